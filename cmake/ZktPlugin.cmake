@@ -1,0 +1,69 @@
+# zkt_add_effect(<id> NAME "<file name>" SOURCES ... [RESOURCES <script>]
+#                [AB8_ONLY] [AEX_ONLY] [NO_INSTALL] [LIBS ...])
+#
+# Builds an effect's deliverables from one source list: "<name>.aex" against
+# the 16-bit engine (host-facing, in the plug-in folder) and "<name>.ab8"
+# against the 8-bit engine (its twin, in Lib/ZKT3BitDepthSupport/; or in the
+# plug-in folder when the effect ships only as an 8-bit build).
+# Targets are <id>_aex and <id>_ab8.
+
+# Set by the resource tool once it exists: a function taking (target script).
+set(ZKT_RESOURCE_HOOK "" CACHE INTERNAL "")
+
+function(zkt_plugin_target target bpc output_name suffix dir rpath)
+    add_library(${target} MODULE ${ARGN})
+    target_link_libraries(${target} PRIVATE zkt3engine${bpc})
+    target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        OUTPUT_NAME "${output_name}"
+        SUFFIX "${suffix}"
+        LIBRARY_OUTPUT_DIRECTORY "${dir}"
+        BUILD_RPATH "${rpath}"
+        INSTALL_RPATH "${rpath}")
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+endfunction()
+
+function(zkt_add_effect id)
+    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;NO_INSTALL" "NAME;RESOURCES" "SOURCES;LIBS" ${ARGN})
+    if(NOT E_NAME)
+        message(FATAL_ERROR "zkt_add_effect(${id}): NAME is required")
+    endif()
+    # The entry point is the C symbol main with the host's signature.
+    set_source_files_properties(${E_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wno-main")
+
+    set(builds "")
+    if(NOT E_AB8_ONLY)
+        list(APPEND builds aex)
+    endif()
+    if(NOT E_AEX_ONLY)
+        list(APPEND builds ab8)
+    endif()
+
+    foreach(kind ${builds})
+        set(target ${id}_${kind})
+        if(kind STREQUAL "aex")
+            zkt_plugin_target(${target} 16 "${E_NAME}" ".aex" "${ZKT_PLUGIN_DIR}" "\$ORIGIN"
+                              ${E_SOURCES})
+            set(dest "${ZKT_INSTALL_DIR}")
+        elseif(E_AB8_ONLY)
+            zkt_plugin_target(${target} 8 "${E_NAME}" ".ab8" "${ZKT_PLUGIN_DIR}" "\$ORIGIN"
+                              ${E_SOURCES})
+            set(dest "${ZKT_INSTALL_DIR}")
+        else()
+            zkt_plugin_target(${target} 8 "${E_NAME}" ".ab8"
+                              "${ZKT_PLUGIN_DIR}/${ZKT_TWIN_SUBDIR}" "\$ORIGIN/../.." ${E_SOURCES})
+            set(dest "${ZKT_INSTALL_DIR}/${ZKT_TWIN_SUBDIR}")
+        endif()
+        if(NOT E_NO_INSTALL)
+            install(TARGETS ${target} LIBRARY DESTINATION "${dest}")
+        endif()
+        if(E_LIBS)
+            target_link_libraries(${target} PRIVATE ${E_LIBS})
+        endif()
+        if(E_RESOURCES AND ZKT_RESOURCE_HOOK)
+            cmake_language(CALL ${ZKT_RESOURCE_HOOK} ${target}
+                           "${CMAKE_CURRENT_SOURCE_DIR}/${E_RESOURCES}")
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,5 @@
+#include "EngineInfo.h"
+
+#include <gtest/gtest.h>
+
+TEST(EngineInfo, DepthMatchesTheBuild) { EXPECT_EQ(ZKT_BPC, zkt::EngineChannelDepth()); }
