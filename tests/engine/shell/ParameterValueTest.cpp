@@ -1,0 +1,21 @@
+#include "ParameterValue.h"
+
+#include <gtest/gtest.h>
+
+using zkt::ParameterValue;
+
+TEST(ParameterValue, OneCellReadThreeWays) {
+    // 1.0f is 0x3F800000; integers keep their bits; the default is 0.0.
+    EXPECT_EQ(0x3F800000, ParameterValue(1.0f).GetLong());
+    EXPECT_EQ(0, ParameterValue().GetLong());
+    EXPECT_EQ(-1, ParameterValue(-1).GetLong());
+    EXPECT_EQ(0xBA5EBA11u, ParameterValue(0xBA5EBA11u).GetUInt32());
+    // The integer 1 read as a float is not the number 1.
+    EXPECT_NE(1.0f, ParameterValue(1u).GetFloat());
+
+    ParameterValue v;
+    v.SetUInt32(0x04030201u);
+    const uint8_t* b = v.Bytes();
+    EXPECT_EQ(1, b[0]); // little-endian cell: lowest byte first
+    EXPECT_EQ(4, b[3]);
+}
