@@ -34,3 +34,34 @@ TEST(EffectOptions, MergeKeepsOwnEntriesAndTakesOthers) {
     EXPECT_EQ(22u, into.GetOption(2));
     EXPECT_EQ(30u, into.GetOption(3));
 }
+
+TEST(EffectOptions, UnsetOptionsAnswerTheirDictionaryDefaults) {
+    EffectOptions options;
+    EXPECT_EQ(100.0f, options.GetParam(3));            // Opacity
+    EXPECT_EQ(0.5f, options.GetParam(0x2004));         // folded to 4
+    EXPECT_EQ(2u, options.GetOption(2054));            // an integer default
+    EXPECT_EQ(0u, options.GetOption(997 * 65536 + 1)); // the image alpha option
+    EXPECT_FALSE(options.GetOptionUsed(3));
+    options.SetParam(3, 40.0f);
+    EXPECT_EQ(40.0f, options.GetParam(3));
+    options.ResetOptions();
+    EXPECT_EQ(100.0f, options.GetParam(3));
+}
+
+TEST(EffectOptions, CopiesBindToTheEffectCurrentWhenCopied) {
+    const uint32_t ownID = 113 * 65536 + 7;
+    zkt::PushFilterIDforParameters(0x5A4B0010);
+    EffectOptions mine;
+    mine.GetOwner().GetParamInfo()[ownID] = zkt::ParamDescriptor(9u);
+    mine.SetOption(1, 5);
+    zkt::PopFilterIDforParameters();
+
+    EXPECT_EQ(9u, mine.GetOption(ownID)); // binding kept after the pop
+    EffectOptions copy(mine);             // bound to dictionary 0
+    EXPECT_EQ(5u, copy.GetOption(1));
+    EXPECT_EQ(0u, copy.GetOption(ownID));
+    EffectOptions assigned;
+    assigned = mine;
+    EXPECT_EQ(5u, assigned.GetOption(1));
+    EXPECT_EQ(0u, assigned.GetOption(ownID));
+}
