@@ -43,6 +43,15 @@ public:
     void SetParam(uint32_t id, float v) { SetOptionValue(id, ParameterValue(v)); }
     float GetParam(uint32_t id) const { return GetOptionValue(id).GetFloat(); }
 
+    // The colour in the build's pixel type, kept as its 8-bit bytes.
+    void SetParamColor(uint32_t id, const EnginePixel& c) {
+        SetOptionValue(id, ParameterValue(Pix32(c)));
+    }
+    EnginePixel GetParamColor(uint32_t id) const { return GetOptionValue(id).GetColor(); }
+    // 8-bit in both builds.
+    void SetParamPix32(uint32_t id, const Pix32& c) { SetOptionValue(id, ParameterValue(c)); }
+    Pix32 GetParamPix32(uint32_t id) const { return GetOptionValue(id).GetPix32(); }
+
     const ParamDescriptionOwner& GetOwner() const { return fOwner; }
 
 private:

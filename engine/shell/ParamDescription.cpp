@@ -307,16 +307,9 @@ ParamDescription::ParamDescription() {
             d = ParamDescriptor(s.option, s.type, s.animatable);
             d.SetContainerOverride(s.container);
             break;
-        case Shape::kColour: {
-            ParameterValue colour;
-            uint8_t* b = colour.Bytes();
-            b[0] = s.alpha;
-            b[1] = s.red;
-            b[2] = s.green;
-            b[3] = s.blue;
-            d = ParamDescriptor(colour, s.type, s.container);
+        case Shape::kColour:
+            d = ParamDescriptor(Pix32(s.alpha, s.red, s.green, s.blue), s.type, s.container);
             break;
-        }
         }
         d.SetBroadcastMessage(s.broadcast);
         for (int32_t id : entry.ids) {

@@ -10,8 +10,6 @@
 
 ZKT_BEGIN_NAMESPACE
 
-class ParamDescription;
-
 class ParamDescriptor {
 public:
     // An undescribed parameter: an animatable integer option of value 0.
@@ -43,6 +41,11 @@ public:
         : fMin(min), fMax(max), fSliderMin(smin), fSliderMax(smax), fMaster(master), fPrecision(2),
           fType(type), fContainerOverride(container), fAnimatable(1), fDefault(def) {}
 
+    // Colours.
+    ParamDescriptor(const Pix32& def, uint8_t type, uint8_t container)
+        : fPrecision(2), fType(type), fContainerOverride(container), fAnimatable(1), fDefault(def) {
+    }
+
     // A point given with a master parameter; the point argument (a Vector2)
     // is accepted and not kept.
     template <class Point, class = std::enable_if_t<std::is_class<Point>::value>>
@@ -68,12 +71,6 @@ public:
     void SetContainerOverride(uint8_t c) { fContainerOverride = c; }
 
 private:
-    friend class ParamDescription;
-    // A colour given as its four bytes (alpha, red, green, blue).
-    ParamDescriptor(ParameterValue colour, uint8_t type, uint8_t container)
-        : fPrecision(2), fType(type), fContainerOverride(container), fAnimatable(1),
-          fDefault(colour) {}
-
     float fMin = 0.0f;
     float fMax = 0.0f;
     float fSliderMin = 0.0f;

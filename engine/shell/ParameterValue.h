@@ -3,6 +3,7 @@
 // colours. The cell carries no tag; the reader decides.
 #pragma once
 
+#include "PixTypes.h"
 #include "ZktConfig.h"
 
 #include <cstdint>
@@ -21,10 +22,17 @@ public:
     // Wider integers keep their low 32 bits, as the 32-bit cell always did.
     ParameterValue(long v) { SetUInt32(static_cast<uint32_t>(v)); }
     ParameterValue(unsigned long v) { SetUInt32(static_cast<uint32_t>(v)); }
+    ParameterValue(const Pix32& p) { SetPix32(p); }
 
     void SetFloat(float f) { std::memcpy(fBytes, &f, 4); }
     void SetUInt32(uint32_t v) { std::memcpy(fBytes, &v, 4); }
     void SetLong(int32_t v) { std::memcpy(fBytes, &v, 4); }
+    void SetPix32(const Pix32& p) {
+        fBytes[0] = p.alpha;
+        fBytes[1] = p.red;
+        fBytes[2] = p.green;
+        fBytes[3] = p.blue;
+    }
 
     float GetFloat() const {
         float f;
@@ -37,6 +45,12 @@ public:
         return v;
     }
     uint32_t GetUInt32() const { return static_cast<uint32_t>(GetLong()); }
+    Pix32 GetPix32() const { return Pix32(fBytes[0], fBytes[1], fBytes[2], fBytes[3]); }
+    // The colour in the build's pixel type; the cell itself stays 8-bit.
+    EnginePixel GetColor() const {
+        Pix32 p = GetPix32();
+        return EnginePixel(p);
+    }
 
     // The raw cell, in memory order (for a colour: alpha, red, green, blue).
     const uint8_t* Bytes() const { return fBytes; }

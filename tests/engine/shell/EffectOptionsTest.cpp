@@ -65,3 +65,28 @@ TEST(EffectOptions, CopiesBindToTheEffectCurrentWhenCopied) {
     EXPECT_EQ(5u, assigned.GetOption(1));
     EXPECT_EQ(0u, assigned.GetOption(ownID));
 }
+
+TEST(EffectOptions, ColoursAreStoredAsTheirEightBitBytes) {
+    EffectOptions options;
+    // 59 defaults to alpha 0, red 60, green 80, blue 160.
+    zkt::Pix32 d = options.GetParamPix32(59);
+    EXPECT_EQ(0, d.alpha);
+    EXPECT_EQ(60, d.red);
+    EXPECT_EQ(160, d.blue);
+
+    options.SetParamPix32(59, zkt::Pix32(255, 1, 2, 3));
+    EXPECT_EQ(0x030201FFu, options.GetOption(59));
+#if ZKT_IS_16BIT
+    // 16 to 8 bits is v >> 7, full scale and above give 255.
+    options.SetParamColor(60, zkt::Pix64(0x8000, 0x7FFF, 0x80, 0x7F));
+    EXPECT_EQ(0x0001FFFFu, options.GetOption(60)); // alpha 255, red 255, green 1, blue 0
+    zkt::Pix64 back = options.GetParamColor(60);
+    EXPECT_EQ(0x8000, back.alpha);
+    EXPECT_EQ(0x8000, back.red);
+    EXPECT_EQ(128, back.green); // 1 * 257 >> 1
+    EXPECT_EQ(0, back.blue);
+#else
+    options.SetParamColor(60, zkt::Pix32(9, 8, 7, 6));
+    EXPECT_EQ(0x06070809u, options.GetOption(60));
+#endif
+}
