@@ -1,8 +1,8 @@
 #include "BankQueue.h"
 
 #include "LException.h"
-#include "Rendezvous.h"
 #include "ScopedProcessorCount.h"
+#include "WorkerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -32,32 +32,6 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 }
 
 namespace {
-
-// Counts the worker threads that ended after touching their sentinel.
-std::atomic<int> gSentinelsEnded{0};
-struct ThreadSentinel {
-    ~ThreadSentinel() { ++gSentinelsEnded; }
-};
-thread_local ThreadSentinel tSentinel;
-
-// Runs only when as many jobs run at once as the meeting expects.
-class MeetingJob : public Job {
-public:
-    explicit MeetingJob(Rendezvous* meeting = nullptr) : fMeeting(meeting) {}
-    void Process() override {
-        (void)&tSentinel;
-        fThread = std::this_thread::get_id();
-        fMet = fMeeting == nullptr || fMeeting->Arrive();
-        fSawRunningFlag = BankQueue::IsRunningMPTasks();
-        fDone = true;
-    }
-
-    Rendezvous* fMeeting;
-    std::thread::id fThread;
-    bool fMet = false;
-    bool fSawRunningFlag = false;
-    bool fDone = false; // read after the wait, which orders it
-};
 
 class SlowJob : public Job {
 public:
@@ -188,7 +162,7 @@ TEST(BankQueue, RefusedSubmissionsNeverRun) {
 
 TEST(BankQueue, DestructionEndsEveryWorker) {
     ScopedProcessorCount pin(8);
-    int before = gSentinelsEnded;
+    int before = gProbedThreadsEnded;
     {
         BankQueue queue;
         ASSERT_EQ(4, queue.GetWorkerCount());
@@ -197,9 +171,9 @@ TEST(BankQueue, DestructionEndsEveryWorker) {
         for (MeetingJob& job : jobs)
             queue.SubmitJob(&job);
         queue.WaitForAllJobsDone(4);
-        EXPECT_EQ(before, gSentinelsEnded.load());
+        EXPECT_EQ(before, gProbedThreadsEnded.load());
     }
-    EXPECT_EQ(before + 4, gSentinelsEnded.load());
+    EXPECT_EQ(before + 4, gProbedThreadsEnded.load());
 }
 
 // Makes every new thread fail to start: no stack that large can be mapped.
