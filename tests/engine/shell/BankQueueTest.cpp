@@ -1,6 +1,7 @@
 #include "BankQueue.h"
 
 #include "LException.h"
+#include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
 #include "WorkerProbe.h"
 
@@ -10,26 +11,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 using namespace zkt;
-
-// Lets a test make the queue's message allocation fail on its own thread.
-thread_local bool tRefuseNothrowNew = false;
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (tRefuseNothrowNew)
-        return nullptr;
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 namespace {
 
@@ -152,10 +139,10 @@ TEST(BankQueue, RefusedSubmissionsNeverRun) {
     BankQueue queue;
     SlowJob job;
     EXPECT_EQ(-50, queue.SubmitJob(nullptr));
-    tRefuseNothrowNew = true;
-    SInt16 status = queue.SubmitJob(&job);
-    tRefuseNothrowNew = false;
-    EXPECT_EQ(-108, status);
+    {
+        ScopedNothrowNewRefusal refuse;
+        EXPECT_EQ(-108, queue.SubmitJob(&job));
+    }
     EXPECT_EQ(0, queue.WaitForAllJobsDone(1));
     EXPECT_FALSE(job.fDone);
 }

@@ -1,5 +1,6 @@
 #include "LineGroup.h"
 
+#include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 
@@ -222,6 +223,24 @@ TEST(LineGroup, BandedRunEqualsSerialWorkForAnyProcessorCount) {
             EXPECT_EQ(serial, host.GetBankQueue() == nullptr);
         }
     }
+}
+
+TEST(LineGroup, BandsTheQueueRefusesRunOnTheCallingThread) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    Image in(50, 9), expected(50), out(50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            expected.Row(y)[x] = Mixed(in, y, x);
+    MixProcess process(&host, in, out);
+    std::set<std::thread::id> threads;
+    {
+        ScopedNothrowNewRefusal refuse; // no queue message can be made
+        threads = process.Run();
+    }
+    EXPECT_EQ(expected.pixels, out.pixels);
+    EXPECT_EQ(std::set<std::thread::id>{std::this_thread::get_id()}, threads);
 }
 
 TEST(LineGroup, SerialRunWithoutQueueRunsBandsInOrder) {
