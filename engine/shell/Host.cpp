@@ -95,6 +95,13 @@ FieldRenderMode Host::GetFieldRenderMode() {
     return IsField2() ? kFieldRenderField2 : kFieldRenderField1;
 }
 
+ShortRect Host::GetDestRect() const {
+    ShortRect box = fDestFrame.Box();
+    if (fRenderFieldsAsFrames)
+        box.bottom = static_cast<SInt16>(box.bottom * 2);
+    return box;
+}
+
 BankQueue* Host::GetBankQueue() {
     if (gLensFlareTestParms[0] != 0)
         return nullptr;

@@ -1,6 +1,8 @@
 // What every renderer may ask of the application running the effect.
 #pragma once
 
+#include "Geometry2D.h"
+#include "PixWorld.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
@@ -92,6 +94,11 @@ public:
     void SetErrorStatus(SInt16 status) { fErrorStatus = status; }
     SInt16 GetErrorStatus() const { return fErrorStatus; }
     FieldRenderMode GetFieldRenderMode();
+    // The image the effect renders into; empty until a host shows one.
+    const PixWorld& GetDestFrame() const { return fDestFrame; }
+    // The destination's bounds; while fields render as frames the bottom is
+    // doubled.
+    ShortRect GetDestRect() const;
 
     void InitializeMP();
     void TerminateMP();
@@ -102,8 +109,10 @@ public:
 
 protected:
     Host() = default;
+    PixWorld& DestFrame() { return fDestFrame; }
 
 private:
+    PixWorld fDestFrame;
     bool fMemoryAlert = false;
     bool fAllowMemoryAlert = true; // kept for the host; the engine never reads it
     BankQueue* fBankQueue = nullptr;
