@@ -29,6 +29,14 @@ typedef unsigned char* StringPtr;
 typedef const unsigned char* ConstStringPtr;
 typedef const unsigned char* ConstStr255Param;
 
+// Vertical first, as on the Mac: top, left, bottom, right.
+typedef struct Rect {
+    SInt16 top;
+    SInt16 left;
+    SInt16 bottom;
+    SInt16 right;
+} Rect;
+
 typedef struct UnsignedWide {
     uint32_t lo;
     uint32_t hi;

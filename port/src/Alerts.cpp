@@ -1,0 +1,43 @@
+#include "zktport/Alerts.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+void StderrSink(const char* caption, const char* text, uint32_t flags, void*) {
+    std::fprintf(stderr, "%s%s: %s\n", (flags & kZktAlertBeep) ? "\a" : "", caption, text);
+    std::fflush(stderr);
+}
+
+std::mutex gSinkLock;
+ZktAlertSink gSink = StderrSink;
+void* gContext = nullptr;
+
+} // namespace
+
+extern "C" void zkt_alert(const char* caption, const char* text, uint32_t flags) {
+    ZktAlertSink sink;
+    void* context;
+    {
+        std::lock_guard<std::mutex> hold(gSinkLock);
+        sink = gSink;
+        context = gContext;
+    }
+    // Called outside the lock so a sink may raise alerts of its own.
+    sink(caption ? caption : "", text ? text : "", flags, context);
+}
+
+extern "C" void zkt_alert_set_sink(ZktAlertSink sink, void* context) {
+    std::lock_guard<std::mutex> hold(gSinkLock);
+    gSink = sink ? sink : StderrSink;
+    gContext = sink ? context : nullptr;
+}
+
+extern "C" void zkt_alert_get_sink(ZktAlertSink* sink, void** context) {
+    std::lock_guard<std::mutex> hold(gSinkLock);
+    if (sink)
+        *sink = gSink;
+    if (context)
+        *context = gContext;
+}

@@ -1,0 +1,88 @@
+#include "zktport/GlobalMemory.h"
+#include "zktport/LastError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+bool AllZero(const void* p, size_t from, size_t to) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(p);
+    for (size_t i = from; i < to; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+TEST(GlobalMemory, MovableBlockIsZeroFilledAndKeepsItsHandle) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 64);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(64u, GlobalSize(block));
+    void* data = GlobalLock(block);
+    ASSERT_NE(nullptr, data);
+    EXPECT_NE(static_cast<void*>(block), data);
+    EXPECT_TRUE(AllZero(data, 0, 64));
+    EXPECT_EQ(block, GlobalHandle(data));
+
+    std::memset(data, 0xAB, 64);
+    ASSERT_EQ(block, GlobalReAlloc(block, 16, GMEM_MOVEABLE));
+    ASSERT_EQ(block, GlobalReAlloc(block, 4096, GMEM_MOVEABLE));
+    unsigned char* grown = static_cast<unsigned char*>(GlobalLock(block));
+    EXPECT_EQ(0xAB, grown[15]);
+    EXPECT_TRUE(AllZero(grown, 16, 4096));
+    EXPECT_EQ(nullptr, GlobalFree(block));
+}
+
+TEST(GlobalMemory, FixedBlockHandleIsItsAddress) {
+    HGLOBAL block = GlobalAlloc(GPTR, 10);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(static_cast<void*>(block), GlobalLock(block));
+    EXPECT_EQ(block, GlobalHandle(block));
+    EXPECT_EQ(nullptr, GlobalFree(block));
+}
+
+TEST(GlobalMemory, EmptyMovableBlockHasNoAddress) {
+    HGLOBAL block = GlobalAlloc(GHND, 0);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(nullptr, GlobalLock(block));
+    EXPECT_EQ(0u, GlobalSize(block));
+    ASSERT_EQ(block, GlobalReAlloc(block, 8, GHND));
+    EXPECT_NE(nullptr, GlobalLock(block));
+    GlobalFree(block);
+}
+
+TEST(GlobalMemory, OversizedRequestsFailWithoutTouchingTheBlock) {
+    SetLastError(0);
+    EXPECT_EQ(nullptr, GlobalAlloc(GHND, ZKT_GLOBAL_BLOCK_LIMIT + 1));
+    EXPECT_EQ(static_cast<uint32_t>(ERROR_NOT_ENOUGH_MEMORY), GetLastError());
+    EXPECT_EQ(nullptr, GlobalAlloc(GPTR, static_cast<size_t>(-1)));
+
+    HGLOBAL block = GlobalAlloc(GHND, 8);
+    void* data = GlobalLock(block);
+    static_cast<unsigned char*>(data)[3] = 7;
+    EXPECT_EQ(nullptr, GlobalReAlloc(block, static_cast<size_t>(-1) / 2, GHND));
+    EXPECT_EQ(8u, GlobalSize(block));
+    EXPECT_EQ(data, GlobalLock(block));
+    EXPECT_EQ(7, static_cast<unsigned char*>(data)[3]);
+    GlobalFree(block);
+}
+
+TEST(GlobalMemory, UnknownHandlesAndAddressesAreRefused) {
+    int local = 0;
+    HGLOBAL bogus = reinterpret_cast<HGLOBAL>(&local);
+    SetLastError(0);
+    EXPECT_EQ(nullptr, GlobalHandle(&local));
+    EXPECT_EQ(static_cast<uint32_t>(ERROR_INVALID_HANDLE), GetLastError());
+    EXPECT_EQ(nullptr, GlobalLock(bogus));
+    EXPECT_EQ(0u, GlobalSize(bogus));
+    EXPECT_EQ(bogus, GlobalFree(bogus));
+    EXPECT_EQ(nullptr, GlobalReAlloc(bogus, 4, GHND));
+
+    HGLOBAL freed = GlobalAlloc(GHND, 4);
+    GlobalFree(freed);
+    EXPECT_EQ(freed, GlobalFree(freed));
+    EXPECT_EQ(nullptr, GlobalHandle(nullptr));
+}
+
+} // namespace
