@@ -1,5 +1,7 @@
 #include "BankQueue.h"
 
+#include "SystemErrorBox.h"
+#include "zktport/LastError.h"
 #include "zktport/Processors.h"
 
 #include <algorithm>
@@ -38,6 +40,7 @@ SInt16 WorkerThread::Start(BankQueue* queue) {
     try {
         fThread = std::thread(WorkerMain, queue);
     } catch (const std::system_error&) {
+        PostAPIErrorMessage(ERROR_NOT_ENOUGH_MEMORY, "MultiProcessor", 233);
         return memFullErr;
     }
     return noErr;
