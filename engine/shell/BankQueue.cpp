@@ -32,11 +32,9 @@ SInt32 CountProcessors() {
 WorkerThread::~WorkerThread() {
     if (fThread.joinable())
         fThread.join();
-    fQueue = nullptr;
 }
 
 SInt16 WorkerThread::Start(BankQueue* queue) {
-    fQueue = queue;
     try {
         fThread = std::thread(WorkerMain, queue);
     } catch (const std::system_error&) {
