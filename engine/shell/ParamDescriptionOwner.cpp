@@ -1,6 +1,9 @@
 #include "ParamDescriptionOwner.h"
 
+#include "ParameterRecord.h"
+
 #include <algorithm>
+#include <cmath>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -84,6 +87,28 @@ std::vector<uint32_t> ParamDescriptionOwner::GetLinkedParams(uint32_t id) const 
         linked.push_back(next);
     }
     return linked;
+}
+
+namespace {
+float EaseWeight(float w) {
+    if (w < 0.3)
+        w = static_cast<float>(w * std::sqrt(w / 0.3));
+    return w;
+}
+} // namespace
+
+float MixParameterDefault(float value, float weight, int16_t paramID) {
+    // A record of the parameter gives its default, describing it as a record does.
+    ParameterRecord record(static_cast<uint32_t>(static_cast<int32_t>(paramID)),
+                           ParameterRecord::kLinear);
+    float d = record.GetFloat();
+    float w = EaseWeight(weight);
+    return (1 - w) * d + w * value;
+}
+
+float MixParameterDefault(float a, float weight, int16_t, float b) {
+    float w = EaseWeight(weight);
+    return (1 - w) * b + w * a;
 }
 
 ZKT_END_NAMESPACE

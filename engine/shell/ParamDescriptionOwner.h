@@ -77,4 +77,9 @@ private:
     ParamDescription* fDescription;
 };
 
+// Blends a value toward the parameter's default; weights below 0.3 fall off
+// faster, meeting the straight line at 0.3.
+float MixParameterDefault(float value, float weight, int16_t paramID);
+float MixParameterDefault(float a, float weight, int16_t, float b);
+
 ZKT_END_NAMESPACE
