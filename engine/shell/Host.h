@@ -22,10 +22,10 @@ enum FieldRenderMode {
 };
 
 // The engine's view of the running host: the effect's time as a fraction of
-// its duration, frame geometry, fields, quality, progress, alerts and the
-// job queue, and the destination frame. Hosts live for one host command and
-// own their job queue, whose threads end with them. All operations run on the host's calling
-// thread; jobs only read the time, total and flags while they run.
+// its duration, frame geometry, fields, quality, progress, alerts, the job
+// queue and the destination frame. Hosts live for one host command and own
+// their job queue, whose threads end with them. All operations run on the
+// host's calling thread; jobs only read the time, total and flags.
 class Host {
 public:
     virtual ~Host();
