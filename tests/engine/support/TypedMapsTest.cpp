@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+// GCC cannot see that the counts checked here stay above zero, so it
+// takes the release path of a temporary pointer for a use after free.
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+
 using namespace zkt;
 
 namespace {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// GCC cannot see that the counts checked here stay above zero, so it
+// takes the release path of a temporary pointer for a use after free.
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+
 using namespace zkt;
 
 namespace {
