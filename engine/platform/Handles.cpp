@@ -1,5 +1,7 @@
 #include "Handles.h"
 
+#include "SystemErrorBox.h"
+
 #include "zktport/LastError.h"
 
 #include <atomic>
@@ -16,16 +18,17 @@ void SetMemError(OSErr err) {
     gMemError.store(err, std::memory_order_relaxed);
 }
 
-// The debug trace, which prints nothing in shipped builds.
-void TraceHandleFailure(const char* /*format*/, SInt32 /*bytes*/, uint32_t /*systemError*/) {}
+enum class Failure { kAllocation, kReallocation };
 
-void AllocationFailed(const char* format, SInt32 bytes) {
-    TraceHandleFailure(format, bytes, GetLastError());
+void AllocationFailed(Failure failure, SInt32 bytes) {
+    const int systemError = static_cast<int>(GetLastError());
+    if (failure == Failure::kAllocation)
+        TRACE("HandleStruct (%d) allocation failure (%d)\n", static_cast<int>(bytes), systemError);
+    else
+        TRACE("HandleStruct (%d) re-allocation failure (%d)\n", static_cast<int>(bytes),
+              systemError);
     SetMemError(memFullErr);
 }
-
-const char kAllocationFailure[] = "HandleStruct (%d) allocation failure (%d)\n";
-const char kReallocationFailure[] = "HandleStruct (%d) re-allocation failure (%d)\n";
 
 void* NewFixedBlock(SInt32 bytes) {
     if (bytes < 0) {
@@ -56,7 +59,7 @@ HandleStruct* NewHandleStruct(SInt32 bytes) {
     if (!handle->data) {
         if (bytes < 0)
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        AllocationFailed(kAllocationFailure, bytes);
+        AllocationFailed(Failure::kAllocation, bytes);
     }
     return handle;
 }
@@ -84,7 +87,7 @@ void SetHandleStructSize(HandleStruct* handle, SInt32 bytes) {
         return;
     if (bytes < 0) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        AllocationFailed(kReallocationFailure, bytes);
+        AllocationFailed(Failure::kReallocation, bytes);
         return;
     }
     const size_t size = static_cast<size_t>(bytes);
@@ -93,17 +96,17 @@ void SetHandleStructSize(HandleStruct* handle, SInt32 bytes) {
         if (HGLOBAL resized = GlobalReAlloc(handle->global, size, GHND))
             handle->global = resized;
         else
-            AllocationFailed(kReallocationFailure, bytes);
+            AllocationFailed(Failure::kReallocation, bytes);
     } else if (HGLOBAL block = GlobalAlloc(GHND, size)) {
         handle->global = block;
     } else {
-        AllocationFailed(kReallocationFailure, bytes);
+        AllocationFailed(Failure::kReallocation, bytes);
     }
     if (!handle->global)
         return;
     handle->data = static_cast<Ptr>(GlobalLock(handle->global));
     if (!handle->data && GlobalSize(handle->global) > 0)
-        AllocationFailed(kReallocationFailure, bytes);
+        AllocationFailed(Failure::kReallocation, bytes);
 }
 
 OSErr MemError() {

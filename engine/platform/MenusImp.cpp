@@ -1,5 +1,7 @@
 #include "MenusImp.h"
 
+#include "SystemErrorBox.h"
+
 #include "zktport/LastError.h"
 #include "zktport/Menus.h"
 
@@ -7,13 +9,10 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// The system error box for a failed call.
-void ReportMenuError(uint32_t /*code*/, const char* /*file*/, int /*line*/) {}
-
 HMENU Popup(HMENU menu) {
     HMENU popup = GetSubMenu(menu, 0);
     if (!popup)
-        ReportMenuError(GetLastError(), "MenusImp", 45);
+        PostAPIErrorMessage(GetLastError(), "MenusImp", 45);
     return popup;
 }
 

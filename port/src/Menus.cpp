@@ -139,9 +139,12 @@ extern "C" HMENU GetSubMenu(HMENU handle, int position) {
     MenuTable& table = Table();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     ZktMenu* menu = Live(table, handle);
-    if (!menu || position < 0 || static_cast<size_t>(position) >= menu->items.size())
-        return nullptr;
-    return menu->items[static_cast<size_t>(position)].submenu;
+    HMENU submenu = nullptr;
+    if (menu && position >= 0 && static_cast<size_t>(position) < menu->items.size())
+        submenu = menu->items[static_cast<size_t>(position)].submenu;
+    if (!submenu)
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+    return submenu;
 }
 
 extern "C" int GetMenuItemCount(HMENU handle) {

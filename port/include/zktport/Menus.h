@@ -42,7 +42,8 @@ int DestroyMenu(HMENU menu);
 // the menu then owns; otherwise it is the command ID. Answers 0 on failure.
 int InsertMenuA(HMENU menu, unsigned position, unsigned flags, uintptr_t item, const char* text);
 
-// The submenu of the item at position, null when that item has none.
+// The submenu of the item at position; null (last error
+// ERROR_INVALID_MENU_HANDLE) when that item has none.
 HMENU GetSubMenu(HMENU menu, int position);
 
 // -1 for a handle that is no menu.

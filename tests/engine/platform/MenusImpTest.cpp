@@ -1,5 +1,6 @@
 #include "MenusImp.h"
 
+#include "AlertCapture.h"
 #include "zktport/Menus.h"
 #include "zktport/Replies.h"
 
@@ -59,11 +60,18 @@ TEST_F(PopupMenus, ShowsThePopupAtLeftTopWithReturnCommandFlags) {
     EXPECT_EQ(static_cast<unsigned>(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON), track.flags);
 }
 
-TEST_F(PopupMenus, MenuWithoutFirstSubmenu) {
+// The error box shows and the call goes on with no menu.
+TEST_F(PopupMenus, MenuWithoutFirstSubmenuShowsTheSystemErrorBox) {
+    AlertCapture capture;
     EXPECT_EQ(-1, CountPopupMenuItems(popup));
     EXPECT_EQ(-1, CountPopupMenuItems(nullptr));
     zkt_PushReply(ZKT_REPLY_POPUP_MENU, 5, nullptr);
     EXPECT_EQ(0, TrackPopupMenuAt(popup, 0, 0, 0, nullptr));
+    ASSERT_EQ(3u, capture.alerts().size());
+    for (const CapturedAlert& alert : capture.alerts()) {
+        EXPECT_EQ("VKF API Error", alert.caption);
+        EXPECT_EQ("\nMenusImp\n45", alert.text.substr(alert.text.find('\n')));
+    }
 }
 
 } // namespace

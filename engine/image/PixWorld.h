@@ -1,0 +1,79 @@
+// The engine's image: an offscreen world with an option store of its own
+// (use alpha, solid colour), a cached bounds box and pixel access in the
+// build's pixel type. Rows are always image rows, row 0 at the top, whatever
+// the storage order.
+#pragma once
+
+#include "EffectOptions.h"
+#include "Geometry2D.h"
+#include "PixTypes.h"
+#include "XGWorld.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class PixWorld : public XGWorld {
+public:
+    static constexpr UInt32 kUseAlphaOption = 0x03E50001;
+    static constexpr UInt32 kHasSolidColorOption = 0x03E50002;
+    static constexpr UInt32 kSolidColorOption = 0x03E50003;
+
+    PixWorld();
+    // Over an image the caller keeps (a host world); not counted.
+    explicit PixWorld(const XIImage* image);
+    // Over an allocated image; one reference is added.
+    explicit PixWorld(XIImageAlloc* image);
+    PixWorld(const XGWorld& world);
+    // Shares the pixels; the options are not carried over.
+    PixWorld(const PixWorld& other);
+    // A new zero-filled, bottom-up image.
+    PixWorld(SInt32 width, SInt32 height);
+    // Over caller memory; null base gives an empty image, a negative height
+    // marks bottom-up memory.
+    PixWorld(SInt32 width, SInt32 height, SInt32 rowBytes, void* base);
+    explicit PixWorld(const ShortRect& r);
+    ~PixWorld() override;
+
+    // Share the other image; options and box stay.
+    PixWorld& operator=(const PixWorld& other);
+    PixWorld& operator=(const XGWorld& other);
+
+    // Pixels survive only when the size does not change.
+    UInt8 Size(const ShortRect& r);
+    const ShortRect& Box() const;
+    EffectOptions& GetOptions() const { return *fOptions; }
+
+    operator UInt8() const { return Valid(); }
+    bool operator!() const { return !Valid(); }
+
+    bool GetUseAlpha() const;
+    // Stores 1 only for the byte value 1, as the Mac Boolean did.
+    void SetUseAlpha(UInt8 useAlpha) const;
+    // Only ever turns the flag on.
+    void UpdateUseAlpha(bool useAlpha) const;
+    // Kept as a Pix32 in both builds.
+    void SetSolidColor(const EnginePixel& colour);
+    void ClearSolidColor();
+    // out (when not null) receives the colour, or Black without one.
+    bool GetSolidColor(EnginePixel* out) const;
+
+    void InitDebuggingData() const {}
+    void Clean() {}
+    void* GetAsPicture() const { return nullptr; }
+
+    PixLine Line(SInt32 row) const;
+    EnginePixel* LineStart(SInt32 row) const {
+        auto* base = static_cast<char*>(BaseAddress());
+        const SInt32 stored = IsBottomUp() ? Height() - 1 - row : row;
+        return reinterpret_cast<EnginePixel*>(base + ptrdiff_t(stored) * RowBytes());
+    }
+    EnginePixel* PixelPtr(SInt32 row, SInt32 column) const { return LineStart(row) + column; }
+    EnginePixel Pixel(SInt32 row, SInt32 column) const { return *PixelPtr(row, column); }
+    // 1-based; outside the image the nearest edge pixel with alpha 0.
+    EnginePixel CheckPixel(SInt32 row, SInt32 column) const;
+
+private:
+    EffectOptions* fOptions;
+    mutable ShortRect fBox;
+};
+
+ZKT_END_NAMESPACE
