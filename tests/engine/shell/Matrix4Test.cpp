@@ -12,47 +12,6 @@ using namespace m4test;
 
 namespace {
 
-struct Geometry {
-    const char* name;
-    float sx, sy, sz; // percent
-    float px, py, pz; // fractions of W, H, W
-    float rx, ry, rz; // degrees
-    float ax, ay, az; // fractions of W, H, W
-};
-
-const Geometry kGeometries[] = {
-    {"defaults", 100, 100, 100, 0.5f, 0.5f, 0, 0, 0, 0, 0.5f, 0.5f, 0},
-    {"scale", 50, 200, 100, 0.5f, 0.5f, 0, 0, 0, 0, 0.5f, 0.5f, 0},
-    {"position", 100, 100, 100, 0.25f, 0.75f, 0.1f, 0, 0, 0, 0.5f, 0.5f, 0},
-    {"rotation", 100, 100, 100, 0.5f, 0.5f, 0, 30, -45, 60, 0.5f, 0.5f, 0},
-    {"everything", 80, 120, 150, 0.4f, 0.6f, 0.2f, 10, 20, 30, 0.3f, 0.7f, 0.1f},
-};
-
-void SetGeometry(KeyFrame& k, const Geometry& g) {
-    const struct {
-        uint32_t id;
-        float v;
-    } values[] = {{1, g.sx}, {2, g.sy}, {19, g.sz}, {4, g.px}, {5, g.py},  {20, g.pz},
-                  {7, g.rx}, {8, g.ry}, {6, g.rz},  {9, g.ax}, {10, g.ay}, {18, g.az}};
-    for (const auto& v : values)
-        k.SetParam(v.id, v.v);
-}
-
-// What PostGeometry does to a layer point, step by step: the pixel-aspect
-// scaling of Identity, frame centre to the origin, scale, position, anchor
-// to the origin, rotation about x, y, z, anchor back.
-P ExpectedPlacement(const Geometry& g, P p, double W, double H, double pa, double az) {
-    p.x *= pa;
-    p.z *= pa;
-    p = Sub(p, {W / 2, H / 2, 0});
-    p = {p.x * g.sx / 100, p.y * g.sy / 100, p.z * g.sz / 100};
-    p = Add(p, {W * g.px, H * g.py, W * g.pz});
-    const P anchor{W * g.ax, H * g.ay, az};
-    p = Sub(p, anchor);
-    p = RotZ(RotY(RotX(p, g.rx), g.ry), g.rz);
-    return Add(p, anchor);
-}
-
 const P kLayerPoints[] = {{0, 0, 0}, {720, 0, 0}, {100, 400, 50}, {-30, 900, -20}};
 
 } // namespace
