@@ -1,5 +1,7 @@
 #include "PolygonCoverage.h"
 
+#include "PixelGrids.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,29 +11,10 @@ using namespace zkt;
 
 namespace {
 
-using Argb = std::array<int, 4>;
-Argb Channels(const EnginePixel& p) {
-    return {p.alpha, p.red, p.green, p.blue};
-}
-constexpr int kFull = kEngineChannelMax;
-using Channel = decltype(EnginePixel::alpha);
-
-void Put(const PixWorld& w, SInt32 y, SInt32 x, const EnginePixel& p) {
-    w.Line(y)[x] = p;
-}
-
-void FillWorld(const PixWorld& w, const EnginePixel& p) {
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        for (SInt32 x = 0; x < w.Width(); ++x)
-            Put(w, y, x, p);
-}
+using namespace pixtest;
 
 std::vector<std::vector<int>> AlphaGrid(const PixWorld& w) {
-    std::vector<std::vector<int>> g(w.Height(), std::vector<int>(w.Width()));
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        for (SInt32 x = 0; x < w.Width(); ++x)
-            g[y][x] = w.Pixel(y, x).alpha;
-    return g;
+    return ChannelGrid(w, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -182,8 +165,6 @@ TEST(PixelArea, GetPixelDegenerateBoxesMoveInwards) {
 }
 
 // ---------------------------------------------------------------------------
-
-using Grid = std::vector<std::vector<int>>;
 
 Grid Paint(SInt32 width, SInt32 height, std::vector<Vector2> corners) {
     PixWorld w(width, height);
