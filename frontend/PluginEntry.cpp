@@ -3,6 +3,9 @@
 #include "Gasket8Bit.h"
 #include "LException.h"
 #include "ParamDescriptionOwner.h"
+#include "ResourceImp.h"
+
+#include "zktport/Modules.h"
 
 #include <new>
 
@@ -10,8 +13,8 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-ModuleInstance gSharedResourceInstance = nullptr;
-ModuleInstance gSharedApplicationInstance = nullptr;
+HINSTANCE gSharedResourceInstance = nullptr;
+HINSTANCE gSharedApplicationInstance = nullptr;
 
 // Keeps the plug-in's filter ID on the stack for exactly one call.
 class FilterIDScope {
@@ -101,25 +104,43 @@ bool HandOver(const PluginCall& call, FilterShell* (*instantiate)(), Gasket8Bit&
 
 } // namespace
 
-ModuleInstance GetSharedResourceInstance() {
+namespace frame {
+
+HINSTANCE GetSharedResourceInstance() {
     return gSharedResourceInstance;
 }
 
-void SetSharedResourceInstance(ModuleInstance module) {
+void SetSharedResourceInstance(HINSTANCE module) {
     gSharedResourceInstance = module;
 }
 
-ModuleInstance GetSharedApplicationInstance() {
+HINSTANCE GetSharedApplicationInstance() {
     return gSharedApplicationInstance;
 }
 
-void SetSharedApplicationInstance(ModuleInstance module) {
+void SetSharedApplicationInstance(HINSTANCE module) {
     gSharedApplicationInstance = module;
+}
+
+} // namespace frame
+
+BOOL AttachPluginModule(HINSTANCE module, DWORD reason) {
+    if (reason != DLL_PROCESS_ATTACH)
+        return FALSE;
+    try {
+        SetApplicationInstance(module);
+        frame::SetSharedResourceInstance(module);
+        frame::SetSharedApplicationInstance(module);
+        zkt::SetSharedResourceInstance(module);
+        zkt::SetSharedApplicationInstance(module);
+    } catch (...) {
+    }
+    return TRUE;
 }
 
 PF_Err RunPluginCall(const PluginCall& call, FilterShell* (*instantiate)(), SInt32 filterID,
                      Gasket8Bit* gasket) {
-    SetResourceInstance(GetSharedResourceInstance());
+    SetResourceInstance(frame::GetSharedResourceInstance());
     FilterIDScope scope(filterID);
 
     if (!gasket) {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "FilterShell.h"
-#include "ShellPlatform.h"
 #include "ZktConfig.h"
 #include "zkthost/EffectInterface.h"
+#include "zktport/WinTypes.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -28,12 +28,21 @@ template <class T> void ForgetObject(T*& object) {
     }
 }
 
-// The plug-in module's own instance: its resources are the engine's while
-// one of its calls runs; its file name locates the 8-bit build.
-ModuleInstance GetSharedResourceInstance();
-void SetSharedResourceInstance(ModuleInstance module);
-ModuleInstance GetSharedApplicationInstance();
-void SetSharedApplicationInstance(ModuleInstance module);
+// The plug-in module's own instances, one pair per plug-in (the engine's
+// like-named values are those of the module attached last): its resources
+// are the engine's while one of its calls runs; its file name locates the
+// 8-bit build.
+namespace frame {
+HINSTANCE GetSharedResourceInstance();
+void SetSharedResourceInstance(HINSTANCE module);
+HINSTANCE GetSharedApplicationInstance();
+void SetSharedApplicationInstance(HINSTANCE module);
+} // namespace frame
+
+// The module's start-up on process attach: the engine's application
+// instance and the module's own instances become the module. TRUE on
+// attach; every other reason does nothing and answers FALSE.
+BOOL AttachPluginModule(HINSTANCE module, DWORD reason);
 
 struct PluginCall {
     SInt32 command;

@@ -1,6 +1,9 @@
-// The one symbol a plug-in exports: the host's entry point.
+// The one symbol a plug-in exports, the host's entry point, and the
+// module's start-up.
 #include "Gasket8Bit.h"
 #include "PluginEntry.h"
+
+#include "zktport/Modules.h"
 
 namespace {
 
@@ -18,4 +21,8 @@ ZKT_PLUGIN_ENTRY PF_Err main(int32_t cmd, PF_InData* in_data, PF_OutData* out_da
                              PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
     const zkt::PluginCall call{cmd, in_data, out_data, params, output, extra};
     return zkt::RunPluginCall(call, zkt::InstantiateFilter, zkt::gPluginFilterID, kGasket);
+}
+
+BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
+    return zkt::AttachPluginModule(module, reason);
 }

@@ -33,8 +33,10 @@ inline Channel ScaleChannel(Channel c, SInt32 factor) {
 } // namespace
 
 void FillPixels(EnginePixel* dst, const EnginePixel& colour, SInt32 n) {
+    // A local copy: the colour could lie in the run, and the loop vectorises.
+    const EnginePixel c = colour;
     for (SInt32 i = 0; i < n; ++i)
-        dst[i] = colour;
+        dst[i] = c;
 }
 
 void CopyPixels(const EnginePixel* src, EnginePixel* dst, SInt32 n) {

@@ -1,5 +1,7 @@
 #include "BankQueue.h"
 
+#include "SystemErrorBox.h"
+#include "zktport/LastError.h"
 #include "zktport/Processors.h"
 
 #include <algorithm>
@@ -30,14 +32,13 @@ SInt32 CountProcessors() {
 WorkerThread::~WorkerThread() {
     if (fThread.joinable())
         fThread.join();
-    fQueue = nullptr;
 }
 
 SInt16 WorkerThread::Start(BankQueue* queue) {
-    fQueue = queue;
     try {
         fThread = std::thread(WorkerMain, queue);
     } catch (const std::system_error&) {
+        PostAPIErrorMessage(ERROR_NOT_ENOUGH_MEMORY, "MultiProcessor", 233);
         return memFullErr;
     }
     return noErr;

@@ -38,7 +38,6 @@ public:
 
 private:
     std::thread fThread;
-    BankQueue* fQueue = nullptr;
 };
 
 // Callers cut their work into jobs, submit them all and wait for as many

@@ -1,11 +1,11 @@
 #include "FilterShell.h"
 
 #include "AEHost.h"
+#include "AlertBox.h"
 #include "ShellHostScope.h"
 #include "ShellPlatform.h"
+#include "StResPicture.h"
 #include "StringUtilities.h"
-
-#include "zktport/Alerts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -49,13 +49,6 @@ void CopyToReturnMessage(char* message, const char* text) {
     const size_t n = Utf8CutLength(reinterpret_cast<const unsigned char*>(text), length, 255);
     std::memcpy(message, text, n);
     message[n] = '\0';
-}
-
-// Under the Avid wrapper alerts are shown, not handed to the host.
-void PostErrorAlert(SInt16 id) {
-    std::string text = ShellPlatform::IndString(FilterShell::kAlertList, id);
-    std::string caption = ShellPlatform::IndString(424, 1);
-    zkt_alert(caption.c_str(), text.c_str(), kZktAlertIconWarning);
 }
 
 std::string FileStem(const std::string& path) {
@@ -248,7 +241,7 @@ SInt32 FilterShell::BuildDynamicPopupString(std::string& items) {
 }
 
 SInt32 FilterShell::GlobalSetdown() {
-    // Cached pictures belong to the resource layer, which keeps none yet.
+    StResPicture::DisposeCache();
     return 0;
 }
 

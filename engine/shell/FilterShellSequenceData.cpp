@@ -4,9 +4,9 @@
 #include "FilterShell.h"
 
 #include "BigEndian.h"
+#include "MillisecondTimer.h"
 #include "RPXStreamOutHandle.h"
 #include "ShellHostScope.h"
-#include "ShellPlatform.h"
 #include "Stream.h"
 #include "StreamInPointer.h"
 #include "StringUtilities.h"
@@ -162,7 +162,7 @@ bool FilterShell::HasSequenceDataAvailable() {
 void FilterShell::SequenceSetup() {
     LiveSequenceBlock* block = LiveBlock();
     if (block && !block->shellRecord)
-        block->shellRecord = NewShellRecord(ShellPlatform::Milliseconds());
+        block->shellRecord = NewShellRecord(GetMilliseconds());
 }
 
 void FilterShell::SequenceSetdown() {
@@ -191,7 +191,7 @@ SInt32 FilterShell::DoSequenceSetup() {
         fOutData->sequence_data = handle;
         MakeLiveBlock(handle);
         if (LiveSequenceBlock* block = LiveBlock()) {
-            block->shellRecord = NewShellRecord(ShellPlatform::Milliseconds());
+            block->shellRecord = NewShellRecord(GetMilliseconds());
             if (HasSequenceData()) {
                 const bool needsHost = GetHost() == nullptr;
                 ShellHostScope host(*this, true);
@@ -249,7 +249,7 @@ void FilterShell::Read(Stream& stream) {
     if (!block)
         return;
     if (!block->shellRecord) {
-        block->shellRecord = NewShellRecord(ShellPlatform::Milliseconds());
+        block->shellRecord = NewShellRecord(GetMilliseconds());
         if (!block->shellRecord)
             return;
     }

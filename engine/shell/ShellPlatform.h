@@ -1,7 +1,6 @@
-// What the shell asks of the platform: the current resource module and its
-// string lists and typed resources, the host process's file name and the
-// millisecond clock. One place, so that the shell does not care how the
-// platform keeps them.
+// What the shell asks of the platform, in the shape the shell uses: string
+// list entries as text, a resource's first word, the host executable's
+// path.
 #pragma once
 
 #include "ZktConfig.h"
@@ -10,17 +9,6 @@
 #include <string>
 
 ZKT_BEGIN_NAMESPACE
-
-// A loaded module, as the platform names it.
-using ModuleInstance = void*;
-
-// The module whose resources the engine reads (string lists, dialogs,
-// pictures, the PiPL): set by each plug-in at the start of every call.
-void SetResourceInstance(ModuleInstance module);
-ModuleInstance GetResourceInstance();
-// The plug-in module attached last.
-void SetApplicationInstance(ModuleInstance module);
-ModuleInstance GetApplicationInstance();
 
 class ShellPlatform {
 public:
@@ -32,8 +20,6 @@ public:
     static bool ResourceWord(OSType type, SInt16 id, UInt32* value);
     // The host executable's full path; empty when it cannot be read.
     static std::string ProcessFileName();
-    // A wrapping millisecond count.
-    static UInt32 Milliseconds();
 };
 
 ZKT_END_NAMESPACE

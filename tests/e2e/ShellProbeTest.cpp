@@ -80,6 +80,20 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Builds, ShellProbe, ::testing::Values(kAex, kAb8),
                          [](const auto& info) { return info.param == kAex ? "aex" : "ab8"; });
 
+TEST_P(ShellProbe, PiplIsReadFromTheFile) {
+    const std::optional<PiplInfo>& pipl = fModule->Pipl();
+    ASSERT_TRUE(pipl.has_value());
+    EXPECT_EQ(FourCC('e', 'F', 'K', 'T'), pipl->kind);
+    EXPECT_EQ("ZKT Shell Probe", pipl->name);
+    EXPECT_EQ("ZKT3 Effects", pipl->category);
+    EXPECT_EQ("ZKT3Shell Probe", pipl->matchName);
+    EXPECT_EQ("main", pipl->entryPoint);
+    EXPECT_EQ(0x04008013u, pipl->globalFlags);
+    EXPECT_EQ("3.0.1", VersionText(pipl->version));
+    EXPECT_EQ(11, pipl->specMajor);
+    EXPECT_EQ(6, pipl->specMinor);
+}
+
 TEST_P(ShellProbe, GlobalSetupAnswersVersionAndOutFlags) {
     ASSERT_EQ(0, fInstance->Send(PF_Cmd_GLOBAL_SETUP));
     EXPECT_EQ(0x00180E01u, fInstance->LastOutData().my_version);
@@ -117,6 +131,7 @@ TEST_P(ShellProbe, FailuresBecomeStatusAndMessage) {
         Fault fault("ZKT_SHELL_PROBE_FAULT", c.fault);
         EXPECT_EQ(c.status, fInstance->Send(PF_Cmd_GLOBAL_SETUP));
         EXPECT_NE(0, fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+        EXPECT_EQ("An unspecified error has occurred.", fInstance->ReturnMessage());
     }
 }
 
@@ -133,6 +148,7 @@ TEST_P(ShellProbe, EightBitRenderHandOverFailsLikeTheOrdinaryPath) {
     Fault fault("ZKT_SHELL_PROBE_FAULT", "null");
     EXPECT_EQ(-108, fInstance->Send(PF_Cmd_RENDER, nullptr, &output));
     EXPECT_NE(0, fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+    EXPECT_EQ("An unspecified error has occurred.", fInstance->ReturnMessage());
 }
 
 TEST_P(ShellProbe, AboutTextEndsWithReturnAndFitsTheMessage) {
@@ -305,7 +321,8 @@ TEST(ShellProbeHandles, EveryHandleIsReturnedAndUnlocked) {
 TEST(ZktHost, ListAndParamsOnThePluginFolder) {
     std::ostringstream out, err;
     ASSERT_EQ(0, RunHostCommandLine({"--plugins", kDir, "list"}, out, err)) << err.str();
-    EXPECT_NE(std::string::npos, out.str().find("ZKT ShellProbe.aex"));
+    EXPECT_NE(std::string::npos,
+              out.str().find("ZKT Shell Probe\tZKT3 Effects\tZKT ShellProbe.aex"));
     EXPECT_EQ(std::string::npos, out.str().find(".ab8")); // twins are not listed
 
     out.str("");

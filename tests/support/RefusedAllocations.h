@@ -2,12 +2,12 @@
 // to show what a refused queue message does.
 #pragma once
 
-extern thread_local bool tRefuseNothrowNew;
+void SetNothrowNewRefused(bool refused);
 
 class ScopedNothrowNewRefusal {
 public:
-    ScopedNothrowNewRefusal() { tRefuseNothrowNew = true; }
-    ~ScopedNothrowNewRefusal() { tRefuseNothrowNew = false; }
+    ScopedNothrowNewRefusal() { SetNothrowNewRefused(true); }
+    ~ScopedNothrowNewRefusal() { SetNothrowNewRefused(false); }
     ScopedNothrowNewRefusal(const ScopedNothrowNewRefusal&) = delete;
     ScopedNothrowNewRefusal& operator=(const ScopedNothrowNewRefusal&) = delete;
 };

@@ -1,5 +1,6 @@
 #include "BankQueue.h"
 
+#include "AlertCapture.h"
 #include "LException.h"
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
@@ -188,12 +189,18 @@ private:
 TEST(BankQueue, QueueWithoutStartedWorkersTearsDownAndIsNotOffered) {
     ScopedProcessorCount pin(4);
     std::unique_ptr<BankQueue> queue;
+    AlertCapture capture;
     {
         UnstartableThreads noThreads;
         ASSERT_TRUE(noThreads.Active());
         queue.reset(new BankQueue);
     }
     EXPECT_EQ(0, queue->GetWorkerCount());
+    ASSERT_EQ(4u, capture.alerts().size()); // one box per worker
+    EXPECT_EQ("VKF API Error", capture.alerts()[0].caption);
+    EXPECT_EQ("Not enough memory resources are available to process this command.\n"
+              "MultiProcessor\n233",
+              capture.alerts()[0].text);
     EXPECT_FALSE(queue->MakeAvailable());
     queue.reset(); // used to wait for answers from workers that never ran
 }
