@@ -4,7 +4,7 @@
 
 namespace {
 
-thread_local uint32_t tLastError = 0;
+thread_local uint32_t tLastError = ERROR_SUCCESS;
 
 const char* KnownText(uint32_t code) {
     switch (code) {
@@ -63,13 +63,9 @@ const char* KnownText(uint32_t code) {
 
 } // namespace
 
-extern "C" uint32_t GetLastError(void) {
-    return tLastError;
-}
+extern "C" uint32_t GetLastError(void) { return tLastError; }
 
-extern "C" void SetLastError(uint32_t code) {
-    tLastError = code;
-}
+extern "C" void SetLastError(uint32_t error) { tLastError = error; }
 
 extern "C" size_t zkt_format_system_message(uint32_t code, char* buffer, size_t size) {
     const char* text = KnownText(code);

@@ -29,6 +29,12 @@ long AskDepth(const Module& m) {
     return depth;
 }
 
+long AskBytesPerPixel(const Module& m) {
+    long bytes = 0;
+    EXPECT_EQ(0, m.entry()(1, nullptr, &bytes, nullptr, nullptr, nullptr));
+    return bytes;
+}
+
 TEST(PluginPair, BothBuildsAnswerFromTheirOwnEngine) {
     Module aex(kDir + "/ZKT BitDepthProbe.aex");
     ASSERT_NE(nullptr, aex.handle) << dlerror();
@@ -41,6 +47,10 @@ TEST(PluginPair, BothBuildsAnswerFromTheirOwnEngine) {
     // Asked again in the other order, nothing has bound across builds.
     EXPECT_EQ(8, AskDepth(ab8));
     EXPECT_EQ(16, AskDepth(aex));
+    // Each engine makes images of its own pixel type.
+    EXPECT_EQ(8, AskBytesPerPixel(aex));
+    EXPECT_EQ(4, AskBytesPerPixel(ab8));
+    EXPECT_EQ(8, AskBytesPerPixel(aex));
 }
 
 } // namespace

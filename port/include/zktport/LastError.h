@@ -1,5 +1,6 @@
-// The system error code of the last failed platform call, one per thread,
-// and the system's text for such a code.
+// The calling thread's last system error, as the system services of this
+// library set it on failure. Successful calls leave it as it was. Also the
+// system's text for such a code.
 #pragma once
 
 #include <stddef.h>
@@ -37,7 +38,7 @@ enum {
 };
 
 uint32_t GetLastError(void);
-void SetLastError(uint32_t code);
+void SetLastError(uint32_t error);
 
 // Writes the text for code (always terminated when size > 0) and answers
 // the length the full text has.

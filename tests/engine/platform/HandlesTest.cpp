@@ -85,7 +85,7 @@ TEST(Handles, ImpossibleSizesFailWithMemFull) {
 TEST(Handles, NullHandlesAreAccepted) {
     EXPECT_EQ(0, DisposeHandleStruct(nullptr));
     EXPECT_EQ(0, GetHandleStructSize(nullptr));
-    NewHandleStruct(-1); // leaves MemError at -108 ...
+    DisposeHandleStruct(NewHandleStruct(-1)); // leaves MemError at -108 ...
     SetHandleStructSize(nullptr, 10);
     EXPECT_EQ(noErr, MemError()); // ... which the resize of nothing clears
 }

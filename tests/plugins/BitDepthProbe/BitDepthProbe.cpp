@@ -1,5 +1,8 @@
-// A plug-in built like a deliverable that answers which engine it runs on.
+// A plug-in built like a deliverable that answers which engine it runs on:
+// command 0 the engine's channel depth, command 1 the bytes per pixel of an
+// image that engine makes.
 #include "EngineInfo.h"
+#include "PixWorld.h"
 
 ZKT_PLUGIN_ENTRY int main(int cmd, void* in, void* out, void* params, void* layer, void* extra) {
     (void)in;
@@ -8,6 +11,13 @@ ZKT_PLUGIN_ENTRY int main(int cmd, void* in, void* out, void* params, void* laye
     (void)extra;
     if (cmd == 0 && out) {
         *static_cast<long*>(out) = zkt::EngineChannelDepth();
+        return 0;
+    }
+    if (cmd == 1 && out) {
+        zkt::PixWorld world(2, 2);
+        if (!world.Valid())
+            return -108;
+        *static_cast<long*>(out) = world.GetImage()->GetBitDepth() / 8;
         return 0;
     }
     return -1;

@@ -1,0 +1,62 @@
+// Byte streams of everything the system serialises (sequence data, presets,
+// parameter records). A stream moves raw bytes; the typed operators pass
+// values through the stream's byte-order converter.
+#pragma once
+
+#include "BigEndian.h"
+#include "ZktConfig.h"
+
+#include <cstdint>
+
+ZKT_BEGIN_NAMESPACE
+
+class Stream {
+public:
+    virtual ~Stream() = default;
+    virtual int16_t Skip(int32_t n) = 0;
+    virtual int16_t ReadBytes(void* destination, int32_t n) = 0;
+    virtual int16_t WriteBytes(const void* source, int32_t n) = 0;
+    virtual BaseEndian& GetEndian() = 0;
+
+    // The first failure of the stream. Later operations do not clear it, so
+    // data written after a failed write is never reported as good.
+    int16_t GetError() const { return fError; }
+    void SetError(int16_t e) { fError = e; }
+    // Keeps result as the status when no failure came before; answers it.
+    int16_t NoteResult(int16_t result) {
+        if (fError == 0)
+            fError = result;
+        return result;
+    }
+
+    // The record layout version that versioned readers consult; the
+    // container of the records sets it before reading them.
+    int16_t GetStreamVersion() const { return fVersion; }
+    void SetStreamVersion(int16_t v) { fVersion = v; }
+
+private:
+    int16_t fError = 0;
+    int16_t fVersion = 0;
+};
+
+// Typed writes and reads; multi-byte values are converted, single bytes not.
+// A failed read leaves the value as it was.
+Stream& operator<<(Stream& s, int16_t v);
+Stream& operator<<(Stream& s, uint16_t v);
+Stream& operator<<(Stream& s, int32_t v);
+Stream& operator<<(Stream& s, uint32_t v);
+Stream& operator<<(Stream& s, float v);
+Stream& operator<<(Stream& s, uint8_t v);
+Stream& operator<<(Stream& s, int8_t v);
+Stream& operator<<(Stream& s, char v);
+
+Stream& operator>>(Stream& s, int16_t& v);
+Stream& operator>>(Stream& s, uint16_t& v);
+Stream& operator>>(Stream& s, int32_t& v);
+Stream& operator>>(Stream& s, uint32_t& v);
+Stream& operator>>(Stream& s, float& v);
+Stream& operator>>(Stream& s, uint8_t& v);
+Stream& operator>>(Stream& s, int8_t& v);
+Stream& operator>>(Stream& s, char& v);
+
+ZKT_END_NAMESPACE

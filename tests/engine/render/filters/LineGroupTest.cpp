@@ -1,0 +1,278 @@
+#include "LineGroup.h"
+
+#include "RefusedAllocations.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace zkt;
+
+namespace {
+
+using Bands = std::vector<std::pair<SInt32, SInt32>>;
+
+// Exposes the cut for inspection.
+class Cut : public LineGroup {
+public:
+    explicit Cut(Host* host) : LineGroup(host) {}
+    Bands Get() const {
+        Bands bands;
+        for (SInt32 i = 0; i < GetNumSequences(); ++i)
+            bands.emplace_back(GetFirstLine(i), GetLastLine(i));
+        return bands;
+    }
+    using LineGroup::GetFirstLine;
+    using LineGroup::GetLastLine;
+    using LineGroup::GetNumSequences;
+};
+
+// Evenly spaced bands of one length from first, the last cut at limit.
+Bands Even(SInt32 first, SInt32 length, SInt32 count, SInt32 limit) {
+    Bands bands;
+    for (SInt32 i = 0; i < count; ++i) {
+        SInt32 start = first + i * length;
+        bands.emplace_back(start, std::min(start + length, limit) - 1);
+    }
+    return bands;
+}
+
+TEST(LineGroup, StartsWithoutSequences) {
+    TestHost host;
+    Cut cut(&host);
+    EXPECT_EQ(0, cut.GetNumSequences());
+    EXPECT_EQ(0, cut.LineGroupValid());
+}
+
+TEST(LineGroup, CutsOfTheOneArgumentSetUp) {
+    const struct {
+        SInt32 lines;
+        Bands bands;
+    } cases[] = {
+        {100, Even(0, 4, 25, 100)}, // 32 groups asked, 25 needed
+        {10, {{0, 3}, {4, 7}, {8, 9}}},
+        {3, {{0, 2}}},
+        {1, {{0, 0}}},
+        {4, {{0, 3}}},
+        {7, {{0, 3}, {4, 6}}},
+        {128, Even(0, 4, 32, 128)},
+        {1000, Even(0, 32, 32, 1000)}, // the last one 992..999
+        {0, {}},
+        {-5, {}},
+    };
+    TestHost host;
+    for (const auto& c : cases) {
+        Cut cut(&host);
+        cut.LineGroupSetup(c.lines);
+        EXPECT_EQ(c.bands, cut.Get()) << c.lines << " lines";
+        EXPECT_EQ(1, cut.LineGroupValid());
+    }
+}
+
+TEST(LineGroup, CutsOfTheThreeArgumentSetUp) {
+    const struct {
+        SInt32 lines, maxGroups, first;
+        Bands bands;
+    } cases[] = {
+        {1000, 6, 0, Even(0, 167, 6, 1000)}, // the last one 835..999
+        {9, 8, 0, {{0, 3}, {4, 7}, {8, 8}}},
+        {100, 8, 20, Even(20, 13, 8, 120)}, // the last one 111..119
+        {100, 0, 0, {{0, 99}}},
+        {100, -3, 5, {{5, 104}}},
+        {2, 8, 7, {{7, 8}}},
+        {1000, 64, 0, Even(0, 32, 32, 1000)},    // the tables hold 32
+        {5000, 1000, 0, Even(0, 157, 32, 5000)}, // never more than 32
+        {0, 8, 3, {}},
+        {-1, 8, 3, {}},
+    };
+    TestHost host;
+    for (const auto& c : cases) {
+        Cut cut(&host);
+        cut.LineGroupSetup(c.lines, c.maxGroups, c.first);
+        EXPECT_EQ(c.bands, cut.Get())
+            << c.lines << " lines, " << c.maxGroups << " groups from " << c.first;
+        EXPECT_EQ(1, cut.LineGroupValid());
+    }
+}
+
+TEST(LineGroup, EveryCutCoversItsLinesInEqualBands) {
+    TestHost host;
+    for (SInt32 lines = 1; lines <= 300; ++lines) {
+        for (SInt32 maxGroups = -1; maxGroups <= 70; ++maxGroups) {
+            Cut cut(&host);
+            cut.LineGroupSetup(lines, maxGroups, 11);
+            Bands bands = cut.Get();
+            SCOPED_TRACE(testing::Message() << lines << " lines, " << maxGroups << " groups");
+            ASSERT_FALSE(bands.empty());
+            ASSERT_LE(bands.size(), size_t(std::clamp<SInt32>(maxGroups, 1, 32)));
+            ASSERT_EQ(11, bands.front().first);
+            ASSERT_EQ(11 + lines - 1, bands.back().second);
+            SInt32 length = bands.front().second - bands.front().first + 1;
+            ASSERT_TRUE(length >= 4 || bands.size() == 1);
+            for (size_t i = 1; i < bands.size(); ++i) {
+                ASSERT_EQ(bands[i - 1].second + 1, bands[i].first);
+                SInt32 own = bands[i].second - bands[i].first + 1;
+                if (i + 1 < bands.size())
+                    ASSERT_EQ(length, own);
+                else
+                    ASSERT_TRUE(own >= 1 && own <= length);
+            }
+        }
+    }
+}
+
+TEST(LineGroup, CopiesCarryTheWholeCut) {
+    TestHost host, other;
+    Cut cut(&host);
+    cut.LineGroupSetup(100, 8, 20);
+    Cut copy(cut);
+    EXPECT_EQ(cut.Get(), copy.Get());
+    EXPECT_EQ(&host, copy.GetHost());
+    Cut assigned(&other);
+    assigned = cut;
+    EXPECT_EQ(cut.Get(), assigned.Get());
+    EXPECT_EQ(1, assigned.LineGroupValid());
+    EXPECT_EQ(&host, assigned.GetHost());
+    // Outside the sequences there is only the empty band.
+    EXPECT_EQ(0, cut.GetFirstLine(8));
+    EXPECT_EQ(-1, cut.GetLastLine(-1));
+}
+
+// A banded process of the usual shape: every output row mixes its input row
+// with its neighbours and its own index; jobs write only their own rows.
+constexpr int kWidth = 37;
+
+struct Image {
+    int height;
+    std::vector<uint8_t> pixels;
+    Image(int h, uint8_t fill = 0) : height(h), pixels(size_t(h) * kWidth, fill) {}
+    uint8_t* Row(int y) { return &pixels[size_t(y) * kWidth]; }
+    const uint8_t* Row(int y) const { return &pixels[size_t(y) * kWidth]; }
+};
+
+uint8_t Mixed(const Image& in, int y, int x) {
+    int above = in.Row(std::max(y - 1, 0))[x];
+    int below = in.Row(std::min(y + 1, in.height - 1))[x];
+    return uint8_t((above + 2 * in.Row(y)[x] + below + y * 7) >> 2);
+}
+
+class MixProcess : public LineGroup {
+public:
+    MixProcess(Host* host, const Image& in, Image& out) : LineGroup(host), fIn(in), fOut(out) {
+        // Two groups per processor, as the blurs ask: the set-up bounds them.
+        LineGroupSetup(in.height, 2 * CountProcessors(), 0);
+    }
+
+    class Band : public LineSequence {
+    public:
+        void Process() override {
+            fThread = std::this_thread::get_id();
+            // Renderers read the host from worker threads, as here.
+            const int width = fOwner->GetDestWidth();
+            for (SInt32 y = fFirstLine; y <= fLastLine; ++y)
+                for (int x = 0; x < width; ++x)
+                    fOwner->fOut.Row(y)[x] = Mixed(fOwner->fIn, y, x);
+        }
+        MixProcess* fOwner = nullptr;
+        std::thread::id fThread;
+    };
+
+    std::set<std::thread::id> Run() {
+        std::vector<Band> bands(GetNumSequences());
+        for (Band& band : bands)
+            band.fOwner = this;
+        RunSequences(GetBankQueue(), bands.data());
+        std::set<std::thread::id> threads;
+        for (const Band& band : bands)
+            threads.insert(band.fThread);
+        return threads;
+    }
+
+    const Image& fIn;
+    Image& fOut;
+};
+
+TEST(LineGroup, BandedRunEqualsSerialWorkForAnyProcessorCount) {
+    for (int height : {1, 5, 64, 333}) {
+        Image in(height);
+        uint32_t state = 12345;
+        for (uint8_t& p : in.pixels) {
+            state = state * 1103515245u + 12345u;
+            p = uint8_t(state >> 16);
+        }
+        Image expected(height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                expected.Row(y)[x] = Mixed(in, y, x);
+
+        for (int processors : {1, 2, 3, 8, 64}) {
+            SCOPED_TRACE(testing::Message() << height << " rows, " << processors << " processors");
+            ScopedProcessorCount pin(processors);
+            TestHost host;
+            PixWorld destination(kWidth, height);
+            host.SetDestination(destination);
+            Image out(height, 0xEE);
+            MixProcess process(&host, in, out);
+            std::set<std::thread::id> threads = process.Run();
+            EXPECT_EQ(expected.pixels, out.pixels);
+            bool serial = processors == 1;
+            EXPECT_EQ(serial, threads.count(std::this_thread::get_id()) == 1);
+            EXPECT_EQ(serial, host.GetBankQueue() == nullptr);
+        }
+    }
+}
+
+TEST(LineGroup, BandsTheQueueRefusesRunOnTheCallingThread) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(kWidth, 50);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    Image in(50, 9), expected(50), out(50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            expected.Row(y)[x] = Mixed(in, y, x);
+    MixProcess process(&host, in, out);
+    std::set<std::thread::id> threads;
+    {
+        ScopedNothrowNewRefusal refuse; // no queue message can be made
+        threads = process.Run();
+    }
+    EXPECT_EQ(expected.pixels, out.pixels);
+    EXPECT_EQ(std::set<std::thread::id>{std::this_thread::get_id()}, threads);
+}
+
+TEST(LineGroup, SerialRunWithoutQueueRunsBandsInOrder) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    host.fCanMP = false;
+
+    class Recorder : public LineGroup {
+    public:
+        using LineGroup::LineGroup;
+        class Band : public LineSequence {
+        public:
+            void Process() override { fOrder->emplace_back(fFirstLine, fLastLine); }
+            Bands* fOrder = nullptr;
+        };
+        Bands Run() {
+            Bands order;
+            std::vector<Band> bands(GetNumSequences());
+            for (Band& band : bands)
+                band.fOrder = &order;
+            RunSequences(GetBankQueue(), bands.data());
+            return order;
+        }
+    } recorder(&host);
+    recorder.LineGroupSetup(10);
+    EXPECT_EQ((Bands{{0, 3}, {4, 7}, {8, 9}}), recorder.Run());
+}
+
+} // namespace
