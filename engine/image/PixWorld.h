@@ -103,6 +103,8 @@ public:
     void RevealMask(const PixWorld& dst, ShortRect area, unsigned char invert) const;
     // Mattes translucent pixels against the colour.
     void PreMultiply(const EnginePixel& colour) const;
+    // Every alpha times the percentage (100 leaves the image).
+    void ScaleAlpha(float percent) const;
 
 private:
     EffectOptions* fOptions;
