@@ -252,10 +252,10 @@ void PixWorld::CopyAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, UI
         !ComputeAlphaRegion(*this, dst, srcRect, dstRect, r))
         return;
     for (SInt32 y = r.top; y < r.bottom; ++y) {
-        const EnginePixel* s = LineStart(y + r.offsetY) + r.offsetX;
+        const EnginePixel* s = LineStart(y + r.offsetY);
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = r.left; x < r.right; ++x) {
-            UInt32 v = invert ? UInt32(kFull - s[x].alpha) : s[x].alpha;
+            UInt32 v = invert ? UInt32(kFull - s[x + r.offsetX].alpha) : s[x + r.offsetX].alpha;
             if (level != UInt32(kFull))
                 v = UInt32((uint64_t(level) * v) >> kShift);
             d[x].alpha = Channel(v);
@@ -270,10 +270,10 @@ void PixWorld::MergeAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, U
         !ComputeAlphaRegion(*this, dst, srcRect, dstRect, r))
         return;
     for (SInt32 y = r.top; y < r.bottom; ++y) {
-        const EnginePixel* s = LineStart(y + r.offsetY) + r.offsetX;
+        const EnginePixel* s = LineStart(y + r.offsetY);
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = r.left; x < r.right; ++x) {
-            const UInt32 sa = s[x].alpha, da = d[x].alpha;
+            const UInt32 sa = s[x + r.offsetX].alpha, da = d[x].alpha;
             const UInt32 m = sa == UInt32(kFull) ? da : ((sa + 1) * da) >> kShift;
             d[x].alpha =
                 Channel(level >= UInt32(kFull) ? m : UInt32((uint64_t(level) * m) >> kShift));
