@@ -9,7 +9,7 @@
 // 10-bit tables through channel >> 5.
 #pragma once
 
-#include "CompositePixelInFront.h"
+#include "ImageCompositing.h"
 #include "PixelApplyMode.h"
 
 ZKT_BEGIN_NAMESPACE

@@ -171,21 +171,6 @@ TEST(RGBMix, FadeTowardBackgroundOrPlainComposite) {
     EXPECT_EQ(Exact(expect), Composite(plain, f, b));
 }
 
-TEST(RGBMix, CompositePixelInFront) {
-    EnginePixelBase r;
-    const EnginePixelBase b = Px({100, 0, 0, 0}), f = Px({200, 200, 0, 0});
-    CompositePixelInFront(&b, &f, &r);
-    // k = 55 * 100 >> 8 = 21, A = 221, q = 65536 / 221 = 296: 200 * 200 * 296 >> 16.
-    ExpectNear({221, 180, 0, 0}, r, "translucent");
-    CompositePixelInFront(&b, &f, const_cast<EnginePixelBase*>(&f)); // in place
-    EXPECT_EQ(Exact(r), Exact(f));
-    const EnginePixelBase clear = Px({0, 9, 9, 9}), opaque = Px({255, 100, 0, 0});
-    CompositePixelInFront(&opaque, &clear, &r);
-    EXPECT_EQ(Exact(opaque), Exact(r));
-    CompositePixelInFront(&clear, &opaque, &r);
-    EXPECT_EQ(Exact(opaque), Exact(r));
-}
-
 TEST(RGBMix, BrightnessAndContrastTables) {
     UInt32* t = nullptr;
     RGBMix::MakeBCLookup(0.0f, 0.0f, t);
