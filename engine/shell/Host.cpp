@@ -95,6 +95,15 @@ FieldRenderMode Host::GetFieldRenderMode() {
     return IsField2() ? kFieldRenderField2 : kFieldRenderField1;
 }
 
+ShortRect Host::GetDestRect() {
+    // Built from the size rather than PixWorld::Box, whose cached box jobs
+    // on worker threads would all write.
+    ShortRect rect(0, 0, SInt16(fDestFrame.Height()), SInt16(fDestFrame.Width()));
+    if (GetRenderFieldsAsFrames())
+        rect.bottom = SInt16(UInt16(rect.bottom) * 2u);
+    return rect;
+}
+
 BankQueue* Host::GetBankQueue() {
     if (gLensFlareTestParms[0] != 0)
         return nullptr;

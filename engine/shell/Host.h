@@ -1,6 +1,8 @@
 // What every renderer may ask of the application running the effect.
 #pragma once
 
+#include "Geometry2D.h"
+#include "PixWorld.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
@@ -8,7 +10,6 @@ ZKT_BEGIN_NAMESPACE
 
 class BankQueue;
 class CPluginFilterList;
-class XGWorld;
 
 // The host's render quality: 2 is the best; 1 makes resizing sample the
 // nearest pixels.
@@ -21,10 +22,10 @@ enum FieldRenderMode {
 };
 
 // The engine's view of the running host: the effect's time as a fraction of
-// its duration, frame geometry, fields, quality, progress, alerts and the
-// job queue. Hosts live for one host command and own their job queue, whose
-// threads end with them. All operations run on the host's calling thread;
-// jobs only read the time, total and flags while they run.
+// its duration, frame geometry, fields, quality, progress, alerts, the job
+// queue and the destination frame. Hosts live for one host command and own
+// their job queue, whose threads end with them. All operations run on the
+// host's calling thread; jobs only read the time, total and flags.
 class Host {
 public:
     virtual ~Host();
@@ -92,6 +93,10 @@ public:
     void SetErrorStatus(SInt16 status) { fErrorStatus = status; }
     SInt16 GetErrorStatus() const { return fErrorStatus; }
     FieldRenderMode GetFieldRenderMode();
+    // The image the effect renders into (empty until a host shows one).
+    const PixWorld& GetDestFrame() const { return fDestFrame; }
+    // Its bounds; the bottom doubled while fields are rendered as frames.
+    ShortRect GetDestRect();
 
     void InitializeMP();
     void TerminateMP();
@@ -102,8 +107,11 @@ public:
 
 protected:
     Host() = default;
+    // Subclasses make the destination frame show the output image.
+    PixWorld& DestFrame() { return fDestFrame; }
 
 private:
+    PixWorld fDestFrame; // borrows the pixels of whatever it shows
     bool fMemoryAlert = false;
     bool fAllowMemoryAlert = true; // kept for the host; the engine never reads it
     BankQueue* fBankQueue = nullptr;

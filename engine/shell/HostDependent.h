@@ -24,6 +24,10 @@ public:
     SInt32 GetTotal() const { return fHost->GetTotal(); }
     SInt32 ConvertToCount(float fraction) const { return fHost->ConvertToCount(fraction); }
     float ConvertToFraction(SInt32 count) const { return fHost->ConvertToFraction(count); }
+    const PixWorld& GetDestFrame() const { return fHost->GetDestFrame(); }
+    ShortRect GetDestRect() const { return fHost->GetDestRect(); }
+    SInt16 GetDestWidth() const { return GetDestRect().Width(); }
+    SInt16 GetDestHeight() const { return GetDestRect().Height(); }
     bool GetFieldRendering() const { return fHost->GetFieldRendering(); }
     FieldRenderMode GetFieldRenderMode() const { return fHost->GetFieldRenderMode(); }
     bool GetRenderFieldsAsFrames() const { return fHost->GetRenderFieldsAsFrames(); }
@@ -35,6 +39,10 @@ public:
     float GetAspectX() const { return fHost->GetAspectX(); }
     float GetAspectY() const { return fHost->GetAspectY(); }
     float GetPixelAspect() const { return fHost->GetPixelAspect(); }
+    // Destination pixels per unit of the host's frame extents.
+    float GetAspectScaleX() const { return GetDestWidth() / GetAspectX(); }
+    float GetAspectScaleY() const { return GetDestHeight() / GetAspectY(); }
+    float GetAspectScale() const { return GetAspectScaleX(); }
     void PostAlert(SInt16 alertNumber) const { fHost->PostAlert(alertNumber); }
     void PostMemoryAlert() const { fHost->PostMemoryAlert(); }
 

@@ -76,4 +76,7 @@ public:
     SInt16 ReportError() override { return GetErrorStatus(); }
     void PostAlert(SInt16 alertNumber) override { fAlerts.push_back(alertNumber); }
     bool IsSetUp() override { return fSetUp; }
+
+    // Shows the world's pixels as the destination frame.
+    void SetDestination(const zkt::PixWorld& world) { DestFrame() = world; }
 };

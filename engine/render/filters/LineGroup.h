@@ -11,8 +11,8 @@ ZKT_BEGIN_NAMESPACE
 
 // Banded processes derive from this class: a set-up cuts lines into at most
 // kMaxSequences contiguous sequences of equal length (the last one may be
-// shorter), at least kMinSequenceLines long, and RunSequences runs one job
-// per sequence.
+// shorter), each at least kMinSequenceLines long unless there are fewer
+// lines, and RunSequences runs one job per sequence.
 class LineGroup : public HostDependent {
 public:
     enum { kMaxSequences = 32, kMinSequenceLines = 4 };

@@ -103,4 +103,37 @@ TEST(HostDependent, ForwardsToItsHost) {
     EXPECT_TRUE(host.GetMemoryAlertStatus());
 }
 
+TEST(HostDependent, DestinationSizeAndAspectScales) {
+    const struct {
+        SInt32 width, height;
+        bool fieldsAsFrames;
+        float aspectX, aspectY;
+        SInt16 destWidth, destHeight;
+        float scaleX, scaleY;
+    } cases[] = {
+        {720, 480, false, 720.0f, 480.0f, 720, 480, 1.0f, 1.0f},
+        {720, 240, true, 720.0f, 480.0f, 720, 480, 1.0f, 1.0f},
+        {360, 240, false, 720.0f, 480.0f, 360, 240, 0.5f, 0.5f}, // downsampled
+        {720, 240, false, 720.0f, 480.0f, 720, 240, 1.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        PixWorld world(c.width, c.height);
+        host.SetDestination(world);
+        host.fAspectX = c.aspectX;
+        host.fAspectY = c.aspectY;
+        host.fFieldRendering = true;
+        host.SetRenderFieldsAsFrames(c.fieldsAsFrames);
+        Dependent dependent(&host);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(world.BaseAddress(), dependent.GetDestFrame().BaseAddress());
+        EXPECT_EQ(host.GetDestRect(), dependent.GetDestRect());
+        EXPECT_EQ(c.destWidth, dependent.GetDestWidth());
+        EXPECT_EQ(c.destHeight, dependent.GetDestHeight());
+        EXPECT_EQ(c.scaleX, dependent.GetAspectScaleX());
+        EXPECT_EQ(c.scaleX, dependent.GetAspectScale());
+        EXPECT_EQ(c.scaleY, dependent.GetAspectScaleY());
+    }
+}
+
 } // namespace

@@ -100,6 +100,29 @@ TEST(Host, FieldModesAndFieldsAsFrames) {
     }
 }
 
+TEST(Host, DestinationRectDoublesWhileFieldsAreFrames) {
+    const struct {
+        SInt32 width, height;
+        bool fieldsAsFrames;
+        ShortRect rect;
+    } cases[] = {
+        {720, 243, true, {0, 0, 486, 720}},
+        {720, 243, false, {0, 0, 243, 720}},
+        {1, 20000, true, {0, 0, -25536, 1}}, // doubled as a 16-bit value
+        {0, 0, true, {0, 0, 0, 0}},          // no image shown
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        PixWorld world(c.width, c.height);
+        if (c.width > 0)
+            host.SetDestination(world);
+        host.fFieldRendering = true;
+        host.SetRenderFieldsAsFrames(c.fieldsAsFrames);
+        EXPECT_EQ(c.rect, host.GetDestRect()) << c.width << " x " << c.height;
+        EXPECT_EQ(c.width, host.GetDestFrame().Width());
+    }
+}
+
 TEST(Host, FieldRenderingInTimeAsksAllThreeQueries) {
     for (int which = -1; which < 3; ++which) {
         TestHost host;

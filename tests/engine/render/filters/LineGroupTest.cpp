@@ -174,8 +174,10 @@ public:
     public:
         void Process() override {
             fThread = std::this_thread::get_id();
+            // Renderers read the host from worker threads, as here.
+            const int width = fOwner->GetDestWidth();
             for (SInt32 y = fFirstLine; y <= fLastLine; ++y)
-                for (int x = 0; x < kWidth; ++x)
+                for (int x = 0; x < width; ++x)
                     fOwner->fOut.Row(y)[x] = Mixed(fOwner->fIn, y, x);
         }
         MixProcess* fOwner = nullptr;
@@ -214,6 +216,8 @@ TEST(LineGroup, BandedRunEqualsSerialWorkForAnyProcessorCount) {
             SCOPED_TRACE(testing::Message() << height << " rows, " << processors << " processors");
             ScopedProcessorCount pin(processors);
             TestHost host;
+            PixWorld destination(kWidth, height);
+            host.SetDestination(destination);
             Image out(height, 0xEE);
             MixProcess process(&host, in, out);
             std::set<std::thread::id> threads = process.Run();
@@ -228,6 +232,8 @@ TEST(LineGroup, BandedRunEqualsSerialWorkForAnyProcessorCount) {
 TEST(LineGroup, BandsTheQueueRefusesRunOnTheCallingThread) {
     ScopedProcessorCount pin(4);
     TestHost host;
+    PixWorld destination(kWidth, 50);
+    host.SetDestination(destination);
     ASSERT_NE(nullptr, host.GetBankQueue());
     Image in(50, 9), expected(50), out(50);
     for (int y = 0; y < 50; ++y)
