@@ -11,6 +11,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class FlatLight;
+
 class PixWorld : public XGWorld {
 public:
     static constexpr UInt32 kUseAlphaOption = 0x03E50001;
@@ -70,6 +72,37 @@ public:
     EnginePixel Pixel(SInt32 row, SInt32 column) const { return *PixelPtr(row, column); }
     // 1-based; outside the image the nearest edge pixel with alpha 0.
     EnginePixel CheckPixel(SInt32 row, SInt32 column) const;
+
+    // Fill, copy and composite. Each changes pixels, not the object. Where
+    // two images take part the one called on is the source of CopyTo,
+    // Composite, CompositeMask and RevealMask and the destination of the
+    // others. Colours are in the build's pixel type.
+
+    // r clipped to the image; use alpha becomes (colour alpha != full).
+    void Fill(const ShortRect& r, EnginePixel colour) const;
+    void Fill(EnginePixel colour) const;
+    // Raw rows of this image, or of the area of it, to dst's origin.
+    void CopyTo(const PixWorld& dst, const Rect* area) const;
+    // src into this image, converting between the two pixel depths.
+    void Duplicate(const PixWorld& src) const;
+    // src centred in this image, or the centre of a larger src.
+    void CopyCentered(const PixWorld& src) const;
+    void DuplicateAlpha(const PixWorld& src) const;
+    void DuplicateColor(const PixWorld& src) const;
+    // This image's pixels from srcRect over dst at dstRect. Opacity is on
+    // 0..255 (256 full); a light makes the engine light each pixel first.
+    void Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect, ShortRect dstRect,
+                   float opacity, FlatLight* light) const;
+    void Composite(const PixWorld& dst) const;
+    // The colour over dst through this image's alpha, centred.
+    void CompositeMask(const PixWorld& dst, PixWorld* mask, EnginePixel colour) const;
+    // An opaque grey picture of the alpha.
+    void DrawMaskAE(unsigned char invert) const;
+    // This image's alpha as grey into dst's colour, centred; only area's
+    // size counts.
+    void RevealMask(const PixWorld& dst, ShortRect area, unsigned char invert) const;
+    // Mattes translucent pixels against the colour.
+    void PreMultiply(const EnginePixel& colour) const;
 
 private:
     EffectOptions* fOptions;
