@@ -12,6 +12,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class FlatLight;
+class Host;
 
 // One channel of this build's pixel.
 using EngineChannel = decltype(EnginePixel::alpha);
@@ -149,6 +150,10 @@ public:
     bool IntegrateChannels(SInt32 flags, const PixWorld& src) const;
     // The selected channels from src, centred, and cleared outside it.
     bool ReplaceChannels(SInt32 flags, const PixWorld& src) const;
+
+    // Resizing: src resampled to this image's size (on the host's queue
+    // when it has one).
+    void CopyFrame(Host* host, const PixWorld& src) const;
 
 private:
     EffectOptions* fOptions;
