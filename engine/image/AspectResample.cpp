@@ -1,9 +1,9 @@
 #include "AspectResample.h"
 
 #include "BankQueue.h"
+#include "NothrowArray.h"
 
 #include <algorithm>
-#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -262,9 +262,8 @@ void AspectResampleProcess::Run() {
     const SInt32 count = GetNumSequences();
     if (count <= 0)
         return;
-    std::unique_ptr<AspectResampleLineSequence[]> jobs(new (std::nothrow)
-                                                           AspectResampleLineSequence[count]);
-    if (!jobs) {
+    NothrowArray<AspectResampleLineSequence> jobs{size_t(count)};
+    if (!jobs.Get()) {
         // Without room for the jobs the rows are done here, in one band.
         AspectResampleLineSequence all;
         all.Set(GetHost(), false, &fResampler);
@@ -274,7 +273,7 @@ void AspectResampleProcess::Run() {
     }
     for (SInt32 i = 0; i < count; ++i)
         jobs[i].Set(GetHost(), fQueue != nullptr, &fResampler);
-    RunSequences(fQueue, jobs.get());
+    RunSequences(fQueue, jobs.Get());
 }
 
 void AspectResampleLineSequence::Process() {
