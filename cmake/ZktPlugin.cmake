@@ -10,6 +10,14 @@
 # Set by the resource tool once it exists: a function taking (target script).
 set(ZKT_RESOURCE_HOOK "" CACHE INTERNAL "")
 
+# Links the module start-up (port/startup): registers the module's resources
+# and calls its DllMain after its static initialisers. Called last, so that
+# the start-up object follows everything else the module links.
+function(zkt_module_startup target)
+    target_link_libraries(${target} PRIVATE zktport_startup)
+    target_link_options(${target} PRIVATE "LINKER:-u,zkt_module_startup_anchor")
+endfunction()
+
 function(zkt_plugin_target target bpc output_name suffix dir rpath)
     add_library(${target} MODULE ${ARGN})
     target_link_libraries(${target} PRIVATE zkt3engine${bpc})
@@ -65,5 +73,6 @@ function(zkt_add_effect id)
             cmake_language(CALL ${ZKT_RESOURCE_HOOK} ${target}
                            "${CMAKE_CURRENT_SOURCE_DIR}/${E_RESOURCES}")
         endif()
+        zkt_module_startup(${target})
     endforeach()
 endfunction()

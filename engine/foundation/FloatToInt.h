@@ -1,0 +1,29 @@
+// Float-to-integer conversions of the engine: truncation toward zero, with
+// values outside the 32-bit range saturating instead of being undefined.
+#pragma once
+
+#include "ZktConfig.h"
+#include "zktport/MacTypes.h"
+
+#include <cstdint>
+
+ZKT_BEGIN_NAMESPACE
+
+// Truncates toward zero; NaN gives 0, out-of-range values the nearest limit.
+inline SInt32 TruncToSInt32(long double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0L)
+        return INT32_MAX;
+    if (v <= -2147483648.0L)
+        return INT32_MIN;
+    return SInt32(v);
+}
+
+// Adds 0.5 first, as the engine's fixed-point conversions do (also for
+// negative values).
+inline SInt32 RoundHalfUpToSInt32(long double v) {
+    return TruncToSInt32(v + 0.5L);
+}
+
+ZKT_END_NAMESPACE

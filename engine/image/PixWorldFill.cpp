@@ -1,0 +1,332 @@
+// PixWorld fill, copy and composite.
+#include "PixWorld.h"
+
+#include "FlatLight.h"
+#include "ImageCompositing.h"
+#include "PixWorldRows.h"
+#include "PixelRuns.h"
+#include "PolygonCoverage.h"
+#include "ScreenGeometry.h"
+
+#include <algorithm>
+#include <cstring>
+
+ZKT_BEGIN_NAMESPACE
+
+using namespace pixrows;
+
+namespace {
+
+using Channel = decltype(EnginePixel::alpha);
+constexpr SInt32 kFull = kEngineChannelMax;
+#if ZKT_IS_16BIT
+constexpr int kShift = 15;
+using OtherPixel = Pix32;
+#else
+constexpr int kShift = 8;
+using OtherPixel = Pix64;
+#endif
+
+struct Widen8To16 {
+    UInt16 v[256];
+    constexpr Widen8To16() : v() {
+        for (int i = 0; i < 256; ++i)
+            v[i] = Channel8To16(UInt8(i));
+    }
+};
+constexpr Widen8To16 kWiden{};
+
+void ConvertRow(const Pix32* src, Pix64* dst, SInt32 n) {
+    for (SInt32 i = 0; i < n; ++i) {
+        const Pix32 p = src[i];
+        dst[i] = Pix64(kWiden.v[p.alpha], kWiden.v[p.red], kWiden.v[p.green], kWiden.v[p.blue]);
+    }
+}
+
+// min(v >> 7, 255) is 255 from 0x8000 on, v >> 7 below it.
+inline UInt8 Narrow(UInt16 v) {
+    const UInt32 s = UInt32(v) >> 7;
+    return UInt8(s > 255 ? 255 : s);
+}
+
+void ConvertRow(const Pix64* src, Pix32* dst, SInt32 n) {
+    for (SInt32 i = 0; i < n; ++i) {
+        const Pix64 p = src[i];
+        dst[i] = Pix32(Narrow(p.alpha), Narrow(p.red), Narrow(p.green), Narrow(p.blue));
+    }
+}
+
+template <class P>
+void FillRows(const PixWorld& w, SInt32 top, SInt32 left, SInt32 bottom, SInt32 right,
+              const P& colour) {
+    const P c = colour;
+    for (SInt32 y = top; y < bottom; ++y) {
+        P* p = reinterpret_cast<P*>(RowAddress(w, y)) + left;
+        for (SInt32 x = 0, n = right - left; x < n; ++x)
+            p[x] = c;
+    }
+}
+
+bool SameBase(const PixWorld& a, const PixWorld& b) {
+    return a.BaseAddress() == b.BaseAddress();
+}
+
+} // namespace
+
+void PixWorld::Fill(const ShortRect& r, EnginePixel colour) const {
+    if (!BaseAddress())
+        return;
+    const SInt32 top = std::max<SInt32>(r.top, 0);
+    const SInt32 left = std::max<SInt32>(r.left, 0);
+    const SInt32 bottom = std::min<SInt32>(r.bottom, Height());
+    const SInt32 right = std::min<SInt32>(r.right, Width());
+    if (top < bottom && left < right) {
+        if (BitDepth(*this) == kEngineImageDepth) {
+            for (SInt32 y = top; y < bottom; ++y)
+                FillPixels(LineStart(y) + left, colour, right - left);
+        } else {
+            FillRows(*this, top, left, bottom, right, OtherPixel(colour));
+        }
+    }
+    SetUseAlpha(colour.alpha != kFull);
+}
+
+void PixWorld::Fill(EnginePixel colour) const {
+    Fill(ShortRect(0, 0, SInt16(Height()), SInt16(Width())), colour);
+}
+
+void PixWorld::CopyTo(const PixWorld& dst, const Rect* area) const {
+    Rect rect{0, 0, SInt16(Height()), SInt16(Width())};
+    if (area)
+        SectRect(&rect, area, &rect);
+    if (!Valid() || !dst.Valid())
+        return;
+    const SInt32 bpp = BitDepth(*this) / 8;
+    SInt32 n =
+        std::min({Width() * bpp, RowBytes(), dst.Width() * (BitDepth(dst) / 8), dst.RowBytes()});
+    // An area starting right of column 0 moves no more than its own width.
+    n = std::min(n, (rect.right - rect.left) * bpp);
+    const SInt32 rows = std::min<SInt32>(dst.Height(), rect.bottom - rect.top);
+    if (n <= 0)
+        return;
+    for (SInt32 k = 0; k < rows; ++k)
+        std::memmove(RowAddress(dst, k), RowAddress(*this, rect.top + k) + rect.left * bpp,
+                     size_t(n));
+}
+
+void PixWorld::Duplicate(const PixWorld& src) const {
+    if (SameBase(*this, src) || !Valid() || !src.Valid())
+        return;
+    const SInt32 columns = std::min(Width(), src.Width());
+    const SInt32 rows = std::min(Height(), src.Height());
+    if (columns <= 0)
+        return;
+    const bool src32 = BitDepth(src) == 32, this32 = BitDepth(*this) == 32;
+    if (src32 == this32) {
+        const size_t n = size_t(columns) * (src32 ? 4 : 8);
+        for (SInt32 y = 0; y < rows; ++y)
+            std::memmove(RowAddress(*this, y), RowAddress(src, y), n);
+    } else if (src32) {
+        for (SInt32 y = 0; y < rows; ++y)
+            ConvertRow(reinterpret_cast<const Pix32*>(RowAddress(src, y)),
+                       reinterpret_cast<Pix64*>(RowAddress(*this, y)), columns);
+    } else {
+        for (SInt32 y = 0; y < rows; ++y)
+            ConvertRow(reinterpret_cast<const Pix64*>(RowAddress(src, y)),
+                       reinterpret_cast<Pix32*>(RowAddress(*this, y)), columns);
+    }
+}
+
+void PixWorld::CopyCentered(const PixWorld& src) const {
+    if (SameBase(*this, src) || !Valid() || !src.Valid())
+        return;
+    Box();
+    src.Box();
+    const SInt32 dx = SInt16(Width() - src.Width()) / 2;
+    const SInt32 dy = SInt16(Height() - src.Height()) / 2;
+    const SInt32 row0 = std::max<SInt32>(0, dy), col0 = std::max<SInt32>(0, dx);
+    const SInt32 srcRow0 = std::max<SInt32>(0, -dy), srcCol0 = std::max<SInt32>(0, -dx);
+    const SInt32 rows = std::min(Height(), src.Height());
+    const SInt32 columns = std::min(Width(), src.Width());
+    const SInt32 bpp = BitDepth(*this) / 8, srcBpp = BitDepth(src) / 8;
+    const size_t n = size_t(std::max(0, columns)) * size_t(std::min(bpp, srcBpp));
+    for (SInt32 k = 0; k < rows; ++k)
+        std::memmove(RowAddress(*this, row0 + k) + col0 * bpp,
+                     RowAddress(src, srcRow0 + k) + srcCol0 * srcBpp, n);
+}
+
+void PixWorld::DuplicateAlpha(const PixWorld& src) const {
+    if (SameBase(*this, src) || !HasEnginePixels(*this) || !HasEnginePixels(src))
+        return;
+    const SInt32 rows = std::min(Height(), src.Height());
+    const SInt32 columns = std::min(Width(), src.Width());
+    for (SInt32 y = 0; y < rows; ++y) {
+        EnginePixel* d = LineStart(y);
+        const EnginePixel* s = src.LineStart(y);
+        for (SInt32 x = 0; x < columns; ++x)
+            d[x].alpha = s[x].alpha;
+    }
+}
+
+void PixWorld::DuplicateColor(const PixWorld& src) const {
+    if (SameBase(*this, src) || !HasEnginePixels(*this) || !HasEnginePixels(src))
+        return;
+    const SInt32 rows = std::min(Height(), src.Height());
+    const SInt32 columns = std::min(Width(), src.Width());
+    for (SInt32 y = 0; y < rows; ++y) {
+        EnginePixel* d = LineStart(y);
+        const EnginePixel* s = src.LineStart(y);
+        for (SInt32 x = 0; x < columns; ++x) {
+            d[x].red = s[x].red;
+            d[x].green = s[x].green;
+            d[x].blue = s[x].blue;
+        }
+    }
+}
+
+void PixWorld::Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect, ShortRect dstRect,
+                         float opacity, FlatLight* light) const {
+    if (!light) {
+        if (srcRect == dstRect && srcRect == Box() && dstRect == dst.Box())
+            CompositePixMaps(*this, dst, mask, opacity, false);
+        else
+            CompositeOffsetPixMaps(*this, dst, mask, srcRect, dstRect, opacity, false);
+        return;
+    }
+    if (!HasEnginePixels(*this) || !HasEnginePixels(dst) || (mask && !HasEnginePixels(*mask)))
+        return;
+    // The source is kept inside this image, and the mask's size bounds
+    // what is covered.
+    const SInt32 offsetY = srcRect.top - dstRect.top, offsetX = srcRect.left - dstRect.left;
+    SInt32 top = std::max<SInt32>(dstRect.top, 0), left = std::max<SInt32>(dstRect.left, 0);
+    SInt32 bottom = std::min<SInt32>(dstRect.bottom, dst.Height());
+    SInt32 right = std::min<SInt32>(dstRect.right, dst.Width());
+    top = std::max(top, -offsetY);
+    left = std::max(left, -offsetX);
+    bottom = std::min(bottom, Height() - offsetY);
+    right = std::min(right, Width() - offsetX);
+    if (mask) {
+        bottom = std::min(bottom, mask->Height());
+        right = std::min(right, mask->Width());
+    }
+    const bool lit = light->AnySwitchSet();
+    // Negative opacities cover nothing.
+    const SInt32 weight = std::max<SInt32>(0, pixdetail::TruncToInt32(opacity));
+    for (SInt32 y = top; y < bottom; ++y) {
+        const EnginePixel* s = LineStart(y + offsetY) + offsetX;
+        EnginePixel* d = dst.LineStart(y);
+        const EnginePixel* m = mask ? mask->LineStart(y) : nullptr;
+        for (SInt32 x = left; x < right; ++x) {
+            EnginePixel copy = s[x];
+            if (lit)
+                light->LightPixel(&copy, float(y), float(x));
+            SInt32 w = weight;
+            if (m && m[x].alpha < kFull)
+                w = (m[x].alpha * w) >> kShift;
+            if (w < 255)
+                copy.alpha = Channel((copy.alpha * w) >> 8);
+            CompositePixelOver(d[x], copy);
+        }
+    }
+}
+
+void PixWorld::Composite(const PixWorld& dst) const {
+    Composite(dst, nullptr, ShortRect(0, 0, SInt16(Height()), SInt16(Width())),
+              ShortRect(0, 0, SInt16(dst.Height()), SInt16(dst.Width())), 256.0f, nullptr);
+}
+
+void PixWorld::CompositeMask(const PixWorld& dst, PixWorld* mask, EnginePixel colour) const {
+    if (!HasEnginePixels(*this) || !HasEnginePixels(dst) || (mask && !HasEnginePixels(*mask)))
+        return;
+    const SInt32 dx = (dst.Width() - Width()) / 2, dy = (dst.Height() - Height()) / 2;
+    const SInt32 top = std::max<SInt32>(dy, 0), left = std::max<SInt32>(dx, 0);
+    SInt32 bottom = std::min(Height() + dy, dst.Height());
+    SInt32 right = std::min(Width() + dx, dst.Width());
+    // Outside the mask nothing is covered.
+    if (mask) {
+        bottom = std::min(bottom, mask->Height());
+        right = std::min(right, mask->Width());
+    }
+    const UInt32 colourAlpha = colour.alpha;
+    for (SInt32 y = top; y < bottom; ++y) {
+        const EnginePixel* s = LineStart(y - dy) - dx;
+        EnginePixel* d = dst.LineStart(y);
+        const EnginePixel* m = mask ? mask->LineStart(y) : nullptr;
+        for (SInt32 x = left; x < right; ++x) {
+            const UInt32 a = s[x].alpha;
+            UInt32 g = a;
+            if (m)
+                g = a == UInt32(kFull) ? m[x].alpha : (m[x].alpha * a) >> kShift;
+            EnginePixel c = colour;
+            if (g != UInt32(kFull))
+                c.alpha = Channel((colourAlpha * g) >> kShift);
+            CompositePixelOver(d[x], c);
+        }
+    }
+}
+
+void PixWorld::DrawMaskAE(unsigned char invert) const {
+    if (!HasEnginePixels(*this))
+        return;
+    for (SInt32 y = 0, h = Height(), w = Width(); y < h; ++y) {
+        EnginePixel* p = LineStart(y);
+        for (SInt32 x = 0; x < w; ++x) {
+            const Channel grey = Channel(invert ? kFull - p[x].alpha : p[x].alpha);
+            p[x] = EnginePixel(Channel(kFull), grey, grey, grey);
+        }
+    }
+}
+
+void PixWorld::RevealMask(const PixWorld& dst, ShortRect area, unsigned char invert) const {
+    if (!HasEnginePixels(*this) || !HasEnginePixels(dst))
+        return;
+    const SInt32 h = area.bottom - area.top, w = area.right - area.left;
+    const SInt32 dy = (dst.Height() - h) / 2, dx = (dst.Width() - w) / 2;
+    // Rows and columns this image does not have are left alone.
+    const SInt32 top = std::max<SInt32>({dy, 0});
+    const SInt32 left = std::max<SInt32>({dx, 0});
+    const SInt32 bottom = std::min({h + dy, dst.Height(), Height() + dy});
+    const SInt32 right = std::min({w + dx, dst.Width(), Width() + dx});
+    for (SInt32 y = top; y < bottom; ++y) {
+        const EnginePixel* s = LineStart(y - dy) - dx;
+        EnginePixel* d = dst.LineStart(y);
+        for (SInt32 x = left; x < right; ++x) {
+            const Channel grey = Channel(invert ? kFull - s[x].alpha : s[x].alpha);
+            d[x].red = d[x].green = d[x].blue = grey;
+        }
+    }
+}
+
+void PixWorld::PreMultiply(const EnginePixel& colour) const {
+    if (!HasEnginePixels(*this))
+        return;
+    const EnginePixel matte = colour;
+    for (SInt32 y = 0, h = Height(), w = Width(); y < h; ++y) {
+        EnginePixel* p = LineStart(y);
+        for (SInt32 x = 0; x < w; ++x) {
+            const UInt32 a = p[x].alpha;
+            if (a == UInt32(kFull))
+                continue;
+            if (a == 0) {
+                p[x] = matte;
+                p[x].alpha = 0;
+                continue;
+            }
+#if ZKT_IS_16BIT
+            const UInt32 m = 2 * a;
+#else
+            const UInt32 m = (a * 65536) / 255;
+#endif
+            // Unsigned: at full scale the sum reaches 2^31 in the 16-bit build.
+            auto blend = [m](UInt32 c, UInt32 k) {
+                return Channel((c * m + (65536 - m) * k + 32768) >> 16);
+            };
+            p[x].red = blend(p[x].red, matte.red);
+            p[x].green = blend(p[x].green, matte.green);
+            p[x].blue = blend(p[x].blue, matte.blue);
+            p[x].alpha = 0;
+        }
+    }
+}
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,211 @@
+#include "ImageCompositing.h"
+#include "PixelGrids.h"
+
+#include <gtest/gtest.h>
+
+using namespace zkt;
+using namespace pixtest;
+
+namespace {
+
+struct CoverageCase {
+    const char* name;
+    Argb dst, src;
+    UInt32 coverage;
+    Argb expected;
+};
+
+TEST(CompositePixelWithOpacity, Rules) {
+#if ZKT_IS_16BIT
+    const CoverageCase cases[] = {
+        {"no coverage", {5, 6, 7, 8}, {0x8000, 1, 1, 1}, 0, {5, 6, 7, 8}},
+        {"full replaces", {5, 6, 7, 8}, {9, 1, 2, 3}, 0x9000, {9, 1, 2, 3}},
+        {"transparent destination", {0, 6, 7, 8}, {9, 1, 2, 3}, 0x1234, {0x1234, 1, 2, 3}},
+        {"opaque destination",
+         {0x8000, 0x4000, 0x4000, 0},
+         {0, 0x8000, 0, 0},
+         0x4000,
+         {0x8000, 0x6000, 0x2000, 0}},
+        // k = 0x2000, A = 0x6000; channels divided exactly.
+        {"translucent destination",
+         {0x4000, 0, 0x8000, 0x8000},
+         {0, 0x8000, 0, 0x8000},
+         0x4000,
+         {0x6000, 21845, 10922, 0x8000}},
+    };
+#else
+    const CoverageCase cases[] = {
+        {"no coverage", {5, 6, 7, 8}, {255, 1, 1, 1}, 0, {5, 6, 7, 8}},
+        {"255 and above replace", {5, 6, 7, 8}, {9, 1, 2, 3}, 300, {9, 1, 2, 3}},
+        {"transparent destination", {0, 6, 7, 8}, {9, 1, 2, 3}, 100, {100, 1, 2, 3}},
+        // 100 + (155 * 100 >> 8) = 160; 100 + (-100 * 100 >> 8) = 60.
+        {"opaque destination", {255, 100, 100, 100}, {0, 255, 0, 100}, 100, {255, 160, 60, 100}},
+        // k = 155 * 100 >> 8 = 60, A = 160; the rounding term keeps 255 at 255
+        // (the plain reciprocal would give 254), 0 and 0 stay 0.
+        {"translucent destination", {100, 255, 0, 200}, {0, 255, 0, 10}, 100, {160, 255, 0, 81}},
+    };
+#endif
+    for (const CoverageCase& c : cases) {
+        EnginePixel d = Pixel(c.dst);
+        const EnginePixel s = Pixel(c.src);
+        CompositePixelWithOpacity(&d, &s, c.coverage);
+        EXPECT_EQ(c.expected, Channels(d)) << c.name;
+    }
+}
+
+TEST(CompositePixelInFront, RulesAndAliasing) {
+    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    EnginePixelBase bg = Pixel({kFull, 100, 100, 100});
+    const EnginePixelBase fg = Pixel({kFull / 2, kFull, 0, 100});
+    EnginePixelBase out;
+    CompositePixelInFront(&bg, &fg, &out);
+    const int a = kFull / 2;
+    EXPECT_EQ((Argb{kFull, 100 + (((kFull - 100) * a) >> shift), 100 + ((-100 * a) >> shift), 100}),
+              Channels(out));
+    // The result may be the background itself.
+    CompositePixelInFront(&bg, &fg, &bg);
+    EXPECT_EQ(Channels(out), Channels(bg));
+
+    const EnginePixelBase clear = Pixel({0, 1, 2, 3});
+    CompositePixelInFront(&bg, &clear, &out);
+    EXPECT_EQ(Channels(bg), Channels(out));
+    CompositePixelInFront(&clear, &fg, &out);
+    EXPECT_EQ(Channels(fg), Channels(out));
+#if !ZKT_IS_16BIT
+    // No rounding term: 255 over 255 at alpha 100 on 100 lands on 254.
+    const EnginePixelBase b2 = Pixel({100, 255, 0, 0}), f2 = Pixel({100, 255, 0, 0});
+    CompositePixelInFront(&b2, &f2, &out);
+    EXPECT_EQ((Argb{160, 254, 0, 0}), Channels(out));
+#endif
+}
+
+TEST(AlphaLookupTable, RoundsHalfAwayAndMakesFullFull) {
+    AlphaLookupTable half;
+    half.Initialize(128.0f);
+    half.Initialize(256.0f); // the first scale stays
+    AlphaLookupTable full;
+    full.Initialize(256.0f);
+#if ZKT_IS_16BIT
+    EXPECT_EQ(1, half.Lookup(1));
+    EXPECT_EQ(0x4000, half.Lookup(0x8000));
+    EXPECT_EQ(0x8000, full.Lookup(0x8000));
+    EXPECT_EQ(12345, full.Lookup(12345));
+#else
+    EXPECT_EQ(1, half.Lookup(1));     // 0.5
+    EXPECT_EQ(128, half.Lookup(255)); // 127.5
+    EXPECT_EQ(50, half.Lookup(100));
+    EXPECT_EQ(127, full.Lookup(127));
+    EXPECT_EQ(129, full.Lookup(128));
+    EXPECT_EQ(256, full.Lookup(255));
+    EXPECT_EQ(256, full.Lookup(0x1FF)); // low eight bits
+#endif
+}
+
+TEST(ChooseCompositeCase, Table) {
+    PixWorld mask(1, 1);
+    struct Case {
+        SInt32 opacity;
+        bool opaque, withMask;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, true, false, 0},   {0, false, true, 0},    {256, true, false, 1}, {300, true, true, 2},
+        {255, true, false, 3}, {1, true, true, 4},     {256, false, true, 5}, {-1, false, false, 6},
+        {255, false, true, 7}, {128, false, false, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected,
+                  ChooseCompositeCase(c.withMask ? &mask : nullptr, c.opacity, c.opaque))
+            << c.opacity << " " << c.opaque << " " << c.withMask;
+}
+
+TEST(CompositeOffsetPixMaps, OpacityCases) {
+    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    PixWorld src(1, 1), dst(1, 1), mask(1, 1);
+    auto run = [&](Argb s, Argb d, const PixWorld* m, float opacity, bool opaque) {
+        Put(src, 0, 0, Pixel(s));
+        Put(dst, 0, 0, Pixel(d));
+        CompositeOffsetPixMaps(src, dst, m, src.Box(), dst.Box(), opacity, opaque);
+        return At(dst, 0, 0);
+    };
+    const Argb grey = {kFull, 100, 100, 100};
+    EXPECT_EQ(grey, run({kFull, 0, 0, 0}, grey, nullptr, 0.5f, false));
+#if ZKT_IS_16BIT
+    // 255.9 truncates to 255, carried to 255 << 7 = 32640: a near-full blend.
+    EXPECT_EQ((Argb{kFull, 100 + ((-100 * 32640) >> 15), 100 + ((-100 * 32640) >> 15), 100}),
+              run({7, 0, 0, 100}, grey, nullptr, 255.9f, true));
+#else
+    // 255.9 is partial, but coverage 255 replaces the pixel whole.
+    EXPECT_EQ((Argb{7, 0, 0, 100}), run({7, 0, 0, 100}, grey, nullptr, 255.9f, true));
+#endif
+    EXPECT_EQ((Argb{kFull, 0, 0, 0}), run({kFull, 0, 0, 0}, grey, nullptr, 300.0f, false));
+    // Case 5: mask times the 256-table of the source alpha.
+    Put(mask, 0, 0, Pixel({kFull, 0, 0, 0}));
+    EXPECT_EQ((Argb{kFull, 9, 9, 9}), run({kFull, 9, 9, 9}, grey, &mask, 256.0f, false));
+    const int half = ZKT_IS_16BIT ? 0x4000 : 128; // (255 * 129) >> 8 = 128
+    EXPECT_EQ((Argb{half, 9, 9, 9}), run({half, 9, 9, 9}, {0, 0, 0, 0}, &mask, 256.0f, false));
+    // Case 8: the opacity table of the source alpha.
+    EXPECT_EQ((Argb{(kFull * 128 + (1 << 7)) >> 8, 9, 9, 9}),
+              run({kFull, 9, 9, 9}, {0, 0, 0, 0}, nullptr, 128.0f, false));
+    // Case 2: the mask alpha alone, the source alpha ignored.
+    Put(mask, 0, 0, Pixel({kFull / 2, 0, 0, 0}));
+    EXPECT_EQ((Argb{kFull, 100 + ((-100 * (kFull / 2)) >> shift),
+                    100 + ((-100 * (kFull / 2)) >> shift), 100 + ((-100 * (kFull / 2)) >> shift)}),
+              run({0, 0, 0, 0}, grey, &mask, 256.0f, true));
+}
+
+// Pixel (y, x) holds (full, y, x, 7).
+void Number(const PixWorld& w) {
+    for (SInt32 y = 0; y < w.Height(); ++y)
+        for (SInt32 x = 0; x < w.Width(); ++x)
+            Put(w, y, x, EnginePixel(Channel(kFull), Channel(y), Channel(x), 7));
+}
+
+TEST(CompositeOffsetPixMaps, Regions) {
+    PixWorld src(3, 3);
+    Number(src);
+    {
+        // Negative corner: the source starts one row and column in.
+        PixWorld dst(3, 3);
+        CompositeOffsetPixMaps(src, dst, nullptr, src.Box(), ShortRect(-1, -1, 2, 2), 256.0f,
+                               false);
+        EXPECT_EQ((Argb{kFull, 1, 1, 7}), At(dst, 0, 0));
+        EXPECT_EQ((Argb{kFull, 2, 2, 7}), At(dst, 1, 1));
+        EXPECT_EQ((Argb{0, 0, 0, 0}), At(dst, 2, 2));
+    }
+    {
+        // Past the destination's edge it is cut.
+        PixWorld dst(3, 3);
+        CompositeOffsetPixMaps(src, dst, nullptr, src.Box(), ShortRect(2, 1, 9, 9), 256.0f, true);
+        EXPECT_EQ((Argb{kFull, 0, 0, 7}), At(dst, 2, 1));
+        EXPECT_EQ((Argb{kFull, 0, 1, 7}), At(dst, 2, 2));
+        EXPECT_EQ((Argb{0, 0, 0, 0}), At(dst, 1, 1));
+    }
+    {
+        // A source rectangle away from the corner stays inside the source.
+        PixWorld dst(3, 3);
+        CompositeOffsetPixMaps(src, dst, nullptr, ShortRect(2, 2, 5, 5), dst.Box(), 256.0f, false);
+        EXPECT_EQ((Argb{kFull, 2, 2, 7}), At(dst, 0, 0));
+        EXPECT_EQ((Argb{0, 0, 0, 0}), At(dst, 0, 1));
+        EXPECT_EQ((Argb{0, 0, 0, 0}), At(dst, 1, 0));
+    }
+    {
+        // Outside a smaller mask nothing is covered.
+        PixWorld dst(3, 3), mask(2, 1);
+        FillWorld(mask, Pixel({kFull, 0, 0, 0}));
+        CompositeOffsetPixMaps(src, dst, &mask, src.Box(), dst.Box(), 256.0f, false);
+        EXPECT_EQ((Argb{kFull, 0, 1, 7}), At(dst, 0, 1));
+        EXPECT_EQ((Argb{0, 0, 0, 0}), At(dst, 1, 0));
+    }
+}
+
+TEST(CompositePixMaps, CopyForOpaqueFullAndNothingForNone) {
+    PixWorld src(2, 2), dst(2, 2);
+    FillWorld(src, Pixel({3, 4, 5, 6}));
+    CompositePixMaps(src, dst, nullptr, 0.9f, true);
+    EXPECT_EQ((Argb{0, 0, 0, 0}), At(dst, 1, 1));
+    CompositePixMaps(src, dst, nullptr, 256.0f, true);
+    EXPECT_EQ((Argb{3, 4, 5, 6}), At(dst, 1, 1));
+}
+
+} // namespace
