@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -46,6 +47,27 @@ template <class Sample> inline SInt32 Expand(SInt32 x, Sample s) {
         return SInt32(UInt32(FixMulSum(s(j), kW0)) +
                       UInt32(FixMulSum(int64_t(s(j - 1)) + s(j + 1), kW2)));
     return FixMulSum(int64_t(s(j)) + s(j + 1), kW1);
+}
+
+// The vertical expand into every row of dst, from rows of dst's width that
+// row(i) supplies; a row at a time, each value as Expand would make it.
+template <class RowOf> void ExpandRows(ProcessMap* dst, RowOf row) {
+    const SInt32 dH = dst->Height(), dW = dst->Width();
+    for (SInt32 y = 0; y < dH; ++y) {
+        const SInt32 j = y >> 1;
+        SInt32* out = dst->MapLineStart(y);
+        const SInt32 *a = row(j), *next = row(j + 1);
+        if ((y & 1) == 0) {
+            const SInt32* before = row(j - 1);
+            for (SInt32 x = 0; x < dW; ++x)
+                out[x] = ShiftLeft(SInt32(UInt32(FixMulSum(a[x], kW0)) +
+                                          UInt32(FixMulSum(int64_t(before[x]) + next[x], kW2))),
+                                   2);
+        } else {
+            for (SInt32 x = 0; x < dW; ++x)
+                out[x] = ShiftLeft(FixMulSum(int64_t(a[x]) + next[x], kW1), 2);
+        }
+    }
 }
 
 // The weighted border value of three samples, heaviest first.
@@ -110,21 +132,26 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
             sides(j, r);
     }
 
-    // Vertical reduce of every inner column; border 0 and 1 run to the last
-    // row, larger borders stop two rows short of it.
+    // Vertical reduce of every inner column, a row at a time; border 0 and
+    // 1 run to the last row, larger borders stop two rows short of it.
     const SInt32 rowLimit = H - std::min<SInt32>(b, 2);
-    for (SInt32 c = t; c < dW - b; ++c) {
-        const SInt32 dc = mode == 1 ? c + b : c;
-        const SInt32 top = Border(T(t, c), T(t + 1, c), T(t + 2, c));
-        for (SInt32 j = 0; j < j0 && j < dH; ++j)
-            dst->fRowTable[j][dc] = top;
-        SInt32 centre = T(0, c), p1 = centre, p2 = centre;
+    const SInt32 columnEnd = dW - b;
+    const SInt32 shift = mode == 1 ? b : 0;
+    auto tempRow = [&](SInt32 r) -> const SInt32* { return temp.fRowTable[Clamp(r, 0, H - 1)]; };
+    if (columnEnd > t) {
+        const SInt32 *a = tempRow(t), *a1 = tempRow(t + 1), *a2 = tempRow(t + 2);
+        for (SInt32 j = 0; j < j0 && j < dH; ++j) {
+            SInt32* out = dst->fRowTable[j] + shift;
+            for (SInt32 c = t; c < columnEnd; ++c)
+                out[c] = Border(a[c], a1[c], a2[c]);
+        }
+        // The window starts with the first row repeated above it.
         for (SInt32 k = 0; k < rowLimit && j0 + k / 2 < dH; k += 2) {
-            const SInt32 q1 = T(k + 1, c), q2 = T(k + 2, c);
-            dst->fRowTable[j0 + k / 2][dc] = Reduce(p2, p1, centre, q1, q2);
-            p2 = centre;
-            p1 = q1;
-            centre = q2;
+            const SInt32 *p2 = tempRow(k - 2), *p1 = tempRow(k - 1), *centre = tempRow(k);
+            const SInt32 *q1 = tempRow(k + 1), *q2 = tempRow(k + 2);
+            SInt32* out = dst->fRowTable[j0 + k / 2] + shift;
+            for (SInt32 c = t; c < columnEnd; ++c)
+                out[c] = Reduce(p2[c], p1[c], centre[c], q1[c], q2[c]);
         }
     }
 
@@ -141,7 +168,7 @@ void ProcessMap::UpsampleScaled(ProcessMap* dst) const {
     dst->Set(0);
     if (fHeight <= 0 || fWidth <= 0 || dst->fHeight <= 0 || dst->fWidth <= 0)
         return;
-    const SInt32 H = fHeight, W = fWidth, dH = dst->fHeight, dW = dst->fWidth;
+    const SInt32 H = fHeight, W = fWidth, dW = dst->fWidth;
     ProcessMap temp(H, dW, fDataType);
     temp.fFieldRendering = fFieldRendering;
     for (SInt32 y = 0; y < H; ++y) {
@@ -151,11 +178,7 @@ void ProcessMap::UpsampleScaled(ProcessMap* dst) const {
         for (SInt32 x = 0; x < dW; ++x)
             out[x] = processmap::ShiftLeft(Expand(x, s), 1);
     }
-    for (SInt32 x = 0; x < dW; ++x) {
-        auto s = [&](SInt32 i) { return temp.fRowTable[Clamp(i, 0, H - 1)][x]; };
-        for (SInt32 y = 0; y < dH; ++y)
-            dst->fRowTable[y][x] = processmap::ShiftLeft(Expand(y, s), 2);
-    }
+    ExpandRows(dst, [&](SInt32 i) -> const SInt32* { return temp.fRowTable[Clamp(i, 0, H - 1)]; });
 }
 
 // The source starts at row and column pad / 2; before it samples count as 0,
@@ -176,11 +199,10 @@ void ProcessMap::FilterAndUpSample(ProcessMap* dst) const {
         for (SInt32 x = 0; x < dW; ++x)
             out[x] = processmap::ShiftLeft(Expand(x, s), 1);
     }
-    for (SInt32 x = 0; x < dW; ++x) {
-        auto s = [&](SInt32 i) { return i < 0 ? 0 : temp.fRowTable[std::min(i, H - 1)][x]; };
-        for (SInt32 y = 0; y < dH; ++y)
-            dst->fRowTable[y][x] = processmap::ShiftLeft(Expand(y, s), 2);
-    }
+    const std::vector<SInt32> zeros(size_t(dW), 0);
+    ExpandRows(dst, [&](SInt32 i) -> const SInt32* {
+        return i < 0 ? zeros.data() : temp.fRowTable[std::min(i, H - 1)];
+    });
 }
 
 // At the last row or column the missing neighbour is the edge sample again.
