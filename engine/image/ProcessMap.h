@@ -118,6 +118,8 @@ public:
     // or a column of the temporary block back into the map.
     void RowConvolution(SInt32 count, SInt32 fraction, SInt32 row);
     void ColumnConvolution(SInt32 count, SInt32 fraction, SInt32 column);
+    // Columns first..last together, a row at a time.
+    void ColumnConvolutions(SInt32 count, SInt32 fraction, SInt32 first, SInt32 last);
     // Five-tap binomial blur into dst.
     void BlurFixedMap(ProcessMap* dst) const;
     // Separable three-tap filter added into dst.
@@ -211,8 +213,6 @@ protected:
     SInt32 fFractionShift = 8;
 
 private:
-    friend class ProcessMapBlurLineSequence;
-
     void AllocateMapMem(SInt32 rows, SInt32 columns);
     void CleanUp();
     void SetDimensions(SInt32 height, SInt32 width);
@@ -220,6 +220,7 @@ private:
     void MarkAllRows(bool used);
     void Swap(ProcessMap& other);
     void BoxConvolution(bool rows, SInt32 count, SInt32 fraction);
+    void CopyRowsToTemp(SInt32 firstRow);
 };
 
 ZKT_END_NAMESPACE
