@@ -15,6 +15,17 @@ class FlatLight;
 class Host;
 struct PixData;
 
+// One channel of this build's pixel.
+using EngineChannel = decltype(EnginePixel::alpha);
+
+// A channel by its index in the pixel.
+enum ColorChannelType : SInt32 {
+    kColorChannelAlpha = 0,
+    kColorChannelRed = 1,
+    kColorChannelGreen = 2,
+    kColorChannelBlue = 3
+};
+
 class PixWorld : public XGWorld {
 public:
     static constexpr UInt32 kUseAlphaOption = 0x03E50001;
@@ -105,6 +116,41 @@ public:
     void RevealMask(const PixWorld& dst, ShortRect area, unsigned char invert) const;
     // Mattes translucent pixels against the colour.
     void PreMultiply(const EnginePixel& colour) const;
+    // Every alpha times the percentage (100 leaves the image).
+    void ScaleAlpha(float percent) const;
+
+    // Channel and alpha operations. Flags of IntegrateChannels and
+    // ReplaceChannels exclude channels: 8 alpha, 4 red, 2 green, 1 blue.
+
+    // Use alpha becomes (a != full).
+    void SetAlpha(EngineChannel a) const;
+    // Every pixel = src's pixel with alpha a.
+    void SetAlpha(EngineChannel a, const PixWorld& src) const;
+    void SetColorChannels(EnginePixel colour) const;
+    // Use alpha becomes true.
+    void InvertAlpha() const;
+    // An opaque grey picture of the alpha.
+    void MakeMask() const;
+    // Some alpha differs from the first pixel's; false without pixels.
+    bool IsAlphaPresent() const;
+    // Some alpha is not full.
+    bool HasAlpha() const;
+    // Alpha cleared or made full inside or outside r, as keep and inside say.
+    void EraseAlpha(ShortRect r, unsigned char keep, unsigned char inside) const;
+    // 1 red, 2 green, 3 blue, 4 alpha copied into the (other) colour channels.
+    void ConvertChannel(short channel) const;
+    void ViewChannel(ColorChannelType channel, unsigned char invert) const;
+    // 1 left-right, 2 top-bottom, 3 both.
+    void FlipImage(short mode) const;
+    // This image's alpha into dst's alpha (or multiplied into it) from
+    // srcRect at dstRect; the level scales the result (full leaves it).
+    void CopyAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, UInt32 level,
+                   unsigned char invert) const;
+    void MergeAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, UInt32 level) const;
+    // The larger of each selected channel.
+    bool IntegrateChannels(SInt32 flags, const PixWorld& src) const;
+    // The selected channels from src, centred, and cleared outside it.
+    bool ReplaceChannels(SInt32 flags, const PixWorld& src) const;
 
     // One channel value of the build: 0..255, or 0..0x8000 in the 16-bit build.
     using ChannelValue = decltype(EnginePixel::alpha);

@@ -213,11 +213,11 @@ void PixWorld::Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect,
     // Negative opacities cover nothing.
     const SInt32 weight = std::max<SInt32>(0, pixdetail::TruncToInt32(opacity));
     for (SInt32 y = top; y < bottom; ++y) {
-        const EnginePixel* s = LineStart(y + offsetY) + offsetX;
+        const EnginePixel* s = LineStart(y + offsetY);
         EnginePixel* d = dst.LineStart(y);
         const EnginePixel* m = mask ? mask->LineStart(y) : nullptr;
         for (SInt32 x = left; x < right; ++x) {
-            EnginePixel copy = s[x];
+            EnginePixel copy = s[x + offsetX];
             if (lit)
                 light->LightPixel(&copy, float(y), float(x));
             SInt32 w = weight;
@@ -249,11 +249,11 @@ void PixWorld::CompositeMask(const PixWorld& dst, PixWorld* mask, EnginePixel co
     }
     const UInt32 colourAlpha = colour.alpha;
     for (SInt32 y = top; y < bottom; ++y) {
-        const EnginePixel* s = LineStart(y - dy) - dx;
+        const EnginePixel* s = LineStart(y - dy);
         EnginePixel* d = dst.LineStart(y);
         const EnginePixel* m = mask ? mask->LineStart(y) : nullptr;
         for (SInt32 x = left; x < right; ++x) {
-            const UInt32 a = s[x].alpha;
+            const UInt32 a = s[x - dx].alpha;
             UInt32 g = a;
             if (m)
                 g = a == UInt32(kFull) ? m[x].alpha : (m[x].alpha * a) >> kShift;
@@ -288,10 +288,10 @@ void PixWorld::RevealMask(const PixWorld& dst, ShortRect area, unsigned char inv
     const SInt32 bottom = std::min({h + dy, dst.Height(), Height() + dy});
     const SInt32 right = std::min({w + dx, dst.Width(), Width() + dx});
     for (SInt32 y = top; y < bottom; ++y) {
-        const EnginePixel* s = LineStart(y - dy) - dx;
+        const EnginePixel* s = LineStart(y - dy);
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = left; x < right; ++x) {
-            const Channel grey = Channel(invert ? kFull - s[x].alpha : s[x].alpha);
+            const Channel grey = Channel(invert ? kFull - s[x - dx].alpha : s[x - dx].alpha);
             d[x].red = d[x].green = d[x].blue = grey;
         }
     }
