@@ -12,14 +12,18 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
 constexpr SInt32 kBadParameter = -50;
 // Rows filtered before their outputs are scattered into the destination
-// columns: 16 values of 32 bits fill one cache line of each destination row.
-constexpr SInt32 kBlockRows = 16;
+// columns: each destination row then takes 128 bytes at a time.
+constexpr SInt32 kBlockRows = 32;
 constexpr double kNoBlur = 0.05;
 
 using Buffer = ChannelBuffer<SInt32>;
@@ -70,6 +74,45 @@ private:
     std::vector<SInt32> fStore;
 };
 
+// Lines k = 0 .. rows - 1 of a block (each width values, one after another)
+// into destination column y0 + k.
+void ScatterBlock(Buffer* dst, const SInt32* lines, SInt32 width, SInt32 rows, SInt32 y0) {
+    SInt32 x = 0;
+#if defined(__SSE2__)
+    // 4 x 4 tiles: four loads from four lines, four stores into four rows.
+    const SInt32 rows4 = rows & ~3;
+    for (; x + 4 <= width; x += 4) {
+        for (SInt32 k = 0; k < rows4; k += 4) {
+            const SInt32* s = lines + size_t(k) * width + x;
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + width));
+            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * width));
+            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * width));
+            const __m128i lo01 = _mm_unpacklo_epi32(r0, r1), lo23 = _mm_unpacklo_epi32(r2, r3);
+            const __m128i hi01 = _mm_unpackhi_epi32(r0, r1), hi23 = _mm_unpackhi_epi32(r2, r3);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x) + y0 + k),
+                             _mm_unpacklo_epi64(lo01, lo23));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 1) + y0 + k),
+                             _mm_unpackhi_epi64(lo01, lo23));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 2) + y0 + k),
+                             _mm_unpacklo_epi64(hi01, hi23));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 3) + y0 + k),
+                             _mm_unpackhi_epi64(hi01, hi23));
+        }
+        for (SInt32 j = x; j < x + 4; ++j) {
+            SInt32* d = dst->Row(j) + y0;
+            for (SInt32 k = rows4; k < rows; ++k)
+                d[k] = lines[size_t(k) * width + j];
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        SInt32* d = dst->Row(x) + y0;
+        for (SInt32 k = 0; k < rows; ++k)
+            d[k] = lines[size_t(k) * width + x];
+    }
+}
+
 // Runs rowFn over source rows first <= y < end, each into a scratch line,
 // and scatters blocks of lines into the destination transposed.
 template <class Report, class RowFn>
@@ -87,12 +130,7 @@ void TransposedPass(Buffer* dst, const Buffer* src, SInt32 first, SInt32 end, Re
             report(y0 + k);
             rowFn(src->Row(y0 + k), lines.data() + size_t(k) * width);
         }
-        for (SInt32 x = 0; x < width; ++x) {
-            SInt32* d = dst->Row(x) + y0;
-            const SInt32* s = lines.data() + x;
-            for (SInt32 k = 0; k < rows; ++k)
-                d[k] = s[size_t(k) * width];
-        }
+        ScatterBlock(dst, lines.data(), width, rows, y0);
     }
 }
 
@@ -103,29 +141,37 @@ void CopyTransposed(Buffer* dst, const Buffer* src) {
         [width](const SInt32* row, SInt32* out) { std::copy(row, row + width, out); });
 }
 
-// One row of the fixed-point form. ef[i] = mul(e[i], F).
-void IntegerRow(const SInt32* e, const int64_t* ef, SInt32 width, SInt32 n, int64_t invD, SInt32 lo,
-                SInt32 hi, SInt32* out) {
+// One row of the fixed-point form; ef has room for the products
+// mul(e[i], F), which are made as the values enter the window. The steps of
+// the running sums are regrouped so that each sum takes one add per output;
+// the integers are exact, so the order does not change a result.
+void IntegerRow(const SInt32* e, int64_t* ef, SInt32 width, SInt32 n, int64_t fFixed, int64_t invD,
+                SInt32 lo, SInt32 hi, SInt32* out) {
     const int64_t s0 = e[0];
-    int64_t right = int64_t(n + 1) * s0;
-    int64_t left = int64_t(n) * s0;
-    int64_t t = int64_t(n + 1) * (n + 1) * s0 - int64_t(2 * n + 1) * ef[0];
+    const int64_t f0 = Mul30(s0, fFixed);
+    std::fill(ef - (2 * n + 1), ef, f0); // the repeated left edge
+    int64_t right = int64_t(n + 1) * s0; // the n + 1 values from x on
+    int64_t left = int64_t(n) * s0;      // the n values before x
+    int64_t t = int64_t(n + 1) * (n + 1) * s0 - int64_t(2 * n + 1) * f0;
+    const SInt32* entering = e + n;    // a: x + n
+    const SInt32* passing = e - 1;     // b: x - 1
+    const SInt32* leaving = e - n - 1; // c: x - n - 1
+    int64_t* enteringF = ef + n;
+    const int64_t* leavingF = ef - n - 1;
     auto step = [&](SInt32 x) {
-        right += e[x + n];
-        t -= ef[x + n];
-        const int64_t b = e[x - 1];
-        right -= b;
-        left += b;
-        t += right - left;
-        left -= e[x - n - 1];
-        t += ef[x - n - 1];
+        const int64_t a = entering[x];
+        const int64_t fa = Mul30(a, fFixed);
+        enteringF[x] = fa;
+        const int64_t b = passing[x];
+        right += a - b;
+        t += right - (left + b) + (leavingF[x] - fa);
+        left += b - leaving[x];
     };
     for (SInt32 x = -n; x < 0; ++x)
         step(x);
     for (SInt32 x = 0; x < width; ++x) {
         step(x);
-        const int64_t v = Mul30(t, invD);
-        out[x] = SInt32(std::clamp<int64_t>(v, lo, hi));
+        out[x] = SInt32(std::clamp<int64_t>(Mul30(t, invD), lo, hi));
     }
 }
 
@@ -257,11 +303,8 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
     TransposedPass(
         dst, src, first, end, [this, rows](SInt32 y) { ReportRow(y, rows); },
         [&](const SInt32* row, SInt32* out) {
-            const SInt32* e = ext.Fill(row);
-            int64_t* ef = scaled.data() + ext.Lead();
-            for (SInt32 i = -ext.Lead(); i < width + n; ++i)
-                ef[i] = Mul30(e[i], fFixed);
-            IntegerRow(e, ef, width, n, invD, lo, hi, out);
+            IntegerRow(ext.Fill(row), scaled.data() + ext.Lead(), width, n, fFixed, invD, lo, hi,
+                       out);
         });
 }
 

@@ -193,6 +193,10 @@ public:
     void AdjustAlphaLevel(Host* host, SInt32 distance, ChannelValue tolerance, ChannelValue low,
                           ChannelValue high, const ShortRect& r) const;
 
+    // Resizing: src resampled to this image's size (on the host's queue
+    // when it has one).
+    void CopyFrame(Host* host, const PixWorld& src) const;
+
 private:
     void HorizAlphaLine(unsigned char multiply, unsigned char invert, SInt16 row, SInt16 from,
                         SInt16 to, ChannelValue value) const;

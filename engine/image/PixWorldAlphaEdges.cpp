@@ -34,6 +34,11 @@ inline SInt32 SpanEnd(SInt32 end, SInt32 size) {
     return end < 1 ? 0 : end;
 }
 
+// Floats that are not numbers, or negative, count as no edge.
+inline float EdgeSize(float f) {
+    return f > 0.0f ? f : 0.0f;
+}
+
 } // namespace
 
 void PixWorld::HorizAlphaLine(unsigned char multiply, unsigned char invert, SInt16 row, SInt16 from,
@@ -269,6 +274,96 @@ void PixWorld::BevelEdge(Host* host, ShortRect r, float size, float strength, fl
             b -= 1;
         }
         n -= 1;
+    }
+}
+
+void PixWorld::BlendAlpha(Host* host, ShortRect r, SInt16 square, unsigned char multiply,
+                          unsigned char invert, float left, float top, float right,
+                          float bottom) const {
+    SetUseAlpha(1);
+    if (!Valid())
+        return;
+    const bool fields = host && host->GetFieldRendering();
+    const SInt32 H = Height();
+    const SInt32 Hf = fields ? 2 * H : H;
+    const float aspect = host ? host->GetPixelAspect() : 1.0f;
+    const SInt32 rW = SInt32(r.right) - r.left;
+    const SInt32 rH = SInt32(r.bottom) - r.top;
+
+    float L = EdgeSize(std::min(float(Hf) * left / aspect, float(rW)));
+    float R = EdgeSize(std::min(float(Hf) * right / aspect, float(rW)));
+    float T = EdgeSize(std::min(float(H) * top, float(rH)));
+    float B = EdgeSize(std::min(float(H) * bottom, float(rH)));
+
+    SInt32 P = r.left + SInt32(std::floor(L));
+    SInt32 N = r.right - SInt32(std::floor(R));
+    SInt32 Q = r.top + SInt32(std::floor(T));
+    SInt32 O = r.bottom - SInt32(std::floor(B));
+    // Opposite ramps meet at the middle at most.
+    const SInt32 m = (P + N) / 2;
+    const SInt32 mv = (Q + O) / 2;
+    L = std::min(L, float(m - r.left));
+    R = std::min(R, float(r.right - m));
+    T = std::min(T, float(mv - r.top));
+    B = std::min(B, float(r.bottom - mv));
+    L = EdgeSize(L), R = EdgeSize(R), T = EdgeSize(T), B = EdgeSize(B);
+    P = r.left + SInt32(std::floor(L));
+    N = r.right - SInt32(std::floor(R));
+    Q = r.top + SInt32(std::floor(T));
+    O = r.bottom - SInt32(std::floor(B));
+
+    if (!multiply)
+        EraseAlpha(ShortRect(SInt16(Q), SInt16(P), SInt16(O), SInt16(N)), 0, invert);
+
+    // Single ramps: one edge alone is a straight ramp.
+    if (L > 0.0f && T == 0.0f && B == 0.0f) {
+        for (SInt32 k = SInt32(std::floor(L)) - 1; k >= 0; --k) {
+            const CV v = CV(float(kFull) * std::min(float(k), L) / L);
+            VerticalAlphaLine(multiply, invert, SInt16(r.left + k), r.top, r.bottom, v);
+        }
+        L = 0.0f;
+    }
+    if (R > 0.0f && T == 0.0f && B == 0.0f) {
+        const SInt32 c = SInt32(std::ceil(R));
+        for (SInt32 k = c; k >= 1; --k)
+            VerticalAlphaLine(multiply, invert, SInt16(r.right - k), r.top, r.bottom,
+                              CV(kFull * k / c));
+        R = 0.0f;
+    }
+    if (T > 0.0f && L == 0.0f && R == 0.0f) {
+        const SInt32 c = SInt32(std::floor(T));
+        for (SInt32 k = c - 1; k >= 0; --k)
+            HorizAlphaLine(multiply, invert, SInt16(r.top + k), r.left, r.right, CV(kFull * k / c));
+        T = 0.0f;
+    }
+    if (B > 0.0f && L == 0.0f && R == 0.0f) {
+        const SInt32 c = SInt32(std::ceil(B));
+        for (SInt32 k = c; k >= 1; --k)
+            HorizAlphaLine(multiply, invert, SInt16(r.bottom - k), r.left, r.right,
+                           CV(kFull * k / c));
+        B = 0.0f;
+    }
+
+    // Rings from the inner rectangle out to r's border.
+    const float M = std::max({T, L, R, B});
+    SInt32 n = SInt32(std::ceil(M));
+    if (n <= 0)
+        return;
+    ShortRect frame{SInt16(Q), SInt16(P), SInt16(O), SInt16(N)};
+    ShortPoint corners[4] = {ShortPoint(SInt16(Q), SInt16(P)), ShortPoint(SInt16(Q), SInt16(N)),
+                             ShortPoint(SInt16(O), SInt16(N)), ShortPoint(SInt16(O), SInt16(P))};
+    for (; n >= 0; --n) {
+        const CV value = CV(float(kFull) * std::min(float(n), M) / M);
+        if (square)
+            FrameAlpha(multiply, invert, r, frame, value);
+        else
+            FrameRoundAlpha(host, multiply, invert, r, frame, value, n, corners);
+        frame.left -= 1;
+        frame.right += 1;
+        if (!(fields && n % 2 == 0)) {
+            frame.top -= 1;
+            frame.bottom += 1;
+        }
     }
 }
 

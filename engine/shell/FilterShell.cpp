@@ -2,6 +2,8 @@
 
 #include "AEHost.h"
 #include "AlertBox.h"
+#include "KeyFrame.h"
+#include "Matrix4.h"
 #include "ShellHostScope.h"
 #include "ShellPlatform.h"
 #include "StResPicture.h"
@@ -207,6 +209,9 @@ bool ValuesLimitedToSliderRange() {
 FilterShell::FilterShell() = default;
 
 FilterShell::~FilterShell() {
+    CheckinKeyframe();
+    fKeyFrame.reset();
+    fMatrix.reset();
     if (fSequenceLocked && fOutData && fOutData->sequence_data)
         UnlockSequenceDataHandle();
 }

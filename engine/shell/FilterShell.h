@@ -12,6 +12,7 @@
 #include "zktport/MacTypes.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 ZKT_BEGIN_NAMESPACE
@@ -19,6 +20,7 @@ ZKT_BEGIN_NAMESPACE
 class AEHost;
 class CPathGroup;
 class KeyFrame;
+class Matrix4;
 class Stream;
 class XGWorld;
 struct AEParamInfo;
@@ -318,6 +320,15 @@ public:
     bool IsSecondField() const { return fSecondField; }
     float GetFrameDuration() const { return fFrameDuration; }
     EffectOptions& GetFilterOptions();
+    // The keyframe checked out at another time when there is one, else the
+    // shell's own (made empty, bound to the shell's host, when there is
+    // none yet).
+    KeyFrame& GetKeyFrame();
+    void CheckinKeyframe();
+    // The geometry of GetKeyFrame's values, made on first use; throws
+    // 'nilP' without a host.
+    Matrix4& GetMatrix(bool useOutputWidth);
+    void ResetMatrix();
     UInt16 RegisteredParamCount() const { return fRegisteredParamCount; }
     bool IsValidParamType(SInt32 type) const;
 #if ZKT_IS_16BIT
@@ -400,6 +411,9 @@ private:
     bool fParamObjectsBuilt = false;
     SInt32 fErrorStatus = 0;
     AEHost* fHost = nullptr;
+    std::unique_ptr<KeyFrame> fKeyFrame;
+    std::unique_ptr<KeyFrame> fCheckedOutKeyFrame;
+    std::unique_ptr<Matrix4> fMatrix;
     EffectOptions fOptions;
     PixWorld fNoSource; // what GetEffectSource shows while no render runs
     UInt16 fRegisteredParamCount = 0;

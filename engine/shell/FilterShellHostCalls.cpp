@@ -3,7 +3,11 @@
 // check-out, progress, fills and copies.
 #include "FilterShell.h"
 
+#include "AEHost.h"
 #include "Handles.h"
+#include "KeyFrame.h"
+#include "LException.h"
+#include "Matrix4.h"
 #include "PixTypes.h"
 #include "XGWorld.h"
 
@@ -168,6 +172,34 @@ EffectOptions& FilterShell::GetFilterOptions() {
     return fOptions;
 }
 
+KeyFrame& FilterShell::GetKeyFrame() {
+    if (fCheckedOutKeyFrame)
+        return *fCheckedOutKeyFrame;
+    if (!fKeyFrame)
+        fKeyFrame = std::make_unique<KeyFrame>(fHost);
+    return *fKeyFrame;
+}
+
+void FilterShell::CheckinKeyframe() {
+    fCheckedOutKeyFrame.reset();
+}
+
+Matrix4& FilterShell::GetMatrix(bool useOutputWidth) {
+    if (!fMatrix) {
+        ThrowIfNil(fHost);
+        auto matrix = std::make_unique<Matrix4>(fHost);
+        // The output layer exists only while a render runs.
+        (void)useOutputWidth;
+        matrix->InitGeometry(GetKeyFrame(), 0.0f);
+        fMatrix = std::move(matrix);
+    }
+    return *fMatrix;
+}
+
+void FilterShell::ResetMatrix() {
+    fMatrix.reset();
+}
+
 bool FilterShell::IsValidParamType(SInt32 type) const {
     const SInt16 major = fInData->version.major;
     const SInt16 minor = fInData->version.minor;
@@ -310,6 +342,7 @@ void FilterShell::SetPixelHeight(UInt16 height) {
 }
 
 void FilterShell::ClearNonPersistentData() {
+    fMatrix.reset();
     if (fSequenceLocked)
         RPX_UnlockHandle(fSequenceHandle);
     fSequenceHandle = nullptr;

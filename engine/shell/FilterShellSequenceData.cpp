@@ -372,6 +372,9 @@ void FilterShell::Write(Stream& stream) {
         stream << key << static_cast<int32_t>(name.size());
         stream.NoteResult(stream.WriteBytes(name.data(), static_cast<int32_t>(name.size())));
     }
+    // A stream that could not take the record leaves it with the instance.
+    if (stream.GetError() != 0)
+        return;
     DeleteShellRecord(record);
     block->shellRecord = nullptr;
 }

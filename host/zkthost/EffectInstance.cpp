@@ -263,7 +263,18 @@ PF_Err ReleaseSuite(const char*, int32_t) {
 
 const PF_BasicSuite kBasicSuite = {AcquireSuite, ReleaseSuite};
 
+// A layer comes at the downsampled size.
+int32_t LayerSide(int32_t side, const PF_RationalScale& scale) {
+    if (scale.den == 0)
+        return side;
+    return static_cast<int32_t>(int64_t(side) * scale.num / int64_t(scale.den));
+}
+
 } // namespace
+
+const PF_UtilCallbacks& HostUtilities() {
+    return kUtils;
+}
 
 EffectInstance::EffectInstance(PF_EntryPoint entry, const HostOptions& options)
     : fEntry(entry), fOptions(options) {
@@ -323,8 +334,8 @@ void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
     for (int32_t i = 0; i < fParams.Count(); ++i)
         fCallParams.push_back(fParams.ValueAt(i, fCurrentTime));
     PF_LayerDef& layer = fCallParams[0].u.ld;
-    layer.width = fOptions.width;
-    layer.height = fOptions.height;
+    layer.width = LayerSide(fOptions.width, fOptions.downsampleX);
+    layer.height = LayerSide(fOptions.height, fOptions.downsampleY);
     layer.pix_aspect_ratio = fOptions.pixelAspect;
     fParamList.clear();
     for (PF_ParamDef& p : fCallParams)
@@ -404,8 +415,8 @@ PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* p
     *param = fParams.ValueAt(index, time);
     if (index == 0) {
         // A layer at another time: no pixels on this host yet.
-        param->u.ld.width = fOptions.width;
-        param->u.ld.height = fOptions.height;
+        param->u.ld.width = LayerSide(fOptions.width, fOptions.downsampleX);
+        param->u.ld.height = LayerSide(fOptions.height, fOptions.downsampleY);
     }
     ++fOpenCheckouts;
     return 0;

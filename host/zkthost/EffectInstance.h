@@ -51,6 +51,9 @@ struct CallRecord {
     std::string name;  // the parameter's name as updated
 };
 
+// The host's utility callbacks (worlds, fills, copies, handles, sprintf).
+const PF_UtilCallbacks& HostUtilities();
+
 class EffectInstance {
 public:
     explicit EffectInstance(PF_EntryPoint entry, const HostOptions& options = HostOptions());

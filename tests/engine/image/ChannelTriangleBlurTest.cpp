@@ -52,6 +52,10 @@ Grid RandomGrid(SInt32 width, SInt32 height, unsigned seed) {
 
 enum Form { kInt, kFloat };
 
+// The fixed-point form rounds the 2.30 product of every value in the window
+// by up to half a unit, besides the rounding of the result.
+constexpr double kRounding = 1.5;
+
 // One pass of one form over a single row; the result is the column.
 std::vector<SInt32> PassRow(Form form, const std::vector<SInt32>& row, float radius) {
     Buffer src = Make(Grid{row});
@@ -139,10 +143,36 @@ TEST(ChannelTriangleBlur, PassesMatchADirectTriangleConvolution) {
                         sum += w * row[std::min(std::max(x + k, 0), width - 1)];
                         total += w;
                     }
-                    ASSERT_NEAR(double(sum / total), out[x], 1.0)
+                    ASSERT_NEAR(double(sum / total), out[x], kRounding)
                         << (form == kInt ? "int" : "float") << " r " << r << " x " << x;
                 }
             }
+}
+
+TEST(ChannelTriangleBlur, BlurOfEachDirectionMatchesADirectConvolution) {
+    // Sizes that leave partial tiles and blocks in both passes.
+    const Grid g = RandomGrid(37, 45, 11);
+    const int rows = int(g.size()), columns = int(g[0].size());
+    for (float r : {0.3f, 2.7f, 8.0f, 32.5f, 200.0f})
+        for (bool horizontal : {true, false}) {
+            const Grid out =
+                horizontal ? BlurWith(nullptr, g, r, 0.0f) : BlurWith(nullptr, g, 0.0f, r);
+            const int n = int(std::ceil(r));
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < columns; ++x) {
+                    long double sum = 0, total = 0;
+                    for (int k = -n; k <= n; ++k) {
+                        const long double w = (long double)r + 1 - std::abs(k);
+                        const int yy = horizontal ? y : std::min(std::max(y + k, 0), rows - 1);
+                        const int xx = horizontal ? std::min(std::max(x + k, 0), columns - 1) : x;
+                        sum += w * g[yy][xx];
+                        total += w;
+                    }
+                    ASSERT_NEAR(double(sum / total), out[y][x], kRounding)
+                        << "r " << r << (horizontal ? " across" : " down") << " at " << y << ","
+                        << x;
+                }
+        }
 }
 
 TEST(ChannelTriangleBlur, SmallRadiiCopyTheirDirection) {

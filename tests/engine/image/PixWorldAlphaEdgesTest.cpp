@@ -190,3 +190,141 @@ TEST(PixWorldAlphaEdges, RoundCornerPoints) {
 }
 
 } // namespace
+
+namespace {
+
+using Grid = std::vector<std::vector<int>>;
+
+Grid AlphaGrid(const PixWorld& w) {
+    Grid g(size_t(w.Height()));
+    for (SInt32 r = 0; r < w.Height(); ++r)
+        for (SInt32 c = 0; c < w.Width(); ++c)
+            g[r].push_back(w.Pixel(r, c).alpha);
+    return g;
+}
+std::vector<int> AlphaRow(const PixWorld& w, SInt32 row) {
+    return AlphaGrid(w)[size_t(row)];
+}
+// Ramp values k / n of full, truncated.
+int Part(int k, int n) {
+    return F * k / n;
+}
+
+TEST(PixWorldBlendAlpha, NoEdgesGiveAnOpaqueRectangle) {
+    TestHost host;
+    PixWorld w(8, 6);
+    FillAll(w, 9, 0);
+    EXPECT_FALSE(w.GetUseAlpha());
+    w.BlendAlpha(&host, ShortRect(1, 2, 4, 7), 1, 0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(w.GetUseAlpha());
+    for (SInt32 r = 0; r < 6; ++r)
+        for (SInt32 c = 0; c < 8; ++c)
+            EXPECT_EQ(r >= 1 && r < 4 && c >= 2 && c < 7 ? F : 0, w.Pixel(r, c).alpha);
+    // Inverted: the rectangle cleared, the rest opaque.
+    w.BlendAlpha(&host, ShortRect(1, 2, 4, 7), 1, 0, 1, 0, 0, 0, 0);
+    EXPECT_EQ(0, w.Pixel(2, 3).alpha);
+    EXPECT_EQ(F, w.Pixel(0, 0).alpha);
+}
+
+TEST(PixWorldBlendAlpha, SingleRamps) {
+    TestHost host; // square pixels
+    PixWorld w(10, 8);
+    // Left: 0.5 of the height is 4 columns; the outermost column is 0.
+    w.BlendAlpha(&host, w.Box(), 1, 0, 0, 0.5f, 0, 0, 0);
+    EXPECT_EQ((std::vector<int>{0, Part(1, 4), Part(2, 4), Part(3, 4), F, F, F, F, F, F}),
+              AlphaRow(w, 5));
+    // Right: 3 columns of k / 3, the outermost column k = 1.
+    w.BlendAlpha(&host, w.Box(), 1, 0, 0, 0, 0, 0.375f, 0);
+    EXPECT_EQ((std::vector<int>{F, F, F, F, F, F, F, F, Part(2, 3), Part(1, 3)}), AlphaRow(w, 0));
+    // Top: 4 rows from 0 down; bottom: 2 rows of k / 2.
+    w.BlendAlpha(&host, w.Box(), 1, 0, 0, 0, 0.5f, 0, 0);
+    std::vector<int> column;
+    for (SInt32 r = 0; r < 8; ++r)
+        column.push_back(w.Pixel(r, 9).alpha);
+    EXPECT_EQ((std::vector<int>{0, Part(1, 4), Part(2, 4), Part(3, 4), F, F, F, F}), column);
+    w.BlendAlpha(&host, w.Box(), 1, 0, 0, 0, 0, 0, 0.25f);
+    column.clear();
+    for (SInt32 r = 0; r < 8; ++r)
+        column.push_back(w.Pixel(r, 0).alpha);
+    EXPECT_EQ((std::vector<int>{F, F, F, F, F, F, F, Part(1, 2)}), column);
+
+    // Fields double the horizontal sizes (0.25 of twice the height: 4).
+    host.fFieldRendering = true;
+    w.BlendAlpha(&host, w.Box(), 1, 0, 0, 0.25f, 0, 0, 0);
+    EXPECT_EQ((std::vector<int>{0, Part(1, 4), Part(2, 4), Part(3, 4), F, F, F, F, F, F}),
+              AlphaRow(w, 5));
+    host.fFieldRendering = false;
+
+    // Multiply mode scales the alpha there; invert turns the ramp round.
+    FillAll(w, 200, 0);
+    w.BlendAlpha(&host, w.Box(), 1, 1, 0, 0.5f, 0, 0, 0);
+    EXPECT_EQ((std::vector<int>{0, (Part(1, 4) * 200) >> kShift, (Part(2, 4) * 200) >> kShift,
+                                (Part(3, 4) * 200) >> kShift, 200, 200, 200, 200, 200, 200}),
+              AlphaRow(w, 3));
+    w.BlendAlpha(&host, w.Box(), 1, 0, 1, 0.5f, 0, 0, 0);
+    EXPECT_EQ(
+        (std::vector<int>{F, F - Part(1, 4), F - Part(2, 4), F - Part(3, 4), 0, 0, 0, 0, 0, 0}),
+        AlphaRow(w, 3));
+}
+
+TEST(PixWorldBlendAlpha, RampsOfRectanglesPastTheImageAreClipped) {
+    TestHost host;
+    PixWorld w(8, 8);
+    // Columns -5 + k of k / 8: only k = 5, 6, 7 land in the image.
+    w.BlendAlpha(&host, ShortRect(-5, -5, 20, 20), 1, 0, 0, 1.0f, 0, 0, 0);
+    for (SInt32 r = 0; r < 8; ++r)
+        EXPECT_EQ((std::vector<int>{Part(5, 8), Part(6, 8), Part(7, 8), F, F, F, F, F}),
+                  AlphaRow(w, r));
+    // The right and bottom ramps fall wholly outside.
+    w.BlendAlpha(&host, ShortRect(0, 0, 8, 12), 1, 0, 0, 0, 0, 0.5f, 0);
+    w.BlendAlpha(&host, ShortRect(0, 0, 12, 8), 1, 0, 0, 0, 0, 0, 0.5f);
+    w.BlendAlpha(&host, ShortRect(-30, -30, -20, -20), 1, 0, 0, 0.5f, 0.5f, 0, 0);
+    for (SInt32 r = 0; r < 8; ++r)
+        EXPECT_EQ(std::vector<int>(8, 0), AlphaRow(w, r)) << r;
+    // Rings of a rectangle reaching past the image.
+    w.BlendAlpha(&host, ShortRect(-3, -3, 11, 11), 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
+    w.BlendAlpha(nullptr, ShortRect(-3, -3, 11, 11), 1, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
+}
+
+TEST(PixWorldBlendAlpha, SquareRings) {
+    TestHost host;
+    PixWorld w(8, 8);
+    // Sizes of 2 on every side: rings at the inner rectangle (2, 2, 6, 6)
+    // and one and two pixels out, valued 1, 1/2 and 0, never reaching the
+    // last column or row with the horizontal and vertical edges.
+    w.BlendAlpha(&host, w.Box(), 1, 0, 0, 0.25f, 0.25f, 0.25f, 0.25f);
+    const int h = Part(1, 2);
+    const Grid expect = {
+        {0, 0, 0, 0, 0, 0, 0, 0}, {0, h, h, h, h, h, h, h}, {0, h, F, F, F, F, F, h},
+        {0, h, F, F, F, F, F, h}, {0, h, F, F, F, F, F, h}, {0, h, F, F, F, F, F, h},
+        {0, h, F, F, F, F, F, h}, {0, h, h, h, h, h, h, 0},
+    };
+    EXPECT_EQ(expect, AlphaGrid(w));
+}
+
+TEST(PixWorldBlendAlpha, RoundRings) {
+    TestHost host;
+    PixWorld w(8, 8);
+    w.BlendAlpha(&host, w.Box(), 0, 0, 0, 0.25f, 0.25f, 0.25f, 0.25f);
+    // The arcs about the corners moved inward take full minus the ring value.
+    const int h = Part(1, 2), a = F - Part(1, 2);
+    const Grid expect = {
+        {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, h, h, h, h, 0, 0}, {0, h, a, a, a, a, a, h},
+        {0, h, a, a, F, a, a, h}, {0, h, F, F, F, F, F, h}, {0, h, a, a, F, a, a, h},
+        {0, 0, a, a, a, a, a, 0}, {0, 0, h, h, h, h, 0, 0},
+    };
+    EXPECT_EQ(expect, AlphaGrid(w));
+}
+
+TEST(PixWorldBlendAlpha, TinyImages) {
+    TestHost host;
+    PixWorld one(1, 1);
+    one.BlendAlpha(&host, one.Box(), 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
+    one.BlendAlpha(&host, one.Box(), 1, 0, 0, 3.0f, 0, 0, 0);
+    one.BevelEdge(&host, one.Box(), 1.0f, 1.0f, 45.0f);
+    PixWorld empty;
+    empty.BlendAlpha(&host, ShortRect(0, 0, 4, 4), 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
+    EXPECT_TRUE(empty.GetUseAlpha());
+}
+
+} // namespace

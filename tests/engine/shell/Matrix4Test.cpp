@@ -429,3 +429,20 @@ TEST(Matrix4, CopyToHalvesLargeTermsAndSurvivesDegenerateOnes) {
     edge.CopyTo(&rec);
     EXPECT_EQ(std::numeric_limits<SInt32>::min(), rec.matrix[2][0]);
 }
+
+TEST(Matrix4, WithoutAHostIdentityIsTheIdentity) {
+    Matrix4 bare;
+    EXPECT_EQ(nullptr, bare.GetHost());
+    bare.Identity();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(i == j ? 1.0f : 0.0f, bare.GetToWorld(i, j)) << i << "," << j;
+    EXPECT_EQ(1.0f, bare.GetPixelAspect());
+    EXPECT_EQ(100.0f, bare.GetScaleX());
+
+    // No record to take: the default geometry stays.
+    FrameHost host;
+    Matrix4 unrecorded(&host, static_cast<const MatrixRecord*>(nullptr), ShortRect(200, 100));
+    EXPECT_EQ(1.0f, unrecorded.GetToWorld(0, 0));
+    EXPECT_EQ(0.0f, unrecorded.GetToWorld(3, 0));
+}

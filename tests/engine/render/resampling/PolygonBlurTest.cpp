@@ -1,0 +1,222 @@
+#include "BaseResample.h"
+#include "PolygonBlur.h"
+
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+using namespace zkt;
+
+namespace {
+
+constexpr int kFull = kEngineChannelMax;
+using Argb = std::array<int, 4>;
+
+Argb Channels(const EnginePixel& p) {
+    return {p.alpha, p.red, p.green, p.blue};
+}
+
+// The corners of an image's bounds, (top, left) first and clockwise.
+struct Poly {
+    Vector2 p[4];
+    explicit Poly(const PixWorld& w)
+        : p{Vector2(0, 0), Vector2(float(w.Width()), 0),
+            Vector2(float(w.Width()), float(w.Height())), Vector2(0, float(w.Height()))} {}
+};
+
+// Draws src over the whole of dst as the image resizer asks for it.
+bool RenderWhole(Host* host, const PixWorld& src, const PixWorld& dst, UInt8 kind) {
+    Poly from(src), to(dst);
+    DistortionData data;
+    data.shutterOpenPoly = to.p;
+    data.sourceRect = from.p;
+    data.layerTransparency = kind;
+    data.footprintAverage = true;
+    PolygonBlur blur(host, dst, nullptr, data, true, false);
+    return blur.Render(src);
+}
+
+#if !ZKT_IS_16BIT
+// The box-average division of the resampler for a sum over a box area.
+int BoxAverage8(UInt32 sum, UInt32 area) {
+    const UInt32 d = (area * 255) >> 14;
+    const UInt32 r = 0x800000 / d;
+    const UInt32 f = (0x800000 - r * d) * 255;
+    return int(std::min<UInt32>(255, ((sum >> 6) * r + f) >> 23));
+}
+#endif
+
+TEST(WeightedPixel, ResolvesLikeTheSamplesItHolds) {
+    WeightedPixel none;
+    none.AddPixel(EnginePixel(0, 200, 100, 50));
+    EXPECT_EQ((Argb{0, 0, 0, 0}), Channels(none.GetPix32()));
+
+    // The 16-bit resolve keeps multiples of 8 (a shift by 3).
+    const int s = ZKT_IS_16BIT ? 128 : 1;
+    WeightedPixel one;
+    one.AddPixel(EnginePixel(kFull, 10 * s, 20 * s, 30 * s));
+    EXPECT_EQ((Argb{kFull, 10 * s, 20 * s, 30 * s}), Channels(one.GetPix32()));
+#if !ZKT_IS_16BIT
+    // 65794 rather than 65792: an opaque 128 comes back one higher.
+    WeightedPixel grey;
+    grey.AddPixel(EnginePixel(255, 128, 200, 254));
+    EXPECT_EQ((Argb{255, 129, 201, 255}), Channels(grey.GetPix32()));
+#endif
+    WeightedPixel opaque;
+    opaque.AddOpaquePixelWeight16(EnginePixel(0, 0, 0, 0), 0x8000);
+    opaque.AddOpaquePixelWeight16(EnginePixel(0, kFull, kFull, kFull), 0x8000);
+    const EnginePixel mixed = opaque.GetOpaquePix32();
+    EXPECT_EQ(kFull, mixed.alpha);
+    EXPECT_NEAR(kFull / 2, mixed.red, kFull / 255 + 1);
+}
+
+TEST(PolygonBlur, FootprintAverageTakesTheStraightBoxMean) {
+    TestHost host;
+    PixWorld src(6, 3), dst(2, 1);
+    UInt32 left[4] = {0, 0, 0, 0};
+    for (SInt32 y = 0; y < 3; ++y)
+        for (SInt32 x = 0; x < 6; ++x) {
+            const int v = x < 3 ? 10 * (3 * y + x) : 77;
+            const EnginePixel p(x < 3 ? (y == 0 ? 0 : kFull) : kFull, v, 2 * v, 7);
+            *src.PixelPtr(y, x) = p;
+            if (x < 3) {
+                left[0] += p.alpha;
+                left[1] += p.red;
+                left[2] += p.green;
+                left[3] += p.blue;
+            }
+        }
+    EXPECT_FALSE(RenderWhole(&host, src, dst, kLayerFootprintAverage));
+    // Boxes of 3 x 3 pixels: [0, 768) and [768, 1536), all rows.
+    EXPECT_EQ((Argb{kFull, 77, 154, 7}), Channels(dst.Pixel(0, 1)));
+    const UInt32 area = 768 * 768;
+    for (int c = 0; c < 4; ++c) {
+        const uint64_t sum = uint64_t(0x10000) * left[c];
+#if ZKT_IS_16BIT
+        const int expected = int((sum + area / 2) / area); // rounded
+#else
+        const int expected = BoxAverage8(UInt32(sum), area);
+#endif
+        EXPECT_EQ(expected, Channels(dst.Pixel(0, 0))[size_t(c)]) << "channel " << c;
+    }
+}
+
+TEST(PolygonBlur, AreaSamplingWeighsColoursByAlpha) {
+    TestHost host;
+    PixWorld src(2, 1), dst(1, 1);
+    *src.PixelPtr(0, 0) = EnginePixel(0, 0, 0, 0);
+    *src.PixelPtr(0, 1) = EnginePixel(kFull, kFull, kFull, kFull);
+    RenderWhole(&host, src, dst, kLayerWithAlpha);
+    EXPECT_EQ((Argb{kFull / 2, kFull, kFull, kFull}), Channels(dst.Pixel(0, 0)));
+    // An opaque source mixes the colours instead: half grey, full alpha.
+    RenderWhole(&host, src, dst, kLayerOpaque);
+    const int half = ZKT_IS_16BIT ? 0x4000 : 128;
+    EXPECT_EQ((Argb{kFull, half, half, half}), Channels(dst.Pixel(0, 0)));
+}
+
+TEST(PolygonBlur, LowQualityTakesSourcePixels) {
+    TestHost host;
+    host.fQuality = 1;
+    PixWorld src(6, 4), dst(2, 1);
+    for (SInt32 y = 0; y < 4; ++y)
+        for (SInt32 x = 0; x < 6; ++x)
+            *src.PixelPtr(y, x) = EnginePixel(kFull, x, y, 9);
+    for (UInt8 kind : {kLayerWithAlpha, kLayerOpaque, kLayerFootprintAverage}) {
+        RenderWhole(&host, src, dst, kind);
+        // Centres 1.5 and 4.5 of three-column boxes; the 4-row box stays
+        // at row 0 and the last box at column 3 inside the crop.
+        EXPECT_EQ(Channels(src.Pixel(0, 1)), Channels(dst.Pixel(0, 0)));
+        EXPECT_EQ(Channels(src.Pixel(0, 3)), Channels(dst.Pixel(0, 1)));
+    }
+}
+
+TEST(PolygonBlur, DegenerateAndUnsupportedShapesDrawNothing) {
+    TestHost host;
+    PixWorld src(4, 4), dst(4, 4);
+    src.Fill(EnginePixel::White);
+    dst.Fill(EnginePixel::Blue);
+    Poly from(src);
+    const Vector2 flat[4] = {Vector2(0, 1), Vector2(4, 1), Vector2(4, 1.001f), Vector2(0, 1.001f)};
+    const Vector2 trapezoid[4] = {Vector2(1, 0), Vector2(3, 0), Vector2(4, 4), Vector2(0, 4)};
+    for (const Vector2* shape : {flat, trapezoid}) {
+        DistortionData data;
+        data.shutterOpenPoly = const_cast<Vector2*>(shape);
+        data.sourceRect = from.p;
+        PolygonBlur blur(&host, dst, nullptr, data, true, false);
+        EXPECT_FALSE(blur.Render(src));
+        for (SInt32 y = 0; y < 4; ++y)
+            for (SInt32 x = 0; x < 4; ++x)
+                ASSERT_EQ(Channels(EnginePixel::Blue), Channels(dst.Pixel(y, x)));
+    }
+}
+
+TEST(PolygonBlur, MotionBlurWithoutSamplesRendersPlainly) {
+    TestHost host;
+    PixWorld src(2, 2), dst(1, 1);
+    const int s = ZKT_IS_16BIT ? 128 : 1; // 16-bit sums keep 1/128 steps
+    src.Fill(EnginePixel(kFull, 40 * s, 50 * s, 60 * s));
+    Poly from(src), to(dst);
+    DistortionData data;
+    data.shutterOpenPoly = to.p;
+    data.sourceRect = from.p;
+    QuadriLateral snapshot;
+    snapshot.SetCornersFromPoly(to.p);
+    data.snapshotPolygons = &snapshot;
+    data.motionBlur = true; // type 0 with binary split 0
+    PolygonBlur blur(&host, dst, nullptr, data, true, false);
+    EXPECT_FALSE(blur.Render(src));
+    EXPECT_FALSE(blur.GetDoMotionBlur());
+    EXPECT_TRUE(blur.Is2D());
+    EXPECT_EQ((Argb{kFull, 40 * s, 50 * s, 60 * s}), Channels(dst.Pixel(0, 0)));
+}
+
+TEST(PolygonBlur, DefaultSourceRectangleIsTheDestination) {
+    TestHost host;
+    PixWorld dst(7, 5);
+    Poly to(dst);
+    DistortionData data;
+    data.shutterOpenPoly = to.p;
+    PolygonBlur blur(&host, dst, nullptr, data, true, false);
+    const Vector2* s = blur.GetSourceRect();
+    EXPECT_EQ(Vector2(0, 0), s[0]);
+    EXPECT_EQ(Vector2(7, 0), s[1]);
+    EXPECT_EQ(Vector2(7, 5), s[2]);
+    EXPECT_EQ(Vector2(0, 5), s[3]);
+    EXPECT_FLOAT_EQ(7.0f, blur.GetCropRect().right);
+    EXPECT_FLOAT_EQ(5.0f, blur.GetCropRect().bottom);
+}
+
+TEST(PolygonBlur, BandsEqualSerialLines) {
+    PixWorld src(211, 97);
+    UInt32 seed = 99;
+    for (SInt32 y = 0; y < 97; ++y)
+        for (SInt32 x = 0; x < 211; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            *src.PixelPtr(y, x) = EnginePixel((seed >> 9) % (kFull + 1), (seed >> 13) % 256,
+                                              (seed >> 17) % (kFull + 1), (seed >> 21) % 256);
+        }
+    for (UInt8 kind : {kLayerWithAlpha, kLayerOpaque, kLayerFootprintAverage}) {
+        std::vector<std::vector<EnginePixel>> results;
+        for (int cpus : {1, 2, 7}) {
+            ScopedProcessorCount pin(cpus);
+            TestHost host;
+            PixWorld dst(67, 131);
+            RenderWhole(&host, src, dst, kind);
+            std::vector<EnginePixel> pixels;
+            for (SInt32 y = 0; y < 131; ++y)
+                pixels.insert(pixels.end(), dst.LineStart(y), dst.LineStart(y) + 67);
+            results.push_back(pixels);
+        }
+        for (size_t k = 1; k < results.size(); ++k)
+            EXPECT_EQ(0, std::memcmp(results[0].data(), results[k].data(),
+                                     results[0].size() * sizeof(EnginePixel)))
+                << int(kind);
+    }
+}
+
+} // namespace
