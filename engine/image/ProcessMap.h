@@ -275,13 +275,6 @@ public:
     void CompositeColorBehind(const PixWorld& source, const PixWorld& dest, EnginePixel& colour,
                               const ShortRect& rect) const;
 
-private:
-    // One row of a point falloff; one line of a mix over count pixels.
-    void AddPointFalloffLine(const Vector2& centre, SInt32 row, SInt32 slope, SInt32 radius,
-                             SInt32 core, SInt32 column, SInt32 peak);
-    void MixPixels(const EnginePixel* first, EnginePixel* second, SInt32 row, SInt32 amount,
-                   SInt32 count) const;
-
 protected:
     bool GetFieldRendering() const { return fFieldRendering; }
     SInt32* GetMap() const { return fMap; }
@@ -328,6 +321,10 @@ private:
     void MarkAllRows(bool used);
     void Swap(ProcessMap& other);
     void BoxConvolution(bool rows, SInt32 count, SInt32 fraction);
+    void AddPointFalloffLine(const Vector2& centre, SInt32 row, SInt32 slope, SInt32 radius,
+                             SInt32 core, SInt32 column, SInt32 peak);
+    void MixPixels(const EnginePixel* first, EnginePixel* second, SInt32 row, SInt32 amount,
+                   SInt32 count) const;
 };
 
 ProcessMapChannel ConvertConvolutionChannel(ConvolutionChannel c);
