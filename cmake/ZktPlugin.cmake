@@ -1,14 +1,30 @@
 # zkt_add_effect(<id> NAME "<file name>" SOURCES ... [RESOURCES <script>]
-#                [AB8_ONLY] [AEX_ONLY] [NO_INSTALL] [LIBS ...])
+#                [AB8_ONLY] [AEX_ONLY] [NO_INSTALL] [NO_FRONTEND] [LIBS ...])
 #
 # Builds an effect's deliverables from one source list: "<name>.aex" against
 # the 16-bit engine (host-facing, in the plug-in folder) and "<name>.ab8"
 # against the 8-bit engine (its twin, in Lib/ZKT3BitDepthSupport/; or in the
 # plug-in folder when the effect ships only as an 8-bit build).
-# Targets are <id>_aex and <id>_ab8.
+# Targets are <id>_aex and <id>_ab8. Every plug-in compiles in the entry
+# frame (ZKT_FRONTEND_SOURCES: the exported main and its start-up); the
+# effect supplies InstantiateFilter and its filter ID. NO_FRONTEND leaves
+# the frame out for a module that exports a main of its own.
+
+set(ZKT_FRONTEND_DIR "${CMAKE_CURRENT_LIST_DIR}/../frontend")
+set(ZKT_FRONTEND_SOURCES
+    "${ZKT_FRONTEND_DIR}/PluginMain.cpp"
+    "${ZKT_FRONTEND_DIR}/PluginEntry.cpp")
 
 # Set by the resource tool once it exists: a function taking (target script).
 set(ZKT_RESOURCE_HOOK "" CACHE INTERNAL "")
+
+# Links the module start-up (port/startup): registers the module's resources
+# and calls its DllMain after its static initialisers. Called last, so that
+# the start-up object follows everything else the module links.
+function(zkt_module_startup target)
+    target_link_libraries(${target} PRIVATE zktport_startup)
+    target_link_options(${target} PRIVATE "LINKER:-u,zkt_module_startup_anchor")
+endfunction()
 
 function(zkt_plugin_target target bpc output_name suffix dir rpath)
     add_library(${target} MODULE ${ARGN})
@@ -25,11 +41,15 @@ function(zkt_plugin_target target bpc output_name suffix dir rpath)
 endfunction()
 
 function(zkt_add_effect id)
-    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;NO_INSTALL" "NAME;RESOURCES" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;NO_INSTALL;NO_FRONTEND" "NAME;RESOURCES"
+                          "SOURCES;LIBS" ${ARGN})
     if(NOT E_NAME)
         message(FATAL_ERROR "zkt_add_effect(${id}): NAME is required")
     endif()
     # The entry point is the C symbol main with the host's signature.
+    if(NOT E_NO_FRONTEND)
+        list(APPEND E_SOURCES ${ZKT_FRONTEND_SOURCES})
+    endif()
     set_source_files_properties(${E_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wno-main")
 
     set(builds "")
@@ -58,6 +78,9 @@ function(zkt_add_effect id)
         if(NOT E_NO_INSTALL)
             install(TARGETS ${target} LIBRARY DESTINATION "${dest}")
         endif()
+        if(NOT E_NO_FRONTEND)
+            target_include_directories(${target} PRIVATE "${ZKT_FRONTEND_DIR}")
+        endif()
         if(E_LIBS)
             target_link_libraries(${target} PRIVATE ${E_LIBS})
         endif()
@@ -65,5 +88,6 @@ function(zkt_add_effect id)
             cmake_language(CALL ${ZKT_RESOURCE_HOOK} ${target}
                            "${CMAKE_CURRENT_SOURCE_DIR}/${E_RESOURCES}")
         endif()
+        zkt_module_startup(${target})
     endforeach()
 endfunction()

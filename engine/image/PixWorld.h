@@ -13,6 +13,7 @@ ZKT_BEGIN_NAMESPACE
 
 class FlatLight;
 class Host;
+struct PixData;
 
 // One channel of this build's pixel.
 using EngineChannel = decltype(EnginePixel::alpha);
@@ -151,13 +152,77 @@ public:
     // The selected channels from src, centred, and cleared outside it.
     bool ReplaceChannels(SInt32 flags, const PixWorld& src) const;
 
+    // One channel value of the build: 0..255, or 0..0x8000 in the 16-bit build.
+    using ChannelValue = decltype(EnginePixel::alpha);
+
+    // Input masks and colour keys.
+    // Splits this image by the byte mask: mask 255 keeps a pixel here, 0
+    // moves it to out, values between share its alpha. False, with nothing
+    // changed, when the sizes differ or out cannot get pixels.
+    bool MakeInputMaskWorlds(PixData* mask, PixWorld& out) const;
+    // Puts two parts made by MakeInputMaskWorlds back together in this image.
+    bool CompositeInputMask(const PixWorld& other) const;
+    void RGBDifference(EnginePixel key, float tolerance, unsigned char invert) const;
+    void LuminanceKey(EnginePixel key, float tolerance, unsigned char invert) const;
+    void LumaDarker(EnginePixel key, unsigned char invert) const;
+    void PremultipliedAlpha(EnginePixel background) const;
+
+    // Alpha edges, frames, bevels and edge blending. The lines are clipped
+    // to the image; to is exclusive.
+    void HorizAlphaLine(SInt16 row, SInt16 from, SInt16 to, ChannelValue value) const;
+    void VerticalAlphaLine(SInt16 column, SInt16 from, SInt16 to, ChannelValue value) const;
+    void HorizLightLine(SInt16 row, SInt16 from, SInt16 to, float factor) const;
+    void VerticalLightLine(SInt16 column, SInt16 from, SInt16 to, float factor) const;
+    void BevelEdge(Host* host, ShortRect r, float size, float strength, float angle) const;
+    // Edge sizes are fractions of the image height.
+    void BlendAlpha(Host* host, ShortRect r, SInt16 square, unsigned char multiply,
+                    unsigned char invert, float left, float top, float right, float bottom) const;
+    // The arc points of a rounded frame, quadrant by quadrant, in a new
+    // array the caller deletes; answers their count (0, and no array, for a
+    // radius outside 1..32767).
+    static SInt32 MakeRoundCornerPoints(SInt32 radius, const ShortPoint corners[4],
+                                        ShortPoint** out, bool halfVertical);
+
+    // Alpha blur, choke and levels.
+    void BlurAlpha(Host* host, SInt32 radius, Vector2* points, SInt16 count) const;
+    // Radius in 16.16.
+    void BlurFixedAlphaRect(Host* host, SInt32 radius, const ShortRect& r) const;
+    // Grows (amount > 0) or shrinks the alpha by |amount| pixels in 16.16;
+    // the 16-bit build's callers pass the amount times 128.
+    void ChokeAlphaRect(Host* host, SInt32 amount, const ShortRect& r) const;
+    void AdjustAlphaLevel(Host* host, SInt32 distance, ChannelValue tolerance, ChannelValue low,
+                          ChannelValue high, const ShortRect& r) const;
+
     // Resizing: src resampled to this image's size (on the host's queue
     // when it has one).
     void CopyFrame(Host* host, const PixWorld& src) const;
 
 private:
+    void HorizAlphaLine(unsigned char multiply, unsigned char invert, SInt16 row, SInt16 from,
+                        SInt16 to, ChannelValue value) const;
+    void VerticalAlphaLine(unsigned char multiply, unsigned char invert, SInt16 column, SInt16 from,
+                           SInt16 to, ChannelValue value) const;
+    void FrameAlpha(unsigned char multiply, unsigned char invert, ShortRect bounds, ShortRect frame,
+                    ChannelValue value) const;
+    void FrameRoundAlpha(Host* host, unsigned char multiply, unsigned char invert, ShortRect bounds,
+                         ShortRect frame, ChannelValue value, SInt32 radius,
+                         ShortPoint* corners) const;
+    void FrameBevel(ShortRect r, float left, float top, float right, float bottom) const;
+
+    void BlurAlphaRect(Host* host, SInt32 radius, const ShortRect& r) const;
+    // One pass at strength 0..256 (0..0x8000 in the 16-bit build).
+    void ChokeAlphaHorizontal(Host* host, SInt32 strength, unsigned char grow,
+                              const ShortRect& r) const;
+    void ChokeAlphaVertical(Host* host, SInt32 strength, unsigned char grow,
+                            const ShortRect& r) const;
+
+    friend class PixWorldTestAccess; // tests reach the private passes
+
     EffectOptions* fOptions;
     mutable ShortRect fBox;
 };
+
+// The intersection; all four 0 when the two do not overlap.
+ShortRect* SectShortRect(ShortRect* out, const ShortRect& a, const ShortRect& b);
 
 ZKT_END_NAMESPACE

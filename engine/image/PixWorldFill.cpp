@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ZKT_BEGIN_NAMESPACE
 
 using namespace pixrows;
@@ -27,33 +31,48 @@ constexpr int kShift = 8;
 using OtherPixel = Pix64;
 #endif
 
-struct Widen8To16 {
-    UInt16 v[256];
-    constexpr Widen8To16() : v() {
-        for (int i = 0; i < 256; ++i)
-            v[i] = Channel8To16(UInt8(i));
-    }
-};
-constexpr Widen8To16 kWiden{};
-
+// Channel8To16 per channel: (v * 257) >> 1, plus 1 for 255 so that it
+// lands on 0x8000.
 void ConvertRow(const Pix32* src, Pix64* dst, SInt32 n) {
-    for (SInt32 i = 0; i < n; ++i) {
-        const Pix32 p = src[i];
-        dst[i] = Pix64(kWiden.v[p.alpha], kWiden.v[p.red], kWiden.v[p.green], kWiden.v[p.blue]);
+    const UInt8* in = &src->alpha;
+    UInt16* out = &dst->alpha;
+    const SInt32 count = n * 4;
+    SInt32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k255 = _mm_set1_epi16(255);
+    auto widen = [&](__m128i v) {
+        const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(v, 8), v), 1);
+        return _mm_sub_epi16(w, _mm_cmpeq_epi16(v, k255));
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), widen(_mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
+                         widen(_mm_unpackhi_epi8(v, zero)));
     }
+#endif
+    for (; i < count; ++i)
+        out[i] = Channel8To16(in[i]);
 }
 
-// min(v >> 7, 255) is 255 from 0x8000 on, v >> 7 below it.
-inline UInt8 Narrow(UInt16 v) {
-    const UInt32 s = UInt32(v) >> 7;
-    return UInt8(s > 255 ? 255 : s);
-}
-
+// Channel16To8 per channel: min(v >> 7, 255), 255 from 0x8000 on.
 void ConvertRow(const Pix64* src, Pix32* dst, SInt32 n) {
-    for (SInt32 i = 0; i < n; ++i) {
-        const Pix64 p = src[i];
-        dst[i] = Pix32(Narrow(p.alpha), Narrow(p.red), Narrow(p.green), Narrow(p.blue));
+    const UInt16* in = &src->alpha;
+    UInt8* out = &dst->alpha;
+    const SInt32 count = n * 4;
+    SInt32 i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        // v >> 7 is at most 511: the signed-to-unsigned pack caps it at 255.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_srli_epi16(a, 7), _mm_srli_epi16(b, 7)));
     }
+#endif
+    for (; i < count; ++i)
+        out[i] = Channel16To8(in[i]);
 }
 
 template <class P>

@@ -94,9 +94,7 @@ EnginePixel PixelArea::GetPixelArea(const PixLine& line, SInt32 hStart, SInt32 h
     const SInt32 tf = (vStart & 0xFFFF) >> 8;
     const SInt32 bf = (vEnd >> 8) & 0xFF;
 
-    PixLine row = line;
-    for (SInt32 r = 0; r < r0; ++r)
-        ++row;
+    PixLine row(line.Start(), line.fRowStep, line.fWidth, r0);
     // Sums in 64 bits: large bright areas overflow 32.
     Sums64 sums;
     if (r0 == rEnd) {

@@ -4,7 +4,11 @@
 
 #include "XIImageAlloc.h"
 
+#include "zktport/WinTypes.h"
+
 ZKT_BEGIN_NAMESPACE
+
+class XPort;
 
 class XGWorld {
 public:
@@ -54,6 +58,14 @@ public:
 
     static SInt32 MaxWidth();
     static SInt32 MaxHeight();
+
+    // The pixels from src (the whole image for null) stretched into dst of
+    // the device context, passed on as they are stored (the caller orders
+    // them for the device); a 64-bit image goes as its 8-bit conversion.
+    // Throws 'asrt' when the system drawing fails.
+    void CopyBits(HDC dc, const Rect* dst, const Rect* src) const;
+    // The same onto the port's current device context; 'nilP' for no port.
+    void CopyBits(XPort* port, const Rect* dst, const Rect* src) const;
 
     // QuickTime is not available here: there is never a graphics world.
     void* GetGWorldPtr() const { return nullptr; }

@@ -2,6 +2,13 @@
 
 #include "BankQueue.h"
 #include "LensFlareTestParms.h"
+#include "ResourceImp.h"
+#include "SystemErrorBox.h"
+
+#include "zktport/LastError.h"
+#include "zktport/Modules.h"
+
+#include <climits>
 
 #include <new>
 
@@ -18,7 +25,72 @@ SInt32 RoundedCount(SInt32 total, float fraction) {
     return static_cast<SInt32>(rounded);
 }
 
+// The library LoadDLLByResource loaded, freed when the engine unloads.
+struct CachedLibrary {
+    HMODULE module = nullptr;
+    ~CachedLibrary() {
+        if (module)
+            FreeLibrary(module);
+        module = nullptr;
+    }
+};
+CachedLibrary gCachedLibrary;
+
+std::string HostExecutablePath() {
+    char path[PATH_MAX];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (n == 0 || n >= sizeof path)
+        return std::string();
+    return std::string(path, n);
+}
+
 } // namespace
+
+HMODULE Host::cLibrary = nullptr;
+
+bool Host::LoadCallbacks(UInt32 resourceID) {
+    if (cLibrary == nullptr)
+        cLibrary = LoadDLLByResource(resourceID);
+    return cLibrary != nullptr;
+}
+
+void* Host::GetCallbackAddress(SInt16 resourceID) {
+    std::string name;
+    if (!LoadResourceString(static_cast<UInt16>(resourceID), name)) {
+        PostAPIErrorMessage(GetLastError(), "Host", 503);
+        return nullptr;
+    }
+    return GetCallbackAddress(name);
+}
+
+void* Host::GetCallbackAddress(const std::string& name) {
+    return cLibrary ? GetProcAddress(cLibrary, name.c_str()) : nullptr;
+}
+
+void Host::GetHostFileName(std::string& out) {
+    std::string path = HostExecutablePath();
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    out = name;
+}
+
+HMODULE Host::LoadDLLByResource(UInt32 resourceID) {
+    std::string folder = HostExecutablePath();
+    folder.erase(folder.find_last_of('/') + 1);
+    std::string name;
+    if (!LoadResourceString(resourceID, name)) {
+        PostAPIErrorMessage(GetLastError(), "Host", 614);
+        return gCachedLibrary.module;
+    }
+    if (gCachedLibrary.module == nullptr)
+        gCachedLibrary.module = LoadLibraryA((folder + name).c_str());
+    if (gCachedLibrary.module == nullptr)
+        PostAPIErrorMessage(GetLastError(), "Host", 604);
+    return gCachedLibrary.module;
+}
 
 Host::~Host() {
     TerminateMP();

@@ -5,6 +5,9 @@
 #include "PixWorld.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
+#include "zktport/WinTypes.h"
+
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -97,6 +100,21 @@ public:
     const PixWorld& GetDestFrame() const { return fDestFrame; }
     // Its bounds; the bottom doubled while fields are rendered as frames.
     ShortRect GetDestRect();
+
+    // The library of host callbacks named by a string resource of the
+    // plug-in, in the host executable's folder. Nothing in the system calls
+    // these; they are part of the engine's interface.
+    static HMODULE cLibrary;
+    static bool LoadCallbacks(UInt32 resourceID);
+    static void UnloadCallbacks() {}
+    static bool AreCallbacksLoaded() { return cLibrary != nullptr; }
+    static void* GetCallbackAddress(SInt16 resourceID);
+    static void* GetCallbackAddress(const std::string& name);
+    // The host executable's name without folder and extension.
+    static void GetHostFileName(std::string& out);
+    // Once a library is loaded, later calls answer it whatever they name.
+    static HMODULE LoadDLLByResource(UInt32 resourceID);
+    static void UnloadDLLByInstance(HMODULE) {}
 
     void InitializeMP();
     void TerminateMP();

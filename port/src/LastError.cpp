@@ -28,6 +28,34 @@ const char* KnownText(uint32_t code) {
         return "Attempt to access invalid address.";
     case ERROR_INVALID_MENU_HANDLE:
         return "Invalid menu handle.";
+    case ERROR_INVALID_DATA:
+        return "The data is invalid.";
+    case ERROR_INSUFFICIENT_BUFFER:
+        return "The buffer is too small for the data.";
+    case ERROR_MOD_NOT_FOUND:
+        return "The module could not be loaded.";
+    case ERROR_PROC_NOT_FOUND:
+        return "The module exports no such procedure.";
+    case ERROR_BAD_EXE_FORMAT:
+        return "The file is not a readable module.";
+    case ERROR_MORE_DATA:
+        return "More data is available than the buffer holds.";
+    case ERROR_NO_MORE_ITEMS:
+        return "No more items.";
+    case ERROR_NOT_OWNER:
+        return "The mutex is not owned by the calling thread.";
+    case ERROR_TOO_MANY_POSTS:
+        return "The semaphore cannot be released that far.";
+    case ERROR_CANTWRITE:
+        return "The settings store could not be written.";
+    case ERROR_INVALID_WINDOW_HANDLE:
+        return "Invalid window handle.";
+    case ERROR_RESOURCE_DATA_NOT_FOUND:
+        return "The module holds no resources.";
+    case ERROR_RESOURCE_TYPE_NOT_FOUND:
+        return "The module holds no resources of that type.";
+    case ERROR_RESOURCE_NAME_NOT_FOUND:
+        return "The module holds no resource of that name.";
     default:
         return nullptr;
     }

@@ -21,3 +21,13 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (tRefused)
+        return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ZKT_BEGIN_NAMESPACE
 
 namespace {
@@ -63,6 +67,78 @@ void CompositeRows(const PixWorld& src, const PixWorld& dst, const PixWorld* mas
         const EnginePixel* m = mask ? mask->PixelPtr(y, r.left) : nullptr;
         for (SInt32 x = 0; x < width; ++x)
             CompositePixelWithOpacity(d + x, s + x, coverage(s[x], m ? m[x].alpha : 0));
+    }
+}
+
+// Each pixel over dst by its own alpha (the usual composite). Over opaque
+// destinations several pixels at a time: there d + ((s - d) * a >> 8)
+// equals (d * (256 - a) + s * a) >> 8, and with 255 counted as 256 that
+// also copies an opaque source and leaves a transparent one (the 16-bit
+// build's full 0x8000 needs no such step).
+void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const Region& r) {
+    const SInt32 width = r.right - r.left;
+    for (SInt32 y = r.top; y < r.bottom; ++y) {
+        const EnginePixel* s = src.PixelPtr(r.srcRow + (y - r.top), r.srcColumn);
+        EnginePixel* d = dst.PixelPtr(y, r.left);
+        SInt32 x = 0;
+#if defined(__SSE2__) && !ZKT_IS_16BIT
+        const __m128i alphaMask = _mm_set1_epi32(0xFF);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k255 = _mm_set1_epi16(255);
+        const __m128i k256 = _mm_set1_epi16(256);
+        for (; x + 4 <= width; x += 4) {
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask);
+            if (_mm_movemask_epi8(opaque) != 0xFFFF) {
+                for (SInt32 i = x; i < x + 4; ++i)
+                    CompositePixelWithOpacity(d + i, s + i, s[i].alpha);
+                continue;
+            }
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            auto blend = [&](__m128i s16, __m128i d16) {
+                __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0), 0);
+                a = _mm_sub_epi16(a, _mm_cmpeq_epi16(a, k255));
+                const __m128i inv = _mm_sub_epi16(k256, a);
+                return _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(d16, inv), _mm_mullo_epi16(s16, a)), 8);
+            };
+            const __m128i lo = blend(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+            const __m128i hi = blend(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+            const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), alphaMask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+        }
+#elif defined(__SSE2__)
+        // Two 16-bit pixels at a time: d * (0x8000 - a) + s * a needs 31
+        // bits, formed from the low and high halves of the 16-bit products.
+        const __m128i full = _mm_set1_epi16(short(0x8000));
+        const __m128i alphaLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+        const __m128i bias = _mm_set1_epi32(0x8000);
+        for (; x + 2 <= width; x += 2) {
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi16(dv, full), alphaLanes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(opaque, alphaLanes)) != 0xFFFF) {
+                CompositePixelWithOpacity(d + x, s + x, s[x].alpha);
+                CompositePixelWithOpacity(d + x + 1, s + x + 1, s[x + 1].alpha);
+                continue;
+            }
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0), 0);
+            const __m128i inv = _mm_sub_epi16(full, a);
+            const __m128i dl = _mm_mullo_epi16(dv, inv), dh = _mm_mulhi_epu16(dv, inv);
+            const __m128i sl = _mm_mullo_epi16(sv, a), sh = _mm_mulhi_epu16(sv, a);
+            // Sums up to 2^30, shifted to 0..0x8000, packed signed around 0x8000.
+            auto lanes = [&](__m128i d32, __m128i s32) {
+                return _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(d32, s32), 15), bias);
+            };
+            const __m128i lo = lanes(_mm_unpacklo_epi16(dl, dh), _mm_unpacklo_epi16(sl, sh));
+            const __m128i hi = lanes(_mm_unpackhi_epi16(dl, dh), _mm_unpackhi_epi16(sl, sh));
+            __m128i out = _mm_add_epi16(_mm_packs_epi32(lo, hi), full);
+            out = _mm_or_si128(_mm_andnot_si128(alphaLanes, out), _mm_and_si128(alphaLanes, dv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+        }
+#endif
+        for (; x < width; ++x)
+            CompositePixelWithOpacity(d + x, s + x, s[x].alpha);
     }
 }
 
@@ -193,8 +269,7 @@ void CompositeOffsetPixMaps(const PixWorld& src, const PixWorld& dst, const PixW
         });
         break;
     case 6:
-        CompositeRows(src, dst, mask, r,
-                      [](const EnginePixel& s, UInt32) { return UInt32(s.alpha); });
+        CompositeRowsBySourceAlpha(src, dst, r);
         break;
     case 7:
         table.Initialize(opacity);

@@ -34,60 +34,45 @@ inline constexpr OverReciprocals kOverReciprocals{};
 // The colour over the destination pixel, in place, with the given coverage.
 inline void CompositePixelWithOpacity(EnginePixel* dst, const EnginePixel* colour,
                                       UInt32 coverage) {
+    using Channel = decltype(EnginePixel::alpha);
+    constexpr UInt32 full = UInt32(kEngineChannelMax);
+    constexpr int shift = ZKT_IS_16BIT ? 15 : 8;
     const UInt32 a = coverage;
     if (a == 0)
         return;
+    const EnginePixel s = *colour;
+    if (a >= full) {
+        *dst = s;
+        return;
+    }
+    EnginePixel d = *dst;
+    if (d.alpha == 0) {
+        d = s;
+        d.alpha = Channel(a);
+    } else if (d.alpha == full) {
+        // d + ((s - d) * a >> shift), flooring, is this sum of non-negatives.
+        const UInt32 inv = (1u << shift) - a;
+        d.red = Channel((d.red * inv + s.red * a) >> shift);
+        d.green = Channel((d.green * inv + s.green * a) >> shift);
+        d.blue = Channel((d.blue * inv + s.blue * a) >> shift);
+    } else {
+        const UInt32 k = ((full - a) * d.alpha) >> shift;
+        const UInt32 t = a + k;
 #if ZKT_IS_16BIT
-    if (a >= 0x8000) {
-        *dst = *colour;
-        return;
-    }
-    const UInt32 d = dst->alpha;
-    if (d == 0) {
-        *dst = *colour;
-        dst->alpha = UInt16(a);
-        return;
-    }
-    if (d == 0x8000) {
-        const SInt32 sa = SInt32(a);
-        dst->red = UInt16(dst->red + (((SInt32(colour->red) - dst->red) * sa) >> 15));
-        dst->green = UInt16(dst->green + (((SInt32(colour->green) - dst->green) * sa) >> 15));
-        dst->blue = UInt16(dst->blue + (((SInt32(colour->blue) - dst->blue) * sa) >> 15));
-        return;
-    }
-    const UInt32 k = ((0x8000 - a) * d) >> 15;
-    const UInt32 t = a + k;
-    dst->alpha = UInt16(t);
-    dst->red = UInt16((a * colour->red + k * dst->red) / t);
-    dst->green = UInt16((a * colour->green + k * dst->green) / t);
-    dst->blue = UInt16((a * colour->blue + k * dst->blue) / t);
+        d.red = Channel((a * s.red + k * d.red) / t);
+        d.green = Channel((a * s.green + k * d.green) / t);
+        d.blue = Channel((a * s.blue + k * d.blue) / t);
 #else
-    if (a >= 255) {
-        *dst = *colour;
-        return;
-    }
-    const UInt32 d = dst->alpha;
-    if (d == 0) {
-        *dst = *colour;
-        dst->alpha = UInt8(a);
-        return;
-    }
-    if (d == 255) {
-        const SInt32 sa = SInt32(a);
-        dst->red = UInt8(dst->red + (((SInt32(colour->red) - dst->red) * sa) >> 8));
-        dst->green = UInt8(dst->green + (((SInt32(colour->green) - dst->green) * sa) >> 8));
-        dst->blue = UInt8(dst->blue + (((SInt32(colour->blue) - dst->blue) * sa) >> 8));
-        return;
-    }
-    const UInt32 k = ((255 - a) * d) >> 8;
-    const UInt32 t = a + k; // below 255
-    const UInt32 q = compositedetail::kOverReciprocals.q[t];
-    const UInt32 r = compositedetail::kOverReciprocals.r[t];
-    dst->alpha = UInt8(t);
-    dst->red = UInt8(((a * colour->red + k * dst->red) * q + r) >> 23);
-    dst->green = UInt8(((a * colour->green + k * dst->green) * q + r) >> 23);
-    dst->blue = UInt8(((a * colour->blue + k * dst->blue) * q + r) >> 23);
+        // t is below 255: one reciprocal, rounded so that 255 stays 255.
+        const UInt32 q = compositedetail::kOverReciprocals.q[t];
+        const UInt32 r = compositedetail::kOverReciprocals.r[t];
+        d.red = Channel(((a * s.red + k * d.red) * q + r) >> 23);
+        d.green = Channel(((a * s.green + k * d.green) * q + r) >> 23);
+        d.blue = Channel(((a * s.blue + k * d.blue) * q + r) >> 23);
 #endif
+        d.alpha = Channel(t);
+    }
+    *dst = d;
 }
 
 // The foreground over the background by the foreground's alpha, into the

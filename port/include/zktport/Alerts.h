@@ -17,6 +17,9 @@ enum {
     kZktAlertIconQuestion = 1u << 4
 };
 
+// The answer of a box that only offers OK.
+enum { IDOK = 1 };
+
 typedef void (*ZktAlertSink)(const char* caption, const char* text, uint32_t flags, void* context);
 
 // Shows one alert; null strings count as empty.

@@ -92,6 +92,19 @@ TEST(PixWorldFill, OneByOneAndWidest) {
     EXPECT_EQ(Channels(EnginePixel::White), At(wide, 1, width - 1));
     wide.CopyTo(copy, nullptr);
     EXPECT_EQ(Channels(EnginePixel::White), At(copy, 1, width - 1));
+    // Half-transparent black over white, and both depths.
+    wide.Fill(EnginePixel(Channel(kFull / 2), 0, 0, 0));
+    wide.Composite(copy);
+    const int grey = kFull + ((-kFull * (kFull / 2)) >> (ZKT_IS_16BIT ? 15 : 8));
+    EXPECT_EQ((Argb{kFull, grey, grey, grey}), At(copy, 1, width - 1));
+    std::unique_ptr<PixWorld> other(NewWorldOfDepth(kOtherDepth, width, 2));
+    other->Duplicate(copy);
+    copy.Fill(EnginePixel::Transparent);
+    copy.Duplicate(*other);
+    // The 16-bit build's grey comes back through 8 bits: 16384 >> 7 = 128,
+    // (128 * 257) >> 1 = 16448.
+    const int back = ZKT_IS_16BIT ? ((grey >> 7) * 257) >> 1 : grey;
+    EXPECT_EQ((Argb{kFull, back, back, back}), At(copy, 1, width - 1));
 }
 
 TEST(PixWorldCopyTo, RowsToTheOrigin) {
@@ -324,6 +337,50 @@ TEST(PixWorldPreMultiply, MattesAgainstTheColour) {
     EXPECT_EQ((Argb{0, kFull, kFull, kFull}), At(w, 0, 1));
     EXPECT_EQ((Argb{0, kFull, kFull, kFull}), At(w, 0, 2));
     EXPECT_EQ((Argb{kFull, 1, 2, 3}), At(w, 0, 3));
+}
+
+} // namespace
+
+namespace {
+
+int Widened(int v) {
+    return v == 255 ? 0x8000 : (v * 257) >> 1;
+}
+int Narrowed(int v) {
+    return v >= 0x8000 ? 255 : v >> 7;
+}
+
+// Every byte value, and 16-bit values around the top, through both
+// conversions; widths with and without a remainder of whole blocks.
+TEST(PixWorldDuplicate, EveryChannelValueConverts) {
+    for (SInt32 width : {64, 67}) {
+        std::unique_ptr<PixWorld> p8(NewWorldOfDepth(32, width, 2));
+        std::unique_ptr<PixWorld> p16(NewWorldOfDepth(64, width, 2));
+        for (SInt32 x = 0; x < width; ++x) {
+            UInt8* b = &OtherPixelAt<Pix32>(*p8, 1, x).alpha;
+            for (int c = 0; c < 4; ++c)
+                b[c] = UInt8((x * 4 + c) & 0xFF);
+        }
+        p16->Duplicate(*p8);
+        for (SInt32 x = 0; x < width; ++x) {
+            const UInt16* w = &OtherPixelAt<Pix64>(*p16, 1, x).alpha;
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(Widened((x * 4 + c) & 0xFF), w[c]) << width << " " << x << " " << c;
+        }
+        const int tops[] = {0x7F7F, 0x7F80, 0x7FFF, 0x8000, 0x8001, 0xFFFF};
+        auto value16 = [&](int i) { return i < 6 ? tops[i] : (i * 257) & 0xFFFF; };
+        for (SInt32 x = 0; x < width; ++x) {
+            UInt16* w = &OtherPixelAt<Pix64>(*p16, 0, x).alpha;
+            for (int c = 0; c < 4; ++c)
+                w[c] = UInt16(value16(x * 4 + c));
+        }
+        p8->Duplicate(*p16);
+        for (SInt32 x = 0; x < width; ++x) {
+            const UInt8* b = &OtherPixelAt<Pix32>(*p8, 0, x).alpha;
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(Narrowed(value16(x * 4 + c)), b[c]) << width << " " << x << " " << c;
+        }
+    }
 }
 
 } // namespace

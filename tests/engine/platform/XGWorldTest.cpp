@@ -128,8 +128,11 @@ TEST(XGWorld, ReSize) {
     EXPECT_FALSE(world.ReSize(nullptr));
 
     // A world over a plain image drops it for an image of its own.
-    PF_LayerDef host{0, 2, 2, 8, nullptr};
     std::vector<unsigned char> pixels(16);
+    PF_LayerDef host = {};
+    host.width = 2;
+    host.height = 2;
+    host.rowbytes = 8;
     host.data = pixels.data();
     XIImageAE view(&host, false);
     XGWorld over(static_cast<const XIImage*>(&view));
@@ -150,7 +153,12 @@ TEST(XGWorld, OrientationForwardsToTheCountedImage) {
 
 TEST(XIImageAE, ReadsTheHostWorldLive) {
     std::vector<unsigned char> pixels(4 * 64);
-    PF_LayerDef host{PF_WorldFlag_WRITEABLE, 10, 4, 64, pixels.data()};
+    PF_LayerDef host = {};
+    host.world_flags = PF_WorldFlag_WRITEABLE;
+    host.width = 10;
+    host.height = 4;
+    host.rowbytes = 64;
+    host.data = pixels.data();
     XIImageAE view(&host, false);
     XGWorld world(static_cast<const XIImage*>(&view));
     EXPECT_EQ(10, world.Width());

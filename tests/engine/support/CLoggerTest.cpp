@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unistd.h>
+
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -16,7 +19,12 @@ namespace {
 
 class CLoggerTest : public ::testing::Test {
 protected:
-    void SetUp() override { fPath = ::testing::TempDir() + "zkt_clogger_test.log"; }
+    // Each test runs in its own process under ctest: one file per test and process.
+    void SetUp() override {
+        fPath = ::testing::TempDir() + "zkt_clogger_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                std::to_string(getpid()) + ".log";
+    }
     void TearDown() override {
         CLogger::EndFileRedirect();
         CLogger::fOut = nullptr;

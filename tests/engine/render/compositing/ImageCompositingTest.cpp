@@ -209,3 +209,36 @@ TEST(CompositePixMaps, CopyForOpaqueFullAndNothingForNone) {
 }
 
 } // namespace
+
+namespace {
+
+// Whole rows of every source alpha over opaque destinations, with one
+// translucent destination pixel among them: d + ((s - d) * a >> shift),
+// the source itself at full alpha.
+TEST(CompositePixMaps, RowsOverOpaqueDestinations) {
+    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    const SInt32 width = 259;
+    PixWorld src(width, 1), dst(width, 1);
+    auto alphaAt = [](SInt32 x) {
+        return ZKT_IS_16BIT ? std::min<int>(kFull, x * 128) : std::min<int>(255, x);
+    };
+    for (SInt32 x = 0; x < width; ++x) {
+        Put(src, 0, x, Pixel({alphaAt(x), (x * 7) % (kFull + 1), kFull, 0}));
+        Put(dst, 0, x, Pixel({kFull, kFull - x % 200, 3, kFull / 3}));
+    }
+    Put(dst, 0, 9, Pixel({0, 1, 2, 3}));
+    CompositePixMaps(src, dst, nullptr, 256.0f, false);
+    for (SInt32 x = 0; x < width; ++x) {
+        const int a = alphaAt(x);
+        if (x == 9) {
+            EXPECT_EQ((Argb{a, (x * 7) % (kFull + 1), kFull, 0}), At(dst, 0, x));
+            continue;
+        }
+        auto over = [&](int s, int d) { return a == kFull ? s : d + (((s - d) * a) >> shift); };
+        const Argb expected = {kFull, over((x * 7) % (kFull + 1), kFull - x % 200), over(kFull, 3),
+                               over(0, kFull / 3)};
+        ASSERT_EQ(expected, At(dst, 0, x)) << x;
+    }
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+#include "ChannelTriangleBlur.h"
+
+#include "BankQueue.h"
+#include "Host.h"
+#include "LException.h"
+#include "ProgressReporter.h"
+#include "SystemErrorBox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+constexpr SInt32 kBadParameter = -50;
+// Rows filtered before their outputs are scattered into the destination
+// columns: each destination row then takes 128 bytes at a time.
+constexpr SInt32 kBlockRows = 32;
+constexpr double kNoBlur = 0.05;
+
+using Buffer = ChannelBuffer<SInt32>;
+
+inline int64_t Mul30(int64_t p, int64_t q) {
+    return (p * q + (int64_t(1) << 29)) >> 30;
+}
+
+// Truncation toward zero, kept within 32 bits.
+inline SInt32 TruncSaturate(long double v) {
+    if (v >= 2147483647.0L)
+        return INT32_MAX;
+    if (v <= -2147483648.0L)
+        return INT32_MIN;
+    return SInt32(v);
+}
+
+inline SInt32 KernelHalfWidth(float radius) {
+    return SInt32(std::ceil(double(radius)));
+}
+
+void CheckPass(const Buffer* dst, const Buffer* src, float radius, float maxRadius) {
+    if (dst == nullptr || src == nullptr || !(radius >= 0.0f && radius <= maxRadius))
+        throw LException(kBadParameter);
+    // Source row y fills destination column y.
+    if (dst->Height() < src->Width() || dst->Width() < src->Height())
+        throw LException(kBadParameter);
+}
+
+// The row with its edge values repeated: e[i] = row[clamp(i, 0, W - 1)] for
+// -(2n + 1) <= i <= W - 1 + n, the reach of the running sums.
+class ExtendedRow {
+public:
+    ExtendedRow(SInt32 width, SInt32 n)
+        : fWidth(width), fLead(2 * n + 1), fStore(size_t(width) + 3 * size_t(n) + 1) {}
+    const SInt32* Fill(const SInt32* row) {
+        SInt32* e = fStore.data();
+        std::fill(e, e + fLead, row[0]);
+        std::copy(row, row + fWidth, e + fLead);
+        std::fill(e + fLead + fWidth, e + fStore.size(), row[fWidth - 1]);
+        return e + fLead;
+    }
+    SInt32 Lead() const { return fLead; }
+
+private:
+    SInt32 fWidth;
+    SInt32 fLead;
+    std::vector<SInt32> fStore;
+};
+
+// Lines k = 0 .. rows - 1 of a block (each width values, one after another)
+// into destination column y0 + k.
+void ScatterBlock(Buffer* dst, const SInt32* lines, SInt32 width, SInt32 rows, SInt32 y0) {
+    SInt32 x = 0;
+#if defined(__SSE2__)
+    // 4 x 4 tiles: four loads from four lines, four stores into four rows.
+    const SInt32 rows4 = rows & ~3;
+    for (; x + 4 <= width; x += 4) {
+        for (SInt32 k = 0; k < rows4; k += 4) {
+            const SInt32* s = lines + size_t(k) * width + x;
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + width));
+            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * width));
+            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * width));
+            const __m128i lo01 = _mm_unpacklo_epi32(r0, r1), lo23 = _mm_unpacklo_epi32(r2, r3);
+            const __m128i hi01 = _mm_unpackhi_epi32(r0, r1), hi23 = _mm_unpackhi_epi32(r2, r3);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x) + y0 + k),
+                             _mm_unpacklo_epi64(lo01, lo23));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 1) + y0 + k),
+                             _mm_unpackhi_epi64(lo01, lo23));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 2) + y0 + k),
+                             _mm_unpacklo_epi64(hi01, hi23));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 3) + y0 + k),
+                             _mm_unpackhi_epi64(hi01, hi23));
+        }
+        for (SInt32 j = x; j < x + 4; ++j) {
+            SInt32* d = dst->Row(j) + y0;
+            for (SInt32 k = rows4; k < rows; ++k)
+                d[k] = lines[size_t(k) * width + j];
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        SInt32* d = dst->Row(x) + y0;
+        for (SInt32 k = 0; k < rows; ++k)
+            d[k] = lines[size_t(k) * width + x];
+    }
+}
+
+// Runs rowFn over source rows first <= y < end, each into a scratch line,
+// and scatters blocks of lines into the destination transposed.
+template <class Report, class RowFn>
+void TransposedPass(Buffer* dst, const Buffer* src, SInt32 first, SInt32 end, Report report,
+                    RowFn rowFn) {
+    first = std::max<SInt32>(first, 0);
+    end = std::min(end, src->Height());
+    const SInt32 width = src->Width();
+    if (first >= end || width <= 0)
+        return;
+    std::vector<SInt32> lines(size_t(kBlockRows) * size_t(width));
+    for (SInt32 y0 = first; y0 < end; y0 += kBlockRows) {
+        const SInt32 rows = std::min(kBlockRows, end - y0);
+        for (SInt32 k = 0; k < rows; ++k) {
+            report(y0 + k);
+            rowFn(src->Row(y0 + k), lines.data() + size_t(k) * width);
+        }
+        ScatterBlock(dst, lines.data(), width, rows, y0);
+    }
+}
+
+void CopyTransposed(Buffer* dst, const Buffer* src) {
+    const SInt32 width = src->Width();
+    TransposedPass(
+        dst, src, 0, src->Height(), [](SInt32) {},
+        [width](const SInt32* row, SInt32* out) { std::copy(row, row + width, out); });
+}
+
+// One row of the fixed-point form; ef has room for the products
+// mul(e[i], F), which are made as the values enter the window. The steps of
+// the running sums are regrouped so that each sum takes one add per output;
+// the integers are exact, so the order does not change a result.
+void IntegerRow(const SInt32* e, int64_t* ef, SInt32 width, SInt32 n, int64_t fFixed, int64_t invD,
+                SInt32 lo, SInt32 hi, SInt32* out) {
+    const int64_t s0 = e[0];
+    const int64_t f0 = Mul30(s0, fFixed);
+    std::fill(ef - (2 * n + 1), ef, f0); // the repeated left edge
+    int64_t right = int64_t(n + 1) * s0; // the n + 1 values from x on
+    int64_t left = int64_t(n) * s0;      // the n values before x
+    int64_t t = int64_t(n + 1) * (n + 1) * s0 - int64_t(2 * n + 1) * f0;
+    const SInt32* entering = e + n;    // a: x + n
+    const SInt32* passing = e - 1;     // b: x - 1
+    const SInt32* leaving = e - n - 1; // c: x - n - 1
+    int64_t* enteringF = ef + n;
+    const int64_t* leavingF = ef - n - 1;
+    auto step = [&](SInt32 x) {
+        const int64_t a = entering[x];
+        const int64_t fa = Mul30(a, fFixed);
+        enteringF[x] = fa;
+        const int64_t b = passing[x];
+        right += a - b;
+        t += right - (left + b) + (leavingF[x] - fa);
+        left += b - leaving[x];
+    };
+    for (SInt32 x = -n; x < 0; ++x)
+        step(x);
+    for (SInt32 x = 0; x < width; ++x) {
+        step(x);
+        out[x] = SInt32(std::clamp<int64_t>(Mul30(t, invD), lo, hi));
+    }
+}
+
+// One row of the float form, sums in extended precision.
+void FloatRow(const SInt32* e, SInt32 width, SInt32 n, long double f, long double d, float invD,
+              SInt32* out) {
+    const long double s0 = e[0];
+    long double right = (n + 1) * s0;
+    long double left = n * s0;
+    long double t = d * s0;
+    auto step = [&](SInt32 x) {
+        const long double a = e[x + n];
+        right += a;
+        t -= f * a;
+        const long double b = e[x - 1];
+        right -= b;
+        left += b;
+        t += right - left;
+        const long double c = e[x - n - 1];
+        left -= c;
+        t += f * c;
+    };
+    for (SInt32 x = -n; x < 0; ++x)
+        step(x);
+    for (SInt32 x = 0; x < width; ++x) {
+        step(x);
+        out[x] = TruncSaturate(t * (long double)invD + 0.5L);
+    }
+}
+
+} // namespace
+
+template <class T>
+ChannelBlur<T>::ChannelBlur(ProgressReporter& progress, ChannelBuffer<T>& dst,
+                            ChannelBuffer<T>& src, Host* host)
+    : fSrc(&src), fDst(&dst), fWork(dst.Height(), dst.Width()), fProgress(&progress), fHost(host),
+      fUseQueue(host != nullptr && host->GetBankQueue() != nullptr) {}
+
+template <class T> void ChannelTriangleBlur<T>::Blur(float hRadius, float vRadius) {
+    ChannelBuffer<T>* src = this->fSrc;
+    ChannelBuffer<T>* dst = this->fDst;
+    ChannelBuffer<T>& work = this->fWork;
+    if (src->Width() != dst->Width() || src->Height() != dst->Height())
+        throw LException(kBadParameter);
+    const bool hBlur = !(double(hRadius) < kNoBlur);
+    const bool vBlur = !(double(vRadius) < kNoBlur);
+    // Both radii are checked before the first pass writes anything.
+    if ((hBlur && !(hRadius <= kMaxRadius)) || (vBlur && !(vRadius <= kMaxRadius)))
+        throw LException(kBadParameter);
+
+    work.SetMaxValue(dst->MaxValue());
+    if (hBlur)
+        BlurPass(&work, src, hRadius);
+    else
+        CopyTransposed(&work, src);
+    if (vBlur)
+        BlurPass(dst, &work, vRadius);
+    else
+        CopyTransposed(dst, &work);
+}
+
+template <class T>
+void ChannelTriangleBlur<T>::BlurPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius) {
+    CheckPass(dst, src, radius, kMaxRadius);
+    if (this->fUseQueue) {
+        ChannelBlurPassProcess<T> process(this->fHost, this, src->Height(), dst, src, radius);
+        process.Process();
+        return;
+    }
+    BlurPassLines(dst, src, radius, 0, src->Height());
+}
+
+template <class T>
+void ChannelTriangleBlur<T>::BlurPassLines(ChannelBuffer<T>* dst, ChannelBuffer<T>* src,
+                                           float radius, SInt32 first, SInt32 end) {
+    if (NeedsFloatPass(src, radius))
+        BlurPassFloat(dst, src, radius, first, end);
+    else
+        BlurPassInt(dst, src, radius, first, end);
+}
+
+template <class T>
+bool ChannelTriangleBlur<T>::NeedsFloatPass(ChannelBuffer<T>* src, float radius) {
+    if (radius >= 180.0f)
+        return true;
+    return double(radius) * double(radius) * double(src->MaxValue()) > 2147483648.0;
+}
+
+template <class T> void ChannelTriangleBlur<T>::ReportRow(SInt32 row, SInt32 rows) const {
+    if (!this->fUseQueue)
+        this->fProgress->progress(row, rows, 0.0f, 1.0f);
+}
+
+template <class T>
+void ChannelTriangleBlur<T>::BlurPassFloat(ChannelBuffer<T>* dst, ChannelBuffer<T>* src,
+                                           float radius, SInt32 first, SInt32 end) {
+    CheckPass(dst, src, radius, kMaxRadius);
+    TRACE("blurPassFloat\n");
+    const SInt32 n = KernelHalfWidth(radius);
+    const long double f = (long double)n - (long double)radius;
+    const long double d = (long double)(n + 1) * (n + 1) - (long double)(2 * n + 1) * f;
+    const float invD = float(1.0 / double(d));
+    const SInt32 width = src->Width();
+    const SInt32 rows = src->Height();
+    ExtendedRow ext(width, n);
+    TransposedPass(
+        dst, src, first, end, [this, rows](SInt32 y) { ReportRow(y, rows); },
+        [&](const SInt32* row, SInt32* out) {
+            FloatRow(ext.Fill(row), width, n, f, d, invD, out);
+        });
+}
+
+template <class T>
+void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius,
+                                         SInt32 first, SInt32 end) {
+    CheckPass(dst, src, radius, kMaxRadius);
+    const SInt32 n = KernelHalfWidth(radius);
+    const int64_t fFixed = int64_t((double(n) - double(radius)) * 1073741824.0 + 0.5);
+    const int64_t dFixed = int64_t(
+        65536.0 * (double(n + 1) * (n + 1) - double(2 * n + 1) * double(fFixed) / 1073741824.0) +
+        0.5);
+    const int64_t invD = ((int64_t(1) << 46) + std::abs(dFixed) / 2) / dFixed;
+    const SInt32 lo = dst->MinValue();
+    const SInt32 hi = dst->MaxValue();
+    const SInt32 width = src->Width();
+    const SInt32 rows = src->Height();
+    ExtendedRow ext(width, n);
+    std::vector<int64_t> scaled(size_t(width) + 3 * size_t(n) + 1);
+    TransposedPass(
+        dst, src, first, end, [this, rows](SInt32 y) { ReportRow(y, rows); },
+        [&](const SInt32* row, SInt32* out) {
+            IntegerRow(ext.Fill(row), scaled.data() + ext.Lead(), width, n, fFixed, invD, lo, hi,
+                       out);
+        });
+}
+
+template <class T>
+ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur,
+                                                  SInt32 lines, ChannelBuffer<T>* dst,
+                                                  ChannelBuffer<T>* src, float radius)
+    : LineGroup(host), fRadius(radius), fDst(dst), fBlur(blur), fSrc(src) {
+    LineGroupSetup(lines, std::min<SInt32>(CountProcessors(), kMaxSequences), 0);
+}
+
+namespace {
+
+// A band job that keeps what it threw for the calling thread.
+template <class T> class GuardedPassJob : public ChannelBlurPassLineSequence<T> {
+public:
+    void Process() override {
+        try {
+            ChannelBlurPassLineSequence<T>::Process();
+        } catch (...) {
+            fError = std::current_exception();
+        }
+    }
+    std::exception_ptr fError;
+};
+
+} // namespace
+
+template <class T> void ChannelBlurPassProcess<T>::Process() {
+    const SInt32 count = GetNumSequences();
+    if (count <= 0)
+        return;
+    BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
+    std::unique_ptr<GuardedPassJob<T>[]> jobs(new GuardedPassJob<T>[count]);
+    for (SInt32 i = 0; i < count; ++i)
+        jobs[i].Set(GetHost(), fBlur, fDst, fSrc, fRadius);
+    RunSequences(queue, jobs.get());
+    // A band that failed on a worker fails the pass here.
+    for (SInt32 i = 0; i < count; ++i)
+        if (jobs[i].fError)
+            std::rethrow_exception(jobs[i].fError);
+}
+
+template class ChannelBlur<SInt32>;
+template class ChannelTriangleBlur<SInt32>;
+template class ChannelBlurPassProcess<SInt32>;
+
+ZKT_END_NAMESPACE

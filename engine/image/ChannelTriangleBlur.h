@@ -1,0 +1,117 @@
+// Separable triangle blur with a fractional radius between two channel
+// buffers. Each pass filters the rows of its source and writes them
+// transposed, so two row passes blur both directions and end in the
+// source's orientation. Passes run in row bands on the host's job queue
+// when it has one.
+#pragma once
+
+#include "ChannelBuffer.h"
+#include "LineGroup.h"
+#include "LineSequence.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class Host;
+class ProgressReporter;
+
+template <class T> class ChannelBlur {
+public:
+    // Keeps the arguments (none owned) and makes the work buffer, dst
+    // transposed.
+    ChannelBlur(ProgressReporter& progress, ChannelBuffer<T>& dst, ChannelBuffer<T>& src,
+                Host* host);
+    virtual ~ChannelBlur() = default;
+    ChannelBlur(const ChannelBlur&) = delete;
+    ChannelBlur& operator=(const ChannelBlur&) = delete;
+
+    virtual void Blur(float hRadius, float vRadius) = 0;
+    // Source rows first <= y < end of one pass.
+    virtual void BlurPassLines(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius,
+                               SInt32 first, SInt32 end) = 0;
+
+    bool UsesQueue() const { return fUseQueue; }
+
+protected:
+    ChannelBuffer<T>* fSrc;
+    ChannelBuffer<T>* fDst;
+    ChannelBuffer<T> fWork;
+    ProgressReporter* fProgress;
+    Host* fHost;
+    bool fUseQueue;
+};
+
+// Radii are in pixels: below 0.05 a direction is copied, not blurred.
+// Source and destination must have the same size; pass radii must lie in
+// 0 .. kMaxRadius. Violations throw LException(-50) before anything is
+// written.
+template <class T> class ChannelTriangleBlur : public ChannelBlur<T> {
+public:
+    static constexpr float kMaxRadius = 32767.0f;
+
+    ChannelTriangleBlur(ProgressReporter& progress, ChannelBuffer<T>& dst, ChannelBuffer<T>& src,
+                        Host* host)
+        : ChannelBlur<T>(progress, dst, src, host) {}
+    ~ChannelTriangleBlur() override = default;
+
+    void Blur(float hRadius, float vRadius) override;
+    void BlurPassLines(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius, SInt32 first,
+                       SInt32 end) override;
+    // All rows of src, in bands on the queue when the blur uses one.
+    virtual void BlurPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);
+    // Extended-precision sums, rounded, not clamped.
+    virtual void BlurPassFloat(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius,
+                               SInt32 first, SInt32 end);
+    // 2.30 fixed point, clamped to dst's limits.
+    virtual void BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius,
+                             SInt32 first, SInt32 end);
+    // Large radii and large values take the float form.
+    virtual bool NeedsFloatPass(ChannelBuffer<T>* src, float radius);
+
+private:
+    void ReportRow(SInt32 row, SInt32 rows) const;
+};
+
+// Cuts one pass into bands, one job per band on the host's queue.
+template <class T> class ChannelBlurPassProcess : public LineGroup {
+public:
+    ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur, SInt32 lines,
+                           ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);
+    ~ChannelBlurPassProcess() override = default;
+
+    virtual void Process();
+
+private:
+    float fRadius;
+    ChannelBuffer<T>* fDst;
+    ChannelTriangleBlur<T>* fBlur;
+    ChannelBuffer<T>* fSrc;
+};
+
+template <class T> class ChannelBlurPassLineSequence : public LineSequence {
+public:
+    ChannelBlurPassLineSequence() = default;
+    void Set(Host* host, ChannelTriangleBlur<T>* blur, ChannelBuffer<T>* dst, ChannelBuffer<T>* src,
+             float radius) {
+        fHost = host;
+        fBlur = blur;
+        fDst = dst;
+        fSrc = src;
+        fRadius = radius;
+    }
+    void Process() override {
+        fBlur->BlurPassLines(fDst, fSrc, fRadius, fFirstLine, fLastLine + 1);
+    }
+
+private:
+    Host* fHost = nullptr;
+    ChannelTriangleBlur<T>* fBlur = nullptr;
+    ChannelBuffer<T>* fDst = nullptr;
+    ChannelBuffer<T>* fSrc = nullptr;
+    float fRadius = 0.0f;
+};
+
+extern template class ChannelBlur<SInt32>;
+extern template class ChannelTriangleBlur<SInt32>;
+extern template class ChannelBlurPassProcess<SInt32>;
+
+ZKT_END_NAMESPACE

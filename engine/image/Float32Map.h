@@ -1,0 +1,171 @@
+// The engine's floating-point image map: one float per element in a single
+// zero-filled block with a row table, an optional border (pad) and a
+// downsampling shift that ties the map to an image 2^shift times larger.
+// It carries luma, colour or alpha for motion estimation, noise fields and
+// any other per-pixel float field, and converts to and from images and
+// process maps.
+#pragma once
+
+#include "Geometry2D.h"
+#include "ProcessMap.h"
+#include "StreamInPointer.h"
+#include "ZktConfig.h"
+#include "zktport/MacTypes.h"
+
+#include <cstddef>
+
+ZKT_BEGIN_NAMESPACE
+
+class BigEndian;
+class Host;
+class PixWorld;
+class Stream;
+
+// What a map made from an image holds per pixel.
+enum Float32MapChannel : UInt8 {
+    kFloat32MapRed = 0,
+    kFloat32MapGreen = 1,
+    kFloat32MapBlue = 2,
+    kFloat32MapAlpha = 3,
+    kFloat32MapLuma = 4,
+    kFloat32MapNothing = 5, // the map keeps its zeros
+    kFloat32MapRedTimesAlpha = 6,
+    kFloat32MapGreenTimesAlpha = 7,
+    kFloat32MapBlueTimesAlpha = 8,
+    kFloat32MapLumaTimesAlpha = 9
+};
+
+// Not copyable: CopyTo and ExtractSection copy values between maps. A map
+// whose blocks could not be had is not valid (IsValid) and raises nothing.
+class Float32Map {
+public:
+    // (height + pad) x (width + pad) elements, all 0.
+    Float32Map(SInt32 height, SInt32 width, SInt32 pad, UInt32 shift, bool flag1, bool flag2);
+    Float32Map(Host* host, SInt32 height, SInt32 width, SInt32 pad, UInt32 shift, bool flag1,
+               bool flag2);
+    // The image's size (the pad is recorded, not added), filled from one
+    // channel of every pixel.
+    Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad);
+    ~Float32Map();
+    Float32Map(const Float32Map&) = delete;
+    Float32Map& operator=(const Float32Map&) = delete;
+
+    void CleanUp();
+
+    SInt32 Height() const { return fRows; }
+    SInt32 Width() const { return fCols; }
+    SInt32 Pad() const { return fPad; }
+    void SetPad(SInt16 pad) { fPad = pad; }
+    ShortRect Box() const { return ShortRect(0, 0, SInt16(fRows), SInt16(fCols)); }
+    UInt32 Shift() const { return fShift; }
+    bool IsValid() const { return fValid; }
+    bool Valid() const { return fRowTable != nullptr && fRows > 0 && fRowTable[0] != nullptr; }
+
+    // Element access: rows 0..Height()-1, columns 0..Width()-1, unchecked.
+    float* MapLineStart(SInt32 row) const { return fRowTable[row]; }
+    float* operator[](int row) const {
+        return fValues ? fValues + std::ptrdiff_t(row) * fCols : nullptr;
+    }
+    float* MapAddress(SInt32 row, SInt32 col) const { return fRowTable[row] + col; }
+    float MapValue(SInt32 row, SInt32 col) const { return fRowTable[row][col]; }
+    void SetMapValue(SInt32 row, SInt32 col, float v) { fRowTable[row][col] = v; }
+    void AddMapValue(SInt32 row, SInt32 col, float v) { fRowTable[row][col] += v; }
+
+    // Bilinear, 0 outside the map.
+    float MapValue(float row, float col) const;
+    float MapValue(Vector2 v) const { return MapValue(v.y, v.x); }
+    // Bilinear at a 16.16 point, as 16.16; the taps are kept in the map.
+    SInt32 MapValueFixed(FixedPoint p) const;
+    // Bilinear at a 24.8 point in full-resolution image coordinates;
+    // outside the map the nearest edge value.
+    float MapValue(const Fixed24Point& p) const;
+    // The value at full-resolution pixel (row, col).
+    float DownsampledMapValue(SInt32 row, SInt32 col) const;
+    // Cubic through 4 x 4 elements; 0 within two elements of the edge.
+    float MapValueBicubic(float row, float col) const;
+
+    void Set(float v);
+    void ClearLine(SInt32 row);
+    // Elements from <= c < to of the row, kept in the row.
+    void ClearLine(SInt32 row, SInt32 from, SInt32 to);
+    // Into dst row by row; only what fits in dst.
+    void CopyTo(Float32Map& dst) const;
+    // This map becomes the section of src whose top-left corner is
+    // (r.top, r.left); the maps may share memory. Only src's elements are
+    // read: what lies beyond src is left alone.
+    void ExtractSection(Float32Map* src, ShortRect r);
+
+    // Channels of an image, map row r from image row r, over the part both
+    // cover.
+    void ExtractLuma(const PixWorld& world);
+    void ExtractRed(const PixWorld& world);
+    void ExtractGreen(const PixWorld& world);
+    void ExtractBlue(const PixWorld& world);
+    // HSL saturation times 1024.
+    void ExtractSaturation(const PixWorld& world);
+
+    // Opaque grey of value x full scale, truncated and clamped.
+    void TranslateTo(const PixWorld& world);
+    // Opaque grey of the low bits of the truncated value.
+    void ConvertToPixMap(const PixWorld& world) const;
+    // 16.16 values into pm, over the part both cover.
+    void ConvertToProcessMap(ProcessMap& pm);
+
+    // Over all elements (an empty map gives NaN), or over r clipped to the
+    // map.
+    float Mean() const;
+    float Mean(ShortRect& r) const;
+    float StdDev() const;
+    // Both 0 for a map without elements.
+    void MinMax(float& min, float& max) const;
+
+    // Raw little-endian dump of all elements, pad included, no header. A
+    // short stream leaves the map unchanged and its status in the stream.
+    void WriteMapData(Stream* s) const;
+    void ReadMapData(StreamInPointer<BigEndian>* s);
+
+    // Pyramid steps, filters and derivatives.
+    // Reduce: K5 low-pass and every second sample of every second row into
+    // dst, with its border of Pad() elements filled; level 1 reads a source
+    // without a border in front.
+    void FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32 unused);
+    // Expand into dst (cleared first), scaled so that v becomes 2v.
+    void FilterAndUpSample(Float32Map* dst);
+    // Separable 3-tap filter added into dst.
+    void FilterMap(Float32Map* dst, float* hKernel, float* vKernel);
+    // Separable K5 blur into dst (cleared first); taps beyond the map are
+    // left out.
+    void BlurFloatMap(Float32Map* dst);
+    // Five-point central differences.
+    void ComputeSpatialDerivatives(Float32Map* dx, Float32Map* dy);
+    // The same as 16.16 into process maps of this map's size.
+    void ComputeSpatialDerivatives(ProcessMap* dx, ProcessMap* dy);
+
+protected:
+    // Zeroes everything outside a box of box's size placed at offset.
+    void ClearOutsideBox(const ShortRect& box, const LongPoint& offset);
+
+private:
+    void Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool flag1, bool flag2);
+    void MakeChannelMap(const PixWorld& world, Float32MapChannel channel);
+    template <class Value> void ExtractChannel(const PixWorld& world, Value value);
+    float Tap(SInt32 row, SInt32 col) const { return fRowTable[row][col]; }
+
+    float* fValues = nullptr;
+    SInt32 fRows = 0;
+    SInt32 fCols = 0;
+    SInt32 fPad = 0;
+    float fMaxRow = 0.0f;
+    float fMaxCol = 0.0f;
+    SInt32 fLastRow = -1;
+    SInt32 fLastCol = -1;
+    bool fValid = false;
+    float** fRowTable = nullptr;
+    float fFractions[256] = {};
+    UInt32 fShift = 0;
+    SInt32 fShiftComplement = 8;
+    bool fFlag1 = false; // recorded; no operation reads them
+    bool fFlag2 = false;
+};
+
+ZKT_END_NAMESPACE

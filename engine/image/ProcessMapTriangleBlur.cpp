@@ -1,0 +1,42 @@
+// The triangle blur of process maps, through channel-buffer views of their
+// value blocks.
+#include "ProcessMap.h"
+
+#include "ChannelBuffer.h"
+#include "ChannelTriangleBlur.h"
+#include "Host.h"
+#include "ProgressReporter.h"
+
+ZKT_BEGIN_NAMESPACE
+
+void ProcessMap::BlurMapToMap(float hRadius, float vRadius, Host* host, ProcessMap* dst,
+                              SInt32 maxValue) {
+    if (dst == nullptr)
+        return;
+    if (hRadius == 0.0f && vRadius == 0.0f) {
+        CopyTo(*dst);
+        return;
+    }
+    if (host != nullptr)
+        fContext = host;
+    if (fMap == nullptr || dst->fMap == nullptr || ValueCount() == 0)
+        return;
+    // The triangle's radius for a blur of the box-like size the callers ask.
+    const float aspect = host != nullptr ? host->GetPixelAspect() : 1.0f;
+    const float h = float(double(hRadius) * 1.54 / double(aspect));
+    float v = float(double(vRadius) * 1.54);
+    if (fFieldRendering)
+        v *= 0.5f;
+    ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+    // Views of the value blocks: rows width values apart.
+    ChannelBuffer<SInt32> source(fWidth, fHeight, reinterpret_cast<char*>(fMap),
+                                 fWidth * SInt32(sizeof(SInt32)));
+    ChannelBuffer<SInt32> destination(dst->fWidth, dst->fHeight, reinterpret_cast<char*>(dst->fMap),
+                                      dst->fWidth * SInt32(sizeof(SInt32)));
+    source.SetMaxValue(maxValue);
+    destination.SetMaxValue(maxValue);
+    ChannelTriangleBlur<SInt32> blur(progress, destination, source, host);
+    blur.Blur(h, v);
+}
+
+ZKT_END_NAMESPACE

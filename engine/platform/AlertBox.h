@@ -1,0 +1,26 @@
+// The alert boxes whose texts come from the calling plug-in's string lists
+// (420: the alert texts by error number; 424 entry 1: the caption), and the
+// Mac-style debug string.
+#pragma once
+
+#include "ZktConfig.h"
+#include "zktport/MacTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+// Beeps and shows text under caption with the stop icon; an empty (or
+// null) text or caption is replaced by the defaults. Answers the box's
+// result (1, OK).
+int ShowAlertBox(const char* caption, const char* text);
+
+// Entry errorNumber of list 420 under the caption of list 424.
+int PostErrorAlert(SInt16 errorNumber);
+
+// text under the caption of list 424.
+void PostStringAlert(const char* text);
+
+// The length-prefixed message to the debug trace, then a break into an
+// attached debugger (nothing without one).
+void Win32DebugStr(const unsigned char* message);
+
+ZKT_END_NAMESPACE

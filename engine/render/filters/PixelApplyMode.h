@@ -1,0 +1,47 @@
+// The engine's blend modes; the user menus list the first 21 in this order.
+#pragma once
+
+#include "ZktConfig.h"
+#include "zktport/MacTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+enum PixelApplyMode : SInt32 {
+    ePixelApplyNormal = 0,
+    ePixelApplyLighten = 1,
+    ePixelApplyDarken = 2,
+    ePixelApplyMultiply = 3,
+    ePixelApplyScreen = 4,
+    ePixelApplyDifference = 5,
+    ePixelApplyLighter = 6,
+    ePixelApplyDarker = 7,
+    ePixelApplyScaleMultiply = 8,
+    ePixelApplyScaleScreen = 9,
+    ePixelApplyExpandDifference = 10,
+    ePixelApplyExpandDifference2 = 11,
+    ePixelApplyAdd = 12,
+    ePixelApplySubtract = 13,
+    ePixelApplyOverlay = 14,
+    ePixelApplySoftLight = 15,
+    ePixelApplyHardLight = 16,
+    ePixelApplyHue = 17,
+    ePixelApplySaturation = 18,
+    ePixelApplyColor = 19,
+    ePixelApplyLightness = 20,
+    ePixelApplyTransparency = 21,
+    ePixelApplyOpacity = 22,
+    ePixelApplyMoreGray = 23,
+    ePixelApplyLeastGray = 24,
+    ePixelApplyReverseSubtract = 25,
+    ePixelApplyClippedSubtract = 26,
+    ePixelApplyLessGray = 27,
+    ePixelApplyMostGray = 28,
+    ePixelApplyBoostExponential1 = 29,
+    ePixelApplyBoostExponential2 = 30,
+    ePixelApplyBoostEqualPowerPositive = 31,
+    ePixelApplyBoostEqualPowerNegative = 32,
+    ePixelApplyBoostEqualPowerBias1 = 33,
+    ePixelApply5050Mix = 34
+};
+
+ZKT_END_NAMESPACE

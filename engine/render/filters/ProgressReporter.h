@@ -1,0 +1,36 @@
+// Progress and user-abort reporting of long renders over a share of the
+// host's progress bar.
+#pragma once
+
+#include "ZktConfig.h"
+#include "zktport/MacTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class FilterShell;
+
+// Only every interval-th call of progress reaches the host. A reporter
+// without a shell reports nothing and never throws.
+class ProgressReporter {
+public:
+    ProgressReporter(FilterShell* shell, float start, float end, int interval)
+        : fStart(start), fEnd(end), fInterval(interval), fCountdown(interval), fShell(shell) {}
+
+    // The countdown goes on where it was.
+    void setLimits(float start, float end) {
+        fStart = start;
+        fEnd = end;
+    }
+    // done of total of a step that covers from..to of this reporter's share;
+    // throws 517 when the user aborted.
+    void progress(int done, int total, float from, float to);
+
+private:
+    float fStart;
+    float fEnd;
+    SInt32 fInterval;
+    SInt32 fCountdown;
+    FilterShell* fShell; // not owned
+};
+
+ZKT_END_NAMESPACE

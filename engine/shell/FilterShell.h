@@ -1,0 +1,439 @@
+// The base class of every effect. The plug-in's entry point makes one
+// object per host call, hands it the call's six arguments with Initialize,
+// runs Execute and returns the object's sticky error status.
+#pragma once
+
+#include "EffectOptions.h"
+#include "Host.h"
+#include "PixWorld.h"
+#include "ShellSequenceRecord.h"
+#include "ZktConfig.h"
+#include "zkthost/EffectInterface.h"
+#include "zktport/MacTypes.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+ZKT_BEGIN_NAMESPACE
+
+class AEHost;
+class CPathGroup;
+class KeyFrame;
+class Matrix4;
+class Stream;
+class XGWorld;
+struct AEParamInfo;
+
+// The running host, as identified from the input record.
+enum AEHostType : UInt8 {
+    kHostNone = 0,
+    kHostAE = 1,   // After Effects, spec major version below 11
+    kHostAE11 = 2, // major version 11
+    kHostAE12 = 3, // major version 12
+    kHostAE13 = 4, // major version 13 or above
+    kHostVKF = 9,  // the maker's own editing host
+    kHostAVX = 13,
+    kHost844x = 14,
+    kHostCombustion = 15,
+    kHostPremierePro = 16
+};
+
+// Host kinds of the running process; they only ever go from false to true.
+// The Avid and Final Cut flags are set only by a host wrapper outside the
+// system.
+extern bool xIsRunningAE5;
+extern bool xIsRunningCombustion;
+extern bool xIsRunningPRM;
+extern bool xIsRunningVKF;
+extern bool xIsRunningAVX;
+extern bool xIsRunningFCP;
+
+AEHostType IdentifyHostApplication(const PF_InData* inData);
+// The same with the host executable's path given.
+AEHostType IdentifyHostApplication(const PF_InData* inData, const std::string& processPath);
+// Forgets the cached host type (tests identify several hosts in turn).
+void ResetHostIdentification();
+
+// Puts entry id of string list 420 into the host's return message and asks
+// the host to show it.
+void AE_ErrorMessage(PF_OutData* outData, SInt16 id);
+
+// The shell's version word at the head of a flat sequence stream; another
+// version marks the stream with -36 and reading goes on.
+Stream& ReadShellStreamVersion(Stream& stream);
+Stream& WriteShellStreamVersion(Stream& stream);
+
+// The effect's new size, origin and frame data (FRAME_SETUP).
+struct FrameSetupData {
+    SInt32 width;
+    SInt32 height;
+    SInt16 originH;
+    SInt16 originV;
+    PF_Handle frameData;
+};
+
+// A host wrapper's check of its own version; nothing in it is read here.
+struct VKF_Version_Info {
+    UInt32 version;
+};
+
+// The pixel aspect ratios the shell tells apart.
+enum PixelShape : UInt8 {
+    kPixelShapeOther = 0,
+    kPixelShapeD1NTSC = 1, // 648/720
+    kPixelShapeD1PAL = 2,  // 768/720
+    kPixelShapeHalf = 3    // 1/2
+};
+
+using ControlNumberingType = SInt32;    // 3: MapControlID numbers the host parameters
+using AvxFieldRndrOption = SInt32;      // 0
+using AVXFieldRndrMenuChoices = SInt32; // 0 fields, 2 fields as frames, 3 default
+
+// Hooks of a host wrapper outside the system (Avid, Final Cut).
+struct VKF_StrataInstance;
+using AVXGetLayerFunction = void* (*)(VKF_StrataInstance*, SInt32);
+using AVXParameterFunction = void* (*)(VKF_StrataInstance*, SInt32);
+using AVXCheckOutFunction = PF_Err (*)(SInt32 index, PF_ParamDef*, SInt32 time,
+                                       VKF_StrataInstance*);
+using AVXDisableControlFunction = void (*)(VKF_StrataInstance*, SInt32, bool);
+using AVXErrorFunction = void (*)(VKF_StrataInstance*, SInt32);
+using AVXReadPresetFunction = bool (*)(VKF_StrataInstance*, void*);
+using AVXWritePresetFunction = bool (*)(VKF_StrataInstance*, void*);
+using AVXRenderingStateFunction = void (*)(VKF_StrataInstance*, bool);
+
+void SetGetLayerFunction(AVXGetLayerFunction f);
+void SetParameterFunction(AVXParameterFunction f);
+void SetCheckOutFunction(AVXCheckOutFunction f);
+void SetDisableControlFunction(AVXDisableControlFunction f);
+void SeErrorFunction(AVXErrorFunction f);
+void SePCReadPresetFunction(AVXReadPresetFunction f);
+void SetPCWritePresetFunction(AVXWritePresetFunction f);
+void SetRenderingStateFunction(AVXRenderingStateFunction f);
+void SetAVXInstance(VKF_StrataInstance* instance);
+VKF_StrataInstance* GetAVXInstance();
+AVXCheckOutFunction GetCheckOutFunction();
+void SetRenderState(bool rendering);
+
+bool HostSupportsExpandSource();
+bool HostDisplaysExpandSourceControls();
+bool ValuesLimitedToSliderRange();
+
+class FilterShell {
+public:
+    // Flags every effect reports at GLOBAL_SETUP besides its own: update the
+    // parameter UI, custom UI, flatten sequence data, keep resources open;
+    // the 16-bit build also says it handles deep colour.
+    static constexpr SInt32 kShellOutFlags =
+        PF_OutFlag_SEND_UPDATE_PARAMS_UI | PF_OutFlag_CUSTOM_UI |
+        PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING | PF_OutFlag_KEEP_RESOURCE_OPEN |
+        (ZKT_IS_16BIT ? PF_OutFlag_DEEP_COLOR_AWARE : 0);
+    static constexpr OSType kMPOptionType = ZKT_FOURCC('B', 'Y', 'P', 'f');
+    static constexpr SInt16 kMPOptionID = 888;
+    static constexpr SInt16 kAlertList = 420;
+    static constexpr SInt16 kUnspecifiedErrorAlert = 25;
+    static constexpr SInt16 kMemoryAlert = 3;
+    static constexpr SInt16 kShellStreamVersion = 1;
+
+    FilterShell();
+    // Nothing copies an effect object; it owns its records.
+    FilterShell(const FilterShell&) = delete;
+    FilterShell& operator=(const FilterShell&) = delete;
+    virtual ~FilterShell();
+
+    // The effect interface. Each slot's base answer is what an effect gets
+    // without overriding it.
+    virtual bool IsPixelChooserRegionID(UInt32) { return false; }
+    virtual SInt32 UserChoiceToPCRType(UInt32) { return 1; }
+    virtual UInt32 PCRTypeToUserChoice(SInt32) { return 0; }
+    virtual void Execute();
+    virtual void SetAVXInstanceID(SInt32 id) { fAVXInstanceID = id; }
+    virtual const char* GetFilterCategory() { return nullptr; }
+    virtual const char* GetTransitionCategory() { return nullptr; }
+    // A text that lives as long as the process.
+    virtual const char* GetFilterName() const = 0;
+    virtual const char* GetPresetMatchName() const { return GetFilterName(); }
+    virtual const char* GetFilterPresetName() const { return GetFilterName(); }
+    virtual const char* GetPresetSubdirName();
+    virtual SInt16 GetNumberOfParams() const = 0;
+    virtual void SetCustomSubDir(const char* name);
+    virtual SInt32 HandleCompWindowEvent(PF_EventExtra*) { return 0; }
+    virtual bool SavePointControlsToPreset() { return true; }
+    virtual bool IsGeneratorType() { return false; }
+    // Fills text (at most 255 characters); 0 for success.
+    virtual SInt32 About(char* text) const = 0;
+    virtual UInt32 GetMyVersion() const = 0;
+    virtual SInt32 GetMyOutFlags() const = 0;
+    virtual void InitParamObjects() = 0;
+    virtual SInt32 HandleAECustomInit(SInt32, AEParamInfo&) { return 514; }
+    virtual SInt32 HandleUserChangedSupervisorParameter() { return 0; }
+    virtual bool SuperviseAllControls() const { return true; }
+    virtual UInt8 IsMPFilter() { return 0; }
+    virtual UInt8 VerifyVKFVersion(VKF_Version_Info&) { return 1; }
+    virtual bool SharesLightRaysPresets() { return false; }
+    virtual RenderQuality GetQuality();
+    virtual bool HasSequenceData() { return false; }
+    virtual bool HasSequenceDataAvailable();
+    virtual bool HasMotionTracker() const { return false; }
+    virtual bool HasSetupDialog() { return false; }
+    virtual void SequenceSetup();
+    virtual void SequenceSetdown();
+    virtual void Read(Stream& stream);
+    virtual void Write(Stream& stream);
+    virtual bool HasFrameSetup() { return false; }
+    virtual SInt32 FrameSetup(FrameSetupData&) { return 0; }
+    virtual SInt32 FrameSetdown(PF_Handle) { return 0; }
+    virtual const PixWorld& CustomControlGetSource(UInt16) { return GetEffectSource(); }
+    virtual void GetSource(SInt16, PixWorld&) {}
+    virtual bool GetDestination(XGWorld& world) const;
+    virtual const PixWorld& GetEffectSource() const;
+    virtual SInt16 NumSources() const { return 0; }
+    virtual void InitKeyFrame(KeyFrame*) {}
+    virtual void InitOptions(EffectOptions*) {}
+    virtual ControlNumberingType ControlIndexingMethod() { return 3; }
+    virtual SInt32 MapControlID(SInt16 index) { return index; }
+    virtual bool AutoCheckoutLayers() { return true; }
+    virtual bool GetDownsampleRatios(SInt32* xNum, UInt32* xDen, SInt32* yNum, UInt32* yDen) const;
+    virtual bool AreWeInVKF() { return xIsRunningVKF; }
+    virtual bool HasCustomOutFlags2() { return false; }
+    virtual SInt32 GetOutFlags2() { return 0; }
+    virtual bool NeedsSafeColorsOptionInAVX() const { return true; }
+    virtual AvxFieldRndrOption GetFieldRenderDefaultValue() const { return 0; }
+    virtual AVXFieldRndrMenuChoices GetFieldRenderPopupContent() const { return 3; }
+    virtual bool FilterUsesOpenGL() const { return false; }
+    virtual bool NeedsAVXOverlay() const { return HasMotionTracker(); }
+    virtual bool CanDoInPlaceRenderingInAVX() const { return false; }
+    virtual bool CanBeOneInputFilter() const { return true; }
+    virtual void SetIsTransition(bool transition) { fIsTransition = transition; }
+    virtual bool IsAVXTransition() const { return fIsTransition; }
+    virtual bool NeedsBackgroundTrackInAVX() const { return true; }
+    virtual const SInt32* GetCheckOutControls() const { return nullptr; }
+    virtual UInt32 GetNumberAltLayersinAVX() const { return 3; }
+    virtual UInt32 GetNumberRTLayersinAVX() const { return 1; }
+    virtual bool NeedsTransparentDestImage() const { return true; }
+    virtual void HasAVXGeometrics(bool& geometrics, bool&) { geometrics = true; }
+    virtual bool HasAVXDropShadow() { return true; }
+    virtual bool CanHaveTitleMatteControls() const { return true; }
+    virtual bool GetApplyToTitleDefault() const { return false; }
+    virtual SInt32 BuildDynamicPopupString(std::string& items);
+    virtual CPathGroup* GetPathGroup(UInt32) const { return nullptr; }
+    virtual void SaveSpecialPresetBlocks() {}
+    virtual void LoadSpecialPresetBlocks() {}
+    virtual void RenderControlPixMap(const PixWorld&) {}
+    virtual SInt32 GlobalSetdown();
+    virtual SInt32 DoDialog() { return 1; }
+
+    // The call.
+    void Initialize(SInt32 command, PF_InData* inData, PF_OutData* outData, PF_ParamDef** params,
+                    PF_LayerDef* output, void* extra);
+    // Stores the six arguments and nothing else (the 8-bit hand-over).
+    void WeakInit(SInt32 command, PF_InData* inData, PF_OutData* outData, PF_ParamDef** params,
+                  PF_LayerDef* output, void* extra);
+    SInt32 GetCommand() const { return fCommand; }
+    void SetCommand(SInt32 command) { fCommand = command; }
+    SInt16 GetErrorStatus() const { return static_cast<SInt16>(fErrorStatus); }
+    // A non-zero status replaces the earlier one; 0 is ignored.
+    void SetErrorStatus(SInt16 status);
+
+    // Messages to the host.
+    SInt32 ErrorMessage(const char* text, SInt16 code);
+    void PostAlert(SInt16 id);
+    void PostMemoryAlert() { PostAlert(kMemoryAlert); }
+
+    // Commands.
+    SInt32 GlobalSetup();
+    void SetupOutFlags();
+    bool IsMPOptionSet();
+    void SetResourceOptions(bool allowMP, bool);
+    bool IsMaxSliderOptionSet() const { return false; }
+    bool OpenOptionResource() { return true; }
+    void CloseOptionResource() {}
+    SInt32 DoAbout();
+    SInt32 HandleFilterEvent();
+    bool ControlWasHit(SInt32) const;
+    SInt32 DoFrameSetup();
+    SInt32 DoFrameSetdown();
+    void InitAllParamObjects() { InitParamObjects(); }
+    SInt32 PrepareParams();
+    SInt32 ParamsSetup();
+    SInt32 HandleSupervisorControls();
+    SInt32 DoRender();
+    void DoInitKeyFrame(KeyFrame*, SInt32) {}
+    bool AppIsAE() const;
+    bool IsNativeUnderFCP() const { return xIsRunningFCP; }
+    SInt32 CheckAllHostIssues() { return 0; }
+
+    // Sequence data.
+    SInt32 DoSequenceSetup();
+    SInt32 DoSequenceReSetup();
+    SInt32 DoSequenceFlatten();
+    SInt32 DoSequenceSetDown();
+    void LockSequenceDataHandle(PF_Handle handle);
+    void UnlockSequenceDataHandle();
+    void* GetSequenceData();
+    void SetSequenceData(void* data);
+    bool HasShellSequenceData() const { return true; }
+    // out is a length-prefixed string of 256 bytes.
+    void GetCurrentPresetName(UInt32 key, unsigned char* out);
+    void SetCurrentPresetName(UInt32 key, const unsigned char* name);
+    void ClearCurrentPresetName(UInt32 key);
+    PF_Handle RPX_NewHandle(SInt32 size);
+    void* RPX_LockHandle(PF_Handle& handle);
+    void RPX_UnlockHandle(PF_Handle& handle);
+    void RPX_DisposeHandle(PF_Handle& handle);
+
+    // The call's records.
+    PF_InData* GetInData() const { return fInData; }
+    PF_OutData* GetOutData() const { return fOutData; }
+    PF_ParamDef** GetParams() const { return fParams; }
+    PF_LayerDef* GetOutputWorld() const { return fOutput; }
+    void* GetExtra() const { return fExtra; }
+    AEHost* GetHost() const { return fHost; }
+    void SetHost(AEHost* host) { fHost = host; }
+    SInt32 GetTickCount() const { return fInData->current_time; }
+    SInt32 GetTotalTime() const { return fInData->total_time; }
+    UInt32 GetTimeScale() const { return fInData->time_scale; }
+    SInt32 GetLocalTimeStep() const { return fInData->local_time_step; }
+    SInt32 GetField() const { return fInData->field; }
+    PF_Handle GetFrameData() const { return fInData->frame_data; }
+    LongPoint ExtentOriginOffset() const;
+    PF_Rect ExtentHint() const { return fInData->extent_hint; }
+    SInt32 FullResPixelWidth() const { return fInData->width; }
+    SInt32 FullResPixelHeight() const { return fInData->height; }
+    SInt32 PixelWidth() const { return fPixelWidth; }
+    SInt32 PixelHeight() const { return fPixelHeight; }
+    SInt16 GetAEMajorVersion() const { return fInData->version.major; }
+    SInt16 GetAEMinorVersion() const { return fInData->version.minor; }
+    UInt32 GetAppID() const { return fInData->appl_id; }
+    bool IsDraftMode() const { return fInData->quality == PF_Quality_LO; }
+    SInt32 GetCurrentFrameNumber() const;
+    float GetTimeRatio() const;
+    PixelShape GetPixelAspectRatio() const;
+    float PixelAspectRatio() const;
+    float GetPixelAspect() const;
+    bool MustRenderFieldAsFrames() const { return GetFieldRenderPopupContent() == 2; }
+    bool MustRenderFields() const;
+    void SetRenderingSquarePixels(bool square) { fRenderingSquarePixels = square; }
+    void SetIsRenderingFieldsAsFrames(bool asFrames) { fRenderingFieldsAsFrames = asFrames; }
+    bool IsRenderingFieldsAsFrames() const { return fRenderingFieldsAsFrames; }
+    bool IsFieldRendering() const { return fFieldRendering; }
+    bool IsSecondField() const { return fSecondField; }
+    float GetFrameDuration() const { return fFrameDuration; }
+    EffectOptions& GetFilterOptions();
+    // The keyframe checked out at another time when there is one, else the
+    // shell's own (made empty, bound to the shell's host, when there is
+    // none yet).
+    KeyFrame& GetKeyFrame();
+    void CheckinKeyframe();
+    // The geometry of GetKeyFrame's values, made on first use; throws
+    // 'nilP' without a host.
+    Matrix4& GetMatrix(bool useOutputWidth);
+    void ResetMatrix();
+    UInt16 RegisteredParamCount() const { return fRegisteredParamCount; }
+    bool IsValidParamType(SInt32 type) const;
+#if ZKT_IS_16BIT
+    bool IsRunning8Bit() const {
+        return fRunning8Bit;
+    }
+#endif
+
+    // Host callbacks.
+    PF_Err NewWorld(SInt16 width, SInt16 height, PF_LayerDef* world, SInt32 clear);
+    PF_Err DisposeWorld(PF_LayerDef* world);
+    PF_Err CheckoutParam(SInt32 index, PF_ParamDef* def, SInt32 time);
+    PF_Err CheckoutParam(SInt32 index, PF_ParamDef* def);
+    PF_Err CheckinParam(PF_ParamDef* def);
+    PF_Err GetCGrafData(void* what, SInt32 which, void** data);
+
+    // Time and host services.
+    SInt32 GetTimeStep() const;
+    float CorrectTimeForFCPFieldBug(float seconds) const;
+    void GetTimesForInterpolation(float seconds, SInt32& t0, SInt32& t1, SInt32& remainder) const;
+    bool CanMP();
+    SInt32 ProgressReport(SInt32 done, SInt32 total, bool store);
+    AEHostType GetAEHostType() const {
+        return IdentifyHostApplication(fInData);
+    }
+    UInt32 GetAVXInstanceID() const {
+        return static_cast<UInt32>(fAVXInstanceID);
+    }
+    bool UseAbbreviatedControlNames() const {
+        return xIsRunningVKF;
+    }
+    void SetPixelWidth(UInt16 width);
+    void SetPixelHeight(UInt16 height);
+    SInt32 GetAECamera() {
+        return 0;
+    }
+    void ClearNonPersistentData();
+    // A null rectangle fills the whole world. The 16-bit build fills
+    // through the engine; the 8-bit build through the host unless the world
+    // is deep.
+#if ZKT_IS_16BIT
+    PF_Err Fill(const PF_Pixel16* colour, PF_LayerDef* world, const PF_Rect* rect);
+#else
+    PF_Err Fill(const PF_Pixel* colour, PF_LayerDef* world, const PF_Rect* rect);
+#endif
+    PF_Err Copy(PF_LayerDef* source, PF_LayerDef* destination, PF_Rect* sourceRect,
+                PF_Rect* destinationRect);
+    void MakeParamCopy(const PF_ParamDef* source, PF_ParamDef& destination) const;
+    bool IsLayerUsed(SInt32 hostIndex) const;
+    bool IsPathUsed(SInt32 hostIndex) const;
+
+    // The display names of the effects, filled once per process.
+    static void SetupStrings();
+#define ZKT_FILTER_NAME(member, text) static const char* member;
+#include "FilterShellNames.inc"
+#undef ZKT_FILTER_NAME
+
+private:
+    SInt32 Dispatch();
+    LiveSequenceBlock* LiveBlock() const;
+    ShellRecord* LockedShellRecord() const;
+    void MakeLiveBlock(PF_Handle handle);
+    static void DisposeLiveBlock(LiveSequenceBlock* block);
+    SInt32 FlatFrameCount() const;
+    UInt32 DefaultPresetKey(UInt32 key) const;
+
+    SInt32 fCommand = 2;
+    PF_InData* fInData = nullptr;
+    PF_OutData* fOutData = nullptr;
+    PF_ParamDef** fParams = nullptr;
+    PF_LayerDef* fOutput = nullptr;
+    void* fExtra = nullptr;
+    std::map<SInt32, SInt32> fParamIDMap; // parameter ID to control index
+    bool fIsTransition = false;
+    PF_Handle fSequenceHandle = nullptr;
+    void* fLockedSequence = nullptr;
+    bool fSequenceLocked = false;
+    SInt32 fPixelWidth = 0;
+    SInt32 fPixelHeight = 0;
+    bool fParamObjectsBuilt = false;
+    SInt32 fErrorStatus = 0;
+    AEHost* fHost = nullptr;
+    std::unique_ptr<KeyFrame> fKeyFrame;
+    std::unique_ptr<KeyFrame> fCheckedOutKeyFrame;
+    std::unique_ptr<Matrix4> fMatrix;
+    EffectOptions fOptions;
+    PixWorld fNoSource; // what GetEffectSource shows while no render runs
+    UInt16 fRegisteredParamCount = 0;
+    SInt32 fAVXInstanceID = 0;
+    bool fRenderingFieldsAsFrames = false;
+    bool fRenderingSquarePixels = false;
+    const char* fCustomSubDir = nullptr;
+    bool fHasCustomSubDir = false;
+#if ZKT_IS_16BIT
+    bool fRunning8Bit = false;
+#endif
+    SInt32 fLastHostIndex = 0; // of the control registered last
+    SInt32 fEventParamIndex = 0;
+    bool fFieldRendering = false;
+    bool fSecondField = false;
+    float fFrameDuration = -1.0f;
+    bool fFCPFieldCorrection = false;
+    float fFCPFieldCorrectionOffset = 0.0f;
+
+    static bool fStringsDone;
+};
+
+ZKT_END_NAMESPACE

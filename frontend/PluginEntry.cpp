@@ -1,0 +1,167 @@
+#include "PluginEntry.h"
+
+#include "Gasket8Bit.h"
+#include "LException.h"
+#include "ParamDescriptionOwner.h"
+#include "ResourceImp.h"
+
+#include "zktport/Modules.h"
+
+#include <new>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+HINSTANCE gSharedResourceInstance = nullptr;
+HINSTANCE gSharedApplicationInstance = nullptr;
+
+// Keeps the plug-in's filter ID on the stack for exactly one call.
+class FilterIDScope {
+public:
+    explicit FilterIDScope(SInt32 filterID) { PushFilterIDforParameters(filterID); }
+    ~FilterIDScope() { PopFilterIDforParameters(); }
+    FilterIDScope(const FilterIDScope&) = delete;
+    FilterIDScope& operator=(const FilterIDScope&) = delete;
+};
+
+// What an exception out of the effect becomes: a thrown number is the
+// status; anything else leaves the object's own status, or 25.
+PF_Err StatusOfException(const FilterShell* filter, PF_OutData* outData) {
+    AE_ErrorMessage(outData, FilterShell::kUnspecifiedErrorAlert);
+    try {
+        throw;
+    } catch (long code) {
+        return static_cast<PF_Err>(code);
+    } catch (int code) {
+        return code;
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    } catch (...) {
+    }
+    if (filter && filter->GetErrorStatus() != 0)
+        return filter->GetErrorStatus();
+    return FilterShell::kUnspecifiedErrorAlert;
+}
+
+FilterShell* NewFilter(FilterShell* (*instantiate)()) {
+    FilterShell* filter = instantiate();
+    if (!filter)
+        throw static_cast<long>(memFullErr);
+    return filter;
+}
+
+bool IsEightBitRender(const PluginCall& call) {
+    return call.command == PF_Cmd_RENDER && call.output && call.output->data &&
+           (call.output->world_flags & PF_WorldFlag_DEEP) == 0;
+}
+
+// The ordinary path: create, initialise, dispatch, read the status.
+PF_Err RunFilter(const PluginCall& call, FilterShell* (*instantiate)()) {
+    FilterShell* filter = nullptr;
+    PF_Err status = 0;
+    try {
+        filter = NewFilter(instantiate);
+        filter->Initialize(call.command, call.inData, call.outData, call.params, call.output,
+                           call.extra);
+        filter->Execute();
+        status = filter->GetErrorStatus();
+    } catch (...) {
+        status = StatusOfException(filter, call.outData);
+    }
+    try {
+        ForgetObject(filter);
+    } catch (...) {
+    }
+    return status;
+}
+
+// The hand-over of an 8-bit render, guarded as the ordinary path is.
+// False when the 8-bit build does not take the call.
+bool HandOver(const PluginCall& call, FilterShell* (*instantiate)(), Gasket8Bit& gasket,
+              PF_Err& status) {
+    FilterShell* filter = nullptr;
+    bool taken = false;
+    try {
+        filter = NewFilter(instantiate);
+        filter->WeakInit(call.command, call.inData, call.outData, call.params, call.output,
+                         call.extra);
+        if (gasket.Init8BitLibrary(filter)) {
+            taken = true;
+            status = gasket.AEPluginMain(call.command, call.inData, call.outData, call.params,
+                                         call.output, call.extra);
+        }
+    } catch (...) {
+        taken = true;
+        status = StatusOfException(filter, call.outData);
+    }
+    try {
+        ForgetObject(filter);
+    } catch (...) {
+    }
+    return taken;
+}
+
+} // namespace
+
+namespace frame {
+
+HINSTANCE GetSharedResourceInstance() {
+    return gSharedResourceInstance;
+}
+
+void SetSharedResourceInstance(HINSTANCE module) {
+    gSharedResourceInstance = module;
+}
+
+HINSTANCE GetSharedApplicationInstance() {
+    return gSharedApplicationInstance;
+}
+
+void SetSharedApplicationInstance(HINSTANCE module) {
+    gSharedApplicationInstance = module;
+}
+
+} // namespace frame
+
+BOOL AttachPluginModule(HINSTANCE module, DWORD reason) {
+    if (reason != DLL_PROCESS_ATTACH)
+        return FALSE;
+    try {
+        SetApplicationInstance(module);
+        frame::SetSharedResourceInstance(module);
+        frame::SetSharedApplicationInstance(module);
+        zkt::SetSharedResourceInstance(module);
+        zkt::SetSharedApplicationInstance(module);
+    } catch (...) {
+    }
+    return TRUE;
+}
+
+PF_Err RunPluginCall(const PluginCall& call, FilterShell* (*instantiate)(), SInt32 filterID,
+                     Gasket8Bit* gasket) {
+    SetResourceInstance(frame::GetSharedResourceInstance());
+    FilterIDScope scope(filterID);
+
+    if (!gasket) {
+        // The 8-bit build answers the handshake without reading anything.
+        if (call.command == ZKT_Cmd_VERSION_HANDSHAKE)
+            return kPluginHandshakeVersion;
+    } else {
+        PF_Err status = 0;
+        if (IsEightBitRender(call) && HandOver(call, instantiate, *gasket, status))
+            return status;
+        if (call.command == PF_Cmd_GLOBAL_SETDOWN) {
+            try {
+                gasket->Free8BitLibrary();
+            } catch (...) {
+            }
+        }
+    }
+
+    if (!call.inData)
+        return 516;
+    return RunFilter(call, instantiate);
+}
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,28 @@
+// The one symbol a plug-in exports, the host's entry point, and the
+// module's start-up.
+#include "Gasket8Bit.h"
+#include "PluginEntry.h"
+
+#include "zktport/Modules.h"
+
+namespace {
+
+#if ZKT_IS_16BIT
+// The 16-bit build's gasket to its 8-bit twin lives as long as the module.
+zkt::Gasket8Bit gGasket;
+zkt::Gasket8Bit* const kGasket = &gGasket;
+#else
+zkt::Gasket8Bit* const kGasket = nullptr;
+#endif
+
+} // namespace
+
+ZKT_PLUGIN_ENTRY PF_Err main(int32_t cmd, PF_InData* in_data, PF_OutData* out_data,
+                             PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
+    const zkt::PluginCall call{cmd, in_data, out_data, params, output, extra};
+    return zkt::RunPluginCall(call, zkt::InstantiateFilter, zkt::gPluginFilterID, kGasket);
+}
+
+BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
+    return zkt::AttachPluginModule(module, reason);
+}

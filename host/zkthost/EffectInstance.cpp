@@ -1,0 +1,478 @@
+#include "EffectInstance.h"
+
+#include "HostMemory.h"
+#include "PixelDepth.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace zkthost {
+
+namespace {
+
+EffectInstance* Instance(PF_ProgPtr ref) {
+    return reinterpret_cast<EffectInstance*>(ref);
+}
+
+PF_Err CheckoutCallback(PF_ProgPtr ref, int32_t index, int32_t time, int32_t, uint32_t,
+                        PF_ParamDef* param) {
+    return Instance(ref)->CheckoutParam(index, time, param);
+}
+
+PF_Err CheckinCallback(PF_ProgPtr ref, PF_ParamDef* param) {
+    return Instance(ref)->CheckinParam(param);
+}
+
+PF_Err AddParamCallback(PF_ProgPtr ref, int32_t index, PF_ParamDef* def) {
+    return Instance(ref)->AddParam(index, def);
+}
+
+PF_Err AbortCallback(PF_ProgPtr ref) {
+    return Instance(ref)->Abort();
+}
+
+PF_Err ProgressCallback(PF_ProgPtr ref, int32_t done, int32_t total) {
+    return Instance(ref)->Progress(done, total);
+}
+
+PF_Err RegisterUICallback(PF_ProgPtr ref, PF_CustomUIInfo* info) {
+    return Instance(ref)->RegisterUI(info);
+}
+
+// Worlds the host made, with their pixel bytes.
+std::map<const void*, size_t>& Worlds() {
+    static std::map<const void*, size_t> worlds;
+    return worlds;
+}
+
+PF_Err NewWorld(PF_ProgPtr, int32_t width, int32_t height, int32_t flags, PF_LayerDef* world) {
+    if (!world || width < 0 || height < 0 || width > 30000 || height > 30000)
+        return -50;
+    const bool deep = (flags & PF_NewWorldFlag_DEEP_PIXELS) != 0;
+    const int32_t rowbytes = width * (deep ? 8 : 4);
+    const size_t bytes = size_t(rowbytes) * size_t(height);
+    std::memset(world, 0, sizeof *world);
+    void* pixels = HostMemory::Instance().NewPixels(bytes);
+    if (!pixels)
+        return -108;
+    Worlds()[pixels] = bytes;
+    world->world_flags = PF_WorldFlag_WRITEABLE | (deep ? PF_WorldFlag_DEEP : 0);
+    world->width = width;
+    world->height = height;
+    world->rowbytes = rowbytes;
+    world->data = pixels;
+    world->extent_hint = PF_Rect{0, 0, int16_t(height), int16_t(width)};
+    world->pix_aspect_ratio = PF_RationalScale{1, 1};
+    return 0;
+}
+
+PF_Err DisposeWorld(PF_ProgPtr, PF_LayerDef* world) {
+    if (!world)
+        return -50;
+    auto it = Worlds().find(world->data);
+    if (it == Worlds().end())
+        return world->data ? -50 : 0;
+    HostMemory::Instance().DisposePixels(world->data, it->second);
+    Worlds().erase(it);
+    world->data = nullptr;
+    world->width = world->height = world->rowbytes = 0;
+    return 0;
+}
+
+bool Deep(const PF_LayerDef* w) {
+    return (w->world_flags & PF_WorldFlag_DEEP) != 0;
+}
+
+PF_Pixel16 ReadPixel(const PF_LayerDef* w, int32_t row, int32_t column) {
+    const char* line = static_cast<const char*>(w->data) + ptrdiff_t(row) * w->rowbytes;
+    if (Deep(w))
+        return reinterpret_cast<const PF_Pixel16*>(line)[column];
+    const PF_Pixel p = reinterpret_cast<const PF_Pixel*>(line)[column];
+    return PF_Pixel16{Channel8To16(p.alpha), Channel8To16(p.red), Channel8To16(p.green),
+                      Channel8To16(p.blue)};
+}
+
+void WritePixel(PF_LayerDef* w, int32_t row, int32_t column, const PF_Pixel16& p) {
+    char* line = static_cast<char*>(w->data) + ptrdiff_t(row) * w->rowbytes;
+    if (Deep(w))
+        reinterpret_cast<PF_Pixel16*>(line)[column] = p;
+    else
+        reinterpret_cast<PF_Pixel*>(line)[column] =
+            PF_Pixel{Channel16To8(p.alpha), Channel16To8(p.red), Channel16To8(p.green),
+                     Channel16To8(p.blue)};
+}
+
+// The rectangle clipped to the world; the whole world for none.
+PF_Rect Clip(const PF_LayerDef* w, const PF_Rect* r) {
+    PF_Rect whole{0, 0, int16_t(w->height), int16_t(w->width)};
+    if (!r)
+        return whole;
+    PF_Rect c;
+    c.top = std::max(r->top, whole.top);
+    c.left = std::max(r->left, whole.left);
+    c.bottom = std::min(r->bottom, whole.bottom);
+    c.right = std::min(r->right, whole.right);
+    return c;
+}
+
+PF_Err Fill(PF_ProgPtr, const PF_Pixel* colour, const PF_Rect* rect, PF_LayerDef* world) {
+    if (!world || !colour)
+        return -50;
+    if (!world->data)
+        return 0;
+    const PF_Rect r = Clip(world, rect);
+    const PF_Pixel16 p{Channel8To16(colour->alpha), Channel8To16(colour->red),
+                       Channel8To16(colour->green), Channel8To16(colour->blue)};
+    for (int32_t row = r.top; row < r.bottom; ++row)
+        for (int32_t column = r.left; column < r.right; ++column) {
+            if (Deep(world))
+                WritePixel(world, row, column, p);
+            else
+                reinterpret_cast<PF_Pixel*>(static_cast<char*>(world->data) +
+                                            ptrdiff_t(row) * world->rowbytes)[column] = *colour;
+        }
+    return 0;
+}
+
+// Nearest-pixel scaling from one rectangle to the other, converting depth.
+PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF_Rect* dstRect) {
+    if (!src || !dst)
+        return -50;
+    if (!src->data || !dst->data)
+        return 0;
+    const PF_Rect s = Clip(src, srcRect);
+    const PF_Rect d = Clip(dst, dstRect);
+    const int32_t sw = s.right - s.left, sh = s.bottom - s.top;
+    const int32_t dw = d.right - d.left, dh = d.bottom - d.top;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+        return 0;
+    for (int32_t y = 0; y < dh; ++y) {
+        const int32_t sy = s.top + int32_t(int64_t(y) * sh / dh);
+        for (int32_t x = 0; x < dw; ++x) {
+            const int32_t sx = s.left + int32_t(int64_t(x) * sw / dw);
+            WritePixel(dst, d.top + y, d.left + x, ReadPixel(src, sy, sx));
+        }
+    }
+    return 0;
+}
+
+PF_Handle NewHandle(int32_t size) {
+    return HostMemory::Instance().NewHandle(size);
+}
+void* LockHandle(PF_Handle h) {
+    return HostMemory::Instance().Lock(h);
+}
+void UnlockHandle(PF_Handle h) {
+    HostMemory::Instance().Unlock(h);
+}
+void DisposeHandle(PF_Handle h) {
+    HostMemory::Instance().Dispose(h);
+}
+int32_t HandleSize(PF_Handle h) {
+    return HostMemory::Instance().Size(h);
+}
+
+// A headless host has no windows and no graphics ports.
+PF_Err PlatformData(PF_ProgPtr, int32_t, void*) {
+    return -1;
+}
+PF_Err GrafData(PF_ProgPtr, void*, int32_t, void**) {
+    return -1;
+}
+
+int HostSprintf(char* out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = std::vsprintf(out, format, args);
+    va_end(args);
+    return n;
+}
+
+const PF_UtilCallbacks kUtils = {NewWorld,   DisposeWorld, Fill,         Copy,
+                                 NewHandle,  LockHandle,   UnlockHandle, DisposeHandle,
+                                 HandleSize, PlatformData, GrafData,     {HostSprintf}};
+
+PF_Err UpdateParamUISuite(PF_ProgPtr ref, int32_t index, const PF_ParamDef* def) {
+    return Instance(ref)->UpdateParamUI(index, def);
+}
+
+PF_Err CurrentStateSuite(PF_ProgPtr, PF_State* state) {
+    if (state)
+        std::memset(state, 0, sizeof *state);
+    return 0;
+}
+
+// The host's parameters change only between calls, never during one.
+PF_Err HasParamChangedSuite(PF_ProgPtr, const PF_State*, int32_t, PF_Boolean* changed) {
+    if (changed)
+        *changed = 0;
+    return 0;
+}
+
+const PF_ParamUtilsSuite1 kParamUtils = {UpdateParamUISuite, CurrentStateSuite,
+                                         HasParamChangedSuite};
+
+// The layers on this host carry no masks.
+PF_Err NumPaths(PF_ProgPtr, int32_t* paths) {
+    if (paths)
+        *paths = 0;
+    return 0;
+}
+PF_Err CheckoutPath(PF_ProgPtr, uint32_t, int32_t, int32_t, uint32_t, PF_PathOutlinePtr* path) {
+    if (path)
+        *path = nullptr;
+    return -1;
+}
+PF_Err CheckinPath(PF_ProgPtr, uint32_t, PF_Boolean, PF_PathOutlinePtr) {
+    return 0;
+}
+PF_Err PathIsOpen(PF_ProgPtr, PF_PathOutlinePtr, PF_Boolean*) {
+    return -1;
+}
+PF_Err PathNumSegments(PF_ProgPtr, PF_PathOutlinePtr, int32_t*) {
+    return -1;
+}
+PF_Err PathVertex(PF_ProgPtr, PF_PathOutlinePtr, int32_t, PF_PathVertex*) {
+    return -1;
+}
+
+const PF_PathQuerySuite1 kPathQuery = {NumPaths, CheckoutPath, CheckinPath};
+const PF_PathDataSuite1 kPathData = {PathIsOpen, PathNumSegments, PathVertex};
+
+PF_Err AcquireSuite(const char* name, int32_t version, const void** suite) {
+    if (!name || !suite)
+        return -50;
+    *suite = nullptr;
+    if (version != 1)
+        return -1;
+    if (std::strcmp(name, kPFParamUtilsSuite) == 0)
+        *suite = &kParamUtils;
+    else if (std::strcmp(name, kPFPathQuerySuite) == 0)
+        *suite = &kPathQuery;
+    else if (std::strcmp(name, kPFPathDataSuite) == 0)
+        *suite = &kPathData;
+    return *suite ? 0 : -1;
+}
+
+PF_Err ReleaseSuite(const char*, int32_t) {
+    return 0;
+}
+
+const PF_BasicSuite kBasicSuite = {AcquireSuite, ReleaseSuite};
+
+// A layer comes at the downsampled size.
+int32_t LayerSide(int32_t side, const PF_RationalScale& scale) {
+    if (scale.den == 0)
+        return side;
+    return static_cast<int32_t>(int64_t(side) * scale.num / int64_t(scale.den));
+}
+
+} // namespace
+
+const PF_UtilCallbacks& HostUtilities() {
+    return kUtils;
+}
+
+EffectInstance::EffectInstance(PF_EntryPoint entry, const HostOptions& options)
+    : fEntry(entry), fOptions(options) {
+    std::memset(&fIn, 0, sizeof fIn);
+    std::memset(&fOut, 0, sizeof fOut);
+    std::memset(&fDefaultOutput, 0, sizeof fDefaultOutput);
+}
+
+EffectInstance::~EffectInstance() {
+    HostMemory::Instance().Dispose(fSequenceData);
+    HostMemory::Instance().Dispose(fGlobalData);
+}
+
+void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
+    std::memset(&fIn, 0, sizeof fIn);
+    fIn.inter.checkout_param = CheckoutCallback;
+    fIn.inter.checkin_param = CheckinCallback;
+    fIn.inter.add_param = AddParamCallback;
+    fIn.inter.abort = AbortCallback;
+    fIn.inter.progress = ProgressCallback;
+    fIn.inter.register_ui = RegisterUICallback;
+    fIn.inter.maker_host_marker = fOptions.makerHost ? ZKT_MAKER_HOST_MARKER : 0;
+    fIn.utils = &kUtils;
+    fIn.effect_ref = reinterpret_cast<PF_ProgPtr>(this);
+    fIn.quality = fOptions.quality;
+    fIn.version = PF_SpecVersion{fOptions.specMajor, fOptions.specMinor};
+    fIn.appl_id = fOptions.applID;
+    fIn.num_params = fParams.Count();
+    fIn.current_time = fCurrentTime;
+    fIn.time_step = fOptions.timeStep;
+    fIn.total_time = fOptions.duration;
+    fIn.local_time_step = fOptions.localTimeStep;
+    fIn.time_scale = fOptions.timeScale;
+    fIn.field = fOptions.field;
+    fIn.width = fOptions.width;
+    fIn.height = fOptions.height;
+    fIn.extent_hint = PF_Rect{0, 0, int16_t(fOptions.height), int16_t(fOptions.width)};
+    fIn.downsample_x = fOptions.downsampleX;
+    fIn.downsample_y = fOptions.downsampleY;
+    fIn.pixel_aspect_ratio = fOptions.pixelAspect;
+    fIn.global_data = fGlobalData;
+    fIn.sequence_data = fSequenceData;
+    fIn.pica_basicP = &kBasicSuite;
+
+    std::memset(&fOut, 0, sizeof fOut);
+    fOut.global_data = fGlobalData;
+    fOut.sequence_data = fSequenceData;
+    fOut.width = fOptions.width;
+    fOut.height = fOptions.height;
+
+    // The parameter array holds every parameter's value at the current
+    // time; the input layer shows a world of the layer's size.
+    fInSetup = command == PF_Cmd_PARAMS_SETUP;
+    if (fInSetup)
+        fParams.Clear();
+    fCallParams.clear();
+    for (int32_t i = 0; i < fParams.Count(); ++i)
+        fCallParams.push_back(fParams.ValueAt(i, fCurrentTime));
+    PF_LayerDef& layer = fCallParams[0].u.ld;
+    layer.width = LayerSide(fOptions.width, fOptions.downsampleX);
+    layer.height = LayerSide(fOptions.height, fOptions.downsampleY);
+    layer.pix_aspect_ratio = fOptions.pixelAspect;
+    fParamList.clear();
+    for (PF_ParamDef& p : fCallParams)
+        fParamList.push_back(&p);
+    fParamList.push_back(nullptr);
+
+    std::memset(&fDefaultOutput, 0, sizeof fDefaultOutput);
+    fDefaultOutput.width = fOptions.width;
+    fDefaultOutput.height = fOptions.height;
+    (void)output;
+}
+
+void EffectInstance::Adopt(int32_t command, PF_Handle sentSequence) {
+    fInSetup = false;
+    fGlobalData = fOut.global_data;
+    PF_Handle answered = fOut.sequence_data;
+    // A flattened instance hands back a new handle; the live one it
+    // replaces is the host's to free.
+    if (command == PF_Cmd_SEQUENCE_FLATTEN && answered != sentSequence &&
+        HostMemory::Instance().IsHandle(sentSequence))
+        HostMemory::Instance().Dispose(sentSequence);
+    fSequenceData = answered;
+}
+
+PF_Err EffectInstance::Send(int32_t command, void* extra, PF_LayerDef* output) {
+    return SendRaw(command, true, true, extra, output);
+}
+
+PF_Err EffectInstance::SendRaw(int32_t command, bool withInData, bool withOutData, void* extra,
+                               PF_LayerDef* output) {
+    Prepare(command, output);
+    PF_Handle sent = fSequenceData;
+    PF_Err result = fEntry(command, withInData ? &fIn : nullptr, withOutData ? &fOut : nullptr,
+                           fParamList.data(), output ? output : &fDefaultOutput, extra);
+    if (withInData && withOutData)
+        Adopt(command, sent);
+    fInSetup = false;
+    return result;
+}
+
+std::string EffectInstance::ReturnMessage() const {
+    const void* end = std::memchr(fOut.return_msg, 0, sizeof fOut.return_msg);
+    size_t n = end ? static_cast<const char*>(end) - fOut.return_msg : sizeof fOut.return_msg;
+    return std::string(fOut.return_msg, n);
+}
+
+std::vector<unsigned char> EffectInstance::SequenceBytes() const {
+    HostMemory& memory = HostMemory::Instance();
+    if (!memory.IsHandle(fSequenceData))
+        return {};
+    const int32_t size = memory.Size(fSequenceData);
+    const auto* data = static_cast<const unsigned char*>(memory.Lock(fSequenceData));
+    std::vector<unsigned char> bytes(data, data + size);
+    memory.Unlock(fSequenceData);
+    return bytes;
+}
+
+void EffectInstance::SetSequenceBytes(const std::vector<unsigned char>& bytes) {
+    HostMemory& memory = HostMemory::Instance();
+    memory.Dispose(fSequenceData);
+    fSequenceData = memory.NewHandle(static_cast<int32_t>(bytes.size()));
+    if (!fSequenceData)
+        return;
+    void* data = memory.Lock(fSequenceData);
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    memory.Unlock(fSequenceData);
+}
+
+PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* param) {
+    CallRecord record{CallRecord::Checkout, index, time, 0, {}};
+    fCalls.push_back(record);
+    if (!param || !fParams.Has(index))
+        return -50;
+    if (index == fRefusedCheckout)
+        return kHostRefused;
+    *param = fParams.ValueAt(index, time);
+    if (index == 0) {
+        // A layer at another time: no pixels on this host yet.
+        param->u.ld.width = LayerSide(fOptions.width, fOptions.downsampleX);
+        param->u.ld.height = LayerSide(fOptions.height, fOptions.downsampleY);
+    }
+    ++fOpenCheckouts;
+    return 0;
+}
+
+PF_Err EffectInstance::CheckinParam(PF_ParamDef* param) {
+    fCalls.push_back(CallRecord{CallRecord::Checkin, 0, 0, 0, {}});
+    if (!param)
+        return -50;
+    if (fOpenCheckouts > 0)
+        --fOpenCheckouts;
+    return 0;
+}
+
+PF_Err EffectInstance::AddParam(int32_t index, PF_ParamDef* def) {
+    if (!def)
+        return -50;
+    fCalls.push_back(CallRecord{CallRecord::AddParam, index, 0, def->flags, def->name});
+    // Parameters are declared at PARAMS_SETUP only, one after the other.
+    if (!fInSetup || index != -1)
+        return -50;
+    PF_ParamDef copy = *def;
+    copy.name[sizeof copy.name - 1] = '\0';
+    fParams.Add(copy);
+    return 0;
+}
+
+PF_Err EffectInstance::RegisterUI(const PF_CustomUIInfo* info) {
+    fCalls.push_back(CallRecord{CallRecord::RegisterUI, 0, 0, info ? info->events : 0, {}});
+    return info ? 0 : -50;
+}
+
+PF_Err EffectInstance::Progress(int32_t done, int32_t total) {
+    fCalls.push_back(CallRecord{CallRecord::Progress, done, total, 0, {}});
+    ++fProgressReports;
+    if (fAbortAfter >= 0 && fProgressReports > fAbortAfter)
+        fInterrupted = true;
+    return fInterrupted ? kHostInterrupt : 0;
+}
+
+PF_Err EffectInstance::Abort() {
+    fCalls.push_back(CallRecord{CallRecord::Abort, 0, 0, 0, {}});
+    return fInterrupted ? kHostInterrupt : 0;
+}
+
+PF_Err EffectInstance::UpdateParamUI(int32_t index, const PF_ParamDef* def) {
+    if (!def)
+        return -50;
+    fCalls.push_back(CallRecord{CallRecord::UpdateParamUI, index, 0, def->ui_flags, def->name});
+    if (!fParams.Has(index))
+        return -50;
+    PF_ParamDef& mine = fParams.Definition(index);
+    mine.ui_flags = def->ui_flags;
+    std::memcpy(mine.name, def->name, sizeof mine.name);
+    mine.name[sizeof mine.name - 1] = '\0';
+    return 0;
+}
+
+} // namespace zkthost

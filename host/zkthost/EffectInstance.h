@@ -1,0 +1,140 @@
+// One effect instance in the host: the records of every call, the
+// parameters on the timeline, the global and sequence data the host keeps
+// for the plug-in, and the callbacks the plug-in may make. It records the
+// calls a test needs to see and can be told to fail some of them.
+#pragma once
+
+#include "ParamTimeline.h"
+#include "zkthost/EffectInterface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zkthost {
+
+constexpr uint32_t FourCC(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 |
+           uint32_t(uint8_t(d));
+}
+
+// What the host answers about itself and the timeline.
+struct HostOptions {
+    uint32_t applID = FourCC('F', 'X', 'T', 'C');
+    int16_t specMajor = 13;
+    int16_t specMinor = 0;
+    uint32_t timeScale = 3000; // per second
+    int32_t timeStep = 100;    // 30 frames per second
+    int32_t localTimeStep = 100;
+    int32_t duration = 3000; // total time, in time-scale units
+    int32_t field = PF_Field_FRAME;
+    PF_RationalScale downsampleX = {1, 1};
+    PF_RationalScale downsampleY = {1, 1};
+    PF_RationalScale pixelAspect = {1, 1};
+    int32_t quality = PF_Quality_HI;
+    int32_t width = 320; // the input layer
+    int32_t height = 240;
+    bool makerHost = false; // mark the records as the maker's own host's
+};
+
+// The host's answer when the user interrupts; the engine's abort status.
+constexpr PF_Err kHostInterrupt = 517;
+// The host's answer to a check-out it refuses.
+constexpr PF_Err kHostRefused = -1;
+
+struct CallRecord {
+    enum Kind { Checkout, Checkin, AddParam, RegisterUI, Progress, Abort, UpdateParamUI };
+    Kind kind;
+    int32_t index = 0; // parameter index (check-out, update), or progress done
+    int32_t time = 0;  // check-out time, or progress total
+    int32_t flags = 0; // UI flags set by an update, or the custom-UI event mask
+    std::string name;  // the parameter's name as updated
+};
+
+// The host's utility callbacks (worlds, fills, copies, handles, sprintf).
+const PF_UtilCallbacks& HostUtilities();
+
+class EffectInstance {
+public:
+    explicit EffectInstance(PF_EntryPoint entry, const HostOptions& options = HostOptions());
+    // Disposes what the host still keeps for the plug-in.
+    ~EffectInstance();
+    EffectInstance(const EffectInstance&) = delete;
+    EffectInstance& operator=(const EffectInstance&) = delete;
+
+    HostOptions& Options() { return fOptions; }
+
+    // Sends one command with fresh records at the current time and adopts
+    // what the plug-in answered (global and sequence data).
+    PF_Err Send(int32_t command, void* extra = nullptr, PF_LayerDef* output = nullptr);
+    // Sends with null records where asked: a host that passes no input
+    // record, or no output record.
+    PF_Err SendRaw(int32_t command, bool withInData, bool withOutData, void* extra = nullptr,
+                   PF_LayerDef* output = nullptr);
+
+    // The records of the last call.
+    const PF_InData& LastInData() const { return fIn; }
+    const PF_OutData& LastOutData() const { return fOut; }
+    std::string ReturnMessage() const;
+
+    int32_t CurrentTime() const { return fCurrentTime; }
+    void SetCurrentTime(int32_t time) { fCurrentTime = time; }
+
+    ParamTimeline& Params() { return fParams; }
+    const ParamTimeline& Params() const { return fParams; }
+    // Forgets the declared parameters (before a new PARAMS_SETUP).
+    void ClearParams() { fParams.Clear(); }
+
+    PF_Handle SequenceData() const { return fSequenceData; }
+    // The sequence handle's bytes; empty without one.
+    std::vector<unsigned char> SequenceBytes() const;
+    // Replaces the sequence data by a new handle holding the bytes (a
+    // saved project's flat data).
+    void SetSequenceBytes(const std::vector<unsigned char>& bytes);
+    PF_Handle GlobalData() const { return fGlobalData; }
+
+    // Failures to inject.
+    void RefuseCheckout(int32_t index) { fRefusedCheckout = index; }
+    // The user interrupts after that many progress reports (-1: never).
+    void AbortAfterProgress(int32_t reports) { fAbortAfter = reports; }
+    void Interrupt() { fInterrupted = true; }
+
+    const std::vector<CallRecord>& Calls() const { return fCalls; }
+    void ClearCalls() { fCalls.clear(); }
+    // Check-outs not yet checked in.
+    int32_t OpenCheckouts() const { return fOpenCheckouts; }
+
+    // Callbacks (the plug-in reaches them through the records).
+    PF_Err CheckoutParam(int32_t index, int32_t time, PF_ParamDef* param);
+    PF_Err CheckinParam(PF_ParamDef* param);
+    PF_Err AddParam(int32_t index, PF_ParamDef* def);
+    PF_Err RegisterUI(const PF_CustomUIInfo* info);
+    PF_Err Progress(int32_t done, int32_t total);
+    PF_Err Abort();
+    PF_Err UpdateParamUI(int32_t index, const PF_ParamDef* def);
+
+private:
+    void Prepare(int32_t command, PF_LayerDef* output);
+    void Adopt(int32_t command, PF_Handle sentSequence);
+
+    PF_EntryPoint fEntry;
+    HostOptions fOptions;
+    PF_InData fIn;
+    PF_OutData fOut;
+    ParamTimeline fParams;
+    std::vector<PF_ParamDef> fCallParams;
+    std::vector<PF_ParamDef*> fParamList;
+    PF_LayerDef fDefaultOutput;
+    int32_t fCurrentTime = 0;
+    PF_Handle fSequenceData = nullptr;
+    PF_Handle fGlobalData = nullptr;
+    bool fInSetup = false;
+    int32_t fRefusedCheckout = -1;
+    int32_t fAbortAfter = -1;
+    int32_t fProgressReports = 0;
+    bool fInterrupted = false;
+    int32_t fOpenCheckouts = 0;
+    std::vector<CallRecord> fCalls;
+};
+
+} // namespace zkthost

@@ -1,0 +1,35 @@
+// The parameters a plug-in declared, as a user reads them: name, kind,
+// range and default, as text or as JSON.
+#pragma once
+
+#include "ParamTimeline.h"
+#include "PiplReader.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zkthost {
+
+struct ParamReport {
+    int32_t index = 0;
+    std::string name;
+    std::string type; // "slider", "angle", "checkbox", ...
+    bool hasRange = false;
+    double validMin = 0, validMax = 0;
+    double sliderMin = 0, sliderMax = 0;
+    std::string defaultText;
+    std::vector<std::string> choices; // popups
+};
+
+std::vector<ParamReport> ReportParams(const ParamTimeline& params);
+const char* ParamTypeName(int32_t type);
+
+// A JSON string literal.
+std::string JsonString(const std::string& text);
+std::string ParamsJson(const std::string& file, const std::optional<PiplInfo>& pipl,
+                       const std::vector<ParamReport>& params);
+std::string ParamsText(const std::string& file, const std::optional<PiplInfo>& pipl,
+                       const std::vector<ParamReport>& params);
+
+} // namespace zkthost

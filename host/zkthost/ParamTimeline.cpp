@@ -1,0 +1,97 @@
+#include "ParamTimeline.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zkthost {
+
+namespace {
+
+int32_t Lerp(int32_t a, int32_t b, double t) {
+    return static_cast<int32_t>(std::lround(a + (static_cast<double>(b) - a) * t));
+}
+
+uint8_t LerpByte(uint8_t a, uint8_t b, double t) {
+    return static_cast<uint8_t>(std::lround(a + (double(b) - a) * t));
+}
+
+// The value part of def between a and b.
+void Interpolate(PF_ParamDef& def, const PF_ParamDef& a, const PF_ParamDef& b, double t) {
+    switch (def.param_type) {
+    case PF_Param_SLIDER:
+        def.u.sd.value = Lerp(a.u.sd.value, b.u.sd.value, t);
+        break;
+    case PF_Param_FIX_SLIDER:
+        def.u.fd.value = Lerp(a.u.fd.value, b.u.fd.value, t);
+        break;
+    case PF_Param_FLOAT_SLIDER:
+        def.u.fs.value = a.u.fs.value + (b.u.fs.value - a.u.fs.value) * t;
+        break;
+    case PF_Param_ANGLE:
+        def.u.ad.value = Lerp(a.u.ad.value, b.u.ad.value, t);
+        break;
+    case PF_Param_POINT:
+        def.u.td.x_value = Lerp(a.u.td.x_value, b.u.td.x_value, t);
+        def.u.td.y_value = Lerp(a.u.td.y_value, b.u.td.y_value, t);
+        break;
+    case PF_Param_COLOR:
+        def.u.cd.value.alpha = LerpByte(a.u.cd.value.alpha, b.u.cd.value.alpha, t);
+        def.u.cd.value.red = LerpByte(a.u.cd.value.red, b.u.cd.value.red, t);
+        def.u.cd.value.green = LerpByte(a.u.cd.value.green, b.u.cd.value.green, t);
+        def.u.cd.value.blue = LerpByte(a.u.cd.value.blue, b.u.cd.value.blue, t);
+        break;
+    default:
+        def.u = a.u;
+        break;
+    }
+}
+
+} // namespace
+
+ParamTimeline::ParamTimeline() {
+    Clear();
+}
+
+void ParamTimeline::Clear() {
+    fParams.clear();
+    PF_ParamDef input;
+    std::memset(&input, 0, sizeof input);
+    input.param_type = PF_Param_LAYER;
+    fParams.push_back(Param{input, {}});
+}
+
+int32_t ParamTimeline::Add(const PF_ParamDef& def) {
+    fParams.push_back(Param{def, {}});
+    return Count() - 1;
+}
+
+void ParamTimeline::SetKeyframe(int32_t index, int32_t time, const PF_ParamDef& def) {
+    if (Has(index))
+        fParams[size_t(index)].keys[time] = def;
+}
+
+void ParamTimeline::ClearKeyframes(int32_t index) {
+    if (Has(index))
+        fParams[size_t(index)].keys.clear();
+}
+
+PF_ParamDef ParamTimeline::ValueAt(int32_t index, int32_t time) const {
+    const Param& p = fParams[size_t(index)];
+    PF_ParamDef def = p.def;
+    def.uu.change_flags = 0;
+    if (p.keys.empty())
+        return def;
+    auto after = p.keys.lower_bound(time);
+    if (after == p.keys.end()) {
+        def.u = std::prev(after)->second.u;
+    } else if (after->first == time || after == p.keys.begin()) {
+        def.u = after->second.u;
+    } else {
+        auto before = std::prev(after);
+        const double t = double(time - before->first) / double(after->first - before->first);
+        Interpolate(def, before->second, after->second, t);
+    }
+    return def;
+}
+
+} // namespace zkthost

@@ -1,0 +1,121 @@
+// Dialog windows and the common open and save dialogs, headless. A file
+// dialog shows nothing: it runs the hook it is given as the system would
+// (WM_INITDIALOG, CDN_INITDONE, selection changes, clicks) and answers from
+// the scripted replies of the ZKT_REPLY_FILE_DIALOG channel (Replies.h),
+// taken one step at a time:
+//   ZKT_FILE_DIALOG_SELECT  text: the selection typed (sends CDN_SELCHANGE)
+//   ZKT_FILE_DIALOG_CLICK   text: a control ID, clicked (WM_COMMAND to the hook)
+//   ZKT_FILE_DIALOG_OK      text: the selection, confirmed ("folder|name|name"
+//                           for several files of a multiple-selection dialog)
+//   ZKT_FILE_DIALOG_CANCEL  the user cancels; so does an empty channel.
+// The dialog accepts whatever the script chose: the existence flags are the
+// script's business.
+#pragma once
+
+#include "zktport/WinTypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZKT_REPLY_FILE_DIALOG "file-dialog"
+enum {
+    ZKT_FILE_DIALOG_CANCEL = 0,
+    ZKT_FILE_DIALOG_OK = 1,
+    ZKT_FILE_DIALOG_SELECT = 2,
+    ZKT_FILE_DIALOG_CLICK = 3
+};
+
+enum { WM_NOTIFY = 0x004E, WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_USER = 0x0400 };
+enum { IDCANCEL = 2 };
+enum { BN_CLICKED = 0 };
+enum { BST_UNCHECKED = 0, BST_CHECKED = 1 };
+
+#define MAKEWPARAM(low, high)                                                                      \
+    ((WPARAM)(((uint32_t)(uint16_t)(low)) | ((uint32_t)(uint16_t)(high) << 16)))
+#define LOWORD(w) ((uint16_t)((uintptr_t)(w)&0xFFFF))
+#define HIWORD(w) ((uint16_t)(((uintptr_t)(w) >> 16) & 0xFFFF))
+
+typedef INT_PTR (*DLGPROC)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+typedef uintptr_t (*LPOFNHOOKPROC)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+typedef struct tagNMHDR {
+    HWND hwndFrom;
+    uintptr_t idFrom;
+    UINT code;
+} NMHDR;
+
+#define CDN_FIRST (0u - 601u)
+#define CDN_INITDONE (CDN_FIRST - 0u)
+#define CDN_SELCHANGE (CDN_FIRST - 1u)
+enum { CDM_FIRST = WM_USER + 100, CDM_GETSPEC = CDM_FIRST };
+
+enum {
+    OFN_OVERWRITEPROMPT = 0x00000002,
+    OFN_HIDEREADONLY = 0x00000004,
+    OFN_ENABLEHOOK = 0x00000020,
+    OFN_ENABLETEMPLATE = 0x00000040,
+    OFN_ALLOWMULTISELECT = 0x00000200,
+    OFN_PATHMUSTEXIST = 0x00000800,
+    OFN_FILEMUSTEXIST = 0x00001000,
+    OFN_EXPLORER = 0x00080000
+};
+
+// The fields of the 4.0 form; lStructSize must be sizeof(OPENFILENAMEA).
+typedef struct tagOFNA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    const char* lpstrFilter;
+    char* lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    char* lpstrFile;
+    DWORD nMaxFile;
+    char* lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    const char* lpstrInitialDir;
+    const char* lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    const char* lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    const char* lpTemplateName;
+} OPENFILENAMEA;
+
+typedef struct _OFNOTIFYA {
+    NMHDR hdr;
+    OPENFILENAMEA* lpOFN;
+    char* pszFile;
+} OFNOTIFYA;
+
+// TRUE when the user confirmed a choice, which is then in lpstrFile (for
+// several files: the folder, each name, each ending in a zero byte, and one
+// more zero). FALSE when cancelled (CommDlgExtendedError 0) or failed.
+BOOL GetOpenFileNameA(OPENFILENAMEA* dialog);
+BOOL GetSaveFileNameA(OPENFILENAMEA* dialog);
+
+enum {
+    CDERR_STRUCTSIZE = 0x0001,
+    CDERR_INITIALIZATION = 0x0002,
+    CDERR_FINDRESFAILURE = 0x0006,
+    FNERR_BUFFERTOOSMALL = 0x3003
+};
+DWORD CommDlgExtendedError(void);
+
+// Messages to a dialog window. CDM_GETSPEC to a file dialog answers the
+// length of the typed selection (without a terminator) and copies it,
+// terminated, into lParam when wParam bytes hold it. Other messages
+// answer 0.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HWND GetParent(HWND window);
+
+// Check boxes of a dialog window; FALSE / BST_UNCHECKED for no dialog.
+BOOL CheckDlgButton(HWND dialog, int id, UINT state);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,72 @@
+// Modules in the manner of the Win32 module calls, over the dynamic loader.
+//
+// A loaded module's handle is the address its file is mapped at, so every
+// route to one module (its own start-up, LoadLibraryA, GetModuleHandleA)
+// gives the same handle. A file opened with LOAD_LIBRARY_AS_DATAFILE is not
+// loaded: its resources are read from its section headers and no code of it
+// runs; its handle has the lowest bit set.
+//
+// Start-up: every plug-in and engine links the module start-up object
+// (ModuleStartup.cpp). Its ELF constructor runs after the module's static
+// initialisers, registers the module's resources (its "zkt_rsrc" section)
+// and calls the module's DllMain when it defines one; its destructor calls
+// DllMain again with DLL_PROCESS_DETACH before the static destructors run.
+#pragma once
+
+#include "zktport/WinTypes.h"
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { DLL_PROCESS_DETACH = 0, DLL_PROCESS_ATTACH = 1 };
+
+enum { LOAD_LIBRARY_AS_DATAFILE = 0x00000002 };
+
+// A module's own start-up routine. Each module keeps its own (the
+// declaration makes it hidden, so no module binds to another's).
+__attribute__((visibility("hidden"))) BOOL DllMain(HINSTANCE module, DWORD reason, void* reserved);
+
+// Loads a module (and runs its start-up); null with the last error
+// ERROR_MOD_NOT_FOUND when it cannot be loaded. Each successful call must be
+// matched by FreeLibrary.
+HMODULE LoadLibraryA(const char* path);
+
+// With LOAD_LIBRARY_AS_DATAFILE opens the file for its resources only
+// (ERROR_BAD_EXE_FORMAT for a file that is no readable ELF module); other
+// flags load it as LoadLibraryA does. file must be null.
+HMODULE LoadLibraryExA(const char* path, HANDLE file, DWORD flags);
+
+// Releases one LoadLibraryA or LoadLibraryExA; FALSE (ERROR_INVALID_HANDLE)
+// for a handle that holds no such load.
+BOOL FreeLibrary(HMODULE module);
+
+// The address of an exported symbol of the module itself (not of the
+// modules it depends on); null (ERROR_PROC_NOT_FOUND) when there is none,
+// and always for a data file.
+void* GetProcAddress(HMODULE module, const char* name);
+
+// The module's file path; null stands for the executable (/proc/self/exe).
+// Copies at most size - 1 bytes and terminates them; answers the bytes
+// copied, or size with ERROR_INSUFFICIENT_BUFFER when the path was cut
+// (cut where no UTF-8 sequence splits), 0 for an unknown module.
+DWORD GetModuleFileNameA(HMODULE module, char* out, DWORD size);
+
+// The executable for null; otherwise the loaded module whose file name (or
+// whole path, when name holds a '/') is name; null (ERROR_MOD_NOT_FOUND)
+// when none is loaded.
+HMODULE GetModuleHandleA(const char* name);
+
+// The handle of the loaded module that contains address; null when none.
+HMODULE zkt_module_from_address(const void* address);
+
+// Called by the module start-up: records the module's resource section
+// (start and stop may be null when it has none) and forgets it again.
+void zkt_module_attach(HMODULE module, const void* start, const void* stop);
+void zkt_module_detach(HMODULE module);
+
+#ifdef __cplusplus
+}
+#endif

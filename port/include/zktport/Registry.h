@@ -1,0 +1,74 @@
+// The settings store, in the manner of the Win32 registry calls: the two
+// hives HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT, each a text file in the
+// settings folder (Settings.h) under "registry/". Keys hold REG_SZ and
+// REG_DWORD values and a default value (a null or empty value name).
+// Key and value names match without regard to ASCII case and keep the case
+// they were created with; '\' separates key names.
+//
+// Every call reads the file afresh and every change rewrites it whole
+// (under a lock file, by an atomic rename), so processes sharing a settings
+// folder see each other's changes. A damaged line of a file is skipped.
+// Calls answer ERROR_SUCCESS or a system error code.
+#pragma once
+
+#include "zktport/LastError.h"
+#include "zktport/WinTypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define HKEY_CLASSES_ROOT ((HKEY)(uintptr_t)0x80000000u)
+#define HKEY_LOCAL_MACHINE ((HKEY)(uintptr_t)0x80000002u)
+
+typedef DWORD REGSAM;
+
+enum {
+    KEY_QUERY_VALUE = 0x0001,
+    KEY_SET_VALUE = 0x0002,
+    KEY_CREATE_SUB_KEY = 0x0004,
+    KEY_ENUMERATE_SUB_KEYS = 0x0008,
+    KEY_READ = 0x20019,
+    KEY_WRITE = 0x20006,
+    KEY_ALL_ACCESS = 0xF003F
+};
+
+enum { REG_NONE = 0, REG_SZ = 1, REG_DWORD = 4 };
+enum { REG_OPTION_NON_VOLATILE = 0 };
+enum { REG_CREATED_NEW_KEY = 1, REG_OPENED_EXISTING_KEY = 2 };
+
+// Opens an existing key (ERROR_FILE_NOT_FOUND when there is none). Asking
+// for write access to a store that cannot be written answers
+// ERROR_ACCESS_DENIED. A null or empty sub-key opens key itself again.
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* out);
+
+// Opens the key, creating it and its parents when missing; disposition
+// (may be null) tells which. className and security must be null.
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* className, DWORD options,
+                     REGSAM access, void* security, HKEY* out, DWORD* disposition);
+
+LONG RegCloseKey(HKEY key);
+
+// The value's type and bytes. A REG_SZ value's size counts its terminating
+// zero. With null data only the type and size are answered; a size too
+// small for the value answers ERROR_MORE_DATA with the size needed and
+// writes no data. ERROR_FILE_NOT_FOUND when there is no such value.
+LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size);
+
+// Stores a REG_SZ value (its text ends at the first zero byte within size,
+// or after size bytes) or a REG_DWORD value (size 4). Other types answer
+// ERROR_INVALID_PARAMETER.
+LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
+
+// The name of sub-key index (sub-keys in ASCII case-blind order): nameSize
+// holds the buffer's size and receives the name's length without the
+// terminator. ERROR_NO_MORE_ITEMS past the last; ERROR_MORE_DATA when the
+// buffer is too small. The last three arguments must be null.
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
+                   char* className, DWORD* classSize, void* lastWriteTime);
+
+#ifdef __cplusplus
+}
+#endif

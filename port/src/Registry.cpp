@@ -1,0 +1,530 @@
+#include "zktport/Registry.h"
+
+#include "SettingsFolder.h"
+
+#include "zktport/LastError.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Hive { kClassesRoot, kLocalMachine };
+
+const char* const kHiveFiles[] = {"HKEY_CLASSES_ROOT.reg", "HKEY_LOCAL_MACHINE.reg"};
+
+struct Value {
+    std::string name; // empty for the default value
+    DWORD type = REG_SZ;
+    std::string text;
+    uint32_t number = 0;
+};
+
+struct KeyNode {
+    std::string path;
+    std::vector<Value> values;
+};
+
+struct Store {
+    std::vector<KeyNode> keys;
+};
+
+struct OpenKey {
+    Hive hive;
+    std::string path;
+    REGSAM access;
+};
+
+std::recursive_mutex gLock;
+std::set<OpenKey*>& OpenKeys() {
+    static auto* keys = new std::set<OpenKey*>;
+    return *keys;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool NameBefore(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Joins and tidies a key path: empty segments (doubled, leading or trailing
+// separators) are dropped.
+std::string JoinPath(const std::string& base, const char* sub) {
+    std::vector<std::string> parts;
+    auto split = [&parts](const std::string& s) {
+        std::string part;
+        for (char c : s) {
+            if (c == '\\') {
+                if (!part.empty())
+                    parts.push_back(part);
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
+        if (!part.empty())
+            parts.push_back(part);
+    };
+    split(base);
+    if (sub)
+        split(sub);
+    std::string out;
+    for (const std::string& p : parts)
+        out += (out.empty() ? "" : "\\") + p;
+    return out;
+}
+
+bool IsUnder(const std::string& path, const std::string& key) {
+    return path.size() > key.size() && path[key.size()] == '\\' &&
+           SameName(path.substr(0, key.size()), key);
+}
+
+KeyNode* FindNode(Store& store, const std::string& path) {
+    for (KeyNode& k : store.keys)
+        if (SameName(k.path, path))
+            return &k;
+    return nullptr;
+}
+
+bool KeyExists(Store& store, const std::string& path) {
+    if (path.empty())
+        return true;
+    for (const KeyNode& k : store.keys)
+        if (SameName(k.path, path) || IsUnder(k.path, path))
+            return true;
+    return false;
+}
+
+// The node for path, created (with the case of the nearest existing parts
+// kept) when missing.
+KeyNode& MakeNode(Store& store, const std::string& path) {
+    if (KeyNode* k = FindNode(store, path))
+        return *k;
+    store.keys.push_back(KeyNode{path, {}});
+    return store.keys.back();
+}
+
+// Text format of a hive file:
+//   [key\path]
+//   @=sz:"default value"
+//   "name"=sz:"text"
+//   "name"=dword:0000000a
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// Reads a quoted text at pos; false for a malformed one.
+bool Unquote(const std::string& line, size_t& pos, std::string& out) {
+    out.clear();
+    if (pos >= line.size() || line[pos] != '"')
+        return false;
+    for (++pos; pos < line.size(); ++pos) {
+        char c = line[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++pos >= line.size())
+            return false;
+        c = line[pos];
+        if (c == 'n') {
+            out += '\n';
+        } else if (c == 'x') {
+            if (pos + 2 >= line.size() ||
+                !std::isxdigit(static_cast<unsigned char>(line[pos + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(line[pos + 2])))
+                return false;
+            out += static_cast<char>(std::stoi(line.substr(pos + 1, 2), nullptr, 16));
+            pos += 2;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+bool ParseValue(const std::string& line, Value& v) {
+    size_t pos = 0;
+    if (line[0] == '@') {
+        v.name.clear();
+        pos = 1;
+    } else if (!Unquote(line, pos, v.name) || v.name.empty()) {
+        return false;
+    }
+    if (line.compare(pos, 4, "=sz:") == 0) {
+        pos += 4;
+        v.type = REG_SZ;
+        return Unquote(line, pos, v.text) && pos == line.size() &&
+               v.text.find('\0') == std::string::npos;
+    }
+    if (line.compare(pos, 7, "=dword:") == 0) {
+        std::string digits = line.substr(pos + 7);
+        if (digits.size() != 8 ||
+            digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return false;
+        v.type = REG_DWORD;
+        v.number = static_cast<uint32_t>(std::stoul(digits, nullptr, 16));
+        return true;
+    }
+    return false;
+}
+
+std::string Folder() {
+    std::string settings = zktport::SettingsFolder();
+    return settings.empty() ? std::string() : settings + "/registry";
+}
+
+std::string HiveFile(Hive hive) {
+    std::string folder = Folder();
+    return folder.empty() ? std::string() : folder + "/" + kHiveFiles[hive];
+}
+
+Store Load(Hive hive) {
+    Store store;
+    std::ifstream in(HiveFile(hive));
+    std::string line;
+    KeyNode* current = nullptr;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            size_t end = line.rfind(']');
+            current = nullptr;
+            if (end == std::string::npos || end < 1)
+                continue;
+            std::string path = JoinPath(line.substr(1, end - 1), nullptr);
+            if (!path.empty())
+                current = &MakeNode(store, path);
+            continue;
+        }
+        Value v;
+        if (!current || !ParseValue(line, v))
+            continue;
+        auto same = std::find_if(current->values.begin(), current->values.end(),
+                                 [&](const Value& o) { return SameName(o.name, v.name); });
+        if (same != current->values.end())
+            *same = v;
+        else
+            current->values.push_back(v);
+    }
+    return store;
+}
+
+bool Save(Hive hive, const Store& store) {
+    std::string file = HiveFile(hive);
+    if (file.empty())
+        return false;
+    std::ostringstream out;
+    out << "# ZKT settings store\n";
+    for (const KeyNode& k : store.keys) {
+        out << "[" << k.path << "]\n";
+        for (const Value& v : k.values) {
+            out << (v.name.empty() ? std::string("@") : Quote(v.name)) << "=";
+            if (v.type == REG_DWORD) {
+                char hex[9];
+                std::snprintf(hex, sizeof hex, "%08x", v.number);
+                out << "dword:" << hex << "\n";
+            } else {
+                out << "sz:" << Quote(v.text) << "\n";
+            }
+        }
+    }
+    std::string temp = file + ".tmp." + std::to_string(getpid());
+    {
+        std::ofstream f(temp, std::ios::trunc);
+        f << out.str();
+        f.flush();
+        if (!f) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Serialises the processes sharing the settings folder.
+class FolderLock {
+public:
+    explicit FolderLock(bool exclusive) {
+        std::string folder = Folder();
+        if (folder.empty() || (exclusive && !zktport::MakeFolders(folder)))
+            return;
+        fFd = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fFd >= 0)
+            flock(fFd, exclusive ? LOCK_EX : LOCK_SH);
+    }
+    ~FolderLock() {
+        if (fFd >= 0)
+            close(fFd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fFd = -1;
+};
+
+bool Writable(Hive hive) {
+    std::string folder = Folder();
+    if (folder.empty() || !zktport::MakeFolders(folder) || access(folder.c_str(), W_OK) != 0)
+        return false;
+    std::string file = HiveFile(hive);
+    return access(file.c_str(), F_OK) != 0 || access(file.c_str(), W_OK) == 0;
+}
+
+bool WantsWrite(REGSAM access) {
+    return access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY);
+}
+
+// The hive and path of an open key or a root; false for no key.
+bool Resolve(HKEY key, Hive& hive, std::string& path, REGSAM& access) {
+    if (key == HKEY_CLASSES_ROOT || key == HKEY_LOCAL_MACHINE) {
+        hive = key == HKEY_CLASSES_ROOT ? kClassesRoot : kLocalMachine;
+        path.clear();
+        access = KEY_ALL_ACCESS;
+        return true;
+    }
+    OpenKey* open = reinterpret_cast<OpenKey*>(key);
+    if (!OpenKeys().count(open))
+        return false;
+    hive = open->hive;
+    path = open->path;
+    access = open->access;
+    return true;
+}
+
+HKEY NewKey(Hive hive, const std::string& path, REGSAM access) {
+    OpenKey* key = new OpenKey{hive, path, access};
+    OpenKeys().insert(key);
+    return reinterpret_cast<HKEY>(key);
+}
+
+} // namespace
+
+extern "C" LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* out) {
+    if (!out)
+        return ERROR_INVALID_PARAMETER;
+    *out = nullptr;
+    std::lock_guard<std::recursive_mutex> hold(gLock);
+    Hive hive;
+    std::string base;
+    REGSAM parentAccess;
+    if (!Resolve(key, hive, base, parentAccess))
+        return ERROR_INVALID_HANDLE;
+    std::string path = JoinPath(base, subKey);
+    FolderLock lock(false);
+    Store store = Load(hive);
+    if (!KeyExists(store, path))
+        return ERROR_FILE_NOT_FOUND;
+    if (WantsWrite(access) && !Writable(hive))
+        return ERROR_ACCESS_DENIED;
+    *out = NewKey(hive, path, access);
+    return ERROR_SUCCESS;
+}
+
+extern "C" LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char* className, DWORD,
+                                REGSAM access, void* security, HKEY* out, DWORD* disposition) {
+    if (!out || className || security)
+        return ERROR_INVALID_PARAMETER;
+    *out = nullptr;
+    std::lock_guard<std::recursive_mutex> hold(gLock);
+    Hive hive;
+    std::string base;
+    REGSAM parentAccess;
+    if (!Resolve(key, hive, base, parentAccess))
+        return ERROR_INVALID_HANDLE;
+    std::string path = JoinPath(base, subKey);
+    FolderLock lock(true);
+    Store store = Load(hive);
+    const bool exists = KeyExists(store, path);
+    if ((!exists || WantsWrite(access)) && !Writable(hive))
+        return ERROR_ACCESS_DENIED;
+    if (!exists) {
+        if (!(parentAccess & KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        MakeNode(store, path);
+        if (!Save(hive, store))
+            return ERROR_CANTWRITE;
+    }
+    if (disposition)
+        *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *out = NewKey(hive, path, access);
+    return ERROR_SUCCESS;
+}
+
+extern "C" LONG RegCloseKey(HKEY key) {
+    if (key == HKEY_CLASSES_ROOT || key == HKEY_LOCAL_MACHINE)
+        return ERROR_SUCCESS;
+    std::lock_guard<std::recursive_mutex> hold(gLock);
+    OpenKey* open = reinterpret_cast<OpenKey*>(key);
+    if (!OpenKeys().erase(open))
+        return ERROR_INVALID_HANDLE;
+    delete open;
+    return ERROR_SUCCESS;
+}
+
+extern "C" LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type,
+                                 BYTE* data, DWORD* size) {
+    if (reserved || (data && !size))
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::recursive_mutex> hold(gLock);
+    Hive hive;
+    std::string path;
+    REGSAM access;
+    if (!Resolve(key, hive, path, access))
+        return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    FolderLock lock(false);
+    Store store = Load(hive);
+    const KeyNode* node = FindNode(store, path);
+    const std::string valueName = name ? name : "";
+    const Value* value = nullptr;
+    if (node)
+        for (const Value& v : node->values)
+            if (SameName(v.name, valueName))
+                value = &v;
+    if (!value)
+        return ERROR_FILE_NOT_FOUND;
+    const DWORD needed = value->type == REG_DWORD ? 4 : static_cast<DWORD>(value->text.size() + 1);
+    if (type)
+        *type = value->type;
+    if (!data) {
+        if (size)
+            *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (value->type == REG_DWORD) {
+        for (int i = 0; i < 4; ++i)
+            data[i] = static_cast<BYTE>(value->number >> (8 * i));
+    } else {
+        std::memcpy(data, value->text.c_str(), needed);
+    }
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data,
+                               DWORD size) {
+    if ((type != REG_SZ && type != REG_DWORD) || (type == REG_DWORD && (size != 4 || !data)) ||
+        (size && !data))
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::recursive_mutex> hold(gLock);
+    Hive hive;
+    std::string path;
+    REGSAM access;
+    if (!Resolve(key, hive, path, access))
+        return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    if (!Writable(hive))
+        return ERROR_ACCESS_DENIED;
+    FolderLock lock(true);
+    Store store = Load(hive);
+    KeyNode& node = MakeNode(store, path);
+    Value v;
+    v.name = name ? name : "";
+    v.type = type;
+    if (type == REG_DWORD) {
+        v.number = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                   uint32_t(data[3]) << 24;
+    } else if (size) {
+        const void* zero = std::memchr(data, 0, size);
+        v.text.assign(reinterpret_cast<const char*>(data),
+                      zero ? static_cast<const BYTE*>(zero) - data : size);
+    }
+    auto same = std::find_if(node.values.begin(), node.values.end(),
+                             [&](const Value& o) { return SameName(o.name, v.name); });
+    if (same != node.values.end())
+        *same = v;
+    else
+        node.values.push_back(v);
+    return Save(hive, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+extern "C" LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
+                              char* className, DWORD* classSize, void* lastWriteTime) {
+    if (!name || !nameSize || reserved || className || classSize || lastWriteTime)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::recursive_mutex> hold(gLock);
+    Hive hive;
+    std::string path;
+    REGSAM access;
+    if (!Resolve(key, hive, path, access))
+        return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_ENUMERATE_SUB_KEYS))
+        return ERROR_ACCESS_DENIED;
+    FolderLock lock(false);
+    Store store = Load(hive);
+    std::vector<std::string> children;
+    for (const KeyNode& k : store.keys) {
+        if (!path.empty() && !IsUnder(k.path, path))
+            continue;
+        std::string rest = path.empty() ? k.path : k.path.substr(path.size() + 1);
+        std::string child = rest.substr(0, rest.find('\\'));
+        if (std::none_of(children.begin(), children.end(),
+                         [&](const std::string& c) { return SameName(c, child); }))
+            children.push_back(child);
+    }
+    std::sort(children.begin(), children.end(), NameBefore);
+    if (index >= children.size())
+        return ERROR_NO_MORE_ITEMS;
+    const std::string& child = children[index];
+    if (*nameSize <= child.size())
+        return ERROR_MORE_DATA;
+    std::memcpy(name, child.c_str(), child.size() + 1);
+    *nameSize = static_cast<DWORD>(child.size());
+    return ERROR_SUCCESS;
+}

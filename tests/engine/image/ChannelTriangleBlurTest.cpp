@@ -1,0 +1,286 @@
+#include "ChannelTriangleBlur.h"
+
+#include "LException.h"
+#include "ProgressReporter.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace zkt;
+
+namespace {
+
+using Buffer = ChannelBuffer<SInt32>;
+using Grid = std::vector<std::vector<SInt32>>;
+using Blur = ChannelTriangleBlur<SInt32>;
+
+Buffer Make(const Grid& g) {
+    Buffer b(SInt32(g[0].size()), SInt32(g.size()));
+    for (SInt32 y = 0; y < b.Height(); ++y)
+        for (SInt32 x = 0; x < b.Width(); ++x)
+            b.Value(x, y) = g[y][x];
+    return b;
+}
+
+Grid Read(const Buffer& b) {
+    Grid g(b.Height(), std::vector<SInt32>(b.Width()));
+    for (SInt32 y = 0; y < b.Height(); ++y)
+        for (SInt32 x = 0; x < b.Width(); ++x)
+            g[y][x] = b.Value(x, y);
+    return g;
+}
+
+Buffer Filled(SInt32 width, SInt32 height, SInt32 v) {
+    return Make(Grid(height, std::vector<SInt32>(width, v)));
+}
+
+Grid RandomGrid(SInt32 width, SInt32 height, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<SInt32> value(0, 0xFFFF);
+    Grid g(height, std::vector<SInt32>(width));
+    for (auto& row : g)
+        for (auto& v : row)
+            v = value(gen);
+    return g;
+}
+
+enum Form { kInt, kFloat };
+
+// The fixed-point form rounds the 2.30 product of every value in the window
+// by up to half a unit, besides the rounding of the result.
+constexpr double kRounding = 1.5;
+
+// One pass of one form over a single row; the result is the column.
+std::vector<SInt32> PassRow(Form form, const std::vector<SInt32>& row, float radius) {
+    Buffer src = Make(Grid{row});
+    Buffer dst(1, SInt32(row.size()));
+    ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+    Buffer unused(1, 1);
+    Blur blur(progress, unused, unused, nullptr);
+    if (form == kInt)
+        blur.BlurPassInt(&dst, &src, radius, 0, 1);
+    else
+        blur.BlurPassFloat(&dst, &src, radius, 0, 1);
+    std::vector<SInt32> out;
+    for (SInt32 x = 0; x < dst.Height(); ++x)
+        out.push_back(dst.Value(0, x));
+    return out;
+}
+
+Grid BlurWith(Host* host, const Grid& g, float h, float v, SInt32 maxValue = 0xFFFF) {
+    Buffer src = Make(g);
+    Buffer dst(src.Width(), src.Height());
+    dst.SetMaxValue(maxValue);
+    ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+    Blur blur(progress, dst, src, host);
+    blur.Blur(h, v);
+    return Read(dst);
+}
+
+} // namespace
+
+TEST(ChannelTriangleBlur, OnePassFiltersARowIntoAColumnInBothForms) {
+    const struct {
+        float radius;
+        std::vector<SInt32> row, column;
+    } cases[] = {
+        // Weights 1, 2, 1 over 4.
+        {1.0f, {0, 0, 4, 0, 0}, {0, 1, 2, 1, 0}},
+        // Weights 0.5, 1.5, 0.5 over 2.5.
+        {0.5f, {0, 0, 1000, 0, 0}, {0, 200, 600, 200, 0}},
+        // The edge value repeats beyond the row: (8 + 16 + 0) / 4.
+        {1.0f, {8, 0, 0, 0}, {6, 2, 0, 0}},
+        // Weights 1, 2, 3, 2, 1 over 9.
+        {2.0f, {0, 0, 0, 0, 900, 0, 0, 0}, {0, 0, 100, 200, 300, 200, 100, 0}},
+    };
+    for (Form form : {kInt, kFloat})
+        for (const auto& c : cases)
+            EXPECT_EQ(c.column, PassRow(form, c.row, c.radius))
+                << (form == kInt ? "int" : "float") << " r " << c.radius;
+}
+
+TEST(ChannelTriangleBlur, ConstantRowsAndTheRoundingOfEachForm) {
+    const struct {
+        Form form;
+        SInt32 value;
+        float radius;
+        SInt32 expected;
+    } cases[] = {
+        {kInt, 255, 1.0f, 255},   {kFloat, 255, 1.0f, 255},  {kFloat, 255, 0.5f, 255},
+        {kInt, 255, 0.5f, 254}, // 2.30 rounding of f x 255 and of 1/D
+        {kInt, 1000, 0.5f, 1000}, {kInt, 1000, 1.0f, 1000},  {kInt, 1000, 1.3f, 1000},
+        {kInt, 1000, 2.7f, 1000}, {kInt, 1000, 10.2f, 1000},
+    };
+    for (const auto& c : cases) {
+        const std::vector<SInt32> column =
+            PassRow(c.form, std::vector<SInt32>(9, c.value), c.radius);
+        for (SInt32 v : column)
+            ASSERT_EQ(c.expected, v) << c.value << " r " << c.radius;
+    }
+}
+
+TEST(ChannelTriangleBlur, PassesMatchADirectTriangleConvolution) {
+    const Grid g = RandomGrid(23, 3, 7);
+    for (float r : {0.3f, 1.0f, 2.7f, 8.0f, 32.5f, 200.0f})
+        for (Form form : {kInt, kFloat})
+            for (const auto& row : g) {
+                if (form == kInt && r >= 180.0f)
+                    continue; // the float form's range
+
+                const std::vector<SInt32> out = PassRow(form, row, r);
+                const int n = int(std::ceil(r));
+                const int width = int(row.size());
+                for (int x = 0; x < width; ++x) {
+                    long double sum = 0, total = 0;
+                    for (int k = -n; k <= n; ++k) {
+                        const long double w = (long double)r + 1 - std::abs(k);
+                        sum += w * row[std::min(std::max(x + k, 0), width - 1)];
+                        total += w;
+                    }
+                    ASSERT_NEAR(double(sum / total), out[x], kRounding)
+                        << (form == kInt ? "int" : "float") << " r " << r << " x " << x;
+                }
+            }
+}
+
+TEST(ChannelTriangleBlur, BlurOfEachDirectionMatchesADirectConvolution) {
+    // Sizes that leave partial tiles and blocks in both passes.
+    const Grid g = RandomGrid(37, 45, 11);
+    const int rows = int(g.size()), columns = int(g[0].size());
+    for (float r : {0.3f, 2.7f, 8.0f, 32.5f, 200.0f})
+        for (bool horizontal : {true, false}) {
+            const Grid out =
+                horizontal ? BlurWith(nullptr, g, r, 0.0f) : BlurWith(nullptr, g, 0.0f, r);
+            const int n = int(std::ceil(r));
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < columns; ++x) {
+                    long double sum = 0, total = 0;
+                    for (int k = -n; k <= n; ++k) {
+                        const long double w = (long double)r + 1 - std::abs(k);
+                        const int yy = horizontal ? y : std::min(std::max(y + k, 0), rows - 1);
+                        const int xx = horizontal ? std::min(std::max(x + k, 0), columns - 1) : x;
+                        sum += w * g[yy][xx];
+                        total += w;
+                    }
+                    ASSERT_NEAR(double(sum / total), out[y][x], kRounding)
+                        << "r " << r << (horizontal ? " across" : " down") << " at " << y << ","
+                        << x;
+                }
+        }
+}
+
+TEST(ChannelTriangleBlur, SmallRadiiCopyTheirDirection) {
+    const Grid g = {{5, -3, 70000}, {0, 12, 7}, {1, 2, 3}, {-9, 8, 100}};
+    EXPECT_EQ(g, BlurWith(nullptr, g, 0.0f, 0.0f)); // two transposed copies, no clamping
+    EXPECT_EQ(g, BlurWith(nullptr, g, 0.04f, 0.049f));
+
+    // r = 0.05: weights 0.05, 1.05, 0.05 over 1.15.
+    const Grid impulse = {{0, 0, 1000, 0, 0}};
+    EXPECT_EQ((Grid{{0, 43, 913, 43, 0}}), BlurWith(nullptr, impulse, 0.05f, 0.0f));
+    EXPECT_EQ(impulse, BlurWith(nullptr, impulse, 0.04f, 0.0f));
+
+    // The second radius blurs the columns.
+    const Grid column = {{0, 0, 0}, {0, 0, 0}, {0, 4, 0}, {0, 0, 0}, {0, 0, 0}};
+    EXPECT_EQ((Grid{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 1, 0}, {0, 0, 0}}),
+              BlurWith(nullptr, column, 0.0f, 1.0f));
+    EXPECT_EQ((Grid{{0, 0, 0}, {0, 0, 0}, {1, 2, 1}, {0, 0, 0}, {0, 0, 0}}),
+              BlurWith(nullptr, column, 1.0f, 0.0f));
+}
+
+TEST(ChannelTriangleBlur, TheFloatFormTakesLargeRadiiAndLargeValues) {
+    ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+    Buffer b(1, 1);
+    Blur blur(progress, b, b, nullptr);
+    const struct {
+        float radius;
+        SInt32 maxValue;
+        bool expected;
+    } cases[] = {
+        {179.9f, 0xFFFF, false},
+        {181.0f, 0xFFFF, true},
+        {180.0f, 1, true},
+        {11.3f, 1 << 24, false}, // 127.69 x 2^24 < 2^31
+        {11.4f, 1 << 24, true},  // 129.96 x 2^24 > 2^31
+        {std::numeric_limits<float>::quiet_NaN(), 0xFFFF, false},
+    };
+    for (const auto& c : cases) {
+        b.SetMaxValue(c.maxValue);
+        EXPECT_EQ(c.expected, blur.NeedsFloatPass(&b, c.radius)) << c.radius;
+    }
+}
+
+TEST(ChannelTriangleBlur, OnlyTheIntegerFormClampsToTheDestinationLimits) {
+    EXPECT_EQ(std::vector<SInt32>(3, 0xFFFF), PassRow(kInt, {100000, 100000, 100000}, 1.0f));
+    EXPECT_EQ(std::vector<SInt32>(3, 100000), PassRow(kFloat, {100000, 100000, 100000}, 1.0f));
+    EXPECT_EQ(std::vector<SInt32>(3, 0), PassRow(kInt, {-500, -500, -500}, 1.0f));
+    // Adding 0.5 before truncating toward zero: -499.5 becomes -499.
+    EXPECT_EQ(std::vector<SInt32>(3, -499), PassRow(kFloat, {-500, -500, -500}, 1.0f));
+
+    // The work buffer takes the destination's limits, so a destination
+    // with a larger full scale keeps larger values through both passes.
+    const Grid big(4, std::vector<SInt32>(5, 100000));
+    EXPECT_EQ(big, BlurWith(nullptr, big, 1.0f, 1.0f, 1 << 20));
+    EXPECT_EQ(Grid(4, std::vector<SInt32>(5, 0xFFFF)), BlurWith(nullptr, big, 1.0f, 1.0f));
+}
+
+TEST(ChannelTriangleBlur, BadSizesAndRadiiFailBeforeWriting) {
+    ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        SInt32 srcWidth;
+        float h, v;
+    } cases[] = {{4, 1.0f, 1.0f}, {3, nan, 1.0f}, {3, 1.0f, 40000.0f}, {3, 0.0f, nan}};
+    for (const auto& c : cases) {
+        Buffer src = Filled(c.srcWidth, 2, 5);
+        Buffer dst = Filled(3, 2, -1);
+        Blur blur(progress, dst, src, nullptr);
+        try {
+            blur.Blur(c.h, c.v);
+            ADD_FAILURE() << "no error for " << c.srcWidth << " " << c.h << " " << c.v;
+        } catch (const LException& e) {
+            EXPECT_EQ(-50, e.GetErrorCode());
+        }
+        EXPECT_EQ(Grid(2, std::vector<SInt32>(3, -1)), Read(dst));
+    }
+    Buffer src = Filled(3, 2, 5);
+    Buffer dst(2, 3);
+    Blur blur(progress, dst, src, nullptr);
+    EXPECT_THROW(blur.BlurPass(&dst, &src, -1.0f), LException);
+    Buffer narrow(2, 2); // a pass needs src's width in dst's rows
+    EXPECT_THROW(blur.BlurPass(&narrow, &src, 1.0f), LException);
+}
+
+TEST(ChannelTriangleBlur, BandsOnTheQueueEqualASerialRun) {
+    const Grid g = RandomGrid(61, 70, 3);
+    const struct {
+        float h, v;
+    } radii[] = {{2.7f, 8.0f}, {200.0f, 0.5f}, {0.0f, 33.0f}, {128.0f, 1.0f}};
+    for (const auto& r : radii) {
+        Grid serial, banded;
+        {
+            ScopedProcessorCount one(1);
+            TestHost host;
+            ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+            Buffer src(1, 1);
+            Blur probe(progress, src, src, &host);
+            EXPECT_FALSE(probe.UsesQueue());
+            serial = BlurWith(&host, g, r.h, r.v);
+        }
+        for (int cpus : {3, 8}) {
+            ScopedProcessorCount several(cpus);
+            TestHost host;
+            ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+            Buffer src(1, 1);
+            Blur probe(progress, src, src, &host);
+            EXPECT_TRUE(probe.UsesQueue());
+            banded = BlurWith(&host, g, r.h, r.v);
+            EXPECT_EQ(serial, banded) << r.h << " " << r.v << " on " << cpus;
+        }
+    }
+}

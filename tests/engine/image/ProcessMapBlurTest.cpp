@@ -1,0 +1,294 @@
+#include "ProcessMap.h"
+
+#include "LensFlareTestParms.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using namespace zkt;
+
+namespace {
+
+using Values = std::vector<SInt32>;
+
+// Reaches the box filter's passes through a scratch block of its own.
+class BoxMap : public ProcessMap {
+public:
+    using ProcessMap::ProcessMap;
+    ~BoxMap() override { fTempMap = nullptr; }
+
+    void Horizontal(SInt32 count, SInt32 fraction) {
+        AttachTemp();
+        HorizontalConvolution(count, fraction);
+    }
+    void Vertical(SInt32 count, SInt32 fraction) {
+        AttachTemp();
+        VerticalConvolution(count, fraction);
+    }
+    Values TempRow(SInt32 row) const {
+        return Values(TempMapLineStart(row), TempMapLineStart(row) + Width());
+    }
+    void FillTemp(SInt32 v) {
+        AttachTemp();
+        std::fill(fScratch.begin(), fScratch.end(), v);
+    }
+
+private:
+    void AttachTemp() {
+        fScratch.resize(size_t(Height()) * Width());
+        fTempMap = fScratch.data();
+    }
+    std::vector<SInt32> fScratch;
+};
+
+Values RowOf(const ProcessMap& m, SInt32 row) {
+    return Values(m.MapLineStart(row), m.MapLineStart(row) + m.Width());
+}
+
+Values ColumnOf(const ProcessMap& m, SInt32 column) {
+    Values v;
+    for (SInt32 r = 0; r < m.Height(); ++r)
+        v.push_back(m.MapValue(r, column));
+    return v;
+}
+
+// A reproducible pattern of levels 0..maxValue.
+void FillPattern(ProcessMap& m, SInt32 maxValue) {
+    uint32_t state = 12345;
+    for (SInt32 r = 0; r < m.Height(); ++r)
+        for (SInt32 c = 0; c < m.Width(); ++c) {
+            state = state * 1103515245u + 12345u;
+            m.SetMapValue(r, c, SInt32((state >> 8) % uint32_t(maxValue + 1)));
+        }
+}
+
+bool SameValues(const ProcessMap& a, const ProcessMap& b) {
+    for (SInt32 r = 0; r < a.Height(); ++r)
+        if (RowOf(a, r) != RowOf(b, r))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(ProcessMapBlur, HalfPixelBoxSpreadsAnImpulseByHalfTaps) {
+    BoxMap m(8, 9, kProcessMapLevels);
+    m.SetMapValue(2, 4, 255);
+    m.Horizontal(1, 128); // radius 0.5: weights 128, 256, 128 over 512
+    EXPECT_EQ((Values{0, 0, 0, 63, 127, 63, 0, 0, 0}), m.TempRow(2));
+    EXPECT_EQ((Values(9, 0)), m.TempRow(1));
+}
+
+TEST(ProcessMapBlur, EdgesRenormaliseByTheTapsInside) {
+    BoxMap m(8, 9, kProcessMapLevels);
+    m.SetMapValue(0, 0, 240);
+    m.Horizontal(1, 128);
+    // Column 0: 240 * 256 / (256 + 128); column 1: 240 * 128 / 512.
+    EXPECT_EQ((Values{160, 60, 0, 0, 0, 0, 0, 0, 0}), m.TempRow(0));
+    m.SetMapValue(0, 0, 0);
+    m.SetMapValue(0, 8, 240);
+    m.Horizontal(1, 128);
+    EXPECT_EQ((Values{0, 0, 0, 0, 0, 0, 0, 60, 160}), m.TempRow(0));
+}
+
+TEST(ProcessMapBlur, ConstantsStayConstantInEveryBuildsRange) {
+    // Windows whose weight divides 2^19 keep a constant exactly; 16-bit levels
+    // and 16.16 values need the wide products.
+    const SInt32 values[] = {255, 1024, 4095, 0x8000, 0x10000, 0x7FFFFF};
+    const struct { SInt32 count, fraction; } windows[] = {{1, 0}, {1, 128}, {2, 128}, {4, 128}};
+    for (SInt32 v : values) {
+        for (const auto& w : windows) {
+            BoxMap m(12, 20, kProcessMapFixed);
+            m.Set(v);
+            m.Horizontal(w.count, w.fraction);
+            EXPECT_EQ(Values(20, v), m.TempRow(5)) << v << " " << w.count << "/" << w.fraction;
+            m.FillTemp(v);
+            m.Set(0);
+            m.Vertical(w.count, w.fraction);
+            EXPECT_EQ(Values(12, v), ColumnOf(m, 7)) << v << " " << w.count << "/" << w.fraction;
+        }
+    }
+}
+
+TEST(ProcessMapBlur, CountIsCutToTheSmallerSide) {
+    // min(6, 40) / 2 - 1 = 2.
+    BoxMap wide(6, 40, kProcessMapLevels), cut(6, 40, kProcessMapLevels);
+    FillPattern(wide, 255);
+    FillPattern(cut, 255);
+    wide.Horizontal(15, 100);
+    cut.Horizontal(2, 100);
+    for (SInt32 r = 0; r < 6; ++r)
+        EXPECT_EQ(cut.TempRow(r), wide.TempRow(r));
+    // A map too small for any window passes through unchanged.
+    BoxMap tiny(3, 3, kProcessMapLevels);
+    FillPattern(tiny, 255);
+    const Values before = RowOf(tiny, 1);
+    tiny.BlurMap(2.0f, nullptr, true, 255);
+    EXPECT_EQ(before, RowOf(tiny, 1));
+}
+
+TEST(ProcessMapBlur, BoxBlurOfAnImpulseAndFieldRendering) {
+    // Radius 1: three full taps (768, reciprocal 682) each way; fields halve
+    // the vertical radius to 0.5 (taps 128, 256, 128).
+    ProcessMap frame(9, 9, false, true, kProcessMapLevels);
+    frame.SetMapValue(4, 4, 255);
+    frame.BlurMap(1.0f, nullptr, true, 255);
+    EXPECT_EQ((Values{0, 0, 0, 27, 27, 27, 0, 0, 0}), ColumnOf(frame, 4));
+    EXPECT_EQ((Values{0, 0, 0, 27, 27, 27, 0, 0, 0}), RowOf(frame, 4));
+
+    ProcessMap field(9, 9, true, true, kProcessMapLevels);
+    field.SetMapValue(4, 4, 255);
+    field.BlurMap(1.0f, nullptr, true, 255);
+    EXPECT_EQ((Values{0, 0, 0, 21, 42, 21, 0, 0, 0}), ColumnOf(field, 4));
+    EXPECT_EQ((Values{0, 0, 0, 42, 42, 42, 0, 0, 0}), RowOf(field, 4));
+
+    // No radius and a negative one leave the map.
+    const Values row = RowOf(field, 4);
+    field.BlurMap(0.0f, nullptr, true, 255);
+    field.BlurMap(-3.0f, nullptr, true, 255);
+    EXPECT_EQ(row, RowOf(field, 4));
+}
+
+TEST(ProcessMapBlur, BandsOnTheQueueEqualTheSerialRun) {
+    ProcessMap serial(97, 131, kProcessMapLevels);
+    FillPattern(serial, 0x8000);
+    ProcessMap original(serial);
+    serial.BlurMap(7.3f, nullptr, true, 0x8000);
+
+    for (int cpus : {1, 2, 4, 7}) {
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        ProcessMap banded(original);
+        banded.BlurMap(7.3f, &host, true, 0x8000);
+        EXPECT_TRUE(SameValues(serial, banded)) << cpus << " processors";
+        EXPECT_EQ(&host, banded.GetContext());
+        // Only a band on this thread asks for aborts: every 32 lines of each pass.
+        const size_t serialChecks = (97 + 31) / 32 + (131 + 31) / 32;
+        EXPECT_EQ(cpus == 1 ? serialChecks : 0u, host.fProgressCalls.size()) << cpus;
+    }
+
+    // The test switch runs the passes here without bands or progress.
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    gLensFlareTestParms[0] = 1;
+    ProcessMap direct(original);
+    direct.BlurMap(7.3f, &host, true, 0x8000);
+    gLensFlareTestParms[0] = 0;
+    EXPECT_TRUE(SameValues(serial, direct));
+    EXPECT_TRUE(host.fProgressCalls.empty());
+}
+
+TEST(ProcessMapBlur, AnAbortStopsThePassAndLeavesNoStaleScratch) {
+    ScopedProcessorCount pin(1);
+    TestHost host;
+    host.fProgressAnswers = {false, true}; // abort at row 32 of the horizontal pass
+    ProcessMap m(100, 50, kProcessMapLevels);
+    m.Set(200);
+    m.BlurMap(1.5f, &host, true, 255); // window weight 1024: a constant stays exact
+    for (SInt32 r = 0; r < 100; ++r)
+        EXPECT_EQ(Values(50, 200), RowOf(m, r)) << r;
+    // Two checks in the horizontal pass, then 0 and 32 in the vertical one.
+    EXPECT_EQ(4u, host.fProgressCalls.size());
+    for (const auto& call : host.fProgressCalls)
+        EXPECT_EQ((std::pair<SInt32, SInt32>(0, 0)), call);
+}
+
+TEST(ProcessMapBlur, BinomialBlurLosesTheOutsideTaps) {
+    ProcessMap m(7, 8, kProcessMapFixed), dst(7, 8, kProcessMapFixed);
+    m.Set(65536);
+    dst.Set(-1);
+    m.BlurFixedMap(&dst);
+    EXPECT_EQ((Values{45056, 61440, 65536, 65536, 65536, 65536, 61440, 45056}), RowOf(dst, 3));
+    EXPECT_EQ((Values{45056, 61440, 65536, 65536, 65536, 61440, 45056}), ColumnOf(dst, 3));
+    // Both edges: 3/8 + 1/4 + 1/16 of 45056.
+    EXPECT_EQ(30976, dst.MapValue(0, 0));
+    // Into itself.
+    m.BlurFixedMap(&m);
+    EXPECT_TRUE(SameValues(m, dst));
+}
+
+TEST(ProcessMapBlur, ThreeTapFilterAddsIntoTheDestination) {
+    const float kernel[3] = {0.25f, 0.5f, 0.25f};
+    ProcessMap m(5, 6, kProcessMapLevels), dst(5, 6, kProcessMapLevels);
+    m.Set(100);
+    dst.Set(1);
+    m.FilterMap(&dst, kernel, kernel);
+    EXPECT_EQ(101, dst.MapValue(2, 3));
+    EXPECT_EQ(76, dst.MapValue(0, 3)); // 50 + 25 from the rows inside
+    // Weights are rounded to even: 2.5 / 65536 becomes 2, 3.5 / 65536 becomes 4.
+    const float centre[3] = {0.0f, 1.0f, 0.0f};
+    const float even[3] = {0.0f, 2.5f / 65536.0f, 0.0f};
+    const float up[3] = {0.0f, 3.5f / 65536.0f, 0.0f};
+    ProcessMap unit(3, 3, kProcessMapFixed), a(3, 3, kProcessMapFixed), b(3, 3, kProcessMapFixed);
+    unit.Set(0x10000);
+    unit.FilterMap(&a, even, centre);
+    unit.FilterMap(&b, up, centre);
+    EXPECT_EQ(2, a.MapValue(1, 1));
+    EXPECT_EQ(4, b.MapValue(1, 1));
+}
+
+namespace {
+
+// A row of 670 at column 6 of an otherwise empty 5 x 13 map.
+ProcessMap Impulse(bool fieldRendering) {
+    ProcessMap m(13, 13, fieldRendering, true, kProcessMapLevels);
+    m.SetMapValue(6, 6, 670);
+    return m;
+}
+
+// The triangle of radius 1.54: weights 0.54, 1.54, 2.54, 1.54, 0.54 over 6.7.
+const Values kTriangle = {0, 0, 0, 0, 54, 154, 254, 154, 54, 0, 0, 0, 0};
+
+} // namespace
+
+TEST(ProcessMapBlur, TriangleBlurScalesTheRadiusBy154AndThePixelAspect) {
+    ProcessMap m = Impulse(false), dst(13, 13, kProcessMapLevels);
+    m.BlurMapToMap(1.0f, 0.0f, nullptr, &dst, 0xFFFF);
+    EXPECT_EQ(kTriangle, RowOf(dst, 6));
+    EXPECT_EQ((Values(13, 0)), RowOf(dst, 5)); // no vertical blur
+
+    // Pixels twice as tall as wide: the horizontal radius is divided by 2.
+    TestHost host;
+    host.fAspectY = 960.0f;
+    ASSERT_EQ(2.0f, host.GetPixelAspect());
+    ProcessMap wide(13, 13, kProcessMapLevels);
+    m.BlurMapToMap(2.0f, 0.0f, &host, &wide, 0xFFFF);
+    EXPECT_EQ(kTriangle, RowOf(wide, 6));
+    EXPECT_EQ(&host, m.GetContext());
+
+    // Fields halve the vertical radius.
+    ProcessMap field = Impulse(true), fieldOut(13, 13, kProcessMapLevels);
+    field.BlurMapToMap(0.0f, 2.0f, nullptr, &fieldOut, 0xFFFF);
+    EXPECT_EQ(kTriangle, ColumnOf(fieldOut, 6));
+}
+
+TEST(ProcessMapBlur, TriangleBlurWithoutRadiusCopiesAndInPlaceMatchesACopy) {
+    ProcessMap m(20, 30, kProcessMapLevels), copy(20, 30, kProcessMapLevels);
+    FillPattern(m, 255);
+    copy.Set(-1);
+    m.BlurMapToMap(0.0f, 0.0f, nullptr, &copy, 255);
+    EXPECT_TRUE(SameValues(m, copy));
+
+    ProcessMap out(20, 30, kProcessMapLevels);
+    m.BlurMapToMap(3.7f, 3.7f, nullptr, &out, 255);
+    m.BlurMap(3.7f, nullptr, false, 255);
+    EXPECT_TRUE(SameValues(m, out));
+}
+
+TEST(ProcessMapBlur, TriangleBandsOnTheQueueEqualTheSerialRun) {
+    ProcessMap original(90, 70, kProcessMapLevels), serial(90, 70, kProcessMapLevels);
+    FillPattern(original, 1024);
+    original.BlurMapToMap(5.2f, 2.9f, nullptr, &serial, 1024);
+    for (int cpus : {1, 3, 4}) {
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        ProcessMap banded(90, 70, kProcessMapLevels);
+        original.BlurMapToMap(5.2f, 2.9f, &host, &banded, 1024);
+        EXPECT_TRUE(SameValues(serial, banded)) << cpus << " processors";
+    }
+}

@@ -1,0 +1,64 @@
+// Alerts from the test program's own string lists 420 and 424.
+#include "AlertBox.h"
+
+#include "ResourceImp.h"
+
+#include "AlertCapture.h"
+
+#include "zktport/Modules.h"
+
+#include <gtest/gtest.h>
+
+using namespace zkt;
+
+namespace {
+
+const uint32_t kStopBox = kZktAlertBeep | kZktAlertIconStop;
+
+TEST(AlertBox, EmptyTextsGetTheDefaults) {
+    AlertCapture capture;
+    EXPECT_EQ(IDOK, ShowAlertBox("", ""));
+    EXPECT_EQ(IDOK, ShowAlertBox(nullptr, nullptr));
+    EXPECT_EQ(IDOK, ShowAlertBox("Caption", "Text"));
+    ASSERT_EQ(3u, capture.alerts().size());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ("Vornak Strata Ravarara Error", capture.alerts()[i].caption);
+        EXPECT_EQ("No resource string for this error", capture.alerts()[i].text);
+        EXPECT_EQ(kStopBox, capture.alerts()[i].flags);
+    }
+    EXPECT_EQ("Caption", capture.alerts()[2].caption);
+    EXPECT_EQ("Text", capture.alerts()[2].text);
+}
+
+TEST(AlertBox, TextsComeFromTheResourceInstance) {
+    SetResourceInstance(nullptr);
+    AlertCapture capture;
+    PostErrorAlert(1);
+    PostErrorAlert(2); // an empty entry
+    PostErrorAlert(9); // beyond the list
+    PostStringAlert("Plain text");
+    ASSERT_EQ(4u, capture.alerts().size());
+    const char* texts[] = {"Out of memory.", "No resource string for this error",
+                           "No resource string for this error", "Plain text"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(texts[i], capture.alerts()[i].text);
+        EXPECT_EQ("Vornak Strata Ravarara", capture.alerts()[i].caption);
+    }
+
+    // A plug-in without the lists gets both defaults.
+    SetResourceInstance(zkt_module_from_address(reinterpret_cast<void*>(&PostErrorAlert)));
+    PostErrorAlert(1);
+    ASSERT_EQ(5u, capture.alerts().size());
+    EXPECT_EQ("Vornak Strata Ravarara Error", capture.alerts()[4].caption);
+    EXPECT_EQ("No resource string for this error", capture.alerts()[4].text);
+    SetResourceInstance(nullptr);
+}
+
+TEST(AlertBox, DebugStringsDoNotStopTheProcess) {
+    AlertCapture capture;
+    const unsigned char message[] = "\x05hello";
+    Win32DebugStr(message); // no debugger attached: nothing happens
+    EXPECT_TRUE(capture.alerts().empty());
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// The file-backed settings store: both hives, default values, REG_SZ and
+// DWORD values, sizes with the terminator, access and damaged files.
+#include "zktport/Registry.h"
+#include "zktport/Settings.h"
+
+#include "RegistryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const BYTE* Bytes(const char* s) {
+    return reinterpret_cast<const BYTE*>(s);
+}
+
+HKEY Create(HKEY root, const char* path, DWORD* disposition = nullptr) {
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                             KEY_ALL_ACCESS, nullptr, &key, disposition));
+    return key;
+}
+
+TEST(Registry, StringValuesReportTheirSizeWithTheTerminator) {
+    RegistryHome home;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Test");
+    // Stored without the terminator, read back with it.
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "Presets", 0, REG_SZ, Bytes("/p/q"), 4));
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Presets", nullptr, &type, nullptr, &size));
+    EXPECT_EQ(DWORD(REG_SZ), type);
+    EXPECT_EQ(5u, size);
+
+    char out[16] = "xxxxxxxxxxxxxxx";
+    size = 4;
+    EXPECT_EQ(ERROR_MORE_DATA, RegQueryValueExA(key, "Presets", nullptr, nullptr,
+                                                reinterpret_cast<BYTE*>(out), &size));
+    EXPECT_EQ(5u, size);
+    EXPECT_EQ('x', out[0]); // nothing written
+    size = sizeof out;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "presets", nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(out), &size));
+    EXPECT_STREQ("/p/q", out);
+    EXPECT_EQ(5u, size);
+    RegCloseKey(key);
+}
+
+TEST(Registry, DefaultAndDwordValuesAndBothHives) {
+    RegistryHome home;
+    HKEY classes = Create(HKEY_CLASSES_ROOT, "Vornak.ZKT\\DefaultLibraryPath");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(classes, nullptr, 0, REG_SZ, Bytes("/lib/zkt"), 9));
+    const DWORD number = 0x12345678;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(classes, "Count", 0, REG_DWORD,
+                                            reinterpret_cast<const BYTE*>(&number), 4));
+    RegCloseKey(classes);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, "vornak.zkt\\defaultlibrarypath", 0,
+                                           KEY_READ, &key));
+    char text[32];
+    DWORD size = sizeof text;
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(key, "", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size));
+    EXPECT_STREQ("/lib/zkt", text);
+    DWORD read = 0, type = 0;
+    size = sizeof read;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Count", nullptr, &type,
+                                              reinterpret_cast<BYTE*>(&read), &size));
+    EXPECT_EQ(DWORD(REG_DWORD), type);
+    EXPECT_EQ(number, read);
+    EXPECT_EQ(4u, size);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+              RegQueryValueExA(key, "Other", nullptr, nullptr, nullptr, nullptr));
+    RegCloseKey(key);
+
+    // The other hive does not hold it.
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+              RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Vornak.ZKT", 0, KEY_READ, &key));
+}
+
+TEST(Registry, KeysExistOnceCreatedParentsIncluded) {
+    RegistryHome home;
+    DWORD disposition = 0;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "A\\B\\C\\", &disposition);
+    EXPECT_EQ(DWORD(REG_CREATED_NEW_KEY), disposition);
+    RegCloseKey(key);
+    key = Create(HKEY_LOCAL_MACHINE, "a\\b\\c", &disposition);
+    EXPECT_EQ(DWORD(REG_OPENED_EXISTING_KEY), disposition);
+    RegCloseKey(key);
+
+    HKEY parent = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "A\\B", 0, KEY_READ, &parent));
+    HKEY child = nullptr;
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(parent, "C", 0, KEY_READ, &child));
+    RegCloseKey(child);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(parent, "D", 0, KEY_READ, &child));
+    EXPECT_EQ(nullptr, child);
+    RegCloseKey(parent);
+    EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(parent));
+}
+
+TEST(Registry, SubKeysEnumerateInOrder) {
+    RegistryHome home;
+    for (const char* path : {"R\\beta", "R\\Alpha\\x", "R\\gamma", "R\\ALPHA\\y"})
+        RegCloseKey(Create(HKEY_LOCAL_MACHINE, path));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "R", 0, KEY_READ, &key));
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[64];
+        DWORD size = sizeof name;
+        LONG result = RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(ERROR_SUCCESS, result);
+        EXPECT_EQ(std::string(name).size(), size);
+        names.push_back(name);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "beta", "gamma"}), names);
+    char small[3];
+    DWORD size = sizeof small;
+    EXPECT_EQ(ERROR_MORE_DATA,
+              RegEnumKeyExA(key, 0, small, &size, nullptr, nullptr, nullptr, nullptr));
+    RegCloseKey(key);
+}
+
+TEST(Registry, AccessIsChecked) {
+    RegistryHome home;
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "K"));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueExA(key, "v", 0, REG_SZ, Bytes("x"), 2));
+    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_SET_VALUE, &key));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegSetValueExA(key, "v", 0, 3, Bytes("x"), 1));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegSetValueExA(key, "v", 0, REG_DWORD, Bytes("x"), 2));
+    RegCloseKey(key);
+
+    // A store that cannot be written opens for reading only.
+    chmod((home.path() + "/registry").c_str(), 0555);
+    if (access((home.path() + "/registry").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore file modes";
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_WRITE, &key));
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key));
+    RegCloseKey(key);
+}
+
+TEST(Registry, DamagedLinesAreSkipped) {
+    RegistryHome home;
+    zkt_make_folders((home.path() + "/registry").c_str());
+    std::ofstream(home.path() + "/registry/HKEY_LOCAL_MACHINE.reg")
+        << "[Good]\n\"a\"=sz:\"kept\"\n\"b\"=sz:\"unterminated\n\"c\"=dword:12\n"
+           "garbage line\n\"d\"=dword:0000000a\n[\n@=sz:\"no key\"\n";
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Good", 0, KEY_READ, &key));
+    char text[16];
+    DWORD size = sizeof text;
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(key, "a", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size));
+    EXPECT_STREQ("kept", text);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, "b", nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, "c", nullptr, nullptr, nullptr, nullptr));
+    DWORD d = 0;
+    size = sizeof d;
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(key, "d", nullptr, nullptr, reinterpret_cast<BYTE*>(&d), &size));
+    EXPECT_EQ(10u, d);
+    RegCloseKey(key);
+}
+
+TEST(Registry, TextsSurviveTheFileWhateverTheyHold) {
+    RegistryHome home;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Odd");
+    const std::string odd = "a \"quoted\" \\path\\\nline\ttab \xc3\xa9";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "x\"y", 0, REG_SZ, Bytes(odd.c_str()),
+                                            static_cast<DWORD>(odd.size() + 1)));
+    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Odd", 0, KEY_READ, &key));
+    char text[64];
+    DWORD size = sizeof text;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "x\"y", nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(text), &size));
+    EXPECT_EQ(odd, text);
+    RegCloseKey(key);
+}
+
+TEST(Settings, FolderFollowsTheEnvironment) {
+    const char* keep = std::getenv("ZKT_HOME");
+    const std::string kept = keep ? keep : "";
+    struct Case {
+        const char* home;
+        const char* xdg;
+        const char* user;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/s/zkt/", "/x", "/h", "/s/zkt"},
+        {nullptr, "/x", "/h", "/x/zkt"},
+        {"", "", "/h", "/h/.config/zkt"},
+    };
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string xdg = oldXdg ? oldXdg : "";
+    const std::string user = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const Case& c : cases) {
+        auto set = [](const char* name, const char* value) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        };
+        set("ZKT_HOME", c.home);
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.user);
+        char out[64];
+        EXPECT_EQ(std::strlen(c.folder), zkt_settings_folder(out, sizeof out));
+        EXPECT_STREQ(c.folder, out);
+    }
+    char tiny[4];
+    EXPECT_EQ(14u, zkt_settings_folder(tiny, sizeof tiny));
+    EXPECT_STREQ("/h/", tiny);
+    setenv("HOME", user.c_str(), 1);
+    if (oldXdg)
+        setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (keep)
+        setenv("ZKT_HOME", kept.c_str(), 1);
+    else
+        unsetenv("ZKT_HOME");
+}
+
+} // namespace

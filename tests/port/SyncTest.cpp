@@ -1,0 +1,114 @@
+#include "zktport/LastError.h"
+#include "zktport/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+DWORD WaitFromAnotherThread(HANDLE h, DWORD ms) {
+    DWORD result = 0;
+    std::thread([&] { result = WaitForSingleObject(h, ms); }).join();
+    return result;
+}
+
+TEST(Sync, MutexesAreRecursiveAndOwned) {
+    HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(m, 0));
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(m, INFINITE)); // again: recursive
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitFromAnotherThread(m, 0));
+    bool released = true;
+    std::thread([&] { released = ReleaseMutex(m); }).join();
+    EXPECT_FALSE(released); // only the owner releases
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitFromAnotherThread(m, 0)); // still held once
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_FALSE(ReleaseMutex(m));
+    EXPECT_EQ(uint32_t(ERROR_NOT_OWNER), GetLastError());
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitFromAnotherThread(m, 0));
+    EXPECT_TRUE(CloseHandle(m));
+}
+
+TEST(Sync, AMutexLeftByAnEndingThreadIsAbandoned) {
+    HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+    std::thread([&] { WaitForSingleObject(m, INFINITE); }).join();
+    EXPECT_EQ(DWORD(WAIT_ABANDONED), WaitForSingleObject(m, 0));
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(m, 0));
+    EXPECT_TRUE(ReleaseMutex(m));
+    CloseHandle(m);
+
+    HANDLE owned = CreateMutexA(nullptr, TRUE, nullptr);
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitFromAnotherThread(owned, 0));
+    EXPECT_TRUE(ReleaseMutex(owned));
+    CloseHandle(owned);
+}
+
+TEST(Sync, ManualEventsStaySignalledAutoEventsReleaseOneWaiter) {
+    HANDLE manual = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE single = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitForSingleObject(manual, 0));
+    EXPECT_TRUE(SetEvent(manual));
+    EXPECT_TRUE(SetEvent(single));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(manual, 0));
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(single, 0));
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitForSingleObject(single, 0));
+    EXPECT_TRUE(ResetEvent(manual));
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitForSingleObject(manual, 5));
+
+    // A blocked waiter wakes when another thread sets the event.
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        SetEvent(single);
+    });
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(single, INFINITE));
+    setter.join();
+    CloseHandle(manual);
+    CloseHandle(single);
+}
+
+TEST(Sync, SemaphoresCountUpToTheirMaximum) {
+    HANDLE s = CreateSemaphoreA(nullptr, 1, 2, nullptr);
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(s, 0));
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitForSingleObject(s, 0));
+    LONG previous = -1;
+    EXPECT_TRUE(ReleaseSemaphore(s, 2, &previous));
+    EXPECT_EQ(0, previous);
+    EXPECT_FALSE(ReleaseSemaphore(s, 1, nullptr));
+    EXPECT_EQ(uint32_t(ERROR_TOO_MANY_POSTS), GetLastError());
+    CloseHandle(s);
+    EXPECT_EQ(nullptr, CreateSemaphoreA(nullptr, 3, 2, nullptr));
+}
+
+TEST(Sync, BadHandlesAndNamedObjectsFail) {
+    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(CloseHandle(e));
+    EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(e, 0));
+    EXPECT_EQ(uint32_t(ERROR_INVALID_HANDLE), GetLastError());
+    EXPECT_FALSE(CloseHandle(e));
+    EXPECT_FALSE(SetEvent(e));
+    HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+    EXPECT_FALSE(SetEvent(m)); // a mutex is no event
+    EXPECT_FALSE(ReleaseSemaphore(m, 1, nullptr));
+    CloseHandle(m);
+    EXPECT_EQ(nullptr, CreateEventA(nullptr, TRUE, FALSE, "named"));
+    EXPECT_EQ(uint32_t(ERROR_INVALID_PARAMETER), GetLastError());
+}
+
+TEST(Sync, ClosingAHandleLeavesItsWaitersWaitingOnTheObject) {
+    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> result{12345};
+    std::thread waiter([&] { result = WaitForSingleObject(e, 200); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(CloseHandle(e));
+    waiter.join();
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), result.load());
+}
+
+} // namespace

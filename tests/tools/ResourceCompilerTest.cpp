@@ -1,0 +1,94 @@
+// The resource compiler: the blob layout for a small script, worked out by
+// hand, and the errors bad scripts get.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;
+    std::vector<unsigned char> blob;
+};
+
+Result Compile(const std::string& script) {
+    const std::string dir = ::testing::TempDir();
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string in = dir + "/" + name + ".rsrc", blob = in + ".bin", src = in + ".cpp";
+    std::ofstream(in) << script;
+    std::remove(blob.c_str());
+    const std::string command =
+        std::string("'") + ZKT_RC + "' '" + in + "' -o '" + blob + "' --source '" + src + "' 2>&1";
+    Result run;
+    FILE* p = popen(command.c_str(), "r");
+    char buffer[512];
+    while (p && fgets(buffer, sizeof buffer, p))
+        run.output += buffer;
+    const int status = p ? pclose(p) : -1;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream b(blob, std::ios::binary);
+    run.blob.assign(std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
+    return run;
+}
+
+TEST(ResourceCompiler, OneResourceBlob) {
+    Result run = Compile("RESOURCE \"AB\" 5 { u8 7 }\n");
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<unsigned char> expected = {
+        'Z', 'K', 'T', 'R',  1, 0, 0, 0, 1, 0, 0, 0, // magic, version 1, one entry
+        28,  0,   0,   0,                            // type: the text at 28
+        5,   0,   0,   0x80,                         // name: ID 5
+        32,  0,   0,   0,                            // data at 32 (4-aligned)
+        1,   0,   0,   0,                            // one byte
+        'A', 'B', 0,   0,                            // the type text, padding
+        7,   0,   0,   0};                           // the data, padding
+    EXPECT_EQ(expected, run.blob);
+}
+
+TEST(ResourceCompiler, EntriesAreSortedNamesFirstThenIds) {
+    Result run =
+        Compile("RESOURCE \"T\" 300 { }\nRESOURCE \"T\" 2 { }\nRESOURCE \"T\" \"n\" { }\n");
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_GE(run.blob.size(), 12u + 3 * 16);
+    auto name = [&](int i) {
+        const unsigned char* e = run.blob.data() + 12 + 16 * i + 4;
+        return uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 | uint32_t(e[3]) << 24;
+    };
+    EXPECT_EQ(0u, name(0) & 0x80000000u); // the name "n"
+    EXPECT_EQ(0x80000002u, name(1));
+    EXPECT_EQ(0x8000012Cu, name(2));
+}
+
+TEST(ResourceCompiler, BadScriptsAreRefusedWithTheirLine) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\nSTR# 70000 { }", ":2: an ID is 0..65535"},
+        {"STR# 1 { \"a\" }\nSTR# 1 { }", ":2: resource \"STR#\" 1 already defined on line 1"},
+        {"STR# 1 { \"a\\q\" }", ":1: unknown escape \\q"},
+        {"STR# 1 { \"open", ":1: unterminated string"},
+        {"ICON 1 { }", ":1: unknown resource kind 'ICON'"},
+        {"BITMAP 1 2 2 { ff0000 }", ":1: bitmap needs 4 pixels, has 1"},
+        {"BITMAP 1 0 2 { }", ":1: bitmap size out of range"},
+        {"BITMAP 1 \"missing.png\"", ":1: cannot read PNG"},
+        {"RESOURCE \"T\" 1 { u8 256 }", ":1: value out of range for u8: 256"},
+        {"RESOURCE \"T\" 1 { be32 'abc' }", ":1: a character literal has four characters"},
+        {"RESOURCE \"\" 1 { }", ":1: a resource name or type text must be non-empty"},
+    };
+    for (const Case& c : cases) {
+        Result run = Compile(c.script);
+        EXPECT_EQ(1, run.status) << c.script;
+        EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.script << "\n" << run.output;
+        EXPECT_TRUE(run.blob.empty()) << c.script;
+    }
+}
+
+} // namespace
