@@ -34,8 +34,8 @@ using OtherPixel = Pix64;
 // Channel8To16 per channel: (v * 257) >> 1, plus 1 for 255 so that it
 // lands on 0x8000.
 void ConvertRow(const Pix32* src, Pix64* dst, SInt32 n) {
-    const UInt8* in = &src->alpha;
-    UInt16* out = &dst->alpha;
+    const UInt8* in = reinterpret_cast<const UInt8*>(src);
+    UInt16* out = reinterpret_cast<UInt16*>(dst);
     const SInt32 count = n * 4;
     SInt32 i = 0;
 #if defined(__SSE2__)
@@ -58,8 +58,8 @@ void ConvertRow(const Pix32* src, Pix64* dst, SInt32 n) {
 
 // Channel16To8 per channel: min(v >> 7, 255), 255 from 0x8000 on.
 void ConvertRow(const Pix64* src, Pix32* dst, SInt32 n) {
-    const UInt16* in = &src->alpha;
-    UInt8* out = &dst->alpha;
+    const UInt16* in = reinterpret_cast<const UInt16*>(src);
+    UInt8* out = reinterpret_cast<UInt8*>(dst);
     const SInt32 count = n * 4;
     SInt32 i = 0;
 #if defined(__SSE2__)

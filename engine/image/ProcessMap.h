@@ -4,7 +4,10 @@
 // an image and writing it back.
 #pragma once
 
+#include "ConvolutionChannel.h"
 #include "Geometry2D.h"
+#include "PixTypes.h"
+#include "ProcessMapTypes.h"
 #include "StreamInPointer.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
@@ -14,6 +17,8 @@
 ZKT_BEGIN_NAMESPACE
 
 class Host;
+class LumaMap;
+class PixWorld;
 class Stream;
 class BigEndian;
 
@@ -39,6 +44,10 @@ public:
     // Without useWholeImage no row is marked used.
     ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                ProcessMapDataType type);
+    // The image's size (0 x 0 without pixels of this build), every row used,
+    // filled from the channel; a 16.16 map holds the channel on 0..255
+    // (0..256 in the 16-bit build).
+    ProcessMap(const PixWorld& image, ProcessMapChannel channel, ProcessMapDataType type);
     // Copies are deep: each map owns its own blocks.
     ProcessMap(const ProcessMap& other);
     ProcessMap& operator=(const ProcessMap& other);
@@ -176,6 +185,98 @@ public:
     void NudgeOneHalfUp();
     void NudgeOneHalfDown();
 
+    // Making maps. Image rows and columns are counted from the top left;
+    // reads and writes stay inside the image and the maps. Operations with
+    // a second map work where both maps have values and do nothing without
+    // it.
+
+    // The used parts of the used rows from the image, map row y from image
+    // row y - offset.v, shifted right by offset.h: the channel value, its
+    // inverse (channels 0..5; the others are not written) or, with a shift,
+    // the value shifted left.
+    void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, bool invert, UInt32 shift,
+                        LongPoint* offset);
+    // The channel times the weight map >> (shift - 8) (>> (shift - 1) in the
+    // 16-bit build); without weight the channel << 8 (<< 1). Everything
+    // outside the image's area is cleared first when the sizes differ.
+    void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, ProcessMap* weight,
+                        LongPoint* offset, UInt32 shift);
+    // 1 where the channel exceeds the threshold, else 0, in the used ranges.
+    void ExtractFromChannel(const PixWorld& image, ConvolutionChannel channel, SInt32 threshold,
+                            SInt32 unused);
+
+    // Thresholds and binary maps. Extract, SubtractNonNegative and InvertCAP
+    // work in the used ranges, the others on the whole map.
+    void Extract(SInt32 threshold, SInt32 value);
+    void SubtractNonNegative(SInt32 d);
+    void MakeBinary(SInt32 value);
+    // mix is held to 0..1.
+    void MakeBinary(SInt32 value, ProcessMap* other, float mix);
+    void Clip(SInt32 max);
+    void Clip(SInt32 max, ProcessMap* dst) const;
+    void InvertCAP();
+    // Also hands dst this map's used rows and ranges.
+    void InvertCAP(ProcessMap* dst) const;
+    void ScaleAndThreshold(SInt32 scale, SInt32 offset, SignChoice sign, SInt32 threshold);
+    // With a shadow map the gated values of both signs are split between the
+    // two maps and their maxima raised into maxima[0] and maxima[1]; that
+    // needs maxima.
+    void ScaleAndThresholdWithShadow(SInt32 unused, SInt32 offset, SInt32 gateCount,
+                                     ProcessMap* shadow, SInt32 gain, SInt32 shadowGain,
+                                     float gateAmount, SInt32* maxima);
+
+    // Splits by sign: negative values go to the shadow (or depth) map.
+    void BinaryShadowSplit(ProcessMap* shadow);
+    void ShadowSplit(ProcessMap* shadow);
+    void SubtractAndShadowSplit(ProcessMap* mask, ProcessMap* shadow);
+    void SubtractAndBinaryShadowSplit(ProcessMap* mask, ProcessMap* shadow);
+    void SubtractAndBinaryShadowSplit(ProcessMap* mask, ProcessMap* flag, ProcessMap* depth);
+
+    // Distance codes -8..8 (held to that range) to a stroke profile rising
+    // from inner to outer.
+    void MakeInitStroke(SInt32 inner, SInt32 outer, float value);
+    void MakeInitStroke(SInt32 inner, SInt32 outer, float value, ProcessMap* other, float mix);
+    // A radial falloff around centre (y row, x column) with a peak of
+    // amount * 256, combined with what the rows already hold (4096 full).
+    void AddPointFalloff(Vector2& centre, float amount, float radius, float hardness);
+
+    // Output to images. The images need pixels of this build; what is
+    // written lies inside the image and the maps.
+
+    // Opaque grey over the whole image.
+    void TranslateTo(const PixWorld& image, SInt32 scale, bool flag) const;
+    void TranslateProcessMapTo(const PixWorld& image, SInt32 scale, bool flag) const;
+    void TranslateTo(LumaMap* luma, SInt32 scale) const;
+    void TranslateBinaryTo(const PixWorld& image, EdgeViewMode mode) const;
+    // The colour with the map as its alpha; opacity is a percentage.
+    void TranslateToMaskedColor(const PixWorld& image, EnginePixel colour, bool flag, float opacity,
+                                UInt32 shift) const;
+
+    // Alpha only; the colour channels are never touched. Results are held
+    // to the channel range.
+    void SetAlpha(const PixWorld& image) const;
+    void SetAlpha(const PixWorld& image, const ShortRect& rect) const;
+    void SetAlphaPreclipped(const PixWorld& image, const ShortRect& rect) const;
+    void SubtractAndSetAlpha(ProcessMap* other, const PixWorld& image, const ShortRect& rect) const;
+    void AddToAlpha(const PixWorld& image) const;
+    void SubtractFromAlpha(const PixWorld& image, const ShortRect& rect) const;
+    void SubtractAndSubtractFromAlpha(ProcessMap* other, const PixWorld& image,
+                                      const ShortRect& rect) const;
+    void SubtractAndAddToAlpha(ProcessMap* other, const PixWorld& image,
+                               const ShortRect& rect) const;
+    void MixAndSetAlpha(ProcessMap* other, const PixWorld& image, const ShortRect& rect) const;
+    void ApplyToAlpha(const PixWorld& image, AlphaApplyMode mode, const ShortRect& rect) const;
+
+    // second = first mixed toward second by the map (256, or 0x8000 in the
+    // 16-bit build, keeps second); amount pulls the weights toward first.
+    void MixPixMaps(const PixWorld& first, const PixWorld& second, SInt32 amount) const;
+    // One line of map width pixels of a map row.
+    void MixLine(EnginePixel* first, EnginePixel* second, SInt32 row, SInt32 amount) const;
+    void MixLine(EnginePixel* first, EnginePixel* second, SInt32 row) const;
+    // The colour behind the source with the map as its coverage, into dest.
+    void CompositeColorBehind(const PixWorld& source, const PixWorld& dest, EnginePixel& colour,
+                              const ShortRect& rect) const;
+
 protected:
     bool GetFieldRendering() const { return fFieldRendering; }
     SInt32* GetMap() const { return fMap; }
@@ -221,6 +322,23 @@ private:
     void Swap(ProcessMap& other);
     void BoxConvolution(bool rows, SInt32 count, SInt32 fraction);
     void CopyRowsToTemp(SInt32 firstRow);
+    void AddPointFalloffLine(const Vector2& centre, SInt32 row, SInt32 slope, SInt32 radius,
+                             SInt32 core, SInt32 column, SInt32 peak);
+    void MixPixels(const EnginePixel* first, EnginePixel* second, SInt32 row, SInt32 amount,
+                   SInt32 count) const;
 };
+
+ProcessMapChannel ConvertConvolutionChannel(ConvolutionChannel c);
+
+// Red and blue channels from two maps over the whole image; green 0, opaque.
+void ShowEdgeMaps(const ProcessMap& red, const ProcessMap& blue, const PixWorld& image,
+                  SInt32 redScale, SInt32 blueScale);
+
+// Colour channels from three maps through a gate; alpha from the maps' sum
+// or from the source image.
+void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,
+                     const PixWorld& source, const PixWorld& image, const float colour[3],
+                     float intensity, bool invert, SInt32 gateLevels, bool alphaFromMaps,
+                     float gateAmount);
 
 ZKT_END_NAMESPACE

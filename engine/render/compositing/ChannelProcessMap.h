@@ -3,10 +3,13 @@
 #pragma once
 
 #include "ProcessMap.h"
+#include "ProcessMapTypes.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE
+
+class PixWorld;
 
 class ChannelProcessMap : public ProcessMap {
 public:
@@ -40,6 +43,20 @@ public:
     SInt32 MapToChannel(int value) const {
         return fMapToChannel[value < 0 ? 0 : value > kMapFull ? kMapFull : value];
     }
+
+    // Fills the used parts of the used rows from the image (rows from the
+    // top). With a non-empty inset the map is larger than the image by the
+    // inset: the image lands at (inset.top, inset.left) and the border is
+    // set to 0. Channels above 11 write nothing.
+    void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel);
+    void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, const ShortRect& inset);
+
+    // The image's alpha in rect (clipped to the image) from the map read at
+    // the inset's offset, held to 0..1024 and converted; colour untouched.
+    void SetAlpha(const PixWorld& image) const;
+    void SetAlpha(const PixWorld& image, const ShortRect& rect, const ShortRect* inset) const;
+    // The image receives the part of the map MakeChannelMap filled from it.
+    void SetAlphaWithInset(const PixWorld& image, const ShortRect& inset) const;
 
 private:
     static UInt32 Clamped(UInt32 v, UInt32 top) {

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+// GCC takes the rows of the caller-memory image below for a zero-sized
+// region once it inlines the row arithmetic.
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
 using namespace zkt;
 
 namespace {
@@ -61,7 +65,7 @@ TEST(AlphaMap, ReadsTheTopRowFirstInEitherStorageOrder) {
     for (PixWorld* w : {&bottomUp, &topDown}) {
         for (SInt32 r = 0; r < 2; ++r)
             for (SInt32 c = 0; c < 3; ++c)
-                w->PixelPtr(r, c)->alpha = V(10 * r + c + 1);
+                w->LineStart(r)[c].alpha = V(10 * r + c + 1);
         AlphaMap map(nullptr, 2, 2); // narrower than the image
         map.ReadAlpha(*w);
         EXPECT_EQ((std::vector<int>{1, 2}), (std::vector<int>{map.rows[0][0], map.rows[0][1]}));

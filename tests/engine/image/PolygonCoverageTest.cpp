@@ -70,26 +70,30 @@ TEST(PixelArea, WholeUniformPixels) {
     // One pixel, 15 x 15 (its sum shifted by 8 needs 32 bits) and
     // 100 x 100 (the large-area divisor).
     struct Case {
-        SInt32 side;
+        SInt32 width, height;
         int value;
         int expected;
     };
 #if ZKT_IS_16BIT
-    const Case cases[] = {{1, 12345, 12345},  {1, 0x8000, 0x8000},   {15, 0x8000, 0x8000},
-                          {15, 25600, 25600}, {100, 0x8000, 0x8000}, {100, 25600, 25600}};
+    // The average is exact: dividing by area / 16711680 * 255 in float
+    // (5 x 103) or double (71 x 115) gives one less.
+    const Case cases[] = {{1, 1, 12345, 12345},       {1, 1, 0x8000, 0x8000},
+                          {15, 15, 0x8000, 0x8000},   {15, 15, 25600, 25600},
+                          {100, 100, 0x8000, 0x8000}, {100, 100, 25600, 25600},
+                          {5, 103, 32767, 32767},     {71, 115, 0x8000, 0x8000}};
 #else
     // A uniform area comes back times 256/255, then capped.
-    const Case cases[] = {{1, 100, 100},  {1, 255, 255},   {15, 255, 255},
-                          {15, 200, 200}, {100, 255, 255}, {100, 200, 200}};
+    const Case cases[] = {{1, 1, 100, 100},   {1, 1, 255, 255},     {15, 15, 255, 255},
+                          {15, 15, 200, 200}, {100, 100, 255, 255}, {100, 100, 200, 200}};
 #endif
     for (const Case& c : cases) {
-        PixWorld w(c.side + 2, c.side + 2);
+        PixWorld w(c.width + 2, c.height + 2);
         const Channel v = Channel(c.value);
         FillWorld(w, EnginePixel(v, v, v, v));
         const EnginePixel got =
-            PixelArea::GetPixelArea(w.Line(0), kOne, c.side * kOne, kOne, c.side * kOne);
+            PixelArea::GetPixelArea(w.Line(0), kOne, c.width * kOne, kOne, c.height * kOne);
         EXPECT_EQ((Argb{c.expected, c.expected, c.expected, c.expected}), Channels(got))
-            << c.side << " x " << c.side << " of " << c.value;
+            << c.width << " x " << c.height << " of " << c.value;
     }
 }
 

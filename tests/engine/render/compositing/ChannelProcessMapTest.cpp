@@ -1,10 +1,16 @@
 #include "ChannelProcessMap.h"
+#include "MapGrids.h"
+#include "PixWorld.h"
+#include "PixelGrids.h"
+#include "SmoothedChannelGate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace zkt;
+using maptest::MapGrid;
+using maptest::Values;
 
 TEST(ChannelProcessMap, IsAWeightMapOfTheChannelType) {
     ChannelProcessMap m(3, 4, true, false);
@@ -68,3 +74,127 @@ TEST(ChannelProcessMap, CopiesOwnTheirBlocksAndKeepTheTables) {
     EXPECT_EQ(a.MapToChannel(512), c.MapToChannel(512));
     EXPECT_EQ(a.ChannelToMap(77), c.ChannelToMap(77));
 }
+
+namespace {
+
+using pixtest::Argb;
+using pixtest::At;
+using pixtest::FillWorld;
+using pixtest::kFull;
+using pixtest::Pixel;
+using pixtest::Put;
+
+// Weights of one pixel by channel, worked out by hand from the tables:
+// nearest(c x 1024 / 255), or c >> 5 in the 16-bit build.
+#if ZKT_IS_16BIT
+const Argb kPixel{0x4000, 0x6000, 0x2000, 0x1000};
+const SInt32 kWeights[12] = {768, 256, 128, 512, 395, 731, 384, 128, 64, 197, 827, 512};
+#else
+const Argb kPixel{128, 200, 100, 50};
+const SInt32 kWeights[12] = {803, 402, 201, 514, 498, 614, 402, 201, 100, 249, 775, 510};
+#endif
+
+TEST(ChannelProcessMap, WeightsOfEveryChannel) {
+    PixWorld w(1, 1);
+    Put(w, 0, 0, Pixel(kPixel));
+    for (int channel = 0; channel < 12; ++channel) {
+        ChannelProcessMap m(1, 1, false, true);
+        m.MakeChannelMap(w, ProcessMapChannel(channel));
+        EXPECT_EQ(kWeights[channel], m.MapValue(0, 0)) << channel;
+    }
+    ChannelProcessMap m(1, 1, false, true);
+    m.SetMapValue(0, 0, -3);
+    m.MakeChannelMap(w, ProcessMapChannel(12));
+    EXPECT_EQ(-3, m.MapValue(0, 0));
+
+    PixWorld opaque(2, 2), clear(2, 2);
+    FillWorld(opaque, Pixel({kFull, 0, 0, 0}));
+    ChannelProcessMap full(2, 2, false, true), none(2, 2, false, true);
+    full.MakeChannelMap(opaque, kMapChannelAlpha);
+    none.MakeChannelMap(clear, kMapChannelAlpha);
+    EXPECT_EQ(1024, full.MapValue(1, 1));
+    EXPECT_EQ(0, none.MapValue(1, 0));
+}
+
+TEST(ChannelProcessMap, OnlyUsedRowsAndColumnsAreFilled) {
+    PixWorld w(3, 2);
+    FillWorld(w, Pixel({kFull, 0, 0, 0}));
+    ChannelProcessMap m(2, 3, false, false);
+    m.Set(-1);
+    m.SetLineUsed(1, true);
+    m.SetLineStart(1, 1);
+    m.SetLineEnd(1, 3);
+    m.MakeChannelMap(w, kMapChannelAlpha);
+    EXPECT_EQ((MapGrid{{-1, -1, -1}, {-1, 1024, 1024}}), Values(m));
+}
+
+TEST(ChannelProcessMap, InsetPlacesTheImageAndComesBack) {
+    constexpr int H = ZKT_IS_16BIT ? 0x4000 : 128;
+    constexpr SInt32 h = ZKT_IS_16BIT ? 512 : 514;
+    PixWorld w(3, 2);
+    const int alphas[2][3] = {{0, H, kFull}, {kFull, H, 0}};
+    for (SInt32 y = 0; y < 2; ++y)
+        for (SInt32 x = 0; x < 3; ++x)
+            Put(w, y, x, Pixel({alphas[y][x], 1, 2, 3}));
+    const ShortRect inset(1, 2, 1, 1); // top, left, bottom, right
+    ChannelProcessMap m(4, 6, false, true);
+    m.Set(-1);
+    m.MakeChannelMap(w, kMapChannelAlpha, inset);
+    EXPECT_EQ(
+        (MapGrid{
+            {0, 0, 0, 0, 0, 0}, {0, 0, 0, h, 1024, 0}, {0, 0, 1024, h, 0, 0}, {0, 0, 0, 0, 0, 0}}),
+        Values(m));
+
+    PixWorld back(3, 2);
+    FillWorld(back, Pixel({7, 4, 5, 6}));
+    m.SetAlphaWithInset(back, inset);
+    for (SInt32 y = 0; y < 2; ++y)
+        for (SInt32 x = 0; x < 3; ++x)
+            EXPECT_EQ((Argb{alphas[y][x], 4, 5, 6}), At(back, y, x)) << y << " " << x;
+
+    // A map too small for the inset takes what fits.
+    ChannelProcessMap small(2, 2, false, true);
+    small.Set(-1);
+    small.MakeChannelMap(w, kMapChannelAlpha, ShortRect(1, 1, 0, 0));
+    EXPECT_EQ((MapGrid{{0, 0}, {0, 0}}), Values(small));
+    small.SetAlphaWithInset(back, ShortRect(1, 1, 0, 0));
+    EXPECT_EQ((Argb{0, 4, 5, 6}), At(back, 0, 0));
+    EXPECT_EQ((Argb{kFull, 4, 5, 6}), At(back, 1, 0)); // no map place: untouched
+}
+
+TEST(ChannelProcessMap, SetAlphaHoldsWeightsToTheTable) {
+    PixWorld w(3, 1);
+    FillWorld(w, Pixel({9, 1, 2, 3}));
+    ChannelProcessMap m(1, 2, false, true);
+    m.SetMapValue(0, 0, -5);
+    m.SetMapValue(0, 1, 2000);
+    m.SetAlpha(w);
+    EXPECT_EQ((Argb{0, 1, 2, 3}), At(w, 0, 0));
+    EXPECT_EQ((Argb{kFull, 1, 2, 3}), At(w, 0, 1));
+    EXPECT_EQ((Argb{9, 1, 2, 3}), At(w, 0, 2)); // beyond the map
+    m.SetMapValue(0, 0, 512);
+    m.SetAlpha(w, ShortRect(-4, -4, 9, 1), nullptr);
+    EXPECT_EQ(ZKT_IS_16BIT ? 0x4000 : 128, At(w, 0, 0)[0]);
+    EXPECT_EQ(kFull, At(w, 0, 1)[0]);
+    PixWorld none;
+    m.SetAlpha(none);
+    m.MakeChannelMap(none, kMapChannelAlpha);
+}
+
+TEST(SmoothedChannelGate, ClosesBelowTheThresholdAndStretchesToTheTop) {
+    SmoothedChannelGate gate(10, 50.0f);
+    const int low[10] = {0, 0, 0, 0, 0, 0, 2, 4, 6, 8};
+    for (SInt32 i = 0; i < 10; ++i)
+        EXPECT_EQ(low[i], gate[i]) << i;
+    for (SInt32 i = 10; i < SmoothedChannelGate::kEntries; ++i)
+        ASSERT_EQ(i, gate[i]) << i;
+    EXPECT_EQ(ZKT_IS_16BIT ? 4097 : 256, SmoothedChannelGate::kEntries);
+
+    SmoothedChannelGate open(255, 100.0f), shut(200, 0.0f);
+    for (SInt32 i = 0; i < 256; ++i) {
+        EXPECT_EQ(i, open[i]) << i;
+        EXPECT_EQ(i < 200 ? 0 : i, shut[i]) << i;
+    }
+}
+
+} // namespace
