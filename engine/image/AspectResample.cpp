@@ -11,43 +11,47 @@ namespace {
 
 using Channel = decltype(EnginePixel::alpha);
 
-// Weighted sum of n taps of one row, per channel, shifted right by `shift`.
-// Channel sums stay within 32 bits: the weights add up to 256.
-template <bool kOpaque>
-inline void WeightedTaps(EnginePixel& out, const EnginePixel* s, const SInt32* w, SInt32 n,
-                         SInt32 shift) {
-    UInt32 a = 0, r = 0, g = 0, b = 0;
-    for (SInt32 t = 0; t < n; ++t) {
-        const UInt32 wt = UInt32(w[t]);
-        if (!kOpaque)
-            a += wt * s[t].alpha;
-        r += wt * s[t].red;
-        g += wt * s[t].green;
-        b += wt * s[t].blue;
-    }
-    out.alpha = kOpaque ? Channel(kEngineChannelMax) : Channel(a >> shift);
-    out.red = Channel(r >> shift);
-    out.green = Channel(g >> shift);
-    out.blue = Channel(b >> shift);
+inline const Channel* Channels(const EnginePixel& p) {
+    return &p.alpha;
 }
 
-// The same over the sums of two rows.
-template <bool kOpaque>
-inline void WeightedTapPairs(EnginePixel& out, const EnginePixel* s, const EnginePixel* u,
-                             const SInt32* w, SInt32 n) {
-    UInt32 a = 0, r = 0, g = 0, b = 0;
-    for (SInt32 t = 0; t < n; ++t) {
+// The weighted sum of n taps of one row (or of two rows' sums), per
+// channel, shifted right; the weights add up to 256, so every sum stays
+// within 32 bits.
+template <int kTaps, bool kOpaque, bool kPairs>
+inline void Taps(EnginePixel& out, const EnginePixel* s, const EnginePixel* u, const SInt32* w) {
+    constexpr int kShift = kPairs ? 9 : 8;
+    UInt32 acc[4] = {0, 0, 0, 0};
+    for (int t = 0; t < kTaps; ++t) {
         const UInt32 wt = UInt32(w[t]);
-        if (!kOpaque)
-            a += wt * (UInt32(s[t].alpha) + u[t].alpha);
-        r += wt * (UInt32(s[t].red) + u[t].red);
-        g += wt * (UInt32(s[t].green) + u[t].green);
-        b += wt * (UInt32(s[t].blue) + u[t].blue);
+        const Channel* a = Channels(s[t]);
+        const Channel* b = kPairs ? Channels(u[t]) : nullptr;
+        for (int c = kOpaque ? 1 : 0; c < 4; ++c)
+            acc[c] += wt * (kPairs ? UInt32(a[c]) + b[c] : UInt32(a[c]));
     }
-    out.alpha = kOpaque ? Channel(kEngineChannelMax) : Channel(a >> 9);
-    out.red = Channel(r >> 9);
-    out.green = Channel(g >> 9);
-    out.blue = Channel(b >> 9);
+    out.alpha = kOpaque ? Channel(kEngineChannelMax) : Channel(acc[0] >> kShift);
+    out.red = Channel(acc[1] >> kShift);
+    out.green = Channel(acc[2] >> kShift);
+    out.blue = Channel(acc[3] >> kShift);
+}
+
+template <bool kOpaque, bool kPairs>
+inline void TapsOf(EnginePixel& out, const EnginePixel* s, const EnginePixel* u, SInt32 count,
+                   const SInt32* w) {
+    switch (count) {
+    case 1:
+        Taps<1, kOpaque, kPairs>(out, s, u, w);
+        break;
+    case 2:
+        Taps<2, kOpaque, kPairs>(out, s, u, w);
+        break;
+    case 3:
+        Taps<3, kOpaque, kPairs>(out, s, u, w);
+        break;
+    default:
+        Taps<4, kOpaque, kPairs>(out, s, u, w);
+        break;
+    }
 }
 
 inline EnginePixel Opaque(EnginePixel p, bool opaque) {
@@ -103,10 +107,7 @@ SInt32 AspectResample::GetDestinationRows() const {
 
 void AspectResample::BuildColumnTables(SInt32 sourceWidth) {
     const SInt32 dw = fDestWidth;
-    fFirstColumn.reset(new SInt32[dw]);
-    for (auto& w : fWeights)
-        w.reset(new SInt32[dw]);
-    fTapCount.reset(new UInt8[dw]);
+    fColumns.reset(new ColumnTaps[size_t(dw)]);
 
     const float sw = float(sourceWidth);
     const float fdw = float(dw);
@@ -141,13 +142,13 @@ void AspectResample::BuildColumnTables(SInt32 sourceWidth) {
                 break;
             }
         }
-        fFirstColumn[i] = first;
-        SInt32 taps = 4;
-        while (taps > 1 && w[taps - 1] == 0)
-            --taps;
-        fTapCount[i] = UInt8(taps);
+        ColumnTaps& column = fColumns[i];
+        column.first = first;
+        column.count = 4;
+        while (column.count > 1 && w[column.count - 1] == 0)
+            --column.count;
         for (SInt32 t = 0; t < 4; ++t)
-            fWeights[t][i] = w[t];
+            column.weight[t] = w[t];
     }
 }
 
@@ -174,21 +175,20 @@ void AspectResample::ResampleLine(SInt32 row) const {
     EnginePixel* d = fDestination->LineStart(row);
     const SInt32 dw = fDestWidth;
     const bool opaque = fOpaque != 0;
+    const ColumnTaps* columns = fColumns.get();
     if (fNearest) {
         for (SInt32 i = 0; i < dw; ++i)
-            d[i] = Opaque(s[fFirstColumn[i]], opaque);
+            d[i] = Opaque(s[columns[i].first], opaque);
         return;
     }
-    SInt32 w[4];
-    for (SInt32 i = 0; i < dw; ++i) {
-        for (SInt32 t = 0; t < 4; ++t)
-            w[t] = fWeights[t][i];
-        const EnginePixel* taps = s + fFirstColumn[i];
-        if (opaque)
-            WeightedTaps<true>(d[i], taps, w, fTapCount[i], 8);
-        else
-            WeightedTaps<false>(d[i], taps, w, fTapCount[i], 8);
-    }
+    if (opaque)
+        for (SInt32 i = 0; i < dw; ++i)
+            TapsOf<true, false>(d[i], s + columns[i].first, nullptr, columns[i].count,
+                                columns[i].weight);
+    else
+        for (SInt32 i = 0; i < dw; ++i)
+            TapsOf<false, false>(d[i], s + columns[i].first, nullptr, columns[i].count,
+                                 columns[i].weight);
     if (fTaps == 2)
         d[dw - 1] = Opaque(s[fLastSourceColumn], opaque);
 }
@@ -205,16 +205,18 @@ void AspectResample::ResampleLineHalf(SInt32 row) const {
         return;
     }
     for (SInt32 i = 0; i < dw; ++i) {
-        const EnginePixel& p = a[2 * i];
-        const EnginePixel& q = a[2 * i + 1];
-        const EnginePixel& u = b[2 * i];
-        const EnginePixel& v = b[2 * i + 1];
+        const Channel* p = Channels(a[2 * i]);
+        const Channel* q = Channels(a[2 * i + 1]);
+        const Channel* u = Channels(b[2 * i]);
+        const Channel* v = Channels(b[2 * i + 1]);
+        UInt32 sum[4];
+        for (int c = 0; c < 4; ++c)
+            sum[c] = (UInt32(p[c]) + q[c] + u[c] + v[c]) >> 2;
         EnginePixel& out = d[i];
-        out.alpha = opaque ? Channel(kEngineChannelMax)
-                           : Channel((UInt32(p.alpha) + q.alpha + u.alpha + v.alpha) >> 2);
-        out.red = Channel((UInt32(p.red) + q.red + u.red + v.red) >> 2);
-        out.green = Channel((UInt32(p.green) + q.green + u.green + v.green) >> 2);
-        out.blue = Channel((UInt32(p.blue) + q.blue + u.blue + v.blue) >> 2);
+        out.alpha = opaque ? Channel(kEngineChannelMax) : Channel(sum[0]);
+        out.red = Channel(sum[1]);
+        out.green = Channel(sum[2]);
+        out.blue = Channel(sum[3]);
     }
 }
 
@@ -224,20 +226,18 @@ void AspectResample::ResampleLineHalfHeight(SInt32 row) const {
     EnginePixel* d = fDestination->LineStart(row);
     const SInt32 dw = fDestWidth;
     const bool opaque = fOpaque != 0;
+    const ColumnTaps* columns = fColumns.get();
     if (fNearest) {
         for (SInt32 i = 0; i < dw; ++i)
-            d[i] = Opaque(a[fFirstColumn[i]], opaque);
+            d[i] = Opaque(a[columns[i].first], opaque);
         return;
     }
-    SInt32 w[4];
     for (SInt32 i = 0; i < dw; ++i) {
-        for (SInt32 t = 0; t < 4; ++t)
-            w[t] = fWeights[t][i];
-        const SInt32 first = fFirstColumn[i];
+        const SInt32 first = columns[i].first;
         if (opaque)
-            WeightedTapPairs<true>(d[i], a + first, b + first, w, fTapCount[i]);
+            TapsOf<true, true>(d[i], a + first, b + first, columns[i].count, columns[i].weight);
         else
-            WeightedTapPairs<false>(d[i], a + first, b + first, w, fTapCount[i]);
+            TapsOf<false, true>(d[i], a + first, b + first, columns[i].count, columns[i].weight);
     }
 }
 

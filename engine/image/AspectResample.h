@@ -36,8 +36,8 @@ public:
     void ResampleRow(SInt32 row) const;
 
     // The column tables: first source column and its four weights (1/256).
-    SInt32 FirstColumn(SInt32 i) const { return fFirstColumn[i]; }
-    SInt32 Weight(SInt32 tap, SInt32 i) const { return fWeights[tap][i]; }
+    SInt32 FirstColumn(SInt32 i) const { return fColumns[i].first; }
+    SInt32 Weight(SInt32 tap, SInt32 i) const { return fColumns[i].weight[tap]; }
 
 private:
     void BuildColumnTables(SInt32 sourceWidth);
@@ -48,10 +48,15 @@ private:
     SInt32 fLastSourceColumn = 0;
     UInt8 fUsable = 0;
     UInt8 fUpsampling = 0;
-    std::unique_ptr<SInt32[]> fFirstColumn;
-    std::unique_ptr<SInt32[]> fWeights[4];
-    // Taps up to the last nonzero weight: no pixel is read for a weight of 0.
-    std::unique_ptr<UInt8[]> fTapCount;
+    // Per destination column, side by side for the row loops: the first
+    // source column, the taps up to the last nonzero weight (no pixel is
+    // read for a weight of 0) and the four weights.
+    struct ColumnTaps {
+        SInt32 first;
+        SInt32 count;
+        SInt32 weight[4];
+    };
+    std::unique_ptr<ColumnTaps[]> fColumns;
     SInt32 fTaps = 2;
     UInt8 fOpaque = 0;
     UInt8 fMode = kNotUsable;

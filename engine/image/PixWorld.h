@@ -7,7 +7,10 @@
 #include "EffectOptions.h"
 #include "Geometry2D.h"
 #include "PixTypes.h"
+#include "BlitDevice.h"
 #include "XGWorld.h"
+
+#include "zktport/WinTypes.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -196,6 +199,37 @@ public:
     // Resizing: src resampled to this image's size (on the host's queue
     // when it has one).
     void CopyFrame(Host* host, const PixWorld& src) const;
+
+    // Drawing. Corners are Vector2s (row first); colours the build's pixels.
+
+    // A hard-edged line, both ends included; the colour is stored.
+    void DrawLine(ShortPoint from, ShortPoint to, EnginePixel colour) const;
+    // Anti-aliased lines that mix each pixel toward its inverse.
+    void DrawLine(Vector2 from, Vector2 to, EnginePixel colour) const;
+    void DrawQuad(const Vector2* corners, EnginePixel colour) const;
+    void PaintPolygon(Host* host, Vector2* corners, SInt32 count, EnginePixel colour,
+                      UInt32 opacity, PixWorld* mask, unsigned char composite) const;
+    // Maps source's quadrilateral onto destCorners of this image: mode 0
+    // draws the outline in white first, 1 samples nearest pixels, 2 areas;
+    // other modes do nothing.
+    void DistortFrame(Host* host, const PixWorld& source, Vector2* sourceCorners,
+                      Vector2* destCorners, float opacity, SInt16 alphaMode, SInt16 alphaOnly,
+                      unsigned char useColour, EnginePixel colour, PixWorld* mask, FlatLight* light,
+                      SInt16 mode) const;
+    // Soft-edged polygons and mapped frames: coverage blurred by blur
+    // pixels, then the colour composited through it.
+    void DrawPolyBlob(Host* host, Vector2* corners, SInt16 count, EnginePixel colour,
+                      UInt32 opacity, float blur, PixWorld* mask) const;
+    void DrawAlphaBlob(Host* host, const PixWorld& source, Vector2* sourceCorners,
+                       Vector2* destCorners, EnginePixel colour, UInt32 opacity, float blur,
+                       PixWorld* mask, SInt16 mode) const;
+    // Up to two lines of text, the second smaller and lower; always true.
+    bool RenderMessage(char* line1, char* line2) const;
+    // The bitmap's pixels, stretched to this image's size, as blue, green,
+    // red and a fourth byte per pixel.
+    void ReadPicHandle(HBITMAP bitmap);
+    // This image as the path library's drawing destination.
+    void GetBlitDevice(BlitDevice* device) const;
 
 private:
     void HorizAlphaLine(unsigned char multiply, unsigned char invert, SInt16 row, SInt16 from,

@@ -18,9 +18,15 @@ using Channel = decltype(EnginePixel::alpha);
 constexpr SInt32 kFull = kEngineChannelMax;
 constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
 
-// 16.16 fixed point, to the nearest.
-SInt32 Fixed16(float v) {
-    return TruncToSInt32(std::nearbyint(double(v) * 65536.0));
+// 16.16 fixed point, to the nearest (halves to even). Adding and taking
+// away 1.5 * 2^52 rounds a double of magnitude below 2^51 in the default
+// rounding mode, without a library call.
+inline SInt32 Fixed16(float v) {
+    const double t = double(v) * 65536.0;
+    if (!(std::fabs(t) < 2147483647.0))
+        return TruncToSInt32(t);
+    constexpr double kRound = 6755399441055744.0;
+    return SInt32((t + kRound) - kRound);
 }
 
 // One chain of destination edges with the source corners that belong to

@@ -26,9 +26,6 @@ struct SampleBox {
         : c0(left >> 8), c1(right >> 8), r0(top >> 8), r1(bottom >> 8),
           lf(256 - UInt32(left & 0xff)), rf(UInt32(right & 0xff)), tf(256 - UInt32(top & 0xff)),
           bf(UInt32(bottom & 0xff)) {}
-
-    UInt32 RowWeight(SInt32 r) const { return r == r0 ? tf : (r == r1 ? bf : 256); }
-    UInt32 ColumnWeight(SInt32 c) const { return c == c0 ? lf : (c == c1 ? rf : 256); }
 };
 
 } // namespace
@@ -66,6 +63,7 @@ MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt3
         if (i == 0)
             fLineMappers[0]->GetDimensions(fBoxWidth, fBoxHeight, fBoxArea);
     }
+    fDivider.Set(UInt32(fBoxArea));
 }
 
 MotionBlurResample::~MotionBlurResample() = default;
@@ -168,48 +166,88 @@ void MotionBlurResample::SampleBoxArea(EnginePixel& out, SInt32 j, const Rectang
         break;
     }
     // Corners by the product of their fractions, the other edge pixels by
-    // their fraction, inner pixels whole; each pixel once.
+    // their fraction, inner pixels whole; each pixel once. A fraction of 0
+    // adds nothing, so its pixels are passed over.
     const SampleBox box(h, right, v, bottom);
     WeightedPixel acc;
-    for (SInt32 r = box.r0; r <= box.r1; ++r) {
+    auto edgeRow = [&](const EnginePixel* row, UInt32 rw) {
+        acc.AddPixelWeight16(row[box.c0], rw * box.lf);
+        for (SInt32 c = box.c0 + 1; c < box.c1; ++c)
+            acc.AddPixelWeight8(row[c], rw);
+        if (box.rf != 0)
+            acc.AddPixelWeight16(row[box.c1], rw * box.rf);
+    };
+    edgeRow(fRowTable[box.r0], box.tf);
+    for (SInt32 r = box.r0 + 1; r < box.r1; ++r) {
         const EnginePixel* row = fRowTable[r];
-        const bool edgeRow = r == box.r0 || r == box.r1;
-        const UInt32 rw = box.RowWeight(r);
-        for (SInt32 c = box.c0; c <= box.c1; ++c) {
-            const bool edgeColumn = c == box.c0 || c == box.c1;
-            if (edgeRow && edgeColumn)
-                acc.AddPixelWeight16(row[c], rw * box.ColumnWeight(c));
-            else if (edgeRow)
-                acc.AddPixelWeight8(row[c], rw);
-            else if (edgeColumn)
-                acc.AddPixelWeight8(row[c], box.ColumnWeight(c));
-            else
-                acc.AddPixel(row[c]);
-        }
+        acc.AddPixelWeight8(row[box.c0], box.lf);
+        for (SInt32 c = box.c0 + 1; c < box.c1; ++c)
+            acc.AddPixel(row[c]);
+        if (box.rf != 0)
+            acc.AddPixelWeight8(row[box.c1], box.rf);
     }
+    if (box.bf != 0)
+        edgeRow(fRowTable[box.r1], box.bf);
     out = acc.GetPix32();
 }
 
-UInt32 MotionBlurResample::BoxAverage(uint64_t sum, UInt32 area, bool opaqueRule) {
-    if (area == 0)
-        return 0;
-#if ZKT_IS_16BIT
-    (void)opaqueRule;
-    return UInt32(std::min<uint64_t>(0x8000, (sum + area / 2) / area));
-#else
-    const UInt32 s = UInt32(sum);
-    if (area >= (1u << 24))
-        return std::min<UInt32>(255, (s >> 8) / (((area >> 8) * 255u) >> 8));
-    const UInt32 d = (area * 255u) >> 14;
-    if (d == 0)
-        return 0;
-    const UInt32 r = 0x800000u / d;
-    const UInt32 f = (0x800000u - r * d) * 255u;
-    if (opaqueRule && f >= (1u << 23))
-        return std::min<UInt32>(255, (s >> 6) / d);
-    return std::min<UInt32>(255, ((s >> 6) * r + f) >> 23);
-#endif
+void MotionBlurResample::BoxDivider::Set(UInt32 boxArea) {
+    area = boxArea;
+    d = (area * 255u) >> 14;
+    r = d != 0 ? 0x800000u / d : 0;
+    f = (0x800000u - r * d) * 255u;
+    large = ((area >> 8) * 255u) >> 8;
 }
+
+namespace {
+
+// Plain channel sums over a box, weights 0x10000 per whole pixel, within
+// the given pixel bounds; a last column or row of fraction 0 is not read.
+template <bool kAlpha>
+void BoxSums(const SampleBox& box, EnginePixel* const* rows, SInt32 firstColumn, SInt32 lastColumn,
+             SInt32 firstRow, SInt32 lastRow, uint64_t sums[4]) {
+    const SInt32 c1 = std::min(box.rf == 0 ? box.c1 - 1 : box.c1, lastColumn);
+    const SInt32 r1 = std::min(box.bf == 0 ? box.r1 - 1 : box.r1, lastRow);
+    const SInt32 c0 = std::max(box.c0, firstColumn);
+    if (c0 > c1)
+        return;
+    // Weights of the first and last column read, the ones between 256.
+    const UInt32 wFirst = c0 == box.c0 ? box.lf : 256;
+    const UInt32 wLast = c1 == box.c1 ? box.rf : 256;
+    for (SInt32 y = std::max(box.r0, firstRow); y <= r1; ++y) {
+        const EnginePixel* row = rows[y];
+        uint64_t a = 0, r = 0, g = 0, b = 0;
+        for (SInt32 c = c0 + 1; c < c1; ++c) {
+            if (kAlpha)
+                a += row[c].alpha;
+            r += row[c].red;
+            g += row[c].green;
+            b += row[c].blue;
+        }
+        a <<= 8, r <<= 8, g <<= 8, b <<= 8;
+        const EnginePixel& p = row[c0];
+        if (kAlpha)
+            a += wFirst * p.alpha;
+        r += wFirst * p.red;
+        g += wFirst * p.green;
+        b += wFirst * p.blue;
+        if (c1 != c0) {
+            const EnginePixel& q = row[c1];
+            if (kAlpha)
+                a += wLast * q.alpha;
+            r += wLast * q.red;
+            g += wLast * q.green;
+            b += wLast * q.blue;
+        }
+        const uint64_t rw = y == box.r0 ? box.tf : (y == box.r1 ? box.bf : 256);
+        sums[0] += rw * a;
+        sums[1] += rw * r;
+        sums[2] += rw * g;
+        sums[3] += rw * b;
+    }
+}
+
+} // namespace
 
 void MotionBlurResample::SampleBoxAreaOpaque(EnginePixel& out, SInt32 j,
                                              const RectangleMapper& m) const {
@@ -228,49 +266,26 @@ void MotionBlurResample::SampleBoxAreaOpaque(EnginePixel& out, SInt32 j,
     default:
         break;
     }
-    const SampleBox box(h, right, v, bottom);
-    uint64_t r = 0, g = 0, b = 0;
-    for (SInt32 y = box.r0; y <= box.r1; ++y) {
-        const EnginePixel* row = fRowTable[y];
-        const UInt32 rw = box.RowWeight(y);
-        for (SInt32 c = box.c0; c <= box.c1; ++c) {
-            const UInt32 w = rw * box.ColumnWeight(c);
-            r += uint64_t(w) * row[c].red;
-            g += uint64_t(w) * row[c].green;
-            b += uint64_t(w) * row[c].blue;
-        }
-    }
-    const UInt32 a = UInt32(fBoxArea);
+    uint64_t sums[4] = {0, 0, 0, 0};
+    BoxSums<false>(SampleBox(h, right, v, bottom), fRowTable.get(), fFirstColumn, fLastColumn,
+                   fFirstRow, fLastRow, sums);
     out.alpha = Channel(kEngineChannelMax);
-    out.red = Channel(BoxAverage(r, a, true));
-    out.green = Channel(BoxAverage(g, a, true));
-    out.blue = Channel(BoxAverage(b, a, true));
+    out.red = Channel(fDivider.Average(sums[1], true));
+    out.green = Channel(fDivider.Average(sums[2], true));
+    out.blue = Channel(fDivider.Average(sums[3], true));
 }
 
 void MotionBlurResample::SampleBoxAverage(EnginePixel& out, SInt32 j,
                                           const RectangleMapper& m) const {
     const SampleBox box(m.ColumnOffsets()[j], m.ColumnBoxEnds()[j], m.LineRow(), m.LineRowBoxEnd());
-    // A last column or row of fraction 0 is not read: it may lie just past
-    // the source.
-    const SInt32 c1 = box.rf == 0 ? box.c1 - 1 : box.c1;
-    const SInt32 r1 = box.bf == 0 ? box.r1 - 1 : box.r1;
-    uint64_t a = 0, r = 0, g = 0, b = 0;
-    for (SInt32 y = std::max(box.r0, fFirstRow); y <= std::min(r1, fLastRow); ++y) {
-        const EnginePixel* row = fRowTable[y];
-        const UInt32 rw = box.RowWeight(y);
-        for (SInt32 c = std::max(box.c0, fFirstColumn); c <= std::min(c1, fLastColumn); ++c) {
-            const UInt32 w = rw * box.ColumnWeight(c);
-            a += uint64_t(w) * row[c].alpha;
-            r += uint64_t(w) * row[c].red;
-            g += uint64_t(w) * row[c].green;
-            b += uint64_t(w) * row[c].blue;
-        }
-    }
-    const UInt32 area = UInt32(fBoxArea);
-    out.alpha = Channel(BoxAverage(a, area, false));
-    out.red = Channel(BoxAverage(r, area, false));
-    out.green = Channel(BoxAverage(g, area, false));
-    out.blue = Channel(BoxAverage(b, area, false));
+    // The box lies inside the source; nothing outside it is read whatever
+    // the crop.
+    uint64_t sums[4] = {0, 0, 0, 0};
+    BoxSums<true>(box, fRowTable.get(), fFirstColumn, fLastColumn, fFirstRow, fLastRow, sums);
+    out.alpha = Channel(fDivider.Average(sums[0], false));
+    out.red = Channel(fDivider.Average(sums[1], false));
+    out.green = Channel(fDivider.Average(sums[2], false));
+    out.blue = Channel(fDivider.Average(sums[3], false));
 }
 
 ZKT_END_NAMESPACE

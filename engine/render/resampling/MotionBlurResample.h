@@ -8,6 +8,9 @@
 #include "DistortionData.h"
 #include "RectangleMapper.h"
 
+#include <algorithm>
+#include <cstdint>
+
 ZKT_BEGIN_NAMESPACE
 
 class SpotLight;
@@ -39,8 +42,35 @@ public:
 
 private:
     void SetUp(const FloatRect& crop, const DistortionData* data);
-    // The straight average of one channel sum over the box area.
-    static UInt32 BoxAverage(uint64_t sum, UInt32 area, bool opaqueRule);
+
+    // The straight average of a channel sum (0x10000 per pixel and unit)
+    // over the box area, by one reciprocal fixed for the resampler's box.
+    struct BoxDivider {
+        UInt32 area = 0;
+        UInt32 d = 0;     // (area * 255) >> 14
+        UInt32 r = 0;     // 0x800000 / d
+        UInt32 f = 0;     // the reciprocal's remainder, times 255
+        UInt32 large = 0; // ((area >> 8) * 255) >> 8, for areas from 2^24
+
+        void Set(UInt32 boxArea);
+        UInt32 Average(uint64_t sum, bool opaqueRule) const {
+#if ZKT_IS_16BIT
+            (void)opaqueRule;
+            return area == 0 ? 0 : UInt32(std::min<uint64_t>(0x8000, (sum + area / 2) / area));
+#else
+            // Boxes of 2^24 and more (stretched past the area limit by the
+            // one-pixel minimum) may sum past 32 bits.
+            if (area >= (1u << 24))
+                return large != 0 ? UInt32(std::min<uint64_t>(255, (sum >> 8) / large)) : 0;
+            if (d == 0)
+                return 0;
+            const UInt32 s = UInt32(sum);
+            if (opaqueRule && f >= (1u << 23))
+                return std::min<UInt32>(255, (s >> 6) / d);
+            return std::min<UInt32>(255, ((s >> 6) * r + f) >> 23);
+#endif
+        }
+    };
 
     SInt32 fCropHalfWidth = 0;
     SInt32 fCropCentreX = 0;
@@ -77,6 +107,7 @@ private:
     EnginePixel fBackgroundColour;
     // The host's quality asks for nearest pixels (read on the calling thread).
     bool fNearest = false;
+    BoxDivider fDivider;
 };
 
 ZKT_END_NAMESPACE
