@@ -1,6 +1,7 @@
 #include "PixWorld.h"
 
 #include "AntiAliasedLines.h"
+#include "BlurAlpha.h"
 #include "DrawTextMessage.h"
 #include "FloatToInt.h"
 #include "Host.h"
@@ -95,6 +96,58 @@ void PixWorld::DistortFrame(Host* host, const PixWorld& source, Vector2* sourceC
         DrawQuad(destCorners, EnginePixel::White);
     PolygonDistorter(host, source, *this, sourceCorners, destCorners, opacity, alphaMode, alphaOnly,
                      useColour, colour, mask, light, mode);
+}
+
+namespace {
+
+// The working image of a blob: this image's size, transparent.
+bool MakeBlobImage(PixWorld& work, const PixWorld& like) {
+    const SInt32 width = like.Width(), height = like.Height();
+    if (!like.Valid() || width <= 0 || height <= 0)
+        return false;
+    if (!work.Size(ShortRect(0, 0, SInt16(height), SInt16(width))) || !work.Valid())
+        return false;
+    work.SetAlpha(0);
+    return true;
+}
+
+// Blurs the blob's coverage by blur pixels (24.8 radius), then composites
+// the colour over the image through it and lets the working pixels go.
+void FinishBlob(Host* host, PixWorld& work, const PixWorld& image, PixWorld* mask,
+                EnginePixel colour, float blur) {
+    if (blur != 0) {
+        const SInt32 radius = TruncToSInt32(double(blur) * 65536.0 + 0.5) >> 8;
+        const bool fields = host != nullptr && host->GetFieldRendering();
+        BlurAlpha(work, radius, radius, fields ? 1 : 0, false, nullptr);
+    }
+    work.CompositeMask(image, mask, colour);
+    work.Kill();
+}
+
+} // namespace
+
+void PixWorld::DrawPolyBlob(Host* host, Vector2* corners, SInt16 count, EnginePixel colour,
+                            UInt32 opacity, float blur, PixWorld* mask) const {
+    PixWorld work;
+    if (!MakeBlobImage(work, *this))
+        return;
+    PolygonPainter(host, work, corners, count, colour, opacity, mask, 0);
+    FinishBlob(host, work, *this, mask, colour, blur);
+}
+
+void PixWorld::DrawAlphaBlob(Host* host, const PixWorld& source, Vector2* sourceCorners,
+                             Vector2* destCorners, EnginePixel colour, UInt32 opacity, float blur,
+                             PixWorld* mask, SInt16 mode) const {
+    PixWorld work;
+    if (!MakeBlobImage(work, *this))
+        return;
+    if (mode >= 0 && mode <= 2) {
+        if (mode == 0)
+            work.DrawQuad(destCorners, EnginePixel::White);
+        PolygonDistorter(host, source, work, sourceCorners, destCorners, float(opacity), 1, 0, 1,
+                         colour, mask, nullptr, mode);
+    }
+    FinishBlob(host, work, *this, mask, colour, blur);
 }
 
 bool PixWorld::RenderMessage(char* line1, char* line2) const {

@@ -2,6 +2,8 @@
 
 #include "AlertCapture.h"
 #include "AntiAliasedLines.h"
+#include "BlurAlpha.h"
+#include "PolygonCoverage.h"
 #include "LException.h"
 #include "TestHost.h"
 
@@ -145,6 +147,61 @@ TEST(PixWorldDrawing, DistortFrameByMode) {
     for (SInt32 y = 0; y < 8; ++y)
         for (SInt32 x = 0; x < 8; ++x)
             EXPECT_EQ(Channels(outline.Pixel(y, x)), Channels(w.Pixel(y, x)));
+}
+
+TEST(PixWorldDrawing, PolyBlobsCompositeTheirBlurredCoverage) {
+    TestHost host;
+    const EnginePixel grey(kFull, 90, 90, 90), colour(kFull, kFull, 0, 0);
+    Vector2 square[4] = {Vector2(3, 3), Vector2(9, 3), Vector2(9, 9), Vector2(3, 9)};
+    PixWorld hard(12, 12);
+    hard.Fill(grey);
+    hard.DrawPolyBlob(&host, square, 4, colour, kFull, 0, nullptr);
+    EXPECT_EQ(Channels(colour), Channels(hard.Pixel(5, 5)));
+    EXPECT_EQ(Channels(grey), Channels(hard.Pixel(2, 5)));
+    EXPECT_EQ(Channels(grey), Channels(hard.Pixel(9, 5)));
+
+    // Blur 1.5 is a radius of 384 (24.8) for the alpha blur.
+    PixWorld soft(12, 12), expected(12, 12), coverage(12, 12);
+    soft.Fill(grey);
+    expected.Fill(grey);
+    soft.DrawPolyBlob(&host, square, 4, colour, kFull, 1.5f, nullptr);
+    coverage.SetAlpha(0);
+    PolygonPainter(&host, coverage, square, 4, colour, kFull, nullptr, 0);
+    BlurAlpha(coverage, 384, 384, 0, false, nullptr);
+    coverage.CompositeMask(expected, nullptr, colour);
+    for (SInt32 y = 0; y < 12; ++y)
+        for (SInt32 x = 0; x < 12; ++x)
+            ASSERT_EQ(Channels(expected.Pixel(y, x)), Channels(soft.Pixel(y, x))) << y << "," << x;
+    EXPECT_NE(Channels(grey), Channels(soft.Pixel(2, 5))); // spread past the edge
+
+    PixWorld none;
+    none.DrawPolyBlob(&host, square, 4, colour, kFull, 1.5f, nullptr);
+}
+
+TEST(PixWorldDrawing, AlphaBlobsTakeTheShapeOfTheMappedFrame) {
+    TestHost host;
+    const EnginePixel grey(kFull, 90, 90, 90), colour(kFull, 0, kFull, 0);
+    PixWorld src(4, 4);
+    for (SInt32 y = 0; y < 4; ++y)
+        for (SInt32 x = 0; x < 4; ++x)
+            *src.PixelPtr(y, x) = EnginePixel(x < 2 ? kFull : 0, 1, 2, 3);
+    Vector2 from[4] = {Vector2(0, 0), Vector2(4, 0), Vector2(4, 4), Vector2(0, 4)};
+    Vector2 to[4] = {Vector2(2, 2), Vector2(6, 2), Vector2(6, 6), Vector2(2, 6)};
+    for (SInt16 mode : {1, 2}) {
+        PixWorld w(8, 8);
+        w.Fill(grey);
+        w.DrawAlphaBlob(&host, src, from, to, colour, kFull, 0, nullptr, mode);
+        for (SInt32 y = 0; y < 8; ++y)
+            for (SInt32 x = 0; x < 8; ++x) {
+                const bool inside = y >= 2 && y < 6 && x >= 2 && x < 4;
+                EXPECT_EQ(Channels(inside ? colour : grey), Channels(w.Pixel(y, x)))
+                    << "mode " << mode << " at " << y << "," << x;
+            }
+    }
+    PixWorld w(8, 8);
+    w.Fill(grey);
+    w.DrawAlphaBlob(&host, src, from, to, colour, kFull, 2.0f, nullptr, 3);
+    EXPECT_TRUE(Changed(w, grey).empty());
 }
 
 TEST(PixWorldDrawing, BlitDeviceAddressesRowZero) {
