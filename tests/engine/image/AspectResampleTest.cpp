@@ -1,5 +1,6 @@
 #include "AspectResample.h"
 
+#include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 
@@ -302,6 +303,26 @@ TEST(AspectResample, BandsEqualSerialRows) {
                                      results[0].size() * sizeof(EnginePixel)))
                 << size[0] << "x" << size[1];
     }
+}
+
+// Without room for the band jobs the rows are resampled on the calling
+// thread, to the same result.
+TEST(AspectResample, RefusedJobsFallBackToTheCallingThread) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    PixWorld src(37, 20), queued(25, 10), serial(25, 10);
+    for (SInt32 y = 0; y < 20; ++y)
+        for (SInt32 x = 0; x < 37; ++x)
+            *src.PixelPtr(y, x) = EnginePixel(kFull, 5 * x % 256, 11 * y % 256, (x * y) % 256);
+    AspectResample(&host, src, queued, false).Resample();
+    {
+        ScopedNothrowNewRefusal refuse;
+        AspectResample(&host, src, serial, false).Resample();
+    }
+    for (SInt32 y = 0; y < 10; ++y)
+        ASSERT_EQ(0,
+                  std::memcmp(queued.LineStart(y), serial.LineStart(y), 25 * sizeof(EnginePixel)));
 }
 
 } // namespace
