@@ -20,3 +20,7 @@ inline std::string ResourceProbeAex() {
 inline std::string ResourceProbeAb8() {
     return PluginFolder() + "/Lib/ZKT3BitDepthSupport/ZKT ResourceProbe.ab8";
 }
+
+inline std::string ShellProbeAb8() {
+    return PluginFolder() + "/Lib/ZKT3BitDepthSupport/ZKT ShellProbe.ab8";
+}
