@@ -170,7 +170,48 @@ bool Store(OPENFILENAMEA* ofn, const std::string& choice) {
     return true;
 }
 
-BOOL RunFileDialog(OPENFILENAMEA* ofn) {
+bool gSeenAny = false;
+ZktFileDialogSeen gSeen;
+
+void CopySeen(char* out, const char* text, size_t length) {
+    const size_t n = text ? zktport::Utf8Cut(text, length, ZKT_FILE_DIALOG_TEXT_MAX - 1) : 0;
+    if (n)
+        std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+void CopySeen(char* out, const char* text) {
+    CopySeen(out, text, text ? std::strlen(text) : 0);
+}
+
+void RecordSeen(const OPENFILENAMEA* ofn, bool save) {
+    ZktFileDialogSeen seen{};
+    seen.save = save;
+    seen.flags = ofn->Flags;
+    seen.filterIndex = ofn->nFilterIndex;
+    seen.owner = ofn->hwndOwner;
+    seen.ownerEnabled = ofn->hwndOwner ? IsWindowEnabled(ofn->hwndOwner) : TRUE;
+    // The filter list ends at its first empty string.
+    std::string filter;
+    for (const char* f = ofn->lpstrFilter; f && *f && filter.size() < ZKT_FILE_DIALOG_TEXT_MAX;
+         f += std::strlen(f) + 1) {
+        filter += f;
+        filter += '|';
+    }
+    CopySeen(seen.filter, filter.data(), filter.size());
+    if (ofn->lpstrFile)
+        CopySeen(seen.fileName, ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+    CopySeen(seen.initialDir, ofn->lpstrInitialDir);
+    CopySeen(seen.defaultExtension, ofn->lpstrDefExt);
+    if ((ofn->Flags & OFN_ENABLETEMPLATE) && ofn->lpTemplateName &&
+        !IS_INTRESOURCE(ofn->lpTemplateName))
+        CopySeen(seen.templateName, ofn->lpTemplateName);
+    Guard hold(gLock);
+    gSeen = seen;
+    gSeenAny = true;
+}
+
+BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
     tExtendedError = 0;
     if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEA)) {
         tExtendedError = CDERR_STRUCTSIZE;
@@ -180,6 +221,7 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn) {
         tExtendedError = CDERR_INITIALIZATION;
         return FALSE;
     }
+    RecordSeen(ofn, save);
     if ((ofn->Flags & OFN_ENABLETEMPLATE) &&
         !FindResourceA(ofn->hInstance, ofn->lpTemplateName, RT_DIALOG)) {
         tExtendedError = CDERR_FINDRESFAILURE;
@@ -224,11 +266,19 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn) {
 } // namespace
 
 extern "C" BOOL GetOpenFileNameA(OPENFILENAMEA* dialog) {
-    return RunFileDialog(dialog);
+    return RunFileDialog(dialog, false);
 }
 
 extern "C" BOOL GetSaveFileNameA(OPENFILENAMEA* dialog) {
-    return RunFileDialog(dialog);
+    return RunFileDialog(dialog, true);
+}
+
+extern "C" int zkt_last_file_dialog(ZktFileDialogSeen* out) {
+    Guard hold(gLock);
+    if (!gSeenAny || !out)
+        return 0;
+    *out = gSeen;
+    return 1;
 }
 
 extern "C" DWORD CommDlgExtendedError(void) {

@@ -123,6 +123,27 @@ enum {
 };
 DWORD CommDlgExtendedError(void);
 
+// What the last file dialog of the process was asked to show, for tests:
+// the filter list with its zero bytes shown as '|', the proposed name, the
+// starting folder, the default extension and the template name (texts cut
+// to fit), its flags, filter index and owner, and whether the owner was
+// enabled while it ran.
+#define ZKT_FILE_DIALOG_TEXT_MAX 1024
+typedef struct ZktFileDialogSeen {
+    int save;
+    DWORD flags;
+    DWORD filterIndex;
+    HWND owner;
+    BOOL ownerEnabled;
+    char filter[ZKT_FILE_DIALOG_TEXT_MAX];
+    char fileName[ZKT_FILE_DIALOG_TEXT_MAX];
+    char initialDir[ZKT_FILE_DIALOG_TEXT_MAX];
+    char defaultExtension[ZKT_FILE_DIALOG_TEXT_MAX];
+    char templateName[ZKT_FILE_DIALOG_TEXT_MAX];
+} ZktFileDialogSeen;
+// 1, or 0 before the first file dialog.
+int zkt_last_file_dialog(ZktFileDialogSeen* out);
+
 // Messages to a dialog window. CDM_GETSPEC to a file dialog answers the
 // length of the typed selection (without a terminator) and copies it,
 // terminated, into lParam when wParam bytes hold it. Other messages
