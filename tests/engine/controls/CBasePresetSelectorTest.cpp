@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,6 +185,23 @@ TEST_F(PresetSelector, AFailedSaveKeepsTheExistingFile) {
     EXPECT_FALSE(plain.SavePreset(&preset, nullptr, 0));
     EXPECT_EQ(2u, alerts.alerts().size());
     EXPECT_TRUE(fs::is_directory(folder + "taken.zkp"));
+}
+
+TEST_F(PresetSelector, TheSavedNameShowsInTheHeaderRow) {
+    PF_ParamDef layer = {}, header = {};
+    PF_ParamDef* params[] = {&layer, &header};
+    std::strcpy(header.name, "ZKT Glow");
+    shell.WeakInit(PF_Cmd_EVENT, nullptr, nullptr, params, nullptr, nullptr);
+    const std::string forty = std::string(36, 'n') + ".zkp";
+    PresetParameters preset = OneSlider(1);
+    for (bool maker : {true, false}) {
+        xIsRunningVKF = maker;
+        CZKTPresetSelector selector(&shell);
+        zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, forty.c_str());
+        EXPECT_TRUE(selector.SavePreset(&preset, nullptr, 0));
+        EXPECT_STREQ(maker ? "ZKT Glow" : forty.substr(0, 31).c_str(), header.name);
+    }
+    xIsRunningVKF = false;
 }
 
 TEST(PresetNames, ProposalsAndPresetFileTests) {
