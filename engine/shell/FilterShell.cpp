@@ -9,7 +9,9 @@
 #include "StResPicture.h"
 #include "StringUtilities.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -113,6 +115,17 @@ bool InFirstPixelSizeGroup(SInt32 command) {
 
 bool IsSequenceCommand(SInt32 command) {
     return command >= PF_Cmd_SEQUENCE_SETUP && command <= PF_Cmd_SEQUENCE_SETDOWN;
+}
+
+// Truncated toward zero, within the 32-bit range.
+SInt32 ClampToSInt32(long double v) {
+    if (v != v)
+        return 0;
+    if (v <= INT32_MIN)
+        return INT32_MIN;
+    if (v >= INT32_MAX)
+        return INT32_MAX;
+    return static_cast<SInt32>(v);
 }
 
 const PF_EventContext* EventContext(void* extra) {
@@ -271,8 +284,8 @@ void FilterShell::Initialize(SInt32 command, PF_InData* inData, PF_OutData* outD
                             inData->downsample_x.den;
             long double h = static_cast<long double>(inData->height) * inData->downsample_y.num /
                             inData->downsample_y.den;
-            fPixelWidth = static_cast<SInt32>(w);
-            fPixelHeight = static_cast<SInt32>(h);
+            fPixelWidth = ClampToSInt32(w);
+            fPixelHeight = ClampToSInt32(h);
         } else if (params && params[0]) {
             fPixelWidth = params[0]->u.ld.width;
             fPixelHeight = params[0]->u.ld.height;
@@ -282,7 +295,7 @@ void FilterShell::Initialize(SInt32 command, PF_InData* inData, PF_OutData* outD
         const double ratio = static_cast<double>(inData->local_time_step) / step;
         fFieldRendering = std::fabs(ratio - 2.0) < 0.01 || xIsRunningAVX;
         if (fFieldRendering) {
-            fSecondField = (inData->current_time / step) % 2 != 0;
+            fSecondField = (int64_t(inData->current_time) / step) % 2 != 0;
             if (inData->time_scale != 0)
                 fFrameDuration = static_cast<float>(step) / static_cast<float>(inData->time_scale);
         }
@@ -342,9 +355,12 @@ SInt32 FilterShell::Dispatch() {
         return DoFrameSetup();
     case PF_Cmd_RENDER: {
         SInt32 result = DoRender();
-        const PF_EventContext* context = EventContext(fExtra);
-        if (fExtra && HasMotionTracker() && context && context->window_type == PF_Window_COMP)
-            HandleCompWindowEvent(static_cast<PF_EventExtra*>(fExtra));
+        // Only a motion tracker reads the render's extra argument as an event.
+        if (fExtra && HasMotionTracker()) {
+            const PF_EventContext* context = EventContext(fExtra);
+            if (context && context->window_type == PF_Window_COMP)
+                HandleCompWindowEvent(static_cast<PF_EventExtra*>(fExtra));
+        }
         return result;
     }
     case PF_Cmd_FRAME_SETDOWN:
