@@ -1,5 +1,6 @@
 #include "FilterShell.h"
 
+#include "AEControl.h"
 #include "AEHost.h"
 #include "AlertBox.h"
 #include "KeyFrame.h"
@@ -223,6 +224,7 @@ FilterShell::FilterShell() = default;
 
 FilterShell::~FilterShell() {
     CheckinKeyframe();
+    DeleteControls();
     fKeyFrame.reset();
     fMatrix.reset();
     if (fSequenceLocked && fOutData && fOutData->sequence_data)
@@ -308,6 +310,7 @@ void FilterShell::Initialize(SInt32 command, PF_InData* inData, PF_OutData* outD
         LockSequenceDataHandle(inData->sequence_data);
 
     fErrorStatus = 0;
+    AEControl::SetHostID(inData->appl_id);
     SetupStrings();
 }
 
@@ -483,9 +486,8 @@ SInt32 FilterShell::HandleFilterEvent() {
         PrepareParams();
         break;
     }
-    // The control at the event's host index handles the event; controls
-    // are not registered with this shell, so none does.
-    return 0;
+    AEControl* control = GetControlByParamIndex(fEventParamIndex);
+    return control ? control->HandleEvent(event) : 0;
 }
 
 bool FilterShell::ControlWasHit(SInt32) const {
@@ -522,40 +524,6 @@ SInt32 FilterShell::DoFrameSetdown() {
     if (!HasFrameSetup())
         return 0;
     return FrameSetdown(fOutData->frame_data);
-}
-
-SInt32 FilterShell::PrepareParams() {
-    // The effect builds its parameters once per shell. Control objects
-    // register themselves with the shell once the controls exist; until
-    // then an effect declares its parameters itself.
-    if (!fParamObjectsBuilt) {
-        fParamObjectsBuilt = true;
-        InitAllParamObjects();
-    }
-    return 0;
-}
-
-SInt32 FilterShell::ParamsSetup() {
-    SInt32 result = PrepareParams();
-    if (result != 0) {
-        fOutData->num_params = 1;
-        return result;
-    }
-    fOutData->num_params = fRegisteredParamCount;
-    return 0;
-}
-
-SInt32 FilterShell::HandleSupervisorControls() {
-    if (xIsRunningFCP || xIsRunningAVX || xIsRunningPRM)
-        return 0;
-    PrepareParams();
-    return HandleUserChangedSupervisorParameter();
-}
-
-SInt32 FilterShell::DoRender() {
-    // No render driver is built into the shell yet: there is no working
-    // world to render into.
-    return 512;
 }
 
 bool FilterShell::AppIsAE() const {
