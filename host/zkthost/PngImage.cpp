@@ -1,3 +1,7 @@
+// libpng reports errors by longjmp; nothing read after a jump lives in a
+// register across it.
+#pragma GCC diagnostic ignored "-Wclobbered"
+
 #include "PngImage.h"
 
 #include "PixelDepth.h"
