@@ -1,5 +1,7 @@
 #include "LineFileReader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -10,14 +12,16 @@ LineFileReader::LineFileReader(const char* path) {
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
     if (!file)
         return;
+    // Only a file has a size to seek to (a folder's end says nothing).
+    struct stat st;
     long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && std::fseek(file, 0, SEEK_END) == 0)
         size = std::ftell(file);
     if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
         try {
             fData.resize(static_cast<size_t>(size));
             fData.resize(std::fread(fData.data(), 1, fData.size(), file));
-        } catch (const std::bad_alloc&) {
+        } catch (...) {
             fData.clear();
         }
     }

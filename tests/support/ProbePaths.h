@@ -28,3 +28,7 @@ inline std::string ShellProbePath() {
 inline std::string ShellProbeAb8() {
     return PluginFolder() + "/Lib/ZKT3BitDepthSupport/ZKT ShellProbe.ab8";
 }
+
+inline std::string ShellProbeAex() {
+    return PluginFolder() + "/ZKT ShellProbe.aex";
+}

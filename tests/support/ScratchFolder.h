@@ -8,12 +8,15 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 class ScratchFolder {
 public:
     ScratchFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        fPath =
-            ::testing::TempDir() + "zkt-scratch-" + info->test_suite_name() + "-" + info->name();
+        // The process ID keeps the two engine builds' runs of a test apart.
+        fPath = ::testing::TempDir() + "zkt-scratch-" + info->test_suite_name() + "-" +
+                info->name() + "-" + std::to_string(getpid());
         std::error_code ignored;
         std::filesystem::remove_all(fPath, ignored);
         std::filesystem::create_directories(fPath, ignored);

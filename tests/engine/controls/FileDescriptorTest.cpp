@@ -118,8 +118,10 @@ TEST(FileDescriptor, CopiesOwnTheirPath) {
 
     FSSpec spec;
     a.GetFSSpec(spec);
-    EXPECT_EQ(0, spec.vRefNum);
-    EXPECT_EQ(0, spec.parID);
+    const SInt16 volume = spec.vRefNum; // packed: read by value
+    const SInt32 folder = spec.parID;
+    EXPECT_EQ(0, volume);
+    EXPECT_EQ(0, folder);
     EXPECT_EQ("/two/b.txt", P(spec.name));
     EXPECT_EQ("/two/b.txt", FullPath(FileDescriptor(spec)));
 }
