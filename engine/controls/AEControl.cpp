@@ -2,6 +2,7 @@
 
 #include "FilterShell.h"
 #include "ParamDescriptionOwner.h"
+#include "UTranslate.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,8 +47,10 @@ void AEControl::SetName(PF_ParamDef& def, const char* name) {
             --length;
     }
     std::memset(def.name, 0, sizeof def.name);
-    if (length)
+    if (length) {
         std::memcpy(def.name, name, length);
+        UTranslate::TranslateCString(def.name, static_cast<SInt32>(sizeof def.name));
+    }
 }
 
 void AEControl::SetDefaultParamFlags(SInt32 flags) {

@@ -4,6 +4,7 @@
 #include "KeyFrame.h"
 #include "ParamDescriptionOwner.h"
 #include "ParameterValue.h"
+#include "UTranslate.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,8 +50,23 @@ const char* PooledMenuString(const char* source) {
     // address of a string it freed for a different text.
     static std::map<std::string, std::unique_ptr<std::string>> pool;
     auto& copy = pool[source];
-    if (!copy)
-        copy = std::make_unique<std::string>(source);
+    if (!copy) {
+        // Each '|'-separated item by its translation.
+        std::string translated;
+        const std::string text = source;
+        size_t start = 0;
+        while (true) {
+            const size_t bar = text.find('|', start);
+            const std::string item = text.substr(start, bar - start);
+            translated +=
+                *UTranslate::GetTranslation(static_cast<SInt32>(item.size()), item.c_str());
+            if (bar == std::string::npos)
+                break;
+            translated += '|';
+            start = bar + 1;
+        }
+        copy = std::make_unique<std::string>(translated);
+    }
     return copy->c_str();
 }
 
