@@ -188,8 +188,8 @@ FileDescriptor::FileDescriptor(const char* drive, const char* folder, const char
     SetFullPathName(MakePathText(drive, folder, name, extension));
 }
 
-FileDescriptor::FileDescriptor(const FSSpec& spec) : FileDescriptor() {
-    SetPathText(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+FileDescriptor::FileDescriptor(const FSSpec& file) : FileDescriptor() {
+    SetPathText(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
 }
 
 FileDescriptor::FileDescriptor(const FileDescriptor& other) : FileDescriptor() {
@@ -448,29 +448,29 @@ bool FileDescriptor::Open(FileOpen& file) const {
 }
 
 bool FileDescriptor::QueryOpenName(HWND owner, const FileExtensions&, DlgFileType kind) {
-    FileDialogSpec spec;
+    FileDialogSpec request;
     if (kind == kPresetFileType)
-        spec.filterID = static_cast<SInt16>(42030);
+        request.filterID = static_cast<SInt16>(42030);
     else if (kind == kGrainSigPresetFileType)
-        spec.filterID = static_cast<SInt16>(42032);
+        request.filterID = static_cast<SInt16>(42032);
     else
         return false;
-    spec.save = 0;
-    spec.owner = owner;
-    spec.kind = kind;
-    spec.filterIndex = 0;
-    return RunOpenFileDialog(spec, fPath, nullptr, false);
+    request.save = 0;
+    request.owner = owner;
+    request.kind = kind;
+    request.filterIndex = 0;
+    return RunOpenFileDialog(request, fPath, nullptr, false);
 }
 
 bool FileDescriptor::QueryOpenNamePreview(HWND owner, const FileExtensions& types, DlgFileType kind,
                                           UInt32 filterIndex) {
-    FileDialogSpec spec;
-    spec.save = 0;
-    spec.filterID = types.GetFilterStringID();
-    spec.owner = owner;
-    spec.kind = kind;
-    spec.filterIndex = filterIndex;
-    return RunOpenFileDialog(spec, fPath, nullptr, false);
+    FileDialogSpec request;
+    request.save = 0;
+    request.filterID = types.GetFilterStringID();
+    request.owner = owner;
+    request.kind = kind;
+    request.filterIndex = filterIndex;
+    return RunOpenFileDialog(request, fPath, nullptr, false);
 }
 
 bool FileDescriptor::QueryOpenMultiPreview(HWND owner, SInt16, const FileExtensions& types,
@@ -482,14 +482,14 @@ bool FileDescriptor::QueryOpenMultiPreview(HWND owner, SInt16, const FileExtensi
     } catch (...) {
         return false; // reported by the loader; the query fails
     }
-    FileDialogSpec spec;
-    spec.save = 0;
-    spec.filterID = types.GetFilterStringID();
-    spec.owner = owner;
-    spec.kind = kMediaFileType;
-    spec.filterIndex = 0;
+    FileDialogSpec request;
+    request.save = 0;
+    request.filterID = types.GetFilterStringID();
+    request.owner = owner;
+    request.kind = kMediaFileType;
+    request.filterIndex = 0;
     std::vector<std::string> chosen;
-    if (!RunOpenFileDialog(spec, fPath, &chosen, false))
+    if (!RunOpenFileDialog(request, fPath, &chosen, false))
         return false;
     auto* list = new LArray(static_cast<SInt32>(sizeof(FSSpec)));
     for (const std::string& path : chosen) {
@@ -507,26 +507,26 @@ bool FileDescriptor::QuerySaveName(HWND owner, SInt16, const unsigned char* prop
         SetPathText(reinterpret_cast<const char*>(proposedName + 1), proposedName[0]);
     else
         Release();
-    FileDialogSpec spec;
-    spec.save = 1;
-    spec.filterID = filterID;
-    spec.owner = owner;
-    spec.kind = kind;
-    spec.filterIndex = filterIndex;
-    return RunOpenFileDialog(spec, fPath, nullptr, false);
+    FileDialogSpec request;
+    request.save = 1;
+    request.filterID = filterID;
+    request.owner = owner;
+    request.kind = kind;
+    request.filterIndex = filterIndex;
+    return RunOpenFileDialog(request, fPath, nullptr, false);
 }
 
 bool FileDescriptor::QuerySaveSetting(HWND owner, SInt16, const unsigned char*, DlgFileType kind,
                                       const char* folder) {
     fSaveSettings = false;
-    FileDialogSpec spec;
-    spec.save = 1;
-    spec.filterID = FileExtensions::Settings.GetFilterStringID();
-    spec.owner = owner;
-    spec.kind = kind;
-    spec.filterIndex = 0;
-    spec.folder = folder ? folder : "";
-    return RunSaveSettingDialog(spec, fPath, nullptr, &fSaveSettings);
+    FileDialogSpec request;
+    request.save = 1;
+    request.filterID = FileExtensions::Settings.GetFilterStringID();
+    request.owner = owner;
+    request.kind = kind;
+    request.filterIndex = 0;
+    request.folder = folder ? folder : "";
+    return RunSaveSettingDialog(request, fPath, nullptr, &fSaveSettings);
 }
 
 bool FileDescriptor::QueryChooseFolder(HWND owner, SInt16 titleIndex) {

@@ -50,7 +50,7 @@ public:
     // The path MakePath builds, cut to 255 characters.
     FileDescriptor(const char* drive, const char* folder, const char* name, const char* extension);
     // The record's name taken as the full path, the form GetFSSpec makes.
-    explicit FileDescriptor(const FSSpec& spec);
+    explicit FileDescriptor(const FSSpec& file);
     FileDescriptor(const FileDescriptor& other);
     FileDescriptor& operator=(const FileDescriptor& other);
     ~FileDescriptor();

@@ -98,21 +98,21 @@ void Replace(HandleStruct*& path, HandleStruct* block) {
 
 } // namespace
 
-bool RunOpenFileDialog(FileDialogSpec& spec, HandleStruct*& path, std::vector<std::string>* list,
+bool RunOpenFileDialog(FileDialogSpec& request, HandleStruct*& path, std::vector<std::string>* list,
                        bool option) {
-    std::string filter = TableText(spec.filterID);
-    const std::string extension = TableText(static_cast<SInt16>(spec.filterID + 1));
-    const std::string proposed = Propose(path, MemoryOf(spec.kind));
-    CPreviewFileDialog dialog(spec.save != 0, proposed, extension, filter, spec.owner, option,
-                              list != nullptr, spec.filterIndex);
-    const std::string start = StartingFolder(spec.kind);
+    std::string filter = TableText(request.filterID);
+    const std::string extension = TableText(static_cast<SInt16>(request.filterID + 1));
+    const std::string proposed = Propose(path, MemoryOf(request.kind));
+    CPreviewFileDialog dialog(request.save != 0, proposed, extension, filter, request.owner, option,
+                              list != nullptr, request.filterIndex);
+    const std::string start = StartingFolder(request.kind);
     dialog.Record().lpstrInitialDir = start.c_str();
     if (dialog.Run() != 1) {
         CommDlgExtendedError();
         return false;
     }
     const OPENFILENAMEA& record = dialog.Record();
-    Remember(spec.kind, ChosenFolder(record));
+    Remember(request.kind, ChosenFolder(record));
     Replace(path, nullptr);
     if (!list) {
         path = FileDescriptor::NewPathBlock(BufferText(record, 0));
@@ -136,20 +136,20 @@ bool RunOpenFileDialog(FileDialogSpec& spec, HandleStruct*& path, std::vector<st
     return !list->empty();
 }
 
-bool RunSaveSettingDialog(FileDialogSpec& spec, HandleStruct*& path, void*, bool* flag) {
-    std::string filter = TableText(spec.filterID);
-    const std::string extension = TableText(static_cast<SInt16>(spec.filterID + 1));
-    const std::string proposed = Propose(path, MemoryOf(spec.kind));
-    CPreviewSettingFileDialog dialog(spec.save != 0, proposed, extension, filter, spec.owner, flag);
-    const std::string start = spec.folder.empty() ? StartingFolder(spec.kind) : spec.folder;
+bool RunSaveSettingDialog(FileDialogSpec& request, HandleStruct*& path, void*, bool* flag) {
+    std::string filter = TableText(request.filterID);
+    const std::string extension = TableText(static_cast<SInt16>(request.filterID + 1));
+    const std::string proposed = Propose(path, MemoryOf(request.kind));
+    CPreviewSettingFileDialog dialog(request.save != 0, proposed, extension, filter, request.owner, flag);
+    const std::string start = request.folder.empty() ? StartingFolder(request.kind) : request.folder;
     dialog.Record().lpstrInitialDir = start.c_str();
     if (dialog.Run() != 1) {
         CommDlgExtendedError();
         return false;
     }
     const OPENFILENAMEA& record = dialog.Record();
-    if (spec.folder.empty())
-        Remember(spec.kind, ChosenFolder(record));
+    if (request.folder.empty())
+        Remember(request.kind, ChosenFolder(record));
     Replace(path, FileDescriptor::NewPathBlock(BufferText(record, 0)));
     return path != nullptr;
 }

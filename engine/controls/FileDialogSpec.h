@@ -32,12 +32,12 @@ struct FileDialogSpec {
 // with one full path per chosen file and leaves the block empty. True when
 // the user confirmed and a result was stored; otherwise nothing changes
 // but the folder memory a proposed path set.
-bool RunOpenFileDialog(FileDialogSpec& spec, HandleStruct*& path, std::vector<std::string>* list,
+bool RunOpenFileDialog(FileDialogSpec& request, HandleStruct*& path, std::vector<std::string>* list,
                        bool option);
 
 // The save dialog with the "FILESAVESETTING" template and its check box,
 // which edits *flag. False when the template is missing.
-bool RunSaveSettingDialog(FileDialogSpec& spec, HandleStruct*& path, void*, bool* flag);
+bool RunSaveSettingDialog(FileDialogSpec& request, HandleStruct*& path, void*, bool* flag);
 
 // The folder memory of a dialog kind, and whether it is still to be set.
 const std::string& FileDialogFolder(DlgFileType kind);

@@ -322,34 +322,7 @@ void PolygonPainter::FillBand(EnginePixel* row, const EnginePixel* maskRow, SInt
         WritePixel(row, maskRow, SInt32(std::floor(leftMin)), weightOf(coverage));
 
     const float cappedRight = std::min(rightMax, rb);
-    const bool leftSloped = leftMax != leftMin;
-    const bool rightSloped = rightMax != rightMin;
-    // Coverage of whole column x and the height reached at its right side;
-    // that height depends on x alone.
-    auto column = [&](float x, float before, float& cov) {
-        const float x1 = x + 1;
-        if (leftSloped && leftMin <= x && x <= leftMax) {
-            if (x1 <= leftMax) {
-                const float next = h * (x1 - leftMin) / leftRun;
-                cov = (before + next) / 2;
-                return next;
-            }
-            cov = h - (h - before) * (leftMax - x) / 2;
-            return h;
-        }
-        if (!(rightSloped && rightMin <= x1 && x1 <= rightMax)) {
-            cov = h;
-            return h;
-        }
-        if (!(rightMin <= x && x <= rightMax)) {
-            const float t = h * (x1 - rightMin) / rightRun;
-            cov = h - (x1 - rightMin) * t / 2;
-            return h - t;
-        }
-        const float next = h * (rightMax - x1) / rightRun;
-        cov = (before + next) / 2;
-        return next;
-    };
+    const BandColumns band{h, leftMin, leftMax, leftRun, rightMin, rightMax, rightRun};
 
     // Whole columns. Those left of the bounds are not written; the walk
     // starts at the bounds with the height the skipped columns reach.
@@ -358,11 +331,11 @@ void PolygonPainter::FillBand(EnginePixel* row, const EnginePixel* maskRow, SInt
     const float start = std::max(firstCeil, std::min(lb, xEnd));
     if (start > firstCeil) {
         float unused;
-        prev = column(start - 1, prev, unused);
+        prev = band.Column(start - 1, prev, unused);
         x = start;
     }
     for (SInt32 xi = SInt32(x); x < xEnd; x = float(++xi)) {
-        prev = column(x, prev, coverage);
+        prev = band.Column(x, prev, coverage);
         if (lb <= x && x < rb)
             WritePixel(row, maskRow, xi, weightOf(coverage));
     }

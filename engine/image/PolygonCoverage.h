@@ -98,4 +98,38 @@ private:
     float fRightBottom = 0;
 };
 
+// The whole pixel columns of one band of height h between a left edge that
+// runs across leftMin..leftMax and a right edge across rightMin..rightMax
+// (runs are the edges' horizontal extents). Column answers the height the
+// band reaches at the right side of column x, given the height before it,
+// and stores the column's covered area in cov.
+struct BandColumns {
+    float h, leftMin, leftMax, leftRun, rightMin, rightMax, rightRun;
+
+    float Column(float x, float before, float& cov) const {
+        const float x1 = x + 1;
+        if (leftMax != leftMin && leftMin <= x && x <= leftMax) {
+            if (x1 <= leftMax) {
+                const float next = h * (x1 - leftMin) / leftRun;
+                cov = (before + next) / 2;
+                return next;
+            }
+            cov = h - (h - before) * (leftMax - x) / 2;
+            return h;
+        }
+        if (!(rightMax != rightMin && rightMin <= x1 && x1 <= rightMax)) {
+            cov = h;
+            return h;
+        }
+        if (!(rightMin <= x && x <= rightMax)) {
+            const float t = h * (x1 - rightMin) / rightRun;
+            cov = h - (x1 - rightMin) * t / 2;
+            return h - t;
+        }
+        const float next = h * (rightMax - x1) / rightRun;
+        cov = (before + next) / 2;
+        return next;
+    }
+};
+
 ZKT_END_NAMESPACE

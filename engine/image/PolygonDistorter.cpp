@@ -294,32 +294,7 @@ void LineArea::Run() {
     }
 
     const float cappedRight = std::min(rightMax, rb);
-    const bool leftSloped = leftMax != leftMin;
-    const bool rightSloped = rightMax != rightMin;
-    auto column = [&](float x, float before, float& cov) {
-        const float x1 = x + 1;
-        if (leftSloped && leftMin <= x && x <= leftMax) {
-            if (x1 <= leftMax) {
-                const float next = h * (x1 - leftMin) / leftRun;
-                cov = (before + next) / 2;
-                return next;
-            }
-            cov = h - (h - before) * (leftMax - x) / 2;
-            return h;
-        }
-        if (!(rightSloped && rightMin <= x1 && x1 <= rightMax)) {
-            cov = h;
-            return h;
-        }
-        if (!(rightMin <= x && x <= rightMax)) {
-            const float t = h * (x1 - rightMin) / rightRun;
-            cov = h - (x1 - rightMin) * t / 2;
-            return h - t;
-        }
-        const float next = h * (rightMax - x1) / rightRun;
-        cov = (before + next) / 2;
-        return next;
-    };
+    const BandColumns band{h, leftMin, leftMax, leftRun, rightMin, rightMax, rightRun};
 
     // Whole columns; those left of the bounds are only walked over.
     const float xEnd = std::floor(cappedRight);
@@ -327,13 +302,13 @@ void LineArea::Run() {
     const float start = std::max(firstCeil, std::min(lb, xEnd));
     if (start > firstCeil) {
         float unused;
-        prev = column(start - 1, prev, unused);
+        prev = band.Column(start - 1, prev, unused);
         x = start;
     }
     if (x < xEnd) {
         SourcePoint leftTopPoint = boundary(x, true), leftBottomPoint = boundary(x, false);
         for (SInt32 xi = SInt32(x); x < xEnd; x = float(++xi)) {
-            prev = column(x, prev, coverage);
+            prev = band.Column(x, prev, coverage);
             const SourcePoint rightTopPoint = boundary(x + 1, true);
             const SourcePoint rightBottomPoint = boundary(x + 1, false);
             if (lb <= x && x < rb)

@@ -31,7 +31,7 @@ struct AEParamInfo;
 // The running host, as identified from the input record.
 enum AEHostType : UInt8 {
     kHostNone = 0,
-    kHostAE = 1,   // After Effects, spec major version below 11
+    kHostAE = 1,   // After Effects, interface major version below 11
     kHostAE11 = 2, // major version 11
     kHostAE12 = 3, // major version 12
     kHostAE13 = 4, // major version 13 or above

@@ -23,7 +23,7 @@ namespace {
 struct DialogState {
     HWND parent = nullptr;
     std::map<int, UINT> checks;
-    std::string spec; // the typed selection of a file dialog
+    std::string selection; // the typed selection of a file dialog
     // Modeless dialogs.
     DLGPROC proc = nullptr;
     std::map<int, std::string> items;
@@ -241,7 +241,7 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
         if (reply.value == ZKT_FILE_DIALOG_SELECT || reply.value == ZKT_FILE_DIALOG_OK) {
             {
                 Guard hold(gLock);
-                Dialogs()[frame].spec = reply.text;
+                Dialogs()[frame].selection = reply.text;
             }
             if (hooked)
                 Notify(ofn, frame, hook, CDN_SELCHANGE);
@@ -293,10 +293,10 @@ extern "C" LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     if (message == CDM_GETSPEC) {
-        const std::string& spec = it->second.spec;
-        if (lParam && wParam > spec.size())
-            std::memcpy(reinterpret_cast<char*>(lParam), spec.c_str(), spec.size() + 1);
-        return static_cast<LRESULT>(spec.size());
+        const std::string& selection = it->second.selection;
+        if (lParam && wParam > selection.size())
+            std::memcpy(reinterpret_cast<char*>(lParam), selection.c_str(), selection.size() + 1);
+        return static_cast<LRESULT>(selection.size());
     }
     return 0;
 }

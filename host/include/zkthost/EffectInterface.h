@@ -480,7 +480,7 @@ typedef struct PF_OutData {
     PF_Handle global_data;
     int32_t num_params;
     PF_Handle sequence_data;
-    int32_t flat_sdata_size; /* hosts of spec 11 and below read it */
+    int32_t flat_sdata_size; /* hosts of interface version 11 and below read it */
     PF_Handle frame_data;
     int32_t width;
     int32_t height;

@@ -89,10 +89,10 @@ void ExpectMatchGrain(const AEPiplHandler& pipl) {
 
     EXPECT_EQ(0x06008017u, pipl.GetGlobalFlags());
     EXPECT_FALSE(pipl.IsObsolete());
-    RPX_SpecVersion spec{0, 0};
-    EXPECT_TRUE(pipl.GetEffectSpecVersion(&spec));
-    EXPECT_EQ(11, spec.majorVersion);
-    EXPECT_EQ(6, spec.minorVersion);
+    RPX_SpecVersion interfaceVersion{0, 0};
+    EXPECT_TRUE(pipl.GetEffectSpecVersion(&interfaceVersion));
+    EXPECT_EQ(11, interfaceVersion.majorVersion);
+    EXPECT_EQ(6, interfaceVersion.minorVersion);
     RPX_PluginVersion version{};
     EXPECT_TRUE(pipl.GetPluginVersion(version));
     EXPECT_EQ(3, version.version);
@@ -160,10 +160,10 @@ TEST(AEPiplHandler, PropertiesAreFoundByKeyAlone) {
     unsigned char name[256];
     EXPECT_TRUE(pipl.GetName(name));
     EXPECT_EQ("Once", AEPiplHandler::StringText(name)); // the first one counts
-    RPX_SpecVersion spec{};
-    EXPECT_TRUE(pipl.GetEffectSpecVersion(&spec));
-    EXPECT_EQ(11, spec.majorVersion);
-    EXPECT_EQ(8, spec.minorVersion);
+    RPX_SpecVersion interfaceVersion{};
+    EXPECT_TRUE(pipl.GetEffectSpecVersion(&interfaceVersion));
+    EXPECT_EQ(11, interfaceVersion.majorVersion);
+    EXPECT_EQ(8, interfaceVersion.minorVersion);
     EXPECT_EQ("(none)", Copied(pipl, Code("none")));
 }
 
@@ -194,9 +194,9 @@ TEST(AEPiplHandler, MissingOrShortPropertiesAnswerFalse) {
     RPX_PluginVersion version{9, 9, 9, 9, 9};
     EXPECT_FALSE(pipl.GetPluginVersion(version)); // empty data
     EXPECT_EQ(9, version.version);
-    RPX_SpecVersion spec{9, 9};
-    EXPECT_FALSE(pipl.GetEffectSpecVersion(&spec));
-    EXPECT_EQ(9, spec.majorVersion);
+    RPX_SpecVersion interfaceVersion{9, 9};
+    EXPECT_FALSE(pipl.GetEffectSpecVersion(&interfaceVersion));
+    EXPECT_EQ(9, interfaceVersion.majorVersion);
     RPX_CFMCodeDesc code{};
     code.containerOffset = 9;
     EXPECT_FALSE(pipl.GetCFMCodeDesc(code));

@@ -116,14 +116,14 @@ TEST(FileDescriptor, CopiesOwnTheirPath) {
     c = FileDescriptor();
     EXPECT_FALSE(c.IsValid());
 
-    FSSpec spec;
-    a.GetFSSpec(spec);
-    const SInt16 volume = spec.vRefNum; // packed: read by value
-    const SInt32 folder = spec.parID;
+    FSSpec file;
+    a.GetFSSpec(file);
+    const SInt16 volume = file.vRefNum; // packed: read by value
+    const SInt32 folder = file.parID;
     EXPECT_EQ(0, volume);
     EXPECT_EQ(0, folder);
-    EXPECT_EQ("/two/b.txt", P(spec.name));
-    EXPECT_EQ("/two/b.txt", FullPath(FileDescriptor(spec)));
+    EXPECT_EQ("/two/b.txt", P(file.name));
+    EXPECT_EQ("/two/b.txt", FullPath(FileDescriptor(file)));
 }
 
 TEST(FileDescriptor, MakePathJoinsTheParts) {

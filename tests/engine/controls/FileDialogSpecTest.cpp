@@ -157,22 +157,22 @@ TEST_F(FileQueries, TheSaveDialogProposesTheNameAndKeepsItWhenCancelled) {
 TEST_F(FileQueries, SeveralFilesComeBackInTheDialogsOrder) {
     std::vector<std::string> list{"stale"};
     HandleStruct* path = FileDescriptor::NewPathBlock("/old/x.mov");
-    FileDialogSpec spec;
-    spec.filterID = 144;
+    FileDialogSpec request;
+    request.filterID = 144;
     Reply(ZKT_FILE_DIALOG_OK, "/m|a.mov|b.mov|c.mov");
-    EXPECT_TRUE(RunOpenFileDialog(spec, path, &list, false));
+    EXPECT_TRUE(RunOpenFileDialog(request, path, &list, false));
     EXPECT_EQ((std::vector<std::string>{"/m/a.mov", "/m/b.mov", "/m/c.mov"}), list);
     EXPECT_EQ(nullptr, path); // the descriptor is left empty
     EXPECT_EQ("/m", FileDialogFolder(kMediaFileType));
     EXPECT_EQ(DWORD(OFN_ALLOWMULTISELECT), LastDialog().flags & OFN_ALLOWMULTISELECT);
 
     Reply(ZKT_FILE_DIALOG_OK, "/m/|d.mov|e.mov");
-    EXPECT_TRUE(RunOpenFileDialog(spec, path, &list, false));
+    EXPECT_TRUE(RunOpenFileDialog(request, path, &list, false));
     EXPECT_EQ((std::vector<std::string>{"/m/d.mov", "/m/e.mov"}), list);
     Reply(ZKT_FILE_DIALOG_OK, "/n/one.mov");
-    EXPECT_TRUE(RunOpenFileDialog(spec, path, &list, false));
+    EXPECT_TRUE(RunOpenFileDialog(request, path, &list, false));
     EXPECT_EQ((std::vector<std::string>{"/n/one.mov"}), list);
-    EXPECT_FALSE(RunOpenFileDialog(spec, path, &list, false)); // cancelled
+    EXPECT_FALSE(RunOpenFileDialog(request, path, &list, false)); // cancelled
     EXPECT_EQ((std::vector<std::string>{"/n/one.mov"}), list);
 }
 
