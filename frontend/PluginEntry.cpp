@@ -4,6 +4,7 @@
 #include "LException.h"
 #include "ParamDescriptionOwner.h"
 #include "ResourceImp.h"
+#include "UTranslate.h"
 
 #include "zktport/Modules.h"
 
@@ -156,6 +157,8 @@ PF_Err RunPluginCall(const PluginCall& call, FilterShell* (*instantiate)(), SInt
                 gasket->Free8BitLibrary();
             } catch (...) {
             }
+            // The dictionary is read again on the next use.
+            UTranslate::ResetTranslations();
         }
     }
 

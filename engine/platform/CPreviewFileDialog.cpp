@@ -50,6 +50,46 @@ int CPreviewFileDialog::Run() {
     return chosen ? 1 : 2;
 }
 
+CPreviewSettingFileDialog::CPreviewSettingFileDialog(bool* checkFlag)
+    : fRecord{}, fOpen(0), fCheckFlag(checkFlag) {}
+
+CPreviewSettingFileDialog::CPreviewSettingFileDialog(bool save, const std::string& fileName,
+                                                     const std::string& defaultExtension,
+                                                     std::string& filter, HWND owner,
+                                                     bool* checkFlag)
+    : fRecord{}, fOpen(save ? 0 : 1), fFileName(fileName), fDefaultExtension(defaultExtension),
+      fCheckFlag(checkFlag) {
+    std::replace(filter.begin(), filter.end(), '|', '\0');
+    fRecord.lStructSize = sizeof(OPENFILENAMEA);
+    fRecord.hwndOwner = owner;
+    fRecord.hInstance = GetResourceInstance();
+    fRecord.lpstrFilter = filter.c_str();
+    fRecord.nFilterIndex = 2;
+    fRecord.lpstrFile = StringReserveBuffer(fFileName, kFileBufferSize);
+    fRecord.lpstrFile[kFileBufferSize - 1] = 0;
+    fRecord.nMaxFile = kFileBufferSize;
+    fRecord.lpstrDefExt = fDefaultExtension.c_str();
+    fRecord.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT |
+                    OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+    if (fOpen)
+        fRecord.Flags |= OFN_FILEMUSTEXIST;
+    fRecord.lCustData = reinterpret_cast<LPARAM>(this);
+    fRecord.lpfnHook = PreviewSettingDialogHook;
+    fRecord.lpTemplateName = "FILESAVESETTING";
+}
+
+int CPreviewSettingFileDialog::Run() {
+    HWND owner = fRecord.hwndOwner;
+    const bool disable = owner && IsWindowEnabled(owner);
+    if (disable)
+        EnableWindow(owner, FALSE);
+    const BOOL chosen = fOpen ? GetOpenFileNameA(&fRecord) : GetSaveFileNameA(&fRecord);
+    if (disable)
+        EnableWindow(owner, TRUE);
+    // Headless: there is no keyboard focus to give back afterwards.
+    return chosen ? 1 : 2;
+}
+
 uintptr_t PreviewFileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         const auto* record = reinterpret_cast<const OPENFILENAMEA*>(lParam);

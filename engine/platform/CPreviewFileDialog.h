@@ -48,14 +48,38 @@ private:
     std::string fDefaultExtension;
 };
 
-// The save-settings dialog as its hook and the check-flag calls see it: it
-// points to the caller's flag that check box 1009 edits.
+// The save-settings dialog: the system's dialog with the child template
+// "FILESAVESETTING" of the current resource module, whose check box 1009
+// edits the caller's flag through PreviewSettingDialogHook.
 class CPreviewSettingFileDialog {
 public:
-    explicit CPreviewSettingFileDialog(bool* checkFlag) : fCheckFlag(checkFlag) {}
+    // Only the flag, for a record the caller fills.
+    explicit CPreviewSettingFileDialog(bool* checkFlag);
+    // Every '|' of filter becomes a zero byte in place, as for
+    // CPreviewFileDialog; filter index 2, a 260-byte name buffer.
+    CPreviewSettingFileDialog(bool save, const std::string& fileName,
+                              const std::string& defaultExtension, std::string& filter, HWND owner,
+                              bool* checkFlag);
+    virtual ~CPreviewSettingFileDialog() = default;
+    CPreviewSettingFileDialog(const CPreviewSettingFileDialog&) = delete;
+    CPreviewSettingFileDialog& operator=(const CPreviewSettingFileDialog&) = delete;
+
+    // The open or save dialog, with the owner window disabled while it is
+    // shown (when it was enabled): 1 when a file was chosen, else 2.
+    virtual int Run();
+    virtual void OnHook() {}
+
+    OPENFILENAMEA& Record() { return fRecord; }
+    bool IsOpen() const { return fOpen != 0; }
     bool* CheckFlag() const { return fCheckFlag; }
 
+    static constexpr DWORD kFileBufferSize = 260;
+
 private:
+    OPENFILENAMEA fRecord;
+    SInt32 fOpen;
+    std::string fFileName;
+    std::string fDefaultExtension;
     bool* fCheckFlag;
 };
 

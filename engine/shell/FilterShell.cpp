@@ -1,5 +1,6 @@
 #include "FilterShell.h"
 
+#include "AEControl.h"
 #include "AEHost.h"
 #include "AlertBox.h"
 #include "KeyFrame.h"
@@ -9,7 +10,9 @@
 #include "StResPicture.h"
 #include "StringUtilities.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -115,6 +118,17 @@ bool IsSequenceCommand(SInt32 command) {
     return command >= PF_Cmd_SEQUENCE_SETUP && command <= PF_Cmd_SEQUENCE_SETDOWN;
 }
 
+// Truncated toward zero, within the 32-bit range.
+SInt32 ClampToSInt32(long double v) {
+    if (v != v)
+        return 0;
+    if (v <= INT32_MIN)
+        return INT32_MIN;
+    if (v >= INT32_MAX)
+        return INT32_MAX;
+    return static_cast<SInt32>(v);
+}
+
 const PF_EventContext* EventContext(void* extra) {
     auto* event = static_cast<PF_EventExtra*>(extra);
     return event ? event->context : nullptr;
@@ -210,6 +224,7 @@ FilterShell::FilterShell() = default;
 
 FilterShell::~FilterShell() {
     CheckinKeyframe();
+    DeleteControls();
     fKeyFrame.reset();
     fMatrix.reset();
     if (fSequenceLocked && fOutData && fOutData->sequence_data)
@@ -271,8 +286,8 @@ void FilterShell::Initialize(SInt32 command, PF_InData* inData, PF_OutData* outD
                             inData->downsample_x.den;
             long double h = static_cast<long double>(inData->height) * inData->downsample_y.num /
                             inData->downsample_y.den;
-            fPixelWidth = static_cast<SInt32>(w);
-            fPixelHeight = static_cast<SInt32>(h);
+            fPixelWidth = ClampToSInt32(w);
+            fPixelHeight = ClampToSInt32(h);
         } else if (params && params[0]) {
             fPixelWidth = params[0]->u.ld.width;
             fPixelHeight = params[0]->u.ld.height;
@@ -282,7 +297,7 @@ void FilterShell::Initialize(SInt32 command, PF_InData* inData, PF_OutData* outD
         const double ratio = static_cast<double>(inData->local_time_step) / step;
         fFieldRendering = std::fabs(ratio - 2.0) < 0.01 || xIsRunningAVX;
         if (fFieldRendering) {
-            fSecondField = (inData->current_time / step) % 2 != 0;
+            fSecondField = (int64_t(inData->current_time) / step) % 2 != 0;
             if (inData->time_scale != 0)
                 fFrameDuration = static_cast<float>(step) / static_cast<float>(inData->time_scale);
         }
@@ -295,6 +310,7 @@ void FilterShell::Initialize(SInt32 command, PF_InData* inData, PF_OutData* outD
         LockSequenceDataHandle(inData->sequence_data);
 
     fErrorStatus = 0;
+    AEControl::SetHostID(inData->appl_id);
     SetupStrings();
 }
 
@@ -342,9 +358,12 @@ SInt32 FilterShell::Dispatch() {
         return DoFrameSetup();
     case PF_Cmd_RENDER: {
         SInt32 result = DoRender();
-        const PF_EventContext* context = EventContext(fExtra);
-        if (fExtra && HasMotionTracker() && context && context->window_type == PF_Window_COMP)
-            HandleCompWindowEvent(static_cast<PF_EventExtra*>(fExtra));
+        // Only a motion tracker reads the render's extra argument as an event.
+        if (fExtra && HasMotionTracker()) {
+            const PF_EventContext* context = EventContext(fExtra);
+            if (context && context->window_type == PF_Window_COMP)
+                HandleCompWindowEvent(static_cast<PF_EventExtra*>(fExtra));
+        }
         return result;
     }
     case PF_Cmd_FRAME_SETDOWN:
@@ -467,9 +486,8 @@ SInt32 FilterShell::HandleFilterEvent() {
         PrepareParams();
         break;
     }
-    // The control at the event's host index handles the event; controls
-    // are not registered with this shell, so none does.
-    return 0;
+    AEControl* control = GetControlByParamIndex(fEventParamIndex);
+    return control ? control->HandleEvent(event) : 0;
 }
 
 bool FilterShell::ControlWasHit(SInt32) const {
@@ -506,40 +524,6 @@ SInt32 FilterShell::DoFrameSetdown() {
     if (!HasFrameSetup())
         return 0;
     return FrameSetdown(fOutData->frame_data);
-}
-
-SInt32 FilterShell::PrepareParams() {
-    // The effect builds its parameters once per shell. Control objects
-    // register themselves with the shell once the controls exist; until
-    // then an effect declares its parameters itself.
-    if (!fParamObjectsBuilt) {
-        fParamObjectsBuilt = true;
-        InitAllParamObjects();
-    }
-    return 0;
-}
-
-SInt32 FilterShell::ParamsSetup() {
-    SInt32 result = PrepareParams();
-    if (result != 0) {
-        fOutData->num_params = 1;
-        return result;
-    }
-    fOutData->num_params = fRegisteredParamCount;
-    return 0;
-}
-
-SInt32 FilterShell::HandleSupervisorControls() {
-    if (xIsRunningFCP || xIsRunningAVX || xIsRunningPRM)
-        return 0;
-    PrepareParams();
-    return HandleUserChangedSupervisorParameter();
-}
-
-SInt32 FilterShell::DoRender() {
-    // No render driver is built into the shell yet: there is no working
-    // world to render into.
-    return 512;
 }
 
 bool FilterShell::AppIsAE() const {

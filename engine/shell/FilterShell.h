@@ -17,7 +17,10 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class AECheckboxControl;
+class AEControl;
 class AEHost;
+class ShellLayer;
 class CPathGroup;
 class KeyFrame;
 class Matrix4;
@@ -258,7 +261,66 @@ public:
     SInt32 ParamsSetup();
     SInt32 HandleSupervisorControls();
     SInt32 DoRender();
+    void DoInitKeyFrame();
     void DoInitKeyFrame(KeyFrame*, SInt32) {}
+    virtual SInt32 Render(PixWorld& source, PixWorld& destination);
+    virtual SInt32 RenderInternal(PixWorld&, PixWorld&) { return 0; }
+    virtual bool RenderMotionTracker(PixWorld&, PixWorld&, unsigned long*, SInt16) {
+        return false;
+    }
+    ShellLayer* GetOutputLayer() const { return fOutputLayer; }
+    ShellLayer* GetSourceLayer() const { return fSourceLayer; }
+
+    // The control list: control index -> control, with host indexes.
+    SInt32 SetControl(SInt32 index, AEControl* control);
+    void InitializeControl(AEControl* control);
+    AEControl* GetControl(SInt32 index);
+    SInt32 GetControlNumber(SInt32 paramID) const;
+    bool ParameterHasAControl(UInt32 paramID) const;
+    AEControl* GetParamControl(SInt32 paramID);
+    SInt32 ResolveParamIndex(SInt32 index) const;
+    AEControl* GetControlByParamIndex(SInt32 hostIndex);
+    PF_ParamDef& GetParamDef(SInt32 hostIndex);
+    PF_ParamDef* GetParamDefPtr(SInt32 hostIndex) { return &GetParamDef(hostIndex); }
+    void MarkAsChanged(SInt32 hostIndex);
+    SInt32 AddParam(AEControl* control, PF_ParamDef& def);
+    SInt32 CheckoutControl(AEControl* control, SInt32 frame);
+    SInt32 CheckinControl(AEControl* control);
+    SInt32 RegisterCustomUI(PF_InData* inData, SInt32 events);
+    UInt32 GetInstanceID() const { return 0; }
+    void SuperviseParameterControl(SInt32 paramID);
+    bool ASupervisedControlHasChanged() const { return true; }
+    virtual SInt32 HandleDefaultSupervisorControls();
+    virtual void DisableControl(SInt32 index, PF_ParamDef* copies, const PF_ParamUtilsSuite1* suite,
+                                bool rename);
+    virtual void EnableControl(SInt32 index, PF_ParamDef* copies, const PF_ParamUtilsSuite1* suite,
+                               const char* name);
+    virtual void DisableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                  const PF_ParamUtilsSuite1* suite, bool rename);
+    virtual void EnableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                 const PF_ParamUtilsSuite1* suite, const char* name);
+    void SetBlackSeparator(SInt32 hostIndex, const PF_ParamUtilsSuite1* suite, bool on);
+    bool IsChecked(SInt32 index);
+    bool IsParameterChecked(SInt32 paramID);
+    bool IsPressed(SInt32 paramID);
+    SInt32 GetPopupSelection(SInt32 index);
+    SInt32 GetParameterPopup(SInt32 paramID);
+    float GetParamFloat(SInt32 paramID);
+    float GetParamX(SInt32 paramID);
+    float GetParamY(SInt32 paramID);
+    float GetControlAtTime(SInt32 index, float seconds);
+    float GetParamAtTime(SInt32 paramID, float seconds);
+    float GetControlAtFrame(SInt32 index, SInt32 frame);
+    SInt32 GetPopupControlAtFrame(SInt32 index, SInt32 frame, SInt32 count);
+    bool GetCheckBoxControlAtFrame(SInt32 index, SInt32 frame);
+    float GetFloatParam(UInt32 paramID);
+    float GetAngleParam(UInt32 paramID);
+    float GetPercentParam(UInt32 paramID);
+    SInt32 GetIntParam(UInt32 paramID);
+    bool GetBoolParam(UInt32 paramID);
+    UInt32 GetOption(UInt32 paramID);
+    void SetOption(UInt32 paramID, UInt32 value);
+    void SetParam(UInt32 paramID, float value);
     bool AppIsAE() const;
     bool IsNativeUnderFCP() const { return xIsRunningFCP; }
     SInt32 CheckAllHostIssues() { return 0; }
@@ -387,6 +449,7 @@ public:
 #undef ZKT_FILTER_NAME
 
 private:
+    void DeleteControls();
     SInt32 Dispatch();
     LiveSequenceBlock* LiveBlock() const;
     ShellRecord* LockedShellRecord() const;
@@ -432,6 +495,15 @@ private:
     float fFrameDuration = -1.0f;
     bool fFCPFieldCorrection = false;
     float fFCPFieldCorrectionOffset = 0.0f;
+
+    // Controls, owned; built once per shell by PrepareParams.
+    AEControl** fControls = nullptr;
+    SInt16 fControlCount = 0;
+    SInt32 fNextControlIndex = 0;
+    SInt32* fHostIndexes = nullptr;
+    PF_ParamDef fEmptyParamDef = {};
+    ShellLayer* fOutputLayer = nullptr;
+    ShellLayer* fSourceLayer = nullptr;
 
     static bool fStringsDone;
 };

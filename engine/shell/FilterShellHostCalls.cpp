@@ -12,6 +12,7 @@
 #include "XGWorld.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -114,7 +115,8 @@ LongPoint FilterShell::ExtentOriginOffset() const {
 SInt32 FilterShell::GetCurrentFrameNumber() const {
     if (fInData->current_time == 0 || fInData->time_step == 0)
         return 0;
-    return fInData->current_time / fInData->time_step;
+    const int64_t frame = int64_t(fInData->current_time) / fInData->time_step;
+    return static_cast<SInt32>(std::clamp<int64_t>(frame, INT32_MIN, INT32_MAX));
 }
 
 float FilterShell::GetTimeRatio() const {
@@ -308,11 +310,14 @@ float FilterShell::CorrectTimeForFCPFieldBug(float seconds) const {
 void FilterShell::GetTimesForInterpolation(float seconds, SInt32& t0, SInt32& t1,
                                            SInt32& remainder) const {
     const double product = static_cast<double>(seconds) * fInData->time_scale;
-    const SInt32 count = static_cast<SInt32>(product >= 0.0 ? product + 0.5 : product - 0.5);
-    const SInt32 step = GetTimeStep();
-    remainder = count % step;
-    t0 = count - remainder;
-    t1 = t0 + step;
+    const double rounded = product >= 0.0 ? product + 0.5 : product - 0.5;
+    const int64_t count = rounded >= INT32_MAX   ? INT32_MAX
+                          : rounded <= INT32_MIN ? INT32_MIN
+                                                 : static_cast<int64_t>(rounded);
+    const int64_t step = GetTimeStep();
+    remainder = static_cast<SInt32>(count % step);
+    t0 = static_cast<SInt32>(count - remainder);
+    t1 = static_cast<SInt32>(uint32_t(t0) + uint32_t(step));
 }
 
 bool FilterShell::CanMP() {

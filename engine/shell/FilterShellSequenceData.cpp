@@ -300,8 +300,8 @@ void FilterShell::Read(Stream& stream) {
 }
 
 SInt32 FilterShell::FlatFrameCount() const {
-    const SInt32 frames = fInData->total_time / GetTimeStep();
-    return std::max(frames, kFlatMinFrames);
+    const int64_t frames = int64_t(fInData->total_time) / GetTimeStep();
+    return static_cast<SInt32>(std::clamp<int64_t>(frames, kFlatMinFrames, INT32_MAX));
 }
 
 SInt32 FilterShell::DoSequenceFlatten() {

@@ -4,6 +4,8 @@
 #include "PixelDepth.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,8 @@
 namespace zkthost {
 
 namespace {
+
+std::atomic<bool> gUserAbort{false};
 
 EffectInstance* Instance(PF_ProgPtr ref) {
     return reinterpret_cast<EffectInstance*>(ref);
@@ -283,6 +287,40 @@ EffectInstance::EffectInstance(PF_EntryPoint entry, const HostOptions& options)
     std::memset(&fDefaultOutput, 0, sizeof fDefaultOutput);
 }
 
+void RequestUserAbort() {
+    gUserAbort = true;
+}
+
+void ClearUserAbort() {
+    gUserAbort = false;
+}
+
+bool EffectInstance::Interrupted() const {
+    return fInterrupted || gUserAbort;
+}
+
+void EffectInstance::FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) const {
+    auto it = fLayers.find(index);
+    if (it == fLayers.end() || !it->second)
+        return;
+    const int32_t step = fOptions.localTimeStep > 0 ? fOptions.localTimeStep : 1;
+    const auto frame = static_cast<int32_t>(std::floor(double(time) / double(step)));
+    const PF_LayerDef* world = it->second(frame, fOptions.deep);
+    const PF_Rect extent = layer.extent_hint;
+    if (!world) {
+        // Outside the clip: a layer with no pixels, which is no error.
+        layer.data = nullptr;
+        layer.layer_ref = nullptr;
+        return;
+    }
+    const int32_t dephault = layer.dephault;
+    layer = *world;
+    layer.dephault = dephault;
+    if (!layer.layer_ref)
+        layer.layer_ref = const_cast<PF_LayerDef*>(world);
+    (void)extent;
+}
+
 EffectInstance::~EffectInstance() {
     HostMemory::Instance().Dispose(fSequenceData);
     HostMemory::Instance().Dispose(fGlobalData);
@@ -337,6 +375,9 @@ void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
     layer.width = LayerSide(fOptions.width, fOptions.downsampleX);
     layer.height = LayerSide(fOptions.height, fOptions.downsampleY);
     layer.pix_aspect_ratio = fOptions.pixelAspect;
+    for (int32_t i = 0; i < int32_t(fCallParams.size()); ++i)
+        if (fCallParams[size_t(i)].param_type == PF_Param_LAYER)
+            FillLayer(i, fCurrentTime, fCallParams[size_t(i)].u.ld);
     fParamList.clear();
     for (PF_ParamDef& p : fCallParams)
         fParamList.push_back(&p);
@@ -418,6 +459,8 @@ PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* p
         param->u.ld.width = LayerSide(fOptions.width, fOptions.downsampleX);
         param->u.ld.height = LayerSide(fOptions.height, fOptions.downsampleY);
     }
+    if (param->param_type == PF_Param_LAYER)
+        FillLayer(index, time, param->u.ld);
     ++fOpenCheckouts;
     return 0;
 }
@@ -454,12 +497,12 @@ PF_Err EffectInstance::Progress(int32_t done, int32_t total) {
     ++fProgressReports;
     if (fAbortAfter >= 0 && fProgressReports > fAbortAfter)
         fInterrupted = true;
-    return fInterrupted ? kHostInterrupt : 0;
+    return Interrupted() ? kHostInterrupt : 0;
 }
 
 PF_Err EffectInstance::Abort() {
     fCalls.push_back(CallRecord{CallRecord::Abort, 0, 0, 0, {}});
-    return fInterrupted ? kHostInterrupt : 0;
+    return Interrupted() ? kHostInterrupt : 0;
 }
 
 PF_Err EffectInstance::UpdateParamUI(int32_t index, const PF_ParamDef* def) {

@@ -8,6 +8,8 @@
 #include "zkthost/EffectInterface.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,18 @@ struct HostOptions {
     int32_t width = 320; // the input layer
     int32_t height = 240;
     bool makerHost = false; // mark the records as the maker's own host's
+    bool deep = false;      // layers come at 16 bits per channel
 };
+
+// A layer parameter's image at a frame, at the depth asked (deep: 16 bits
+// per channel); null when the layer has no image then. The world stays
+// owned by the source.
+using LayerSource = std::function<const PF_LayerDef*(int32_t frame, bool deep)>;
+
+// The user's abort (Ctrl-C): every instance answers its progress and abort
+// callbacks with an interruption from then on.
+void RequestUserAbort();
+void ClearUserAbort();
 
 // The host's answer when the user interrupts; the engine's abort status.
 constexpr PF_Err kHostInterrupt = 517;
@@ -98,6 +111,8 @@ public:
     // The user interrupts after that many progress reports (-1: never).
     void AbortAfterProgress(int32_t reports) { fAbortAfter = reports; }
     void Interrupt() { fInterrupted = true; }
+    // Parameter index's images (a layer parameter, 0 the input layer).
+    void SetLayerSource(int32_t index, LayerSource source) { fLayers[index] = std::move(source); }
 
     const std::vector<CallRecord>& Calls() const { return fCalls; }
     void ClearCalls() { fCalls.clear(); }
@@ -116,6 +131,9 @@ public:
 private:
     void Prepare(int32_t command, PF_LayerDef* output);
     void Adopt(int32_t command, PF_Handle sentSequence);
+    // The layer parameter's world at a host time, from its source.
+    void FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) const;
+    bool Interrupted() const;
 
     PF_EntryPoint fEntry;
     HostOptions fOptions;
@@ -135,6 +153,7 @@ private:
     bool fInterrupted = false;
     int32_t fOpenCheckouts = 0;
     std::vector<CallRecord> fCalls;
+    std::map<int32_t, LayerSource> fLayers;
 };
 
 } // namespace zkthost

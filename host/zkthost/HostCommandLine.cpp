@@ -3,6 +3,13 @@
 #include "EffectInstance.h"
 #include "ParamReport.h"
 #include "PluginModule.h"
+#include "PngImage.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <memory>
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +28,8 @@ const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--json] COMMAND\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT        an effect's parameters (EFFECT: a file, or a name in the folder)\n"
-    "  render EFFECT ...    render frames (not available yet)\n";
+    "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames A-B] [--bpc 8|16]\n"
+    "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n";
 
 struct Settings {
     std::string pluginDir;
@@ -209,6 +217,379 @@ int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// A frame's file name: "####" or "%04d" become the frame number.
+std::string FramePath(const std::string& pattern, int32_t frame) {
+    char number[32];
+    const size_t hashes = pattern.find('#');
+    if (hashes != std::string::npos) {
+        size_t end = hashes;
+        while (end < pattern.size() && pattern[end] == '#')
+            ++end;
+        std::snprintf(number, sizeof number, "%0*d", int(end - hashes), frame);
+        return pattern.substr(0, hashes) + number + pattern.substr(end);
+    }
+    const size_t percent = pattern.find('%');
+    if (percent != std::string::npos && percent + 1 < pattern.size()) {
+        size_t end = percent + 1;
+        while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end])))
+            ++end;
+        if (end < pattern.size() && pattern[end] == 'd') {
+            const std::string format = pattern.substr(percent, end - percent + 1);
+            std::snprintf(number, sizeof number, format.c_str(), frame);
+            return pattern.substr(0, percent) + number + pattern.substr(end + 1);
+        }
+    }
+    return pattern;
+}
+
+bool IsSequence(const std::string& pattern) {
+    return FramePath(pattern, 0) != pattern;
+}
+
+void OnInterrupt(int) {
+    RequestUserAbort();
+}
+
+// One value of a --set: numbers for sliders, angles, checkboxes and popups
+// (1-based choice or its name), "R,G,B" for colours, "X,Y" for points.
+bool SetValue(PF_ParamDef& def, const std::string& text) {
+    auto number = [&](const std::string& t, double& v) {
+        char* end = nullptr;
+        v = std::strtod(t.c_str(), &end);
+        return end && *end == '\0' && end != t.c_str();
+    };
+    auto fixed = [](double v) { return PF_Fixed(std::lround(v * 65536.0)); };
+    double v = 0;
+    switch (def.param_type) {
+    case PF_Param_FIX_SLIDER:
+        if (!number(text, v))
+            return false;
+        def.u.fd.value = fixed(v);
+        return true;
+    case PF_Param_SLIDER:
+        if (!number(text, v))
+            return false;
+        def.u.sd.value = int32_t(std::lround(v));
+        return true;
+    case PF_Param_FLOAT_SLIDER:
+        if (!number(text, v))
+            return false;
+        def.u.fs.value = v;
+        return true;
+    case PF_Param_ANGLE:
+        if (!number(text, v))
+            return false;
+        def.u.ad.value = fixed(v);
+        return true;
+    case PF_Param_CHECKBOX:
+        if (text == "on" || text == "true")
+            v = 1;
+        else if (text == "off" || text == "false")
+            v = 0;
+        else if (!number(text, v))
+            return false;
+        def.u.bd.value = v != 0;
+        return true;
+    case PF_Param_POPUP: {
+        if (number(text, v)) {
+            if (v < 1 || v > def.u.pd.num_choices)
+                return false;
+            def.u.pd.value = int32_t(v);
+            return true;
+        }
+        std::string items = def.u.pd.namesptr ? def.u.pd.namesptr : "";
+        int32_t choice = 1;
+        size_t start = 0;
+        for (;;) {
+            const size_t bar = items.find('|', start);
+            if (Lower(items.substr(start, bar - start)) == Lower(text)) {
+                def.u.pd.value = choice;
+                return true;
+            }
+            if (bar == std::string::npos)
+                return false;
+            start = bar + 1;
+            ++choice;
+        }
+    }
+    case PF_Param_COLOR: {
+        int r = 0, g = 0, b = 0;
+        char tail = 0;
+        if (std::sscanf(text.c_str(), "%d,%d,%d%c", &r, &g, &b, &tail) != 3 || r < 0 || r > 255 ||
+            g < 0 || g > 255 || b < 0 || b > 255)
+            return false;
+        def.u.cd.value = PF_Pixel{255, uint8_t(r), uint8_t(g), uint8_t(b)};
+        return true;
+    }
+    case PF_Param_POINT: {
+        double x = 0, y = 0;
+        char tail = 0;
+        if (std::sscanf(text.c_str(), "%lf,%lf%c", &x, &y, &tail) != 2)
+            return false;
+        def.u.td.x_value = fixed(x);
+        def.u.td.y_value = fixed(y);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// NAME=VALUE or NAME=VALUE@FRAME;VALUE@FRAME... (keyframes; ';' or ',' between
+// keys when the value itself has no comma).
+bool ApplySet(EffectInstance& instance, const std::string& assignment, std::ostream& err,
+              int32_t& changed) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        err << "zkt-host: --set takes NAME=VALUE, not " << assignment << "\n";
+        return false;
+    }
+    const std::string name = Lower(assignment.substr(0, eq));
+    const std::string value = assignment.substr(eq + 1);
+    ParamTimeline& params = instance.Params();
+    int32_t index = -1;
+    for (int32_t i = 1; i < params.Count(); ++i)
+        if (Lower(params.Definition(i).name) == name) {
+            index = i;
+            break;
+        }
+    if (index < 0) {
+        err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq) << "\n";
+        return false;
+    }
+    const int32_t step = instance.Options().timeStep > 0 ? instance.Options().timeStep : 1;
+    if (value.find('@') == std::string::npos) {
+        PF_ParamDef def = params.Definition(index);
+        if (!SetValue(def, value)) {
+            err << "zkt-host: bad value " << value << " for " << params.Definition(index).name
+                << "\n";
+            return false;
+        }
+        params.Definition(index) = def;
+    } else {
+        const char separator = value.find(';') != std::string::npos ? ';' : ',';
+        size_t start = 0;
+        while (start <= value.size()) {
+            const size_t end = value.find(separator, start);
+            std::string key = value.substr(start, end - start);
+            size_t at = key.rfind('@');
+            // Colours and points have commas of their own: join up to the '@'.
+            size_t next = end;
+            while (at == std::string::npos && next != std::string::npos) {
+                const size_t more = value.find(separator, next + 1);
+                key = value.substr(start, more - start);
+                at = key.rfind('@');
+                next = more;
+            }
+            char* tail = nullptr;
+            const long frame =
+                at == std::string::npos ? 0 : std::strtol(key.c_str() + at + 1, &tail, 10);
+            PF_ParamDef def = params.Definition(index);
+            if (at == std::string::npos || !tail || *tail || !SetValue(def, key.substr(0, at))) {
+                err << "zkt-host: bad keyframe " << key << " for " << params.Definition(index).name
+                    << "\n";
+                return false;
+            }
+            params.SetKeyframe(index, int32_t(frame) * step, def);
+            if (next == std::string::npos)
+                break;
+            start = next + 1;
+        }
+    }
+    changed = index;
+    return true;
+}
+
+int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
+    std::string input, output, frames;
+    int bpc = 16;
+    std::vector<std::string> sets;
+    const std::vector<std::string>& w = settings.words;
+    if (w.size() < 2) {
+        err << "zkt-host: render needs an effect\n" << kUsage;
+        return 2;
+    }
+    for (size_t i = 2; i < w.size(); ++i) {
+        auto next = [&](std::string& v) {
+            if (i + 1 >= w.size()) {
+                err << "zkt-host: " << w[i] << " needs a value\n";
+                return false;
+            }
+            v = w[++i];
+            return true;
+        };
+        std::string v;
+        if (w[i] == "-i") {
+            if (!next(input))
+                return 2;
+        } else if (w[i] == "-o") {
+            if (!next(output))
+                return 2;
+        } else if (w[i] == "--frames") {
+            if (!next(frames))
+                return 2;
+        } else if (w[i] == "--set") {
+            if (!next(v))
+                return 2;
+            sets.push_back(v);
+        } else if (w[i] == "--bpc") {
+            if (!next(v))
+                return 2;
+            if (v != "8" && v != "16") {
+                err << "zkt-host: --bpc takes 8 or 16\n";
+                return 2;
+            }
+            bpc = std::stoi(v);
+        } else {
+            err << "zkt-host: unknown render argument " << w[i] << "\n";
+            return 2;
+        }
+    }
+    if (input.empty() || output.empty()) {
+        err << "zkt-host: render needs -i IN and -o OUT\n";
+        return 2;
+    }
+    int32_t first = 0, last = 0;
+    if (!frames.empty()) {
+        int a = 0, b = 0;
+        char tail = 0;
+        const int n = std::sscanf(frames.c_str(), "%d-%d%c", &a, &b, &tail);
+        if (n == 1)
+            b = a;
+        if ((n != 1 && n != 2) || a < 0 || b < a) {
+            err << "zkt-host: --frames takes A-B with 0 <= A <= B\n";
+            return 2;
+        }
+        first = a, last = b;
+    }
+    if (last > first && !IsSequence(output)) {
+        err << "zkt-host: several frames need an output pattern (#### or %04d)\n";
+        return 2;
+    }
+    const std::string file = FindEffect(w[1], settings.pluginDir);
+    if (file.empty()) {
+        err << "zkt-host: no effect " << w[1] << " in " << settings.pluginDir << "\n";
+        return 1;
+    }
+    // The input: one frame for every time, or one file per frame.
+    std::map<int32_t, std::unique_ptr<PngFrame>> images;
+    auto load = [&](int32_t frame) -> PngFrame* {
+        const int32_t key = IsSequence(input) ? frame : 0;
+        auto it = images.find(key);
+        if (it != images.end())
+            return it->second.get();
+        auto image = std::make_unique<PngFrame>();
+        std::string error;
+        std::error_code ec;
+        const std::string path = FramePath(input, frame);
+        if (IsSequence(input) && !fs::exists(path, ec))
+            return images.emplace(key, nullptr).first->second.get();
+        if (!image->Read(path, error)) {
+            err << "zkt-host: " << error << "\n";
+            return images.emplace(key, nullptr).first->second.get();
+        }
+        return images.emplace(key, std::move(image)).first->second.get();
+    };
+    PngFrame* firstImage = load(first);
+    if (!firstImage) {
+        err << "zkt-host: no input image " << FramePath(input, first) << "\n";
+        return 1;
+    }
+    PluginModule module(file);
+    if (!module.Loaded()) {
+        err << "zkt-host: " << module.Error() << "\n";
+        return 1;
+    }
+    HostOptions options = settings.host;
+    options.width = firstImage->Width();
+    options.height = firstImage->Height();
+    options.deep = bpc == 16;
+    options.duration = std::max(options.duration, (last + 1) * options.timeStep);
+    EffectInstance instance(module.Entry(), options);
+    instance.SetLayerSource(0, [&](int32_t frame, bool deep) -> const PF_LayerDef* {
+        PngFrame* image = load(frame);
+        return image ? image->World(deep) : nullptr;
+    });
+    ClearUserAbort();
+    auto previous = std::signal(SIGINT, OnInterrupt);
+    int code = 0;
+    auto fail = [&](const char* what, PF_Err e) {
+        err << "zkt-host: " << what << " failed with status " << e;
+        const std::string message = instance.ReturnMessage();
+        if (!message.empty())
+            err << ": " << message;
+        err << "\n";
+        code = 1;
+    };
+    auto warn = [&]() {
+        if (instance.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
+            err << "zkt-host: " << instance.ReturnMessage() << "\n";
+    };
+    PF_Err e = instance.Send(PF_Cmd_GLOBAL_SETUP);
+    if (e) {
+        fail("global set-up", e);
+        std::signal(SIGINT, previous);
+        return code;
+    }
+    if ((e = instance.Send(PF_Cmd_PARAMS_SETUP)) || (e = instance.Send(PF_Cmd_SEQUENCE_SETUP))) {
+        fail("set-up", e);
+    }
+    for (const std::string& assignment : sets) {
+        if (code)
+            break;
+        int32_t changed = -1;
+        if (!ApplySet(instance, assignment, err, changed)) {
+            code = 2;
+            break;
+        }
+        PF_Err change = instance.Send(PF_Cmd_USER_CHANGED_PARAM);
+        if (!change)
+            change = instance.Send(PF_Cmd_UPDATE_PARAMS_UI);
+        if (change)
+            fail("parameter change", change);
+    }
+    const int32_t total = last - first + 1;
+    for (int32_t frame = first; code == 0 && frame <= last; ++frame) {
+        instance.SetCurrentTime(frame * options.timeStep);
+        if ((e = instance.Send(PF_Cmd_FRAME_SETUP))) {
+            fail("frame set-up", e);
+            break;
+        }
+        int32_t width =
+            instance.LastOutData().width > 0 ? instance.LastOutData().width : options.width;
+        int32_t height =
+            instance.LastOutData().height > 0 ? instance.LastOutData().height : options.height;
+        PF_LayerDef world = {};
+        if ((e = HostUtilities().new_world(nullptr, width, height,
+                                           bpc == 16 ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world))) {
+            fail("new output world", e);
+            break;
+        }
+        e = instance.Send(PF_Cmd_RENDER, nullptr, &world);
+        warn();
+        if (e) {
+            fail("render", e);
+        } else {
+            std::string error;
+            if (!PngFrame::Write(FramePath(output, frame), world, error)) {
+                err << "zkt-host: " << error << "\n";
+                code = 1;
+            }
+        }
+        HostUtilities().dispose_world(nullptr, &world);
+        if (code == 0 && (e = instance.Send(PF_Cmd_FRAME_SETDOWN)))
+            fail("frame set-down", e);
+        if (total > 1)
+            err << "\rzkt-host: rendered frame " << (frame - first + 1) << " of " << total
+                << (frame == last ? "\n" : "") << std::flush;
+    }
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    std::signal(SIGINT, previous);
+    (void)out;
+    return code;
+}
+
 } // namespace
 
 int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -224,10 +605,8 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return List(settings, out, err);
     if (command == "params")
         return Params(settings, out, err);
-    if (command == "render") {
-        err << "zkt-host: render is not available yet: this build has no render driver\n";
-        return 2;
-    }
+    if (command == "render")
+        return Render(settings, out, err);
     err << "zkt-host: unknown command " << command << "\n" << kUsage;
     return 2;
 }

@@ -1,14 +1,20 @@
 #include "zktport/Dialogs.h"
 
+#include "Utf8.h"
+
 #include "zktport/DeviceContext.h"
 #include "zktport/LastError.h"
+#include "zktport/Messages.h"
 #include "zktport/Replies.h"
 #include "zktport/Resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,11 @@ struct DialogState {
     HWND parent = nullptr;
     std::map<int, UINT> checks;
     std::string spec; // the typed selection of a file dialog
+    // Modeless dialogs.
+    DLGPROC proc = nullptr;
+    std::map<int, std::string> items;
+    bool modeless = false;
+    uint64_t serial = 0; // creation order
 };
 
 std::recursive_mutex gLock;
@@ -29,6 +40,66 @@ std::map<HWND, DialogState>& Dialogs() {
 }
 
 thread_local DWORD tExtendedError = 0;
+thread_local std::deque<MSG> tQueue;
+
+uint64_t gSerial = 0;
+
+std::set<HWND>& Disabled() {
+    static auto* windows = new std::set<HWND>;
+    return *windows;
+}
+
+std::set<HWND>& Visible() {
+    static auto* windows = new std::set<HWND>;
+    return *windows;
+}
+
+bool IsPlainWindow(HWND w) {
+    RECT r;
+    return w && GetClientRect(w, &r);
+}
+
+bool IsDialog(HWND w) {
+    Guard hold(gLock);
+    return Dialogs().count(w) != 0;
+}
+
+DLGPROC ProcOf(HWND w) {
+    Guard hold(gLock);
+    auto it = Dialogs().find(w);
+    return it == Dialogs().end() ? nullptr : it->second.proc;
+}
+
+HWND NewestModeless() {
+    Guard hold(gLock);
+    HWND newest = nullptr;
+    uint64_t serial = 0;
+    for (const auto& d : Dialogs()) {
+        if (d.second.modeless && d.second.serial >= serial) {
+            newest = d.first;
+            serial = d.second.serial;
+        }
+    }
+    return newest;
+}
+
+// Items of a template: 16-bit little-endian ID, zero-terminated text.
+bool ParseTemplate(const uint8_t* data, size_t size, std::map<int, std::string>& items) {
+    size_t at = 0;
+    while (at < size) {
+        if (size - at < 2)
+            return false;
+        const int id = data[at] | (data[at + 1] << 8);
+        at += 2;
+        const void* end = std::memchr(data + at, 0, size - at);
+        if (!end)
+            return false;
+        const size_t length = static_cast<const uint8_t*>(end) - (data + at);
+        items[id] = std::string(reinterpret_cast<const char*>(data + at), length);
+        at += length + 1;
+    }
+    return true;
+}
 
 HWND NewDialog(HWND parent) {
     HWND w = zkt_create_window(1, 1);
@@ -41,6 +112,8 @@ void DestroyDialog(HWND w) {
     {
         Guard hold(gLock);
         Dialogs().erase(w);
+        Disabled().erase(w);
+        Visible().erase(w);
     }
     zkt_destroy_window(w);
 }
@@ -97,7 +170,48 @@ bool Store(OPENFILENAMEA* ofn, const std::string& choice) {
     return true;
 }
 
-BOOL RunFileDialog(OPENFILENAMEA* ofn) {
+bool gSeenAny = false;
+ZktFileDialogSeen gSeen;
+
+void CopySeen(char* out, const char* text, size_t length) {
+    const size_t n = text ? zktport::Utf8Cut(text, length, ZKT_FILE_DIALOG_TEXT_MAX - 1) : 0;
+    if (n)
+        std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+void CopySeen(char* out, const char* text) {
+    CopySeen(out, text, text ? std::strlen(text) : 0);
+}
+
+void RecordSeen(const OPENFILENAMEA* ofn, bool save) {
+    ZktFileDialogSeen seen{};
+    seen.save = save;
+    seen.flags = ofn->Flags;
+    seen.filterIndex = ofn->nFilterIndex;
+    seen.owner = ofn->hwndOwner;
+    seen.ownerEnabled = ofn->hwndOwner ? IsWindowEnabled(ofn->hwndOwner) : TRUE;
+    // The filter list ends at its first empty string.
+    std::string filter;
+    for (const char* f = ofn->lpstrFilter; f && *f && filter.size() < ZKT_FILE_DIALOG_TEXT_MAX;
+         f += std::strlen(f) + 1) {
+        filter += f;
+        filter += '|';
+    }
+    CopySeen(seen.filter, filter.data(), filter.size());
+    if (ofn->lpstrFile)
+        CopySeen(seen.fileName, ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+    CopySeen(seen.initialDir, ofn->lpstrInitialDir);
+    CopySeen(seen.defaultExtension, ofn->lpstrDefExt);
+    if ((ofn->Flags & OFN_ENABLETEMPLATE) && ofn->lpTemplateName &&
+        !IS_INTRESOURCE(ofn->lpTemplateName))
+        CopySeen(seen.templateName, ofn->lpTemplateName);
+    Guard hold(gLock);
+    gSeen = seen;
+    gSeenAny = true;
+}
+
+BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
     tExtendedError = 0;
     if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEA)) {
         tExtendedError = CDERR_STRUCTSIZE;
@@ -107,6 +221,7 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn) {
         tExtendedError = CDERR_INITIALIZATION;
         return FALSE;
     }
+    RecordSeen(ofn, save);
     if ((ofn->Flags & OFN_ENABLETEMPLATE) &&
         !FindResourceA(ofn->hInstance, ofn->lpTemplateName, RT_DIALOG)) {
         tExtendedError = CDERR_FINDRESFAILURE;
@@ -151,11 +266,19 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn) {
 } // namespace
 
 extern "C" BOOL GetOpenFileNameA(OPENFILENAMEA* dialog) {
-    return RunFileDialog(dialog);
+    return RunFileDialog(dialog, false);
 }
 
 extern "C" BOOL GetSaveFileNameA(OPENFILENAMEA* dialog) {
-    return RunFileDialog(dialog);
+    return RunFileDialog(dialog, true);
+}
+
+extern "C" int zkt_last_file_dialog(ZktFileDialogSeen* out) {
+    Guard hold(gLock);
+    if (!gSeenAny || !out)
+        return 0;
+    *out = gSeen;
+    return 1;
 }
 
 extern "C" DWORD CommDlgExtendedError(void) {
@@ -202,4 +325,189 @@ extern "C" UINT IsDlgButtonChecked(HWND dialog, int id) {
         return BST_UNCHECKED;
     auto check = it->second.checks.find(id);
     return check == it->second.checks.end() ? UINT(BST_UNCHECKED) : check->second;
+}
+
+extern "C" HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner,
+                                   DLGPROC proc, LPARAM param) {
+    HRSRC resource = FindResourceA(instance, templateName, RT_DIALOG);
+    if (!resource)
+        return nullptr;
+    const auto* data = static_cast<const uint8_t*>(LoadResource(instance, resource));
+    const DWORD size = SizeofResource(instance, resource);
+    std::map<int, std::string> items;
+    if ((size > 0 && !data) || !ParseTemplate(data, size, items)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    HWND w = NewDialog(owner);
+    {
+        Guard hold(gLock);
+        DialogState& d = Dialogs()[w];
+        d.proc = proc;
+        d.items = std::move(items);
+        d.modeless = true;
+        d.serial = ++gSerial;
+    }
+    if (proc)
+        proc(w, WM_INITDIALOG, 0, param);
+    return w;
+}
+
+extern "C" UINT GetDlgItemTextA(HWND dialog, int id, char* out, int size) {
+    Guard hold(gLock);
+    auto it = Dialogs().find(dialog);
+    if (out && size > 0)
+        out[0] = 0;
+    if (it == Dialogs().end()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    auto item = it->second.items.find(id);
+    if (item == it->second.items.end()) {
+        SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+        return 0;
+    }
+    if (!out || size <= 0)
+        return 0;
+    const std::string& text = item->second;
+    const size_t n = zktport::Utf8Cut(text.data(), text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+    return static_cast<UINT>(n);
+}
+
+extern "C" BOOL SetDlgItemTextA(HWND dialog, int id, const char* text) {
+    Guard hold(gLock);
+    auto it = Dialogs().find(dialog);
+    if (it == Dialogs().end()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    auto item = it->second.items.find(id);
+    if (item == it->second.items.end()) {
+        SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+        return FALSE;
+    }
+    item->second = text ? text : "";
+    return TRUE;
+}
+
+extern "C" BOOL IsWindow(HWND window) {
+    return IsDialog(window) || IsPlainWindow(window);
+}
+
+extern "C" BOOL DestroyWindow(HWND window) {
+    if (IsDialog(window)) {
+        if (DLGPROC proc = ProcOf(window))
+            proc(window, WM_DESTROY, 0, 0);
+        DestroyDialog(window);
+        return TRUE;
+    }
+    if (!IsPlainWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    {
+        Guard hold(gLock);
+        Disabled().erase(window);
+        Visible().erase(window);
+    }
+    zkt_destroy_window(window);
+    return TRUE;
+}
+
+extern "C" BOOL ShowWindow(HWND window, int command) {
+    if (!IsWindow(window))
+        return FALSE;
+    Guard hold(gLock);
+    const BOOL was = Visible().count(window) ? TRUE : FALSE;
+    if (command == SW_HIDE)
+        Visible().erase(window);
+    else
+        Visible().insert(window);
+    return was;
+}
+
+extern "C" BOOL IsWindowVisible(HWND window) {
+    Guard hold(gLock);
+    return Visible().count(window) ? TRUE : FALSE;
+}
+
+extern "C" BOOL UpdateWindow(HWND window) {
+    return IsWindow(window);
+}
+
+extern "C" BOOL EnableWindow(HWND window, BOOL enable) {
+    if (!IsWindow(window))
+        return FALSE;
+    Guard hold(gLock);
+    const BOOL wasDisabled = Disabled().count(window) ? TRUE : FALSE;
+    if (enable)
+        Disabled().erase(window);
+    else
+        Disabled().insert(window);
+    return wasDisabled;
+}
+
+extern "C" BOOL IsWindowEnabled(HWND window) {
+    if (!IsWindow(window))
+        return FALSE;
+    Guard hold(gLock);
+    return Disabled().count(window) ? FALSE : TRUE;
+}
+
+extern "C" BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{};
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    tQueue.push_back(m);
+    return TRUE;
+}
+
+extern "C" void PostQuitMessage(int exitCode) {
+    PostMessageA(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
+
+extern "C" BOOL PeekMessageA(MSG* msg, HWND window, UINT, UINT, UINT remove) {
+    auto matches = [window](const MSG& m) {
+        return !window || m.hwnd == window || m.message == WM_QUIT;
+    };
+    auto found = std::find_if(tQueue.begin(), tQueue.end(), matches);
+    if (found == tQueue.end()) {
+        HWND newest = NewestModeless();
+        ZktReply reply;
+        if (newest && (!window || window == newest) &&
+            zkt_PopReply(ZKT_REPLY_DIALOG_COMMAND, &reply)) {
+            PostMessageA(newest, WM_COMMAND, MAKEWPARAM(reply.value, BN_CLICKED), 0);
+            found = tQueue.end() - 1;
+        }
+    }
+    if (found == tQueue.end())
+        return FALSE;
+    if (msg)
+        *msg = *found;
+    if (remove & PM_REMOVE)
+        tQueue.erase(found);
+    return TRUE;
+}
+
+extern "C" BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
+
+extern "C" LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg)
+        return 0;
+    DLGPROC proc = ProcOf(msg->hwnd);
+    return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
+}
+
+extern "C" BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
+    if (!msg || !dialog || msg->hwnd != dialog || !IsDialog(dialog))
+        return FALSE;
+    if (DLGPROC proc = ProcOf(dialog))
+        proc(dialog, msg->message, msg->wParam, msg->lParam);
+    return TRUE;
 }

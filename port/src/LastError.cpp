@@ -22,6 +22,34 @@ const char* KnownText(uint32_t code) {
         return "Not enough memory resources are available to process this command.";
     case ERROR_OUTOFMEMORY:
         return "Not enough storage is available to complete this operation.";
+    case ERROR_NO_MORE_FILES:
+        return "There are no more files.";
+    case ERROR_WRITE_FAULT:
+        return "The system cannot write to the specified device.";
+    case ERROR_READ_FAULT:
+        return "The system cannot read from the specified device.";
+    case ERROR_GEN_FAILURE:
+        return "A device attached to the system is not functioning.";
+    case ERROR_SHARING_VIOLATION:
+        return "The process cannot access the file because it is being used by another process.";
+    case ERROR_FILE_EXISTS:
+        return "The file exists.";
+    case ERROR_DISK_FULL:
+        return "There is not enough space on the disk.";
+    case ERROR_INVALID_NAME:
+        return "The filename, directory name, or volume label syntax is incorrect.";
+    case ERROR_NEGATIVE_SEEK:
+        return "An attempt was made to move the file pointer before the beginning of the file.";
+    case ERROR_ALREADY_EXISTS:
+        return "Cannot create a file when that file already exists.";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "The filename or extension is too long.";
+    case ERROR_DIRECTORY:
+        return "The directory name is invalid.";
+    case ERROR_NO_UNICODE_TRANSLATION:
+        return "No mapping for the Unicode character exists in the target multi-byte code page.";
+    case ERROR_CONTROL_ID_NOT_FOUND:
+        return "Control ID not found.";
     case ERROR_INVALID_PARAMETER:
         return "The parameter is incorrect.";
     case ERROR_INVALID_ADDRESS:
@@ -63,9 +91,13 @@ const char* KnownText(uint32_t code) {
 
 } // namespace
 
-extern "C" uint32_t GetLastError(void) { return tLastError; }
+extern "C" uint32_t GetLastError(void) {
+    return tLastError;
+}
 
-extern "C" void SetLastError(uint32_t error) { tLastError = error; }
+extern "C" void SetLastError(uint32_t error) {
+    tLastError = error;
+}
 
 extern "C" size_t zkt_format_system_message(uint32_t code, char* buffer, size_t size) {
     const char* text = KnownText(code);

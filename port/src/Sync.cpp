@@ -1,5 +1,7 @@
 #include "zktport/Sync.h"
 
+#include "FileHandles.h"
+
 #include "zktport/LastError.h"
 
 #include <algorithm>
@@ -282,6 +284,8 @@ extern "C" BOOL CloseHandle(HANDLE object) {
         std::lock_guard<std::mutex> hold(t.lock);
         auto it = t.objects.find(object);
         if (it == t.objects.end()) {
+            if (zktport::CloseFileHandle(object))
+                return TRUE;
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }

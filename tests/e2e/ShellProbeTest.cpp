@@ -339,7 +339,7 @@ TEST(ZktHost, ListAndParamsOnThePluginFolder) {
     out.str("");
     err.str("");
     EXPECT_EQ(2, RunHostCommandLine({"render", "ZKT ShellProbe"}, out, err));
-    EXPECT_NE(std::string::npos, err.str().find("not available yet"));
+    EXPECT_NE(std::string::npos, err.str().find("needs -i IN and -o OUT"));
 }
 
 } // namespace

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         harness::Reset();
         fDepth = gFilterIDStack().size();
-        fPixels.assign(4 * 4 * 4, 0);
+        fPixels.assign(4 * 4 * 8, 0); // room for a deep world too
         fEightBit = {};
         fEightBit.width = 4;
         fEightBit.height = 4;
@@ -151,6 +151,7 @@ TEST_F(PluginEntry, RendersTheGasketDoesNotTakeAreRenderedHere) {
     // Deep worlds and worlds without pixels never reach the gasket.
     gasket.calls.clear();
     fEightBit.world_flags = PF_WorldFlag_DEEP;
+    fEightBit.rowbytes = 32;
     fHost.Send(PF_Cmd_RENDER, nullptr, &fEightBit);
     fEightBit.world_flags = 0;
     fEightBit.data = nullptr;

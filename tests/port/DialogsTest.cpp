@@ -1,9 +1,14 @@
+#include "zktport/DeviceContext.h"
 #include "zktport/Dialogs.h"
+#include "zktport/LastError.h"
+#include "zktport/Messages.h"
 #include "zktport/Replies.h"
+#include "zktport/Resources.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,107 @@ TEST_F(Dialogs, HooksAskForTheTypedSelection) {
     EXPECT_EQ(10, gSpecLength);
     EXPECT_EQ("", gSpec);
     EXPECT_EQ(0u, zkt_PendingReplies(ZKT_REPLY_FILE_DIALOG));
+}
+
+} // namespace
+
+namespace {
+
+struct Seen {
+    std::vector<UINT> messages;
+    std::vector<WPARAM> wParams;
+    LPARAM initParam = 0;
+};
+Seen* gSeen = nullptr;
+
+INT_PTR RecordingProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    gSeen->messages.push_back(message);
+    gSeen->wParams.push_back(wParam);
+    if (message == WM_INITDIALOG)
+        gSeen->initParam = lParam;
+    return message == WM_INITDIALOG;
+}
+
+TEST(ModelessDialogs, ItemsComeFromTheTemplate) {
+    Seen seen;
+    gSeen = &seen;
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(900), nullptr, RecordingProc, 77);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(std::vector<UINT>{WM_INITDIALOG}, seen.messages);
+    EXPECT_EQ(77, seen.initParam);
+    char text[64];
+    EXPECT_EQ(16u, GetDlgItemTextA(dialog, 100, text, sizeof text));
+    EXPECT_STREQ("Searching for %s", text);
+    EXPECT_EQ(3u, GetDlgItemTextA(dialog, 100, text, 4));
+    EXPECT_STREQ("Sea", text);
+    EXPECT_TRUE(SetDlgItemTextA(dialog, 100, "Searching for a.zkp"));
+    GetDlgItemTextA(dialog, 100, text, sizeof text);
+    EXPECT_STREQ("Searching for a.zkp", text);
+    EXPECT_EQ(0u, GetDlgItemTextA(dialog, 101, text, sizeof text));
+    EXPECT_EQ(uint32_t(ERROR_CONTROL_ID_NOT_FOUND), GetLastError());
+    EXPECT_FALSE(SetDlgItemTextA(dialog, 101, "x"));
+
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_FALSE(ShowWindow(dialog, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_TRUE(UpdateWindow(dialog));
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_TRUE(DestroyWindow(dialog));
+    EXPECT_EQ(UINT(WM_DESTROY), seen.messages.back());
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(DestroyWindow(dialog));
+    gSeen = nullptr;
+
+    EXPECT_EQ(nullptr, CreateDialogParamA(nullptr, MAKEINTRESOURCEA(950), nullptr, nullptr, 0));
+    EXPECT_EQ(uint32_t(ERROR_RESOURCE_NAME_NOT_FOUND), GetLastError());
+    EXPECT_EQ(nullptr, CreateDialogParamA(nullptr, MAKEINTRESOURCEA(901), nullptr, nullptr, 0));
+    EXPECT_EQ(uint32_t(ERROR_INVALID_DATA), GetLastError());
+    HWND empty = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(899), nullptr, nullptr, 0);
+    EXPECT_NE(nullptr, empty);
+    DestroyWindow(empty);
+}
+
+TEST(ModelessDialogs, ScriptedClicksArriveThroughTheQueue) {
+    zkt_ClearReplies(nullptr);
+    Seen seen;
+    gSeen = &seen;
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(900), nullptr, RecordingProc, 0);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, dialog, 0, 0, PM_REMOVE));
+    zkt_PushReply(ZKT_REPLY_DIALOG_COMMAND, IDCANCEL, nullptr);
+    ASSERT_TRUE(PeekMessageA(&msg, dialog, 0, 0, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, dialog, 0, 0, PM_REMOVE)); // still there
+    EXPECT_EQ(dialog, msg.hwnd);
+    EXPECT_EQ(UINT(WM_COMMAND), msg.message);
+    EXPECT_EQ(MAKEWPARAM(IDCANCEL, BN_CLICKED), msg.wParam);
+    EXPECT_TRUE(IsDialogMessageA(dialog, &msg));
+    EXPECT_EQ(UINT(WM_COMMAND), seen.messages.back());
+    EXPECT_FALSE(PeekMessageA(&msg, dialog, 0, 0, PM_REMOVE));
+
+    // A quit message reaches every filter; other windows' messages do not.
+    PostMessageA(reinterpret_cast<HWND>(0x99), WM_USER, 0, 0);
+    PostQuitMessage(3);
+    ASSERT_TRUE(PeekMessageA(&msg, dialog, 0, 0, PM_REMOVE));
+    EXPECT_EQ(UINT(WM_QUIT), msg.message);
+    EXPECT_EQ(WPARAM(3), msg.wParam);
+    EXPECT_FALSE(PeekMessageA(&msg, dialog, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(UINT(WM_USER), msg.message);
+    EXPECT_FALSE(IsDialogMessageA(dialog, &msg));
+    EXPECT_EQ(0, DispatchMessageA(&msg));
+    DestroyWindow(dialog);
+    gSeen = nullptr;
+}
+
+TEST(ModelessDialogs, WindowsCanBeDisabled) {
+    HWND window = zkt_create_window(2, 2);
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_FALSE(EnableWindow(window, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(window));
+    EXPECT_TRUE(EnableWindow(window, TRUE)); // it was disabled
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindowEnabled(window));
 }
 
 } // namespace

@@ -24,3 +24,11 @@ inline std::string ResourceProbeAb8() {
 inline std::string ShellProbePath() {
     return PluginFolder() + "/ZKT ShellProbe.aex";
 }
+
+inline std::string ShellProbeAb8() {
+    return PluginFolder() + "/Lib/ZKT3BitDepthSupport/ZKT ShellProbe.ab8";
+}
+
+inline std::string ShellProbeAex() {
+    return PluginFolder() + "/ZKT ShellProbe.aex";
+}

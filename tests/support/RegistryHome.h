@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 class RegistryHome {
 public:
     RegistryHome() {
@@ -16,7 +18,9 @@ public:
         if (old)
             fOld = old;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        fPath = ::testing::TempDir() + "zkt-home-" + info->test_suite_name() + "-" + info->name();
+        // The process ID keeps the two engine builds' runs of a test apart.
+        fPath = ::testing::TempDir() + "zkt-home-" + info->test_suite_name() + "-" + info->name() +
+                "-" + std::to_string(getpid());
         std::error_code ignored;
         std::filesystem::remove_all(fPath, ignored);
         std::filesystem::create_directories(fPath, ignored);

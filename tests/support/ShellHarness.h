@@ -83,9 +83,14 @@ public:
         delete static_cast<OwnData*>(GetSequenceData());
         FilterShell::SequenceSetdown();
     }
+    // A flatten consumes the live data, as the shell's own record is.
     void Write(zkt::Stream& s) override {
         auto* data = static_cast<OwnData*>(GetSequenceData());
         s << kOwnDataTag << (data ? data->value : 0u);
+        if (s.GetError() == 0) {
+            delete data;
+            SetSequenceData(nullptr);
+        }
     }
     void Read(zkt::Stream& s) override {
         uint32_t tag = 0, value = 0;

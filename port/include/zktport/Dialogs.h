@@ -10,6 +10,16 @@
 //   ZKT_FILE_DIALOG_CANCEL  the user cancels; so does an empty channel.
 // The dialog accepts whatever the script chose: the existence flags are the
 // script's business.
+//
+// Modeless dialogs (CreateDialogParamA) are made from a dialog template: an
+// RT_DIALOG resource holding a list of items, each a 16-bit little-endian
+// control ID followed by the item's zero-terminated text (an empty resource
+// has no items). Their procedure is called with WM_INITDIALOG, with the
+// messages handed to it (Messages.h) and with WM_DESTROY. The user's clicks
+// come from the ZKT_REPLY_DIALOG_COMMAND channel: when the messages of a
+// modeless dialog are pumped and its queue is empty, the oldest reply's
+// value reaches the newest modeless dialog as a WM_COMMAND click of that
+// control ID.
 #pragma once
 
 #include "zktport/WinTypes.h"
@@ -19,6 +29,7 @@ extern "C" {
 #endif
 
 #define ZKT_REPLY_FILE_DIALOG "file-dialog"
+#define ZKT_REPLY_DIALOG_COMMAND "dialog-command"
 enum {
     ZKT_FILE_DIALOG_CANCEL = 0,
     ZKT_FILE_DIALOG_OK = 1,
@@ -26,7 +37,14 @@ enum {
     ZKT_FILE_DIALOG_CLICK = 3
 };
 
-enum { WM_NOTIFY = 0x004E, WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_USER = 0x0400 };
+enum {
+    WM_DESTROY = 0x0002,
+    WM_NOTIFY = 0x004E,
+    WM_INITDIALOG = 0x0110,
+    WM_COMMAND = 0x0111,
+    WM_USER = 0x0400
+};
+enum { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
 enum { IDCANCEL = 2 };
 enum { BN_CLICKED = 0 };
 enum { BST_UNCHECKED = 0, BST_CHECKED = 1 };
@@ -105,6 +123,27 @@ enum {
 };
 DWORD CommDlgExtendedError(void);
 
+// What the last file dialog of the process was asked to show, for tests:
+// the filter list with its zero bytes shown as '|', the proposed name, the
+// starting folder, the default extension and the template name (texts cut
+// to fit), its flags, filter index and owner, and whether the owner was
+// enabled while it ran.
+#define ZKT_FILE_DIALOG_TEXT_MAX 1024
+typedef struct ZktFileDialogSeen {
+    int save;
+    DWORD flags;
+    DWORD filterIndex;
+    HWND owner;
+    BOOL ownerEnabled;
+    char filter[ZKT_FILE_DIALOG_TEXT_MAX];
+    char fileName[ZKT_FILE_DIALOG_TEXT_MAX];
+    char initialDir[ZKT_FILE_DIALOG_TEXT_MAX];
+    char defaultExtension[ZKT_FILE_DIALOG_TEXT_MAX];
+    char templateName[ZKT_FILE_DIALOG_TEXT_MAX];
+} ZktFileDialogSeen;
+// 1, or 0 before the first file dialog.
+int zkt_last_file_dialog(ZktFileDialogSeen* out);
+
 // Messages to a dialog window. CDM_GETSPEC to a file dialog answers the
 // length of the typed selection (without a terminator) and copies it,
 // terminated, into lParam when wParam bytes hold it. Other messages
@@ -115,6 +154,31 @@ HWND GetParent(HWND window);
 // Check boxes of a dialog window; FALSE / BST_UNCHECKED for no dialog.
 BOOL CheckDlgButton(HWND dialog, int id, UINT state);
 UINT IsDlgButtonChecked(HWND dialog, int id);
+
+// A modeless dialog from template templateName (a name or
+// MAKEINTRESOURCEA(id)) of module instance; null with the last error of the
+// resource lookup when there is no such template, ERROR_INVALID_DATA when
+// it is damaged. The procedure may be null.
+HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
+                        LPARAM param);
+
+// Item texts of a dialog. GetDlgItemTextA copies at most size - 1 bytes
+// (cut where no UTF-8 sequence splits), terminates them and answers their
+// number; an unknown item answers 0 with ERROR_CONTROL_ID_NOT_FOUND.
+UINT GetDlgItemTextA(HWND dialog, int id, char* out, int size);
+BOOL SetDlgItemTextA(HWND dialog, int id, const char* text);
+
+// Windows made by zkt_create_window (DeviceContext.h) and dialogs.
+BOOL IsWindow(HWND window);
+// Dialogs receive WM_DESTROY first; then the window is gone.
+BOOL DestroyWindow(HWND window);
+// Whether the window was visible before.
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
+BOOL UpdateWindow(HWND window);
+// Whether the window was disabled before; windows start enabled.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
 
 #ifdef __cplusplus
 }

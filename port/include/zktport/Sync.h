@@ -34,6 +34,7 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount);
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 
 // Waiters already waiting on the object keep it alive until they return.
+// File handles (Files.h) are closed here too.
 BOOL CloseHandle(HANDLE object);
 
 #ifdef __cplusplus

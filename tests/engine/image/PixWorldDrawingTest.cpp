@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+// GCC takes rows of small test images for zero-sized regions once it
+// inlines the row arithmetic.
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
 using namespace zkt;
 
 namespace {

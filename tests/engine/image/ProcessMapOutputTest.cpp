@@ -330,6 +330,9 @@ TEST(ProcessMapOutput, MixLines) {
     // Past the whole amount the weights turn negative and results are held.
     out = mixed(kWhole, 2 * kWhole);
     EXPECT_EQ((Argb{0, 32, ZKT_IS_16BIT ? 400 : 255, 0}), out[2]);
+    // So are map weights past full.
+    out = mixed(2 * kWhole, 0);
+    EXPECT_EQ((Argb{32, 0, 0, ZKT_IS_16BIT ? 400 : 255}), out[0]);
 
     // The line forms walk map-width pixels of a map row.
     EnginePixel p[2] = {Pixel(a), Pixel(a)}, q[2] = {Pixel(b), Pixel(b)};

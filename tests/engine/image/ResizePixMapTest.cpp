@@ -8,6 +8,10 @@
 #include <set>
 #include <tuple>
 
+// GCC takes rows of small test images for zero-sized regions once it
+// inlines the row arithmetic.
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
 using namespace zkt;
 
 namespace {

@@ -5,6 +5,9 @@
 #include "QuickTimeGlue.h"
 #include "ResourceImp.h"
 
+#include "ProbePaths.h"
+
+#include "zktport/Modules.h"
 #include "zktport/Replies.h"
 
 #include <gtest/gtest.h>
@@ -143,10 +146,14 @@ TEST_F(FileDialogs, TheSaveSettingsCheckBoxFollowsTheFlag) {
     gObserved = nullptr;
 
     // The template of the save-settings dialog is in no plug-in: it fails.
+    HMODULE plugin = LoadLibraryExA(ResourceProbeAb8().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, plugin);
+    record.hInstance = plugin;
     record.Flags |= OFN_ENABLETEMPLATE;
     record.lpTemplateName = "FILESAVESETTING";
     EXPECT_FALSE(GetSaveFileNameA(&record));
     EXPECT_EQ(DWORD(CDERR_FINDRESFAILURE), CommDlgExtendedError());
+    FreeLibrary(plugin);
 }
 
 TEST(FileSearchDlg, CancelSetsTheSearchFlag) {

@@ -77,9 +77,10 @@ protected:
         fHandles = HostMemory::Instance().LiveHandles();
     }
     void TearDown() override {
-        harness::Reset();
         HostMemory::Instance().SetBudget(-1);
+        gEffect.before = nullptr;
         fHost.Send(PF_Cmd_SEQUENCE_SETDOWN);
+        harness::Reset();
         EXPECT_EQ(0, HostMemory::Instance().OpenLocks());
         EXPECT_EQ(fHandles, HostMemory::Instance().LiveHandles());
     }

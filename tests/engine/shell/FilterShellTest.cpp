@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 using namespace zkt;
@@ -144,6 +145,27 @@ TEST_F(FilterShellTest, FieldRenderingWhenTheLocalStepIsTwiceTheStep) {
         EXPECT_EQ(c.second, second);
         EXPECT_FLOAT_EQ(c.duration, duration);
     }
+}
+
+TEST_F(FilterShellTest, HostileTimesAndSizesDoNotOverflow) {
+    HostOptions options;
+    options.timeStep = -1;
+    options.localTimeStep = -2;
+    options.width = INT32_MAX;
+    options.downsampleX = PF_RationalScale{INT32_MAX, 1};
+    EffectInstance host(harness::Entry, options);
+    host.SetCurrentTime(INT32_MIN);
+    SInt32 width = 0, frame = 1;
+    bool second = false;
+    gEffect.before = [&](FilterShell& shell) {
+        width = shell.PixelWidth();
+        frame = shell.GetCurrentFrameNumber();
+        second = shell.IsSecondField();
+    };
+    host.Send(PF_Cmd_RENDER);
+    EXPECT_EQ(INT32_MAX, width);
+    EXPECT_EQ(INT32_MAX, frame); // 2^31 cut to the 32-bit range
+    EXPECT_FALSE(second);
 }
 
 TEST_F(FilterShellTest, GlobalSetupAnswersVersionAndOutFlags) {

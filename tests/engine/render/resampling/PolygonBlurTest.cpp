@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+// GCC takes rows of small test images for zero-sized regions once it
+// inlines the row arithmetic.
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
 using namespace zkt;
 
 namespace {

@@ -1,0 +1,74 @@
+// The user options: numbers in one small text file in the settings folder
+// ("VornakFX ZKT.ini", one "key value" line per option in ascending key
+// order), shared by every plug-in and both engine builds. Every read of an
+// option reads the file afresh and every change rewrites it whole.
+#pragma once
+
+#include "CVkfAppInterface.h"
+#include "ZktConfig.h"
+#include "zktport/MacTypes.h"
+
+#include <map>
+#include <string>
+
+ZKT_BEGIN_NAMESPACE
+
+class AEUserPrefs : public CVkfAppInterface {
+public:
+    // Keys with a meaning in this system.
+    static const UInt32 kHardwareMeasured = 3;
+    static const UInt32 kAccessibleMemory = 4;
+    static const UInt32 kOGLRenderState = 5;
+    static const UInt32 kSuppressGasketWarning = 7;
+    static const UInt32 kBackgroundChoice = 0x03E7007F;
+    static const UInt32 kBackgroundColor = 0x03E70080;
+
+    AEUserPrefs();
+    AEUserPrefs(const AEUserPrefs&) = default;
+    AEUserPrefs& operator=(const AEUserPrefs&) = default;
+    ~AEUserPrefs();
+
+    // The options become the file's; a missing or unreadable file has none.
+    void ReadPreferences();
+    // The file becomes the options; a file that cannot be written keeps
+    // its old contents and nothing is reported.
+    void WritePreferences();
+    void SetMessageSuppresion(bool suppress) { fSuppressMessages = suppress; }
+
+    // The options file: the settings folder and "VornakFX ZKT.ini"; empty
+    // when no settings folder can be named.
+    static std::string OptionsFilePath();
+
+    ShortRect GetDestFrameBox() override;
+    bool GetFlipGLOffScreen() override;
+    eChannelOrder GetChannelOrder() override;
+    // Reads the file, then the key's value; 3 for key 5 and 0 for any other
+    // key not in the file.
+    UInt32 GetUserPrefsOption(UInt32 key) override;
+    Pix32 GetUserPrefsParamPix32(UInt32 key) override;
+    // Without reading the file: the value, then the whole file rewritten.
+    void SetUserPrefsOption(UInt32 key, UInt32 value) override;
+    bool CriticalHostRS3dEngine() override;
+    void SetOGLRenderState(UInt32 state) override;
+    UInt32 GetOGLRenderState() override;
+    bool WeAreAPlugin() override;
+    // A warning box captioned "Vornak FX" unless messages are suppressed.
+    void ShowErrorMessage(char* text) override;
+    void* GetVkfRenderTree() override;
+
+private:
+    bool fSuppressMessages;
+    std::map<UInt32, UInt32> fOptions;
+};
+
+// Reads the options when it is made.
+class StAEUserPrefs {
+public:
+    StAEUserPrefs() { fPrefs.ReadPreferences(); }
+    AEUserPrefs& GetUserPrefs() { return fPrefs; }
+
+private:
+    AEUserPrefs fPrefs;
+};
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,135 @@
+// The RENDER command: host worlds as engine images, the keyframe of the
+// current time, the effect's render and the write-back of a foreign depth.
+#include "AEControl.h"
+#include "AEHost.h"
+#include "AlertBox.h"
+#include "FilterShell.h"
+#include "KeyFrame.h"
+#include "ShellLayer.h"
+#include "XIImageAE.h"
+
+#include <memory>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+constexpr SInt32 kOutOfMemory = 4;
+constexpr SInt32 kUserAbort = 517;
+const char kDeepWarning[] = "VKF Warning: Cannot process 16-bit color.  Processing in 8-bit color.";
+
+bool HasPixels(const PixWorld& image) {
+    return image.BaseAddress() != nullptr;
+}
+
+} // namespace
+
+SInt32 FilterShell::DoRender() {
+    const ShellFillPixel fill = {};
+    const bool deepOutput = fOutput && (fOutput->world_flags & PF_WorldFlag_DEEP) != 0;
+    bool foreign = false;
+    if (fOutput) {
+#if ZKT_IS_16BIT
+        foreign = !deepOutput;
+#else
+        if (deepOutput) {
+            foreign = true;
+            if (xIsRunningAVX)
+                PostErrorAlert(32);
+            else
+                ErrorMessage(kDeepWarning, 0);
+        }
+#endif
+        if (!foreign && NeedsTransparentDestImage())
+            Fill(&fill, fOutput, nullptr);
+    }
+
+    PF_LayerDef noWorld = {};
+    ShellLayer output(this, fOutput ? *fOutput : noWorld, false, foreign ? &fill : nullptr, 0);
+    fOutputLayer = &output;
+
+    std::unique_ptr<ShellLayer> sourceLayer;
+    std::unique_ptr<PixWorld> transparent;
+    PixWorld* source = nullptr;
+    if (IsGeneratorType()) {
+        transparent = std::make_unique<PixWorld>(output.GetPixWorld().Box());
+        if (HasPixels(*transparent))
+            transparent->Fill(output.GetPixWorld().Box(), EnginePixel(Pix32(0, 0, 0, 0)));
+        source = transparent.get();
+        fSourceLayer = &output;
+    } else {
+        PF_LayerDef inputWorld = {};
+        if (fParams && fParams[0])
+            inputWorld = fParams[0]->u.ld;
+        sourceLayer = std::make_unique<ShellLayer>(this, inputWorld, false, nullptr, 0);
+        source = &sourceLayer->GetPixWorld();
+        fSourceLayer = sourceLayer.get();
+    }
+
+    PrepareParams();
+    AEHost host(this);
+    host.SetDestination(output.GetPixWorld());
+    AEHost* previousHost = fHost;
+    fHost = &host;
+    DoInitKeyFrame();
+
+    SInt32 result = 0;
+    PixWorld& destination = output.GetPixWorld();
+    if (!HasPixels(*source) || !HasPixels(destination)) {
+        result = kOutOfMemory;
+    } else {
+        if (HasMotionTracker() && RenderMotionTracker(*source, destination, nullptr, 0))
+            result = 0;
+        else
+            result = Render(*source, destination);
+        if (foreign && fOutput) {
+            XIImageAE image(fOutput, false);
+            PixWorld hostImage(&image);
+            hostImage.Duplicate(destination);
+        }
+        if (result == 0 && host.ProgressReport(0, 0))
+            result = kUserAbort;
+        if ((static_cast<UInt32>(result) & 0xFFFFu) != 0)
+            fErrorStatus = static_cast<SInt16>(result);
+    }
+
+    (void)previousHost;
+    fHost = nullptr;
+    sourceLayer.reset();
+    fSourceLayer = nullptr;
+    transparent.reset();
+    fOutputLayer = nullptr;
+    return result;
+}
+
+void FilterShell::DoInitKeyFrame() {
+    if (!fHost)
+        return;
+    fKeyFrame = std::make_unique<KeyFrame>(fHost);
+    fKeyFrame->ConvertTime();
+    for (SInt32 i = 0; i < GetNumberOfParams(); ++i) {
+        AEControl* control = GetControl(i);
+        if (!control || !control->IsValidControl())
+            continue;
+        if (control->GetParamID_1() != -1)
+            fKeyFrame->SetParameterInterpolation(static_cast<uint32_t>(control->GetParamID_1()), 4);
+        if (control->GetParamID_2() != -1)
+            fKeyFrame->SetParameterInterpolation(static_cast<uint32_t>(control->GetParamID_2()), 4);
+        control->SetKeyFrameParam(fKeyFrame.get());
+    }
+    InitKeyFrame(fKeyFrame.get());
+}
+
+SInt32 FilterShell::Render(PixWorld&, PixWorld&) {
+    if (xIsRunningAVX || !fParams || !fParams[0] || !fOutput)
+        return 0;
+    // When the output is a working world of the engine's depth, that world
+    // is what reaches the host, so the copy goes there.
+    PF_LayerDef* target = fOutput;
+    if (fOutputLayer && fOutputLayer->OwnsWorkingWorld() && fOutputLayer->ShownWorld())
+        target = fOutputLayer->ShownWorld();
+    Copy(&fParams[0]->u.ld, target, nullptr, nullptr);
+    return 0;
+}
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,53 @@
+#include "LineFileReader.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+ZKT_BEGIN_NAMESPACE
+
+LineFileReader::LineFileReader(const char* path) {
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return;
+    // Only a file has a size to seek to (a folder's end says nothing).
+    struct stat st;
+    long size = -1;
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        try {
+            fData.resize(static_cast<size_t>(size));
+            fData.resize(std::fread(fData.data(), 1, fData.size(), file));
+        } catch (...) {
+            fData.clear();
+        }
+    }
+    std::fclose(file);
+    for (char& c : fData)
+        if (c == '\r' || c == '\n')
+            c = 0;
+}
+
+SInt32 LineFileReader::NextLine(char* buffer, SInt32 maxLength) {
+    if (!buffer || maxLength < 0)
+        return 0;
+    while (fPosition < fData.size() && fData[fPosition] == 0)
+        ++fPosition;
+    if (fPosition >= fData.size()) {
+        buffer[0] = 0;
+        return 0;
+    }
+    size_t n = 0;
+    while (fPosition + n < fData.size() && fData[fPosition + n] != 0 &&
+           n < static_cast<size_t>(maxLength))
+        ++n;
+    std::memcpy(buffer, fData.data() + fPosition, n);
+    buffer[n] = 0;
+    fPosition += n;
+    return static_cast<SInt32>(n);
+}
+
+ZKT_END_NAMESPACE

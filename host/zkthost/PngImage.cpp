@@ -1,0 +1,194 @@
+// libpng reports errors by longjmp; nothing read after a jump lives in a
+// register across it.
+#pragma GCC diagnostic ignored "-Wclobbered"
+
+#include "PngImage.h"
+
+#include "PixelDepth.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace zkthost {
+
+namespace {
+
+constexpr int32_t kMaxSide = 30000;
+
+struct File {
+    FILE* f;
+    ~File() {
+        if (f)
+            std::fclose(f);
+    }
+};
+
+} // namespace
+
+uint16_t PngToHost16(uint16_t v) {
+    return static_cast<uint16_t>((uint32_t(v) * 0x8000u + 32767u) / 65535u);
+}
+
+uint16_t Host16ToPng(uint16_t v) {
+    if (v >= 0x8000)
+        return 65535;
+    return static_cast<uint16_t>((uint32_t(v) * 65535u + 0x4000u) / 0x8000u);
+}
+
+bool PngFrame::Read(const std::string& path, std::string& error) {
+    File file{std::fopen(path.c_str(), "rb")};
+    if (!file.f) {
+        error = "cannot open " + path;
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory reading " + path;
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "cannot decode " + path;
+        return false;
+    }
+    png_init_io(png, file.f);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "unsupported image size in " + path;
+        return false;
+    }
+    // Straight RGBA samples at the file's own depth, 8 or 16 bits.
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+    if (png_get_bit_depth(png, info) < 8)
+        png_set_packing(png);
+    png_read_update_info(png, info);
+    fBits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
+    fWidth = int32_t(width);
+    fHeight = int32_t(height);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    fSamples.assign(rowBytes * height, 0);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = fSamples.data() + size_t(y) * rowBytes;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (fBits == 16) // the file's big-endian samples into native order
+        for (size_t i = 0; i + 1 < fSamples.size(); i += 2) {
+            const uint16_t v = uint16_t(fSamples[i] << 8 | fSamples[i + 1]);
+            std::memcpy(&fSamples[i], &v, 2);
+        }
+    fPixels8.clear();
+    fPixels16.clear();
+    return true;
+}
+
+const PF_LayerDef* PngFrame::World(bool deep) {
+    const size_t n = size_t(fWidth) * size_t(fHeight);
+    if (deep && fPixels16.empty()) {
+        fPixels16.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t c[4];
+            for (int k = 0; k < 4; ++k)
+                c[k] = fBits == 16 ? PngToHost16(reinterpret_cast<const uint16_t*>(
+                                         fSamples.data())[i * 4 + size_t(k)])
+                                   : Channel8To16(fSamples[i * 4 + size_t(k)]);
+            fPixels16[i] = PF_Pixel16{c[3], c[0], c[1], c[2]};
+        }
+    }
+    if (!deep && fPixels8.empty()) {
+        fPixels8.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t c[4];
+            for (int k = 0; k < 4; ++k)
+                c[k] = fBits == 16 ? Channel16To8(PngToHost16(reinterpret_cast<const uint16_t*>(
+                                         fSamples.data())[i * 4 + size_t(k)]))
+                                   : fSamples[i * 4 + size_t(k)];
+            fPixels8[i] = PF_Pixel{c[3], c[0], c[1], c[2]};
+        }
+    }
+    PF_LayerDef& w = deep ? fWorld16 : fWorld8;
+    w = PF_LayerDef{};
+    w.world_flags = deep ? PF_WorldFlag_DEEP : 0;
+    w.width = fWidth;
+    w.height = fHeight;
+    w.rowbytes = fWidth * (deep ? 8 : 4);
+    w.data = deep ? static_cast<void*>(fPixels16.data()) : static_cast<void*>(fPixels8.data());
+    w.extent_hint = PF_Rect{0, 0, int16_t(fHeight), int16_t(fWidth)};
+    w.pix_aspect_ratio = PF_RationalScale{1, 1};
+    return &w;
+}
+
+bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::string& error) {
+    if (!world.data || world.width <= 0 || world.height <= 0) {
+        error = "no pixels to write to " + path;
+        return false;
+    }
+    const bool deep = (world.world_flags & PF_WorldFlag_DEEP) != 0;
+    const size_t w = size_t(world.width);
+    std::vector<uint8_t> samples(w * size_t(world.height) * (deep ? 8 : 4));
+    for (int32_t y = 0; y < world.height; ++y) {
+        const char* row = static_cast<const char*>(world.data) + ptrdiff_t(y) * world.rowbytes;
+        for (size_t x = 0; x < w; ++x) {
+            if (deep) {
+                const PF_Pixel16 p = reinterpret_cast<const PF_Pixel16*>(row)[x];
+                const uint16_t c[4] = {Host16ToPng(p.red), Host16ToPng(p.green),
+                                       Host16ToPng(p.blue), Host16ToPng(p.alpha)};
+                uint8_t* s = &samples[(size_t(y) * w + x) * 8];
+                for (int k = 0; k < 4; ++k) {
+                    s[2 * k] = uint8_t(c[k] >> 8);
+                    s[2 * k + 1] = uint8_t(c[k]);
+                }
+            } else {
+                const PF_Pixel p = reinterpret_cast<const PF_Pixel*>(row)[x];
+                uint8_t* s = &samples[(size_t(y) * w + x) * 4];
+                s[0] = p.red, s[1] = p.green, s[2] = p.blue, s[3] = p.alpha;
+            }
+        }
+    }
+    File file{std::fopen(path.c_str(), "wb")};
+    if (!file.f) {
+        error = "cannot create " + path;
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        error = "out of memory writing " + path;
+        return false;
+    }
+    std::vector<png_bytep> rows(size_t(world.height));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = "cannot write " + path;
+        return false;
+    }
+    png_init_io(png, file.f);
+    png_set_IHDR(png, info, png_uint_32(world.width), png_uint_32(world.height), deep ? 16 : 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    const size_t rowBytes = w * (deep ? 8 : 4);
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = samples.data() + y * rowBytes;
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace zkthost

@@ -1,0 +1,42 @@
+// Frames as PNG files: 8 or 16 bits per channel, straight alpha. Inside,
+// a frame is ARGB at the host's 16-bit scale (full scale 0x8000); 8-bit
+// files keep their bytes, so 8 -> 16 -> 8 bits is the identity.
+#pragma once
+
+#include "zkthost/EffectInterface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zkthost {
+
+// 16-bit PNG samples onto 0..0x8000 and back; 0x8000 values survive the
+// round trip exactly.
+uint16_t PngToHost16(uint16_t v);
+uint16_t Host16ToPng(uint16_t v);
+
+class PngFrame {
+public:
+    // Reads a PNG; false with a message on any failure.
+    bool Read(const std::string& path, std::string& error);
+    // Writes the world's pixels at its own depth.
+    static bool Write(const std::string& path, const PF_LayerDef& world, std::string& error);
+
+    int32_t Width() const { return fWidth; }
+    int32_t Height() const { return fHeight; }
+    // A world over the frame at the depth asked, made on first use.
+    const PF_LayerDef* World(bool deep);
+
+private:
+    int32_t fWidth = 0;
+    int32_t fHeight = 0;
+    int fBits = 8;
+    std::vector<uint8_t> fSamples; // RGBA as read, 1 or 2 bytes (big-endian) each
+    std::vector<PF_Pixel> fPixels8;
+    std::vector<PF_Pixel16> fPixels16;
+    PF_LayerDef fWorld8 = {};
+    PF_LayerDef fWorld16 = {};
+};
+
+} // namespace zkthost

@@ -1,0 +1,147 @@
+#include "AEUserPrefs.h"
+
+#include "AlertCapture.h"
+#include "RegistryHome.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+using namespace zkt;
+
+namespace {
+
+class UserOptions : public ::testing::Test {
+protected:
+    std::string Path() const { return home.path() + "/VornakFX ZKT.ini"; }
+    void WriteFile(const std::string& text) const {
+        std::ofstream(Path(), std::ios::binary) << text;
+    }
+    RegistryHome home;
+};
+
+TEST_F(UserOptions, WithoutAFileEveryKeyReadsItsDefault) {
+    EXPECT_EQ(Path(), AEUserPrefs::OptionsFilePath());
+    AEUserPrefs prefs;
+    EXPECT_EQ(3u, prefs.GetUserPrefsOption(5));
+    EXPECT_EQ(3u, prefs.GetOGLRenderState());
+    EXPECT_EQ(0u, prefs.GetUserPrefsOption(7));
+    EXPECT_EQ(0u, prefs.GetUserPrefsOption(3));
+    EXPECT_EQ(0u, prefs.GetUserPrefsOption(0x03E7007F));
+}
+
+TEST_F(UserOptions, LinesAreReadAsTheyScan) {
+    struct Case {
+        const char* file;
+        UInt32 key;
+        UInt32 value;
+    };
+    const Case cases[] = {
+        {"7 1\n", 7, 1},
+        {"5 2\n5 9\n", 5, 2},         // the first line of a key counts
+        {"5\n", 5, 3},                // one number: ignored
+        {"five three\n", 5, 3},       // no numbers: ignored
+        {"-1 4\r\n", 0xFFFFFFFFu, 4}, // a negative key is its unsigned twin
+        {"4 -2", 4, 0xFFFFFFFEu},     // no final line end
+        {"  8\t12xyz\n", 8, 12},      // white space and trailing text
+        {"9 4294967296\n", 9, 0},     // beyond 32 bits: the low bits
+        {"3,1\n", 3, 0},              // a comma is no separator
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.file);
+        AEUserPrefs prefs;
+        EXPECT_EQ(c.value, prefs.GetUserPrefsOption(c.key)) << c.file;
+    }
+}
+
+TEST_F(UserOptions, ALineLongerThan255CharactersIsTwoLines) {
+    // 255 characters ending in "12 " and a second piece "34": neither part
+    // alone, nor the whole, is read as "12 34".
+    WriteFile(std::string(252, ' ') + "12 34 5\n");
+    AEUserPrefs prefs;
+    EXPECT_EQ(0u, prefs.GetUserPrefsOption(12));
+    EXPECT_EQ(5u, prefs.GetUserPrefsOption(34));
+}
+
+TEST_F(UserOptions, ChangesRewriteTheWholeFileInKeyOrder) {
+    WriteFile("5 0\n3 1\n");
+    AEUserPrefs prefs;
+    prefs.ReadPreferences();
+    prefs.SetUserPrefsOption(4, 100);
+    EXPECT_EQ("3 1\n4 100\n5 0\n", ScratchFolder::Read(Path()));
+
+    // Keys are ordered as unsigned numbers and written signed.
+    prefs.SetUserPrefsOption(0xFFFFFFFFu, 4);
+    prefs.SetOGLRenderState(2);
+    EXPECT_EQ("3 1\n4 100\n5 2\n-1 4\n", ScratchFolder::Read(Path()));
+    // Setting does not read: another writer's change is overwritten.
+    WriteFile("7 1\n");
+    prefs.SetUserPrefsOption(3, 0);
+    EXPECT_EQ("3 0\n4 100\n5 2\n-1 4\n", ScratchFolder::Read(Path()));
+
+    AEUserPrefs empty;
+    empty.WritePreferences();
+    EXPECT_EQ("", ScratchFolder::Read(Path()));
+}
+
+TEST_F(UserOptions, EveryReadTakesTheFileAfresh) {
+    AEUserPrefs prefs;
+    EXPECT_EQ(0u, prefs.GetUserPrefsOption(7));
+    WriteFile("7 1\n");
+    EXPECT_EQ(1u, prefs.GetUserPrefsOption(7));
+    StAEUserPrefs scoped;
+    WriteFile("");
+    EXPECT_EQ(0u, scoped.GetUserPrefs().GetUserPrefsOption(7));
+}
+
+TEST_F(UserOptions, AFileThatCannotBeWrittenKeepsTheChangeInTheObject) {
+    // A folder in the file's place can be neither read nor written.
+    ASSERT_EQ(0, mkdir(Path().c_str(), 0755));
+    AEUserPrefs prefs;
+    prefs.SetUserPrefsOption(7, 1);
+    EXPECT_EQ(0u, AEUserPrefs().GetUserPrefsOption(7));
+    ASSERT_EQ(0, rmdir(Path().c_str()));
+    prefs.WritePreferences();
+    EXPECT_EQ("7 1\n", ScratchFolder::Read(Path()));
+}
+
+TEST_F(UserOptions, TheHostInterfaceAnswers) {
+    AEUserPrefs prefs;
+    CVkfAppInterface& app = prefs;
+    const ShortRect box = app.GetDestFrameBox();
+    EXPECT_EQ(0, box.top);
+    EXPECT_EQ(0, box.left);
+    EXPECT_EQ(128, box.bottom);
+    EXPECT_EQ(128, box.right);
+    EXPECT_FALSE(app.GetFlipGLOffScreen());
+    EXPECT_EQ(1, app.GetChannelOrder());
+    const Pix32 colour = app.GetUserPrefsParamPix32(0x03E70080);
+    EXPECT_EQ(255, colour.alpha);
+    EXPECT_EQ(100, colour.red);
+    EXPECT_EQ(100, colour.green);
+    EXPECT_EQ(0, colour.blue);
+    EXPECT_FALSE(app.CriticalHostRS3dEngine());
+    EXPECT_TRUE(app.WeAreAPlugin());
+    EXPECT_EQ(nullptr, app.GetVkfRenderTree());
+    app.SetOGLRenderState(0);
+    EXPECT_EQ(0u, app.GetOGLRenderState());
+    EXPECT_EQ("5 0\n", ScratchFolder::Read(Path()));
+
+    AlertCapture alerts;
+    char text[] = "OpenGL failed";
+    prefs.SetMessageSuppresion(true);
+    app.ShowErrorMessage(text);
+    EXPECT_TRUE(alerts.alerts().empty());
+    prefs.SetMessageSuppresion(false);
+    app.ShowErrorMessage(text);
+    ASSERT_EQ(1u, alerts.alerts().size());
+    EXPECT_EQ("Vornak FX", alerts.alerts()[0].caption);
+    EXPECT_EQ("OpenGL failed", alerts.alerts()[0].text);
+    EXPECT_EQ(uint32_t(kZktAlertIconWarning), alerts.alerts()[0].flags);
+}
+
+} // namespace
