@@ -10,7 +10,8 @@
 #include "BlitDevice.h"
 #include "XGWorld.h"
 
-#include "zktport/WinTypes.h"
+// The platform's bitmap handle (HBITMAP).
+struct ZktBitmap;
 
 ZKT_BEGIN_NAMESPACE
 
@@ -227,7 +228,7 @@ public:
     bool RenderMessage(char* line1, char* line2) const;
     // The bitmap's pixels, stretched to this image's size, as blue, green,
     // red and a fourth byte per pixel.
-    void ReadPicHandle(HBITMAP bitmap);
+    void ReadPicHandle(::ZktBitmap* bitmap);
     // This image as the path library's drawing destination.
     void GetBlitDevice(BlitDevice* device) const;
 
