@@ -81,9 +81,9 @@ bool IsLoaded(const std::string& path) {
     return handle != nullptr;
 }
 
-size_t Count(const std::string& text, const std::string& part) {
+size_t Count(const std::string& text, const std::string& needle) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++n;
     return n;
 }
@@ -163,6 +163,18 @@ TEST(Gasket, EightBitFramesAreRenderedByTheTwinDeepFramesByTheHostFacingBuild) {
     EXPECT_EQ(16, deep[0].red);
     EXPECT_EQ(0u, Count(said, "optimization library")) << said;
     EXPECT_TRUE(alerts.alerts().empty());
+}
+
+TEST(Gasket, TheTwinsCarryOneNameAndOnlyTheHostFacingBuildClaimsDeepColour) {
+    const auto aex = zkthost::ReadPluginPipl(kAex);
+    const auto ab8 = zkthost::ReadPluginPipl(kAb8);
+    ASSERT_TRUE(aex && ab8);
+    EXPECT_EQ(kEffect, aex->name);
+    EXPECT_EQ(aex->name, ab8->name);
+    EXPECT_EQ(aex->matchName, ab8->matchName);
+    EXPECT_EQ(aex->category, ab8->category);
+    EXPECT_EQ(0x06008011u, aex->globalFlags);
+    EXPECT_EQ(0x04008011u, ab8->globalFlags);
 }
 
 // One instance driven command by command, as a host would.
