@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 namespace zkthost {
 
@@ -39,6 +38,19 @@ PF_Err VertexCallback(PF_ProgPtr ref, PF_PathOutlinePtr path, int32_t index,
 
 const PF_PathQuerySuite1 kQuery = {NumPathsCallback, CheckoutCallback, CheckinCallback};
 const PF_PathDataSuite1 kData = {IsOpenCallback, SegmentsCallback, VertexCallback};
+
+// Every piece between separators, empty ones too.
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        pieces.push_back(text.substr(start, at - start));
+        if (at == std::string::npos)
+            return pieces;
+        start = at + 1;
+    }
+}
 
 // Handles are tokens, never addresses of the host's data.
 PF_PathOutlinePtr Token(uintptr_t n) {
@@ -182,13 +194,9 @@ bool ParseMask(const std::string& text, MaskPath& mask, std::string& error) {
         mask.open = true;
         rest = rest.substr(openPrefix.size());
     }
-    std::stringstream vertices(rest);
-    std::string item;
-    while (std::getline(vertices, item, ';')) {
+    for (const std::string& item : Split(rest, ';')) {
         std::vector<double> values;
-        std::stringstream numbers(item);
-        std::string number;
-        while (std::getline(numbers, number, ',')) {
+        for (const std::string& number : Split(item, ',')) {
             char* end = nullptr;
             const double v = std::strtod(number.c_str(), &end);
             if (number.empty() || !end || *end || !std::isfinite(v)) {
