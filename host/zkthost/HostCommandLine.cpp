@@ -28,12 +28,12 @@ const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--json] COMMAND\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT        an effect's parameters (EFFECT: a file, or a name in the folder)\n"
+    "  render ... --mask NAME=[open:]X,Y;X,Y;...\n"
+    "                       gives the layer a mask in layer pixels (a vertex may be\n"
+    "                       X,Y,INX,INY,OUTX,OUTY with absolute tangents) and names it\n"
+    "                       in the path parameter NAME\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames A-B] [--bpc 8|16]\n"
-    "                       [--mask NAME=[open:]X,Y;X,Y;...]\n"
-    "                       render frames (IN, OUT: PNG files or #### / %04d sequences);\n"
-    "                       --mask gives the layer a mask in layer pixels (a vertex may be\n"
-    "                       X,Y,INX,INY,OUTX,OUTY with absolute tangents) and names it in\n"
-    "                       the path parameter NAME\n";
+    "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n";
 
 struct Settings {
     std::string pluginDir;
