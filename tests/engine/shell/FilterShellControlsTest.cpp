@@ -29,8 +29,12 @@ public:
         if (fBuild)
             fBuild(*this);
     }
+    SInt32 MapControlID(SInt16 index) override {
+        return size_t(index) < fIDs.size() ? fIDs[size_t(index)] : index;
+    }
 
     SInt16 fCount = 0;
+    std::vector<SInt32> fIDs; // control index to parameter ID
     std::function<void(TableEffect&)> fBuild;
 };
 
@@ -68,6 +72,18 @@ PF_Err CheckoutColour(PF_ProgPtr, int32_t, int32_t time, int32_t, uint32_t, PF_P
     gCheckoutTimes.push_back(time);
     def->u.cd.value = PF_Pixel{7, 1, 2, 255};
     return 0;
+}
+// Host index 1 an angle, 2 a point, 3 a colour.
+PF_Err CheckoutByIndex(PF_ProgPtr ref, int32_t index, int32_t time, int32_t step, uint32_t scale,
+                       PF_ParamDef* def) {
+    switch (index) {
+    case 1:
+        return Checkout(ref, index, time, step, scale, def);
+    case 2:
+        return CheckoutPoint(ref, index, time, step, scale, def);
+    default:
+        return CheckoutColour(ref, index, time, step, scale, def);
+    }
 }
 PF_Err Checkin(PF_ProgPtr, PF_ParamDef*) {
     return 0;
@@ -218,6 +234,35 @@ TEST_F(ShellControls, FrameReadersCheckOutAtFrameTimesStep) {
     EXPECT_EQ(255, black.alpha);
     EXPECT_EQ(0, black.red + black.green + black.blue);
     EXPECT_EQ(3u, gCheckoutTimes.size());
+}
+
+TEST_F(ShellControls, TimeReadersCheckOutAtSecondsTimesScale) {
+    fIn.inter.checkout_param = CheckoutByIndex;
+    fShell.fCount = 4;
+    fShell.fBuild = [](TableEffect& shell) {
+        shell.SetControl(0, new AEInputLayerControl);
+        shell.SetControl(1, new AEAngleControl(1, "Angle", 0x32, nullptr, 0));
+        shell.SetControl(2, new AEPointControl(2, "Point", 0x40, 0x41, 1, nullptr, nullptr, 0));
+        shell.SetControl(3, new AEColorControl(3, "Colour", 0x50));
+    };
+    fShell.fIDs = {0, 0x32, 0x40, 0x50};
+    ASSERT_EQ(0, fShell.PrepareParams());
+
+    EXPECT_FLOAT_EQ(12.5f, fShell.GetParamAngleAtTime(0x32, 0.5f));
+    EXPECT_EQ(0.0f, fShell.GetParamAngleAtTime(0x40, 0.5f)); // not an angle
+    EXPECT_EQ(0.0f, fShell.GetParamAngleAtTime(0x99, 0.5f));
+    float x = -1, y = -1;
+    fShell.GetParamPointAtTime(0x40, 0.25f, x, y);
+    EXPECT_FLOAT_EQ(40.0f, x);
+    EXPECT_FLOAT_EQ(30.0f, y);
+    EXPECT_FLOAT_EQ(30.0f, fShell.GetParamYAtTime(0x41, 0.25f)); // through the x ID's control
+    fShell.GetPointControlAtTime(7, 0.25f, x, y);
+    EXPECT_EQ(0.0f, x);
+    EXPECT_EQ(0.0f, y);
+    const Pix32 colour(fShell.GetColorControlAtTime(3, 1.0f));
+    EXPECT_EQ(1, colour.red);
+    EXPECT_EQ(255, colour.blue);
+    EXPECT_EQ((std::vector<int32_t>{1500, 750, 750, 3000}), gCheckoutTimes);
 }
 
 } // namespace
