@@ -276,7 +276,9 @@ public:
     void DoInitKeyFrame(KeyFrame*, SInt32) {}
     virtual SInt32 Render(PixWorld& source, PixWorld& destination);
     virtual SInt32 RenderInternal(PixWorld&, PixWorld&) { return 0; }
-    virtual bool RenderMotionTracker(PixWorld&, PixWorld&, unsigned long*, SInt16) { return false; }
+    virtual bool RenderMotionTracker(PixWorld&, PixWorld&, unsigned long*, SInt16) {
+        return false;
+    }
     ShellLayer* GetOutputLayer() const { return fOutputLayer; }
     ShellLayer* GetSourceLayer() const { return fSourceLayer; }
 
