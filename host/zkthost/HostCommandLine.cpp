@@ -1,6 +1,7 @@
 #include "HostCommandLine.h"
 
 #include "EffectInstance.h"
+#include "LibraryFolder.h"
 #include "ParamReport.h"
 #include "PluginModule.h"
 #include "PngImage.h"
@@ -534,6 +535,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: no input image " << FramePath(input, first) << "\n";
         return 1;
     }
+    // A 16-bit plug-in finds its 8-bit twin below the library folder.
+    SeedLibraryFolder(settings.pluginDir);
     PluginModule module(file);
     if (!module.Loaded()) {
         err << "zkt-host: " << module.Error() << "\n";
