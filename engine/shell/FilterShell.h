@@ -19,6 +19,7 @@ ZKT_BEGIN_NAMESPACE
 
 class AECheckboxControl;
 class AEControl;
+class CDirectoryListMenuHandler;
 class ECWPopup;
 class FileDescriptor;
 class PresetParameters;
@@ -495,9 +496,10 @@ public:
     // out must hold two IDs per control of the range.
     SInt32 MakeParameterListFromControlRange(SInt32* out, int firstControl, int lastControl);
     SInt32 MakeParameterListFromParameterRange(SInt32* out, int firstID, int lastID);
-    // The menu choice of HandlePresetPopupEvent, from what the popup carries:
-    // its row's control number, the item (from 1) and the preset type.
-    bool LoadPresetFromMenu(SInt32 controlNumber, SInt32 item, AEPresetType type, bool* changed);
+    // The menu choice of HandlePresetPopupEvent: the row's menu, the row's
+    // control number, the item (from 1) and the popup's preset type.
+    bool LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt32 controlNumber,
+                            SInt32 item, AEPresetType type, bool* changed);
     // The shell's preset; null until first taken.
     PresetParameters* GetPresetData() const { return fPresetData.get(); }
 
@@ -507,12 +509,14 @@ protected:
     bool LoadPartialPreset(const SInt32* ids, UInt32 idCount, UInt32 groupIndex, UInt32 groupCount);
 
 private:
+    // The layer sides a point is saved and applied against.
+    SInt32 PointWidth() const;
+    SInt32 PointHeight() const;
     // Held shared so that this header needs no complete preset type.
     std::shared_ptr<PresetParameters> fPresetData;
     // ---- end of presets ----
 
 public:
-
     // The display names of the effects, filled once per process.
     static void SetupStrings();
 #define ZKT_FILTER_NAME(member, text) static const char* member;
