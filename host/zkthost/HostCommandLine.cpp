@@ -1,5 +1,6 @@
 #include "HostCommandLine.h"
 
+#include "EffectEvents.h"
 #include "EffectInstance.h"
 #include "ParamReport.h"
 #include "PluginModule.h"
@@ -29,7 +30,13 @@ const char* const kUsage =
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT        an effect's parameters (EFFECT: a file, or a name in the folder)\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames A-B] [--bpc 8|16]\n"
-    "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n";
+    "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
+    "  event EFFECT [--set NAME=VALUE] [--reply CHANNEL=VALUE[:TEXT]] [--draw INDEX]\n"
+    "               [--click INDEX@H,V] [--drag INDEX@H,V] [--release INDEX@H,V] ...\n"
+    "                       send effect-window events in order (H,V: in the row);\n"
+    "                       dialogs and menus answer from the replies queued before\n"
+    "                       (file-dialog=1:NAME saves or opens NAME, popup-menu=N\n"
+    "                       chooses item N; none: cancel)\n";
 
 struct Settings {
     std::string pluginDir;
@@ -115,8 +122,8 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
             settings.words.assign(1, "help");
             return true;
         } else if (a.size() > 1 && a[0] == '-' && !settings.words.empty() &&
-                   settings.words[0] == "render") {
-            settings.words.push_back(a); // render's own options
+                   (settings.words[0] == "render" || settings.words[0] == "event")) {
+            settings.words.push_back(a); // the command's own options
         } else if (a.size() > 1 && a[0] == '-') {
             err << "zkt-host: unknown option " << a << "\n";
             return false;
@@ -607,6 +614,15 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return Params(settings, out, err);
     if (command == "render")
         return Render(settings, out, err);
+    if (command == "event") {
+        const std::string file =
+            settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";
+        auto set = [&err](EffectInstance& instance, const std::string& assignment) {
+            int32_t changed = -1;
+            return ApplySet(instance, assignment, err, changed);
+        };
+        return RunEventCommand(settings.words, file, settings.host, set, out, err);
+    }
     err << "zkt-host: unknown command " << command << "\n" << kUsage;
     return 2;
 }
