@@ -333,20 +333,6 @@ typedef struct PF_DrawEventInfo {
     int32_t depth;
 } PF_DrawEventInfo;
 
-/* PF_EffectWindowInfo.area */
-enum { PF_Area_NONE = 0, PF_Area_TITLE = 1, PF_Area_CONTROL = 2 };
-
-/* PF_EventExtra.evt_out_flags */
-enum { PF_EventOut_HANDLED = 1 };
-
-/* get_cgraf_data's which */
-enum { PF_CGrafData_DC = 0 };
-
-typedef struct PF_EffectWindowInfo {
-    int32_t area;          /* PF_Area_ */
-    PF_Rect current_frame; /* the row's area, in window coordinates */
-} PF_EffectWindowInfo;
-
 typedef struct PF_EventExtra {
     PF_EventContext* context;
     int32_t e_type; /* PF_Event_ */
@@ -355,13 +341,7 @@ typedef struct PF_EventExtra {
         PF_DoClickEventInfo drag;
         PF_DrawEventInfo draw;
     } u;
-    int32_t evt_out_flags; /* PF_EventOut_ */
-    /* Effect window: the part of the row the event concerns and the row's
-     * frame. */
-    PF_EffectWindowInfo effect_win;
-    /* The window's drawing port; get_cgraf_data with PF_CGrafData_DC turns
-     * it into the window's device context. */
-    void* port;
+    int32_t evt_out_flags;
 } PF_EventExtra;
 
 /* Callbacks for parameters and progress. */
