@@ -318,6 +318,9 @@ typedef struct PF_EventContext {
     int32_t reserved;
 } PF_EventContext;
 
+/* get_cgraf_data selectors */
+enum { PF_CGrafData_DC = 0 };
+
 typedef struct PF_DoClickEventInfo {
     uint32_t when;         /* time stamp */
     PF_Point screen_point; /* the click, in the window */
@@ -342,6 +345,10 @@ typedef struct PF_EventExtra {
         PF_DrawEventInfo draw;
     } u;
     int32_t evt_out_flags;
+    /* the drawing port of the row's window: handed back to get_cgraf_data
+     * (selector PF_CGrafData_DC) for its device context */
+    void* cgraf_port;
+    PF_Rect frame; /* the row's frame, in window coordinates */
 } PF_EventExtra;
 
 /* Callbacks for parameters and progress. */
