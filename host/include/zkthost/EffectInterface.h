@@ -162,6 +162,8 @@ enum {
 
 /* PF_ParamDef.ui_flags */
 enum { PF_PUI_SEPARATOR = 0x10, PF_PUI_DISABLED = 0x20 };
+/* A row that draws its own control area (ui_width by ui_height). */
+enum { PF_PUI_CONTROL = 0x02 };
 
 /* PF_ParamDef.uu.change_flags */
 enum { PF_ChangeFlag_CHANGED_VALUE = 1 };
@@ -349,7 +351,14 @@ typedef struct PF_EventExtra {
      * (selector PF_CGrafData_DC) for its device context */
     void* cgraf_port;
     PF_Rect frame; /* the row's frame, in window coordinates */
+    int32_t area;  /* effect window: the part of the row hit or drawn, PF_Area_ */
 } PF_EventExtra;
+
+/* PF_EventExtra.area */
+enum { PF_Area_NONE = 0, PF_Area_TITLE = 1, PF_Area_CONTROL = 2 };
+
+/* PF_EventExtra.evt_out_flags */
+enum { PF_EventOut_HANDLED = 1 };
 
 /* Callbacks for parameters and progress. */
 typedef struct PF_InteractCallbacks {
