@@ -1,5 +1,7 @@
 #include "EffectInstance.h"
 
+#include "EffectEvents.h"
+
 #include "HostMemory.h"
 #include "PixelDepth.h"
 
@@ -183,8 +185,8 @@ int32_t HandleSize(PF_Handle h) {
 PF_Err PlatformData(PF_ProgPtr, int32_t, void*) {
     return -1;
 }
-PF_Err GrafData(PF_ProgPtr, void*, int32_t, void**) {
-    return -1;
+PF_Err GrafData(PF_ProgPtr, void* port, int32_t which, void** data) {
+    return EffectWindowGrafData(port, which, data);
 }
 
 int HostSprintf(char* out, const char* format, ...) {

@@ -118,6 +118,9 @@ public:
     // Parameter index's images (a layer parameter, 0 the input layer).
     void SetLayerSource(int32_t index, LayerSource source) { fLayers[index] = std::move(source); }
 
+    // The parameter array of the last call, as the plug-in left it.
+    const std::vector<PF_ParamDef>& LastCallParams() const { return fCallParams; }
+
     const std::vector<CallRecord>& Calls() const { return fCalls; }
     void ClearCalls() { fCalls.clear(); }
     // Check-outs not yet checked in.

@@ -1,5 +1,6 @@
 #include "HostCommandLine.h"
 
+#include "EffectEvents.h"
 #include "EffectInstance.h"
 #include "LibraryFolder.h"
 #include "ParamReport.h"
@@ -34,7 +35,13 @@ const char* const kUsage =
     "                       X,Y,INX,INY,OUTX,OUTY with absolute tangents) and names it\n"
     "                       in the path parameter NAME\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames A-B] [--bpc 8|16]\n"
-    "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n";
+    "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
+    "  event EFFECT [--set NAME=VALUE] [--reply CHANNEL=VALUE[:TEXT]] [--draw INDEX]\n"
+    "               [--click INDEX@H,V] [--drag INDEX@H,V] [--release INDEX@H,V] ...\n"
+    "                       send effect-window events in order (H,V: in the row);\n"
+    "                       dialogs and menus answer from the replies queued before\n"
+    "                       (file-dialog=1:NAME saves or opens NAME, popup-menu=N\n"
+    "                       chooses item N; none: cancel)\n";
 
 struct Settings {
     std::string pluginDir;
@@ -120,8 +127,8 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
             settings.words.assign(1, "help");
             return true;
         } else if (a.size() > 1 && a[0] == '-' && !settings.words.empty() &&
-                   settings.words[0] == "render") {
-            settings.words.push_back(a); // render's own options
+                   (settings.words[0] == "render" || settings.words[0] == "event")) {
+            settings.words.push_back(a); // the command's own options
         } else if (a.size() > 1 && a[0] == '-') {
             err << "zkt-host: unknown option " << a << "\n";
             return false;
@@ -655,6 +662,15 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return Params(settings, out, err);
     if (command == "render")
         return Render(settings, out, err);
+    if (command == "event") {
+        const std::string file =
+            settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";
+        auto set = [&err](EffectInstance& instance, const std::string& assignment) {
+            int32_t changed = -1;
+            return ApplySet(instance, assignment, err, changed);
+        };
+        return RunEventCommand(settings.words, file, settings.host, set, out, err);
+    }
     err << "zkt-host: unknown command " << command << "\n" << kUsage;
     return 2;
 }
