@@ -21,6 +21,9 @@
 //       a bitmap (type 2) from a PNG file (path relative to the script).
 //   BITMAP <id> <width> <height> { RRGGBB ... }
 //       a bitmap from inline pixels, rows top first, 6 hex digits per pixel.
+//   INCLUDE "file.rsrc"
+//       the resources of another script (path relative to this one), as if
+//       they stood here; scripts nest at most 8 deep.
 //   RESOURCE <type> <name> { data ... }
 //       any resource; type and name are a quoted text or an integer. Data:
 //         u8 / be16 / le16 / be32 / le32 followed by one or more numbers
@@ -304,7 +307,7 @@ private:
 class Compiler {
 public:
     Compiler(const std::string& script, const std::set<std::string>& defines = {})
-        : fScript(script) {
+        : fScript(script), fDefines(defines) {
         std::ifstream in(script, std::ios::binary);
         if (!in)
             throw Failure(script + ": cannot open: " + strerror(errno));
@@ -331,6 +334,8 @@ public:
                 Bitmap(t.line);
             else if (t.text == "RESOURCE")
                 Generic(t.line);
+            else if (t.text == "INCLUDE")
+                Include();
             else
                 fLexer->Fail("unknown resource kind '" + t.text + "'");
         }
@@ -573,6 +578,30 @@ private:
             BitmapData(static_cast<int32_t>(w), static_cast<int32_t>(h), pixels.data()), line);
     }
 
+    void Include() {
+        Token t = Expect(Token::kString, "a script path after INCLUDE");
+        if (fDepth >= 8)
+            fLexer->Fail("INCLUDE nests too deep");
+        std::string path = t.text.size() && t.text[0] == '/' ? t.text : fDir + "/" + t.text;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            fLexer->Fail("cannot open " + path + ": " + strerror(errno));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        fDependencies.push_back(path);
+        // The included script reads its own relative paths from its folder.
+        auto outerLexer = std::move(fLexer);
+        const std::string outerDir = fDir;
+        fLexer = std::make_unique<Tokens>(ss.str(), path, fDefines);
+        size_t slash = path.find_last_of('/');
+        fDir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+        ++fDepth;
+        Run();
+        --fDepth;
+        fLexer = std::move(outerLexer);
+        fDir = outerDir;
+    }
+
     void Generic(int line) {
         Token typeTok = fLexer->Next();
         Key type = KeyOf(typeTok);
@@ -632,6 +661,8 @@ private:
 
     std::string fScript;
     std::string fDir;
+    int fDepth = 0;
+    std::set<std::string> fDefines;
     std::unique_ptr<Tokens> fLexer;
     std::vector<Resource> fResources;
     std::vector<std::string> fDependencies;

@@ -203,6 +203,12 @@ void SetAVXInstance(VKF_StrataInstance* instance) {
 VKF_StrataInstance* GetAVXInstance() {
     return gAVXInstance;
 }
+AVXReadPresetFunction GetPCReadPresetFunction() {
+    return gReadPresetFunction;
+}
+AVXWritePresetFunction GetPCWritePresetFunction() {
+    return gWritePresetFunction;
+}
 void SetRenderState(bool rendering) {
     if (gRenderingStateFunction)
         gRenderingStateFunction(gAVXInstance, rendering);

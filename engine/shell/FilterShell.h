@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EffectOptions.h"
+#include "Geometry2D.h"
 #include "Host.h"
 #include "PixWorld.h"
 #include "ShellSequenceRecord.h"
@@ -19,7 +20,13 @@ ZKT_BEGIN_NAMESPACE
 
 class AECheckboxControl;
 class AEControl;
+class CDirectoryListMenuHandler;
+class ECWPopup;
+class FileDescriptor;
+class PresetParameters;
+struct aecontrol;
 class AEHost;
+class FilterShell;
 class ShellLayer;
 class CPathGroup;
 class KeyFrame;
@@ -118,9 +125,29 @@ VKF_StrataInstance* GetAVXInstance();
 AVXCheckOutFunction GetCheckOutFunction();
 void SetRenderState(bool rendering);
 
+// What a header row's preset menu loads.
+enum AEPresetType : UInt8 {
+    kEffectPresetType = 0,
+    kPixelChooserPresetType = 1,
+    kGradientPresetType = 2
+};
+
+// The hooks registered with SePCReadPresetFunction and SetPCWritePresetFunction.
+AVXReadPresetFunction GetPCReadPresetFunction();
+AVXWritePresetFunction GetPCWritePresetFunction();
+
 bool HostSupportsExpandSource();
 bool HostDisplaysExpandSourceControls();
 bool ValuesLimitedToSliderRange();
+
+// Builders of table rows whose control classes live outside the shell
+// (panes, preset headers, mask paths, tracker points), keyed by the row's
+// dictionary type or, for the pane row, its parameter ID. A row without a
+// builder gets no control.
+using ParamRowBuilder = AEControl* (*)(FilterShell& shell, SInt32 index, const AEParamInfo& row);
+constexpr SInt32 kPaneRowParamID = 67540;
+void SetParamRowBuilder(SInt32 typeOrID, ParamRowBuilder builder);
+ParamRowBuilder GetParamRowBuilder(SInt32 typeOrID);
 
 class FilterShell {
 public:
@@ -325,6 +352,30 @@ public:
     bool IsNativeUnderFCP() const { return xIsRunningFCP; }
     SInt32 CheckAllHostIssues() { return 0; }
 
+    // Controls from the effect's parameter table, and value readers of
+    // colours, points and angles now, at a time and at a frame.
+    void InitParamObjectArray(AEParamInfo* rows, SInt32 first, SInt32 count);
+    virtual void DisableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                  const PF_ParamUtilsSuite1* suite, const char* unused);
+    virtual void EnableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                 const PF_ParamUtilsSuite1* suite, bool unused);
+    EnginePixel GetParamColor(SInt32 paramID);
+    Pix32 GetParamPix32(SInt32 paramID);
+    EnginePixel GetColorControlAtTime(SInt32 index, float seconds);
+    void GetPointControlAtTime(SInt32 index, float seconds, float& x, float& y);
+    void GetParamPointAtTime(SInt32 paramID, float seconds, float& x, float& y);
+    float GetParamXAtTime(SInt32 paramID, float seconds);
+    float GetParamYAtTime(SInt32 paramID, float seconds);
+    float GetParamAngleAtTime(SInt32 paramID, float seconds);
+    float GetParamSliderAtFrame(SInt32 paramID, SInt32 frame);
+    SInt32 GetRoundedControlAtFrame(SInt32 index, SInt32 frame);
+    float GetAngleControlAtFrame(SInt16 index, SInt32 frame);
+    void GetPointControlAtFrame(SInt16 index, SInt32 frame, Vector2& point);
+    EnginePixel GetColorControlAtFrame(SInt16 index, SInt32 frame);
+    EnginePixel GetColorParam(UInt32 paramID);
+    ShortPoint GetPointParam(UInt32 paramID);
+    Vector2 GetDPointParam(UInt32 paramID);
+
     // Sequence data.
     SInt32 DoSequenceSetup();
     SInt32 DoSequenceReSetup();
@@ -442,6 +493,65 @@ public:
     bool IsLayerUsed(SInt32 hostIndex) const;
     bool IsPathUsed(SInt32 hostIndex) const;
 
+    // ---- Presets: taking, applying, and the header rows' commands ----
+    // Commands a header row's buttons report; partial-preset rows report
+    // 5 to 24, which an effect's own CustomControlEventFilter handles.
+    enum PresetCommand : UInt16 {
+        kPresetLoad = 0,
+        kPresetSave = 1,
+        kPixelChooserLoad = 2,
+        kPixelChooserSave = 3,
+        kOpenWebSite = 25,
+        kOpenManual = 26,
+        kOpenPixelChooserManual = 28,
+        kGradientLoad = 34,
+        kGradientSave = 35,
+        kOpenGradientManual = 36
+    };
+    static constexpr SInt16 kPresetReadAlert = 75;
+    static constexpr SInt32 kPartialPresetStride = 4096;
+    static constexpr const char* kMakerWebSite = "https://www.vornakfx.com/";
+
+    virtual bool AllowParameterSaveToPreset(SInt32 paramID);
+    // A header row's button: true when a load or save happened.
+    virtual bool CustomControlEventFilter(PF_EventExtra& event, UInt16 command, bool* changed);
+    // A header row's menu choice; item -1 takes the popup's current item.
+    virtual bool HandlePresetPopupEvent(PF_EventExtra& event, ECWPopup* popup, bool* changed,
+                                        SInt32 item);
+    virtual bool LoadPresetFile(FileDescriptor* file, AEPresetType type);
+    // out is a length-prefixed string of 256 bytes.
+    virtual void GetPresetName(UInt32 key, unsigned char* out);
+    virtual void LaunchHelpURL(const char* name) const;
+
+    void CopyAEParametersToPreset();
+    void CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID);
+    bool CopyPresetToAEParameters(const SInt32* ids, UInt32 idCount, SInt32 offset);
+    void LoadGradientPreset();
+    void LoadPixelChooserPreset();
+    // out must hold two IDs per control of the range.
+    SInt32 MakeParameterListFromControlRange(SInt32* out, int firstControl, int lastControl);
+    SInt32 MakeParameterListFromParameterRange(SInt32* out, int firstID, int lastID);
+    // The menu choice of HandlePresetPopupEvent: the row's menu, the row's
+    // control number, the item (from 1) and the popup's preset type.
+    bool LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt32 controlNumber,
+                            SInt32 item, AEPresetType type, bool* changed);
+    // The shell's preset; null until first taken.
+    PresetParameters* GetPresetData() const { return fPresetData.get(); }
+
+protected:
+    void CopyOnePresetParameterToAE(SInt32 controlNumber, const aecontrol& record);
+    bool SavePartialPreset(const SInt32* ids, UInt32 idCount);
+    bool LoadPartialPreset(const SInt32* ids, UInt32 idCount, UInt32 groupIndex, UInt32 groupCount);
+
+private:
+    // The layer sides a point is saved and applied against.
+    SInt32 PointWidth() const;
+    SInt32 PointHeight() const;
+    // Held shared so that this header needs no complete preset type.
+    std::shared_ptr<PresetParameters> fPresetData;
+    // ---- end of presets ----
+
+public:
     // The display names of the effects, filled once per process.
     static void SetupStrings();
 #define ZKT_FILTER_NAME(member, text) static const char* member;

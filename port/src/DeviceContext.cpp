@@ -58,6 +58,7 @@ struct Region : Object {
 
 struct Window {
     Bitmap surface;
+    POINT origin{0, 0}; // the client area's top-left on the screen
 };
 
 struct Dc {
@@ -318,6 +319,25 @@ extern "C" const uint8_t* zkt_window_pixels(HWND window, int* width, int* height
     if (rowBytes)
         *rowBytes = w->surface.width * 4;
     return reinterpret_cast<const uint8_t*>(w->surface.pixels.data());
+}
+
+extern "C" BOOL zkt_move_window(HWND window, int x, int y) {
+    Guard hold(gLock);
+    Window* w = AsWindow(window);
+    if (!w || w == Stocks().screen)
+        return Fail(ERROR_INVALID_HANDLE);
+    w->origin = POINT{x, y};
+    return TRUE;
+}
+
+extern "C" BOOL ClientToScreen(HWND window, POINT* point) {
+    Guard hold(gLock);
+    Window* w = AsWindow(window);
+    if (!w || !point)
+        return w ? Fail(ERROR_INVALID_PARAMETER) : Fail(ERROR_INVALID_HANDLE);
+    point->x += w->origin.x;
+    point->y += w->origin.y;
+    return TRUE;
 }
 
 extern "C" BOOL GetClientRect(HWND window, RECT* out) {

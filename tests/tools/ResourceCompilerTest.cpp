@@ -124,4 +124,22 @@ TEST(ResourceCompiler, BadScriptsAreRefusedWithTheirLine) {
     }
 }
 
+TEST(ResourceCompiler, IncludedScriptsAddTheirResources) {
+    const std::string dir = ::testing::TempDir();
+    std::ofstream(dir + "/IncludedPart.rsrc") << "RESOURCE \"AB\" 5 { u8 7 }\n";
+    std::ofstream(dir + "/IncludesItself.rsrc") << "INCLUDE \"IncludesItself.rsrc\"\n";
+    // The same blob as the one resource written out in the script itself.
+    Result run = Compile("INCLUDE \"IncludedPart.rsrc\"\n");
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(36u, run.blob.size());
+    EXPECT_EQ(7, run.blob[32]);
+    // A resource defined twice across scripts, a missing script, a cycle.
+    EXPECT_NE(std::string::npos, Compile("INCLUDE \"IncludedPart.rsrc\"\nRESOURCE \"AB\" 5 { }")
+                                     .output.find("already defined"));
+    EXPECT_NE(std::string::npos, Compile("INCLUDE \"nowhere.rsrc\"").output.find("cannot open"));
+    Result cycle = Compile("INCLUDE \"IncludesItself.rsrc\"");
+    EXPECT_EQ(1, cycle.status);
+    EXPECT_NE(std::string::npos, cycle.output.find("nests too deep"));
+}
+
 } // namespace

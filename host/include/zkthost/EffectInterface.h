@@ -162,6 +162,8 @@ enum {
 
 /* PF_ParamDef.ui_flags */
 enum { PF_PUI_SEPARATOR = 0x10, PF_PUI_DISABLED = 0x20 };
+/* A row that draws its own control area (ui_width by ui_height). */
+enum { PF_PUI_CONTROL = 0x02 };
 
 /* PF_ParamDef.uu.change_flags */
 enum { PF_ChangeFlag_CHANGED_VALUE = 1 };
@@ -318,6 +320,9 @@ typedef struct PF_EventContext {
     int32_t reserved;
 } PF_EventContext;
 
+/* get_cgraf_data selectors */
+enum { PF_CGrafData_DC = 0 };
+
 typedef struct PF_DoClickEventInfo {
     uint32_t when;         /* time stamp */
     PF_Point screen_point; /* the click, in the window */
@@ -342,7 +347,18 @@ typedef struct PF_EventExtra {
         PF_DrawEventInfo draw;
     } u;
     int32_t evt_out_flags;
+    /* the drawing port of the row's window: handed back to get_cgraf_data
+     * (selector PF_CGrafData_DC) for its device context */
+    void* cgraf_port;
+    PF_Rect frame; /* the row's frame, in window coordinates */
+    int32_t area;  /* effect window: the part of the row hit or drawn, PF_Area_ */
 } PF_EventExtra;
+
+/* PF_EventExtra.area */
+enum { PF_Area_NONE = 0, PF_Area_TITLE = 1, PF_Area_CONTROL = 2 };
+
+/* PF_EventExtra.evt_out_flags */
+enum { PF_EventOut_HANDLED = 1 };
 
 /* Callbacks for parameters and progress. */
 typedef struct PF_InteractCallbacks {

@@ -29,6 +29,10 @@ void zkt_destroy_window(HWND window);
 // The window's surface (rows top first, B,G,R,X); null for no window.
 const uint8_t* zkt_window_pixels(HWND window, int* width, int* height, int* rowBytes);
 BOOL GetClientRect(HWND window, RECT* out);
+// A window's client area starts at the screen's origin until it is moved.
+BOOL zkt_move_window(HWND window, int x, int y);
+// Window to screen coordinates: point moves by the client area's origin.
+BOOL ClientToScreen(HWND window, POINT* point);
 
 // Device contexts. GetDC(null) is the screen's, a 1 x 1 surface.
 HDC GetDC(HWND window);
