@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace zkt;
 using namespace panetest;
@@ -363,6 +364,29 @@ TEST(ECWPane, ADoubleClickIsLeftUnhandled) {
     host.Drag(effect, 1, 30 + 40, 50 + 251, 105, true);
     EXPECT_FALSE(host.Handled());
     EXPECT_TRUE(effect.commands.empty());
+}
+
+TEST(ECWPane, AReleaseOnAButtonThatWasNotPressedFiresNothing) {
+    HostFlags flags;
+    PaneHost host;
+    PaneEffect effect;
+    effect.build = [](PaneEffect& e) {
+        e.SetControl(0, new AEPixSeparatorControl(0, "Top", kBluePicture, kPixSepNormal));
+        auto* pane = new ECWPaneControl(1, "Pane", kSeparatorPicture, 2, kPixSepNormal);
+        pane->AddButton(0, &e, ShortPoint(10, 20), kGreenPicture, kRedPicture); // ID 0: load
+        e.SetControl(1, pane);
+        e.SetControl(2, new AEPixSeparatorControl(2, "Linked", kBluePicture, kPixSepNormal));
+    };
+    host.Press(effect, 1, 30 + 40, 50 + 250, 100); // on no widget; the host's words are 0
+    EXPECT_TRUE(host.event.u.do_click.send_drag);
+    host.Drag(effect, 1, 30 + 15, 50 + 30, 105, false);
+    host.Drag(effect, 1, 30 + 15, 50 + 30, 110, true); // released on the button
+    EXPECT_TRUE(effect.commands.empty());
+    EXPECT_EQ(0, host.ChangeFlags(2));
+    // Pressed on it, it fires.
+    host.Press(effect, 1, 30 + 15, 50 + 30, 200);
+    host.Drag(effect, 1, 30 + 15, 50 + 30, 205, true);
+    EXPECT_EQ(std::vector<UInt16>{0}, effect.commands);
 }
 
 } // namespace
