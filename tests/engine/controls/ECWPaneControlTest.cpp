@@ -28,6 +28,7 @@ std::function<void(PaneEffect&)> Rows(std::function<AEControl*()> row) {
 }
 
 TEST(PixSeparator, DeclaresThePictureSizeAndStartsCollapsedAsAsked) {
+    HostFlags flags;
     struct Case {
         SInt16 picture;
         PixSepStateFlag state;
