@@ -1,7 +1,9 @@
 #include "CBasePresetSelector.h"
 
 #include "AlertBox.h"
+#include "FileDescriptor.h"
 #include "FilterShell.h"
+#include "StreamInHandle.h"
 #include "StreamInPointer.h"
 #include "StreamOutHandle.h"
 #include "StringUtilities.h"
@@ -204,17 +206,21 @@ bool CBasePresetSelector::IsValidName(const unsigned char* name) {
     return LowerCase(text).find(".zkp") != std::string::npos;
 }
 
-bool CBasePresetSelector::DoSaveFileDialog(PresetParameters& preset, const SInt32* ids,
-                                           UInt32 idCount) {
+bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* ids, UInt32 idCount,
+                                           bool) {
+    auto* presetItem = dynamic_cast<CZKTPresetItem*>(item);
+    if (!presetItem)
+        return false;
+    PresetParameters& preset = *presetItem->GetPresetParameters();
     unsigned char current[256] = {0};
     if (fShell)
-        fShell->GetCurrentPresetName(0, current);
+        fShell->GetPresetName(0, current);
     std::string name = ProposedSaveName(current);
     char file[1024] = {0};
     std::snprintf(file, sizeof file, "%s%s", fFolder.c_str(), name.c_str());
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = fWindow;
+    dialog.hwndOwner = fWindow && IsWindowEnabled(fWindow) ? fWindow : nullptr;
     dialog.lpstrFilter = kPresetFilter;
     dialog.lpstrFile = file;
     dialog.nMaxFile = sizeof file;
@@ -230,7 +236,7 @@ bool CBasePresetSelector::DoSaveFileDialog(PresetParameters& preset, const SInt3
     if (fShell) {
         fShell->SetCurrentPresetName(0, chosen);
         PF_ParamDef** params = fShell->GetParams();
-        if (!xIsRunningVKF && params && params[1]) {
+        if (!xIsRunningVKF && params && params[0] && params[1]) {
             std::string shown = FileName(path).substr(0, 31);
             std::memset(params[1]->name, 0, sizeof params[1]->name);
             std::memcpy(params[1]->name, shown.data(), shown.size());
@@ -241,6 +247,8 @@ bool CBasePresetSelector::DoSaveFileDialog(PresetParameters& preset, const SInt3
         PostErrorAlert(kWriteOpenAlert);
         return false;
     }
+    if (!item->IsSelected())
+        return false;
     // The preset is made in memory first, so a failure leaves the old file.
     HandleStruct* block = nullptr;
     int16_t status = 0;
@@ -322,15 +330,96 @@ bool CZKTPresetSelector::LoadFromFileDesc(const std::string& path, PresetParamet
     return true;
 }
 
-bool CZKTPresetSelector::SaveToFile(const unsigned char*, PresetParameters* preset,
+bool CZKTPresetSelector::SaveToFile(const unsigned char* category, PresetParameters* preset,
                                     const SInt32* ids, UInt32 idCount, bool) {
     if (!preset)
         return false;
-    PresetParameters copy(*preset);
-    bool saved = DoSaveFileDialog(copy, ids, idCount);
+    unsigned char name[256] = {0};
+    if (CBasePresetItem* current = GetItem(fCurrentPreset); current && current->IsSelected())
+        PStringCopy(current->GetName(), name);
+    auto item = std::make_shared<CZKTPresetItem>(*preset, name, category, fShell);
+    UnselectAll();
+    item->SetSelected(true);
+    fItems.push_back(item);
+    bool saved = DoSaveFileDialog(item.get(), ids, idCount, true);
+    unsigned char text[256];
+    preset->SetPresetName(item->GetPresetParameters()->GetPresetName(text));
+    preset->SetFilterName(item->GetPresetParameters()->GetFilterName(text));
     if (fShell)
         preset->SetSharesLightRaysPresets(fShell->SharesLightRaysPresets());
+    fItems.pop_back();
     return saved;
+}
+
+void CZKTPresetSelector::AddItemFromStream(Stream& stream) {
+    auto item = std::make_shared<CZKTPresetItem>(stream, fShell);
+    if (stream.GetError() == 0)
+        fItems.push_back(item);
+}
+
+FileData* CBasePresetSelector::GetFileData(SInt16 index, FileOpen::OpenType type) {
+    if (index < 0 || static_cast<size_t>(index) >= fFiles.size())
+        return nullptr;
+    FileDescriptor file(fFiles[static_cast<size_t>(index)].c_str());
+    return new FileData(file, type, ZKT_FOURCC('K', 'y', 'f', 'e'), 0);
+}
+
+void CBasePresetSelector::LoadCurrentItems() {
+    EmptyCurrentItems();
+    for (size_t i = 0; i < fFiles.size(); ++i) {
+        std::unique_ptr<FileData> data(GetFileData(static_cast<SInt16>(i), FileOpen::kReadAccess));
+        HandleStruct* content = data ? data->GetContent() : nullptr;
+        if (!content) {
+            PostErrorAlert(kReadErrorAlert);
+            continue;
+        }
+        {
+            StreamInHandle<BigEndian> stream(content);
+            AddItemFromStream(stream);
+        }
+        DisposeHandleStruct(content);
+    }
+}
+
+void CBasePresetSelector::UnselectAll() {
+    for (auto& item : fItems)
+        item->SetSelected(false);
+}
+
+void CBasePresetSelector::SetCurrentPreset(UInt16 index) {
+    if (index >= fItems.size())
+        index = fItems.empty() ? 0 : static_cast<UInt16>(fItems.size() - 1);
+    fCurrentPreset = index;
+}
+
+void CBasePresetSelector::GetPresetName(UInt16 index, unsigned char* out) const {
+    out[0] = 0;
+    CBasePresetItem* item = GetItem(index);
+    if (item && item->IsSelected())
+        PStringCopy(item->GetName(), out);
+}
+
+void CBasePresetSelector::SetItemName(UInt16 index, const unsigned char* name) {
+    if (CBasePresetItem* item = GetItem(index))
+        item->SetName(name);
+    SaveItemsToFile();
+}
+
+void CBasePresetSelector::DeletePreset(UInt16 index) {
+    unsigned char name[256];
+    GetPresetName(index, name);
+    // Without a selected item's name the path is the folder itself, which
+    // is never removed.
+    if (name[0] > 0) {
+        std::string file;
+        P2CString(name, file);
+        const std::string path = fFolder + file;
+        std::error_code error;
+        if (fs::is_regular_file(path, error))
+            fs::remove(path, error);
+    }
+    if (index < fFiles.size())
+        fFiles.erase(fFiles.begin() + index);
 }
 
 ZKT_END_NAMESPACE

@@ -2,18 +2,22 @@
 // file chosen in a dialog. A selector lives for one preset command.
 #pragma once
 
+#include "CBasePresetItem.h"
+#include "FileData.h"
 #include "PresetParameters.h"
 #include "ZktConfig.h"
 
 #include "zktport/MacTypes.h"
 #include "zktport/WinTypes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
 class FilterShell;
+class Stream;
 
 class CBasePresetSelector {
 public:
@@ -53,6 +57,31 @@ public:
                             const SInt32* ids, UInt32 idCount, bool) = 0;
     bool SavePreset(PresetParameters* preset, const SInt32* ids, UInt32 idCount);
 
+    // A new reader of listed file index, or of the current preset; null
+    // when no such file is listed. The caller deletes it.
+    FileData* GetFileData(SInt16 index, FileOpen::OpenType type);
+    FileData* GetFileData(FileOpen::OpenType type) { return GetFileData(fCurrentPreset, type); }
+
+    // The browse items: one per listed file that reads as an item record.
+    void LoadCurrentItems();
+    void EmptyCurrentItems() { fItems.clear(); }
+    void UnselectAll();
+    void SetCurrentPreset(UInt16 index);
+    UInt16 GetCurrentPreset() const { return fCurrentPreset; }
+    size_t CountItems() const { return fItems.size(); }
+    CBasePresetItem* GetItem(size_t index) const {
+        return index < fItems.size() ? fItems[index].get() : nullptr;
+    }
+    void GetPresetName(UInt16 index, unsigned char* out) const;
+    void SetItemName(UInt16 index, const unsigned char* name);
+    void DeletePreset(UInt16 index);
+    void SetCategoryName(UInt16, const unsigned char*) {}
+    void GetCategoryName(UInt16, unsigned char*) const {}
+    void DeleteItem(UInt16) {}
+    virtual void SaveItemsToFile() {}
+    bool NewCategory(const unsigned char*) { return false; }
+    bool AddNewCategory(const unsigned char*) { return false; }
+
     static bool IsPresetFile(const std::string& path);
     static bool IsValidName(const unsigned char* name);
     // The name a save dialog proposes for the current preset name.
@@ -62,7 +91,8 @@ protected:
     // The file's bytes, made whole before any file is touched; the stream's status.
     virtual int16_t SerializePreset(PresetParameters& preset, const SInt32* ids, UInt32 idCount,
                                     HandleStruct*& block);
-    bool DoSaveFileDialog(PresetParameters& preset, const SInt32* ids, UInt32 idCount);
+    virtual void AddItemFromStream(Stream&) {}
+    bool DoSaveFileDialog(CBasePresetItem* item, const SInt32* ids, UInt32 idCount, bool);
 
     std::vector<std::string> fFiles;
     std::string fFolder;
@@ -70,6 +100,9 @@ protected:
     Str255 fExtension = {0};
     FilterShell* fShell;
     UInt16 fCurrentPreset = 0;
+    // Shared, so that copies of a selector share its items and the last
+    // one frees them.
+    std::vector<std::shared_ptr<CBasePresetItem>> fItems;
     HWND fWindow = nullptr;
     bool fError = false;
 };
@@ -83,6 +116,9 @@ public:
     bool LoadFromFileDesc(const std::string& path, PresetParameters* preset) override;
     bool SaveToFile(const unsigned char* category, PresetParameters* preset, const SInt32* ids,
                     UInt32 idCount, bool) override;
+
+protected:
+    void AddItemFromStream(Stream& stream) override;
 };
 
 // Reads a whole preset file into preset; true when its stream ends with

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EffectOptions.h"
+#include "Geometry2D.h"
 #include "Host.h"
 #include "PixWorld.h"
 #include "ShellSequenceRecord.h"
@@ -19,11 +20,13 @@ ZKT_BEGIN_NAMESPACE
 
 class AECheckboxControl;
 class AEControl;
+class CDirectoryListMenuHandler;
 class ECWPopup;
 class FileDescriptor;
 class PresetParameters;
 struct aecontrol;
 class AEHost;
+class FilterShell;
 class ShellLayer;
 class CPathGroup;
 class KeyFrame;
@@ -136,6 +139,15 @@ AVXWritePresetFunction GetPCWritePresetFunction();
 bool HostSupportsExpandSource();
 bool HostDisplaysExpandSourceControls();
 bool ValuesLimitedToSliderRange();
+
+// Builders of table rows whose control classes live outside the shell
+// (panes, preset headers, mask paths, tracker points), keyed by the row's
+// dictionary type or, for the pane row, its parameter ID. A row without a
+// builder gets no control.
+using ParamRowBuilder = AEControl* (*)(FilterShell& shell, SInt32 index, const AEParamInfo& row);
+constexpr SInt32 kPaneRowParamID = 67540;
+void SetParamRowBuilder(SInt32 typeOrID, ParamRowBuilder builder);
+ParamRowBuilder GetParamRowBuilder(SInt32 typeOrID);
 
 class FilterShell {
 public:
@@ -340,6 +352,30 @@ public:
     bool IsNativeUnderFCP() const { return xIsRunningFCP; }
     SInt32 CheckAllHostIssues() { return 0; }
 
+    // Controls from the effect's parameter table, and value readers of
+    // colours, points and angles now, at a time and at a frame.
+    void InitParamObjectArray(AEParamInfo* rows, SInt32 first, SInt32 count);
+    virtual void DisableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                  const PF_ParamUtilsSuite1* suite, const char* unused);
+    virtual void EnableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                 const PF_ParamUtilsSuite1* suite, bool unused);
+    EnginePixel GetParamColor(SInt32 paramID);
+    Pix32 GetParamPix32(SInt32 paramID);
+    EnginePixel GetColorControlAtTime(SInt32 index, float seconds);
+    void GetPointControlAtTime(SInt32 index, float seconds, float& x, float& y);
+    void GetParamPointAtTime(SInt32 paramID, float seconds, float& x, float& y);
+    float GetParamXAtTime(SInt32 paramID, float seconds);
+    float GetParamYAtTime(SInt32 paramID, float seconds);
+    float GetParamAngleAtTime(SInt32 paramID, float seconds);
+    float GetParamSliderAtFrame(SInt32 paramID, SInt32 frame);
+    SInt32 GetRoundedControlAtFrame(SInt32 index, SInt32 frame);
+    float GetAngleControlAtFrame(SInt16 index, SInt32 frame);
+    void GetPointControlAtFrame(SInt16 index, SInt32 frame, Vector2& point);
+    EnginePixel GetColorControlAtFrame(SInt16 index, SInt32 frame);
+    EnginePixel GetColorParam(UInt32 paramID);
+    ShortPoint GetPointParam(UInt32 paramID);
+    Vector2 GetDPointParam(UInt32 paramID);
+
     // Sequence data.
     SInt32 DoSequenceSetup();
     SInt32 DoSequenceReSetup();
@@ -495,9 +531,10 @@ public:
     // out must hold two IDs per control of the range.
     SInt32 MakeParameterListFromControlRange(SInt32* out, int firstControl, int lastControl);
     SInt32 MakeParameterListFromParameterRange(SInt32* out, int firstID, int lastID);
-    // The menu choice of HandlePresetPopupEvent, from what the popup carries:
-    // its row's control number, the item (from 1) and the preset type.
-    bool LoadPresetFromMenu(SInt32 controlNumber, SInt32 item, AEPresetType type, bool* changed);
+    // The menu choice of HandlePresetPopupEvent: the row's menu, the row's
+    // control number, the item (from 1) and the popup's preset type.
+    bool LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt32 controlNumber,
+                            SInt32 item, AEPresetType type, bool* changed);
     // The shell's preset; null until first taken.
     PresetParameters* GetPresetData() const { return fPresetData.get(); }
 
@@ -507,12 +544,14 @@ protected:
     bool LoadPartialPreset(const SInt32* ids, UInt32 idCount, UInt32 groupIndex, UInt32 groupCount);
 
 private:
+    // The layer sides a point is saved and applied against.
+    SInt32 PointWidth() const;
+    SInt32 PointHeight() const;
     // Held shared so that this header needs no complete preset type.
     std::shared_ptr<PresetParameters> fPresetData;
     // ---- end of presets ----
 
 public:
-
     // The display names of the effects, filled once per process.
     static void SetupStrings();
 #define ZKT_FILTER_NAME(member, text) static const char* member;

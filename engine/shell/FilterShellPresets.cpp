@@ -2,64 +2,542 @@
 // values, applying one back, and the commands of the preset header rows.
 #include "FilterShell.h"
 
+#include "AEControl.h"
+#include "AEStandardControls.h"
+#include "CBasePresetSelector.h"
+#include "CDirectoryListMenuHandler.h"
+#include "FileDescriptor.h"
 #include "PresetParameters.h"
+#include "StringUtilities.h"
+
+#include "zktport/DeviceContext.h"
+#include "zktport/Shell.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
-bool FilterShell::AllowParameterSaveToPreset(SInt32) {
-    return true;
+namespace {
+
+constexpr SInt32 kUnsavedGroup = 0x40;
+constexpr SInt32 kGradientGroup = 0x63;
+constexpr SInt32 kGradientUnsavedIndex = 8;
+constexpr SInt32 kOlderPixelChooserGroup = 0x61;
+// An effect with this ID numbers its pixel chooser the current way.
+constexpr SInt32 kCurrentPixelChooserProbe = 955;
+constexpr int kShowNormal = 5;
+
+constexpr SInt32 Older(SInt32 index) {
+    return kOlderPixelChooserGroup << 16 | index;
 }
 
-bool FilterShell::CustomControlEventFilter(PF_EventExtra&, UInt16, bool*) {
+SInt32 Group(SInt32 id) {
+    return static_cast<SInt32>(static_cast<UInt32>(id) >> 16);
+}
+
+struct IDPair {
+    SInt32 from;
+    SInt32 to;
+};
+
+const IDPair kCurrentToOlder[] = {
+    {955, Older(4)},  {956, Older(5)},  {957, Older(7)},  {958, Older(10)}, {959, Older(10)},
+    {960, Older(11)}, {961, Older(12)}, {962, Older(13)}, {963, Older(16)}, {965, Older(18)},
+    {966, Older(19)}, {967, Older(20)}, {968, Older(21)}, {969, Older(22)}, {970, Older(23)},
+    {971, Older(24)}, {972, Older(25)}, {981, Older(30)}, {982, Older(31)}, {985, Older(32)},
+    {987, Older(34)}, {988, Older(29)}, {989, Older(35)}};
+
+const IDPair kOlderToCurrent[] = {
+    {Older(4), 955},  {Older(5), 956},  {Older(6), 956},  {Older(7), 957},  {Older(8), 957},
+    {Older(9), 958},  {Older(10), 959}, {Older(11), 960}, {Older(12), 961}, {Older(13), 962},
+    {Older(16), 963}, {Older(18), 965}, {Older(19), 966}, {Older(20), 967}, {Older(21), 968},
+    {Older(22), 969}, {Older(23), 970}, {Older(24), 971}, {Older(25), 972}, {Older(29), 988},
+    {Older(30), 981}, {Older(31), 982}, {Older(32), 985}, {Older(34), 987}, {Older(35), 989}};
+
+template <size_t N> SInt32 MapID(const IDPair (&table)[N], SInt32 id) {
+    for (const IDPair& pair : table)
+        if (pair.from == id)
+            return pair.to;
+    return -1;
+}
+
+// A double cut toward zero into 32 bits; out-of-range values saturate.
+SInt32 CutToLong(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<SInt32>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<SInt32>::min();
+    return static_cast<SInt32>(v);
+}
+
+// Host 16.16 pixels to thousandths of the layer side, and back. A layer
+// without extent has no position to keep: it stores and applies 0.
+SInt32 PixelsToPreset(PF_Fixed pixels, SInt32 side) {
+    if (side <= 0)
+        return 0;
+    const float p = static_cast<float>(pixels / 65536.0);
+    return CutToLong(static_cast<double>(p) / side * 1000.0 * 65536.0 + 0.5);
+}
+
+PF_Fixed PresetToPixels(SInt32 stored, SInt32 side) {
+    if (side <= 0)
+        return 0;
+    const float p = static_cast<float>(stored / 65536.0);
+    return CutToLong(static_cast<double>(p) / 1000.0 * side * 65536.0 + 0.5);
+}
+
+void PString(const char* text, unsigned char* out) {
+    C2PString(text ? text : "", out);
+}
+
+} // namespace
+
+bool FilterShell::AllowParameterSaveToPreset(SInt32 paramID) {
+    if (SavePointControlsToPreset())
+        return true;
+    return dynamic_cast<AEPointControl*>(GetParamControl(paramID)) == nullptr;
+}
+
+void FilterShell::CopyAEParametersToPreset() {
+    const SInt32 controls = GetNumberOfParams();
+    // A preset read from a file may hold fewer records than the effect has
+    // controls; refilling it in place would drop the values past its end.
+    if (!fPresetData || static_cast<SInt32>(fPresetData->GetControlList().size()) < controls)
+        fPresetData = std::make_shared<PresetParameters>(controls, this);
+    PresetParameters& preset = *fPresetData;
+
+    unsigned char text[256];
+    PString(GetFilterPresetName(), text);
+    preset.SetFilterName(text);
+    preset.SetSharesLightRaysPresets(SharesLightRaysPresets());
+    PString("Current", text);
+    preset.SetPresetName(text);
+    SaveSpecialPresetBlocks();
+
+    PrepareParams();
+    const bool points = SavePointControlsToPreset();
+    SInt32 k = 0;
+    SInt32 unsupported = 0;
+    for (SInt32 i = 0; i < fControlCount; ++i) {
+        const SInt32 hostIndex = ResolveParamIndex(i);
+        if (hostIndex == -1) {
+            ++unsupported;
+            continue;
+        }
+        const SInt32 id = MapControlID(static_cast<SInt16>(i));
+        if (Group(id) == kUnsavedGroup) {
+            ++unsupported;
+            continue;
+        }
+        const PF_ParamDef* def =
+            fParams && hostIndex < fRegisteredParamCount ? fParams[hostIndex] : nullptr;
+        if (!def) {
+            preset.SetPresetParamID(k++, id);
+            continue;
+        }
+        bool saved = true;
+        switch (def->param_type) {
+        case PF_Param_SLIDER:
+            preset.SetSliderValue(k, def->u.sd.value);
+            break;
+        case PF_Param_FIX_SLIDER:
+            preset.SetFixSliderValue(k, def->u.fd.value);
+            break;
+        case PF_Param_ANGLE:
+            preset.SetAngleValue(k, def->u.ad.value);
+            break;
+        case PF_Param_CHECKBOX:
+            preset.SetCheckboxValue(k, static_cast<char>(def->u.bd.value & 0xFF));
+            break;
+        case PF_Param_COLOR:
+            preset.SetColorValue(k, def->u.cd.value);
+            break;
+        case PF_Param_POINT:
+            if (points)
+                preset.SetPointValue(k, PixelsToPreset(def->u.td.x_value, PointWidth()),
+                                     PixelsToPreset(def->u.td.y_value, PointHeight()));
+            saved = points;
+            break;
+        case PF_Param_POPUP:
+            preset.SetPopupValue(k, def->u.pd.value);
+            break;
+        default: // layers, custom rows and the rest
+            saved = false;
+            break;
+        }
+        if (!saved) {
+            ++unsupported;
+            continue;
+        }
+        preset.SetPresetParamID(k++, id);
+    }
+
+    if (AVXWritePresetFunction write = GetPCWritePresetFunction())
+        write(GetAVXInstance(), &preset);
+    preset.SetNumUnsupportedParams(unsupported);
+}
+
+SInt32 FilterShell::PointWidth() const {
+    return xIsRunningFCP || !fInData ? PixelWidth() : fInData->width;
+}
+
+SInt32 FilterShell::PointHeight() const {
+    return xIsRunningFCP || !fInData ? PixelHeight() : fInData->height;
+}
+
+void FilterShell::CopyOnePresetParameterToAE(SInt32 controlNumber, const aecontrol& record) {
+    const SInt32 hostIndex = ResolveParamIndex(controlNumber);
+    if (hostIndex < 0 || !fParams || hostIndex >= fRegisteredParamCount || !fParams[hostIndex])
+        return;
+    if (Group(MapControlID(static_cast<SInt16>(controlNumber))) == kUnsavedGroup)
+        return;
+    PF_ParamDef& def = *fParams[hostIndex];
+    auto write = [&def](int32_t& field, SInt32 value) {
+        if (field != value) {
+            field = value;
+            def.uu.change_flags |= PF_ChangeFlag_CHANGED_VALUE;
+        }
+    };
+    switch (def.param_type) {
+    case PF_Param_SLIDER:
+        write(def.u.sd.value, record.value);
+        break;
+    case PF_Param_FIX_SLIDER:
+        write(def.u.fd.value, record.value);
+        break;
+    case PF_Param_ANGLE:
+        write(def.u.ad.value, record.value);
+        break;
+    case PF_Param_CHECKBOX:
+        write(def.u.bd.value, record.choice);
+        break;
+    case PF_Param_POPUP:
+        write(def.u.pd.value, record.choice);
+        break;
+    case PF_Param_COLOR:
+        def.u.cd.value = record.color;
+        def.uu.change_flags |= PF_ChangeFlag_CHANGED_VALUE;
+        break;
+    case PF_Param_POINT: {
+        const PF_Fixed x = PresetToPixels(record.value, PointWidth());
+        const PF_Fixed y = PresetToPixels(record.pointY, PointHeight());
+        if (x != def.u.td.x_value || y != def.u.td.y_value) {
+            def.u.td.x_value = x;
+            def.u.td.y_value = y;
+            def.uu.change_flags |= PF_ChangeFlag_CHANGED_VALUE;
+        }
+        break;
+    }
+    default: // layers and custom rows are not touched
+        break;
+    }
+}
+
+void FilterShell::CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID) {
+    if (!fPresetData)
+        return;
+    const std::vector<aecontrol> records = fPresetData->GetControlList();
+    PrepareParams();
+    if (fPresetData->NumPresetBlocks() > 0)
+        LoadSpecialPresetBlocks();
+    for (const aecontrol& record : records) {
+        if (record.paramID <= 0)
+            continue;
+        const SInt32 control = GetControlNumber(record.paramID);
+        if (control <= 0)
+            continue;
+        if (lowestID != 0 && record.paramID < lowestID)
+            continue;
+        if (highestID != 0 && record.paramID > highestID)
+            continue;
+        CopyOnePresetParameterToAE(control, record);
+    }
+}
+
+bool FilterShell::CopyPresetToAEParameters(const SInt32* ids, UInt32 idCount, SInt32 offset) {
+    if (!fPresetData || !ids)
+        return false;
+    const std::vector<aecontrol> records = fPresetData->GetControlList();
+    bool applied = false;
+    for (const aecontrol& record : records) {
+        if (record.paramID <= 0 || GetControlNumber(record.paramID) <= 0)
+            continue;
+        const SInt32 target =
+            static_cast<SInt32>(static_cast<UInt32>(record.paramID) - static_cast<UInt32>(offset));
+        if (std::find(ids, ids + idCount, target) == ids + idCount)
+            continue;
+        const SInt32 control = GetControlNumber(target);
+        if (control < 0)
+            continue;
+        CopyOnePresetParameterToAE(control, record);
+        applied = true;
+    }
+    return applied;
+}
+
+void FilterShell::LoadGradientPreset() {
+    if (!fPresetData)
+        return;
+    for (const aecontrol& record : fPresetData->GetControlList()) {
+        if (record.paramID <= 0 || Group(record.paramID) != kGradientGroup ||
+            (record.paramID & 0xFFF) == kGradientUnsavedIndex)
+            continue;
+        const SInt32 control = GetControlNumber(record.paramID);
+        if (control > 0)
+            CopyOnePresetParameterToAE(control, record);
+    }
+}
+
+void FilterShell::LoadPixelChooserPreset() {
+    if (!fPresetData)
+        return;
+    const bool current = GetControlNumber(kCurrentPixelChooserProbe) != -1;
+    if (current)
+        CopyPresetToAEParameters(950, 1000);
+    else
+        CopyPresetToAEParameters(Older(0), Older(35));
+    for (const aecontrol& record : fPresetData->GetControlList()) {
+        const SInt32 mapped = current ? MapID(kOlderToCurrent, record.paramID)
+                                      : MapID(kCurrentToOlder, record.paramID);
+        if (mapped <= 0)
+            continue;
+        const SInt32 control = GetControlNumber(mapped);
+        if (control > 0)
+            CopyOnePresetParameterToAE(control, record);
+    }
+    if (AVXReadPresetFunction read = GetPCReadPresetFunction())
+        read(GetAVXInstance(), fPresetData.get());
+}
+
+SInt32 FilterShell::MakeParameterListFromControlRange(SInt32* out, int firstControl,
+                                                      int lastControl) {
+    SInt32 n = 0;
+    if (!out)
+        return 0;
+    for (int i = firstControl; i <= lastControl; ++i) {
+        AEControl* control = GetControl(i);
+        if (!control)
+            continue;
+        if (control->GetParamID_1() != -1)
+            out[n++] = control->GetParamID_1();
+        if (control->GetParamID_2() != -1)
+            out[n++] = control->GetParamID_2();
+    }
+    return n;
+}
+
+SInt32 FilterShell::MakeParameterListFromParameterRange(SInt32* out, int firstID, int lastID) {
+    const SInt32 first = GetControlNumber(firstID);
+    const SInt32 last = GetControlNumber(lastID);
+    if (first == -1 || last == -1 || last < first)
+        return 0;
+    return MakeParameterListFromControlRange(out, first, last);
+}
+
+bool FilterShell::SavePartialPreset(const SInt32* ids, UInt32 idCount) {
+    if (!fPresetData)
+        CopyAEParametersToPreset();
+    CopyPresetToAEParameters(0, 0);
+    {
+        CZKTPresetSelector selector(this);
+        selector.SavePreset(fPresetData.get(), ids, idCount);
+    }
+    SetCustomSubDir(nullptr);
     return false;
+}
+
+bool FilterShell::LoadPartialPreset(const SInt32* ids, UInt32 idCount, UInt32 groupIndex,
+                                    UInt32 groupCount) {
+    if (!fPresetData)
+        CopyAEParametersToPreset();
+    CopyPresetToAEParameters(0, 0);
+    unsigned char remembered[256];
+    fPresetData->GetFilterName(remembered);
+    bool loaded = false;
+    {
+        CZKTPresetSelector selector(this);
+        loaded = selector.LoadFromFile(fPresetData.get(), true);
+    }
+    unsigned char name[256];
+    if (loaded && ComparePStr(fPresetData->GetFilterName(name), remembered)) {
+        if (!CopyPresetToAEParameters(ids, idCount, 0) && groupCount != 0) {
+            for (UInt32 i = 0; i < groupCount; ++i) {
+                if (i == groupIndex)
+                    continue;
+                const SInt32 offset = (static_cast<SInt32>(i) - static_cast<SInt32>(groupIndex)) *
+                                      kPartialPresetStride;
+                CopyPresetToAEParameters(ids, idCount, offset);
+            }
+        }
+    }
+    SetCustomSubDir(nullptr);
+    return loaded;
+}
+
+bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* changed) {
+    // The pressed button left its ID in the last continuation word.
+    const auto command = static_cast<UInt16>(event.u.do_click.continue_refcon[3]);
+    if (command == kPixelChooserLoad || command == kPixelChooserSave)
+        SetCustomSubDir(CBasePresetSelector::kPixelChooserFolder);
+    else if (command == kGradientLoad || command == kGradientSave)
+        SetCustomSubDir(CBasePresetSelector::kGradientFolder);
+
+    CopyAEParametersToPreset();
+    bool result = false;
+    {
+        CZKTPresetSelector selector(this);
+        if (!xIsRunningAVX) {
+            void* dc = nullptr;
+            if (GetCGrafData(event.cgraf_port, PF_CGrafData_DC, &dc) == 0 && dc)
+                selector.SetWindowPtr(WindowFromDC(static_cast<HDC>(dc)));
+        }
+        PresetParameters* preset = fPresetData.get();
+        unsigned char own[256];
+        preset->GetFilterName(own);
+
+        switch (command) {
+        case kPresetLoad:
+            result = selector.LoadFromFile(preset, true);
+            if (result) {
+                unsigned char loaded[256];
+                if (ComparePStr(preset->GetFilterName(loaded), own) ||
+                    (preset->GetSharesLightRaysPresets() && SharesLightRaysPresets()))
+                    CopyPresetToAEParameters(0, 0);
+                else
+                    LoadPixelChooserPreset();
+                if (changed)
+                    *changed = true;
+            }
+            if (selector.GetError())
+                PostAlert(kPresetReadAlert);
+            break;
+        case kPixelChooserLoad:
+        case kGradientLoad:
+            result = selector.LoadFromFile(preset, true);
+            if (result) {
+                if (command == kPixelChooserLoad)
+                    LoadPixelChooserPreset();
+                else
+                    LoadGradientPreset();
+                if (changed)
+                    *changed = true;
+            }
+            if (selector.GetError())
+                PostAlert(kPresetReadAlert);
+            break;
+        case kPresetSave:
+            result = selector.SavePreset(preset, nullptr, 0);
+            break;
+        case kPixelChooserSave:
+        case kGradientSave: {
+            unsigned char category[256];
+            PString(command == kPixelChooserSave ? CBasePresetSelector::kPixelChooserFolder
+                                                 : CBasePresetSelector::kGradientFolder,
+                    category);
+            result = selector.SaveToFile(category, preset, nullptr, 0, false);
+            break;
+        }
+        case kOpenWebSite:
+            ShellExecuteA(nullptr, "open", kMakerWebSite, nullptr, nullptr, kShowNormal);
+            break;
+        case kOpenManual:
+            LaunchHelpURL(GetFilterName());
+            break;
+        case kOpenPixelChooserManual:
+            LaunchHelpURL(CBasePresetSelector::kPixelChooserFolder);
+            break;
+        case kOpenGradientManual:
+            LaunchHelpURL(CBasePresetSelector::kGradientFolder);
+            break;
+        default:
+            break;
+        }
+    }
+    SetCustomSubDir(nullptr);
+    return result;
 }
 
 bool FilterShell::HandlePresetPopupEvent(PF_EventExtra&, ECWPopup*, bool*, SInt32) {
     return false;
 }
 
-bool FilterShell::LoadPresetFile(FileDescriptor*, AEPresetType) {
-    return false;
+bool FilterShell::LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt32 controlNumber,
+                                     SInt32 item, AEPresetType type, bool* changed) {
+    CopyAEParametersToPreset();
+    bool loaded = false;
+    {
+        CZKTPresetSelector selector(this); // makes the folder when it is missing
+        if (menu && item > 0 && item <= menu->FileCount()) {
+            FileDescriptor file(menu->FileOfItem(item).c_str());
+            loaded = LoadPresetFile(&file, type);
+            if (loaded) {
+                unsigned char name[256];
+                file.GetName(name);
+                SetCurrentPresetName(static_cast<UInt32>(controlNumber), name);
+            }
+        }
+    }
+    if (changed)
+        *changed = loaded;
+    return loaded;
+}
+
+bool FilterShell::LoadPresetFile(FileDescriptor* file, AEPresetType type) {
+    if (!fPresetData)
+        CopyAEParametersToPreset();
+    bool read = false;
+    if (file) {
+        std::string path;
+        file->GetFullPathNameA(path);
+        // A file that fails to read leaves the preset as it was.
+        PresetParameters copy(*fPresetData);
+        read = ReadPresetFile(path, copy);
+        if (read)
+            *fPresetData = copy;
+    }
+    if (!read) {
+        PostAlert(kPresetReadAlert);
+        return false;
+    }
+    switch (type) {
+    case kEffectPresetType:
+        CopyPresetToAEParameters(0, 0);
+        break;
+    case kPixelChooserPresetType:
+        LoadPixelChooserPreset();
+        break;
+    case kGradientPresetType:
+        LoadGradientPreset();
+        break;
+    default:
+        break;
+    }
+    return true;
 }
 
 void FilterShell::GetPresetName(UInt32 key, unsigned char* out) {
     GetCurrentPresetName(key, out);
 }
 
-void FilterShell::LaunchHelpURL(const char*) const {}
-
-void FilterShell::CopyAEParametersToPreset() {}
-
-void FilterShell::CopyPresetToAEParameters(SInt32, SInt32) {}
-
-bool FilterShell::CopyPresetToAEParameters(const SInt32*, UInt32, SInt32) {
-    return false;
-}
-
-void FilterShell::LoadGradientPreset() {}
-
-void FilterShell::LoadPixelChooserPreset() {}
-
-SInt32 FilterShell::MakeParameterListFromControlRange(SInt32*, int, int) {
-    return 0;
-}
-
-SInt32 FilterShell::MakeParameterListFromParameterRange(SInt32*, int, int) {
-    return 0;
-}
-
-bool FilterShell::LoadPresetFromMenu(SInt32, SInt32, AEPresetType, bool*) {
-    return false;
-}
-
-void FilterShell::CopyOnePresetParameterToAE(SInt32, const aecontrol&) {}
-
-bool FilterShell::SavePartialPreset(const SInt32*, UInt32) {
-    return false;
-}
-
-bool FilterShell::LoadPartialPreset(const SInt32*, UInt32, UInt32, UInt32) {
-    return false;
+void FilterShell::LaunchHelpURL(const char* name) const {
+    char folder[256] = {0};
+    std::string address;
+    if (CBasePresetSelector::GetDocumentationPathFromRegistry(folder, 255)) {
+        address = folder;
+        if (address.empty() || address.back() != '/')
+            address += '/';
+        address += std::string(name ? name : "") + ".pdf";
+    } else {
+        // No manuals folder is known: the maker's site has them.
+        address = kMakerWebSite;
+    }
+    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, kShowNormal);
 }
 
 ZKT_END_NAMESPACE

@@ -4,6 +4,7 @@
 // calls a test needs to see and can be told to fail some of them.
 #pragma once
 
+#include "HostMaskPaths.h"
 #include "ParamTimeline.h"
 #include "zkthost/EffectInterface.h"
 
@@ -98,6 +99,9 @@ public:
     // Forgets the declared parameters (before a new PARAMS_SETUP).
     void ClearParams() { fParams.Clear(); }
 
+    // The layer's masks, which path parameters name.
+    MaskPaths& Masks() { return fMasks; }
+
     PF_Handle SequenceData() const { return fSequenceData; }
     // The sequence handle's bytes; empty without one.
     std::vector<unsigned char> SequenceBytes() const;
@@ -113,6 +117,9 @@ public:
     void Interrupt() { fInterrupted = true; }
     // Parameter index's images (a layer parameter, 0 the input layer).
     void SetLayerSource(int32_t index, LayerSource source) { fLayers[index] = std::move(source); }
+
+    // The parameter array of the last call, as the plug-in left it.
+    const std::vector<PF_ParamDef>& LastCallParams() const { return fCallParams; }
 
     const std::vector<CallRecord>& Calls() const { return fCalls; }
     void ClearCalls() { fCalls.clear(); }
@@ -140,6 +147,7 @@ private:
     PF_InData fIn;
     PF_OutData fOut;
     ParamTimeline fParams;
+    MaskPaths fMasks;
     std::vector<PF_ParamDef> fCallParams;
     std::vector<PF_ParamDef*> fParamList;
     PF_LayerDef fDefaultOutput;

@@ -32,6 +32,9 @@ public:
     // A keyframe holds the value fields of def at time.
     void SetKeyframe(int32_t index, int32_t time, const PF_ParamDef& def);
     void ClearKeyframes(int32_t index);
+    bool HasKeyframes(int32_t index) const {
+        return Has(index) && !fParams[size_t(index)].keys.empty();
+    }
 
     // The definition carrying its value at the time.
     PF_ParamDef ValueAt(int32_t index, int32_t time) const;

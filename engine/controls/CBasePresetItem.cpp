@@ -1,0 +1,118 @@
+#include "CBasePresetItem.h"
+
+#include "AlertBox.h"
+#include "Stream.h"
+#include "StringUtilities.h"
+
+#include <ctime>
+#include <cstring>
+
+ZKT_BEGIN_NAMESPACE
+
+SInt16 CBasePresetItem::sLastItemVersion = 0;
+
+namespace {
+
+constexpr SInt16 kSettingsFileAlert = 1;
+constexpr SInt16 kMemoryAlert = 3;
+constexpr SInt16 kReadErrorAlert = 70;
+constexpr int16_t kFormatError = -36;
+
+void WriteName(Stream& s, const unsigned char* name) {
+    s << static_cast<uint8_t>(name[0]);
+    if (name[0] > 0)
+        s.NoteResult(s.WriteBytes(name + 1, name[0]));
+}
+
+void ReadName(Stream& s, unsigned char* name) {
+    uint8_t length = 0;
+    s >> length;
+    if (s.GetError() != 0)
+        return;
+    unsigned char text[256];
+    if (s.NoteResult(s.ReadBytes(text, length)) != 0)
+        return;
+    name[0] = length;
+    std::memcpy(name + 1, text, length);
+}
+
+UInt32 Now() {
+    return static_cast<UInt32>(std::time(nullptr));
+}
+
+} // namespace
+
+CBasePresetItem::CBasePresetItem(FilterShell* shell) : fShell(shell), fTimeStamp(Now()) {}
+
+CBasePresetItem::CBasePresetItem(const unsigned char* category, const unsigned char* name,
+                                 FilterShell* shell)
+    : CBasePresetItem(shell) {
+    if (category)
+        PStringCopy(category, fCategory);
+    if (name)
+        PStringCopy(name, fName);
+}
+
+void CBasePresetItem::ReadFromStream(Stream& s) {
+    if (s.GetError() != 0) {
+        PostErrorAlert(kSettingsFileAlert);
+        return;
+    }
+    SInt16 version = 0;
+    s >> version;
+    if (s.GetError() == 0)
+        sLastItemVersion = version;
+    s >> fTimeStamp;
+    ReadName(s, fCategory);
+    ReadName(s, fName);
+}
+
+void CBasePresetItem::WriteToStream(Stream& s) {
+    s << kItemVersion << fTimeStamp;
+    WriteName(s, fCategory);
+    WriteName(s, fName);
+}
+
+CZKTPresetItem::CZKTPresetItem(Stream& stream, FilterShell* shell)
+    : CBasePresetItem(shell), fPreset(0, shell) {
+    if (stream.GetError() == 0)
+        ReadFromStream(stream);
+    else
+        PostErrorAlert(kMemoryAlert);
+}
+
+CZKTPresetItem::CZKTPresetItem(const PresetParameters& preset, const unsigned char* name,
+                               const unsigned char* category, FilterShell* shell)
+    : CBasePresetItem(category, name, shell), fPreset(preset) {}
+
+void CZKTPresetItem::ReadFromStream(Stream& s) {
+    if (s.GetError() != 0) {
+        PostErrorAlert(kReadErrorAlert);
+        return;
+    }
+    CBasePresetItem::ReadFromStream(s);
+    SInt16 version = 0;
+    s >> version;
+    if (s.GetError() != 0)
+        return;
+    if (version > kPresetItemVersion) {
+        s.SetError(kFormatError);
+        PostErrorAlert(kIncompatibleAlert);
+        return;
+    }
+    fPreset.Read(s);
+}
+
+void CZKTPresetItem::WriteToStream(Stream& s) {
+    CBasePresetItem::WriteToStream(s);
+    s << kPresetItemVersion;
+    PresetParameters copy(fPreset);
+    copy.Write(s);
+}
+
+void CZKTPresetItem::SetName(const unsigned char* name) {
+    if (name)
+        PStringCopy(name, fName);
+}
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,184 @@
+#include "EffectEvents.h"
+
+#include "zktport/DeviceContext.h"
+#include "zktport/Replies.h"
+#include "zktport/Shell.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace zkthost {
+
+namespace {
+
+// The device context of every live window, by port.
+std::map<void*, HDC>& Contexts() {
+    static std::map<void*, HDC> contexts;
+    return contexts;
+}
+
+uint32_t gEventClock = 0;
+
+bool SameName(const char* a, const char* b) {
+    return std::strncmp(a, b, PF_MAX_EFFECT_PARAM_NAME_LEN + 1) == 0;
+}
+
+// A changed value goes where the timeline keeps it: the keyframe at the
+// current time when the parameter is keyframed, else its one value.
+void Adopt(EffectInstance& instance, EventAnswer& answer) {
+    ParamTimeline& params = instance.Params();
+    const std::vector<PF_ParamDef>& call = instance.LastCallParams();
+    for (int32_t i = 1; i < int32_t(call.size()) && params.Has(i); ++i) {
+        const PF_ParamDef& def = call[size_t(i)];
+        PF_ParamDef& mine = params.Definition(i);
+        if ((def.uu.change_flags & PF_ChangeFlag_CHANGED_VALUE) &&
+            def.param_type != PF_Param_LAYER) {
+            if (params.HasKeyframes(i))
+                params.SetKeyframe(i, instance.CurrentTime(), def);
+            else
+                mine.u = def.u;
+            answer.changed.push_back(i);
+        }
+        if (!SameName(def.name, mine.name)) {
+            std::memcpy(mine.name, def.name, sizeof mine.name);
+            mine.name[sizeof mine.name - 1] = '\0';
+            answer.renamed.push_back(i);
+        }
+    }
+}
+
+} // namespace
+
+EffectWindow::EffectWindow() : fWindow(zkt_create_window(kWidth, kHeight)) {
+    if (fWindow)
+        Contexts()[fWindow] = GetDC(fWindow);
+}
+
+EffectWindow::~EffectWindow() {
+    auto it = Contexts().find(fWindow);
+    if (it != Contexts().end()) {
+        ReleaseDC(fWindow, it->second);
+        Contexts().erase(it);
+    }
+    if (fWindow)
+        zkt_destroy_window(fWindow);
+}
+
+PF_Rect EffectWindow::RowFrame(const EffectInstance& instance, int32_t index) const {
+    const ParamTimeline& params = instance.Params();
+    int32_t top = 0;
+    auto height = [&](int32_t i) -> int32_t {
+        const int16_t h = params.Definition(i).ui_height;
+        return h > 0 ? h : kDefaultRowHeight;
+    };
+    for (int32_t i = 0; i < index && params.Has(i); ++i)
+        top += height(i);
+    const int32_t bottom = params.Has(index) ? top + height(index) : top;
+    return PF_Rect{int16_t(top), 0, int16_t(bottom), int16_t(kWidth)};
+}
+
+std::vector<uint32_t> EffectWindow::Pixels(const PF_Rect& frame) const {
+    int width = 0, height = 0, rowBytes = 0;
+    const uint8_t* pixels = zkt_window_pixels(fWindow, &width, &height, &rowBytes);
+    std::vector<uint32_t> out;
+    if (!pixels)
+        return out;
+    for (int y = frame.top; y < frame.bottom && y < height; ++y)
+        for (int x = frame.left; x < frame.right && x < width; ++x) {
+            uint32_t p = 0;
+            std::memcpy(&p, pixels + size_t(y) * size_t(rowBytes) + size_t(x) * 4, 4);
+            out.push_back(p);
+        }
+    return out;
+}
+
+PF_Err EffectWindowGrafData(void* port, int32_t which, void** data) {
+    auto it = Contexts().find(port);
+    if (which != PF_CGrafData_DC || !data || it == Contexts().end())
+        return -1;
+    *data = it->second;
+    return 0;
+}
+
+EventAnswer SendEvent(EffectInstance& instance, EffectWindow& window, const EventRequest& request) {
+    const PF_Rect frame = window.RowFrame(instance, request.paramIndex);
+    PF_EventContext context = {PF_Window_EFFECT, request.paramIndex,
+                               instance.CurrentTime() / std::max(1, instance.Options().timeStep),
+                               0};
+    PF_EventExtra extra = {};
+    extra.context = &context;
+    extra.e_type = request.type;
+    extra.cgraf_port = window.Port();
+    extra.frame = frame;
+    if (request.type == PF_Event_DRAW) {
+        extra.u.draw.update_rect = frame;
+        extra.u.draw.depth = 32;
+    } else {
+        PF_DoClickEventInfo& click = extra.u.do_click;
+        click.when = ++gEventClock;
+        click.screen_point =
+            PF_Point{int16_t(frame.left + request.h), int16_t(frame.top + request.v)};
+        click.num_clicks = request.clicks;
+        std::memcpy(click.continue_refcon, request.refcon, sizeof click.continue_refcon);
+        click.last_time = request.lastTime ? 1 : 0;
+    }
+    EventAnswer answer;
+    answer.status = instance.Send(PF_Cmd_EVENT, &extra);
+    answer.extra = extra;
+    answer.extra.context = nullptr;
+    if (instance.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
+        answer.message = instance.ReturnMessage();
+    Adopt(instance, answer);
+    return answer;
+}
+
+std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, int32_t paramIndex,
+                               int16_t h, int16_t v) {
+    std::vector<EventAnswer> answers;
+    EventRequest press;
+    press.type = PF_Event_DO_CLICK;
+    press.paramIndex = paramIndex;
+    press.h = h;
+    press.v = v;
+    answers.push_back(SendEvent(instance, window, press));
+    const PF_DoClickEventInfo& pressed = answers.back().extra.u.do_click;
+    if (answers.back().status == 0 && pressed.send_drag) {
+        EventRequest release = press;
+        release.type = PF_Event_DRAG;
+        release.lastTime = true;
+        std::memcpy(release.refcon, pressed.continue_refcon, sizeof release.refcon);
+        answers.push_back(SendEvent(instance, window, release));
+    }
+    return answers;
+}
+
+bool PushScriptedReply(const std::string& spec, std::string& error) {
+    const size_t equals = spec.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        error = "a reply is CHANNEL=VALUE[:TEXT], not " + spec;
+        return false;
+    }
+    const std::string channel = spec.substr(0, equals);
+    const std::string rest = spec.substr(equals + 1);
+    const size_t colon = rest.find(':');
+    const std::string number = rest.substr(0, colon);
+    char* end = nullptr;
+    const long value = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
+        error = "a reply's value is a number, not " + number;
+        return false;
+    }
+    const std::string text = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    if (!zkt_PushReply(channel.c_str(), int32_t(value), text.c_str())) {
+        error = "the reply's text is too long";
+        return false;
+    }
+    return true;
+}
+
+} // namespace zkthost

@@ -1,0 +1,89 @@
+// EVENT calls of the effect-control window: the host draws a parameter's
+// row, passes a click at a point in it and the drags that follow, adopts the
+// parameter values the plug-in changed, and answers the plug-in's dialogs
+// and popup menus from scripted replies.
+#pragma once
+
+#include "EffectInstance.h"
+#include "zkthost/EffectInterface.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+struct ZktWindow;
+
+namespace zkthost {
+
+// The window the instance's custom rows are drawn into: the rows stand one
+// under the other, each as high as its declared ui_height (kDefaultRowHeight
+// when it declares none), all as wide as the window.
+class EffectWindow {
+public:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 1200;
+    static constexpr int16_t kDefaultRowHeight = 20;
+
+    EffectWindow();
+    ~EffectWindow();
+    EffectWindow(const EffectWindow&) = delete;
+    EffectWindow& operator=(const EffectWindow&) = delete;
+
+    // What the plug-in hands back to get_cgraf_data.
+    void* Port() const { return fWindow; }
+    ZktWindow* Window() const { return fWindow; }
+    // Row index's frame, in window coordinates.
+    PF_Rect RowFrame(const EffectInstance& instance, int32_t index) const;
+    // The window's pixels (B, G, R, X rows, top first) inside the frame.
+    std::vector<uint32_t> Pixels(const PF_Rect& frame) const;
+
+private:
+    ZktWindow* fWindow;
+};
+
+// The device context of a port that an EffectWindow made (selector
+// PF_CGrafData_DC); -1 for anything else.
+PF_Err EffectWindowGrafData(void* port, int32_t which, void** data);
+
+struct EventRequest {
+    int32_t type = PF_Event_DO_CLICK; // PF_Event_DRAW, PF_Event_DO_CLICK or PF_Event_DRAG
+    int32_t paramIndex = 0;           // the row
+    int16_t h = 0, v = 0;             // the point, in the row
+    int32_t clicks = 1;
+    bool lastTime = false; // the final drag (the release)
+    int32_t refcon[4] = {0, 0, 0, 0};
+};
+
+struct EventAnswer {
+    PF_Err status = 0;
+    PF_EventExtra extra = {}; // as the plug-in left it, without its context
+    // Parameters the plug-in flagged as changed; their values are adopted.
+    std::vector<int32_t> changed;
+    // Parameters whose name the plug-in rewrote (adopted too).
+    std::vector<int32_t> renamed;
+    std::string message; // the return message, when the plug-in asked to show it
+};
+
+// One EVENT call.
+EventAnswer SendEvent(EffectInstance& instance, EffectWindow& window, const EventRequest& request);
+
+// A click as a user makes it: the press, then, when the plug-in asks for
+// drags, the release as a final drag at the same point carrying the
+// press's continuation words.
+std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, int32_t paramIndex,
+                               int16_t h, int16_t v);
+
+// Queues a scripted reply given as CHANNEL=VALUE[:TEXT] (e.g.
+// file-dialog=1:mine.zkp, popup-menu=2); false with a reason otherwise.
+bool PushScriptedReply(const std::string& spec, std::string& error);
+
+// zkt-host's "event" command: words from the effect on, file the effect's
+// plug-in; set applies one NAME=VALUE (false when it cannot).
+using ParamSetter = std::function<bool(EffectInstance&, const std::string&)>;
+int RunEventCommand(const std::vector<std::string>& words, const std::string& file,
+                    const HostOptions& options, const ParamSetter& set, std::ostream& out,
+                    std::ostream& err);
+
+} // namespace zkthost

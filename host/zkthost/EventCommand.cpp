@@ -1,0 +1,168 @@
+// zkt-host event EFFECT [actions]: the actions run in their order on one
+// instance, each event reported on a line of its own.
+#include "EffectEvents.h"
+#include "PluginModule.h"
+
+#include "zktport/Replies.h"
+#include "zktport/Shell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+namespace zkthost {
+
+namespace {
+
+// INDEX or INDEX@H,V.
+bool ParseTarget(const std::string& text, bool withPoint, int32_t& index, int16_t& h, int16_t& v) {
+    int i = 0, x = 0, y = 0;
+    char tail = 0;
+    if (withPoint) {
+        if (std::sscanf(text.c_str(), "%d@%d,%d%c", &i, &x, &y, &tail) != 3)
+            return false;
+    } else if (std::sscanf(text.c_str(), "%d%c", &i, &tail) != 1) {
+        return false;
+    }
+    if (i < 1 || x < -32768 || x > 32767 || y < -32768 || y > 32767)
+        return false;
+    index = i;
+    h = int16_t(x);
+    v = int16_t(y);
+    return true;
+}
+
+void Report(const char* what, const std::string& target, const EffectInstance& instance,
+            const EventAnswer& answer, std::ostream& out) {
+    out << what << " " << target << ": status " << answer.status;
+    for (int32_t i : answer.changed)
+        out << "; changed " << i << " \"" << instance.Params().Definition(i).name << "\"";
+    for (int32_t i : answer.renamed)
+        out << "; renamed " << i << " \"" << instance.Params().Definition(i).name << "\"";
+    if (!answer.message.empty())
+        out << "; message \"" << answer.message << "\"";
+    out << "\n";
+    ZktShellRequest request;
+    for (size_t n = 0; zkt_shell_request(n, &request); ++n)
+        out << "shell " << request.verb << " \"" << request.file << "\"\n";
+    zkt_shell_clear_requests();
+}
+
+} // namespace
+
+int RunEventCommand(const std::vector<std::string>& words, const std::string& file,
+                    const HostOptions& options, const ParamSetter& set, std::ostream& out,
+                    std::ostream& err) {
+    if (words.size() < 2) {
+        err << "zkt-host: event needs an effect\n";
+        return 2;
+    }
+    if (file.empty()) {
+        err << "zkt-host: no effect " << words[1] << "\n";
+        return 1;
+    }
+    // Check every action before anything runs.
+    for (size_t i = 2; i < words.size(); i += 2) {
+        const std::string& a = words[i];
+        if (a != "--set" && a != "--reply" && a != "--draw" && a != "--click" && a != "--drag" &&
+            a != "--release") {
+            err << "zkt-host: unknown event argument " << a << "\n";
+            return 2;
+        }
+        if (i + 1 >= words.size()) {
+            err << "zkt-host: " << a << " needs a value\n";
+            return 2;
+        }
+        int32_t index = 0;
+        int16_t h = 0, v = 0;
+        if ((a == "--click" || a == "--drag" || a == "--release") &&
+            !ParseTarget(words[i + 1], true, index, h, v)) {
+            err << "zkt-host: " << a << " takes INDEX@H,V (INDEX from 1)\n";
+            return 2;
+        }
+        if (a == "--draw" && !ParseTarget(words[i + 1], false, index, h, v)) {
+            err << "zkt-host: --draw takes a parameter INDEX (from 1)\n";
+            return 2;
+        }
+    }
+    PluginModule module(file);
+    if (!module.Loaded()) {
+        err << "zkt-host: " << module.Error() << "\n";
+        return 1;
+    }
+    EffectInstance instance(module.Entry(), options);
+    EffectWindow window;
+    zkt_ClearReplies(nullptr);
+    zkt_shell_clear_requests();
+    PF_Err e = instance.Send(PF_Cmd_GLOBAL_SETUP);
+    if (!e)
+        e = instance.Send(PF_Cmd_PARAMS_SETUP);
+    if (!e)
+        e = instance.Send(PF_Cmd_SEQUENCE_SETUP);
+    if (e) {
+        err << "zkt-host: set-up failed with status " << e << "\n";
+        return 1;
+    }
+    int code = 0;
+    EventRequest drag; // continuation words travel from one drag to the next
+    for (size_t i = 2; code == 0 && i + 1 < words.size(); i += 2) {
+        const std::string& a = words[i];
+        const std::string& value = words[i + 1];
+        int32_t index = 0;
+        int16_t h = 0, v = 0;
+        std::string error;
+        if (a == "--set") {
+            if (!set || !set(instance, value))
+                code = 2;
+            else if ((e = instance.Send(PF_Cmd_USER_CHANGED_PARAM)))
+                err << "zkt-host: parameter change failed with status " << e << "\n";
+        } else if (a == "--reply") {
+            if (!PushScriptedReply(value, error)) {
+                err << "zkt-host: " << error << "\n";
+                code = 2;
+            }
+        } else if (a == "--draw") {
+            ParseTarget(value, false, index, h, v);
+            if (index >= instance.Params().Count()) {
+                err << "zkt-host: no parameter " << index << "\n";
+                code = 2;
+                break;
+            }
+            EventRequest draw;
+            draw.type = PF_Event_DRAW;
+            draw.paramIndex = index;
+            Report("draw", value, instance, SendEvent(instance, window, draw), out);
+        } else {
+            ParseTarget(value, true, index, h, v);
+            if (index >= instance.Params().Count()) {
+                err << "zkt-host: no parameter " << index << "\n";
+                code = 2;
+                break;
+            }
+            if (a == "--click") {
+                for (const EventAnswer& answer : Click(instance, window, index, h, v)) {
+                    Report(answer.extra.e_type == PF_Event_DO_CLICK ? "click" : "release", value,
+                           instance, answer, out);
+                    std::memcpy(drag.refcon, answer.extra.u.do_click.continue_refcon,
+                                sizeof drag.refcon);
+                }
+            } else {
+                drag.type = PF_Event_DRAG;
+                drag.paramIndex = index;
+                drag.h = h;
+                drag.v = v;
+                drag.lastTime = a == "--release";
+                const EventAnswer answer = SendEvent(instance, window, drag);
+                std::memcpy(drag.refcon, answer.extra.u.do_click.continue_refcon,
+                            sizeof drag.refcon);
+                Report(a == "--release" ? "release" : "drag", value, instance, answer, out);
+            }
+        }
+    }
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    zkt_ClearReplies(nullptr);
+    return code;
+}
+
+} // namespace zkthost
