@@ -22,6 +22,10 @@ std::string P(const unsigned char* s) {
     return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
 }
 
+// Taken before any test runs: a plug-in that a later test loads into this
+// process makes itself the application instance.
+const HINSTANCE kApplicationAtStartUp = GetApplicationInstance();
+
 class ResourceImp : public ::testing::Test {
 protected:
     void SetUp() override { SetResourceInstance(nullptr); }
@@ -31,7 +35,7 @@ TEST_F(ResourceImp, TheEngineStartUpRecordsItsOwnModule) {
     HMODULE engine = zkt_module_from_address(reinterpret_cast<void*>(&GetIndString));
     ASSERT_NE(nullptr, engine);
     EXPECT_NE(GetModuleHandleA(nullptr), engine);
-    EXPECT_EQ(engine, GetApplicationInstance());
+    EXPECT_EQ(engine, kApplicationAtStartUp);
 }
 
 TEST_F(ResourceImp, InstancesAreStoredAndAnswered) {
