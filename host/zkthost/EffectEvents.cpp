@@ -115,6 +115,7 @@ EventAnswer SendEvent(EffectInstance& instance, EffectWindow& window, const Even
     extra.e_type = request.type;
     extra.cgraf_port = window.Port();
     extra.frame = frame;
+    extra.area = request.area;
     if (request.type == PF_Event_DRAW) {
         extra.u.draw.update_rect = frame;
         extra.u.draw.depth = 32;

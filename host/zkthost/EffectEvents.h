@@ -50,6 +50,7 @@ PF_Err EffectWindowGrafData(void* port, int32_t which, void** data);
 struct EventRequest {
     int32_t type = PF_Event_DO_CLICK; // PF_Event_DRAW, PF_Event_DO_CLICK or PF_Event_DRAG
     int32_t paramIndex = 0;           // the row
+    int32_t area = PF_Area_CONTROL;   // the part of the row
     int16_t h = 0, v = 0;             // the point, in the row
     int32_t clicks = 1;
     bool lastTime = false; // the final drag (the release)
