@@ -65,6 +65,8 @@ struct EventAnswer {
     // Parameters whose name the plug-in rewrote (adopted too).
     std::vector<int32_t> renamed;
     std::string message; // the return message, when the plug-in asked to show it
+    // What the plug-in asked the desktop shell to open ("verb file" each).
+    std::vector<std::string> opened;
 };
 
 // One EVENT call.
@@ -79,6 +81,12 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
 // Queues a scripted reply given as CHANNEL=VALUE[:TEXT] (e.g.
 // file-dialog=1:mine.zkp, popup-menu=2); false with a reason otherwise.
 bool PushScriptedReply(const std::string& spec, std::string& error);
+
+// Seeds what a first run lacks so that preset folders and manuals have
+// homes: the "Presets" and "Documentation" folders below the settings
+// folder, and the library folder (the plug-in folder, where Lib/ is).
+// Values already set are kept.
+void SeedPresetSettings(const std::string& pluginFile);
 
 // zkt-host's "event" command: words from the effect on, file the effect's
 // plug-in; set applies one NAME=VALUE (false when it cannot).
