@@ -108,9 +108,10 @@ bool FilterShell::AllowParameterSaveToPreset(SInt32 paramID) {
 
 void FilterShell::CopyAEParametersToPreset() {
     const SInt32 controls = GetNumberOfParams();
-    // A preset read from a file may hold fewer records than the effect has
-    // controls; refilling it in place would drop the values past its end.
-    if (!fPresetData || static_cast<SInt32>(fPresetData->GetControlList().size()) < controls)
+    // A preset read from a file holds that file's records: refilled in
+    // place it would drop values past its end, or save stale ones.
+    if (!fPresetData || fPresetData->GetNumParams() != controls ||
+        static_cast<SInt32>(fPresetData->GetControlList().size()) != controls)
         fPresetData = std::make_shared<PresetParameters>(controls, this);
     PresetParameters& preset = *fPresetData;
 

@@ -364,6 +364,30 @@ TEST_F(FilterShellPresets, ApplyingFlagsOnlyTheValuesThatChange) {
     EXPECT_EQ(before[5].u.td.x_value, gAfter[7].u.td.x_value);
 }
 
+TEST_F(FilterShellPresets, RetakingAfterALoadKeepsEveryValue) {
+    Start(kStandardRows);
+    Param(5).u.ad.value = 33 << 16;
+    fs::create_directories(folder);
+    // More records than the effect has controls: none may linger.
+    std::vector<aecontrol> many = {Value(2, 0x30000)};
+    for (SInt32 id = 100; id < 112; ++id)
+        many.push_back(Value(id, 1));
+    WritePreset(folder + "one.zkp", gFilterName, many);
+    std::vector<aecontrol> records;
+    SInt32 unsupported = -1;
+    Inside([&](PresetEffect& shell) {
+        FileDescriptor f((folder + "one.zkp").c_str());
+        ASSERT_TRUE(shell.LoadPresetFile(&f, kEffectPresetType));
+        shell.CopyAEParametersToPreset();
+        records = shell.GetPresetData()->GetControlList();
+        unsupported = shell.GetPresetData()->GetNumUnsupportedParams();
+    });
+    ASSERT_EQ(9u, records.size());
+    EXPECT_EQ(3, unsupported);
+    EXPECT_EQ(5, records[3].paramID);
+    EXPECT_EQ(33 << 16, records[3].value);
+}
+
 TEST_F(FilterShellPresets, RangesListsAndRepeatedBlocks) {
     // A block of two sliders repeated three times, 4096 IDs apart.
     Start({{kLayer, 0},
