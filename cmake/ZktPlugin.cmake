@@ -13,7 +13,8 @@
 set(ZKT_FRONTEND_DIR "${CMAKE_CURRENT_LIST_DIR}/../frontend")
 set(ZKT_FRONTEND_SOURCES
     "${ZKT_FRONTEND_DIR}/PluginMain.cpp"
-    "${ZKT_FRONTEND_DIR}/PluginEntry.cpp")
+    "${ZKT_FRONTEND_DIR}/PluginEntry.cpp"
+    "${ZKT_FRONTEND_DIR}/Gasket8Bit.cpp")
 
 # Set by the resource tool once it exists: a function taking (target script).
 set(ZKT_RESOURCE_HOOK "" CACHE INTERNAL "")

@@ -9,7 +9,7 @@ namespace {
 
 #if ZKT_IS_16BIT
 // The 16-bit build's gasket to its 8-bit twin lives as long as the module.
-zkt::Gasket8Bit gGasket;
+zkt::PluginGasket8Bit gGasket;
 zkt::Gasket8Bit* const kGasket = &gGasket;
 #else
 zkt::Gasket8Bit* const kGasket = nullptr;

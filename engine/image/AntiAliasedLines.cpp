@@ -88,6 +88,13 @@ void XiaolinLine::DoLine(LPoint from, LPoint to) {
 
     if (!InitLine(from, to))
         return;
+    // Each step also paints the pixels one major column on, which the next
+    // (or, walking backwards, the previous) step paints as its own. An
+    // inverting line would invert those twice, back to the image: there
+    // only pixels no other step owns are painted from the column on.
+    const bool invert = alphaMode == eXiaolinInvert;
+    bool hasPrevious = false;
+    SInt32 previousMinor = 0;
     while (!LineDone()) {
         const SInt32 major = majorPos >> 16;
         const SInt32 minor = minorPos >> 16;
@@ -96,10 +103,29 @@ void XiaolinLine::DoLine(LPoint from, LPoint to) {
 #else
         const SInt32 e = error >> 8;
 #endif
+        bool neighbour = false; // a step whose own column is major + 1
+        SInt32 neighbourMinor = 0;
+        if (invert) {
+            if (majorDecreasing) {
+                neighbour = hasPrevious;
+                neighbourMinor = previousMinor;
+            } else {
+                const SInt64 next = SInt64(majorPos) + majorStep;
+                neighbour = next <= INT32_MAX && (next >> 16) <= (majorEnd >> 16);
+                neighbourMinor = minor + (error + errorStep >= errorModulus ? 1 : 0);
+            }
+        }
+        auto owned = [&](SInt32 m) {
+            return neighbour && (m == neighbourMinor || m == neighbourMinor + 1);
+        };
         AntiAliasPixel(major, minor, e);
-        AntiAliasPixel(major + 1, minor, e);
+        if (!owned(minor))
+            AntiAliasPixel(major + 1, minor, e);
         AntiAliasPixel(major, minor + 1, kFull - e);
-        AntiAliasPixel(major + 1, minor + 1, kFull - e);
+        if (!owned(minor + 1))
+            AntiAliasPixel(major + 1, minor + 1, kFull - e);
+        hasPrevious = true;
+        previousMinor = minor;
         UpdateParameters();
     }
 }

@@ -112,10 +112,10 @@ EnginePixel PixelArea::GetPixelArea(const PixLine& line, SInt32 hStart, SInt32 h
     if (area < 2)
         area = 2;
 #if ZKT_IS_16BIT
-    // sum / (pixels, at least 1), exactly.
-    const int64_t pixels = std::max<int64_t>(area, 65536);
-    auto average = [pixels](int64_t sum) {
-        const int64_t v = sum * 65536 / pixels;
+    // sum / pixels, exactly. A sub-pixel area is divided by its own size,
+    // as the 8-bit build does, not by a whole pixel.
+    auto average = [area](int64_t sum) {
+        const int64_t v = sum * 65536 / area;
         return UInt16(std::clamp<int64_t>(v, 0, 0x8000));
     };
 #else

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EffectOptions.h"
+#include "Geometry2D.h"
 #include "Host.h"
 #include "PixWorld.h"
 #include "ShellSequenceRecord.h"
@@ -25,6 +26,7 @@ class FileDescriptor;
 class PresetParameters;
 struct aecontrol;
 class AEHost;
+class FilterShell;
 class ShellLayer;
 class CPathGroup;
 class KeyFrame;
@@ -137,6 +139,15 @@ AVXWritePresetFunction GetPCWritePresetFunction();
 bool HostSupportsExpandSource();
 bool HostDisplaysExpandSourceControls();
 bool ValuesLimitedToSliderRange();
+
+// Builders of table rows whose control classes live outside the shell
+// (panes, preset headers, mask paths, tracker points), keyed by the row's
+// dictionary type or, for the pane row, its parameter ID. A row without a
+// builder gets no control.
+using ParamRowBuilder = AEControl* (*)(FilterShell& shell, SInt32 index, const AEParamInfo& row);
+constexpr SInt32 kPaneRowParamID = 67540;
+void SetParamRowBuilder(SInt32 typeOrID, ParamRowBuilder builder);
+ParamRowBuilder GetParamRowBuilder(SInt32 typeOrID);
 
 class FilterShell {
 public:
@@ -340,6 +351,30 @@ public:
     bool AppIsAE() const;
     bool IsNativeUnderFCP() const { return xIsRunningFCP; }
     SInt32 CheckAllHostIssues() { return 0; }
+
+    // Controls from the effect's parameter table, and value readers of
+    // colours, points and angles now, at a time and at a frame.
+    void InitParamObjectArray(AEParamInfo* rows, SInt32 first, SInt32 count);
+    virtual void DisableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                  const PF_ParamUtilsSuite1* suite, const char* unused);
+    virtual void EnableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                 const PF_ParamUtilsSuite1* suite, bool unused);
+    EnginePixel GetParamColor(SInt32 paramID);
+    Pix32 GetParamPix32(SInt32 paramID);
+    EnginePixel GetColorControlAtTime(SInt32 index, float seconds);
+    void GetPointControlAtTime(SInt32 index, float seconds, float& x, float& y);
+    void GetParamPointAtTime(SInt32 paramID, float seconds, float& x, float& y);
+    float GetParamXAtTime(SInt32 paramID, float seconds);
+    float GetParamYAtTime(SInt32 paramID, float seconds);
+    float GetParamAngleAtTime(SInt32 paramID, float seconds);
+    float GetParamSliderAtFrame(SInt32 paramID, SInt32 frame);
+    SInt32 GetRoundedControlAtFrame(SInt32 index, SInt32 frame);
+    float GetAngleControlAtFrame(SInt16 index, SInt32 frame);
+    void GetPointControlAtFrame(SInt16 index, SInt32 frame, Vector2& point);
+    EnginePixel GetColorControlAtFrame(SInt16 index, SInt32 frame);
+    EnginePixel GetColorParam(UInt32 paramID);
+    ShortPoint GetPointParam(UInt32 paramID);
+    Vector2 GetDPointParam(UInt32 paramID);
 
     // Sequence data.
     SInt32 DoSequenceSetup();

@@ -412,4 +412,128 @@ void FilterShell::SetParam(UInt32 paramID, float value) {
     GetKeyFrame().SetParamValue(paramID, ParameterValue(value));
 }
 
+void FilterShell::DisableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                   const PF_ParamUtilsSuite1* suite, const char*) {
+    const SInt32 index = GetControlNumber(paramID);
+    if (index != -1)
+        DisableControl(index, copies, suite, true);
+}
+
+void FilterShell::EnableParameter(SInt32 paramID, PF_ParamDef* copies,
+                                  const PF_ParamUtilsSuite1* suite, bool) {
+    const SInt32 index = GetControlNumber(paramID);
+    if (index != -1)
+        EnableControl(index, copies, suite, nullptr);
+}
+
+EnginePixel FilterShell::GetParamColor(SInt32 paramID) {
+    auto* colour = dynamic_cast<AEColorControl*>(GetParamControl(paramID));
+    return colour ? colour->GetColorValue() : EnginePixel(Pix32(0, 0, 0, 0));
+}
+
+Pix32 FilterShell::GetParamPix32(SInt32 paramID) {
+    auto* colour = dynamic_cast<AEColorControl*>(GetParamControl(paramID));
+    return colour ? colour->GetPix32Value() : Pix32(0, 0, 0, 0);
+}
+
+EnginePixel FilterShell::GetColorControlAtTime(SInt32 index, float seconds) {
+    auto* colour = dynamic_cast<AEColorControl*>(GetControl(index));
+    return colour ? colour->GetColorAtTime(CorrectTimeForFCPFieldBug(seconds))
+                  : EnginePixel(Pix32(0, 0, 0, 0));
+}
+
+void FilterShell::GetPointControlAtTime(SInt32 index, float seconds, float& x, float& y) {
+    auto* point = dynamic_cast<AEPointControl*>(GetControl(index));
+    if (!point) {
+        x = y = 0.0f;
+        return;
+    }
+    point->GetPointAtTime(CorrectTimeForFCPFieldBug(seconds), x, y);
+}
+
+void FilterShell::GetParamPointAtTime(SInt32 paramID, float seconds, float& x, float& y) {
+    GetPointControlAtTime(GetControlNumber(paramID), seconds, x, y);
+}
+
+float FilterShell::GetParamXAtTime(SInt32 paramID, float seconds) {
+    float x = 0, y = 0;
+    GetPointControlAtTime(GetControlNumber(paramID), seconds, x, y);
+    return x;
+}
+
+float FilterShell::GetParamYAtTime(SInt32 paramID, float seconds) {
+    float x = 0, y = 0;
+    GetPointControlAtTime(GetControlNumber(paramID - 1), seconds, x, y);
+    return y;
+}
+
+float FilterShell::GetParamAngleAtTime(SInt32 paramID, float seconds) {
+    auto* angle = dynamic_cast<AEAngleControl*>(GetParamControl(paramID));
+    return angle ? angle->GetValueAtTime(CorrectTimeForFCPFieldBug(seconds)) : 0.0f;
+}
+
+float FilterShell::GetParamSliderAtFrame(SInt32 paramID, SInt32 frame) {
+    const SInt32 index = GetControlNumber(paramID);
+    return index == -1 ? 0.0f : GetControlAtFrame(index, frame);
+}
+
+SInt32 FilterShell::GetRoundedControlAtFrame(SInt32 index, SInt32 frame) {
+    return static_cast<SInt32>(std::lround(GetControlAtFrame(index, frame)));
+}
+
+float FilterShell::GetAngleControlAtFrame(SInt16 index, SInt32 frame) {
+    const SInt32 hostIndex = ResolveParamIndex(index);
+    if (hostIndex == -1)
+        return 0.0f;
+    AEAngleControl angle(hostIndex, "", -1, nullptr, 0);
+    CheckoutControl(&angle, frame);
+    const float v = angle.GetParamDef().u.ad.value / 65536.0f - angle.GetOffset();
+    CheckinControl(&angle);
+    return v;
+}
+
+void FilterShell::GetPointControlAtFrame(SInt16 index, SInt32 frame, Vector2& point) {
+    const SInt32 hostIndex = ResolveParamIndex(index);
+    if (hostIndex == -1)
+        return;
+    AEPointControl control(hostIndex, "", -1, -1, 1, nullptr, nullptr, 0);
+    CheckoutControl(&control, frame);
+    point.y = control.GetFloatY();
+    point.x = control.GetFloatX();
+    CheckinControl(&control);
+}
+
+EnginePixel FilterShell::GetColorControlAtFrame(SInt16 index, SInt32 frame) {
+    const SInt32 hostIndex = ResolveParamIndex(index);
+    if (hostIndex == -1)
+        return EnginePixel(Pix32(255, 0, 0, 0));
+    AEColorControl colour(hostIndex, "", -1);
+    CheckoutControl(&colour, frame);
+    const EnginePixel v = colour.GetColorValue();
+    CheckinControl(&colour);
+    return v;
+}
+
+EnginePixel FilterShell::GetColorParam(UInt32 paramID) {
+    return EnginePixel(GetKeyFrame().GetParamValue(paramID).GetPix32());
+}
+
+ShortPoint FilterShell::GetPointParam(UInt32 paramID) {
+    const float v = GetFloatParam(paramID + 1) * static_cast<float>(PixelHeight()) + 0.5f;
+    const float h = GetFloatParam(paramID) * static_cast<float>(PixelWidth()) + 0.5f;
+    auto toShort = [](float f) {
+        if (!(f == f))
+            return SInt16(0);
+        return static_cast<SInt16>(std::fmax(-32768.0f, std::fmin(32767.0f, std::trunc(f))));
+    };
+    return ShortPoint(toShort(v), toShort(h));
+}
+
+Vector2 FilterShell::GetDPointParam(UInt32 paramID) {
+    Vector2 p;
+    p.y = GetFloatParam(paramID + 1) * static_cast<float>(PixelHeight());
+    p.x = GetFloatParam(paramID) * static_cast<float>(PixelWidth());
+    return p;
+}
+
 ZKT_END_NAMESPACE

@@ -1,5 +1,6 @@
 #include "ShellLayer.h"
 
+#include "Deinterlacing.h"
 #include "FilterShell.h"
 #include "XIImageAE.h"
 
@@ -69,6 +70,13 @@ ShellLayer::~ShellLayer() {
     fInitialized = false;
     fImage = PixWorld();
     fWrapper.reset();
+}
+
+// Which field a render of this frame rebuilds: the field the host renders
+// flips with the frame's parity.
+bool ShellLayer::FieldChoice(SInt32 frame) const {
+    const SInt32 field = fShell->GetInData()->field;
+    return (frame & 1) ? field == 1 : field == 2;
 }
 
 bool ShellLayer::FieldCopyRule() const {
@@ -162,10 +170,13 @@ SInt32 ShellLayer::SetPixWorldFromLayerDef(PF_LayerDef& world, const ShellFillPi
     }
     if (fill && !fillUsed)
         fImage.Fill(FillPixel(*fill));
+    else if (!readOnly && FieldCopyRule())
+        FieldInterpolateWorld(fImage, fShell->GetInData()->field == 1);
     return 0;
 }
 
-SInt32 ShellLayer::MakeVKFWorld(const PF_LayerDef& world, const ShellFillPixel* fill, SInt32) {
+SInt32 ShellLayer::MakeVKFWorld(const PF_LayerDef& world, const ShellFillPixel* fill,
+                                SInt32 frame) {
     if (!world.data || !fShell)
         return kNoPixels;
     fHandedWorld = world;
@@ -177,8 +188,11 @@ SInt32 ShellLayer::MakeVKFWorld(const PF_LayerDef& world, const ShellFillPixel* 
             return kNoLayer;
         result = fill ? fShell->Fill(fill, &fWorkingWorld, nullptr)
                       : fShell->Copy(&fHandedWorld, &fWorkingWorld, nullptr, nullptr);
-        if (result == 0)
+        if (result == 0) {
             Show(&fWorkingWorld, false);
+            if (FieldCopyRule())
+                FieldInterpolateWorld(fImage, FieldChoice(frame));
+        }
     }
     if (result == 0)
         fInitialized = true;
@@ -186,7 +200,7 @@ SInt32 ShellLayer::MakeVKFWorld(const PF_LayerDef& world, const ShellFillPixel* 
 }
 
 SInt32 ShellLayer::MakeVKFWorld(SInt16 controlIndex, SInt16 height, SInt16 width, float frameTime,
-                                SInt32, bool atCurrentTime) {
+                                SInt32 frame, bool atCurrentTime) {
     if (!fShell || !fShell->GetInData())
         return kNoLayer;
     const PF_InData* in = fShell->GetInData();
@@ -228,8 +242,16 @@ SInt32 ShellLayer::MakeVKFWorld(SInt16 controlIndex, SInt16 height, SInt16 width
         PF_Rect from{0, 0, static_cast<int16_t>(world.height), static_cast<int16_t>(world.width)};
         PF_Rect to{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)};
         result = fShell->Copy(&world, &fWorkingWorld, &from, &to);
-        if (result == 0)
+        if (result == 0) {
             Show(&fWorkingWorld, false);
+            if (FieldCopyRule()) {
+                const double whole = std::trunc(static_cast<double>(frameTime));
+                bool odd = !std::isnan(whole) && std::fmod(whole, 2.0) != 0.0;
+                if (FieldChoice(frame))
+                    odd = !odd;
+                FieldInterpolateWorld(fImage, odd);
+            }
+        }
     }
     if (result == 0)
         fInitialized = true;

@@ -63,6 +63,7 @@ private:
     void Show(PF_LayerDef* world, bool readOnly);
     PF_Err CheckInParameter();
     bool FieldCopyRule() const;
+    bool FieldChoice(SInt32 frame) const;
 
     bool fInitialized = false;
     PF_ParamDef fParam;

@@ -1,5 +1,7 @@
 #include "EffectEvents.h"
 
+#include "LibraryFolder.h"
+
 #include "zktport/DeviceContext.h"
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
@@ -83,7 +85,7 @@ void SeedPresetSettings(const std::string& pluginFile) {
     fs::path folder = fs::absolute(fs::path(pluginFile)).parent_path();
     if (folder.filename() == "ZKT3BitDepthSupport" && folder.parent_path().filename() == "Lib")
         folder = folder.parent_path().parent_path();
-    SeedValue(HKEY_CLASSES_ROOT, "Vornak.ZKT\\DefaultLibraryPath", nullptr, folder.string() + "/");
+    SeedLibraryFolder(folder.string());
 }
 
 EffectWindow::EffectWindow() : fWindow(zkt_create_window(kWidth, kHeight)) {

@@ -84,7 +84,7 @@ bool PushScriptedReply(const std::string& spec, std::string& error);
 
 // Seeds what a first run lacks so that preset folders and manuals have
 // homes: the "Presets" and "Documentation" folders below the settings
-// folder, and the library folder (the plug-in folder, where Lib/ is).
+// folder, and the library folder (the plug-in's folder, where Lib/ is).
 // Values already set are kept.
 void SeedPresetSettings(const std::string& pluginFile);
 

@@ -221,33 +221,6 @@ PF_Err HasParamChangedSuite(PF_ProgPtr, const PF_State*, int32_t, PF_Boolean* ch
 const PF_ParamUtilsSuite1 kParamUtils = {UpdateParamUISuite, CurrentStateSuite,
                                          HasParamChangedSuite};
 
-// The layers on this host carry no masks.
-PF_Err NumPaths(PF_ProgPtr, int32_t* paths) {
-    if (paths)
-        *paths = 0;
-    return 0;
-}
-PF_Err CheckoutPath(PF_ProgPtr, uint32_t, int32_t, int32_t, uint32_t, PF_PathOutlinePtr* path) {
-    if (path)
-        *path = nullptr;
-    return -1;
-}
-PF_Err CheckinPath(PF_ProgPtr, uint32_t, PF_Boolean, PF_PathOutlinePtr) {
-    return 0;
-}
-PF_Err PathIsOpen(PF_ProgPtr, PF_PathOutlinePtr, PF_Boolean*) {
-    return -1;
-}
-PF_Err PathNumSegments(PF_ProgPtr, PF_PathOutlinePtr, int32_t*) {
-    return -1;
-}
-PF_Err PathVertex(PF_ProgPtr, PF_PathOutlinePtr, int32_t, PF_PathVertex*) {
-    return -1;
-}
-
-const PF_PathQuerySuite1 kPathQuery = {NumPaths, CheckoutPath, CheckinPath};
-const PF_PathDataSuite1 kPathData = {PathIsOpen, PathNumSegments, PathVertex};
-
 PF_Err AcquireSuite(const char* name, int32_t version, const void** suite) {
     if (!name || !suite)
         return -50;
@@ -257,9 +230,9 @@ PF_Err AcquireSuite(const char* name, int32_t version, const void** suite) {
     if (std::strcmp(name, kPFParamUtilsSuite) == 0)
         *suite = &kParamUtils;
     else if (std::strcmp(name, kPFPathQuerySuite) == 0)
-        *suite = &kPathQuery;
+        *suite = &MaskPathQuerySuite();
     else if (std::strcmp(name, kPFPathDataSuite) == 0)
-        *suite = &kPathData;
+        *suite = &MaskPathDataSuite();
     return *suite ? 0 : -1;
 }
 
@@ -485,6 +458,9 @@ PF_Err EffectInstance::AddParam(int32_t index, PF_ParamDef* def) {
         return -50;
     PF_ParamDef copy = *def;
     copy.name[sizeof copy.name - 1] = '\0';
+    // A path parameter starts with no mask chosen.
+    if (copy.param_type == PF_Param_PATH)
+        copy.u.path_d.path_id = 0;
     fParams.Add(copy);
     return 0;
 }

@@ -4,6 +4,7 @@
 // calls a test needs to see and can be told to fail some of them.
 #pragma once
 
+#include "HostMaskPaths.h"
 #include "ParamTimeline.h"
 #include "zkthost/EffectInterface.h"
 
@@ -98,6 +99,9 @@ public:
     // Forgets the declared parameters (before a new PARAMS_SETUP).
     void ClearParams() { fParams.Clear(); }
 
+    // The layer's masks, which path parameters name.
+    MaskPaths& Masks() { return fMasks; }
+
     PF_Handle SequenceData() const { return fSequenceData; }
     // The sequence handle's bytes; empty without one.
     std::vector<unsigned char> SequenceBytes() const;
@@ -143,6 +147,7 @@ private:
     PF_InData fIn;
     PF_OutData fOut;
     ParamTimeline fParams;
+    MaskPaths fMasks;
     std::vector<PF_ParamDef> fCallParams;
     std::vector<PF_ParamDef*> fParamList;
     PF_LayerDef fDefaultOutput;

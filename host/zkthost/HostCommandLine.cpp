@@ -2,6 +2,7 @@
 
 #include "EffectEvents.h"
 #include "EffectInstance.h"
+#include "LibraryFolder.h"
 #include "ParamReport.h"
 #include "PluginModule.h"
 #include "PngImage.h"
@@ -29,6 +30,10 @@ const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--json] COMMAND\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT        an effect's parameters (EFFECT: a file, or a name in the folder)\n"
+    "  render ... --mask NAME=[open:]X,Y;X,Y;...\n"
+    "                       gives the layer a mask in layer pixels (a vertex may be\n"
+    "                       X,Y,INX,INY,OUTX,OUTY with absolute tangents) and names it\n"
+    "                       in the path parameter NAME\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames A-B] [--bpc 8|16]\n"
     "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
     "  event EFFECT [--set NAME=VALUE] [--reply CHANNEL=VALUE[:TEXT]] [--draw INDEX]\n"
@@ -407,10 +412,41 @@ bool ApplySet(EffectInstance& instance, const std::string& assignment, std::ostr
     return true;
 }
 
+// NAME=MASK: the mask goes to the layer and the path parameter NAME names it.
+bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ostream& err) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        err << "zkt-host: --mask takes NAME=X,Y;X,Y;..., not " << assignment << "\n";
+        return false;
+    }
+    const std::string name = Lower(assignment.substr(0, eq));
+    ParamTimeline& params = instance.Params();
+    int32_t index = -1;
+    for (int32_t i = 1; i < params.Count(); ++i)
+        if (params.Definition(i).param_type == PF_Param_PATH &&
+            Lower(params.Definition(i).name) == name) {
+            index = i;
+            break;
+        }
+    if (index < 0) {
+        err << "zkt-host: the effect has no mask parameter " << assignment.substr(0, eq) << "\n";
+        return false;
+    }
+    MaskPath mask;
+    std::string error;
+    if (!ParseMask(assignment.substr(eq + 1), mask, error)) {
+        err << "zkt-host: " << error << "\n";
+        return false;
+    }
+    AttachMask(instance, index, mask);
+    return true;
+}
+
 int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     std::string input, output, frames;
     int bpc = 16;
     std::vector<std::string> sets;
+    std::vector<std::string> masks;
     const std::vector<std::string>& w = settings.words;
     if (w.size() < 2) {
         err << "zkt-host: render needs an effect\n" << kUsage;
@@ -439,6 +475,10 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             if (!next(v))
                 return 2;
             sets.push_back(v);
+        } else if (w[i] == "--mask") {
+            if (!next(v))
+                return 2;
+            masks.push_back(v);
         } else if (w[i] == "--bpc") {
             if (!next(v))
                 return 2;
@@ -502,6 +542,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: no input image " << FramePath(input, first) << "\n";
         return 1;
     }
+    // A 16-bit plug-in finds its 8-bit twin below the library folder.
+    SeedLibraryFolder(settings.pluginDir);
     PluginModule module(file);
     if (!module.Loaded()) {
         err << "zkt-host: " << module.Error() << "\n";
@@ -540,6 +582,12 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     }
     if ((e = instance.Send(PF_Cmd_PARAMS_SETUP)) || (e = instance.Send(PF_Cmd_SEQUENCE_SETUP))) {
         fail("set-up", e);
+    }
+    for (const std::string& assignment : masks) {
+        if (code)
+            break;
+        if (!ApplyMask(instance, assignment, err))
+            code = 2;
     }
     for (const std::string& assignment : sets) {
         if (code)

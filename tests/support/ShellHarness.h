@@ -44,7 +44,13 @@ inline EffectScript gEffect;
 
 // The effect's own sequence data: one word, flattened after a tag.
 constexpr uint32_t kOwnDataTag = 0x0E77EC75;
+// Counts the blocks alive, so that tests see every one freed.
+inline int gOwnDataAlive = 0;
 struct OwnData {
+    explicit OwnData(uint32_t v) : value(v) { ++gOwnDataAlive; }
+    ~OwnData() { --gOwnDataAlive; }
+    OwnData(const OwnData&) = delete;
+    OwnData& operator=(const OwnData&) = delete;
     uint32_t value;
 };
 
@@ -77,7 +83,7 @@ public:
     bool HasSequenceData() override { return gEffect.ownSequenceData; }
     void SequenceSetup() override {
         FilterShell::SequenceSetup();
-        SetSequenceData(new OwnData{7});
+        Keep(new OwnData(7));
     }
     void SequenceSetdown() override {
         delete static_cast<OwnData*>(GetSequenceData());
@@ -95,7 +101,14 @@ public:
     void Read(zkt::Stream& s) override {
         uint32_t tag = 0, value = 0;
         s >> tag >> value;
-        SetSequenceData(new OwnData{value});
+        Keep(new OwnData(value));
+    }
+
+    // Without a live block the data has no home and is freed at once.
+    void Keep(OwnData* data) {
+        SetSequenceData(data);
+        if (GetSequenceData() != data)
+            delete data;
     }
 
     void Execute() override {

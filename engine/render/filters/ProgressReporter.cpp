@@ -1,6 +1,7 @@
 #include "ProgressReporter.h"
 
-#include "Host.h"
+#include "AEHost.h"
+#include "FilterShell.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -9,10 +10,9 @@ namespace {
 constexpr SInt32 kUserAbort = 517;
 constexpr SInt32 kProgressScale = 10000;
 
-// The effect shell is not part of this engine yet: until it is, no shell
-// has a host to report to.
-Host* HostOfShell(FilterShell*) {
-    return nullptr;
+// The shell's host of the running command; none outside a render.
+Host* HostOfShell(FilterShell* shell) {
+    return shell->GetHost();
 }
 
 } // namespace

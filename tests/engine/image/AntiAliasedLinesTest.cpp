@@ -183,6 +183,39 @@ TEST(AntiAliasedLines, InvertMixesTowardTheInverse) {
     EXPECT_EQ(100, v.Pixel(2, 3).red);
 }
 
+std::vector<std::vector<int>> Reds(const PixWorld& w) {
+    std::vector<std::vector<int>> g(size_t(w.Height()));
+    for (SInt32 r = 0; r < w.Height(); ++r)
+        for (SInt32 c = 0; c < w.Width(); ++c)
+            g[r].push_back(w.Pixel(r, c).red);
+    return g;
+}
+
+TEST(AntiAliasedLines, AnInvertingLineInvertsEachPixelOnce) {
+    // Along row 2 from column 1 to 5: row 2 at full weight from column 1
+    // to 6 (the last step's pixels one on), row 3 at weight 0.
+    const EnginePixel grey(CV(F), CV(100), CV(100), CV(100));
+    PixWorld w(8, 5);
+    FillAll(w, grey);
+    XiaolinLine(w, kRed, eXiaolinInvert, nullptr).DoLine(P(2, 1), P(2, 5));
+    std::vector<std::vector<int>> expected(5, std::vector<int>(8, 100));
+    for (int c = 1; c <= 6; ++c)
+        expected[2][c] = F - 100;
+    EXPECT_EQ(expected, Reds(w));
+
+    // A steep line leaning left walks up from (row 4, column 2) to (0, 4),
+    // half a column per row: e alternates 0 and 32640 >> 8 (>> 1 in the
+    // 16-bit build). Over black an inverted pixel shows its weight.
+    const int e = ZKT_IS_16BIT ? 16320 : 127, a = F - e;
+    PixWorld steep(7, 7);
+    FillAll(steep, EnginePixel(CV(F), 0, 0, 0));
+    XiaolinLine(steep, kRed, eXiaolinInvert, nullptr).DoLine(P(0, 4), P(4, 2));
+    const std::vector<std::vector<int>> weights{
+        {0, 0, 0, 0, F, 0, 0}, {0, 0, 0, a, e, 0, 0}, {0, 0, 0, F, 0, 0, 0}, {0, 0, a, e, 0, 0, 0},
+        {0, 0, F, 0, 0, 0, 0}, {0, 0, F, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(weights, Reds(steep));
+}
+
 TEST(AntiAliasedLines, ThroughAMixer) {
     CompositeDataBlock d;
     d.fMixApplyMode = ePixelApplyMultiply;

@@ -112,6 +112,40 @@ TEST(PixelArea, FractionalEdges) {
     EXPECT_EQ((Argb{0, 0, half, 0}), Channels(down));
 }
 
+TEST(PixelArea, SubPixelAreasAverageByTheirCoverage) {
+    // Row 0 holds a in column 0 and b in column 1.
+    const int a = ZKT_IS_16BIT ? 0x8000 : 200, b = ZKT_IS_16BIT ? 0x4000 : 100;
+    PixWorld w(2, 1);
+    Put(w, 0, 0, EnginePixel(Channel(a), Channel(a), 0, 0));
+    Put(w, 0, 1, EnginePixel(Channel(a), Channel(b), 0, 0));
+    struct Case {
+        const char* what;
+        SInt32 h, width, v, height;
+        int alpha, red; // a uniform alpha, a coverage-weighted red
+    };
+#if ZKT_IS_16BIT
+    // Sums over the area's own size: the average itself.
+    const Case cases[] = {
+        {"a quarter pixel inside column 0", kOne / 4, kOne / 2, kOne / 4, kOne / 2, a, a},
+        {"half of each column, a quarter high", kOne / 2, kOne, kOne / 4, kOne / 4, a, (a + b) / 2},
+        {"a quarter of column 0, a half of column 1", 3 * kOne / 4, 3 * kOne / 4, 0, kOne / 2, a,
+         (a + 2 * b) / 3},
+    };
+#else
+    // The same averages times 256/255: 200 * 256/255 = 200.8, 150.6, 133.9.
+    const Case cases[] = {
+        {"a quarter pixel inside column 0", kOne / 4, kOne / 2, kOne / 4, kOne / 2, 200, 200},
+        {"half of each column, a quarter high", kOne / 2, kOne, kOne / 4, kOne / 4, 200, 150},
+        {"a quarter of column 0, a half of column 1", 3 * kOne / 4, 3 * kOne / 4, 0, kOne / 2, 200,
+         133},
+    };
+#endif
+    for (const Case& c : cases) {
+        const EnginePixel got = PixelArea::GetPixelArea(w.Line(0), c.h, c.width, c.v, c.height);
+        EXPECT_EQ((Argb{c.alpha, c.red, 0, 0}), Channels(got)) << c.what;
+    }
+}
+
 TEST(PixelArea, SegmentWeights) {
     EnginePixel row[4];
     for (int i = 0; i < 4; ++i)
@@ -153,8 +187,10 @@ TEST(PixelArea, GetPixelDegenerateBoxesMoveInwards) {
     Put(w, 0, 2, EnginePixel(Channel(kFull), Channel(kFull), 0, 0));
     const Vector2 p(3.0f, 0.5f);
 #if ZKT_IS_16BIT
-    // (0x8000 * 3 >> 8) * 2 >> 8 = 3 over at least one pixel.
-    EXPECT_EQ((Argb{3, 3, 0, 0}), Sample(w, p, p, p, p));
+    // (0x8000 * 3 >> 8) * 2 >> 8 = 3 over the box's own area, 655 * 655
+    // >> 16 = 6 units of 1/65536: 3 * 65536 / 6 = 0x8000, as bright as
+    // the 8-bit sample.
+    EXPECT_EQ((Argb{0x8000, 0x8000, 0, 0}), Sample(w, p, p, p, p));
 #else
     // (255 * 3 * 2 >> 8) << 8 / ((6 * 255) >> 8) = 256, capped.
     EXPECT_EQ((Argb{255, 255, 0, 0}), Sample(w, p, p, p, p));

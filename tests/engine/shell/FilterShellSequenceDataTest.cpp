@@ -83,6 +83,8 @@ protected:
         harness::Reset();
         EXPECT_EQ(0, HostMemory::Instance().OpenLocks());
         EXPECT_EQ(fHandles, HostMemory::Instance().LiveHandles());
+        EXPECT_EQ(0, harness::gOwnDataAlive); // the effect's own data is freed too
+        harness::gOwnDataAlive = 0;
     }
     // Runs f inside an ABOUT call, where the instance's block is locked.
     void During(const std::function<void(FilterShell&)>& f) {

@@ -1,0 +1,230 @@
+#include "Gasket8Bit.h"
+
+#if ZKT_IS_16BIT
+
+#include "AEPiplHandler.h"
+#include "AEUserPrefs.h"
+#include "AlertBox.h"
+#include "FileResource.h"
+#include "Handles.h"
+#include "LException.h"
+#include "PluginEntry.h"
+#include "PresetParameters.h"
+#include "StringUtilities.h"
+#include "SystemErrorBox.h"
+
+#include "zktport/LastError.h"
+#include "zktport/Modules.h"
+
+#include <cstring>
+#include <filesystem>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+// The module's gasket state: each 16-bit plug-in has its own.
+CAEPluginLibrary* gGasketLibrary = nullptr;
+CPluginFilterEntrypoint* gGasketEntrypoint = nullptr;
+bool gGasketWarningPending = true;
+bool gGasketDisabled = false;
+
+const char* const kTwinFolder = "/Lib/ZKT3BitDepthSupport/";
+const char* const kTwinExtension = ".ab8";
+const SInt16 kGasketWarningCode = 32;
+
+// The plug-in's own file name without folder and extension.
+std::string ModuleBaseName() {
+    char path[1024] = {};
+    GetModuleFileNameA(frame::GetSharedApplicationInstance(), path, sizeof path);
+    return std::filesystem::path(path).stem().string();
+}
+
+// Whether the file's first PiPL names the effect, read from the file
+// without running any of its code.
+bool PiplNameMatches(const std::string& path, const char* filterName) {
+    if (!filterName)
+        return false;
+    FileDescriptor file(path.c_str());
+    FileResource resources(file, FileResource::kReadResources);
+    HandleStruct* pipl = resources.Get1IndResource(ZKT_FOURCC('P', 'i', 'P', 'L'), 1);
+    if (!pipl)
+        return false;
+    unsigned char name[256] = {};
+    const bool named = AEPiplHandler(pipl).GetName(name);
+    DisposeHandleStruct(pipl);
+    return named && AEPiplHandler::StringText(name) == filterName;
+}
+
+void DropGasket() {
+    ForgetObject(gGasketEntrypoint);
+    ForgetObject(gGasketLibrary);
+}
+
+bool Init8BitLibrary(FilterShell* filter) {
+    if (gGasketDisabled)
+        return false;
+
+    bool searched = false;
+    bool nameMatched = false;
+    std::string libraryPath;
+    if (!gGasketLibrary) {
+        searched = true;
+        unsigned char library[256];
+        FileDescriptor::GetLibraryPath(library);
+        std::string folder;
+        P2CString(library, folder);
+        folder += kTwinFolder;
+        const std::string candidate = folder + ModuleBaseName() + kTwinExtension;
+        libraryPath = FileDescriptor(candidate.c_str()).Exists() ? candidate : folder;
+        if (FileDescriptor(libraryPath.c_str()).Exists())
+            nameMatched = PiplNameMatches(libraryPath, filter->GetFilterName());
+        if (nameMatched) {
+            gGasketLibrary = new CAEPluginLibrary(FileDescriptor(libraryPath.c_str()));
+            if (!gGasketLibrary->Load())
+                ForgetObject(gGasketLibrary);
+        }
+    }
+
+    // A freshly found library never keeps an older entry point.
+    if (searched && gGasketEntrypoint)
+        ForgetObject(gGasketEntrypoint);
+
+    if (!gGasketEntrypoint && gGasketLibrary) {
+        bool resolved = false;
+        try {
+            gGasketEntrypoint = new CPluginFilterEntrypoint(1, gGasketLibrary, 1, 1, "main");
+            resolved = gGasketEntrypoint->IsResolved();
+        } catch (...) {
+        }
+        if (!resolved) {
+            DropGasket();
+        } else {
+            const PF_Err answer = gGasketEntrypoint->AEPluginMain(
+                ZKT_Cmd_VERSION_HANDSHAKE, filter->GetInData(), filter->GetOutData(),
+                filter->GetParams(), filter->GetOutputWorld(), filter->GetExtra());
+            if (answer != PresetParameters::GetPresetVersion())
+                DropGasket();
+        }
+    }
+
+    AEUserPrefs prefs;
+    prefs.ReadPreferences();
+    if (!gGasketEntrypoint && gGasketWarningPending &&
+        prefs.GetUserPrefsOption(AEUserPrefs::kSuppressGasketWarning) == 0) {
+        gGasketWarningPending = false;
+        std::string text = nameMatched ? "8-bit optimization library is missing: "
+                                       : "8-bit optimization library is missing or incompatible: ";
+        text += "\n\n\"";
+        text += libraryPath;
+        text += "\n\n(The plug-in will operate without the optimized code)";
+        filter->ErrorMessage(text.c_str(), kGasketWarningCode);
+        gGasketDisabled = true;
+    }
+    return gGasketEntrypoint != nullptr;
+}
+
+} // namespace
+
+CAEPluginLibrary::CAEPluginLibrary(const FileDescriptor& file) : fFile(file) {
+    InitializePrivateData();
+}
+
+CAEPluginLibrary::~CAEPluginLibrary() {
+    Unload();
+}
+
+bool CAEPluginLibrary::Load() {
+    if (IsLoaded())
+        return true;
+    std::string path;
+    fFile.GetFullPathNameA(path);
+    fModule = LoadLibraryA(path.c_str());
+    if (!fModule) {
+        const uint32_t error = GetLastError();
+        if (error != 0)
+            PostAPIErrorMessage(error, path.c_str(), 101);
+    }
+    return IsLoaded();
+}
+
+void CAEPluginLibrary::Unload() {
+    if (IsLoaded()) {
+        FreeLibrary(fModule);
+        fModule = nullptr;
+    }
+}
+
+HINSTANCE CAEPluginLibrary::GetLibraryInstance() {
+    Load();
+    return fModule;
+}
+
+CPluginFilterEntrypoint::CPluginFilterEntrypoint(UInt32 kind, CAEPluginLibrary* library, SInt32,
+                                                 UInt16 value, const std::string& name)
+    : fKind(kind), fLibrary(library), fName(name), fValue(value), fResolved(false), fEntry(nullptr),
+      fModule(nullptr) {
+    ResolveEntrypoint();
+}
+
+CPluginFilterEntrypoint::~CPluginFilterEntrypoint() {
+    ReleaseEntrypoint();
+}
+
+void CPluginFilterEntrypoint::ReleaseEntrypoint() {
+    fEntry = nullptr;
+    fResolved = false;
+}
+
+SInt16 CPluginFilterEntrypoint::ResolveEntrypoint() {
+    fModule = fLibrary ? fLibrary->GetLibraryInstance() : nullptr;
+    if (!fModule)
+        return -43;
+    void* symbol = nullptr;
+    try {
+        symbol = GetProcAddress(fModule, fName.c_str());
+    } catch (...) {
+        PostStringAlert("Error Resolving Gasket Plugin Instance");
+        symbol = nullptr;
+    }
+    if (!symbol)
+        throw LException(ZKT_FOURCC('n', 'i', 'l', 'P'));
+    fEntry = reinterpret_cast<PF_EntryPoint>(symbol);
+    fResolved = true;
+    return 0;
+}
+
+PF_Err CPluginFilterEntrypoint::AEPluginMain(SInt32 command, PF_InData* inData, PF_OutData* outData,
+                                             PF_ParamDef** params, PF_LayerDef* output,
+                                             void* extra) {
+    // Never a call through an entry point that was not found.
+    if (!fResolved || !fEntry)
+        return -43;
+    try {
+        return fEntry(command, inData, outData, params, output, extra);
+    } catch (...) {
+        PostStringAlert("Error Calling Gasket Plugin");
+        return 515;
+    }
+}
+
+bool PluginGasket8Bit::Init8BitLibrary(FilterShell* filter) {
+    return zkt::Init8BitLibrary(filter);
+}
+
+PF_Err PluginGasket8Bit::AEPluginMain(SInt32 command, PF_InData* inData, PF_OutData* outData,
+                                      PF_ParamDef** params, PF_LayerDef* output, void* extra) {
+    if (!gGasketEntrypoint)
+        return 515;
+    return gGasketEntrypoint->AEPluginMain(command, inData, outData, params, output, extra);
+}
+
+void PluginGasket8Bit::Free8BitLibrary() {
+    // The library goes first; the entry point only forgets its address.
+    ForgetObject(gGasketLibrary);
+    ForgetObject(gGasketEntrypoint);
+}
+
+ZKT_END_NAMESPACE
+
+#endif
