@@ -1,5 +1,6 @@
 #include "AECustomControl.h"
 
+#include "ECWControl.h"
 #include "FilterShell.h"
 #include "PixWorld.h"
 #include "StResPicture.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr int kClickSlop = 4;
 constexpr SInt16 kClickTicks = 30;
 constexpr SInt16 kPreviewInset = 2;
+// Outside the 16-bit widget IDs.
+constexpr int32_t kNoOwner = -1;
 
 // The world's channels in the opposite order, as the device takes them.
 void ReverseChannels(const PixWorld& world) {
@@ -240,6 +243,9 @@ SInt32 ButtonPixSeparatorControl::HandleClick(PF_EventExtra* event, bool* handle
         static_cast<int32_t>(static_cast<UInt32>(static_cast<UInt16>(click.screen_point.v)) << 16 |
                              static_cast<UInt16>(click.screen_point.h));
     click.continue_refcon[1] = static_cast<int32_t>(click.when);
+    // No widget owns a new press until one claims it; the host's zero would
+    // name the widget with ID 0, so its release would fire without a press.
+    click.continue_refcon[ECWControl::kOwnerWord] = kNoOwner;
     bool taken = false;
     bool changed = false;
     if (click.num_clicks >= 1) {
