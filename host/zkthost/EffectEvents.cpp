@@ -196,14 +196,14 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
     return answers;
 }
 
-bool PushScriptedReply(const std::string& spec, std::string& error) {
-    const size_t equals = spec.find('=');
+bool PushScriptedReply(const std::string& reply, std::string& error) {
+    const size_t equals = reply.find('=');
     if (equals == std::string::npos || equals == 0) {
-        error = "a reply is CHANNEL=VALUE[:TEXT], not " + spec;
+        error = "a reply is CHANNEL=VALUE[:TEXT], not " + reply;
         return false;
     }
-    const std::string channel = spec.substr(0, equals);
-    const std::string rest = spec.substr(equals + 1);
+    const std::string channel = reply.substr(0, equals);
+    const std::string rest = reply.substr(equals + 1);
     const size_t colon = rest.find(':');
     const std::string number = rest.substr(0, colon);
     char* end = nullptr;

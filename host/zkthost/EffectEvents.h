@@ -80,7 +80,7 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
 
 // Queues a scripted reply given as CHANNEL=VALUE[:TEXT] (e.g.
 // file-dialog=1:mine.zkp, popup-menu=2); false with a reason otherwise.
-bool PushScriptedReply(const std::string& spec, std::string& error);
+bool PushScriptedReply(const std::string& reply, std::string& error);
 
 // Seeds what a first run lacks so that preset folders and manuals have
 // homes: the "Presets" and "Documentation" folders below the settings
