@@ -212,16 +212,28 @@ protected:
         SetProductValue("Presets", home.path() + "/Suite");
         folder = home.path() + "/Suite/ZKT Presets 3.0 AE/ZKT Preset Test/";
     }
-    void TearDown() override { zkt_ClearReplies(nullptr); }
+    void TearDown() override {
+        Stop();
+        zkt_ClearReplies(nullptr);
+    }
 
     // Declares the rows with the host and starts the sequence.
     void Start(std::vector<Row> rows) {
+        Stop();
         gRows = std::move(rows);
         host = std::make_unique<zkthost::EffectInstance>(Entry);
         ASSERT_EQ(0, host->Send(PF_Cmd_GLOBAL_SETUP));
         ASSERT_EQ(0, host->Send(PF_Cmd_PARAMS_SETUP));
         ASSERT_EQ(0, host->Send(PF_Cmd_SEQUENCE_SETUP));
         ASSERT_EQ(SInt32(gRows.size()), host->Params().Count());
+    }
+    // Ends the sequence, so the host keeps nothing of the plug-in's.
+    void Stop() {
+        if (!host)
+            return;
+        host->Send(PF_Cmd_SEQUENCE_SETDOWN);
+        host->Send(PF_Cmd_GLOBAL_SETDOWN);
+        host.reset();
     }
     // An EVENT whose click pressed the header row's button for command.
     PF_Err Press(SInt32 command) {
