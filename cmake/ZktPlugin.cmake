@@ -6,9 +6,11 @@
 # against the 8-bit engine (its twin, in Lib/ZKT3BitDepthSupport/; or in the
 # plug-in folder when the effect ships only as an 8-bit build).
 # Targets are <id>_aex and <id>_ab8. Every plug-in compiles in the entry
-# frame (ZKT_FRONTEND_SOURCES: the exported main and its start-up); the
-# effect supplies InstantiateFilter and its filter ID. NO_FRONTEND leaves
-# the frame out for a module that exports a main of its own.
+# frame (ZKT_FRONTEND_SOURCES: the exported main, its start-up and the
+# gasket); the effect supplies InstantiateFilter and its filter ID.
+# NO_FRONTEND leaves the frame out for a module that exports a main of its
+# own. The resource script is compiled once per build, with AEX or AB8
+# defined for its IF blocks.
 
 set(ZKT_FRONTEND_DIR "${CMAKE_CURRENT_LIST_DIR}/../frontend")
 set(ZKT_FRONTEND_SOURCES
@@ -86,8 +88,10 @@ function(zkt_add_effect id)
             target_link_libraries(${target} PRIVATE ${E_LIBS})
         endif()
         if(E_RESOURCES AND ZKT_RESOURCE_HOOK)
+            # The script tells the builds apart by IF AEX / IF AB8 blocks.
+            string(TOUPPER ${kind} build)
             cmake_language(CALL ${ZKT_RESOURCE_HOOK} ${target}
-                           "${CMAKE_CURRENT_SOURCE_DIR}/${E_RESOURCES}")
+                           "${CMAKE_CURRENT_SOURCE_DIR}/${E_RESOURCES}" ${build})
         endif()
         zkt_module_startup(${target})
     endforeach()

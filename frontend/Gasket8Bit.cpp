@@ -50,10 +50,11 @@ bool PiplNameMatches(const std::string& path, const char* filterName) {
     HandleStruct* pipl = resources.Get1IndResource(ZKT_FOURCC('P', 'i', 'P', 'L'), 1);
     if (!pipl)
         return false;
+    // A missing name reads as empty; an overlong one as its first bytes.
     unsigned char name[256] = {};
-    const bool named = AEPiplHandler(pipl).GetName(name);
+    AEPiplHandler(pipl).GetName(name);
     DisposeHandleStruct(pipl);
-    return named && AEPiplHandler::StringText(name) == filterName;
+    return AEPiplHandler::StringText(name) == filterName;
 }
 
 void DropGasket() {

@@ -2,7 +2,7 @@
 // (zktport/ResourceFormat.h) and a source file that places the blob in the
 // module's allocated section "zkt_rsrc".
 //
-//   zkt-rc SCRIPT -o BLOB --source SOURCE [--depfile DEPFILE]
+//   zkt-rc SCRIPT -o BLOB --source SOURCE [--depfile DEPFILE] [--define NAME]...
 //
 // Script format. Tokens are separated by white space; '#' at the start of a
 // token comments out the rest of the line. Strings are in double quotes with
@@ -32,6 +32,11 @@
 //         pad <n>           zero bytes up to a multiple of n
 //
 // Bitmaps are stored bottom-up as 32-bit blue, green, red, 0.
+//
+// Builds of one plug-in that differ in a few bytes share one script:
+//   IF <NAME> { ... } [ELSE { ... }]
+// keeps the tokens of the first block when --define NAME was given, else
+// those of the ELSE block; it may stand anywhere a token may, and nest.
 #include "zktport/ResourceFormat.h"
 
 #include <png.h>
@@ -45,6 +50,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -207,15 +213,107 @@ private:
     int fLine = 1;
 };
 
+// The lexer's tokens with the conditional blocks resolved.
+class Tokens {
+public:
+    Tokens(std::string text, std::string file, std::set<std::string> defines)
+        : fLexer(std::move(text), std::move(file)), fDefines(std::move(defines)) {}
+
+    Token Next() {
+        while (true) {
+            Token t = Pull();
+            if (t.kind == Token::kWord && t.text == "IF") {
+                Token name = Pull();
+                if (name.kind != Token::kWord)
+                    Fail("IF needs a name");
+                Open(fDefines.count(name.text) != 0);
+                continue;
+            }
+            if (t.kind == Token::kWord && t.text == "ELSE")
+                Fail("ELSE without IF");
+            if (!fBlocks.empty()) {
+                if (t.kind == Token::kEnd)
+                    Fail("IF block not closed");
+                if (t.kind == Token::kOpen) {
+                    ++fBlocks.back().depth;
+                } else if (t.kind == Token::kClose && fBlocks.back().depth-- == 0) {
+                    const Block done = fBlocks.back();
+                    fBlocks.pop_back();
+                    Close(done);
+                    continue;
+                }
+            }
+            return t;
+        }
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const { fLexer.Fail(what); }
+
+private:
+    struct Block {
+        bool kept;
+        bool isElse;
+        int depth;
+    };
+
+    Token Pull() {
+        if (fHeld) {
+            fHeld = false;
+            return fHeldToken;
+        }
+        return fLexer.Next();
+    }
+
+    // After IF NAME or ELSE: the block's '{', then its tokens kept or skipped.
+    void Open(bool keep, bool isElse = false) {
+        if (Pull().kind != Token::kOpen)
+            Fail(isElse ? "expected '{' after ELSE" : "expected '{' after IF NAME");
+        if (keep) {
+            fBlocks.push_back({true, isElse, 0});
+            return;
+        }
+        for (int depth = 0;;) {
+            Token t = Pull();
+            if (t.kind == Token::kEnd)
+                Fail("IF block not closed");
+            if (t.kind == Token::kOpen)
+                ++depth;
+            if (t.kind == Token::kClose && depth-- == 0)
+                break;
+        }
+        Close({false, isElse, 0});
+    }
+
+    // An IF block may be followed by its ELSE block.
+    void Close(const Block& done) {
+        if (done.isElse)
+            return;
+        Token t = Pull();
+        if (t.kind == Token::kWord && t.text == "ELSE") {
+            Open(!done.kept, true);
+            return;
+        }
+        fHeld = true;
+        fHeldToken = t;
+    }
+
+    Lexer fLexer;
+    std::set<std::string> fDefines;
+    std::vector<Block> fBlocks;
+    bool fHeld = false;
+    Token fHeldToken;
+};
+
 class Compiler {
 public:
-    Compiler(const std::string& script) : fScript(script) {
+    Compiler(const std::string& script, const std::set<std::string>& defines = {})
+        : fScript(script), fDefines(defines) {
         std::ifstream in(script, std::ios::binary);
         if (!in)
             throw Failure(script + ": cannot open: " + strerror(errno));
         std::stringstream ss;
         ss << in.rdbuf();
-        fLexer = std::make_unique<Lexer>(ss.str(), script);
+        fLexer = std::make_unique<Tokens>(ss.str(), script, defines);
         size_t slash = script.find_last_of('/');
         fDir = slash == std::string::npos ? std::string(".") : script.substr(0, slash);
         fDependencies.push_back(script);
@@ -494,7 +592,7 @@ private:
         // The included script reads its own relative paths from its folder.
         auto outerLexer = std::move(fLexer);
         const std::string outerDir = fDir;
-        fLexer = std::make_unique<Lexer>(ss.str(), path);
+        fLexer = std::make_unique<Tokens>(ss.str(), path, fDefines);
         size_t slash = path.find_last_of('/');
         fDir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
         ++fDepth;
@@ -564,7 +662,8 @@ private:
     std::string fScript;
     std::string fDir;
     int fDepth = 0;
-    std::unique_ptr<Lexer> fLexer;
+    std::set<std::string> fDefines;
+    std::unique_ptr<Tokens> fLexer;
     std::vector<Resource> fResources;
     std::vector<std::string> fDependencies;
 };
@@ -599,7 +698,8 @@ void WriteFile(const std::string& path, const void* data, size_t size) {
 }
 
 int Usage() {
-    std::cerr << "usage: zkt-rc SCRIPT -o BLOB --source SOURCE [--depfile DEPFILE]\n";
+    std::cerr << "usage: zkt-rc SCRIPT -o BLOB --source SOURCE [--depfile DEPFILE] "
+                 "[--define NAME]...\n";
     return 2;
 }
 
@@ -607,9 +707,12 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::string script, blobPath, sourcePath, depPath;
+    std::set<std::string> defines;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "-o" || a == "--source" || a == "--depfile") && i + 1 < argc) {
+        if (a == "--define" && i + 1 < argc) {
+            defines.insert(argv[++i]);
+        } else if ((a == "-o" || a == "--source" || a == "--depfile") && i + 1 < argc) {
             (a == "-o" ? blobPath : a == "--source" ? sourcePath : depPath) = argv[++i];
         } else if (script.empty() && a[0] != '-') {
             script = a;
@@ -620,7 +723,7 @@ int main(int argc, char** argv) {
     if (script.empty() || blobPath.empty() || sourcePath.empty())
         return Usage();
     try {
-        Compiler compiler(script);
+        Compiler compiler(script, defines);
         compiler.Run();
         std::vector<uint8_t> blob = compiler.Blob();
         WriteFile(blobPath, blob.data(), blob.size());

@@ -140,14 +140,8 @@ bool HostSupportsExpandSource();
 bool HostDisplaysExpandSourceControls();
 bool ValuesLimitedToSliderRange();
 
-// Builders of table rows whose control classes live outside the shell
-// (panes, preset headers, mask paths, tracker points), keyed by the row's
-// dictionary type or, for the pane row, its parameter ID. A row without a
-// builder gets no control.
-using ParamRowBuilder = AEControl* (*)(FilterShell& shell, SInt32 index, const AEParamInfo& row);
+// The table row of the pane is chosen by its parameter ID, not its type.
 constexpr SInt32 kPaneRowParamID = 67540;
-void SetParamRowBuilder(SInt32 typeOrID, ParamRowBuilder builder);
-ParamRowBuilder GetParamRowBuilder(SInt32 typeOrID);
 
 class FilterShell {
 public:

@@ -1,20 +1,17 @@
 // The effect's parameter table made into controls: one control per row,
 // chosen by the row's dictionary type.
+#include "AECustomControl.h"
 #include "AEParamInfo.h"
+#include "AEPathControl.h"
+#include "AEPresetHeaderControl.h"
 #include "AEStandardControls.h"
+#include "ECWPaneControl.h"
 #include "FilterShell.h"
 #include "ParamDescriptionOwner.h"
-
-#include <map>
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
-
-std::map<SInt32, ParamRowBuilder>& RowBuilders() {
-    static std::map<SInt32, ParamRowBuilder> builders;
-    return builders;
-}
 
 // The four flag bits a table row may switch in the class-wide defaults.
 constexpr SInt32 kTrackedFlags[] = {PF_ParamFlag_START_COLLAPSED, PF_ParamFlag_CANNOT_TIME_VARY,
@@ -24,19 +21,22 @@ const char* Text(const char* text) {
     return text ? text : "";
 }
 
+// The pane row of the effects that show one: seven widgets over a picture,
+// reporting changes to the control of parameter 600.
+AEControl* MakePaneRow(FilterShell* shell, SInt32 index) {
+    const SInt32 master = shell->GetControlNumber(600);
+    auto* pane = new ECWPaneControl(index, "", 5087, master < 0 ? 0 : master, kPixSepNormal);
+    pane->AddInertButton(1, shell, ShortPoint{5, 4}, 5096, 5097);
+    pane->AddPixWorld(7, shell, ShortPoint{5, 28}, 20, 40);
+    pane->AddInertButton(2, shell, ShortPoint{5, 72}, 5098, 5099);
+    pane->AddButton(3, shell, ShortPoint{5, 96}, 5088, 5089);
+    pane->AddButton(4, shell, ShortPoint{5, 120}, 5090, 5091);
+    pane->AddButton(5, shell, ShortPoint{5, 144}, 5092, 5093);
+    pane->AddButton(6, shell, ShortPoint{5, 168}, 5094, 5095);
+    return pane;
+}
+
 } // namespace
-
-void SetParamRowBuilder(SInt32 typeOrID, ParamRowBuilder builder) {
-    if (builder)
-        RowBuilders()[typeOrID] = builder;
-    else
-        RowBuilders().erase(typeOrID);
-}
-
-ParamRowBuilder GetParamRowBuilder(SInt32 typeOrID) {
-    auto it = RowBuilders().find(typeOrID);
-    return it == RowBuilders().end() ? nullptr : it->second;
-}
 
 void FilterShell::InitParamObjectArray(AEParamInfo* rows, SInt32 first, SInt32 count) {
     if (!rows || count <= 0)
@@ -127,14 +127,26 @@ void FilterShell::InitParamObjectArray(AEParamInfo* rows, SInt32 first, SInt32 c
             control = new VKFOnlyLayerControl(index);
             break;
         case kPaneRowParamID:
+            control = MakePaneRow(this, index);
+            break;
         case 22:
+            control = new AEPathControl(index, name, id);
+            break;
         case 25:
+            control = new AEPartialPresetControl(index, name, static_cast<SInt16>(row.fFlags),
+                                                 kPixSepNormal, static_cast<UInt16>(row.fCount));
+            break;
         case 26:
+            control = new AEPixelChooserPresetControl(index, name, static_cast<SInt16>(row.fFlags),
+                                                      kPixSepNormal);
+            break;
         case 27:
+            control = new AEDynamicPixMapSeparatorControl(
+                index, name, static_cast<SInt16>(row.fFlags), kPixSepNormal);
+            break;
         case 29:
-        case 30:
-            if (ParamRowBuilder build = GetParamRowBuilder(type))
-                control = build(*this, index, row);
+            control = new AEGradientPresetControl(index, name, static_cast<SInt16>(row.fFlags),
+                                                  kPixSepNormal);
             break;
         default: {
             AEControl::SetDefaultPrecision(static_cast<UInt16>(static_cast<SInt16>(row.fCount)));

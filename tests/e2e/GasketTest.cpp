@@ -81,9 +81,9 @@ bool IsLoaded(const std::string& path) {
     return handle != nullptr;
 }
 
-size_t Count(const std::string& text, const std::string& part) {
+size_t Count(const std::string& text, const std::string& needle) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++n;
     return n;
 }
@@ -165,6 +165,18 @@ TEST(Gasket, EightBitFramesAreRenderedByTheTwinDeepFramesByTheHostFacingBuild) {
     EXPECT_TRUE(alerts.alerts().empty());
 }
 
+TEST(Gasket, TheTwinsCarryOneNameAndOnlyTheHostFacingBuildClaimsDeepColour) {
+    const auto aex = zkthost::ReadPluginPipl(kAex);
+    const auto ab8 = zkthost::ReadPluginPipl(kAb8);
+    ASSERT_TRUE(aex && ab8);
+    EXPECT_EQ(kEffect, aex->name);
+    EXPECT_EQ(aex->name, ab8->name);
+    EXPECT_EQ(aex->matchName, ab8->matchName);
+    EXPECT_EQ(aex->category, ab8->category);
+    EXPECT_EQ(0x06008011u, aex->globalFlags);
+    EXPECT_EQ(0x04008011u, ab8->globalFlags);
+}
+
 // One instance driven command by command, as a host would.
 class GasketInstance {
 public:
@@ -192,10 +204,10 @@ public:
     PF_Err Send(int32_t command) { return fInstance->Send(command); }
 
     // One 8-bit frame; message is the host's return message when flagged.
-    Probe Render(std::string& message) {
+    Probe Render(std::string& message, PF_Err expected = 0) {
         PF_LayerDef world = {};
         HostUtilities().new_world(nullptr, 2, 2, 0, &world);
-        EXPECT_EQ(0, fInstance->Send(PF_Cmd_RENDER, nullptr, &world));
+        EXPECT_EQ(expected, fInstance->Send(PF_Cmd_RENDER, nullptr, &world));
         const auto* p = static_cast<const PF_Pixel*>(world.data);
         const Probe probe{p->red, p->green};
         HostUtilities().dispose_world(nullptr, &world);
@@ -289,6 +301,26 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableTwin{"NoEntryPoint", ZKT_GASKET_NOMAIN_TWIN, kMissing, false, false},
         UnusableTwin{"CannotLoad", ZKT_GASKET_UNLOADABLE_TWIN, kMissing, false, true}),
     [](const ::testing::TestParamInfo<UnusableTwin>& info) { return info.param.name; });
+
+TEST(Gasket, AnExceptionOutOfTheTwinIsCaughtAndGives515) {
+    RegistryHome home;
+    ScratchFolder scratch;
+    AlertCapture alerts;
+    const std::string folder = LayOutPluginFolder(scratch, ZKT_GASKET_THROWING_TWIN);
+    zkthost::SeedLibraryFolder(folder);
+    GasketInstance probe(folder + "/" + kEffect + ".aex");
+    ASSERT_TRUE(probe.Start());
+    std::string message;
+    for (int frame = 0; frame < 2; ++frame) {
+        const Probe p = probe.Render(message, 515);
+        EXPECT_EQ(0, p.red); // the twin took the frame and drew nothing
+        EXPECT_EQ("", message);
+    }
+    ASSERT_EQ(2u, alerts.alerts().size());
+    for (const CapturedAlert& alert : alerts.alerts())
+        EXPECT_EQ("Error Calling Gasket Plugin", alert.text);
+    probe.Stop();
+}
 
 TEST(Gasket, OptionSevenSilencesTheWarningAndEveryFrameRetries) {
     RegistryHome home;

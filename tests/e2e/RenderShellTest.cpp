@@ -164,7 +164,7 @@ TEST_P(RenderShellParams, TableRowsDeclareTheirParameters) {
         {10, "Custom", PF_Param_CHECKBOX, 0},
         // A preset row's flags are its picture number, 0x1234: its bits
         // 0x20 and 0x04 switch the defaults all the same.
-        {11, "Presets", PF_Param_BUTTON, 0x24},
+        {11, "Presets", PF_Param_NO_DATA, 0x24},
         {12, "Last", PF_Param_FIX_SLIDER, 0},
     };
     for (const Row& r : rows) {

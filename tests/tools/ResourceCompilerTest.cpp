@@ -17,14 +17,14 @@ struct Result {
     std::vector<unsigned char> blob;
 };
 
-Result Compile(const std::string& script) {
+Result Compile(const std::string& script, const std::string& options = "") {
     const std::string dir = ::testing::TempDir();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string in = dir + "/" + name + ".rsrc", blob = in + ".bin", src = in + ".cpp";
     std::ofstream(in) << script;
     std::remove(blob.c_str());
-    const std::string command =
-        std::string("'") + ZKT_RC + "' '" + in + "' -o '" + blob + "' --source '" + src + "' 2>&1";
+    const std::string command = std::string("'") + ZKT_RC + "' '" + in + "' -o '" + blob +
+                                "' --source '" + src + "' " + options + " 2>&1";
     Result run;
     FILE* p = popen(command.c_str(), "r");
     char buffer[512];
@@ -65,6 +65,35 @@ TEST(ResourceCompiler, EntriesAreSortedNamesFirstThenIds) {
     EXPECT_EQ(0x8000012Cu, name(2));
 }
 
+TEST(ResourceCompiler, ConditionalBlocksKeepTheDefinedBuildsBytes) {
+    const std::string script = "RESOURCE \"T\" 1 { u8 1 IF AEX { u8 2 IF DEEP { u8 3 } } "
+                               "ELSE { u8 4 } u8 5 }\n"
+                               "IF AB8 { RESOURCE \"T\" 2 { u8 6 } }\n";
+    struct Case {
+        const char* options;
+        std::vector<unsigned char> first; // resource 1's bytes
+        size_t count;                     // resources in the blob
+    };
+    const Case cases[] = {
+        {"", {1, 4, 5}, 1},
+        {"--define AEX", {1, 2, 5}, 1},
+        {"--define AEX --define DEEP", {1, 2, 3, 5}, 1},
+        {"--define AB8", {1, 4, 5}, 2},
+    };
+    for (const Case& c : cases) {
+        Result run = Compile(script, c.options);
+        ASSERT_EQ(0, run.status) << c.options << "\n" << run.output;
+        ASSERT_GE(run.blob.size(), 12u + 16 * c.count) << c.options;
+        EXPECT_EQ(c.count, run.blob[8]) << c.options;
+        const unsigned char* entry = run.blob.data() + 12;
+        const uint32_t at = entry[8] | entry[9] << 8, size = entry[12];
+        ASSERT_LE(at + size, run.blob.size()) << c.options;
+        EXPECT_EQ(c.first,
+                  std::vector<unsigned char>(run.blob.begin() + at, run.blob.begin() + at + size))
+            << c.options;
+    }
+}
+
 TEST(ResourceCompiler, BadScriptsAreRefusedWithTheirLine) {
     struct Case {
         const char* script;
@@ -82,6 +111,10 @@ TEST(ResourceCompiler, BadScriptsAreRefusedWithTheirLine) {
         {"RESOURCE \"T\" 1 { u8 256 }", ":1: value out of range for u8: 256"},
         {"RESOURCE \"T\" 1 { be32 'abc' }", ":1: a character literal has four characters"},
         {"RESOURCE \"\" 1 { }", ":1: a resource name or type text must be non-empty"},
+        {"RESOURCE \"T\" 1 { IF { u8 1 } }", ":1: IF needs a name"},
+        {"RESOURCE \"T\" 1 { IF A u8 1 }", ":1: expected '{' after IF NAME"},
+        {"RESOURCE \"T\" 1 { ELSE { u8 1 } }", ":1: ELSE without IF"},
+        {"IF A { RESOURCE \"T\" 1 { }\n", ":2: IF block not closed"},
     };
     for (const Case& c : cases) {
         Result run = Compile(c.script);

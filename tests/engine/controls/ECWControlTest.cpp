@@ -302,9 +302,12 @@ TEST(ECWPixWorld, ShowsTheEffectsImageOnlyWhollyInsideTheFrame) {
         host.Begin(effect);
         effect.source = PixWorld(4, 3);
         for (SInt32 row = 0; row < 3; ++row)
-            for (SInt32 col = 0; col < 4; ++col)
-                *effect.source.PixelPtr(row, col) =
+            for (SInt32 col = 0; col < 4; ++col) {
+                auto* pixel = effect.source.PixelPtr(row, col);
+                ASSERT_NE(nullptr, pixel);
+                *pixel =
                     Colour(255, static_cast<UInt8>(10 * col), static_cast<UInt8>(20 * row + 5), 77);
+            }
         ECWPaneControl pane(1, "Pane", kSeparatorPicture, 0, kPixSepNormal);
         pane.AddPixWorld(11, &effect, c.at, 3, 4);
         ASSERT_EQ(1, pane.CountWidgets());

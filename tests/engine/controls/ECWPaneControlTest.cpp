@@ -28,6 +28,7 @@ std::function<void(PaneEffect&)> Rows(std::function<AEControl*()> row) {
 }
 
 TEST(PixSeparator, DeclaresThePictureSizeAndStartsCollapsedAsAsked) {
+    HostFlags flags;
     struct Case {
         SInt16 picture;
         PixSepStateFlag state;
@@ -167,6 +168,14 @@ TEST(CustomControl, RoutesEventsByWindowAreaAndType) {
     event.area = PF_Area_NONE;
     EXPECT_EQ(0, row.HandleEvent(&event));
     EXPECT_EQ(0x40, event.evt_out_flags);
+
+    // An effect outside a host call has no host to give a context: an error,
+    // nothing drawn.
+    PaneEffect idle;
+    row.SetFilterContext(&idle);
+    event.area = PF_Area_CONTROL;
+    EXPECT_EQ(-50, row.HandleEvent(&event));
+    EXPECT_EQ(0x40, event.evt_out_flags);
 }
 
 TEST(DynamicPixMapSeparator, ShowsTheEffectsPreviewInsetInTheDevicesOrder) {
@@ -188,6 +197,16 @@ TEST(DynamicPixMapSeparator, ShowsTheEffectsPreviewInsetInTheDevicesOrder) {
     EXPECT_EQ(SeparatorPixel(1, 1), host.Pixel(51, 31));
     EXPECT_EQ(SeparatorPixel(298, 18), host.Pixel(348, 48));
     EXPECT_EQ(SeparatorPixel(100, 19), host.Pixel(150, 49));
+
+    // A row without its picture has no room for a preview.
+    PaneEffect bare;
+    bare.build = Rows([] {
+        return new AEDynamicPixMapSeparatorControl(1, "Preview", kMissingPicture, kPixSepNormal);
+    });
+    EXPECT_EQ(0, host.Draw(bare, 1));
+    EXPECT_TRUE(host.Handled());
+    EXPECT_EQ(0, bare.previews);
+    EXPECT_EQ(kWhite, host.Pixel(60, 35));
 }
 
 // A row that records the clicks its press state machine makes.

@@ -8,6 +8,7 @@
 #include "ECWPopup.h"
 #include "FilterShell.h"
 #include "PixWorld.h"
+#include "ResourceImp.h"
 #include "StringUtilities.h"
 
 #include "zktport/DeviceContext.h"
@@ -217,16 +218,24 @@ private:
     }
 };
 
-// Host flags as each test leaves them.
+// No host flags, and pictures from the test program's own resources,
+// whatever an earlier test of the process left behind.
 class HostFlags {
 public:
-    HostFlags() { Clear(); }
-    ~HostFlags() { Clear(); }
+    HostFlags() : fResources(GetResourceInstance()) {
+        Clear();
+        SetResourceInstance(nullptr);
+    }
+    ~HostFlags() {
+        Clear();
+        SetResourceInstance(fResources);
+    }
     HostFlags(const HostFlags&) = delete;
     HostFlags& operator=(const HostFlags&) = delete;
 
 private:
     static void Clear() { xIsRunningVKF = xIsRunningPRM = xIsRunningAVX = false; }
+    HINSTANCE fResources;
 };
 
 } // namespace panetest

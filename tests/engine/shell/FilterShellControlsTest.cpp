@@ -3,8 +3,13 @@
 // that check a parameter out at another frame.
 #include "FilterShell.h"
 
+#include "AECustomControl.h"
 #include "AEParamInfo.h"
+#include "AEPathControl.h"
+#include "AEPresetHeaderControl.h"
 #include "AEStandardControls.h"
+#include "ECWControl.h"
+#include "ECWPaneControl.h"
 #include "ParamDescriptionOwner.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +165,7 @@ TEST_F(ShellControls, TableRowsKeepTheirIndexesWhateverARowBuilds) {
     ParamDescription& d = ParamDescriptionOwner().GetParamInfo();
     d[0x7D0001] = ParamDescriptor(0u, 18, true); // popup, default 0
     d[0x7D0002] = ParamDescriptor(0u, 28, false);
-    d[0x7D0003] = ParamDescriptor(0u, 26, false); // no builder here
+    d[0x7D0003] = ParamDescriptor(0u, 26, false); // pixel-chooser preset row
     d[0x7D0004] = ParamDescriptor(0.0f, 4.0f, 2.0f, 0, 0);
     static AEParamInfo rows[] = {
         AEParamInfo(0x7D0001, "Mode", NumMenuItems("A|B"), "A|B", 0),
@@ -183,12 +188,12 @@ TEST_F(ShellControls, TableRowsKeepTheirIndexesWhateverARowBuilds) {
     // the rows after it keep their places.
     EXPECT_EQ(nullptr, fShell.GetControl(2));
     EXPECT_EQ(514, fShell.GetErrorStatus());
-    EXPECT_EQ(nullptr, fShell.GetControl(3));
-    EXPECT_EQ(-1, fShell.ResolveParamIndex(3));
+    EXPECT_NE(nullptr, dynamic_cast<AEPixelChooserPresetControl*>(fShell.GetControl(3)));
+    EXPECT_EQ(2, fShell.ResolveParamIndex(3));
     auto* amount = dynamic_cast<AEFixSliderControl*>(fShell.GetControl(4));
     ASSERT_NE(nullptr, amount);
     EXPECT_EQ(4, fShell.GetControlNumber(0x7D0004));
-    EXPECT_EQ(2, fShell.ResolveParamIndex(4));
+    EXPECT_EQ(3, fShell.ResolveParamIndex(4));
 
     ASSERT_EQ(0, popup->Param_Setup());
     ASSERT_EQ(0, amount->Param_Setup());
@@ -266,3 +271,37 @@ TEST_F(ShellControls, TimeReadersCheckOutAtSecondsTimesScale) {
 }
 
 } // namespace
+
+TEST_F(ShellControls, PaneAndPresetRowsAreBuiltFromTheTable) {
+    ParamDescription& d = ParamDescriptionOwner().GetParamInfo();
+    d[0x7D0011] = ParamDescriptor(0u, 22, false);
+    d[0x7D0012] = ParamDescriptor(0u, 25, false);
+    d[0x7D0013] = ParamDescriptor(0u, 29, false);
+    d[0x7D0014] = ParamDescriptor(0u, 27, false);
+    static AEParamInfo rows[] = {
+        AEParamInfo(kPaneRowParamID, "", 0, "", 0),
+        AEParamInfo(0x7D0011, "Mask", 0, "", 0),
+        AEParamInfo(0x7D0012, "Part", 3, "", 0x1389),
+        AEParamInfo(0x7D0013, "Gradient", 0, "", 0x138A),
+        AEParamInfo(0x7D0014, "Preview", 0, "", 0x138B),
+    };
+    fShell.fCount = 6;
+    fShell.fBuild = [](TableEffect& shell) {
+        shell.SetControl(0, new AEInputLayerControl);
+        shell.InitParamObjectArray(rows, 1, 5);
+    };
+    ASSERT_EQ(0, fShell.PrepareParams());
+
+    auto* pane = dynamic_cast<ECWPaneControl*>(fShell.GetControl(1));
+    ASSERT_NE(nullptr, pane);
+    ASSERT_EQ(7, pane->CountWidgets());
+    const UInt16 order[] = {1, 7, 2, 3, 4, 5, 6};
+    for (SInt32 i = 0; i < 7; ++i)
+        EXPECT_EQ(order[i], pane->GetWidget(i + 1)->GetID()) << i;
+    EXPECT_NE(nullptr, dynamic_cast<AEPathControl*>(fShell.GetControl(2)));
+    auto* part = dynamic_cast<AEPartialPresetControl*>(fShell.GetControl(3));
+    ASSERT_NE(nullptr, part);
+    EXPECT_EQ(3, part->GetCommandBase()); // the row's count
+    EXPECT_NE(nullptr, dynamic_cast<AEGradientPresetControl*>(fShell.GetControl(4)));
+    EXPECT_NE(nullptr, dynamic_cast<AEDynamicPixMapSeparatorControl*>(fShell.GetControl(5)));
+}

@@ -51,12 +51,6 @@ void Describe() {
     d[G(13)] = ParamDescriptor(0.0f, 10.0f, 1.0f, 0, 0);
 }
 
-// Stands in for the preset header row's control: a button that carries the
-// row's name.
-AEControl* BuildPresetRow(FilterShell&, SInt32 index, const AEParamInfo& row) {
-    return new AECheckboxControl(index, row.fName, "", 0, row.GetParamID(), 0, 1);
-}
-
 class TableProbeFilter : public FilterShell {
 public:
     const char* GetFilterName() const override { return "ZKT Table Probe"; }
@@ -69,7 +63,6 @@ public:
     SInt32 GetMyOutFlags() const override { return 0; }
     void InitParamObjects() override {
         Describe();
-        SetParamRowBuilder(25, BuildPresetRow);
         SetControl(0, new AEInputLayerControl);
         InitParamObjectArray(gRows, 1, kRowCount);
     }
