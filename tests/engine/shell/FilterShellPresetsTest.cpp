@@ -332,6 +332,19 @@ TEST_F(FilterShellPresets, PointsAreKeptAsThousandthsOfTheLayer) {
     EXPECT_EQ(160 << 16, gAfter[2].u.td.x_value);
     EXPECT_EQ(120 << 16, gAfter[2].u.td.y_value);
     EXPECT_EQ(PF_ChangeFlag_CHANGED_VALUE, gAfter[2].uu.change_flags);
+
+    // A layer without extent has no proportion to keep: 0, not a division
+    // by zero.
+    host->Options().width = 0;
+    host->Options().height = 0;
+    Inside([&](PresetEffect& shell) {
+        shell.CopyAEParametersToPreset();
+        records = shell.GetPresetData()->GetControlList();
+        shell.CopyOnePresetParameterToAE(2, Value(7, 500 * 65536));
+    });
+    EXPECT_EQ(0, records[0].value);
+    EXPECT_EQ(0, records[0].pointY);
+    EXPECT_EQ(0, gAfter[2].u.td.x_value);
 }
 
 TEST_F(FilterShellPresets, ApplyingFlagsOnlyTheValuesThatChange) {
