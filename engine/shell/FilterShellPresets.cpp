@@ -3,9 +3,11 @@
 #include "FilterShell.h"
 
 #include "AEControl.h"
+#include "AEPresetHeaderControl.h"
 #include "AEStandardControls.h"
 #include "CBasePresetSelector.h"
 #include "CDirectoryListMenuHandler.h"
+#include "ECWPopup.h"
 #include "FileDescriptor.h"
 #include "PresetParameters.h"
 #include "StringUtilities.h"
@@ -106,9 +108,10 @@ bool FilterShell::AllowParameterSaveToPreset(SInt32 paramID) {
 
 void FilterShell::CopyAEParametersToPreset() {
     const SInt32 controls = GetNumberOfParams();
-    // A preset read from a file may hold fewer records than the effect has
-    // controls; refilling it in place would drop the values past its end.
-    if (!fPresetData || static_cast<SInt32>(fPresetData->GetControlList().size()) < controls)
+    // A preset read from a file holds that file's records: refilled in
+    // place it would drop values past its end, or save stale ones.
+    if (!fPresetData || fPresetData->GetNumParams() != controls ||
+        static_cast<SInt32>(fPresetData->GetControlList().size()) != controls)
         fPresetData = std::make_shared<PresetParameters>(controls, this);
     PresetParameters& preset = *fPresetData;
 
@@ -463,8 +466,19 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
     return result;
 }
 
-bool FilterShell::HandlePresetPopupEvent(PF_EventExtra&, ECWPopup*, bool*, SInt32) {
-    return false;
+bool FilterShell::HandlePresetPopupEvent(PF_EventExtra&, ECWPopup* popup, bool* changed,
+                                         SInt32 item) {
+    if (!popup) {
+        if (changed)
+            *changed = false;
+        return false;
+    }
+    const SInt32 number = popup->GetParamIndex();
+    auto* row = dynamic_cast<BaseAEPresetHeaderControl*>(GetControl(number));
+    const CDirectoryListMenuHandler* menu = row ? row->GetMenuHandler() : nullptr;
+    if (item < 0)
+        item = popup->GetCurrentItem();
+    return LoadPresetFromMenu(menu, number, item, popup->GetPresetType(), changed);
 }
 
 bool FilterShell::LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt32 controlNumber,

@@ -1,6 +1,10 @@
 #include "EffectEvents.h"
 
+#include "LibraryFolder.h"
+
 #include "zktport/DeviceContext.h"
+#include "zktport/Registry.h"
+#include "zktport/Settings.h"
 #include "zktport/Replies.h"
 #include "zktport/Shell.h"
 
@@ -8,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -52,7 +57,36 @@ void Adopt(EffectInstance& instance, EventAnswer& answer) {
     }
 }
 
+constexpr const char* kProductKey = "Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0\\";
+
+// Sets the value (null: the key's default) unless it exists.
+void SeedValue(HKEY root, const char* key, const char* name, const std::string& value) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    DWORD size = 0;
+    if (RegQueryValueExA(handle, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+        RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(handle);
+}
+
 } // namespace
+
+void SeedPresetSettings(const std::string& pluginFile) {
+    namespace fs = std::filesystem;
+    char settings[4096] = {0};
+    if (zkt_settings_folder(settings, sizeof settings) == 0 || !settings[0])
+        return;
+    const std::string home = settings;
+    SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Presets", home + "/Presets");
+    SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Documentation", home + "/Documentation");
+    fs::path folder = fs::absolute(fs::path(pluginFile)).parent_path();
+    if (folder.filename() == "ZKT3BitDepthSupport" && folder.parent_path().filename() == "Lib")
+        folder = folder.parent_path().parent_path();
+    SeedLibraryFolder(folder.string());
+}
 
 EffectWindow::EffectWindow() : fWindow(zkt_create_window(kWidth, kHeight)) {
     if (fWindow)
@@ -115,6 +149,7 @@ EventAnswer SendEvent(EffectInstance& instance, EffectWindow& window, const Even
     extra.e_type = request.type;
     extra.cgraf_port = window.Port();
     extra.frame = frame;
+    extra.area = request.area;
     if (request.type == PF_Event_DRAW) {
         extra.u.draw.update_rect = frame;
         extra.u.draw.depth = 32;
@@ -128,7 +163,11 @@ EventAnswer SendEvent(EffectInstance& instance, EffectWindow& window, const Even
         click.last_time = request.lastTime ? 1 : 0;
     }
     EventAnswer answer;
+    zkt_shell_clear_requests();
     answer.status = instance.Send(PF_Cmd_EVENT, &extra);
+    ZktShellRequest shell;
+    for (size_t n = 0; zkt_shell_request(n, &shell); ++n)
+        answer.opened.push_back(std::string(shell.verb) + " " + shell.file);
     answer.extra = extra;
     answer.extra.context = nullptr;
     if (instance.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
@@ -157,14 +196,14 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
     return answers;
 }
 
-bool PushScriptedReply(const std::string& spec, std::string& error) {
-    const size_t equals = spec.find('=');
+bool PushScriptedReply(const std::string& reply, std::string& error) {
+    const size_t equals = reply.find('=');
     if (equals == std::string::npos || equals == 0) {
-        error = "a reply is CHANNEL=VALUE[:TEXT], not " + spec;
+        error = "a reply is CHANNEL=VALUE[:TEXT], not " + reply;
         return false;
     }
-    const std::string channel = spec.substr(0, equals);
-    const std::string rest = spec.substr(equals + 1);
+    const std::string channel = reply.substr(0, equals);
+    const std::string rest = reply.substr(equals + 1);
     const size_t colon = rest.find(':');
     const std::string number = rest.substr(0, colon);
     char* end = nullptr;

@@ -50,6 +50,7 @@ PF_Err EffectWindowGrafData(void* port, int32_t which, void** data);
 struct EventRequest {
     int32_t type = PF_Event_DO_CLICK; // PF_Event_DRAW, PF_Event_DO_CLICK or PF_Event_DRAG
     int32_t paramIndex = 0;           // the row
+    int32_t area = PF_Area_CONTROL;   // the part of the row
     int16_t h = 0, v = 0;             // the point, in the row
     int32_t clicks = 1;
     bool lastTime = false; // the final drag (the release)
@@ -64,6 +65,8 @@ struct EventAnswer {
     // Parameters whose name the plug-in rewrote (adopted too).
     std::vector<int32_t> renamed;
     std::string message; // the return message, when the plug-in asked to show it
+    // What the plug-in asked the desktop shell to open ("verb file" each).
+    std::vector<std::string> opened;
 };
 
 // One EVENT call.
@@ -77,7 +80,13 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
 
 // Queues a scripted reply given as CHANNEL=VALUE[:TEXT] (e.g.
 // file-dialog=1:mine.zkp, popup-menu=2); false with a reason otherwise.
-bool PushScriptedReply(const std::string& spec, std::string& error);
+bool PushScriptedReply(const std::string& reply, std::string& error);
+
+// Seeds what a first run lacks so that preset folders and manuals have
+// homes: the "Presets" and "Documentation" folders below the settings
+// folder, and the library folder (the plug-in's folder, where Lib/ is).
+// Values already set are kept.
+void SeedPresetSettings(const std::string& pluginFile);
 
 // zkt-host's "event" command: words from the effect on, file the effect's
 // plug-in; set applies one NAME=VALUE (false when it cannot).

@@ -41,11 +41,9 @@ void Report(const char* what, const std::string& target, const EffectInstance& i
         out << "; renamed " << i << " \"" << instance.Params().Definition(i).name << "\"";
     if (!answer.message.empty())
         out << "; message \"" << answer.message << "\"";
+    for (const std::string& opened : answer.opened)
+        out << "; shell " << opened;
     out << "\n";
-    ZktShellRequest request;
-    for (size_t n = 0; zkt_shell_request(n, &request); ++n)
-        out << "shell " << request.verb << " \"" << request.file << "\"\n";
-    zkt_shell_clear_requests();
 }
 
 } // namespace
@@ -85,6 +83,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
             return 2;
         }
     }
+    SeedPresetSettings(file);
     PluginModule module(file);
     if (!module.Loaded()) {
         err << "zkt-host: " << module.Error() << "\n";

@@ -212,16 +212,28 @@ protected:
         SetProductValue("Presets", home.path() + "/Suite");
         folder = home.path() + "/Suite/ZKT Presets 3.0 AE/ZKT Preset Test/";
     }
-    void TearDown() override { zkt_ClearReplies(nullptr); }
+    void TearDown() override {
+        Stop();
+        zkt_ClearReplies(nullptr);
+    }
 
     // Declares the rows with the host and starts the sequence.
     void Start(std::vector<Row> rows) {
+        Stop();
         gRows = std::move(rows);
         host = std::make_unique<zkthost::EffectInstance>(Entry);
         ASSERT_EQ(0, host->Send(PF_Cmd_GLOBAL_SETUP));
         ASSERT_EQ(0, host->Send(PF_Cmd_PARAMS_SETUP));
         ASSERT_EQ(0, host->Send(PF_Cmd_SEQUENCE_SETUP));
         ASSERT_EQ(SInt32(gRows.size()), host->Params().Count());
+    }
+    // Ends the sequence, so the host keeps nothing of the plug-in's.
+    void Stop() {
+        if (!host)
+            return;
+        host->Send(PF_Cmd_SEQUENCE_SETDOWN);
+        host->Send(PF_Cmd_GLOBAL_SETDOWN);
+        host.reset();
     }
     // An EVENT whose click pressed the header row's button for command.
     PF_Err Press(SInt32 command) {
@@ -320,6 +332,19 @@ TEST_F(FilterShellPresets, PointsAreKeptAsThousandthsOfTheLayer) {
     EXPECT_EQ(160 << 16, gAfter[2].u.td.x_value);
     EXPECT_EQ(120 << 16, gAfter[2].u.td.y_value);
     EXPECT_EQ(PF_ChangeFlag_CHANGED_VALUE, gAfter[2].uu.change_flags);
+
+    // A layer without extent has no proportion to keep: 0, not a division
+    // by zero.
+    host->Options().width = 0;
+    host->Options().height = 0;
+    Inside([&](PresetEffect& shell) {
+        shell.CopyAEParametersToPreset();
+        records = shell.GetPresetData()->GetControlList();
+        shell.CopyOnePresetParameterToAE(2, Value(7, 500 * 65536));
+    });
+    EXPECT_EQ(0, records[0].value);
+    EXPECT_EQ(0, records[0].pointY);
+    EXPECT_EQ(0, gAfter[2].u.td.x_value);
 }
 
 TEST_F(FilterShellPresets, ApplyingFlagsOnlyTheValuesThatChange) {
@@ -362,6 +387,30 @@ TEST_F(FilterShellPresets, ApplyingFlagsOnlyTheValuesThatChange) {
         EXPECT_EQ(0, gAfter[size_t(i)].uu.change_flags) << i;
     EXPECT_EQ(before[2].u.bd.value, gAfter[4].u.bd.value);
     EXPECT_EQ(before[5].u.td.x_value, gAfter[7].u.td.x_value);
+}
+
+TEST_F(FilterShellPresets, RetakingAfterALoadKeepsEveryValue) {
+    Start(kStandardRows);
+    Param(5).u.ad.value = 33 << 16;
+    fs::create_directories(folder);
+    // More records than the effect has controls: none may linger.
+    std::vector<aecontrol> many = {Value(2, 0x30000)};
+    for (SInt32 id = 100; id < 112; ++id)
+        many.push_back(Value(id, 1));
+    WritePreset(folder + "one.zkp", gFilterName, many);
+    std::vector<aecontrol> records;
+    SInt32 unsupported = -1;
+    Inside([&](PresetEffect& shell) {
+        FileDescriptor f((folder + "one.zkp").c_str());
+        ASSERT_TRUE(shell.LoadPresetFile(&f, kEffectPresetType));
+        shell.CopyAEParametersToPreset();
+        records = shell.GetPresetData()->GetControlList();
+        unsupported = shell.GetPresetData()->GetNumUnsupportedParams();
+    });
+    ASSERT_EQ(9u, records.size());
+    EXPECT_EQ(3, unsupported);
+    EXPECT_EQ(5, records[3].paramID);
+    EXPECT_EQ(33 << 16, records[3].value);
 }
 
 TEST_F(FilterShellPresets, RangesListsAndRepeatedBlocks) {

@@ -1,0 +1,255 @@
+// The preset round trip as a user makes it, through the real plug-in files
+// and the host library: the header row's save button saves a preset (the
+// save dialog answered by a scripted reply), the load button and the preset
+// menu load it back and flag what changed, and a damaged file is refused
+// with a message while nothing the user saved is lost.
+#include "EffectEvents.h"
+#include "EffectInstance.h"
+#include "PluginModule.h"
+
+#include "../support/RegistryHome.h"
+
+#include "zktport/Dialogs.h"
+#include "zktport/Registry.h"
+#include "zktport/Replies.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace zkthost;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDir = ZKT_TEST_PLUGIN_DIR;
+const std::string kAex = kDir + "/ZKT Preset Probe.aex";
+const std::string kAb8 = kDir + "/Lib/ZKT3BitDepthSupport/ZKT Preset Probe.ab8";
+
+// Points of the header row's widgets (h, v in the row): the load and save
+// buttons at (18, 5) and (18, 25), 16 x 14; the menu at (18, 45).
+constexpr int16_t kLoadH = 10, kLoadV = 22;
+constexpr int16_t kSaveH = 30, kSaveV = 22;
+constexpr int16_t kMenuH = 60, kMenuV = 22;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void SetValue(HKEY root, const char* key, const char* name, const std::string& value) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr));
+    RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(handle);
+}
+
+// Big-endian pieces of the expected file.
+std::string Be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+std::string Record(uint32_t id, uint32_t choice, uint32_t value, std::string argb = "") {
+    argb.resize(4, '\0');
+    return Be32(id) + Be32(choice) + Be32(value) + Be32(0) + argb;
+}
+
+class PresetRoundTrip : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        ASSERT_LT(home.path().size() + 3, 94u);
+        SetValue(HKEY_LOCAL_MACHINE, "Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0\\",
+                 "Presets", home.path() + "/P");
+        SetValue(HKEY_CLASSES_ROOT, "Vornak.ZKT\\DefaultLibraryPath", nullptr, home.path() + "/L/");
+        folder = home.path() + "/P/ZKT Presets 3.0 AE/ZKT Preset Probe/";
+        menuFolder = home.path() + "/L/ZKT Presets 3.0 AE/ZKT Preset Probe/";
+        zkt_ClearReplies(nullptr);
+        module = std::make_unique<PluginModule>(GetParam());
+        ASSERT_TRUE(module->Loaded()) << module->Error();
+        instance = std::make_unique<EffectInstance>(module->Entry());
+        ASSERT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));
+        ASSERT_EQ(0, instance->Send(PF_Cmd_PARAMS_SETUP));
+        ASSERT_EQ(0, instance->Send(PF_Cmd_SEQUENCE_SETUP));
+        ASSERT_EQ(6, instance->Params().Count());
+    }
+    void TearDown() override {
+        if (instance) {
+            instance->Send(PF_Cmd_SEQUENCE_SETDOWN);
+            instance->Send(PF_Cmd_GLOBAL_SETDOWN);
+        }
+        instance.reset();
+        module.reset();
+        zkt_ClearReplies(nullptr);
+    }
+    PF_ParamDef& Param(int i) { return instance->Params().Definition(i); }
+    // Clicks the header row; answers the release (or the press when the
+    // plug-in asked for no release).
+    EventAnswer ClickRow(int16_t h, int16_t v) {
+        std::vector<EventAnswer> answers = Click(*instance, window, 1, h, v);
+        EXPECT_EQ(2u, answers.size()) << "a button asks for its release";
+        for (const EventAnswer& a : answers)
+            EXPECT_EQ(0, a.status);
+        return answers.back();
+    }
+    void SaveAs(const char* name) {
+        zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, name);
+        const EventAnswer saved = ClickRow(kSaveH, kSaveV);
+        EXPECT_TRUE(saved.changed.empty());
+        EXPECT_TRUE(saved.message.empty()) << saved.message;
+        ASSERT_TRUE(fs::exists(folder + name));
+    }
+
+    RegistryHome home;
+    std::string folder;
+    std::string menuFolder;
+    std::unique_ptr<PluginModule> module;
+    std::unique_ptr<EffectInstance> instance;
+    EffectWindow window;
+};
+
+INSTANTIATE_TEST_SUITE_P(Builds, PresetRoundTrip, ::testing::Values(kAex, kAb8),
+                         [](const auto& info) { return info.param == kAex ? "aex" : "ab8"; });
+
+TEST_P(PresetRoundTrip, TheHeaderRowDrawsItsBanner) {
+    EventRequest draw;
+    draw.type = PF_Event_DRAW;
+    draw.paramIndex = 1;
+    const EventAnswer answer = SendEvent(*instance, window, draw);
+    EXPECT_EQ(0, answer.status);
+    EXPECT_NE(0, answer.extra.evt_out_flags & PF_EventOut_HANDLED);
+    const std::vector<uint32_t> pixels = window.Pixels(window.RowFrame(*instance, 1));
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(
+        std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }));
+}
+
+TEST_P(PresetRoundTrip, SavedValuesLoadBackWithTheirChangeFlags) {
+    Param(2).u.fd.value = 3 << 16;
+    Param(3).u.pd.value = 2;
+    Param(4).u.bd.value = 1;
+    Param(5).u.cd.value = PF_Pixel{255, 200, 100, 50};
+    SaveAs("mine.zkp");
+    // The row is named after the file, and the file holds the four values
+    // the row can save (the layer and the header row are not saved).
+    EXPECT_STREQ("mine.zkp", Param(1).name);
+    const std::string expected = std::string("\x00\x02", 2) +
+                                 "\x07"
+                                 "Current" +
+                                 "\x10"
+                                 "ZKT Preset Probe" +
+                                 std::string(1, '\0') + Be32(4) + Record(2, 0, 3 << 16) +
+                                 Record(3, 2, 0) + Record(4, 1, 0) +
+                                 Record(5, 0, 0, "\xFF\xC8\x64\x32");
+    const std::string saved = ReadAll(folder + "mine.zkp");
+    EXPECT_EQ(expected, saved);
+
+    Param(2).u.fd.value = 0;
+    Param(3).u.pd.value = 3;
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "mine.zkp");
+    const EventAnswer loaded = ClickRow(kLoadH, kLoadV);
+    EXPECT_TRUE(loaded.message.empty()) << loaded.message;
+    // The two changed values and the colour, which always counts as changed.
+    EXPECT_EQ((std::vector<int32_t>{2, 3, 5}), loaded.changed);
+    EXPECT_EQ(3 << 16, Param(2).u.fd.value);
+    EXPECT_EQ(2, Param(3).u.pd.value);
+    EXPECT_EQ(1, Param(4).u.bd.value);
+    EXPECT_EQ(saved, ReadAll(folder + "mine.zkp"));
+
+    // A cancelled load changes nothing.
+    Param(2).u.fd.value = 5 << 16;
+    const EventAnswer cancelled = ClickRow(kLoadH, kLoadV);
+    EXPECT_TRUE(cancelled.changed.empty());
+    EXPECT_TRUE(cancelled.message.empty());
+    EXPECT_EQ(5 << 16, Param(2).u.fd.value);
+}
+
+TEST_P(PresetRoundTrip, ADamagedPresetIsRefusedAndNothingIsLost) {
+    Param(2).u.fd.value = 4 << 16;
+    SaveAs("mine.zkp");
+    const std::string saved = ReadAll(folder + "mine.zkp");
+    // Version 2, no preset name, the filter name, the flag byte.
+    const std::string head = std::string("\x00\x02\x00", 3) +
+                             "\x10"
+                             "ZKT Preset Probe" +
+                             std::string(1, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"short.zkp", head + Be32(4) + Record(2, 0, 9 << 16)}, // four records promised, one given
+        {"v4.zkp", std::string("\x00\x04", 2) + saved.substr(2)},
+        {"empty.zkp", ""},
+        {"noise.zkp", std::string("\x00\x03\xFF", 3) + "noise"},
+        {"huge.zkp", head + Be32(0x7FFFFFFF)},
+    };
+    Param(2).u.fd.value = 7 << 16;
+    Param(3).u.pd.value = 3;
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        WriteAll(folder + d.name, d.bytes);
+        zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, d.name);
+        const EventAnswer answer = ClickRow(kLoadH, kLoadV);
+        EXPECT_EQ("Unable to read preset file.", answer.message);
+        EXPECT_TRUE(answer.changed.empty());
+        EXPECT_EQ(7 << 16, Param(2).u.fd.value);
+        EXPECT_EQ(3, Param(3).u.pd.value);
+        EXPECT_EQ(d.bytes, ReadAll(folder + d.name));
+        EXPECT_EQ(saved, ReadAll(folder + "mine.zkp"));
+    }
+}
+
+TEST_P(PresetRoundTrip, TheMenuLoadsAPresetOfTheLibraryTree) {
+    Param(2).u.fd.value = 6 << 16;
+    SaveAs("mine.zkp");
+    // The menu lists the tree below the library folder, made when missing.
+    fs::create_directories(menuFolder);
+    fs::copy_file(folder + "mine.zkp", menuFolder + "mine.zkp");
+    Param(2).u.fd.value = 1 << 16;
+    zkt_PushReply(ZKT_REPLY_POPUP_MENU, 1, nullptr);
+    std::vector<EventAnswer> answers = Click(*instance, window, 1, kMenuH, kMenuV);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(0, answers[0].status);
+    EXPECT_EQ(0u, zkt_PendingReplies(ZKT_REPLY_POPUP_MENU));
+    // The menu opens and loads on the press; the colour always counts.
+    EXPECT_EQ((std::vector<int32_t>{2, 5}), answers[0].changed);
+    EXPECT_EQ(6 << 16, Param(2).u.fd.value);
+}
+
+TEST(PresetCommandLine, TheEventCommandSavesThroughTheHeaderRow) {
+    RegistryHome home;
+    // The library tree (the preset menu's) stays out of the plug-in folder.
+    SetValue(HKEY_CLASSES_ROOT, "Vornak.ZKT\\DefaultLibraryPath", nullptr, home.path() + "/L/");
+    const std::string out = home.path() + "/out.txt";
+    const std::string command = "ZKT_HOME='" + home.path() + "' '" ZKT_TEST_HOST "' --plugins '" +
+                                kDir +
+                                "' event 'ZKT Preset Probe' --reply file-dialog=1:cli.zkp "
+                                "--click 1@30,22 > '" +
+                                out + "' 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << ReadAll(out);
+    const std::string text = ReadAll(out);
+    EXPECT_NE(std::string::npos, text.find("release 1@30,22: status 0; renamed 1 \"cli.zkp\""))
+        << text;
+    EXPECT_FALSE(fs::exists(kDir + "/ZKT Presets 3.0 AE"));
+    // A first run puts the preset tree below the settings folder.
+    EXPECT_TRUE(fs::exists(home.path() + "/Presets/ZKT Presets 3.0 AE/ZKT Preset Probe/cli.zkp"))
+        << text;
+
+    const std::string bad = "ZKT_HOME='" + home.path() + "' '" ZKT_TEST_HOST "' --plugins '" +
+                            kDir + "' event 'ZKT Preset Probe' --click 1@x > '" + out + "' 2>&1";
+    EXPECT_NE(0, std::system(bad.c_str()));
+    EXPECT_NE(std::string::npos, ReadAll(out).find("--click takes INDEX@H,V"));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// The host library's effect-window events: scripted replies given as text,
+// the rows' frames and the device context of the window's port.
+#include "EffectEvents.h"
+
+#include "zktport/DeviceContext.h"
+#include "zktport/Replies.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zkthost;
+
+namespace {
+
+TEST(HostEvents, RepliesAreParsedOrRefused) {
+    zkt_ClearReplies(nullptr);
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+        const char* reply;
+    } cases[] = {
+        {"file-dialog=1:mine.zkp", true, 1, "mine.zkp"},
+        {"file-dialog=1:a:b.zkp", true, 1, "a:b.zkp"}, // the first colon ends the value
+        {"popup-menu=-2", true, -2, ""},
+        {"popup-menu=", false, 0, nullptr},
+        {"=1", false, 0, nullptr},
+        {"popup-menu", false, 0, nullptr},
+        {"popup-menu=x", false, 0, nullptr},
+        {"popup-menu=3x", false, 0, nullptr},
+        {"popup-menu=99999999999", false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const std::string channel = std::string(c.text).substr(0, std::string(c.text).find('='));
+        EXPECT_EQ(c.ok, PushScriptedReply(c.text, error));
+        EXPECT_EQ(c.ok, error.empty());
+        ZktReply reply;
+        EXPECT_EQ(c.ok ? 1 : 0, zkt_PopReply(channel.c_str(), &reply));
+        if (c.ok) {
+            EXPECT_EQ(c.value, reply.value);
+            EXPECT_STREQ(c.reply, reply.text);
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(PushScriptedReply("file-dialog=1:" + std::string(5000, 'n'), error));
+    EXPECT_EQ(0u, zkt_PendingReplies("file-dialog"));
+}
+
+TEST(HostEvents, RowsStandUnderEachOtherAndThePortGivesTheContext) {
+    EffectInstance instance(nullptr);
+    PF_ParamDef tall = {};
+    tall.ui_height = 40;
+    PF_ParamDef plain = {};
+    instance.Params().Add(tall);
+    instance.Params().Add(plain);
+    EffectWindow window;
+    // Row 0 is the layer, which declares no height.
+    const PF_Rect first = window.RowFrame(instance, 1);
+    EXPECT_EQ(EffectWindow::kDefaultRowHeight, first.top);
+    EXPECT_EQ(EffectWindow::kDefaultRowHeight + 40, first.bottom);
+    EXPECT_EQ(0, first.left);
+    EXPECT_EQ(EffectWindow::kWidth, first.right);
+    const PF_Rect second = window.RowFrame(instance, 2);
+    EXPECT_EQ(first.bottom, second.top);
+    EXPECT_EQ(first.bottom + EffectWindow::kDefaultRowHeight, second.bottom);
+
+    void* dc = nullptr;
+    ASSERT_EQ(0, HostUtilities().get_cgraf_data(nullptr, window.Port(), PF_CGrafData_DC, &dc));
+    EXPECT_EQ(window.Window(), WindowFromDC(static_cast<HDC>(dc)));
+    EXPECT_NE(0, HostUtilities().get_cgraf_data(nullptr, window.Port(), 1, &dc));
+    int other = 0;
+    EXPECT_NE(0, HostUtilities().get_cgraf_data(nullptr, &other, PF_CGrafData_DC, &dc));
+}
+
+} // namespace
