@@ -18,24 +18,6 @@ constexpr SInt16 kMemoryAlert = 3;
 constexpr SInt16 kReadErrorAlert = 70;
 constexpr int16_t kFormatError = -36;
 
-void WriteName(Stream& s, const unsigned char* name) {
-    s << static_cast<uint8_t>(name[0]);
-    if (name[0] > 0)
-        s.NoteResult(s.WriteBytes(name + 1, name[0]));
-}
-
-void ReadName(Stream& s, unsigned char* name) {
-    uint8_t length = 0;
-    s >> length;
-    if (s.GetError() != 0)
-        return;
-    unsigned char text[256];
-    if (s.NoteResult(s.ReadBytes(text, length)) != 0)
-        return;
-    name[0] = length;
-    std::memcpy(name + 1, text, length);
-}
-
 UInt32 Now() {
     return static_cast<UInt32>(std::time(nullptr));
 }
@@ -63,14 +45,14 @@ void CBasePresetItem::ReadFromStream(Stream& s) {
     if (s.GetError() == 0)
         sLastItemVersion = version;
     s >> fTimeStamp;
-    ReadName(s, fCategory);
-    ReadName(s, fName);
+    ReadLengthPrefixed(s, fCategory);
+    ReadLengthPrefixed(s, fName);
 }
 
 void CBasePresetItem::WriteToStream(Stream& s) {
     s << kItemVersion << fTimeStamp;
-    WriteName(s, fCategory);
-    WriteName(s, fName);
+    WriteLengthPrefixed(s, fCategory);
+    WriteLengthPrefixed(s, fName);
 }
 
 CZKTPresetItem::CZKTPresetItem(Stream& stream, FilterShell* shell)

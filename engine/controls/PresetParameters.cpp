@@ -31,24 +31,6 @@ HandleStruct* CopyHandle(const HandleStruct* source) {
     return copy;
 }
 
-void WriteName(Stream& s, const unsigned char* name) {
-    s << static_cast<uint8_t>(name[0]);
-    if (name[0] > 0)
-        s.NoteResult(s.WriteBytes(name + 1, name[0]));
-}
-
-void ReadName(Stream& s, unsigned char* name) {
-    uint8_t length = 0;
-    s >> length;
-    if (s.GetError() != 0)
-        return;
-    unsigned char text[256];
-    if (s.NoteResult(s.ReadBytes(text, length)) != 0)
-        return;
-    name[0] = length;
-    std::memcpy(name + 1, text, length);
-}
-
 } // namespace
 
 PresetBlock::PresetBlock(const PresetBlock& other)
@@ -218,8 +200,8 @@ void PresetParameters::WriteRecord(Stream& s, const aecontrol& r) const {
 void PresetParameters::Write(Stream& s, const SInt32* ids, UInt32 idCount) {
     SInt16 version = fBlocks.empty() ? 2 : 3;
     s << version;
-    WriteName(s, fPresetName);
-    WriteName(s, fFilterName);
+    WriteLengthPrefixed(s, fPresetName);
+    WriteLengthPrefixed(s, fFilterName);
     s << static_cast<uint8_t>(fSharesLightRays ? 1 : 0);
     if (version == 3) {
         for (const PresetBlock& block : fBlocks) {
@@ -274,8 +256,8 @@ void PresetParameters::ReadBody(Stream& s) {
         s.SetError(kFormatError);
         return;
     }
-    ReadName(s, fPresetName);
-    ReadName(s, fFilterName);
+    ReadLengthPrefixed(s, fPresetName);
+    ReadLengthPrefixed(s, fFilterName);
     fSharesLightRays = false;
     if (version >= 2) {
         uint8_t flag = 0;

@@ -8,9 +8,6 @@
 
 ZKT_BEGIN_NAMESPACE
 
-namespace {
-
-// Float to 32-bit by truncation, saturated where the value does not fit.
 SInt32 TruncToInt(double v) {
     if (!(v == v))
         return 0;
@@ -20,6 +17,8 @@ SInt32 TruncToInt(double v) {
         return std::numeric_limits<SInt32>::min();
     return static_cast<SInt32>(v);
 }
+
+namespace {
 
 SInt32 Saturate(int64_t v) {
     return static_cast<SInt32>(

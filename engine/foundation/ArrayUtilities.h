@@ -9,6 +9,10 @@
 
 ZKT_BEGIN_NAMESPACE
 
+// A double truncated toward zero into 32 bits; out-of-range values saturate
+// and a NaN gives 0.
+SInt32 TruncToInt(double v);
+
 #if ZKT_IS_16BIT
 typedef UInt16 ColorArrayValue; // channel values 0..32768
 #else

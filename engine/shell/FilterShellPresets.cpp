@@ -5,6 +5,7 @@
 #include "AEControl.h"
 #include "AEPresetHeaderControl.h"
 #include "AEStandardControls.h"
+#include "ArrayUtilities.h"
 #include "CBasePresetSelector.h"
 #include "CDirectoryListMenuHandler.h"
 #include "ECWPopup.h"
@@ -67,31 +68,20 @@ template <size_t N> SInt32 MapID(const IDPair (&table)[N], SInt32 id) {
     return -1;
 }
 
-// A double cut toward zero into 32 bits; out-of-range values saturate.
-SInt32 CutToLong(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<SInt32>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<SInt32>::min();
-    return static_cast<SInt32>(v);
-}
-
 // Host 16.16 pixels to thousandths of the layer side, and back. A layer
 // without extent has no position to keep: it stores and applies 0.
 SInt32 PixelsToPreset(PF_Fixed pixels, SInt32 side) {
     if (side <= 0)
         return 0;
     const float p = static_cast<float>(pixels / 65536.0);
-    return CutToLong(static_cast<double>(p) / side * 1000.0 * 65536.0 + 0.5);
+    return TruncToInt(static_cast<double>(p) / side * 1000.0 * 65536.0 + 0.5);
 }
 
 PF_Fixed PresetToPixels(SInt32 stored, SInt32 side) {
     if (side <= 0)
         return 0;
     const float p = static_cast<float>(stored / 65536.0);
-    return CutToLong(static_cast<double>(p) / 1000.0 * side * 65536.0 + 0.5);
+    return TruncToInt(static_cast<double>(p) / 1000.0 * side * 65536.0 + 0.5);
 }
 
 void PString(const char* text, unsigned char* out) {

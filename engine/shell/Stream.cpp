@@ -1,5 +1,7 @@
 #include "Stream.h"
 
+#include <cstring>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace {
@@ -77,6 +79,24 @@ Stream& operator>>(Stream& s, int8_t& v) {
 }
 Stream& operator>>(Stream& s, char& v) {
     return Read(s, v, Same<char>);
+}
+
+void WriteLengthPrefixed(Stream& s, const unsigned char* name) {
+    s << static_cast<uint8_t>(name[0]);
+    if (name[0] > 0)
+        s.NoteResult(s.WriteBytes(name + 1, name[0]));
+}
+
+void ReadLengthPrefixed(Stream& s, unsigned char* name) {
+    uint8_t length = 0;
+    s >> length;
+    if (s.GetError() != 0)
+        return;
+    unsigned char text[256];
+    if (s.NoteResult(s.ReadBytes(text, length)) != 0)
+        return;
+    name[0] = length;
+    std::memcpy(name + 1, text, length);
 }
 
 ZKT_END_NAMESPACE

@@ -59,4 +59,9 @@ Stream& operator>>(Stream& s, uint8_t& v);
 Stream& operator>>(Stream& s, int8_t& v);
 Stream& operator>>(Stream& s, char& v);
 
+// A length-prefixed name: its length byte, then that many bytes. A failed
+// read leaves the name as it was.
+void WriteLengthPrefixed(Stream& s, const unsigned char* name);
+void ReadLengthPrefixed(Stream& s, unsigned char* name);
+
 ZKT_END_NAMESPACE
