@@ -1,16 +1,18 @@
 #include "CBasePresetSelector.h"
 
 #include "AlertBox.h"
-#include "FileDescriptor.h"
+#include "CDirectoryIterator.h"
+#include "FileExtensions.h"
 #include "FilterShell.h"
+#include "ProductKey.h"
 #include "StreamInHandle.h"
-#include "StreamInPointer.h"
 #include "StreamOutHandle.h"
 #include "StringUtilities.h"
+#include "UProcess.h"
 
 #include "zktport/Dialogs.h"
+#include "zktport/Modules.h"
 #include "zktport/Registry.h"
-#include "zktport/Settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,14 +30,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kProductKey = "Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0\\";
-constexpr const char* kPresetFilter = "ZKT Preset (*.zkp)\0*.zkp\0All Files (*.*)\0*.*\0";
 // A preset file is a few kilobytes; anything far larger is no preset.
-constexpr std::uintmax_t kLargestPresetFile = 64u << 20;
+constexpr SInt32 kLargestPresetFile = 64 << 20;
+constexpr size_t kHeaderNameLength = 31;
 
+// The value as stored, whatever its type, when it fits below size bytes
+// with its terminator; otherwise the buffer stays as it was.
 bool ReadProductValue(const char* name, char* buffer, unsigned char size) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    HKEY key = OpenProductKey("", KEY_READ);
+    if (!key)
         return false;
     DWORD type = 0;
     DWORD bytes = 0;
@@ -52,41 +55,29 @@ bool ReadProductValue(const char* name, char* buffer, unsigned char size) {
     return ok;
 }
 
-std::string WithSeparator(std::string path) {
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path;
-}
-
 std::string LowerCase(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-std::string FileName(const std::string& path) {
-    return fs::path(path).filename().string();
+std::string Text(const unsigned char* pstring) {
+    std::string text;
+    P2CString(pstring, text);
+    return text;
 }
 
-// Characters that are no part of a file name on either platform.
-std::string MakeFilenameXPlatformFriendly(std::string name) {
-    for (char& c : name)
-        if (c == ':' || std::strchr("*?<>/\\\"", c))
-            c = '_';
-    return name;
-}
-
-// The dialog answers a name or a full path; a name is in the folder shown.
-std::string ChosenPath(const char* chosen, const std::string& folder) {
-    std::string path = chosen;
-    if (!path.empty() && path[0] != '/')
-        path = folder + path;
+std::string FullPath(const FileDescriptor& file) {
+    std::string path;
+    file.GetFullPathNameA(path);
     return path;
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     // The old file stays whole until the new one is complete.
-    std::string temporary = path + ".tmp" + std::to_string(getpid());
+    const fs::path target(path);
+    const std::string temporary =
+        (target.parent_path() / (".zkt-save-" + std::to_string(getpid()))).string();
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -100,7 +91,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
         }
     }
     std::error_code error;
-    fs::rename(temporary, path, error);
+    fs::rename(temporary, target, error);
     if (error) {
         std::remove(temporary.c_str());
         return false;
@@ -108,34 +99,43 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     return true;
 }
 
+// Whether the chosen file could be opened for writing.
 bool CanWriteFile(const std::string& path) {
     std::error_code error;
     if (fs::is_directory(path, error))
         return false;
-    if (fs::exists(path, error))
-        return access(path.c_str(), W_OK) == 0 &&
-               access(fs::path(path).parent_path().c_str(), W_OK) == 0;
-    fs::path parent = fs::path(path).parent_path();
-    return fs::is_directory(parent, error) && access(parent.c_str(), W_OK) == 0;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!fs::is_directory(parent, error) || access(parent.c_str(), W_OK) != 0)
+        return false;
+    return !fs::exists(path, error) || access(path.c_str(), W_OK) == 0;
 }
 
 } // namespace
 
+bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset) {
+    FileData data(file, FileOpen::kReadAccess, CBasePresetSelector::kPresetFileAccessType, 0);
+    if (data.Measure() > kLargestPresetFile)
+        return false;
+    HandleStruct* content = data.GetContent();
+    if (!content)
+        return false;
+    PresetParameters read(preset);
+    int16_t status = 0;
+    {
+        StreamInHandle<BigEndian> stream(content);
+        read.Read(stream);
+        status = stream.GetError();
+    }
+    DisposeHandleStruct(content);
+    if (status != 0)
+        return false;
+    preset = read;
+    return true;
+}
+
 bool ReadPresetFile(const std::string& path, PresetParameters& preset) {
-    std::error_code error;
-    std::uintmax_t size = fs::file_size(path, error);
-    if (error || size > kLargestPresetFile)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<char> bytes(static_cast<size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size)
-        return false;
-    StreamInPointer<BigEndian> stream(bytes.data(), static_cast<int32_t>(size));
-    preset.Read(stream);
-    return stream.GetError() == 0;
+    FileDescriptor file(path.c_str());
+    return ReadPresetFile(file, preset);
 }
 
 bool CBasePresetSelector::GetPresetPathFromRegistry(char* buffer, unsigned char size) {
@@ -146,46 +146,56 @@ bool CBasePresetSelector::GetDocumentationPathFromRegistry(char* buffer, unsigne
     return ReadProductValue("Documentation", buffer, size);
 }
 
+bool CBasePresetSelector::LocatePresetFolder(FileDescriptor& out, std::string path) {
+    out.SetFullPathName(path);
+    if (!out.Exists())
+        return out.CreateFolder();
+    return true;
+}
+
 bool CBasePresetSelector::LocatePresetFolder(std::string& out, const std::string& path) {
-    out = path;
-    std::error_code error;
-    if (fs::is_directory(path, error))
-        return true;
-    return zkt_make_folders(path.c_str()) != 0;
+    FileDescriptor folder;
+    const bool located = LocatePresetFolder(folder, path);
+    folder.GetFullPathNameA(out);
+    return located;
 }
 
 std::string CBasePresetSelector::BaseFolder() {
     char buffer[256] = {0};
     if (GetPresetPathFromRegistry(buffer, 94))
-        return WithSeparator(buffer);
-    // The running host application's folder.
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string("/") : WithSeparator(exe.parent_path().string());
+        return std::string(buffer) + "/";
+    // The drive and folder of the running host application.
+    char program[1024] = {0};
+    GetModuleFileNameA(UProcess::ModuleOf(UProcess::GetMyPSN()), program, sizeof program);
+    unsigned char path[256], folder[256];
+    C2PString(std::string(program).substr(0, 255), path);
+    FileDescriptor::GetPathFromFullPath(path, folder);
+    return Text(folder);
 }
 
-bool CBasePresetSelector::FindPresetFolder(std::string& out, const char* subfolder) {
-    return LocatePresetFolder(out, BaseFolder() + kRootFolderName + subfolder + "/");
+bool CBasePresetSelector::FindPresetFolder(FileDescriptor& out, const char* subfolder) {
+    return LocatePresetFolder(out,
+                              BaseFolder() + kRootFolderName + (subfolder ? subfolder : "") + "/");
 }
 
 CBasePresetSelector::CBasePresetSelector(FilterShell* shell, SInt16, const char* folderName,
                                          const char* extension, UInt32 fileType)
     : fFileType(fileType), fShell(shell) {
-    std::string ext = extension ? std::string(extension).substr(0, 15) : std::string();
+    const std::string ext = extension ? std::string(extension).substr(0, 15) : std::string();
     C2PString(ext, fExtension);
     const char* subfolder = shell ? shell->GetPresetSubdirName() : "";
-    std::string path = BaseFolder() + (folderName ? folderName : "") + subfolder + "/";
+    const std::string path =
+        BaseFolder() + (folderName ? folderName : "") + (subfolder ? subfolder : "") + "/";
     if (!LocatePresetFolder(fFolder, path)) {
         PostErrorAlert(kReadErrorAlert);
         return;
     }
     // Files of the folder itself whose extension matches, without regard to case.
-    std::error_code error;
-    std::string wanted = LowerCase(ext);
-    for (fs::directory_iterator it(fFolder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_regular_file(error) && LowerCase(it->path().extension().string()) == wanted)
-            fFiles.push_back(it->path().string());
-    }
+    CDirectoryIterator files(fFolder, CDirectoryIterator::kMatchingFiles, ext.c_str(), fFileType, 0,
+                             0);
+    FileDescriptor file;
+    while (files.Next(file))
+        fFiles.push_back(file);
 }
 
 bool CBasePresetSelector::SavePreset(PresetParameters* preset, const SInt32* ids, UInt32 idCount) {
@@ -196,14 +206,36 @@ bool CBasePresetSelector::SavePreset(PresetParameters* preset, const SInt32* ids
     return SaveToFile(category, preset, ids, idCount, true);
 }
 
-bool CBasePresetSelector::IsPresetFile(const std::string& path) {
-    return LowerCase(fs::path(path).extension().string()).find(".zkp") != std::string::npos;
+bool CBasePresetSelector::PresetQuerySaveName(HWND owner, const unsigned char* name, FSSpec& file,
+                                              SInt16 filterStringID, DlgFileType kind,
+                                              UInt32 filterIndex) {
+    FileDescriptor chosen(fFolder);
+    if (!chosen.QuerySaveName(owner, 0, name, filterStringID, kind, filterIndex))
+        return false;
+    chosen.GetFSSpec(file);
+    return true;
+}
+
+bool CBasePresetSelector::IsPresetFile(const FileDescriptor& file) {
+    unsigned char extension[256];
+    file.GetExtension(extension);
+    return LowerCase(Text(extension)).find(".zkp") != std::string::npos;
 }
 
 bool CBasePresetSelector::IsValidName(const unsigned char* name) {
-    std::string text;
-    P2CString(name, text);
-    return LowerCase(text).find(".zkp") != std::string::npos;
+    return name && LowerCase(Text(name)).find(".zkp") != std::string::npos;
+}
+
+void CBasePresetSelector::ProposedSaveName(const unsigned char* current, unsigned char* out) {
+    out[0] = 0;
+    if (!current)
+        return;
+    PStringCopy(current, out);
+    if (out[0] >= 4 && std::memcmp(out + 1, "ZKT ", 4) == 0) {
+        std::memmove(out + 1, out + 5, out[0] - 4u);
+        out[0] = static_cast<unsigned char>(out[0] - 4);
+    }
+    FileDescriptor::MakeFilenameXPlatformFriendly(out, '_');
 }
 
 bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* ids, UInt32 idCount,
@@ -211,38 +243,34 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
     auto* presetItem = dynamic_cast<CZKTPresetItem*>(item);
     if (!presetItem)
         return false;
-    PresetParameters& preset = *presetItem->GetPresetParameters();
+
     unsigned char current[256] = {0};
     if (fShell)
         fShell->GetPresetName(0, current);
-    std::string name = ProposedSaveName(current);
-    char file[1024] = {0};
-    std::snprintf(file, sizeof file, "%s%s", fFolder.c_str(), name.c_str());
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = fWindow && IsWindowEnabled(fWindow) ? fWindow : nullptr;
-    dialog.lpstrFilter = kPresetFilter;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = sizeof file;
-    dialog.lpstrInitialDir = fFolder.c_str();
-    dialog.lpstrDefExt = "zkp";
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    if (!GetSaveFileNameA(&dialog))
+    unsigned char name[256];
+    ProposedSaveName(current, name);
+    unsigned char proposed[256];
+    C2PString((FullPath(fFolder) + Text(name)).substr(0, 255), proposed);
+
+    HWND owner = fWindow && IsWindowEnabled(fWindow) ? fWindow : nullptr;
+    FileDescriptor file(fFolder);
+    if (!file.QuerySaveName(owner, 0, proposed, kPresetFilterStringID, kPresetFileType, 0))
         return false;
-    std::string path = ChosenPath(file, fFolder);
 
     unsigned char chosen[256];
-    C2PString(FileName(path), chosen);
+    file.GetName(chosen);
     if (fShell) {
         fShell->SetCurrentPresetName(0, chosen);
         PF_ParamDef** params = fShell->GetParams();
         if (!xIsRunningVKF && params && params[0] && params[1]) {
-            std::string shown = FileName(path).substr(0, 31);
+            const std::string shown = Text(chosen).substr(0, kHeaderNameLength);
             std::memset(params[1]->name, 0, sizeof params[1]->name);
-            std::memcpy(params[1]->name, shown.data(), shown.size());
+            std::memcpy(params[1]->name, shown.data(),
+                        std::min(shown.size(), sizeof params[1]->name - 1));
         }
     }
 
+    const std::string path = FullPath(file);
     if (!CanWriteFile(path)) {
         PostErrorAlert(kWriteOpenAlert);
         return false;
@@ -253,7 +281,7 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
     HandleStruct* block = nullptr;
     int16_t status = 0;
     try {
-        status = SerializePreset(preset, ids, idCount, block);
+        status = SerializePreset(*presetItem->GetPresetParameters(), ids, idCount, block);
     } catch (...) {
         PostErrorAlert(kAllocationAlert);
         DisposeHandleStruct(block);
@@ -264,7 +292,7 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
         DisposeHandleStruct(block);
         return false;
     }
-    bool written =
+    const bool written =
         WriteWholeFile(path, block->data, static_cast<size_t>(GetHandleStructSize(block)));
     DisposeHandleStruct(block);
     if (!written)
@@ -282,52 +310,28 @@ int16_t CBasePresetSelector::SerializePreset(PresetParameters& preset, const SIn
     return out.GetError();
 }
 
-std::string CBasePresetSelector::ProposedSaveName(const unsigned char* current) {
-    std::string name;
-    P2CString(current, name);
-    if (name.compare(0, 4, "ZKT ") == 0)
-        name.erase(0, 4);
-    return MakeFilenameXPlatformFriendly(name);
-}
-
 CZKTPresetSelector::CZKTPresetSelector(FilterShell* shell)
     : CBasePresetSelector(shell, 1, kRootFolderName, ".zkp", ZKT_FOURCC('Z', 's', 'K', 'T')) {}
 
 bool CZKTPresetSelector::LoadFromFile(PresetParameters* preset, bool rememberName) {
     fError = true;
-    char file[1024] = {0};
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = fWindow;
-    dialog.lpstrFilter = kPresetFilter;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = sizeof file;
-    dialog.lpstrInitialDir = fFolder.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&dialog)) {
+    FileDescriptor file(fFolder);
+    if (!file.QueryOpenName(fWindow, FileExtensions::AEPresets, kPresetFileType)) {
         fError = false;
         return false;
     }
-    std::string path = ChosenPath(file, fFolder);
-    bool loaded = LoadFromFileDesc(path, preset);
+    const bool loaded = LoadFromFileDesc(file, preset);
     fError = !loaded;
     if (loaded && rememberName && fShell) {
         unsigned char name[256];
-        C2PString(FileName(path), name);
+        file.GetName(name);
         fShell->SetCurrentPresetName(0, name);
     }
     return loaded;
 }
 
-bool CZKTPresetSelector::LoadFromFileDesc(const std::string& path, PresetParameters* preset) {
-    if (!preset)
-        return false;
-    // A file that fails to read leaves the caller's preset as it was.
-    PresetParameters read(*preset);
-    if (!ReadPresetFile(path, read))
-        return false;
-    *preset = read;
-    return true;
+bool CZKTPresetSelector::LoadFromFileDesc(FileDescriptor& file, PresetParameters* preset) {
+    return preset && ReadPresetFile(file, *preset);
 }
 
 bool CZKTPresetSelector::SaveToFile(const unsigned char* category, PresetParameters* preset,
@@ -338,10 +342,10 @@ bool CZKTPresetSelector::SaveToFile(const unsigned char* category, PresetParamet
     if (CBasePresetItem* current = GetItem(fCurrentPreset); current && current->IsSelected())
         PStringCopy(current->GetName(), name);
     auto item = std::make_shared<CZKTPresetItem>(*preset, name, category, fShell);
-    UnselectAll();
     item->SetSelected(true);
+    UnselectAll();
     fItems.push_back(item);
-    bool saved = DoSaveFileDialog(item.get(), ids, idCount, true);
+    const bool saved = DoSaveFileDialog(item.get(), ids, idCount, true);
     unsigned char text[256];
     preset->SetPresetName(item->GetPresetParameters()->GetPresetName(text));
     preset->SetFilterName(item->GetPresetParameters()->GetFilterName(text));
@@ -360,15 +364,15 @@ void CZKTPresetSelector::AddItemFromStream(Stream& stream) {
 FileData* CBasePresetSelector::GetFileData(SInt16 index, FileOpen::OpenType type) {
     if (index < 0 || static_cast<size_t>(index) >= fFiles.size())
         return nullptr;
-    FileDescriptor file(fFiles[static_cast<size_t>(index)].c_str());
-    return new FileData(file, type, ZKT_FOURCC('K', 'y', 'f', 'e'), 0);
+    return new FileData(fFiles[static_cast<size_t>(index)], type, kPresetFileAccessType, 0);
 }
 
 void CBasePresetSelector::LoadCurrentItems() {
     EmptyCurrentItems();
     for (size_t i = 0; i < fFiles.size(); ++i) {
         std::unique_ptr<FileData> data(GetFileData(static_cast<SInt16>(i), FileOpen::kReadAccess));
-        HandleStruct* content = data ? data->GetContent() : nullptr;
+        HandleStruct* content =
+            data && data->Measure() <= kLargestPresetFile ? data->GetContent() : nullptr;
         if (!content) {
             PostErrorAlert(kReadErrorAlert);
             continue;
@@ -408,15 +412,14 @@ void CBasePresetSelector::SetItemName(UInt16 index, const unsigned char* name) {
 void CBasePresetSelector::DeletePreset(UInt16 index) {
     unsigned char name[256];
     GetPresetName(index, name);
+    const std::string file = Text(name);
     // Without a selected item's name the path is the folder itself, which
-    // is never removed.
-    if (name[0] > 0) {
-        std::string file;
-        P2CString(name, file);
-        const std::string path = fFolder + file;
+    // is never removed; a name never reaches out of the folder.
+    if (!file.empty() && file.find('/') == std::string::npos && file != "..") {
+        const FileDescriptor path((FullPath(fFolder) + file).c_str());
         std::error_code error;
-        if (fs::is_regular_file(path, error))
-            fs::remove(path, error);
+        if (path.Exists() && !fs::is_directory(FullPath(path), error))
+            fs::remove(FullPath(path), error);
     }
     if (index < fFiles.size())
         fFiles.erase(fFiles.begin() + index);

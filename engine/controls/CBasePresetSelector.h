@@ -4,6 +4,7 @@
 
 #include "CBasePresetItem.h"
 #include "FileData.h"
+#include "FileDescriptor.h"
 #include "PresetParameters.h"
 #include "ZktConfig.h"
 
@@ -33,29 +34,44 @@ public:
     static constexpr const char* kPixelChooserFolder = "ZKT Pixel Chooser";
     static constexpr const char* kGradientFolder = "ZKT Gradient";
     static constexpr SInt32 kStreamBlock = 8096;
+    // The save dialog's filter text, "ZKT Preset (*.zkp)|...", string 42030.
+    static constexpr SInt16 kPresetFilterStringID = -23506;
+    static constexpr UInt32 kPresetFileAccessType = ZKT_FOURCC('K', 'y', 'f', 'e');
 
     CBasePresetSelector(FilterShell* shell, SInt16 unused, const char* folderName,
                         const char* extension, UInt32 fileType);
+    CBasePresetSelector(const CBasePresetSelector&) = default;
+    CBasePresetSelector& operator=(const CBasePresetSelector&) = default;
     virtual ~CBasePresetSelector() = default;
+
+    virtual bool SaveToFile(const unsigned char* category, PresetParameters* preset,
+                            const SInt32* ids, UInt32 idCount, bool) = 0;
+    virtual bool SupportsLoad() const { return false; }
+    virtual bool LoadFromFile(PresetParameters*, bool) { return false; }
+    virtual bool LoadFromFileDesc(FileDescriptor&, PresetParameters*) { return false; }
+    virtual bool GetError() const { return fError; }
+    virtual void SaveItemsToFile() {}
 
     // The folder helpers. Paths of folders end with '/'.
     static bool GetPresetPathFromRegistry(char* buffer, unsigned char size);
     static bool GetDocumentationPathFromRegistry(char* buffer, unsigned char size);
+    static bool LocatePresetFolder(FileDescriptor& out, std::string path);
+    // The same with the located path as text.
     static bool LocatePresetFolder(std::string& out, const std::string& path);
-    static bool FindPresetFolder(std::string& out, const char* subfolder);
+    static bool FindPresetFolder(FileDescriptor& out, const char* subfolder);
+    // The base of the preset tree: the "Presets" value, else the folder of
+    // the running host application.
     static std::string BaseFolder();
 
     SInt16 GetNumberOfPresets() const { return static_cast<SInt16>(fFiles.size()); }
-    const std::vector<std::string>& Files() const { return fFiles; }
-    const std::string& Folder() const { return fFolder; }
+    const std::vector<FileDescriptor>& Files() const { return fFiles; }
+    const FileDescriptor& Folder() const { return fFolder; }
     void SetWindowPtr(HWND window) { fWindow = window; }
-    virtual bool GetError() const { return fError; }
-    virtual bool SupportsLoad() const { return false; }
-    virtual bool LoadFromFile(PresetParameters*, bool) { return false; }
-    virtual bool LoadFromFileDesc(const std::string&, PresetParameters*) { return false; }
-    virtual bool SaveToFile(const unsigned char* category, PresetParameters* preset,
-                            const SInt32* ids, UInt32 idCount, bool) = 0;
     bool SavePreset(PresetParameters* preset, const SInt32* ids, UInt32 idCount);
+    // The save dialog on a copy of the folder; on confirmation file names
+    // the chosen file (volume 0, folder 0, the full path as the name).
+    bool PresetQuerySaveName(HWND owner, const unsigned char* name, FSSpec& file,
+                             SInt16 filterStringID, DlgFileType kind, UInt32 filterIndex);
 
     // A new reader of listed file index, or of the current preset; null
     // when no such file is listed. The caller deletes it.
@@ -78,14 +94,14 @@ public:
     void SetCategoryName(UInt16, const unsigned char*) {}
     void GetCategoryName(UInt16, unsigned char*) const {}
     void DeleteItem(UInt16) {}
-    virtual void SaveItemsToFile() {}
     bool NewCategory(const unsigned char*) { return false; }
     bool AddNewCategory(const unsigned char*) { return false; }
 
-    static bool IsPresetFile(const std::string& path);
+    static bool IsPresetFile(const FileDescriptor& file);
     static bool IsValidName(const unsigned char* name);
-    // The name a save dialog proposes for the current preset name.
-    static std::string ProposedSaveName(const unsigned char* current);
+    // The name a save dialog proposes for the current preset name: without
+    // a leading "ZKT ", with characters no file system takes as "_".
+    static void ProposedSaveName(const unsigned char* current, unsigned char* out);
 
 protected:
     // The file's bytes, made whole before any file is touched; the stream's status.
@@ -94,10 +110,10 @@ protected:
     virtual void AddItemFromStream(Stream&) {}
     bool DoSaveFileDialog(CBasePresetItem* item, const SInt32* ids, UInt32 idCount, bool);
 
-    std::vector<std::string> fFiles;
-    std::string fFolder;
+    std::vector<FileDescriptor> fFiles;
+    FileDescriptor fFolder;
     UInt32 fFileType;
-    Str255 fExtension = {0};
+    unsigned char fExtension[16] = {0};
     FilterShell* fShell;
     UInt16 fCurrentPreset = 0;
     // Shared, so that copies of a selector share its items and the last
@@ -111,18 +127,19 @@ class CZKTPresetSelector : public CBasePresetSelector {
 public:
     explicit CZKTPresetSelector(FilterShell* shell);
 
-    bool SupportsLoad() const override { return true; }
-    bool LoadFromFile(PresetParameters* preset, bool rememberName) override;
-    bool LoadFromFileDesc(const std::string& path, PresetParameters* preset) override;
     bool SaveToFile(const unsigned char* category, PresetParameters* preset, const SInt32* ids,
                     UInt32 idCount, bool) override;
+    bool SupportsLoad() const override { return true; }
+    bool LoadFromFile(PresetParameters* preset, bool rememberName) override;
+    bool LoadFromFileDesc(FileDescriptor& file, PresetParameters* preset) override;
 
 protected:
     void AddItemFromStream(Stream& stream) override;
 };
 
 // Reads a whole preset file into preset; true when its stream ends with
-// status 0. The preset is left as far as it was read otherwise.
+// status 0. A file that fails leaves the preset as it was.
+bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset);
 bool ReadPresetFile(const std::string& path, PresetParameters& preset);
 
 ZKT_END_NAMESPACE

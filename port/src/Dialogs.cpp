@@ -140,10 +140,17 @@ std::vector<std::string> Split(const std::string& s) {
 
 // Writes the confirmed choice into the dialog's buffer; false when it does
 // not fit.
-bool Store(OPENFILENAMEA* ofn, const std::string& choice) {
+bool Store(OPENFILENAMEA* ofn, const std::string& typed) {
     std::string result;
-    std::vector<std::string> parts = Split(choice);
+    std::vector<std::string> parts = Split(typed);
     const bool several = (ofn->Flags & OFN_ALLOWMULTISELECT) && parts.size() > 1;
+    // A name typed without a folder is in the folder the dialog shows.
+    std::string choice = typed;
+    const char* shown = ofn->lpstrInitialDir;
+    if (!several && !choice.empty() && choice[0] != '/' && shown && *shown) {
+        const std::string folder = shown;
+        choice = folder.back() == '/' ? folder + choice : folder + "/" + choice;
+    }
     if (several) {
         for (const std::string& p : parts)
             result += p + '\0';

@@ -39,6 +39,18 @@ TEST_F(Dialogs, AnsweredFromTheScript) {
     EXPECT_EQ(0, fRecord.nFileExtension);
 }
 
+TEST_F(Dialogs, ATypedNameIsInTheFolderShown) {
+    fRecord.lpstrInitialDir = "/start";
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "name.x");
+    EXPECT_TRUE(GetSaveFileNameA(&fRecord));
+    EXPECT_STREQ("/start/name.x", fName);
+    EXPECT_EQ(7, fRecord.nFileOffset);
+    EXPECT_EQ(12, fRecord.nFileExtension);
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "/a/b.txt");
+    EXPECT_TRUE(GetOpenFileNameA(&fRecord));
+    EXPECT_STREQ("/a/b.txt", fName);
+}
+
 TEST_F(Dialogs, FailuresLeaveTheBufferAlone) {
     zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "/a/much/too/long/name");
     EXPECT_FALSE(GetOpenFileNameA(&fRecord));

@@ -6,7 +6,9 @@
 //   ZKT_FILE_DIALOG_SELECT  text: the selection typed (sends CDN_SELCHANGE)
 //   ZKT_FILE_DIALOG_CLICK   text: a control ID, clicked (WM_COMMAND to the hook)
 //   ZKT_FILE_DIALOG_OK      text: the selection, confirmed ("folder|name|name"
-//                           for several files of a multiple-selection dialog)
+//                           for several files of a multiple-selection dialog;
+//                           a single name without a folder is answered in the
+//                           starting folder, as typed into the dialog)
 //   ZKT_FILE_DIALOG_CANCEL  the user cancels; so does an empty channel.
 // The dialog accepts whatever the script chose: the existence flags are the
 // script's business.

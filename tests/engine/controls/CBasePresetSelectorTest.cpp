@@ -2,12 +2,16 @@
 // through the (scripted) file dialogs.
 #include "CBasePresetSelector.h"
 
+#include "FileDialogSpec.h"
 #include "FilterShell.h"
+#include "ResourceImp.h"
 #include "StreamOutHandle.h"
+#include "StringUtilities.h"
 
 #include "AlertCapture.h"
 #include "RegistryHome.h"
 
+#include "zktport/DeviceContext.h"
 #include "zktport/Dialogs.h"
 #include "zktport/Registry.h"
 #include "zktport/Replies.h"
@@ -56,6 +60,29 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string Text(const FileDescriptor& file) {
+    std::string text;
+    file.GetFullPathNameA(text);
+    return text;
+}
+
+std::string ClassesDefault(const char* key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return "(none)";
+    char value[512] = {};
+    DWORD size = sizeof value;
+    RegQueryValueExA(handle, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(handle);
+    return value;
+}
+
+ZktFileDialogSeen LastDialog() {
+    ZktFileDialogSeen seen{};
+    EXPECT_EQ(1, zkt_last_file_dialog(&seen));
+    return seen;
+}
+
 PresetParameters OneSlider(SInt32 value) {
     PresetParameters p(1, nullptr);
     p.SetFilterName(reinterpret_cast<const unsigned char*>("\x08ZKT Glow"));
@@ -68,10 +95,15 @@ class PresetSelector : public ::testing::Test {
 protected:
     void SetUp() override {
         zkt_ClearReplies(nullptr);
+        ResetFileDialogFolders();
+        SetResourceInstance(nullptr); // the filter texts of this program
         SetPresetsValue(home.path() + "/Suite");
         folder = home.path() + "/Suite/ZKT Presets 3.0 AE/ZKT Glow/";
     }
-    void TearDown() override { zkt_ClearReplies(nullptr); }
+    void TearDown() override {
+        zkt_ClearReplies(nullptr);
+        ResetFileDialogFolders();
+    }
 
     RegistryHome home;
     GlowEffect shell;
@@ -81,7 +113,7 @@ protected:
 TEST_F(PresetSelector, TheEffectsFolderIsCreatedBelowTheRegistrysBase) {
     EXPECT_FALSE(fs::exists(folder));
     CZKTPresetSelector selector(&shell);
-    EXPECT_EQ(folder, selector.Folder());
+    EXPECT_EQ(folder, Text(selector.Folder()));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(0, selector.GetNumberOfPresets());
 
@@ -92,10 +124,10 @@ TEST_F(PresetSelector, TheEffectsFolderIsCreatedBelowTheRegistrysBase) {
     CZKTPresetSelector again(&shell);
     EXPECT_EQ(2, again.GetNumberOfPresets());
 
-    std::string out;
+    FileDescriptor out;
     ASSERT_TRUE(CBasePresetSelector::FindPresetFolder(out, "ZKT Gradient"));
-    EXPECT_EQ(home.path() + "/Suite/ZKT Presets 3.0 AE/ZKT Gradient/", out);
-    EXPECT_TRUE(fs::is_directory(out));
+    EXPECT_EQ(home.path() + "/Suite/ZKT Presets 3.0 AE/ZKT Gradient/", Text(out));
+    EXPECT_TRUE(fs::is_directory(Text(out)));
 }
 
 TEST_F(PresetSelector, ABaseValueMustBeShorterThanTheLimit) {
@@ -120,6 +152,18 @@ TEST_F(PresetSelector, SavedFilesHoldThePresetAndLoadBack) {
     PresetParameters preset = OneSlider(0x50000);
     zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "mine.zkp");
     ASSERT_TRUE(selector.SavePreset(&preset, nullptr, 0));
+    // The save dialog proposes "Current" in the effect's folder, with the
+    // preset filter of string 42030 and its default extension.
+    ZktFileDialogSeen seen = LastDialog();
+    EXPECT_EQ(1, seen.save);
+    EXPECT_STREQ("ZKT Preset (*.zkp)|*.zkp|All Files (*.*)|*.*|", seen.filter);
+    EXPECT_STREQ("zkp", seen.defaultExtension);
+    EXPECT_STREQ("Current", seen.fileName);
+    EXPECT_EQ(folder, seen.initialDir);
+    EXPECT_EQ(0u, seen.filterIndex);
+    // The confirmed folder is remembered for the next dialog and in the store.
+    EXPECT_EQ(folder, FileDialogFolder(kPresetFileType));
+    EXPECT_EQ(folder, ClassesDefault("Vornak.FX\\DefaultSettingsPath"));
     std::string bytes = ReadAll(folder + "mine.zkp");
     // version 2, empty preset name, filter name, flag, one record.
     EXPECT_EQ(2u + 1 + 9 + 1 + 4 + 20, bytes.size());
@@ -130,6 +174,11 @@ TEST_F(PresetSelector, SavedFilesHoldThePresetAndLoadBack) {
     zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, (folder + "mine.zkp").c_str());
     ASSERT_TRUE(selector.LoadFromFile(&loaded, true));
     EXPECT_FALSE(selector.GetError());
+    seen = LastDialog();
+    EXPECT_EQ(0, seen.save);
+    EXPECT_STREQ("ZKT Preset (*.zkp)|*.zkp|All Files (*.*)|*.*|", seen.filter);
+    EXPECT_STREQ("", seen.fileName);
+    EXPECT_EQ(folder, seen.initialDir);
     aecontrol r;
     ASSERT_TRUE(loaded.GetParamValue(3, r));
     EXPECT_EQ(0x50000, r.value);
@@ -204,6 +253,58 @@ TEST_F(PresetSelector, TheSavedNameShowsInTheHeaderRow) {
     xIsRunningVKF = false;
 }
 
+TEST_F(PresetSelector, OnlyAnEnabledWindowOwnsTheSaveDialog) {
+    HWND window = zkt_create_window(4, 4);
+    PresetParameters preset = OneSlider(1);
+    for (bool enabled : {true, false}) {
+        EnableWindow(window, enabled);
+        CZKTPresetSelector selector(&shell);
+        selector.SetWindowPtr(window);
+        EXPECT_FALSE(selector.SavePreset(&preset, nullptr, 0)); // cancelled
+        EXPECT_EQ(enabled ? window : nullptr, LastDialog().owner) << enabled;
+        // The open dialog takes the window as it is.
+        EXPECT_FALSE(selector.LoadFromFile(&preset, true));
+        EXPECT_FALSE(selector.GetError());
+        EXPECT_EQ(window, LastDialog().owner) << enabled;
+    }
+    DestroyWindow(window);
+}
+
+TEST_F(PresetSelector, PresetQuerySaveNameAsksOnACopyOfTheFolder) {
+    CZKTPresetSelector selector(&shell);
+    FSSpec file{};
+    file.vRefNum = 7;
+    const std::string proposed = folder + "look.zkp";
+    unsigned char name[256];
+    C2PString(proposed, name);
+    EXPECT_FALSE(selector.PresetQuerySaveName(nullptr, name, file, -23506, kPresetFileType, 0));
+    EXPECT_EQ(7, file.vRefNum); // cancelled: untouched
+    EXPECT_STREQ("look.zkp", LastDialog().fileName);
+
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "other.zkp");
+    EXPECT_TRUE(selector.PresetQuerySaveName(nullptr, name, file, -23506, kPresetFileType, 0));
+    EXPECT_EQ(0, file.vRefNum);
+    EXPECT_EQ(0, file.parID);
+    std::string chosen;
+    P2CString(file.name, chosen);
+    EXPECT_EQ(folder + "other.zkp", chosen);
+    EXPECT_EQ(folder, Text(selector.Folder()));
+    EXPECT_FALSE(fs::exists(folder + "other.zkp")); // asking writes nothing
+}
+
+TEST_F(PresetSelector, AFolderThatCannotBeMadeListsNothing) {
+    // The base lies below a plain file.
+    WriteAll(home.path() + "/plain", "x");
+    SetPresetsValue(home.path() + "/plain/Suite");
+    AlertCapture alerts;
+    CZKTPresetSelector selector(&shell);
+    EXPECT_EQ(0, selector.GetNumberOfPresets());
+    ASSERT_FALSE(alerts.alerts().empty());
+    EXPECT_EQ("Failed to Create Directory", alerts.alerts().front().caption);
+    // The folder boxes come first, then the read error.
+    EXPECT_NE("Failed to Create Directory", alerts.alerts().back().caption);
+}
+
 TEST(PresetNames, ProposalsAndPresetFileTests) {
     struct {
         const char* current;
@@ -216,15 +317,22 @@ TEST(PresetNames, ProposalsAndPresetFileTests) {
                  {"\x09"
                   "a:b*?<>\"\\",
                   "a_b______"},
+                 {"\x04ZKT ", ""},
                  {"\x07"
                   "Current",
                   "Current"}};
-    for (const auto& n : names)
-        EXPECT_EQ(n.proposed, CBasePresetSelector::ProposedSaveName(
-                                  reinterpret_cast<const unsigned char*>(n.current)));
+    for (const auto& n : names) {
+        unsigned char out[256];
+        CBasePresetSelector::ProposedSaveName(reinterpret_cast<const unsigned char*>(n.current),
+                                              out);
+        std::string text;
+        P2CString(out, text);
+        EXPECT_EQ(n.proposed, text);
+    }
 
-    EXPECT_TRUE(CBasePresetSelector::IsPresetFile("/p/x.ZKP"));
-    EXPECT_FALSE(CBasePresetSelector::IsPresetFile("/p/x.zkp.bak"));
+    EXPECT_TRUE(CBasePresetSelector::IsPresetFile(FileDescriptor("/p/x.ZKP")));
+    EXPECT_FALSE(CBasePresetSelector::IsPresetFile(FileDescriptor("/p/x.zkp.bak")));
+    EXPECT_FALSE(CBasePresetSelector::IsPresetFile(FileDescriptor()));
     EXPECT_TRUE(
         CBasePresetSelector::IsValidName(reinterpret_cast<const unsigned char*>("\x05x.ZKP")));
     EXPECT_TRUE(
