@@ -68,6 +68,8 @@ public:
     const FileDescriptor& Folder() const { return fFolder; }
     void SetWindowPtr(HWND window) { fWindow = window; }
     bool SavePreset(PresetParameters* preset, const SInt32* ids, UInt32 idCount);
+    // Asks for the file and writes the item's preset into it.
+    bool DoSaveFileDialog(CBasePresetItem* item, const SInt32* ids, UInt32 idCount, bool);
     // The save dialog on a copy of the folder; on confirmation file names
     // the chosen file (volume 0, folder 0, the full path as the name).
     bool PresetQuerySaveName(HWND owner, const unsigned char* name, FSSpec& file,
@@ -108,7 +110,6 @@ protected:
     virtual int16_t SerializePreset(PresetParameters& preset, const SInt32* ids, UInt32 idCount,
                                     HandleStruct*& block);
     virtual void AddItemFromStream(Stream&) {}
-    bool DoSaveFileDialog(CBasePresetItem* item, const SInt32* ids, UInt32 idCount, bool);
 
     std::vector<FileDescriptor> fFiles;
     FileDescriptor fFolder;

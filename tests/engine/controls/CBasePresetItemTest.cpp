@@ -4,6 +4,7 @@
 
 #include "CBasePresetSelector.h"
 #include "FilterShell.h"
+#include "ResourceImp.h"
 #include "StreamInPointer.h"
 #include "StreamOutHandle.h"
 #include "StringUtilities.h"
@@ -159,6 +160,51 @@ TEST_F(PresetItems, DeletingRemovesOnlyASelectedItemsFile) {
     EXPECT_TRUE(fs::is_directory(folder));
     selector.DeletePreset(5); // outside the list: nothing
     EXPECT_TRUE(fs::exists(folder + "a.zkp"));
+}
+
+TEST_F(PresetItems, AnItemsNameNeverReachesOutOfTheFolder) {
+    unsigned char name[256], category[256];
+    C2PString("../outside.zkp", name);
+    C2PString("ZKT Items", category);
+    CZKTPresetItem evil(OneRecord(3, 5), name, category, &shell);
+    Write("evil.zkp", Bytes(evil));
+    const std::string outside = folder + "../outside.zkp";
+    std::ofstream(outside) << "keep";
+    CZKTPresetSelector selector(&shell);
+    selector.LoadCurrentItems();
+    ASSERT_EQ(1u, selector.CountItems());
+    selector.GetItem(0)->SetSelected(true);
+    selector.DeletePreset(0);
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(0, selector.GetNumberOfPresets());
+}
+
+TEST_F(PresetItems, FailedStreamsReadNothingAndSaySo) {
+    SetResourceInstance(nullptr);
+    const std::string bytes = std::string("\x00\x07\x00\x00\x00\x09", 6) + P("Cat") + P("Nm") +
+                              std::string("\x00\x01", 2);
+    {
+        // The item version read last is kept, whatever it is.
+        StreamInPointer<BigEndian> in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        CBasePresetItem item(&shell);
+        item.ReadFromStream(in);
+        EXPECT_EQ(7, CBasePresetItem::sLastItemVersion);
+        EXPECT_EQ(9u, item.GetTimeStamp());
+        EXPECT_EQ(std::string("\x02Nm", 3),
+                  std::string(reinterpret_cast<const char*>(item.GetName()), 3));
+    }
+    AlertCapture alerts;
+    StreamInPointer<BigEndian> failed(bytes.data(), static_cast<int32_t>(bytes.size()));
+    failed.SetError(-39);
+    CZKTPresetItem built(failed, &shell); // entry 3: memory
+    EXPECT_EQ(0, built.GetName()[0]);
+    CBasePresetItem base(&shell);
+    base.ReadFromStream(failed); // entry 1: the settings file
+    EXPECT_EQ(0, base.GetName()[0]);
+    built.ReadFromStream(failed); // entry 70: the preset file
+    ASSERT_EQ(3u, alerts.alerts().size());
+    EXPECT_EQ("Out of memory.", alerts.alerts()[1].text); // entry 1 of this program's list
+    EXPECT_EQ(7, CBasePresetItem::sLastItemVersion);
 }
 
 } // namespace
