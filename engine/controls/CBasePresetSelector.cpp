@@ -167,9 +167,8 @@ std::string CBasePresetSelector::BaseFolder() {
     // The drive and folder of the running host application.
     char program[1024] = {0};
     GetModuleFileNameA(UProcess::ModuleOf(UProcess::GetMyPSN()), program, sizeof program);
-    unsigned char path[256], folder[256];
-    C2PString(std::string(program).substr(0, 255), path);
-    FileDescriptor::GetPathFromFullPath(path, folder);
+    unsigned char folder[256];
+    FileDescriptor(program).GetPath(folder);
     return Text(folder);
 }
 
@@ -250,7 +249,7 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
     unsigned char name[256];
     ProposedSaveName(current, name);
     unsigned char proposed[256];
-    C2PString((FullPath(fFolder) + Text(name)).substr(0, 255), proposed);
+    FileDescriptor((FullPath(fFolder) + Text(name)).c_str()).GetFullPathNameA(proposed);
 
     HWND owner = fWindow && IsWindowEnabled(fWindow) ? fWindow : nullptr;
     FileDescriptor file(fFolder);
@@ -263,10 +262,10 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
         fShell->SetCurrentPresetName(0, chosen);
         PF_ParamDef** params = fShell->GetParams();
         if (!xIsRunningVKF && params && params[0] && params[1]) {
-            const std::string shown = Text(chosen).substr(0, kHeaderNameLength);
+            const size_t shown = std::min(Utf8CutLength(chosen + 1, chosen[0], kHeaderNameLength),
+                                          sizeof params[1]->name - 1);
             std::memset(params[1]->name, 0, sizeof params[1]->name);
-            std::memcpy(params[1]->name, shown.data(),
-                        std::min(shown.size(), sizeof params[1]->name - 1));
+            std::memcpy(params[1]->name, chosen + 1, shown);
         }
     }
 

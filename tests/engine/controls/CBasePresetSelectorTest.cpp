@@ -251,6 +251,12 @@ TEST_F(PresetSelector, TheSavedNameShowsInTheHeaderRow) {
         EXPECT_STREQ(maker ? "ZKT Glow" : forty.substr(0, 31).c_str(), header.name);
     }
     xIsRunningVKF = false;
+    // A cut never splits a character: the two bytes of "\xC3\xA9" at 31 and 32 go.
+    CZKTPresetSelector selector(&shell);
+    const std::string accented = std::string(30, 'n') + "\xC3\xA9.zkp";
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, accented.c_str());
+    EXPECT_TRUE(selector.SavePreset(&preset, nullptr, 0));
+    EXPECT_EQ(std::string(30, 'n'), header.name);
 }
 
 TEST_F(PresetSelector, OnlyAnEnabledWindowOwnsTheSaveDialog) {
