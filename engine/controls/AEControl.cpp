@@ -32,7 +32,8 @@ AEControl::AEControl(SInt32 index, VKFKeyframeDest dest, const char* name, SInt3
 }
 
 AEControl::~AEControl() {
-    if (fCheckedOut && fShell && fShell->GetInData())
+    // The Avid host takes no check-ins.
+    if (fCheckedOut && !xIsRunningAVX && fShell && fShell->GetInData())
         fShell->CheckinParam(&fDef);
     fCheckedOut = false;
 }

@@ -223,7 +223,7 @@ SInt32 FilterShell::HandleDefaultSupervisorControls() {
             continue;
         PF_ParamDef copy;
         std::memcpy(&copy, fParams[hostIndex], sizeof copy);
-        const AEControl* lock = reinterpret_cast<const AEControl*>(control->GetLockControl());
+        const AEControl* lock = control->GetLockControl();
         if (lock->GetBooleanValue())
             copy.ui_flags |= PF_PUI_DISABLED;
         else
