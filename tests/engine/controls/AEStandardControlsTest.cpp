@@ -5,6 +5,7 @@
 
 #include "FilterShell.h"
 #include "KeyFrame.h"
+#include "ParamDescriptionOwner.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,40 @@ TEST_F(StandardControls, PointsReadAsFractionsOfTheLayer) {
     ASSERT_EQ(0, free->CheckOut(1));
     EXPECT_FLOAT_EQ(5.0f, free->GetFloatX());
     free->CheckIn();
+}
+
+TEST_F(StandardControls, TheUserRangeIsTheDictionarysTruncatedTowardZero) {
+    PushFilterIDforParameters(0x5A4B0077);
+    const uint32_t id = 0x5A4B0001;
+    ParamDescriptionOwner().GetParamInfo()[id] = ParamDescriptor(-2.7f, 3e9f, -1.9f, 0, 0);
+    AEAngleControl angle(1, "Angle", SInt32(id), nullptr, 0);
+    SInt32 min = 0, max = 0, def = 0;
+    angle.ParameterUserRange(min, max, def, SInt32(id));
+    PopFilterIDforParameters();
+    EXPECT_EQ(-2, min);
+    EXPECT_EQ(2147483647, max); // beyond a long: saturated
+    EXPECT_EQ(-1, def);
+}
+
+std::vector<PF_ParamDef> gAvidAdded;
+PF_Err AvidAddParam(PF_ParamDef* def, VKF_StrataInstance*) {
+    gAvidAdded.push_back(*def);
+    return 0;
+}
+
+TEST_F(StandardControls, UnderAvidParametersGoToTheWrappersHook) {
+    auto* slider = new AEFixSliderControl(1, "Slider", kUndescribed, 0, nullptr, nullptr, 0);
+    Register({new AEInputLayerControl, slider});
+    gAvidAdded.clear();
+    SetParameterFunction(AvidAddParam);
+    xIsRunningAVX = true;
+    const SInt32 result = slider->Param_Setup();
+    xIsRunningAVX = false;
+    SetParameterFunction(nullptr);
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(gAdded.empty());
+    ASSERT_EQ(1u, gAvidAdded.size());
+    EXPECT_STREQ("Slider", gAvidAdded[0].name);
 }
 
 } // namespace
