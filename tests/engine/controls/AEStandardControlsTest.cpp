@@ -334,4 +334,18 @@ TEST_F(StandardControls, UnderAvidParametersGoToTheWrappersHook) {
     EXPECT_STREQ("Slider", gAvidAdded[0].name);
 }
 
+TEST_F(StandardControls, AKindTheHostDoesNotKnowIsNeitherDeclaredNorReadFromTheHost) {
+    fIn.version = PF_SpecVersion{10, 0}; // groups came with 11.8
+    auto* group = new AEGroupStartControl(1, "Group");
+    auto* slider = new AEFixSliderControl(2, "Slider", kUndescribed, 0, nullptr, nullptr, 0);
+    Register({new AEInputLayerControl, group, slider});
+    EXPECT_FALSE(group->IsValidControl());
+    EXPECT_EQ(-1, group->GetParamIndex());
+    EXPECT_EQ(1, slider->GetParamIndex()); // the next host index
+    EXPECT_EQ(0, group->Param_Setup());
+    EXPECT_TRUE(gAdded.empty());
+    EXPECT_EQ(&group->OwnParamDef(), &group->GetParamDef());
+    EXPECT_EQ(&fDefs[1], &slider->GetParamDef());
+}
+
 } // namespace
