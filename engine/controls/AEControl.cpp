@@ -32,7 +32,8 @@ AEControl::AEControl(SInt32 index, VKFKeyframeDest dest, const char* name, SInt3
 }
 
 AEControl::~AEControl() {
-    if (fCheckedOut && fShell && fShell->GetInData())
+    // The Avid host takes no check-ins.
+    if (fCheckedOut && !xIsRunningAVX && fShell && fShell->GetInData())
         fShell->CheckinParam(&fDef);
     fCheckedOut = false;
 }
@@ -71,9 +72,16 @@ void AEControl::CollapseControls(bool on) {
 void AEControl::ParameterUserRange(SInt32& min, SInt32& max, SInt32& def, SInt32 paramID) {
     ParamDescriptionOwner owner;
     const auto id = static_cast<uint32_t>(paramID);
-    min = static_cast<SInt32>(owner.GetMinFloat(id));
-    max = static_cast<SInt32>(owner.GetMaxFloat(id));
-    def = static_cast<SInt32>(owner.GetDefFloat(id));
+    // Truncated toward zero; a range beyond a long saturates.
+    auto toLong = [](float v) {
+        if (std::isnan(v))
+            return SInt32(0);
+        return static_cast<SInt32>(
+            std::trunc(std::fmax(-2147483648.0, std::fmin(2147483647.0, static_cast<double>(v)))));
+    };
+    min = toLong(owner.GetMinFloat(id));
+    max = toLong(owner.GetMaxFloat(id));
+    def = toLong(owner.GetDefFloat(id));
 }
 
 SInt32 AEControl::HandleEvent(PF_EventExtra* event) {

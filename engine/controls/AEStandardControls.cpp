@@ -572,11 +572,14 @@ void AEDynamicPopupControl::InitializeSelf() {
 AEGroupStartControl::AEGroupStartControl(SInt32 index, const char* name)
     : AEControl(index, name, -1, -1, nullptr, nullptr) {
     fDef.param_type = PF_Param_GROUP_START;
+    // The translated name is trimmed as it stands: translating it again
+    // would look the trimmed text up as a key of its own.
     std::string trimmed(fDef.name);
     const size_t first = trimmed.find_first_not_of("_ ");
     const size_t last = trimmed.find_last_not_of("_ ");
     trimmed = first == std::string::npos ? std::string() : trimmed.substr(first, last - first + 1);
-    SetName(fDef, trimmed.c_str());
+    std::memset(fDef.name, 0, sizeof fDef.name);
+    std::memcpy(fDef.name, trimmed.data(), trimmed.size());
 }
 
 AEGroupEndControl::AEGroupEndControl(SInt32 index)

@@ -176,6 +176,9 @@ void SetGetLayerFunction(AVXGetLayerFunction f) {
 void SetParameterFunction(AVXParameterFunction f) {
     gParameterFunction = f;
 }
+AVXParameterFunction GetParameterFunction() {
+    return gParameterFunction;
+}
 void SetCheckOutFunction(AVXCheckOutFunction f) {
     gCheckOutFunction = f;
 }

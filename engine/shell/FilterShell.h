@@ -103,7 +103,8 @@ using AVXFieldRndrMenuChoices = SInt32; // 0 fields, 2 fields as frames, 3 defau
 // Hooks of a host wrapper outside the system (Avid, Final Cut).
 struct VKF_StrataInstance;
 using AVXGetLayerFunction = void* (*)(VKF_StrataInstance*, SInt32);
-using AVXParameterFunction = void* (*)(VKF_StrataInstance*, SInt32);
+// Adds one parameter definition in the Avid host.
+using AVXParameterFunction = PF_Err (*)(PF_ParamDef*, VKF_StrataInstance*);
 using AVXCheckOutFunction = PF_Err (*)(SInt32 index, PF_ParamDef*, SInt32 time,
                                        VKF_StrataInstance*);
 using AVXDisableControlFunction = void (*)(VKF_StrataInstance*, SInt32, bool);
@@ -123,6 +124,7 @@ void SetRenderingStateFunction(AVXRenderingStateFunction f);
 void SetAVXInstance(VKF_StrataInstance* instance);
 VKF_StrataInstance* GetAVXInstance();
 AVXCheckOutFunction GetCheckOutFunction();
+AVXParameterFunction GetParameterFunction();
 void SetRenderState(bool rendering);
 
 // What a header row's preset menu loads.

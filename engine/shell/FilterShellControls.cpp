@@ -129,6 +129,8 @@ void FilterShell::MarkAsChanged(SInt32 hostIndex) {
 SInt32 FilterShell::AddParam(AEControl* control, PF_ParamDef& def) {
     if (!control || !control->IsValidControl())
         return 0;
+    if (UnderAvid() && GetParameterFunction())
+        return GetParameterFunction()(&def, GetAVXInstance());
     if (!fInData || !fInData->inter.add_param)
         return -50;
     return fInData->inter.add_param(fInData->effect_ref, -1, &def);
@@ -223,7 +225,7 @@ SInt32 FilterShell::HandleDefaultSupervisorControls() {
             continue;
         PF_ParamDef copy;
         std::memcpy(&copy, fParams[hostIndex], sizeof copy);
-        const AEControl* lock = reinterpret_cast<const AEControl*>(control->GetLockControl());
+        const AEControl* lock = control->GetLockControl();
         if (lock->GetBooleanValue())
             copy.ui_flags |= PF_PUI_DISABLED;
         else

@@ -25,6 +25,16 @@ bool HasPixels(const PixWorld& image) {
 } // namespace
 
 SInt32 FilterShell::DoRender() {
+    // The host and the layers live on this frame: the shell forgets them on
+    // every way out, also when the effect's render throws.
+    struct Release {
+        FilterShell& shell;
+        ~Release() {
+            shell.fHost = nullptr;
+            shell.fSourceLayer = nullptr;
+            shell.fOutputLayer = nullptr;
+        }
+    };
     const ShellFillPixel fill = {};
     const bool deepOutput = fOutput && (fOutput->world_flags & PF_WorldFlag_DEEP) != 0;
     bool foreign = false;
@@ -46,6 +56,7 @@ SInt32 FilterShell::DoRender() {
 
     PF_LayerDef noWorld = {};
     ShellLayer output(this, fOutput ? *fOutput : noWorld, false, foreign ? &fill : nullptr, 0);
+    const Release release{*this};
     fOutputLayer = &output;
 
     std::unique_ptr<ShellLayer> sourceLayer;
@@ -69,7 +80,6 @@ SInt32 FilterShell::DoRender() {
     PrepareParams();
     AEHost host(this);
     host.SetDestination(output.GetPixWorld());
-    AEHost* previousHost = fHost;
     fHost = &host;
     DoInitKeyFrame();
 
@@ -93,12 +103,6 @@ SInt32 FilterShell::DoRender() {
             fErrorStatus = static_cast<SInt16>(result);
     }
 
-    (void)previousHost;
-    fHost = nullptr;
-    sourceLayer.reset();
-    fSourceLayer = nullptr;
-    transparent.reset();
-    fOutputLayer = nullptr;
     return result;
 }
 

@@ -60,4 +60,20 @@ TEST_F(TranslatedControls, NamesAndItemsAreTranslated) {
     EXPECT_EQ(popup.GetMenuString(), again.GetMenuString()); // one pooled copy
 }
 
+TEST_F(TranslatedControls, GroupNamesAreTranslatedThenTrimmed) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"Small", "Klein"},
+        {"_ Small _", "Small"}, // the whole name is the key, and it has no entry
+        {"_ _ _", ""},
+        {"Medium", "Medium"},
+    };
+    for (const Case& c : cases) {
+        AEGroupStartControl group(1, c.name);
+        EXPECT_STREQ(c.shown, group.GetParamDef().name) << c.name;
+    }
+}
+
 } // namespace

@@ -305,3 +305,67 @@ TEST_F(ShellControls, PaneAndPresetRowsAreBuiltFromTheTable) {
     EXPECT_NE(nullptr, dynamic_cast<AEGradientPresetControl*>(fShell.GetControl(4)));
     EXPECT_NE(nullptr, dynamic_cast<AEDynamicPixMapSeparatorControl*>(fShell.GetControl(5)));
 }
+
+TEST(ShellControlsNumbering, ControlsAreTakenInOrderAndReadByTheirIDs) {
+    TableEffect shell;
+    PF_InData in = {};
+    in.version = PF_SpecVersion{13, 0};
+    in.appl_id = ZKT_FOURCC('F', 'X', 'T', 'C');
+    in.width = 10; // the frame points are fractions of
+    in.height = 28;
+    in.downsample_x = in.downsample_y = PF_RationalScale{1, 1};
+    PF_OutData out = {};
+    PF_ParamDef defs[3] = {};
+    PF_ParamDef* params[4] = {&defs[0], &defs[1], &defs[2], nullptr};
+    shell.Initialize(PF_Cmd_RENDER, &in, &out, params, nullptr, nullptr);
+    shell.fCount = 3;
+    shell.fIDs = {0, 0x10, 0x30};
+    std::vector<SInt32> answers;
+    shell.fBuild = [&answers](TableEffect& s) {
+        s.SetControl(0, new AEInputLayerControl);
+        // Out of order: refused, and index 1 is still the one expected.
+        auto* early = new AECheckboxControl(2, "Box", "", 0, 0x30, 0, 0);
+        answers.push_back(s.SetControl(2, early));
+        answers.push_back(
+            s.SetControl(1, new AEPointControl(1, "Point", 0x10, 0x11, 1, nullptr, nullptr, 0)));
+        answers.push_back(s.SetControl(2, early));
+        auto* beyond = new AEGroupEndControl(3);
+        answers.push_back(s.SetControl(3, beyond));
+        delete beyond;
+    };
+    ASSERT_EQ(0, shell.PrepareParams());
+    EXPECT_EQ((std::vector<SInt32>{512, 0, 0, 513}), answers);
+    EXPECT_EQ(1, shell.GetControlNumber(0x10));
+    EXPECT_EQ(-1, shell.GetControlNumber(0x11)); // a y ID is read through x's control
+
+    defs[1].u.td.x_value = 5 * 65536;
+    defs[1].u.td.y_value = 7 * 65536;
+    EXPECT_FLOAT_EQ(0.5f, shell.GetParamX(0x10));
+    EXPECT_FLOAT_EQ(0.25f, shell.GetParamY(0x11));
+    EXPECT_EQ(0.0f, shell.GetParamY(0x10));
+
+    // Only a checkbox can be unchecked.
+    EXPECT_TRUE(shell.IsChecked(1));
+    EXPECT_FALSE(shell.IsChecked(2));
+    defs[2].u.bd.value = 1;
+    EXPECT_TRUE(shell.IsParameterChecked(0x30));
+    EXPECT_FALSE(shell.IsChecked(-1));
+    EXPECT_FALSE(shell.IsChecked(3));
+}
+
+TEST_F(ShellControls, TheSeparatorLineIsTheOnlyFlagSetBlackSeparatorTouches) {
+    fShell.fCount = 2;
+    fShell.fBuild = [](TableEffect& shell) {
+        shell.SetControl(0, new AEInputLayerControl);
+        shell.SetControl(1, new AEAngleControl(1, "Angle", 0x31, nullptr, 0));
+    };
+    ASSERT_EQ(0, fShell.PrepareParams());
+    fDefs[1].ui_flags = PF_PUI_SEPARATOR | PF_PUI_DISABLED | 0x01;
+    fShell.SetBlackSeparator(1, &kUtils, false);
+    fShell.SetBlackSeparator(1, &kUtils, true);
+    ASSERT_EQ(2u, gUpdates.size());
+    EXPECT_EQ(std::make_pair(1, PF_PUI_DISABLED | 0x01), gUpdates[0]);
+    EXPECT_EQ(std::make_pair(1, PF_PUI_SEPARATOR | PF_PUI_DISABLED | 0x01), gUpdates[1]);
+    // The host's own definition is left to the host.
+    EXPECT_EQ(PF_PUI_SEPARATOR | PF_PUI_DISABLED | 0x01, fDefs[1].ui_flags);
+}
