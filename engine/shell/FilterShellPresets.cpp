@@ -477,8 +477,8 @@ bool FilterShell::LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt
     bool loaded = false;
     {
         CZKTPresetSelector selector(this); // makes the folder when it is missing
-        if (menu && item > 0 && item <= menu->FileCount()) {
-            FileDescriptor file(menu->FileOfItem(item).c_str());
+        if (menu && item > 0 && item <= menu->FileCount() && menu->FileOfItem(item)) {
+            FileDescriptor file(*menu->FileOfItem(item));
             loaded = LoadPresetFile(&file, type);
             if (loaded) {
                 unsigned char name[256];

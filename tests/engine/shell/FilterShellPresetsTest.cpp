@@ -633,7 +633,8 @@ TEST_F(FilterShellPresets, MenuChoicesLoadTheirFileAndNameTheRow) {
     Start(kStandardRows);
     fs::create_directories(folder);
     WritePreset(folder + "a.zkp", gFilterName, {Value(2, 0x9000)});
-    CDirectoryListMenuHandler menu(folder, ".zkp", ZKT_FOURCC('Z', 's', 'K', 'T'), 0);
+    CDirectoryListMenuHandler menu(new FileDescriptor(folder.c_str()), ".zkp",
+                                   ZKT_FOURCC('Z', 's', 'K', 'T'), 0);
     menu.Initialize();
     ASSERT_EQ(1, menu.FileCount());
     for (SInt32 item : {0, 2, 1}) {
