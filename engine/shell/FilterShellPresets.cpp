@@ -111,6 +111,9 @@ void FilterShell::CopyAEParametersToPreset() {
     preset.SetSharesLightRaysPresets(SharesLightRaysPresets());
     PString("Current", text);
     preset.SetPresetName(text);
+    // The effect adds its blocks afresh; blocks of an earlier take or of a
+    // file read in would be saved before them and read back instead.
+    preset.ClearPresetBlocks();
     SaveSpecialPresetBlocks();
 
     PrepareParams();
