@@ -81,7 +81,8 @@ void BaseAEPresetHeaderControl::MakeMenuHandler(const std::string& subfolder) {
     folder += '/';
     std::string located;
     CBasePresetSelector::LocatePresetFolder(located, folder);
-    fMenuHandler = new CDirectoryListMenuHandler(located, kPresetExtension, kZkpFileType, 0);
+    fMenuHandler = new CDirectoryListMenuHandler(new FileDescriptor(located.c_str()),
+                                                 kPresetExtension, kZkpFileType, 0);
     fMenuHandler->Initialize();
 }
 

@@ -1,5 +1,7 @@
 #include "CDirectoryListMenuHandler.h"
 
+#include "CDirectoryIterator.h"
+#include "FileDescriptor.h"
 #include "MenusImp.h"
 #include "StringUtilities.h"
 #include "SystemErrorBox.h"
@@ -8,12 +10,9 @@
 #include "zktport/Menus.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,17 +23,10 @@ void ReportMenuError(int line) {
     PostAPIErrorMessage(GetLastError(), kSource, line);
 }
 
-std::string LowerCase(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 } // namespace
 
-CDirectoryListMenuHandler::CDirectoryListMenuHandler(const std::string& folder,
-                                                     const char* extension, UInt32 fileType,
-                                                     UInt8 listingMode)
+CDirectoryListMenuHandler::CDirectoryListMenuHandler(FileDescriptor* folder, const char* extension,
+                                                     UInt32 fileType, UInt8 listingMode)
     : fFolder(folder), fExtension(extension ? extension : ""), fFileType(fileType),
       fListingMode(listingMode) {
     SetLastError(0);
@@ -50,6 +42,9 @@ CDirectoryListMenuHandler::CDirectoryListMenuHandler(const std::string& folder,
 }
 
 CDirectoryListMenuHandler::~CDirectoryListMenuHandler() {
+    delete fFolder;
+    for (FileDescriptor* file : fFiles)
+        delete file;
     // The bar owns the popup once it was inserted.
     if (fMenuBar)
         DestroyMenu(fMenuBar);
@@ -63,28 +58,24 @@ void CDirectoryListMenuHandler::Initialize() {
     AfterBuild();
 }
 
-// The folder's own files whose extension matches, without regard to case,
-// in listing order.
+// The entries keep the iterator's order.
 void CDirectoryListMenuHandler::BuildMenu() {
-    std::error_code error;
-    std::vector<std::string> found;
-    std::string wanted = LowerCase(fExtension);
-    for (fs::directory_iterator it(fFolder, error), end; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error))
-            continue;
-        if (fListingMode == 0 && LowerCase(it->path().extension().string()) != wanted)
-            continue;
-        found.push_back(it->path().string());
-    }
-    // The system lists a folder by name; the directory's own order is arbitrary.
-    std::sort(found.begin(), found.end());
-    for (const std::string& file : found) {
-        if (!fs::exists(file, error) || !AcceptFile(file))
+    if (!fFolder)
+        return;
+    const FileDescriptor folder(*fFolder);
+    auto files = std::make_unique<CDirectoryIterator>(
+        folder, fListingMode, fExtension.empty() ? nullptr : fExtension.c_str(), fFileType, 0,
+        '\0');
+    FileDescriptor file;
+    while (files->Next(file)) {
+        if (!file.Exists() || !AcceptFile(file))
             continue;
         unsigned char name[256];
-        C2PString(fs::path(file).filename().string(), name);
+        file.GetName(name);
         AddMenuItem(name, NextCommand());
-        fFiles.push_back(file);
+        auto entry = std::make_unique<FileDescriptor>(file);
+        fFiles.push_back(entry.get());
+        entry.release();
     }
 }
 
@@ -98,9 +89,9 @@ void CDirectoryListMenuHandler::AddMenuItem(const unsigned char* name, UInt32 co
     ReportMenuError(152);
 }
 
-std::string CDirectoryListMenuHandler::FileOfItem(SInt32 item) const {
+const FileDescriptor* CDirectoryListMenuHandler::FileOfItem(SInt32 item) const {
     if (item < 1 || item > FileCount())
-        return std::string();
+        return nullptr;
     return fFiles[static_cast<size_t>(item - 1)];
 }
 

@@ -12,9 +12,12 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class FileDescriptor;
+
 class CDirectoryListMenuHandler {
 public:
-    CDirectoryListMenuHandler(const std::string& folder, const char* extension, UInt32 fileType,
+    // Takes the folder; the listing mode is the directory iterator's.
+    CDirectoryListMenuHandler(FileDescriptor* folder, const char* extension, UInt32 fileType,
                               UInt8 listingMode);
     virtual ~CDirectoryListMenuHandler();
     CDirectoryListMenuHandler(const CDirectoryListMenuHandler&) = delete;
@@ -22,7 +25,7 @@ public:
 
     virtual void Initialize();
     virtual void BuildMenu();
-    virtual bool AcceptFile(const std::string&) { return true; }
+    virtual bool AcceptFile(const FileDescriptor&) { return true; }
     virtual void BeforeBuild() {}
     virtual void AfterBuild() {}
     virtual void AddMenuItem(const unsigned char* name, UInt32 command);
@@ -31,17 +34,16 @@ public:
     HMENU GetMenuBar() const { return fMenuBar; }
     HMENU GetPopup() const { return fPopup; }
     SInt32 FileCount() const { return static_cast<SInt32>(fFiles.size()); }
-    // The file of entry item (from 1); empty outside the entries.
-    std::string FileOfItem(SInt32 item) const;
-    const std::vector<std::string>& Files() const { return fFiles; }
+    // The file of entry item (from 1); null outside the entries.
+    const FileDescriptor* FileOfItem(SInt32 item) const;
 
 private:
     UInt32 fNextCommand = 1;
-    std::string fFolder;
-    std::vector<std::string> fFiles;
+    FileDescriptor* fFolder;
+    std::vector<FileDescriptor*> fFiles;
     HMENU fMenuBar = nullptr;
     HMENU fPopup = nullptr;
-    std::string fExtension;
+    std::string fExtension; // the iterator keeps a pointer to its text
     UInt32 fFileType;
     UInt8 fListingMode;
 };

@@ -87,6 +87,7 @@ public:
     void SetColorValue(SInt32 index, PF_Pixel color);
 
     void AddNewBlock(SInt32 tag, HandleStruct* data);
+    void ClearPresetBlocks() { fBlocks.clear(); }
     SInt32 NumPresetBlocks() const { return static_cast<SInt32>(fBlocks.size()); }
     SInt32 GetBlockTag(SInt32 index) const;
     void GetBlockHandle(SInt32 index, HandleStruct*& out) const;

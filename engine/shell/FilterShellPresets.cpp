@@ -111,6 +111,9 @@ void FilterShell::CopyAEParametersToPreset() {
     preset.SetSharesLightRaysPresets(SharesLightRaysPresets());
     PString("Current", text);
     preset.SetPresetName(text);
+    // The effect adds its blocks afresh; blocks of an earlier take or of a
+    // file read in would be saved before them and read back instead.
+    preset.ClearPresetBlocks();
     SaveSpecialPresetBlocks();
 
     PrepareParams();
@@ -477,8 +480,8 @@ bool FilterShell::LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt
     bool loaded = false;
     {
         CZKTPresetSelector selector(this); // makes the folder when it is missing
-        if (menu && item > 0 && item <= menu->FileCount()) {
-            FileDescriptor file(menu->FileOfItem(item).c_str());
+        if (menu && item > 0 && item <= menu->FileCount() && menu->FileOfItem(item)) {
+            FileDescriptor file(*menu->FileOfItem(item));
             loaded = LoadPresetFile(&file, type);
             if (loaded) {
                 unsigned char name[256];

@@ -56,6 +56,8 @@ std::function<void(FilterShell&, PF_EventExtra&)> gHook;
 std::vector<PF_ParamDef> gAfter;
 bool gChanged = false;
 bool gAnswer = false;
+// The byte of the block the effect adds to every preset it takes; 0 adds none.
+char gBlockByte = 0;
 
 class FakeHeader : public AEControl {
 public:
@@ -94,6 +96,14 @@ public:
     SInt32 MapControlID(SInt16 index) override { return gRows[size_t(index)].id; }
     bool SavePointControlsToPreset() override { return gSavePoints; }
     bool SharesLightRaysPresets() override { return gSharesLightRays; }
+    void SaveSpecialPresetBlocks() override {
+        if (!gBlockByte)
+            return;
+        HandleStruct* block = NewHandleStruct(1);
+        block->data[0] = gBlockByte;
+        GetPresetData()->AddNewBlock(1, block);
+        DisposeHandleStruct(block);
+    }
     void InitParamObjects() override {
         for (SInt32 i = 0; i < SInt32(gRows.size()); ++i) {
             const SInt32 id = gRows[size_t(i)].id;
@@ -209,6 +219,7 @@ protected:
         gAfter.clear();
         gChanged = false;
         gAnswer = false;
+        gBlockByte = 0;
         SetProductValue("Presets", home.path() + "/Suite");
         folder = home.path() + "/Suite/ZKT Presets 3.0 AE/ZKT Preset Test/";
     }
@@ -411,6 +422,31 @@ TEST_F(FilterShellPresets, RetakingAfterALoadKeepsEveryValue) {
     EXPECT_EQ(3, unsupported);
     EXPECT_EQ(5, records[3].paramID);
     EXPECT_EQ(33 << 16, records[3].value);
+}
+
+TEST_F(FilterShellPresets, RetakingKeepsOnlyTheEffectsNewBlocks) {
+    Start(kStandardRows);
+    std::vector<char> taken, retaken;
+    auto bytes = [](PresetParameters& preset) {
+        std::vector<char> out;
+        for (SInt32 i = 0; i < preset.NumPresetBlocks(); ++i) {
+            HandleStruct* h = nullptr;
+            preset.GetBlockHandle(i, h);
+            out.push_back(GetHandleStructSize(h) == 1 ? h->data[0] : '?');
+            DisposeHandleStruct(h);
+        }
+        return out;
+    };
+    Inside([&](PresetEffect& shell) {
+        gBlockByte = 'a';
+        shell.CopyAEParametersToPreset();
+        taken = bytes(*shell.GetPresetData());
+        gBlockByte = 'b';
+        shell.CopyAEParametersToPreset();
+        retaken = bytes(*shell.GetPresetData());
+    });
+    EXPECT_EQ(std::vector<char>{'a'}, taken);
+    EXPECT_EQ(std::vector<char>{'b'}, retaken);
 }
 
 TEST_F(FilterShellPresets, RangesListsAndRepeatedBlocks) {
@@ -633,7 +669,8 @@ TEST_F(FilterShellPresets, MenuChoicesLoadTheirFileAndNameTheRow) {
     Start(kStandardRows);
     fs::create_directories(folder);
     WritePreset(folder + "a.zkp", gFilterName, {Value(2, 0x9000)});
-    CDirectoryListMenuHandler menu(folder, ".zkp", ZKT_FOURCC('Z', 's', 'K', 'T'), 0);
+    CDirectoryListMenuHandler menu(new FileDescriptor(folder.c_str()), ".zkp",
+                                   ZKT_FOURCC('Z', 's', 'K', 'T'), 0);
     menu.Initialize();
     ASSERT_EQ(1, menu.FileCount());
     for (SInt32 item : {0, 2, 1}) {
