@@ -3,6 +3,7 @@
 #include "PixelRuns.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,6 +58,234 @@ bool ComputeRegion(const PixWorld& src, const PixWorld& dst, const PixWorld* mas
     return top < bottom && left < right;
 }
 
+#if defined(__SSE2__)
+// Four pixels as two vectors of 16-bit lanes: alpha and red of pixels 0..3,
+// then green and blue. Every rule of the over is worked on all four lanes
+// and the one that applies is selected, so mixed destinations stay fast.
+struct Planes {
+    __m128i ar, gb;
+};
+
+inline Planes ToPlanes(__m128i p01, __m128i p23) {
+    const __m128i t0 = _mm_unpacklo_epi16(p01, p23);
+    const __m128i t1 = _mm_unpackhi_epi16(p01, p23);
+    return {_mm_unpacklo_epi16(t0, t1), _mm_unpackhi_epi16(t0, t1)};
+}
+
+inline void FromPlanes(const Planes& p, __m128i& p01, __m128i& p23) {
+    const __m128i ag = _mm_unpacklo_epi16(p.ar, p.gb);
+    const __m128i rb = _mm_unpackhi_epi16(p.ar, p.gb);
+    p01 = _mm_unpacklo_epi16(ag, rb);
+    p23 = _mm_unpackhi_epi16(ag, rb);
+}
+
+inline __m128i Select(__m128i m, __m128i x, __m128i y) {
+    return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
+}
+
+inline Planes Select(__m128i m, const Planes& x, const Planes& y) {
+    return {Select(m, x.ar, y.ar), Select(m, x.gb, y.gb)};
+}
+
+// The alpha lanes of the first plane.
+inline __m128i LowHalf() {
+    return _mm_set_epi32(0, 0, -1, -1);
+}
+
+// Zero coverage keeps the destination, full coverage takes the source, a
+// transparent destination takes the source at the coverage, an opaque one
+// the blend; the general case is given.
+inline Planes SelectRule(const Planes& d, const Planes& s, __m128i a, const Planes& opaque,
+                         const Planes& general) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(short(kFull));
+    const __m128i dAlpha = _mm_unpacklo_epi64(d.ar, d.ar);
+    const Planes transparent = {Select(LowHalf(), a, s.ar), s.gb};
+    Planes out = Select(_mm_cmpeq_epi16(dAlpha, full), opaque, general);
+    out = Select(_mm_cmpeq_epi16(dAlpha, zero), transparent, out);
+    out = Select(_mm_cmpeq_epi16(a, full), s, out);
+    return Select(_mm_cmpeq_epi16(a, zero), d, out);
+}
+
+#if !ZKT_IS_16BIT
+// Low 32 bits of the lane products.
+inline __m128i MulLo32(__m128i x, __m128i y) {
+    const __m128i even = _mm_mul_epu32(x, y);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(y, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// CompositePixelWithOpacity on four pixels; coverage already cut to 255.
+inline void OverFour(EnginePixel* dst, const EnginePixel* src, const UInt16* coverage) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const Planes d = ToPlanes(_mm_unpacklo_epi8(dv, zero), _mm_unpackhi_epi8(dv, zero));
+    const Planes s = ToPlanes(_mm_unpacklo_epi8(sv, zero), _mm_unpackhi_epi8(sv, zero));
+    const __m128i a =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)));
+    const __m128i dAlpha = _mm_unpacklo_epi64(d.ar, d.ar);
+    const __m128i saAr = _mm_mullo_epi16(s.ar, a), saGb = _mm_mullo_epi16(s.gb, a);
+
+    // Opaque: (d * (256 - a) + s * a) >> 8 is d + ((s - d) * a >> 8).
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), a);
+    const Planes opaque = {
+        Select(LowHalf(), _mm_set1_epi16(255),
+               _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d.ar, inv), saAr), 8)),
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d.gb, inv), saGb), 8)};
+
+    // General: k = (255 - a) * D.alpha >> 8, A = a + k, and each channel
+    // (a * S + k * D) through A's reciprocal and rounding term.
+    const __m128i k =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), a), dAlpha), 8);
+    const __m128i sum = _mm_add_epi16(a, k);
+    const __m128i nAr = _mm_add_epi16(saAr, _mm_mullo_epi16(k, d.ar));
+    const __m128i nGb = _mm_add_epi16(saGb, _mm_mullo_epi16(k, d.gb));
+    alignas(16) UInt16 t[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), sum);
+    const auto& table = compositedetail::kOverReciprocals;
+    const __m128i q = _mm_set_epi32(int(table.q[t[3]]), int(table.q[t[2]]), int(table.q[t[1]]),
+                                    int(table.q[t[0]]));
+    const __m128i r = _mm_set_epi32(int(table.r[t[3]]), int(table.r[t[2]]), int(table.r[t[1]]),
+                                    int(table.r[t[0]]));
+    auto divide = [&](__m128i n) { return _mm_srli_epi32(_mm_add_epi32(MulLo32(n, q), r), 23); };
+    const __m128i red = divide(_mm_unpackhi_epi16(nAr, zero));
+    const __m128i green = divide(_mm_unpacklo_epi16(nGb, zero));
+    const __m128i blue = divide(_mm_unpackhi_epi16(nGb, zero));
+    const Planes general = {_mm_unpacklo_epi64(sum, _mm_packs_epi32(red, red)),
+                            _mm_packs_epi32(green, blue)};
+
+    __m128i lo, hi;
+    FromPlanes(SelectRule(d, s, a, opaque, general), lo, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+}
+#else
+// 32-bit products of the 16-bit lanes: lanes 0..3, then 4..7.
+struct Products {
+    __m128i lo, hi;
+};
+
+inline Products Mul(__m128i x, __m128i y) {
+    const __m128i l = _mm_mullo_epi16(x, y), h = _mm_mulhi_epu16(x, y);
+    return {_mm_unpacklo_epi16(l, h), _mm_unpackhi_epi16(l, h)};
+}
+
+// Values 0..0x8000 into 16-bit lanes (the signed pack would cut 0x8000).
+inline __m128i Pack(__m128i x, __m128i y) {
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    return _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(x, bias), _mm_sub_epi32(y, bias)),
+                         _mm_set1_epi16(short(0x8000)));
+}
+
+// n / A for the four lanes. n <= A * 0x8000 < 2^30 and A < 2^15: the double
+// quotient through the reciprocal is off by under 2^-36, and a true
+// quotient is either whole or at least 1/A >= 2^-15 from the next whole
+// number, so adding 2^-17 and truncating gives the integer quotient.
+inline __m128i Divide(__m128i n, __m128d recipLo, __m128d recipHi) {
+    const __m128d bias = _mm_set1_pd(1.0 / 131072.0);
+    const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(n), recipLo), bias));
+    const __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(
+        _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(n, _MM_SHUFFLE(3, 2, 3, 2))), recipHi), bias));
+    return _mm_unpacklo_epi64(lo, hi);
+}
+
+// CompositePixelWithOpacity on four pixels whose channels are all within
+// 0..0x8000; coverage already cut to 0x8000.
+inline void OverFour(EnginePixel* dst, const EnginePixel* src, const UInt16* coverage) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i* dp = reinterpret_cast<__m128i*>(dst);
+    const __m128i* sp = reinterpret_cast<const __m128i*>(src);
+    const Planes d = ToPlanes(_mm_loadu_si128(dp), _mm_loadu_si128(dp + 1));
+    const Planes s = ToPlanes(_mm_loadu_si128(sp), _mm_loadu_si128(sp + 1));
+    const __m128i a =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)));
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(short(0x8000)), a);
+    const Products invAr = Mul(inv, d.ar), invGb = Mul(inv, d.gb);
+    const Products saAr = Mul(a, s.ar), saGb = Mul(a, s.gb);
+
+    // Opaque: (d * (0x8000 - a) + s * a) >> 15.
+    auto blend = [](__m128i x, __m128i y) { return _mm_srli_epi32(_mm_add_epi32(x, y), 15); };
+    const Planes opaque = {Pack(_mm_set1_epi32(0x8000), blend(invAr.hi, saAr.hi)),
+                           Pack(blend(invGb.lo, saGb.lo), blend(invGb.hi, saGb.hi))};
+
+    // General: k = (0x8000 - a) * D.alpha >> 15, A = a + k, each channel
+    // (a * S + k * D) / A. Lanes of the other rules may hold anything.
+    const __m128i k32 = _mm_srli_epi32(invAr.lo, 15);
+    const __m128i k = _mm_packs_epi32(k32, k32);
+    const __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(a, zero), k32);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i divisor = _mm_or_si128(sum, _mm_and_si128(_mm_cmpeq_epi32(sum, zero), one));
+    const __m128d unit = _mm_set1_pd(1.0);
+    const __m128d recipLo = _mm_div_pd(unit, _mm_cvtepi32_pd(divisor));
+    const __m128d recipHi =
+        _mm_div_pd(unit, _mm_cvtepi32_pd(_mm_shuffle_epi32(divisor, _MM_SHUFFLE(3, 2, 3, 2))));
+    const Products kAr = Mul(k, d.ar), kGb = Mul(k, d.gb);
+    const __m128i red = Divide(_mm_add_epi32(saAr.hi, kAr.hi), recipLo, recipHi);
+    const __m128i green = Divide(_mm_add_epi32(saGb.lo, kGb.lo), recipLo, recipHi);
+    const __m128i blue = Divide(_mm_add_epi32(saGb.hi, kGb.hi), recipLo, recipHi);
+    const Planes general = {Pack(sum, red), Pack(green, blue)};
+
+    __m128i p01, p23;
+    FromPlanes(SelectRule(d, s, a, opaque, general), p01, p23);
+    _mm_storeu_si128(dp, p01);
+    _mm_storeu_si128(dp + 1, p23);
+}
+
+// Any channel of the four pixels above full scale: those go the scalar way,
+// whose 32-bit sums may wrap.
+inline bool InRange(const EnginePixel* p) {
+    const __m128i full = _mm_set1_epi16(short(0x8000));
+    const __m128i* v = reinterpret_cast<const __m128i*>(p);
+    const __m128i over = _mm_or_si128(_mm_subs_epu16(_mm_loadu_si128(v), full),
+                                      _mm_subs_epu16(_mm_loadu_si128(v + 1), full));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+#endif
+
+// A destination row that overlaps its source row elsewhere than pixel for
+// pixel reads pixels already written: only one at a time gives that.
+inline bool Overlaps(const EnginePixel* d, const EnginePixel* s, SInt32 width) {
+    const auto di = reinterpret_cast<std::uintptr_t>(d), si = reinterpret_cast<std::uintptr_t>(s);
+    const std::uintptr_t bytes = std::uintptr_t(width) * sizeof(EnginePixel);
+    return di != si && si < di + bytes && di < si + bytes;
+}
+
+// d[x] over by coverage(x) for the row, several pixels at a time where the
+// rules allow.
+template <class Coverage>
+void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage coverage) {
+    SInt32 x = 0;
+#if defined(__SSE2__)
+    if (!Overlaps(d, s, width)) {
+        for (; x + 4 <= width; x += 4) {
+            alignas(8) UInt16 cut[4];
+            UInt32 any = 0;
+            for (SInt32 i = 0; i < 4; ++i) {
+                const UInt32 c = coverage(x + i);
+                any |= c;
+                cut[i] = UInt16(std::min(c, kFull));
+            }
+            if (any == 0)
+                continue;
+#if ZKT_IS_16BIT
+            if (!InRange(d + x) || !InRange(s + x)) {
+                for (SInt32 i = x; i < x + 4; ++i)
+                    CompositePixelWithOpacity(d + i, s + i, coverage(i));
+                continue;
+            }
+#endif
+            OverFour(d + x, s + x, cut);
+        }
+    }
+#endif
+    for (; x < width; ++x)
+        CompositePixelWithOpacity(d + x, s + x, coverage(x));
+}
+
 template <class Coverage>
 void CompositeRows(const PixWorld& src, const PixWorld& dst, const PixWorld* mask, const Region& r,
                    Coverage coverage) {
@@ -65,16 +294,15 @@ void CompositeRows(const PixWorld& src, const PixWorld& dst, const PixWorld* mas
         const EnginePixel* s = src.PixelPtr(r.srcRow + (y - r.top), r.srcColumn);
         EnginePixel* d = dst.PixelPtr(y, r.left);
         const EnginePixel* m = mask ? mask->PixelPtr(y, r.left) : nullptr;
-        for (SInt32 x = 0; x < width; ++x)
-            CompositePixelWithOpacity(d + x, s + x, coverage(s[x], m ? m[x].alpha : 0));
+        OverRow(d, s, width, [&](SInt32 x) { return coverage(s[x], m ? m[x].alpha : 0); });
     }
 }
 
 // Each pixel over dst by its own alpha (the usual composite). Over opaque
-// destinations several pixels at a time: there d + ((s - d) * a >> 8)
-// equals (d * (256 - a) + s * a) >> 8, and with 255 counted as 256 that
-// also copies an opaque source and leaves a transparent one (the 16-bit
-// build's full 0x8000 needs no such step).
+// destinations a shorter blend: there d + ((s - d) * a >> 8) equals
+// (d * (256 - a) + s * a) >> 8, and with 255 counted as 256 that also
+// copies an opaque source and leaves a transparent one (the 16-bit build's
+// full 0x8000 needs no such step).
 void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const Region& r) {
     const SInt32 width = r.right - r.left;
     for (SInt32 y = r.top; y < r.bottom; ++y) {
@@ -86,12 +314,13 @@ void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const 
         const __m128i zero = _mm_setzero_si128();
         const __m128i k255 = _mm_set1_epi16(255);
         const __m128i k256 = _mm_set1_epi16(256);
-        for (; x + 4 <= width; x += 4) {
+        const bool overlaps = Overlaps(d, s, width);
+        for (; !overlaps && x + 4 <= width; x += 4) {
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
             const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask);
             if (_mm_movemask_epi8(opaque) != 0xFFFF) {
-                for (SInt32 i = x; i < x + 4; ++i)
-                    CompositePixelWithOpacity(d + i, s + i, s[i].alpha);
+                const UInt16 cut[4] = {s[x].alpha, s[x + 1].alpha, s[x + 2].alpha, s[x + 3].alpha};
+                OverFour(d + x, s + x, cut);
                 continue;
             }
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
@@ -108,20 +337,18 @@ void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const 
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
         }
 #elif defined(__SSE2__)
-        // Two 16-bit pixels at a time: d * (0x8000 - a) + s * a needs 31
-        // bits, formed from the low and high halves of the 16-bit products.
+        // Over opaque destinations two pixels at a time: d * (0x8000 - a) +
+        // s * a needs 31 bits, formed from the low and high halves of the
+        // 16-bit products.
         const __m128i full = _mm_set1_epi16(short(0x8000));
         const __m128i alphaLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
         const __m128i bias = _mm_set1_epi32(0x8000);
-        for (; x + 2 <= width; x += 2) {
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        auto allOpaque = [&](__m128i dv) {
             const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi16(dv, full), alphaLanes);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(opaque, alphaLanes)) != 0xFFFF) {
-                CompositePixelWithOpacity(d + x, s + x, s[x].alpha);
-                CompositePixelWithOpacity(d + x + 1, s + x + 1, s[x + 1].alpha);
-                continue;
-            }
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(opaque, alphaLanes)) == 0xFFFF;
+        };
+        auto overOpaque = [&](EnginePixel* dp, const EnginePixel* sp, __m128i dv) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
             const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0), 0);
             const __m128i inv = _mm_sub_epi16(full, a);
             const __m128i dl = _mm_mullo_epi16(dv, inv), dh = _mm_mulhi_epu16(dv, inv);
@@ -134,7 +361,28 @@ void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const 
             const __m128i hi = lanes(_mm_unpackhi_epi16(dl, dh), _mm_unpackhi_epi16(sl, sh));
             __m128i out = _mm_add_epi16(_mm_packs_epi32(lo, hi), full);
             out = _mm_or_si128(_mm_andnot_si128(alphaLanes, out), _mm_and_si128(alphaLanes, dv));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), out);
+        };
+        const bool overlaps = Overlaps(d, s, width);
+        for (; !overlaps && x + 4 <= width; x += 4) {
+            const __m128i d01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i d23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x + 2));
+            // The opaque blend holds for any source alpha up to 0x8000 and
+            // any channels, as the scalar rule does.
+            const bool sourceAlphaInRange = s[x].alpha <= 0x8000 && s[x + 1].alpha <= 0x8000 &&
+                                            s[x + 2].alpha <= 0x8000 && s[x + 3].alpha <= 0x8000;
+            if (sourceAlphaInRange && allOpaque(d01) && allOpaque(d23)) {
+                overOpaque(d + x, s + x, d01);
+                overOpaque(d + x + 2, s + x + 2, d23);
+                continue;
+            }
+            if (!InRange(d + x) || !InRange(s + x)) {
+                for (SInt32 i = x; i < x + 4; ++i)
+                    CompositePixelWithOpacity(d + i, s + i, s[i].alpha);
+                continue;
+            }
+            const UInt16 cut[4] = {s[x].alpha, s[x + 1].alpha, s[x + 2].alpha, s[x + 3].alpha};
+            OverFour(d + x, s + x, cut);
         }
 #endif
         for (; x < width; ++x)

@@ -152,6 +152,29 @@ TEST(PixelRuns, MultiplyAlpha) {
     EnginePixel out = a;
     MultiplyAlphaRun(&b, &out, 1);
     EXPECT_EQ(0x6000, out.alpha);
+    // (a * b) >> 15 in 32 bits, kept to 16, for alphas over the whole
+    // 16-bit range; the colours stay.
+    UInt32 state = 1;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return UInt16(state >> 16);
+    };
+    for (int pass = 0; pass < 64; ++pass) {
+        std::vector<EnginePixel> line(259), masks(259);
+        for (size_t i = 0; i < line.size(); ++i) {
+            line[i] = EnginePixel(next(), next(), next(), next());
+            masks[i] = EnginePixel(next(), next(), next(), next());
+            if (i % 7 == 0)
+                masks[i].alpha = 0x8000;
+        }
+        const std::vector<EnginePixel> before = line;
+        MultiplyAlphaRun(masks.data(), line.data(), SInt32(line.size()));
+        for (size_t i = 0; i < line.size(); ++i) {
+            const Argb was = Channels(before[i]);
+            const int expected = int(UInt16((UInt32(was[0]) * masks[i].alpha) >> 15));
+            ASSERT_EQ((Argb{expected, was[1], was[2], was[3]}), Channels(line[i])) << i;
+        }
+    }
 #else
     // a * b / 255 truncated for every pair of bytes.
     for (int a = 0; a < 256; ++a) {
@@ -164,6 +187,27 @@ TEST(PixelRuns, MultiplyAlpha) {
             ASSERT_EQ(a * b / 255, line[size_t(b)].alpha) << a << " " << b;
     }
 #endif
+}
+
+// A mask run one pixel behind the destination in the same line reads each
+// alpha just written: a running product.
+TEST(PixelRuns, MultiplyAlphaByTheRunJustBehind) {
+    std::vector<EnginePixel> line(11);
+    std::vector<int> expected(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        const int alpha = kFull - int(i) * (kFull / 40);
+        line[i] = EnginePixel(decltype(EnginePixel::alpha)(alpha), 1, 2, 3);
+        expected[i] = alpha;
+    }
+    for (size_t i = 1; i < line.size(); ++i)
+#if ZKT_IS_16BIT
+        expected[i] = (expected[i] * expected[i - 1]) >> 15;
+#else
+        expected[i] = expected[i] * expected[i - 1] / 255;
+#endif
+    MultiplyAlphaRun(line.data(), line.data() + 1, SInt32(line.size()) - 1);
+    for (size_t i = 0; i < line.size(); ++i)
+        EXPECT_EQ(expected[i], line[i].alpha) << i;
 }
 
 } // namespace
