@@ -290,7 +290,8 @@ TEST_F(PresetSelector, PresetQuerySaveNameAsksOnACopyOfTheFolder) {
     zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "other.zkp");
     EXPECT_TRUE(selector.PresetQuerySaveName(nullptr, name, file, -23506, kPresetFileType, 0));
     EXPECT_EQ(0, file.vRefNum);
-    EXPECT_EQ(0, file.parID);
+    const SInt32 parent = file.parID; // packed: no reference to it
+    EXPECT_EQ(0, parent);
     std::string chosen;
     P2CString(file.name, chosen);
     EXPECT_EQ(folder + "other.zkp", chosen);
