@@ -202,6 +202,15 @@ TEST_F(PresetSelector, CancelledAndDamagedLoadsChangeNothing) {
     zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "missing.zkp");
     EXPECT_FALSE(selector.LoadFromFile(&preset, true));
     EXPECT_TRUE(selector.GetError());
+
+    // Far too large to be a preset: refused before it is read into memory.
+    WriteAll(folder + "big.zkp", "");
+    fs::resize_file(folder + "big.zkp", (64u << 20) + 1);
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "big.zkp");
+    EXPECT_FALSE(selector.LoadFromFile(&preset, true));
+    EXPECT_TRUE(selector.GetError());
+    ASSERT_TRUE(preset.GetParamValue(3, r));
+    EXPECT_EQ(7, r.value);
 }
 
 // A selector whose preset cannot be made into bytes.
