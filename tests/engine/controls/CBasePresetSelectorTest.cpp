@@ -202,6 +202,15 @@ TEST_F(PresetSelector, CancelledAndDamagedLoadsChangeNothing) {
     zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "missing.zkp");
     EXPECT_FALSE(selector.LoadFromFile(&preset, true));
     EXPECT_TRUE(selector.GetError());
+
+    // Far too large to be a preset: refused before it is read into memory.
+    WriteAll(folder + "big.zkp", "");
+    fs::resize_file(folder + "big.zkp", (64u << 20) + 1);
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "big.zkp");
+    EXPECT_FALSE(selector.LoadFromFile(&preset, true));
+    EXPECT_TRUE(selector.GetError());
+    ASSERT_TRUE(preset.GetParamValue(3, r));
+    EXPECT_EQ(7, r.value);
 }
 
 // A selector whose preset cannot be made into bytes.
@@ -290,7 +299,8 @@ TEST_F(PresetSelector, PresetQuerySaveNameAsksOnACopyOfTheFolder) {
     zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "other.zkp");
     EXPECT_TRUE(selector.PresetQuerySaveName(nullptr, name, file, -23506, kPresetFileType, 0));
     EXPECT_EQ(0, file.vRefNum);
-    EXPECT_EQ(0, file.parID);
+    const SInt32 parent = file.parID; // packed: no reference to it
+    EXPECT_EQ(0, parent);
     std::string chosen;
     P2CString(file.name, chosen);
     EXPECT_EQ(folder + "other.zkp", chosen);
