@@ -109,6 +109,13 @@ protected:
         EXPECT_TRUE(saved.changed.empty());
         EXPECT_TRUE(saved.message.empty()) << saved.message;
         ASSERT_TRUE(fs::exists(folder + name));
+        // The filter and default extension come from the plug-in's own
+        // string table.
+        ZktFileDialogSeen seen = {};
+        ASSERT_EQ(1, zkt_last_file_dialog(&seen));
+        EXPECT_EQ(1, seen.save);
+        EXPECT_STREQ("ZKT Preset (*.zkp)|*.zkp|All Files (*.*)|*.*|", seen.filter);
+        EXPECT_STREQ("zkp", seen.defaultExtension);
     }
 
     RegistryHome home;
