@@ -288,9 +288,7 @@ public:
     void DoInitKeyFrame(KeyFrame*, SInt32) {}
     virtual SInt32 Render(PixWorld& source, PixWorld& destination);
     virtual SInt32 RenderInternal(PixWorld&, PixWorld&) { return 0; }
-    virtual bool RenderMotionTracker(PixWorld&, PixWorld&, unsigned long*, SInt16) {
-        return false;
-    }
+    virtual bool RenderMotionTracker(PixWorld&, PixWorld&, unsigned long*, SInt16) { return false; }
     ShellLayer* GetOutputLayer() const { return fOutputLayer; }
     ShellLayer* GetSourceLayer() const { return fSourceLayer; }
 
@@ -532,7 +530,9 @@ public:
     bool LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt32 controlNumber,
                             SInt32 item, AEPresetType type, bool* changed);
     // The shell's preset; null until first taken.
-    PresetParameters* GetPresetData() const { return fPresetData.get(); }
+    PresetParameters* GetPresetData() const {
+        return fPresetData.get();
+    }
 
 protected:
     void CopyOnePresetParameterToAE(SInt32 controlNumber, const aecontrol& record);

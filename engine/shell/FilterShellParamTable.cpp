@@ -120,6 +120,10 @@ void FilterShell::InitParamObjectArray(AEParamInfo* rows, SInt32 first, SInt32 c
                 SetControl(index, nullptr);
             continue;
         }
+        case 30:
+            // The tracker's point control comes with the motion tracker;
+            // until then the row holds its place without a control.
+            break;
         case 32:
             control = new AEDynamicPopupControl(index, name, 1);
             break;

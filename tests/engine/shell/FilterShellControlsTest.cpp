@@ -278,17 +278,19 @@ TEST_F(ShellControls, PaneAndPresetRowsAreBuiltFromTheTable) {
     d[0x7D0012] = ParamDescriptor(0u, 25, false);
     d[0x7D0013] = ParamDescriptor(0u, 29, false);
     d[0x7D0014] = ParamDescriptor(0u, 27, false);
+    d[0x7D0015] = ParamDescriptor(0u, 30, false);
     static AEParamInfo rows[] = {
         AEParamInfo(kPaneRowParamID, "", 0, "", 0),
         AEParamInfo(0x7D0011, "Mask", 0, "", 0),
         AEParamInfo(0x7D0012, "Part", 3, "", 0x1389),
         AEParamInfo(0x7D0013, "Gradient", 0, "", 0x138A),
         AEParamInfo(0x7D0014, "Preview", 0, "", 0x138B),
+        AEParamInfo(0x7D0015, "Track", 0, "", 0),
     };
-    fShell.fCount = 6;
+    fShell.fCount = 7;
     fShell.fBuild = [](TableEffect& shell) {
         shell.SetControl(0, new AEInputLayerControl);
-        shell.InitParamObjectArray(rows, 1, 5);
+        shell.InitParamObjectArray(rows, 1, 6);
     };
     ASSERT_EQ(0, fShell.PrepareParams());
 
@@ -304,6 +306,7 @@ TEST_F(ShellControls, PaneAndPresetRowsAreBuiltFromTheTable) {
     EXPECT_EQ(3, part->GetCommandBase()); // the row's count
     EXPECT_NE(nullptr, dynamic_cast<AEGradientPresetControl*>(fShell.GetControl(4)));
     EXPECT_NE(nullptr, dynamic_cast<AEDynamicPixMapSeparatorControl*>(fShell.GetControl(5)));
+    EXPECT_EQ(nullptr, fShell.GetControl(6)); // a tracker row, not a slider
 }
 
 TEST(ShellControlsNumbering, ControlsAreTakenInOrderAndReadByTheirIDs) {
