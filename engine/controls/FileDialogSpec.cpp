@@ -140,8 +140,10 @@ bool RunSaveSettingDialog(FileDialogSpec& request, HandleStruct*& path, void*, b
     std::string filter = TableText(request.filterID);
     const std::string extension = TableText(static_cast<SInt16>(request.filterID + 1));
     const std::string proposed = Propose(path, MemoryOf(request.kind));
-    CPreviewSettingFileDialog dialog(request.save != 0, proposed, extension, filter, request.owner, flag);
-    const std::string start = request.folder.empty() ? StartingFolder(request.kind) : request.folder;
+    CPreviewSettingFileDialog dialog(request.save != 0, proposed, extension, filter, request.owner,
+                                     flag);
+    const std::string start =
+        request.folder.empty() ? StartingFolder(request.kind) : request.folder;
     dialog.Record().lpstrInitialDir = start.c_str();
     if (dialog.Run() != 1) {
         CommDlgExtendedError();

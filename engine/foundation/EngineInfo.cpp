@@ -2,6 +2,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
-long EngineChannelDepth() { return ZKT_BPC; }
+long EngineChannelDepth() {
+    return ZKT_BPC;
+}
 
 ZKT_END_NAMESPACE

@@ -19,7 +19,9 @@ private:
     SInt32 fErrorCode;
 };
 
-[[noreturn]] inline void ThrowOSErr(SInt32 err) { throw LException(err); }
+[[noreturn]] inline void ThrowOSErr(SInt32 err) {
+    throw LException(err);
+}
 
 inline void ThrowIfOSErr(SInt32 err) {
     if (err != 0)

@@ -13,14 +13,13 @@ const std::string kDir = ZKT_TEST_PLUGIN_DIR;
 
 struct Module {
     void* handle = nullptr;
-    explicit Module(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+    explicit Module(const std::string& path)
+        : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
     ~Module() {
         if (handle)
             dlclose(handle);
     }
-    EntryPoint entry() const {
-        return reinterpret_cast<EntryPoint>(dlsym(handle, "main"));
-    }
+    EntryPoint entry() const { return reinterpret_cast<EntryPoint>(dlsym(handle, "main")); }
 };
 
 long AskDepth(const Module& m) {

@@ -42,13 +42,7 @@ typedef struct UnsignedWide {
     uint32_t hi;
 } UnsignedWide;
 
-enum {
-    noErr = 0,
-    eofErr = -39,
-    ioErr = -36,
-    memFullErr = -108,
-    userCanceledErr = -128
-};
+enum { noErr = 0, eofErr = -39, ioErr = -36, memFullErr = -108, userCanceledErr = -128 };
 
 #ifdef __cplusplus
 }

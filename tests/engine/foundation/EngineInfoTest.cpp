@@ -2,4 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(EngineInfo, DepthMatchesTheBuild) { EXPECT_EQ(ZKT_BPC, zkt::EngineChannelDepth()); }
+TEST(EngineInfo, DepthMatchesTheBuild) {
+    EXPECT_EQ(ZKT_BPC, zkt::EngineChannelDepth());
+}
