@@ -60,8 +60,8 @@ bool ComputeRegion(const PixWorld& src, const PixWorld& dst, const PixWorld* mas
 
 #if defined(__SSE2__)
 // Four pixels as two vectors of 16-bit lanes: alpha and red of pixels 0..3,
-// then green and blue. Every rule of the over is worked on all four lanes
-// and the one that applies is selected, so mixed destinations stay fast.
+// then green and blue. The over's rules are worked on all lanes and the one
+// that applies is selected, so mixed destinations stay fast.
 struct Planes {
     __m128i ar, gb;
 };
@@ -72,39 +72,8 @@ inline Planes ToPlanes(__m128i p01, __m128i p23) {
     return {_mm_unpacklo_epi16(t0, t1), _mm_unpackhi_epi16(t0, t1)};
 }
 
-inline void FromPlanes(const Planes& p, __m128i& p01, __m128i& p23) {
-    const __m128i ag = _mm_unpacklo_epi16(p.ar, p.gb);
-    const __m128i rb = _mm_unpackhi_epi16(p.ar, p.gb);
-    p01 = _mm_unpacklo_epi16(ag, rb);
-    p23 = _mm_unpackhi_epi16(ag, rb);
-}
-
 inline __m128i Select(__m128i m, __m128i x, __m128i y) {
     return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
-}
-
-inline Planes Select(__m128i m, const Planes& x, const Planes& y) {
-    return {Select(m, x.ar, y.ar), Select(m, x.gb, y.gb)};
-}
-
-// The alpha lanes of the first plane.
-inline __m128i LowHalf() {
-    return _mm_set_epi32(0, 0, -1, -1);
-}
-
-// Zero coverage keeps the destination, full coverage takes the source, a
-// transparent destination takes the source at the coverage, an opaque one
-// the blend; the general case is given.
-inline Planes SelectRule(const Planes& d, const Planes& s, __m128i a, const Planes& opaque,
-                         const Planes& general) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(short(kFull));
-    const __m128i dAlpha = _mm_unpacklo_epi64(d.ar, d.ar);
-    const Planes transparent = {Select(LowHalf(), a, s.ar), s.gb};
-    Planes out = Select(_mm_cmpeq_epi16(dAlpha, full), opaque, general);
-    out = Select(_mm_cmpeq_epi16(dAlpha, zero), transparent, out);
-    out = Select(_mm_cmpeq_epi16(a, full), s, out);
-    return Select(_mm_cmpeq_epi16(a, zero), d, out);
 }
 
 #if !ZKT_IS_16BIT
@@ -167,8 +136,7 @@ inline __m128i DivideBySum(__m128i n, const Channels8& t) {
 }
 
 // CompositePixelWithOpacity on eight pixels; coverage already cut to 255,
-// or none for the source alpha (read here: a vector written a lane at a
-// time would stall its load).
+// or none to take the source alpha.
 inline void OverEight(EnginePixel* dst, const EnginePixel* src, const UInt16* coverage) {
     const Channels8 d = LoadEight(dst), s = LoadEight(src);
     const __m128i a = coverage ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)) : s.a;
@@ -220,6 +188,37 @@ inline void OverEight(EnginePixel* dst, const EnginePixel* src, const UInt16* co
     StoreEight(dst, out);
 }
 #else
+inline void FromPlanes(const Planes& p, __m128i& p01, __m128i& p23) {
+    const __m128i ag = _mm_unpacklo_epi16(p.ar, p.gb);
+    const __m128i rb = _mm_unpackhi_epi16(p.ar, p.gb);
+    p01 = _mm_unpacklo_epi16(ag, rb);
+    p23 = _mm_unpackhi_epi16(ag, rb);
+}
+
+inline Planes Select(__m128i m, const Planes& x, const Planes& y) {
+    return {Select(m, x.ar, y.ar), Select(m, x.gb, y.gb)};
+}
+
+// The alpha lanes of the first plane.
+inline __m128i LowHalf() {
+    return _mm_set_epi32(0, 0, -1, -1);
+}
+
+// Zero coverage keeps the destination, full coverage takes the source, a
+// transparent destination takes the source at the coverage, an opaque one
+// the blend; the general case is given.
+inline Planes SelectRule(const Planes& d, const Planes& s, __m128i a, const Planes& opaque,
+                         const Planes& general) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(short(kFull));
+    const __m128i dAlpha = _mm_unpacklo_epi64(d.ar, d.ar);
+    const Planes transparent = {Select(LowHalf(), a, s.ar), s.gb};
+    Planes out = Select(_mm_cmpeq_epi16(dAlpha, full), opaque, general);
+    out = Select(_mm_cmpeq_epi16(dAlpha, zero), transparent, out);
+    out = Select(_mm_cmpeq_epi16(a, full), s, out);
+    return Select(_mm_cmpeq_epi16(a, zero), d, out);
+}
+
 // 32-bit products of the 16-bit lanes: lanes 0..3, then 4..7.
 struct Products {
     __m128i lo, hi;
