@@ -118,4 +118,28 @@ void BM_PixWorldCompositeOverTranslucent(benchmark::State& state) {
 }
 BENCHMARK(BM_PixWorldCompositeOverTranslucent)->Apply(FrameSizes);
 
+// Through a mask whose alpha runs the other way, over a translucent frame:
+// coverage from the mask and the source alpha together.
+void BM_PixWorldCompositeThroughMask(benchmark::State& state) {
+    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
+    PixWorld src(width, height), dst(width, height), background(width, height), mask(width, height);
+    Ramp(src);
+    for (SInt32 y = 0; y < height; ++y) {
+        EnginePixel* p = mask.LineStart(y);
+        for (SInt32 x = 0; x < width; ++x)
+            p[x].alpha = decltype(EnginePixel::alpha)(kEngineChannelMax -
+                                                      (x + 2 * y) % (kEngineChannelMax + 1));
+    }
+    background.Fill(EnginePixel(decltype(EnginePixel::alpha)(kEngineChannelMax / 2), 10, 20, 30));
+    for (auto _ : state) {
+        state.PauseTiming();
+        background.CopyTo(dst, nullptr);
+        state.ResumeTiming();
+        src.Composite(dst, &mask, src.Box(), dst.Box(), 256.0f, nullptr);
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, width, height, 3 * sizeof(EnginePixel));
+}
+BENCHMARK(BM_PixWorldCompositeThroughMask)->Apply(FrameSizes);
+
 } // namespace

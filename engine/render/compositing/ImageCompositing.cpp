@@ -60,8 +60,8 @@ bool ComputeRegion(const PixWorld& src, const PixWorld& dst, const PixWorld* mas
 
 #if defined(__SSE2__)
 // Four pixels as two vectors of 16-bit lanes: alpha and red of pixels 0..3,
-// then green and blue. Every rule of the over is worked on all four lanes
-// and the one that applies is selected, so mixed destinations stay fast.
+// then green and blue. The over's rules are worked on all lanes and the one
+// that applies is selected, so mixed destinations stay fast.
 struct Planes {
     __m128i ar, gb;
 };
@@ -72,15 +72,127 @@ inline Planes ToPlanes(__m128i p01, __m128i p23) {
     return {_mm_unpacklo_epi16(t0, t1), _mm_unpackhi_epi16(t0, t1)};
 }
 
+inline __m128i Select(__m128i m, __m128i x, __m128i y) {
+    return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
+}
+
+#if !ZKT_IS_16BIT
+// Eight pixels as four vectors of 16-bit lanes, one per channel.
+struct Channels8 {
+    __m128i a, r, g, b;
+};
+
+// From four vectors of two pixels each, channels in 16-bit lanes.
+inline Channels8 Transpose(__m128i p01, __m128i p23, __m128i p45, __m128i p67) {
+    const Planes lo = ToPlanes(p01, p23), hi = ToPlanes(p45, p67);
+    return {_mm_unpacklo_epi64(lo.ar, hi.ar), _mm_unpackhi_epi64(lo.ar, hi.ar),
+            _mm_unpacklo_epi64(lo.gb, hi.gb), _mm_unpackhi_epi64(lo.gb, hi.gb)};
+}
+
+inline Channels8 LoadEight(const EnginePixel* p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+    return Transpose(_mm_unpacklo_epi8(v0, zero), _mm_unpackhi_epi8(v0, zero),
+                     _mm_unpacklo_epi8(v1, zero), _mm_unpackhi_epi8(v1, zero));
+}
+
+inline void StoreEight(EnginePixel* p, const Channels8& c) {
+    const __m128i ar0 = _mm_unpacklo_epi16(c.a, c.r), ar1 = _mm_unpackhi_epi16(c.a, c.r);
+    const __m128i gb0 = _mm_unpacklo_epi16(c.g, c.b), gb1 = _mm_unpackhi_epi16(c.g, c.b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_packus_epi16(_mm_unpacklo_epi32(ar0, gb0), _mm_unpackhi_epi32(ar0, gb0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4),
+                     _mm_packus_epi16(_mm_unpacklo_epi32(ar1, gb1), _mm_unpackhi_epi32(ar1, gb1)));
+}
+
+// floor(2^23 / A) and its rounding term, each split into 16-bit halves.
+struct OverReciprocalHalves {
+    UInt16 e[256][4]; // q low, q high, r low, r high
+    constexpr OverReciprocalHalves() : e() {
+        for (UInt32 a = 0; a < 256; ++a) {
+            const UInt32 q = compositedetail::kOverReciprocals.q[a];
+            const UInt32 r = compositedetail::kOverReciprocals.r[a];
+            e[a][0] = UInt16(q & 0xFFFF);
+            e[a][1] = UInt16(q >> 16);
+            e[a][2] = UInt16(r & 0xFFFF);
+            e[a][3] = UInt16(r >> 16);
+        }
+    }
+};
+constexpr OverReciprocalHalves kReciprocalHalves{};
+
+// (n * q + r) >> 23 in 16-bit lanes. The sum stays below 2^31, so its high
+// half n * qh + hi(n * ql) + rh plus the carry of the low half fits 15 bits.
+inline __m128i DivideBySum(__m128i n, const Channels8& t) {
+    const __m128i sign = _mm_set1_epi16(short(0x8000));
+    const __m128i low = _mm_mullo_epi16(n, t.a);
+    const __m128i lowSum = _mm_add_epi16(low, t.g);
+    const __m128i carry =
+        _mm_cmpgt_epi16(_mm_xor_si128(low, sign), _mm_xor_si128(lowSum, sign)); // -1 on carry
+    const __m128i high =
+        _mm_add_epi16(_mm_add_epi16(_mm_mulhi_epu16(n, t.a), _mm_mullo_epi16(n, t.r)), t.b);
+    return _mm_srli_epi16(_mm_sub_epi16(high, carry), 7);
+}
+
+// CompositePixelWithOpacity on eight pixels; coverage already cut to 255,
+// or none to take the source alpha.
+inline void OverEight(EnginePixel* dst, const EnginePixel* src, const UInt16* coverage) {
+    const Channels8 d = LoadEight(dst), s = LoadEight(src);
+    const __m128i a = coverage ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)) : s.a;
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i sr = _mm_mullo_epi16(s.r, a), sg = _mm_mullo_epi16(s.g, a),
+                  sb = _mm_mullo_epi16(s.b, a);
+
+    // General: k = (255 - a) * D.alpha >> 8, A = a + k, and each channel
+    // (a * S + k * D) through A's reciprocal and rounding term.
+    const __m128i k = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, a), d.a), 8);
+    const __m128i sum = _mm_add_epi16(a, k);
+    alignas(16) UInt16 index[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), sum);
+    auto entries = [&](int i) {
+        return _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kReciprocalHalves.e[index[i]])),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kReciprocalHalves.e[index[i + 1]])));
+    };
+    const Channels8 t = Transpose(entries(0), entries(2), entries(4), entries(6));
+    Channels8 out = {sum, DivideBySum(_mm_add_epi16(sr, _mm_mullo_epi16(k, d.r)), t),
+                     DivideBySum(_mm_add_epi16(sg, _mm_mullo_epi16(k, d.g)), t),
+                     DivideBySum(_mm_add_epi16(sb, _mm_mullo_epi16(k, d.b)), t)};
+
+    const __m128i noCover = _mm_cmpeq_epi16(a, zero), fullCover = _mm_cmpeq_epi16(a, full);
+    const __m128i clear = _mm_cmpeq_epi16(d.a, zero), opaque = _mm_cmpeq_epi16(d.a, full);
+    const __m128i other =
+        _mm_or_si128(_mm_or_si128(noCover, fullCover), _mm_or_si128(clear, opaque));
+    if (_mm_movemask_epi8(other) != 0) {
+        // Opaque: (d * (256 - a) + s * a) >> 8 is d + ((s - d) * a >> 8).
+        const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), a);
+        auto blend = [&](__m128i dc, __m128i sa) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dc, inv), sa), 8);
+        };
+        out.a = Select(opaque, full, out.a);
+        out.r = Select(opaque, blend(d.r, sr), out.r);
+        out.g = Select(opaque, blend(d.g, sg), out.g);
+        out.b = Select(opaque, blend(d.b, sb), out.b);
+        // A clear destination takes the source at the coverage, full
+        // coverage the source whole, none leaves the destination.
+        out.a = Select(clear, a, out.a);
+        const __m128i source = _mm_or_si128(clear, fullCover);
+        out.r = Select(source, s.r, out.r);
+        out.g = Select(source, s.g, out.g);
+        out.b = Select(source, s.b, out.b);
+        out.a = Select(fullCover, s.a, out.a);
+        out = {Select(noCover, d.a, out.a), Select(noCover, d.r, out.r),
+               Select(noCover, d.g, out.g), Select(noCover, d.b, out.b)};
+    }
+    StoreEight(dst, out);
+}
+#else
 inline void FromPlanes(const Planes& p, __m128i& p01, __m128i& p23) {
     const __m128i ag = _mm_unpacklo_epi16(p.ar, p.gb);
     const __m128i rb = _mm_unpackhi_epi16(p.ar, p.gb);
     p01 = _mm_unpacklo_epi16(ag, rb);
     p23 = _mm_unpackhi_epi16(ag, rb);
-}
-
-inline __m128i Select(__m128i m, __m128i x, __m128i y) {
-    return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
 }
 
 inline Planes Select(__m128i m, const Planes& x, const Planes& y) {
@@ -107,61 +219,6 @@ inline Planes SelectRule(const Planes& d, const Planes& s, __m128i a, const Plan
     return Select(_mm_cmpeq_epi16(a, zero), d, out);
 }
 
-#if !ZKT_IS_16BIT
-// Low 32 bits of the lane products.
-inline __m128i MulLo32(__m128i x, __m128i y) {
-    const __m128i even = _mm_mul_epu32(x, y);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(y, 32));
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
-// CompositePixelWithOpacity on four pixels; coverage already cut to 255.
-inline void OverFour(EnginePixel* dst, const EnginePixel* src, const UInt16* coverage) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const Planes d = ToPlanes(_mm_unpacklo_epi8(dv, zero), _mm_unpackhi_epi8(dv, zero));
-    const Planes s = ToPlanes(_mm_unpacklo_epi8(sv, zero), _mm_unpackhi_epi8(sv, zero));
-    const __m128i a =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)));
-    const __m128i dAlpha = _mm_unpacklo_epi64(d.ar, d.ar);
-    const __m128i saAr = _mm_mullo_epi16(s.ar, a), saGb = _mm_mullo_epi16(s.gb, a);
-
-    // Opaque: (d * (256 - a) + s * a) >> 8 is d + ((s - d) * a >> 8).
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), a);
-    const Planes opaque = {
-        Select(LowHalf(), _mm_set1_epi16(255),
-               _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d.ar, inv), saAr), 8)),
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d.gb, inv), saGb), 8)};
-
-    // General: k = (255 - a) * D.alpha >> 8, A = a + k, and each channel
-    // (a * S + k * D) through A's reciprocal and rounding term.
-    const __m128i k =
-        _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), a), dAlpha), 8);
-    const __m128i sum = _mm_add_epi16(a, k);
-    const __m128i nAr = _mm_add_epi16(saAr, _mm_mullo_epi16(k, d.ar));
-    const __m128i nGb = _mm_add_epi16(saGb, _mm_mullo_epi16(k, d.gb));
-    alignas(16) UInt16 t[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(t), sum);
-    const auto& table = compositedetail::kOverReciprocals;
-    const __m128i q = _mm_set_epi32(int(table.q[t[3]]), int(table.q[t[2]]), int(table.q[t[1]]),
-                                    int(table.q[t[0]]));
-    const __m128i r = _mm_set_epi32(int(table.r[t[3]]), int(table.r[t[2]]), int(table.r[t[1]]),
-                                    int(table.r[t[0]]));
-    auto divide = [&](__m128i n) { return _mm_srli_epi32(_mm_add_epi32(MulLo32(n, q), r), 23); };
-    const __m128i red = divide(_mm_unpackhi_epi16(nAr, zero));
-    const __m128i green = divide(_mm_unpacklo_epi16(nGb, zero));
-    const __m128i blue = divide(_mm_unpackhi_epi16(nGb, zero));
-    const Planes general = {_mm_unpacklo_epi64(sum, _mm_packs_epi32(red, red)),
-                            _mm_packs_epi32(green, blue)};
-
-    __m128i lo, hi;
-    FromPlanes(SelectRule(d, s, a, opaque, general), lo, hi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
-}
-#else
 // 32-bit products of the 16-bit lanes: lanes 0..3, then 4..7.
 struct Products {
     __m128i lo, hi;
@@ -254,6 +311,20 @@ inline bool Overlaps(const EnginePixel* d, const EnginePixel* s, SInt32 width) {
     return di != si && si < di + bytes && di < si + bytes;
 }
 
+#if defined(__SSE2__)
+#if ZKT_IS_16BIT
+constexpr SInt32 kGroup = 4;
+inline void OverGroup(EnginePixel* d, const EnginePixel* s, const UInt16* coverage) {
+    OverFour(d, s, coverage);
+}
+#else
+constexpr SInt32 kGroup = 8;
+inline void OverGroup(EnginePixel* d, const EnginePixel* s, const UInt16* coverage) {
+    OverEight(d, s, coverage);
+}
+#endif
+#endif
+
 // d[x] over by coverage(x) for the row, several pixels at a time where the
 // rules allow.
 template <class Coverage>
@@ -261,10 +332,10 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
     SInt32 x = 0;
 #if defined(__SSE2__)
     if (!Overlaps(d, s, width)) {
-        for (; x + 4 <= width; x += 4) {
-            alignas(8) UInt16 cut[4];
+        for (; x + kGroup <= width; x += kGroup) {
+            alignas(16) UInt16 cut[kGroup];
             UInt32 any = 0;
-            for (SInt32 i = 0; i < 4; ++i) {
+            for (SInt32 i = 0; i < kGroup; ++i) {
                 const UInt32 c = coverage(x + i);
                 any |= c;
                 cut[i] = UInt16(std::min(c, kFull));
@@ -273,12 +344,12 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
                 continue;
 #if ZKT_IS_16BIT
             if (!InRange(d + x) || !InRange(s + x)) {
-                for (SInt32 i = x; i < x + 4; ++i)
+                for (SInt32 i = x; i < x + kGroup; ++i)
                     CompositePixelWithOpacity(d + i, s + i, coverage(i));
                 continue;
             }
 #endif
-            OverFour(d + x, s + x, cut);
+            OverGroup(d + x, s + x, cut);
         }
     }
 #endif
@@ -315,15 +386,8 @@ void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const 
         const __m128i k255 = _mm_set1_epi16(255);
         const __m128i k256 = _mm_set1_epi16(256);
         const bool overlaps = Overlaps(d, s, width);
-        for (; !overlaps && x + 4 <= width; x += 4) {
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-            const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask);
-            if (_mm_movemask_epi8(opaque) != 0xFFFF) {
-                const UInt16 cut[4] = {s[x].alpha, s[x + 1].alpha, s[x + 2].alpha, s[x + 3].alpha};
-                OverFour(d + x, s + x, cut);
-                continue;
-            }
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        auto overOpaque = [&](SInt32 i, __m128i dv) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             auto blend = [&](__m128i s16, __m128i d16) {
                 __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0), 0);
                 a = _mm_sub_epi16(a, _mm_cmpeq_epi16(a, k255));
@@ -334,7 +398,20 @@ void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const 
             const __m128i lo = blend(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
             const __m128i hi = blend(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
             const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), alphaMask);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        };
+        for (; !overlaps && x + 8 <= width; x += 8) {
+            const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x + 4));
+            const __m128i opaque =
+                _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d0, alphaMask), alphaMask),
+                              _mm_cmpeq_epi32(_mm_and_si128(d1, alphaMask), alphaMask));
+            if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+                overOpaque(x, d0);
+                overOpaque(x + 4, d1);
+                continue;
+            }
+            OverEight(d + x, s + x, nullptr);
         }
 #elif defined(__SSE2__)
         // Over opaque destinations two pixels at a time: d * (0x8000 - a) +
@@ -381,7 +458,8 @@ void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const 
                     CompositePixelWithOpacity(d + i, s + i, s[i].alpha);
                 continue;
             }
-            const UInt16 cut[4] = {s[x].alpha, s[x + 1].alpha, s[x + 2].alpha, s[x + 3].alpha};
+            alignas(8)
+                const UInt16 cut[4] = {s[x].alpha, s[x + 1].alpha, s[x + 2].alpha, s[x + 3].alpha};
             OverFour(d + x, s + x, cut);
         }
 #endif

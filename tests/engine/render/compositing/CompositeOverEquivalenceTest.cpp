@@ -197,4 +197,24 @@ TEST(CompositeOverEquivalence, OverItselfShiftedReadsWhatWasWritten) {
         EXPECT_EQ(model[x], At(w, 0, x)) << x;
 }
 
+#if ZKT_IS_16BIT
+// Source alphas past full scale over opaque destinations replace them, as
+// any coverage of full or more does.
+TEST(CompositeOverEquivalence, SourceAlphaPastFullOverOpaque) {
+    const SInt32 width = 8;
+    PixWorld src(width, 1), dst(width, 1);
+    std::vector<Argb> before(width);
+    for (SInt32 x = 0; x < width; ++x) {
+        const Argb s = {x % 2 ? 0x9000 : 0x4000, 100 * x, 0x8000, 7};
+        before[x] = {0x8000, 0x2000, 300 * x, 0x8000};
+        Put(src, 0, x, Pixel(s));
+        Put(dst, 0, x, Pixel(before[x]));
+    }
+    CompositePixMaps(src, dst, nullptr, 256.0f, false);
+    for (SInt32 x = 0; x < width; ++x)
+        EXPECT_EQ(ModelOver(before[x], At(src, 0, x), UInt32(At(src, 0, x)[0])), At(dst, 0, x))
+            << x;
+}
+#endif
+
 } // namespace
