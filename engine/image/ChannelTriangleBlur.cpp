@@ -7,6 +7,7 @@
 #include "SystemErrorBox.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -38,7 +39,19 @@ inline SInt32 TruncSaturate(long double v) {
         return INT32_MAX;
     if (v <= -2147483648.0L)
         return INT32_MIN;
+#if LDBL_MANT_DIG == 64
+    // A plain conversion switches the x87 rounding mode for every value.
+    // Adding and taking away 1.5 * 2^63 rounds to an integer, which a double
+    // holds exactly; a step toward zero makes it the truncation.
+    constexpr long double kMagic = 13835058055282163712.0L;
+    // Flags, not branches: the direction of the rounding is data.
+    const long double whole = (v + kMagic) - kMagic;
+    const SInt32 down = SInt32(whole > v) & SInt32(v >= 0);
+    const SInt32 up = SInt32(whole < v) & SInt32(v < 0);
+    return SInt32(double(whole)) - down + up;
+#else
     return SInt32(v);
+#endif
 }
 
 inline SInt32 KernelHalfWidth(float radius) {
@@ -113,11 +126,13 @@ void ScatterBlock(Buffer* dst, const SInt32* lines, SInt32 width, SInt32 rows, S
     }
 }
 
-// Runs rowFn over source rows first <= y < end, each into a scratch line,
-// and scatters blocks of lines into the destination transposed.
-template <class Report, class RowFn>
-void TransposedPass(Buffer* dst, const Buffer* src, SInt32 first, SInt32 end, Report report,
-                    RowFn rowFn) {
+// Runs groupFn (first row, row count, scratch lines) over source rows
+// first <= y < end, at most kGroup rows a call, each row into a scratch
+// line, and scatters blocks of lines into the destination transposed.
+template <int kGroup, class Report, class GroupFn>
+void TransposedGroups(Buffer* dst, const Buffer* src, SInt32 first, SInt32 end, Report report,
+                      GroupFn groupFn) {
+    static_assert(kBlockRows % kGroup == 0, "groups must not straddle blocks");
     first = std::max<SInt32>(first, 0);
     end = std::min(end, src->Height());
     const SInt32 width = src->Width();
@@ -126,12 +141,22 @@ void TransposedPass(Buffer* dst, const Buffer* src, SInt32 first, SInt32 end, Re
     std::vector<SInt32> lines(size_t(kBlockRows) * size_t(width));
     for (SInt32 y0 = first; y0 < end; y0 += kBlockRows) {
         const SInt32 rows = std::min(kBlockRows, end - y0);
-        for (SInt32 k = 0; k < rows; ++k) {
-            report(y0 + k);
-            rowFn(src->Row(y0 + k), lines.data() + size_t(k) * width);
+        for (SInt32 k = 0; k < rows; k += kGroup) {
+            const SInt32 count = std::min<SInt32>(kGroup, rows - k);
+            for (SInt32 j = 0; j < count; ++j)
+                report(y0 + k + j);
+            groupFn(y0 + k, count, lines.data() + size_t(k) * width);
         }
         ScatterBlock(dst, lines.data(), width, rows, y0);
     }
+}
+
+// The same, one row a call: rowFn (source row, scratch line).
+template <class Report, class RowFn>
+void TransposedPass(Buffer* dst, const Buffer* src, SInt32 first, SInt32 end, Report report,
+                    RowFn rowFn) {
+    TransposedGroups<1>(dst, src, first, end, report,
+                        [&](SInt32 y, SInt32, SInt32* out) { rowFn(src->Row(y), out); });
 }
 
 void CopyTransposed(Buffer* dst, const Buffer* src) {
@@ -175,30 +200,42 @@ void IntegerRow(const SInt32* e, int64_t* ef, SInt32 width, SInt32 n, int64_t fF
     }
 }
 
-// One row of the float form, sums in extended precision.
-void FloatRow(const SInt32* e, SInt32 width, SInt32 n, long double f, long double d, float invD,
-              SInt32* out) {
-    const long double s0 = e[0];
-    long double right = (n + 1) * s0;
-    long double left = n * s0;
-    long double t = d * s0;
+// kRows rows of the float form at once, each with its own sums, so that
+// the rows' long chains of extended additions overlap. R and L are sums of
+// 32-bit values, exact in 64-bit integers as in extended precision; only T
+// rounds, and its operations keep their order.
+template <int kRows>
+void FloatRows(const SInt32* const* e, SInt32 width, SInt32 n, long double f, long double d,
+               float invD, SInt32* const* out) {
+    int64_t right[kRows], left[kRows];
+    long double t[kRows];
+    for (int k = 0; k < kRows; ++k) {
+        const SInt32 s0 = e[k][0];
+        right[k] = int64_t(n + 1) * s0;
+        left[k] = int64_t(n) * s0;
+        t[k] = d * (long double)s0;
+    }
+    const long double scale = invD;
     auto step = [&](SInt32 x) {
-        const long double a = e[x + n];
-        right += a;
-        t -= f * a;
-        const long double b = e[x - 1];
-        right -= b;
-        left += b;
-        t += right - left;
-        const long double c = e[x - n - 1];
-        left -= c;
-        t += f * c;
+        for (int k = 0; k < kRows; ++k) {
+            const int64_t a = e[k][x + n];
+            right[k] += a;
+            t[k] -= f * (long double)a;
+            const int64_t b = e[k][x - 1];
+            right[k] -= b;
+            left[k] += b;
+            t[k] += (long double)(right[k] - left[k]);
+            const int64_t c = e[k][x - n - 1];
+            left[k] -= c;
+            t[k] += f * (long double)c;
+        }
     };
     for (SInt32 x = -n; x < 0; ++x)
         step(x);
     for (SInt32 x = 0; x < width; ++x) {
         step(x);
-        out[x] = TruncSaturate(t * (long double)invD + 0.5L);
+        for (int k = 0; k < kRows; ++k)
+            out[k][x] = TruncSaturate(t[k] * scale + 0.5L);
     }
 }
 
@@ -276,11 +313,23 @@ void ChannelTriangleBlur<T>::BlurPassFloat(ChannelBuffer<T>* dst, ChannelBuffer<
     const float invD = float(1.0 / double(d));
     const SInt32 width = src->Width();
     const SInt32 rows = src->Height();
-    ExtendedRow ext(width, n);
-    TransposedPass(
+    constexpr int kGroup = 4;
+    std::vector<ExtendedRow> ext(kGroup, ExtendedRow(width, n));
+    TransposedGroups<kGroup>(
         dst, src, first, end, [this, rows](SInt32 y) { ReportRow(y, rows); },
-        [&](const SInt32* row, SInt32* out) {
-            FloatRow(ext.Fill(row), width, n, f, d, invD, out);
+        [&](SInt32 y, SInt32 count, SInt32* lines) {
+            const SInt32* e[kGroup];
+            SInt32* out[kGroup];
+            for (SInt32 k = 0; k < count; ++k) {
+                e[k] = ext[size_t(k)].Fill(src->Row(y + k));
+                out[k] = lines + size_t(k) * width;
+            }
+            if (count == kGroup) {
+                FloatRows<kGroup>(e, width, n, f, d, invD, out);
+                return;
+            }
+            for (SInt32 k = 0; k < count; ++k)
+                FloatRows<1>(e + k, width, n, f, d, invD, out + k);
         });
 }
 

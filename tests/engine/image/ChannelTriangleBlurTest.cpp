@@ -149,6 +149,83 @@ TEST(ChannelTriangleBlur, PassesMatchADirectTriangleConvolution) {
             }
 }
 
+// The float form written straight from its running sums, one row at a
+// time, everything in extended precision; truncation toward zero through
+// std::trunc, kept within 32 bits.
+std::vector<SInt32> FloatReferenceRow(const std::vector<SInt32>& row, float radius) {
+    const int w = int(row.size());
+    const int n = int(std::ceil(double(radius)));
+    const long double f = (long double)n - (long double)radius;
+    const long double d = (long double)(n + 1) * (n + 1) - (long double)(2 * n + 1) * f;
+    const long double inv = (long double)float(1.0 / double(d));
+    auto s = [&](int i) { return (long double)row[size_t(std::min(std::max(i, 0), w - 1))]; };
+    long double R = (n + 1) * s(0), L = n * s(0), T = d * s(0);
+    std::vector<SInt32> out(row.size());
+    for (int x = -n; x < w; ++x) {
+        const long double a = s(x + n);
+        R += a;
+        T -= f * a;
+        const long double b = s(x - 1);
+        R -= b;
+        L += b;
+        T += R - L;
+        const long double c = s(x - n - 1);
+        L -= c;
+        T += f * c;
+        if (x < 0)
+            continue;
+        const long double v = std::trunc(T * inv + 0.5L);
+        out[size_t(x)] = v >= 2147483647.0L    ? INT32_MAX
+                         : v <= -2147483648.0L ? INT32_MIN
+                                               : SInt32(v);
+    }
+    return out;
+}
+
+TEST(ChannelTriangleBlur, FloatPassMatchesItsSumsBitForBit) {
+    // Heights around the rows filtered together; widths below and above
+    // the window; values of both signs, up to the 32-bit limits.
+    const struct {
+        SInt32 width, height;
+        float radius;
+        SInt32 lo, hi;
+    } cases[] = {
+        {1, 5, 180.0f, 0, 0xFFFF},    {2, 4, 180.4f, -0x8000, 0x8000},
+        {13, 7, 199.99f, 0, 255},     {37, 9, 250.0f, INT32_MIN, INT32_MAX},
+        {37, 3, 0.3f, -1000, 1000},   {201, 6, 187.5f, -(1 << 24), 1 << 24},
+        {400, 11, 180.0f, 0, 0x8000},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 gen(unsigned(c.width * 31 + c.height));
+        std::uniform_int_distribution<SInt32> value(c.lo, c.hi);
+        Grid g(size_t(c.height), std::vector<SInt32>(size_t(c.width)));
+        for (auto& row : g)
+            for (auto& v : row)
+                v = value(gen);
+        g[0].assign(size_t(c.width), c.hi); // a constant row
+        const Buffer src = Make(g);
+        ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+        Buffer unused(1, 1);
+        Blur blur(progress, unused, unused, nullptr);
+        // Whole passes and a part of the rows, as one band has them.
+        for (SInt32 first : {0, 1}) {
+            const SInt32 end = first == 0 ? c.height : c.height - 1;
+            Buffer dst = Filled(c.height, c.width, 7);
+            Buffer in = src;
+            blur.BlurPassFloat(&dst, &in, c.radius, first, end);
+            for (SInt32 y = 0; y < c.height; ++y) {
+                const std::vector<SInt32> expected = y >= first && y < end
+                                                         ? FloatReferenceRow(g[size_t(y)], c.radius)
+                                                         : std::vector<SInt32>(size_t(c.width), 7);
+                for (SInt32 x = 0; x < c.width; ++x)
+                    ASSERT_EQ(expected[size_t(x)], dst.Value(y, x))
+                        << c.width << "x" << c.height << " r " << c.radius << " first " << first
+                        << " y " << y << " x " << x;
+            }
+        }
+    }
+}
+
 TEST(ChannelTriangleBlur, BlurOfEachDirectionMatchesADirectConvolution) {
     // Sizes that leave partial tiles and blocks in both passes.
     const Grid g = RandomGrid(37, 45, 11);
