@@ -7,7 +7,6 @@
 #include "SystemErrorBox.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -33,25 +32,19 @@ inline int64_t Mul30(int64_t p, int64_t q) {
     return (p * q + (int64_t(1) << 29)) >> 30;
 }
 
+#if defined(__GNUC__)
+#define ZKT_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ZKT_ALWAYS_INLINE inline
+#endif
+
 // Truncation toward zero, kept within 32 bits.
-inline SInt32 TruncSaturate(long double v) {
+ZKT_ALWAYS_INLINE SInt32 TruncSaturate(long double v) {
     if (v >= 2147483647.0L)
         return INT32_MAX;
     if (v <= -2147483648.0L)
         return INT32_MIN;
-#if LDBL_MANT_DIG == 64
-    // A plain conversion switches the x87 rounding mode for every value.
-    // Adding and taking away 1.5 * 2^63 rounds to an integer, which a double
-    // holds exactly; a step toward zero makes it the truncation.
-    constexpr long double kMagic = 13835058055282163712.0L;
-    // Flags, not branches: the direction of the rounding is data.
-    const long double whole = (v + kMagic) - kMagic;
-    const SInt32 down = SInt32(whole > v) & SInt32(v >= 0);
-    const SInt32 up = SInt32(whole < v) & SInt32(v < 0);
-    return SInt32(double(whole)) - down + up;
-#else
     return SInt32(v);
-#endif
 }
 
 inline SInt32 KernelHalfWidth(float radius) {
@@ -205,8 +198,8 @@ void IntegerRow(const SInt32* e, int64_t* ef, SInt32 width, SInt32 n, int64_t fF
 // 32-bit values, exact in 64-bit integers as in extended precision; only T
 // rounds, and its operations keep their order.
 template <int kRows>
-void FloatRows(const SInt32* const* e, SInt32 width, SInt32 n, long double f, long double d,
-               float invD, SInt32* const* out) {
+ZKT_ALWAYS_INLINE void FloatRows(const SInt32* const* e, SInt32 width, SInt32 n, long double f,
+                                 long double d, float invD, SInt32* const* out) {
     int64_t right[kRows], left[kRows];
     long double t[kRows];
     for (int k = 0; k < kRows; ++k) {
@@ -238,6 +231,44 @@ void FloatRows(const SInt32* const* e, SInt32 width, SInt32 n, long double f, lo
             out[k][x] = TruncSaturate(t[k] * scale + 0.5L);
     }
 }
+
+constexpr int kFloatGroup = 4;
+
+// One group of rows of the float form.
+ZKT_ALWAYS_INLINE void FloatGroupBody(const SInt32* const* e, SInt32 count, SInt32 width, SInt32 n,
+                                      long double f, long double d, float invD,
+                                      SInt32* const* out) {
+    if (count == kFloatGroup) {
+        FloatRows<kFloatGroup>(e, width, n, f, d, invD, out);
+        return;
+    }
+    for (SInt32 k = 0; k < count; ++k)
+        FloatRows<1>(e + k, width, n, f, d, invD, out + k);
+}
+
+void FloatGroup(const SInt32* const* e, SInt32 count, SInt32 width, SInt32 n, long double f,
+                long double d, float invD, SInt32* const* out) {
+    FloatGroupBody(e, count, width, n, f, d, invD, out);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same code where SSE3 exists: its fisttp truncates in one step, where
+// the baseline switches the x87 rounding mode twice for every value.
+__attribute__((target("sse3"))) void FloatGroupSse3(const SInt32* const* e, SInt32 count,
+                                                    SInt32 width, SInt32 n, long double f,
+                                                    long double d, float invD, SInt32* const* out) {
+    FloatGroupBody(e, count, width, n, f, d, invD, out);
+}
+
+using FloatGroupFn = decltype(&FloatGroup);
+FloatGroupFn PickFloatGroup() {
+    __builtin_cpu_init(); // this runs among the static initialisers
+    return __builtin_cpu_supports("sse3") ? FloatGroupSse3 : FloatGroup;
+}
+const FloatGroupFn gFloatGroup = PickFloatGroup();
+#else
+const auto gFloatGroup = FloatGroup;
+#endif
 
 } // namespace
 
@@ -313,7 +344,7 @@ void ChannelTriangleBlur<T>::BlurPassFloat(ChannelBuffer<T>* dst, ChannelBuffer<
     const float invD = float(1.0 / double(d));
     const SInt32 width = src->Width();
     const SInt32 rows = src->Height();
-    constexpr int kGroup = 4;
+    constexpr int kGroup = kFloatGroup;
     std::vector<ExtendedRow> ext(kGroup, ExtendedRow(width, n));
     TransposedGroups<kGroup>(
         dst, src, first, end, [this, rows](SInt32 y) { ReportRow(y, rows); },
@@ -324,12 +355,7 @@ void ChannelTriangleBlur<T>::BlurPassFloat(ChannelBuffer<T>* dst, ChannelBuffer<
                 e[k] = ext[size_t(k)].Fill(src->Row(y + k));
                 out[k] = lines + size_t(k) * width;
             }
-            if (count == kGroup) {
-                FloatRows<kGroup>(e, width, n, f, d, invD, out);
-                return;
-            }
-            for (SInt32 k = 0; k < count; ++k)
-                FloatRows<1>(e + k, width, n, f, d, invD, out + k);
+            gFloatGroup(e, count, width, n, f, d, invD, out);
         });
 }
 
