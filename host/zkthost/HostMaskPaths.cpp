@@ -39,7 +39,7 @@ PF_Err VertexCallback(PF_ProgPtr ref, PF_PathOutlinePtr path, int32_t index,
 const PF_PathQuerySuite1 kQuery = {NumPathsCallback, CheckoutCallback, CheckinCallback};
 const PF_PathDataSuite1 kData = {IsOpenCallback, SegmentsCallback, VertexCallback};
 
-// Every piece between separators, empty ones too.
+// Every field between separators, empty ones too.
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> pieces;
     size_t start = 0;

@@ -57,7 +57,7 @@ void SetValue(HKEY root, const char* key, const char* name, const std::string& v
     RegCloseKey(handle);
 }
 
-// Big-endian pieces of the expected file.
+// Big-endian fields of the expected file.
 std::string Be32(uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }

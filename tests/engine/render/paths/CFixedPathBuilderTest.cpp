@@ -66,7 +66,7 @@ TEST(CFixedPathBuilder, StraightCubicsAreLines) {
         ASSERT_GE(w.size(), 2u);
         EXPECT_EQ(c.points, w[1]);
         if (c.points == 3) {
-            // One piece: (3 (C1 + C2) - A - B) / 4 = (5, -0.75/65536).
+            // One quadratic: (3 (C1 + C2) - A - B) / 4 = (5, -0.75/65536).
             EXPECT_EQ(0x40000000, w[2]);
             EXPECT_EQ(5 * kOne, w[5]);
             EXPECT_NEAR(-0.75, w[6], 2);
