@@ -1,7 +1,7 @@
 #include "FileDescriptor.h"
 
 #include "FileData.h"
-#include "FileDialogSpec.h"
+#include "FileDialogRequest.h"
 #include "FileExtensions.h"
 #include "FileSearchDlg.h"
 #include "LArray.h"

@@ -1,6 +1,6 @@
 #include "ResizePixMap.h"
 
-#include "AspectResample.h"
+#include "RatioResample.h"
 #include "OffsetPixMaps.h"
 #include "PolygonBlur.h"
 

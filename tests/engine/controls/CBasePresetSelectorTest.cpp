@@ -2,7 +2,7 @@
 // through the (scripted) file dialogs.
 #include "CBasePresetSelector.h"
 
-#include "FileDialogSpec.h"
+#include "FileDialogRequest.h"
 #include "FilterShell.h"
 #include "ResourceImp.h"
 #include "StreamOutHandle.h"

@@ -1,4 +1,4 @@
-#include "AspectResample.h"
+#include "RatioResample.h"
 
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"

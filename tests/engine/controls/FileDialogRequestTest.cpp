@@ -2,7 +2,7 @@
 // QuickTime loader behind the queries of FileDescriptor, run headless from
 // scripted replies.
 #include "FileDescriptor.h"
-#include "FileDialogSpec.h"
+#include "FileDialogRequest.h"
 #include "FileExtensions.h"
 #include "FileSearchDlg.h"
 #include "LArray.h"

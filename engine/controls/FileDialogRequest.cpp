@@ -1,4 +1,4 @@
-#include "FileDialogSpec.h"
+#include "FileDialogRequest.h"
 
 #include "CPreviewFileDialog.h"
 #include "ResourceImp.h"
