@@ -211,13 +211,8 @@ PolygonPainter::PolygonPainter(Host* host, const PixWorld& dst, const Vector2* c
         if (!std::isfinite(corners[i].y) || !std::isfinite(corners[i].x))
             return;
 
-    SInt32 top = 0;
-    float vmax = corners[0].y;
-    for (SInt32 i = 1; i < count; ++i) {
-        if (corners[i].y < corners[top].y)
-            top = i;
-        vmax = std::max(vmax, corners[i].y);
-    }
+    float vmax = 0.0f;
+    const SInt32 top = TopCorner(corners, count, vmax);
     const float vmin = corners[top].y;
 
     Chain a{corners, count, -1, top, 0};

@@ -25,6 +25,19 @@ public:
                                 Vector2 p3);
 };
 
+// The index of the topmost corner (the first of equals) and the largest y
+// of the polygon: where both edge chains of a scan start and end.
+inline SInt32 TopCorner(const Vector2* corners, SInt32 count, float& vmax) {
+    SInt32 top = 0;
+    vmax = corners[0].y;
+    for (SInt32 i = 1; i < count; ++i) {
+        if (corners[i].y < corners[top].y)
+            top = i;
+        vmax = corners[i].y > vmax ? corners[i].y : vmax;
+    }
+    return top;
+}
+
 // src over dst in place, both unpremultiplied.
 inline void CompositePixelOver(EnginePixel& dst, const EnginePixel& src) {
     const UInt32 a = src.alpha;

@@ -110,13 +110,8 @@ PolygonDistorter::PolygonDistorter(Host* host, const PixWorld& source, const Pix
 
 void PolygonDistorter::Map(const PixWorld& destination, const Vector2* sourceCorners,
                            const Vector2* destCorners, PixWorld* mask) {
-    SInt32 top = 0;
-    float vmax = destCorners[0].y;
-    for (SInt32 i = 1; i < 4; ++i) {
-        if (destCorners[i].y < destCorners[top].y)
-            top = i;
-        vmax = std::max(vmax, destCorners[i].y);
-    }
+    float vmax = 0.0f;
+    const SInt32 top = TopCorner(destCorners, 4, vmax);
     const float vmin = destCorners[top].y;
     Chain a{destCorners, sourceCorners, -1, top, 0};
     Chain b{destCorners, sourceCorners, +1, top, 0};

@@ -9,6 +9,7 @@
 #include "StringUtilities.h"
 
 #include "AlertCapture.h"
+#include "DialogRecords.h"
 #include "RegistryHome.h"
 
 #include "zktport/DeviceContext.h"
@@ -60,29 +61,6 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Text(const FileDescriptor& file) {
-    std::string text;
-    file.GetFullPathNameA(text);
-    return text;
-}
-
-std::string ClassesDefault(const char* key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return "(none)";
-    char value[512] = {};
-    DWORD size = sizeof value;
-    RegQueryValueExA(handle, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(handle);
-    return value;
-}
-
-ZktFileDialogSeen LastDialog() {
-    ZktFileDialogSeen seen{};
-    EXPECT_EQ(1, zkt_last_file_dialog(&seen));
-    return seen;
-}
-
 PresetParameters OneSlider(SInt32 value) {
     PresetParameters p(1, nullptr);
     p.SetFilterName(reinterpret_cast<const unsigned char*>("\x08ZKT Glow"));
@@ -113,7 +91,7 @@ protected:
 TEST_F(PresetSelector, TheEffectsFolderIsCreatedBelowTheRegistrysBase) {
     EXPECT_FALSE(fs::exists(folder));
     CZKTPresetSelector selector(&shell);
-    EXPECT_EQ(folder, Text(selector.Folder()));
+    EXPECT_EQ(folder, FullPath(selector.Folder()));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(0, selector.GetNumberOfPresets());
 
@@ -126,8 +104,8 @@ TEST_F(PresetSelector, TheEffectsFolderIsCreatedBelowTheRegistrysBase) {
 
     FileDescriptor out;
     ASSERT_TRUE(CBasePresetSelector::FindPresetFolder(out, "ZKT Gradient"));
-    EXPECT_EQ(home.path() + "/Suite/ZKT Presets 3.0 AE/ZKT Gradient/", Text(out));
-    EXPECT_TRUE(fs::is_directory(Text(out)));
+    EXPECT_EQ(home.path() + "/Suite/ZKT Presets 3.0 AE/ZKT Gradient/", FullPath(out));
+    EXPECT_TRUE(fs::is_directory(FullPath(out)));
 }
 
 TEST_F(PresetSelector, ABaseValueMustBeShorterThanTheLimit) {
@@ -304,7 +282,7 @@ TEST_F(PresetSelector, PresetQuerySaveNameAsksOnACopyOfTheFolder) {
     std::string chosen;
     P2CString(file.name, chosen);
     EXPECT_EQ(folder + "other.zkp", chosen);
-    EXPECT_EQ(folder, Text(selector.Folder()));
+    EXPECT_EQ(folder, FullPath(selector.Folder()));
     EXPECT_FALSE(fs::exists(folder + "other.zkp")); // asking writes nothing
 }
 

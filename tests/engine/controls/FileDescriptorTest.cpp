@@ -3,6 +3,7 @@
 #include "ResourceImp.h"
 
 #include "AlertCapture.h"
+#include "DialogRecords.h"
 #include "RegistryHome.h"
 #include "ScratchFolder.h"
 
@@ -35,12 +36,6 @@ struct PString {
         std::memcpy(bytes + 1, text.data(), text.size());
     }
 };
-
-std::string FullPath(const FileDescriptor& d) {
-    std::string text;
-    d.GetFullPathNameA(text);
-    return text;
-}
 
 void SetClassesDefault(const char* key, const char* value) {
     HKEY handle = nullptr;

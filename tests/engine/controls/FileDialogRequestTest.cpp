@@ -11,6 +11,7 @@
 #include "ResourceImp.h"
 
 #include "AlertCapture.h"
+#include "DialogRecords.h"
 #include "ProbePaths.h"
 #include "RegistryHome.h"
 #include "ScopedEnvironment.h"
@@ -32,29 +33,6 @@
 using namespace zkt;
 
 namespace {
-
-std::string FullPath(const FileDescriptor& d) {
-    std::string text;
-    d.GetFullPathNameA(text);
-    return text;
-}
-
-std::string ClassesDefault(const char* key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return "(none)";
-    char value[512] = {};
-    DWORD size = sizeof value;
-    RegQueryValueExA(handle, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(handle);
-    return value;
-}
-
-ZktFileDialogSeen LastDialog() {
-    ZktFileDialogSeen seen{};
-    EXPECT_EQ(1, zkt_last_file_dialog(&seen));
-    return seen;
-}
 
 class FileQueries : public ::testing::Test {
 protected:
