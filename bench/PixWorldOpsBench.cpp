@@ -83,13 +83,13 @@ void BM_PixWorldDuplicateFromOtherDepth(benchmark::State& state) {
 }
 BENCHMARK(BM_PixWorldDuplicateFromOtherDepth)->Apply(FrameSizes);
 
-// Source alpha through every value over an opaque frame, the usual end of
-// an effect's render. The destination is refilled outside the timing.
-void BM_PixWorldCompositeOverOpaque(benchmark::State& state) {
+// The source, its alpha through every value, over a frame of one colour;
+// the destination is refilled outside the timing.
+void CompositeOver(benchmark::State& state, const EnginePixel& colour) {
     const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
     PixWorld src(width, height), dst(width, height), background(width, height);
     Ramp(src);
-    background.Fill(EnginePixel::Controls);
+    background.Fill(colour);
     for (auto _ : state) {
         state.PauseTiming();
         background.CopyTo(dst, nullptr);
@@ -99,22 +99,17 @@ void BM_PixWorldCompositeOverOpaque(benchmark::State& state) {
     }
     CountBytes(state, width, height, 2 * sizeof(EnginePixel));
 }
+
+// Over an opaque frame, the usual end of an effect's render.
+void BM_PixWorldCompositeOverOpaque(benchmark::State& state) {
+    CompositeOver(state, EnginePixel::Controls);
+}
 BENCHMARK(BM_PixWorldCompositeOverOpaque)->Apply(FrameSizes);
 
 // Over a translucent frame: the general over with its division.
 void BM_PixWorldCompositeOverTranslucent(benchmark::State& state) {
-    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
-    PixWorld src(width, height), dst(width, height), background(width, height);
-    Ramp(src);
-    background.Fill(EnginePixel(decltype(EnginePixel::alpha)(kEngineChannelMax / 2), 10, 20, 30));
-    for (auto _ : state) {
-        state.PauseTiming();
-        background.CopyTo(dst, nullptr);
-        state.ResumeTiming();
-        src.Composite(dst);
-        benchmark::ClobberMemory();
-    }
-    CountBytes(state, width, height, 2 * sizeof(EnginePixel));
+    CompositeOver(state,
+                  EnginePixel(decltype(EnginePixel::alpha)(kEngineChannelMax / 2), 10, 20, 30));
 }
 BENCHMARK(BM_PixWorldCompositeOverTranslucent)->Apply(FrameSizes);
 
