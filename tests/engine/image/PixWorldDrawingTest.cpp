@@ -5,6 +5,7 @@
 #include "BlurAlpha.h"
 #include "PolygonCoverage.h"
 #include "LException.h"
+#include "PixelGrids.h"
 #include "TestHost.h"
 
 #include "zktport/DeviceContext.h"
@@ -24,12 +25,9 @@ using namespace zkt;
 
 namespace {
 
-constexpr int kFull = kEngineChannelMax;
-using Argb = std::array<int, 4>;
-
-Argb Channels(const EnginePixel& p) {
-    return {p.alpha, p.red, p.green, p.blue};
-}
+using pixtest::Argb;
+using pixtest::Channels;
+using pixtest::kFull;
 
 std::set<std::pair<int, int>> Changed(const PixWorld& w, const EnginePixel& background) {
     std::set<std::pair<int, int>> out;

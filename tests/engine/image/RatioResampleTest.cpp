@@ -2,6 +2,7 @@
 
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
+#include "PixelGrids.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,9 @@ using namespace zkt;
 
 namespace {
 
-constexpr int kFull = kEngineChannelMax;
-using Argb = std::array<int, 4>;
-
-Argb Channels(const EnginePixel& p) {
-    return {p.alpha, p.red, p.green, p.blue};
-}
+using pixtest::Argb;
+using pixtest::Channels;
+using pixtest::kFull;
 
 EnginePixel Grey(int v, int alpha = kFull) {
     return EnginePixel(alpha, v, v, v);

@@ -1,5 +1,6 @@
 #include "ResizePixMap.h"
 
+#include "PixelGrids.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,9 @@ using namespace zkt;
 
 namespace {
 
-constexpr int kFull = kEngineChannelMax;
-using Argb = std::array<int, 4>;
-
-Argb Channels(const EnginePixel& p) {
-    return {p.alpha, p.red, p.green, p.blue};
-}
+using pixtest::Argb;
+using pixtest::Channels;
+using pixtest::kFull;
 
 void Pattern(const PixWorld& w) {
     for (SInt32 y = 0; y < w.Height(); ++y)

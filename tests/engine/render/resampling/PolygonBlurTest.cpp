@@ -2,6 +2,7 @@
 #include "PolygonBlur.h"
 
 #include "ScopedProcessorCount.h"
+#include "PixelGrids.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,9 @@ using namespace zkt;
 
 namespace {
 
-constexpr int kFull = kEngineChannelMax;
-using Argb = std::array<int, 4>;
-
-Argb Channels(const EnginePixel& p) {
-    return {p.alpha, p.red, p.green, p.blue};
-}
+using pixtest::Argb;
+using pixtest::Channels;
+using pixtest::kFull;
 
 // The corners of an image's bounds, (top, left) first and clockwise.
 struct Poly {
