@@ -1,9 +1,9 @@
 // The job queue: the cost of one batch, and a row loop cut into bands on
 // one, two and four processors.
-#include "BankQueue.h"
-#include "LineGroup.h"
-#include "PixWorld.h"
 #include "TestHost.h"
+#include "image/PixWorld.h"
+#include "jobs/BankQueue.h"
+#include "jobs/LineGroup.h"
 
 #include <benchmark/benchmark.h>
 

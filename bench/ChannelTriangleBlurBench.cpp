@@ -1,8 +1,8 @@
 // The triangle blur of a frame-sized 32-bit channel, both directions, on
 // the calling thread and in bands on four processors.
-#include "ChannelTriangleBlur.h"
-#include "ProgressReporter.h"
 #include "TestHost.h"
+#include "image/ChannelTriangleBlur.h"
+#include "jobs/ProgressReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // One pyramid step of a frame-sized float map, down and up, with a border
 // of two elements as the motion estimators use it.
-#include "Float32Map.h"
+#include "image/Float32Map.h"
 
 #include <benchmark/benchmark.h>
 

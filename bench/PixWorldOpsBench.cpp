@@ -1,7 +1,7 @@
 // Whole-frame image operations that effects run every frame: fill, copy,
 // depth conversion and composite over.
-#include "PixWorld.h"
-#include "XIImageNative.h"
+#include "image/PixWorld.h"
+#include "platform/XIImageNative.h"
 
 #include <benchmark/benchmark.h>
 

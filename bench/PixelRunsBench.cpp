@@ -1,6 +1,6 @@
 // Whole frames through the per-line runs, row by row as renderers walk them.
-#include "PixWorld.h"
-#include "PixelRuns.h"
+#include "image/PixWorld.h"
+#include "image/PixelRuns.h"
 
 #include <benchmark/benchmark.h>
 

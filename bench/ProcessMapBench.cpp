@@ -1,8 +1,8 @@
 // Per-frame process-map work: the box blur on this thread and in bands on
 // the job queue, the triangle blur in bands, and the pyramid steps, at HD
 // and UHD sizes.
-#include "ProcessMap.h"
 #include "TestHost.h"
+#include "image/ProcessMap.h"
 
 #include <benchmark/benchmark.h>
 

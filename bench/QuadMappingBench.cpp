@@ -1,6 +1,6 @@
 // A frame mapped onto quadrilaterals of a frame, with area sampling and
 // with nearest pixels, on one processor and on the machine's queue.
-#include "PolygonDistorter.h"
+#include "image/PolygonDistorter.h"
 
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"

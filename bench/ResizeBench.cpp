@@ -1,7 +1,7 @@
 // Frame resizes as the shell and the layer effects ask for them, by the
 // aspect resampler and by the polygon resampler, on one processor and on
 // the machine's queue.
-#include "ResizePixMap.h"
+#include "render/resampling/ResizePixMap.h"
 
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"

@@ -2,16 +2,16 @@
 
 #if ZKT_IS_16BIT
 
-#include "AEPiplHandler.h"
-#include "AEUserPrefs.h"
-#include "AlertBox.h"
-#include "FileResource.h"
-#include "Handles.h"
-#include "LException.h"
 #include "PluginEntry.h"
-#include "PresetParameters.h"
-#include "StringUtilities.h"
-#include "SystemErrorBox.h"
+#include "bpc16/AEPiplHandler.h"
+#include "files/AEUserPrefs.h"
+#include "files/FileResource.h"
+#include "foundation/LException.h"
+#include "platform/AlertBox.h"
+#include "platform/Handles.h"
+#include "platform/StringUtilities.h"
+#include "platform/SystemErrorBox.h"
+#include "presets/PresetParameters.h"
 
 #include "zktport/LastError.h"
 #include "zktport/Modules.h"

@@ -2,12 +2,12 @@
 // build ("<name>.ab8" in Lib/ZKT3BitDepthSupport/ below the library folder).
 #pragma once
 
-#include "FilterShell.h"
 #include "ZktConfig.h"
+#include "shell/FilterShell.h"
 #include "zkthost/EffectInterface.h"
 
 #if ZKT_IS_16BIT
-#include "FileDescriptor.h"
+#include "files/FileDescriptor.h"
 #include "zktport/WinTypes.h"
 
 #include <string>

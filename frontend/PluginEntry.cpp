@@ -1,10 +1,10 @@
 #include "PluginEntry.h"
 
 #include "Gasket8Bit.h"
-#include "LException.h"
-#include "ParamDescriptionOwner.h"
-#include "ResourceImp.h"
-#include "UTranslate.h"
+#include "files/UTranslate.h"
+#include "foundation/LException.h"
+#include "params/ParamDescriptionOwner.h"
+#include "platform/ResourceImp.h"
 
 #include "zktport/Modules.h"
 

@@ -3,8 +3,8 @@
 // destroyed, with the plug-in's filter ID on the parameter stack meanwhile.
 #pragma once
 
-#include "FilterShell.h"
 #include "ZktConfig.h"
+#include "shell/FilterShell.h"
 #include "zkthost/EffectInterface.h"
 #include "zktport/WinTypes.h"
 

@@ -1,6 +1,6 @@
 #include "AEPiplHandler.h"
 
-#include "StHandleLocker.h"
+#include "platform/StHandleLocker.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // or padding run past its end ends the walk there.
 #pragma once
 
-#include "Handles.h"
 #include "ZktConfig.h"
+#include "platform/Handles.h"
 #include "zktport/MacTypes.h"
 
 #include <string>

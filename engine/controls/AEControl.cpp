@@ -1,8 +1,8 @@
 #include "AEControl.h"
 
-#include "FilterShell.h"
-#include "ParamDescriptionOwner.h"
-#include "UTranslate.h"
+#include "files/UTranslate.h"
+#include "params/ParamDescriptionOwner.h"
+#include "shell/FilterShell.h"
 
 #include <cmath>
 #include <cstring>

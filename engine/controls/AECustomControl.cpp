@@ -1,10 +1,10 @@
 #include "AECustomControl.h"
 
 #include "ECWControl.h"
-#include "FilterShell.h"
-#include "PixWorld.h"
-#include "StResPicture.h"
-#include "XPort.h"
+#include "image/PixWorld.h"
+#include "platform/StResPicture.h"
+#include "platform/XPort.h"
+#include "shell/FilterShell.h"
 
 #include <cstdlib>
 #include <utility>

@@ -2,8 +2,8 @@
 // table at load; the shell reads it to make one control per row.
 #pragma once
 
-#include "ParameterValue.h"
 #include "ZktConfig.h"
+#include "params/ParameterValue.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

@@ -1,8 +1,8 @@
 #include "AEPathControl.h"
 
-#include "CFixedPathBuilder.h"
-#include "CPathGroup.h"
-#include "FilterShell.h"
+#include "render/paths/CFixedPathBuilder.h"
+#include "render/paths/CPathGroup.h"
+#include "shell/FilterShell.h"
 
 #include <cmath>
 #include <memory>

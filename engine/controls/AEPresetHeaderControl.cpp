@@ -1,9 +1,9 @@
 #include "AEPresetHeaderControl.h"
 
-#include "CBasePresetSelector.h"
-#include "CDirectoryListMenuHandler.h"
-#include "FileDescriptor.h"
-#include "StringUtilities.h"
+#include "files/FileDescriptor.h"
+#include "platform/StringUtilities.h"
+#include "presets/CBasePresetSelector.h"
+#include "presets/CDirectoryListMenuHandler.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "ECWPaneControl.h"
-#include "FilterShell.h"
 #include "ZktConfig.h"
+#include "shell/FilterShell.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "AEStandardControls.h"
 
-#include "FilterShell.h"
-#include "KeyFrame.h"
-#include "ParamDescriptionOwner.h"
-#include "ParameterValue.h"
-#include "UTranslate.h"
+#include "files/UTranslate.h"
+#include "params/KeyFrame.h"
+#include "params/ParamDescriptionOwner.h"
+#include "params/ParameterValue.h"
+#include "shell/FilterShell.h"
 
 #include <cmath>
 #include <cstring>

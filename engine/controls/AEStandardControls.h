@@ -5,7 +5,7 @@
 #pragma once
 
 #include "AEControl.h"
-#include "PixTypes.h"
+#include "foundation/PixTypes.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "ECWControl.h"
 
 #include "AECustomControl.h"
-#include "FilterShell.h"
-#include "StResPicture.h"
-#include "XPort.h"
+#include "platform/StResPicture.h"
+#include "platform/XPort.h"
+#include "shell/FilterShell.h"
 
 #include <algorithm>
 

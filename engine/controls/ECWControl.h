@@ -3,8 +3,8 @@
 // and reports its release inside it to the effect by its ID.
 #pragma once
 
-#include "Geometry2D.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
 #include "zkthost/EffectInterface.h"
 #include "zktport/MacTypes.h"
 

@@ -1,9 +1,9 @@
 #include "ECWPaneControl.h"
 
-#include "DynamicArray.h"
 #include "ECWControl.h"
 #include "ECWPixWorld.h"
 #include "ECWPopup.h"
+#include "platform/DynamicArray.h"
 
 #include <memory>
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "AECustomControl.h"
-#include "FilterShell.h"
-#include "Geometry2D.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "shell/FilterShell.h"
 #include "zktport/WinTypes.h"
 
 ZKT_BEGIN_NAMESPACE

@@ -1,7 +1,7 @@
 #include "ECWPixWorld.h"
 
 #include "AECustomControl.h"
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ECWControl.h"
-#include "PixWorld.h"
 #include "ZktConfig.h"
+#include "image/PixWorld.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -1,9 +1,9 @@
 #include "ECWPopup.h"
 
 #include "AECustomControl.h"
-#include "MenusImp.h"
-#include "StringUtilities.h"
-#include "XPort.h"
+#include "platform/MenusImp.h"
+#include "platform/StringUtilities.h"
+#include "platform/XPort.h"
 
 #include "zktport/Cursors.h"
 #include "zktport/DeviceContext.h"

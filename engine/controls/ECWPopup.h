@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ECWControl.h"
-#include "FilterShell.h"
 #include "ZktConfig.h"
+#include "shell/FilterShell.h"
 #include "zktport/WinTypes.h"
 
 ZKT_BEGIN_NAMESPACE

@@ -4,9 +4,9 @@
 // their slot order.
 #pragma once
 
-#include "Geometry2D.h"
-#include "PixTypes.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

@@ -2,8 +2,8 @@
 // handle.
 #pragma once
 
-#include "Handles.h"
 #include "ZktConfig.h"
+#include "platform/Handles.h"
 #include "zktport/MacTypes.h"
 #include "zktport/WinTypes.h"
 

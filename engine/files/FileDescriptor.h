@@ -11,8 +11,8 @@
 // characters never split a UTF-8 sequence.
 #pragma once
 
-#include "Handles.h"
 #include "ZktConfig.h"
+#include "platform/Handles.h"
 #include "zktport/MacTypes.h"
 #include "zktport/WinTypes.h"
 

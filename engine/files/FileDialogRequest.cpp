@@ -1,7 +1,7 @@
 #include "FileDialogRequest.h"
 
-#include "CPreviewFileDialog.h"
-#include "ResourceImp.h"
+#include "platform/CPreviewFileDialog.h"
+#include "platform/ResourceImp.h"
 
 #include "zktport/Dialogs.h"
 #include "zktport/Registry.h"

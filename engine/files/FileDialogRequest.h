@@ -6,8 +6,8 @@
 #pragma once
 
 #include "FileDescriptor.h"
-#include "Handles.h"
 #include "ZktConfig.h"
+#include "platform/Handles.h"
 #include "zktport/MacTypes.h"
 #include "zktport/WinTypes.h"
 

@@ -1,8 +1,8 @@
 #include "FileResource.h"
 
 #include "FileDescriptor.h"
-#include "ResourceImp.h"
-#include "StResourceInstance.h"
+#include "platform/ResourceImp.h"
+#include "platform/StResourceInstance.h"
 
 #include "zktport/Modules.h"
 

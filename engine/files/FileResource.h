@@ -1,8 +1,8 @@
 // The resources of another module file, read without running its code.
 #pragma once
 
-#include "Handles.h"
 #include "ZktConfig.h"
+#include "platform/Handles.h"
 #include "zktport/MacTypes.h"
 #include "zktport/WinTypes.h"
 

@@ -2,8 +2,8 @@
 
 #include "FileData.h"
 #include "FileDescriptor.h"
-#include "ProductKey.h"
-#include "StringUtilities.h"
+#include "platform/ProductKey.h"
+#include "platform/StringUtilities.h"
 
 #include "zktport/Locale.h"
 #include "zktport/Registry.h"

@@ -1,9 +1,9 @@
 #include "AlphaMap.h"
 
-#include "ArrayUtilities.h"
-#include "Host.h"
-#include "LException.h"
 #include "PixWorld.h"
+#include "foundation/ArrayUtilities.h"
+#include "foundation/LException.h"
+#include "jobs/Host.h"
 
 #include <algorithm>
 #include <cmath>

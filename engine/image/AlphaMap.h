@@ -2,8 +2,8 @@
 // top, with a table of row addresses that renderers write through.
 #pragma once
 
-#include "Geometry2D.h"
-#include "PixTypes.h"
+#include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
 
 ZKT_BEGIN_NAMESPACE
 

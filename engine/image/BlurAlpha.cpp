@@ -1,8 +1,8 @@
 #include "BlurAlpha.h"
 
 #include "ChannelProcessMap.h"
-#include "Host.h"
 #include "PixWorld.h"
+#include "jobs/Host.h"
 
 #include <algorithm>
 #include <cmath>

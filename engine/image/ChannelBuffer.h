@@ -3,8 +3,8 @@
 // caller memory, with the integer limits of its values.
 #pragma once
 
-#include "PixTypes.h"
 #include "ZktConfig.h"
+#include "foundation/PixTypes.h"
 #include "zktport/MacTypes.h"
 
 #include <cstddef>

@@ -1,10 +1,10 @@
 #include "ChannelTriangleBlur.h"
 
-#include "BankQueue.h"
-#include "Host.h"
-#include "LException.h"
-#include "ProgressReporter.h"
-#include "SystemErrorBox.h"
+#include "foundation/LException.h"
+#include "jobs/BankQueue.h"
+#include "jobs/Host.h"
+#include "jobs/ProgressReporter.h"
+#include "platform/SystemErrorBox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "ChannelBuffer.h"
-#include "LineGroup.h"
-#include "LineSequence.h"
+#include "jobs/LineGroup.h"
+#include "jobs/LineSequence.h"
 
 ZKT_BEGIN_NAMESPACE
 

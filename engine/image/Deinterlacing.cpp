@@ -1,9 +1,9 @@
 #include "Deinterlacing.h"
 
-#include "Handles.h"
-#include "LException.h"
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
+#include "foundation/LException.h"
+#include "platform/Handles.h"
 
 #include <algorithm>
 #include <cmath>

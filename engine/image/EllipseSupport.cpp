@@ -1,8 +1,8 @@
 #include "EllipseSupport.h"
 
-#include "FloatToInt.h"
-#include "LookupSine.h"
 #include "PixWorld.h"
+#include "foundation/FloatToInt.h"
+#include "foundation/LookupSine.h"
 
 #include <algorithm>
 #include <cmath>

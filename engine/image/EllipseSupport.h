@@ -5,7 +5,7 @@
 // from LineStart to LineEnd (W the image width, h the centre column).
 #pragma once
 
-#include "Geometry2D.h"
+#include "foundation/Geometry2D.h"
 
 ZKT_BEGIN_NAMESPACE
 

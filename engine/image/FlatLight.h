@@ -4,8 +4,8 @@
 // unchanged until a plane is given.
 #pragma once
 
-#include "HostDependent.h"
-#include "PixTypes.h"
+#include "foundation/PixTypes.h"
+#include "jobs/HostDependent.h"
 
 ZKT_BEGIN_NAMESPACE
 

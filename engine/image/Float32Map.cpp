@@ -1,9 +1,9 @@
 #include "Float32Map.h"
 
-#include "Handles.h"
 #include "PixWorld.h"
 #include "PixWorldRows.h"
-#include "Stream.h"
+#include "params/Stream.h"
+#include "platform/Handles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 // process maps.
 #pragma once
 
-#include "Geometry2D.h"
 #include "ProcessMap.h"
-#include "StreamInPointer.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "params/StreamInPointer.h"
 #include "zktport/MacTypes.h"
 
 #include <cstddef>

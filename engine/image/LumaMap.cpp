@@ -1,6 +1,6 @@
 #include "LumaMap.h"
 
-#include "LException.h"
+#include "foundation/LException.h"
 
 #include <cstdint>
 #include <new>

@@ -3,8 +3,8 @@
 // Weights are in 1/256 (1/32768 in the 16-bit build). The Host is not used.
 #pragma once
 
-#include "Host.h"
 #include "PixWorld.h"
+#include "jobs/Host.h"
 
 ZKT_BEGIN_NAMESPACE
 

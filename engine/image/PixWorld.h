@@ -4,11 +4,11 @@
 // the storage order.
 #pragma once
 
-#include "EffectOptions.h"
-#include "Geometry2D.h"
-#include "PixTypes.h"
 #include "BlitDevice.h"
-#include "XGWorld.h"
+#include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
+#include "params/EffectOptions.h"
+#include "platform/XGWorld.h"
 
 // The platform's bitmap handle (HBITMAP).
 struct ZktBitmap;

@@ -1,8 +1,8 @@
 // Alpha filters inside a rectangle: box blurs with whole and 16.16 radii,
 // the fractional choke and the levels snap. The blurs are separable: rows
 // into a plane of the image's size, then columns back into the alpha.
-#include "Host.h"
 #include "PixWorld.h"
+#include "jobs/Host.h"
 
 #include <algorithm>
 #include <cmath>

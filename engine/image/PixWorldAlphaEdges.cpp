@@ -1,8 +1,8 @@
 // Alpha and light lines, alpha frames with square and rounded corners,
 // bevels and the feathered alpha of BlendAlpha. Every write is clipped to
 // the image: callers hand in rectangles that may reach past it.
-#include "Host.h"
 #include "PixWorld.h"
+#include "jobs/Host.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,13 +2,12 @@
 
 #include "AntiAliasedLines.h"
 #include "BlurAlpha.h"
-#include "DrawTextMessage.h"
-#include "FloatToInt.h"
-#include "Host.h"
-#include "LException.h"
 #include "PolygonCoverage.h"
 #include "PolygonDistorter.h"
-#include "SystemErrorBox.h"
+#include "foundation/FloatToInt.h"
+#include "foundation/LException.h"
+#include "jobs/Host.h"
+#include "platform/SystemErrorBox.h"
 
 #include "zktport/DeviceContext.h"
 #include "zktport/LastError.h"
@@ -148,30 +147,6 @@ void PixWorld::DrawAlphaBlob(Host* host, const PixWorld& source, Vector2* source
                          colour, mask, nullptr, mode);
     }
     FinishBlob(host, work, *this, mask, colour, blur);
-}
-
-bool PixWorld::RenderMessage(char* line1, char* line2) const {
-    static const unsigned char kFace[] = "\x0b"
-                                         "Arial Black";
-    const EnginePixel colour(EnginePixel(Pix32(192, 255, 255, 255)));
-    const float height = float(Height());
-    if (line1 != nullptr) {
-        TextMessageStyle style;
-        style.faceName = kFace;
-        style.styleFlags = TextMessageStyle::kDropShadow;
-        style.size = height / 12.0f;
-        style.placement = 0;
-        DrawTextMessage(this, &colour, SInt32(std::strlen(line1)), line1, &style);
-    }
-    if (line2 != nullptr) {
-        TextMessageStyle style;
-        style.faceName = kFace;
-        style.styleFlags = TextMessageStyle::kDropShadow;
-        style.size = height / 24.0f;
-        style.placement = 4;
-        DrawTextMessage(this, &colour, SInt32(std::strlen(line2)), line2, &style);
-    }
-    return true;
 }
 
 void PixWorld::GetBlitDevice(BlitDevice* device) const {

@@ -6,7 +6,7 @@
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
 #include "PolygonCoverage.h"
-#include "ScreenGeometry.h"
+#include "platform/ScreenGeometry.h"
 
 #include <algorithm>
 #include <cstring>

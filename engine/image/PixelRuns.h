@@ -4,7 +4,7 @@
 // CopyAlphaOverBlack take the destination first.
 #pragma once
 
-#include "PixTypes.h"
+#include "foundation/PixTypes.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -3,8 +3,8 @@
 // per-pixel area coverage. Polygon corners are Vector2s, row (y) first.
 #pragma once
 
-#include "HostDependent.h"
 #include "PixWorld.h"
+#include "jobs/HostDependent.h"
 
 ZKT_BEGIN_NAMESPACE
 

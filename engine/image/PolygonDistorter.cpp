@@ -1,10 +1,10 @@
 #include "PolygonDistorter.h"
 
-#include "BankQueue.h"
 #include "FlatLight.h"
-#include "FloatToInt.h"
-#include "NothrowArray.h"
 #include "PolygonCoverage.h"
+#include "foundation/FloatToInt.h"
+#include "foundation/NothrowArray.h"
+#include "jobs/BankQueue.h"
 
 #include <algorithm>
 #include <cmath>

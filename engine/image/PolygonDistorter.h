@@ -6,9 +6,9 @@
 // per band on the host's queue when there is one.
 #pragma once
 
-#include "HostDependent.h"
-#include "Job.h"
 #include "PixWorld.h"
+#include "jobs/HostDependent.h"
+#include "jobs/Job.h"
 
 ZKT_BEGIN_NAMESPACE
 

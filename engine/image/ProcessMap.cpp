@@ -1,8 +1,8 @@
 #include "ProcessMap.h"
 
-#include "Handles.h"
-#include "LException.h"
-#include "Stream.h"
+#include "foundation/LException.h"
+#include "params/Stream.h"
+#include "platform/Handles.h"
 
 #include <algorithm>
 #include <cstring>

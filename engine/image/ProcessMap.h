@@ -5,11 +5,11 @@
 #pragma once
 
 #include "ConvolutionChannel.h"
-#include "Geometry2D.h"
-#include "PixTypes.h"
 #include "ProcessMapTypes.h"
-#include "StreamInPointer.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
+#include "params/StreamInPointer.h"
 #include "zktport/MacTypes.h"
 
 #include <cstddef>

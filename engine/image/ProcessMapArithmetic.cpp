@@ -1,9 +1,9 @@
 // Value-by-value arithmetic and statistics of process maps.
 #include "ProcessMap.h"
 
-#include "ArrayUtilities.h"
 #include "ProcessMapMath.h"
-#include "SystemErrorBox.h"
+#include "foundation/ArrayUtilities.h"
+#include "platform/SystemErrorBox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 // five- and three-tap filters.
 #include "ProcessMap.h"
 
-#include "BankQueue.h"
-#include "Host.h"
-#include "LException.h"
-#include "LensFlareTestParms.h"
 #include "ProcessMapBlurProcess.h"
 #include "ProcessMapMath.h"
+#include "foundation/LException.h"
+#include "jobs/BankQueue.h"
+#include "jobs/Host.h"
+#include "jobs/LensFlareTestParms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // (or columns), on the host's job queue or one after another on this thread.
 #pragma once
 
-#include "LineGroup.h"
-#include "LineSequence.h"
 #include "ZktConfig.h"
+#include "jobs/LineGroup.h"
+#include "jobs/LineSequence.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

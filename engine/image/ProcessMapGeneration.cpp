@@ -2,11 +2,11 @@
 // as stroke profiles and as point falloffs.
 #include "ProcessMap.h"
 
-#include "FloatToInt.h"
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "ProcessMapMath.h"
 #include "SmoothedGate.h"
+#include "foundation/FloatToInt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 // alpha, mixing weights and colour behind an image.
 #include "ProcessMap.h"
 
-#include "FloatToInt.h"
 #include "LumaMap.h"
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "ProcessMapMath.h"
 #include "SmoothedChannelGate.h"
+#include "foundation/FloatToInt.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include "ChannelBuffer.h"
 #include "ChannelTriangleBlur.h"
-#include "Host.h"
-#include "ProgressReporter.h"
+#include "jobs/Host.h"
+#include "jobs/ProgressReporter.h"
 
 ZKT_BEGIN_NAMESPACE
 

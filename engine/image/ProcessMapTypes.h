@@ -2,8 +2,8 @@
 // the per-pixel channel values the map makers read.
 #pragma once
 
-#include "PixTypes.h"
 #include "ZktConfig.h"
+#include "foundation/PixTypes.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

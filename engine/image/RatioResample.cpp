@@ -1,7 +1,7 @@
 #include "RatioResample.h"
 
-#include "BankQueue.h"
-#include "NothrowArray.h"
+#include "foundation/NothrowArray.h"
+#include "jobs/BankQueue.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // another width (a change of pixel aspect), or half the height.
 #pragma once
 
-#include "HostDependent.h"
-#include "LineGroup.h"
 #include "PixWorld.h"
+#include "jobs/HostDependent.h"
+#include "jobs/LineGroup.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "SmoothedChannelGate.h"
 
-#include "FloatToInt.h"
-#include "LException.h"
+#include "foundation/FloatToInt.h"
+#include "foundation/LException.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 #include "SmoothedGate.h"
 
-#include "FloatToInt.h"
-#include "Handles.h"
-#include "LException.h"
+#include "foundation/FloatToInt.h"
+#include "foundation/LException.h"
+#include "platform/Handles.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "BankQueue.h"
 
-#include "SystemErrorBox.h"
+#include "platform/SystemErrorBox.h"
 #include "zktport/LastError.h"
 #include "zktport/Processors.h"
 

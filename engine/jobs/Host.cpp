@@ -2,8 +2,8 @@
 
 #include "BankQueue.h"
 #include "LensFlareTestParms.h"
-#include "ResourceImp.h"
-#include "SystemErrorBox.h"
+#include "platform/ResourceImp.h"
+#include "platform/SystemErrorBox.h"
 
 #include "zktport/LastError.h"
 #include "zktport/Modules.h"

@@ -1,9 +1,9 @@
 // What every renderer may ask of the application running the effect.
 #pragma once
 
-#include "Geometry2D.h"
-#include "PixWorld.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "platform/XGWorld.h"
 #include "zktport/MacTypes.h"
 #include "zktport/WinTypes.h"
 
@@ -97,7 +97,7 @@ public:
     SInt16 GetErrorStatus() const { return fErrorStatus; }
     FieldRenderMode GetFieldRenderMode();
     // The image the effect renders into (empty until a host shows one).
-    const PixWorld& GetDestFrame() const { return fDestFrame; }
+    const XGWorld& GetDestFrame() const { return fDestFrame; }
     // Its bounds; the bottom doubled while fields are rendered as frames.
     ShortRect GetDestRect();
 
@@ -126,10 +126,10 @@ public:
 protected:
     Host() = default;
     // Subclasses make the destination frame show the output image.
-    PixWorld& DestFrame() { return fDestFrame; }
+    XGWorld& DestFrame() { return fDestFrame; }
 
 private:
-    PixWorld fDestFrame; // borrows the pixels of whatever it shows
+    XGWorld fDestFrame; // borrows the pixels of whatever it shows
     bool fMemoryAlert = false;
     bool fAllowMemoryAlert = true; // kept for the host; the engine never reads it
     BankQueue* fBankQueue = nullptr;

@@ -1,6 +1,6 @@
 #include "HostDependent.h"
 
-#include "LException.h"
+#include "foundation/LException.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -24,7 +24,7 @@ public:
     SInt32 GetTotal() const { return fHost->GetTotal(); }
     SInt32 ConvertToCount(float fraction) const { return fHost->ConvertToCount(fraction); }
     float ConvertToFraction(SInt32 count) const { return fHost->ConvertToFraction(count); }
-    const PixWorld& GetDestFrame() const { return fHost->GetDestFrame(); }
+    const XGWorld& GetDestFrame() const { return fHost->GetDestFrame(); }
     ShortRect GetDestRect() const { return fHost->GetDestRect(); }
     SInt16 GetDestWidth() const { return GetDestRect().Width(); }
     SInt16 GetDestHeight() const { return GetDestRect().Height(); }

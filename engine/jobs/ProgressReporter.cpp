@@ -1,7 +1,6 @@
 #include "ProgressReporter.h"
 
-#include "AEHost.h"
-#include "FilterShell.h"
+#include "Host.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -9,11 +8,6 @@ namespace {
 
 constexpr SInt32 kUserAbort = 517;
 constexpr SInt32 kProgressScale = 10000;
-
-// The shell's host of the running command; none outside a render.
-Host* HostOfShell(FilterShell* shell) {
-    return shell->GetHost();
-}
 
 } // namespace
 
@@ -23,7 +17,7 @@ void ProgressReporter::progress(int done, int total, float from, float to) {
     if (--fCountdown > 0)
         return;
     fCountdown = fInterval;
-    Host* host = HostOfShell(fShell);
+    Host* host = fShell->GetReportingHost();
     if (host == nullptr || total == 0)
         return;
     const float range = fEnd - fStart;

@@ -7,13 +7,24 @@
 
 ZKT_BEGIN_NAMESPACE
 
-class FilterShell;
+class Host;
+
+// What a reporter asks of the effect it reports for: the host of the command
+// running now, null outside one. The effect shell answers it, so reporters
+// can be made far below the shell.
+class ReportingShell {
+public:
+    virtual Host* GetReportingHost() const = 0;
+
+protected:
+    ~ReportingShell() = default;
+};
 
 // Only every interval-th call of progress reaches the host. A reporter
 // without a shell reports nothing and never throws.
 class ProgressReporter {
 public:
-    ProgressReporter(FilterShell* shell, float start, float end, int interval)
+    ProgressReporter(ReportingShell* shell, float start, float end, int interval)
         : fStart(start), fEnd(end), fInterval(interval), fCountdown(interval), fShell(shell) {}
 
     // The countdown goes on where it was.
@@ -30,7 +41,7 @@ private:
     float fEnd;
     SInt32 fInterval;
     SInt32 fCountdown;
-    FilterShell* fShell; // not owned
+    ReportingShell* fShell; // not owned
 };
 
 ZKT_END_NAMESPACE

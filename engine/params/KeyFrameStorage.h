@@ -2,9 +2,9 @@
 #pragma once
 
 #include "BaseKeyFrame.h"
-#include "HostDependent.h"
 #include "ParameterRecord.h"
 #include "ZktConfig.h"
+#include "jobs/HostDependent.h"
 
 #include <cstdint>
 #include <map>

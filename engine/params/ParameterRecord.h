@@ -4,9 +4,9 @@
 
 #include "ParamDescriptionOwner.h"
 #include "ParameterValue.h"
-#include "PixTypes.h"
 #include "Stream.h"
 #include "ZktConfig.h"
+#include "foundation/PixTypes.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // colours. The cell carries no tag; the reader decides.
 #pragma once
 
-#include "PixTypes.h"
 #include "ZktConfig.h"
+#include "foundation/PixTypes.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,10 +2,10 @@
 // parameter that went into it, compared value by value.
 #pragma once
 
-#include "Handles.h"
 #include "ParameterValue.h"
-#include "PixTypes.h"
 #include "ZktConfig.h"
+#include "foundation/PixTypes.h"
+#include "platform/Handles.h"
 
 #include <cstdint>
 #include <memory>

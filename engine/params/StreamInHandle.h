@@ -1,9 +1,9 @@
 // Reads the bytes of a memory handle it does not own.
 #pragma once
 
-#include "Handles.h"
 #include "StreamInPointer.h"
 #include "ZktConfig.h"
+#include "platform/Handles.h"
 
 ZKT_BEGIN_NAMESPACE
 

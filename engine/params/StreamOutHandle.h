@@ -2,9 +2,9 @@
 // caller's; when the writer ends it is cut to the bytes written.
 #pragma once
 
-#include "Handles.h"
 #include "Stream.h"
 #include "ZktConfig.h"
+#include "platform/Handles.h"
 #include "zktport/MacTypes.h"
 
 #include <algorithm>

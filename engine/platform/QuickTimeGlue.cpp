@@ -1,7 +1,7 @@
 #include "QuickTimeGlue.h"
 
 #include "AlertBox.h"
-#include "LException.h"
+#include "foundation/LException.h"
 
 #include "zktport/Modules.h"
 

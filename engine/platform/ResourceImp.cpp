@@ -1,8 +1,8 @@
 #include "ResourceImp.h"
 
-#include "LException.h"
 #include "StringUtilities.h"
 #include "SystemErrorBox.h"
+#include "foundation/LException.h"
 
 #include "zktport/LastError.h"
 #include "zktport/Resources.h"

@@ -1,8 +1,8 @@
 // Rectangle intersection and the mouse position, Mac style.
 #pragma once
 
-#include "Geometry2D.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

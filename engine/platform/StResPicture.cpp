@@ -1,8 +1,8 @@
 #include "StResPicture.h"
 
-#include "LException.h"
 #include "ResourceImp.h"
 #include "XPort.h"
+#include "foundation/LException.h"
 
 #include "zktport/LastError.h"
 #include "zktport/Resources.h"

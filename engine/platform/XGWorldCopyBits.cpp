@@ -1,9 +1,9 @@
 // XGWorld::CopyBits: a world's pixels onto a device context.
 #include "XGWorld.h"
 
-#include "LException.h"
-#include "PixTypes.h"
 #include "XPort.h"
+#include "foundation/LException.h"
+#include "foundation/PixTypes.h"
 
 #include "zktport/DeviceContext.h"
 #include "zktport/LastError.h"

@@ -1,7 +1,7 @@
 #include "XIImageNative.h"
 
-#include "PixTypes.h"
 #include "SystemErrorBox.h"
+#include "foundation/PixTypes.h"
 
 #include "zktport/GlobalMemory.h"
 #include "zktport/LastError.h"

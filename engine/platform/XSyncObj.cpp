@@ -1,7 +1,7 @@
 #include "XSyncObj.h"
 
-#include "LException.h"
 #include "SystemErrorBox.h"
+#include "foundation/LException.h"
 
 #include "zktport/LastError.h"
 #include "zktport/Sync.h"

@@ -1,8 +1,8 @@
 #include "CBasePresetItem.h"
 
-#include "AlertBox.h"
-#include "Stream.h"
-#include "StringUtilities.h"
+#include "params/Stream.h"
+#include "platform/AlertBox.h"
+#include "platform/StringUtilities.h"
 
 #include <ctime>
 #include <cstring>

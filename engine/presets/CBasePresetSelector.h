@@ -3,10 +3,10 @@
 #pragma once
 
 #include "CBasePresetItem.h"
-#include "FileData.h"
-#include "FileDescriptor.h"
 #include "PresetParameters.h"
 #include "ZktConfig.h"
+#include "files/FileData.h"
+#include "files/FileDescriptor.h"
 
 #include "zktport/MacTypes.h"
 #include "zktport/WinTypes.h"

@@ -1,10 +1,10 @@
 #include "CDirectoryListMenuHandler.h"
 
-#include "CDirectoryIterator.h"
-#include "FileDescriptor.h"
-#include "MenusImp.h"
-#include "StringUtilities.h"
-#include "SystemErrorBox.h"
+#include "files/CDirectoryIterator.h"
+#include "files/FileDescriptor.h"
+#include "platform/MenusImp.h"
+#include "platform/StringUtilities.h"
+#include "platform/SystemErrorBox.h"
 
 #include "zktport/LastError.h"
 #include "zktport/Menus.h"

@@ -1,8 +1,8 @@
 #include "PresetParameters.h"
 
-#include "AlertBox.h"
-#include "FilterShell.h"
-#include "StringUtilities.h"
+#include "platform/AlertBox.h"
+#include "platform/StringUtilities.h"
+#include "shell/FilterShell.h"
 
 #include <algorithm>
 #include <cstring>

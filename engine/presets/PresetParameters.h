@@ -2,9 +2,9 @@
 // data blocks for state that is no host parameter, and its ".zkp" file form.
 #pragma once
 
-#include "Handles.h"
-#include "Stream.h"
 #include "ZktConfig.h"
+#include "params/Stream.h"
+#include "platform/Handles.h"
 
 #include "zkthost/EffectInterface.h"
 #include "zktport/MacTypes.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "BaseRenderer.h"
-#include "Matrix4.h"
 #include "ZktConfig.h"
+#include "render/layers3d/Matrix4.h"
 
 ZKT_BEGIN_NAMESPACE
 

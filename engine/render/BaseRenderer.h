@@ -3,10 +3,10 @@
 // owns neither the keyframe nor the images it is given.
 #pragma once
 
-#include "BaseKeyFrame.h"
-#include "HostDependent.h"
-#include "PixTypes.h"
 #include "ZktConfig.h"
+#include "foundation/PixTypes.h"
+#include "jobs/HostDependent.h"
+#include "params/BaseKeyFrame.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "BaseMatrixRenderer.h"
-#include "Geometry2D.h"
-#include "PixWorld.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "image/PixWorld.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "ShaderInfo.h"
-#include "TypedMaps.h"
 #include "ZktConfig.h"
 #include "spRS3dPixWorld.h"
+#include "support/TypedMaps.h"
 
 ZKT_BEGIN_NAMESPACE
 

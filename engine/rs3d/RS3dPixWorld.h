@@ -2,9 +2,9 @@
 // known to the texture cache by its ID, time ID and data ID.
 #pragma once
 
-#include "RefCount.h"
-#include "RenderKey.h"
 #include "ZktConfig.h"
+#include "params/RenderKey.h"
+#include "support/RefCount.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // One typed argument of a shader description.
 #pragma once
 
-#include "LogString.h"
 #include "ZktConfig.h"
+#include "support/LogString.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

@@ -1,11 +1,11 @@
 // A shader description: its names, kind and typed arguments by name.
 #pragma once
 
-#include "LogString.h"
 #include "ShaderArg.h"
-#include "TypedMaps.h"
-#include "TypedVectors.h"
 #include "ZktConfig.h"
+#include "support/LogString.h"
+#include "support/TypedMaps.h"
+#include "support/TypedVectors.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -1,8 +1,8 @@
 #include "AEHost.h"
 
-#include "BankQueue.h"
 #include "FilterShell.h"
 #include "ShellPlatform.h"
+#include "jobs/BankQueue.h"
 
 ZKT_BEGIN_NAMESPACE
 

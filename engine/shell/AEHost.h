@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EditorHost.h"
+#include "image/PixWorld.h"
 #include "zkthost/EffectInterface.h"
 
 ZKT_BEGIN_NAMESPACE

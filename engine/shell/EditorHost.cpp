@@ -3,7 +3,7 @@
 ZKT_BEGIN_NAMESPACE
 
 ShortRect EditorHost::GetDestinationBox() {
-    const PixWorld& dest = GetDestFrame();
+    const XGWorld& dest = GetDestFrame();
     return ShortRect(0, 0, static_cast<SInt16>(dest.Height()), static_cast<SInt16>(dest.Width()));
 }
 

@@ -3,7 +3,7 @@
 // the geometry a plug-in host does not give.
 #pragma once
 
-#include "Host.h"
+#include "jobs/Host.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -1,14 +1,14 @@
 #include "FilterShell.h"
 
-#include "AEControl.h"
 #include "AEHost.h"
-#include "AlertBox.h"
-#include "KeyFrame.h"
-#include "Matrix4.h"
 #include "ShellHostScope.h"
 #include "ShellPlatform.h"
-#include "StResPicture.h"
-#include "StringUtilities.h"
+#include "controls/AEControl.h"
+#include "params/KeyFrame.h"
+#include "platform/AlertBox.h"
+#include "platform/StResPicture.h"
+#include "platform/StringUtilities.h"
+#include "render/layers3d/Matrix4.h"
 
 #include <climits>
 #include <cmath>
@@ -230,6 +230,10 @@ bool ValuesLimitedToSliderRange() {
 }
 
 FilterShell::FilterShell() = default;
+
+Host* FilterShell::GetReportingHost() const {
+    return fHost;
+}
 
 FilterShell::~FilterShell() {
     CheckinKeyframe();

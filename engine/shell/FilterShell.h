@@ -3,12 +3,13 @@
 // runs Execute and returns the object's sticky error status.
 #pragma once
 
-#include "EffectOptions.h"
-#include "Geometry2D.h"
-#include "Host.h"
-#include "PixWorld.h"
 #include "ShellSequenceRecord.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "image/PixWorld.h"
+#include "jobs/Host.h"
+#include "jobs/ProgressReporter.h"
+#include "params/EffectOptions.h"
 #include "zkthost/EffectInterface.h"
 #include "zktport/MacTypes.h"
 
@@ -145,7 +146,7 @@ bool ValuesLimitedToSliderRange();
 // The table row of the pane is chosen by its parameter ID, not its type.
 constexpr SInt32 kPaneRowParamID = 67540;
 
-class FilterShell {
+class FilterShell : public ReportingShell {
 public:
     // Flags every effect reports at GLOBAL_SETUP besides its own: update the
     // parameter UI, custom UI, flatten sequence data, keep resources open;
@@ -397,6 +398,7 @@ public:
     void* GetExtra() const { return fExtra; }
     AEHost* GetHost() const { return fHost; }
     void SetHost(AEHost* host) { fHost = host; }
+    Host* GetReportingHost() const override;
     SInt32 GetTickCount() const { return fInData->current_time; }
     SInt32 GetTotalTime() const { return fInData->total_time; }
     UInt32 GetTimeScale() const { return fInData->time_scale; }

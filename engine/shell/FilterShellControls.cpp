@@ -1,8 +1,8 @@
 // The shell's control list: building and numbering the controls, declaring
 // them to the host, supervising linked controls and reading their values.
-#include "AEStandardControls.h"
 #include "FilterShell.h"
-#include "KeyFrame.h"
+#include "controls/AEStandardControls.h"
+#include "params/KeyFrame.h"
 
 #include <cmath>
 #include <cstring>

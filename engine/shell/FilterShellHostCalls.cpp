@@ -4,12 +4,12 @@
 #include "FilterShell.h"
 
 #include "AEHost.h"
-#include "Handles.h"
-#include "KeyFrame.h"
-#include "LException.h"
-#include "Matrix4.h"
-#include "PixTypes.h"
-#include "XGWorld.h"
+#include "foundation/LException.h"
+#include "foundation/PixTypes.h"
+#include "params/KeyFrame.h"
+#include "platform/Handles.h"
+#include "platform/XGWorld.h"
+#include "render/layers3d/Matrix4.h"
 
 #include <algorithm>
 #include <climits>

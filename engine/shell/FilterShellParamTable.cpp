@@ -1,13 +1,13 @@
 // The effect's parameter table made into controls: one control per row,
 // chosen by the row's dictionary type.
-#include "AECustomControl.h"
-#include "AEParamInfo.h"
-#include "AEPathControl.h"
-#include "AEPresetHeaderControl.h"
-#include "AEStandardControls.h"
-#include "ECWPaneControl.h"
 #include "FilterShell.h"
-#include "ParamDescriptionOwner.h"
+#include "controls/AECustomControl.h"
+#include "controls/AEParamInfo.h"
+#include "controls/AEPathControl.h"
+#include "controls/AEPresetHeaderControl.h"
+#include "controls/AEStandardControls.h"
+#include "controls/ECWPaneControl.h"
+#include "params/ParamDescriptionOwner.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -1,12 +1,12 @@
 // The RENDER command: host worlds as engine images, the keyframe of the
 // current time, the effect's render and the write-back of a foreign depth.
-#include "AEControl.h"
 #include "AEHost.h"
-#include "AlertBox.h"
 #include "FilterShell.h"
-#include "KeyFrame.h"
 #include "ShellLayer.h"
-#include "XIImageAE.h"
+#include "controls/AEControl.h"
+#include "params/KeyFrame.h"
+#include "platform/AlertBox.h"
+#include "platform/XIImageAE.h"
 
 #include <memory>
 

@@ -3,13 +3,13 @@
 // the preset names last applied.
 #include "FilterShell.h"
 
-#include "BigEndian.h"
-#include "MillisecondTimer.h"
-#include "RPXStreamOutHandle.h"
 #include "ShellHostScope.h"
-#include "Stream.h"
-#include "StreamInPointer.h"
-#include "StringUtilities.h"
+#include "params/BigEndian.h"
+#include "params/RPXStreamOutHandle.h"
+#include "params/Stream.h"
+#include "params/StreamInPointer.h"
+#include "platform/MillisecondTimer.h"
+#include "platform/StringUtilities.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "ShellLayer.h"
 
-#include "Deinterlacing.h"
 #include "FilterShell.h"
-#include "XIImageAE.h"
+#include "image/Deinterlacing.h"
+#include "platform/XIImageAE.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,8 +4,8 @@
 // allocates a working world of the engine's depth and shows that.
 #pragma once
 
-#include "PixWorld.h"
 #include "ZktConfig.h"
+#include "image/PixWorld.h"
 #include "zkthost/EffectInterface.h"
 #include "zktport/MacTypes.h"
 

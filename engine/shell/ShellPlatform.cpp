@@ -1,7 +1,7 @@
 #include "ShellPlatform.h"
 
-#include "Handles.h"
-#include "ResourceImp.h"
+#include "platform/Handles.h"
+#include "platform/ResourceImp.h"
 
 #include "zktport/Modules.h"
 

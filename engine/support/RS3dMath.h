@@ -3,8 +3,8 @@
 // reporting: non-finite values propagate.
 #pragma once
 
-#include "Geometry2D.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

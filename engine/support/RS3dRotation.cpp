@@ -2,7 +2,7 @@
 // decomposition of a rotation matrix into the nearest Euler angles.
 #include "RS3dMatrix.h"
 
-#include "FloatToInt.h"
+#include "foundation/FloatToInt.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // and the pattern of its smart pointers.
 #pragma once
 
-#include "LException.h"
 #include "ZktConfig.h"
+#include "foundation/LException.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #if ZKT_IS_16BIT
 
 #include "AlertCapture.h"
-#include "LException.h"
 #include "ProbePaths.h"
+#include "foundation/LException.h"
 
 #include <gtest/gtest.h>
 

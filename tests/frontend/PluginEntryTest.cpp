@@ -4,9 +4,9 @@
 #include "PluginEntry.h"
 
 #include "Gasket8Bit.h"
-#include "LException.h"
-#include "ParamDescriptionOwner.h"
 #include "ShellHarness.h"
+#include "foundation/LException.h"
+#include "params/ParamDescriptionOwner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // classes and the last file dialog the process showed.
 #pragma once
 
-#include "FileDescriptor.h"
+#include "files/FileDescriptor.h"
 
 #include "zktport/Dialogs.h"
 #include "zktport/Registry.h"

@@ -1,7 +1,7 @@
 // Process maps as grids of values for tests.
 #pragma once
 
-#include "ProcessMap.h"
+#include "image/ProcessMap.h"
 
 #include <vector>
 

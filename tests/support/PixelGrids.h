@@ -2,8 +2,8 @@
 // through row access, images of the other pixel depth.
 #pragma once
 
-#include "PixWorld.h"
-#include "XIImageNative.h"
+#include "image/PixWorld.h"
+#include "platform/XIImageNative.h"
 
 #include <array>
 #include <vector>

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "EffectInstance.h"
-#include "FilterShell.h"
 #include "Gasket8Bit.h"
 #include "PluginEntry.h"
-#include "Stream.h"
+#include "params/Stream.h"
+#include "shell/FilterShell.h"
 
 #include <cstring>
 #include <functional>

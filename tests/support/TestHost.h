@@ -2,8 +2,9 @@
 // answers are set by the test; alerts and progress calls are recorded.
 #pragma once
 
-#include "BankQueue.h"
-#include "Host.h"
+#include "image/PixWorld.h"
+#include "jobs/BankQueue.h"
+#include "jobs/Host.h"
 
 #include <deque>
 #include <utility>

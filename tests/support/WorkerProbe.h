@@ -1,8 +1,8 @@
 // Jobs that show which threads ran them and when those threads ended.
 #pragma once
 
-#include "BankQueue.h"
 #include "Rendezvous.h"
+#include "jobs/BankQueue.h"
 
 #include <atomic>
 #include <thread>

@@ -1,5 +1,5 @@
 // The drop-shadow displacement every shape renderer starts from.
-#include "BaseShapeRenderer.h"
+#include "render/BaseShapeRenderer.h"
 
 #include <cmath>
 #include <limits>

@@ -5,12 +5,12 @@
 // output pixels only by the projections.
 #pragma once
 
-#include "BaseKeyFrame.h"
-#include "Geometry2D.h"
-#include "HostDependent.h"
-#include "MatrixRecord.h"
-#include "ParamDescriptionOwner.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "jobs/HostDependent.h"
+#include "params/BaseKeyFrame.h"
+#include "params/ParamDescriptionOwner.h"
+#include "render/paths/MatrixRecord.h"
 
 ZKT_BEGIN_NAMESPACE
 

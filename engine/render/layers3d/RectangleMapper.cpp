@@ -1,7 +1,7 @@
 #include "RectangleMapper.h"
 
-#include "FloatToInt.h"
-#include "PolygonHelpers.h"
+#include "foundation/FloatToInt.h"
+#include "foundation/PolygonHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // corners are Vector2s, row first.
 #pragma once
 
-#include "Geometry2D.h"
+#include "foundation/Geometry2D.h"
 
 #include <memory>
 

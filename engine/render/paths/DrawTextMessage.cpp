@@ -1,7 +1,7 @@
 #include "DrawTextMessage.h"
 
 #include "LPath.h"
-#include "PolygonCoverage.h"
+#include "image/PolygonCoverage.h"
 
 #include "zktport/DeviceContext.h"
 
@@ -183,6 +183,31 @@ void DrawTextMessage(const PixWorld* world, const EnginePixel* colour, SInt32 le
     if (shadow)
         paint(EnginePixel(colour->alpha, 0, 0, 0), shadowDrop);
     paint(*colour, 0);
+}
+
+// A member of the image, drawn here with the path library's text.
+bool PixWorld::RenderMessage(char* line1, char* line2) const {
+    static const unsigned char kFace[] = "\x0b"
+                                         "Arial Black";
+    const EnginePixel colour(EnginePixel(Pix32(192, 255, 255, 255)));
+    const float height = float(Height());
+    if (line1 != nullptr) {
+        TextMessageStyle style;
+        style.faceName = kFace;
+        style.styleFlags = TextMessageStyle::kDropShadow;
+        style.size = height / 12.0f;
+        style.placement = 0;
+        DrawTextMessage(this, &colour, SInt32(std::strlen(line1)), line1, &style);
+    }
+    if (line2 != nullptr) {
+        TextMessageStyle style;
+        style.faceName = kFace;
+        style.styleFlags = TextMessageStyle::kDropShadow;
+        style.size = height / 24.0f;
+        style.placement = 4;
+        DrawTextMessage(this, &colour, SInt32(std::strlen(line2)), line2, &style);
+    }
+    return true;
 }
 
 ZKT_END_NAMESPACE

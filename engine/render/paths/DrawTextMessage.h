@@ -1,7 +1,7 @@
 // Short text messages drawn over an image.
 #pragma once
 
-#include "PixWorld.h"
+#include "image/PixWorld.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -4,8 +4,8 @@
 // discards the cached drawing data.
 #pragma once
 
-#include "BlitDevice.h"
 #include "TPathBlock.h"
+#include "image/BlitDevice.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -3,8 +3,8 @@
 // pixels, and the area accumulators with fractional edges.
 #pragma once
 
-#include "HostDependent.h"
-#include "PixWorld.h"
+#include "image/PixWorld.h"
+#include "jobs/HostDependent.h"
 
 #include <memory>
 

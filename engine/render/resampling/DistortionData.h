@@ -3,8 +3,8 @@
 // is composited.
 #pragma once
 
-#include "Geometry2D.h"
-#include "PixTypes.h"
+#include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -2,8 +2,8 @@
 // the destination's lines cut into bands for the host's job queue.
 #pragma once
 
-#include "LineGroup.h"
-#include "PixWorld.h"
+#include "image/PixWorld.h"
+#include "jobs/LineGroup.h"
 
 ZKT_BEGIN_NAMESPACE
 

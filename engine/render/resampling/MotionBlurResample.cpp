@@ -1,6 +1,6 @@
 #include "MotionBlurResample.h"
 
-#include "FloatToInt.h"
+#include "foundation/FloatToInt.h"
 
 #include <algorithm>
 #include <cmath>

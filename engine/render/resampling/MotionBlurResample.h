@@ -6,7 +6,7 @@
 
 #include "BaseResample.h"
 #include "DistortionData.h"
-#include "RectangleMapper.h"
+#include "render/layers3d/RectangleMapper.h"
 
 #include <algorithm>
 #include <cstdint>

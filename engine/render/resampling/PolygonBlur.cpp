@@ -1,8 +1,8 @@
 #include "PolygonBlur.h"
 
-#include "LException.h"
-#include "PolygonHelpers.h"
 #include "ResampleProcess.h"
+#include "foundation/LException.h"
+#include "foundation/PolygonHelpers.h"
 
 #include <algorithm>
 #include <cmath>

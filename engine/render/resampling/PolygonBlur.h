@@ -5,8 +5,8 @@
 #pragma once
 
 #include "DistortionData.h"
-#include "HostDependent.h"
-#include "PixWorld.h"
+#include "image/PixWorld.h"
+#include "jobs/HostDependent.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -1,8 +1,8 @@
 #include "ResizePixMap.h"
 
-#include "RatioResample.h"
-#include "OffsetPixMaps.h"
 #include "PolygonBlur.h"
+#include "image/OffsetPixMaps.h"
+#include "image/RatioResample.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -40,6 +40,7 @@ void ResizePixMap(Host* host, const PixWorld& source, const PixWorld& destinatio
     blur.Render(source);
 }
 
+// A member of the image, done here by the resamplers it needs.
 void PixWorld::CopyFrame(Host* host, const PixWorld& src) const {
     ResizePixMap(host, src, *this, false, false);
 }

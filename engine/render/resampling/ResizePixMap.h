@@ -1,7 +1,7 @@
 // Scales one image to another image's size.
 #pragma once
 
-#include "PixWorld.h"
+#include "image/PixWorld.h"
 
 ZKT_BEGIN_NAMESPACE
 

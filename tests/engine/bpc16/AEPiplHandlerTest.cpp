@@ -1,7 +1,7 @@
-#include "AEPiplHandler.h"
-#include "FileDescriptor.h"
-#include "FileResource.h"
-#include "ResourceImp.h"
+#include "bpc16/AEPiplHandler.h"
+#include "files/FileDescriptor.h"
+#include "files/FileResource.h"
+#include "platform/ResourceImp.h"
 
 #include "ProbePaths.h"
 

@@ -1,4 +1,4 @@
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A host-facing plug-in shares this engine, so its GLOBAL_SETDOWN drops the
 // dictionary the test program sees.
-#include "UTranslate.h"
+#include "files/UTranslate.h"
 
 #include "ProbePaths.h"
 #include "RegistryHome.h"

@@ -1,6 +1,6 @@
 // Names and item strings as the controls hand them to the host.
-#include "AEControl.h"
-#include "AEStandardControls.h"
+#include "controls/AEControl.h"
+#include "controls/AEStandardControls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Parameter-table rows and the small helpers every effect file compiles in.
-#include "AEParamInfo.h"
-#include "MinMax.h"
+#include "controls/AEParamInfo.h"
+#include "foundation/MinMax.h"
 
 #include <gtest/gtest.h>
 

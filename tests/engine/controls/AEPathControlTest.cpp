@@ -1,13 +1,13 @@
 // The mask path control: the host's mask read through the path suites into
 // a group of 16.16 paths, the path checked back in under the ID it came out
 // with, and every failing host answer reported.
-#include "AEPathControl.h"
+#include "controls/AEPathControl.h"
 
-#include "AEStandardControls.h"
-#include "CPathGroup.h"
 #include "EffectInstance.h"
-#include "FilterShell.h"
 #include "PluginEntry.h"
+#include "controls/AEStandardControls.h"
+#include "render/paths/CPathGroup.h"
+#include "shell/FilterShell.h"
 
 #include <gtest/gtest.h>
 

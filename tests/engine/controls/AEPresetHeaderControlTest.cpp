@@ -1,10 +1,10 @@
 // The preset rows: their widgets per row kind, the preset menu built only
 // for the row an event is aimed at, its folder below the library folder,
 // and the commands their buttons report.
-#include "AEPresetHeaderControl.h"
-#include "CDirectoryListMenuHandler.h"
-#include "ECWControl.h"
-#include "ECWPopup.h"
+#include "controls/AEPresetHeaderControl.h"
+#include "controls/ECWControl.h"
+#include "controls/ECWPopup.h"
+#include "presets/CDirectoryListMenuHandler.h"
 
 #include "PaneTestSupport.h"
 #include "RegistryHome.h"

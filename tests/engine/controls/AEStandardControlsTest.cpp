@@ -1,12 +1,12 @@
 // The standard controls on a shell with records made by hand: check-outs at
 // other times, the class-wide flag defaults, the declared 16.16 values and
 // what each kind writes into the render keyframe.
-#include "AEStandardControls.h"
+#include "controls/AEStandardControls.h"
 
-#include "FilterShell.h"
-#include "KeyFrame.h"
-#include "ParamDescriptionOwner.h"
 #include "TestHost.h"
+#include "params/KeyFrame.h"
+#include "params/ParamDescriptionOwner.h"
+#include "shell/FilterShell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The widgets of a pane row: bounds and hit tests, picture buttons, the
 // preset menu button and the image widget, read back from the window.
-#include "ECWControl.h"
-#include "ECWPaneControl.h"
-#include "ECWPixWorld.h"
-#include "ECWPopup.h"
+#include "controls/ECWControl.h"
+#include "controls/ECWPaneControl.h"
+#include "controls/ECWPixWorld.h"
+#include "controls/ECWPopup.h"
 
 #include "PaneTestSupport.h"
 

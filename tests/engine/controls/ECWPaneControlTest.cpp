@@ -1,8 +1,8 @@
 // Custom rows: declared size, drawing into the window, the press and
 // release state machine and the pane's hand-over to its widgets.
-#include "AECustomControl.h"
-#include "ECWControl.h"
-#include "ECWPaneControl.h"
+#include "controls/AECustomControl.h"
+#include "controls/ECWControl.h"
+#include "controls/ECWPaneControl.h"
 
 #include "PaneTestSupport.h"
 

@@ -4,12 +4,12 @@
 // shell and read back from the window's pixels.
 #pragma once
 
-#include "AECustomControl.h"
-#include "ECWPopup.h"
-#include "FilterShell.h"
-#include "PixWorld.h"
-#include "ResourceImp.h"
-#include "StringUtilities.h"
+#include "controls/AECustomControl.h"
+#include "controls/ECWPopup.h"
+#include "image/PixWorld.h"
+#include "platform/ResourceImp.h"
+#include "platform/StringUtilities.h"
+#include "shell/FilterShell.h"
 
 #include "zktport/DeviceContext.h"
 

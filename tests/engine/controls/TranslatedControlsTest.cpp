@@ -1,8 +1,8 @@
 // Control names and popup items come from the language dictionary.
-#include "AEControl.h"
-#include "AEStandardControls.h"
-#include "ProductKey.h"
-#include "UTranslate.h"
+#include "controls/AEControl.h"
+#include "controls/AEStandardControls.h"
+#include "files/UTranslate.h"
+#include "platform/ProductKey.h"
 
 #include "RegistryHome.h"
 

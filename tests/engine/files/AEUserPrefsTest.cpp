@@ -1,4 +1,4 @@
-#include "AEUserPrefs.h"
+#include "files/AEUserPrefs.h"
 
 #include "AlertCapture.h"
 #include "RegistryHome.h"

@@ -1,4 +1,4 @@
-#include "CDirectoryIterator.h"
+#include "files/CDirectoryIterator.h"
 
 #include "ScratchFolder.h"
 

@@ -1,7 +1,7 @@
-#include "FileData.h"
-#include "FileDescriptor.h"
-#include "FileResource.h"
-#include "ResourceImp.h"
+#include "files/FileData.h"
+#include "files/FileDescriptor.h"
+#include "files/FileResource.h"
+#include "platform/ResourceImp.h"
 
 #include "ProbePaths.h"
 #include "ScratchFolder.h"

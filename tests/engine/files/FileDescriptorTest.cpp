@@ -1,6 +1,6 @@
-#include "FileDescriptor.h"
-#include "FileExtensions.h"
-#include "ResourceImp.h"
+#include "files/FileDescriptor.h"
+#include "files/FileExtensions.h"
+#include "platform/ResourceImp.h"
 
 #include "AlertCapture.h"
 #include "DialogRecords.h"

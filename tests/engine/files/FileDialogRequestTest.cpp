@@ -1,14 +1,14 @@
 // The open, save and save-settings dialogs, the drive search and the
 // QuickTime loader behind the queries of FileDescriptor, run headless from
 // scripted replies.
-#include "FileDescriptor.h"
-#include "FileDialogRequest.h"
-#include "FileExtensions.h"
-#include "FileSearchDlg.h"
-#include "LArray.h"
-#include "LException.h"
-#include "QuickTimeGlue.h"
-#include "ResourceImp.h"
+#include "files/FileDescriptor.h"
+#include "files/FileDialogRequest.h"
+#include "files/FileExtensions.h"
+#include "foundation/LException.h"
+#include "platform/FileSearchDlg.h"
+#include "platform/LArray.h"
+#include "platform/QuickTimeGlue.h"
+#include "platform/ResourceImp.h"
 
 #include "AlertCapture.h"
 #include "DialogRecords.h"

@@ -1,4 +1,4 @@
-#include "FileExtensions.h"
+#include "files/FileExtensions.h"
 
 #include <gtest/gtest.h>
 

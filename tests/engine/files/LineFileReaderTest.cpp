@@ -1,5 +1,5 @@
-#include "LineFileReader.h"
-#include "StringTokenizer.h"
+#include "files/LineFileReader.h"
+#include "files/StringTokenizer.h"
 
 #include "ScratchFolder.h"
 

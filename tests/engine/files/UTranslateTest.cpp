@@ -1,5 +1,5 @@
-#include "ProductKey.h"
-#include "UTranslate.h"
+#include "files/UTranslate.h"
+#include "platform/ProductKey.h"
 
 #include "RegistryHome.h"
 #include "ScopedEnvironment.h"

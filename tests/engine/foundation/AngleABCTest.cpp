@@ -1,4 +1,4 @@
-#include "AngleABC.h"
+#include "foundation/AngleABC.h"
 
 #include <gtest/gtest.h>
 

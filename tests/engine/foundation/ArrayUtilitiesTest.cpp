@@ -1,4 +1,4 @@
-#include "ArrayUtilities.h"
+#include "foundation/ArrayUtilities.h"
 
 #include <gtest/gtest.h>
 

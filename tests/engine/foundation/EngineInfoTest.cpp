@@ -1,4 +1,4 @@
-#include "EngineInfo.h"
+#include "foundation/EngineInfo.h"
 
 #include <gtest/gtest.h>
 

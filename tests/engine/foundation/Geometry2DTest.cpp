@@ -1,4 +1,4 @@
-#include "Geometry2D.h"
+#include "foundation/Geometry2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LookupSine.h"
+#include "foundation/LookupSine.h"
 
 #include <gtest/gtest.h>
 

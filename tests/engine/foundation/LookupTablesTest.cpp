@@ -1,4 +1,4 @@
-#include "LookupTables.h"
+#include "foundation/LookupTables.h"
 
 #include <gtest/gtest.h>
 

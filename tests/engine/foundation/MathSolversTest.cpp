@@ -1,4 +1,4 @@
-#include "MathSolvers.h"
+#include "foundation/MathSolvers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PixTypes.h"
+#include "foundation/PixTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Plane.h"
+#include "foundation/Plane.h"
 
 #include <gtest/gtest.h>
 

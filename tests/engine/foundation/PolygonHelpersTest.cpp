@@ -1,4 +1,4 @@
-#include "PolygonHelpers.h"
+#include "foundation/PolygonHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WaveTable.h"
+#include "foundation/WaveTable.h"
 
 #include <gtest/gtest.h>
 

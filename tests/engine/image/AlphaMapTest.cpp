@@ -1,7 +1,7 @@
-#include "AlphaMap.h"
-#include "LException.h"
-#include "PixWorld.h"
 #include "TestHost.h"
+#include "foundation/LException.h"
+#include "image/AlphaMap.h"
+#include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 

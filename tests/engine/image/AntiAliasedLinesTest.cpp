@@ -1,5 +1,5 @@
-#include "AntiAliasedLines.h"
-#include "RGBMix.h"
+#include "image/AntiAliasedLines.h"
+#include "image/RGBMix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BilinearFactors.h"
+#include "image/BilinearFactors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "BlurAlpha.h"
+#include "image/BlurAlpha.h"
 
-#include "PixWorld.h"
 #include "TestHost.h"
+#include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 

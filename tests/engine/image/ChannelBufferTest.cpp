@@ -1,7 +1,7 @@
-#include "ChannelBuffer.h"
+#include "image/ChannelBuffer.h"
 
-#include "PixWorld.h"
 #include "PixelGrids.h"
+#include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 

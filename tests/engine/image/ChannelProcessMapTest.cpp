@@ -1,8 +1,8 @@
-#include "ChannelProcessMap.h"
 #include "MapGrids.h"
-#include "PixWorld.h"
 #include "PixelGrids.h"
-#include "SmoothedChannelGate.h"
+#include "image/ChannelProcessMap.h"
+#include "image/PixWorld.h"
+#include "image/SmoothedChannelGate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ChannelTriangleBlur.h"
+#include "image/ChannelTriangleBlur.h"
 
-#include "LException.h"
-#include "ProgressReporter.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
+#include "foundation/LException.h"
+#include "jobs/ProgressReporter.h"
 
 #include <gtest/gtest.h>
 

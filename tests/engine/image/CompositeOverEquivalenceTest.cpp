@@ -1,8 +1,8 @@
 // The whole-image over against a plain one-pixel-at-a-time model of the
 // over rule, over many destination alphas, coverages and channels, with
 // neighbouring pixels under different rules.
-#include "ImageCompositing.h"
 #include "PixelGrids.h"
+#include "image/ImageCompositing.h"
 
 #include <gtest/gtest.h>
 

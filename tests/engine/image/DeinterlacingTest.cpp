@@ -1,7 +1,7 @@
-#include "Deinterlacing.h"
+#include "image/Deinterlacing.h"
 
-#include "LException.h"
 #include "PixelGrids.h"
+#include "foundation/LException.h"
 
 #include <gtest/gtest.h>
 

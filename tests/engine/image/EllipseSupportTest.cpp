@@ -1,6 +1,6 @@
-#include "EllipseSupport.h"
+#include "image/EllipseSupport.h"
 
-#include "PixWorld.h"
+#include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 

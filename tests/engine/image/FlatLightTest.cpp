@@ -1,5 +1,5 @@
-#include "FlatLight.h"
 #include "PixelGrids.h"
+#include "image/FlatLight.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Float32Map.h"
+#include "image/Float32Map.h"
 
-#include "ProcessMap.h"
+#include "image/ProcessMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Float32Map.h"
+#include "image/Float32Map.h"
 
-#include "Handles.h"
-#include "PixWorld.h"
 #include "PixelGrids.h"
-#include "StreamInPointer.h"
-#include "StreamOutHandle.h"
+#include "image/PixWorld.h"
+#include "params/StreamInPointer.h"
+#include "params/StreamOutHandle.h"
+#include "platform/Handles.h"
 
 #include <gtest/gtest.h>
 

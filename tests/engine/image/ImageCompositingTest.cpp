@@ -1,5 +1,5 @@
-#include "ImageCompositing.h"
 #include "PixelGrids.h"
+#include "image/ImageCompositing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "OffsetPixMaps.h"
 #include "PixelGrids.h"
+#include "image/OffsetPixMaps.h"
 
 #include <gtest/gtest.h>
 

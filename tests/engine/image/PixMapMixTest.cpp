@@ -1,5 +1,5 @@
-#include "PixMapMix.h"
 #include "PixelGrids.h"
+#include "image/PixMapMix.h"
 #include "zktport/CRandom.h"
 
 #include <gtest/gtest.h>

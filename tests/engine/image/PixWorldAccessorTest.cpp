@@ -1,4 +1,4 @@
-#include "PixWorldAccessor.h"
+#include "image/PixWorldAccessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "PixWorld.h"
 #include "RefusedAllocations.h"
 #include "TestHost.h"
+#include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PixWorld.h"
 #include "PixelGrids.h"
+#include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 

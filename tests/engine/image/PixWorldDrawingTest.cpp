@@ -1,12 +1,12 @@
-#include "PixWorld.h"
+#include "image/PixWorld.h"
 
 #include "AlertCapture.h"
-#include "AntiAliasedLines.h"
-#include "BlurAlpha.h"
-#include "PolygonCoverage.h"
-#include "LException.h"
 #include "PixelGrids.h"
 #include "TestHost.h"
+#include "foundation/LException.h"
+#include "image/AntiAliasedLines.h"
+#include "image/BlurAlpha.h"
+#include "image/PolygonCoverage.h"
 
 #include "zktport/DeviceContext.h"
 

@@ -1,6 +1,6 @@
-#include "FlatLight.h"
-#include "PixWorld.h"
 #include "PixelGrids.h"
+#include "image/FlatLight.h"
+#include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PixData.h"
-#include "PixWorld.h"
+#include "image/PixData.h"
+#include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 

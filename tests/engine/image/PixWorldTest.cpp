@@ -1,6 +1,6 @@
-#include "PixWorld.h"
+#include "image/PixWorld.h"
 
-#include "XIImageNative.h"
+#include "platform/XIImageNative.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PixelRuns.h"
+#include "image/PixelRuns.h"
 
 #include <gtest/gtest.h>
 

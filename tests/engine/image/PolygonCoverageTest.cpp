@@ -1,4 +1,4 @@
-#include "PolygonCoverage.h"
+#include "image/PolygonCoverage.h"
 
 #include "PixelGrids.h"
 

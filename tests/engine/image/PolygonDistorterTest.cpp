@@ -1,9 +1,9 @@
-#include "PolygonDistorter.h"
+#include "image/PolygonDistorter.h"
 
-#include "FlatLight.h"
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
+#include "image/FlatLight.h"
 
 #include <gtest/gtest.h>
 

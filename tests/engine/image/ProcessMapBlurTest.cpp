@@ -1,8 +1,8 @@
-#include "ProcessMap.h"
+#include "image/ProcessMap.h"
 
-#include "LensFlareTestParms.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
+#include "jobs/LensFlareTestParms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "MapGrids.h"
-#include "PixWorld.h"
 #include "PixelGrids.h"
-#include "ProcessMap.h"
-#include "SmoothedGate.h"
+#include "image/PixWorld.h"
+#include "image/ProcessMap.h"
+#include "image/SmoothedGate.h"
 
 #include <gtest/gtest.h>
 

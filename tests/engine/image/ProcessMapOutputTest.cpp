@@ -1,9 +1,9 @@
-#include "LException.h"
-#include "LumaMap.h"
 #include "MapGrids.h"
-#include "PixWorld.h"
 #include "PixelGrids.h"
-#include "ProcessMap.h"
+#include "foundation/LException.h"
+#include "image/LumaMap.h"
+#include "image/PixWorld.h"
+#include "image/ProcessMap.h"
 
 #include <gtest/gtest.h>
 

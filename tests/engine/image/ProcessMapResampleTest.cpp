@@ -1,4 +1,4 @@
-#include "ProcessMap.h"
+#include "image/ProcessMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ProcessMap.h"
+#include "image/ProcessMap.h"
 
-#include "Handles.h"
-#include "LException.h"
-#include "StreamInPointer.h"
-#include "StreamOutHandle.h"
+#include "foundation/LException.h"
+#include "params/StreamInPointer.h"
+#include "params/StreamOutHandle.h"
+#include "platform/Handles.h"
 
 #include <gtest/gtest.h>
 

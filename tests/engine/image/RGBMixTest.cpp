@@ -1,4 +1,4 @@
-#include "RGBMix.h"
+#include "image/RGBMix.h"
 
 #include <gtest/gtest.h>
 

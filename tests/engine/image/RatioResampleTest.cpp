@@ -1,8 +1,8 @@
-#include "RatioResample.h"
+#include "image/RatioResample.h"
 
+#include "PixelGrids.h"
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
-#include "PixelGrids.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>

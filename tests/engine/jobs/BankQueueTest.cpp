@@ -1,10 +1,10 @@
-#include "BankQueue.h"
+#include "jobs/BankQueue.h"
 
 #include "AlertCapture.h"
-#include "LException.h"
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
 #include "WorkerProbe.h"
+#include "foundation/LException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "HostDependent.h"
+#include "jobs/HostDependent.h"
 
-#include "LException.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
+#include "foundation/LException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Host.h"
+#include "jobs/Host.h"
 
-#include "BankQueue.h"
-#include "LensFlareTestParms.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "WorkerProbe.h"
+#include "jobs/BankQueue.h"
+#include "jobs/LensFlareTestParms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LineGroup.h"
+#include "jobs/LineGroup.h"
 
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"

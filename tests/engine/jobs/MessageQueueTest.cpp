@@ -1,6 +1,6 @@
-#include "MessageQueue.h"
+#include "jobs/MessageQueue.h"
 
-#include "Job.h"
+#include "jobs/Job.h"
 
 #include <gtest/gtest.h>
 

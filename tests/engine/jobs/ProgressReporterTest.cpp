@@ -1,7 +1,7 @@
-#include "ProgressReporter.h"
+#include "jobs/ProgressReporter.h"
 
-#include "AEHost.h"
-#include "FilterShell.h"
+#include "shell/AEHost.h"
+#include "shell/FilterShell.h"
 
 #include <gtest/gtest.h>
 

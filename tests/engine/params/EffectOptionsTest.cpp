@@ -1,4 +1,4 @@
-#include "EffectOptions.h"
+#include "params/EffectOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KeyFrame.h"
+#include "params/KeyFrame.h"
 
-#include "ParamDescriptionOwner.h"
 #include "TestHost.h"
+#include "params/ParamDescriptionOwner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ParamDescriptionOwner.h"
+#include "params/ParamDescriptionOwner.h"
 
 #include <gtest/gtest.h>
 

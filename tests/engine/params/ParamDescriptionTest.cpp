@@ -1,4 +1,4 @@
-#include "ParamDescription.h"
+#include "params/ParamDescription.h"
 
 #include <gtest/gtest.h>
 

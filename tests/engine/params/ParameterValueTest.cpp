@@ -1,4 +1,4 @@
-#include "ParameterValue.h"
+#include "params/ParameterValue.h"
 
 #include <gtest/gtest.h>
 

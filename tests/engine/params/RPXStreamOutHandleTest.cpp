@@ -1,4 +1,4 @@
-#include "RPXStreamOutHandle.h"
+#include "params/RPXStreamOutHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RenderKey.h"
+#include "params/RenderKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Handles.h"
-#include "StreamInHandle.h"
-#include "StreamInPointer.h"
-#include "StreamOutHandle.h"
+#include "params/StreamInHandle.h"
+#include "params/StreamInPointer.h"
+#include "params/StreamOutHandle.h"
+#include "platform/Handles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Alerts from the test program's own string lists 420 and 424.
-#include "AlertBox.h"
+#include "platform/AlertBox.h"
 
-#include "ResourceImp.h"
+#include "platform/ResourceImp.h"
 
 #include "AlertCapture.h"
 

@@ -1,9 +1,9 @@
 // The file dialog record and the hooks, run by the headless file dialog
 // from scripted replies.
-#include "CPreviewFileDialog.h"
-#include "FileSearchDlg.h"
-#include "QuickTimeGlue.h"
-#include "ResourceImp.h"
+#include "platform/CPreviewFileDialog.h"
+#include "platform/FileSearchDlg.h"
+#include "platform/QuickTimeGlue.h"
+#include "platform/ResourceImp.h"
 
 #include "ProbePaths.h"
 

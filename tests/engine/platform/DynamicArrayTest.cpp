@@ -1,4 +1,4 @@
-#include "DynamicArray.h"
+#include "platform/DynamicArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MenusImp.h"
+#include "platform/MenusImp.h"
 
 #include "AlertCapture.h"
 #include "zktport/Menus.h"

@@ -1,5 +1,5 @@
-#include "MillisecondTimer.h"
-#include "ProcessTimer.h"
+#include "platform/MillisecondTimer.h"
+#include "platform/ProcessTimer.h"
 
 #include "FakeClock.h"
 

@@ -1,4 +1,4 @@
-#include "ProductKey.h"
+#include "platform/ProductKey.h"
 
 #include "RegistryHome.h"
 

@@ -1,10 +1,10 @@
 // The resource calls over the test program's own resources
 // (EngineTests.rsrc), read through the null resource instance.
-#include "ResourceImp.h"
+#include "platform/ResourceImp.h"
 
 #include "AlertCapture.h"
-#include "Handles.h"
-#include "LException.h"
+#include "foundation/LException.h"
+#include "platform/Handles.h"
 
 #include "zktport/Modules.h"
 #include "zktport/Resources.h"

@@ -1,8 +1,8 @@
 // The resource probe plug-in's string lists and bitmap read back through the
 // engine, from the loaded module and from the file opened as data.
-#include "AlertBox.h"
-#include "ResourceImp.h"
-#include "StResPicture.h"
+#include "platform/AlertBox.h"
+#include "platform/ResourceImp.h"
+#include "platform/StResPicture.h"
 
 #include "AlertCapture.h"
 #include "ProbePaths.h"

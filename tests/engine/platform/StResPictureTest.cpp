@@ -1,10 +1,10 @@
 // Pictures from the test program's own resources (EngineTests.rsrc):
 // bitmap 300 is 2 x 1, bitmap 301 4 x 4 in four colour quarters.
-#include "StResPicture.h"
+#include "platform/StResPicture.h"
 
-#include "LException.h"
-#include "ResourceImp.h"
-#include "XPort.h"
+#include "foundation/LException.h"
+#include "platform/ResourceImp.h"
+#include "platform/XPort.h"
 
 #include "zktport/LastError.h"
 

@@ -1,4 +1,4 @@
-#include "StWaitCursor.h"
+#include "platform/StWaitCursor.h"
 
 #include "zktport/Cursors.h"
 

@@ -1,4 +1,4 @@
-#include "StringUtilities.h"
+#include "platform/StringUtilities.h"
 
 #include <gtest/gtest.h>
 

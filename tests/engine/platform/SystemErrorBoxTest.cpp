@@ -1,4 +1,4 @@
-#include "SystemErrorBox.h"
+#include "platform/SystemErrorBox.h"
 
 #include "AlertCapture.h"
 

@@ -2,11 +2,11 @@
 // they are stored, so a pixel stored alpha, red, green, blue reads back as
 // the colour (red = green, green = red, blue = alpha): the caller orders
 // pixels for the device. A 16-bit world goes as its 8-bit conversion.
-#include "XGWorld.h"
+#include "platform/XGWorld.h"
 
-#include "LException.h"
-#include "PixTypes.h"
-#include "XPort.h"
+#include "foundation/LException.h"
+#include "foundation/PixTypes.h"
+#include "platform/XPort.h"
 
 #include <gtest/gtest.h>
 

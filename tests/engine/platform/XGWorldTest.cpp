@@ -1,7 +1,7 @@
-#include "XGWorld.h"
+#include "platform/XGWorld.h"
 
-#include "XIImageAE.h"
-#include "XIImageNative.h"
+#include "platform/XIImageAE.h"
+#include "platform/XIImageNative.h"
 
 #include <gtest/gtest.h>
 

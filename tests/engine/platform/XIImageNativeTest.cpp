@@ -1,7 +1,7 @@
-#include "XIImageNative.h"
+#include "platform/XIImageNative.h"
 
 #include "AlertCapture.h"
-#include "PixTypes.h"
+#include "foundation/PixTypes.h"
 
 #include "zktport/GlobalMemory.h"
 #include "zktport/VirtualMemory.h"

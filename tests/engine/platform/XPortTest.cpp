@@ -1,6 +1,6 @@
-#include "XPort.h"
+#include "platform/XPort.h"
 
-#include "LException.h"
+#include "foundation/LException.h"
 
 #include <gtest/gtest.h>
 

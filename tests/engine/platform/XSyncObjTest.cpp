@@ -1,7 +1,7 @@
-#include "XSyncObj.h"
+#include "platform/XSyncObj.h"
 
 #include "AlertCapture.h"
-#include "LException.h"
+#include "foundation/LException.h"
 
 #include "zktport/LastError.h"
 #include "zktport/Sync.h"

@@ -1,13 +1,13 @@
 // Browse items of a preset selector: their stream form and the selector's
 // item list over the files of its folder.
-#include "CBasePresetItem.h"
+#include "presets/CBasePresetItem.h"
 
-#include "CBasePresetSelector.h"
-#include "FilterShell.h"
-#include "ResourceImp.h"
-#include "StreamInPointer.h"
-#include "StreamOutHandle.h"
-#include "StringUtilities.h"
+#include "params/StreamInPointer.h"
+#include "params/StreamOutHandle.h"
+#include "platform/ResourceImp.h"
+#include "platform/StringUtilities.h"
+#include "presets/CBasePresetSelector.h"
+#include "shell/FilterShell.h"
 
 #include "AlertCapture.h"
 #include "RegistryHome.h"

@@ -1,12 +1,12 @@
 // Preset folders below the registry's base folder, and loading and saving
 // through the (scripted) file dialogs.
-#include "CBasePresetSelector.h"
+#include "presets/CBasePresetSelector.h"
 
-#include "FileDialogRequest.h"
-#include "FilterShell.h"
-#include "ResourceImp.h"
-#include "StreamOutHandle.h"
-#include "StringUtilities.h"
+#include "files/FileDialogRequest.h"
+#include "params/StreamOutHandle.h"
+#include "platform/ResourceImp.h"
+#include "platform/StringUtilities.h"
+#include "shell/FilterShell.h"
 
 #include "AlertCapture.h"
 #include "DialogRecords.h"

@@ -1,9 +1,9 @@
 // The preset menu lists a folder's preset files, one command per entry.
-#include "CDirectoryListMenuHandler.h"
+#include "presets/CDirectoryListMenuHandler.h"
 
 #include "AlertCapture.h"
-#include "FileDescriptor.h"
 #include "RegistryHome.h"
+#include "files/FileDescriptor.h"
 
 #include "zktport/MacTypes.h"
 #include "zktport/Menus.h"

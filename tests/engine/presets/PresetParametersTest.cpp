@@ -1,9 +1,9 @@
 // The preset file form, byte for byte, and what a damaged file does.
-#include "PresetParameters.h"
+#include "presets/PresetParameters.h"
 
-#include "FilterShell.h"
-#include "StreamInPointer.h"
-#include "StreamOutHandle.h"
+#include "params/StreamInPointer.h"
+#include "params/StreamOutHandle.h"
+#include "shell/FilterShell.h"
 
 #include "AlertCapture.h"
 

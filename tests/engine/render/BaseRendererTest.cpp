@@ -1,7 +1,7 @@
-#include "BaseShapeRenderer.h"
+#include "render/BaseShapeRenderer.h"
 
-#include "KeyFrame.h"
 #include "TestHost.h"
+#include "params/KeyFrame.h"
 
 #include <gtest/gtest.h>
 

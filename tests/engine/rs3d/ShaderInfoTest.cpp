@@ -1,5 +1,5 @@
-#include "RS3dMaterial.h"
-#include "ShaderInfo.h"
+#include "rs3d/RS3dMaterial.h"
+#include "rs3d/ShaderInfo.h"
 
 #include <gtest/gtest.h>
 

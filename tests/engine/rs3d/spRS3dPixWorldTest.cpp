@@ -1,4 +1,4 @@
-#include "spRS3dPixWorld.h"
+#include "rs3d/spRS3dPixWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The host adapter of one shell call: answers from the input record,
 // progress with a latched interrupt, alerts from the plug-in's string list.
-#include "AEHost.h"
+#include "shell/AEHost.h"
 
-#include "BankQueue.h"
 #include "ProbePaths.h"
-#include "ResourceImp.h"
 #include "ScopedProcessorCount.h"
 #include "ShellHarness.h"
+#include "jobs/BankQueue.h"
+#include "platform/ResourceImp.h"
 
 #include "zktport/Modules.h"
 

@@ -1,16 +1,16 @@
 // The shell's control list on records made by hand: controls from a table
 // of rows, supervision of locked controls by host index, and the readers
 // that check a parameter out at another frame.
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
-#include "AECustomControl.h"
-#include "AEParamInfo.h"
-#include "AEPathControl.h"
-#include "AEPresetHeaderControl.h"
-#include "AEStandardControls.h"
-#include "ECWControl.h"
-#include "ECWPaneControl.h"
-#include "ParamDescriptionOwner.h"
+#include "controls/AECustomControl.h"
+#include "controls/AEParamInfo.h"
+#include "controls/AEPathControl.h"
+#include "controls/AEPresetHeaderControl.h"
+#include "controls/AEStandardControls.h"
+#include "controls/ECWControl.h"
+#include "controls/ECWPaneControl.h"
+#include "params/ParamDescriptionOwner.h"
 
 #include <gtest/gtest.h>
 

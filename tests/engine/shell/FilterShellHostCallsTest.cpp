@@ -1,13 +1,13 @@
 // The shell's accessors of the call's records and its wrappers of the
 // host's callbacks, on records made by hand.
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
-#include "AEHost.h"
 #include "EffectInstance.h"
-#include "KeyFrame.h"
-#include "LException.h"
-#include "Matrix4.h"
 #include "ShellHarness.h"
+#include "foundation/LException.h"
+#include "params/KeyFrame.h"
+#include "render/layers3d/Matrix4.h"
+#include "shell/AEHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Presets and the host's parameters, driven through the entry frame and the
 // host library: taking a preset, applying one with change flags, the header
 // rows' commands with scripted file dialogs, and menu loads.
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
-#include "AEControl.h"
-#include "AEStandardControls.h"
-#include "CBasePresetSelector.h"
-#include "CDirectoryListMenuHandler.h"
-#include "FileDescriptor.h"
 #include "EffectInstance.h"
 #include "PluginEntry.h"
-#include "PresetParameters.h"
-#include "StreamOutHandle.h"
-#include "StringUtilities.h"
+#include "controls/AEControl.h"
+#include "controls/AEStandardControls.h"
+#include "files/FileDescriptor.h"
+#include "params/StreamOutHandle.h"
+#include "platform/StringUtilities.h"
+#include "presets/CBasePresetSelector.h"
+#include "presets/CDirectoryListMenuHandler.h"
+#include "presets/PresetParameters.h"
 
 #include "RegistryHome.h"
 

@@ -1,12 +1,12 @@
 // The RENDER command on records made by hand: what the shell holds while
 // and after the effect renders, the clearing of an output of the engine's
 // depth and the write-back of an output of the other depth.
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
-#include "AEStandardControls.h"
 #include "EffectInstance.h"
-#include "KeyFrame.h"
-#include "LException.h"
+#include "controls/AEStandardControls.h"
+#include "foundation/LException.h"
+#include "params/KeyFrame.h"
 
 #include <gtest/gtest.h>
 

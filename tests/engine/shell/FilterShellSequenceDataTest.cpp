@@ -1,10 +1,10 @@
 // Sequence data: the live block, the flat stream, the shell record's preset
 // names, and the commands that move between them, including short memory.
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
 #include "HostMemory.h"
 #include "ShellHarness.h"
-#include "StringUtilities.h"
+#include "platform/StringUtilities.h"
 
 #include <gtest/gtest.h>
 

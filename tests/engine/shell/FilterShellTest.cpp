@@ -1,6 +1,6 @@
 // The shell's initialisation and command dispatch, seen by an effect run
 // through the entry frame and the host library.
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
 #include "ShellHarness.h"
 

@@ -1,9 +1,9 @@
 // Field repair of the worlds a field-rendering host hands over: the rows of
 // the field not rendered are rebuilt from their neighbours.
-#include "ShellLayer.h"
+#include "shell/ShellLayer.h"
 
 #include "EffectInstance.h"
-#include "FilterShell.h"
+#include "shell/FilterShell.h"
 
 #include <gtest/gtest.h>
 

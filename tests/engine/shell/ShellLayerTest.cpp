@@ -1,10 +1,10 @@
 // Host images as engine images: worlds the host hands over and layer
 // parameters checked out now or at another frame.
-#include "ShellLayer.h"
+#include "shell/ShellLayer.h"
 
-#include "AEStandardControls.h"
 #include "EffectInstance.h"
-#include "FilterShell.h"
+#include "controls/AEStandardControls.h"
+#include "shell/FilterShell.h"
 
 #include <gtest/gtest.h>
 

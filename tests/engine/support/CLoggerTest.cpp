@@ -1,5 +1,5 @@
-#include "CLogger.h"
-#include "CLockBase.h"
+#include "support/CLockBase.h"
+#include "support/CLogger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LogString.h"
+#include "support/LogString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RS3dMath.h"
+#include "support/RS3dMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "RS3dMatrix.h"
+#include "support/RS3dMatrix.h"
 
-#include "CLogger.h"
+#include "support/CLogger.h"
 
 #include <gtest/gtest.h>
 

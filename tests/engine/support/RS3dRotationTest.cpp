@@ -1,4 +1,4 @@
-#include "RS3dMatrix.h"
+#include "support/RS3dMatrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SharedArrays.h"
+#include "support/SharedArrays.h"
 
 #include <gtest/gtest.h>
 

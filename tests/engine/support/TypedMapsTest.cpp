@@ -1,4 +1,5 @@
-#include "TypedMaps.h"
+#include "rs3d/spRS3dPixWorld.h"
+#include "support/TypedMaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TypedVectors.h"
+#include "support/TypedVectors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A plug-in built like a deliverable that answers which engine it runs on:
 // command 0 the engine's channel depth, command 1 the bytes per pixel of an
 // image that engine makes.
-#include "EngineInfo.h"
-#include "PixWorld.h"
+#include "foundation/EngineInfo.h"
+#include "image/PixWorld.h"
 
 ZKT_PLUGIN_ENTRY int main(int cmd, void* in, void* out, void* params, void* layer, void* extra) {
     (void)in;

@@ -2,11 +2,11 @@
 // rendered them: every pixel is opaque with red the engine's channel depth
 // (8 or 16) and green the number of frames this module has rendered since
 // it was loaded, so a reload after GLOBAL_SETDOWN shows as a count from 1.
-#include "AEStandardControls.h"
-#include "FilterShell.h"
-#include "PixTypes.h"
-#include "PixWorld.h"
 #include "PluginEntry.h"
+#include "controls/AEStandardControls.h"
+#include "foundation/PixTypes.h"
+#include "image/PixWorld.h"
+#include "shell/FilterShell.h"
 
 #include <cstring>
 #include <new>

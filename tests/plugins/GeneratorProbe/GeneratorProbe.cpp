@@ -2,9 +2,9 @@
 // input layer. Its render paints opaque red where its source is fully
 // transparent and blue elsewhere, and refuses a source whose size is not
 // the output's.
-#include "FilterShell.h"
 #include "PluginEntry.h"
-#include "ShellLayer.h"
+#include "shell/FilterShell.h"
+#include "shell/ShellLayer.h"
 
 #include <cstring>
 #include <new>

@@ -1,9 +1,9 @@
 // A plug-in built like a deliverable whose control 1 is the effect's preset
 // header row, for the preset round trip through the effect window.
-#include "AEPresetHeaderControl.h"
-#include "AEStandardControls.h"
-#include "FilterShell.h"
 #include "PluginEntry.h"
+#include "controls/AEPresetHeaderControl.h"
+#include "controls/AEStandardControls.h"
+#include "shell/FilterShell.h"
 
 #include <cstring>
 #include <new>

@@ -1,9 +1,9 @@
 // A plug-in built like a deliverable, for end-to-end renders: its controls
 // are the standard ones with values of their own, and it renders with the
 // shell's base render (a copy of the input).
-#include "AEStandardControls.h"
-#include "FilterShell.h"
 #include "PluginEntry.h"
+#include "controls/AEStandardControls.h"
+#include "shell/FilterShell.h"
 
 #include <cstring>
 #include <new>

@@ -6,9 +6,9 @@
 //   ZKT_SHELL_PROBE_FAULT=throw-status  it sets status 1234, then throws
 //   ZKT_SHELL_PROBE_FAULT=throw-other   it throws something else
 //   ZKT_SHELL_PROBE_ABOUT=long          its about text is 255 characters
-#include "FilterShell.h"
-#include "LException.h"
 #include "PluginEntry.h"
+#include "foundation/LException.h"
+#include "shell/FilterShell.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,11 @@
 // A plug-in built like a deliverable whose controls come from a parameter
 // table: the shell picks each row's control by the row's dictionary type.
 // It renders with the shell's base render (a copy of the input).
-#include "AEParamInfo.h"
-#include "AEStandardControls.h"
-#include "FilterShell.h"
-#include "ParamDescriptionOwner.h"
 #include "PluginEntry.h"
+#include "controls/AEParamInfo.h"
+#include "controls/AEStandardControls.h"
+#include "params/ParamDescriptionOwner.h"
+#include "shell/FilterShell.h"
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "Matrix4.h"
+#include "render/layers3d/Matrix4.h"
 
 #include "Matrix4TestSupport.h"
 

@@ -3,10 +3,10 @@
 // with the matrices under test.
 #pragma once
 
-#include "KeyFrame.h"
-#include "Matrix4.h"
-#include "PixWorld.h"
 #include "TestHost.h"
+#include "image/PixWorld.h"
+#include "params/KeyFrame.h"
+#include "render/layers3d/Matrix4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RectangleMapper.h"
+#include "render/layers3d/RectangleMapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Path builders: contours of 16.16 points written in the stored layout,
 // cubics as runs of quadratic control points.
-#include "CFixedPathBuilder.h"
-#include "CPathGroup.h"
-#include "LPath.h"
+#include "render/paths/CFixedPathBuilder.h"
+#include "render/paths/CPathGroup.h"
+#include "render/paths/LPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DrawTextMessage.h"
+#include "render/paths/DrawTextMessage.h"
 
 #include <gtest/gtest.h>
 

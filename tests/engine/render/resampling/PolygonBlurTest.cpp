@@ -1,8 +1,8 @@
-#include "BaseResample.h"
-#include "PolygonBlur.h"
+#include "render/resampling/BaseResample.h"
+#include "render/resampling/PolygonBlur.h"
 
-#include "ScopedProcessorCount.h"
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>

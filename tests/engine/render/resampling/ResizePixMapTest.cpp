@@ -1,4 +1,4 @@
-#include "ResizePixMap.h"
+#include "render/resampling/ResizePixMap.h"
 
 #include "PixelGrids.h"
 #include "TestHost.h"
