@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -388,39 +386,14 @@ ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelTriangleBlu
                                                   SInt32 lines, ChannelBuffer<T>* dst,
                                                   ChannelBuffer<T>* src, float radius)
     : LineGroup(host), fRadius(radius), fDst(dst), fBlur(blur), fSrc(src) {
-    LineGroupSetup(lines, std::min<SInt32>(CountProcessors(), kMaxSequences), 0);
+    LineGroupSetup(lines, BandsPerProcessor(kBandsPerProcessor), 0);
 }
 
-namespace {
-
-// A band job that keeps what it threw for the calling thread.
-template <class T> class GuardedPassJob : public ChannelBlurPassLineSequence<T> {
-public:
-    void Process() override {
-        try {
-            ChannelBlurPassLineSequence<T>::Process();
-        } catch (...) {
-            fError = std::current_exception();
-        }
-    }
-    std::exception_ptr fError;
-};
-
-} // namespace
-
 template <class T> void ChannelBlurPassProcess<T>::Process() {
-    const SInt32 count = GetNumSequences();
-    if (count <= 0)
-        return;
     BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
-    std::unique_ptr<GuardedPassJob<T>[]> jobs(new GuardedPassJob<T>[count]);
-    for (SInt32 i = 0; i < count; ++i)
-        jobs[i].Set(GetHost(), fBlur, fDst, fSrc, fRadius);
-    RunSequences(queue, jobs.get());
-    // A band that failed on a worker fails the pass here.
-    for (SInt32 i = 0; i < count; ++i)
-        if (jobs[i].fError)
-            std::rethrow_exception(jobs[i].fError);
+    RunBands(queue, kNoAbortPolling, [this](SInt32, SInt32 first, SInt32 last) {
+        fBlur->BlurPassLines(fDst, fSrc, fRadius, first, last + 1);
+    });
 }
 
 template class ChannelBlur<SInt32>;

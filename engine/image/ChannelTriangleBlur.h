@@ -7,7 +7,6 @@
 
 #include "ChannelBuffer.h"
 #include "jobs/LineGroup.h"
-#include "jobs/LineSequence.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -71,13 +70,17 @@ private:
     void ReportRow(SInt32 row, SInt32 rows) const;
 };
 
-// Cuts one pass into bands, one job per band on the host's queue.
+// Cuts one pass into bands, one per processor, one job per band on the
+// host's queue.
 template <class T> class ChannelBlurPassProcess : public LineGroup {
 public:
+    static constexpr SInt32 kBandsPerProcessor = 1;
+
     ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur, SInt32 lines,
                            ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);
     ~ChannelBlurPassProcess() override = default;
 
+    // Rethrows what a band threw once every band has ended.
     virtual void Process();
 
 private:
@@ -85,29 +88,6 @@ private:
     ChannelBuffer<T>* fDst;
     ChannelTriangleBlur<T>* fBlur;
     ChannelBuffer<T>* fSrc;
-};
-
-template <class T> class ChannelBlurPassLineSequence : public LineSequence {
-public:
-    ChannelBlurPassLineSequence() = default;
-    void Set(Host* host, ChannelTriangleBlur<T>* blur, ChannelBuffer<T>* dst, ChannelBuffer<T>* src,
-             float radius) {
-        fHost = host;
-        fBlur = blur;
-        fDst = dst;
-        fSrc = src;
-        fRadius = radius;
-    }
-    void Process() override {
-        fBlur->BlurPassLines(fDst, fSrc, fRadius, fFirstLine, fLastLine + 1);
-    }
-
-private:
-    Host* fHost = nullptr;
-    ChannelTriangleBlur<T>* fBlur = nullptr;
-    ChannelBuffer<T>* fDst = nullptr;
-    ChannelBuffer<T>* fSrc = nullptr;
-    float fRadius = 0.0f;
 };
 
 extern template class ChannelBlur<SInt32>;

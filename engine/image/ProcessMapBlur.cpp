@@ -8,11 +8,13 @@
 #include "jobs/BankQueue.h"
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
+#include "platform/ProcessTimer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -147,13 +149,20 @@ void ProcessMap::VerticalConvolution(SInt32 count, SInt32 fraction) {
 }
 
 void ProcessMap::BoxConvolution(bool rows, SInt32 count, SInt32 fraction) {
+    std::optional<ProcessTimer> timer;
+    if (gLensFlareTestParms[kStepTimingParm] == kTimeBoxBlurPasses)
+        timer.emplace(rows ? "ProcessMap::HorizontalConvolution"
+                           : "ProcessMap::VerticalConvolution");
     if (fTempMap == nullptr || fMap == nullptr)
         return;
     count = std::min(count, std::min(fWidth, fHeight) / 2 - 1);
     const SInt32 lines = rows ? fHeight : fWidth;
     if (gLensFlareTestParms[0] == 0 && fContext != nullptr) {
         BankQueue* queue = fContext->GetBankQueue();
-        const SInt32 groups = queue != nullptr ? std::min<SInt32>(2 * CountProcessors(), 32) : 1;
+        const SInt32 groups =
+            queue != nullptr
+                ? LineGroup::BandsPerProcessor(ProcessMapBlurProcess::kBandsPerProcessor)
+                : 1;
         ProcessMapBlurProcess process(fContext, this, queue != nullptr, rows, count, fraction);
         process.LineGroupSetup(lines, groups, 0);
         process.Process();

@@ -2,15 +2,7 @@
 
 #include "ProcessMap.h"
 
-#include <algorithm>
-
 ZKT_BEGIN_NAMESPACE
-
-namespace {
-
-constexpr SInt32 kCheckLines = 32; // a serial band asks about aborts this often
-
-} // namespace
 
 ProcessMapBlurProcess::ProcessMapBlurProcess(Host* host, ProcessMap* map, bool multiprocess,
                                              bool rows, SInt32 count, SInt32 fraction)
@@ -20,34 +12,22 @@ ProcessMapBlurProcess::ProcessMapBlurProcess(Host* host, ProcessMap* map, bool m
 void ProcessMapBlurProcess::Process() {
     BankQueue* queue = fMultiprocess ? GetBankQueue() : nullptr;
     fAborted = false;
-    ProcessMapBlurLineSequence jobs[kMaxSequences];
-    for (ProcessMapBlurLineSequence& job : jobs)
-        job.fOwner = this;
-    RunSequences(queue, jobs);
-    // Only the serial band polls for an abort.
-    fAborted = jobs[0].fAborted;
-    fStoppedAt = jobs[0].fStoppedAt;
+    fStoppedAt = -1;
+    // Only bands on this thread poll for an abort.
+    const BandsOutcome outcome =
+        RunBands(queue, kAbortCheckLines,
+                 [this](SInt32, SInt32 first, SInt32 last) { ConvolveLines(first, last); });
+    fAborted = outcome.aborted;
+    fStoppedAt = outcome.stoppedAt;
 }
 
-void ProcessMapBlurLineSequence::Process() {
-    ProcessMapBlurProcess& owner = *fOwner;
-    // Columns go in runs that end where the next abort check falls, so they
-    // are checked exactly where single lines would be.
-    for (SInt32 line = fFirstLine; line <= fLastLine;) {
-        if (!owner.fMultiprocess && line % kCheckLines == 0 &&
-            owner.GetHost()->ProgressReport(0, 0)) {
-            fAborted = true;
-            fStoppedAt = line;
-            return;
-        }
-        if (owner.fRows) {
-            owner.fMap->RowConvolution(owner.fCount, owner.fFraction, line);
-            ++line;
-        } else {
-            const SInt32 last = std::min(fLastLine, (line / kCheckLines + 1) * kCheckLines - 1);
-            owner.fMap->ColumnConvolutions(owner.fCount, owner.fFraction, line, last);
-            line = last + 1;
-        }
+void ProcessMapBlurProcess::ConvolveLines(SInt32 first, SInt32 last) {
+    if (fRows) {
+        for (SInt32 line = first; line <= last; ++line)
+            fMap->RowConvolution(fCount, fFraction, line);
+    } else {
+        // Neighbouring columns go together, a row of them at a time.
+        fMap->ColumnConvolutions(fCount, fFraction, first, last);
     }
 }
 

@@ -5,7 +5,11 @@
 #include "ChannelBuffer.h"
 #include "ChannelTriangleBlur.h"
 #include "jobs/Host.h"
+#include "jobs/LensFlareTestParms.h"
 #include "jobs/ProgressReporter.h"
+#include "platform/ProcessTimer.h"
+
+#include <optional>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -19,6 +23,10 @@ void ProcessMap::BlurMapToMap(float hRadius, float vRadius, Host* host, ProcessM
     }
     if (host != nullptr)
         fContext = host;
+    std::optional<ProcessTimer> timer;
+    if (gLensFlareTestParms[kStepTimingParm] == kTimeBlurMaps)
+        timer.emplace(gLensFlareTestParms[0] == 0 ? " ProcessMap::BlurMap MP on"
+                                                  : " ProcessMap::BlurMap MP off");
     if (fMap == nullptr || dst->fMap == nullptr || ValueCount() == 0)
         return;
     // The triangle's radius for a blur of the box-like size the callers ask.

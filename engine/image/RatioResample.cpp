@@ -1,6 +1,5 @@
 #include "RatioResample.h"
 
-#include "foundation/NothrowArray.h"
 #include "jobs/BankQueue.h"
 
 #include <algorithm>
@@ -253,32 +252,19 @@ AspectResampleProcess::AspectResampleProcess(Host* host, const AspectResample& r
     : LineGroup(host), fResampler(resampler) {
     fQueue = host != nullptr ? host->GetBankQueue() : nullptr;
     if (groupCount == 0)
-        groupCount = fQueue != nullptr ? 2 * CountProcessors() : 1;
+        groupCount = fQueue != nullptr ? BandsPerProcessor(kBandsPerProcessor) : 1;
     groupCount = std::min<SInt32>(groupCount, kMaxSequences);
     LineGroupSetup(rowCount, groupCount, 0);
 }
 
 void AspectResampleProcess::Run() {
-    const SInt32 count = GetNumSequences();
-    if (count <= 0)
-        return;
-    NothrowArray<AspectResampleLineSequence> jobs{size_t(count)};
-    if (!jobs.Get()) {
-        // Without room for the jobs the rows are done here, in one band.
-        AspectResampleLineSequence all;
-        all.Set(GetHost(), false, &fResampler);
-        all.SetLines(GetFirstLine(0), GetLastLine(count - 1));
-        all.Process();
-        return;
-    }
-    for (SInt32 i = 0; i < count; ++i)
-        jobs[i].Set(GetHost(), fQueue != nullptr, &fResampler);
-    RunSequences(fQueue, jobs.Get());
+    RunBands(fQueue, kNoAbortPolling,
+             [this](SInt32, SInt32 first, SInt32 last) { ResampleRows(first, last); });
 }
 
-void AspectResampleLineSequence::Process() {
-    for (SInt32 row = fFirstLine; row <= fLastLine; ++row)
-        fResampler->ResampleRow(row);
+void AspectResampleProcess::ResampleRows(SInt32 first, SInt32 last) const {
+    for (SInt32 row = first; row <= last; ++row)
+        fResampler.ResampleRow(row);
 }
 
 ZKT_END_NAMESPACE

@@ -68,32 +68,24 @@ private:
 // Cuts the destination rows into bands and runs one job per band.
 class AspectResampleProcess : public LineGroup {
 public:
-    // groupCount 0: twice the processor count with a queue, else 1.
+    // Bands per processor with a queue when the caller leaves the count open.
+    static constexpr SInt32 kBandsPerProcessor = 2;
+
+    // groupCount 0: kBandsPerProcessor per processor with a queue, else 1.
     AspectResampleProcess(Host* host, const AspectResample& resampler, SInt32 rowCount,
                           SInt32 groupCount);
     ~AspectResampleProcess() override = default;
 
+    // What a band throws is rethrown once every band has ended.
     void Run();
+
+protected:
+    // Destination rows first .. last (both included) of one band.
+    virtual void ResampleRows(SInt32 first, SInt32 last) const;
 
 private:
     const AspectResample& fResampler;
     BankQueue* fQueue = nullptr;
-};
-
-class AspectResampleLineSequence : public LineSequence {
-public:
-    AspectResampleLineSequence() = default;
-    void Set(Host* host, bool usesQueue, const AspectResample* resampler) {
-        fHost = host;
-        fUsesQueue = usesQueue;
-        fResampler = resampler;
-    }
-    void Process() override;
-
-private:
-    Host* fHost = nullptr;
-    bool fUsesQueue = false;
-    const AspectResample* fResampler = nullptr;
 };
 
 ZKT_END_NAMESPACE

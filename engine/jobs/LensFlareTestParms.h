@@ -12,4 +12,12 @@ enum { kLensFlareTestParmCount = 6 };
 // offers no job queue, so banded work runs serially.
 extern SInt32 gLensFlareTestParms[kLensFlareTestParmCount];
 
+// Entry 1 times the steps of one kind (ProcessTimer) while it holds that
+// kind's value.
+enum {
+    kStepTimingParm = 1,
+    kTimeBlurMaps = 3,     // each triangle blur of a process map
+    kTimeBoxBlurPasses = 5 // each pass of a process map's box blur
+};
+
 ZKT_END_NAMESPACE

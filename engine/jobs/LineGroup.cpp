@@ -1,7 +1,10 @@
 #include "LineGroup.h"
 
+#include "Host.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -39,6 +42,93 @@ void LineGroup::Cut(SInt32 lineCount, SInt32 groups, SInt32 firstLine) {
         fNumSequences = i + 1;
         start = end;
     }
+}
+
+SInt32 LineGroup::BandsPerProcessor(SInt32 perProcessor) {
+    return std::clamp<SInt32>(perProcessor * CountProcessors(), 1, kMaxSequences);
+}
+
+namespace {
+
+// One band: it keeps what it threw, so that the queue's worker goes on and
+// the calling thread learns of it after the wait.
+class BandJob : public LineSequence {
+public:
+    void Process() override {
+        try {
+            Run();
+        } catch (...) {
+            fError = std::current_exception();
+        }
+    }
+
+    Host* fPollHost = nullptr; // asked for aborts; null when the band never asks
+    SInt32 fPollLines = 0;
+    void (*fCall)(void*, SInt32, SInt32, SInt32) = nullptr;
+    void* fBody = nullptr;
+    SInt32 fBand = 0;
+    bool fAborted = false;
+    SInt32 fStoppedAt = -1;
+    std::exception_ptr fError;
+
+private:
+    void Run() {
+        if (fPollHost == nullptr) {
+            fCall(fBody, fBand, fFirstLine, fLastLine);
+            return;
+        }
+        // The lines between two checks go to the body in one call.
+        for (int64_t line = fFirstLine; line <= fLastLine;) {
+            if (line % fPollLines == 0 && fPollHost->ProgressReport(0, 0)) {
+                fAborted = true;
+                fStoppedAt = SInt32(line);
+                return;
+            }
+            // Up to the line before the next multiple, rounding down below 0.
+            int64_t q = line / fPollLines;
+            if (line % fPollLines != 0 && line < 0)
+                --q;
+            const int64_t last = std::min<int64_t>(fLastLine, (q + 1) * fPollLines - 1);
+            fCall(fBody, fBand, SInt32(line), SInt32(last));
+            line = last + 1;
+        }
+    }
+};
+
+} // namespace
+
+BandsOutcome LineGroup::RunBandCalls(BankQueue* queue, SInt32 pollLines, BandCall call,
+                                     void* body) const {
+    BandJob jobs[kMaxSequences];
+    // Only bands on this thread may talk to the host.
+    Host* pollHost = queue == nullptr && pollLines > 0 ? GetHost() : nullptr;
+    SInt32 submitted = 0;
+    for (SInt32 i = 0; i < fNumSequences; ++i) {
+        BandJob& job = jobs[i];
+        job.SetLines(fFirstLines[i], fLastLines[i]);
+        job.fPollHost = pollHost;
+        job.fPollLines = pollLines;
+        job.fCall = call;
+        job.fBody = body;
+        job.fBand = i;
+        if (queue != nullptr && queue->SubmitJob(&job) == noErr)
+            ++submitted;
+        else
+            job.Process();
+    }
+    if (queue != nullptr)
+        queue->WaitForAllJobsDone(submitted);
+
+    BandsOutcome outcome;
+    for (SInt32 i = 0; i < fNumSequences; ++i) {
+        if (jobs[i].fError)
+            std::rethrow_exception(jobs[i].fError);
+        if (jobs[i].fAborted && !outcome.aborted) {
+            outcome.aborted = true;
+            outcome.stoppedAt = jobs[i].fStoppedAt;
+        }
+    }
+    return outcome;
 }
 
 ZKT_END_NAMESPACE

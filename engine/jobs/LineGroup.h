@@ -9,10 +9,19 @@
 
 ZKT_BEGIN_NAMESPACE
 
+// What a banded run ended with.
+struct BandsOutcome {
+    bool aborted = false;  // a band stopped on the user's abort
+    SInt32 stoppedAt = -1; // the first line the first such band left undone
+};
+
+// Bands that never ask for an abort.
+constexpr SInt32 kNoAbortPolling = 0;
+
 // Banded processes derive from this class: a set-up cuts lines into at most
 // kMaxSequences contiguous sequences of equal length (the last one may be
 // shorter), each at least kMinSequenceLines long unless there are fewer
-// lines, and RunSequences runs one job per sequence.
+// lines, and RunBands runs one job per sequence.
 class LineGroup : public HostDependent {
 public:
     enum { kMaxSequences = 32, kMinSequenceLines = 4 };
@@ -30,6 +39,9 @@ public:
     void LineGroupSetup(SInt32 lineCount, SInt32 maxGroups, SInt32 firstLine);
     UInt8 LineGroupValid() const { return fValid; }
 
+    // perProcessor bands for each processor, within the tables.
+    static SInt32 BandsPerProcessor(SInt32 perProcessor);
+
 protected:
     SInt32 GetNumSequences() const { return fNumSequences; }
     // First and last line (both included) of sequence i; an index outside
@@ -37,27 +49,39 @@ protected:
     SInt32 GetFirstLine(SInt32 i) const { return IsSequence(i) ? fFirstLines[i] : 0; }
     SInt32 GetLastLine(SInt32 i) const { return IsSequence(i) ? fLastLines[i] : -1; }
 
-    // Runs GetNumSequences() jobs, jobs[i] over sequence i: submitted to the
-    // queue and waited for, or one after another on this thread when there
-    // is no queue. A job the queue refuses runs on this thread too, so no
-    // band is lost and the wait counts only what was submitted.
+    // The one road of banded work: body(band, first, last) over every
+    // sequence, as one job per band on the queue, or band after band on this
+    // thread when queue is null (a job the queue refuses runs here too).
+    // Without a queue a band asks the host's ProgressReport (0, 0) before
+    // each of its lines that is a multiple of pollLines (0: never) and stops
+    // at a true answer; body then gets the lines between two checks. Every
+    // band runs to its end before anything thrown in one is rethrown here,
+    // the first band's error first, so no band is left half written unseen.
+    template <class Body>
+    BandsOutcome RunBands(BankQueue* queue, SInt32 pollLines, Body&& body) const {
+        using Callable = std::remove_reference_t<Body>;
+        return RunBandCalls(
+            queue, pollLines,
+            [](void* callable, SInt32 band, SInt32 first, SInt32 last) {
+                (*static_cast<Callable*>(callable))(band, first, last);
+            },
+            const_cast<void*>(static_cast<const void*>(&body)));
+    }
+
+    // Jobs of the caller's own, jobs[i] over sequence i, by the same road.
     template <class SequenceJob> void RunSequences(BankQueue* queue, SequenceJob* jobs) const {
         static_assert(std::is_base_of<LineSequence, SequenceJob>::value,
                       "band jobs are line sequences");
-        SInt32 submitted = 0;
-        for (SInt32 i = 0; i < fNumSequences; ++i) {
-            LineSequence& job = jobs[i];
-            job.SetLines(fFirstLines[i], fLastLines[i]);
-            if (queue != nullptr && queue->SubmitJob(&job) == noErr)
-                ++submitted;
-            else
-                job.Process();
-        }
-        if (queue != nullptr)
-            queue->WaitForAllJobsDone(submitted);
+        RunBands(queue, kNoAbortPolling, [jobs](SInt32 band, SInt32 first, SInt32 last) {
+            LineSequence& job = jobs[band];
+            job.SetLines(first, last);
+            job.Process();
+        });
     }
 
 private:
+    using BandCall = void (*)(void* body, SInt32 band, SInt32 first, SInt32 last);
+    BandsOutcome RunBandCalls(BankQueue* queue, SInt32 pollLines, BandCall call, void* body) const;
     bool IsSequence(SInt32 i) const { return i >= 0 && i < fNumSequences; }
     void Cut(SInt32 lineCount, SInt32 groups, SInt32 firstLine);
 

@@ -16,6 +16,9 @@ void ListText(SInt16 listID, SInt16 index, char* out) {
     CopyPToCString(out, text);
 }
 
+DebugStringListener gDebugListener = nullptr;
+void* gDebugListenerContext = nullptr;
+
 } // namespace
 
 int ShowAlertBox(const char* caption, const char* text) {
@@ -45,7 +48,21 @@ void Win32DebugStr(const unsigned char* message) {
     char text[256];
     CopyPToCString(text, message);
     TRACE("%s", text);
+    if (gDebugListener != nullptr)
+        gDebugListener(text, gDebugListenerContext);
     Debugger();
+}
+
+void SetDebugStringListener(DebugStringListener listener, void* context) {
+    gDebugListener = listener;
+    gDebugListenerContext = context;
+}
+
+void GetDebugStringListener(DebugStringListener* listener, void** context) {
+    if (listener != nullptr)
+        *listener = gDebugListener;
+    if (context != nullptr)
+        *context = gDebugListenerContext;
 }
 
 ZKT_END_NAMESPACE

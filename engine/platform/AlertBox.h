@@ -19,8 +19,14 @@ int PostErrorAlert(SInt16 errorNumber);
 // text under the caption of list 424.
 void PostStringAlert(const char* text);
 
-// The length-prefixed message to the debug trace, then a break into an
-// attached debugger (nothing without one).
+// The length-prefixed message to the debug trace and to the listener,
+// then a break into an attached debugger (nothing without one).
 void Win32DebugStr(const unsigned char* message);
+
+// Hears every debug string, zero-terminated (developer tools and tests
+// listen; nobody does at first). Null stops listening.
+using DebugStringListener = void (*)(const char* text, void* context);
+void SetDebugStringListener(DebugStringListener listener, void* context);
+void GetDebugStringListener(DebugStringListener* listener, void** context);
 
 ZKT_END_NAMESPACE

@@ -9,7 +9,11 @@ ZKT_BEGIN_NAMESPACE
 
 class FilterProcess : public LineGroup {
 public:
-    // The destination's lines in at most 16 bands with a queue, else one.
+    // The most bands of the destination's lines with a queue (one without).
+    static constexpr SInt32 kMaxBandsWithQueue = 16;
+
+    // The destination's lines in at most kMaxBandsWithQueue bands with a
+    // queue, else one.
     FilterProcess(Host* host, const PixWorld& dest, const PixWorld& src);
     ~FilterProcess() override = default;
 
@@ -21,6 +25,9 @@ public:
     bool DoingMP() const { return fDoingMP; }
 
 protected:
+    // The queue for RunBands: null when the process decided to run serially.
+    BankQueue* BandQueue() const { return fDoingMP ? GetBankQueue() : nullptr; }
+
     const PixWorld* fDestPixWorld;
     const PixWorld* fSrcPixWorld;
     bool fValid = false;

@@ -10,28 +10,20 @@ ResampleTask::~ResampleTask() = default;
 
 void ResampleTask::SetUp(ResampleProcess* process) {
     fProcess = process;
-    fHost = process->GetHost();
-    fDoingMP = process->DoingMP();
     fLightCount = process->fLightCount;
     const PixWorld& dest = *process->GetDestPixWorld();
     fResampler.reset(new MotionBlurResample(
-        fHost, *process->GetSrcPixWorld(), process->fHeight, process->fWidth, process->fBinarySplit,
-        process->fNumSnapShots, process->fMotionBlurResampleType, process->fPolygons,
-        process->fCropRect, 0.0f, nullptr, fLightCount, process->fCamera,
+        process->GetHost(), *process->GetSrcPixWorld(), process->fHeight, process->fWidth,
+        process->fBinarySplit, process->fNumSnapShots, process->fMotionBlurResampleType,
+        process->fPolygons, process->fCropRect, 0.0f, nullptr, fLightCount, process->fCamera,
         process->fLayerTransparency, process->fDistortionData, &dest));
 }
 
-void ResampleTask::Process() {
+void ResampleTask::ResampleLines(SInt32 first, SInt32 last) {
     const PixWorld& dest = *fProcess->GetDestPixWorld();
-    for (SInt32 line = fFirstLine; line <= fLastLine; ++line) {
-        // Only a band on the calling thread may ask the host.
-        if (!fDoingMP && line % 64 == 0 && fHost != nullptr && fHost->ProgressReport(0, 0)) {
-            fAborted = true;
-            return;
-        }
+    for (SInt32 line = first; line <= last; ++line)
         if (fProcess->fIs2D)
             fResampler->ResampleSnapshotLine(line, dest.LineStart(line));
-    }
 }
 
 ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
@@ -79,12 +71,18 @@ void ResampleProcess::Process() {
     // Perspective lines need a polygon matrix; only 2D renders draw here.
     if (count <= 0 || !fIs2D)
         return;
-    BankQueue* queue = fDoingMP ? GetBankQueue() : nullptr;
     std::unique_ptr<ResampleTask[]> tasks(new ResampleTask[size_t(count)]);
     for (SInt32 i = 0; i < count; ++i)
         tasks[i].SetUp(this);
-    RunSequences(queue, tasks.get());
-    fCanceled = tasks[0].Aborted();
+    const BandsOutcome outcome =
+        RunBands(BandQueue(), kAbortCheckLines, [&](SInt32 band, SInt32 first, SInt32 last) {
+            ResampleBand(tasks[band], first, last);
+        });
+    fCanceled = outcome.aborted;
+}
+
+void ResampleProcess::ResampleBand(ResampleTask& task, SInt32 first, SInt32 last) {
+    task.ResampleLines(first, last);
 }
 
 ZKT_END_NAMESPACE

@@ -14,26 +14,29 @@ class PolygonBlur;
 class PolygonMatrix;
 class ResampleProcess;
 
-class ResampleTask : public LineSequence {
+// What one band of a polygon render owns: its resampler.
+class ResampleTask {
 public:
     ResampleTask() = default;
-    ~ResampleTask() override;
+    ~ResampleTask();
+    ResampleTask(const ResampleTask&) = delete;
+    ResampleTask& operator=(const ResampleTask&) = delete;
 
     void SetUp(ResampleProcess* process);
-    void Process() override;
-    bool Aborted() const { return fAborted; }
+    // Destination lines first .. last (both included).
+    void ResampleLines(SInt32 first, SInt32 last);
 
 private:
-    Host* fHost = nullptr;
     ResampleProcess* fProcess = nullptr;
-    bool fAborted = false;
-    bool fDoingMP = false;
     std::unique_ptr<MotionBlurResample> fResampler;
     SInt32 fLightCount = 0;
 };
 
 class ResampleProcess : public FilterProcess {
 public:
+    // A band on this thread asks the host this often whether the user aborted.
+    static constexpr SInt32 kAbortCheckLines = 64;
+
     // The destination is the resampler's; snapshot matrices serve
     // perspective renders.
     ResampleProcess(PolygonBlur& blur, const PixWorld& source, PolygonMatrix* snapshotMatrices);
@@ -41,13 +44,18 @@ public:
 
     // Lines inside the rectangle are used, their columns kept to the image.
     void SetBounds(ShortRect bounds);
+    // What a band throws is rethrown once every band has ended.
     void Process() override;
-    // The first band stopped on a user abort.
+    // A band stopped on a user abort.
     bool Canceled() const { return fCanceled; }
 
     bool LineUsed(SInt32 line) const { return fLineUsed[size_t(line)] != 0; }
     SInt32 LineStart(SInt32 line) const { return fLineStart[size_t(line)]; }
     SInt32 LineEnd(SInt32 line) const { return fLineEnd[size_t(line)]; }
+
+protected:
+    // One band's lines first .. last (both included), by its task.
+    virtual void ResampleBand(ResampleTask& task, SInt32 first, SInt32 last);
 
 private:
     friend class ResampleTask;

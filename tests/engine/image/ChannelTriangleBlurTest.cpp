@@ -361,3 +361,59 @@ TEST(ChannelTriangleBlur, BandsOnTheQueueEqualASerialRun) {
         }
     }
 }
+
+namespace {
+
+// Fails the band of one pass that holds a chosen source row.
+class FailingBlur : public Blur {
+public:
+    using Blur::Blur;
+    void BlurPassLines(Buffer* dst, Buffer* src, float radius, SInt32 first, SInt32 end) override {
+        if (first <= fBadRow && fBadRow < end)
+            throw LException(-108);
+        Blur::BlurPassLines(dst, src, radius, first, end);
+    }
+    SInt32 fBadRow = -1;
+};
+
+TEST(ChannelTriangleBlur, ABandsErrorReachesTheCallerSerialAndBanded) {
+    const Grid g = RandomGrid(23, 90, 5);
+    Grid expected;
+    {
+        Buffer src = Make(g), dst(90, 23);
+        ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+        Blur(progress, dst, src, nullptr).BlurPass(&dst, &src, 3.0f);
+        expected = Read(dst);
+    }
+    for (int cpus : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << cpus << " processors");
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        Buffer src = Make(g), dst = Filled(90, 23, -1);
+        ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+        FailingBlur blur(progress, dst, src, &host);
+        blur.fBadRow = 50;
+        try {
+            blur.BlurPass(&dst, &src, 3.0f);
+            ADD_FAILURE() << "no error";
+        } catch (const LException& e) {
+            EXPECT_EQ(-108, e.GetErrorCode());
+        }
+        // Source row y fills column y: the bands that did not fail are
+        // whole, the failed one untouched.
+        const Grid out = Read(dst);
+        SInt32 written = 0;
+        for (SInt32 y = 0; y < 90; ++y) {
+            const bool done = out[0][y] != -1;
+            written += done;
+            for (SInt32 x = 0; x < 23; ++x)
+                EXPECT_EQ(done ? expected[x][y] : -1, out[x][y]) << x << " " << y;
+        }
+        // Serially the pass is one call; banded, row 50 lies in 46 .. 68 of
+        // four bands of 23 rows.
+        EXPECT_EQ(cpus == 1 ? 0 : 90 - 23, written);
+        EXPECT_EQ(-1, out[0][50]);
+    }
+}
+
+} // namespace

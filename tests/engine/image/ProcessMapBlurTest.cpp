@@ -1,13 +1,17 @@
 #include "image/ProcessMap.h"
 
+#include "DebugStringCapture.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
+#include "image/ProcessMapBlurProcess.h"
 #include "jobs/LensFlareTestParms.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace zkt;
@@ -292,3 +296,104 @@ TEST(ProcessMapBlur, TriangleBandsOnTheQueueEqualTheSerialRun) {
         EXPECT_TRUE(SameValues(serial, banded)) << cpus << " processors";
     }
 }
+
+namespace {
+
+// Fails the band that holds a chosen row, after its first rows.
+class FailingBlurProcess : public ProcessMapBlurProcess {
+public:
+    using ProcessMapBlurProcess::ProcessMapBlurProcess;
+    SInt32 fBadRow = -1;
+
+protected:
+    void ConvolveLines(SInt32 first, SInt32 last) override {
+        if (first <= fBadRow && fBadRow <= last) {
+            ProcessMapBlurProcess::ConvolveLines(first, fBadRow - 1);
+            throw std::runtime_error("row " + std::to_string(fBadRow));
+        }
+        ProcessMapBlurProcess::ConvolveLines(first, last);
+    }
+};
+
+TEST(ProcessMapBlur, ABandsErrorOrAbortReachesTheCallerSerialAndBanded) {
+    BoxMap reference(80, 40, kProcessMapLevels);
+    FillPattern(reference, 255);
+    reference.FillTemp(0);
+    reference.Horizontal(3, 100);
+
+    for (int cpus : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << cpus << " processors");
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        const bool queued = host.GetBankQueue() != nullptr;
+        EXPECT_EQ(cpus > 1, queued);
+        const SInt32 groups =
+            queued ? LineGroup::BandsPerProcessor(ProcessMapBlurProcess::kBandsPerProcessor) : 1;
+        BoxMap m(80, 40, kProcessMapLevels);
+        FillPattern(m, 255);
+        m.FillTemp(-1);
+        FailingBlurProcess process(&host, &m, queued, true, 3, 100);
+        process.LineGroupSetup(80, groups, 0);
+        process.fBadRow = 45;
+        try {
+            process.Process();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ("row 45", e.what());
+        }
+        // Serially one band ends at row 45; banded, only the eight bands of
+        // 10 rows but the one of 40 .. 49 run to their ends.
+        for (SInt32 r = 0; r < 80; ++r) {
+            const bool done = r < 45 || (queued && r >= 50);
+            EXPECT_EQ(done ? reference.TempRow(r) : Values(40, -1), m.TempRow(r)) << r;
+        }
+
+        // A user abort: a band on this thread stops at its next check; bands
+        // on the queue never ask, so they finish.
+        host.fProgressAnswers = {false, true};
+        host.fProgressCalls.clear();
+        m.FillTemp(-1);
+        FailingBlurProcess abortable(&host, &m, queued, true, 3, 100);
+        abortable.LineGroupSetup(80, groups, 0);
+        abortable.Process();
+        EXPECT_EQ(!queued, abortable.IsAborted());
+        EXPECT_EQ(queued ? -1 : 32, abortable.StoppedAt());
+        for (SInt32 r = 0; r < 80; ++r)
+            EXPECT_EQ(queued || r < 32 ? reference.TempRow(r) : Values(40, -1), m.TempRow(r)) << r;
+    }
+}
+
+TEST(ProcessMapBlur, TestParametersTimeTheBlursThroughTheDebugString) {
+    const struct {
+        SInt32 parm0, parm1;
+        bool boxFilter;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {0, 3, false, {" ProcessMap::BlurMap MP on"}},
+        {1, 3, false, {" ProcessMap::BlurMap MP off"}},
+        {0, 5, true, {"ProcessMap::HorizontalConvolution", "ProcessMap::VerticalConvolution"}},
+        {1, 5, true, {"ProcessMap::HorizontalConvolution", "ProcessMap::VerticalConvolution"}},
+        {0, 3, true, {}},
+        {0, 5, false, {}},
+        {0, 0, false, {}},
+        {0, 2, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parm0 << " " << c.parm1 << " " << c.boxFilter);
+        TestHost host;
+        ProcessMap m(20, 30, kProcessMapLevels);
+        FillPattern(m, 255);
+        gLensFlareTestParms[0] = c.parm0;
+        gLensFlareTestParms[1] = c.parm1;
+        DebugStringCapture capture;
+        m.BlurMap(2.5f, &host, c.boxFilter, 255);
+        // No blur at all is not timed.
+        m.BlurMapToMap(0.0f, 0.0f, &host, &m, 255);
+        gLensFlareTestParms[0] = gLensFlareTestParms[1] = 0;
+        EXPECT_EQ(c.steps, capture.TimedSteps());
+        for (const std::string& s : capture.strings())
+            EXPECT_EQ('\n', s.back());
+    }
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 using namespace zkt;
@@ -321,6 +322,56 @@ TEST(AspectResample, RefusedJobsFallBackToTheCallingThread) {
     for (SInt32 y = 0; y < 10; ++y)
         ASSERT_EQ(0,
                   std::memcmp(queued.LineStart(y), serial.LineStart(y), 25 * sizeof(EnginePixel)));
+}
+
+// Fails the band that holds a chosen row, after the rows before it.
+class FailingResampleProcess : public AspectResampleProcess {
+public:
+    using AspectResampleProcess::AspectResampleProcess;
+    SInt32 fBadRow = -1;
+
+protected:
+    void ResampleRows(SInt32 first, SInt32 last) const override {
+        if (first <= fBadRow && fBadRow <= last) {
+            AspectResampleProcess::ResampleRows(first, fBadRow - 1);
+            throw std::runtime_error("bad row");
+        }
+        AspectResampleProcess::ResampleRows(first, last);
+    }
+};
+
+TEST(AspectResample, ABandsErrorReachesTheCallerSerialAndBanded) {
+    PixWorld src(60, 64), reference(30, 64);
+    for (SInt32 y = 0; y < 64; ++y)
+        for (SInt32 x = 0; x < 60; ++x)
+            *src.PixelPtr(y, x) = EnginePixel(kFull, 3 * x % 256, 7 * y % 256, (x + y) % 256);
+    AspectResample(nullptr, src, reference, false).Resample();
+    const EnginePixel marker(1, 2, 3, 4);
+    for (int cpus : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << cpus << " processors");
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        const bool queued = host.GetBankQueue() != nullptr;
+        PixWorld dst(30, 64);
+        for (SInt32 y = 0; y < 64; ++y)
+            std::fill(dst.LineStart(y), dst.LineStart(y) + 30, marker);
+        AspectResample resampler(&host, src, dst, false);
+        ASSERT_EQ(AspectResample::kSameHeight, resampler.GetMode());
+        FailingResampleProcess process(&host, resampler, 64, 0);
+        process.fBadRow = 20;
+        EXPECT_THROW(process.Run(), std::runtime_error);
+        // Serially one band stops at row 20; banded, eight bands of 8 rows
+        // run but 16 .. 23 stops there too.
+        for (SInt32 y = 0; y < 64; ++y) {
+            const bool done = y < 20 || (queued && y >= 24);
+            const EnginePixel* expected = done ? reference.LineStart(y) : nullptr;
+            for (SInt32 x = 0; x < 30; ++x) {
+                const EnginePixel& p = dst.LineStart(y)[x];
+                EXPECT_EQ(0, std::memcmp(expected ? &expected[x] : &marker, &p, sizeof p))
+                    << y << " " << x;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <set>
 #include <thread>
 #include <utility>
@@ -273,6 +275,140 @@ TEST(LineGroup, SerialRunWithoutQueueRunsBandsInOrder) {
     } recorder(&host);
     recorder.LineGroupSetup(10);
     EXPECT_EQ((Bands{{0, 3}, {4, 7}, {8, 9}}), recorder.Run());
+}
+
+// Runs bands over a table of lines: each band marks its lines; the band
+// holding badLine throws after marking its first half.
+class Marker : public LineGroup {
+public:
+    using LineGroup::LineGroup;
+    std::vector<std::atomic<int>> marks;
+    SInt32 badLine = INT32_MIN; // none
+    Bands calls;
+    std::thread::id callsThread = std::this_thread::get_id();
+
+    BandsOutcome Run(SInt32 lines, SInt32 groups, SInt32 first, SInt32 pollLines) {
+        LineGroupSetup(lines, groups, first);
+        marks = std::vector<std::atomic<int>>(size_t(lines));
+        return RunBands(GetBankQueue(), pollLines, [&](SInt32 band, SInt32 from, SInt32 to) {
+            if (std::this_thread::get_id() == callsThread)
+                calls.emplace_back(from, to);
+            const bool bad = GetFirstLine(band) <= badLine && badLine <= GetLastLine(band);
+            for (SInt32 line = from; line <= to; ++line) {
+                if (bad && line > (GetFirstLine(band) + GetLastLine(band)) / 2)
+                    throw std::runtime_error("band " + std::to_string(band));
+                ++marks[size_t(line - first)];
+            }
+        });
+    }
+    // The lines marked once; every other line is unmarked.
+    std::vector<SInt32> Marked(SInt32 first) const {
+        std::vector<SInt32> lines;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_LE(marks[i].load(), 1);
+            if (marks[i] == 1)
+                lines.push_back(first + SInt32(i));
+        }
+        return lines;
+    }
+};
+
+std::vector<SInt32> Range(SInt32 first, SInt32 end) {
+    std::vector<SInt32> lines;
+    for (SInt32 i = first; i < end; ++i)
+        lines.push_back(i);
+    return lines;
+}
+
+TEST(LineGroup, ABandsErrorReachesTheCallerAfterEveryOtherBandEnded) {
+    for (int cpus : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << cpus << " processors");
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        Marker marker(&host);
+        marker.badLine = 45; // band 40 .. 49 of ten
+        try {
+            marker.Run(100, 10, 0, kNoAbortPolling);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ("band 4", e.what());
+        }
+        // All other bands ran to their end, the failing one to its fault.
+        std::vector<SInt32> expected = Range(0, 45);
+        for (SInt32 line : Range(50, 100))
+            expected.push_back(line);
+        EXPECT_EQ(expected, marker.Marked(0));
+    }
+}
+
+TEST(LineGroup, TheFirstBandsErrorWins) {
+    for (int cpus : {1, 4}) {
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        class TwoFaults : public LineGroup {
+        public:
+            using LineGroup::LineGroup;
+            void Run() {
+                LineGroupSetup(64, 8, 0);
+                RunBands(GetBankQueue(), kNoAbortPolling, [](SInt32 band, SInt32, SInt32) {
+                    if (band == 6)
+                        throw 6;
+                    if (band == 2)
+                        throw 2;
+                });
+            }
+        } faults(&host);
+        try {
+            faults.Run();
+            ADD_FAILURE() << "no error";
+        } catch (int band) {
+            EXPECT_EQ(2, band) << cpus;
+        }
+    }
+}
+
+TEST(LineGroup, OnlyBandsOnThisThreadPollBetweenTheirChecks) {
+    {
+        ScopedProcessorCount pin(1);
+        TestHost host;
+        Marker marker(&host);
+        BandsOutcome done = marker.Run(70, 1, 0, 32);
+        EXPECT_FALSE(done.aborted);
+        EXPECT_EQ(Range(0, 70), marker.Marked(0));
+        EXPECT_EQ((Bands{{0, 31}, {32, 63}, {64, 69}}), marker.calls);
+        EXPECT_EQ(3u, host.fProgressCalls.size());
+    }
+    {
+        // Lines below 0 check at -32 and 0 as well.
+        ScopedProcessorCount pin(1);
+        TestHost host;
+        Marker marker(&host);
+        marker.Run(40, 1, -35, 32);
+        EXPECT_EQ((Bands{{-35, -33}, {-32, -1}, {0, 4}}), marker.calls);
+        EXPECT_EQ(2u, host.fProgressCalls.size());
+    }
+    {
+        // An abort at line 64 stops the band there; later bands poll on their own.
+        ScopedProcessorCount pin(1);
+        TestHost host;
+        host.fProgressAnswers = {false, false, true};
+        Marker marker(&host);
+        BandsOutcome stopped = marker.Run(200, 1, 0, 32);
+        EXPECT_TRUE(stopped.aborted);
+        EXPECT_EQ(64, stopped.stoppedAt);
+        EXPECT_EQ(Range(0, 64), marker.Marked(0));
+    }
+    {
+        // Bands on the queue never ask, so an abort leaves no band half done.
+        ScopedProcessorCount pin(4);
+        TestHost host;
+        host.fProgressAnswers = {true, true, true, true};
+        Marker marker(&host);
+        BandsOutcome run = marker.Run(200, 8, 0, 32);
+        EXPECT_FALSE(run.aborted);
+        EXPECT_EQ(Range(0, 200), marker.Marked(0));
+        EXPECT_TRUE(host.fProgressCalls.empty());
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "platform/MillisecondTimer.h"
 #include "platform/ProcessTimer.h"
 
+#include "DebugStringCapture.h"
 #include "FakeClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace zkt;
 
@@ -108,6 +110,17 @@ TEST(ProcessTimer, LongNamesAreCutToTheBuffer) {
     EXPECT_EQ(std::string(255, 'x'), timer.GetName());
     ProcessTimer none(nullptr);
     EXPECT_STREQ("", none.GetName());
+}
+
+TEST(ProcessTimer, EndsWithItsStepAndTimeInTheDebugString) {
+    FakeClock clock(1000);
+    DebugStringCapture capture;
+    {
+        ProcessTimer timer(" Step");
+        clock.Set(1042);
+    }
+    { ProcessTimer tooLong(std::string(241, 'n').c_str()); }
+    EXPECT_EQ(std::vector<std::string>{" Step 42\n"}, capture.strings());
 }
 
 } // namespace
