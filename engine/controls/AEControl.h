@@ -87,6 +87,8 @@ public:
     // Class-wide settings, shared by every control of the engine library.
     static void SetDefaultParamFlags(SInt32 flags);
     static SInt32 GetDefaultParamFlags() { return sStaticFlags; }
+    // Stores the word as it is, whatever the host.
+    static void ReplaceDefaultParamFlags(SInt32 flags) { sStaticFlags = flags; }
     static void CollapseControls(bool on);
     static void AddDefaultUIFlags(SInt32 flags) { sStaticUIFlags |= flags; }
     static void ClearDefaultUIFlags(SInt32 flags) { sStaticUIFlags &= ~flags; }

@@ -496,7 +496,9 @@ SInt32 FilterShell::HandleFilterEvent() {
     case PF_Event_CLOSE_CONTEXT:
         break;
     default:
+        // Previews and drawings made during the event read the user's values.
         PrepareParams();
+        DoInitKeyFrame();
         break;
     }
     AEControl* control = GetControlByParamIndex(fEventParamIndex);

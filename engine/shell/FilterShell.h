@@ -12,6 +12,7 @@
 #include "params/EffectOptions.h"
 #include "zkthost/EffectInterface.h"
 #include "zktport/MacTypes.h"
+#include "zktport/WinTypes.h"
 
 #include <map>
 #include <memory>
@@ -434,11 +435,34 @@ public:
     // none yet).
     KeyFrame& GetKeyFrame();
     void CheckinKeyframe();
+    // The values at a frame (counted in time steps from time 0), or at a
+    // time in seconds, as the checked-out keyframe; nothing without a host.
+    void CheckoutKeyframe(SInt32 frames);
+    void CheckoutKeyframeAbsoluteTime(float seconds);
+    // One control's value into a keyframe: a colour, a value times scale
+    // and a point at a time in seconds; a popup's choice and a checkbox now.
+    void SetKeyFrameColor(KeyFrame& keyFrame, UInt32 paramID, SInt32 controlIndex, float seconds);
+    void SetKeyFrameValue(KeyFrame& keyFrame, UInt32 paramID, SInt32 controlIndex, float scale,
+                          float seconds);
+    void SetKeyFramePointValue(KeyFrame& keyFrame, UInt32 xID, UInt32 yID, SInt32 controlIndex,
+                               float seconds);
+    void SetKeyFrameOption(KeyFrame& keyFrame, UInt32 paramID, SInt32 controlIndex);
+    void SetKeyFrameCheckbox(KeyFrame& keyFrame, UInt32 paramID, SInt32 controlIndex);
     // The geometry of GetKeyFrame's values, made on first use; throws
     // 'nilP' without a host.
     Matrix4& GetMatrix(bool useOutputWidth);
     void ResetMatrix();
     UInt16 RegisteredParamCount() const { return fRegisteredParamCount; }
+    // The shell owns the list it is given; the caller disposes of the one
+    // it replaces. Setting it restarts the numbering of SetControl.
+    AEControl** GetControlList() const { return fControls; }
+    void SetControlList(AEControl** list);
+    // The host index of a control; -1 for one the host does not show.
+    SInt32 HostControlIndex(UInt32 controlIndex) const;
+    bool GetCheckboxOption(SInt32 paramID) { return IsParameterChecked(paramID); }
+    SInt32 GetPopupOption(SInt32 paramID) { return GetParameterPopup(paramID); }
+    float GetParam(SInt32 paramID) { return GetParamFloat(paramID); }
+    bool IsControlCollapsed(SInt32 controlIndex);
     bool IsValidParamType(SInt32 type) const;
 #if ZKT_IS_16BIT
     bool IsRunning8Bit() const {
@@ -453,9 +477,28 @@ public:
     PF_Err CheckoutParam(SInt32 index, PF_ParamDef* def);
     PF_Err CheckinParam(PF_ParamDef* def);
     PF_Err GetCGrafData(void* what, SInt32 which, void** data);
+    // A device context of the host's main window during a call with an
+    // extra argument; null otherwise. The caller releases it (ReleaseDC).
+    HDC GetHDC();
+
+    // Strokes in the window of the current event (h is x, v is y).
+    void AEDrawLine(ShortPoint from, ShortPoint to, bool dotted, UInt8 red, UInt8 green,
+                    UInt8 blue);
+    void DrawCrossHair(Vector2 point);
+    void DrawSquare(Vector2 point, float halfSize);
 
     // Time and host services.
     SInt32 GetTimeStep() const;
+    // Integrals of animated values from time 0 to now, in value-seconds:
+    // the trapezoids over the frames up to the current one.
+    float ControlIntegralToCurrentTimeInSeconds(SInt32 controlIndex);
+    float ParameterIntegralToCurrentTimeInSeconds(SInt32 paramID);
+    float ParameterProductIntegralToCurrentTimeInSeconds(SInt32 paramID, SInt32 otherID);
+    // The distance travelled at a speed in a direction (degrees, 0 up):
+    // the first component (the vertical slot) carries x, the second y,
+    // which grows downward.
+    Vector2 XYIntegralToCurrentTimeInSeconds(SInt32 speedID, SInt32 angleID);
+    Vector2 XYControlIntegralToCurrentTimeInSeconds(SInt32 speedIndex, SInt32 angleIndex);
     float CorrectTimeForFCPFieldBug(float seconds) const;
     void GetTimesForInterpolation(float seconds, SInt32& t0, SInt32& t1, SInt32& remainder) const;
     bool CanMP();
@@ -471,9 +514,11 @@ public:
     }
     void SetPixelWidth(UInt16 width);
     void SetPixelHeight(UInt16 height);
-    SInt32 GetAECamera() {
-        return 0;
-    }
+    // Asks the host for its camera suite but reads no camera: 0.
+    SInt32 GetAECamera();
+    // true: controls built from now on start collapsed; false: they carry
+    // no default flags.
+    static void StartControlsCollapsed(bool collapsed);
     void ClearNonPersistentData();
     // A null rectangle fills the whole world. The 16-bit build fills
     // through the engine; the 8-bit build through the host unless the world
@@ -486,6 +531,13 @@ public:
     PF_Err Copy(PF_LayerDef* source, PF_LayerDef* destination, PF_Rect* sourceRect,
                 PF_Rect* destinationRect);
     void MakeParamCopy(const PF_ParamDef* source, PF_ParamDef& destination) const;
+    // copies, indexed by host index, gets a copy of the definition of each
+    // control below controlCount that the host shows.
+    void MakeParamListCopy(PF_ParamDef** params, PF_ParamDef* copies, SInt32 controlCount);
+    // The layer of the control at the current time, in box's size: its
+    // pixels when the sizes agree, else resampled. out stays as it was
+    // when the control names no layer.
+    void GetResizeLayer(SInt32 controlIndex, PixWorld& out, ShortRect box);
     bool IsLayerUsed(SInt32 hostIndex) const;
     bool IsPathUsed(SInt32 hostIndex) const;
 
@@ -557,6 +609,8 @@ public:
 #undef ZKT_FILTER_NAME
 
 private:
+    // The integral of a × b over the frames to now; b's index -1 counts 1.
+    float ParameterProductIntegral(SInt32 aIndex, SInt32 bIndex);
     void DeleteControls();
     SInt32 Dispatch();
     LiveSequenceBlock* LiveBlock() const;

@@ -4,6 +4,7 @@
 #include "controls/AEStandardControls.h"
 #include "params/KeyFrame.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -33,12 +34,25 @@ SInt32 FilterShell::PrepareParams() {
     if (!fControls) {
         const SInt16 count = GetNumberOfParams();
         fControlCount = count > 0 ? count : 0;
-        fControls = new AEControl*[static_cast<size_t>(fControlCount) + 1]();
-        fNextControlIndex = 0;
+        SetControlList(new AEControl*[static_cast<size_t>(fControlCount) + 1]());
         fParamObjectsBuilt = true;
         InitAllParamObjects();
     }
     return fControls ? 0 : 515;
+}
+
+void FilterShell::SetControlList(AEControl** list) {
+    fControls = list;
+    fNextControlIndex = 0;
+}
+
+SInt32 FilterShell::HostControlIndex(UInt32 controlIndex) const {
+    return controlIndex > INT32_MAX ? -1 : ResolveParamIndex(static_cast<SInt32>(controlIndex));
+}
+
+bool FilterShell::IsControlCollapsed(SInt32 controlIndex) {
+    const AEControl* control = GetControl(controlIndex);
+    return control && (control->GetParamFlags() & PF_ParamFlag_START_COLLAPSED) != 0;
 }
 
 SInt32 FilterShell::SetControl(SInt32 index, AEControl* control) {

@@ -1,5 +1,6 @@
 // The RENDER command: host worlds as engine images, the keyframe of the
-// current time, the effect's render and the write-back of a foreign depth.
+// current time (and of other times, for effects that look there), the
+// effect's render and the write-back of a foreign depth.
 #include "AEHost.h"
 #include "FilterShell.h"
 #include "ShellLayer.h"
@@ -20,6 +21,17 @@ const char kDeepWarning[] = "VKF Warning: Cannot process 16-bit color.  Processi
 
 bool HasPixels(const PixWorld& image) {
     return image.BaseAddress() != nullptr;
+}
+
+constexpr uint16_t kHoldInterpolation = 4;
+
+void HoldControlIDs(KeyFrame& keyFrame, const AEControl& control) {
+    if (control.GetParamID_1() != -1)
+        keyFrame.SetParameterInterpolation(static_cast<uint32_t>(control.GetParamID_1()),
+                                           kHoldInterpolation);
+    if (control.GetParamID_2() != -1)
+        keyFrame.SetParameterInterpolation(static_cast<uint32_t>(control.GetParamID_2()),
+                                           kHoldInterpolation);
 }
 
 } // namespace
@@ -115,13 +127,50 @@ void FilterShell::DoInitKeyFrame() {
         AEControl* control = GetControl(i);
         if (!control || !control->IsValidControl())
             continue;
-        if (control->GetParamID_1() != -1)
-            fKeyFrame->SetParameterInterpolation(static_cast<uint32_t>(control->GetParamID_1()), 4);
-        if (control->GetParamID_2() != -1)
-            fKeyFrame->SetParameterInterpolation(static_cast<uint32_t>(control->GetParamID_2()), 4);
+        HoldControlIDs(*fKeyFrame, *control);
         control->SetKeyFrameParam(fKeyFrame.get());
     }
     InitKeyFrame(fKeyFrame.get());
+}
+
+// ---- Keyframes at other times ----
+
+void FilterShell::CheckoutKeyframe(SInt32 frames) {
+    if (!fHost)
+        return;
+    fRegisteredParamCount = 0;
+    fCheckedOutKeyFrame = std::make_unique<KeyFrame>(fHost);
+    KeyFrame& keyFrame = *fCheckedOutKeyFrame;
+    keyFrame.ConvertTime();
+    for (SInt32 i = 0; i < GetNumberOfParams(); ++i) {
+        AEControl* control = GetControl(i);
+        if (!control || !control->IsValidControl())
+            continue;
+        if (AutoCheckoutLayers() || control->GetParamType() != PF_Param_LAYER) {
+            control->CheckOut(frames);
+            HoldControlIDs(keyFrame, *control);
+        }
+        control->SetKeyFrameParam(&keyFrame);
+    }
+    InitKeyFrame(&keyFrame);
+}
+
+void FilterShell::CheckoutKeyframeAbsoluteTime(float seconds) {
+    if (!fHost)
+        return;
+    fCheckedOutKeyFrame = std::make_unique<KeyFrame>(fHost);
+    KeyFrame& keyFrame = *fCheckedOutKeyFrame;
+    keyFrame.ConvertTime();
+    const float time = CorrectTimeForFCPFieldBug(seconds);
+    for (SInt32 i = 0; i < GetNumberOfParams(); ++i) {
+        AEControl* control = GetControl(i);
+        if (!control || !control->IsValidControl())
+            continue;
+        if (AutoCheckoutLayers() || control->GetParamType() != PF_Param_LAYER)
+            HoldControlIDs(keyFrame, *control);
+        control->SetKeyFrameParamAtTime(&keyFrame, time);
+    }
+    InitKeyFrame(&keyFrame);
 }
 
 SInt32 FilterShell::Render(PixWorld&, PixWorld&) {

@@ -164,7 +164,11 @@ EventAnswer SendEvent(EffectInstance& instance, EffectWindow& window, const Even
     }
     EventAnswer answer;
     zkt_shell_clear_requests();
+    // During the event the effect window is the host's main window.
+    void* const mainWindow = instance.MainWindow();
+    instance.SetMainWindow(window.Window());
     answer.status = instance.Send(PF_Cmd_EVENT, &extra);
+    instance.SetMainWindow(mainWindow);
     ZktShellRequest shell;
     for (size_t n = 0; zkt_shell_request(n, &shell); ++n)
         answer.opened.push_back(std::string(shell.verb) + " " + shell.file);

@@ -19,6 +19,16 @@ namespace {
 
 std::atomic<bool> gUserAbort{false};
 
+// The instance whose call is running on this thread: the basic suite has no
+// effect reference to tell whose acquisitions to record.
+thread_local EffectInstance* tCalling = nullptr;
+
+// Every saved parameter state has its own number, across instances.
+std::atomic<int32_t> gStateSerial{0};
+constexpr int32_t kStateTag = 0x5A4B5453; // 'ZKTS'
+// The states an instance remembers; an older one counts as all changed.
+constexpr size_t kKeptStates = 16;
+
 EffectInstance* Instance(PF_ProgPtr ref) {
     return reinterpret_cast<EffectInstance*>(ref);
 }
@@ -181,9 +191,12 @@ int32_t HandleSize(PF_Handle h) {
     return HostMemory::Instance().Size(h);
 }
 
-// A headless host has no windows and no graphics ports.
-PF_Err PlatformData(PF_ProgPtr, int32_t, void*) {
-    return -1;
+// The main window is the one the instance was given, if any.
+PF_Err PlatformData(PF_ProgPtr ref, int32_t which, void* data) {
+    if (!ref || which != PF_PlatData_MAIN_WND || !data || !Instance(ref)->MainWindow())
+        return -1;
+    *static_cast<void**>(data) = Instance(ref)->MainWindow();
+    return 0;
 }
 PF_Err GrafData(PF_ProgPtr, void* port, int32_t which, void** data) {
     return EffectWindowGrafData(port, which, data);
@@ -205,29 +218,39 @@ PF_Err UpdateParamUISuite(PF_ProgPtr ref, int32_t index, const PF_ParamDef* def)
     return Instance(ref)->UpdateParamUI(index, def);
 }
 
-PF_Err CurrentStateSuite(PF_ProgPtr, PF_State* state) {
-    if (state)
-        std::memset(state, 0, sizeof *state);
-    return 0;
+PF_Err CurrentStateSuite(PF_ProgPtr ref, PF_State* state) {
+    return ref ? Instance(ref)->SaveCurrentState(state) : -50;
 }
 
-// The host's parameters change only between calls, never during one.
-PF_Err HasParamChangedSuite(PF_ProgPtr, const PF_State*, int32_t, PF_Boolean* changed) {
-    if (changed)
-        *changed = 0;
-    return 0;
+PF_Err HasParamChangedSuite(PF_ProgPtr ref, const PF_State* state, int32_t index,
+                            PF_Boolean* changed) {
+    return ref ? Instance(ref)->HasParamChanged(state, index, changed) : -50;
 }
 
 const PF_ParamUtilsSuite1 kParamUtils = {UpdateParamUISuite, CurrentStateSuite,
                                          HasParamChangedSuite};
 
+// A headless host's compositions have no camera.
+PF_Err EffectCamera(PF_ProgPtr, int32_t, void** camera) {
+    if (!camera)
+        return -50;
+    *camera = nullptr;
+    return 0;
+}
+
+const PF_CameraSuite1 kCamera = {EffectCamera};
+
 PF_Err AcquireSuite(const char* name, int32_t version, const void** suite) {
     if (!name || !suite)
         return -50;
     *suite = nullptr;
+    if (tCalling)
+        tCalling->NoteSuite(name, version);
     if (version != 1)
         return -1;
-    if (std::strcmp(name, kPFParamUtilsSuite) == 0)
+    if (std::strcmp(name, kPFCameraSuite) == 0)
+        *suite = &kCamera;
+    else if (std::strcmp(name, kPFParamUtilsSuite) == 0)
         *suite = &kParamUtils;
     else if (std::strcmp(name, kPFPathQuerySuite) == 0)
         *suite = &MaskPathQuerySuite();
@@ -281,7 +304,6 @@ void EffectInstance::FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) 
     const int32_t step = fOptions.localTimeStep > 0 ? fOptions.localTimeStep : 1;
     const auto frame = static_cast<int32_t>(std::floor(double(time) / double(step)));
     const PF_LayerDef* world = it->second(frame, fOptions.deep);
-    const PF_Rect extent = layer.extent_hint;
     if (!world) {
         // Outside the clip: a layer with no pixels, which is no error.
         layer.data = nullptr;
@@ -293,15 +315,41 @@ void EffectInstance::FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) 
     layer.dephault = dephault;
     if (!layer.layer_ref)
         layer.layer_ref = const_cast<PF_LayerDef*>(world);
-    (void)extent;
+    // A downsampled render gets its layers at the downsampled size.
+    const int32_t width = std::max(1, LayerSide(world->width, fOptions.downsampleX));
+    const int32_t height = std::max(1, LayerSide(world->height, fOptions.downsampleY));
+    if (world->data && (width != world->width || height != world->height)) {
+        PF_LayerDef scaled = {};
+        if (NewWorld(nullptr, width, height, Deep(world) ? PF_NewWorldFlag_DEEP_PIXELS : 0,
+                     &scaled) != 0) {
+            layer.data = nullptr;
+            return;
+        }
+        Copy(nullptr, const_cast<PF_LayerDef*>(world), &scaled, nullptr, nullptr);
+        scaled.layer_ref = layer.layer_ref;
+        scaled.dephault = dephault;
+        scaled.pix_aspect_ratio = world->pix_aspect_ratio;
+        scaled.world_flags &= ~PF_WorldFlag_WRITEABLE;
+        fScaledLayers.push_back(scaled);
+        layer = scaled;
+    }
+}
+
+void EffectInstance::DisposeScaledLayers() {
+    for (PF_LayerDef& world : fScaledLayers)
+        DisposeWorld(nullptr, &world);
+    fScaledLayers.clear();
 }
 
 EffectInstance::~EffectInstance() {
+    DisposeScaledLayers();
     HostMemory::Instance().Dispose(fSequenceData);
     HostMemory::Instance().Dispose(fGlobalData);
 }
 
 void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
+    // The plug-in keeps no layer of an earlier call.
+    DisposeScaledLayers();
     std::memset(&fIn, 0, sizeof fIn);
     fIn.inter.checkout_param = CheckoutCallback;
     fIn.inter.checkin_param = CheckinCallback;
@@ -325,6 +373,10 @@ void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
     fIn.width = fOptions.width;
     fIn.height = fOptions.height;
     fIn.extent_hint = PF_Rect{0, 0, int16_t(fOptions.height), int16_t(fOptions.width)};
+    if (command == PF_Cmd_RENDER && fFrame.answered) {
+        fIn.output_origin_x = fFrame.origin.h;
+        fIn.output_origin_y = fFrame.origin.v;
+    }
     fIn.downsample_x = fOptions.downsampleX;
     fIn.downsample_y = fOptions.downsampleY;
     fIn.pixel_aspect_ratio = fOptions.pixelAspect;
@@ -384,10 +436,21 @@ PF_Err EffectInstance::SendRaw(int32_t command, bool withInData, bool withOutDat
                                PF_LayerDef* output) {
     Prepare(command, output);
     PF_Handle sent = fSequenceData;
+    EffectInstance* const outer = tCalling;
+    tCalling = this;
     PF_Err result = fEntry(command, withInData ? &fIn : nullptr, withOutData ? &fOut : nullptr,
                            fParamList.data(), output ? output : &fDefaultOutput, extra);
+    tCalling = outer;
     if (withInData && withOutData)
         Adopt(command, sent);
+    if (command == PF_Cmd_FRAME_SETUP && result == 0 && withOutData) {
+        fFrame.answered = true;
+        fFrame.width = fOut.width;
+        fFrame.height = fOut.height;
+        fFrame.origin = fOut.origin;
+    } else if (command == PF_Cmd_FRAME_SETDOWN) {
+        fFrame = FrameAnswer();
+    }
     fInSetup = false;
     return result;
 }
@@ -494,6 +557,59 @@ PF_Err EffectInstance::UpdateParamUI(int32_t index, const PF_ParamDef* def) {
     std::memcpy(mine.name, def->name, sizeof mine.name);
     mine.name[sizeof mine.name - 1] = '\0';
     return 0;
+}
+
+PF_Err EffectInstance::SaveCurrentState(PF_State* state) {
+    fCalls.push_back(CallRecord{CallRecord::CurrentState, 0, 0, 0, {}});
+    if (!state)
+        return -50;
+    std::vector<uint64_t> prints;
+    for (int32_t i = 0; i < fParams.Count(); ++i)
+        prints.push_back(fParams.Fingerprint(i));
+    const int32_t serial = ++gStateSerial;
+    if (fStates.size() >= kKeptStates)
+        fStates.erase(fStates.begin());
+    fStates.emplace_back(serial, std::move(prints));
+    std::memset(state, 0, sizeof *state);
+    state->words[0] = kStateTag;
+    state->words[1] = serial;
+    return 0;
+}
+
+PF_Err EffectInstance::HasParamChanged(const PF_State* state, int32_t index, PF_Boolean* changed) {
+    CallRecord record{CallRecord::ParamChanged, index, 0, 0, {}};
+    if (!state || !changed || (index != PF_ParamIndex_CHECK_ALL && !fParams.Has(index))) {
+        fCalls.push_back(record);
+        return -50;
+    }
+    const std::vector<uint64_t>* saved = nullptr;
+    if (state->words[0] == kStateTag)
+        for (const auto& kept : fStates)
+            if (kept.first == state->words[1])
+                saved = &kept.second;
+    // A state this instance did not save (or no longer keeps) tells nothing:
+    // everything counts as changed.
+    bool any = saved == nullptr;
+    if (saved) {
+        auto differs = [&](int32_t i) {
+            return size_t(i) >= saved->size() || (*saved)[size_t(i)] != fParams.Fingerprint(i);
+        };
+        if (index == PF_ParamIndex_CHECK_ALL) {
+            any = saved->size() != size_t(fParams.Count());
+            for (int32_t i = 0; !any && i < fParams.Count(); ++i)
+                any = differs(i);
+        } else {
+            any = differs(index);
+        }
+    }
+    *changed = any ? 1 : 0;
+    record.flags = *changed;
+    fCalls.push_back(record);
+    return 0;
+}
+
+void EffectInstance::NoteSuite(const char* name, int32_t version) {
+    fCalls.push_back(CallRecord{CallRecord::AcquireSuite, version, 0, 0, name});
 }
 
 } // namespace zkthost

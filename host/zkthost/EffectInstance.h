@@ -57,12 +57,36 @@ constexpr PF_Err kHostInterrupt = 517;
 constexpr PF_Err kHostRefused = -1;
 
 struct CallRecord {
-    enum Kind { Checkout, Checkin, AddParam, RegisterUI, Progress, Abort, UpdateParamUI };
+    enum Kind {
+        Checkout,
+        Checkin,
+        AddParam,
+        RegisterUI,
+        Progress,
+        Abort,
+        UpdateParamUI,
+        CurrentState, // Param Utils: the state was saved
+        ParamChanged, // Param Utils: changed since a saved state?
+        AcquireSuite
+    };
     Kind kind;
-    int32_t index = 0; // parameter index (check-out, update), or progress done
-    int32_t time = 0;  // check-out time, or progress total
-    int32_t flags = 0; // UI flags set by an update, or the custom-UI event mask
-    std::string name;  // the parameter's name as updated
+    // parameter index (check-out, update, changed: PF_ParamIndex_CHECK_ALL
+    // for all), progress done, or the suite's version
+    int32_t index = 0;
+    int32_t time = 0; // check-out time, or progress total
+    // UI flags set by an update, the custom-UI event mask, or 1 when the
+    // parameters changed since the state
+    int32_t flags = 0;
+    std::string name; // the parameter's name as updated, or the suite's
+};
+
+// What FRAME_SETUP answered: the output's size and where the input's
+// origin lies in it. RENDER calls get the origin in output_origin_x/y.
+struct FrameAnswer {
+    bool answered = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    PF_Point origin = {0, 0};
 };
 
 // The host's utility callbacks (worlds, fills, copies, handles, sprintf).
@@ -126,6 +150,14 @@ public:
     // Check-outs not yet checked in.
     int32_t OpenCheckouts() const { return fOpenCheckouts; }
 
+    // The last FRAME_SETUP's answer, until FRAME_SETDOWN.
+    const FrameAnswer& LastFrameSetup() const { return fFrame; }
+
+    // The window the host answers as its main window (an HWND); none by
+    // default.
+    void SetMainWindow(void* window) { fMainWindow = window; }
+    void* MainWindow() const { return fMainWindow; }
+
     // Callbacks (the plug-in reaches them through the records).
     PF_Err CheckoutParam(int32_t index, int32_t time, PF_ParamDef* param);
     PF_Err CheckinParam(PF_ParamDef* param);
@@ -134,6 +166,10 @@ public:
     PF_Err Progress(int32_t done, int32_t total);
     PF_Err Abort();
     PF_Err UpdateParamUI(int32_t index, const PF_ParamDef* def);
+    PF_Err SaveCurrentState(PF_State* state);
+    PF_Err HasParamChanged(const PF_State* state, int32_t index, PF_Boolean* changed);
+    // Records a suite the plug-in asked for during a call.
+    void NoteSuite(const char* name, int32_t version);
 
 private:
     void Prepare(int32_t command, PF_LayerDef* output);
@@ -162,6 +198,13 @@ private:
     int32_t fOpenCheckouts = 0;
     std::vector<CallRecord> fCalls;
     std::map<int32_t, LayerSource> fLayers;
+    // Layers scaled to the downsampled size for the current call.
+    mutable std::vector<PF_LayerDef> fScaledLayers;
+    void DisposeScaledLayers();
+    FrameAnswer fFrame;
+    void* fMainWindow = nullptr;
+    // The saved parameter states: serial and each parameter's fingerprint.
+    std::vector<std::pair<int32_t, std::vector<uint64_t>>> fStates;
 };
 
 } // namespace zkthost

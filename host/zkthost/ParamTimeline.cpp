@@ -46,7 +46,78 @@ void Interpolate(PF_ParamDef& def, const PF_ParamDef& a, const PF_ParamDef& b, d
     }
 }
 
+// FNV-1a over the bytes.
+void Mix(uint64_t& hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+}
+
+// The fields that hold the value of each kind.
+void MixValue(uint64_t& hash, const PF_ParamDef& def) {
+    const PF_ParamDefUnion& u = def.u;
+    switch (def.param_type) {
+    case PF_Param_LAYER:
+        Mix(hash, &u.ld.layer_ref, sizeof u.ld.layer_ref);
+        break;
+    case PF_Param_SLIDER:
+        Mix(hash, &u.sd.value, sizeof u.sd.value);
+        break;
+    case PF_Param_FIX_SLIDER:
+        Mix(hash, &u.fd.value, sizeof u.fd.value);
+        break;
+    case PF_Param_FLOAT_SLIDER:
+        Mix(hash, &u.fs.value, sizeof u.fs.value);
+        break;
+    case PF_Param_ANGLE:
+        Mix(hash, &u.ad.value, sizeof u.ad.value);
+        break;
+    case PF_Param_CHECKBOX:
+        Mix(hash, &u.bd.value, sizeof u.bd.value);
+        break;
+    case PF_Param_BUTTON:
+        Mix(hash, &u.button_d.value, sizeof u.button_d.value);
+        break;
+    case PF_Param_COLOR:
+        Mix(hash, &u.cd.value, sizeof u.cd.value);
+        break;
+    case PF_Param_POINT:
+        Mix(hash, &u.td.x_value, sizeof u.td.x_value);
+        Mix(hash, &u.td.y_value, sizeof u.td.y_value);
+        break;
+    case PF_Param_POPUP:
+        Mix(hash, &u.pd.value, sizeof u.pd.value);
+        break;
+    case PF_Param_PATH:
+        Mix(hash, &u.path_d.path_id, sizeof u.path_d.path_id);
+        break;
+    case PF_Param_ARBITRARY_DATA:
+        Mix(hash, &u.arb_d.value, sizeof u.arb_d.value);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
+
+uint64_t ParamTimeline::Fingerprint(int32_t index) const {
+    uint64_t hash = 14695981039346656037ull;
+    if (!Has(index))
+        return hash;
+    const Param& p = fParams[size_t(index)];
+    Mix(hash, &p.def.param_type, sizeof p.def.param_type);
+    MixValue(hash, p.def);
+    for (const auto& key : p.keys) {
+        Mix(hash, &key.first, sizeof key.first);
+        PF_ParamDef value = p.def;
+        value.u = key.second.u;
+        MixValue(hash, value);
+    }
+    return hash;
+}
 
 ParamTimeline::ParamTimeline() {
     Clear();

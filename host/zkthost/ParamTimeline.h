@@ -39,6 +39,9 @@ public:
     // The definition carrying its value at the time.
     PF_ParamDef ValueAt(int32_t index, int32_t time) const;
 
+    // Tells the parameter's values apart: its value and keyframes.
+    uint64_t Fingerprint(int32_t index) const;
+
 private:
     struct Param {
         PF_ParamDef def;

@@ -411,6 +411,7 @@ typedef struct PF_BasicSuite {
 #define kPFParamUtilsSuite "PF Param Utils Suite"
 #define kPFPathQuerySuite "PF Path Query Suite"
 #define kPFPathDataSuite "PF Path Data Suite"
+#define kPFCameraSuite "AEGP PF Interface Suite"
 
 /* What the host remembers of the parameters to tell later changes. */
 typedef struct PF_State {
@@ -448,6 +449,12 @@ typedef struct PF_PathDataSuite1 {
     PF_Err (*PF_PathVertexInfo)(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, int32_t index,
                                 PF_PathVertex* vertex);
 } PF_PathDataSuite1;
+
+/* The camera of the effect's composition ("AEGP PF Interface Suite",
+ * version 1): *camera is null when the composition has none. */
+typedef struct PF_CameraSuite1 {
+    PF_Err (*PF_GetEffectCamera)(PF_ProgPtr effect_ref, int32_t what_time, void** camera);
+} PF_CameraSuite1;
 
 typedef struct PF_SpecVersion {
     int16_t major;
