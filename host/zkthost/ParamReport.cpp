@@ -1,5 +1,7 @@
 #include "ParamReport.h"
 
+#include "CommandValues.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -97,6 +99,8 @@ std::vector<ParamReport> ReportParams(const ParamTimeline& params) {
         r.index = i;
         r.name = i == 0 && d.name[0] == 0 ? "Input layer" : d.name;
         r.type = ParamTypeName(d.param_type);
+        if (i > 0)
+            r.setForm = SetValueForm(d.param_type);
         switch (d.param_type) {
         case PF_Param_SLIDER:
             SetRange(r, d.u.sd.valid_min, d.u.sd.valid_max, d.u.sd.slider_min, d.u.sd.slider_max);
@@ -204,6 +208,8 @@ std::string ParamsJson(const std::string& file, const std::optional<PiplInfo>& p
                 s << (c ? ", " : "") << JsonString(p.choices[c]);
             s << "]";
         }
+        if (!p.setForm.empty())
+            s << ", \"set\": " << JsonString(p.setForm);
         s << "}";
     }
     s << "]}\n";
@@ -231,6 +237,8 @@ std::string ParamsText(const std::string& file, const std::optional<PiplInfo>& p
                 s << (c ? " | " : "") << p.choices[c];
             s << "]";
         }
+        if (!p.setForm.empty())
+            s << "; --set " << p.setForm;
         s << "\n";
     }
     return s.str();
