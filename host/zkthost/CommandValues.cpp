@@ -17,18 +17,6 @@ constexpr int64_t kHostTimeMin = std::numeric_limits<int32_t>::min();
 constexpr double kFixedMin = -32768.0;
 constexpr double kFixedMax = 32767.0 + 65535.0 / 65536.0;
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
-
 bool AllDigits(const std::string& text) {
     if (text.empty())
         return false;
@@ -95,16 +83,16 @@ public:
         if (v >= lo && v <= hi)
             return v;
         const double taken = v < lo ? lo : hi;
-        fNote = fName + ": " + fText + " is outside its range " + Number(lo) + " to " + Number(hi) +
-                "; taken as " + Number(taken);
+        fNote = fName + ": " + fText + " is outside its range " + NumberText(lo) + " to " +
+                NumberText(hi) + "; taken as " + NumberText(taken);
         return taken;
     }
 
     bool InFixedRange(double v, const char* form) {
         if (v >= kFixedMin && v <= kFixedMax)
             return true;
-        return Refuse(std::string(form) + " from " + Number(kFixedMin) + " to " +
-                      Number(kFixedMax));
+        return Refuse(std::string(form) + " from " + NumberText(kFixedMin) + " to " +
+                      NumberText(kFixedMax));
     }
 
 private:
@@ -115,6 +103,18 @@ private:
 };
 
 } // namespace
+
+std::string LowerText(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string NumberText(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
 
 bool ParseFrameRange(const std::string& text, int64_t& first, int64_t& last, std::string& error) {
     const size_t dash = text.find('-');
@@ -206,7 +206,7 @@ bool SetParamValue(PF_ParamDef& def, const std::string& text, std::string& error
         return true;
     }
     case PF_Param_CHECKBOX: {
-        const std::string word = Lower(text);
+        const std::string word = LowerText(text);
         if (word == "on" || word == "true")
             v = 1;
         else if (word == "off" || word == "false")
@@ -231,7 +231,7 @@ bool SetParamValue(PF_ParamDef& def, const std::string& text, std::string& error
         size_t start = 0;
         for (;;) {
             const size_t bar = items.find('|', start);
-            if (Lower(items.substr(start, bar - start)) == Lower(text) &&
+            if (LowerText(items.substr(start, bar - start)) == LowerText(text) &&
                 choice <= pd.num_choices) {
                 pd.value = choice;
                 return true;

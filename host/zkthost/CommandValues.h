@@ -10,6 +10,10 @@
 
 namespace zkthost {
 
+// Names match without regard to case; numbers show as a user reads them.
+std::string LowerText(std::string text);
+std::string NumberText(double v);
+
 // --frames: "N" or "A-B" with 0 <= A <= B, digits only.
 bool ParseFrameRange(const std::string& text, int64_t& first, int64_t& last, std::string& error);
 

@@ -56,12 +56,6 @@ struct Settings {
     std::vector<std::string> words;
 };
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string ExecutableFolder() {
     std::error_code error;
     fs::path exe = fs::read_symlink("/proc/self/exe", error);
@@ -158,11 +152,11 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
     std::error_code error;
     if (fs::is_regular_file(effect, error))
         return effect;
-    const std::string wanted = Lower(effect);
+    const std::string wanted = LowerText(effect);
     for (const std::string& file : ListPluginFiles(folder)) {
-        const std::string stem = Lower(fs::path(file).stem().string());
+        const std::string stem = LowerText(fs::path(file).stem().string());
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
-        if ((pipl && Lower(pipl->name) == wanted) || stem == wanted || stem == "zkt " + wanted)
+        if ((pipl && LowerText(pipl->name) == wanted) || stem == wanted || stem == "zkt " + wanted)
             return file;
     }
     return std::string();
@@ -302,12 +296,12 @@ bool ApplySet(EffectInstance& instance, const std::string& assignment, std::ostr
         err << "zkt-host: --set takes NAME=VALUE, not " << assignment << "\n";
         return false;
     }
-    const std::string name = Lower(assignment.substr(0, eq));
+    const std::string name = LowerText(assignment.substr(0, eq));
     const std::string value = assignment.substr(eq + 1);
     ParamTimeline& params = instance.Params();
     int32_t index = -1;
     for (int32_t i = 1; i < params.Count(); ++i)
-        if (Lower(params.Definition(i).name) == name) {
+        if (LowerText(params.Definition(i).name) == name) {
             index = i;
             break;
         }
@@ -373,12 +367,12 @@ bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ost
         err << "zkt-host: --mask takes NAME=X,Y;X,Y;..., not " << assignment << "\n";
         return false;
     }
-    const std::string name = Lower(assignment.substr(0, eq));
+    const std::string name = LowerText(assignment.substr(0, eq));
     ParamTimeline& params = instance.Params();
     int32_t index = -1;
     for (int32_t i = 1; i < params.Count(); ++i)
         if (params.Definition(i).param_type == PF_Param_PATH &&
-            Lower(params.Definition(i).name) == name) {
+            LowerText(params.Definition(i).name) == name) {
             index = i;
             break;
         }

@@ -86,11 +86,17 @@ TEST(HostCommandValues, SlidersClampToTheirValidRangeAndRefuseNonFiniteNumbers) 
     fixed.u.fd.slider_min = -2 * 65536;
     fixed.u.fd.slider_max = 2 * 65536;
     const ValueCase cases[] = {
-        {"2.5", true, 2.5, false}, {"7", true, 7, false}, // beyond the slider, inside the valid
-                                                          // range
-        {"150", true, 10, true},   {"-1e300", true, -10, true}, {"nan", false, 0, false},
-        {"inf", false, 0, false},  {"-inf", false, 0, false},   {"1e309", false, 0, false},
-        {"", false, 0, false},     {"3x", false, 0, false},
+        {"2.5", true, 2.5, false},
+        {"7", true, 7, false}, // beyond the slider, inside the valid
+                               // range
+        {"150", true, 10, true},
+        {"-1e300", true, -10, true},
+        {"nan", false, 0, false},
+        {"inf", false, 0, false},
+        {"-inf", false, 0, false},
+        {"1e309", false, 0, false},
+        {"", false, 0, false},
+        {"3x", false, 0, false},
     };
     for (const ValueCase& c : cases) {
         PF_ParamDef def = fixed;
@@ -99,10 +105,11 @@ TEST(HostCommandValues, SlidersClampToTheirValidRangeAndRefuseNonFiniteNumbers) 
         if (c.ok) {
             EXPECT_EQ(c.value, def.u.fd.value / 65536.0) << c.text;
             EXPECT_EQ(c.clamped, !note.empty()) << c.text << ": " << note;
-            if (c.clamped)
+            if (c.clamped) {
                 EXPECT_NE(std::string::npos, note.find("Amount: " + std::string(c.text) +
                                                        " is outside its range -10 to 10"))
                     << note;
+            }
         } else {
             EXPECT_NE(std::string::npos, error.find("for Amount")) << error;
         }
