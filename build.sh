@@ -38,6 +38,8 @@ demo)
     echo "engines and plug-ins in build/zkt:"
     (cd build/zkt && find . -name '*.so' -o -name '*.aex' -o -name '*.ab8' | sort)
     if [ -x build/bin/zkt-host ]; then build/bin/zkt-host list build/zkt; fi
+    echo "test plug-ins in build/test-plugins:"
+    if [ -x build/bin/zkt-host ]; then build/bin/zkt-host list build/test-plugins; fi
     ;;
 test)
     install_missing

@@ -5,6 +5,9 @@
 # the 16-bit engine (host-facing, in the plug-in folder) and "<name>.ab8"
 # against the 8-bit engine (its twin, in Lib/ZKT3BitDepthSupport/; or in the
 # plug-in folder when the effect ships only as an 8-bit build).
+# NO_INSTALL makes a test plug-in: built in the test plug-in folder
+# (ZKT_TEST_PLUGIN_DIR, with the same Lib/ZKT3BitDepthSupport/ below it),
+# linked to the engines of the build's plug-in folder, never installed.
 # Targets are <id>_aex and <id>_ab8. Every plug-in compiles in the entry
 # frame (ZKT_FRONTEND_SOURCES: the exported main, its start-up and the
 # gasket); the effect supplies InstantiateFilter and its filter ID.
@@ -63,19 +66,28 @@ function(zkt_add_effect id)
         list(APPEND builds ab8)
     endif()
 
+    if(E_NO_INSTALL)
+        set(folder "${ZKT_TEST_PLUGIN_DIR}")
+        set(rpath "${ZKT_PLUGIN_DIR}")
+        set(twin_rpath "${ZKT_PLUGIN_DIR}")
+    else()
+        set(folder "${ZKT_PLUGIN_DIR}")
+        set(rpath "\$ORIGIN")
+        set(twin_rpath "\$ORIGIN/../..")
+    endif()
     foreach(kind ${builds})
         set(target ${id}_${kind})
         if(kind STREQUAL "aex")
-            zkt_plugin_target(${target} 16 "${E_NAME}" ".aex" "${ZKT_PLUGIN_DIR}" "\$ORIGIN"
+            zkt_plugin_target(${target} 16 "${E_NAME}" ".aex" "${folder}" "${rpath}"
                               ${E_SOURCES})
             set(dest "${ZKT_INSTALL_DIR}")
         elseif(E_AB8_ONLY)
-            zkt_plugin_target(${target} 8 "${E_NAME}" ".ab8" "${ZKT_PLUGIN_DIR}" "\$ORIGIN"
+            zkt_plugin_target(${target} 8 "${E_NAME}" ".ab8" "${folder}" "${rpath}"
                               ${E_SOURCES})
             set(dest "${ZKT_INSTALL_DIR}")
         else()
-            zkt_plugin_target(${target} 8 "${E_NAME}" ".ab8"
-                              "${ZKT_PLUGIN_DIR}/${ZKT_TWIN_SUBDIR}" "\$ORIGIN/../.." ${E_SOURCES})
+            zkt_plugin_target(${target} 8 "${E_NAME}" ".ab8" "${folder}/${ZKT_TWIN_SUBDIR}"
+                              "${twin_rpath}" ${E_SOURCES})
             set(dest "${ZKT_INSTALL_DIR}/${ZKT_TWIN_SUBDIR}")
         endif()
         if(NOT E_NO_INSTALL)

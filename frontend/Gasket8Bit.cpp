@@ -33,11 +33,30 @@ const char* const kTwinFolder = "/Lib/ZKT3BitDepthSupport/";
 const char* const kTwinExtension = ".ab8";
 const SInt16 kGasketWarningCode = 32;
 
-// The plug-in's own file name without folder and extension.
-std::string ModuleBaseName() {
+std::filesystem::path ModulePath() {
     char path[1024] = {};
     GetModuleFileNameA(frame::GetSharedApplicationInstance(), path, sizeof path);
-    return std::filesystem::path(path).stem().string();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::filesystem::path(path) : absolute;
+}
+
+// The plug-in's own file name without folder and extension.
+std::string ModuleBaseName() {
+    return ModulePath().stem().string();
+}
+
+// The folder the twins lie below: the library folder when the user has set
+// one, else the folder of this very file, so that each plug-in folder's
+// build finds its own twin.
+std::string TwinBaseFolder() {
+    if (!FileDescriptor::HasLibraryPathSetting())
+        return ModulePath().parent_path().string();
+    unsigned char library[256];
+    FileDescriptor::GetLibraryPath(library);
+    std::string folder;
+    P2CString(library, folder);
+    return folder;
 }
 
 // Whether the file's first PiPL names the effect, read from the file
@@ -71,11 +90,7 @@ bool Init8BitLibrary(FilterShell* filter) {
     std::string libraryPath;
     if (!gGasketLibrary) {
         searched = true;
-        unsigned char library[256];
-        FileDescriptor::GetLibraryPath(library);
-        std::string folder;
-        P2CString(library, folder);
-        folder += kTwinFolder;
+        const std::string folder = TwinBaseFolder() + kTwinFolder;
         const std::string candidate = folder + ModuleBaseName() + kTwinExtension;
         libraryPath = FileDescriptor(candidate.c_str()).Exists() ? candidate : folder;
         if (FileDescriptor(libraryPath.c_str()).Exists())

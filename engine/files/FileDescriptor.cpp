@@ -12,6 +12,7 @@
 #include "zktport/Alerts.h"
 #include "zktport/Files.h"
 #include "zktport/Registry.h"
+#include "zktport/Settings.h"
 #include "zktport/Shell.h"
 
 #include <algorithm>
@@ -598,13 +599,22 @@ void FileDescriptor::GetMediaPath(const std::string*, unsigned char* out) {
 
 void FileDescriptor::GetLibraryPath(unsigned char* out) {
     StoreP("./", out);
-    const std::string folder = ReadDefaultString(LibraryKeyName());
-    if (folder.empty())
-        return;
+    std::string folder = ReadDefaultString(LibraryKeyName());
+    if (folder.empty()) {
+        char data[1024] = {0};
+        const size_t length = zkt_data_folder(data, sizeof data);
+        if (length == 0 || length >= sizeof data)
+            return;
+        folder = data;
+    }
     StoreP(folder, out);
     FileDescriptor library(folder.c_str());
     if (!library.Exists())
         library.CreateFolder();
+}
+
+bool FileDescriptor::HasLibraryPathSetting() {
+    return !ReadDefaultString(LibraryKeyName()).empty();
 }
 
 ZKT_END_NAMESPACE

@@ -134,7 +134,11 @@ public:
     static void GetSettingsPath(const std::string* key, unsigned char* out);
     static void GetMediaPath(unsigned char* out);
     static void GetMediaPath(const std::string* key, unsigned char* out);
+    // The library folder: the settings store's, else the user's data
+    // folder (presets are the user's; the install tree stays read-only).
     static void GetLibraryPath(unsigned char* out);
+    // Whether the settings store names a library folder.
+    static bool HasLibraryPathSetting();
 
     // The registry key names (below HKEY_CLASSES_ROOT).
     static const std::string& SettingsKeyName();

@@ -7,12 +7,11 @@
 #include "platform/AlertBox.h"
 #include "platform/ProductKey.h"
 #include "platform/StringUtilities.h"
-#include "platform/UProcess.h"
 #include "shell/FilterShell.h"
 
 #include "zktport/Dialogs.h"
-#include "zktport/Modules.h"
 #include "zktport/Registry.h"
+#include "zktport/Settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -164,12 +163,13 @@ std::string CBasePresetSelector::BaseFolder() {
     char buffer[256] = {0};
     if (GetPresetPathFromRegistry(buffer, 94))
         return std::string(buffer) + "/";
-    // The drive and folder of the running host application.
-    char program[1024] = {0};
-    GetModuleFileNameA(UProcess::ModuleOf(UProcess::GetMyPSN()), program, sizeof program);
-    unsigned char folder[256];
-    FileDescriptor(program).GetPath(folder);
-    return Text(folder);
+    // Presets are the user's: the data folder, never the install tree of
+    // the running host application.
+    char data[1024] = {0};
+    const size_t length = zkt_data_folder(data, sizeof data);
+    if (length == 0 || length >= sizeof data)
+        return std::string();
+    return std::string(data) + "/";
 }
 
 bool CBasePresetSelector::FindPresetFolder(FileDescriptor& out, const char* subfolder) {

@@ -59,8 +59,8 @@ public:
     // The same with the located path as text.
     static bool LocatePresetFolder(std::string& out, const std::string& path);
     static bool FindPresetFolder(FileDescriptor& out, const char* subfolder);
-    // The base of the preset tree: the "Presets" value, else the folder of
-    // the running host application.
+    // The base of the preset tree: the "Presets" value, else the user's
+    // data folder.
     static std::string BaseFolder();
 
     SInt16 GetNumberOfPresets() const { return static_cast<SInt16>(fFiles.size()); }

@@ -1,7 +1,5 @@
 #include "EffectEvents.h"
 
-#include "LibraryFolder.h"
-
 #include "zktport/DeviceContext.h"
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
@@ -74,18 +72,16 @@ void SeedValue(HKEY root, const char* key, const char* name, const std::string& 
 
 } // namespace
 
-void SeedPresetSettings(const std::string& pluginFile) {
-    namespace fs = std::filesystem;
+void SeedPresetSettings() {
     char settings[4096] = {0};
-    if (zkt_settings_folder(settings, sizeof settings) == 0 || !settings[0])
-        return;
-    const std::string home = settings;
-    SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Presets", home + "/Presets");
-    SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Documentation", home + "/Documentation");
-    fs::path folder = fs::absolute(fs::path(pluginFile)).parent_path();
-    if (folder.filename() == "ZKT3BitDepthSupport" && folder.parent_path().filename() == "Lib")
-        folder = folder.parent_path().parent_path();
-    SeedLibraryFolder(folder.string());
+    char data[4096] = {0};
+    const size_t settingsLength = zkt_settings_folder(settings, sizeof settings);
+    const size_t dataLength = zkt_data_folder(data, sizeof data);
+    if (dataLength > 0 && dataLength < sizeof data)
+        SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Presets", data);
+    if (settingsLength > 0 && settingsLength < sizeof settings)
+        SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Documentation",
+                  std::string(settings) + "/Documentation");
 }
 
 EffectWindow::EffectWindow() : fWindow(zkt_create_window(kWidth, kHeight)) {

@@ -82,11 +82,12 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
 // file-dialog=1:mine.zkp, popup-menu=2); false with a reason otherwise.
 bool PushScriptedReply(const std::string& reply, std::string& error);
 
-// Seeds what a first run lacks so that preset folders and manuals have
-// homes: the "Presets" and "Documentation" folders below the settings
-// folder, and the library folder (the plug-in's folder, where Lib/ is).
-// Values already set are kept.
-void SeedPresetSettings(const std::string& pluginFile);
+// Seeds what a first run lacks so that presets and manuals have homes: the
+// "Presets" value names the user's data folder, "Documentation" a folder
+// below the settings folder. Values already set are kept. The library
+// folder is not seeded: unset, it is the data folder for the preset menu
+// and each plug-in's own folder for its twin.
+void SeedPresetSettings();
 
 // zkt-host's "event" command: words from the effect on, file the effect's
 // plug-in; set applies one NAME=VALUE (false when it cannot).

@@ -3,6 +3,7 @@
 #include "EffectEvents.h"
 
 #include "HostMemory.h"
+#include "ParamDefaults.h"
 #include "PixelDepth.h"
 
 #include <algorithm>
@@ -521,9 +522,7 @@ PF_Err EffectInstance::AddParam(int32_t index, PF_ParamDef* def) {
         return -50;
     PF_ParamDef copy = *def;
     copy.name[sizeof copy.name - 1] = '\0';
-    // A path parameter starts with no mask chosen.
-    if (copy.param_type == PF_Param_PATH)
-        copy.u.path_d.path_id = 0;
+    StartAtDefault(copy, fOptions.width, fOptions.height);
     fParams.Add(copy);
     return 0;
 }

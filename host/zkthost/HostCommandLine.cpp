@@ -1,8 +1,8 @@
 #include "HostCommandLine.h"
 
+#include "CommandValues.h"
 #include "EffectEvents.h"
 #include "EffectInstance.h"
-#include "LibraryFolder.h"
 #include "ParamReport.h"
 #include "PluginModule.h"
 #include "PngImage.h"
@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <unistd.h>
 
@@ -30,8 +32,12 @@ const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--json] COMMAND\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT        an effect's parameters (EFFECT: a file, or a name in the folder)\n"
-    "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames A-B] [--bpc 8|16]\n"
+    "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames N|A-B] [--bpc 8|16]\n"
     "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
+    "  --set VALUE forms    sliders: a number (clamped to the slider's range); angles:\n"
+    "                       degrees; checkboxes: 0 or 1; colours: R,G,B (0 to 255 each);\n"
+    "                       points: X,Y in layer pixels; popups: an item number (from 1)\n"
+    "                       or an item name; params shows each parameter's form\n"
     "  render ... --mask NAME=[open:]X,Y;X,Y;...\n"
     "                       gives the layer a mask in layer pixels (a vertex may be\n"
     "                       X,Y,INX,INY,OUTX,OUTY with absolute tangents) and names it\n"
@@ -49,12 +55,6 @@ struct Settings {
     bool json = false;
     std::vector<std::string> words;
 };
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string ExecutableFolder() {
     std::error_code error;
@@ -152,14 +152,28 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
     std::error_code error;
     if (fs::is_regular_file(effect, error))
         return effect;
-    const std::string wanted = Lower(effect);
+    const std::string wanted = LowerText(effect);
     for (const std::string& file : ListPluginFiles(folder)) {
-        const std::string stem = Lower(fs::path(file).stem().string());
+        const std::string stem = LowerText(fs::path(file).stem().string());
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
-        if ((pipl && Lower(pipl->name) == wanted) || stem == wanted || stem == "zkt " + wanted)
+        if ((pipl && LowerText(pipl->name) == wanted) || stem == wanted || stem == "zkt " + wanted)
             return file;
     }
     return std::string();
+}
+
+// A plug-in that declared nothing before failing has no parameters to show.
+void ReportParamsSetupFailure(const std::string& effect, const EffectInstance& instance, PF_Err e,
+                              std::ostream& err) {
+    const std::string message = instance.ReturnMessage();
+    if (instance.Params().Count() <= 1)
+        err << "zkt-host: " << effect << " declares no parameters (its parameter set-up answered "
+            << e << ")";
+    else
+        err << "zkt-host: parameter set-up failed with status " << e;
+    if (!message.empty())
+        err << ": " << message;
+    err << "\n";
 }
 
 int List(const Settings& settings, std::ostream& out, std::ostream& err) {
@@ -217,8 +231,7 @@ int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
     }
     PF_Err e = instance.Send(PF_Cmd_PARAMS_SETUP);
     if (e != 0) {
-        err << "zkt-host: parameter set-up failed (" << e << ") " << instance.ReturnMessage()
-            << "\n";
+        ReportParamsSetupFailure(DisplayName(file, module.Pipl()), instance, e, err);
         instance.Send(PF_Cmd_GLOBAL_SETDOWN);
         return 1;
     }
@@ -262,89 +275,16 @@ void OnInterrupt(int) {
     RequestUserAbort();
 }
 
-// One value of a --set: numbers for sliders, angles, checkboxes and popups
-// (1-based choice or its name), "R,G,B" for colours, "X,Y" for points.
-bool SetValue(PF_ParamDef& def, const std::string& text) {
-    auto number = [&](const std::string& t, double& v) {
-        char* end = nullptr;
-        v = std::strtod(t.c_str(), &end);
-        return end && *end == '\0' && end != t.c_str();
-    };
-    auto fixed = [](double v) { return PF_Fixed(std::lround(v * 65536.0)); };
-    double v = 0;
-    switch (def.param_type) {
-    case PF_Param_FIX_SLIDER:
-        if (!number(text, v))
-            return false;
-        def.u.fd.value = fixed(v);
-        return true;
-    case PF_Param_SLIDER:
-        if (!number(text, v))
-            return false;
-        def.u.sd.value = int32_t(std::lround(v));
-        return true;
-    case PF_Param_FLOAT_SLIDER:
-        if (!number(text, v))
-            return false;
-        def.u.fs.value = v;
-        return true;
-    case PF_Param_ANGLE:
-        if (!number(text, v))
-            return false;
-        def.u.ad.value = fixed(v);
-        return true;
-    case PF_Param_CHECKBOX:
-        if (text == "on" || text == "true")
-            v = 1;
-        else if (text == "off" || text == "false")
-            v = 0;
-        else if (!number(text, v))
-            return false;
-        def.u.bd.value = v != 0;
-        return true;
-    case PF_Param_POPUP: {
-        if (number(text, v)) {
-            if (v < 1 || v > def.u.pd.num_choices)
-                return false;
-            def.u.pd.value = int32_t(v);
-            return true;
-        }
-        std::string items = def.u.pd.namesptr ? def.u.pd.namesptr : "";
-        int32_t choice = 1;
-        size_t start = 0;
-        for (;;) {
-            const size_t bar = items.find('|', start);
-            if (Lower(items.substr(start, bar - start)) == Lower(text)) {
-                def.u.pd.value = choice;
-                return true;
-            }
-            if (bar == std::string::npos)
-                return false;
-            start = bar + 1;
-            ++choice;
-        }
-    }
-    case PF_Param_COLOR: {
-        int r = 0, g = 0, b = 0;
-        char tail = 0;
-        if (std::sscanf(text.c_str(), "%d,%d,%d%c", &r, &g, &b, &tail) != 3 || r < 0 || r > 255 ||
-            g < 0 || g > 255 || b < 0 || b > 255)
-            return false;
-        def.u.cd.value = PF_Pixel{255, uint8_t(r), uint8_t(g), uint8_t(b)};
-        return true;
-    }
-    case PF_Param_POINT: {
-        double x = 0, y = 0;
-        char tail = 0;
-        if (std::sscanf(text.c_str(), "%lf,%lf%c", &x, &y, &tail) != 2)
-            return false;
-        def.u.td.x_value = fixed(x);
-        def.u.td.y_value = fixed(y);
-        return true;
-    }
-    default:
+// One value of a --set for the parameter; a clamped value is said on err.
+bool TakeValue(PF_ParamDef& def, const std::string& text, std::ostream& err) {
+    std::string error, note;
+    if (!SetParamValue(def, text, error, note)) {
+        err << "zkt-host: " << error << "\n";
         return false;
     }
+    if (!note.empty())
+        err << "zkt-host: " << note << "\n";
+    return true;
 }
 
 // NAME=VALUE or NAME=VALUE@FRAME;VALUE@FRAME... (keyframes; ';' or ',' between
@@ -356,12 +296,12 @@ bool ApplySet(EffectInstance& instance, const std::string& assignment, std::ostr
         err << "zkt-host: --set takes NAME=VALUE, not " << assignment << "\n";
         return false;
     }
-    const std::string name = Lower(assignment.substr(0, eq));
+    const std::string name = LowerText(assignment.substr(0, eq));
     const std::string value = assignment.substr(eq + 1);
     ParamTimeline& params = instance.Params();
     int32_t index = -1;
     for (int32_t i = 1; i < params.Count(); ++i)
-        if (Lower(params.Definition(i).name) == name) {
+        if (LowerText(params.Definition(i).name) == name) {
             index = i;
             break;
         }
@@ -369,14 +309,12 @@ bool ApplySet(EffectInstance& instance, const std::string& assignment, std::ostr
         err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq) << "\n";
         return false;
     }
+    const PF_ParamDef& declared = params.Definition(index);
     const int32_t step = instance.Options().timeStep > 0 ? instance.Options().timeStep : 1;
     if (value.find('@') == std::string::npos) {
-        PF_ParamDef def = params.Definition(index);
-        if (!SetValue(def, value)) {
-            err << "zkt-host: bad value " << value << " for " << params.Definition(index).name
-                << "\n";
+        PF_ParamDef def = declared;
+        if (!TakeValue(def, value, err))
             return false;
-        }
         params.Definition(index) = def;
     } else {
         const char separator = value.find(';') != std::string::npos ? ';' : ',';
@@ -393,16 +331,26 @@ bool ApplySet(EffectInstance& instance, const std::string& assignment, std::ostr
                 at = key.rfind('@');
                 next = more;
             }
+            errno = 0;
             char* tail = nullptr;
-            const long frame =
-                at == std::string::npos ? 0 : std::strtol(key.c_str() + at + 1, &tail, 10);
-            PF_ParamDef def = params.Definition(index);
-            if (at == std::string::npos || !tail || *tail || !SetValue(def, key.substr(0, at))) {
-                err << "zkt-host: bad keyframe " << key << " for " << params.Definition(index).name
-                    << "\n";
+            const long long frame =
+                at == std::string::npos ? 0 : std::strtoll(key.c_str() + at + 1, &tail, 10);
+            int32_t time = 0;
+            if (at == std::string::npos || !tail || *tail || tail == key.c_str() + at + 1) {
+                err << "zkt-host: bad keyframe " << key << " for " << declared.name
+                    << ": VALUE@FRAME expected\n";
                 return false;
             }
-            params.SetKeyframe(index, int32_t(frame) * step, def);
+            if (errno == ERANGE || !FrameTime(frame, step, time)) {
+                err << "zkt-host: keyframe " << key << " for " << declared.name
+                    << ": the frame's time does not fit the host's 32-bit time (frames up to "
+                    << std::numeric_limits<int32_t>::max() / step << ")\n";
+                return false;
+            }
+            PF_ParamDef def = declared;
+            if (!TakeValue(def, key.substr(0, at), err))
+                return false;
+            params.SetKeyframe(index, time, def);
             if (next == std::string::npos)
                 break;
             start = next + 1;
@@ -419,12 +367,12 @@ bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ost
         err << "zkt-host: --mask takes NAME=X,Y;X,Y;..., not " << assignment << "\n";
         return false;
     }
-    const std::string name = Lower(assignment.substr(0, eq));
+    const std::string name = LowerText(assignment.substr(0, eq));
     ParamTimeline& params = instance.Params();
     int32_t index = -1;
     for (int32_t i = 1; i < params.Count(); ++i)
         if (params.Definition(i).param_type == PF_Param_PATH &&
-            Lower(params.Definition(i).name) == name) {
+            LowerText(params.Definition(i).name) == name) {
             index = i;
             break;
         }
@@ -496,23 +444,34 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: render needs -i IN and -o OUT\n";
         return 2;
     }
-    int32_t first = 0, last = 0;
-    if (!frames.empty()) {
-        int a = 0, b = 0;
-        char tail = 0;
-        const int n = std::sscanf(frames.c_str(), "%d-%d%c", &a, &b, &tail);
-        if (n == 1)
-            b = a;
-        if ((n != 1 && n != 2) || a < 0 || b < a) {
-            err << "zkt-host: --frames takes A-B with 0 <= A <= B\n";
-            return 2;
-        }
-        first = a, last = b;
+    int64_t first = 0, last = 0;
+    std::string error;
+    if (!frames.empty() && !ParseFrameRange(frames, first, last, error)) {
+        err << "zkt-host: " << error << "\n";
+        return 2;
+    }
+    // Every frame's time, up to the end of the last, is a 32-bit host time.
+    const int32_t timeStep = settings.host.timeStep > 0 ? settings.host.timeStep : 1;
+    if (last > LastFrameInHostTime(timeStep)) {
+        err << "zkt-host: frame " << last << " lies beyond the host's 32-bit time; frames go up to "
+            << LastFrameInHostTime(timeStep) << "\n";
+        return 2;
     }
     if (last > first && !IsSequence(output)) {
         err << "zkt-host: several frames need an output pattern (#### or %04d)\n";
         return 2;
     }
+    // A folder is no frame, for reading or for writing.
+    auto isFolder = [&](const char* option, const std::string& pattern) {
+        std::error_code ec;
+        if (!fs::is_directory(FramePath(pattern, int32_t(first)), ec) && pattern.back() != '/')
+            return false;
+        err << "zkt-host: " << option << " " << pattern
+            << " is a folder; give a PNG file or a #### / %04d pattern\n";
+        return true;
+    };
+    if (isFolder("-i", input) || isFolder("-o", output))
+        return 2;
     const std::string file = FindEffect(w[1], settings.pluginDir);
     if (file.empty()) {
         err << "zkt-host: no effect " << w[1] << " in " << settings.pluginDir << "\n";
@@ -537,13 +496,13 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         }
         return images.emplace(key, std::move(image)).first->second.get();
     };
-    PngFrame* firstImage = load(first);
+    PngFrame* firstImage = load(int32_t(first));
     if (!firstImage) {
-        err << "zkt-host: no input image " << FramePath(input, first) << "\n";
+        err << "zkt-host: no input image " << FramePath(input, int32_t(first)) << "\n";
         return 1;
     }
-    // A 16-bit plug-in finds its 8-bit twin below the library folder.
-    SeedLibraryFolder(settings.pluginDir);
+    // A 16-bit plug-in finds its 8-bit twin beside itself, or below the
+    // library folder when the user has set one.
     PluginModule module(file);
     if (!module.Loaded()) {
         err << "zkt-host: " << module.Error() << "\n";
@@ -553,7 +512,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     options.width = firstImage->Width();
     options.height = firstImage->Height();
     options.deep = bpc == 16;
-    options.duration = std::max(options.duration, (last + 1) * options.timeStep);
+    options.timeStep = timeStep;
+    options.duration = int32_t(std::max<int64_t>(options.duration, (last + 1) * timeStep));
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&](int32_t frame, bool deep) -> const PF_LayerDef* {
         PngFrame* image = load(frame);
@@ -580,7 +540,10 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         std::signal(SIGINT, previous);
         return code;
     }
-    if ((e = instance.Send(PF_Cmd_PARAMS_SETUP)) || (e = instance.Send(PF_Cmd_SEQUENCE_SETUP))) {
+    if ((e = instance.Send(PF_Cmd_PARAMS_SETUP))) {
+        ReportParamsSetupFailure(DisplayName(file, module.Pipl()), instance, e, err);
+        code = 1;
+    } else if ((e = instance.Send(PF_Cmd_SEQUENCE_SETUP))) {
         fail("set-up", e);
     }
     for (const std::string& assignment : masks) {
@@ -603,9 +566,9 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         if (change)
             fail("parameter change", change);
     }
-    const int32_t total = last - first + 1;
-    for (int32_t frame = first; code == 0 && frame <= last; ++frame) {
-        instance.SetCurrentTime(frame * options.timeStep);
+    const int64_t total = last - first + 1;
+    for (int64_t frame = first; code == 0 && frame <= last; ++frame) {
+        instance.SetCurrentTime(int32_t(frame * timeStep));
         if ((e = instance.Send(PF_Cmd_FRAME_SETUP))) {
             fail("frame set-up", e);
             break;
@@ -626,7 +589,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             fail("render", e);
         } else {
             std::string error;
-            if (!PngFrame::Write(FramePath(output, frame), world, error)) {
+            if (!PngFrame::Write(FramePath(output, int32_t(frame)), world, error)) {
                 err << "zkt-host: " << error << "\n";
                 code = 1;
             }

@@ -25,19 +25,19 @@ bool HasLibraryFolder() {
 
 } // namespace
 
-void SeedLibraryFolder(const std::string& pluginDir) {
-    if (pluginDir.empty() || HasLibraryFolder())
+void SeedLibraryFolder(const std::string& folder) {
+    if (folder.empty() || HasLibraryFolder())
         return;
     std::error_code error;
-    const std::string folder = std::filesystem::absolute(pluginDir, error).string();
+    const std::string absolute = std::filesystem::absolute(folder, error).string();
     if (error)
         return;
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CLASSES_ROOT, kLibraryKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                   static_cast<DWORD>(folder.size() + 1));
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(absolute.c_str()),
+                   static_cast<DWORD>(absolute.size() + 1));
     RegCloseKey(key);
 }
 

@@ -1,13 +1,15 @@
-// The product's library folder, which the 16-bit plug-ins search for their
-// 8-bit twins (Lib/ZKT3BitDepthSupport/ below it).
+// The product's library folder, below which the 16-bit plug-ins look for
+// their 8-bit twins (Lib/ZKT3BitDepthSupport/) once the user has set one;
+// unset, each plug-in looks beside itself.
 #pragma once
 
 #include <string>
 
 namespace zkthost {
 
-// Seeds the settings store's library folder with the plug-in folder when it
-// names none yet, as an install would; a folder already set stays.
-void SeedLibraryFolder(const std::string& pluginDir);
+// Sets the settings store's library folder, as a user or an install does,
+// when it names none yet; a folder already set stays. zkt-host itself never
+// sets it.
+void SeedLibraryFolder(const std::string& folder);
 
 } // namespace zkthost

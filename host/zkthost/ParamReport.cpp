@@ -1,5 +1,7 @@
 #include "ParamReport.h"
 
+#include "CommandValues.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -9,12 +11,6 @@ namespace {
 
 double FromFixed(int32_t v) {
     return v / 65536.0;
-}
-
-std::string Number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
 }
 
 std::string Colour(const PF_Pixel& p) {
@@ -97,25 +93,27 @@ std::vector<ParamReport> ReportParams(const ParamTimeline& params) {
         r.index = i;
         r.name = i == 0 && d.name[0] == 0 ? "Input layer" : d.name;
         r.type = ParamTypeName(d.param_type);
+        if (i > 0)
+            r.setForm = SetValueForm(d.param_type);
         switch (d.param_type) {
         case PF_Param_SLIDER:
             SetRange(r, d.u.sd.valid_min, d.u.sd.valid_max, d.u.sd.slider_min, d.u.sd.slider_max);
-            r.defaultText = Number(d.u.sd.dephault);
+            r.defaultText = NumberText(d.u.sd.dephault);
             break;
         case PF_Param_FIX_SLIDER:
             SetRange(r, FromFixed(d.u.fd.valid_min), FromFixed(d.u.fd.valid_max),
                      FromFixed(d.u.fd.slider_min), FromFixed(d.u.fd.slider_max));
-            r.defaultText = Number(FromFixed(d.u.fd.dephault));
+            r.defaultText = NumberText(FromFixed(d.u.fd.dephault));
             break;
         case PF_Param_FLOAT_SLIDER:
             SetRange(r, d.u.fs.valid_min, d.u.fs.valid_max, d.u.fs.slider_min, d.u.fs.slider_max);
-            r.defaultText = Number(d.u.fs.dephault);
+            r.defaultText = NumberText(d.u.fs.dephault);
             break;
         case PF_Param_ANGLE:
             if (d.u.ad.valid_min != 0 || d.u.ad.valid_max != 0)
                 SetRange(r, FromFixed(d.u.ad.valid_min), FromFixed(d.u.ad.valid_max),
                          FromFixed(d.u.ad.valid_min), FromFixed(d.u.ad.valid_max));
-            r.defaultText = Number(FromFixed(d.u.ad.dephault));
+            r.defaultText = NumberText(FromFixed(d.u.ad.dephault));
             break;
         case PF_Param_CHECKBOX:
             r.defaultText = d.u.bd.dephault ? "on" : "off";
@@ -124,8 +122,8 @@ std::vector<ParamReport> ReportParams(const ParamTimeline& params) {
             r.defaultText = Colour(d.u.cd.dephault);
             break;
         case PF_Param_POINT:
-            r.defaultText = Number(FromFixed(d.u.td.x_dephault)) + "%, " +
-                            Number(FromFixed(d.u.td.y_dephault)) + "%";
+            r.defaultText = NumberText(FromFixed(d.u.td.x_dephault)) + "%, " +
+                            NumberText(FromFixed(d.u.td.y_dephault)) + "%";
             break;
         case PF_Param_POPUP: {
             r.choices = Split(d.u.pd.namesptr);
@@ -192,9 +190,9 @@ std::string ParamsJson(const std::string& file, const std::optional<PiplInfo>& p
         s << (i ? ", " : "") << "{\"index\": " << p.index << ", \"name\": " << JsonString(p.name)
           << ", \"type\": " << JsonString(p.type);
         if (p.hasRange) {
-            s << ", \"min\": " << Number(p.validMin) << ", \"max\": " << Number(p.validMax)
-              << ", \"slider_min\": " << Number(p.sliderMin)
-              << ", \"slider_max\": " << Number(p.sliderMax);
+            s << ", \"min\": " << NumberText(p.validMin) << ", \"max\": " << NumberText(p.validMax)
+              << ", \"slider_min\": " << NumberText(p.sliderMin)
+              << ", \"slider_max\": " << NumberText(p.sliderMax);
         }
         if (!p.defaultText.empty())
             s << ", \"default\": " << JsonString(p.defaultText);
@@ -204,6 +202,8 @@ std::string ParamsJson(const std::string& file, const std::optional<PiplInfo>& p
                 s << (c ? ", " : "") << JsonString(p.choices[c]);
             s << "]";
         }
+        if (!p.setForm.empty())
+            s << ", \"set\": " << JsonString(p.setForm);
         s << "}";
     }
     s << "]}\n";
@@ -219,9 +219,10 @@ std::string ParamsText(const std::string& file, const std::optional<PiplInfo>& p
     for (const ParamReport& p : params) {
         s << "  " << p.index << ". " << p.name << ": " << p.type;
         if (p.hasRange) {
-            s << ", " << Number(p.validMin) << " to " << Number(p.validMax);
+            s << ", " << NumberText(p.validMin) << " to " << NumberText(p.validMax);
             if (p.sliderMin != p.validMin || p.sliderMax != p.validMax)
-                s << " (slider " << Number(p.sliderMin) << " to " << Number(p.sliderMax) << ")";
+                s << " (slider " << NumberText(p.sliderMin) << " to " << NumberText(p.sliderMax)
+                  << ")";
         }
         if (!p.defaultText.empty())
             s << ", default " << p.defaultText;
@@ -231,6 +232,8 @@ std::string ParamsText(const std::string& file, const std::optional<PiplInfo>& p
                 s << (c ? " | " : "") << p.choices[c];
             s << "]";
         }
+        if (!p.setForm.empty())
+            s << "; --set " << p.setForm;
         s << "\n";
     }
     return s.str();

@@ -20,6 +20,7 @@ struct ParamReport {
     double sliderMin = 0, sliderMax = 0;
     std::string defaultText;
     std::vector<std::string> choices; // popups
+    std::string setForm;              // what --set takes; empty: --set cannot change it
 };
 
 std::vector<ParamReport> ReportParams(const ParamTimeline& params);

@@ -12,29 +12,56 @@
 
 namespace zktport {
 
-std::string SettingsFolder() {
+namespace {
+
+std::string UserHome() {
+    const char* user = std::getenv("HOME");
+    if (!user || !*user) {
+        const struct passwd* entry = getpwuid(getuid());
+        user = entry ? entry->pw_dir : nullptr;
+    }
+    return user && *user ? std::string(user) : std::string();
+}
+
+// $ZKT_HOME, else $<xdg>/zkt, else ~/<fallback>/zkt; no trailing '/'.
+std::string UserFolder(const char* xdg, const char* fallback) {
     const char* home = std::getenv("ZKT_HOME");
     std::string folder;
     if (home && *home) {
         folder = home;
     } else {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        if (config && *config) {
-            folder = std::string(config) + "/zkt";
+        const char* base = std::getenv(xdg);
+        if (base && *base) {
+            folder = std::string(base) + "/zkt";
         } else {
-            const char* user = std::getenv("HOME");
-            if (!user || !*user) {
-                const struct passwd* entry = getpwuid(getuid());
-                user = entry ? entry->pw_dir : nullptr;
-            }
-            if (!user || !*user)
+            const std::string user = UserHome();
+            if (user.empty())
                 return std::string();
-            folder = std::string(user) + "/.config/zkt";
+            folder = user + "/" + fallback + "/zkt";
         }
     }
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+size_t Answer(const std::string& folder, char* out, size_t size) {
+    if (out && size > 0) {
+        size_t n = folder.size() < size ? folder.size() : size - 1;
+        std::memcpy(out, folder.data(), n);
+        out[n] = 0;
+    }
+    return folder.size();
+}
+
+} // namespace
+
+std::string SettingsFolder() {
+    return UserFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string DataFolder() {
+    return UserFolder("XDG_DATA_HOME", ".local/share");
 }
 
 bool MakeFolders(const std::string& path) {
@@ -52,13 +79,11 @@ bool MakeFolders(const std::string& path) {
 } // namespace zktport
 
 extern "C" size_t zkt_settings_folder(char* out, size_t size) {
-    std::string folder = zktport::SettingsFolder();
-    if (out && size > 0) {
-        size_t n = folder.size() < size ? folder.size() : size - 1;
-        std::memcpy(out, folder.data(), n);
-        out[n] = 0;
-    }
-    return folder.size();
+    return zktport::Answer(zktport::SettingsFolder(), out, size);
+}
+
+extern "C" size_t zkt_data_folder(char* out, size_t size) {
+    return zktport::Answer(zktport::DataFolder(), out, size);
 }
 
 extern "C" int zkt_make_folders(const char* path) {

@@ -92,17 +92,12 @@ void SetOption7(const std::string& home, int value) {
     std::ofstream(home + "/VornakFX ZKT.ini", std::ios::trunc) << "7 " << value << "\n";
 }
 
-// A plug-in folder of the test's own: the engines and the platform linked
-// in, the probe's host-facing build copied, and the given file (if any) in
-// the place of its twin.
-std::string LayOutPluginFolder(const ScratchFolder& scratch, const std::string& twin) {
-    const std::string folder = scratch.MakeFolder("plugins");
-    for (const auto& entry : fs::directory_iterator(kBuildFolder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.path().extension() != ".so" && name.find(".so.") == std::string::npos)
-            continue;
-        fs::create_symlink(entry.path(), folder + "/" + name);
-    }
+// A plug-in folder of the test's own: the probe's host-facing build copied
+// (it links the build's engines wherever it lies), and the given file (if
+// any) in the place of its twin.
+std::string LayOutPluginFolder(const ScratchFolder& scratch, const std::string& twin,
+                               const std::string& name = "plugins") {
+    const std::string folder = scratch.MakeFolder(name);
     fs::copy_file(kAex, folder + "/" + kEffect + ".aex");
     if (!twin.empty()) {
         fs::create_directories(folder + kTwinFolder);
@@ -147,7 +142,7 @@ std::vector<Probe> RenderFrames(const ScratchFolder& scratch, const std::string&
 }
 
 TEST(Gasket, EightBitFramesAreRenderedByTheTwinDeepFramesByTheHostFacingBuild) {
-    RegistryHome home; // the host seeds the library folder with its plug-in folder
+    RegistryHome home; // no library folder set: the twin lies beside the plug-in
     ScratchFolder scratch;
     AlertCapture alerts;
     std::string said;
@@ -163,6 +158,24 @@ TEST(Gasket, EightBitFramesAreRenderedByTheTwinDeepFramesByTheHostFacingBuild) {
     EXPECT_EQ(16, deep[0].red);
     EXPECT_EQ(0u, Count(said, "optimization library")) << said;
     EXPECT_TRUE(alerts.alerts().empty());
+}
+
+TEST(Gasket, EachRunFindsTheTwinBesideThePluginItLoads) {
+    RegistryHome home;
+    ScratchFolder scratch;
+    std::string said;
+    // A first run with twins, then a plug-in folder without: the second
+    // never borrows the first folder's twin.
+    ASSERT_EQ(8, RenderFrames(scratch, kBuildFolder, 1, said).at(0).red);
+    const std::string alone = LayOutPluginFolder(scratch, "");
+    const std::vector<Probe> frames = RenderFrames(scratch, alone, 1, said);
+    ASSERT_EQ(1u, frames.size());
+    EXPECT_EQ(16, frames[0].red);
+    EXPECT_EQ(1u, Count(said, fs::absolute(alone).string() + kTwinFolder)) << said;
+    // A library folder the user has set is where the twins are looked for.
+    zkthost::SeedLibraryFolder(kBuildFolder);
+    EXPECT_EQ(8, RenderFrames(scratch, alone, 1, said).at(0).red);
+    EXPECT_EQ(0u, Count(said, "optimization library")) << said;
 }
 
 TEST(Gasket, TheTwinsCarryOneNameAndOnlyTheHostFacingBuildClaimsDeepColour) {

@@ -8,6 +8,7 @@
 #include "PluginModule.h"
 
 #include "../support/RegistryHome.h"
+#include "../support/ScratchFolder.h"
 
 #include "zktport/Dialogs.h"
 #include "zktport/Registry.h"
@@ -182,6 +183,20 @@ TEST_P(PresetRoundTrip, SavedValuesLoadBackWithTheirChangeFlags) {
     EXPECT_EQ(5 << 16, Param(2).u.fd.value);
 }
 
+TEST_P(PresetRoundTrip, AFreshInstanceSavesEveryValueAtItsDefault) {
+    SaveAs("fresh.zkp");
+    // Amount 1.5, the first choice, the box off, and the declared tint.
+    const std::string expected = std::string("\x00\x02", 2) +
+                                 "\x07"
+                                 "Current" +
+                                 "\x10"
+                                 "ZKT Preset Probe" +
+                                 std::string(1, '\0') + Be32(4) + Record(2, 0, 3 << 15) +
+                                 Record(3, 1, 0) + Record(4, 0, 0) +
+                                 Record(5, 0, 0, "\xFF\x0A\x14\x1E");
+    EXPECT_EQ(expected, ReadAll(folder + "fresh.zkp"));
+}
+
 TEST_P(PresetRoundTrip, ADamagedPresetIsRefusedAndNothingIsLost) {
     Param(2).u.fd.value = 4 << 16;
     SaveAs("mine.zkp");
@@ -249,14 +264,59 @@ TEST(PresetCommandLine, TheEventCommandSavesThroughTheHeaderRow) {
     EXPECT_NE(std::string::npos, text.find("release 1@30,22: status 0; renamed 1 \"cli.zkp\""))
         << text;
     EXPECT_FALSE(fs::exists(kDir + "/ZKT Presets 3.0 AE"));
-    // A first run puts the preset tree below the settings folder.
-    EXPECT_TRUE(fs::exists(home.path() + "/Presets/ZKT Presets 3.0 AE/ZKT Preset Probe/cli.zkp"))
-        << text;
+    // A first run puts the preset tree in the data folder, which ZKT_HOME names.
+    EXPECT_TRUE(fs::exists(home.path() + "/ZKT Presets 3.0 AE/ZKT Preset Probe/cli.zkp")) << text;
 
     const std::string bad = "ZKT_HOME='" + home.path() + "' '" ZKT_TEST_HOST "' --plugins '" +
                             kDir + "' event 'ZKT Preset Probe' --click 1@x > '" + out + "' 2>&1";
     EXPECT_NE(0, std::system(bad.c_str()));
     EXPECT_NE(std::string::npos, ReadAll(out).find("--click takes INDEX@H,V"));
+}
+
+// Every entry below the folder, relative to it.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TEST(PresetCommandLine, PresetClicksLeaveAReadOnlyPluginFolderAndTheInstallTreeUntouched) {
+    ScratchFolder scratch;
+    const std::string plugins = scratch.MakeFolder("plugins");
+    fs::copy_file(kAex, plugins + "/ZKT Preset Probe.aex");
+    fs::create_directories(plugins + "/Lib/ZKT3BitDepthSupport");
+    fs::copy_file(kAb8, plugins + "/Lib/ZKT3BitDepthSupport/ZKT Preset Probe.ab8");
+    const std::vector<std::string> before = Entries(plugins);
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const std::string& entry : before)
+        fs::permissions(plugins + "/" + entry, write, fs::perm_options::remove);
+    fs::permissions(plugins, write, fs::perm_options::remove);
+    const std::string cwd = scratch.MakeFolder("cwd");
+    const std::string program = fs::path(ZKT_TEST_HOST).parent_path().string();
+    const bool programHadTree = fs::exists(program + "/ZKT Presets 3.0 AE");
+
+    // No ZKT_HOME: the settings and the data folder come from the XDG folders.
+    const std::string out = scratch / "out.txt";
+    const std::string command =
+        "cd '" + cwd + "' && env -u ZKT_HOME XDG_CONFIG_HOME='" + (scratch / "config") +
+        "' XDG_DATA_HOME='" + (scratch / "data") + "' HOME='" + (scratch / "home") + "' '" +
+        ZKT_TEST_HOST + "' --plugins '" + plugins +
+        "' event 'ZKT Preset Probe' --click 1@60,22 --reply file-dialog=1:cli.zkp "
+        "--click 1@30,22 > '" +
+        out + "' 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << ReadAll(out);
+    const std::string text = ReadAll(out);
+    EXPECT_NE(std::string::npos, text.find("release 1@30,22: status 0; renamed 1 \"cli.zkp\""))
+        << text;
+    EXPECT_TRUE(fs::exists(scratch / "data/zkt/ZKT Presets 3.0 AE/ZKT Preset Probe/cli.zkp"))
+        << text;
+    EXPECT_EQ(before, Entries(plugins));
+    EXPECT_TRUE(Entries(cwd).empty());
+    EXPECT_FALSE(fs::exists(scratch / "home"));
+    EXPECT_EQ(programHadTree, fs::exists(program + "/ZKT Presets 3.0 AE"));
 }
 
 } // namespace

@@ -208,6 +208,29 @@ TEST_P(RenderShellParams, TableRowsDeclareTheirParameters) {
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
 }
 
+// The values every call sees start at the declared defaults, the colour's
+// too; a point's default, in percent, lands in layer pixels.
+TEST_P(RenderShellParams, EveryKindStartsAtItsDefault) {
+    EffectInstance instance(fModule->Entry());
+    ASSERT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+    ASSERT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
+    ASSERT_EQ(0, instance.Send(PF_Cmd_SEQUENCE_SETUP));
+    const std::vector<PF_ParamDef>& call = instance.LastCallParams();
+    ASSERT_EQ(13u, call.size());
+    EXPECT_EQ(50 * 65536, call[1].u.fd.value);
+    EXPECT_EQ(30 * 65536, call[2].u.ad.value);
+    EXPECT_EQ(80 * 65536, call[3].u.td.x_value);  // 25% of 320
+    EXPECT_EQ(180 * 65536, call[3].u.td.y_value); // 75% of 240
+    const PF_Pixel tint = call[4].u.cd.value;
+    EXPECT_EQ((std::vector<int>{255, 10, 20, 30}),
+              (std::vector<int>{tint.alpha, tint.red, tint.green, tint.blue}));
+    EXPECT_EQ(2, call[5].u.pd.value);
+    EXPECT_EQ(1, call[6].u.bd.value);
+    EXPECT_EQ(-49151, call[7].u.fd.value);
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+}
+
 std::string BuildName(const ::testing::TestParamInfo<Build>& info) {
     return std::string(info.param.path.find(".aex") != std::string::npos ? "Aex" : "Ab8") +
            (info.param.deep ? "Deep" : "EightBit");

@@ -288,13 +288,16 @@ TEST(FileDescriptor, CreateFolderMakesEveryMissingLevel) {
 TEST(FileDescriptor, TheLibraryFolderComesFromTheSettingsStore) {
     RegistryHome home;
     unsigned char out[256];
+    // Without a setting the library is the user's data folder.
     FileDescriptor::GetLibraryPath(out);
-    EXPECT_EQ("./", P(out));
+    EXPECT_EQ(home.path(), P(out));
+    EXPECT_FALSE(FileDescriptor::HasLibraryPathSetting());
     const std::string library = home.path() + "/Suite";
     SetClassesDefault("Vornak.ZKT\\DefaultLibraryPath", library.c_str());
     FileDescriptor::GetLibraryPath(out);
     EXPECT_EQ(library, P(out)); // as it stands, no separator added
     EXPECT_TRUE(FileDescriptor(library.c_str()).Exists());
+    EXPECT_TRUE(FileDescriptor::HasLibraryPathSetting());
     SetClassesDefault("Vornak.ZKT\\DefaultLibraryPath", "/elsewhere");
     FileDescriptor::GetLibraryPath(out);
     EXPECT_EQ("/elsewhere", P(out)); // read on every call

@@ -116,9 +116,10 @@ TEST_F(PresetSelector, ABaseValueMustBeShorterThanTheLimit) {
     ASSERT_EQ(92u, v93.size());
     SetPresetsValue(v93);
     EXPECT_EQ(v93 + "/", CBasePresetSelector::BaseFolder());
+    // Without a usable value the tree is the user's data, never the
+    // program's folder.
     SetPresetsValue(v94);
-    std::string exeFolder = fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
-    EXPECT_EQ(exeFolder, CBasePresetSelector::BaseFolder());
+    EXPECT_EQ(home.path() + "/", CBasePresetSelector::BaseFolder());
 
     char buffer[8] = "keep";
     EXPECT_FALSE(CBasePresetSelector::GetPresetPathFromRegistry(buffer, sizeof buffer));

@@ -1,0 +1,192 @@
+// zkt-host's command line as a user meets it: what it accepts, what it
+// refuses before anything renders, and what it says.
+#include "HostCommandLine.h"
+#include "PngImage.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zkthost::PngFrame;
+using zkthost::RunHostCommandLine;
+
+const std::string kDir = ZKT_TEST_PLUGIN_DIR;
+const std::string kEffect = "ZKT Render Probe";
+
+struct HostRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+HostRun Host(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--plugins", kDir});
+    std::ostringstream out, err;
+    const int code = RunHostCommandLine(args, out, err);
+    return HostRun{code, out.str(), err.str()};
+}
+
+std::string Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos ? std::string() : "no \"" + part + "\" in: " + text;
+}
+
+std::string InputImage(const ScratchFolder& scratch) {
+    std::vector<PF_Pixel> pixels(4, PF_Pixel{255, 1, 2, 3});
+    PF_LayerDef in = {};
+    in.width = 2;
+    in.height = 2;
+    in.rowbytes = 8;
+    in.data = pixels.data();
+    std::string error;
+    const std::string path = scratch / "in.png";
+    EXPECT_TRUE(PngFrame::Write(path, in, error)) << error;
+    return path;
+}
+
+bool IsEmptyFolder(const std::string& folder) {
+    return fs::is_directory(folder) && fs::directory_iterator(folder) == fs::directory_iterator();
+}
+
+TEST(HostCommandLine, FrameRangesOutsideTheAcceptedFormsOrTheHostTimeAreRefused) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::string out = scratch / "out####.png";
+    struct Case {
+        const char* frames;
+        const char* said;
+    } cases[] = {
+        {"0-", "--frames takes N or A-B"},
+        {"-3", "--frames takes N or A-B"},
+        {"4-2", "--frames takes N or A-B"},
+        {"1.5", "--frames takes N or A-B"},
+        // Once looped for ever: the frame counter wrapped past its end.
+        {"2147483646-2147483647", "beyond the host's 32-bit time; frames go up to 21474835"},
+        {"21474836", "beyond the host's 32-bit time"},
+    };
+    for (const Case& c : cases) {
+        const HostRun run = Host({"render", kEffect, "-i", in, "-o", out, "--frames", c.frames});
+        EXPECT_EQ(2, run.code) << c.frames;
+        EXPECT_EQ("", Contains(run.err, c.said)) << c.frames;
+    }
+    EXPECT_FALSE(fs::exists(scratch / "out0000.png"));
+    // The last frame whose time fits renders.
+    const HostRun last =
+        Host({"render", kEffect, "-i", in, "-o", scratch / "last.png", "--frames", "21474835"});
+    EXPECT_EQ(0, last.code) << last.err;
+    EXPECT_TRUE(fs::exists(scratch / "last.png"));
+}
+
+TEST(HostCommandLine, KeyframesBeyondTheHostTimeAreRefused) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    // 30000000 * 100 once wrapped to a negative time.
+    const HostRun run = Host(
+        {"render", kEffect, "-i", in, "-o", scratch / "out.png", "--set", "Amount=1@0,2@30000000"});
+    EXPECT_EQ(2, run.code);
+    EXPECT_EQ("", Contains(run.err, "keyframe 2@30000000 for Amount: the frame's time does not "
+                                    "fit the host's 32-bit time"));
+    EXPECT_FALSE(fs::exists(scratch / "out.png"));
+    const HostRun fits = Host(
+        {"render", kEffect, "-i", in, "-o", scratch / "out.png", "--set", "Amount=1@0,2@21474836"});
+    EXPECT_EQ(0, fits.code) << fits.err;
+}
+
+TEST(HostCommandLine, NonFiniteValuesAreRefusedNamingTheParameter) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    for (const char* set : {"Mode=nan", "Amount=nan", "Amount=inf", "Amount=1e309", "Angle=-inf",
+                            "Angle=1e309", "Invert=nan", "Amount=nan@3"}) {
+        const HostRun run =
+            Host({"render", kEffect, "-i", in, "-o", scratch / "out.png", "--set", set});
+        EXPECT_EQ(2, run.code) << set;
+        const std::string name = std::string(set).substr(0, std::string(set).find('='));
+        EXPECT_EQ("", Contains(run.err, " for " + name + ": ")) << set;
+    }
+    EXPECT_FALSE(fs::exists(scratch / "out.png"));
+}
+
+TEST(HostCommandLine, SliderValuesOutsideTheRangeAreClampedAndSaidSo) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const HostRun run =
+        Host({"render", kEffect, "-i", in, "-o", scratch / "out.png", "--set", "Amount=150"});
+    EXPECT_EQ(0, run.code) << run.err;
+    // The declared -10 is 16.16 of v * 65536 + 0.5 truncated: -9.99998.
+    EXPECT_EQ("", Contains(run.err, "zkt-host: Amount: 150 is outside its range -9.99998 to 10; "
+                                    "taken as 10\n"));
+    const HostRun inside =
+        Host({"render", kEffect, "-i", in, "-o", scratch / "out.png", "--set", "Amount=7"});
+    EXPECT_EQ(0, inside.code) << inside.err;
+    EXPECT_EQ("", inside.err);
+}
+
+TEST(HostCommandLine, AFolderAsInputOrOutputIsRefusedBeforeRendering) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::string folder = scratch.MakeFolder("frames");
+    const HostRun reading = Host({"render", kEffect, "-i", folder, "-o", scratch / "out.png"});
+    EXPECT_EQ(2, reading.code);
+    EXPECT_EQ("", Contains(reading.err, "-i " + folder + " is a folder"));
+    const HostRun writing = Host({"render", kEffect, "-i", in, "-o", folder});
+    EXPECT_EQ(2, writing.code);
+    EXPECT_EQ("", Contains(writing.err, "-o " + folder + " is a folder"));
+    const HostRun slash = Host({"render", kEffect, "-i", in, "-o", scratch / "new/"});
+    EXPECT_EQ(2, slash.code);
+    EXPECT_EQ("", Contains(slash.err, "is a folder"));
+    EXPECT_TRUE(IsEmptyFolder(folder));
+    EXPECT_FALSE(fs::exists(scratch / "out.png"));
+}
+
+TEST(HostCommandLine, ParamsAndTheUsageShowTheFormOfEachValue) {
+    const HostRun params = Host({"params", kEffect});
+    ASSERT_EQ(0, params.code) << params.err;
+    for (const char* line :
+         {"1. Amount: slider, -9.99998 to 10 (slider -1.49998 to 5), default 1.5; "
+          "--set a number\n",
+          "; --set an item number (from 1) or an item name\n",
+          "3. Invert: checkbox, default on; --set 0 or 1\n", "; --set a number of degrees\n",
+          "5. Tint: colour, default #0A141E; --set R,G,B (0 to 255 each)\n"})
+        EXPECT_EQ("", Contains(params.out, line));
+    EXPECT_EQ("", Contains(params.out, "0. Input layer: layer, default this layer\n"));
+
+    const HostRun json = Host({"--json", "params", kEffect});
+    ASSERT_EQ(0, json.code) << json.err;
+    EXPECT_EQ("", Contains(json.out, "\"default\": \"#0A141E\", \"set\": \"R,G,B (0 to 255 "
+                                     "each)\"}"));
+
+    const HostRun help = Host({"--help"});
+    EXPECT_EQ(0, help.code);
+    for (const char* form : {"a number", "0 or 1", "R,G,B", "X,Y", "an item number (from 1)",
+                             "or an item name", "--frames N|A-B"})
+        EXPECT_EQ("", Contains(help.out, form));
+}
+
+TEST(HostCommandLine, APluginWithoutParametersSaysSo) {
+    const HostRun run = Host({"params", "ZKT BitDepthProbe"});
+    EXPECT_EQ(1, run.code);
+    EXPECT_EQ("zkt-host: ZKT BitDepthProbe declares no parameters (its parameter set-up answered "
+              "-1)\n",
+              run.err);
+}
+
+TEST(HostCommandLine, TheDeliverablesFolderHoldsNoTestPlugin) {
+    std::ostringstream out, err;
+    ASSERT_EQ(0, RunHostCommandLine({"list", ZKT_DELIVERABLE_DIR}, out, err)) << err.str();
+    EXPECT_EQ(std::string::npos, out.str().find("Probe")) << out.str();
+    for (const auto& entry : fs::recursive_directory_iterator(ZKT_DELIVERABLE_DIR))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("Probe"))
+            << entry.path();
+    // The tests' own folder has them, twins below it as in a delivery.
+    EXPECT_TRUE(fs::exists(kDir + "/ZKT Render Probe.aex"));
+    EXPECT_TRUE(fs::exists(kDir + "/Lib/ZKT3BitDepthSupport/ZKT Render Probe.ab8"));
+}
+
+} // namespace
