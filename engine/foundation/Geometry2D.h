@@ -54,6 +54,24 @@ struct Fixed24Point {
 };
 
 // 16.16 fixed point, horizontal first.
+// 16.16 and 2.30 points of the path library, horizontal first.
+struct FixedPoint {
+    Fixed x = 0;
+    Fixed y = 0;
+};
+
+inline bool operator==(const FixedPoint& a, const FixedPoint& b) {
+    return a.x == b.x && a.y == b.y;
+}
+inline bool operator!=(const FixedPoint& a, const FixedPoint& b) {
+    return !(a == b);
+}
+
+struct FractPoint {
+    SInt32 x = 0;
+    SInt32 y = 0;
+};
+
 struct FixedRect {
     Fixed left = 0;
     Fixed top = 0;

@@ -22,12 +22,6 @@ class PixWorld;
 class Stream;
 class BigEndian;
 
-// A 16.16 position, horizontal first.
-struct FixedPoint {
-    Fixed x = 0;
-    Fixed y = 0;
-};
-
 // What the values mean; no operation reads it.
 enum ProcessMapDataType : UInt8 {
     kProcessMapLevels = 0, // plain levels

@@ -1,7 +1,10 @@
 #include "CFixedContourBuilder.h"
 
+#include "PathGeometry.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -10,32 +13,15 @@ ZKT_BEGIN_NAMESPACE
 namespace {
 
 constexpr double kInvFixed1 = 1.0 / 65536.0;
+// 1 / cos(pi/8) in 2.30: control points of 45-degree arc pieces lie this
+// much further out than the arc.
+constexpr Fract kArcControl = 1162209775;
 
-// Float to 16.16 as the path library converts: add one half, truncate.
-SInt32 ToFixed(double pixels) {
-    const double v = pixels * 65536.0 + 0.5;
-    if (!(v > -2147483648.0))
-        return INT32_MIN;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    return static_cast<SInt32>(v);
+SInt32 AddWrap(SInt32 a, SInt32 b) {
+    return static_cast<SInt32>(static_cast<UInt32>(a) + static_cast<UInt32>(b));
 }
-
-// The nearest point of the segment a..b to p, minus p, in 16.16.
-FixedPoint SegmentOffset(const FixedPoint& a, const FixedPoint& b, const FixedPoint& p) {
-    const double dx = (double(b.x) - a.x) * kInvFixed1, dy = (double(b.y) - a.y) * kInvFixed1;
-    const double ex = (double(p.x) - a.x) * kInvFixed1, ey = (double(p.y) - a.y) * kInvFixed1;
-    const double dot = ex * dx + ey * dy;
-    const double length2 = dx * dx + dy * dy;
-    double u = 0;
-    if (dot <= 0)
-        u = 0;
-    else if (dot >= length2)
-        u = 1;
-    else
-        u = dot / length2;
-    const double nx = a.x * kInvFixed1 + u * dx, ny = a.y * kInvFixed1 + u * dy;
-    return FixedPoint{ToFixed(nx - p.x * kInvFixed1), ToFixed(ny - p.y * kInvFixed1)};
+SInt32 SubWrap(SInt32 a, SInt32 b) {
+    return static_cast<SInt32>(static_cast<UInt32>(a) - static_cast<UInt32>(b));
 }
 
 // How many quadratic control points stand for the cubic p[0..3]: enough
@@ -105,16 +91,197 @@ void CFixedContourBuilder::Add(Kind kind, const FixedPoint* points, int count) {
     fPointCount = -1;
 }
 
+void CFixedContourBuilder::LineTo(SInt32 x, SInt32 y) {
+    if (fSkipNext) {
+        fSkipNext = false;
+        return;
+    }
+    const FixedPoint p{x, y};
+    if (p != fPoints.back())
+        Add(kOnCurve, &p, 1);
+}
+
+void CFixedContourBuilder::Curve2To(SInt32 x, SInt32 y) {
+    const FixedPoint p{x, y};
+    if (p == fPoints.back())
+        return;
+    Add(kOffCurve, &p, 1);
+    fSkipNext = false;
+}
+
+void CFixedContourBuilder::Curve2To(SInt32 cx, SInt32 cy, SInt32 x, SInt32 y) {
+    const FixedPoint step[2] = {{cx, cy}, {x, y}};
+    Add(kQuadratic, step, 2);
+    fSkipNext = false;
+}
+
 void CFixedContourBuilder::Curve3To(SInt32 x1, SInt32 y1, SInt32 x2, SInt32 y2, SInt32 x3,
                                     SInt32 y3) {
-    const FixedPoint current = fPoints.back();
     const FixedPoint step[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
+    const PathSegment chord{fPoints.back(), step[2], step[2]};
+    FixedPoint first, second;
+    SegmentClosestPoint(chord, &step[0], &first);
+    SegmentClosestPoint(chord, &step[1], &second);
     const FixedPoint zero{0, 0};
-    if (SegmentOffset(current, step[2], step[0]) == zero &&
-        SegmentOffset(current, step[2], step[1]) == zero)
+    if (first == zero && second == zero)
         Add(kOnCurve, &step[2], 1);
     else
         Add(kCubic, step, 3);
+    fSkipNext = false;
+}
+
+void CFixedContourBuilder::ArcTo(SInt32 x, SInt32 y, const FixedPoint& centre, bool reverse) {
+    const FixedPoint s{SubWrap(CurrentX(), centre.x), SubWrap(CurrentY(), centre.y)};
+    const FixedPoint e{SubWrap(x, centre.x), SubWrap(y, centre.y)};
+    const FixedPoint ps = PolarFromPoint(s), pe = PolarFromPoint(e);
+    const SInt32 rs = ps.x, as = ps.y, re = pe.x, ae = pe.y;
+    SInt32 sweep = reverse ? as - ae : ae - as;
+    if (sweep < 0)
+        sweep += kFixed2Pi;
+    if (sweep <= 0) {
+        LineTo(x, y);
+        return;
+    }
+    auto at = [&](SInt32 radius, SInt32 angle) {
+        const FixedPoint p = PointFromPolar(FixedPoint{radius, angle});
+        return FixedPoint{AddWrap(centre.x, p.x), AddWrap(centre.y, p.y)};
+    };
+    SInt32 r = FractMultiply(rs, kArcControl), a = as;
+    const SInt32 da = reverse ? -kFixedPiOver8 : kFixedPiOver8;
+    const SInt32 q = Divide64By32(Multiply32To64(kArcControl, kFixedPiOver8), sweep);
+    const SInt32 dr = FractMultiply(SubWrap(re, rs), q);
+    SInt32 remaining = sweep;
+    while (remaining > kFixedPiOver4) {
+        a += da;
+        r = AddWrap(r, dr);
+        const FixedPoint control = at(r, a);
+        Curve2To(control.x, control.y);
+        a += da;
+        r = AddWrap(r, dr);
+        remaining -= kFixedPiOver4;
+    }
+    const SInt32 l = Divide64By32(Multiply32To64(SubWrap(rs, re), remaining), sweep);
+    if (remaining > 15 || remaining < -15) {
+        const FixedPoint on = at(AddWrap(re, l), a);
+        LineTo(on.x, on.y);
+        a += reverse ? -(remaining >> 1) : remaining >> 1;
+        const FixedPoint control = at(FractDiv(AddWrap(re, l >> 1), FractCos(remaining >> 1)), a);
+        Curve2To(control.x, control.y);
+    }
+    LineTo(x, y);
+}
+
+void CFixedContourBuilder::ArcTo(SInt32 startAngle, SInt32 sweep, SInt32 radius,
+                                 const FixedPoint& centre, bool reverse) {
+    const FixedRect box{SubWrap(centre.x, radius), SubWrap(centre.y, radius),
+                        AddWrap(centre.x, radius), AddWrap(centre.y, radius)};
+    ArcTo(startAngle, sweep, box, reverse);
+}
+
+void CFixedContourBuilder::ArcTo(SInt32 startAngle, SInt32 sweep, const FixedRect& box,
+                                 bool reverse) {
+    const SInt32 cx = static_cast<SInt32>((SInt64(box.left) + box.right + 1) >> 1);
+    const SInt32 cy = static_cast<SInt32>((SInt64(box.top) + box.bottom + 1) >> 1);
+    const SInt32 rx = static_cast<SInt32>((SInt64(box.right) - box.left) >> 1);
+    const SInt32 ry = static_cast<SInt32>((SInt64(box.bottom) - box.top) >> 1);
+    auto on = [&](SInt32 a, SInt32 radiusX, SInt32 radiusY) {
+        return FixedPoint{AddWrap(cx, FractMultiply(FractCos(a), radiusX)),
+                          AddWrap(cy, FractMultiply(FractSin(a), radiusY))};
+    };
+    SInt32 a = startAngle;
+    FixedPoint p = on(a, rx, ry);
+    LineTo(p.x, p.y);
+    const SInt32 krx = FractMultiply(rx, kArcControl), kry = FractMultiply(ry, kArcControl);
+    const SInt32 da = reverse ? -kFixedPiOver8 : kFixedPiOver8;
+    while (sweep > kFixedPiOver4) {
+        a += da;
+        p = on(a, krx, kry);
+        Curve2To(p.x, p.y);
+        a += da;
+        sweep -= kFixedPiOver4;
+    }
+    p = on(a, rx, ry);
+    LineTo(p.x, p.y);
+    if (sweep > 0) {
+        SInt32 h = (sweep + 1) >> 1;
+        const Fract cosH = FractCos(h);
+        if (reverse)
+            h = -h;
+        a += h;
+        p = on(a, FractDiv(rx, cosH), FractDiv(ry, cosH));
+        Curve2To(p.x, p.y);
+        a += h;
+        p = on(a, rx, ry);
+        LineTo(p.x, p.y);
+    }
+}
+
+void CFixedContourBuilder::ReplaceLast(SInt32 x, SInt32 y) {
+    fPoints.back() = FixedPoint{x, y};
+    fPointCount = -1;
+}
+
+void CFixedContourBuilder::ReplaceFirst(SInt32 x, SInt32 y) {
+    fPoints.front() = FixedPoint{x, y};
+    fPointCount = -1;
+}
+
+bool CFixedContourBuilder::Range(SInt32 first, SInt32& count, size_t& start) const {
+    const SInt64 size = SInt64(fPoints.size());
+    SInt64 from = first < 0 ? SInt64(first) + size + 1 : first;
+    SInt64 n = count;
+    if (from < 1) {
+        n -= 1 - from;
+        from = 1;
+    }
+    if (from + n - 1 > size)
+        n = size - from + 1;
+    if (n <= 0)
+        return false;
+    count = static_cast<SInt32>(n);
+    start = size_t(from - 1);
+    return true;
+}
+
+void CFixedContourBuilder::GetPoints(SInt32 first, SInt32 count, FixedPoint* out) const {
+    size_t start;
+    if (Range(first, count, start))
+        std::copy(fPoints.begin() + long(start), fPoints.begin() + long(start) + count, out);
+}
+
+void CFixedContourBuilder::MapPoints(SInt32 first, SInt32 count, const MatrixRecord* matrix) {
+    size_t start;
+    if (Range(first, count, start))
+        MatrixMapPoints(matrix, fPoints.data() + start, count);
+    fPointCount = -1;
+}
+
+int CFixedContourBuilder::GetWinding() const {
+    int result = 0;
+    SInt32 minY = 0x7FFFFFFF;
+    const size_t n = fPoints.size();
+    for (size_t i = 0; i < n; ++i) {
+        const FixedPoint p = fPoints[i];
+        if (!(p.y < minY))
+            continue;
+        minY = p.y;
+        const FixedPoint prev = fPoints[i == 0 ? n - 1 : i - 1];
+        const FixedPoint next = fPoints[i + 1 == n ? 0 : i + 1];
+        if (prev.y < p.y || next.y < p.y)
+            continue;
+        if (prev.y > p.y || next.y > p.y) {
+            const int cross = CrossSign(prev, p, next);
+            if (cross != 0) {
+                result = cross;
+                continue;
+            }
+        }
+        if (prev.x < next.x)
+            result = 1;
+        else if (prev.x > next.x)
+            result = -1;
+    }
+    return result;
 }
 
 SInt32 CFixedContourBuilder::OutputPointCount() const {

@@ -8,18 +8,10 @@
 #pragma once
 
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE
-
-struct FixedPoint {
-    SInt32 x;
-    SInt32 y;
-};
-
-inline bool operator==(const FixedPoint& a, const FixedPoint& b) {
-    return a.x == b.x && a.y == b.y;
-}
 
 // Variable-length records: only the leading count is declared.
 struct FixedContour {

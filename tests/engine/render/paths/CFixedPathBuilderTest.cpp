@@ -3,6 +3,7 @@
 #include "render/paths/CFixedPathBuilder.h"
 #include "render/paths/CPathGroup.h"
 #include "render/paths/LPath.h"
+#include "render/paths/MatrixRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,198 @@ TEST(CFixedPathBuilder, PathsAndGroupsOwnTheirData) {
     EXPECT_EQ(nullptr, group.GetPath(0));
     EXPECT_EQ(nullptr, group.GetPath(3));
     EXPECT_TRUE(group.HaveBoundsChanged());
+}
+
+std::vector<FixedPoint> Recorded(const CFixedPathBuilder& b) {
+    std::vector<FixedPoint> points(size_t(b.GetCurrentContour()->GetPointCount()));
+    b.GetPoints(1, SInt32(points.size()), points.data());
+    return points;
+}
+
+TEST(CFixedPathBuilder, LinePointsSkipsAndRepeats) {
+    enum Op { kLine, kOff, kQuad, kSkip };
+    struct Step {
+        Op op;
+        SInt32 x, y;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int points;
+    };
+    const Case cases[] = {
+        {"a line to the current point adds nothing", {{kLine, 0, 0}}, 1},
+        {"a skipped line point", {{kSkip, 0, 0}, {kLine, 5, 5}}, 1},
+        {"the skip is used up", {{kSkip, 0, 0}, {kLine, 5, 5}, {kLine, 6, 6}}, 2},
+        {"a quadratic clears the skip", {{kSkip, 0, 0}, {kQuad, 1, 1}, {kLine, 5, 5}}, 4},
+        {"an off-curve point at the current point keeps the skip",
+         {{kSkip, 0, 0}, {kOff, 0, 0}, {kLine, 5, 5}},
+         1},
+        {"an off-curve point clears the skip", {{kSkip, 0, 0}, {kOff, 2, 0}, {kLine, 5, 5}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFixedPathBuilder b;
+        b.MoveTo(0, 0, false);
+        for (const Step& s : c.steps) {
+            switch (s.op) {
+            case kLine:
+                b.LineTo(s.x, s.y);
+                break;
+            case kOff:
+                b.Curve2To(s.x, s.y);
+                break;
+            case kQuad:
+                b.CurveTo(s.x, s.y, s.x + 1, s.y); // the two-point form
+                break;
+            case kSkip:
+                b.SkipNextLinePoint();
+                break;
+            }
+        }
+        EXPECT_EQ(c.points, b.GetPointCount());
+    }
+}
+
+TEST(CFixedPathBuilder, ArcsBecomeQuadraticsEveryFortyFiveDegrees) {
+    // Expected points: cos and sin of the angles (single-precision pi over
+    // 205888 per unit) as 2.30, times the radius or the control radius
+    // r / cos(pi/8) (r x 1162209775 in 2.30), each product rounded.
+    constexpr SInt32 r = 10 * kOne;
+    struct Case {
+        const char* what;
+        bool boxForm;
+        SInt32 sweep;
+        std::vector<FixedPoint> points;
+        std::vector<int32_t> bits;
+    };
+    const Case cases[] = {
+        {"quarter circle, box form",
+         true,
+         102944,
+         {{0, 0}, {r, 0}, {r, 271459}, {463409, 463410}, {271459, r}, {0, r}},
+         {0x28000000}},
+        {"zero sweep: the start point only", true, 0, {{0, 0}, {r, 0}}, {0}},
+        {"half circle to a point",
+         false,
+         0,
+         {{r, 0}, {r, 271459}, {271459, r}, {-271459, r}, {-463410, 463409}, {-r, 271459}, {-r, 0}},
+         {0x74000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFixedPathBuilder b;
+        if (c.boxForm) {
+            b.MoveTo(0, 0, false);
+            b.ArcTo(0, c.sweep, FixedRect{-r, -r, r, r}, false);
+        } else {
+            b.MoveTo(r, 0, false);
+            b.ArcTo(-r, 0, FixedPoint{0, 0}, false);
+        }
+        const std::vector<FixedPoint> points = Recorded(b);
+        ASSERT_EQ(c.points.size(), points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(c.points[i].x, points[i].x);
+            EXPECT_EQ(c.points[i].y, points[i].y);
+        }
+        const std::vector<int32_t> w = PathWords(b);
+        EXPECT_EQ(SInt32(points.size()), w[1]);
+        EXPECT_EQ(c.bits[0], w[2]);
+    }
+
+    // The circular form is the box form on the square about the centre.
+    CFixedPathBuilder circle, box;
+    circle.MoveTo(0, 0, false);
+    circle.ArcTo(0, 102944, r, FixedPoint{0, 0}, false);
+    box.MoveTo(0, 0, false);
+    box.ArcTo(0, 102944, FixedRect{-r, -r, r, r}, false);
+    EXPECT_EQ(PathWords(box), PathWords(circle));
+
+    // To a point at the same angle: a line; to the current point: nothing,
+    // so no full circle.
+    CFixedPathBuilder same;
+    same.MoveTo(r, 0, false);
+    same.ArcTo(2 * r, 0, FixedPoint{0, 0}, false);
+    EXPECT_EQ(2, same.GetPointCount());
+    same.ArcTo(2 * r, 0, FixedPoint{0, 0}, true);
+    EXPECT_EQ(2, same.GetPointCount());
+}
+
+TEST(CFixedPathBuilder, WindingOfTheRecordedPoints) {
+    struct Case {
+        const char* what;
+        std::vector<FixedPoint> points;
+        int winding;
+    };
+    const Case cases[] = {
+        {"clockwise square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1},
+        {"counter-clockwise square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, -1},
+        {"flat", {{0, 0}, {10, 0}}, 0},
+        {"one point", {{0, 0}}, 0},
+        {"top edge walked right to left", {{10, 0}, {0, 0}, {5, 10}}, -1},
+        {"level points decided by x", {{0, 0}, {10, 0}, {20, 0}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFixedPathBuilder b;
+        b.MoveTo(c.points[0].x, c.points[0].y, false);
+        for (size_t i = 1; i < c.points.size(); ++i)
+            b.LineTo(c.points[i].x, c.points[i].y);
+        EXPECT_EQ(c.winding, b.GetWinding());
+    }
+}
+
+TEST(CFixedPathBuilder, PurgeMapReplaceAndCopy) {
+    CFixedPathBuilder b;
+    b.MoveTo(0, 0, false);
+    b.PurgeSinglePointContour(); // only the start point: removed
+    EXPECT_EQ(0, b.GetContourCount());
+    EXPECT_EQ(nullptr, b.GetCurrentContour());
+    b.MoveTo(0, 0, false);
+    b.LineTo(kOne, 0);
+    b.LineTo(kOne, kOne);
+    b.MoveTo(5 * kOne, 0, false);
+    b.LineTo(6 * kOne, 0);
+    b.MoveTo(9, 9, false);
+    b.PurgeSinglePointContour();
+    EXPECT_EQ(2, b.GetContourCount());
+    b.PurgeSinglePointContour(); // two points: kept
+    EXPECT_EQ(2, b.GetContourCount());
+    EXPECT_EQ(5, b.GetPointCount());
+
+    const SInt32 before = b.GetFixedPath(nullptr);
+    MatrixRecord m;
+    MatrixSetIdentity(&m);
+    MatrixTranslate(&m, 1, 2);
+    b.MapPoints(2, 3, &m); // points 2 and 3 of the first contour, 1 of the second
+    const std::vector<int32_t> w = PathWords(b);
+    EXPECT_EQ(before, SInt32(w.size() * 4));
+    EXPECT_EQ((std::vector<int32_t>{2, 3, 0, 0, 0, kOne + 1, 2, kOne + 1, kOne + 2, 2, 0,
+                                    5 * kOne + 1, 2, 6 * kOne, 0}),
+              w);
+
+    b.ReplaceLast(7, 8);
+    b.ReplaceFirst(3, 4);
+    FixedPoint ends[2];
+    b.GetPoints(-1, 1, &ends[1]);
+    b.GetPoints(1, 1, &ends[0]);
+    EXPECT_EQ((FixedPoint{3, 4}), ends[0]);
+    EXPECT_EQ((FixedPoint{7, 8}), ends[1]);
+
+    // Copies own their contours.
+    CFixedPathBuilder copy(b);
+    CFixedPathBuilder assigned;
+    assigned.MoveTo(1, 1, false);
+    assigned = b;
+    const std::vector<int32_t> original = PathWords(b);
+    b.Reset();
+    EXPECT_EQ(0, b.GetFixedPath(nullptr));
+    EXPECT_EQ(original, PathWords(copy));
+    EXPECT_EQ(original, PathWords(assigned));
+    copy.LineTo(kOne, 5 * kOne); // the copy's current contour is its last
+    EXPECT_EQ(3, copy.GetCurrentContour()->GetPointCount());
+    EXPECT_EQ(2, assigned.GetCurrentContour()->GetPointCount());
 }
 
 } // namespace
