@@ -13,12 +13,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-#if ZKT_IS_16BIT
-constexpr int kShift = 15;
-#else
-constexpr int kShift = 8;
-#endif
-constexpr UInt32 kFull = UInt32(kEngineChannelMax);
+using namespace channelmath;
 
 struct Region {
     SInt32 top, left, bottom, right; // destination, right and bottom outside
@@ -338,7 +333,7 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
             for (SInt32 i = 0; i < kGroup; ++i) {
                 const UInt32 c = coverage(x + i);
                 any |= c;
-                cut[i] = UInt16(std::min(c, kFull));
+                cut[i] = UInt16(std::min(c, UInt32(kFull)));
             }
             if (any == 0)
                 continue;
@@ -469,49 +464,6 @@ void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const 
 }
 
 } // namespace
-
-void CompositePixelInFront(const EnginePixelBase* background, const EnginePixelBase* foreground,
-                           EnginePixelBase* result) {
-    const UInt32 a = foreground->alpha;
-    if (a == 0) {
-        *result = *background;
-        return;
-    }
-    const UInt32 b = background->alpha;
-    if (a == kFull || b == 0) {
-        *result = *foreground;
-        return;
-    }
-    using Channel = decltype(EnginePixelBase::alpha);
-    EnginePixelBase out;
-    if (b == kFull) {
-        const SInt32 sa = SInt32(a);
-        out.red = Channel(background->red +
-                          (((SInt32(foreground->red) - background->red) * sa) >> kShift));
-        out.green = Channel(background->green +
-                            (((SInt32(foreground->green) - background->green) * sa) >> kShift));
-        out.blue = Channel(background->blue +
-                           (((SInt32(foreground->blue) - background->blue) * sa) >> kShift));
-        out.alpha = Channel(kFull);
-        *result = out;
-        return;
-    }
-    const UInt32 k = ((kFull - a) * b) >> kShift;
-    const UInt32 t = a + k;
-#if ZKT_IS_16BIT
-    out.red = Channel((foreground->red * a + background->red * k) / t);
-    out.green = Channel((foreground->green * a + background->green * k) / t);
-    out.blue = Channel((foreground->blue * a + background->blue * k) / t);
-#else
-    // No rounding term: a channel may land one below the exact value.
-    const UInt32 q = 65536 / t;
-    out.red = Channel(((foreground->red * a + background->red * k) * q) >> 16);
-    out.green = Channel(((foreground->green * a + background->green * k) * q) >> 16);
-    out.blue = Channel(((foreground->blue * a + background->blue * k) * q) >> 16);
-#endif
-    out.alpha = Channel(t);
-    *result = out;
-}
 
 AlphaLookupTable::~AlphaLookupTable() {
 #if !ZKT_IS_16BIT

@@ -22,12 +22,10 @@ using namespace pixrows;
 namespace {
 
 using Channel = decltype(EnginePixel::alpha);
-constexpr SInt32 kFull = kEngineChannelMax;
+using namespace channelmath;
 #if ZKT_IS_16BIT
-constexpr int kShift = 15;
 using OtherPixel = Pix32;
 #else
-constexpr int kShift = 8;
 using OtherPixel = Pix64;
 #endif
 
