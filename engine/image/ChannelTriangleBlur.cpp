@@ -17,7 +17,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kBadParameter = -50;
+constexpr SInt32 kBadParameter = paramErr;
 // Rows filtered before their outputs are scattered into the destination
 // columns: each destination row then takes 128 bytes at a time.
 constexpr SInt32 kBlockRows = 32;
