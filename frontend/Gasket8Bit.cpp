@@ -195,7 +195,7 @@ void CPluginFilterEntrypoint::ReleaseEntrypoint() {
 SInt16 CPluginFilterEntrypoint::ResolveEntrypoint() {
     fModule = fLibrary ? fLibrary->GetLibraryInstance() : nullptr;
     if (!fModule)
-        return -43;
+        return fnfErr;
     void* symbol = nullptr;
     try {
         symbol = GetProcAddress(fModule, fName.c_str());
@@ -215,12 +215,12 @@ PF_Err CPluginFilterEntrypoint::AEPluginMain(SInt32 command, PF_InData* inData, 
                                              void* extra) {
     // Never a call through an entry point that was not found.
     if (!fResolved || !fEntry)
-        return -43;
+        return fnfErr;
     try {
         return fEntry(command, inData, outData, params, output, extra);
     } catch (...) {
         PostStringAlert("Error Calling Gasket Plugin");
-        return 515;
+        return kEffectErrInvalidCallback;
     }
 }
 
@@ -231,7 +231,7 @@ bool PluginGasket8Bit::Init8BitLibrary(FilterShell* filter) {
 PF_Err PluginGasket8Bit::AEPluginMain(SInt32 command, PF_InData* inData, PF_OutData* outData,
                                       PF_ParamDef** params, PF_LayerDef* output, void* extra) {
     if (!gGasketEntrypoint)
-        return 515;
+        return kEffectErrInvalidCallback;
     return gGasketEntrypoint->AEPluginMain(command, inData, outData, params, output, extra);
 }
 

@@ -26,7 +26,7 @@ public:
     // Forwards the six arguments unchanged to the 8-bit build.
     virtual PF_Err AEPluginMain(SInt32, PF_InData*, PF_OutData*, PF_ParamDef**, PF_LayerDef*,
                                 void*) {
-        return 515;
+        return kEffectErrInvalidCallback;
     }
     // GLOBAL_SETDOWN: unloads the 8-bit build.
     virtual void Free8BitLibrary() {}

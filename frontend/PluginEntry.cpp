@@ -163,7 +163,7 @@ PF_Err RunPluginCall(const PluginCall& call, FilterShell* (*instantiate)(), SInt
     }
 
     if (!call.inData)
-        return 516;
+        return kEffectErrBadCallbackParam;
     return RunFilter(call, instantiate);
 }
 

@@ -17,7 +17,7 @@ using VKFKeyframeDest = UInt8;
 
 class AEControl {
 public:
-    static constexpr SInt32 kNoHostIndex = 513;
+    static constexpr SInt32 kNoHostIndex = kEffectErrInvalidIndex;
 
     AEControl(SInt32 index, const char* name, SInt32 paramID1, SInt32 paramID2, AEControl* master,
               AECheckboxControl* lock);

@@ -43,7 +43,7 @@ PF_Err GetEventDeviceContext(FilterShell* shell, const PF_EventExtra& event, HDC
         return 0;
     // Without the call's records there is no host to ask.
     if (!shell->GetInData())
-        return -50;
+        return paramErr;
     void* data = nullptr;
     const PF_Err error = shell->GetCGrafData(event.cgraf_port, PF_CGrafData_DC, &data);
     *dc = static_cast<HDC>(data);
@@ -77,7 +77,7 @@ bool AECustomControl::CustomUI_Setup(PF_CustomUIInfo* info) {
 
 SInt32 AECustomControl::HandleEvent(PF_EventExtra* event) {
     if (!event)
-        return 512;
+        return kEffectErrStructDamaged;
     if (!event->context || event->context->window_type != PF_Window_EFFECT)
         return 0;
     bool handled = false;

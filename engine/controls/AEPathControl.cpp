@@ -14,7 +14,7 @@ namespace {
 
 // A host answer that cannot be used (a negative count, a coordinate that is
 // no number).
-constexpr PF_Err kBadHostAnswer = -50;
+constexpr PF_Err kBadHostAnswer = paramErr;
 
 // One of the host's suites, version 1, released again when done. A suite
 // that lacks a function the control calls counts as not offered.

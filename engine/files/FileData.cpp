@@ -13,10 +13,10 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-const OSErr kNotOpen = -23;
-const OSErr kIOError = -36;
-const OSErr kNotMoved = -39;
-const OSErr kBadArgument = -50;
+const OSErr kNotOpen = notOpenErr;
+const OSErr kIOError = ioErr;
+const OSErr kNotMoved = eofErr;
+const OSErr kBadArgument = paramErr;
 
 // Bytes a handle holds: its block, or the resource it is attached to.
 SInt32 DataSize(const HandleStruct* handle) {

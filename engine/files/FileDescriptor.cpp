@@ -377,11 +377,11 @@ UInt32 FileDescriptor::GetAttributes() const {
 
 OSErr FileDescriptor::SetAttributes(UInt32 attributes) {
     if (!IsValid())
-        return -43;
+        return fnfErr;
     const std::string path = Text();
     DWORD current = GetFileAttributesA(path.c_str());
     if (current == INVALID_FILE_ATTRIBUTES)
-        return -43;
+        return fnfErr;
     if (attributes & 1)
         current |= FILE_ATTRIBUTE_READONLY;
     else
@@ -389,7 +389,7 @@ OSErr FileDescriptor::SetAttributes(UInt32 attributes) {
     // The normal attribute may only stand alone.
     if (attributes != 0)
         current &= ~DWORD(FILE_ATTRIBUTE_NORMAL);
-    return SetFileAttributesA(path.c_str(), current) ? 0 : -43;
+    return SetFileAttributesA(path.c_str(), current) ? 0 : fnfErr;
 }
 
 UInt32 FileDescriptor::GetModDate() const {

@@ -2,6 +2,7 @@
 // between them. Channels are stored alpha, red, green, blue, alpha first.
 #pragma once
 
+#include "ChannelMath.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
@@ -133,7 +134,7 @@ public:
         return *this;
     }
 
-    // Premultiply with black: c * alpha / 255 truncated, via (c * a * 32897) >> 23.
+    // Premultiply with black: c * alpha / 255 truncated.
     void CompositeWithBlack() {
         if (alpha != 255) {
             red = MulDiv255(red, alpha);
@@ -171,8 +172,6 @@ public:
         AddPix128FactorRGB(sum, cw);
     }
 
-    static constexpr UInt8 MulDiv255(UInt32 a, UInt32 b) { return UInt8((a * b * 32897u) >> 23); }
-
     static const Pix32 Transparent, Black, White, Red, Green, Blue, Controls, DarkShade, Shade,
         LightShade, DarkBack, LightBack, _1, _2, Light, VeryLight, Back, VeryDark, Select, Unselect,
         SelectLight, SelectShade, UnselectLight, UnselectShade, Header, HeaderLight, HeaderShade;
@@ -203,7 +202,7 @@ public:
     Pix64& operator=(const PixFloat& p) { return *this = Pix64(p); }
     // The 8-bit build's Pix64 never holds image data; it clamps at that build's 255.
     Pix64& operator=(const Pix128& s) {
-        constexpr SInt32 max = ZKT_IS_16BIT ? 0x8000 : 255;
+        constexpr SInt32 max = kEngineChannelMax;
         alpha = UInt16(pixdetail::Clamp(s.alpha, max));
         red = UInt16(pixdetail::Clamp(s.red, max));
         green = UInt16(pixdetail::Clamp(s.green, max));
@@ -288,14 +287,15 @@ inline Pix32& Pix32::operator=(const Pix64Base& p) {
 static_assert(sizeof(Pix32) == 4 && sizeof(Pix64) == 8, "pixels are packed");
 static_assert(sizeof(PixFloat) == 16 && sizeof(Pix128) == 16, "pixels are packed");
 
-// The pixel of the engine's own images in this build.
+// The pixel of the engine's own images in this build, and one of its channels.
 #if ZKT_IS_16BIT
 using EnginePixel = Pix64;
-constexpr SInt32 kEngineChannelMax = 0x8000;
+using EnginePixelBase = Pix64Base;
 #else
 using EnginePixel = Pix32;
-constexpr SInt32 kEngineChannelMax = 255;
+using EnginePixelBase = Pix32Base;
 #endif
+using EngineChannel = decltype(EnginePixel::alpha);
 
 // One image row: its first pixel, the signed byte step to the next image
 // row (negative for bottom-up storage) and its width. Owns nothing.

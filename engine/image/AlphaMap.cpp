@@ -48,7 +48,7 @@ AlphaMap::AlphaMap(Host* host, SInt32 h, SInt32 w)
     if (h < 0 || w < 0 || h > kMaxSide || w > kMaxSide) {
         if (host)
             host->PostMemoryAlert();
-        throw LException(-108);
+        throw LException(memFullErr);
     }
     try {
         data = new Value[size_t(h) * size_t(w)];
@@ -72,7 +72,7 @@ void AlphaMap::ReadAlpha(const PixWorld& image) {
     if (height == 0 || width == 0)
         return;
     if (!image.Valid() || image.Height() < height || image.Width() < width)
-        throw LException(-50);
+        throw LException(paramErr);
     for (SInt32 i = 0; i < height; ++i) {
         const EnginePixel* p = image.LineStart(i);
         Value* out = rows[i];
@@ -113,7 +113,7 @@ void AlphaMap::ApplyLevels(float black, float white, float gamma, const ShortRec
 
 void AlphaMap::CopyTo(AlphaMap& destination) const {
     if (destination.height != height || destination.width != width)
-        throw LException(-50);
+        throw LException(paramErr);
     if (height > 0 && width > 0)
         std::memcpy(destination.data, data, size_t(height) * size_t(width) * sizeof(Value));
 }

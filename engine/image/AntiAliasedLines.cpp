@@ -12,8 +12,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kFull = kEngineChannelMax;
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using namespace channelmath;
 using CV = PixWorld::ChannelValue;
 // Mixer amounts are on 0..256; the pixel mixes of this build weigh in 1/32768.
 constexpr SInt32 kAmountScale = ZKT_IS_16BIT ? 128 : 1;

@@ -21,10 +21,10 @@ inline SInt32 ToChannel(double x, SInt32 max) {
     return SInt32(x);
 }
 
-#if ZKT_IS_16BIT
-constexpr double kValueScale = 32768.0;
-constexpr float kAlphaToValue = 1.0f / 32768.0f;
+constexpr double kValueScale = double(kEngineChannelMax);
+constexpr float kAlphaToValue = 1.0f / float(kEngineChannelMax);
 
+#if ZKT_IS_16BIT
 // v of 0..0x8000 times a channel, in 1/32768.
 inline Channel ScaleColour(SInt32 v, SInt32 c) {
     return Channel((v * c) >> 15);
@@ -33,9 +33,6 @@ inline SInt32 ByteToLevel(SInt32 v) {
     return (v * 257 + 1) >> 1;
 }
 #else
-constexpr double kValueScale = 255.0;
-constexpr float kAlphaToValue = 1.0f / 255.0f;
-
 // v × c / 255 rounded.
 inline Channel ScaleColour(SInt32 v, SInt32 c) {
     const SInt32 t = v * c + 128;

@@ -1,5 +1,6 @@
 #include "ChannelTriangleBlur.h"
 
+#include "ChannelTriangleBlurSse2.h"
 #include "foundation/LException.h"
 #include "jobs/BankQueue.h"
 #include "jobs/Host.h"
@@ -10,15 +11,11 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kBadParameter = -50;
+constexpr SInt32 kBadParameter = paramErr;
 // Rows filtered before their outputs are scattered into the destination
 // columns: each destination row then takes 128 bytes at a time.
 constexpr SInt32 kBlockRows = 32;
@@ -86,23 +83,10 @@ void ScatterBlock(Buffer* dst, const SInt32* lines, SInt32 width, SInt32 rows, S
     // 4 x 4 tiles: four loads from four lines, four stores into four rows.
     const SInt32 rows4 = rows & ~3;
     for (; x + 4 <= width; x += 4) {
-        for (SInt32 k = 0; k < rows4; k += 4) {
-            const SInt32* s = lines + size_t(k) * width + x;
-            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + width));
-            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * width));
-            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * width));
-            const __m128i lo01 = _mm_unpacklo_epi32(r0, r1), lo23 = _mm_unpacklo_epi32(r2, r3);
-            const __m128i hi01 = _mm_unpackhi_epi32(r0, r1), hi23 = _mm_unpackhi_epi32(r2, r3);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x) + y0 + k),
-                             _mm_unpacklo_epi64(lo01, lo23));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 1) + y0 + k),
-                             _mm_unpackhi_epi64(lo01, lo23));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 2) + y0 + k),
-                             _mm_unpacklo_epi64(hi01, hi23));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst->Row(x + 3) + y0 + k),
-                             _mm_unpackhi_epi64(hi01, hi23));
-        }
+        for (SInt32 k = 0; k < rows4; k += 4)
+            sse2::TransposeTile4(lines + size_t(k) * width + x, width, dst->Row(x) + y0 + k,
+                                 dst->Row(x + 1) + y0 + k, dst->Row(x + 2) + y0 + k,
+                                 dst->Row(x + 3) + y0 + k);
         for (SInt32 j = x; j < x + 4; ++j) {
             SInt32* d = dst->Row(j) + y0;
             for (SInt32 k = rows4; k < rows; ++k)

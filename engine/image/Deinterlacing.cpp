@@ -18,7 +18,7 @@ namespace {
 using Channel = decltype(EnginePixel::alpha);
 using ByteBuffer = ChannelBuffer<unsigned char>;
 
-constexpr SInt32 kBadParameter = -50;
+constexpr SInt32 kBadParameter = paramErr;
 constexpr int kMaxHalfWindow = 32767;
 
 inline SInt32 LumaSum(const EnginePixel& p) {

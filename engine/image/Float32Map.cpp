@@ -23,12 +23,10 @@ using Channel = decltype(EnginePixel::alpha);
 constexpr int64_t kMaxBlockBytes = INT32_MAX;
 
 #if ZKT_IS_16BIT
-constexpr SInt32 kPremultiplyShift = 15;
 constexpr SInt32 kExtractLumaShift = 7;
 constexpr float kSaturationMidpoint = 16386.0f;
 constexpr float kSaturationComplement = 65536.0f;
 #else
-constexpr SInt32 kPremultiplyShift = 8;
 constexpr SInt32 kExtractLumaShift = 8;
 constexpr float kSaturationMidpoint = 127.5f;
 constexpr float kSaturationComplement = 510.0f;
@@ -44,7 +42,7 @@ inline SInt32 TimesAlpha(SInt32 c, SInt32 a) {
         return c;
     if (a == 0)
         return 0;
-    return (a * c) >> kPremultiplyShift;
+    return (a * c) >> channelmath::kShift;
 }
 
 // Truncation toward zero kept within 32 bits (NaN gives 0).

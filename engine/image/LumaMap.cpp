@@ -9,7 +9,7 @@ ZKT_BEGIN_NAMESPACE
 
 LumaMap::LumaMap(SInt32 height, SInt32 width) {
     if (height < 0 || width < 0)
-        throw LException(-50);
+        throw LException(paramErr);
     const int64_t count = int64_t(height) * width;
     if (count * int64_t(sizeof(Level)) > INT32_MAX)
         throw LException(memFullErr);

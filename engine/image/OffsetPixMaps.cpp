@@ -12,7 +12,7 @@ using namespace pixrows;
 namespace {
 
 using Channel = EngineChannel;
-constexpr SInt32 kFull = kEngineChannelMax;
+using namespace channelmath;
 
 void ClearRun(EnginePixel* p, int64_t from, int64_t to) {
     if (from < to)

@@ -14,12 +14,10 @@ using namespace pixrows;
 namespace {
 
 using Channel = decltype(EnginePixel::alpha);
-constexpr SInt32 kFull = kEngineChannelMax;
+using namespace channelmath;
 #if ZKT_IS_16BIT
-constexpr int kShift = 15;
 constexpr float kPercentFactor = 327.685f;
 #else
-constexpr int kShift = 8;
 constexpr float kPercentFactor = 2.565f;
 #endif
 constexpr SInt32 kFullWeight = 1 << kShift;
@@ -208,12 +206,7 @@ void MultiplyAlpha(const PixWorld& a, const PixWorld& b, const PixWorld& out, Ho
 void ScreenAlpha(const PixWorld& src, const PixWorld& dst, Host*) {
     ForRows(src, dst, [](const EnginePixel* s, EnginePixel* d, SInt32 n) {
         for (SInt32 x = 0; x < n; ++x) {
-            const UInt32 inv = (UInt32(kFull) - d[x].alpha) * (UInt32(kFull) - s[x].alpha);
-#if ZKT_IS_16BIT
-            d[x].alpha = Channel(kFull - (inv >> 15));
-#else
-            d[x].alpha = Channel(255 - ((inv * 32897u) >> 23));
-#endif
+            d[x].alpha = Channel(Screen(d[x].alpha, s[x].alpha));
         }
     });
 }

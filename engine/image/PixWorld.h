@@ -19,9 +19,6 @@ class FlatLight;
 class Host;
 struct PixData;
 
-// One channel of this build's pixel.
-using EngineChannel = decltype(EnginePixel::alpha);
-
 // A channel by its index in the pixel.
 enum ColorChannelType : SInt32 {
     kColorChannelAlpha = 0,

@@ -14,8 +14,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kFull = kEngineChannelMax;
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using namespace channelmath;
 using CV = PixWorld::ChannelValue;
 
 inline void Progress(Host* host, SInt32 row) {

@@ -11,8 +11,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kFull = kEngineChannelMax;
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using namespace channelmath;
 using CV = PixWorld::ChannelValue;
 constexpr float kPi = 3.14159265358979f;
 

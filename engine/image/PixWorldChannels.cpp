@@ -15,8 +15,7 @@ using namespace pixrows;
 namespace {
 
 using Channel = EngineChannel;
-constexpr SInt32 kFull = kEngineChannelMax;
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using namespace channelmath;
 
 template <class F> void ForEachRow(const PixWorld& w, F f) {
     if (!HasEnginePixels(w))

@@ -6,14 +6,11 @@
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
 #include "PolygonCoverage.h"
+#include "foundation/PixTypesSse2.h"
 #include "platform/ScreenGeometry.h"
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -22,54 +19,36 @@ using namespace pixrows;
 namespace {
 
 using Channel = decltype(EnginePixel::alpha);
-constexpr SInt32 kFull = kEngineChannelMax;
+using namespace channelmath;
 #if ZKT_IS_16BIT
-constexpr int kShift = 15;
 using OtherPixel = Pix32;
 #else
-constexpr int kShift = 8;
 using OtherPixel = Pix64;
 #endif
 
-// Channel8To16 per channel: (v * 257) >> 1, plus 1 for 255 so that it
-// lands on 0x8000.
+// Channel8To16 per channel.
 void ConvertRow(const Pix32* src, Pix64* dst, SInt32 n) {
     const UInt8* in = reinterpret_cast<const UInt8*>(src);
     UInt16* out = reinterpret_cast<UInt16*>(dst);
     const SInt32 count = n * 4;
     SInt32 i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k255 = _mm_set1_epi16(255);
-    auto widen = [&](__m128i v) {
-        const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(v, 8), v), 1);
-        return _mm_sub_epi16(w, _mm_cmpeq_epi16(v, k255));
-    };
-    for (; i + 16 <= count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), widen(_mm_unpacklo_epi8(v, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
-                         widen(_mm_unpackhi_epi8(v, zero)));
-    }
+    for (; i + 16 <= count; i += 16)
+        sse2::WidenChannels16(in + i, out + i);
 #endif
     for (; i < count; ++i)
         out[i] = Channel8To16(in[i]);
 }
 
-// Channel16To8 per channel: min(v >> 7, 255), 255 from 0x8000 on.
+// Channel16To8 per channel.
 void ConvertRow(const Pix64* src, Pix32* dst, SInt32 n) {
     const UInt16* in = reinterpret_cast<const UInt16*>(src);
     UInt8* out = reinterpret_cast<UInt8*>(dst);
     const SInt32 count = n * 4;
     SInt32 i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= count; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
-        // v >> 7 is at most 511: the signed-to-unsigned pack caps it at 255.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packus_epi16(_mm_srli_epi16(a, 7), _mm_srli_epi16(b, 7)));
-    }
+    for (; i + 16 <= count; i += 16)
+        sse2::NarrowChannels16(in + i, out + i);
 #endif
     for (; i < count; ++i)
         out[i] = Channel16To8(in[i]);

@@ -12,8 +12,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kFull = kEngineChannelMax;
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using namespace channelmath;
 
 // Mask bytes are 8-bit in both builds; the 16-bit build weighs by them on
 // its own scale.

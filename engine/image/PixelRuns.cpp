@@ -1,33 +1,23 @@
 #include "PixelRuns.h"
 
+#include "PixelRunsSse2.h"
+
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+using namespace channelmath;
 using Channel = decltype(EnginePixel::alpha);
 
-#if ZKT_IS_16BIT
-constexpr UInt32 kFullWeight = 0x8000;
-constexpr int kWeightShift = 15;
-// (a * b) >> 15 on the 0..0x8000 scale.
+constexpr UInt32 kFullWeight = 1u << kShift;
+constexpr int kWeightShift = kShift;
+
 inline Channel MultiplyChannels(UInt32 a, UInt32 b) {
-    return Channel((a * b) >> 15);
+    return Channel(MulDivFull(a, b));
 }
-#else
-constexpr UInt32 kFullWeight = 256;
-constexpr int kWeightShift = 8;
-// a * b / 255 truncated, exact for all byte pairs.
-inline Channel MultiplyChannels(UInt32 a, UInt32 b) {
-    return Pix32::MulDiv255(a, b);
-}
-#endif
 
 // The product wraps in 32 bits as the original arithmetic did.
 inline Channel ScaleChannel(Channel c, SInt32 factor) {
@@ -118,31 +108,8 @@ void MultiplyAlphaRun(const EnginePixel* mask, EnginePixel* dst, SInt32 n) {
     const auto m = reinterpret_cast<std::uintptr_t>(mask),
                d = reinterpret_cast<std::uintptr_t>(dst);
     const bool behind = m < d && d - m < 4 * sizeof(EnginePixel);
-    for (; !behind && i + 4 <= n; i += 4) {
-#if ZKT_IS_16BIT
-        // (a * b) >> 15 from the halves of the 32-bit product, kept to 16 bits.
-        const __m128i alphaLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-        for (SInt32 j = i; j < i + 4; j += 2) {
-            __m128i* dp = reinterpret_cast<__m128i*>(dst + j);
-            const __m128i dv = _mm_loadu_si128(dp);
-            const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + j));
-            const __m128i product = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(dv, mv), 1),
-                                                 _mm_srli_epi16(_mm_mullo_epi16(dv, mv), 15));
-            _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(alphaLanes, product),
-                                              _mm_andnot_si128(alphaLanes, dv)));
-        }
-#else
-        // a * b fits 16 bits; (x * 32897) >> 23 is the high half shifted by 7.
-        const __m128i alphaMask = _mm_set1_epi32(0xFF);
-        __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
-        const __m128i dv = _mm_loadu_si128(dp);
-        const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
-        const __m128i x =
-            _mm_mullo_epi16(_mm_and_si128(dv, alphaMask), _mm_and_si128(mv, alphaMask));
-        const __m128i alpha = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(32897))), 7);
-        _mm_storeu_si128(dp, _mm_or_si128(_mm_andnot_si128(alphaMask, dv), alpha));
-#endif
-    }
+    for (; !behind && i + 4 <= n; i += 4)
+        sse2::MultiplyAlphaFour(mask + i, dst + i);
 #endif
     for (; i < n; ++i)
         dst[i].alpha = MultiplyChannels(dst[i].alpha, mask[i].alpha);

@@ -349,7 +349,7 @@ void PolygonPainter::WritePixel(EnginePixel* row, const EnginePixel* maskRow, SI
     if (weight <= 0)
         return;
     using Channel = decltype(EnginePixel::alpha);
-    constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+    using channelmath::kShift;
     if (maskRow)
         weight = SInt32((UInt32(weight) * maskRow[column].alpha) >> kShift);
     EnginePixel& p = row[column];

@@ -15,8 +15,7 @@ ZKT_BEGIN_NAMESPACE
 namespace {
 
 using Channel = decltype(EnginePixel::alpha);
-constexpr SInt32 kFull = kEngineChannelMax;
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using namespace channelmath;
 
 // 16.16 fixed point, to the nearest (halves to even). Adding and taking
 // away 1.5 * 2^52 rounds a double of magnitude below 2^51 in the default

@@ -15,7 +15,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 
 namespace {
 
-constexpr SInt32 kBadSize = -50;
+constexpr SInt32 kBadSize = paramErr;
 
 // The value block must fit the fixed-memory allocator's 32-bit byte count.
 constexpr int64_t kMaxBlockBytes = INT32_MAX;

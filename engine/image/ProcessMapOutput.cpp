@@ -19,25 +19,10 @@ using namespace processmap;
 
 namespace {
 
-constexpr SInt32 kFull = kEngineChannelMax;
-#if ZKT_IS_16BIT
-constexpr int kShift = 15;
-#else
-constexpr int kShift = 8;
-#endif
+using namespace channelmath;
 
 SInt32 Level(int64_t v) {
     return SInt32(std::clamp<int64_t>(v, 0, kFull));
-}
-
-// The screen of two levels.
-SInt32 Screen(SInt32 a, SInt32 b) {
-#if ZKT_IS_16BIT
-    return 0x8000 - SInt32((UInt32(0x8000 - a) * UInt32(0x8000 - b)) >> 15);
-#else
-    // 32897 / 2^23 stands for 1 / 255.
-    return 255 - SInt32((32897u * UInt32(255 - a) * UInt32(255 - b)) >> 23);
-#endif
 }
 
 // Rows and columns [top, bottom) x [left, right).

@@ -45,12 +45,6 @@ enum AlphaApplyMode : UInt8 {
 
 namespace mapchannel {
 
-#if ZKT_IS_16BIT
-constexpr int kAlphaShift = 15;
-#else
-constexpr int kAlphaShift = 8;
-#endif
-
 // The weights sum to 256.
 inline SInt32 Luminance(const EnginePixel& p) {
     return (77 * SInt32(p.red) + 150 * SInt32(p.green) + 29 * SInt32(p.blue)) >> 8;
@@ -61,7 +55,7 @@ inline SInt32 TimesAlpha(SInt32 value, SInt32 alpha) {
         return value;
     if (alpha == 0)
         return 0;
-    return (alpha * value) >> kAlphaShift;
+    return (alpha * value) >> channelmath::kShift;
 }
 
 // On 0..1024, in single precision.

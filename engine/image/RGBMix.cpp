@@ -8,10 +8,8 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+using namespace channelmath;
 using CV = decltype(EnginePixelBase::alpha);
-constexpr SInt32 F = kEngineChannelMax;
-constexpr int S = ZKT_IS_16BIT ? 15 : 8;
-constexpr SInt32 kHalf = ZKT_IS_16BIT ? 0x4000 : 128;
 
 inline SInt32 Luma(const EnginePixelBase& p) {
     return 77 * SInt32(p.red) + 150 * SInt32(p.green) + 29 * SInt32(p.blue);
@@ -27,24 +25,15 @@ inline UInt32 TableByte(double g) {
     return !(g > 0.0) ? 0u : g >= 255.0 ? 255u : UInt32(g);
 }
 
-// Screen of two alphas.
-inline SInt32 ScreenAlpha(SInt32 x, SInt32 y) {
-#if ZKT_IS_16BIT
-    return 0x8000 - (((0x8000 - x) * (0x8000 - y)) >> 15);
-#else
-    return 255 - SInt32((UInt32((255 - x) * (255 - y)) * 32897u) >> 23);
-#endif
-}
-
 inline SInt32 HardLightChannel(SInt32 a, SInt32 x) {
 #if ZKT_IS_16BIT
-    const SInt32 screen = 0x8000 - (((0x8000 - a) * (0x8000 - x)) >> 15);
+    const SInt32 screen = Screen(a, x);
     const SInt32 multiply = (a * x) >> 15;
     if (x <= 0x4000)
         return a + ((multiply - a) * (0x4000 - x)) / 0x4000;
     return a + ((screen - a) * (x - 0x4000)) / 0x3FFF;
 #else
-    const SInt32 screen = 255 - SInt32((UInt32((255 - a) * (255 - x)) * 32897u) >> 23);
+    const SInt32 screen = Screen(a, x);
     const SInt32 multiply = (a * x) >> 8;
     if (x <= 128)
         return a + ((multiply - a) * (128 - x)) / 128;
@@ -56,9 +45,9 @@ inline SInt32 HardLightChannel(SInt32 a, SInt32 x) {
 // truncations.
 inline void PlaceOnLuma(EnginePixelBase& p, const SInt32 d[3], SInt32 l) {
     const SInt32 v = l - ((77 * d[0] + 150 * d[1] + 29 * d[2]) >> 8);
-    p.red = CV(Clamp(d[0] + v, F));
-    p.green = CV(Clamp(d[1] + v, F));
-    p.blue = CV(Clamp(d[2] + v, F));
+    p.red = CV(Clamp(d[0] + v, kFull));
+    p.green = CV(Clamp(d[1] + v, kFull));
+    p.blue = CV(Clamp(d[2] + v, kFull));
 }
 
 inline SInt32 Range(const EnginePixelBase& p) {
@@ -74,8 +63,8 @@ void MixPixelLightness(EnginePixelBase& p, const EnginePixelBase& q) {
     long double s = 1.0L;
     for (SInt32 c : d) {
         long double sc = 1.0L;
-        if (lq + c > F)
-            sc = (long double)(F - lq) / c;
+        if (lq + c > kFull)
+            sc = (long double)(kFull - lq) / c;
         else if (lq + c < 0)
             sc = (long double)(-lq) / c;
         s = std::min(s, sc);
@@ -138,25 +127,26 @@ inline SInt32 BlendChannel(PixelApplyMode mode, SInt32 t, SInt32 b) {
     case ePixelApplyDarken:
         return std::min(t, b);
     case ePixelApplyMultiply:
-        return t == F ? b : (t * b) >> S;
+        return t == kFull ? b : (t * b) >> kShift;
 #if ZKT_IS_16BIT
     case ePixelApplyScreen:
-        return 0x8000 - (((0x8000 - t) * (0x8000 - b)) >> 15);
+        return Screen(t, b);
     case ePixelApplyScaleMultiply:
-        return std::min(F, (t * b) >> 13);
+        return std::min(kFull, (t * b) >> 13);
     case ePixelApplyScaleScreen:
-        return 0x8000 - std::min(F, ((0x8000 - t) * (0x8000 - b)) >> 14);
+        return 0x8000 - std::min(kFull, ((0x8000 - t) * (0x8000 - b)) >> 14);
     case ePixelApplyOverlay:
         return b < 0x4000 ? (t * b) >> 14 : 0x8000 - (((0x8000 - t) * (0x8000 - b)) >> 14);
     case ePixelApplySoftLight:
         return b + (((((0x8000 - b) * (t - 0x4000)) >> 15) * b) >> 14);
 #else
     case ePixelApplyScreen:
-        return 255 - SInt32((UInt32((255 - t) * (255 - b)) * 32897u) >> 23);
+        return Screen(t, b);
     case ePixelApplyScaleMultiply:
-        return std::min(F, (t * b) >> 6);
+        return std::min(kFull, (t * b) >> 6);
     case ePixelApplyScaleScreen:
-        return 255 - SInt32(std::min<UInt64>(255, (UInt64((255 - t) * (255 - b)) * 32897u) >> 22));
+        return 255 - SInt32(std::min<UInt64>(255, (UInt64((255 - t) * (255 - b)) * kDiv255Factor) >>
+                                                      (kDiv255Shift - 1)));
     case ePixelApplyOverlay:
         return b < 128 ? (t * b) >> 7 : 255 - (((255 - t) * (255 - b)) >> 7);
     case ePixelApplySoftLight:
@@ -165,11 +155,11 @@ inline SInt32 BlendChannel(PixelApplyMode mode, SInt32 t, SInt32 b) {
     case ePixelApplyDifference:
         return std::abs(t - b);
     case ePixelApplyExpandDifference:
-        return std::min(F, std::abs(2 * (b - t)));
+        return std::min(kFull, std::abs(2 * (b - t)));
     case ePixelApplyExpandDifference2:
-        return std::min(F, std::abs(4 * (b - t)));
+        return std::min(kFull, std::abs(4 * (b - t)));
     case ePixelApplyAdd:
-        return std::min(F, t + b);
+        return std::min(kFull, t + b);
     case ePixelApplySubtract:
         return t - b; // wraps when stored
     case ePixelApplyHardLight:
@@ -392,13 +382,14 @@ void RGBMix::MixPixelInFrontVKF(EnginePixelBase& destination, const EnginePixelB
         o.alpha = CV(a);
     } else if (a == 0) {
         o = b;
-    } else if (beta == F) {
-        if (a == F) {
+    } else if (beta == kFull) {
+        if (a == kFull) {
             o = v;
         } else {
             for (int k = 0; k < 3; ++k)
-                Channel(o, k) = CV(Channel(b, k) + (((Channel(v, k) - Channel(b, k)) * a) >> S));
-            o.alpha = CV(F);
+                Channel(o, k) =
+                    CV(Channel(b, k) + (((Channel(v, k) - Channel(b, k)) * a) >> kShift));
+            o.alpha = CV(kFull);
         }
     } else {
         EnginePixelBase p = v;
@@ -413,7 +404,7 @@ void RGBMix::MixPixelInFrontVKF(EnginePixelBase& destination, const EnginePixelB
             for (int k = 0; k < 3; ++k)
                 Channel(o, k) = CV(Channel(p, k) + (((Channel(q, k) - Channel(p, k)) * r) >> 8));
         }
-        o.alpha = CV(a == F ? F : ScreenAlpha(beta, a));
+        o.alpha = CV(a == kFull ? kFull : Screen(beta, a));
     }
     destination = o;
 }
@@ -429,7 +420,7 @@ void RGBMix::MixPixelInFrontVKFLookup(EnginePixelBase& destination, const Engine
         o.alpha = CV(a);
     } else if (a == 0) {
         o = b;
-    } else if (beta == F) {
+    } else if (beta == kFull) {
         for (int k = 0; k < 3; ++k) {
             const SInt32 bk = Channel(b, k), vk = Channel(v, k);
             const SInt32 t = LookupMix(Tables(*this, k), bk, vk, a);
@@ -437,13 +428,13 @@ void RGBMix::MixPixelInFrontVKFLookup(EnginePixelBase& destination, const Engine
                 Channel(o, k) = CV(t);
             } else {
                 // The table's effect fades in over the lower half of the coverage.
-                const SInt32 m = bk + (((vk - bk) * a) >> S);
-                Channel(o, k) = CV(m + (((t - m) * 2 * a) >> S));
+                const SInt32 m = bk + (((vk - bk) * a) >> kShift);
+                Channel(o, k) = CV(m + (((t - m) * 2 * a) >> kShift));
             }
         }
-        o.alpha = CV(F);
+        o.alpha = CV(kFull);
     } else {
-        const SInt32 kappa = ((F - a) * beta) >> S;
+        const SInt32 kappa = ((kFull - a) * beta) >> kShift;
         const SInt32 A = a + kappa;
         SInt32 t[3];
         for (int k = 0; k < 3; ++k) {
@@ -472,17 +463,17 @@ void RGBMix::MixPixelInFrontVKFLookup(EnginePixelBase& destination, const Engine
                 SInt32 ok = t[k] + (((qk - t[k]) * r) >> 8);
                 if (a < kHalf) {
                     const SInt32 pk = Channel(p, k) + (((qk - Channel(p, k)) * r) >> 8);
-                    ok = pk + (((ok - pk) * a) >> (S - 1));
+                    ok = pk + (((ok - pk) * a) >> (kShift - 1));
                 }
                 Channel(o, k) = CV(ok);
             }
         } else {
             for (int k = 0; k < 3; ++k) {
                 const SInt32 pk = Channel(p, k);
-                Channel(o, k) = CV(a >= kHalf ? t[k] : pk + (((t[k] - pk) * a) >> (S - 1)));
+                Channel(o, k) = CV(a >= kHalf ? t[k] : pk + (((t[k] - pk) * a) >> (kShift - 1)));
             }
         }
-        o.alpha = CV(a == F ? F : ScreenAlpha(beta, a));
+        o.alpha = CV(a == kFull ? kFull : Screen(beta, a));
     }
     destination = o;
 }

@@ -19,7 +19,7 @@ std::atomic<bool> gRunningMPTasks{false};
 
 SInt16 WorkerMain(BankQueue* queue) {
     if (queue == nullptr)
-        return -50;
+        return paramErr;
     return queue->Process();
 }
 
@@ -67,7 +67,7 @@ BankQueue::~BankQueue() {
 
 SInt16 BankQueue::SubmitJob(Job* job) {
     if (job == nullptr)
-        return -50;
+        return paramErr;
     gRunningMPTasks = true;
     if (fJobQueue.Post(kBankRunJob, job) != noErr)
         return memFullErr;

@@ -6,7 +6,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kUserAbort = 517;
+constexpr SInt32 kUserAbort = kEffectErrInterruptCancel;
 constexpr SInt32 kProgressScale = 10000;
 
 } // namespace

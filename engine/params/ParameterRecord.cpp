@@ -161,7 +161,7 @@ void ParameterRecord::InterpolateColor(const ParameterRecord& earlier, const Par
     mixed.red = Mix(c1.red, c2.red, w);
     mixed.green = Mix(c1.green, c2.green, w);
     mixed.blue = Mix(c1.blue, c2.blue, w);
-    mixed.alpha = ZKT_IS_16BIT ? 0x8000 : 255;
+    mixed.alpha = EngineChannel(kEngineChannelMax);
     SetColor(mixed);
 }
 

@@ -54,7 +54,7 @@ public:
 
     int16_t Skip(int32_t n) override {
         if (int64_t(fPosition) + n < 0)
-            return -50;
+            return paramErr;
         int16_t status = n > 0 ? Grow(int64_t(fPosition) + n) : int16_t(noErr);
         fPosition = static_cast<int32_t>(std::min<int64_t>(fCapacity, int64_t(fPosition) + n));
         return status;
@@ -64,7 +64,7 @@ public:
 
     int16_t WriteBytes(const void* source, int32_t n) override {
         if (n < 0)
-            return -50;
+            return paramErr;
         int16_t status = Grow(int64_t(fPosition) + n);
         if (status != noErr)
             return status;

@@ -20,7 +20,7 @@ public:
         if (to > fLength)
             return eofErr;
         if (to < 0)
-            return -50;
+            return paramErr;
         fPosition = static_cast<int32_t>(to);
         return noErr;
     }
@@ -28,7 +28,7 @@ public:
     // Copies nothing unless all n bytes remain.
     int16_t ReadBytes(void* destination, int32_t n) override {
         if (n < 0)
-            return -50;
+            return paramErr;
         if (n > fLength - fPosition)
             return eofErr;
         if (n > 0)

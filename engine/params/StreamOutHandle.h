@@ -40,7 +40,7 @@ public:
     // keep what the handle held.
     int16_t Skip(int32_t n) override {
         if (int64_t(fPosition) + n < 0)
-            return -50;
+            return paramErr;
         int16_t status = n > 0 ? Grow(int64_t(fPosition) + n) : int16_t(noErr);
         fPosition = static_cast<int32_t>(std::min<int64_t>(fCapacity, int64_t(fPosition) + n));
         return status;
@@ -50,7 +50,7 @@ public:
 
     int16_t WriteBytes(const void* source, int32_t n) override {
         if (n < 0)
-            return -50;
+            return paramErr;
         int64_t need = int64_t(fPosition) + n;
         int16_t status = Grow(need);
         if (status != noErr)

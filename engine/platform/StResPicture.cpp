@@ -37,7 +37,7 @@ SInt32 LivePictureCount() {
 
 SInt32 GetPictureBounds(HBITMAP picture, Rect* out) {
     if (!picture)
-        return -50;
+        return paramErr;
     // Only this call's error counts, not one left over from an earlier call.
     SetLastError(0);
     BITMAP bm;

@@ -56,16 +56,16 @@ SInt32 XIImageNative::Alloc(SInt32 depth, SInt32 width, SInt32 height) {
 SInt16 XIImageNative::MakePix(SInt32 depth, SInt32 width, SInt32 height) {
     ClearPix();
     if (depth == 0 || width == 0 || height == 0)
-        return -50;
+        return paramErr;
     // Negative widths or depths would give negative row bytes over a block
     // sized by their magnitude; heights must fit the 16-bit bounds.
     if (depth < 0 || width < 0 || height < -32767 || height > 32767)
-        return -50;
+        return paramErr;
     if (width >= 16384)
         width = 16383;
     const int64_t rowBytes = ((int64_t(width) * depth + 31) & ~int64_t(31)) / 8;
     if (rowBytes > INT32_MAX)
-        return -50;
+        return paramErr;
     uint64_t size = uint64_t(rowBytes) * uint64_t(height < 0 ? -int64_t(height) : height);
     SetLastError(0);
 
@@ -105,7 +105,7 @@ SInt16 XIImageNative::MakePix(SInt32 depth, SInt32 width, SInt32 height) {
         PostAPIErrorMessage(GetLastError(), "XIImageNative", 751);
         if (unlocked)
             GlobalFree(unlocked);
-        return -108;
+        return memFullErr;
     }
     fPixMap = PixMapRecord{base, 0, {0, 0, SInt16(height), SInt16(width)}};
     fRowBytes = SInt32(rowBytes);

@@ -16,7 +16,7 @@ namespace {
 constexpr SInt16 kSettingsFileAlert = 1;
 constexpr SInt16 kMemoryAlert = 3;
 constexpr SInt16 kReadErrorAlert = 70;
-constexpr int16_t kFormatError = -36;
+constexpr int16_t kFormatError = ioErr;
 
 UInt32 Now() {
     return static_cast<UInt32>(std::time(nullptr));

@@ -13,7 +13,7 @@ const SInt16 PresetParameters::kVersion = 3;
 
 namespace {
 
-constexpr int16_t kFormatError = -36;
+constexpr int16_t kFormatError = ioErr;
 // Block data is read in steps of this size, so a size field that lies costs
 // no more memory than the file really holds.
 constexpr SInt32 kBlockReadStep = 64 * 1024;

@@ -107,10 +107,10 @@ SInt16 AEHost::ReportError() {
     switch (status) {
     case 0:
         return 0;
-    case -108:
+    case memFullErr:
         PostAlert(3);
         break;
-    case -36:
+    case ioErr:
         PostAlert(5);
         break;
     default:

@@ -38,7 +38,7 @@ SInt32 FilterShell::PrepareParams() {
         fParamObjectsBuilt = true;
         InitAllParamObjects();
     }
-    return fControls ? 0 : 515;
+    return fControls ? 0 : kEffectErrInvalidCallback;
 }
 
 void FilterShell::SetControlList(AEControl** list) {
@@ -57,10 +57,10 @@ bool FilterShell::IsControlCollapsed(SInt32 controlIndex) {
 
 SInt32 FilterShell::SetControl(SInt32 index, AEControl* control) {
     if (index != fNextControlIndex)
-        return 512;
+        return kEffectErrStructDamaged;
     ++fNextControlIndex;
     if (!fControls || index >= GetNumberOfParams() || index >= fControlCount || !control)
-        return 513;
+        return kEffectErrInvalidIndex;
     const SInt32 id = MapControlID(static_cast<SInt16>(index));
     fParamIDMap.emplace(id, index);
     InitializeControl(control);
@@ -146,7 +146,7 @@ SInt32 FilterShell::AddParam(AEControl* control, PF_ParamDef& def) {
     if (UnderAvid() && GetParameterFunction())
         return GetParameterFunction()(&def, GetAVXInstance());
     if (!fInData || !fInData->inter.add_param)
-        return -50;
+        return paramErr;
     return fInData->inter.add_param(fInData->effect_ref, -1, &def);
 }
 
@@ -161,7 +161,7 @@ SInt32 FilterShell::CheckinControl(AEControl* control) {
 
 SInt32 FilterShell::RegisterCustomUI(PF_InData* inData, SInt32 events) {
     if (!inData || !inData->inter.register_ui)
-        return -50;
+        return paramErr;
     PF_CustomUIInfo info = {};
     info.events = events;
     return inData->inter.register_ui(inData->effect_ref, &info);

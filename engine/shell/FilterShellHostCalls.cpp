@@ -21,7 +21,7 @@ ZKT_BEGIN_NAMESPACE
 namespace {
 
 // A missing host callback answers as a bad argument would.
-constexpr PF_Err kNoCallback = -50;
+constexpr PF_Err kNoCallback = paramErr;
 
 bool IsDeep(const PF_LayerDef* world) {
     return (world->world_flags & PF_WorldFlag_DEEP) != 0;
@@ -91,7 +91,7 @@ void DuplicateWorld(const PF_LayerDef* source, PF_LayerDef* destination) {
 // The row copy of the Avid wrapper, which gives no copy callback.
 PF_Err CopyRows(const PF_LayerDef* source, PF_LayerDef* destination) {
     if (source->width != destination->width || source->height != destination->height)
-        return 512;
+        return kEffectErrStructDamaged;
     destination->layer_ref = source->layer_ref;
     destination->reserved1 = source->reserved1;
     destination->world_flags = source->world_flags;

@@ -16,7 +16,7 @@ ZKT_BEGIN_NAMESPACE
 namespace {
 
 constexpr SInt32 kOutOfMemory = 4;
-constexpr SInt32 kUserAbort = 517;
+constexpr SInt32 kUserAbort = kEffectErrInterruptCancel;
 const char kDeepWarning[] = "VKF Warning: Cannot process 16-bit color.  Processing in 8-bit color.";
 
 bool HasPixels(const PixWorld& image) {

@@ -11,8 +11,8 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kNoLayer = 512;
-constexpr SInt32 kNoPixels = 516;
+constexpr SInt32 kNoLayer = kEffectErrStructDamaged;
+constexpr SInt32 kNoPixels = kEffectErrBadCallbackParam;
 
 bool IsDeepWorld(const PF_LayerDef& world) {
     return (world.world_flags & PF_WorldFlag_DEEP) != 0;

@@ -67,14 +67,14 @@ std::map<const void*, size_t>& Worlds() {
 
 PF_Err NewWorld(PF_ProgPtr, int32_t width, int32_t height, int32_t flags, PF_LayerDef* world) {
     if (!world || width < 0 || height < 0 || width > 30000 || height > 30000)
-        return -50;
+        return paramErr;
     const bool deep = (flags & PF_NewWorldFlag_DEEP_PIXELS) != 0;
     const int32_t rowbytes = width * (deep ? 8 : 4);
     const size_t bytes = size_t(rowbytes) * size_t(height);
     std::memset(world, 0, sizeof *world);
     void* pixels = HostMemory::Instance().NewPixels(bytes);
     if (!pixels)
-        return -108;
+        return memFullErr;
     Worlds()[pixels] = bytes;
     world->world_flags = PF_WorldFlag_WRITEABLE | (deep ? PF_WorldFlag_DEEP : 0);
     world->width = width;
@@ -88,10 +88,10 @@ PF_Err NewWorld(PF_ProgPtr, int32_t width, int32_t height, int32_t flags, PF_Lay
 
 PF_Err DisposeWorld(PF_ProgPtr, PF_LayerDef* world) {
     if (!world)
-        return -50;
+        return paramErr;
     auto it = Worlds().find(world->data);
     if (it == Worlds().end())
-        return world->data ? -50 : 0;
+        return world->data ? paramErr : 0;
     HostMemory::Instance().DisposePixels(world->data, it->second);
     Worlds().erase(it);
     world->data = nullptr;
@@ -137,7 +137,7 @@ PF_Rect Clip(const PF_LayerDef* w, const PF_Rect* r) {
 
 PF_Err Fill(PF_ProgPtr, const PF_Pixel* colour, const PF_Rect* rect, PF_LayerDef* world) {
     if (!world || !colour)
-        return -50;
+        return paramErr;
     if (!world->data)
         return 0;
     const PF_Rect r = Clip(world, rect);
@@ -157,7 +157,7 @@ PF_Err Fill(PF_ProgPtr, const PF_Pixel* colour, const PF_Rect* rect, PF_LayerDef
 // Nearest-pixel scaling from one rectangle to the other, converting depth.
 PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF_Rect* dstRect) {
     if (!src || !dst)
-        return -50;
+        return paramErr;
     if (!src->data || !dst->data)
         return 0;
     const PF_Rect s = Clip(src, srcRect);
@@ -243,7 +243,7 @@ const PF_CameraSuite1 kCamera = {EffectCamera};
 
 PF_Err AcquireSuite(const char* name, int32_t version, const void** suite) {
     if (!name || !suite)
-        return -50;
+        return paramErr;
     *suite = nullptr;
     if (tCalling)
         tCalling->NoteSuite(name, version);
@@ -489,7 +489,7 @@ PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* p
     CallRecord record{CallRecord::Checkout, index, time, 0, {}};
     fCalls.push_back(record);
     if (!param || !fParams.Has(index))
-        return -50;
+        return paramErr;
     if (index == fRefusedCheckout)
         return kHostRefused;
     *param = fParams.ValueAt(index, time);
@@ -507,7 +507,7 @@ PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* p
 PF_Err EffectInstance::CheckinParam(PF_ParamDef* param) {
     fCalls.push_back(CallRecord{CallRecord::Checkin, 0, 0, 0, {}});
     if (!param)
-        return -50;
+        return paramErr;
     if (fOpenCheckouts > 0)
         --fOpenCheckouts;
     return 0;
@@ -515,11 +515,11 @@ PF_Err EffectInstance::CheckinParam(PF_ParamDef* param) {
 
 PF_Err EffectInstance::AddParam(int32_t index, PF_ParamDef* def) {
     if (!def)
-        return -50;
+        return paramErr;
     fCalls.push_back(CallRecord{CallRecord::AddParam, index, 0, def->flags, def->name});
     // Parameters are declared at PARAMS_SETUP only, one after the other.
     if (!fInSetup || index != -1)
-        return -50;
+        return paramErr;
     PF_ParamDef copy = *def;
     copy.name[sizeof copy.name - 1] = '\0';
     StartAtDefault(copy, fOptions.width, fOptions.height);
@@ -529,7 +529,7 @@ PF_Err EffectInstance::AddParam(int32_t index, PF_ParamDef* def) {
 
 PF_Err EffectInstance::RegisterUI(const PF_CustomUIInfo* info) {
     fCalls.push_back(CallRecord{CallRecord::RegisterUI, 0, 0, info ? info->events : 0, {}});
-    return info ? 0 : -50;
+    return info ? 0 : paramErr;
 }
 
 PF_Err EffectInstance::Progress(int32_t done, int32_t total) {
@@ -547,10 +547,10 @@ PF_Err EffectInstance::Abort() {
 
 PF_Err EffectInstance::UpdateParamUI(int32_t index, const PF_ParamDef* def) {
     if (!def)
-        return -50;
+        return paramErr;
     fCalls.push_back(CallRecord{CallRecord::UpdateParamUI, index, 0, def->ui_flags, def->name});
     if (!fParams.Has(index))
-        return -50;
+        return paramErr;
     PF_ParamDef& mine = fParams.Definition(index);
     mine.ui_flags = def->ui_flags;
     std::memcpy(mine.name, def->name, sizeof mine.name);

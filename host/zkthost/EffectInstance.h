@@ -7,6 +7,7 @@
 #include "HostMaskPaths.h"
 #include "ParamTimeline.h"
 #include "zkthost/EffectInterface.h"
+#include "zktport/Statuses.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,7 +53,7 @@ void RequestUserAbort();
 void ClearUserAbort();
 
 // The host's answer when the user interrupts; the engine's abort status.
-constexpr PF_Err kHostInterrupt = 517;
+constexpr PF_Err kHostInterrupt = kEffectErrInterruptCancel;
 // The host's answer to a check-out it refuses.
 constexpr PF_Err kHostRefused = -1;
 

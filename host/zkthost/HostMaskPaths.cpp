@@ -9,7 +9,7 @@ namespace zkthost {
 
 namespace {
 
-constexpr PF_Err kBadArgument = -50;
+constexpr PF_Err kBadArgument = paramErr;
 
 MaskPaths& Masks(PF_ProgPtr ref) {
     return reinterpret_cast<EffectInstance*>(ref)->Masks();

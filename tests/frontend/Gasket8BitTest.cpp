@@ -53,8 +53,8 @@ TEST(GasketLibrary, TheEntryPointAnswersTheHandshakeAndOutlivesNothing) {
     entry.ReleaseEntrypoint();
     EXPECT_FALSE(entry.IsResolved());
     // Released, it never calls through the old address.
-    EXPECT_EQ(-43, entry.AEPluginMain(ZKT_Cmd_VERSION_HANDSHAKE, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr));
+    EXPECT_EQ(fnfErr, entry.AEPluginMain(ZKT_Cmd_VERSION_HANDSHAKE, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr));
 }
 
 TEST(GasketLibrary, AMissingExportThrowsNilP) {
@@ -77,7 +77,8 @@ TEST(GasketLibrary, AFileThatCannotLoadShowsTheSystemBoxAndLeavesTheEntryUnresol
     // it answers -43 instead of jumping to nothing.
     CPluginFilterEntrypoint entry(1, &library, 1, 1, "main");
     EXPECT_FALSE(entry.IsResolved());
-    EXPECT_EQ(-43, entry.AEPluginMain(PF_Cmd_RENDER, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(fnfErr,
+              entry.AEPluginMain(PF_Cmd_RENDER, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(PluginEntry, ANullInputRecordGives516WithoutAnObject) {
     for (Gasket8Bit* gasket : {static_cast<Gasket8Bit*>(nullptr), new Gasket8Bit}) {
         harness::gGasket = gasket;
         for (int32_t command : {PF_Cmd_GLOBAL_SETUP, PF_Cmd_RENDER, PF_Cmd_SEQUENCE_SETUP})
-            EXPECT_EQ(516, fHost.SendRaw(command, false, true)) << command;
+            EXPECT_EQ(kEffectErrBadCallbackParam, fHost.SendRaw(command, false, true)) << command;
         EXPECT_EQ(0, gEffect.made);
         delete gasket;
     }
@@ -103,8 +103,9 @@ TEST_F(PluginEntry, FailuresGiveAStatusAndTheUnspecifiedErrorMessage) {
         std::function<void(FilterShell&)> fault;
         PF_Err status;
     } cases[] = {
-        {"thrown long", [](FilterShell&) { throw -36L; }, -36},
-        {"thrown int", [](FilterShell&) { throw 517; }, 517},
+        {"thrown long", [](FilterShell&) { throw long(ioErr); }, ioErr},
+        {"thrown int", [](FilterShell&) { throw int(kEffectErrInterruptCancel); },
+         kEffectErrInterruptCancel},
         {"engine exception after a status",
          [](FilterShell& s) {
              s.SetErrorStatus(99);
@@ -112,7 +113,7 @@ TEST_F(PluginEntry, FailuresGiveAStatusAndTheUnspecifiedErrorMessage) {
          },
          99},
         {"other exception", [](FilterShell&) { throw std::runtime_error("x"); }, 25},
-        {"out of memory", [](FilterShell&) { throw std::bad_alloc(); }, -108},
+        {"out of memory", [](FilterShell&) { throw std::bad_alloc(); }, memFullErr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +123,7 @@ TEST_F(PluginEntry, FailuresGiveAStatusAndTheUnspecifiedErrorMessage) {
     }
     gEffect.before = nullptr;
     gEffect.failCreation = true;
-    EXPECT_EQ(-108, fHost.Send(PF_Cmd_GLOBAL_SETUP));
+    EXPECT_EQ(memFullErr, fHost.Send(PF_Cmd_GLOBAL_SETUP));
     EXPECT_NE(0, fHost.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
 }
 
@@ -169,7 +170,7 @@ TEST_F(PluginEntry, HandOverFailuresAnswerLikeTheOrdinaryPath) {
 
     gasket.fault = ScriptedGasket::None;
     gEffect.failCreation = true;
-    EXPECT_EQ(-108, fHost.Send(PF_Cmd_RENDER, nullptr, &fEightBit));
+    EXPECT_EQ(memFullErr, fHost.Send(PF_Cmd_RENDER, nullptr, &fEightBit));
     EXPECT_NE(0, fHost.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
     EXPECT_EQ(1u, gasket.calls.size()); // the throwing call only
 }

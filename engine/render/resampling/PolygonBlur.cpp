@@ -80,7 +80,7 @@ void PolygonBlur::Init2(const PixWorld& destination) {
 
 bool PolygonBlur::Render(const PixWorld& source) {
     if (!fValid)
-        ThrowIfOSErr(-108);
+        ThrowIfOSErr(memFullErr);
     // Motion blur needs samples; type 4 draws as type 0.
     if ((fMotionBlurResampleType == 0 || fMotionBlurResampleType == 4) && fBinarySplit == 0)
         fDoMotionBlur = false;

@@ -1,6 +1,8 @@
 // Mac-style scalar types with the widths of the 32-bit build they come from.
 #pragma once
 
+#include "zktport/Statuses.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -41,8 +43,6 @@ typedef struct UnsignedWide {
     uint32_t lo;
     uint32_t hi;
 } UnsignedWide;
-
-enum { noErr = 0, eofErr = -39, ioErr = -36, memFullErr = -108, userCanceledErr = -128 };
 
 #ifdef __cplusplus
 }

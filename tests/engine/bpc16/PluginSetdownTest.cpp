@@ -25,7 +25,8 @@ TEST(PluginSetdown, GlobalSetdownResetsTheTranslations) {
     UTranslate::GetTranslation(6, "Amount");
     EXPECT_EQ(1u, UTranslate::DictionarySize());
     const int32_t kGlobalSetdown = 3;
-    EXPECT_EQ(516, entry(kGlobalSetdown, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kEffectErrBadCallbackParam,
+              entry(kGlobalSetdown, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(0u, UTranslate::DictionarySize());
     FreeLibrary(plugin);
 }

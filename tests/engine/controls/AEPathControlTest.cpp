@@ -304,8 +304,9 @@ TEST_F(PathControl, MasksWithoutUsableVertices) {
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"no vertices: the host has no vertex 0", MaskPath{{}, false}, -50},
-        {"a coordinate that is no number", MaskPath{{Corner(1, 1), Corner(nan, 2)}, false}, -50},
+        {"no vertices: the host has no vertex 0", MaskPath{{}, false}, paramErr},
+        {"a coordinate that is no number", MaskPath{{Corner(1, 1), Corner(nan, 2)}, false},
+         paramErr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -144,8 +144,8 @@ TEST_F(StandardControls, CheckOutsTakeTheirTimeAndCheckTheLastValueInFirst) {
 
     // Without a host parameter.
     slider->SetParamIndex(-1);
-    EXPECT_EQ(513, slider->CheckOut(1));
-    EXPECT_EQ(513, slider->CheckIn());
+    EXPECT_EQ(kEffectErrInvalidIndex, slider->CheckOut(1));
+    EXPECT_EQ(kEffectErrInvalidIndex, slider->CheckIn());
 }
 
 TEST_F(StandardControls, AValueLeftCheckedOutGoesBackWithTheControlExceptUnderAvid) {

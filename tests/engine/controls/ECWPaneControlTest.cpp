@@ -148,7 +148,7 @@ TEST(CustomControl, RoutesEventsByWindowAreaAndType) {
     HostFlags flags;
     PaneHost host;
     AEPixSeparatorControl row(1, "Sep", kSeparatorPicture, kPixSepNormal);
-    EXPECT_EQ(512, row.HandleEvent(nullptr));
+    EXPECT_EQ(kEffectErrStructDamaged, row.HandleEvent(nullptr));
 
     // Other windows' events are not touched.
     PF_EventContext comp{PF_Window_COMP, 1, 0, 0};
@@ -174,7 +174,7 @@ TEST(CustomControl, RoutesEventsByWindowAreaAndType) {
     PaneEffect idle;
     row.SetFilterContext(&idle);
     event.area = PF_Area_CONTROL;
-    EXPECT_EQ(-50, row.HandleEvent(&event));
+    EXPECT_EQ(paramErr, row.HandleEvent(&event));
     EXPECT_EQ(0x40, event.evt_out_flags);
 }
 

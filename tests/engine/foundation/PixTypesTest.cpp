@@ -136,7 +136,7 @@ TEST(PixTypes, CompositeWithBlack) {
     // The multiply-shift equals the truncated quotient for every byte pair.
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned c = 0; c < 256; ++c)
-            ASSERT_EQ(c * a / 255, Pix32::MulDiv255(c, a)) << a << " " << c;
+            ASSERT_EQ(c * a / 255, MulDiv255(c, a)) << a << " " << c;
 }
 
 TEST(PixTypes, WeightedSums8) {

@@ -51,11 +51,11 @@ TEST(AlphaMap, BadSizesAreRefused) {
             AlphaMap map(&host, size.first, size.second);
             ADD_FAILURE() << "made a map of " << size.first << " x " << size.second;
         } catch (const LException& e) {
-            EXPECT_EQ(-108, e.GetErrorCode());
+            EXPECT_EQ(memFullErr, e.GetErrorCode());
         }
         EXPECT_TRUE(host.GetMemoryAlertStatus());
     }
-    EXPECT_EQ(-108, ErrorOf([] { AlphaMap map(nullptr, -5, -5); }));
+    EXPECT_EQ(memFullErr, ErrorOf([] { AlphaMap map(nullptr, -5, -5); }));
 }
 
 TEST(AlphaMap, ReadsTheTopRowFirstInEitherStorageOrder) {
@@ -113,7 +113,7 @@ TEST(AlphaMap, CopyToNeedsTheSameSize) {
         a.CopyTo(c);
         ADD_FAILURE();
     } catch (const LException& e) {
-        EXPECT_EQ(-50, e.GetErrorCode());
+        EXPECT_EQ(paramErr, e.GetErrorCode());
     }
     AlphaMap e1(nullptr, 0, 0), e2(nullptr, 0, 0);
     e1.CopyTo(e2);

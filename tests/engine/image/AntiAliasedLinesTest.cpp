@@ -13,7 +13,7 @@ namespace {
 
 using CV = PixWorld::ChannelValue;
 constexpr SInt32 F = kEngineChannelMax;
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using channelmath::kShift;
 using Argb = std::array<int, 4>;
 
 LPoint P(double v, double h) {

@@ -129,7 +129,7 @@ TEST(ChannelProcessMap, OnlyUsedRowsAndColumnsAreFilled) {
 }
 
 TEST(ChannelProcessMap, InsetPlacesTheImageAndComesBack) {
-    constexpr int H = ZKT_IS_16BIT ? 0x4000 : 128;
+    constexpr int H = channelmath::kHalf;
     constexpr SInt32 h = ZKT_IS_16BIT ? 512 : 514;
     PixWorld w(3, 2);
     const int alphas[2][3] = {{0, H, kFull}, {kFull, H, 0}};
@@ -174,7 +174,7 @@ TEST(ChannelProcessMap, SetAlphaHoldsWeightsToTheTable) {
     EXPECT_EQ((Argb{9, 1, 2, 3}), At(w, 0, 2)); // beyond the map
     m.SetMapValue(0, 0, 512);
     m.SetAlpha(w, ShortRect(-4, -4, 9, 1), nullptr);
-    EXPECT_EQ(ZKT_IS_16BIT ? 0x4000 : 128, At(w, 0, 0)[0]);
+    EXPECT_EQ(channelmath::kHalf, At(w, 0, 0)[0]);
     EXPECT_EQ(kFull, At(w, 0, 1)[0]);
     PixWorld none;
     m.SetAlpha(none);

@@ -321,7 +321,7 @@ TEST(ChannelTriangleBlur, BadSizesAndRadiiFailBeforeWriting) {
             blur.Blur(c.h, c.v);
             ADD_FAILURE() << "no error for " << c.srcWidth << " " << c.h << " " << c.v;
         } catch (const LException& e) {
-            EXPECT_EQ(-50, e.GetErrorCode());
+            EXPECT_EQ(paramErr, e.GetErrorCode());
         }
         EXPECT_EQ(Grid(2, std::vector<SInt32>(3, -1)), Read(dst));
     }

@@ -13,7 +13,7 @@ using namespace pixtest;
 
 namespace {
 
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using channelmath::kShift;
 
 // Right shift rounding toward minus infinity, whatever the sign.
 int32_t FloorShift(int64_t v, int shift) {

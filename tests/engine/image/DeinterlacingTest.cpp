@@ -277,7 +277,7 @@ TEST(Deflicker, AFrameTooLargeToCopyFailsUntouched) {
             Deflicker(huge, kReduceFlicker1);
             ADD_FAILURE() << "no error";
         } catch (const LException& e) {
-            EXPECT_EQ(-108, e.GetErrorCode());
+            EXPECT_EQ(memFullErr, e.GetErrorCode());
         }
         EXPECT_EQ((Argb{0, 0, 0, 0}), At(huge, 0, 0));
     }

@@ -167,8 +167,7 @@ TEST(Float32Map, ChannelsOfAnImage) {
         {kFloat32MapLuma, luma, luma, luma},
         {kFloat32MapNothing, 0.0f, 0.0f, 0.0f},
         {kFloat32MapRedTimesAlpha, premultipliedRed, 0.0f, float(red)},
-        {kFloat32MapLumaTimesAlpha, float((half * int(luma)) >> (ZKT_IS_16BIT ? 15 : 8)), 0.0f,
-         luma},
+        {kFloat32MapLumaTimesAlpha, float((half * int(luma)) >> channelmath::kShift), 0.0f, luma},
     };
     for (const auto& c : cases) {
         Float32Map m(w, c.channel, 0);

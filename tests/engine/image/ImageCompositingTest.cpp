@@ -54,7 +54,7 @@ TEST(CompositePixelWithOpacity, Rules) {
 }
 
 TEST(CompositePixelInFront, RulesAndAliasing) {
-    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    const int shift = channelmath::kShift;
     EnginePixelBase bg = Pixel({kFull, 100, 100, 100});
     const EnginePixelBase fg = Pixel({kFull / 2, kFull, 0, 100});
     EnginePixelBase out;
@@ -120,7 +120,7 @@ TEST(ChooseCompositeCase, Table) {
 }
 
 TEST(CompositeOffsetPixMaps, OpacityCases) {
-    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    const int shift = channelmath::kShift;
     PixWorld src(1, 1), dst(1, 1), mask(1, 1);
     auto run = [&](Argb s, Argb d, const PixWorld* m, float opacity, bool opaque) {
         Put(src, 0, 0, Pixel(s));
@@ -142,7 +142,7 @@ TEST(CompositeOffsetPixMaps, OpacityCases) {
     // Case 5: mask times the 256-table of the source alpha.
     Put(mask, 0, 0, Pixel({kFull, 0, 0, 0}));
     EXPECT_EQ((Argb{kFull, 9, 9, 9}), run({kFull, 9, 9, 9}, grey, &mask, 256.0f, false));
-    const int half = ZKT_IS_16BIT ? 0x4000 : 128; // (255 * 129) >> 8 = 128
+    const int half = channelmath::kHalf; // (255 * 129) >> 8 = 128
     EXPECT_EQ((Argb{half, 9, 9, 9}), run({half, 9, 9, 9}, {0, 0, 0, 0}, &mask, 256.0f, false));
     // Case 8: the opacity table of the source alpha.
     EXPECT_EQ((Argb{(kFull * 128 + (1 << 7)) >> 8, 9, 9, 9}),
@@ -216,7 +216,7 @@ namespace {
 // translucent destination pixel among them: d + ((s - d) * a >> shift),
 // the source itself at full alpha.
 TEST(CompositePixMaps, RowsOverOpaqueDestinations) {
-    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    const int shift = channelmath::kShift;
     const SInt32 width = 259;
     PixWorld src(width, 1), dst(width, 1);
     auto alphaAt = [](SInt32 x) {

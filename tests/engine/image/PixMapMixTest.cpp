@@ -9,7 +9,7 @@ using namespace pixtest;
 
 namespace {
 
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using channelmath::kShift;
 constexpr int kWeightFull = 1 << kShift;
 
 TEST(MixPixel, ShiftedStepsWrapOrClamp) {

@@ -125,7 +125,7 @@ TEST(PixWorldAlphaBlur, ChokeGrowsAndShrinksByFractions) {
     // 1.5 pixels: one full pass and one at half strength.
     PixWorld grow = Alpha({{0, 0, 0, F, 0, 0, 0}});
     grow.ChokeAlphaRect(&host, 0x18000 * kChokeScale, grow.Box());
-    const int half = (F * (ZKT_IS_16BIT ? 0x4000 : 128)) >> (ZKT_IS_16BIT ? 15 : 8);
+    const int half = (F * channelmath::kHalf) >> channelmath::kShift;
     EXPECT_EQ((Rows{{0, half, F, F, F, half, 0}}), Alphas(grow));
 
     // One full pass shrinks a lone opaque pixel away.

@@ -33,7 +33,7 @@ namespace {
 
 using CV = PixWorld::ChannelValue;
 constexpr SInt32 F = kEngineChannelMax;
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using channelmath::kShift;
 using Access = PixWorldTestAccess;
 
 void FillAll(const PixWorld& w, SInt32 a, SInt32 c) {

@@ -8,7 +8,7 @@ using namespace pixtest;
 
 namespace {
 
-constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+using channelmath::kShift;
 
 TEST(PixWorldChannels, SettersAndUseAlpha) {
     PixWorld w(3, 2), src(3, 2);
@@ -140,7 +140,7 @@ TEST(PixWorldChannels, ChannelViews) {
 
 TEST(PixWorldChannels, CopyAndMergeAlphaThroughRectangles) {
     const int s = ZKT_IS_16BIT ? 0x1000 : 55;
-    const UInt32 half = ZKT_IS_16BIT ? 0x4000 : 128;
+    const UInt32 half = channelmath::kHalf;
     PixWorld src(2, 2), dst(4, 4);
     FillWorld(src, Pixel({s, 0, 0, 0}));
     FillWorld(dst, Pixel({3, 1, 2, 3}));

@@ -95,7 +95,7 @@ TEST(PixWorldFill, OneByOneAndWidest) {
     // Half-transparent black over white, and both depths.
     wide.Fill(EnginePixel(Channel(kFull / 2), 0, 0, 0));
     wide.Composite(copy);
-    const int grey = kFull + ((-kFull * (kFull / 2)) >> (ZKT_IS_16BIT ? 15 : 8));
+    const int grey = kFull + ((-kFull * (kFull / 2)) >> channelmath::kShift);
     EXPECT_EQ((Argb{kFull, grey, grey, grey}), At(copy, 1, width - 1));
     std::unique_ptr<PixWorld> other(NewWorldOfDepth(kOtherDepth, width, 2));
     other->Duplicate(copy);
@@ -224,7 +224,7 @@ TEST(PixWorldComposite, WholeFrameOver) {
     EXPECT_EQ((Argb{kFull, 9, 9, 9}), At(dst, 0, 0));
     EXPECT_EQ((Argb{kFull, 100, 100, 100}), At(dst, 0, 1));
     // d + (s - d) * a >> shift on an opaque destination.
-    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    const int shift = channelmath::kShift;
     EXPECT_EQ((Argb{kFull, 100 + (((kFull - 100) * half) >> shift), 100 + ((-100 * half) >> shift),
                     100 + ((-100 * half) >> shift)}),
               At(dst, 0, 2));
@@ -271,7 +271,7 @@ TEST(PixWorldComposite, LitLoopKeepsToTheSource) {
 }
 
 TEST(PixWorldCompositeMask, ColourThroughAlphaCentred) {
-    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    const int shift = channelmath::kShift;
     PixWorld matte(2, 2), dst(4, 4);
     Put(matte, 0, 0, EnginePixel(Channel(kFull), 0, 0, 0));
     Put(matte, 0, 1, EnginePixel(Channel(kFull / 2), 0, 0, 0));

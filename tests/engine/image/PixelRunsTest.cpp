@@ -99,7 +99,7 @@ TEST(PixelRuns, ScaleAlphaByWeightsCapsAtFull) {
     EXPECT_EQ(200, p[1].red);
 
     EnginePixel full(kFull, 0, 0, 0);
-    const UInt32 half = ZKT_IS_16BIT ? 0x4000 : 128;
+    const UInt32 half = channelmath::kHalf;
     ScaleAlphaByWeights(&full, &half, 1);
     EXPECT_EQ(ZKT_IS_16BIT ? 0x4000 : 127, full.alpha);
 }

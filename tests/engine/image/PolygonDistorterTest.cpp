@@ -194,7 +194,7 @@ TEST(PolygonDistorter, AlphaModesMaskColourAndAlphaOnly) {
     *src.PixelPtr(0, 1) = EnginePixel(0, 8, 9, 10);
     mask.Fill(EnginePixel(kFull / 2, 0, 0, 0));
     const Rect4 r(0, 0, 1, 2);
-    constexpr int kShift = ZKT_IS_16BIT ? 15 : 8;
+    using channelmath::kShift;
     const int w = (kFull * (kFull / 2)) >> kShift; // full weight through the mask
 
     PixWorld dst(2, 1);

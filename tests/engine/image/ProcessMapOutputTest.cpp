@@ -307,7 +307,7 @@ TEST(ProcessMapOutput, RectanglesAreCutToMapsAndImage) {
 }
 
 TEST(ProcessMapOutput, MixLines) {
-    constexpr int kHalfWeight = ZKT_IS_16BIT ? 0x4000 : 128;
+    constexpr int kHalfWeight = channelmath::kHalf;
     constexpr int kWhole = ZKT_IS_16BIT ? 0x8000 : 256;
     PixWorld first(3, 1), second(3, 1);
     const Argb a{10, 21, 200, 0}, b{21, 10, 0, 200};
@@ -351,7 +351,7 @@ TEST(ProcessMapOutput, MixLines) {
 }
 
 TEST(ProcessMapOutput, CompositeColorBehind) {
-    constexpr int H = ZKT_IS_16BIT ? 0x4000 : 128;
+    constexpr int H = channelmath::kHalf;
     EnginePixel colour = Pixel({0, ZKT_IS_16BIT ? 0x2000 : 100, 7, 8});
     struct Case {
         Argb source;

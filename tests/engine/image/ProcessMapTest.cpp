@@ -100,8 +100,8 @@ TEST(ProcessMap, SizeKeepsLargeEnoughBlocksAndReallocatesTallerOnes) {
 }
 
 TEST(ProcessMap, BadSizesThrowAndLeaveNoDanglingBlocks) {
-    EXPECT_EQ(-50, ErrorOf([] { ProcessMap m(-1, 4, kProcessMapLevels); }));
-    EXPECT_EQ(-50, ErrorOf([] { ProcessMap m(4, -1, false, true, kProcessMapLevels); }));
+    EXPECT_EQ(paramErr, ErrorOf([] { ProcessMap m(-1, 4, kProcessMapLevels); }));
+    EXPECT_EQ(paramErr, ErrorOf([] { ProcessMap m(4, -1, false, true, kProcessMapLevels); }));
     EXPECT_EQ(memFullErr, ErrorOf([] { ProcessMap m(100000, 100000, kProcessMapLevels); }));
 
     ProcessMap m(2, 2, kProcessMapLevels);

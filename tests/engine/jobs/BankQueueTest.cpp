@@ -98,7 +98,7 @@ TEST(BankQueue, ThrowingJobStillCompletesAndRecordsItsError) {
     ThrowingJob<int> answer(42);
     ThrowingJob<long> negative(-7L);
     ThrowingJob<std::runtime_error> other(std::runtime_error("no"));
-    ThrowingJob<LException> engine(LException(-108));
+    ThrowingJob<LException> engine{LException(memFullErr)};
     const struct {
         Job* thrower;
         SInt32 error;
@@ -139,10 +139,10 @@ TEST(BankQueue, RefusedSubmissionsNeverRun) {
     ScopedProcessorCount pin(2);
     BankQueue queue;
     SlowJob job;
-    EXPECT_EQ(-50, queue.SubmitJob(nullptr));
+    EXPECT_EQ(paramErr, queue.SubmitJob(nullptr));
     {
         ScopedNothrowNewRefusal refuse;
-        EXPECT_EQ(-108, queue.SubmitJob(&job));
+        EXPECT_EQ(memFullErr, queue.SubmitJob(&job));
     }
     EXPECT_EQ(0, queue.WaitForAllJobsDone(1));
     EXPECT_FALSE(job.fDone);

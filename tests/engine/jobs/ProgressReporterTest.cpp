@@ -23,7 +23,7 @@ namespace {
 std::vector<std::pair<int, int>> gReports;
 PF_Err Progress(PF_ProgPtr, int32_t done, int32_t total) {
     gReports.emplace_back(done, total);
-    return done >= 8000 ? 517 : 0;
+    return done >= 8000 ? kEffectErrInterruptCancel : 0;
 }
 
 class ReportingEffect : public FilterShell {
@@ -61,7 +61,7 @@ TEST(ProgressReporter, ReportsThroughTheShellsHostAndThrowsOnAbort) {
             try {
                 reporter.progress(3, 4, 0.0f, 1.0f);
             } catch (SInt32 code) {
-                EXPECT_EQ(517, code);
+                EXPECT_EQ(kEffectErrInterruptCancel, code);
                 throw;
             }
         },

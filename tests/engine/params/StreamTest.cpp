@@ -118,9 +118,9 @@ TEST(Stream, ReadsPastTheEndCopyNothingAndTheFirstErrorStays) {
     EXPECT_EQ(eofErr, in.GetError());
 
     EXPECT_EQ(eofErr, in.Skip(1));
-    EXPECT_EQ(-50, in.Skip(-7));
+    EXPECT_EQ(paramErr, in.Skip(-7));
     EXPECT_EQ(0, in.Skip(-6));
-    EXPECT_EQ(-50, in.ReadBytes(&v, -1));
+    EXPECT_EQ(paramErr, in.ReadBytes(&v, -1));
     EXPECT_EQ(ioErr, in.WriteBytes(&v, 4));
     EXPECT_EQ(0, in.GetPosition());
 }

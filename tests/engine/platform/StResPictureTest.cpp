@@ -38,7 +38,7 @@ TEST_F(Pictures, BoundsComeFromTheBitmap) {
     EXPECT_EQ(0, r.left);
     EXPECT_EQ(1, r.bottom);
     EXPECT_EQ(2, r.right);
-    EXPECT_EQ(-50, GetPictureBounds(nullptr, &r));
+    EXPECT_EQ(paramErr, GetPictureBounds(nullptr, &r));
     KillPicture(picture);
     EXPECT_EQ(nullptr, GetPicture(999));
 }

@@ -92,7 +92,7 @@ TEST(XIImageNative, BadSizesGiveParamErrWithoutABox) {
                  {32, -10, 10}, {32, 10, 40000}, {32, 10, -40000}};
     for (const auto& c : cases) {
         XIImageNative image;
-        EXPECT_EQ(-50, image.MakePix(c.depth, c.width, c.height))
+        EXPECT_EQ(paramErr, image.MakePix(c.depth, c.width, c.height))
             << c.depth << " " << c.width << " " << c.height;
         EXPECT_EQ(nullptr, image.GetBaseAddress());
         EXPECT_EQ(0, image.GetWidth());
@@ -104,7 +104,7 @@ TEST(XIImageNative, AllocationFailureShowsTheSystemBox) {
     AlertCapture capture;
     XIImageNative image;
     // 16383 x 32767 x 8 bytes is more than any block may take.
-    EXPECT_EQ(-108, image.MakePix(64, 16383, 32767));
+    EXPECT_EQ(memFullErr, image.MakePix(64, 16383, 32767));
     EXPECT_EQ(nullptr, image.GetBaseAddress());
     ASSERT_EQ(1u, capture.alerts().size());
     EXPECT_EQ("VKF API Error", capture.alerts()[0].caption);

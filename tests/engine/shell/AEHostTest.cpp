@@ -102,19 +102,19 @@ TEST_F(AEHostTest, GeometryAndQualityFromTheShell) {
 }
 
 TEST_F(AEHostTest, AnInterruptIsLatched) {
-    gProgressAnswers = {0, 517};
+    gProgressAnswers = {0, kEffectErrInterruptCancel};
     EXPECT_FALSE(fHost.ProgressReport(1, 10));
     EXPECT_TRUE(fHost.ProgressReport(2, 10));
     EXPECT_TRUE(fHost.ProgressReport(3, 10));
     EXPECT_TRUE(fHost.ProgressReport(0, 0));
     EXPECT_EQ(2, gProgressCalls);
-    EXPECT_EQ(517, fShell.GetErrorStatus());
-    EXPECT_EQ(517, fHost.GetErrorStatus());
+    EXPECT_EQ(kEffectErrInterruptCancel, fShell.GetErrorStatus());
+    EXPECT_EQ(kEffectErrInterruptCancel, fHost.GetErrorStatus());
 }
 
 TEST_F(AEHostTest, GeneratorsAndQueueJobsDoNotReport) {
     gEffect.generator = true;
-    gProgressAnswers = {517};
+    gProgressAnswers = {kEffectErrInterruptCancel};
     EXPECT_FALSE(fHost.ProgressReport(1, 10));
     EXPECT_EQ(0, gProgressCalls);
 
@@ -142,11 +142,11 @@ TEST_F(AEHostTest, ErrorsBecomeAlertsFromTheStringList) {
         SInt16 status;
         const char* text;
     } cases[] = {
-        {-108, "There is not enough memory available to complete the operation.  Please make "
-               "more memory available by closing windows or quitting other applications, and "
-               "try again."},
-        {-36, "These settings are not compatible with this version of Vornak Strata Ravarara."},
-        {-50, "Host Error. Read from bad handle."},
+        {memFullErr, "There is not enough memory available to complete the operation.  Please make "
+                     "more memory available by closing windows or quitting other applications, and "
+                     "try again."},
+        {ioErr, "These settings are not compatible with this version of Vornak Strata Ravarara."},
+        {paramErr, "Host Error. Read from bad handle."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);

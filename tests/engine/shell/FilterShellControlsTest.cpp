@@ -337,7 +337,8 @@ TEST(ShellControlsNumbering, ControlsAreTakenInOrderAndReadByTheirIDs) {
         delete beyond;
     };
     ASSERT_EQ(0, shell.PrepareParams());
-    EXPECT_EQ((std::vector<SInt32>{512, 0, 0, 513}), answers);
+    EXPECT_EQ((std::vector<SInt32>{kEffectErrStructDamaged, 0, 0, kEffectErrInvalidIndex}),
+              answers);
     EXPECT_EQ(1, shell.GetControlNumber(0x10));
     EXPECT_EQ(-1, shell.GetControlNumber(0x11)); // a y ID is read through x's control
 

@@ -48,7 +48,7 @@ PF_Err Checkin(PF_ProgPtr, PF_ParamDef*) {
     return 0;
 }
 PF_Err Progress(PF_ProgPtr, int32_t done, int32_t) {
-    return done == 5 ? 517 : 0;
+    return done == 5 ? kEffectErrInterruptCancel : 0;
 }
 PF_Err NumPaths(PF_ProgPtr, int32_t* n) {
     *n = gPaths;
@@ -225,10 +225,10 @@ TEST_F(HostCalls, CheckoutsAtTheCurrentOrAGivenTime) {
 
 TEST_F(HostCalls, ProgressStoresAnInterruptWhenAsked) {
     EXPECT_EQ(0, fShell.ProgressReport(1, 10, true));
-    EXPECT_EQ(517, fShell.ProgressReport(5, 10, false));
+    EXPECT_EQ(kEffectErrInterruptCancel, fShell.ProgressReport(5, 10, false));
     EXPECT_EQ(0, fShell.GetErrorStatus());
-    EXPECT_EQ(517, fShell.ProgressReport(5, 10, true));
-    EXPECT_EQ(517, fShell.GetErrorStatus());
+    EXPECT_EQ(kEffectErrInterruptCancel, fShell.ProgressReport(5, 10, true));
+    EXPECT_EQ(kEffectErrInterruptCancel, fShell.GetErrorStatus());
 }
 
 TEST_F(HostCalls, NewWorldsComeInTheEnginesDepth) {
@@ -309,7 +309,7 @@ TEST_F(HostCalls, AvidWorldsAreTheEnginesOwn) {
     EXPECT_EQ(0, static_cast<unsigned char*>(world.data)[23]);
 
     World small(2, 2, false);
-    EXPECT_EQ(512, fShell.Copy(&small.def, &world, nullptr, nullptr));
+    EXPECT_EQ(kEffectErrStructDamaged, fShell.Copy(&small.def, &world, nullptr, nullptr));
     World same(3, 2, false);
     same.pixels[5] = 9;
     same.def.dephault = 1;

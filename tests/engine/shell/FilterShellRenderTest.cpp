@@ -30,7 +30,7 @@ public:
         fHadHost = GetHost() != nullptr;
         fFirstDestination = Pix32(destination.Pixel(0, 0));
         if (fThrow)
-            throw LException(-50);
+            throw LException(paramErr);
         return fCopy ? FilterShell::Render(source, destination) : 0;
     }
 

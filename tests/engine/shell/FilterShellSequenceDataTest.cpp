@@ -237,7 +237,7 @@ TEST_F(SequenceData, ShortMemory) {
     During([](FilterShell& shell) { SetName(shell, 1, "Kept"); });
     const PF_Handle live = fHost.SequenceData();
     memory.SetBudget(memory.BytesInUse() + 1000);
-    EXPECT_EQ(-108, fHost.Send(PF_Cmd_SEQUENCE_FLATTEN));
+    EXPECT_EQ(memFullErr, fHost.Send(PF_Cmd_SEQUENCE_FLATTEN));
     EXPECT_EQ(live, fHost.SequenceData());
     memory.SetBudget(-1);
     During([](FilterShell& shell) { EXPECT_EQ("Kept", Name(shell, 1)); });

@@ -179,7 +179,7 @@ TEST_F(ShellLayers, ALayerParameterIsCheckedOutAtItsFrameAndGoesBackWithTheLayer
     // A control without host parameter.
     ShellLayer none(&fShell, 5, 0, 0);
     EXPECT_FALSE(none.IsInitialized());
-    EXPECT_EQ(512, fShell.GetErrorStatus());
+    EXPECT_EQ(kEffectErrStructDamaged, fShell.GetErrorStatus());
 }
 
 TEST_F(ShellLayers, ALayerParameterSetToNoneIsCheckedInAgain) {
@@ -215,7 +215,7 @@ TEST_F(ShellLayers, ALayerCheckedOutTwiceByHostIndexIsRefused) {
     layer.Setup(&fShell, -1, 0, 0);
     ASSERT_EQ(0, layer.MakeVKFWorld(1, 0));
     EXPECT_TRUE(layer.IsCheckedOut());
-    EXPECT_EQ(516, layer.MakeVKFWorld(1, 0));
+    EXPECT_EQ(kEffectErrBadCallbackParam, layer.MakeVKFWorld(1, 0));
     EXPECT_STREQ("MakeVKFWorld: Doubly Checked out layer", fOut.return_msg);
 }
 

@@ -117,7 +117,7 @@ TEST(PolygonBlur, AreaSamplingWeighsColoursByAlpha) {
     EXPECT_EQ((Argb{kFull / 2, kFull, kFull, kFull}), Channels(dst.Pixel(0, 0)));
     // An opaque source mixes the colours instead: half grey, full alpha.
     RenderWhole(&host, src, dst, kLayerOpaque);
-    const int half = ZKT_IS_16BIT ? 0x4000 : 128;
+    const int half = channelmath::kHalf;
     EXPECT_EQ((Argb{kFull, half, half, half}), Channels(dst.Pixel(0, 0)));
 }
 

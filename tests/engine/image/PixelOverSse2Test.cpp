@@ -1,0 +1,128 @@
+// Each SSE2 over kernel against the scalar over it stands for, pixel for
+// pixel, over every coverage and destination alpha the build's scale
+// allows at 8 bits and random and edge levels at 16.
+#include "image/PixelOverSse2.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace zkt;
+
+namespace {
+
+#if defined(__SSE2__)
+
+using Channel = EngineChannel;
+constexpr SInt32 kGroup = sse2::kOverGroup;
+constexpr UInt32 kFull = UInt32(kEngineChannelMax);
+
+struct Lcg {
+    UInt32 state;
+    UInt32 Next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+};
+
+// A level of the scale: the edges often, else any.
+UInt32 Level(Lcg& rng) {
+    static const UInt32 edges[] = {0, 1, 2, kFull / 2, kFull - 2, kFull - 1, kFull};
+    const UInt32 pick = rng.Next() % 16;
+    return pick < 7 ? edges[pick] : rng.Next() % (kFull + 1);
+}
+
+EnginePixel RandomPixel(Lcg& rng) {
+    return EnginePixel(Channel(Level(rng)), Channel(Level(rng)), Channel(Level(rng)),
+                       Channel(Level(rng)));
+}
+
+bool Same(const EnginePixel& a, const EnginePixel& b) {
+    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// OverGroup on a group equals CompositePixelWithOpacity on each pixel;
+// coverage walks the whole scale at 8 bits against every destination alpha.
+TEST(PixelOverSse2, OverGroupEqualsTheScalarOver) {
+    Lcg rng{99};
+    const int rounds = ZKT_IS_16BIT ? 200000 : 256 * 256 / kGroup * 8;
+    for (int n = 0; n < rounds; ++n) {
+        EnginePixel d[kGroup], s[kGroup], expected[kGroup];
+        alignas(16) UInt16 cut[kGroup];
+        for (int i = 0; i < kGroup; ++i) {
+            d[i] = RandomPixel(rng);
+            s[i] = RandomPixel(rng);
+#if !ZKT_IS_16BIT
+            // Every (coverage, destination alpha) pair meets, eight times.
+            const int pair = (n * kGroup + i) % (256 * 256);
+            cut[i] = UInt16(pair & 255);
+            d[i].alpha = Channel(pair >> 8);
+#else
+            cut[i] = UInt16(Level(rng));
+#endif
+            expected[i] = d[i];
+            CompositePixelWithOpacity(&expected[i], &s[i], cut[i]);
+        }
+        ASSERT_TRUE(sse2::OverGroupInRange(d) && sse2::OverGroupInRange(s));
+        sse2::OverGroup(d, s, cut);
+        for (int i = 0; i < kGroup; ++i)
+            ASSERT_TRUE(Same(expected[i], d[i])) << "round " << n << " pixel " << i;
+    }
+}
+
+// Over opaque destinations by the source's own alpha the shorter blend
+// equals the scalar over; a group with any other destination is refused
+// and left as it was.
+TEST(PixelOverSse2, OverOpaqueBySourceAlphaEqualsTheScalarOver) {
+    Lcg rng{5};
+    for (int n = 0; n < 40000; ++n) {
+        EnginePixel d[kGroup], s[kGroup], expected[kGroup];
+        for (int i = 0; i < kGroup; ++i) {
+            d[i] = RandomPixel(rng);
+            d[i].alpha = Channel(kFull);
+            s[i] = RandomPixel(rng);
+            expected[i] = d[i];
+            CompositePixelWithOpacity(&expected[i], &s[i], s[i].alpha);
+        }
+        const bool notOpaque = n % 4 == 3;
+        if (notOpaque)
+            d[n % kGroup].alpha = Channel(Level(rng) % kFull);
+        EnginePixel before[kGroup];
+        std::copy(d, d + kGroup, before);
+        const bool done = sse2::OverOpaqueBySourceAlpha(d, s);
+        ASSERT_EQ(!notOpaque, done) << n;
+        for (int i = 0; i < kGroup; ++i) {
+            if (done)
+                ASSERT_TRUE(Same(expected[i], d[i])) << "round " << n << " pixel " << i;
+            else
+                ASSERT_TRUE(Same(before[i], d[i])) << "round " << n << " pixel " << i;
+        }
+    }
+}
+
+#if ZKT_IS_16BIT
+// Channels past full scale are not the kernels' to take: the range test
+// and the opaque blend leave them to the scalar over.
+TEST(PixelOverSse2, PastFullScaleGoesTheScalarWay) {
+    EnginePixel d[kGroup], s[kGroup];
+    for (int i = 0; i < kGroup; ++i) {
+        d[i] = EnginePixel(0x8000, 10, 20, 30);
+        s[i] = EnginePixel(0x4000, 100, 200, 300);
+    }
+    EXPECT_TRUE(sse2::OverGroupInRange(d));
+    s[2].blue = 0x8001;
+    EXPECT_FALSE(sse2::OverGroupInRange(s));
+    s[2].blue = 0;
+    s[1].alpha = 0x8001;
+    EXPECT_FALSE(sse2::OverOpaqueBySourceAlpha(d, s));
+    EXPECT_EQ(10, d[0].red);
+}
+#endif
+
+#else
+TEST(PixelOverSse2, NotBuilt) {
+    GTEST_SKIP() << "no SSE2";
+}
+#endif
+
+} // namespace
