@@ -76,7 +76,7 @@ Fixed CCurveEdge::Coverage(Fixed dy, SInt32 c) {
             area = d == 0x10000 ? mid : Mul16(mid, d);
             break;
         }
-        const Fixed left = c << 16, right = left + 0x10000;
+        const Fixed left = Whole(c), right = left + 0x10000;
         const Fixed fy = Frac(fCurrentY);
         Fixed entry = fy;
         if (start == 3)

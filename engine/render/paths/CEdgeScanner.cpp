@@ -27,7 +27,7 @@ static void AdvanceWalker(CEdgeWalker*& slot, Fixed y) {
 }
 
 SInt32 CEdgeScanner::StepTo(SInt32 line) {
-    const Fixed y = line << 16;
+    const Fixed y = CEdgeWalker::Whole(line);
     const Fixed yEnd = y + 0x10000;
     size_t kept = 0;
     for (size_t k = 0; k < fActive.size(); ++k) {
@@ -128,7 +128,7 @@ void CEdgeScanner::SortActive() {
 }
 
 void CEdgeScanner::AdvanceAll(SInt32 line) {
-    const Fixed y = line << 16;
+    const Fixed y = CEdgeWalker::Whole(line);
     for (CEdgeWalker*& w : fActive)
         AdvanceWalker(w, y);
     SortActive();

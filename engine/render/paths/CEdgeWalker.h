@@ -44,6 +44,8 @@ public:
     SInt32 EndColumn() const { return fEndColumn; }
 
     static SInt32 Floor(Fixed v) { return v >> 16; }
+    // The left side of column (or top of line) c.
+    static Fixed Whole(SInt32 c) { return static_cast<Fixed>(static_cast<UInt32>(c) << 16); }
     static Fixed Frac(Fixed v) { return v & 0xFFFF; }
     // (a * b + 0x8000) >> 16 in 64 bits.
     static Fixed Mul16(Fixed a, Fixed b) {

@@ -64,7 +64,7 @@ Fixed CLineEdge::Coverage(Fixed dy, SInt32 c) {
         else if (end == 1)
             fb = 0x10000;
         // Distance to the column side the edge enters through.
-        Fixed o = (c << 16) - x0;
+        Fixed o = Whole(c) - x0;
         if (x0 >= x1)
             o += 0x10000;
         const Fixed yIn = start == 0 ? 0 : std::min(d, HeightAt(o));

@@ -2,12 +2,16 @@
 // distance, inside and direction queries.
 #include "PathTestSupport.h"
 
+#include "render/paths/CAxisEdge.h"
+#include "render/paths/CCurveEdge.h"
 #include "render/paths/CDisplayList.h"
+#include "render/paths/CLineEdge.h"
 #include "render/paths/MatrixRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace zkt;
@@ -65,6 +69,28 @@ TEST(CDisplayList, EdgeWordsAndOrder) {
         EXPECT_EQ(c.words, EdgeWords(list));
         EXPECT_EQ(c.fill, list.FillType());
     }
+}
+
+TEST(CDisplayList, WalkersForEachKindOfEdge) {
+    // A triangle with a horizontal base and a curved side.
+    const StoredPath path({{{0, 0}, {8, 4, true}, {10, 10}, {0, 10}}});
+    const CDisplayList list(path.Path(), nullptr, kPathFillWinding);
+    int lines = 0, axes = 0, curves = 0;
+    for (TDisplayEdge e : EdgeWords(list)) {
+        std::unique_ptr<CEdgeWalker> w(list.MakeEdgeWalker(e));
+        EXPECT_EQ(e & kEdgeUpward ? -1 : 1, w->Direction());
+        // Every walker starts at its top point and ends at its bottom one.
+        EXPECT_EQ(list.TopPoint(e).x, w->CurrentX());
+        EXPECT_EQ(list.TopPoint(e).y, w->CurrentY());
+        EXPECT_EQ(list.BottomPoint(e).x, w->EndX());
+        EXPECT_EQ(list.BottomPoint(e).y, w->EndY());
+        lines += dynamic_cast<CLineEdge*>(w.get()) != nullptr;
+        axes += dynamic_cast<CAxisEdge*>(w.get()) != nullptr;
+        curves += dynamic_cast<CCurveEdge*>(w.get()) != nullptr;
+    }
+    EXPECT_EQ(1, lines);  // the left side
+    EXPECT_EQ(1, axes);   // the base
+    EXPECT_EQ(1, curves); // one arc: the curve turns in neither x nor y
 }
 
 TEST(CDisplayList, CurvesSplitIntoMonotonicArcs) {

@@ -199,6 +199,12 @@ TEST(Stroker, MiterLimit) {
     EXPECT_FALSE(HasPoint(limited.get(), 11, -1));
     // Two 10 x 2 bars overlapping in one pixel, and the bevel's triangle.
     EXPECT_NEAR(20 + 20 - 1 + 0.5, NonzeroArea(limited.get()), 0.05);
+    // A closed square at that limit: every corner, the closing one too, is
+    // bevelled, each cutting half a pixel off the ring.
+    const StoredPath square({kSquare});
+    const PathPtr bevelled = Stroke(square, 2, Pen(0, 0, kMiterJoin, kOne), true);
+    EXPECT_FALSE(HasPoint(bevelled.get(), -1, -1));
+    EXPECT_NEAR(80 - 4 * 0.5, NonzeroArea(bevelled.get()), 0.15);
     // A turn of about 174 degrees is past 2 atan 4: bevelled.
     const StoredPath hairpin({{{0, 0}, {10, 0}, {0, 1}}});
     const PathPtr sharp = Stroke(hairpin, 2, Pen(0, 0, kMiterJoin), false);
