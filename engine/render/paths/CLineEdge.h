@@ -1,0 +1,25 @@
+// A straight edge walked from its top end down.
+#pragma once
+
+#include "CEdgeWalker.h"
+#include "TPathBlock.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class CLineEdge : public CEdgeWalker {
+public:
+    CLineEdge(const FixedPoint& top, const FixedPoint& bottom, SInt16 direction);
+
+    CEdgeWalker* Advance(Fixed dy) override;
+    Fixed Coverage(Fixed dy, SInt32 column) override;
+    void XAt(Fixed dy) override;
+
+private:
+    // The height below the current y at which the edge has moved dx.
+    Fixed HeightAt(Fixed dx) const;
+
+    Fixed fStartX;
+    Fixed fStartY;
+};
+
+ZKT_END_NAMESPACE
