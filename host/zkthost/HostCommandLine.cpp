@@ -5,6 +5,7 @@
 #include "LibraryFolder.h"
 #include "ParamReport.h"
 #include "PluginModule.h"
+#include "ParamSettings.h"
 #include "PngImage.h"
 
 #include <cmath>
@@ -49,12 +50,6 @@ struct Settings {
     bool json = false;
     std::vector<std::string> words;
 };
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string ExecutableFolder() {
     std::error_code error;
@@ -152,11 +147,11 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
     std::error_code error;
     if (fs::is_regular_file(effect, error))
         return effect;
-    const std::string wanted = Lower(effect);
+    const std::string wanted = LowerCase(effect);
     for (const std::string& file : ListPluginFiles(folder)) {
-        const std::string stem = Lower(fs::path(file).stem().string());
+        const std::string stem = LowerCase(fs::path(file).stem().string());
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
-        if ((pipl && Lower(pipl->name) == wanted) || stem == wanted || stem == "zkt " + wanted)
+        if ((pipl && LowerCase(pipl->name) == wanted) || stem == wanted || stem == "zkt " + wanted)
             return file;
     }
     return std::string();
@@ -262,156 +257,6 @@ void OnInterrupt(int) {
     RequestUserAbort();
 }
 
-// One value of a --set: numbers for sliders, angles, checkboxes and popups
-// (1-based choice or its name), "R,G,B" for colours, "X,Y" for points.
-bool SetValue(PF_ParamDef& def, const std::string& text) {
-    auto number = [&](const std::string& t, double& v) {
-        char* end = nullptr;
-        v = std::strtod(t.c_str(), &end);
-        return end && *end == '\0' && end != t.c_str();
-    };
-    auto fixed = [](double v) { return PF_Fixed(std::lround(v * 65536.0)); };
-    double v = 0;
-    switch (def.param_type) {
-    case PF_Param_FIX_SLIDER:
-        if (!number(text, v))
-            return false;
-        def.u.fd.value = fixed(v);
-        return true;
-    case PF_Param_SLIDER:
-        if (!number(text, v))
-            return false;
-        def.u.sd.value = int32_t(std::lround(v));
-        return true;
-    case PF_Param_FLOAT_SLIDER:
-        if (!number(text, v))
-            return false;
-        def.u.fs.value = v;
-        return true;
-    case PF_Param_ANGLE:
-        if (!number(text, v))
-            return false;
-        def.u.ad.value = fixed(v);
-        return true;
-    case PF_Param_CHECKBOX:
-        if (text == "on" || text == "true")
-            v = 1;
-        else if (text == "off" || text == "false")
-            v = 0;
-        else if (!number(text, v))
-            return false;
-        def.u.bd.value = v != 0;
-        return true;
-    case PF_Param_POPUP: {
-        if (number(text, v)) {
-            if (v < 1 || v > def.u.pd.num_choices)
-                return false;
-            def.u.pd.value = int32_t(v);
-            return true;
-        }
-        std::string items = def.u.pd.namesptr ? def.u.pd.namesptr : "";
-        int32_t choice = 1;
-        size_t start = 0;
-        for (;;) {
-            const size_t bar = items.find('|', start);
-            if (Lower(items.substr(start, bar - start)) == Lower(text)) {
-                def.u.pd.value = choice;
-                return true;
-            }
-            if (bar == std::string::npos)
-                return false;
-            start = bar + 1;
-            ++choice;
-        }
-    }
-    case PF_Param_COLOR: {
-        int r = 0, g = 0, b = 0;
-        char tail = 0;
-        if (std::sscanf(text.c_str(), "%d,%d,%d%c", &r, &g, &b, &tail) != 3 || r < 0 || r > 255 ||
-            g < 0 || g > 255 || b < 0 || b > 255)
-            return false;
-        def.u.cd.value = PF_Pixel{255, uint8_t(r), uint8_t(g), uint8_t(b)};
-        return true;
-    }
-    case PF_Param_POINT: {
-        double x = 0, y = 0;
-        char tail = 0;
-        if (std::sscanf(text.c_str(), "%lf,%lf%c", &x, &y, &tail) != 2)
-            return false;
-        def.u.td.x_value = fixed(x);
-        def.u.td.y_value = fixed(y);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-// NAME=VALUE or NAME=VALUE@FRAME;VALUE@FRAME... (keyframes; ';' or ',' between
-// keys when the value itself has no comma).
-bool ApplySet(EffectInstance& instance, const std::string& assignment, std::ostream& err,
-              int32_t& changed) {
-    const size_t eq = assignment.find('=');
-    if (eq == std::string::npos || eq == 0) {
-        err << "zkt-host: --set takes NAME=VALUE, not " << assignment << "\n";
-        return false;
-    }
-    const std::string name = Lower(assignment.substr(0, eq));
-    const std::string value = assignment.substr(eq + 1);
-    ParamTimeline& params = instance.Params();
-    int32_t index = -1;
-    for (int32_t i = 1; i < params.Count(); ++i)
-        if (Lower(params.Definition(i).name) == name) {
-            index = i;
-            break;
-        }
-    if (index < 0) {
-        err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq) << "\n";
-        return false;
-    }
-    const int32_t step = instance.Options().timeStep > 0 ? instance.Options().timeStep : 1;
-    if (value.find('@') == std::string::npos) {
-        PF_ParamDef def = params.Definition(index);
-        if (!SetValue(def, value)) {
-            err << "zkt-host: bad value " << value << " for " << params.Definition(index).name
-                << "\n";
-            return false;
-        }
-        params.Definition(index) = def;
-    } else {
-        const char separator = value.find(';') != std::string::npos ? ';' : ',';
-        size_t start = 0;
-        while (start <= value.size()) {
-            const size_t end = value.find(separator, start);
-            std::string key = value.substr(start, end - start);
-            size_t at = key.rfind('@');
-            // Colours and points have commas of their own: join up to the '@'.
-            size_t next = end;
-            while (at == std::string::npos && next != std::string::npos) {
-                const size_t more = value.find(separator, next + 1);
-                key = value.substr(start, more - start);
-                at = key.rfind('@');
-                next = more;
-            }
-            char* tail = nullptr;
-            const long frame =
-                at == std::string::npos ? 0 : std::strtol(key.c_str() + at + 1, &tail, 10);
-            PF_ParamDef def = params.Definition(index);
-            if (at == std::string::npos || !tail || *tail || !SetValue(def, key.substr(0, at))) {
-                err << "zkt-host: bad keyframe " << key << " for " << params.Definition(index).name
-                    << "\n";
-                return false;
-            }
-            params.SetKeyframe(index, int32_t(frame) * step, def);
-            if (next == std::string::npos)
-                break;
-            start = next + 1;
-        }
-    }
-    changed = index;
-    return true;
-}
-
 // NAME=MASK: the mask goes to the layer and the path parameter NAME names it.
 bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ostream& err) {
     const size_t eq = assignment.find('=');
@@ -419,12 +264,12 @@ bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ost
         err << "zkt-host: --mask takes NAME=X,Y;X,Y;..., not " << assignment << "\n";
         return false;
     }
-    const std::string name = Lower(assignment.substr(0, eq));
+    const std::string name = LowerCase(assignment.substr(0, eq));
     ParamTimeline& params = instance.Params();
     int32_t index = -1;
     for (int32_t i = 1; i < params.Count(); ++i)
         if (params.Definition(i).param_type == PF_Param_PATH &&
-            Lower(params.Definition(i).name) == name) {
+            LowerCase(params.Definition(i).name) == name) {
             index = i;
             break;
         }
@@ -593,7 +438,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         if (code)
             break;
         int32_t changed = -1;
-        if (!ApplySet(instance, assignment, err, changed)) {
+        if (!ApplyParamSetting(instance, assignment, err, changed)) {
             code = 2;
             break;
         }
@@ -667,7 +512,7 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
             settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";
         auto set = [&err](EffectInstance& instance, const std::string& assignment) {
             int32_t changed = -1;
-            return ApplySet(instance, assignment, err, changed);
+            return ApplyParamSetting(instance, assignment, err, changed);
         };
         return RunEventCommand(settings.words, file, settings.host, set, out, err);
     }

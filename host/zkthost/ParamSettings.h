@@ -1,0 +1,28 @@
+// Parameter values as text, the way zkt-host's --set takes them, for the
+// program and for tests that drive an instance in-process.
+#pragma once
+
+#include "EffectInstance.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace zkthost {
+
+// Names compare without case.
+std::string LowerCase(std::string s);
+
+// One value onto the definition: numbers for sliders, angles, checkboxes
+// and popups (1-based choice or its name), "R,G,B" for colours, "X,Y" for
+// points. False when the text does not fit the parameter's kind.
+bool SetParamValue(PF_ParamDef& def, const std::string& text);
+
+// NAME=VALUE, or NAME=VALUE@FRAME;VALUE@FRAME... for keyframes (';' or ','
+// between keys when the value itself has no comma), on the instance's
+// timeline. changed is the parameter's index; a message goes to err when
+// the name or a value is bad.
+bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, std::ostream& err,
+                       int32_t& changed);
+
+} // namespace zkthost
