@@ -4,8 +4,8 @@
 #include "EffectInstance.h"
 #include "LibraryFolder.h"
 #include "ParamReport.h"
-#include "PluginModule.h"
 #include "ParamSettings.h"
+#include "PluginModule.h"
 #include "PngImage.h"
 
 #include <cmath>
