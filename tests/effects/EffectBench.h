@@ -5,7 +5,8 @@
 // - the banded renders against the one-processor render, byte for byte,
 // - the 16-bit frame against the 8-bit one, within the depth conversion.
 //
-// An effect's folder holds one case table:
+// An effect's folder below tests/effects/ holds one case table file, which
+// CMake picks up by itself:
 //
 //   const EffectCase kCases[] = {...};
 //   ZKT_EFFECT_CASES(MyEffect, kCases);
@@ -58,10 +59,11 @@ struct EffectCase {
     int32_t frame = 0; // the frame rendered; keyframes name frames too
     InputFrame input;
     std::vector<int> depths = {8, 16};
-    // The whole frame's expected values; or else the chosen pixels'.
+    // The whole frame's expected values, the chosen pixels', or both.
     Model model;
     std::vector<ChosenPixel> pixels;
-    int tolerance = 0; // in 8-bit steps
+    // In 8-bit steps; a 16-bit frame, taken to 8 bits, may stray one more.
+    int tolerance = 0;
     // Off for an effect whose result tells the depths apart on purpose.
     bool depthsAgree = true;
 };
