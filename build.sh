@@ -3,6 +3,8 @@
 #   ./build.sh demo   install what is missing, build, show what was made
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh asan   the same tests built with ASan and UBSan
+# A test mode is a build folder, its configure options and the environment
+# its tests run in (see run_tests).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,11 +25,28 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# Configures quietly; when configuring fails, its output is what explains it.
 build() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    local log
+    log=$(mktemp)
+    if ! cmake -S . -B "$dir" -G Ninja "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        echo "configuring $dir failed" >&2
+        return 1
+    fi
+    rm -f "$log"
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# run_tests DIR CMAKE-OPTION...: builds DIR and runs every test in it.
+run_tests() {
+    local dir=$1
+    install_missing
+    build "$@"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 jobs=$(nproc)
@@ -42,14 +61,11 @@ demo)
     if [ -x build/bin/zkt-host ]; then build/bin/zkt-host list build/test-plugins; fi
     ;;
 test)
-    install_missing
-    build build -DCMAKE_BUILD_TYPE=Release
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    run_tests build -DCMAKE_BUILD_TYPE=Release
     ;;
 asan)
-    install_missing
-    build build-asan -DCMAKE_BUILD_TYPE=Debug -DZKT_SANITIZE=ON -DZKT_BUILD_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1 \
+        run_tests build-asan -DCMAKE_BUILD_TYPE=Debug -DZKT_SANITIZE=ON -DZKT_BUILD_BENCH=OFF
     ;;
 *)
     echo "usage: $0 demo|test|asan" >&2

@@ -106,5 +106,7 @@ function(zkt_add_effect id)
                            "${CMAKE_CURRENT_SOURCE_DIR}/${E_RESOURCES}" ${build})
         endif()
         zkt_module_startup(${target})
+        # The effect bench loads every plug-in built.
+        set_property(GLOBAL APPEND PROPERTY ZKT_EFFECT_TARGETS ${target})
     endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 #include "EffectEvents.h"
 #include "EffectInstance.h"
 #include "ParamReport.h"
+#include "ParamSettings.h"
 #include "PluginModule.h"
 #include "PngImage.h"
 
@@ -275,91 +276,6 @@ void OnInterrupt(int) {
     RequestUserAbort();
 }
 
-// One value of a --set for the parameter; a clamped value is said on err.
-bool TakeValue(PF_ParamDef& def, const std::string& text, std::ostream& err) {
-    std::string error, note;
-    if (!SetParamValue(def, text, error, note)) {
-        err << "zkt-host: " << error << "\n";
-        return false;
-    }
-    if (!note.empty())
-        err << "zkt-host: " << note << "\n";
-    return true;
-}
-
-// NAME=VALUE or NAME=VALUE@FRAME;VALUE@FRAME... (keyframes; ';' or ',' between
-// keys when the value itself has no comma).
-bool ApplySet(EffectInstance& instance, const std::string& assignment, std::ostream& err,
-              int32_t& changed) {
-    const size_t eq = assignment.find('=');
-    if (eq == std::string::npos || eq == 0) {
-        err << "zkt-host: --set takes NAME=VALUE, not " << assignment << "\n";
-        return false;
-    }
-    const std::string name = LowerText(assignment.substr(0, eq));
-    const std::string value = assignment.substr(eq + 1);
-    ParamTimeline& params = instance.Params();
-    int32_t index = -1;
-    for (int32_t i = 1; i < params.Count(); ++i)
-        if (LowerText(params.Definition(i).name) == name) {
-            index = i;
-            break;
-        }
-    if (index < 0) {
-        err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq) << "\n";
-        return false;
-    }
-    const PF_ParamDef& declared = params.Definition(index);
-    const int32_t step = instance.Options().timeStep > 0 ? instance.Options().timeStep : 1;
-    if (value.find('@') == std::string::npos) {
-        PF_ParamDef def = declared;
-        if (!TakeValue(def, value, err))
-            return false;
-        params.Definition(index) = def;
-    } else {
-        const char separator = value.find(';') != std::string::npos ? ';' : ',';
-        size_t start = 0;
-        while (start <= value.size()) {
-            const size_t end = value.find(separator, start);
-            std::string key = value.substr(start, end - start);
-            size_t at = key.rfind('@');
-            // Colours and points have commas of their own: join up to the '@'.
-            size_t next = end;
-            while (at == std::string::npos && next != std::string::npos) {
-                const size_t more = value.find(separator, next + 1);
-                key = value.substr(start, more - start);
-                at = key.rfind('@');
-                next = more;
-            }
-            errno = 0;
-            char* tail = nullptr;
-            const long long frame =
-                at == std::string::npos ? 0 : std::strtoll(key.c_str() + at + 1, &tail, 10);
-            int32_t time = 0;
-            if (at == std::string::npos || !tail || *tail || tail == key.c_str() + at + 1) {
-                err << "zkt-host: bad keyframe " << key << " for " << declared.name
-                    << ": VALUE@FRAME expected\n";
-                return false;
-            }
-            if (errno == ERANGE || !FrameTime(frame, step, time)) {
-                err << "zkt-host: keyframe " << key << " for " << declared.name
-                    << ": the frame's time does not fit the host's 32-bit time (frames up to "
-                    << std::numeric_limits<int32_t>::max() / step << ")\n";
-                return false;
-            }
-            PF_ParamDef def = declared;
-            if (!TakeValue(def, key.substr(0, at), err))
-                return false;
-            params.SetKeyframe(index, time, def);
-            if (next == std::string::npos)
-                break;
-            start = next + 1;
-        }
-    }
-    changed = index;
-    return true;
-}
-
 // NAME=MASK: the mask goes to the layer and the path parameter NAME names it.
 bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ostream& err) {
     const size_t eq = assignment.find('=');
@@ -556,7 +472,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         if (code)
             break;
         int32_t changed = -1;
-        if (!ApplySet(instance, assignment, err, changed)) {
+        if (!ApplyParamSetting(instance, assignment, err, changed)) {
             code = 2;
             break;
         }
@@ -630,7 +546,7 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
             settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";
         auto set = [&err](EffectInstance& instance, const std::string& assignment) {
             int32_t changed = -1;
-            return ApplySet(instance, assignment, err, changed);
+            return ApplyParamSetting(instance, assignment, err, changed);
         };
         return RunEventCommand(settings.words, file, settings.host, set, out, err);
     }

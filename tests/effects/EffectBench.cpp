@@ -1,0 +1,273 @@
+#include "EffectBench.h"
+
+#include "EffectInstance.h"
+#include "LibraryFolder.h"
+#include "ParamSettings.h"
+#include "PixelDepth.h"
+#include "PluginModule.h"
+#include "ProbePaths.h"
+#include "ScopedProcessorCount.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace effectbench {
+
+using namespace zkthost;
+
+InputFrame Solid(int32_t width, int32_t height, Colour colour) {
+    return InputFrame{width, height, [colour](int32_t, int32_t) { return colour; }};
+}
+
+InputFrame Ramp(int32_t width, int32_t height) {
+    return InputFrame{width, height, [](int32_t x, int32_t y) {
+                          // Opaque, clear and partly covered by turns.
+                          const uint8_t alphas[] = {255, 0, uint8_t(37 * x + 11 * y), 1};
+                          return Colour{alphas[(x + y) % 4], uint8_t(23 * x + 5),
+                                        uint8_t(29 * y + 3), uint8_t(7 * x + 13 * y)};
+                      }};
+}
+
+std::string CaseName(const ::testing::TestParamInfo<EffectCase>& info) {
+    std::string name;
+    for (char ch : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name.empty() ? "Case" + std::to_string(info.index) : name;
+}
+
+void PrintTo(const EffectCase& c, std::ostream* os) {
+    *os << c.effect << ": " << c.name;
+}
+
+namespace {
+
+// The input at one depth, as the host hands a layer.
+class LayerWorld {
+public:
+    LayerWorld(const InputFrame& input, bool deep) {
+        fWorld.world_flags = deep ? PF_WorldFlag_DEEP : 0;
+        fWorld.width = input.width;
+        fWorld.height = input.height;
+        fWorld.rowbytes = input.width * (deep ? 8 : 4);
+        for (int32_t y = 0; y < input.height; ++y)
+            for (int32_t x = 0; x < input.width; ++x) {
+                const Colour c = input.pixel(x, y);
+                if (deep)
+                    f16.push_back(PF_Pixel16{Channel8To16(c.alpha), Channel8To16(c.red),
+                                             Channel8To16(c.green), Channel8To16(c.blue)});
+                else
+                    f8.push_back(c);
+            }
+        fWorld.data = deep ? static_cast<void*>(f16.data()) : static_cast<void*>(f8.data());
+    }
+    const PF_LayerDef* World() const { return &fWorld; }
+
+private:
+    std::vector<PF_Pixel> f8;
+    std::vector<PF_Pixel16> f16;
+    PF_LayerDef fWorld = {};
+};
+
+// A rendered frame: the output world's rows, packed.
+struct Frame {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool deep = false;
+    std::vector<uint8_t> bytes;
+
+    size_t PixelBytes() const { return deep ? sizeof(PF_Pixel16) : sizeof(PF_Pixel); }
+    // The pixel at 8 bits (a 16-bit one taken down as the host does).
+    Colour At8(int32_t x, int32_t y) const {
+        const uint8_t* p = bytes.data() + (size_t(y) * size_t(width) + size_t(x)) * PixelBytes();
+        if (!deep) {
+            Colour c;
+            std::memcpy(&c, p, sizeof c);
+            return c;
+        }
+        PF_Pixel16 c;
+        std::memcpy(&c, p, sizeof c);
+        return Colour{Channel16To8(c.alpha), Channel16To8(c.red), Channel16To8(c.green),
+                      Channel16To8(c.blue)};
+    }
+};
+
+std::string Describe(Colour c) {
+    std::ostringstream s;
+    s << "(a " << int(c.alpha) << ", r " << int(c.red) << ", g " << int(c.green) << ", b "
+      << int(c.blue) << ")";
+    return s.str();
+}
+
+int Distance(Colour a, Colour b) {
+    return std::max({std::abs(a.alpha - b.alpha), std::abs(a.red - b.red),
+                     std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+// The call's status as a failure naming the call and the plug-in's message.
+::testing::AssertionResult Check(const char* what, PF_Err e, const EffectInstance& instance) {
+    if (e == PF_Err_NONE)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << what << " failed with status " << e << ": " << instance.ReturnMessage();
+}
+
+// Renders the case's frame through a fresh load of the plug-in, as a host
+// does from GLOBAL_SETUP to GLOBAL_SETDOWN.
+::testing::AssertionResult Render(const EffectCase& c, int depth, int processors, Frame& frame) {
+    // Each render makes its own job queue, which counts the processors then.
+    ScopedProcessorCount count(processors);
+    const std::string folder = PluginFolder();
+    SeedLibraryFolder(folder);
+    PluginModule module(folder + "/" + c.effect + ".aex");
+    if (!module.Loaded())
+        return ::testing::AssertionFailure() << module.Error();
+    HostOptions options;
+    options.width = c.input.width;
+    options.height = c.input.height;
+    options.deep = depth == 16;
+    options.duration = std::max(options.duration, (c.frame + 1) * options.timeStep);
+    const LayerWorld layer(c.input, options.deep);
+    EffectInstance instance(module.Entry(), options);
+    instance.SetLayerSource(0, [&layer](int32_t, bool) { return layer.World(); });
+
+    ::testing::AssertionResult result =
+        Check("GLOBAL_SETUP", instance.Send(PF_Cmd_GLOBAL_SETUP), instance);
+    if (!result)
+        return result;
+    if ((result = Check("PARAMS_SETUP", instance.Send(PF_Cmd_PARAMS_SETUP), instance)) &&
+        (result = Check("SEQUENCE_SETUP", instance.Send(PF_Cmd_SEQUENCE_SETUP), instance))) {
+        for (const std::string& setting : c.settings) {
+            std::ostringstream err;
+            int32_t changed = -1;
+            if (!ApplyParamSetting(instance, setting, err, changed)) {
+                result = ::testing::AssertionFailure() << err.str();
+                break;
+            }
+            if (!(result = Check("USER_CHANGED_PARAM", instance.Send(PF_Cmd_USER_CHANGED_PARAM),
+                                 instance)) ||
+                !(result =
+                      Check("UPDATE_PARAMS_UI", instance.Send(PF_Cmd_UPDATE_PARAMS_UI), instance)))
+                break;
+        }
+    }
+    if (result) {
+        instance.SetCurrentTime(c.frame * options.timeStep);
+        result = Check("FRAME_SETUP", instance.Send(PF_Cmd_FRAME_SETUP), instance);
+    }
+    if (result) {
+        const PF_OutData& out = instance.LastOutData();
+        frame.width = out.width > 0 ? out.width : options.width;
+        frame.height = out.height > 0 ? out.height : options.height;
+        frame.deep = options.deep;
+        PF_LayerDef world = {};
+        result =
+            Check("new_world",
+                  HostUtilities().new_world(nullptr, frame.width, frame.height,
+                                            frame.deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world),
+                  instance);
+        if (result) {
+            result = Check("RENDER", instance.Send(PF_Cmd_RENDER, nullptr, &world), instance);
+            const size_t row = size_t(frame.width) * frame.PixelBytes();
+            frame.bytes.resize(row * size_t(frame.height));
+            for (int32_t y = 0; y < frame.height; ++y)
+                std::memcpy(frame.bytes.data() + row * size_t(y),
+                            static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowbytes,
+                            row);
+            HostUtilities().dispose_world(nullptr, &world);
+        }
+        if (result)
+            result = Check("FRAME_SETDOWN", instance.Send(PF_Cmd_FRAME_SETDOWN), instance);
+    }
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    return result;
+}
+
+// Reports at most this many wrong pixels of a frame.
+constexpr int kReportedPixels = 8;
+
+// The pixels against the case's values; allowance is in 8-bit steps.
+void ExpectValues(const EffectCase& c, int depth, const Frame& frame, int allowance) {
+    int wrong = 0;
+    std::ostringstream report;
+    auto expect = [&](int32_t x, int32_t y, Colour want) {
+        const Colour got = frame.At8(x, y);
+        if (Distance(got, want) <= allowance)
+            return;
+        if (++wrong <= kReportedPixels)
+            report << "\n  at " << x << "," << y << ": " << Describe(got) << ", expected "
+                   << Describe(want);
+    };
+    if (c.model) {
+        for (int32_t y = 0; y < frame.height; ++y)
+            for (int32_t x = 0; x < frame.width; ++x)
+                expect(x, y, c.model(x, y, depth));
+    }
+    for (const ChosenPixel& p : c.pixels) {
+        if (p.x < 0 || p.y < 0 || p.x >= frame.width || p.y >= frame.height) {
+            ADD_FAILURE() << "pixel " << p.x << "," << p.y << " is outside the " << frame.width
+                          << "x" << frame.height << " frame";
+            continue;
+        }
+        expect(p.x, p.y, p.colour);
+    }
+    EXPECT_EQ(0, wrong) << depth << " bits: " << wrong << " pixels differ" << report.str();
+}
+
+// The first pixel where two renders of one depth differ.
+void ExpectSameBytes(const Frame& serial, const Frame& banded, int processors) {
+    ASSERT_EQ(serial.width, banded.width);
+    ASSERT_EQ(serial.height, banded.height);
+    if (serial.bytes == banded.bytes)
+        return;
+    size_t i = 0;
+    while (serial.bytes[i] == banded.bytes[i])
+        ++i;
+    const size_t pixel = i / serial.PixelBytes();
+    ADD_FAILURE() << (serial.deep ? 16 : 8) << " bits: with " << processors
+                  << " processors the frame differs from the one-processor frame first at "
+                  << pixel % size_t(serial.width) << "," << pixel / size_t(serial.width);
+}
+
+} // namespace
+
+} // namespace effectbench
+
+using namespace effectbench;
+
+TEST_P(EffectBench, RendersTheCase) {
+    const EffectCase& c = GetParam();
+    ASSERT_TRUE(c.model || !c.pixels.empty()) << "the case expects nothing";
+    ASSERT_TRUE(c.input.pixel) << "the case has no input frame";
+    std::vector<std::pair<int, Frame>> byDepth;
+    for (int depth : c.depths) {
+        SCOPED_TRACE(std::to_string(depth) + " bits");
+        ASSERT_TRUE(depth == 8 || depth == 16) << depth;
+        Frame serial;
+        ASSERT_TRUE(Render(c, depth, 1, serial));
+        // Truncation to 8 bits may lose the one step the conversion rounds.
+        ExpectValues(c, depth, serial, c.tolerance + (depth == 16 ? 1 : 0));
+        Frame banded;
+        ASSERT_TRUE(Render(c, depth, 4, banded));
+        ExpectSameBytes(serial, banded, 4);
+        byDepth.emplace_back(depth, std::move(serial));
+    }
+    if (!c.depthsAgree || byDepth.size() < 2)
+        return;
+    const Frame& eight = byDepth[0].first == 8 ? byDepth[0].second : byDepth[1].second;
+    const Frame& sixteen = byDepth[0].first == 16 ? byDepth[0].second : byDepth[1].second;
+    ASSERT_EQ(eight.width, sixteen.width);
+    ASSERT_EQ(eight.height, sixteen.height);
+    int wrong = 0;
+    std::ostringstream report;
+    for (int32_t y = 0; y < eight.height; ++y)
+        for (int32_t x = 0; x < eight.width; ++x)
+            if (Distance(eight.At8(x, y), sixteen.At8(x, y)) > c.tolerance + 1 &&
+                ++wrong <= kReportedPixels)
+                report << "\n  at " << x << "," << y << ": 8 bits " << Describe(eight.At8(x, y))
+                       << ", 16 bits " << Describe(sixteen.At8(x, y));
+    EXPECT_EQ(0, wrong) << "the 16-bit frame strays from the 8-bit one" << report.str();
+}
