@@ -104,8 +104,16 @@ TEST(Sync, BadHandlesAndNamedObjectsFail) {
 TEST(Sync, ClosingAHandleLeavesItsWaitersWaitingOnTheObject) {
     HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> result{12345};
-    std::thread waiter([&] { result = WaitForSingleObject(e, 200); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::atomic<bool> started{false};
+    std::thread waiter([&] {
+        started = true;
+        result = WaitForSingleObject(e, 500);
+    });
+    // A slow thread start (sanitizer builds, a loaded machine) must not let
+    // the close come before the wait.
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(CloseHandle(e));
     waiter.join();
     EXPECT_EQ(DWORD(WAIT_TIMEOUT), result.load());
