@@ -3,6 +3,7 @@
 #   ./build.sh demo   install what is missing, build, show what was made
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh asan   the same tests built with ASan and UBSan
+#   ./build.sh tsan   the job-queue, banding and renderer tests under TSan
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -49,8 +50,22 @@ asan)
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DZKT_SANITIZE=ON -DZKT_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
+tsan)
+    # Several workers whatever the machine: ZKT_CPUS sets the count.
+    install_missing
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZKT_TSAN=ON \
+        -DZKT_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-tsan --parallel "$(nproc)" --target zkt_tests8 zkt_tests16
+    suites="BankQueue|MessageQueue|LineGroup|Host|HostDependent|ProgressReporter"
+    suites+="|AspectResample|ProcessMapBlur|ChannelBuffer|ChannelTriangleBlur|PolygonDistorter"
+    suites+="|BaseRenderer|BaseShapeRenderer|CFixedPathBuilder|DrawTextMessage|Matrix4"
+    suites+="|Matrix4Camera|PolygonBlur|RectangleMapper|ResizePixMap|WeightedPixel"
+    ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+        -R "^zkt_tests(8|16)\.($suites)\."
+    ;;
 *)
-    echo "usage: $0 demo|test|asan" >&2
+    echo "usage: $0 demo|test|asan|tsan" >&2
     exit 2
     ;;
 esac
