@@ -3,6 +3,7 @@
 #   ./build.sh demo   install what is missing, build, show what was made
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh asan   the same tests built with ASan and UBSan
+#   ./build.sh tsan   the job-queue, banding and renderer tests under TSan
 # A test mode is a build folder, its configure options and the environment
 # its tests run in (see run_tests).
 set -euo pipefail
@@ -26,7 +27,7 @@ install_missing() {
 }
 
 # Configures quietly; when configuring fails, its output is what explains it.
-build() {
+configure() {
     local dir=$1
     shift
     local log
@@ -38,7 +39,11 @@ build() {
         return 1
     fi
     rm -f "$log"
-    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+build() {
+    configure "$@"
+    cmake --build "$1" --parallel "$(nproc)"
 }
 
 # run_tests DIR CMAKE-OPTION...: builds DIR and runs every test in it.
@@ -67,8 +72,21 @@ asan)
     ASAN_OPTIONS=detect_leaks=1 \
         run_tests build-asan -DCMAKE_BUILD_TYPE=Debug -DZKT_SANITIZE=ON -DZKT_BUILD_BENCH=OFF
     ;;
+tsan)
+    # Several workers whatever the machine: ZKT_CPUS sets the count.
+    install_missing
+    configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZKT_TSAN=ON -DZKT_BUILD_BENCH=OFF
+    cmake --build build-tsan --parallel "$(nproc)" --target zkt_tests8 zkt_tests16
+    suites="BankQueue|MessageQueue|LineGroup|Host|HostDependent|ProgressReporter|FilterProcess"
+    suites+="|AspectResample|ProcessMapBlur|ChannelBuffer|ChannelTriangleBlur|PolygonDistorter"
+    suites+="|BaseRenderer|BaseShapeRenderer|CFixedPathBuilder|DrawTextMessage|Matrix4"
+    suites+="|Matrix4Camera|PolygonBlur|RectangleMapper|ResizePixMap|ResampleProcess|WeightedPixel"
+    ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+        -R "^zkt_tests(8|16)\.($suites)\."
+    ;;
 *)
-    echo "usage: $0 demo|test|asan" >&2
+    echo "usage: $0 demo|test|asan|tsan" >&2
     exit 2
     ;;
 esac

@@ -43,7 +43,11 @@ function(zkt_plugin_target target bpc output_name suffix dir rpath)
         LIBRARY_OUTPUT_DIRECTORY "${dir}"
         BUILD_RPATH "${rpath}"
         INSTALL_RPATH "${rpath}")
-    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    # clang links a sanitizer's (and libFuzzer's) run-time into programs
+    # only: a module's calls into it are resolved when it is loaded.
+    if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (ZKT_SANITIZE OR ZKT_TSAN OR ZKT_FUZZ)))
+        target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    endif()
 endfunction()
 
 function(zkt_add_effect id)
@@ -52,7 +56,8 @@ function(zkt_add_effect id)
     if(NOT E_NAME)
         message(FATAL_ERROR "zkt_add_effect(${id}): NAME is required")
     endif()
-    # The entry point is the C symbol main with the host's signature.
+    # The entry point is the C symbol main with the host's signature (see
+    # ZKT_ENTRY_SYMBOL).
     if(NOT E_NO_FRONTEND)
         list(APPEND E_SOURCES ${ZKT_FRONTEND_SOURCES})
     endif()

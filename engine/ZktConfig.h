@@ -26,5 +26,9 @@
 
 // The one symbol a plug-in exports.
 #define ZKT_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
+// The host's entry point is the C symbol main, but no program's main: the
+// function is declared under another name with this symbol, so that no
+// compiler holds it to the signature of a program's main.
+#define ZKT_ENTRY_SYMBOL __asm__("main")
 
 #define ZKT_IS_16BIT (ZKT_BPC == 16)

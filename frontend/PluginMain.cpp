@@ -17,8 +17,12 @@ zkt::Gasket8Bit* const kGasket = nullptr;
 
 } // namespace
 
-ZKT_PLUGIN_ENTRY PF_Err main(int32_t cmd, PF_InData* in_data, PF_OutData* out_data,
-                             PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
+ZKT_PLUGIN_ENTRY PF_Err PluginEntryPoint(int32_t cmd, PF_InData* in_data, PF_OutData* out_data,
+                                         PF_ParamDef* params[], PF_LayerDef* output,
+                                         void* extra) ZKT_ENTRY_SYMBOL;
+
+PF_Err PluginEntryPoint(int32_t cmd, PF_InData* in_data, PF_OutData* out_data,
+                        PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
     const zkt::PluginCall call{cmd, in_data, out_data, params, output, extra};
     return zkt::RunPluginCall(call, zkt::InstantiateFilter, zkt::gPluginFilterID, kGasket);
 }

@@ -2,8 +2,14 @@
 #include "HostCommandLine.h"
 
 #include <iostream>
+#include <new>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return zkthost::RunHostCommandLine(args, std::cout, std::cerr);
+    try {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        return zkthost::RunHostCommandLine(args, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "\nzkt-host: out of memory\n";
+        return 1;
+    }
 }

@@ -616,7 +616,7 @@ private:
     LiveSequenceBlock* LiveBlock() const;
     ShellRecord* LockedShellRecord() const;
     void MakeLiveBlock(PF_Handle handle);
-    static void DisposeLiveBlock(LiveSequenceBlock* block);
+    void DisposeSequenceHandle(PF_Handle handle);
     SInt32 FlatFrameCount() const;
     UInt32 DefaultPresetKey(UInt32 key) const;
 

@@ -10,6 +10,7 @@
 #include "params/StreamInPointer.h"
 #include "platform/MillisecondTimer.h"
 #include "platform/StringUtilities.h"
+#include "zktport/LiveBlocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -130,12 +131,13 @@ void FilterShell::UnlockSequenceDataHandle() {
     fLockedSequence = nullptr;
 }
 
-// The locked block when it is a live one. After a flatten the host's handle
-// holds the flat stream, whose words are no pointers.
+// The locked block when it is a live one. Any other handle (a flat stream,
+// or whatever a host hands back) holds words that are no pointers.
 LiveSequenceBlock* FilterShell::LiveBlock() const {
     if (!fSequenceLocked || !fLockedSequence)
         return nullptr;
-    if (!IsLiveSequenceBlock(fLockedSequence, HostHandleSize(fInData, fSequenceHandle)))
+    if (!IsLiveSequenceBlock(fSequenceHandle, fLockedSequence,
+                             HostHandleSize(fInData, fSequenceHandle)))
         return nullptr;
     return static_cast<LiveSequenceBlock*>(fLockedSequence);
 }
@@ -172,14 +174,33 @@ void FilterShell::SequenceSetdown() {
     }
 }
 
-// Locks a fresh handle as an empty live block; false when it cannot be
-// locked or is too small.
+// Locks a fresh handle as an empty live block and makes it known to the
+// process; a handle that cannot be locked or is too small stays unknown.
 void FilterShell::MakeLiveBlock(PF_Handle handle) {
     LockSequenceDataHandle(handle);
     if (fLockedSequence && HostHandleSize(fInData, handle) >= SInt32(sizeof(LiveSequenceBlock))) {
         auto* block = static_cast<LiveSequenceBlock*>(fLockedSequence);
         *block = LiveSequenceBlock{0, kLiveSequenceTag, nullptr, nullptr};
+        zkt_live_block_add(handle);
     }
+}
+
+// Frees what a live block points to, forgets it and disposes the handle; a
+// handle that is no live block is only disposed.
+void FilterShell::DisposeSequenceHandle(PF_Handle handle) {
+    LockSequenceDataHandle(handle);
+    if (LiveSequenceBlock* block = LiveBlock()) {
+        if (HasSequenceData()) {
+            SequenceSetdown();
+            block->effectData = nullptr;
+        }
+        DeleteShellRecord(block->shellRecord);
+        block->shellRecord = nullptr;
+    }
+    UnlockSequenceDataHandle();
+    zkt_live_block_remove(handle);
+    RPX_DisposeHandle(handle);
+    fSequenceHandle = nullptr;
 }
 
 SInt32 FilterShell::DoSequenceSetup() {
@@ -215,13 +236,18 @@ SInt32 FilterShell::DoSequenceReSetup() {
     PF_Handle flat = fInData->sequence_data;
     const void* flatData = RPX_LockHandle(flat);
     const SInt32 flatSize = HostHandleSize(fInData, flat);
-    if (IsLiveSequenceBlock(flatData, flatSize)) {
+    if (IsLiveSequenceBlock(flat, flatData, flatSize)) {
         RPX_UnlockHandle(flat);
         return 0;
     }
+    // Anything else is a flat stream; one that reads badly is refused with
+    // its stream status and stays with the host.
     StreamInPointer<BigEndian> stream(flatData, flatSize);
     uint32_t marker = 0;
-    ReadWord(stream, marker);
+    if (!ReadWord(stream, marker) || marker != kFlatSequenceMarker) {
+        RPX_UnlockHandle(flat);
+        return stream.GetError() != 0 ? stream.GetError() : ioErr;
+    }
 
     PF_Handle handle = RPX_NewHandle(sizeof(LiveSequenceBlock));
     if (!handle) {
@@ -232,13 +258,29 @@ SInt32 FilterShell::DoSequenceReSetup() {
     fOutData->sequence_data = handle;
 
     ReadShellStreamVersion(stream);
-    if (HasSequenceData()) {
+    SInt32 status = stream.GetError() == eofErr ? eofErr : 0;
+    // Another version is read on: its mark would hide the failures after it.
+    stream.SetError(0);
+    if (status == 0 && HasSequenceData()) {
         ShellHostScope host(*this, true);
         Read(stream);
+        status = stream.GetError();
     }
-    FilterShell::Read(stream);
+    if (status == 0) {
+        // A stream may end before the record: the block had none.
+        const bool hasRecord = stream.GetPosition() < stream.GetLength();
+        FilterShell::Read(stream);
+        if (hasRecord && stream.GetError() != 0)
+            status = stream.GetError();
+    }
 
     UnlockSequenceDataHandle();
+    if (status != 0) {
+        DisposeSequenceHandle(handle);
+        fOutData->sequence_data = flat;
+        RPX_UnlockHandle(flat);
+        return status;
+    }
     RPX_UnlockHandle(flat);
     RPX_DisposeHandle(flat);
     return 0;
@@ -350,6 +392,8 @@ SInt32 FilterShell::DoSequenceFlatten() {
 
     if (result != 0)
         return result;
+    // The live handle is the host's to free now; it is live no more.
+    zkt_live_block_remove(fInData->sequence_data);
     fOutData->sequence_data = static_cast<PF_Handle>(flat);
     if (reportsFlatSize)
         fOutData->flat_sdata_size = HostHandleSize(fInData, fOutData->sequence_data);
@@ -381,19 +425,7 @@ void FilterShell::Write(Stream& stream) {
 
 SInt32 FilterShell::DoSequenceSetDown() {
     if (fInData->sequence_data) {
-        PF_Handle handle = fInData->sequence_data;
-        LockSequenceDataHandle(handle);
-        if (LiveSequenceBlock* block = LiveBlock()) {
-            if (HasSequenceData()) {
-                SequenceSetdown();
-                block->effectData = nullptr;
-            }
-            DeleteShellRecord(block->shellRecord);
-            block->shellRecord = nullptr;
-        }
-        UnlockSequenceDataHandle();
-        RPX_DisposeHandle(handle);
-        fSequenceHandle = nullptr;
+        DisposeSequenceHandle(fInData->sequence_data);
         fInData->sequence_data = nullptr;
     }
     fOutData->sequence_data = nullptr;

@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 
+#include "zktport/LiveBlocks.h"
+
 namespace zkt {
 
 constexpr uint32_t kShellRecordMagic = 0xBA5EBA11u;
@@ -20,8 +22,9 @@ constexpr uint32_t kPresetNameListTag = 0xDECAFBADu;
 constexpr uint32_t kMaxFlatPresetNames = 20;
 // A flat stream starts with this word; a live block with 0.
 constexpr uint32_t kFlatSequenceMarker = 1;
-// Marks a block as ours beside the zero word, so that a damaged handle
-// whose first word happens to be 0 is not taken for pointers.
+// Written beside the zero word of a live block. It only helps a reader of
+// a dump: a block is live when the process knows its handle, never by its
+// bytes (IsLiveSequenceBlock).
 constexpr uint32_t kLiveSequenceTag = 0x5A4B544Cu; // 'ZKTL'
 
 // Preset names by key (a preset header's host parameter index, or 0),
@@ -75,12 +78,14 @@ inline void DeleteShellRecord(ShellRecord* record) {
     delete record;
 }
 
-// Whether a handle of that size holding those bytes is a live block.
-inline bool IsLiveSequenceBlock(const void* data, int64_t size) {
+// Whether the handle, locked at data and that large, is a live block: one
+// that an engine of this process made and registered, and that has not
+// been flattened or disposed since. Saved bytes never make a block live.
+inline bool IsLiveSequenceBlock(const void* handle, const void* data, int64_t size) {
     if (!data || size < static_cast<int64_t>(sizeof(LiveSequenceBlock)))
         return false;
-    const auto* block = static_cast<const LiveSequenceBlock*>(data);
-    return block->flatMarker == 0 && block->liveTag == kLiveSequenceTag;
+    return zkt_live_block_known(handle) &&
+           static_cast<const LiveSequenceBlock*>(data)->flatMarker == 0;
 }
 
 } // namespace zkt

@@ -16,6 +16,11 @@ public:
     // The process's host memory (one host per process).
     static HostMemory& Instance();
 
+    // The most the host spends on one image it reads when no budget is set:
+    // Linux overcommits, so a file's claimed size is held to this before
+    // anything is allocated for it.
+    static constexpr uint64_t kLargestImage = uint64_t(2) << 30;
+
     PF_Handle NewHandle(int32_t size);
     // Null for null or for a handle this host did not make.
     void* Lock(PF_Handle handle);

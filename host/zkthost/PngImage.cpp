@@ -4,14 +4,17 @@
 
 #include "PngImage.h"
 
+#include "HostMemory.h"
 #include "PixelDepth.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace zkthost {
 
@@ -39,52 +42,111 @@ uint16_t Host16ToPng(uint16_t v) {
     return static_cast<uint16_t>((uint32_t(v) * 65535u + 0x4000u) / 0x8000u);
 }
 
+// What one read may allocate: the samples and the largest world made from
+// them (8 bytes a pixel), within what the host's budget leaves.
+bool PngFrame::Affordable(uint32_t width, uint32_t height, int bits) {
+    const uint64_t pixels = uint64_t(width) * height;
+    const uint64_t bytes = pixels * (bits > 8 ? 8 : 4) + pixels * sizeof(PF_Pixel16);
+    const HostMemory& memory = HostMemory::Instance();
+    uint64_t room = HostMemory::kLargestImage;
+    if (memory.GetBudget() >= 0)
+        room = std::min<uint64_t>(room, uint64_t(std::max<int64_t>(
+                                            0, memory.GetBudget() - int64_t(memory.BytesInUse()))));
+    return bytes <= room;
+}
+
+namespace {
+
+struct ReadStruct {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadStruct() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+} // namespace
+
 bool PngFrame::Read(const std::string& path, std::string& error) {
     File file{std::fopen(path.c_str(), "rb")};
     if (!file.f) {
         error = "cannot open " + path;
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
+    try {
+        return Decode(file.f, path, error);
+    } catch (const std::bad_alloc&) {
+        fSamples.clear();
+        fSamples.shrink_to_fit();
         error = "out of memory reading " + path;
         return false;
     }
-    std::vector<png_bytep> rows;
+}
+
+// Nothing here may be a C++ object that needs its destructor across a
+// longjmp other than those made before setjmp.
+bool PngFrame::Decode(FILE* f, const std::string& path, std::string& error) {
+    ReadStruct read;
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    read.info = read.png ? png_create_info_struct(read.png) : nullptr;
+    if (!read.info) {
+        error = "out of memory reading " + path;
+        return false;
+    }
+    png_structp png = read.png;
+    png_infop info = read.info;
+    fSamples.clear();
     if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
+        fSamples.clear();
+        fSamples.shrink_to_fit();
         error = "cannot decode " + path;
         return false;
     }
-    png_init_io(png, file.f);
+    png_init_io(png, f);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
-        png_destroy_read_struct(&png, &info, nullptr);
         error = "unsupported image size in " + path;
+        return false;
+    }
+    const int fileBits = png_get_bit_depth(png, info);
+    // The declared size is the file's claim: it must fit the budget before
+    // anything is allocated for it.
+    if (!Affordable(width, height, fileBits)) {
+        error = path + " declares " + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels, more than the host's memory allows";
         return false;
     }
     // Straight RGBA samples at the file's own depth, 8 or 16 bits.
     png_set_expand(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
-    if (png_get_bit_depth(png, info) < 8)
+    if (fileBits < 8)
         png_set_packing(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    fBits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
+    const int bits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    if (rowBytes != size_t(width) * 4 * size_t(bits / 8)) {
+        error = "cannot decode " + path;
+        return false;
+    }
+    if (passes > 1) {
+        // Each pass fills in rows of the whole image.
+        fSamples.assign(rowBytes * height, 0);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, fSamples.data() + size_t(y) * rowBytes, nullptr);
+    } else {
+        // Row by row, so that memory follows the data that is really there.
+        for (png_uint_32 y = 0; y < height; ++y) {
+            fSamples.resize(size_t(y + 1) * rowBytes);
+            png_read_row(png, fSamples.data() + size_t(y) * rowBytes, nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    fBits = bits;
     fWidth = int32_t(width);
     fHeight = int32_t(height);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    fSamples.assign(rowBytes * height, 0);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = fSamples.data() + size_t(y) * rowBytes;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
     if (fBits == 16) // the file's big-endian samples into native order
         for (size_t i = 0; i + 1 < fSamples.size(); i += 2) {
             const uint16_t v = uint16_t(fSamples[i] << 8 | fSamples[i + 1]);

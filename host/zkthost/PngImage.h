@@ -6,6 +6,7 @@
 #include "zkthost/EffectInterface.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ uint16_t Host16ToPng(uint16_t v);
 
 class PngFrame {
 public:
-    // Reads a PNG; false with a message on any failure.
+    // Reads a PNG; false with a message on any failure, also when the size
+    // the file declares does not fit the host's memory budget
+    // (HostMemory::kLargestImage when no budget is set).
     bool Read(const std::string& path, std::string& error);
     // Writes the world's pixels at its own depth.
     static bool Write(const std::string& path, const PF_LayerDef& world, std::string& error);
@@ -29,6 +32,9 @@ public:
     const PF_LayerDef* World(bool deep);
 
 private:
+    static bool Affordable(uint32_t width, uint32_t height, int bits);
+    bool Decode(std::FILE* f, const std::string& path, std::string& error);
+
     int32_t fWidth = 0;
     int32_t fHeight = 0;
     int fBits = 8;

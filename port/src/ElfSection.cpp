@@ -58,8 +58,13 @@ ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>&
     if (!ReadAt(f.get(), fileSize, eh.e_shoff, sections.data(), count * sizeof(Elf64_Shdr)))
         return ElfRead::kNotElf;
 
+    // A section's claimed extent is held to the file before anything is
+    // allocated for it.
+    const auto inFile = [fileSize](const Elf64_Shdr& s) {
+        return s.sh_offset <= fileSize && s.sh_size <= fileSize - s.sh_offset;
+    };
     const Elf64_Shdr& names = sections[namesIndex];
-    if (names.sh_type != SHT_STRTAB || names.sh_size > kMaxSectionBytes)
+    if (names.sh_type != SHT_STRTAB || names.sh_size > kMaxSectionBytes || !inFile(names))
         return ElfRead::kNotElf;
     std::vector<char> nameTable(names.sh_size + 1, 0);
     if (!ReadAt(f.get(), fileSize, names.sh_offset, nameTable.data(), names.sh_size))
@@ -71,7 +76,7 @@ ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>&
         // Only the allocated section a module maps counts.
         if (!(s.sh_flags & SHF_ALLOC) || s.sh_type != SHT_PROGBITS)
             continue;
-        if (s.sh_size > kMaxSectionBytes)
+        if (s.sh_size > kMaxSectionBytes || !inFile(s))
             return ElfRead::kNotElf;
         out.resize(s.sh_size);
         if (!ReadAt(f.get(), fileSize, s.sh_offset, out.data(), s.sh_size)) {

@@ -72,6 +72,7 @@ private:
 struct Probe {
     int red;
     int green;
+    int blue;
 };
 
 bool IsLoaded(const std::string& path) {
@@ -136,7 +137,7 @@ std::vector<Probe> RenderFrames(const ScratchFolder& scratch, const std::string&
             break;
         }
         const auto* p = static_cast<const PF_Pixel*>(result.World(false)->data);
-        probes.push_back({p->red, p->green});
+        probes.push_back({p->red, p->green, p->blue});
     }
     return probes;
 }
@@ -151,11 +152,14 @@ TEST(Gasket, EightBitFramesAreRenderedByTheTwinDeepFramesByTheHostFacingBuild) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(8, eight[i].red) << "frame " << i;
         EXPECT_EQ(i + 1, eight[i].green) << "frame " << i;
+        // The twin knows the live block the host-facing build made.
+        EXPECT_EQ(1, eight[i].blue) << "frame " << i;
     }
     EXPECT_EQ(0u, Count(said, "optimization library")) << said;
     const std::vector<Probe> deep = RenderFrames(scratch, kBuildFolder, 1, said, 16);
     ASSERT_EQ(1u, deep.size());
     EXPECT_EQ(16, deep[0].red);
+    EXPECT_EQ(1, deep[0].blue);
     EXPECT_EQ(0u, Count(said, "optimization library")) << said;
     EXPECT_TRUE(alerts.alerts().empty());
 }

@@ -1,10 +1,12 @@
 // Frames rendered end to end: PNG in, a real plug-in file, PNG out.
 #include "HostCommandLine.h"
+#include "PngBytes.h"
 #include "PngImage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -57,6 +59,22 @@ TEST(Render, BadArgumentsGiveAClearMessage) {
                                      "-o", "y.png", "--bpc", "12"},
                                     o, e));
     EXPECT_NE(std::string::npos, e.str().find("--bpc takes 8 or 16"));
+}
+
+TEST(Render, AnInputTooLargeForTheHostEndsWithAMessage) {
+    // 30000 x 30000 declared in a file of some hundred bytes.
+    const auto dir = std::filesystem::temp_directory_path() / "zkt_render_e2e";
+    std::filesystem::create_directories(dir);
+    const std::string in = (dir / "huge.png").string();
+    const pngbytes::Bytes bytes = pngbytes::Png(30000, 30000, 16, 6, 0, pngbytes::Bytes(64, 0));
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ostringstream o, e;
+    EXPECT_EQ(1, RunHostCommandLine({"--plugins", kDir, "render", "ZKT Render Probe", "-i", in,
+                                     "-o", (dir / "never.png").string()},
+                                    o, e));
+    EXPECT_NE(std::string::npos, e.str().find("more than the host's memory allows")) << e.str();
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
 }
 
 } // namespace

@@ -230,24 +230,21 @@ TEST_P(ShellProbe, OlderStreamWithoutRecordHeader) {
     EXPECT_EQ(FlatHead(0x00C0FFEE, 0), fInstance->SequenceBytes());
 }
 
-TEST_P(ShellProbe, DamagedFlatStreamsAreReadSafely) {
+TEST_P(ShellProbe, DamagedFlatStreamsAreRefusedOrCut) {
     struct Case {
         const char* what;
         Bytes bytes;
-        Bytes reflattened;
+        PF_Err status;     // of SEQUENCE_RESETUP
+        Bytes reflattened; // when read
     };
     Bytes hugeCount = FlatHead(3, 0xFFFFFFFF);
     PutName(hugeCount, 4, "kept");
-    Bytes keptOne = FlatHead(3, 1);
-    PutName(keptOne, 4, "kept");
 
     Bytes hugeLength = FlatHead(3, 2);
     PutName(hugeLength, 1, "one");
     Put32(hugeLength, 2);
     Put32(hugeLength, 0x7FFFFFF0);
     hugeLength.insert(hugeLength.end(), {'a', 'b'});
-    Bytes keptFirst = FlatHead(3, 1);
-    PutName(keptFirst, 1, "one");
 
     Bytes badTag = FlatHead(3, 1);
     badTag[21] ^= 0xFF;
@@ -257,27 +254,47 @@ TEST_P(ShellProbe, DamagedFlatStreamsAreReadSafely) {
     Bytes cutName = FlatHead(3, 1);
     PutName(cutName, 1, std::string(255, 'q'));
 
-    Bytes shortStream = {0, 0, 0, 1, 0};
+    Bytes cutRecord = FlatHead(3, 0);
+    cutRecord.resize(cutRecord.size() - 2);
+
+    // A saved live block: a zero word, the tag, then "pointers" of the
+    // file's choosing.
+    Bytes savedLive;
+    Put32(savedLive, 0);
+    savedLive.insert(savedLive.end(), {'L', 'T', 'K', 'Z'});
+    for (int i = 0; i < 17; ++i)
+        savedLive.push_back(0x41);
 
     const Case cases[] = {
-        {"count beyond the data", hugeCount, keptOne},
-        {"length beyond the data", hugeLength, keptFirst},
-        {"wrong name-list tag", badTag, FlatHead(3, 0)},
-        {"name longer than 255", longName, cutName},
-        {"stream ends in the header", shortStream, {}},
+        {"count beyond the data", hugeCount, -39, {}},
+        {"length beyond the data", hugeLength, -39, {}},
+        {"wrong name-list tag", badTag, -36, {}},
+        {"record cut short", cutRecord, -39, {}},
+        {"stream ends in the header", {0, 0, 0, 1, 0}, -39, {}},
+        {"empty handle", {}, -39, {}},
+        {"another marker", {0, 0, 0, 2, 0, 1}, -36, {}},
+        {"saved live block", savedLive, -36, {}},
+        {"name longer than 255", longName, 0, cutName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fInstance->SetSequenceBytes(c.bytes);
-        ASSERT_EQ(0, fInstance->Send(PF_Cmd_SEQUENCE_RESETUP));
-        ASSERT_EQ(0, fInstance->Send(PF_Cmd_SEQUENCE_FLATTEN));
-        Bytes flat = fInstance->SequenceBytes();
-        if (c.reflattened.empty()) {
-            // A fresh record: only its stamp is unknown.
-            ASSERT_EQ(26u, flat.size());
+        const PF_Handle saved = fInstance->SequenceData();
+        ASSERT_EQ(c.status, fInstance->Send(PF_Cmd_SEQUENCE_RESETUP));
+        if (c.status != 0) {
+            // Refused: the host keeps its handle as it was, and every
+            // later command treats it as the flat data it is.
+            EXPECT_EQ(saved, fInstance->SequenceData());
+            EXPECT_EQ(c.bytes, fInstance->SequenceBytes());
+            fInstance->Send(PF_Cmd_ABOUT);
+            ASSERT_EQ(0, fInstance->Send(PF_Cmd_SEQUENCE_FLATTEN));
+            EXPECT_EQ(c.bytes, fInstance->SequenceBytes());
+            ASSERT_EQ(0, fInstance->Send(PF_Cmd_SEQUENCE_SETDOWN));
+            EXPECT_EQ(nullptr, fInstance->SequenceData());
             continue;
         }
-        EXPECT_EQ(c.reflattened, flat);
+        ASSERT_EQ(0, fInstance->Send(PF_Cmd_SEQUENCE_FLATTEN));
+        EXPECT_EQ(c.reflattened, fInstance->SequenceBytes());
     }
 }
 

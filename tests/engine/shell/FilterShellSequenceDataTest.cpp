@@ -5,6 +5,7 @@
 #include "HostMemory.h"
 #include "ShellHarness.h"
 #include "platform/StringUtilities.h"
+#include "zktport/LiveBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,63 @@ TEST_F(SequenceData, AFlatHandleIsNeverTakenForALiveBlock) {
     ASSERT_EQ(0, fHost.Send(PF_Cmd_SEQUENCE_FLATTEN));
     EXPECT_EQ(handle, fHost.SequenceData());
     EXPECT_EQ(flat, fHost.SequenceBytes());
+}
+
+TEST_F(SequenceData, ALiveBlocksBytesElsewhereAreNoLiveBlock) {
+    // The bytes of a real live block (its pointers valid) in another handle:
+    // the process did not make that handle, so it is a flat stream with a
+    // wrong marker, and the block it copies is left alone.
+    gEffect.ownSequenceData = true;
+    ASSERT_EQ(0, fHost.Send(PF_Cmd_SEQUENCE_SETUP));
+    During([](FilterShell& shell) { SetName(shell, 4, "Mine"); });
+    const Bytes live = fHost.SequenceBytes();
+    {
+        EffectInstance copy{harness::Entry};
+        copy.SetSequenceBytes(live);
+        const PF_Handle handed = copy.SequenceData();
+        EXPECT_EQ(-36, copy.Send(PF_Cmd_SEQUENCE_RESETUP));
+        EXPECT_EQ(handed, copy.SequenceData());
+        gEffect.before = [](FilterShell& shell) {
+            EXPECT_EQ(nullptr, shell.GetSequenceData());
+            EXPECT_EQ("Current", Name(shell, 4));
+        };
+        copy.Send(PF_Cmd_ABOUT);
+        gEffect.before = nullptr;
+        EXPECT_EQ(0, copy.Send(PF_Cmd_SEQUENCE_SETDOWN)); // disposes only the copy
+    }
+    During([](FilterShell& shell) {
+        EXPECT_EQ("Mine", Name(shell, 4));
+        ASSERT_NE(nullptr, shell.GetSequenceData());
+        EXPECT_EQ(7u, static_cast<harness::OwnData*>(shell.GetSequenceData())->value);
+    });
+}
+
+TEST_F(SequenceData, AFlattenedBlockIsLiveNoMore) {
+    ASSERT_EQ(0, fHost.Send(PF_Cmd_SEQUENCE_SETUP));
+    const PF_Handle live = fHost.SequenceData();
+    ASSERT_EQ(0, fHost.Send(PF_Cmd_SEQUENCE_FLATTEN));
+    EXPECT_NE(live, fHost.SequenceData());
+    EXPECT_FALSE(zkt_live_block_known(live));
+    EXPECT_FALSE(zkt_live_block_known(fHost.SequenceData()));
+    ASSERT_EQ(0, fHost.Send(PF_Cmd_SEQUENCE_RESETUP));
+    EXPECT_TRUE(zkt_live_block_known(fHost.SequenceData()));
+    const PF_Handle again = fHost.SequenceData();
+    ASSERT_EQ(0, fHost.Send(PF_Cmd_SEQUENCE_SETDOWN));
+    EXPECT_FALSE(zkt_live_block_known(again));
+}
+
+TEST_F(SequenceData, EffectDataThatReadsBadlyIsRefusedAndFreed) {
+    // The effect's part ends after its tag: its Read fails at the end of
+    // the stream, and what it made is set down with the refused block.
+    gEffect.ownSequenceData = true;
+    Bytes saved = Head();
+    Put32(saved, harness::kOwnDataTag);
+    fHost.SetSequenceBytes(saved);
+    const size_t handles = HostMemory::Instance().LiveHandles();
+    EXPECT_EQ(-39, fHost.Send(PF_Cmd_SEQUENCE_RESETUP));
+    EXPECT_EQ(saved, fHost.SequenceBytes());
+    EXPECT_EQ(handles, HostMemory::Instance().LiveHandles());
+    EXPECT_EQ(0, harness::gOwnDataAlive);
 }
 
 TEST_F(SequenceData, ResetupOfALiveBlockChangesNothing) {

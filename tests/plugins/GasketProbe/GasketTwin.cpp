@@ -12,18 +12,21 @@ GASKET_EXPORT int gasket_twin_dependency() {
     return 0;
 }
 #elif GASKET_TWIN_STALE
-GASKET_EXPORT int main(int cmd, void*, void*, void*, void*, void*) {
+GASKET_EXPORT int TwinEntry(int cmd, void*, void*, void*, void*, void*) __asm__("main");
+int TwinEntry(int cmd, void*, void*, void*, void*, void*) {
     return cmd == -1 ? 2 : 0;
 }
 #elif GASKET_TWIN_THROWS
-GASKET_EXPORT int main(int cmd, void*, void*, void*, void*, void*) {
+GASKET_EXPORT int TwinEntry(int cmd, void*, void*, void*, void*, void*) __asm__("main");
+int TwinEntry(int cmd, void*, void*, void*, void*, void*) {
     if (cmd == -1)
         return 3;
     throw 7;
 }
 #elif GASKET_TWIN_UNLOADABLE
 GASKET_EXPORT int gasket_twin_dependency();
-GASKET_EXPORT int main(int, void*, void*, void*, void*, void*) {
+GASKET_EXPORT int TwinEntry(int, void*, void*, void*, void*, void*) __asm__("main");
+int TwinEntry(int, void*, void*, void*, void*, void*) {
     return gasket_twin_dependency() == 0 ? 3 : 0;
 }
 #else

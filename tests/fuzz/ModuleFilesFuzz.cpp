@@ -1,0 +1,31 @@
+// Module files read as data: the host's PiPL reader over the file, the
+// engine's resource reader over the same file, and the PiPL parser over
+// the bytes themselves.
+#include "FuzzScratch.h"
+#include "PiplReader.h"
+#include "PluginModule.h"
+
+#include "files/FileDescriptor.h"
+#include "files/FileResource.h"
+#include "platform/Handles.h"
+
+using namespace zkt;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    zkthost::ParsePipl(data, size);
+
+    const std::string path = fuzz::Home() + "/input.aex";
+    fuzz::WriteFile(path, data, size);
+    zkthost::ReadPluginPipl(path);
+    FileDescriptor file(path.c_str());
+    FileResource resources(file, FileResource::kReadResources);
+    const UInt32 pipl = ZKT_FOURCC('P', 'i', 'P', 'L');
+    const SInt16 count = resources.Count1Resources(pipl);
+    for (SInt16 i = 1; i <= count && i <= 4; ++i)
+        if (HandleStruct* h = resources.Get1IndResource(pipl, i)) {
+            zkthost::ParsePipl(reinterpret_cast<const unsigned char*>(h->data),
+                               size_t(GetHandleStructSize(h)));
+            DisposeHandleStruct(h);
+        }
+    return 0;
+}

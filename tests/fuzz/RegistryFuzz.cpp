@@ -1,0 +1,50 @@
+// Registry files: a hive file of the settings store read as the calls read
+// it, every key reached by enumeration from the top, every value of the
+// known names queried, and one change written back.
+#include "FuzzScratch.h"
+
+#include "zktport/Registry.h"
+
+#include <string>
+
+namespace {
+
+void Walk(HKEY key, int depth) {
+    char data[64];
+    for (const char* name : {"", "Presets", "DefaultLibraryPath", "Documentation", "Value"}) {
+        DWORD type = 0, size = sizeof data;
+        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+        size = 0;
+        RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
+    }
+    if (depth == 4)
+        return;
+    for (DWORD i = 0; i < 16; ++i) {
+        char name[256];
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY sub = nullptr;
+        if (RegOpenKeyExA(key, name, 0, KEY_READ, &sub) == ERROR_SUCCESS) {
+            Walk(sub, depth + 1);
+            RegCloseKey(sub);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string folder = fuzz::Home() + "/registry";
+    fuzz::WriteFile(folder + "/HKEY_LOCAL_MACHINE.reg", data, size);
+    for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT})
+        Walk(hive, 0);
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Fuzz", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        const DWORD one = 1;
+        RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegCloseKey(key);
+    }
+    return 0;
+}
