@@ -51,65 +51,34 @@ Fixed CCurveEdge::SideCrossing(Fixed xb, Fixed d) const {
     return f == 0 && y != fCurrentY ? 0x10000 : f;
 }
 
+Fixed CCurveEdge::InsideMean(Fixed d, Fixed fa, Fixed fb) const {
+    return MidX(fCurrentY + ((d + 1) >> 1), fa, fb);
+}
+
+Fixed CCurveEdge::SideMean(const ColumnPass& pass, Fixed& yIn, Fixed& yOut) const {
+    const Fixed d = pass.d;
+    const Fixed left = Whole(pass.column), right = left + 0x10000;
+    const Fixed fy = Frac(fCurrentY);
+    Fixed entry = fy;
+    if (pass.start == 3)
+        entry = SideCrossing(left, d);
+    else if (pass.start == 1)
+        entry = SideCrossing(right, d);
+    Fixed exit;
+    if (pass.end == 2) {
+        exit = Frac(fCurrentY + d);
+        if (exit == 0)
+            exit = 0x10000;
+    } else {
+        exit = SideCrossing(pass.end == 1 ? right : left, d);
+    }
+    yIn = entry - fy;
+    yOut = exit - fy;
+    return MidX(fCurrentY - fy + ((exit + entry + 1) >> 1), pass.fa, pass.fb);
+}
+
 Fixed CCurveEdge::Coverage(Fixed dy, SInt32 c) {
-    const Fixed d = std::min(dy, fEndY - fCurrentY);
-    CacheStep(d);
-    const Fixed x0 = fCurrentX, x1 = fSteppedX;
-    Fixed area = 0;
-    switch (ClassifyColumn(x0, x1, c)) {
-    case 1:
-        area = d;
-        break;
-    case 2:
-        break;
-    default: {
-        Fixed fa = Frac(x0);
-        if (fa == 0 && x1 < x0)
-            fa = 0x10000;
-        Fixed fb = Frac(x1);
-        if (fb == 0 && x1 > x0)
-            fb = 0x10000;
-        int start, end;
-        ClassifyCrossing(x0, x1, c, start, end);
-        if (start == 0 && end == 2) {
-            const Fixed mid = MidX(fCurrentY + ((d + 1) >> 1), fa, fb);
-            area = d == 0x10000 ? mid : Mul16(mid, d);
-            break;
-        }
-        const Fixed left = Whole(c), right = left + 0x10000;
-        const Fixed fy = Frac(fCurrentY);
-        Fixed entry = fy;
-        if (start == 3)
-            entry = SideCrossing(left, d);
-        else if (start == 1)
-            entry = SideCrossing(right, d);
-        Fixed exit;
-        if (end == 2) {
-            exit = Frac(fCurrentY + d);
-            if (exit == 0)
-                exit = 0x10000;
-        } else {
-            exit = SideCrossing(end == 1 ? right : left, d);
-        }
-        if (start == 3)
-            fa = 0;
-        else if (start == 1)
-            fa = 0x10000;
-        if (end == 3)
-            fb = 0;
-        else if (end == 1)
-            fb = 0x10000;
-        area = Mul16(MidX(fCurrentY - fy + ((exit + entry + 1) >> 1), fa, fb), exit - entry);
-        entry -= fy;
-        exit -= fy;
-        if ((start == 0 && end == 1) || start == 3)
-            area += d - exit;
-        else if (start == 1)
-            area += entry;
-        break;
-    }
-    }
-    return area + AreaBelowEnd(dy, d, c);
+    return SteppedCoverage<CCurveEdge>(dy, c);
 }
 
 ZKT_END_NAMESPACE

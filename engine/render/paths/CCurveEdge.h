@@ -16,6 +16,9 @@ public:
     void XAt(Fixed dy) override;
 
 private:
+    friend class CEdgeWalker;
+    Fixed InsideMean(Fixed d, Fixed fa, Fixed fb) const;
+    Fixed SideMean(const ColumnPass& pass, Fixed& yIn, Fixed& yOut) const;
     // Mean x fraction of the arc inside the column around the line y ym,
     // between the fractions xa and xb where it enters and leaves.
     Fixed MidX(Fixed ym, Fixed xa, Fixed xb) const;

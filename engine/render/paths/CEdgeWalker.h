@@ -7,6 +7,8 @@
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
+#include <algorithm>
+
 ZKT_BEGIN_NAMESPACE
 
 class CEdgeWalker {
@@ -70,6 +72,23 @@ protected:
     // The area below the edge's end, for the part dy - d of a step.
     Fixed AreaBelowEnd(Fixed dy, Fixed d, SInt32 c) const;
 
+    // How a step of height d passes a column c it touches (start and end as
+    // ClassifyCrossing answers them), with the x fractions fa and fb where
+    // it enters and leaves the column: 0 or 0x10000 where that is a side.
+    struct ColumnPass {
+        Fixed d;
+        SInt32 column;
+        int start, end;
+        Fixed fa, fb;
+    };
+    // Coverage of an edge that steps from its current x to its stepped x.
+    // In a column the step touches, Edge answers the mean x fraction of a
+    // step that stays inside, InsideMean(d, fa, fb), and of one that passes
+    // a side, SideMean(pass, yIn, yOut), which also sets the heights below
+    // the current y where the step enters and leaves the cell. A template
+    // so that both stay inline in the per-pixel path.
+    template <class Edge> Fixed SteppedCoverage(Fixed dy, SInt32 c);
+
     SInt16 fDirection;
     Fixed fCurrentX;
     Fixed fCurrentY;
@@ -82,5 +101,53 @@ protected:
 
     friend class CJoinedEdge;
 };
+
+template <class Edge> Fixed CEdgeWalker::SteppedCoverage(Fixed dy, SInt32 c) {
+    const Edge& edge = static_cast<const Edge&>(*this);
+    const Fixed d = std::min(dy, fEndY - fCurrentY);
+    CacheStep(d);
+    const Fixed x0 = fCurrentX, x1 = fSteppedX;
+    Fixed area = 0;
+    switch (ClassifyColumn(x0, x1, c)) {
+    case 1:
+        area = d;
+        break;
+    case 2:
+        break;
+    default: {
+        ColumnPass pass{d, c, 0, 0, Frac(x0), Frac(x1)};
+        if (pass.fa == 0 && x1 < x0)
+            pass.fa = 0x10000;
+        if (pass.fb == 0 && x1 > x0)
+            pass.fb = 0x10000;
+        ClassifyCrossing(x0, x1, c, pass.start, pass.end);
+        if (pass.start == 0 && pass.end == 2) {
+            const Fixed mean = edge.InsideMean(d, pass.fa, pass.fb);
+            area = d == 0x10000 ? mean : Mul16(mean, d);
+            break;
+        }
+        if (pass.start == 3)
+            pass.fa = 0;
+        else if (pass.start == 1)
+            pass.fa = 0x10000;
+        if (pass.end == 3)
+            pass.fb = 0;
+        else if (pass.end == 1)
+            pass.fb = 0x10000;
+        Fixed yIn, yOut;
+        const Fixed mean = edge.SideMean(pass, yIn, yOut);
+        area = Mul16(mean, yOut - yIn);
+        // Whole where the edge lies right of the column: below its way out
+        // through the right side, above its way in through it. (Entering
+        // through the left side and ending inside, yOut is d.)
+        if ((pass.start == 0 && pass.end == 1) || pass.start == 3)
+            area += d - yOut;
+        else if (pass.start == 1)
+            area += yIn;
+        break;
+    }
+    }
+    return area + AreaBelowEnd(dy, d, c);
+}
 
 ZKT_END_NAMESPACE

@@ -15,6 +15,9 @@ public:
     void XAt(Fixed dy) override;
 
 private:
+    friend class CEdgeWalker;
+    static Fixed InsideMean(Fixed, Fixed fa, Fixed fb) { return (fa + fb + 1) >> 1; }
+    Fixed SideMean(const ColumnPass& pass, Fixed& yIn, Fixed& yOut) const;
     // The height below the current y at which the edge has moved dx.
     Fixed HeightAt(Fixed dx) const;
 

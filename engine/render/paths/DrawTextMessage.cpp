@@ -191,22 +191,18 @@ bool PixWorld::RenderMessage(char* line1, char* line2) const {
                                          "Arial Black";
     const EnginePixel colour(EnginePixel(Pix32(192, 255, 255, 255)));
     const float height = float(Height());
-    if (line1 != nullptr) {
+    auto draw = [&](char* line, float size, UInt8 placement) {
+        if (line == nullptr)
+            return;
         TextMessageStyle style;
         style.faceName = kFace;
         style.styleFlags = TextMessageStyle::kDropShadow;
-        style.size = height / 12.0f;
-        style.placement = 0;
-        DrawTextMessage(this, &colour, SInt32(std::strlen(line1)), line1, &style);
-    }
-    if (line2 != nullptr) {
-        TextMessageStyle style;
-        style.faceName = kFace;
-        style.styleFlags = TextMessageStyle::kDropShadow;
-        style.size = height / 24.0f;
-        style.placement = 4;
-        DrawTextMessage(this, &colour, SInt32(std::strlen(line2)), line2, &style);
-    }
+        style.size = size;
+        style.placement = placement;
+        DrawTextMessage(this, &colour, SInt32(std::strlen(line)), line, &style);
+    };
+    draw(line1, height / 12.0f, 0);
+    draw(line2, height / 24.0f, 4);
     return true;
 }
 

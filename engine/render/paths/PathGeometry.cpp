@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -66,13 +67,15 @@ struct Derivative {
     bool Still() const { return ax == 0 && ay == 0 && bx == 0 && by == 0; }
 };
 
-FractPoint AxisNormal(SInt64 dx, SInt64 dy) {
-    if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy))
+} // namespace
+
+FractPoint UnitNormal(SInt32 dx, SInt32 dy, SInt32 length) {
+    if (length >= 64)
+        return FractPoint{Sub(0, FractDiv(dy, length)), FractDiv(dx, length)};
+    if (std::abs(SInt64(dx)) >= std::abs(SInt64(dy)))
         return dx > 0 ? FractPoint{0, kFract1} : FractPoint{0, -kFract1};
     return dy > 0 ? FractPoint{-kFract1, 0} : FractPoint{kFract1, 0};
 }
-
-} // namespace
 
 double LineLength(const PathSegment& line) {
     const Extended dx = (Extended(line.control.x) - line.start.x) / 65536.0L;
@@ -155,11 +158,7 @@ void QuadNormalsAt(const PathSegment& quad, SInt32 count, const SInt32* params,
         const SInt32 t = params ? params[i] : i * spacing;
         const SInt32 dx = Add(ax, FractMultiply(t, bx)), dy = Add(ay, FractMultiply(t, by));
         const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
-        const SInt32 l = RoundToLong(length);
-        if (l >= 64)
-            normals[i] = FractPoint{Sub(0, FractDiv(dy, l)), FractDiv(dx, l)};
-        else
-            normals[i] = AxisNormal(dx, dy);
+        normals[i] = UnitNormal(dx, dy, RoundToLong(length));
     }
 }
 

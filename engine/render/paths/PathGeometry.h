@@ -11,6 +11,11 @@ ZKT_BEGIN_NAMESPACE
 // Sign of (p - prev) x (next - p), exact: +1, -1 or 0.
 int CrossSign(const FixedPoint& prev, const FixedPoint& p, const FixedPoint& next);
 
+// The unit normal (2.30) of the direction dx, dy of rounded length length:
+// the direction turned a quarter turn from +x towards +y, or for a length
+// under 64 units, too short to divide by, the normal of the nearer axis.
+FractPoint UnitNormal(SInt32 dx, SInt32 dy, SInt32 length);
+
 // The nearest point of the line start..control to p: writes nearest - p
 // into offset and answers its parameter (2.30).
 SInt32 SegmentClosestPoint(const PathSegment& line, const FixedPoint* p, FixedPoint* offset);

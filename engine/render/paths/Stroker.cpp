@@ -17,8 +17,6 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kOneFract = 0x40000000;
-
 FixedPoint Pt(Fixed x, Fixed y) {
     FixedPoint p;
     p.x = x;
@@ -44,23 +42,10 @@ SInt32 RoundedLength(SInt32 dx, SInt32 dy) {
     return static_cast<SInt32>(std::sqrt(x * x + y * y) + 0.5L);
 }
 
-// The unit normal of the leg a -> b: its direction turned a quarter turn
-// from +x towards +y; an axis normal for legs shorter than 64 units.
+// The unit normal of the leg a -> b (see UnitNormal).
 FractPoint SegmentNormal(const FixedPoint& a, const FixedPoint& b) {
     const FixedPoint d = b - a;
-    const SInt32 length = RoundedLength(d.x, d.y);
-    FractPoint n;
-    if (length >= 64) {
-        n.x = -FractDiv(d.y, length);
-        n.y = FractDiv(d.x, length);
-    } else if (std::abs(d.x) >= std::abs(d.y)) {
-        n.x = 0;
-        n.y = d.x > 0 ? kOneFract : -kOneFract;
-    } else {
-        n.x = d.y > 0 ? -kOneFract : kOneFract;
-        n.y = 0;
-    }
-    return n;
+    return UnitNormal(d.x, d.y, RoundedLength(d.x, d.y));
 }
 
 FixedPoint Offset(const FractPoint& n, Fixed w) {
@@ -124,9 +109,11 @@ public:
         builder.MoveTo(p.x, p.y, false);
         started = true;
     }
-    // A line that continues the stroke's contour, or starts one.
-    void Continue(const FixedPoint& p) {
-        if (started)
+    // The first point of one side of a contour: a contour of its own, but
+    // for the way back along an open contour, which goes on from the way
+    // out when there is one.
+    void BeginSide(const FixedPoint& p, bool backwards, bool closed) {
+        if (started && backwards && !closed)
             builder.LineTo(p.x, p.y);
         else
             MoveTo(p);
@@ -235,7 +222,7 @@ void OffsetQuadratic(Outline& out, const PathSegment& s, Fixed w) {
         Piece& e = stack[top - 1];
         const FixedPoint l1 = e.k - e.p0, l2 = e.p2 - e.k;
         const SInt32 len1 = RoundedLength(l1.x, l1.y), len2 = RoundedLength(l2.x, l2.y);
-        const SInt32 t = len1 >= 1 && len2 >= 1 ? FractDiv(len1, len1 + len2) : kOneFract / 2;
+        const SInt32 t = len1 >= 1 && len2 >= 1 ? FractDiv(len1, len1 + len2) : kFract1 / 2;
         const FixedPoint a = Lerp(e.p0, e.k, t), b = Lerp(e.k, e.p2, t), mid = Lerp(a, b, t);
         PathSegment piece;
         piece.start = e.p0;
@@ -272,22 +259,36 @@ void OffsetQuadratic(Outline& out, const PathSegment& s, Fixed w) {
 struct Contour {
     std::unique_ptr<ContourWalker> walker;
     SInt32 pointCount;
+
+    // Starts walking the contour; answers where the walk starts.
+    FixedPoint Begin(bool backwards) {
+        FixedPoint start;
+        walker->Begin(backwards, &start);
+        return start;
+    }
 };
 
-Contour GetContour(PathWalker& walker, SInt32 i) {
-    Contour c;
-    c.walker.reset(walker.Contour(i));
-    c.pointCount = c.walker->GetPointCount();
-    return c;
+// Calls visit(contour) for each contour of path in turn, each the start of
+// a stroke of its own in out.
+template <class Visit>
+void ForEachContour(Outline& out, const FixedPath* path, bool closed, Visit visit) {
+    PathWalker walker(path, nullptr, closed);
+    const SInt32 count = walker.Count();
+    for (SInt32 i = 1; i <= count; ++i) {
+        Contour contour;
+        contour.walker.reset(walker.Contour(i));
+        contour.pointCount = contour.walker->GetPointCount();
+        out.started = false;
+        visit(contour);
+    }
 }
 
 // The offset at distance w of one contour walked one way; false when no
 // segment of it could be stroked.
 bool OffsetContourSide(Outline& out, Contour& contour, Fixed w, const UPenStyle::Type& style,
                        bool backwards, bool closed) {
+    const FixedPoint start = contour.Begin(backwards);
     ContourWalker& walker = *contour.walker;
-    FixedPoint start;
-    walker.Begin(backwards, &start);
     if (!closed) {
         FixedPoint other;
         walker.GetPoints(backwards ? 1 : contour.pointCount, 1, &other);
@@ -315,10 +316,7 @@ bool OffsetContourSide(Outline& out, Contour& contour, Fixed w, const UPenStyle:
         if (quad)
             curve = QuadIsCurved(copy);
         if (!any) {
-            if (closed || !backwards)
-                out.MoveTo(s.start + off);
-            else
-                out.Continue(s.start + off);
+            out.BeginSide(s.start + off, backwards, closed);
             n0 = n;
             firstIsCurve = curve;
             any = true;
@@ -383,13 +381,9 @@ bool OffsetContourSide(Outline& out, Contour& contour, Fixed w, const UPenStyle:
 // The contour itself, for the path's side of a one-sided stroke.
 bool TraceContourSide(Outline& out, Contour& contour, Fixed width, const UPenStyle::Type& style,
                       bool backwards, bool closed) {
+    const FixedPoint start = contour.Begin(backwards);
     ContourWalker& walker = *contour.walker;
-    FixedPoint start;
-    walker.Begin(backwards, &start);
-    if (closed || !backwards)
-        out.MoveTo(start);
-    else
-        out.Continue(start);
+    out.BeginSide(start, backwards, closed);
     PathSegment s{};
     int kind = kLineSegment;
     bool any = false;
@@ -454,16 +448,12 @@ UInt8 SidedType(UInt8 type, const FixedPath* windingPath) {
 
 FixedPath* StrokeWithPen(const FixedPath* path, const FixedPath* undashedPath, Fixed width,
                          const UPenStyle::Type& penStyle, bool closed) {
-    PathWalker walker(path, nullptr, closed);
     UPenStyle::Type style = penStyle;
     style.strokeType = SidedType(style.strokeType, undashedPath ? undashedPath : path);
     const Fixed h = width / 2;
     Outline out;
     bool produced = false;
-    const SInt32 count = walker.Count();
-    for (SInt32 i = 1; i <= count; ++i) {
-        Contour contour = GetContour(walker, i);
-        out.started = false;
+    ForEachContour(out, path, closed, [&](Contour& contour) {
         if (contour.pointCount > 1) {
             switch (style.strokeType) {
             case kStrokeOutside:
@@ -483,7 +473,7 @@ FixedPath* StrokeWithPen(const FixedPath* path, const FixedPath* undashedPath, F
             AddDot(out, ContourPoint(contour), width >> 1, style.cap);
             produced = true;
         }
-    }
+    });
     return out.TakePath(produced);
 }
 
@@ -567,14 +557,11 @@ FixedPath* StrokeWithNib(const FixedPath* path, Fixed width, const UPenStyle::Ty
     FractPoint u;
     u.x = FractDiv(v.x, length);
     u.y = FractDiv(v.y, length);
-    PathWalker walker(path, nullptr, closed);
     Outline out;
-    const SInt32 count = walker.Count();
-    for (SInt32 i = 1; i <= count; ++i) {
-        Contour contour = GetContour(walker, i);
+    ForEachContour(out, path, closed, [&](Contour& contour) {
         if (contour.pointCount > 1)
             SweepNibAlongContour(out, contour, v, u);
-    }
+    });
     return out.TakePath(out.builder.GetContourCount() > 0);
 }
 
@@ -599,19 +586,15 @@ FixedPath* StrokePath(const FixedPath* path, const FixedPath* undashedPath, Fixe
 FixedPath* OutsetPath(const FixedPath* path, Fixed outset, const UPenStyle::Type& penStyle) {
     if (!path)
         return EmptyPath();
-    PathWalker walker(path, nullptr, true);
     UPenStyle::Type style = penStyle;
     style.strokeType = SidedType(style.strokeType, path);
     Outline out;
     bool produced = false;
-    const SInt32 count = walker.Count();
-    for (SInt32 i = 1; i <= count; ++i) {
-        Contour contour = GetContour(walker, i);
-        out.started = false;
+    ForEachContour(out, path, true, [&](Contour& contour) {
         if (contour.pointCount > 1)
             produced |= OffsetContourSide(out, contour, outset, style,
                                           style.strokeType == kStrokeInside, true);
-    }
+    });
     return out.TakePath(produced);
 }
 
@@ -641,13 +624,10 @@ FixedPath* DashPath(const FixedPath* path, bool closed, const DashRecord* dash) 
         entry = (entry + 1) % entries;
         on = !on;
     }
-    PathWalker walker(path, nullptr, closed);
     Outline out;
-    const SInt32 count = walker.Count();
-    for (SInt32 i = 1; i <= count; ++i) {
-        Contour contour = GetContour(walker, i);
+    ForEachContour(out, path, closed, [&](Contour& contour) {
         if (contour.pointCount < 2)
-            continue;
+            return;
         double drawn = 0;
         ContourWalker& w = *contour.walker;
         w.Begin(false, nullptr);
@@ -707,7 +687,7 @@ FixedPath* DashPath(const FixedPath* path, bool closed, const DashRecord* dash) 
                 }
             }
         }
-    }
+    });
     return out.TakePath(out.builder.GetContourCount() > 0);
 }
 
