@@ -246,7 +246,7 @@ SInt32 FilterShell::DoSequenceReSetup() {
     uint32_t marker = 0;
     if (!ReadWord(stream, marker) || marker != kFlatSequenceMarker) {
         RPX_UnlockHandle(flat);
-        return stream.GetError() != 0 ? stream.GetError() : ioErr;
+        return stream.GetError() != 0 ? stream.GetError() : SInt16(ioErr);
     }
 
     PF_Handle handle = RPX_NewHandle(sizeof(LiveSequenceBlock));

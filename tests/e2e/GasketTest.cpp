@@ -226,7 +226,7 @@ public:
         HostUtilities().new_world(nullptr, 2, 2, 0, &world);
         EXPECT_EQ(expected, fInstance->Send(PF_Cmd_RENDER, nullptr, &world));
         const auto* p = static_cast<const PF_Pixel*>(world.data);
-        const Probe probe{p->red, p->green};
+        const Probe probe{p->red, p->green, 0};
         HostUtilities().dispose_world(nullptr, &world);
         message.clear();
         if (fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)

@@ -305,8 +305,9 @@ void QuadSplit(const PathSegment& quad, SInt32 count, const SInt32* params, Path
         const __int128 span = SInt64(t1) - t0;
         // (start + end - span^2 D) / 2, span^2 D kept whole (2^60 scale).
         auto control = [&](SInt32 s, SInt32 e, SInt64 d) {
-            const __int128 v =
-                ((__int128(SInt64(s) + e) << 60) - span * span * d) + (__int128(1) << 60);
+            // A product, not a shift: the sum may be negative.
+            const __int128 scale = __int128(1) << 60;
+            const __int128 v = (__int128(SInt64(s) + e) * scale - span * span * d) + scale;
             return static_cast<SInt32>(static_cast<SInt64>(v >> 61));
         };
         pieces[i] = PathSegment{from, {control(from.x, to.x, dx), control(from.y, to.y, dy)}, to};

@@ -1,7 +1,8 @@
 // The gasket probe's frames tell which build rendered them: red is the
 // engine's depth, so 8-bit frames come from the 8-bit twin and deep ones
 // from the host-facing build; green counts the module's frames, 1 after a
-// fresh load.
+// fresh load; blue is 1 when the rendering build reaches the sequence data
+// the host-facing build made.
 #include "EffectBench.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using namespace effectbench;
 
 Colour Build(int32_t, int32_t, int depth) {
-    return Colour{255, uint8_t(depth), 1, 0};
+    return Colour{255, uint8_t(depth), 1, 1};
 }
 
 EffectCase TellsTheBuild() {
