@@ -346,6 +346,159 @@ TPackedColor CRadialGradientSource::ColorAt(Fixed x, Fixed y) {
     return fRamp.ColorAtPosition(static_cast<Fract>(b * fPositionScale));
 }
 
+// --- kind 2, pen and outset
+
+namespace {
+
+const TGradientStop* StopsAfter(const SInt32& count) {
+    return reinterpret_cast<const TGradientStop*>(&count + 1);
+}
+
+Fixed ReferenceAngle(Fixed angle) {
+    SInt64 a = SInt64(angle) % kFixed2Pi;
+    return static_cast<Fixed>(a < 0 ? a + kFixed2Pi : a);
+}
+
+// The direction against the reference as a position: 0 along it, 1.0 opposite.
+Fract AnglePosition(Fixed tangent, Fixed reference) {
+    SInt32 a = tangent - reference;
+    if (a < -kFixedPi)
+        a += kFixed2Pi;
+    return FractDiv(a < 0 ? -a : a, kFixedPi);
+}
+
+} // namespace
+
+CPenGradientSource::CPenGradientSource(const TPenGradient& record, const MatrixRecord& matrix,
+                                       const LPath& path, Fixed width)
+    : fRamp(record.stopCount, StopsAfter(record.stopCount)),
+      fList(path.GetPathData(), nullptr, path.GetFillType()), fWidth(width),
+      fInverseWidth(width != 0 ? 1.0 / width : 0), fLast(fRamp.LastColor()),
+      fMapper(InverseOf(matrix, 0, 0)) {
+    fList.ResetDistanceCache(fCache);
+}
+
+TPackedColor CPenGradientSource::ColorAt(Fixed x, Fixed y) {
+    fMapper.Map(x + 0x8000, y + 0x8000);
+    const Fixed signedDistance = fList.DistanceTo({fMapper.X(), fMapper.Y()}, fCache);
+    const double d = std::fabs(double(signedDistance));
+    if (d >= fWidth)
+        return fLast;
+    return fRamp.ColorAtPosition(static_cast<Fract>(d * fInverseWidth * 1073741824.0 + 0.5));
+}
+
+COutsetGradientSource::COutsetGradientSource(const TPenGradient& record, const MatrixRecord& matrix,
+                                             const LPath& path, Fixed outset)
+    : fRamp(record.stopCount, StopsAfter(record.stopCount)),
+      fList(path.GetPathData(), nullptr, path.GetFillType()), fOutset(outset),
+      fTwiceOutset(2.0 * outset), fInverseTwiceOutset(outset != 0 ? 1.0 / (2.0 * outset) : 0),
+      fLast(fRamp.LastColor()), fFirst(fRamp.FirstColor()), fMapper(InverseOf(matrix, 0, 0)) {
+    fList.ResetDistanceCache(fCache);
+}
+
+TPackedColor COutsetGradientSource::ColorAt(Fixed x, Fixed y) {
+    fMapper.Map(x + 0x8000, y + 0x8000);
+    const double e = fList.DistanceTo({fMapper.X(), fMapper.Y()}, fCache) + fOutset;
+    if (e <= 0)
+        return fLast;
+    if (e >= fTwiceOutset)
+        return fFirst;
+    return fRamp.ColorAtPosition(kFract1 -
+                                 static_cast<Fract>(e * fInverseTwiceOutset * 1073741824.0 + 0.5));
+}
+
+// --- kind 3, edge direction
+
+CEdgeAngleSource::CEdgeAngleSource(const TEdgeAngleGradient& record, const MatrixRecord& matrix,
+                                   const LPath& path)
+    : fRamp(record.stopCount, StopsAfter(record.stopCount)),
+      fList(path.GetPathData(), &matrix, path.GetFillType()),
+      fReferenceAngle(ReferenceAngle(record.referenceAngle)), fLast(fRamp.LastColor()) {
+    fList.ResetDistanceCache(fCache);
+    fMaxDepth = 4;
+}
+
+TPackedColor CEdgeAngleSource::ColorForAngle(Fixed angle) const {
+    const Fract position = AnglePosition(angle, fReferenceAngle);
+    return position >= kFract1 ? fLast : fRamp.ColorAtPosition(position);
+}
+
+TPackedColor CEdgeAngleSource::PointSample(Fixed x, Fixed y) {
+    return ColorForAngle(fList.TangentAngle({x, y}, fCache));
+}
+
+TPackedColor CEdgeAngleSource::ColorAt(Fixed x, Fixed y) {
+    return Sample(x, y);
+}
+
+TPackedColor CStrokeAngleSource::PointSample(Fixed x, Fixed y) {
+    Fixed angle = fList.TangentAngle({x, y}, fCache);
+    if (fCache.distance < 0)
+        angle = angle <= 0 ? angle + kFixedPi : angle - kFixedPi;
+    return ColorForAngle(angle);
+}
+
+// --- kind 4, bevel
+
+CBevelSource::CBevelSource(const TBevelGradient& record, const MatrixRecord& matrix,
+                           const LPath& path)
+    : fRamp(record.stopCount, StopsAfter(record.stopCount)),
+      fList(path.GetPathData(), &matrix, path.GetFillType()), fInverse(InverseOf(matrix, 0, 0)),
+      fReferenceAngle(ReferenceAngle(record.referenceAngle)), fWidth(record.width),
+      fMiddle(fRamp.ColorAtPosition(0x20000000)), fLast(fRamp.LastColor()) {
+    fList.ResetDistanceCache(fCache);
+    fMaxDepth = 4;
+}
+
+TPackedColor CBevelSource::PointSample(Fixed x, Fixed y) {
+    const Fixed angle = fList.TangentAngle({x, y}, fCache);
+    // The distance in path units: the point and its nearest outline point
+    // taken back through the path's matrix.
+    FixedPoint ends[2] = {{x, y}, {x + fCache.dx, y + fCache.dy}};
+    MatrixMapPoints(&fInverse, ends, 2);
+    const SInt32 l = static_cast<SInt32>(
+        std::hypot(double(ends[1].x) - ends[0].x, double(ends[1].y) - ends[0].y) + 0.5);
+    if (l >= fWidth)
+        return fMiddle;
+    const SInt32 s = kFract1 - AnglePosition(angle, fReferenceAngle);
+    const SInt64 position = SInt64(s) + Divide64By32(SInt64(0x20000000 - s) * l, fWidth);
+    return position >= kFract1 ? fLast : fRamp.ColorAtPosition(static_cast<Fract>(position));
+}
+
+TPackedColor CBevelSource::ColorAt(Fixed x, Fixed y) {
+    return Sample(x, y);
+}
+
+// --- kind 5, centre
+
+CCenterGradientSource::CCenterGradientSource(const TCenterGradient& record,
+                                             const MatrixRecord& matrix, const LPath& path)
+    : fRamp(record.stopCount, StopsAfter(record.stopCount)),
+      fList(path.GetPathData(), nullptr, path.GetFillType()), fCenterX(record.centerX),
+      fCenterY(record.centerY), fFirst(fRamp.FirstColor()), fLast(fRamp.LastColor()),
+      fMapper(InverseOf(matrix, 0, 0)) {
+    fList.ResetDistanceCache(fCache);
+}
+
+TPackedColor CCenterGradientSource::ColorAt(Fixed x, Fixed y) {
+    fMapper.Map(x, y);
+    const FixedPoint u = {fMapper.X(), fMapper.Y()};
+    const Fixed d = fList.DistanceTo(u, fCache);
+    const SInt64 r =
+        static_cast<SInt64>(std::hypot(double(u.x) - fCenterX, double(u.y) - fCenterY) + 0.5);
+    const SInt64 m = r + (d < 0 ? -SInt64(d) : SInt64(d));
+    if (m < 1)
+        return fFirst;
+    if (r >= m)
+        return fLast;
+    SInt64 rr = r, mm = m;
+    while (mm > 0x7FFFFFFF) {
+        rr >>= 1;
+        mm >>= 1;
+    }
+    return fRamp.ColorAtPosition(FractDiv(static_cast<SInt32>(rr), static_cast<SInt32>(mm)));
+}
+
 // --- kind 6, angular
 
 CConicalGradientSource::CConicalGradientSource(const TConicalGradient& record,

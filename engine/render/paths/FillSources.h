@@ -4,7 +4,10 @@
 // recursive supersampler.
 #pragma once
 
+#include "CDisplayList.h"
 #include "TFixedTexture.h"
+
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -137,6 +140,101 @@ private:
     double fInverse[2][2];
     double fCenterX, fCenterY;
     MatrixType fType;
+    CPointMapper fMapper;
+};
+
+// Kind 2 of a path drawn with a pen: colour by the distance to the outline
+// in path units, over the pen's width.
+class CPenGradientSource : public CFillSource {
+public:
+    CPenGradientSource(const TPenGradient& record, const MatrixRecord& matrix, const LPath& path,
+                       Fixed width);
+    TPackedColor ColorAt(Fixed x, Fixed y) override;
+
+private:
+    CGradientRamp fRamp;
+    CDisplayList fList; // path space
+    double fWidth, fInverseWidth;
+    TPackedColor fLast;
+    TDistanceCache fCache;
+    CPointMapper fMapper; // device to path space
+};
+
+// Kind 2 of an outset path: colour across the band from the outset
+// outline (first stop) in to as far inside the path (last stop).
+class COutsetGradientSource : public CFillSource {
+public:
+    COutsetGradientSource(const TPenGradient& record, const MatrixRecord& matrix, const LPath& path,
+                          Fixed outset);
+    TPackedColor ColorAt(Fixed x, Fixed y) override;
+
+private:
+    CGradientRamp fRamp;
+    CDisplayList fList; // path space
+    double fOutset, fTwiceOutset, fInverseTwiceOutset;
+    TPackedColor fLast, fFirst;
+    TDistanceCache fCache;
+    CPointMapper fMapper;
+};
+
+// Kind 3: colour by the direction of the nearest outline against a
+// reference angle.
+class CEdgeAngleSource : public CFillSource, public CSuperSampler {
+public:
+    CEdgeAngleSource(const TEdgeAngleGradient& record, const MatrixRecord& matrix,
+                     const LPath& path);
+    TPackedColor ColorAt(Fixed x, Fixed y) override;
+    TPackedColor PointSample(Fixed x, Fixed y) override;
+
+protected:
+    // The ramp's colour for a direction.
+    TPackedColor ColorForAngle(Fixed angle) const;
+    CGradientRamp fRamp;
+    CDisplayList fList; // device space
+    TDistanceCache fCache;
+    Fixed fReferenceAngle; // in [0, 2 pi)
+    TPackedColor fLast;
+};
+
+// Kind 3 of a centred frame: inside the stroke's middle the direction is
+// turned round, so both halves of the stroke match.
+class CStrokeAngleSource : public CEdgeAngleSource {
+public:
+    using CEdgeAngleSource::CEdgeAngleSource;
+    TPackedColor PointSample(Fixed x, Fixed y) override;
+};
+
+// Kind 4: the edge direction within width of the outline, fading to the
+// ramp's middle colour beyond it.
+class CBevelSource : public CFillSource, public CSuperSampler {
+public:
+    CBevelSource(const TBevelGradient& record, const MatrixRecord& matrix, const LPath& path);
+    TPackedColor ColorAt(Fixed x, Fixed y) override;
+    TPackedColor PointSample(Fixed x, Fixed y) override;
+
+private:
+    CGradientRamp fRamp;
+    CDisplayList fList; // device space
+    TDistanceCache fCache;
+    MatrixRecord fInverse;
+    Fixed fReferenceAngle;
+    Fixed fWidth;
+    TPackedColor fMiddle, fLast;
+};
+
+// Kind 5: colour from the centre (first stop) out to the outline (last).
+class CCenterGradientSource : public CFillSource {
+public:
+    CCenterGradientSource(const TCenterGradient& record, const MatrixRecord& matrix,
+                          const LPath& path);
+    TPackedColor ColorAt(Fixed x, Fixed y) override;
+
+private:
+    CGradientRamp fRamp;
+    CDisplayList fList; // path space
+    TDistanceCache fCache;
+    Fixed fCenterX, fCenterY;
+    TPackedColor fFirst, fLast;
     CPointMapper fMapper;
 };
 

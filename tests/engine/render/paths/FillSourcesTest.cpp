@@ -2,9 +2,12 @@
 // linear, radial, angular and bitmap sources.
 #include "render/paths/FillSources.h"
 
+#include "PathTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -414,6 +417,142 @@ TEST(CBitmapSource, OwnBitmapTiledOrNot) {
     EXPECT_EQ(d, copy->PixelAt(21, 11));
     EXPECT_EQ(0u, copy->PixelAt(22, 11));
     delete copy;
+}
+
+// The square (0, 0) to (20, 20), clockwise, as a path.
+struct Square {
+    pathtest::StoredPath stored{{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}}};
+    std::unique_ptr<LPath> owner;
+    Square() {
+        const SInt32 bytes = 4 + 4 + 4 + 4 * 8; // counts, control bits, points
+        TPathBlock* block = NewPathBlock(bytes);
+        std::memcpy(block->Path(), stored.Path(), bytes);
+        owner = std::make_unique<LPath>(block);
+        ReleasePathBlock(block);
+    }
+    const LPath& path() const { return *owner; }
+};
+
+constexpr Fixed P(double v) {
+    return Fixed(v * 65536);
+}
+const TPackedColor kHalf = kMax / 2;
+const TPackedColor kQuarter = (kMax * 0x4000) >> 16;
+
+TEST(CPenGradientSource, DistanceOverTheWidth) {
+    // ColorAt takes the pixel's corner and measures from its centre.
+    struct Case {
+        const char* what;
+        MatrixRecord matrix;
+        Fixed x, y;
+        TPackedColor expected;
+    } cases[] = {
+        {"on the outline", kIdentity, P(-0.5), P(9.5), kBlack},
+        {"half the width inside", kIdentity, P(4.5), P(9.5), kRed},
+        {"half the width outside", kIdentity, P(24.5), P(9.5), kRed},
+        {"at the width", kIdentity, P(9.5), P(9.5), kWhite},
+        {"path scaled: path units", Matrix(0x20000, 0, 0, 0x20000), P(9.5), P(19.5), kRed},
+    };
+    Square square;
+    for (const Case& c : cases) {
+        WithStops<TPenGradient> g;
+        CPenGradientSource source(g.record, c.matrix, square.path(), P(10));
+        EXPECT_EQ(c.expected, source.ColorAt(c.x, c.y)) << c.what;
+    }
+}
+
+TEST(COutsetGradientSource, BandAcrossTheOutline) {
+    struct Case {
+        const char* what;
+        Fixed x, y;
+        TPackedColor expected;
+    } cases[] = {
+        {"deep inside", P(9.5), P(9.5), kWhite},
+        {"on the outline", P(-0.5), P(9.5), kRed},
+        {"a quarter into the band", P(2), P(9.5), Color(kMax, kHalf, kHalf, kMax)},
+        {"at the outset", P(24.5), P(9.5), kBlack},
+        {"beyond the outset", P(29.5), P(9.5), kBlack},
+    };
+    Square square;
+    for (const Case& c : cases) {
+        WithStops<TPenGradient> g;
+        COutsetGradientSource source(g.record, kIdentity, square.path(), P(5));
+        EXPECT_EQ(c.expected, source.ColorAt(c.x, c.y)) << c.what;
+    }
+}
+
+TEST(CEdgeAngleSource, DirectionAgainstTheReference) {
+    struct Case {
+        const char* what;
+        Fixed reference;
+        bool stroke;
+        Fixed x, y;
+        TPackedColor expected;
+    } cases[] = {
+        {"right of the square: opposite", 0, false, P(25), P(10), kWhite},
+        {"above: a quarter turn", 0, false, P(10), P(-3), kRed},
+        {"above, reference down", 102944, false, P(10), P(-3), kBlack},
+        {"reference past a turn", 102944 + 411776, false, P(10), P(-3), kBlack},
+        {"inside near the top", 102944, false, P(10), P(2), kBlack},
+        {"stroke: inside turned round", 102944, true, P(10), P(2), kWhite},
+        {"stroke: outside as the edge", 102944, true, P(10), P(-3), kBlack},
+    };
+    Square square;
+    for (const Case& c : cases) {
+        WithStops<TEdgeAngleGradient> g;
+        g.record.referenceAngle = c.reference;
+        std::unique_ptr<CEdgeAngleSource> source(
+            c.stroke ? new CStrokeAngleSource(g.record, kIdentity, square.path())
+                     : new CEdgeAngleSource(g.record, kIdentity, square.path()));
+        EXPECT_EQ(c.expected, source->PointSample(c.x, c.y)) << c.what;
+        // The whole pixel lies on the same side: its corners agree.
+        EXPECT_EQ(c.expected, source->ColorAt(c.x, c.y)) << c.what;
+    }
+}
+
+TEST(CBevelSource, DirectionFadingToTheMiddle) {
+    struct Case {
+        const char* what;
+        Fixed x, y;
+        TPackedColor expected;
+    } cases[] = {
+        // s = 1.0 along the reference; 1.0 + (0.5 - 1.0) x 2 / 4.
+        {"inside, half the width", P(10), P(2), Color(kMax, kHalf, kHalf, kMax)},
+        // 1.0 + (0.5 - 1.0) x 3 / 4 = 0.625.
+        {"outside, three quarters", P(10), P(-3), Color(kMax, kQuarter, kQuarter, kMax)},
+        {"beyond the width", P(10), P(10), kRed},
+        {"beyond, outside", P(30), P(10), kRed},
+    };
+    Square square;
+    for (const Case& c : cases) {
+        WithStops<TBevelGradient> g;
+        g.record.width = P(4);
+        g.record.referenceAngle = 102944;
+        CBevelSource source(g.record, kIdentity, square.path());
+        EXPECT_EQ(c.expected, source.PointSample(c.x, c.y)) << c.what;
+    }
+}
+
+TEST(CCenterGradientSource, FromTheCentreToTheOutline) {
+    struct Case {
+        const char* what;
+        MatrixRecord matrix;
+        Fixed x, y;
+        TPackedColor expected;
+    } cases[] = {
+        {"centre", kIdentity, P(10), P(10), kBlack},
+        {"half-way", kIdentity, P(15), P(10), kRed},
+        {"on the outline", kIdentity, P(20), P(10), kWhite},
+        {"outside: 15 of 20", kIdentity, P(25), P(10), Color(kMax, kHalf, kHalf, kMax)},
+        {"path scaled", Matrix(0x20000, 0, 0, 0x20000), P(30), P(20), kRed},
+    };
+    Square square;
+    for (const Case& c : cases) {
+        WithStops<TCenterGradient> g;
+        g.record.centerX = g.record.centerY = P(10);
+        CCenterGradientSource source(g.record, c.matrix, square.path());
+        EXPECT_EQ(c.expected, source.ColorAt(c.x, c.y)) << c.what;
+    }
 }
 
 } // namespace
