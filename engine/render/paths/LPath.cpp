@@ -2,6 +2,7 @@
 
 #include "PathGeometry.h"
 #include "PathWalker.h"
+#include "TextureUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,14 @@ LPath::LPath(TPathBlock* block) : fBlock(block ? SharePathBlock(block) : NewPath
 }
 
 LPath::~LPath() {
+    DisposeTexture(fTexture);
     ReleasePathBlock(fBlock);
+}
+
+void LPath::SetTexture(TFixedTexture* texture) {
+    if (texture != fTexture)
+        DisposeTexture(fTexture);
+    fTexture = texture;
 }
 
 void LPath::SetFillType(EPathFillType type) {

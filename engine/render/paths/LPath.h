@@ -6,6 +6,7 @@
 #pragma once
 
 #include "MatrixRecord.h"
+#include "TFixedTexture.h"
 #include "TPathBlock.h"
 #include "image/BlitDevice.h"
 
@@ -77,6 +78,11 @@ public:
     // to result when given.
     void GetDistanceTo(const FixedPoint* point, FixedPoint* offset, THitTestResult* result) const;
 
+    // The fill record, owned; null draws the solid colour. Setting another
+    // frees the old one.
+    TFixedTexture* GetTexture() const { return fTexture; }
+    void SetTexture(TFixedTexture* texture);
+
     // False until drawing data is built, and again after every change of
     // what is drawn.
     bool IsDisplayListValid() const { return fDisplayListValid; }
@@ -87,6 +93,7 @@ private:
     EPathFillType fFillType = kPathFillWinding;
     MatrixRecord fMatrix;
     TPathBlock* fBlock;
+    TFixedTexture* fTexture = nullptr;
     bool fDisplayListValid = false;
 };
 
