@@ -318,7 +318,7 @@ TEST(CBitmapSource, DefaultCheckerboard) {
     EXPECT_FALSE(source.IsSuperSampled());
     for (SInt32 y = -5; y < 9; ++y)
         for (SInt32 x = -5; x < 9; ++x)
-            ASSERT_EQ(Checker(x, y), source.ColorAt(x << 16, y << 16)) << x << "," << y;
+            ASSERT_EQ(Checker(x, y), source.ColorAt(x * 0x10000, y * 0x10000)) << x << "," << y;
     // The path moves it two pixels right.
     CBitmapSource moved(BitmapRecord(0, kIdentity), nullptr,
                         Matrix(0x10000, 0, 0, 0x10000, 0x20000));
@@ -336,7 +336,7 @@ TEST(CBitmapSource, DefaultIsSafeFromTwoThreads) {
         for (int i = 0; i < 50; ++i) {
             CBitmapSource source(BitmapRecord(0, kIdentity), nullptr, kIdentity);
             for (SInt32 x = 0; x < 8; ++x)
-                wrong[t] += source.ColorAt(x << 16, (i % 4) << 16) != Checker(x, i % 4);
+                wrong[t] += source.ColorAt(x * 0x10000, (i % 4) * 0x10000) != Checker(x, i % 4);
         }
     };
     std::thread a(draw, 0), b(draw, 1);
@@ -411,7 +411,7 @@ TEST(CBitmapSource, OwnBitmapTiledOrNot) {
     };
     for (const Case& k : cases) {
         CBitmapSource source(BitmapRecord(k.flags, kIdentity), &bitmap, kIdentity);
-        EXPECT_EQ(k.expected, source.ColorAt(k.x << 16, k.y << 16)) << k.x << "," << k.y;
+        EXPECT_EQ(k.expected, source.ColorAt(k.x * 0x10000, k.y * 0x10000)) << k.x << "," << k.y;
     }
     BaseBitmap* copy = bitmap.Clone();
     EXPECT_EQ(d, copy->PixelAt(21, 11));

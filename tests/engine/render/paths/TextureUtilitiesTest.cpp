@@ -13,6 +13,11 @@ using namespace zkt;
 
 namespace {
 
+// The stops are packed: read a colour by value, never through a reference.
+template <class T> T Stored(T v) {
+    return v;
+}
+
 constexpr int kBits = kPackedChannelBits;
 constexpr TPackedColor kMax = kPackedChannelMax;
 
@@ -67,14 +72,14 @@ TEST(TextureUtilities, ScaleOpacity) {
     stops[0].color = Color(10, 20, 30, kMax);
     stops[1].color = Color(kMax, 0, kMax, 100);
     ScaleTextureOpacity(g.texture(), 0x40000000); // 1.0: nothing
-    EXPECT_EQ(Color(10, 20, 30, kMax), stops[0].color);
+    EXPECT_EQ(Color(10, 20, 30, kMax), Stored(stops[0].color));
     ScaleTextureOpacity(nullptr, 0x20000000);
     ScaleTextureOpacity(g.texture(), 0x20000000);
     // (alpha * 2^29 + 2^29) >> 30: 255 gives 128, 0x8000 gives 0x4000.
-    EXPECT_EQ(Color(10, 20, 30, ZKT_IS_16BIT ? 0x4000 : 128), stops[0].color);
-    EXPECT_EQ(Color(kMax, 0, kMax, 50), stops[1].color);
+    EXPECT_EQ(Color(10, 20, 30, ZKT_IS_16BIT ? 0x4000 : 128), Stored(stops[0].color));
+    EXPECT_EQ(Color(kMax, 0, kMax, 50), Stored(stops[1].color));
     ScaleTextureOpacity(g.texture(), -0x100);
-    EXPECT_EQ(Color(10, 20, 30, 0), stops[0].color);
+    EXPECT_EQ(Color(10, 20, 30, 0), Stored(stops[0].color));
 
     Gradient bitmap(kBitmapTexture, 0);
     bitmap.texture()->bitmap.opacity = kFract1;
@@ -117,8 +122,8 @@ TEST(TextureUtilities, HueRotateTexture) {
     stops[1].color = Color(0, 0, 50, 2);
     stops[1].position = 0x1234;
     HueRotateTexture(g.texture(), 0x10000);
-    EXPECT_EQ(Color(0, 200, 0, 1), stops[0].color);
-    EXPECT_EQ(Color(50, 0, 0, 2), stops[1].color);
+    EXPECT_EQ(Color(0, 200, 0, 1), Stored(stops[0].color));
+    EXPECT_EQ(Color(50, 0, 0, 2), Stored(stops[1].color));
     EXPECT_EQ(0x1234, stops[1].position);
     HueRotateTexture(nullptr, 0x10000);
 
