@@ -398,7 +398,8 @@ Bytes FontCmap(const char* path) {
     return {};
 }
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The pinned font, DejaVu Sans unless the build names another.
+constexpr const char* kDejaVu = ZKT_FONT_FILE;
 
 TEST(CmapTable, DejaVuSansAgreesWithFreeType) {
     const Bytes cmap = FontCmap(kDejaVu);
