@@ -29,6 +29,7 @@ HeightMapDataBlock Settings(int channel, int reference, float amount) {
     return s;
 }
 
+#if ZKT_IS_16BIT
 // The value of the 16-bit rule, worked out on the converted channels.
 int Value16(int channel, int reference, const Argb& c8) {
     const int a = Channel8To16(UInt8(c8[0])), r = Channel8To16(UInt8(c8[1])),
@@ -49,6 +50,7 @@ int Value16(int channel, int reference, const Argb& c8) {
         v = a == 0 ? 0 : int(std::floor(double(v) * a / 32768.0));
     return int(std::floor(v / 128.0));
 }
+#endif
 
 TEST(HeightMap, ChannelReferenceAndAlpha) {
     struct Case {
