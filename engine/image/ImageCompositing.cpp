@@ -294,6 +294,28 @@ void CompositeSourceUnderDest(const PixWorld& under, const PixWorld& out, const 
     CompositePixMaps(over, out, nullptr, over.Box(), out.Box(), 256.0f, false, host, false);
 }
 
+namespace {
+
+#if !ZKT_IS_16BIT
+// ceil(2^32 / s) for the sums s of two weights of at most 256: n * m >> 32
+// is n / s exactly for every n below 2^17, which holds 255 * s.
+struct BlendReciprocals {
+    UInt64 m[513];
+    constexpr BlendReciprocals() : m() {
+        for (UInt64 s = 1; s < 513; ++s)
+            m[s] = ((UInt64(1) << 32) + s - 1) / s;
+    }
+};
+constexpr BlendReciprocals kBlendReciprocals{};
+#endif
+
+// A table's weight of an alpha; a table of a negative scale weighs nothing.
+inline UInt32 BlendWeight(const AlphaLookupTable& table, UInt32 alpha) {
+    return UInt32(std::max<SInt32>(0, table.Lookup(SInt32(alpha))));
+}
+
+} // namespace
+
 void CompositeFrameBlendPixels(const EnginePixel* a, const EnginePixel* b, EnginePixel* out,
                                SInt32 count, const AlphaLookupTable& tableA,
                                const AlphaLookupTable& tableB) {
@@ -301,15 +323,37 @@ void CompositeFrameBlendPixels(const EnginePixel* a, const EnginePixel* b, Engin
     constexpr UInt32 full = UInt32(kFull);
     for (SInt32 i = 0; i < count; ++i) {
         const EnginePixel pa = a[i], pb = b[i];
-        const UInt32 wa = UInt32(tableA.Lookup(pa.alpha));
-        const UInt32 wb = UInt32(tableB.Lookup(pb.alpha));
+        const UInt32 wa = BlendWeight(tableA, pa.alpha);
+        const UInt32 wb = BlendWeight(tableB, pb.alpha);
         EnginePixel o;
         if (wa != 0 && wb != 0) {
             const UInt32 s = wa + wb;
             o.alpha = Channel(std::min(s, full));
-            o.red = Channel((pa.red * wa + pb.red * wb) / s);
-            o.green = Channel((pa.green * wa + pb.green * wb) / s);
-            o.blue = Channel((pa.blue * wa + pb.blue * wb) / s);
+            const UInt64 ra = UInt64(pa.red) * wa + UInt64(pb.red) * wb;
+            const UInt64 ga = UInt64(pa.green) * wa + UInt64(pb.green) * wb;
+            const UInt64 ba = UInt64(pa.blue) * wa + UInt64(pb.blue) * wb;
+#if !ZKT_IS_16BIT
+            if (s < 513) {
+                const UInt64 m = kBlendReciprocals.m[s];
+                o.red = Channel((ra * m) >> 32);
+                o.green = Channel((ga * m) >> 32);
+                o.blue = Channel((ba * m) >> 32);
+                out[i] = o;
+                continue;
+            }
+#else
+            // Sums of weights up to twice full keep the products in 32 bits.
+            if (s <= 2 * full) {
+                o.red = Channel(UInt32(ra) / s);
+                o.green = Channel(UInt32(ga) / s);
+                o.blue = Channel(UInt32(ba) / s);
+                out[i] = o;
+                continue;
+            }
+#endif
+            o.red = Channel(ra / s);
+            o.green = Channel(ga / s);
+            o.blue = Channel(ba / s);
         } else if (wa == 0) {
             o = pb;
             o.alpha = Channel(std::min(wb, full));
