@@ -276,7 +276,10 @@ bool PaintBlend::RenderConstantHeight() {
         const PixWorld* output =
             j == fTopLayerNeeded - 1 ? fDestination : fWorkWorlds[step % 2].get();
         const float d = fViewerHeight - fBottoms[j];
-        const float amount = d >= fThicknesses[j] ? 100.0f : d / fThicknesses[j] * 100.0f;
+        // A layer the viewer does not reach (a needed height above the
+        // viewer's) is laid on at no opacity rather than a negative one.
+        const float amount =
+            d >= fThicknesses[j] ? 100.0f : std::max(0.0f, d / fThicknesses[j] * 100.0f);
         fLayers[j].Composite(input, output, amount);
         if (GetHost() && GetHost()->ProgressReport(0, 0))
             return true;
