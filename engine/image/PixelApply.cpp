@@ -1,6 +1,7 @@
 #include "PixelApply.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 ZKT_BEGIN_NAMESPACE
@@ -94,6 +95,46 @@ inline bool IsColourMode(PixelApplyMode m) {
     return (m >= ePixelApplyLighten && m <= ePixelApplyLightness) || m == ePixelApply5050Mix;
 }
 
+// The channel-wise modes run over the line's channels as one flat run,
+// alpha included, in chunks through a buffer: that loop has no gaps and
+// the compiler turns it into vector code. The top's alpha is then put back
+// word by word (alpha is the low channel of each pixel word).
+using PixelWord = std::conditional_t<ZKT_IS_16BIT, UInt64, UInt32>;
+static_assert(sizeof(PixelWord) == sizeof(EnginePixel), "a pixel is one word");
+constexpr PixelWord kAlphaBits = ZKT_IS_16BIT ? 0xFFFF : 0xFF;
+
+template <class Op>
+inline void FlatChannels(const EnginePixel* base, EnginePixel* top, long count, Op op) {
+    constexpr long kChunk = 256;
+    alignas(16) CV buffer[4 * kChunk];
+    for (long start = 0; start < count; start += kChunk) {
+        const long n = std::min(kChunk, count - start);
+        const CV* b = reinterpret_cast<const CV*>(base + start);
+        const CV* t = reinterpret_cast<const CV*>(top + start);
+        for (long j = 0; j < 4 * n; ++j)
+            buffer[j] = CV(op(SInt32(t[j]), SInt32(b[j])));
+        for (long i = 0; i < n; ++i) {
+            PixelWord r, o;
+            std::memcpy(&r, buffer + 4 * i, sizeof r);
+            std::memcpy(&o, static_cast<const void*>(top + start + i), sizeof o);
+            r = (r & ~kAlphaBits) | (o & kAlphaBits);
+            std::memcpy(static_cast<void*>(top + start + i), &r, sizeof r);
+        }
+    }
+}
+
+template <int M> void ChannelLine(const EnginePixel* base, EnginePixel* top, long count) {
+    FlatChannels(base, top, count, [](SInt32 t, SInt32 b) { return Channel<M>(t, b); });
+}
+
+// The same, mixed back toward the base by a weight within 0..full.
+template <int M>
+void ChannelMixLine(const EnginePixel* base, EnginePixel* top, long count, SInt32 w) {
+    FlatChannels(base, top, count, [w](SInt32 t, SInt32 o) {
+        return o + (((Channel<M>(t, o) - o) * w) >> kBlendWeightShift);
+    });
+}
+
 // Colour of top moved from base toward it by w, without the full-weight skip.
 inline void NormalMix(EnginePixelBase& top, const EnginePixelBase& base, long w) {
     top.red = MixChannel(top.red, base.red, w);
@@ -104,6 +145,17 @@ inline void NormalMix(EnginePixelBase& top, const EnginePixelBase& base, long w)
 // base + 3 * opacity / full * (base - top) on all four channels.
 void SharpenLine(const EnginePixel* base, EnginePixel* top, long count, long opacity) {
     const long k = SharpenFactor(opacity);
+    if (k >= 0 && k <= 3 * 256) {
+        // Within 32 bits: every channel, alpha included, in one flat run.
+        const SInt32 k32 = SInt32(k), K = k32 + 256;
+        const CV* b = reinterpret_cast<const CV*>(base);
+        CV* t = reinterpret_cast<CV*>(top);
+        for (long j = 0; j < 4 * count; ++j) {
+            const SInt32 x = SInt32(b[j]) * K - SInt32(t[j]) * k32;
+            t[j] = x >= (kFull << 8) ? CV(kFull) : x <= 0 ? CV(0) : CV(x >> 8);
+        }
+        return;
+    }
     for (long i = 0; i < count; ++i) {
         const EnginePixelBase& b = base[i];
         EnginePixelBase& t = top[i];
@@ -116,6 +168,13 @@ void SharpenLine(const EnginePixel* base, EnginePixel* top, long count, long opa
 
 void NormalMixLine(const EnginePixel* base, EnginePixel* top, long count, long w,
                    const bool* mask) {
+    if (!mask && w >= 0 && w <= kBlendWeightFull) {
+        const SInt32 w32 = SInt32(w);
+        FlatChannels(base, top, count, [w32](SInt32 t, SInt32 b) {
+            return b + (((t - b) * w32) >> kBlendWeightShift);
+        });
+        return;
+    }
     for (long i = 0; i < count; ++i)
         if (!mask || mask[i])
             NormalMix(top[i], base[i], w);
@@ -131,6 +190,12 @@ void NormalMixLine(const EnginePixel* base, EnginePixel* top, long count, const 
 // Blend by the table, then mix back by one opacity.
 template <int M>
 void BlendMixLine(const EnginePixel* base, EnginePixel* top, long count, long w, const bool* mask) {
+    if constexpr (!kWholePixel<M>) {
+        if (!mask && w >= 0 && w < kBlendWeightFull) {
+            ChannelMixLine<M>(base, top, count, SInt32(w));
+            return;
+        }
+    }
     if (w >= kBlendWeightFull) {
         for (long i = 0; i < count; ++i)
             if (!mask || mask[i])
@@ -280,8 +345,13 @@ void ApplyPixelMode(EnginePixelBase* top, const EnginePixelBase* base, PixelAppl
 
 void ApplyPixelLine(const EnginePixel* base, EnginePixel* top, long count, PixelApplyMode mode) {
     Dispatch(mode, [&](auto m) {
-        for (long i = 0; i < count; ++i)
-            Blend<decltype(m)::value>(top[i], base[i]);
+        constexpr int M = decltype(m)::value;
+        if constexpr (kWholePixel<M>) {
+            for (long i = 0; i < count; ++i)
+                Blend<M>(top[i], base[i]);
+        } else {
+            ChannelLine<M>(base, top, count);
+        }
     });
 }
 
@@ -343,9 +413,9 @@ void ApplyPixelLine(const EnginePixel* base, EnginePixel* top, long count, const
 void ApplyPixelLine(const EnginePixel* base, EnginePixel* mixLine, EnginePixel* top, long count,
                     PixelApplyMode mode, long opacity) {
     ApplyPixelLine(base, top, count, mode);
-    const long w = kBlendWeightFull - opacity;
-    for (long i = 0; i < count; ++i)
-        BlendPixels(&mixLine[i], &mixLine[i], &top[i], w);
+    // mixLine from top toward its own content by full - opacity: the
+    // Normal mix with top as the base.
+    NormalMixLine(top, mixLine, count, kBlendWeightFull - opacity, nullptr);
 }
 
 void ApplyPixelLine(EnginePixel* line, EnginePixel colour, long count, long* weights,

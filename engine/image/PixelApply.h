@@ -81,7 +81,14 @@ inline SInt32 HardLight(SInt32 a, SInt32 x) {
     const SInt32 multiply = (a * x) >> kShift;
     if (x <= kHalf)
         return a + ((multiply - a) * (kHalf - x)) / kHalf;
-    return a + ((screen - a) * (x - kHalf)) / (kHalf - 1);
+    const SInt32 v = a + ((screen - a) * (x - kHalf)) / (kHalf - 1);
+#if ZKT_IS_16BIT
+    // x - 0x4000 runs up to 0x4000 over a divisor of 0x3FFF, which would
+    // carry a full top one step past full scale.
+    return v < kFull ? v : kFull;
+#else
+    return v;
+#endif
 }
 
 // One channel of a channel-wise mode: t the top, b the base.

@@ -198,9 +198,8 @@ bool PixMapApply::Apply(bool screenAlpha) {
                 std::copy_n(w, fWidth, d);
             }
             ApplyPixelLine(s, d, w, fWidth, fApplyMode, fOpacity);
-            if (fMix < kBlendWeightFull)
-                for (long x = 0; x < fWidth; ++x)
-                    BlendPixels(&d[x], &d[x], &s[x], fMix);
+            if (fMix < kBlendWeightFull) // the Normal mix with the source
+                ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyNormal);
         }
         return true;
     }
