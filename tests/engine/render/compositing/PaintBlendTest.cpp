@@ -149,6 +149,30 @@ TEST(PaintBlendLayer, SettingsAsWeights) {
     EXPECT_EQ(nullptr, normal.GetMixer());
 }
 
+TEST(PaintBlendLayer, CompositePixelScalesTheAlpha) {
+    PixWorld paint(1, 1);
+    for (float opacity : {100.0f, 50.0f, 0.0f})
+        for (long weight : {256L, 200L, 63L, 0L})
+            for (int alpha : {255, 128, 0}) {
+                Put(paint, 0, 0, Px({alpha, 200, 200, 200}));
+                PaintBlendLayer layer;
+                layer.Init(Layer(0, 10, ePixelApplyNormal, opacity));
+                layer.SetPaintLayer(&paint);
+                layer.InitMixer();
+                EnginePixel pixel = Px({255, 0, 0, 0});
+                layer.CompositePixel(&pixel, 0, 0, BlendWeightFrom256(weight));
+                // The layer's alpha, then Normal over opaque black.
+                const int op = int(opacity * 2.565f);
+                const int a =
+                    op == 256 && weight >= 256 ? alpha : (((op * weight) >> 8) * alpha) >> 8;
+                const int colour = a == 255 ? 200 : (200 * a) >> 8;
+                ExpectNear({255, colour, colour, colour}, Channels(pixel),
+                           (std::to_string(opacity) + "% weight " + std::to_string(weight) +
+                            " alpha " + std::to_string(alpha))
+                               .c_str());
+            }
+}
+
 TEST(PaintBlend, PerPixelSlabWeight) {
     // A point of height 12.5 over a slab from 10 to 20, Normal at 100 %.
     PixWorld source(2, 1), destination(2, 1), paint(2, 1);
