@@ -13,17 +13,20 @@ ZKT_BEGIN_NAMESPACE
 
 namespace sse2 {
 
-// Four map values held to 0..1024 and scaled by k (0..1024) >> 10, as
-// (1024 - w, w) pairs of 16-bit halves, one pair per pixel.
-inline __m128i MixWeightPairs(const SInt32* map, __m128i k) {
-    const __m128i full = _mm_set1_epi32(1024);
-    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map));
-    m = _mm_and_si128(m, _mm_cmpgt_epi32(m, _mm_setzero_si128()));
-    const __m128i over = _mm_cmpgt_epi32(m, full);
-    m = _mm_or_si128(_mm_andnot_si128(over, m), _mm_and_si128(over, full));
-    // Both factors fit the low halves, the high halves are 0.
-    const __m128i w = _mm_srai_epi32(_mm_madd_epi16(m, k), 10);
-    return _mm_or_si128(_mm_sub_epi32(full, w), _mm_slli_epi32(w, 16));
+// Eight map values held to 0..1024 and scaled by k (0..1024) >> 10, as
+// (1024 - w, w) pairs of 16-bit halves, one pair per pixel: pixels 0..3
+// in lo, 4..7 in hi. kTwice holds 2k in every 16-bit lane; (m << 5) times
+// 2k keeps (m * k) >> 10 exactly in the high half.
+inline void MixWeightPairs(const SInt32* map, __m128i kTwice, __m128i& lo, __m128i& hi) {
+    const __m128i full = _mm_set1_epi16(1024);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + 4));
+    const __m128i m =
+        _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128()), full);
+    const __m128i w = _mm_mulhi_epu16(_mm_slli_epi16(m, 5), kTwice);
+    const __m128i rest = _mm_sub_epi16(full, w);
+    lo = _mm_unpacklo_epi16(rest, w);
+    hi = _mm_unpackhi_epi16(rest, w);
 }
 
 // The pair of pixel p (0..3) in every lane.

@@ -21,9 +21,13 @@ void MixInRange(const SInt32* map, const EnginePixel* src, EnginePixel* dst, SIn
                 SInt32 k) {
     SInt32 x = 0;
 #if defined(__SSE2__)
-    const __m128i kv = _mm_set1_epi32(k);
-    for (; x + 4 <= count; x += 4)
-        sse2::MixFour(src + x, dst + x, sse2::MixWeightPairs(map + x, kv));
+    const __m128i kTwice = _mm_set1_epi16(short(2 * k));
+    for (; x + 8 <= count; x += 8) {
+        __m128i lo, hi;
+        sse2::MixWeightPairs(map + x, kTwice, lo, hi);
+        sse2::MixFour(src + x, dst + x, lo);
+        sse2::MixFour(src + x + 4, dst + x + 4, hi);
+    }
 #endif
     for (; x < count; ++x) {
         const SInt32 w = (std::clamp<SInt32>(map[x], 0, kFull) * k) >> 10;
