@@ -171,7 +171,7 @@ void CPathGroup::ForgetParts(int first, int count) {
 }
 
 void CPathGroup::SetMatrix(const MatrixRecord* matrix) {
-    if (MatrixEqual(matrix, &fMatrix))
+    if (!matrix || MatrixEqual(matrix, &fMatrix))
         return;
     fMatrix = *matrix;
     fMatrixType = MatrixGetType(&fMatrix);

@@ -118,7 +118,10 @@ public:
     // not make the drawing data stale: the drawing compares matrices and
     // moves the cached outline when only the translation changed.
     const MatrixRecord& GetMatrix() const { return fMatrix; }
-    void SetMatrix(const MatrixRecord* matrix) { fMatrix = *matrix; }
+    void SetMatrix(const MatrixRecord* matrix) {
+        if (matrix)
+            fMatrix = *matrix;
+    }
 
     // Measurement of the outline through the matrix, contours taken closed
     // unless the fill type is kPathFrameOpen. Lengths and distances are in
