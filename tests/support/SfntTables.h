@@ -54,6 +54,38 @@ public:
         return FromBlob(file.data(), file.size());
     }
 
+    // The tables as an sfnt blob: the directory, then each table padded to
+    // four bytes (checksums left 0).
+    Bytes ToBlob() const {
+        Bytes blob;
+        auto put16 = [&](unsigned v) {
+            blob.push_back(UInt8(v >> 8));
+            blob.push_back(UInt8(v));
+        };
+        auto put32 = [&](UInt32 v) {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        };
+        put32(0x00010000);
+        put16(unsigned(fTables.size()));
+        put16(0);
+        put16(0);
+        put16(0);
+        UInt32 offset = UInt32(12 + 16 * fTables.size());
+        for (const auto& [tag, bytes] : fTables) {
+            put32(tag << 24 | (tag >> 8 & 0xFF) << 16 | (tag >> 16 & 0xFF) << 8 | tag >> 24);
+            put32(0);
+            put32(offset);
+            put32(UInt32(bytes.size()));
+            offset += UInt32((bytes.size() + 3) & ~size_t(3));
+        }
+        for (const auto& entry : fTables) {
+            blob.insert(blob.end(), entry.second.begin(), entry.second.end());
+            blob.resize((blob.size() + 3) & ~size_t(3));
+        }
+        return blob;
+    }
+
     void Set(const char* name, Bytes bytes) { fTables[Tag(name)] = std::move(bytes); }
     void Remove(const char* name) { fTables.erase(Tag(name)); }
     Bytes& operator[](const char* name) { return fTables[Tag(name)]; }
