@@ -152,10 +152,12 @@ Bytes TestCmap() {
 }
 
 struct FontSpec {
+    FontSpec(std::vector<Bytes> g, unsigned upem = 2048, std::vector<unsigned> a = {})
+        : glyphs(std::move(g)), unitsPerEm(upem), advances(std::move(a)) {}
     std::vector<Bytes> glyphs; // glyph 0 first
-    unsigned unitsPerEm = 2048;
-    bool longLoca = true;
+    unsigned unitsPerEm;
     std::vector<unsigned> advances; // one per hmtx entry; default 1000 each
+    bool longLoca = true;
 };
 
 SfntTables MakeFont(const FontSpec& spec) {
@@ -289,8 +291,8 @@ TEST(TrueTypeGlyphReading, ScalingAdvancesAndVerticalMetrics) {
     const Bytes glyph = SimpleGlyph({{{1000, 1}, {1024, 0}, {0, 500}}});
     // 1000 per em: 1000 units are 128.0; 1 unit 128 * 65536 / 1000 rounded.
     {
-        FontSpec spec{{{}, glyph, glyph}, 1000};
-        spec.advances = {0, 500}; // glyph 2 lies past the metrics: the last advance
+        // Glyph 2 lies past the metrics: it takes the last advance.
+        const FontSpec spec({{}, glyph, glyph}, 1000, {0, 500});
         TrueTypeGlyphSource source(MakeFont(spec).Reader());
         const Outline o = GlyphOutline(source, 1);
         ASSERT_EQ(1u, o.size());
@@ -304,10 +306,10 @@ TEST(TrueTypeGlyphReading, ScalingAdvancesAndVerticalMetrics) {
         EXPECT_EQ(124518, ascent); // 1900 / 1000 em, 124518.4
         EXPECT_EQ(-32768, descent);
     }
-    // 2048 per em: 1024 units are 64.0 and half an em.
+    // 2048 per em: 1024 units are 64.0 and half an em; short 'loca'.
     {
-        FontSpec spec{{{}, glyph}, 2048};
-        spec.advances = {0, 1024};
+        FontSpec spec({{}, glyph}, 2048, {0, 1024});
+        spec.longLoca = false; // offsets / 2 in 16 bits
         TrueTypeGlyphSource source(MakeFont(spec).Reader());
         EXPECT_EQ(64 * 65536, GlyphOutline(source, 1)[0][1].x);
         FixedPoint advance{};
@@ -620,8 +622,7 @@ std::vector<DamageCase> DamageCases() {
              EXPECT_EQ(0, s.CharToGlyph(0xFFFF));
          }},
         {"cmap idRangeOffset past the subtable",
-         [](SfntTables& f) { Set16(f["cmap"], 20 + 262 + 28, 0x7FF0); },
-         Outcome::kCheck,
+         [](SfntTables& f) { Set16(f["cmap"], 20 + 262 + 28, 0x7FF0); }, Outcome::kCheck,
          [](TrueTypeGlyphSource& s) {
              s.SetEncoding(1, 0);
              EXPECT_EQ(0, s.CharToGlyph('A'));
