@@ -30,14 +30,8 @@ namespace {
 
 constexpr SInt32 kNilP = SInt32(ZKT_FOURCC('n', 'i', 'l', 'P'));
 
-void Put16(Bytes& b, unsigned v) {
-    b.push_back(UInt8(v >> 8));
-    b.push_back(UInt8(v));
-}
-void Put32(Bytes& b, UInt32 v) {
-    Put16(b, v >> 16);
-    Put16(b, v & 0xFFFF);
-}
+using fonttest::Put16;
+using fonttest::Put32;
 void Set16(Bytes& b, size_t at, unsigned v) {
     b[at] = UInt8(v >> 8);
     b[at + 1] = UInt8(v);
