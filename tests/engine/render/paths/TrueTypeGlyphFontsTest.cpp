@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -279,6 +282,50 @@ TEST(TrueTypeGlyphReading, CompositesPlaceTheirComponents) {
     EXPECT_EQ(7, source.GetGlyphPoint(4, 5, &p));
     EXPECT_EQ((FixedPoint{150 * kUnit, -100 * kUnit}), p);
     EXPECT_EQ(4, source.GetGlyphPoint(4, 3, &p));
+}
+
+// FreeType reading the same hand-built font, unscaled: composites turned,
+// stretched and mirrored by 2x2 transforms, and a scaled component anchored
+// by point numbers, agree point for point.
+TEST(TrueTypeGlyphReading, TransformedCompositesAgreeWithFreeType) {
+    const Bytes shape = SimpleGlyph({{{0, 0}, {300, 0}, {300, 100, false}, {0, 200}}});
+    SfntTables font =
+        MakeFont({{{},
+                   shape,
+                   CompositeGlyph({{0x83, 1, -7, 300, {0, 0x4000, -0x4000, 0}}}),
+                   CompositeGlyph({{0x83, 1, 40, -60, {0x4000, 0x1000, 0, 0x4000}}}),
+                   CompositeGlyph({{0x83, 1, 0, 0, {0x2000, -0x2000, 0x3000, 0x1000}}}),
+                   CompositeGlyph({{0x43, 1, 5, 5, {-0x4000, 0x2000}}}),
+                   // Anchored by points: the scaled point lands on the parent's.
+                   CompositeGlyph({{0x03, 1, 0, 0, {}}, {0x08, 1, 2, 1, {0x2000}}})}});
+    Bytes maxp;
+    Put32(maxp, 0x5000);
+    Put16(maxp, 7);
+    font.Set("maxp", maxp);
+    Set16(font["head"], 12, 0x5F0F);
+    Set16(font["head"], 14, 0x3CF5);
+    const Bytes blob = font.ToBlob();
+    FT_Library library;
+    ASSERT_EQ(0, FT_Init_FreeType(&library));
+    FT_Face face;
+    ASSERT_EQ(0, FT_New_Memory_Face(library, blob.data(), FT_Long(blob.size()), 0, &face));
+    TrueTypeGlyphSource source(font.Reader());
+    for (UInt16 g = 1; g < 7; ++g) {
+        ASSERT_EQ(0, FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE)) << g;
+        const FT_Outline& ft = face->glyph->outline;
+        Outline expected;
+        for (short i = 0; i < ft.n_points; ++i) {
+            if (i == 0 || i == ft.contours[expected.size() - 1] + 1)
+                expected.emplace_back();
+            expected.back().push_back({SInt32(ft.points[i].x) * kUnit,
+                                       -SInt32(ft.points[i].y) * kUnit, !(ft.tags[i] & 1)});
+        }
+        // FreeType keeps whole font units.
+        EXPECT_TRUE(SameOutline(GlyphOutline(source, g), expected, kUnit / 2))
+            << g << ": " << Describe(GlyphOutline(source, g)) << " want " << Describe(expected);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 TEST(TrueTypeGlyphReading, ScalingAdvancesAndVerticalMetrics) {
