@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -193,25 +191,6 @@ TEST(FontData, TablesAreTheFilesBytesUnderReversedTags) {
     EXPECT_EQ(DWORD(GDI_ERROR), GetFontData(nullptr, GdiTag("head"), 0, nullptr, 0));
 }
 
-// The Unicode character of a Macintosh Roman code by the C library's own
-// table; 0 when it has none or gives a private-use one.
-uint32_t MacRomanByIconv(unsigned code) {
-    iconv_t cd = iconv_open("UTF-32BE", "MACINTOSH");
-    if (cd == iconv_t(-1))
-        return 0;
-    char in[1] = {char(code)};
-    unsigned char out[4] = {};
-    char* ip = in;
-    char* op = reinterpret_cast<char*>(out);
-    size_t il = 1, ol = 4;
-    const size_t r = iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    if (r == size_t(-1) || ol != 0)
-        return 0;
-    const uint32_t u = fontref::Be32(out);
-    return u >= 0xE000 && u < 0xF900 ? 0 : u;
-}
-
 TEST(FontData, CmapLeadsWithAMacRomanMapOfTheUnicodeGlyphs) {
     REQUIRE_FILE(kDejaVu);
     const Bytes raw = fontref::SfntTable(fontref::ReadFile(kDejaVu), "cmap");
@@ -250,7 +229,7 @@ TEST(FontData, CmapLeadsWithAMacRomanMapOfTheUnicodeGlyphs) {
     ASSERT_EQ(0, FT_Select_Charmap(face, FT_ENCODING_UNICODE));
     int beyond = 0, mapped = 0;
     for (unsigned code = 0; code < 256; ++code) {
-        const uint32_t u = code < 0x80 ? code : MacRomanByIconv(code);
+        const uint32_t u = code < 0x80 ? code : fontref::MacRomanByIconv(code);
         if (code >= 0x80 && u == 0)
             continue;
         const FT_UInt g = FT_Get_Char_Index(face, u);
@@ -320,8 +299,8 @@ TEST(GlyphOutline, BufferSizesAndFormats) {
     EXPECT_EQ(DWORD(GDI_ERROR),
               GetGlyphOutlineW(font.dc(), 'B', 1 /* a bitmap */, &gm, 0, nullptr, &kIdentity));
     // The black box of 'B' at 128 per em, from the font's own glyph box.
-    ASSERT_NE(DWORD(GDI_ERROR), GetGlyphOutlineW(font.dc(), 'B', GGO_METRICS | GGO_UNHINTED, &gm,
-                                                 0, nullptr, &kIdentity));
+    ASSERT_NE(DWORD(GDI_ERROR), GetGlyphOutlineW(font.dc(), 'B', GGO_METRICS | GGO_UNHINTED, &gm, 0,
+                                                 nullptr, &kIdentity));
     const fontref::Glyph ref = fontref::ReferenceGlyph(kDejaVu, 'B', 128);
     double minX = 1e9, maxY = -1e9;
     for (const auto& c : ref.outline) {

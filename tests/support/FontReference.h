@@ -7,6 +7,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <iconv.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +59,25 @@ inline Bytes SfntTable(const Bytes& file, const char* tag) {
 inline uint32_t GdiTag(const char* tag) {
     return uint32_t(uint8_t(tag[0])) | uint32_t(uint8_t(tag[1])) << 8 |
            uint32_t(uint8_t(tag[2])) << 16 | uint32_t(uint8_t(tag[3])) << 24;
+}
+
+// The Unicode character of a Macintosh Roman code by the C library's own
+// table; 0 when it has none or gives a private-use one.
+inline uint32_t MacRomanByIconv(unsigned code) {
+    iconv_t cd = iconv_open("UTF-32BE", "MACINTOSH");
+    if (cd == iconv_t(-1))
+        return 0;
+    char in[1] = {char(code)};
+    unsigned char out[4] = {};
+    char* ip = in;
+    char* op = reinterpret_cast<char*>(out);
+    size_t il = 1, ol = 4;
+    const size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    if (r == size_t(-1) || ol != 0)
+        return 0;
+    const uint32_t u = Be32(out);
+    return u >= 0xE000 && u < 0xF900 ? 0 : u;
 }
 
 struct Point {

@@ -19,8 +19,8 @@ namespace {
 
 // The platform's font calls, reached through one table.
 struct FontCallbacks {
-    SInt32 (*readTable)(HFONT, UInt32, SInt32, SInt32, void*, UInt32*) = nullptr;
-    SInt32 (*probeKind)(HFONT, UInt32*) = nullptr;
+    OSErr (*readTable)(HFONT, UInt32, SInt32, SInt32, void*, UInt32*) = nullptr;
+    OSErr (*probeKind)(HFONT, UInt32*) = nullptr;
     UInt8 installed = 0;
 };
 
@@ -49,22 +49,22 @@ private:
 
 const MAT2 kIdentityMatrix = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
-SInt32 GdiReadFontTable(HFONT font, UInt32 tag, SInt32 offset, SInt32 length, void* buffer,
-                        UInt32* bytesRead) {
+OSErr GdiReadFontTable(HFONT font, UInt32 tag, SInt32 offset, SInt32 length, void* buffer,
+                       UInt32* bytesRead) {
     *bytesRead = 0;
     if (offset < 0 || length < 0 || (length > 0 && !buffer))
-        return kFontTableError;
+        return kFontTableErr;
     FontContext context(font);
     if (!context.dc())
-        return kFontTableError;
+        return kFontTableErr;
     const DWORD n = GetFontData(context.dc(), tag, DWORD(offset), buffer, DWORD(length));
     if (n == DWORD(GDI_ERROR))
-        return kFontTableError;
+        return kFontTableErr;
     *bytesRead = n;
     return 0;
 }
 
-SInt32 GdiProbeFontKind(HFONT font, UInt32* kind) {
+OSErr GdiProbeFontKind(HFONT font, UInt32* kind) {
     FontContext context(font);
     UInt8 probe[4];
     if (context.dc() &&
@@ -141,55 +141,7 @@ SInt32 GlyphSource::PurgeGlyphCache() {
 
 void GlyphSource::ResetCharState() {}
 
-// Caches and paths.
-
-SInt32 PurgeOutlineCache(OutlineCache& cache) {
-    SInt32 freed = 0;
-    for (auto it = cache.begin(); it != cache.end();) {
-        TPathBlock* block = it->second;
-        if (block && block->refCount == 1) {
-            freed += block->byteSize;
-            ReleasePathBlock(block);
-            it = cache.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return freed;
-}
-
-void ReleaseOutlineCache(OutlineCache& cache) {
-    for (auto& entry : cache)
-        ReleasePathBlock(entry.second);
-    cache.clear();
-}
-
-TPathBlock* NewEmptyPathBlock() {
-    return NewPathBlock(4);
-}
-
-void GetFixedPathBounds(const FixedPath* path, FixedRect* bounds) {
-    *bounds = FixedRect{};
-    if (!path || path->contourCount <= 0)
-        return;
-    Fixed minX = std::numeric_limits<Fixed>::max(), maxX = std::numeric_limits<Fixed>::min();
-    Fixed minY = minX, maxY = maxX;
-    bool any = false;
-    const SInt32* word = &path->contourCount + 1;
-    for (SInt32 c = 0; c < path->contourCount; ++c) {
-        const SInt32 n = *word++;
-        word += (n + 31) / 32; // the control bits
-        for (SInt32 i = 0; i < n; ++i, word += 2) {
-            minX = std::min(minX, word[0]);
-            maxX = std::max(maxX, word[0]);
-            minY = std::min(minY, word[1]);
-            maxY = std::max(maxY, word[1]);
-            any = true;
-        }
-    }
-    if (any)
-        *bounds = FixedRect{minX, Negated(maxY), maxX, Negated(minY)};
-}
+// Outline records.
 
 TPathBlock* ConvertGdiOutline(SInt32 byteCount, const void* buffer) {
     CFixedPathBuilder builder;
@@ -274,28 +226,21 @@ void MakeLogFont(LOGFONTA* font, const unsigned char* faceName, SInt16 style, SI
     std::memcpy(font->lfFaceName, faceName + 1, n);
 }
 
-SInt32 ReadFontTable(HFONT font, UInt32 tag, SInt32 offset, SInt32 length, void* buffer,
-                     UInt32* bytesRead) {
+OSErr ReadFontTable(HFONT font, UInt32 tag, SInt32 offset, SInt32 length, void* buffer,
+                    UInt32* bytesRead) {
     UInt32 ignored = 0;
     return Callbacks().readTable(font, tag, offset, length, buffer,
                                  bytesRead ? bytesRead : &ignored);
 }
 
+FontTableReader FontReader(HFONT font) {
+    return [font](UInt32 tag, SInt32 offset, SInt32 length, void* buffer, UInt32* bytesRead) {
+        return ReadFontTable(font, tag, offset, length, buffer, bytesRead);
+    };
+}
+
 std::vector<UInt8> LoadFontTable(HFONT font, UInt32 tag, SInt32 offset, SInt32 length) {
-    if (length == 0) {
-        UInt32 size = 0;
-        if (ReadFontTable(font, tag, 0, 0, nullptr, &size) != 0)
-            size = 0;
-        length = SInt32(std::min<UInt32>(size, UInt32(std::numeric_limits<SInt32>::max())));
-    }
-    if (length <= 0)
-        return {};
-    std::vector<UInt8> bytes(static_cast<size_t>(length));
-    UInt32 read = 0;
-    if (ReadFontTable(font, tag, offset, length, bytes.data(), &read) != 0)
-        return {};
-    bytes.resize(std::min<size_t>(read, bytes.size()));
-    return bytes;
+    return LoadFontTable(FontReader(font), tag, offset, length);
 }
 
 SInt32 GetFontKind(HFONT font, UInt32* kind) {
@@ -316,7 +261,7 @@ GlyphSource* MakeGlyphSource(HFONT font) {
     if (GetFontKind(font, &kind) != 0)
         kind = kFontKindNone;
     if (kind == kFontKindTrueType)
-        return new TrueTypeGlyphSource(font);
+        return new TrueTypeFontGlyphSource(font);
     if (kind == kFontKindType1)
         return new GdiGlyphSource(font);
     return new EmptyGlyphSource(font);
@@ -350,6 +295,75 @@ GlyphSource* GetGlyphSource(const unsigned char* faceName, SInt16 style) {
     std::lock_guard<std::recursive_mutex> hold(source->Lock());
     source->SetEncoding(1, 0);
     return source;
+}
+
+// The TrueType source.
+
+TrueTypeFontGlyphSource::TrueTypeFontGlyphSource(HFONT font)
+    : GlyphSource(font, 1, 2), fReader(std::make_unique<TrueTypeGlyphSource>(FontReader(font))) {
+    fBytesPerCode = fReader->GetBytesPerCode();
+}
+
+TrueTypeFontGlyphSource::~TrueTypeFontGlyphSource() = default;
+
+SInt32 TrueTypeFontGlyphSource::PurgeGlyphCache() {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    return fReader->PurgeGlyphCache();
+}
+
+// The encoding decides how the text is read; a character lookup may choose
+// the encoding's map first.
+void TrueTypeFontGlyphSource::SetEncoding(SInt16 encoding, SInt16 language) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    fReader->SetEncoding(encoding, language);
+    fBytesPerCode = fReader->GetBytesPerCode();
+}
+
+UInt16 TrueTypeFontGlyphSource::CharToGlyph(UInt16 code) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    const UInt16 glyph = fReader->CharToGlyph(code);
+    fBytesPerCode = fReader->GetBytesPerCode();
+    return glyph;
+}
+
+UInt16 TrueTypeFontGlyphSource::UnicodeToGlyph(UInt16 code) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    return fReader->UnicodeToGlyph(code);
+}
+
+void TrueTypeFontGlyphSource::ResetCharState() {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    fReader->ResetCharState();
+}
+
+LPath* TrueTypeFontGlyphSource::NewGlyphPath(UInt16 glyph) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    return fReader->NewGlyphPath(glyph);
+}
+
+void TrueTypeFontGlyphSource::GetGlyphAdvance(UInt16 glyph, FixedPoint* advance) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    fReader->GetGlyphAdvance(glyph, advance);
+}
+
+Fixed TrueTypeFontGlyphSource::GetKerning(UInt16 left, UInt16 right) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    return fReader->GetKerning(left, right);
+}
+
+SInt32 TrueTypeFontGlyphSource::GetGlyphCount() {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    return fReader->GetGlyphCount();
+}
+
+void TrueTypeFontGlyphSource::GetGlyphBounds(UInt16 glyph, FixedRect* bounds) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    fReader->GetGlyphBounds(glyph, bounds);
+}
+
+void TrueTypeFontGlyphSource::GetVerticalMetrics(Fixed* ascent, Fixed* descent) {
+    std::lock_guard<std::recursive_mutex> hold(Lock());
+    fReader->GetVerticalMetrics(ascent, descent);
 }
 
 // The empty source.

@@ -14,15 +14,19 @@
 #include "zktport/DeviceContext.h"
 #include "zktport/MacTypes.h"
 
+#include "FontTables.h"
+#include "GlyphOutlineCache.h"
 #include "TPathBlock.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
 class LPath;
+class TrueTypeGlyphSource;
 
 // Font kinds (first character in the high byte).
 enum : UInt32 {
@@ -31,16 +35,6 @@ enum : UInt32 {
     kFontKindNone = ZKT_FOURCC('?', '?', '?', '?'),     // no outlines
     kFontKindLWFN = ZKT_FOURCC('L', 'W', 'F', 'N')
 };
-
-// A font table tag as the table reads take it: the first character in the
-// low byte.
-constexpr UInt32 FontTableTag(const char (&name)[5]) {
-    return UInt32(UInt8(name[0])) | UInt32(UInt8(name[1])) << 8 | UInt32(UInt8(name[2])) << 16 |
-           UInt32(UInt8(name[3])) << 24;
-}
-
-// A failed table read.
-constexpr SInt32 kFontTableError = -984;
 
 // The abstract font outline source. Sources live in the cache and are
 // shared by every caller asking for their style, on any thread: a caller
@@ -85,22 +79,6 @@ private:
     std::recursive_mutex fLock;
 };
 
-// Cached outlines by glyph, one block reference held by the cache.
-using OutlineCache = std::map<UInt16, TPathBlock*>;
-
-// Releases the blocks only the cache holds and forgets them; the sum of
-// their byte sizes.
-SInt32 PurgeOutlineCache(OutlineCache& cache);
-// Releases every block (a source being destroyed).
-void ReleaseOutlineCache(OutlineCache& cache);
-
-// A block holding an empty path (0 contours); the caller owns it.
-TPathBlock* NewEmptyPathBlock();
-
-// The path's extent with y turned back upward: {left = min x, top = -max y,
-// right = max x, bottom = -min y}; all 0 for a path without contours.
-void GetFixedPathBounds(const FixedPath* path, FixedRect* bounds);
-
 // The cached source for the style (bits 0x04, 0x20 and 0x40 do not tell
 // sources apart, nor does the face name: the first font opened for a style
 // serves it from then on), with its encoding set to (1, 0). faceName is
@@ -121,17 +99,44 @@ SInt32 GetFontKind(HFONT font, UInt32* kind);
 
 // Reads length bytes of the table from offset into buffer; with no buffer
 // and length 0 answers the table's size (from offset) in bytesRead. 0, or
-// kFontTableError (and 0 bytes) when the table cannot be read.
-SInt32 ReadFontTable(HFONT font, UInt32 tag, SInt32 offset, SInt32 length, void* buffer,
-                     UInt32* bytesRead);
+// kFontTableErr (and 0 bytes) when the table cannot be read.
+OSErr ReadFontTable(HFONT font, UInt32 tag, SInt32 offset, SInt32 length, void* buffer,
+                    UInt32* bytesRead);
 
-// The bytes of the table from offset (the whole table from offset when
-// length is 0); empty when the table cannot be read or holds nothing there.
+// ReadFontTable on the font, as the TrueType reader takes it.
+FontTableReader FontReader(HFONT font);
+
+// The bytes of the table from offset (the whole table when length is 0);
+// empty when the table cannot be read or holds nothing there.
 std::vector<UInt8> LoadFontTable(HFONT font, UInt32 tag, SInt32 offset, SInt32 length);
 
 // The platform's outline records (polygons of lines, quadratic and cubic
 // splines) as a new block; y is negated. Damaged records end the outline.
 TPathBlock* ConvertGdiOutline(SInt32 byteCount, const void* buffer);
+
+// The TrueType reader over a font's tables, as a shared source: every call
+// holds the source's lock.
+class TrueTypeFontGlyphSource : public GlyphSource {
+public:
+    // Throws what the reader throws for a font it cannot read.
+    explicit TrueTypeFontGlyphSource(HFONT font);
+    ~TrueTypeFontGlyphSource() override;
+
+    SInt32 PurgeGlyphCache() override;
+    void SetEncoding(SInt16 encoding, SInt16 language) override;
+    UInt16 CharToGlyph(UInt16 code) override;
+    UInt16 UnicodeToGlyph(UInt16 code) override;
+    void ResetCharState() override;
+    LPath* NewGlyphPath(UInt16 glyph) override;
+    void GetGlyphAdvance(UInt16 glyph, FixedPoint* advance) override;
+    Fixed GetKerning(UInt16 left, UInt16 right) override;
+    SInt32 GetGlyphCount() override;
+    void GetGlyphBounds(UInt16 glyph, FixedRect* bounds) override;
+    void GetVerticalMetrics(Fixed* ascent, Fixed* descent) override;
+
+private:
+    std::unique_ptr<TrueTypeGlyphSource> fReader;
+};
 
 // No outlines: every glyph is empty and one em wide.
 class EmptyGlyphSource : public GlyphSource {
@@ -179,7 +184,7 @@ private:
     TPathBlock* GetGlyphBlock(UInt16 code);
     TPathBlock* BuildGlyphBlock(UInt16 code);
 
-    OutlineCache fOutlines;
+    GlyphOutlineCache fOutlines;
     std::map<UInt16, FixedRect> fBounds;
     Fixed fAscent = 0x10000;
     Fixed fDescent = -21845;

@@ -5,7 +5,6 @@
 #include "render/paths/CFixedPathBuilder.h"
 #include "render/paths/GlyphSource.h"
 #include "render/paths/LPath.h"
-#include "render/paths/TrueTypeGlyphSource.h"
 
 #include "zktport/Fonts.h"
 
@@ -181,7 +180,7 @@ TEST(GlyphSourceFont, TablesReadThroughThePlatform) {
     EXPECT_EQ(0, ReadFontTable(font.get(), FontTableTag("head"), 18, 2, part, &read));
     EXPECT_EQ(2u, read);
     EXPECT_EQ(2048u, fontref::Be16(part)); // unitsPerEm
-    EXPECT_EQ(kFontTableError, ReadFontTable(font.get(), FontTableTag("CFF "), 0, 4, part, &read));
+    EXPECT_EQ(kFontTableErr, ReadFontTable(font.get(), FontTableTag("CFF "), 0, 4, part, &read));
     EXPECT_EQ(0u, read);
 
     EXPECT_EQ(head, LoadFontTable(font.get(), FontTableTag("head"), 0, 0));
@@ -213,7 +212,7 @@ TEST(GlyphSourceFont, KindsAndTheSourcesTheyGet) {
         std::unique_ptr<GlyphSource> source(MakeGlyphSource(font.get()));
         ASSERT_TRUE(source);
         EXPECT_EQ(font.get(), source->GetFont());
-        const bool trueType = dynamic_cast<TrueTypeGlyphSource*>(source.get()) != nullptr;
+        const bool trueType = dynamic_cast<TrueTypeFontGlyphSource*>(source.get()) != nullptr;
         const bool gdi = dynamic_cast<GdiGlyphSource*>(source.get()) != nullptr;
         const bool empty = dynamic_cast<EmptyGlyphSource*>(source.get()) != nullptr;
         EXPECT_EQ(c.kind == kFontKindTrueType, trueType);
@@ -566,13 +565,57 @@ TEST(GlyphSourceCache, OneSourcePerStyleKey) {
     EXPECT_EQ(first, GetGlyphSource(Pascal("Nimbus Sans").data(), 0x0160));
     GlyphSource* other = GetGlyphSource(Pascal("DejaVu Sans").data(), 0x0101);
     EXPECT_NE(first, other);
-    EXPECT_TRUE(dynamic_cast<TrueTypeGlyphSource*>(other));
+    EXPECT_TRUE(dynamic_cast<TrueTypeFontGlyphSource*>(other));
     EXPECT_NE(first, GetGlyphSource(Pascal("Nimbus Sans").data(), 0x0108));
     EXPECT_NE(first, GetGlyphSource(Pascal("Nimbus Sans").data(), int16_t(0x8100)));
     // The source keeps its font: a bold request opened the bold file.
     UInt32 kind = 0;
     EXPECT_EQ(0, GetFontKind(other->GetFont(), &kind));
     EXPECT_EQ(kFontKindTrueType, kind);
+}
+
+// A TrueType font through the cache: the reader's outlines are the font's
+// stored points, and the text drawing's encoding (0, 0) reads the leading
+// Macintosh Roman map, one byte per character.
+TEST(GlyphSourceCache, TrueTypeFontsReadThroughTheirTables) {
+    REQUIRE_FILE(kDejaVu);
+    GlyphSource* source = GetGlyphSource(Pascal("DejaVu Sans").data(), 0x1000);
+    ASSERT_TRUE(dynamic_cast<TrueTypeFontGlyphSource*>(source));
+    std::lock_guard<std::recursive_mutex> hold(source->Lock());
+    EXPECT_TRUE(source->IsValid());
+    EXPECT_EQ(2, source->GetBytesPerCode());
+    const fontref::Glyph a = fontref::ReferenceGlyph(kDejaVu, 'A', 128);
+    const fontref::Glyph euro = fontref::ReferenceGlyph(kDejaVu, 0x20AC, 128);
+    ASSERT_TRUE(a.ok && euro.ok);
+    EXPECT_EQ(a.index, source->CharToGlyph('A'));
+    EXPECT_EQ(euro.index, source->CharToGlyph(0x20AC));
+    EXPECT_GT(euro.index, 255u);
+
+    const auto path = PathOf(*source, UInt16(a.index));
+    const PathContours ours = Contours(path->GetPathData());
+    const PathContours expected = Expected(a.outline);
+    ASSERT_EQ(expected.size(), ours.size());
+    for (size_t k = 0; k < ours.size(); ++k) {
+        size_t at = 0;
+        for (const Pt& p : ours[k]) {
+            while (at < expected[k].size() && !Near(p, expected[k][at], 0.05))
+                ++at;
+            EXPECT_LT(at, expected[k].size()) << "point " << p.x << "," << p.y;
+        }
+    }
+    FixedPoint advance{};
+    source->GetGlyphAdvance(UInt16(a.index), &advance);
+    EXPECT_NEAR(a.advance, advance.x / 65536.0 * 128, 1.0 / 256);
+
+    source->SetEncoding(0, 0);
+    EXPECT_EQ(1, source->GetBytesPerCode());
+    EXPECT_EQ(a.index, source->CharToGlyph('A'));
+    // Mac Roman 0xDB is the euro sign, whose glyph number is past 255.
+    EXPECT_EQ(0x20ACu, fontref::MacRomanByIconv(0xDB));
+    EXPECT_EQ(0, source->CharToGlyph(0xDB));
+    EXPECT_EQ(fontref::ReferenceGlyph(kDejaVu, 0xE9, 128).index, source->CharToGlyph(0x8E));
+    source->SetEncoding(1, 0);
+    EXPECT_EQ(2, source->GetBytesPerCode());
 }
 
 TEST(GlyphSourceCache, FirstUseFromTwoThreadsMakesOneSource) {
