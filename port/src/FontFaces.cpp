@@ -329,7 +329,8 @@ const std::vector<uint8_t>& FontFace::PresentedCmap() {
 std::vector<uint8_t> PresentCmap(const uint8_t* raw, size_t size, const uint32_t glyphs[256]) {
     const uint32_t version = size >= 2 ? Get16(raw) : 0;
     const size_t claimed = size >= 4 ? Get16(raw + 2) : 0;
-    const size_t count = std::min(claimed, size >= 4 ? (size - 4) / 8 : 0);
+    // One record is ours, and the count is 16 bits.
+    const size_t count = std::min({claimed, size >= 4 ? (size - 4) / 8 : 0, size_t(0xFFFE)});
     const uint64_t header = 4 + 8 * (count + 1);
     std::vector<uint8_t> out;
     out.reserve(header + size + 262);
