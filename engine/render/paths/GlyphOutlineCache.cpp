@@ -13,7 +13,8 @@ SInt32 PurgeOutlineCache(GlyphOutlineCache& cache) {
     SInt32 freed = 0;
     for (auto it = cache.begin(); it != cache.end();) {
         TPathBlock* block = it->second;
-        if (block && block->refCount == 1) {
+        // Paths on other threads may drop their references meanwhile.
+        if (block && __atomic_load_n(&block->refCount, __ATOMIC_ACQUIRE) == 1) {
             freed += block->byteSize;
             ReleasePathBlock(block);
             it = cache.erase(it);
