@@ -172,6 +172,37 @@ void ScaleArray(SInt32* values, const SInt32* factors, SInt32 count) {
         values[i] = Saturate((static_cast<int64_t>(values[i]) * factors[i]) >> 8);
 }
 
+void ScaleArray(SInt32* values, const SInt32* factors, SInt32 count, UInt32 shift) {
+    shift &= 31;
+    for (SInt32 i = 0; i < count; ++i)
+        values[i] =
+            static_cast<SInt32>(static_cast<UInt32>(values[i]) * static_cast<UInt32>(factors[i])) >>
+            shift;
+}
+
+void ComputeFixedReciprocal(UInt32 divisor, SInt32 range, UInt32 shift, SInt32* quotient,
+                            UInt32* scaledRemainder, bool* exact) {
+    shift &= 31;
+    const UInt32 p = UInt32(1) << shift;
+    if (divisor == 0) {
+        *quotient = 0;
+        *scaledRemainder = 0;
+        *exact = false;
+        return;
+    }
+    *quotient = static_cast<SInt32>(p / divisor);
+    // Formed in 64 bits so that a large range cannot wrap into a small,
+    // falsely exact remainder.
+    const uint64_t remainder = uint64_t(p % divisor) * uint64_t(range < 0 ? 0 : range);
+    *scaledRemainder = static_cast<UInt32>(remainder);
+    // The remainder term only makes up for the truncated quotient while
+    // it cannot carry a sum just below a multiple of the divisor over it
+    // (x = divisor - 1 is the worst case); past that, divide.
+    const uint64_t worst = uint64_t(divisor - 1) * uint64_t(*quotient) + remainder;
+    if (remainder > p - 1 || worst > p - 1)
+        *exact = false;
+}
+
 SInt32 InterpolateArrayValue(const SInt32* values, float position, SInt32 /*count*/) {
     const float p = std::fabs(position);
     const SInt32 i = static_cast<SInt32>(p);

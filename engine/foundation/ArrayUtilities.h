@@ -39,6 +39,17 @@ void ResampleArray(SInt32* values, SInt32 count, SInt32 step);
 void NormalizeArrayToMaximum(SInt32* values, SInt32 count, SInt32 target);
 // values[i] = values[i] * factors[i] >> 8 (factors in 8.8 fixed point).
 void ScaleArray(SInt32* values, const SInt32* factors, SInt32 count);
+// values[i] = values[i] * factors[i] >> shift: a 32-bit product (wrapping)
+// and an arithmetic shift.
+void ScaleArray(SInt32* values, const SInt32* factors, SInt32 count, UInt32 shift);
+// Division of sums by a constant as a multiply and shift: quotient =
+// floor(2^shift / divisor), scaledRemainder = (2^shift mod divisor) * range.
+// A sum x <= range is then (x * quotient + scaledRemainder) >> shift; when
+// the remainder term could carry a sum past its true quotient that is no
+// longer exact and *exact is cleared (otherwise left as the caller set it).
+// A zero divisor is never exact.
+void ComputeFixedReciprocal(UInt32 divisor, SInt32 range, UInt32 shift, SInt32* quotient,
+                            UInt32* scaledRemainder, bool* exact);
 // The value at |position|, linear between entries; the caller keeps the
 // position's next entry inside the array.
 SInt32 InterpolateArrayValue(const SInt32* values, float position, SInt32 count);

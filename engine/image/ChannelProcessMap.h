@@ -51,12 +51,81 @@ public:
     void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel);
     void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, const ShortRect& inset);
 
+    // Each value times the mask's value at the same place >> 10 (unsigned),
+    // in the used parts of the used rows; channels 0..9 only. Without a
+    // mask, the plain form.
+    void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, const ProcessMap* mask);
+    // Two images compared by luminance times alpha (channel 9 only; any
+    // other channel leaves the map): 512 where equal, above where the first
+    // is brighter.
+    void MakeChannelDifferenceMap(const PixWorld& first, const PixWorld& second,
+                                  ProcessMapChannel channel);
+    void MakeChannelDarkerMap(const PixWorld& first, const PixWorld& second,
+                              ProcessMapChannel channel);
+    void MakeChannelLighterMap(const PixWorld& first, const PixWorld& second,
+                               ProcessMapChannel channel);
+
+    // Writing into images. Every map value that indexes the map-to-channel
+    // table is held to 0..1024 first. Rectangles are clipped to the map, the
+    // image and the second map; colour channels are never touched by the
+    // alpha operations.
+
     // The image's alpha in rect (clipped to the image) from the map read at
     // the inset's offset, held to 0..1024 and converted; colour untouched.
     void SetAlpha(const PixWorld& image) const;
     void SetAlpha(const PixWorld& image, const ShortRect& rect, const ShortRect* inset) const;
     // The image receives the part of the map MakeChannelMap filled from it.
     void SetAlphaWithInset(const PixWorld& image, const ShortRect& inset) const;
+    void SetAlphaPreclipped(const PixWorld& image, const ShortRect& rect) const;
+    // |alpha - t|, t this map's channel value.
+    void SubtractFromAlpha(const PixWorld& image, const ShortRect& rect) const;
+    // With d = t - u (u the other map's channel value), where d >= 0:
+    // |alpha - d|, or alpha + d held to full scale.
+    void SubtractAndSubtractFromAlpha(const ChannelProcessMap* other, const PixWorld& image,
+                                      const ShortRect& rect) const;
+    void SubtractAndAddToAlpha(const ChannelProcessMap* other, const PixWorld& image,
+                               const ShortRect& rect) const;
+    // (t + u) >> 1, and max(t - u, 0).
+    void MixAndSetAlpha(const ChannelProcessMap* other, const PixWorld& image,
+                        const ShortRect& rect) const;
+    void SubtractAndSetAlpha(const ChannelProcessMap* other, const PixWorld& image,
+                             const ShortRect& rect) const;
+    // Modes 6 multiply, 7 screen, 8 difference, 15 and 17 multiply by the
+    // inverse; the others change nothing.
+    void ApplyToAlpha(const PixWorld& image, AlphaApplyMode mode, const ShortRect& rect) const;
+    // The map as an opaque grey image.
+    void TranslateTo(const PixWorld& image) const;
+    // destination = source with its alpha scaled by the map.
+    void MaskPixMap(const PixWorld& source, const PixWorld& destination) const;
+
+    // destination = source + (destination - source) * weight / 1024, the
+    // weight being the map value pulled toward 0 by the amount: amount 0
+    // keeps the map's mix, 256 (1024 for the Normalize forms) copies the
+    // source. Amounts outside that range extrapolate and clamp each channel.
+    void MixPixMaps(const PixWorld& source, const PixWorld& destination, SInt32 amount) const;
+    void MixPixMapsNormalize(const PixWorld& source, const PixWorld& destination,
+                             SInt32 amount) const;
+    // One map row; both lines hold at least the map's width of pixels.
+    void MixLineNormalize(const EnginePixel* source, EnginePixel* destination, SInt32 row,
+                          SInt32 amount) const;
+    void MixLine(const EnginePixel* source, EnginePixel* destination, SInt32 row) const;
+
+    // Reshaping in place. Rectangles are clipped to the maps.
+
+    // Levels and gamma on the 1025 map levels; black and white on 0..255.
+    void LevelsGamma(float black, float white, float gamma, const ShortRect& rect);
+    // A positive factor scales the distance from 1024, a negative one
+    // inverts first; 0 makes every value 1024. Nothing unless apply.
+    void Scale(float factor, bool apply);
+    // Every value times the factor (32-bit, wrapping).
+    void Multiply(SInt32 factor);
+    void Multiply(SInt32 factor, ProcessMap* destination) const;
+    // other = (other * this) >> 10; this map is not changed.
+    void ScaleProcessMap(ProcessMap* other) const;
+    // Combines the other map into this one under the mode (modes 5..14;
+    // 1..4 and 15 on take the larger), mixed by amount on 0..256.
+    void ApplyChannelToProcessMap(const ChannelProcessMap* other, AlphaApplyMode mode,
+                                  SInt32 amount, const ShortRect& rect);
 
 private:
     static UInt32 Clamped(UInt32 v, UInt32 top) {
@@ -68,5 +137,12 @@ private:
 #endif
     SInt32 fMapToChannel[kMapEntries];
 };
+
+// count entries of the levels-and-gamma curve: 0 up to the black point, the
+// top value from the white point on, the gamma curve between. black and
+// white are fractions of the input range; the top value is maximum, or
+// count - 1 when maximum is negative.
+void MakeLevelsGammaLookup(float gamma, float black, float white, SInt32* table, int count,
+                           int maximum);
 
 ZKT_END_NAMESPACE

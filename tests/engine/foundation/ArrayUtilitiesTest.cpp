@@ -300,3 +300,60 @@ TEST(ClippedSawtooth, ClampedRampIn24Dot8) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScaleArray, ShiftedProductsFloorAndWrap) {
+    Longs values = {100, -100, 7, 0x10000};
+    const Longs factors = {3, 3, -1, 0x10000};
+    ScaleArray(values.data(), factors.data(), SInt32(values.size()), 2);
+    // 300 >> 2, -300 >> 2 floors, -7 >> 2 floors, 2^32 wraps to 0.
+    EXPECT_EQ(values, (Longs{75, -75, -2, 0}));
+}
+
+// Where the reciprocal says it is exact, the multiply and shift equals the
+// true quotient for every sum up to the range.
+TEST(ComputeFixedReciprocal, ExactWhereItSaysSo) {
+    struct Case {
+        UInt32 divisor;
+        SInt32 range;
+        UInt32 shift;
+        bool exact;
+    };
+    // 255 over a range of 255 * 255: the remainder term alone stays below
+    // 2^23, yet 14 / 255 would come out as 1, so it is not exact.
+    const Case cases[] = {
+        {1, 1024, 21, true},         {2, 1024, 21, true},     {9, 1024, 21, true},
+        {25, 1024, 21, true},        {3, 255, 23, true},      {255, 255, 23, true},
+        {255, 255 * 255, 23, false}, {7, 1 << 22, 21, false}, {3, 0x7FFFFFFF, 21, false},
+        {0, 1024, 21, false},
+    };
+    for (const Case& c : cases) {
+        SInt32 quotient = -1;
+        UInt32 remainder = 0;
+        bool exact = true;
+        ComputeFixedReciprocal(c.divisor, c.range, c.shift, &quotient, &remainder, &exact);
+        EXPECT_EQ(exact, c.exact) << c.divisor << " " << c.range;
+        if (c.divisor == 0)
+            continue;
+        EXPECT_EQ(quotient, SInt32((uint64_t(1) << c.shift) / c.divisor));
+        if (!exact)
+            continue;
+        for (int64_t x = 0; x <= c.range; x += 1 + c.range / 5000)
+            ASSERT_EQ((uint64_t(x) * UInt32(quotient) + remainder) >> c.shift,
+                      uint64_t(x) / c.divisor)
+                << c.divisor << " x=" << x;
+    }
+}
+
+// Callers set the flag first; an exact case leaves it as it was.
+TEST(ComputeFixedReciprocal, LeavesTheCallersFlag) {
+    SInt32 quotient;
+    UInt32 remainder;
+    bool exact = false;
+    ComputeFixedReciprocal(4, 1024, 21, &quotient, &remainder, &exact);
+    EXPECT_FALSE(exact);
+    EXPECT_EQ(remainder, 0u);
+}
+
+} // namespace

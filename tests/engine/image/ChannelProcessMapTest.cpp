@@ -1,3 +1,4 @@
+#include "ChannelMapReference.h"
 #include "MapGrids.h"
 #include "PixelGrids.h"
 #include "image/ChannelProcessMap.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace zkt;
 using maptest::MapGrid;
@@ -179,6 +182,147 @@ TEST(ChannelProcessMap, SetAlphaHoldsWeightsToTheTable) {
     PixWorld none;
     m.SetAlpha(none);
     m.MakeChannelMap(none, kMapChannelAlpha);
+}
+
+// The map value of a pixel by channel, worked out from the channel
+// definitions: luminance weights 77, 150, 29; times alpha by >> 8 (>> 15)
+// except at alpha 0 and full; saturation by the HSL formula times 1024.
+int ReferenceWeight(const Argb& p, int channel) {
+    using namespace cmapref;
+    const int a = p[0], r = p[1], g = p[2], b = p[3];
+    const int shift = ZKT_IS_16BIT ? 15 : 8;
+    const auto timesAlpha = [&](int v) { return a == kFull ? v : a == 0 ? 0 : (v * a) >> shift; };
+    const int luma = (77 * r + 150 * g + 29 * b) >> 8;
+    switch (channel) {
+    case 0:
+        return ChannelToMap(r);
+    case 1:
+        return ChannelToMap(g);
+    case 2:
+        return ChannelToMap(b);
+    case 3:
+        return ChannelToMap(a);
+    case 4:
+        return ChannelToMap(luma);
+    case 5: {
+        const int high = std::max({r, g, b}), low = std::min({r, g, b});
+        if (high == low)
+            return 0;
+        const double middle = ZKT_IS_16BIT ? 16386.0 : 127.5;
+        const double complement = ZKT_IS_16BIT ? 65536.0 : 510.0;
+        const double sum = high + low;
+        const double s = sum / 2 > middle ? (high - low) / (complement - sum) : (high - low) / sum;
+        return int(s * 1024.0);
+    }
+    case 6:
+        return ChannelToMap(timesAlpha(r));
+    case 7:
+        return ChannelToMap(timesAlpha(g));
+    case 8:
+        return ChannelToMap(timesAlpha(b));
+    case 9:
+        return ChannelToMap(timesAlpha(luma));
+    case 10:
+        return 1024 - ChannelToMap(timesAlpha(luma));
+    default:
+        return 1024 - ChannelToMap(a);
+    }
+}
+
+// Pixels in 8-bit values: opaque, transparent and half-transparent, pure
+// and light colours (saturation 1 on both sides of mid lightness), grey.
+const Argb kCasePixels8[] = {{255, 255, 0, 0},     {0, 10, 200, 30},    {128, 200, 100, 50},
+                             {255, 255, 255, 200}, {200, 90, 90, 90},   {77, 0, 255, 255},
+                             {255, 1, 2, 3},       {254, 250, 20, 130}, {1, 255, 255, 255}};
+
+std::vector<Argb> CasePixels() {
+    std::vector<Argb> v;
+    for (const Argb& p : kCasePixels8)
+        v.push_back({cmapref::C(p[0]), cmapref::C(p[1]), cmapref::C(p[2]), cmapref::C(p[3])});
+    return v;
+}
+
+PixWorld RowOf(const std::vector<Argb>& pixels) {
+    PixWorld w(SInt32(pixels.size()), 1);
+    for (size_t x = 0; x < pixels.size(); ++x)
+        Put(w, 0, SInt32(x), Pixel(pixels[x]));
+    return w;
+}
+
+TEST(ChannelProcessMap, EveryChannelOfEveryCasePixel) {
+    const std::vector<Argb> pixels = CasePixels();
+    const PixWorld w = RowOf(pixels);
+    for (int channel = 0; channel < 12; ++channel) {
+        ChannelProcessMap m(1, SInt32(pixels.size()), false, true);
+        m.MakeChannelMap(w, ProcessMapChannel(channel));
+        for (size_t x = 0; x < pixels.size(); ++x)
+            EXPECT_EQ(ReferenceWeight(pixels[x], channel), m.MapValue(0, SInt32(x)))
+                << "channel " << channel << " pixel " << x;
+    }
+    // Saturation 1 is the top of the map's scale, never beyond it.
+    ChannelProcessMap s(1, SInt32(pixels.size()), false, true);
+    s.MakeChannelMap(w, kMapChannelSaturation);
+    EXPECT_EQ(1024, s.MapValue(0, 0));
+    EXPECT_EQ(1024, s.MapValue(0, 3));
+    EXPECT_EQ(0, s.MapValue(0, 4));
+}
+
+TEST(ChannelProcessMap, MaskedMapsScaleByTheMask) {
+    const std::vector<Argb> pixels = CasePixels();
+    const PixWorld w = RowOf(pixels);
+    const SInt32 n = SInt32(pixels.size());
+    ProcessMap mask(2, n, kProcessMapChannel);
+    for (SInt32 x = 0; x < n; ++x)
+        mask.SetMapValue(0, x, (x * 131) % 1025);
+    for (int channel = 0; channel < 12; ++channel) {
+        ChannelProcessMap m(2, n, false, false);
+        m.Set(-7);
+        m.SetLineUsed(0, true);
+        m.SetLineStart(0, 1);
+        m.SetLineEnd(0, n);
+        m.MakeChannelMap(w, ProcessMapChannel(channel), &mask);
+        for (SInt32 x = 0; x < n; ++x) {
+            const int expected =
+                channel >= 10 || x == 0
+                    ? -7
+                    : (ReferenceWeight(pixels[x], channel) * ((x * 131) % 1025)) >> 10;
+            EXPECT_EQ(expected, m.MapValue(0, x)) << channel << " " << x;
+            EXPECT_EQ(-7, m.MapValue(1, x)); // not used
+        }
+    }
+    ChannelProcessMap plain(1, n, false, true), unmasked(1, n, false, true);
+    plain.MakeChannelMap(w, kMapChannelLuminance);
+    unmasked.MakeChannelMap(w, kMapChannelLuminance, static_cast<const ProcessMap*>(nullptr));
+    EXPECT_EQ(Values(plain), Values(unmasked));
+}
+
+TEST(ChannelProcessMap, TwoImageMapsCompareLuminanceTimesAlpha) {
+    const std::vector<Argb> first = CasePixels();
+    std::vector<Argb> second(first.rbegin(), first.rend());
+    const PixWorld a = RowOf(first), b = RowOf(second);
+    const SInt32 n = SInt32(first.size());
+    ChannelProcessMap difference(1, n, false, true), darker(1, n, false, true),
+        lighter(1, n, false, true), self(1, n, false, true);
+    difference.MakeChannelDifferenceMap(a, b, kMapChannelLuminanceTimesAlpha);
+    darker.MakeChannelDarkerMap(a, b, kMapChannelLuminanceTimesAlpha);
+    lighter.MakeChannelLighterMap(a, b, kMapChannelLuminanceTimesAlpha);
+    self.MakeChannelDifferenceMap(a, a, kMapChannelLuminanceTimesAlpha);
+    for (SInt32 x = 0; x < n; ++x) {
+        const int p = ReferenceWeight(first[x], 9), q = ReferenceWeight(second[x], 9);
+        EXPECT_EQ((p + 1024 - q) >> 1, difference.MapValue(0, x)) << x;
+        EXPECT_EQ(std::min(p, q), darker.MapValue(0, x)) << x;
+        EXPECT_EQ(std::max(p, q), lighter.MapValue(0, x)) << x;
+        EXPECT_EQ(512, self.MapValue(0, x)) << x;
+    }
+    // Channel 9 only.
+    for (int channel : {0, 3, 4, 10, 11}) {
+        ChannelProcessMap m(1, n, false, true);
+        m.Set(33);
+        m.MakeChannelDifferenceMap(a, b, ProcessMapChannel(channel));
+        m.MakeChannelDarkerMap(a, b, ProcessMapChannel(channel));
+        m.MakeChannelLighterMap(a, b, ProcessMapChannel(channel));
+        EXPECT_EQ(33, m.MapValue(0, 2)) << channel;
+    }
 }
 
 TEST(SmoothedChannelGate, ClosesBelowTheThresholdAndStretchesToTheTop) {
