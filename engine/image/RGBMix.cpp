@@ -111,6 +111,57 @@ void RGBMix::MakeConcatenatedLookupTable() {
 
 RGBMix::RGBMix(CompositeDataBlock data) : fData(data) {
     CommonInits();
+    if (fDoingApply)
+        MakeBoostObjects();
+}
+
+void RGBMix::MakeBoostObjects() {
+    MakeBoostObject(fData.fMixApplyMode);
+    MakeBoostObject(fData.fMixToApplyMode);
+}
+
+void RGBMix::MakeBoostObject(PixelApplyMode mode) {
+    switch (mode) {
+    case ePixelApplyBoostExponential1:
+        if (!fBoostExponential1)
+            fBoostExponential1 = std::make_unique<BoostExponential>(mode);
+        break;
+    case ePixelApplyBoostExponential2:
+        if (!fBoostExponential2)
+            fBoostExponential2 = std::make_unique<BoostExponential>(mode);
+        break;
+    case ePixelApplyBoostEqualPowerPositive:
+        if (!fBoostEqualPowerPositive)
+            fBoostEqualPowerPositive = std::make_unique<BoostEqualPowerPositive>();
+        break;
+    case ePixelApplyBoostEqualPowerNegative:
+        if (!fBoostEqualPowerNegative)
+            fBoostEqualPowerNegative = std::make_unique<BoostEqualPowerNegative>();
+        break;
+    case ePixelApplyBoostEqualPowerBias1:
+        if (!fBoostBias1)
+            fBoostBias1 = std::make_unique<BoostBias>();
+        break;
+    default:
+        break;
+    }
+}
+
+const Boost* RGBMix::GetBoost(PixelApplyMode mode) const {
+    switch (mode) {
+    case ePixelApplyBoostExponential1:
+        return fBoostExponential1.get();
+    case ePixelApplyBoostExponential2:
+        return fBoostExponential2.get();
+    case ePixelApplyBoostEqualPowerPositive:
+        return fBoostEqualPowerPositive.get();
+    case ePixelApplyBoostEqualPowerNegative:
+        return fBoostEqualPowerNegative.get();
+    case ePixelApplyBoostEqualPowerBias1:
+        return fBoostBias1.get();
+    default:
+        return nullptr;
+    }
 }
 
 RGBMix::~RGBMix() {
@@ -164,10 +215,33 @@ void RGBMix::SingleApplyPixel(EnginePixelBase& out, const EnginePixelBase& foreg
     const EnginePixelBase y = foreground;
     const EnginePixelBase x = background;
     EnginePixelBase o = y;
-    // The modes of the blend table; 21 to 33 and anything else pass the
-    // foreground.
-    if ((mode >= ePixelApplyLighten && mode <= ePixelApplyLightness) || mode == ePixelApply5050Mix)
+    // The modes of the blend table; 21 to 28 and anything else pass the
+    // foreground. The boost curves take the background first.
+    if ((mode >= ePixelApplyLighten && mode <= ePixelApplyLightness) ||
+        mode == ePixelApply5050Mix) {
         ApplyPixelMode(&o, &x, mode);
+    } else if (const Boost* boost = GetBoost(mode)) {
+        for (int k = 0; k < 3; ++k) {
+            const CV xk = CV(Channel(x, k)), yk = CV(Channel(y, k));
+            SInt32 v;
+            switch (mode) {
+            case ePixelApplyBoostExponential1:
+            case ePixelApplyBoostExponential2:
+                v = boost->BoostChannelExponential(xk, yk);
+                break;
+            case ePixelApplyBoostEqualPowerPositive:
+                v = boost->BoostChannelEqualPowerPositive(xk, yk);
+                break;
+            case ePixelApplyBoostEqualPowerNegative:
+                v = boost->BoostChannelEqualPowerNegative(xk, yk);
+                break;
+            default:
+                v = boost->BoostChannelBias(xk, yk);
+                break;
+            }
+            Channel(o, k) = CV(v);
+        }
+    }
     if (!full) {
         const SInt32 w = SInt32(opacity);
         o.alpha = CV(y.alpha + (((SInt32(o.alpha) - y.alpha) * w) >> 8));

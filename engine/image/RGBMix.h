@@ -9,8 +9,11 @@
 // 10-bit tables through channel >> 5.
 #pragma once
 
+#include "Boost.h"
 #include "ImageCompositing.h"
 #include "PixelApplyMode.h"
+
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -81,7 +84,8 @@ public:
                         const EnginePixelBase& background) const;
     // out = the blend of the foreground onto the background; unless full,
     // then pulled from the foreground toward the blend by opacity / 256.
-    // The boost modes (29 to 33) pass the foreground unchanged.
+    // A boost mode (29 to 33) without its boost object passes the
+    // foreground unchanged.
     void SingleApplyPixel(EnginePixelBase& out, const EnginePixelBase& foreground,
                           const EnginePixelBase& background, PixelApplyMode mode, bool full,
                           UInt32 opacity) const;
@@ -103,8 +107,14 @@ public:
     const UInt32* GreenLookup() const { return fGreenLookup; }
     const UInt32* BlueLookup() const { return fBlueLookup; }
 
+    // The per-pixel boost object of a boost mode; null for other modes and
+    // for modes the settings do not name.
+    const Boost* GetBoost(PixelApplyMode mode) const;
+
 private:
     void CommonInits();
+    void MakeBoostObjects();
+    void MakeBoostObject(PixelApplyMode mode);
     void MakeConcatenatedLookupTable();
 
     CompositeDataBlock fData;
@@ -120,6 +130,11 @@ private:
     bool fSingleApply = false;
     bool fMixBackBottom = false;
     bool fNeedsNoApplyMix = false;
+    std::unique_ptr<BoostExponential> fBoostExponential1;
+    std::unique_ptr<BoostExponential> fBoostExponential2;
+    std::unique_ptr<BoostEqualPowerPositive> fBoostEqualPowerPositive;
+    std::unique_ptr<BoostEqualPowerNegative> fBoostEqualPowerNegative;
+    std::unique_ptr<BoostBias> fBoostBias1;
 };
 
 ZKT_END_NAMESPACE
