@@ -1,7 +1,8 @@
-// The paint blend's per-pixel path: three paint layers over a frame with a
-// height per pixel, as the blend effect renders them, and a constant height
-// with an opaque Normal layer on top. pixman's MULTIPLY of one layer runs
-// beside them as a peer when it is found.
+// The paint blend: three paint layers over a frame with a height per pixel,
+// as the blend effect renders them; a constant height with an opaque Normal
+// layer on top (pixel by pixel too); and a constant height through whole
+// layer composites. pixman's MULTIPLY of one layer runs beside them as a
+// peer when it is found.
 #include "render/compositing/PaintBlend.h"
 
 #include "image/PixWorld.h"
@@ -62,8 +63,9 @@ struct Frame {
     }
 };
 
-void Render(Frame& f, float viewer, const float* heights, PixelApplyMode top) {
-    PaintBlend blend(nullptr, f.source, f.destination, viewer, true, nullptr);
+void Render(Frame& f, float viewer, const float* heights, PixelApplyMode top,
+            bool normalize = true) {
+    PaintBlend blend(nullptr, f.source, f.destination, viewer, normalize, nullptr);
     blend.AddPaintLayer(Layer(0, 10, ePixelApplyMultiply, 100));
     blend.AddPaintLayer(Layer(5, 10, ePixelApplyScreen, 60));
     blend.AddPaintLayer(Layer(5, 10, top, 100));
@@ -94,6 +96,17 @@ void BM_PaintBlendPerPixelConstantHeight(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
 }
 BENCHMARK(BM_PaintBlendPerPixelConstantHeight)->Apply(FrameSizes);
+
+// Without normalising nothing counts as opaque above: whole layers.
+void BM_PaintBlendConstantHeight(benchmark::State& state) {
+    Frame f(SInt32(state.range(0)), SInt32(state.range(1)));
+    for (auto _ : state) {
+        Render(f, 35.0f, nullptr, ePixelApplyOverlay, false);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
+}
+BENCHMARK(BM_PaintBlendConstantHeight)->Apply(FrameSizes);
 
 #if ZKT_BENCH_PIXMAN
 void BM_PeerPixmanMultiplyLayer(benchmark::State& state) {

@@ -127,9 +127,8 @@ void PaintBlendLayer::Composite(const PixWorld* input, const PixWorld* output, f
         return;
     }
     SetCompositeData(amount);
-    // Whole layers go through the image form of the layer mixer, which is
-    // not in this engine yet.
-    throw LException(paramErr);
+    RGBMix mix(*input, *input, *fPaintWorld, *output, fCompositeData, 0, nullptr);
+    mix.Render(nullptr);
 }
 
 // The stack.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace zkt;
 using namespace pixtest;
@@ -219,6 +221,52 @@ TEST(PaintBlend, OpaqueNormalLayerHidesWhatLiesBeneath) {
     // Multiply: 100 * 128 >> 8 = 50; then 50 + ((200 - 50) * 128 >> 8) and
     // 50 + floor(-50 * 128 / 256).
     ExpectNear({255, 125, 25, 25}, At(destination, 0, 1), "translucent");
+}
+
+TEST(PaintBlend, ConstantHeightCompositesWholeLayers) {
+    struct Case {
+        const char* name;
+        float viewer;
+        std::vector<PaintBlendLayerDataBlock> layers;
+        Argb expected;
+    };
+    PaintBlendLayerDataBlock secondMode = Layer(0, 10, ePixelApplyNormal, 100, 0);
+    secondMode.fSecondApplyMode = ePixelApplyMultiply;
+    const Case cases[] = {
+        // Half of the slab: red mix trunc(50 * 2.565) = 128, coverage
+        // 255 * 128 >> 8 = 127 over the opaque source: 100 + (100 * 127 >> 8)
+        // and 100 + floor(-100 * 127 / 256).
+        {"half a slab", 5.0f, {Layer(0, 10, ePixelApplyNormal)}, {255, 149, 50, 100}},
+        // Multiply in full: 128 * 100 >> 8 = 50 into a work image; then 50 %
+        // of the slab at 50 % opacity: trunc(25 * 2.565) = 64, coverage 63:
+        // 50 + (150 * 63 >> 8), 50 + floor(-50 * 63 / 256), 50 + (50 * 63 >> 8).
+        {"two layers",
+         15.0f,
+         {Layer(0, 10, ePixelApplyMultiply), Layer(0, 10, ePixelApplyNormal, 50)},
+         {255, 86, 37, 62}},
+        // A mix of 0 blends in the second mode alone.
+        {"second mode", 20.0f, {secondMode}, {255, 50, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        PixWorld source(2, 1), destination(2, 1);
+        FillWorld(source, Px({255, 100, 100, 100}));
+        std::vector<std::unique_ptr<PixWorld>> paints;
+        PaintBlend blend(nullptr, source, destination, c.viewer, false, nullptr);
+        for (const PaintBlendLayerDataBlock& l : c.layers)
+            blend.AddPaintLayer(l);
+        blend.RavararaInits();
+        EXPECT_EQ(SInt32(c.layers.size()), blend.GetTopLayerNeeded(c.viewer)) << c.name;
+        for (size_t i = 0; i < c.layers.size(); ++i) {
+            paints.push_back(std::make_unique<PixWorld>(2, 1));
+            const bool first = i == 0 && c.layers.size() > 1;
+            FillWorld(*paints.back(),
+                      Px(first || c.layers[i].fSecondApplyMode != 0 ? Argb{255, 128, 128, 128}
+                                                                    : Argb{255, 200, 0, 100}));
+            blend.SetPaintLayer(SInt32(i), paints.back().get());
+        }
+        EXPECT_FALSE(blend.Render(nullptr)) << c.name;
+        ExpectNear(c.expected, At(destination, 0, 1), c.name);
+    }
 }
 
 TEST(PaintBlend, LayersAboveTheNeededOnesAreNotReached) {
