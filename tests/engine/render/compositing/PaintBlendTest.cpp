@@ -266,6 +266,17 @@ TEST(PaintBlend, ConstantHeightCompositesWholeLayers) {
         }
         EXPECT_FALSE(blend.Render(nullptr)) << c.name;
         ExpectNear(c.expected, At(destination, 0, 1), c.name);
+
+        // Rendered in place over the source, the same.
+        PaintBlend inPlace(nullptr, source, source, c.viewer, false, nullptr);
+        for (const PaintBlendLayerDataBlock& l : c.layers)
+            inPlace.AddPaintLayer(l);
+        inPlace.RavararaInits();
+        inPlace.GetTopLayerNeeded(c.viewer);
+        for (size_t i = 0; i < c.layers.size(); ++i)
+            inPlace.SetPaintLayer(SInt32(i), paints[i].get());
+        EXPECT_FALSE(inPlace.Render(nullptr)) << c.name;
+        EXPECT_EQ(At(destination, 0, 0), At(source, 0, 0)) << c.name;
     }
 }
 
