@@ -12,44 +12,20 @@ namespace {
 
 using namespace channelmath;
 
-// Where src lands on dst, clipped to dst, the source and the mask. Sizes
-// are worked in 32 bits so that no 16-bit sum wraps.
+// The region of a composite: beside the clipping, the destination stops
+// where the source's size, counted from the destination rectangle, ends.
 bool ComputeRegion(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
                    const ShortRect& srcRect, const ShortRect& dstRect, CompositePixMapInfo& out) {
-    const SInt32 srcH = src.Height(), srcW = src.Width();
-    const SInt32 limitBottom = std::min(dst.Height(), SInt32(dstRect.top) + srcH);
-    const SInt32 limitRight = std::min(dst.Width(), SInt32(dstRect.left) + srcW);
-    SInt32 top = std::max<SInt32>(dstRect.top, 0);
-    SInt32 left = std::max<SInt32>(dstRect.left, 0);
-    SInt32 bottom = std::min<SInt32>(dstRect.bottom, limitBottom);
-    SInt32 right = std::min<SInt32>(dstRect.right, limitRight);
-    SInt32 srcRow = srcRect.top + std::max<SInt32>(0, -dstRect.top);
-    SInt32 srcColumn = srcRect.left + std::max<SInt32>(0, -dstRect.left);
-    // A source rectangle away from the source's corner stays inside it.
-    if (srcRow < 0) {
-        top -= srcRow;
-        srcRow = 0;
-    }
-    if (srcColumn < 0) {
-        left -= srcColumn;
-        srcColumn = 0;
-    }
-    bottom = std::min(bottom, top + srcH - srcRow);
-    right = std::min(right, left + srcW - srcColumn);
-    // Outside the mask nothing is covered.
-    if (mask) {
-        bottom = std::min(bottom, mask->Height());
-        right = std::min(right, mask->Width());
-    }
-    out.top = top;
-    out.left = left;
-    out.bottom = bottom;
-    out.right = right;
-    out.srcRow = srcRow;
-    out.srcColumn = srcColumn;
-    out.rowOffset = srcRow - top;
-    out.width = right - left;
-    return top < bottom && left < right;
+    const CompositeRegion r = ComputeCompositeRegion(src, dst, mask, srcRect, dstRect);
+    out.top = r.top;
+    out.left = r.left;
+    out.bottom = std::min(r.bottom, SInt32(dstRect.top) + src.Height());
+    out.right = std::min(r.right, SInt32(dstRect.left) + src.Width());
+    out.srcRow = r.srcRow;
+    out.srcColumn = r.srcColumn;
+    out.rowOffset = out.srcRow - out.top;
+    out.width = out.right - out.left;
+    return out.top < out.bottom && out.left < out.right;
 }
 
 // A destination row that overlaps its source row elsewhere than pixel for
@@ -219,6 +195,35 @@ UInt8 ChooseCompositeCase(const PixWorld* mask, SInt32 opacity, bool opaqueSourc
     if (full)
         return mask ? 5 : 6;
     return mask ? 7 : 8;
+}
+
+CompositeRegion ComputeCompositeRegion(const PixWorld& src, const PixWorld& dst,
+                                       const PixWorld* mask, const ShortRect& srcRect,
+                                       const ShortRect& dstRect) {
+    CompositeRegion r;
+    r.top = std::max<SInt32>(dstRect.top, 0);
+    r.left = std::max<SInt32>(dstRect.left, 0);
+    r.bottom = std::min<SInt32>(dstRect.bottom, dst.Height());
+    r.right = std::min<SInt32>(dstRect.right, dst.Width());
+    r.srcRow = srcRect.top + std::max<SInt32>(0, -dstRect.top);
+    r.srcColumn = srcRect.left + std::max<SInt32>(0, -dstRect.left);
+    // Only pixels of the source are read.
+    if (r.srcRow < 0) {
+        r.top -= r.srcRow;
+        r.srcRow = 0;
+    }
+    if (r.srcColumn < 0) {
+        r.left -= r.srcColumn;
+        r.srcColumn = 0;
+    }
+    r.bottom = std::min(r.bottom, r.top + src.Height() - r.srcRow);
+    r.right = std::min(r.right, r.left + src.Width() - r.srcColumn);
+    // Outside the mask nothing is covered.
+    if (mask) {
+        r.bottom = std::min(r.bottom, mask->Height());
+        r.right = std::min(r.right, mask->Width());
+    }
+    return r;
 }
 
 bool SetUpCompositePixMapInfo(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,

@@ -194,29 +194,16 @@ void PixWorld::Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect,
     }
     if (!HasEnginePixels(*this) || !HasEnginePixels(dst) || (mask && !HasEnginePixels(*mask)))
         return;
-    // The source is kept inside this image, and the mask's size bounds
-    // what is covered.
-    const SInt32 offsetY = srcRect.top - dstRect.top, offsetX = srcRect.left - dstRect.left;
-    SInt32 top = std::max<SInt32>(dstRect.top, 0), left = std::max<SInt32>(dstRect.left, 0);
-    SInt32 bottom = std::min<SInt32>(dstRect.bottom, dst.Height());
-    SInt32 right = std::min<SInt32>(dstRect.right, dst.Width());
-    top = std::max(top, -offsetY);
-    left = std::max(left, -offsetX);
-    bottom = std::min(bottom, Height() - offsetY);
-    right = std::min(right, Width() - offsetX);
-    if (mask) {
-        bottom = std::min(bottom, mask->Height());
-        right = std::min(right, mask->Width());
-    }
-    if (top >= bottom || left >= right)
+    const CompositeRegion r = ComputeCompositeRegion(*this, dst, mask, srcRect, dstRect);
+    if (r.Empty())
         return;
     const FlatLight* lit = light->AnySwitchSet() ? light : nullptr;
     // Negative opacities cover nothing.
     const SInt32 weight = std::max<SInt32>(0, pixdetail::TruncToInt32(opacity));
-    for (SInt32 y = top; y < bottom; ++y)
-        CompositeLitPixels(dst.LineStart(y) + left, LineStart(y + offsetY) + left + offsetX,
-                           mask ? mask->LineStart(y) + left : nullptr, right - left, weight, lit, y,
-                           left);
+    for (SInt32 y = r.top; y < r.bottom; ++y)
+        CompositeLitPixels(dst.PixelPtr(y, r.left), PixelPtr(r.srcRow + (y - r.top), r.srcColumn),
+                           mask ? mask->PixelPtr(y, r.left) : nullptr, r.right - r.left, weight,
+                           lit, y, r.left);
 }
 
 void PixWorld::Composite(const PixWorld& dst) const {
