@@ -3,6 +3,7 @@
 
 #include "FlatLight.h"
 #include "ImageCompositing.h"
+#include "PixWorldCompositor.h"
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
 #include "PolygonCoverage.h"
@@ -193,39 +194,16 @@ void PixWorld::Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect,
     }
     if (!HasEnginePixels(*this) || !HasEnginePixels(dst) || (mask && !HasEnginePixels(*mask)))
         return;
-    // The source is kept inside this image, and the mask's size bounds
-    // what is covered.
-    const SInt32 offsetY = srcRect.top - dstRect.top, offsetX = srcRect.left - dstRect.left;
-    SInt32 top = std::max<SInt32>(dstRect.top, 0), left = std::max<SInt32>(dstRect.left, 0);
-    SInt32 bottom = std::min<SInt32>(dstRect.bottom, dst.Height());
-    SInt32 right = std::min<SInt32>(dstRect.right, dst.Width());
-    top = std::max(top, -offsetY);
-    left = std::max(left, -offsetX);
-    bottom = std::min(bottom, Height() - offsetY);
-    right = std::min(right, Width() - offsetX);
-    if (mask) {
-        bottom = std::min(bottom, mask->Height());
-        right = std::min(right, mask->Width());
-    }
-    const bool lit = light->AnySwitchSet();
+    const CompositeRegion r = ComputeCompositeRegion(*this, dst, mask, srcRect, dstRect);
+    if (r.Empty())
+        return;
+    const FlatLight* lit = light->AnySwitchSet() ? light : nullptr;
     // Negative opacities cover nothing.
     const SInt32 weight = std::max<SInt32>(0, pixdetail::TruncToInt32(opacity));
-    for (SInt32 y = top; y < bottom; ++y) {
-        const EnginePixel* s = LineStart(y + offsetY);
-        EnginePixel* d = dst.LineStart(y);
-        const EnginePixel* m = mask ? mask->LineStart(y) : nullptr;
-        for (SInt32 x = left; x < right; ++x) {
-            EnginePixel copy = s[x + offsetX];
-            if (lit)
-                light->LightPixel(&copy, float(y), float(x));
-            SInt32 w = weight;
-            if (m && m[x].alpha < kFull)
-                w = (m[x].alpha * w) >> kShift;
-            if (w < 255)
-                copy.alpha = Channel((copy.alpha * w) >> 8);
-            CompositePixelOver(d[x], copy);
-        }
-    }
+    for (SInt32 y = r.top; y < r.bottom; ++y)
+        CompositeLitPixels(dst.PixelPtr(y, r.left), PixelPtr(r.srcRow + (y - r.top), r.srcColumn),
+                           mask ? mask->PixelPtr(y, r.left) : nullptr, r.right - r.left, weight,
+                           lit, y, r.left);
 }
 
 void PixWorld::Composite(const PixWorld& dst) const {
