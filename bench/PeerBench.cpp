@@ -65,6 +65,16 @@ void FramesAndRadii(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// OpenCV sums 32-bit integers in 32 bits only while the window holds at
+// most 2^16 samples.
+void FramesAndSmallRadii(benchmark::internal::Benchmark* b) {
+    for (int64_t radius : {2, 8, 32}) {
+        b->Args({1920, 1080, radius});
+        b->Args({3840, 2160, radius});
+    }
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void RandomLevels(SInt32* p, size_t n, SInt32 top) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<SInt32> value(0, top);
@@ -110,7 +120,7 @@ void BoxBlur(benchmark::State& state, int cvType) {
 void BM_PeerBoxBlurVsCv32S(benchmark::State& state) {
     BoxBlur(state, CV_32S);
 }
-BENCHMARK(BM_PeerBoxBlurVsCv32S)->Apply(FramesAndRadii);
+BENCHMARK(BM_PeerBoxBlurVsCv32S)->Apply(FramesAndSmallRadii);
 
 void BM_PeerBoxBlurVsCv32F(benchmark::State& state) {
     BoxBlur(state, CV_32F);
