@@ -249,9 +249,9 @@ void Resize(benchmark::State& state, double factor, bool againstPixman) {
     TestHost host;
     PixWorld src(sw, sh), dst(dw, dh);
     RandomPixels(src);
-    cv::Mat peerSrc(sh, sw, CV_8UC4), peerDst(dh, dw, CV_8UC4);
-    cv::randu(peerSrc, 0, 255);
     if (!againstPixman) {
+        cv::Mat peerSrc(sh, sw, kPixelType), peerDst(dh, dw, kPixelType);
+        cv::randu(peerSrc, 0, kEngineChannelMax);
         const bool up = factor > 1.0;
         Beside(
             state, [&] { ResizePixMap(&host, src, dst, false, false); },
@@ -267,6 +267,9 @@ void Resize(benchmark::State& state, double factor, bool againstPixman) {
             });
         return;
     }
+    // pixman has no 16-bit channels: its 8-bit bilinear stands in for both.
+    cv::Mat peerSrc(sh, sw, CV_8UC4), peerDst(dh, dw, CV_8UC4);
+    cv::randu(peerSrc, 0, 255);
     pixman_image_t* ps = pixman_image_create_bits(
         PIXMAN_a8r8g8b8, sw, sh, reinterpret_cast<uint32_t*>(peerSrc.data), int(peerSrc.step));
     pixman_image_t* pd = pixman_image_create_bits(

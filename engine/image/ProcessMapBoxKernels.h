@@ -7,9 +7,8 @@
 #pragma once
 
 #include "ZktConfig.h"
+#include "foundation/ExactQuotient.h"
 #include "zktport/MacTypes.h"
-
-#include <cmath>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -22,22 +21,7 @@ struct ColumnTaps {
     double weight[4];
 };
 
-// s / d rounded down, or toward zero with kTruncate; d > 0, inverse = 1 / d,
-// the quotient within 32 bits. The estimate is off by at most one.
-template <bool kTruncate> inline double Quotient(double s, double d, double inverse) {
-    double q = std::trunc(s * inverse);
-    double r = s - q * d;
-    if (r < 0.0) {
-        q -= 1.0;
-        r += d;
-    } else if (r >= d) {
-        q += 1.0;
-        r -= d;
-    }
-    if (kTruncate && s < 0.0 && r != 0.0)
-        q += 1.0;
-    return q;
-}
+using exactdiv::Quotient;
 
 // sums[k] += weight * row[k] for k in 0 .. n-1.
 inline void ColumnAdd(double* sums, const SInt32* row, double weight, SInt32 n, SInt32 from = 0) {
