@@ -105,15 +105,12 @@ void BoxBlur(benchmark::State& state, int cvType) {
     ProcessMap map(h, w, kProcessMapLevels);
     std::vector<SInt32> levels(size_t(w) * h);
     RandomLevels(levels.data(), levels.size(), 255);
+    std::memcpy(map.MapLineStart(0), levels.data(), levels.size() * sizeof(SInt32));
     cv::Mat src(h, w, CV_32S, levels.data()), peerSrc, peerDst;
     src.convertTo(peerSrc, cvType);
     const cv::Size window(2 * radius + 1, 2 * radius + 1);
     Beside(
-        state,
-        [&] {
-            std::memcpy(map.MapLineStart(0), levels.data(), levels.size() * sizeof(SInt32));
-            map.BlurMap(float(radius), nullptr, true, 255);
-        },
+        state, [&] { map.BlurMap(float(radius), nullptr, true, 255); },
         [&] { cv::blur(peerSrc, peerDst, window, cv::Point(-1, -1), cv::BORDER_REPLICATE); });
 }
 

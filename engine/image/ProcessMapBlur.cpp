@@ -4,6 +4,7 @@
 
 #include "ProcessMapBlurProcess.h"
 #include "ProcessMapBoxAvx2.h"
+#include "ProcessMapBoxAvx512.h"
 #include "ProcessMapBoxKernels.h"
 #include "ProcessMapBoxSse2.h"
 #include "ProcessMapMath.h"
@@ -47,6 +48,9 @@ struct BoxKernels {
 BoxKernels PickBoxKernels() {
 #if defined(__GNUC__) && defined(__x86_64__)
     __builtin_cpu_init(); // this runs among the static initialisers
+    if (__builtin_cpu_supports("avx512f"))
+        return {avx512::ColumnAdd, avx512::ColumnStep<false>, avx512::ColumnStep<true>,
+                avx512::RowMiddle};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return {avx2::ColumnAdd, avx2::ColumnStep<false>, avx2::ColumnStep<true>, avx2::RowMiddle};
 #endif

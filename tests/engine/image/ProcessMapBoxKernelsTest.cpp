@@ -2,6 +2,7 @@
 // value, on random rows of odd widths and the whole 32-bit range; and the
 // scalar quotient against integer division.
 #include "image/ProcessMapBoxAvx2.h"
+#include "image/ProcessMapBoxAvx512.h"
 #include "image/ProcessMapBoxKernels.h"
 #include "image/ProcessMapBoxSse2.h"
 
@@ -37,6 +38,9 @@ std::vector<Kernels> VectorKernels() {
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         k.push_back({"avx2", avx2::ColumnAdd, avx2::ColumnStep<false>, avx2::ColumnStep<true>,
                      avx2::RowMiddle});
+    if (__builtin_cpu_supports("avx512f"))
+        k.push_back({"avx512", avx512::ColumnAdd, avx512::ColumnStep<false>,
+                     avx512::ColumnStep<true>, avx512::RowMiddle});
 #endif
     return k;
 }
