@@ -91,6 +91,21 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
         P[i + 1] = double(running);
     }
     const SInt32 R = w.R;
+    // The end windows' weights 256 (m + R) + b, m = 0 .. R - 1 outputs from
+    // the nearer end, and the full weight at m = R; their reciprocals are
+    // kept while the window stays the same.
+    thread_local struct {
+        SInt32 R = -1;
+        double b = -1.0;
+        std::vector<double> inverse;
+    } ends;
+    if (ends.R != R || ends.b != w.b) {
+        ends.inverse.resize(size_t(R) + 1);
+        for (SInt32 m = 0; m <= R; ++m)
+            ends.inverse[size_t(m)] = 1.0 / (m < R ? 256.0 * (m + R) + w.b : w.e);
+        ends.R = R;
+        ends.b = w.b;
+    }
     auto end = [&](SInt32 x) {
         const SInt32 lo = std::max<SInt32>(x - R + 1, 0), hi = std::min(x + R, n);
         double sum = 256.0 * (P[hi] - P[lo]), weight = 256.0 * (hi - lo);
@@ -102,7 +117,8 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
             sum += w.b * double(s[x + R]);
             weight += w.b;
         }
-        out[x] = SInt32(Quotient<true>(sum, weight, 1.0 / weight));
+        const SInt32 m = std::min(x, n - 1 - x);
+        out[x] = SInt32(Quotient<true>(sum, weight, ends.inverse[size_t(m)]));
     };
     for (SInt32 x = 0; x <= R; ++x)
         end(x);
