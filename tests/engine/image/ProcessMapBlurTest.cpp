@@ -173,7 +173,7 @@ TEST(ProcessMapBlur, BoxPassesGiveTheExactWindowQuotient) {
     uint32_t state = 99;
     auto next = [&state](SInt32 range) {
         state = state * 1103515245u + 12345u;
-        return SInt32((state >> 4) % uint32_t(2 * range + 1)) - range;
+        return SInt32(int64_t((state >> 4) % uint32_t(2 * int64_t(range) + 1)) - range);
     };
     const struct {
         SInt32 count, fraction, range;
