@@ -63,11 +63,14 @@ inline bool Overlaps(const EnginePixel* d, const EnginePixel* s, SInt32 width) {
 // rules allow. By the source's alpha (coverage(x) is then s[x].alpha),
 // groups over opaque destinations take a shorter blend.
 #if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
-bool HasAvx2() {
-    __builtin_cpu_init(); // this runs among the static initialisers
-    return __builtin_cpu_supports("avx2");
+// Asked on first use, so that no static initialiser meets it unset.
+bool OverAvx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
 }
-const bool gOverAvx2 = HasAvx2();
 #endif
 
 template <bool kBySourceAlpha, class Coverage>
@@ -80,7 +83,8 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
         // Sixteen at a time where the processor has AVX2, unless the first
         // eight go the opaque road; the rest of the row as below.
         constexpr SInt32 kWide = avx2::kOverGroup;
-        while (gOverAvx2 && x + kWide <= width) {
+        const bool wide = OverAvx2();
+        while (wide && x + kWide <= width) {
             if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x)) {
                 x += kGroup;
                 continue;

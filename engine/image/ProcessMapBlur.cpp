@@ -47,7 +47,7 @@ struct BoxKernels {
 
 BoxKernels PickBoxKernels() {
 #if defined(__GNUC__) && defined(__x86_64__)
-    __builtin_cpu_init(); // this runs among the static initialisers
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
         return {avx512::ColumnAdd, avx512::ColumnStep<false>, avx512::ColumnStep<true>,
                 avx512::RowMiddle};
@@ -56,7 +56,11 @@ BoxKernels PickBoxKernels() {
 #endif
     return {sse2::ColumnAdd, sse2::ColumnStep<false>, sse2::ColumnStep<true>, sse2::RowMiddle};
 }
-const BoxKernels gBoxKernels = PickBoxKernels();
+// Picked on first use, so that no static initialiser meets them unset.
+const BoxKernels& Kernels() {
+    static const BoxKernels kernels = PickBoxKernels();
+    return kernels;
+}
 
 // The window's half-width R on a line of n samples (0: the line is copied),
 // and the weights of its outer and full taps.
@@ -122,7 +126,7 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
     };
     for (SInt32 x = 0; x <= R; ++x)
         end(x);
-    gBoxKernels.rowMiddle(P, s, R, w.b, w.e, out, R + 1, n - R);
+    Kernels().rowMiddle(P, s, R, w.b, w.e, out, R + 1, n - R);
     for (SInt32 x = n - R; x < n; ++x)
         end(x);
 }
@@ -143,26 +147,26 @@ void BoxColumns(const SInt32* in, SInt32* out, std::ptrdiff_t step, SInt32 n, SI
     std::vector<double> sums(size_t(lanes), 0.0);
     double* S = sums.data();
     for (SInt32 i = 0; i < R; ++i)
-        gBoxKernels.columnAdd(S, row(i), 256.0, lanes);
+        Kernels().columnAdd(S, row(i), 256.0, lanes);
     double W = 256.0 * R + w.b;
-    gBoxKernels.columnStepTruncated(S, {{row(R), row(R), row(R), row(R)}, {w.b, 0, 0, 0}}, W,
-                                    outRow(0), lanes);
+    Kernels().columnStepTruncated(S, {{row(R), row(R), row(R), row(R)}, {w.b, 0, 0, 0}}, W,
+                                  outRow(0), lanes);
     for (SInt32 x = 1; x <= R; ++x) {
         W += x == R ? w.b : 256.0;
         const ColumnTaps taps{{row(x + R - 1), row(x + R), row(0), row(0)},
                               {w.g, w.b, x == R ? -w.g : 0.0, 0.0}};
-        gBoxKernels.columnStepTruncated(S, taps, W, outRow(x), lanes);
+        Kernels().columnStepTruncated(S, taps, W, outRow(x), lanes);
     }
     for (SInt32 x = R + 1; x <= n - R - 1; ++x) {
         const ColumnTaps taps{{row(x + R - 1), row(x + R), row(x - R - 1), row(x - R)},
                               {w.g, w.b, -w.b, -w.g}};
-        gBoxKernels.columnStep(S, taps, w.e, outRow(x), lanes);
+        Kernels().columnStep(S, taps, w.e, outRow(x), lanes);
     }
     double divisor = w.e - w.b;
     for (SInt32 x = n - R; x < n; ++x) {
         const ColumnTaps taps{{row(n - 1), row(x - R - 1), row(x - R), row(x - R)},
                               {x == n - R ? w.g : 0.0, -w.b, -w.g, 0.0}};
-        gBoxKernels.columnStepTruncated(S, taps, divisor, outRow(x), lanes);
+        Kernels().columnStepTruncated(S, taps, divisor, outRow(x), lanes);
         divisor -= 256.0;
     }
 }

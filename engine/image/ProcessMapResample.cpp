@@ -32,7 +32,7 @@ struct PyramidKernels {
 
 PyramidKernels PickPyramidKernels() {
 #if defined(__GNUC__) && defined(__x86_64__)
-    __builtin_cpu_init(); // this runs among the static initialisers
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
         return {pyramid::avx2::ReduceRows, pyramid::avx2::ReduceAlong, pyramid::avx2::ExpandAlong,
                 pyramid::avx2::ExpandEvenRow, pyramid::avx2::ExpandOddRow};
@@ -40,7 +40,11 @@ PyramidKernels PickPyramidKernels() {
     return {pyramid::ReduceRows, pyramid::ReduceAlong, pyramid::ExpandAlong, pyramid::ExpandEvenRow,
             pyramid::ExpandOddRow};
 }
-const PyramidKernels gPyramid = PickPyramidKernels();
+// Picked on first use, so that no static initialiser meets them unset.
+const PyramidKernels& Pyramid() {
+    static const PyramidKernels kernels = PickPyramidKernels();
+    return kernels;
+}
 
 // FixMul of a sum of two samples, which may not fit 32 bits.
 inline SInt32 FixMulSum(int64_t a, SInt32 b) {
@@ -81,9 +85,9 @@ template <class RowOf> void ExpandRows(ProcessMap* dst, RowOf row) {
         SInt32* out = dst->MapLineStart(y);
         const SInt32 *a = row(j), *next = row(j + 1);
         if ((y & 1) == 0)
-            gPyramid.expandEvenRow(row(j - 1), a, next, out, dW, 2);
+            Pyramid().expandEvenRow(row(j - 1), a, next, out, dW, 2);
         else
-            gPyramid.expandOddRow(a, next, out, dW, 2);
+            Pyramid().expandOddRow(a, next, out, dW, 2);
     }
 }
 
@@ -124,7 +128,7 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
             if (i + 2 <= W - 1 && i < W - b && col < dW) {
                 const SInt32 inner =
                     std::min({(W - 3 - i) / 2 + 1, (W - b - 1 - i) / 2 + 1, dW - col});
-                gPyramid.reduceAlong(row + i, out + col, inner);
+                Pyramid().reduceAlong(row + i, out + col, inner);
                 i += 2 * inner;
                 col += inner;
             }
@@ -185,7 +189,8 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
             const SInt32 *p2 = tempRow(k - 2), *p1 = tempRow(k - 1), *centre = tempRow(k);
             const SInt32 *q1 = tempRow(k + 1), *q2 = tempRow(k + 2);
             SInt32* out = dst->fRowTable[j0 + k / 2] + shift;
-            gPyramid.reduceRows(p2 + t, p1 + t, centre + t, q1 + t, q2 + t, out + t, columnEnd - t);
+            Pyramid().reduceRows(p2 + t, p1 + t, centre + t, q1 + t, q2 + t, out + t,
+                                 columnEnd - t);
         }
     }
 
@@ -216,7 +221,7 @@ void ProcessMap::UpsampleScaled(ProcessMap* dst) const {
         for (; x < std::min<SInt32>(2, dW); ++x)
             out[x] = processmap::ShiftLeft(Expand(x, s), 1);
         if (innerEnd > 1) {
-            gPyramid.expandAlong(row + 1, out + 2, innerEnd - 1, 1);
+            Pyramid().expandAlong(row + 1, out + 2, innerEnd - 1, 1);
             x = 2 * innerEnd;
         }
         for (; x < dW; ++x)
