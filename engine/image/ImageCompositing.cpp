@@ -1,5 +1,6 @@
 #include "ImageCompositing.h"
 
+#include "PixelOverAvx2Pix32.h"
 #include "PixelOverSse2.h"
 #include "PixelRuns.h"
 
@@ -39,12 +40,49 @@ inline bool Overlaps(const EnginePixel* d, const EnginePixel* s, SInt32 width) {
 // d[x] over by coverage(x) for the row, several pixels at a time where the
 // rules allow. By the source's alpha (coverage(x) is then s[x].alpha),
 // groups over opaque destinations take a shorter blend.
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+// Asked on first use, so that no static initialiser meets it unset.
+bool OverAvx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+#endif
+
 template <bool kBySourceAlpha, class Coverage>
 void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage coverage) {
     SInt32 x = 0;
 #if defined(__SSE2__)
     constexpr SInt32 kGroup = sse2::kOverGroup;
     if (!Overlaps(d, s, width)) {
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+        // Sixteen at a time where the processor has AVX2, unless the first
+        // eight go the opaque road; the rest of the row as below.
+        constexpr SInt32 kWide = avx2::kOverGroup;
+        const bool wide = OverAvx2();
+        while (wide && x + kWide <= width) {
+            if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x)) {
+                x += kGroup;
+                continue;
+            }
+            if (kBySourceAlpha) {
+                avx2::OverGroup(d + x, s + x, nullptr);
+            } else {
+                alignas(32) UInt16 cut[kWide];
+                UInt32 any = 0;
+                for (SInt32 i = 0; i < kWide; ++i) {
+                    const UInt32 c = coverage(x + i);
+                    any |= c;
+                    cut[i] = UInt16(std::min(c, UInt32(kFull)));
+                }
+                if (any != 0)
+                    avx2::OverGroup(d + x, s + x, cut);
+            }
+            x += kWide;
+        }
+#endif
         for (; x + kGroup <= width; x += kGroup) {
             if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x))
                 continue;
