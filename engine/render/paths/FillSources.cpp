@@ -1,5 +1,7 @@
 #include "FillSources.h"
 
+#include "UBlit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -84,10 +86,8 @@ MatrixRecord Identity() {
     return m;
 }
 
-constexpr TPackedColor kOpaque = kPackedChannelMax;
-constexpr TPackedColor kWhite = kOpaque | (kOpaque << kPackedChannelBits) |
-                                (kOpaque << 2 * kPackedChannelBits) |
-                                (kOpaque << 3 * kPackedChannelBits);
+constexpr TPackedColor kOpaque = kBlackColor;
+constexpr TPackedColor kWhite = kWhiteColor;
 
 // The shared 4 x 4 checkerboard. Its pixels are constant and need no lock;
 // each source draws from its own copy, since a copy caches its own row.

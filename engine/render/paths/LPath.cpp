@@ -1,6 +1,8 @@
 #include "LPath.h"
 
+#include "FillSources.h"
 #include "PathGeometry.h"
+#include "PathUtilities.h"
 #include "PathWalker.h"
 #include "TextureUtilities.h"
 
@@ -13,16 +15,83 @@
 
 ZKT_BEGIN_NAMESPACE
 
-LPath::LPath() : fBlock(NewPathBlock(4)) {
+void LPath::SetDefaults() {
+    fFillType = kPathFillWinding;
+    fOutset = 0;
+    fPen = 0x10000;
+    fPenStyle = UPenStyle::Type{kStrokeCentred, kButtCap, kBevelJoin, kDefaultMiterLimit};
+    fTransferMode = UBlit::kNormal;
+    fColor = 0;
+    fOpColor = 0;
     MatrixSetIdentity(&fMatrix);
+    MatrixSetIdentity(&fDisplayListMatrix);
+}
+
+LPath::LPath() : fBlock(NewPathBlock(4)) {
+    SetDefaults();
+}
+
+LPath::LPath(const FixedPath* path) : fBlock(nullptr) {
+    SetDefaults();
+    const SInt32 size = path ? FixedPathSize(path) : 4;
+    fBlock = NewPathBlock(size);
+    if (path)
+        std::memcpy(fBlock->Path(), path, size_t(size));
 }
 
 LPath::LPath(TPathBlock* block) : fBlock(block ? SharePathBlock(block) : NewPathBlock(4)) {
-    MatrixSetIdentity(&fMatrix);
+    SetDefaults();
+}
+
+LPath::LPath(const LPath& other) : fBlock(nullptr) {
+    SetDefaults();
+    try {
+        CopyStyle(other);
+    } catch (...) {
+        ReleaseOwned();
+        throw;
+    }
+    fBlock = SharePathBlock(other.fBlock);
+}
+
+void LPath::CopyStyle(const LPath& other) {
+    fFillType = other.fFillType;
+    fOutset = other.fOutset;
+    fPen = other.fPen;
+    fPenStyle = other.fPenStyle;
+    fTransferMode = other.fTransferMode;
+    fColor = other.fColor;
+    fOpColor = other.fOpColor;
+    fMatrix = other.fMatrix;
+    fTexture = CloneTexture(other.fTexture);
+    fDash = CopyDashRecord(other.fDash);
+    fBitmap = other.fBitmap ? other.fBitmap->Clone() : nullptr;
+}
+
+void LPath::ReleaseOwned() {
+    Purge();
+    delete fBitmap;
+    fBitmap = nullptr;
+    DisposeTexture(fTexture);
+    fTexture = nullptr;
+    ::operator delete(fDash);
+    fDash = nullptr;
+}
+
+LPath& LPath::operator=(const LPath& other) {
+    if (this == &other)
+        return *this;
+    ReleaseOwned();
+    CopyStyle(other);
+    if (fBlock != other.fBlock) {
+        ReleasePathBlock(fBlock);
+        fBlock = SharePathBlock(other.fBlock);
+    }
+    return *this;
 }
 
 LPath::~LPath() {
-    DisposeTexture(fTexture);
+    ReleaseOwned();
     ReleasePathBlock(fBlock);
 }
 
@@ -32,10 +101,83 @@ void LPath::SetTexture(TFixedTexture* texture) {
     fTexture = texture;
 }
 
+void LPath::SetSolidColor(TPackedColor color) {
+    fColor = color;
+    SetTexture(nullptr);
+}
+
+void LPath::SetBitmap(const BaseBitmap* bitmap) {
+    BaseBitmap* clone = bitmap ? bitmap->Clone() : nullptr;
+    delete fBitmap;
+    fBitmap = clone;
+}
+
 void LPath::SetFillType(EPathFillType type) {
     if (type == fFillType)
         return;
     fFillType = type;
+    Invalidate();
+}
+
+void LPath::SetOutset(Fixed outset) {
+    if (outset == fOutset)
+        return;
+    fOutset = outset;
+    Invalidate();
+}
+
+void LPath::SetPen(Fixed pen) {
+    if (pen == fPen)
+        return;
+    fPen = pen;
+    if (IsFrame())
+        Invalidate();
+}
+
+void LPath::SetCapType(UInt8 cap) {
+    if (cap == fPenStyle.cap)
+        return;
+    fPenStyle.cap = cap;
+    if (IsFrame())
+        Invalidate();
+}
+
+void LPath::SetJoinType(UInt8 join) {
+    if (join == fPenStyle.join)
+        return;
+    fPenStyle.join = join;
+    if (IsFrame())
+        Invalidate();
+}
+
+void LPath::SetStrokeType(UInt8 type) {
+    if (type == fPenStyle.strokeType)
+        return;
+    fPenStyle.strokeType = type;
+    if (IsFrame())
+        Invalidate();
+}
+
+void LPath::SetMiterLimit(Fixed limit) {
+    if (limit == fPenStyle.limit)
+        return;
+    fPenStyle.limit = limit;
+    if (fPenStyle.join == kMiterJoin && IsFrame())
+        Invalidate();
+}
+
+void LPath::SetPenAngle(Fixed angle) {
+    if (angle == fPenStyle.limit)
+        return;
+    fPenStyle.limit = angle;
+    Invalidate();
+}
+
+void LPath::SetDash(DashRecord* dash) {
+    if (dash == fDash)
+        return;
+    ::operator delete(fDash);
+    fDash = dash;
     Invalidate();
 }
 
@@ -44,6 +186,47 @@ SInt32 LPath::GetPath(FixedPath* out) const {
     if (out)
         std::memcpy(out, fBlock->Path(), size_t(size));
     return size;
+}
+
+SInt32 LPath::GetContour(SInt32 index, FixedContour* out) const {
+    if (index < 1 || index > GetContourCount())
+        return 0;
+    return CopyContour(GetPathData(), index, out);
+}
+
+void LPath::SetPath(const FixedPath* path) {
+    if (path) {
+        const SInt32 size = FixedPathSize(path);
+        if (fBlock->refCount >= 2 || fBlock->byteSize != size) {
+            // Copied before the old block goes: the path may lie in it.
+            TPathBlock* block = NewPathBlock(size);
+            std::memcpy(block->Path(), path, size_t(size));
+            ReleasePathBlock(fBlock);
+            fBlock = block;
+        } else {
+            std::memmove(fBlock->Path(), path, size_t(size));
+        }
+    } else if (GetContourCount() > 0) {
+        TPathBlock* block = NewPathBlock(4);
+        ReleasePathBlock(fBlock);
+        fBlock = block;
+    }
+    Invalidate();
+}
+
+void LPath::SetPathBlock(TPathBlock* block) {
+    if (block && block != fBlock) {
+        ReleasePathBlock(fBlock);
+        fBlock = SharePathBlock(block);
+    }
+    Invalidate();
+}
+
+void LPath::MapPoints(const MatrixRecord* matrix) {
+    if (GetContourCount() == 0)
+        return;
+    MapPathPoints(fBlock->Path(), matrix);
+    Invalidate();
 }
 
 namespace {
