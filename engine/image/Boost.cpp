@@ -117,10 +117,11 @@ Boost::~Boost() = default;
 void Boost::BuildExpLookupTable() {
     if (!fExpLookupTable)
         fExpLookupTable.reset(Allocate<double>(size_t(kExpEntries)));
-    const SInt32 offset = ScaledSetting(fData.fOffset);
-    const double k = double(fData.fExponent) / kSettingScale;
+    fExpOffset = ScaledSetting(fData.fOffset);
+    fExpFactor = double(fData.fExponent) / kSettingScale;
     for (SInt32 i = 0; i < kExpEntries; ++i)
-        fExpLookupTable[size_t(i)] = double(float(std::exp(double(i - offset) * k)));
+        fExpLookupTable[size_t(i)] =
+            double(float(std::exp((double(i) - double(fExpOffset)) * fExpFactor)));
 }
 
 void Boost::BuildSqrtLookupTable() {
@@ -138,18 +139,17 @@ void Boost::BuildSqrtLookupTable() {
 }
 
 void Boost::SetBiasFields() {
-    fBiasOffset = fData.fOffset;
-    fBiasMinWeight = fData.fBiasMinWeight;
+    fBiasOffset = ScaledSetting(fData.fOffset);
+    fBiasMinWeight = ScaledSetting(fData.fBiasMinWeight);
 }
 
 SInt32 Boost::BoostChannelExponential(EngineChannel a, EngineChannel b) const {
-    if (a == b)
+    if (a == b || !fExpLookupTable)
         return a;
     const SInt32 ia = std::min<SInt32>(a, kFull), ib = std::min<SInt32>(b, kFull);
     const float s = float(fExpLookupTable[size_t(ia)] + fExpLookupTable[size_t(ib)]);
     const float lnS = float(std::log(double(s)));
-    const double k = double(fData.fExponent) / kSettingScale;
-    const double v = std::trunc(double(lnS) / k) + double(ScaledSetting(fData.fOffset));
+    const double v = std::trunc(double(lnS) / fExpFactor) + double(fExpOffset);
     // Kept in floating point until clamped: huge exponentials are infinite.
     return !(v > 0.0) ? 0 : v >= double(kFull) ? kFull : SInt32(v);
 }
@@ -161,7 +161,7 @@ SInt32 Boost::BoostChannelEqualPowerPositive(long a, long b) const {
 #if ZKT_IS_16BIT
     return SInt32(IntegerSqrt((x * x + y * y) >> 1));
 #else
-    return fSqrtLookupTable[size_t((x * x + y * y) >> 1)];
+    return fSqrtLookupTable ? fSqrtLookupTable[size_t((x * x + y * y) >> 1)] : SInt32(a);
 #endif
 }
 
@@ -172,14 +172,14 @@ SInt32 Boost::BoostChannelEqualPowerNegative(long a, long b) const {
 #if ZKT_IS_16BIT
     return kFull - SInt32(IntegerSqrt((x * x + y * y) >> 1));
 #else
-    return kFull - fSqrtLookupTable[size_t((x * x + y * y) >> 1)];
+    return fSqrtLookupTable ? kFull - fSqrtLookupTable[size_t((x * x + y * y) >> 1)] : SInt32(a);
 #endif
 }
 
 SInt32 Boost::BoostChannelBias(long a, long b) const {
     if (a == b)
         return SInt32(a);
-    const SInt64 c = ScaledSetting(fBiasOffset), w = ScaledSetting(fBiasMinWeight);
+    const SInt64 c = fBiasOffset, w = fBiasMinWeight;
     const SInt64 e = std::abs(SInt64(a) - c) + w;
     const SInt64 f = std::abs(SInt64(b) - c) + w;
     // A negative minimum weight can cancel both weights: then neither wins.

@@ -76,8 +76,8 @@ public:
     bool HasSqrtLookupTable() const { return fSqrtLookupTable != nullptr; }
 
     // The curves of one channel pair; each returns a when a = b. The
-    // exponential needs its table and (8-bit) the equal-power curves
-    // theirs; the bias curve reads the bias fields.
+    // exponential and (8-bit) the equal-power curves read their tables and
+    // return a without them; the bias curve reads the bias fields.
     SInt32 BoostChannelExponential(EngineChannel a, EngineChannel b) const;
     SInt32 BoostChannelEqualPowerPositive(long a, long b) const;
     SInt32 BoostChannelEqualPowerNegative(long a, long b) const;
@@ -113,8 +113,12 @@ private:
     bool fHasActivePixelChoosers = false;
     bool fHasPixelChooserNone = false;
     bool fMixBackAlpha = false;
+    // The bias centre and weight and the exponential's offset and factor,
+    // in the build's channel units.
     SInt32 fBiasOffset = 0;
     SInt32 fBiasMinWeight = 0;
+    SInt32 fExpOffset = 0;
+    double fExpFactor = 0;
 };
 
 // The per-pixel curve holders, for the blend modes 29 to 33.

@@ -1,5 +1,6 @@
 #include "ImageCompositing.h"
 
+#include "PixelOverAvx2Pix32.h"
 #include "PixelOverSse2.h"
 #include "PixelRuns.h"
 
@@ -12,44 +13,20 @@ namespace {
 
 using namespace channelmath;
 
-// Where src lands on dst, clipped to dst, the source and the mask. Sizes
-// are worked in 32 bits so that no 16-bit sum wraps.
+// The region of a composite: beside the clipping, the destination stops
+// where the source's size, counted from the destination rectangle, ends.
 bool ComputeRegion(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
                    const ShortRect& srcRect, const ShortRect& dstRect, CompositePixMapInfo& out) {
-    const SInt32 srcH = src.Height(), srcW = src.Width();
-    const SInt32 limitBottom = std::min(dst.Height(), SInt32(dstRect.top) + srcH);
-    const SInt32 limitRight = std::min(dst.Width(), SInt32(dstRect.left) + srcW);
-    SInt32 top = std::max<SInt32>(dstRect.top, 0);
-    SInt32 left = std::max<SInt32>(dstRect.left, 0);
-    SInt32 bottom = std::min<SInt32>(dstRect.bottom, limitBottom);
-    SInt32 right = std::min<SInt32>(dstRect.right, limitRight);
-    SInt32 srcRow = srcRect.top + std::max<SInt32>(0, -dstRect.top);
-    SInt32 srcColumn = srcRect.left + std::max<SInt32>(0, -dstRect.left);
-    // A source rectangle away from the source's corner stays inside it.
-    if (srcRow < 0) {
-        top -= srcRow;
-        srcRow = 0;
-    }
-    if (srcColumn < 0) {
-        left -= srcColumn;
-        srcColumn = 0;
-    }
-    bottom = std::min(bottom, top + srcH - srcRow);
-    right = std::min(right, left + srcW - srcColumn);
-    // Outside the mask nothing is covered.
-    if (mask) {
-        bottom = std::min(bottom, mask->Height());
-        right = std::min(right, mask->Width());
-    }
-    out.top = top;
-    out.left = left;
-    out.bottom = bottom;
-    out.right = right;
-    out.srcRow = srcRow;
-    out.srcColumn = srcColumn;
-    out.rowOffset = srcRow - top;
-    out.width = right - left;
-    return top < bottom && left < right;
+    const CompositeRegion r = ComputeCompositeRegion(src, dst, mask, srcRect, dstRect);
+    out.top = r.top;
+    out.left = r.left;
+    out.bottom = std::min(r.bottom, SInt32(dstRect.top) + src.Height());
+    out.right = std::min(r.right, SInt32(dstRect.left) + src.Width());
+    out.srcRow = r.srcRow;
+    out.srcColumn = r.srcColumn;
+    out.rowOffset = out.srcRow - out.top;
+    out.width = out.right - out.left;
+    return out.top < out.bottom && out.left < out.right;
 }
 
 // A destination row that overlaps its source row elsewhere than pixel for
@@ -63,12 +40,49 @@ inline bool Overlaps(const EnginePixel* d, const EnginePixel* s, SInt32 width) {
 // d[x] over by coverage(x) for the row, several pixels at a time where the
 // rules allow. By the source's alpha (coverage(x) is then s[x].alpha),
 // groups over opaque destinations take a shorter blend.
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+// Asked on first use, so that no static initialiser meets it unset.
+bool OverAvx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+#endif
+
 template <bool kBySourceAlpha, class Coverage>
 void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage coverage) {
     SInt32 x = 0;
 #if defined(__SSE2__)
     constexpr SInt32 kGroup = sse2::kOverGroup;
     if (!Overlaps(d, s, width)) {
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+        // Sixteen at a time where the processor has AVX2, unless the first
+        // eight go the opaque road; the rest of the row as below.
+        constexpr SInt32 kWide = avx2::kOverGroup;
+        const bool wide = OverAvx2();
+        while (wide && x + kWide <= width) {
+            if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x)) {
+                x += kGroup;
+                continue;
+            }
+            if (kBySourceAlpha) {
+                avx2::OverGroup(d + x, s + x, nullptr);
+            } else {
+                alignas(32) UInt16 cut[kWide];
+                UInt32 any = 0;
+                for (SInt32 i = 0; i < kWide; ++i) {
+                    const UInt32 c = coverage(x + i);
+                    any |= c;
+                    cut[i] = UInt16(std::min(c, UInt32(kFull)));
+                }
+                if (any != 0)
+                    avx2::OverGroup(d + x, s + x, cut);
+            }
+            x += kWide;
+        }
+#endif
         for (; x + kGroup <= width; x += kGroup) {
             if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x))
                 continue;
@@ -219,6 +233,35 @@ UInt8 ChooseCompositeCase(const PixWorld* mask, SInt32 opacity, bool opaqueSourc
     if (full)
         return mask ? 5 : 6;
     return mask ? 7 : 8;
+}
+
+CompositeRegion ComputeCompositeRegion(const PixWorld& src, const PixWorld& dst,
+                                       const PixWorld* mask, const ShortRect& srcRect,
+                                       const ShortRect& dstRect) {
+    CompositeRegion r;
+    r.top = std::max<SInt32>(dstRect.top, 0);
+    r.left = std::max<SInt32>(dstRect.left, 0);
+    r.bottom = std::min<SInt32>(dstRect.bottom, dst.Height());
+    r.right = std::min<SInt32>(dstRect.right, dst.Width());
+    r.srcRow = srcRect.top + std::max<SInt32>(0, -dstRect.top);
+    r.srcColumn = srcRect.left + std::max<SInt32>(0, -dstRect.left);
+    // Only pixels of the source are read.
+    if (r.srcRow < 0) {
+        r.top -= r.srcRow;
+        r.srcRow = 0;
+    }
+    if (r.srcColumn < 0) {
+        r.left -= r.srcColumn;
+        r.srcColumn = 0;
+    }
+    r.bottom = std::min(r.bottom, r.top + src.Height() - r.srcRow);
+    r.right = std::min(r.right, r.left + src.Width() - r.srcColumn);
+    // Outside the mask nothing is covered.
+    if (mask) {
+        r.bottom = std::min(r.bottom, mask->Height());
+        r.right = std::min(r.right, mask->Width());
+    }
+    return r;
 }
 
 bool SetUpCompositePixMapInfo(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,

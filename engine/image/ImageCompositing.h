@@ -42,6 +42,20 @@ private:
 #endif
 };
 
+// Where src lands on dst: destination rows top .. bottom - 1 and columns
+// left .. right - 1, source pixel (srcRow, srcColumn) at (top, left). The
+// source pixel at srcRect's top-left corner lands on dstRect's; the region
+// is clipped to dst, to the source and to the mask. Worked in 32 bits so
+// that no sum of 16-bit values wraps.
+struct CompositeRegion {
+    SInt32 top = 0, left = 0, bottom = 0, right = 0;
+    SInt32 srcRow = 0, srcColumn = 0;
+    bool Empty() const { return top >= bottom || left >= right; }
+};
+CompositeRegion ComputeCompositeRegion(const PixWorld& src, const PixWorld& dst,
+                                       const PixWorld* mask, const ShortRect& srcRect,
+                                       const ShortRect& dstRect);
+
 // 0 nothing; 1 copy; 2..8 the coverage rules (opaque source with mask,
 // opacity, table of mask; source alpha through mask at full opacity; source
 // alpha; source alpha through table and mask; source alpha through table).
@@ -86,7 +100,6 @@ void CompositeFrameBlendOpaquePixels(const EnginePixel* a, const EnginePixel* b,
 // case (1..8 of ChooseCompositeCase, 9 and 10 the frame blends by alpha and
 // opaque), the tables, and the source row of destination row y, y + rowOffset.
 struct CompositePixMapInfo {
-    // 32 bits, so that no sum of 16-bit rectangle values wraps.
     SInt32 left = 0, right = 0, top = 0, bottom = 0;
     SInt32 srcColumn = 0, srcRow = 0;
     UInt8 kind = 0;

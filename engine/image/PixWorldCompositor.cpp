@@ -66,7 +66,7 @@ void CompositeLitPixels(EnginePixel* dst, const EnginePixel* src, const EnginePi
 
 void MPComposite::Process() {
     const Band& b = fBand;
-    if (b.top >= b.bottom || b.left >= b.right)
+    if (b.Empty())
         return;
     const FlatLight* light = fLight && fLight->AnySwitchSet() ? fLight : nullptr;
     for (SInt32 y = b.top; y < b.bottom; ++y)
@@ -81,29 +81,8 @@ void PixWorldCompositor::Composite(const PixWorld& src, const PixWorld& dst, con
                                    const FlatLight* light) const {
     if (!src.Valid() || !dst.Valid() || (mask && !mask->Valid()))
         return;
-    MPComposite::Band r;
-    r.top = std::max<SInt32>(dstRect.top, 0);
-    r.left = std::max<SInt32>(dstRect.left, 0);
-    r.bottom = std::min<SInt32>(dstRect.bottom, dst.Height());
-    r.right = std::min<SInt32>(dstRect.right, dst.Width());
-    r.srcRow = srcRect.top + std::max<SInt32>(0, -dstRect.top);
-    r.srcColumn = srcRect.left + std::max<SInt32>(0, -dstRect.left);
-    // Only pixels of the source and of the mask are read.
-    if (r.srcRow < 0) {
-        r.top -= r.srcRow;
-        r.srcRow = 0;
-    }
-    if (r.srcColumn < 0) {
-        r.left -= r.srcColumn;
-        r.srcColumn = 0;
-    }
-    r.bottom = std::min(r.bottom, r.top + src.Height() - r.srcRow);
-    r.right = std::min(r.right, r.left + src.Width() - r.srcColumn);
-    if (mask) {
-        r.bottom = std::min(r.bottom, mask->Height());
-        r.right = std::min(r.right, mask->Width());
-    }
-    if (r.top >= r.bottom || r.left >= r.right)
+    const CompositeRegion r = ComputeCompositeRegion(src, dst, mask, srcRect, dstRect);
+    if (r.Empty())
         return;
     const SInt32 weight = pixdetail::TruncToInt32(opacity);
 
@@ -117,7 +96,7 @@ void PixWorldCompositor::Composite(const PixWorld& src, const PixWorld& dst, con
     CompositorBands cut(GetHost());
     cut.LineGroupSetup(rows, bands, r.top);
     cut.Run(queue, [&](SInt32, SInt32 first, SInt32 last) {
-        MPComposite::Band band = r;
+        CompositeRegion band = r;
         band.srcRow = r.srcRow + (first - r.top);
         band.top = first;
         band.bottom = last + 1;

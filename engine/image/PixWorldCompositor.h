@@ -3,6 +3,7 @@
 // bands of rows on the host's job queue.
 #pragma once
 
+#include "ImageCompositing.h"
 #include "PixWorld.h"
 #include "jobs/HostDependent.h"
 #include "jobs/Job.h"
@@ -34,10 +35,7 @@ public:
 // columns left .. right - 1, source (srcRow, srcColumn) at (top, left).
 class MPComposite : public Job {
 public:
-    struct Band {
-        SInt32 srcRow, srcColumn;
-        SInt32 top, left, bottom, right;
-    };
+    using Band = CompositeRegion;
 
     MPComposite(const PixWorld* dst, const PixWorld* src, const Band& band, SInt32 opacity,
                 const PixWorld* mask, const FlatLight* light)

@@ -81,8 +81,15 @@ void PixWorld::Fill(const ShortRect& r, EnginePixel colour) const {
     const SInt32 right = std::min<SInt32>(r.right, Width());
     if (top < bottom && left < right) {
         if (BitDepth(*this) == kEngineImageDepth) {
-            for (SInt32 y = top; y < bottom; ++y)
-                FillPixels(LineStart(y) + left, colour, right - left);
+            // Rows in memory order; rows that meet end to end as one run.
+            const SInt32 n = right - left;
+            const bool bottomUp = IsBottomUp();
+            if (n == Width() && RowBytes() == SInt32(n * sizeof(EnginePixel))) {
+                FillPixels(LineStart(bottomUp ? bottom - 1 : top), colour, n * (bottom - top));
+            } else {
+                for (SInt32 k = 0; k < bottom - top; ++k)
+                    FillPixels(LineStart(bottomUp ? bottom - 1 - k : top + k) + left, colour, n);
+            }
         } else {
             FillRows(*this, top, left, bottom, right, OtherPixel(colour));
         }
@@ -108,9 +115,23 @@ void PixWorld::CopyTo(const PixWorld& dst, const Rect* area) const {
     const SInt32 rows = std::min<SInt32>(dst.Height(), rect.bottom - rect.top);
     if (n <= 0)
         return;
-    for (SInt32 k = 0; k < rows; ++k)
+    if (rows <= 0)
+        return;
+    // Two images apart and stored the same way round copy in memory order,
+    // rows that meet end to end in one move.
+    const bool apart = !SameBase(*this, dst), bottomUp = dst.IsBottomUp();
+    if (apart && bottomUp == IsBottomUp() && rect.left == 0 && n == RowBytes() &&
+        n == dst.RowBytes()) {
+        const SInt32 first = bottomUp ? rows - 1 : 0;
+        std::memmove(RowAddress(dst, first), RowAddress(*this, rect.top + first),
+                     size_t(n) * size_t(rows));
+        return;
+    }
+    for (SInt32 i = 0; i < rows; ++i) {
+        const SInt32 k = apart && bottomUp ? rows - 1 - i : i;
         std::memmove(RowAddress(dst, k), RowAddress(*this, rect.top + k) + rect.left * bpp,
                      size_t(n));
+    }
 }
 
 void PixWorld::Duplicate(const PixWorld& src) const {
@@ -121,18 +142,25 @@ void PixWorld::Duplicate(const PixWorld& src) const {
     if (columns <= 0)
         return;
     const bool src32 = BitDepth(src) == 32, this32 = BitDepth(*this) == 32;
+    // Rows in the destination's memory order.
+    const bool bottomUp = IsBottomUp();
+    auto rowAt = [=](SInt32 i) { return bottomUp ? rows - 1 - i : i; };
     if (src32 == this32) {
         const size_t n = size_t(columns) * (src32 ? 4 : 8);
-        for (SInt32 y = 0; y < rows; ++y)
-            std::memmove(RowAddress(*this, y), RowAddress(src, y), n);
+        for (SInt32 i = 0; i < rows; ++i)
+            std::memmove(RowAddress(*this, rowAt(i)), RowAddress(src, rowAt(i)), n);
     } else if (src32) {
-        for (SInt32 y = 0; y < rows; ++y)
+        for (SInt32 i = 0; i < rows; ++i) {
+            const SInt32 y = rowAt(i);
             ConvertRow(reinterpret_cast<const Pix32*>(RowAddress(src, y)),
                        reinterpret_cast<Pix64*>(RowAddress(*this, y)), columns);
+        }
     } else {
-        for (SInt32 y = 0; y < rows; ++y)
+        for (SInt32 i = 0; i < rows; ++i) {
+            const SInt32 y = rowAt(i);
             ConvertRow(reinterpret_cast<const Pix64*>(RowAddress(src, y)),
                        reinterpret_cast<Pix32*>(RowAddress(*this, y)), columns);
+        }
     }
 }
 
@@ -194,29 +222,16 @@ void PixWorld::Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect,
     }
     if (!HasEnginePixels(*this) || !HasEnginePixels(dst) || (mask && !HasEnginePixels(*mask)))
         return;
-    // The source is kept inside this image, and the mask's size bounds
-    // what is covered.
-    const SInt32 offsetY = srcRect.top - dstRect.top, offsetX = srcRect.left - dstRect.left;
-    SInt32 top = std::max<SInt32>(dstRect.top, 0), left = std::max<SInt32>(dstRect.left, 0);
-    SInt32 bottom = std::min<SInt32>(dstRect.bottom, dst.Height());
-    SInt32 right = std::min<SInt32>(dstRect.right, dst.Width());
-    top = std::max(top, -offsetY);
-    left = std::max(left, -offsetX);
-    bottom = std::min(bottom, Height() - offsetY);
-    right = std::min(right, Width() - offsetX);
-    if (mask) {
-        bottom = std::min(bottom, mask->Height());
-        right = std::min(right, mask->Width());
-    }
-    if (top >= bottom || left >= right)
+    const CompositeRegion r = ComputeCompositeRegion(*this, dst, mask, srcRect, dstRect);
+    if (r.Empty())
         return;
     const FlatLight* lit = light->AnySwitchSet() ? light : nullptr;
     // Negative opacities cover nothing.
     const SInt32 weight = std::max<SInt32>(0, pixdetail::TruncToInt32(opacity));
-    for (SInt32 y = top; y < bottom; ++y)
-        CompositeLitPixels(dst.LineStart(y) + left, LineStart(y + offsetY) + left + offsetX,
-                           mask ? mask->LineStart(y) + left : nullptr, right - left, weight, lit, y,
-                           left);
+    for (SInt32 y = r.top; y < r.bottom; ++y)
+        CompositeLitPixels(dst.PixelPtr(y, r.left), PixelPtr(r.srcRow + (y - r.top), r.srcColumn),
+                           mask ? mask->PixelPtr(y, r.left) : nullptr, r.right - r.left, weight,
+                           lit, y, r.left);
 }
 
 void PixWorld::Composite(const PixWorld& dst) const {

@@ -1,5 +1,6 @@
 #include "PixelRuns.h"
 
+#include "PixelFillKernels.h"
 #include "PixelRunsSse2.h"
 
 #include <cstdint>
@@ -28,10 +29,8 @@ inline Channel ScaleChannel(Channel c, SInt32 factor) {
 } // namespace
 
 void FillPixels(EnginePixel* dst, const EnginePixel& colour, SInt32 n) {
-    // A local copy: the colour could lie in the run, and the loop vectorises.
-    const EnginePixel c = colour;
-    for (SInt32 i = 0; i < n; ++i)
-        dst[i] = c;
+    if (n > 0)
+        pixelfill::FillLong(dst, EnginePixel(colour), size_t(n));
 }
 
 void CopyPixels(const EnginePixel* src, EnginePixel* dst, SInt32 n) {

@@ -3,6 +3,10 @@
 #include "ProcessMap.h"
 
 #include "ProcessMapBlurProcess.h"
+#include "ProcessMapBoxAvx2.h"
+#include "ProcessMapBoxAvx512.h"
+#include "ProcessMapBoxKernels.h"
+#include "ProcessMapBoxSse2.h"
 #include "ProcessMapMath.h"
 #include "foundation/LException.h"
 #include "jobs/BankQueue.h"
@@ -15,78 +19,155 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
 using namespace processmap;
+using namespace boxfilter;
 
 namespace {
 
 // The box window of a line of n samples: weight 256 at x-R+1 .. x+R-1
 // and b at x-R and x+R; the ends renormalised by the taps inside the line.
-// The running sums and their products are 64-bit, so 16-bit levels and
-// 16.16 values pass as well as 8-bit ones.
-//
-// It filters `lanes` neighbouring lines at once (adjacent values, samples
-// `step` apart), so that columns are walked a row at a time; each lane's
-// arithmetic is that of a line on its own.
-enum { kMaxLanes = 32 };
+// Every output is the exact quotient of the window sum by its weight,
+// rounded down in the middle and toward zero at the ends; the sums are held
+// in doubles (exact, see ProcessMapBoxKernels.h), so 16-bit levels and 16.16
+// values pass as well as 8-bit ones, and a constant line stays constant at
+// any radius.
 
-template <int kLanes>
-void BoxLanes(const SInt32* in, SInt32* out, std::ptrdiff_t step, SInt32 n, SInt32 lanes,
-              SInt32 count, SInt32 b) {
-    if (kLanes > 0)
-        lanes = kLanes;
-    auto s = [=](SInt32 i, SInt32 k) { return int64_t(in[i * step + k]); };
-    auto put = [=](SInt32 i, SInt32 k, int64_t v) { out[i * step + k] = SInt32(v); };
+// The vector kernels this processor runs.
+struct BoxKernels {
+    void (*columnAdd)(double*, const SInt32*, double, SInt32);
+    void (*columnStep)(double*, const ColumnTaps&, double, SInt32*, SInt32);
+    void (*columnStepTruncated)(double*, const ColumnTaps&, double, SInt32*, SInt32);
+    void (*rowMiddle)(const double*, const SInt32*, SInt32, double, double, SInt32*, SInt32,
+                      SInt32);
+};
+
+BoxKernels PickBoxKernels() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return {avx512::ColumnAdd, avx512::ColumnStep<false>, avx512::ColumnStep<true>,
+                avx512::RowMiddle};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return {avx2::ColumnAdd, avx2::ColumnStep<false>, avx2::ColumnStep<true>, avx2::RowMiddle};
+#endif
+    return {sse2::ColumnAdd, sse2::ColumnStep<false>, sse2::ColumnStep<true>, sse2::RowMiddle};
+}
+// Picked on first use, so that no static initialiser meets them unset.
+const BoxKernels& Kernels() {
+    static const BoxKernels kernels = PickBoxKernels();
+    return kernels;
+}
+
+// The window's half-width R on a line of n samples (0: the line is copied),
+// and the weights of its outer and full taps.
+struct BoxWindow {
+    SInt32 R;
+    double b, g, e;
+};
+
+BoxWindow MakeBoxWindow(SInt32 n, SInt32 count, SInt32 fraction) {
     // The window must fit the line; a window of less than one sample is the
     // identity.
     const SInt32 R = std::min(count, (n - 1) / 2);
-    if (R < 1) {
-        for (SInt32 i = 0; i < n; ++i)
-            for (SInt32 k = 0; k < lanes; ++k)
-                put(i, k, s(i, k));
+    const SInt32 b = std::clamp<SInt32>(fraction, 0, 255);
+    return {R < 1 ? 0 : R, double(b), double(256 - b), 256.0 * (2.0 * R - 1.0) + 2.0 * b};
+}
+
+// One row, through its prefix sums: the middle by the vector kernel, the
+// ends, whose windows are cut by the row, one by one.
+void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fraction) {
+    const BoxWindow w = MakeBoxWindow(n, count, fraction);
+    if (w.R == 0) {
+        std::memcpy(out, s, size_t(n) * sizeof(SInt32));
         return;
     }
-    b = std::clamp<SInt32>(b, 0, 255);
-    const int64_t g = 256 - b;
-    const int64_t e = 256 * (2 * int64_t(R) - 1) + 2 * int64_t(b);
-    const int64_t f = 524288 / e;
-
-    int64_t S[kMaxLanes];
-    for (SInt32 k = 0; k < lanes; ++k)
-        S[k] = b * s(R, k);
-    for (SInt32 i = 0; i < R; ++i)
-        for (SInt32 k = 0; k < lanes; ++k)
-            S[k] += 256 * s(i, k);
-    int64_t W = 256 * int64_t(R) + b;
-    for (SInt32 k = 0; k < lanes; ++k)
-        put(0, k, S[k] / W);
-    for (SInt32 x = 1; x <= R; ++x) {
-        W += x == R ? b : 256;
-        for (SInt32 k = 0; k < lanes; ++k) {
-            S[k] += g * s(x + R - 1, k) + b * s(x + R, k);
-            if (x == R)
-                S[k] -= g * s(0, k);
-            put(x, k, S[k] / W);
+    thread_local std::vector<double> prefixes;
+    prefixes.resize(size_t(n) + 1);
+    double* P = prefixes.data();
+    int64_t running = 0;
+    P[0] = 0.0;
+    for (SInt32 i = 0; i < n; ++i) {
+        running += s[i];
+        P[i + 1] = double(running);
+    }
+    const SInt32 R = w.R;
+    // The end windows' weights 256 (m + R) + b, m = 0 .. R - 1 outputs from
+    // the nearer end, and the full weight at m = R; their reciprocals are
+    // kept while the window stays the same.
+    thread_local struct {
+        SInt32 R = -1;
+        double b = -1.0;
+        std::vector<double> inverse;
+    } ends;
+    if (ends.R != R || ends.b != w.b) {
+        ends.inverse.resize(size_t(R) + 1);
+        for (SInt32 m = 0; m <= R; ++m)
+            ends.inverse[size_t(m)] = 1.0 / (m < R ? 256.0 * (m + R) + w.b : w.e);
+        ends.R = R;
+        ends.b = w.b;
+    }
+    auto end = [&](SInt32 x) {
+        const SInt32 lo = std::max<SInt32>(x - R + 1, 0), hi = std::min(x + R, n);
+        double sum = 256.0 * (P[hi] - P[lo]), weight = 256.0 * (hi - lo);
+        if (x - R >= 0) {
+            sum += w.b * double(s[x - R]);
+            weight += w.b;
         }
+        if (x + R < n) {
+            sum += w.b * double(s[x + R]);
+            weight += w.b;
+        }
+        const SInt32 m = std::min(x, n - 1 - x);
+        out[x] = SInt32(Quotient<true>(sum, weight, ends.inverse[size_t(m)]));
+    };
+    for (SInt32 x = 0; x <= R; ++x)
+        end(x);
+    Kernels().rowMiddle(P, s, R, w.b, w.e, out, R + 1, n - R);
+    for (SInt32 x = n - R; x < n; ++x)
+        end(x);
+}
+
+// Neighbouring columns of `lanes` values (rows `step` apart) walked a row
+// at a time, each column's running sum as a line of its own would have it.
+void BoxColumns(const SInt32* in, SInt32* out, std::ptrdiff_t step, SInt32 n, SInt32 lanes,
+                SInt32 count, SInt32 fraction) {
+    const BoxWindow w = MakeBoxWindow(n, count, fraction);
+    auto row = [=](SInt32 i) { return in + i * step; };
+    auto outRow = [=](SInt32 i) { return out + i * step; };
+    if (w.R == 0) {
+        for (SInt32 i = 0; i < n; ++i)
+            std::memcpy(outRow(i), row(i), size_t(lanes) * sizeof(SInt32));
+        return;
+    }
+    const SInt32 R = w.R;
+    std::vector<double> sums(size_t(lanes), 0.0);
+    double* S = sums.data();
+    for (SInt32 i = 0; i < R; ++i)
+        Kernels().columnAdd(S, row(i), 256.0, lanes);
+    double W = 256.0 * R + w.b;
+    Kernels().columnStepTruncated(S, {{row(R), row(R), row(R), row(R)}, {w.b, 0, 0, 0}}, W,
+                                  outRow(0), lanes);
+    for (SInt32 x = 1; x <= R; ++x) {
+        W += x == R ? w.b : 256.0;
+        const ColumnTaps taps{{row(x + R - 1), row(x + R), row(0), row(0)},
+                              {w.g, w.b, x == R ? -w.g : 0.0, 0.0}};
+        Kernels().columnStepTruncated(S, taps, W, outRow(x), lanes);
     }
     for (SInt32 x = R + 1; x <= n - R - 1; ++x) {
-        for (SInt32 k = 0; k < lanes; ++k) {
-            S[k] += g * s(x + R - 1, k) + b * s(x + R, k) - b * s(x - R - 1, k) - g * s(x - R, k);
-            put(x, k, (S[k] * f) >> 19);
-        }
+        const ColumnTaps taps{{row(x + R - 1), row(x + R), row(x - R - 1), row(x - R)},
+                              {w.g, w.b, -w.b, -w.g}};
+        Kernels().columnStep(S, taps, w.e, outRow(x), lanes);
     }
-    int64_t divisor = e - b;
+    double divisor = w.e - w.b;
     for (SInt32 x = n - R; x < n; ++x) {
-        for (SInt32 k = 0; k < lanes; ++k) {
-            if (x == n - R)
-                S[k] += g * s(n - 1, k) - b * s(x - R - 1, k) - g * s(x - R, k);
-            else
-                S[k] -= b * s(x - R - 1, k) + g * s(x - R, k);
-            put(x, k, S[k] / divisor);
-        }
-        divisor -= 256;
+        const ColumnTaps taps{{row(n - 1), row(x - R - 1), row(x - R), row(x - R)},
+                              {x == n - R ? w.g : 0.0, -w.b, -w.g, 0.0}};
+        Kernels().columnStepTruncated(S, taps, divisor, outRow(x), lanes);
+        divisor -= 256.0;
     }
 }
 
@@ -188,7 +269,7 @@ void ProcessMap::CopyRowsToTemp(SInt32 firstRow) {
 void ProcessMap::RowConvolution(SInt32 count, SInt32 fraction, SInt32 row) {
     if (fTempMap == nullptr || row < 0 || row >= fHeight)
         return;
-    BoxLanes<1>(fRowTable[row], TempMapLineStart(row), 1, fWidth, 1, count, fraction);
+    BoxRow(fRowTable[row], TempMapLineStart(row), fWidth, count, fraction);
 }
 
 void ProcessMap::ColumnConvolution(SInt32 count, SInt32 fraction, SInt32 column) {
@@ -200,10 +281,9 @@ void ProcessMap::ColumnConvolutions(SInt32 count, SInt32 fraction, SInt32 first,
         return;
     first = std::max<SInt32>(first, 0);
     last = std::min(last, fWidth - 1);
-    for (SInt32 c = first; c <= last; c += kMaxLanes) {
-        const SInt32 lanes = std::min<SInt32>(kMaxLanes, last - c + 1);
-        BoxLanes<0>(fTempMap + c, fMap + c, fWidth, fHeight, lanes, count, fraction);
-    }
+    if (first <= last)
+        BoxColumns(fTempMap + first, fMap + first, fWidth, fHeight, last - first + 1, count,
+                   fraction);
 }
 
 void ProcessMap::BlurFixedMap(ProcessMap* dst) const {

@@ -3,6 +3,7 @@
 
 #include "BilinearFactors.h"
 #include "ProcessMapMath.h"
+#include "ProcessMapPyramidKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,32 @@ namespace {
 const SInt32 kW0 = PyramidWeight(0.375);  // centre
 const SInt32 kW1 = PyramidWeight(0.25);   // one sample away
 const SInt32 kW2 = PyramidWeight(0.0625); // two samples away
+
+// The pyramid kernels for the processor at hand.
+struct PyramidKernels {
+    void (*reduceRows)(const SInt32*, const SInt32*, const SInt32*, const SInt32*, const SInt32*,
+                       SInt32*, SInt32);
+    void (*reduceAlong)(const SInt32*, SInt32*, SInt32);
+    void (*expandAlong)(const SInt32*, SInt32*, SInt32, int);
+    void (*expandEvenRow)(const SInt32*, const SInt32*, const SInt32*, SInt32*, SInt32, int);
+    void (*expandOddRow)(const SInt32*, const SInt32*, SInt32*, SInt32, int);
+};
+
+PyramidKernels PickPyramidKernels() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return {pyramid::avx2::ReduceRows, pyramid::avx2::ReduceAlong, pyramid::avx2::ExpandAlong,
+                pyramid::avx2::ExpandEvenRow, pyramid::avx2::ExpandOddRow};
+#endif
+    return {pyramid::ReduceRows, pyramid::ReduceAlong, pyramid::ExpandAlong, pyramid::ExpandEvenRow,
+            pyramid::ExpandOddRow};
+}
+// Picked on first use, so that no static initialiser meets them unset.
+const PyramidKernels& Pyramid() {
+    static const PyramidKernels kernels = PickPyramidKernels();
+    return kernels;
+}
 
 // FixMul of a sum of two samples, which may not fit 32 bits.
 inline SInt32 FixMulSum(int64_t a, SInt32 b) {
@@ -57,16 +84,10 @@ template <class RowOf> void ExpandRows(ProcessMap* dst, RowOf row) {
         const SInt32 j = y >> 1;
         SInt32* out = dst->MapLineStart(y);
         const SInt32 *a = row(j), *next = row(j + 1);
-        if ((y & 1) == 0) {
-            const SInt32* before = row(j - 1);
-            for (SInt32 x = 0; x < dW; ++x)
-                out[x] = ShiftLeft(SInt32(UInt32(FixMulSum(a[x], kW0)) +
-                                          UInt32(FixMulSum(int64_t(before[x]) + next[x], kW2))),
-                                   2);
-        } else {
-            for (SInt32 x = 0; x < dW; ++x)
-                out[x] = ShiftLeft(FixMulSum(int64_t(a[x]) + next[x], kW1), 2);
-        }
+        if ((y & 1) == 0)
+            Pyramid().expandEvenRow(row(j - 1), a, next, out, dW, 2);
+        else
+            Pyramid().expandOddRow(a, next, out, dW, 2);
     }
 }
 
@@ -97,7 +118,25 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
         auto s = [&](SInt32 i) { return row[Clamp(i, 0, W - 1)]; };
         SInt32 c = s(t), p1 = c, p2 = c;
         SInt32 col = t;
-        for (SInt32 i = t; i < W - b; i += 2, ++col) {
+        SInt32 i = t;
+        // The first output has the centre for its left neighbours; after it,
+        // the outputs whose taps lie inside the row go to the kernel.
+        if (i < W - b && col < dW) {
+            out[col] = Reduce(p2, p1, c, s(i + 1), s(i + 2));
+            i += 2;
+            ++col;
+            if (i + 2 <= W - 1 && i < W - b && col < dW) {
+                const SInt32 inner =
+                    std::min({(W - 3 - i) / 2 + 1, (W - b - 1 - i) / 2 + 1, dW - col});
+                Pyramid().reduceAlong(row + i, out + col, inner);
+                i += 2 * inner;
+                col += inner;
+            }
+            p2 = s(i - 2);
+            p1 = s(i - 1);
+            c = s(i);
+        }
+        for (; i < W - b; i += 2, ++col) {
             const SInt32 q1 = s(i + 1), q2 = s(i + 2);
             if (col < dW)
                 out[col] = Reduce(p2, p1, c, q1, q2);
@@ -150,8 +189,8 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
             const SInt32 *p2 = tempRow(k - 2), *p1 = tempRow(k - 1), *centre = tempRow(k);
             const SInt32 *q1 = tempRow(k + 1), *q2 = tempRow(k + 2);
             SInt32* out = dst->fRowTable[j0 + k / 2] + shift;
-            for (SInt32 c = t; c < columnEnd; ++c)
-                out[c] = Reduce(p2[c], p1[c], centre[c], q1[c], q2[c]);
+            Pyramid().reduceRows(p2 + t, p1 + t, centre + t, q1 + t, q2 + t, out + t,
+                                 columnEnd - t);
         }
     }
 
@@ -171,11 +210,21 @@ void ProcessMap::UpsampleScaled(ProcessMap* dst) const {
     const SInt32 H = fHeight, W = fWidth, dW = dst->fWidth;
     ProcessMap temp(H, dW, fDataType);
     temp.fFieldRendering = fFieldRendering;
+    // Outputs 2j and 2j + 1 read samples j - 1 .. j + 1: those with all three
+    // inside the row go to the kernel, the rest clamp their reads.
+    const SInt32 innerEnd = std::min(W - 1, dW / 2);
     for (SInt32 y = 0; y < H; ++y) {
         const SInt32* row = fRowTable[y];
         SInt32* out = temp.fRowTable[y];
         auto s = [&](SInt32 i) { return row[Clamp(i, 0, W - 1)]; };
-        for (SInt32 x = 0; x < dW; ++x)
+        SInt32 x = 0;
+        for (; x < std::min<SInt32>(2, dW); ++x)
+            out[x] = processmap::ShiftLeft(Expand(x, s), 1);
+        if (innerEnd > 1) {
+            Pyramid().expandAlong(row + 1, out + 2, innerEnd - 1, 1);
+            x = 2 * innerEnd;
+        }
+        for (; x < dW; ++x)
             out[x] = processmap::ShiftLeft(Expand(x, s), 1);
     }
     ExpandRows(dst, [&](SInt32 i) -> const SInt32* { return temp.fRowTable[Clamp(i, 0, H - 1)]; });

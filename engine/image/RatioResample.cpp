@@ -1,5 +1,6 @@
 #include "RatioResample.h"
 
+#include "RatioResampleSse2.h"
 #include "jobs/BankQueue.h"
 
 #include <algorithm>
@@ -203,7 +204,17 @@ void AspectResample::ResampleLineHalf(SInt32 row) const {
             d[i] = Opaque(a[2 * i], opaque);
         return;
     }
-    for (SInt32 i = 0; i < dw; ++i) {
+    SInt32 i = 0;
+#if defined(__SSE2__)
+#if ZKT_IS_16BIT
+    for (; i + 2 <= dw; i += 2)
+        sse2::HalveTwo(a + 2 * i, b + 2 * i, d + i, opaque);
+#else
+    for (; i + 4 <= dw; i += 4)
+        sse2::HalveFour(a + 2 * i, b + 2 * i, d + i, opaque);
+#endif
+#endif
+    for (; i < dw; ++i) {
         const Channel* p = Channels(a[2 * i]);
         const Channel* q = Channels(a[2 * i + 1]);
         const Channel* u = Channels(b[2 * i]);

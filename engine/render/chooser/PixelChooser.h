@@ -44,7 +44,10 @@ public:
     // One byte per pixel of the width.
     unsigned char* GetLineFlags() { return fLineFlags.data(); }
 
-    // dst moves toward src where the pixel is not chosen, alpha included.
+    // The width of the chooser's lines (the source's width).
+    SInt32 GetWidth() const { return fWidth; }
+    // dst moves toward src where the pixel is not chosen, alpha included;
+    // both lines hold GetWidth() pixels.
     void MixLine(const EnginePixel* src, EnginePixel* dst, long row);
     // dst mixed with src through the selection by mix (0..256) of the source.
     void MixPixMaps(const PixWorld& source, const PixWorld& destination, float mix);

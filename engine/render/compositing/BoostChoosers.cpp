@@ -21,8 +21,10 @@ Boost::Boost(Host* host, const BoostDataBlock& data, PixelChooser** choosers, lo
 }
 
 void Boost::MixPixelChoosersLine(EnginePixel* out, long row) {
+    // A chooser over a wider source would write past the line.
     for (long i = 0; i < fNumPixelChoosers; ++i)
-        fPixelChooserList[i]->MixLine(f5050MixLine.get(), out, row);
+        if (fPixelChooserList[i]->GetWidth() <= fWidth)
+            fPixelChooserList[i]->MixLine(f5050MixLine.get(), out, row);
 }
 
 ZKT_END_NAMESPACE

@@ -1,7 +1,9 @@
 #include "PixMapApply.h"
 
+#include "foundation/LException.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
+#include "image/RGBMix.h"
 #include "render/chooser/PixelChooser.h"
 
 #include <algorithm>
@@ -180,8 +182,14 @@ bool PixMapApply::Apply(bool screenAlpha) {
                 CopyRow(*fLayer, y, Row(dst, y), fWidth);
         return true;
     }
-    if (fApplyMode >= ePixelApplyBoostExponential1 && fApplyMode <= ePixelApplyBoostEqualPowerBias1)
-        return false; // the boost modes are rendered by the image mixer
+    if (fApplyMode >= ePixelApplyBoostExponential1 &&
+        fApplyMode <= ePixelApplyBoostEqualPowerBias1) {
+        // The mixer blends the destination's content: bring a third image in.
+        if (!fLayerIsDest)
+            for (SInt32 y = 0; y < rows; ++y)
+                CopyRow(*fLayer, y, Row(dst, y), fWidth);
+        return ApplyBoostMode();
+    }
     if (fApplyMode != ePixelApplyNormal && fOpacity < kBlendWeightFull &&
         fApplyMode != ePixelApplyReverseSubtract) {
         PixWorld work(src.Box());
@@ -238,6 +246,48 @@ void PixMapApply::UnSharpMaskLinePixelChoosers(const EnginePixel* source, Engine
         EachChannel(dest[x], source[x],
                     [k](SInt32 d, SInt32 s) { return pixelapply::Sharpen(s, d, k); });
     }
+}
+
+bool PixMapApply::ApplyBoostMode() {
+    // The source over the layer, the curve at full strength and the
+    // opacity as the source's coverage; no levels, fade or mix back.
+    CompositeDataBlock d;
+    d.fSize = 0;
+    d.fVersion = 0;
+    d.fRedMix = UInt32(std::min<long>(std::max<long>(fOpacity, 0), kBlendWeightFull) /
+                       (kBlendWeightFull / 256));
+    d.fGreenMix = 0;
+    d.fBlueMix = 0;
+    d.fAlphaMix = 0;
+    d.fMixApplyMode = fApplyMode;
+    d.fMixToApplyMode = ePixelApplyNormal;
+    d.fApplyMix = 256;
+    d.fMixWithOriginal = 0;
+    d.fMixBackFrontOpacity = 256;
+    d.fUsesLevelsGamma = false;
+    d.fRedBrightness = d.fRedContrast = 0.0f;
+    d.fGreenBrightness = d.fGreenContrast = 0.0f;
+    d.fBlueBrightness = d.fBlueContrast = 0.0f;
+    d.fRedGamma = d.fGreenGamma = d.fBlueGamma = 1.0f;
+    d.fRedInputBlack = d.fGreenInputBlack = d.fBlueInputBlack = 0.0f;
+    d.fRedInputWhite = d.fGreenInputWhite = d.fBlueInputWhite = 255.0f;
+    d.fInputBlack = d.fInputWhite = 0.0f;
+    d.fOutputBlack = d.fOutputWhite = 0.0f;
+    d.fGamma = 1.0f;
+    d.fAlphaMode = eCompositeAlpha;
+    d.fLayerMixMode = eMixLayerInFront;
+    d.fIsVKFComposite = true;
+    d.fMixBackType = eMixBackConstant;
+    d.fMixBackMin = 0.0f;
+    d.fMixBackMax = 256.0f;
+    try {
+        RGBMix mix(*fSource, *fDest, *fSource, *fDest, d, 0, nullptr);
+        mix.Render(nullptr);
+    } catch (const LException&) {
+        // No working image, or a destination larger than the source.
+        return false;
+    }
+    return true;
 }
 
 bool PixMapApply::ApplyUnSharpMask() {

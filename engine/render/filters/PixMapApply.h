@@ -55,7 +55,8 @@ public:
     PixMapApply(const PixMapApply&) = default;
     PixMapApply& operator=(const PixMapApply&) { return *this; }
 
-    // False only when the working image cannot be allocated.
+    // False only when the working image cannot be allocated (or, in the
+    // boost modes, when the destination is larger than the source).
     bool Apply(bool screenAlpha);
     bool ApplyUnSharpMask();
 
@@ -64,6 +65,8 @@ public:
     long GetActiveChooser() const { return fActiveChooser; }
 
 private:
+    // The boost modes (29 to 33) through the image mixer.
+    bool ApplyBoostMode();
     void ScreenAlphaLine(const EnginePixel* source, EnginePixel* dest, int count) const;
     void UnSharpMaskLinePixelChoosers(const EnginePixel* source, EnginePixel* dest, long row);
     // Row `row` of a chooser's map; null when there is none.

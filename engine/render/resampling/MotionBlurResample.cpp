@@ -197,6 +197,7 @@ void MotionBlurResample::BoxDivider::Set(UInt32 boxArea) {
     r = d != 0 ? 0x800000u / d : 0;
     f = (0x800000u - r * d) * 255u;
     large = ((area >> 8) * 255u) >> 8;
+    inverse = area != 0 ? 1.0 / double(area) : 0.0;
 }
 
 namespace {

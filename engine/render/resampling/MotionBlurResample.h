@@ -6,6 +6,7 @@
 
 #include "BaseResample.h"
 #include "DistortionData.h"
+#include "foundation/ExactQuotient.h"
 #include "render/layers3d/RectangleMapper.h"
 
 #include <algorithm>
@@ -47,16 +48,25 @@ private:
     // over the box area, by one reciprocal fixed for the resampler's box.
     struct BoxDivider {
         UInt32 area = 0;
-        UInt32 d = 0;     // (area * 255) >> 14
-        UInt32 r = 0;     // 0x800000 / d
-        UInt32 f = 0;     // the reciprocal's remainder, times 255
-        UInt32 large = 0; // ((area >> 8) * 255) >> 8, for areas from 2^24
+        UInt32 d = 0;         // (area * 255) >> 14
+        UInt32 r = 0;         // 0x800000 / d
+        UInt32 f = 0;         // the reciprocal's remainder, times 255
+        UInt32 large = 0;     // ((area >> 8) * 255) >> 8, for areas from 2^24
+        double inverse = 0.0; // 1 / area
 
         void Set(UInt32 boxArea);
         UInt32 Average(uint64_t sum, bool opaqueRule) const {
 #if ZKT_IS_16BIT
             (void)opaqueRule;
-            return area == 0 ? 0 : UInt32(std::min<uint64_t>(0x8000, (sum + area / 2) / area));
+            if (area == 0)
+                return 0;
+            const uint64_t rounded = sum + area / 2;
+            // Box sums stay far below 2^52; a double quotient is exact there.
+            const uint64_t q =
+                rounded < (uint64_t(1) << 52)
+                    ? uint64_t(exactdiv::Quotient<false>(double(rounded), double(area), inverse))
+                    : rounded / area;
+            return UInt32(std::min<uint64_t>(0x8000, q));
 #else
             // Boxes of 2^24 and more (stretched past the area limit by the
             // one-pixel minimum) may sum past 32 bits.

@@ -170,6 +170,25 @@ TEST(Boost, EqualPowerAndBiasCurves) {
 #endif
 }
 
+// The bias centre and minimum weight are 8-bit values in both builds:
+// e = |100 - 128| + 10, f = |200 - 128| + 10, (100e + 200f) / (e + f) = 168.
+TEST(Boost, BiasCentreAndWeight) {
+    BoostDataBlock data;
+    data.fBoostMode = eBoostModeBias;
+    data.fOffset = 128;
+    data.fBiasMinWeight = 10;
+    Boost boost(&data);
+    auto p = Row({At({255, 100, 200, 7})}), q = Row({At({255, 200, 100, 7})});
+    auto t = Row({Argb{}});
+    EXPECT_FALSE(boost.Render(*p, *q, *t));
+    const Argb got = Pixels(*t)[0];
+    for (int ch : {1, 2}) {
+        EXPECT_GE(got[ch], At(168) - 1);
+        EXPECT_LE(got[ch], At(168) + (ZKT_IS_16BIT ? 129 : 0));
+    }
+    EXPECT_EQ(got[3], At(7));
+}
+
 // Every curve's line rule, the 50/50 line, and what the mode constructor
 // mixes back toward the second image.
 TEST(Boost, RenderModesAndAmount) {

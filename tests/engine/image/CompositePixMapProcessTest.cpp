@@ -172,8 +172,9 @@ TEST(CompositePixMaps, BandedBytesEqualSerialBytes) {
                                      &host, false);
                     EXPECT_TRUE(SameBytes(serial, banded));
                     // Past the faintest opacity pixels change, so the comparison means something.
-                    if (opacity > 1.0f || opacity < 0)
+                    if (opacity > 1.0f || opacity < 0) {
                         EXPECT_FALSE(SameBytes(serial, dst));
+                    }
                 }
 }
 

@@ -1,6 +1,7 @@
 // Each SSE2 over kernel against the scalar over it stands for, pixel for
 // pixel, over every coverage and destination alpha the build's scale
 // allows at 8 bits and random and edge levels at 16.
+#include "image/PixelOverAvx2Pix32.h"
 #include "image/PixelOverSse2.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,41 @@ TEST(PixelOverSse2, OverGroupEqualsTheScalarOver) {
             ASSERT_TRUE(Same(expected[i], d[i])) << "round " << n << " pixel " << i;
     }
 }
+
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+// The AVX2 over of sixteen pixels likewise, where the processor has it.
+TEST(PixelOverSse2, Avx2OverGroupEqualsTheScalarOver) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    constexpr int kWide = avx2::kOverGroup;
+    Lcg rng{77};
+    for (int n = 0; n < 256 * 256 / kWide * 8; ++n) {
+        EnginePixel d[kWide], s[kWide], expected[kWide];
+        alignas(32) UInt16 cut[kWide];
+        for (int i = 0; i < kWide; ++i) {
+            d[i] = RandomPixel(rng);
+            s[i] = RandomPixel(rng);
+            const int pair = (n * kWide + i) % (256 * 256);
+            cut[i] = UInt16(pair & 255);
+            d[i].alpha = Channel(pair >> 8);
+            expected[i] = d[i];
+            CompositePixelWithOpacity(&expected[i], &s[i], cut[i]);
+        }
+        EnginePixel bySource[kWide], bySourceExpected[kWide];
+        for (int i = 0; i < kWide; ++i) {
+            bySource[i] = bySourceExpected[i] = d[i];
+            CompositePixelWithOpacity(&bySourceExpected[i], &s[i], s[i].alpha);
+        }
+        avx2::OverGroup(d, s, cut);
+        // Without coverage, each source pixel's alpha is its coverage.
+        avx2::OverGroup(bySource, s, nullptr);
+        for (int i = 0; i < kWide; ++i) {
+            ASSERT_TRUE(Same(expected[i], d[i])) << "round " << n << " pixel " << i;
+            ASSERT_TRUE(Same(bySourceExpected[i], bySource[i])) << "round " << n << " pixel " << i;
+        }
+    }
+}
+#endif
 
 // Over opaque destinations by the source's own alpha the shorter blend
 // equals the scalar over; a group with any other destination is refused

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -119,6 +120,82 @@ TEST(ProcessMapBlur, ConstantsStayConstantInEveryBuildsRange) {
     }
 }
 
+TEST(ProcessMapBlur, ConstantsStayConstantAtWideWindowsAndExtremeValues) {
+    // Wide windows whose weight divides no power of two: the whole signal
+    // comes back, up to the largest window the map allows and at the ends of
+    // the 32-bit range.
+    const SInt32 values[] = {255, 0x8000, 0x10000, 0x7FFFFF, INT32_MAX, -77, INT32_MIN};
+    const struct {
+        SInt32 rows, columns;
+        float radius;
+    } cases[] = {{300, 301, 128.5f},
+                 {300, 301, 97.3f},
+                 {61, 2100, 29.99f},
+                 {2100, 31, 14.2f},
+                 {2101, 2101, 1049.5f}};
+    for (const auto& c : cases) {
+        for (SInt32 v : values) {
+            ProcessMap m(c.rows, c.columns, kProcessMapFixed);
+            m.Set(v);
+            m.BlurMap(c.radius, nullptr, true, 255);
+            for (SInt32 r : {0, 1, c.rows / 2, c.rows - 1})
+                ASSERT_EQ(Values(size_t(c.columns), v), RowOf(m, r)) << v << " " << c.radius;
+        }
+    }
+}
+
+// The window sum of line[x] (taps 256 inside, fraction at the outer two,
+// none outside the line) over its weight: rounded down in the middle, toward
+// zero in the first R + 1 and the last R outputs.
+Values DirectBox(const Values& line, SInt32 R, SInt32 b) {
+    const SInt32 n = SInt32(line.size());
+    Values out(line.size());
+    for (SInt32 x = 0; x < n; ++x) {
+        int64_t sum = 0, weight = 0;
+        for (SInt32 i = x - R; i <= x + R; ++i) {
+            if (i < 0 || i >= n)
+                continue;
+            const int64_t w = (i == x - R || i == x + R) ? b : 256;
+            sum += w * line[size_t(i)];
+            weight += w;
+        }
+        const bool cut = x <= R || x >= n - R;
+        int64_t q = sum / weight;
+        if (!cut && sum < 0 && q * weight != sum)
+            q -= 1;
+        out[size_t(x)] = SInt32(q);
+    }
+    return out;
+}
+
+TEST(ProcessMapBlur, BoxPassesGiveTheExactWindowQuotient) {
+    // Odd and even lengths, signed values, every kind of window; both passes.
+    uint32_t state = 99;
+    auto next = [&state](SInt32 range) {
+        state = state * 1103515245u + 12345u;
+        return SInt32(int64_t((state >> 4) % uint32_t(2 * int64_t(range) + 1)) - range);
+    };
+    const struct {
+        SInt32 count, fraction, range;
+    } windows[] = {{1, 0, 255}, {2, 77, 255}, {3, 255, 32768}, {9, 128, 1 << 24}, {40, 1, 1 << 30}};
+    for (const SInt32 n : {83, 84}) {
+        for (const auto& w : windows) {
+            BoxMap m(n, n, kProcessMapFixed);
+            for (SInt32 r = 0; r < n; ++r)
+                for (SInt32 c = 0; c < n; ++c)
+                    m.SetMapValue(r, c, next(w.range));
+            const Values row = RowOf(m, 17);
+            m.Horizontal(w.count, w.fraction);
+            ASSERT_EQ(DirectBox(row, w.count, w.fraction), m.TempRow(17)) << w.count;
+            Values column;
+            for (SInt32 r = 0; r < n; ++r)
+                column.push_back(m.TempRow(r)[30]);
+            m.Vertical(w.count, w.fraction);
+            ASSERT_EQ(DirectBox(column, w.count, w.fraction), ColumnOf(m, 30)) << w.count;
+        }
+    }
+}
+
 TEST(ProcessMapBlur, CountIsCutToTheSmallerSide) {
     // min(6, 40) / 2 - 1 = 2.
     BoxMap wide(6, 40, kProcessMapLevels), cut(6, 40, kProcessMapLevels);
@@ -137,13 +214,14 @@ TEST(ProcessMapBlur, CountIsCutToTheSmallerSide) {
 }
 
 TEST(ProcessMapBlur, BoxBlurOfAnImpulseAndFieldRendering) {
-    // Radius 1: three full taps (768, reciprocal 682) each way; fields halve
-    // the vertical radius to 0.5 (taps 128, 256, 128).
+    // Radius 1: three full taps (768) each way, 255 / 3 = 85 and then
+    // 85 / 3 = 28; fields halve the vertical radius to 0.5 (taps 128, 256,
+    // 128).
     ProcessMap frame(9, 9, false, true, kProcessMapLevels);
     frame.SetMapValue(4, 4, 255);
     frame.BlurMap(1.0f, nullptr, true, 255);
-    EXPECT_EQ((Values{0, 0, 0, 27, 27, 27, 0, 0, 0}), ColumnOf(frame, 4));
-    EXPECT_EQ((Values{0, 0, 0, 27, 27, 27, 0, 0, 0}), RowOf(frame, 4));
+    EXPECT_EQ((Values{0, 0, 0, 28, 28, 28, 0, 0, 0}), ColumnOf(frame, 4));
+    EXPECT_EQ((Values{0, 0, 0, 28, 28, 28, 0, 0, 0}), RowOf(frame, 4));
 
     ProcessMap field(9, 9, true, true, kProcessMapLevels);
     field.SetMapValue(4, 4, 255);

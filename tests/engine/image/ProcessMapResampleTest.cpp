@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 using namespace zkt;
@@ -215,4 +218,80 @@ TEST(ProcessMapResample, NudgesAverageWithTheOriginalNeighbours) {
     ProcessMap down = MapOf({{0}, {10}, {20}, {41}});
     down.NudgeOneHalfDown();
     EXPECT_EQ((Rows{{0}, {5}, {15}, {41}}), RowsOf(down));
+}
+
+namespace {
+
+// The 16.16 product of a sum of samples and a binomial weight.
+SInt32 Fix(int64_t a, SInt32 w) {
+    return SInt32(UInt32(uint64_t(a * w + 0x8000) >> 16));
+}
+
+ProcessMap RandomMap(SInt32 height, SInt32 width, uint32_t seed) {
+    ProcessMap m(height, width, kProcessMapFixed);
+    for (SInt32 r = 0; r < height; ++r)
+        for (SInt32 c = 0; c < width; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            // Every third value anywhere in 32 bits, the rest 16.16 levels.
+            m.SetMapValue(r, c, c % 3 ? SInt32(seed >> 12) : SInt32(seed));
+        }
+    return m;
+}
+
+} // namespace
+
+TEST(ProcessMapResample, WideStepsEqualTheClampedFiveAndThreeTapSums) {
+    // Sizes whose reduce never runs past the samples, border 0: every output
+    // is the 1/16 1/4 3/8 1/4 1/16 sum with reads clamped to the map, first
+    // along the rows, then down the columns.
+    for (const auto& size : {std::pair<SInt32, SInt32>{38, 74}, {21, 75}, {9, 131}}) {
+        const SInt32 H = size.first, W = size.second;
+        const ProcessMap src = RandomMap(H, W, 7);
+        auto reduce = [](auto s, SInt32 i) {
+            return SInt32(UInt32(Fix(int64_t(s(i - 1)) + s(i + 1), 16384)) +
+                          UInt32(Fix(int64_t(s(i - 2)) + s(i + 2), 4096)) +
+                          UInt32(Fix(s(i), 24576)));
+        };
+        const SInt32 dH = H / 2, dW = W / 2;
+        Rows across(static_cast<size_t>(H), std::vector<SInt32>(static_cast<size_t>(dW)));
+        for (SInt32 y = 0; y < H; ++y)
+            for (SInt32 c = 0; c < dW; ++c)
+                across[size_t(y)][size_t(c)] = reduce(
+                    [&](SInt32 i) { return src.MapValue(y, std::clamp(i, 0, W - 1)); }, 2 * c);
+        Rows want(static_cast<size_t>(dH), std::vector<SInt32>(static_cast<size_t>(dW)));
+        for (SInt32 j = 0; j < dH; ++j)
+            for (SInt32 c = 0; c < dW; ++c)
+                want[size_t(j)][size_t(c)] = reduce(
+                    [&](SInt32 i) { return across[size_t(std::clamp(i, 0, H - 1))][size_t(c)]; },
+                    2 * j);
+        ProcessMap half(dH, dW, kProcessMapFixed);
+        src.FilterAndSubsample(&half, 0, 0);
+        EXPECT_EQ(want, RowsOf(half)) << H << " x " << W;
+
+        // The expand: even outputs 3/8 of their sample and 1/16 of each
+        // neighbour, odd ones 1/4 of the two around them; times 2 across and
+        // 4 down.
+        auto expand = [](auto s, SInt32 x, SInt32 shift) {
+            const SInt32 j = x >> 1;
+            const UInt32 v = (x & 1) == 0 ? UInt32(Fix(s(j), 24576)) +
+                                                UInt32(Fix(int64_t(s(j - 1)) + s(j + 1), 4096))
+                                          : UInt32(Fix(int64_t(s(j)) + s(j + 1), 16384));
+            return SInt32(v << shift);
+        };
+        const SInt32 uH = 2 * H + 1, uW = 2 * W - 1;
+        Rows wide(static_cast<size_t>(H), std::vector<SInt32>(static_cast<size_t>(uW)));
+        for (SInt32 y = 0; y < H; ++y)
+            for (SInt32 x = 0; x < uW; ++x)
+                wide[size_t(y)][size_t(x)] = expand(
+                    [&](SInt32 i) { return src.MapValue(y, std::clamp(i, 0, W - 1)); }, x, 1);
+        Rows up(static_cast<size_t>(uH), std::vector<SInt32>(static_cast<size_t>(uW)));
+        for (SInt32 y = 0; y < uH; ++y)
+            for (SInt32 x = 0; x < uW; ++x)
+                up[size_t(y)][size_t(x)] = expand(
+                    [&](SInt32 i) { return wide[size_t(std::clamp(i, 0, H - 1))][size_t(x)]; }, y,
+                    2);
+        ProcessMap doubled(uH, uW, kProcessMapFixed);
+        src.UpsampleScaled(&doubled);
+        EXPECT_EQ(up, RowsOf(doubled)) << H << " x " << W;
+    }
 }

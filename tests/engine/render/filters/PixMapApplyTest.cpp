@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -241,11 +242,81 @@ TEST(PixMapApply, RefusesImagesSmallerThanTheSource) {
     EXPECT_FALSE(unsharp.ApplyUnSharpMask());
 }
 
-TEST(PixMapApply, BoostModesAreLeftToTheImageMixer) {
-    const World source(kSource, false), dest(kLayer, false);
-    PixMapApply boost(source, dest, ePixelApplyBoostExponential1, W, W / 2);
-    EXPECT_FALSE(boost.Apply(true));
-    EXPECT_EQ(kLayer, dest.Get());
+// The boost curves of the layer (p) and the source (q), from their
+// definitions.
+long BoostCurve(int mode, long q, long p) {
+    if (q == p)
+        return q;
+    if (mode == ePixelApplyBoostEqualPowerBias1) // centre 0, no added weight
+        return (q * q + p * p) / (q + p);
+    if (mode == ePixelApplyBoostEqualPowerNegative)
+        return F - BoostCurve(ePixelApplyBoostEqualPowerPositive, F - q, F - p);
+    return long(std::floor(std::sqrt((long double)((q * q + p * p) >> 1))));
+}
+
+// The boost modes: the curve of the layer and the source at full strength,
+// laid over the layer by the source's alpha times the opacity (an opaque
+// layer takes the mix by that coverage, a transparent one the source's
+// colour with it as alpha); the final mix and screenAlpha play no part.
+TEST(PixMapApply, BoostModesThroughTheImageMixer) {
+    Image source = Pattern(4), layer = Pattern(5);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            layer[y][x][0] = x == 1 ? 0 : F;
+    source[0][2][0] = 0;
+    source[1][3][0] = F;
+    auto expected = [&](int mode, long opacity) {
+        const long op = opacity / (W / 256);
+        Image out = layer;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Argb &f = source[y][x], &b = layer[y][x];
+                const long a = (f[0] * op) >> 8;
+                Argb& o = out[y][x];
+                if (b[0] == 0) {
+                    o = f;
+                    o[0] = a;
+                } else if (a == 0) {
+                    o = b;
+                } else {
+                    o[0] = F;
+                    for (int c = 1; c < 4; ++c) {
+                        const long v = BoostCurve(mode, f[c], b[c]);
+                        o[c] = a == F ? v : b[c] + (((v - b[c]) * a) >> WS);
+                    }
+                }
+            }
+        return out;
+    };
+    for (int mode : {ePixelApplyBoostEqualPowerPositive, ePixelApplyBoostEqualPowerNegative,
+                     ePixelApplyBoostEqualPowerBias1})
+        for (long opacity : {W, W / 2, 77 * (W / 256)})
+            for (bool three : {false, true})
+                for (bool mixed : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "mode " << mode << " opacity " << opacity
+                                                      << " three " << three << " mixed " << mixed);
+                    const World src(source, false), lay(layer, true);
+                    const World dest(three ? kJunk : layer, false);
+                    const auto m = PixelApplyMode(mode);
+                    const long mix = mixed ? W / 3 : W;
+                    std::unique_ptr<PixMapApply> apply(
+                        three ? new PixMapApply(src, dest, lay, m, opacity, mix)
+                              : new PixMapApply(src, dest, m, opacity, mix));
+                    ASSERT_TRUE(apply->Apply(mixed));
+                    EXPECT_EQ(expected(mode, opacity), dest.Get());
+                    EXPECT_EQ(source, src.Get());
+                }
+    // The exponential soft maximum of 0 and 255, and of 200 and 100, at
+    // full opacity over an opaque layer pixel.
+    source[2][4] = {F, F, 100 * F / 255, 0};
+    layer[2][4] = {F, 0, 200 * F / 255, 0};
+    const World src(source, false), dest(layer, false);
+    PixMapApply expo(src, dest, ePixelApplyBoostExponential1, W, W);
+    ASSERT_TRUE(expo.Apply(false));
+    const Argb got = dest.Get()[2][4];
+    const Argb want = {F, 254 * F / 255, 199 * F / 255, 0};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(double(want[c]), double(got[c]), ZKT_IS_16BIT ? 0x8000 / 255 + 2 : 0) << c;
 }
 
 TEST(ThresholdPixelLine, LimitsAndThresholds) {

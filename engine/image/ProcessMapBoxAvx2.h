@@ -1,0 +1,93 @@
+// The box-filter kernels of ProcessMapBoxKernels.h, four values at a time
+// with AVX2 and FMA, for processors that have them (the caller checks);
+// each must give what its scalar form gives.
+#pragma once
+
+#include "ProcessMapBoxKernels.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+ZKT_BEGIN_NAMESPACE
+
+namespace boxfilter {
+namespace avx2 {
+
+inline __m256d LoadFour(const SInt32* p) {
+    return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Products and differences of whole numbers below 2^53 are exact, fused
+// or not.
+template <bool kTruncate> inline __m256d QuotientFour(__m256d s, __m256d d, __m256d inverse) {
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    __m256d q = _mm256_round_pd(_mm256_mul_pd(s, inverse), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    __m256d r = _mm256_fnmadd_pd(q, d, s);
+    const __m256d low = _mm256_cmp_pd(r, zero, _CMP_LT_OQ), high = _mm256_cmp_pd(r, d, _CMP_GE_OQ);
+    q = _mm256_add_pd(_mm256_sub_pd(q, _mm256_and_pd(low, one)), _mm256_and_pd(high, one));
+    if (kTruncate) {
+        r = _mm256_sub_pd(_mm256_add_pd(r, _mm256_and_pd(low, d)), _mm256_and_pd(high, d));
+        const __m256d up =
+            _mm256_and_pd(_mm256_cmp_pd(s, zero, _CMP_LT_OQ), _mm256_cmp_pd(r, zero, _CMP_NEQ_OQ));
+        q = _mm256_add_pd(q, _mm256_and_pd(up, one));
+    }
+    return q;
+}
+
+inline void StoreFour(SInt32* p, __m256d q) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(q));
+}
+
+inline void ColumnAdd(double* sums, const SInt32* row, double weight, SInt32 n) {
+    const __m256d w = _mm256_set1_pd(weight);
+    SInt32 k = 0;
+    for (; k + 4 <= n; k += 4)
+        _mm256_storeu_pd(sums + k,
+                         _mm256_fmadd_pd(w, LoadFour(row + k), _mm256_loadu_pd(sums + k)));
+    boxfilter::ColumnAdd(sums, row, weight, n, k);
+}
+
+template <bool kTruncate>
+inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SInt32* out,
+                       SInt32 n) {
+    const __m256d w0 = _mm256_set1_pd(taps.weight[0]), w1 = _mm256_set1_pd(taps.weight[1]),
+                  w2 = _mm256_set1_pd(taps.weight[2]), w3 = _mm256_set1_pd(taps.weight[3]);
+    const __m256d d = _mm256_set1_pd(divisor), inverse = _mm256_set1_pd(1.0 / divisor);
+    SInt32 k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m256d s = _mm256_fmadd_pd(w0, LoadFour(taps.row[0] + k), _mm256_loadu_pd(sums + k));
+        s = _mm256_fmadd_pd(w1, LoadFour(taps.row[1] + k), s);
+        s = _mm256_fmadd_pd(w2, LoadFour(taps.row[2] + k), s);
+        s = _mm256_fmadd_pd(w3, LoadFour(taps.row[3] + k), s);
+        _mm256_storeu_pd(sums + k, s);
+        StoreFour(out + k, QuotientFour<kTruncate>(s, d, inverse));
+    }
+    boxfilter::ColumnStep<kTruncate>(sums, taps, divisor, out, n, k);
+}
+
+inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b, double e,
+                      SInt32* out, SInt32 x0, SInt32 x1) {
+    const __m256d full = _mm256_set1_pd(256.0), part = _mm256_set1_pd(b), d = _mm256_set1_pd(e),
+                  inverse = _mm256_set1_pd(1.0 / e);
+    SInt32 x = x0;
+    for (; x + 4 <= x1; x += 4) {
+        const __m256d inner =
+            _mm256_sub_pd(_mm256_loadu_pd(prefix + x + R), _mm256_loadu_pd(prefix + x - R + 1));
+        const __m256d ends = _mm256_add_pd(LoadFour(s + x - R), LoadFour(s + x + R));
+        const __m256d sum = _mm256_fmadd_pd(full, inner, _mm256_mul_pd(part, ends));
+        StoreFour(out + x, QuotientFour<false>(sum, d, inverse));
+    }
+    boxfilter::RowMiddle(prefix, s, R, b, e, out, x, x1);
+}
+
+} // namespace avx2
+} // namespace boxfilter
+
+ZKT_END_NAMESPACE
+
+#pragma GCC pop_options
+
+#endif

@@ -1,0 +1,96 @@
+// The box-filter kernels of ProcessMapBoxKernels.h, eight values at a time
+// with AVX-512F, for processors that have it (the caller checks); each must
+// give what its scalar form gives.
+#pragma once
+
+#include "ProcessMapBoxKernels.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+ZKT_BEGIN_NAMESPACE
+
+namespace boxfilter {
+namespace avx512 {
+
+inline __m512d LoadEight(const SInt32* p) {
+    return _mm512_cvtepi32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// As QuotientFour of the AVX2 kernels, with mask registers.
+template <bool kTruncate> inline __m512d QuotientEight(__m512d s, __m512d d, __m512d inverse) {
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
+    __m512d q =
+        _mm512_roundscale_pd(_mm512_mul_pd(s, inverse), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    __m512d r = _mm512_fnmadd_pd(q, d, s);
+    const __mmask8 low = _mm512_cmp_pd_mask(r, zero, _CMP_LT_OQ),
+                   high = _mm512_cmp_pd_mask(r, d, _CMP_GE_OQ);
+    q = _mm512_mask_sub_pd(q, low, q, one);
+    q = _mm512_mask_add_pd(q, high, q, one);
+    if (kTruncate) {
+        r = _mm512_mask_add_pd(r, low, r, d);
+        r = _mm512_mask_sub_pd(r, high, r, d);
+        const __mmask8 up =
+            _mm512_cmp_pd_mask(s, zero, _CMP_LT_OQ) & _mm512_cmp_pd_mask(r, zero, _CMP_NEQ_OQ);
+        q = _mm512_mask_add_pd(q, up, q, one);
+    }
+    return q;
+}
+
+inline void StoreEight(SInt32* p, __m512d q) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_cvttpd_epi32(q));
+}
+
+inline void ColumnAdd(double* sums, const SInt32* row, double weight, SInt32 n) {
+    const __m512d w = _mm512_set1_pd(weight);
+    SInt32 k = 0;
+    for (; k + 8 <= n; k += 8)
+        _mm512_storeu_pd(sums + k,
+                         _mm512_fmadd_pd(w, LoadEight(row + k), _mm512_loadu_pd(sums + k)));
+    boxfilter::ColumnAdd(sums, row, weight, n, k);
+}
+
+template <bool kTruncate>
+inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SInt32* out,
+                       SInt32 n) {
+    const __m512d w0 = _mm512_set1_pd(taps.weight[0]), w1 = _mm512_set1_pd(taps.weight[1]),
+                  w2 = _mm512_set1_pd(taps.weight[2]), w3 = _mm512_set1_pd(taps.weight[3]);
+    const __m512d d = _mm512_set1_pd(divisor), inverse = _mm512_set1_pd(1.0 / divisor);
+    SInt32 k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m512d s = _mm512_fmadd_pd(w0, LoadEight(taps.row[0] + k), _mm512_loadu_pd(sums + k));
+        s = _mm512_fmadd_pd(w1, LoadEight(taps.row[1] + k), s);
+        s = _mm512_fmadd_pd(w2, LoadEight(taps.row[2] + k), s);
+        s = _mm512_fmadd_pd(w3, LoadEight(taps.row[3] + k), s);
+        _mm512_storeu_pd(sums + k, s);
+        StoreEight(out + k, QuotientEight<kTruncate>(s, d, inverse));
+    }
+    boxfilter::ColumnStep<kTruncate>(sums, taps, divisor, out, n, k);
+}
+
+inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b, double e,
+                      SInt32* out, SInt32 x0, SInt32 x1) {
+    const __m512d full = _mm512_set1_pd(256.0), part = _mm512_set1_pd(b), d = _mm512_set1_pd(e),
+                  inverse = _mm512_set1_pd(1.0 / e);
+    SInt32 x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        const __m512d inner =
+            _mm512_sub_pd(_mm512_loadu_pd(prefix + x + R), _mm512_loadu_pd(prefix + x - R + 1));
+        const __m512d ends = _mm512_add_pd(LoadEight(s + x - R), LoadEight(s + x + R));
+        const __m512d sum = _mm512_fmadd_pd(full, inner, _mm512_mul_pd(part, ends));
+        StoreEight(out + x, QuotientEight<false>(sum, d, inverse));
+    }
+    boxfilter::RowMiddle(prefix, s, R, b, e, out, x, x1);
+}
+
+} // namespace avx512
+} // namespace boxfilter
+
+ZKT_END_NAMESPACE
+
+#pragma GCC pop_options
+
+#endif

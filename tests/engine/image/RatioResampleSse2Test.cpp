@@ -1,0 +1,64 @@
+// The SSE2 halving against the mean of each 2 x 2 block, channel by channel,
+// on random rows of odd widths over every channel value, opaque or not.
+#include "image/RatioResampleSse2.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace zkt;
+
+namespace {
+
+#if defined(__SSE2__)
+
+using Channel = decltype(EnginePixel::alpha);
+
+TEST(RatioResampleSse2, HalvingEqualsTheBlockMean) {
+    std::mt19937 rng(17);
+    // Every value a channel can hold, the 16-bit ones past full scale too.
+    std::uniform_int_distribution<UInt32> value(0, ZKT_IS_16BIT ? 0xFFFF : 0xFF);
+    constexpr SInt32 kGroup = ZKT_IS_16BIT ? 2 : 4;
+    for (const SInt32 groups : {1, 3, 7, 101}) {
+        for (const bool opaque : {false, true}) {
+            const SInt32 n = 2 * kGroup * groups;
+            std::vector<EnginePixel> a(size_t(n) + 1), b(size_t(n) + 1);
+            for (size_t i = 0; i < a.size(); ++i) {
+                a[i] = EnginePixel(Channel(value(rng)), Channel(value(rng)), Channel(value(rng)),
+                                   Channel(value(rng)));
+                b[i] = EnginePixel(Channel(value(rng)), Channel(value(rng)), Channel(value(rng)),
+                                   Channel(value(rng)));
+                if (i % 5 == 0)
+                    a[i] = EnginePixel(Channel(kEngineChannelMax), Channel(kEngineChannelMax),
+                                       Channel(kEngineChannelMax), Channel(kEngineChannelMax));
+            }
+            std::vector<EnginePixel> out(size_t(n / 2));
+            for (SInt32 i = 0; i < n / 2; i += kGroup)
+#if ZKT_IS_16BIT
+                sse2::HalveTwo(&a[size_t(2 * i)], &b[size_t(2 * i)], &out[size_t(i)], opaque);
+#else
+                sse2::HalveFour(&a[size_t(2 * i)], &b[size_t(2 * i)], &out[size_t(i)], opaque);
+#endif
+            for (SInt32 i = 0; i < n / 2; ++i) {
+                const EnginePixel &p = a[size_t(2 * i)], &q = a[size_t(2 * i + 1)],
+                                  &u = b[size_t(2 * i)], &v = b[size_t(2 * i + 1)];
+                auto mean = [](UInt32 w, UInt32 x, UInt32 y, UInt32 z) {
+                    return Channel((w + x + y + z) / 4);
+                };
+                const EnginePixel& o = out[size_t(i)];
+                ASSERT_EQ(opaque ? Channel(kEngineChannelMax)
+                                 : mean(p.alpha, q.alpha, u.alpha, v.alpha),
+                          o.alpha)
+                    << i;
+                ASSERT_EQ(mean(p.red, q.red, u.red, v.red), o.red) << i;
+                ASSERT_EQ(mean(p.green, q.green, u.green, v.green), o.green) << i;
+                ASSERT_EQ(mean(p.blue, q.blue, u.blue, v.blue), o.blue) << i;
+            }
+        }
+    }
+}
+
+#endif
+
+} // namespace
