@@ -186,6 +186,8 @@ private:
     void MakeBoostObjects();
     void MakeBoostObject(PixelApplyMode mode);
     void MakeConcatenatedLookupTable();
+    // Points the layers that share the destination's pixels at copies.
+    void UsePrivateLayers();
     // A new image of the destination's size; throws code without pixels
     // (0: MemError, or -108).
     std::unique_ptr<PixWorld> MakeImageLikeDest(SInt32 code) const;
@@ -201,6 +203,10 @@ private:
     std::unique_ptr<PixWorld> fOpaqueBottomLayer;
     const PixWorld* fMixBackBottomLayer = nullptr;
     std::unique_ptr<ChannelProcessMap> fCombinedPixelChooserMap;
+    // Copies of layers that share the destination's pixels, for renders
+    // that read them again after writing the destination.
+    std::unique_ptr<PixWorld> fPrivateBottomLayer;
+    std::unique_ptr<PixWorld> fPrivateTopLayer;
     PixelChooser* fPixelChooserList[kMaxPixelChoosers] = {};
     long fNumPixelChoosers = 0;
     const BoostDataBlock* fBoostData = nullptr;

@@ -55,6 +55,11 @@ void RGBMix::Render(const PixWorld* mask) {
         RenderBehind();
         return;
     }
+    // The second pass, the mix back, the choosers and the fade read the
+    // layers again after the destination has been written.
+    if (!fSingleApply || fData.fMixBackType != eMixBackConstant || fNumPixelChoosers > 0 ||
+        fMixBack != 0)
+        UsePrivateLayers();
     const PixWorld& dest = *fDest;
     if (fSingleApply) {
         Apply(dest, fData.fMixApplyMode, fData.fApplyMix);
@@ -86,6 +91,28 @@ void RGBMix::Render(const PixWorld* mask) {
         dest.CopyTo(*result, nullptr);
         fBottomLayer->CopyTo(dest, nullptr);
         CompositePixMaps(*result, dest, nullptr, float(256 - m), false);
+    }
+}
+
+void RGBMix::UsePrivateLayers() {
+    auto shares = [this](const PixWorld* layer) {
+        return layer->BaseAddress() == fDest->BaseAddress();
+    };
+    auto copyOf = [](const PixWorld& layer) {
+        std::unique_ptr<PixWorld> copy = MakeImage(layer.Width(), layer.Height(), memFullErr);
+        layer.CopyTo(*copy, nullptr);
+        return copy;
+    };
+    // The bottom layer is the layer as passed or its opaque copy.
+    if (shares(fMixBackBottomLayer)) {
+        fPrivateBottomLayer = copyOf(*fMixBackBottomLayer);
+        if (fBottomLayer == fMixBackBottomLayer)
+            fBottomLayer = fPrivateBottomLayer.get();
+        fMixBackBottomLayer = fPrivateBottomLayer.get();
+    }
+    if (shares(fTopLayer)) {
+        fPrivateTopLayer = copyOf(*fTopLayer);
+        fTopLayer = fPrivateTopLayer.get();
     }
 }
 
