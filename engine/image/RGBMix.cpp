@@ -235,8 +235,7 @@ const Boost* RGBMix::GetBoost(PixelApplyMode mode) const {
     }
 }
 
-std::unique_ptr<PixWorld> RGBMix::MakeImageLikeDest(SInt32 code) const {
-    const SInt32 width = fDest->Width(), height = fDest->Height();
+std::unique_ptr<PixWorld> RGBMix::MakeImage(SInt32 width, SInt32 height, SInt32 code) {
     auto image = std::make_unique<PixWorld>(ShortRect(0, 0, SInt16(height), SInt16(width)));
     if (!pixrows::HasEnginePixels(*image) || image->Width() != width || image->Height() != height) {
         if (code == 0) {

@@ -188,9 +188,12 @@ private:
     void MakeConcatenatedLookupTable();
     // Points the layers that share the destination's pixels at copies.
     void UsePrivateLayers();
-    // A new image of the destination's size; throws code without pixels
-    // (0: MemError, or -108).
-    std::unique_ptr<PixWorld> MakeImageLikeDest(SInt32 code) const;
+    // A new image of the size, or of the destination's size; throws code
+    // without pixels (0: MemError, or -108).
+    static std::unique_ptr<PixWorld> MakeImage(SInt32 width, SInt32 height, SInt32 code);
+    std::unique_ptr<PixWorld> MakeImageLikeDest(SInt32 code) const {
+        return MakeImage(fDest->Width(), fDest->Height(), code);
+    }
     // The colour of a table (S_k) for a colour that passes unmixed.
     SInt32 Unmixed(int k, SInt32 c) const;
 

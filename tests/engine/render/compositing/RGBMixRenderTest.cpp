@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 using namespace zkt;
@@ -500,6 +501,9 @@ TEST(RGBMixRender, MaskScalesTheForeground) {
     ExpectRow({Plain(bottom[0], {128, 200, 100, 50}, top[0], {256, 256, 256}, 256)}, *dest);
     ExpectRow({{128, 200, 100, 50}}, *f); // the foreground keeps the mask's alpha
 }
+
+// A mixer owns its working images, tables and boost objects: no copies.
+static_assert(!std::is_copy_constructible_v<RGBMix> && !std::is_copy_assignable_v<RGBMix>);
 
 TEST(RGBMixRender, RefusesWhatItCannotRender) {
     auto expectParamErr = [](auto&& f) {
