@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 using namespace zkt;
@@ -460,6 +461,38 @@ TEST(RGBMixRender, BoostModeInPlace) {
     }
 }
 
+// A layer that is also the destination: the passes that read it after the
+// destination is written read it as it was.
+TEST(RGBMixRender, LayersSharingTheDestination) {
+    const Row bottom = {{255, 100, 100, 100}, {128, 200, 0, 40}, {0, 9, 9, 9}};
+    const Row top = {{255, 200, 50, 0}, {200, 1, 250, 3}, {90, 60, 70, 80}};
+    CompositeDataBlock two = Settings(ePixelApplyLighten);
+    two.fMixToApplyMode = ePixelApplyScreen;
+    two.fApplyMix = 100;
+    two.fMixWithOriginal = 90;
+    CompositeDataBlock back = Settings(ePixelApplyDarken);
+    back.fMixBackType = eMixBackFromAlpha;
+    back.fMixBackMin = -100, back.fMixBackMax = 256;
+    CompositeDataBlock fade = Settings(ePixelApplyMultiply);
+    fade.fMixWithOriginal = -150;
+    for (const CompositeDataBlock& d : {two, back, fade}) {
+        SCOPED_TRACE(d.fMixApplyMode);
+        const auto apart = Render(d, bottom, top);
+        Row expect;
+        for (SInt32 x = 0; x < 3; ++x)
+            expect.push_back(Read(*apart, 0, x));
+        // Into the bottom layer, then into the top layer.
+        auto b = Image(bottom), f = Image(top);
+        RGBMix intoBottom(*b, *b, *f, *b, d, 0, nullptr);
+        intoBottom.Render(nullptr);
+        ExpectRow(expect, *b);
+        b = Image(bottom);
+        RGBMix intoTop(*b, *b, *f, *f, d, 0, nullptr);
+        intoTop.Render(nullptr);
+        ExpectRow(expect, *f);
+    }
+}
+
 TEST(RGBMixRender, MaskScalesTheForeground) {
     const Row bottom = {{255, 0, 100, 200}};
     const Row top = {{255, 200, 100, 50}};
@@ -468,6 +501,9 @@ TEST(RGBMixRender, MaskScalesTheForeground) {
     ExpectRow({Plain(bottom[0], {128, 200, 100, 50}, top[0], {256, 256, 256}, 256)}, *dest);
     ExpectRow({{128, 200, 100, 50}}, *f); // the foreground keeps the mask's alpha
 }
+
+// A mixer owns its working images, tables and boost objects: no copies.
+static_assert(!std::is_copy_constructible_v<RGBMix> && !std::is_copy_assignable_v<RGBMix>);
 
 TEST(RGBMixRender, RefusesWhatItCannotRender) {
     auto expectParamErr = [](auto&& f) {
