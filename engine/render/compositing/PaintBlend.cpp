@@ -260,23 +260,16 @@ bool PaintBlend::RenderPerPixel(const float* heights) {
 }
 
 bool PaintBlend::RenderConstantHeight() {
-    const PixWorld* input = BaseImage();
-    // One layer rendered in place reads its input from a copy: the layer
-    // mixer's two-mode pass reads the background after writing the output.
-    const bool inPlace = fSpan == 1 && input == fDestination;
-    const SInt32 works = inPlace ? 1 : std::min(std::max(fSpan - 1, SInt32(0)), SInt32(2));
+    const SInt32 works = std::min(std::max(fSpan - 1, SInt32(0)), SInt32(2));
     const ShortRect bounds = fDestination->Box();
     for (SInt32 k = 0; k < works; ++k) {
         fWorkWorlds[k] = std::make_unique<PixWorld>(bounds);
         if (!pixrows::HasEnginePixels(*fWorkWorlds[k]) || !SameSize(*fWorkWorlds[k], *fDestination))
             ThrowNoMemory();
     }
+    const PixWorld* input = BaseImage();
     if (!input)
         return false;
-    if (inPlace) {
-        input->CopyTo(*fWorkWorlds[0], nullptr);
-        input = fWorkWorlds[0].get();
-    }
     for (SInt32 j = fBottomLayerNeeded; j < fTopLayerNeeded; ++j) {
         const SInt32 step = j - fBottomLayerNeeded;
         const PixWorld* output =
