@@ -266,6 +266,14 @@ RGBMix::~RGBMix() {
 }
 
 void RGBMix::CommonInits() {
+    // Weights beyond their ranges mean nothing more than the ends; held to
+    // them so that no product overflows.
+    for (UInt32* w : {&fData.fRedMix, &fData.fGreenMix, &fData.fBlueMix, &fData.fAlphaMix,
+                      &fData.fApplyMix, &fData.fMixBackFrontOpacity})
+        *w = std::min<UInt32>(*w, 256);
+    fData.fMixWithOriginal = std::clamp<SInt32>(fData.fMixWithOriginal, -256, 256);
+    for (float* w : {&fData.fMixBackMin, &fData.fMixBackMax})
+        *w = *w >= -256.0f ? std::min(*w, 256.0f) : -256.0f; // NaN too
     const CompositeDataBlock& d = fData;
     const bool neutralLevels = d.fGamma == 1.0f && d.fInputBlack == 0.0f &&
                                d.fInputWhite == 255.0f && d.fOutputBlack == 0.0f &&

@@ -502,6 +502,30 @@ TEST(RGBMixRender, MaskScalesTheForeground) {
     ExpectRow({{128, 200, 100, 50}}, *f); // the foreground keeps the mask's alpha
 }
 
+// Settings beyond their ranges act as the ends of the ranges.
+TEST(RGBMixRender, SettingsOutOfRangeActAsTheirEnds) {
+    CompositeDataBlock wild = Settings(ePixelApplyScreen, 100000);
+    wild.fAlphaMix = 0xFFFFFFFFu;
+    wild.fApplyMix = 70000;
+    wild.fMixToApplyMode = ePixelApplyDarken;
+    wild.fMixBackFrontOpacity = 1u << 30;
+    wild.fMixBackType = eMixBackFromAlpha;
+    wild.fMixBackMin = -1e30f, wild.fMixBackMax = 1e30f;
+    CompositeDataBlock ends = Settings(ePixelApplyScreen, 256);
+    ends.fApplyMix = 256;
+    ends.fMixToApplyMode = ePixelApplyDarken;
+    ends.fMixBackType = eMixBackFromAlpha;
+    ends.fMixBackMin = -256, ends.fMixBackMax = 256;
+    const auto a = Render(wild, kBottoms, kTops), b = Render(ends, kBottoms, kTops);
+    Row expect;
+    for (SInt32 x = 0; x < SInt32(kTops.size()); ++x)
+        expect.push_back(Read(*b, 0, x));
+    ExpectRow(expect, *a);
+    CompositeDataBlock fade = Settings(ePixelApplyNormal);
+    fade.fMixWithOriginal = -100000; // the background
+    ExpectRow(kBottoms, *Render(fade, kBottoms, kTops));
+}
+
 // A mixer owns its working images, tables and boost objects: no copies.
 static_assert(!std::is_copy_constructible_v<RGBMix> && !std::is_copy_assignable_v<RGBMix>);
 
