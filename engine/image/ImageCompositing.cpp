@@ -12,15 +12,10 @@ namespace {
 
 using namespace channelmath;
 
-struct Region {
-    SInt32 top, left, bottom, right; // destination, right and bottom outside
-    SInt32 srcRow, srcColumn;        // source pixel of (top, left)
-};
-
 // Where src lands on dst, clipped to dst, the source and the mask. Sizes
 // are worked in 32 bits so that no 16-bit sum wraps.
 bool ComputeRegion(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
-                   const ShortRect& srcRect, const ShortRect& dstRect, Region& out) {
+                   const ShortRect& srcRect, const ShortRect& dstRect, CompositePixMapInfo& out) {
     const SInt32 srcH = src.Height(), srcW = src.Width();
     const SInt32 limitBottom = std::min(dst.Height(), SInt32(dstRect.top) + srcH);
     const SInt32 limitRight = std::min(dst.Width(), SInt32(dstRect.left) + srcW);
@@ -46,7 +41,14 @@ bool ComputeRegion(const PixWorld& src, const PixWorld& dst, const PixWorld* mas
         bottom = std::min(bottom, mask->Height());
         right = std::min(right, mask->Width());
     }
-    out = Region{top, left, bottom, right, srcRow, srcColumn};
+    out.top = top;
+    out.left = left;
+    out.bottom = bottom;
+    out.right = right;
+    out.srcRow = srcRow;
+    out.srcColumn = srcColumn;
+    out.rowOffset = srcRow - top;
+    out.width = right - left;
     return top < bottom && left < right;
 }
 
@@ -92,25 +94,87 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
         CompositePixelWithOpacity(d + x, s + x, coverage(x));
 }
 
+// Rows first .. last of the region, each pixel over by coverage(source
+// pixel, mask alpha).
 template <class Coverage>
-void CompositeRows(const PixWorld& src, const PixWorld& dst, const PixWorld* mask, const Region& r,
-                   Coverage coverage) {
-    const SInt32 width = r.right - r.left;
-    for (SInt32 y = r.top; y < r.bottom; ++y) {
-        const EnginePixel* s = src.PixelPtr(r.srcRow + (y - r.top), r.srcColumn);
+void CompositeRows(const CompositePixMapInfo& r, const PixWorld& src, const PixWorld& dst,
+                   const PixWorld* mask, SInt32 first, SInt32 last, Coverage coverage) {
+    for (SInt32 y = first; y <= last; ++y) {
+        const EnginePixel* s = src.PixelPtr(y + r.rowOffset, r.srcColumn);
         EnginePixel* d = dst.PixelPtr(y, r.left);
         const EnginePixel* m = mask ? mask->PixelPtr(y, r.left) : nullptr;
-        OverRow<false>(d, s, width, [&](SInt32 x) { return coverage(s[x], m ? m[x].alpha : 0); });
+        OverRow<false>(d, s, r.width, [&](SInt32 x) { return coverage(s[x], m ? m[x].alpha : 0); });
     }
 }
 
 // Each pixel over dst by its own alpha (the usual composite).
-void CompositeRowsBySourceAlpha(const PixWorld& src, const PixWorld& dst, const Region& r) {
-    const SInt32 width = r.right - r.left;
-    for (SInt32 y = r.top; y < r.bottom; ++y) {
-        const EnginePixel* s = src.PixelPtr(r.srcRow + (y - r.top), r.srcColumn);
+void CompositeRowsBySourceAlpha(const CompositePixMapInfo& r, const PixWorld& src,
+                                const PixWorld& dst, SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y <= last; ++y) {
+        const EnginePixel* s = src.PixelPtr(y + r.rowOffset, r.srcColumn);
         EnginePixel* d = dst.PixelPtr(y, r.left);
-        OverRow<true>(d, s, width, [s](SInt32 x) { return UInt32(s[x].alpha); });
+        OverRow<true>(d, s, r.width, [s](SInt32 x) { return UInt32(s[x].alpha); });
+    }
+}
+
+// Rows first .. last of a composite, serial or one band: every road runs
+// this, so the bytes do not depend on the cut. second is frame B of the
+// frame blends.
+void CompositeInfoRows(const CompositePixMapInfo& info, const PixWorld& src, const PixWorld& dst,
+                       const PixWorld* mask, const PixWorld* second, SInt32 first, SInt32 last) {
+    const AlphaLookupTable& table = info.opacityTable;
+    switch (info.kind) {
+    case 1:
+        for (SInt32 y = first; y <= last; ++y)
+            CopyPixels(src.PixelPtr(y + info.rowOffset, info.srcColumn), dst.PixelPtr(y, info.left),
+                       info.width);
+        break;
+    case 2:
+        CompositeRows(info, src, dst, mask, first, last,
+                      [](const EnginePixel&, UInt32 m) { return m; });
+        break;
+    case 3: {
+        // The 16-bit build carries the integer opacity to its scale.
+        const UInt32 c = UInt32(info.opacity) << (kShift - 8);
+        CompositeRows(info, src, dst, mask, first, last,
+                      [c](const EnginePixel&, UInt32) { return c; });
+        break;
+    }
+    case 4:
+        CompositeRows(info, src, dst, mask, first, last,
+                      [&table](const EnginePixel&, UInt32 m) { return UInt32(table.Lookup(m)); });
+        break;
+    case 5:
+    case 7:
+        // Case 5's table is the full one, case 7's the opacity's.
+        CompositeRows(info, src, dst, mask, first, last, [&table](const EnginePixel& s, UInt32 m) {
+            return (m * UInt32(table.Lookup(s.alpha))) >> kShift;
+        });
+        break;
+    case 6:
+        CompositeRowsBySourceAlpha(info, src, dst, first, last);
+        break;
+    case 8:
+        CompositeRows(info, src, dst, mask, first, last, [&table](const EnginePixel& s, UInt32) {
+            return UInt32(table.Lookup(s.alpha));
+        });
+        break;
+    case 9:
+    case 10:
+        if (second == nullptr)
+            break;
+        for (SInt32 y = first; y <= last; ++y) {
+            const EnginePixel* a = src.PixelPtr(y + info.rowOffset, info.srcColumn);
+            const EnginePixel* b = second->PixelPtr(y + info.rowOffset, info.srcColumn);
+            EnginePixel* out = dst.PixelPtr(y, info.left);
+            if (info.kind == 9)
+                CompositeFrameBlendPixels(a, b, out, info.width, table, info.secondTable);
+            else
+                CompositeFrameBlendOpaquePixels(a, b, out, info.width, UInt32(info.opacity));
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -157,64 +221,38 @@ UInt8 ChooseCompositeCase(const PixWorld* mask, SInt32 opacity, bool opaqueSourc
     return mask ? 7 : 8;
 }
 
-void CompositeOffsetPixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
-                            ShortRect srcRect, ShortRect dstRect, float opacity,
-                            bool opaqueSource) {
-    const SInt32 intOpacity = pixdetail::TruncToInt32(opacity);
-    const UInt8 kind = ChooseCompositeCase(mask, intOpacity, opaqueSource);
-    if (kind == 0 || !src.Valid() || !dst.Valid() || (mask && !mask->Valid()))
-        return;
-    Region r;
-    if (!ComputeRegion(src, dst, mask, srcRect, dstRect, r))
-        return;
-
-    AlphaLookupTable table;
-    switch (kind) {
-    case 1: {
-        const SInt32 width = r.right - r.left;
-        for (SInt32 y = r.top; y < r.bottom; ++y)
-            CopyPixels(src.PixelPtr(r.srcRow + (y - r.top), r.srcColumn), dst.PixelPtr(y, r.left),
-                       width);
-        break;
-    }
-    case 2:
-        CompositeRows(src, dst, mask, r, [](const EnginePixel&, UInt32 m) { return m; });
-        break;
-    case 3: {
-        // The 16-bit build carries the integer opacity to its scale.
-        const UInt32 c = UInt32(intOpacity) << (kShift - 8);
-        CompositeRows(src, dst, mask, r, [c](const EnginePixel&, UInt32) { return c; });
-        break;
-    }
+bool SetUpCompositePixMapInfo(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
+                              ShortRect srcRect, ShortRect dstRect, float opacity,
+                              bool opaqueSource, CompositePixMapInfo& info) {
+    info.opacity = pixdetail::TruncToInt32(opacity);
+    info.kind = ChooseCompositeCase(mask, info.opacity, opaqueSource);
+    if (info.kind == 0 || !src.Valid() || !dst.Valid() || (mask && !mask->Valid()))
+        return false;
+    if (!ComputeRegion(src, dst, mask, srcRect, dstRect, info))
+        return false;
+    switch (info.kind) {
     case 4:
-        table.Initialize(opacity);
-        CompositeRows(src, dst, mask, r,
-                      [&table](const EnginePixel&, UInt32 m) { return UInt32(table.Lookup(m)); });
+    case 7:
+    case 8:
+        info.opacityTable.Initialize(opacity);
         break;
     case 5:
-        table.Initialize(256.0f);
-        CompositeRows(src, dst, mask, r, [&table](const EnginePixel& s, UInt32 m) {
-            return (m * UInt32(table.Lookup(s.alpha))) >> kShift;
-        });
-        break;
-    case 6:
-        CompositeRowsBySourceAlpha(src, dst, r);
-        break;
-    case 7:
-        table.Initialize(opacity);
-        CompositeRows(src, dst, mask, r, [&table](const EnginePixel& s, UInt32 m) {
-            return (m * UInt32(table.Lookup(s.alpha))) >> kShift;
-        });
-        break;
-    case 8:
-        table.Initialize(opacity);
-        CompositeRows(src, dst, mask, r, [&table](const EnginePixel& s, UInt32) {
-            return UInt32(table.Lookup(s.alpha));
-        });
+        // Full opacity: the table that makes 255 full, whatever the float
+        // (300 or a negative one) was.
+        info.opacityTable.Initialize(256.0f);
         break;
     default:
         break;
     }
+    return true;
+}
+
+void CompositeOffsetPixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
+                            ShortRect srcRect, ShortRect dstRect, float opacity,
+                            bool opaqueSource) {
+    CompositePixMapInfo info;
+    if (SetUpCompositePixMapInfo(src, dst, mask, srcRect, dstRect, opacity, opaqueSource, info))
+        CompositeInfoRows(info, src, dst, mask, nullptr, info.top, info.bottom - 1);
 }
 
 void CompositePixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* mask, float opacity,
@@ -227,6 +265,137 @@ void CompositePixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* 
         return;
     }
     CompositeOffsetPixMaps(src, dst, mask, src.Box(), dst.Box(), opacity, opaqueSource);
+}
+
+void CompositePixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* mask, float opacity,
+                      bool opaqueSource, Host* host, bool frameBlend) {
+    const UInt8 kind = ChooseCompositeCase(mask, pixdetail::TruncToInt32(opacity), opaqueSource);
+    if (kind == 0)
+        return;
+    if (kind == 1) {
+        src.CopyTo(dst, nullptr);
+        return;
+    }
+    CompositePixMaps(src, dst, mask, src.Box(), dst.Box(), opacity, opaqueSource, host, frameBlend);
+}
+
+void CompositePixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
+                      ShortRect srcRect, ShortRect dstRect, float opacity, bool opaqueSource,
+                      Host* host, bool /*frameBlend: no second frame reaches here*/) {
+    CompositePixMapInfo info;
+    if (!SetUpCompositePixMapInfo(src, dst, mask, srcRect, dstRect, opacity, opaqueSource, info))
+        return;
+    CompositePixMapProcess(host, &src, &dst, mask, &info).Process();
+}
+
+void CompositeSourceUnderDest(const PixWorld& under, const PixWorld& out, const PixWorld& over,
+                              Host* host) {
+    under.CopyTo(out, nullptr);
+    CompositePixMaps(over, out, nullptr, over.Box(), out.Box(), 256.0f, false, host, false);
+}
+
+namespace {
+
+#if !ZKT_IS_16BIT
+// ceil(2^32 / s) for the sums s of two weights of at most 256: n * m >> 32
+// is n / s exactly for every n below 2^17, which holds 255 * s.
+struct BlendReciprocals {
+    UInt64 m[513];
+    constexpr BlendReciprocals() : m() {
+        for (UInt64 s = 1; s < 513; ++s)
+            m[s] = ((UInt64(1) << 32) + s - 1) / s;
+    }
+};
+constexpr BlendReciprocals kBlendReciprocals{};
+#endif
+
+// A table's weight of an alpha; a table of a negative scale weighs nothing.
+inline UInt32 BlendWeight(const AlphaLookupTable& table, UInt32 alpha) {
+    return UInt32(std::max<SInt32>(0, table.Lookup(SInt32(alpha))));
+}
+
+} // namespace
+
+void CompositeFrameBlendPixels(const EnginePixel* a, const EnginePixel* b, EnginePixel* out,
+                               SInt32 count, const AlphaLookupTable& tableA,
+                               const AlphaLookupTable& tableB) {
+    using Channel = decltype(EnginePixel::alpha);
+    constexpr UInt32 full = UInt32(kFull);
+    for (SInt32 i = 0; i < count; ++i) {
+        const EnginePixel pa = a[i], pb = b[i];
+        const UInt32 wa = BlendWeight(tableA, pa.alpha);
+        const UInt32 wb = BlendWeight(tableB, pb.alpha);
+        EnginePixel o;
+        if (wa != 0 && wb != 0) {
+            const UInt32 s = wa + wb;
+            o.alpha = Channel(std::min(s, full));
+            const UInt64 ra = UInt64(pa.red) * wa + UInt64(pb.red) * wb;
+            const UInt64 ga = UInt64(pa.green) * wa + UInt64(pb.green) * wb;
+            const UInt64 ba = UInt64(pa.blue) * wa + UInt64(pb.blue) * wb;
+#if !ZKT_IS_16BIT
+            if (s < 513) {
+                const UInt64 m = kBlendReciprocals.m[s];
+                o.red = Channel((ra * m) >> 32);
+                o.green = Channel((ga * m) >> 32);
+                o.blue = Channel((ba * m) >> 32);
+                out[i] = o;
+                continue;
+            }
+#else
+            // Sums of weights up to twice full keep the products in 32 bits.
+            if (s <= 2 * full) {
+                o.red = Channel(UInt32(ra) / s);
+                o.green = Channel(UInt32(ga) / s);
+                o.blue = Channel(UInt32(ba) / s);
+                out[i] = o;
+                continue;
+            }
+#endif
+            o.red = Channel(ra / s);
+            o.green = Channel(ga / s);
+            o.blue = Channel(ba / s);
+        } else if (wa == 0) {
+            o = pb;
+            o.alpha = Channel(std::min(wb, full));
+        } else {
+            o = pa;
+            o.alpha = Channel(std::min(wa, full));
+        }
+        out[i] = o;
+    }
+}
+
+void CompositeFrameBlendOpaquePixels(const EnginePixel* a, const EnginePixel* b, EnginePixel* out,
+                                     SInt32 count, UInt32 weightA) {
+    using Channel = decltype(EnginePixel::alpha);
+    const SInt32 w = SInt32(weightA);
+    auto mix = [w](SInt32 ca, SInt32 cb) { return Channel(cb + (((ca - cb) * w) >> 8)); };
+    for (SInt32 i = 0; i < count; ++i) {
+        const EnginePixel pa = a[i], pb = b[i];
+        out[i] = EnginePixel(Channel(kFull), mix(pa.red, pb.red), mix(pa.green, pb.green),
+                             mix(pa.blue, pb.blue));
+    }
+}
+
+CompositePixMapProcess::CompositePixMapProcess(Host* host, const PixWorld* src, const PixWorld* dst,
+                                               const PixWorld* mask,
+                                               const CompositePixMapInfo* info, SInt32 groupCount,
+                                               const PixWorld* second)
+    : LineGroup(host), fInfo(info), fSrc(src), fDst(dst), fMask(mask), fSecond(second) {
+    fMultiprocess = host != nullptr && host->GetBankQueue() != nullptr;
+    if (groupCount <= 0)
+        groupCount = fMultiprocess ? BandsPerProcessor(2) : 1;
+    LineGroupSetup(info->bottom - info->top, groupCount, info->top);
+}
+
+void CompositePixMapProcess::Process() {
+    BankQueue* queue = fMultiprocess ? GetBankQueue() : nullptr;
+    RunBands(queue, kNoAbortPolling,
+             [this](SInt32, SInt32 first, SInt32 last) { ProcessLines(first, last); });
+}
+
+void CompositePixMapProcess::ProcessLines(SInt32 first, SInt32 last) const {
+    CompositeInfoRows(*fInfo, *fSrc, *fDst, fMask, fSecond, first, last);
 }
 
 ZKT_END_NAMESPACE

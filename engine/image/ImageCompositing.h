@@ -6,6 +6,7 @@
 
 #include "PixWorld.h"
 #include "PixelOver.h"
+#include "jobs/LineGroup.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -55,5 +56,75 @@ void CompositeOffsetPixMaps(const PixWorld& src, const PixWorld& dst, const PixW
 // The whole of src over dst, both anchored at their top-left corners.
 void CompositePixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* mask, float opacity,
                       bool opaqueSource);
+
+// The same two composites cut into bands of rows on the host's job queue
+// (on the calling thread without one). The bytes do not depend on how many
+// bands run. No caller has a second frame here, so the frame-blend flag is
+// read as false.
+void CompositePixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* mask, float opacity,
+                      bool opaqueSource, Host* host, bool frameBlend);
+void CompositePixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
+                      ShortRect srcRect, ShortRect dstRect, float opacity, bool opaqueSource,
+                      Host* host, bool frameBlend);
+
+// out = over composited over under, banded. out may be under itself but
+// not over (it is overwritten with under first).
+void CompositeSourceUnderDest(const PixWorld& under, const PixWorld& out, const PixWorld& over,
+                              Host* host);
+
+// The lines of the two frame blends: A and B mixed into out, count pixels.
+// By alpha: each frame weighs its table's value of its alpha.
+void CompositeFrameBlendPixels(const EnginePixel* a, const EnginePixel* b, EnginePixel* out,
+                               SInt32 count, const AlphaLookupTable& tableA,
+                               const AlphaLookupTable& tableB);
+// Opaque: B + (A - B) * weightA / 256, alpha full.
+void CompositeFrameBlendOpaquePixels(const EnginePixel* a, const EnginePixel* b, EnginePixel* out,
+                                     SInt32 count, UInt32 weightA);
+
+// One banded composite, read by all its bands: the destination region
+// (right and bottom outside), the source pixel of its top-left corner, the
+// case (1..8 of ChooseCompositeCase, 9 and 10 the frame blends by alpha and
+// opaque), the tables, and the source row of destination row y, y + rowOffset.
+struct CompositePixMapInfo {
+    // 32 bits, so that no sum of 16-bit rectangle values wraps.
+    SInt32 left = 0, right = 0, top = 0, bottom = 0;
+    SInt32 srcColumn = 0, srcRow = 0;
+    UInt8 kind = 0;
+    AlphaLookupTable opacityTable;
+    AlphaLookupTable secondTable; // frame B's weights of the frame blend
+    SInt32 rowOffset = 0;
+    SInt32 width = 0;
+    SInt32 opacity = 0;
+};
+
+// Fills info for src over dst and builds the tables its case reads; false
+// when nothing is to be done.
+bool SetUpCompositePixMapInfo(const PixWorld& src, const PixWorld& dst, const PixWorld* mask,
+                              ShortRect srcRect, ShortRect dstRect, float opacity,
+                              bool opaqueSource, CompositePixMapInfo& info);
+
+// The rows of a CompositePixMapInfo, as bands of the host's queue or on the
+// calling thread. The images are borrowed; second is frame B of the frame
+// blends. groupCount 0 asks for two bands a processor with a queue.
+class CompositePixMapProcess : public LineGroup {
+public:
+    CompositePixMapProcess(Host* host, const PixWorld* src, const PixWorld* dst,
+                           const PixWorld* mask, const CompositePixMapInfo* info,
+                           SInt32 groupCount = 0, const PixWorld* second = nullptr);
+    ~CompositePixMapProcess() override = default;
+
+    // Runs every band; what a band throws reaches the caller afterwards.
+    virtual void Process();
+
+private:
+    void ProcessLines(SInt32 first, SInt32 last) const;
+
+    const CompositePixMapInfo* fInfo;
+    const PixWorld* fSrc;
+    const PixWorld* fDst;
+    const PixWorld* fMask;
+    const PixWorld* fSecond;
+    bool fMultiprocess = false;
+};
 
 ZKT_END_NAMESPACE

@@ -3,6 +3,7 @@
 
 #include "FlatLight.h"
 #include "ImageCompositing.h"
+#include "PixWorldCompositor.h"
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
 #include "PolygonCoverage.h"
@@ -207,25 +208,15 @@ void PixWorld::Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect,
         bottom = std::min(bottom, mask->Height());
         right = std::min(right, mask->Width());
     }
-    const bool lit = light->AnySwitchSet();
+    if (top >= bottom || left >= right)
+        return;
+    const FlatLight* lit = light->AnySwitchSet() ? light : nullptr;
     // Negative opacities cover nothing.
     const SInt32 weight = std::max<SInt32>(0, pixdetail::TruncToInt32(opacity));
-    for (SInt32 y = top; y < bottom; ++y) {
-        const EnginePixel* s = LineStart(y + offsetY);
-        EnginePixel* d = dst.LineStart(y);
-        const EnginePixel* m = mask ? mask->LineStart(y) : nullptr;
-        for (SInt32 x = left; x < right; ++x) {
-            EnginePixel copy = s[x + offsetX];
-            if (lit)
-                light->LightPixel(&copy, float(y), float(x));
-            SInt32 w = weight;
-            if (m && m[x].alpha < kFull)
-                w = (m[x].alpha * w) >> kShift;
-            if (w < 255)
-                copy.alpha = Channel((copy.alpha * w) >> 8);
-            CompositePixelOver(d[x], copy);
-        }
-    }
+    for (SInt32 y = top; y < bottom; ++y)
+        CompositeLitPixels(dst.LineStart(y) + left, LineStart(y + offsetY) + left + offsetX,
+                           mask ? mask->LineStart(y) + left : nullptr, right - left, weight, lit, y,
+                           left);
 }
 
 void PixWorld::Composite(const PixWorld& dst) const {

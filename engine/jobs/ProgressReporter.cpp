@@ -29,4 +29,9 @@ void ProgressReporter::progress(int done, int total, float from, float to) {
         throw SInt32(kUserAbort);
 }
 
+void ProgressReporter::checkAbort() const {
+    if (fShell != nullptr && fShell->IsAbortRequested())
+        throw SInt32(kUserAbort);
+}
+
 ZKT_END_NAMESPACE

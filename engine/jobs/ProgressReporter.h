@@ -15,6 +15,8 @@ class Host;
 class ReportingShell {
 public:
     virtual Host* GetReportingHost() const = 0;
+    // Whether the user aborted, as the host's abort callback answers.
+    virtual bool IsAbortRequested() const = 0;
 
 protected:
     ~ReportingShell() = default;
@@ -35,6 +37,8 @@ public:
     // done of total of a step that covers from..to of this reporter's share;
     // throws 517 when the user aborted.
     void progress(int done, int total, float from, float to);
+    // Throws 517 when the user aborted.
+    void checkAbort() const;
 
 private:
     float fStart;

@@ -235,6 +235,11 @@ Host* FilterShell::GetReportingHost() const {
     return fHost;
 }
 
+bool FilterShell::IsAbortRequested() const {
+    return fInData != nullptr && fInData->inter.abort != nullptr &&
+           fInData->inter.abort(fInData->effect_ref) != 0;
+}
+
 FilterShell::~FilterShell() {
     CheckinKeyframe();
     DeleteControls();

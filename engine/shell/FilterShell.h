@@ -400,6 +400,7 @@ public:
     AEHost* GetHost() const { return fHost; }
     void SetHost(AEHost* host) { fHost = host; }
     Host* GetReportingHost() const override;
+    bool IsAbortRequested() const override;
     SInt32 GetTickCount() const { return fInData->current_time; }
     SInt32 GetTotalTime() const { return fInData->total_time; }
     UInt32 GetTimeScale() const { return fInData->time_scale; }

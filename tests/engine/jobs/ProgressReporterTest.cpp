@@ -69,3 +69,39 @@ TEST(ProgressReporter, ReportsThroughTheShellsHostAndThrowsOnAbort) {
     EXPECT_EQ(8750, gReports.back().first);
     shell.SetHost(nullptr);
 }
+
+namespace {
+
+PF_ProgPtr gAbortAskedFor = nullptr;
+int gAbortAnswer = 0;
+PF_Err Abort(PF_ProgPtr effect) {
+    gAbortAskedFor = effect;
+    return gAbortAnswer;
+}
+
+} // namespace
+
+TEST(ProgressReporter, CheckAbortAsksTheHostsAbortCallbackAndThrows517) {
+    PF_InData in = {};
+    PF_OutData out = {};
+    in.inter.abort = Abort;
+    int effect = 0;
+    in.effect_ref = reinterpret_cast<PF_ProgPtr>(&effect);
+    ReportingEffect shell;
+    shell.WeakInit(PF_Cmd_RENDER, &in, &out, nullptr, nullptr, nullptr);
+    const ProgressReporter reporter(&shell, 0.0f, 1.0f, 1);
+    gAbortAnswer = 0;
+    EXPECT_NO_THROW(reporter.checkAbort());
+    EXPECT_EQ(in.effect_ref, gAbortAskedFor);
+    gAbortAnswer = kEffectErrInterruptCancel;
+    try {
+        reporter.checkAbort();
+        ADD_FAILURE() << "no abort thrown";
+    } catch (SInt32 code) {
+        EXPECT_EQ(517, code);
+    }
+    // Without a shell nothing is asked.
+    gAbortAskedFor = nullptr;
+    EXPECT_NO_THROW(ProgressReporter(nullptr, 0.0f, 1.0f, 1).checkAbort());
+    EXPECT_EQ(nullptr, gAbortAskedFor);
+}

@@ -1,0 +1,42 @@
+#include "BlendFrames.h"
+
+#include "foundation/Premultiply.h"
+
+#include <algorithm>
+
+ZKT_BEGIN_NAMESPACE
+
+void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA) {
+    // Not a number leaves a too.
+    if (!(weightA < 0.999f))
+        return;
+    if (weightA <= 0.001f) {
+        a.Duplicate(b);
+        return;
+    }
+    if (!a.Valid() || !b.Valid())
+        return;
+    using Channel = decltype(EnginePixel::alpha);
+    const UInt32 wa = UInt32(weightA * 1024.0f);
+    const UInt32 wb = UInt32((1.0f - weightA) * 1024.0f);
+    auto mix = [wa, wb](UInt32 ca, UInt32 cb) { return (cb * wb + ca * wa) >> 10; };
+    const SInt32 rows = std::min(a.Height(), b.Height());
+    const SInt32 columns = std::min(a.Width(), b.Width());
+    for (SInt32 y = 0; y < rows; ++y) {
+        EnginePixel* pa = a.LineStart(y);
+        const EnginePixel* pb = b.LineStart(y);
+        for (SInt32 x = 0; x < columns; ++x) {
+            const EnginePixel p = pa[x], q = pb[x];
+            const UInt32 alpha = mix(p.alpha, q.alpha);
+            auto channel = [&](UInt32 ca, UInt32 cb) {
+                const UInt32 v =
+                    mix(PremultiplyChannel(ca, p.alpha), PremultiplyChannel(cb, q.alpha));
+                return Channel(UnPremultiplyChannel(v, alpha));
+            };
+            pa[x] = EnginePixel(Channel(alpha), channel(p.red, q.red), channel(p.green, q.green),
+                                channel(p.blue, q.blue));
+        }
+    }
+}
+
+ZKT_END_NAMESPACE
