@@ -1,6 +1,10 @@
 #include "RGBMix.h"
 
+#include "ChannelProcessMap.h"
+#include "PixWorldRows.h"
 #include "PixelApply.h"
+#include "foundation/LException.h"
+#include "platform/Handles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +39,15 @@ inline SInt32 LookupMix(const UInt32* table, SInt32 x, SInt32 y, SInt32 w) {
     return Entry(table, (x + ((w * (y - x)) >> 15)) >> 5);
 #else
     return Entry(table, 4 * x + ((w * (y - x)) >> 6));
+#endif
+}
+
+// T_k[4y]: the table's value of an unmixed channel at 10 bits.
+inline SInt32 Lookup4(const UInt32* table, SInt32 y) {
+#if ZKT_IS_16BIT
+    return Entry(table, y >> 5);
+#else
+    return Entry(table, 4 * y);
 #endif
 }
 
@@ -109,8 +122,111 @@ void RGBMix::MakeConcatenatedLookupTable() {
     fGreenLookup = fBlueLookup = fRedLookup;
 }
 
+RGBMix::RGBMix(const PixWorld& input, const PixWorld& bottom, const PixWorld& top,
+               const PixWorld& dest, CompositeDataBlock data, long numChoosers,
+               PixelChooser** choosers)
+    : fInputLayer(&input), fBottomLayer(&bottom), fDest(&dest), fTopLayer(&top), fData(data) {
+    for (long i = 0; choosers && i < numChoosers && fNumPixelChoosers < kMaxPixelChoosers; ++i)
+        if (choosers[i])
+            fPixelChooserList[fNumPixelChoosers++] = choosers[i];
+    CommonInits();
+    // An empty destination has nothing to work on; Render refuses it.
+    if (fData.fLayerMixMode == eMixLayerInFront && pixrows::HasEnginePixels(dest))
+        fMixPixWorld = MakeImageLikeDest(0);
+}
+
+RGBMix::RGBMix(const PixWorld& bottom, const PixWorld& top, const PixWorld& dest,
+               const BoostDataBlock* boost)
+    : fInputLayer(&bottom), fBottomLayer(&bottom), fDest(&dest), fTopLayer(&top),
+      fBoostData(boost) {
+    // The block's defaults are the settings of a boost render.
+    CommonInits();
+    fData.fIsVKFComposite = true;
+    fDoingApply = true;
+    if (pixrows::HasEnginePixels(dest))
+        fMixPixWorld = MakeImageLikeDest(0);
+    // Set after CommonInits: the boost block's own mix back is applied by
+    // the boost render, not by a fade of the mixer.
+    fData.fRedMix = 256;
+    fData.fMixWithOriginal = boost ? boost->fMixBack : 0;
+}
+
 RGBMix::RGBMix(CompositeDataBlock data) : fData(data) {
     CommonInits();
+    if (fDoingApply)
+        MakeBoostObjects();
+}
+
+void RGBMix::MakeBoostObjects() {
+    MakeBoostObject(fData.fMixApplyMode);
+    MakeBoostObject(fData.fMixToApplyMode);
+}
+
+void RGBMix::MakeBoostObject(PixelApplyMode mode) {
+    switch (mode) {
+    case ePixelApplyBoostExponential1:
+        if (!fBoostExponential1)
+            fBoostExponential1 = std::make_unique<BoostExponential>(mode);
+        break;
+    case ePixelApplyBoostExponential2:
+        if (!fBoostExponential2)
+            fBoostExponential2 = std::make_unique<BoostExponential>(mode);
+        break;
+    case ePixelApplyBoostEqualPowerPositive:
+        if (!fBoostEqualPowerPositive)
+            fBoostEqualPowerPositive = std::make_unique<BoostEqualPowerPositive>();
+        break;
+    case ePixelApplyBoostEqualPowerNegative:
+        if (!fBoostEqualPowerNegative)
+            fBoostEqualPowerNegative = std::make_unique<BoostEqualPowerNegative>();
+        break;
+    case ePixelApplyBoostEqualPowerBias1:
+        if (!fBoostBias1)
+            fBoostBias1 = std::make_unique<BoostBias>();
+        break;
+    default:
+        break;
+    }
+}
+
+const Boost* RGBMix::GetBoost(PixelApplyMode mode) const {
+    switch (mode) {
+    case ePixelApplyBoostExponential1:
+        return fBoostExponential1.get();
+    case ePixelApplyBoostExponential2:
+        return fBoostExponential2.get();
+    case ePixelApplyBoostEqualPowerPositive:
+        return fBoostEqualPowerPositive.get();
+    case ePixelApplyBoostEqualPowerNegative:
+        return fBoostEqualPowerNegative.get();
+    case ePixelApplyBoostEqualPowerBias1:
+        return fBoostBias1.get();
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<PixWorld> RGBMix::MakeImageLikeDest(SInt32 code) const {
+    const SInt32 width = fDest->Width(), height = fDest->Height();
+    auto image = std::make_unique<PixWorld>(ShortRect(0, 0, SInt16(height), SInt16(width)));
+    if (!pixrows::HasEnginePixels(*image) || image->Width() != width || image->Height() != height) {
+        if (code == 0) {
+            const OSErr err = MemError();
+            code = err != noErr ? SInt32(err) : SInt32(memFullErr);
+        }
+        throw LException(code);
+    }
+    return image;
+}
+
+SInt32 RGBMix::Unmixed(int k, SInt32 c) const {
+#if ZKT_IS_16BIT
+    // S_k[i] = T_k[(i * 1023) >> 8] on the 16-bit scale.
+    return Entry(Tables(*this, k), (c * 1023) >> 15);
+#else
+    const UInt32* s = k == 0 ? fRed8BitLookup : k == 1 ? fGreen8BitLookup : fBlue8BitLookup;
+    return SInt32(s[c] & 0xFF);
+#endif
 }
 
 RGBMix::~RGBMix() {
@@ -154,6 +270,16 @@ void RGBMix::CommonInits() {
     fSingleApply = d.fMixToApplyMode == 0 || d.fApplyMix == 256;
     fMixBackBottom = d.fMixWithOriginal < 0;
     fNeedsNoApplyMix = d.fApplyMix == 256;
+    fMixBackBottomLayer = fBottomLayer;
+    // A mix back from alpha reads the colours of an opaque copy of the
+    // bottom layer (and its weights from the layer as passed).
+    if ((d.fMixBackType == eMixBackFromAlpha || d.fMixBackType == eMixBackFromTrueAlpha) &&
+        fBottomLayer && fDest && pixrows::HasEnginePixels(*fDest)) {
+        fOpaqueBottomLayer = MakeImageLikeDest(0);
+        fBottomLayer->CopyTo(*fOpaqueBottomLayer, nullptr);
+        fOpaqueBottomLayer->SetAlpha(EngineChannel(kFull));
+        fBottomLayer = fOpaqueBottomLayer.get();
+    }
     if (d.fMixBackType != eMixBackConstant)
         fMixBack = 0;
 }
@@ -164,10 +290,33 @@ void RGBMix::SingleApplyPixel(EnginePixelBase& out, const EnginePixelBase& foreg
     const EnginePixelBase y = foreground;
     const EnginePixelBase x = background;
     EnginePixelBase o = y;
-    // The modes of the blend table; 21 to 33 and anything else pass the
-    // foreground.
-    if ((mode >= ePixelApplyLighten && mode <= ePixelApplyLightness) || mode == ePixelApply5050Mix)
+    // The modes of the blend table; 21 to 28 and anything else pass the
+    // foreground. The boost curves take the background first.
+    if ((mode >= ePixelApplyLighten && mode <= ePixelApplyLightness) ||
+        mode == ePixelApply5050Mix) {
         ApplyPixelMode(&o, &x, mode);
+    } else if (const Boost* boost = GetBoost(mode)) {
+        for (int k = 0; k < 3; ++k) {
+            const CV xk = CV(Channel(x, k)), yk = CV(Channel(y, k));
+            SInt32 v;
+            switch (mode) {
+            case ePixelApplyBoostExponential1:
+            case ePixelApplyBoostExponential2:
+                v = boost->BoostChannelExponential(xk, yk);
+                break;
+            case ePixelApplyBoostEqualPowerPositive:
+                v = boost->BoostChannelEqualPowerPositive(xk, yk);
+                break;
+            case ePixelApplyBoostEqualPowerNegative:
+                v = boost->BoostChannelEqualPowerNegative(xk, yk);
+                break;
+            default:
+                v = boost->BoostChannelBias(xk, yk);
+                break;
+            }
+            Channel(o, k) = CV(v);
+        }
+    }
     if (!full) {
         const SInt32 w = SInt32(opacity);
         o.alpha = CV(y.alpha + (((SInt32(o.alpha) - y.alpha) * w) >> 8));
@@ -240,20 +389,9 @@ void RGBMix::MixPixelInFrontVKFLookup(EnginePixelBase& destination, const Engine
         }
         o.alpha = CV(kFull);
     } else {
-        const SInt32 kappa = ((kFull - a) * beta) >> kShift;
-        const SInt32 A = a + kappa;
-        SInt32 t[3];
-        for (int k = 0; k < 3; ++k) {
-            const SInt64 sum = SInt64(a) * Channel(v, k) + SInt64(kappa) * Channel(b, k);
-#if ZKT_IS_16BIT
-            t[k] = Entry(Tables(*this, k), SInt32((sum / A) >> 5));
-#else
-            // The exact over at 10 bits, through the table.
-            const UInt64 q = (UInt64(1) << 23) / UInt64(A);
-            const UInt64 r0 = ((UInt64(1) << 23) - q * UInt64(A)) * 255u;
-            t[k] = Entry(Tables(*this, k), SInt32((UInt64(sum) * q + r0) >> 21));
-#endif
-        }
+        EnginePixelBase over;
+        MixRGBOverTranslucentLookup(b, v, over, a, beta);
+        const SInt32 t[3] = {over.red, over.green, over.blue};
         EnginePixelBase p = v;
         if (a < kHalf) {
             p.alpha = CV(a);
@@ -306,6 +444,200 @@ void RGBMix::CompositePixel(EnginePixelBase& out, const EnginePixelBase& foregro
         if (!fMixBackBottom)
             CompositePixelInFront(&background, &foreground, &target);
         FadeToward(out, target, SInt32(fMixBack));
+    }
+}
+
+void RGBMix::MixRGBOverOpaque(const EnginePixelBase& x, const EnginePixelBase& y,
+                              EnginePixelBase& o, SInt32 a) const {
+    const EnginePixelBase xx = x, yy = y;
+    for (int k = 0; k < 3; ++k)
+        Channel(o, k) = CV(Channel(xx, k) + (((Channel(yy, k) - Channel(xx, k)) * a) >> kShift));
+}
+
+void RGBMix::MixRGBOverOpaqueLookup(const EnginePixelBase& x, const EnginePixelBase& y,
+                                    EnginePixelBase& o, SInt32 a) const {
+    const EnginePixelBase xx = x, yy = y;
+    for (int k = 0; k < 3; ++k)
+        Channel(o, k) = CV(LookupMix(Tables(*this, k), Channel(xx, k), Channel(yy, k), a));
+}
+
+void RGBMix::MixRGBOverTranslucentLookup(const EnginePixelBase& x, const EnginePixelBase& y,
+                                         EnginePixelBase& o, SInt32 a, SInt32 beta) const {
+    const EnginePixelBase xx = x, yy = y;
+    const SInt32 kappa = ((kFull - a) * beta) >> kShift;
+    const SInt32 A = a + kappa;
+    if (A <= 0) { // nothing covers the pixel: its own colour through the table
+        for (int k = 0; k < 3; ++k)
+            Channel(o, k) = CV(Lookup4(Tables(*this, k), Channel(xx, k)));
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const SInt64 sum = SInt64(a) * Channel(yy, k) + SInt64(kappa) * Channel(xx, k);
+#if ZKT_IS_16BIT
+        Channel(o, k) = CV(Entry(Tables(*this, k), SInt32((sum / A) >> 5)));
+#else
+        // The exact over at 10 bits, through the table.
+        const UInt64 q = (UInt64(1) << 23) / UInt64(A);
+        const UInt64 r0 = ((UInt64(1) << 23) - q * UInt64(A)) * 255u;
+        Channel(o, k) = CV(Entry(Tables(*this, k), SInt32((UInt64(sum) * q + r0) >> 21)));
+#endif
+    }
+}
+
+void RGBMix::MixIndependentOverOpaque(const EnginePixelBase& x, const EnginePixelBase& y,
+                                      EnginePixelBase& o, SInt32 aR, SInt32 aG, SInt32 aB) const {
+    const EnginePixelBase xx = x, yy = y;
+    const SInt32 w[3] = {aR, aG, aB};
+    for (int k = 0; k < 3; ++k) {
+        const SInt32 xk = Channel(xx, k), yk = Channel(yy, k);
+        Channel(o, k) = CV(w[k] == kFull ? yk : xk + (((yk - xk) * w[k]) >> kShift));
+    }
+}
+
+void RGBMix::MixIndependentOverOpaqueLookup(const EnginePixelBase& x, const EnginePixelBase& y,
+                                            EnginePixelBase& o, SInt32 aR, SInt32 aG,
+                                            SInt32 aB) const {
+    const EnginePixelBase xx = x, yy = y;
+    const SInt32 w[3] = {aR, aG, aB};
+    for (int k = 0; k < 3; ++k) {
+        const UInt32* table = Tables(*this, k);
+        const SInt32 xk = Channel(xx, k), yk = Channel(yy, k);
+        Channel(o, k) = CV(w[k] == kFull ? Lookup4(table, yk) : LookupMix(table, xk, yk, w[k]));
+    }
+}
+
+void RGBMix::MixAlphas(const EnginePixelBase& x, const EnginePixelBase& y,
+                       EnginePixelBase& o) const {
+    const SInt32 xa = x.alpha, ya = y.alpha;
+    o.alpha = CV(xa + (((Screen(xa, ya) - xa) * SInt32(fData.fAlphaMix)) >> 8));
+}
+
+// The line rules read the bottom and top layers at the row; each pixel is
+// read before the output is written, so the output may be the bottom row.
+
+void RGBMix::RenderLineInFront(long row, const EnginePixel* work, EnginePixel* out) const {
+    const EnginePixel* bottom = fBottomLayer->LineStart(SInt32(row));
+    const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
+    const SInt32 width = fDest->Width();
+    const SInt32 opR = SInt32(fData.fRedMix), opG = SInt32(fData.fGreenMix),
+                 opB = SInt32(fData.fBlueMix);
+    for (SInt32 i = 0; i < width; ++i) {
+        const EnginePixelBase b = bottom[i], f = top[i], v = work[i];
+        EnginePixelBase o;
+        if (b.alpha == 0) {
+            o = f;
+        } else if (f.alpha == 0) {
+            o = b;
+        } else {
+            const SInt32 fa = f.alpha;
+            EnginePixelBase m;
+            MixIndependentOverOpaque(b, v, m, (fa * opR) >> 8, (fa * opG) >> 8, (fa * opB) >> 8);
+            if (b.alpha == kFull) {
+                o = m;
+            } else {
+                const SInt32 ba = b.alpha;
+                for (int k = 0; k < 3; ++k)
+                    Channel(o, k) =
+                        CV(Channel(f, k) + (((Channel(m, k) - Channel(f, k)) * ba) >> kShift));
+            }
+        }
+        MixAlphas(b, f, o);
+        out[i] = o;
+    }
+}
+
+void RGBMix::RenderLineInFrontLookup(long row, const EnginePixel* work, EnginePixel* out) const {
+    const EnginePixel* bottom = fBottomLayer->LineStart(SInt32(row));
+    const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
+    const SInt32 width = fDest->Width();
+    const SInt32 opR = SInt32(fData.fRedMix), opG = SInt32(fData.fGreenMix),
+                 opB = SInt32(fData.fBlueMix);
+    for (SInt32 i = 0; i < width; ++i) {
+        const EnginePixelBase b = bottom[i], f = top[i], v = work[i];
+        EnginePixelBase o;
+        if (b.alpha == 0) {
+            for (int k = 0; k < 3; ++k)
+                Channel(o, k) = CV(Unmixed(k, Channel(f, k)));
+        } else if (f.alpha == 0) {
+            o = b;
+        } else {
+            const SInt32 fa = f.alpha;
+            EnginePixelBase t;
+            MixIndependentOverOpaqueLookup(b, v, t, (fa * opR) >> 8, (fa * opG) >> 8,
+                                           (fa * opB) >> 8);
+            if (b.alpha == kFull) {
+                o = t;
+            } else {
+                const SInt32 ba = b.alpha;
+                for (int k = 0; k < 3; ++k) {
+                    const SInt32 g = Unmixed(k, Channel(f, k));
+                    Channel(o, k) = CV(g + (((Channel(t, k) - g) * ba) >> kShift));
+                }
+            }
+        }
+        MixAlphas(b, f, o);
+        out[i] = o;
+    }
+}
+
+void RGBMix::RenderLineInFrontVKF(long row, const EnginePixel* work, EnginePixel* out) const {
+    const EnginePixel* bottom = fBottomLayer->LineStart(SInt32(row));
+    const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
+    const SInt32 width = fDest->Width();
+    const SInt32 opacity = SInt32(fData.fRedMix);
+    for (SInt32 i = 0; i < width; ++i) {
+        const EnginePixelBase b = bottom[i], v = work[i];
+        EnginePixelBase f = top[i];
+        f.alpha = CV((SInt32(f.alpha) * opacity) >> 8);
+        EnginePixelBase o;
+        MixPixelInFrontVKF(o, v, f, b);
+        out[i] = o;
+    }
+}
+
+void RGBMix::RenderLineInFrontVKFLookup(long row, const EnginePixel* work, EnginePixel* out) const {
+    const EnginePixel* bottom = fBottomLayer->LineStart(SInt32(row));
+    const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
+    const SInt32 width = fDest->Width();
+    const SInt32 opacity = SInt32(fData.fRedMix);
+    for (SInt32 i = 0; i < width; ++i) {
+        const EnginePixelBase b = bottom[i], v = work[i];
+        EnginePixelBase f = top[i];
+        f.alpha = CV((SInt32(f.alpha) * opacity) >> 8);
+        EnginePixelBase o;
+        MixPixelInFrontVKFLookup(o, v, f, b);
+        out[i] = o;
+    }
+}
+
+void RGBMix::RenderLineBehind(long row) const {
+    const EnginePixel* bottom = fBottomLayer->LineStart(SInt32(row));
+    const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
+    EnginePixel* out = fDest->LineStart(SInt32(row));
+    const SInt32 width = fDest->Width();
+    const SInt32 opacity = SInt32(fData.fRedMix);
+    for (SInt32 i = 0; i < width; ++i) {
+        const EnginePixelBase b = bottom[i], f = top[i];
+        const SInt32 c = (SInt32(b.alpha) * opacity) >> 8;
+        const SInt32 fa = f.alpha;
+        EnginePixelBase o;
+        if (c == 0 || fa == kFull) {
+            o = f;
+        } else if (fa != 0) {
+            EnginePixelBase m;
+            MixRGBOverOpaque(b, f, m, fa);
+            if (c == kFull) {
+                o = m;
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    Channel(o, k) =
+                        CV(Channel(f, k) + (((Channel(m, k) - Channel(f, k)) * c) >> kShift));
+            }
+        } else {
+            o = b;
+        }
+        MixAlphas(b, f, o);
+        out[i] = o;
     }
 }
 

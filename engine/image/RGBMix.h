@@ -1,7 +1,11 @@
-// The layer mixer, in its per-pixel form: a foreground pixel is blended onto
-// a background pixel in one blend mode (or a cross-fade of two), laid in
-// front of it through optional brightness, contrast or levels tables, and
-// faded back toward the background or the plain composite.
+// The layer mixer: a foreground (the top layer) is blended onto a background
+// (the bottom layer) in one blend mode (or a cross-fade of two), laid in
+// front of it through optional brightness, contrast or levels tables, mixed
+// back per pixel or faded toward the background or the plain composite.
+// The settings alone make the per-pixel mixer; with images the mixer
+// renders whole images. The whole-image render reads pixel choosers and
+// image apply, so Render, Apply, RenderBehind and DoPixelByPixelMixBack are
+// defined with the compositing renderers (render/compositing/RGBMixRender.cpp).
 //
 // Weights and opacities of the settings are on 0..256 in both builds; the
 // 16-bit build works on 16-bit channels with full scale 0x8000, its
@@ -9,10 +13,17 @@
 // 10-bit tables through channel >> 5.
 #pragma once
 
+#include "Boost.h"
 #include "ImageCompositing.h"
 #include "PixelApplyMode.h"
 
+#include <memory>
+#include <vector>
+
 ZKT_BEGIN_NAMESPACE
+
+class ChannelProcessMap;
+class PixelChooser;
 
 enum CompositeAlphaMode : UInt8 { eUseBottomAlpha = 0, eCompositeAlpha = 1, eUseTopAlpha = 2 };
 enum LayerMixMode : UInt8 { eMixLayerInFront = 0, eMixLayerBehind = 1 };
@@ -49,6 +60,8 @@ struct CompositeDataBlock {
     CompositeAlphaMode fAlphaMode = eCompositeAlpha;
     LayerMixMode fLayerMixMode = eMixLayerInFront;
     bool fIsVKFComposite = false;
+    // eMixBackFromTrueAlpha has no weight source of its own: it is taken
+    // as eMixBackFromAlpha.
     MixBackType fMixBackType = eMixBackConstant;
     float fMixBackMin = 0;
     float fMixBackMax = 256.0f;
@@ -57,14 +70,74 @@ struct CompositeDataBlock {
 class RGBMix {
 public:
     static constexpr SInt32 kLookupEntries = 1025;
+    static constexpr long kMaxPixelChoosers = 2;
 
+    // The whole-image mixer: the top layer over the bottom layer into the
+    // destination. The input image is kept and not read; the images and the
+    // choosers (at most two kept, null ones skipped) are borrowed. In front,
+    // a working image of the destination's size is allocated (LException of
+    // MemError, or -108, without pixels).
+    RGBMix(const PixWorld& input, const PixWorld& bottom, const PixWorld& top, const PixWorld& dest,
+           CompositeDataBlock data, long numChoosers, PixelChooser** choosers);
+    // The boost curves of the block over whole images, laid in front by the
+    // VKF rule; the block (borrowed) carries its own mix back.
+    RGBMix(const PixWorld& bottom, const PixWorld& top, const PixWorld& dest,
+           const BoostDataBlock* boost);
     // The mixer of the settings alone, for per-pixel use; only read after
     // construction, so one mixer serves any number of threads.
     explicit RGBMix(CompositeDataBlock data);
     ~RGBMix();
-    // Each mixer owns its tables.
+    // Each mixer owns its tables, images and boost objects.
     RGBMix(const RGBMix&) = delete;
     RGBMix& operator=(const RGBMix&) = delete;
+
+    // The whole-image render into the destination; the mask's alpha (when
+    // given) is multiplied into the top layer's, which keeps it. A behind
+    // mixer renders with RenderBehind. Images without pixels of the build,
+    // or smaller than the destination, throw paramErr.
+    void Render(const PixWorld* mask);
+    // The working image filled with the blend of the top layer onto the
+    // bottom layer in the mode at the opacity (0..256), then laid in front
+    // row by row into the output (written through the constant reference).
+    void Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity);
+    // The render of eMixLayerBehind: every row of the destination by the
+    // behind rule.
+    void RenderBehind();
+    // The per-pixel mix back toward the plain composite, weighted by the
+    // chooser map or the bottom layer's alpha.
+    void DoPixelByPixelMixBack();
+
+    // Line renderers: the destination's width of row `row`, the bottom and
+    // top layers read at the same row. out may be the bottom layer's row.
+    void RenderLineInFront(long row, const EnginePixel* work, EnginePixel* out) const;
+    void RenderLineInFrontLookup(long row, const EnginePixel* work, EnginePixel* out) const;
+    void RenderLineInFrontVKF(long row, const EnginePixel* work, EnginePixel* out) const;
+    void RenderLineInFrontVKFLookup(long row, const EnginePixel* work, EnginePixel* out) const;
+    void RenderLineBehind(long row) const;
+
+    // Pixel operations: background x, foreground y, output o and the
+    // coverages (0..full channel value). The lookup forms need the tables.
+    void MixRGBOverOpaque(const EnginePixelBase& x, const EnginePixelBase& y, EnginePixelBase& o,
+                          SInt32 a) const;
+    void MixRGBOverOpaqueLookup(const EnginePixelBase& x, const EnginePixelBase& y,
+                                EnginePixelBase& o, SInt32 a) const;
+    void MixRGBOverTranslucentLookup(const EnginePixelBase& x, const EnginePixelBase& y,
+                                     EnginePixelBase& o, SInt32 a, SInt32 beta) const;
+    void MixIndependentOverOpaque(const EnginePixelBase& x, const EnginePixelBase& y,
+                                  EnginePixelBase& o, SInt32 aR, SInt32 aG, SInt32 aB) const;
+    void MixIndependentOverOpaqueLookup(const EnginePixelBase& x, const EnginePixelBase& y,
+                                        EnginePixelBase& o, SInt32 aR, SInt32 aG, SInt32 aB) const;
+    // o.alpha moves from x's toward the screen of both by fAlphaMix.
+    void MixAlphas(const EnginePixelBase& x, const EnginePixelBase& y, EnginePixelBase& o) const;
+
+    const CompositeDataBlock& GetData() const { return fData; }
+    bool IsDoingApply() const { return fDoingApply; }
+    bool HasMixPixWorld() const { return fMixPixWorld != nullptr; }
+    // The bottom layer as the mixer reads it (the opaque copy with a mix
+    // back from alpha).
+    const PixWorld* GetBottomLayer() const { return fBottomLayer; }
+    // The mix-back weights of the last DoPixelByPixelMixBack.
+    const std::vector<SInt32>& GetMixBackAmount() const { return fMixBackAmount; }
 
     PixelApplyMode GetApplyMode() const { return fData.fMixApplyMode; }
     PixelApplyMode GetMixToApplyMode() const { return fData.fMixToApplyMode; }
@@ -81,7 +154,8 @@ public:
                         const EnginePixelBase& background) const;
     // out = the blend of the foreground onto the background; unless full,
     // then pulled from the foreground toward the blend by opacity / 256.
-    // The boost modes (29 to 33) pass the foreground unchanged.
+    // A boost mode (29 to 33) without its boost object passes the
+    // foreground unchanged.
     void SingleApplyPixel(EnginePixelBase& out, const EnginePixelBase& foreground,
                           const EnginePixelBase& background, PixelApplyMode mode, bool full,
                           UInt32 opacity) const;
@@ -103,10 +177,33 @@ public:
     const UInt32* GreenLookup() const { return fGreenLookup; }
     const UInt32* BlueLookup() const { return fBlueLookup; }
 
+    // The per-pixel boost object of a boost mode; null for other modes and
+    // for modes the settings do not name.
+    const Boost* GetBoost(PixelApplyMode mode) const;
+
 private:
     void CommonInits();
+    void MakeBoostObjects();
+    void MakeBoostObject(PixelApplyMode mode);
     void MakeConcatenatedLookupTable();
+    // A new image of the destination's size; throws code without pixels
+    // (0: MemError, or -108).
+    std::unique_ptr<PixWorld> MakeImageLikeDest(SInt32 code) const;
+    // The colour of a table (S_k) for a colour that passes unmixed.
+    SInt32 Unmixed(int k, SInt32 c) const;
 
+    std::vector<SInt32> fMixBackAmount;
+    const PixWorld* fInputLayer = nullptr;
+    const PixWorld* fBottomLayer = nullptr;
+    const PixWorld* fDest = nullptr;
+    const PixWorld* fTopLayer = nullptr;
+    std::unique_ptr<PixWorld> fMixPixWorld;
+    std::unique_ptr<PixWorld> fOpaqueBottomLayer;
+    const PixWorld* fMixBackBottomLayer = nullptr;
+    std::unique_ptr<ChannelProcessMap> fCombinedPixelChooserMap;
+    PixelChooser* fPixelChooserList[kMaxPixelChoosers] = {};
+    long fNumPixelChoosers = 0;
+    const BoostDataBlock* fBoostData = nullptr;
     CompositeDataBlock fData;
     UInt32* fRedLookup = nullptr;
     UInt32* fGreenLookup = nullptr;
@@ -120,6 +217,11 @@ private:
     bool fSingleApply = false;
     bool fMixBackBottom = false;
     bool fNeedsNoApplyMix = false;
+    std::unique_ptr<BoostExponential> fBoostExponential1;
+    std::unique_ptr<BoostExponential> fBoostExponential2;
+    std::unique_ptr<BoostEqualPowerPositive> fBoostEqualPowerPositive;
+    std::unique_ptr<BoostEqualPowerNegative> fBoostEqualPowerNegative;
+    std::unique_ptr<BoostBias> fBoostBias1;
 };
 
 ZKT_END_NAMESPACE

@@ -118,7 +118,8 @@ TEST(RGBMix, SingleApplyPixelModes) {
         {ePixelApplyHue, {255, 90, 90, 90}, {255, 0, 100, 0}, {255, 58, 58, 58}, true},
         // Saturation with a grey base returns the base, alpha included.
         {ePixelApplySaturation, {255, 0, 200, 0}, {40, 70, 70, 70}, {40, 70, 70, 70}, true},
-        // Modes without a per-pixel blend pass the foreground.
+        // Modes without a per-pixel blend pass the foreground, as do the
+        // boost modes of a mixer whose settings name none.
         {ePixelApplyTransparency, {9, 1, 2, 3}, {255, 7, 7, 7}, {9, 1, 2, 3}, true},
         {ePixelApplyMostGray, {9, 1, 2, 3}, {255, 7, 7, 7}, {9, 1, 2, 3}, true},
         {ePixelApplyBoostEqualPowerBias1, {9, 1, 2, 3}, {255, 7, 7, 7}, {9, 1, 2, 3}, true},
@@ -155,6 +156,47 @@ TEST(RGBMix, TwoModesAreCrossFaded) {
     RGBMix screen(Block(ePixelApplyScreen));
     for (const Argb& f : {Argb{255, 30, 60, 90}, Argb{120, 250, 3, 128}})
         EXPECT_EQ(Composite(screen, f, {200, 90, 60, 30}), Composite(none, f, {200, 90, 60, 30}));
+}
+
+// The boost modes through the mixer's boost objects, the background as
+// the curves' first value; the output keeps the foreground's alpha.
+TEST(RGBMix, BoostModesPerPixel) {
+    struct Case {
+        PixelApplyMode mode;
+        Argb expect;
+    };
+    // Red 0 under 255, green equal, blue 200 under 100.
+    const Argb fg = {99, 255, 0, 100}, bg = {255, 0, 0, 200};
+    const Case cases[] = {
+        {ePixelApplyBoostExponential1, {99, 254, 0, 199}},
+        {ePixelApplyBoostExponential2, {99, 255, 0, 201}},
+        {ePixelApplyBoostEqualPowerPositive, {99, 180, 0, 158}}, // sqrt 32512, sqrt 25000
+        {ePixelApplyBoostEqualPowerNegative, {99, 75, 0, 139}},  // 255 - sqrt 13525
+        {ePixelApplyBoostEqualPowerBias1, {99, 255, 0, 166}},    // 50000 / 300
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        RGBMix mix(Block(c.mode));
+        ASSERT_NE(nullptr, mix.GetBoost(c.mode));
+        EnginePixelBase out;
+        mix.SingleApplyPixel(out, Px(fg), Px(bg), c.mode, true, 0);
+        ExpectNear(c.expect, out, "boost");
+        // As a mode of a cross-fade the other boost object is made too.
+        RGBMix as2(Block(ePixelApplyNormal, c.mode, 128));
+        EXPECT_NE(nullptr, as2.GetBoost(c.mode));
+    }
+    // Two boost modes at 128 over an opaque background: the cross-fade
+    // itself, eq power + 180 and 158 toward expo 254 and 199.
+    RGBMix two(Block(ePixelApplyBoostExponential1, ePixelApplyBoostEqualPowerPositive, 128));
+    EnginePixelBase o;
+    two.CompositePixel(o, Px({255, 255, 0, 100}), Px(bg));
+    ExpectNear({255, 217, 0, 178}, o, "two boosts");
+    // A mode with no apply mix and no second mode needs no object and
+    // passes the foreground: the plain composite.
+    RGBMix idle(Block(ePixelApplyBoostExponential1, ePixelApplyNormal, 0));
+    EXPECT_EQ(nullptr, idle.GetBoost(ePixelApplyBoostExponential1));
+    RGBMix normal(Block(ePixelApplyNormal));
+    EXPECT_EQ(Composite(normal, fg, bg), Composite(idle, fg, bg));
 }
 
 TEST(RGBMix, FadeTowardBackgroundOrPlainComposite) {

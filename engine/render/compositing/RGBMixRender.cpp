@@ -1,0 +1,204 @@
+// The whole-image render of RGBMix: image apply and the boost curves fill
+// the working image, the line rules lay it in front, then the mix back, the
+// pixel choosers and the fade.
+#include "image/RGBMix.h"
+
+#include "image/ChannelProcessMap.h"
+#include "image/PixMapMix.h"
+#include "image/PixWorldRows.h"
+#include "foundation/LException.h"
+#include "render/chooser/PixelChooser.h"
+#include "render/filters/PixMapApply.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+using CV = EngineChannel;
+
+inline bool IsBoostMode(PixelApplyMode mode) {
+    return mode >= ePixelApplyBoostExponential1 && mode <= ePixelApplyBoostEqualPowerBias1;
+}
+
+// Holds the destination's rows and width in pixels of this build.
+inline bool Covers(const PixWorld* w, const PixWorld& dest) {
+    return w && pixrows::HasEnginePixels(*w) && w->Width() >= dest.Width() &&
+           w->Height() >= dest.Height();
+}
+
+inline SInt32 RoundHalfAway(double v) {
+    return SInt32(v >= 0.0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5));
+}
+
+// A new image of the given size; throws code without pixels.
+std::unique_ptr<PixWorld> MakeImage(SInt32 width, SInt32 height, SInt32 code) {
+    auto image = std::make_unique<PixWorld>(ShortRect(0, 0, SInt16(height), SInt16(width)));
+    if (!pixrows::HasEnginePixels(*image) || image->Width() != width || image->Height() != height)
+        throw LException(code);
+    return image;
+}
+
+constexpr SInt32 kAssert = ZKT_FOURCC('a', 's', 'r', 't');
+
+} // namespace
+
+void RGBMix::Render(const PixWorld* mask) {
+    if (!fDest || !pixrows::HasEnginePixels(*fDest) || !Covers(fBottomLayer, *fDest) ||
+        !Covers(fTopLayer, *fDest) || !Covers(fMixBackBottomLayer, *fDest))
+        throw LException(paramErr);
+    if (mask)
+        MultiplyAlpha(*mask, *fTopLayer, nullptr);
+    if (fData.fLayerMixMode == eMixLayerBehind) {
+        RenderBehind();
+        return;
+    }
+    const PixWorld& dest = *fDest;
+    if (fSingleApply) {
+        Apply(dest, fData.fMixApplyMode, fData.fApplyMix);
+    } else {
+        std::unique_ptr<PixWorld> second = MakeImageLikeDest(kAssert);
+        Apply(dest, fData.fMixApplyMode, 256);
+        Apply(*second, fData.fMixToApplyMode, 256);
+        const long mix = std::min<long>(fData.fApplyMix, 256);
+        MixPixMapsWeighted(*second, dest, UInt32(BlendWeightFrom256(256 - mix)));
+    }
+    if (fData.fMixBackType != eMixBackConstant)
+        DoPixelByPixelMixBack();
+    if (fData.fMixBackType != eMixBackFromPixelChooser)
+        for (long i = 0; i < fNumPixelChoosers; ++i)
+            fPixelChooserList[i]->MixPixMaps(*fBottomLayer, dest, 0.0f);
+    const SInt32 m = SInt32(fMixBack);
+    if (m == 0)
+        return;
+    if (!fMixBackBottom) {
+        // Toward the plain composite of the top layer over the bottom one.
+        std::unique_ptr<PixWorld> plain =
+            MakeImage(fTopLayer->Width(), fTopLayer->Height(), kAssert);
+        fBottomLayer->CopyTo(*plain, nullptr);
+        CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false);
+        MixPixMapsWeighted(*plain, dest, UInt32(BlendWeightFrom256(m)));
+    } else {
+        // Toward the bottom layer: the result laid over it at 256 - m.
+        std::unique_ptr<PixWorld> result = MakeImageLikeDest(0);
+        dest.CopyTo(*result, nullptr);
+        fBottomLayer->CopyTo(dest, nullptr);
+        CompositePixMaps(*result, dest, nullptr, float(256 - m), false);
+    }
+}
+
+void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) {
+    if (!fMixPixWorld || !fDest || !Covers(&output, *fDest) || !Covers(fBottomLayer, *fDest) ||
+        !Covers(fTopLayer, *fDest))
+        throw LException(paramErr);
+    const PixWorld& work = *fMixPixWorld;
+    const PixWorld& bottom = *fBottomLayer;
+    const PixWorld& top = *fTopLayer;
+    if (!fDoingApply || (mode == ePixelApplyNormal && !fBoostData)) {
+        top.CopyTo(work, nullptr);
+    } else if (IsBoostMode(mode)) {
+        Boost boost(mode, float(opacity));
+        boost.Render(bottom, top, work);
+    } else if (fBoostData) {
+        Boost boost(fBoostData);
+        boost.Render(bottom, top, work);
+    } else {
+        // The layer blended onto the bottom layer, once; image apply works
+        // over the bottom layer, which must then be the working image's size.
+        if (bottom.Width() != work.Width() || bottom.Height() != work.Height())
+            throw LException(paramErr);
+        PixMapApply apply(bottom, work, top, mode, BlendWeightFrom256(long(opacity)),
+                          kBlendWeightFull);
+        if (!apply.Apply(false))
+            throw LException(memFullErr);
+    }
+
+    void (RGBMix::*line)(long, const EnginePixel*, EnginePixel*) const;
+    if (fUsesLookupArrays)
+        line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKFLookup
+                                     : &RGBMix::RenderLineInFrontLookup;
+    else
+        line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKF : &RGBMix::RenderLineInFront;
+    const SInt32 rows = fDest->Height();
+    for (SInt32 y = 0; y < rows; ++y)
+        (this->*line)(y, work.LineStart(y), output.LineStart(y));
+}
+
+void RGBMix::RenderBehind() {
+    if (!fDest || !pixrows::HasEnginePixels(*fDest) || !Covers(fBottomLayer, *fDest) ||
+        !Covers(fTopLayer, *fDest))
+        throw LException(paramErr);
+    const SInt32 rows = fDest->Height();
+    for (SInt32 y = 0; y < rows; ++y)
+        RenderLineBehind(y);
+}
+
+void RGBMix::DoPixelByPixelMixBack() {
+    MixBackType type = fData.fMixBackType;
+    if (type == eMixBackConstant)
+        return;
+    if (!fDest || !pixrows::HasEnginePixels(*fDest) || !Covers(fBottomLayer, *fDest) ||
+        !Covers(fTopLayer, *fDest) || !Covers(fMixBackBottomLayer, *fDest))
+        throw LException(paramErr);
+    // The layer's true alpha has no source of its own: its alpha as passed.
+    if (type == eMixBackFromTrueAlpha)
+        type = eMixBackFromAlpha;
+    const bool fromChooser = type == eMixBackFromPixelChooser;
+    // Chooser weights run in 10 bits, alpha weights in 8 over every alpha
+    // value of the build.
+    const SInt32 n = fromChooser ? 1025 : kEngineChannelMax;
+    const int shift = fromChooser ? 10 : 8;
+    const double scale = fromChooser ? 1024.0 / 256.0 : 1.0;
+    const SInt32 lo = SInt32(double(fData.fMixBackMin) * scale);
+    const SInt32 hi = SInt32(double(fData.fMixBackMax) * scale);
+    fMixBackAmount.assign(size_t(n) + 1, 0);
+    for (SInt32 i = 0; i < n; ++i)
+        fMixBackAmount[size_t(i)] = RoundHalfAway(lo + double(hi - lo) * i / n);
+    fMixBackAmount[size_t(n)] = hi;
+
+    const PixWorld& dest = *fDest;
+    const SInt32 rows = dest.Height(), width = dest.Width();
+    if (fromChooser) {
+        fCombinedPixelChooserMap = std::make_unique<ChannelProcessMap>(rows, width, false, true);
+        fCombinedPixelChooserMap->Set(ChannelProcessMap::kMapFull);
+        for (long i = 0; i < fNumPixelChoosers; ++i)
+            if (!fPixelChooserList[i]->GetChooseAll())
+                fPixelChooserList[i]->ScaleProcessMap(false, fCombinedPixelChooserMap.get());
+    }
+    const SInt32 frontOpacity = SInt32(fData.fMixBackFrontOpacity);
+    const SInt32 one = 1 << shift;
+    for (SInt32 y = 0; y < rows; ++y) {
+        const EnginePixel* bottom = fBottomLayer->LineStart(y);
+        const EnginePixel* top = fTopLayer->LineStart(y);
+        const EnginePixel* weights = fMixBackBottomLayer->LineStart(y);
+        EnginePixel* out = dest.LineStart(y);
+        for (SInt32 x = 0; x < width; ++x) {
+            const SInt32 index =
+                fromChooser ? fCombinedPixelChooserMap->MapValue(y, x) : SInt32(weights[x].alpha);
+            const SInt32 u = fMixBackAmount[size_t(std::clamp(index, SInt32(0), n))];
+            const EnginePixel b = bottom[x], f = top[x];
+            EnginePixel d = out[x];
+            if (u < 0) {
+                d.alpha = CV(((u + one) * SInt32(d.alpha)) >> shift);
+                CompositePixelInFront(&b, &d, &d);
+            } else {
+                EnginePixel plain = b;
+                const SInt32 coverage =
+                    frontOpacity > 255 ? SInt32(f.alpha) : (SInt32(f.alpha) * frontOpacity) >> 8;
+                CompositePixelWithOpacity(&plain, &f, UInt32(coverage));
+                auto toward = [u, shift](SInt32 from, SInt32 to) {
+                    return CV(from + (((to - from) * u) >> shift));
+                };
+                d.alpha = toward(d.alpha, plain.alpha);
+                d.red = toward(d.red, plain.red);
+                d.green = toward(d.green, plain.green);
+                d.blue = toward(d.blue, plain.blue);
+            }
+            out[x] = d;
+        }
+    }
+}
+
+ZKT_END_NAMESPACE
