@@ -5,9 +5,9 @@
 // single pixels.
 #pragma once
 
+#include "LayeredCompositeDataBlock.h"
 #include "ZktConfig.h"
 #include "image/PixWorld.h"
-#include "LayeredCompositeDataBlock.h"
 #include "image/RGBMix.h"
 
 #include <memory>
