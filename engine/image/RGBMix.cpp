@@ -90,6 +90,35 @@ double BCCurve(float brightness, float contrast, SInt32 j, bool second, bool rou
     return std::round(double(value)); // half away from zero
 }
 
+// The kernels of the pixel operations, inlined into the line rules.
+
+inline void RGBOver(const EnginePixelBase& x, const EnginePixelBase& y, EnginePixelBase& o,
+                    SInt32 a) {
+    for (int k = 0; k < 3; ++k)
+        Channel(o, k) = CV(Channel(x, k) + (((Channel(y, k) - Channel(x, k)) * a) >> kShift));
+}
+
+inline void IndependentOver(const EnginePixelBase& x, const EnginePixelBase& y, EnginePixelBase& o,
+                            const SInt32 w[3]) {
+    for (int k = 0; k < 3; ++k) {
+        const SInt32 xk = Channel(x, k), yk = Channel(y, k);
+        Channel(o, k) = CV(w[k] == kFull ? yk : xk + (((yk - xk) * w[k]) >> kShift));
+    }
+}
+
+inline void IndependentOverLookup(const UInt32* const tables[3], const EnginePixelBase& x,
+                                  const EnginePixelBase& y, EnginePixelBase& o, const SInt32 w[3]) {
+    for (int k = 0; k < 3; ++k) {
+        const SInt32 xk = Channel(x, k), yk = Channel(y, k);
+        Channel(o, k) =
+            CV(w[k] == kFull ? Lookup4(tables[k], yk) : LookupMix(tables[k], xk, yk, w[k]));
+    }
+}
+
+inline CV MixedAlpha(SInt32 xa, SInt32 ya, SInt32 mix) {
+    return CV(xa + (((Screen(xa, ya) - xa) * mix) >> 8));
+}
+
 } // namespace
 
 void RGBMix::MakeBCLookup(float brightness, float contrast, UInt32*& table) {
@@ -206,8 +235,7 @@ const Boost* RGBMix::GetBoost(PixelApplyMode mode) const {
     }
 }
 
-std::unique_ptr<PixWorld> RGBMix::MakeImageLikeDest(SInt32 code) const {
-    const SInt32 width = fDest->Width(), height = fDest->Height();
+std::unique_ptr<PixWorld> RGBMix::MakeImage(SInt32 width, SInt32 height, SInt32 code) {
     auto image = std::make_unique<PixWorld>(ShortRect(0, 0, SInt16(height), SInt16(width)));
     if (!pixrows::HasEnginePixels(*image) || image->Width() != width || image->Height() != height) {
         if (code == 0) {
@@ -450,8 +478,7 @@ void RGBMix::CompositePixel(EnginePixelBase& out, const EnginePixelBase& foregro
 void RGBMix::MixRGBOverOpaque(const EnginePixelBase& x, const EnginePixelBase& y,
                               EnginePixelBase& o, SInt32 a) const {
     const EnginePixelBase xx = x, yy = y;
-    for (int k = 0; k < 3; ++k)
-        Channel(o, k) = CV(Channel(xx, k) + (((Channel(yy, k) - Channel(xx, k)) * a) >> kShift));
+    RGBOver(xx, yy, o, a);
 }
 
 void RGBMix::MixRGBOverOpaqueLookup(const EnginePixelBase& x, const EnginePixelBase& y,
@@ -488,10 +515,7 @@ void RGBMix::MixIndependentOverOpaque(const EnginePixelBase& x, const EnginePixe
                                       EnginePixelBase& o, SInt32 aR, SInt32 aG, SInt32 aB) const {
     const EnginePixelBase xx = x, yy = y;
     const SInt32 w[3] = {aR, aG, aB};
-    for (int k = 0; k < 3; ++k) {
-        const SInt32 xk = Channel(xx, k), yk = Channel(yy, k);
-        Channel(o, k) = CV(w[k] == kFull ? yk : xk + (((yk - xk) * w[k]) >> kShift));
-    }
+    IndependentOver(xx, yy, o, w);
 }
 
 void RGBMix::MixIndependentOverOpaqueLookup(const EnginePixelBase& x, const EnginePixelBase& y,
@@ -499,17 +523,13 @@ void RGBMix::MixIndependentOverOpaqueLookup(const EnginePixelBase& x, const Engi
                                             SInt32 aB) const {
     const EnginePixelBase xx = x, yy = y;
     const SInt32 w[3] = {aR, aG, aB};
-    for (int k = 0; k < 3; ++k) {
-        const UInt32* table = Tables(*this, k);
-        const SInt32 xk = Channel(xx, k), yk = Channel(yy, k);
-        Channel(o, k) = CV(w[k] == kFull ? Lookup4(table, yk) : LookupMix(table, xk, yk, w[k]));
-    }
+    const UInt32* const tables[3] = {fRedLookup, fGreenLookup, fBlueLookup};
+    IndependentOverLookup(tables, xx, yy, o, w);
 }
 
 void RGBMix::MixAlphas(const EnginePixelBase& x, const EnginePixelBase& y,
                        EnginePixelBase& o) const {
-    const SInt32 xa = x.alpha, ya = y.alpha;
-    o.alpha = CV(xa + (((Screen(xa, ya) - xa) * SInt32(fData.fAlphaMix)) >> 8));
+    o.alpha = MixedAlpha(x.alpha, y.alpha, SInt32(fData.fAlphaMix));
 }
 
 // The line rules read the bottom and top layers at the row; each pixel is
@@ -520,7 +540,7 @@ void RGBMix::RenderLineInFront(long row, const EnginePixel* work, EnginePixel* o
     const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
     const SInt32 width = fDest->Width();
     const SInt32 opR = SInt32(fData.fRedMix), opG = SInt32(fData.fGreenMix),
-                 opB = SInt32(fData.fBlueMix);
+                 opB = SInt32(fData.fBlueMix), alphaMix = SInt32(fData.fAlphaMix);
     for (SInt32 i = 0; i < width; ++i) {
         const EnginePixelBase b = bottom[i], f = top[i], v = work[i];
         EnginePixelBase o;
@@ -531,7 +551,8 @@ void RGBMix::RenderLineInFront(long row, const EnginePixel* work, EnginePixel* o
         } else {
             const SInt32 fa = f.alpha;
             EnginePixelBase m;
-            MixIndependentOverOpaque(b, v, m, (fa * opR) >> 8, (fa * opG) >> 8, (fa * opB) >> 8);
+            const SInt32 w[3] = {(fa * opR) >> 8, (fa * opG) >> 8, (fa * opB) >> 8};
+            IndependentOver(b, v, m, w);
             if (b.alpha == kFull) {
                 o = m;
             } else {
@@ -541,17 +562,18 @@ void RGBMix::RenderLineInFront(long row, const EnginePixel* work, EnginePixel* o
                         CV(Channel(f, k) + (((Channel(m, k) - Channel(f, k)) * ba) >> kShift));
             }
         }
-        MixAlphas(b, f, o);
+        o.alpha = MixedAlpha(b.alpha, f.alpha, alphaMix);
         out[i] = o;
     }
 }
 
 void RGBMix::RenderLineInFrontLookup(long row, const EnginePixel* work, EnginePixel* out) const {
+    const UInt32* const tables[3] = {fRedLookup, fGreenLookup, fBlueLookup};
     const EnginePixel* bottom = fBottomLayer->LineStart(SInt32(row));
     const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
     const SInt32 width = fDest->Width();
     const SInt32 opR = SInt32(fData.fRedMix), opG = SInt32(fData.fGreenMix),
-                 opB = SInt32(fData.fBlueMix);
+                 opB = SInt32(fData.fBlueMix), alphaMix = SInt32(fData.fAlphaMix);
     for (SInt32 i = 0; i < width; ++i) {
         const EnginePixelBase b = bottom[i], f = top[i], v = work[i];
         EnginePixelBase o;
@@ -563,8 +585,8 @@ void RGBMix::RenderLineInFrontLookup(long row, const EnginePixel* work, EnginePi
         } else {
             const SInt32 fa = f.alpha;
             EnginePixelBase t;
-            MixIndependentOverOpaqueLookup(b, v, t, (fa * opR) >> 8, (fa * opG) >> 8,
-                                           (fa * opB) >> 8);
+            const SInt32 w[3] = {(fa * opR) >> 8, (fa * opG) >> 8, (fa * opB) >> 8};
+            IndependentOverLookup(tables, b, v, t, w);
             if (b.alpha == kFull) {
                 o = t;
             } else {
@@ -575,7 +597,7 @@ void RGBMix::RenderLineInFrontLookup(long row, const EnginePixel* work, EnginePi
                 }
             }
         }
-        MixAlphas(b, f, o);
+        o.alpha = MixedAlpha(b.alpha, f.alpha, alphaMix);
         out[i] = o;
     }
 }
@@ -615,7 +637,7 @@ void RGBMix::RenderLineBehind(long row) const {
     const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
     EnginePixel* out = fDest->LineStart(SInt32(row));
     const SInt32 width = fDest->Width();
-    const SInt32 opacity = SInt32(fData.fRedMix);
+    const SInt32 opacity = SInt32(fData.fRedMix), alphaMix = SInt32(fData.fAlphaMix);
     for (SInt32 i = 0; i < width; ++i) {
         const EnginePixelBase b = bottom[i], f = top[i];
         const SInt32 c = (SInt32(b.alpha) * opacity) >> 8;
@@ -625,7 +647,7 @@ void RGBMix::RenderLineBehind(long row) const {
             o = f;
         } else if (fa != 0) {
             EnginePixelBase m;
-            MixRGBOverOpaque(b, f, m, fa);
+            RGBOver(b, f, m, fa);
             if (c == kFull) {
                 o = m;
             } else {
@@ -636,7 +658,7 @@ void RGBMix::RenderLineBehind(long row) const {
         } else {
             o = b;
         }
-        MixAlphas(b, f, o);
+        o.alpha = MixedAlpha(b.alpha, f.alpha, alphaMix);
         out[i] = o;
     }
 }

@@ -186,9 +186,14 @@ private:
     void MakeBoostObjects();
     void MakeBoostObject(PixelApplyMode mode);
     void MakeConcatenatedLookupTable();
-    // A new image of the destination's size; throws code without pixels
-    // (0: MemError, or -108).
-    std::unique_ptr<PixWorld> MakeImageLikeDest(SInt32 code) const;
+    // Points the layers that share the destination's pixels at copies.
+    void UsePrivateLayers();
+    // A new image of the size, or of the destination's size; throws code
+    // without pixels (0: MemError, or -108).
+    static std::unique_ptr<PixWorld> MakeImage(SInt32 width, SInt32 height, SInt32 code);
+    std::unique_ptr<PixWorld> MakeImageLikeDest(SInt32 code) const {
+        return MakeImage(fDest->Width(), fDest->Height(), code);
+    }
     // The colour of a table (S_k) for a colour that passes unmixed.
     SInt32 Unmixed(int k, SInt32 c) const;
 
@@ -201,6 +206,10 @@ private:
     std::unique_ptr<PixWorld> fOpaqueBottomLayer;
     const PixWorld* fMixBackBottomLayer = nullptr;
     std::unique_ptr<ChannelProcessMap> fCombinedPixelChooserMap;
+    // Copies of layers that share the destination's pixels, for renders
+    // that read them again after writing the destination.
+    std::unique_ptr<PixWorld> fPrivateBottomLayer;
+    std::unique_ptr<PixWorld> fPrivateTopLayer;
     PixelChooser* fPixelChooserList[kMaxPixelChoosers] = {};
     long fNumPixelChoosers = 0;
     const BoostDataBlock* fBoostData = nullptr;

@@ -29,18 +29,6 @@ inline bool Covers(const PixWorld* w, const PixWorld& dest) {
            w->Height() >= dest.Height();
 }
 
-inline SInt32 RoundHalfAway(double v) {
-    return SInt32(v >= 0.0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5));
-}
-
-// A new image of the given size; throws code without pixels.
-std::unique_ptr<PixWorld> MakeImage(SInt32 width, SInt32 height, SInt32 code) {
-    auto image = std::make_unique<PixWorld>(ShortRect(0, 0, SInt16(height), SInt16(width)));
-    if (!pixrows::HasEnginePixels(*image) || image->Width() != width || image->Height() != height)
-        throw LException(code);
-    return image;
-}
-
 constexpr SInt32 kAssert = ZKT_FOURCC('a', 's', 'r', 't');
 
 } // namespace
@@ -55,6 +43,11 @@ void RGBMix::Render(const PixWorld* mask) {
         RenderBehind();
         return;
     }
+    // The second pass, the mix back, the choosers and the fade read the
+    // layers again after the destination has been written.
+    if (!fSingleApply || fData.fMixBackType != eMixBackConstant || fNumPixelChoosers > 0 ||
+        fMixBack != 0)
+        UsePrivateLayers();
     const PixWorld& dest = *fDest;
     if (fSingleApply) {
         Apply(dest, fData.fMixApplyMode, fData.fApplyMix);
@@ -86,6 +79,28 @@ void RGBMix::Render(const PixWorld* mask) {
         dest.CopyTo(*result, nullptr);
         fBottomLayer->CopyTo(dest, nullptr);
         CompositePixMaps(*result, dest, nullptr, float(256 - m), false);
+    }
+}
+
+void RGBMix::UsePrivateLayers() {
+    auto shares = [this](const PixWorld* layer) {
+        return layer->BaseAddress() == fDest->BaseAddress();
+    };
+    auto copyOf = [](const PixWorld& layer) {
+        std::unique_ptr<PixWorld> copy = MakeImage(layer.Width(), layer.Height(), 0);
+        layer.CopyTo(*copy, nullptr);
+        return copy;
+    };
+    // The bottom layer is the layer as passed or its opaque copy.
+    if (shares(fMixBackBottomLayer)) {
+        fPrivateBottomLayer = copyOf(*fMixBackBottomLayer);
+        if (fBottomLayer == fMixBackBottomLayer)
+            fBottomLayer = fPrivateBottomLayer.get();
+        fMixBackBottomLayer = fPrivateBottomLayer.get();
+    }
+    if (shares(fTopLayer)) {
+        fPrivateTopLayer = copyOf(*fTopLayer);
+        fTopLayer = fPrivateTopLayer.get();
     }
 }
 
@@ -155,7 +170,7 @@ void RGBMix::DoPixelByPixelMixBack() {
     const SInt32 hi = SInt32(double(fData.fMixBackMax) * scale);
     fMixBackAmount.assign(size_t(n) + 1, 0);
     for (SInt32 i = 0; i < n; ++i)
-        fMixBackAmount[size_t(i)] = RoundHalfAway(lo + double(hi - lo) * i / n);
+        fMixBackAmount[size_t(i)] = SInt32(std::lround(lo + double(hi - lo) * i / n));
     fMixBackAmount[size_t(n)] = hi;
 
     const PixWorld& dest = *fDest;
