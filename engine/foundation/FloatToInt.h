@@ -26,4 +26,10 @@ inline SInt32 RoundHalfUpToSInt32(long double v) {
     return TruncToSInt32(v + 0.5L);
 }
 
+// A keyframe percentage as a weight on 0..256: trunc(percent * 2.565), so
+// that 100 gives 256.
+inline SInt32 TruncPercentTo256(long double percent) {
+    return TruncToSInt32(percent * 2.565L);
+}
+
 ZKT_END_NAMESPACE

@@ -6,6 +6,7 @@
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
 #include "image/PixWorld.h"
+#include "render/layers3d/ZSpaceLayerData.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -19,6 +20,12 @@ public:
     void operator=(const BaseShapeRenderer&) const {}
     ~BaseShapeRenderer() override = default;
 
+    // The layer's soft shadow, from the source's alpha, drawn by the
+    // destination image with out as its mask.
+    void DrawAlphaShadow(const PixWorld& source, PixWorld* out);
+    // The frame over the destination image within both boxes, out as mask.
+    void CompositeFrame(const PixWorld& frame, PixWorld* out);
+
 protected:
     const PixWorld& GetDestPixMap() const { return fDestPixMap; }
     Vector2& GetShadowOffset() { return fShadowOffset; }
@@ -29,6 +36,23 @@ protected:
     void SetShadowOffset();
     // Moves count points by the shadow's displacement.
     virtual void ShiftShadow(Vector2* points, SInt16 count);
+    // The destination box grown by the shadow offset.
+    ShortRect ComputeUnClippedRect() const;
+    // Whether a drop shadow is to be drawn (0 or 1).
+    UInt8 HasShadow() const;
+    // A length parameter of the full-size frame in destination pixels.
+    float GetSoftness(uint32_t parameterID) const;
+
+    // r less the crop fractions, in whole pixels or exactly.
+    ShortRect CalcCropRect(ShortRect r) const;
+    void CalcCropRect(ShortRect r, FloatRect& out) const;
+    // False only when the lights would leave the layer unchanged.
+    UInt8 HasLight() const;
+    // Whether mapping one four-corner polygon onto the other needs
+    // resampling.
+    UInt8 IsDistorted(const Vector2* from, const Vector2* to) const;
+    // The common part of a Z-space layer record.
+    void ExtractCommonZSpaceLayerData(ZSpaceLayerData* layer) const;
 
 private:
     Vector2 fShadowOffset;         // in destination pixels

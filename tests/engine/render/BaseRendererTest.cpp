@@ -1,5 +1,6 @@
 #include "render/BaseShapeRenderer.h"
 
+#include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "params/KeyFrame.h"
 
@@ -7,23 +8,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 
 using namespace zkt;
 
 namespace {
-
-// A stored keyframe kind: whatever was put in, 0 otherwise.
-class StoredKeyFrame : public BaseKeyFrame {
-public:
-    std::map<uint32_t, ParameterValue> fValues;
-    int fReads = 0;
-    ParameterValue GetParamValue(uint32_t id) override {
-        ++fReads;
-        auto it = fValues.find(id);
-        return it == fValues.end() ? ParameterValue(0u) : it->second;
-    }
-};
 
 uint32_t Bits(float f) {
     uint32_t u;

@@ -1,5 +1,6 @@
 #include "render/BaseShapeRenderer.h"
 
+#include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "params/KeyFrame.h"
 
@@ -114,4 +115,98 @@ TEST(BaseShapeRenderer, HugeShadowsStayWithin32Bits) {
     ShadowProbe shape(&host, key, Matrix4(&host), dest);
     shape.SetShadowOffset();
     EXPECT_EQ(-2147483647, shape.GetShadowPixMapOffset().h);
+}
+
+namespace {
+
+class ShadowParts : public FixedShadow {
+public:
+    using BaseShapeRenderer::ComputeUnClippedRect;
+    using BaseShapeRenderer::GetSoftness;
+    using BaseShapeRenderer::HasShadow;
+    using FixedShadow::FixedShadow;
+};
+
+} // namespace
+
+TEST(BaseShapeRenderer, ShadowOnlyWhenEverySwitchAllowsIt) {
+    const struct {
+        uint32_t suppressed, enabled, drop;
+        float intensity, distance;
+        UInt8 shadow;
+        int reads;
+    } cases[] = {
+        {0, 1, 1, 50, 10, 1, 5}, {1, 1, 1, 50, 10, 0, 1}, {0, 0, 1, 50, 10, 0, 2},
+        {0, 1, 0, 50, 10, 0, 3}, {0, 1, 1, 0, 10, 0, 4},  {0, 1, 1, 0, 0, 0, 4},
+        {0, 1, 1, 50, 0, 0, 5},  {0, 1, 1, -5, 3, 1, 5},
+    };
+    for (const auto& c : cases) {
+        ShadowHost host(720, false);
+        StoredKeyFrame key;
+        key.SetOption(726, c.suppressed);
+        key.SetOption(2094, c.enabled);
+        key.SetOption(2096, c.drop);
+        key.SetParam(14, c.intensity);
+        key.SetParam(15, c.distance);
+        PixWorld dest(16, 16);
+        ShadowParts shape(&host, key, Matrix4(&host), dest);
+        key.fReads = 0;
+        EXPECT_EQ(c.shadow, shape.HasShadow())
+            << c.suppressed << c.enabled << c.drop << " " << c.intensity << " " << c.distance;
+        EXPECT_EQ(c.reads, key.fReads); // read in order, up to the first that decides
+    }
+}
+
+TEST(BaseShapeRenderer, UnclippedRectAndSoftness) {
+    ShadowHost host(720, false);
+    StoredKeyFrame key;
+    key.SetParam(23, 10.0f);
+    key.SetParam(1, 50.0f);
+    PixWorld dest(100, 50);
+    ShadowParts shape(&host, key, Matrix4(&host), dest);
+    // 10 frame pixels at half scale on a frame of 720 drawn 100 wide.
+    EXPECT_FLOAT_EQ(10.0f / 720.0f * 0.5f * 100.0f, shape.GetSoftness(23));
+
+    // No shadow yet: the extra thousandth still adds a pixel each way.
+    EXPECT_EQ(ShortRect(SInt16(0), SInt16(0), SInt16(51), SInt16(101)),
+              shape.ComputeUnClippedRect());
+    shape.SetShadowOffset(); // (3, -2.5)
+    EXPECT_EQ(ShortRect(SInt16(0), SInt16(0), SInt16(53), SInt16(104)),
+              shape.ComputeUnClippedRect());
+}
+
+TEST(BaseShapeRenderer, AlphaShadowIsTheLayersBlobMovedByTheShadow) {
+    ShadowHost host(720, false);
+    host.fQuality = 0; // the moved box filled solid
+    StoredKeyFrame key;
+    key.SetOption(2094, 1);
+    key.SetOption(2096, 1);
+    key.SetParam(3, 100.0f);
+    key.SetParam(14, 100.0f);
+    key.SetParam(15, 3.0f); // three pixels right
+    key.SetParam(16, 0.0f);
+    key.SetParam(1, 100.0f);
+    key.fValues[17] = ParameterValue(Pix32(0, 0, 0, 255)); // blue, alpha ignored
+    PixWorld dest(8, 4);
+    const EnginePixel white(kEngineChannelMax, kEngineChannelMax, kEngineChannelMax,
+                            kEngineChannelMax);
+    for (SInt32 y = 0; y < 4; ++y)
+        for (SInt32 x = 0; x < 8; ++x)
+            dest.Line(y)[x] = white;
+    PixWorld source(8, 4);
+    ShadowParts shape(&host, key, Matrix4(&host), dest);
+
+    key.SetOption(2096, 0); // no drop shadow: nothing drawn
+    shape.DrawAlphaShadow(source, nullptr);
+    EXPECT_EQ(kEngineChannelMax, dest.Line(1)[5].red);
+
+    key.SetOption(2096, 1);
+    shape.DrawAlphaShadow(source, nullptr);
+    // One step of an 8-bit channel either way.
+    const int step = kEngineChannelMax / 255 + 1;
+    for (SInt32 x = 0; x < 8; ++x) {
+        const EnginePixel p = dest.Line(1)[x];
+        EXPECT_NEAR(kEngineChannelMax, p.blue, step) << x;
+        EXPECT_NEAR(x < 3 ? kEngineChannelMax : 0, p.red, step) << x;
+    }
 }
