@@ -1,5 +1,7 @@
 #include "Deinterlacing.h"
 
+#include "WorkImage.h"
+
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
 #include "foundation/LException.h"
@@ -267,10 +269,8 @@ void Deflicker(const PixWorld& world, ReduceFlickerType type) {
         return;
     const SInt32 height = world.Height(), width = world.Width();
     PixWorld copy(ShortRect(0, 0, SInt16(height), SInt16(width)));
-    if (!pixrows::HasEnginePixels(copy) || copy.Width() != width || copy.Height() != height) {
-        const OSErr err = MemError();
-        throw LException(err != noErr ? SInt32(err) : SInt32(memFullErr));
-    }
+    if (!pixrows::HasEnginePixels(copy) || copy.Width() != width || copy.Height() != height)
+        ThrowPixelMemoryError();
     world.CopyTo(copy, nullptr);
     SInt32 wa, wl, shift;
     switch (type) {

@@ -3,6 +3,7 @@
 #include "ChannelProcessMap.h"
 #include "PixWorldRows.h"
 #include "PixelApply.h"
+#include "WorkImage.h"
 #include "foundation/LException.h"
 #include "platform/Handles.h"
 
@@ -236,15 +237,7 @@ const Boost* RGBMix::GetBoost(PixelApplyMode mode) const {
 }
 
 std::unique_ptr<PixWorld> RGBMix::MakeImage(SInt32 width, SInt32 height, SInt32 code) {
-    auto image = std::make_unique<PixWorld>(ShortRect(0, 0, SInt16(height), SInt16(width)));
-    if (!pixrows::HasEnginePixels(*image) || image->Width() != width || image->Height() != height) {
-        if (code == 0) {
-            const OSErr err = MemError();
-            code = err != noErr ? SInt32(err) : SInt32(memFullErr);
-        }
-        throw LException(code);
-    }
-    return image;
+    return MakeWorkImage(ShortRect(0, 0, SInt16(height), SInt16(width)), code);
 }
 
 SInt32 RGBMix::Unmixed(int k, SInt32 c) const {

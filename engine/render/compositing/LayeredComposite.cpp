@@ -4,28 +4,16 @@
 #include "foundation/LException.h"
 #include "image/ImageCompositing.h"
 #include "image/PixMapMix.h"
+#include "image/WorkImage.h"
 #include "platform/Handles.h"
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// An image with the bounds of like, or the exception of code.
-std::unique_ptr<PixWorld> MakeImageLike(const PixWorld& like, SInt32 code) {
-    auto image = std::make_unique<PixWorld>();
-    if (!image->Size(like.Box()) || !image->Valid())
-        throw LException(code);
-    return image;
-}
-
 // Whether image holds pixels over at least the rows and columns of like.
 bool CoversImage(const PixWorld& image, const PixWorld& like) {
     return image.Valid() && image.Width() >= like.Width() && image.Height() >= like.Height();
-}
-
-SInt32 MemErrorCode() {
-    const OSErr err = MemError();
-    return err != noErr ? SInt32(err) : SInt32(memFullErr);
 }
 
 } // namespace
@@ -45,7 +33,7 @@ LayeredComposite::LayeredComposite(const PixWorld& background, const PixWorld& l
     // mode, the fade, the behind copy, the alpha source), so an input that
     // is also the destination is read from a copy.
     if (fDest == fBackground || fDest == fLayer) {
-        fDestCopy = MakeImageLike(destination, MemErrorCode());
+        fDestCopy = MakeWorkImageLike(destination);
         destination.CopyTo(*fDestCopy, nullptr);
         if (fDest == fBackground)
             fBackground = fDestCopy.get();
@@ -112,7 +100,7 @@ void LayeredComposite::Render(PixWorld* mask) {
     std::unique_ptr<PixWorld> behind;
     if (fBehindAmount != 0) {
         if (mix) {
-            behind = MakeImageLike(d, ZKT_FOURCC('a', 's', 'r', 't'));
+            behind = MakeWorkImageLike(d, ZKT_FOURCC('a', 's', 'r', 't'));
             l.CopyTo(*behind, nullptr);
             behind->ScaleAlpha(behindPercent);
             CompositePixMaps(a, *behind, nullptr, 256.0f, false);

@@ -3,6 +3,7 @@
 #include "foundation/LException.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
+#include "image/WorkImage.h"
 #include "platform/Handles.h"
 
 #include <algorithm>
@@ -24,11 +25,6 @@ inline long SlabWeight(float d, float thickness) {
         return kBlendWeightFull;
     constexpr double partialScale = ZKT_IS_16BIT ? 32768.0 : 255.0;
     return long(double(d / thickness) * partialScale);
-}
-
-[[noreturn]] void ThrowNoMemory() {
-    const OSErr err = MemError();
-    throw LException(err != noErr ? SInt32(err) : SInt32(memFullErr));
 }
 
 bool SameSize(const PixWorld& a, const PixWorld& b) {
@@ -263,9 +259,7 @@ bool PaintBlend::RenderConstantHeight() {
     const SInt32 works = std::min(std::max(fSpan - 1, SInt32(0)), SInt32(2));
     const ShortRect bounds = fDestination->Box();
     for (SInt32 k = 0; k < works; ++k) {
-        fWorkWorlds[k] = std::make_unique<PixWorld>(bounds);
-        if (!pixrows::HasEnginePixels(*fWorkWorlds[k]) || !SameSize(*fWorkWorlds[k], *fDestination))
-            ThrowNoMemory();
+        fWorkWorlds[k] = MakeWorkImage(bounds);
     }
     const PixWorld* input = BaseImage();
     if (!input)

@@ -1,0 +1,22 @@
+// Work images of the renderers: made at a size or refused with the status
+// renderers throw when pixel memory cannot be had.
+#pragma once
+
+#include "PixWorld.h"
+
+#include <memory>
+
+ZKT_BEGIN_NAMESPACE
+
+// MemError's code, or -108 when it gives none.
+SInt32 PixelMemoryError();
+[[noreturn]] void ThrowPixelMemoryError();
+
+// A new image over bounds with pixels of this build's depth, or an
+// LException of code (0: PixelMemoryError()).
+std::unique_ptr<PixWorld> MakeWorkImage(const ShortRect& bounds, SInt32 code = 0);
+inline std::unique_ptr<PixWorld> MakeWorkImageLike(const PixWorld& like, SInt32 code = 0) {
+    return MakeWorkImage(like.Box(), code);
+}
+
+ZKT_END_NAMESPACE
