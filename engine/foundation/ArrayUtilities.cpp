@@ -197,8 +197,10 @@ void ComputeFixedReciprocal(UInt32 divisor, SInt32 range, UInt32 shift, SInt32* 
     *scaledRemainder = static_cast<UInt32>(remainder);
     // The remainder term only makes up for the truncated quotient while
     // it cannot carry a sum just below a multiple of the divisor over it
-    // (x = divisor - 1 is the worst case); past that, divide.
-    const uint64_t worst = uint64_t(divisor - 1) * uint64_t(*quotient) + remainder;
+    // (the largest sum below the divisor is the worst case); past that,
+    // divide.
+    const uint64_t below = std::min<uint64_t>(divisor - 1, uint64_t(range < 0 ? 0 : range));
+    const uint64_t worst = below * uint64_t(*quotient) + remainder;
     if (remainder > p - 1 || worst > p - 1)
         *exact = false;
 }

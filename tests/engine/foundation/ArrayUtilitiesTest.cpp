@@ -323,10 +323,10 @@ TEST(ComputeFixedReciprocal, ExactWhereItSaysSo) {
     // 255 over a range of 255 * 255: the remainder term alone stays below
     // 2^23, yet 14 / 255 would come out as 1, so it is not exact.
     const Case cases[] = {
-        {1, 1024, 21, true},         {2, 1024, 21, true},     {9, 1024, 21, true},
-        {25, 1024, 21, true},        {3, 255, 23, true},      {255, 255, 23, true},
-        {255, 255 * 255, 23, false}, {7, 1 << 22, 21, false}, {3, 0x7FFFFFFF, 21, false},
-        {0, 1024, 21, false},
+        {1, 1024, 21, true},         {2, 1024, 21, true},      {9, 1024, 21, true},
+        {25, 1024, 21, true},        {3, 255, 23, true},       {255, 255, 23, true},
+        {255, 255 * 255, 23, false}, {7, 1 << 22, 21, false},  {3, 0x7FFFFFFF, 21, false},
+        {1000, 255, 23, true},       {1000, 65535, 23, false}, {0, 1024, 21, false},
     };
     for (const Case& c : cases) {
         SInt32 quotient = -1;
