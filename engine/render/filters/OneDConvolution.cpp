@@ -267,6 +267,9 @@ SteppedConvolution::SteppedConvolution(Host* host, ConvolutionKernel& kernel, Sh
       fStepEnds(kMaxSteps), fOption(option), fPixelSkipValue(pixelSkipValue),
       fMapSkipFlag(mapSkipFlag) {
     fAlphaQuality = quality;
+    // Every run prepares the factor for its own value bits; none is left
+    // cleared by the image preparation of the base.
+    fUseFactor = 1;
     const SInt32 n = kernel.UsedLength();
     const SInt32 extent = std::clamp<SInt32>(kernel.extent, 0, std::min<SInt32>(n, kMaxSteps));
     // Nested centred boxes: each change of the taps towards the centre
