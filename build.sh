@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev libfreetype-dev libosmesa6-dev libfftw3-dev fonts-dejavu-core)
+          libpng-dev libfreetype-dev libosmesa6-dev libfftw3-dev fonts-dejavu-core
+          fonts-urw-base35)
 
 install_missing() {
     local missing=()
@@ -81,7 +82,7 @@ tsan)
     suites+="|AspectResample|ProcessMapBlur|ChannelBuffer|ChannelTriangleBlur|PolygonDistorter"
     suites+="|BaseRenderer|BaseShapeRenderer|CFixedPathBuilder|DrawTextMessage|Matrix4"
     suites+="|Matrix4Camera|PolygonBlur|RectangleMapper|ResizePixMap|ResampleProcess|WeightedPixel"
-    suites+="|RandomThreads"
+    suites+="|RandomThreads|GlyphSourceCache"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -R "^zkt_tests(8|16)\.($suites)\."

@@ -1,5 +1,6 @@
 #include "zktport/DeviceContext.h"
 
+#include "FontFaces.h"
 #include "GlyphRenderer.h"
 
 #include "zktport/LastError.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -49,6 +51,7 @@ struct Brush : Object {
 struct Font : Object {
     Font() : Object(Kind::kFont) {}
     LOGFONTA log{};
+    std::shared_ptr<zktport::FontFace> face; // bound at the first read of the font's data
 };
 
 struct Region : Object {
@@ -909,6 +912,19 @@ extern "C" BOOL TextOutA(HDC dc, int x, int y, const char* text, int count) {
             d->position.x = x - metrics.width;
     }
     return TRUE;
+}
+
+std::shared_ptr<zktport::FontFace> zktport::SelectedFontFace(HDC dc, LOGFONTA* font) {
+    Guard hold(gLock);
+    Dc* d = AsDc(dc);
+    if (!d)
+        return nullptr;
+    Font* f = d->font;
+    if (!f->face)
+        f->face = OpenFontFace(FontFileFor(f->log));
+    if (font)
+        *font = f->log;
+    return f->face;
 }
 
 // Blits.

@@ -1,5 +1,7 @@
 #include "GlyphRenderer.h"
 
+#include "FontFaces.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -27,22 +29,6 @@ FT_Face Face() {
         return f;
     }();
     return face;
-}
-
-// A font's height: negative, the character height (the em) in pixels;
-// positive, the cell height (ascent plus descent); 0, a default.
-bool SetSize(FT_Face face, const LOGFONTA& font) {
-    long em = 12;
-    if (font.lfHeight < 0) {
-        em = -static_cast<long>(font.lfHeight);
-    } else if (font.lfHeight > 0) {
-        const long cell = face->ascender - face->descender;
-        em = cell > 0 ? (static_cast<long>(font.lfHeight) * face->units_per_EM + cell / 2) / cell
-                      : font.lfHeight;
-    }
-    if (em < 1)
-        em = 1;
-    return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0;
 }
 
 std::vector<uint32_t> CodePoints(const std::string& s) {
@@ -76,7 +62,7 @@ std::vector<uint32_t> CodePoints(const std::string& s) {
 template <class Glyph>
 bool Walk(const LOGFONTA& font, const std::string& utf8, TextMetrics& m, Glyph glyph) {
     FT_Face face = Face();
-    if (!face || !SetSize(face, font))
+    if (!face || !SetPixelSize(face, font))
         return false;
     m.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     m.descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);

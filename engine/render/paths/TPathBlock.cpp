@@ -35,14 +35,16 @@ TPathBlock* NewPathBlock(SInt32 byteSize) {
     return block;
 }
 
+// A cached glyph outline is shared by paths on several render threads, so
+// owners come and go atomically.
 TPathBlock* SharePathBlock(TPathBlock* block) {
     if (block)
-        ++block->refCount;
+        __atomic_add_fetch(&block->refCount, 1, __ATOMIC_RELAXED);
     return block;
 }
 
 void ReleasePathBlock(TPathBlock* block) {
-    if (block && --block->refCount <= 0)
+    if (block && __atomic_sub_fetch(&block->refCount, 1, __ATOMIC_ACQ_REL) <= 0)
         ::operator delete(block);
 }
 

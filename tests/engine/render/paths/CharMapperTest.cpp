@@ -6,13 +6,13 @@
 
 #include "foundation/LException.h"
 
+#include "SfntTables.h"
+
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -378,31 +378,13 @@ TEST(CmapTable, ChoosingASubtable) {
     EXPECT_EQ(0, none->Map(0x41));
 }
 
-// The 'cmap' table of an installed font file, found through the sfnt
-// table directory.
-Bytes FontCmap(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u16 = [&](size_t p) { return unsigned(font[p] << 8 | font[p + 1]); };
-    auto u32 = [&](size_t p) { return UInt32(u16(p)) << 16 | u16(p + 2); };
-    if (font.size() < 12)
-        return {};
-    for (size_t i = 0, n = u16(4); i < n && 12 + 16 * i + 16 <= font.size(); ++i) {
-        const size_t rec = 12 + 16 * i;
-        if (u32(rec) == 0x636D6170u) { // 'cmap'
-            const size_t offset = u32(rec + 8), length = u32(rec + 12);
-            if (offset + length <= font.size())
-                return Bytes(font.begin() + long(offset), font.begin() + long(offset + length));
-        }
-    }
-    return {};
-}
-
 // The pinned font, DejaVu Sans unless the build names another.
 constexpr const char* kDejaVu = ZKT_FONT_FILE;
 
 TEST(CmapTable, DejaVuSansAgreesWithFreeType) {
-    const Bytes cmap = FontCmap(kDejaVu);
+    const auto font = fonttest::SfntTables::FromFile(kDejaVu);
+    const Bytes* table = font.Find("cmap");
+    const Bytes cmap = table ? *table : Bytes();
     ASSERT_FALSE(cmap.empty()) << kDejaVu << " (fonts-dejavu-core)";
     FT_Library library;
     ASSERT_EQ(0, FT_Init_FreeType(&library));
