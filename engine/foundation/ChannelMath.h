@@ -27,6 +27,24 @@ constexpr SInt32 kEngineChannelMax = kChannelMax16;
 constexpr SInt32 kEngineChannelMax = kChannelMax8;
 #endif
 
+// Blend weights and opacities of the line blends and image apply: 0..256 in
+// the 8-bit build, 0..0x8000 in the 16-bit one (full keeps the blended
+// result; mixing shifts by kBlendWeightShift). Amounts computed on 0..256
+// (percentages times 2.565, menus) go through BlendWeightFrom256.
+#if ZKT_IS_16BIT
+constexpr SInt32 kBlendWeightFull = 0x8000;
+constexpr int kBlendWeightShift = 15;
+#else
+constexpr SInt32 kBlendWeightFull = 256;
+constexpr int kBlendWeightShift = 8;
+#endif
+
+// A weight on 0..256 on the build's blend-weight scale (a product, so
+// negative and oversized weights keep their meaning).
+constexpr long BlendWeightFrom256(long w) {
+    return w * (kBlendWeightFull / 256);
+}
+
 // The build's scale under short names, for files that take them whole
 // (`using namespace channelmath;`).
 namespace channelmath {

@@ -44,4 +44,35 @@ enum PixelApplyMode : SInt32 {
     ePixelApply5050Mix = 34
 };
 
+// Positions in the composite-mode menu; 21..26 stand for the boost modes
+// and the 50/50 mix.
+enum CompositeApplyMode : UInt8 {
+    eCompositeApplyNormal = 0,
+    eCompositeApplyBoostExponential1 = 21,
+    eCompositeApplyBoostExponential2 = 22,
+    eCompositeApplyBoostEqualPowerPositive = 23,
+    eCompositeApplyBoostEqualPowerNegative = 24,
+    eCompositeApplyBoostEqualPowerBias1 = 25,
+    eCompositeApply5050Mix = 26
+};
+
+// Positions in the light-mode menu; 21 and 22 are Transparency and Opacity.
+enum LightApplyMode : UInt8 {
+    eLightApplyNormal = 0,
+    eLightApplyTransparency = 21,
+    eLightApplyOpacity = 22
+};
+
+constexpr int kCompositeApplyModeCount = 27;
+constexpr int kLightApplyModeCount = 23;
+
+extern const char* const kCompositeApplyModeMenu;
+extern const char* const kLightApplyModeMenu;
+// The light menu without its last item, as some effects show it.
+extern const char* const kLightApplyModeMenuNoOpacity;
+
+PixelApplyMode ConvertCompositeApplyMode(CompositeApplyMode m);
+// Positions past the menu become Normal.
+PixelApplyMode ConvertLightApplyMode(LightApplyMode m);
+
 ZKT_END_NAMESPACE

@@ -1,5 +1,7 @@
 #include "RGBMix.h"
 
+#include "PixelApply.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,164 +13,10 @@ namespace {
 using namespace channelmath;
 using CV = decltype(EnginePixelBase::alpha);
 
-inline SInt32 Luma(const EnginePixelBase& p) {
-    return 77 * SInt32(p.red) + 150 * SInt32(p.green) + 29 * SInt32(p.blue);
-}
-
-inline SInt32 Clamp(SInt32 v, SInt32 hi) {
-    return v < 0 ? 0 : v > hi ? hi : v;
-}
-
 // A curve value as a table byte: 0 at or below 0 (and for what is not a
 // number), 255 at or above 255, else truncated.
 inline UInt32 TableByte(double g) {
     return !(g > 0.0) ? 0u : g >= 255.0 ? 255u : UInt32(g);
-}
-
-inline SInt32 HardLightChannel(SInt32 a, SInt32 x) {
-#if ZKT_IS_16BIT
-    const SInt32 screen = Screen(a, x);
-    const SInt32 multiply = (a * x) >> 15;
-    if (x <= 0x4000)
-        return a + ((multiply - a) * (0x4000 - x)) / 0x4000;
-    return a + ((screen - a) * (x - 0x4000)) / 0x3FFF;
-#else
-    const SInt32 screen = Screen(a, x);
-    const SInt32 multiply = (a * x) >> 8;
-    if (x <= 128)
-        return a + ((multiply - a) * (128 - x)) / 128;
-    return a + ((screen - a) * (x - 128)) / 127;
-#endif
-}
-
-// Sets p's colour to offsets d about the luma l, the luma kept after the
-// truncations.
-inline void PlaceOnLuma(EnginePixelBase& p, const SInt32 d[3], SInt32 l) {
-    const SInt32 v = l - ((77 * d[0] + 150 * d[1] + 29 * d[2]) >> 8);
-    p.red = CV(Clamp(d[0] + v, kFull));
-    p.green = CV(Clamp(d[1] + v, kFull));
-    p.blue = CV(Clamp(d[2] + v, kFull));
-}
-
-inline SInt32 Range(const EnginePixelBase& p) {
-    const SInt32 hi = std::max({SInt32(p.red), SInt32(p.green), SInt32(p.blue)});
-    const SInt32 lo = std::min({SInt32(p.red), SInt32(p.green), SInt32(p.blue)});
-    return hi - lo;
-}
-
-// p's chroma on q's luma.
-void MixPixelLightness(EnginePixelBase& p, const EnginePixelBase& q) {
-    const SInt32 lp = Luma(p) >> 8, lq = Luma(q) >> 8;
-    SInt32 d[3] = {p.red - lp, p.green - lp, p.blue - lp};
-    long double s = 1.0L;
-    for (SInt32 c : d) {
-        long double sc = 1.0L;
-        if (lq + c > kFull)
-            sc = (long double)(kFull - lq) / c;
-        else if (lq + c < 0)
-            sc = (long double)(-lq) / c;
-        s = std::min(s, sc);
-    }
-    if (s < 1.0L)
-        for (SInt32& c : d)
-            c = SInt32(c * s);
-    PlaceOnLuma(p, d, lq);
-}
-
-// Limits the stretch of the offsets so that they stay within the channel.
-long double LimitStretch(long double l, const SInt32 d[3], SInt32 luma) {
-    if (l <= 1.0L)
-        return l;
-    constexpr long double top = ZKT_IS_16BIT ? 32768.0L : 256.0L;
-    for (int i = 0; i < 3; ++i) {
-        if (d[i] > 0)
-            l = std::min(l, (top - luma) / d[i]);
-        else if (d[i] < 0)
-            l = std::min(l, (long double)(-luma) / d[i]);
-    }
-    return l;
-}
-
-// The top's hue with the base's saturation and luma.
-void MixPixelHue(EnginePixelBase& top, const EnginePixelBase& base) {
-    const SInt32 lt = Luma(top) >> 8, lb = Luma(base) >> 8;
-    SInt32 d[3] = {top.red - lt, top.green - lt, top.blue - lt};
-    const SInt32 rt = Range(top), rb = Range(base);
-    if (rt == 0) {
-        top.red = top.green = top.blue = CV(lb);
-        return;
-    }
-    const long double l = LimitStretch((long double)rb / rt, d, lb);
-    for (SInt32& c : d)
-        c = SInt32(c * l);
-    PlaceOnLuma(top, d, lb);
-}
-
-// The base's hue and luma with the top's saturation.
-void MixPixelSaturation(EnginePixelBase& top, const EnginePixelBase& base) {
-    const SInt32 lb = Luma(base) >> 8;
-    SInt32 d[3] = {base.red - lb, base.green - lb, base.blue - lb};
-    const SInt32 rb = Range(base), rt = Range(top);
-    if (rb == 0) {
-        top = base;
-        return;
-    }
-    const long double l = LimitStretch((long double)rt / rb, d, lb);
-    for (SInt32& c : d)
-        c = SInt32(c * l);
-    PlaceOnLuma(top, d, lb);
-}
-
-// One channel of the channel-wise modes; t is the top (foreground), b the base.
-inline SInt32 BlendChannel(PixelApplyMode mode, SInt32 t, SInt32 b) {
-    switch (mode) {
-    case ePixelApplyLighten:
-        return std::max(t, b);
-    case ePixelApplyDarken:
-        return std::min(t, b);
-    case ePixelApplyMultiply:
-        return t == kFull ? b : (t * b) >> kShift;
-#if ZKT_IS_16BIT
-    case ePixelApplyScreen:
-        return Screen(t, b);
-    case ePixelApplyScaleMultiply:
-        return std::min(kFull, (t * b) >> 13);
-    case ePixelApplyScaleScreen:
-        return 0x8000 - std::min(kFull, ((0x8000 - t) * (0x8000 - b)) >> 14);
-    case ePixelApplyOverlay:
-        return b < 0x4000 ? (t * b) >> 14 : 0x8000 - (((0x8000 - t) * (0x8000 - b)) >> 14);
-    case ePixelApplySoftLight:
-        return b + (((((0x8000 - b) * (t - 0x4000)) >> 15) * b) >> 14);
-#else
-    case ePixelApplyScreen:
-        return Screen(t, b);
-    case ePixelApplyScaleMultiply:
-        return std::min(kFull, (t * b) >> 6);
-    case ePixelApplyScaleScreen:
-        return 255 - SInt32(std::min<UInt64>(255, (UInt64((255 - t) * (255 - b)) * kDiv255Factor) >>
-                                                      (kDiv255Shift - 1)));
-    case ePixelApplyOverlay:
-        return b < 128 ? (t * b) >> 7 : 255 - (((255 - t) * (255 - b)) >> 7);
-    case ePixelApplySoftLight:
-        return b + (((255 - b) * (t - 128) * b) >> 15);
-#endif
-    case ePixelApplyDifference:
-        return std::abs(t - b);
-    case ePixelApplyExpandDifference:
-        return std::min(kFull, std::abs(2 * (b - t)));
-    case ePixelApplyExpandDifference2:
-        return std::min(kFull, std::abs(4 * (b - t)));
-    case ePixelApplyAdd:
-        return std::min(kFull, t + b);
-    case ePixelApplySubtract:
-        return t - b; // wraps when stored
-    case ePixelApplyHardLight:
-        return HardLightChannel(b, t);
-    case ePixelApply5050Mix:
-        return (t + b) >> 1;
-    default:
-        return t;
-    }
 }
 
 inline const UInt32* Tables(const RGBMix& m, int k) {
@@ -316,52 +164,10 @@ void RGBMix::SingleApplyPixel(EnginePixelBase& out, const EnginePixelBase& foreg
     const EnginePixelBase y = foreground;
     const EnginePixelBase x = background;
     EnginePixelBase o = y;
-    switch (mode) {
-    case ePixelApplyNormal:
-        break;
-    case ePixelApplyLighter:
-        if (Luma(x) > Luma(y))
-            o = x;
-        break;
-    case ePixelApplyDarker:
-        if (Luma(x) < Luma(y))
-            o = x;
-        break;
-    case ePixelApplyHue:
-        MixPixelHue(o, x);
-        break;
-    case ePixelApplySaturation:
-        MixPixelSaturation(o, x);
-        break;
-    case ePixelApplyColor:
-        MixPixelLightness(o, x);
-        break;
-    case ePixelApplyLightness:
-        o = x;
-        MixPixelLightness(o, y);
-        o.alpha = y.alpha;
-        break;
-    case ePixelApplyLighten:
-    case ePixelApplyDarken:
-    case ePixelApplyMultiply:
-    case ePixelApplyScreen:
-    case ePixelApplyDifference:
-    case ePixelApplyScaleMultiply:
-    case ePixelApplyScaleScreen:
-    case ePixelApplyExpandDifference:
-    case ePixelApplyExpandDifference2:
-    case ePixelApplyAdd:
-    case ePixelApplySubtract:
-    case ePixelApplyOverlay:
-    case ePixelApplySoftLight:
-    case ePixelApplyHardLight:
-    case ePixelApply5050Mix:
-        for (int k = 0; k < 3; ++k)
-            Channel(o, k) = CV(BlendChannel(mode, Channel(y, k), Channel(x, k)));
-        break;
-    default:
-        break; // 21 to 33 and anything else: the foreground
-    }
+    // The modes of the blend table; 21 to 33 and anything else pass the
+    // foreground.
+    if ((mode >= ePixelApplyLighten && mode <= ePixelApplyLightness) || mode == ePixelApply5050Mix)
+        ApplyPixelMode(&o, &x, mode);
     if (!full) {
         const SInt32 w = SInt32(opacity);
         o.alpha = CV(y.alpha + (((SInt32(o.alpha) - y.alpha) * w) >> 8));

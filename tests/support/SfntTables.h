@@ -25,6 +25,16 @@ inline UInt32 Tag(const char* name) {
            UInt32(UInt8(name[3])) << 24;
 }
 
+inline void Put16(Bytes& b, unsigned v) {
+    b.push_back(UInt8(v >> 8));
+    b.push_back(UInt8(v));
+}
+
+inline void Put32(Bytes& b, UInt32 v) {
+    Put16(b, v >> 16);
+    Put16(b, v & 0xFFFF);
+}
+
 class SfntTables {
 public:
     SfntTables() = default;
@@ -58,14 +68,8 @@ public:
     // four bytes (checksums left 0).
     Bytes ToBlob() const {
         Bytes blob;
-        auto put16 = [&](unsigned v) {
-            blob.push_back(UInt8(v >> 8));
-            blob.push_back(UInt8(v));
-        };
-        auto put32 = [&](UInt32 v) {
-            put16(v >> 16);
-            put16(v & 0xFFFF);
-        };
+        auto put16 = [&](unsigned v) { Put16(blob, v); };
+        auto put32 = [&](UInt32 v) { Put32(blob, v); };
         put32(0x00010000);
         put16(unsigned(fTables.size()));
         put16(0);

@@ -167,6 +167,15 @@ bool DecodeSimpleGlyph(const std::vector<UInt8>& data, SInt16 contours, SimpleGl
            DecodeGlyphYs(glyph.ys, glyph.flags, numPoints, source);
 }
 
+// A component's flags and glyph number; a record cut short damages the glyph.
+bool ReadComponentHeader(Cursor& record, UInt16& flags, UInt16& component, bool& damaged) {
+    flags = record.UShort();
+    component = record.UShort();
+    if (record.Bad())
+        damaged = true;
+    return !damaged;
+}
+
 size_t ScaleBytes(UInt16 flags) {
     return flags & kHaveScale ? 2 : flags & kXYScale ? 4 : flags & kTwoByTwo ? 8 : 0;
 }
@@ -326,12 +335,9 @@ void TrueTypeGlyphSource::AppendGlyphOutline(CFixedPathBuilder& builder, UInt16 
         Cursor record(data, 10);
         UInt16 flags;
         do {
-            flags = record.UShort();
-            const UInt16 component = record.UShort();
-            if (record.Bad()) {
-                walk.damaged = true;
+            UInt16 component;
+            if (!ReadComponentHeader(record, flags, component, walk.damaged))
                 break;
-            }
             MatrixRecord matrix;
             const size_t next = ReadComponentTransform(data, record.Position(), flags, glyph,
                                                        component, &matrix, walk);
@@ -444,12 +450,9 @@ SInt32 TrueTypeGlyphSource::GetGlyphPoint(UInt16 glyph, SInt32 k, FixedPoint* po
     SInt32 total = 0;
     UInt16 flags;
     do {
-        flags = record.UShort();
-        const UInt16 component = record.UShort();
-        if (record.Bad()) {
-            walk.damaged = true;
+        UInt16 component;
+        if (!ReadComponentHeader(record, flags, component, walk.damaged))
             break;
-        }
         const SInt32 count = GetGlyphPoint(component, k, point, walk);
         if (walk.damaged)
             break;

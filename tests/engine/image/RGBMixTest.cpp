@@ -137,10 +137,10 @@ TEST(RGBMix, SingleApplyPixelModes) {
                          64);
     ExpectNear({255, 175, 0, 0}, out, "opacity 64");
 #if ZKT_IS_16BIT
-    // The wrapping subtraction keeps the low 16 bits.
+    // The wrapping subtraction wraps within the 0x8001 channel values.
     mix.SingleApplyPixel(out, Px({255, 10, 0, 0}), Px({255, 20, 0, 0}), ePixelApplySubtract, true,
                          0);
-    EXPECT_EQ(CV(Channel8To16(10) - Channel8To16(20)), out.red);
+    EXPECT_EQ(CV(Channel8To16(10) - Channel8To16(20) + 0x8001), out.red);
 #endif
 }
 

@@ -22,15 +22,8 @@ namespace {
 
 using Bytes = std::vector<UInt8>;
 
-void Put16(Bytes& b, unsigned v) {
-    b.push_back(UInt8(v >> 8));
-    b.push_back(UInt8(v));
-}
-
-void Put32(Bytes& b, UInt32 v) {
-    Put16(b, v >> 16);
-    Put16(b, v & 0xFFFF);
-}
+using fonttest::Put16;
+using fonttest::Put32;
 
 // Writes the length field (bytes 2-3) once the subtable is complete.
 Bytes& Finish(Bytes& b) {

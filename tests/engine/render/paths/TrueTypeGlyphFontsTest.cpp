@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -30,14 +33,8 @@ namespace {
 
 constexpr SInt32 kNilP = SInt32(ZKT_FOURCC('n', 'i', 'l', 'P'));
 
-void Put16(Bytes& b, unsigned v) {
-    b.push_back(UInt8(v >> 8));
-    b.push_back(UInt8(v));
-}
-void Put32(Bytes& b, UInt32 v) {
-    Put16(b, v >> 16);
-    Put16(b, v & 0xFFFF);
-}
+using fonttest::Put16;
+using fonttest::Put32;
 void Set16(Bytes& b, size_t at, unsigned v) {
     b[at] = UInt8(v >> 8);
     b[at + 1] = UInt8(v);
@@ -152,10 +149,12 @@ Bytes TestCmap() {
 }
 
 struct FontSpec {
+    FontSpec(std::vector<Bytes> g, unsigned upem = 2048, std::vector<unsigned> a = {})
+        : glyphs(std::move(g)), unitsPerEm(upem), advances(std::move(a)) {}
     std::vector<Bytes> glyphs; // glyph 0 first
-    unsigned unitsPerEm = 2048;
-    bool longLoca = true;
+    unsigned unitsPerEm;
     std::vector<unsigned> advances; // one per hmtx entry; default 1000 each
+    bool longLoca = true;
 };
 
 SfntTables MakeFont(const FontSpec& spec) {
@@ -285,12 +284,56 @@ TEST(TrueTypeGlyphReading, CompositesPlaceTheirComponents) {
     EXPECT_EQ(4, source.GetGlyphPoint(4, 3, &p));
 }
 
+// FreeType reading the same hand-built font, unscaled: composites turned,
+// stretched and mirrored by 2x2 transforms, and a scaled component anchored
+// by point numbers, agree point for point.
+TEST(TrueTypeGlyphReading, TransformedCompositesAgreeWithFreeType) {
+    const Bytes shape = SimpleGlyph({{{0, 0}, {300, 0}, {300, 100, false}, {0, 200}}});
+    SfntTables font =
+        MakeFont({{{},
+                   shape,
+                   CompositeGlyph({{0x83, 1, -7, 300, {0, 0x4000, -0x4000, 0}}}),
+                   CompositeGlyph({{0x83, 1, 40, -60, {0x4000, 0x1000, 0, 0x4000}}}),
+                   CompositeGlyph({{0x83, 1, 0, 0, {0x2000, -0x2000, 0x3000, 0x1000}}}),
+                   CompositeGlyph({{0x43, 1, 5, 5, {-0x4000, 0x2000}}}),
+                   // Anchored by points: the scaled point lands on the parent's.
+                   CompositeGlyph({{0x03, 1, 0, 0, {}}, {0x08, 1, 2, 1, {0x2000}}})}});
+    Bytes maxp;
+    Put32(maxp, 0x5000);
+    Put16(maxp, 7);
+    font.Set("maxp", maxp);
+    Set16(font["head"], 12, 0x5F0F);
+    Set16(font["head"], 14, 0x3CF5);
+    const Bytes blob = font.ToBlob();
+    FT_Library library;
+    ASSERT_EQ(0, FT_Init_FreeType(&library));
+    FT_Face face;
+    ASSERT_EQ(0, FT_New_Memory_Face(library, blob.data(), FT_Long(blob.size()), 0, &face));
+    TrueTypeGlyphSource source(font.Reader());
+    for (UInt16 g = 1; g < 7; ++g) {
+        ASSERT_EQ(0, FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE)) << g;
+        const FT_Outline& ft = face->glyph->outline;
+        Outline expected;
+        for (short i = 0; i < ft.n_points; ++i) {
+            if (i == 0 || i == ft.contours[expected.size() - 1] + 1)
+                expected.emplace_back();
+            expected.back().push_back({SInt32(ft.points[i].x) * kUnit,
+                                       -SInt32(ft.points[i].y) * kUnit, !(ft.tags[i] & 1)});
+        }
+        // FreeType keeps whole font units.
+        EXPECT_TRUE(SameOutline(GlyphOutline(source, g), expected, kUnit / 2))
+            << g << ": " << Describe(GlyphOutline(source, g)) << " want " << Describe(expected);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
 TEST(TrueTypeGlyphReading, ScalingAdvancesAndVerticalMetrics) {
     const Bytes glyph = SimpleGlyph({{{1000, 1}, {1024, 0}, {0, 500}}});
     // 1000 per em: 1000 units are 128.0; 1 unit 128 * 65536 / 1000 rounded.
     {
-        FontSpec spec{{{}, glyph, glyph}, 1000};
-        spec.advances = {0, 500}; // glyph 2 lies past the metrics: the last advance
+        // Glyph 2 lies past the metrics: it takes the last advance.
+        const FontSpec spec({{}, glyph, glyph}, 1000, {0, 500});
         TrueTypeGlyphSource source(MakeFont(spec).Reader());
         const Outline o = GlyphOutline(source, 1);
         ASSERT_EQ(1u, o.size());
@@ -304,10 +347,10 @@ TEST(TrueTypeGlyphReading, ScalingAdvancesAndVerticalMetrics) {
         EXPECT_EQ(124518, ascent); // 1900 / 1000 em, 124518.4
         EXPECT_EQ(-32768, descent);
     }
-    // 2048 per em: 1024 units are 64.0 and half an em.
+    // 2048 per em: 1024 units are 64.0 and half an em; short 'loca'.
     {
-        FontSpec spec{{{}, glyph}, 2048};
-        spec.advances = {0, 1024};
+        FontSpec spec({{}, glyph}, 2048, {0, 1024});
+        spec.longLoca = false; // offsets / 2 in 16 bits
         TrueTypeGlyphSource source(MakeFont(spec).Reader());
         EXPECT_EQ(64 * 65536, GlyphOutline(source, 1)[0][1].x);
         FixedPoint advance{};
@@ -620,8 +663,7 @@ std::vector<DamageCase> DamageCases() {
              EXPECT_EQ(0, s.CharToGlyph(0xFFFF));
          }},
         {"cmap idRangeOffset past the subtable",
-         [](SfntTables& f) { Set16(f["cmap"], 20 + 262 + 28, 0x7FF0); },
-         Outcome::kCheck,
+         [](SfntTables& f) { Set16(f["cmap"], 20 + 262 + 28, 0x7FF0); }, Outcome::kCheck,
          [](TrueTypeGlyphSource& s) {
              s.SetEncoding(1, 0);
              EXPECT_EQ(0, s.CharToGlyph('A'));
