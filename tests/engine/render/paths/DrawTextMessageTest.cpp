@@ -1,9 +1,12 @@
 #include "render/paths/DrawTextMessage.h"
 
+#include "Rendezvous.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <thread>
 
 using namespace zkt;
 
@@ -209,6 +212,30 @@ TEST(DrawTextMessage, NothingToDrawDrawsNothing) {
     const auto b = Ink(big, grey);
     EXPECT_GT(b[2] - b[0], 18);
     EXPECT_LE(b[2] - b[0], 36);
+}
+
+TEST(DrawTextMessage, ThreadsDrawingAtOnceShareTheGlyphSource) {
+    const EnginePixel grey(kFull, 100, 100, 100);
+    TextMessageStyle style;
+    style.size = 28;
+    style.styleFlags = TextMessageStyle::kBold | TextMessageStyle::kDropShadow;
+    const char* text = "Threads\nat once";
+    PixWorld alone(240, 120);
+    alone.Fill(grey);
+    Draw(alone, text, &style);
+    PixWorld worlds[3] = {PixWorld(240, 120), PixWorld(240, 120), PixWorld(240, 120)};
+    Rendezvous meet(3);
+    std::thread threads[3];
+    for (int i = 0; i < 3; ++i)
+        threads[i] = std::thread([&, i] {
+            worlds[i].Fill(grey);
+            meet.Arrive();
+            Draw(worlds[i], text, &style);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const PixWorld& w : worlds)
+        EXPECT_TRUE(Moved(alone, w, 0, 0));
 }
 
 } // namespace
