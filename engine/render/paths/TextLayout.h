@@ -47,10 +47,7 @@ public:
     SInt32 GetGlyphCount() const { return SInt32(fGlyphs.size()); }
     // From 0, valid until the text changes; placements once laid out.
     const GlyphRecord& GetGlyph(SInt32 index) const { return fGlyphs[size_t(index)]; }
-    const FixedPoint& GetOrigin() const { return fOrigin; }
     bool IsLaidOut() const { return fLaidOut; }
-    // The laid-out glyph paths.
-    const CPathGroup& GetPaths() const { return fPaths; }
 
 private:
     void Layout();
