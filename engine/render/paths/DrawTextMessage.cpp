@@ -29,6 +29,41 @@ Fixed ClampToFixed(SInt64 v) {
                                   std::numeric_limits<Fixed>::max()));
 }
 
+// Where laid-out glyphs may reach, from the outlines' bounds (16.16 in
+// 64 bits).
+struct Extent {
+    SInt64 left = std::numeric_limits<SInt64>::max(), top = left;
+    SInt64 right = std::numeric_limits<SInt64>::min(), bottom = right;
+
+    void Add(SInt64 x, SInt64 y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    // The line's glyphs: outline bounds (y up, 128 units per em) under
+    // their placements.
+    void AddLine(GlyphSource* source, const TextLayout& layout) {
+        for (SInt32 i = 0; i < layout.GetGlyphCount(); ++i) {
+            const TextLayout::GlyphRecord& g = layout.GetGlyph(i);
+            FixedRect b;
+            source->GetGlyphBounds(g.glyph, &b);
+            const SInt64 scale = g.placement.matrix[0][0];
+            for (SInt64 x : {SInt64(b.left), SInt64(b.right)})
+                for (SInt64 y : {-SInt64(b.top), -SInt64(b.bottom)})
+                    Add(x * scale / 65536 + g.placement.matrix[2][0],
+                        y * scale / 65536 + g.placement.matrix[2][1]);
+        }
+    }
+    // Within 16384 pixels of the origin and at most that wide and high, so
+    // that centred on any image every point stays well inside 16.16.
+    bool Drawable() const {
+        const SInt64 reach = SInt64(16384) << 16;
+        return left >= -reach && right <= reach && top >= -reach && bottom <= reach &&
+               right - left <= reach && bottom - top <= reach;
+    }
+};
+
 GlyphSource* MessageSource(const TextMessageStyle* style) {
     GlyphSource* source = nullptr;
     if (style != nullptr && style->faceName != nullptr)
@@ -71,6 +106,7 @@ void DrawMessage(const PixWorld* world, const EnginePixel* colour, SInt32 length
     if (source == nullptr)
         return;
     CPathGroup output;
+    Extent extent;
     {
         const std::lock_guard<std::recursive_mutex> hold(source->Lock());
         source->SetEncoding(0, 0);
@@ -91,11 +127,18 @@ void DrawMessage(const PixWorld* world, const EnginePixel* colour, SInt32 length
             origin.y = Fixed(y);
             layout.SetText(e - s, bytes + s, origin);
             layout.AppendTo(output);
+            extent.AddLine(source, layout);
             s = e + 1;
         }
     }
     if (output.GetPathCount() == 0)
         return;
+    // One em around the outlines, and the shadow's drop.
+    const SInt64 em = size < 0 ? -SInt64(size) : SInt64(size);
+    extent.Add(extent.left - em, extent.top - em);
+    extent.Add(extent.right + em, extent.bottom + em + em / 20);
+    if (!extent.Drawable())
+        return; // larger than any image
 
     BlitDevice device;
     world->GetBlitDevice(&device);

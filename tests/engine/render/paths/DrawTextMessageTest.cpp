@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace zkt;
@@ -212,6 +214,31 @@ TEST(DrawTextMessage, NothingToDrawDrawsNothing) {
     const auto b = Ink(big, grey);
     EXPECT_GT(b[2] - b[0], 18);
     EXPECT_LE(b[2] - b[0], 36);
+}
+
+TEST(DrawTextMessage, SizesPastSixteenDotSixteenAreSafe) {
+    const EnginePixel grey(kFull, 100, 100, 100);
+    TextMessageStyle style;
+    style.size = std::nanf("");
+    PixWorld w(60, 40);
+    w.Fill(grey);
+    Draw(w, "Ab", &style);
+    EXPECT_EQ(-1, Ink(w, grey)[2]); // not a number: nothing
+    // These only have to come back: sanitised builds check the arithmetic.
+    for (float size : {1e9f, -1e9f, 40000.0f, -5.0f, 1e-9f, HUGE_VALF, -HUGE_VALF}) {
+        style.size = size;
+        w.Fill(grey);
+        Draw(w, "Ab\nc", &style);
+    }
+    std::string lines(3000, '\n');
+    style.size = 30000;
+    Draw(w, lines.c_str(), &style);
+    // Text larger than any image is not drawn.
+    const std::string wide(2000, 'W');
+    style.size = 36;
+    w.Fill(grey);
+    Draw(w, wide.c_str(), &style);
+    EXPECT_EQ(-1, Ink(w, grey)[2]);
 }
 
 TEST(DrawTextMessage, ThreadsDrawingAtOnceShareTheGlyphSource) {
