@@ -24,11 +24,6 @@ static_assert(sizeof(EnginePixel) == sizeof(TPackedColor), "a pixel is read as o
 const unsigned char kDefaultFace[] = "\x0b"
                                      "DejaVu Sans";
 
-Fixed ClampToFixed(SInt64 v) {
-    return Fixed(std::min<SInt64>(std::max<SInt64>(v, std::numeric_limits<Fixed>::min()),
-                                  std::numeric_limits<Fixed>::max()));
-}
-
 // Where laid-out glyphs may reach, from the outlines' bounds (16.16 in
 // 64 bits).
 struct Extent {
@@ -118,7 +113,7 @@ void DrawMessage(const PixWorld* world, const EnginePixel* colour, SInt32 length
         SInt64 y = 0;
         const auto* bytes = reinterpret_cast<const unsigned char*>(text);
         for (SInt32 s = 0; s < length; y += lineSpacing) {
-            if (y != ClampToFixed(y))
+            if (y != PinToLong(y))
                 break; // lines beyond 16.16 are not laid out
             SInt32 e = s + 1;
             while (e < length && text[e] != '\r' && text[e] != '\n')
@@ -169,7 +164,7 @@ void DrawMessage(const PixWorld* world, const EnginePixel* colour, SInt32 length
         break;
     }
     MatrixRecord m = output.GetMatrix();
-    MatrixTranslate(&m, ClampToFixed(dx), ClampToFixed(dy));
+    MatrixTranslate(&m, PinToLong(dx), PinToLong(dy));
     output.SetMatrix(&m);
     output.Draw(device, kRenderAllLines);
 }

@@ -6,20 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 ZKT_BEGIN_NAMESPACE
-
-namespace {
-
-// The pen stays within 16.16 however long the line.
-Fixed AdvancePen(Fixed pen, Fixed size, Fixed advance) {
-    const SInt64 moved = SInt64(pen) + FixedMultiply(size, advance);
-    return Fixed(std::min<SInt64>(std::max<SInt64>(moved, std::numeric_limits<Fixed>::min()),
-                                  std::numeric_limits<Fixed>::max()));
-}
-
-} // namespace
 
 TextLayout::TextLayout() = default;
 
@@ -83,8 +71,9 @@ void TextLayout::Layout() {
         MatrixRecord placement = scale;
         MatrixTranslate(&placement, pen.x, pen.y);
         record.placement = placement;
-        pen.x = AdvancePen(pen.x, fSize, record.advance.x);
-        pen.y = AdvancePen(pen.y, fSize, record.advance.y);
+        // The pen stays within 16.16 however long the line.
+        pen.x = PinToLong(SInt64(pen.x) + FixedMultiply(fSize, record.advance.x));
+        pen.y = PinToLong(SInt64(pen.y) + FixedMultiply(fSize, record.advance.y));
         if (fSource == nullptr)
             continue;
         std::unique_ptr<LPath> path(fSource->NewGlyphPath(record.glyph));

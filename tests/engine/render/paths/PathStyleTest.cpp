@@ -191,8 +191,9 @@ TEST(PathStyle, NegativeDashValuesAreFractionsOfThePathsOwnLength) {
         // The style keeps its relative record.
         auto again = Square(10 * kOne);
         style.Apply(again.get(), kFract1);
-        if (c.phase < 0)
+        if (c.phase < 0) {
             EXPECT_NEAR(10, again->GetDash()->phase, 1e-3);
+        }
     }
     // Without a dash the path keeps its own.
     auto bytes = Dash(1, {2, 3});
