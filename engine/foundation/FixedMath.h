@@ -38,6 +38,13 @@ inline SInt32 FractMultiply(SInt32 a, SInt32 b) {
     return static_cast<SInt32>(static_cast<UInt32>((SInt64(a) * b + 0x20000000) >> 30));
 }
 
+// A 64-bit sum pinned to the 32-bit range.
+inline SInt32 PinToLong(SInt64 v) {
+    return v > SInt64(0x7FFFFFFF)    ? SInt32(0x7FFFFFFF)
+           : v < -SInt64(0x80000000) ? SInt32(-0x7FFFFFFF - 1)
+                                     : SInt32(v);
+}
+
 // Float to fixed as the library converts: v + 0.5 truncated toward zero
 // (so -1.2 gives 0). The caller has scaled v; values beyond 32 bits
 // saturate, not-a-number gives 0x80000000.

@@ -17,10 +17,12 @@ struct TextMessageStyle {
 };
 
 // Draws the text (lines split at CR and LF, each left-aligned, 1.5 sizes
-// apart) with its bounds centred in the image and moved by the placement.
-// The drop shadow is the text in black at the colour's alpha, a twentieth
-// of the size lower, under the coloured text. Glyphs come from the
-// platform's font renderer and are not anti-aliased.
+// apart) as anti-aliased glyph outlines of the cached glyph source for the
+// face and the style's bold and italic bits (DejaVu Sans without a face),
+// with the bounds centred in the image and moved by the placement. The drop
+// shadow is each glyph in black at the colour's alpha, a twentieth of the
+// size lower, drawn just before the glyph. A font that cannot be read draws
+// nothing.
 void DrawTextMessage(const PixWorld* world, const EnginePixel* colour, SInt32 length,
                      const char* text, const TextMessageStyle* style);
 
