@@ -109,8 +109,10 @@ int CDisplayList::CompareEdges(TDisplayEdge a, TDisplayEdge b) const {
     const FixedPoint& bb = BottomPoint(b);
     if (ba == bb)
         return 0;
-    const Fixed sa = ba.y == ta.y ? 0x7FFFFFFF : FixedDiv(ba.x - ta.x, ba.y - ta.y);
-    const Fixed sb = bb.y == tb.y ? 0x7FFFFFFF : FixedDiv(bb.x - tb.x, bb.y - tb.y);
+    // Differences of far-apart points do not fit 32 bits: held to its ends.
+    auto span = [](Fixed from, Fixed to) { return Fixed(PinToLong(int64_t(to) - int64_t(from))); };
+    const Fixed sa = ba.y == ta.y ? 0x7FFFFFFF : FixedDiv(span(ta.x, ba.x), span(ta.y, ba.y));
+    const Fixed sb = bb.y == tb.y ? 0x7FFFFFFF : FixedDiv(span(tb.x, bb.x), span(tb.y, bb.y));
     return sa < sb ? -1 : sa > sb ? 1 : 0;
 }
 

@@ -43,6 +43,12 @@ TEST(CDisplayList, EdgeWordsAndOrder) {
          kPathFillWinding,
          {0x24000003, 0x1000000, 0x1000001, 0x24000002}},
         {"triangle", {triangle}, kPathFillWinding, {0x24000002, 0x1000000, 0x24000001}},
+        // Sides whose ends lie more than 32767 pixels apart still sort by
+        // their true slopes.
+        {"triangle wider than 16.16 differences",
+         {{{-30000, 0}, {30000, 10}, {-30000, 10}}},
+         kPathFillWinding,
+         {0x24000002, 0x1000000, 0x24000001}},
         // Equal edges keep the order in which they were added.
         {"the same triangle twice",
          {triangle, triangle},
