@@ -1,0 +1,494 @@
+#include "OneDConvolution.h"
+
+#include "image/AlphaMap.h"
+#include "image/PixWorld.h"
+#include "image/ProcessMap.h"
+#include "jobs/BankQueue.h"
+#include "jobs/LensFlareTestParms.h"
+#include "jobs/LineGroup.h"
+
+#include <algorithm>
+#include <limits>
+
+ZKT_BEGIN_NAMESPACE
+
+using convolution::Scale;
+using convolution::SumValue;
+using convolution::Totals;
+
+namespace {
+
+// Bands polled every 32 lines when they run on the calling thread.
+constexpr SInt32 kBandPollLines = 32;
+// Serial map passes report every 64 lines.
+constexpr SInt32 kSerialPollLines = 64;
+constexpr SInt32 kMaxImageBands = 16;
+
+inline void Add(Totals& a, const Totals& b) {
+    a.alpha += b.alpha;
+    a.red += b.red;
+    a.green += b.green;
+    a.blue += b.blue;
+}
+inline void Sub(Totals& a, const Totals& b) {
+    a.alpha -= b.alpha;
+    a.red -= b.red;
+    a.green -= b.green;
+    a.blue -= b.blue;
+}
+inline void AddScaled(Totals& a, const Totals& b, SInt64 w) {
+    a.alpha += w * b.alpha;
+    a.red += w * b.red;
+    a.green += w * b.green;
+    a.blue += w * b.blue;
+}
+inline void Add(SInt64& a, SInt64 b) {
+    a += b;
+}
+inline void Sub(SInt64& a, SInt64 b) {
+    a -= b;
+}
+inline void AddScaled(SInt64& a, SInt64 b, SInt64 w) {
+    a += w * b;
+}
+
+Totals OpaqueValue(const EnginePixel& p) {
+    Totals t;
+    t.red = SumValue(p.red);
+    t.green = SumValue(p.green);
+    t.blue = SumValue(p.blue);
+    return t;
+}
+
+// What each pixel adds to the sums of its pass.
+void LineValues(const EnginePixel* line, SInt32 n, bool alphaWeighted, Totals* values) {
+    for (SInt32 i = 0; i < n; ++i)
+        values[i] = alphaWeighted ? AlphaWeightedValue(line[i]) : OpaqueValue(line[i]);
+}
+
+SInt32 SaturateToInt32(SInt64 v) {
+    return SInt32(std::clamp<SInt64>(v, std::numeric_limits<SInt32>::min(),
+                                     std::numeric_limits<SInt32>::max()));
+}
+
+// A weight of taps as a divisor: its magnitude, 0 counting as 1.
+UInt32 TapDivisor(SInt64 weight) {
+    SInt32 w = SaturateToInt32(weight);
+    return UInt32(MakeDivisorNonZero(&w));
+}
+
+// Lines first .. end - 1 in bands: on the queue, or on this thread polling
+// every 32 lines. True when a band stopped on the user's abort.
+class OneDBands : public LineGroup {
+public:
+    OneDBands(Host* host, SInt32 first, SInt32 end, SInt32 maxGroups) : LineGroup(host) {
+        fQueue = host != nullptr ? host->GetBankQueue() : nullptr;
+        LineGroupSetup(std::max<SInt32>(end - first, 0), fQueue != nullptr ? maxGroups : 1, first);
+    }
+    template <class Body> bool Run(Body&& body) const {
+        return RunBands(fQueue, kBandPollLines, body).aborted;
+    }
+
+private:
+    BankQueue* fQueue;
+};
+
+} // namespace
+
+OneDConvolution::OneDConvolution(Host* host, ConvolutionKernel* kernel, ShortRect area)
+    : HostDependent(host), fKernel(kernel), fArea(area) {
+    fValid = 1;
+    const SInt32 n = kernel != nullptr ? kernel->UsedLength() : 0;
+    if (n == 0)
+        return;
+    fDivisor = UInt32(std::max<SInt32>(kernel->sum, 1));
+    fWide = kernel->allPositive;
+    ComputeInsideFactor(kernel->sum, convolution::kValueBits);
+
+    fTapSums.assign(size_t(n) + 1, 0);
+    for (SInt32 j = 0; j < n; ++j)
+        fTapSums[size_t(j) + 1] = fTapSums[size_t(j)] + kernel->elements[j];
+    fLeadingCount = std::clamp<SInt32>(kernel->extent - kernel->offset - 1, 0, n - 1);
+    fTrailingCount = std::clamp<SInt32>(kernel->extent + kernel->offset - 1, 0, n - 1);
+
+    auto fill = [&](SInt32 count, std::vector<SInt32>& rounding, std::vector<SInt32>& factor,
+                    std::vector<UInt32>& divisor, std::vector<UInt8>& useFactor, bool leading) {
+        rounding.assign(size_t(count) + 1, 0);
+        factor.assign(size_t(count) + 1, 0);
+        divisor.assign(size_t(count) + 1, 1);
+        useFactor.assign(size_t(count) + 1, 0);
+        for (SInt32 p = 0; p < count; ++p) {
+            // The taps that fall inside the line p positions from its end.
+            const SInt64 inside = leading ? fTapSums[size_t(n)] - fTapSums[size_t(count - p)]
+                                          : fTapSums[size_t(n - count + p)];
+            divisor[size_t(p)] = TapDivisor(inside);
+        }
+        // Position count holds the whole kernel.
+        divisor[size_t(count)] = fDivisor;
+        factor[size_t(count)] = SInt32(fFactor);
+        rounding[size_t(count)] = fRounding;
+    };
+    fill(fLeadingCount, fLeadingRounding, fLeadingFactor, fLeadingDivisor, fLeadingUseFactor, true);
+    fill(fTrailingCount, fTrailingRounding, fTrailingFactor, fTrailingDivisor, fTrailingUseFactor,
+         false);
+}
+
+OneDConvolution::~OneDConvolution() = default;
+
+Scale OneDConvolution::ScaleAt(SInt32 p, SInt32 n) const {
+    if (IsInterior(p, n))
+        return InsideScale();
+    const bool leading = p <= fLeadingCount;
+    const bool trailing = n - 1 - p <= fTrailingCount;
+    if (leading && trailing) {
+        // The kernel reaches past both ends: only the taps inside count.
+        const SInt32 taps = SInt32(fTapSums.size()) - 1;
+        const SInt32 lo = std::max<SInt32>(0, fLeadingCount - p);
+        const SInt32 hi = std::min<SInt32>(taps - 1, n - 1 - p + fLeadingCount);
+        const SInt64 inside = hi >= lo ? fTapSums[size_t(hi) + 1] - fTapSums[size_t(lo)] : 0;
+        return {0, 0, TapDivisor(inside), false, fShift};
+    }
+    const size_t i = size_t(leading ? p : n - 1 - p);
+    if (leading)
+        return {UInt32(fLeadingFactor[i]), fLeadingRounding[i], fLeadingDivisor[i],
+                fLeadingUseFactor[i] != 0, fShift};
+    return {UInt32(fTrailingFactor[i]), fTrailingRounding[i], fTrailingDivisor[i],
+            fTrailingUseFactor[i] != 0, fShift};
+}
+
+void OneDConvolution::AreaRange(bool columns, SInt32 n, SInt32* first, SInt32* end) const {
+    *first = std::clamp<SInt32>(columns ? fArea.top : fArea.left, 0, n);
+    *end = std::clamp<SInt32>(columns ? fArea.bottom : fArea.right, *first, n);
+}
+
+void OneDConvolution::ConvolveLine(const EnginePixel* line, SInt32 n, SInt32 first, SInt32 end,
+                                   EnginePixel* out) const {
+    const bool alphaWeighted = fAlphaQuality == eAlphaWeighted;
+    std::vector<Totals> values(static_cast<size_t>(n));
+    LineValues(line, n, alphaWeighted, values.data());
+    const SInt32 taps = SInt32(fTapSums.size()) - 1;
+    const SInt32* k = fKernel->elements;
+    for (SInt32 p = first; p < end; ++p) {
+        const SInt32 lo = std::max<SInt32>(0, fLeadingCount - p);
+        const SInt32 hi = std::min<SInt32>(taps - 1, n - 1 - p + fLeadingCount);
+        Totals total;
+        for (SInt32 j = lo; j <= hi; ++j)
+            AddScaled(total, values[size_t(p - fLeadingCount + j)], k[j]);
+        EnginePixel& o = out[p];
+        if (alphaWeighted)
+            MixBetterAlpha(total, ScaleAt(p, n), o);
+        else
+            MixOpaque(total, ScaleAt(p, n), o);
+    }
+}
+
+void OneDConvolution::ConvolveRow(const PixWorld& source, const PixWorld& destination, SInt32 row) {
+    if (fTapSums.empty() || row < 0 || row >= source.Height() || row >= destination.Height())
+        return;
+    const SInt32 n = source.Width();
+    SInt32 first, end;
+    AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
+    ConvolveLine(source.LineStart(row), n, first, end, destination.LineStart(row));
+}
+
+void OneDConvolution::ConvolveColumn(const PixWorld& source, const PixWorld& destination,
+                                     SInt32 column, EnginePixel* buffer) {
+    if (fTapSums.empty() || column < 0 || column >= source.Width() || column >= destination.Width())
+        return;
+    const SInt32 n = source.Height();
+    for (SInt32 y = 0; y < n; ++y)
+        buffer[y] = source.Pixel(y, column);
+    SInt32 first, end;
+    AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
+    if (first >= end)
+        return;
+    // Rows are written through their own addresses (storage may be bottom-up).
+    std::vector<EnginePixel> out(static_cast<size_t>(n));
+    ConvolveLine(buffer, n, first, end, out.data());
+    for (SInt32 y = first; y < end; ++y)
+        *destination.PixelPtr(y, column) = out[size_t(y)];
+}
+
+bool OneDConvolution::ProcessRows(const PixWorld& source, const PixWorld& destination) {
+    const OneDBands bands(GetHost(), fArea.top, fArea.bottom, kMaxImageBands);
+    return bands.Run([&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y)
+            ConvolveRow(source, destination, y);
+    });
+}
+
+void OneDConvolution::ProcessColumns(const PixWorld& source, const PixWorld& destination) {
+    const OneDBands bands(GetHost(), fArea.left, fArea.right, kMaxImageBands);
+    bands.Run([&](SInt32, SInt32 first, SInt32 last) {
+        std::vector<EnginePixel> buffer(size_t(std::max<SInt32>(source.Height(), 0)));
+        for (SInt32 x = first; x <= last; ++x)
+            ConvolveColumn(source, destination, x, buffer.data());
+    });
+}
+
+SteppedConvolution::SteppedConvolution(Host* host, ConvolutionKernel& kernel, ShortRect area,
+                                       ConvolutionAlphaQuality quality, UInt8 option,
+                                       intptr_t pixelSkipValue, UInt8 mapSkipFlag, float curveValue,
+                                       SInt32 curveCentre)
+    : OneDConvolution(host, &kernel, area), fStepWeights(kMaxSteps), fStepStarts(kMaxSteps),
+      fStepEnds(kMaxSteps), fOption(option), fPixelSkipValue(pixelSkipValue),
+      fMapSkipFlag(mapSkipFlag) {
+    fAlphaQuality = quality;
+    const SInt32 n = kernel.UsedLength();
+    const SInt32 extent = std::clamp<SInt32>(kernel.extent, 0, std::min<SInt32>(n, kMaxSteps));
+    // Nested centred boxes: each change of the taps towards the centre
+    // opens a box from that tap to its mirror.
+    SInt32 previous = 0;
+    for (SInt32 i = 0; i < extent; ++i) {
+        if (kernel.elements[i] == previous)
+            continue;
+        fStepWeights[size_t(fStepCount)] =
+            SaturateToInt32(SInt64(kernel.elements[i]) - SInt64(previous));
+        fStepStarts[size_t(fStepCount)] = i;
+        fStepEnds[size_t(fStepCount)] = n - 1 - i;
+        ++fStepCount;
+        previous = kernel.elements[i];
+    }
+    fOptionSkipsPass = !(option == 0 || option == 1 || option == 5);
+    fLimited = pixelSkipValue == 0 && mapSkipFlag == 0;
+    if (curveValue != 0.0f) {
+        MakeCubicCurveTable(curveValue, curveCentre, kCurveEntries, fCurveTable);
+        fCurvePresent = 1;
+    }
+}
+
+// Running step sums along one line; mix(p, total) for p in first .. end - 1.
+template <class Value, class Mix>
+void SteppedConvolution::StepLine(const Value* line, SInt32 n, SInt32 first, SInt32 end,
+                                  Mix&& mix) const {
+    if (first >= end || fStepCount == 0)
+        return;
+    const SInt32 taps = SInt32(fTapSums.size()) - 1;
+    // Zeros around the line: positions outside it add nothing.
+    const SInt32 pad = taps + 1;
+    std::vector<Value> padded(size_t(n) + 2 * size_t(pad), Value{});
+    std::copy(line, line + n, padded.begin() + pad);
+    std::vector<Value> prefix(padded.size() + 1, Value{});
+    for (size_t i = 0; i < padded.size(); ++i) {
+        prefix[i + 1] = prefix[i];
+        Add(prefix[i + 1], padded[i]);
+    }
+    const SInt32 lead = fLeadingCount;
+    auto at = [&](SInt32 position) -> const Value& { return padded[size_t(position + pad)]; };
+    std::vector<Value> sums(size_t(fStepCount), Value{});
+    for (SInt32 s = 0; s < fStepCount; ++s) {
+        const SInt32 lo = first - 1 - lead + fStepStarts[size_t(s)];
+        const SInt32 hi = first - 1 - lead + fStepEnds[size_t(s)];
+        sums[size_t(s)] = prefix[size_t(hi + pad + 1)];
+        Sub(sums[size_t(s)], prefix[size_t(lo + pad)]);
+    }
+    for (SInt32 p = first; p < end; ++p) {
+        Value total{};
+        for (SInt32 s = 0; s < fStepCount; ++s) {
+            Value& sum = sums[size_t(s)];
+            Add(sum, at(p - lead + fStepEnds[size_t(s)]));
+            Sub(sum, at(p - lead + fStepStarts[size_t(s)] - 1));
+            AddScaled(total, sum, fStepWeights[size_t(s)]);
+        }
+        mix(p, total);
+    }
+}
+
+void SteppedConvolution::ImageLine(const EnginePixel* line, SInt32 n, SInt32 first, SInt32 end,
+                                   EnginePixel* out) const {
+    const bool alphaWeighted = fAlphaQuality == eAlphaWeighted;
+    std::vector<Totals> values(static_cast<size_t>(n));
+    LineValues(line, n, alphaWeighted, values.data());
+    StepLine(values.data(), n, first, end, [&](SInt32 p, const Totals& total) {
+        EnginePixel& o = out[p];
+        if (alphaWeighted)
+            MixBetterAlpha(total, ScaleAt(p, n), o);
+        else
+            MixOpaque(total, ScaleAt(p, n), o);
+    });
+}
+
+void SteppedConvolution::ConvolveRow(const PixWorld& source, const PixWorld& destination,
+                                     SInt32 row) {
+    if (SkipsPixels() || row < 0 || row >= source.Height() || row >= destination.Height())
+        return;
+    const SInt32 n = source.Width();
+    SInt32 first, end;
+    AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
+    ImageLine(source.LineStart(row), n, first, end, destination.LineStart(row));
+}
+
+void SteppedConvolution::ConvolveColumn(const PixWorld& source, const PixWorld& destination,
+                                        SInt32 column, EnginePixel* buffer) {
+    if (SkipsPixels() || column < 0 || column >= source.Width() || column >= destination.Width())
+        return;
+    const SInt32 n = source.Height();
+    for (SInt32 y = 0; y < n; ++y)
+        buffer[y] = source.Pixel(y, column);
+    SInt32 first, end;
+    AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
+    if (first >= end)
+        return;
+    std::vector<EnginePixel> out(static_cast<size_t>(n));
+    ImageLine(buffer, n, first, end, out.data());
+    for (SInt32 y = first; y < end; ++y)
+        *destination.PixelPtr(y, column) = out[size_t(y)];
+}
+
+// Passes of every step count run whole: only the user stops them.
+bool SteppedConvolution::ConvolveImageRows(const PixWorld& source, const PixWorld& destination,
+                                           intptr_t passFlag) {
+    ComputeInsideFactor(fKernel->sum, convolution::kValueBits);
+    fPassFlag = passFlag;
+    return ProcessRows(source, destination);
+}
+
+void SteppedConvolution::ConvolveImageColumns(const PixWorld& source, const PixWorld& destination,
+                                              intptr_t passFlag) {
+    ComputeInsideFactor(fKernel->sum, convolution::kValueBits);
+    fPassFlag = passFlag;
+    ProcessColumns(source, destination);
+}
+
+namespace {
+
+void MapLineOut(SInt32* out, SInt32 p, SInt64 total, const Scale& scale) {
+    out[p] = SaturateToInt32(scale.Apply(total));
+}
+
+} // namespace
+
+void SteppedConvolution::ConvolveMapRow(const ProcessMap& source, ProcessMap& destination,
+                                        SInt32 row) const {
+    if (fCurvePresent || SkipsMaps() || fTapSums.empty() || row < 0 || row >= source.Height() ||
+        row >= destination.Height())
+        return;
+    const SInt32 n = source.Width();
+    std::vector<SInt64> values(source.MapLineStart(row), source.MapLineStart(row) + n);
+    SInt32 first, end;
+    AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
+    SInt32* out = destination.MapLineStart(row);
+    StepLine(values.data(), n, first, end,
+             [&](SInt32 p, SInt64 total) { MapLineOut(out, p, total, ScaleAt(p, n)); });
+}
+
+void SteppedConvolution::ConvolveMapColumn(const ProcessMap& source, ProcessMap& destination,
+                                           SInt32 column, SInt32* buffer) const {
+    if (SkipsMaps() || fTapSums.empty() || column < 0 || column >= source.Width() ||
+        column >= destination.Width())
+        return;
+    const SInt32 n = source.Height();
+    std::vector<SInt64> values(static_cast<size_t>(n));
+    for (SInt32 y = 0; y < n; ++y)
+        values[size_t(y)] = buffer[y] = source.MapValue(y, column);
+    SInt32 first, end;
+    AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
+    std::vector<SInt32> out(static_cast<size_t>(n));
+    StepLine(values.data(), n, first, end,
+             [&](SInt32 p, SInt64 total) { MapLineOut(out.data(), p, total, ScaleAt(p, n)); });
+    for (SInt32 y = first; y < end; ++y)
+        destination.SetMapValue(y, column, out[size_t(y)]);
+}
+
+bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destination,
+                                    intptr_t passFlag, int valueBits, bool columns) {
+    ComputeInsideFactor(fKernel->sum, valueBits);
+    fMapValueBits = valueBits;
+    if (fArea.bottom == source.Height() - 1)
+        fArea.bottom = SInt16(source.Height());
+    if (fArea.right == source.Width() - 1)
+        fArea.right = SInt16(source.Width());
+    fPassFlag = passFlag;
+    const SInt32 first = columns ? fArea.left : fArea.top;
+    const SInt32 end = columns ? fArea.right : fArea.bottom;
+    Host* host = GetHost();
+    if (gLensFlareTestParms[0] == 1) {
+        std::vector<SInt32> buffer(size_t(std::max<SInt32>(source.Height(), 0)));
+        for (SInt32 line = first; line < end; ++line) {
+            if (columns)
+                ConvolveMapColumn(source, destination, line, buffer.data());
+            else
+                ConvolveMapRow(source, destination, line);
+            if (line % kSerialPollLines == 0 && host != nullptr &&
+                host->ProgressReport(line - first, end - first))
+                return true;
+        }
+    } else {
+        const OneDBands bands(host, first, end, CountProcessors());
+        const bool aborted = bands.Run([&](SInt32, SInt32 from, SInt32 to) {
+            std::vector<SInt32> buffer(size_t(std::max<SInt32>(source.Height(), 0)));
+            for (SInt32 line = from; line <= to; ++line) {
+                if (columns)
+                    ConvolveMapColumn(source, destination, line, buffer.data());
+                else
+                    ConvolveMapRow(source, destination, line);
+            }
+        });
+        if (aborted)
+            return true;
+    }
+    return host != nullptr && host->ProgressReport(0, 0);
+}
+
+bool SteppedConvolution::ConvolveMapRows(const ProcessMap& source, ProcessMap& destination,
+                                         intptr_t passFlag, int valueBits) {
+    return RunMapPass(source, destination, passFlag, valueBits, false);
+}
+
+bool SteppedConvolution::ConvolveMapColumns(const ProcessMap& source, ProcessMap& destination,
+                                            intptr_t passFlag, int valueBits) {
+    return RunMapPass(source, destination, passFlag, valueBits, true);
+}
+
+void SteppedConvolution::AlphaMapLine(const AlphaMap& source, AlphaMap& destination, SInt32 line,
+                                      bool columns) const {
+    const SInt32 n = columns ? source.height : source.width;
+    const SInt32 across = columns ? source.width : source.height;
+    if (fTapSums.empty() || line < 0 || line >= across ||
+        line >= (columns ? destination.width : destination.height))
+        return;
+    std::vector<SInt64> values(static_cast<size_t>(n));
+    for (SInt32 i = 0; i < n; ++i)
+        values[size_t(i)] = columns ? source.rows[i][line] : source.rows[line][i];
+    SInt32 first, end;
+    AreaRange(columns, std::min<SInt32>(n, columns ? destination.height : destination.width),
+              &first, &end);
+    const SInt64 full = convolution::kFullChannel;
+    StepLine(values.data(), n, first, end, [&](SInt32 p, SInt64 total) {
+        const UInt32 divisor =
+            IsInterior(p, n) || !fPerPositionEdges ? fDivisor : ScaleAt(p, n).divisor;
+        const auto v = AlphaMap::Value(std::clamp<SInt64>(total / SInt64(divisor), 0, full));
+        if (columns)
+            destination.rows[p][line] = v;
+        else
+            destination.rows[line][p] = v;
+    });
+}
+
+bool SteppedConvolution::RunAlphaMapPass(const AlphaMap& source, AlphaMap& destination,
+                                         bool perPositionEdges, bool columns) {
+    fPerPositionEdges = perPositionEdges;
+    fPassFlag = 0;
+    const SInt32 first = columns ? fArea.left : fArea.top;
+    const SInt32 end = columns ? fArea.right : fArea.bottom;
+    Host* host = GetHost();
+    for (SInt32 line = first; line < end; ++line) {
+        AlphaMapLine(source, destination, line, columns);
+        if (line % kSerialPollLines == 0 && host != nullptr &&
+            host->ProgressReport(line - first, end - first))
+            return true;
+    }
+    return false;
+}
+
+bool SteppedConvolution::ConvolveAlphaMapRows(const AlphaMap& source, AlphaMap& destination,
+                                              bool perPositionEdges) {
+    return RunAlphaMapPass(source, destination, perPositionEdges, false);
+}
+
+bool SteppedConvolution::ConvolveAlphaMapColumns(const AlphaMap& source, AlphaMap& destination,
+                                                 bool perPositionEdges) {
+    return RunAlphaMapPass(source, destination, perPositionEdges, true);
+}
+
+ZKT_END_NAMESPACE
