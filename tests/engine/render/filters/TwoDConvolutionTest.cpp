@@ -173,6 +173,7 @@ struct ImageCase {
     SInt32 width, height;
     SInt32 taps[9];
     bool opaqueImage;
+    bool faint = false; // alpha 0 or the smallest the sums see
 };
 
 const ImageCase kThreeByThree[] = {
@@ -185,6 +186,7 @@ const ImageCase kThreeByThree[] = {
     // Remainders too large for the factor: the edges divide.
     {"large weights", 17, 12, {70001, 0, 30003, 0, 10007, 0, 50021, 110017, 0}, false},
     {"large signed", 17, 12, {-70001, 0, 30003, 0, 910007, 0, -50021, 110017, 0}, false},
+    {"faint", 17, 12, {70001, 0, 30003, 0, 10007, 0, 50021, 110017, 0}, false, true},
     {"narrow image", 2, 5, {1, 2, 1, 2, 4, 2, 1, 2, 1}, false},
     {"single pixel", 1, 1, {1, 2, 1, 2, 4, 2, 1, 2, 1}, false},
 };
@@ -196,6 +198,13 @@ TEST(TwoDConvolution, ThreeByThreeKernelsMatchTheFormulas) {
         SCOPED_TRACE(c.name);
         PixWorld src(c.width, c.height), dest(c.width, c.height);
         Noise(src, 7u + UInt32(c.width), c.opaqueImage);
+        if (c.faint)
+            for (SInt32 y = 0; y < c.height; ++y)
+                for (SInt32 x = 0; x < c.width; ++x) {
+                    Argb p = At(src, y, x);
+                    p[0] = (x * 7 + y * 3) % 4 == 0 ? kFull / 255 + 1 : 0;
+                    Put(src, y, x, Pixel(p));
+                }
         FillWorld(dest, Pixel(marker));
         TwoDConvolution conv(&host, c.taps, 0, src, nullptr, eTwoDChannelLuminance);
         ASSERT_TRUE(conv.IsValid());
