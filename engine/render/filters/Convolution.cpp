@@ -10,12 +10,12 @@ ZKT_BEGIN_NAMESPACE
 namespace convolution {
 
 SInt64 Scale::Multiply(SInt64 v) const {
-    // Past this the product would leave 64 bits: divide instead.
-    const SInt64 limit =
-        (std::numeric_limits<SInt64>::max() / 4) / SInt64(factor == 0 ? 1 : factor);
-    if (v > limit || v < -limit)
+    SInt64 product, rounded;
+    // A product past 64 bits is divided instead.
+    if (__builtin_mul_overflow(v, SInt64(factor), &product) ||
+        __builtin_add_overflow(product, rounding, &rounded))
         return Divide(v);
-    return (v * SInt64(factor) + rounding) >> shift;
+    return rounded >> shift;
 }
 
 SInt64 Scale::Apply(SInt64 v) const {
@@ -157,6 +157,17 @@ void Convolution::ComputeInsideFactor(SInt32 /*kernelSum*/, int valueBits) {
     fRounding = SInt32(std::min<UInt64>(rounding, UInt64(std::numeric_limits<SInt32>::max())));
 }
 
+namespace {
+
+// colour x full / alpha, in 32 bits whenever the values allow.
+inline SInt64 Unpremultiply(SInt64 colour, SInt64 alpha) {
+    if (colour >= 0 && alpha > 0 && colour < (SInt64(1) << 22) && alpha < (SInt64(1) << 31))
+        return UInt32(colour) * UInt32(kFull) / UInt32(alpha);
+    return colour * kFull / alpha;
+}
+
+} // namespace
+
 void Convolution::MixBetterAlpha(const Totals& sum, const convolution::Scale& scale,
                                  EnginePixel& out) {
     if (sum.alpha == 0) {
@@ -177,9 +188,9 @@ void Convolution::MixBetterAlpha(const Totals& sum, const convolution::Scale& sc
         t.green >>= 8;
         t.blue >>= 8;
     }
-    out.red = Channel(t.red * kFull / t.alpha);
-    out.green = Channel(t.green * kFull / t.alpha);
-    out.blue = Channel(t.blue * kFull / t.alpha);
+    out.red = Channel(Unpremultiply(t.red, t.alpha));
+    out.green = Channel(Unpremultiply(t.green, t.alpha));
+    out.blue = Channel(Unpremultiply(t.blue, t.alpha));
 }
 
 void Convolution::MixOpaque(const Totals& sum, const convolution::Scale& scale, EnginePixel& out) {

@@ -110,7 +110,13 @@ struct Scale {
     SInt64 Apply(SInt64 v) const;
     // The multiply form whatever the flag (the products stay in 64 bits).
     SInt64 Multiply(SInt64 v) const;
-    SInt64 Divide(SInt64 v) const { return v / SInt64(divisor == 0 ? 1 : divisor); }
+    SInt64 Divide(SInt64 v) const {
+        const UInt32 d = divisor == 0 ? 1 : divisor;
+        // The 32-bit division is the faster one where the value allows it.
+        if (v >= 0 && v <= SInt64(UINT32_MAX))
+            return UInt32(v) / d;
+        return v / SInt64(d);
+    }
 };
 
 } // namespace convolution

@@ -42,14 +42,41 @@ inline void AddScaled(Totals& a, const Totals& b, SInt64 w) {
     a.green += w * b.green;
     a.blue += w * b.blue;
 }
+// Running sums of pixels: they stay within a line's length times full
+// scale, so 32 bits hold them; only the weighted totals need 64.
+struct Lanes {
+    SInt32 alpha = 0, red = 0, green = 0, blue = 0;
+};
+inline void Add(Lanes& a, const Lanes& b) {
+    a.alpha += b.alpha;
+    a.red += b.red;
+    a.green += b.green;
+    a.blue += b.blue;
+}
+inline void Sub(Lanes& a, const Lanes& b) {
+    a.alpha -= b.alpha;
+    a.red -= b.red;
+    a.green -= b.green;
+    a.blue -= b.blue;
+}
+inline void AddScaled(Totals& a, const Lanes& b, SInt64 w) {
+    a.alpha += w * b.alpha;
+    a.red += w * b.red;
+    a.green += w * b.green;
+    a.blue += w * b.blue;
+}
 inline void Add(SInt64& a, SInt64 b) {
     a += b;
 }
 inline void Sub(SInt64& a, SInt64 b) {
     a -= b;
 }
+// Map values may use all 32 bits: a total that would leave 64 bits saturates.
 inline void AddScaled(SInt64& a, SInt64 b, SInt64 w) {
-    a += w * b;
+    SInt64 product;
+    if (__builtin_mul_overflow(w, b, &product) || __builtin_add_overflow(a, product, &a))
+        a = (w < 0) == (b < 0) ? std::numeric_limits<SInt64>::max()
+                               : std::numeric_limits<SInt64>::min();
 }
 
 Totals OpaqueValue(const EnginePixel& p) {
@@ -64,6 +91,12 @@ Totals OpaqueValue(const EnginePixel& p) {
 void LineValues(const EnginePixel* line, SInt32 n, bool alphaWeighted, Totals* values) {
     for (SInt32 i = 0; i < n; ++i)
         values[i] = alphaWeighted ? AlphaWeightedValue(line[i]) : OpaqueValue(line[i]);
+}
+void LineValues(const EnginePixel* line, SInt32 n, bool alphaWeighted, Lanes* values) {
+    for (SInt32 i = 0; i < n; ++i) {
+        const Totals t = alphaWeighted ? AlphaWeightedValue(line[i]) : OpaqueValue(line[i]);
+        values[i] = {SInt32(t.alpha), SInt32(t.red), SInt32(t.green), SInt32(t.blue)};
+    }
 }
 
 SInt32 SaturateToInt32(SInt64 v) {
@@ -234,6 +267,9 @@ SteppedConvolution::SteppedConvolution(Host* host, ConvolutionKernel& kernel, Sh
       fStepEnds(kMaxSteps), fOption(option), fPixelSkipValue(pixelSkipValue),
       fMapSkipFlag(mapSkipFlag) {
     fAlphaQuality = quality;
+    // Every run prepares the factor for its own value bits; none is left
+    // cleared by the image preparation of the base.
+    fUseFactor = 1;
     const SInt32 n = kernel.UsedLength();
     const SInt32 extent = std::clamp<SInt32>(kernel.extent, 0, std::min<SInt32>(n, kMaxSteps));
     // Nested centred boxes: each change of the taps towards the centre
@@ -257,38 +293,60 @@ SteppedConvolution::SteppedConvolution(Host* host, ConvolutionKernel& kernel, Sh
     }
 }
 
-// Running step sums along one line; mix(p, total) for p in first .. end - 1.
-template <class Value, class Mix>
+namespace {
+
+// Scratch lines of one thread, kept between lines.
+template <class Value> std::vector<Value>& Scratch(int which) {
+    thread_local std::vector<Value> lines[2];
+    return lines[which];
+}
+
+} // namespace
+
+// Running step sums along one line of values padded with zeros (positions
+// outside the line add nothing); mix(p, total) for p in first .. end - 1.
+template <class Value, class Total, class Mix>
 void SteppedConvolution::StepLine(const Value* line, SInt32 n, SInt32 first, SInt32 end,
                                   Mix&& mix) const {
     if (first >= end || fStepCount == 0)
         return;
     const SInt32 taps = SInt32(fTapSums.size()) - 1;
-    // Zeros around the line: positions outside it add nothing.
     const SInt32 pad = taps + 1;
-    std::vector<Value> padded(size_t(n) + 2 * size_t(pad), Value{});
+    std::vector<Value>& padded = Scratch<Value>(0);
+    padded.resize(size_t(n) + 2 * size_t(pad));
+    std::fill(padded.begin(), padded.begin() + pad, Value{});
     std::copy(line, line + n, padded.begin() + pad);
-    std::vector<Value> prefix(padded.size() + 1, Value{});
-    for (size_t i = 0; i < padded.size(); ++i) {
-        prefix[i + 1] = prefix[i];
-        Add(prefix[i + 1], padded[i]);
-    }
+    std::fill(padded.begin() + pad + n, padded.end(), Value{});
+    const Value* at = padded.data() + pad;
     const SInt32 lead = fLeadingCount;
-    auto at = [&](SInt32 position) -> const Value& { return padded[size_t(position + pad)]; };
-    std::vector<Value> sums(size_t(fStepCount), Value{});
+    const SInt32* starts = fStepStarts.data();
+    const SInt32* ends = fStepEnds.data();
+    const SInt32* weights = fStepWeights.data();
+
+    // The sums before the first position, from running totals over the
+    // whole kernel's reach there.
+    const SInt32 base = first - 1 - lead;
+    std::vector<Value>& running = Scratch<Value>(1);
+    running.resize(size_t(taps) + 1);
+    running[0] = Value{};
+    for (SInt32 j = 0; j < taps; ++j) {
+        running[size_t(j) + 1] = running[size_t(j)];
+        Add(running[size_t(j) + 1], at[base + j]);
+    }
+    thread_local std::vector<Value> sumsStore;
+    sumsStore.resize(size_t(fStepCount));
+    Value* sums = sumsStore.data();
     for (SInt32 s = 0; s < fStepCount; ++s) {
-        const SInt32 lo = first - 1 - lead + fStepStarts[size_t(s)];
-        const SInt32 hi = first - 1 - lead + fStepEnds[size_t(s)];
-        sums[size_t(s)] = prefix[size_t(hi + pad + 1)];
-        Sub(sums[size_t(s)], prefix[size_t(lo + pad)]);
+        sums[s] = running[size_t(ends[s]) + 1];
+        Sub(sums[s], running[size_t(starts[s])]);
     }
     for (SInt32 p = first; p < end; ++p) {
-        Value total{};
+        Total total{};
+        const Value* window = at + (p - lead);
         for (SInt32 s = 0; s < fStepCount; ++s) {
-            Value& sum = sums[size_t(s)];
-            Add(sum, at(p - lead + fStepEnds[size_t(s)]));
-            Sub(sum, at(p - lead + fStepStarts[size_t(s)] - 1));
-            AddScaled(total, sum, fStepWeights[size_t(s)]);
+            Add(sums[s], window[ends[s]]);
+            Sub(sums[s], window[starts[s] - 1]);
+            AddScaled(total, sums[s], weights[s]);
         }
         mix(p, total);
     }
@@ -297,14 +355,16 @@ void SteppedConvolution::StepLine(const Value* line, SInt32 n, SInt32 first, SIn
 void SteppedConvolution::ImageLine(const EnginePixel* line, SInt32 n, SInt32 first, SInt32 end,
                                    EnginePixel* out) const {
     const bool alphaWeighted = fAlphaQuality == eAlphaWeighted;
-    std::vector<Totals> values(static_cast<size_t>(n));
+    thread_local std::vector<Lanes> values;
+    values.resize(size_t(n));
     LineValues(line, n, alphaWeighted, values.data());
-    StepLine(values.data(), n, first, end, [&](SInt32 p, const Totals& total) {
-        EnginePixel& o = out[p];
+    const Scale inside = InsideScale();
+    StepLine<Lanes, Totals>(values.data(), n, first, end, [&](SInt32 p, const Totals& total) {
+        const Scale s = IsInterior(p, n) ? inside : ScaleAt(p, n);
         if (alphaWeighted)
-            MixBetterAlpha(total, ScaleAt(p, n), o);
+            MixBetterAlpha(total, s, out[p]);
         else
-            MixOpaque(total, ScaleAt(p, n), o);
+            MixOpaque(total, s, out[p]);
     });
 }
 
@@ -368,8 +428,9 @@ void SteppedConvolution::ConvolveMapRow(const ProcessMap& source, ProcessMap& de
     SInt32 first, end;
     AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
     SInt32* out = destination.MapLineStart(row);
-    StepLine(values.data(), n, first, end,
-             [&](SInt32 p, SInt64 total) { MapLineOut(out, p, total, ScaleAt(p, n)); });
+    StepLine<SInt64, SInt64>(values.data(), n, first, end, [&](SInt32 p, SInt64 total) {
+        MapLineOut(out, p, total, ScaleAt(p, n));
+    });
 }
 
 void SteppedConvolution::ConvolveMapColumn(const ProcessMap& source, ProcessMap& destination,
@@ -384,8 +445,9 @@ void SteppedConvolution::ConvolveMapColumn(const ProcessMap& source, ProcessMap&
     SInt32 first, end;
     AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
     std::vector<SInt32> out(static_cast<size_t>(n));
-    StepLine(values.data(), n, first, end,
-             [&](SInt32 p, SInt64 total) { MapLineOut(out.data(), p, total, ScaleAt(p, n)); });
+    StepLine<SInt64, SInt64>(values.data(), n, first, end, [&](SInt32 p, SInt64 total) {
+        MapLineOut(out.data(), p, total, ScaleAt(p, n));
+    });
     for (SInt32 y = first; y < end; ++y)
         destination.SetMapValue(y, column, out[size_t(y)]);
 }
@@ -454,7 +516,7 @@ void SteppedConvolution::AlphaMapLine(const AlphaMap& source, AlphaMap& destinat
     AreaRange(columns, std::min<SInt32>(n, columns ? destination.height : destination.width),
               &first, &end);
     const SInt64 full = convolution::kFullChannel;
-    StepLine(values.data(), n, first, end, [&](SInt32 p, SInt64 total) {
+    StepLine<SInt64, SInt64>(values.data(), n, first, end, [&](SInt32 p, SInt64 total) {
         const UInt32 divisor =
             IsInterior(p, n) || !fPerPositionEdges ? fDivisor : ScaleAt(p, n).divisor;
         const auto v = AlphaMap::Value(std::clamp<SInt64>(total / SInt64(divisor), 0, full));

@@ -125,7 +125,7 @@ public:
 private:
     bool SkipsPixels() const { return fPixelSkipValue != 0 || (fOptionSkipsPass && fPassFlag); }
     bool SkipsMaps() const { return (fOptionSkipsPass && fPassFlag) || fMapSkipFlag; }
-    template <class Value, class Mix>
+    template <class Value, class Total, class Mix>
     void StepLine(const Value* line, SInt32 n, SInt32 first, SInt32 end, Mix&& mix) const;
     void ImageLine(const EnginePixel* line, SInt32 n, SInt32 first, SInt32 end,
                    EnginePixel* out) const;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 using namespace zkt;
@@ -232,6 +233,14 @@ TEST(SteppedConvolution, StepsAreNestedCentredBoxes) {
     }
 }
 
+// Kernels and passes own buffers: copies would share them.
+static_assert(!std::is_copy_constructible<ConvolutionKernel>::value &&
+                  !std::is_copy_assignable<ConvolutionKernel>::value,
+              "kernels are not copied");
+static_assert(!std::is_copy_constructible<OneDConvolution>::value &&
+                  !std::is_copy_assignable<SteppedConvolution>::value,
+              "convolutions are not copied");
+
 TEST(OneDConvolution, EdgeTablesHoldTheTapsInsideTheLine) {
     ConvolutionKernel k;
     Build(k, {1, 2, 6, 2, 1, 4, 1}); // not symmetric: the two ends differ
@@ -338,6 +347,19 @@ TEST(SteppedConvolution, UniformAndClearImagesAndANarrowArea) {
         EXPECT_TRUE(Same(flat, out)) << int(q);
         s.ConvolveImageColumns(flat, out, 0);
         EXPECT_TRUE(Same(flat, out)) << int(q);
+    }
+    // Lines shorter than the kernel on both sides divide by the taps inside
+    // both ends: a uniform line of two or five stays uniform.
+    for (SInt32 w : {2, 5}) {
+        PixWorld shortLine(w, 1), shortOut(w, 1), generalOut(w, 1);
+        for (SInt32 x = 0; x < w; ++x)
+            *shortLine.PixelPtr(0, x) = colour;
+        SteppedConvolution s = Stepped(nullptr, k, Bounds(w, 1), eAlphaWeighted);
+        s.ConvolveImageRows(shortLine, shortOut, 0);
+        EXPECT_TRUE(Same(shortLine, shortOut)) << w;
+        OneDConvolution g(nullptr, &k, Bounds(w, 1));
+        g.ProcessRows(shortLine, generalOut);
+        EXPECT_TRUE(Same(shortLine, generalOut)) << w;
     }
     SteppedConvolution s = Stepped(nullptr, k, Bounds(30, 30), eAlphaWeighted);
     s.ConvolveImageRows(clear, out, 0);
