@@ -28,10 +28,6 @@ namespace {
 constexpr SInt32 kBandPollLines = 8;
 constexpr SInt32 kSerialPollLines = 64;
 
-// Alpha sums below this take colour out of premultiplied sums in 32 bits
-// (colour sums never exceed the alpha sum); from 2^24 on the mixer shifts.
-constexpr SInt64 kQuotientLimit = std::min<SInt64>(SInt64(1) << 24, (SInt64(1) << 32) / kFull);
-
 // The weighted alpha rule of the two-dimensional pass, in 64 bits: opaque
 // pixels add w x channel, others their premultiplied colour. Selects rather
 // than branches: alphas vary from pixel to pixel.
@@ -420,24 +416,6 @@ void TwoDConvolution::MixRow(const Totals* sums, EnginePixel* out, SInt32 y) con
             p.red = Channel(std::min(t.red / by, kFull));
             p.green = Channel(std::min(t.green / by, kFull));
             p.blue = Channel(std::min(t.blue / by, kFull));
-        } else if (scale.useFactor && s.alpha > 0 && s.alpha < kQuotientLimit) {
-            // MixBetterAlpha's result, cheaper: without negative taps every
-            // sum is at most divisor x full, so the products stay far inside
-            // 64 bits, and below the limit the colour quotients fit 32 bits.
-            auto scaled = [&](SInt64 v) {
-                return Channel((v * SInt64(scale.factor) + scale.rounding) >> scale.shift);
-            };
-            p.alpha = scaled(s.alpha);
-            if (p.alpha == kFullChannel) {
-                p.red = scaled(s.red);
-                p.green = scaled(s.green);
-                p.blue = scaled(s.blue);
-            } else {
-                const UInt32 a = UInt32(s.alpha);
-                p.red = Channel(UInt32(s.red) * UInt32(kFull) / a);
-                p.green = Channel(UInt32(s.green) * UInt32(kFull) / a);
-                p.blue = Channel(UInt32(s.blue) * UInt32(kFull) / a);
-            }
         } else {
             MixBetterAlpha(s, scale, p);
         }
