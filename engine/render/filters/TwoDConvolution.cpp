@@ -522,7 +522,7 @@ bool TwoDConvolution::ConvolveImageToMap(const PixWorld& source) {
     const bool channelOk = fChannel >= eTwoDChannelAlpha && fChannel <= eTwoDChannelBlue;
     std::vector<SInt64> lines(3 * (size_t(fWidth) + 2));
     for (SInt32 y = fArea.top; y < fArea.bottom; ++y) {
-        if (y % kSerialPollLines == 0 && GetHost()->ProgressReport(0, 0))
+        if (y % kSerialPollLines == 0 && GetHost() != nullptr && GetHost()->ProgressReport(0, 0))
             return true;
         fOutputMap->ClearLine(y);
         if (channelOk)
@@ -580,7 +580,7 @@ bool TwoDConvolution::ConvolveImageToChannelMaps(const PixWorld& source) {
         return false;
     }
     for (SInt32 y = fArea.top; y < fArea.bottom; ++y) {
-        if (y % kSerialPollLines == 0 && GetHost()->ProgressReport(0, 0))
+        if (y % kSerialPollLines == 0 && GetHost() != nullptr && GetHost()->ProgressReport(0, 0))
             return true;
         for (SInt32 m = 0; m < 4; ++m)
             if (FitsMap(fOutputMaps[m]))
