@@ -332,21 +332,8 @@ bool SpreadBlur::Aborted() const {
 bool SpreadBlur::Convolve() {
     const PixWorld& source = *fSource;
     const PixWorld& dest = *fDestination;
-    if (!fStepped) {
-        // An empty kernel's general pass writes nothing: start from the source.
-        dest.Duplicate(source);
-        ConvolutionLab::Render();
-        return false;
-    }
     const bool rows = fHorizontalKernel.length != 0, columns = fVerticalKernel.length != 0;
     if (!rows && !columns) {
-        dest.Duplicate(source);
-        return false;
-    }
-    PixWorld work(source.Box());
-    if (!pixrows::HasEnginePixels(work)) {
-        if (GetHost() != nullptr)
-            PostMemoryAlert();
         dest.Duplicate(source);
         return false;
     }
@@ -361,17 +348,30 @@ bool SpreadBlur::Convolve() {
         }
         original->Duplicate(source);
     }
-    // Rows outside the row pass are read by the columns' sums.
-    const ShortRect& box = source.Box();
-    if (!rows || fRowArea.top > 0 || fRowArea.left > 0 || fRowArea.bottom < box.bottom ||
-        fRowArea.right < box.right)
-        work.Duplicate(source);
-    if (rows && fRowPass->ConvolveImageRows(source, work, 0))
-        return true;
-    if (columns)
-        fColumnPass->ConvolveImageColumns(work, dest, 0);
-    else
-        dest.Duplicate(work);
+    if (!fStepped) {
+        // An empty kernel's general pass writes nothing: start from the source.
+        dest.Duplicate(source);
+        ConvolutionLab::Render();
+    } else {
+        PixWorld work(source.Box());
+        if (!pixrows::HasEnginePixels(work)) {
+            if (GetHost() != nullptr)
+                PostMemoryAlert();
+            dest.Duplicate(source);
+            return false;
+        }
+        // Rows outside the row pass are read by the columns' sums.
+        const ShortRect& box = source.Box();
+        if (!rows || fRowArea.top > 0 || fRowArea.left > 0 || fRowArea.bottom < box.bottom ||
+            fRowArea.right < box.right)
+            work.Duplicate(source);
+        if (rows && fRowPass->ConvolveImageRows(source, work, 0))
+            return true;
+        if (columns)
+            fColumnPass->ConvolveImageColumns(work, dest, 0);
+        else
+            dest.Duplicate(work);
+    }
     if (fChooserMapInForce)
         MixImageThroughMap(original ? *original : source, dest, *fChooserMap, fColumnArea);
     return false;

@@ -781,6 +781,17 @@ TEST(SpreadBlur, AChooserMapInForceMixesTheBlurThroughIt) {
     EXPECT_TRUE(active.ChooserMapInForce());
     EXPECT_FALSE(active.Render());
     EXPECT_EQ(At(src, 5, 3), At(dst, 5, 3));
+    // The same through the general passes, and in place.
+    PixWorld general(50, 30), inPlace(50, 30);
+    FullBlur unstepped(nullptr, src, general, 4.0f, 3.0f, 14, 0.0f, false, nullptr,
+                       ePixelApplyNormal, 0.0f, 3, &chooser, &parms);
+    EXPECT_FALSE(unstepped.Render());
+    EXPECT_TRUE(SameBytes(dst, general));
+    inPlace.Duplicate(src);
+    FullBlur own(nullptr, inPlace, inPlace, 4.0f, 3.0f, 14, 0.0f, true, nullptr, ePixelApplyNormal,
+                 0.0f, 3, &chooser, &parms);
+    EXPECT_FALSE(own.Render());
+    EXPECT_TRUE(SameBytes(dst, inPlace));
 }
 
 // ---- Maps.
