@@ -409,12 +409,12 @@ bool SpreadBlur::ConvolveMaps(const ProcessMap& source, ProcessMap& destination,
     std::unique_ptr<ProcessMap> original;
     if (fChooserMapInForce && &source == &destination)
         original = std::make_unique<ProcessMap>(source);
-    if (rows) {
-        if (fRowPass->ConvolveMapRows(source, work, 0, valueBits))
-            return true;
-    } else {
+    // A row pass with a curve writes nothing: the columns then blur the
+    // source rather than an empty map.
+    if (!rows || fRowPass->CurvePresent())
         source.CopyTo(work);
-    }
+    if (rows && fRowPass->ConvolveMapRows(source, work, 0, valueBits))
+        return true;
     if (!columns) {
         work.CopyTo(destination);
     } else if (fColumnPass->ConvolveMapColumns(work, destination, 0, valueBits)) {

@@ -834,6 +834,22 @@ TEST(SpreadBlur, MapsMatchADirectConvolution) {
         }
 }
 
+// A curve stops the map rows; the columns still blur the map.
+TEST(SpreadBlur, ACurveLeavesTheMapRowsAndTheColumnsBlur) {
+    PixWorld img(40, 30), out(40, 30);
+    SpreadBlurDataBlock block;
+    block.horizontalDeviation = block.verticalDeviation = 3.0f;
+    block.rect = img.Box();
+    block.quality = eGaussianHigh;
+    block.curveValue = 0.5f;
+    SpreadBlur blur(nullptr, img, out, block, nullptr, nullptr, nullptr, nullptr, eAlphaWeighted);
+    ASSERT_TRUE(blur.RowPass()->CurvePresent());
+    const ProcessMap src = MapNoise(40, 30, 8, 1024);
+    ProcessMap map(src), dst(30, 40, kProcessMapChannel);
+    EXPECT_FALSE(blur.RenderProcessMap(&map, &dst, 10));
+    EXPECT_EQ(Separable(PlaneOf(src), {}, TapsOf(blur.VerticalKernel()), 10), PlaneOf(dst));
+}
+
 TEST(SpreadBlur, AMapInPlaceWithAThresholdStaysWithinItOfTheBlur) {
     PixWorld img(40, 40), out(40, 40);
     const ProcessMap src = MapNoise(40, 40, 3, 1024);
