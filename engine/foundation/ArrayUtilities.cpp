@@ -137,13 +137,16 @@ void ResampleArray(SInt32* values, SInt32 count, SInt32 step) {
         return;
     SInt32 levels[101];
     levels[0] = 100;
+    // Read exactly between entries at j x count / k: a rounded position
+    // could put a level one below a whole value (6 read as 5.99...).
     for (SInt32 j = 1; j < k; ++j) {
-        const float position = static_cast<float>(count) * static_cast<float>(j) / k;
-        const SInt32 i = static_cast<SInt32>(position);
-        const float f = position - static_cast<float>(i);
+        const int64_t scaled = static_cast<int64_t>(count) * j;
+        const SInt32 i = static_cast<SInt32>(scaled / k);
+        const int64_t remainder = scaled % k;
         const SInt32 next = i + 1 < count ? values[i + 1] : values[i];
-        levels[j] =
-            TruncToInt((1.0f - f) * static_cast<float>(values[i]) + f * static_cast<float>(next));
+        levels[j] = Saturate((static_cast<int64_t>(values[i]) * (k - remainder) +
+                              static_cast<int64_t>(next) * remainder) /
+                             k);
     }
     levels[k] = 0;
     for (SInt32 i = 0; i < count; ++i) {
