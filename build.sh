@@ -84,6 +84,7 @@ tsan)
     suites+="|Matrix4Camera|PolygonBlur|RectangleMapper|ResizePixMap|ResampleProcess|WeightedPixel"
     suites+="|RandomThreads|GlyphSourceCache"
     suites+="|CompositePixMaps|CompositeSourceUnderDest|FrameBlend|PixWorldCompositor"
+    suites+="|GradientNoiseThreads|ProcNoiseRenderer"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -R "^zkt_tests(8|16)\.($suites)\."
