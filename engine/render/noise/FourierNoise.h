@@ -11,13 +11,13 @@
 ZKT_BEGIN_NAMESPACE
 
 struct FourierNoiseDataBlock {
-    float frequency; // P1, the first harmonic of the flat band
-    float lowWidth;  // P0 = P1 - lowWidth
-    float bandWidth; // P2 = P1 + bandWidth
-    float highWidth; // P3 = P2 + highWidth
-    float falloff;   // base amplitude 1 / (k - shift)^falloff
+    float frequency = 0; // P1, the first harmonic of the flat band
+    float lowWidth = 0;  // P0 = P1 - lowWidth
+    float bandWidth = 0; // P2 = P1 + bandWidth
+    float highWidth = 0; // P3 = P2 + highWidth
+    float falloff = 0;   // base amplitude 1 / (k - shift)^falloff
     float shift = 0;
-    float seed;          // depth of the noise line that gives the amplitudes
+    float seed = 0;      // depth of the noise line that gives the amplitudes
     float threshold = 0; // harmonics of a smaller base amplitude are dropped
     UInt8 harmonics = 0; // selection, 0 all (see the selector table)
 };
