@@ -48,16 +48,13 @@ void AngularVarianceMap::ComputeMap() {
     for (SInt32 c = 0; c < columns; ++c)
         fColumnOffsets[size_t(c)] = float(c) - fCentreColumn;
     const SInt32* T = GetTable();
-    const SInt64 lastPosition = SInt64(GetTableEntries() - 1) * 256 - 1;
+    const UInt32 entries = GetTableEntries();
     for (SInt32 r = 0; r < rows; ++r) {
         const float rowOffset = std::trunc(float(r) - fCentreRow);
         SInt32* out = MapLineStart(r);
         for (SInt32 c = 0; c < columns; ++c) {
             const float angle = ArcTan2(rowOffset, fColumnOffsets[size_t(c)]) + kPi;
-            const SInt64 position =
-                std::clamp<SInt64>(AngularTablePosition(angle), 0, lastPosition);
-            const SInt32 i = SInt32(position >> 8), f = SInt32(position & 255);
-            out[c] = SInt32(T[i] + ((SInt64(T[i + 1]) - T[i]) * f >> 8));
+            out[c] = InterpolateEntries(T, entries, AngularTablePosition(angle));
         }
     }
 }

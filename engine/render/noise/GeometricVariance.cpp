@@ -53,10 +53,6 @@ ProcNoiseDataBlock NoiseBlock(const VarianceDataBlock& b) {
     return n;
 }
 
-inline SInt32 Lerp8(SInt32 a, SInt32 b, SInt32 f) {
-    return SInt32(a + ((SInt64(b) - a) * f >> 8));
-}
-
 } // namespace
 
 float InterpolateKnots(float valueA, float valueB, float posA, float posB, float x, float period) {
@@ -70,6 +66,12 @@ float InterpolateKnots(float valueA, float valueB, float posA, float posB, float
         m = (x - posA) / (posB - posA);
     }
     return valueA + m * (valueB - valueA);
+}
+
+SInt32 InterpolateEntries(const SInt32* table, UInt32 entries, SInt64 position) {
+    position = std::clamp<SInt64>(position, 0, SInt64(entries - 1) * 256 - 1);
+    const SInt32 i = SInt32(position >> 8), f = SInt32(position & 255);
+    return SInt32(table[i] + ((SInt64(table[i + 1]) - table[i]) * f >> 8));
 }
 
 SInt64 AngularTablePosition(float angle) {
@@ -329,9 +331,7 @@ void VarianceTable::Interpolate(const SInt32* table, UInt32 entries, UInt32 inde
     if (fValues.empty() || table == nullptr || entries < 2)
         return;
     index = std::min<UInt32>(index, UInt32(fValues.size()) - 1);
-    position = std::clamp<SInt64>(position, 0, SInt64(entries - 1) * 256 - 1);
-    const SInt32 i = SInt32(position >> 8), f = SInt32(position & 255);
-    fValues[index] = Lerp8(table[i], table[i + 1], f);
+    fValues[index] = InterpolateEntries(table, entries, position);
 }
 
 LinearVarianceTable::LinearVarianceTable(const LinearVarianceDataBlock& block, UInt32 n,

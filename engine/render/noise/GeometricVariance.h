@@ -173,5 +173,8 @@ public:
 
 // The 24.8 table position of an angle in radians: 2880 entries per turn.
 SInt64 AngularTablePosition(float angle);
+// Entry (position >> 8) towards the next one by (position & 255) / 256; the
+// position is held to the entries' range first.
+SInt32 InterpolateEntries(const SInt32* table, UInt32 entries, SInt64 position);
 
 ZKT_END_NAMESPACE

@@ -224,8 +224,9 @@ TEST(AngularVariance, FourierTablesFromTheirSamples) {
         ASSERT_EQ(fixed, quarter.GetTable()[e]) << e;
         ASSERT_EQ(fixed, every.GetTable()[e]) << e;
         ASSERT_NEAR(noise.Value(angle(e)) * 0.5 * 65536, half.GetTable()[e], 1.5) << e;
-        if (e % 64 == 0)
+        if (e % 64 == 0) {
             ASSERT_NEAR(noise.Value(angle(e)) * 0.5 * 65536, coarse.GetTable()[e], 1.5) << e;
+        }
     }
     const SInt32* q = quarter.GetTable();
     EXPECT_NEAR((q[8] + q[12]) / 2.0, q[10], 1);
