@@ -4,6 +4,7 @@
 #include "zktport/CRandom.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -26,6 +27,8 @@ const float kGradients[16][3] = {{kG, kG, 0}, {-kG, kG, 0}, {kG, -kG, 0}, {-kG, 
                                  {kG, kG, 0}, {-kG, kG, 0}, {0, -kG, kG}, {0, -kG, -kG}};
 
 std::once_flag gTablesOnce;
+// Set once the tables are complete: later calls skip the once-flag.
+std::atomic<bool> gTablesBuilt{false};
 
 void BuildTables() {
     zkt_srand(1);
@@ -55,19 +58,28 @@ struct Lattice {
 };
 
 inline Lattice Cell(float c, SInt32 period) {
-    const float f = float(std::floor(double(c)));
     Lattice l;
-    l.t = c - f;
-    l.t1 = l.t - 1.0f;
     SInt32 b;
-    if (f > -1.0e9f && f < 1.0e9f) {
-        b = PositiveModulo(SInt32(f) + 45600, period);
-    } else if (std::isfinite(f)) {
-        const double m = std::fmod(double(f) + 45600.0, double(period));
-        b = SInt32(m < 0 ? m + period : m);
+    if (c > -1.0e9f && c < 1.0e9f) {
+        // floor(c) exactly, as the double floor rounded back to float is.
+        SInt32 i = SInt32(c);
+        if (float(i) > c)
+            --i;
+        l.t = c - float(i);
+        // The table's own size wraps with a mask (the same positive modulo).
+        b = period == kTableSize ? (i + 45600) & (kTableSize - 1)
+                                 : PositiveModulo(i + 45600, period);
     } else {
-        b = 0; // infinite or not a number: the value is not a number anyway
+        const float f = float(std::floor(double(c)));
+        l.t = c - f;
+        if (std::isfinite(f)) {
+            const double m = std::fmod(double(f) + 45600.0, double(period));
+            b = SInt32(m < 0 ? m + period : m);
+        } else {
+            b = 0; // infinite or not a number: the value is not a number anyway
+        }
     }
+    l.t1 = l.t - 1.0f;
     l.b0 = b;
     l.b1 = b + 1 == period ? 0 : b + 1;
     return l;
