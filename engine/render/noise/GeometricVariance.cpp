@@ -2,6 +2,7 @@
 
 #include "ProcNoiseRenderer.h"
 #include "foundation/FloatToInt.h"
+#include "foundation/LException.h"
 #include "foundation/LookupTables.h"
 #include "foundation/PositiveModulo.h"
 #include "foundation/WaveTable.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -21,6 +23,18 @@ constexpr SInt32 kTurn = AngularVariance::kEntries;
 constexpr SInt32 kMaxKnots = 16 * kTurn;
 
 // Nearest integer, halves away from zero, saturating.
+// count zeroed entries, or the engine's memory error when they cannot be had
+// (counts beyond what a 32-bit size holds included).
+template <class T> void Allocate(std::vector<T>& v, uint64_t count) {
+    if (count * sizeof(T) > uint64_t(INT32_MAX))
+        throw LException(memFullErr);
+    try {
+        v.assign(size_t(count), T());
+    } catch (const std::bad_alloc&) {
+        throw LException(memFullErr);
+    }
+}
+
 inline SInt32 RoundAway(float v) {
     return TruncToSInt32(std::round(double(v)));
 }
@@ -86,11 +100,11 @@ GeometricVariance::GeometricVariance(const VarianceDataBlock& block, UInt32 size
 
 GeometricVariance::~GeometricVariance() = default;
 
-void GeometricVariance::AllocateTable(UInt32 count, UInt32 recordedAllocation) {
-    fTable.assign(count, 0);
+void GeometricVariance::AllocateTable(uint64_t count, uint64_t recordedAllocation) {
+    Allocate(fTable, count);
     fRecord.reset(new VarianceTableRecord);
-    fRecord->count = count - 2;
-    fRecord->allocated = recordedAllocation;
+    fRecord->count = UInt32(count - 2);
+    fRecord->allocated = UInt32(recordedAllocation);
     fRecord->entries = fTable.data();
 }
 
@@ -119,7 +133,7 @@ LinearVariance::LinearVariance(const LinearVarianceDataBlock& block, UInt32 size
       fLength(length) {}
 
 void LinearVariance::BuildTable(Host* host, KeyFrame* keyFrame) {
-    AllocateTable(fSize + 2, fSize + 4);
+    AllocateTable(uint64_t(fSize) + 2, uint64_t(fSize) + 4);
     fStepFrequency = (fBlock.frequency * 100.0f + 1.0f) * kTwoPi / fLength;
     const float phase = fOffset * fStepFrequency * kTwoPi;
     switch (GeneralType(fBlock.type)) {
@@ -152,7 +166,8 @@ void LinearVariance::BuildNoiseTable(Host* host, KeyFrame* keyFrame) {
     block.horizontalOffset = fOffset / fLength;
     // A renderer without a keyframe stands on an empty one of its own.
     ProcNoiseRenderer renderer(host, keyFrame, block);
-    std::vector<float> line(fTable.size());
+    std::vector<float> line;
+    Allocate(line, fTable.size());
     renderer.RenderNormalizedLine(line.data(), UInt32(line.size()), true);
     for (size_t i = 0; i < line.size(); ++i)
         fTable[i] = ToFixed(fBlock.amplitude * line[i]);
@@ -208,7 +223,7 @@ void AngularVariance::BuildTable(Host* host, KeyFrame* keyFrame) {
         const SInt32 knots =
             std::clamp<SInt32>(TruncToSInt32(std::ceil(float(kTurn) / spacing)), 1, kMaxKnots);
         spacing = float(kTurn) / float(knots);
-        fKnotValues.resize(size_t(knots));
+        Allocate(fKnotValues, uint64_t(knots));
         for (float& v : fKnotValues)
             v = NormalizedSignedNext(false);
 
@@ -228,7 +243,7 @@ void AngularVariance::BuildTable(Host* host, KeyFrame* keyFrame) {
                 }
             }
         } else {
-            fKnotPositions.resize(size_t(knots));
+            Allocate(fKnotPositions, uint64_t(knots));
             for (float& pos : fKnotPositions)
                 pos = float(NextRandomNumber()) / 32767.0f * float(kTurn);
             std::sort(fKnotPositions.begin(), fKnotPositions.end());
@@ -314,7 +329,8 @@ void AngularVariance::BuildFourierTable(Host*) {
 
 // --- VarianceTable
 
-VarianceTable::VarianceTable(SInt32 n) : fValues(size_t(std::max<SInt32>(n, 0)) + 2, 0) {
+VarianceTable::VarianceTable(SInt32 n) {
+    Allocate(fValues, uint64_t(std::max<SInt32>(n, 0)) + 2);
     gArcTan.Initialize();
 }
 

@@ -10,6 +10,7 @@
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,9 @@ public:
     float GetStepFrequency() const { return fStepFrequency; }
 
 protected:
-    // count entries, all 0, recorded as count - 2 used.
-    void AllocateTable(UInt32 count, UInt32 recordedAllocation);
+    // count entries, all 0, recorded as count - 2 used; the engine's memory
+    // error when they cannot be had.
+    void AllocateTable(uint64_t count, uint64_t recordedAllocation);
     // A blend of two neighbouring waveforms of a cycle of 15, chosen by seed.
     void BuildMorphTable(float phase);
 

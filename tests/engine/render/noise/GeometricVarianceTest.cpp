@@ -4,6 +4,7 @@
 #include "foundation/LookupTables.h"
 #include "foundation/WaveTable.h"
 #include "jobs/LensFlareTestParms.h"
+#include "foundation/LException.h"
 #include "params/KeyFrame.h"
 
 #include <gtest/gtest.h>
@@ -307,4 +308,16 @@ TEST(LinearVariance, UnfilledKindsHoldZeroAndNoiseSpansTheAmplitude) {
     const auto mm = std::minmax_element(e.begin(), e.end());
     EXPECT_EQ(-32767, *mm.first);
     EXPECT_EQ(32768, *mm.second);
+}
+
+TEST(LinearVariance, ATableTooLargeFailsWithTheMemoryError) {
+    LinearVarianceDataBlock b;
+    b.type = kVarianceSine;
+    b.amplitude = 1.0f;
+    try {
+        LinearVarianceTable t(b, 0xFFFFFFF0u, 100.0f, nullptr, nullptr);
+        ADD_FAILURE() << "built";
+    } catch (const LException& e) {
+        EXPECT_EQ(-108, e.GetErrorCode());
+    }
 }
