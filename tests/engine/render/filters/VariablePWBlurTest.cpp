@@ -2,9 +2,8 @@
 
 #include "foundation/LException.h"
 #include "image/WorkImage.h"
+#include "TestHost.h"
 #include "jobs/ProgressReporter.h"
-#include "shell/AEHost.h"
-#include "shell/FilterShell.h"
 
 #include <gtest/gtest.h>
 
@@ -226,46 +225,34 @@ TEST(VariablePWBlur, EmptySourcesAndTablesBeyondMemory) {
 
 namespace {
 
-std::vector<std::pair<int, int>> gReports;
-int gAbortFrom = 0;
-PF_Err Progress(PF_ProgPtr, int32_t done, int32_t total) {
-    gReports.emplace_back(done, total);
-    return done >= gAbortFrom ? kEffectErrInterruptCancel : 0;
-}
-
-class BlurEffect : public FilterShell {
+// Reports go to a scripted host.
+class HostShell : public ReportingShell {
 public:
-    const char* GetFilterName() const override { return "ZKT Variable Blur Test"; }
-    SInt16 GetNumberOfParams() const override { return 0; }
-    SInt32 About(char*) const override { return 0; }
-    UInt32 GetMyVersion() const override { return 1; }
-    SInt32 GetMyOutFlags() const override { return 0; }
-    void InitParamObjects() override {}
+    explicit HostShell(Host* host) : fHost(host) {}
+    Host* GetReportingHost() const override { return fHost; }
+    bool IsAbortRequested() const override { return false; }
+
+private:
+    Host* fHost;
 };
 
 } // namespace
 
 TEST(VariablePWBlur, ReportsEachPaddedRowAndStopsOnAbort) {
-    gReports.clear();
-    gAbortFrom = 10000;
-    PF_InData in = {};
-    PF_OutData out = {};
-    in.inter.progress = Progress;
-    BlurEffect shell;
-    shell.WeakInit(PF_Cmd_RENDER, &in, &out, nullptr, nullptr, nullptr);
-    AEHost host(&shell);
-    shell.SetHost(&host);
+    TestHost host;
+    HostShell shell(&host);
     ProgressReporter reporter(&shell, 0.0f, 1.0f, 1);
     const PixWorld img = Mixed(3, 2);
     VariablePWBoxBlur box(&reporter, img, 1, 1); // 4 padded rows
     box.initialize();
-    ASSERT_EQ(4u, gReports.size());
-    EXPECT_EQ(0, gReports[0].first);
-    EXPECT_EQ(7500, gReports[3].first);
-    // The triangle's second sweep covers the second half; past 6000 the
-    // host answers with an abort.
-    gReports.clear();
-    gAbortFrom = 6000;
+    ASSERT_EQ(4u, host.fProgressCalls.size());
+    EXPECT_EQ(0, host.fProgressCalls[0].first);
+    EXPECT_EQ(7500, host.fProgressCalls[3].first);
+    // The triangle's second sweep covers the second half of the bar; the
+    // host answers the ninth report with an abort.
+    host.fProgressCalls.clear();
+    host.fProgressAnswers.assign(8, false);
+    host.fProgressAnswers.push_back(true);
     VariablePWTriangleBlur tent(&reporter, img, 0, 0); // 6 padded rows
     EXPECT_THROW(
         {
@@ -277,8 +264,8 @@ TEST(VariablePWBlur, ReportsEachPaddedRowAndStopsOnAbort) {
             }
         },
         SInt32);
-    ASSERT_EQ(9u, gReports.size());
-    EXPECT_EQ(5000, gReports[6].first);
-    EXPECT_EQ(SInt32(5000 + 5000.0 / 6 * 2), gReports[8].first);
-    shell.SetHost(nullptr);
+    ASSERT_EQ(9u, host.fProgressCalls.size());
+    EXPECT_EQ(SInt32(5000.0 / 6 * 5), host.fProgressCalls[5].first);
+    EXPECT_EQ(5000, host.fProgressCalls[6].first);
+    EXPECT_EQ(SInt32(5000 + 5000.0 / 6 * 2), host.fProgressCalls[8].first);
 }
