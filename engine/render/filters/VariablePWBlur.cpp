@@ -1,5 +1,6 @@
 #include "VariablePWBlur.h"
 
+#include "foundation/ExactQuotient.h"
 #include "foundation/Premultiply.h"
 #include "image/WorkImage.h"
 #include "jobs/ProgressReporter.h"
@@ -23,6 +24,13 @@ SInt32 Padded(SInt32 size, SInt32 border) {
 // Two more than the radius, for the second sums' outer terms.
 SInt32 TriangleBorder(SInt32 maxRadius) {
     return SInt32(std::min<SInt64>(std::max<SInt64>(maxRadius, 0) + 2, INT32_MAX));
+}
+
+// s / d rounded down; through the reciprocal while s is small enough for it.
+UInt64 Divide(UInt64 s, UInt64 d, double inverse) {
+    if (s < (UInt64(1) << 52))
+        return UInt64(exactdiv::Quotient<false>(double(s), double(d), inverse));
+    return s / d;
 }
 
 } // namespace
@@ -146,8 +154,9 @@ EnginePixel VariablePWBoxBlur::getBlurInt(SInt32 x, SInt32 y, SInt32 rx, SInt32 
     const Sums& c = At(Y - ry - 1, X + rx);
     const Sums& d = At(Y - ry - 1, X - rx - 1);
     const UInt64 area = UInt64(2 * rx + 1) * UInt64(2 * ry + 1);
+    const double inverse = 1.0 / double(area);
     auto channel = [&](UInt64 Sums::*ch) {
-        return EngineChannel((a.*ch - b.*ch - c.*ch + d.*ch) / area);
+        return EngineChannel(Divide(a.*ch - b.*ch - c.*ch + d.*ch, area, inverse));
     };
     return EnginePixel(channel(&Sums::alpha), channel(&Sums::red), channel(&Sums::green),
                        channel(&Sums::blue));
@@ -184,7 +193,8 @@ EnginePixel VariablePWTriangleBlur::getBlurInt(SInt32 x, SInt32 y, SInt32 rx, SI
         }
     const UInt64 side = UInt64(rx + 1) * UInt64(ry + 1), area = side * side;
     // trunc(S / area + 0.5), exactly.
-    auto channel = [&](UInt64 v) { return EngineChannel((2 * v + area) / (2 * area)); };
+    const double inverse = 1.0 / double(2 * area);
+    auto channel = [&](UInt64 v) { return EngineChannel(Divide(2 * v + area, 2 * area, inverse)); };
     return EnginePixel(channel(s.alpha), channel(s.red), channel(s.green), channel(s.blue));
 }
 
