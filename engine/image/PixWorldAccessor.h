@@ -31,6 +31,14 @@ struct PixWorldAccessor {
     EnginePixel* Row(SInt32 y) const {
         return reinterpret_cast<EnginePixel*>(base + std::ptrdiff_t(y) * rowBytes);
     }
+
+    // Bilinear samples at 24.8 positions (256 is one pixel), mixed in
+    // premultiplied colour. Neighbours outside the image are transparent.
+    void BilinearSampleClamped(EnginePixel* out, SInt32 y, SInt32 x) const;
+    // Rows wrap, row height following the last: for maps whose rows are
+    // angles. Positions are held to columns 0 .. width - 1 and rows
+    // 0 .. 2 height - 2, the ends repeating.
+    void BilinearSampleWrapRows(EnginePixel* out, SInt32 y, SInt32 x) const;
 };
 
 ZKT_END_NAMESPACE

@@ -1,0 +1,201 @@
+#include "VariablePWBlur.h"
+
+#include "foundation/ExactQuotient.h"
+#include "foundation/Premultiply.h"
+#include "image/WorkImage.h"
+#include "jobs/ProgressReporter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+SInt32 Padded(SInt32 size, SInt32 border) {
+    const SInt64 padded = SInt64(size) + 2 * SInt64(border);
+    if (padded >= INT32_MAX)
+        ThrowPixelMemoryError();
+    return SInt32(padded);
+}
+
+// Two more than the radius, for the second sums' outer terms.
+SInt32 TriangleBorder(SInt32 maxRadius) {
+    return SInt32(std::min<SInt64>(std::max<SInt64>(maxRadius, 0) + 2, INT32_MAX));
+}
+
+// s / d rounded down; through the reciprocal while s is small enough for it.
+UInt64 Divide(UInt64 s, UInt64 d, double inverse) {
+    if (s < (UInt64(1) << 52))
+        return UInt64(exactdiv::Quotient<false>(double(s), double(d), inverse));
+    return s / d;
+}
+
+} // namespace
+
+VariablePWBlur::VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, SInt32 borderX,
+                               SInt32 borderY)
+    : fView(src, 0), fWidth(fView.width), fHeight(fView.height),
+      fBorderX(std::max<SInt32>(borderX, 0)), fBorderY(std::max<SInt32>(borderY, 0)),
+      fPaddedWidth(Padded(fWidth, fBorderX)), fPaddedHeight(Padded(fHeight, fBorderY)),
+      fReporter(reporter) {
+    if (Empty())
+        return;
+    const UInt64 count = UInt64(fPaddedWidth + 1) * UInt64(fPaddedHeight + 1);
+    if (count > SIZE_MAX / sizeof(Sums))
+        ThrowPixelMemoryError();
+    try {
+        fTable.reset(new Sums[size_t(count)]);
+    } catch (const std::bad_alloc&) {
+        ThrowPixelMemoryError();
+    }
+    // The leading row and column stay 0: the sums before the table.
+    std::fill_n(fTable.get(), size_t(fPaddedWidth + 1), Sums{0, 0, 0, 0});
+    for (SInt32 i = 0; i < fPaddedHeight; ++i)
+        Row(i)[-1] = Sums{0, 0, 0, 0};
+}
+
+VariablePWBlur::~VariablePWBlur() = default;
+
+void VariablePWBlur::BuildSums(float from, float to) {
+    if (Empty())
+        return;
+    std::vector<Sums> line(static_cast<size_t>(fPaddedWidth));
+    SInt32 lineRow = -1;
+    for (SInt32 i = 0; i < fPaddedHeight; ++i) {
+        if (fReporter != nullptr)
+            fReporter->progress(i, fPaddedHeight, from, to);
+        const SInt32 row = std::clamp(i - fBorderY, 0, fHeight - 1);
+        if (row != lineRow) {
+            lineRow = row;
+            const EnginePixel* s = fView.Row(row);
+            for (SInt32 j = 0; j < fPaddedWidth; ++j) {
+                const EnginePixel& p = s[std::clamp(j - fBorderX, 0, fWidth - 1)];
+                const UInt32 a = p.alpha;
+                line[size_t(j)] =
+                    Sums{a, PremultiplyChannel(p.red, a), PremultiplyChannel(p.green, a),
+                         PremultiplyChannel(p.blue, a)};
+            }
+        }
+        const Sums* above = Row(i - 1);
+        Sums* out = Row(i);
+        Sums run{0, 0, 0, 0};
+        for (SInt32 j = 0; j < fPaddedWidth; ++j) {
+            const Sums& v = line[size_t(j)];
+            run.alpha += v.alpha;
+            run.red += v.red;
+            run.green += v.green;
+            run.blue += v.blue;
+            out[j] = Sums{above[j].alpha + run.alpha, above[j].red + run.red,
+                          above[j].green + run.green, above[j].blue + run.blue};
+        }
+    }
+}
+
+void VariablePWBlur::SumSums(float from, float to) {
+    if (Empty())
+        return;
+    for (SInt32 i = 0; i < fPaddedHeight; ++i) {
+        if (fReporter != nullptr)
+            fReporter->progress(i, fPaddedHeight, from, to);
+        const Sums* above = Row(i - 1);
+        Sums* row = Row(i);
+        Sums run{0, 0, 0, 0};
+        for (SInt32 j = 0; j < fPaddedWidth; ++j) {
+            run.alpha += row[j].alpha;
+            run.red += row[j].red;
+            run.green += row[j].green;
+            run.blue += row[j].blue;
+            row[j] = Sums{above[j].alpha + run.alpha, above[j].red + run.red,
+                          above[j].green + run.green, above[j].blue + run.blue};
+        }
+    }
+}
+
+void VariablePWBlur::getBlur(EnginePixel* out, SInt32 x, SInt32 y, SInt32 rx, SInt32 ry) const {
+    rx = std::max<SInt32>(rx, 0);
+    ry = std::max<SInt32>(ry, 0);
+    const SInt32 ix = rx >> 16, iy = ry >> 16;
+    const SInt64 fx = rx & 0xFFFF, fy = ry & 0xFFFF;
+    const EnginePixel p00 = getBlurInt(x, y, ix, iy);
+    const EnginePixel p10 = getBlurInt(x, y, ix + 1, iy);
+    const EnginePixel p01 = getBlurInt(x, y, ix, iy + 1);
+    auto mean = [&](SInt64 v00, SInt64 v10, SInt64 v01) {
+        // Floors as arithmetic shifts do, also below 0.
+        auto shift16 = [](SInt64 v) { return v >= 0 ? v >> 16 : -((-v + 0xFFFF) >> 16); };
+        return UInt32((v00 + shift16((v10 - v00) * fx) + v00 + shift16((v01 - v00) * fy)) >> 1);
+    };
+    const UInt32 a = mean(p00.alpha, p10.alpha, p01.alpha);
+    out->alpha = EngineChannel(a);
+    out->red = EngineChannel(UnPremultiplyChannel(mean(p00.red, p10.red, p01.red), a));
+    out->green = EngineChannel(UnPremultiplyChannel(mean(p00.green, p10.green, p01.green), a));
+    out->blue = EngineChannel(UnPremultiplyChannel(mean(p00.blue, p10.blue, p01.blue), a));
+}
+
+VariablePWBoxBlur::VariablePWBoxBlur(ProgressReporter* reporter, const PixWorld& src,
+                                     SInt32 maxRadiusX, SInt32 maxRadiusY)
+    : VariablePWBlur(reporter, src, maxRadiusX, maxRadiusY) {}
+
+void VariablePWBoxBlur::initialize() {
+    BuildSums(0.0f, 1.0f);
+}
+
+EnginePixel VariablePWBoxBlur::getBlurInt(SInt32 x, SInt32 y, SInt32 rx, SInt32 ry) const {
+    if (Empty())
+        return EnginePixel(0, 0, 0, 0);
+    rx = std::clamp(rx, 0, fBorderX);
+    ry = std::clamp(ry, 0, fBorderY);
+    const SInt32 X = std::clamp(x, 0, fWidth - 1) + fBorderX;
+    const SInt32 Y = std::clamp(y, 0, fHeight - 1) + fBorderY;
+    const Sums& a = At(Y + ry, X + rx);
+    const Sums& b = At(Y + ry, X - rx - 1);
+    const Sums& c = At(Y - ry - 1, X + rx);
+    const Sums& d = At(Y - ry - 1, X - rx - 1);
+    const UInt64 area = UInt64(2 * rx + 1) * UInt64(2 * ry + 1);
+    const double inverse = 1.0 / double(area);
+    auto channel = [&](UInt64 Sums::*ch) {
+        return EngineChannel(Divide(a.*ch - b.*ch - c.*ch + d.*ch, area, inverse));
+    };
+    return EnginePixel(channel(&Sums::alpha), channel(&Sums::red), channel(&Sums::green),
+                       channel(&Sums::blue));
+}
+
+VariablePWTriangleBlur::VariablePWTriangleBlur(ProgressReporter* reporter, const PixWorld& src,
+                                               SInt32 maxRadiusX, SInt32 maxRadiusY)
+    : VariablePWBlur(reporter, src, TriangleBorder(maxRadiusX), TriangleBorder(maxRadiusY)) {}
+
+void VariablePWTriangleBlur::initialize() {
+    BuildSums(0.0f, 0.5f);
+    SumSums(0.5f, 1.0f);
+}
+
+EnginePixel VariablePWTriangleBlur::getBlurInt(SInt32 x, SInt32 y, SInt32 rx, SInt32 ry) const {
+    if (Empty())
+        return EnginePixel(0, 0, 0, 0);
+    rx = std::clamp(rx, 0, fBorderX - 1);
+    ry = std::clamp(ry, 0, fBorderY - 1);
+    const SInt32 X = std::clamp(x, 0, fWidth - 1) + fBorderX;
+    const SInt32 Y = std::clamp(y, 0, fHeight - 1) + fBorderY;
+    const SInt32 rows[3] = {Y - ry - 2, Y - 1, Y + ry};
+    const SInt32 cols[3] = {X - rx - 2, X - 1, X + rx};
+    const UInt64 w[3] = {1, UInt64(0) - 2, 1}; // 1, -2, 1 modulo 2^64
+    Sums s{0, 0, 0, 0};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const Sums& u = At(rows[r], cols[c]);
+            const UInt64 k = w[r] * w[c];
+            s.alpha += k * u.alpha;
+            s.red += k * u.red;
+            s.green += k * u.green;
+            s.blue += k * u.blue;
+        }
+    const UInt64 side = UInt64(rx + 1) * UInt64(ry + 1), area = side * side;
+    // trunc(S / area + 0.5), exactly.
+    const double inverse = 1.0 / double(2 * area);
+    auto channel = [&](UInt64 v) { return EngineChannel(Divide(2 * v + area, 2 * area, inverse)); };
+    return EnginePixel(channel(s.alpha), channel(s.red), channel(s.green), channel(s.blue));
+}
+
+ZKT_END_NAMESPACE
