@@ -1,7 +1,9 @@
 // The gradient noise per sample, its fractal sums, and the noise renderer
 // into frame-sized maps, serial and banded on the host's queue. A plain
 // Perlin noise written here (Perlin's 2002 reference form over a
-// permutation of its own) is the yardstick of one sample.
+// permutation of its own) is the yardstick of one sample; with the peers
+// switched on, libnoise's Perlin, Billow and RidgedMulti run beside them,
+// per sample and over whole frames.
 #include "TestHost.h"
 #include "image/ChannelProcessMap.h"
 #include "image/Float32Map.h"
@@ -9,6 +11,11 @@
 #include "render/noise/ProcNoiseRenderer.h"
 
 #include <benchmark/benchmark.h>
+#ifdef ZKT_BENCH_LIBNOISE
+#include <libnoise/noise.h>
+
+#include <vector>
+#endif
 
 #include <cmath>
 #include <numeric>
@@ -105,7 +112,8 @@ BENCHMARK(BM_MultiFractal)->Arg(4)->Arg(8);
 
 // Frame width, height, octaves; the host's queue when there is one.
 void FrameSizes(benchmark::internal::Benchmark* b) {
-    b->Args({1920, 1080, 1})->Args({1920, 1080, 4})->Args({3840, 2160, 1})->Args({3840, 2160, 4});
+    for (int64_t octaves : {1, 4, 8})
+        b->Args({1920, 1080, octaves})->Args({3840, 2160, octaves});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
@@ -139,5 +147,35 @@ void BM_ProcNoiseRendererProcessMap(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
 }
 BENCHMARK(BM_ProcNoiseRendererProcessMap)->Apply(FrameSizes);
+
+#ifdef ZKT_BENCH_LIBNOISE
+// One libnoise module per sample at the given octave count.
+template <class Module> void LibnoiseSample(benchmark::State& state) {
+    Module module;
+    module.SetOctaveCount(int(state.range(0)));
+    PerSample(state,
+              [&module](float x, float y, float z) { return float(module.GetValue(x, y, z)); });
+}
+BENCHMARK_TEMPLATE(LibnoiseSample, noise::module::Perlin)->Arg(1)->Arg(4)->Arg(8);
+BENCHMARK_TEMPLATE(LibnoiseSample, noise::module::Billow)->Arg(1)->Arg(4)->Arg(8);
+BENCHMARK_TEMPLATE(LibnoiseSample, noise::module::RidgedMulti)->Arg(1)->Arg(4)->Arg(8);
+
+// libnoise's Perlin over a whole frame, one thread, beside the renderer.
+void BM_LibnoisePerlinFrame(benchmark::State& state) {
+    const int64_t width = state.range(0), height = state.range(1);
+    noise::module::Perlin module;
+    module.SetOctaveCount(int(state.range(2)));
+    std::vector<float> frame(size_t(width * height));
+    for (auto _ : state) {
+        for (int64_t y = 0; y < height; ++y)
+            for (int64_t x = 0; x < width; ++x)
+                frame[size_t(y * width + x)] =
+                    float(module.GetValue(double(x) / 64.0, double(y) / 64.0, 0.5));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+BENCHMARK(BM_LibnoisePerlinFrame)->Apply(FrameSizes);
+#endif
 
 } // namespace
