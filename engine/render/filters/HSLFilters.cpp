@@ -52,15 +52,14 @@ Hsl ToHsl(const EnginePixel& p) {
 }
 
 Real HueToChannelValue(Real m1, Real m2, Real h) {
-    // The remainder is what repeated steps of 360 leave, without looping
-    // on huge or endless angles.
-    if (h < 0 || h >= 360) {
+    // Steps of 360 for the angles of a few turns; the same remainder by
+    // fmod for the others, so that huge or endless angles do not loop.
+    if (h < -3600 || h >= 3600 || h != h)
         h = std::fmod(h, Real(360));
-        if (h < 0)
-            h += 360;
-        if (h >= 360)
-            h -= 360;
-    }
+    while (h < 0)
+        h += 360;
+    while (h >= 360)
+        h -= 360;
     if (h < 60)
         return m1 + (m2 - m1) * h / 60;
     if (h < 180)
