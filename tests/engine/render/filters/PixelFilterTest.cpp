@@ -255,6 +255,37 @@ TEST(PixelFilter, TritoneTablesRunDarkMidLight) {
 #endif
 }
 
+// Settings no slider gives (poles, endless and undefined values) still
+// build tables of channel values.
+TEST(PixelFilter, WildSettingsStillBuildChannelTables) {
+    Images im(2, 2);
+    PixelChooser chooser(0, ChooseAll(), im.src, nullptr, 100.0f, nullptr);
+    PixelFilter filter(im.src, im.dst, im.mask, 100.0f, 13, chooser, 0, eInputRed);
+    const float inf = INFINITY, nan = NAN;
+    auto check = [&] {
+        for (const PixelFilter::TableEntry* t :
+             {filter.RedTable(), filter.GreenTable(), filter.BlueTable()})
+            for (int i = 0; i < N; ++i)
+                ASSERT_LE(long(t[i]), F) << i;
+    };
+    const EnginePixel a = Px({F, 0, F / 3, F}), b = Px({F, F, 0, F / 2});
+    for (float v : {0.0f, -1.0f, 101.0f, 1e30f, -1e30f, inf, -inf, nan}) {
+        SCOPED_TRACE(v);
+        filter.MakeLGLookup(v, 200, v, 0, 255);
+        filter.MakeLGLookup(10, v, 1, v, 255);
+        filter.MakeBCLookup(v, 50);
+        filter.MakeBCLookup(20, v);
+        filter.MakeCCLookup(v, v, 0, eCorrectGain);
+        filter.MakeCCLookup(v, 0, v, eCorrectInverseGain);
+        check();
+        for (ColorLoopMode loop : {eLoopBackAndForth, eLoopForward, eLoopOff}) {
+            filter.MakeTintLookup(a, b, v, loop);
+            filter.MakeTritoneLookup(a, b, a, v, v, loop);
+            check();
+        }
+    }
+}
+
 // A small image whose pixels differ everywhere.
 void FillPattern(const PixWorld& w) {
     for (SInt32 y = 0; y < w.Height(); ++y)
