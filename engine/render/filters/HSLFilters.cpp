@@ -1,0 +1,226 @@
+#include "HSLFilters.h"
+
+#include "image/PixWorld.h"
+#include "jobs/Host.h"
+#include "render/chooser/PixelChooser.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+constexpr SInt32 kFull = kEngineChannelMax;
+#if ZKT_IS_16BIT
+using Real = long double;
+#else
+using Real = float;
+#endif
+constexpr Real kFullR = Real(kFull);
+constexpr Real kHalfR = kFullR / 2;
+
+struct Hsl {
+    Real h, s, l;
+};
+
+// A truncated value within the channel; NaN gives 0.
+EngineChannel ToChannel(Real v) {
+    if (!(v > 0))
+        return 0;
+    if (v >= kFullR)
+        return EngineChannel(kFull);
+    return EngineChannel(SInt32(v));
+}
+
+Hsl ToHsl(const EnginePixel& p) {
+    const Real r = p.red, g = p.green, b = p.blue;
+    const Real mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    Hsl c{0, 0, (mx + mn) / 2};
+    if (mx == mn)
+        return c;
+    const Real d = mx - mn;
+    c.s = c.l <= kHalfR ? d / (mx + mn) : d / (2 * kFullR - (mx + mn));
+    if (r == mx)
+        c.h = (g - b) / d;
+    else if (g == mx)
+        c.h = 2 + (b - r) / d;
+    else
+        c.h = 4 + (r - g) / d;
+    c.h *= 60;
+    return c;
+}
+
+Real HueToChannelValue(Real m1, Real m2, Real h) {
+    // Steps of 360 for the angles of a few turns; the same remainder by
+    // fmod for the others, so that huge or endless angles do not loop.
+    if (h < -3600 || h >= 3600 || h != h)
+        h = std::fmod(h, Real(360));
+    while (h < 0)
+        h += 360;
+    while (h >= 360)
+        h -= 360;
+    if (h < 60)
+        return m1 + (m2 - m1) * h / 60;
+    if (h < 180)
+        return m2;
+    if (h < 240)
+        return m1 + (m2 - m1) * (240 - h) / 60;
+    return m1;
+}
+
+void FromHsl(const Hsl& c, EnginePixel& p) {
+    if (c.s == 0) {
+        p.red = p.green = p.blue = ToChannel(c.l);
+        return;
+    }
+    const Real m2 = c.l < kHalfR ? c.l * (c.s + 1) : c.l + kFullR * c.s - c.l * c.s;
+    const Real m1 = 2 * c.l - m2;
+    p.red = ToChannel(HueToChannelValue(m1, m2, c.h + 120));
+    p.green = ToChannel(HueToChannelValue(m1, m2, c.h));
+    p.blue = ToChannel(HueToChannelValue(m1, m2, c.h - 120));
+}
+
+inline EngineChannel Inv(EngineChannel v) {
+    return EngineChannel(v >= kFull ? 0 : kFull - v);
+}
+
+// Rows from the top, the host polled before every 64th; an abort leaves
+// the rows after it as they were.
+template <class Line>
+void EachRow(Host* host, const PixWorld& src, const PixWorld& dst, Line line) {
+    const SInt32 height = dst.Height();
+    for (SInt32 row = 0; row < height; ++row) {
+        if (row % 64 == 0 && host && host->ProgressReport(row, height))
+            return;
+        line(src.LineStart(row), dst.LineStart(row));
+    }
+}
+
+bool SameSize(const PixWorld& a, const PixWorld& b) {
+    return a.Valid() && b.Valid() && a.Width() == b.Width() && a.Height() == b.Height();
+}
+
+} // namespace
+
+EngineChannel HueToRGBChannel(float m1, float m2, float hue) {
+    return ToChannel(HueToChannelValue(m1, m2, hue));
+}
+
+void Inverter::Line(const EnginePixel* src, EnginePixel* dst) const {
+    auto each = [&](auto f) {
+        for (SInt32 x = 0; x < fWidth; ++x) {
+            EnginePixel p = src[x];
+            f(p);
+            dst[x] = p;
+        }
+    };
+    switch (fChoice) {
+    case eInvertRGB:
+        each([](EnginePixel& p) {
+            p.red = Inv(p.red), p.green = Inv(p.green), p.blue = Inv(p.blue);
+        });
+        break;
+    case eInvertRGBA:
+        each([](EnginePixel& p) {
+            p.alpha = Inv(p.alpha), p.red = Inv(p.red), p.green = Inv(p.green),
+            p.blue = Inv(p.blue);
+        });
+        break;
+    case eInvertAlpha:
+        each([](EnginePixel& p) { p.alpha = Inv(p.alpha); });
+        break;
+    case eInvertRed:
+        each([](EnginePixel& p) { p.red = Inv(p.red); });
+        break;
+    case eInvertGreen:
+        each([](EnginePixel& p) { p.green = Inv(p.green); });
+        break;
+    case eInvertBlue:
+        each([](EnginePixel& p) { p.blue = Inv(p.blue); });
+        break;
+    case eInvertRedGreen:
+        each([](EnginePixel& p) { p.red = Inv(p.red), p.green = Inv(p.green); });
+        break;
+    case eInvertRedBlue:
+        each([](EnginePixel& p) { p.red = Inv(p.red), p.blue = Inv(p.blue); });
+        break;
+    case eInvertGreenBlue:
+        each([](EnginePixel& p) { p.green = Inv(p.green), p.blue = Inv(p.blue); });
+        break;
+    case eInvertLuma:
+        each([](EnginePixel& p) {
+            const Real r = p.red, g = p.green, b = p.blue;
+            const Real y = Real(0.299) * r + Real(0.587) * g + Real(0.114) * b;
+            const Real i = Real(0.596) * r - Real(0.275) * g - Real(0.321) * b;
+            const Real q = Real(0.212) * r - Real(0.528) * g + Real(0.311) * b;
+            const Real y2 = kFullR - y;
+            p.red = ToChannel(y2 + Real(0.955) * i + Real(0.618) * q);
+            p.green = ToChannel(y2 - Real(0.271) * i - Real(0.644) * q);
+            p.blue = ToChannel(y2 - Real(1.11) * i + Real(1.7) * q);
+        });
+        break;
+    case eInvertHue:
+        each([](EnginePixel& p) {
+            Hsl c = ToHsl(p);
+            c.h = 360 - c.h;
+            FromHsl(c, p);
+        });
+        break;
+    case eInvertSaturation:
+        each([](EnginePixel& p) {
+            Hsl c = ToHsl(p);
+            c.s = 1 - c.s;
+            FromHsl(c, p);
+        });
+        break;
+    case eInvertLightness:
+        each([](EnginePixel& p) {
+            Hsl c = ToHsl(p);
+            c.l = kFullR - c.l;
+            FromHsl(c, p);
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+void HSL(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld&, PcParms parms,
+         float, float hue, float saturation, float lightness, unsigned char fieldRendering) {
+    PixelChooser chooser(fieldRendering, parms, src, nullptr, 100.0f, nullptr);
+    if (!chooser.IsValid() || !SameSize(src, dst))
+        return;
+    const Real dh = hue;
+    const Real ds = Real(saturation * 0.01f);
+#if ZKT_IS_16BIT
+    const Real dl = Real(lightness) * kFullR / 100;
+#else
+    const Real dl = lightness * 2.55f;
+#endif
+    const SInt32 width = dst.Width();
+    EachRow(host, src, dst, [&](const EnginePixel* s, EnginePixel* d) {
+        for (SInt32 x = 0; x < width; ++x) {
+            EnginePixel p = s[x];
+            Hsl c = ToHsl(p);
+            c.h += dh;
+            // Grey pixels stay grey.
+            if (c.s > 0)
+                c.s = std::clamp(c.s + ds, Real(0), Real(1));
+            c.l = std::clamp(c.l + dl, Real(0), kFullR);
+            FromHsl(c, p);
+            d[x] = p;
+        }
+    });
+}
+
+void Invert(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& mask,
+            PcParms parms, float, InvertChannelChoice choice, unsigned char fieldRendering) {
+    PixelChooser chooser(fieldRendering, parms, mask, nullptr, 100.0f, nullptr);
+    if (!chooser.IsValid() || !SameSize(src, dst))
+        return;
+    const Inverter inverter(dst.Width(), choice);
+    EachRow(host, src, dst, [&](const EnginePixel* s, EnginePixel* d) { inverter.Line(s, d); });
+}
+
+ZKT_END_NAMESPACE
