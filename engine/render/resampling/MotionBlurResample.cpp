@@ -1,5 +1,6 @@
 #include "MotionBlurResample.h"
 
+#include "FootprintKernelsAvx2.h"
 #include "foundation/FloatToInt.h"
 
 #include <algorithm>
@@ -27,6 +28,29 @@ struct SampleBox {
           lf(256 - UInt32(left & 0xff)), rf(UInt32(right & 0xff)), tf(256 - UInt32(top & 0xff)),
           bf(UInt32(bottom & 0xff)) {}
 };
+
+using UnitBoxLineKernel = void (*)(const EnginePixel*, const EnginePixel*, UInt32, UInt32,
+                                   const SInt32*, SInt32, EnginePixel*, SInt32);
+
+void ScalarUnitBoxLine(const EnginePixel* top, const EnginePixel* bottom, UInt32 tf, UInt32 bf,
+                       const SInt32* columns, SInt32, EnginePixel* out, SInt32 n) {
+    footprint::UnitBoxLine(top, bottom, tf, bf, columns, out, n);
+}
+
+UnitBoxLineKernel PickUnitBoxLine() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return footprint::avx2::UnitBoxLine;
+#endif
+    return ScalarUnitBoxLine;
+}
+
+// Picked on first use, so that no static initialiser meets it unset.
+UnitBoxLineKernel UnitBoxLine() {
+    static const UnitBoxLineKernel kernel = PickUnitBoxLine();
+    return kernel;
+}
 
 } // namespace
 
@@ -137,11 +161,50 @@ void MotionBlurResample::ResampleSnapshotLine(SInt32 line, EnginePixel* out) {
             SampleBoxAreaOpaque(out[j], j, m);
         break;
     case kLayerFootprintAverage:
-        for (SInt32 j = first; j < end; ++j)
-            SampleBoxAverage(out[j], j, m);
+        if (fBoxWidth == 256 && fBoxHeight == 256)
+            UnitBoxAverageLine(out, first, end, m);
+        else
+            for (SInt32 j = first; j < end; ++j)
+                SampleBoxAverage(out[j], j, m);
         break;
     default:
         break; // produces no pixels
+    }
+}
+
+void MotionBlurResample::UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt32 end,
+                                            const RectangleMapper& m) const {
+    const SInt32 v = m.LineRow();
+    const SInt32 r0 = v >> 8;
+    const UInt32 bf = UInt32(v & 0xff), tf = 256 - bf;
+    const SInt32 r1 = r0 + (bf != 0 ? 1 : 0);
+    if (r0 < fFirstRow || r1 > fLastRow) {
+        for (SInt32 j = first; j < end; ++j)
+            SampleBoxAverage(out[j], j, m);
+        return;
+    }
+    // Runs of boxes inside the bounds take the kernel, the others (clamped
+    // at a crop's edge) the general sum.
+    const SInt32* columns = m.ColumnOffsets();
+    auto inside = [&](SInt32 j) {
+        const SInt32 h = columns[j];
+        const SInt32 c0 = h >> 8;
+        return c0 >= fFirstColumn && c0 + ((h & 0xff) != 0 ? 1 : 0) <= fLastColumn;
+    };
+    const EnginePixel* top = fRowTable[r0];
+    const EnginePixel* bottom = fRowTable[r1];
+    const UnitBoxLineKernel kernel = UnitBoxLine();
+    for (SInt32 j = first; j < end;) {
+        if (!inside(j)) {
+            SampleBoxAverage(out[j], j, m);
+            ++j;
+            continue;
+        }
+        SInt32 k = j + 1;
+        while (k < end && inside(k))
+            ++k;
+        kernel(top, bottom, tf, bf, columns + j, fLastColumn, out + j, k - j);
+        j = k;
     }
 }
 

@@ -43,6 +43,9 @@ public:
 
 private:
     void SetUp(const FloatRect& crop, const DistortionData* data);
+    // The footprint averages of a line of one-pixel boxes.
+    void UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt32 end,
+                            const RectangleMapper& m) const;
 
     // The straight average of a channel sum (0x10000 per pixel and unit)
     // over the box area, by one reciprocal fixed for the resampler's box.
