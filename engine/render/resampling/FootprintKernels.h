@@ -2,15 +2,17 @@
 // upscale has them: a box touches at most two columns and two rows, so its
 // channel sum is tf (lf p00 + rf p01) + bf (lf p10 + rf p11), the weights
 // out of 256 (lf + rf = tf + bf = 256), and the average is the resampler's
-// quotient for an area of 0x10000. Whole numbers throughout, so the sum is
-// the general box sum's, term for term. The vector form
-// (FootprintKernelsAvx2.h) must give the same bytes.
+// quotient for an area of 0x10000. All boxes of a line share their rows,
+// so the rows are blended once per column, then each box takes lf and rf
+// of two blends: the same whole numbers as the general box sum, below
+// 2^32. The vector forms (FootprintKernelsAvx2.h) must give the same bytes.
 #pragma once
 
 #include "ZktConfig.h"
 #include "foundation/PixTypes.h"
 
 #include <algorithm>
+#include <type_traits>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -31,28 +33,39 @@ inline UInt32 UnitAverage(UInt32 s) {
 #endif
 }
 
-// Pixels 0 .. n-1 of a line whose boxes start at rows top (weight tf) and
-// bottom (weight bf; the row below top, or top itself when bf is 0) and
-// at columns[j] (24.8). A box's second column is read only with a weight
-// above 0, so columns[j] >> 8 and the column after it (where the weight is
-// not 0) must lie in the rows.
-inline void UnitBoxLine(const EnginePixel* top, const EnginePixel* bottom, UInt32 tf, UInt32 bf,
-                        const SInt32* columns, EnginePixel* out, SInt32 n) {
+// The rows' blend of each channel, tf top + bf bottom (tf + bf = 256):
+// below 2^16 in the 8-bit build, below 2^24 in the 16-bit one.
+using Blend = std::conditional_t<ZKT_IS_16BIT, UInt32, UInt16>;
+
+// Pixels 0 .. n-1 of two rows as four blends each, in channel order.
+inline void BlendRows(const EnginePixel* top, const EnginePixel* bottom, UInt32 tf, UInt32 bf,
+                      Blend* out, SInt32 n) {
+    for (SInt32 c = 0; c < n; ++c) {
+        const EnginePixel &t = top[c], &b = bottom[c];
+        Blend* o = out + 4 * c;
+        o[0] = Blend(tf * t.alpha + bf * b.alpha);
+        o[1] = Blend(tf * t.red + bf * b.red);
+        o[2] = Blend(tf * t.green + bf * b.green);
+        o[3] = Blend(tf * t.blue + bf * b.blue);
+    }
+}
+
+// Pixels 0 .. n-1 of a line whose boxes start at columns[j] (24.8), from
+// the blends of the box rows, pixel c of the rows at blends + 4 (c - base).
+// The pixel after a box's first one is read whatever its weight, so the
+// blends reach one pixel past the last box.
+inline void UnitBoxRow(const Blend* blends, const SInt32* columns, SInt32 base, EnginePixel* out,
+                       SInt32 n) {
     using Channel = decltype(EnginePixel::alpha);
     for (SInt32 j = 0; j < n; ++j) {
         const SInt32 h = columns[j];
-        const SInt32 c0 = h >> 8;
+        const Blend* v = blends + 4 * ((h >> 8) - base);
         const UInt32 rf = UInt32(h & 0xff), lf = 256 - rf;
-        const SInt32 c1 = c0 + (rf != 0 ? 1 : 0);
-        const EnginePixel &p00 = top[c0], &p01 = top[c1], &p10 = bottom[c0], &p11 = bottom[c1];
-        auto sum = [&](UInt32 a00, UInt32 a01, UInt32 a10, UInt32 a11) {
-            return UnitAverage(tf * (lf * a00 + rf * a01) + bf * (lf * a10 + rf * a11));
-        };
         EnginePixel& o = out[j];
-        o.alpha = Channel(sum(p00.alpha, p01.alpha, p10.alpha, p11.alpha));
-        o.red = Channel(sum(p00.red, p01.red, p10.red, p11.red));
-        o.green = Channel(sum(p00.green, p01.green, p10.green, p11.green));
-        o.blue = Channel(sum(p00.blue, p01.blue, p10.blue, p11.blue));
+        o.alpha = Channel(UnitAverage(lf * v[0] + rf * v[4]));
+        o.red = Channel(UnitAverage(lf * v[1] + rf * v[5]));
+        o.green = Channel(UnitAverage(lf * v[2] + rf * v[6]));
+        o.blue = Channel(UnitAverage(lf * v[3] + rf * v[7]));
     }
 }
 

@@ -29,27 +29,26 @@ struct SampleBox {
           bf(UInt32(bottom & 0xff)) {}
 };
 
-using UnitBoxLineKernel = void (*)(const EnginePixel*, const EnginePixel*, UInt32, UInt32,
-                                   const SInt32*, SInt32, EnginePixel*, SInt32);
+// The one-pixel footprint kernels for the processor at hand.
+struct UnitBoxKernels {
+    void (*blendRows)(const EnginePixel*, const EnginePixel*, UInt32, UInt32, footprint::Blend*,
+                      SInt32);
+    void (*unitBoxRow)(const footprint::Blend*, const SInt32*, SInt32, EnginePixel*, SInt32);
+};
 
-void ScalarUnitBoxLine(const EnginePixel* top, const EnginePixel* bottom, UInt32 tf, UInt32 bf,
-                       const SInt32* columns, SInt32, EnginePixel* out, SInt32 n) {
-    footprint::UnitBoxLine(top, bottom, tf, bf, columns, out, n);
-}
-
-UnitBoxLineKernel PickUnitBoxLine() {
+UnitBoxKernels PickUnitBoxKernels() {
 #if defined(__GNUC__) && defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        return footprint::avx2::UnitBoxLine;
+        return {footprint::avx2::BlendRows, footprint::avx2::UnitBoxRow};
 #endif
-    return ScalarUnitBoxLine;
+    return {footprint::BlendRows, footprint::UnitBoxRow};
 }
 
-// Picked on first use, so that no static initialiser meets it unset.
-UnitBoxLineKernel UnitBoxLine() {
-    static const UnitBoxLineKernel kernel = PickUnitBoxLine();
-    return kernel;
+// Picked on first use, so that no static initialiser meets them unset.
+const UnitBoxKernels& UnitBox() {
+    static const UnitBoxKernels kernels = PickUnitBoxKernels();
+    return kernels;
 }
 
 } // namespace
@@ -173,7 +172,7 @@ void MotionBlurResample::ResampleSnapshotLine(SInt32 line, EnginePixel* out) {
 }
 
 void MotionBlurResample::UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt32 end,
-                                            const RectangleMapper& m) const {
+                                            const RectangleMapper& m) {
     const SInt32 v = m.LineRow();
     const SInt32 r0 = v >> 8;
     const UInt32 bf = UInt32(v & 0xff), tf = 256 - bf;
@@ -183,28 +182,45 @@ void MotionBlurResample::UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt
             SampleBoxAverage(out[j], j, m);
         return;
     }
-    // Runs of boxes inside the bounds take the kernel, the others (clamped
-    // at a crop's edge) the general sum.
+    // Boxes inside the bounds take the kernels, the others (clamped at a
+    // crop's edge) the general sum. Every line has the same columns, so the
+    // runs are found once per span: they start at fRuns[i], inside and
+    // outside in turn from an inside one (maybe empty).
     const SInt32* columns = m.ColumnOffsets();
-    auto inside = [&](SInt32 j) {
-        const SInt32 h = columns[j];
-        const SInt32 c0 = h >> 8;
-        return c0 >= fFirstColumn && c0 + ((h & 0xff) != 0 ? 1 : 0) <= fLastColumn;
-    };
-    const EnginePixel* top = fRowTable[r0];
-    const EnginePixel* bottom = fRowTable[r1];
-    const UnitBoxLineKernel kernel = UnitBoxLine();
-    for (SInt32 j = first; j < end;) {
-        if (!inside(j)) {
-            SampleBoxAverage(out[j], j, m);
-            ++j;
-            continue;
+    if (first != fRunsFirst || end != fRunsEnd) {
+        fRunsFirst = first;
+        fRunsEnd = end;
+        fRuns.assign(1, first);
+        fRunLow = fLastColumn + 1;
+        fRunHigh = -1;
+        for (SInt32 j = first; j < end; ++j) {
+            const SInt32 h = columns[j];
+            const SInt32 c0 = h >> 8;
+            const bool inside = c0 >= fFirstColumn && c0 + ((h & 0xff) != 0 ? 1 : 0) <= fLastColumn;
+            if (inside) {
+                fRunLow = std::min(fRunLow, c0);
+                fRunHigh = std::max(fRunHigh, c0);
+            }
+            if (inside != (fRuns.size() % 2 == 1))
+                fRuns.push_back(j);
         }
-        SInt32 k = j + 1;
-        while (k < end && inside(k))
-            ++k;
-        kernel(top, bottom, tf, bf, columns + j, fLastColumn, out + j, k - j);
-        j = k;
+    }
+    // The blends of columns lo .. hi + 1, the last one 0 past the bounds.
+    const SInt32 lo = fRunLow, hi = fRunHigh;
+    if (hi >= 0) {
+        const SInt32 count = hi - lo + 2, blended = std::min(hi + 1, fLastColumn) - lo + 1;
+        fBlends.resize(size_t(count) * 4);
+        UnitBox().blendRows(fRowTable[r0] + lo, fRowTable[r1] + lo, tf, bf, fBlends.data(),
+                            blended);
+        std::fill(fBlends.begin() + 4 * blended, fBlends.end(), footprint::Blend(0));
+    }
+    for (size_t i = 0; i < fRuns.size(); ++i) {
+        const SInt32 from = fRuns[i], to = i + 1 < fRuns.size() ? fRuns[i + 1] : end;
+        if (i % 2 == 0)
+            UnitBox().unitBoxRow(fBlends.data(), columns + from, lo, out + from, to - from);
+        else
+            for (SInt32 j = from; j < to; ++j)
+                SampleBoxAverage(out[j], j, m);
     }
 }
 

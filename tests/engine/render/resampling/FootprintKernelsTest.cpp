@@ -33,31 +33,36 @@ bool SamePixels(const EnginePixel* a, const EnginePixel* b, SInt32 n) {
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-TEST(FootprintKernels, VectorUnitBoxLineEqualsScalar) {
+TEST(FootprintKernels, VectorKernelsEqualScalar) {
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "no AVX2";
+    using footprint::Blend;
     std::mt19937 gen(11);
     for (SInt32 width : {1, 2, 3, 5, 9, 17, 63, 101}) {
-        std::vector<EnginePixel> top(size_t(width) + 1), bottom(top.size());
+        std::vector<EnginePixel> top(static_cast<size_t>(width)), bottom(top.size());
         Randomise(top.data(), top.size(), gen);
         Randomise(bottom.data(), bottom.size(), gen);
-        const SInt32 last = width - 1;
-        for (SInt32 n : {1, 3, 4, 7, 13, 31}) {
-            std::vector<SInt32> columns(static_cast<size_t>(n));
-            // Any box whose second column, where it has weight, is in the
-            // row; a whole position may sit on the last column.
-            std::uniform_int_distribution<SInt32> at(0, last * 256);
-            for (SInt32& h : columns)
-                h = at(gen);
-            columns[0] = last * 256;
-            if (n > 2)
-                columns[size_t(n) - 2] = 0;
-            for (UInt32 bf : {0u, 1u, 77u, 128u, 255u}) {
+        for (UInt32 bf : {0u, 1u, 77u, 128u, 255u}) {
+            std::vector<Blend> want(top.size() * 4), got(want.size());
+            footprint::BlendRows(top.data(), bottom.data(), 256 - bf, bf, want.data(), width);
+            footprint::avx2::BlendRows(top.data(), bottom.data(), 256 - bf, bf, got.data(), width);
+            ASSERT_EQ(want, got) << "width " << width << " bf " << bf;
+        }
+        // Boxes over blends of the extremes and of random rows, starting
+        // anywhere up to the last column, from a base column of 3.
+        std::vector<Blend> blends((top.size() + 1) * 4);
+        for (UInt32 bf : {0u, 255u, 100u}) {
+            footprint::BlendRows(top.data(), bottom.data(), 256 - bf, bf, blends.data(), width);
+            const SInt32 base = 3;
+            for (SInt32 n : {1, 3, 4, 7, 13, 31}) {
+                std::vector<SInt32> columns(static_cast<size_t>(n));
+                std::uniform_int_distribution<SInt32> at(base * 256, (base + width - 1) * 256);
+                for (SInt32& h : columns)
+                    h = at(gen);
+                columns[0] = (base + width - 1) * 256;
                 std::vector<EnginePixel> want(static_cast<size_t>(n)), got(want.size());
-                footprint::UnitBoxLine(top.data(), bottom.data(), 256 - bf, bf, columns.data(),
-                                       want.data(), n);
-                footprint::avx2::UnitBoxLine(top.data(), bottom.data(), 256 - bf, bf,
-                                             columns.data(), last, got.data(), n);
+                footprint::UnitBoxRow(blends.data(), columns.data(), base, want.data(), n);
+                footprint::avx2::UnitBoxRow(blends.data(), columns.data(), base, got.data(), n);
                 ASSERT_TRUE(SamePixels(want.data(), got.data(), n))
                     << "width " << width << " n " << n << " bf " << bf;
             }
