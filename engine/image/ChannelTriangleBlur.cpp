@@ -1,6 +1,5 @@
 #include "ChannelTriangleBlur.h"
 
-#include "ChannelTriangleBlurAvx2.h"
 #include "ChannelTriangleBlurSse2.h"
 #include "foundation/LException.h"
 #include "jobs/BankQueue.h"
@@ -23,6 +22,10 @@ constexpr SInt32 kBlockRows = 32;
 constexpr double kNoBlur = 0.05;
 
 using Buffer = ChannelBuffer<SInt32>;
+
+inline int64_t Mul30(int64_t p, int64_t q) {
+    return (p * q + (int64_t(1) << 29)) >> 30;
+}
 
 #if defined(__GNUC__)
 #define ZKT_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -138,6 +141,40 @@ void CopyTransposed(Buffer* dst, const Buffer* src) {
         [width](const SInt32* row, SInt32* out) { std::copy(row, row + width, out); });
 }
 
+// One row of the fixed-point form; ef has room for the products
+// mul(e[i], F), which are made as the values enter the window. The steps of
+// the running sums are regrouped so that each sum takes one add per output;
+// the integers are exact, so the order does not change a result.
+void IntegerRow(const SInt32* e, int64_t* ef, SInt32 width, SInt32 n, int64_t fFixed, int64_t invD,
+                SInt32 lo, SInt32 hi, SInt32* out) {
+    const int64_t s0 = e[0];
+    const int64_t f0 = Mul30(s0, fFixed);
+    std::fill(ef - (2 * n + 1), ef, f0); // the repeated left edge
+    int64_t right = int64_t(n + 1) * s0; // the n + 1 values from x on
+    int64_t left = int64_t(n) * s0;      // the n values before x
+    int64_t t = int64_t(n + 1) * (n + 1) * s0 - int64_t(2 * n + 1) * f0;
+    const SInt32* entering = e + n;    // a: x + n
+    const SInt32* passing = e - 1;     // b: x - 1
+    const SInt32* leaving = e - n - 1; // c: x - n - 1
+    int64_t* enteringF = ef + n;
+    const int64_t* leavingF = ef - n - 1;
+    auto step = [&](SInt32 x) {
+        const int64_t a = entering[x];
+        const int64_t fa = Mul30(a, fFixed);
+        enteringF[x] = fa;
+        const int64_t b = passing[x];
+        right += a - b;
+        t += right - (left + b) + (leavingF[x] - fa);
+        left += b - leaving[x];
+    };
+    for (SInt32 x = -n; x < 0; ++x)
+        step(x);
+    for (SInt32 x = 0; x < width; ++x) {
+        step(x);
+        out[x] = SInt32(std::clamp<int64_t>(Mul30(t, invD), lo, hi));
+    }
+}
+
 // kRows rows of the float form at once, each with its own sums, so that
 // the rows' long chains of extended additions overlap. R and L are sums of
 // 32-bit values, exact in 64-bit integers as in extended precision; only T
@@ -211,40 +248,6 @@ FloatGroupFn PickFloatGroup() {
     return __builtin_cpu_supports("sse3") ? FloatGroupSse3 : FloatGroup;
 }
 const FloatGroupFn gFloatGroup = PickFloatGroup();
-
-bool PickRows4() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-const bool gRows4 = PickRows4();
-
-// Rows y .. y + 3 of src, their edge values repeated as ExtendedRow repeats
-// them, interleaved: e[4 (i + lead) + k] = row y + k at clamp(i, 0, W - 1).
-void InterleaveRows4(const Buffer* src, SInt32 y, SInt32 n, SInt32* e) {
-    const SInt32 width = src->Width(), lead = 2 * n + 1;
-    const SInt32 stride = src->RowBytes() / SInt32(sizeof(SInt32));
-    const SInt32* rows[4] = {src->Row(y), src->Row(y + 1), src->Row(y + 2), src->Row(y + 3)};
-    auto column = [&](SInt32 i, SInt32 x) {
-        SInt32* d = e + 4 * ptrdiff_t(i + lead);
-        for (int k = 0; k < 4; ++k)
-            d[k] = rows[k][x];
-    };
-    for (SInt32 i = -lead; i < 0; ++i)
-        column(i, 0);
-    SInt32 x = 0;
-#if defined(__SSE2__)
-    for (; x + 4 <= width; x += 4) {
-        SInt32* d = e + 4 * ptrdiff_t(x + lead);
-        sse2::TransposeTile4(rows[0] + x, stride, d, d + 4, d + 8, d + 12);
-    }
-#else
-    (void)stride;
-#endif
-    for (; x < width; ++x)
-        column(x, x);
-    for (SInt32 i = width; i < width + n; ++i)
-        column(i, width - 1);
-}
 #else
 const auto gFloatGroup = FloatGroup;
 #endif
@@ -352,43 +355,13 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
     const SInt32 hi = dst->MaxValue();
     const SInt32 width = src->Width();
     const SInt32 rows = src->Height();
-#if defined(__GNUC__) && defined(__x86_64__)
-    // Four rows at a time where AVX2 exists, the rest of the band row by
-    // row. The outputs of a block of groups gather first, so that each
-    // destination row takes 128 bytes at a time, not 16 a page apart.
-    if (gRows4 && width > 0) {
-        constexpr SInt32 kBlock = kBlockRows;
-        const size_t reach = size_t(width) + 3 * size_t(n) + 1, lead = 2 * size_t(n) + 1;
-        std::vector<SInt32> rows4(4 * reach), block(size_t(width) * kBlock);
-        std::vector<int64_t> products(4 * reach);
-        const ptrdiff_t stride = dst->RowBytes() / ptrdiff_t(sizeof(SInt32));
-        const SInt32 bandEnd = std::min(end, rows);
-        auto group = [&](SInt32 y, SInt32* out, ptrdiff_t outStride) {
-            for (SInt32 k = 0; k < 4; ++k)
-                ReportRow(y + k, rows);
-            InterleaveRows4(src, y, n, rows4.data());
-            triangleblur::avx2::IntegerRows4(rows4.data() + 4 * lead, products.data() + 4 * lead,
-                                             width, n, fFixed, invD, lo, hi, out, outStride);
-        };
-        SInt32 y = std::max<SInt32>(first, 0);
-        for (; y + kBlock <= bandEnd; y += kBlock) {
-            for (SInt32 k = 0; k < kBlock; k += 4)
-                group(y + k, block.data() + k, kBlock);
-            for (SInt32 x = 0; x < width; ++x)
-                std::copy_n(block.data() + size_t(x) * kBlock, kBlock, dst->Row(x) + y);
-        }
-        for (; y + 4 <= bandEnd; y += 4)
-            group(y, dst->Row(0) + y, stride);
-        first = y;
-    }
-#endif
     ExtendedRow ext(width, n);
     std::vector<int64_t> scaled(size_t(width) + 3 * size_t(n) + 1);
     TransposedPass(
         dst, src, first, end, [this, rows](SInt32 y) { ReportRow(y, rows); },
         [&](const SInt32* row, SInt32* out) {
-            triangleblur::IntegerRow(ext.Fill(row), scaled.data() + ext.Lead(), width, n, fFixed,
-                                     invD, lo, hi, out);
+            IntegerRow(ext.Fill(row), scaled.data() + ext.Lead(), width, n, fFixed, invD, lo, hi,
+                       out);
         });
 }
 
