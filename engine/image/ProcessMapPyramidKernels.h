@@ -4,9 +4,7 @@
 // c x 3/8 is floor((3c + 4) / 8); each is formed from the parts of its
 // operands so that no sum leaves 32 bits, and the terms add with
 // wrap-around as the 16.16 sums do. Plain loops for the compiler to
-// vectorise, built for the baseline and for AVX2; the horizontal reduce,
-// whose every-other reads the compiler leaves scalar, is written out for
-// AVX2.
+// vectorise, built for the baseline and for AVX2.
 #pragma once
 
 #include "ZktConfig.h"
@@ -75,16 +73,6 @@ inline void ExpandOddRow(const SInt32* __restrict c, const SInt32* __restrict q,
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-} // namespace pyramid
-
-ZKT_END_NAMESPACE
-
-#include <immintrin.h>
-
-ZKT_BEGIN_NAMESPACE
-
-namespace pyramid {
-
 // The same loops built for AVX2, for processors that have it (the caller
 // checks).
 namespace avx2 {
@@ -93,46 +81,8 @@ ZKT_PYRAMID_AVX2 void ReduceRows(const SInt32* p2, const SInt32* p1, const SInt3
                                  const SInt32* q1, const SInt32* q2, SInt32* out, SInt32 n) {
     pyramid::ReduceRows(p2, p1, c, q1, q2, out, n);
 }
-// Eight even (kOdd false) or odd samples from p on: p[0], p[2], .. p[14].
-template <bool kOdd> ZKT_PYRAMID_AVX2 __m256i EveryOther(const SInt32* p) {
-    const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-    const __m256 b =
-        _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)));
-    const __m256 mixed = kOdd ? _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))
-                              : _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    return _mm256_permute4x64_epi64(_mm256_castps_si256(mixed), 0xd8);
-}
-// Quarter (kShift 2, kMask 3) and Sixteenth (4, 15) lane by lane.
-template <int kShift> ZKT_PYRAMID_AVX2 __m256i Part(__m256i a, __m256i b) {
-    const __m256i mask = _mm256_set1_epi32((1 << kShift) - 1);
-    const __m256i low =
-        _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask)),
-                         _mm256_set1_epi32(1 << (kShift - 1)));
-    return _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_srai_epi32(a, kShift), _mm256_srai_epi32(b, kShift)),
-        _mm256_srai_epi32(low, kShift));
-}
-ZKT_PYRAMID_AVX2 __m256i ThreeEighthsOf(__m256i c) {
-    const __m256i high = _mm256_srai_epi32(c, 3);
-    const __m256i low = _mm256_and_si256(c, _mm256_set1_epi32(7));
-    const __m256i low3 = _mm256_add_epi32(_mm256_add_epi32(low, low), low);
-    return _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(high, high), high),
-                            _mm256_srai_epi32(_mm256_add_epi32(low3, _mm256_set1_epi32(4)), 3));
-}
-// Eight outputs at a time from the even and odd samples around them; the
-// loads reach s[2k + 17], so the last outputs are left to the plain loop.
 ZKT_PYRAMID_AVX2 void ReduceAlong(const SInt32* s, SInt32* out, SInt32 n) {
-    SInt32 k = 0;
-    for (; k + 9 <= n; k += 8) {
-        const SInt32* p = s + 2 * k;
-        const __m256i p2 = EveryOther<false>(p - 2), p1 = EveryOther<true>(p - 2);
-        const __m256i c = EveryOther<false>(p), q1 = EveryOther<true>(p);
-        const __m256i q2 = EveryOther<false>(p + 2);
-        const __m256i r =
-            _mm256_add_epi32(_mm256_add_epi32(Part<2>(p1, q1), Part<4>(p2, q2)), ThreeEighthsOf(c));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), r);
-    }
-    pyramid::ReduceAlong(s + 2 * k, out + k, n - k);
+    pyramid::ReduceAlong(s, out, n);
 }
 ZKT_PYRAMID_AVX2 void ExpandAlong(const SInt32* s, SInt32* out, SInt32 n, int shift) {
     pyramid::ExpandAlong(s, out, n, shift);
