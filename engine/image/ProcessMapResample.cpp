@@ -204,18 +204,17 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
 void ProcessMap::UpsampleScaled(ProcessMap* dst) const {
     if (dst == nullptr || dst == this || dst->fMap == nullptr)
         return;
-    dst->Set(0);
-    if (fHeight <= 0 || fWidth <= 0 || dst->fHeight <= 0 || dst->fWidth <= 0)
+    if (fHeight <= 0 || fWidth <= 0 || dst->fHeight <= 0 || dst->fWidth <= 0) {
+        dst->Set(0);
         return;
+    }
+    // Every row of dst is written whole below, so it is not cleared first.
     const SInt32 H = fHeight, W = fWidth, dW = dst->fWidth;
-    ProcessMap temp(H, dW, fDataType);
-    temp.fFieldRendering = fFieldRendering;
     // Outputs 2j and 2j + 1 read samples j - 1 .. j + 1: those with all three
     // inside the row go to the kernel, the rest clamp their reads.
     const SInt32 innerEnd = std::min(W - 1, dW / 2);
-    for (SInt32 y = 0; y < H; ++y) {
+    auto expandRow = [&](SInt32 y, SInt32* out) {
         const SInt32* row = fRowTable[y];
-        SInt32* out = temp.fRowTable[y];
         auto s = [&](SInt32 i) { return row[Clamp(i, 0, W - 1)]; };
         SInt32 x = 0;
         for (; x < std::min<SInt32>(2, dW); ++x)
@@ -226,8 +225,22 @@ void ProcessMap::UpsampleScaled(ProcessMap* dst) const {
         }
         for (; x < dW; ++x)
             out[x] = processmap::ShiftLeft(Expand(x, s), 1);
-    }
-    ExpandRows(dst, [&](SInt32 i) -> const SInt32* { return temp.fRowTable[Clamp(i, 0, H - 1)]; });
+    };
+    // The rows walk down dst, which reads the horizontal expands of source
+    // rows j - 1 .. j + 1 (clamped) for its rows 2j and 2j + 1: four rows
+    // of them, each made when first read, stand in for a whole map.
+    constexpr SInt32 kSlots = 4;
+    std::vector<SInt32> rows(size_t(kSlots) * size_t(dW));
+    SInt32 held[kSlots] = {-1, -1, -1, -1};
+    ExpandRows(dst, [&](SInt32 i) -> const SInt32* {
+        const SInt32 r = Clamp(i, 0, H - 1);
+        SInt32* slot = rows.data() + size_t(r % kSlots) * size_t(dW);
+        if (held[r % kSlots] != r) {
+            expandRow(r, slot);
+            held[r % kSlots] = r;
+        }
+        return slot;
+    });
 }
 
 // The source starts at row and column pad / 2; before it samples count as 0,

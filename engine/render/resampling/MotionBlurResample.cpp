@@ -1,5 +1,6 @@
 #include "MotionBlurResample.h"
 
+#include "FootprintKernelsAvx2.h"
 #include "foundation/FloatToInt.h"
 
 #include <algorithm>
@@ -27,6 +28,28 @@ struct SampleBox {
           lf(256 - UInt32(left & 0xff)), rf(UInt32(right & 0xff)), tf(256 - UInt32(top & 0xff)),
           bf(UInt32(bottom & 0xff)) {}
 };
+
+// The one-pixel footprint kernels for the processor at hand.
+struct UnitBoxKernels {
+    void (*blendRows)(const EnginePixel*, const EnginePixel*, UInt32, UInt32, footprint::Blend*,
+                      SInt32);
+    void (*unitBoxRow)(const footprint::Blend*, const SInt32*, SInt32, EnginePixel*, SInt32);
+};
+
+UnitBoxKernels PickUnitBoxKernels() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return {footprint::avx2::BlendRows, footprint::avx2::UnitBoxRow};
+#endif
+    return {footprint::BlendRows, footprint::UnitBoxRow};
+}
+
+// Picked on first use, so that no static initialiser meets them unset.
+const UnitBoxKernels& UnitBox() {
+    static const UnitBoxKernels kernels = PickUnitBoxKernels();
+    return kernels;
+}
 
 } // namespace
 
@@ -137,11 +160,67 @@ void MotionBlurResample::ResampleSnapshotLine(SInt32 line, EnginePixel* out) {
             SampleBoxAreaOpaque(out[j], j, m);
         break;
     case kLayerFootprintAverage:
-        for (SInt32 j = first; j < end; ++j)
-            SampleBoxAverage(out[j], j, m);
+        if (fBoxWidth == 256 && fBoxHeight == 256)
+            UnitBoxAverageLine(out, first, end, m);
+        else
+            for (SInt32 j = first; j < end; ++j)
+                SampleBoxAverage(out[j], j, m);
         break;
     default:
         break; // produces no pixels
+    }
+}
+
+void MotionBlurResample::UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt32 end,
+                                            const RectangleMapper& m) {
+    const SInt32 v = m.LineRow();
+    const SInt32 r0 = v >> 8;
+    const UInt32 bf = UInt32(v & 0xff), tf = 256 - bf;
+    const SInt32 r1 = r0 + (bf != 0 ? 1 : 0);
+    if (r0 < fFirstRow || r1 > fLastRow) {
+        for (SInt32 j = first; j < end; ++j)
+            SampleBoxAverage(out[j], j, m);
+        return;
+    }
+    // Boxes inside the bounds take the kernels, the others (clamped at a
+    // crop's edge) the general sum. Every line has the same columns, so the
+    // runs are found once per span: they start at fRuns[i], inside and
+    // outside in turn from an inside one (maybe empty).
+    const SInt32* columns = m.ColumnOffsets();
+    if (first != fRunsFirst || end != fRunsEnd) {
+        fRunsFirst = first;
+        fRunsEnd = end;
+        fRuns.assign(1, first);
+        fRunLow = fLastColumn + 1;
+        fRunHigh = -1;
+        for (SInt32 j = first; j < end; ++j) {
+            const SInt32 h = columns[j];
+            const SInt32 c0 = h >> 8;
+            const bool inside = c0 >= fFirstColumn && c0 + ((h & 0xff) != 0 ? 1 : 0) <= fLastColumn;
+            if (inside) {
+                fRunLow = std::min(fRunLow, c0);
+                fRunHigh = std::max(fRunHigh, c0);
+            }
+            if (inside != (fRuns.size() % 2 == 1))
+                fRuns.push_back(j);
+        }
+    }
+    // The blends of columns lo .. hi + 1, the last one 0 past the bounds.
+    const SInt32 lo = fRunLow, hi = fRunHigh;
+    if (hi >= 0) {
+        const SInt32 count = hi - lo + 2, blended = std::min(hi + 1, fLastColumn) - lo + 1;
+        fBlends.resize(size_t(count) * 4);
+        UnitBox().blendRows(fRowTable[r0] + lo, fRowTable[r1] + lo, tf, bf, fBlends.data(),
+                            blended);
+        std::fill(fBlends.begin() + 4 * blended, fBlends.end(), footprint::Blend(0));
+    }
+    for (size_t i = 0; i < fRuns.size(); ++i) {
+        const SInt32 from = fRuns[i], to = i + 1 < fRuns.size() ? fRuns[i + 1] : end;
+        if (i % 2 == 0)
+            UnitBox().unitBoxRow(fBlends.data(), columns + from, lo, out + from, to - from);
+        else
+            for (SInt32 j = from; j < to; ++j)
+                SampleBoxAverage(out[j], j, m);
     }
 }
 

@@ -6,11 +6,13 @@
 
 #include "BaseResample.h"
 #include "DistortionData.h"
+#include "FootprintKernels.h"
 #include "foundation/ExactQuotient.h"
 #include "render/layers3d/RectangleMapper.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -43,6 +45,8 @@ public:
 
 private:
     void SetUp(const FloatRect& crop, const DistortionData* data);
+    // The footprint averages of a line of one-pixel boxes.
+    void UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt32 end, const RectangleMapper& m);
 
     // The straight average of a channel sum (0x10000 per pixel and unit)
     // over the box area, by one reciprocal fixed for the resampler's box.
@@ -118,6 +122,15 @@ private:
     // The host's quality asks for nearest pixels (read on the calling thread).
     bool fNearest = false;
     BoxDivider fDivider;
+    // The row blends of a line of one-pixel boxes (one thread per resampler).
+    std::vector<footprint::Blend> fBlends;
+    // The runs of boxes inside the bounds for the span fRunsFirst .. fRunsEnd,
+    // and the first columns they read.
+    SInt32 fRunsFirst = -1;
+    SInt32 fRunsEnd = -1;
+    std::vector<SInt32> fRuns;
+    SInt32 fRunLow = 0;
+    SInt32 fRunHigh = -1;
 };
 
 ZKT_END_NAMESPACE
