@@ -1,0 +1,455 @@
+#include "PixWorldBlur.h"
+
+#include "foundation/LException.h"
+#include "foundation/Premultiply.h"
+#include "image/PixWorld.h"
+#include "image/WorkImage.h"
+#include "jobs/BankQueue.h"
+#include "jobs/Host.h"
+#include "jobs/ProgressReporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+#if ZKT_IS_16BIT
+constexpr SInt64 kFull = 0x8000;
+#else
+constexpr SInt64 kFull = 255;
+#endif
+constexpr SInt64 kHalf30 = SInt64(1) << 29;
+constexpr SInt64 kOne30 = SInt64(1) << 30;
+
+// Four channels of a running sum, alpha first.
+template <class T> struct Sums {
+    T v[4] = {0, 0, 0, 0};
+    void Add(const Sums& o) {
+        for (int c = 0; c < 4; ++c)
+            v[c] += o.v[c];
+    }
+    void Subtract(const Sums& o) {
+        for (int c = 0; c < 4; ++c)
+            v[c] -= o.v[c];
+    }
+    void AddScaled(const Sums& o, T w) {
+        for (int c = 0; c < 4; ++c)
+            v[c] += o.v[c] * w;
+    }
+};
+
+using IntSums = Sums<SInt64>;
+// Double sums: integer totals stay exact (the 16-bit ones pass float's
+// integer range) and a constant row divides back to its value.
+using FloatSums = Sums<double>;
+
+// The premultiplied row, its ends repeated outward.
+class Row {
+public:
+    Row(const PixWorld& src, SInt32 row, EnginePixel* buffer)
+        : fPixels(buffer), fLast(src.Width() - 1) {
+        const EnginePixel* s = src.LineStart(row);
+        for (SInt32 x = 0; x <= fLast; ++x) {
+            const UInt32 a = s[x].alpha;
+            EnginePixel& p = buffer[x];
+            p.alpha = s[x].alpha;
+            p.red = EngineChannel(PremultiplyChannel(s[x].red, a));
+            p.green = EngineChannel(PremultiplyChannel(s[x].green, a));
+            p.blue = EngineChannel(PremultiplyChannel(s[x].blue, a));
+        }
+    }
+    SInt32 Width() const { return fLast + 1; }
+    const EnginePixel& At(SInt64 i) const { return fPixels[i < 0 ? 0 : i > fLast ? fLast : i]; }
+    template <class T> Sums<T> Value(SInt64 i) const {
+        const EnginePixel& p = At(i);
+        Sums<T> s;
+        s.v[0] = T(p.alpha);
+        s.v[1] = T(p.red);
+        s.v[2] = T(p.green);
+        s.v[3] = T(p.blue);
+        return s;
+    }
+
+private:
+    const EnginePixel* fPixels;
+    SInt32 fLast;
+};
+
+inline EngineChannel Clamp(SInt64 v) {
+    return EngineChannel(std::clamp<SInt64>(v, 0, kFull));
+}
+
+inline void SetTransparent(EnginePixel& p) {
+    p.alpha = p.red = p.green = p.blue = 0;
+}
+
+// Writes the row's results into column `column` of dst; alpha from the
+// alpha source's pixel at the same place when there is one.
+class ColumnWriter {
+public:
+    ColumnWriter(const PixWorld& dst, SInt32 column, const PixWorld* alphaSource)
+        : fDst(dst), fColumn(column), fAlpha(alphaSource) {}
+    void Put(SInt32 j, const EnginePixel& p) const {
+        EnginePixel out = p;
+        if (fAlpha)
+            out.alpha = fAlpha->Pixel(j, fColumn).alpha;
+        *fDst.PixelPtr(j, fColumn) = out;
+    }
+
+private:
+    const PixWorld& fDst;
+    SInt32 fColumn;
+    const PixWorld* fAlpha;
+};
+
+// The integer normalisation by the total weight T (times full scale).
+struct IntMix {
+    SInt64 n;
+    SInt64 n16;
+    explicit IntMix(SInt64 t) {
+        const SInt64 at = t < 0 ? -t : t;
+        n = (kFull * kOne30 + at / 2) / t;
+        n16 = (n + (SInt64(1) << 13)) >> 14;
+    }
+    void Mix(const IntSums& s, EnginePixel& out) const {
+        const SInt64 alpha = std::min<SInt64>((s.v[0] * n + kHalf30) >> 30, kFull);
+        if (alpha <= 0) {
+            SetTransparent(out);
+            return;
+        }
+        out.alpha = Clamp(alpha);
+        EngineChannel* colours[3] = {&out.red, &out.green, &out.blue};
+        if (alpha == kFull) {
+            for (int c = 0; c < 3; ++c)
+                *colours[c] = Clamp((s.v[1 + c] * n + kHalf30) >> 30);
+            return;
+        }
+        const SInt64 u = (kFull * 65536 + alpha / 2) / alpha;
+        const SInt64 m = (u * n16 + 32768) >> 16;
+        if (m > 65536) {
+            for (int c = 0; c < 3; ++c)
+                *colours[c] = Clamp((s.v[1 + c] * m + 32768) >> 16);
+        } else {
+            const SInt64 nu = (n * u + 32768) >> 16;
+            for (int c = 0; c < 3; ++c)
+                *colours[c] = Clamp((s.v[1 + c] * nu + kHalf30) >> 30);
+        }
+    }
+};
+
+// The float normalisation by the weight sum w; round adds 0.5 before the
+// truncation.
+struct FloatMix {
+    double w;
+    double round;
+    void Mix(const FloatSums& s, EnginePixel& out) const {
+        const SInt64 alpha = SInt64(std::clamp(s.v[0] / w + round, 0.0, double(kFull)));
+        if (alpha <= 0) {
+            SetTransparent(out);
+            return;
+        }
+        out.alpha = Clamp(alpha);
+        // Divided rather than multiplied by a reciprocal: a truncated
+        // c x W x (1 / W) can come out one below c.
+        const bool opaque = alpha >= kFull;
+        EngineChannel* colours[3] = {&out.red, &out.green, &out.blue};
+        for (int c = 0; c < 3; ++c) {
+            const double v = opaque ? s.v[1 + c] / w : s.v[1 + c] * double(kFull) / s.v[0];
+            *colours[c] = Clamp(SInt64(std::clamp(v + round, 0.0, double(kFull))));
+        }
+    }
+};
+
+struct Kernel {
+    SInt64 g; // ceil(radius)
+    double f; // g - radius
+    explicit Kernel(float radius) : g(SInt64(std::ceil(radius))), f(double(g) - radius) {}
+};
+
+// fixed (2.30) part of p that the fraction takes away.
+inline IntSums FractionOf(const IntSums& p, SInt64 fixed) {
+    IntSums q;
+    for (int c = 0; c < 4; ++c)
+        q.v[c] = (p.v[c] * fixed + kHalf30) >> 30;
+    return q;
+}
+
+template <class Body>
+void ForRows(const PixWorld& dst, const PixWorld& src, EnginePixel* buffer, SInt32 first,
+             SInt32 end, ProgressReporter* reporter, const PixWorld* alphaSource, Body&& body) {
+    first = std::max<SInt32>(first, 0);
+    end = std::min<SInt32>(end, src.Height());
+    for (SInt32 i = first; i < end; ++i) {
+        if (reporter)
+            reporter->progress(i, src.Height(), 0.0f, 1.0f);
+        const Row row(src, i, buffer);
+        body(row, ColumnWriter(dst, i, alphaSource));
+    }
+}
+
+void BoxRowInt(const Row& row, const ColumnWriter& out, const Kernel& k, SInt64 fixed,
+               const IntMix& mix) {
+    const SInt64 g = k.g;
+    IntSums inner;
+    for (SInt64 j = -(g - 1); j <= g - 1; ++j)
+        inner.Add(row.Value<SInt64>(j));
+    EnginePixel p;
+    for (SInt32 x = 0; x < row.Width(); ++x) {
+        IntSums s = inner;
+        for (SInt64 e : {x - g, x + g}) {
+            const IntSums v = row.Value<SInt64>(e);
+            s.Add(v);
+            s.Subtract(FractionOf(v, fixed));
+            if (g == 0)
+                break; // the centre is its own end tap
+        }
+        mix.Mix(s, p);
+        out.Put(x, p);
+        if (g > 0) {
+            inner.Add(row.Value<SInt64>(x + g));
+            inner.Subtract(row.Value<SInt64>(x - g + 1));
+        }
+    }
+}
+
+void BoxRowFloat(const Row& row, const ColumnWriter& out, const Kernel& k, const FloatMix& mix) {
+    const SInt64 g = k.g;
+    const double edge = 1.0 - k.f;
+    FloatSums inner;
+    for (SInt64 j = -(g - 1); j <= g - 1; ++j)
+        inner.Add(row.Value<double>(j));
+    EnginePixel p;
+    for (SInt32 x = 0; x < row.Width(); ++x) {
+        FloatSums s = inner;
+        s.AddScaled(row.Value<double>(x - g), edge);
+        if (g > 0)
+            s.AddScaled(row.Value<double>(x + g), edge);
+        mix.Mix(s, p);
+        out.Put(x, p);
+        if (g > 0) {
+            inner.Add(row.Value<double>(x + g));
+            inner.Subtract(row.Value<double>(x - g + 1));
+        }
+    }
+}
+
+// The tent as a running sum of two running box sums: moving one pixel on,
+// the g + 1 pixels ahead gain one step of weight and those behind lose one.
+// The fraction comes off the box sum of the 2g + 1 taps once, not off each
+// tap, so that a constant row keeps its value.
+void TriangleRowInt(const Row& row, const ColumnWriter& out, const Kernel& k, SInt64 fixed,
+                    const IntMix& mix) {
+    const SInt64 g = k.g;
+    IntSums tent, ahead, behind, window;
+    for (SInt64 j = -g; j <= g; ++j) {
+        const IntSums v = row.Value<SInt64>(j);
+        tent.AddScaled(v, g + 1 - (j < 0 ? -j : j));
+        window.Add(v);
+        if (j <= 0)
+            behind.Add(v);
+    }
+    for (SInt64 j = 1; j <= g + 1; ++j)
+        ahead.Add(row.Value<SInt64>(j));
+    EnginePixel p;
+    for (SInt32 x = 0; x < row.Width(); ++x) {
+        IntSums s = tent;
+        s.Subtract(FractionOf(window, fixed));
+        mix.Mix(s, p);
+        out.Put(x, p);
+        tent.Add(ahead);
+        tent.Subtract(behind);
+        const IntSums next = row.Value<SInt64>(x + 1);
+        ahead.Add(row.Value<SInt64>(x + g + 2));
+        ahead.Subtract(next);
+        behind.Add(next);
+        behind.Subtract(row.Value<SInt64>(x - g));
+        window.Add(row.Value<SInt64>(x + g + 1));
+        window.Subtract(row.Value<SInt64>(x - g));
+    }
+}
+
+// The same walk with the fractional end weight 1 - f.
+void TriangleRowFloat(const Row& row, const ColumnWriter& out, const Kernel& k, double radius,
+                      const FloatMix& mix) {
+    const SInt64 g = k.g;
+    const double edge = 1.0 - k.f;
+    FloatSums tent, ahead, behind; // ahead: x + 1 .. x + g; behind: x - g + 1 .. x
+    for (SInt64 j = -g; j <= g; ++j)
+        tent.AddScaled(row.Value<double>(j), radius + 1.0 - double(j < 0 ? -j : j));
+    for (SInt64 j = 1; j <= g; ++j)
+        ahead.Add(row.Value<double>(j));
+    for (SInt64 j = -g + 1; j <= 0; ++j)
+        behind.Add(row.Value<double>(j));
+    EnginePixel p;
+    for (SInt32 x = 0; x < row.Width(); ++x) {
+        mix.Mix(tent, p);
+        out.Put(x, p);
+        tent.Add(ahead);
+        tent.AddScaled(row.Value<double>(x + g + 1), edge);
+        tent.Subtract(behind);
+        tent.AddScaled(row.Value<double>(x - g), -edge);
+        const FloatSums next = row.Value<double>(x + 1);
+        ahead.Add(row.Value<double>(x + g + 1));
+        ahead.Subtract(next);
+        behind.Add(next);
+        behind.Subtract(row.Value<double>(x - g + 1));
+    }
+}
+
+// A line buffer for a pass over src, or the allocation error.
+std::vector<EnginePixel> LineBuffer(const PixWorld& src) {
+    try {
+        return std::vector<EnginePixel>(
+            size_t(std::max<SInt32>(std::max(src.Width(), src.Height()), 1)));
+    } catch (const std::bad_alloc&) {
+        throw LException(PixWorldBlur::kAllocationFailed);
+    }
+}
+
+} // namespace
+
+PixWorldBlur::PixWorldBlur(ProgressReporter& reporter, const PixWorld& dst, const PixWorld& src,
+                           Host* host)
+    : fSource(&src), fDestination(&dst), fReporter(&reporter), fHost(host) {
+    fUseJobQueue = host != nullptr && host->GetBankQueue() != nullptr;
+    const ShortRect box = dst.Box();
+    fWorking = MakeWorkImage(ShortRect(0, 0, box.Width(), box.Height()), kAllocationFailed);
+}
+
+PixWorldBlur::~PixWorldBlur() = default;
+
+void PixWorldBlur::CheckPass(const PixWorld& dst, const PixWorld& src, float radius) const {
+    if (!(radius >= 0.0f && radius <= kMaxRadius) || !src.Valid() || !dst.Valid() ||
+        dst.Width() < src.Height() || dst.Height() < src.Width())
+        throw LException(paramErr);
+}
+
+void PixWorldBlur::Transpose(const PixWorld& dst, const PixWorld& src) const {
+    for (SInt32 y = 0; y < src.Height(); ++y) {
+        const EnginePixel* s = src.LineStart(y);
+        const ColumnWriter out(dst, y, fAlphaSource);
+        for (SInt32 x = 0; x < src.Width(); ++x)
+            out.Put(x, s[x]);
+    }
+}
+
+void PixWorldBlur::blur(float horizontal, float vertical, bool blurAlpha, bool forceFloat) {
+    const PixWorld& src = *fSource;
+    const PixWorld& dst = *fDestination;
+    if (src.Width() != dst.Width() || src.Height() != dst.Height() ||
+        fWorking->Width() != src.Height() || fWorking->Height() != src.Width())
+        throw LException(paramErr);
+    for (float r : {horizontal, vertical})
+        if (!(r <= kMaxRadius))
+            throw LException(paramErr);
+    fForceFloat = forceFloat;
+    std::vector<EnginePixel> buffer = LineBuffer(src);
+    if (horizontal < kNoBlur)
+        Transpose(*fWorking, src);
+    else
+        blurPass(*fWorking, src, horizontal, buffer.data());
+    // The source's alpha goes in as each pixel is written, which also holds
+    // when the destination is the source.
+    fAlphaSource = blurAlpha ? nullptr : &src;
+    try {
+        if (vertical < kNoBlur)
+            Transpose(dst, *fWorking);
+        else
+            blurPass(dst, *fWorking, vertical, buffer.data());
+    } catch (...) {
+        fAlphaSource = nullptr;
+        throw;
+    }
+    fAlphaSource = nullptr;
+}
+
+void PixWorldBlur::blurPass(const PixWorld& dst, const PixWorld& src, float radius,
+                            EnginePixel* buffer) {
+    CheckPass(dst, src, radius);
+    if (fUseJobQueue) {
+        BlurPassProcess process(fHost, this, dst, src, radius);
+        process.Process();
+        return;
+    }
+    std::vector<EnginePixel> own;
+    if (buffer == nullptr) {
+        own = LineBuffer(src);
+        buffer = own.data();
+    }
+    if (radius <= IntegerLimit() && !fForceFloat)
+        blurPassInt(dst, src, radius, buffer, 0, src.Height());
+    else
+        blurPassFloat(dst, src, radius, buffer, 0, src.Height());
+}
+
+void PixWorldBlur::blurPassMP(const PixWorld& dst, const PixWorld& src, float radius,
+                              EnginePixel* buffer, SInt32 firstRow, SInt32 endRow) {
+    // The same rule as on the calling thread, so bytes do not depend on the
+    // processor count.
+    if (radius <= IntegerLimit() && !fForceFloat)
+        blurPassInt(dst, src, radius, buffer, firstRow, endRow);
+    else
+        blurPassFloat(dst, src, radius, buffer, firstRow, endRow);
+}
+
+void PixWorldBoxBlur::blurPassInt(const PixWorld& dst, const PixWorld& src, float radius,
+                                  EnginePixel* buffer, SInt32 firstRow, SInt32 endRow) {
+    const Kernel k(radius);
+    const SInt64 fixed = SInt64(k.f * double(kOne30));
+    const IntMix mix(kFull * (2 * k.g + 1) - 2 * ((kFull * fixed + kHalf30) >> 30));
+    ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
+            [&](const Row& row, const ColumnWriter& out) { BoxRowInt(row, out, k, fixed, mix); });
+}
+
+void PixWorldBoxBlur::blurPassFloat(const PixWorld& dst, const PixWorld& src, float radius,
+                                    EnginePixel* buffer, SInt32 firstRow, SInt32 endRow) {
+    const Kernel k(radius);
+    const FloatMix mix{2.0 * double(radius) + 1.0, 0.0};
+    ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
+            [&](const Row& row, const ColumnWriter& out) { BoxRowFloat(row, out, k, mix); });
+}
+
+void PixWorldTriangleBlur::blurPassInt(const PixWorld& dst, const PixWorld& src, float radius,
+                                       EnginePixel* buffer, SInt32 firstRow, SInt32 endRow) {
+    const Kernel k(radius);
+    const SInt64 fixed = SInt64(k.f * double(kOne30) + 0.5);
+    // The total a full-scale pixel gets, rounded as the sums are, so that
+    // opaque areas stay opaque.
+    const SInt64 window = kFull * (2 * k.g + 1);
+    const IntMix mix(kFull * (k.g + 1) * (k.g + 1) - ((window * fixed + kHalf30) >> 30));
+    ForRows(
+        dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
+        [&](const Row& row, const ColumnWriter& out) { TriangleRowInt(row, out, k, fixed, mix); });
+}
+
+void PixWorldTriangleBlur::blurPassFloat(const PixWorld& dst, const PixWorld& src, float radius,
+                                         EnginePixel* buffer, SInt32 firstRow, SInt32 endRow) {
+    const Kernel k(radius);
+    const double g = double(k.g);
+    const FloatMix mix{(g + 1.0) * (g + 1.0) - (2.0 * g + 1.0) * k.f, 0.5};
+    ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
+            [&](const Row& row, const ColumnWriter& out) {
+                TriangleRowFloat(row, out, k, radius, mix);
+            });
+}
+
+BlurPassProcess::BlurPassProcess(Host* host, PixWorldBlur* blur, const PixWorld& dst,
+                                 const PixWorld& src, float radius)
+    : LineGroup(host), fBlur(blur), fDestination(&dst), fSource(&src), fRadius(radius) {
+    LineGroupSetup(src.Height(), std::min<SInt32>(CountProcessors(), kMaxSequences), 0);
+}
+
+void BlurPassProcess::Process() {
+    Host* host = GetHost();
+    BankQueue* queue = host ? host->GetBankQueue() : nullptr;
+    RunBands(queue, kNoAbortPolling, [this](SInt32, SInt32 first, SInt32 last) {
+        std::vector<EnginePixel> buffer = LineBuffer(*fSource);
+        fBlur->blurPassMP(*fDestination, *fSource, fRadius, buffer.data(), first, last + 1);
+    });
+}
+
+ZKT_END_NAMESPACE
