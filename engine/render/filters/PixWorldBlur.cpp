@@ -216,25 +216,36 @@ void BoxRowInt(const Row& row, const ColumnWriter& out, const Kernel& k, SInt64 
     }
 }
 
-void BoxRowFloat(const Row& row, const ColumnWriter& out, const Kernel& k, const FloatMix& mix) {
+// The float box along one line: value(i) gives the sums of position i (its
+// ends repeated), put(x, sums) takes each result.
+template <class Value, class Put>
+void BoxWalkFloat(SInt32 width, const Kernel& k, Value&& value, Put&& put) {
     const SInt64 g = k.g;
     const double edge = 1.0 - k.f;
     FloatSums inner;
     for (SInt64 j = -(g - 1); j <= g - 1; ++j)
-        inner.Add(row.Value<double>(j));
-    EnginePixel p;
-    for (SInt32 x = 0; x < row.Width(); ++x) {
+        inner.Add(value(j));
+    for (SInt32 x = 0; x < width; ++x) {
         FloatSums s = inner;
-        s.AddScaled(row.Value<double>(x - g), edge);
+        s.AddScaled(value(x - g), edge);
         if (g > 0)
-            s.AddScaled(row.Value<double>(x + g), edge);
-        mix.Mix(s, p);
-        out.Put(x, p);
+            s.AddScaled(value(x + g), edge);
+        put(x, s);
         if (g > 0) {
-            inner.Add(row.Value<double>(x + g));
-            inner.Subtract(row.Value<double>(x - g + 1));
+            inner.Add(value(x + g));
+            inner.Subtract(value(x - g + 1));
         }
     }
+}
+
+void BoxRowFloat(const Row& row, const ColumnWriter& out, const Kernel& k, const FloatMix& mix) {
+    EnginePixel p;
+    BoxWalkFloat(
+        row.Width(), k, [&](SInt64 i) { return row.Value<double>(i); },
+        [&](SInt32 x, const FloatSums& s) {
+            mix.Mix(s, p);
+            out.Put(x, p);
+        });
 }
 
 // The tent as a running sum of two running box sums: moving one pixel on,
@@ -450,6 +461,97 @@ void BlurPassProcess::Process() {
         std::vector<EnginePixel> buffer = LineBuffer(*fSource);
         fBlur->blurPassMP(*fDestination, *fSource, fRadius, buffer.data(), first, last + 1);
     });
+}
+
+PixFloatBufferBlur::~PixFloatBufferBlur() = default;
+
+PixFloatBufferBoxBlur::PixFloatBufferBoxBlur(ProgressReporter& reporter,
+                                             const PixelBuffer<PixFloat>& dst,
+                                             const PixelBuffer<PixFloat>& src)
+    : fSource(&src), fDestination(&dst), fReporter(&reporter) {
+    try {
+        fWorking.Init(dst.Height(), dst.Width());
+    } catch (const std::bad_alloc&) {
+        throw LException(PixWorldBlur::kAllocationFailed);
+    }
+    if (fWorking.Data() == nullptr && dst.Width() > 0 && dst.Height() > 0)
+        throw LException(PixWorldBlur::kAllocationFailed);
+}
+
+PixFloatBufferBoxBlur::~PixFloatBufferBoxBlur() = default;
+
+namespace {
+
+void TransposeFloats(const PixelBuffer<PixFloat>& dst, const PixelBuffer<PixFloat>& src) {
+    for (SInt32 y = 0; y < src.Height(); ++y)
+        for (SInt32 x = 0; x < src.Width(); ++x)
+            dst.Value(y, x) = src.Value(x, y);
+}
+
+} // namespace
+
+void PixFloatBufferBoxBlur::blur(float horizontal, float vertical) {
+    const PixelBuffer<PixFloat>& src = *fSource;
+    const PixelBuffer<PixFloat>& dst = *fDestination;
+    if (src.Width() != dst.Width() || src.Height() != dst.Height() ||
+        fWorking.Width() != src.Height() || fWorking.Height() != src.Width())
+        throw LException(paramErr);
+    for (float r : {horizontal, vertical})
+        if (!(r <= PixWorldBlur::kMaxRadius))
+            throw LException(paramErr);
+    std::vector<PixFloat> buffer;
+    try {
+        buffer.resize(size_t(std::max<SInt32>(std::max(src.Width(), src.Height()), 1)));
+    } catch (const std::bad_alloc&) {
+        throw LException(PixWorldBlur::kAllocationFailed);
+    }
+    if (horizontal < PixWorldBlur::kNoBlur)
+        TransposeFloats(fWorking, src);
+    else
+        blurPass(fWorking, src, horizontal, buffer.data());
+    if (vertical < PixWorldBlur::kNoBlur)
+        TransposeFloats(dst, fWorking);
+    else
+        blurPass(dst, fWorking, vertical, buffer.data());
+}
+
+void PixFloatBufferBoxBlur::blurPass(const PixelBuffer<PixFloat>& dst,
+                                     const PixelBuffer<PixFloat>& src, float radius,
+                                     PixFloat* buffer) {
+    if (!(radius >= 0.0f && radius <= PixWorldBlur::kMaxRadius) || buffer == nullptr ||
+        dst.Width() < src.Height() || dst.Height() < src.Width())
+        throw LException(paramErr);
+    const Kernel k(radius);
+    const double w = 2.0 * double(radius) + 1.0;
+    const SInt32 width = src.Width();
+    for (SInt32 y = 0; y < src.Height(); ++y) {
+        fReporter->progress(y, src.Height(), 0.0f, 1.0f);
+        const PixFloat* s = src.Row(y);
+        for (SInt32 x = 0; x < width; ++x)
+            buffer[x] = {s[x].alpha, s[x].alpha * s[x].red, s[x].alpha * s[x].green,
+                         s[x].alpha * s[x].blue};
+        BoxWalkFloat(
+            width, k,
+            [&](SInt64 i) {
+                const PixFloat& p = buffer[i < 0 ? 0 : i >= width ? width - 1 : i];
+                FloatSums v;
+                v.v[0] = p.alpha;
+                v.v[1] = p.red;
+                v.v[2] = p.green;
+                v.v[3] = p.blue;
+                return v;
+            },
+            [&](SInt32 x, const FloatSums& sum) {
+                PixFloat& out = dst.Value(y, x);
+                const double alpha = std::clamp(sum.v[0] / w, 0.0, 1.0);
+                if (alpha <= 0.00001) {
+                    out = {0.0f, 0.0f, 0.0f, 0.0f};
+                    return;
+                }
+                const double m = alpha < 0.99999 ? 1.0 / sum.v[0] : 1.0 / w;
+                out = {float(alpha), float(sum.v[1] * m), float(sum.v[2] * m), float(sum.v[3] * m)};
+            });
+    }
 }
 
 ZKT_END_NAMESPACE

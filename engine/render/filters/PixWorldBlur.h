@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/PixTypes.h"
+#include "image/PixelBuffer.h"
 #include "jobs/LineGroup.h"
 
 #include <memory>
@@ -126,6 +127,34 @@ private:
     const PixWorld* fDestination;
     const PixWorld* fSource;
     float fRadius;
+};
+
+class PixFloatBufferBlur {
+public:
+    virtual ~PixFloatBufferBlur();
+};
+
+// The box blur of images of four floats (0..1), with the same two passes.
+class PixFloatBufferBoxBlur : public PixFloatBufferBlur {
+public:
+    // The working buffer has the destination's width and height swapped;
+    // throws PixWorldBlur::kAllocationFailed when it cannot be had.
+    PixFloatBufferBoxBlur(ProgressReporter& reporter, const PixelBuffer<PixFloat>& dst,
+                          const PixelBuffer<PixFloat>& src);
+    ~PixFloatBufferBoxBlur() override;
+    PixFloatBufferBoxBlur(const PixFloatBufferBoxBlur&) = delete;
+    PixFloatBufferBoxBlur& operator=(const PixFloatBufferBoxBlur&) = delete;
+
+    virtual void blur(float horizontal, float vertical);
+    // Rows of src into the columns of dst; colours are not clamped.
+    virtual void blurPass(const PixelBuffer<PixFloat>& dst, const PixelBuffer<PixFloat>& src,
+                          float radius, PixFloat* buffer);
+
+private:
+    const PixelBuffer<PixFloat>* fSource;
+    const PixelBuffer<PixFloat>* fDestination;
+    PixelBuffer<PixFloat> fWorking;
+    ProgressReporter* fReporter; // not owned
 };
 
 ZKT_END_NAMESPACE

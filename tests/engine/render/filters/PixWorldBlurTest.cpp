@@ -4,6 +4,7 @@
 #include "TestHost.h"
 #include "foundation/LException.h"
 #include "image/PixWorld.h"
+#include "image/PixelBuffer.h"
 #include "jobs/ProgressReporter.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +373,43 @@ TEST(PixWorldBlur, BadInputIsRefused) {
                   PixWorldTriangleBlur blur(reporter, dst, src, nullptr);
                   blur.blurPass(blur.WorkingImage(), src, -1.0f, nullptr);
               }));
+}
+
+// Four floats per pixel: the same box, premultiplied by alpha, unclamped.
+TEST(PixFloatBufferBoxBlur, BoxOfFloatPixels) {
+    ProgressReporter reporter(nullptr, 0.0f, 1.0f, 1);
+    PixelBuffer<PixFloat> src, dst;
+    src.Init(7, 5);
+    dst.Init(7, 5);
+    for (SInt32 y = 0; y < 5; ++y)
+        for (SInt32 x = 0; x < 7; ++x)
+            src.Value(x, y) = {0.0f, 0.0f, 0.0f, 0.0f};
+    src.Value(3, 2) = {1.0f, 0.5f, 1.0f, 0.25f};
+    src.Value(0, 0) = {0.5f, 1.0f, 1.0f, 1.0f};
+    PixFloatBufferBoxBlur blur(reporter, dst, src);
+    // Horizontal radius 0.5 (weights 0.5, 1, 0.5 over 2), vertical 1 (1, 1, 1 over 3).
+    blur.blur(0.5f, 1.0f);
+    const double w[3][3] = {{1.0 / 12, 1.0 / 6, 1.0 / 12},
+                            {1.0 / 12, 1.0 / 6, 1.0 / 12},
+                            {1.0 / 12, 1.0 / 6, 1.0 / 12}};
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const PixFloat& p = dst.Value(3 + dx, 2 + dy);
+            EXPECT_NEAR(p.alpha, w[dy + 1][dx + 1], 1e-6) << dx << " " << dy;
+            // Alone in its run, the pixel's colour comes back whole.
+            EXPECT_NEAR(p.red, 0.5, 1e-5);
+            EXPECT_NEAR(p.blue, 0.25, 1e-5);
+        }
+    const PixFloat& empty = dst.Value(6, 4);
+    EXPECT_EQ(empty.alpha, 0.0f);
+    EXPECT_EQ(empty.red, 0.0f);
+    // The corner repeats outward: alpha (0.5 x 1.5 / 2) x (0.5 x 2 / 3).
+    EXPECT_NEAR(dst.Value(0, 0).alpha, 0.5 * 0.75 * (2.0 / 3.0), 1e-6);
+    EXPECT_NEAR(dst.Value(0, 0).green, 1.0, 1e-5);
+
+    PixelBuffer<PixFloat> other;
+    other.Init(7, 4);
+    EXPECT_THROW(PixFloatBufferBoxBlur(reporter, other, src).blur(1, 1), LException);
 }
 
 } // namespace
