@@ -53,7 +53,12 @@ long* PixelChooser::GetMapLine(long row) {
     return fUniformLine.data();
 }
 
-void PixelChooser::MakeLineFlags(EnginePixel*) {}
+void PixelChooser::MakeLineFlags(const EnginePixel*) {
+    // The selections built so far are uniform: every pixel has the blend
+    // of the mode (none for choose-none, fully chosen otherwise).
+    const unsigned char flag = fParms.mode == PcParms::kChooseNone ? 0 : 1;
+    std::fill(fLineFlags.begin(), fLineFlags.end(), flag);
+}
 
 void PixelChooser::MixLine(const EnginePixel* src, EnginePixel* dst, long row) {
     if (fChooseAll)

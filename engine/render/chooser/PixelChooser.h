@@ -39,8 +39,9 @@ public:
     void MakePixelChooserMap(bool extend, ChannelProcessMap* map);
     // Row `row` of the map (width values 0..1024); null outside the image.
     long* GetMapLine(long row);
-    // Writes no flags.
-    void MakeLineFlags(EnginePixel* line);
+    // One flag per pixel of `line` (a row of the width): set where the
+    // pixel's blend is not 0, so that flagged pixels take the effect.
+    void MakeLineFlags(const EnginePixel* line);
     // One byte per pixel of the width.
     unsigned char* GetLineFlags() { return fLineFlags.data(); }
 
