@@ -55,8 +55,8 @@ bool Same(const PixWorld& x, const PixWorld& y) {
     return true;
 }
 
-int64_t Clamp(int64_t v) {
-    return std::clamp<int64_t>(v, 0, kFull);
+int64_t Clamp(int64_t full, int64_t v) {
+    return std::clamp<int64_t>(v, 0, full);
 }
 
 enum Shape { kBox, kTriangle };
@@ -64,12 +64,19 @@ enum Shape { kBox, kTriangle };
 // A line blurred straight from the kernel of each pass (edges repeated).
 struct Line {
     std::vector<int64_t> p[4]; // premultiplied, alpha first
-    explicit Line(const std::vector<EnginePixel>& px) {
+    // full: the scale of the pixels (255 or 0x8000).
+    explicit Line(const std::vector<EnginePixel>& px, int64_t full = kFull) {
+        auto premultiply = [full](int64_t c, int64_t a) {
+            if (full != 255)
+                return (c * a + 0x4000) >> 15;
+            const int64_t t = c * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
         for (const EnginePixel& q : px) {
             p[0].push_back(q.alpha);
-            p[1].push_back(Premultiply(q.red, q.alpha));
-            p[2].push_back(Premultiply(q.green, q.alpha));
-            p[3].push_back(Premultiply(q.blue, q.alpha));
+            p[1].push_back(premultiply(q.red, q.alpha));
+            p[2].push_back(premultiply(q.green, q.alpha));
+            p[3].push_back(premultiply(q.blue, q.alpha));
         }
     }
     int64_t At(int c, int64_t i) const {
@@ -78,7 +85,8 @@ struct Line {
     }
 };
 
-std::vector<EnginePixel> IntReference(const Line& line, Shape shape, float radius) {
+std::vector<EnginePixel> IntReference(const Line& line, Shape shape, float radius,
+                                      int64_t kFull = ::kFull) {
     const int64_t g = int64_t(std::ceil(radius));
     const float f = float(double(g) - radius);
     const int64_t one = int64_t(1) << 30, half = int64_t(1) << 29;
@@ -114,13 +122,13 @@ std::vector<EnginePixel> IntReference(const Line& line, Shape shape, float radiu
         }
         for (int c = 0; c < 3; ++c) {
             if (alpha == kFull) {
-                col[c] = Clamp((S[1 + c] * N + half) >> 30);
+                col[c] = Clamp(kFull, (S[1 + c] * N + half) >> 30);
                 continue;
             }
             const int64_t U = (kFull * 65536 + alpha / 2) / alpha;
             const int64_t M = (U * N16 + 32768) >> 16;
-            col[c] = M > 65536 ? Clamp((S[1 + c] * M + 32768) >> 16)
-                               : Clamp((S[1 + c] * ((N * U + 32768) >> 16) + half) >> 30);
+            col[c] = M > 65536 ? Clamp(kFull, (S[1 + c] * M + 32768) >> 16)
+                               : Clamp(kFull, (S[1 + c] * ((N * U + 32768) >> 16) + half) >> 30);
         }
         out.push_back(Px(alpha, col[0], col[1], col[2]));
     }
@@ -128,7 +136,8 @@ std::vector<EnginePixel> IntReference(const Line& line, Shape shape, float radiu
 }
 
 // The float passes in double precision, from the kernel weights.
-std::vector<EnginePixel> FloatReference(const Line& line, Shape shape, double radius) {
+std::vector<EnginePixel> FloatReference(const Line& line, Shape shape, double radius,
+                                        int64_t kFull = ::kFull) {
     const int64_t g = int64_t(std::ceil(radius));
     const double f = double(g) - radius;
     const double round = shape == kBox ? 0.0 : 0.5;
@@ -142,13 +151,14 @@ std::vector<EnginePixel> FloatReference(const Line& line, Shape shape, double ra
             for (int c = 0; c < 4; ++c)
                 S[c] += w * double(line.At(c, x + k));
         }
-        const int64_t alpha = Clamp(int64_t(S[0] / W + round));
+        const int64_t alpha = Clamp(kFull, int64_t(S[0] / W + round));
         if (alpha == 0) {
             out.push_back(Px(0, 0, 0, 0));
             continue;
         }
         auto colour = [&](double v) {
-            return Clamp(int64_t((alpha < kFull ? v * double(kFull) / S[0] : v / W) + round));
+            return Clamp(kFull,
+                         int64_t((alpha < kFull ? v * double(kFull) / S[0] : v / W) + round));
         };
         out.push_back(Px(alpha, colour(S[1]), colour(S[2]), colour(S[3])));
     }
@@ -411,5 +421,47 @@ TEST(PixFloatBufferBoxBlur, BoxOfFloatPixels) {
     other.Init(7, 4);
     EXPECT_THROW(PixFloatBufferBoxBlur(reporter, other, src).blur(1, 1), LException);
 }
+
+#if ZKT_IS_16BIT
+// An 8-bit picture raised to 0x8000 and blurred agrees, brought back down,
+// with the 8-bit passes within the depth conversion.
+TEST(PixWorldBlur, SixteenBitAgreesWithEightBit) {
+    ProgressReporter reporter(nullptr, 0.0f, 1.0f, 1);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> value(0, 255);
+    const SInt32 w = 29, h = 13;
+    std::vector<std::vector<EnginePixel>> rows8(h, std::vector<EnginePixel>(w));
+    PixWorld src(w, h), dst(w, h);
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x) {
+            const int a = x % 3 == 0 ? 255 : 128 + value(rng) / 2;
+            const int c[3] = {value(rng), value(rng), value(rng)};
+            rows8[y][x] = Px(a, c[0], c[1], c[2]); // 8-bit values held in 16-bit pixels
+            *src.PixelPtr(y, x) = Px(Channel8To16(UInt8(a)), Channel8To16(UInt8(c[0])),
+                                     Channel8To16(UInt8(c[1])), Channel8To16(UInt8(c[2])));
+        }
+    for (Shape shape : {kBox, kTriangle})
+        for (float radius : {0.5f, 2.25f, 9.0f})
+            for (int forceFloat = 0; forceFloat < 2; ++forceFloat) {
+                MakeBlur(shape, reporter, dst, src, nullptr)->blur(radius, 0.0f, true, forceFloat);
+                for (SInt32 y = 0; y < h; ++y) {
+                    const Line line(rows8[y], 255);
+                    const auto expected = forceFloat ? FloatReference(line, shape, radius, 255)
+                                                     : IntReference(line, shape, radius, 255);
+                    for (SInt32 x = 0; x < w; ++x) {
+                        const EnginePixel got = dst.Pixel(y, x);
+                        const EnginePixel& e = expected[size_t(x)];
+                        const auto where = ::testing::Message()
+                                           << shape << " r" << radius << " " << forceFloat << " "
+                                           << y << " " << x;
+                        ASSERT_NEAR(Channel16To8(got.alpha), e.alpha, 1) << where;
+                        ASSERT_NEAR(Channel16To8(got.red), e.red, 2) << where;
+                        ASSERT_NEAR(Channel16To8(got.green), e.green, 2) << where;
+                        ASSERT_NEAR(Channel16To8(got.blue), e.blue, 2) << where;
+                    }
+                }
+            }
+}
+#endif
 
 } // namespace
