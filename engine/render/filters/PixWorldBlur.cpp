@@ -92,19 +92,47 @@ inline void SetTransparent(EnginePixel& p) {
 class ColumnWriter {
 public:
     ColumnWriter(const PixWorld& dst, SInt32 column, const PixWorld* alphaSource)
-        : fDst(dst), fColumn(column), fAlpha(alphaSource) {}
-    void Put(SInt32 j, const EnginePixel& p) const {
+        : fFirst(Address(dst, column)), fStep(Step(dst)),
+          fAlphaFirst(alphaSource ? Address(*alphaSource, column) : nullptr),
+          fAlphaStep(alphaSource ? Step(*alphaSource) : 0) {}
+    // Row j of the column, or of the column `offset` further right.
+    void Put(SInt32 j, SInt32 offset, const EnginePixel& p) const {
         EnginePixel out = p;
-        if (fAlpha)
-            out.alpha = fAlpha->Pixel(j, fColumn).alpha;
-        *fDst.PixelPtr(j, fColumn) = out;
+        if (fAlphaFirst)
+            out.alpha =
+                reinterpret_cast<const EnginePixel*>(fAlphaFirst + fAlphaStep * j)[offset].alpha;
+        reinterpret_cast<EnginePixel*>(fFirst + fStep * j)[offset] = out;
     }
+    void Put(SInt32 j, const EnginePixel& p) const { Put(j, 0, p); }
 
 private:
-    const PixWorld& fDst;
-    SInt32 fColumn;
-    const PixWorld* fAlpha;
+    static char* Address(const PixWorld& image, SInt32 column) {
+        return reinterpret_cast<char*>(image.PixelPtr(0, column));
+    }
+    // Bytes from one image row to the next, whatever the storage order.
+    static ptrdiff_t Step(const PixWorld& image) {
+        if (image.Height() < 2)
+            return 0;
+        return reinterpret_cast<char*>(image.PixelPtr(1, 0)) - Address(image, 0);
+    }
+
+    char* fFirst;
+    ptrdiff_t fStep;
+    const char* fAlphaFirst;
+    ptrdiff_t fAlphaStep;
 };
+
+// (full x 2^16 + a / 2) / a for every alpha a, made once: the division
+// would otherwise be the dearest step of a translucent pixel.
+SInt64 Reciprocal(SInt64 alpha) {
+    static const std::vector<UInt32> table = [] {
+        std::vector<UInt32> t(size_t(kFull) + 1, 0);
+        for (SInt64 a = 1; a <= kFull; ++a)
+            t[size_t(a)] = UInt32((kFull * 65536 + a / 2) / a);
+        return t;
+    }();
+    return table[size_t(alpha)];
+}
 
 // The integer normalisation by the total weight T (times full scale).
 struct IntMix {
@@ -128,7 +156,7 @@ struct IntMix {
                 *colours[c] = Clamp((s.v[1 + c] * n + kHalf30) >> 30);
             return;
         }
-        const SInt64 u = (kFull * 65536 + alpha / 2) / alpha;
+        const SInt64 u = Reciprocal(alpha);
         const SInt64 m = (u * n16 + 32768) >> 16;
         if (m > 65536) {
             for (int c = 0; c < 3; ++c)
@@ -178,20 +206,45 @@ inline IntSums FractionOf(const IntSums& p, SInt64 fixed) {
     return q;
 }
 
+// One filtered row, before it goes out as a column.
+struct LineOut {
+    EnginePixel* pixels;
+    void Put(SInt32 x, const EnginePixel& p) const { pixels[x] = p; }
+};
+
+// Rows filtered before they are scattered into the destination columns, so
+// that each destination row takes them kBlockRows pixels at a time.
+constexpr SInt32 kBlockRows = 16;
+
 template <class Body>
 void ForRows(const PixWorld& dst, const PixWorld& src, EnginePixel* buffer, SInt32 first,
              SInt32 end, ProgressReporter* reporter, const PixWorld* alphaSource, Body&& body) {
     first = std::max<SInt32>(first, 0);
     end = std::min<SInt32>(end, src.Height());
-    for (SInt32 i = first; i < end; ++i) {
-        if (reporter)
-            reporter->progress(i, src.Height(), 0.0f, 1.0f);
-        const Row row(src, i, buffer);
-        body(row, ColumnWriter(dst, i, alphaSource));
+    const SInt32 width = src.Width();
+    std::vector<EnginePixel> block;
+    try {
+        block.resize(size_t(width) * size_t(std::min(kBlockRows, std::max(end - first, 1))));
+    } catch (const std::bad_alloc&) {
+        throw LException(PixWorldBlur::kAllocationFailed);
+    }
+    for (SInt32 i0 = first; i0 < end; i0 += kBlockRows) {
+        const SInt32 rows = std::min(kBlockRows, end - i0);
+        for (SInt32 b = 0; b < rows; ++b) {
+            if (reporter)
+                reporter->progress(i0 + b, src.Height(), 0.0f, 1.0f);
+            const Row row(src, i0 + b, buffer);
+            body(row, LineOut{block.data() + size_t(b) * size_t(width)});
+        }
+        // Source rows i0 .. i0 + rows - 1 are destination columns side by side.
+        const ColumnWriter columns(dst, i0, alphaSource);
+        for (SInt32 j = 0; j < width; ++j)
+            for (SInt32 r = 0; r < rows; ++r)
+                columns.Put(j, r, block[size_t(r) * size_t(width) + size_t(j)]);
     }
 }
 
-void BoxRowInt(const Row& row, const ColumnWriter& out, const Kernel& k, SInt64 fixed,
+void BoxRowInt(const Row& row, const LineOut& out, const Kernel& k, SInt64 fixed,
                const IntMix& mix) {
     const SInt64 g = k.g;
     IntSums inner;
@@ -238,7 +291,7 @@ void BoxWalkFloat(SInt32 width, const Kernel& k, Value&& value, Put&& put) {
     }
 }
 
-void BoxRowFloat(const Row& row, const ColumnWriter& out, const Kernel& k, const FloatMix& mix) {
+void BoxRowFloat(const Row& row, const LineOut& out, const Kernel& k, const FloatMix& mix) {
     EnginePixel p;
     BoxWalkFloat(
         row.Width(), k, [&](SInt64 i) { return row.Value<double>(i); },
@@ -252,7 +305,7 @@ void BoxRowFloat(const Row& row, const ColumnWriter& out, const Kernel& k, const
 // the g + 1 pixels ahead gain one step of weight and those behind lose one.
 // The fraction comes off the box sum of the 2g + 1 taps once, not off each
 // tap, so that a constant row keeps its value.
-void TriangleRowInt(const Row& row, const ColumnWriter& out, const Kernel& k, SInt64 fixed,
+void TriangleRowInt(const Row& row, const LineOut& out, const Kernel& k, SInt64 fixed,
                     const IntMix& mix) {
     const SInt64 g = k.g;
     IntSums tent, ahead, behind, window;
@@ -284,7 +337,7 @@ void TriangleRowInt(const Row& row, const ColumnWriter& out, const Kernel& k, SI
 }
 
 // The same walk with the fractional end weight 1 - f.
-void TriangleRowFloat(const Row& row, const ColumnWriter& out, const Kernel& k, double radius,
+void TriangleRowFloat(const Row& row, const LineOut& out, const Kernel& k, double radius,
                       const FloatMix& mix) {
     const SInt64 g = k.g;
     const double edge = 1.0 - k.f;
@@ -413,7 +466,7 @@ void PixWorldBoxBlur::blurPassInt(const PixWorld& dst, const PixWorld& src, floa
     const SInt64 fixed = SInt64(k.f * double(kOne30));
     const IntMix mix(kFull * (2 * k.g + 1) - 2 * ((kFull * fixed + kHalf30) >> 30));
     ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
-            [&](const Row& row, const ColumnWriter& out) { BoxRowInt(row, out, k, fixed, mix); });
+            [&](const Row& row, const LineOut& out) { BoxRowInt(row, out, k, fixed, mix); });
 }
 
 void PixWorldBoxBlur::blurPassFloat(const PixWorld& dst, const PixWorld& src, float radius,
@@ -421,7 +474,7 @@ void PixWorldBoxBlur::blurPassFloat(const PixWorld& dst, const PixWorld& src, fl
     const Kernel k(radius);
     const FloatMix mix{2.0 * double(radius) + 1.0, 0.0};
     ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
-            [&](const Row& row, const ColumnWriter& out) { BoxRowFloat(row, out, k, mix); });
+            [&](const Row& row, const LineOut& out) { BoxRowFloat(row, out, k, mix); });
 }
 
 void PixWorldTriangleBlur::blurPassInt(const PixWorld& dst, const PixWorld& src, float radius,
@@ -432,9 +485,8 @@ void PixWorldTriangleBlur::blurPassInt(const PixWorld& dst, const PixWorld& src,
     // opaque areas stay opaque.
     const SInt64 window = kFull * (2 * k.g + 1);
     const IntMix mix(kFull * (k.g + 1) * (k.g + 1) - ((window * fixed + kHalf30) >> 30));
-    ForRows(
-        dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
-        [&](const Row& row, const ColumnWriter& out) { TriangleRowInt(row, out, k, fixed, mix); });
+    ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
+            [&](const Row& row, const LineOut& out) { TriangleRowInt(row, out, k, fixed, mix); });
 }
 
 void PixWorldTriangleBlur::blurPassFloat(const PixWorld& dst, const PixWorld& src, float radius,
@@ -442,10 +494,9 @@ void PixWorldTriangleBlur::blurPassFloat(const PixWorld& dst, const PixWorld& sr
     const Kernel k(radius);
     const double g = double(k.g);
     const FloatMix mix{(g + 1.0) * (g + 1.0) - (2.0 * g + 1.0) * k.f, 0.5};
-    ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
-            [&](const Row& row, const ColumnWriter& out) {
-                TriangleRowFloat(row, out, k, radius, mix);
-            });
+    ForRows(
+        dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
+        [&](const Row& row, const LineOut& out) { TriangleRowFloat(row, out, k, radius, mix); });
 }
 
 BlurPassProcess::BlurPassProcess(Host* host, PixWorldBlur* blur, const PixWorld& dst,
