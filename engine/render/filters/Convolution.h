@@ -55,7 +55,17 @@ enum WeightedSumMode : UInt8 { eWeightedSumOrdinary = 0 };
 enum BlurPixelChooserOption : UInt8 {};
 
 // The channel choice of the channel-selective blur.
-enum BlurChannels : SInt32 {};
+enum BlurChannels : SInt32 {
+    eBlurAllChannels = 0,
+    eBlurRGB = 1,
+    eBlurAlphaOnly = 2,
+    eBlurRed = 3,
+    eBlurGreen = 4,
+    eBlurBlue = 5,
+    eBlurRedGreen = 6,
+    eBlurRedBlue = 7,
+    eBlurGreenBlue = 8
+};
 
 namespace convolution {
 
