@@ -3,6 +3,7 @@
 #include "PixelGrids.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
+#include "image/AlphaMap.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
 
@@ -361,4 +362,109 @@ TEST(CompositeChoker, EqualChokesTakeMapZeroFromMapOne) {
     CompositeChoker choker(&host, key, images.source, images.destination, rect);
     ASSERT_FALSE(choker.Render());
     EXPECT_EQ(At(images.destination, 60, 80)[0], 0);
+}
+
+namespace {
+
+// An alpha-map softening process over an image whose left half is opaque.
+struct AlphaMapCase {
+    ChokeHost host{kWidth, float(kWidth)};
+    Images images{kFull};
+    StoredKeyFrame key;
+    ShortRect rect{0, 0, kHeight, kWidth};
+    explicit AlphaMapCase(uint32_t mode) {
+        for (SInt32 y = 0; y < kHeight; ++y)
+            for (SInt32 x = kWidth / 2; x < kWidth; ++x)
+                pixtest::Put(images.source, y, x, Pixel({0, 0, 0, 0}));
+        key.SetParam(395, 4.0f);
+        key.SetParam(724, 60.0f); // pivot 187
+        key.SetParam(725, 0.0f);  // a hard threshold
+        key.SetOption(2131, mode);
+    }
+};
+
+} // namespace
+
+TEST(AlphaProcess, AlphaMapModes) {
+    const int edge = kWidth / 2;
+    for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+        AlphaMapCase c(mode);
+        AlphaProcess p(&c.host, c.key, c.images.source, c.images.destination, c.rect,
+                       eAlphaProcessAlphaMap);
+        AlphaMap map(nullptr, kHeight, kWidth);
+        for (SInt32 y = 0; y < kHeight; ++y)
+            std::fill(map.rows[y], map.rows[y] + kWidth, AlphaMap::Value(7));
+        p.RenderToAlphaMap(&map);
+        const int before = map.rows[60][edge - 1];
+        const int after = map.rows[60][edge];
+        switch (mode) {
+        case 2: // the source alpha unchanged
+            EXPECT_EQ(before, kFull);
+            EXPECT_EQ(after, 0);
+            break;
+        case 1: // blurred: soft on both sides of the edge, half at the edge
+            EXPECT_GT(before, kFull / 2);
+            EXPECT_LT(before, kFull);
+            EXPECT_GT(after, 0);
+            EXPECT_LT(after, kFull / 2);
+            EXPECT_EQ(map.rows[60][40], kFull);
+            break;
+        case 0: // blurred and thresholded: only full or empty values
+            for (SInt32 x = 0; x < kWidth; ++x)
+                EXPECT_TRUE(map.rows[60][x] == 0 || map.rows[60][x] == kFull) << x;
+            // The threshold above half pulls the edge into the opaque side.
+            EXPECT_EQ(after, 0);
+            EXPECT_EQ(before, 0);
+            EXPECT_EQ(map.rows[60][40], kFull);
+            break;
+        default: // nothing
+            EXPECT_EQ(after, 7);
+        }
+    }
+}
+
+TEST(AlphaProcess, MapChokeAndSingleChoke) {
+    ChokeHost host(kWidth, 4.0f * kWidth);
+    Images images(kHalf);
+    ChannelProcessMap map(kHeight, kWidth, false, true);
+    map.MakeChannelMap(images.source, kMapChannelAlpha);
+    AlphaProcess mapChoke(&host, images.source, &map, 40.0f, eGaussianLow);
+    EXPECT_EQ(mapChoke.GetInputRect(), ShortRect(0, 0, kHeight, kWidth));
+    EXPECT_FLOAT_EQ(mapChoke.GetStageBlur(0), 5.0f);
+    ChannelProcessMap out(kHeight, kWidth, false, true);
+    ASSERT_FALSE(mapChoke.RenderMapToMap(&out));
+    EXPECT_EQ(out.MapValue(60, 80), 0);
+    EXPECT_NEAR(map.MapValue(60, 80) / 1024.0, double(kHalf) / kFull, kTolerance);
+
+    ShortRect bounds = images.source.Box();
+    AlphaProcess single(&host, images.source, images.destination, bounds, -40.0f, eGaussianLow,
+                        0.0f);
+    single.RenderSingleChoke();
+    EXPECT_EQ(At(images.destination, 60, 80), (pixtest::Argb{kFull, 1, 2, 3}));
+    FillWorld(images.destination, Pixel({kHalf, 1, 2, 3}));
+    AlphaProcess choke(&host, images.source, images.destination, bounds, 40.0f, ePyramid, 0.0f);
+    choke.RenderSingleChoke();
+    EXPECT_EQ(At(images.destination, 60, 80), (pixtest::Argb{0, 1, 2, 3}));
+}
+
+// Several matte-choke iterations process the whole image but write alpha
+// only inside the rectangle the caller passed.
+TEST(AlphaProcess, MatteChokeWritesOnlyThePassedRectangle) {
+    ChokeHost host(kWidth, float(kWidth));
+    Images images(kHalf);
+    StoredKeyFrame key;
+    key.SetParam(405, 1.0f);
+    key.SetParam(408, 1.0f);
+    key.SetParam(406, 40.0f); // pivot 167 clears half alpha
+    key.SetParam(407, 0.0f);
+    key.SetParam(409, 0.0f);
+    key.SetParam(410, 100.0f); // identity levels
+    key.SetParam(411, 3.0f);
+    ShortRect rect(20, 30, 40, 50);
+    AlphaProcess p(&host, key, images.source, images.destination, rect, eAlphaProcessMatteChoke);
+    ASSERT_FALSE(p.Render());
+    EXPECT_EQ(At(images.destination, 30, 40)[0], 0);
+    EXPECT_EQ(At(images.destination, 30, 60)[0], kHalf);
+    EXPECT_EQ(At(images.destination, 10, 40)[0], kHalf);
+    EXPECT_EQ(At(images.destination, 30, 40)[2], kFull / 4);
 }
