@@ -122,13 +122,18 @@ void SpreadBlur::SetUp(float horizontal, float vertical, SInt32 step, bool halve
     const bool hasPixels = pixrows::HasEnginePixels(*fSource);
     MakeKernel(fHorizontalKernel, horizontal, spread, hasPixels ? fSource->Width() : -1);
     MakeKernel(fVerticalKernel, vertical, spread, hasPixels ? fSource->Height() : -1);
-    const SInt32 hl = fHorizontalKernel.length, vl = fVerticalKernel.length;
-    fRowArea = ShortRect(Short(std::max<SInt32>(rect.top - vl, 0)),
-                         Short(std::max<SInt32>(rect.left - hl, 0)),
-                         Short(std::min<SInt32>(rect.bottom + vl, height)),
-                         Short(std::min<SInt32>(rect.right + hl, width)));
-    fColumnArea = ShortRect(Short(std::max<SInt32>(rect.top, 0)), rect.left,
-                            Short(std::min<SInt32>(rect.bottom, height)), rect.right);
+    PassAreas(rect, fHorizontalKernel.length, fVerticalKernel.length, width, height, fRowArea,
+              fColumnArea);
+}
+
+void SpreadBlur::PassAreas(ShortRect rect, SInt32 hl, SInt32 vl, SInt32 width, SInt32 height,
+                           ShortRect& rowArea, ShortRect& columnArea) {
+    rowArea = ShortRect(Short(std::max<SInt32>(rect.top - vl, 0)),
+                        Short(std::max<SInt32>(rect.left - hl, 0)),
+                        Short(std::min<SInt32>(rect.bottom + vl, height)),
+                        Short(std::min<SInt32>(rect.right + hl, width)));
+    columnArea = ShortRect(Short(std::max<SInt32>(rect.top, 0)), rect.left,
+                           Short(std::min<SInt32>(rect.bottom, height)), rect.right);
 }
 
 void SpreadBlur::MakeKernel(ConvolutionKernel& kernel, float deviation, float spread,
