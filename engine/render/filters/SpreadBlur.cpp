@@ -3,6 +3,7 @@
 #include "OneDConvolution.h"
 #include "PixMapApply.h"
 #include "foundation/ArrayUtilities.h"
+#include "foundation/FloatToInt.h"
 #include "image/AlphaMap.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
@@ -85,10 +86,6 @@ bool SharePixels(const PixWorld& a, const PixWorld& b) {
 // Thresholds and limits are given on the 8-bit channel scale.
 float OnChannelScale(float v) {
     return v * float(kEngineChannelMax) / 255.0f;
-}
-
-SInt32 RoundHalfAway(float x) {
-    return SInt32(x >= 0.0f ? std::trunc(x + 0.5f) : std::trunc(x - 0.5f));
 }
 
 } // namespace
@@ -389,7 +386,7 @@ bool SpreadBlur::Render() {
         return true;
     if (Aborted())
         return true;
-    if (fMixThreshold != 0.0f || RoundHalfAway(fMaximumDeviation) != 255)
+    if (fMixThreshold != 0.0f || RoundHalfAwayToSInt32(fMaximumDeviation) != 255)
         MixPixMapsThreshold(source, dest, OnChannelScale(fMixThreshold),
                             OnChannelScale(fMaximumDeviation));
     if (Aborted())

@@ -3,6 +3,7 @@
 #include "OneDConvolution.h"
 #include "SpreadBlur.h"
 #include "foundation/ArrayUtilities.h"
+#include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
 
@@ -12,14 +13,6 @@
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
-
-namespace {
-
-SInt32 RoundHalfAway(float x) {
-    return SInt32(x >= 0.0f ? std::trunc(x + 0.5f) : std::trunc(x - 0.5f));
-}
-
-} // namespace
 
 GaussianBlur::GaussianBlur(Host* host, const PixWorld& source, const PixWorld& destination,
                            float horizontal, float vertical, SInt32 quantisationStep,
@@ -165,7 +158,7 @@ UnSharpMask::~UnSharpMask() {
 
 void UnSharpMask::Render() {
     fBlur->Render();
-    PixMapApply apply(*fSource, *fDestination, fThresholdControl, RoundHalfAway(fAmount),
+    PixMapApply apply(*fSource, *fDestination, fThresholdControl, RoundHalfAwayToSInt32(fAmount),
                       fChooserOption, fChoosers, fChooserCount);
     apply.ApplyUnSharpMask();
 }
