@@ -6,13 +6,16 @@
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "render/filters/DirectionalBlur.h"
+#include "render/filters/FindEdges.h"
 #include "render/filters/PixMapApply.h"
 #include "render/filters/TwoDConvolution.h"
+#include "render/filters/UnSharpMask.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 using namespace zkt;
 using namespace pixtest;
@@ -135,3 +138,9 @@ TEST(DirectionalBlur, BandsOnTheQueueEqualTheSerialRun) {
     EXPECT_FALSE(blur.Render());
     EXPECT_TRUE(SameBytes(serial, banded));
 }
+
+// Copies would share the kernels, passes and convolutions they own.
+template <class T>
+constexpr bool kNoCopies = !std::is_copy_constructible_v<T> && !std::is_copy_assignable_v<T>;
+static_assert(kNoCopies<DirectionalBlur> && kNoCopies<GaussianBlur> && kNoCopies<UnSharpMask> &&
+              kNoCopies<FindEdges>);
