@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 using namespace zkt;
 using namespace pixtest;
@@ -123,4 +124,45 @@ TEST(FindEdges, EdgeMapIsTheDirectSumOfTheLitKernel) {
                            At(src, std::clamp(y + i - 1, 0, 16), std::clamp(x + j - 1, 0, 28))[2];
             ASSERT_EQ(sum, map.MapValue(y, x)) << y << ", " << x;
         }
+}
+
+TEST(FindEdges, MapsAndChannelMapsRunTheLitKernel) {
+    TestHost host;
+    PixWorld src(23, 19), dest(23, 19);
+    Noise(src, 8u);
+    FindEdgesDataBlock data;
+    data.direction = 200;
+    data.elevation = 0.1f;
+    const Taps k = Made(200, 0.1f, false);
+    ProcessMap input(19, 23, kProcessMapLevels);
+    for (SInt32 y = 0; y < 19; ++y)
+        for (SInt32 x = 0; x < 23; ++x)
+            input.SetMapValue(y, x, (x * 131 + y * 57) % 1025);
+    for (bool quarter : {false, true}) {
+        ProcessMap ours(19, 23, kProcessMapLevels), theirs(19, 23, kProcessMapLevels);
+        FindEdges edges(&host, src, dest, &data, &ours);
+        ASSERT_TRUE(edges.IsValid());
+        EXPECT_FALSE(edges.RenderProcessMap(&input, quarter));
+        TwoDConvolution conv(&host, k.data(), 0, dest, &theirs, SInt32(data.channel));
+        EXPECT_FALSE(conv.ConvolveProcessMap(input, quarter));
+        for (SInt32 y = 0; y < 19; ++y)
+            for (SInt32 x = 0; x < 23; ++x)
+                ASSERT_EQ(theirs.MapValue(y, x), ours.MapValue(y, x)) << quarter;
+    }
+    std::vector<ProcessMap> ours, theirs;
+    for (int m = 0; m < 4; ++m) {
+        ours.emplace_back(19, 23, kProcessMapLevels);
+        theirs.emplace_back(19, 23, kProcessMapLevels);
+    }
+    ProcessMap* a[4] = {&ours[0], &ours[1], &ours[2], &ours[3]};
+    ProcessMap* b[4] = {&theirs[0], &theirs[1], &theirs[2], &theirs[3]};
+    FindEdges lines(&host, src, dest, &data, a, eTwoDMapsColoursAndAlpha);
+    ASSERT_TRUE(lines.IsValid());
+    EXPECT_FALSE(lines.RenderEdgeLines());
+    TwoDConvolution conv(&host, k.data(), dest, b, eTwoDMapsColoursAndAlpha);
+    EXPECT_FALSE(conv.ConvolveImageToChannelMaps(src));
+    for (int m = 0; m < 4; ++m)
+        for (SInt32 y = 0; y < 19; ++y)
+            for (SInt32 x = 0; x < 23; ++x)
+                ASSERT_EQ(theirs[m].MapValue(y, x), ours[m].MapValue(y, x)) << m;
 }
