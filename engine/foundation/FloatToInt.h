@@ -26,6 +26,11 @@ inline SInt32 RoundHalfUpToSInt32(long double v) {
     return TruncToSInt32(v + 0.5L);
 }
 
+// Halves away from zero: trunc(x + 0.5) from 0 up, trunc(x - 0.5) below.
+inline SInt32 RoundHalfAwayToSInt32(long double v) {
+    return TruncToSInt32(v >= 0 ? v + 0.5L : v - 0.5L);
+}
+
 // A keyframe percentage as a weight on 0..256: trunc(percent * 2.565), so
 // that 100 gives 256.
 inline SInt32 TruncPercentTo256(long double percent) {

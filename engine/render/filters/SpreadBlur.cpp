@@ -3,6 +3,7 @@
 #include "OneDConvolution.h"
 #include "PixMapApply.h"
 #include "foundation/ArrayUtilities.h"
+#include "foundation/FloatToInt.h"
 #include "image/AlphaMap.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
@@ -87,10 +88,6 @@ float OnChannelScale(float v) {
     return v * float(kEngineChannelMax) / 255.0f;
 }
 
-SInt32 RoundHalfAway(float x) {
-    return SInt32(x >= 0.0f ? std::trunc(x + 0.5f) : std::trunc(x - 0.5f));
-}
-
 } // namespace
 
 SInt32 SpreadBlur::QuantisationStep(BlurQuality quality) {
@@ -122,13 +119,18 @@ void SpreadBlur::SetUp(float horizontal, float vertical, SInt32 step, bool halve
     const bool hasPixels = pixrows::HasEnginePixels(*fSource);
     MakeKernel(fHorizontalKernel, horizontal, spread, hasPixels ? fSource->Width() : -1);
     MakeKernel(fVerticalKernel, vertical, spread, hasPixels ? fSource->Height() : -1);
-    const SInt32 hl = fHorizontalKernel.length, vl = fVerticalKernel.length;
-    fRowArea = ShortRect(Short(std::max<SInt32>(rect.top - vl, 0)),
-                         Short(std::max<SInt32>(rect.left - hl, 0)),
-                         Short(std::min<SInt32>(rect.bottom + vl, height)),
-                         Short(std::min<SInt32>(rect.right + hl, width)));
-    fColumnArea = ShortRect(Short(std::max<SInt32>(rect.top, 0)), rect.left,
-                            Short(std::min<SInt32>(rect.bottom, height)), rect.right);
+    PassAreas(rect, fHorizontalKernel.length, fVerticalKernel.length, width, height, fRowArea,
+              fColumnArea);
+}
+
+void SpreadBlur::PassAreas(ShortRect rect, SInt32 hl, SInt32 vl, SInt32 width, SInt32 height,
+                           ShortRect& rowArea, ShortRect& columnArea) {
+    rowArea = ShortRect(Short(std::max<SInt32>(rect.top - vl, 0)),
+                        Short(std::max<SInt32>(rect.left - hl, 0)),
+                        Short(std::min<SInt32>(rect.bottom + vl, height)),
+                        Short(std::min<SInt32>(rect.right + hl, width)));
+    columnArea = ShortRect(Short(std::max<SInt32>(rect.top, 0)), rect.left,
+                           Short(std::min<SInt32>(rect.bottom, height)), rect.right);
 }
 
 void SpreadBlur::MakeKernel(ConvolutionKernel& kernel, float deviation, float spread,
@@ -384,7 +386,7 @@ bool SpreadBlur::Render() {
         return true;
     if (Aborted())
         return true;
-    if (fMixThreshold != 0.0f || RoundHalfAway(fMaximumDeviation) != 255)
+    if (fMixThreshold != 0.0f || RoundHalfAwayToSInt32(fMaximumDeviation) != 255)
         MixPixMapsThreshold(source, dest, OnChannelScale(fMixThreshold),
                             OnChannelScale(fMaximumDeviation));
     if (Aborted())

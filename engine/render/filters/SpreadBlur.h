@@ -84,6 +84,10 @@ public:
     // of a step.
     static SInt32 QuantisationStep(BlurQuality quality);
     static SInt32 PeakWeight(SInt32 step);
+    // The row pass reaches one kernel length (hl, vl) beyond the rect, cut to
+    // the image; the column pass covers the rect's rows within the image.
+    static void PassAreas(ShortRect rect, SInt32 hl, SInt32 vl, SInt32 width, SInt32 height,
+                          ShortRect& rowArea, ShortRect& columnArea);
 
     bool Stepped() const { return fStepped != 0; }
     bool ChooserMapInForce() const { return fChooserMapInForce != 0; }
