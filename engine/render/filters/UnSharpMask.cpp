@@ -95,9 +95,10 @@ void GaussianBlur::MakeKernel(ConvolutionKernel& kernel, float deviation, float 
     QuantizeArray(w.data(), extent, fQuantisationStep);
     while (extent > 0 && w[size_t(extent) - 1] == 0)
         --extent;
-    // No kernel reaches past half the image either way.
-    const SInt32 limit =
-        std::max<SInt32>(std::min(fSource->Width() / 2 - 1, fSource->Height() / 2 - 1), 0);
+    // No kernel reaches past half the image along its own direction (a
+    // wide strip keeps its horizontal blur).
+    const SInt32 side = &kernel == &fHorizontalKernel ? fSource->Width() : fSource->Height();
+    const SInt32 limit = std::max<SInt32>(side / 2 - 1, 0);
     extent = std::min(extent, limit);
     kernel.extent = extent;
     kernel.length = extent > 0 ? 2 * extent - 1 : 0;

@@ -20,7 +20,8 @@ namespace {
 
 // trunc(peak e^(-i^2 / 2 sigma^2)) while at least 1, each rounded to the
 // nearest multiple of step, trailing zeros gone, cut at half the image.
-Taps Expected(double sigma, int step, int width, int height) {
+// The kernel of one direction over an image side of the given length.
+Taps Expected(double sigma, int step, int side) {
     std::vector<long> w;
     for (int i = 0; sigma > 0; ++i) {
         const long v = long(std::trunc(100.0 * std::exp(-double(i) * i / (2.0 * sigma * sigma))));
@@ -30,7 +31,7 @@ Taps Expected(double sigma, int step, int width, int height) {
     }
     while (!w.empty() && w.back() == 0)
         w.pop_back();
-    w.resize(std::min<size_t>(w.size(), size_t(std::max(std::min(width, height) / 2 - 1, 0))));
+    w.resize(std::min<size_t>(w.size(), size_t(std::max(side / 2 - 1, 0))));
     Taps t;
     for (size_t i = w.size(); i-- > 1;)
         t.push_back(int(w[i]));
@@ -64,19 +65,20 @@ TEST(GaussianBlur, KernelsAreRoundedProfilesCutAtHalfTheImage) {
     };
     const Case cases[] = {{64, 64, 2, 2, 100, false},   {64, 64, 0, 3, 100, false},
                           {64, 64, 5, 7.5f, 100, true}, {30, 100, 20, 20, 100, false},
-                          {64, 64, 4, 6, 10, false},    {64, 64, 3, 0.5f, 1, false}};
+                          {64, 64, 4, 6, 10, false},    {64, 64, 3, 0.5f, 1, false},
+                          {200, 3, 4, 4, 100, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.h << "/" << c.v);
         PixWorld src(c.width, c.height), dst(c.width, c.height);
         GaussianBlur blur(nullptr, src, dst, c.h, c.v, c.step, c.field, src.Box(), true);
-        EXPECT_EQ(Expected(c.h, c.step, c.width, c.height), TapsOf(blur.HorizontalKernel()));
-        EXPECT_EQ(Expected(c.field ? c.v / 2 : c.v, c.step, c.width, c.height),
+        EXPECT_EQ(Expected(c.h, c.step, c.width), TapsOf(blur.HorizontalKernel()));
+        EXPECT_EQ(Expected(c.field ? c.v / 2 : c.v, c.step, c.height),
                   TapsOf(blur.VerticalKernel()));
         EXPECT_EQ(c.h != 0, blur.RowPass() != nullptr);
         EXPECT_TRUE(blur.Stepped());
     }
     // Sigma 2 at step 100: a five-tap box of 100.
-    EXPECT_EQ((Taps{100, 100, 100, 100, 100}), Expected(2, 100, 64, 64));
+    EXPECT_EQ((Taps{100, 100, 100, 100, 100}), Expected(2, 100, 64));
 }
 
 TEST(GaussianBlur, WithoutStepsOneDeviationRunsOneDirection) {
@@ -109,8 +111,8 @@ TEST(UnSharpMask, SharpensAgainstTheDirectBlur) {
         mask.Render();
         const Taps rows = TapsOf(mask.Blur()->HorizontalKernel());
         const Taps columns = TapsOf(mask.Blur()->VerticalKernel());
-        EXPECT_EQ(Expected(c.h, 100, 53, 41), rows);
-        EXPECT_EQ(Expected(c.v, 100, 53, 41), columns);
+        EXPECT_EQ(Expected(c.h, 100, 53), rows);
+        EXPECT_EQ(Expected(c.v, 100, 41), columns);
         const long t = kFull - c.control;
         for (int ch = 1; ch <= 3; ++ch) {
             const Plane b = ExpectedChannel(src, ch, rows, columns);
