@@ -71,7 +71,7 @@ private:
 
 class VariablePWBoxBlur : public VariablePWBlur {
 public:
-    // Radii up to the maxima (the Part's callers stay one below).
+    // Radii up to the maxima (callers stay one below).
     VariablePWBoxBlur(ProgressReporter* reporter, const PixWorld& src, SInt32 maxRadiusX,
                       SInt32 maxRadiusY);
     void initialize() override;

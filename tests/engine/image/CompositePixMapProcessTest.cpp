@@ -65,7 +65,7 @@ bool SameBytes(const PixWorld& a, const PixWorld& b) {
 }
 
 // One case of the table: the opacity, the flag, the mask alpha (-1 for
-// none) and the source alpha, with the coverage the Part gives for them;
+// none) and the source alpha, with the coverage each case gives them;
 // kCopy marks the whole-pixel copy, kNothing the untouched destination.
 constexpr int kCopy = -1, kNothing = -2;
 struct CoverageRule {

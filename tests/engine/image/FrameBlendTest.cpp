@@ -30,7 +30,7 @@ int Table8(int v, int weight) {
     return int(v * weight / 256.0 + 0.5);
 }
 
-// The frame blend of one 8-bit pixel pair, from the Part's integer steps.
+// The frame blend of one 8-bit pixel pair, by its integer steps.
 Argb Blend8(const Argb& a, const Argb& b, int wA, int wB, bool opaque) {
     if (opaque) {
         Argb o = {255, 0, 0, 0};

@@ -422,7 +422,7 @@ TEST_P(ApplyPixelLineModes, ColourAndAmbient) {
 // Every value of the enumeration and two past it.
 INSTANTIATE_TEST_SUITE_P(AllModes, ApplyPixelLineModes, ::testing::Range(0, 37));
 
-// The Part's edge cases, with their numbers.
+// The modes' edge cases, with their numbers.
 struct Pair {
     int mode;
     Argb base, top, expect;

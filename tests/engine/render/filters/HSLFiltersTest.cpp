@@ -28,7 +28,7 @@ long C(double v8) {
     return long(std::lround(v8 * F / 255.0));
 }
 
-// The conversions of the Part in double, on the build's scale.
+// The conversions in double, on the build's scale.
 struct Model {
     double h, s, l;
 };

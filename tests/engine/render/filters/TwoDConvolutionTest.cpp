@@ -77,7 +77,7 @@ bool SameBytes(const PixWorld& a, const PixWorld& b) {
     return true;
 }
 
-// The division of the Part: factor, rounding and the flag for divisor d,
+// The fixed-point division: factor, rounding and the flag for divisor d,
 // with the remainder scaled by mult.
 struct Division {
     SInt64 factor, rounding;

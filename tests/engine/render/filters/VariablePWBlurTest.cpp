@@ -86,7 +86,7 @@ TEST(VariablePWBlur, SamplesEqualTheirWindowsForEveryRadius) {
         for (SInt32 x = 0; x < 6; ++x)
             for (SInt32 ry = 0; ry <= 4; ++ry)
                 for (SInt32 rx = 0; rx <= 4; ++rx) {
-                    // Within the Part's limits: box max - 1, triangle max.
+                    // Within the limits: box max - 1, triangle max.
                     if (rx <= 3 && ry <= 2) {
                         ASSERT_TRUE(Same(BruteForce(img, x, y, rx, ry, false),
                                          box.getBlurInt(x, y, rx, ry)))
