@@ -148,8 +148,8 @@ Bytes TestCmap() {
     return cmap;
 }
 
-struct FontSpec {
-    FontSpec(std::vector<Bytes> g, unsigned upem = 2048, std::vector<unsigned> a = {})
+struct FontRecipe {
+    FontRecipe(std::vector<Bytes> g, unsigned upem = 2048, std::vector<unsigned> a = {})
         : glyphs(std::move(g)), unitsPerEm(upem), advances(std::move(a)) {}
     std::vector<Bytes> glyphs; // glyph 0 first
     unsigned unitsPerEm;
@@ -157,30 +157,30 @@ struct FontSpec {
     bool longLoca = true;
 };
 
-SfntTables MakeFont(const FontSpec& spec) {
+SfntTables MakeFont(const FontRecipe& recipe) {
     SfntTables font;
     Bytes head(54, 0);
-    Set16(head, 18, spec.unitsPerEm);
-    Set16(head, 50, spec.longLoca ? 1 : 0);
+    Set16(head, 18, recipe.unitsPerEm);
+    Set16(head, 50, recipe.longLoca ? 1 : 0);
     font.Set("head", head);
     Bytes glyf, loca;
-    for (const Bytes& g : spec.glyphs) {
-        if (spec.longLoca)
+    for (const Bytes& g : recipe.glyphs) {
+        if (recipe.longLoca)
             Put32(loca, UInt32(glyf.size()));
         else
             Put16(loca, unsigned(glyf.size() / 2));
         glyf.insert(glyf.end(), g.begin(), g.end());
         glyf.resize((glyf.size() + 1) & ~size_t(1));
     }
-    if (spec.longLoca)
+    if (recipe.longLoca)
         Put32(loca, UInt32(glyf.size()));
     else
         Put16(loca, unsigned(glyf.size() / 2));
     font.Set("glyf", glyf);
     font.Set("loca", loca);
-    std::vector<unsigned> advances = spec.advances;
+    std::vector<unsigned> advances = recipe.advances;
     if (advances.empty())
-        advances.assign(spec.glyphs.size(), 1000);
+        advances.assign(recipe.glyphs.size(), 1000);
     Bytes hhea(36, 0);
     Set16(hhea, 4, 1900);
     Set16(hhea, 6, unsigned(-500) & 0xFFFF);
@@ -191,7 +191,7 @@ SfntTables MakeFont(const FontSpec& spec) {
         Put16(hmtx, a);
         Put16(hmtx, 0);
     }
-    for (size_t g = advances.size(); g < spec.glyphs.size(); ++g)
+    for (size_t g = advances.size(); g < recipe.glyphs.size(); ++g)
         Put16(hmtx, 0);
     font.Set("hmtx", hmtx);
     font.Set("cmap", TestCmap());
@@ -333,8 +333,8 @@ TEST(TrueTypeGlyphReading, ScalingAdvancesAndVerticalMetrics) {
     // 1000 per em: 1000 units are 128.0; 1 unit 128 * 65536 / 1000 rounded.
     {
         // Glyph 2 lies past the metrics: it takes the last advance.
-        const FontSpec spec({{}, glyph, glyph}, 1000, {0, 500});
-        TrueTypeGlyphSource source(MakeFont(spec).Reader());
+        const FontRecipe recipe({{}, glyph, glyph}, 1000, {0, 500});
+        TrueTypeGlyphSource source(MakeFont(recipe).Reader());
         const Outline o = GlyphOutline(source, 1);
         ASSERT_EQ(1u, o.size());
         EXPECT_EQ(128 * 65536, o[0][0].x);
@@ -349,9 +349,9 @@ TEST(TrueTypeGlyphReading, ScalingAdvancesAndVerticalMetrics) {
     }
     // 2048 per em: 1024 units are 64.0 and half an em; short 'loca'.
     {
-        FontSpec spec({{}, glyph}, 2048, {0, 1024});
-        spec.longLoca = false; // offsets / 2 in 16 bits
-        TrueTypeGlyphSource source(MakeFont(spec).Reader());
+        FontRecipe recipe({{}, glyph}, 2048, {0, 1024});
+        recipe.longLoca = false; // offsets / 2 in 16 bits
+        TrueTypeGlyphSource source(MakeFont(recipe).Reader());
         EXPECT_EQ(64 * 65536, GlyphOutline(source, 1)[0][1].x);
         FixedPoint advance{};
         source.GetGlyphAdvance(1, &advance);
