@@ -7,6 +7,8 @@
 
 #include "image/PixWorld.h"
 
+#include "BenchFrames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -19,24 +21,8 @@ using namespace zkt;
 
 namespace {
 
-using Channel = EngineChannel;
-
-void FrameSizes(benchmark::internal::Benchmark* b) {
-    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-}
-
-// Colours and alphas that run through their ranges.
-void Pattern(const PixWorld& w, SInt32 seed) {
-    for (SInt32 y = 0; y < w.Height(); ++y) {
-        EnginePixel* p = w.LineStart(y);
-        for (SInt32 x = 0; x < w.Width(); ++x) {
-            const SInt32 a = (x * 3 + y + seed) % (kEngineChannelMax + 1);
-            p[x] = EnginePixel(Channel(a), Channel((x + seed) % kEngineChannelMax),
-                               Channel((y * 2) % kEngineChannelMax),
-                               Channel((x + y) % kEngineChannelMax));
-        }
-    }
-}
+using benchframes::FrameSizes;
+using benchframes::Pattern;
 
 PaintBlendLayerDataBlock Layer(float separation, float thickness, PixelApplyMode mode, float mix) {
     PaintBlendLayerDataBlock b;

@@ -1,5 +1,6 @@
 #include "render/filters/BlurSomePixels.h"
 
+#include "BlurTestPixels.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "jobs/LensFlareTestParms.h"
@@ -22,26 +23,8 @@ constexpr int64_t kFull = 0x8000;
 constexpr int64_t kFull = 255;
 #endif
 
-EnginePixel Px(int64_t a, int64_t r, int64_t g, int64_t b) {
-    EnginePixel p;
-    p.alpha = EngineChannel(a);
-    p.red = EngineChannel(r);
-    p.green = EngineChannel(g);
-    p.blue = EngineChannel(b);
-    return p;
-}
-
-bool Same(const EnginePixel& x, const EnginePixel& y) {
-    return x.alpha == y.alpha && x.red == y.red && x.green == y.green && x.blue == y.blue;
-}
-
-bool Same(const PixWorld& x, const PixWorld& y) {
-    for (SInt32 r = 0; r < x.Height(); ++r)
-        for (SInt32 c = 0; c < x.Width(); ++c)
-            if (!Same(x.Pixel(r, c), y.Pixel(r, c)))
-                return false;
-    return true;
-}
+using blurtest::Px;
+using blurtest::Same;
 
 void FillRandom(const PixWorld& image, unsigned seed) {
     std::mt19937 rng(seed);

@@ -1,6 +1,7 @@
 #include "render/filters/PixWorldBlur.h"
 
 #include "ScopedProcessorCount.h"
+#include "BlurTestPixels.h"
 #include "TestHost.h"
 #include "foundation/LException.h"
 #include "image/PixWorld.h"
@@ -34,26 +35,8 @@ int64_t Premultiply(int64_t c, int64_t a) {
 }
 #endif
 
-EnginePixel Px(int64_t a, int64_t r, int64_t g, int64_t b) {
-    EnginePixel p;
-    p.alpha = EngineChannel(a);
-    p.red = EngineChannel(r);
-    p.green = EngineChannel(g);
-    p.blue = EngineChannel(b);
-    return p;
-}
-
-bool Same(const EnginePixel& x, const EnginePixel& y) {
-    return x.alpha == y.alpha && x.red == y.red && x.green == y.green && x.blue == y.blue;
-}
-
-bool Same(const PixWorld& x, const PixWorld& y) {
-    for (SInt32 r = 0; r < x.Height(); ++r)
-        for (SInt32 c = 0; c < x.Width(); ++c)
-            if (!Same(x.Pixel(r, c), y.Pixel(r, c)))
-                return false;
-    return true;
-}
+using blurtest::Px;
+using blurtest::Same;
 
 int64_t Clamp(int64_t full, int64_t v) {
     return std::clamp<int64_t>(v, 0, full);

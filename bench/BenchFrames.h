@@ -1,0 +1,30 @@
+// Frame sizes and a test picture shared by the image benchmarks.
+#pragma once
+
+#include "image/PixWorld.h"
+
+#include <benchmark/benchmark.h>
+
+namespace benchframes {
+
+// HD and UHD, timed in milliseconds.
+inline void FrameSizes(benchmark::internal::Benchmark* b) {
+    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+}
+
+// Colours and alphas that run through their ranges.
+inline void Pattern(const zkt::PixWorld& w, SInt32 seed) {
+    using zkt::EngineChannel;
+    using zkt::kEngineChannelMax;
+    for (SInt32 y = 0; y < w.Height(); ++y) {
+        zkt::EnginePixel* p = w.LineStart(y);
+        for (SInt32 x = 0; x < w.Width(); ++x) {
+            const SInt32 a = (x * 3 + y + seed) % (kEngineChannelMax + 1);
+            p[x] = zkt::EnginePixel(EngineChannel(a), EngineChannel((x + seed) % kEngineChannelMax),
+                                    EngineChannel((y * 2) % kEngineChannelMax),
+                                    EngineChannel((x + y) % kEngineChannelMax));
+        }
+    }
+}
+
+} // namespace benchframes
