@@ -45,6 +45,11 @@ inline SInt32 ClampTo(SInt64 v, SInt32 hi) {
     return SInt32(v < 0 ? 0 : v > hi ? hi : v);
 }
 
+// trunc(v) within 0..hi; huge values take hi, not-a-number 0.
+inline SInt32 TruncInto(float v, SInt32 hi) {
+    return !(v > 0) ? 0 : v >= float(hi) ? hi : SInt32(v);
+}
+
 // alpha * t / full, rounded down; the 8-bit form divides by 255 with the
 // multiply and shift.
 inline EngineChannel Scaled(SInt32 alpha, SInt32 t) {
@@ -90,7 +95,7 @@ public:
         if (fSoftness == 0.0f)
             return;
         for (; fI <= kChannelLast && until(fI); ++fI)
-            fTable[size_t(fI)] = ClampTo(Trunc(expr(float(fI)) * float(kFull) / fSoftness), kFull);
+            fTable[size_t(fI)] = TruncInto(expr(float(fI)) * float(kFull) / fSoftness, kFull);
     }
     void Rest(SInt32 v) {
         Constant([](SInt32) { return true; }, v);
@@ -302,7 +307,7 @@ KeyFromRGB::KeyFromRGB(float similarity, float redWeight, float greenWeight, flo
         if (i < lo)
             fTable[size_t(i)] = 0;
         else if (i < hi)
-            fTable[size_t(i)] = ClampTo(Trunc(float(SInt64(i) - lo) * float(kFull) / e), kFull);
+            fTable[size_t(i)] = TruncInto(float(SInt64(i) - lo) * float(kFull) / e, kFull);
         else
             fTable[size_t(i)] = kFull;
     }
@@ -350,7 +355,7 @@ template <int kKind> SInt32 KeyFromRGB::DistanceOf(const EnginePixel& p) const {
         } else {
             v = hue * kHueFactor;
         }
-        return ClampTo(Trunc(v), kColorLast);
+        return TruncInto(v, kColorLast);
     }
 }
 

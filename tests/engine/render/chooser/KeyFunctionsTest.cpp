@@ -245,9 +245,26 @@ TEST(KeyFromRGB, DistancesOfEachMethod) {
     // Distances stay within the table.
     const KeyFromRGB rgb(10, 0, 0, 0, 0, Px(F, 0, 0, 0), 0, none, none, 0, eMatchRGB);
     EXPECT_EQ(rgb.Distance(Px(F, F, F, F)), k16 ? 12288 : 765);
-    EXPECT_LT(rgb.Distance(Px(0xFFFF & (k16 ? 0xFFFF : 0xFF), 0xFFFF & (k16 ? 0xFFFF : 0xFF),
-                              0xFFFF & (k16 ? 0xFFFF : 0xFF), 0xFFFF & (k16 ? 0xFFFF : 0xFF))),
-              kColorTable);
+    // Stored values past full scale (16 bits hold up to 0xFFFF) stay within
+    // the tables too.
+    const long top = k16 ? 0xFFFF : 0xFF;
+    const EnginePixel over = Px(top, top, top, 0);
+    for (MatchMethod m : {eMatchRGB, eMatchHSL, eMatchChroma, eMatchHue}) {
+        const KeyFromRGB k(10, 0, 0, 0, 0, Px(F, 0, 0, top), 0, none, none, 0, m);
+        const SInt32 d = k.Distance(over);
+        EXPECT_GE(d, 0) << m;
+        EXPECT_LT(d, kColorTable) << m;
+    }
+    // Far past the table (a saturation of 65535 in 16 bits) is the last entry.
+    if (k16) {
+        const KeyFromRGB k(10, 0, 0, 0, 0, Px(F, 0, 0, 0), 0, none, none, 0, eMatchHSL);
+        EXPECT_EQ(k.Distance(over), kColorTable - 1);
+    }
+    const PixWorld src(1, 1), dst(1, 1);
+    src.LineStart(0)[0] = over;
+    LinearLuma(nullptr, src, dst, 100, 0, 0, eKeyOutDarker, eInputLuma, 0, 0, 0, 0, kAllRegion,
+               false);
+    EXPECT_EQ(dst.LineStart(0)[0].alpha, top);
 }
 
 // ---- the walk and the written pixels
