@@ -1,11 +1,17 @@
 #include "ProcessMapCompositor.h"
 
+#include "BinaryEdges.h"
+#include "EdgeProcessor.h"
+
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 #include "image/PixelApply.h"
 #include "image/ProcessMapTypes.h"
 #include "jobs/Host.h"
+#include "jobs/LensFlareTestParms.h"
+#include "params/KeyFrame.h"
+#include "render/filters/SpreadBlur.h"
 #include "render/noise/NoiseProcessMap.h"
 
 #include <algorithm>
@@ -626,8 +632,64 @@ void ProcessMapCompositor::MakePlainChannelMap(const PixWorld& source, UInt8 cha
     }
 }
 
-bool ProcessMapCompositor::MakeEdgeChannelMap(Host*, const PixWorld&, const ChannelMapDataBlock&,
-                                              const LongPoint&, SInt32, bool) {
+bool ProcessMapCompositor::MakeEdgeChannelMap(Host* host, const PixWorld& source,
+                                              const ChannelMapDataBlock& settings,
+                                              const LongPoint& offset, SInt32 maximum,
+                                              bool eightBit) {
+    // The edge work reports to and asks the host throughout.
+    if (host == nullptr)
+        return true;
+    if (settings.channel == 3 || settings.channel == 4) {
+        BinaryEdgesDataBlock b;
+        b.preBlur = settings.edgeSize;
+        b.channel = settings.channel == 3 ? kConvolutionLuminance : kConvolutionAlpha;
+        b.edgeKernel = 0;
+        b.edgeLevel = 90;
+        b.shadowWidth = 0;
+        b.minWidth = b.maxWidth = settings.strokeWidth;
+        b.strokeKernel = 4;
+        b.initStrokeLevel = settings.strokeLevel * 10.24f;
+        b.strokeClip = TruncToSInt32(settings.strokeLevel * 40.96f);
+        b.channelLevel = TruncToSInt32(settings.threshold);
+        b.extractChannel = 1;
+        b.preBlurQuality = ePyramid;
+        b.preBlurIterations = 3;
+        b.preBlurGamma = 1.0f;
+        b.preBlurBlack = 75.0f;
+        b.preBlurWhite = 170.0f;
+        b.stopAfterPreBlur = 0;
+        b.initStrokeFirst = 0;
+        b.initStrokeSecond = 3;
+        BinaryEdges edges(host, b, nullptr);
+        if (edges.MakeEdgesAndStroke(source) || host->ProgressReport(0, 0) ||
+            edges.GetOutput() == nullptr)
+            return true;
+        CopyAndClip(*edges.GetOutput(), maximum, offset, 2);
+        if (settings.blur != 0)
+            BlurMap(settings.blur, eightBit ? nullptr : host, false, kMapFull);
+        return false;
+    }
+
+    KeyFrame keyFrame(host);
+    EdgeLighting lighting(host, keyFrame, source, source.Box(), kEdgeFilterCompositorMaps);
+    ProcessMap* map =
+        lighting.RenderProcessMap(source, settings.edgeSize * 0.25f,
+                                  settings.channel == 5 ? kConvolutionLuminance : kConvolutionAlpha,
+                                  settings.strokeLevel, nullptr);
+    if (map == nullptr || host->ProgressReport(0, 0))
+        return true;
+    if (settings.blur != 0) {
+        if (gLensFlareTestParms[kStepTimingParm] != 0) {
+            SpreadBlur blur(host, source, source, settings.blur * 0.25f, settings.blur * 0.25f,
+                            source.Box(), eGaussianHigh, 0.0f, eWeightedSumOrdinary,
+                            BlurPixelChooserOption(0), nullptr, nullptr, nullptr, eAlphaWeighted);
+            if (blur.RenderProcessMap(map, 16))
+                return true;
+        } else {
+            map->BlurMap(settings.blur * 1.35f, host, false, 65535);
+        }
+    }
+    CopyAndClip(*map, maximum, offset, 2);
     return false;
 }
 
