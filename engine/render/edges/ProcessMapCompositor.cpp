@@ -99,10 +99,13 @@ struct LineKernel {
         multiply = remainder < (UInt32(1) << kReciprocalShift);
     }
 
+    // Maps of values 0..1024 keep their sums and products in 32 bits.
+    bool Fits32(bool inMapRange) const { return inMapRange && divisor <= (1 << 20); }
+
+    // Any sum: the reciprocal form, or the quotient floored.
     SInt32 Divide(int64_t sum) const {
         if (multiply)
             return SInt32((sum * quotient + int64_t(remainder)) >> kReciprocalShift);
-        // Floors like the shift does.
         int64_t q = sum / divisor;
         if (sum % divisor != 0 && sum < 0)
             --q;
@@ -110,24 +113,107 @@ struct LineKernel {
     }
 };
 
+// Whether every value of the map's first rows x columns lies in 0..1024.
+bool InMapRange(const ProcessMap& map, SInt32 rows, SInt32 columns) {
+    for (SInt32 r = 0; r < rows; ++r) {
+        const SInt32* p = map.MapLineStart(r);
+        // Unsigned, a negative value reads as a large one.
+        UInt32 high = 0;
+        for (SInt32 c = 0; c < columns; ++c)
+            high = std::max(high, UInt32(p[c]));
+        if (high > UInt32(kMapFull))
+            return false;
+    }
+    return true;
+}
+
+// A 32-bit sum of at most 1024 * divisor: with the reciprocal, sum * q
+// stays within 2^31; the quotient in double precision is exact, as its
+// error lies far below the 1 / divisor that separates it from an integer.
+struct Divide32 {
+    UInt32 q, e;
+    double d;
+    bool multiply;
+    explicit Divide32(const LineKernel& k)
+        : q(UInt32(k.quotient)), e(k.remainder), d(double(k.divisor)), multiply(k.multiply) {}
+};
+
+// Slides the window along a line whose values x[-n - 1 .. length + n] are
+// readable (0 beyond the line).
+template <class Sum, class Div>
+void SlideLine(const LineKernel& k, const Sum* x, SInt32 length, SInt32* out,
+               std::ptrdiff_t outStride, Div divide) {
+    const SInt32 n = k.taps;
+    const Sum fr = Sum(k.fraction), rest = Sum(kFullTap - k.fraction);
+    Sum sum = fr * (x[-n] + x[n]);
+    for (SInt32 j = -n + 1; j <= n - 1; ++j)
+        sum += Sum(kFullTap) * x[j];
+    for (SInt32 i = 0; i + 1 < length; ++i) {
+        out[std::ptrdiff_t(i) * outStride] = divide(sum);
+        sum += rest * (x[i + n] - x[i - n + 1]) + fr * (x[i + n + 1] - x[i - n]);
+    }
+    out[std::ptrdiff_t(length - 1) * outStride] = divide(sum);
+}
+
+template <class Sum>
+const Sum* Padded(const LineKernel& k, const SInt32* in, std::ptrdiff_t inStride, SInt32 length,
+                  std::vector<Sum>& padded) {
+    const SInt32 pad = k.taps + 1;
+    padded.assign(size_t(length) + 2 * size_t(pad), 0);
+    for (SInt32 i = 0; i < length; ++i)
+        padded[size_t(pad + i)] = Sum(in[std::ptrdiff_t(i) * inStride]);
+    return padded.data() + pad;
+}
+
 // One line of length values read every inStride, written every outStride;
 // values beyond the line count as 0.
 void ConvolveLine(const LineKernel& k, const SInt32* in, std::ptrdiff_t inStride, SInt32* out,
-                  std::ptrdiff_t outStride, SInt32 length, std::vector<int64_t>& padded) {
+                  std::ptrdiff_t outStride, SInt32 length, bool fits32, std::vector<SInt32>& narrow,
+                  std::vector<int64_t>& wide) {
+    if (!fits32) {
+        SlideLine(k, Padded(k, in, inStride, length, wide), length, out, outStride,
+                  [&](int64_t s) { return k.Divide(s); });
+        return;
+    }
+    const Divide32 d(k);
+    const SInt32* x = Padded(k, in, inStride, length, narrow);
+    if (d.multiply)
+        SlideLine(k, x, length, out, outStride,
+                  [d](SInt32 s) { return SInt32((UInt32(s) * d.q + d.e) >> kReciprocalShift); });
+    else
+        SlideLine(k, x, length, out, outStride, [d](SInt32 s) { return SInt32(double(s) / d.d); });
+}
+
+// All columns of rows H x W at once, a row at a time: the same sums as
+// column by column, in the order the rows lie in memory.
+template <class Sum, class Div>
+void SlideRows(const LineKernel& k, const ProcessMap& map, ProcessMap& out, SInt32 H, SInt32 W,
+               Div divide) {
     const SInt32 n = k.taps;
-    const SInt32 pad = n + 1;
-    padded.assign(size_t(length) + 2 * size_t(pad), 0);
-    for (SInt32 i = 0; i < length; ++i)
-        padded[size_t(pad + i)] = in[std::ptrdiff_t(i) * inStride];
-    const int64_t* x = padded.data() + pad;
-    const int64_t fr = k.fraction, rest = kFullTap - k.fraction;
-    int64_t sum = fr * (x[-n] + x[n]);
-    for (SInt32 j = -n + 1; j <= n - 1; ++j)
-        sum += kFullTap * x[j];
-    for (SInt32 i = 0; i < length; ++i) {
-        out[std::ptrdiff_t(i) * outStride] = k.Divide(sum);
-        if (i + 1 < length)
-            sum += -fr * x[i - n] - rest * x[i - n + 1] + rest * x[i + n] + fr * x[i + n + 1];
+    const Sum fr = Sum(k.fraction), rest = Sum(kFullTap - k.fraction);
+    std::vector<Sum> sum(size_t(W), 0);
+    const std::vector<SInt32> zeros(size_t(W), 0);
+    auto row = [&](SInt32 r) { return r < 0 || r >= H ? zeros.data() : map.MapLineStart(r); };
+    for (SInt32 j = -n; j <= n; ++j) {
+        const Sum weight = j == -n || j == n ? fr : Sum(kFullTap);
+        const SInt32* in = row(j);
+        for (SInt32 x = 0; x < W; ++x)
+            sum[size_t(x)] += weight * Sum(in[x]);
+    }
+    Sum* s = sum.data();
+    for (SInt32 i = 0; i < H; ++i) {
+        SInt32* o = out.MapLineStart(i);
+        if (i + 1 == H) {
+            for (SInt32 x = 0; x < W; ++x)
+                o[x] = divide(s[x]);
+            break;
+        }
+        // The rows that leave, turn fractional, turn full and enter.
+        const SInt32 *a = row(i - n), *b = row(i - n + 1), *c = row(i + n), *d = row(i + n + 1);
+        for (SInt32 x = 0; x < W; ++x) {
+            o[x] = divide(s[x]);
+            s[x] += rest * (Sum(c[x]) - Sum(b[x])) + fr * (Sum(d[x]) - Sum(a[x]));
+        }
     }
 }
 
@@ -305,49 +391,37 @@ void ProcessMapCompositor::UnclippedBlur(Host* host, SInt32 horizontal, SInt32 v
 
 void ProcessMapCompositor::HorizontalConvolutionUnclipped(Host*, ProcessMap* destination,
                                                           SInt32 taps, SInt32 fraction) const {
-    if (destination == nullptr || Width() <= 0)
+    if (destination == nullptr || Width() <= 0 || destination->Width() < Width())
         return;
     const LineKernel k(Width(), taps, fraction);
-    std::vector<int64_t> padded;
     const SInt32 rows = std::min(Height(), destination->Height());
-    if (destination->Width() < Width())
-        return;
+    const bool fits32 = k.Fits32(InMapRange(*this, rows, Width()));
+    std::vector<SInt32> narrow;
+    std::vector<int64_t> wide;
     for (SInt32 r = 0; r < rows; ++r)
-        ConvolveLine(k, MapLineStart(r), 1, destination->MapLineStart(r), 1, Width(), padded);
+        ConvolveLine(k, MapLineStart(r), 1, destination->MapLineStart(r), 1, Width(), fits32,
+                     narrow, wide);
 }
 
 void ProcessMapCompositor::VerticalConvolutionUnclipped(Host*, const ProcessMap* map, SInt32 taps,
                                                         SInt32 fraction) {
-    if (map == nullptr || map->Height() < Height() || map->Width() < Width() || Height() <= 0)
+    if (map == nullptr || map->Height() < Height() || map->Width() < Width() || Height() <= 0 ||
+        Width() <= 0)
         return;
-    // All columns at once, a row at a time: the same sums as column by
-    // column, in the order the rows lie in memory.
     const LineKernel k(Height(), taps, fraction);
-    const SInt32 n = k.taps, H = Height(), W = Width();
-    const int64_t fr = k.fraction, rest = kFullTap - k.fraction;
-    std::vector<int64_t> sum(size_t(W), 0);
-    auto add = [&](SInt32 row, int64_t weight) {
-        if (row < 0 || row >= H || weight == 0)
-            return;
-        const SInt32* in = map->MapLineStart(row);
-        for (SInt32 x = 0; x < W; ++x)
-            sum[size_t(x)] += weight * in[x];
-    };
-    add(-n, fr);
-    add(n, fr);
-    for (SInt32 j = -n + 1; j <= n - 1; ++j)
-        add(j, kFullTap);
-    for (SInt32 i = 0; i < H; ++i) {
-        SInt32* out = MapLineStart(i);
-        for (SInt32 x = 0; x < W; ++x)
-            out[x] = k.Divide(sum[size_t(x)]);
-        if (i + 1 < H) {
-            add(i - n, -fr);
-            add(i - n + 1, -rest);
-            add(i + n, rest);
-            add(i + n + 1, fr);
-        }
+    if (!k.Fits32(InMapRange(*map, Height(), Width()))) {
+        SlideRows<int64_t>(k, *map, *this, Height(), Width(),
+                           [&](int64_t s) { return k.Divide(s); });
+        return;
     }
+    const Divide32 d(k);
+    if (d.multiply)
+        SlideRows<SInt32>(k, *map, *this, Height(), Width(), [d](SInt32 s) {
+            return SInt32((UInt32(s) * d.q + d.e) >> kReciprocalShift);
+        });
+    else
+        SlideRows<SInt32>(k, *map, *this, Height(), Width(),
+                          [d](SInt32 s) { return SInt32(double(s) / d.d); });
 }
 
 void ProcessMapCompositor::ColumnConvolutionUnclipped(const ProcessMap* map, SInt32 taps,
@@ -356,12 +430,16 @@ void ProcessMapCompositor::ColumnConvolutionUnclipped(const ProcessMap* map, SIn
         SInt64(column) >= map->Width() || Height() <= 0)
         return;
     const LineKernel k(Height(), taps, fraction);
-    std::vector<int64_t> padded;
     const SInt32* in = map->MapLineStart(0) + column;
     const std::ptrdiff_t inStride = Height() > 1 ? map->MapLineStart(1) - map->MapLineStart(0) : 0;
     SInt32* out = MapLineStart(0) + column;
     const std::ptrdiff_t outStride = Height() > 1 ? MapLineStart(1) - MapLineStart(0) : 0;
-    ConvolveLine(k, in, inStride, out, outStride, Height(), padded);
+    bool inRange = true;
+    for (SInt32 r = 0; r < Height(); ++r)
+        inRange = inRange && UInt32(in[r * inStride]) <= UInt32(kMapFull);
+    std::vector<SInt32> narrow;
+    std::vector<int64_t> wide;
+    ConvolveLine(k, in, inStride, out, outStride, Height(), k.Fits32(inRange), narrow, wide);
 }
 
 void ProcessMapCompositor::MixOverdriveClip(const ProcessMapCompositor* other, float overdrive,

@@ -271,7 +271,9 @@ std::vector<SInt32> ReferenceLine(const std::vector<SInt32>& x, SInt32 n, SInt32
         int64_t s = fr * (at(i - n) + at(i + n));
         for (SInt32 j = i - n + 1; j <= i + n - 1; ++j)
             s += 32 * int64_t(at(j));
-        out[i] = SInt32(e < (int64_t(1) << 21) ? (s * q + e) >> 21 : s / D);
+        // Quotients floor, like the shift.
+        const int64_t floored = s / D - (s % D != 0 && s < 0 ? 1 : 0);
+        out[i] = SInt32(e < (int64_t(1) << 21) ? (s * q + e) >> 21 : floored);
     }
     return out;
 }
@@ -290,13 +292,13 @@ MapGrid ReferenceBlur(MapGrid g, SInt32 h, SInt32 v) {
     return g;
 }
 
-MapGrid Pattern(int rows, int columns) {
+MapGrid Pattern(int rows, int columns, SInt32 low = 0, SInt32 high = 1024) {
     MapGrid g(rows, std::vector<SInt32>(columns));
     uint32_t s = 12345;
     for (auto& row : g)
         for (auto& v : row) {
             s = s * 1103515245u + 12345u;
-            v = SInt32((s >> 16) % 1025);
+            v = low + SInt32((s >> 16) % UInt32(high - low + 1));
         }
     return g;
 }
@@ -321,17 +323,28 @@ TEST(ProcessMapCompositor, UnclippedBlurFadesAtTheBorders) {
     struct Case {
         int rows, columns;
         SInt32 h, v;
+        SInt32 low, high;
     };
     const Case cases[] = {
-        {17, 23, 300, 700}, {8, 31, 0, 1023}, {12, 5, 2560, 100}, // radii past the map
-        {1, 1, 700, 700},   {2, 2, 0, 0},     {3, 40, 4000, 256},
+        {17, 23, 300, 700, 0, 1024},
+        {8, 31, 0, 1023, 0, 1024},
+        {12, 5, 2560, 100, 0, 1024}, // radii past the map
+        {1, 1, 700, 700, 0, 1024},
+        {2, 2, 0, 0, 0, 1024},
+        {3, 40, 4000, 256, 0, 1024},
+        // 33 taps and fraction 16: a divisor (2112) whose reciprocal is not
+        // used.
+        {90, 80, 32 * 256 + 128, 32 * 256 + 128, 0, 1024},
+        // Values outside the map's range, and large ones.
+        {30, 26, 700, 1300, -3000, 5000},
+        {70, 75, 32 * 256 + 128, 300, -100, 2000000},
     };
     for (const Case& k : cases) {
-        const MapGrid g = Pattern(k.rows, k.columns);
+        const MapGrid g = Pattern(k.rows, k.columns, k.low, k.high);
         Loaded m(g);
         m.UnclippedBlur(nullptr, k.h, k.v);
         EXPECT_EQ(ReferenceBlur(g, k.h, k.v), Values(m))
-            << k.rows << "x" << k.columns << " " << k.h << " " << k.v;
+            << k.rows << "x" << k.columns << " " << k.h << " " << k.v << " " << k.high;
     }
     // Field rendering halves the vertical radius.
     TestHost fields;
@@ -343,17 +356,19 @@ TEST(ProcessMapCompositor, UnclippedBlurFadesAtTheBorders) {
 }
 
 TEST(ProcessMapCompositor, ColumnPassesMatchTheWholeVerticalPass) {
-    const MapGrid g = Pattern(19, 7);
-    Loaded source(g);
-    ProcessMapCompositor whole(19, 7, false), columns(19, 7, false);
-    whole.VerticalConvolutionUnclipped(nullptr, &source, 4, 200);
-    for (UInt32 c = 0; c < 7; ++c)
-        columns.ColumnConvolutionUnclipped(&source, 4, 200, c);
-    EXPECT_EQ(Values(whole), Values(columns));
-    ProcessMap rows(19, 7, kProcessMapFixed);
-    source.HorizontalConvolutionUnclipped(nullptr, &rows, 3, 17);
-    for (int r = 0; r < 19; ++r)
-        EXPECT_EQ(ReferenceLine(g[r], 3, 17), Values(rows)[r]);
+    for (SInt32 high : {1024, 300000}) {
+        const MapGrid g = Pattern(19, 7, -high / 1024, high);
+        Loaded source(g);
+        ProcessMapCompositor whole(19, 7, false), columns(19, 7, false);
+        whole.VerticalConvolutionUnclipped(nullptr, &source, 4, 200);
+        for (UInt32 c = 0; c < 7; ++c)
+            columns.ColumnConvolutionUnclipped(&source, 4, 200, c);
+        EXPECT_EQ(Values(whole), Values(columns)) << high;
+        ProcessMap rows(19, 7, kProcessMapFixed);
+        source.HorizontalConvolutionUnclipped(nullptr, &rows, 3, 17);
+        for (int r = 0; r < 19; ++r)
+            EXPECT_EQ(ReferenceLine(g[r], 3, 17), Values(rows)[r]) << high;
+    }
 }
 
 namespace {
