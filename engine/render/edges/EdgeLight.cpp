@@ -1,14 +1,12 @@
 #include "EdgeLight.h"
 
+#include "EdgeMapBlurs.h"
+
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
-#include "image/WorkImage.h"
 #include "jobs/Host.h"
-#include "render/chooser/PcParms.h"
-#include "render/filters/BlurSomePixels.h"
 #include "render/filters/FindEdges.h"
-#include "render/filters/SpreadBlur.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,10 +30,6 @@ constexpr float kBalanceScale = 6.4f;
 
 Pix32 OpaqueBlack() {
     return Pix32(255, 0, 0, 0);
-}
-
-bool Aborted(Host* host) {
-    return host != nullptr && host->ProgressReport(0, 0);
 }
 
 } // namespace
@@ -90,16 +84,11 @@ bool EdgeLight::ComputeEdgesMap(Host* host) {
         return false;
     const FindEdgesDataBlock& d = fFindEdgesData;
     std::unique_ptr<PixWorld> blurred;
-    const PixWorld* image = fSource;
-    if (d.preBlur != 0) {
-        blurred = MakeWorkImage(fSource->Box());
-        const long amount = TruncToSInt32(double(d.preBlur) * 128.0);
-        BlurSomePixels(host, *fSource, *blurred, *fSource, amount, amount, PcParms(), 0.0f,
-                       fFieldRendering, eBlurAllChannels, eAlphaWeighted, false, false);
-        image = blurred.get();
-    }
+    if (d.preBlur != 0)
+        blurred = PreBlurForEdges(host, *fSource, *fSource, d.preBlur, fFieldRendering);
     {
-        FindEdges edges(host, *image, *fDestination, &fFindEdgesData, fEdgesMap);
+        FindEdges edges(host, blurred ? *blurred : *fSource, *fDestination, &fFindEdgesData,
+                        fEdgesMap);
         if (edges.RenderEdges())
             return true;
     }
@@ -109,30 +98,9 @@ bool EdgeLight::ComputeEdgesMap(Host* host) {
     fEdgesMap->ScaleAndThreshold(kEdgeScale, TruncToSInt32(double(d.balance * kBalanceScale)),
                                  kSignNegative, 0);
 
-    if (d.postBlur != 0) {
-        switch (d.blurQuality) {
-        case ePyramid:
-            fEdgesMap->BlurMap(d.postBlur * 1.35f, host, false, kEdgeMaximum);
-            if (Aborted(host))
-                return true;
-            break;
-        case ePyramidSmoother:
-            for (int pass = 0; pass < 2; ++pass) {
-                fEdgesMap->BlurMap(d.postBlur * 0.95f, host, false, kEdgeMaximum);
-                if (Aborted(host))
-                    return true;
-            }
-            break;
-        default: {
-            SpreadBlur blur(host, *fSource, *fDestination, d.postBlur, d.postBlur, fSource->Box(),
-                            d.blurQuality, 0.0f, eWeightedSumOrdinary, BlurPixelChooserOption(0),
-                            nullptr, nullptr, nullptr, eAlphaWeighted);
-            if (blur.RenderProcessMap(fEdgesMap, 16))
-                return true;
-            break;
-        }
-        }
-    }
+    if (d.postBlur != 0 && PostBlurEdgeMap(host, fEdgesMap, d.postBlur, d.blurQuality, *fSource,
+                                           *fDestination, fSource->Box(), kEdgeMaximum))
+        return true;
     return false;
 }
 
