@@ -86,7 +86,8 @@ struct LineKernel {
     bool multiply;
 
     LineKernel(SInt32 length, SInt32 n, SInt32 f) {
-        n = std::max<SInt32>(n, 1);
+        // No window is wider than the line.
+        n = std::clamp<SInt32>(n, 1, std::max<SInt32>(length, 1));
         if (length <= 2 * n)
             n = (length - 1) / 2;
         // A line of one or two values keeps its central tap.
@@ -703,10 +704,10 @@ void ProcessMapCompositor::MakePlainChannelMap(const PixWorld& source, UInt8 cha
         return;
     const Placement a = Place(Height(), Width(), source, offset);
     for (SInt32 r = a.top; r < a.bottom; ++r) {
-        const EnginePixel* in = source.LineStart(r - offset.v) - offset.h;
+        const EnginePixel* in = source.LineStart(r - offset.v);
         SInt32* out = MapLineStart(r);
         for (SInt32 c = a.left; c < a.right; ++c)
-            value(in[c], out[c]);
+            value(in[c - offset.h], out[c]);
     }
 }
 

@@ -368,6 +368,10 @@ TEST(ProcessMapCompositor, ColumnPassesMatchTheWholeVerticalPass) {
         source.HorizontalConvolutionUnclipped(nullptr, &rows, 3, 17);
         for (int r = 0; r < 19; ++r)
             EXPECT_EQ(ReferenceLine(g[r], 3, 17), Values(rows)[r]) << high;
+        // Any number of taps is cut to the line: seven columns keep three.
+        ProcessMap cut(19, 7, kProcessMapFixed);
+        source.HorizontalConvolutionUnclipped(nullptr, &cut, INT32_MAX, 17);
+        EXPECT_EQ(Values(rows), Values(cut)) << high;
     }
 }
 
