@@ -1,5 +1,7 @@
 #include "EdgeProcessor.h"
 
+#include "EdgeMapBlurs.h"
+
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
@@ -214,11 +216,8 @@ SInt32 EdgeProcessor::ScaledAmount(float amount) const {
 
 std::unique_ptr<PixWorld> EdgeProcessor::PreBlurred(const PixWorld& image,
                                                     const PixWorld& maskImage) {
-    std::unique_ptr<PixWorld> blurred = MakeWorkImageLike(image);
-    const long amount = TruncToSInt32(fFindEdgesData.preBlur * 128.0f);
-    BlurSomePixels(GetHost(), image, *blurred, maskImage, amount, amount, PcParms(), 0.0f,
-                   GetFieldRendering(), eBlurAllChannels, eAlphaWeighted, false, false);
-    return blurred;
+    return PreBlurForEdges(GetHost(), image, maskImage, fFindEdgesData.preBlur,
+                           GetFieldRendering());
 }
 
 bool EdgeProcessor::PostBlurMap(ProcessMap* map, float radius, const PixWorld& source,
@@ -230,22 +229,8 @@ bool EdgeProcessor::PostBlurMap(ProcessMap* map, float radius, const PixWorld& s
         std::snprintf(name, sizeof name, "Post Blur Q%d", int(quality) + 1);
         timer = std::make_unique<ProcessTimer>(name);
     }
-    if (quality == 5) {
-        map->BlurMap(radius * 1.35f, GetHost(), false, maximum);
-        return GetHost()->ProgressReport(0, 0);
-    }
-    if (quality == 6) {
-        for (int pass = 0; pass < 2; ++pass) {
-            map->BlurMap(radius * 0.95f, GetHost(), false, maximum);
-            if (GetHost()->ProgressReport(0, 0))
-                return true;
-        }
-        return false;
-    }
-    SpreadBlur blur(GetHost(), source, destination, radius, radius, fBoundingRect, quality, 0.0f,
-                    eWeightedSumOrdinary, BlurPixelChooserOption(0), nullptr, nullptr, nullptr,
-                    eAlphaWeighted);
-    return blur.RenderProcessMap(map, 16);
+    return PostBlurEdgeMap(GetHost(), map, radius, quality, source, destination, fBoundingRect,
+                           maximum);
 }
 
 RGBEdges::RGBEdges(Host* host, BaseKeyFrame& keyFrame, const PixWorld& source, ShortRect rect)
