@@ -1,0 +1,46 @@
+// A process map of per-pixel noise values, one row and one column larger
+// than the image it is made for, and the settings that fill it.
+#pragma once
+
+#include "ZktConfig.h"
+#include "image/ProcessMap.h"
+#include "zktport/MacTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class Host;
+class PixWorld;
+
+// Eight 32-bit words, copied whole.
+struct NoiseProcessMapDataBlock {
+    float blurAmount = 0; // blur radius after filling; 0 = none
+    UInt8 blurType = 0;   // 5 and 6 the map blurs, others the spread blur's kind
+    bool signedValues = false;
+    UInt32 seed = 0;
+    UInt32 variationSeed = 0;
+    float variation = 0;
+    float density = 0; // 0..1
+    float timeSeed = 0;
+    bool interpolateSeeds = false;
+    bool invert = false;
+};
+
+// Unsigned values lie in 0..4095 (4096 full), signed ones in -2048..2048.
+class NoiseProcessMap : public ProcessMap {
+public:
+    // Sized from the image; the values stay 0 until the map is filled.
+    NoiseProcessMap(Host* host, const NoiseProcessMapDataBlock& block, const PixWorld& image);
+    ~NoiseProcessMap() override;
+    // A member-wise copy would give two maps one block to free.
+    NoiseProcessMap(const NoiseProcessMap&) = delete;
+    NoiseProcessMap& operator=(const NoiseProcessMap&) = delete;
+
+    const NoiseProcessMapDataBlock& Settings() const { return fBlock; }
+    Host* GetHost() const { return fHost; }
+
+private:
+    NoiseProcessMapDataBlock fBlock;
+    Host* fHost;
+};
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,423 @@
+// The edge renderers: the settings each filter type reads from the
+// keyframe, the RGB edges' per-channel shaping, the views of the edge maps,
+// and the lit render that waits for the spot light.
+#include "PixelGrids.h"
+#include "StoredKeyFrame.h"
+#include "TestHost.h"
+#include "foundation/LException.h"
+#include "image/ChannelProcessMap.h"
+#include "image/PixMapMix.h"
+#include "image/ProcessMap.h"
+#include "params/ParameterValue.h"
+#include "render/edges/EdgeProcessor.h"
+#include "render/filters/FindEdges.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <type_traits>
+
+using namespace zkt;
+using namespace pixtest;
+
+namespace {
+
+constexpr uint32_t Id(uint32_t group, uint32_t index) {
+    return (group << 16) | index;
+}
+
+constexpr int kRows = 24, kCols = 32;
+
+// A diagonal ramp with a bright disc, opaque, colours apart.
+PixWorld Picture() {
+    PixWorld w(ShortRect(0, 0, kRows, kCols));
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kCols; ++x) {
+            const bool disc = std::hypot(y - 12.0, x - 16.0) < 7;
+            const int r = disc ? kFull : (x * kFull) / kCols;
+            const int g = disc ? kFull / 3 : (y * kFull) / kRows;
+            const int b = ((x + y) % 5) * kFull / 5;
+            Put(w, y, x, Pixel({kFull, r, g, b}));
+        }
+    return w;
+}
+
+// A colour parameter as the build reads it.
+EnginePixel Color(const Pix32& p) {
+    return ParameterValue(p).GetColor();
+}
+
+ShortRect Bounds() {
+    return ShortRect(0, 0, kRows, kCols);
+}
+
+std::vector<SInt32> Values(const ProcessMap& m) {
+    std::vector<SInt32> v;
+    for (SInt32 y = 0; y < m.Height(); ++y)
+        for (SInt32 x = 0; x < m.Width(); ++x)
+            v.push_back(m.MapValue(y, x));
+    return v;
+}
+
+std::vector<Argb> Pixels(const PixWorld& w) {
+    std::vector<Argb> v;
+    for (SInt32 y = 0; y < w.Height(); ++y)
+        for (SInt32 x = 0; x < w.Width(); ++x)
+            v.push_back(At(w, y, x));
+    return v;
+}
+
+struct Fixture {
+    TestHost host;
+    StoredKeyFrame key;
+    PixWorld source = Picture();
+    Fixture() { host.fAspectX = 64; } // the source is at half resolution
+};
+
+// The protected amount conversion, seen from a test.
+class RGBEdgesProbe : public RGBEdges {
+public:
+    using RGBEdges::RGBEdges;
+    using RGBEdges::ScaledAmount;
+};
+
+} // namespace
+
+TEST(EdgeProcessor, SettingsByFilterType) {
+    static_assert(!std::is_copy_constructible<EdgeProcessor>::value, "maps owned once");
+    static_assert(!std::is_copy_assignable<RGBEdges>::value, "maps owned once");
+    static_assert(!std::is_copy_constructible<EdgeLighting>::value, "maps owned once");
+    Fixture f;
+    f.key.fValues = {{443, 30.0f}, {442, 4.0f},  {440, 50.0f},          {2159, 1u},
+                     {2054, 2u},   {2055, 1u},   {441, 12.0f},          {2160, 1u},
+                     {2058, 5u},   {228, 50.0f}, {Id(0x65, 1), 135.0f}, {Id(0x5E, 53), 7.0f}};
+    struct Case {
+        EdgeFilterType type;
+        float direction, elevation, preBlur, gateLevel, edgeFloor, edgeScale, gateThreshold;
+        SignChoice enhance;
+        bool invert, alphaFromEdges, premultiply;
+        bool maps[4];
+    } cases[] = {{kEdgeFilterRGBEdges,
+                  30,
+                  0.5f,
+                  2,
+                  0,
+                  12,
+                  128,
+                  30,
+                  kSignMagnitude,
+                  true,
+                  true,
+                  true,
+                  {true, true, true, false}},
+                 {kEdgeFilterCompositorMaps,
+                  0,
+                  1,
+                  0,
+                  15,
+                  0,
+                  128,
+                  30,
+                  kSignNegative,
+                  false,
+                  false,
+                  false,
+                  {true, false, false, false}},
+                 {kEdgeFilterEmboss,
+                  135,
+                  0,
+                  0,
+                  0,
+                  0,
+                  128,
+                  30,
+                  kSignNegative,
+                  false,
+                  false,
+                  false,
+                  {true, true, false, false}},
+                 {kEdgeFilterLightRayMaps,
+                  0,
+                  1,
+                  0,
+                  7,
+                  0,
+                  128,
+                  30,
+                  kSignNegative,
+                  false,
+                  false,
+                  false,
+                  {true, false, false, false}},
+                 // An unknown type keeps only the common settings.
+                 {EdgeFilterType(2),
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  kSignPositive,
+                  false,
+                  false,
+                  false,
+                  {false, false, false, false}}};
+    for (const Case& c : cases) {
+        EdgeProcessor p(&f.host, f.key, f.source, Bounds(), c.type);
+        const FindEdgesDataBlock& d = p.GetFindEdgesDataBlock();
+        SCOPED_TRACE(int(c.type));
+        EXPECT_FLOAT_EQ(0.5f, p.GetResolutionScale());
+        EXPECT_EQ(c.direction, d.direction);
+        EXPECT_EQ(c.elevation, d.elevation);
+        EXPECT_EQ(c.preBlur, d.preBlur);
+        EXPECT_EQ(0, d.postBlur);
+        EXPECT_EQ(0, d.edgeIntensity);
+        EXPECT_EQ(Channels(Pix32(255, 0, 0, 0)), Channels(d.edgeColor));
+        EXPECT_EQ(c.gateLevel, d.gateLevel);
+        EXPECT_EQ(c.edgeFloor, d.edgeFloor);
+        EXPECT_EQ(c.edgeScale, d.edgeScale);
+        EXPECT_EQ(c.gateThreshold, d.gateThreshold);
+        EXPECT_EQ(c.enhance, d.enhance);
+        EXPECT_EQ(c.invert, d.invert);
+        EXPECT_EQ(c.alphaFromEdges, d.alphaFromEdges);
+        EXPECT_EQ(0, d.balance);
+        EXPECT_EQ(kConvolutionAlpha, d.channel);
+        EXPECT_EQ(0, p.GetInternalEdgeChannels());
+        EXPECT_EQ(c.premultiply, p.GetNeedPremultiply());
+        EXPECT_EQ(c.premultiply, p.GetApplyAfterEdges());
+        EXPECT_EQ(ePixelApplyDifference, p.GetApplyMode());
+        EXPECT_FLOAT_EQ(128.0f, p.GetApplyMix());
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(c.maps[i], p.GetDoesChannel(i)) << i;
+            ASSERT_EQ(c.maps[i], p.GetMapList()[i] != nullptr) << i;
+            if (c.maps[i]) {
+                EXPECT_EQ(kRows, p.GetMapList()[i]->Height());
+                EXPECT_EQ(kCols, p.GetMapList()[i]->Width());
+            }
+        }
+    }
+}
+
+TEST(EdgeProcessor, GaussianPostBlursDropBelowTheBestQuality) {
+    struct Case {
+        RenderQuality quality;
+        uint32_t choice, expected;
+    } cases[] = {{1, 3, 1}, {0, 2, 1}, {1, 4, 1}, {2, 3, 3}, {1, 1, 1},
+                 {1, 0, 0}, {1, 5, 5}, {0, 6, 6}, {1, 40, 6}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.host.fQuality = c.quality;
+        f.key.fValues[2159] = c.choice;
+        RGBEdges edges(&f.host, f.key, f.source, Bounds());
+        EXPECT_EQ(BlurQuality(c.expected), edges.GetFindEdgesDataBlock().blurQuality)
+            << c.quality << " " << c.choice;
+    }
+}
+
+TEST(EdgeProcessor, ThePlainBaseReportsAnAbort) {
+    Fixture f;
+    EdgeProcessor p(&f.host, f.key, f.source, Bounds(), kEdgeFilterCompositorMaps);
+    PixWorld dest(Bounds());
+    FillWorld(dest, Pixel({kFull, 1, 2, 3}));
+    EXPECT_TRUE(p.Render(f.source, dest, nullptr, nullptr));
+    EXPECT_EQ(Argb({kFull, 1, 2, 3}), At(dest, 5, 5));
+}
+
+TEST(EdgeLighting, TheTwoLightsFromTheKeyframe) {
+    Fixture f;
+    f.key.fValues = {{334, 40.0f},
+                     {335, Pix32(255, 10, 20, 30)},
+                     {336, 0.01f},
+                     {337, 50.0f},
+                     {338, 25.0f},
+                     {339, 60.0f},
+                     {340, Pix32(255, 40, 50, 60)},
+                     {341, 0.02f},
+                     {342, 80.0f},
+                     {343, 0.1f},
+                     {344, -3.0f},
+                     {346, 70.0f},
+                     {2048, 2u},
+                     {2049, 21u},
+                     {2050, 4u},
+                     {2051, 5u},
+                     {2053, 3u},
+                     {2058, 0x104u},
+                     {Id(0x65, 2), 90.0f},
+                     {Id(0x65, 3), 6.0f},
+                     {Id(0x65, 4), Pix32(255, 200, 0, 0)},
+                     {Id(0x65, 5), Pix32(255, 0, 0, 200)},
+                     {Id(0x65, 6), 10.0f},
+                     {Id(0x65, 10), 1u}};
+    for (EdgeFilterType type : {kEdgeFilterCompositorMaps, kEdgeFilterLightRayMaps}) {
+        EdgeLighting e(&f.host, f.key, f.source, Bounds(), type);
+        const LightApplyDataBlock& hi = e.GetLight(0);
+        const LightApplyDataBlock& lo = e.GetLight(1);
+        EXPECT_EQ(40.0f, hi.lightIntensity);
+        EXPECT_EQ(Channels(Color(Pix32(255, 10, 20, 30))), Channels(hi.color));
+        EXPECT_EQ(Channels(Color(Pix32(255, 40, 50, 60))), Channels(lo.color));
+        EXPECT_EQ(ePixelApplyTransparency, hi.applyMode);
+        EXPECT_EQ(256.0f, hi.applyMix); // a transparency light mixes fully
+        EXPECT_EQ(100.0f, hi.ambient);
+        EXPECT_EQ(25.0f, hi.ambientFollow);
+        EXPECT_EQ(60.0f, lo.lightIntensity);
+        EXPECT_EQ(ePixelApplyScreen, lo.applyMode);
+        EXPECT_FLOAT_EQ(80.0f * 2.56f, lo.applyMix);
+        EXPECT_EQ(70.0f, lo.ambient);
+        EXPECT_EQ(0.0f, lo.ambientFollow);
+        EXPECT_EQ(0, hi.alphaOutput + hi.viewEdgesOnly + lo.alphaOutput + lo.viewEdgesOnly);
+        EXPECT_EQ(kLightGelNone, hi.gelMode);
+        EXPECT_FLOAT_EQ(0.01f * kCols, e.GetPostBlur(0));
+        EXPECT_FLOAT_EQ(0.02f * kCols, e.GetPostBlur(1));
+        const FindEdgesDataBlock& d = e.GetFindEdgesDataBlock();
+        EXPECT_EQ(kConvolutionRed, d.channel);
+        EXPECT_EQ(-3.0f, d.balance);
+        EXPECT_FLOAT_EQ(0.1f * kCols, d.preBlur);
+        EXPECT_EQ(BlurQuality(5), d.blurQuality);
+        EXPECT_EQ(3, e.GetViewMode());
+        EXPECT_EQ(4, e.GetAlphaMode());
+        // The third light keeps its first values.
+        EXPECT_EQ(0.0f, e.GetLight(2).lightIntensity);
+        EXPECT_EQ(Channels(EnginePixel()), Channels(e.GetLight(2).color));
+    }
+    EdgeLighting emboss(&f.host, f.key, f.source, Bounds(), kEdgeFilterEmboss);
+    EXPECT_EQ(90.0f, emboss.GetLight(0).lightIntensity);
+    EXPECT_EQ(90.0f, emboss.GetLight(1).lightIntensity);
+    EXPECT_EQ(Channels(Color(Pix32(255, 200, 0, 0))), Channels(emboss.GetLight(0).color));
+    EXPECT_EQ(Channels(Color(Pix32(255, 0, 0, 200))), Channels(emboss.GetLight(1).color));
+    EXPECT_EQ(ePixelApplyNormal, emboss.GetLight(0).applyMode);
+    EXPECT_EQ(0.0f, emboss.GetLight(0).applyMix);
+    EXPECT_EQ(100.0f, emboss.GetLight(0).ambient);
+    EXPECT_EQ(100.0f, emboss.GetLight(0).ambientFollow);
+    EXPECT_EQ(0.0f, emboss.GetLight(1).ambient);
+    EXPECT_EQ(0.0f, emboss.GetPostBlur(0) + emboss.GetPostBlur(1));
+    EXPECT_EQ(kConvolutionLuminance, emboss.GetFindEdgesDataBlock().channel);
+    EXPECT_FLOAT_EQ(-22.0f, emboss.GetFindEdgesDataBlock().balance);
+    EXPECT_FLOAT_EQ(3.0f, emboss.GetFindEdgesDataBlock().preBlur); // 6 at half resolution
+    EXPECT_EQ(0, emboss.GetViewMode());
+    EXPECT_EQ(0, emboss.GetAlphaMode());
+}
+
+TEST(EdgeLighting, RenderProcessMapReusesItsMap) {
+    Fixture f;
+    f.key.fValues = {{344, 0.0f}};
+    EdgeLighting e(&f.host, f.key, f.source, Bounds(), kEdgeFilterCompositorMaps);
+    ProcessMap* first = e.RenderProcessMap(f.source, 0, kConvolutionRed, 4, nullptr);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, e.GetMapList()[0]);
+    const std::vector<SInt32> edges = Values(*first);
+    EXPECT_NE(std::vector<SInt32>(edges.size(), 0), edges);
+
+    // A flat image has no edges; the second call overwrites the first map.
+    PixWorld flat(Bounds());
+    FillWorld(flat, Pixel({kFull, kFull / 2, kFull / 2, kFull / 2}));
+    EXPECT_EQ(first, e.RenderProcessMap(flat, 2, kConvolutionRed, 4, nullptr));
+    EXPECT_EQ(std::vector<SInt32>(edges.size(), 0), Values(*first));
+
+    // From a caller's map, which is pre-blurred in place.
+    ChannelProcessMap map(kRows, kCols, false, true);
+    map.MakeChannelMap(f.source, kMapChannelRedTimesAlpha);
+    const std::vector<SInt32> before = Values(map);
+    EXPECT_EQ(first, e.RenderProcessMap(f.source, 4, kConvolutionRed, 4, &map));
+    EXPECT_NE(before, Values(map));
+#if !ZKT_IS_16BIT
+    // A channel map holds 0..1024 in both builds, while the 16-bit gate is
+    // on the channel scale: there only the 8-bit build keeps these edges.
+    EXPECT_NE(std::vector<SInt32>(edges.size(), 0), Values(*first));
+#endif
+
+    // A type that keeps no map has none to give.
+    EdgeLighting none(&f.host, f.key, f.source, Bounds(), EdgeFilterType(2));
+    EXPECT_EQ(nullptr, none.RenderProcessMap(f.source, 0, kConvolutionRed, 4, nullptr));
+}
+
+TEST(EdgeLighting, TheViewsShowTheMapsAndALitRenderFails) {
+    Fixture f;
+    f.key.fValues = {{334, 50.0f}, {2048, 1u}, {2058, 0x4u}};
+    PixWorld dest(Bounds()), expected(Bounds());
+    // View 1: the highlight map as an opaque grey image, the source unlit.
+    f.key.fValues[2053] = 1u;
+    {
+        EdgeLighting e(&f.host, f.key, f.source, Bounds(), kEdgeFilterCompositorMaps);
+        FillWorld(dest, Pixel({0, 1, 2, 3}));
+        EXPECT_FALSE(e.RenderAfterPremultiply(f.source, dest, nullptr, nullptr));
+        e.GetMapList()[0]->TranslateProcessMapTo(expected, SInt32(20 * 50.0f), false);
+        EXPECT_EQ(Pixels(expected), Pixels(dest));
+        EXPECT_NE(Pixels(f.source), Pixels(dest));
+    }
+    // Lighting needs the spot lights: an error, the destination untouched.
+    f.key.fValues[2053] = 0u;
+    EdgeLighting e(&f.host, f.key, f.source, Bounds(), kEdgeFilterCompositorMaps);
+    FillWorld(dest, Pixel({0, 1, 2, 3}));
+    try {
+        e.Render(f.source, dest, nullptr, nullptr);
+        ADD_FAILURE() << "a lit render without a spot light";
+    } catch (const LException& x) {
+        EXPECT_EQ(kEdgeLightingUnavailable, x.GetErrorCode());
+    }
+    EXPECT_EQ(Argb({0, 1, 2, 3}), At(dest, 7, 9));
+}
+
+TEST(RGBEdges, EachChannelThresholdedAndOnlyIntenseChannelsBlurred) {
+    Fixture f;
+    f.key.fValues = {{443, 45.0f}, {444, 100.0f}, {445, 0.0f}, {446, 50.0f},
+                     {447, 2.0f},  {448, 3.0f},   {449, 1.0f}, {450, 4.0f},
+                     {451, 4.0f},  {452, 0.0f},   {2159, 1u},  {2054, 2u}};
+    RGBEdgesProbe edges(&f.host, f.key, f.source, Bounds());
+    EXPECT_EQ(2.0f, edges.GetPostBlur(0)); // 4 at half resolution
+    PixWorld dest(Bounds());
+    EXPECT_FALSE(edges.Render(f.source, dest, nullptr, nullptr));
+
+    // The unblurred, thresholded edges of the premultiplied source.
+    PixWorld premultiplied(Bounds());
+    PreMultiplyPixMap(f.source, premultiplied);
+    ProcessMap* refs[4] = {};
+    std::unique_ptr<ProcessMap> owned[3];
+    for (int c = 0; c < 3; ++c) {
+        owned[c] = std::make_unique<ProcessMap>(kRows, kCols, false, true, kProcessMapChannel);
+        refs[c] = owned[c].get();
+    }
+    FindEdgesDataBlock d = edges.GetFindEdgesDataBlock();
+    ASSERT_FALSE(FindEdges(&f.host, premultiplied, dest, &d, refs, 0).RenderEdgeLines());
+    const float thresholds[3] = {2, 3, 1};
+    for (int c = 0; c < 3; ++c)
+        refs[c]->ScaleAndThreshold(128, edges.ScaledAmount(thresholds[c]), kSignMagnitude,
+                                   edges.ScaledAmount(0));
+    // Red is blurred; green has no intensity, blue no post blur: as found.
+    EXPECT_NE(Values(*refs[0]), Values(*edges.GetMapList()[0]));
+    EXPECT_EQ(Values(*refs[1]), Values(*edges.GetMapList()[1]));
+    EXPECT_EQ(Values(*refs[2]), Values(*edges.GetMapList()[2]));
+    const std::vector<SInt32> green = Values(*refs[1]);
+    EXPECT_NE(std::vector<SInt32>(green.size(), 0), green);
+}
+
+TEST(RGBEdges, ThresholdsOnTheChannelScale) {
+    Fixture f;
+    RGBEdgesProbe edges(&f.host, f.key, f.source, Bounds());
+#if ZKT_IS_16BIT
+    // trunc(8 a x 32768 / 255), the factor in single precision.
+    EXPECT_EQ(SInt32(80.0f * 128.50197f), edges.ScaledAmount(10));
+    EXPECT_EQ(10280, edges.ScaledAmount(10));
+    EXPECT_EQ(-1927, edges.ScaledAmount(-1.875f));
+#else
+    EXPECT_EQ(80, edges.ScaledAmount(10));
+    EXPECT_EQ(-15, edges.ScaledAmount(-1.875f));
+    EXPECT_EQ(2, edges.ScaledAmount(0.3f));
+#endif
+}
+
+TEST(RGBEdges, ReduceFlickerOnlyOnFrames) {
+    auto render = [](bool fields, uint32_t flicker) {
+        Fixture f;
+        f.host.fFieldRendering = fields;
+        f.key.fValues = {{444, 100.0f}, {445, 100.0f}, {446, 100.0f}, {Id(0x5E, 179), flicker}};
+        RGBEdges edges(&f.host, f.key, f.source, Bounds());
+        PixWorld dest(Bounds());
+        EXPECT_FALSE(edges.Render(f.source, dest, nullptr, nullptr));
+        return Pixels(dest);
+    };
+    EXPECT_EQ(render(true, 0), render(true, 1));
+    EXPECT_NE(render(false, 0), render(false, 1));
+}
