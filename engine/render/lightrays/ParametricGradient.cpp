@@ -429,48 +429,57 @@ void ParametricGradient::RenderColorMap(const PixWorld& source, const PixWorld& 
         columns = std::min(columns, chooser->Width());
     }
     const EnginePixel* table = mColorTable.get();
+    // One pass per channel choice, so the pick is settled outside the loop.
+    auto colour = [&](auto pick) {
+        for (SInt32 y = 0; y < rows; ++y) {
+            const EnginePixel* s = source.LineStart(y);
+            EnginePixel* d = destination.LineStart(y);
+            for (SInt32 x = 0; x < columns; ++x) {
+                EnginePixel out = table[pick(s[x], y, x)];
+                out.alpha = s[x].alpha;
+                d[x] = out;
+            }
+        }
+    };
     // Channels beyond full scale (possible in the 16-bit build) read as full.
     auto level = [](SInt32 v) { return v > kTop ? kTop : v; };
-    for (SInt32 y = 0; y < rows; ++y) {
-        const EnginePixel* s = source.LineStart(y);
-        EnginePixel* d = destination.LineStart(y);
-        for (SInt32 x = 0; x < columns; ++x) {
-            const EnginePixel p = s[x];
-            const SInt32 luma = level((77 * p.red + 150 * p.green + 29 * p.blue) >> 8);
-            SInt32 k;
-            switch (channel) {
-            case eInputLuma:
-                k = luma >> kShift;
-                break;
-            case eInputRed:
-                k = level(p.red) >> kShift;
-                break;
-            case eInputGreen:
-                k = level(p.green) >> kShift;
-                break;
-            case eInputBlue:
-                k = level(p.blue) >> kShift;
-                break;
-            case eInputInvertedLuma:
-                k = (kTop - luma) >> kShift;
-                break;
-            case eInputInvertedRed:
-                k = (kTop - level(p.red)) >> kShift;
-                break;
-            case eInputInvertedGreen:
-                k = (kTop - level(p.green)) >> kShift;
-                break;
-            case eInputInvertedBlue:
-                k = (kTop - level(p.blue)) >> kShift;
-                break;
-            default:
-                k = std::clamp<SInt32>(chooser->MapValue(y, x), 0, ChannelProcessMap::kMapFull);
-                break;
-            }
-            EnginePixel out = table[k];
-            out.alpha = p.alpha;
-            d[x] = out;
-        }
+    auto luma = [level](const EnginePixel& p) {
+        return level((77 * p.red + 150 * p.green + 29 * p.blue) >> 8);
+    };
+    switch (channel) {
+    case eInputLuma:
+        colour([&](const EnginePixel& p, SInt32, SInt32) { return luma(p) >> kShift; });
+        break;
+    case eInputRed:
+        colour([&](const EnginePixel& p, SInt32, SInt32) { return level(p.red) >> kShift; });
+        break;
+    case eInputGreen:
+        colour([&](const EnginePixel& p, SInt32, SInt32) { return level(p.green) >> kShift; });
+        break;
+    case eInputBlue:
+        colour([&](const EnginePixel& p, SInt32, SInt32) { return level(p.blue) >> kShift; });
+        break;
+    case eInputInvertedLuma:
+        colour([&](const EnginePixel& p, SInt32, SInt32) { return (kTop - luma(p)) >> kShift; });
+        break;
+    case eInputInvertedRed:
+        colour(
+            [&](const EnginePixel& p, SInt32, SInt32) { return (kTop - level(p.red)) >> kShift; });
+        break;
+    case eInputInvertedGreen:
+        colour([&](const EnginePixel& p, SInt32, SInt32) {
+            return (kTop - level(p.green)) >> kShift;
+        });
+        break;
+    case eInputInvertedBlue:
+        colour(
+            [&](const EnginePixel& p, SInt32, SInt32) { return (kTop - level(p.blue)) >> kShift; });
+        break;
+    default:
+        colour([&](const EnginePixel&, SInt32 y, SInt32 x) {
+            return std::clamp<SInt32>(chooser->MapValue(y, x), 0, ChannelProcessMap::kMapFull);
+        });
+        break;
     }
 }
 
