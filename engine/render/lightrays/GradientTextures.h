@@ -9,6 +9,7 @@
 #include "ZktConfig.h"
 #include "foundation/FixedMath.h"
 #include "foundation/Geometry2D.h"
+#include "HSVColor.h"
 #include "foundation/PixTypes.h"
 #include "render/paths/TFixedTexture.h"
 
@@ -32,20 +33,6 @@ struct SingleRay {
     EnginePixel outsideColor;
     float centerWidth = 0; // 0..1
     long splitIndex = 0;
-};
-
-// A colour as hue in sixths (0 up to 6), saturation 0..1 and value on the
-// channel scale.
-struct HSVColor {
-    HSVColor() = default;
-    explicit HSVColor(const EnginePixel& color);
-    // Red, green and blue from the record; alpha stays.
-    void ToPix32(EnginePixel& color) const;
-
-    float hue = 0;
-    float saturation = 0;
-    float value = 0;
-    long alpha = kEngineChannelMax;
 };
 
 enum SplitGradientType : UInt8 {

@@ -1,5 +1,7 @@
 #include "ParametricGradient.h"
 
+#include "HSVColor.h"
+
 #include "foundation/ChannelMath.h"
 #include "foundation/LException.h"
 #include "image/Boost.h"
@@ -75,61 +77,11 @@ void FromHsl(const Hsl& c, EnginePixel& p) {
     p.blue = HueToRGBChannel(float(m1), float(m2), float(c.h - 120));
 }
 
-struct Hsv {
-    double h, s, v; // hue in sextants 0..6
-};
-
-Hsv ToHsv(const EnginePixel& p) {
-    const double r = p.red, g = p.green, b = p.blue;
-    const double v = std::max({r, g, b}), mn = std::min({r, g, b});
-    Hsv c{0, 0, v};
-    if (v == 0 || v == mn)
-        return c;
-    const double d = v - mn;
-    c.s = d / v;
-    const double rc = (v - r) / d, gc = (v - g) / d, bc = (v - b) / d;
-    if (r == v)
-        c.h = g == mn ? std::fmod(5 + bc, 6.0) : 1 - gc;
-    else if (g == v)
-        c.h = b == mn ? 1 + rc : 3 - bc;
-    else
-        c.h = r == mn ? 3 + gc : 5 - rc;
-    return c;
-}
-
-EnginePixel FromHsv(const Hsv& c) {
-    if (c.v == 0)
-        return EnginePixel();
-    const double h = c.h >= 0 && c.h < 6 ? c.h : 0;
-    const int i = int(h);
-    const double f = h - i;
-    const double p = c.v * (1 - c.s), q = c.v * (1 - c.s * f), u = c.v * (1 - c.s * (1 - f));
-    double r, g, b;
-    switch (i) {
-    case 0:
-        r = c.v, g = u, b = p;
-        break;
-    case 1:
-        r = q, g = c.v, b = p;
-        break;
-    case 2:
-        r = p, g = c.v, b = u;
-        break;
-    case 3:
-        r = p, g = q, b = c.v;
-        break;
-    case 4:
-        r = u, g = p, b = c.v;
-        break;
-    default:
-        r = c.v, g = p, b = q;
-        break;
-    }
+// Opaque, and opaque black at value 0.
+EnginePixel FromHsv(const HSVColor& c) {
     EnginePixel out;
+    c.ToPix32(out);
     out.alpha = EngineChannel(kEngineChannelMax);
-    out.red = Truncated(r);
-    out.green = Truncated(g);
-    out.blue = Truncated(b);
     return out;
 }
 
@@ -240,16 +192,19 @@ EnginePixel ParametricGradient::InterpolateColor(float t, const EnginePixel& a,
         return out;
     }
     case eColorSpaceHSV: {
-        Hsv ca = ToHsv(a), cb = ToHsv(b);
-        if (cb.h - ca.h > 3)
-            ca.h += 6;
-        if (ca.h - cb.h > 3)
-            cb.h += 6;
-        Hsv c{ca.h + (cb.h - ca.h) * tt, ca.s + (cb.s - ca.s) * tt, ca.v + (cb.v - ca.v) * tt};
-        if (c.h < 0)
-            c.h += 6;
-        if (c.h >= 6)
-            c.h -= 6;
+        HSVColor ca(a), cb(b);
+        if (cb.hue - ca.hue > 3)
+            ca.hue += 6;
+        if (ca.hue - cb.hue > 3)
+            cb.hue += 6;
+        HSVColor c;
+        c.hue = ca.hue + (cb.hue - ca.hue) * t;
+        c.saturation = ca.saturation + (cb.saturation - ca.saturation) * t;
+        c.value = ca.value + (cb.value - ca.value) * t;
+        if (c.hue < 0)
+            c.hue += 6;
+        if (c.hue >= 6)
+            c.hue -= 6;
         return FromHsv(c);
     }
     default: {
