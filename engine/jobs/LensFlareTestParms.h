@@ -4,6 +4,8 @@
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
+#include <atomic>
+
 ZKT_BEGIN_NAMESPACE
 
 enum { kLensFlareTestParmCount = 6 };
@@ -11,6 +13,13 @@ enum { kLensFlareTestParmCount = 6 };
 // All 0 unless a test keyframe sets them. While entry 0 is not 0 the host
 // offers no job queue, so banded work runs serially.
 extern SInt32 gLensFlareTestParms[kLensFlareTestParmCount];
+
+// Switches the texture traces of the ray and star gradients.
+extern std::atomic<bool> gLensFlareTraceOn;
+// Tuning values; entry 0 is the brightening weight of ScaleColor while test
+// switch 0 is set.
+enum { kLensFlareTuningParmCount = 4 };
+extern std::atomic<float> gLensFlareTuningParms[kLensFlareTuningParmCount];
 
 // Entry 1 times the steps of one kind (ProcessTimer) while it holds that
 // kind's value.

@@ -21,7 +21,8 @@ class Host;
 class PixWorld;
 class PixelChooser;
 
-// Which value of a pixel indexes the three tables.
+// Which value of a pixel indexes the three tables; the gradient colouring
+// also takes the pixel chooser's map.
 enum InputChannelChoice : SInt32 {
     eInputLuma = 0,
     eInputRed = 1,
@@ -30,7 +31,8 @@ enum InputChannelChoice : SInt32 {
     eInputInvertedLuma = 4,
     eInputInvertedRed = 5,
     eInputInvertedGreen = 6,
-    eInputInvertedBlue = 7
+    eInputInvertedBlue = 7,
+    eInputPixelChooser = 8
 };
 
 // 0 gain, 1 inverse gain, 2 offset.
