@@ -1,6 +1,7 @@
 #include "BinaryEdges.h"
 
 #include "BoxConvolution.h"
+#include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -35,8 +37,23 @@ std::unique_ptr<ProcessTimer> TimerFor(SInt32 kind, const char* name) {
     return std::make_unique<ProcessTimer>(name);
 }
 
+// Widths beyond this many pixels are refused: a pass a pixel of width.
+constexpr float kMaxWidth = 4096.0f;
+
+bool UsableWidth(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kMaxWidth;
+}
+bool UsableStrokeWidth(float v) {
+    return UsableWidth(v) && v >= 0;
+}
+
 SInt32 Nearest(float v) {
-    return SInt32(v >= 0 ? std::trunc(v + 0.5f) : std::trunc(v - 0.5f));
+    return RoundHalfAwayToSInt32(v);
+}
+
+// An 8-bit level on the map scale 0..1024.
+SInt32 MapLevel(SInt32 level) {
+    return SInt32(std::clamp<int64_t>(int64_t(level) * 1024 / 255, INT32_MIN, INT32_MAX));
 }
 
 bool HasFraction(float v) {
@@ -47,8 +64,12 @@ bool HasFraction(float v) {
 
 BinaryEdges::BinaryEdges(Host* host, const BinaryEdgesDataBlock& settings, ProcessMap* widthMap)
     : HostDependent(host), fData(settings), fWidthMap(widthMap) {
-    if (widthMap != nullptr && fData.minWidth != fData.maxWidth &&
-        fData.channel != kBinaryEdgesMapInput) {
+    fUsableWidths = UsableStrokeWidth(fData.minWidth) && UsableStrokeWidth(fData.maxWidth) &&
+                    UsableWidth(fData.shadowWidth);
+    if (!fUsableWidths) {
+        fData.minWidth = fData.maxWidth = fData.shadowWidth = 0;
+    } else if (widthMap != nullptr && fData.minWidth != fData.maxWidth &&
+               fData.channel != kBinaryEdgesMapInput) {
         fVariableWidth = true;
         fSmallest = std::min(fData.minWidth, fData.maxWidth);
         fLargest = std::max(fData.minWidth, fData.maxWidth);
@@ -85,7 +106,7 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
         fVariableWidth
             ? fMaxWhole
             : SInt32(fData.minWidth) + (fData.minWidth > 0 && HasFraction(fData.minWidth) ? 1 : 0);
-    if (BoxConvolution::KernelOfType(fData.edgeKernel) == nullptr ||
+    if (!fUsableWidths || BoxConvolution::KernelOfType(fData.edgeKernel) == nullptr ||
         (m > 0 && BoxConvolution::KernelOfType(fData.strokeKernel) == nullptr))
         throw LException(paramErr);
 
@@ -118,7 +139,7 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
     }
     if (fData.extractChannel != 0) {
         auto t = TimerFor(kTimeSteps, "Extract");
-        chan->Extract(fData.channelLevel * 1024 / 255, 1024);
+        chan->Extract(MapLevel(fData.channelLevel), 1024);
     }
     {
         auto t = TimerFor(kTimeSteps, "Pre Blur");
@@ -132,7 +153,7 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
         fOutput = chan;
         return false;
     }
-    chan->Extract(fData.edgeLevel * 1024 / 255, 1);
+    chan->Extract(MapLevel(fData.edgeLevel), 1);
 
     BoxConvolution edgeKernel(GetHost(), fData.edgeKernel, bounds);
     {

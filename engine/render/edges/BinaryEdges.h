@@ -56,7 +56,8 @@ public:
 
     // The whole pipeline, once per object. True when it stopped early: a
     // user abort, or a map input that is no channel map of the image's
-    // size. Throws paramErr for a kernel type outside 0..8.
+    // size. Throws paramErr for a kernel type outside 0..8, a stroke width
+    // below 0, or a width that is not a number or beyond 4096 pixels.
     bool MakeEdgesAndStroke(const PixWorld& image);
     // Stroke levels, owned by this object.
     ChannelProcessMap* GetOutput() const { return fOutput; }
@@ -78,6 +79,7 @@ private:
     ProcessMap* fWidthMap = nullptr;
     ChannelProcessMap** fStrokeMaps = nullptr;
     bool fVariableWidth = false;
+    bool fUsableWidths = true;
     float fSmallest = 0;
     float fLargest = 0;
     SInt32 fMinWhole = 0;

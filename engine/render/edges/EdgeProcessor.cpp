@@ -2,6 +2,7 @@
 
 #include "EdgeMapBlurs.h"
 
+#include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
 #include "image/Deinterlacing.h"
@@ -98,10 +99,6 @@ BlurQuality QualityChoice(uint32_t choice) {
 }
 SignChoice SignOfChoice(uint32_t choice) {
     return SignChoice(std::min<uint32_t>(choice, kSignMagnitude));
-}
-
-SInt32 RoundHalfAway(float v) {
-    return SInt32(v >= 0 ? std::trunc(v + 0.5f) : std::trunc(v - 0.5f));
 }
 
 ProcessMap* NewEdgeMap(const PixWorld& source, bool fieldRendering) {
@@ -205,7 +202,7 @@ bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
     if (!GetFieldRendering())
         Deflicker(destination, ReduceFlickerType(GetOption(kReduceFlickerParam) & 0xFF));
     if (fApplyAfterEdges) {
-        PixMapApply apply(source, destination, fApplyMode, RoundHalfAway(fApplyMix), 256);
+        PixMapApply apply(source, destination, fApplyMode, RoundHalfAwayToSInt32(fApplyMix), 256);
         if (!apply.Apply(false))
             ThrowPixelMemoryError();
     }
@@ -214,7 +211,7 @@ bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
 
 SInt32 EdgeProcessor::ScaledAmount(float amount) const {
     const float eightBit = fFindEdgesData.edgeScale * amount / 16.0f;
-    return SInt32(eightBit * kDepthScale);
+    return TruncToSInt32(eightBit * kDepthScale);
 }
 
 std::unique_ptr<PixWorld> EdgeProcessor::PreBlurred(const PixWorld& image,
@@ -259,15 +256,15 @@ bool RGBEdges::RenderAfterPremultiply(const PixWorld& source, const PixWorld& de
     }
     const SInt32 gate = ScaledAmount(d.gateLevel);
     for (int c = 0; c < 3; ++c) {
-        fMapList[c]->ScaleAndThreshold(SInt32(d.edgeScale), ScaledAmount(fThreshold[c]), d.enhance,
-                                       gate);
+        fMapList[c]->ScaleAndThreshold(TruncToSInt32(d.edgeScale), ScaledAmount(fThreshold[c]),
+                                       d.enhance, gate);
         if (fIntensity[c] != 0 && fPostBlur[c] != 0 &&
             PostBlurMap(fMapList[c], fPostBlur[c], source, destination, 0x8000))
             return true;
     }
     RGBMapsToPixMap(*fMapList[0], *fMapList[1], *fMapList[2], source, destination, fIntensity,
-                    32.0f, d.invert, SInt32(d.edgeFloor * 2.56f * kDepthScale), d.alphaFromEdges,
-                    d.gateThreshold);
+                    32.0f, d.invert, TruncToSInt32(d.edgeFloor * 2.56f * kDepthScale),
+                    d.alphaFromEdges, d.gateThreshold);
     return false;
 }
 
@@ -337,9 +334,10 @@ bool EdgeLighting::RenderAfterPremultiply(const PixWorld& source, const PixWorld
 
     SInt32 maxima[2] = {0, 0};
     fMapList[0]->ScaleAndThresholdWithShadow(
-        SInt32(d.edgeScale), ScaledAmount(d.balance), ScaledAmount(d.gateLevel), fMapList[1],
-        SInt32(25.0f * fLights[0].lightIntensity), SInt32(25.0f * fLights[1].lightIntensity),
-        d.gateThreshold, fMapList[1] != nullptr ? maxima : nullptr);
+        TruncToSInt32(d.edgeScale), ScaledAmount(d.balance), ScaledAmount(d.gateLevel), fMapList[1],
+        TruncToSInt32(25.0f * fLights[0].lightIntensity),
+        TruncToSInt32(25.0f * fLights[1].lightIntensity), d.gateThreshold,
+        fMapList[1] != nullptr ? maxima : nullptr);
     for (int i = 0; i < 2; ++i)
         if (fMapList[i] != nullptr && fLights[i].lightIntensity != 0 && fPostBlur[i] != 0 &&
             PostBlurMap(fMapList[i], fPostBlur[i], source, destination, maxima[i]))
@@ -347,19 +345,19 @@ bool EdgeLighting::RenderAfterPremultiply(const PixWorld& source, const PixWorld
 
     switch (fViewMode) {
     case 1:
-        fMapList[0]->TranslateProcessMapTo(destination, SInt32(20.0f * fLights[0].lightIntensity),
-                                           false);
+        fMapList[0]->TranslateProcessMapTo(destination,
+                                           TruncToSInt32(20.0f * fLights[0].lightIntensity), false);
         return false;
     case 2:
         if (fMapList[1] != nullptr)
-            fMapList[1]->TranslateProcessMapTo(destination,
-                                               SInt32(20.0f * fLights[1].lightIntensity), false);
+            fMapList[1]->TranslateProcessMapTo(
+                destination, TruncToSInt32(20.0f * fLights[1].lightIntensity), false);
         return false;
     case 3:
         if (fMapList[1] != nullptr)
             ShowEdgeMaps(*fMapList[0], *fMapList[1], destination,
-                         SInt32(20.0f * fLights[0].lightIntensity),
-                         SInt32(20.0f * fLights[1].lightIntensity));
+                         TruncToSInt32(20.0f * fLights[0].lightIntensity),
+                         TruncToSInt32(20.0f * fLights[1].lightIntensity));
         return false;
     default:
         break;
@@ -421,9 +419,9 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
         FindEdges(GetHost(), image, image, &d, edgeMap).RenderProcessMap(&channelMap, false);
     }
     auto t = TimerFor(kTimeSteps, "ScaleAndThresholdWithShadow");
-    edgeMap->ScaleAndThresholdWithShadow(SInt32(d.edgeScale), ScaledAmount(d.balance),
-                                         ScaledAmount(d.gateLevel), nullptr, SInt32(25.0f * scale),
-                                         0, d.gateThreshold, nullptr);
+    edgeMap->ScaleAndThresholdWithShadow(TruncToSInt32(d.edgeScale), ScaledAmount(d.balance),
+                                         ScaledAmount(d.gateLevel), nullptr,
+                                         TruncToSInt32(25.0f * scale), 0, d.gateThreshold, nullptr);
     return edgeMap;
 }
 

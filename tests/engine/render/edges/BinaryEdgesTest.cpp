@@ -260,7 +260,7 @@ TEST(BinaryEdges, TheCallersMapAsTheInput) {
     }
 }
 
-TEST(BinaryEdges, RefusesKernelsOutsideTheTable) {
+TEST(BinaryEdges, RefusesKernelsOutsideTheTableAndUnusableWidths) {
     static_assert(!std::is_copy_constructible<BinaryEdges>::value, "maps owned once");
     static_assert(!std::is_copy_assignable<BinaryEdges>::value, "maps owned once");
     for (auto [edge, stroke, width] :
@@ -273,6 +273,26 @@ TEST(BinaryEdges, RefusesKernelsOutsideTheTable) {
         try {
             edges.MakeEdgesAndStroke(SquareImage());
             ADD_FAILURE() << edge << " " << stroke;
+        } catch (const LException& e) {
+            EXPECT_EQ(paramErr, e.GetErrorCode());
+        }
+    }
+    const float nan = std::nanf("");
+    struct Widths {
+        float minWidth, maxWidth, shadowWidth;
+    } widths[] = {{-1, -1, 0},     {1, -2, 0},   {nan, nan, 0}, {1, 1, nan},
+                  {5000, 5000, 0}, {1, 1e9f, 0}, {1, 1, -1e6f}, {INFINITY, 1, 0}};
+    ChannelProcessMap map(kSize, kSize, false, true);
+    for (const Widths& w : widths) {
+        BinaryEdgesDataBlock s = Settings();
+        s.minWidth = w.minWidth;
+        s.maxWidth = w.maxWidth;
+        s.shadowWidth = w.shadowWidth;
+        BinaryEdges edges(nullptr, s, &map);
+        EXPECT_EQ(4, edges.GetMapCount());
+        try {
+            edges.MakeEdgesAndStroke(SquareImage());
+            ADD_FAILURE() << w.minWidth << " " << w.maxWidth << " " << w.shadowWidth;
         } catch (const LException& e) {
             EXPECT_EQ(paramErr, e.GetErrorCode());
         }
