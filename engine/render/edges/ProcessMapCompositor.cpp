@@ -231,6 +231,43 @@ void MakeOverdriveTable(float overdrive, SInt32 bias, float curve, SInt32* table
     }
 }
 
+// The overdrive steps over the maps' common rows and columns, one mode.
+template <ProcessMapOverDriveApplyMode kMode>
+void MixOverdriveRows(ProcessMap& map, const ProcessMap& other, SInt32 step, const SInt32* table) {
+    constexpr int64_t kRange = ProcessMapCompositor::kOverDriveRange;
+    const int64_t S = step;
+    const SInt32 rows = std::min(map.Height(), other.Height());
+    const SInt32 columns = std::min(map.Width(), other.Width());
+    for (SInt32 r = 0; r < rows; ++r) {
+        SInt32* values = map.MapLineStart(r);
+        const SInt32* others = other.MapLineStart(r);
+        for (SInt32 x = 0; x < columns; ++x) {
+            int64_t v = values[x];
+            const int64_t o = others[x];
+            // Toward the other by at most the step: for a step of at
+            // least 0 that is the other held to v - S .. v + S.
+            if (S >= 0)
+                v = std::min(std::max(o, v - S), v + S);
+            else
+                v = v > o + S ? v - S : v < o - S ? v + S : o;
+            if (kMode == kOverDriveMax)
+                v = std::max(v, o);
+            else if (kMode == kOverDriveMin)
+                v = std::min(v, o);
+            else if (kMode == kOverDriveDifference)
+                v = std::llabs(v - o);
+            else if (kMode == kOverDriveDifference2)
+                v = 2 * std::llabs(v - o);
+            else if (kMode == kOverDriveDifference4)
+                v = 4 * std::llabs(v - o);
+            // Differences past the curve take its ends.
+            const int64_t d = std::min(std::max(o - v, -kRange), kRange);
+            v += table[d + kRange];
+            values[x] = SInt32(std::min<int64_t>(std::max<int64_t>(v, 0), kMapFull));
+        }
+    }
+}
+
 // Gain and offset for the translate operations: t = (gain * v) >> shift,
 // then the offset, within 0..top.
 inline SInt32 GainOffset(SInt32 v, SInt32 gain, SInt32 offset, int shift, SInt32 top) {
@@ -453,45 +490,25 @@ void ProcessMapCompositor::MixOverdriveClip(const ProcessMapCompositor* other, f
         return;
     SInt32 table[2 * kOverDriveRange + 1];
     MakeOverdriveTable(overdrive, bias, curve, table);
-    const int64_t S = step;
-    const SInt32 rows = std::min(Height(), other->Height());
-    const SInt32 columns = std::min(Width(), other->Width());
-    for (SInt32 r = 0; r < rows; ++r) {
-        SInt32* values = MapLineStart(r);
-        const SInt32* others = other->MapLineStart(r);
-        for (SInt32 x = 0; x < columns; ++x) {
-            int64_t v = values[x];
-            const int64_t o = others[x];
-            if (v > o + S)
-                v -= S;
-            else if (v < o - S)
-                v += S;
-            else
-                v = o;
-            switch (mode) {
-            case kOverDriveMax:
-                v = std::max(v, o);
-                break;
-            case kOverDriveMin:
-                v = std::min(v, o);
-                break;
-            case kOverDriveDifference:
-                v = std::llabs(v - o);
-                break;
-            case kOverDriveDifference2:
-                v = 2 * std::llabs(v - o);
-                break;
-            case kOverDriveDifference4:
-                v = 4 * std::llabs(v - o);
-                break;
-            default:
-                break;
-            }
-            // Differences past the curve take its ends.
-            const int64_t d = std::clamp<int64_t>(o - v, -kOverDriveRange, kOverDriveRange);
-            v += table[d + kOverDriveRange];
-            values[x] = SInt32(std::clamp<int64_t>(v, 0, kMapFull));
-        }
+    switch (mode) {
+    case kOverDriveMax:
+        MixOverdriveRows<kOverDriveMax>(*this, *other, step, table);
+        break;
+    case kOverDriveMin:
+        MixOverdriveRows<kOverDriveMin>(*this, *other, step, table);
+        break;
+    case kOverDriveDifference:
+        MixOverdriveRows<kOverDriveDifference>(*this, *other, step, table);
+        break;
+    case kOverDriveDifference2:
+        MixOverdriveRows<kOverDriveDifference2>(*this, *other, step, table);
+        break;
+    case kOverDriveDifference4:
+        MixOverdriveRows<kOverDriveDifference4>(*this, *other, step, table);
+        break;
+    default:
+        MixOverdriveRows<kOverDriveNone>(*this, *other, step, table);
+        break;
     }
 }
 
