@@ -75,6 +75,8 @@ public:
     std::function<TrackPair(SInt32 tracker, SInt32 frame)> fCentre;
     // The keyframed centre parameter by time, for the drawing look-up.
     std::function<float(UInt32 id, float seconds)> fParamAtTime;
+    // Drawn over a frame after the spots, when set.
+    std::function<void(const PixWorld&, float frame)> fDecorate;
 
     float GetParamFloat(UInt32 id) override {
         auto it = fParams.find(id);
@@ -117,6 +119,8 @@ public:
         if (image.Width() <= 0)
             return 4;
         DrawScene(image, fSpots.V(frame), fSpots.H(frame));
+        if (fDecorate)
+            fDecorate(image, frame);
         return 0;
     }
 };
