@@ -47,6 +47,7 @@ struct MotionTrackData {
     bool tracked = false;
     bool spare = false;
     bool noKey = false;
+    uint8_t reserved[3] = {0, 0, 0}; // keeps the layout free of padding
     TrackPair userPosition{-1.0f, -1.0f};
 };
 
