@@ -7,6 +7,7 @@
 #include "image/PixWorld.h"
 #include "render/tracker/MotionTrackerOwner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -26,13 +27,21 @@ inline float SceneLuma(float y, float x, float cy, float cx) {
            45.0f * std::exp(-(ey * ey + ex * ex) / 12.5f);
 }
 
-// Grey pixels of the scene at the engine's full scale.
-inline void DrawScene(const PixWorld& w, float cy, float cx) {
+// Grey pixels of the scene at the engine's full scale; with reach > 0 only
+// the pixels within reach of the centre (the rest keep the ground).
+inline void DrawScene(const PixWorld& w, float cy, float cx, SInt32 reach = 0) {
     const float full = float(zkt::kEngineChannelMax);
     using Channel = zkt::EngineChannel;
-    for (SInt32 y = 0; y < w.Height(); ++y) {
+    SInt32 top = 0, bottom = w.Height(), left = 0, right = w.Width();
+    if (reach > 0) {
+        top = std::max<SInt32>(0, SInt32(cy) - reach);
+        bottom = std::min<SInt32>(w.Height(), SInt32(cy) + reach);
+        left = std::max<SInt32>(0, SInt32(cx) - reach);
+        right = std::min<SInt32>(w.Width(), SInt32(cx) + reach);
+    }
+    for (SInt32 y = top; y < bottom; ++y) {
         zkt::EnginePixel* line = w.LineStart(y);
-        for (SInt32 x = 0; x < w.Width(); ++x) {
+        for (SInt32 x = left; x < right; ++x) {
             const float v = SceneLuma(float(y), float(x), cy, cx);
             const Channel c = Channel(std::lround(v / 255.0f * full));
             line[x] = zkt::EnginePixel(Channel(full), c, c, c);

@@ -125,17 +125,6 @@ bool TrackerRegion::Prepare(Float32Map* source, bool blur) {
     return true;
 }
 
-float TrackerRegion::BoxSum(SInt32 v1, SInt32 h1, SInt32 v2, SInt32 h2) const {
-    if (v1 < -1 || h1 < -1 || v2 + 2 >= fExpandedHeight || h2 + 2 >= fExpandedWidth ||
-        fTable.empty())
-        return 0.0f;
-    const SInt32 r1 = v1 + 1, c1 = h1 + 1, r2 = v2 + 2, c2 = h2 + 2;
-    const float* t = fTable.data();
-    const auto at = [t, this](SInt32 r, SInt32 c) { return t[std::ptrdiff_t(r) * fStride + c]; };
-    const float sum = at(r2, c2) - at(r1, c2) - at(r2, c1) + at(r1, c1);
-    return float(std::trunc(sum));
-}
-
 float TrackerRegion::SectionValue(SInt32 row, SInt32 col) const {
     if (!fSection || row < 0 || col < 0 || row >= fSection->Height() || col >= fSection->Width())
         return 0.0f;
@@ -264,20 +253,58 @@ bool PointTracker::SetBestScore(float s) {
     return false;
 }
 
+// The sample positions of one row (or column) of the target in the search
+// section: y depends on the row only and x on the column only, so each is
+// worked out once per score.
+static void SampleTaps(std::vector<TrackerRegion::Tap>& taps, SInt32 count, float offset,
+                       SInt32 size) {
+    taps.resize(size_t(std::max<SInt32>(count, 0)));
+    const float last = float(size) - 0.004f;
+    for (SInt32 k = 1; k <= count; ++k) {
+        TrackerRegion::Tap& t = taps[size_t(k - 1)];
+        const float at = float(k) + offset;
+        t.inside = at >= 0.0f && at <= last;
+        t.index = t.inside ? SInt32(at) : 0;
+        t.fraction = t.inside ? at - float(t.index) : 0.0f;
+        t.nextInside = t.index + 1 < size;
+    }
+}
+
 float PointTracker::ScoreOffset(float dv, float dh) const {
     const SInt32 ht = SInt32(fTarget.Height()) - 1, wt = SInt32(fTarget.Width()) - 1;
     const SInt32 inner = (wt - 1) * (ht - 1);
-    if (ht < 2 || wt < 2 || !fTarget.Section())
+    if (ht < 2 || wt < 2 || !fTarget.Section() || !fSearch.Section())
         return 0.0f;
     const Float32Map& target = *fTarget.Section();
+    const Float32Map& search = *fSearch.Section();
+    SampleTaps(fRowTaps, ht - 1, fZeroOffset.v + dv, search.Height());
+    SampleTaps(fColumnTaps, wt - 1, fZeroOffset.h + dh, search.Width());
     float sum = 0.0f;
     for (SInt32 i = 1; i <= ht - 1; ++i) {
-        const float y = float(i) + fZeroOffset.v + dv;
-        const float* tRow = i < target.Height() ? target.MapLineStart(i) : nullptr;
+        const TrackerRegion::Tap& row = fRowTaps[size_t(i - 1)];
+        const float* tRow = target.MapLineStart(i);
+        const float* s0 = row.inside ? search.MapLineStart(row.index) : nullptr;
+        const float* s1 =
+            row.inside && row.nextInside ? search.MapLineStart(row.index + 1) : nullptr;
+        const float fy = row.fraction;
         for (SInt32 j = 1; j <= wt - 1; ++j) {
-            const float x = float(j) + fZeroOffset.h + dh;
-            const float s = fSearch.Sample(y, x);
-            const float t = (tRow && j < target.Width()) ? tRow[j] : 0.0f;
+            const TrackerRegion::Tap& col = fColumnTaps[size_t(j - 1)];
+            float s = 0.0f;
+            if (s0 && col.inside) {
+                const SInt32 ix = col.index;
+                const float fx = col.fraction;
+                if (fy < 0.005f && fx < 0.005f) {
+                    s = s0[ix];
+                } else {
+                    // Taps past the section count 0.
+                    const float a = s0[ix], b = col.nextInside ? s0[ix + 1] : 0.0f;
+                    const float c = s1 ? s1[ix] : 0.0f;
+                    const float d = s1 && col.nextInside ? s1[ix + 1] : 0.0f;
+                    s = (1.0f - fy) * (1.0f - fx) * a + (1.0f - fy) * fx * b +
+                        fy * (1.0f - fx) * c + fy * fx * d;
+                }
+            }
+            const float t = tRow[j];
             sum += (s - t) * (s - t);
         }
     }

@@ -16,6 +16,8 @@
 #include "foundation/Geometry2D.h"
 #include "image/Float32Map.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,7 +47,16 @@ public:
     bool Prepare(Float32Map* source, bool blur);
     // The sum over the inclusive rectangle p1..p2 in region coordinates,
     // truncated; 0 outside the table.
-    float BoxSum(SInt32 v1, SInt32 h1, SInt32 v2, SInt32 h2) const;
+    float BoxSum(SInt32 v1, SInt32 h1, SInt32 v2, SInt32 h2) const {
+        if (v1 < -1 || h1 < -1 || v2 + 2 >= fExpandedHeight || h2 + 2 >= fExpandedWidth ||
+            fTable.empty())
+            return 0.0f;
+        const float* t = fTable.data();
+        const std::ptrdiff_t r1 = std::ptrdiff_t(v1 + 1) * fStride,
+                             r2 = std::ptrdiff_t(v2 + 2) * fStride;
+        const SInt32 c1 = h1 + 1, c2 = h2 + 2;
+        return std::trunc(t[r2 + c2] - t[r1 + c2] - t[r2 + c1] + t[r1 + c1]);
+    }
 
     void SetSource(Float32Map* source) { fSource = source; }
     SInt16 Width() const { return fWidth; }
@@ -61,6 +72,14 @@ public:
     // (row, col) < (rows, columns) - 0.004, and taps past the section 0.
     float Sample(float row, float col) const;
     bool IsReady() const { return fReady; }
+
+    // Where one row or column of samples falls in the section.
+    struct Tap {
+        SInt32 index;
+        float fraction;
+        bool inside;     // within the section's sample range
+        bool nextInside; // index + 1 lies in the section too
+    };
 
 private:
     std::unique_ptr<Float32Map> fSection;
@@ -190,6 +209,8 @@ private:
     MotionTrackerAE* fOwner = nullptr;
     float fInitialScore = 0.0f;
     bool fSetUp = false; // the latest set-up reached the scores
+    mutable std::vector<TrackerRegion::Tap> fRowTaps;
+    mutable std::vector<TrackerRegion::Tap> fColumnTaps;
 };
 
 ZKT_END_NAMESPACE
