@@ -95,11 +95,11 @@ void WeightedPixel::AddOpaquePixel(const EnginePixel& p) {
 
 namespace {
 
-inline Channel Resolve16(UInt32 sum, UInt32 w) {
-    return Channel(std::min<UInt32>(0x8000, ((sum * 1024 + w - 1) / w) << 3));
+inline Channel Resolve16(UInt64 sum, UInt64 w) {
+    return Channel(std::min<UInt64>(0x8000, ((sum * 1024 + w - 1) / w) << 3));
 }
-inline Channel ResolveLarge16(UInt32 sum, UInt32 w) {
-    return Channel(std::min<UInt32>(0x8000, ((sum + w - 1) / w) << 3));
+inline Channel ResolveLarge16(UInt64 sum, UInt64 w) {
+    return Channel(std::min<UInt64>(0x8000, ((sum + w - 1) / w) << 3));
 }
 
 } // namespace
@@ -107,7 +107,7 @@ inline Channel ResolveLarge16(UInt32 sum, UInt32 w) {
 EnginePixel WeightedPixel::GetPix32() {
     totalWeight /= 4;
     alphaWeight /= 4;
-    const UInt32 w = alphaWeight;
+    const UInt64 w = alphaWeight;
     if (w == 0 || totalWeight == 0)
         return EnginePixel(0, 0, 0, 0);
     EnginePixel out;
@@ -115,7 +115,7 @@ EnginePixel WeightedPixel::GetPix32() {
         out.red = Resolve16(red, w);
         out.green = Resolve16(green, w);
         out.blue = Resolve16(blue, w);
-        out.alpha = Channel(std::min<UInt32>(0x8000, (alphaSum * 1024 / totalWeight) << 3));
+        out.alpha = Channel(std::min<UInt64>(0x8000, (alphaSum * 1024 / totalWeight) << 3));
         return out;
     }
     totalWeight /= 256;
@@ -129,8 +129,7 @@ EnginePixel WeightedPixel::GetPix32() {
         out.green = ResolveLarge16(green, alphaWeight);
         out.blue = ResolveLarge16(blue, alphaWeight);
     }
-    out.alpha = totalWeight == 0 ? Channel(0x8000)
-                                 : Channel(std::min<UInt32>(0x8000, (alphaSum / totalWeight) << 5));
+    out.alpha = Channel(std::min<UInt64>(0x8000, (alphaSum / totalWeight) << 5));
     return out;
 }
 
@@ -138,7 +137,7 @@ EnginePixel WeightedPixel::GetOpaquePix32() {
     totalWeight /= 4;
     alphaWeight /= 4;
     EnginePixel out; // alpha full
-    const UInt32 w = alphaWeight;
+    const UInt64 w = alphaWeight;
     if (w == 0)
         return EnginePixel(0x8000, 0, 0, 0);
     if (totalWeight <= 0x80000 || w < 0x80000) {
@@ -152,6 +151,31 @@ EnginePixel WeightedPixel::GetOpaquePix32() {
         out.blue = ResolveLarge16(blue, alphaWeight);
     }
     return out;
+}
+
+void WeightedAlpha::AddAlphaWeight8(const EnginePixel& p, UInt32 w) {
+    const UInt32 a = p.alpha;
+    sum += a == 0x8000 ? w << 8 : (w * a) >> 7;
+}
+
+void WeightedAlpha::AddAlphaWeight16(const EnginePixel& p, UInt32 w) {
+    const UInt32 a = p.alpha;
+    sum += a == 0x8000 ? w : UInt32((UInt64(w) * a) >> 15);
+}
+
+void WeightedAlpha::AddAlphaFull(const EnginePixel& p) {
+    sum += 2u * p.alpha;
+}
+
+EngineChannel WeightedAlpha::GetAlpha(UInt64 area) const {
+    if (sum == 0 || area == 0)
+        return 0;
+    if (sum == area)
+        return 0x8000;
+    if (area < 0x200004)
+        return Channel(
+            std::min<UInt64>(0x8000, ((sum << 10) / std::max<UInt64>(area >> 2, 1)) * 8));
+    return Channel(std::min<UInt64>(0x8000, (sum / (area >> 10)) * 32));
 }
 
 ZKT_END_NAMESPACE
