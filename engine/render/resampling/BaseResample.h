@@ -241,4 +241,191 @@ protected:
     bool fOpaqueSource = false;
 };
 
+// The adders of each engine build, inline because the area loops call them
+// for every source pixel.
+#if !ZKT_IS_16BIT
+
+inline void WeightedPixel::AddPixel(const EnginePixel& p) {
+    totalWeight += 0x10000;
+    const UInt32 a = p.alpha;
+    if (a == 0)
+        return;
+    if (a == 255) {
+        alphaSum += 0x10000;
+        alphaWeight += 0x10000;
+        red += (p.red * 65794u) >> 8;
+        green += (p.green * 65794u) >> 8;
+        blue += (p.blue * 65794u) >> 8;
+        return;
+    }
+    alphaSum += (a * 65794u) >> 8;
+    const UInt32 e = a << 8;
+    alphaWeight += e;
+    red += (p.red * e * 257u) >> 16;
+    green += (p.green * e * 257u) >> 16;
+    blue += (p.blue * e * 257u) >> 16;
+}
+
+inline void WeightedPixel::AddPixelWeight8(const EnginePixel& p, UInt32 w) {
+    totalWeight += w << 8;
+    const UInt32 a = p.alpha;
+    if (a == 0)
+        return;
+    UInt32 e;
+    if (a == 255) {
+        alphaSum += w << 8;
+        e = w << 8;
+    } else {
+        alphaSum += (w * 65794u * a) >> 16;
+        e = a * w;
+    }
+    alphaWeight += e;
+    if (e == 0)
+        return;
+    red += (e * 257u * p.red) >> 16;
+    green += (e * 257u * p.green) >> 16;
+    blue += (e * 257u * p.blue) >> 16;
+}
+
+inline void WeightedPixel::AddPixelWeight16(const EnginePixel& p, UInt32 w) {
+    totalWeight += w;
+    const UInt32 a = p.alpha;
+    if (a == 0)
+        return;
+    UInt32 e;
+    if (a == 255) {
+        alphaSum += w;
+        e = w;
+    } else {
+        alphaSum += (w * 257u * a) >> 16;
+        e = (a * w) >> 8;
+    }
+    alphaWeight += e;
+    if (e == 0)
+        return;
+    red += (e * 257u * p.red) >> 16;
+    green += (e * 257u * p.green) >> 16;
+    blue += (e * 257u * p.blue) >> 16;
+}
+
+// The segment rule is the 16-bit-weight rule on weights out of 256.
+inline void WeightedPixel::AddSegmentPixel(const EnginePixel& p, UInt32 w) {
+    AddPixelWeight16(p, w);
+}
+
+inline void WeightedPixel::AddOpaquePixelWeight8(const EnginePixel& p, UInt32 w) {
+    const UInt32 e = w * 256;
+    totalWeight += e;
+    alphaSum += e;
+    alphaWeight += e;
+    red += (p.red * w * 65792u) >> 16;
+    green += (p.green * w * 65792u) >> 16;
+    blue += (p.blue * w * 65792u) >> 16;
+}
+
+inline void WeightedPixel::AddOpaquePixelWeight16(const EnginePixel& p, UInt32 w) {
+    totalWeight += w;
+    alphaSum += w;
+    alphaWeight += w;
+    red += (w * p.red * 257u) >> 16;
+    green += (w * p.green * 257u) >> 16;
+    blue += (w * p.blue * 257u) >> 16;
+}
+
+inline void WeightedPixel::AddOpaqueSegmentPixel(const EnginePixel& p, UInt32 w) {
+    AddOpaquePixelWeight16(p, w);
+}
+
+inline void WeightedPixel::AddOpaquePixel(const EnginePixel& p) {
+    totalWeight += 0x10000;
+    alphaSum += 0x10000;
+    alphaWeight += 0x10000;
+    red += (p.red * 65794u) >> 8;
+    green += (p.green * 65794u) >> 8;
+    blue += (p.blue * 65794u) >> 8;
+}
+
+#else
+
+inline void WeightedPixel::AddPixel(const EnginePixel& p) {
+    totalWeight += 0x10000;
+    const UInt32 a = p.alpha;
+    if (a == 0)
+        return;
+    if (a == 0x8000) {
+        alphaSum += 0x10000;
+        alphaWeight += 0x10000;
+        red += 2u * p.red;
+        green += 2u * p.green;
+        blue += 2u * p.blue;
+        return;
+    }
+    const UInt32 e = 2 * a;
+    alphaSum += e;
+    alphaWeight += e;
+    red += (p.red * e) >> 15;
+    green += (p.green * e) >> 15;
+    blue += (p.blue * e) >> 15;
+}
+
+inline void WeightedPixel::AddPixelWeight8(const EnginePixel& p, UInt32 w) {
+    totalWeight += w << 8;
+    const UInt32 a = p.alpha;
+    const UInt32 e = a == 0x8000 ? w << 8 : (w * a) >> 7;
+    alphaSum += e;
+    alphaWeight += e;
+    red += (e * p.red) / 0x8000;
+    green += (e * p.green) / 0x8000;
+    blue += (e * p.blue) / 0x8000;
+}
+
+inline void WeightedPixel::AddPixelWeight16(const EnginePixel& p, UInt32 w) {
+    AddSegmentPixel(p, w);
+}
+
+inline void WeightedPixel::AddSegmentPixel(const EnginePixel& p, UInt32 w) {
+    totalWeight += w;
+    const UInt32 a = p.alpha;
+    const UInt32 e = a == 0x8000 ? w : (a * w) >> 15;
+    alphaSum += e;
+    alphaWeight += e;
+    red += (p.red * e) >> 15;
+    green += (p.green * e) >> 15;
+    blue += (p.blue * e) >> 15;
+}
+
+inline void WeightedPixel::AddOpaquePixelWeight8(const EnginePixel& p, UInt32 w) {
+    const UInt32 e = w << 8;
+    totalWeight += e;
+    alphaSum += e;
+    alphaWeight += e;
+    red += (e * p.red) >> 15;
+    green += (e * p.green) >> 15;
+    blue += (e * p.blue) >> 15;
+}
+
+inline void WeightedPixel::AddOpaquePixelWeight16(const EnginePixel& p, UInt32 w) {
+    AddOpaqueSegmentPixel(p, w);
+}
+
+inline void WeightedPixel::AddOpaqueSegmentPixel(const EnginePixel& p, UInt32 w) {
+    totalWeight += w;
+    alphaSum += w;
+    alphaWeight += w;
+    red += (p.red * w) >> 15;
+    green += (p.green * w) >> 15;
+    blue += (p.blue * w) >> 15;
+}
+
+inline void WeightedPixel::AddOpaquePixel(const EnginePixel& p) {
+    totalWeight += 0x10000;
+    alphaSum += 0x10000;
+    alphaWeight += 0x10000;
+    red += 2u * p.red;
+    green += 2u * p.green;
+    blue += 2u * p.blue;
+}
+
+#endif
+
 ZKT_END_NAMESPACE
