@@ -70,7 +70,14 @@ BaseResample::BaseResample(Host* host, const PixWorld& source, const PixWorld* d
     }
 }
 
-BaseResample::~BaseResample() = default;
+BaseResample::~BaseResample() {
+    CleanUp();
+}
+
+void BaseResample::CleanUp() {
+    fRowTable.reset();
+    fPointSampler.reset();
+}
 
 PointsInSource BaseResample::ComputePointsInSource(SInt32 left, SInt32 right, SInt32 top,
                                                    SInt32 bottom) const {

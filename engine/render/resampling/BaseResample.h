@@ -200,6 +200,10 @@ protected:
     BaseResample(Host* host, const PixWorld& source, const PixWorld* destination,
                  bool buildSourceAccess, UInt32 sampleScale);
 
+    // Lets go of the row table and the point sampler; the last copy to let
+    // go frees them.
+    void CleanUp();
+
     template <bool kOpaque>
     void AccumulateSegment(const EnginePixel* row, SInt32 start, SInt32 length,
                            WeightedPixel& acc) const;
