@@ -448,6 +448,29 @@ TEST(PixelChooserBlends, EdgeDistance) {
         {0, 512, 512, 512, 512, 512},
     };
     EXPECT_EQ(expect, lines);
+    // Extended, the line repeats its last value once more.
+    SInt32 extended[7] = {};
+    chooser.MakeLineBlends(2, extended, true);
+    EXPECT_EQ(512, extended[5]);
+    EXPECT_EQ(512, extended[6]);
+}
+
+// Rendering fields, a line stands for two rows of the frame: vertical
+// distances double.
+TEST(PixelChooserBlends, FieldsDoubleTheVerticalDistances) {
+    PixWorld source(21, 21);
+    const PcParms oval = Place(11, 10.5f, 10.5f, 0, 5, 0);
+    PixelChooser frames(0, oval, source, nullptr, 100.0f, nullptr);
+    PixelChooser fields(1, oval, source, nullptr, 100.0f, nullptr);
+    const auto a = Lines(frames), b = Lines(fields);
+    EXPECT_EQ(a[14], b[12]);
+    EXPECT_EQ(a[6], b[8]);
+    EXPECT_EQ(a[10], b[10]);
+    // Edge distance: line 1 of fields lies two rows from the edge.
+    PixWorld small(6, 4);
+    PixelChooser edgeFrames(0, Range(13, 0.5f, 10, 0), small, nullptr, 100.0f, nullptr);
+    PixelChooser edgeFields(1, Range(13, 0.5f, 10, 0), small, nullptr, 100.0f, nullptr);
+    EXPECT_EQ(Lines(edgeFrames)[2], Lines(edgeFields)[1]);
 }
 
 TEST(PixelChooserBlends, GradientsAndLines) {
