@@ -303,8 +303,9 @@ TEST(PixelChooserBlends, UntestedModesLeaveTheLine) {
 
 TEST(PixelChooserBlends, ArraysScaleByTheLine) {
     PixWorld source(4, 1);
-    for (int x = 0; x < 4; ++x)
-        source.LineStart(0)[x] = Px8(255, 40 * x, 40 * x, 40 * x);
+    const EnginePixel greys[4] = {Px8(255, 0, 0, 0), Px8(255, 40, 40, 40), Px8(255, 80, 80, 80),
+                                  Px8(255, 120, 120, 120)};
+    std::copy(greys, greys + 4, source.LineStart(0));
     // Red below 60 (960) fully, ramping to 0 at 100.
     PixelChooser chooser(0, Range(2, -40, 100, 40), source, nullptr, 100.0f, nullptr);
     SInt32 values[4] = {1000, 1000, 1000, -1000};
@@ -490,8 +491,9 @@ TEST(PixelChooserBlends, GradientsAndLines) {
         EXPECT_NEAR(512, u[y][5], 1);
         for (size_t x = 0; x < 11; ++x) {
             EXPECT_EQ(1024 - u[y][x], d[y][x]);
-            if (x > 0)
+            if (x > 0) {
                 EXPECT_GT(u[y][x], u[y][x - 1]);
+            }
         }
     }
     // Distance to the line along row 0: 0, 1 and 2 pixels, softness 1.
