@@ -24,6 +24,7 @@ struct Range;
 class AESplineRenderer;
 class ChannelProcessMap;
 class Host;
+class BaseKeyFrame;
 class KeyFrame;
 class PixWorld;
 
@@ -53,6 +54,11 @@ public:
     static constexpr int kMaxRegions = 7;
     // Which soft-range test a mode applies.
     enum CompareKind : unsigned char { kGreater = 0, kLessThan = 1, kInRange = 2, kOutOfRange = 3 };
+    // The hue range in whole degrees: its start, and the width, centre and
+    // inner edge of the range measured from the start.
+    struct HueRange {
+        SInt32 low, width, center, inner, soft;
+    };
 
     // A non-null spline makes the spline mode. amountPercent 100 is full
     // strength. Without a host the colour modes neither blur nor choke.
@@ -206,6 +212,16 @@ protected:
 
 private:
     void MixLineNormalize(const EnginePixel* src, EnginePixel* dst, long line, long amount);
+    // The line mixed by the own map's row, each weight scaled by 1024 - amount.
+    void MixLineByMap(const EnginePixel* src, EnginePixel* dst, long line, long amount);
+    // The own map's row, making the map first when needed; null without one.
+    const SInt32* OwnMapLine(long row);
+    template <class Value> void ScaleValuesFromMap(Value* values, long row);
+    // The blur of a map by the host's frame scale.
+    void BlurMap(ChannelProcessMap* map);
+    // What a made map would hold everywhere in the modes that make none.
+    SInt32 UniformWeight() const;
+    void ReportMemoryFailure();
 
     // Construction steps.
     void DeriveColourReference();
@@ -217,10 +233,7 @@ private:
     pcmath::Range ColourThresholds() const;
     pcmath::Range PlaceThresholds() const;
     SInt32 TestColour(SInt32 v) const;
-    SInt32 TestPlace(SInt32 v) const;
-    SInt32 HueTest(SInt32 degrees) const;
-    // The colour-mode value of one pixel.
-    SInt32 ColourValue(const EnginePixel& p) const;
+    HueRange Hues() const;
 
     // Place kernels.
     void OvalLine(long line, SInt32* out) const;
@@ -230,7 +243,6 @@ private:
     void LineDistanceLine(long line, SInt32* out) const;
     void SplineLine(long line, SInt32* out);
     SInt32 LineDy(long line) const;
-    SInt32 Stretch(SInt32 v) const;
 
     // Clock wipe.
     void MakeAngleLineRanges();
@@ -351,8 +363,8 @@ public:
 // Parameter builders.
 PcParms MakeLevelsParms(long mode, float black, float white, Pix32 color);
 PcParms MakeRegionOfInterestParms(RegionOfInterest roi, Vector2 p1, Vector2 p2, float softness);
-PcParms GetMatteParmsFromKeyFrame(Host* host, KeyFrame& keyFrame);
-PcParms GetRegionParmsFromKeyFrame(Host* host, KeyFrame& keyFrame, const PixWorld& source);
+PcParms GetMatteParmsFromKeyFrame(Host* host, BaseKeyFrame& keyFrame);
+PcParms GetRegionParmsFromKeyFrame(Host* host, BaseKeyFrame& keyFrame, const PixWorld& source);
 // Whether a rectangle from p1 to p2, widened by softness, covers a frame of
 // width x height entirely.
 bool RegionCoversFrame(Vector2 p1, Vector2 p2, float softness, SInt32 width, SInt32 height);
