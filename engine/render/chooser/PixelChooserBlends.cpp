@@ -2,14 +2,10 @@
 // place kernels (the clock wipe has its own file).
 #include "PixelChooser.h"
 
+#include "AESplineRenderer.h"
 #include "PixelChooserMath.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
-
-#if __has_include("AESplineRenderer.h")
-#include "AESplineRenderer.h"
-#define ZKT_CHOOSER_HAS_SPLINE 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -548,17 +544,12 @@ void PixelChooser::LineDistanceLine(long line, SInt32* out) const {
 }
 
 void PixelChooser::SplineLine(long line, SInt32* out) {
-#if ZKT_CHOOSER_HAS_SPLINE
     if (!fSpline)
         return;
     std::vector<long> values(size_t(fWidth) + 1);
     fSpline->RenderLine(fFieldRendering ? line * 2 : line, fWidth, values.data(), fParms);
     for (SInt32 x = 0; x < fWidth; ++x)
         out[x] = SInt32(values[size_t(x)]);
-#else
-    (void)line;
-    (void)out;
-#endif
 }
 
 // Single-value tests.
