@@ -80,7 +80,7 @@ void ThresholdPixelLine(const EnginePixel* reference, EnginePixel* target, int c
 }
 
 void ThresholdPixelLineByMap(const EnginePixel* reference, EnginePixel* target, int count,
-                             int threshold, const long* map) {
+                             int threshold, const SInt32* map) {
     threshold = NonNegative(threshold);
     for (int i = 0; i < count; ++i) {
         const SInt32 c = MapThreshold(threshold, map[i]);
@@ -90,7 +90,7 @@ void ThresholdPixelLineByMap(const EnginePixel* reference, EnginePixel* target, 
 }
 
 void ThresholdPixelLineByTwoMaps(const EnginePixel* reference, EnginePixel* target, int count,
-                                 int threshold, const long* map1, const long* map2) {
+                                 int threshold, const SInt32* map1, const SInt32* map2) {
     threshold = NonNegative(threshold);
     for (int i = 0; i < count; ++i) {
         const SInt32 c = MapThreshold(threshold, (map1[i] * map2[i]) >> 10);
@@ -146,7 +146,7 @@ EnginePixel* PixMapApply::Row(const PixWorld& w, SInt32 row) {
     return w.LineStart(row);
 }
 
-const long* PixMapApply::MapLine(long chooser, long row) const {
+const SInt32* PixMapApply::MapLine(long chooser, long row) const {
     if (chooser < 0 || chooser >= fNumPixelChoosers || !fPixelChoosers[size_t(chooser)])
         return nullptr;
     return fPixelChoosers[size_t(chooser)]->GetMapLine(row);
@@ -228,8 +228,8 @@ bool PixMapApply::Apply(bool screenAlpha) {
 void PixMapApply::UnSharpMaskLinePixelChoosers(const EnginePixel* source, EnginePixel* dest,
                                                long row) {
     const long a = pixelapply::SharpenFactor(fMix);
-    const long* m1 = nullptr;
-    const long* m2 = nullptr;
+    const SInt32* m1 = nullptr;
+    const SInt32* m2 = nullptr;
     if (fNumActiveChoosers == 1) {
         m1 = MapLine(fActiveChooser, row);
     } else {
@@ -314,8 +314,8 @@ bool PixMapApply::ApplyUnSharpMask() {
             UnSharpMaskLinePixelChoosers(s, d, y);
         else
             ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyReverseSubtract);
-        const long* m1 = nullptr;
-        const long* m2 = nullptr;
+        const SInt32* m1 = nullptr;
+        const SInt32* m2 = nullptr;
         if (fChoosersScaleThreshold) {
             if (fNumActiveChoosers == 1) {
                 m1 = MapLine(fActiveChooser, y);

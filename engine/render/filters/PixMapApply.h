@@ -33,9 +33,9 @@ void ThresholdPixelLine(const EnginePixel* reference, EnginePixel* target, int c
                         int limit);
 // A threshold raised where the map (0..1024) does not choose the pixel.
 void ThresholdPixelLineByMap(const EnginePixel* reference, EnginePixel* target, int count,
-                             int threshold, const long* map);
+                             int threshold, const SInt32* map);
 void ThresholdPixelLineByTwoMaps(const EnginePixel* reference, EnginePixel* target, int count,
-                                 int threshold, const long* map1, const long* map2);
+                                 int threshold, const SInt32* map1, const SInt32* map2);
 // The threshold line over every row; threshold and limit rounded.
 void MixPixMapsThreshold(const PixWorld& reference, const PixWorld& target, float threshold,
                          float limit);
@@ -70,7 +70,7 @@ private:
     void ScreenAlphaLine(const EnginePixel* source, EnginePixel* dest, int count) const;
     void UnSharpMaskLinePixelChoosers(const EnginePixel* source, EnginePixel* dest, long row);
     // Row `row` of a chooser's map; null when there is none.
-    const long* MapLine(long chooser, long row) const;
+    const SInt32* MapLine(long chooser, long row) const;
     // The rows of an image in image order, whatever its memory order.
     static EnginePixel* Row(const PixWorld& w, SInt32 row);
 

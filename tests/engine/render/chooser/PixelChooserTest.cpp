@@ -40,7 +40,7 @@ TEST(PixelChooser, DefaultSettingsChooseEveryPixel) {
     ASSERT_NE(nullptr, chooser.GetLineFlags());
     chooser.MakePixelChooserMap(false, nullptr);
     for (long row : {0L, 2L}) {
-        const long* line = chooser.GetMapLine(row);
+        const SInt32* line = chooser.GetMapLine(row);
         ASSERT_NE(nullptr, line);
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(1024, line[x]);
@@ -76,18 +76,6 @@ TEST(PixelChooser, MixPixMapsByAmount) {
     for (int c = 0; c < 4; ++c)
         expect[c] = s[c] + (((e[c] - s[c]) * (1024 - 259)) >> 10);
     EXPECT_EQ(expect, mixed(64.9f));
-}
-
-TEST(PixelChooser, ModesNotBuiltAreNotValid) {
-    PcParms parms;
-    parms.mode = 1; // luma
-    PixWorld source(2, 2);
-    PixelChooser chooser(0, parms, source, nullptr, 100.0f, nullptr);
-    EXPECT_FALSE(chooser.IsValid());
-    EXPECT_FALSE(chooser.GetChooseAll());
-    // Its map still reads as fully chosen, so readers stay within it.
-    ASSERT_NE(nullptr, chooser.GetMapLine(1));
-    EXPECT_EQ(1024, chooser.GetMapLine(1)[1]);
 }
 
 } // namespace

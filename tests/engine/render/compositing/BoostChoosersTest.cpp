@@ -40,8 +40,10 @@ TEST(BoostChoosers, FlagsAndFullyChosenMaps) {
     PixWorld a(6, 4), b(6, 4), plain(6, 4), chosen(6, 4);
     Fill(a, 1);
     Fill(b, 2);
+    // Every luma lies in 0..256: the chooser is active and chooses every pixel fully.
     PcParms luma;
     luma.mode = 1;
+    luma.high = 256;
     PixelChooser all(0, PcParms(), a, nullptr, 100.0f, nullptr);
     PixelChooser other(0, luma, a, nullptr, 100.0f, nullptr);
     BoostDataBlock data;

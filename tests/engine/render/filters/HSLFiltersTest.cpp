@@ -253,13 +253,8 @@ TEST(Invert, LumaAndHslComponents) {
     }
 }
 
-TEST(HSL, AnInvalidChooserOrAbortStopsTheWriting) {
-    PcParms byLuma;
-    byLuma.mode = 1;
-    byLuma.high = 200;
+TEST(HSL, AMismatchedImageOrAbortStopsTheWriting) {
     Images im;
-    HSL(nullptr, im.src, im.dst, im.mask, byLuma, 100, 90, 0, 0, 0);
-    Invert(nullptr, im.src, im.dst, im.mask, byLuma, 100, eInvertRGB, 0);
     PixWorld other(kW + 1, kH);
     HSL(nullptr, im.src, other, im.mask, PcParms(), 100, 90, 0, 0, 0);
     ExpectImage(

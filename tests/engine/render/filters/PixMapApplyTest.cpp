@@ -345,7 +345,7 @@ TEST(ThresholdPixelLine, ByChooserMaps) {
                                 Px({100, 100, 100, 100})};
     const Argb target = {100, 100 + F / 2, 90, 0};
     EnginePixel t[3] = {Px(target), Px(target), Px(target)};
-    const long map[3] = {1024, 0, 512};
+    const SInt32 map[3] = {1024, 0, 512};
     ThresholdPixelLineByMap(ref, t, 3, 5, map);
     EXPECT_EQ((Argb{100, 95 + F / 2, 95, 5}), Ch(t[0]));
     EXPECT_EQ((Argb{100, 100, 100, 100}), Ch(t[1])); // unchosen: every difference removed
@@ -355,7 +355,7 @@ TEST(ThresholdPixelLine, ByChooserMaps) {
     EXPECT_EQ((Argb{100, 100 + F / 2 - c, 100, ZKT_IS_16BIT ? 100 : c}), Ch(t[2]));
     // Two maps multiply: 1024 and 512 act as 512.
     EnginePixel u[1] = {Px(target)};
-    const long full[1] = {1024}, half[1] = {512};
+    const SInt32 full[1] = {1024}, half[1] = {512};
     ThresholdPixelLineByTwoMaps(ref, u, 1, 5, full, half);
     EXPECT_EQ(Ch(t[2]), Ch(u[0]));
 }

@@ -355,17 +355,14 @@ TEST(ColourFilters, AbortAtRow64LeavesTheRestUnwritten) {
         }
 }
 
-TEST(ColourFilters, NothingIsWrittenWithoutAValidChooserOrFilter) {
+TEST(ColourFilters, NothingIsWrittenIntoAMismatchedOrEmptyImage) {
     Images im(4, 3);
     FillPattern(im.src);
-    PcParms byLuma;
-    byLuma.mode = 1;
-    byLuma.high = 100;
     PixWorld other(5, 3), empty(0, 0);
-    for (int run = 0; run < 3; ++run) {
-        const PixWorld& dst = run == 1 ? other : run == 2 ? empty : im.dst;
+    for (int run = 0; run < 2; ++run) {
+        const PixWorld& dst = run == 0 ? other : empty;
         FillWith(dst, {9, 9, 9, 9});
-        const PcParms parms = run == 0 ? byLuma : ChooseAll();
+        const PcParms parms = ChooseAll();
         BrightnessContrast(nullptr, im.src, dst, im.mask, parms, 100, 50, 50, eOutputRed, 0);
         LevelsGamma(nullptr, im.src, dst, im.mask, parms, 100, 0, 255, 2, 0, 255, eOutputRGB, 0);
         ColorCorrect(nullptr, im.src, dst, im.mask, parms, 100, 50, 0, 0, eCorrectGain, 0);
