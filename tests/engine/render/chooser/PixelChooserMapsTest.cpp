@@ -459,21 +459,27 @@ TEST(PixelChooserMap, UnDistortionMapPairsTheLastLineWithItself) {
 }
 
 TEST(PixelChooserMap, BoundingRectangleOfAnInsideOval) {
-    PixWorld source(100, 100);
-    PcParms p = ModeParms(11);
-    p.center = Vector2(50.0f, 50.0f);
-    p.low = -2.0f;
-    p.high = 10.0f;
+    // Edges (centre24 -+ high24) / 256, the far ones + 1, held to the frame.
     const struct {
-        float amount;
+        SInt32 width, height;
+        float centerH, centerV, high, amount;
         ShortRect expected;
-    } cases[] = {{100.0f, ShortRect(39, 39, 60, 60)}, {50.0f, ShortRect(0, 0, 100, 100)}};
+    } cases[] = {{100, 100, 50.0f, 50.0f, 10.0f, 100.0f, ShortRect(39, 39, 60, 60)},
+                 {100, 100, 50.0f, 50.0f, 10.0f, 50.0f, ShortRect(0, 0, 100, 100)},
+                 {3840, 2160, 3000.0f, 2000.0f, 1500.0f, 100.0f, ShortRect(499, 1499, 2160, 3840)}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        PixWorld source(c.width, c.height);
+        PcParms p = ModeParms(11);
+        p.center = Vector2(c.centerH, c.centerV);
+        p.low = -2.0f;
+        p.high = c.high;
         PixelChooser oval(0, p, source, nullptr, c.amount, nullptr);
         ShortRect r;
         oval.GetBoundingRectangle(r);
-        EXPECT_EQ(c.expected, r) << c.amount;
+        EXPECT_EQ(c.expected, r);
     }
+    PixWorld source(100, 100);
     PixelChooser luma(0, LumaParms(), source, nullptr, 100.0f, nullptr);
     ShortRect r;
     luma.GetBoundingRectangle(r);
