@@ -210,6 +210,7 @@ private:
     void MixLineNormalize(const EnginePixel* src, EnginePixel* dst, long line, long amount);
     // The own map's row, making the map first when needed; null without one.
     const SInt32* OwnMapLine(long row);
+    template <class Value> void ScaleValuesFromMap(Value* values, long row);
     // The blur of a map by the host's frame scale.
     void BlurMap(ChannelProcessMap* map);
     // What a made map would hold everywhere in the modes that make none.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -224,9 +225,9 @@ const SInt32* PixelChooser::OwnMapLine(long row) {
     return fMap->MapLineStart(row);
 }
 
-void PixelChooser::ScaleArrayFromMap(SInt32* values, long row) {
+template <class Value> void PixelChooser::ScaleValuesFromMap(Value* values, long row) {
     if (fMode == PcParms::kChooseNone) {
-        std::fill_n(values, fWidth, 0);
+        std::fill_n(values, fWidth, Value(0));
         return;
     }
     if (fChooseAll)
@@ -234,22 +235,18 @@ void PixelChooser::ScaleArrayFromMap(SInt32* values, long row) {
     const SInt32* m = OwnMapLine(row);
     if (!m)
         return;
+    // Signed values scale signed, unsigned ones unsigned, in 64 bits.
+    using Wide = std::conditional_t<std::is_signed_v<Value>, int64_t, uint64_t>;
     for (SInt32 x = 0; x < fWidth; ++x)
-        values[x] = SInt32((int64_t(values[x]) * m[x]) >> 10);
+        values[x] = Value((Wide(values[x]) * Wide(m[x])) >> 10);
+}
+
+void PixelChooser::ScaleArrayFromMap(SInt32* values, long row) {
+    ScaleValuesFromMap(values, row);
 }
 
 void PixelChooser::ScaleArrayFromMap(UInt32* values, long row) {
-    if (fMode == PcParms::kChooseNone) {
-        std::fill_n(values, fWidth, 0u);
-        return;
-    }
-    if (fChooseAll)
-        return;
-    const SInt32* m = OwnMapLine(row);
-    if (!m)
-        return;
-    for (SInt32 x = 0; x < fWidth; ++x)
-        values[x] = UInt32((uint64_t(values[x]) * UInt32(m[x])) >> 10);
+    ScaleValuesFromMap(values, row);
 }
 
 SInt32* PixelChooser::GetMapLine(long row) {

@@ -15,36 +15,21 @@
 #include <memory>
 
 using namespace zkt;
+using choosertest::ExpectSplit;
 using choosertest::FirstColumns;
+using choosertest::Scramble;
 using pixtest::At;
 
 namespace {
 
 constexpr SInt32 kW = 9, kH = 7, kLast = 4;
 
-void Fill(const PixWorld& w, SInt32 seed) {
-    using CV = EngineChannel;
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        for (SInt32 x = 0; x < w.Width(); ++x) {
-            const SInt32 v = (seed * 7919 + y * 131 + x * 37) % (kEngineChannelMax + 1);
-            w.LineStart(y)[x] = EnginePixel(CV(kEngineChannelMax - v / 3), CV(v),
-                                            CV(kEngineChannelMax - v), CV(v / 2));
-        }
-}
-
-// Every pixel of got equals chosen's in the first columns, other's beyond.
-void ExpectSplit(const PixWorld& got, const PixWorld& chosen, const PixWorld& other) {
-    for (SInt32 y = 0; y < kH; ++y)
-        for (SInt32 x = 0; x < kW; ++x)
-            ASSERT_EQ(At(x < kLast ? chosen : other, y, x), At(got, y, x)) << y << "," << x;
-}
-
 struct Layers {
     PixWorld a{kW, kH};
     PixWorld b{kW, kH};
     Layers() {
-        Fill(a, 1);
-        Fill(b, 2);
+        Scramble(a, 1, false);
+        Scramble(b, 2, false);
     }
 };
 
@@ -64,7 +49,7 @@ TEST(BoostUnderChoosers, UnchosenPixelsTakeTheAverage) {
     Boost boost(&host, data, list, 1);
     EXPECT_TRUE(boost.HasActivePixelChoosers());
     EXPECT_FALSE(boost.Render(l.a, l.b, chosen));
-    ExpectSplit(chosen, plain, average);
+    ExpectSplit(chosen, plain, average, kLast);
 
     // A chooser of nothing turns the whole render into the average.
     PcParms none = FirstColumns(kLast, kH);
@@ -75,7 +60,7 @@ TEST(BoostUnderChoosers, UnchosenPixelsTakeTheAverage) {
     EXPECT_TRUE(empty.HasPixelChooserNone());
     PixWorld out(kW, kH);
     EXPECT_FALSE(empty.Render(l.a, l.b, out));
-    ExpectSplit(out, average, average);
+    ExpectSplit(out, average, average, kLast);
 }
 
 CompositeDataBlock Darken() {
@@ -99,7 +84,7 @@ TEST(RGBMixUnderChoosers, BackgroundReturnsOutsideTheSelection) {
     PixelChooser region(0, FirstColumns(kLast, kH), l.b, nullptr, 100.0f, nullptr);
     const auto plain = Mix(Darken(), l, nullptr);
     const auto chosen = Mix(Darken(), l, &region);
-    ExpectSplit(*chosen, *plain, l.b);
+    ExpectSplit(*chosen, *plain, l.b, kLast);
 }
 
 TEST(RGBMixUnderChoosers, MixBackFromTheCombinedMap) {
@@ -116,7 +101,7 @@ TEST(RGBMixUnderChoosers, MixBackFromTheCombinedMap) {
     const auto everywhere = Mix(d, l, &all);
     const auto chosen = Mix(d, l, &region);
     const auto plain = Mix(Darken(), l, nullptr);
-    ExpectSplit(*chosen, *everywhere, *plain);
+    ExpectSplit(*chosen, *everywhere, *plain, kLast);
 }
 
 } // namespace

@@ -17,8 +17,10 @@
 #include <cmath>
 
 using namespace zkt;
+using choosertest::ExpectSplit;
 using choosertest::FirstColumns;
 using choosertest::LumaLevels;
+using choosertest::Scramble;
 using pixtest::At;
 using pixtest::FillWorld;
 using pixtest::kFull;
@@ -28,29 +30,12 @@ namespace {
 
 constexpr SInt32 kW = 24, kH = 16, kLast = 10;
 
-void Noise(const PixWorld& w, SInt32 seed) {
-    using CV = EngineChannel;
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        for (SInt32 x = 0; x < w.Width(); ++x) {
-            const SInt32 v =
-                (seed * 7919 + y * 131 + x * 977 + (x * y) % 7 * 53) % (kEngineChannelMax + 1);
-            w.LineStart(y)[x] = EnginePixel(CV(kEngineChannelMax), CV(v), CV(kEngineChannelMax - v),
-                                            CV((v * 3) % (kEngineChannelMax + 1)));
-        }
-}
-
-void ExpectSplit(const PixWorld& got, const PixWorld& chosen, const PixWorld& other) {
-    for (SInt32 y = 0; y < kH; ++y)
-        for (SInt32 x = 0; x < kW; ++x)
-            ASSERT_EQ(At(x < kLast ? chosen : other, y, x), At(got, y, x)) << y << "," << x;
-}
-
 struct Frames {
     PixWorld source{kW, kH};
     PixWorld blurred{kW, kH};
     Frames() {
-        Noise(source, 3);
-        Noise(blurred, 8);
+        Scramble(source, 3, true);
+        Scramble(blurred, 8, true);
     }
 };
 
@@ -68,7 +53,7 @@ TEST(PixMapApplyUnderChoosers, UnsharpLeavesUnchosenPixelsAsTheSource) {
         EXPECT_EQ(1, apply.GetNumActiveChoosers());
         apply.ApplyUnSharpMask();
         if (option == eUnSharpChoosersScaleBoth) {
-            ExpectSplit(chosen, plain, f.source);
+            ExpectSplit(chosen, plain, f.source, kLast);
         } else {
             // Only the amount follows the map: the unchosen pixels keep
             // the plain threshold on an unsharpened source.
@@ -96,7 +81,7 @@ TEST(UnSharpMaskUnderChoosers, TwoChoosersMultiply) {
     UnSharpMask(&host, f.source, chosen, 2.0f, 2.0f, false, f.source.Box(), 20, 150,
                 eUnSharpChoosersScaleBoth, list, 2)
         .Render();
-    ExpectSplit(chosen, plain, f.source);
+    ExpectSplit(chosen, plain, f.source, kLast);
 }
 
 TEST(SpreadBlurUnderChoosers, TheChoosersMapLimitsTheBlur) {
@@ -114,7 +99,7 @@ TEST(SpreadBlurUnderChoosers, TheChoosersMapLimitsTheBlur) {
                     eAlphaWeighted);
     EXPECT_TRUE(blur.ChooserMapInForce());
     blur.Render();
-    ExpectSplit(limited, plain, f.source);
+    ExpectSplit(limited, plain, f.source, kLast);
 }
 
 TEST(ChannelMixerUnderChoosers, DifferenceOnlyWhereChosen) {
@@ -126,7 +111,7 @@ TEST(ChannelMixerUnderChoosers, DifferenceOnlyWhereChosen) {
     PixelChooser region(0, FirstColumns(kLast, kH), f.source, nullptr, 100.0f, nullptr);
     ChannelMixer(f.source, plain, mask, eOutputDifference).CopySource(all);
     ChannelMixer(f.source, chosen, mask, eOutputDifference).CopySource(region);
-    ExpectSplit(chosen, plain, f.source);
+    ExpectSplit(chosen, plain, f.source, kLast);
 }
 
 TEST(ChannelMixerUnderChoosers, LumaRampMixesBack) {
