@@ -208,6 +208,8 @@ protected:
 
 private:
     void MixLineNormalize(const EnginePixel* src, EnginePixel* dst, long line, long amount);
+    // The line mixed by the own map's row, each weight scaled by 1024 - amount.
+    void MixLineByMap(const EnginePixel* src, EnginePixel* dst, long line, long amount);
     // The own map's row, making the map first when needed; null without one.
     const SInt32* OwnMapLine(long row);
     template <class Value> void ScaleValuesFromMap(Value* values, long row);

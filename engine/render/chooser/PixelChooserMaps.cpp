@@ -332,33 +332,32 @@ void PixelChooser::MakeUnDistortionMap(SInt32* out, long first, long end) {
 
 // --- Mixing ---------------------------------------------------------------
 
-void PixelChooser::MixLine(const EnginePixel* src, EnginePixel* dst, long line) {
-    if (fChooseAll)
-        return;
+void PixelChooser::MixLineByMap(const EnginePixel* src, EnginePixel* dst, long line, long amount) {
     const SInt32* m = OwnMapLine(line);
     if (!m)
         return;
+    if (fMap->Width() == fWidth) {
+        fMap->MixLineNormalize(src, dst, SInt32(line), SInt32(amount));
+        return;
+    }
+    // A map made extended holds one column more than the line.
+    const SInt32 keep = SInt32(kFull - amount);
+    const bool clamp = keep < 0 || keep > kFull;
     for (SInt32 x = 0; x < fWidth; ++x)
-        MixWeighted(src[x], dst[x], m[x], false);
+        MixWeighted(src[x], dst[x], SInt32((int64_t(m[x]) * keep) >> 10), clamp);
+}
+
+void PixelChooser::MixLine(const EnginePixel* src, EnginePixel* dst, long line) {
+    if (!fChooseAll)
+        MixLineByMap(src, dst, line, 0);
 }
 
 void PixelChooser::MixLineNormalize(const EnginePixel* src, EnginePixel* dst, long line,
                                     long amount) {
-    if (amount == 0) {
-        MixLine(src, dst, line);
-        return;
-    }
-    const SInt32 keep = SInt32(kFull - amount);
-    if (fChooseAll) {
-        MixLineByAmount(src, dst, fWidth, keep);
-        return;
-    }
-    const SInt32* m = OwnMapLine(line);
-    if (!m)
-        return;
-    const bool clamp = keep < 0 || keep > kFull;
-    for (SInt32 x = 0; x < fWidth; ++x)
-        MixWeighted(src[x], dst[x], SInt32((int64_t(m[x]) * keep) >> 10), clamp);
+    if (amount != 0 && fChooseAll)
+        MixLineByAmount(src, dst, fWidth, SInt32(kFull - amount));
+    else if (!fChooseAll)
+        MixLineByMap(src, dst, line, amount);
 }
 
 namespace {
