@@ -177,8 +177,10 @@ void PixelChooser::MakeAngleLineRanges() {
     ClockWipe::Half& down = w.half[kBelow];
     up = ClockWipe::Half();
     down = ClockWipe::Half();
-    up.outside = ns >= 0 && ns + sweep < 180;
-    down.outside = ne <= 0 && ne - sweep > -180;
+    // A wedge that ends on the ray at 180 degrees leaves the other half
+    // wholly outside too: that ray lies on the centre line, in the lower half.
+    up.outside = ns >= 0 && ns + sweep <= 180;
+    down.outside = ne <= 0 && ne - sweep >= -180;
     up.inside = ns > 0 && nss > 0 && nes > 0 && ne > 0 && nss > nes && soft + 180 < sweep;
     down.inside = ns < 0 && nss < 0 && ne < 0 && nes < 0 && nss > nes && soft + 180 < sweep;
     if (full && zero) {
@@ -421,7 +423,12 @@ SInt32 PixelChooser::AntiAliasedAngleBlend(long line, long column) const {
     if (a < 0)
         a += kTurn24;
     SInt32 blend, f;
-    if (std::abs(theta24 - w.nEnd24) <= std::abs(theta24 - w.nStart24)) {
+    // The nearer edge by the angle between: the directions wrap at 180 degrees.
+    auto apart = [](SInt32 d) {
+        d = std::abs(d) % kTurn24;
+        return d > kTurn24 / 2 ? kTurn24 - d : d;
+    };
+    if (apart(theta24 - w.nEnd24) <= apart(theta24 - w.nStart24)) {
         if (a > w.sweep24)
             blend = 0;
         else if (a <= w.sweepMinusSoft24 || w.s24 == 0)

@@ -50,8 +50,8 @@ TEST(PixelChooser, DefaultSettingsChooseEveryPixel) {
     EXPECT_EQ(1.0f, parms.pixelAspect);
     EXPECT_TRUE(parms.stretchIsAmount);
     EXPECT_EQ(5, parms.blurQuality);
-    EXPECT_EQ((Argb{255, 0, 0, 0}), (Argb{parms.color.alpha, parms.color.red, parms.color.green,
-                                          parms.color.blue}));
+    EXPECT_EQ((Argb{255, 0, 0, 0}),
+              (Argb{parms.color.alpha, parms.color.red, parms.color.green, parms.color.blue}));
     PixWorld source(4, 3);
     PixelChooser chooser(1, parms, source, nullptr, 100.0f, nullptr);
     EXPECT_TRUE(chooser.IsValid());
@@ -253,8 +253,8 @@ TEST(PixelChooser, RegionChooserCoveringTheFrameChoosesAll) {
     };
     const Case cases[] = {
         {At(-5, -5), At(20, 20), 2, true},
-        {At(-5, -5), At(20, 20), 5, true},   // edges exactly the softness beyond
-        {At(-5, -5), At(20, 20), 6, false},  // the left edge lies within the softness
+        {At(-5, -5), At(20, 20), 5, true},     // edges exactly the softness beyond
+        {At(-5, -5), At(20, 20), 6, false},    // the left edge lies within the softness
         {At(-5, -5), At(20, 11.5f), 2, false}, // the right edge within the softness
         {At(-5, -5), At(20, 12), 1, true},
         {At(2, 2), At(5, 5), 0, false},
@@ -323,8 +323,8 @@ TEST(PixelChooser, MatteParametersFromAKeyFrame) {
         bool invert;
     };
     const Case cases[] = {
-        {0, 1, false, 1, 30, 1448.1547f, 170, false},  // Levels 30 .. 200
-        {0, 1, true, 1, -1448.1547f, 200, 170, false}, // exchanged
+        {0, 1, false, 1, 30, 1448.1547f, 170, false},              // Levels 30 .. 200
+        {0, 1, true, 1, -1448.1547f, 200, 170, false},             // exchanged
         {1, 10, false, 15, 100 - 5.05f, 1448.1547f, 10.1f, false}, // Threshold 100, softness 10
         {1, 12, true, 17, -1448.1547f, 105.05f, 10.1f, false},
         {2, 9, false, 9, 11, 22, 3, true}, // Range with the invert flag
