@@ -9,12 +9,14 @@
 #include "render/chooser/PixelChooser.h"
 #include "render/filters/ChannelMixer.h"
 #include "render/filters/PixMapApply.h"
+#include "render/filters/PixelFilter.h"
 #include "render/filters/SpreadBlur.h"
 #include "render/filters/UnSharpMask.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace zkt;
 using choosertest::ExpectSplit;
@@ -132,6 +134,38 @@ TEST(ChannelMixerUnderChoosers, LumaRampMixesBack) {
     const int diff = g - e;
     const int mixed = g + int(std::floor((diff - g) * w / 1024.0));
     EXPECT_EQ((pixtest::Argb{kFull, mixed, mixed, mixed}), At(dst, 1, 2));
+}
+
+TEST(BrightnessContrastUnderChoosers, AlphaFollowsTheMasksLuma) {
+    // The alpha output takes its flags from the mask: where the mask's luma
+    // is chosen at all (above 100) the alpha is mapped as under choose-all,
+    // elsewhere the source stays.
+    PixWorld src(4, 2), mask(4, 2);
+    Scramble(src, 5, false);
+    const int greys[4] = {50, 150, 90, 250};
+    for (SInt32 y = 0; y < 2; ++y)
+        for (SInt32 x = 0; x < 4; ++x) {
+#if ZKT_IS_16BIT
+            const int g = greys[x] == 255 ? kFull : (greys[x] * 257) >> 1;
+#else
+            const int g = greys[x];
+#endif
+            pixtest::Put(mask, y, x, Pixel({kFull, g, g, g}));
+        }
+    const auto run = [&](const PcParms& parms) {
+        auto dst = std::make_unique<PixWorld>(4, 2);
+        FillWorld(*dst, Pixel({1, 2, 3, 4}));
+        BrightnessContrast(nullptr, src, *dst, mask, parms, 100.0f, -60.0f, 20.0f, eOutputAlpha, 0);
+        return dst;
+    };
+    const auto all = run(PcParms());
+    const auto luma = run(LumaLevels(100.0f, 200.0f));
+    for (SInt32 y = 0; y < 2; ++y)
+        for (SInt32 x = 0; x < 4; ++x) {
+            const bool flagged = greys[x] > 100;
+            EXPECT_EQ(At(flagged ? *all : src, y, x), At(*luma, y, x)) << y << "," << x;
+        }
+    EXPECT_NE(At(src, 0, 1)[0], At(*all, 0, 1)[0]);
 }
 
 } // namespace
