@@ -266,24 +266,36 @@ SInt32 PixelChooser::GetMapValue(long row, long column) {
     return line[column];
 }
 
+namespace {
+// A half extent divided by the stretch, held to 32 bits.
+int64_t Unstretched(int64_t v, float factor) {
+    const float q = float(v) / factor;
+    return q == q ? int64_t(std::clamp(double(q), -2147483648.0, 2147483647.0)) : v;
+}
+// An edge held to the frame, so that it fits the 16-bit rectangle.
+SInt16 Edge(int64_t v, SInt32 limit) {
+    return SInt16(std::clamp<int64_t>(v, 0, limit));
+}
+} // namespace
+
 void PixelChooser::GetBoundingRectangle(ShortRect& rect) const {
     rect = ShortRect(0, 0, SInt16(fHeight), SInt16(fWidth));
     const bool shape = fMode == 11 || fMode == 12;
     const bool inside = fCompareKind == 1 || fCompareKind == 2;
     if (!shape || !inside || fAmountPercent != 100.0f)
         return;
-    SInt32 h = fHigh24;
+    int64_t h = fHigh24;
     if (fStretchesHorizontal)
-        h = SInt32(float(h) / fStretchFactor);
-    rect.left = SInt16(std::max<SInt32>(0, (fCenterH24 - h) / 256));
-    rect.right = SInt16(std::min<SInt32>(fWidth, (fCenterH24 + h) / 256 + 1));
-    SInt32 v = fHigh24;
+        h = Unstretched(h, fStretchFactor);
+    rect.left = Edge((fCenterH24 - h) / 256, fWidth);
+    rect.right = Edge((fCenterH24 + h) / 256 + 1, fWidth);
+    int64_t v = fHigh24;
     if (fFieldRendering)
         v /= 2;
     if (fStretchesVertical)
-        v = SInt32(float(v) / fStretchFactor);
-    rect.top = SInt16(std::max<SInt32>(0, (fCenterV24 - v) / 256));
-    rect.bottom = SInt16(std::min<SInt32>(fHeight, (fCenterV24 + v) / 256 + 1));
+        v = Unstretched(v, fStretchFactor);
+    rect.top = Edge((fCenterV24 - v) / 256, fHeight);
+    rect.bottom = Edge((fCenterV24 + v) / 256 + 1, fHeight);
 }
 
 void PixelChooser::MixLineBlends(const SInt32* upper, const SInt32* lower, SInt32* out) const {

@@ -459,14 +459,17 @@ TEST(PixelChooserMap, UnDistortionMapPairsTheLastLineWithItself) {
 }
 
 TEST(PixelChooserMap, BoundingRectangleOfAnInsideOval) {
-    // Edges (centre24 -+ high24) / 256, the far ones + 1, held to the frame.
+    // Edges (centre24 -+ high24) / 256, the far ones + 1, held to the frame
+    // (the near ones too, so that every edge fits 16 bits).
     const struct {
         SInt32 width, height;
         float centerH, centerV, high, amount;
         ShortRect expected;
     } cases[] = {{100, 100, 50.0f, 50.0f, 10.0f, 100.0f, ShortRect(39, 39, 60, 60)},
                  {100, 100, 50.0f, 50.0f, 10.0f, 50.0f, ShortRect(0, 0, 100, 100)},
-                 {3840, 2160, 3000.0f, 2000.0f, 1500.0f, 100.0f, ShortRect(499, 1499, 2160, 3840)}};
+                 {3840, 2160, 3000.0f, 2000.0f, 1500.0f, 100.0f, ShortRect(499, 1499, 2160, 3840)},
+                 // A centre far past the right edge leaves no column.
+                 {100, 100, 40000.0f, 50.0f, 10.0f, 100.0f, ShortRect(39, 100, 60, 100)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         PixWorld source(c.width, c.height);
