@@ -26,6 +26,17 @@ float FloatParam(BaseKeyFrame& kf, UInt32 id) {
     return kf.GetParamValue(id).GetFloat();
 }
 
+// Null when the chooser or one of its buffers cannot be had.
+PixelChooser* NewChooser(unsigned char fields, const PcParms& parms, const PixWorld& source,
+                         Host* host, float amount, AESplineRenderer* spline) {
+    try {
+        return new (std::nothrow) PixelChooser(fields, parms, source, host, amount, spline);
+    } catch (const std::bad_alloc&) {
+    } catch (const LException&) {
+    }
+    return nullptr;
+}
+
 } // namespace
 
 PixelChooserSetup::PixelChooserSetup(Host* host, BaseKeyFrame& kf, const PixWorld& world,
@@ -73,10 +84,9 @@ FilterPixelChoosers::FilterPixelChoosers(Host* host, const PixWorld& source,
     : fSource(&source), fHost(host), fViewMode(setup.GetViewMode()),
       fIntensity(setup.GetIntensity()) {
     const unsigned char fields = host && host->GetFieldRendering() ? 1 : 0;
-    fChoosers[0] = new (std::nothrow) PixelChooser(fields, setup.GetRegionParms(), source, host,
-                                                   fIntensity, setup.GetSplineRenderer());
-    fChoosers[1] = new (std::nothrow)
-        PixelChooser(fields, setup.GetMaskParms(), source, host, fIntensity, nullptr);
+    fChoosers[0] = NewChooser(fields, setup.GetRegionParms(), source, host, fIntensity,
+                              setup.GetSplineRenderer());
+    fChoosers[1] = NewChooser(fields, setup.GetMaskParms(), source, host, fIntensity, nullptr);
     fValid = fChoosers[0] && fChoosers[1] && fChoosers[0]->IsValid() && fChoosers[1]->IsValid();
     if (!fValid)
         ReportMemoryFailure();
