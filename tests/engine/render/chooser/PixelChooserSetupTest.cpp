@@ -177,11 +177,15 @@ TEST(PixelChooserList, ViewsOfTheSelection) {
 #else
     const int half = 127;
 #endif
+    // The effect's colour (view 1 draws nothing).
+    const Argb effect = {kFull / 2, 0, kFull / 4, kFull};
     const struct {
         int view;
         Argb inside;
         Argb outside;
-    } cases[] = {{2, {kFull, kFull, kFull, kFull}, {kFull, 0, 0, 0}},
+    } cases[] = {{0, {kFull, kFull, kFull, kFull}, {kFull, kFull, kFull, kFull}},
+                 {1, effect, effect},
+                 {2, {kFull, kFull, kFull, kFull}, {kFull, 0, 0, 0}},
                  {3, {kFull, kFull, kFull, kFull}, {kFull, kFull, half, half}},
                  {4, {kFull, kFull, kFull, kFull}, {kFull, kFull, kFull, kFull}}};
     for (const auto& c : cases) {
