@@ -223,4 +223,22 @@ TEST(PixelChooserList, RefusedChoosersAreReported) {
     EXPECT_EQ(At(r.effect, 0, kOutside), At(r.dst, 0, kOutside));
 }
 
+TEST(PixelChooserList, WorldsWithoutImagesAreEmptyFrames) {
+    for (int view : {1, 2, 3, 4}) {
+        SCOPED_TRACE(view);
+        Render r(view);
+        PixWorld none;
+        PixelChooserSetup setup(&r.host, r.kf, none);
+        FilterPixelChoosers list(&r.host, none, setup);
+        ASSERT_TRUE(list.IsValid());
+        list.ApplyPixelChoosers(none, none, 0.0f);
+        list.MaskPixMap(none, none);
+        list.MaskPixelChooser(none);
+        ShortRect rect(1, 2, 3, 4);
+        list.GetBoundingRectangle(rect);
+        EXPECT_EQ(ShortRect(0, 0, 0, 0), rect);
+        EXPECT_EQ(0, r.host.GetErrorStatus());
+    }
+}
+
 } // namespace
