@@ -175,8 +175,9 @@ public:
     void BlurPixelChooserMap(float radius);
     void BlurPixelChooserMap(ChannelProcessMap* map);
     void ChokePixelChooserMap(ChannelProcessMap* map);
-    void ScaleArrayFromMap(SInt32* values, long row) const;
-    void ScaleArrayFromMap(UInt32* values, long row) const;
+    // Makes the map when it is not made yet.
+    void ScaleArrayFromMap(SInt32* values, long row);
+    void ScaleArrayFromMap(UInt32* values, long row);
     // Row `row` of the own map (width values 0..1024); null outside the image.
     SInt32* GetMapLine(long row);
     SInt32 GetMapValue(long row, long column);
