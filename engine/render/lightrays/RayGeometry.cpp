@@ -46,7 +46,9 @@ void AddPolygonSide(CFixedPathBuilder& builder, SInt32 theta, SInt32 sweep, Fixe
         const Fract c = FractCos(half);
         const SInt32 inner = FractMultiply(r, c);
         const SInt32 outer = FractDiv(r, c);
-        const SInt32 reach = Add(inner, SInt32(((SInt64(outer) - inner) * bulge + 0x8000) >> 16));
+        // 128 bits: the span and the bulge may each take 32 bits.
+        const __int128 bowed = __int128(SInt64(outer) - inner) * bulge + 0x8000;
+        const SInt32 reach = Add(inner, PinToLong(SInt64(bowed >> 16)));
         point(Add(theta, half), reach, x, y);
         builder.Curve2To(x, y);
     }
