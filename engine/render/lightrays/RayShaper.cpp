@@ -45,12 +45,12 @@ void RayShaper::AddRay(CFixedPathBuilder& builder, FixedPoint centre, float angl
     case eRayPinchedTaper: {
         // Also catches not-a-number.
         const float r = pinch >= 0.01f ? pinch : 0.01f;
-        const float a = float(double(thickness) / r / 2);
+        const double a = double(thickness) / r / 2;
         const float d = reach * r;
         move(base);
-        line(Displaced(base, d, angle - a));
+        line(Displaced(base, d, float(angle - a)));
         line(Displaced(base, reach, angle));
-        line(Displaced(base, d, angle + a));
+        line(Displaced(base, d, float(angle + a)));
         break;
     }
     case eRayLine:
