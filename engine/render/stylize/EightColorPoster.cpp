@@ -87,9 +87,11 @@ EightColorPoster::EightColorPoster(Host* host, const PixWorld& source, const Pix
       fHardTransparency(settings.hardTransparency) {
     for (int i = 0; i < 8; ++i) {
         fColors[i] = EnginePixel(settings.colors[i]);
-        fPosterWeights[i] = 256 - settings.mixLevels[i];
+        // Levels beyond 0..256 would push channels out of their range.
+        const long level = std::clamp(settings.mixLevels[i], 0L, 256L);
+        fPosterWeights[i] = 256 - level;
         fModes[i] = settings.modes[i];
-        if (settings.mixLevels[i] != 0)
+        if (level != 0)
             fAnyMixLevel = true;
         if (fModes[i] != ePosterColor)
             fAllModesColor = false;

@@ -75,6 +75,7 @@ TEST(EightColorPoster, ModesAndMixLevelsWithoutSoften) {
     } cases[] = {
         {0, 256, false, Channels(src)},
         {0, 256, true, Channels(src)},
+        {0, 300, false, Channels(src)}, // levels beyond 256 are taken as 256
         {1, 0, false, {0, src.red, src.green, src.blue}},
         {1, 128, false, {kFull - (kFull + 1) / 2, src.red, src.green, src.blue}},
         {2, 0, false, Channels(k)},
