@@ -97,16 +97,25 @@ void MisalignmentRenderer::Render(const PixWorld& source, const PixWorld& destin
 
     for (long y = 0; y < writeH; ++y) {
         EnginePixel* out = destination.LineStart(SInt32(y));
+        // The two source rows of each channel, null outside the source.
+        const EnginePixel* rows[3][2];
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < 2; ++j) {
+                const long sy = y + sep[c].oy + j;
+                rows[c][j] = sy >= 0 && sy < readH ? source.LineStart(SInt32(sy)) : nullptr;
+            }
         for (long x = 0; x < writeW; ++x) {
             EngineChannel v[3] = {0, 0, 0};
             unsigned long a[3] = {0, 0, 0};
             for (int c = 0; c < 3; ++c) {
                 const Separation& s = sep[c];
                 for (int i = 0; i < 4; ++i) {
-                    const long sx = x + s.ox + kCornerX[i], sy = y + s.oy + kCornerY[i];
-                    if (sx < 0 || sy < 0 || sx >= readW || sy >= readH)
+                    const EnginePixel* row = rows[c][kCornerY[i]];
+                    const long sx = x + s.ox + kCornerX[i];
+                    // A corner of weight 0 adds nothing, even after truncation.
+                    if (s.w[i] == 0.0f || row == nullptr || sx < 0 || sx >= readW)
                         continue;
-                    const EnginePixel& p = source.LineStart(SInt32(sy))[sx];
+                    const EnginePixel& p = row[sx];
                     const EngineChannel value = c == 0 ? p.red : c == 1 ? p.green : p.blue;
                     v[c] = AddWeighted(v[c], s.w[i], value);
                     a[c] = AddWeighted(a[c], s.w[i], p.alpha);
