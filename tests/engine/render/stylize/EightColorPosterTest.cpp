@@ -4,6 +4,7 @@
 #include "PixelGrids.h"
 #include "TestHost.h"
 #include "image/BlurAlpha.h"
+#include "render/chooser/PixelChooser.h"
 #include "render/filters/BlurSomePixels.h"
 #include "render/stylize/EightColorPoster.h"
 
@@ -263,6 +264,28 @@ TEST(EightColorPoster, BlursGetTheirAmounts) {
     BlurAlpha(want, 128, 128, 0, false, &host);
     EXPECT_EQ(ChannelGrid(want, 0), ChannelGrid(dst, 0));
     EXPECT_NE(255, At(dst, 0, 7)[0] * 255 / kFull);
+}
+
+TEST(EightColorPoster, OnlyTheFirstChooserGetsTheMix) {
+    TestHost host;
+    PixWorld src(5, 3), dst(5, 3), want(5, 3), bg(5, 3);
+    for (SInt32 x = 0; x < 5; ++x)
+        for (SInt32 y = 0; y < 3; ++y)
+            Put(src, y, x, P8(255, 60 * x, 200 - 50 * y, 90));
+    EightColorPosterDataBlock s = Corners();
+    s.pixelChooserMix = 128;
+    PixelChooser first(0, PcParms(), src, nullptr, 100.0f, nullptr);
+    PixelChooser second(0, PcParms(), src, nullptr, 100.0f, nullptr);
+    PixelChooser* choosers[3] = {&first, &second, &second};
+    EightColorPoster poster(&host, src, dst, bg, s, choosers, 3);
+    EXPECT_EQ(2, poster.GetChooserCount());
+    poster.Render();
+    EightColorPoster(&host, src, want, bg, Corners(), nullptr, 0).Render();
+    first.MixPixMaps(src, want, 128.0f);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(ChannelGrid(want, c), ChannelGrid(dst, c)) << c;
+    second.MixPixMaps(src, want, 128.0f);
+    EXPECT_NE(ChannelGrid(want, 1), ChannelGrid(dst, 1));
 }
 
 } // namespace
