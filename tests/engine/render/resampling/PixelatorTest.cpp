@@ -3,6 +3,7 @@
 #include "AreaMeans.h"
 #include "PixelGrids.h"
 #include "RefusedAllocations.h"
+#include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "render/resampling/ScaledResample.h"
 
@@ -145,6 +146,26 @@ TEST(Pixelator, LargeBlocksAverageWithoutWrapping) {
     ASSERT_TRUE(p.DrawPixelated(dst));
     const double tol = ZKT_IS_16BIT ? 128.0 : 1.0;
     EXPECT_TRUE(areatest::Near(colour, dst.LineStart(2)[1], tol));
+}
+
+TEST(Pixelator, BlockMapOnFourProcessorsEqualsOneByteForByte) {
+    PixWorld src(333, 250), serial(333, 250), banded(333, 250);
+    areatest::RandomImage(src, 8);
+    {
+        ScopedProcessorCount one(1);
+        TestHost host;
+        ASSERT_EQ(nullptr, host.GetBankQueue());
+        Pixelator p(&host, src, 0.2, 0.2);
+        ASSERT_TRUE(p.DrawPixelated(serial));
+    }
+    {
+        ScopedProcessorCount four(4);
+        TestHost host;
+        ASSERT_NE(nullptr, host.GetBankQueue());
+        Pixelator p(&host, src, 0.2, 0.2);
+        ASSERT_TRUE(p.DrawPixelated(banded));
+    }
+    EXPECT_TRUE(Same(serial, banded));
 }
 
 TEST(Pixelator, ShiftScattersBlocksAndAmountZeroLeavesThem) {
