@@ -43,6 +43,10 @@ Flipper::Flipper(Host* host, const PixWorld& source, const PixWorld& destination
         fBlendWidth = 0;
     fDoubleWidth = 2 * fBlendWidth;
     fWidthFraction = std::fmod(fBlendWidth, 1.0f);
+    // Images of two sizes, or without pixels, cannot be flipped into each
+    // other.
+    fValid = source.Valid() && destination.Valid() && source.Width() == destination.Width() &&
+             source.Height() == destination.Height();
     fBlendCeiling = TruncToSInt32(fBlendWidth);
     if (fWidthFraction != 0 && fBlendCeiling < INT32_MAX)
         ++fBlendCeiling;
@@ -76,6 +80,8 @@ void Flipper::MakeBlendArray() {
 }
 
 void Flipper::Render() {
+    if (!fValid)
+        return;
     switch (fMode) {
     case 0:
         RenderHFlip();

@@ -31,6 +31,8 @@ public:
     Flipper& operator=(const Flipper&) { return *this; }
     ~Flipper() override { CleanUp(); }
 
+    // False for images of two sizes or without pixels; Render then draws
+    // nothing.
     bool IsValid() const { return fValid; }
     void Render();
     void CleanUp() { std::vector<SInt32>().swap(fBlend); }

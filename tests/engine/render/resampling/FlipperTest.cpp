@@ -68,6 +68,14 @@ TEST(Flipper, FlipModesMoveEveryPixelAndOthersDrawNothing) {
     pixtest::FillWorld(dst, kMarker);
     Render(host, src, dst, 7, 2, 0);
     EXPECT_EQ(Channels(kMarker), At(dst, 1, 2));
+    // A destination of another size is refused.
+    PixWorld small(4, 3);
+    pixtest::FillWorld(small, kMarker);
+    FlipperDataBlock data;
+    Flipper f(&host, src, small, data);
+    EXPECT_FALSE(f.IsValid());
+    f.Render();
+    EXPECT_EQ(Channels(kMarker), At(small, 0, 0));
 }
 
 TEST(Flipper, MirrorWithoutBlendReflectsTheKeptHalf) {
