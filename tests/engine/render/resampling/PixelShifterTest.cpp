@@ -152,6 +152,73 @@ TEST(PixelShifter, ConvergingOrderCoversLargerRegionsAndSkipsThinOnes) {
     }
 }
 
+// The swaps written out from their rules, over the converging order's
+// visits, with the generator above: gate draw, then the displacement draws;
+// reflections at the region's edges (through the corner for directions);
+// then the clamp.
+TEST(PixelShifter, SwapsFollowTheirDrawsAndReflections) {
+    const SInt32 L = 1, T = 2, R = 6, B = 5; // columns 1..6, rows 2..5
+    const double probability = 0.7, distance = 1.7, angle = 0.6;
+    for (ShiftType type : {kShiftRandom, kShiftDirectional, kShiftRadial}) {
+        TestHost host;
+        PixWorld img(9, 8), expect(9, 8);
+        Numbered(img);
+        Numbered(expect);
+        const ShortPoint centre(3, 4);
+        PixelShifter s(&host, ShortRect(T, L, B + 1, R + 1), nullptr);
+        ASSERT_TRUE(s.Shift(img, probability, distance, angle, centre, type, kShiftConverging, 31));
+
+        Lcg rand{31};
+        const int threshold = int(probability * 32767);
+        const int range = int(6 * distance), half = range / 2;
+        const double scale = range / 32767.0;
+        auto visit = [&](SInt32 c, SInt32 r) {
+            if (rand() >= threshold)
+                return;
+            long long x, y;
+            if (type == kShiftRandom) {
+                x = c + (long long)(rand() * scale) - half;
+                y = r + (long long)(rand() * scale) - half;
+                if (x > R)
+                    x = 2 * R - x;
+                if (x < L)
+                    x = 2 * L - x;
+                if (y > B)
+                    y = 2 * B - y;
+                if (y < T)
+                    y = 2 * T - y;
+            } else {
+                double ux = std::cos(angle), uy = std::sin(angle);
+                if (type == kShiftRadial) {
+                    const double vx = c - centre.h, vy = r - centre.v;
+                    const double len = std::max(std::sqrt(vx * vx + vy * vy), 1e-5);
+                    ux = vx / len;
+                    uy = vy / len;
+                }
+                const double e = rand() * scale - half;
+                x = c + (long long)std::trunc(e * ux);
+                y = r + (long long)std::trunc(e * uy);
+                if (x > R)
+                    x = 2 * R - x, y = 2 * B - y;
+                if (x < L)
+                    x = 2 * L - x, y = 2 * T - y;
+                if (y > B)
+                    x = 2 * R - x, y = 2 * B - y;
+                if (y < T)
+                    x = 2 * L - x, y = 2 * T - y;
+            }
+            x = std::clamp<long long>(x, L, R);
+            y = std::clamp<long long>(y, T, B);
+            std::swap(expect.LineStart(r)[c], expect.LineStart(SInt32(y))[x]);
+        };
+        PixelShifter::ConvergingOrder(L, T, R, B, centre.h, centre.v, visit);
+        for (SInt32 y = 0; y < 8; ++y)
+            for (SInt32 x = 0; x < 9; ++x)
+                EXPECT_EQ(Origin(expect, y, x), Origin(img, y, x))
+                    << int(type) << " " << x << "," << y;
+    }
+}
+
 TEST(PixelShifter, SortedVariantIsAPermutationEvenForHugeDistances) {
     TestHost host;
     PixWorld img(9, 7);
