@@ -26,6 +26,10 @@ public:
     // The frame over the destination image within both boxes, out as mask.
     void CompositeFrame(const PixWorld& frame, PixWorld* out);
 
+    // The smallest whole number at or above a non-negative v, within 32
+    // bits: the rounding up of every shadow length.
+    static SInt32 CeilingOfPositive(long double v);
+
 protected:
     const PixWorld& GetDestPixMap() const { return fDestPixMap; }
     Vector2& GetShadowOffset() { return fShadowOffset; }
