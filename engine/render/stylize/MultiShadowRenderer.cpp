@@ -234,8 +234,9 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 /*frame*/) {
         if (Aborted())
             return true;
         if (firstDone) {
-            PixelApplyMode mode;
-            LightCompositeMode composite;
+            // A menu separator leaves Behind.
+            PixelApplyMode mode = ePixelApplyNormal;
+            LightCompositeMode composite = kLightCompositeNone;
             ProcessMapCompositor::SetMultiShadowCompositeMode(int(GetOption(kShadowApplyMode + d)),
                                                               mode, composite);
             if (composite == kLightCompositeNone) {
@@ -256,8 +257,8 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 /*frame*/) {
     if (!firstDone)
         dest.Fill(EnginePixel(0, 0, 0, 0));
 
-    PixelApplyMode mode;
-    LightCompositeMode composite;
+    PixelApplyMode mode = ePixelApplyNormal;
+    LightCompositeMode composite = kLightCompositeNone;
     ProcessMapCompositor::SetMultiShadowCompositeMode(int(GetOption(kSourceApplyMode)), mode,
                                                       composite);
     const UInt32 sourceOpacity =
