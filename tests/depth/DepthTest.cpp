@@ -42,4 +42,30 @@ TEST(DrawTextMessageDepths, TheSixteenBitFrameMatchesTheEightBitOne) {
     }
 }
 
+TEST(ShadowDepths, TheSixteenBitShadowMatchesTheEightBitOne) {
+    const Shadow cases[] = {
+        {3.0f, 4.0f, 100.0f, 0.0f, 1.0f, true},
+        {2.0f, -3.0f, 60.0f, 0.05f, 1.8f, true}, // soft, through a gamma curve
+        {0.0f, 0.0f, 100.0f, 0.0f, 1.0f, false},
+        {0.0f, 0.0f, 40.0f, 0.0f, 1.0f, false}, // scaled alpha
+    };
+    for (const Shadow& s : cases) {
+        const Pixels p8 = ShadowIn8Bits(s), p16 = ShadowIn16Bits(s);
+        ASSERT_EQ(p8.size(), p16.size());
+        int changed = 0;
+        double worst = 0;
+        for (size_t i = 0; i < p8.size(); ++i) {
+            changed += p8[i] != p8[0];
+            const auto a8 = Amounts(p8[i]), a16 = Amounts(p16[i]);
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::fabs(a8[c] - a16[c]));
+        }
+        EXPECT_GT(changed, 100) << s.right;
+        // The map level, the shadow's alpha and the layer over it each round
+        // to half an 8-bit step, and each channel is stored to one; a gamma
+        // curve steeper than 1 widens the map's half step.
+        EXPECT_LE(worst, s.gamma > 1.0f ? 3.0 : 2.5) << s.right << " " << s.gamma;
+    }
+}
+
 } // namespace
