@@ -40,6 +40,8 @@ protected:
     void SetShadowOffset();
     // Moves count points by the shadow's displacement.
     virtual void ShiftShadow(Vector2* points, SInt16 count);
+    // The same with destination pixels per full-size pixel given.
+    void ShiftShadowAtScale(Vector2* points, SInt16 count, long double scale);
     // The destination box grown by the shadow offset.
     ShortRect ComputeUnClippedRect() const;
     // Whether a drop shadow is to be drawn (0 or 1).

@@ -44,9 +44,12 @@ SInt32 BaseShapeRenderer::CeilingOfPositive(long double v) {
 }
 
 void BaseShapeRenderer::ShiftShadow(Vector2* points, SInt16 count) {
+    ShiftShadowAtScale(points, count, (long double)GetDestRect().Width() / GetAspectX());
+}
+
+void BaseShapeRenderer::ShiftShadowAtScale(Vector2* points, SInt16 count, long double scale) {
     const float pi = 3.14159274f;
     const long double theta = (long double)GetParam(kShadowAngle) * pi / 180.0L;
-    const long double scale = (long double)GetDestRect().Width() / GetAspectX();
     const long double distance = GetParam(kShadowDistance);
     const long double dx = std::cos(theta) * distance * scale;
     long double dy = std::sin(theta) * distance * scale;

@@ -17,8 +17,6 @@ namespace {
 constexpr uint32_t kHorizontalScale = 1;
 constexpr uint32_t kLayerOpacity = 3;
 constexpr uint32_t kShadowIntensity = 14;
-constexpr uint32_t kShadowDistance = 15;
-constexpr uint32_t kShadowAngle = 16;
 constexpr uint32_t kShadowColor = 17;
 constexpr uint32_t kShadowSoftness = 23;
 
@@ -51,17 +49,7 @@ float DropShadowRenderer::BlurRadius() const {
 }
 
 void DropShadowRenderer::ShiftShadow(Vector2* points, SInt16 count) {
-    const float pi = 3.14159274f;
-    const long double theta = (long double)GetParam(kShadowAngle) * pi / 180.0L;
-    const long double distance = GetParam(kShadowDistance);
-    const long double dx = std::cos(theta) * distance * fScale;
-    long double dy = std::sin(theta) * distance * fScale;
-    if (GetFieldRendering())
-        dy /= 2.0L;
-    for (SInt16 i = 0; i < count; ++i) {
-        points[i].x = float(points[i].x + dx);
-        points[i].y = float(points[i].y + dy);
-    }
+    ShiftShadowAtScale(points, count, fScale);
 }
 
 SInt32 DropShadowRenderer::OffsetWithBlur(SInt32 offset, float shift, SInt32 blur) {
