@@ -3,6 +3,7 @@
 // the layer over it.
 #include "render/stylize/DropShadowRenderer.h"
 
+#include "MapGrids.h"
 #include "PixelGrids.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
@@ -31,16 +32,6 @@ struct DropShadowRendererProbe {
 } // namespace zkt
 
 namespace {
-
-using Rows = std::vector<std::vector<int>>;
-
-Rows MapRows(const ProcessMap& m) {
-    Rows r(m.Height(), std::vector<int>(m.Width()));
-    for (SInt32 y = 0; y < m.Height(); ++y)
-        for (SInt32 x = 0; x < m.Width(); ++x)
-            r[y][x] = m.MapValue(y, x);
-    return r;
-}
 
 class ShapeProbe : public BaseShapeRenderer {
 public:
@@ -174,12 +165,12 @@ TEST(DropShadowRenderer, DensityIntoTheCompositorsMap) {
     map.Set(9);
     r.Render(source, &map, nullptr);
     // The source, placed at (1, 2), falls right by 3.
-    Rows expected(6, std::vector<int>(10, 0));
+    maptest::MapGrid expected(6, std::vector<int>(10, 0));
     for (int y = 2; y < 5; ++y)
         for (int x = 4; x < 8; ++x)
             expected[y][x] = 1024;
     expected[3][5] = 0;
-    EXPECT_EQ(expected, MapRows(map));
+    EXPECT_EQ(expected, maptest::Values(map));
     // A density map takes the alpha's place.
     ProcessMap density(3, 4, kProcessMapChannel);
     density.Set(300);
@@ -187,7 +178,7 @@ TEST(DropShadowRenderer, DensityIntoTheCompositorsMap) {
     for (int y = 2; y < 5; ++y)
         for (int x = 4; x < 8; ++x)
             expected[y][x] = 300;
-    EXPECT_EQ(expected, MapRows(map));
+    EXPECT_EQ(expected, maptest::Values(map));
 }
 
 TEST(DropShadowRenderer, FinishedShadowUnderTheLayer) {

@@ -3,6 +3,7 @@
 // the source reads as alpha 0) and the composite with the source over it.
 #include "render/stylize/SimpleShadow.h"
 
+#include "MapGrids.h"
 #include "PixelGrids.h"
 #include "TestHost.h"
 #include "foundation/LException.h"
@@ -25,24 +26,6 @@ PixWorld Opaque(SInt32 width, SInt32 height) {
     PixWorld w(width, height);
     FillWorld(w, Pixel({kFull, kFull, kFull, kFull}));
     return w;
-}
-
-using Rows = std::vector<std::vector<int>>;
-
-Rows MapRows(const ProcessMap& m) {
-    Rows r(m.Height(), std::vector<int>(m.Width()));
-    for (SInt32 y = 0; y < m.Height(); ++y)
-        for (SInt32 x = 0; x < m.Width(); ++x)
-            r[y][x] = m.MapValue(y, x);
-    return r;
-}
-
-Rows AlphaRows(const PixWorld& w) {
-    Rows r(w.Height(), std::vector<int>(w.Width()));
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        for (SInt32 x = 0; x < w.Width(); ++x)
-            r[y][x] = At(w, y, x)[0];
-    return r;
 }
 
 } // namespace
@@ -139,11 +122,11 @@ TEST(SimpleShadow, MapFromTheSourceOrADensityMap) {
                        ePyramid, 1.0f);
         map.Set(7);
         s.RenderToMap(source, &map, nullptr);
-        Rows expected(6, std::vector<int>(8, 0));
+        maptest::MapGrid expected(6, std::vector<int>(8, 0));
         for (int y = 1; y < 4; ++y)
             for (int x = 3; x < 7; ++x)
                 expected[y][x] = full;
-        EXPECT_EQ(expected, MapRows(map));
+        EXPECT_EQ(expected, maptest::Values(map));
 
         // A density of the source's size replaces its alpha, without the table.
         ProcessMap density(3, 4, kProcessMapChannel);
@@ -152,7 +135,7 @@ TEST(SimpleShadow, MapFromTheSourceOrADensityMap) {
         for (int y = 1; y < 4; ++y)
             for (int x = 3; x < 7; ++x)
                 expected[y][x] = 600;
-        EXPECT_EQ(expected, MapRows(map));
+        EXPECT_EQ(expected, maptest::Values(map));
 
         // Of another size it is refused.
         ProcessMap wrong(4, 4, kProcessMapChannel);
@@ -168,10 +151,10 @@ TEST(SimpleShadow, MapFromTheSourceOrADensityMap) {
     SimpleShadow s(&host, source, shadowImage, Pix32(), 0.0f, 2.5f, 0, 0, 100, 0, true, nullptr,
                    ePyramid, 1.0f);
     s.RenderToMap(source, &map, nullptr);
-    Rows expected(6, std::vector<int>(8, 0));
+    maptest::MapGrid expected(6, std::vector<int>(8, 0));
     for (int y = 0; y < 3; ++y)
         expected[y] = {0, 0, half, full, full, full, half, 0};
-    EXPECT_EQ(expected, MapRows(map));
+    EXPECT_EQ(expected, maptest::Values(map));
 }
 
 TEST(SimpleShadow, ImagePathReadsOutsideTheSourceAsTransparent) {
@@ -200,9 +183,9 @@ TEST(SimpleShadow, ImagePathReadsOutsideTheSourceAsTransparent) {
         SimpleShadow s(&host, source, shadowImage, colour, 0.0f, c.h, c.ph, 0, c.opacity, 0.0f,
                        false, nullptr, ePyramid, 1.0f);
         s.Render();
-        Rows expected(6, std::vector<int>(8, 0));
+        maptest::MapGrid expected(6, std::vector<int>(8, 0));
         expected[0] = expected[1] = expected[2] = c.row;
-        EXPECT_EQ(expected, AlphaRows(shadowImage)) << c.h << " " << c.opacity;
+        EXPECT_EQ(expected, ChannelGrid(shadowImage, 0)) << c.h << " " << c.opacity;
         const Argb corner = At(shadowImage, 5, 7);
         EXPECT_EQ(painted[1], corner[1]);
         EXPECT_EQ(painted[3], corner[3]);
