@@ -45,7 +45,9 @@ DropShadowRenderer::DropShadowRenderer(Host* host, BaseKeyFrame& keyFrame, const
 }
 
 float DropShadowRenderer::BlurRadius() const {
-    return GetParam(kShadowSoftness) * GetParam(kHorizontalScale) * 0.0001f * fScale;
+    const float r = GetParam(kShadowSoftness) * GetParam(kHorizontalScale) * 0.0001f * fScale;
+    // A negative or meaningless softness blurs nothing.
+    return r > 0.0f ? r : 0.0f;
 }
 
 void DropShadowRenderer::ShiftShadow(Vector2* points, SInt16 count) {

@@ -53,11 +53,11 @@ SimpleShadow::SimpleShadow(Host* host, const PixWorld& source, const PixWorld& s
     : HostDependent(host), fVerticalOffset(verticalOffset), fHorizontalOffset(horizontalOffset),
       fHorizontalPixelOffset(horizontalPixelOffset), fVerticalPixelOffset(verticalPixelOffset),
       fColour(colour), fSource(&source), fShadowImage(&shadowImage),
-      fAlphaScale(TruncToSInt32((long double)opacity * 2.56L)), fBlurRadius(blurRadius),
-      fFirstRow(0), fLastRow(shadowImage.Height()), fFirstColumn(0),
-      fLastColumn(shadowImage.Width()), fExact(exact),
-      fSourceOffset(sourceOffset != nullptr ? *sourceOffset : LongPoint()), fQuality(quality),
-      fGamma(gamma) {
+      fAlphaScale(TruncToSInt32((long double)opacity * 2.56L)),
+      fBlurRadius(blurRadius > 0.0f ? blurRadius : 0.0f), fFirstRow(0),
+      fLastRow(shadowImage.Height()), fFirstColumn(0), fLastColumn(shadowImage.Width()),
+      fExact(exact), fSourceOffset(sourceOffset != nullptr ? *sourceOffset : LongPoint()),
+      fQuality(quality), fGamma(gamma) {
     const bool best = host != nullptr && GetQuality() == kBestQuality;
     float a = 0.0f, b = 0.0f;
     if (exact) {
@@ -98,7 +98,7 @@ SimpleShadow::SimpleShadow(Host* host, const PixWorld& source, const PixWorld& s
         fSubPixel = a > 0.0f || b > 0.0f;
     }
     // 24.8 fixed point of 64 x R pixels.
-    fBlurValue = TruncToSInt32((long double)blurRadius * 65536.0L + 0.5L) >> 2;
+    fBlurValue = TruncToSInt32((long double)fBlurRadius * 65536.0L + 0.5L) >> 2;
 }
 
 SimpleShadow::~SimpleShadow() = default;

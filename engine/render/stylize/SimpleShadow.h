@@ -21,7 +21,8 @@ class ProcessMapCompositor;
 
 class SimpleShadow : public HostDependent {
 public:
-    // Offsets in pixels (positive: down, right); opacity in percent. Exact
+    // Offsets in pixels (positive: down, right); opacity in percent; a blur
+    // radius at or below 0 (or not a number) blurs nothing. Exact
     // mode places the shadow by the offsets (plus the source offset) alone;
     // shift mode by the whole pixel offsets plus the offsets.
     SimpleShadow(Host* host, const PixWorld& source, const PixWorld& shadowImage, Pix32 colour,

@@ -93,10 +93,9 @@ TEST(SimpleShadow, AlphaScaleAndBlurValue) {
         float opacity, radius;
         SInt32 scale, blur;
     } cases[] = {
-        {100, 0, 256, 0},
-        {50, 1.0f, 128, 16384}, // trunc(65536.5) >> 2
-        {10, 0.01f, 25, 163},   // trunc(655.86) >> 2
-        {0, 2.5f, 0, 40960},
+        {100, 0, 256, 0},     {50, 1.0f, 128, 16384}, // trunc(65536.5) >> 2
+        {10, 0.01f, 25, 163},                         // trunc(655.86) >> 2
+        {0, 2.5f, 0, 40960},  {100, -1.0f, 256, 0},   // a negative radius blurs nothing
     };
     TestHost host;
     const PixWorld source = Opaque(4, 3), shadowImage(8, 6);
