@@ -4,12 +4,12 @@
 // of boxes and quadrilaterals, and the per-pixel mixers built on them.
 #pragma once
 
-#include "foundation/ExactQuotient.h"
 #include "foundation/Geometry2D.h"
 #include "image/FilterUtil.h"
 #include "image/PixWorld.h"
 #include "jobs/HostDependent.h"
 
+#include <cstdint>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -17,9 +17,21 @@ ZKT_BEGIN_NAMESPACE
 // Where a source rectangle lies against the crop.
 enum PointsInSource : UInt8 { kInsideSource = 0, kPartlyInSource = 1, kOutsideSource = 2 };
 
-// Exact n / d for n and d below 2^32 through a double reciprocal, kept
-// while the divisor repeats (boxes of one size over like pixels); larger
-// operands fall back to the division.
+// n / d rounded down for n below 2^52 and d > 0, given inverse = 1 / d: the
+// product is off by less than one, and one integer step corrects it.
+inline UInt64 ReciprocalQuotient(UInt64 n, UInt64 d, double inverse) {
+    UInt64 q = UInt64(double(n) * inverse);
+    const int64_t r = int64_t(n) - int64_t(q * d);
+    if (r < 0)
+        --q;
+    else if (r >= int64_t(d))
+        ++q;
+    return q;
+}
+
+// Exact n / d for n and d below 2^32 through the reciprocal, kept while the
+// divisor repeats (boxes of one size over like pixels); larger operands
+// fall back to the division.
 struct CachedDivisor {
     UInt64 divisor = 0;
     double inverse = 0;
@@ -31,7 +43,7 @@ struct CachedDivisor {
             divisor = d;
             inverse = 1.0 / double(d);
         }
-        return UInt64(exactdiv::Quotient<false>(double(n), double(d), inverse));
+        return ReciprocalQuotient(n, d, inverse);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "RotateResample.h"
 
+#include "BaseResample.h"
 #include "RowJobs.h"
-#include "foundation/ExactQuotient.h"
 #include "foundation/FloatToInt.h"
 
 #include <algorithm>
@@ -158,11 +158,11 @@ EnginePixel RotateResample::Bilinear(SInt32 h, SInt32 v) const {
         wa[k] = UInt64(w[k]) * p[k].alpha;
     // One reciprocal for the three quotients; the numerators stay far
     // below 2^52, where the reciprocal quotient is exact.
-    const double divisor = double(k8), inverse = fReferencePath ? 0.0 : 1.0 / divisor;
+    const double inverse = fReferencePath ? 0.0 : 1.0 / double(k8);
     auto quotient = [&](UInt64 n) {
         if (fReferencePath)
             return n / k8;
-        return UInt64(exactdiv::Quotient<false>(double(n), divisor, inverse));
+        return ReciprocalQuotient(n, k8, inverse);
     };
     auto channel = [&](EngineChannel EnginePixel::*c) {
         const UInt64 sum =
