@@ -190,12 +190,13 @@ void RotateResample::ResampleLineNoBorders(SInt32 row, EnginePixel* line) const 
     const FilterUtil& f = *fPointSampler;
     const SInt32* columnCos = fColumnCos.data();
     const SInt32* columnSin = fColumnSin.data();
-    // Dividing by an aspect of 1 changes nothing, so that division is left out.
+    // Dividing by an aspect of 1 changes nothing, and the whole number (far
+    // below 2^53) then truncates as it clamps.
     const bool unitAspect = aspect == 1.0 && !fReferencePath;
     auto position = [&](SInt32 j, SInt32& h, SInt32& v) {
         h = Clamp32(h0 + columnCos[j]);
-        const double d = double(v0 - columnSin[j]);
-        v = Trunc32(unitAspect ? d : d / aspect);
+        const int64_t d = v0 - columnSin[j];
+        v = unitAspect ? Clamp32(d) : Trunc32(double(d) / aspect);
     };
     if (fBilinear) {
         for (SInt32 j = 0; j < fDestWidth; ++j) {
