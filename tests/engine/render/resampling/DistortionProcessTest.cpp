@@ -3,6 +3,7 @@
 #include "render/resampling/LightMap.h"
 
 #include "image/FilterUtil.h"
+#include "jobs/LensFlareTestParms.h"
 
 #include "PixelGrids.h"
 #include "ScopedProcessorCount.h"
@@ -350,4 +351,44 @@ TEST(LightMap, BoxesSymmetryAndChooser) {
     lit.ApplyPixelChooser(0, blends, 1, 3);
     EXPECT_EQ(std::vector<SInt32>(lit.LineStart(0), lit.LineStart(0) + 4),
               (std::vector<SInt32>{1000, 500, -250, 1000}));
+}
+
+namespace {
+
+// Only counts its bands.
+class GroupedProcess : public FilterProcess {
+public:
+    GroupedProcess(Host* host, long maxGroups, long lineCount)
+        : FilterProcess(host, maxGroups, lineCount, 3) {}
+    void Process() override {}
+    SInt32 Bands() const { return GetNumSequences(); }
+    SInt32 First() const { return GetFirstLine(0); }
+};
+
+} // namespace
+
+TEST(FilterProcess, GroupedFormsObeyTheBandLimit) {
+    struct Case {
+        int cpus;
+        SInt32 testLimit;
+        long maxGroups;
+        SInt32 bands;
+    } cases[] = {
+        {4, 0, 0, 8},                 // twice the processors with a queue
+        {4, 0, 40, 8},                // any request is cut to the limit
+        {4, 0, 5, 5},  {4, 3, 0, 3},  // the test switch sets the limit
+        {4, 3, 7, 3},  {1, 0, 0, 1},  // without a queue one band
+        {1, 0, 2, 2},  {4, 0, -1, 8}, // compared unsigned: a negative is cut
+    };
+    for (const Case& c : cases) {
+        ScopedProcessorCount pin(c.cpus);
+        gLensFlareTestParms[2] = c.testLimit;
+        TestHost host;
+        GroupedProcess p(&host, c.maxGroups, 400);
+        gLensFlareTestParms[2] = 0;
+        EXPECT_EQ(p.Bands(), c.bands) << c.cpus << " " << c.testLimit << " " << c.maxGroups;
+        EXPECT_EQ(p.First(), 3);
+        EXPECT_TRUE(p.Valid());
+        EXPECT_EQ(p.GetSrcPixWorld(), nullptr);
+    }
 }
