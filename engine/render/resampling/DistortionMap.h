@@ -22,6 +22,12 @@ struct PointLightLevels {
     SInt32 specular = 0;
 };
 
+// A polar position: radius in 24.8, angle in degrees × 256 (92160 a turn).
+struct Fixed24PPoint {
+    SInt32 radius = 0;
+    SInt32 angle = 0;
+};
+
 // Which image edges a distortion is pinned to.
 enum PinMode : SInt32 {
     kPinNone = 0,
