@@ -1,6 +1,7 @@
 #include "render/resampling/DistortionFilterResample.h"
 #include "render/resampling/DistortionProcess.h"
 #include "render/resampling/LightMap.h"
+#include "render/chooser/PixelChooser.h"
 
 #include "image/FilterUtil.h"
 #include "jobs/LensFlareTestParms.h"
@@ -390,5 +391,32 @@ TEST(FilterProcess, GroupedFormsObeyTheBandLimit) {
         EXPECT_EQ(p.First(), 3);
         EXPECT_TRUE(p.Valid());
         EXPECT_EQ(p.GetSrcPixWorld(), nullptr);
+    }
+}
+
+TEST(DistortionProcess, ChoosersAttenuateTheMap) {
+    const SInt32 w = 9, h = 6;
+    PixWorld src(w, h), plain(w, h), dst(w, h);
+    FillPattern(src, false);
+    auto shifted = [](SInt32 r, SInt32 c) { return Fixed24Point{r * 256 + 256, c * 256 + 512}; };
+    auto reference = MakeMap(w, h, kFilterQualityNearest, shifted);
+    Render(src, plain, *reference, kFilterQualityNearest, false);
+    struct Case {
+        long mode;
+        bool distorted;
+    } cases[] = {{PcParms::kChooseAll, true}, {PcParms::kChooseNone, false}};
+    for (const Case& k : cases) {
+        PcParms parms;
+        parms.mode = k.mode;
+        PixelChooser chooser(0, parms, src, nullptr, 100.0f, nullptr);
+        auto map = MakeMap(w, h, kFilterQualityNearest, shifted);
+        TestHost host;
+        FilterUtil sampler(src, 0, kFilterQualityNearest, false);
+        DistortionProcess process(&host, dst, src, map.get(), &sampler, false, kPinNone, &chooser,
+                                  0.0f, nullptr, false);
+        EXPECT_EQ(process.GetNumPixelChoosers(), 1);
+        process.Process();
+        // Choosing nothing pulls every point back to where it started.
+        EXPECT_TRUE(SameImage(dst, k.distorted ? plain : src)) << k.mode;
     }
 }
