@@ -326,9 +326,9 @@ void PixelChooser::MakePixelChooserRegions(long line, PixelChooserRegion* region
     // The kind of the pixels from p on and where it may change next.
     auto classify = [&](SInt32 p, SInt32& end) {
         SInt32 n[4];
-        const unsigned char c[4] = {Classify(top, p, fWidth, n[0]), Classify(top, p + 1, fWidth, n[1]),
-                                    Classify(bottom, p, fWidth, n[2]),
-                                    Classify(bottom, p + 1, fWidth, n[3])};
+        const unsigned char c[4] = {
+            Classify(top, p, fWidth, n[0]), Classify(top, p + 1, fWidth, n[1]),
+            Classify(bottom, p, fWidth, n[2]), Classify(bottom, p + 1, fWidth, n[3])};
         end = std::min({n[0], n[1], n[2], n[3]});
         if (c[0] == c[1] && c[0] == c[2] && c[0] == c[3])
             return c[0] == kClassInside    ? PixelChooserRegion::kChosen
@@ -499,8 +499,8 @@ SInt32 PixelChooser::AngleAntiAliasFactor(long y, long x, bool startEdge) const 
     }
     // Larger angles lie where the cross product with the edge is positive.
     const double r = phi * kPi / 180;
-    const double area = HalfPlaneArea(double(x), double(y), cx, cy, std::cos(r), std::sin(r),
-                                      startEdge);
+    const double area =
+        HalfPlaneArea(double(x), double(y), cx, cy, std::cos(r), std::sin(r), startEdge);
     return clampBlend(area * 1024);
 }
 

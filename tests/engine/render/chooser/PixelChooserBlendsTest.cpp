@@ -131,10 +131,10 @@ TEST(PixelChooserBlends, SoftRangeTestsOnTheColourScale) {
     EXPECT_EQ(0, out[1]);
 }
 
-// Channels of this build on the colour scale: 8 bits multiply by 16, 16 bits
-// shift right by 3.
+// Channels of this build on the colour scale, 16 to an 8-bit level: 16 bits
+// take full (0x8000) to 4080, rounded.
 long Scaled(long v) {
-    return ZKT_IS_16BIT ? v >> 3 : v * 16;
+    return ZKT_IS_16BIT ? (v * 4080 + 16384) >> 15 : v * 16;
 }
 double Saturation(const EnginePixel& p) {
     const double mx = std::max({p.red, p.green, p.blue}), mn = std::min({p.red, p.green, p.blue});
@@ -164,7 +164,7 @@ long SaturationValue(const EnginePixel& p) {
 long LightnessValue(const EnginePixel& p) {
     const long sum = std::max({long(p.red), long(p.green), long(p.blue)}) +
                      std::min({long(p.red), long(p.green), long(p.blue)});
-    return ZKT_IS_16BIT ? sum >> 6 : sum * 2;
+    return ZKT_IS_16BIT ? (sum * 1020 + 32768) >> 16 : sum * 2;
 }
 
 // What each colour mode measures, read back through a linear ramp: with
@@ -208,6 +208,18 @@ TEST(PixelChooserBlends, ColourDistancesToTheReference) {
     // Only the blue difference is divided by 3.
     const EnginePixel blue30 = Px8(255, 100, 150, 230), other = Px8(0, 130, 120, 200);
     EXPECT_EQ(ZKT_IS_16BIT ? 3855 / 3 : 10, rgb.RGBdiff(&blue30));
+    // Through the kernel both builds measure 10 levels (160): less than 5
+    // (thresholds times 3: 240) with a ramp of 10 levels (160) gives 512.
+    PixWorld one(1, 1);
+    one.LineStart(0)[0] = blue30;
+    PcParms soft = parms;
+    soft.low = -10;
+    soft.high = 5;
+    soft.softness = 10;
+    PixelChooser rgbSoft(0, soft, one, nullptr, 100.0f, nullptr);
+    ASSERT_EQ(PixelChooser::kLessThan, rgbSoft.GetCompareKind());
+    rgbSoft.ComputeLineBlends(0);
+    EXPECT_EQ(512, rgbSoft.GetLineBlends()[0]);
     EXPECT_EQ(C(130) - C(100) + C(150) - C(120), rgb.RGBdiff(&other));
     const EnginePixel ref = Px8(255, 100, 150, 200);
     EXPECT_EQ(0, rgb.RGBdiff(&ref));
@@ -300,7 +312,7 @@ TEST(PixelChooserBlends, ArraysScaleByTheLine) {
     chooser.MakeAndScaleArrayByLineBlends(0, blends, values, false);
     SInt32 expect[4];
     for (int x = 0; x < 4; ++x) {
-        const long v = ZKT_IS_16BIT ? C(40 * x) >> 3 : 640 * x;
+        const long v = 640 * x; // a widened level lands on the 8-bit value
         expect[x] = v <= 960 ? 1024 : v > 1600 ? 0 : SInt32((1600 - v) * 1024 / 640);
         EXPECT_EQ(expect[x], blends[x]) << x;
     }
