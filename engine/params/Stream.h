@@ -17,6 +17,9 @@ public:
     virtual int16_t ReadBytes(void* destination, int32_t n) = 0;
     virtual int16_t WriteBytes(const void* source, int32_t n) = 0;
     virtual BaseEndian& GetEndian() = 0;
+    // How many bytes a reader may still take, or -1 when the stream cannot
+    // tell; readers bound counts from outside input by it.
+    virtual int64_t BytesLeft() const { return -1; }
 
     // The first failure of the stream. Later operations do not clear it, so
     // data written after a failed write is never reported as good.

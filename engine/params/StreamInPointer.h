@@ -39,6 +39,7 @@ public:
 
     int16_t WriteBytes(const void*, int32_t) override { return ioErr; }
     BaseEndian& GetEndian() override { return fEndian; }
+    int64_t BytesLeft() const override { return int64_t(fLength) - fPosition; }
 
     int32_t GetLength() const { return fLength; }
     int32_t GetPosition() const { return fPosition; }
