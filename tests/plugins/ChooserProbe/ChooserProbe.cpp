@@ -51,7 +51,7 @@ public:
         ++i;
         auto* row = new AETrackerControl(i, "Motion Tracker");
         // The track button; the base's row brings only the reset button.
-        row->AddButton(kTrackCommand, this, ShortPoint{18, 30}, AETrackerControl::kResetPicture,
+        row->AddButton(kTrackCommand, this, ShortPoint{2, 40}, AETrackerControl::kResetPicture,
                        AETrackerControl::kResetPressedPicture);
         SetControl(i, row);
         ++i;
