@@ -69,11 +69,19 @@ struct Clip {
 
 class Tracker : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(100); }
+    // localStep 200 against the time step of 100 renders fields in time.
+    void Start(int32_t localStep) {
+        if (instance) {
+            instance->Send(PF_Cmd_SEQUENCE_SETDOWN);
+            instance->Send(PF_Cmd_GLOBAL_SETDOWN);
+            instance.reset();
+        }
         SeedLibraryFolder(PluginFolder());
         module.reset(new PluginModule(PluginFolder() + "/ZKT Choose Probe.aex"));
         ASSERT_TRUE(module->Loaded()) << module->Error();
         HostOptions options;
+        options.localTimeStep = localStep;
         options.width = options.height = kSize;
         options.deep = GetParam() == 16;
         clip.reset(new Clip(options.deep));
@@ -188,6 +196,21 @@ TEST_P(Tracker, ResetAsksAndClearsOnlyOnYes) {
     Click(*instance, window, kTrackerRow, 6, 20);
     EXPECT_EQ(0u, zkt_PendingReplies(ZKT_REPLY_MESSAGE_BOX));
     EXPECT_NE(tracked, Render(6));
+}
+
+// A set made while fields are in time counts the clip's frames as the
+// check of later calls does, so the next call keeps it and its tracking.
+TEST_P(Tracker, ASetMadeWithFieldsInTimeIsKeptByTheNextCall) {
+    Start(200);
+    Render(0);
+    Track();
+    const std::vector<bool> first = Render(2);
+    const std::vector<bool> again = Render(2);
+    EXPECT_EQ(first, again);
+    bool any = false;
+    for (bool b : again)
+        any = any || b;
+    EXPECT_TRUE(any) << "the region left the frame: the tracking was lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Tracker, ::testing::Values(8, 16));
