@@ -82,7 +82,7 @@ tsan)
     suites+="|AspectResample|ProcessMapBlur|ChannelBuffer|ChannelTriangleBlur|PolygonDistorter"
     suites+="|BaseRenderer|BaseShapeRenderer|CFixedPathBuilder|DrawTextMessage|Matrix4"
     suites+="|Matrix4Camera|PolygonBlur|RectangleMapper|ResizePixMap|ResampleProcess|WeightedPixel"
-    suites+="|RandomThreads|GlyphSourceCache"
+    suites+="|ScaledResample|RotateResample|RandomThreads|GlyphSourceCache"
     suites+="|CompositePixMaps|CompositeSourceUnderDest|FrameBlend|PixWorldCompositor"
     suites+="|TwoDConvolution|ConvolutionLab|SpreadBlur"
     suites+="|GradientNoiseThreads|ProcNoiseRenderer"

@@ -4,6 +4,7 @@
 // ahead). Built with ZKT_BENCH_PEERS only (OpenCV, pixman).
 #if defined(ZKT_BENCH_OPENCV) && defined(ZKT_BENCH_PIXMAN)
 
+#include "PeerBeside.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "image/ChannelTriangleBlur.h"
@@ -18,7 +19,6 @@
 #include <opencv2/imgproc.hpp>
 #include <pixman.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -28,29 +28,10 @@ using namespace zkt;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Runs ours and the peer in turn each iteration; counters in milliseconds.
+// One thread for the peer, as for ours.
 template <class Ours, class Peer> void Beside(benchmark::State& state, Ours&& ours, Peer&& peer) {
     cv::setNumThreads(1);
-    ours();
-    peer();
-    double oursTime = 0.0, peerTime = 0.0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ours();
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        peer();
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        oursTime += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        peerTime += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
-    const double n = double(state.iterations());
-    state.counters["zkt_ms"] = oursTime / n;
-    state.counters["peer_ms"] = peerTime / n;
-    state.counters["ratio"] = peerTime > 0.0 ? oursTime / peerTime : 0.0;
+    peerbench::Beside(state, ours, peer);
 }
 
 void Frames(benchmark::internal::Benchmark* b) {

@@ -136,6 +136,29 @@ void FilterUtil::Bilinear(SInt32 v, SInt32 h, EnginePixel* out) const {
     out->blue = mix(p00.blue, p01.blue, p10.blue, p11.blue);
 }
 
+EngineChannel FilterUtil::LinearInterpInsideAlpha(const Fixed24InterpMatrix& m) const {
+    if (fOpaque)
+        return EngineChannel(kEngineChannelMax);
+    const EnginePixel* a = fRows[m.first];
+    const EnginePixel* b = fRows[m.firstNext];
+    const UInt32 sum = UInt32(m.w00) * a[m.second].alpha + UInt32(m.w01) * a[m.secondNext].alpha +
+                       UInt32(m.w10) * b[m.second].alpha + UInt32(m.w11) * b[m.secondNext].alpha;
+    return EngineChannel(sum >> 8);
+}
+
+EngineChannel FilterUtil::LinearInterpEdgeAlpha(const Fixed24InterpMatrix& m) const {
+    if (!fValid)
+        return 0;
+    auto alpha = [&](SInt32 row, SInt32 col) -> UInt32 {
+        return Inside(row, col) ? fRows[row][col].alpha : 0;
+    };
+    const UInt32 sum = UInt32(m.w00) * alpha(m.first, m.second) +
+                       UInt32(m.w01) * alpha(m.first, m.secondNext) +
+                       UInt32(m.w10) * alpha(m.firstNext, m.second) +
+                       UInt32(m.w11) * alpha(m.firstNext, m.secondNext);
+    return EngineChannel(sum >> 8);
+}
+
 void FilterUtil::LinearInterpInsidePixel(SInt32 h, SInt32 v, EnginePixel* out) const {
     if (!fValid) {
         *out = kTransparent;

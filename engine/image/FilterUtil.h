@@ -19,6 +19,14 @@ enum FilterQuality : int {
 // The bilinear set-up of one 24.8 position: first is the row, second the column.
 using Fixed24InterpMatrix = BilinearFactors;
 
+// The cell of the 24.8 point (h, v): w01 weighs the second column of the
+// first row, w10 the first column of the second row.
+inline Fixed24InterpMatrix MakeInterpMatrix(SInt32 h, SInt32 v) {
+    Fixed24InterpMatrix m;
+    m.SetFixed(v, h);
+    return m;
+}
+
 // Reads through a table of row starts over an image it does not own; the
 // image must outlive it. Without a row table (quality 0, no image or no
 // memory) the object is not valid and every sample is transparent. Samplers
@@ -72,6 +80,11 @@ public:
     void LinearInterpEdgePixel(SInt32 h, SInt32 v, EnginePixel* out) const { Bilinear(v, h, out); }
     // Alpha-weighted; all four neighbours must lie inside (not checked).
     void LinearInterpInsidePixel(SInt32 h, SInt32 v, EnginePixel* out) const;
+    // The bilinear alpha of a cell (first = row, second = column); full for
+    // an opaque sampler. The inside form reads all four pixels unchecked;
+    // the edge form counts the pixels outside the image as transparent.
+    EngineChannel LinearInterpInsideAlpha(const Fixed24InterpMatrix& m) const;
+    EngineChannel LinearInterpEdgeAlpha(const Fixed24InterpMatrix& m) const;
     // None of the four pixels around the position has alpha.
     bool GuessPixelTransparent(SInt32 h, SInt32 v) const;
 

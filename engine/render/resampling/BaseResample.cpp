@@ -50,22 +50,34 @@ BaseResample::BaseResample(Host* host, const PixWorld& source, const PixWorld* d
     fCropBottom = height * 256;
     fLastCropColumn = fCropRight - 1;
     fLastCropRow = fCropBottom - 1;
-    fSourceExtentH = width << 8;
-    fSourceExtentV = height << 8;
+    fSourceExtentH = width * 256;
+    fSourceExtentV = height * 256;
     fSubsampleThreshold = 16 * sampleScale;
+    fSubsampleThresholdLess1 = fSubsampleThreshold - 1;
     fDoubleThreshold = 32 * sampleScale;
+    fDoubleThresholdLess1 = fDoubleThreshold - 1;
     if (destination != nullptr) {
         fDestWidth = destination->Width();
         fDestHeight = destination->Height();
     }
-    if (buildSourceAccess && height > 0) {
-        fRowTable.reset(new EnginePixel*[size_t(height)]);
-        for (SInt32 i = 0; i < height; ++i)
-            fRowTable[i] = source.LineStart(i);
+    if (buildSourceAccess) {
+        fPointSampler = std::make_shared<FilterUtil>(source, 0, kFilterQualityBilinear, false);
+        if (height > 0) {
+            fRowTable.reset(new EnginePixel*[size_t(height)]);
+            for (SInt32 i = 0; i < height; ++i)
+                fRowTable[i] = source.LineStart(i);
+        }
     }
 }
 
-BaseResample::~BaseResample() = default;
+BaseResample::~BaseResample() {
+    CleanUp();
+}
+
+void BaseResample::CleanUp() {
+    fRowTable.reset();
+    fPointSampler.reset();
+}
 
 PointsInSource BaseResample::ComputePointsInSource(SInt32 left, SInt32 right, SInt32 top,
                                                    SInt32 bottom) const {
@@ -197,6 +209,167 @@ void BaseResample::AccumulatePixelAreaEdge(SInt32 left, UInt32 width, SInt32 top
 void BaseResample::AccumulateOpaquePixelAreaEdge(SInt32 left, UInt32 width, SInt32 top,
                                                  UInt32 height, WeightedPixel& acc) const {
     AccumulateArea<true>(left, width, top, height, acc);
+}
+
+void BaseResample::ComputeHSpan(SInt32 a, SInt32 b, SInt32 c, SInt32 d, SInt32& min, SInt32& max) {
+    min = std::min({a, b, c, d});
+    max = std::max({a, b, c, d});
+}
+
+void BaseResample::ComputeOneVSpan(SInt32 a, SInt32 b, SInt32 c, SInt32 d, SInt32& min,
+                                   SInt32& max) {
+    ComputeHSpan(a, b, c, d, min, max);
+}
+
+void BaseResample::ComputeVSpan(SInt32 a, SInt32 b, SInt32& min, SInt32& max) {
+    const SInt32 lo = std::min(a, b), hi = std::max(a, b);
+    min = std::min(lo, fPrevSpanMin);
+    max = std::max(hi, fPrevSpanMax);
+    fPrevSpanMax = hi;
+    fPrevSpanMin = lo;
+}
+
+void BaseResample::ComputeFirstRightVSpan(const Fixed24Point& p, const Fixed24Point& q) {
+    fPrevSpanMax = std::max(p.v, q.v);
+    fPrevSpanMin = std::min(p.v, q.v);
+}
+
+namespace {
+
+// One axis of the class-raising widening: c on each side of a span below
+// one pixel.
+void WidenWithClass(SInt32& start, UInt32& size, SInt32& end, SInt32 cropEnd, PointsInSource& cls) {
+    if (size >= 256)
+        return;
+    const SInt32 c = (257 - SInt32(size)) >> 1;
+    if (cls == kInsideSource && (start < c || int64_t(start) + size + c >= cropEnd))
+        cls = kPartlyInSource;
+    start -= c;
+    size += UInt32(2 * c);
+    end += c;
+}
+
+void WidenIntoSource(SInt32& start, UInt32& size, SInt32& end, SInt32 extent) {
+    if (size >= 256)
+        return;
+    const SInt32 c = (257 - SInt32(size)) >> 1;
+    start -= c;
+    end += c;
+    if (start < 0) {
+        end -= start;
+        start = 0;
+    }
+    if (end > extent - 1) {
+        const SInt32 shift = end - (extent - 1);
+        start -= shift;
+        end -= shift;
+    }
+    size = UInt32(end - start);
+}
+
+void WidenHalf(SInt32& start, UInt32& size, SInt32& end) {
+    if (size >= 256)
+        return;
+    // Sizes from 130 up shrink towards 128.
+    const SInt32 c = (129 - SInt32(size)) >> 1;
+    start -= c;
+    end += c;
+    size = UInt32(end - start);
+}
+
+} // namespace
+
+void BaseResample::AdjustSpan(SInt32& start, UInt32& size, SInt32& startV, UInt32& sizeV,
+                              SInt32& endH, SInt32& endV, PointsInSource& cls) const {
+    WidenWithClass(start, size, endH, fCropRight, cls);
+    WidenWithClass(startV, sizeV, endV, fCropBottom, cls);
+}
+
+void BaseResample::AdjustSpan(SInt32& start, UInt32& size, SInt32& startV, UInt32& sizeV,
+                              SInt32& endH, SInt32& endV) const {
+    WidenIntoSource(start, size, endH, fSourceExtentH);
+    WidenIntoSource(startV, sizeV, endV, fSourceExtentV);
+}
+
+void BaseResample::AdjustHalfSpan(SInt32& start, UInt32& size, SInt32& startV, UInt32& sizeV,
+                                  SInt32& endH, SInt32& endV) {
+    WidenHalf(start, size, endH);
+    WidenHalf(startV, sizeV, endV);
+}
+
+template <bool kOpaque>
+void BaseResample::AccumulateInsideBox(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom,
+                                       WeightedPixel& acc) const {
+    if (!fRowTable)
+        return;
+    const SInt32 c0 = left >> 8, c1 = right >> 8, r0 = top >> 8, r1 = bottom >> 8;
+    const UInt32 lf = c0 == c1 ? UInt32(right - left) : 256 - UInt32(left & 0xff);
+    const UInt32 rf = UInt32(right & 0xff);
+    const UInt32 tf = r0 == r1 ? UInt32(bottom - top) : 256 - UInt32(top & 0xff);
+    const UInt32 bf = UInt32(bottom & 0xff);
+    // A weight of 0 adds nothing, so such pixels are passed over.
+    auto corner = [&](const EnginePixel& p, UInt32 w) {
+        if (w == 0)
+            return;
+        if (kOpaque)
+            acc.AddOpaquePixelWeight16(p, w);
+        else
+            acc.AddPixelWeight16(p, w);
+    };
+    auto edge = [&](const EnginePixel& p, UInt32 w) {
+        if (w == 0)
+            return;
+        if (kOpaque)
+            acc.AddOpaquePixelWeight8(p, w);
+        else
+            acc.AddPixelWeight8(p, w);
+    };
+    auto edgeRow = [&](const EnginePixel* row, UInt32 wr) {
+        if (wr == 0)
+            return;
+        corner(row[c0], wr * lf);
+        if (c1 == c0)
+            return;
+        for (SInt32 c = c0 + 1; c < c1; ++c)
+            edge(row[c], wr);
+        corner(row[c1], wr * rf);
+    };
+    edgeRow(fRowTable[r0], tf);
+    if (r1 == r0)
+        return;
+    for (SInt32 r = r0 + 1; r < r1; ++r) {
+        const EnginePixel* row = fRowTable[r];
+        edge(row[c0], lf);
+        if (c1 == c0)
+            continue;
+        for (SInt32 c = c0 + 1; c < c1; ++c) {
+            if (kOpaque)
+                acc.AddOpaquePixel(row[c]);
+            else
+                acc.AddPixel(row[c]);
+        }
+        edge(row[c1], rf);
+    }
+    edgeRow(fRowTable[r1], bf);
+}
+
+template void BaseResample::AccumulateInsideBox<false>(SInt32, SInt32, SInt32, SInt32,
+                                                       WeightedPixel&) const;
+template void BaseResample::AccumulateInsideBox<true>(SInt32, SInt32, SInt32, SInt32,
+                                                      WeightedPixel&) const;
+
+EnginePixel BaseResample::MixBox(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom) const {
+    WeightedPixel acc;
+    switch (ComputePointsInSource(left, right, top, bottom)) {
+    case kInsideSource:
+        AccumulateInsideBox<false>(left, right, top, bottom, acc);
+        return acc.GetPix32();
+    case kPartlyInSource:
+        AccumulatePixelAreaEdge(left, UInt32(right - left), top, UInt32(bottom - top), acc);
+        return acc.GetPix32();
+    default:
+        return EnginePixel(0, 0, 0, 0);
+    }
 }
 
 void BaseResample::NearestNeighbor(SInt32 x, SInt32 y, EnginePixel* out) const {

@@ -14,132 +14,42 @@ using Channel = EngineChannel;
 
 } // namespace
 
-void WeightedPixel::AddPixel(const EnginePixel& p) {
-    totalWeight += 0x10000;
-    const UInt32 a = p.alpha;
-    if (a == 0)
-        return;
-    if (a == 255) {
-        alphaSum += 0x10000;
-        alphaWeight += 0x10000;
-        red += (p.red * 65794u) >> 8;
-        green += (p.green * 65794u) >> 8;
-        blue += (p.blue * 65794u) >> 8;
-        return;
-    }
-    alphaSum += (a * 65794u) >> 8;
-    const UInt32 e = a << 8;
-    alphaWeight += e;
-    red += (p.red * e * 257u) >> 16;
-    green += (p.green * e * 257u) >> 16;
-    blue += (p.blue * e * 257u) >> 16;
-}
-
-void WeightedPixel::AddPixelWeight8(const EnginePixel& p, UInt32 w) {
-    totalWeight += w << 8;
-    const UInt32 a = p.alpha;
-    if (a == 0)
-        return;
-    UInt32 e;
-    if (a == 255) {
-        alphaSum += w << 8;
-        e = w << 8;
-    } else {
-        alphaSum += (w * 65794u * a) >> 16;
-        e = a * w;
-    }
-    alphaWeight += e;
-    if (e == 0)
-        return;
-    red += (e * 257u * p.red) >> 16;
-    green += (e * 257u * p.green) >> 16;
-    blue += (e * 257u * p.blue) >> 16;
-}
-
-void WeightedPixel::AddPixelWeight16(const EnginePixel& p, UInt32 w) {
-    totalWeight += w;
-    const UInt32 a = p.alpha;
-    if (a == 0)
-        return;
-    UInt32 e;
-    if (a == 255) {
-        alphaSum += w;
-        e = w;
-    } else {
-        alphaSum += (w * 257u * a) >> 16;
-        e = (a * w) >> 8;
-    }
-    alphaWeight += e;
-    if (e == 0)
-        return;
-    red += (e * 257u * p.red) >> 16;
-    green += (e * 257u * p.green) >> 16;
-    blue += (e * 257u * p.blue) >> 16;
-}
-
-// The segment rule is the 16-bit-weight rule on weights out of 256.
-void WeightedPixel::AddSegmentPixel(const EnginePixel& p, UInt32 w) {
-    AddPixelWeight16(p, w);
-}
-
-void WeightedPixel::AddOpaquePixelWeight8(const EnginePixel& p, UInt32 w) {
-    const UInt32 e = w * 256;
-    totalWeight += e;
-    alphaSum += e;
-    alphaWeight += e;
-    red += (p.red * w * 65792u) >> 16;
-    green += (p.green * w * 65792u) >> 16;
-    blue += (p.blue * w * 65792u) >> 16;
-}
-
-void WeightedPixel::AddOpaquePixelWeight16(const EnginePixel& p, UInt32 w) {
-    totalWeight += w;
-    alphaSum += w;
-    alphaWeight += w;
-    red += (w * p.red * 257u) >> 16;
-    green += (w * p.green * 257u) >> 16;
-    blue += (w * p.blue * 257u) >> 16;
-}
-
-void WeightedPixel::AddOpaqueSegmentPixel(const EnginePixel& p, UInt32 w) {
-    AddOpaquePixelWeight16(p, w);
-}
-
-void WeightedPixel::AddOpaquePixel(const EnginePixel& p) {
-    totalWeight += 0x10000;
-    alphaSum += 0x10000;
-    alphaWeight += 0x10000;
-    red += (p.red * 65794u) >> 8;
-    green += (p.green * 65794u) >> 8;
-    blue += (p.blue * 65794u) >> 8;
-}
-
 namespace {
 
-inline Channel Resolve8(UInt32 sum, UInt32 w) {
-    return Channel((sum * 255u + w - 1) / w);
+constexpr double kResolveLimit = 16777215.0;
+
+// The quotient in 32 bits when it fits: 64-bit division is several times
+// slower, and most boxes are small.
+inline UInt64 Divide(UInt64 n, UInt64 d) {
+    if (((n | d) >> 32) == 0)
+        return UInt32(n) / UInt32(d);
+    return n / d;
 }
-inline Channel ResolveLarge8(UInt32 sum, UInt32 w) {
-    return Channel(std::min<UInt32>(255, (sum + w - 1) / w));
+
+// Rounded up. 65794 lets an opaque 255 added whole come to 256: held at 255.
+inline Channel Resolve8(UInt64 sum, UInt64 w) {
+    return Channel(std::min<UInt64>(255, Divide(sum * 255u + w - 1, w)));
+}
+inline Channel ResolveLarge8(UInt64 sum, UInt64 w) {
+    return Channel(std::min<UInt64>(255, (sum + w - 1) / w));
 }
 
 } // namespace
 
 EnginePixel WeightedPixel::GetPix32() {
-    const UInt32 w = alphaWeight;
+    const UInt64 w = alphaWeight;
     if (w == 0 || totalWeight == 0)
         return EnginePixel(0, 0, 0, 0);
-    constexpr float kLimit = 16777215.0f;
     EnginePixel out;
-    if (float(totalWeight) <= kLimit) {
+    if (double(totalWeight) <= kResolveLimit) {
         out.red = Resolve8(red, w);
         out.green = Resolve8(green, w);
         out.blue = Resolve8(blue, w);
-        out.alpha = Channel(alphaSum * 255u / totalWeight);
+        out.alpha = Channel(std::min<UInt64>(255, Divide(alphaSum * 255u, totalWeight)));
         return out;
     }
     totalWeight /= 255;
-    if (float(w) <= kLimit) {
+    if (double(w) <= kResolveLimit) {
         out.red = Resolve8(red, w);
         out.green = Resolve8(green, w);
         out.blue = Resolve8(blue, w);
@@ -149,17 +59,16 @@ EnginePixel WeightedPixel::GetPix32() {
         out.green = ResolveLarge8(green, alphaWeight);
         out.blue = ResolveLarge8(blue, alphaWeight);
     }
-    out.alpha = Channel(std::min<UInt32>(255, alphaSum / totalWeight));
+    out.alpha = Channel(std::min<UInt64>(255, alphaSum / totalWeight));
     return out;
 }
 
 EnginePixel WeightedPixel::GetOpaquePix32() {
-    const UInt32 w = alphaWeight;
+    const UInt64 w = alphaWeight;
     EnginePixel out; // alpha full
     if (w == 0)
         return EnginePixel(255, 0, 0, 0);
-    constexpr float kLimit = 16777215.0f;
-    if (float(totalWeight) <= kLimit || float(w) <= kLimit) {
+    if (double(totalWeight) <= kResolveLimit || double(w) <= kResolveLimit) {
         out.red = Resolve8(red, w);
         out.green = Resolve8(green, w);
         out.blue = Resolve8(blue, w);
@@ -170,6 +79,36 @@ EnginePixel WeightedPixel::GetOpaquePix32() {
         out.blue = ResolveLarge8(blue, alphaWeight);
     }
     return out;
+}
+
+void WeightedAlpha::AddAlphaWeight8(const EnginePixel& p, UInt32 w) {
+    const UInt32 a = p.alpha;
+    if (a == 0)
+        return;
+    sum += a == 255 ? w << 8 : (a * w * 65794u) >> 16;
+}
+
+void WeightedAlpha::AddAlphaWeight16(const EnginePixel& p, UInt32 w) {
+    const UInt32 a = p.alpha;
+    if (a == 0)
+        return;
+    sum += a == 255 ? w : (w * 257u * a) >> 16;
+}
+
+void WeightedAlpha::AddAlphaFull(const EnginePixel& p) {
+    const UInt32 a = p.alpha;
+    sum += a == 255 ? 0x10000u : (a * 65794u) >> 8;
+}
+
+EngineChannel WeightedAlpha::GetAlpha(UInt64 area) const {
+    if (sum == 0 || area == 0)
+        return 0;
+    if (sum == area)
+        return 255;
+    if (double(sum) <= 8388607.0)
+        return Channel(std::min<UInt64>(255, sum * 255u / area));
+    const UInt64 d = area / 255;
+    return Channel(d == 0 ? 255 : std::min<UInt64>(255, sum / d));
 }
 
 ZKT_END_NAMESPACE

@@ -14,92 +14,21 @@ using Channel = EngineChannel;
 
 } // namespace
 
-void WeightedPixel::AddPixel(const EnginePixel& p) {
-    totalWeight += 0x10000;
-    const UInt32 a = p.alpha;
-    if (a == 0)
-        return;
-    if (a == 0x8000) {
-        alphaSum += 0x10000;
-        alphaWeight += 0x10000;
-        red += 2u * p.red;
-        green += 2u * p.green;
-        blue += 2u * p.blue;
-        return;
-    }
-    const UInt32 e = 2 * a;
-    alphaSum += e;
-    alphaWeight += e;
-    red += (p.red * e) >> 15;
-    green += (p.green * e) >> 15;
-    blue += (p.blue * e) >> 15;
-}
-
-void WeightedPixel::AddPixelWeight8(const EnginePixel& p, UInt32 w) {
-    totalWeight += w << 8;
-    const UInt32 a = p.alpha;
-    const UInt32 e = a == 0x8000 ? w << 8 : (w * a) >> 7;
-    alphaSum += e;
-    alphaWeight += e;
-    red += (e * p.red) / 0x8000;
-    green += (e * p.green) / 0x8000;
-    blue += (e * p.blue) / 0x8000;
-}
-
-void WeightedPixel::AddPixelWeight16(const EnginePixel& p, UInt32 w) {
-    AddSegmentPixel(p, w);
-}
-
-void WeightedPixel::AddSegmentPixel(const EnginePixel& p, UInt32 w) {
-    totalWeight += w;
-    const UInt32 a = p.alpha;
-    const UInt32 e = a == 0x8000 ? w : (a * w) >> 15;
-    alphaSum += e;
-    alphaWeight += e;
-    red += (p.red * e) >> 15;
-    green += (p.green * e) >> 15;
-    blue += (p.blue * e) >> 15;
-}
-
-void WeightedPixel::AddOpaquePixelWeight8(const EnginePixel& p, UInt32 w) {
-    const UInt32 e = w << 8;
-    totalWeight += e;
-    alphaSum += e;
-    alphaWeight += e;
-    red += (e * p.red) >> 15;
-    green += (e * p.green) >> 15;
-    blue += (e * p.blue) >> 15;
-}
-
-void WeightedPixel::AddOpaquePixelWeight16(const EnginePixel& p, UInt32 w) {
-    AddOpaqueSegmentPixel(p, w);
-}
-
-void WeightedPixel::AddOpaqueSegmentPixel(const EnginePixel& p, UInt32 w) {
-    totalWeight += w;
-    alphaSum += w;
-    alphaWeight += w;
-    red += (p.red * w) >> 15;
-    green += (p.green * w) >> 15;
-    blue += (p.blue * w) >> 15;
-}
-
-void WeightedPixel::AddOpaquePixel(const EnginePixel& p) {
-    totalWeight += 0x10000;
-    alphaSum += 0x10000;
-    alphaWeight += 0x10000;
-    red += 2u * p.red;
-    green += 2u * p.green;
-    blue += 2u * p.blue;
-}
-
 namespace {
 
-inline Channel Resolve16(UInt32 sum, UInt32 w) {
-    return Channel(std::min<UInt32>(0x8000, ((sum * 1024 + w - 1) / w) << 3));
+// The quotient in 32 bits when it fits: 64-bit division is several times
+// slower, and most boxes are small.
+inline UInt64 Divide(UInt64 n, UInt64 d) {
+    if (((n | d) >> 32) == 0)
+        return UInt32(n) / UInt32(d);
+    return n / d;
 }
-inline Channel ResolveLarge16(UInt32 sum, UInt32 w) {
-    return Channel(std::min<UInt32>(0x8000, ((sum + w - 1) / w) << 3));
+
+inline Channel Resolve16(UInt64 sum, UInt64 w) {
+    return Channel(std::min<UInt64>(0x8000, Divide(sum * 1024 + w - 1, w) << 3));
+}
+inline Channel ResolveLarge16(UInt64 sum, UInt64 w) {
+    return Channel(std::min<UInt64>(0x8000, ((sum + w - 1) / w) << 3));
 }
 
 } // namespace
@@ -107,7 +36,7 @@ inline Channel ResolveLarge16(UInt32 sum, UInt32 w) {
 EnginePixel WeightedPixel::GetPix32() {
     totalWeight /= 4;
     alphaWeight /= 4;
-    const UInt32 w = alphaWeight;
+    const UInt64 w = alphaWeight;
     if (w == 0 || totalWeight == 0)
         return EnginePixel(0, 0, 0, 0);
     EnginePixel out;
@@ -115,7 +44,7 @@ EnginePixel WeightedPixel::GetPix32() {
         out.red = Resolve16(red, w);
         out.green = Resolve16(green, w);
         out.blue = Resolve16(blue, w);
-        out.alpha = Channel(std::min<UInt32>(0x8000, (alphaSum * 1024 / totalWeight) << 3));
+        out.alpha = Channel(std::min<UInt64>(0x8000, Divide(alphaSum * 1024, totalWeight) << 3));
         return out;
     }
     totalWeight /= 256;
@@ -129,8 +58,7 @@ EnginePixel WeightedPixel::GetPix32() {
         out.green = ResolveLarge16(green, alphaWeight);
         out.blue = ResolveLarge16(blue, alphaWeight);
     }
-    out.alpha = totalWeight == 0 ? Channel(0x8000)
-                                 : Channel(std::min<UInt32>(0x8000, (alphaSum / totalWeight) << 5));
+    out.alpha = Channel(std::min<UInt64>(0x8000, (alphaSum / totalWeight) << 5));
     return out;
 }
 
@@ -138,7 +66,7 @@ EnginePixel WeightedPixel::GetOpaquePix32() {
     totalWeight /= 4;
     alphaWeight /= 4;
     EnginePixel out; // alpha full
-    const UInt32 w = alphaWeight;
+    const UInt64 w = alphaWeight;
     if (w == 0)
         return EnginePixel(0x8000, 0, 0, 0);
     if (totalWeight <= 0x80000 || w < 0x80000) {
@@ -152,6 +80,31 @@ EnginePixel WeightedPixel::GetOpaquePix32() {
         out.blue = ResolveLarge16(blue, alphaWeight);
     }
     return out;
+}
+
+void WeightedAlpha::AddAlphaWeight8(const EnginePixel& p, UInt32 w) {
+    const UInt32 a = p.alpha;
+    sum += a == 0x8000 ? w << 8 : (w * a) >> 7;
+}
+
+void WeightedAlpha::AddAlphaWeight16(const EnginePixel& p, UInt32 w) {
+    const UInt32 a = p.alpha;
+    sum += a == 0x8000 ? w : UInt32((UInt64(w) * a) >> 15);
+}
+
+void WeightedAlpha::AddAlphaFull(const EnginePixel& p) {
+    sum += 2u * p.alpha;
+}
+
+EngineChannel WeightedAlpha::GetAlpha(UInt64 area) const {
+    if (sum == 0 || area == 0)
+        return 0;
+    if (sum == area)
+        return 0x8000;
+    if (area < 0x200004)
+        return Channel(
+            std::min<UInt64>(0x8000, ((sum << 10) / std::max<UInt64>(area >> 2, 1)) * 8));
+    return Channel(std::min<UInt64>(0x8000, (sum / (area >> 10)) * 32));
 }
 
 ZKT_END_NAMESPACE

@@ -230,44 +230,7 @@ void MotionBlurResample::SampleNearest(EnginePixel& out, SInt32 j, const Rectang
 
 void MotionBlurResample::SampleBoxArea(EnginePixel& out, SInt32 j, const RectangleMapper& m) const {
     const SInt32 h = m.ColumnAt(j), v = m.RowAt(j);
-    const SInt32 right = h + fBoxWidth, bottom = v + fBoxHeight;
-    switch (ComputePointsInSource(h, right, v, bottom)) {
-    case kOutsideSource:
-        out = EnginePixel(0, 0, 0, 0);
-        return;
-    case kPartlyInSource: {
-        WeightedPixel acc;
-        AccumulatePixelAreaEdge(h, UInt32(fBoxWidth), v, UInt32(fBoxHeight), acc);
-        out = acc.GetPix32();
-        return;
-    }
-    default:
-        break;
-    }
-    // Corners by the product of their fractions, the other edge pixels by
-    // their fraction, inner pixels whole; each pixel once. A fraction of 0
-    // adds nothing, so its pixels are passed over.
-    const SampleBox box(h, right, v, bottom);
-    WeightedPixel acc;
-    auto edgeRow = [&](const EnginePixel* row, UInt32 rw) {
-        acc.AddPixelWeight16(row[box.c0], rw * box.lf);
-        for (SInt32 c = box.c0 + 1; c < box.c1; ++c)
-            acc.AddPixelWeight8(row[c], rw);
-        if (box.rf != 0)
-            acc.AddPixelWeight16(row[box.c1], rw * box.rf);
-    };
-    edgeRow(fRowTable[box.r0], box.tf);
-    for (SInt32 r = box.r0 + 1; r < box.r1; ++r) {
-        const EnginePixel* row = fRowTable[r];
-        acc.AddPixelWeight8(row[box.c0], box.lf);
-        for (SInt32 c = box.c0 + 1; c < box.c1; ++c)
-            acc.AddPixel(row[c]);
-        if (box.rf != 0)
-            acc.AddPixelWeight8(row[box.c1], box.rf);
-    }
-    if (box.bf != 0)
-        edgeRow(fRowTable[box.r1], box.bf);
-    out = acc.GetPix32();
+    out = MixBox(h, h + fBoxWidth, v, v + fBoxHeight);
 }
 
 void MotionBlurResample::BoxDivider::Set(UInt32 boxArea) {

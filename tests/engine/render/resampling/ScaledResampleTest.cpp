@@ -1,0 +1,221 @@
+#include "render/resampling/ScaledResample.h"
+
+#include "AreaMeans.h"
+#include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// GCC takes rows of small test images for zero-sized regions once it
+// inlines the row arithmetic.
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
+using namespace zkt;
+
+namespace {
+
+using areatest::AreaMean;
+using areatest::Near;
+using pixtest::Argb;
+using pixtest::At;
+using pixtest::Channels;
+using pixtest::kFull;
+
+using areatest::kEdgeTolA;
+using areatest::kEdgeTolC;
+// Boxes that end on the source's last column or row are summed by the edge
+// accumulators, whose 16-bit colour sums keep eight bits.
+constexpr double kCopyTol = ZKT_IS_16BIT ? 128.0 : 0.0;
+const EnginePixel kMarker(1, 2, 3, 4);
+
+void Opaque(const PixWorld& w, unsigned seed) {
+    areatest::RandomImage(w, seed);
+    for (SInt32 y = 0; y < w.Height(); ++y)
+        for (SInt32 x = 0; x < w.Width(); ++x)
+            w.LineStart(y)[x].alpha = EngineChannel(kFull);
+}
+
+bool SameImages(const PixWorld& a, const PixWorld& b) {
+    for (SInt32 y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.LineStart(y), b.LineStart(y), size_t(a.Width()) * sizeof(EnginePixel)))
+            return false;
+    return true;
+}
+
+TEST(ScaledResample, PixelAlignedEqualRectanglesCopyOpaquePixels) {
+    TestHost host;
+    PixWorld src(7, 5), dst(7, 5);
+    Opaque(src, 1);
+    src.LineStart(2)[3] = EnginePixel(0, 0, 0, 0);
+    ScaledResample r(&host, src, dst, 0, 0, 7, 5, 0, 0, 7, 5, false, false);
+    ASSERT_TRUE(r.Valid() && r.HasWork());
+    EXPECT_TRUE(r.Resample());
+    for (SInt32 y = 0; y < 5; ++y)
+        for (SInt32 x = 0; x < 7; ++x)
+            EXPECT_TRUE(areatest::Near(src.LineStart(y)[x], dst.LineStart(y)[x], kCopyTol))
+                << x << "," << y;
+}
+
+// Boxes are one source pixel wide when enlarging; at the right and bottom
+// they stay inside the source instead of reaching past it.
+TEST(ScaledResample, EnlargingBlendsNeighboursByOverlapAndKeepsTheEdgesOpaque) {
+    TestHost host;
+    PixWorld src(2, 2), dst(8, 8);
+    Opaque(src, 3);
+    ScaledResample r(&host, src, dst, 0, 0, 8, 8, 0, 0, 2, 2, false, false);
+    ASSERT_TRUE(r.Resample());
+    for (SInt32 y = 0; y < 8; ++y)
+        for (SInt32 x = 0; x < 8; ++x) {
+            const double sx = std::min(x * 64, 256) / 256.0, sy = std::min(y * 64, 256) / 256.0;
+            const EnginePixel p = dst.LineStart(y)[x];
+            EXPECT_EQ(kFull, p.alpha) << x << "," << y;
+            EXPECT_TRUE(Near(p, AreaMean(src, sx, sx + 1, sy, sy + 1), kEdgeTolA, kEdgeTolC))
+                << x << "," << y;
+        }
+    EXPECT_TRUE(areatest::Near(src.LineStart(1)[1], dst.LineStart(7)[7], kCopyTol));
+}
+
+TEST(ScaledResample, PartlyCoveredEdgeColumnsGetTheirShareOfAlpha) {
+    struct Case {
+        float right;
+        SInt32 rightCoverage;
+    } cases[] = {{20.5f, 128}, {20.3f, 76}};
+    for (const Case& c : cases) {
+        TestHost host;
+        PixWorld src(10, 4), inside(30, 4), whole(30, 4);
+        Opaque(src, 7);
+        pixtest::FillWorld(inside, kMarker);
+        pixtest::FillWorld(whole, kMarker);
+        ScaledResample a(&host, src, inside, 10.5f, 0, c.right, 4, 0, 0, 10, 4, false, false);
+        ScaledResample b(&host, src, whole, 10.5f, 0, c.right, 4, 0, 0, 10, 4, false, false);
+        ASSERT_TRUE(a.ResampleInside());
+        ASSERT_TRUE(b.Resample());
+        for (SInt32 y = 0; y < 4; ++y) {
+            EXPECT_EQ(Channels(kMarker), At(inside, y, 10));
+            EXPECT_EQ(Channels(kMarker), At(inside, y, 20));
+            for (SInt32 x = 11; x <= 19; ++x) {
+                EXPECT_EQ(kFull, inside.LineStart(y)[x].alpha);
+                EXPECT_EQ(At(inside, y, x), At(whole, y, x));
+            }
+            EXPECT_EQ((kFull * 128) >> 8, whole.LineStart(y)[10].alpha);
+            EXPECT_EQ((kFull * c.rightCoverage) >> 8, whole.LineStart(y)[20].alpha);
+            EXPECT_EQ(Channels(kMarker), At(whole, y, 9));
+            EXPECT_EQ(Channels(kMarker), At(whole, y, 21));
+        }
+    }
+}
+
+TEST(ScaledResample, PartlyCoveredEdgeRowsRepeatTheNeighbouringBoxes) {
+    TestHost host;
+    PixWorld src(4, 8), dst(4, 10);
+    Opaque(src, 12);
+    pixtest::FillWorld(dst, kMarker);
+    ScaledResample r(&host, src, dst, 0, 0.75f, 4, 8.5f, 0, 0, 4, 8, false, false);
+    ASSERT_TRUE(r.Resample());
+    for (SInt32 x = 0; x < 4; ++x) {
+        EXPECT_EQ((kFull * 64) >> 8, dst.LineStart(0)[x].alpha);
+        EXPECT_EQ((kFull * 128) >> 8, dst.LineStart(8)[x].alpha);
+        EXPECT_EQ(Channels(kMarker), At(dst, 9, x));
+        // The bottom row repeats the last inside row's colours.
+        Argb last = At(dst, 7, x), edge = At(dst, 8, x);
+        last[0] = edge[0] = 0;
+        EXPECT_EQ(last, edge);
+    }
+}
+
+TEST(ScaledResample, ANegativeLeftCutsTheSourceAndKeepsTheScale) {
+    TestHost host;
+    PixWorld src(20, 2), dst(10, 2);
+    Opaque(src, 5);
+    ScaledResample r(&host, src, dst, -10, 0, 10, 2, 0, 0, 20, 2, false, false);
+    ASSERT_TRUE(r.Resample());
+    for (SInt32 y = 0; y < 2; ++y)
+        for (SInt32 x = 0; x < 10; ++x)
+            EXPECT_TRUE(areatest::Near(src.LineStart(y)[x + 10], dst.LineStart(y)[x], kCopyTol))
+                << x;
+}
+
+// 300 x 300 source pixels per destination pixel: beyond 2^32 of weight.
+TEST(ScaledResample, LargeBoxesAverageWithoutWrapping) {
+    TestHost host;
+    PixWorld src(600, 600), dst(2, 2);
+    areatest::RandomImage(src, 17);
+    ScaledResample r(&host, src, dst, 0, 0, 2, 2, 0, 0, 600, 600, false, false);
+    ASSERT_TRUE(r.Resample());
+    EXPECT_TRUE(Near(dst.LineStart(0)[0], AreaMean(src, 0, 300, 0, 300), areatest::kInsideTolA,
+                     areatest::kInsideTolC))
+        << At(dst, 0, 0)[0] << " " << AreaMean(src, 0, 300, 0, 300).alpha;
+}
+
+TEST(ScaledResample, RowJobsGiveTheSameBytesAsOneProcessor) {
+    PixWorld src(300, 200);
+    areatest::RandomImage(src, 23);
+    PixWorld serial(123, 140), banded(123, 140);
+    pixtest::FillWorld(serial, kMarker);
+    pixtest::FillWorld(banded, kMarker);
+    {
+        ScopedProcessorCount one(1);
+        TestHost host;
+        ASSERT_EQ(nullptr, host.GetBankQueue());
+        ScaledResample r(&host, src, serial, 3.5f, 2.25f, 110.7f, 135.9f, 5, 3, 290, 190, false,
+                         false);
+        ASSERT_TRUE(r.Resample());
+        // Only the row loop asks about an abort, before rows 0, 64 and 128.
+        EXPECT_EQ(3u, host.fProgressCalls.size());
+    }
+    {
+        ScopedProcessorCount four(4);
+        TestHost host;
+        ASSERT_NE(nullptr, host.GetBankQueue());
+        ScaledResample r(&host, src, banded, 3.5f, 2.25f, 110.7f, 135.9f, 5, 3, 290, 190, false,
+                         false);
+        ASSERT_TRUE(r.Resample());
+    }
+    EXPECT_TRUE(SameImages(serial, banded));
+}
+
+TEST(ScaledResample, StopsWhenTheHostAsks) {
+    ScopedProcessorCount one(1);
+    TestHost host;
+    host.fProgressAnswers = {true};
+    PixWorld src(8, 8), dst(8, 8);
+    Opaque(src, 2);
+    pixtest::FillWorld(dst, kMarker);
+    ScaledResample r(&host, src, dst, 0, 0, 8, 8, 0, 0, 8, 8, false, false);
+    EXPECT_FALSE(r.Resample());
+    EXPECT_EQ(Channels(kMarker), At(dst, 0, 0));
+}
+
+TEST(ScaledResample, UnusableRectanglesDrawNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float dl, dt, dr, db, sl, st, sr, sb;
+    } cases[] = {
+        {0, 0, 8, 8, 4, 0, 2, 8},       // negative source width
+        {-20, 0, -1, 8, 0, 0, 8, 8},    // left of the destination
+        {0, 9, 8, 20, 0, 0, 8, 8},      // below it
+        {nan, 0, 8, 8, 0, 0, 8, 8},     // not a number
+        {3.2f, 0, 3.8f, 8, 0, 0, 8, 8}, // narrower than one whole pixel
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        PixWorld src(8, 8), dst(8, 8);
+        Opaque(src, 4);
+        pixtest::FillWorld(dst, kMarker);
+        ScaledResample r(&host, src, dst, c.dl, c.dt, c.dr, c.db, c.sl, c.st, c.sr, c.sb, false,
+                         false);
+        EXPECT_TRUE(r.Valid());
+        EXPECT_FALSE(r.HasWork()) << c.dl << " " << c.sl;
+        EXPECT_TRUE(r.Resample());
+        for (SInt32 y = 0; y < 8; ++y)
+            for (SInt32 x = 0; x < 8; ++x)
+                ASSERT_EQ(Channels(kMarker), At(dst, y, x));
+    }
+}
+
+} // namespace
