@@ -4,6 +4,7 @@
 // through a flatten and a re-set-up, at both depths.
 #include "EffectEvents.h"
 #include "EffectInstance.h"
+#include "HostMaskPaths.h"
 #include "LibraryFolder.h"
 #include "ParamSettings.h"
 #include "PixelDepth.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zkthost;
@@ -69,9 +71,9 @@ struct Clip {
 
 class Tracker : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { Start(100); }
+    void SetUp() override { Start(100, true); }
     // localStep 200 against the time step of 100 renders fields in time.
-    void Start(int32_t localStep) {
+    void Start(int32_t localStep, bool tracked) {
         if (instance) {
             instance->Send(PF_Cmd_SEQUENCE_SETDOWN);
             instance->Send(PF_Cmd_GLOBAL_SETDOWN);
@@ -91,6 +93,8 @@ protected:
         ASSERT_EQ(0, instance->Send(PF_Cmd_PARAMS_SETUP));
         ASSERT_EQ(0, instance->Send(PF_Cmd_SEQUENCE_SETUP));
         zkt_ClearReplies(ZKT_REPLY_MESSAGE_BOX);
+        if (!tracked)
+            return;
         // The region is a 12.8-pixel square at the top left that the
         // tracker moves onto the square it follows.
         for (const char* s :
@@ -201,7 +205,7 @@ TEST_P(Tracker, ResetAsksAndClearsOnlyOnYes) {
 // A set made while fields are in time counts the clip's frames as the
 // check of later calls does, so the next call keeps it and its tracking.
 TEST_P(Tracker, ASetMadeWithFieldsInTimeIsKeptByTheNextCall) {
-    Start(200);
+    Start(200, true);
     Render(0);
     Track();
     const std::vector<bool> first = Render(2);
@@ -211,6 +215,26 @@ TEST_P(Tracker, ASetMadeWithFieldsInTimeIsKeptByTheNextCall) {
     for (bool b : again)
         any = any || b;
     EXPECT_TRUE(any) << "the region left the frame: the tracking was lost";
+}
+
+// The layer's mask becomes the region: the group turns to the path's
+// controls and the chooser keeps the effect inside the mask only.
+TEST_P(Tracker, TheMaskPathIsTheRegion) {
+    Start(100, false);
+    MaskPath mask;
+    for (const auto& [x, y] : {std::pair{8.0, 8.0}, {40.0, 8.0}, {40.0, 40.0}, {8.0, 40.0}})
+        mask.vertices.push_back(Corner(x, y));
+    ASSERT_NE(0u, AttachMask(*instance, 6, mask));
+    Set("Pixel Chooser=On");
+    EXPECT_STREQ("Path Offset", instance->Params().Definition(8).name);
+    EXPECT_STREQ("Rotate", instance->Params().Definition(13).name);
+    Set("Path Blend=0");
+    const std::vector<bool> frame = Render(0);
+    EXPECT_TRUE(At(frame, 24, 24));
+    EXPECT_TRUE(At(frame, 10, 38));
+    EXPECT_FALSE(At(frame, 4, 4));
+    EXPECT_FALSE(At(frame, 50, 20));
+    EXPECT_FALSE(At(frame, 20, 50));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Tracker, ::testing::Values(8, 16));
