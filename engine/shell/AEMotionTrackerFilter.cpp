@@ -485,9 +485,11 @@ void AEMotionTrackerFilter::DrawTrackerBox(const PixWorld& world, SInt32 k, UInt
         p.x = GetParamX(SInt32(kCenterX[k]));
     }
     const float pv = p.y * H, ph = p.x * W;
-    auto corner = [](float v, float h) {
-        return ShortPoint{SInt16(std::trunc(v)), SInt16(std::trunc(h))};
+    // Held to 16 bits: a wild position must not overflow the corner.
+    auto coordinate = [](float c) {
+        return SInt16(std::trunc(std::fmax(-32768.0f, std::fmin(32767.0f, c))));
     };
+    auto corner = [&](float v, float h) { return ShortPoint{coordinate(v), coordinate(h)}; };
     const ShortPoint c[4] = {corner(pv - halfH, ph - halfW), corner(pv - halfH, ph + halfW),
                              corner(pv + halfH, ph + halfW), corner(pv + halfH, ph - halfW)};
     constexpr SInt16 out[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
