@@ -80,7 +80,7 @@ protected:
     void Make(std::vector<SInt32> ids, UInt32 flags) {
         fEffect.reset(new ChooserEffect(std::move(ids), flags));
         fEffect->Initialize(PF_Cmd_RENDER, &fIn, &fOut, fParams.data(), nullptr, nullptr);
-        fEffect->InitAllParamObjects();
+        fEffect->PrepareParams();
     }
     // The host's record of a member, found by its parameter ID.
     PF_ParamDef& Def(SInt32 id) {
