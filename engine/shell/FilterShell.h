@@ -299,6 +299,9 @@ public:
     void InitializeControl(AEControl* control);
     AEControl* GetControl(SInt32 index);
     SInt32 GetControlNumber(SInt32 paramID) const;
+    // Makes an ID known to GetControlNumber; an ID known already keeps its
+    // control number.
+    void InsertControlNumber(SInt32 paramID, SInt32 index) { fParamIDMap.emplace(paramID, index); }
     bool ParameterHasAControl(UInt32 paramID) const;
     AEControl* GetParamControl(SInt32 paramID);
     SInt32 ResolveParamIndex(SInt32 index) const;

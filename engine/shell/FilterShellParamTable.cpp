@@ -6,6 +6,7 @@
 #include "controls/AEPathControl.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
+#include "controls/AETrackerControls.h"
 #include "controls/ECWPaneControl.h"
 #include "params/ParamDescriptionOwner.h"
 
@@ -121,8 +122,7 @@ void FilterShell::InitParamObjectArray(AEParamInfo* rows, SInt32 first, SInt32 c
             continue;
         }
         case 30:
-            // The tracker's point control comes with the motion tracker;
-            // until then the row holds its place without a control.
+            control = new AETrackerPointControl(index, name, id, id + 1);
             break;
         case 32:
             control = new AEDynamicPopupControl(index, name, 1);

@@ -1,4 +1,5 @@
 #include "zktport/Alerts.h"
+#include "zktport/Replies.h"
 
 #include <cstdio>
 #include <mutex>
@@ -40,4 +41,17 @@ extern "C" void zkt_alert_get_sink(ZktAlertSink* sink, void** context) {
         *sink = gSink;
     if (context)
         *context = gContext;
+}
+
+extern "C" int zkt_message_box(const char* caption, const char* text, uint32_t buttons) {
+    zkt_alert(caption, text, kZktAlertIconQuestion);
+    if (buttons == kZktButtonsOK)
+        return IDOK;
+    ZktReply reply;
+    if (!zkt_PopReply(ZKT_REPLY_MESSAGE_BOX, &reply))
+        return IDCANCEL;
+    if (buttons == kZktButtonsYesNoCancel &&
+        (reply.value == IDYES || reply.value == IDNO || reply.value == IDCANCEL))
+        return reply.value;
+    return IDCANCEL;
 }

@@ -372,10 +372,10 @@ PcParms MakeLevelsParms(long mode, float black, float white, Pix32 color) {
 
 namespace {
 
-float Param(KeyFrame& kf, uint32_t id) {
+float Param(BaseKeyFrame& kf, uint32_t id) {
     return kf.GetParamValue(id).GetFloat();
 }
-SInt32 Choice(KeyFrame& kf, uint32_t id) {
+SInt32 Choice(BaseKeyFrame& kf, uint32_t id) {
     return kf.GetParamValue(id).GetLong();
 }
 
@@ -389,7 +389,7 @@ long MatteMode(SInt32 choice) {
 
 } // namespace
 
-PcParms GetMatteParmsFromKeyFrame(Host* host, KeyFrame& kf) {
+PcParms GetMatteParmsFromKeyFrame(Host* host, BaseKeyFrame& kf) {
     const long mode = MatteMode(Choice(kf, 3054));
     PcParms p;
     p.mode = mode;
@@ -424,7 +424,7 @@ PcParms GetMatteParmsFromKeyFrame(Host* host, KeyFrame& kf) {
     return p;
 }
 
-PcParms GetRegionParmsFromKeyFrame(Host* host, KeyFrame& kf, const PixWorld& source) {
+PcParms GetRegionParmsFromKeyFrame(Host* host, BaseKeyFrame& kf, const PixWorld& source) {
     const float W = source.Valid() ? float(source.Width()) : 0;
     const float H = source.Valid() ? float(source.Height()) : 0;
     const bool reverse = Choice(kf, 3057) != 0;

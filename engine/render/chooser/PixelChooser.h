@@ -24,6 +24,7 @@ struct Range;
 class AESplineRenderer;
 class ChannelProcessMap;
 class Host;
+class BaseKeyFrame;
 class KeyFrame;
 class PixWorld;
 
@@ -169,8 +170,9 @@ public:
     void BlurPixelChooserMap(float radius);
     void BlurPixelChooserMap(ChannelProcessMap* map);
     void ChokePixelChooserMap(ChannelProcessMap* map);
-    void ScaleArrayFromMap(SInt32* values, long row) const;
-    void ScaleArrayFromMap(UInt32* values, long row) const;
+    // Makes the map when it is not made yet.
+    void ScaleArrayFromMap(SInt32* values, long row);
+    void ScaleArrayFromMap(UInt32* values, long row);
     // Row `row` of the own map (width values 0..1024); null outside the image.
     SInt32* GetMapLine(long row);
     SInt32 GetMapValue(long row, long column);
@@ -206,6 +208,16 @@ protected:
 
 private:
     void MixLineNormalize(const EnginePixel* src, EnginePixel* dst, long line, long amount);
+    // The line mixed by the own map's row, each weight scaled by 1024 - amount.
+    void MixLineByMap(const EnginePixel* src, EnginePixel* dst, long line, long amount);
+    // The own map's row, making the map first when needed; null without one.
+    const SInt32* OwnMapLine(long row);
+    template <class Value> void ScaleValuesFromMap(Value* values, long row);
+    // The blur of a map by the host's frame scale.
+    void BlurMap(ChannelProcessMap* map);
+    // What a made map would hold everywhere in the modes that make none.
+    SInt32 UniformWeight() const;
+    void ReportMemoryFailure();
 
     // Construction steps.
     void DeriveColourReference();
@@ -351,8 +363,8 @@ public:
 // Parameter builders.
 PcParms MakeLevelsParms(long mode, float black, float white, Pix32 color);
 PcParms MakeRegionOfInterestParms(RegionOfInterest roi, Vector2 p1, Vector2 p2, float softness);
-PcParms GetMatteParmsFromKeyFrame(Host* host, KeyFrame& keyFrame);
-PcParms GetRegionParmsFromKeyFrame(Host* host, KeyFrame& keyFrame, const PixWorld& source);
+PcParms GetMatteParmsFromKeyFrame(Host* host, BaseKeyFrame& keyFrame);
+PcParms GetRegionParmsFromKeyFrame(Host* host, BaseKeyFrame& keyFrame, const PixWorld& source);
 // Whether a rectangle from p1 to p2, widened by softness, covers a frame of
 // width x height entirely.
 bool RegionCoversFrame(Vector2 p1, Vector2 p2, float softness, SInt32 width, SInt32 height);

@@ -21,10 +21,13 @@ namespace {
 
 using pcmath::Range;
 
-// Where 8 bits multiply a channel by 16, 16 bits shift it right by 3.
+// A channel on the colour scale, 16 to an 8-bit level. The 16-bit build
+// scales full (0x8000) to 255 * 16, rounded, so that a widened 8-bit value
+// lands on the very value the 8-bit build has (a plain shift by 3 would put
+// full at 4096 and move the upper levels across the thresholds).
 inline SInt32 ChannelToScale(SInt32 v) {
 #if ZKT_IS_16BIT
-    return v >> 3;
+    return SInt32((SInt64(v) * 4080 + 16384) >> 15);
 #else
     return v * 16;
 #endif
@@ -139,7 +142,8 @@ SInt32 PixelChooser::ColourValue(const EnginePixel& p) const {
         const SInt32 sum = std::max({SInt32(p.red), SInt32(p.green), SInt32(p.blue)}) +
                            std::min({SInt32(p.red), SInt32(p.green), SInt32(p.blue)});
 #if ZKT_IS_16BIT
-        return sum >> 6;
+        // Two full channels give 1020, as two 255s do in 8 bits.
+        return SInt32((SInt64(sum) * 1020 + 32768) >> 16);
 #else
         return sum * 2;
 #endif

@@ -17,13 +17,23 @@ enum {
     kZktAlertIconQuestion = 1u << 4
 };
 
-// The answer of a box that only offers OK.
-enum { IDOK = 1 };
+// The answers of message boxes, and the button sets they offer.
+enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum { kZktButtonsOK = 0, kZktButtonsYesNoCancel = 3 };
+
+// The reply channel of questions (Replies.h): its value is the answer
+// (IDYES, IDNO, ...); an empty channel answers IDCANCEL.
+#define ZKT_REPLY_MESSAGE_BOX "message-box"
 
 typedef void (*ZktAlertSink)(const char* caption, const char* text, uint32_t flags, void* context);
 
 // Shows one alert; null strings count as empty.
 void zkt_alert(const char* caption, const char* text, uint32_t flags);
+
+// Asks a question with the buttons given: the caption and text go to the
+// sink (with the question icon) as any alert, the answer comes from the
+// ZKT_REPLY_MESSAGE_BOX channel. A box with only OK answers IDOK.
+int zkt_message_box(const char* caption, const char* text, uint32_t buttons);
 
 // Installs a sink (null restores the default).
 void zkt_alert_set_sink(ZktAlertSink sink, void* context);

@@ -24,6 +24,7 @@
 // control ID.
 #pragma once
 
+#include "zktport/Alerts.h" // IDCANCEL
 #include "zktport/WinTypes.h"
 
 #ifdef __cplusplus
@@ -47,7 +48,6 @@ enum {
     WM_USER = 0x0400
 };
 enum { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
-enum { IDCANCEL = 2 };
 enum { BN_CLICKED = 0 };
 enum { BST_UNCHECKED = 0, BST_CHECKED = 1 };
 
