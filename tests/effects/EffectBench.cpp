@@ -1,7 +1,6 @@
 #include "EffectBench.h"
 
 #include "EffectInstance.h"
-#include "LibraryFolder.h"
 #include "ParamSettings.h"
 #include "PixelDepth.h"
 #include "PluginModule.h"
@@ -12,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace effectbench {
@@ -119,8 +119,12 @@ int Distance(Colour a, Colour b) {
 ::testing::AssertionResult Render(const EffectCase& c, int depth, int processors, Frame& frame) {
     // Each render makes its own job queue, which counts the processors then.
     ScopedProcessorCount count(processors);
-    const std::string folder = PluginFolder();
-    SeedLibraryFolder(folder);
+    // Test plug-ins lie in the test folder, the effects in the deliverables'
+    // folder. The bench's settings name no library folder, so each 16-bit
+    // build finds its twin below its own folder.
+    std::string folder = PluginFolder();
+    if (!std::filesystem::exists(folder + "/" + c.effect + ".aex"))
+        folder = ZKT_EFFECT_PLUGIN_DIR;
     PluginModule module(folder + "/" + c.effect + ".aex");
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
