@@ -13,6 +13,7 @@
 #include "shell/AEPixelChooserFilter.h"
 
 #include <cstdio>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -34,6 +35,28 @@ SInt32 About(char* text, const char* displayName);
 // Control values by index; 0 when the control is missing or of another kind.
 float FloatValue(FilterShell& shell, SInt32 index);
 SInt32 Choice(FilterShell& shell, SInt32 index);
+
+// What an effect's supervision starts with: the host's parameter utilities
+// (version 1), a working copy of its parameter definitions and the current
+// parameter state in the module's state record. Without an effect reference
+// or the suite, Suite() is null and nothing is to change.
+class Supervision {
+public:
+    explicit Supervision(FilterShell& shell);
+    ~Supervision();
+    Supervision(const Supervision&) = delete;
+    Supervision& operator=(const Supervision&) = delete;
+    const PF_ParamUtilsSuite1* Suite() const { return fSuite; }
+    PF_ParamDef* Copies() { return fCopies.data(); }
+    // The answer of the state request.
+    SInt32 Result() const { return fResult; }
+
+private:
+    PF_InData* fInData = nullptr;
+    const PF_ParamUtilsSuite1* fSuite = nullptr;
+    std::vector<PF_ParamDef> fCopies;
+    SInt32 fResult = 0;
+};
 
 // The standard render: the chooser's set-up from a key frame of its own,
 // the chooser view when one is asked for, else engine(chooserWorld, parms,
