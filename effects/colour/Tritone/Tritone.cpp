@@ -16,17 +16,18 @@ namespace AETintFilterNS {
 namespace {
 constexpr SInt32 kOwnIDs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr SInt32 kOwnCount = SInt32(sizeof kOwnIDs / sizeof kOwnIDs[0]);
+// Control indexes (named apart from the chooser base's members).
 enum : SInt32 {
-    kBlack = 2,
-    kMidColour = 3,
-    kUseMid = 4,
-    kWhite = 5,
-    kMidpoint = 6,
-    kInput = 7,
-    kOutput = 8,
-    kRepeats = 9,
-    kRepeatMode = 10,
-    kMix = 11
+    kCtlBlack = 2,
+    kCtlMidColour = 3,
+    kCtlUseMid = 4,
+    kCtlWhite = 5,
+    kCtlMidpoint = 6,
+    kCtlInput = 7,
+    kCtlOutput = 8,
+    kCtlRepeats = 9,
+    kCtlRepeatMode = 10,
+    kCtlMix = 11
 };
 
 EnginePixel ColourOf(FilterShell& shell, SInt32 index) {
@@ -55,43 +56,44 @@ public:
         AEControl::SetDefaultPrecision(1);
         SetControl(1, new AEPresetHeaderControl(1, kStrTritone, 5031, 0, 0));
         AEControl::CollapseControls(true);
-        SetControl(kBlack, new AEColorControl(kBlack, 1, "Black Color", 122));
-        SetControl(kMidColour, new AEColorControl(kMidColour, 1, "Midpoint Color", 125));
+        SetControl(kCtlBlack, new AEColorControl(kCtlBlack, 1, "Black Color", 122));
+        SetControl(kCtlMidColour, new AEColorControl(kCtlMidColour, 1, "Midpoint Color", 125));
         auto* useMid =
-            new AECheckboxControl(kUseMid, 1, "Use Midpoint Color", "Use Midpoint Color", 1, -1);
+            new AECheckboxControl(kCtlUseMid, 1, "Use Midpoint Color", "Use Midpoint Color", 1, -1);
         useMid->AddParamFlag(PF_ParamFlag_SUPERVISE);
-        SetControl(kUseMid, useMid);
-        SetControl(kWhite, new AEColorControl(kWhite, 1, "White Color", 123));
-        SetControl(kMidpoint,
-                   new AEFixSliderControl(kMidpoint, 1, "Midpoint", 126, 0, nullptr, nullptr, 0));
-        SetControl(kInput, new AEPopupControl(kInput, 1, "Input Channel",
-                                              "Luma|Red|Green|Blue|Luma Inverse|Red Inverse|Green "
-                                              "Inverse|Blue Inverse",
-                                              8, 1, -1));
-        SetControl(kOutput, new AEPopupControl(kOutput, 1, "Output Channels",
-                                               "RGB|Red|Green|Blue|Red and Green|Red and "
-                                               "Blue|Green and Blue|Difference",
-                                               8, 1, -1));
-        SetControl(kRepeats,
-                   new AEFixSliderControl(kRepeats, 1, "Repeats", 149, 0, nullptr, nullptr, 0));
-        SetControl(kRepeatMode, new AEPopupControl(kRepeatMode, 1, "Repeat Mode",
-                                                   "Back and Forth|Jump", 2, 1, -1));
-        SetControl(kMix, new AEFixSliderControl(kMix, 1, "Mix with Original", 116, 0, nullptr,
-                                                nullptr, 0));
+        SetControl(kCtlUseMid, useMid);
+        SetControl(kCtlWhite, new AEColorControl(kCtlWhite, 1, "White Color", 123));
+        SetControl(kCtlMidpoint, new AEFixSliderControl(kCtlMidpoint, 1, "Midpoint", 126, 0,
+                                                        nullptr, nullptr, 0));
+        SetControl(kCtlInput,
+                   new AEPopupControl(kCtlInput, 1, "Input Channel",
+                                      "Luma|Red|Green|Blue|Luma Inverse|Red Inverse|Green "
+                                      "Inverse|Blue Inverse",
+                                      8, 1, -1));
+        SetControl(kCtlOutput, new AEPopupControl(kCtlOutput, 1, "Output Channels",
+                                                  "RGB|Red|Green|Blue|Red and Green|Red and "
+                                                  "Blue|Green and Blue|Difference",
+                                                  8, 1, -1));
+        SetControl(kCtlRepeats,
+                   new AEFixSliderControl(kCtlRepeats, 1, "Repeats", 149, 0, nullptr, nullptr, 0));
+        SetControl(kCtlRepeatMode, new AEPopupControl(kCtlRepeatMode, 1, "Repeat Mode",
+                                                      "Back and Forth|Jump", 2, 1, -1));
+        SetControl(kCtlMix, new AEFixSliderControl(kCtlMix, 1, "Mix with Original", 116, 0, nullptr,
+                                                   nullptr, 0));
         InitPixelChooserParamObjects(0);
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        const float mix = colourframe::FloatValue(*this, kMix);
-        const EnginePixel dark = ColourOf(*this, kBlack);
-        const EnginePixel light = ColourOf(*this, kWhite);
-        const EnginePixel mid = ColourOf(*this, kMidColour);
-        const float level = colourframe::FloatValue(*this, kMidpoint);
-        const float repeats = std::max(0.001f, colourframe::FloatValue(*this, kRepeats));
-        const auto output = OutputChannelChoice(colourframe::Choice(*this, kOutput));
-        const auto input = InputChannelChoice(colourframe::Choice(*this, kInput));
-        const auto loop = ColorLoopMode(colourframe::Choice(*this, kRepeatMode));
-        const bool useMid = IsChecked(kUseMid);
+        const float mix = colourframe::FloatValue(*this, kCtlMix);
+        const EnginePixel dark = ColourOf(*this, kCtlBlack);
+        const EnginePixel light = ColourOf(*this, kCtlWhite);
+        const EnginePixel mid = ColourOf(*this, kCtlMidColour);
+        const float level = colourframe::FloatValue(*this, kCtlMidpoint);
+        const float repeats = std::max(0.001f, colourframe::FloatValue(*this, kCtlRepeats));
+        const auto output = OutputChannelChoice(colourframe::Choice(*this, kCtlOutput));
+        const auto input = InputChannelChoice(colourframe::Choice(*this, kCtlInput));
+        const auto loop = ColorLoopMode(colourframe::Choice(*this, kCtlRepeatMode));
+        const bool useMid = IsChecked(kCtlUseMid);
         const unsigned char fields = GetHost()->GetFieldRendering() ? 1 : 0;
         return colourframe::StandardRender(
             *this, src, dst, mix, false,
@@ -111,12 +113,12 @@ public:
         const PF_ParamUtilsSuite1* suite = supervision.Suite();
         if (!suite)
             return 0;
-        if (IsChecked(kUseMid)) {
-            EnableControl(kMidColour, supervision.Copies(), suite, nullptr);
-            EnableControl(kMidpoint, supervision.Copies(), suite, nullptr);
+        if (IsChecked(kCtlUseMid)) {
+            EnableControl(kCtlMidColour, supervision.Copies(), suite, nullptr);
+            EnableControl(kCtlMidpoint, supervision.Copies(), suite, nullptr);
         } else {
-            DisableControl(kMidColour, supervision.Copies(), suite, false);
-            DisableControl(kMidpoint, supervision.Copies(), suite, false);
+            DisableControl(kCtlMidColour, supervision.Copies(), suite, false);
+            DisableControl(kCtlMidpoint, supervision.Copies(), suite, false);
         }
         return supervision.Result();
     }
