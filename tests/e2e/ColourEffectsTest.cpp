@@ -5,12 +5,17 @@
 // each effect's table; Tritone supervises its midpoint through the host's
 // parameter utilities.
 #include "EffectInstance.h"
+#include "HostCommandLine.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
+#include "PngImage.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,6 +266,88 @@ TEST(Tritone, UseMidpointColorEnablesItsControls) {
         }
         EXPECT_TRUE(suite);
         EXPECT_EQ((std::vector<int32_t>{3, 6}), updated) << on;
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// zkt-host's layer parameters and host options, through a real effect.
+class HostRenderOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fDir = fScratch.path();
+        fInput = Write("in.png", 0);
+        fOther = Write("other.png", 90);
+    }
+    std::string Write(const std::string& file, int shift) {
+        std::vector<PF_Pixel> pixels;
+        for (int i = 0; i < 12; ++i)
+            pixels.push_back(PF_Pixel{uint8_t(255 - 20 * i), uint8_t(20 * i + shift),
+                                      uint8_t(100 + shift), uint8_t(250 - 7 * i)});
+        PF_LayerDef world = {};
+        world.width = 4;
+        world.height = 3;
+        world.rowbytes = 16;
+        world.data = pixels.data();
+        std::string error;
+        const std::string path = fDir + "/" + file;
+        EXPECT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
+        return path;
+    }
+    // Renders "ZKT Brightness-Contrast" into out; the exit code.
+    int Run(const std::string& out, std::vector<std::string> extra, std::string* err = nullptr) {
+        std::vector<std::string> args = {"--plugins", kFolder, "render", "ZKT Brightness-Contrast",
+                                         "-i",        fInput,  "-o",     fDir + "/" + out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::ostringstream o, e;
+        const int code = zkthost::RunHostCommandLine(args, o, e);
+        if (err)
+            *err = e.str();
+        return code;
+    }
+    ScratchFolder fScratch;
+    std::string fDir, fInput, fOther;
+};
+
+TEST_F(HostRenderOptions, ALayerParameterShowsItsOwnImage) {
+    const std::vector<std::string> view = {"--set", "Pixel Chooser=View Matte Source"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), view.begin(), view.end());
+        return more;
+    };
+    ASSERT_EQ(0, Run("plain.png", view));
+    ASSERT_EQ(0, Run("same.png", with({"--layer", "Layer=" + fInput})));
+    ASSERT_EQ(0, Run("other.png", with({"--layer", "layer=" + fOther})));
+    EXPECT_EQ(ReadFile(fDir + "/plain.png"), ReadFile(fDir + "/same.png"));
+    EXPECT_NE(ReadFile(fDir + "/plain.png"), ReadFile(fDir + "/other.png"));
+}
+
+TEST_F(HostRenderOptions, HostOptionsAreTakenOrRefusedWithAMessage) {
+    EXPECT_EQ(0, Run("a.png", {"--downsample", "2", "--fields", "upper", "--quality", "low",
+                               "--aspect", "10/11"}));
+    EXPECT_EQ(0, Run("b.png", {"--downsample", "2,3", "--fields", "off", "--quality", "high"}));
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } kBad[] = {
+        {{"--downsample", "0"}, "--downsample takes"},
+        {{"--downsample", "2,x"}, "--downsample takes"},
+        {{"--fields", "both"}, "--fields takes"},
+        {{"--quality", "best"}, "--quality takes"},
+        {{"--aspect", "1"}, "--aspect takes"},
+        {{"--aspect", "0/1"}, "--aspect takes"},
+        {{"--layer", "Layer"}, "--layer takes"},
+        {{"--layer", "Nothing=in.png"}, "no layer parameter Nothing"},
+        {{"--layer", "Layer=/nonexistent/x.png"}, "no image"},
+        {{"--quality"}, "needs a value"},
+    };
+    for (const auto& c : kBad) {
+        std::string err;
+        EXPECT_NE(0, Run("bad.png", c.args, &err)) << c.args[0];
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
     }
 }
 
