@@ -2,7 +2,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
-SInt32 gLensFlareTestParms[kLensFlareTestParmCount] = {};
+std::atomic<SInt32> gLensFlareTestParms[kLensFlareTestParmCount] = {};
+std::atomic<ShortPoint> gLensFlareTestPoint{ShortPoint(0, 0)};
 std::atomic<bool> gLensFlareTraceOn{false};
 std::atomic<float> gLensFlareTuningParms[kLensFlareTuningParmCount] = {};
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
 #include "zktport/MacTypes.h"
 
 #include <atomic>
@@ -10,9 +11,15 @@ ZKT_BEGIN_NAMESPACE
 
 enum { kLensFlareTestParmCount = 6 };
 
+// Process-wide and written while other renders may read them, hence atomic
+// (the order of accesses does not matter, so relaxed is enough).
+
 // All 0 unless a test keyframe sets them. While entry 0 is not 0 the host
 // offers no job queue, so banded work runs serially.
-extern SInt32 gLensFlareTestParms[kLensFlareTestParmCount];
+extern std::atomic<SInt32> gLensFlareTestParms[kLensFlareTestParmCount];
+
+// A developer test pixel; no render result depends on it.
+extern std::atomic<ShortPoint> gLensFlareTestPoint;
 
 // Switches the texture traces of the ray and star gradients.
 extern std::atomic<bool> gLensFlareTraceOn;

@@ -50,10 +50,10 @@ float ShellTrackerOwner::GetParamFloat(UInt32 paramID) {
     return fFilter.GetParamFloat(SInt32(paramID));
 }
 float ShellTrackerOwner::GetParamXAtTime(UInt32 xID, float seconds) {
-    return fFilter.GetParamXAtTime(SInt32(xID), seconds);
+    return fFilter.GetPointFractionAtTime(xID, seconds).x;
 }
 float ShellTrackerOwner::GetParamYAtTime(UInt32 yID, float seconds) {
-    return fFilter.GetParamYAtTime(SInt32(yID), seconds);
+    return fFilter.GetPointFractionAtTime(yID - 1, seconds).y;
 }
 TrackPair ShellTrackerOwner::GetUserPositionAETime(SInt32 tracker, float seconds) {
     const Vector2 p = fFilter.GetUserPositionAETime(UInt32(tracker), seconds);
@@ -176,10 +176,20 @@ Vector2 AEMotionTrackerFilter::GetUserOffset(SInt16 tracker) {
 Vector2 AEMotionTrackerFilter::GetUserPositionAETime(UInt32 tracker, float seconds) {
     if (tracker > 1)
         return Vector2();
-    const SInt32 x = SInt32(kCenterX[tracker]);
+    return GetPointFractionAtTime(kCenterX[tracker], seconds);
+}
+
+Vector2 AEMotionTrackerFilter::GetPointFractionAtTime(UInt32 xID, float seconds) {
     Vector2 p;
-    p.y = GetParamYAtTime(x + 1, seconds);
-    p.x = GetParamXAtTime(x, seconds);
+    GetParamPointAtTime(SInt32(xID), seconds, p.x, p.y);
+    // A point checked out at another time comes in layer pixels, except
+    // where the control reads it as fractions already.
+    if (!xIsRunningAVX && !xIsRunningPRM) {
+        if (PixelWidth() > 0)
+            p.x /= float(PixelWidth());
+        if (PixelHeight() > 0)
+            p.y /= float(PixelHeight());
+    }
     return p;
 }
 
@@ -475,9 +485,11 @@ void AEMotionTrackerFilter::DrawTrackerBox(const PixWorld& world, SInt32 k, UInt
         p.x = GetParamX(SInt32(kCenterX[k]));
     }
     const float pv = p.y * H, ph = p.x * W;
-    auto corner = [](float v, float h) {
-        return ShortPoint{SInt16(std::trunc(v)), SInt16(std::trunc(h))};
+    // Held to 16 bits: a wild position must not overflow the corner.
+    auto coordinate = [](float c) {
+        return SInt16(std::trunc(std::fmax(-32768.0f, std::fmin(32767.0f, c))));
     };
+    auto corner = [&](float v, float h) { return ShortPoint{coordinate(v), coordinate(h)}; };
     const ShortPoint c[4] = {corner(pv - halfH, ph - halfW), corner(pv - halfH, ph + halfW),
                              corner(pv + halfH, ph + halfW), corner(pv + halfH, ph - halfW)};
     constexpr SInt16 out[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};

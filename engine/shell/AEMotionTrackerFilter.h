@@ -118,6 +118,8 @@ public:
     Vector2 GetTrackerKFPosition(SInt16 tracker);
     Vector2 GetUserOffset(SInt16 tracker);
     Vector2 GetUserPositionAETime(UInt32 tracker, float seconds);
+    // A point parameter at a time in seconds, as fractions of the layer.
+    Vector2 GetPointFractionAtTime(UInt32 xID, float seconds);
     UInt32 GetHostTotal() const;
     bool GetFieldRenderingInTime() const;
     bool IsSetValid() const { return fSetValid; }

@@ -146,6 +146,7 @@ UInt32 AEPixelChooserFilter::PCRTypeToUserChoice(SInt32 type) {
 }
 
 SInt32 AEPixelChooserFilter::BuildDynamicPopupString(std::string& items) {
+    SetupStrings();
     items = "None";
     items += "|";
     items += kStrPixelChooser;
@@ -190,6 +191,7 @@ void AEPixelChooserFilter::AddControl(int member, AEControl* control) {
 
 void AEPixelChooserFilter::InitPixelChooserParamObjects(UInt32 flags) {
     fFlags = flags;
+    SetupStrings();
     InitOldEnums();
     const bool standAlone = (flags & kPcStandAlone) != 0;
     const bool limited = ValuesLimitedToSliderRange();

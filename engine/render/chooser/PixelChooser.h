@@ -54,6 +54,11 @@ public:
     static constexpr int kMaxRegions = 7;
     // Which soft-range test a mode applies.
     enum CompareKind : unsigned char { kGreater = 0, kLessThan = 1, kInRange = 2, kOutOfRange = 3 };
+    // The hue range in whole degrees: its start, and the width, centre and
+    // inner edge of the range measured from the start.
+    struct HueRange {
+        SInt32 low, width, center, inner, soft;
+    };
 
     // A non-null spline makes the spline mode. amountPercent 100 is full
     // strength. Without a host the colour modes neither blur nor choke.
@@ -229,10 +234,7 @@ private:
     pcmath::Range ColourThresholds() const;
     pcmath::Range PlaceThresholds() const;
     SInt32 TestColour(SInt32 v) const;
-    SInt32 TestPlace(SInt32 v) const;
-    SInt32 HueTest(SInt32 degrees) const;
-    // The colour-mode value of one pixel.
-    SInt32 ColourValue(const EnginePixel& p) const;
+    HueRange Hues() const;
 
     // Place kernels.
     void OvalLine(long line, SInt32* out) const;
@@ -242,7 +244,6 @@ private:
     void LineDistanceLine(long line, SInt32* out) const;
     void SplineLine(long line, SInt32* out);
     SInt32 LineDy(long line) const;
-    SInt32 Stretch(SInt32 v) const;
 
     // Clock wipe.
     void MakeAngleLineRanges();

@@ -2,14 +2,10 @@
 // place kernels (the clock wipe has its own file).
 #include "PixelChooser.h"
 
+#include "AESplineRenderer.h"
 #include "PixelChooserMath.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
-
-#if __has_include("AESplineRenderer.h")
-#include "AESplineRenderer.h"
-#define ZKT_CHOOSER_HAS_SPLINE 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +35,8 @@ inline SInt32 WholeDegrees(float hue) {
 
 // a brought into 0..359.
 inline SInt32 IntoCircle(SInt32 a) {
-    while (a < 0)
-        a += 360;
-    return a % 360;
+    a %= 360;
+    return a < 0 ? a + 360 : a;
 }
 
 double HueDistance(float hue, float refHue) {
@@ -49,6 +44,56 @@ double HueDistance(float hue, float refHue) {
     if (dh >= 180)
         dh = 360 - dh;
     return dh;
+}
+
+// Only the blue difference is divided by 3.
+inline SInt32 RgbDistance(const EnginePixel& p, const EnginePixel& ref) {
+    return std::abs(SInt32(p.red) - SInt32(ref.red)) +
+           std::abs(SInt32(p.green) - SInt32(ref.green)) +
+           std::abs(SInt32(p.blue) - SInt32(ref.blue)) / 3;
+}
+
+struct Reference {
+    float hue, sat, light;
+};
+
+// The hue (17), chroma (16) or HSL (15) distance, 0..1024.
+inline SInt32 HslDistance(long mode, const EnginePixel& p, const Reference& ref) {
+    float hue, sat, light;
+    pcmath::HueSatLight(p, hue, sat, light);
+    const double dh = HueDistance(hue, ref.hue);
+    const double ds = std::fabs(double(sat) - double(ref.sat));
+    if (mode == PcParms::kHueDiff)
+        return SInt32(dh * 1024 / 180);
+    if (mode == PcParms::kChromaDiff)
+        return SInt32(dh * 1024 / 360 + ds * 1024 / 2);
+#if ZKT_IS_16BIT
+    constexpr double kLightWeight = 1024.0 / 32768.0;
+#else
+    constexpr double kLightWeight = 1024.0 / 255.0;
+#endif
+    return SInt32((1024 * ds + (1024.0 / 180.0) * dh +
+                   kLightWeight * std::fabs(double(light) - double(ref.light))) /
+                  3);
+}
+
+// The hue test on whole degrees 0..359: a range from low over width degrees,
+// its centre and inner edge as offsets from low.
+inline SInt32 HueAngleTest(const PixelChooser::HueRange& h, bool outside, SInt32 degrees) {
+    const SInt32 a = IntoCircle(degrees - h.low);
+    const SInt32 w = h.width, s = h.soft;
+    if (outside) {
+        if (a <= w)
+            return 0;
+        if (a < w + s || a > 360 - s)
+            return a < ((w + 360) >> 1) ? pcmath::Ramp(a - w, s) : pcmath::Ramp(360 - a, s);
+        return 1024;
+    }
+    if (a > w)
+        return 0;
+    if (a < s || a > h.inner)
+        return a < h.center ? pcmath::Ramp(a, s) : pcmath::Ramp(w - a, w - h.inner);
+    return 1024;
 }
 
 } // namespace
@@ -67,97 +112,72 @@ SInt32 PixelChooser::TestColour(SInt32 v) const {
     return pcmath::Test(fCompareKind, v, ColourThresholds());
 }
 
-SInt32 PixelChooser::TestPlace(SInt32 v) const {
-    return pcmath::Test(fCompareKind, v, PlaceThresholds());
-}
-
-// Negative hues are first brought up by a turn.
-SInt32 PixelChooser::HueTest(SInt32 degrees) const {
-    if (degrees < 0)
-        degrees += 360;
-    SInt32 blend;
-    if (fCompareKind == kOutOfRange)
-        ScaleoutofRangeHueAngle(&blend, degrees);
-    else
-        ScaleinRangeHueAngle(&blend, degrees);
-    return blend;
+PixelChooser::HueRange PixelChooser::Hues() const {
+    return HueRange{fLowI, fWidthI, fCenterOffsetI, fHighInnerOffsetI, fSoftI};
 }
 
 // Colour distances.
 
 SInt32 PixelChooser::RGBdiff(const EnginePixel* p) const {
-    return std::abs(SInt32(p->red) - SInt32(fColor.red)) +
-           std::abs(SInt32(p->green) - SInt32(fColor.green)) +
-           std::abs(SInt32(p->blue) - SInt32(fColor.blue)) / 3;
+    return RgbDistance(*p, fColor);
 }
 
 SInt32 PixelChooser::HueDiff(const EnginePixel* p) const {
-    float hue, sat, light;
-    pcmath::HueSatLight(*p, hue, sat, light);
-    return SInt32(HueDistance(hue, fRefHue) * 1024 / 180);
+    return HslDistance(PcParms::kHueDiff, *p, Reference{fRefHue, fRefSat, fRefLight});
 }
 
 SInt32 PixelChooser::ChromaDiff(const EnginePixel* p) const {
-    float hue, sat, light;
-    pcmath::HueSatLight(*p, hue, sat, light);
-    return SInt32(HueDistance(hue, fRefHue) * 1024 / 360 +
-                  std::fabs(double(sat) - double(fRefSat)) * 1024 / 2);
+    return HslDistance(PcParms::kChromaDiff, *p, Reference{fRefHue, fRefSat, fRefLight});
 }
 
 SInt32 PixelChooser::HSLdiff(const EnginePixel* p) const {
-    float hue, sat, light;
-    pcmath::HueSatLight(*p, hue, sat, light);
-#if ZKT_IS_16BIT
-    constexpr double kLightWeight = 1024.0 / 32768.0;
-#else
-    constexpr double kLightWeight = 1024.0 / 255.0;
-#endif
-    return SInt32((1024 * std::fabs(double(sat) - double(fRefSat)) +
-                   (1024.0 / 180.0) * HueDistance(hue, fRefHue) +
-                   kLightWeight * std::fabs(double(light) - double(fRefLight))) /
-                  3);
+    return HslDistance(PcParms::kHSLDiff, *p, Reference{fRefHue, fRefSat, fRefLight});
 }
 
-// The colour kernel.
+// The colour kernel: one value per pixel, then the kind's test. The loops
+// are written out per mode and kind so that nothing is called per pixel.
 
-SInt32 PixelChooser::ColourValue(const EnginePixel& p) const {
-    switch (fMode) {
-    case PcParms::kLuma:
-        return ChannelToScale((77 * SInt32(p.red) + 150 * SInt32(p.green) + 29 * SInt32(p.blue)) >>
-                              8);
-    case PcParms::kRed:
-        return ChannelToScale(p.red);
-    case PcParms::kGreen:
-        return ChannelToScale(p.green);
-    case PcParms::kBlue:
-        return ChannelToScale(p.blue);
-    case PcParms::kAlpha:
-        return ChannelToScale(p.alpha);
-    case PcParms::kSaturation: {
-        float hue, sat, light;
-        pcmath::HueSatLight(p, hue, sat, light);
-        return SInt32(sat * 1024);
-    }
-    case PcParms::kLightness: {
-        const SInt32 sum = std::max({SInt32(p.red), SInt32(p.green), SInt32(p.blue)}) +
-                           std::min({SInt32(p.red), SInt32(p.green), SInt32(p.blue)});
+namespace {
+
+inline SInt32 Luma(const EnginePixel& p) {
+    return ChannelToScale((77 * SInt32(p.red) + 150 * SInt32(p.green) + 29 * SInt32(p.blue)) >> 8);
+}
+
+inline SInt32 Lightness(const EnginePixel& p) {
+    const SInt32 sum = std::max({SInt32(p.red), SInt32(p.green), SInt32(p.blue)}) +
+                       std::min({SInt32(p.red), SInt32(p.green), SInt32(p.blue)});
 #if ZKT_IS_16BIT
-        // Two full channels give 1020, as two 255s do in 8 bits.
-        return SInt32((SInt64(sum) * 1020 + 32768) >> 16);
+    // Two full channels give 1020, as two 255s do in 8 bits.
+    return SInt32((SInt64(sum) * 1020 + 32768) >> 16);
 #else
-        return sum * 2;
+    return sum * 2;
 #endif
-    }
-    case PcParms::kRGBDiff:
-        return ChannelToScale(RGBdiff(&p));
-    case PcParms::kHSLDiff:
-        return HSLdiff(&p);
-    case PcParms::kChromaDiff:
-        return ChromaDiff(&p);
+}
+
+template <class Value>
+void TestLine(unsigned char kind, const Range& r, const EnginePixel* row, SInt32* out, SInt32 width,
+              Value value) {
+    switch (kind) {
+    case PixelChooser::kGreater:
+        for (SInt32 x = 0; x < width; ++x)
+            out[x] = pcmath::Greater(value(row[x]), r.high, r.highOuter);
+        break;
+    case PixelChooser::kLessThan:
+        for (SInt32 x = 0; x < width; ++x)
+            out[x] = pcmath::LessThan(value(row[x]), r.high, r.highInner);
+        break;
+    case PixelChooser::kInRange:
+        for (SInt32 x = 0; x < width; ++x)
+            out[x] = pcmath::InRange(value(row[x]), r);
+        break;
     default:
-        return HueDiff(&p);
+        for (SInt32 x = 0; x < width; ++x)
+            out[x] = pcmath::OutOfRange(value(row[x]), r);
+        break;
     }
 }
+
+} // namespace
 
 void PixelChooser::MakeLineBlends(const EnginePixel* row) {
     SInt32* out = fLineBlends.data();
@@ -165,18 +185,65 @@ void PixelChooser::MakeLineBlends(const EnginePixel* row) {
         std::fill_n(out, fWidth, 0);
         return;
     }
-    if (!pcmath::IsColourMode(fMode))
-        return;
-    if (fMode == PcParms::kHue) {
-        for (SInt32 x = 0; x < fWidth; ++x) {
+    const Range r = ColourThresholds();
+    const unsigned char k = fCompareKind;
+    const SInt32 w = fWidth;
+    const EnginePixel ref = fColor;
+    switch (fMode) {
+    case PcParms::kLuma:
+        TestLine(k, r, row, out, w, Luma);
+        break;
+    case PcParms::kRed:
+        TestLine(k, r, row, out, w, [](const EnginePixel& p) { return ChannelToScale(p.red); });
+        break;
+    case PcParms::kGreen:
+        TestLine(k, r, row, out, w, [](const EnginePixel& p) { return ChannelToScale(p.green); });
+        break;
+    case PcParms::kBlue:
+        TestLine(k, r, row, out, w, [](const EnginePixel& p) { return ChannelToScale(p.blue); });
+        break;
+    case PcParms::kAlpha:
+        TestLine(k, r, row, out, w, [](const EnginePixel& p) { return ChannelToScale(p.alpha); });
+        break;
+    case PcParms::kSaturation:
+        TestLine(k, r, row, out, w, [](const EnginePixel& p) {
+            float hue, sat, light;
+            pcmath::HueSatLight(p, hue, sat, light);
+            return SInt32(sat * 1024);
+        });
+        break;
+    case PcParms::kLightness:
+        TestLine(k, r, row, out, w, Lightness);
+        break;
+    case PcParms::kRGBDiff:
+        TestLine(k, r, row, out, w,
+                 [&ref](const EnginePixel& p) { return ChannelToScale(RgbDistance(p, ref)); });
+        break;
+    case PcParms::kHue: {
+        const HueRange h = Hues();
+        for (SInt32 x = 0; x < w; ++x) {
             float hue, sat, light;
             pcmath::HueSatLight(row[x], hue, sat, light);
-            out[x] = HueTest(WholeDegrees(hue));
+            // Negative hues are first brought up by a turn.
+            SInt32 degrees = WholeDegrees(hue);
+            if (degrees < 0)
+                degrees += 360;
+            out[x] = HueAngleTest(h, k == kOutOfRange, degrees);
         }
-        return;
+        break;
     }
-    for (SInt32 x = 0; x < fWidth; ++x)
-        out[x] = TestColour(ColourValue(row[x]));
+    case PcParms::kHSLDiff:
+    case PcParms::kChromaDiff:
+    case PcParms::kHueDiff: {
+        const Reference refHsl{fRefHue, fRefSat, fRefLight};
+        const long mode = fMode;
+        TestLine(k, r, row, out, w,
+                 [&refHsl, mode](const EnginePixel& p) { return HslDistance(mode, p, refHsl); });
+        break;
+    }
+    default:
+        break; // no colour test: the line is left
+    }
 }
 
 // Line computation.
@@ -257,11 +324,16 @@ SInt32 PixelChooser::LineDy(long line) const {
     return SInt32(float(dy) / fPixelAspect);
 }
 
-SInt32 PixelChooser::Stretch(SInt32 v) const {
+namespace {
+
+// A distance times a 16.16 stretch, as the squares of the ovals need it.
+inline SInt32 Stretch(SInt32 fixed, SInt32 v) {
     if (v > -(1 << 19) && v < (1 << 19))
-        return SInt32((SInt64(fStretchFixed >> 4) * v) >> 12);
-    return SInt32(double(fStretchFixed) * (double(v) / 65536.0));
+        return SInt32((SInt64(fixed >> 4) * v) >> 12);
+    return SInt32(double(fixed) * (double(v) / 65536.0));
 }
+
+} // namespace
 
 void PixelChooser::MakeLineBlends(long line) {
     if (!fMapMade && !fMapBuilding)
@@ -302,7 +374,7 @@ void PixelChooser::MakeLineBlends(long line) {
 void PixelChooser::OvalLine(long line, SInt32* out) const {
     SInt32 dy = LineDy(line);
     if (fStretchesVertical)
-        dy = Stretch(dy);
+        dy = Stretch(fStretchFixed, dy);
     const SInt64 dy2 = SInt64(dy >> 4) * (dy >> 4);
     const bool outside = fCompareKind == kGreater || fCompareKind == kOutOfRange;
     const SInt32 beyond = outside ? kFullyChosen : 0;
@@ -325,6 +397,8 @@ void PixelChooser::OvalLine(long line, SInt32* out) const {
         lo = SInt64(double(-xr) / fStretchFactor);
         hi = SInt64(double(xr) / fStretchFactor);
     }
+    const Range rg = PlaceThresholds();
+    const unsigned char kind = fCompareKind;
     for (SInt32 x = 0; x < fWidth; ++x) {
         const SInt64 x24 = SInt64(x) * 256 - fCenterH24;
         if (x24 < lo || x24 > hi) {
@@ -333,10 +407,10 @@ void PixelChooser::OvalLine(long line, SInt32* out) const {
         }
         SInt32 xs = SInt32(x24);
         if (fStretchesHorizontal)
-            xs = Stretch(xs);
+            xs = Stretch(fStretchFixed, xs);
         const SInt64 xq = xs >> 4;
         const SInt64 r = SInt64(pcmath::ISqrt(UInt64(xq * xq + dy2))) * 16;
-        out[x] = pcmath::Test(fCompareKind, r, PlaceThresholds());
+        out[x] = pcmath::Test(kind, r, rg);
     }
 }
 
@@ -420,7 +494,7 @@ void PixelChooser::RectangleLine(long line, SInt32* out) const {
             return;
         }
         for (SInt32 x = 0; x < fWidth; ++x) {
-            const SInt32 u = fStretchesHorizontal ? Stretch(dxAt(x)) : dxAt(x);
+            const SInt32 u = fStretchesHorizontal ? Stretch(fStretchFixed, dxAt(x)) : dxAt(x);
             out[x] = ScaleInsideRect(u, dy);
         }
         return;
@@ -430,7 +504,7 @@ void PixelChooser::RectangleLine(long line, SInt32* out) const {
             return;
         }
         for (SInt32 x = 0; x < fWidth; ++x) {
-            const SInt32 u = fStretchesHorizontal ? Stretch(dxAt(x)) : dxAt(x);
+            const SInt32 u = fStretchesHorizontal ? Stretch(fStretchFixed, dxAt(x)) : dxAt(x);
             out[x] = ScaleOutsideRect(u, dy);
         }
         return;
@@ -440,9 +514,10 @@ void PixelChooser::RectangleLine(long line, SInt32* out) const {
 void PixelChooser::EdgeLine(long line, SInt32* out) const {
     const SInt64 nearest = std::min<SInt64>(line, fHeight - line);
     const SInt32 dv = SInt32(float(nearest * (fFieldRendering ? 512 : 256)) / fPixelAspect);
+    const Range r = PlaceThresholds();
     for (SInt32 x = 0; x < fWidth; ++x) {
         const SInt32 dh = std::min(x, fWidth - x) * 256;
-        out[x] = TestPlace(dh < dv ? dh : dv);
+        out[x] = pcmath::Test(fCompareKind, dh < dv ? dh : dv, r);
     }
 }
 
@@ -458,27 +533,23 @@ void PixelChooser::GradientLine(long line, SInt32* out) const {
 }
 
 void PixelChooser::LineDistanceLine(long line, SInt32* out) const {
+    const Range r = PlaceThresholds();
     const float v = (float(line) + 0.5f) * (fFieldRendering ? 2.0f : 1.0f);
     for (SInt32 x = 0; x < fWidth; ++x) {
         Vector2 p;
         p.y = v;
         p.x = fPixelCenters[size_t(x)];
-        out[x] = TestPlace(SInt32(RampLineDistance(*fRampLine, p) * 256));
+        out[x] = pcmath::Test(fCompareKind, SInt32(RampLineDistance(*fRampLine, p) * 256), r);
     }
 }
 
 void PixelChooser::SplineLine(long line, SInt32* out) {
-#if ZKT_CHOOSER_HAS_SPLINE
     if (!fSpline)
         return;
     std::vector<long> values(size_t(fWidth) + 1);
     fSpline->RenderLine(fFieldRendering ? line * 2 : line, fWidth, values.data(), fParms);
     for (SInt32 x = 0; x < fWidth; ++x)
         out[x] = SInt32(values[size_t(x)]);
-#else
-    (void)line;
-    (void)out;
-#endif
 }
 
 // Single-value tests.
@@ -549,25 +620,11 @@ void PixelChooser::ScaleoutofRange(SInt32* out, float v) const {
 }
 
 void PixelChooser::ScaleinRangeHueAngle(SInt32* out, SInt32 degrees) const {
-    const SInt32 a = IntoCircle(degrees - fLowI);
-    const SInt32 w = fWidthI, c = fCenterOffsetI, i = fHighInnerOffsetI, s = fSoftI;
-    if (a > w)
-        *out = 0;
-    else if (a < s || a > i)
-        *out = a < c ? pcmath::Ramp(a, s) : pcmath::Ramp(w - a, w - i);
-    else
-        *out = kFullyChosen;
+    *out = HueAngleTest(Hues(), false, degrees);
 }
 
 void PixelChooser::ScaleoutofRangeHueAngle(SInt32* out, SInt32 degrees) const {
-    const SInt32 a = IntoCircle(degrees - fLowI);
-    const SInt32 w = fWidthI, s = fSoftI;
-    if (a <= w)
-        *out = 0;
-    else if (a < w + s || a > 360 - s)
-        *out = a < ((w + 360) >> 1) ? pcmath::Ramp(a - w, s) : pcmath::Ramp(360 - a, s);
-    else
-        *out = kFullyChosen;
+    *out = HueAngleTest(Hues(), true, degrees);
 }
 
 void PixelChooser::TestinRangeAngle(unsigned char* out, SInt32 degrees) const {

@@ -6,6 +6,7 @@
 #include "foundation/PixTypes.h"
 
 #include <algorithm>
+#include <cmath>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -105,20 +106,13 @@ inline SInt32 TestF(unsigned char kind, double v, const Range& r) {
     }
 }
 
-// Floor of the square root, bit by bit.
+// Floor of the square root: the double root, corrected to the exact floor.
 inline UInt64 ISqrt(UInt64 v) {
-    UInt64 root = 0, bit = UInt64(1) << 62;
-    while (bit > v)
-        bit >>= 2;
-    while (bit) {
-        if (v >= root + bit) {
-            v -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
+    UInt64 root = UInt64(std::sqrt(double(v)));
+    while (root > 0 && root * root > v)
+        --root;
+    while ((root + 1) * (root + 1) <= v)
+        ++root;
     return root;
 }
 

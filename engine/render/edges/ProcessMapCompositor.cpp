@@ -648,24 +648,17 @@ void ProcessMapCompositor::SetMultiShadowCompositeMode(int choice, PixelApplyMod
 
 void ProcessMapCompositor::MakeChannelMap(Host* host, const PixWorld& source,
                                           ChannelMapDataBlock& settings, LongPoint* offset) {
-    const LongPoint at = offset != nullptr ? *offset : LongPoint();
-    if (source.Width() != Width() || source.Height() != Height())
-        ClearOutsideBox(ShortRect(0, 0, SInt16(source.Height()), SInt16(source.Width())), at);
-    switch (settings.channel) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        MakeEdgeChannelMap(host, source, settings, at, kMapFull - 1, false);
-        break;
-    default:
-        MakePlainChannelMap(source, settings.channel, at, false);
-        break;
-    }
+    MakeChannelMapOnScale(host, source, settings, offset, false);
 }
 
 void ProcessMapCompositor::Make8BitChannelMap(Host* host, const PixWorld& source,
                                               ChannelMapDataBlock& settings, LongPoint* offset) {
+    MakeChannelMapOnScale(host, source, settings, offset, true);
+}
+
+void ProcessMapCompositor::MakeChannelMapOnScale(Host* host, const PixWorld& source,
+                                                 const ChannelMapDataBlock& settings,
+                                                 const LongPoint* offset, bool eightBit) {
     const LongPoint at = offset != nullptr ? *offset : LongPoint();
     if (source.Width() != Width() || source.Height() != Height())
         ClearOutsideBox(ShortRect(0, 0, SInt16(source.Height()), SInt16(source.Width())), at);
@@ -674,10 +667,10 @@ void ProcessMapCompositor::Make8BitChannelMap(Host* host, const PixWorld& source
     case 4:
     case 5:
     case 6:
-        MakeEdgeChannelMap(host, source, settings, at, 255, true);
+        MakeEdgeChannelMap(host, source, settings, at, eightBit ? 255 : kMapFull - 1, eightBit);
         break;
     default:
-        MakePlainChannelMap(source, settings.channel, at, true);
+        MakePlainChannelMap(source, settings.channel, at, eightBit);
         break;
     }
 }

@@ -143,6 +143,9 @@ public:
 private:
     // 1025 entries: map level to channel level on this build's scale.
     void MakeLevelsGammaLookupArray(float gamma, float black, float white);
+    void MakeChannelMapOnScale(Host* host, const PixWorld& source,
+                               const ChannelMapDataBlock& settings, const LongPoint* offset,
+                               bool eightBit);
     void MakePlainChannelMap(const PixWorld& source, UInt8 channel, const LongPoint& offset,
                              bool eightBit);
     bool MakeEdgeChannelMap(Host* host, const PixWorld& source, const ChannelMapDataBlock& settings,

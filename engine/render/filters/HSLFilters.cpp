@@ -1,5 +1,6 @@
 #include "HSLFilters.h"
 
+#include "foundation/HslMath.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
 #include "render/chooser/PixelChooser.h"
@@ -20,9 +21,7 @@ using Real = float;
 constexpr Real kFullR = Real(kFull);
 constexpr Real kHalfR = kFullR / 2;
 
-struct Hsl {
-    Real h, s, l;
-};
+using Hsl = HslValue<Real>;
 
 // A truncated value within the channel; NaN gives 0.
 EngineChannel ToChannel(Real v) {
@@ -34,39 +33,7 @@ EngineChannel ToChannel(Real v) {
 }
 
 Hsl ToHsl(const EnginePixel& p) {
-    const Real r = p.red, g = p.green, b = p.blue;
-    const Real mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    Hsl c{0, 0, (mx + mn) / 2};
-    if (mx == mn)
-        return c;
-    const Real d = mx - mn;
-    c.s = c.l <= kHalfR ? d / (mx + mn) : d / (2 * kFullR - (mx + mn));
-    if (r == mx)
-        c.h = (g - b) / d;
-    else if (g == mx)
-        c.h = 2 + (b - r) / d;
-    else
-        c.h = 4 + (r - g) / d;
-    c.h *= 60;
-    return c;
-}
-
-Real HueToChannelValue(Real m1, Real m2, Real h) {
-    // Steps of 360 for the angles of a few turns; the same remainder by
-    // fmod for the others, so that huge or endless angles do not loop.
-    if (h < -3600 || h >= 3600 || h != h)
-        h = std::fmod(h, Real(360));
-    while (h < 0)
-        h += 360;
-    while (h >= 360)
-        h -= 360;
-    if (h < 60)
-        return m1 + (m2 - m1) * h / 60;
-    if (h < 180)
-        return m2;
-    if (h < 240)
-        return m1 + (m2 - m1) * (240 - h) / 60;
-    return m1;
+    return RgbToHsl<Real>(p.red, p.green, p.blue, kFullR, kHalfR);
 }
 
 void FromHsl(const Hsl& c, EnginePixel& p) {
@@ -74,8 +41,8 @@ void FromHsl(const Hsl& c, EnginePixel& p) {
         p.red = p.green = p.blue = ToChannel(c.l);
         return;
     }
-    const Real m2 = c.l < kHalfR ? c.l * (c.s + 1) : c.l + kFullR * c.s - c.l * c.s;
-    const Real m1 = 2 * c.l - m2;
+    Real m1, m2;
+    HslBounds(c, kFullR, kHalfR, m1, m2);
     p.red = ToChannel(HueToChannelValue(m1, m2, c.h + 120));
     p.green = ToChannel(HueToChannelValue(m1, m2, c.h));
     p.blue = ToChannel(HueToChannelValue(m1, m2, c.h - 120));
@@ -104,7 +71,7 @@ bool SameSize(const PixWorld& a, const PixWorld& b) {
 } // namespace
 
 EngineChannel HueToRGBChannel(float m1, float m2, float hue) {
-    return ToChannel(HueToChannelValue(m1, m2, hue));
+    return ToChannel(HueToChannelValue<Real>(m1, m2, hue));
 }
 
 void Inverter::Line(const EnginePixel* src, EnginePixel* dst) const {

@@ -3,6 +3,7 @@
 #include "HSVColor.h"
 
 #include "foundation/ChannelMath.h"
+#include "foundation/HslMath.h"
 #include "foundation/LException.h"
 #include "image/Boost.h"
 #include "image/ChannelProcessMap.h"
@@ -42,26 +43,10 @@ EngineChannel Rounded(double v) {
     return Truncated(std::floor(v + 0.5));
 }
 
-struct Hsl {
-    double h, s, l;
-};
+using Hsl = HslValue<double>;
 
 Hsl ToHsl(const EnginePixel& p) {
-    const double r = p.red, g = p.green, b = p.blue;
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    Hsl c{0, 0, (mx + mn) / 2};
-    if (mx == mn)
-        return c;
-    const double d = mx - mn;
-    c.s = c.l <= kLightThreshold ? d / (mx + mn) : d / (2 * kFull - mx - mn);
-    if (r == mx)
-        c.h = (g - b) / d;
-    else if (g == mx)
-        c.h = 2 + (b - r) / d;
-    else
-        c.h = 4 + (r - g) / d;
-    c.h *= 60;
-    return c;
+    return RgbToHsl<double>(p.red, p.green, p.blue, kFull, kLightThreshold);
 }
 
 // Colour only; the caller settles the alpha.
@@ -70,8 +55,8 @@ void FromHsl(const Hsl& c, EnginePixel& p) {
         p.red = p.green = p.blue = Truncated(c.l);
         return;
     }
-    const double m2 = c.l < kLightThreshold ? c.l * (1 + c.s) : c.l + kFull * c.s - c.l * c.s;
-    const double m1 = 2 * c.l - m2;
+    double m1, m2;
+    HslBounds(c, kFull, kLightThreshold, m1, m2);
     p.red = HueToRGBChannel(float(m1), float(m2), float(c.h + 120));
     p.green = HueToRGBChannel(float(m1), float(m2), float(c.h));
     p.blue = HueToRGBChannel(float(m1), float(m2), float(c.h - 120));

@@ -8,6 +8,7 @@
 #include "controls/AEPathControl.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
+#include "controls/AETrackerControls.h"
 #include "controls/ECWControl.h"
 #include "controls/ECWPaneControl.h"
 #include "params/ParamDescriptionOwner.h"
@@ -306,7 +307,14 @@ TEST_F(ShellControls, PaneAndPresetRowsAreBuiltFromTheTable) {
     EXPECT_EQ(3, part->GetCommandBase()); // the row's count
     EXPECT_NE(nullptr, dynamic_cast<AEGradientPresetControl*>(fShell.GetControl(4)));
     EXPECT_NE(nullptr, dynamic_cast<AEDynamicPixMapSeparatorControl*>(fShell.GetControl(5)));
-    EXPECT_EQ(nullptr, fShell.GetControl(6)); // a tracker row, not a slider
+    // A tracker point row: its keyframes hold, and it hears both windows.
+    auto* tracker = dynamic_cast<AETrackerPointControl*>(fShell.GetControl(6));
+    ASSERT_NE(nullptr, tracker);
+    EXPECT_EQ(0x7D0016, tracker->GetParamID_2());
+    EXPECT_NE(0, tracker->GetParamFlags() & PF_ParamFlag_CANNOT_INTERP);
+    PF_CustomUIInfo info = {};
+    EXPECT_TRUE(tracker->CustomUI_Setup(&info));
+    EXPECT_EQ(PF_EI_COMP_WINDOW | PF_EI_LAYER_WINDOW, info.events);
 }
 
 TEST(ShellControlsNumbering, ControlsAreTakenInOrderAndReadByTheirIDs) {

@@ -303,8 +303,9 @@ TEST(PixelChooserBlends, UntestedModesLeaveTheLine) {
 
 TEST(PixelChooserBlends, ArraysScaleByTheLine) {
     PixWorld source(4, 1);
-    for (int x = 0; x < 4; ++x)
-        source.LineStart(0)[x] = Px8(255, 40 * x, 40 * x, 40 * x);
+    const EnginePixel greys[4] = {Px8(255, 0, 0, 0), Px8(255, 40, 40, 40), Px8(255, 80, 80, 80),
+                                  Px8(255, 120, 120, 120)};
+    std::copy(greys, greys + 4, source.LineStart(0));
     // Red below 60 (960) fully, ramping to 0 at 100.
     PixelChooser chooser(0, Range(2, -40, 100, 40), source, nullptr, 100.0f, nullptr);
     SInt32 values[4] = {1000, 1000, 1000, -1000};
@@ -448,6 +449,29 @@ TEST(PixelChooserBlends, EdgeDistance) {
         {0, 512, 512, 512, 512, 512},
     };
     EXPECT_EQ(expect, lines);
+    // Extended, the line repeats its last value once more.
+    SInt32 extended[7] = {};
+    chooser.MakeLineBlends(2, extended, true);
+    EXPECT_EQ(512, extended[5]);
+    EXPECT_EQ(512, extended[6]);
+}
+
+// Rendering fields, a line stands for two rows of the frame: vertical
+// distances double.
+TEST(PixelChooserBlends, FieldsDoubleTheVerticalDistances) {
+    PixWorld source(21, 21);
+    const PcParms oval = Place(11, 10.5f, 10.5f, 0, 5, 0);
+    PixelChooser frames(0, oval, source, nullptr, 100.0f, nullptr);
+    PixelChooser fields(1, oval, source, nullptr, 100.0f, nullptr);
+    const auto a = Lines(frames), b = Lines(fields);
+    EXPECT_EQ(a[14], b[12]);
+    EXPECT_EQ(a[6], b[8]);
+    EXPECT_EQ(a[10], b[10]);
+    // Edge distance: line 1 of fields lies two rows from the edge.
+    PixWorld small(6, 4);
+    PixelChooser edgeFrames(0, Range(13, 0.5f, 10, 0), small, nullptr, 100.0f, nullptr);
+    PixelChooser edgeFields(1, Range(13, 0.5f, 10, 0), small, nullptr, 100.0f, nullptr);
+    EXPECT_EQ(Lines(edgeFrames)[2], Lines(edgeFields)[1]);
 }
 
 TEST(PixelChooserBlends, GradientsAndLines) {
@@ -467,8 +491,9 @@ TEST(PixelChooserBlends, GradientsAndLines) {
         EXPECT_NEAR(512, u[y][5], 1);
         for (size_t x = 0; x < 11; ++x) {
             EXPECT_EQ(1024 - u[y][x], d[y][x]);
-            if (x > 0)
+            if (x > 0) {
                 EXPECT_GT(u[y][x], u[y][x - 1]);
+            }
         }
     }
     // Distance to the line along row 0: 0, 1 and 2 pixels, softness 1.

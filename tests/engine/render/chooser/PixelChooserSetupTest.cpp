@@ -177,11 +177,15 @@ TEST(PixelChooserList, ViewsOfTheSelection) {
 #else
     const int half = 127;
 #endif
+    // The effect's colour (view 1 draws nothing).
+    const Argb effect = {kFull / 2, 0, kFull / 4, kFull};
     const struct {
         int view;
         Argb inside;
         Argb outside;
-    } cases[] = {{2, {kFull, kFull, kFull, kFull}, {kFull, 0, 0, 0}},
+    } cases[] = {{0, {kFull, kFull, kFull, kFull}, {kFull, kFull, kFull, kFull}},
+                 {1, effect, effect},
+                 {2, {kFull, kFull, kFull, kFull}, {kFull, 0, 0, 0}},
                  {3, {kFull, kFull, kFull, kFull}, {kFull, kFull, half, half}},
                  {4, {kFull, kFull, kFull, kFull}, {kFull, kFull, kFull, kFull}}};
     for (const auto& c : cases) {
@@ -217,6 +221,24 @@ TEST(PixelChooserList, RefusedChoosersAreReported) {
         list.MaskPixelChooser(r.dst);
     }
     EXPECT_EQ(At(r.effect, 0, kOutside), At(r.dst, 0, kOutside));
+}
+
+TEST(PixelChooserList, WorldsWithoutImagesAreEmptyFrames) {
+    for (int view : {1, 2, 3, 4}) {
+        SCOPED_TRACE(view);
+        Render r(view);
+        PixWorld none;
+        PixelChooserSetup setup(&r.host, r.kf, none);
+        FilterPixelChoosers list(&r.host, none, setup);
+        ASSERT_TRUE(list.IsValid());
+        list.ApplyPixelChoosers(none, none, 0.0f);
+        list.MaskPixMap(none, none);
+        list.MaskPixelChooser(none);
+        ShortRect rect(1, 2, 3, 4);
+        list.GetBoundingRectangle(rect);
+        EXPECT_EQ(ShortRect(0, 0, 0, 0), rect);
+        EXPECT_EQ(0, r.host.GetErrorStatus());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace zkt;
@@ -294,10 +295,12 @@ TEST(PixelChooser, LevelsParameters) {
     // to 0 at 1600.
     PixWorld grey(4, 1);
     const long levels[4] = {40, 50, 75, 100};
+    EnginePixel greys[4];
     for (int x = 0; x < 4; ++x) {
         const long g = ZKT_IS_16BIT ? Channel8To16(UInt8(levels[x])) : levels[x];
-        grey.LineStart(0)[x] = Px({F, g, g, g});
+        greys[x] = Px({F, g, g, g});
     }
+    std::copy(greys, greys + 4, grey.LineStart(0));
     PixelChooser chooser(0, down, grey, nullptr, 100.0f, nullptr);
     chooser.ComputeLineBlends(0);
     const SInt32* b = chooser.GetLineBlends();
@@ -358,8 +361,9 @@ TEST(PixelChooser, MatteParametersFromAKeyFrame) {
         EXPECT_FLOAT_EQ(1.125f, p.pixelAspect);
         EXPECT_TRUE(p.stretchIsAmount);
         EXPECT_EQ(5, p.blurQuality);
-        if (c.type <= 2)
+        if (c.type <= 2) {
             EXPECT_EQ(20, p.color.green);
+        }
     }
 }
 
