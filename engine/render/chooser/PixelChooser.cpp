@@ -1,5 +1,6 @@
 #include "PixelChooser.h"
 
+#include "PixelChooserHue.h"
 #include "PixelChooserMath.h"
 #include "foundation/AngleABC.h"
 #include "foundation/LookupTables.h"
@@ -132,10 +133,14 @@ PixelChooser::PixelChooser(unsigned char fieldRendering, PcParms parms, const Pi
         fUniformLine.assign(size_t(fWidth) + 1, kFullyChosen);
         if (fMode == PcParms::kClockWipe)
             fLineRanges.resize(size_t(fHeight) + 1);
+        if (fMode == PcParms::kHue)
+            fHueBlends.resize(pchue::kDegrees);
     } catch (const std::bad_alloc&) {
         return;
     }
     fValid = true;
+    if (fMode == PcParms::kHue)
+        MakeHueBlends();
     if (fMode == PcParms::kClockWipe)
         MakeAngleLineRanges();
 }

@@ -235,6 +235,8 @@ private:
     pcmath::Range PlaceThresholds() const;
     SInt32 TestColour(SInt32 v) const;
     HueRange Hues() const;
+    // The hue test's blend of every whole degree, into fHueBlends.
+    void MakeHueBlends();
 
     // Place kernels.
     void OvalLine(long line, SInt32* out) const;
@@ -301,6 +303,7 @@ private:
     float fRefHue = 0;
     float fRefSat = 0;
     float fRefLight = 0;
+    std::vector<SInt32> fHueBlends; // the hue mode's blend a degree
 
     bool fInvert = false;
     bool fChooseAll = false;

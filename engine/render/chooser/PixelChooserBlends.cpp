@@ -3,6 +3,7 @@
 #include "PixelChooser.h"
 
 #include "AESplineRenderer.h"
+#include "PixelChooserHue.h"
 #include "PixelChooserMath.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -27,10 +28,6 @@ inline SInt32 ChannelToScale(SInt32 v) {
 #else
     return v * 16;
 #endif
-}
-
-inline SInt32 WholeDegrees(float hue) {
-    return SInt32(hue);
 }
 
 // a brought into 0..359.
@@ -114,6 +111,12 @@ SInt32 PixelChooser::TestColour(SInt32 v) const {
 
 PixelChooser::HueRange PixelChooser::Hues() const {
     return HueRange{fLowI, fWidthI, fCenterOffsetI, fHighInnerOffsetI, fSoftI};
+}
+
+void PixelChooser::MakeHueBlends() {
+    const HueRange h = Hues();
+    for (SInt32 d = 0; d < SInt32(fHueBlends.size()); ++d)
+        fHueBlends[size_t(d)] = HueAngleTest(h, fCompareKind == kOutOfRange, d);
 }
 
 // Colour distances.
@@ -219,19 +222,11 @@ void PixelChooser::MakeLineBlends(const EnginePixel* row) {
         TestLine(k, r, row, out, w,
                  [&ref](const EnginePixel& p) { return ChannelToScale(RgbDistance(p, ref)); });
         break;
-    case PcParms::kHue: {
-        const HueRange h = Hues();
-        for (SInt32 x = 0; x < w; ++x) {
-            float hue, sat, light;
-            pcmath::HueSatLight(row[x], hue, sat, light);
-            // Negative hues are first brought up by a turn.
-            SInt32 degrees = WholeDegrees(hue);
-            if (degrees < 0)
-                degrees += 360;
-            out[x] = HueAngleTest(h, k == kOutOfRange, degrees);
-        }
+    case PcParms::kHue:
+        // The test depends on the whole degrees alone: one table a chooser.
+        if (fHueBlends.size() == size_t(pchue::kDegrees))
+            pchue::PickedHueBlends()(row, w, fHueBlends.data(), out);
         break;
-    }
     case PcParms::kHSLDiff:
     case PcParms::kChromaDiff:
     case PcParms::kHueDiff: {

@@ -116,6 +116,20 @@ inline UInt64 ISqrt(UInt64 v) {
     return root;
 }
 
+// The hue in degrees (-60 .. 300) of a colour whose largest and smallest
+// channels (mx > mn) are given. Red wins ties of the maximum, then green.
+inline float HueOfExtremes(SInt32 r, SInt32 g, SInt32 b, SInt32 mx, SInt32 mn) {
+    const float d = float(mx - mn);
+    float h;
+    if (r == mx)
+        h = float(g - b) / d;
+    else if (g == mx)
+        h = float(b - r) / d + 2;
+    else
+        h = float(r - g) / d + 4;
+    return 60 * h;
+}
+
 // Hue (degrees, -60 .. 300), saturation (0..1) and lightness of a pixel on
 // its build's channel scale. Red wins ties of the maximum, then green.
 inline void HueSatLight(const EnginePixel& p, float& hue, float& sat, float& light) {
@@ -134,14 +148,7 @@ inline void HueSatLight(const EnginePixel& p, float& hue, float& sat, float& lig
     }
     const float d = float(mx - mn);
     sat = light <= kBound ? d / float(mx + mn) : d / (kTwiceFull - float(mx + mn));
-    float h;
-    if (r == mx)
-        h = float(g - b) / d;
-    else if (g == mx)
-        h = float(b - r) / d + 2;
-    else
-        h = float(r - g) / d + 4;
-    hue = 60 * h;
+    hue = HueOfExtremes(r, g, b, mx, mn);
 }
 
 } // namespace pcmath

@@ -1,8 +1,10 @@
 // The spline shape of the pixel chooser: placement of the key frame's path
 // and the per-line blend values, checked against pixel areas of the placed
 // polygon clipped to each cell.
+#include "image/PixWorld.h"
 #include "render/chooser/AESplineRenderer.h"
 #include "render/chooser/PcParms.h"
+#include "render/chooser/PixelChooser.h"
 #include "render/paths/LPath.h"
 
 #include "../paths/PathTestSupport.h"
@@ -216,6 +218,85 @@ TEST(AESplineRenderer, NoPathGivesAnEmptyShape) {
     AESplineRenderer r(key, nullptr, 4, 4, 1.0f);
     EXPECT_EQ(Line(r, 1, 4), std::vector<long>(4, 0));
     EXPECT_EQ(Line(r, 1, 4, true), std::vector<long>(4, 1024));
+}
+
+// The chooser's spline mode: every line of its blends against the placed
+// polygon's cell areas, as the chooser numbers its lines.
+struct SplineCase {
+    const char* what;
+    bool invert, fields;
+};
+
+TEST(PixelChooserSpline, LineBlendsAreTheShapesCoverage) {
+    const Poly triangle{{4, 3}, {21, 9}, {7, 27}};
+    const Placement place{0.05f, -0.04f, 0.9f, 20};
+    const int width = 26, frameHeight = 30;
+    const SplineCase cases[] = {
+        {"frames", false, false},
+        {"frames, inverted", true, false},
+        {"fields: every other line of the frame", false, true},
+        {"fields, inverted", true, true},
+    };
+    const Poly expected = Place(triangle, place, width, frameHeight, 1.0f);
+    for (const SplineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto path = MakePath({triangle});
+        StoredKeyFrame key = KeyOf(place);
+        // The renderer works on the frame; a field's chooser has half its lines.
+        AESplineRenderer renderer(key, path.get(), width, frameHeight, 1.0f);
+        const int lines = c.fields ? frameHeight / 2 : frameHeight;
+        PixWorld source(width, lines);
+        PcParms parms;
+        parms.mode = 1; // the renderer decides the mode
+        parms.invert = c.invert;
+        PixelChooser chooser(c.fields ? 1 : 0, parms, source, nullptr, 100.0f, &renderer);
+        ASSERT_TRUE(chooser.IsValid());
+        EXPECT_EQ(PcParms::kSpline, chooser.GetMode());
+        EXPECT_TRUE(chooser.GetChoosebyLoc());
+        EXPECT_FALSE(chooser.GetChooseAll());
+        for (int y = 0; y < lines; ++y) {
+            std::vector<SInt32> blends(size_t(width) + 1, -1);
+            chooser.MakeLineBlends(y, blends.data(), true);
+            chooser.ComputeLineBlends(y);
+            const SInt32* held = chooser.GetLineBlends();
+            const int frameLine = c.fields ? 2 * y : y;
+            for (int x = 0; x < width; ++x) {
+                const double area = CellArea(expected, x, frameLine) * 1024;
+                ASSERT_NEAR(blends[size_t(x)], c.invert ? 1024 - area : area, 2) << x << "," << y;
+                ASSERT_EQ(blends[size_t(x)], held[x]) << x << "," << y;
+            }
+            ASSERT_EQ(blends[size_t(width) - 1], blends[size_t(width)]);
+        }
+    }
+}
+
+TEST(PixelChooserSpline, MixKeepsTheSourceOutsideTheShape) {
+    // Pixels 2 to 5 of lines 1 and 2 inside; pixel 1 a quarter inside.
+    auto path = MakePath({Rect(1.75, 1, 6, 3)});
+    StoredKeyFrame key = KeyOf({});
+    AESplineRenderer renderer(key, path.get(), 8, 4, 1.0f);
+    PixWorld source(8, 4), effect(8, 4);
+    constexpr long F = kEngineChannelMax;
+    const EnginePixel s(EngineChannel(F), EngineChannel(0), EngineChannel(F / 2), EngineChannel(F));
+    const EnginePixel e(EngineChannel(F / 3), EngineChannel(F), EngineChannel(0),
+                        EngineChannel(F / 5));
+    for (SInt32 y = 0; y < 4; ++y)
+        for (SInt32 x = 0; x < 8; ++x) {
+            source.LineStart(y)[x] = s;
+            effect.LineStart(y)[x] = e;
+        }
+    PixelChooser chooser(0, PcParms(), source, nullptr, 100.0f, &renderer);
+    chooser.MixPixMaps(source, effect);
+    auto mix = [](long a, long b, long w) { return a + (((b - a) * w) >> 10); };
+    for (SInt32 y = 0; y < 4; ++y)
+        for (SInt32 x = 0; x < 8; ++x) {
+            const long w = (y == 0 || y == 3 || x == 0 || x >= 6) ? 0 : x == 1 ? 256 : 1024;
+            const EnginePixel& got = effect.LineStart(y)[x];
+            EXPECT_EQ(mix(s.alpha, e.alpha, w), got.alpha) << x << "," << y;
+            EXPECT_EQ(mix(s.red, e.red, w), got.red) << x << "," << y;
+            EXPECT_EQ(mix(s.green, e.green, w), got.green) << x << "," << y;
+            EXPECT_EQ(mix(s.blue, e.blue, w), got.blue) << x << "," << y;
+        }
 }
 
 } // namespace

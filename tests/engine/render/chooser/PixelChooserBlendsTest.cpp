@@ -380,6 +380,79 @@ TEST(PixelChooserBlends, OvalDistancesBeyondFourThousandPixels) {
     EXPECT_EQ(1024, b[5099]);
 }
 
+// Whole frames of 3840 x 2160 and wider: the point and edge distances of
+// every sampled pixel against the 24.8 formulas, worked here in 64 bits.
+TEST(PixelChooserBlends, PlaceDistancesOnLargeFrames) {
+    struct Case {
+        const char* what;
+        long mode;
+        SInt32 width, height;
+        float centerV, centerH, low, high, softness;
+        bool invert;
+    } cases[] = {
+        // The far corner lies some 4770 pixels from a centre off the frame,
+        // inside the 2800-pixel ramp beyond the radius of 2000.
+        {"outside a point off the frame", 11, 3840, 2160, -200.5f, -300.25f, -2800, 2000, 2800,
+         true},
+        {"inside a point, the ramp reaching the corners", 11, 3840, 2160, 1080, 1920, -2600, 2500,
+         2600, false},
+        {"a point past 8000 pixels", 11, 8200, 6, 3, -1000, -2800, 2000, 2800, true},
+        {"near the edge", 13, 3840, 2160, 0, 0, -600, 900, 600, false},
+        {"away from the edge", 13, 4096, 2304, 0, 0, -300, 1000, 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PixWorld source(c.width, c.height);
+        PixelChooser chooser(
+            0, Place(c.mode, c.centerV, c.centerH, c.low, c.high, c.softness, c.invert), source,
+            nullptr, 100.0f, nullptr);
+        ASSERT_TRUE(chooser.IsValid());
+        const int64_t soft24 = int64_t((c.softness + (c.mode == 11 ? 1.66 : 1.0)) * 256);
+        const int64_t high24 = int64_t(c.high * 256);
+        const int64_t outer = high24 + soft24, inner = high24 - soft24;
+        auto test = [&](int64_t v) -> SInt32 {
+            if (c.invert) // greater than high
+                return SInt32(v > outer ? 1024 : v > high24 ? (v - high24) * 1024 / soft24 : 0);
+            return SInt32(v <= inner ? 1024 : v > high24 ? 0 : (high24 - v) * 1024 / soft24);
+        };
+        const int64_t cv24 = int64_t((c.centerV - 0.5f) * 256);
+        const int64_t ch24 = int64_t((c.centerH - 0.5f) * 256);
+        auto expected = [&](int64_t y, int64_t x) {
+            if (c.mode == 13) {
+                const int64_t dv = std::min(y, c.height - y) * 256;
+                const int64_t dh = std::min(x, c.width - x) * 256;
+                return test(std::min(dh, dv));
+            }
+            const int64_t dy = std::llabs(y * 256 - cv24), dx = x * 256 - ch24;
+            const int64_t sum = (dx >> 4) * (dx >> 4) + (dy >> 4) * (dy >> 4);
+            int64_t root = int64_t(std::sqrt(double(sum)));
+            while (root * root > sum)
+                --root;
+            while ((root + 1) * (root + 1) <= sum)
+                ++root;
+            return test(root * 16);
+        };
+        std::vector<SInt32> line(size_t(c.width) + 1);
+        std::vector<SInt32> ys, xs;
+        for (SInt32 y = 0; y < c.height; y += std::max(1, c.height / 37))
+            ys.push_back(y);
+        ys.push_back(c.height - 1);
+        for (SInt32 x = 0; x < c.width; x += 53)
+            xs.push_back(x);
+        xs.push_back(c.width - 1);
+        bool ramped = false;
+        for (SInt32 y : ys) {
+            chooser.MakeLineBlends(y, line.data(), false);
+            for (SInt32 x : xs) {
+                const SInt32 want = expected(y, x);
+                ramped |= want > 0 && want < 1024;
+                ASSERT_EQ(want, line[size_t(x)]) << y << "," << x;
+            }
+        }
+        EXPECT_TRUE(ramped);
+    }
+}
+
 // A rectangle from (2, 2) to (5, 9) in a 12 x 8 frame (centre (3.5, 5.5),
 // half extents 2 and 4 pixels).
 TEST(PixelChooserBlends, RectangleInsideAndOutside) {

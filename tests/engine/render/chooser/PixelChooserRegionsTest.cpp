@@ -106,45 +106,67 @@ TEST(PixelChooserRegions, HorizontalHardEdgesCoverHalfARow) {
         }
 }
 
-// Away from the centre and the hard edges every pixel follows the soft
-// ramps of the wedge, whatever runs its line was cut into.
+struct WedgeCase {
+    float start, end, softness;
+};
+
+// Away from the centre and the hard edges every pixel (every step-th of
+// each axis) follows the soft ramps of the wedge, whatever runs its line
+// was cut into.
+void ExpectWedgeRamps(SInt32 width, SInt32 height, double cv, double ch, const WedgeCase& c,
+                      SInt32 step) {
+    const Blends b = Wipe(width, height, float(cv), float(ch), c.start, c.end, c.softness);
+    const double s = c.softness + 1.0 / 256, sweep = c.end - c.start;
+    for (SInt32 y = 0; y < height; y += step)
+        for (SInt32 x = 0; x < width; x += step) {
+            const double dy = y + 0.5 - cv, dx = x + 0.5 - ch;
+            if (dx * dx + dy * dy < 9)
+                continue;
+            double a = std::fmod(Degrees(y, x, cv, ch) - c.start, 360.0);
+            if (a < 0)
+                a += 360;
+            // Pixels the hard edges pass near are anti-aliased.
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double nearEdge = std::asin(std::min(1.0, 1.0 / r)) * 180 / 3.14159265;
+            if (std::fabs(a) < nearEdge || std::fabs(a - sweep) < nearEdge ||
+                std::fabs(a - 360) < nearEdge)
+                continue;
+            double expect;
+            if (a > sweep)
+                expect = 0;
+            else
+                expect = std::min(1.0, std::min(a, sweep - a) / s) * 1024;
+            ASSERT_NEAR(expect, b[size_t(y)][size_t(x)], 4) << y << "," << x;
+        }
+}
+
 TEST(PixelChooserRegions, AnyWedgeFollowsItsRamps) {
-    struct Case {
-        float start, end, softness;
-    };
-    const Case cases[] = {{30, 200, 15}, {-150, -30, 20}, {100, 300, 40}, {-170, 170, 10},
-                          {10, 60, 30},  {90, 180, 5},    {-180, -90, 5}, {0, 180, 10},
-                          {-90, 90, 3},  {170, 190, 5},   {-20, 250, 60}};
+    const WedgeCase cases[] = {{30, 200, 15}, {-150, -30, 20}, {100, 300, 40}, {-170, 170, 10},
+                               {10, 60, 30},  {90, 180, 5},    {-180, -90, 5}, {0, 180, 10},
+                               {-90, 90, 3},  {170, 190, 5},   {-20, 250, 60}};
     const double centres[2][2] = {{14.3, 17.6}, {15, 20}};
     for (const auto& centre : centres)
-        for (const Case& c : cases) {
+        for (const WedgeCase& c : cases) {
             SCOPED_TRACE(c.start);
             SCOPED_TRACE(centre[0]);
-            const double cv = centre[0], ch = centre[1];
-            const Blends b = Wipe(40, 30, float(cv), float(ch), c.start, c.end, c.softness);
-            const double s = c.softness + 1.0 / 256, sweep = c.end - c.start;
-            for (SInt32 y = 0; y < 30; ++y)
-                for (SInt32 x = 0; x < 40; ++x) {
-                    const double dy = y + 0.5 - cv, dx = x + 0.5 - ch;
-                    if (dx * dx + dy * dy < 9)
-                        continue;
-                    double a = std::fmod(Degrees(y, x, cv, ch) - c.start, 360.0);
-                    if (a < 0)
-                        a += 360;
-                    // Pixels the hard edges pass near are anti-aliased.
-                    const double r = std::sqrt(dx * dx + dy * dy);
-                    const double nearEdge = std::asin(std::min(1.0, 1.0 / r)) * 180 / 3.14159265;
-                    if (std::fabs(a) < nearEdge || std::fabs(a - sweep) < nearEdge ||
-                        std::fabs(a - 360) < nearEdge)
-                        continue;
-                    double expect;
-                    if (a > sweep)
-                        expect = 0;
-                    else
-                        expect = std::min(1.0, std::min(a, sweep - a) / s) * 1024;
-                    EXPECT_NEAR(expect, b[size_t(y)][size_t(x)], 4) << y << "," << x;
-                }
+            ExpectWedgeRamps(40, 30, centre[0], centre[1], c, 1);
         }
+}
+
+// The same on whole frames of 3840 x 2160 and beyond, the centre inside
+// and off the frame.
+TEST(PixelChooserRegions, WedgesOnLargeFrames) {
+    const struct {
+        SInt32 width, height;
+        double cv, ch;
+        WedgeCase wedge;
+    } cases[] = {{3840, 2160, 1080.3, 1919.6, {30, 200, 15}},
+                 {3840, 2160, -400.5, 4500.25, {100, 160, 2}},
+                 {4096, 2304, 3000, -1000, {-60, 40, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ch);
+        ExpectWedgeRamps(c.width, c.height, c.cv, c.ch, c.wedge, 37);
+    }
 }
 
 } // namespace

@@ -8,12 +8,16 @@
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
+#include "jobs/LensFlareTestParms.h"
 #include "render/chooser/AESplineRenderer.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/paths/CPathGroup.h"
 #include "render/paths/LPath.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace zkt;
 using pixtest::Argb;
@@ -120,6 +124,53 @@ TEST(PixelChooserSetup, SplineMaskOnlyWhenViewing) {
         // The feather becomes a blur of twice its width.
         EXPECT_EQ(0.0f, setup.GetRegionParms().softness);
         EXPECT_EQ(6.0f, setup.GetRegionParms().blur);
+    }
+}
+
+TEST(PixelChooserSetup, SplineMaskOverFieldsOfWidePixels) {
+    // Pixel aspect 1.125 (a 640 x 540 frame); fields: the path lies in the
+    // frame of twice the world's lines and field line y is frame line 2y.
+    using namespace pathtest;
+    const double left = 2.5, top = 1.25, right = 10, bottom = 12.5;
+    const StoredPath stored({{{left, top}, {right, top}, {right, bottom}, {left, bottom}}});
+    auto overlap = [](double lo, double hi, double a, double b) {
+        return std::max(0.0, std::min(hi, b) - std::max(lo, a));
+    };
+    for (SInt32 testParm : {0, 1}) {
+        SCOPED_TRACE(testParm);
+        Render r(1);
+        r.host.fFieldRendering = true;
+        r.host.fAspectY = 540;
+        r.kf.SetParamValue(3053, ParameterValue(11));
+        r.kf.SetParamValue(696, ParameterValue(1.0f));
+        r.kf.SetParamValue(697, ParameterValue(0.0f));
+        r.kf.SetParamValue(698, ParameterValue(4.0f));
+        CPathGroup group;
+        group.AddPath(new LPath(stored.Path()), 0);
+        gLensFlareTestParms[2] = testParm;
+        PixelChooserSetup setup(&r.host, r.kf, r.dst, &group);
+        gLensFlareTestParms[2] = 0;
+        ASSERT_NE(nullptr, setup.GetSplineRenderer());
+        // The feather in square pixels; a blur of twice it unless the test
+        // parameter keeps it a softness.
+        EXPECT_FLOAT_EQ(testParm ? 4.5f : 0.0f, setup.GetRegionParms().softness);
+        EXPECT_FLOAT_EQ(testParm ? 0.0f : 9.0f, setup.GetRegionParms().blur);
+        if (!testParm)
+            continue;
+        FilterPixelChoosers list(&r.host, r.source, setup);
+        ASSERT_TRUE(list.IsValid());
+        PixelChooser& region = *list.GetPixelChooserList()[0];
+        EXPECT_EQ(PcParms::kSpline, region.GetMode());
+        EXPECT_EQ(1, region.GetFieldRendering());
+        std::vector<SInt32> blends(size_t(kW) + 1);
+        for (SInt32 y = 0; y < kH; ++y) {
+            region.MakeLineBlends(y, blends.data(), false);
+            for (SInt32 x = 0; x < kW; ++x) {
+                const double area =
+                    overlap(x, x + 1, left, right) * overlap(2 * y, 2 * y + 1, top, bottom);
+                ASSERT_NEAR(area * 1024, blends[size_t(x)], 2) << y << "," << x;
+            }
+        }
     }
 }
 

@@ -1,0 +1,145 @@
+#include "MisalignmentRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+constexpr unsigned long kFull = kEngineChannelMax;
+
+// One channel of one colour separation: where it reads and how strongly
+// it is brightened or darkened.
+struct Separation {
+    long ox = 0, oy = 0;
+    float w[4] = {};
+    double k = 0;
+};
+
+constexpr long kCornerX[4] = {0, 1, 1, 0};
+constexpr long kCornerY[4] = {0, 0, 1, 1};
+
+inline EngineChannel AddWeighted(EngineChannel v, float w, EngineChannel c) {
+    return EngineChannel(std::trunc(double(v) + double(w) * double(c)));
+}
+inline unsigned long AddWeighted(unsigned long a, float w, EngineChannel c) {
+    return static_cast<unsigned long>(std::trunc(double(a) + double(w) * double(c)));
+}
+
+} // namespace
+
+MisalignmentRenderer::MisalignmentRenderer(Host* host, BaseKeyFrame& keyframe, PixWorld& world)
+    : BaseRenderer(host, keyframe), fWorld(&world) {}
+
+void MisalignmentRenderer::GetChannelPixelWeight(const Vector2& offset, LongPoint& corner,
+                                                 float weights[4]) {
+    const float fx0 = std::floor(offset.x), fy0 = std::floor(offset.y);
+    corner.h = SInt32(fx0);
+    corner.v = SInt32(fy0);
+    const float fx = offset.x - fx0, fy = offset.y - fy0;
+    weights[0] = (1.0f - fx) * (1.0f - fy);
+    weights[1] = fx * (1.0f - fy);
+    weights[2] = fx * fy;
+    weights[3] = fy * (1.0f - fx);
+}
+
+bool MisalignmentRenderer::GetCornerColor(const PixWorld& image, long x, long y,
+                                          EnginePixel** pixel) const {
+    if (x < 0 || y < 0 || x >= fWorld->Width() || y >= fWorld->Height())
+        return false;
+    *pixel = image.PixelPtr(SInt32(y), SInt32(x));
+    return true;
+}
+
+void MisalignmentRenderer::AddConerRedColor(const EnginePixel* pixel, float weight,
+                                            EngineChannel& channel, unsigned long& alpha) {
+    channel = AddWeighted(channel, weight, pixel->red);
+    alpha = AddWeighted(alpha, weight, pixel->alpha);
+}
+void MisalignmentRenderer::AddConerGreenColor(const EnginePixel* pixel, float weight,
+                                              EngineChannel& channel, unsigned long& alpha) {
+    channel = AddWeighted(channel, weight, pixel->green);
+    alpha = AddWeighted(alpha, weight, pixel->alpha);
+}
+void MisalignmentRenderer::AddConerBlueColor(const EnginePixel* pixel, float weight,
+                                             EngineChannel& channel, unsigned long& alpha) {
+    channel = AddWeighted(channel, weight, pixel->blue);
+    alpha = AddWeighted(alpha, weight, pixel->alpha);
+}
+
+void MisalignmentRenderer::Render(const PixWorld& source, const PixWorld& destination) {
+    fWidth = fWorld->Width();
+    fHeight = fWorld->Height();
+    const float w = float(fWidth), h = float(fHeight);
+
+    static constexpr uint32_t kOffsetX[3] = {2, 5, 8};
+    static constexpr uint32_t kIntensity[3] = {10, 11, 12};
+    Separation sep[3];
+    for (int c = 0; c < 3; ++c) {
+        const float dx = -(GetParam(Param(kOffsetX[c])) - 0.5f) * w;
+        const float dy = -(GetParam(Param(kOffsetX[c] + 1)) - 0.5f) * h;
+        LongPoint corner;
+        GetChannelPixelWeight(Vector2(dx, dy), corner, sep[c].w);
+        sep[c].ox = corner.h;
+        sep[c].oy = corner.v;
+        sep[c].k = double(GetParam(Param(kIntensity[c]))) * 0.01;
+    }
+    const bool average = GetOption(Param(13)) == 0;
+    if (fHeight < 1)
+        return;
+
+    // Reads stop at the world and at the source, whichever is smaller.
+    const long readW = std::min<long>(fWidth, source.Width());
+    const long readH = std::min<long>(fHeight, source.Height());
+    const long writeW = std::min<long>(fWidth, destination.Width());
+    const long writeH = std::min<long>(fHeight, destination.Height());
+
+    for (long y = 0; y < writeH; ++y) {
+        EnginePixel* out = destination.LineStart(SInt32(y));
+        // The two source rows of each channel, null outside the source.
+        const EnginePixel* rows[3][2];
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < 2; ++j) {
+                const long sy = y + sep[c].oy + j;
+                rows[c][j] = sy >= 0 && sy < readH ? source.LineStart(SInt32(sy)) : nullptr;
+            }
+        for (long x = 0; x < writeW; ++x) {
+            EngineChannel v[3] = {0, 0, 0};
+            unsigned long a[3] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c) {
+                const Separation& s = sep[c];
+                for (int i = 0; i < 4; ++i) {
+                    const EnginePixel* row = rows[c][kCornerY[i]];
+                    const long sx = x + s.ox + kCornerX[i];
+                    // A corner of weight 0 adds nothing, even after truncation.
+                    if (s.w[i] == 0.0f || row == nullptr || sx < 0 || sx >= readW)
+                        continue;
+                    const EnginePixel& p = row[sx];
+                    const EngineChannel value = c == 0 ? p.red : c == 1 ? p.green : p.blue;
+                    v[c] = AddWeighted(v[c], s.w[i], value);
+                    a[c] = AddWeighted(a[c], s.w[i], p.alpha);
+                }
+                if (s.k > 0) {
+                    v[c] = EngineChannel(std::trunc(double(v[c]) + s.k * double(kFull - v[c])));
+                } else if (s.k < 0) {
+                    v[c] = EngineChannel(std::trunc(double(v[c]) + s.k * double(v[c])));
+                    a[c] = static_cast<unsigned long>(std::trunc(double(a[c]) * (1.0 + s.k)));
+                }
+            }
+            unsigned long alpha;
+            if (average) {
+                alpha = static_cast<unsigned long>(std::trunc(double(a[0] + a[1] + a[2]) * 0.33));
+            } else {
+                alpha = a[0];
+                if (a[1] > alpha)
+                    alpha = a[1];
+                if (a[2] > alpha)
+                    alpha = a[2];
+            }
+            out[x] = EnginePixel(EngineChannel(std::min(alpha, kFull)), v[0], v[1], v[2]);
+        }
+    }
+}
+
+ZKT_END_NAMESPACE
