@@ -9,6 +9,7 @@
 #include "ParamSettings.h"
 #include "PluginModule.h"
 #include "PngImage.h"
+#include "RegistryHome.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,8 @@ struct Outcome {
 Outcome Render(const std::string& path, const std::vector<std::string>& settings, bool deep,
                int32_t refuse = -1) {
     Outcome o;
+    // A settings store of its own: no library folder, the twins beside.
+    RegistryHome home;
     PluginModule module(path);
     if (!module.Loaded()) {
         o.status = -1;
@@ -172,6 +175,10 @@ const Effect kEffects[] = {
      {"Use Midpoint Color=0", "Repeats=3"},
      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
 };
+
+void PrintTo(const Effect& e, std::ostream* os) {
+    *os << e.file;
+}
 
 class ColourEffects : public ::testing::TestWithParam<Effect> {};
 
