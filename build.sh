@@ -60,7 +60,7 @@ run_tests() {
 demo_render() {
     local out=build/demo
     mkdir -p "$out/home"
-    build/bin/zkt-sample-frame "$out/sample.png"
+    build/bin/zkt-pictures frame "$out/sample.png"
     local host="build/bin/zkt-host --plugins build/zkt"
     local settings=(--set Brightness=25 --set Contrast=40 --set "Channels=RGB")
     local bpc
