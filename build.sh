@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ZKT build driver.
-#   ./build.sh demo   install what is missing, build, show what was made
+#   ./build.sh demo   install what is missing, build, show what was made and
+#                     render a generated frame through "ZKT Brightness-Contrast"
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh asan   the same tests built with ASan and UBSan
 #   ./build.sh tsan   the job-queue, banding and renderer tests under TSan
