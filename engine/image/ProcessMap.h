@@ -214,10 +214,11 @@ public:
     void ScaleAndThreshold(SInt32 scale, SInt32 offset, SignChoice sign, SInt32 threshold);
     // With a shadow map the gated values of both signs are split between the
     // two maps and their maxima raised into maxima[0] and maxima[1]; that
-    // needs maxima.
+    // needs maxima. The 16-bit build brings channel-scaled values back to the
+    // 8-bit scale; values already on it (eightBitInput) keep their scale.
     void ScaleAndThresholdWithShadow(SInt32 unused, SInt32 offset, SInt32 gateCount,
                                      ProcessMap* shadow, SInt32 gain, SInt32 shadowGain,
-                                     float gateAmount, SInt32* maxima);
+                                     float gateAmount, SInt32* maxima, bool eightBitInput = false);
 
     // Splits by sign: negative values go to the shadow (or depth) map.
     void BinaryShadowSplit(ProcessMap* shadow);

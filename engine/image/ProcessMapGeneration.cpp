@@ -328,7 +328,7 @@ void ProcessMap::ScaleAndThreshold(SInt32 scale, SInt32 offset, SignChoice sign,
 
 void ProcessMap::ScaleAndThresholdWithShadow(SInt32, SInt32 offset, SInt32 gateCount,
                                              ProcessMap* shadow, SInt32 gain, SInt32 shadowGain,
-                                             float gateAmount, SInt32* maxima) {
+                                             float gateAmount, SInt32* maxima, bool eightBitInput) {
     if (shadow != nullptr && maxima == nullptr)
         return;
     const SmoothedGate gate(gateCount, gateAmount);
@@ -340,7 +340,7 @@ void ProcessMap::ScaleAndThresholdWithShadow(SInt32, SInt32 offset, SInt32 gateC
                 return;
             }
             const SInt32 gated = gate.Gate(WrapMul(g, gain) >> 8);
-            v = ZKT_IS_16BIT ? gated >> 7 : gated;
+            v = ZKT_IS_16BIT && !eightBitInput ? gated >> 7 : gated;
         });
         return;
     }

@@ -26,6 +26,10 @@ public:
     // The frame over the destination image within both boxes, out as mask.
     void CompositeFrame(const PixWorld& frame, PixWorld* out);
 
+    // The smallest whole number at or above a non-negative v, within 32
+    // bits: the rounding up of every shadow length.
+    static SInt32 CeilingOfPositive(long double v);
+
 protected:
     const PixWorld& GetDestPixMap() const { return fDestPixMap; }
     Vector2& GetShadowOffset() { return fShadowOffset; }
@@ -36,6 +40,8 @@ protected:
     void SetShadowOffset();
     // Moves count points by the shadow's displacement.
     virtual void ShiftShadow(Vector2* points, SInt16 count);
+    // The same with destination pixels per full-size pixel given.
+    void ShiftShadowAtScale(Vector2* points, SInt16 count, long double scale);
     // The destination box grown by the shadow offset.
     ShortRect ComputeUnClippedRect() const;
     // Whether a drop shadow is to be drawn (0 or 1).

@@ -25,8 +25,16 @@ constexpr uint32_t kShadowSuppression = 726;
 constexpr uint32_t kShadowsEnabled = 2094;
 constexpr uint32_t kDropShadowOn = 2096;
 
-// The smallest whole number at or above a non-negative v, within 32 bits.
-SInt32 CeilingOfPositive(long double v) {
+// A size grown by a shadow, kept within a rectangle's 16 bits.
+SInt16 GrowSide(SInt32 side, long double shadow) {
+    const long double grown =
+        side + (long double)BaseShapeRenderer::CeilingOfPositive(std::fabs(shadow) + 0.001L);
+    return grown < 32767.0L ? SInt16(grown) : SInt16(32767);
+}
+
+} // namespace
+
+SInt32 BaseShapeRenderer::CeilingOfPositive(long double v) {
     long double whole = std::trunc(v);
     if (std::fmod(v, 1.0L) != 0.0L)
         whole += 1.0L;
@@ -35,18 +43,13 @@ SInt32 CeilingOfPositive(long double v) {
     return SInt32(whole);
 }
 
-// A size grown by a shadow, kept within a rectangle's 16 bits.
-SInt16 GrowSide(SInt32 side, long double shadow) {
-    const long double grown = side + (long double)CeilingOfPositive(std::fabs(shadow) + 0.001L);
-    return grown < 32767.0L ? SInt16(grown) : SInt16(32767);
+void BaseShapeRenderer::ShiftShadow(Vector2* points, SInt16 count) {
+    ShiftShadowAtScale(points, count, (long double)GetDestRect().Width() / GetAspectX());
 }
 
-} // namespace
-
-void BaseShapeRenderer::ShiftShadow(Vector2* points, SInt16 count) {
+void BaseShapeRenderer::ShiftShadowAtScale(Vector2* points, SInt16 count, long double scale) {
     const float pi = 3.14159274f;
     const long double theta = (long double)GetParam(kShadowAngle) * pi / 180.0L;
-    const long double scale = (long double)GetDestRect().Width() / GetAspectX();
     const long double distance = GetParam(kShadowDistance);
     const long double dx = std::cos(theta) * distance * scale;
     long double dy = std::sin(theta) * distance * scale;

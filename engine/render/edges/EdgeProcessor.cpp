@@ -209,6 +209,10 @@ bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
     return false;
 }
 
+SInt32 EdgeProcessor::EightBitAmount(float amount) const {
+    return TruncToSInt32(fFindEdgesData.edgeScale * amount / 16.0f);
+}
+
 SInt32 EdgeProcessor::ScaledAmount(float amount) const {
     const float eightBit = fFindEdgesData.edgeScale * amount / 16.0f;
     return TruncToSInt32(eightBit * kDepthScale);
@@ -418,10 +422,15 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
         auto t = TimerFor(kTimeSteps, "Find Edges");
         FindEdges(GetHost(), image, image, &d, edgeMap).RenderProcessMap(&channelMap, false);
     }
+    // A caller's map holds 0..1024 in both builds, so its edges are on the
+    // 8-bit scale: they take the 8-bit amounts and no 16-bit output shift.
+    const bool eightBit = map != nullptr;
+    const SInt32 balance = eightBit ? EightBitAmount(d.balance) : ScaledAmount(d.balance);
+    const SInt32 gate = eightBit ? EightBitAmount(d.gateLevel) : ScaledAmount(d.gateLevel);
     auto t = TimerFor(kTimeSteps, "ScaleAndThresholdWithShadow");
-    edgeMap->ScaleAndThresholdWithShadow(TruncToSInt32(d.edgeScale), ScaledAmount(d.balance),
-                                         ScaledAmount(d.gateLevel), nullptr,
-                                         TruncToSInt32(25.0f * scale), 0, d.gateThreshold, nullptr);
+    edgeMap->ScaleAndThresholdWithShadow(TruncToSInt32(d.edgeScale), balance, gate, nullptr,
+                                         TruncToSInt32(25.0f * scale), 0, d.gateThreshold, nullptr,
+                                         eightBit);
     return edgeMap;
 }
 

@@ -74,6 +74,8 @@ protected:
                      const PixWorld& destination, SInt32 maximum);
     // trunc(edgeScale x amount / 16), on the build's channel scale.
     SInt32 ScaledAmount(float amount) const;
+    // The same amount on the 8-bit scale in both builds.
+    SInt32 EightBitAmount(float amount) const;
     // The source blurred by the pre-blur into a work image (mask: maskImage).
     std::unique_ptr<PixWorld> PreBlurred(const PixWorld& image, const PixWorld& maskImage);
 

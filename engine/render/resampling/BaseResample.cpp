@@ -297,67 +297,6 @@ void BaseResample::AdjustHalfSpan(SInt32& start, UInt32& size, SInt32& startV, U
     WidenHalf(startV, sizeV, endV);
 }
 
-template <bool kOpaque>
-void BaseResample::AccumulateInsideBox(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom,
-                                       WeightedPixel& acc) const {
-    if (!fRowTable)
-        return;
-    const SInt32 c0 = left >> 8, c1 = right >> 8, r0 = top >> 8, r1 = bottom >> 8;
-    const UInt32 lf = c0 == c1 ? UInt32(right - left) : 256 - UInt32(left & 0xff);
-    const UInt32 rf = UInt32(right & 0xff);
-    const UInt32 tf = r0 == r1 ? UInt32(bottom - top) : 256 - UInt32(top & 0xff);
-    const UInt32 bf = UInt32(bottom & 0xff);
-    // A weight of 0 adds nothing, so such pixels are passed over.
-    auto corner = [&](const EnginePixel& p, UInt32 w) {
-        if (w == 0)
-            return;
-        if (kOpaque)
-            acc.AddOpaquePixelWeight16(p, w);
-        else
-            acc.AddPixelWeight16(p, w);
-    };
-    auto edge = [&](const EnginePixel& p, UInt32 w) {
-        if (w == 0)
-            return;
-        if (kOpaque)
-            acc.AddOpaquePixelWeight8(p, w);
-        else
-            acc.AddPixelWeight8(p, w);
-    };
-    auto edgeRow = [&](const EnginePixel* row, UInt32 wr) {
-        if (wr == 0)
-            return;
-        corner(row[c0], wr * lf);
-        if (c1 == c0)
-            return;
-        for (SInt32 c = c0 + 1; c < c1; ++c)
-            edge(row[c], wr);
-        corner(row[c1], wr * rf);
-    };
-    edgeRow(fRowTable[r0], tf);
-    if (r1 == r0)
-        return;
-    for (SInt32 r = r0 + 1; r < r1; ++r) {
-        const EnginePixel* row = fRowTable[r];
-        edge(row[c0], lf);
-        if (c1 == c0)
-            continue;
-        for (SInt32 c = c0 + 1; c < c1; ++c) {
-            if (kOpaque)
-                acc.AddOpaquePixel(row[c]);
-            else
-                acc.AddPixel(row[c]);
-        }
-        edge(row[c1], rf);
-    }
-    edgeRow(fRowTable[r1], bf);
-}
-
-template void BaseResample::AccumulateInsideBox<false>(SInt32, SInt32, SInt32, SInt32,
-                                                       WeightedPixel&) const;
-template void BaseResample::AccumulateInsideBox<true>(SInt32, SInt32, SInt32, SInt32,
-                                                      WeightedPixel&) const;
-
 EnginePixel BaseResample::MixBox(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom) const {
     WeightedPixel acc;
     switch (ComputePointsInSource(left, right, top, bottom)) {

@@ -9,12 +9,43 @@
 #include "image/PixWorld.h"
 #include "jobs/HostDependent.h"
 
+#include <cstdint>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
 // Where a source rectangle lies against the crop.
 enum PointsInSource : UInt8 { kInsideSource = 0, kPartlyInSource = 1, kOutsideSource = 2 };
+
+// n / d rounded down for n below 2^52 and d > 0, given inverse = 1 / d: the
+// product is off by less than one, and one integer step corrects it.
+inline UInt64 ReciprocalQuotient(UInt64 n, UInt64 d, double inverse) {
+    UInt64 q = UInt64(double(n) * inverse);
+    const int64_t r = int64_t(n) - int64_t(q * d);
+    if (r < 0)
+        --q;
+    else if (r >= int64_t(d))
+        ++q;
+    return q;
+}
+
+// Exact n / d for n and d below 2^32 through the reciprocal, kept while the
+// divisor repeats (boxes of one size over like pixels); larger operands
+// fall back to the division.
+struct CachedDivisor {
+    UInt64 divisor = 0;
+    double inverse = 0;
+
+    UInt64 Divide(UInt64 n, UInt64 d) {
+        if (((n | d) >> 32) != 0)
+            return n / d;
+        if (d != divisor) {
+            divisor = d;
+            inverse = 1.0 / double(d);
+        }
+        return ReciprocalQuotient(n, d, inverse);
+    }
+};
 
 // Area sums of colour, alpha and weight. The accumulators give 256 per
 // square pixel, the pixel adders 0x10000 per pixel; only ratios matter.
@@ -44,6 +75,8 @@ struct WeightedPixel {
 
     // Transparent when nothing with alpha was added. May rescale the sums.
     EnginePixel GetPix32();
+    // The same, the divisions through the caches: colour, then alpha.
+    EnginePixel GetPix32(CachedDivisor& colour, CachedDivisor& alpha);
     // The colours only; alpha full.
     EnginePixel GetOpaquePix32();
 };
@@ -431,5 +464,62 @@ inline void WeightedPixel::AddOpaquePixel(const EnginePixel& p) {
 }
 
 #endif
+
+// Inline: the scaling loops call it for every destination pixel.
+template <bool kOpaque>
+inline void BaseResample::AccumulateInsideBox(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom,
+                                              WeightedPixel& acc) const {
+    if (!fRowTable)
+        return;
+    const SInt32 c0 = left >> 8, c1 = right >> 8, r0 = top >> 8, r1 = bottom >> 8;
+    const UInt32 lf = c0 == c1 ? UInt32(right - left) : 256 - UInt32(left & 0xff);
+    const UInt32 rf = UInt32(right & 0xff);
+    const UInt32 tf = r0 == r1 ? UInt32(bottom - top) : 256 - UInt32(top & 0xff);
+    const UInt32 bf = UInt32(bottom & 0xff);
+    // A weight of 0 adds nothing, so such pixels are passed over.
+    auto corner = [&](const EnginePixel& p, UInt32 w) {
+        if (w == 0)
+            return;
+        if (kOpaque)
+            acc.AddOpaquePixelWeight16(p, w);
+        else
+            acc.AddPixelWeight16(p, w);
+    };
+    auto edge = [&](const EnginePixel& p, UInt32 w) {
+        if (w == 0)
+            return;
+        if (kOpaque)
+            acc.AddOpaquePixelWeight8(p, w);
+        else
+            acc.AddPixelWeight8(p, w);
+    };
+    auto edgeRow = [&](const EnginePixel* row, UInt32 wr) {
+        if (wr == 0)
+            return;
+        corner(row[c0], wr * lf);
+        if (c1 == c0)
+            return;
+        for (SInt32 c = c0 + 1; c < c1; ++c)
+            edge(row[c], wr);
+        corner(row[c1], wr * rf);
+    };
+    edgeRow(fRowTable[r0], tf);
+    if (r1 == r0)
+        return;
+    for (SInt32 r = r0 + 1; r < r1; ++r) {
+        const EnginePixel* row = fRowTable[r];
+        edge(row[c0], lf);
+        if (c1 == c0)
+            continue;
+        for (SInt32 c = c0 + 1; c < c1; ++c) {
+            if (kOpaque)
+                acc.AddOpaquePixel(row[c]);
+            else
+                acc.AddPixel(row[c]);
+        }
+        edge(row[c1], rf);
+    }
+    edgeRow(fRowTable[r1], bf);
+}
 
 ZKT_END_NAMESPACE

@@ -27,6 +27,9 @@ inline UInt64 Divide(UInt64 n, UInt64 d) {
 }
 
 // Rounded up. 65794 lets an opaque 255 added whole come to 256: held at 255.
+template <class Div> inline Channel Resolve8(UInt64 sum, UInt64 w, Div& div) {
+    return Channel(std::min<UInt64>(255, div(sum * 255u + w - 1, w)));
+}
 inline Channel Resolve8(UInt64 sum, UInt64 w) {
     return Channel(std::min<UInt64>(255, Divide(sum * 255u + w - 1, w)));
 }
@@ -34,33 +37,50 @@ inline Channel ResolveLarge8(UInt64 sum, UInt64 w) {
     return Channel(std::min<UInt64>(255, (sum + w - 1) / w));
 }
 
+struct PlainDivide {
+    UInt64 operator()(UInt64 n, UInt64 d) const { return Divide(n, d); }
+};
+
+struct CachedDivide {
+    CachedDivisor& cache;
+    UInt64 operator()(UInt64 n, UInt64 d) const { return cache.Divide(n, d); }
+};
+
+template <class Div> EnginePixel ResolvePix32(WeightedPixel& p, Div colour, Div alpha) {
+    const UInt64 w = p.alphaWeight;
+    if (w == 0 || p.totalWeight == 0)
+        return EnginePixel(0, 0, 0, 0);
+    EnginePixel out;
+    if (double(p.totalWeight) <= kResolveLimit) {
+        out.red = Resolve8(p.red, w, colour);
+        out.green = Resolve8(p.green, w, colour);
+        out.blue = Resolve8(p.blue, w, colour);
+        out.alpha = Channel(std::min<UInt64>(255, alpha(p.alphaSum * 255u, p.totalWeight)));
+        return out;
+    }
+    p.totalWeight /= 255;
+    if (double(w) <= kResolveLimit) {
+        out.red = Resolve8(p.red, w, colour);
+        out.green = Resolve8(p.green, w, colour);
+        out.blue = Resolve8(p.blue, w, colour);
+    } else {
+        p.alphaWeight /= 255;
+        out.red = ResolveLarge8(p.red, p.alphaWeight);
+        out.green = ResolveLarge8(p.green, p.alphaWeight);
+        out.blue = ResolveLarge8(p.blue, p.alphaWeight);
+    }
+    out.alpha = Channel(std::min<UInt64>(255, p.alphaSum / p.totalWeight));
+    return out;
+}
+
 } // namespace
 
 EnginePixel WeightedPixel::GetPix32() {
-    const UInt64 w = alphaWeight;
-    if (w == 0 || totalWeight == 0)
-        return EnginePixel(0, 0, 0, 0);
-    EnginePixel out;
-    if (double(totalWeight) <= kResolveLimit) {
-        out.red = Resolve8(red, w);
-        out.green = Resolve8(green, w);
-        out.blue = Resolve8(blue, w);
-        out.alpha = Channel(std::min<UInt64>(255, Divide(alphaSum * 255u, totalWeight)));
-        return out;
-    }
-    totalWeight /= 255;
-    if (double(w) <= kResolveLimit) {
-        out.red = Resolve8(red, w);
-        out.green = Resolve8(green, w);
-        out.blue = Resolve8(blue, w);
-    } else {
-        alphaWeight /= 255;
-        out.red = ResolveLarge8(red, alphaWeight);
-        out.green = ResolveLarge8(green, alphaWeight);
-        out.blue = ResolveLarge8(blue, alphaWeight);
-    }
-    out.alpha = Channel(std::min<UInt64>(255, alphaSum / totalWeight));
-    return out;
+    return ResolvePix32(*this, PlainDivide{}, PlainDivide{});
+}
+
+EnginePixel WeightedPixel::GetPix32(CachedDivisor& colour, CachedDivisor& alpha) {
+    return ResolvePix32(*this, CachedDivide{colour}, CachedDivide{alpha});
 }
 
 EnginePixel WeightedPixel::GetOpaquePix32() {

@@ -24,6 +24,9 @@ inline UInt64 Divide(UInt64 n, UInt64 d) {
     return n / d;
 }
 
+template <class Div> inline Channel Resolve16(UInt64 sum, UInt64 w, Div& div) {
+    return Channel(std::min<UInt64>(0x8000, div(sum * 1024 + w - 1, w) << 3));
+}
 inline Channel Resolve16(UInt64 sum, UInt64 w) {
     return Channel(std::min<UInt64>(0x8000, Divide(sum * 1024 + w - 1, w) << 3));
 }
@@ -31,35 +34,52 @@ inline Channel ResolveLarge16(UInt64 sum, UInt64 w) {
     return Channel(std::min<UInt64>(0x8000, ((sum + w - 1) / w) << 3));
 }
 
+struct PlainDivide {
+    UInt64 operator()(UInt64 n, UInt64 d) const { return Divide(n, d); }
+};
+
+struct CachedDivide {
+    CachedDivisor& cache;
+    UInt64 operator()(UInt64 n, UInt64 d) const { return cache.Divide(n, d); }
+};
+
+template <class Div> EnginePixel ResolvePix32(WeightedPixel& p, Div colour, Div alpha) {
+    p.totalWeight /= 4;
+    p.alphaWeight /= 4;
+    const UInt64 w = p.alphaWeight;
+    if (w == 0 || p.totalWeight == 0)
+        return EnginePixel(0, 0, 0, 0);
+    EnginePixel out;
+    if (p.totalWeight <= 0x80000) {
+        out.red = Resolve16(p.red, w, colour);
+        out.green = Resolve16(p.green, w, colour);
+        out.blue = Resolve16(p.blue, w, colour);
+        out.alpha = Channel(std::min<UInt64>(0x8000, alpha(p.alphaSum * 1024, p.totalWeight) << 3));
+        return out;
+    }
+    p.totalWeight /= 256;
+    if (w < 0x80000) {
+        out.red = Resolve16(p.red, w, colour);
+        out.green = Resolve16(p.green, w, colour);
+        out.blue = Resolve16(p.blue, w, colour);
+    } else {
+        p.alphaWeight /= 1024;
+        out.red = ResolveLarge16(p.red, p.alphaWeight);
+        out.green = ResolveLarge16(p.green, p.alphaWeight);
+        out.blue = ResolveLarge16(p.blue, p.alphaWeight);
+    }
+    out.alpha = Channel(std::min<UInt64>(0x8000, (p.alphaSum / p.totalWeight) << 5));
+    return out;
+}
+
 } // namespace
 
 EnginePixel WeightedPixel::GetPix32() {
-    totalWeight /= 4;
-    alphaWeight /= 4;
-    const UInt64 w = alphaWeight;
-    if (w == 0 || totalWeight == 0)
-        return EnginePixel(0, 0, 0, 0);
-    EnginePixel out;
-    if (totalWeight <= 0x80000) {
-        out.red = Resolve16(red, w);
-        out.green = Resolve16(green, w);
-        out.blue = Resolve16(blue, w);
-        out.alpha = Channel(std::min<UInt64>(0x8000, Divide(alphaSum * 1024, totalWeight) << 3));
-        return out;
-    }
-    totalWeight /= 256;
-    if (w < 0x80000) {
-        out.red = Resolve16(red, w);
-        out.green = Resolve16(green, w);
-        out.blue = Resolve16(blue, w);
-    } else {
-        alphaWeight /= 1024;
-        out.red = ResolveLarge16(red, alphaWeight);
-        out.green = ResolveLarge16(green, alphaWeight);
-        out.blue = ResolveLarge16(blue, alphaWeight);
-    }
-    out.alpha = Channel(std::min<UInt64>(0x8000, (alphaSum / totalWeight) << 5));
-    return out;
+    return ResolvePix32(*this, PlainDivide{}, PlainDivide{});
+}
+
+EnginePixel WeightedPixel::GetPix32(CachedDivisor& colour, CachedDivisor& alpha) {
+    return ResolvePix32(*this, CachedDivide{colour}, CachedDivide{alpha});
 }
 
 EnginePixel WeightedPixel::GetOpaquePix32() {

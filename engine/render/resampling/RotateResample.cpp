@@ -1,5 +1,6 @@
 #include "RotateResample.h"
 
+#include "BaseResample.h"
 #include "RowJobs.h"
 #include "foundation/FloatToInt.h"
 
@@ -155,13 +156,21 @@ EnginePixel RotateResample::Bilinear(SInt32 h, SInt32 v) const {
     UInt64 wa[4];
     for (int k = 0; k < 4; ++k)
         wa[k] = UInt64(w[k]) * p[k].alpha;
+    // One reciprocal for the three quotients; the numerators stay far
+    // below 2^52, where the reciprocal quotient is exact.
+    const double inverse = fReferencePath ? 0.0 : 1.0 / double(k8);
+    auto quotient = [&](UInt64 n) {
+        if (fReferencePath)
+            return n / k8;
+        return ReciprocalQuotient(n, k8, inverse);
+    };
     auto channel = [&](EngineChannel EnginePixel::*c) {
         const UInt64 sum =
             (wa[0] * (p[0].*c) + wa[1] * (p[1].*c) + wa[2] * (p[2].*c) + wa[3] * (p[3].*c)) >> 8;
 #if ZKT_IS_16BIT
-        return EngineChannel(std::min<UInt64>(0x8000, sum / k8));
+        return EngineChannel(std::min<UInt64>(0x8000, quotient(sum)));
 #else
-        const UInt64 v = sum * 255 / k8;
+        const UInt64 v = quotient(sum * 255);
         return EngineChannel(v < 0x10000 ? v >> 8 : 255);
 #endif
     };
@@ -179,16 +188,31 @@ void RotateResample::ResampleLineNoBorders(SInt32 row, EnginePixel* line) const 
     const int64_t h0 = int64_t(fCenterH) + fRowSin[size_t(row)];
     const double aspect = fAspect;
     const FilterUtil& f = *fPointSampler;
-    for (SInt32 j = 0; j < fDestWidth; ++j) {
-        const SInt32 h = Clamp32(h0 + fColumnCos[size_t(j)]);
-        const SInt32 v = Trunc32(double(v0 - fColumnSin[size_t(j)]) / aspect);
-        if (fBilinear) {
+    const SInt32* columnCos = fColumnCos.data();
+    const SInt32* columnSin = fColumnSin.data();
+    // Dividing by an aspect of 1 changes nothing, and the whole number (far
+    // below 2^53) then truncates as it clamps.
+    const bool unitAspect = aspect == 1.0 && !fReferencePath;
+    auto position = [&](SInt32 j, SInt32& h, SInt32& v) {
+        h = Clamp32(h0 + columnCos[j]);
+        const int64_t d = v0 - columnSin[j];
+        v = unitAspect ? Clamp32(d) : Trunc32(double(d) / aspect);
+    };
+    if (fBilinear) {
+        for (SInt32 j = 0; j < fDestWidth; ++j) {
+            SInt32 h, v;
+            position(j, h, v);
             line[j] = Bilinear(h, v);
-            continue;
         }
+        return;
+    }
+    const UInt32 width = UInt32(fSourceWidth), height = UInt32(fSourceHeight);
+    for (SInt32 j = 0; j < fDestWidth; ++j) {
+        SInt32 h, v;
+        position(j, h, v);
         const SInt32 c = h / 256, r = v / 256;
-        line[j] = (c >= 0 && c < fSourceWidth && r >= 0 && r < fSourceHeight) ? f.Pixel(r, c)
-                                                                              : kTransparent;
+        // One unsigned compare per axis also refuses the negatives.
+        line[j] = (UInt32(c) < width && UInt32(r) < height) ? f.Pixel(r, c) : kTransparent;
     }
 }
 

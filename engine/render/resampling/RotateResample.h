@@ -59,6 +59,8 @@ public:
     // host asked to stop.
     bool Resample();
     bool GetBorders() const { return fBorders; }
+    // Every quotient by division, for checking the faster forms against it.
+    void SetReferencePath(bool on) { fReferencePath = on; }
 
 private:
     void CleanUp();
@@ -86,6 +88,7 @@ private:
     SInt32 fOriginV = 0;
     bool fBorders = false;
     bool fBilinear = false;
+    bool fReferencePath = false;
     float fAspect = 1.0f;
     FieldRenderMode fFieldMode;
 };

@@ -151,9 +151,26 @@ EnginePixel* ScaledResample::DestRow(SInt32 row) const {
 
 void ScaledResample::ResampleInsideLine(SInt32 row, EnginePixel* first) const {
     const SInt32 y = fRowStart[size_t(row)], bottom = y + fBoxHeight;
-    for (SInt32 k = 0; k < fColumnCount; ++k) {
-        const SInt32 x = fColumnStart[size_t(k)];
-        first[k] = MixBox(x, x + fBoxWidth, y, bottom);
+    if (fReferencePath || !fRowTable || y < fCropTop || bottom >= fCropBottom) {
+        for (SInt32 k = 0; k < fColumnCount; ++k) {
+            const SInt32 x = fColumnStart[size_t(k)];
+            first[k] = MixBox(x, x + fBoxWidth, y, bottom);
+        }
+    } else {
+        // The row lies inside the crop, so a box is inside when its columns
+        // are; neighbouring boxes mostly share their divisors.
+        CachedDivisor colour, alpha;
+        const SInt32* starts = fColumnStart.data();
+        for (SInt32 k = 0; k < fColumnCount; ++k) {
+            const SInt32 x = starts[k], right = x + fBoxWidth;
+            if (x < fCropLeft || right >= fCropRight) {
+                first[k] = MixBox(x, right, y, bottom);
+                continue;
+            }
+            WeightedPixel acc;
+            AccumulateInsideBox<false>(x, right, y, bottom, acc);
+            first[k] = acc.GetPix32(colour, alpha);
+        }
     }
     if (!fEdgesOn)
         return;

@@ -54,6 +54,9 @@ public:
     // columns once Resample has switched them on).
     bool ResampleInside();
     void ResampleInsideLine(SInt32 row, EnginePixel* firstPixel) const;
+    // Every pixel through the general box mixer, for checking the inside
+    // loop against it.
+    void SetReferencePath(bool on) { fReferencePath = on; }
     void ResampleEdgeLine(SInt32 boxTop, SInt32 boxBottom, SInt32 topPixel, SInt32 bottomPixel,
                           SInt32 coverage, SInt32 destRow) const;
 
@@ -88,6 +91,7 @@ private:
     bool fHasWork = false;
     std::vector<ScaledResampleLine> fJobs;
     bool fEdgesOn = false;
+    bool fReferencePath = false;
     SInt32 fLeftEdgeCoverage = 0;
     SInt32 fRightEdgeCoverage = 0;
     bool fFlag1 = false;

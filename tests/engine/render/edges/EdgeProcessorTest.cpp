@@ -322,11 +322,7 @@ TEST(EdgeLighting, RenderProcessMapReusesItsMap) {
     const std::vector<SInt32> before = Values(map);
     EXPECT_EQ(first, e.RenderProcessMap(f.source, 4, kConvolutionRed, 4, &map));
     EXPECT_NE(before, Values(map));
-#if !ZKT_IS_16BIT
-    // A channel map holds 0..1024 in both builds, while the 16-bit gate is
-    // on the channel scale: there only the 8-bit build keeps these edges.
     EXPECT_NE(std::vector<SInt32>(edges.size(), 0), Values(*first));
-#endif
 
     // A type that keeps no map has none to give.
     EdgeLighting none(&f.host, f.key, f.source, Bounds(), EdgeFilterType(2));
@@ -420,4 +416,25 @@ TEST(RGBEdges, ReduceFlickerOnlyOnFrames) {
     };
     EXPECT_EQ(render(true, 0), render(true, 1));
     EXPECT_NE(render(false, 0), render(false, 1));
+}
+TEST(EdgeLighting, ACallersMapGivesTheSameEdgesInBothBuilds) {
+    // A caller's map holds 0..1024 in both builds. Two dots on a zero map:
+    // quartered they are 10 and 100; the overhead kernel (elevation 1) gives
+    // -6400 x c at a dot, so g = 25 c and the index (g x 100) >> 8 is 97 and
+    // 976. The 8-bit gate (count 120, amount 30: t = 84) turns 97 into
+    // trunc(120 x 13 / 36) = 43 and passes 976; the neighbours are negative
+    // and become 0.
+    Fixture f;
+    f.key.fValues = {{344, 0.0f}};
+    EdgeLighting e(&f.host, f.key, f.source, Bounds(), kEdgeFilterCompositorMaps);
+    ChannelProcessMap map(kRows, kCols, false, true);
+    map.Set(0);
+    map.SetMapValue(8, 8, 40);
+    map.SetMapValue(8, 20, 400);
+    ProcessMap* edges = e.RenderProcessMap(f.source, 0, kConvolutionRed, 4, &map);
+    ASSERT_NE(nullptr, edges);
+    std::vector<SInt32> expected(kRows * kCols, 0);
+    expected[8 * kCols + 8] = 43;
+    expected[8 * kCols + 20] = 976;
+    EXPECT_EQ(expected, Values(*edges));
 }

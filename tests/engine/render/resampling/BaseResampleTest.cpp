@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 // GCC takes rows of small test images for zero-sized regions once it
@@ -495,3 +496,31 @@ TEST(FilterUtil, BilinearAlphaOfInsideAndEdgeCells) {
 }
 
 } // namespace
+
+// The reciprocal quotient is the exact one over the 32-bit range, also when
+// the divisor changes between calls and for operands past 32 bits; the
+// uncached form up to 52-bit numerators.
+TEST(CachedDivisor, EqualsTheDivision) {
+    CachedDivisor cache;
+    const UInt64 edges[] = {1,          2,           3,           7,          255,
+                            256,        0xFFFF,      0x10000,     0x10001,    0xFFFFFF,
+                            0x7FFFFFFF, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    for (UInt64 d : edges)
+        for (UInt64 n : edges) {
+            for (UInt64 m : {n - 1, n, n + 1, n * d, n * d - 1, n * d + 1})
+                EXPECT_EQ(m / d, cache.Divide(m, d)) << m << " / " << d;
+        }
+    std::mt19937_64 gen(5);
+    for (int i = 0; i < 200000; ++i) {
+        const UInt64 d = 1 + (gen() >> (32 + gen() % 32)), n = gen() >> (31 + gen() % 33);
+        ASSERT_EQ(n / d, cache.Divide(n, d)) << n << " / " << d;
+    }
+    for (int i = 0; i < 200000; ++i) {
+        const UInt64 d = 1 + (gen() >> (32 + gen() % 32)), n = gen() >> (12 + gen() % 52);
+        ASSERT_EQ(n / d, ReciprocalQuotient(n, d, 1.0 / double(d))) << n << " / " << d;
+    }
+    for (UInt64 d : edges)
+        for (UInt64 n :
+             {(UInt64(1) << 52) - 1, ((UInt64(1) << 52) / d) * d, ((UInt64(1) << 52) / d) * d - 1})
+            EXPECT_EQ(n / d, ReciprocalQuotient(n, d, 1.0 / double(d))) << n << " / " << d;
+}

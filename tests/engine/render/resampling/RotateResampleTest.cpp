@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 // GCC takes rows of small test images for zero-sized regions once it
 // inlines the row arithmetic.
@@ -210,3 +211,35 @@ TEST(RotateResample, RowJobsGiveTheSameBytesAsOneProcessor) {
 }
 
 } // namespace
+
+// The faster quotients keep the bytes of plain division: random images,
+// angles, aspects (1 among them) and centres, nearest and bilinear.
+TEST(RotateResample, FastQuotientsEqualDivision) {
+    TestHost host;
+    std::mt19937 gen(21);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 40; ++trial) {
+        const SInt32 sw = 1 + SInt32(gen() % 60), sh = 1 + SInt32(gen() % 50);
+        const SInt32 dw = 1 + SInt32(gen() % 60), dh = 1 + SInt32(gen() % 50);
+        PixWorld src(sw, sh), fast(dw, dh), slow(dw, dh);
+        areatest::RandomImage(src, unsigned(trial));
+        const float angle = 360.0f * unit(gen) - 180.0f;
+        const float aspect = trial % 2 == 0 ? 1.0f : 0.3f + 2.0f * unit(gen);
+        const float ox = 10.0f * unit(gen) - 5.0f, oy = 10.0f * unit(gen) - 5.0f;
+        const float cx = float(sw) * unit(gen), cy = float(sh) * unit(gen);
+        for (bool bilinear : {false, true}) {
+            fast.Fill(kMarker);
+            slow.Fill(kMarker);
+            RotateResample a(&host, src, fast, angle, ox, oy, aspect, cx, cy, false, bilinear,
+                             kFieldRenderFrames);
+            RotateResample b(&host, src, slow, angle, ox, oy, aspect, cx, cy, false, bilinear,
+                             kFieldRenderFrames);
+            b.SetReferencePath(true);
+            ASSERT_TRUE(a.Resample() && b.Resample());
+            for (SInt32 y = 0; y < dh; ++y)
+                ASSERT_EQ(0, std::memcmp(fast.LineStart(y), slow.LineStart(y),
+                                         size_t(dw) * sizeof(EnginePixel)))
+                    << "trial " << trial << " bilinear " << bilinear << " row " << y;
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 // GCC takes rows of small test images for zero-sized regions once it
 // inlines the row arithmetic.
@@ -219,3 +220,33 @@ TEST(ScaledResample, UnusableRectanglesDrawNothing) {
 }
 
 } // namespace
+
+// The inside loop keeps the general box mixer's bytes: random images, some
+// opaque, and random rectangles that shrink, enlarge and overhang.
+TEST(ScaledResample, InsideLoopEqualsTheGeneralBoxMixer) {
+    TestHost host;
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 60; ++trial) {
+        const SInt32 sw = 1 + SInt32(gen() % 90), sh = 1 + SInt32(gen() % 70);
+        const SInt32 dw = 1 + SInt32(gen() % 60), dh = 1 + SInt32(gen() % 50);
+        PixWorld src(sw, sh), fast(dw, dh), slow(dw, dh);
+        if (trial % 3 == 0)
+            Opaque(src, unsigned(trial));
+        else
+            areatest::RandomImage(src, unsigned(trial));
+        const float dl = (unit(gen) - 0.3f) * float(dw), dt = (unit(gen) - 0.3f) * float(dh);
+        const float dr = dl + (0.2f + 1.5f * unit(gen)) * float(dw);
+        const float db = dt + (0.2f + 1.5f * unit(gen)) * float(dh);
+        const float sl = unit(gen) * 0.5f * float(sw), st = unit(gen) * 0.5f * float(sh);
+        const float sr = sl + (0.05f + 0.5f * unit(gen)) * float(sw);
+        const float sb = st + (0.05f + 0.5f * unit(gen)) * float(sh);
+        fast.Fill(kMarker);
+        slow.Fill(kMarker);
+        ScaledResample a(&host, src, fast, dl, dt, dr, db, sl, st, sr, sb, false, false);
+        ScaledResample b(&host, src, slow, dl, dt, dr, db, sl, st, sr, sb, false, false);
+        b.SetReferencePath(true);
+        ASSERT_EQ(a.Resample(), b.Resample());
+        EXPECT_TRUE(SameImages(fast, slow)) << "trial " << trial;
+    }
+}

@@ -1,0 +1,220 @@
+#include "SimpleShadow.h"
+
+#include "foundation/FloatToInt.h"
+#include "foundation/LException.h"
+#include "image/BlurAlpha.h"
+#include "image/ChannelProcessMap.h"
+#include "image/PixWorld.h"
+#include "image/ProcessMap.h"
+#include "jobs/Host.h"
+#include "render/edges/EdgeMapBlurs.h"
+#include "render/edges/ProcessMapCompositor.h"
+#include "zktport/Statuses.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+constexpr RenderQuality kBestQuality = 2;
+
+SInt32 Floor(long double v) {
+    return TruncToSInt32(std::floor(v));
+}
+
+SInt32 Ceiling(long double v) {
+    return TruncToSInt32(std::ceil(v));
+}
+
+// Values of a grid read with 0 outside it: the four bilinear neighbours of
+// a place come from two rows that may lie outside.
+template <class Row> struct Neighbours {
+    Row upper = nullptr, lower = nullptr;
+    SInt32 width = 0;
+
+    template <class Read> SInt64 At(Row row, SInt32 column, Read read) const {
+        return row != nullptr && column >= 0 && column < width ? SInt64(read(row[column])) : 0;
+    }
+};
+
+SInt32 ClampAlpha(SInt64 v) {
+    return SInt32(std::clamp<SInt64>(v, 0, kEngineChannelMax));
+}
+
+} // namespace
+
+SimpleShadow::SimpleShadow(Host* host, const PixWorld& source, const PixWorld& shadowImage,
+                           Pix32 colour, float verticalOffset, float horizontalOffset,
+                           SInt32 horizontalPixelOffset, SInt32 verticalPixelOffset, float opacity,
+                           float blurRadius, bool exact, const LongPoint* sourceOffset,
+                           BlurQuality quality, float gamma)
+    : HostDependent(host), fVerticalOffset(verticalOffset), fHorizontalOffset(horizontalOffset),
+      fHorizontalPixelOffset(horizontalPixelOffset), fVerticalPixelOffset(verticalPixelOffset),
+      fColour(colour), fSource(&source), fShadowImage(&shadowImage),
+      fAlphaScale(TruncToSInt32((long double)opacity * 2.56L)),
+      fBlurRadius(blurRadius > 0.0f ? blurRadius : 0.0f), fFirstRow(0),
+      fLastRow(shadowImage.Height()), fFirstColumn(0), fLastColumn(shadowImage.Width()),
+      fExact(exact), fSourceOffset(sourceOffset != nullptr ? *sourceOffset : LongPoint()),
+      fQuality(quality), fGamma(gamma) {
+    const bool best = host != nullptr && GetQuality() == kBestQuality;
+    float a = 0.0f, b = 0.0f;
+    if (exact) {
+        fVerticalOffset += float(fSourceOffset.v);
+        fHorizontalOffset += float(fSourceOffset.h);
+        fVerticalPixelOffset = Floor(-(long double)fVerticalOffset);
+        fHorizontalPixelOffset = Floor(-(long double)fHorizontalOffset);
+        // Below the best quality the shadow moves by whole pixels, rounded up.
+        if (!best) {
+            fVerticalOffset = float(-fVerticalPixelOffset);
+            fHorizontalOffset = float(-fHorizontalPixelOffset);
+        }
+        fFirstRow = std::max(TruncToSInt32(fVerticalOffset), SInt32(0));
+        fLastRow = std::min(Ceiling((long double)source.Height() + fVerticalOffset),
+                            SInt32(shadowImage.Height()));
+        fFirstColumn = std::max(TruncToSInt32(fHorizontalOffset), SInt32(0));
+        fLastColumn = std::min(Ceiling((long double)source.Width() + fHorizontalOffset),
+                               SInt32(shadowImage.Width()));
+        if (best) {
+            a = -(float(fHorizontalPixelOffset) + fHorizontalOffset);
+            b = -(float(fVerticalPixelOffset) + fVerticalOffset);
+        }
+        // The image path reads the same places as the map path.
+        fVerticalShift = SInt16(std::clamp<SInt32>(-fVerticalPixelOffset, -32768, 32767));
+        fHorizontalShift = SInt16(std::clamp<SInt32>(-fHorizontalPixelOffset, -32768, 32767));
+    } else {
+        fVerticalShift = SInt16(std::clamp<SInt32>(
+            TruncToSInt32((long double)fVerticalPixelOffset + fVerticalOffset), -32768, 32767));
+        fHorizontalShift = SInt16(std::clamp<SInt32>(
+            TruncToSInt32((long double)fHorizontalPixelOffset + fHorizontalOffset), -32768, 32767));
+        if (best) {
+            a = float(fHorizontalShift - fHorizontalPixelOffset) - fHorizontalOffset;
+            b = float(fVerticalShift - fVerticalPixelOffset) - fVerticalOffset;
+        }
+    }
+    if (best) {
+        fWeights.SetFractions(a, b);
+        fSubPixel = a > 0.0f || b > 0.0f;
+    }
+    // 24.8 fixed point of 64 x R pixels.
+    fBlurValue = TruncToSInt32((long double)fBlurRadius * 65536.0L + 0.5L) >> 2;
+}
+
+SimpleShadow::~SimpleShadow() = default;
+
+ShortRect SimpleShadow::GetReach() const {
+    return ShortRect(SInt16(fFirstRow), SInt16(fFirstColumn), SInt16(fLastRow),
+                     SInt16(fLastColumn));
+}
+
+void SimpleShadow::Render() {
+    const PixWorld& shadow = *fShadowImage;
+    const PixWorld& source = *fSource;
+    shadow.Fill(EnginePixel(fColour));
+    const SInt32 sourceRows = source.Height();
+    Neighbours<const EnginePixel*> n;
+    n.width = source.Width();
+    const auto alpha = [](const EnginePixel& p) { return p.alpha; };
+    const SInt64 w0 = fWeights.w0, w1 = fWeights.w1, w2 = fWeights.w2, w3 = fWeights.w3;
+    const bool scaled = fAlphaScale != 256;
+    for (SInt32 y = 0; y < shadow.Height(); ++y) {
+        const SInt32 r = y - fVerticalShift;
+        n.upper = r >= 0 && r < sourceRows ? source.LineStart(r) : nullptr;
+        n.lower = r + 1 >= 0 && r + 1 < sourceRows ? source.LineStart(r + 1) : nullptr;
+        EnginePixel* out = shadow.LineStart(y);
+        for (SInt32 x = 0; x < shadow.Width(); ++x) {
+            const SInt32 c = x - fHorizontalShift;
+            SInt64 value;
+            if (fSubPixel) {
+                const SInt64 sum = w0 * n.At(n.upper, c, alpha) + w1 * n.At(n.upper, c + 1, alpha) +
+                                   w2 * n.At(n.lower, c, alpha) + w3 * n.At(n.lower, c + 1, alpha);
+                value = scaled ? (sum * fAlphaScale) >> 16 : sum >> 8;
+            } else {
+                const SInt64 plain = n.At(n.upper, c, alpha);
+                value = scaled ? (plain * fAlphaScale) >> 8 : plain;
+            }
+            out[x].alpha = EngineChannel(ClampAlpha(value));
+        }
+    }
+    if (fBlurValue != 0)
+        BlurAlpha(shadow, fBlurValue, fBlurValue, GetHost() != nullptr && GetFieldRendering(), true,
+                  GetHost());
+}
+
+void SimpleShadow::RenderToMap(const PixWorld& source, ChannelProcessMap* map,
+                               const ProcessMap* densityMap) {
+    if (map == nullptr)
+        return;
+    if (densityMap != nullptr &&
+        (densityMap->Height() != source.Height() || densityMap->Width() != source.Width()))
+        throw LException(paramErr);
+    const SInt32 rows = std::min<SInt32>(map->Height(), fShadowImage->Height());
+    const SInt32 width = map->Width();
+    const SInt32 first = std::clamp<SInt32>(fFirstColumn, 0, width);
+    const SInt32 last = std::clamp<SInt32>(fLastColumn, first, width);
+    const SInt64 w0 = fWeights.w0, w1 = fWeights.w1, w2 = fWeights.w2, w3 = fWeights.w3;
+    Neighbours<const EnginePixel*> pixels;
+    pixels.width = source.Width();
+    Neighbours<const SInt32*> density;
+    if (densityMap != nullptr)
+        density.width = densityMap->Width();
+    const auto alpha = [](const EnginePixel& p) { return p.alpha; };
+    const auto value = [](SInt32 v) { return v; };
+    for (SInt32 i = 0; i < rows; ++i) {
+        if (i < fFirstRow || i >= fLastRow) {
+            map->ClearLine(i);
+            continue;
+        }
+        map->ClearLine(i, 0, first);
+        map->ClearLine(i, last, width);
+        SInt32* out = map->MapLineStart(i);
+        const SInt32 r = i + fVerticalPixelOffset;
+        if (densityMap != nullptr) {
+            const SInt32 h = densityMap->Height();
+            density.upper = r >= 0 && r < h ? densityMap->MapLineStart(r) : nullptr;
+            density.lower = r + 1 >= 0 && r + 1 < h ? densityMap->MapLineStart(r + 1) : nullptr;
+            for (SInt32 j = first; j < last; ++j) {
+                const SInt32 c = j + fHorizontalPixelOffset;
+                out[j] = fSubPixel ? SInt32((w0 * density.At(density.upper, c, value) +
+                                             w1 * density.At(density.upper, c + 1, value) +
+                                             w2 * density.At(density.lower, c, value) +
+                                             w3 * density.At(density.lower, c + 1, value)) >>
+                                            8)
+                                   : SInt32(density.At(density.upper, c, value));
+            }
+            continue;
+        }
+        const SInt32 h = source.Height();
+        pixels.upper = r >= 0 && r < h ? source.LineStart(r) : nullptr;
+        pixels.lower = r + 1 >= 0 && r + 1 < h ? source.LineStart(r + 1) : nullptr;
+        for (SInt32 j = first; j < last; ++j) {
+            const SInt32 c = j + fHorizontalPixelOffset;
+            const SInt64 a = fSubPixel ? (w0 * pixels.At(pixels.upper, c, alpha) +
+                                          w1 * pixels.At(pixels.upper, c + 1, alpha) +
+                                          w2 * pixels.At(pixels.lower, c, alpha) +
+                                          w3 * pixels.At(pixels.lower, c + 1, alpha)) >>
+                                             8
+                                       : pixels.At(pixels.upper, c, alpha);
+            out[j] = map->ChannelToMap(UInt32(a));
+        }
+    }
+    if (fBlurValue == 0)
+        return;
+    // The map blurs work with 80 R pixels.
+    const float r80 = fBlurRadius * 80.0f;
+    const ShortRect rect(0, 0, SInt16(map->Height()), SInt16(map->Width()));
+    PostBlurEdgeMap(GetHost(), map, r80, fQuality, *fShadowImage, *fShadowImage, rect,
+                    ChannelProcessMap::kMapFull);
+}
+
+void SimpleShadow::RenderComposite(const PixWorld& source, UInt32 sourceOpacity) {
+    fOwnCompositor = std::make_unique<ProcessMapCompositor>(fShadowImage->Height(),
+                                                            fShadowImage->Width(), false);
+    RenderToMap(source, fOwnCompositor.get(), nullptr);
+    fOwnCompositor->CompositeColor(source, *fShadowImage, ePixelApplyNormal, 0.0f, fColour,
+                                   UInt32(std::max<SInt32>(fAlphaScale, 0)), sourceOpacity,
+                                   fSourceOffset, fGamma);
+}
+
+ZKT_END_NAMESPACE
