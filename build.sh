@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ZKT build driver.
-#   ./build.sh demo   install what is missing, build, show what was made
+#   ./build.sh demo   install what is missing, build, show what was made and
+#                     render a generated frame through "ZKT Brightness-Contrast"
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh asan   the same tests built with ASan and UBSan
 #   ./build.sh tsan   the job-queue, banding and renderer tests under TSan
@@ -55,6 +56,25 @@ run_tests() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+# A frame through "ZKT Brightness-Contrast" at 16 bits and at 8 (which the
+# 16-bit build hands to its 8-bit twin), with settings of the demo's own.
+demo_render() {
+    local out=build/demo
+    mkdir -p "$out/home"
+    build/bin/zkt-pictures frame "$out/sample.png"
+    local host="build/bin/zkt-host --plugins build/zkt"
+    local settings=(--set Brightness=25 --set Contrast=40 --set "Channels=RGB")
+    local bpc
+    for bpc in 16 8; do
+        ZKT_HOME="$out/home" $host render "ZKT Brightness-Contrast" -i "$out/sample.png" \
+            -o "$out/brightness-contrast-$bpc.png" --bpc "$bpc" "${settings[@]}"
+    done
+    echo "demo frames:"
+    echo "  input:      $out/sample.png"
+    echo "  16 bits:    $out/brightness-contrast-16.png"
+    echo "  8 bits:     $out/brightness-contrast-8.png (through the 8-bit twin)"
+}
+
 jobs=$(nproc)
 case "${1:-demo}" in
 demo)
@@ -65,6 +85,7 @@ demo)
     if [ -x build/bin/zkt-host ]; then build/bin/zkt-host list build/zkt; fi
     echo "test plug-ins in build/test-plugins:"
     if [ -x build/bin/zkt-host ]; then build/bin/zkt-host list build/test-plugins; fi
+    demo_render
     ;;
 test)
     run_tests build -DCMAKE_BUILD_TYPE=Release

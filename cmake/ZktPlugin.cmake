@@ -107,8 +107,11 @@ function(zkt_add_effect id)
         if(E_RESOURCES AND ZKT_RESOURCE_HOOK)
             # The script tells the builds apart by IF AEX / IF AB8 blocks.
             string(TOUPPER ${kind} build)
-            cmake_language(CALL ${ZKT_RESOURCE_HOOK} ${target}
-                           "${CMAKE_CURRENT_SOURCE_DIR}/${E_RESOURCES}" ${build})
+            set(script "${E_RESOURCES}")
+            if(NOT IS_ABSOLUTE "${script}")
+                set(script "${CMAKE_CURRENT_SOURCE_DIR}/${script}")
+            endif()
+            cmake_language(CALL ${ZKT_RESOURCE_HOOK} ${target} "${script}" ${build})
         endif()
         zkt_module_startup(${target})
         # The effect bench loads every plug-in built.

@@ -39,6 +39,10 @@ const char* const kUsage =
     "                       degrees; checkboxes: 0 or 1; colours: R,G,B (0 to 255 each);\n"
     "                       points: X,Y in layer pixels; popups: an item number (from 1)\n"
     "                       or an item name; params shows each parameter's form\n"
+    "  render ... --layer NAME=IN  the layer parameter NAME shows IN (a PNG or a sequence)\n"
+    "  render ... --downsample N[,M] --fields upper|lower|off --quality high|low\n"
+    "             --aspect NUM/DEN   the host's downsampling (1/N across, 1/M down), field\n"
+    "                       rendering, quality and pixel aspect, as the effect reads them\n"
     "  render ... --mask NAME=[open:]X,Y;X,Y;...\n"
     "                       gives the layer a mask in layer pixels (a vertex may be\n"
     "                       X,Y,INX,INY,OUTX,OUTY with absolute tangents) and names it\n"
@@ -306,11 +310,102 @@ bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ost
     return true;
 }
 
+// A positive integer, all of the text.
+bool ParsePositive(const std::string& text, int32_t& value) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    value = std::stoi(text);
+    return value > 0;
+}
+
+// The render options that set what the host tells the effect.
+bool ParseHostOption(const std::string& option, const std::string& value, HostOptions& host,
+                     std::ostream& err) {
+    if (option == "--downsample") {
+        const size_t comma = value.find(',');
+        int32_t x = 0, y = 0;
+        if (!ParsePositive(value.substr(0, comma), x) ||
+            !ParsePositive(
+                comma == std::string::npos ? value.substr(0, comma) : value.substr(comma + 1), y)) {
+            err << "zkt-host: --downsample takes N or N,M (whole numbers from 1), not " << value
+                << "\n";
+            return false;
+        }
+        host.downsampleX = {1, uint32_t(x)};
+        host.downsampleY = {1, uint32_t(y)};
+    } else if (option == "--fields") {
+        const std::string v = LowerText(value);
+        if (v == "upper")
+            host.field = PF_Field_UPPER;
+        else if (v == "lower")
+            host.field = PF_Field_LOWER;
+        else if (v == "off" || v == "frame")
+            host.field = PF_Field_FRAME;
+        else {
+            err << "zkt-host: --fields takes upper, lower or off, not " << value << "\n";
+            return false;
+        }
+    } else if (option == "--quality") {
+        const std::string v = LowerText(value);
+        if (v == "high" || v == "hi")
+            host.quality = PF_Quality_HI;
+        else if (v == "low" || v == "lo")
+            host.quality = PF_Quality_LO;
+        else {
+            err << "zkt-host: --quality takes high or low, not " << value << "\n";
+            return false;
+        }
+    } else if (option == "--aspect") {
+        const size_t slash = value.find('/');
+        int32_t num = 0, den = 0;
+        if (slash == std::string::npos || !ParsePositive(value.substr(0, slash), num) ||
+            !ParsePositive(value.substr(slash + 1), den)) {
+            err << "zkt-host: --aspect takes NUM/DEN (whole numbers from 1), not " << value << "\n";
+            return false;
+        }
+        host.pixelAspect = {num, uint32_t(den)};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Frames of a PNG file (one for every time) or of a sequence, read once.
+class FrameSource {
+public:
+    FrameSource(std::string pattern, std::ostream& err) : fPattern(std::move(pattern)), fErr(err) {}
+    PngFrame* Load(int32_t frame) {
+        const int32_t key = IsSequence(fPattern) ? frame : 0;
+        auto it = fImages.find(key);
+        if (it != fImages.end())
+            return it->second.get();
+        auto image = std::make_unique<PngFrame>();
+        std::string error;
+        std::error_code ec;
+        const std::string path = FramePath(fPattern, frame);
+        if (IsSequence(fPattern) && !fs::exists(path, ec))
+            return fImages.emplace(key, nullptr).first->second.get();
+        if (!image->Read(path, error)) {
+            fErr << "zkt-host: " << error << "\n";
+            return fImages.emplace(key, nullptr).first->second.get();
+        }
+        return fImages.emplace(key, std::move(image)).first->second.get();
+    }
+
+private:
+    std::string fPattern;
+    std::ostream& fErr;
+    std::map<int32_t, std::unique_ptr<PngFrame>> fImages;
+};
+
 int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     std::string input, output, frames;
     int bpc = 16;
     std::vector<std::string> sets;
     std::vector<std::string> masks;
+    std::vector<std::pair<std::string, std::string>> layers;
+    HostOptions host = settings.host;
     const std::vector<std::string>& w = settings.words;
     if (w.size() < 2) {
         err << "zkt-host: render needs an effect\n" << kUsage;
@@ -351,6 +446,20 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
                 return 2;
             }
             bpc = std::stoi(v);
+        } else if (w[i] == "--layer") {
+            if (!next(v))
+                return 2;
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
+                err << "zkt-host: --layer takes NAME=IN, not " << v << "\n";
+                return 2;
+            }
+            layers.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (w[i] == "--downsample" || w[i] == "--fields" || w[i] == "--quality" ||
+                   w[i] == "--aspect") {
+            const std::string option = w[i];
+            if (!next(v) || !ParseHostOption(option, v, host, err))
+                return 2;
         } else {
             err << "zkt-host: unknown render argument " << w[i] << "\n";
             return 2;
@@ -394,24 +503,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         return 1;
     }
     // The input: one frame for every time, or one file per frame.
-    std::map<int32_t, std::unique_ptr<PngFrame>> images;
-    auto load = [&](int32_t frame) -> PngFrame* {
-        const int32_t key = IsSequence(input) ? frame : 0;
-        auto it = images.find(key);
-        if (it != images.end())
-            return it->second.get();
-        auto image = std::make_unique<PngFrame>();
-        std::string error;
-        std::error_code ec;
-        const std::string path = FramePath(input, frame);
-        if (IsSequence(input) && !fs::exists(path, ec))
-            return images.emplace(key, nullptr).first->second.get();
-        if (!image->Read(path, error)) {
-            err << "zkt-host: " << error << "\n";
-            return images.emplace(key, nullptr).first->second.get();
-        }
-        return images.emplace(key, std::move(image)).first->second.get();
-    };
+    FrameSource inputFrames(input, err);
+    auto load = [&](int32_t frame) { return inputFrames.Load(frame); };
     PngFrame* firstImage = load(int32_t(first));
     if (!firstImage) {
         err << "zkt-host: no input image " << FramePath(input, int32_t(first)) << "\n";
@@ -424,7 +517,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: " << module.Error() << "\n";
         return 1;
     }
-    HostOptions options = settings.host;
+    HostOptions options = host;
     options.width = firstImage->Width();
     options.height = firstImage->Height();
     options.deep = bpc == 16;
@@ -461,6 +554,37 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         code = 1;
     } else if ((e = instance.Send(PF_Cmd_SEQUENCE_SETUP))) {
         fail("set-up", e);
+    }
+    // Layer parameters by name: each shows its own frames.
+    std::vector<std::unique_ptr<FrameSource>> layerFrames;
+    for (const auto& [name, pattern] : layers) {
+        if (code)
+            break;
+        ParamTimeline& params = instance.Params();
+        int32_t index = -1;
+        for (int32_t i = 1; i < params.Count(); ++i)
+            if (params.Definition(i).param_type == PF_Param_LAYER &&
+                LowerText(params.Definition(i).name) == LowerText(name)) {
+                index = i;
+                break;
+            }
+        if (index < 0) {
+            err << "zkt-host: the effect has no layer parameter " << name << "\n";
+            code = 2;
+            break;
+        }
+        layerFrames.push_back(std::make_unique<FrameSource>(pattern, err));
+        FrameSource* frames = layerFrames.back().get();
+        if (!frames->Load(int32_t(first))) {
+            err << "zkt-host: no image " << FramePath(pattern, int32_t(first)) << " for " << name
+                << "\n";
+            code = 1;
+            break;
+        }
+        instance.SetLayerSource(index, [frames](int32_t frame, bool deep) -> const PF_LayerDef* {
+            PngFrame* image = frames->Load(frame);
+            return image ? image->World(deep) : nullptr;
+        });
     }
     for (const std::string& assignment : masks) {
         if (code)

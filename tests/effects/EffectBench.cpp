@@ -1,17 +1,18 @@
 #include "EffectBench.h"
 
 #include "EffectInstance.h"
-#include "LibraryFolder.h"
 #include "ParamSettings.h"
 #include "PixelDepth.h"
 #include "PluginModule.h"
 #include "ProbePaths.h"
+#include "RegistryHome.h"
 #include "ScopedProcessorCount.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace effectbench {
@@ -119,8 +120,13 @@ int Distance(Colour a, Colour b) {
 ::testing::AssertionResult Render(const EffectCase& c, int depth, int processors, Frame& frame) {
     // Each render makes its own job queue, which counts the processors then.
     ScopedProcessorCount count(processors);
-    const std::string folder = PluginFolder();
-    SeedLibraryFolder(folder);
+    // Test plug-ins lie in the test folder, the effects in the deliverables'
+    // folder. A settings store of the render's own names no library folder,
+    // so each 16-bit build finds its twin below its own folder.
+    RegistryHome home;
+    std::string folder = PluginFolder();
+    if (!std::filesystem::exists(folder + "/" + c.effect + ".aex"))
+        folder = ZKT_EFFECT_PLUGIN_DIR;
     PluginModule module(folder + "/" + c.effect + ".aex");
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
@@ -170,6 +176,12 @@ int Distance(Colour a, Colour b) {
                   instance);
         if (result) {
             result = Check("RENDER", instance.Send(PF_Cmd_RENDER, nullptr, &world), instance);
+            // An 8-bit frame is the twin's to render.
+            if (result && !frame.deep &&
+                instance.ReturnMessage().find("8-bit optimization library") != std::string::npos)
+                result = ::testing::AssertionFailure()
+                         << "the 16-bit build rendered the 8-bit frame: "
+                         << instance.ReturnMessage();
             const size_t row = size_t(frame.width) * frame.PixelBytes();
             frame.bytes.resize(row * size_t(frame.height));
             for (int32_t y = 0; y < frame.height; ++y)

@@ -438,7 +438,10 @@ void LevelsGamma(Host* host, const PixWorld& src, const PixWorld& dst, const Pix
                   if (!filter)
                       return false;
                   filter.SetMixWithLayerMode(output == eOutputDifference);
-                  filter.MakeLGLookup(inBlack, inWhite, gamma, outBlack, outWhite);
+                  // The levels come in the build's pixel range; the table
+                  // builder takes them on the 0..255 scale.
+                  const float k = 255.0f / float(kFull);
+                  filter.MakeLGLookup(inBlack * k, inWhite * k, gamma, outBlack * k, outWhite * k);
                   filter.DoitBlend(host);
                   return true;
               });

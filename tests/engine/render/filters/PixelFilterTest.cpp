@@ -337,8 +337,8 @@ TEST(ColourFilters, AbortAtRow64LeavesTheRestUnwritten) {
     FillWith(im.dst, {7, 7, 7, 7});
     TestHost host;
     host.fProgressAnswers = {false, true};
-    LevelsGamma(&host, im.src, im.dst, im.mask, ChooseAll(), 100.0f, 0, 255, 1, 255, 0, eOutputRGB,
-                0);
+    // The levels in the build's pixel range.
+    LevelsGamma(&host, im.src, im.dst, im.mask, ChooseAll(), 100.0f, 0, F, 1, F, 0, eOutputRGB, 0);
     ASSERT_EQ(2u, host.fProgressCalls.size());
     EXPECT_EQ(std::make_pair(SInt32(64), h), host.fProgressCalls[1]);
     for (SInt32 y = 0; y < h; ++y)

@@ -1,0 +1,220 @@
+// The colour effects' passes: the lookup pass of the four table effects
+// with its table built beforehand and the HSL pass, bare and through the
+// effect's real plug-in file, at HD and UHD; with the peers on, each bare
+// pass beside OpenCV's LUT (one 256-entry table over 8-bit channels, the
+// nearest peer at 16 bits too) or its HLS round trip.
+#include "EffectInstance.h"
+#include "ParamSettings.h"
+#include "PluginModule.h"
+#include "image/PixWorld.h"
+#include "render/chooser/PixelChooser.h"
+#include "render/filters/HSLFilters.h"
+#include "render/filters/PixelFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+#include "PeerBeside.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+using namespace zkt;
+
+namespace {
+
+void FrameSizes(benchmark::internal::Benchmark* b) {
+    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+}
+
+void Fill(const PixWorld& w) {
+    constexpr SInt32 range = kEngineChannelMax + 1;
+    for (SInt32 y = 0; y < w.Height(); ++y) {
+        EnginePixel* p = w.LineStart(y);
+        for (SInt32 x = 0; x < w.Width(); ++x) {
+            const SInt32 v = (x * 7 + y * 3) % range;
+            p[x] =
+                EnginePixel(EngineChannel(kEngineChannelMax), EngineChannel(v),
+                            EngineChannel((v * 5) % range), EngineChannel(kEngineChannelMax - v));
+        }
+    }
+}
+
+void Count(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+std::function<void()> OpenCvLut(int w, int h) {
+    auto src = std::make_shared<cv::Mat>(h, w, CV_8UC4, cv::Scalar(10, 120, 200, 255));
+    auto dst = std::make_shared<cv::Mat>();
+    auto table = std::make_shared<cv::Mat>(1, 256, CV_8U);
+    for (int i = 0; i < 256; ++i)
+        table->at<UInt8>(i) = UInt8(255 - i);
+    return [src, dst, table] { cv::LUT(*src, *table, *dst); };
+}
+
+std::function<void()> OpenCvHls(int w, int h) {
+    auto src = std::make_shared<cv::Mat>(h, w, CV_8UC3);
+    auto hls = std::make_shared<cv::Mat>();
+    auto dst = std::make_shared<cv::Mat>();
+    cv::randu(*src, 0, 256);
+    return [src, hls, dst] {
+        cv::cvtColor(*src, *hls, cv::COLOR_BGR2HLS);
+        cv::cvtColor(*hls, *dst, cv::COLOR_HLS2BGR);
+    };
+}
+#endif
+
+// Runs ours alone, or beside the peer when the peers are on.
+template <class Ours> void Measure(benchmark::State& state, Ours&& ours, bool hlsPeer) {
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+    cv::setNumThreads(1);
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const std::function<void()> peer = hlsPeer ? OpenCvHls(w, h) : OpenCvLut(w, h);
+    peerbench::Beside(state, ours, peer);
+#else
+    (void)hlsPeer;
+    for (auto _ : state) {
+        ours();
+        benchmark::ClobberMemory();
+    }
+#endif
+    Count(state);
+}
+
+// The lookup pass of a table filter, the table made once before.
+enum class Table { kBrightnessContrast, kLevelsGamma, kColorBalance, kTritone };
+
+void BM_LookupPass(benchmark::State& state, Table table) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    PixWorld src(w, h), dst(w, h);
+    Fill(src);
+    PixelChooser chooser(0, PcParms(), src, nullptr, 100.0f, nullptr);
+    const short kinds[] = {10, 14, 11, 13};
+    const short kind = kinds[int(table)];
+    std::unique_ptr<PixelFilter> filter =
+        table == Table::kTritone
+            ? std::make_unique<PixelFilter>(src, dst, src, 0.0f, kind, chooser, 0, eInputLuma)
+            : std::make_unique<PixelFilter>(src, dst, src, 0.0f, kind, chooser, 0);
+    if (!chooser.IsValid() || !*filter) {
+        state.SkipWithError("no filter");
+        return;
+    }
+    constexpr EngineChannel full = EngineChannel(kEngineChannelMax);
+    switch (table) {
+    case Table::kBrightnessContrast:
+        filter->MakeBCLookup(20, 30);
+        break;
+    case Table::kLevelsGamma:
+        filter->MakeLGLookup(10, 240, 1.4f, 0, 255);
+        break;
+    case Table::kColorBalance:
+        filter->MakeCCLookup(30, -20, 10, eCorrectGain);
+        break;
+    case Table::kTritone:
+        filter->MakeTritoneLookup(EnginePixel(full, 0, 0, 0),
+                                  EnginePixel(full, full / 4, full / 2, full / 3),
+                                  EnginePixel(full, full, full, full), 128, 1, eLoopBackAndForth);
+        break;
+    }
+    Measure(
+        state,
+        [&] {
+            if (table == Table::kBrightnessContrast)
+                filter->DoRGBLookup(nullptr);
+            else if (table == Table::kTritone)
+                filter->DoLookup3(nullptr);
+            else
+                filter->DoitBlend(nullptr);
+        },
+        false);
+}
+BENCHMARK_CAPTURE(BM_LookupPass, BrightnessContrast, Table::kBrightnessContrast)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_LookupPass, LevelsGamma, Table::kLevelsGamma)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_LookupPass, ColorBalance, Table::kColorBalance)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_LookupPass, Tritone, Table::kTritone)->Apply(FrameSizes);
+
+void BM_HSLPass(benchmark::State& state) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    PixWorld src(w, h), dst(w, h);
+    Fill(src);
+    Measure(
+        state, [&] { HSL(nullptr, src, dst, src, PcParms(), 0, 40, 20, -10, 0); }, true);
+}
+BENCHMARK(BM_HSLPass)->Apply(FrameSizes);
+
+// A whole render through the effect's file: the host's set-up once, then
+// RENDER calls (the 8-bit bench sends 8-bit frames, which the 16-bit build
+// hands to its twin).
+void BM_ThroughTheEffect(benchmark::State& state, const char* file,
+                         std::vector<std::string> settings, bool hlsPeer) {
+    using namespace zkthost;
+    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+    const bool deep = ZKT_IS_16BIT != 0;
+    PluginModule module(std::string(ZKT_BENCH_EFFECT_DIR) + "/" + file + ".aex");
+    if (!module.Loaded()) {
+        state.SkipWithError(module.Error().c_str());
+        return;
+    }
+    HostOptions options;
+    options.width = w;
+    options.height = h;
+    options.deep = deep;
+    PF_LayerDef input = {}, output = {};
+    const int32_t flags = deep ? PF_NewWorldFlag_DEEP_PIXELS : 0;
+    HostUtilities().new_world(nullptr, w, h, flags, &input);
+    HostUtilities().new_world(nullptr, w, h, flags, &output);
+    for (int32_t y = 0; y < h; ++y) {
+        auto* row = static_cast<UInt8*>(input.data) + ptrdiff_t(y) * input.rowbytes;
+        for (size_t i = 0; i < size_t(input.rowbytes); ++i)
+            row[i] = UInt8((i * 7 + size_t(y) * 3) & 0x7F);
+    }
+    {
+        EffectInstance instance(module.Entry(), options);
+        instance.SetLayerSource(0, [&input](int32_t, bool) { return &input; });
+        bool ready = instance.Send(PF_Cmd_GLOBAL_SETUP) == 0 &&
+                     instance.Send(PF_Cmd_PARAMS_SETUP) == 0 &&
+                     instance.Send(PF_Cmd_SEQUENCE_SETUP) == 0;
+        for (const std::string& s : settings) {
+            std::ostringstream err;
+            int32_t changed = -1;
+            ready = ready && ApplyParamSetting(instance, s, err, changed) &&
+                    instance.Send(PF_Cmd_USER_CHANGED_PARAM) == 0;
+        }
+        ready = ready && instance.Send(PF_Cmd_FRAME_SETUP) == 0;
+        if (!ready) {
+            state.SkipWithError("set-up failed");
+        } else {
+            Measure(
+                state, [&] { instance.Send(PF_Cmd_RENDER, nullptr, &output); }, hlsPeer);
+            instance.Send(PF_Cmd_FRAME_SETDOWN);
+        }
+        instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+        instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    }
+    HostUtilities().dispose_world(nullptr, &input);
+    HostUtilities().dispose_world(nullptr, &output);
+}
+BENCHMARK_CAPTURE(BM_ThroughTheEffect, BrightnessContrast, "ZKT Bright-Contr",
+                  {"Brightness=20", "Contrast=30"}, false)
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_ThroughTheEffect, LevelsGamma, "ZKT Levels-Gamma",
+                  {"Input Black=10", "Input White=240", "Gamma=1.4"}, false)
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_ThroughTheEffect, ColorBalance, "ZKT Color Balance",
+                  {"Red Balance=30", "Green Balance=-20", "Blue Balance=10"}, false)
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_ThroughTheEffect, Tritone, "ZKT Tritone", {}, false)->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_ThroughTheEffect, HueSatLightness, "ZKT Hue-Sat-Light",
+                  {"Hue=40", "Saturation=20", "Lightness=-10"}, true)
+    ->Apply(FrameSizes);
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "ColourFrame.h"
+
+ZKT_BEGIN_NAMESPACE
+
+namespace colourframe {
+
+const SInt32 kChooserHostIDs[kChooserControlCount] = {
+    986, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961, 960, 962,
+    978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974};
+
+namespace {
+// The module's parameter state, as the host last reported it.
+PF_State gModuleState = {};
+} // namespace
+
+Supervision::Supervision(FilterShell& shell) {
+    PF_InData* in = shell.GetInData();
+    if (!in || !in->effect_ref || !in->pica_basicP || !in->pica_basicP->AcquireSuite)
+        return;
+    const void* acquired = nullptr;
+    if (in->pica_basicP->AcquireSuite(kPFParamUtilsSuite, 1, &acquired) != 0 || !acquired)
+        return;
+    fInData = in;
+    fSuite = static_cast<const PF_ParamUtilsSuite1*>(acquired);
+    const SInt32 count = shell.GetNumberOfParams();
+    fCopies.resize(size_t(count > 0 ? count : 1));
+    if (shell.GetParams())
+        shell.MakeParamListCopy(shell.GetParams(), fCopies.data(), count);
+    if (fSuite->PF_GetCurrentState)
+        fResult = fSuite->PF_GetCurrentState(in->effect_ref, &gModuleState);
+}
+
+Supervision::~Supervision() {
+    if (fSuite && fInData->pica_basicP->ReleaseSuite)
+        fInData->pica_basicP->ReleaseSuite(kPFParamUtilsSuite, 1);
+}
+
+SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index) {
+    if (index < 0)
+        return 0;
+    if (index < ownCount)
+        return own[index];
+    if (index < ownCount + kChooserControlCount)
+        return kChooserHostIDs[index - ownCount];
+    return 0;
+}
+
+SInt32 About(char* text, const char* displayName) {
+    char about[256];
+    std::snprintf(about, sizeof about,
+                  "%s3.0\nCopyright (c) Vornak. All rights reserved.\nVornak: effects for "
+                  "compositors.",
+                  displayName);
+    std::sprintf(text, "%s", about);
+    return 0;
+}
+
+float FloatValue(FilterShell& shell, SInt32 index) {
+    AEControl* control = shell.GetControl(index);
+    return control ? control->GetFloatValue() : 0.0f;
+}
+
+SInt32 Choice(FilterShell& shell, SInt32 index) {
+    const auto* popup = dynamic_cast<const AEPopupControl*>(shell.GetControl(index));
+    return popup ? popup->GetChoice() : 0;
+}
+
+} // namespace colourframe
+
+ZKT_END_NAMESPACE

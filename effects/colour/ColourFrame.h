@@ -1,0 +1,93 @@
+// What the colour effects share: the identity answers, the host parameter
+// IDs of their controls (their own, then the pixel chooser's) and the
+// render sequence that runs one engine colour function between the
+// chooser's set-up and its application.
+#pragma once
+
+#include "controls/AEStandardControls.h"
+#include "image/PixWorld.h"
+#include "jobs/Host.h"
+#include "params/KeyFrame.h"
+#include "render/chooser/PixelChooserSetup.h"
+#include "shell/AEHost.h"
+#include "shell/AEPixelChooserFilter.h"
+
+#include <cstdio>
+#include <vector>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace colourframe {
+
+constexpr UInt32 kVersion = 0x180E01; // 3.0.1, release, build 1
+constexpr SInt32 kOutFlags = 0;
+constexpr SInt32 kChooserControlCount = 29;
+// The pixel chooser's controls, in the order they follow an effect's own.
+extern const SInt32 kChooserHostIDs[kChooserControlCount];
+
+// The host parameter ID of control index: own[index] for the effect's own
+// controls, then the chooser's; 0 beyond the table.
+SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index);
+
+// The about text: the display name with the version, the notice, the tagline.
+SInt32 About(char* text, const char* displayName);
+
+// Control values by index; 0 when the control is missing or of another kind.
+float FloatValue(FilterShell& shell, SInt32 index);
+SInt32 Choice(FilterShell& shell, SInt32 index);
+
+// What an effect's supervision starts with: the host's parameter utilities
+// (version 1), a working copy of its parameter definitions and the current
+// parameter state in the module's state record. Without an effect reference
+// or the suite, Suite() is null and nothing is to change.
+class Supervision {
+public:
+    explicit Supervision(FilterShell& shell);
+    ~Supervision();
+    Supervision(const Supervision&) = delete;
+    Supervision& operator=(const Supervision&) = delete;
+    const PF_ParamUtilsSuite1* Suite() const { return fSuite; }
+    PF_ParamDef* Copies() { return fCopies.data(); }
+    // The answer of the state request.
+    SInt32 Result() const { return fResult; }
+
+private:
+    PF_InData* fInData = nullptr;
+    const PF_ParamUtilsSuite1* fSuite = nullptr;
+    std::vector<PF_ParamDef> fCopies;
+    SInt32 fResult = 0;
+};
+
+// The standard render: the chooser's set-up from a key frame of its own,
+// the chooser view when one is asked for, else engine(chooserWorld, parms,
+// mixArgument) followed by the chooser's mix with the source. An error
+// status once the choosers are built leaves dst untouched and is returned.
+// olderChooserBranch: with the older chooser parameters the engine mixes by
+// itself and the choosers are not applied.
+template <class Engine>
+SInt32 StandardRender(AEPixelChooserFilter& effect, const PixWorld& src, const PixWorld& dst,
+                      float mix, bool olderChooserBranch, Engine engine) {
+    Host* host = effect.GetHost();
+    KeyFrame keyFrame(host);
+    effect.StuffPixelChooserParmsInKeyframe(keyFrame);
+    PixelChooserSetup setup(host, keyFrame, dst, effect.GetMaskPaths());
+    const PixWorld& chooserWorld = effect.GetPixelChooserWorld(src);
+    FilterPixelChoosers choosers(host, chooserWorld, setup);
+    if (const SInt32 status = effect.GetErrorStatus())
+        return status;
+    if (olderChooserBranch && !setup.GetUseNewPixelChooser()) {
+        engine(chooserWorld, setup.GetSinglePcParms(), mix);
+        return 0;
+    }
+    if (setup.GetViewPixelChoosers()) {
+        choosers.MaskPixelChooser(dst);
+        return 0;
+    }
+    engine(chooserWorld, setup.GetSinglePcParms(), 0.0f);
+    choosers.ApplyPixelChoosers(src, dst, mix);
+    return 0;
+}
+
+} // namespace colourframe
+
+ZKT_END_NAMESPACE

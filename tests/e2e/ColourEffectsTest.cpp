@@ -1,0 +1,361 @@
+// The colour effects through their real files: each 8-bit build loaded by
+// itself renders what the gasket hands it; a chooser view replaces the
+// output; an error once the choosers are set up leaves the output as the
+// host gave it (it is not cleared first); the host parameter IDs follow
+// each effect's table; Tritone supervises its midpoint through the host's
+// parameter utilities.
+#include "EffectInstance.h"
+#include "HostCommandLine.h"
+#include "ParamSettings.h"
+#include "PluginModule.h"
+#include "PngImage.h"
+#include "RegistryHome.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zkthost::EffectInstance;
+using zkthost::HostOptions;
+using zkthost::HostUtilities;
+using zkthost::PluginModule;
+
+const std::string kFolder = ZKT_DELIVERABLE_DIR;
+
+std::string Aex(const std::string& file) {
+    return kFolder + "/" + file + ".aex";
+}
+std::string Ab8(const std::string& file) {
+    return kFolder + "/Lib/ZKT3BitDepthSupport/" + file + ".ab8";
+}
+
+struct Layer {
+    int32_t width = 12;
+    int32_t height = 6;
+    bool deep = false;
+    PF_LayerDef world = {};
+
+    explicit Layer(bool d) : deep(d) {
+        HostUtilities().new_world(nullptr, width, height, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
+                                  &world);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t v[4] = {uint8_t(255 - 9 * y), uint8_t(21 * x), uint8_t(40 * y + 3),
+                                      uint8_t(200 - 11 * x)};
+                Put(world, x, y, v);
+            }
+    }
+    ~Layer() { HostUtilities().dispose_world(nullptr, &world); }
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    // Pixels are alpha, red, green, blue; 16-bit channels hold 0..32768.
+    void Put(PF_LayerDef& w, int32_t x, int32_t y, const uint8_t* v) const {
+        auto* row = static_cast<uint8_t*>(w.data) + ptrdiff_t(y) * w.rowbytes;
+        for (int c = 0; c < 4; ++c) {
+            if (deep) {
+                const uint16_t d = uint16_t((v[c] * 32768 + 127) / 255);
+                std::memcpy(row + (size_t(x) * 4 + size_t(c)) * 2, &d, 2);
+            } else {
+                row[size_t(x) * 4 + size_t(c)] = v[c];
+            }
+        }
+    }
+};
+
+std::vector<uint8_t> Bytes(const PF_LayerDef& w, bool deep) {
+    const size_t row = size_t(w.width) * (deep ? 8 : 4);
+    std::vector<uint8_t> out(row * size_t(w.height));
+    for (int32_t y = 0; y < w.height; ++y)
+        std::memcpy(out.data() + row * size_t(y),
+                    static_cast<const uint8_t*>(w.data) + ptrdiff_t(y) * w.rowbytes, row);
+    return out;
+}
+
+struct Outcome {
+    PF_Err status = 0;
+    std::string message;
+    std::vector<uint8_t> bytes;
+    std::vector<zkthost::CallRecord> calls;
+    std::vector<int32_t> ids;
+};
+
+// One frame from set-up to set-down. The output starts filled with 0x5A
+// bytes; refuse names a parameter whose check-out the host refuses.
+Outcome Render(const std::string& path, const std::vector<std::string>& settings, bool deep,
+               int32_t refuse = -1) {
+    Outcome o;
+    // A settings store of its own: no library folder, the twins beside.
+    RegistryHome home;
+    PluginModule module(path);
+    if (!module.Loaded()) {
+        o.status = -1;
+        o.message = module.Error();
+        return o;
+    }
+    HostOptions options;
+    Layer layer(deep);
+    options.width = layer.width;
+    options.height = layer.height;
+    options.deep = deep;
+    EffectInstance instance(module.Entry(), options);
+    instance.SetLayerSource(0, [&layer](int32_t, bool) { return &layer.world; });
+    auto fail = [&](PF_Err e) {
+        o.status = e;
+        o.message = instance.ReturnMessage();
+        return e != 0;
+    };
+    if (fail(instance.Send(PF_Cmd_GLOBAL_SETUP)) || fail(instance.Send(PF_Cmd_PARAMS_SETUP)))
+        return o;
+    for (int32_t i = 0; i < instance.Params().Count(); ++i)
+        o.ids.push_back(instance.Params().Definition(i).uu.id);
+    if (fail(instance.Send(PF_Cmd_SEQUENCE_SETUP)))
+        return o;
+    for (const std::string& s : settings) {
+        std::ostringstream err;
+        int32_t changed = -1;
+        if (!zkthost::ApplyParamSetting(instance, s, err, changed)) {
+            o.status = -2;
+            o.message = err.str();
+            return o;
+        }
+        instance.ClearCalls();
+        if (fail(instance.Send(PF_Cmd_USER_CHANGED_PARAM)))
+            return o;
+        o.calls = instance.Calls();
+    }
+    if (fail(instance.Send(PF_Cmd_FRAME_SETUP)))
+        return o;
+    PF_LayerDef out = {};
+    HostUtilities().new_world(nullptr, layer.width, layer.height,
+                              deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &out);
+    for (int32_t y = 0; y < out.height; ++y)
+        std::memset(static_cast<uint8_t*>(out.data) + ptrdiff_t(y) * out.rowbytes, 0x5A,
+                    size_t(out.width) * (deep ? 8 : 4));
+    instance.RefuseCheckout(refuse);
+    fail(instance.Send(PF_Cmd_RENDER, nullptr, &out));
+    o.bytes = Bytes(out, deep);
+    HostUtilities().dispose_world(nullptr, &out);
+    instance.RefuseCheckout(-1);
+    instance.Send(PF_Cmd_FRAME_SETDOWN);
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    return o;
+}
+
+struct Effect {
+    const char* file;
+    std::vector<std::string> settings; // changes the frame
+    std::vector<std::string> other;    // changes it otherwise
+    std::vector<int32_t> ownIDs;       // host IDs of the effect's own controls
+};
+
+const Effect kEffects[] = {
+    {"ZKT Bright-Contr", {"Brightness=40", "Contrast=20"}, {"Brightness=-60"}, {0, 1, 2, 3, 4, 5}},
+    {"ZKT Levels-Gamma",
+     {"Input Black=30", "Gamma=1.7"},
+     {"Output White=90"},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    {"ZKT Hue-Sat-Light", {"Hue=100"}, {"Saturation=-80"}, {0, 1, 2, 6, 3, 4, 5}},
+    {"ZKT Color Balance",
+     {"Red Balance=120"},
+     {"Type=Linear", "Blue Balance=-90"},
+     {0, 1, 2, 3, 4, 5, 6}},
+    {"ZKT Invert-Sol", {"Channels=RGB"}, {"Channels=Hue"}, {0, 1, 2, 3}},
+    {"ZKT Tritone",
+     {"Black Color=20,40,60"},
+     {"Use Midpoint Color=0", "Repeats=3"},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+};
+
+void PrintTo(const Effect& e, std::ostream* os) {
+    *os << e.file;
+}
+
+class ColourEffects : public ::testing::TestWithParam<Effect> {};
+
+std::string Name(const ::testing::TestParamInfo<Effect>& info) {
+    std::string name;
+    for (const char* p = info.param.file + 4; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+}
+
+TEST_P(ColourEffects, TheEightBitBuildAloneRendersWhatTheGasketHandsIt) {
+    const Effect& e = GetParam();
+    const Outcome direct = Render(Ab8(e.file), e.settings, false);
+    const Outcome gasket = Render(Aex(e.file), e.settings, false);
+    ASSERT_EQ(0, direct.status) << direct.message;
+    ASSERT_EQ(0, gasket.status) << gasket.message;
+    // The twin rendered: no warning that the 16-bit build did it itself.
+    EXPECT_EQ(std::string::npos, gasket.message.find("8-bit optimization library"))
+        << gasket.message;
+    EXPECT_EQ(direct.bytes, gasket.bytes);
+    // The effect changed the frame (the output held 0x5A bytes before).
+    EXPECT_NE(std::vector<uint8_t>(direct.bytes.size(), 0x5A), direct.bytes);
+}
+
+TEST_P(ColourEffects, AChooserViewReplacesTheOutput) {
+    const Effect& e = GetParam();
+    for (bool deep : {false, true}) {
+        std::vector<std::string> a = e.settings, b = e.other;
+        for (auto* s : {&a, &b})
+            s->push_back("Pixel Chooser=View Chosen Pixels");
+        b.push_back("Mix with Original=60");
+        const Outcome viewA = Render(Aex(e.file), a, deep);
+        const Outcome viewB = Render(Aex(e.file), b, deep);
+        const Outcome plain = Render(Aex(e.file), e.settings, deep);
+        ASSERT_EQ(0, viewA.status) << viewA.message;
+        ASSERT_EQ(0, viewB.status) << viewB.message;
+        ASSERT_EQ(0, plain.status) << plain.message;
+        EXPECT_EQ(viewA.bytes, viewB.bytes) << deep;
+        EXPECT_NE(viewA.bytes, plain.bytes) << deep;
+    }
+}
+
+TEST_P(ColourEffects, HostParameterIDsFollowTheEffectsTable) {
+    const Effect& e = GetParam();
+    const Outcome o = Render(Aex(e.file), {}, true);
+    ASSERT_EQ(0, o.status) << o.message;
+    std::vector<int32_t> want = e.ownIDs;
+    for (int32_t id : {986, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961, 960, 962,
+                       978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974})
+        want.push_back(id);
+    // The input layer is the host's parameter 0 and carries no ID of its own.
+    ASSERT_FALSE(o.ids.empty());
+    std::vector<int32_t> got(o.ids.begin() + 1, o.ids.end());
+    want.erase(want.begin());
+    EXPECT_EQ(want, got);
+}
+
+// The chooser's layer cannot be checked out: the status is set while the
+// choosers are set up, and the render returns it without writing. The
+// output still holds what the host put there: it was not cleared.
+TEST_P(ColourEffects, AnErrorOnceTheChoosersAreSetUpLeavesTheOutput) {
+    const Effect& e = GetParam();
+    // The chooser's "Layer" is its 19th control, after the effect's own.
+    const int32_t layer = int32_t(e.ownIDs.size()) + 18;
+    for (bool deep : {false, true}) {
+        const Outcome o = Render(Aex(e.file), e.settings, deep, layer);
+        EXPECT_EQ(zkthost::kHostRefused, o.status) << deep;
+        EXPECT_EQ(std::vector<uint8_t>(o.bytes.size(), 0x5A), o.bytes) << deep;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ColourEffects, ::testing::ValuesIn(kEffects), Name);
+
+// The midpoint's controls are greyed while the midpoint colour is off, by
+// the host's parameter utilities.
+TEST(Tritone, UseMidpointColorEnablesItsControls) {
+    for (int on : {0, 1}) {
+        const Outcome o =
+            Render(Aex("ZKT Tritone"), {"Use Midpoint Color=" + std::to_string(on)}, true);
+        ASSERT_EQ(0, o.status) << o.message;
+        bool suite = false;
+        std::vector<int32_t> updated;
+        for (const zkthost::CallRecord& c : o.calls) {
+            if (c.kind == zkthost::CallRecord::AcquireSuite && c.name == "PF Param Utils Suite" &&
+                c.index == 1)
+                suite = true;
+            if (c.kind == zkthost::CallRecord::UpdateParamUI && (c.index == 3 || c.index == 6)) {
+                updated.push_back(c.index);
+                EXPECT_EQ(on ? 0 : PF_PUI_DISABLED, c.flags & PF_PUI_DISABLED) << c.index;
+            }
+        }
+        EXPECT_TRUE(suite);
+        EXPECT_EQ((std::vector<int32_t>{3, 6}), updated) << on;
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// zkt-host's layer parameters and host options, through a real effect.
+class HostRenderOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fDir = fScratch.path();
+        fInput = Write("in.png", 0);
+        fOther = Write("other.png", 90);
+    }
+    std::string Write(const std::string& file, int shift) {
+        std::vector<PF_Pixel> pixels;
+        for (int i = 0; i < 12; ++i)
+            pixels.push_back(PF_Pixel{uint8_t(255 - 20 * i), uint8_t(20 * i + shift),
+                                      uint8_t(100 + shift), uint8_t(250 - 7 * i)});
+        PF_LayerDef world = {};
+        world.width = 4;
+        world.height = 3;
+        world.rowbytes = 16;
+        world.data = pixels.data();
+        std::string error;
+        const std::string path = fDir + "/" + file;
+        EXPECT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
+        return path;
+    }
+    // Renders "ZKT Brightness-Contrast" into out; the exit code.
+    int Run(const std::string& out, std::vector<std::string> extra, std::string* err = nullptr) {
+        std::vector<std::string> args = {"--plugins", kFolder, "render", "ZKT Brightness-Contrast",
+                                         "-i",        fInput,  "-o",     fDir + "/" + out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::ostringstream o, e;
+        const int code = zkthost::RunHostCommandLine(args, o, e);
+        if (err)
+            *err = e.str();
+        return code;
+    }
+    ScratchFolder fScratch;
+    std::string fDir, fInput, fOther;
+};
+
+TEST_F(HostRenderOptions, ALayerParameterShowsItsOwnImage) {
+    const std::vector<std::string> view = {"--set", "Pixel Chooser=View Matte Source"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), view.begin(), view.end());
+        return more;
+    };
+    ASSERT_EQ(0, Run("plain.png", view));
+    ASSERT_EQ(0, Run("same.png", with({"--layer", "Layer=" + fInput})));
+    ASSERT_EQ(0, Run("other.png", with({"--layer", "layer=" + fOther})));
+    EXPECT_EQ(ReadFile(fDir + "/plain.png"), ReadFile(fDir + "/same.png"));
+    EXPECT_NE(ReadFile(fDir + "/plain.png"), ReadFile(fDir + "/other.png"));
+}
+
+TEST_F(HostRenderOptions, HostOptionsAreTakenOrRefusedWithAMessage) {
+    EXPECT_EQ(0, Run("a.png", {"--downsample", "2", "--fields", "upper", "--quality", "low",
+                               "--aspect", "10/11"}));
+    EXPECT_EQ(0, Run("b.png", {"--downsample", "2,3", "--fields", "off", "--quality", "high"}));
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } kBad[] = {
+        {{"--downsample", "0"}, "--downsample takes"},
+        {{"--downsample", "2,x"}, "--downsample takes"},
+        {{"--fields", "both"}, "--fields takes"},
+        {{"--quality", "best"}, "--quality takes"},
+        {{"--aspect", "1"}, "--aspect takes"},
+        {{"--aspect", "0/1"}, "--aspect takes"},
+        {{"--layer", "Layer"}, "--layer takes"},
+        {{"--layer", "Nothing=in.png"}, "no layer parameter Nothing"},
+        {{"--layer", "Layer=/nonexistent/x.png"}, "no image"},
+        {{"--quality"}, "needs a value"},
+    };
+    for (const auto& c : kBad) {
+        std::string err;
+        EXPECT_NE(0, Run("bad.png", c.args, &err)) << c.args[0];
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+    }
+}
+
+} // namespace

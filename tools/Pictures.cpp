@@ -1,0 +1,153 @@
+// zkt-pictures: draws the pictures the build makes rather than keeps in the
+// tree, as 16-bit RGBA PNGs.
+//
+//   zkt-pictures frame OUT.png [WIDTH HEIGHT]
+//       the demo's test frame: colour bars over the top half, grey and red,
+//       green and blue ramps below, and an alpha that falls off softly
+//       towards the right edge (640 x 360 unless given)
+//   zkt-pictures banner OUT.png WIDTH HEIGHT RRGGBB
+//       an effect's header banner: the colour darkening to the right, a
+//       light rule along the bottom, opaque
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    double r, g, b, a;
+};
+
+using Picture = std::function<Rgba(int x, int y)>;
+
+Rgba FramePixel(int x, int y, int width, int height) {
+    const double u = width > 1 ? double(x) / double(width - 1) : 0.0;
+    // Opaque up to 80 % of the width, then a smooth fall to clear.
+    const double t = std::max(0.0, (u - 0.8) / 0.2);
+    const double a = 1.0 - t * t * (3.0 - 2.0 * t);
+    if (y < height / 2) {
+        static const Rgba bars[] = {{1, 1, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}, {0, 1, 0, 1},
+                                    {1, 0, 1, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}};
+        const Rgba c = bars[std::min(7, x * 8 / std::max(1, width))];
+        return {c.r * 0.75, c.g * 0.75, c.b * 0.75, a};
+    }
+    switch ((y - height / 2) * 4 / std::max(1, height - height / 2)) {
+    case 0:
+        return {u, u, u, a};
+    case 1:
+        return {u, 0, 0, a};
+    case 2:
+        return {0, u, 0, a};
+    default:
+        return {0, 0, u, a};
+    }
+}
+
+Rgba BannerPixel(int x, int y, int width, int height, Rgba colour) {
+    if (y >= height - 2)
+        return {0.9, 0.9, 0.9, 1};
+    const double fall = 1.0 - 0.6 * (width > 1 ? double(x) / double(width - 1) : 0.0);
+    return {colour.r * fall, colour.g * fall, colour.b * fall, 1};
+}
+
+uint16_t Level(double v) {
+    return uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5);
+}
+
+// libpng reports errors by long jump to the caller's set-up.
+void WriteRows(png_structp png, png_infop info, int width, int height, const Picture& picture) {
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(width) * 8);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba c = picture(x, y);
+            const uint16_t v[4] = {Level(c.r), Level(c.g), Level(c.b), Level(c.a)};
+            for (int k = 0; k < 4; ++k) {
+                row[size_t(x) * 8 + size_t(k) * 2] = png_byte(v[k] >> 8);
+                row[size_t(x) * 8 + size_t(k) * 2 + 1] = png_byte(v[k] & 0xFF);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+}
+
+bool WritePng(FILE* file, int width, int height, const Picture& picture) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    WriteRows(png, info, width, height, picture);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool ParseColour(const char* text, Rgba& colour) {
+    if (std::strlen(text) != 6)
+        return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text, &end, 16);
+    if (*end != '\0')
+        return false;
+    colour = {double((v >> 16) & 255) / 255.0, double((v >> 8) & 255) / 255.0,
+              double(v & 255) / 255.0, 1};
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: zkt-pictures frame OUT.png [WIDTH HEIGHT]\n"
+                         "       zkt-pictures banner OUT.png WIDTH HEIGHT RRGGBB\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return Usage();
+    const bool banner = std::strcmp(argv[1], "banner") == 0;
+    if (!banner && std::strcmp(argv[1], "frame") != 0)
+        return Usage();
+    if (banner ? argc != 6 : argc != 3 && argc != 5)
+        return Usage();
+    const int width = argc >= 5 ? std::atoi(argv[3]) : 640;
+    const int height = argc >= 5 ? std::atoi(argv[4]) : 360;
+    if (width < 1 || height < 2 || width > 16384 || height > 16384) {
+        std::fprintf(stderr, "zkt-pictures: the size must be 1..16384 by 2..16384\n");
+        return 2;
+    }
+    Rgba colour{};
+    if (banner && !ParseColour(argv[5], colour)) {
+        std::fprintf(stderr, "zkt-pictures: the colour is six hex digits, not %s\n", argv[5]);
+        return 2;
+    }
+    const Picture picture =
+        banner ? Picture([=](int x, int y) { return BannerPixel(x, y, width, height, colour); })
+               : Picture([=](int x, int y) { return FramePixel(x, y, width, height); });
+    FILE* file = std::fopen(argv[2], "wb");
+    if (!file) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    bool written = WritePng(file, width, height, picture);
+    if (std::fclose(file) != 0)
+        written = false;
+    if (!written)
+        std::fprintf(stderr, "zkt-pictures: cannot write %s\n", argv[2]);
+    return written ? 0 : 1;
+}
