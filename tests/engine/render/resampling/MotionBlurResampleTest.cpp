@@ -209,6 +209,35 @@ TEST(MotionBlurResample, CropIsNormalisedAndBoundedInPixelsAndFixedPoint) {
     }
 }
 
+TEST(MotionBlurResample, BoxSamplersAverageUniformSourcesExactly) {
+    // A square source drawn on a 4 x 4 destination: footprints of scale^2
+    // source pixels, up to 100; the plain box average and the opaque one.
+    const EngineChannel grey = EngineChannel(ZKT_IS_16BIT ? 0x4000 : 128);
+    for (SInt32 scale : {1, 2, 3, 10}) {
+        for (EngineChannel value : {EngineChannel(kFull), grey}) {
+            for (UInt8 transparency : {kLayerFootprintAverage, kLayerOpaque}) {
+                const SInt32 size = 4 * scale;
+                PixWorld src(size, size);
+                Fill(src, EnginePixel(kFull, value, value, value));
+                const FloatRect crop{0, 0, float(size), float(size)};
+                const Vector2 corners[4] = {Vector2(0, 0), Vector2(4, 0), Vector2(4, 4),
+                                            Vector2(0, 4)};
+                MotionBlurResample r(nullptr, src, 4, 4, 0, 0, corners, &crop, 0.0f, nullptr, 0,
+                                     nullptr, transparency, nullptr, nullptr);
+                EXPECT_EQ(r.GetFootprint(0, 4), scale * scale * 0x10000);
+                for (SInt32 line = 0; line < 4; ++line) {
+                    std::vector<EnginePixel> out(4, EnginePixel(1, 2, 3, 4));
+                    r.ResampleSnapshotLine(line, out.data());
+                    for (const EnginePixel& p : out)
+                        EXPECT_TRUE(Same(p, EnginePixel(kFull, value, value, value)))
+                            << scale << " " << int(transparency) << " " << int(p.alpha) << " "
+                            << int(p.red);
+                }
+            }
+        }
+    }
+}
+
 TEST(MotionBlurResample, CompositeSettingsComeFromTheDistortionData) {
     PixWorld src(4, 4);
     TestHost fields, frames;
