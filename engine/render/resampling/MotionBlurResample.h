@@ -53,6 +53,14 @@ public:
     void SampleBoxAreaOpaque(EnginePixel& out, SInt32 j, const RectangleMapper& m) const;
     void SampleBoxAverage(EnginePixel& out, SInt32 j, const RectangleMapper& m) const;
 
+    // Whole destination lines of a snapshot that translates the source:
+    // kinds 1 to 4 of its mapper (whole pixels, vertical, horizontal or both
+    // fractions).
+    void FetchWholePixelLine(SInt32 line, EnginePixel* out, SInt32 snapshot);
+    void FetchVerticalLine(SInt32 line, EnginePixel* out, SInt32 snapshot);
+    void FetchHorizontalLine(SInt32 line, EnginePixel* out, SInt32 snapshot);
+    void FetchBilinearLine(SInt32 line, EnginePixel* out, SInt32 snapshot);
+
     // Add one mixed pixel of the quadrilateral to the sum; outside the
     // source, or transparent, nothing.
     void MixQuadPixelIntoSum(const Fixed24Point& p1, const Fixed24Point& p2, const Fixed24Point& p3,
@@ -105,6 +113,7 @@ public:
     void SetSuspended(bool suspended) { fSuspended = suspended; }
 
 private:
+    void FetchTranslatedLine(SInt32 kind, SInt32 line, EnginePixel* out, SInt32 snapshot);
     // The fields every form sets before the set-up.
     void Init(SInt32 binarySplit, MotionBlurResampleType type, float offset, const FloatRect& crop,
               UInt8 layerTransparency, const DistortionData* data);
