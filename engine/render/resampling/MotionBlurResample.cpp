@@ -78,7 +78,7 @@ MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt3
     fSampleCount = std::clamp<SInt32>(fSampleCount, 1, 16);
     fDoMotionBlur = fSnapshotCount > 1;
     fSampleCount16 = fSampleCount * 65536;
-    BuildMappers(quads[0].corners, sizeof(QuadriLateral) / sizeof(Vector2), *crop);
+    BuildMappers(quads, nullptr, *crop);
 }
 
 MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt32 destHeight,
@@ -105,7 +105,7 @@ MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt3
     fSampleCount = fSnapshotCount = 1 << std::clamp<SInt32>(fBinarySplit, 0, 4);
     fDoMotionBlur = fSnapshotCount > 1;
     // Every snapshot maps the same quad.
-    BuildMappers(corners, 0, *crop);
+    BuildMappers(nullptr, corners, *crop);
 }
 
 MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt32 destWidth,
@@ -179,14 +179,14 @@ void MotionBlurResample::AllocateColumnFlags(SInt32 destWidth) {
         f.reset(new UInt8[size_t(fColumnCount)]());
 }
 
-void MotionBlurResample::BuildMappers(const Vector2* corners, size_t stride,
+void MotionBlurResample::BuildMappers(const QuadriLateral* quads, const Vector2* corners,
                                       const FloatRect& crop) {
     const bool best = GetHost() == nullptr || GetHost()->GetQuality() != 1;
     fNearest = !best;
     for (SInt32 i = 0; i < fSnapshotCount; ++i) {
-        auto m = std::make_shared<RectangleMapper>(corners + size_t(i) * stride, crop.left,
-                                                   crop.top, crop.right, crop.bottom, fDestHeight,
-                                                   fDestWidth, best, fFootprintAverage, fCropped);
+        auto m = std::make_shared<RectangleMapper>(
+            quads != nullptr ? quads[i].corners : corners, crop.left, crop.top, crop.right,
+            crop.bottom, fDestHeight, fDestWidth, best, fFootprintAverage, fCropped);
         SInt32 w = 256, h = 256, a = 0x10000;
         m->GetDimensions(w, h, a);
         fFootprintTable[i] = w;

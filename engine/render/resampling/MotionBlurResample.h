@@ -119,8 +119,8 @@ private:
               UInt8 layerTransparency, const DistortionData* data);
     void SetUp(const FloatRect& crop, const DistortionData* data);
     void AllocateColumnFlags(SInt32 destWidth);
-    // One mapper per snapshot, each from corners[i * stride].
-    void BuildMappers(const Vector2* corners, size_t stride, const FloatRect& crop);
+    // One mapper per snapshot, from quad i, or from the same corners for all.
+    void BuildMappers(const QuadriLateral* quads, const Vector2* corners, const FloatRect& crop);
     // One part of a quadrilateral split at the seam, box [left, right].
     EngineChannel WrappedPartAlpha(const Fixed24Point* corners, SInt32 left, SInt32 right,
                                    SInt32 top, SInt32 bottom) const;

@@ -1,5 +1,6 @@
 #include "render/resampling/AlphaMapResample.h"
 
+#include "FixedPoints.h"
 #include "PixelGrids.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,7 @@ namespace {
 
 using pixtest::kFull;
 
-Fixed24Point Pt(SInt32 h, SInt32 v) {
-    Fixed24Point p;
-    p.h = h;
-    p.v = v;
-    return p;
-}
+using fixtest::Pt;
 
 MotionBlurResample Geometry(const PixWorld& src, UInt8 transparency) {
     return MotionBlurResample(nullptr, src, src.Width(), 0, true, 0, 0, 0, float(src.Width()),

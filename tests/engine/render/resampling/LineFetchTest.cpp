@@ -17,7 +17,7 @@ using pixtest::kFull;
 using Channel = decltype(EnginePixel::alpha);
 
 bool Same(const EnginePixel& a, const EnginePixel& b) {
-    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+    return pixtest::Channels(a) == pixtest::Channels(b);
 }
 
 TEST(LineFetch, AntiFlickerWeightsFilterAroundTheUpperRow) {

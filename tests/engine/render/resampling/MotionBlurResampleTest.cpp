@@ -1,5 +1,6 @@
 #include "render/resampling/MotionBlurResample.h"
 
+#include "FixedPoints.h"
 #include "PixelGrids.h"
 #include "TestHost.h"
 
@@ -15,19 +16,13 @@ namespace {
 using pixtest::kFull;
 
 void Fill(const PixWorld& w, EnginePixel p) {
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        std::fill(w.LineStart(y), w.LineStart(y) + w.Width(), p);
+    pixtest::FillWorld(w, p);
 }
 
-Fixed24Point Pt(SInt32 h, SInt32 v) {
-    Fixed24Point p;
-    p.h = h;
-    p.v = v;
-    return p;
-}
+using fixtest::Pt;
 
 bool Same(const EnginePixel& a, const EnginePixel& b) {
-    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+    return pixtest::Channels(a) == pixtest::Channels(b);
 }
 
 // The mapper-less form over the whole of a source.
