@@ -201,6 +201,42 @@ TEST(LineFetch, HorizontalFractionMixesWithTransparentBeyondTheEdges) {
     }
 }
 
+TEST(LineFetch, FractionalRowsReachOneRowBeyondEachEdge) {
+    // A uniform source placed half a row (and for the bilinear kind half a
+    // column) down: the first line mixes with the missing row above.
+    PixWorld src(4, 4);
+    const EnginePixel c(Channel(kFull), 50, 100, 150);
+    pixtest::FillWorld(src, c);
+    const EnginePixel marker(1, 2, 3, 4);
+    for (bool both : {false, true}) {
+        FloatRect crop;
+        auto r = Shifted(src, both ? 0.5f : 0.0f, 0.5f, 5, 6, kLayerWithAlpha, 0, nullptr, crop);
+        const RectangleMapper& m = *r->GetLineMapper(0);
+        ASSERT_EQ(m.GetShiftKind(), both ? 4 : 2);
+        ASSERT_EQ(m.GetFractionalRowOffset(), -1);
+        const SInt32 a = m.GetRowWeight();
+        for (SInt32 line = 0; line < 6; ++line) {
+            std::vector<EnginePixel> out(5, marker);
+            if (both)
+                r->FetchBilinearLine(line, out.data(), 0);
+            else
+                r->FetchVerticalLine(line, out.data(), 0);
+            // Rows line - 1 and line; line 5 needs row 5, past the one allowed.
+            const EnginePixel& p = out[2];
+            if (line == 5) {
+                EXPECT_TRUE(Same(p, marker));
+                continue;
+            }
+            const Channel alpha = line == 0   ? Channel(kFull * (256 - a) >> 8)
+                                  : line == 4 ? Channel(kFull * a >> 8)
+                                              : Channel(kFull);
+            EXPECT_EQ(p.alpha, alpha) << both << " line " << line;
+            EXPECT_NEAR(p.red, 50, 1);
+            EXPECT_NEAR(p.blue, 150, 1);
+        }
+    }
+}
+
 TEST(LineFetch, AntiFlickerWholePixelsOfTheFirstRow) {
     PixWorld src(3, 3);
     const EnginePixel c(Channel(kFull), 120, 60, 200);
