@@ -59,16 +59,15 @@ MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt3
                                        const FloatRect* crop, float offset, SpotLight** lights,
                                        SInt32 lightCount, Matrix4* camera, UInt8 layerTransparency,
                                        const DistortionData* data, const PixWorld* destination)
-    : BaseResample(host, source, destination, true, UInt32(std::max<SInt32>(destWidth, 0))),
-      fBinarySplit(binarySplit), fMotionBlurType(type), fOffset24(TruncToSInt32(offset * 256)),
-      fCropRect(*crop), fLightCount(lightCount), fLights(lights), fCamera(camera),
-      fLayerTransparency(layerTransparency), fDistortionData(data) {
-    fOpaqueSource = layerTransparency == kLayerOpaque;
+    : BaseResample(host, source, destination, true, UInt32(std::max<SInt32>(destWidth, 0))) {
+    Init(binarySplit, type, offset, *crop, layerTransparency, data);
+    fLightCount = lightCount;
+    fLights = lights;
+    fCamera = camera;
     fDestWidth = destWidth;
     fDestHeight = destHeight;
     SetUp(*crop, data);
-
-    fColumnCount = destWidth + 1;
+    AllocateColumnFlags(destWidth);
     if (type == 3) {
         fSampleCount = fSnapshotCount = snapshotCount;
     } else {
@@ -76,20 +75,132 @@ MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt3
         fSnapshotCount = (type == 1 || type == 2) ? fSampleCount + 1 : fSampleCount;
     }
     fSnapshotCount = std::clamp<SInt32>(fSnapshotCount, 1, 16);
+    fSampleCount = std::clamp<SInt32>(fSampleCount, 1, 16);
     fDoMotionBlur = fSnapshotCount > 1;
-    fNearest = host != nullptr && host->GetQuality() == 1;
-    const bool best = host == nullptr || host->GetQuality() != 1;
-    for (SInt32 i = 0; i < fSnapshotCount; ++i) {
-        fLineMappers[i].reset(new RectangleMapper(quads[i].corners, crop->left, crop->top,
-                                                  crop->right, crop->bottom, destHeight, destWidth,
-                                                  best, fFootprintAverage, fCropped));
-        if (i == 0)
-            fLineMappers[0]->GetDimensions(fBoxWidth, fBoxHeight, fBoxArea);
+    fSampleCount16 = fSampleCount * 65536;
+    BuildMappers(quads, nullptr, *crop);
+}
+
+MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt32 destHeight,
+                                       SInt32 destWidth, SInt32 binarySplit,
+                                       MotionBlurResampleType type, const Vector2* corners,
+                                       const FloatRect* crop, float offset, SpotLight** lights,
+                                       SInt32 lightCount, Matrix4* camera, UInt8 layerTransparency,
+                                       const DistortionData* data, const PixWorld* destination)
+    : BaseResample(host, source, destination, true, UInt32(std::max<SInt32>(destWidth, 0))) {
+    Init(binarySplit, type, offset, *crop, layerTransparency, data);
+    fLightCount = lightCount;
+    fLights = lights;
+    fCamera = camera;
+    fDestWidth = destWidth;
+    fDestHeight = destHeight;
+    SetUp(*crop, data);
+    fSingleQuadBlur = type == 1 || type == 2;
+    // Low quality draws a blur of both shutter ends as eight plain samples.
+    if (host != nullptr && host->GetQuality() == 1 && fSingleQuadBlur) {
+        fMotionBlurType = 0;
+        fBinarySplit = 3;
     }
-    fDivider.Set(UInt32(fBoxArea));
+    AllocateColumnFlags(destWidth);
+    fSampleCount = fSnapshotCount = 1 << std::clamp<SInt32>(fBinarySplit, 0, 4);
+    fDoMotionBlur = fSnapshotCount > 1;
+    // Every snapshot maps the same quad.
+    BuildMappers(nullptr, corners, *crop);
+}
+
+MotionBlurResample::MotionBlurResample(Host* host, const PixWorld& source, SInt32 destWidth,
+                                       SInt32 binarySplit, bool is2D, MotionBlurResampleType type,
+                                       float cropLeft, float cropTop, float cropRight,
+                                       float cropBottom, SInt32 /*unused*/, float offset,
+                                       UInt8 layerTransparency, const DistortionData* data,
+                                       const PixWorld* destination)
+    : BaseResample(host, source, destination, true, UInt32(std::max<SInt32>(destWidth, 0))) {
+    FloatRect crop;
+    crop.left = cropLeft;
+    crop.top = cropTop;
+    crop.right = cropRight;
+    crop.bottom = cropBottom;
+    Init(binarySplit, type, offset, crop, layerTransparency, data);
+    fIs2D = is2D;
+    fDestWidth = destWidth;
+    SetUp(crop, data);
+    if (type != 0)
+        fBinarySplit = std::min<SInt32>(fBinarySplit, 3);
+    AllocateColumnFlags(destWidth);
+    fSampleCount = fSnapshotCount = 1 << std::clamp<SInt32>(fBinarySplit, 0, 4);
+    fNearest = host != nullptr && host->GetQuality() == 1;
+    const size_t work = size_t(fColumnCount) * size_t(fSnapshotCount);
+    for (auto& w : fColumnWork)
+        w.reset(new SInt32[work]());
+}
+
+MotionBlurResample::MotionBlurResample(const MotionBlurResample& other)
+    : BaseResample(other), fCropHalfWidth(other.fCropHalfWidth), fCropCentreX(other.fCropCentreX),
+      fCropHeight24(other.fCropHeight24), fCropWidth24(other.fCropWidth24),
+      fCropCentreY(other.fCropCentreY), fCropHalfHeight(other.fCropHalfHeight),
+      fColumnCount(other.fColumnCount), fBinarySplit(other.fBinarySplit),
+      fSampleCount(other.fSampleCount), fSnapshotCount(other.fSnapshotCount),
+      fMotionBlurType(other.fMotionBlurType), fIs2D(other.fIs2D), fBoxWidth(other.fBoxWidth),
+      fBoxHeight(other.fBoxHeight), fBoxArea(other.fBoxArea), fSuspended(other.fSuspended),
+      fSingleQuadBlur(other.fSingleQuadBlur), fOffset24(other.fOffset24),
+      fCropRect(other.fCropRect), fDoMotionBlur(other.fDoMotionBlur),
+      fSampleCount16(other.fSampleCount16), fLightCount(other.fLightCount), fLights(other.fLights),
+      fLightSnapshot(other.fLightSnapshot), fCamera(other.fCamera),
+      fLayerTransparency(other.fLayerTransparency), fDistortionByte(other.fDistortionByte),
+      fDistortionColour(other.fDistortionColour), fDistortionData(other.fDistortionData),
+      fFootprintAverage(other.fFootprintAverage), fCropped(other.fCropped),
+      fAntiFlicker(other.fAntiFlicker), fCompositeMode(other.fCompositeMode),
+      fBackgroundColour(other.fBackgroundColour), fLinePixels(other.fLinePixels),
+      fLineSums(other.fLineSums), fOwnsBuffers(false), fNearest(other.fNearest),
+      fDivider(other.fDivider) {
+    std::copy(std::begin(other.fColumnWork), std::end(other.fColumnWork), fColumnWork);
+    std::copy(std::begin(other.fColumnFlags), std::end(other.fColumnFlags), fColumnFlags);
+    std::copy(std::begin(other.fFootprintTable), std::end(other.fFootprintTable), fFootprintTable);
+    std::copy(std::begin(other.fLineMappers), std::end(other.fLineMappers), fLineMappers);
 }
 
 MotionBlurResample::~MotionBlurResample() = default;
+
+void MotionBlurResample::Init(SInt32 binarySplit, MotionBlurResampleType type, float offset,
+                              const FloatRect& crop, UInt8 layerTransparency,
+                              const DistortionData* data) {
+    fBinarySplit = std::clamp<SInt32>(binarySplit, 0, 4);
+    fMotionBlurType = type;
+    fOffset24 = TruncToSInt32(offset * 256);
+    fCropRect = crop;
+    fLayerTransparency = layerTransparency;
+    fDistortionData = data;
+    fOpaqueSource = layerTransparency == kLayerOpaque;
+}
+
+void MotionBlurResample::AllocateColumnFlags(SInt32 destWidth) {
+    fColumnCount = std::max<SInt32>(destWidth, 0) + 1;
+    for (auto& f : fColumnFlags)
+        f.reset(new UInt8[size_t(fColumnCount)]());
+}
+
+void MotionBlurResample::BuildMappers(const QuadriLateral* quads, const Vector2* corners,
+                                      const FloatRect& crop) {
+    const bool best = GetHost() == nullptr || GetHost()->GetQuality() != 1;
+    fNearest = !best;
+    for (SInt32 i = 0; i < fSnapshotCount; ++i) {
+        auto m = std::make_shared<RectangleMapper>(
+            quads != nullptr ? quads[i].corners : corners, crop.left, crop.top, crop.right,
+            crop.bottom, fDestHeight, fDestWidth, best, fFootprintAverage, fCropped);
+        SInt32 w = 256, h = 256, a = 0x10000;
+        m->GetDimensions(w, h, a);
+        fFootprintTable[i] = w;
+        fFootprintTable[16 + i] = h;
+        fFootprintTable[32 + i] = w / 2;
+        fFootprintTable[48 + i] = h / 2;
+        fFootprintTable[64 + i] = a;
+        fLineMappers[i] = std::move(m);
+    }
+    fBoxWidth = fFootprintTable[0];
+    fBoxHeight = fFootprintTable[16];
+    fBoxArea = fFootprintTable[64];
+    fDivider.Set(UInt32(fBoxArea));
+}
 
 void MotionBlurResample::SetUp(const FloatRect& crop, const DistortionData* data) {
     if (data != nullptr) {
@@ -134,6 +245,10 @@ void MotionBlurResample::SetUp(const FloatRect& crop, const DistortionData* data
     fCropWidth24 = fCropRight - fCropLeft;
     fCropCentreY = ((fFirstRow + fRowEnd) * 256) / 2;
     fCropHalfHeight = ((fRowEnd - fFirstRow) * 256) / 2;
+
+    const size_t lineWidth = size_t(std::max<SInt32>(fDestWidth, 0));
+    fLinePixels.reset(new EnginePixel[lineWidth]);
+    fLineSums.reset(new MotionBlurPixel[lineWidth]());
 }
 
 void MotionBlurResample::ResampleSnapshotLine(SInt32 line, EnginePixel* out) {
@@ -294,15 +409,22 @@ void BoxSums(const SampleBox& box, EnginePixel* const* rows, SInt32 firstColumn,
 
 void MotionBlurResample::SampleBoxAreaOpaque(EnginePixel& out, SInt32 j,
                                              const RectangleMapper& m) const {
-    const SInt32 h = m.ColumnAt(j), v = m.RowAt(j);
-    const SInt32 right = h + fBoxWidth, bottom = v + fBoxHeight;
-    switch (ComputePointsInSource(h, right, v, bottom)) {
+    SInt32 h = m.ColumnAt(j), v = m.RowAt(j);
+    SInt32 right = h + fBoxWidth, bottom = v + fBoxHeight;
+    PointsInSource cls = ComputePointsInSource(h, right, v, bottom);
+    // A box below one pixel across is widened, so that its first and last
+    // column (and row) are different pixels.
+    if (cls != kOutsideSource && (fBoxWidth < 256 || fBoxHeight < 256)) {
+        UInt32 w = UInt32(right - h), ht = UInt32(bottom - v);
+        AdjustSpan(h, w, v, ht, right, bottom, cls);
+    }
+    switch (cls) {
     case kOutsideSource:
         out = EnginePixel(0, 0, 0, 0);
         return;
     case kPartlyInSource: {
         WeightedPixel acc;
-        AccumulateOpaquePixelAreaEdge(h, UInt32(fBoxWidth), v, UInt32(fBoxHeight), acc);
+        AccumulateOpaquePixelAreaEdge(h, UInt32(right - h), v, UInt32(bottom - v), acc);
         out = acc.GetPix32();
         return;
     }
@@ -320,7 +442,15 @@ void MotionBlurResample::SampleBoxAreaOpaque(EnginePixel& out, SInt32 j,
 
 void MotionBlurResample::SampleBoxAverage(EnginePixel& out, SInt32 j,
                                           const RectangleMapper& m) const {
-    const SampleBox box(m.ColumnOffsets()[j], m.ColumnBoxEnds()[j], m.LineRow(), m.LineRowBoxEnd());
+    SInt32 left = m.ColumnOffsets()[j], right = m.ColumnBoxEnds()[j];
+    SInt32 top = m.LineRow(), bottom = m.LineRowBoxEnd();
+    // A box below one pixel across is widened (and kept in the source), so
+    // that its first and last column (and row) are different pixels.
+    if (right - left < 256 || bottom - top < 256) {
+        UInt32 w = UInt32(std::max(right - left, 0)), h = UInt32(std::max(bottom - top, 0));
+        AdjustSpan(left, w, top, h, right, bottom);
+    }
+    const SampleBox box(left, right, top, bottom);
     // The box lies inside the source; nothing outside it is read whatever
     // the crop.
     uint64_t sums[4] = {0, 0, 0, 0};
@@ -329,6 +459,107 @@ void MotionBlurResample::SampleBoxAverage(EnginePixel& out, SInt32 j,
     out.red = Channel(fDivider.Average(sums[1], false));
     out.green = Channel(fDivider.Average(sums[2], false));
     out.blue = Channel(fDivider.Average(sums[3], false));
+}
+
+// --- motion-blur sums and the wrapped alpha --------------------------------
+
+void MotionBlurResample::MixQuadPixelIntoSum(const Fixed24Point& p1, const Fixed24Point& p2,
+                                             const Fixed24Point& p3, const Fixed24Point& p4,
+                                             MotionBlurPixel* sum) {
+    EnginePixel mixed;
+    MixPixelNoMotionBlurComposite(p1, p2, p3, p4, mixed);
+    sum->AddPixel(mixed);
+}
+
+void MotionBlurResample::MixOpaqueQuadPixelIntoSum(const Fixed24Point& p1, const Fixed24Point& p2,
+                                                   const Fixed24Point& p3, const Fixed24Point& p4,
+                                                   MotionBlurPixel* sum) {
+    SInt32 hMin, hMax, vMin, vMax;
+    ComputeHSpan(p1.h, p2.h, p3.h, p4.h, hMin, hMax);
+    ComputeVSpan(p2.v, p4.v, vMin, vMax);
+    PointsInSource cls = ComputePointsInSource(hMin, hMax, vMin, vMax);
+    if (cls == kOutsideSource)
+        return;
+    UInt32 w = UInt32(hMax - hMin), h = UInt32(vMax - vMin);
+    AdjustSpan(hMin, w, vMin, h, hMax, vMax, cls);
+    WeightedPixel acc;
+    EnginePixel mixed;
+    if (cls == kInsideSource) {
+        AccumulateInsideBox<true>(hMin, hMax, vMin, vMax, acc);
+        mixed = acc.GetOpaquePix32();
+    } else {
+        AccumulatePixelAreaEdge(hMin, w, vMin, h, acc);
+        mixed = acc.GetPix32();
+    }
+    sum->AddPixel(mixed);
+}
+
+void MotionBlurResample::UpdateWrapSplitH(SInt32 x, SInt32* low, SInt32* high) const {
+    if (x < fCropCentreX)
+        *low = std::max(*low, x);
+    else
+        *high = std::min(*high, x);
+}
+
+void MotionBlurResample::UpdateWrapSplitV(SInt32 y, SInt32* low, SInt32* high) const {
+    if (y < fCropCentreY)
+        *low = std::max(*low, y);
+    else
+        *high = std::min(*high, y);
+}
+
+EngineChannel MotionBlurResample::WrappedPartAlpha(const Fixed24Point* corners, SInt32 left,
+                                                   SInt32 right, SInt32 top, SInt32 bottom) const {
+    PointsInSource cls = ComputePointsInSource(left, right, top, bottom);
+    if (cls == kOutsideSource)
+        return 0;
+    UInt32 w = UInt32(std::max(right - left, 0)), h = UInt32(std::max(bottom - top, 0));
+    AdjustSpan(left, w, top, h, right, bottom, cls);
+    if (cls == kInsideSource)
+        return fOpaqueSource ? EngineChannel(kEngineChannelMax)
+                             : MixOneAlphaCommon(left, right, w, top, bottom, h);
+    return MixOneEdgeAlpha(corners[0], corners[1], corners[2], corners[3]);
+}
+
+EngineChannel MotionBlurResample::MixQuadAlphaWrapped(const Fixed24Point& p1,
+                                                      const Fixed24Point& p2,
+                                                      const Fixed24Point& p3,
+                                                      const Fixed24Point& p4) const {
+    const Fixed24Point* corners[4] = {&p1, &p2, &p3, &p4};
+    SInt32 hMin = p1.h, hMax = p1.h, vMin = p1.v, vMax = p1.v;
+    for (const Fixed24Point* p : corners) {
+        hMin = std::min(hMin, p->h);
+        hMax = std::max(hMax, p->h);
+        vMin = std::min(vMin, p->v);
+        vMax = std::max(vMax, p->v);
+    }
+    if (int64_t(hMax) - hMin <= fCropHalfWidth)
+        return MixQuadAlpha(p1, p2, p3, p4);
+    // Straddling the seam: the left strip ends at the rightmost corner left
+    // of the centre, the right strip starts at the leftmost one right of it.
+    if (ComputePointsInSource(hMin, hMax, vMin, vMax) == kOutsideSource)
+        return 0;
+    for (const Fixed24Point* p : corners)
+        UpdateWrapSplitH(p->h, &hMin, &hMax);
+    auto corner = [](SInt32 h, SInt32 v) {
+        Fixed24Point p;
+        p.h = h;
+        p.v = v;
+        return p;
+    };
+    const Fixed24Point leftPart[4] = {corner(fCropLeft, p1.v), corner(hMin, p2.v),
+                                      corner(fCropLeft, p3.v), corner(hMin, p4.v)};
+    const Fixed24Point rightPart[4] = {corner(hMax, p1.v), corner(fLastCropColumn, p2.v),
+                                       corner(hMax, p3.v), corner(fLastCropColumn, p4.v)};
+    const UInt64 leftCov = WrappedPartAlpha(leftPart, 0, hMin, vMin, vMax);
+    const UInt64 rightCov = WrappedPartAlpha(rightPart, hMax, fLastCropColumn, vMin, vMax);
+    const int64_t rightWidth = std::max<int64_t>(int64_t(fCropRight) - hMax, 0);
+    const int64_t leftWidth = std::max<int64_t>(int64_t(hMin) - fCropLeft, 0);
+    const int64_t divisor = rightWidth + leftWidth;
+    if (divisor == 0)
+        return 0;
+    return EngineChannel((rightCov * UInt64(rightWidth) + leftCov * UInt64(leftWidth)) /
+                         UInt64(divisor));
 }
 
 ZKT_END_NAMESPACE

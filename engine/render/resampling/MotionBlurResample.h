@@ -1,12 +1,14 @@
 // The resampler behind quadrilateral renders: a source crop, the line
-// mapper of a 2D snapshot quad and the layer's compositing settings, and
-// the samplers that produce one destination line. This build draws single
-// snapshots (no motion blur) without lights.
+// mappers of the snapshot quads and the layer's compositing settings, the
+// samplers that produce one destination line and the mixers that add one
+// sample into a motion-blur sum. Copies share the original's mappers and
+// buffers; the original must outlive them.
 #pragma once
 
 #include "BaseResample.h"
 #include "DistortionData.h"
 #include "FootprintKernels.h"
+#include "MotionBlurPixel.h"
 #include "foundation/ExactQuotient.h"
 #include "render/layers3d/RectangleMapper.h"
 
@@ -27,6 +29,20 @@ public:
                        SpotLight** lights, SInt32 lightCount, Matrix4* camera,
                        UInt8 layerTransparency, const DistortionData* data,
                        const PixWorld* destination);
+    // The single-quad form: every snapshot gets the same four corners.
+    MotionBlurResample(Host* host, const PixWorld& source, SInt32 destHeight, SInt32 destWidth,
+                       SInt32 binarySplit, MotionBlurResampleType type, const Vector2* corners,
+                       const FloatRect* crop, float offset, SpotLight** lights, SInt32 lightCount,
+                       Matrix4* camera, UInt8 layerTransparency, const DistortionData* data,
+                       const PixWorld* destination);
+    // The mapper-less form, for renders through distortion maps.
+    MotionBlurResample(Host* host, const PixWorld& source, SInt32 destWidth, SInt32 binarySplit,
+                       bool is2D, MotionBlurResampleType type, float cropLeft, float cropTop,
+                       float cropRight, float cropBottom, SInt32 unused, float offset,
+                       UInt8 layerTransparency, const DistortionData* data,
+                       const PixWorld* destination);
+    MotionBlurResample(const MotionBlurResample& other);
+    MotionBlurResample& operator=(const MotionBlurResample&) = delete;
     ~MotionBlurResample() override;
 
     // Writes the pixels of the line that the snapshot covers.
@@ -37,14 +53,77 @@ public:
     void SampleBoxAreaOpaque(EnginePixel& out, SInt32 j, const RectangleMapper& m) const;
     void SampleBoxAverage(EnginePixel& out, SInt32 j, const RectangleMapper& m) const;
 
+    // Whole destination lines of a snapshot that translates the source:
+    // kinds 1 to 4 of its mapper (whole pixels, vertical, horizontal or both
+    // fractions).
+    void FetchWholePixelLine(SInt32 line, EnginePixel* out, SInt32 snapshot);
+    void FetchVerticalLine(SInt32 line, EnginePixel* out, SInt32 snapshot);
+    void FetchHorizontalLine(SInt32 line, EnginePixel* out, SInt32 snapshot);
+    void FetchBilinearLine(SInt32 line, EnginePixel* out, SInt32 snapshot);
+
+    // Add one mixed pixel of the quadrilateral to the sum; outside the
+    // source, or transparent, nothing.
+    void MixQuadPixelIntoSum(const Fixed24Point& p1, const Fixed24Point& p2, const Fixed24Point& p3,
+                             const Fixed24Point& p4, MotionBlurPixel* sum);
+    void MixOpaqueQuadPixelIntoSum(const Fixed24Point& p1, const Fixed24Point& p2,
+                                   const Fixed24Point& p3, const Fixed24Point& p4,
+                                   MotionBlurPixel* sum);
+    // Alpha coverage on a source that wraps around horizontally: a
+    // quadrilateral wider than half the crop is split at the seam.
+    EngineChannel MixQuadAlphaWrapped(const Fixed24Point& p1, const Fixed24Point& p2,
+                                      const Fixed24Point& p3, const Fixed24Point& p4) const;
+    void UpdateWrapSplitH(SInt32 x, SInt32* low, SInt32* high) const;
+    void UpdateWrapSplitV(SInt32 y, SInt32* low, SInt32* high) const;
+
     const RectangleMapper* GetLineMapper(SInt32 i) const { return fLineMappers[i].get(); }
+    SInt32 GetSnapshotCount() const { return fSnapshotCount; }
+    SInt32 GetSampleCount() const { return fSampleCount; }
+    SInt32 GetSampleCount16() const { return fSampleCount16; }
+    SInt32 GetBinarySplit() const { return fBinarySplit; }
+    SInt32 GetColumnCount() const { return fColumnCount; }
+    MotionBlurResampleType GetMotionBlurType() const { return fMotionBlurType; }
+    bool Is2D() const { return fIs2D; }
+    bool DoesMotionBlur() const { return fDoMotionBlur; }
+    bool IsSingleQuadBlur() const { return fSingleQuadBlur; }
+    bool GetAntiFlicker() const { return fAntiFlicker; }
+    EnginePixel GetBackgroundColour() const { return fBackgroundColour; }
+    SInt32 GetOffset24() const { return fOffset24; }
+    // Footprint width, height, half width, half height and area of a snapshot.
+    SInt32 GetFootprint(SInt32 snapshot, SInt32 entry) const {
+        return fFootprintTable[entry * 16 + snapshot];
+    }
+    SInt32 GetCropHalfWidth() const { return fCropHalfWidth; }
+    SInt32 GetCropCentreX() const { return fCropCentreX; }
+    SInt32 GetCropHalfHeight() const { return fCropHalfHeight; }
+    SInt32 GetCropCentreY() const { return fCropCentreY; }
+    SInt32 GetCropWidth24() const { return fCropWidth24; }
+    SInt32 GetCropHeight24() const { return fCropHeight24; }
+    SInt32 GetFirstColumn() const { return fFirstColumn; }
+    SInt32 GetColumnEnd() const { return fColumnEnd; }
+    SInt32 GetLastColumn() const { return fLastColumn; }
+    SInt32 GetFirstRow() const { return fFirstRow; }
+    SInt32 GetRowEnd() const { return fRowEnd; }
+    bool IsOpaqueSource() const { return fOpaqueSource; }
+    bool OwnsBuffers() const { return fOwnsBuffers; }
+    EnginePixel* GetLinePixels() const { return fLinePixels.get(); }
+    MotionBlurPixel* GetLineSums() const { return fLineSums.get(); }
     bool IsCropped() const { return fCropped; }
     bool GetFootprintAverage() const { return fFootprintAverage; }
     UInt8 GetCompositeMode() const { return fCompositeMode; }
     void SetSuspended(bool suspended) { fSuspended = suspended; }
 
 private:
+    void FetchTranslatedLine(SInt32 kind, SInt32 line, EnginePixel* out, SInt32 snapshot);
+    // The fields every form sets before the set-up.
+    void Init(SInt32 binarySplit, MotionBlurResampleType type, float offset, const FloatRect& crop,
+              UInt8 layerTransparency, const DistortionData* data);
     void SetUp(const FloatRect& crop, const DistortionData* data);
+    void AllocateColumnFlags(SInt32 destWidth);
+    // One mapper per snapshot, from quad i, or from the same corners for all.
+    void BuildMappers(const QuadriLateral* quads, const Vector2* corners, const FloatRect& crop);
+    // One part of a quadrilateral split at the seam, box [left, right].
+    EngineChannel WrappedPartAlpha(const Fixed24Point* corners, SInt32 left, SInt32 right,
+                                   SInt32 top, SInt32 bottom) const;
     // The footprint averages of a line of one-pixel boxes.
     void UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt32 end, const RectangleMapper& m);
 
@@ -78,10 +157,10 @@ private:
                 return large != 0 ? UInt32(std::min<uint64_t>(255, (sum >> 8) / large)) : 0;
             if (d == 0)
                 return 0;
-            const UInt32 s = UInt32(sum);
+            // Footprints past about 128 square pixels sum beyond 31 bits.
             if (opaqueRule && f >= (1u << 23))
-                return std::min<UInt32>(255, (s >> 6) / d);
-            return std::min<UInt32>(255, ((s >> 6) * r + f) >> 23);
+                return UInt32(std::min<uint64_t>(255, (sum >> 6) / d));
+            return UInt32(std::min<uint64_t>(255, ((sum >> 6) * r + f) >> 23));
 #endif
         }
     };
@@ -98,17 +177,25 @@ private:
     SInt32 fSnapshotCount = 1;
     MotionBlurResampleType fMotionBlurType = 0;
     bool fIs2D = true;
+    // Not read here; kept for the paths of derived renders.
+    std::shared_ptr<SInt32[]> fColumnWork[4];
+    std::shared_ptr<UInt8[]> fColumnFlags[2];
+    // Per snapshot: width, height, half width, half height, area (blocks of 16).
+    SInt32 fFootprintTable[80] = {};
     // Snapshot 0's footprint: width, height (24.8) and area.
     SInt32 fBoxWidth = 256;
     SInt32 fBoxHeight = 256;
     SInt32 fBoxArea = 0x10000;
-    std::unique_ptr<RectangleMapper> fLineMappers[16];
+    std::shared_ptr<RectangleMapper> fLineMappers[16];
     bool fSuspended = false;
+    bool fSingleQuadBlur = false;
     SInt32 fOffset24 = 0;
     FloatRect fCropRect;
     bool fDoMotionBlur = false;
+    SInt32 fSampleCount16 = 0;
     SInt32 fLightCount = 0;
     SpotLight** fLights = nullptr;
+    SInt32 fLightSnapshot = 0;
     Matrix4* fCamera = nullptr;
     UInt8 fLayerTransparency = kLayerWithAlpha;
     UInt8 fDistortionByte = 0;
@@ -119,6 +206,9 @@ private:
     bool fAntiFlicker = false;
     UInt8 fCompositeMode = 0;
     EnginePixel fBackgroundColour;
+    std::shared_ptr<EnginePixel[]> fLinePixels;
+    std::shared_ptr<MotionBlurPixel[]> fLineSums;
+    bool fOwnsBuffers = true;
     // The host's quality asks for nearest pixels (read on the calling thread).
     bool fNearest = false;
     BoxDivider fDivider;
