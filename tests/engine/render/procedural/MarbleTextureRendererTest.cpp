@@ -2,6 +2,7 @@
 #include "render/procedural/VeinedMarbleTextureRenderer.h"
 
 #include "StoredKeyFrame.h"
+#include "TextureTestSupport.h"
 #include "TestHost.h"
 #include "foundation/CatmullRomSpline.h"
 #include "params/ParamDescription.h"
@@ -16,56 +17,9 @@
 #include <vector>
 
 using namespace zkt;
+using namespace texture_test;
 
 namespace {
-
-constexpr double kMax = kEngineChannelMax;
-constexpr double kPi = 3.14159265358979323846;
-
-class FieldHost : public TestHost {
-public:
-    SInt32 fFormat = ZKT_FOURCC('F', 'r', 'a', 'm');
-    bool fAsFrames = false;
-    SInt32 GetVideoFormat() override { return fFormat; }
-    bool GetRenderFieldsAsFrames() override { return fAsFrames; }
-};
-
-// The shared inputs of a texture effect.
-void SetFrame(StoredKeyFrame& k, float offX, float offY, float z, float sx, float sy, float rot) {
-    k.fValues[0x07D10001] = offX;
-    k.fValues[0x07D10002] = offY;
-    k.fValues[0x07D10003] = z;
-    k.fValues[0x07D10004] = sx;
-    k.fValues[0x07D10005] = sy;
-    k.fValues[0x07D10006] = rot;
-}
-
-// The sample point of pixel (row, col) of a frame of lines lines (rows
-// counted in the frame, fields drawing every second one).
-struct Point {
-    double x, y;
-};
-Point SamplePoint(StoredKeyFrame& k, int width, int lines, int row, int col, double fx, double fy) {
-    const double offX = k.fValues[0x07D10001].GetFloat(), offY = k.fValues[0x07D10002].GetFloat();
-    const double theta = k.fValues[0x07D10006].GetFloat() * kPi / 180;
-    const double u = -offX * width / lines + double(col) / lines;
-    const double v = -offY + double(row) / lines;
-    const double px = std::cos(theta) * u + std::sin(theta) * v;
-    const double py = -std::sin(theta) * u + std::cos(theta) * v;
-    return {px * fx + 0.5, py * fy + 0.5};
-}
-
-// A pixel as its four channels, for comparisons.
-std::vector<int> Ch(const EnginePixel& p) {
-    return {p.alpha, p.red, p.green, p.blue};
-}
-
-float Clamp01(double v) {
-    return float(std::min(std::max(v, 0.0), 1.0));
-}
-int Quantise(double v) {
-    return int(v * kMax);
-}
 
 void ExpectPixel(const EnginePixel& p, int a, int r, int g, int b, int tol) {
     EXPECT_NEAR(int(p.alpha), a, tol);
@@ -93,11 +47,6 @@ void SetMarble(StoredKeyFrame& k, const MarbleCase& c) {
     k.fValues[0x07D1004D] = c.freq2;
     k.fValues[0x07D10049] = int(c.useColor2);
     k.fValues[0x07D1004A] = c.alpha2;
-}
-
-// A colour parameter's channel in the build, as 0..1.
-double Fraction(UInt8 c) {
-    return double(EnginePixel(Pix32(255, c, c, c)).red) / kMax;
 }
 
 // The knots, worked in double from the formulas.
