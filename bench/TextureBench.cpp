@@ -1,0 +1,110 @@
+// The texture renderers over HD and UHD frames, one draw per iteration on
+// the calling thread (as the texture effects draw). With the peers switched
+// on, libnoise's turbulence runs beside them per sample and over a frame.
+#include "BenchFrames.h"
+#include "StoredKeyFrame.h"
+#include "params/ParamDescription.h"
+#include "render/procedural/ClothTextureRenderer.h"
+#include "render/procedural/Clouds.h"
+#include "render/procedural/MarbleTextureRenderer.h"
+#include "render/procedural/RandomColorTextureRenderer.h"
+#include "render/procedural/VeinedMarbleTextureRenderer.h"
+#include "render/procedural/WeaveTextureRenderer.h"
+
+#include <benchmark/benchmark.h>
+#ifdef ZKT_BENCH_LIBNOISE
+#include <libnoise/noise.h>
+
+#include <vector>
+#endif
+
+using namespace zkt;
+using benchframes::FrameSizes;
+
+namespace {
+
+// The texture effects' defaults, scale 100 in both directions.
+StoredKeyFrame Defaults() {
+    StoredKeyFrame k;
+    k.fValues[TextureRenderer::kOffsetX] = 0.0f;
+    k.fValues[TextureRenderer::kOffsetY] = 0.0f;
+    k.fValues[TextureRenderer::kMutation] = 0.5f;
+    k.fValues[TextureRenderer::kScaleX] = 100.0f;
+    k.fValues[TextureRenderer::kScaleY] = 100.0f;
+    k.fValues[TextureRenderer::kRotation] = 10.0f;
+    ParamDescription d;
+    MarbleTextureRenderer::InitParameterMap(d);
+    VeinedMarbleTextureRenderer::InitParameterMap(d, true);
+    WeaveTextureRenderer::InitParameterMap(d, true);
+    RandomColorTextureRenderer::InitParameterMap(d);
+    ClothTextureRenderer::InitParameterMap(d, true);
+    for (const auto& entry : d.GetMap())
+        if ((uint32_t(entry.first) & 0xFFFF0000u) == 0x07D10000u)
+            k.fValues[uint32_t(entry.first)] = entry.second.GetDefaultValue();
+    return k;
+}
+
+template <class Renderer> void BM_Texture(benchmark::State& state) {
+    StoredKeyFrame k = Defaults();
+    PixWorld world(SInt32(state.range(0)), SInt32(state.range(1)));
+    for (auto _ : state) {
+        Renderer(nullptr, k, world).DrawTexture();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
+}
+BENCHMARK_TEMPLATE(BM_Texture, MarbleTextureRenderer)->Apply(FrameSizes);
+BENCHMARK_TEMPLATE(BM_Texture, VeinedMarbleTextureRenderer)->Apply(FrameSizes);
+BENCHMARK_TEMPLATE(BM_Texture, WeaveTextureRenderer)->Apply(FrameSizes);
+BENCHMARK_TEMPLATE(BM_Texture, RandomColorTextureRenderer)->Apply(FrameSizes);
+BENCHMARK_TEMPLATE(BM_Texture, ClothTextureRenderer)->Apply(FrameSizes);
+
+// Clouds over the sky colour with a horizon, smooth and turbulent.
+void BM_Clouds(benchmark::State& state) {
+    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
+    PixWorld source(width, height), destination(width, height), layer(width, height);
+    Clouds clouds;
+    clouds.SetCloudsType(CloudsType(state.range(2)));
+    clouds.SetSkyType(kSkyColor);
+    clouds.SetHorizonBoolean(1);
+    clouds.SetThreshold(0.5f);
+    clouds.SetOpacity(1.0f);
+    clouds.SetCurrentTime(1.0f);
+    clouds.SetTimeScale(1.0f);
+    clouds.SetBillowRate(2.0f);
+    clouds.SetSpeed(1.0f);
+    clouds.SetXScale(100.0f);
+    clouds.SetYScale(100.0f);
+    for (auto _ : state) {
+        clouds.Render(source, destination, layer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+BENCHMARK(BM_Clouds)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef ZKT_BENCH_LIBNOISE
+// libnoise's turbulence over its Perlin source, one sample per pixel of a
+// frame, one thread.
+void BM_LibnoiseTurbulenceFrame(benchmark::State& state) {
+    const int64_t width = state.range(0), height = state.range(1);
+    noise::module::Perlin source;
+    noise::module::Turbulence turbulence;
+    turbulence.SetSourceModule(0, source);
+    std::vector<float> frame(size_t(width * height));
+    for (auto _ : state) {
+        for (int64_t y = 0; y < height; ++y)
+            for (int64_t x = 0; x < width; ++x)
+                frame[size_t(y * width + x)] =
+                    float(turbulence.GetValue(double(x) / 64.0, double(y) / 64.0, 0.5));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+BENCHMARK(BM_LibnoiseTurbulenceFrame)->Apply(FrameSizes);
+#endif
+
+} // namespace

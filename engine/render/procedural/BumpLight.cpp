@@ -1,0 +1,117 @@
+#include "BumpLight.h"
+
+#include "foundation/ChannelMath.h"
+
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+float Dot(Vector3 a, Vector3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A zero vector stays zero.
+Vector3 Normalised(Vector3 v) {
+    const float length = std::sqrt(Dot(v, v));
+    if (!(length > 0.0f))
+        return v;
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+Vector3 ToLight(Vector3 position, Vector3 point) {
+    return Normalised({position.x - point.x, position.y - point.y, position.z - point.z});
+}
+
+// ((a + b) / 2), normalised.
+Vector3 Half(Vector3 a, Vector3 b) {
+    return Normalised({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f});
+}
+
+constexpr Vector3 kFixedView{0.0f, 0.0f, 1.0f};
+
+} // namespace
+
+EnginePixel CLightBase::GetShaded(Vector3 n, Vector3 l, Vector3 h, CMaterial& m, float weight,
+                                  FRGBColor& r) {
+    r = m.fAmbient;
+    if (weight != 0.0f && (m.fKd != 0.0f || m.fKs != 0.0f)) {
+        const float d = Dot(l, n);
+        if (m.fKd != 0.0f && d > 0.0f) {
+            const float f = d * m.fKd * weight;
+            r.red += m.fDiffuse.red * fColor.red * f;
+            r.green += m.fDiffuse.green * fColor.green * f;
+            r.blue += m.fDiffuse.blue * fColor.blue * f;
+        }
+        const float s = Dot(n, h);
+        if (m.fKs != 0.0f && s > 0.0f) {
+            const float f = std::pow(s, m.fShininess * 5.0f) * m.fKs * weight;
+            r.red += m.fSpecular.red * fColor.red * f;
+            r.green += m.fSpecular.green * fColor.green * f;
+            r.blue += m.fSpecular.blue * fColor.blue * f;
+        }
+    }
+    if (r.red >= 1.0f)
+        r.red = 1.0f;
+    if (r.green >= 1.0f)
+        r.green = 1.0f;
+    if (r.blue >= 1.0f)
+        r.blue = 1.0f;
+    const float full = float(kEngineChannelMax);
+    return EnginePixel(EngineChannel(kEngineChannelMax), EngineChannel(r.red * full),
+                       EngineChannel(r.green * full), EngineChannel(r.blue * full));
+}
+
+void CLightBase::GetHVector() {
+    fHalfVector =
+        Normalised({0.5f * fDirection.x, 0.5f * fDirection.y, 0.5f + 0.5f * fDirection.z});
+}
+
+float CLightBase::GetAttenuation(Vector3 v) const {
+    if (fCutOffCosine <= 0.0f)
+        return 0.0f;
+    const float c = Dot(fDirection, v);
+    if (c < fCutOffCosine)
+        return 0.0f;
+    if (c >= fFullOnCosine)
+        return 1.0f;
+    const float t = (c - fCutOffCosine) / (fFullOnCosine - fCutOffCosine);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+EnginePixel CPointLight::GetShadedColorWithFixedView(Vector3 n, Vector3 point, CMaterial& m,
+                                                     FRGBColor& r) {
+    const Vector3 l = ToLight(fPosition, point);
+    return GetShaded(n, l, Half(l, kFixedView), m, 1.0f, r);
+}
+
+EnginePixel CPointLight::GetShadedColor(Vector3 n, Vector3 point, Vector3 view, CMaterial& m,
+                                        FRGBColor& r) {
+    const Vector3 l = ToLight(fPosition, point);
+    return GetShaded(n, l, Half(l, view), m, 1.0f, r);
+}
+
+EnginePixel CDistantLight::GetShadedColorWithFixedView(Vector3 n, Vector3, CMaterial& m,
+                                                       FRGBColor& r) {
+    return GetShaded(n, fDirection, fHalfVector, m, 1.0f, r);
+}
+
+EnginePixel CDistantLight::GetShadedColor(Vector3 n, Vector3, Vector3 view, CMaterial& m,
+                                          FRGBColor& r) {
+    return GetShaded(n, fDirection, Half(fDirection, view), m, 1.0f, r);
+}
+
+EnginePixel CSpotLight::GetShadedColorWithFixedView(Vector3 n, Vector3 point, CMaterial& m,
+                                                    FRGBColor& r) {
+    const Vector3 l = ToLight(fPosition, point);
+    return GetShaded(n, l, Half(l, kFixedView), m, GetAttenuation(l), r);
+}
+
+EnginePixel CSpotLight::GetShadedColor(Vector3 n, Vector3 point, Vector3 view, CMaterial& m,
+                                       FRGBColor& r) {
+    const Vector3 l = ToLight(fPosition, point);
+    return GetShaded(n, l, Half(l, view), m, GetAttenuation(l), r);
+}
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,71 @@
+// The lights of bump-mapped surfaces: each turns a surface normal and
+// position into a shaded pixel with a material. The bump renderer sets a
+// light up once per render; shading never changes it.
+#pragma once
+
+#include "Material.h"
+#include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class CLightBase {
+public:
+    UInt8 fSetUp = 0;  // kept for the renderer
+    Pix32 fPixelColor; // alpha full, black
+    FRGBColor fColor;  // already multiplied by the intensity
+    float fSetUpValues[3] = {0, 0, 0};
+    Vector3 fPosition;       // point and spot lights
+    Vector3 fDirection;      // distant and spot lights; unit length
+    Vector3 fHalfVector;     // distant light, for the fixed view
+    float fFullOnCosine = 0; // spot: at or above, full light
+    float fCutOffCosine = 0; // spot: below, none; at or below 0, no light at all
+
+    CLightBase() : fPixelColor(255, 0, 0, 0) {}
+
+    // The shading core: ambient, plus the diffuse term on L.N and the
+    // specular term on N.H, weighted by weight; colour gets the result,
+    // channels held to at most 1.
+    virtual EnginePixel GetShaded(Vector3 normal, Vector3 toLight, Vector3 half,
+                                  CMaterial& material, float weight, FRGBColor& colour);
+    // The viewer looks along (0, 0, 1).
+    virtual EnginePixel GetShadedColorWithFixedView(Vector3 normal, Vector3 point,
+                                                    CMaterial& material, FRGBColor& colour) = 0;
+    virtual EnginePixel GetShadedColor(Vector3 normal, Vector3 point, Vector3 view,
+                                       CMaterial& material, FRGBColor& colour) = 0;
+
+    // The half vector of the direction and the fixed view.
+    void GetHVector();
+    // The spot cone weight for direction v.
+    float GetAttenuation(Vector3 v) const;
+
+protected:
+    ~CLightBase() = default;
+};
+
+class CPointLight : public CLightBase {
+public:
+    EnginePixel GetShadedColorWithFixedView(Vector3 normal, Vector3 point, CMaterial& material,
+                                            FRGBColor& colour) override;
+    EnginePixel GetShadedColor(Vector3 normal, Vector3 point, Vector3 view, CMaterial& material,
+                               FRGBColor& colour) override;
+};
+
+class CDistantLight : public CLightBase {
+public:
+    EnginePixel GetShadedColorWithFixedView(Vector3 normal, Vector3 point, CMaterial& material,
+                                            FRGBColor& colour) override;
+    EnginePixel GetShadedColor(Vector3 normal, Vector3 point, Vector3 view, CMaterial& material,
+                               FRGBColor& colour) override;
+};
+
+class CSpotLight : public CLightBase {
+public:
+    EnginePixel GetShadedColorWithFixedView(Vector3 normal, Vector3 point, CMaterial& material,
+                                            FRGBColor& colour) override;
+    EnginePixel GetShadedColor(Vector3 normal, Vector3 point, Vector3 view, CMaterial& material,
+                               FRGBColor& colour) override;
+};
+
+ZKT_END_NAMESPACE

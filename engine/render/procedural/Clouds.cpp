@@ -1,0 +1,143 @@
+#include "Clouds.h"
+
+#include "foundation/ChannelMath.h"
+#include "image/PixWorld.h"
+#include "jobs/Host.h"
+#include "render/noise/GradientNoise.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+const EnginePixel kOpaqueBlack(Pix32(255, 0, 0, 0));
+
+// A scale of 0 would make the extents infinite.
+float HeldScale(float scale) {
+    return scale == 0.0f ? 0.001f : scale;
+}
+
+} // namespace
+
+Clouds::Clouds()
+    : fCloudColor(kOpaqueBlack), fSkyColor(kOpaqueBlack), fHorizonColor(kOpaqueBlack) {}
+
+Clouds::Clouds(Stream&) : Clouds() {}
+
+void Clouds::Render(const PixWorld& source, const PixWorld& destination,
+                    const PixWorld& layer) const {
+    InitNoiseTables();
+    const bool hasImage = destination.BaseAddress() != nullptr;
+    const SInt32 width = hasImage ? destination.Width() : 0;
+    const SInt32 rows = hasImage ? destination.Height() : 0;
+    SInt32 height = rows;
+    SInt32 rowStep = 1, startRow = 0;
+    float timeFactor = 1.0f;
+    if (fHost) {
+        (void)fHost->ProgressReport(0, 0);
+        if (fHost->GetFieldRendering()) {
+            timeFactor = 0.25f;
+            if (!fHost->GetRenderFieldsAsFrames()) {
+                rowStep = 2;
+                height *= 2;
+                startRow = fHost->GetVideoFormat() == ZKT_FOURCC('F', 'l', 'd', '2') ? 1 : 0;
+            }
+        }
+    }
+    if (width <= 0 || rows <= 0)
+        return;
+
+    const bool smooth = fCloudsType == kCloudsSmooth;
+    const bool inverted = fCloudsType == kCloudsInverted;
+    float lo = smooth ? 4.0f * fThreshold - 3.0f : 2.0f * fThreshold - 1.0f;
+    float hi = lo + (smooth ? 2.0f : 1.0f);
+    lo = std::max(lo, smooth ? -1.0f : 0.0f);
+    hi = std::min(hi, 1.0f);
+
+    // A time scale of 0 stands still.
+    const float t = fTimeScale == 0.0f ? 0.0f : fCurrentTime / fTimeScale * timeFactor;
+    const float z = fBillowRate / 10.0f * t;
+    const float a = fDirection * 0.0174f;
+    const float dx = -std::cos(a) * fSpeed / 2.0f * t;
+    const float dy = -std::sin(a) * fSpeed / 2.0f * t;
+    const float xExtent = 1000.0f / HeldScale(fXScale);
+    const float yExtent = (float(height) * 1000.0f / float(width)) / HeldScale(fYScale);
+    const float x0 = -xExtent / 2.0f + dx;
+    const float xStep = xExtent / float(width);
+    const float yStep = float(rowStep) * yExtent / float(height);
+
+    const float full = float(kEngineChannelMax);
+    const float cloud[3] = {fCloudColor.red / full, fCloudColor.green / full,
+                            fCloudColor.blue / full};
+    const float sky[3] = {fSkyColor.red / full, fSkyColor.green / full, fSkyColor.blue / full};
+    const float horizon[3] = {fHorizonColor.red / full, fHorizonColor.green / full,
+                              fHorizonColor.blue / full};
+    const int pollEvery = 10 - startRow;
+
+    float y = -yExtent / 2.0f + dy;
+    SInt32 line = 0;
+    for (SInt32 r = startRow; r < height && line < rows; r += rowStep, ++line, y += yStep) {
+        if (fHost && r % pollEvery == 0 && fHost->ProgressReport(0, 0))
+            return;
+        float rowSky[3] = {sky[0], sky[1], sky[2]};
+        if (fHorizonBoolean) {
+            const float f = float(r) / float(height);
+            for (int i = 0; i < 3; ++i)
+                rowSky[i] = sky[i] + f * (horizon[i] - sky[i]);
+        }
+        EnginePixel* out = destination.LineStart(line);
+        const EnginePixel* in = fSkyType == kSkySource ? source.LineStart(line) : nullptr;
+        const EnginePixel* alphaRow = fLayerBoolean ? layer.LineStart(line) : nullptr;
+        float x = x0;
+        for (SInt32 col = 0; col < width; ++col, x += xStep) {
+            float s = 0.0f, f = 1.0f, w = 1.0f;
+            for (int k = 0; k < 7; ++k, f *= 2.2f, w *= 0.6f) {
+                const float n = Noise3(x * f, y * f, z * f);
+                s += w * (smooth ? n : std::fabs(n));
+            }
+            if (inverted)
+                s = 1.0f - s;
+            float c;
+            if (s <= lo) {
+                c = 0.0f;
+            } else if (s > hi) {
+                c = 1.0f;
+            } else {
+                const float u = (s - lo) / (hi - lo);
+                c = (3.0f - 2.0f * u) * u * u;
+            }
+            if (alphaRow)
+                c = float(alphaRow[col].alpha) / full * c;
+            switch (fSkyType) {
+            case kSkySource: {
+                const float cc = c * fOpacity;
+                const EnginePixel p = in[col];
+                out[col] =
+                    EnginePixel(p.alpha, EngineChannel(fCloudColor.red * cc + p.red * (1.0f - cc)),
+                                EngineChannel(fCloudColor.green * cc + p.green * (1.0f - cc)),
+                                EngineChannel(fCloudColor.blue * cc + p.blue * (1.0f - cc)));
+                break;
+            }
+            case kSkyColor:
+                out[col] =
+                    EnginePixel(EngineChannel(fOpacity * full),
+                                EngineChannel((cloud[0] * c + rowSky[0] * (1.0f - c)) * full),
+                                EngineChannel((cloud[1] * c + rowSky[1] * (1.0f - c)) * full),
+                                EngineChannel((cloud[2] * c + rowSky[2] * (1.0f - c)) * full));
+                break;
+            case kSkyAlpha: {
+                const EngineChannel alpha = EngineChannel(c * full);
+                out[col] = EnginePixel(EngineChannel(float(alpha) * fOpacity), fCloudColor.red,
+                                       fCloudColor.green, fCloudColor.blue);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+}
+
+ZKT_END_NAMESPACE
