@@ -4,6 +4,7 @@
 #include "render/noise/PixelNoise.h"
 
 #include "PixelGrids.h"
+#include "RealChoosers.h"
 #include "render/chooser/PcParms.h"
 #include "render/chooser/PixelChooser.h"
 
@@ -256,5 +257,29 @@ TEST(PixelNoise, InkReplacesTheFlaggedPixels) {
                 flags[x] >= 16384 ? Argb{kFull, 0, 0, kFull} : Argb{kFull, 10 * kFull / 255, 0, 0};
             EXPECT_EQ(want, At(dest, y, x)) << y << "," << x;
         }
+    }
+}
+
+// A chooser fully on over the first columns and off beyond: with every
+// option the chosen columns get the noise of a render without choosers and
+// the others stay as they were (amounts scaled to 0, or never flagged); a
+// choose-all chooser counts as none.
+TEST(PixelNoise, ChoosersLimitTheNoiseToWhatTheyChoose) {
+    constexpr SInt32 W = 9, H = 6, kLast = 4;
+    PixWorld source(W, H);
+    choosertest::Scramble(source, 3, true);
+    PixWorld plain(W, H);
+    PixelNoise free(source, plain, 1.0f, 90, 60, 30, false, true, 12, H, W, nullptr, 0,
+                    kNoiseChooserBoth, 0, 0);
+    free.RenderRGB();
+    PixelChooser region(0, choosertest::FirstColumns(kLast, H), source, nullptr, 100.0f, nullptr);
+    PixelChooser all(0, PcParms(), source, nullptr, 100.0f, nullptr);
+    for (NoisePixelChooserOption option :
+         {kNoiseChooserBoth, kNoiseChooserAmount, kNoiseChooserDensity}) {
+        PixWorld got(W, H);
+        PixelChooser* list[] = {&all, &region};
+        PixelNoise n(source, got, 1.0f, 90, 60, 30, false, true, 12, H, W, list, 2, option, 0, 0);
+        n.RenderRGB();
+        choosertest::ExpectSplit(got, plain, source, kLast);
     }
 }
