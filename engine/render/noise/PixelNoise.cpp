@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -33,6 +34,22 @@ SInt32 Clamp(long v) {
 SInt32 Wrap(long v) {
     const long m = long(kChannelTop) + 1;
     return SInt32(((v % m) + m) % m);
+}
+
+// Flagged (or, without flags, all) pixels moved by their channel values.
+template <class Fit>
+void WriteRGB(const EnginePixel* in, EnginePixel* out, SInt32 width, const long* r, const long* g,
+              const long* b, const bool* flags, const long* amounts, Fit fit) {
+    const long ar = amounts[0], ag = amounts[1], ab = amounts[2];
+    for (SInt32 i = 0; i < width; ++i) {
+        EnginePixel p = in[i];
+        if (!flags || flags[i]) {
+            p.red = EngineChannel(fit(long(p.red) + ((ar * r[i]) >> kAmountShift)));
+            p.green = EngineChannel(fit(long(p.green) + ((ag * g[i]) >> kAmountShift)));
+            p.blue = EngineChannel(fit(long(p.blue) + ((ab * b[i]) >> kAmountShift)));
+        }
+        out[i] = p;
+    }
 }
 
 SInt32 Truncated(float v) {
@@ -174,18 +191,30 @@ SInt32 PixelNoise::SeedRow(SInt32 j) const {
     return std::clamp<SInt32>(Truncated(float(j) * fRowScale), 0, std::max(fLineCount - 1, 0));
 }
 
-// Pixel i takes the draw at reference position ceil(i * stretch).
+// Pixel i takes the draw at reference position ceil(i * stretch). The C
+// generator's step is taken here, in line, and its state handed back, so
+// that the thread's generator ends where a draw-by-draw walk leaves it.
 void PixelNoise::Walk(long* out, UInt32 seed) {
-    zkt_srand(seed);
-    float wanted = 0.0f;
-    long position = 0;
-    for (SInt32 i = 0; i < fWidth; ++i) {
-        for (; float(position) < wanted; ++position)
-            zkt_rand();
-        out[i] = zkt_rand();
-        ++position;
-        wanted += fStretch;
+    uint32_t state = seed;
+    auto draw = [&state] {
+        state = state * 1103515245u + 12345u;
+        return long((state >> 16) & 0x7FFF);
+    };
+    if (fStretch == 1.0f) {
+        for (SInt32 i = 0; i < fWidth; ++i)
+            out[i] = draw();
+    } else {
+        float wanted = 0.0f;
+        long position = 0;
+        for (SInt32 i = 0; i < fWidth; ++i) {
+            for (; float(position) < wanted; ++position)
+                draw();
+            out[i] = draw();
+            ++position;
+            wanted += fStretch;
+        }
     }
+    zkt_srand(state);
 }
 
 void PixelNoise::Vary(long* out, UInt32 variationSeed, long low, long high) {
@@ -287,6 +316,8 @@ void PixelNoise::RenderRGB() {
     }
     std::vector<long> scratch(static_cast<size_t>(fWidth));
     const bool withFlags = fDensity < 1.0f || fChooserDrivesDensity;
+    const long amounts[3] = {fRedAmount, fGreenAmount, fBlueAmount};
+    const SInt32 width = fWidth;
     for (SInt32 j = 0; j < fHeight; ++j) {
         const size_t h = size_t(SeedRow(j));
         if (withFlags) {
@@ -308,18 +339,13 @@ void PixelNoise::RenderRGB() {
         const long* bv = fLockChannels ? r.data() : b.data();
         const EnginePixel* in = fSource.LineStart(j);
         EnginePixel* out = fDestination.LineStart(j);
-        for (SInt32 i = 0; i < fWidth; ++i) {
-            EnginePixel p = in[i];
-            if (!withFlags || flags[size_t(i)]) {
-                const long nr = long(p.red) + ((long(fRedAmount) * r[size_t(i)]) >> kAmountShift);
-                const long ng = long(p.green) + ((long(fGreenAmount) * gv[i]) >> kAmountShift);
-                const long nb = long(p.blue) + ((long(fBlueAmount) * bv[i]) >> kAmountShift);
-                p.red = EngineChannel(fClamp ? Clamp(nr) : Wrap(nr));
-                p.green = EngineChannel(fClamp ? Clamp(ng) : Wrap(ng));
-                p.blue = EngineChannel(fClamp ? Clamp(nb) : Wrap(nb));
-            }
-            out[i] = p;
-        }
+        // Locals: the pixel stores could alias the members.
+        const long* rv = r.data();
+        const bool* f = flags.get();
+        if (fClamp)
+            WriteRGB(in, out, width, rv, gv, bv, withFlags ? f : nullptr, amounts, Clamp);
+        else
+            WriteRGB(in, out, width, rv, gv, bv, withFlags ? f : nullptr, amounts, Wrap);
     }
 }
 
