@@ -1,12 +1,14 @@
 #include "NoiseProcessMap.h"
 
 #include "image/PixWorld.h"
+#include "foundation/LException.h"
 #include "jobs/Host.h"
 #include "render/filters/SpreadBlur.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -33,14 +35,15 @@ Seeds SeedsOf(const NoiseProcessMapDataBlock& b) {
     return {Reduced(f), Reduced(f + 1.0), SInt32(std::trunc((double(b.timeSeed) - f) * 32767.0))};
 }
 
+// Frames are at most 32767 pixels a side; a wild extent is held to that.
 SInt32 Reference(float extent) {
-    return SInt32(std::trunc(extent));
+    return SInt32(std::trunc(std::clamp(extent, 0.0f, 32767.0f)));
 }
 
 } // namespace
 
 NoiseProcessMap::NoiseProcessMap(Host* host, const NoiseProcessMapDataBlock& block,
-                                 const PixWorld& image)
+                                 const PixWorld& image) try
     : ProcessMap(image.Height() + 1, image.Width() + 1, kProcessMapFixed),
       PixelNoise(image, image.Width() + 1, image.Height() + 1,
                  (host ? Reference(host->GetAspectX()) : image.Width()) + 1,
@@ -51,6 +54,14 @@ NoiseProcessMap::NoiseProcessMap(Host* host, const NoiseProcessMapDataBlock& blo
     fSeed1 = s.seed1;
     fSeed2 = s.seed2;
     Set(0);
+} catch (const std::bad_alloc&) {
+    if (host)
+        host->PostMemoryAlert();
+    throw;
+} catch (const LException& e) {
+    if (host && e.GetErrorCode() == -108)
+        host->PostMemoryAlert();
+    throw;
 }
 
 NoiseProcessMap::~NoiseProcessMap() = default;

@@ -144,8 +144,9 @@ std::vector<UInt32>& PixelNoise::Table(int which, bool second) {
 void PixelNoise::SetSizes(SInt32 width, SInt32 height, long referenceWidth, long referenceHeight) {
     fWidth = std::max<SInt32>(width, 0);
     fHeight = std::max<SInt32>(height, 0);
-    fReferenceWidth = SInt32(referenceWidth);
-    fReferenceHeight = SInt32(referenceHeight);
+    // Frames are at most 32767 pixels a side.
+    fReferenceWidth = SInt32(std::clamp<long>(referenceWidth, 0, 32767));
+    fReferenceHeight = SInt32(std::clamp<long>(referenceHeight, 0, 32767));
     fLineCount = std::max<SInt32>(fReferenceHeight, fHeight);
     fRowScale = fHeight > 0 ? float(fLineCount) / float(fHeight) : 1.0f;
     fStretch = fWidth > 0 ? std::max(float(fReferenceWidth) / float(fWidth), 1.0f) : 1.0f;

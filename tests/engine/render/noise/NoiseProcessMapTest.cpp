@@ -236,3 +236,16 @@ TEST(NoiseProcessMap, RefillingReplaysTheNoise) {
     EXPECT_EQ(first, Read(m));
     EXPECT_EQ(70, m.Weight());
 }
+
+// Frame extents beyond what a frame can be are held to 0..32767.
+TEST(NoiseProcessMap, WildFrameExtentsAreHeld) {
+    TestHost host;
+    host.fAspectX = 1e12f;
+    host.fAspectY = -5.0f;
+    const PixWorld image(7, 3);
+    NoiseProcessMap m(&host, Block(1.0f, 2), image);
+    EXPECT_FLOAT_EQ(32767.0f / 8.0f, m.Stretch()); // the frame plus one, held to 32767
+    EXPECT_EQ(4, m.LineCount());
+    m.MakeNoiseMap();
+    EXPECT_FALSE(host.GetMemoryAlertStatus());
+}
