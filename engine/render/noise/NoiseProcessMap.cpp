@@ -1,6 +1,7 @@
 #include "NoiseProcessMap.h"
 
 #include "image/PixWorld.h"
+#include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "jobs/Host.h"
 #include "render/filters/SpreadBlur.h"
@@ -30,7 +31,7 @@ UInt32 Reduced(double f) {
 
 Seeds SeedsOf(const NoiseProcessMapDataBlock& b) {
     if (!b.interpolateSeeds)
-        return {b.seed, b.variationSeed, SInt32(std::trunc(b.variation * 100.0f))};
+        return {b.seed, b.variationSeed, TruncToSInt32(b.variation * 100.0f)};
     const double f = std::floor(double(b.timeSeed));
     return {Reduced(f), Reduced(f + 1.0), SInt32(std::trunc((double(b.timeSeed) - f) * 32767.0))};
 }

@@ -1,5 +1,6 @@
 #include "PixelNoise.h"
 
+#include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 #include "image/PixelApply.h"
 #include "render/chooser/PixelChooser.h"
@@ -52,8 +53,14 @@ void WriteRGB(const EnginePixel* in, EnginePixel* out, SInt32 width, const long*
     }
 }
 
+// Saturating: wild settings give wild noise, not undefined conversions.
 SInt32 Truncated(float v) {
-    return SInt32(std::trunc(v));
+    return TruncToSInt32(v);
+}
+
+// Opacities beyond full mean full.
+SInt32 Opacity(unsigned long v) {
+    return SInt32(std::min<unsigned long>(v, 256));
 }
 
 } // namespace
@@ -95,8 +102,8 @@ PixelNoise::PixelNoise(const PixWorld& source, const PixWorld& destination, floa
                        long referenceWidth, PixelChooser** choosers, long count,
                        NoisePixelChooserOption option, float variation, UInt32 variationSeed)
     : fSource(source), fDestination(destination), fDensity(density), fSeed(seed),
-      fInkMinOpacity(SInt32(inkMinOpacity)), fInkMaxOpacity(SInt32(inkMaxOpacity)),
-      fInkOpacitySpan(SInt32(inkMaxOpacity) - SInt32(inkMinOpacity)), fApplyMode(applyMode),
+      fInkMinOpacity(Opacity(inkMinOpacity)), fInkMaxOpacity(Opacity(inkMaxOpacity)),
+      fInkOpacitySpan(Opacity(inkMaxOpacity) - Opacity(inkMinOpacity)), fApplyMode(applyMode),
       fInkColour(inkColour), fInkLayer(&inkLayer), fUseInkLayer(useInkLayer),
       fVariation(Truncated(variation * 100.0f)) {
     SetSizes(destination.Width(), destination.Height(), referenceWidth, referenceHeight);

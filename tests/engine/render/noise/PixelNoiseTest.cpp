@@ -283,3 +283,24 @@ TEST(PixelNoise, ChoosersLimitTheNoiseToWhatTheyChoose) {
         choosertest::ExpectSplit(got, plain, source, kLast);
     }
 }
+
+// Opacities from 0 to full: white ink over black moves each pixel by its
+// opacity draw, v x 256 >> 15 in 1/256 steps (v x 256 >> 8 on the 16-bit
+// weight scale), of the way to white.
+TEST(PixelNoise, InkOpacitiesSpanTheirRange) {
+    const int W = 10, H = 2;
+    const PixWorld source = Filled(W, H, {kFull, 0, 0, 0});
+    PixWorld dest(W, H);
+    PixelNoise n(source, dest, 1.0f, Pix32(255, 255, 255, 255), false, source, 0, 256,
+                 ePixelApplyNormal, 23, H, W, nullptr, 0, kNoiseChooserBoth, 0, 0);
+    n.RenderInk();
+    const auto seeds = RowSeeds(23, H, 2);
+    for (int y = 0; y < H; ++y) {
+        const auto v = Draws(seeds[1][y], W, 1);
+        for (int x = 0; x < W; ++x) {
+            const double weight = double((v[x] * 256) >> 15) / 256.0;
+            EXPECT_NEAR(weight * kFull, At(dest, y, x)[1], 1.0 + kFull / 255.0) << y << "," << x;
+            EXPECT_EQ(kFull, At(dest, y, x)[0]);
+        }
+    }
+}
