@@ -3,6 +3,7 @@
 // value2) from seed 2, reference sizes from the host's frame plus one.
 #include "render/noise/NoiseProcessMap.h"
 
+#include "NoiseDraws.h"
 #include "PixelGrids.h"
 #include "TestHost.h"
 
@@ -12,16 +13,10 @@
 
 using namespace zkt;
 using namespace pixtest;
+using noisetest::Draws;
+using noisetest::Lcg;
 
 namespace {
-
-struct Lcg {
-    uint32_t state;
-    long Next() {
-        state = state * 1103515245u + 12345u;
-        return long((state >> 16) & 0x7FFF);
-    }
-};
 
 struct Model {
     std::vector<long> flag, value, flag2, value2;
@@ -40,17 +35,6 @@ Model RowSeeds(uint32_t seed1, uint32_t seed2, int rows) {
         m.value2.push_back(h.Next());
     }
     return m;
-}
-
-std::vector<long> Draws(long seed, int count, double stretch) {
-    Lcg g{uint32_t(seed)};
-    std::vector<long> all;
-    for (int p = 0; p <= int(std::ceil((count - 1) * stretch)); ++p)
-        all.push_back(g.Next());
-    std::vector<long> out(count);
-    for (int i = 0; i < count; ++i)
-        out[i] = all[size_t(std::ceil(i * stretch))];
-    return out;
 }
 
 using Values = std::vector<std::vector<SInt32>>;

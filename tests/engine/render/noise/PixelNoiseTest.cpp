@@ -3,6 +3,7 @@
 // reference row, pixel i of a row at reference position ceil(i * stretch).
 #include "render/noise/PixelNoise.h"
 
+#include "NoiseDraws.h"
 #include "PixelGrids.h"
 #include "RealChoosers.h"
 #include "render/chooser/PcParms.h"
@@ -15,6 +16,8 @@
 
 using namespace zkt;
 using namespace pixtest;
+using noisetest::Draws;
+using noisetest::Lcg;
 
 namespace {
 
@@ -24,36 +27,14 @@ constexpr int kShift = 7;
 constexpr int kShift = 14;
 #endif
 
-struct Lcg {
-    uint32_t state;
-    explicit Lcg(uint32_t seed) : state(seed) {}
-    long Next() {
-        state = state * 1103515245u + 12345u;
-        return long((state >> 16) & 0x7FFF);
-    }
-};
-
 // tables[t][row]: the seeds drawn interleaved, `perRow` a row.
 std::vector<std::vector<long>> RowSeeds(uint32_t seed, int rows, int perRow) {
     std::vector<std::vector<long>> t(perRow, std::vector<long>(rows));
-    Lcg g(seed);
+    Lcg g{seed};
     for (int r = 0; r < rows; ++r)
         for (int k = 0; k < perRow; ++k)
             t[k][r] = g.Next();
     return t;
-}
-
-// Draws of a row's sequence at positions ceil(i * stretch).
-std::vector<long> Draws(long seed, int count, double stretch) {
-    std::vector<long> all;
-    Lcg g{uint32_t(seed)};
-    const int last = int(std::ceil((count - 1) * stretch));
-    for (int p = 0; p <= last; ++p)
-        all.push_back(g.Next());
-    std::vector<long> out(count);
-    for (int i = 0; i < count; ++i)
-        out[i] = all[size_t(std::ceil(i * stretch))];
-    return out;
 }
 
 PixWorld Filled(SInt32 w, SInt32 h, const Argb& c) {
