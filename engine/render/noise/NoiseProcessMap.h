@@ -2,6 +2,7 @@
 // than the image it is made for, and the settings that fill it.
 #pragma once
 
+#include "PixelNoise.h"
 #include "ZktConfig.h"
 #include "image/ProcessMap.h"
 #include "zktport/MacTypes.h"
@@ -26,7 +27,10 @@ struct NoiseProcessMapDataBlock {
 };
 
 // Unsigned values lie in 0..4095 (4096 full), signed ones in -2048..2048.
-class NoiseProcessMap : public ProcessMap {
+// The rows are drawn with the pixel-noise sequences, sized by the host's
+// full-resolution frame; with interpolateSeeds the map moves from the noise
+// of floor(timeSeed) to that of the next seed.
+class NoiseProcessMap : public ProcessMap, public PixelNoise {
 public:
     // Sized from the image; the values stay 0 until the map is filled.
     NoiseProcessMap(Host* host, const NoiseProcessMapDataBlock& block, const PixWorld& image);
@@ -35,12 +39,29 @@ public:
     NoiseProcessMap(const NoiseProcessMap&) = delete;
     NoiseProcessMap& operator=(const NoiseProcessMap&) = delete;
 
+    using ProcessMap::Height;
+    using ProcessMap::IsValid;
+    using ProcessMap::Width;
+
+    // Fills (and blurs) the map; filling again replays the same noise.
+    void MakeNoiseMap();
+
+    // The two seeds drawn from and the variation (or blend) weight.
+    UInt32 Seed1() const { return fSeed1; }
+    UInt32 Seed2() const { return fSeed2; }
+    SInt32 Weight() const { return Variation(); }
+
     const NoiseProcessMapDataBlock& Settings() const { return fBlock; }
     Host* GetHost() const { return fHost; }
 
 private:
+    void FillRow(SInt32 row, long* a, long* b, bool* flagsA, bool* flagsB);
+    void Blur();
+
     NoiseProcessMapDataBlock fBlock;
     Host* fHost;
+    UInt32 fSeed1 = 0;
+    UInt32 fSeed2 = 0;
 };
 
 ZKT_END_NAMESPACE

@@ -41,6 +41,10 @@ constexpr uint32_t kEdgeThickness = 0x6B001D;
 constexpr uint32_t kEdgePreBlur = 0x6B001F;
 constexpr uint32_t kEdgePostBlur = 0x6B0020;
 constexpr uint32_t kNoiseOn = 0x6B0023;
+constexpr uint32_t kNoiseDensity = 0x6B0026;
+constexpr uint32_t kNoiseBlur = 0x6B0027;
+constexpr uint32_t kNoiseSeed = 0x6B002A;
+constexpr uint32_t kNoiseAutoAnimate = 0x6B002B;
 constexpr uint32_t kNoiseMasterIntensity = 0x6B0028;
 constexpr uint32_t kShadowNoise = 0x6B0029;
 constexpr uint32_t kShadowStride = 0x1000;
@@ -164,11 +168,23 @@ void MultiShadowRenderer::ComputeAvoidClippingOffsets(LongRect& margins) {
     }
 }
 
-bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 /*frame*/) {
+bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
     const PixWorld& dest = *fDestination;
     const float s = float(source.Width()) / 100.0f * GetPixelAspect();
-    // The noise switch is read; its fill comes with the noise generator.
     fNoiseOn = GetOption(kNoiseOn) != 0 && GetParam(kNoiseMasterIntensity) != 0.0f;
+    if (fNoiseOn) {
+        // Signed, map-blurred noise; filled by the first shadow that uses it.
+        NoiseProcessMapDataBlock block;
+        block.blurAmount = s * GetParam(kNoiseBlur) / 5.0f;
+        block.blurType = 5;
+        block.signedValues = true;
+        SInt32 seed = Nearest((long double)GetParam(kNoiseSeed));
+        if (GetOption(kNoiseAutoAnimate) != 0)
+            seed += frame;
+        block.seed = UInt32(seed);
+        block.density = GetParam(kNoiseDensity) / 100.0f;
+        fNoiseMap = std::make_unique<NoiseProcessMap>(GetHost(), block, dest);
+    }
 
     std::unique_ptr<PixWorld> work = MakeWorkImageLike(dest);
     const PixWorld& a = *work;
@@ -228,8 +244,13 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 /*frame*/) {
         const Pix32 colour = GetParamPix32(kShadowColor + d);
         const UInt32 opacity =
             UInt32(std::max<SInt32>(Nearest((long double)SingleShadowIntensity(i) * 2.56L), 0));
+        if (fNoiseOn && !fNoiseMade && GetParam(kShadowNoise + d) != 0.0f) {
+            fNoiseMap->MakeNoiseMap();
+            fNoiseMade = true;
+        }
         LongPoint placed{n.left, n.top};
-        fShadowMap->FillColor(target, colour, opacity, placed, SingleShadowGamma(i), nullptr,
+        fShadowMap->FillColor(target, colour, opacity, placed, SingleShadowGamma(i),
+                              fNoiseMap.get(),
                               GetParam(kNoiseMasterIntensity) * GetParam(kShadowNoise + d));
         if (Aborted())
             return true;

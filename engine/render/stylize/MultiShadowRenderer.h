@@ -37,6 +37,9 @@ public:
     bool Render(const PixWorld& source, SInt32 frame);
 
     bool GetNoiseOn() const { return fNoiseOn; }
+    // The noise of the last render, null when the noise was off.
+    const NoiseProcessMap* GetNoiseMap() const { return fNoiseMap.get(); }
+    bool GetNoiseMade() const { return fNoiseMade; }
     const LongRect& GetSourceMargins() const { return fSourceMargins; }
 
 private:

@@ -2,6 +2,8 @@
 // the order they are drawn in, and the source laid over them.
 #include "render/stylize/MultiShadowRenderer.h"
 
+#include "render/noise/NoiseProcessMap.h"
+
 #include "PixelGrids.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
@@ -169,4 +171,46 @@ TEST(MultiShadowRenderer, NoiseSwitchReadAndAbortStops) {
     EXPECT_TRUE(r.Render(source, 0));
     EXPECT_TRUE(r.GetNoiseOn());
     EXPECT_EQ(Argb({kFull, 1, 2, 3}), At(dest, 0, 0)); // stopped before drawing
+}
+
+TEST(MultiShadowRenderer, NoiseSettingsAndFill) {
+    TestHost host;
+    host.fQuality = 0;
+    StoredKeyFrame key = Settings();
+    key.fValues[0x6B0005] = 0.0f;
+    TurnOn(key, 0, 3.0f, 0.0f, Pix32(255, 255, 0, 0));
+    key.fValues[0x6B0023] = 1u;
+    key.fValues[0x6B0028] = 100.0f;
+    key.fValues[0x6B0026] = 40.0f; // density 0.4
+    key.fValues[0x6B0027] = 10.0f; // blur s x 10 / 5 with s = 20 / 100
+    key.fValues[0x6B002A] = 7.0f;
+    key.fValues[0x6B002B] = 1u;
+    key.fValues[0x6B0029] = 0.0f; // the shadow takes no noise
+    const PixWorld source = Block(20, 6);
+    PixWorld plain(20, 6), noisy(20, 6);
+    {
+        MultiShadowRenderer r(&host, key, Matrix4(&host), plain, nullptr, 1.0f, nullptr);
+        EXPECT_FALSE(r.Render(source, 12));
+        ASSERT_NE(nullptr, r.GetNoiseMap());
+        EXPECT_FALSE(r.GetNoiseMade());
+        const NoiseProcessMapDataBlock& b = r.GetNoiseMap()->Settings();
+        EXPECT_EQ(19u, b.seed); // seed 7 at frame 12
+        EXPECT_FLOAT_EQ(0.4f, b.density);
+        EXPECT_FLOAT_EQ(20.0f / 100.0f * 10.0f / 5.0f, b.blurAmount);
+        EXPECT_EQ(5, b.blurType);
+        EXPECT_TRUE(b.signedValues);
+        EXPECT_FALSE(b.interpolateSeeds);
+        EXPECT_FALSE(b.invert);
+        EXPECT_EQ(21, r.GetNoiseMap()->Width());
+    }
+    key.fValues[0x6B0029] = 100.0f;
+    MultiShadowRenderer r(&host, key, Matrix4(&host), noisy, nullptr, 1.0f, nullptr);
+    EXPECT_FALSE(r.Render(source, 12));
+    EXPECT_TRUE(r.GetNoiseMade());
+    EXPECT_NE(ChannelGrid(plain, 0), ChannelGrid(noisy, 0));
+    // Without auto animate the seed is the seed alone.
+    key.fValues[0x6B002B] = 0u;
+    MultiShadowRenderer still(&host, key, Matrix4(&host), noisy, nullptr, 1.0f, nullptr);
+    still.Render(source, 12);
+    EXPECT_EQ(7u, still.GetNoiseMap()->Settings().seed);
 }
