@@ -245,6 +245,11 @@ protected:
                         WeightedPixel& acc) const;
     // Sample steps of the subsamplers; 1 without a threshold.
     UInt32 SubsampleStep(UInt32 size) const;
+    // Coverage of a clipped box of a full box: subsampled or exact by the
+    // threshold.
+    EngineChannel MixBoxAlphaByThreshold(SInt32 left, SInt32 right, UInt32 width, SInt32 top,
+                                         SInt32 bottom, UInt32 height, SInt32 fullLeft,
+                                         SInt32 fullRight, SInt32 fullTop, SInt32 fullBottom) const;
     template <bool kOpaque>
     void MixQuadPixel(SInt32 hMin, SInt32 hMax, SInt32 vMin, SInt32 vMax, EnginePixel& out) const;
 

@@ -193,6 +193,33 @@ EngineChannel BaseResample::MixOneWideBoxAlphaSubSample(SInt32 left, SInt32 righ
                         256u);
 }
 
+// A side is subsampled once it exceeds the threshold, but only when its grid
+// puts a sample inside the box: with a small sample scale the step can be
+// larger than the box, and a grid without samples would cover nothing. Such
+// a side is measured exactly instead.
+EngineChannel BaseResample::MixBoxAlphaByThreshold(SInt32 left, SInt32 right, UInt32 width,
+                                                   SInt32 top, SInt32 bottom, UInt32 height,
+                                                   SInt32 fullLeft, SInt32 fullRight,
+                                                   SInt32 fullTop, SInt32 fullBottom) const {
+    const UInt32 t = fSubsampleThreshold;
+    const bool wide =
+        t != 0 && width > t && GridCount(fullLeft, fullRight, SubsampleStep(width)) > 0;
+    const bool tall =
+        t != 0 && height > t && GridCount(fullTop, fullBottom, SubsampleStep(height)) > 0;
+    if (tall && wide)
+        return MixOneBigBoxAlphaSubSample(left, right, width, top, bottom, height, fullLeft,
+                                          fullRight, fullTop, fullBottom);
+    if (tall)
+        return MixOneTallBoxAlphaSubSample(left, right, width, top, bottom, height, fullLeft,
+                                           fullRight, fullTop, fullBottom);
+    if (wide)
+        return MixOneWideBoxAlphaSubSample(left, right, width, top, bottom, height, fullLeft,
+                                           fullRight, fullTop, fullBottom);
+    WeightedAlpha acc;
+    AccumulateAlphaPointsInSource(left, right, top, bottom, acc);
+    return acc.GetAlpha(UInt64(width) * height);
+}
+
 // --- edge coverage ----------------------------------------------------------
 
 EngineChannel BaseResample::MixOneEdgeAlphaSubSample(SInt32 left, SInt32 right, UInt32 width,
@@ -209,16 +236,7 @@ EngineChannel BaseResample::MixOneEdgeAlphaSubSample(SInt32 left, SInt32 right, 
         const double share = (double(r) - l) * (double(b) - t) * double(kEngineChannelMax) / area;
         return EngineChannel(std::min(share, double(kEngineChannelMax)));
     }
-    const UInt32 tt = fSubsampleThreshold;
-    if (tt != 0 && height > tt && width > tt)
-        return MixOneBigBoxAlphaSubSample(l, r, width, t, b, height, left, right, top, bottom);
-    if (tt != 0 && height > tt)
-        return MixOneTallBoxAlphaSubSample(l, r, width, t, b, height, left, right, top, bottom);
-    if (tt != 0 && width > tt)
-        return MixOneWideBoxAlphaSubSample(l, r, width, t, b, height, left, right, top, bottom);
-    WeightedAlpha acc;
-    AccumulateAlphaPointsInSource(l, r, t, b, acc);
-    return acc.GetAlpha(UInt64(width) * height);
+    return MixBoxAlphaByThreshold(l, r, width, t, b, height, left, right, top, bottom);
 }
 
 EngineChannel BaseResample::MixOneEdgeAlphaSubSample(const Fixed24Point& p1, const Fixed24Point& p2,
@@ -245,19 +263,8 @@ EngineChannel BaseResample::MixOneEdgeAlpha(const Fixed24Point& p1, const Fixed2
 
 EngineChannel BaseResample::MixOneAlphaCommon(SInt32 left, SInt32 right, UInt32 width, SInt32 top,
                                               SInt32 bottom, UInt32 height) const {
-    const UInt32 t = fSubsampleThreshold;
-    if (t != 0 && height > t && width > t)
-        return MixOneBigBoxAlphaSubSample(left, right, width, top, bottom, height, left, right, top,
-                                          bottom);
-    if (t != 0 && height > t)
-        return MixOneTallBoxAlphaSubSample(left, right, width, top, bottom, height, left, right,
-                                           top, bottom);
-    if (t != 0 && width > t)
-        return MixOneWideBoxAlphaSubSample(left, right, width, top, bottom, height, left, right,
-                                           top, bottom);
-    WeightedAlpha acc;
-    AccumulateAlphaPointsInSource(left, right, top, bottom, acc);
-    return acc.GetAlpha(UInt64(width) * height);
+    return MixBoxAlphaByThreshold(left, right, width, top, bottom, height, left, right, top,
+                                  bottom);
 }
 
 EngineChannel BaseResample::MixAlpha(const Fixed24Point& p1, const Fixed24Point& p2,

@@ -439,6 +439,42 @@ TEST(BaseResample, LargeBoxesAreSampledOnAGrid) {
     }
 }
 
+// With a small sample scale the grid step can exceed the box, so no grid
+// sample would fall inside it: that side is covered exactly, never as empty.
+TEST(BaseResample, GridsCoarserThanTheBoxCoverExactly) {
+    PixWorld src(64, 64); // left half transparent, right half opaque
+    for (SInt32 y = 0; y < 64; ++y)
+        for (SInt32 x = 0; x < 64; ++x)
+            src.LineStart(y)[x] = x < 32 ? EnginePixel(0, 0, 0, 0) : Uniform(kFull, 10);
+    struct Case {
+        UInt32 scale;
+        Box b;
+        double want; // share of full alpha
+    } cases[] = {
+        {8, {40 * 256, 60 * 256, 8 * 256, 11 * 256}, 1.0},       // 20 x 3, both sides
+        {8, {30 * 256, 50 * 256, 8 * 256, 11 * 256}, 18.0 / 20}, // 20 x 3, both sides
+        {16, {32 * 256, 33 * 256 + 1, 8 * 256, 28 * 256}, 1.0},  // columns only
+        {16, {31 * 256 + 128, 32 * 256 + 129, 8 * 256, 28 * 256}, 129.0 / 257},
+        {16, {36 * 256, 56 * 256, 8 * 256, 9 * 256 + 1}, 1.0}, // rows only
+    };
+    for (const Case& c : cases) {
+        Probe r(src, c.scale);
+        const UInt32 w = UInt32(c.b.r - c.b.l), h = UInt32(c.b.b - c.b.t);
+        const Quad q(c.b.l, c.b.r, c.b.t, c.b.b);
+        EXPECT_NEAR(c.want * kFull, r.MixOneAlphaCommon(c.b.l, c.b.r, w, c.b.t, c.b.b, h), kTolA)
+            << c.scale << ": " << c.b.l << "," << c.b.t;
+        EXPECT_NEAR(c.want * kFull, r.MixQuadAlpha(q.p[0], q.p[1], q.p[2], q.p[3]), kTolA);
+        EXPECT_NEAR(c.want * kFull, r.MixOneEdgeAlphaSubSample(c.b.l, c.b.r, w, c.b.t, c.b.b, h),
+                    kTolA);
+    }
+    // Across the crop only the inside half covers.
+    Probe r(src, 8);
+    EXPECT_NEAR(
+        0.5 * kFull,
+        r.MixOneEdgeAlphaSubSample(54 * 256, 74 * 256, 20 * 256, 8 * 256, 11 * 256, 3 * 256),
+        kTolA + kFull / 100.0);
+}
+
 TEST(BaseResample, EdgeCoverageOfOutsideAndOpaqueBoxes) {
     PixWorld src(8, 8);
     pixtest::FillWorld(src, Uniform(kFull / 3, 50));
