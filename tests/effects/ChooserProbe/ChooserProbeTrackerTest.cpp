@@ -10,6 +10,7 @@
 #include "PixelDepth.h"
 #include "PluginModule.h"
 #include "ProbePaths.h"
+#include "ScopedProcessorCount.h"
 #include "zktport/Alerts.h"
 #include "zktport/Replies.h"
 
@@ -115,8 +116,8 @@ protected:
         ASSERT_TRUE(ApplyParamSetting(*instance, setting, err, changed)) << err.str();
         ASSERT_EQ(0, instance->Send(PF_Cmd_USER_CHANGED_PARAM));
     }
-    // Whether the probe inverted pixel (x, y) of frame n.
-    std::vector<bool> Render(int32_t n) {
+    // Frame n as rendered, its bytes.
+    std::vector<uint8_t> RenderBytes(int32_t n) {
         instance->SetCurrentTime(n * 100);
         EXPECT_EQ(0, instance->Send(PF_Cmd_FRAME_SETUP));
         PF_LayerDef world = {};
@@ -124,23 +125,31 @@ protected:
         EXPECT_EQ(0, HostUtilities().new_world(nullptr, kSize, kSize,
                                                deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world));
         EXPECT_EQ(0, instance->Send(PF_Cmd_RENDER, nullptr, &world));
+        const auto* data = static_cast<const uint8_t*>(world.data);
+        std::vector<uint8_t> bytes(data, data + size_t(world.rowbytes) * kSize);
+        instance->Send(PF_Cmd_FRAME_SETDOWN);
+        HostUtilities().dispose_world(nullptr, &world);
+        return bytes;
+    }
+    // Whether the probe inverted pixel (x, y) of frame n.
+    std::vector<bool> Render(int32_t n) {
+        const std::vector<uint8_t> bytes = RenderBytes(n);
+        const bool deep = GetParam() == 16;
         std::vector<bool> inverted;
         const PF_LayerDef& in = *clip->At(n);
         for (int32_t y = 0; y < kSize; ++y)
             for (int32_t x = 0; x < kSize; ++x) {
                 uint8_t got, was;
                 if (deep) {
-                    got =
-                        Channel16To8(static_cast<const PF_Pixel16*>(world.data)[y * kSize + x].red);
+                    got = Channel16To8(
+                        reinterpret_cast<const PF_Pixel16*>(bytes.data())[y * kSize + x].red);
                     was = Channel16To8(static_cast<const PF_Pixel16*>(in.data)[y * kSize + x].red);
                 } else {
-                    got = static_cast<const PF_Pixel*>(world.data)[y * kSize + x].red;
+                    got = reinterpret_cast<const PF_Pixel*>(bytes.data())[y * kSize + x].red;
                     was = static_cast<const PF_Pixel*>(in.data)[y * kSize + x].red;
                 }
                 inverted.push_back(got != was);
             }
-        instance->Send(PF_Cmd_FRAME_SETDOWN);
-        HostUtilities().dispose_world(nullptr, &world);
         return inverted;
     }
     static bool At(const std::vector<bool>& frame, int32_t x, int32_t y) {
@@ -175,6 +184,26 @@ TEST_P(Tracker, TheRegionFollowsTheTrackedSquare) {
     EXPECT_TRUE(At(after, 27, 30));
     EXPECT_FALSE(At(after, 12, 28)); // where it started
     EXPECT_FALSE(At(after, 60, 60));
+}
+
+// The tracked region, which crosses the bands' edges, comes out the same
+// from one processor as from several.
+TEST_P(Tracker, OneProcessorRendersTheTrackedFrameAsTheBandsDo) {
+    Render(0);
+    Track();
+    std::vector<uint8_t> serial, banded;
+    {
+        ScopedProcessorCount one(1);
+        serial = RenderBytes(6);
+    }
+    {
+        ScopedProcessorCount four(4);
+        banded = RenderBytes(6);
+    }
+    EXPECT_EQ(serial, banded);
+    // The region moved: the tracked square's centre is chosen.
+    ScopedProcessorCount one(1);
+    EXPECT_TRUE(At(Render(6), 24, 28));
 }
 
 // The set is made by the first render; the commands find it there.
