@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -204,6 +205,58 @@ TEST_P(Tracker, OneProcessorRendersTheTrackedFrameAsTheBandsDo) {
     // The region moved: the tracked square's centre is chosen.
     ScopedProcessorCount one(1);
     EXPECT_TRUE(At(Render(6), 24, 28));
+}
+
+// Rendering frame by frame with "Track On-the-Fly" tracks as it goes and
+// shows the source with the tracker's box in place of the effect: a white
+// box of half height target + 5 and half width 1.1 times that around the
+// tracked point, a black one a pixel further out. Turned off, the frame
+// renders with the positions tracked. The target takes in the square's
+// edges: a target inside the flat square could match anywhere in it.
+TEST_P(Tracker, OnTheFlyTrackingShowsItsBoxAndKeepsItsTracking) {
+    Set("Target Width=10");
+    Set("Track On-the-Fly=1");
+    std::vector<uint8_t> preview;
+    for (int32_t n = 0; n <= 6; ++n)
+        preview = RenderBytes(n);
+    const bool deep = GetParam() == 16;
+    auto grey = [&](int32_t x, int32_t y) {
+        const size_t i = size_t(y * kSize + x);
+        return deep ? Channel16To8(reinterpret_cast<const PF_Pixel16*>(preview.data())[i].green)
+                    : reinterpret_cast<const PF_Pixel*>(preview.data())[i].green;
+    };
+    // The box of the square's centre (24, 28) at frame 6: rows 28 -+ 15,
+    // columns 24 -+ 16.5, truncated, the tracked point within a pixel.
+    int32_t top = kSize, bottom = -1, left = kSize, right = -1;
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x) {
+            if (grey(x, y) == 255 && !InSquare(x, y, 6)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_NEAR(13, top, 1);
+    EXPECT_NEAR(43, bottom, 1);
+    EXPECT_NEAR(7, left, 1);
+    EXPECT_NEAR(40, right, 1);
+    EXPECT_NEAR(30, bottom - top, 1);
+    EXPECT_NEAR(33, right - left, 1);
+    if (bottom > top && right > left) {
+        const int32_t midX = (left + right) / 2, midY = (top + bottom) / 2;
+        EXPECT_EQ(0, grey(midX, top - 1));
+        EXPECT_EQ(0, grey(midX, bottom + 1));
+        EXPECT_EQ(0, grey(left - 1, midY));
+        EXPECT_EQ(0, grey(right + 1, midY));
+        // Inside the box the source, not the effect.
+        EXPECT_EQ(255, grey(24, 28));
+        EXPECT_EQ(40, grey(midX, top + 2));
+    }
+    Set("Track On-the-Fly=0");
+    const std::vector<bool> tracked = Render(6);
+    EXPECT_TRUE(At(tracked, 24, 28));
+    EXPECT_FALSE(At(tracked, 12, 28));
 }
 
 // The set is made by the first render; the commands find it there.
