@@ -98,10 +98,13 @@ protected:
         if (!tracked)
             return;
         // The region is a 12.8-pixel square at the top left that the
-        // tracker moves onto the square it follows.
-        for (const char* s :
-             {"Pixel Chooser=On", "Shape=Inside Rectangle", "Top-Left=0,0", "Bot-Right=12.8,12.8",
-              "Region Blend=0", "Apply=Pixel Chooser", "Tracker Center KF=12,28"})
+        // tracker moves onto the square it follows. The target (a half
+        // size of 0.055 of the layer, 3.5 pixels) reaches the square's
+        // edges; the default one lies inside the flat square, where every
+        // offset within it matches as well.
+        for (const char* s : {"Pixel Chooser=On", "Shape=Inside Rectangle", "Top-Left=0,0",
+                              "Bot-Right=12.8,12.8", "Region Blend=0", "Apply=Pixel Chooser",
+                              "Tracker Center KF=12,28", "Target Width=10"})
             Set(s);
     }
     void TearDown() override {
@@ -180,9 +183,17 @@ TEST_P(Tracker, TheRegionFollowsTheTrackedSquare) {
     EXPECT_FALSE(At(before, 24, 28));
     Track();
     const std::vector<bool> after = Render(6);
-    // The square's centre at frame 6 is (24, 28).
+    // The square's centre at frame 6 is (24, 28); the region's centre lies
+    // 0.02 of the frame (1.28 pixels) right of and below the tracked point,
+    // so it spans 18.9 to 31.7 across and 22.9 to 35.7 down.
     EXPECT_TRUE(At(after, 24, 28));
     EXPECT_TRUE(At(after, 27, 30));
+    EXPECT_TRUE(At(after, 19, 23));
+    EXPECT_TRUE(At(after, 31, 35));
+    EXPECT_FALSE(At(after, 25, 21));
+    EXPECT_FALSE(At(after, 25, 37));
+    EXPECT_FALSE(At(after, 17, 28));
+    EXPECT_FALSE(At(after, 33, 28));
     EXPECT_FALSE(At(after, 12, 28)); // where it started
     EXPECT_FALSE(At(after, 60, 60));
 }
@@ -211,10 +222,8 @@ TEST_P(Tracker, OneProcessorRendersTheTrackedFrameAsTheBandsDo) {
 // shows the source with the tracker's box in place of the effect: a white
 // box of half height target + 5 and half width 1.1 times that around the
 // tracked point, a black one a pixel further out. Turned off, the frame
-// renders with the positions tracked. The target takes in the square's
-// edges: a target inside the flat square could match anywhere in it.
+// renders with the positions tracked.
 TEST_P(Tracker, OnTheFlyTrackingShowsItsBoxAndKeepsItsTracking) {
-    Set("Target Width=10");
     Set("Track On-the-Fly=1");
     std::vector<uint8_t> preview;
     for (int32_t n = 0; n <= 6; ++n)
