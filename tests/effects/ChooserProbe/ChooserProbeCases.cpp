@@ -2,6 +2,10 @@
 // choosers choose, so every pixel shows whether it was chosen.
 #include "EffectBench.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 using namespace effectbench;
@@ -28,6 +32,31 @@ bool InRegion(int32_t x, int32_t y) {
 Colour Halves(int32_t x, int32_t) {
     const uint8_t g = x < 4 ? 60 : 200;
     return Colour{255, g, g, g};
+}
+
+// The hard-edged region [2, 6) x [2, 6) as the chooser sees it: its edges
+// widened by half a pixel to 1.5 and 6.5, so the centre is (4, 4) and the
+// half extent 2.5, with the one pixel of softness every location edge has,
+// ramping inward for the inside and outward for the outside. A pixel is
+// measured at its centre. The ring of pixels 1 and 6 lies on the edge
+// itself, where both ramps give 0.
+double RegionBlend(int32_t x, int32_t y, bool outside) {
+    const double d = std::max(std::abs(x + 0.5 - 4.0), std::abs(y + 0.5 - 4.0));
+    const double ramp = outside ? d - 2.5 : 2.5 - d;
+    return std::clamp(ramp, 0.0, 1.0);
+}
+
+// The view of the chosen pixels: opaque grey, white where chosen.
+Colour Grey(double blend) {
+    const auto g = uint8_t(std::lround(255 * blend));
+    return Colour{255, g, g, g};
+}
+
+// An unchosen pixel pulled half-way to opaque red (the half step rounded
+// down, as an arithmetic shift does).
+Colour HalfwayToRed(Colour c) {
+    auto half = [](int from, int to) { return uint8_t(from + int(std::floor((to - from) / 2.0))); };
+    return Colour{half(c.alpha, 255), half(c.red, 255), half(c.green, 0), half(c.blue, 0)};
 }
 
 const EffectCase kCases[] = {
@@ -82,6 +111,58 @@ const EffectCase kCases[] = {
          const Colour s = Halves(x, y);
          return x < 4 ? s : Colour{255, 55, 55, 55};
      }},
+    {"ViewChosenPixelsDrawsTheInsideRegion",
+     kProbe,
+     {"Pixel Chooser=View Chosen Pixels", "Shape=Inside Rectangle", "Top-Left=2,2", "Bot-Right=6,6",
+      "Region Blend=0"},
+     0,
+     kFrame,
+     {8, 16},
+     [](int32_t x, int32_t y, int) { return Grey(RegionBlend(x, y, false)); }},
+    {"ViewChosenPixelsDrawsTheOutsideRegion",
+     kProbe,
+     {"Pixel Chooser=View Chosen Pixels", "Shape=Outside Rectangle", "Top-Left=2,2",
+      "Bot-Right=6,6", "Region Blend=0"},
+     0,
+     kFrame,
+     {8, 16},
+     [](int32_t x, int32_t y, int) { return Grey(RegionBlend(x, y, true)); }},
+    {"ViewChosenPixelsDrawsTheLumaMatte",
+     kProbe,
+     {"Pixel Chooser=View Chosen Pixels", "Channel=Luma", "Matte Type=Threshold", "Threshold=128",
+      "Matte Softness=0"},
+     0,
+     InputFrame{8, 4, Halves},
+     {8, 16},
+     [](int32_t x, int32_t, int) { return Grey(x < 4 ? 0.0 : 1.0); }},
+    {"MaskUnchosenPixelsPullsTheRestTowardRed",
+     kProbe,
+     {"Pixel Chooser=Mask Unchosen Pixels", "Shape=Inside Rectangle", "Top-Left=2,2",
+      "Bot-Right=6,6", "Region Blend=0"},
+     0,
+     kFrame,
+     {8, 16},
+     [](int32_t x, int32_t y, int) {
+         return RegionBlend(x, y, false) == 1.0 ? Source(x, y) : HalfwayToRed(Source(x, y));
+     }},
+    {"MaskUnchosenPixelsOfTheLumaMatte",
+     kProbe,
+     {"Pixel Chooser=Mask Unchosen Pixels", "Channel=Luma", "Matte Type=Threshold", "Threshold=128",
+      "Matte Softness=0"},
+     0,
+     InputFrame{8, 4, Halves},
+     {8, 16},
+     [](int32_t x, int32_t y, int) { return x < 4 ? HalfwayToRed(Halves(x, y)) : Halves(x, y); }},
+    // The matte source is the input itself when no matte layer is chosen;
+    // the choosers play no part.
+    {"ViewMatteSourceShowsTheInput",
+     kProbe,
+     {"Pixel Chooser=View Matte Source", "Shape=Inside Rectangle", "Top-Left=2,2", "Bot-Right=6,6",
+      "Region Blend=0"},
+     0,
+     kFrame,
+     {8, 16},
+     [](int32_t x, int32_t y, int) { return Source(x, y); }},
 };
 
 ZKT_EFFECT_CASES(ChooserProbe, kCases);

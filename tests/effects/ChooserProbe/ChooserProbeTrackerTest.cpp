@@ -10,11 +10,13 @@
 #include "PixelDepth.h"
 #include "PluginModule.h"
 #include "ProbePaths.h"
+#include "ScopedProcessorCount.h"
 #include "zktport/Alerts.h"
 #include "zktport/Replies.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -96,10 +98,13 @@ protected:
         if (!tracked)
             return;
         // The region is a 12.8-pixel square at the top left that the
-        // tracker moves onto the square it follows.
-        for (const char* s :
-             {"Pixel Chooser=On", "Shape=Inside Rectangle", "Top-Left=0,0", "Bot-Right=12.8,12.8",
-              "Region Blend=0", "Apply=Pixel Chooser", "Tracker Center KF=12,28"})
+        // tracker moves onto the square it follows. The target (a half
+        // size of 0.055 of the layer, 3.5 pixels) reaches the square's
+        // edges; the default one lies inside the flat square, where every
+        // offset within it matches as well.
+        for (const char* s : {"Pixel Chooser=On", "Shape=Inside Rectangle", "Top-Left=0,0",
+                              "Bot-Right=12.8,12.8", "Region Blend=0", "Apply=Pixel Chooser",
+                              "Tracker Center KF=12,28", "Target Width=10"})
             Set(s);
     }
     void TearDown() override {
@@ -115,8 +120,8 @@ protected:
         ASSERT_TRUE(ApplyParamSetting(*instance, setting, err, changed)) << err.str();
         ASSERT_EQ(0, instance->Send(PF_Cmd_USER_CHANGED_PARAM));
     }
-    // Whether the probe inverted pixel (x, y) of frame n.
-    std::vector<bool> Render(int32_t n) {
+    // Frame n as rendered, its bytes.
+    std::vector<uint8_t> RenderBytes(int32_t n) {
         instance->SetCurrentTime(n * 100);
         EXPECT_EQ(0, instance->Send(PF_Cmd_FRAME_SETUP));
         PF_LayerDef world = {};
@@ -124,23 +129,31 @@ protected:
         EXPECT_EQ(0, HostUtilities().new_world(nullptr, kSize, kSize,
                                                deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world));
         EXPECT_EQ(0, instance->Send(PF_Cmd_RENDER, nullptr, &world));
+        const auto* data = static_cast<const uint8_t*>(world.data);
+        std::vector<uint8_t> bytes(data, data + size_t(world.rowbytes) * kSize);
+        instance->Send(PF_Cmd_FRAME_SETDOWN);
+        HostUtilities().dispose_world(nullptr, &world);
+        return bytes;
+    }
+    // Whether the probe inverted pixel (x, y) of frame n.
+    std::vector<bool> Render(int32_t n) {
+        const std::vector<uint8_t> bytes = RenderBytes(n);
+        const bool deep = GetParam() == 16;
         std::vector<bool> inverted;
         const PF_LayerDef& in = *clip->At(n);
         for (int32_t y = 0; y < kSize; ++y)
             for (int32_t x = 0; x < kSize; ++x) {
                 uint8_t got, was;
                 if (deep) {
-                    got =
-                        Channel16To8(static_cast<const PF_Pixel16*>(world.data)[y * kSize + x].red);
+                    got = Channel16To8(
+                        reinterpret_cast<const PF_Pixel16*>(bytes.data())[y * kSize + x].red);
                     was = Channel16To8(static_cast<const PF_Pixel16*>(in.data)[y * kSize + x].red);
                 } else {
-                    got = static_cast<const PF_Pixel*>(world.data)[y * kSize + x].red;
+                    got = reinterpret_cast<const PF_Pixel*>(bytes.data())[y * kSize + x].red;
                     was = static_cast<const PF_Pixel*>(in.data)[y * kSize + x].red;
                 }
                 inverted.push_back(got != was);
             }
-        instance->Send(PF_Cmd_FRAME_SETDOWN);
-        HostUtilities().dispose_world(nullptr, &world);
         return inverted;
     }
     static bool At(const std::vector<bool>& frame, int32_t x, int32_t y) {
@@ -170,11 +183,89 @@ TEST_P(Tracker, TheRegionFollowsTheTrackedSquare) {
     EXPECT_FALSE(At(before, 24, 28));
     Track();
     const std::vector<bool> after = Render(6);
-    // The square's centre at frame 6 is (24, 28).
+    // The square's centre at frame 6 is (24, 28); the region's centre lies
+    // 0.02 of the frame (1.28 pixels) right of and below the tracked point,
+    // so it spans 18.9 to 31.7 across and 22.9 to 35.7 down.
     EXPECT_TRUE(At(after, 24, 28));
     EXPECT_TRUE(At(after, 27, 30));
+    EXPECT_TRUE(At(after, 19, 23));
+    EXPECT_TRUE(At(after, 31, 35));
+    EXPECT_FALSE(At(after, 25, 21));
+    EXPECT_FALSE(At(after, 25, 37));
+    EXPECT_FALSE(At(after, 17, 28));
+    EXPECT_FALSE(At(after, 33, 28));
     EXPECT_FALSE(At(after, 12, 28)); // where it started
     EXPECT_FALSE(At(after, 60, 60));
+}
+
+// The tracked region, which crosses the bands' edges, comes out the same
+// from one processor as from several.
+TEST_P(Tracker, OneProcessorRendersTheTrackedFrameAsTheBandsDo) {
+    Render(0);
+    Track();
+    std::vector<uint8_t> serial, banded;
+    {
+        ScopedProcessorCount one(1);
+        serial = RenderBytes(6);
+    }
+    {
+        ScopedProcessorCount four(4);
+        banded = RenderBytes(6);
+    }
+    EXPECT_EQ(serial, banded);
+    // The region moved: the tracked square's centre is chosen.
+    ScopedProcessorCount one(1);
+    EXPECT_TRUE(At(Render(6), 24, 28));
+}
+
+// Rendering frame by frame with "Track On-the-Fly" tracks as it goes and
+// shows the source with the tracker's box in place of the effect: a white
+// box of half height target + 5 and half width 1.1 times that around the
+// tracked point, a black one a pixel further out. Turned off, the frame
+// renders with the positions tracked.
+TEST_P(Tracker, OnTheFlyTrackingShowsItsBoxAndKeepsItsTracking) {
+    Set("Track On-the-Fly=1");
+    std::vector<uint8_t> preview;
+    for (int32_t n = 0; n <= 6; ++n)
+        preview = RenderBytes(n);
+    const bool deep = GetParam() == 16;
+    auto grey = [&](int32_t x, int32_t y) {
+        const size_t i = size_t(y * kSize + x);
+        return deep ? Channel16To8(reinterpret_cast<const PF_Pixel16*>(preview.data())[i].green)
+                    : reinterpret_cast<const PF_Pixel*>(preview.data())[i].green;
+    };
+    // The box of the square's centre (24, 28) at frame 6: rows 28 -+ 15,
+    // columns 24 -+ 16.5, truncated, the tracked point within a pixel.
+    int32_t top = kSize, bottom = -1, left = kSize, right = -1;
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x) {
+            if (grey(x, y) == 255 && !InSquare(x, y, 6)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_NEAR(13, top, 1);
+    EXPECT_NEAR(43, bottom, 1);
+    EXPECT_NEAR(7, left, 1);
+    EXPECT_NEAR(40, right, 1);
+    EXPECT_NEAR(30, bottom - top, 1);
+    EXPECT_NEAR(33, right - left, 1);
+    if (bottom > top && right > left) {
+        const int32_t midX = (left + right) / 2, midY = (top + bottom) / 2;
+        EXPECT_EQ(0, grey(midX, top - 1));
+        EXPECT_EQ(0, grey(midX, bottom + 1));
+        EXPECT_EQ(0, grey(left - 1, midY));
+        EXPECT_EQ(0, grey(right + 1, midY));
+        // Inside the box the source, not the effect.
+        EXPECT_EQ(255, grey(24, 28));
+        EXPECT_EQ(40, grey(midX, top + 2));
+    }
+    Set("Track On-the-Fly=0");
+    const std::vector<bool> tracked = Render(6);
+    EXPECT_TRUE(At(tracked, 24, 28));
+    EXPECT_FALSE(At(tracked, 12, 28));
 }
 
 // The set is made by the first render; the commands find it there.
