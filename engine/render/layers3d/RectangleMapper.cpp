@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -84,8 +85,9 @@ void RectangleMapper::Build(const Vector2* corners, float cropLeft, float cropTo
     fBoxColumnOffset = fBoxClamp ? 0.0f : starts[1];
     fQuadClass = UInt8(ClassifyQuad(corners, 0.0001f, 0.001f));
 
-    if (float(fBoxWidth) * float(fBoxHeight) > float(kBoxAreaLimit)) {
-        const float f = std::sqrt(float(kBoxAreaLimit) / (float(fBoxWidth) * float(fBoxHeight)));
+    const int64_t boxArea = int64_t(fBoxWidth) * int64_t(fBoxHeight);
+    if (boxArea > kBoxAreaLimit) {
+        const float f = float(std::sqrt(double(kBoxAreaLimit) / double(boxArea)));
         fBoxWidth = std::max<SInt32>(TruncToSInt32(float(fBoxWidth) * f), 256);
         fBoxHeight = std::max<SInt32>(TruncToSInt32(float(fBoxHeight) * f), 256);
     }

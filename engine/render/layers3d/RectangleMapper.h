@@ -51,6 +51,12 @@ public:
     const SInt32* ColumnOffsets() const { return fColumnOffset.get(); }
     const SInt32* ColumnBoxEnds() const { return fColumnBoxEnd.get(); }
     const SInt32* RowOffsets() const { return fRowOffset.get(); }
+    // The same in float, for lighting.
+    const float* ColumnOffsetsFloat() const { return fColumnOffsetF.get(); }
+    const float* RowOffsetsFloat() const { return fRowOffsetF.get(); }
+    // Offsets at pixel centres (24.8); null unless pixel-centre tables are built.
+    const SInt32* CentreColumnOffsets() const { return fCentreColumnOffset.get(); }
+    const SInt32* CentreRowOffsets() const { return fCentreRowOffset.get(); }
 
     // The current line.
     SInt32 LineRow() const { return fLineRow; }
@@ -66,6 +72,11 @@ public:
     // Line tables (destination height + 1 entries); null unless built.
     const SInt32* LineRows() const { return fLineRows.get(); }
     const SInt32* LineColumns() const { return fLineColumns.get(); }
+    const float* LineRowsFloat() const { return fLineRowsF.get(); }
+    const float* LineColumnsFloat() const { return fLineColumnsF.get(); }
+    // Lines at pixel centres (24.8), with pixel-centre tables.
+    const SInt32* CentreLineRows() const { return fCentreLineRows.get(); }
+    const SInt32* CentreLineColumns() const { return fCentreLineColumns.get(); }
 
     SInt32 GetQuadClass() const { return fQuadClass; }
     SInt32 GetMappingClass() const { return fMappingClass; }

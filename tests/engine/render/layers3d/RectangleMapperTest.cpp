@@ -48,6 +48,19 @@ TEST(RectangleMapper, LinesAreSampledAtPixelCornersOnlyWithBestQuality) {
     EXPECT_EQ(7 * 256, plain.LineRow());
     EXPECT_EQ(2 * 256 * 4, best.ColumnOffsets()[4]);        // column 4 at 8.0
     EXPECT_EQ(2 * 256 * 4 + 256, plain.ColumnOffsets()[4]); // and at 9.0
+    // The float tables hold the same positions; the pixel-centre tables
+    // sample at + 0.5 whatever the quality.
+    for (const RectangleMapper* m : {&best, &plain}) {
+        const float at = m == &best ? 0.0f : 0.5f;
+        EXPECT_FLOAT_EQ((4 + at) * 2, m->ColumnOffsetsFloat()[4]);
+        EXPECT_FLOAT_EQ(0.0f, m->RowOffsetsFloat()[4]);
+        EXPECT_FLOAT_EQ((3 + at) * 2, m->LineRowsFloat()[3]);
+        EXPECT_FLOAT_EQ(0.0f, m->LineColumnsFloat()[3]);
+        EXPECT_EQ(9 * 256, m->CentreColumnOffsets()[4]);
+        EXPECT_EQ(0, m->CentreRowOffsets()[4]);
+        EXPECT_EQ(7 * 256, m->CentreLineRows()[3]);
+        EXPECT_EQ(0, m->CentreLineColumns()[3]);
+    }
 }
 
 TEST(RectangleMapper, DegenerateRectanglesWidenToOnePixel) {

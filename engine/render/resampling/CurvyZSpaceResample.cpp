@@ -1,0 +1,153 @@
+#include "CurvyZSpaceResample.h"
+
+#include <algorithm>
+#include <cstdint>
+
+ZKT_BEGIN_NAMESPACE
+
+CurvyZSpaceResample::CurvyZSpaceResample(Host* host, const PixWorld& source, const FloatRect& crop,
+                                         ResampleWrapMode wrapMode,
+                                         ResampleValidityTest validityTest,
+                                         const PixWorld* destination)
+    : MotionBlurResample(host, source, destination ? destination->Width() : 0, 0, false, 0,
+                         crop.left, crop.top, crop.right, crop.bottom, 0, 0.0f, 0, nullptr,
+                         destination),
+      fWrapMode(wrapMode), fValidityTest(validityTest) {}
+
+PointsInSource CurvyZSpaceResample::ComputePointsInSource(SInt32 left, SInt32 right, SInt32 top,
+                                                          SInt32 bottom) const {
+    switch (fValidityTest) {
+    case 0:
+        return kInsideSource;
+    case 2:
+        if (bottom < fCropBottom && top >= fCropTop)
+            return kInsideSource;
+        if (bottom < fCropTop || top >= fCropBottom)
+            return kOutsideSource;
+        return kPartlyInSource;
+    case 3:
+        if (right < fCropRight && left >= fCropLeft && bottom < fCropBottom && top >= fCropTop)
+            return kInsideSource;
+        if (right < fCropLeft || left >= fCropRight || bottom < fCropTop || top >= fCropBottom)
+            return kOutsideSource;
+        return kPartlyInSource;
+    default:
+        return kOutsideSource;
+    }
+}
+
+PointsInSource CurvyZSpaceResample::QuadEdgeCoverage(const Fixed24Point& p1, const Fixed24Point& p2,
+                                                     const Fixed24Point& p3,
+                                                     const Fixed24Point& p4) const {
+    if (fValidityTest == 0)
+        return kInsideSource;
+    if (fValidityTest != 2 && fValidityTest != 3)
+        return kOutsideSource;
+    int count = 0;
+    for (const Fixed24Point* p : {&p1, &p2, &p3, &p4}) {
+        const bool rowIn = p->v >= fCropTop && p->v < fCropBottom;
+        const bool columnIn = fValidityTest == 2 || (p->h >= fCropLeft && p->h < fCropRight);
+        count += rowIn && columnIn;
+    }
+    return count == 4 ? kInsideSource : count == 0 ? kOutsideSource : kPartlyInSource;
+}
+
+namespace {
+
+// Widens a span under 256 around its middle, marking the class partly
+// inside when the widened span leaves [0, cropEnd).
+void WidenMarking(SInt32* start, UInt32* span, SInt32* end, SInt32 cropEnd, PointsInSource* cls) {
+    if (*span >= 256)
+        return;
+    const SInt32 d = (257 - SInt32(*span)) >> 1;
+    if (*start < d || UInt32(int64_t(*start) + *span + d) >= UInt32(cropEnd))
+        *cls = kPartlyInSource;
+    *start -= d;
+    *span += UInt32(2 * d);
+    *end += d;
+}
+
+} // namespace
+
+void CurvyZSpaceResample::AdjustSpans(SInt32* left, UInt32* width, SInt32* top, UInt32* height,
+                                      SInt32* right, SInt32* bottom, PointsInSource* cls) const {
+    if (fValidityTest == 0) {
+        WidenMarking(left, width, right, fCropRight, cls);
+        WidenMarking(top, height, bottom, fCropBottom, cls);
+        return;
+    }
+    if (*width < 256) {
+        const SInt32 d = (257 - SInt32(*width)) >> 1;
+        *left -= d;
+        *right += d;
+        if (*left < 0) {
+            *right -= *left;
+            *left = 0;
+        }
+        const SInt32 last = fSourceExtentH - 1;
+        if (*right > last) {
+            *left -= *right - last;
+            *right = last;
+        }
+        *width = UInt32(*right - *left);
+    }
+    WidenMarking(top, height, bottom, fCropBottom, cls);
+}
+
+void CurvyZSpaceResample::BilinearPixel(EnginePixel* out, SInt32 left, SInt32 right, SInt32 top,
+                                        SInt32 bottom) const {
+    WeightedPixel acc;
+    // Only the caller's positions keep a box inside the picture; one that
+    // is not is averaged with its outside part as transparent area rather
+    // than read out of bounds.
+    if (left >= 0 && top >= 0 && right >= left && bottom >= top && right < fSourceExtentH &&
+        bottom < fSourceExtentV)
+        AccumulateInsideBox<false>(left, right, top, bottom, acc);
+    else
+        AddArea(left, right, top, bottom, acc);
+    *out = acc.GetPix32();
+}
+
+void CurvyZSpaceResample::AddArea(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom,
+                                  WeightedPixel& acc) const {
+    if (right <= left || bottom <= top)
+        return;
+    AccumulatePixelAreaEdge(left, UInt32(right - left), top, UInt32(bottom - top), acc);
+}
+
+void CurvyZSpaceResample::MixQuadPixel(EnginePixel* out, SInt32 hMin, SInt32 hMax, SInt32 vMin,
+                                       SInt32 vMax, const Fixed24Point& p1, const Fixed24Point& p2,
+                                       const Fixed24Point& p3, const Fixed24Point& p4) const {
+    SInt32 low = hMin, high = hMax;
+    for (const Fixed24Point* p : {&p1, &p2, &p3, &p4})
+        UpdateWrapSplitH(p->h, &low, &high);
+    WeightedPixel acc;
+    AddArea(high, fCropRight, vMin, vMax, acc);
+    AddArea(fCropLeft, low, vMin, vMax, acc);
+    *out = acc.GetPix32();
+}
+
+void CurvyZSpaceResample::MixQuadPixelSpan(EnginePixel* out, SInt32 hMin, SInt32 hMax, SInt32 vMin,
+                                           SInt32 vMax, const Fixed24Point& p1,
+                                           const Fixed24Point& p2, const Fixed24Point& p3,
+                                           const Fixed24Point& p4, bool split) const {
+    SInt32 vLow = vMin, vHigh = vMax;
+    for (const Fixed24Point* p : {&p1, &p2, &p3, &p4})
+        UpdateWrapSplitV(p->v, &vLow, &vHigh);
+    WeightedPixel acc;
+    if (!split) {
+        AddArea(hMin, hMax, vHigh, fCropBottom, acc);
+        AddArea(hMin, hMax, fCropTop, vLow, acc);
+    } else {
+        SInt32 low = hMin, high = hMax;
+        for (const Fixed24Point* p : {&p1, &p2, &p3, &p4})
+            UpdateWrapSplitH(p->h, &low, &high);
+        AddArea(high, fCropRight, vHigh, fCropBottom, acc);
+        AddArea(high, fCropRight, fCropTop, vLow, acc);
+        AddArea(fCropLeft, low, vHigh, fCropBottom, acc);
+        AddArea(fCropLeft, low, fCropTop, vLow, acc);
+    }
+    *out = acc.GetPix32();
+}
+
+ZKT_END_NAMESPACE
