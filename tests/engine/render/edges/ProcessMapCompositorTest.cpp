@@ -256,7 +256,7 @@ TEST(ProcessMapCompositor, CompositeColorColoursWhereTheSourceIsNot) {
 namespace {
 
 // The blur as a direct sum: n taps of 32 about the centre, fr at distance
-// n, nothing beyond the line, then the divide of the Part's reciprocal.
+// n, nothing beyond the line, then the divide by the blur's reciprocal.
 std::vector<SInt32> ReferenceLine(const std::vector<SInt32>& x, SInt32 n, SInt32 f) {
     const SInt32 L = SInt32(x.size());
     n = std::max<SInt32>(n, 1);

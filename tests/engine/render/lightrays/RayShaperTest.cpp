@@ -1,5 +1,5 @@
 // Ray outlines: their corner points per shape, contour handling, the
-// Part's degenerate cases and the areas the path rasteriser fills.
+// degenerate cases and the areas the path rasteriser fills.
 #include "render/lightrays/RayShaper.h"
 
 #include "../paths/PathTestSupport.h"

@@ -13,7 +13,7 @@ namespace {
 using pixtest::Channel;
 using pixtest::kFull;
 
-// The Part's expressions on the 8-bit scale, carried to the build's scale
+// The lighting expressions on the 8-bit scale, carried to the build's scale
 // through the pixel (exact in the 8-bit build).
 int Expected(int mode, bool subtract, int px, int ambient, int d, int s, int c) {
     const long long spec = (long long)s * c * 256 * kFull / 255; // colour × level × 256
