@@ -12,6 +12,16 @@ inline void FrameSizes(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 }
 
+// HD and UHD on one and on four processors (arguments: width, height,
+// processors), timed in milliseconds of real time.
+inline void FramesAndProcessors(benchmark::internal::Benchmark* b) {
+    for (int64_t cpus : {1, 4}) {
+        b->Args({1920, 1080, cpus});
+        b->Args({3840, 2160, cpus});
+    }
+    b->ArgNames({"w", "h", "cpus"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 // Colours and alphas that run through their ranges.
 inline void Pattern(const zkt::PixWorld& w, SInt32 seed) {
     using zkt::EngineChannel;

@@ -24,14 +24,6 @@ using namespace zkt;
 
 namespace {
 
-void FramesAndProcessors(benchmark::internal::Benchmark* b) {
-    for (int64_t cpus : {1, 4}) {
-        b->Args({1920, 1080, cpus});
-        b->Args({3840, 2160, cpus});
-    }
-    b->ArgNames({"w", "h", "cpus"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 // A ripple of a few pixels over the whole frame, one point more each way
 // for the area resampler's corners.
 std::unique_ptr<FixedDistortionMap> Ripple(SInt32 w, SInt32 h, FilterQuality q) {
@@ -81,17 +73,17 @@ void DistortionBench(benchmark::State& state, Kind kind) {
 void BM_DistortionArea(benchmark::State& state) {
     DistortionBench(state, kArea);
 }
-BENCHMARK(BM_DistortionArea)->Apply(FramesAndProcessors);
+BENCHMARK(BM_DistortionArea)->Apply(benchframes::FramesAndProcessors);
 
 void BM_DistortionBilinear(benchmark::State& state) {
     DistortionBench(state, kBilinear);
 }
-BENCHMARK(BM_DistortionBilinear)->Apply(FramesAndProcessors);
+BENCHMARK(BM_DistortionBilinear)->Apply(benchframes::FramesAndProcessors);
 
 void BM_DistortionNearest(benchmark::State& state) {
     DistortionBench(state, kNearest);
 }
-BENCHMARK(BM_DistortionNearest)->Apply(FramesAndProcessors);
+BENCHMARK(BM_DistortionNearest)->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_OPENCV)
 
@@ -129,17 +121,17 @@ void PeerDistortion(benchmark::State& state, Kind kind) {
 void BM_PeerDistortionAreaVsCvRemapBilinear(benchmark::State& state) {
     PeerDistortion(state, kArea);
 }
-BENCHMARK(BM_PeerDistortionAreaVsCvRemapBilinear)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerDistortionAreaVsCvRemapBilinear)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerDistortionBilinearVsCvRemapBilinear(benchmark::State& state) {
     PeerDistortion(state, kBilinear);
 }
-BENCHMARK(BM_PeerDistortionBilinearVsCvRemapBilinear)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerDistortionBilinearVsCvRemapBilinear)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerDistortionNearestVsCvRemapNearest(benchmark::State& state) {
     PeerDistortion(state, kNearest);
 }
-BENCHMARK(BM_PeerDistortionNearestVsCvRemapNearest)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerDistortionNearestVsCvRemapNearest)->Apply(benchframes::FramesAndProcessors);
 
 #endif
 

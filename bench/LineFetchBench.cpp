@@ -30,14 +30,6 @@ using namespace zkt;
 
 namespace {
 
-void FramesAndProcessors(benchmark::internal::Benchmark* b) {
-    for (int64_t cpus : {1, 4}) {
-        b->Args({1920, 1080, cpus});
-        b->Args({3840, 2160, cpus});
-    }
-    b->ArgNames({"w", "h", "cpus"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 enum Kind { kWhole, kVertical, kHorizontal, kBilinear, kAntiFlicker };
 
 // The translation of each kind: whole or half pixels.
@@ -116,27 +108,27 @@ void LineFetchBench(benchmark::State& state, Kind kind) {
 void BM_LineFetchWhole(benchmark::State& state) {
     LineFetchBench(state, kWhole);
 }
-BENCHMARK(BM_LineFetchWhole)->Apply(FramesAndProcessors);
+BENCHMARK(BM_LineFetchWhole)->Apply(benchframes::FramesAndProcessors);
 
 void BM_LineFetchVertical(benchmark::State& state) {
     LineFetchBench(state, kVertical);
 }
-BENCHMARK(BM_LineFetchVertical)->Apply(FramesAndProcessors);
+BENCHMARK(BM_LineFetchVertical)->Apply(benchframes::FramesAndProcessors);
 
 void BM_LineFetchHorizontal(benchmark::State& state) {
     LineFetchBench(state, kHorizontal);
 }
-BENCHMARK(BM_LineFetchHorizontal)->Apply(FramesAndProcessors);
+BENCHMARK(BM_LineFetchHorizontal)->Apply(benchframes::FramesAndProcessors);
 
 void BM_LineFetchBilinear(benchmark::State& state) {
     LineFetchBench(state, kBilinear);
 }
-BENCHMARK(BM_LineFetchBilinear)->Apply(FramesAndProcessors);
+BENCHMARK(BM_LineFetchBilinear)->Apply(benchframes::FramesAndProcessors);
 
 void BM_LineFetchAntiFlicker(benchmark::State& state) {
     LineFetchBench(state, kAntiFlicker);
 }
-BENCHMARK(BM_LineFetchAntiFlicker)->Apply(FramesAndProcessors);
+BENCHMARK(BM_LineFetchAntiFlicker)->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_PEERS)
 
@@ -170,12 +162,12 @@ void PeerRowCopy(benchmark::State& state, Kind kind) {
 void BM_PeerLineFetchWholeVsRowCopy(benchmark::State& state) {
     PeerRowCopy(state, kWhole);
 }
-BENCHMARK(BM_PeerLineFetchWholeVsRowCopy)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerLineFetchWholeVsRowCopy)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerLineFetchBilinearVsRowCopy(benchmark::State& state) {
     PeerRowCopy(state, kBilinear);
 }
-BENCHMARK(BM_PeerLineFetchBilinearVsRowCopy)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerLineFetchBilinearVsRowCopy)->Apply(benchframes::FramesAndProcessors);
 
 #endif
 
@@ -208,28 +200,28 @@ void PeerWarpAffine(benchmark::State& state, Kind kind) {
 void BM_PeerLineFetchWholeVsCvWarpAffine(benchmark::State& state) {
     PeerWarpAffine(state, kWhole);
 }
-BENCHMARK(BM_PeerLineFetchWholeVsCvWarpAffine)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerLineFetchWholeVsCvWarpAffine)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerLineFetchVerticalVsCvWarpAffine(benchmark::State& state) {
     PeerWarpAffine(state, kVertical);
 }
-BENCHMARK(BM_PeerLineFetchVerticalVsCvWarpAffine)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerLineFetchVerticalVsCvWarpAffine)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerLineFetchHorizontalVsCvWarpAffine(benchmark::State& state) {
     PeerWarpAffine(state, kHorizontal);
 }
-BENCHMARK(BM_PeerLineFetchHorizontalVsCvWarpAffine)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerLineFetchHorizontalVsCvWarpAffine)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerLineFetchBilinearVsCvWarpAffine(benchmark::State& state) {
     PeerWarpAffine(state, kBilinear);
 }
-BENCHMARK(BM_PeerLineFetchBilinearVsCvWarpAffine)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerLineFetchBilinearVsCvWarpAffine)->Apply(benchframes::FramesAndProcessors);
 
 // The anti-flicker filter has no warpAffine counterpart; bilinear is its peer.
 void BM_PeerLineFetchAntiFlickerVsCvWarpAffine(benchmark::State& state) {
     PeerWarpAffine(state, kAntiFlicker);
 }
-BENCHMARK(BM_PeerLineFetchAntiFlickerVsCvWarpAffine)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerLineFetchAntiFlickerVsCvWarpAffine)->Apply(benchframes::FramesAndProcessors);
 
 #endif
 

@@ -23,15 +23,6 @@ using namespace zkt;
 
 namespace {
 
-// Frame width, height, then the processors.
-void FramesAndProcessors(benchmark::internal::Benchmark* b) {
-    for (int64_t cpus : {1, 4}) {
-        b->Args({1920, 1080, cpus});
-        b->Args({3840, 2160, cpus});
-    }
-    b->ArgNames({"w", "h", "cpus"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 // The frame drawn from a source twice its size (down) or half its size (up).
 struct ScaleCase {
     SInt32 sw, sh, dw, dh;
@@ -72,12 +63,12 @@ void ScaleBench(benchmark::State& state, bool down) {
 void BM_ScaledResampleDown(benchmark::State& state) {
     ScaleBench(state, true);
 }
-BENCHMARK(BM_ScaledResampleDown)->Apply(FramesAndProcessors);
+BENCHMARK(BM_ScaledResampleDown)->Apply(benchframes::FramesAndProcessors);
 
 void BM_ScaledResampleUp(benchmark::State& state) {
     ScaleBench(state, false);
 }
-BENCHMARK(BM_ScaledResampleUp)->Apply(FramesAndProcessors);
+BENCHMARK(BM_ScaledResampleUp)->Apply(benchframes::FramesAndProcessors);
 
 void RotateBench(benchmark::State& state, bool bilinear) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
@@ -95,12 +86,12 @@ void RotateBench(benchmark::State& state, bool bilinear) {
 void BM_RotateResampleNearest(benchmark::State& state) {
     RotateBench(state, false);
 }
-BENCHMARK(BM_RotateResampleNearest)->Apply(FramesAndProcessors);
+BENCHMARK(BM_RotateResampleNearest)->Apply(benchframes::FramesAndProcessors);
 
 void BM_RotateResampleBilinear(benchmark::State& state) {
     RotateBench(state, true);
 }
-BENCHMARK(BM_RotateResampleBilinear)->Apply(FramesAndProcessors);
+BENCHMARK(BM_RotateResampleBilinear)->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_OPENCV)
 
@@ -129,12 +120,12 @@ void PeerScale(benchmark::State& state, bool down) {
 void BM_PeerScaledResampleDownVsCvResizeArea(benchmark::State& state) {
     PeerScale(state, true);
 }
-BENCHMARK(BM_PeerScaledResampleDownVsCvResizeArea)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerScaledResampleDownVsCvResizeArea)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerScaledResampleUpVsCvResizeArea(benchmark::State& state) {
     PeerScale(state, false);
 }
-BENCHMARK(BM_PeerScaledResampleUpVsCvResizeArea)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerScaledResampleUpVsCvResizeArea)->Apply(benchframes::FramesAndProcessors);
 
 void PeerRotate(benchmark::State& state, bool bilinear) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
@@ -157,12 +148,12 @@ void PeerRotate(benchmark::State& state, bool bilinear) {
 void BM_PeerRotateResampleNearestVsCvWarpAffine(benchmark::State& state) {
     PeerRotate(state, false);
 }
-BENCHMARK(BM_PeerRotateResampleNearestVsCvWarpAffine)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerRotateResampleNearestVsCvWarpAffine)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerRotateResampleBilinearVsCvWarpAffine(benchmark::State& state) {
     PeerRotate(state, true);
 }
-BENCHMARK(BM_PeerRotateResampleBilinearVsCvWarpAffine)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerRotateResampleBilinearVsCvWarpAffine)->Apply(benchframes::FramesAndProcessors);
 
 #endif
 

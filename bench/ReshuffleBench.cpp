@@ -22,15 +22,6 @@ using namespace zkt;
 
 namespace {
 
-// Frame width, height, then the processors.
-void FramesAndProcessors(benchmark::internal::Benchmark* b) {
-    for (int64_t cpus : {1, 4}) {
-        b->Args({1920, 1080, cpus});
-        b->Args({3840, 2160, cpus});
-    }
-    b->ArgNames({"w", "h", "cpus"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 // About 54 blocks across and down: 300^(1 - 0.3).
 constexpr double kPixelAmount = 0.3;
 
@@ -59,17 +50,17 @@ void FlipBench(benchmark::State& state, UInt8 mode) {
 void BM_FlipperHalfTurn(benchmark::State& state) {
     FlipBench(state, 2);
 }
-BENCHMARK(BM_FlipperHalfTurn)->Apply(FramesAndProcessors);
+BENCHMARK(BM_FlipperHalfTurn)->Apply(benchframes::FramesAndProcessors);
 
 void BM_FlipperMirrorLeft(benchmark::State& state) {
     FlipBench(state, 3);
 }
-BENCHMARK(BM_FlipperMirrorLeft)->Apply(FramesAndProcessors);
+BENCHMARK(BM_FlipperMirrorLeft)->Apply(benchframes::FramesAndProcessors);
 
 void BM_FlipperMirrorTop(benchmark::State& state) {
     FlipBench(state, 5);
 }
-BENCHMARK(BM_FlipperMirrorTop)->Apply(FramesAndProcessors);
+BENCHMARK(BM_FlipperMirrorTop)->Apply(benchframes::FramesAndProcessors);
 
 void BM_Pixelator(benchmark::State& state) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
@@ -84,7 +75,7 @@ void BM_Pixelator(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
 }
-BENCHMARK(BM_Pixelator)->Apply(FramesAndProcessors);
+BENCHMARK(BM_Pixelator)->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_OPENCV)
 
@@ -113,17 +104,17 @@ void PeerFlip(benchmark::State& state, UInt8 mode, int code) {
 void BM_PeerFlipperLeftRightVsCvFlip(benchmark::State& state) {
     PeerFlip(state, 0, 1);
 }
-BENCHMARK(BM_PeerFlipperLeftRightVsCvFlip)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerFlipperLeftRightVsCvFlip)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerFlipperTopBottomVsCvFlip(benchmark::State& state) {
     PeerFlip(state, 1, 0);
 }
-BENCHMARK(BM_PeerFlipperTopBottomVsCvFlip)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerFlipperTopBottomVsCvFlip)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerFlipperHalfTurnVsCvFlip(benchmark::State& state) {
     PeerFlip(state, 2, -1);
 }
-BENCHMARK(BM_PeerFlipperHalfTurnVsCvFlip)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerFlipperHalfTurnVsCvFlip)->Apply(benchframes::FramesAndProcessors);
 
 // The block map (ours: construction) beside an area resize to its size.
 void BM_PeerPixelatorDownVsCvResizeArea(benchmark::State& state) {
@@ -145,7 +136,7 @@ void BM_PeerPixelatorDownVsCvResizeArea(benchmark::State& state) {
         },
         [&] { cv::resize(peerSrc, peerDst, peerDst.size(), 0, 0, cv::INTER_AREA); });
 }
-BENCHMARK(BM_PeerPixelatorDownVsCvResizeArea)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerPixelatorDownVsCvResizeArea)->Apply(benchframes::FramesAndProcessors);
 
 // Drawing the blocks beside a nearest resize from the map's size.
 void BM_PeerPixelatorUpVsCvResizeNearest(benchmark::State& state) {
@@ -163,7 +154,7 @@ void BM_PeerPixelatorUpVsCvResizeNearest(benchmark::State& state) {
         state, [&] { p.DrawPixelated(dst); },
         [&] { cv::resize(peerSrc, peerDst, peerDst.size(), 0, 0, cv::INTER_NEAREST); });
 }
-BENCHMARK(BM_PeerPixelatorUpVsCvResizeNearest)->Apply(FramesAndProcessors);
+BENCHMARK(BM_PeerPixelatorUpVsCvResizeNearest)->Apply(benchframes::FramesAndProcessors);
 
 #endif
 
