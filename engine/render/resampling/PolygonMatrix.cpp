@@ -1,5 +1,8 @@
 #include "PolygonMatrix.h"
 
+#include "DistortionMap.h"
+#include "PolygonBlur.h"
+#include "ResampleProcess.h"
 #include "render/layers3d/Matrix4.h"
 
 #include <algorithm>
@@ -385,6 +388,134 @@ void PolygonMatrix::ComputeEdgeSpans(bool* used, SInt32* start, SInt32* end, SIn
         if (y >= maxV || y >= lineCount || !(y == y))
             break;
         step = std::min(std::max(step, 1.0), maxV - y);
+    }
+}
+
+const EnginePixel* PolygonMatrix::NearestSource(SInt32 line, SInt32 column,
+                                                const SourceRowTable& rows) const {
+    // The denominator at the pixel's corner, the numerators at its centre.
+    const float c = float(column), r = float(line);
+    const float q = c * fQH + fQK + r * fQV;
+    const float rho = q == 0 ? 100.0f : 1.0f / q;
+    const float ch = c + 0.5f, cv = r + 0.5f;
+    const float sh = (fSK * rho + fSH * ch * rho + fSV * rho * cv) * fExtentH + fOffsetH;
+    const float sv = (fTK * rho + fTH * ch * rho + fTV * rho * cv) * fExtentV + fOffsetV;
+    const SInt32 h = Truncate(sh), v = Truncate(sv);
+    // Also kept to the source image, which the rectangle may pass.
+    if (h < fMinH || h >= fMaxH || v < fMinV || v >= fMaxV || h < 0 || v < 0 || h >= rows.Width() ||
+        v >= rows.Height())
+        return nullptr;
+    return rows.Row(v) + h;
+}
+
+Fixed24Point PolygonMatrix::MapCorner(SInt32 line, SInt32 column) const {
+    const float c = float(column), r = float(line);
+    const float q = c * fQH + fQK + r * fQV;
+    float v = kFarAway, h = kFarAway;
+    if (q != 0) {
+        const float rq = 1.0f / q;
+        v = fExtentV * rq * (c * fTH + r * fTV + fTK) + fOffsetV;
+        h = fExtentH * rq * (c * fSH + r * fSV + fSK) + fOffsetH;
+    }
+    // 2^23 pixels is 2^31 in 24.8: the top value is kept one below.
+    auto fixed = [](float x) {
+        if (!(x == x))
+            return SInt32(0);
+        const double f = double(std::clamp(x, -kFarAway, kFarAway)) * 256.0;
+        return SInt32(std::min(f, 2147483647.0));
+    };
+    Fixed24Point p;
+    p.v = fixed(v);
+    p.h = fixed(h);
+    return p;
+}
+
+void PolygonMatrix::AccumulateLineNearest(SInt32 line, ResampleTask* task, FixedDistortionMap* map,
+                                          const SourceRowTable*, bool) {
+    if (!map->LineUsed(line) || map->GetComputeEnd(line) >= map->MapWidth())
+        return;
+    const SourceRowTable& rows = *task->GetProcess()->GetSourceRows();
+    MotionBlurPixelLine* accumulator = task->GetAccumulator();
+    MotionBlurPixel* sums = accumulator->Accumulators();
+    const SInt32 from = std::max<SInt32>(map->GetComputeStart(line), 0);
+    const SInt32 to = std::min(map->GetComputeEnd(line), accumulator->Width());
+    for (SInt32 c = from; c < to; ++c)
+        if (const EnginePixel* p = NearestSource(line, c, rows))
+            sums[c].AddPixel(*p);
+}
+
+void PolygonMatrix::ResampleLineNearest(SInt32 line, EnginePixel* destinationLine,
+                                        ResampleTask* task, FixedDistortionMap* map,
+                                        const SourceRowTable*, bool) {
+    if (!map->LineUsed(line))
+        return;
+    const SourceRowTable& rows = *task->GetProcess()->GetSourceRows();
+    // The map is one column wider than the destination line.
+    const SInt32 from = std::max<SInt32>(map->GetComputeStart(line), 0);
+    const SInt32 to = std::min(map->GetComputeEnd(line), map->MapWidth() - 1);
+    for (SInt32 c = from; c < to; ++c)
+        if (const EnginePixel* p = NearestSource(line, c, rows))
+            destinationLine[c] = *p;
+}
+
+void PolygonMatrix::ComputeMapLine(SInt32 line, ResampleTask*, FixedDistortionMap* map,
+                                   Fixed24Point* points, bool) {
+    if (!map->LineComputed(line))
+        return;
+    const SInt32 from = std::max<SInt32>(map->GetComputeStart(line), 0);
+    const SInt32 to = std::min(map->GetComputeEnd(line), map->MapWidth() - 1);
+    for (SInt32 c = from; c <= to; ++c)
+        points[c] = MapCorner(line, c);
+}
+
+void PolygonMatrix::SetMapLineBounds(ResampleProcess* process, FixedDistortionMap* map) const {
+    const SInt32 lines = std::min(process->Height(), map->MapHeight() - 1);
+    if (lines <= 0)
+        return;
+    const bool* used = process->LineUsedArray();
+    const SInt32* start = process->LineStartArray();
+    const SInt32* end = process->LineEndArray();
+    const bool lit = fOwner != nullptr && fOwner->GetDoMotionBlur() &&
+                     process->GetLightCount() > 0 && fOwner->HasPointsSpans();
+    for (SInt32 i = 0; i <= lines; ++i) {
+        const bool last = i == lines;
+        if (last || !used[i])
+            map->SetLineUnused(i);
+        else
+            map->SetLineBounds(i, start[i], end[i]);
+
+        bool computed;
+        SInt32 lo, hi;
+        if (i == 0 || (!last && !used[i - 1])) {
+            computed = used[i];
+            lo = start[i];
+            hi = end[i];
+        } else if (last || !used[i]) {
+            computed = used[i - 1];
+            lo = start[i - 1];
+            hi = end[i - 1];
+        } else {
+            computed = true;
+            lo = std::min(start[i - 1], start[i]);
+            hi = std::max(end[i - 1], end[i]);
+        }
+        if (lit && !last && fOwner->GetPointsUsed(i)) {
+            const SInt32 ps = fOwner->GetPointsStart(i), pe = fOwner->GetPointsEnd(i);
+            lo = computed ? std::min(lo, ps) : ps;
+            hi = computed ? std::max(hi, pe) : pe;
+            computed = true;
+        }
+        if (computed)
+            map->SetComputed(i, lo, hi);
+        else
+            map->SetNotComputed(i);
+    }
+}
+
+void InterpolatePolygon(const Vector2* a, const Vector2* b, Vector2* out, float t, SInt32 count) {
+    for (SInt32 i = 0; i < count; ++i) {
+        out[i].x = a[i].x * (1 - t) + t * b[i].x;
+        out[i].y = a[i].y * (1 - t) + t * b[i].y;
     }
 }
 

@@ -5,12 +5,17 @@
 #pragma once
 
 #include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
 #include "jobs/HostDependent.h"
 
 ZKT_BEGIN_NAMESPACE
 
+class FixedDistortionMap;
 class Matrix4;
 class PolygonBlur;
+class ResampleProcess;
+class ResampleTask;
+class SourceRowTable;
 
 class PolygonMatrix : public HostDependent {
 public:
@@ -64,6 +69,24 @@ public:
     // The camera-space point of a source position (line v, column h).
     static Vector3 CameraPoint(Matrix4& camera, float v, float h);
 
+    // Per destination line, on the band jobs' threads. The nearest forms
+    // take source pixels for columns computeStart .. computeEnd - 1 of the
+    // map line: into the task's accumulation line, or into the line. The
+    // map form writes the 24.8 source corners computeStart .. computeEnd.
+    // The row table is the task's process's.
+    virtual void AccumulateLineNearest(SInt32 line, ResampleTask* task, FixedDistortionMap* map,
+                                       const SourceRowTable* rows, bool lightSnapshot);
+    virtual void ResampleLineNearest(SInt32 line, EnginePixel* destinationLine, ResampleTask* task,
+                                     FixedDistortionMap* map, const SourceRowTable* rows,
+                                     bool lightSnapshot);
+    virtual void ComputeMapLine(SInt32 line, ResampleTask* task, FixedDistortionMap* map,
+                                Fixed24Point* points, bool lightSnapshot);
+    // The map's line bounds and computed ranges from the process's spans,
+    // before any band starts.
+    void SetMapLineBounds(ResampleProcess* process, FixedDistortionMap* map) const;
+    // The 24.8 source corner of destination corner (line, column).
+    Fixed24Point MapCorner(SInt32 line, SInt32 column) const;
+
     bool IsDegenerate() const { return fDegenerate; }
     bool IsAffine() const { return fAffine; }
     double GetDeterminant() const { return fDeterminant; }
@@ -106,9 +129,15 @@ protected:
     bool fSkipCameraTest = false;
 
 private:
+    // The source pixel of destination pixel (line, column); false outside
+    // the source.
+    const EnginePixel* NearestSource(SInt32 line, SInt32 column, const SourceRowTable& rows) const;
     void CameraTest();
     // Depth of the source point that a destination point maps to.
     float MappedDepth(double v, double h) const;
 };
+
+// out[i] = a[i] (1 - t) + b[i] t, for count points.
+void InterpolatePolygon(const Vector2* a, const Vector2* b, Vector2* out, float t, SInt32 count);
 
 ZKT_END_NAMESPACE

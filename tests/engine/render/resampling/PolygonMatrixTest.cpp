@@ -1,11 +1,18 @@
 #include "render/layers3d/Matrix4.h"
+#include "render/resampling/PolygonBlur.h"
 #include "render/resampling/PolygonMatrix.h"
+#include "render/resampling/ResampleProcess.h"
+
+#include "PixelGrids.h"
+#include "TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace zkt;
@@ -475,6 +482,224 @@ TEST(PolygonMatrixTest, PolygonOutsideTheLinesLeavesEveryLineUnused) {
             EXPECT_EQ(start[i], PolygonMatrix::kEdgeRejectedStart);
         }
     }
+}
+
+// A polygon render of a 40 x 30 source into a 50 x 36 destination through
+// a quad, with every destination line used over its full width.
+struct LineRig {
+    TestHost host;
+    PixWorld src{40, 30}, dst{50, 36};
+    Vector2 from[4] = {Vector2(0, 0), Vector2(40, 0), Vector2(40, 30), Vector2(0, 30)};
+    Quad quad;
+    Matrix4 camera{nullptr, 0, 0, 0, ShortRect(0, 0, 36, 50), 25, 18, 0, false};
+    DistortionData data;
+    std::unique_ptr<PolygonBlur> blur;
+    std::unique_ptr<ResampleProcess> process;
+    ResampleTask task;
+
+    explicit LineRig(const Quad& q, bool motionBlur = false) : quad(q) {
+        for (SInt32 y = 0; y < 30; ++y)
+            for (SInt32 x = 0; x < 40; ++x)
+                *src.PixelPtr(y, x) = EnginePixel(pixtest::kFull, x, y, 7);
+        data.shutterOpenPoly = quad.data();
+        data.sourceRect = from;
+        data.camera = &camera;
+        data.motionBlur = motionBlur;
+        blur.reset(new PolygonBlur(&host, dst, nullptr, data, true, false));
+        process.reset(new ResampleProcess(*blur, src, nullptr));
+        for (SInt32 i = 0; i < 36; ++i) {
+            process->LineUsedArray()[i] = true;
+            process->LineStartArray()[i] = 0;
+            process->LineEndArray()[i] = 50;
+        }
+        Matrix().SetMapLineBounds(process.get(), Map());
+        task.SetUp(process.get());
+    }
+    PolygonMatrix& Matrix() { return *blur->GetShutterOpenPolyMatrix(); }
+    FixedDistortionMap* Map() { return process->GetMap(0); }
+};
+
+const Quad kPerspective = MakeQuad({{2, 3}, {8.5, 46}, {30, 41}, {33.25, 1.5}});
+
+// The model's nearest source position: the numerators at the pixel's
+// centre over the denominator at its corner.
+void ModelNearest(const Homography& model, SInt32 r, SInt32 c, double& sv, double& sh) {
+    const double* s = model.inv[0];
+    const double* t = model.inv[1];
+    const double* w = model.inv[2];
+    const double q = w[0] * c + w[1] * r + w[2];
+    sh = 40 * (s[0] * (c + 0.5) + s[1] * (r + 0.5) + s[2]) / q;
+    sv = 30 * (t[0] * (c + 0.5) + t[1] * (r + 0.5) + t[2]) / q;
+}
+
+bool NearAnInteger(double x) {
+    return std::fabs(x - std::round(x)) < 1e-3;
+}
+
+TEST(PolygonMatrixLines, MapCornersAsTheModelInTwentyFourEight) {
+    for (const MappingCase& c : kMappingCases) {
+        SCOPED_TRACE(c.name);
+        PolygonMatrix m;
+        m.Setup(c.quad.data(), nullptr, ShortRect(), kSource.data());
+        const Homography model(c.quad);
+        for (SInt32 line : {0, 7, 33, 70})
+            for (SInt32 col : {0, 11, 64, 120}) {
+                double sv, sh;
+                model.Map(line, col, kSource, sv, sh);
+                if (std::fabs(sv) > 1e5 || std::fabs(sh) > 1e5)
+                    continue;
+                const Fixed24Point p = m.MapCorner(line, col);
+                EXPECT_NEAR(p.v, sv * 256, 2 + std::fabs(sv) * 0.05) << line << " " << col;
+                EXPECT_NEAR(p.h, sh * 256, 2 + std::fabs(sh) * 0.05) << line << " " << col;
+            }
+    }
+    // Beyond the horizon the positions stay inside 24.8.
+    PolygonMatrix m;
+    const Quad trapezoid = MakeQuad({{0, 0}, {40, 100}, {60, 100}, {100, 0}});
+    m.Setup(trapezoid.data(), nullptr, ShortRect(), kSource.data());
+    const Fixed24Point far = m.MapCorner(50, 125);
+    EXPECT_GE(std::fabs(double(far.h)), 256.0 * 1000);
+}
+
+TEST(PolygonMatrixLines, ComputeMapLineWritesTheComputedCornersOnly) {
+    LineRig rig(kPerspective);
+    FixedDistortionMap* map = rig.Map();
+    map->SetComputed(5, 10, 20);
+    std::vector<Fixed24Point> points(51, Fixed24Point{-1, -1});
+    rig.Matrix().ComputeMapLine(5, &rig.task, map, points.data(), false);
+    for (SInt32 c = 0; c <= 50; ++c) {
+        const Fixed24Point expected =
+            c >= 10 && c <= 20 ? rig.Matrix().MapCorner(5, c) : Fixed24Point{-1, -1};
+        EXPECT_EQ(points[size_t(c)].v, expected.v) << c;
+        EXPECT_EQ(points[size_t(c)].h, expected.h) << c;
+    }
+    map->SetNotComputed(6);
+    std::fill(points.begin(), points.end(), Fixed24Point{-1, -1});
+    rig.Matrix().ComputeMapLine(6, &rig.task, map, points.data(), false);
+    EXPECT_EQ(points[15].v, -1);
+}
+
+TEST(PolygonMatrixLines, NearestLinesTakeTheModelsSourcePixels) {
+    LineRig rig(kPerspective);
+    const Homography model(rig.quad);
+    const EnginePixel marker(1, 2, 3, 4);
+    std::vector<EnginePixel> line(50);
+    SInt32 inside = 0;
+    for (SInt32 r = 0; r < 36; ++r) {
+        std::fill(line.begin(), line.end(), marker);
+        rig.Matrix().ResampleLineNearest(r, line.data(), &rig.task, rig.Map(), nullptr, false);
+        for (SInt32 c = 0; c < 50; ++c) {
+            double sv, sh;
+            ModelNearest(model, r, c, sv, sh);
+            if (NearAnInteger(sv) || NearAnInteger(sh))
+                continue;
+            const double h = std::trunc(sh), v = std::trunc(sv);
+            const bool in = h >= 0 && h < 40 && v >= 0 && v < 30;
+            inside += in;
+            const EnginePixel expected = in ? *rig.src.PixelPtr(SInt32(v), SInt32(h)) : marker;
+            EXPECT_EQ(pixtest::Channels(line[size_t(c)]), pixtest::Channels(expected))
+                << r << " " << c;
+        }
+    }
+    EXPECT_GT(inside, 500);
+}
+
+TEST(PolygonMatrixLines, AccumulateAddsInsidePixelsOnlyAndSkipsLinesPastTheMap) {
+    LineRig rig(kPerspective, true);
+    const Homography model(rig.quad);
+    MotionBlurPixelLine* acc = rig.task.GetAccumulator();
+    ASSERT_NE(acc, nullptr);
+    const SInt32 r = 17;
+    // The computed range ends on the map's last column: still accumulated.
+    ASSERT_EQ(rig.Map()->GetComputeEnd(r), rig.Map()->MapWidth() - 1);
+    acc->Clear();
+    rig.Matrix().AccumulateLineNearest(r, &rig.task, rig.Map(), nullptr, false);
+    for (SInt32 c = 0; c < 50; ++c) {
+        double sv, sh;
+        ModelNearest(model, r, c, sv, sh);
+        if (NearAnInteger(sv) || NearAnInteger(sh))
+            continue;
+        // Truncated towards zero: a little left of the source is column 0.
+        const double h = std::trunc(sh), v = std::trunc(sv);
+        const bool in = h >= 0 && h < 40 && v >= 0 && v < 30;
+        EXPECT_EQ(acc->Accumulators()[c].weight != 0, in) << c;
+        if (in) {
+            // One opaque sample resolves to itself.
+            const EnginePixel one = acc->Accumulators()[c].ResolveByCount(1);
+            const EnginePixel& expected = *rig.src.PixelPtr(SInt32(v), SInt32(h));
+            EXPECT_EQ(pixtest::Channels(one), pixtest::Channels(expected)) << c;
+        }
+    }
+    acc->Clear();
+    rig.Map()->SetComputed(r, 0, rig.Map()->MapWidth());
+    rig.Matrix().AccumulateLineNearest(r, &rig.task, rig.Map(), nullptr, false);
+    for (SInt32 c = 0; c < 50; ++c)
+        EXPECT_EQ(acc->Accumulators()[c].weight, 0u) << c;
+}
+
+TEST(PolygonMatrixLines, MapLineBoundsFromTheProcessSpans) {
+    LineRig rig(kPerspective);
+    // Lines 0 .. 5 of a 36-line destination; the rest unused.
+    struct Span {
+        bool used;
+        SInt32 start, end;
+    };
+    const Span spans[6] = {{true, 4, 9},  {true, 2, 7},  {false, 0, 0},
+                           {true, 6, 12}, {false, 1, 1}, {true, 3, 5}};
+    bool* used = rig.process->LineUsedArray();
+    SInt32* start = rig.process->LineStartArray();
+    SInt32* end = rig.process->LineEndArray();
+    for (SInt32 i = 0; i < 36; ++i) {
+        const Span s = i < 6 ? spans[i] : (i == 35 ? Span{true, 10, 20} : Span{false, 0, 0});
+        used[i] = s.used;
+        start[i] = s.start;
+        end[i] = s.end;
+    }
+    FixedDistortionMap* map = rig.Map();
+    rig.Matrix().SetMapLineBounds(rig.process.get(), map);
+    struct Expect {
+        SInt32 line;
+        bool used;
+        SInt32 start, end;
+        bool computed;
+        SInt32 lo, hi;
+    };
+    const Expect expected[] = {
+        {0, true, 4, 9, true, 4, 9},      // line 0 takes its own span
+        {1, true, 2, 7, true, 2, 9},      // both used: the union
+        {2, false, 0, 0, true, 2, 7},     // unused below a used line: the line above
+        {3, true, 6, 12, true, 6, 12},    // the line above unused: its own
+        {4, false, 0, 0, true, 6, 12},    //
+        {5, true, 3, 5, true, 3, 5},      //
+        {6, false, 0, 0, true, 3, 5},     //
+        {7, false, 0, 0, false, 0, 0},    // both unused
+        {35, true, 10, 20, true, 10, 20}, //
+        {36, false, 0, 0, true, 10, 20},  // the map's last line: the destination's last
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.line);
+        EXPECT_EQ(map->LineUsed(e.line), e.used);
+        if (e.used) {
+            EXPECT_EQ(map->GetLineStart(e.line), e.start);
+            EXPECT_EQ(map->GetLineEnd(e.line), e.end);
+        }
+        EXPECT_EQ(map->LineComputed(e.line), e.computed);
+        if (e.computed) {
+            EXPECT_EQ(map->GetComputeStart(e.line), e.lo);
+            EXPECT_EQ(map->GetComputeEnd(e.line), e.hi);
+        }
+    }
+}
+
+TEST(PolygonMatrixLines, InterpolatePolygonMixesEveryCorner) {
+    const Vector2 a[2] = {Vector2(0, 10), Vector2(4, -2)};
+    const Vector2 b[2] = {Vector2(8, 20), Vector2(0, 6)};
+    Vector2 out[2];
+    InterpolatePolygon(a, b, out, 0.25f, 2);
+    EXPECT_FLOAT_EQ(out[0].x, 2);
+    EXPECT_FLOAT_EQ(out[0].y, 12.5f);
+    EXPECT_FLOAT_EQ(out[1].x, 3);
+    EXPECT_FLOAT_EQ(out[1].y, 0);
 }
 
 } // namespace
