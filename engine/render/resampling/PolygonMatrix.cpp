@@ -3,7 +3,9 @@
 #include "DistortionMap.h"
 #include "PolygonBlur.h"
 #include "ResampleProcess.h"
+#include "image/FilterUtil.h"
 #include "render/layers3d/Matrix4.h"
+#include "render/layers3d/MultiPlaneLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -408,25 +410,36 @@ const EnginePixel* PolygonMatrix::NearestSource(SInt32 line, SInt32 column,
     return rows.Row(v) + h;
 }
 
-Fixed24Point PolygonMatrix::MapCorner(SInt32 line, SInt32 column) const {
+void PolygonMatrix::MapCornerFloat(SInt32 line, SInt32 column, float& v, float& h) const {
     const float c = float(column), r = float(line);
     const float q = c * fQH + fQK + r * fQV;
-    float v = kFarAway, h = kFarAway;
+    v = h = kFarAway;
     if (q != 0) {
         const float rq = 1.0f / q;
         v = fExtentV * rq * (c * fTH + r * fTV + fTK) + fOffsetV;
         h = fExtentH * rq * (c * fSH + r * fSV + fSK) + fOffsetH;
     }
-    // 2^23 pixels is 2^31 in 24.8: the top value is kept one below.
-    auto fixed = [](float x) {
-        if (!(x == x))
-            return SInt32(0);
-        const double f = double(std::clamp(x, -kFarAway, kFarAway)) * 256.0;
-        return SInt32(std::min(f, 2147483647.0));
-    };
+}
+
+namespace {
+
+// 2^23 pixels is 2^31 in 24.8: the top value is kept one below.
+SInt32 ToFixed24(float x) {
+    if (!(x == x))
+        return 0;
+    const double f =
+        double(std::clamp(x, -PolygonMatrix::kFarAway, PolygonMatrix::kFarAway)) * 256.0;
+    return SInt32(std::min(f, 2147483647.0));
+}
+
+} // namespace
+
+Fixed24Point PolygonMatrix::MapCorner(SInt32 line, SInt32 column) const {
+    float v, h;
+    MapCornerFloat(line, column, v, h);
     Fixed24Point p;
-    p.v = fixed(v);
-    p.h = fixed(h);
+    p.v = ToFixed24(v);
+    p.h = ToFixed24(h);
     return p;
 }
 
@@ -509,6 +522,109 @@ void PolygonMatrix::SetMapLineBounds(ResampleProcess* process, FixedDistortionMa
             map->SetComputed(i, lo, hi);
         else
             map->SetNotComputed(i);
+    }
+}
+
+void PolygonMatrix::SetDistortionMapLineBounds(MultiPlaneLayer* layer) const {
+    FixedDistortionMap* map = layer->distortionMap;
+    const SInt32 lines = map->MapHeight() - 1;
+    const SInt32 lastColumn = map->MapWidth() - 1;
+    const bool* used = layer->lineUsed;
+    for (SInt32 i = 0; i <= lines; ++i) {
+        if (i == lines || !used[i])
+            map->SetLineUnused(i);
+        else
+            map->SetLineBounds(i, layer->lineStart[i], layer->lineEnd[i]);
+        bool computed = false;
+        SInt32 lo = 0, hi = 0;
+        for (SInt32 k = i - 2; k <= i + 1; ++k) {
+            if (k < 0 || k >= lines || !used[k])
+                continue;
+            const SInt32 s = layer->lineStart[k] - 1, e = layer->lineEnd[k] + 1;
+            lo = computed ? std::min(lo, s) : s;
+            hi = computed ? std::max(hi, e) : e;
+            computed = true;
+        }
+        lo = std::max<SInt32>(lo, 0);
+        hi = std::min(hi, lastColumn);
+        if (computed && lo <= hi)
+            map->SetComputed(i, lo, hi);
+        else
+            map->SetNotComputed(i);
+    }
+}
+
+void PolygonMatrix::ResampleLayerLine(MultiPlaneLayer* layer, SInt32 line,
+                                      ZSpaceResampleBuffer* buffer) const {
+    FixedDistortionMap* map = layer->distortionMap;
+    ZSpaceLayerLine& record = buffer->Record(layer->index, line);
+    const SInt32 mapWidth = map->MapWidth();
+    if (!map->LineComputed(line)) {
+        std::fill(record.coverage, record.coverage + mapWidth, UInt8(0));
+        return;
+    }
+    if (!map->LineUsed(line))
+        std::fill(record.coverage, record.coverage + mapWidth, UInt8(0));
+    const SInt32 s = map->GetComputeStart(line), e = map->GetComputeEnd(line);
+    if (line != map->MapHeight() - 1 && layer->lineUsed[line]) {
+        const SInt32 st = layer->lineStart[line], en = layer->lineEnd[line];
+        if (st < 0 || en >= mapWidth)
+            return;
+        for (SInt32 c = 0; c < mapWidth; ++c)
+            record.coverage[c] = c >= st && c < en ? 1 : 0;
+    }
+    const SInt32 a = record.cameraFirst, b = record.cameraEnd;
+    if (layer->allCameraPoints) {
+        ResampleLayerSpanWithCamera(layer, line, buffer, s, e);
+    } else if (s <= a && a < e) {
+        ResampleLayerSpan(layer, line, buffer, s, a);
+        ResampleLayerSpanWithCamera(layer, line, buffer, a, b);
+        ResampleLayerSpan(layer, line, buffer, b, e);
+    } else {
+        ResampleLayerSpan(layer, line, buffer, s, e);
+    }
+}
+
+void PolygonMatrix::ResampleLayerSpan(MultiPlaneLayer* layer, SInt32 line,
+                                      ZSpaceResampleBuffer* buffer, SInt32 from, SInt32 to) const {
+    LayerSpan(layer, line, buffer, from, to, false);
+}
+
+void PolygonMatrix::ResampleLayerSpanWithCamera(MultiPlaneLayer* layer, SInt32 line,
+                                                ZSpaceResampleBuffer* buffer, SInt32 from,
+                                                SInt32 to) const {
+    LayerSpan(layer, line, buffer, from, to, true);
+}
+
+void PolygonMatrix::LayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer,
+                              SInt32 from, SInt32 to, bool withCamera) const {
+    if (from >= to)
+        return;
+    ZSpaceLayerLine& record = buffer->Record(layer->index, line);
+    // The records hold a map line: one column more than the image.
+    from = std::max<SInt32>(from, 0);
+    to = std::min(to, layer->distortionMap->MapWidth() - 1);
+    for (SInt32 c = from; c <= to; ++c) {
+        float v, h;
+        MapCornerFloat(line, c, v, h);
+        const Fixed24Point p{ToFixed24(v), ToFixed24(h)};
+        record.points[c] = p;
+        const Vector3 camera = fCamera != nullptr ? CameraPoint(*fCamera, v, h) : Vector3();
+        if (withCamera) {
+            record.cameraPoints[3 * c] = camera.x;
+            record.cameraPoints[3 * c + 1] = camera.y;
+            record.cameraPoints[3 * c + 2] = camera.z;
+        }
+        record.depth[c] = camera.z;
+        if (layer->transparencyGuess != 0 && layer->filterUtil != nullptr)
+            record.opaqueGuess[c] = layer->filterUtil->GuessPixelTransparent(p.h, p.v) ? 0 : 1;
+        MultiPlaneLayer* front = buffer->frontLayer[size_t(c)];
+        const bool excluded = layer->depthExclusion && front != nullptr &&
+                              layer->excludes != nullptr && layer->excludes[front->index];
+        if (!excluded && (front == nullptr || camera.z < buffer->frontDepth[size_t(c)])) {
+            buffer->frontLayer[size_t(c)] = layer;
+            buffer->frontDepth[size_t(c)] = camera.z;
+        }
     }
 }
 

@@ -12,10 +12,12 @@ ZKT_BEGIN_NAMESPACE
 
 class FixedDistortionMap;
 class Matrix4;
+struct MultiPlaneLayer;
 class PolygonBlur;
 class ResampleProcess;
 class ResampleTask;
 class SourceRowTable;
+struct ZSpaceResampleBuffer;
 
 class PolygonMatrix : public HostDependent {
 public:
@@ -87,6 +89,17 @@ public:
     // The 24.8 source corner of destination corner (line, column).
     Fixed24Point MapCorner(SInt32 line, SInt32 column) const;
 
+    // A flat layer of the 3D compositor: its map's line bounds, then per
+    // line the corners, depths and coverage into the band buffer, with the
+    // per-column depth test.
+    void SetDistortionMapLineBounds(MultiPlaneLayer* layer) const;
+    void ResampleLayerLine(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer) const;
+    // Columns from .. to, both included; nothing when from >= to.
+    void ResampleLayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer,
+                           SInt32 from, SInt32 to) const;
+    void ResampleLayerSpanWithCamera(MultiPlaneLayer* layer, SInt32 line,
+                                     ZSpaceResampleBuffer* buffer, SInt32 from, SInt32 to) const;
+
     bool IsDegenerate() const { return fDegenerate; }
     bool IsAffine() const { return fAffine; }
     double GetDeterminant() const { return fDeterminant; }
@@ -133,6 +146,10 @@ private:
     // the source.
     const EnginePixel* NearestSource(SInt32 line, SInt32 column, const SourceRowTable& rows) const;
     void CameraTest();
+    // The unlimited source position of corner (line, column).
+    void MapCornerFloat(SInt32 line, SInt32 column, float& v, float& h) const;
+    void LayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer, SInt32 from,
+                   SInt32 to, bool withCamera) const;
     // Depth of the source point that a destination point maps to.
     float MappedDepth(double v, double h) const;
 };

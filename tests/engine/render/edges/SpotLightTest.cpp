@@ -26,8 +26,9 @@ TEST(SpotLight, LightLimitsPerLine) {
         light.SetLightLimit(1, c.left, c.right);
         EXPECT_EQ(light.LineLit(1), c.lit) << c.left << " " << c.right;
         EXPECT_EQ(light.LineLeft(1), c.lit ? c.left : 9);
-        if (c.lit)
+        if (c.lit) {
             EXPECT_EQ(light.LineRight(1), c.right);
+        }
     }
 
     // The copy goes from the caller into the light, for its lines only.

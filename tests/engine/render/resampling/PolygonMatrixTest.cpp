@@ -1,4 +1,6 @@
 #include "render/layers3d/Matrix4.h"
+#include "render/layers3d/MultiPlaneLayer.h"
+#include "render/resampling/DistortionMap.h"
 #include "render/resampling/PolygonBlur.h"
 #include "render/resampling/PolygonMatrix.h"
 #include "render/resampling/ResampleProcess.h"
@@ -38,8 +40,8 @@ Quad SourceRect(float left, float top, float right, float bottom) {
 // corners (0,0), (1,0), (1,1), (0,1) onto the quad, solved as a linear
 // system, then inverted.
 struct Homography {
-    double m[3][3]; // (s, t, 1) -> (h, v, w)
-    double inv[3][3];
+    double m[3][3] = {}; // (s, t, 1) -> (h, v, w)
+    double inv[3][3] = {};
     bool ok = true;
 
     explicit Homography(const Quad& q) {
@@ -700,6 +702,180 @@ TEST(PolygonMatrixLines, InterpolatePolygonMixesEveryCorner) {
     EXPECT_FLOAT_EQ(out[0].y, 12.5f);
     EXPECT_FLOAT_EQ(out[1].x, 3);
     EXPECT_FLOAT_EQ(out[1].y, 0);
+}
+
+FixedDistortionMap SpanMap(SInt32 width, SInt32 lines) {
+    return FixedDistortionMap(false, width + 1, lines + 1, false, false, FilterQuality(0), false,
+                              false);
+}
+
+TEST(PolygonMatrixLayers, LayerMapBoundsWidenOverTheNeighbouringLines) {
+    FixedDistortionMap map = SpanMap(20, 6);
+    bool used[6] = {false, true, false, false, true, true};
+    SInt32 start[6] = {0, 4, 0, 0, 0, 12}, end[6] = {0, 9, 0, 0, 6, 20};
+    MultiPlaneLayer layer;
+    layer.distortionMap = &map;
+    layer.lineUsed = used;
+    layer.lineStart = start;
+    layer.lineEnd = end;
+    PolygonMatrix m;
+    m.SetDistortionMapLineBounds(&layer);
+    // Line i unites lines i - 2 .. i + 1, each widened by a column, within
+    // columns 0 .. 20.
+    struct Expect {
+        bool computed;
+        SInt32 lo, hi;
+    };
+    const Expect expected[7] = {
+        {true, 3, 10}, // line 1
+        {true, 3, 10}, // lines 1
+        {true, 3, 10}, // line 1
+        {true, 0, 10}, // lines 1, 4
+        {true, 0, 20}, // lines 4, 5
+        {true, 0, 20}, // lines 4, 5
+        {true, 0, 20}, // the map's last line: lines 4, 5
+    };
+    for (SInt32 i = 0; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(map.LineUsed(i), i < 6 && used[i]);
+        EXPECT_EQ(map.LineComputed(i), expected[i].computed);
+        EXPECT_EQ(map.GetComputeStart(i), expected[i].lo);
+        EXPECT_EQ(map.GetComputeEnd(i), expected[i].hi);
+    }
+    std::fill(used, used + 6, false);
+    m.SetDistortionMapLineBounds(&layer);
+    for (SInt32 i = 0; i <= 6; ++i)
+        EXPECT_FALSE(map.LineComputed(i)) << i;
+}
+
+// One layer line of a 30-column band buffer.
+struct LayerRig {
+    static constexpr SInt32 kWidth = 30;
+    Quad quad = MakeQuad({{2, 3}, {8.5, 29}, {20, 27}, {23.25, 1.5}});
+    Quad source = SourceRect(0, 0, 40, 30);
+    Matrix4 camera{nullptr, 0, 30, 0, ShortRect(0, 0, 24, 30), 15, 12, 0, false};
+    PolygonMatrix matrix;
+    FixedDistortionMap map = SpanMap(kWidth, 24);
+    bool used[24];
+    SInt32 start[24], end[24];
+    MultiPlaneLayer layer, other;
+    std::vector<Fixed24Point> points;
+    std::vector<float> depth, cameraPoints;
+    std::vector<UInt8> coverage, opaque;
+    ZSpaceResampleBuffer buffer;
+
+    LayerRig()
+        : points(kWidth + 1, Fixed24Point{-1, -1}), depth(kWidth + 1, -1),
+          cameraPoints(3 * (kWidth + 1), -1), coverage(kWidth + 1, 9), opaque(kWidth + 1, 9) {
+        matrix.SetupWithCamera(quad.data(), source.data(), &camera, nullptr, nullptr,
+                               ShortRect(0, 0, 24, 30));
+        std::fill(used, used + 24, true);
+        std::fill(start, start + 24, 5);
+        std::fill(end, end + 24, 20);
+        layer.distortionMap = &map;
+        layer.lineUsed = used;
+        layer.lineStart = start;
+        layer.lineEnd = end;
+        layer.index = 1;
+        other.index = 0;
+        buffer.layerCount = 2;
+        buffer.firstLine = 10;
+        buffer.records.resize(2);
+        ZSpaceLayerLine& r = buffer.records[1];
+        r.points = points.data();
+        r.depth = depth.data();
+        r.cameraPoints = cameraPoints.data();
+        r.coverage = coverage.data();
+        r.opaqueGuess = opaque.data();
+        r.cameraFirst = 8;
+        r.cameraEnd = 12;
+        buffer.frontLayer.assign(kWidth + 1, nullptr);
+        buffer.frontDepth.assign(kWidth + 1, 0);
+        map.SetLineBounds(10, 5, 20);
+        map.SetComputed(10, 4, 21);
+    }
+    double Depth(SInt32 c) const {
+        const Homography model(quad);
+        double sv, sh;
+        model.Map(10, c, source, sv, sh);
+        return ModelDepth(const_cast<Matrix4&>(camera), sv, sh);
+    }
+};
+
+TEST(PolygonMatrixLayers, LayerLineCornersDepthsCameraPointsAndCoverage) {
+    LayerRig rig;
+    rig.matrix.ResampleLayerLine(&rig.layer, 10, &rig.buffer);
+    const Homography model(rig.quad);
+    for (SInt32 c = 0; c <= LayerRig::kWidth; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(rig.coverage[size_t(c)], c >= 5 && c < 20 ? 1 : 0);
+        const bool computed = c >= 4 && c <= 21;
+        if (!computed) {
+            EXPECT_EQ(rig.points[size_t(c)].v, -1);
+            EXPECT_EQ(rig.depth[size_t(c)], -1);
+            EXPECT_EQ(rig.buffer.frontLayer[size_t(c)], nullptr);
+            continue;
+        }
+        double sv, sh;
+        model.Map(10, c, rig.source, sv, sh);
+        EXPECT_NEAR(rig.points[size_t(c)].v, sv * 256, 2);
+        EXPECT_NEAR(rig.points[size_t(c)].h, sh * 256, 2);
+        EXPECT_NEAR(rig.depth[size_t(c)], rig.Depth(c), 0.05);
+        // Camera points for columns 8 .. 12, both included.
+        const bool withCamera = c >= 8 && c <= 12;
+        EXPECT_EQ(rig.cameraPoints[size_t(3 * c + 2)] != -1, withCamera);
+        if (withCamera) {
+            EXPECT_NEAR(rig.cameraPoints[size_t(3 * c + 2)], rig.depth[size_t(c)], 1e-4);
+        }
+        EXPECT_EQ(rig.buffer.frontLayer[size_t(c)], &rig.layer);
+        EXPECT_EQ(rig.opaque[size_t(c)], 9); // no transparency guess
+    }
+}
+
+TEST(PolygonMatrixLayers, NearerLayerWinsTheColumnUnlessExcluded) {
+    for (const bool exclude : {false, true}) {
+        SCOPED_TRACE(exclude);
+        LayerRig rig;
+        bool excludes[2] = {exclude, false};
+        rig.layer.depthExclusion = true;
+        rig.layer.excludes = excludes;
+        for (SInt32 c = 4; c <= 21; ++c) {
+            if (c % 3 == 0)
+                continue; // no front layer yet
+            rig.buffer.frontLayer[size_t(c)] = &rig.other;
+            rig.buffer.frontDepth[size_t(c)] = float(rig.Depth(c) + (c % 3 == 1 ? 1.0 : -1.0));
+        }
+        rig.matrix.ResampleLayerLine(&rig.layer, 10, &rig.buffer);
+        for (SInt32 c = 4; c <= 21; ++c) {
+            const bool wins = c % 3 == 0 || (!exclude && c % 3 == 1);
+            EXPECT_EQ(rig.buffer.frontLayer[size_t(c)], wins ? &rig.layer : &rig.other) << c;
+        }
+    }
+}
+
+TEST(PolygonMatrixLayers, UncomputedOrOutOfMapLinesOnlyClearTheCoverage) {
+    {
+        LayerRig rig;
+        rig.map.SetNotComputed(10);
+        rig.matrix.ResampleLayerLine(&rig.layer, 10, &rig.buffer);
+        EXPECT_TRUE(
+            std::all_of(rig.coverage.begin(), rig.coverage.end(), [](UInt8 x) { return x == 0; }));
+        EXPECT_EQ(rig.points[10].v, -1);
+    }
+    for (const auto& span : {std::pair<SInt32, SInt32>{-1, 20}, {5, 31}}) {
+        LayerRig rig;
+        rig.map.SetLineUnused(10);
+        rig.start[10] = span.first;
+        rig.end[10] = span.second;
+        rig.matrix.ResampleLayerLine(&rig.layer, 10, &rig.buffer);
+        EXPECT_TRUE(
+            std::all_of(rig.coverage.begin(), rig.coverage.end(), [](UInt8 x) { return x == 0; }));
+        EXPECT_EQ(rig.points[10].v, -1);
+    }
+    // A span of one column computes nothing.
+    LayerRig rig;
+    rig.matrix.ResampleLayerSpan(&rig.layer, 10, &rig.buffer, 7, 7);
+    EXPECT_EQ(rig.points[7].v, -1);
 }
 
 } // namespace
