@@ -14,8 +14,13 @@ PolygonBlur::PolygonBlur(Host* host, const PixWorld& destination, const PixWorld
     : HostDependent(host), fNumSnapShots(std::clamp<SInt32>(data.numSnapShots, 1, kMaxSnapShots)),
       fBinarySplit(data.binarySplit), fMotionBlurResampleType(data.motionBlurResampleType),
       fShutterOpenPoly(data.shutterOpenPoly), fDestinationWorld(&destination),
-      fDoMotionBlur(data.motionBlur), fLightCount(std::clamp<SInt32>(data.lightCount, 0, 3)),
-      fLightWorlds(lightWorlds), fDistortionData(data) {
+      fDoMotionBlur(data.motionBlur), fMatrix(host),
+      fLightCount(std::clamp<SInt32>(data.lightCount, 0, kMaxLights)), fLightWorlds(lightWorlds),
+      fDistortionData(data) {
+    // Without a camera the host's identity camera stands in.
+    if (data.camera != nullptr)
+        fMatrix = *data.camera;
+    fSnapshotCameras = data.snapshotCameras;
     fValid = true;
     if (initialise)
         Init(data.sourceRect, destination, skipCameraTest);
@@ -26,9 +31,12 @@ PolygonBlur::~PolygonBlur() = default;
 void PolygonBlur::Init(const Vector2* sourceRect, const PixWorld& destination,
                        bool skipCameraTest) {
     Init1(sourceRect, destination);
-    // Perspective renders need the polygon matrix, which this build has
-    // not: only the rectangle path draws.
-    (void)skipCameraTest;
+    // Footprint average is for rectangles only: it needs no matrix.
+    fPolygonMatrix.reset();
+    if (fShutterOpenPoly != nullptr && (skipCameraTest || !fDistortionData.footprintAverage))
+        fPolygonMatrix.reset(new PolygonMatrix(fShutterOpenPoly, fSourceRect, &fMatrix, this,
+                                               GetHost(), destination.Box(), false,
+                                               skipCameraTest));
     Init2(destination);
 }
 
@@ -37,6 +45,7 @@ void PolygonBlur::Init1(const Vector2* sourceRect, const PixWorld& destination) 
         if (fShutterOpenPoly != nullptr)
             fPolygons[0].SetCornersFromPoly(fShutterOpenPoly);
         fPerSnapshotPolygons = false;
+        fSnapshotCameras = nullptr;
     } else {
         fPerSnapshotPolygons = true;
         if (fDistortionData.snapshotPolygons != nullptr) {

@@ -1,25 +1,32 @@
 // Draws a rectangular region of a source image into a destination as a
 // quadrilateral. This build renders single 2D snapshots: rectangles (also
 // rotated or quarter-turned) without motion blur, lights or a camera;
-// perspective and motion-blurred renders draw nothing and answer false.
+// perspective and motion-blurred renders draw nothing and answer false,
+// though the shutter-open polygon's perspective matrix is set up.
 #pragma once
 
 #include "DistortionData.h"
+#include "PolygonMatrix.h"
 #include "image/PixWorld.h"
 #include "jobs/HostDependent.h"
+#include "render/edges/SpotLight.h"
+#include "render/layers3d/Matrix4.h"
+
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
-class PolygonMatrix;
 class ResampleProcess;
 
 class PolygonBlur : public HostDependent {
 public:
     static constexpr SInt32 kMaxSnapShots = 16;
+    static constexpr SInt32 kMaxLights = 3;
 
     PolygonBlur(Host* host, const PixWorld& destination, const PixWorld** lightWorlds,
                 DistortionData& data, bool initialise, bool skipCameraTest);
     ~PolygonBlur() override;
+    // The arrays, lights and matrix are owned once: no copies.
     PolygonBlur(const PolygonBlur&) = delete;
     PolygonBlur& operator=(const PolygonBlur&) = delete;
 
@@ -36,9 +43,18 @@ public:
     const Vector2* GetSourceRect() const { return fSourceRect; }
     const FloatRect& GetCropRect() const { return fCropRect; }
     const QuadriLateral* GetPolygonArray() const { return fPolygons; }
+    Matrix4& GetMatrix() { return fMatrix; }
     bool Is2D() const { return fIs2D; }
+    PolygonMatrix* GetShutterOpenPolyMatrix() const { return fPolygonMatrix.get(); }
     const DistortionData& GetDistortionData() const { return fDistortionData; }
     UInt8 GetLayerTransparency() const { return fDistortionData.layerTransparency; }
+    SInt32 GetLightCount() const { return fLightCount; }
+    SpotLight* GetLight(SInt32 i) const { return fLights[i].get(); }
+    // The union of the snapshots' spans, kept only for lit layers.
+    bool GetPointsUsed(SInt32 line) const { return fPointsUsed[size_t(line)]; }
+    SInt32 GetPointsStart(SInt32 line) const { return fPointsStart[size_t(line)]; }
+    SInt32 GetPointsEnd(SInt32 line) const { return fPointsEnd[size_t(line)]; }
+    bool HasPointsSpans() const { return fPointsUsed != nullptr; }
 
 protected:
     void Init(const Vector2* sourceRect, const PixWorld& destination, bool skipCameraTest);
@@ -51,6 +67,7 @@ private:
     SInt32 fBinarySplit = 0;
     MotionBlurResampleType fMotionBlurResampleType = 0;
     const Vector2* fShutterOpenPoly = nullptr;
+    PixWorld fWorkWorld; // not used by this class
     const PixWorld* fResamplePixMap = nullptr;
     const PixWorld* fDestinationWorld = nullptr;
     bool fAllow2D = true;
@@ -59,11 +76,36 @@ private:
     FloatRect fCropRect;
     QuadriLateral fPolygons[kMaxSnapShots];
     bool fPerSnapshotPolygons = false;
+    Matrix4 fMatrix; // the camera
+    Matrix4* fSnapshotCameras = nullptr;
     bool fValid = false;
+
+protected:
+    // Snapshot i's lines are the i-th destination height of each block.
+    std::unique_ptr<bool[]> fSnapshotUsedBlock;
+    std::unique_ptr<SInt32[]> fSnapshotStartBlock;
+    std::unique_ptr<SInt32[]> fSnapshotEndBlock;
+    bool* fSnapshotUsed[kMaxSnapShots] = {};
+    SInt32* fSnapshotStart[kMaxSnapShots] = {};
+    SInt32* fSnapshotEnd[kMaxSnapShots] = {};
+    // The lines the lights may reach: the snapshots' own.
+    bool* fLightUsed[kMaxSnapShots] = {};
+    SInt32* fLightStart[kMaxSnapShots] = {};
+    SInt32* fLightEnd[kMaxSnapShots] = {};
+    std::unique_ptr<bool[]> fPointsUsed;
+    std::unique_ptr<SInt32[]> fPointsStart;
+    std::unique_ptr<SInt32[]> fPointsEnd;
     SInt32 fLightCount = 0;
+    std::unique_ptr<SpotLight> fLights[kMaxLights];
+
+private:
     const PixWorld** fLightWorlds = nullptr;
     bool fIs2D = false;
+    std::unique_ptr<PolygonMatrix> fPolygonMatrix;
     DistortionData fDistortionData;
+    // The polygons with their bounds clipped to the destination.
+    QuadriLateral fSnapshotPolygons[kMaxSnapShots];
+    bool fFromMultiPlane = false;
 };
 
 ZKT_END_NAMESPACE

@@ -10,8 +10,17 @@ ResampleTask::~ResampleTask() = default;
 
 void ResampleTask::SetUp(ResampleProcess* process) {
     fProcess = process;
+    fHost = process->GetHost();
+    fDoingMP = process->DoingMP();
     fLightCount = process->fLightCount;
     const PixWorld& dest = *process->GetDestPixWorld();
+    const bool highQuality = fHost != nullptr && fHost->GetQuality() == 2;
+    fLightBuffer.reset(new ResampleBuffer(process->fWidth, fLightCount, highQuality));
+    if (process->fDoMotionBlur) {
+        fSnapshotLines.reset(
+            new MotionBlurResampleBuffer(process->fWidth + 1, process->fNumSnapShots));
+        fAccumulator.reset(new MotionBlurPixelLine(process->fWidth));
+    }
     fResampler.reset(new MotionBlurResample(
         process->GetHost(), *process->GetSrcPixWorld(), process->fHeight, process->fWidth,
         process->fBinarySplit, process->fNumSnapShots, process->fMotionBlurResampleType,
@@ -20,6 +29,8 @@ void ResampleTask::SetUp(ResampleProcess* process) {
 }
 
 void ResampleTask::ResampleLines(SInt32 first, SInt32 last) {
+    fFirstLine = first;
+    fLastLine = last;
     const PixWorld& dest = *fProcess->GetDestPixWorld();
     for (SInt32 line = first; line <= last; ++line)
         if (fProcess->fIs2D)
@@ -46,18 +57,34 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
     fLayerTransparency = blur.GetLayerTransparency();
     fDistortionData = &blur.GetDistortionData();
     fCamera = fDistortionData->camera;
-    fLineUsed.assign(size_t(std::max<SInt32>(fHeight, 0)), 0);
-    fLineStart.assign(fLineUsed.size(), 0);
-    fLineEnd.assign(fLineUsed.size(), 0);
+    for (SInt32 j = 0; j < fNumSnapShots; ++j)
+        fMaps[j].reset(new FixedDistortionMap(fFieldRendering, long(fWidth) + 1, long(fHeight) + 1,
+                                              false, false, FilterQuality(0), false, false));
+    fSourceRows.reset(new SourceRowTable(source));
+    const size_t lines = size_t(std::max<SInt32>(fHeight, 0));
+    fLineUsed.reset(new bool[lines]());
+    fLineStart.assign(lines, 0);
+    fLineEnd.assign(lines, 0);
 }
 
-ResampleProcess::~ResampleProcess() = default;
+ResampleProcess::~ResampleProcess() {
+    CleanUp();
+}
+
+void ResampleProcess::CleanUp() {
+    fLineUsed.reset();
+    fLineStart.clear();
+    fLineEnd.clear();
+    fSourceRows.reset();
+    for (auto& map : fMaps)
+        map.reset();
+}
 
 void ResampleProcess::SetBounds(ShortRect bounds) {
     for (SInt32 i = 0; i < fHeight; ++i) {
         const bool used =
             bounds.top <= i && i <= bounds.bottom && bounds.right >= 0 && bounds.left <= fWidth;
-        fLineUsed[size_t(i)] = used ? 1 : 0;
+        fLineUsed[size_t(i)] = used;
         if (used) {
             fLineStart[size_t(i)] = std::max<SInt32>(bounds.left, 0);
             fLineEnd[size_t(i)] = std::min<SInt32>(bounds.right, fWidth);

@@ -2,9 +2,12 @@
 // destination lines, each with its own resampler.
 #pragma once
 
+#include "DistortionMap.h"
 #include "FilterProcess.h"
 #include "MotionBlurResample.h"
+#include "ResampleBuffers.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -14,21 +17,43 @@ class PolygonBlur;
 class PolygonMatrix;
 class ResampleProcess;
 
-// What one band of a polygon render owns: its resampler.
+// What one band of a polygon render owns: its resampler and line buffers.
 class ResampleTask {
 public:
     ResampleTask() = default;
-    ~ResampleTask();
+    virtual ~ResampleTask();
     ResampleTask(const ResampleTask&) = delete;
     ResampleTask& operator=(const ResampleTask&) = delete;
 
+    // The light buffer keeps separate next-line levels at high quality;
+    // motion blur adds the snapshots' point lines and an accumulation line.
     void SetUp(ResampleProcess* process);
     // Destination lines first .. last (both included).
     void ResampleLines(SInt32 first, SInt32 last);
 
+    SInt32 FirstLine() const { return fFirstLine; }
+    SInt32 LastLine() const { return fLastLine; }
+    ResampleProcess* GetProcess() const { return fProcess; }
+    bool Aborted() const { return fAborted.load(std::memory_order_relaxed); }
+    bool DoingMP() const { return fDoingMP; }
+    MotionBlurResample* GetResampler() const { return fResampler.get(); }
+    ResampleBuffer* GetLightBuffer() const { return fLightBuffer.get(); }
+    MotionBlurResampleBuffer* GetSnapshotLines() const { return fSnapshotLines.get(); }
+    MotionBlurPixelLine* GetAccumulator() const { return fAccumulator.get(); }
+    SInt32 GetLightCount() const { return fLightCount; }
+
 private:
+    SInt32 fFirstLine = 0;
+    SInt32 fLastLine = -1;
+    Host* fHost = nullptr;
     ResampleProcess* fProcess = nullptr;
+    // Set by the band, read by the process once every band has ended.
+    std::atomic<bool> fAborted{false};
+    bool fDoingMP = false;
     std::unique_ptr<MotionBlurResample> fResampler;
+    std::unique_ptr<ResampleBuffer> fLightBuffer;
+    std::unique_ptr<MotionBlurResampleBuffer> fSnapshotLines;
+    std::unique_ptr<MotionBlurPixelLine> fAccumulator;
     SInt32 fLightCount = 0;
 };
 
@@ -37,10 +62,15 @@ public:
     // A band on this thread asks the host this often whether the user aborted.
     static constexpr SInt32 kAbortCheckLines = 64;
 
+    static constexpr SInt32 kMaxSnapShots = 16;
+
     // The destination is the resampler's; snapshot matrices serve
-    // perspective renders.
+    // perspective renders. One span-only map per snapshot, one line and
+    // one column larger than the destination.
     ResampleProcess(PolygonBlur& blur, const PixWorld& source, PolygonMatrix* snapshotMatrices);
     ~ResampleProcess() override;
+    // Frees the spans, the source rows and the maps.
+    void CleanUp();
 
     // Lines inside the rectangle are used, their columns kept to the image.
     void SetBounds(ShortRect bounds);
@@ -49,9 +79,26 @@ public:
     // A band stopped on a user abort.
     bool Canceled() const { return fCanceled; }
 
-    bool LineUsed(SInt32 line) const { return fLineUsed[size_t(line)] != 0; }
+    bool LineUsed(SInt32 line) const { return fLineUsed[size_t(line)]; }
     SInt32 LineStart(SInt32 line) const { return fLineStart[size_t(line)]; }
     SInt32 LineEnd(SInt32 line) const { return fLineEnd[size_t(line)]; }
+    // The destination spans, for the geometry to fill.
+    bool* LineUsedArray() { return fLineUsed.get(); }
+    SInt32* LineStartArray() { return fLineStart.data(); }
+    SInt32* LineEndArray() { return fLineEnd.data(); }
+
+    SInt32 Width() const { return fWidth; }
+    SInt32 Height() const { return fHeight; }
+    bool GetDoMotionBlur() const { return fDoMotionBlur; }
+    SInt32 GetNumSnapShots() const { return fNumSnapShots; }
+    SInt32 GetLightCount() const { return fLightCount; }
+    SInt32 GetLightSnapshot() const { return fLightSnapshot; }
+    bool Is2D() const { return fIs2D; }
+    FixedDistortionMap* GetMap(SInt32 snapshot) const { return fMaps[snapshot].get(); }
+    const SourceRowTable* GetSourceRows() const { return fSourceRows.get(); }
+    PolygonMatrix* GetLineMatrix() const { return fLineMatrix; }
+    void SetLineMatrix(PolygonMatrix* matrix) { fLineMatrix = matrix; }
+    PolygonMatrix* GetSnapshotMatrices() const { return fSnapshotMatrices; }
 
 protected:
     // One band's lines first .. last (both included), by its task.
@@ -60,6 +107,7 @@ protected:
 private:
     friend class ResampleTask;
 
+    std::unique_ptr<FixedDistortionMap> fMaps[kMaxSnapShots];
     bool fFieldRendering = false;
     SInt32 fWidth = 0;
     SInt32 fHeight = 0;
@@ -67,7 +115,7 @@ private:
     bool fDoMotionBlur = false;
     SInt32 fBinarySplit = 0;
     SInt32 fNumSnapShots = 1;
-    std::vector<UInt8> fLineUsed;
+    std::unique_ptr<bool[]> fLineUsed;
     std::vector<SInt32> fLineStart;
     std::vector<SInt32> fLineEnd;
     MotionBlurResampleType fMotionBlurResampleType = 0;
@@ -79,7 +127,11 @@ private:
     Matrix4* fCamera = nullptr;
     UInt8 fLayerTransparency = 0;
     const DistortionData* fDistortionData = nullptr;
+    PolygonMatrix* fLineMatrix = nullptr;
     PolygonMatrix* fSnapshotMatrices = nullptr;
+    bool fUseLightMatrices = false;
+    std::unique_ptr<SourceRowTable> fSourceRows;
+    SInt32 fLightSnapshot = 0;
 };
 
 ZKT_END_NAMESPACE

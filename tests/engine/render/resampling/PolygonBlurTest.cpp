@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 // GCC takes rows of small test images for zero-sized regions once it
@@ -219,6 +220,67 @@ TEST(PolygonBlur, BandsEqualSerialLines) {
                                      results[0].size() * sizeof(EnginePixel)))
                 << int(kind);
     }
+}
+
+TEST(PolygonBlur, TheShutterOpenPolygonGetsAPerspectiveMatrix) {
+    TestHost host;
+    PixWorld dst(40, 30);
+    Vector2 source[4] = {Vector2(0, 0), Vector2(20, 0), Vector2(20, 10), Vector2(0, 10)};
+    // A trapezoid (column, line); its corners map onto the source corners.
+    Vector2 quad[4] = {Vector2(5, 2), Vector2(35, 6), Vector2(35, 20), Vector2(5, 26)};
+    struct Case {
+        bool footprintAverage, skipCameraTest, matrix;
+    };
+    for (const Case c : {Case{false, false, true}, Case{false, true, true},
+                         Case{true, false, false}, Case{true, true, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "footprint " << c.footprintAverage << ", skip " << c.skipCameraTest);
+        DistortionData data;
+        data.shutterOpenPoly = quad;
+        data.sourceRect = source;
+        data.footprintAverage = c.footprintAverage;
+        Matrix4 camera(nullptr, 0, 0, 0, ShortRect(0, 0, 30, 40), 20, 15, 0, false);
+        data.camera = &camera;
+        PolygonBlur blur(&host, dst, nullptr, data, true, c.skipCameraTest);
+        EXPECT_FALSE(blur.Is2D());
+        EXPECT_FALSE(blur.HasPointsSpans());
+        EXPECT_EQ(blur.GetLight(0), nullptr);
+        PolygonMatrix* m = blur.GetShutterOpenPolyMatrix();
+        ASSERT_EQ(m != nullptr, c.matrix);
+        if (m == nullptr)
+            continue;
+        EXPECT_EQ(m->GetOwner(), &blur);
+        EXPECT_EQ(m->GetCamera(), &blur.GetMatrix());
+        // A camera facing the layer has every corner in front.
+        EXPECT_FALSE(m->AnyCornerBehind());
+        EXPECT_EQ(m->GetHorizonMode(), PolygonMatrix::kNoHorizon);
+        for (SInt32 i = 0; i < 4; ++i) {
+            Vector2 out;
+            m->MapPoint(quad[i], out);
+            EXPECT_NEAR(out.x, source[i].x, 1e-3) << i;
+            EXPECT_NEAR(out.y, source[i].y, 1e-3) << i;
+        }
+    }
+}
+
+TEST(PolygonBlur, KeepsTheRecordsCameraOrTheIdentity) {
+    TestHost host;
+    PixWorld dst(40, 30);
+    Vector2 quad[4] = {Vector2(0, 0), Vector2(40, 0), Vector2(40, 30), Vector2(0, 30)};
+    DistortionData data;
+    data.shutterOpenPoly = quad;
+    {
+        PolygonBlur blur(&host, dst, nullptr, data, true, false);
+        for (SInt32 r = 0; r < 4; ++r)
+            for (SInt32 c = 0; c < 4; ++c)
+                EXPECT_EQ(blur.GetMatrix().GetToWorld(r, c), r == c ? 1.0f : 0.0f);
+    }
+    Matrix4 camera(nullptr, 10, 20, 0, ShortRect(0, 0, 30, 40), 20, 15, 7, false);
+    data.camera = &camera;
+    PolygonBlur blur(&host, dst, nullptr, data, true, false);
+    EXPECT_EQ(blur.GetMatrix().GetDistance(), camera.GetDistance());
+    EXPECT_EQ(blur.GetMatrix().GetToWorld(0, 2), camera.GetToWorld(0, 2));
+    static_assert(!std::is_copy_constructible<PolygonBlur>::value, "owned once");
 }
 
 } // namespace
