@@ -16,7 +16,7 @@ using pixtest::kFull;
 // The lighting expressions on the 8-bit scale, carried to the build's scale
 // through the pixel (exact in the 8-bit build).
 int Expected(int mode, bool subtract, int px, int ambient, int d, int s, int c) {
-    const long long spec = (long long)s * c * 256 * kFull / 255; // colour × level × 256
+    const long long highlight = (long long)s * c * 256 * kFull / 255; // colour × level × 256
     long long v = 0;
     switch (mode) {
     case 0:
@@ -32,14 +32,14 @@ int Expected(int mode, bool subtract, int px, int ambient, int d, int s, int c) 
         v = ((long long)px * (ambient * 256 + (long long)d * c)) >> 16;
         break;
     case 4:
-        v = ((long long)px * ambient * 256 + spec) >> 16;
+        v = ((long long)px * ambient * 256 + highlight) >> 16;
         break;
     case 5:
         v = ((long long)px * (ambient + d) + (long long)s * 256 * kFull / 255) >> 8;
         break;
     default: {
         long long t = (long long)px * ((long long)d * c + ambient * 256);
-        t = subtract ? std::llabs(t - spec) : t + spec;
+        t = subtract ? std::llabs(t - highlight) : t + highlight;
         v = t >> 16;
     }
     }
