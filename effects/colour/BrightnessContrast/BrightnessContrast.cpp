@@ -1,5 +1,5 @@
 // Brightness and contrast of the chosen channels, under the pixel chooser.
-#include "ColourFrame.h"
+#include "EffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "render/filters/PixelFilter.h"
@@ -15,19 +15,10 @@ constexpr SInt32 kOwnIDs[] = {0, 1, 2, 3, 4, 5};
 constexpr SInt32 kOwnCount = SInt32(sizeof kOwnIDs / sizeof kOwnIDs[0]);
 } // namespace
 
-class AEBCFilter : public AEPixelChooserFilter {
+class AEBCFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
 public:
-    AEBCFilter() = default;
+    AEBCFilter() : SuiteEffect(kStrBC, kOwnIDs, kOwnCount, 46) {}
     ~AEBCFilter() override = default;
-
-    const char* GetFilterName() const override { return kStrBC; }
-    const char* GetPresetMatchName() const override { return kStrBC; }
-    SInt16 GetNumberOfParams() const override {
-        return SInt16(kOwnCount + colourframe::kChooserControlCount);
-    }
-    SInt32 About(char* text) const override { return colourframe::About(text, kStrBC); }
-    UInt32 GetMyVersion() const override { return colourframe::kVersion; }
-    SInt32 GetMyOutFlags() const override { return colourframe::kOutFlags; }
 
     void InitParamObjects() override {
         SetControl(0, new AEInputLayerControl);
@@ -47,26 +38,18 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        const float mix = colourframe::FloatValue(*this, 5);
-        const float brightness = colourframe::FloatValue(*this, 2);
-        const float contrast = colourframe::FloatValue(*this, 3);
-        const auto channels = OutputChannelChoice(colourframe::Choice(*this, 4));
+        const float mix = effectframe::FloatValue(*this, 5);
+        const float brightness = effectframe::FloatValue(*this, 2);
+        const float contrast = effectframe::FloatValue(*this, 3);
+        const auto channels = OutputChannelChoice(effectframe::Choice(*this, 4));
         const unsigned char fields = GetHost()->GetFieldRendering() ? 1 : 0;
-        return colourframe::StandardRender(
+        return effectframe::StandardRender(
             *this, src, dst, mix, false,
             [&](const PixWorld& chooser, PcParms parms, float engineMix) {
                 BrightnessContrast(GetHost(), src, dst, chooser, parms, engineMix, brightness,
                                    contrast, channels, fields);
             });
     }
-
-    ControlNumberingType ControlIndexingMethod() override { return 3; }
-    SInt32 MapControlID(SInt16 index) override {
-        return colourframe::MapControlID(kOwnIDs, kOwnCount, index);
-    }
-    UInt32 GetNumberRTLayersinAVX() const override { return 1; }
-    bool NeedsTransparentDestImage() const override { return false; }
-    virtual SInt16 GetFilterNameStringID() const { return 46; }
 };
 
 } // namespace AEBCFilterNS

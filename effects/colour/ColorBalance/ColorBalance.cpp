@@ -1,6 +1,6 @@
 // Red, green and blue balance as a photographic positive or negative
 // exposure or a linear offset, under the pixel chooser.
-#include "ColourFrame.h"
+#include "EffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "render/filters/PixelFilter.h"
@@ -16,19 +16,10 @@ constexpr SInt32 kOwnIDs[] = {0, 1, 2, 3, 4, 5, 6};
 constexpr SInt32 kOwnCount = SInt32(sizeof kOwnIDs / sizeof kOwnIDs[0]);
 } // namespace
 
-class AEColorBalanceFilter : public AEPixelChooserFilter {
+class AEColorBalanceFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
 public:
-    AEColorBalanceFilter() = default;
+    AEColorBalanceFilter() : SuiteEffect(kStrColorBalance, kOwnIDs, kOwnCount, 47) {}
     ~AEColorBalanceFilter() override = default;
-
-    const char* GetFilterName() const override { return kStrColorBalance; }
-    const char* GetPresetMatchName() const override { return kStrColorBalance; }
-    SInt16 GetNumberOfParams() const override {
-        return SInt16(kOwnCount + colourframe::kChooserControlCount);
-    }
-    SInt32 About(char* text) const override { return colourframe::About(text, kStrColorBalance); }
-    UInt32 GetMyVersion() const override { return colourframe::kVersion; }
-    SInt32 GetMyOutFlags() const override { return colourframe::kOutFlags; }
 
     void InitParamObjects() override {
         SetControl(0, new AEInputLayerControl);
@@ -49,27 +40,19 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        const float mix = colourframe::FloatValue(*this, 6);
-        const float red = colourframe::FloatValue(*this, 3);
-        const float green = colourframe::FloatValue(*this, 4);
-        const float blue = colourframe::FloatValue(*this, 5);
-        const auto mode = ColorCorrectionMode(colourframe::Choice(*this, 2));
+        const float mix = effectframe::FloatValue(*this, 6);
+        const float red = effectframe::FloatValue(*this, 3);
+        const float green = effectframe::FloatValue(*this, 4);
+        const float blue = effectframe::FloatValue(*this, 5);
+        const auto mode = ColorCorrectionMode(effectframe::Choice(*this, 2));
         const unsigned char fields = GetHost()->GetFieldRendering() ? 1 : 0;
-        return colourframe::StandardRender(
+        return effectframe::StandardRender(
             *this, src, dst, mix, false,
             [&](const PixWorld& chooser, PcParms parms, float engineMix) {
                 ColorCorrect(GetHost(), src, dst, chooser, parms, engineMix, red, green, blue, mode,
                              fields);
             });
     }
-
-    ControlNumberingType ControlIndexingMethod() override { return 3; }
-    SInt32 MapControlID(SInt16 index) override {
-        return colourframe::MapControlID(kOwnIDs, kOwnCount, index);
-    }
-    UInt32 GetNumberRTLayersinAVX() const override { return 1; }
-    bool NeedsTransparentDestImage() const override { return false; }
-    virtual SInt16 GetFilterNameStringID() const { return 47; }
 };
 
 } // namespace AEColorBalanceFilterNS

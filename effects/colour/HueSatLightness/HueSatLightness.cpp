@@ -1,6 +1,6 @@
 // Hue rotation, saturation and lightness of the chosen pixels. The fine
 // hue slider was added after the others and took the next host ID.
-#include "ColourFrame.h"
+#include "EffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "render/filters/HSLFilters.h"
@@ -16,19 +16,10 @@ constexpr SInt32 kOwnIDs[] = {0, 1, 2, 6, 3, 4, 5};
 constexpr SInt32 kOwnCount = SInt32(sizeof kOwnIDs / sizeof kOwnIDs[0]);
 } // namespace
 
-class AEHSLFilter : public AEPixelChooserFilter {
+class AEHSLFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
 public:
-    AEHSLFilter() = default;
+    AEHSLFilter() : SuiteEffect(kStrHSL, kOwnIDs, kOwnCount, 52) {}
     ~AEHSLFilter() override = default;
-
-    const char* GetFilterName() const override { return kStrHSL; }
-    const char* GetPresetMatchName() const override { return kStrHSL; }
-    SInt16 GetNumberOfParams() const override {
-        return SInt16(kOwnCount + colourframe::kChooserControlCount);
-    }
-    SInt32 About(char* text) const override { return colourframe::About(text, kStrHSL); }
-    UInt32 GetMyVersion() const override { return colourframe::kVersion; }
-    SInt32 GetMyOutFlags() const override { return colourframe::kOutFlags; }
 
     void InitParamObjects() override {
         StartControlsCollapsed(false);
@@ -48,25 +39,18 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        const float mix = colourframe::FloatValue(*this, 6);
-        const float hue = colourframe::FloatValue(*this, 2) + colourframe::FloatValue(*this, 3);
-        const float saturation = colourframe::FloatValue(*this, 4);
-        const float lightness = colourframe::FloatValue(*this, 5);
+        const float mix = effectframe::FloatValue(*this, 6);
+        const float hue = effectframe::FloatValue(*this, 2) + effectframe::FloatValue(*this, 3);
+        const float saturation = effectframe::FloatValue(*this, 4);
+        const float lightness = effectframe::FloatValue(*this, 5);
         const unsigned char fields = GetHost()->GetFieldRendering() ? 1 : 0;
-        return colourframe::StandardRender(
+        return effectframe::StandardRender(
             *this, src, dst, mix, true,
             [&](const PixWorld& chooser, PcParms parms, float engineMix) {
                 HSL(GetHost(), src, dst, chooser, parms, engineMix, hue, saturation, lightness,
                     fields);
             });
     }
-
-    ControlNumberingType ControlIndexingMethod() override { return 3; }
-    SInt32 MapControlID(SInt16 index) override {
-        return colourframe::MapControlID(kOwnIDs, kOwnCount, index);
-    }
-    bool NeedsTransparentDestImage() const override { return false; }
-    virtual SInt16 GetFilterNameStringID() const { return 52; }
 };
 
 } // namespace AEHSLFilterNS

@@ -1,6 +1,6 @@
 // Inversion of chosen channels or of one luminance, hue, saturation or
 // lightness component, under the pixel chooser.
-#include "ColourFrame.h"
+#include "EffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "render/filters/HSLFilters.h"
@@ -16,19 +16,10 @@ constexpr SInt32 kOwnIDs[] = {0, 1, 2, 3};
 constexpr SInt32 kOwnCount = SInt32(sizeof kOwnIDs / sizeof kOwnIDs[0]);
 } // namespace
 
-class AEInvertFilter : public AEPixelChooserFilter {
+class AEInvertFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
 public:
-    AEInvertFilter() = default;
+    AEInvertFilter() : SuiteEffect(kStrInvert, kOwnIDs, kOwnCount, 53) {}
     ~AEInvertFilter() override = default;
-
-    const char* GetFilterName() const override { return kStrInvert; }
-    const char* GetPresetMatchName() const override { return kStrInvert; }
-    SInt16 GetNumberOfParams() const override {
-        return SInt16(kOwnCount + colourframe::kChooserControlCount);
-    }
-    SInt32 About(char* text) const override { return colourframe::About(text, kStrInvert); }
-    UInt32 GetMyVersion() const override { return colourframe::kVersion; }
-    SInt32 GetMyOutFlags() const override { return colourframe::kOutFlags; }
 
     void InitParamObjects() override {
         SetControl(0, new AEInputLayerControl);
@@ -46,23 +37,15 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        const float mix = colourframe::FloatValue(*this, 3);
-        const auto channels = InvertChannelChoice(colourframe::Choice(*this, 2));
+        const float mix = effectframe::FloatValue(*this, 3);
+        const auto channels = InvertChannelChoice(effectframe::Choice(*this, 2));
         const unsigned char fields = GetHost()->GetFieldRendering() ? 1 : 0;
-        return colourframe::StandardRender(
+        return effectframe::StandardRender(
             *this, src, dst, mix, false,
             [&](const PixWorld& chooser, PcParms parms, float engineMix) {
                 Invert(GetHost(), src, dst, chooser, parms, engineMix, channels, fields);
             });
     }
-
-    ControlNumberingType ControlIndexingMethod() override { return 3; }
-    SInt32 MapControlID(SInt16 index) override {
-        return colourframe::MapControlID(kOwnIDs, kOwnCount, index);
-    }
-    UInt32 GetNumberRTLayersinAVX() const override { return 1; }
-    bool NeedsTransparentDestImage() const override { return false; }
-    virtual SInt16 GetFilterNameStringID() const { return 53; }
 };
 
 } // namespace AEInvertFilterNS

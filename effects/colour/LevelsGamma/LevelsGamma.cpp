@@ -1,6 +1,6 @@
 // Input levels, gamma and output levels on the chosen channels, under the
 // pixel chooser. The levels are given on the 0-255 scale in both builds.
-#include "ColourFrame.h"
+#include "EffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "render/filters/PixelFilter.h"
@@ -22,19 +22,10 @@ constexpr float kLevelScale = 1.0f;
 #endif
 } // namespace
 
-class AELevelsFilter : public AEPixelChooserFilter {
+class AELevelsFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
 public:
-    AELevelsFilter() = default;
+    AELevelsFilter() : SuiteEffect(kStrLevels, kOwnIDs, kOwnCount, 54) {}
     ~AELevelsFilter() override = default;
-
-    const char* GetFilterName() const override { return kStrLevels; }
-    const char* GetPresetMatchName() const override { return kStrLevels; }
-    SInt16 GetNumberOfParams() const override {
-        return SInt16(kOwnCount + colourframe::kChooserControlCount);
-    }
-    SInt32 About(char* text) const override { return colourframe::About(text, kStrLevels); }
-    UInt32 GetMyVersion() const override { return colourframe::kVersion; }
-    SInt32 GetMyOutFlags() const override { return colourframe::kOutFlags; }
 
     void InitParamObjects() override {
         StartControlsCollapsed(false);
@@ -58,31 +49,23 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        const float mix = colourframe::FloatValue(*this, 8);
-        const float inBlack = colourframe::FloatValue(*this, 2) * kLevelScale;
-        const float inWhite = colourframe::FloatValue(*this, 3) * kLevelScale;
-        const float gammaValue = colourframe::FloatValue(*this, 4);
+        const float mix = effectframe::FloatValue(*this, 8);
+        const float inBlack = effectframe::FloatValue(*this, 2) * kLevelScale;
+        const float inWhite = effectframe::FloatValue(*this, 3) * kLevelScale;
+        const float gammaValue = effectframe::FloatValue(*this, 4);
         // Not-a-number fails the comparison and becomes 0.1 too.
         const float gamma = gammaValue > 0.1f ? gammaValue : 0.1f;
-        const float outBlack = colourframe::FloatValue(*this, 5) * kLevelScale;
-        const float outWhite = colourframe::FloatValue(*this, 6) * kLevelScale;
-        const auto channels = OutputChannelChoice(colourframe::Choice(*this, 7));
+        const float outBlack = effectframe::FloatValue(*this, 5) * kLevelScale;
+        const float outWhite = effectframe::FloatValue(*this, 6) * kLevelScale;
+        const auto channels = OutputChannelChoice(effectframe::Choice(*this, 7));
         const unsigned char fields = GetHost()->GetFieldRendering() ? 1 : 0;
-        return colourframe::StandardRender(
+        return effectframe::StandardRender(
             *this, src, dst, mix, true,
             [&](const PixWorld& chooser, PcParms parms, float engineMix) {
                 LevelsGamma(GetHost(), src, dst, chooser, parms, engineMix, inBlack, inWhite, gamma,
                             outBlack, outWhite, channels, fields);
             });
     }
-
-    ControlNumberingType ControlIndexingMethod() override { return 3; }
-    SInt32 MapControlID(SInt16 index) override {
-        return colourframe::MapControlID(kOwnIDs, kOwnCount, index);
-    }
-    UInt32 GetNumberRTLayersinAVX() const override { return 1; }
-    bool NeedsTransparentDestImage() const override { return false; }
-    virtual SInt16 GetFilterNameStringID() const { return 54; }
 };
 
 } // namespace AELevelsFilterNS

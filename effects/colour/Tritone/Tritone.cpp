@@ -1,7 +1,7 @@
 // A channel of the layer through a ramp of two colours, or of three with
 // the midpoint colour placed at a level, under the pixel chooser. The
 // midpoint's controls are live only while the midpoint colour is used.
-#include "ColourFrame.h"
+#include "EffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "render/filters/PixelFilter.h"
@@ -36,19 +36,10 @@ EnginePixel ColourOf(FilterShell& shell, SInt32 index) {
 }
 } // namespace
 
-class AETintFilter : public AEPixelChooserFilter {
+class AETintFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
 public:
-    AETintFilter() = default;
+    AETintFilter() : SuiteEffect(kStrTritone, kOwnIDs, kOwnCount, 59) {}
     ~AETintFilter() override = default;
-
-    const char* GetFilterName() const override { return kStrTritone; }
-    const char* GetPresetMatchName() const override { return kStrTritone; }
-    SInt16 GetNumberOfParams() const override {
-        return SInt16(kOwnCount + colourframe::kChooserControlCount);
-    }
-    SInt32 About(char* text) const override { return colourframe::About(text, kStrTritone); }
-    UInt32 GetMyVersion() const override { return colourframe::kVersion; }
-    SInt32 GetMyOutFlags() const override { return colourframe::kOutFlags; }
 
     void InitParamObjects() override {
         StartControlsCollapsed(false);
@@ -84,18 +75,18 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        const float mix = colourframe::FloatValue(*this, kCtlMix);
+        const float mix = effectframe::FloatValue(*this, kCtlMix);
         const EnginePixel dark = ColourOf(*this, kCtlBlack);
         const EnginePixel light = ColourOf(*this, kCtlWhite);
         const EnginePixel mid = ColourOf(*this, kCtlMidColour);
-        const float level = colourframe::FloatValue(*this, kCtlMidpoint);
-        const float repeats = std::max(0.001f, colourframe::FloatValue(*this, kCtlRepeats));
-        const auto output = OutputChannelChoice(colourframe::Choice(*this, kCtlOutput));
-        const auto input = InputChannelChoice(colourframe::Choice(*this, kCtlInput));
-        const auto loop = ColorLoopMode(colourframe::Choice(*this, kCtlRepeatMode));
+        const float level = effectframe::FloatValue(*this, kCtlMidpoint);
+        const float repeats = std::max(0.001f, effectframe::FloatValue(*this, kCtlRepeats));
+        const auto output = OutputChannelChoice(effectframe::Choice(*this, kCtlOutput));
+        const auto input = InputChannelChoice(effectframe::Choice(*this, kCtlInput));
+        const auto loop = ColorLoopMode(effectframe::Choice(*this, kCtlRepeatMode));
         const bool useMid = IsChecked(kCtlUseMid);
         const unsigned char fields = GetHost()->GetFieldRendering() ? 1 : 0;
-        return colourframe::StandardRender(
+        return effectframe::StandardRender(
             *this, src, dst, mix, false,
             [&](const PixWorld& chooser, PcParms parms, float engineMix) {
                 if (useMid)
@@ -109,7 +100,7 @@ public:
 
     SInt32 HandleUserChangedSupervisorParameter() override {
         AEPixelChooserFilter::HandleUserChangedSupervisorParameter();
-        colourframe::Supervision supervision(*this);
+        effectframe::Supervision supervision(*this);
         const PF_ParamUtilsSuite1* suite = supervision.Suite();
         if (!suite)
             return 0;
@@ -122,14 +113,6 @@ public:
         }
         return supervision.Result();
     }
-
-    ControlNumberingType ControlIndexingMethod() override { return 3; }
-    SInt32 MapControlID(SInt16 index) override {
-        return colourframe::MapControlID(kOwnIDs, kOwnCount, index);
-    }
-    UInt32 GetNumberRTLayersinAVX() const override { return 1; }
-    bool NeedsTransparentDestImage() const override { return false; }
-    virtual SInt16 GetFilterNameStringID() const { return 59; }
 };
 
 } // namespace AETintFilterNS

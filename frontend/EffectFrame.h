@@ -1,7 +1,7 @@
-// What the colour effects share: the identity answers, the host parameter
-// IDs of their controls (their own, then the pixel chooser's) and the
-// render sequence that runs one engine colour function between the
-// chooser's set-up and its application.
+// What the suite's effects share: the identity answers, the host parameter
+// IDs of their controls (their own, then the pixel chooser's when they have
+// one) and the render sequence that runs one engine colour function between
+// the chooser's set-up and its application.
 #pragma once
 
 #include "controls/AEStandardControls.h"
@@ -13,11 +13,12 @@
 #include "shell/AEPixelChooserFilter.h"
 
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
-namespace colourframe {
+namespace effectframe {
 
 constexpr UInt32 kVersion = 0x180E01; // 3.0.1, release, build 1
 constexpr SInt32 kOutFlags = 0;
@@ -26,8 +27,8 @@ constexpr SInt32 kChooserControlCount = 29;
 extern const SInt32 kChooserHostIDs[kChooserControlCount];
 
 // The host parameter ID of control index: own[index] for the effect's own
-// controls, then the chooser's; 0 beyond the table.
-SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index);
+// controls, then the chooser's when withChooser; 0 beyond the table.
+SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index, bool withChooser = true);
 
 // The about text: the display name with the version, the notice, the tagline.
 SInt32 About(char* text, const char* displayName);
@@ -88,6 +89,39 @@ SInt32 StandardRender(AEPixelChooserFilter& effect, const PixWorld& src, const P
     return 0;
 }
 
-} // namespace colourframe
+// The identity answers of an effect on Base (the pixel chooser's, the
+// tracker's or the plain shell): its name, which is also its preset match
+// name, its own controls' host IDs (the chooser's follow on a chooser
+// filter), its about text, version, flags and name string.
+template <class Base> class SuiteEffect : public Base {
+public:
+    static constexpr bool kWithChooser = std::is_base_of<AEPixelChooserFilter, Base>::value;
+
+    SuiteEffect(const char* name, const SInt32* ownIDs, SInt32 ownCount, SInt16 nameStringID)
+        : fName(name), fOwnIDs(ownIDs), fOwnCount(ownCount), fNameStringID(nameStringID) {}
+
+    const char* GetFilterName() const override { return fName; }
+    const char* GetPresetMatchName() const override { return fName; }
+    SInt16 GetNumberOfParams() const override {
+        return SInt16(fOwnCount + (kWithChooser ? kChooserControlCount : 0));
+    }
+    SInt32 About(char* text) const override { return effectframe::About(text, fName); }
+    UInt32 GetMyVersion() const override { return kVersion; }
+    SInt32 GetMyOutFlags() const override { return kOutFlags; }
+    ControlNumberingType ControlIndexingMethod() override { return 3; }
+    SInt32 MapControlID(SInt16 index) override {
+        return effectframe::MapControlID(fOwnIDs, fOwnCount, index, kWithChooser);
+    }
+    bool NeedsTransparentDestImage() const override { return false; }
+    virtual SInt16 GetFilterNameStringID() const { return fNameStringID; }
+
+private:
+    const char* fName;
+    const SInt32* fOwnIDs;
+    SInt32 fOwnCount;
+    SInt16 fNameStringID;
+};
+
+} // namespace effectframe
 
 ZKT_END_NAMESPACE

@@ -1,8 +1,8 @@
-#include "ColourFrame.h"
+#include "EffectFrame.h"
 
 ZKT_BEGIN_NAMESPACE
 
-namespace colourframe {
+namespace effectframe {
 
 const SInt32 kChooserHostIDs[kChooserControlCount] = {
     986, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961, 960, 962,
@@ -35,12 +35,12 @@ Supervision::~Supervision() {
         fInData->pica_basicP->ReleaseSuite(kPFParamUtilsSuite, 1);
 }
 
-SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index) {
+SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index, bool withChooser) {
     if (index < 0)
         return 0;
     if (index < ownCount)
         return own[index];
-    if (index < ownCount + kChooserControlCount)
+    if (withChooser && index < ownCount + kChooserControlCount)
         return kChooserHostIDs[index - ownCount];
     return 0;
 }
@@ -65,6 +65,6 @@ SInt32 Choice(FilterShell& shell, SInt32 index) {
     return popup ? popup->GetChoice() : 0;
 }
 
-} // namespace colourframe
+} // namespace effectframe
 
 ZKT_END_NAMESPACE
