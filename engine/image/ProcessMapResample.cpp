@@ -106,15 +106,15 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
         return;
     const SInt32 H = fHeight, W = fWidth, dH = dst->fHeight, dW = dst->fWidth;
     const SInt32 t = mode == 1 ? 0 : b;
-    ProcessMap temp(H, dW, fDataType);
-    auto T = [&](SInt32 r, SInt32 c) {
-        return temp.fRowTable[Clamp(r, 0, H - 1)][Clamp(c, 0, dW - 1)];
-    };
-
-    // Horizontal reduce into temp, from column t on.
-    for (SInt32 y = 0; y < H; ++y) {
+    // The horizontal reduce of source row y (clamped), made when a row of it
+    // is first asked for and kept in a ring of rows, so that the vertical
+    // pass reads it from cache instead of a whole second map.
+    constexpr SInt32 kRing = 8;
+    std::vector<SInt32> ring(size_t(kRing) * size_t(dW));
+    SInt32 held[kRing];
+    std::fill(held, held + kRing, -1);
+    auto reduceRow = [&](SInt32 y, SInt32* out) {
         const SInt32* row = fRowTable[y];
-        SInt32* out = temp.fRowTable[y];
         auto s = [&](SInt32 i) { return row[Clamp(i, 0, W - 1)]; };
         SInt32 c = s(t), p1 = c, p2 = c;
         SInt32 col = t;
@@ -150,45 +150,59 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
             p2 = c;
             p1 = c;
         }
-    }
+    };
+    // Columns before t are never written: they stay 0, as in a fresh map.
+    auto tempRow = [&](SInt32 r) -> const SInt32* {
+        r = Clamp(r, 0, H - 1);
+        const SInt32 slot = r % kRing;
+        SInt32* out = ring.data() + size_t(slot) * size_t(dW);
+        if (held[slot] != r) {
+            reduceRow(r, out);
+            held[slot] = r;
+        }
+        return out;
+    };
+    auto T = [&](SInt32 r, SInt32 c) { return tempRow(r)[Clamp(c, 0, dW - 1)]; };
 
     const SInt32 j0 = mode == 1 ? b : b / 2;
-    if (b > 0) {
-        const SInt32 e = dW - b;
-        auto sides = [&](SInt32 j, SInt32 r) {
-            SInt32* out = dst->fRowTable[j];
-            const SInt32 left = Border(T(r, t), T(r, t + 1), T(r, t + 2));
-            const SInt32 right = Border(T(r, e - 1), T(r, e - 2), T(r, e - 3));
-            for (SInt32 c = 0; c < b && c < dW; ++c)
-                out[c] = left;
-            for (SInt32 c = std::max<SInt32>(e, 0); c < dW; ++c)
-                out[c] = right;
-        };
-        // The top border rows take both sides from their own row.
-        for (SInt32 j = 0; j < j0 && j < dH; ++j)
-            sides(j, j);
-        for (SInt32 j = j0, r = 0; j < dH && r < H; ++j, r += 2)
-            sides(j, r);
-    }
+    const SInt32 e = dW - b;
+    // Border columns of dst row j from intermediate row r.
+    auto sides = [&](SInt32 j, SInt32 r) {
+        SInt32* out = dst->fRowTable[j];
+        const SInt32 left = Border(T(r, t), T(r, t + 1), T(r, t + 2));
+        const SInt32 right = Border(T(r, e - 1), T(r, e - 2), T(r, e - 3));
+        for (SInt32 c = 0; c < b && c < dW; ++c)
+            out[c] = left;
+        for (SInt32 c = std::max<SInt32>(e, 0); c < dW; ++c)
+            out[c] = right;
+    };
 
     // Vertical reduce of every inner column, a row at a time; border 0 and
-    // 1 run to the last row, larger borders stop two rows short of it.
+    // 1 run to the last row, larger borders stop two rows short of it. Each
+    // dst row takes its border columns first, then its inner ones.
     const SInt32 rowLimit = H - std::min<SInt32>(b, 2);
     const SInt32 columnEnd = dW - b;
     const SInt32 shift = mode == 1 ? b : 0;
-    auto tempRow = [&](SInt32 r) -> const SInt32* { return temp.fRowTable[Clamp(r, 0, H - 1)]; };
-    if (columnEnd > t) {
-        const SInt32 *a = tempRow(t), *a1 = tempRow(t + 1), *a2 = tempRow(t + 2);
-        for (SInt32 j = 0; j < j0 && j < dH; ++j) {
+    // The top border rows take both sides from their own row.
+    for (SInt32 j = 0; j < j0 && j < dH; ++j) {
+        if (b > 0)
+            sides(j, j);
+        if (columnEnd > t) {
+            const SInt32 *a = tempRow(t), *a1 = tempRow(t + 1), *a2 = tempRow(t + 2);
             SInt32* out = dst->fRowTable[j] + shift;
             for (SInt32 c = t; c < columnEnd; ++c)
                 out[c] = Border(a[c], a1[c], a2[c]);
         }
+    }
+    SInt32 j = j0, r = 0;
+    for (; j < dH && r < H; ++j, r += 2) {
+        if (b > 0)
+            sides(j, r);
         // The window starts with the first row repeated above it.
-        for (SInt32 k = 0; k < rowLimit && j0 + k / 2 < dH; k += 2) {
-            const SInt32 *p2 = tempRow(k - 2), *p1 = tempRow(k - 1), *centre = tempRow(k);
-            const SInt32 *q1 = tempRow(k + 1), *q2 = tempRow(k + 2);
-            SInt32* out = dst->fRowTable[j0 + k / 2] + shift;
+        if (columnEnd > t && r < rowLimit) {
+            const SInt32 *p2 = tempRow(r - 2), *p1 = tempRow(r - 1), *centre = tempRow(r);
+            const SInt32 *q1 = tempRow(r + 1), *q2 = tempRow(r + 2);
+            SInt32* out = dst->fRowTable[j] + shift;
             Pyramid().reduceRows(p2 + t, p1 + t, centre + t, q1 + t, q2 + t, out + t,
                                  columnEnd - t);
         }
