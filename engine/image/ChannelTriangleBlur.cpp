@@ -1,5 +1,6 @@
 #include "ChannelTriangleBlur.h"
 
+#include "ChannelTriangleBlurAvx512.h"
 #include "ChannelTriangleBlurSse2.h"
 #include "foundation/LException.h"
 #include "jobs/BankQueue.h"
@@ -248,6 +249,13 @@ FloatGroupFn PickFloatGroup() {
     return __builtin_cpu_supports("sse3") ? FloatGroupSse3 : FloatGroup;
 }
 const FloatGroupFn gFloatGroup = PickFloatGroup();
+
+bool HasEightRowKernel() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512vl");
+    return has;
+}
 #else
 const auto gFloatGroup = FloatGroup;
 #endif
@@ -355,10 +363,31 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
     const SInt32 hi = dst->MaxValue();
     const SInt32 width = src->Width();
     const SInt32 rows = src->Height();
+    SInt32 y = std::max<SInt32>(first, 0);
+    end = std::min(end, rows);
+#if defined(__GNUC__) && defined(__x86_64__)
+    // Eight rows a step where the processor has the lanes; each output goes
+    // straight into its destination row, no scatter.
+    if (HasEightRowKernel() && width > 0 && y + 8 <= end) {
+        std::vector<SInt32> interleaved(size_t(8) * (size_t(width) + 3 * size_t(n) + 1));
+        std::vector<SInt32*> out(static_cast<size_t>(width));
+        for (; y + 8 <= end; y += 8) {
+            const SInt32* eight[8];
+            for (SInt32 k = 0; k < 8; ++k) {
+                ReportRow(y + k, rows);
+                eight[k] = src->Row(y + k);
+            }
+            for (SInt32 x = 0; x < width; ++x)
+                out[size_t(x)] = dst->Row(x) + y;
+            avx512::IntegerRowsEight(eight, width, n, fFixed, invD, lo, hi, interleaved.data(),
+                                     out.data());
+        }
+    }
+#endif
     ExtendedRow ext(width, n);
     std::vector<int64_t> scaled(size_t(width) + 3 * size_t(n) + 1);
     TransposedPass(
-        dst, src, first, end, [this, rows](SInt32 y) { ReportRow(y, rows); },
+        dst, src, y, end, [this, rows](SInt32 row) { ReportRow(row, rows); },
         [&](const SInt32* row, SInt32* out) {
             IntegerRow(ext.Fill(row), scaled.data() + ext.Lead(), width, n, fFixed, invD, lo, hi,
                        out);

@@ -149,6 +149,30 @@ TEST(ChannelTriangleBlur, PassesMatchADirectTriangleConvolution) {
             }
 }
 
+// Groups of eight rows may take a vector path: every row of a tall pass
+// equals the same row passed alone, at odd widths, across the group edge
+// and with the destination's clamp.
+TEST(ChannelTriangleBlur, TallIntegerPassesEqualRowByRowPasses) {
+    for (SInt32 width : {1, 7, 9, 23, 41})
+        for (SInt32 height : {8, 11, 17})
+            for (float r : {0.5f, 1.0f, 2.7f, 13.0f}) {
+                Grid g = RandomGrid(width, height, unsigned(width * 31 + height));
+                g[0][0] = 0x7FFF0000; // above the clamp limit
+                Buffer src = Make(g);
+                Buffer dst(height, width);
+                ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+                Buffer unused(1, 1);
+                Blur blur(progress, unused, unused, nullptr);
+                blur.BlurPassInt(&dst, &src, r, 0, height);
+                for (SInt32 y = 0; y < height; ++y) {
+                    const std::vector<SInt32> column = PassRow(kInt, g[size_t(y)], r);
+                    for (SInt32 x = 0; x < width; ++x)
+                        ASSERT_EQ(column[size_t(x)], dst.Value(y, x))
+                            << "w " << width << " h " << height << " r " << r << " y " << y;
+                }
+            }
+}
+
 // The float form written straight from its running sums, one row at a
 // time, everything in extended precision; truncation toward zero through
 // std::trunc, kept within 32 bits.
