@@ -9,6 +9,7 @@
 #include "PluginModule.h"
 #include "RegistryHome.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -99,6 +100,8 @@ struct Frame {
     int32_t refuse = -1;
     // Progress reports before the user aborts; -1 never.
     int32_t abortAfter = -1;
+    // The host's downsampling, 1/n both ways.
+    uint32_t downsample = 1;
 };
 
 inline Outcome Render(const std::string& path, const std::vector<std::string>& settings, bool deep,
@@ -117,7 +120,11 @@ inline Outcome Render(const std::string& path, const std::vector<std::string>& s
     options.width = layer.width;
     options.height = layer.height;
     options.deep = deep;
-    o.width = layer.width;
+    options.downsampleX = {1, frame.downsample};
+    options.downsampleY = {1, frame.downsample};
+    const int32_t outWidth = std::max<int32_t>(1, layer.width / int32_t(frame.downsample));
+    const int32_t outHeight = std::max<int32_t>(1, layer.height / int32_t(frame.downsample));
+    o.width = outWidth;
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&layer](int32_t, bool) { return &layer.world; });
     auto fail = [&](PF_Err e) {
@@ -147,8 +154,8 @@ inline Outcome Render(const std::string& path, const std::vector<std::string>& s
     if (fail(instance.Send(PF_Cmd_FRAME_SETUP)))
         return o;
     PF_LayerDef out = {};
-    HostUtilities().new_world(nullptr, layer.width, layer.height,
-                              deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &out);
+    HostUtilities().new_world(nullptr, outWidth, outHeight, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
+                              &out);
     for (int32_t y = 0; y < out.height; ++y)
         std::memset(static_cast<uint8_t*>(out.data) + ptrdiff_t(y) * out.rowbytes, 0x5A,
                     size_t(out.width) * (deep ? 8 : 4));

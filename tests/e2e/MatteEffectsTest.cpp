@@ -164,6 +164,44 @@ TEST(MatteProcessing, AUserStopStillShowsTheMatte) {
     }
 }
 
+// A half-resolution render blurs half as far: the frame downsampled by 2
+// renders as its half-size image with half the blur.
+TEST(MatteProcessing, BlursFollowTheDownsampling) {
+    // 2 x 2 cells, so that the host's half-size layer is the half image.
+    auto cells = [](int32_t scale) {
+        return [scale](int32_t x, int32_t y) {
+            const int32_t cx = x / scale, cy = y / scale;
+            const bool in = cx >= 4 && cx < 9 && cy >= 2 && cy < 6;
+            return std::vector<uint8_t>{uint8_t(in ? 255 : 0), uint8_t(20 * cx), 40, 200};
+        };
+    };
+    Frame full;
+    full.width = 28;
+    full.height = 16;
+    full.pixel = cells(2);
+    full.downsample = 2;
+    Frame half;
+    half.width = 14;
+    half.height = 8;
+    half.pixel = cells(1);
+    const struct {
+        const char* file;
+        const char* blur;
+        const char* other;
+    } kEffects[] = {{"ZKT Alpha Process", "Horizontal Blur=", "White Level=200"},
+                    {"ZKT Matte Choker", "Blur 1=", "Gray Soften 1=100"}};
+    for (const auto& e : kEffects)
+        for (bool deep : {false, true}) {
+            const std::string blur = e.blur;
+            const Outcome down = Render(Aex(e.file), {blur + "6", e.other}, deep, full);
+            const Outcome same = Render(Aex(e.file), {blur + "3", e.other}, deep, half);
+            const Outcome twice = Render(Aex(e.file), {blur + "6", e.other}, deep, half);
+            ASSERT_EQ(0, down.status) << e.file << down.message;
+            EXPECT_EQ(same.bytes, down.bytes) << e.file << " " << deep;
+            EXPECT_NE(twice.bytes, down.bytes) << e.file << " " << deep;
+        }
+}
+
 TEST(MatteChoker, TheDefaultRectangleChoosesEveryPixel) {
     ExpectAlike("ZKT Matte Choker", {}, {"Region of Interest=All"},
                 {"Region Top-Left=8,0", "Region Bot-Right=16,10"});
