@@ -134,6 +134,22 @@ TEST(AlphaProcess, AChooserViewIgnoresViewMatte) {
                 {"Pixel Chooser=View Chosen Pixels"}, {"View Matte=1"});
 }
 
+// "Vertical Blur" (host parameter 4) is greyed while "Lock Blurriness" is on.
+TEST(AlphaProcess, LockBlurrinessGreysTheVerticalBlur) {
+    for (int on : {0, 1}) {
+        const Outcome o =
+            Render(Aex("ZKT Alpha Process"), {"Lock Blurriness=" + std::to_string(on)}, true);
+        ASSERT_EQ(0, o.status) << o.message;
+        int updates = 0;
+        for (const zkthost::CallRecord& c : o.calls)
+            if (c.kind == zkthost::CallRecord::UpdateParamUI && c.index == 4) {
+                ++updates;
+                EXPECT_EQ(on ? PF_PUI_DISABLED : 0, c.flags & PF_PUI_DISABLED) << on;
+            }
+        EXPECT_EQ(1, updates) << on;
+    }
+}
+
 // The chooser's layer cannot be checked out: the status comes back and the
 // output holds what the host put there.
 TEST(AlphaProcess, AChooserErrorLeavesTheOutput) {
