@@ -66,6 +66,9 @@ const EffectCase kCases[] = {
          Even(kEven.alpha)),
     Case("PyramidSmootherKeepsAnEvenMatte", {"Blur Quality=Pyramid Smoother"}, kEvenMatte,
          Even(kEven.alpha)),
+    // Half of the source mixed back: 50 x 2.55 on the chooser's 0..255 scale.
+    Case("MixWithOriginalHalf", {"Black Level=50", "White Level=200", "Mix with Original=50"},
+         kEvenMatte, Even(uint8_t(std::lround(90 + (Levelled(90, 50, 200, 1) - 90) * 0.5))), {}, 2),
     Case(
         "ViewMatteIsOpaqueGrey", {"View Matte=1", "White Level=180"}, kEvenMatte,
         [](int32_t, int32_t, int) {
