@@ -7,7 +7,9 @@
 #include "controls/AEStandardControls.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
+#include "foundation/LException.h"
 #include "params/KeyFrame.h"
+#include "params/ParamDescription.h"
 #include "render/chooser/PixelChooserSetup.h"
 #include "shell/AEHost.h"
 #include "shell/AEPixelChooserFilter.h"
@@ -36,6 +38,32 @@ SInt32 About(char* text, const char* displayName);
 // Control values by index; 0 when the control is missing or of another kind.
 float FloatValue(FilterShell& shell, SInt32 index);
 SInt32 Choice(FilterShell& shell, SInt32 index);
+
+// An effect's own dictionary entries are made once per process: an ID the
+// dictionary already holds keeps its entry.
+struct OwnEntry {
+    SInt32 id;
+    ParamDescriptor descriptor;
+};
+template <size_t N> void DescribeIfAbsent(ParamDescription& dictionary, const OwnEntry (&own)[N]) {
+    for (const OwnEntry& e : own)
+        if (dictionary.count(e.id) == 0)
+            dictionary[e.id] = e.descriptor;
+}
+
+// Runs work; an engine exception with a numeric code leaves it as the
+// shell's status on its way to the entry point, so that a failed allocation
+// answers -108 (four-character codes do not fit a status).
+template <class Work> void WithEngineStatus(FilterShell& shell, Work work) {
+    try {
+        work();
+    } catch (const LException& e) {
+        const SInt32 code = e.GetErrorCode();
+        if (code >= -32768 && code <= 32767)
+            shell.SetErrorStatus(SInt16(code));
+        throw;
+    }
+}
 
 // What an effect's supervision starts with: the host's parameter utilities
 // (version 1), a working copy of its parameter definitions and the current

@@ -136,7 +136,8 @@ void PreMultiplyWithColor(const PixWorld& src, const PixWorld& dst, const Engine
             const SInt32 a = p.alpha;
             if (a == 0) {
                 d[x] = EnginePixel(0, 0, 0, 0);
-            } else if (a == kFull) {
+            } else if (a >= kFull) {
+                // Above full (16-bit channels can hold it) is opaque too.
                 d[x] = p;
             } else {
                 d[x] = EnginePixel(p.alpha, Channel(c.red + (((p.red - c.red) * a) >> kShift)),

@@ -3,6 +3,7 @@
 // version handshake and the hand-over of 8-bit renders.
 #include "PluginEntry.h"
 
+#include "EffectFrame.h"
 #include "Gasket8Bit.h"
 #include "ShellHarness.h"
 #include "foundation/LException.h"
@@ -114,6 +115,18 @@ TEST_F(PluginEntry, FailuresGiveAStatusAndTheUnspecifiedErrorMessage) {
          99},
         {"other exception", [](FilterShell&) { throw std::runtime_error("x"); }, 25},
         {"out of memory", [](FilterShell&) { throw std::bad_alloc(); }, memFullErr},
+        // An effect's engine work keeps a numeric engine code as the status.
+        {"engine memory exception under an effect",
+         [](FilterShell& s) {
+             effectframe::WithEngineStatus(s, [] { throw LException(memFullErr); });
+         },
+         memFullErr},
+        {"engine four-character code under an effect",
+         [](FilterShell& s) {
+             effectframe::WithEngineStatus(
+                 s, [] { throw LException(ZKT_FOURCC('a', 's', 'r', 't')); });
+         },
+         25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

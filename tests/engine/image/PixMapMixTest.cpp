@@ -84,6 +84,12 @@ TEST(PreMultiply, AgainstBlackAndAgainstAColour) {
     PreMultiplyWithColor(src, dst, Pixel({kFull, 100, 100, 100}), 0);
     EXPECT_EQ((Argb{half, 100 + ((100 * half) >> kShift), 100 + ((-100 * half) >> kShift), 100}),
               At(dst, 0, 2));
+#if ZKT_IS_16BIT
+    // An alpha above full passes the pixel as full does.
+    Put(src, 0, 1, Pixel({0xFFFF, 30000, 9, 9}));
+    PreMultiplyWithColor(src, dst, Pixel({kFull, 100, 100, 100}), 0);
+    EXPECT_EQ((Argb{0xFFFF, 30000, 9, 9}), At(dst, 0, 1));
+#endif
 }
 
 TEST(ScaleAlpha, PercentOfAlpha) {
