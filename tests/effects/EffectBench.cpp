@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace effectbench {
@@ -138,6 +139,7 @@ int Distance(Colour a, Colour b) {
     const LayerWorld layer(c.input, options.deep);
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&layer](int32_t, bool) { return layer.World(); });
+    std::vector<std::unique_ptr<LayerWorld>> layers;
 
     ::testing::AssertionResult result =
         Check("GLOBAL_SETUP", instance.Send(PF_Cmd_GLOBAL_SETUP), instance);
@@ -145,7 +147,21 @@ int Distance(Colour a, Colour b) {
         return result;
     if ((result = Check("PARAMS_SETUP", instance.Send(PF_Cmd_PARAMS_SETUP), instance)) &&
         (result = Check("SEQUENCE_SETUP", instance.Send(PF_Cmd_SEQUENCE_SETUP), instance))) {
-        for (const std::string& setting : c.settings) {
+        for (const auto& [name, input] : c.layers) {
+            int32_t index = -1;
+            for (int32_t i = 1; i < instance.Params().Count() && index < 0; ++i)
+                if (instance.Params().Definition(i).param_type == PF_Param_LAYER &&
+                    name == instance.Params().Definition(i).name)
+                    index = i;
+            if (index < 0) {
+                result = ::testing::AssertionFailure() << "no layer parameter " << name;
+                break;
+            }
+            layers.push_back(std::make_unique<LayerWorld>(input, options.deep));
+            const LayerWorld* shown = layers.back().get();
+            instance.SetLayerSource(index, [shown](int32_t, bool) { return shown->World(); });
+        }
+        for (const std::string& setting : result ? c.settings : std::vector<std::string>()) {
             std::ostringstream err;
             int32_t changed = -1;
             if (!ApplyParamSetting(instance, setting, err, changed)) {
@@ -192,6 +208,10 @@ int Distance(Colour a, Colour b) {
         }
         if (result)
             result = Check("FRAME_SETDOWN", instance.Send(PF_Cmd_FRAME_SETDOWN), instance);
+        // Layers the effect checked out are back in, whatever it drew.
+        if (result && instance.OpenCheckouts() != 0)
+            result = ::testing::AssertionFailure()
+                     << instance.OpenCheckouts() << " layers stay checked out";
     }
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);

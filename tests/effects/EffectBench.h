@@ -21,6 +21,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace effectbench {
@@ -66,6 +67,8 @@ struct EffectCase {
     int tolerance = 0;
     // Off for an effect whose result tells the depths apart on purpose.
     bool depthsAgree = true;
+    // Layer parameters by name, each showing its own frame (as --layer).
+    std::vector<std::pair<std::string, InputFrame>> layers;
 };
 
 // The case's name in test names.
