@@ -95,17 +95,16 @@ void MultiToneFilterRender::MakeMultiToneLookup(const EnginePixel colours[kToneC
         fRed[i] = fGreen[i] = fBlue[i] = 0;
         if (kLo == eToneColour) {
             // The colour's own share; the layer's is added per pixel.
-            const double share = (d - u) / d;
-            fRed[i] = Entry(lo.red * share);
-            fGreen[i] = Entry(lo.green * share);
-            fBlue[i] = Entry(lo.blue * share);
+            const double rest = level[k] - x;
+            fRed[i] = Entry(lo.red * rest / d);
+            fGreen[i] = Entry(lo.green * rest / d);
+            fBlue[i] = Entry(lo.blue * rest / d);
             fMode[i] = kHi == eToneLayer1 ? eLayer1PlusColour : eLayer2PlusColour;
             fWeight[i] = w;
         } else if (kHi == eToneColour) {
-            const double share = u / d;
-            fRed[i] = Entry(hi.red * share);
-            fGreen[i] = Entry(hi.green * share);
-            fBlue[i] = Entry(hi.blue * share);
+            fRed[i] = Entry(hi.red * u / d);
+            fGreen[i] = Entry(hi.green * u / d);
+            fBlue[i] = Entry(hi.blue * u / d);
             fMode[i] = kLo == eToneLayer1 ? eLayer1PlusColour : eLayer2PlusColour;
             fWeight[i] = kWeightScale - w;
         } else if (kLo == kHi) {
