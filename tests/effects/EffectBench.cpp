@@ -281,7 +281,8 @@ TEST_P(EffectBench, RendersTheCase) {
         Frame serial;
         ASSERT_TRUE(Render(c, depth, 1, serial));
         // Truncation to 8 bits may lose the one step the conversion rounds.
-        ExpectValues(c, depth, serial, c.tolerance + (depth == 16 ? 1 : 0));
+        const int deep = c.deepTolerance >= 0 ? c.deepTolerance : c.tolerance;
+        ExpectValues(c, depth, serial, depth == 16 ? deep + 1 : c.tolerance);
         Frame banded;
         ASSERT_TRUE(Render(c, depth, 4, banded));
         ExpectSameBytes(serial, banded, 4);
@@ -297,7 +298,8 @@ TEST_P(EffectBench, RendersTheCase) {
     std::ostringstream report;
     for (int32_t y = 0; y < eight.height; ++y)
         for (int32_t x = 0; x < eight.width; ++x)
-            if (Distance(eight.At8(x, y), sixteen.At8(x, y)) > c.tolerance + 1 &&
+            if (Distance(eight.At8(x, y), sixteen.At8(x, y)) >
+                    (c.deepTolerance >= 0 ? c.deepTolerance : c.tolerance) + 1 &&
                 ++wrong <= kReportedPixels)
                 report << "\n  at " << x << "," << y << ": 8 bits " << Describe(eight.At8(x, y))
                        << ", 16 bits " << Describe(sixteen.At8(x, y));

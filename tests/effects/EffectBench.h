@@ -69,6 +69,9 @@ struct EffectCase {
     bool depthsAgree = true;
     // Layer parameters by name, each showing its own frame (as --layer).
     std::vector<std::pair<std::string, InputFrame>> layers;
+    // The 16-bit frame's allowance and the depths' agreement, where the
+    // effect's scales differ between its builds; -1: tolerance.
+    int deepTolerance = -1;
 };
 
 // The case's name in test names.

@@ -138,7 +138,7 @@ Settings All(int levels, float bias = 0, int soften = 0) {
 }
 
 EffectCase Case(const char* name, std::vector<std::string> settings, Model model, int tolerance = 1,
-                InputFrame input = kRamp) {
+                InputFrame input = kRamp, int eightBitTolerance = 0) {
     EffectCase c;
     c.name = name;
     c.effect = "ZKT Posterize";
@@ -148,7 +148,10 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
     c.settings.insert(c.settings.end(), settings.begin(), settings.end());
     c.input = std::move(input);
     c.model = std::move(model);
-    c.tolerance = tolerance;
+    // Exact at 8 bits; the 16-bit levels and soft edges fall between the
+    // 8-bit steps.
+    c.tolerance = eightBitTolerance;
+    c.deepTolerance = tolerance;
     return c;
 }
 
@@ -211,7 +214,8 @@ const EffectCase kCases[] = {
     // the 16-bit table: the soft edges' feet differ by a few steps there.
     Case("SoftenTruncates", {"Red Levels=3", "Red Soften=9.9"}, Expect(All(3, 0, 9)), 4),
     Case("MixAllSource", {"Red Levels=2", "Mix with Original=100"}, Expect(Mixed(100)), 1),
-    Case("MixHalf", {"Red Levels=2", "Mix with Original=50"}, Expect(Mixed(50)), 1),
+    // The chooser's mix rounds its own way.
+    Case("MixHalf", {"Red Levels=2", "Mix with Original=50"}, Expect(Mixed(50)), 1, kRamp, 1),
     // A blur of a solid frame is the frame: only the tables act, alpha stays.
     Case("BlursOfASolidFrame", {"Red Levels=3", "Pre Blur=3", "Post Blur=2"},
          Expect(All(3), kSolid), 1, kSolid),
