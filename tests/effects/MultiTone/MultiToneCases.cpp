@@ -192,6 +192,14 @@ const EffectCase kCases[] = {
          0),
     Case("MixAllSource", With(kGradient, {"Mix with Original=100"}),
          Tweak(Gradient(), [](Ramp5& r) { r.mix = 100; }), 0),
+    // The chooser's view instead of the tones: every pixel is chosen.
+    [] {
+        EffectCase c = Case("ChooserViewInstead",
+                            With(kGradient, {"Pixel Chooser=View Chosen Pixels"}), Gradient());
+        c.model = [](int32_t, int32_t, int) { return Colour{255, 255, 255, 255}; };
+        c.deepTolerance = 0;
+        return c;
+    }(),
 };
 
 ZKT_EFFECT_CASES(MultiTone, kCases);

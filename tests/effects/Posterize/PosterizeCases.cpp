@@ -219,6 +219,13 @@ const EffectCase kCases[] = {
     // A blur of a solid frame is the frame: only the tables act, alpha stays.
     Case("BlursOfASolidFrame", {"Red Levels=3", "Pre Blur=3", "Post Blur=2"},
          Expect(All(3), kSolid), 1, kSolid),
+    // The chooser's view instead of the effect: every pixel is chosen.
+    Case(
+        "ChooserViewInstead", {"Red Levels=2", "Pixel Chooser=View Chosen Pixels"},
+        [](int32_t, int32_t, int) {
+            return Colour{255, 255, 255, 255};
+        },
+        0),
 };
 
 ZKT_EFFECT_CASES(Posterize, kCases);
