@@ -113,20 +113,10 @@ public:
         parms.postBlur = effectframe::FloatValue(*this, kCtlPostBlur) * ratio;
         parms.preBlur = effectframe::FloatValue(*this, kCtlPreBlur) * ratio;
 
-        Host* host = GetHost();
-        KeyFrame keyFrame(host);
-        StuffPixelChooserParmsInKeyframe(keyFrame);
-        PixelChooserSetup setup(host, keyFrame, dst, GetMaskPaths());
-        FilterPixelChoosers choosers(host, GetPixelChooserWorld(src), setup);
-        if (const SInt32 status = GetErrorStatus())
-            return status;
-        if (setup.GetViewPixelChoosers()) {
-            choosers.MaskPixelChooser(dst);
-            return 0;
-        }
-        Posterize posterize(host, src, dst, parms, choosers.GetPixelChooserList(), 2);
-        posterize.DoPosterize();
-        return 0;
+        return effectframe::ChooserListRender(*this, src, dst, [&](FilterPixelChoosers& choosers) {
+            Posterize posterize(GetHost(), src, dst, parms, choosers.GetPixelChooserList(), 2);
+            posterize.DoPosterize();
+        });
     }
 
 private:

@@ -3,6 +3,7 @@
 // midpoint thresholds, bias curves, the C runtime's generator for the
 // scramble, the box smoothing of soft steps); the 16-bit frames, taken to
 // 8 bits, agree within a step.
+#include "BoxSmoothing.h"
 #include "EffectBench.h"
 
 #include <algorithm>
@@ -42,33 +43,10 @@ struct Lcg {
     int Below(int n) { return Draw() * n / 32768; }
 };
 
-using Table = std::array<int, 256>;
-
-// Box smoothing of radius r (the outermost taps weigh its fraction), the
-// window cut at both ends, truncated.
-void Smooth(Table& t, double r) {
-    r = std::min(r, 128.0);
-    if (r < 1.0)
-        return;
-    const int c = int(r);
-    const double f = r - c;
-    const Table in = t;
-    for (int i = 0; i < 256; ++i) {
-        double sum = 0, weight = 0;
-        for (int o = -c; o <= c; ++o) {
-            const int j = i + o;
-            if (j < 0 || j > 255)
-                continue;
-            const double w = std::abs(o) == c ? f : 1.0;
-            sum += w * in[size_t(j)];
-            weight += w;
-        }
-        t[size_t(i)] = int(std::clamp(sum / weight, 0.0, 255.0));
-    }
-}
+using Table = std::vector<long>;
 
 Table MakeTable(const Channel& ch, int maximumScramble, Lcg& lcg) {
-    Table t;
+    Table t(256);
     if (ch.levels >= 50) {
         for (int i = 0; i < 256; ++i)
             t[size_t(i)] = i;
@@ -101,8 +79,7 @@ Table MakeTable(const Channel& ch, int maximumScramble, Lcg& lcg) {
             ++k;
         t[size_t(j)] = int(level[size_t(order[size_t(k)])]);
     }
-    Smooth(t, ch.soften * 5.0 / n + 1.0);
-    return t;
+    return BoxSmoothed(t, ch.soften * 5.0 / n + 1.0, 255);
 }
 
 std::array<Table, 3> MakeTables(const Settings& s) {

@@ -2,6 +2,7 @@
 // on 0..32768 in the 16-bit build, 256 in the 8-bit one) and the frame pass.
 #include "render/filters/Posterize.h"
 
+#include "BoxSmoothing.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "render/chooser/PixelChooser.h"
@@ -84,33 +85,12 @@ TEST(Posterize, FiftyLevelsAreTheIdentityWhateverElse) {
         EXPECT_EQ(kDeep ? 8 * i : i, t[size_t(i)]) << i;
 }
 
-// The hard table smoothed by the box of the soften radius, window cut at
-// both ends.
-Table Smoothed(const Table& hard, double radius) {
-    radius = std::min(radius, double(N / 2));
-    const int c = int(radius);
-    const double f = radius - c;
-    Table out(hard.size());
-    for (int i = 0; i < N; ++i) {
-        double sum = 0, weight = 0;
-        for (int o = -c; o <= c; ++o) {
-            if (i + o < 0 || i + o >= N)
-                continue;
-            const double w = std::abs(o) == c ? f : 1.0;
-            sum += w * double(hard[size_t(i + o)]);
-            weight += w;
-        }
-        out[size_t(i)] = long(sum / weight);
-    }
-    return out;
-}
-
 TEST(Posterize, SoftenSmoothsOverTheSameShareAtBothDepths) {
     for (SInt32 soften : {10, 100}) {
         SCOPED_TRACE(soften);
         const Table hard = Build(Levels(4)).red;
         const Table soft = Build(Levels(4, 0, soften)).red;
-        const Table want = Smoothed(hard, soften * kSoften / 4 + 1.0);
+        const Table want = BoxSmoothed(hard, soften * kSoften / 4 + 1.0, F);
         for (int i = 0; i < N; ++i)
             EXPECT_NEAR(double(want[size_t(i)]), double(soft[size_t(i)]), 1.0) << i;
     }
@@ -202,11 +182,12 @@ TEST(Posterize, CountsBelowTheControlsRangesClampToIt) {
 TEST(Posterize, TheFramePassKeepsAlphaAndMixesBackTheSource) {
     TestHost host;
     PixWorld src(5, 3), dst(5, 3);
-    for (SInt32 y = 0; y < 3; ++y)
-        for (SInt32 x = 0; x < 5; ++x)
-            *src.PixelPtr(y, x) =
-                EnginePixel(EngineChannel(F * (x + y) / 7), EngineChannel(F * x / 4),
-                            EngineChannel(F * y / 2), EngineChannel(F - F * x / 4));
+    for (SInt32 y = 0; y < src.Height(); ++y) {
+        EnginePixel* row = src.LineStart(y);
+        for (SInt32 x = 0; x < src.Width(); ++x)
+            row[x] = EnginePixel(EngineChannel(F * (x + y) / 7), EngineChannel(F * x / 4),
+                                 EngineChannel(F * y / 2), EngineChannel(F - F * x / 4));
+    }
     PixelChooser chooser(0, PcParms(), src, nullptr, 100.0f, nullptr);
     PixelChooser* list[2] = {&chooser, nullptr};
     for (float mix : {0.0f, 256.0f}) {
