@@ -116,19 +116,27 @@ int Distance(Colour a, Colour b) {
            << what << " failed with status " << e << ": " << instance.ReturnMessage();
 }
 
+// Test plug-ins lie in the test folder, the effects in the deliverables'.
+std::string Folder(const EffectCase& c) {
+    const std::string tests = PluginFolder();
+    return std::filesystem::exists(tests + "/" + c.effect + ".aex") ? tests : ZKT_EFFECT_PLUGIN_DIR;
+}
+
+std::string TwinPath(const EffectCase& c) {
+    return Folder(c) + "/Lib/ZKT3BitDepthSupport/" + c.effect + ".ab8";
+}
+
 // Renders the case's frame through a fresh load of the plug-in, as a host
 // does from GLOBAL_SETUP to GLOBAL_SETDOWN.
-::testing::AssertionResult Render(const EffectCase& c, int depth, int processors, Frame& frame) {
+// twin: the 8-bit build loaded by itself instead of through the gasket.
+::testing::AssertionResult Render(const EffectCase& c, int depth, int processors, Frame& frame,
+                                  bool twin = false) {
     // Each render makes its own job queue, which counts the processors then.
     ScopedProcessorCount count(processors);
-    // Test plug-ins lie in the test folder, the effects in the deliverables'
-    // folder. A settings store of the render's own names no library folder,
-    // so each 16-bit build finds its twin below its own folder.
+    // A settings store of the render's own names no library folder, so each
+    // 16-bit build finds its twin below its own folder.
     RegistryHome home;
-    std::string folder = PluginFolder();
-    if (!std::filesystem::exists(folder + "/" + c.effect + ".aex"))
-        folder = ZKT_EFFECT_PLUGIN_DIR;
-    PluginModule module(folder + "/" + c.effect + ".aex");
+    PluginModule module(twin ? TwinPath(c) : Folder(c) + "/" + c.effect + ".aex");
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
     HostOptions options;
@@ -249,8 +257,9 @@ void ExpectValues(const EffectCase& c, int depth, const Frame& frame, int allowa
     EXPECT_EQ(0, wrong) << depth << " bits: " << wrong << " pixels differ" << report.str();
 }
 
-// The first pixel where two renders of one depth differ.
-void ExpectSameBytes(const Frame& serial, const Frame& banded, int processors) {
+// The first pixel where two renders of one depth differ; how names the
+// second render.
+void ExpectSameBytes(const Frame& serial, const Frame& banded, const std::string& how) {
     ASSERT_EQ(serial.width, banded.width);
     ASSERT_EQ(serial.height, banded.height);
     if (serial.bytes == banded.bytes)
@@ -259,8 +268,8 @@ void ExpectSameBytes(const Frame& serial, const Frame& banded, int processors) {
     while (serial.bytes[i] == banded.bytes[i])
         ++i;
     const size_t pixel = i / serial.PixelBytes();
-    ADD_FAILURE() << (serial.deep ? 16 : 8) << " bits: with " << processors
-                  << " processors the frame differs from the one-processor frame first at "
+    ADD_FAILURE() << (serial.deep ? 16 : 8) << " bits: " << how
+                  << ", the frame differs from the one-processor frame first at "
                   << pixel % size_t(serial.width) << "," << pixel / size_t(serial.width);
 }
 
@@ -285,7 +294,13 @@ TEST_P(EffectBench, RendersTheCase) {
         ExpectValues(c, depth, serial, depth == 16 ? deep + 1 : c.tolerance);
         Frame banded;
         ASSERT_TRUE(Render(c, depth, 4, banded));
-        ExpectSameBytes(serial, banded, 4);
+        ExpectSameBytes(serial, banded, "with 4 processors");
+        // The 8-bit build renders the same frame loaded directly.
+        if (depth == 8 && std::filesystem::exists(TwinPath(c))) {
+            Frame direct;
+            ASSERT_TRUE(Render(c, depth, 1, direct, true));
+            ExpectSameBytes(serial, direct, "loaded directly, the 8-bit build");
+        }
         byDepth.emplace_back(depth, std::move(serial));
     }
     if (!c.depthsAgree || byDepth.size() < 2)

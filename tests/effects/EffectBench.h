@@ -3,6 +3,7 @@
 // with one and with four processors; the bench checks
 // - the frame (or the pixels the case chose) against the case's values,
 // - the banded renders against the one-processor render, byte for byte,
+// - the 8-bit build loaded by itself against the 8-bit frame of the gasket,
 // - the 16-bit frame against the 8-bit one, within the depth conversion.
 //
 // An effect's folder below tests/effects/ holds one case table file, which
