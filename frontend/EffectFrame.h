@@ -117,6 +117,26 @@ SInt32 StandardRender(AEPixelChooserFilter& effect, const PixWorld& src, const P
     return 0;
 }
 
+// The render of an effect that hands the chooser list to its engine: the
+// same set-up, error status and view as StandardRender, then
+// engine(choosers), which mixes by the choosers itself.
+template <class Engine>
+SInt32 ChooserListRender(AEPixelChooserFilter& effect, const PixWorld& src, const PixWorld& dst,
+                         Engine engine) {
+    Host* host = effect.GetHost();
+    KeyFrame keyFrame(host);
+    effect.StuffPixelChooserParmsInKeyframe(keyFrame);
+    PixelChooserSetup setup(host, keyFrame, dst, effect.GetMaskPaths());
+    FilterPixelChoosers choosers(host, effect.GetPixelChooserWorld(src), setup);
+    if (const SInt32 status = effect.GetErrorStatus())
+        return status;
+    if (setup.GetViewPixelChoosers())
+        choosers.MaskPixelChooser(dst);
+    else
+        engine(choosers);
+    return 0;
+}
+
 // The identity answers of an effect on Base (the pixel chooser's, the
 // tracker's or the plain shell): its name, which is also its preset match
 // name, its own controls' host IDs (the chooser's follow on a chooser

@@ -37,4 +37,10 @@ inline SInt32 TruncPercentTo256(long double percent) {
     return TruncToSInt32(percent * 2.565L);
 }
 
+// A percentage as a mixer's weight on 0..256: trunc(percent * 2.565) in
+// double precision (100 gives 256, 50 gives 128, -100 gives -256).
+inline SInt32 PercentToFixed256(float percentage) {
+    return TruncToSInt32(double(percentage) * 2.565);
+}
+
 ZKT_END_NAMESPACE

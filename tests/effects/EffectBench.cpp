@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace effectbench {
@@ -115,19 +116,27 @@ int Distance(Colour a, Colour b) {
            << what << " failed with status " << e << ": " << instance.ReturnMessage();
 }
 
+// Test plug-ins lie in the test folder, the effects in the deliverables'.
+std::string Folder(const EffectCase& c) {
+    const std::string tests = PluginFolder();
+    return std::filesystem::exists(tests + "/" + c.effect + ".aex") ? tests : ZKT_EFFECT_PLUGIN_DIR;
+}
+
+std::string TwinPath(const EffectCase& c) {
+    return Folder(c) + "/Lib/ZKT3BitDepthSupport/" + c.effect + ".ab8";
+}
+
 // Renders the case's frame through a fresh load of the plug-in, as a host
 // does from GLOBAL_SETUP to GLOBAL_SETDOWN.
-::testing::AssertionResult Render(const EffectCase& c, int depth, int processors, Frame& frame) {
+// twin: the 8-bit build loaded by itself instead of through the gasket.
+::testing::AssertionResult Render(const EffectCase& c, int depth, int processors, Frame& frame,
+                                  bool twin = false) {
     // Each render makes its own job queue, which counts the processors then.
     ScopedProcessorCount count(processors);
-    // Test plug-ins lie in the test folder, the effects in the deliverables'
-    // folder. A settings store of the render's own names no library folder,
-    // so each 16-bit build finds its twin below its own folder.
+    // A settings store of the render's own names no library folder, so each
+    // 16-bit build finds its twin below its own folder.
     RegistryHome home;
-    std::string folder = PluginFolder();
-    if (!std::filesystem::exists(folder + "/" + c.effect + ".aex"))
-        folder = ZKT_EFFECT_PLUGIN_DIR;
-    PluginModule module(folder + "/" + c.effect + ".aex");
+    PluginModule module(twin ? TwinPath(c) : Folder(c) + "/" + c.effect + ".aex");
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
     HostOptions options;
@@ -138,6 +147,7 @@ int Distance(Colour a, Colour b) {
     const LayerWorld layer(c.input, options.deep);
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&layer](int32_t, bool) { return layer.World(); });
+    std::vector<std::unique_ptr<LayerWorld>> layers;
 
     ::testing::AssertionResult result =
         Check("GLOBAL_SETUP", instance.Send(PF_Cmd_GLOBAL_SETUP), instance);
@@ -145,7 +155,21 @@ int Distance(Colour a, Colour b) {
         return result;
     if ((result = Check("PARAMS_SETUP", instance.Send(PF_Cmd_PARAMS_SETUP), instance)) &&
         (result = Check("SEQUENCE_SETUP", instance.Send(PF_Cmd_SEQUENCE_SETUP), instance))) {
-        for (const std::string& setting : c.settings) {
+        for (const auto& [name, input] : c.layers) {
+            int32_t index = -1;
+            for (int32_t i = 1; i < instance.Params().Count() && index < 0; ++i)
+                if (instance.Params().Definition(i).param_type == PF_Param_LAYER &&
+                    name == instance.Params().Definition(i).name)
+                    index = i;
+            if (index < 0) {
+                result = ::testing::AssertionFailure() << "no layer parameter " << name;
+                break;
+            }
+            layers.push_back(std::make_unique<LayerWorld>(input, options.deep));
+            const LayerWorld* shown = layers.back().get();
+            instance.SetLayerSource(index, [shown](int32_t, bool) { return shown->World(); });
+        }
+        for (const std::string& setting : result ? c.settings : std::vector<std::string>()) {
             std::ostringstream err;
             int32_t changed = -1;
             if (!ApplyParamSetting(instance, setting, err, changed)) {
@@ -192,6 +216,10 @@ int Distance(Colour a, Colour b) {
         }
         if (result)
             result = Check("FRAME_SETDOWN", instance.Send(PF_Cmd_FRAME_SETDOWN), instance);
+        // Layers the effect checked out are back in, whatever it drew.
+        if (result && instance.OpenCheckouts() != 0)
+            result = ::testing::AssertionFailure()
+                     << instance.OpenCheckouts() << " layers stay checked out";
     }
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
@@ -229,8 +257,9 @@ void ExpectValues(const EffectCase& c, int depth, const Frame& frame, int allowa
     EXPECT_EQ(0, wrong) << depth << " bits: " << wrong << " pixels differ" << report.str();
 }
 
-// The first pixel where two renders of one depth differ.
-void ExpectSameBytes(const Frame& serial, const Frame& banded, int processors) {
+// The first pixel where two renders of one depth differ; how names the
+// second render.
+void ExpectSameBytes(const Frame& serial, const Frame& banded, const std::string& how) {
     ASSERT_EQ(serial.width, banded.width);
     ASSERT_EQ(serial.height, banded.height);
     if (serial.bytes == banded.bytes)
@@ -239,8 +268,8 @@ void ExpectSameBytes(const Frame& serial, const Frame& banded, int processors) {
     while (serial.bytes[i] == banded.bytes[i])
         ++i;
     const size_t pixel = i / serial.PixelBytes();
-    ADD_FAILURE() << (serial.deep ? 16 : 8) << " bits: with " << processors
-                  << " processors the frame differs from the one-processor frame first at "
+    ADD_FAILURE() << (serial.deep ? 16 : 8) << " bits: " << how
+                  << ", the frame differs from the one-processor frame first at "
                   << pixel % size_t(serial.width) << "," << pixel / size_t(serial.width);
 }
 
@@ -261,10 +290,17 @@ TEST_P(EffectBench, RendersTheCase) {
         Frame serial;
         ASSERT_TRUE(Render(c, depth, 1, serial));
         // Truncation to 8 bits may lose the one step the conversion rounds.
-        ExpectValues(c, depth, serial, c.tolerance + (depth == 16 ? 1 : 0));
+        const int deep = c.deepTolerance >= 0 ? c.deepTolerance : c.tolerance;
+        ExpectValues(c, depth, serial, depth == 16 ? deep + 1 : c.tolerance);
         Frame banded;
         ASSERT_TRUE(Render(c, depth, 4, banded));
-        ExpectSameBytes(serial, banded, 4);
+        ExpectSameBytes(serial, banded, "with 4 processors");
+        // The 8-bit build renders the same frame loaded directly.
+        if (depth == 8 && std::filesystem::exists(TwinPath(c))) {
+            Frame direct;
+            ASSERT_TRUE(Render(c, depth, 1, direct, true));
+            ExpectSameBytes(serial, direct, "loaded directly, the 8-bit build");
+        }
         byDepth.emplace_back(depth, std::move(serial));
     }
     if (!c.depthsAgree || byDepth.size() < 2)
@@ -277,7 +313,8 @@ TEST_P(EffectBench, RendersTheCase) {
     std::ostringstream report;
     for (int32_t y = 0; y < eight.height; ++y)
         for (int32_t x = 0; x < eight.width; ++x)
-            if (Distance(eight.At8(x, y), sixteen.At8(x, y)) > c.tolerance + 1 &&
+            if (Distance(eight.At8(x, y), sixteen.At8(x, y)) >
+                    (c.deepTolerance >= 0 ? c.deepTolerance : c.tolerance) + 1 &&
                 ++wrong <= kReportedPixels)
                 report << "\n  at " << x << "," << y << ": 8 bits " << Describe(eight.At8(x, y))
                        << ", 16 bits " << Describe(sixteen.At8(x, y));

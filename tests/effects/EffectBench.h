@@ -3,6 +3,7 @@
 // with one and with four processors; the bench checks
 // - the frame (or the pixels the case chose) against the case's values,
 // - the banded renders against the one-processor render, byte for byte,
+// - the 8-bit build loaded by itself against the 8-bit frame of the gasket,
 // - the 16-bit frame against the 8-bit one, within the depth conversion.
 //
 // An effect's folder below tests/effects/ holds one case table file, which
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace effectbench {
@@ -66,6 +68,11 @@ struct EffectCase {
     int tolerance = 0;
     // Off for an effect whose result tells the depths apart on purpose.
     bool depthsAgree = true;
+    // Layer parameters by name, each showing its own frame (as --layer).
+    std::vector<std::pair<std::string, InputFrame>> layers;
+    // The 16-bit frame's allowance and the depths' agreement, where the
+    // effect's scales differ between its builds; -1: tolerance.
+    int deepTolerance = -1;
 };
 
 // The case's name in test names.
