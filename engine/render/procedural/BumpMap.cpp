@@ -1,0 +1,336 @@
+#include "BumpMap.h"
+
+#include "ImageSurface.h"
+#include "params/BaseKeyFrame.h"
+#include "params/ParamDescription.h"
+
+#include <cmath>
+#include <new>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+// Truncation toward zero that stays defined for any float (NaN gives 0).
+int TruncToInt(float v) {
+    if (!(v > -2147483520.0f))
+        return v < 0 ? -2147483647 : 0;
+    if (v > 2147483520.0f)
+        return 2147483647;
+    return int(v);
+}
+
+template <class T> void FreeRows(T**& table, int rows) {
+    if (table == nullptr)
+        return;
+    for (int r = 0; r < rows; ++r)
+        delete[] table[r];
+    delete[] table;
+    table = nullptr;
+}
+
+template <class T> bool AllocRows(T**& table, int rows, int columns) {
+    if (rows < 1 || columns < 1)
+        return false;
+    table = new (std::nothrow) T*[size_t(rows)]();
+    if (table == nullptr)
+        return false;
+    for (int r = 0; r < rows; ++r) {
+        table[r] = new (std::nothrow) T[size_t(columns)]();
+        if (table[r] == nullptr) {
+            FreeRows(table, r);
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t WithGroup(uint32_t id, int group) {
+    return id | (uint32_t(group) << 12);
+}
+
+} // namespace
+
+BumpMap::BumpMap(int size, bool color) : BumpMap(size, size, color) {}
+
+BumpMap::BumpMap(int width, int height, bool color)
+    : fWidth(width), fHeight(height), fColorOn(color) {
+    AllocMap();
+}
+
+BumpMap::~BumpMap() {
+    FreeTables();
+    fLightStore = std::monostate();
+    fLight = nullptr;
+}
+
+void BumpMap::FreeTables() {
+    FreeRows(fNorm, fHeight);
+    FreeRows(fRed, fHeight);
+    FreeRows(fBlue, fHeight);
+    FreeRows(fGreen, fHeight);
+    FreeRows(fAlpha, fHeight);
+}
+
+bool BumpMap::fAllocNorm() {
+    return AllocRows(fNorm, fHeight, fWidth);
+}
+
+bool BumpMap::AllocColor(ColorSum**& table) {
+    return AllocRows(table, fHeight, fWidth);
+}
+
+bool BumpMap::AllocMap() {
+    if (!fAllocNorm())
+        return false;
+    if (!fColorOn)
+        return true;
+    if (fAllocRed() && fAllocGreen() && fAllocBlue() && fAllocAlpha())
+        return true;
+    FreeTables();
+    return false;
+}
+
+const ColorSum* BumpMap::ColorRow(int channel, int row) const {
+    ColorSum** const tables[4] = {fRed, fGreen, fBlue, fAlpha};
+    ColorSum** t = tables[channel];
+    return t == nullptr ? nullptr : t[row];
+}
+
+float BumpMap::mod(float a, float b) {
+    float r = a - b * std::floor(a / b);
+    if (r < 0)
+        r += b;
+    return r;
+}
+
+float BumpMap::smoothstep(float e0, float e1, float x) {
+    if (x < e0)
+        return 0.0f;
+    if (x >= e1)
+        return 1.0f;
+    const float t = (x - e0) / (e1 - e0);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float BumpMap::step(float e, float x) {
+    return x >= e ? 1.0f : 0.0f;
+}
+
+float BumpMap::Param(uint32_t id) const {
+    return fKeyFrame == nullptr ? 0.0f : fKeyFrame->GetParamValue(id).GetFloat();
+}
+
+uint32_t BumpMap::ParamWord(uint32_t id) const {
+    return fKeyFrame == nullptr ? 0u : fKeyFrame->GetParamValue(id).GetUInt32();
+}
+
+void BumpMap::fGenerateSummedAreaTable(int row, float spacing, const float* cur,
+                                       const float* prev) {
+    if (fNorm == nullptr || row < 1 || row > fHeight)
+        return;
+    NormalSum* out = fNorm[row - 1];
+    const NormalSum* above = row >= 2 ? fNorm[row - 2] : nullptr;
+    NormalSum sum;
+    for (int c = 0; c < fWidth; ++c) {
+        const float dRow = prev[c + 1] - prev[c];
+        const float dCol = cur[c] - prev[c];
+        Vector3 t1(spacing, 0.0f, dRow);
+        Vector3 t2(0.0f, spacing, dCol);
+        float len = float(std::sqrt(double(t1.x * t1.x + t1.y * t1.y + t1.z * t1.z)));
+        if (len > 0.0f)
+            t1 = {t1.x / len, t1.y / len, t1.z / len};
+        len = float(std::sqrt(double(t2.x * t2.x + t2.y * t2.y + t2.z * t2.z)));
+        if (len > 0.0f)
+            t2 = {t2.x / len, t2.y / len, t2.z / len};
+        Vector3 n(t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z, t1.x * t2.y - t1.y * t2.x);
+        len = float(std::sqrt(double(n.x * n.x + n.y * n.y + n.z * n.z)));
+        if (len > 0.0f)
+            n = {n.x / len, n.y / len, n.z / len};
+        sum.x += n.x;
+        sum.y += n.y;
+        sum.z += n.z;
+        if (above == nullptr) {
+            out[c] = sum;
+        } else {
+            out[c] = {above[c].x + sum.x, above[c].y + sum.y, above[c].z + sum.z};
+        }
+    }
+}
+
+void BumpMap::fGenerateSummedAreaTable(int row, int col, ColorSum r, ColorSum g, ColorSum b,
+                                       ColorSum a) {
+    if (fRed == nullptr || row < 0 || row >= fHeight || col < 0 || col >= fWidth)
+        return;
+    if (row > 0) {
+        r += fRed[row - 1][col];
+        g += fGreen[row - 1][col];
+        b += fBlue[row - 1][col];
+        a += fAlpha[row - 1][col];
+    }
+    fRed[row][col] = r;
+    fGreen[row][col] = g;
+    fBlue[row][col] = b;
+    fAlpha[row][col] = a;
+}
+
+void BumpMap::fGetResolution(BaseKeyFrame* keyFrame, int group, int multipleX, int multipleY,
+                             int& width, int& height) {
+    const int r =
+        keyFrame == nullptr
+            ? 0
+            : TruncToInt(keyFrame->GetParamValue(WithGroup(kResolution, group)).GetFloat());
+    width = multipleX > 0 ? multipleX * (r / multipleX) : r;
+    height = multipleY > 0 ? multipleY * (r / multipleY) : r;
+}
+
+namespace {
+
+// The surface of a kind. Only the image surface is built; the procedural
+// kinds (rock, brick, steel plate, scratch) answer null until their
+// surface classes exist.
+BumpMap* NewSurface(int kind, PixWorld* image, bool color) {
+    if (kind == SurfaceImage)
+        return new (std::nothrow) ImageSurface(image, color);
+    return nullptr;
+}
+
+} // namespace
+
+bool BumpMap::fCreateMap(PixWorld* image, BaseKeyFrame* keyFrame, Host* host, BumpMap** out) {
+    *out = nullptr;
+    if (keyFrame == nullptr)
+        return false;
+    BaseKeyFrame& k = *keyFrame;
+    const uint32_t kind = k.GetParamValue(kSurfaceKind).GetUInt32();
+    const bool color = k.GetParamValue(kUseTextureColor).GetUInt32() != 0;
+    const float scaleX = k.GetParamValue(kScaleX).GetFloat();
+    const float scaleY = k.GetParamValue(kScaleY).GetFloat();
+    BumpMap* map = nullptr;
+    if (kind == 1) {
+        map = NewSurface(SurfaceImage, image, color);
+        if (map == nullptr)
+            return false;
+        map->fType = SurfaceImage;
+        if (k.GetParamValue(kAbsoluteScale).GetUInt32() != 0) {
+            map->fScaleX = k.GetParamValue(kAbsoluteScaleX).GetFloat();
+            map->fScaleY = k.GetParamValue(kAbsoluteScaleY).GetFloat();
+        } else {
+            map->fScaleX = 100.0f / scaleX;
+            map->fScaleY = 100.0f / scaleY;
+        }
+    } else {
+        // The procedural kinds: their sizes, periods and scales.
+        int w = 0, h = 0;
+        SurfaceType type = SurfaceScratch;
+        int periodX = 32, periodY = 1;
+        float factor = 100.0f;
+        bool withColor = false;
+        if (kind == 2) {
+            type = SurfaceRock;
+            fGetResolution(keyFrame, 0, 4, 4, w, h);
+            periodX = periodY = 4;
+        } else if (kind == 3) {
+            type = SurfaceBrick;
+            withColor = color;
+            factor = 400.0f;
+            const bool coarse = k.GetParamValue(kBrickCoarseness).GetUInt32() != 0;
+            fGetResolution(keyFrame, 0, coarse ? 4 : 1, coarse ? 4 : 1, w, h);
+            periodX = periodY = coarse ? 4 : 0;
+        } else if (kind == 4) {
+            type = SurfaceSteelPlate;
+            factor = 400.0f;
+            fGetResolution(keyFrame, 0, 1, 1, w, h);
+            periodX = periodY = 0;
+        } else {
+            fGetResolution(keyFrame, 0, 32, 1, w, h);
+        }
+        map = NewSurface(type, nullptr, withColor);
+        if (map == nullptr)
+            return false;
+        map->fType = type;
+        map->fPeriodX = periodX;
+        map->fPeriodY = periodY;
+        map->fScaleX = factor / scaleX;
+        map->fScaleY = factor / scaleY;
+    }
+    map->fKeyFrame = keyFrame;
+    map->fHost = host;
+    map->fGenerateMap();
+    *out = map;
+    return true;
+}
+
+bool BumpMap::fCreateMap(PixWorld* image, int group, BaseKeyFrame* keyFrame, BumpMap** out) {
+    *out = nullptr;
+    if (keyFrame == nullptr)
+        return false;
+    BaseKeyFrame& k = *keyFrame;
+    if (k.GetParamValue(WithGroup(kImageKind, group)).GetUInt32() == 0)
+        return true;
+    const bool color = k.GetParamValue(WithGroup(kUseTextureColor, group)).GetUInt32() != 0;
+    BumpMap* map = NewSurface(SurfaceImage, image, color);
+    if (map == nullptr)
+        return false;
+    map->fType = SurfaceImage;
+    map->fKeyFrame = keyFrame;
+    map->fGenerateMap();
+    *out = map;
+    return true;
+}
+
+void BumpMap::InitParameterMap(ParamDescription& d, bool limited) {
+    if (d.exists(kOffsetX))
+        return;
+    const Pix32 white = Pix32::White;
+    d[kOffsetX] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 2, 0);
+    d[kOffsetY] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 3, 0);
+    d[kUseTextureColor] = ParamDescriptor(1u, 17, false);
+    d[kScaleX] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 200.0f, 100.0f, 0, 0);
+    d[kScaleY] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 200.0f, 100.0f, 0, 0);
+    d[kBumpHeight] = ParamDescriptor(-1000.0f, 1000.0f, limited ? -400.0f : -100.0f,
+                                     limited ? 400.0f : 100.0f, 50.0f, 0, 0);
+    d[kBumpDetail] = ParamDescriptor(1.0f, 100.0f, 1.0f, 100.0f, 50.0f, 0, 0);
+    d[kRotation] = ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, 0.0f, 1, 0);
+    d[kResolution] =
+        ParamDescriptor(64.0f, 1024.0f, 64.0f, limited ? 1024.0f : 512.0f, 256.0f, 14, 0);
+    d[kTilingStyle] = ParamDescriptor(0u, 18, false);
+    d[kUseAlpha] = ParamDescriptor(0u, 17, false);
+    d[kLightType] = ParamDescriptor(0u, 18, false);
+    d[kLightX] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 2, 0);
+    d[kLightY] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 3, 0);
+    d[kLightZ] = ParamDescriptor(0.0f, 10.0f, 0.4f, 5, 0);
+    d[kLightIntensity] =
+        ParamDescriptor(0.0f, 1000.0f, 0.0f, limited ? 400.0f : 200.0f, 100.0f, 0, 0);
+    d[kLightColor] = ParamDescriptor(white, 12, 0);
+    d[kSpotX] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 2, 0);
+    d[kSpotY] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 3, 0);
+    d[kSpotZ] = ParamDescriptor(0.0f, 10.0f, 0.0f, 5, 0);
+    d[kSpotAngle] = ParamDescriptor(0.0f, 180.0f, 90.0f, 0, 0);
+    d[kSpotFalloff] = ParamDescriptor(0.0f, 100.0f, 50.0f, 0, 0);
+    d[kColor] = ParamDescriptor(white, 12, 0);
+    d[kWhiteInSpecular] = ParamDescriptor(0.0f, 100.0f, 25.0f, 0, 0);
+    d[kAmbientIntensity] = ParamDescriptor(0.0f, 100.0f, 25.0f, 0, 0);
+    d[kDiffuseIntensity] = ParamDescriptor(0.0f, 100.0f, 25.0f, 0, 0);
+    d[kSpecularIntensity] = ParamDescriptor(0.0f, 100.0f, 25.0f, 0, 0);
+    d[kShininess] = ParamDescriptor(0.0f, 100.0f, 5.0f, 0, 0);
+    d[kOpacity] = ParamDescriptor(0.0f, 100.0f, 100.0f, 0, 0);
+    d[kBumpSmoothness] = ParamDescriptor(0.0f, 100.0f, 0.0f, 0, 0);
+    d[kImagePositionX] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 2, 0);
+    d[kImagePositionY] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 3, 0);
+    d[kLockImageScale] = ParamDescriptor(1u, 17, false);
+    d[kImageScaleX] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 600.0f, 100.0f, 0, 0);
+    d[kImageScaleY] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 600.0f, 100.0f, 0, 0);
+    d[kImageRotation] = ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, 0.0f, 1, 0);
+    d[kImageOpacity] = ParamDescriptor(0.0f, 100.0f, 100.0f, 0, 0);
+    d[kSourceAlpha] = ParamDescriptor(1u, 17, false);
+    d[kStainAmount] = ParamDescriptor(0.0f, 100.0f, 0.0f, 0, 0);
+    d[kStainSmoothness] = ParamDescriptor(1.0f, 100.0f, 60.0f, 0, 0);
+    d[kStainDetail] = ParamDescriptor(1.0f, 100.0f, 40.0f, 0, 0);
+    d[kStainScaleX] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 200.0f, 100.0f, 0, 0);
+    d[kStainScaleY] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 200.0f, 100.0f, 0, 0);
+    d[kStainMutation] = ParamDescriptor(-10.0f, 10.0f, 1.0f, 5, 0);
+    d[kStainColor] = ParamDescriptor(Pix32::VeryDark, 12, 0);
+}
+
+ZKT_END_NAMESPACE
