@@ -105,12 +105,7 @@ float BumpMap::mod(float a, float b) {
 }
 
 float BumpMap::smoothstep(float e0, float e1, float x) {
-    if (x < e0)
-        return 0.0f;
-    if (x >= e1)
-        return 1.0f;
-    const float t = (x - e0) / (e1 - e0);
-    return t * t * (3.0f - 2.0f * t);
+    return SmoothStep(e0, e1, x);
 }
 
 float BumpMap::step(float e, float x) {
@@ -135,18 +130,12 @@ void BumpMap::fGenerateSummedAreaTable(int row, float spacing, const float* cur,
     for (int c = 0; c < fWidth; ++c) {
         const float dRow = prev[c + 1] - prev[c];
         const float dCol = cur[c] - prev[c];
-        Vector3 t1(spacing, 0.0f, dRow);
-        Vector3 t2(0.0f, spacing, dCol);
-        float len = float(std::sqrt(double(t1.x * t1.x + t1.y * t1.y + t1.z * t1.z)));
-        if (len > 0.0f)
-            t1 = {t1.x / len, t1.y / len, t1.z / len};
-        len = float(std::sqrt(double(t2.x * t2.x + t2.y * t2.y + t2.z * t2.z)));
-        if (len > 0.0f)
-            t2 = {t2.x / len, t2.y / len, t2.z / len};
-        Vector3 n(t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z, t1.x * t2.y - t1.y * t2.x);
-        len = float(std::sqrt(double(n.x * n.x + n.y * n.y + n.z * n.z)));
-        if (len > 0.0f)
-            n = {n.x / len, n.y / len, n.z / len};
+        // Unit tangents along the row and across rows; their cross product
+        // points out of the surface.
+        const Vector3 t1 = Normalised(Vector3(spacing, 0.0f, dRow));
+        const Vector3 t2 = Normalised(Vector3(0.0f, spacing, dCol));
+        const Vector3 n = Normalised(Vector3(t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z,
+                                             t1.x * t2.y - t1.y * t2.x));
         sum.x += n.x;
         sum.y += n.y;
         sum.z += n.z;

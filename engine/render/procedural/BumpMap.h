@@ -42,6 +42,14 @@ struct NormalSum {
     double z = 0;
 };
 
+// A map or texture position, row first.
+inline Vector2 MapPosition(float row, float col) {
+    return Vector2(col, row);
+}
+
+// Degrees to radians as the bump map turns its angles.
+constexpr double kDegree = 0.0174532886;
+
 // One entry of a colour table: 64 bits, so that 8K images do not overflow.
 using ColorSum = SInt64;
 
@@ -259,6 +267,9 @@ protected:
 private:
     bool AllocColor(ColorSum**& table);
     void FreeTables();
+    using Half = Vector3 (BumpMap::*)(Vector2, Vector2, float*, float&) const;
+    Vector3 TwoPieces(Half first, Half second, Vector2 far, Vector2 near,
+                      EnginePixel& colour) const;
     Vector3 PieceSum(Vector2 nearCorner, Vector2 farCorner, float* colour, float& area) const;
     static Vector3 CombinePieces(const Vector3* normals, const float (*colours)[4],
                                  const float* areas, int count, bool colorOn, EnginePixel& colour);

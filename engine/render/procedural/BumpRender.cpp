@@ -16,12 +16,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr double kDegree = 0.0174532886;
 constexpr SInt32 kFld2 = ZKT_FOURCC('F', 'l', 'd', '2');
-
-Vector2 RC(float row, float col) {
-    return Vector2(col, row);
-}
 
 } // namespace
 
@@ -139,13 +134,13 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
             const float u = float(x) * stepX1 - offsetX1;
             const float a = u * c1 - v * s1;
             const float b = u * s1 + v * c1;
-            cur[x] = RC(fScaleY * b + 0.5f, fScaleX * a + 0.5f);
+            cur[x] = MapPosition(fScaleY * b + 0.5f, fScaleX * a + 0.5f);
             if (stains)
-                stain[x] = RC(fStainScaleY * b + 0.5f, fStainScaleX * a + 0.5f);
+                stain[x] = MapPosition(fStainScaleY * b + 0.5f, fStainScaleX * a + 0.5f);
             if (src != nullptr) {
                 const float uImage = float(x) * stepX2 - posX;
-                imageCur[x] = RC(imageScaleY * (uImage * s2 + vImage * c2) + 0.5f,
-                                 imageScaleX * (uImage * c2 - vImage * s2) + 0.5f);
+                imageCur[x] = MapPosition(imageScaleY * (uImage * s2 + vImage * c2) + 0.5f,
+                                          imageScaleX * (uImage * c2 - vImage * s2) + 0.5f);
             }
         }
         const bool shaded = y > firstLine && (!fields || (y % 2) != firstLine);

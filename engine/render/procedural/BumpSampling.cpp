@@ -13,24 +13,12 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// A map or texture position, row first.
-Vector2 RC(float row, float col) {
-    return Vector2(col, row);
-}
-
 Vector2* MakeBox(Vector2* box, float r0, float c0, float r1, float c1) {
-    box[0] = RC(r0, c0);
-    box[1] = RC(r0, c1);
-    box[2] = RC(r1, c1);
-    box[3] = RC(r1, c0);
+    box[0] = MapPosition(r0, c0);
+    box[1] = MapPosition(r0, c1);
+    box[2] = MapPosition(r1, c1);
+    box[3] = MapPosition(r1, c0);
     return box;
-}
-
-Vector3 Normalised(Vector3 v) {
-    const float len = float(std::sqrt(double(v.x * v.x + v.y * v.y + v.z * v.z)));
-    if (!(len > 0.0f))
-        return v;
-    return {v.x / len, v.y / len, v.z / len};
 }
 
 Vector3 Add(Vector3 a, Vector3 b) {
@@ -190,7 +178,7 @@ Vector2 BumpMap::fCorrectCoord(Vector2 p, bool& upperCol, bool& upperRow, bool& 
         if (flipRow)
             fr = 1.0f - fr;
     }
-    return RC(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
+    return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
 }
 
 Vector2 BumpMap::fCorrectCoord2(Vector2 p, bool upperCol, bool upperRow, bool flipCol,
@@ -207,7 +195,7 @@ Vector2 BumpMap::fCorrectCoord2(Vector2 p, bool upperCol, bool upperRow, bool fl
         if (flipRow)
             fr = 1.0f - fr;
     }
-    return RC(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
+    return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
 }
 
 Vector2 BumpMap::fCorrectCoord1(Vector2 p) const {
@@ -220,7 +208,7 @@ Vector2 BumpMap::fCorrectCoord1(Vector2 p) const {
         if (IsEvenTile(p.y))
             fr = 1.0f - fr;
     }
-    return RC(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
+    return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
 }
 
 Vector2 BumpMap::fCorrectCoord3(Vector2 p) const {
@@ -233,7 +221,7 @@ Vector2 BumpMap::fCorrectCoord3(Vector2 p) const {
         if (!IsEvenTile(p.y))
             fr = 1.0f - fr;
     }
-    return RC(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
+    return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
 }
 
 void BumpMap::CorrectCoord(Vector2 min, Vector2 max, Vector2* box, bool& flipCol,
@@ -253,8 +241,8 @@ void BumpMap::CorrectCoord(Vector2 a, Vector2 b, Vector2 c, Vector2 d, Vector2* 
 }
 
 void BumpMap::GetMinMax(Vector2 a, Vector2 b, Vector2 c, Vector2 d, Vector2& min, Vector2& max) {
-    min = RC(std::min({a.y, b.y, c.y, d.y}), std::min({a.x, b.x, c.x, d.x}));
-    max = RC(std::max({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}));
+    min = MapPosition(std::min({a.y, b.y, c.y, d.y}), std::min({a.x, b.x, c.x, d.x}));
+    max = MapPosition(std::max({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}));
 }
 
 bool BumpMap::IsSameModule(float a, float b) {
@@ -289,7 +277,7 @@ Vector3 BumpMap::fGetValue(const Vector2* box, EnginePixel& colour) const {
     const float a = c1 - 1.0f, bRow = r1 - 1.0f;
     if (a < 0.0f && bRow <= 0.0f) {
         double c[4] = {};
-        const NormalSum s = fGetInterpolated(RC(r1, c1), c);
+        const NormalSum s = fGetInterpolated(MapPosition(r1, c1), c);
         if (fColorOn)
             SetColour(colour, c);
         return Normalised(Vector3(float(s.x), float(s.y), float(s.z)));
@@ -338,7 +326,7 @@ Vector3 BumpMap::fGetValue(Vector2 p, EnginePixel& colour) const {
             return Vector3(float(s.x), float(s.y), float(s.z));
         }
         const float c0 = std::max(m.x - 1.0f, 0.0f);
-        return Normalised(fGetLineValue(m, RC(0.0f, c0), m.x - c0, colour));
+        return Normalised(fGetLineValue(m, MapPosition(0.0f, c0), m.x - c0, colour));
     }
     const float r0 = std::max(m.y - 1.0f, 0.0f);
     if (m.x != 0.0f) {
@@ -346,7 +334,7 @@ Vector3 BumpMap::fGetValue(Vector2 p, EnginePixel& colour) const {
         return Normalised(
             fGet4ConerValue(MakeBox(b, r0, std::max(m.x - 1.0f, 0.0f), m.y, m.x), colour));
     }
-    return Normalised(fGetLineValue(m, RC(r0, 0.0f), m.y - r0, colour));
+    return Normalised(fGetLineValue(m, MapPosition(r0, 0.0f), m.y - r0, colour));
 }
 
 Vector3 BumpMap::fGetAveValue(Vector2 a, Vector2 b, Vector2 c, Vector2 d,
@@ -378,35 +366,37 @@ Vector3 BumpMap::PieceSum(Vector2 nearCorner, Vector2 farCorner, float* colour, 
 }
 
 Vector3 BumpMap::GetLowerLeft(Vector2 q, float* colour, float& area) const {
-    return PieceSum(q, RC(std::ceil(q.y), std::ceil(q.x)), colour, area);
+    return PieceSum(q, MapPosition(std::ceil(q.y), std::ceil(q.x)), colour, area);
 }
 
 Vector3 BumpMap::GetLowerRight(Vector2 p, Vector2 q, float* colour, float& area) const {
-    return PieceSum(RC(q.y, std::floor(p.x)), RC(std::ceil(q.y), p.x), colour, area);
+    return PieceSum(MapPosition(q.y, std::floor(p.x)), MapPosition(std::ceil(q.y), p.x), colour,
+                    area);
 }
 
 Vector3 BumpMap::GetUpperLeft(Vector2 p, Vector2 q, float* colour, float& area) const {
-    return PieceSum(RC(std::floor(p.y), q.x), RC(p.y, std::ceil(q.x)), colour, area);
+    return PieceSum(MapPosition(std::floor(p.y), q.x), MapPosition(p.y, std::ceil(q.x)), colour,
+                    area);
 }
 
 Vector3 BumpMap::GetUpperRight(Vector2 p, float* colour, float& area) const {
-    return PieceSum(RC(std::floor(p.y), std::floor(p.x)), p, colour, area);
+    return PieceSum(MapPosition(std::floor(p.y), std::floor(p.x)), p, colour, area);
 }
 
 Vector3 BumpMap::GetLowerHalf(Vector2 p, Vector2 q, float* colour, float& area) const {
-    return PieceSum(q, RC(std::ceil(q.y), p.x), colour, area);
+    return PieceSum(q, MapPosition(std::ceil(q.y), p.x), colour, area);
 }
 
 Vector3 BumpMap::GetUpperHalf(Vector2 p, Vector2 q, float* colour, float& area) const {
-    return PieceSum(RC(std::floor(p.y), q.x), p, colour, area);
+    return PieceSum(MapPosition(std::floor(p.y), q.x), p, colour, area);
 }
 
 Vector3 BumpMap::GetLeftHalf(Vector2 p, Vector2 q, float* colour, float& area) const {
-    return PieceSum(q, RC(p.y, std::ceil(q.x)), colour, area);
+    return PieceSum(q, MapPosition(p.y, std::ceil(q.x)), colour, area);
 }
 
 Vector3 BumpMap::GetRightHalf(Vector2 p, Vector2 q, float* colour, float& area) const {
-    return PieceSum(RC(q.y, std::floor(p.x)), p, colour, area);
+    return PieceSum(MapPosition(q.y, std::floor(p.x)), p, colour, area);
 }
 
 Vector3 BumpMap::CombinePieces(const Vector3* normals, const float (*colours)[4],
@@ -427,20 +417,21 @@ Vector3 BumpMap::CombinePieces(const Vector3* normals, const float (*colours)[4]
     return Normalised(sum);
 }
 
-Vector3 BumpMap::GetHorizCrossed(Vector2 p, Vector2 q, EnginePixel& colour) const {
+Vector3 BumpMap::TwoPieces(Half first, Half second, Vector2 p, Vector2 q,
+                           EnginePixel& colour) const {
     Vector3 n[2];
     float c[2][4] = {}, a[2] = {};
-    n[0] = GetLowerHalf(p, q, c[0], a[0]);
-    n[1] = GetUpperHalf(p, q, c[1], a[1]);
+    n[0] = (this->*first)(p, q, c[0], a[0]);
+    n[1] = (this->*second)(p, q, c[1], a[1]);
     return CombinePieces(n, c, a, 2, fColorOn, colour);
 }
 
+Vector3 BumpMap::GetHorizCrossed(Vector2 p, Vector2 q, EnginePixel& colour) const {
+    return TwoPieces(&BumpMap::GetLowerHalf, &BumpMap::GetUpperHalf, p, q, colour);
+}
+
 Vector3 BumpMap::GetVertCrossed(Vector2 p, Vector2 q, EnginePixel& colour) const {
-    Vector3 n[2];
-    float c[2][4] = {}, a[2] = {};
-    n[0] = GetLeftHalf(p, q, c[0], a[0]);
-    n[1] = GetRightHalf(p, q, c[1], a[1]);
-    return CombinePieces(n, c, a, 2, fColorOn, colour);
+    return TwoPieces(&BumpMap::GetLeftHalf, &BumpMap::GetRightHalf, p, q, colour);
 }
 
 Vector3 BumpMap::GetCrossed(Vector2 p, Vector2 q, EnginePixel& colour) const {

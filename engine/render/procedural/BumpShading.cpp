@@ -13,15 +13,6 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr double kDegree = 0.0174532886;
-
-Vector3 Normalised(Vector3 v) {
-    const float len = float(std::sqrt(double(v.x * v.x + v.y * v.y + v.z * v.z)));
-    if (!(len > 0.0f))
-        return v;
-    return {v.x / len, v.y / len, v.z / len};
-}
-
 FRGBColor ToFRGB(const EnginePixel& p) {
     FRGBColor c;
     PixColorToFRGBColor(p, c);
