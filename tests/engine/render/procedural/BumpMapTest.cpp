@@ -839,6 +839,22 @@ TEST(ImageSurface, RendersLitEndToEndWithAndWithoutASource) {
             return lit.Channel(srgb[ch], double(x) / h, double(r + 1) / h);
         },
         kTwoLevels);
+    // Position Y 1 puts the image's top edge at the middle of the frame:
+    // the upper rows keep the surface colour, the lower ones take the image.
+    k.fValues[BumpMap::kImagePositionY] = 1.0f;
+    std::unique_ptr<ImageSurface> down(ImageSurface::CreateSurf(&k, nullptr, &image));
+    PixWorld moved(w, h);
+    down->Render(src, moved);
+    const int col = w / 2;
+    // Output row 0 is the sample of corner line 1 itself; the last row
+    // averages the samples of corner lines H - 1 and H.
+    EXPECT_NEAR(lit.Channel(rgb[1], double(col) / h, 1.0 / h), moved.Pixel(0, col).green,
+                kTwoLevels);
+    auto sample = [&](int x, int y) { return lit.Channel(srgb[1], double(x) / h, double(y) / h); };
+    const int last =
+        (sample(col, h) + sample(col - 1, h) + sample(col - 1, h - 1) + sample(col, h - 1)) >> 2;
+    EXPECT_NEAR(last, moved.Pixel(h - 1, col).green, kTwoLevels);
+    k.fValues[BumpMap::kImagePositionY] = 0.5f;
     k.fValues[BumpMap::kImagePositionX] = 9.0f;
     std::unique_ptr<ImageSurface> u(ImageSurface::CreateSurf(&k, nullptr, &image));
     PixWorld away(w, h);
