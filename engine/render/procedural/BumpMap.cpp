@@ -175,16 +175,54 @@ void BumpMap::fGetResolution(BaseKeyFrame* keyFrame, int group, int multipleX, i
 
 namespace {
 
-// The surface of a kind. Only the image surface is built; the procedural
-// kinds (rock, brick, steel plate, scratch) answer null until their
-// surface classes exist.
-BumpMap* NewSurface(int kind, PixWorld* image, bool color) {
-    if (kind == SurfaceImage)
-        return new (std::nothrow) ImageSurface(image, color);
+// What a factory makes of a procedural kind: type, size, periods, the
+// scale factor over Scale X and Y, and whether it takes colours.
+struct Layout {
+    SurfaceType type;
+    int width, height;
+    int periodX, periodY;
+    float factor;
+    bool color;
+};
+
+// The surface of a layout. Only the image surface is built here; the
+// procedural kinds (rock, brick, steel plate, scratch) answer null until
+// their surface classes exist.
+BumpMap* NewSurface(const Layout& layout, PixWorld* image) {
+    if (layout.type == SurfaceImage)
+        return new (std::nothrow) ImageSurface(image, layout.color);
     return nullptr;
 }
 
 } // namespace
+
+// Kinds 2..4 are rock, brick and steel plate; any other is the scratch
+// surface. The group form takes the scratch direction from its key frame.
+static Layout ProceduralLayout(BaseKeyFrame* keyFrame, int group, uint32_t kind, bool color,
+                               bool withGroup) {
+    BaseKeyFrame& k = *keyFrame;
+    Layout l{SurfaceScratch, 0, 0, 32, 1, 100.0f, false};
+    if (kind == 2) {
+        l = {SurfaceRock, 0, 0, 4, 4, 100.0f, false};
+        BumpMap::fGetResolution(keyFrame, group, 4, 4, l.width, l.height);
+    } else if (kind == 3) {
+        const bool coarse =
+            k.GetParamValue(WithGroup(BumpMap::kBrickCoarseness, group)).GetUInt32() != 0;
+        l = {SurfaceBrick, 0, 0, coarse ? 4 : 0, coarse ? 4 : 0, 400.0f, color};
+        BumpMap::fGetResolution(keyFrame, group, coarse ? 4 : 1, coarse ? 4 : 1, l.width, l.height);
+    } else if (kind == 4) {
+        l = {SurfaceSteelPlate, 0, 0, 0, 0, 400.0f, false};
+        BumpMap::fGetResolution(keyFrame, group, 1, 1, l.width, l.height);
+    } else {
+        if (withGroup &&
+            k.GetParamValue(WithGroup(BumpMap::kScratchDirection, group)).GetUInt32() == 0) {
+            l.periodX = 1;
+            l.periodY = 32;
+        }
+        BumpMap::fGetResolution(keyFrame, group, l.periodX, l.periodY, l.width, l.height);
+    }
+    return l;
+}
 
 bool BumpMap::fCreateMap(PixWorld* image, BaseKeyFrame* keyFrame, Host* host, BumpMap** out) {
     *out = nullptr;
@@ -195,54 +233,21 @@ bool BumpMap::fCreateMap(PixWorld* image, BaseKeyFrame* keyFrame, Host* host, Bu
     const bool color = k.GetParamValue(kUseTextureColor).GetUInt32() != 0;
     const float scaleX = k.GetParamValue(kScaleX).GetFloat();
     const float scaleY = k.GetParamValue(kScaleY).GetFloat();
-    BumpMap* map = nullptr;
-    if (kind == 1) {
-        map = NewSurface(SurfaceImage, image, color);
-        if (map == nullptr)
-            return false;
-        map->fType = SurfaceImage;
-        if (k.GetParamValue(kAbsoluteScale).GetUInt32() != 0) {
-            map->fScaleX = k.GetParamValue(kAbsoluteScaleX).GetFloat();
-            map->fScaleY = k.GetParamValue(kAbsoluteScaleY).GetFloat();
-        } else {
-            map->fScaleX = 100.0f / scaleX;
-            map->fScaleY = 100.0f / scaleY;
-        }
+    const Layout layout = kind == 1 ? Layout{SurfaceImage, 0, 0, 0, 0, 100.0f, color}
+                                    : ProceduralLayout(keyFrame, 0, kind, color, false);
+    BumpMap* map = NewSurface(layout, image);
+    if (map == nullptr)
+        return false;
+    map->fType = layout.type;
+    if (kind == 1 && k.GetParamValue(kAbsoluteScale).GetUInt32() != 0) {
+        map->fScaleX = k.GetParamValue(kAbsoluteScaleX).GetFloat();
+        map->fScaleY = k.GetParamValue(kAbsoluteScaleY).GetFloat();
     } else {
-        // The procedural kinds: their sizes, periods and scales.
-        int w = 0, h = 0;
-        SurfaceType type = SurfaceScratch;
-        int periodX = 32, periodY = 1;
-        float factor = 100.0f;
-        bool withColor = false;
-        if (kind == 2) {
-            type = SurfaceRock;
-            fGetResolution(keyFrame, 0, 4, 4, w, h);
-            periodX = periodY = 4;
-        } else if (kind == 3) {
-            type = SurfaceBrick;
-            withColor = color;
-            factor = 400.0f;
-            const bool coarse = k.GetParamValue(kBrickCoarseness).GetUInt32() != 0;
-            fGetResolution(keyFrame, 0, coarse ? 4 : 1, coarse ? 4 : 1, w, h);
-            periodX = periodY = coarse ? 4 : 0;
-        } else if (kind == 4) {
-            type = SurfaceSteelPlate;
-            factor = 400.0f;
-            fGetResolution(keyFrame, 0, 1, 1, w, h);
-            periodX = periodY = 0;
-        } else {
-            fGetResolution(keyFrame, 0, 32, 1, w, h);
-        }
-        map = NewSurface(type, nullptr, withColor);
-        if (map == nullptr)
-            return false;
-        map->fType = type;
-        map->fPeriodX = periodX;
-        map->fPeriodY = periodY;
-        map->fScaleX = factor / scaleX;
-        map->fScaleY = factor / scaleY;
+        map->fScaleX = layout.factor / scaleX;
+        map->fScaleY = layout.factor / scaleY;
     }
+    map->fPeriodX = layout.periodX;
+    map->fPeriodY = layout.periodY;
     map->fKeyFrame = keyFrame;
     map->fHost = host;
     map->fGenerateMap();
@@ -255,13 +260,18 @@ bool BumpMap::fCreateMap(PixWorld* image, int group, BaseKeyFrame* keyFrame, Bum
     if (keyFrame == nullptr)
         return false;
     BaseKeyFrame& k = *keyFrame;
-    if (k.GetParamValue(WithGroup(kImageKind, group)).GetUInt32() == 0)
-        return true;
+    const uint32_t kind = k.GetParamValue(WithGroup(kSurfaceKind, group)).GetUInt32();
     const bool color = k.GetParamValue(WithGroup(kUseTextureColor, group)).GetUInt32() != 0;
-    BumpMap* map = NewSurface(SurfaceImage, image, color);
+    if (kind == 1 && k.GetParamValue(WithGroup(kImageKind, group)).GetUInt32() == 0)
+        return true;
+    const Layout layout = kind == 1 ? Layout{SurfaceImage, 0, 0, 0, 0, 100.0f, color}
+                                    : ProceduralLayout(keyFrame, group, kind, color, true);
+    BumpMap* map = NewSurface(layout, image);
     if (map == nullptr)
         return false;
-    map->fType = SurfaceImage;
+    map->fType = layout.type;
+    map->fPeriodX = layout.periodX;
+    map->fPeriodY = layout.periodY;
     map->fKeyFrame = keyFrame;
     map->fGenerateMap();
     *out = map;

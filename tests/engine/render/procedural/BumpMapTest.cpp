@@ -91,6 +91,11 @@ EnginePixel Opaque(int r, int g, int b) {
                        EngineChannel(b));
 }
 
+// One pixel of an image.
+void Paint(const PixWorld& image, int r, int c, EnginePixel p) {
+    image.Fill(ShortRect(SInt16(r), SInt16(c), SInt16(r + 1), SInt16(c + 1)), p);
+}
+
 double Flat(int, int) {
     return 0;
 }
@@ -360,7 +365,7 @@ TEST(BumpMap, SourceFootprintCoverageAndSampling) {
     PixWorld image(5, 3);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 5; ++c)
-            *image.PixelPtr(r, c) = Opaque(40 * c, 50 * r, 9);
+            Paint(image, r, c, Opaque(40 * c, 50 * r, 9));
     EnginePixel colour = Opaque(1, 2, 3);
     // Wholly outside: nothing covered and the colour stays.
     EXPECT_EQ(0.0f, BumpMap::fGetPixelValue(image, RC(1.2f, 0.1f), RC(1.2f, 0.3f), RC(1.5f, 0.1f),
@@ -704,8 +709,7 @@ TEST(ImageSurface, SizeColoursAndHeightsFromTheImage) {
     PixWorld image(6, 3);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 6; ++c)
-            *image.PixelPtr(r, c) =
-                c < 3 ? Opaque(0, 0, 0) : Opaque(int(kMax), int(kMax), int(kMax));
+            Paint(image, r, c, c < 3 ? Opaque(0, 0, 0) : Opaque(int(kMax), int(kMax), int(kMax)));
     std::unique_ptr<ImageSurface> s(ImageSurface::CreateSurf(&k, nullptr, &image));
     ASSERT_TRUE(s && s->fIsSet());
     EXPECT_EQ(6, s->Width());
@@ -762,7 +766,7 @@ TEST(ImageSurface, AlphaWeightsTheHeightsUnlessBlurred) {
         for (int c = 0; c < 5; ++c) {
             EnginePixel p = Opaque(int(kMax) * c / 4, int(kMax) * r / 3, 0);
             p.alpha = EngineChannel(int(kMax) * (c % 2));
-            *image.PixelPtr(r, c) = p;
+            Paint(image, r, c, p);
         }
     auto make = [&](float smoothness, bool alpha) {
         Keys k;
@@ -794,7 +798,7 @@ TEST(ImageSurface, AlphaWeightsTheHeightsUnlessBlurred) {
 TEST(ImageSurface, OneRowImageHasNoSlopeAcrossRows) {
     PixWorld image(4, 1);
     for (int c = 0; c < 4; ++c)
-        *image.PixelPtr(0, c) = Opaque(int(kMax) * c / 3, int(kMax) * c / 3, int(kMax) * c / 3);
+        Paint(image, 0, c, Opaque(int(kMax) * c / 3, int(kMax) * c / 3, int(kMax) * c / 3));
     Keys k;
     k.fValues[BumpMap::kUseTextureColor] = 0u;
     std::unique_ptr<ImageSurface> s(ImageSurface::CreateSurf(&k, nullptr, &image));
@@ -918,6 +922,7 @@ TEST(BumpMap, FactoriesAndResolution) {
     // The group form takes the image kind only when asked for it.
     FieldSurface other(1, 1, Flat);
     map = &other;
+    k.fValues[BumpMap::kSurfaceKind | (1u << 12)] = 1u;
     EXPECT_TRUE(BumpMap::fCreateMap(&image, 1, &k, &map));
     EXPECT_EQ(nullptr, map);
     k.fValues[BumpMap::kImageKind | (1u << 12)] = 1u;
