@@ -647,6 +647,33 @@ TEST(BumpMap, FlatSurfaceRendersLitUnderThePointLight) {
         [&](int r, int x, int) { return lit.Channel(1.0, double(x) / h, double(r + 1) / h); }, 1);
 }
 
+TEST(BumpMap, StainsDarkenTheSurfaceByTheirNoise) {
+    Keys k;
+    k.fValues[BumpMap::kStainAmount] = 20.0f; // strength 1 x |noise|
+    FieldSurface s(16, 16, Flat);
+    s.fKeyFrame = &k;
+    s.fStainScaleX = 3.0f;
+    s.fStainScaleY = 2.0f;
+    const int w = 12, h = 8;
+    PixWorld dst(w, h);
+    s.Render(dst);
+    const Lit lit{0.5 * w / h, 1, 1, 1};
+    const double stain = double(EnginePixel(Pix32::VeryDark).red) / kMax;
+    ExpectFrame(
+        dst, w, h,
+        [&](int r, int x, int) {
+            // The stain position of corner (x, y): the frame position
+            // before rotation at the stain frequencies, around 0.5.
+            const int y = r + 1;
+            const double u = double(x) / h - 0.5 * w / h, v = double(y) / h + 0.5;
+            const double n = fBm(float(3 * u + 0.5), float(2 * v + 0.5), 1.0f, 0.6f, 2.2f, 4.0f);
+            const double t = std::min(1.0, std::fabs(n));
+            const double c = std::min(1.0, t * stain + (1 - t));
+            return lit.Channel(c, double(x) / h, double(y) / h);
+        },
+        2);
+}
+
 TEST(BumpMap, AbortLeavesTheRemainingRows) {
     Keys k;
     FieldSurface s(8, 8, Flat);
