@@ -267,6 +267,9 @@ protected:
 private:
     bool AllocColor(ColorSum**& table);
     void FreeTables();
+    // The flagless folds: an exact-zero fraction of one axis counts as the
+    // tile's end, and tiles of one parity are mirrored.
+    Vector2 FoldPlain(Vector2 p, bool zeroRowIsEnd, bool mirrorEven) const;
     using Half = Vector3 (BumpMap::*)(Vector2, Vector2, float*, float&) const;
     Vector3 TwoPieces(Half first, Half second, Vector2 far, Vector2 near,
                       EnginePixel& colour) const;

@@ -198,30 +198,26 @@ Vector2 BumpMap::fCorrectCoord2(Vector2 p, bool upperCol, bool upperRow, bool fl
     return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
 }
 
-Vector2 BumpMap::fCorrectCoord1(Vector2 p) const {
+Vector2 BumpMap::FoldPlain(Vector2 p, bool zeroRowIsEnd, bool mirrorEven) const {
     float fr = Fraction(p.y), fc = Fraction(p.x);
-    if (fc == 0.0f)
-        fc = 1.0f;
+    float& edge = zeroRowIsEnd ? fr : fc;
+    if (edge == 0.0f)
+        edge = 1.0f;
     if (fSymmetric) {
-        if (IsEvenTile(p.x))
+        if (IsEvenTile(p.x) == mirrorEven)
             fc = 1.0f - fc;
-        if (IsEvenTile(p.y))
+        if (IsEvenTile(p.y) == mirrorEven)
             fr = 1.0f - fr;
     }
     return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
 }
 
+Vector2 BumpMap::fCorrectCoord1(Vector2 p) const {
+    return FoldPlain(p, false, true);
+}
+
 Vector2 BumpMap::fCorrectCoord3(Vector2 p) const {
-    float fr = Fraction(p.y), fc = Fraction(p.x);
-    if (fr == 0.0f)
-        fr = 1.0f;
-    if (fSymmetric) {
-        if (!IsEvenTile(p.x))
-            fc = 1.0f - fc;
-        if (!IsEvenTile(p.y))
-            fr = 1.0f - fr;
-    }
-    return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
+    return FoldPlain(p, true, false);
 }
 
 void BumpMap::CorrectCoord(Vector2 min, Vector2 max, Vector2* box, bool& flipCol,
