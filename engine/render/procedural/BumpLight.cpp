@@ -12,14 +12,6 @@ float Dot(Vector3 a, Vector3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// A zero vector stays zero.
-Vector3 Normalised(Vector3 v) {
-    const float length = std::sqrt(Dot(v, v));
-    if (!(length > 0.0f))
-        return v;
-    return {v.x / length, v.y / length, v.z / length};
-}
-
 Vector3 ToLight(Vector3 position, Vector3 point) {
     return Normalised({position.x - point.x, position.y - point.y, position.z - point.z});
 }
@@ -71,13 +63,7 @@ void CLightBase::GetHVector() {
 float CLightBase::GetAttenuation(Vector3 v) const {
     if (fCutOffCosine <= 0.0f)
         return 0.0f;
-    const float c = Dot(fDirection, v);
-    if (c < fCutOffCosine)
-        return 0.0f;
-    if (c >= fFullOnCosine)
-        return 1.0f;
-    const float t = (c - fCutOffCosine) / (fFullOnCosine - fCutOffCosine);
-    return t * t * (3.0f - 2.0f * t);
+    return SmoothStep(fCutOffCosine, fFullOnCosine, Dot(fDirection, v));
 }
 
 EnginePixel CPointLight::GetShadedColorWithFixedView(Vector3 n, Vector3 point, CMaterial& m,

@@ -8,7 +8,27 @@
 #include "foundation/Geometry2D.h"
 #include "foundation/PixTypes.h"
 
+#include <cmath>
+
 ZKT_BEGIN_NAMESPACE
+
+// v divided by its length; a zero vector stays zero.
+inline Vector3 Normalised(Vector3 v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length > 0.0f))
+        return v;
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+// 0 below e0, 1 from e1 on, the cubic t^2 (3 - 2t) between.
+inline float SmoothStep(float e0, float e1, float x) {
+    if (x < e0)
+        return 0.0f;
+    if (x >= e1)
+        return 1.0f;
+    const float t = (x - e0) / (e1 - e0);
+    return t * t * (3.0f - 2.0f * t);
+}
 
 class CLightBase {
 public:

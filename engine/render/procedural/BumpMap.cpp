@@ -1,0 +1,335 @@
+#include "BumpMap.h"
+
+#include "ImageSurface.h"
+#include "params/BaseKeyFrame.h"
+#include "params/ParamDescription.h"
+
+#include <cmath>
+#include <new>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+// Truncation toward zero that stays defined for any float (NaN gives 0).
+int TruncToInt(float v) {
+    if (!(v > -2147483520.0f))
+        return v < 0 ? -2147483647 : 0;
+    if (v > 2147483520.0f)
+        return 2147483647;
+    return int(v);
+}
+
+template <class T> void FreeRows(T**& table, int rows) {
+    if (table == nullptr)
+        return;
+    for (int r = 0; r < rows; ++r)
+        delete[] table[r];
+    delete[] table;
+    table = nullptr;
+}
+
+template <class T> bool AllocRows(T**& table, int rows, int columns) {
+    if (rows < 1 || columns < 1)
+        return false;
+    table = new (std::nothrow) T*[size_t(rows)]();
+    if (table == nullptr)
+        return false;
+    for (int r = 0; r < rows; ++r) {
+        table[r] = new (std::nothrow) T[size_t(columns)]();
+        if (table[r] == nullptr) {
+            FreeRows(table, r);
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t WithGroup(uint32_t id, int group) {
+    return id | (uint32_t(group) << 12);
+}
+
+} // namespace
+
+BumpMap::BumpMap(int size, bool color) : BumpMap(size, size, color) {}
+
+BumpMap::BumpMap(int width, int height, bool color)
+    : fWidth(width), fHeight(height), fColorOn(color) {
+    AllocMap();
+}
+
+BumpMap::~BumpMap() {
+    FreeTables();
+    fLightStore = std::monostate();
+    fLight = nullptr;
+}
+
+void BumpMap::FreeTables() {
+    FreeRows(fNorm, fHeight);
+    FreeRows(fRed, fHeight);
+    FreeRows(fBlue, fHeight);
+    FreeRows(fGreen, fHeight);
+    FreeRows(fAlpha, fHeight);
+}
+
+bool BumpMap::fAllocNorm() {
+    return AllocRows(fNorm, fHeight, fWidth);
+}
+
+bool BumpMap::AllocColor(ColorSum**& table) {
+    return AllocRows(table, fHeight, fWidth);
+}
+
+bool BumpMap::AllocMap() {
+    if (!fAllocNorm())
+        return false;
+    if (!fColorOn)
+        return true;
+    if (fAllocRed() && fAllocGreen() && fAllocBlue() && fAllocAlpha())
+        return true;
+    FreeTables();
+    return false;
+}
+
+const ColorSum* BumpMap::ColorRow(int channel, int row) const {
+    ColorSum** const tables[4] = {fRed, fGreen, fBlue, fAlpha};
+    ColorSum** t = tables[channel];
+    return t == nullptr ? nullptr : t[row];
+}
+
+float BumpMap::mod(float a, float b) {
+    float r = a - b * std::floor(a / b);
+    if (r < 0)
+        r += b;
+    return r;
+}
+
+float BumpMap::smoothstep(float e0, float e1, float x) {
+    return SmoothStep(e0, e1, x);
+}
+
+float BumpMap::step(float e, float x) {
+    return x >= e ? 1.0f : 0.0f;
+}
+
+float BumpMap::Param(uint32_t id) const {
+    return fKeyFrame == nullptr ? 0.0f : fKeyFrame->GetParamValue(id).GetFloat();
+}
+
+uint32_t BumpMap::ParamWord(uint32_t id) const {
+    return fKeyFrame == nullptr ? 0u : fKeyFrame->GetParamValue(id).GetUInt32();
+}
+
+void BumpMap::fGenerateSummedAreaTable(int row, float spacing, const float* cur,
+                                       const float* prev) {
+    if (fNorm == nullptr || row < 1 || row > fHeight)
+        return;
+    NormalSum* out = fNorm[row - 1];
+    const NormalSum* above = row >= 2 ? fNorm[row - 2] : nullptr;
+    NormalSum sum;
+    for (int c = 0; c < fWidth; ++c) {
+        const float dRow = prev[c + 1] - prev[c];
+        const float dCol = cur[c] - prev[c];
+        // Unit tangents along the row and across rows; their cross product
+        // points out of the surface.
+        const Vector3 t1 = Normalised(Vector3(spacing, 0.0f, dRow));
+        const Vector3 t2 = Normalised(Vector3(0.0f, spacing, dCol));
+        const Vector3 n = Normalised(Vector3(t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z,
+                                             t1.x * t2.y - t1.y * t2.x));
+        sum.x += n.x;
+        sum.y += n.y;
+        sum.z += n.z;
+        if (above == nullptr) {
+            out[c] = sum;
+        } else {
+            out[c] = {above[c].x + sum.x, above[c].y + sum.y, above[c].z + sum.z};
+        }
+    }
+}
+
+void BumpMap::fGenerateSummedAreaTable(int row, int col, ColorSum r, ColorSum g, ColorSum b,
+                                       ColorSum a) {
+    if (fRed == nullptr || row < 0 || row >= fHeight || col < 0 || col >= fWidth)
+        return;
+    if (row > 0) {
+        r += fRed[row - 1][col];
+        g += fGreen[row - 1][col];
+        b += fBlue[row - 1][col];
+        a += fAlpha[row - 1][col];
+    }
+    fRed[row][col] = r;
+    fGreen[row][col] = g;
+    fBlue[row][col] = b;
+    fAlpha[row][col] = a;
+}
+
+void BumpMap::fGetResolution(BaseKeyFrame* keyFrame, int group, int multipleX, int multipleY,
+                             int& width, int& height) {
+    const int r =
+        keyFrame == nullptr
+            ? 0
+            : TruncToInt(keyFrame->GetParamValue(WithGroup(kResolution, group)).GetFloat());
+    width = multipleX > 0 ? multipleX * (r / multipleX) : r;
+    height = multipleY > 0 ? multipleY * (r / multipleY) : r;
+}
+
+namespace {
+
+// What a factory makes of a procedural kind: type, size, periods, the
+// scale factor over Scale X and Y, and whether it takes colours.
+struct Layout {
+    SurfaceType type;
+    int width, height;
+    int periodX, periodY;
+    float factor;
+    bool color;
+};
+
+// The surface of a layout. Only the image surface is built here; the
+// procedural kinds (rock, brick, steel plate, scratch) answer null until
+// their surface classes exist.
+BumpMap* NewSurface(const Layout& layout, PixWorld* image) {
+    if (layout.type == SurfaceImage)
+        return new (std::nothrow) ImageSurface(image, layout.color);
+    return nullptr;
+}
+
+} // namespace
+
+// Kinds 2..4 are rock, brick and steel plate; any other is the scratch
+// surface. The group form takes the scratch direction from its key frame.
+static Layout ProceduralLayout(BaseKeyFrame* keyFrame, int group, uint32_t kind, bool color,
+                               bool withGroup) {
+    BaseKeyFrame& k = *keyFrame;
+    Layout l{SurfaceScratch, 0, 0, 32, 1, 100.0f, false};
+    if (kind == 2) {
+        l = {SurfaceRock, 0, 0, 4, 4, 100.0f, false};
+        BumpMap::fGetResolution(keyFrame, group, 4, 4, l.width, l.height);
+    } else if (kind == 3) {
+        const bool coarse =
+            k.GetParamValue(WithGroup(BumpMap::kBrickCoarseness, group)).GetUInt32() != 0;
+        l = {SurfaceBrick, 0, 0, coarse ? 4 : 0, coarse ? 4 : 0, 400.0f, color};
+        BumpMap::fGetResolution(keyFrame, group, coarse ? 4 : 1, coarse ? 4 : 1, l.width, l.height);
+    } else if (kind == 4) {
+        l = {SurfaceSteelPlate, 0, 0, 0, 0, 400.0f, false};
+        BumpMap::fGetResolution(keyFrame, group, 1, 1, l.width, l.height);
+    } else {
+        if (withGroup &&
+            k.GetParamValue(WithGroup(BumpMap::kScratchDirection, group)).GetUInt32() == 0) {
+            l.periodX = 1;
+            l.periodY = 32;
+        }
+        BumpMap::fGetResolution(keyFrame, group, l.periodX, l.periodY, l.width, l.height);
+    }
+    return l;
+}
+
+bool BumpMap::fCreateMap(PixWorld* image, BaseKeyFrame* keyFrame, Host* host, BumpMap** out) {
+    *out = nullptr;
+    if (keyFrame == nullptr)
+        return false;
+    BaseKeyFrame& k = *keyFrame;
+    const uint32_t kind = k.GetParamValue(kSurfaceKind).GetUInt32();
+    const bool color = k.GetParamValue(kUseTextureColor).GetUInt32() != 0;
+    const float scaleX = k.GetParamValue(kScaleX).GetFloat();
+    const float scaleY = k.GetParamValue(kScaleY).GetFloat();
+    const Layout layout = kind == 1 ? Layout{SurfaceImage, 0, 0, 0, 0, 100.0f, color}
+                                    : ProceduralLayout(keyFrame, 0, kind, color, false);
+    BumpMap* map = NewSurface(layout, image);
+    if (map == nullptr)
+        return false;
+    map->fType = layout.type;
+    if (kind == 1 && k.GetParamValue(kAbsoluteScale).GetUInt32() != 0) {
+        map->fScaleX = k.GetParamValue(kAbsoluteScaleX).GetFloat();
+        map->fScaleY = k.GetParamValue(kAbsoluteScaleY).GetFloat();
+    } else {
+        map->fScaleX = layout.factor / scaleX;
+        map->fScaleY = layout.factor / scaleY;
+    }
+    map->fPeriodX = layout.periodX;
+    map->fPeriodY = layout.periodY;
+    map->fKeyFrame = keyFrame;
+    map->fHost = host;
+    map->fGenerateMap();
+    *out = map;
+    return true;
+}
+
+bool BumpMap::fCreateMap(PixWorld* image, int group, BaseKeyFrame* keyFrame, BumpMap** out) {
+    *out = nullptr;
+    if (keyFrame == nullptr)
+        return false;
+    BaseKeyFrame& k = *keyFrame;
+    const uint32_t kind = k.GetParamValue(WithGroup(kSurfaceKind, group)).GetUInt32();
+    const bool color = k.GetParamValue(WithGroup(kUseTextureColor, group)).GetUInt32() != 0;
+    if (kind == 1 && k.GetParamValue(WithGroup(kImageKind, group)).GetUInt32() == 0)
+        return true;
+    const Layout layout = kind == 1 ? Layout{SurfaceImage, 0, 0, 0, 0, 100.0f, color}
+                                    : ProceduralLayout(keyFrame, group, kind, color, true);
+    BumpMap* map = NewSurface(layout, image);
+    if (map == nullptr)
+        return false;
+    map->fType = layout.type;
+    map->fPeriodX = layout.periodX;
+    map->fPeriodY = layout.periodY;
+    map->fKeyFrame = keyFrame;
+    map->fGenerateMap();
+    *out = map;
+    return true;
+}
+
+void BumpMap::InitParameterMap(ParamDescription& d, bool limited) {
+    if (d.exists(kOffsetX))
+        return;
+    const Pix32 white = Pix32::White;
+    d[kOffsetX] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 2, 0);
+    d[kOffsetY] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 3, 0);
+    d[kUseTextureColor] = ParamDescriptor(1u, 17, false);
+    d[kScaleX] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 200.0f, 100.0f, 0, 0);
+    d[kScaleY] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 200.0f, 100.0f, 0, 0);
+    d[kBumpHeight] = ParamDescriptor(-1000.0f, 1000.0f, limited ? -400.0f : -100.0f,
+                                     limited ? 400.0f : 100.0f, 50.0f, 0, 0);
+    d[kBumpDetail] = ParamDescriptor(1.0f, 100.0f, 1.0f, 100.0f, 50.0f, 0, 0);
+    d[kRotation] = ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, 0.0f, 1, 0);
+    d[kResolution] =
+        ParamDescriptor(64.0f, 1024.0f, 64.0f, limited ? 1024.0f : 512.0f, 256.0f, 14, 0);
+    d[kTilingStyle] = ParamDescriptor(0u, 18, false);
+    d[kUseAlpha] = ParamDescriptor(0u, 17, false);
+    d[kLightType] = ParamDescriptor(0u, 18, false);
+    d[kLightX] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 2, 0);
+    d[kLightY] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 3, 0);
+    d[kLightZ] = ParamDescriptor(0.0f, 10.0f, 0.4f, 5, 0);
+    d[kLightIntensity] =
+        ParamDescriptor(0.0f, 1000.0f, 0.0f, limited ? 400.0f : 200.0f, 100.0f, 0, 0);
+    d[kLightColor] = ParamDescriptor(white, 12, 0);
+    d[kSpotX] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 2, 0);
+    d[kSpotY] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 3, 0);
+    d[kSpotZ] = ParamDescriptor(0.0f, 10.0f, 0.0f, 5, 0);
+    d[kSpotAngle] = ParamDescriptor(0.0f, 180.0f, 90.0f, 0, 0);
+    d[kSpotFalloff] = ParamDescriptor(0.0f, 100.0f, 50.0f, 0, 0);
+    d[kColor] = ParamDescriptor(white, 12, 0);
+    d[kWhiteInSpecular] = ParamDescriptor(0.0f, 100.0f, 25.0f, 0, 0);
+    d[kAmbientIntensity] = ParamDescriptor(0.0f, 100.0f, 25.0f, 0, 0);
+    d[kDiffuseIntensity] = ParamDescriptor(0.0f, 100.0f, 25.0f, 0, 0);
+    d[kSpecularIntensity] = ParamDescriptor(0.0f, 100.0f, 25.0f, 0, 0);
+    d[kShininess] = ParamDescriptor(0.0f, 100.0f, 5.0f, 0, 0);
+    d[kOpacity] = ParamDescriptor(0.0f, 100.0f, 100.0f, 0, 0);
+    d[kBumpSmoothness] = ParamDescriptor(0.0f, 100.0f, 0.0f, 0, 0);
+    d[kImagePositionX] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 2, 0);
+    d[kImagePositionY] = ParamDescriptor(-10.0f, 10.0f, -1.5f, 2.0f, 0.5f, 3, 0);
+    d[kLockImageScale] = ParamDescriptor(1u, 17, false);
+    d[kImageScaleX] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 600.0f, 100.0f, 0, 0);
+    d[kImageScaleY] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 600.0f, 100.0f, 0, 0);
+    d[kImageRotation] = ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, 0.0f, 1, 0);
+    d[kImageOpacity] = ParamDescriptor(0.0f, 100.0f, 100.0f, 0, 0);
+    d[kSourceAlpha] = ParamDescriptor(1u, 17, false);
+    d[kStainAmount] = ParamDescriptor(0.0f, 100.0f, 0.0f, 0, 0);
+    d[kStainSmoothness] = ParamDescriptor(1.0f, 100.0f, 60.0f, 0, 0);
+    d[kStainDetail] = ParamDescriptor(1.0f, 100.0f, 40.0f, 0, 0);
+    d[kStainScaleX] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 200.0f, 100.0f, 0, 0);
+    d[kStainScaleY] = ParamDescriptor(1.0f, 5000.0f, 1.0f, 200.0f, 100.0f, 0, 0);
+    d[kStainMutation] = ParamDescriptor(-10.0f, 10.0f, 1.0f, 5, 0);
+    d[kStainColor] = ParamDescriptor(Pix32::VeryDark, 12, 0);
+}
+
+ZKT_END_NAMESPACE

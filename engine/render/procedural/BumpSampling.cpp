@@ -1,0 +1,502 @@
+// Footprint averages of a bump map: texture boxes folded into the tile and
+// read from the summed-area tables with four bilinear lookups each.
+#include "BumpMap.h"
+
+#include "foundation/ChannelMath.h"
+#include "image/PixWorld.h"
+#include "image/PolygonCoverage.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+Vector2* MakeBox(Vector2* box, float r0, float c0, float r1, float c1) {
+    box[0] = MapPosition(r0, c0);
+    box[1] = MapPosition(r0, c1);
+    box[2] = MapPosition(r1, c1);
+    box[3] = MapPosition(r1, c0);
+    return box;
+}
+
+Vector3 Add(Vector3 a, Vector3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+// A channel from an average, truncated and kept in the channel's range.
+EngineChannel ToChannel(double v) {
+    if (!(v > 0.0))
+        return 0;
+    if (v >= double(kEngineChannelMax))
+        return EngineChannel(kEngineChannelMax);
+    return EngineChannel(v);
+}
+
+void SetColour(EnginePixel& p, const double* c) {
+    p.red = ToChannel(c[0]);
+    p.green = ToChannel(c[1]);
+    p.blue = ToChannel(c[2]);
+    p.alpha = ToChannel(c[3]);
+}
+
+// The cell index of a coordinate and the weight of the next cell; outside
+// the tile (or not a number) the nearest edge cell alone.
+void Cell(float v, int size, int& i, double& f) {
+    if (!(v > 0.0f)) {
+        i = 0;
+        f = 0;
+        return;
+    }
+    if (v >= float(size - 1)) {
+        i = size - 1;
+        f = 0;
+        return;
+    }
+    const double fl = std::floor(double(v));
+    i = int(fl);
+    f = double(v) - fl;
+}
+
+float Fraction(float v) {
+    return v - std::floor(v);
+}
+
+bool IsEvenTile(float v) {
+    return std::fmod(std::floor(v), 2.0f) == 0.0f;
+}
+
+} // namespace
+
+NormalSum BumpMap::fGetInterpolated(Vector2 p, double* colour) const {
+    int i, j;
+    double fr, fc;
+    Cell(p.y, fHeight, i, fr);
+    Cell(p.x, fWidth, j, fc);
+    const int i1 = (i + 1) % fHeight;
+    const int j1 = (j + 1) % fWidth;
+    const double w00 = (1 - fr) * (1 - fc), w01 = (1 - fr) * fc, w10 = fr * (1 - fc), w11 = fr * fc;
+    const NormalSum &a = fNorm[i][j], &b = fNorm[i][j1], &c = fNorm[i1][j], &d = fNorm[i1][j1];
+    NormalSum s;
+    s.x = w00 * a.x + w01 * b.x + w10 * c.x + w11 * d.x;
+    s.y = w00 * a.y + w01 * b.y + w10 * c.y + w11 * d.y;
+    s.z = w00 * a.z + w01 * b.z + w10 * c.z + w11 * d.z;
+    if (fColorOn && colour != nullptr) {
+        ColorSum** const tables[4] = {fRed, fGreen, fBlue, fAlpha};
+        for (int k = 0; k < 4; ++k) {
+            ColorSum** t = tables[k];
+            colour[k] = w00 * double(t[i][j]) + w01 * double(t[i][j1]) + w10 * double(t[i1][j]) +
+                        w11 * double(t[i1][j1]);
+        }
+    }
+    return s;
+}
+
+namespace {
+
+// S2 - S3 - S1 + S0 of the four corner sums, in double.
+struct BoxSums {
+    double n[3];
+    double c[4];
+};
+
+} // namespace
+
+static BoxSums Differences(const BumpMap& map, const Vector2* box) {
+    double c[4][4] = {};
+    NormalSum s[4];
+    for (int k = 0; k < 4; ++k)
+        s[k] = map.fGetInterpolated(box[k], c[k]);
+    BoxSums r;
+    r.n[0] = s[2].x - s[3].x - s[1].x + s[0].x;
+    r.n[1] = s[2].y - s[3].y - s[1].y + s[0].y;
+    r.n[2] = s[2].z - s[3].z - s[1].z + s[0].z;
+    for (int k = 0; k < 4; ++k)
+        r.c[k] = c[2][k] - c[3][k] - c[1][k] + c[0][k];
+    return r;
+}
+
+Vector3 BumpMap::fGet4ConerValue(const Vector2* box, EnginePixel& colour) const {
+    const BoxSums d = Differences(*this, box);
+    const double area = double(box[2].y - box[0].y) * double(box[2].x - box[0].x);
+    // A box of no area has no average; its sums (zero) stand as they are.
+    if (!(area != 0.0))
+        return Vector3(float(d.n[0]), float(d.n[1]), float(d.n[2]));
+    if (fColorOn) {
+        const double c[4] = {d.c[0] / area, d.c[1] / area, d.c[2] / area, d.c[3] / area};
+        SetColour(colour, c);
+    }
+    return Vector3(float(d.n[0] / area), float(d.n[1] / area), float(d.n[2] / area));
+}
+
+Vector3 BumpMap::fGet4ConerValue(const Vector2* box, float* colour) const {
+    const BoxSums d = Differences(*this, box);
+    if (fColorOn && colour != nullptr)
+        for (int k = 0; k < 4; ++k)
+            colour[k] = float(d.c[k]);
+    return Vector3(float(d.n[0]), float(d.n[1]), float(d.n[2]));
+}
+
+Vector3 BumpMap::fGetLineValue(Vector2 a, Vector2 b, float length, EnginePixel& colour) const {
+    if (length == 0.0f) {
+        colour = EnginePixel(kEngineChannelMax, 0, 0, 0);
+        return Vector3();
+    }
+    double ca[4] = {}, cb[4] = {};
+    const NormalSum sa = fGetInterpolated(a, ca), sb = fGetInterpolated(b, cb);
+    if (fColorOn) {
+        double c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = (ca[k] - cb[k]) / length;
+        SetColour(colour, c);
+    }
+    return Vector3(float((sa.x - sb.x) / length), float((sa.y - sb.y) / length),
+                   float((sa.z - sb.z) / length));
+}
+
+Vector3 BumpMap::fGetLineValue(Vector2 a, Vector2 b, float* colour) const {
+    double ca[4] = {}, cb[4] = {};
+    const NormalSum sa = fGetInterpolated(a, ca), sb = fGetInterpolated(b, cb);
+    if (fColorOn && colour != nullptr)
+        for (int k = 0; k < 4; ++k)
+            colour[k] = float(ca[k] - cb[k]);
+    return Vector3(float(sa.x - sb.x), float(sa.y - sb.y), float(sa.z - sb.z));
+}
+
+Vector2 BumpMap::fCorrectCoord(Vector2 p, bool& upperCol, bool& upperRow, bool& flipCol,
+                               bool& flipRow) const {
+    float fr = Fraction(p.y), fc = Fraction(p.x);
+    upperCol = fc > 0.5f;
+    upperRow = fr > 0.5f;
+    flipCol = flipRow = false;
+    if (fSymmetric) {
+        flipCol = IsEvenTile(p.x);
+        flipRow = IsEvenTile(p.y);
+        if (flipCol)
+            fc = 1.0f - fc;
+        if (flipRow)
+            fr = 1.0f - fr;
+    }
+    return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
+}
+
+Vector2 BumpMap::fCorrectCoord2(Vector2 p, bool upperCol, bool upperRow, bool flipCol,
+                                bool flipRow) const {
+    float fr = Fraction(p.y), fc = Fraction(p.x);
+    // A far corner on the next tile's edge is the end of this tile.
+    if (std::fabs(fc) < 1e-6f && upperCol)
+        fc = 1.0f;
+    if (std::fabs(fr) < 1e-6f && upperRow)
+        fr = 1.0f;
+    if (fSymmetric) {
+        if (flipCol)
+            fc = 1.0f - fc;
+        if (flipRow)
+            fr = 1.0f - fr;
+    }
+    return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
+}
+
+Vector2 BumpMap::FoldPlain(Vector2 p, bool zeroRowIsEnd, bool mirrorEven) const {
+    float fr = Fraction(p.y), fc = Fraction(p.x);
+    float& edge = zeroRowIsEnd ? fr : fc;
+    if (edge == 0.0f)
+        edge = 1.0f;
+    if (fSymmetric) {
+        if (IsEvenTile(p.x) == mirrorEven)
+            fc = 1.0f - fc;
+        if (IsEvenTile(p.y) == mirrorEven)
+            fr = 1.0f - fr;
+    }
+    return MapPosition(float(fHeight - 1) * fr, float(fWidth - 1) * fc);
+}
+
+Vector2 BumpMap::fCorrectCoord1(Vector2 p) const {
+    return FoldPlain(p, false, true);
+}
+
+Vector2 BumpMap::fCorrectCoord3(Vector2 p) const {
+    return FoldPlain(p, true, false);
+}
+
+void BumpMap::CorrectCoord(Vector2 min, Vector2 max, Vector2* box, bool& flipCol,
+                           bool& flipRow) const {
+    bool upperCol, upperRow;
+    const Vector2 m = fCorrectCoord(min, upperCol, upperRow, flipCol, flipRow);
+    const Vector2 n = fCorrectCoord2(max, upperCol, upperRow, flipCol, flipRow);
+    // Mirroring swaps the ends; the box keeps its low edges first.
+    MakeBox(box, std::min(m.y, n.y), std::min(m.x, n.x), std::max(m.y, n.y), std::max(m.x, n.x));
+}
+
+void BumpMap::CorrectCoord(Vector2 a, Vector2 b, Vector2 c, Vector2 d, Vector2* box) const {
+    Vector2 min, max;
+    GetMinMax(a, b, c, d, min, max);
+    bool flipCol, flipRow;
+    CorrectCoord(min, max, box, flipCol, flipRow);
+}
+
+void BumpMap::GetMinMax(Vector2 a, Vector2 b, Vector2 c, Vector2 d, Vector2& min, Vector2& max) {
+    min = MapPosition(std::min({a.y, b.y, c.y, d.y}), std::min({a.x, b.x, c.x, d.x}));
+    max = MapPosition(std::max({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}));
+}
+
+bool BumpMap::IsSameModule(float a, float b) {
+    const float ta = std::trunc(a), tb = std::trunc(b);
+    if (a * b < 0.0f)
+        return false;
+    if (ta == tb)
+        return true;
+    return (std::fabs(ta - a) < 1e-6f || std::fabs(tb - b) < 1e-6f) && std::fabs(ta - tb) == 1.0f;
+}
+
+bool BumpMap::IsSameModule(Vector2 p, Vector2 q) {
+    return IsSameModule(p.x, q.x) && IsSameModule(p.y, q.y);
+}
+
+bool BumpMap::IsSameModule(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
+    return IsSameModule(a, b) && IsSameModule(a, c) && IsSameModule(a, d);
+}
+
+Vector3 BumpMap::fGetValue(const Vector2* box, EnginePixel& colour) const {
+    float r0 = box[0].y, c0 = box[0].x;
+    const float r1 = box[2].y, c1 = box[2].x;
+    Vector2 b[4];
+    if (r1 - r0 >= 1.0f || c1 - c0 >= 1.0f) {
+        // At least one cell in both directions keeps the area from zero.
+        if (r1 - r0 < 1.0f)
+            r0 = r1 < 1.0f ? 0.0f : r1 - 1.0f;
+        else if (c1 - c0 < 1.0f)
+            c0 = c1 < 1.0f ? 0.0f : c1 - 1.0f;
+        return Normalised(fGet4ConerValue(MakeBox(b, r0, c0, r1, c1), colour));
+    }
+    const float a = c1 - 1.0f, bRow = r1 - 1.0f;
+    if (a < 0.0f && bRow <= 0.0f) {
+        double c[4] = {};
+        const NormalSum s = fGetInterpolated(MapPosition(r1, c1), c);
+        if (fColorOn)
+            SetColour(colour, c);
+        return Normalised(Vector3(float(s.x), float(s.y), float(s.z)));
+    }
+    if (a < 0.0f) {
+        // The cell wraps across the tile's left edge: its far part is at
+        // the end of the rows.
+        float ca[4] = {}, cb[4] = {};
+        const Vector3 na = fGet4ConerValue(MakeBox(b, bRow, 0.0f, r1, c1), ca);
+        const Vector3 nb =
+            fGet4ConerValue(MakeBox(b, bRow, float(fWidth - 1) + a, r1, float(fWidth - 1)), cb);
+        if (fColorOn) {
+            const double c[4] = {double(ca[0]) + cb[0], double(ca[1]) + cb[1],
+                                 double(ca[2]) + cb[2], double(ca[3]) + cb[3]};
+            SetColour(colour, c);
+        }
+        return Normalised(Add(na, nb));
+    }
+    if (bRow <= 0.0f)
+        return Normalised(fGet4ConerValue(MakeBox(b, 0.0f, a, r1, c1), colour));
+    return Normalised(fGet4ConerValue(MakeBox(b, bRow, a, r1, c1), colour));
+}
+
+Vector3 BumpMap::fGetValue(const Vector2* box, float* colour, float& area) const {
+    area = (box[2].y - box[0].y) * (box[2].x - box[0].x);
+    return fGet4ConerValue(box, colour);
+}
+
+Vector3 BumpMap::fGetValue(Vector2 a, Vector2 b, Vector2 c, Vector2 d, EnginePixel& colour) const {
+    Vector2 box[4];
+    CorrectCoord(a, b, c, d, box);
+    return fGetValue(box, colour);
+}
+
+Vector3 BumpMap::fGetValue(Vector2 p, EnginePixel& colour) const {
+    bool upperCol, upperRow, flipCol, flipRow;
+    const Vector2 m = fCorrectCoord(p, upperCol, upperRow, flipCol, flipRow);
+    if (m.y == 0.0f) {
+        if (m.x == 0.0f) {
+            if (fColorOn) {
+                const double c[4] = {double(fRed[0][0]), double(fGreen[0][0]), double(fBlue[0][0]),
+                                     double(fAlpha[0][0])};
+                SetColour(colour, c);
+            }
+            const NormalSum& s = fNorm[0][0];
+            return Vector3(float(s.x), float(s.y), float(s.z));
+        }
+        const float c0 = std::max(m.x - 1.0f, 0.0f);
+        return Normalised(fGetLineValue(m, MapPosition(0.0f, c0), m.x - c0, colour));
+    }
+    const float r0 = std::max(m.y - 1.0f, 0.0f);
+    if (m.x != 0.0f) {
+        Vector2 b[4];
+        return Normalised(
+            fGet4ConerValue(MakeBox(b, r0, std::max(m.x - 1.0f, 0.0f), m.y, m.x), colour));
+    }
+    return Normalised(fGetLineValue(m, MapPosition(r0, 0.0f), m.y - r0, colour));
+}
+
+Vector3 BumpMap::fGetAveValue(Vector2 a, Vector2 b, Vector2 c, Vector2 d,
+                              EnginePixel& colour) const {
+    const Vector2 points[4] = {a, b, c, d};
+    Vector3 sum;
+    double channels[4] = {};
+    for (const Vector2& p : points) {
+        EnginePixel one(kEngineChannelMax, 0, 0, 0);
+        sum = Add(sum, fGetValue(p, one));
+        channels[0] += one.red;
+        channels[1] += one.green;
+        channels[2] += one.blue;
+        channels[3] += one.alpha;
+    }
+    if (fColorOn) {
+        for (double& v : channels)
+            v *= 0.25;
+        SetColour(colour, channels);
+    }
+    return Normalised(sum);
+}
+
+Vector3 BumpMap::PieceSum(Vector2 nearCorner, Vector2 farCorner, float* colour, float& area) const {
+    Vector2 box[4];
+    bool flipCol, flipRow;
+    CorrectCoord(nearCorner, farCorner, box, flipCol, flipRow);
+    return fGetValue(box, colour, area);
+}
+
+Vector3 BumpMap::GetLowerLeft(Vector2 q, float* colour, float& area) const {
+    return PieceSum(q, MapPosition(std::ceil(q.y), std::ceil(q.x)), colour, area);
+}
+
+Vector3 BumpMap::GetLowerRight(Vector2 p, Vector2 q, float* colour, float& area) const {
+    return PieceSum(MapPosition(q.y, std::floor(p.x)), MapPosition(std::ceil(q.y), p.x), colour,
+                    area);
+}
+
+Vector3 BumpMap::GetUpperLeft(Vector2 p, Vector2 q, float* colour, float& area) const {
+    return PieceSum(MapPosition(std::floor(p.y), q.x), MapPosition(p.y, std::ceil(q.x)), colour,
+                    area);
+}
+
+Vector3 BumpMap::GetUpperRight(Vector2 p, float* colour, float& area) const {
+    return PieceSum(MapPosition(std::floor(p.y), std::floor(p.x)), p, colour, area);
+}
+
+Vector3 BumpMap::GetLowerHalf(Vector2 p, Vector2 q, float* colour, float& area) const {
+    return PieceSum(q, MapPosition(std::ceil(q.y), p.x), colour, area);
+}
+
+Vector3 BumpMap::GetUpperHalf(Vector2 p, Vector2 q, float* colour, float& area) const {
+    return PieceSum(MapPosition(std::floor(p.y), q.x), p, colour, area);
+}
+
+Vector3 BumpMap::GetLeftHalf(Vector2 p, Vector2 q, float* colour, float& area) const {
+    return PieceSum(q, MapPosition(p.y, std::ceil(q.x)), colour, area);
+}
+
+Vector3 BumpMap::GetRightHalf(Vector2 p, Vector2 q, float* colour, float& area) const {
+    return PieceSum(MapPosition(q.y, std::floor(p.x)), p, colour, area);
+}
+
+Vector3 BumpMap::CombinePieces(const Vector3* normals, const float (*colours)[4],
+                               const float* areas, int count, bool colorOn, EnginePixel& colour) {
+    Vector3 sum;
+    double c[4] = {}, area = 0;
+    for (int i = 0; i < count; ++i) {
+        sum = Add(sum, normals[i]);
+        for (int k = 0; k < 4; ++k)
+            c[k] += colours[i][k];
+        area += areas[i];
+    }
+    if (colorOn && area > 0.0) {
+        for (double& v : c)
+            v = v / area + 0.5;
+        SetColour(colour, c);
+    }
+    return Normalised(sum);
+}
+
+Vector3 BumpMap::TwoPieces(Half first, Half second, Vector2 p, Vector2 q,
+                           EnginePixel& colour) const {
+    Vector3 n[2];
+    float c[2][4] = {}, a[2] = {};
+    n[0] = (this->*first)(p, q, c[0], a[0]);
+    n[1] = (this->*second)(p, q, c[1], a[1]);
+    return CombinePieces(n, c, a, 2, fColorOn, colour);
+}
+
+Vector3 BumpMap::GetHorizCrossed(Vector2 p, Vector2 q, EnginePixel& colour) const {
+    return TwoPieces(&BumpMap::GetLowerHalf, &BumpMap::GetUpperHalf, p, q, colour);
+}
+
+Vector3 BumpMap::GetVertCrossed(Vector2 p, Vector2 q, EnginePixel& colour) const {
+    return TwoPieces(&BumpMap::GetLeftHalf, &BumpMap::GetRightHalf, p, q, colour);
+}
+
+Vector3 BumpMap::GetCrossed(Vector2 p, Vector2 q, EnginePixel& colour) const {
+    Vector3 n[4];
+    float c[4][4] = {}, a[4] = {};
+    n[0] = GetLowerLeft(q, c[0], a[0]);
+    n[1] = GetLowerRight(p, q, c[1], a[1]);
+    n[2] = GetUpperLeft(p, q, c[2], a[2]);
+    n[3] = GetUpperRight(p, c[3], a[3]);
+    return CombinePieces(n, c, a, 4, fColorOn, colour);
+}
+
+Vector3 BumpMap::GetValueAtBoundary(Vector2 a, Vector2 b, Vector2 c, Vector2 d,
+                                    EnginePixel& colour) const {
+    Vector2 min, max;
+    GetMinMax(a, b, c, d, min, max);
+    if (IsSameModule(min.x, max.x))
+        return GetHorizCrossed(max, min, colour);
+    if (IsSameModule(min.y, max.y))
+        return GetVertCrossed(max, min, colour);
+    return GetCrossed(max, min, colour);
+}
+
+float BumpMap::fGetPixelValue(const PixWorld& image, Vector2 a, Vector2 b, Vector2 c, Vector2 d,
+                              EnginePixel& colour) {
+    const SInt32 width = image.Width(), height = image.Height();
+    if (!image.Valid() || width < 1 || height < 1)
+        return 0.0f;
+    Vector2 min, max;
+    GetMinMax(a, b, c, d, min, max);
+    if (!(min.x <= 1.0f && min.y <= 1.0f && max.x >= 0.0f && max.y >= 0.0f))
+        return 0.0f;
+    const float n = std::max(min.x, 0.0f), m = std::max(min.y, 0.0f);
+    const float p = std::min(max.x, 1.0f), o = std::min(max.y, 1.0f);
+    const float whole = (max.x - min.x) * (max.y - min.y);
+    // A footprint of no area inside the image is wholly covered.
+    const float coverage = whole > 0.0f ? ((p - n) * (o - m)) / whole : 1.0f;
+    const float z = n * float(width - 1), y = p * float(width - 1);
+    const float aa = m * float(height - 1), ab = o * float(height - 1);
+    if (y - z < 1.0f && ab - aa < 1.0f) {
+        const SInt32 ch = SInt32(std::lround(double((z + y) * 0.5f) * 65536.0));
+        const SInt32 cv = SInt32(std::lround(double((aa + ab) * 0.5f) * 65536.0));
+        const SInt32 h = ch >> 16, v = cv >> 16;
+        const SInt64 fx = ch & 0xFFFF, fy = cv & 0xFFFF;
+        // Outside the image: the nearest edge pixel, transparent.
+        auto at = [&](SInt32 row, SInt32 col) {
+            const bool outside = row < 0 || row >= height || col < 0 || col >= width;
+            EnginePixel px = image.Pixel(std::min(std::max(row, 0), height - 1),
+                                         std::min(std::max(col, 0), width - 1));
+            if (outside)
+                px.alpha = 0;
+            return px;
+        };
+        const EnginePixel p00 = at(v - 1, h - 1), p01 = at(v - 1, h), p10 = at(v, h - 1),
+                          p11 = at(v, h);
+        auto mix = [&](SInt64 c00, SInt64 c01, SInt64 c10, SInt64 c11) {
+            const SInt64 top = c00 + (((c01 - c00) * fx) >> 16);
+            const SInt64 bottom = c10 + (((c11 - c10) * fx) >> 16);
+            return EngineChannel(top + (((bottom - top) * fy) >> 16));
+        };
+        colour.alpha = mix(p00.alpha, p01.alpha, p10.alpha, p11.alpha);
+        colour.red = mix(p00.red, p01.red, p10.red, p11.red);
+        colour.green = mix(p00.green, p01.green, p10.green, p11.green);
+        colour.blue = mix(p00.blue, p01.blue, p10.blue, p11.blue);
+    } else {
+        colour = PixelArea::GetPixel(image, Vector2(z, aa), Vector2(y, aa), Vector2(y, ab),
+                                     Vector2(z, ab));
+    }
+    return coverage;
+}
+
+ZKT_END_NAMESPACE
