@@ -1,0 +1,276 @@
+// The key effects through their real files: each 8-bit build loaded by
+// itself answers and renders as its 16-bit build and the gasket; the host
+// parameter IDs follow each effect's table; the linear keys grey their
+// dependent controls through the host's parameter utilities; an abort after
+// the key ends the render with 517 before the refinements.
+#include "EffectInstance.h"
+#include "ParamSettings.h"
+#include "PluginModule.h"
+#include "RegistryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zkthost::EffectInstance;
+using zkthost::HostOptions;
+using zkthost::HostUtilities;
+using zkthost::PluginModule;
+
+const std::string kFolder = ZKT_DELIVERABLE_DIR;
+
+std::string Aex(const std::string& file) {
+    return kFolder + "/" + file + ".aex";
+}
+std::string Ab8(const std::string& file) {
+    return kFolder + "/Lib/ZKT3BitDepthSupport/" + file + ".ab8";
+}
+
+constexpr int32_t kWidth = 12, kHeight = 6;
+
+// Opaque greys across, alpha falling down; 16-bit channels hold 0..32768.
+void Paint(PF_LayerDef& w, bool deep) {
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint8_t v[4] = {uint8_t(255 - 20 * y), uint8_t(21 * x), uint8_t(21 * x + 2),
+                                  uint8_t(21 * x + 4)};
+            auto* row = static_cast<uint8_t*>(w.data) + ptrdiff_t(y) * w.rowbytes;
+            for (int c = 0; c < 4; ++c) {
+                if (deep) {
+                    const uint16_t d = uint16_t((v[c] * 32768 + 127) / 255);
+                    std::memcpy(row + (size_t(x) * 4 + size_t(c)) * 2, &d, 2);
+                } else {
+                    row[size_t(x) * 4 + size_t(c)] = v[c];
+                }
+            }
+        }
+}
+
+struct Outcome {
+    PF_Err status = 0;
+    std::string message;
+    std::string about;
+    uint32_t version = 0;
+    int32_t outFlags = 0;
+    std::vector<int32_t> ids;
+    std::vector<zkthost::CallRecord> calls; // of the last setting's supervision
+    std::vector<uint8_t> bytes;
+};
+
+// One frame from set-up to set-down; abortAfter interrupts after that many
+// progress reports of the render.
+Outcome Render(const std::string& path, const std::vector<std::string>& settings, bool deep,
+               int32_t abortAfter = -1) {
+    Outcome o;
+    RegistryHome home;
+    PluginModule module(path);
+    if (!module.Loaded()) {
+        o.status = -1;
+        o.message = module.Error();
+        return o;
+    }
+    HostOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.deep = deep;
+    PF_LayerDef layer = {};
+    HostUtilities().new_world(nullptr, kWidth, kHeight, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
+                              &layer);
+    Paint(layer, deep);
+    EffectInstance instance(module.Entry(), options);
+    instance.SetLayerSource(0, [&layer](int32_t, bool) { return &layer; });
+    auto fail = [&](PF_Err e) {
+        o.status = e;
+        o.message = instance.ReturnMessage();
+        return e != 0;
+    };
+    if (!fail(instance.Send(PF_Cmd_GLOBAL_SETUP))) {
+        o.version = uint32_t(instance.LastOutData().my_version);
+        if (!fail(instance.Send(PF_Cmd_ABOUT)))
+            o.about = instance.ReturnMessage();
+    }
+    if (o.status == 0 && !fail(instance.Send(PF_Cmd_PARAMS_SETUP)))
+        for (int32_t i = 0; i < instance.Params().Count(); ++i)
+            o.ids.push_back(instance.Params().Definition(i).uu.id);
+    bool ready = o.status == 0 && !fail(instance.Send(PF_Cmd_SEQUENCE_SETUP));
+    for (const std::string& s : settings) {
+        if (!ready)
+            break;
+        std::ostringstream err;
+        int32_t changed = -1;
+        if (!zkthost::ApplyParamSetting(instance, s, err, changed)) {
+            o.status = -2;
+            o.message = err.str();
+            ready = false;
+            break;
+        }
+        instance.ClearCalls();
+        ready = !fail(instance.Send(PF_Cmd_USER_CHANGED_PARAM));
+        o.calls = instance.Calls();
+    }
+    if (ready && !fail(instance.Send(PF_Cmd_FRAME_SETUP))) {
+        PF_LayerDef out = {};
+        HostUtilities().new_world(nullptr, kWidth, kHeight, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
+                                  &out);
+        instance.AbortAfterProgress(abortAfter);
+        fail(instance.Send(PF_Cmd_RENDER, nullptr, &out));
+        const size_t row = size_t(kWidth) * (deep ? 8 : 4);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const auto* p = static_cast<const uint8_t*>(out.data) + ptrdiff_t(y) * out.rowbytes;
+            o.bytes.insert(o.bytes.end(), p, p + row);
+        }
+        HostUtilities().dispose_world(nullptr, &out);
+        instance.AbortAfterProgress(-1);
+        instance.Send(PF_Cmd_FRAME_SETDOWN);
+    }
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    HostUtilities().dispose_world(nullptr, &layer);
+    return o;
+}
+
+struct Effect {
+    const char* file;
+    const char* name;
+    std::vector<std::string> settings; // a render that uses most steps
+    std::vector<int32_t> ids;          // host IDs, by control
+};
+
+const Effect kEffects[] = {
+    {"ZKT Chroma Key",
+     "ZKT Chroma Key",
+     {"Color=60,80,100", "Lightness=20", "Crop Top-Left=1,0"},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19}},
+    {"ZKT LinearColorKey",
+     "ZKT Linear Color Key",
+     {"Color Matching=RGB", "Key Color=100,100,100", "Softness=30", "Post Blur=20", "Gamma=1.5",
+      "Alpha Offset=-10", "Choke=3", "Output=Gel", "Gel Color=1,2,3"},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 19, 20, 18, 11, 12, 13, 14, 15, 16, 17}},
+    {"ZKT LinearLumaKey",
+     "ZKT Linear Luma Key",
+     {"Key Type=Key Out Similar", "Softness=30", "Post Blur=20", "Gamma=0.7", "Alpha Offset=10",
+      "Choke=-3", "Output=Mask Transparent Pixels"},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 16, 9, 10, 11, 12, 13, 14, 15}},
+};
+
+void PrintTo(const Effect& e, std::ostream* os) {
+    *os << e.file;
+}
+
+std::string Name(const ::testing::TestParamInfo<Effect>& info) {
+    std::string name;
+    for (const char* p = info.param.file + 4; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+}
+
+class KeyEffects : public ::testing::TestWithParam<Effect> {};
+
+TEST_P(KeyEffects, TheEightBitBuildAnswersAndRendersAsTheGasketHandsIt) {
+    const Effect& e = GetParam();
+    const Outcome direct = Render(Ab8(e.file), e.settings, false);
+    const Outcome gasket = Render(Aex(e.file), e.settings, false);
+    const Outcome deep = Render(Aex(e.file), e.settings, true);
+    ASSERT_EQ(0, direct.status) << direct.message;
+    ASSERT_EQ(0, gasket.status) << gasket.message;
+    ASSERT_EQ(0, deep.status) << deep.message;
+    EXPECT_EQ(std::string::npos, gasket.message.find("8-bit optimization library"))
+        << gasket.message;
+    EXPECT_EQ(direct.bytes, gasket.bytes);
+    // The identity answers are the same in both builds.
+    EXPECT_EQ(0, direct.about.rfind(std::string(e.name) + "3.0", 0)) << direct.about;
+    EXPECT_EQ(direct.about, deep.about);
+    EXPECT_EQ(0x180E01u, direct.version);
+    EXPECT_EQ(direct.version, deep.version);
+    EXPECT_EQ(direct.ids, deep.ids);
+}
+
+TEST_P(KeyEffects, HostParameterIDsFollowTheEffectsTable) {
+    const Effect& e = GetParam();
+    const Outcome o = Render(Ab8(e.file), {}, false);
+    ASSERT_EQ(0, o.status) << o.message;
+    // The input layer is the host's parameter 0 and carries no ID of its own.
+    ASSERT_EQ(e.ids.size(), o.ids.size());
+    EXPECT_EQ(std::vector<int32_t>(e.ids.begin() + 1, e.ids.end()),
+              std::vector<int32_t>(o.ids.begin() + 1, o.ids.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, KeyEffects, ::testing::ValuesIn(kEffects), Name);
+
+// The UI flags each supervision gave the rows it updated.
+std::vector<std::pair<int32_t, bool>> Greyed(const Outcome& o) {
+    std::vector<std::pair<int32_t, bool>> rows;
+    for (const zkthost::CallRecord& c : o.calls)
+        if (c.kind == zkthost::CallRecord::UpdateParamUI)
+            rows.emplace_back(c.index, (c.flags & PF_PUI_DISABLED) != 0);
+    return rows;
+}
+
+TEST(LinearColorKey, RGBEnablesTheWeightsAndGelItsColour) {
+    using Rows = std::vector<std::pair<int32_t, bool>>;
+    const struct {
+        std::vector<std::string> settings;
+        Rows rows;
+    } cases[] = {
+        {{"Color Matching=RGB"}, {{6, false}, {7, false}, {8, false}, {20, true}}},
+        {{"Color Matching=Hue"}, {{6, true}, {7, true}, {8, true}, {20, true}}},
+        {{"Output=Gel"}, {{6, true}, {7, true}, {8, true}, {20, false}}},
+        {{"Output=Gel - Inv Alpha"}, {{6, true}, {7, true}, {8, true}, {20, false}}},
+        {{"Output=Keep Color"}, {{6, true}, {7, true}, {8, true}, {20, true}}},
+    };
+    for (const auto& c : cases) {
+        for (const char* file : {"ZKT LinearColorKey.aex", "Lib/ZKT3BitDepthSupport/"
+                                                           "ZKT LinearColorKey.ab8"}) {
+            const Outcome o = Render(kFolder + "/" + file, c.settings, false);
+            ASSERT_EQ(0, o.status) << o.message;
+            EXPECT_EQ(c.rows, Greyed(o)) << c.settings[0] << " " << file;
+        }
+    }
+}
+
+TEST(LinearLumaKey, BandTypesEnableSimilarityAndGelItsColour) {
+    using Rows = std::vector<std::pair<int32_t, bool>>;
+    const struct {
+        std::vector<std::string> settings;
+        Rows rows;
+    } cases[] = {
+        {{"Key Type=Key Out Brighter"}, {{6, true}, {18, true}}},
+        {{"Key Type=Key Out Darker"}, {{6, true}, {18, true}}},
+        {{"Key Type=Key Out Similar"}, {{6, false}, {18, true}}},
+        {{"Key Type=Key Out Dissimilar"}, {{6, false}, {18, true}}},
+        {{"Output=Gel"}, {{6, true}, {18, false}}},
+        {{"Output=Mask Transparent Pixels"}, {{6, true}, {18, true}}},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Render(Aex("ZKT LinearLumaKey"), c.settings, true);
+        ASSERT_EQ(0, o.status) << o.message;
+        EXPECT_EQ(c.rows, Greyed(o)) << c.settings[0];
+    }
+}
+
+// The user stops the render once the key has run: 517, and the output is
+// the plain key, without the matte view asked for.
+TEST(LinearKeys, AnAbortAfterTheKeySkipsTheRefinements) {
+    for (const char* file : {"ZKT LinearColorKey", "ZKT LinearLumaKey"}) {
+        for (bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(file) + (deep ? " 16" : " 8"));
+            const Outcome plain = Render(Aex(file), {}, deep);
+            const Outcome matte = Render(Aex(file), {"Output=Show Matte"}, deep);
+            // The key asks once (row 0), the render once after it.
+            const Outcome stopped = Render(Aex(file), {"Output=Show Matte"}, deep, 1);
+            ASSERT_EQ(0, plain.status) << plain.message;
+            ASSERT_EQ(0, matte.status) << matte.message;
+            EXPECT_EQ(517, stopped.status);
+            EXPECT_NE(plain.bytes, matte.bytes);
+            EXPECT_EQ(plain.bytes, stopped.bytes);
+        }
+    }
+}
+
+} // namespace
