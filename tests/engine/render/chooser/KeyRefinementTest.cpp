@@ -39,8 +39,10 @@ TEST(KeyRefinement, NeutralValuesChangeNothing) {
     const PixWorld want = Matte();
     for (SInt32 x = 0; x < 4; ++x)
         EXPECT_EQ(Ch(w.LineStart(0)[x]), Ch(want.LineStart(0)[x])) << x;
-    // Only the two abort questions reached the host.
+    // Only the two abort questions reached the host; gamma 1 skips the
+    // levels, which would ask for the field flag.
     EXPECT_EQ(host.fProgressCalls.size(), 2u);
+    EXPECT_EQ(host.fFieldQueries, 0);
 }
 
 TEST(KeyRefinement, AlphaOffsetCountsIn8BitStepsRoundedAwayFromZero) {
