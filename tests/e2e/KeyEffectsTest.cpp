@@ -117,6 +117,9 @@ Outcome Render(const std::string& path, const std::vector<std::string>& settings
         PF_LayerDef out = {};
         HostUtilities().new_world(nullptr, kWidth, kHeight, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
                                   &out);
+        for (int32_t y = 0; y < kHeight; ++y)
+            std::memset(static_cast<uint8_t*>(out.data) + ptrdiff_t(y) * out.rowbytes, 0x5A,
+                        size_t(kWidth) * (deep ? 8 : 4));
         instance.AbortAfterProgress(abortAfter);
         fail(instance.Send(PF_Cmd_RENDER, nullptr, &out));
         const size_t row = size_t(kWidth) * (deep ? 8 : 4);
@@ -255,8 +258,9 @@ TEST(LinearLumaKey, BandTypesEnableSimilarityAndGelItsColour) {
 }
 
 // The user stops the render once the key has run: 517, and the output is
-// the plain key, without the matte view asked for.
-TEST(LinearKeys, AnAbortAfterTheKeySkipsTheRefinements) {
+// the plain key, without the matte view asked for. Stopped at the key's
+// first row, the key writes nothing: the output holds what the host gave.
+TEST(LinearKeys, AnAbortInOrAfterTheKeySkipsTheRefinements) {
     for (const char* file : {"ZKT LinearColorKey", "ZKT LinearLumaKey"}) {
         for (bool deep : {false, true}) {
             SCOPED_TRACE(std::string(file) + (deep ? " 16" : " 8"));
@@ -269,6 +273,9 @@ TEST(LinearKeys, AnAbortAfterTheKeySkipsTheRefinements) {
             EXPECT_EQ(517, stopped.status);
             EXPECT_NE(plain.bytes, matte.bytes);
             EXPECT_EQ(plain.bytes, stopped.bytes);
+            const Outcome early = Render(Aex(file), {"Output=Show Matte"}, deep, 0);
+            EXPECT_EQ(517, early.status);
+            EXPECT_EQ(std::vector<uint8_t>(early.bytes.size(), 0x5A), early.bytes);
         }
     }
 }

@@ -537,4 +537,19 @@ TEST(LinearLuma, StepsOfTheLumaKeyDefaults) {
     EXPECT_EQ(hard.Table()[1606], F);
     EXPECT_EQ(hard.Table()[1607], 0);
 }
+
+// The colour key's defaults in RGB on a black key: distances (the summed
+// differences >> 3) below 1687 clear, from 1928 on keep, and between them
+// the alpha is scaled by trunc((d - 1687) x 32768 / 241).
+TEST(LinearColorKey, StepsOfTheRGBKey) {
+    const long greys[] = {4496, 4499, 4800, 5139, 5142}; // d 1686, 1687, 1800, 1927, 1928
+    const PixWorld src(5, 1), dst(5, 1);
+    for (SInt32 x = 0; x < 5; ++x)
+        src.LineStart(0)[x] = Px(F, greys[x], greys[x], greys[x]);
+    LinearColorKey(nullptr, src, dst, 40, 0, 0, 0, 5, Px(F, 0, 0, 0), 0, 0, 0, 0, kAllRegion, false,
+                   eOutputComposite, eMatchRGB);
+    const long want[] = {0, 0, (113 * 32768) / 241, (240 * 32768) / 241, F};
+    for (SInt32 x = 0; x < 5; ++x)
+        EXPECT_EQ(dst.LineStart(0)[x].alpha, want[x]) << greys[x];
+}
 #endif
