@@ -4,13 +4,9 @@ ZKT_BEGIN_NAMESPACE
 
 namespace effectframe {
 
-void KeyTail::Build(FilterShell& shell, bool blurDest) const {
-    if (blurDest)
-        shell.SetControl(PostBlur(), new AEFixSliderControl(PostBlur(), 1, "Post Blur", 116, 0,
-                                                            nullptr, nullptr, 0));
-    else
-        shell.SetControl(PostBlur(), new AEFixSliderControl(PostBlur(), "Post Blur", 116, 0,
-                                                            nullptr, nullptr, 0));
+void KeyTail::Build(FilterShell& shell) const {
+    shell.SetControl(PostBlur(), new AEFixSliderControl(PostBlur(), 1, "Post Blur", 116, 0, nullptr,
+                                                        nullptr, 0));
     shell.SetControl(Gamma(), new AECustomFixSliderControl(Gamma(), "Gamma", 0, 100, 0, 5, 1, 2,
                                                            nullptr, nullptr, 0, false));
     shell.SetControl(AlphaOffset(),

@@ -27,10 +27,9 @@ struct KeyTail {
     SInt32 Outside() const { return first + 8; }
     SInt32 Gel() const { return first + 10; }
 
-    // Builds the eleven controls; the region group's start is the one of
-    // them made with the start-collapsed flag. blurDest: Post Blur takes
-    // a key frame destination.
-    void Build(FilterShell& shell, bool blurDest) const;
+    // Builds the eleven controls; the region group's start is the last
+    // control made with the start-collapsed flag.
+    void Build(FilterShell& shell) const;
 };
 
 // The key's area, in source pixels.

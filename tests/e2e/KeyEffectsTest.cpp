@@ -58,6 +58,7 @@ struct Outcome {
     uint32_t version = 0;
     int32_t outFlags = 0;
     std::vector<int32_t> ids;
+    std::vector<bool> collapsed;            // by host row, the start-collapsed flag
     std::vector<zkthost::CallRecord> calls; // of the last setting's supervision
     std::vector<uint8_t> bytes;
 };
@@ -95,8 +96,11 @@ Outcome Render(const std::string& path, const std::vector<std::string>& settings
             o.about = instance.ReturnMessage();
     }
     if (o.status == 0 && !fail(instance.Send(PF_Cmd_PARAMS_SETUP)))
-        for (int32_t i = 0; i < instance.Params().Count(); ++i)
+        for (int32_t i = 0; i < instance.Params().Count(); ++i) {
             o.ids.push_back(instance.Params().Definition(i).uu.id);
+            o.collapsed.push_back(
+                (instance.Params().Definition(i).flags & PF_ParamFlag_START_COLLAPSED) != 0);
+        }
     bool ready = o.status == 0 && !fail(instance.Send(PF_Cmd_SEQUENCE_SETUP));
     for (const std::string& s : settings) {
         if (!ready)
@@ -140,25 +144,36 @@ Outcome Render(const std::string& path, const std::vector<std::string>& settings
 struct Effect {
     const char* file;
     const char* name;
-    std::vector<std::string> settings; // a render that uses most steps
-    std::vector<int32_t> ids;          // host IDs, by control
+    std::vector<std::string> settings;     // a render that uses most steps
+    std::vector<int32_t> ids;              // host IDs, by control
+    int32_t firstCollapsed, lastCollapsed; // the controls that start collapsed
+    int32_t firstFlagged;                  // the first control given its own flags
 };
 
 const Effect kEffects[] = {
     {"ZKT Chroma Key",
      "ZKT Chroma Key",
      {"Color=60,80,100", "Lightness=20", "Crop Top-Left=1,0"},
-     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19}},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19},
+     6,
+     18,
+     3},
     {"ZKT LinearColorKey",
      "ZKT Linear Color Key",
      {"Color Matching=RGB", "Key Color=100,100,100", "Softness=30", "Post Blur=20", "Gamma=1.5",
       "Alpha Offset=-10", "Choke=3", "Output=Gel", "Gel Color=1,2,3"},
-     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 19, 20, 18, 11, 12, 13, 14, 15, 16, 17}},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 19, 20, 18, 11, 12, 13, 14, 15, 16, 17},
+     2,
+     14,
+     0},
     {"ZKT LinearLumaKey",
      "ZKT Linear Luma Key",
      {"Key Type=Key Out Similar", "Softness=30", "Post Blur=20", "Gamma=0.7", "Alpha Offset=10",
       "Choke=-3", "Output=Mask Transparent Pixels"},
-     {0, 1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 16, 9, 10, 11, 12, 13, 14, 15}},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 16, 9, 10, 11, 12, 13, 14, 15},
+     2,
+     12,
+     0},
 };
 
 void PrintTo(const Effect& e, std::ostream* os) {
@@ -192,6 +207,20 @@ TEST_P(KeyEffects, TheEightBitBuildAnswersAndRendersAsTheGasketHandsIt) {
     EXPECT_EQ(0x180E01u, direct.version);
     EXPECT_EQ(direct.version, deep.version);
     EXPECT_EQ(direct.ids, deep.ids);
+}
+
+// Under After Effects, the test host's default. Chroma Key's first three
+// controls take the default flags in force when the set-up begins.
+TEST_P(KeyEffects, TheirControlsStartCollapsedFromTheirOwnRow) {
+    const Effect& e = GetParam();
+    for (const std::string& path : {Ab8(e.file), Aex(e.file)}) {
+        const Outcome o = Render(path, {}, false);
+        ASSERT_EQ(0, o.status) << o.message;
+        ASSERT_EQ(e.ids.size(), o.collapsed.size());
+        for (int32_t i = e.firstFlagged; i < int32_t(o.collapsed.size()); ++i)
+            EXPECT_EQ(i >= e.firstCollapsed && i <= e.lastCollapsed, bool(o.collapsed[size_t(i)]))
+                << path << " row " << i;
+    }
 }
 
 TEST_P(KeyEffects, HostParameterIDsFollowTheEffectsTable) {

@@ -67,7 +67,7 @@ public:
         SetControl(kCtlSoftness,
                    new AECustomFixSliderControl(kCtlSoftness, "Softness", 0, 255, 0, 255, 5, 1,
                                                 nullptr, nullptr, 0, false));
-        kTail.Build(*this, true);
+        kTail.Build(*this);
     }
 
     SInt32 HandleUserChangedSupervisorParameter() override {
