@@ -50,7 +50,7 @@ public:
     ChromaFilter() : SuiteEffect(kStrChroma, kOwnIDs, kOwnCount, 30) { InitParameterMap(); }
     ~ChromaFilter() override = default;
 
-    // The keyer clears nothing before it copies the whole source.
+    // The shell's answer, which this effect keeps.
     bool NeedsTransparentDestImage() const override { return true; }
 
     void InitParamObjects() override {

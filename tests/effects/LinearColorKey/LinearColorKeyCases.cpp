@@ -3,6 +3,7 @@
 // 3 x (similarity - softness) clear, from 3 x similarity on keep, linear
 // in between.
 #include "EffectBench.h"
+#include "KeyOutputs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -165,10 +166,7 @@ const EffectCase kCases[] = {
          {"Color Matching=RGB", "Output=Mask Transparent Pixels"},
          [](int32_t x, int32_t y, int) {
              const Colour c = kGreys.pixel(x, y);
-             const int a = Matte(40, 5, SumDistance(c, kBlack));
-             const float k = float(255 - a) / 510.0f;
-             return Colour{255, uint8_t(c.red + (255 - c.red) * k), uint8_t(c.green * (1 - k)),
-                           uint8_t(c.blue * (1 - k))};
+             return RubyMask(c, Matte(40, 5, SumDistance(c, kBlack)));
          }),
 };
 

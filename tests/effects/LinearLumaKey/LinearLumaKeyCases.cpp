@@ -2,6 +2,7 @@
 // from the key table's rule on the 8-bit scale; the 16-bit build keys on
 // 4097 steps, so ramp pixels may stray a few 8-bit steps between depths.
 #include "EffectBench.h"
+#include "KeyOutputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,12 +234,7 @@ const EffectCase kCases[] = {
          }),
     // Opaque everywhere, the colour half-way to red where transparent.
     Case("MaskTransparentPixelsIsTheRubyMask", {"Output=Mask Transparent Pixels"},
-         [](int32_t x, int32_t y, int) {
-             const Colour c = kGreys.pixel(x, y);
-             const float k = float(255 - DefaultMatte(x)) / 510.0f;
-             return Colour{255, uint8_t(c.red + (255 - c.red) * k), uint8_t(c.green * (1 - k)),
-                           uint8_t(c.blue * (1 - k))};
-         }),
+         [](int32_t x, int32_t y, int) { return RubyMask(kGreys.pixel(x, y), DefaultMatte(x)); }),
     // Gamma 0: opaque stays, everything lower goes.
     Case("GammaZeroKeepsOnlyOpaque", {"Gamma=0"},
          [](int32_t x, int32_t y, int) {
