@@ -6,15 +6,12 @@
 // parameter utilities.
 #include "EffectInstance.h"
 #include "HostCommandLine.h"
-#include "ParamSettings.h"
-#include "PluginModule.h"
+#include "OneFrame.h"
 #include "PngImage.h"
-#include "RegistryHome.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -22,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-using zkthost::EffectInstance;
-using zkthost::HostOptions;
-using zkthost::HostUtilities;
-using zkthost::PluginModule;
 
 const std::string kFolder = ZKT_DELIVERABLE_DIR;
 
@@ -37,47 +29,12 @@ std::string Ab8(const std::string& file) {
     return kFolder + "/Lib/ZKT3BitDepthSupport/" + file + ".ab8";
 }
 
-struct Layer {
-    int32_t width = 12;
-    int32_t height = 6;
-    bool deep = false;
-    PF_LayerDef world = {};
-
-    explicit Layer(bool d) : deep(d) {
-        HostUtilities().new_world(nullptr, width, height, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
-                                  &world);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const uint8_t v[4] = {uint8_t(255 - 9 * y), uint8_t(21 * x), uint8_t(40 * y + 3),
-                                      uint8_t(200 - 11 * x)};
-                Put(world, x, y, v);
-            }
-    }
-    ~Layer() { HostUtilities().dispose_world(nullptr, &world); }
-    Layer(const Layer&) = delete;
-    Layer& operator=(const Layer&) = delete;
-
-    // Pixels are alpha, red, green, blue; 16-bit channels hold 0..32768.
-    void Put(PF_LayerDef& w, int32_t x, int32_t y, const uint8_t* v) const {
-        auto* row = static_cast<uint8_t*>(w.data) + ptrdiff_t(y) * w.rowbytes;
-        for (int c = 0; c < 4; ++c) {
-            if (deep) {
-                const uint16_t d = uint16_t((v[c] * 32768 + 127) / 255);
-                std::memcpy(row + (size_t(x) * 4 + size_t(c)) * 2, &d, 2);
-            } else {
-                row[size_t(x) * 4 + size_t(c)] = v[c];
-            }
-        }
-    }
-};
-
-std::vector<uint8_t> Bytes(const PF_LayerDef& w, bool deep) {
-    const size_t row = size_t(w.width) * (deep ? 8 : 4);
-    std::vector<uint8_t> out(row * size_t(w.height));
-    for (int32_t y = 0; y < w.height; ++y)
-        std::memcpy(out.data() + row * size_t(y),
-                    static_cast<const uint8_t*>(w.data) + ptrdiff_t(y) * w.rowbytes, row);
-    return out;
+// Alpha falls down the rows, red and blue run along them, green down.
+void ColourLayer(int32_t x, int32_t y, uint8_t v[4]) {
+    v[0] = uint8_t(255 - 9 * y);
+    v[1] = uint8_t(21 * x);
+    v[2] = uint8_t(40 * y + 3);
+    v[3] = uint8_t(200 - 11 * x);
 }
 
 struct Outcome {
@@ -92,63 +49,14 @@ struct Outcome {
 // bytes; refuse names a parameter whose check-out the host refuses.
 Outcome Render(const std::string& path, const std::vector<std::string>& settings, bool deep,
                int32_t refuse = -1) {
-    Outcome o;
-    // A settings store of its own: no library folder, the twins beside.
-    RegistryHome home;
-    PluginModule module(path);
-    if (!module.Loaded()) {
-        o.status = -1;
-        o.message = module.Error();
-        return o;
-    }
-    HostOptions options;
-    Layer layer(deep);
-    options.width = layer.width;
-    options.height = layer.height;
-    options.deep = deep;
-    EffectInstance instance(module.Entry(), options);
-    instance.SetLayerSource(0, [&layer](int32_t, bool) { return &layer.world; });
-    auto fail = [&](PF_Err e) {
-        o.status = e;
-        o.message = instance.ReturnMessage();
-        return e != 0;
-    };
-    if (fail(instance.Send(PF_Cmd_GLOBAL_SETUP)) || fail(instance.Send(PF_Cmd_PARAMS_SETUP)))
-        return o;
-    for (int32_t i = 0; i < instance.Params().Count(); ++i)
-        o.ids.push_back(instance.Params().Definition(i).uu.id);
-    if (fail(instance.Send(PF_Cmd_SEQUENCE_SETUP)))
-        return o;
-    for (const std::string& s : settings) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        if (!zkthost::ApplyParamSetting(instance, s, err, changed)) {
-            o.status = -2;
-            o.message = err.str();
-            return o;
-        }
-        instance.ClearCalls();
-        if (fail(instance.Send(PF_Cmd_USER_CHANGED_PARAM)))
-            return o;
-        o.calls = instance.Calls();
-    }
-    if (fail(instance.Send(PF_Cmd_FRAME_SETUP)))
-        return o;
-    PF_LayerDef out = {};
-    HostUtilities().new_world(nullptr, layer.width, layer.height,
-                              deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &out);
-    for (int32_t y = 0; y < out.height; ++y)
-        std::memset(static_cast<uint8_t*>(out.data) + ptrdiff_t(y) * out.rowbytes, 0x5A,
-                    size_t(out.width) * (deep ? 8 : 4));
-    instance.RefuseCheckout(refuse);
-    fail(instance.Send(PF_Cmd_RENDER, nullptr, &out));
-    o.bytes = Bytes(out, deep);
-    HostUtilities().dispose_world(nullptr, &out);
-    instance.RefuseCheckout(-1);
-    instance.Send(PF_Cmd_FRAME_SETDOWN);
-    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    return o;
+    oneframe::Request r;
+    r.path = path;
+    r.settings = settings;
+    r.deep = deep;
+    r.paint = ColourLayer;
+    r.refuse = refuse;
+    const oneframe::Outcome f = oneframe::Render(r);
+    return Outcome{f.status, f.message, f.bytes, f.calls, f.Ids()};
 }
 
 struct Effect {

@@ -3,24 +3,14 @@
 // parameter IDs follow each effect's table; the linear keys grey their
 // dependent controls through the host's parameter utilities; an abort after
 // the key ends the render with 517 before the refinements.
-#include "EffectInstance.h"
-#include "ParamSettings.h"
-#include "PluginModule.h"
-#include "RegistryHome.h"
+#include "OneFrame.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-using zkthost::EffectInstance;
-using zkthost::HostOptions;
-using zkthost::HostUtilities;
-using zkthost::PluginModule;
 
 const std::string kFolder = ZKT_DELIVERABLE_DIR;
 
@@ -31,24 +21,12 @@ std::string Ab8(const std::string& file) {
     return kFolder + "/Lib/ZKT3BitDepthSupport/" + file + ".ab8";
 }
 
-constexpr int32_t kWidth = 12, kHeight = 6;
-
-// Opaque greys across, alpha falling down; 16-bit channels hold 0..32768.
-void Paint(PF_LayerDef& w, bool deep) {
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const uint8_t v[4] = {uint8_t(255 - 20 * y), uint8_t(21 * x), uint8_t(21 * x + 2),
-                                  uint8_t(21 * x + 4)};
-            auto* row = static_cast<uint8_t*>(w.data) + ptrdiff_t(y) * w.rowbytes;
-            for (int c = 0; c < 4; ++c) {
-                if (deep) {
-                    const uint16_t d = uint16_t((v[c] * 32768 + 127) / 255);
-                    std::memcpy(row + (size_t(x) * 4 + size_t(c)) * 2, &d, 2);
-                } else {
-                    row[size_t(x) * 4 + size_t(c)] = v[c];
-                }
-            }
-        }
+// Greys across, alpha falling down the rows.
+void GreyLayer(int32_t x, int32_t y, uint8_t v[4]) {
+    v[0] = uint8_t(255 - 20 * y);
+    v[1] = uint8_t(21 * x);
+    v[2] = uint8_t(21 * x + 2);
+    v[3] = uint8_t(21 * x + 4);
 }
 
 struct Outcome {
@@ -56,88 +34,28 @@ struct Outcome {
     std::string message;
     std::string about;
     uint32_t version = 0;
-    int32_t outFlags = 0;
     std::vector<int32_t> ids;
     std::vector<bool> collapsed;            // by host row, the start-collapsed flag
     std::vector<zkthost::CallRecord> calls; // of the last setting's supervision
     std::vector<uint8_t> bytes;
 };
 
-// One frame from set-up to set-down; abortAfter interrupts after that many
-// progress reports of the render.
+// One frame from set-up to set-down, the output filled with 0x5A bytes
+// first; abortAfter interrupts after that many progress reports of the
+// render.
 Outcome Render(const std::string& path, const std::vector<std::string>& settings, bool deep,
                int32_t abortAfter = -1) {
-    Outcome o;
-    RegistryHome home;
-    PluginModule module(path);
-    if (!module.Loaded()) {
-        o.status = -1;
-        o.message = module.Error();
-        return o;
-    }
-    HostOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.deep = deep;
-    PF_LayerDef layer = {};
-    HostUtilities().new_world(nullptr, kWidth, kHeight, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
-                              &layer);
-    Paint(layer, deep);
-    EffectInstance instance(module.Entry(), options);
-    instance.SetLayerSource(0, [&layer](int32_t, bool) { return &layer; });
-    auto fail = [&](PF_Err e) {
-        o.status = e;
-        o.message = instance.ReturnMessage();
-        return e != 0;
-    };
-    if (!fail(instance.Send(PF_Cmd_GLOBAL_SETUP))) {
-        o.version = uint32_t(instance.LastOutData().my_version);
-        if (!fail(instance.Send(PF_Cmd_ABOUT)))
-            o.about = instance.ReturnMessage();
-    }
-    if (o.status == 0 && !fail(instance.Send(PF_Cmd_PARAMS_SETUP)))
-        for (int32_t i = 0; i < instance.Params().Count(); ++i) {
-            o.ids.push_back(instance.Params().Definition(i).uu.id);
-            o.collapsed.push_back(
-                (instance.Params().Definition(i).flags & PF_ParamFlag_START_COLLAPSED) != 0);
-        }
-    bool ready = o.status == 0 && !fail(instance.Send(PF_Cmd_SEQUENCE_SETUP));
-    for (const std::string& s : settings) {
-        if (!ready)
-            break;
-        std::ostringstream err;
-        int32_t changed = -1;
-        if (!zkthost::ApplyParamSetting(instance, s, err, changed)) {
-            o.status = -2;
-            o.message = err.str();
-            ready = false;
-            break;
-        }
-        instance.ClearCalls();
-        ready = !fail(instance.Send(PF_Cmd_USER_CHANGED_PARAM));
-        o.calls = instance.Calls();
-    }
-    if (ready && !fail(instance.Send(PF_Cmd_FRAME_SETUP))) {
-        PF_LayerDef out = {};
-        HostUtilities().new_world(nullptr, kWidth, kHeight, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
-                                  &out);
-        for (int32_t y = 0; y < kHeight; ++y)
-            std::memset(static_cast<uint8_t*>(out.data) + ptrdiff_t(y) * out.rowbytes, 0x5A,
-                        size_t(kWidth) * (deep ? 8 : 4));
-        instance.AbortAfterProgress(abortAfter);
-        fail(instance.Send(PF_Cmd_RENDER, nullptr, &out));
-        const size_t row = size_t(kWidth) * (deep ? 8 : 4);
-        for (int32_t y = 0; y < kHeight; ++y) {
-            const auto* p = static_cast<const uint8_t*>(out.data) + ptrdiff_t(y) * out.rowbytes;
-            o.bytes.insert(o.bytes.end(), p, p + row);
-        }
-        HostUtilities().dispose_world(nullptr, &out);
-        instance.AbortAfterProgress(-1);
-        instance.Send(PF_Cmd_FRAME_SETDOWN);
-    }
-    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    HostUtilities().dispose_world(nullptr, &layer);
+    oneframe::Request r;
+    r.path = path;
+    r.settings = settings;
+    r.deep = deep;
+    r.paint = GreyLayer;
+    r.abortAfter = abortAfter;
+    r.about = true;
+    const oneframe::Outcome f = oneframe::Render(r);
+    Outcome o{f.status, f.message, f.about, f.version, f.Ids(), {}, f.calls, f.bytes};
+    for (const PF_ParamDef& d : f.definitions)
+        o.collapsed.push_back((d.flags & PF_ParamFlag_START_COLLAPSED) != 0);
     return o;
 }
 
