@@ -35,6 +35,16 @@ void KeyTail::Build(FilterShell& shell) const {
     shell.SetControl(Gel(), new AEColorControl(Gel(), 1, "Gel Color", 115));
 }
 
+void KeyTail::SuperviseGel(FilterShell& shell, Supervision& supervision,
+                           SInt32 outputChoice) const {
+    EnableWhen(shell, supervision, Gel(), outputChoice == 4 || outputChoice == 5);
+}
+
+void BuildKeySlider(FilterShell& shell, SInt32 index, const char* name, float def) {
+    shell.SetControl(index, new AECustomFixSliderControl(index, name, 0, 255, 0, 255, def, 1,
+                                                         nullptr, nullptr, 0, false));
+}
+
 KeyArea ReadKeyArea(FilterShell& shell, const PixWorld& src, const KeyTail& tail) {
     KeyArea a;
     const float width = float(src.Width()), height = float(src.Height());

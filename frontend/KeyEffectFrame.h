@@ -30,7 +30,12 @@ struct KeyTail {
     // Builds the eleven controls; the region group's start is the last
     // control made with the start-collapsed flag.
     void Build(FilterShell& shell) const;
+    // Gel Color is live for the gel outputs alone ("Gel", "Gel - Inv Alpha").
+    void SuperviseGel(FilterShell& shell, Supervision& supervision, SInt32 outputChoice) const;
 };
+
+// A key slider on the 0..255 scale with one decimal (Similarity, Softness).
+void BuildKeySlider(FilterShell& shell, SInt32 index, const char* name, float def);
 
 // The key's area, in source pixels.
 struct KeyArea {

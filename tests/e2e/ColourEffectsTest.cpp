@@ -22,12 +22,8 @@ namespace {
 
 const std::string kFolder = ZKT_DELIVERABLE_DIR;
 
-std::string Aex(const std::string& file) {
-    return kFolder + "/" + file + ".aex";
-}
-std::string Ab8(const std::string& file) {
-    return kFolder + "/Lib/ZKT3BitDepthSupport/" + file + ".ab8";
-}
+using oneframe::Ab8;
+using oneframe::Aex;
 
 // Alpha falls down the rows, red and blue run along them, green down.
 void ColourLayer(int32_t x, int32_t y, uint8_t v[4]) {

@@ -19,6 +19,17 @@
 
 namespace oneframe {
 
+#ifdef ZKT_DELIVERABLE_DIR
+// An effect's files in the deliverables' folder: the host-facing build and
+// its 8-bit twin.
+inline std::string Aex(const std::string& file) {
+    return std::string(ZKT_DELIVERABLE_DIR) + "/" + file + ".aex";
+}
+inline std::string Ab8(const std::string& file) {
+    return std::string(ZKT_DELIVERABLE_DIR) + "/Lib/ZKT3BitDepthSupport/" + file + ".ab8";
+}
+#endif
+
 // An 8-bit colour: alpha, red, green, blue.
 using Paint = std::function<void(int32_t x, int32_t y, uint8_t argb[4])>;
 

@@ -55,15 +55,11 @@ public:
         matching->AddParamFlag(PF_ParamFlag_SUPERVISE);
         SetControl(kCtlMatching, matching);
         SetControl(kCtlKeyColor, new AEColorControl(kCtlKeyColor, 1, "Key Color", 115));
-        SetControl(kCtlSimilarity,
-                   new AECustomFixSliderControl(kCtlSimilarity, "Similarity", 0, 255, 0, 255, 40, 1,
-                                                nullptr, nullptr, 0, false));
+        effectframe::BuildKeySlider(*this, kCtlSimilarity, "Similarity", 40);
         Weight(kCtlRedWeight, "Red Weight");
         Weight(kCtlGreenWeight, "Green Weight");
         Weight(kCtlBlueWeight, "Blue Weight");
-        SetControl(kCtlSoftness,
-                   new AECustomFixSliderControl(kCtlSoftness, "Softness", 0, 255, 0, 255, 5, 1,
-                                                nullptr, nullptr, 0, false));
+        effectframe::BuildKeySlider(*this, kCtlSoftness, "Softness", 5);
         kTail.Build(*this);
     }
 
@@ -74,8 +70,7 @@ public:
         const bool rgb = effectframe::Choice(*this, kCtlMatching) == 0;
         for (SInt32 weight : {kCtlRedWeight, kCtlGreenWeight, kCtlBlueWeight})
             effectframe::EnableWhen(*this, supervision, weight, rgb);
-        const SInt32 output = effectframe::Choice(*this, kCtlOutput);
-        effectframe::EnableWhen(*this, supervision, kTail.Gel(), output == 4 || output == 5);
+        kTail.SuperviseGel(*this, supervision, effectframe::Choice(*this, kCtlOutput));
         return supervision.Result();
     }
 

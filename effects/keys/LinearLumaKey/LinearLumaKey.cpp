@@ -61,12 +61,8 @@ public:
         SetControl(kCtlThreshold,
                    new AECustomFixSliderControl(kCtlThreshold, "Threshold", -1000, 1000, -100, 400,
                                                 100, 1, nullptr, nullptr, 0, false));
-        SetControl(kCtlSimilarity,
-                   new AECustomFixSliderControl(kCtlSimilarity, "Similarity", 0, 255, 0, 255, 40, 1,
-                                                nullptr, nullptr, 0, false));
-        SetControl(kCtlSoftness,
-                   new AECustomFixSliderControl(kCtlSoftness, "Softness", 0, 255, 0, 255, 5, 1,
-                                                nullptr, nullptr, 0, false));
+        effectframe::BuildKeySlider(*this, kCtlSimilarity, "Similarity", 40);
+        effectframe::BuildKeySlider(*this, kCtlSoftness, "Softness", 5);
         kTail.Build(*this);
     }
 
@@ -76,8 +72,7 @@ public:
             return 0;
         const SInt32 type = effectframe::Choice(*this, kCtlKeyType);
         effectframe::EnableWhen(*this, supervision, kCtlSimilarity, type == 2 || type == 3);
-        const SInt32 output = effectframe::Choice(*this, kCtlOutput);
-        effectframe::EnableWhen(*this, supervision, kTail.Gel(), output == 4 || output == 5);
+        kTail.SuperviseGel(*this, supervision, effectframe::Choice(*this, kCtlOutput));
         return supervision.Result();
     }
 
