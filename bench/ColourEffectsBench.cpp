@@ -3,9 +3,7 @@
 // effect's real plug-in file, at HD and UHD; with the peers on, each bare
 // pass beside OpenCV's LUT (one 256-entry table over 8-bit channels, the
 // nearest peer at 16 bits too) or its HLS round trip.
-#include "EffectInstance.h"
-#include "ParamSettings.h"
-#include "PluginModule.h"
+#include "EffectRender.h"
 #include "image/PixWorld.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/filters/HSLFilters.h"
@@ -15,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,57 +148,14 @@ void BM_HSLPass(benchmark::State& state) {
 }
 BENCHMARK(BM_HSLPass)->Apply(FrameSizes);
 
-// A whole render through the effect's file: the host's set-up once, then
-// RENDER calls (the 8-bit bench sends 8-bit frames, which the 16-bit build
-// hands to its twin).
+// A whole render through the effect's file.
 void BM_ThroughTheEffect(benchmark::State& state, const char* file,
                          std::vector<std::string> settings, bool hlsPeer) {
-    using namespace zkthost;
-    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
-    const bool deep = ZKT_IS_16BIT != 0;
-    PluginModule module(std::string(ZKT_BENCH_EFFECT_DIR) + "/" + file + ".aex");
-    if (!module.Loaded()) {
-        state.SkipWithError(module.Error().c_str());
-        return;
-    }
-    HostOptions options;
-    options.width = w;
-    options.height = h;
-    options.deep = deep;
-    PF_LayerDef input = {}, output = {};
-    const int32_t flags = deep ? PF_NewWorldFlag_DEEP_PIXELS : 0;
-    HostUtilities().new_world(nullptr, w, h, flags, &input);
-    HostUtilities().new_world(nullptr, w, h, flags, &output);
-    for (int32_t y = 0; y < h; ++y) {
-        auto* row = static_cast<UInt8*>(input.data) + ptrdiff_t(y) * input.rowbytes;
-        for (size_t i = 0; i < size_t(input.rowbytes); ++i)
-            row[i] = UInt8((i * 7 + size_t(y) * 3) & 0x7F);
-    }
-    {
-        EffectInstance instance(module.Entry(), options);
-        instance.SetLayerSource(0, [&input](int32_t, bool) { return &input; });
-        bool ready = instance.Send(PF_Cmd_GLOBAL_SETUP) == 0 &&
-                     instance.Send(PF_Cmd_PARAMS_SETUP) == 0 &&
-                     instance.Send(PF_Cmd_SEQUENCE_SETUP) == 0;
-        for (const std::string& s : settings) {
-            std::ostringstream err;
-            int32_t changed = -1;
-            ready = ready && ApplyParamSetting(instance, s, err, changed) &&
-                    instance.Send(PF_Cmd_USER_CHANGED_PARAM) == 0;
-        }
-        ready = ready && instance.Send(PF_Cmd_FRAME_SETUP) == 0;
-        if (!ready) {
-            state.SkipWithError("set-up failed");
-        } else {
-            Measure(
-                state, [&] { instance.Send(PF_Cmd_RENDER, nullptr, &output); }, hlsPeer);
-            instance.Send(PF_Cmd_FRAME_SETDOWN);
-        }
-        instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-        instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    }
-    HostUtilities().dispose_world(nullptr, &input);
-    HostUtilities().dispose_world(nullptr, &output);
+    benchframes::EffectRender effect(file, int32_t(state.range(0)), int32_t(state.range(1)),
+                                     settings);
+    if (effect.Ready(state))
+        Measure(
+            state, [&] { effect.Render(); }, hlsPeer);
 }
 BENCHMARK_CAPTURE(BM_ThroughTheEffect, BrightnessContrast, "ZKT Bright-Contr",
                   {"Brightness=20", "Contrast=30"}, false)

@@ -332,8 +332,9 @@ void AlphaProcess::RenderSingleChoke() {
     map->MakeChannelMap(*fSource, kMapChannelAlpha);
     fOwnedMap = fMap = map.release();
     RenderIteration(fMap, fMap);
+    // The pass reads the whole alpha but writes only its area.
     if (!fAborted)
-        fMap->SetAlpha(*fDestination);
+        fMap->SetAlpha(*fDestination, fInputRect, nullptr);
 }
 
 bool AlphaProcess::RenderChokeMap(ChannelProcessMap* output) {

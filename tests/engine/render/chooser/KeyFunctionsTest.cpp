@@ -512,3 +512,44 @@ TEST(KeyFunctions, MakeAlphaTakesTheChannelOfTheOtherImage) {
 }
 
 } // namespace
+
+#if ZKT_IS_16BIT
+// The luma key's defaults on opaque greys (4097 steps, T = 100 x 4097 / 255
+// and W = 5 x 4097 / 255 kept as floats): up to 12215 the grey goes, from
+// 12856 on it stays, in between it is partly covered; and without softness
+// steps up to 1606 keep full alpha under "Key Out Brighter".
+TEST(LinearLuma, StepsOfTheLumaKeyDefaults) {
+    const PixWorld src(6, 1), dst(6, 1);
+    const long greys[] = {12207, 12215, 12216, 12855, 12856, 20000};
+    for (SInt32 x = 0; x < 6; ++x)
+        src.LineStart(0)[x] = Px(F, greys[x], greys[x], greys[x]);
+    LinearLuma(nullptr, src, dst, 100, 40, 5, eKeyOutDarker, eInputLuma, 0, 0, 0, 0, kAllRegion,
+               true);
+    const long alphas[] = {0, 0, -1, -1, F, F};
+    for (SInt32 x = 0; x < 6; ++x) {
+        const long a = dst.LineStart(0)[x].alpha;
+        if (alphas[x] < 0)
+            EXPECT_TRUE(a > 0 && a < F) << greys[x] << ": " << a;
+        else
+            EXPECT_EQ(a, alphas[x]) << greys[x];
+    }
+    const KeyFromChannel hard(100, 0, 0, eKeyOutBrighter, eInputLuma);
+    EXPECT_EQ(hard.Table()[1606], F);
+    EXPECT_EQ(hard.Table()[1607], 0);
+}
+
+// The colour key's defaults in RGB on a black key: distances (the summed
+// differences >> 3) below 1687 clear, from 1928 on keep, and between them
+// the alpha is scaled by trunc((d - 1687) x 32768 / 241).
+TEST(LinearColorKey, StepsOfTheRGBKey) {
+    const long greys[] = {4496, 4499, 4800, 5139, 5142}; // d 1686, 1687, 1800, 1927, 1928
+    const PixWorld src(5, 1), dst(5, 1);
+    for (SInt32 x = 0; x < 5; ++x)
+        src.LineStart(0)[x] = Px(F, greys[x], greys[x], greys[x]);
+    LinearColorKey(nullptr, src, dst, 40, 0, 0, 0, 5, Px(F, 0, 0, 0), 0, 0, 0, 0, kAllRegion, false,
+                   eOutputComposite, eMatchRGB);
+    const long want[] = {0, 0, (113 * 32768) / 241, (240 * 32768) / 241, F};
+    for (SInt32 x = 0; x < 5; ++x)
+        EXPECT_EQ(dst.LineStart(0)[x].alpha, want[x]) << greys[x];
+}
+#endif

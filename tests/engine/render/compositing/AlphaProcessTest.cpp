@@ -447,6 +447,21 @@ TEST(AlphaProcess, MapChokeAndSingleChoke) {
     EXPECT_EQ(At(images.destination, 60, 80), (pixtest::Argb{0, 1, 2, 3}));
 }
 
+// One choke pass writes alpha inside its area only; the rest of the
+// destination keeps what it held.
+TEST(AlphaProcess, SingleChokeWritesOnlyItsArea) {
+    ChokeHost host(kWidth, 4.0f * kWidth);
+    Images images(kHalf);
+    ShortRect area(10, 20, 30, 50);
+    AlphaProcess choke(&host, images.source, images.destination, area, 40.0f, ePyramid, 0.0f);
+    choke.RenderSingleChoke();
+    // Rows 10 to 29, columns 20 to 49.
+    EXPECT_EQ(At(images.destination, 15, 25), (pixtest::Argb{0, 1, 2, 3}));
+    EXPECT_EQ(At(images.destination, 29, 49), (pixtest::Argb{0, 1, 2, 3}));
+    for (auto [y, x] : {std::pair{15, 19}, {15, 50}, {9, 25}, {30, 25}, {80, 60}})
+        EXPECT_EQ(At(images.destination, y, x), (pixtest::Argb{kFull, 1, 2, 3})) << y << "," << x;
+}
+
 // Several matte-choke iterations process the whole image but write alpha
 // only inside the rectangle the caller passed.
 TEST(AlphaProcess, MatteChokeWritesOnlyThePassedRectangle) {

@@ -1,0 +1,61 @@
+// What the key effects share around their key: the refinement and region
+// controls that close their control list (post blur, gamma, alpha offset,
+// choke, the region group, the gel colour), their values at render time,
+// and the greying of dependent controls.
+#pragma once
+
+#include "EffectFrame.h"
+#include "render/chooser/KeyRefinement.h"
+
+ZKT_BEGIN_NAMESPACE
+
+namespace effectframe {
+
+// The closing controls from index first on: Post Blur, Gamma, Alpha
+// Offset, Choke, the region group (Region of Interest, Region Top-Left,
+// Region Bot-Right, Outside Region) and Gel Color at first + 10.
+struct KeyTail {
+    SInt32 first;
+
+    SInt32 PostBlur() const { return first; }
+    SInt32 Gamma() const { return first + 1; }
+    SInt32 AlphaOffset() const { return first + 2; }
+    SInt32 Choke() const { return first + 3; }
+    SInt32 Region() const { return first + 5; }
+    SInt32 TopLeft() const { return first + 6; }
+    SInt32 BotRight() const { return first + 7; }
+    SInt32 Outside() const { return first + 8; }
+    SInt32 Gel() const { return first + 10; }
+
+    // Builds the eleven controls; the region group's start is the last
+    // control made with the start-collapsed flag.
+    void Build(FilterShell& shell) const;
+    // Gel Color is live for the gel outputs alone ("Gel", "Gel - Inv Alpha").
+    void SuperviseGel(FilterShell& shell, Supervision& supervision, SInt32 outputChoice) const;
+};
+
+// A key slider on the 0..255 scale with one decimal (Similarity, Softness).
+void BuildKeySlider(FilterShell& shell, SInt32 index, const char* name, float def);
+
+// The key's area, in source pixels.
+struct KeyArea {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    RegionOfInterest region = RegionOfInterest(0);
+    bool clearOutside = true;
+};
+KeyArea ReadKeyArea(FilterShell& shell, const PixWorld& src, const KeyTail& tail);
+
+// The refinement the tail's controls ask for, choking inside the area's
+// corners.
+KeyRefinement ReadKeyRefinement(FilterShell& shell, const PixWorld& src, const KeyTail& tail,
+                                const KeyArea& area, AlphaOutputMode output);
+
+// A colour control's value with 8 bits a channel, in the build's pixel.
+EnginePixel KeyColour(FilterShell& shell, SInt32 index);
+
+// Greys out control index unless enabled; its name stays.
+void EnableWhen(FilterShell& shell, Supervision& supervision, SInt32 index, bool enabled);
+
+} // namespace effectframe
+
+ZKT_END_NAMESPACE
