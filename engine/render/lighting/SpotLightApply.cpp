@@ -24,4 +24,107 @@ UInt32 SpotLightApply::MixChannelAmbient(UInt32 a, UInt32 b, long c) const {
     return v < UInt32(spotapply::kChannelFull) ? v : UInt32(spotapply::kChannelFull);
 }
 
+namespace {
+
+// One run: Transparency and Opacity on the source's alpha, the kernel of
+// the mode otherwise, then the repair of partly transparent sources.
+template <class Kernel>
+void Run(SInt32 mode, const EnginePixel* first, const EnginePixel* end, EnginePixel* dst,
+         const UInt32* levels, Kernel kernel) {
+    const ptrdiff_t n = end - first;
+    if (mode == ePixelApplyTransparency) {
+        for (ptrdiff_t i = 0; i < n; ++i)
+            SpotLightApply::Transparency(dst[i], first[i], levels[i]);
+        return;
+    }
+    if (mode == ePixelApplyOpacity) {
+        for (ptrdiff_t i = 0; i < n; ++i)
+            SpotLightApply::Opacity(dst[i], first[i], levels[i]);
+        return;
+    }
+    spotapply::DispatchLightMode(mode, [&](auto m) {
+        for (ptrdiff_t i = 0; i < n; ++i)
+            kernel(m, i);
+    });
+}
+
+// The level of a light colour below full alpha, scaled by that alpha.
+inline UInt32 ScaledLevel(UInt32* levels, ptrdiff_t i, const EnginePixel& lc) {
+    if (lc.alpha < spotapply::kChannelFull)
+        levels[i] = UInt32((UInt64(levels[i]) * lc.alpha) >> spotapply::kLevelShift);
+    return levels[i];
+}
+
+} // namespace
+
+void SpotLightApply::ApplyRunDefault(SInt32 mode, const EnginePixel* first, const EnginePixel* end,
+                                     EnginePixel* dst, const UInt32* levels) const {
+    Run(mode, first, end, dst, levels, [&](auto m, ptrdiff_t i) {
+        constexpr int M = decltype(m)::value;
+        Default<M>(dst[i], first[i], levels[i]);
+        if (levels[i] != 0 && first[i].alpha != spotapply::kChannelFull)
+            AdjustLightForAlpha(dst[i], long(levels[i]), first[i]);
+    });
+}
+
+void SpotLightApply::ApplyRunGeneral(SInt32 mode, const EnginePixel* first, const EnginePixel* end,
+                                     EnginePixel* dst, const UInt32* levels) const {
+    Run(mode, first, end, dst, levels, [&](auto m, ptrdiff_t i) {
+        constexpr int M = decltype(m)::value;
+        General<M>(dst[i], first[i], levels[i]);
+        if (levels[i] != 0 && first[i].alpha != spotapply::kChannelFull)
+            AdjustLightForAlpha(dst[i], long(levels[i]), first[i]);
+    });
+}
+
+void SpotLightApply::ApplyRunSecondLayer(SInt32 mode, const EnginePixel* second,
+                                         const EnginePixel* first, const EnginePixel* end,
+                                         EnginePixel* dst, const UInt32* levels) const {
+    Run(mode, first, end, dst, levels, [&](auto m, ptrdiff_t i) {
+        constexpr int M = decltype(m)::value;
+        SecondLayer<M>(second[i], dst[i], first[i], levels[i]);
+        if (levels[i] != 0 && first[i].alpha != spotapply::kChannelFull)
+            AdjustLightForAlpha(dst[i], long(levels[i]), first[i]);
+    });
+}
+
+void SpotLightApply::ApplyRunFromPixels(SInt32 mode, const EnginePixel* first,
+                                        const EnginePixel* end, EnginePixel* dst, UInt32* levels,
+                                        const EnginePixel* lightColors) const {
+    const ptrdiff_t n = end - first;
+    if (mode == ePixelApplyTransparency || mode == ePixelApplyOpacity) {
+        for (ptrdiff_t i = 0; i < n; ++i)
+            ScaledLevel(levels, i, lightColors[i]);
+        Run(mode, first, end, dst, levels, [](auto, ptrdiff_t) {});
+        return;
+    }
+    Run(mode, first, end, dst, levels, [&](auto m, ptrdiff_t i) {
+        constexpr int M = decltype(m)::value;
+        const UInt32 level = ScaledLevel(levels, i, lightColors[i]);
+        Variable<M>(dst[i], first[i], level, lightColors[i]);
+        if (level != 0 && first[i].alpha != spotapply::kChannelFull)
+            AdjustLightForAlpha(dst[i], long(level), first[i], lightColors[i]);
+    });
+}
+
+void SpotLightApply::ApplyRunFromPixelsSecondLayer(SInt32 mode, const EnginePixel* second,
+                                                   const EnginePixel* first, const EnginePixel* end,
+                                                   EnginePixel* dst, UInt32* levels,
+                                                   const EnginePixel* lightColors) const {
+    const ptrdiff_t n = end - first;
+    if (mode == ePixelApplyTransparency || mode == ePixelApplyOpacity) {
+        for (ptrdiff_t i = 0; i < n; ++i)
+            ScaledLevel(levels, i, lightColors[i]);
+        Run(mode, first, end, dst, levels, [](auto, ptrdiff_t) {});
+        return;
+    }
+    Run(mode, first, end, dst, levels, [&](auto m, ptrdiff_t i) {
+        constexpr int M = decltype(m)::value;
+        const UInt32 level = ScaledLevel(levels, i, lightColors[i]);
+        VariableSecondLayer<M>(second[i], dst[i], first[i], level, lightColors[i]);
+        if (level != 0 && first[i].alpha != spotapply::kChannelFull)
+            AdjustLightForAlpha(dst[i], long(level), first[i], lightColors[i]);
+    });
+}
+
 ZKT_END_NAMESPACE

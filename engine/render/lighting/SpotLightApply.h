@@ -191,6 +191,64 @@ public:
     ZKT_SPOT_LIGHT_MODES(ZKT_SPOT_LIGHT_KERNELS)
 #undef ZKT_SPOT_LIGHT_KERNELS
 
+    // Pulls a lit pixel toward the light colour where the source is partly
+    // transparent; only for a level above 0 and a source that is not opaque.
+    static void AdjustLightForAlpha(EnginePixel& dst, long level, const EnginePixel& src,
+                                    const EnginePixel& lightColor) {
+        const SInt64 a = src.alpha;
+        if (a == 0) {
+            dst.red = lightColor.red;
+            dst.green = lightColor.green;
+            dst.blue = lightColor.blue;
+            return;
+        }
+        SInt64 k = a;
+        if (level < a) {
+            const SInt64 t = SInt64(spotapply::kLevelFull) - a;
+            const SInt64 m = level < SInt64(spotapply::kLevelFull) ? level : spotapply::kLevelFull;
+            k = a - ((a - level) * (((t * m) >> spotapply::kLevelShift) - t)) / a;
+        }
+        auto pull = [&](EngineChannel& c, SInt64 l) {
+            c = EngineChannel(l + (((SInt64(c) - l) * k) >> spotapply::kLevelShift));
+        };
+        pull(dst.red, lightColor.red);
+        pull(dst.green, lightColor.green);
+        pull(dst.blue, lightColor.blue);
+    }
+    void AdjustLightForAlpha(EnginePixel& dst, long level, const EnginePixel& src) const {
+        AdjustLightForAlpha(dst, level, src, fLightColor);
+    }
+
+    // Runs over the source pixels [first, end); dst, levels, second and
+    // lightColors are read at the same columns. Transparency and Opacity
+    // change only the source's alpha; other modes outside 1..20 light as
+    // Normal. A light colour below full alpha scales its level, which is
+    // written back.
+    void ApplyRunDefault(SInt32 mode, const EnginePixel* first, const EnginePixel* end,
+                         EnginePixel* dst, const UInt32* levels) const;
+    void ApplyRunGeneral(SInt32 mode, const EnginePixel* first, const EnginePixel* end,
+                         EnginePixel* dst, const UInt32* levels) const;
+    void ApplyRunSecondLayer(SInt32 mode, const EnginePixel* second, const EnginePixel* first,
+                             const EnginePixel* end, EnginePixel* dst, const UInt32* levels) const;
+    void ApplyRunFromPixels(SInt32 mode, const EnginePixel* first, const EnginePixel* end,
+                            EnginePixel* dst, UInt32* levels, const EnginePixel* lightColors) const;
+    void ApplyRunFromPixelsSecondLayer(SInt32 mode, const EnginePixel* second,
+                                       const EnginePixel* first, const EnginePixel* end,
+                                       EnginePixel* dst, UInt32* levels,
+                                       const EnginePixel* lightColors) const;
+
+    // The alpha-only light modes on one pixel.
+    static void Transparency(EnginePixel& dst, const EnginePixel& src, UInt32 level) {
+        dst = src;
+        if (level != 0)
+            dst.alpha = src.alpha <= level ? 0 : EngineChannel(src.alpha - level);
+    }
+    static void Opacity(EnginePixel& dst, const EnginePixel& src, UInt32 level) {
+        dst = src;
+        if (level != 0)
+            dst.alpha = spotapply::MinFull(SInt64(src.alpha) + level);
+    }
+
 private:
     static UInt32 Clamp(UInt32 level) {
         return level < spotapply::kLevelFull ? level : spotapply::kLevelFull;

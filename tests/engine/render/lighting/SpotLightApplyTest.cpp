@@ -365,3 +365,58 @@ TEST(SpotLightApply, MixChannelAmbient) {
 }
 
 } // namespace
+
+namespace {
+
+UInt32 Lv(unsigned v256) {
+    return UInt32(v256 * (kLevel / 256));
+}
+
+TEST(SpotLightApplyRuns, AlphaModesTransparentSourcesAndGelAlpha) {
+    const std::vector<SInt32> none = Ambient(256, 256);
+    const SpotLightApply k(Px(255, 200, 40, 0), 256.0f, none.data());
+    const P src[3] = {Px(200, 10, 20, 30), Px(200, 10, 20, 30), Px(0, 10, 20, 30)};
+    P dst[3];
+    UInt32 levels[3] = {Lv(300), Lv(100), Lv(0)};
+    // Transparency lowers alpha by the level (to 0 at most), Opacity raises
+    // it (to full at most); colours stay.
+    k.ApplyRunGeneral(ePixelApplyTransparency, src, src + 3, dst, levels);
+    EXPECT_EQ(Show(dst[0]), Show(Px(0, 10, 20, 30)));
+    EXPECT_EQ(dst[1].alpha, EngineChannel(C(200) - Lv(100)));
+    EXPECT_EQ(Show(dst[2]), Show(src[2]));
+    k.ApplyRunGeneral(ePixelApplyOpacity, src, src + 3, dst, levels);
+    EXPECT_EQ(dst[1].alpha, EngineChannel(kFull));
+    EXPECT_EQ(dst[2].alpha, 0);
+
+    // A fully transparent source takes the light colour, unless unlit.
+    const P clear[2] = {Px(0, 10, 20, 30), Px(0, 10, 20, 30)};
+    UInt32 some[2] = {Lv(1), 0};
+    k.ApplyRunDefault(ePixelApplyMultiply, clear, clear + 2, dst, some);
+    EXPECT_EQ(Show(dst[0]), Show(Px(0, 200, 40, 0)));
+    EXPECT_EQ(Show(dst[1]), Show(clear[1]));
+
+    // A gel colour of half alpha halves the level before the kernel, and
+    // the halved level stays in the row.
+    const P gel[1] = {P(EngineChannel(kHalf), EngineChannel(kFull), 0, 0)};
+    const P opaque[1] = {Px(255, 0, 0, 0)};
+    UInt32 full[1] = {Lv(256)};
+    k.ApplyRunFromPixels(ePixelApplyNormal, opaque, opaque + 1, dst, full, gel);
+    EXPECT_EQ(full[0], Lv(128));
+    EXPECT_EQ(dst[0].red, EngineChannel((kFull * Lv(128)) >> kSh));
+}
+
+#if !ZKT_IS_16BIT
+TEST(SpotLightApplyRuns, PartlyTransparentSourcePulledTowardTheLight) {
+    const std::vector<SInt32> none = Ambient(256, 256);
+    const SpotLightApply k(Pix32(255, 200, 40, 0), 256.0f, none.data());
+    // The plain mix gives (139, 76, 60); alpha 200 at level 100 pulls it
+    // toward the light by k = 200 + (100 * 35) / 200 = 217 of 256.
+    const Pix32 src[1] = {Pix32(200, 100, 100, 100)};
+    Pix32 dst[1];
+    const UInt32 levels[1] = {100};
+    k.ApplyRunDefault(ePixelApplyNormal, src, src + 1, dst, levels);
+    EXPECT_EQ(Show(dst[0]), Show(Pix32(200, 148, 70, 50)));
+}
+#endif
+
+} // namespace
