@@ -1,6 +1,8 @@
-#include "render/edges/SpotLight.h"
+#include "render/lighting/SpotLight.h"
 
 #include "image/PixWorld.h"
+#include "image/ProcessMap.h"
+#include "render/edges/LightDataBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,9 @@ namespace {
 
 TEST(SpotLight, LightLimitsPerLine) {
     PixWorld src(4, 3), dst(9, 5);
-    SpotLight light(nullptr, src, dst);
+    LightApplyDataBlock apply;
+    ProcessMap map(5, 9, kProcessMapLevels);
+    SpotLight light(nullptr, src, dst, apply, &map);
     ASSERT_EQ(light.LineCount(), 5);
     for (SInt32 i = 0; i < 5; ++i) {
         EXPECT_FALSE(light.LineLit(i));
