@@ -1,5 +1,7 @@
 #include "SpotLightApply.h"
 
+#include "SpotLight.h"
+
 #include "foundation/FloatToInt.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -125,6 +127,43 @@ void SpotLightApply::ApplyRunFromPixelsSecondLayer(SInt32 mode, const EnginePixe
         if (level != 0 && first[i].alpha != spotapply::kChannelFull)
             AdjustLightForAlpha(dst[i], long(level), first[i], lightColors[i]);
     });
+}
+
+// The light's named kernels over its colour, apply mix and ambient array.
+#define ZKT_SPOT_LIGHT_MEMBERS(Name, M)                                                            \
+    void SpotLight::ApplyDefaultLight##Name(EnginePixel& dst, const EnginePixel& src,              \
+                                            UInt32 level) const {                                  \
+        SpotLightApply(fLightColor, fApplyMix, fAmbientArray).Default<M>(dst, src, level);         \
+    }                                                                                              \
+    void SpotLight::ApplyGeneralLight##Name(EnginePixel& dst, const EnginePixel& src,              \
+                                            UInt32 level) const {                                  \
+        SpotLightApply(fLightColor, fApplyMix, fAmbientArray).General<M>(dst, src, level);         \
+    }                                                                                              \
+    void SpotLight::ApplySecondLayerLight##Name(const EnginePixel& second, EnginePixel& dst,       \
+                                                const EnginePixel& src, UInt32 level) const {      \
+        SpotLightApply(fLightColor, fApplyMix, fAmbientArray)                                      \
+            .SecondLayer<M>(second, dst, src, level);                                              \
+    }                                                                                              \
+    void SpotLight::ApplyVariableLight##Name(EnginePixel& dst, const EnginePixel& src,             \
+                                             UInt32 level, EnginePixel lightColor) const {         \
+        SpotLightApply(fLightColor, fApplyMix, fAmbientArray)                                      \
+            .Variable<M>(dst, src, level, lightColor);                                             \
+    }                                                                                              \
+    void SpotLight::ApplyVariableSecondLayerLight##Name(                                           \
+        const EnginePixel& second, EnginePixel& dst, const EnginePixel& src, UInt32 level,         \
+        EnginePixel lightColor) const {                                                            \
+        SpotLightApply(fLightColor, fApplyMix, fAmbientArray)                                      \
+            .VariableSecondLayer<M>(second, dst, src, level, lightColor);                          \
+    }
+ZKT_SPOT_LIGHT_MODES(ZKT_SPOT_LIGHT_MEMBERS)
+#undef ZKT_SPOT_LIGHT_MEMBERS
+
+void SpotLight::MixPixelsRGBAmbient(EnginePixel* dst, const EnginePixel& src, SInt32 w) const {
+    SpotLightApply(fLightColor, fApplyMix, fAmbientArray).MixPixelsRGBAmbient(dst, src, w);
+}
+
+UInt32 SpotLight::MixChannelAmbient(UInt32 a, UInt32 b, SInt32 c) const {
+    return SpotLightApply(fLightColor, fApplyMix, fAmbientArray).MixChannelAmbient(a, b, c);
 }
 
 ZKT_END_NAMESPACE

@@ -124,7 +124,8 @@ public:
     // One channel of the ambient mix in unsigned arithmetic, capped at full.
     UInt32 MixChannelAmbient(UInt32 a, UInt32 b, long c) const;
 
-    // The variants, one member per mode.
+    // The five variants; the light's named kernels (one per variant and
+    // mode) call these.
     template <int M> void Default(EnginePixel& dst, const EnginePixel& src, UInt32 level) const {
         const UInt32 w = level < spotapply::kLevelFull ? level : spotapply::kLevelFull;
         if constexpr (M == ePixelApplyAdd) {
@@ -167,29 +168,6 @@ public:
         Brighten(lightColor, level);
         Lit<M>(dst, src, second, lightColor, level);
     }
-
-#define ZKT_SPOT_LIGHT_KERNELS(Name, M)                                                            \
-    void ApplyDefaultLight##Name(EnginePixel& dst, const EnginePixel& src, UInt32 level) const {   \
-        Default<M>(dst, src, level);                                                               \
-    }                                                                                              \
-    void ApplyGeneralLight##Name(EnginePixel& dst, const EnginePixel& src, UInt32 level) const {   \
-        General<M>(dst, src, level);                                                               \
-    }                                                                                              \
-    void ApplySecondLayerLight##Name(const EnginePixel& second, EnginePixel& dst,                  \
-                                     const EnginePixel& src, UInt32 level) const {                 \
-        SecondLayer<M>(second, dst, src, level);                                                   \
-    }                                                                                              \
-    void ApplyVariableLight##Name(EnginePixel& dst, const EnginePixel& src, UInt32 level,          \
-                                  EnginePixel lightColor) const {                                  \
-        Variable<M>(dst, src, level, lightColor);                                                  \
-    }                                                                                              \
-    void ApplyVariableSecondLayerLight##Name(const EnginePixel& second, EnginePixel& dst,          \
-                                             const EnginePixel& src, UInt32 level,                 \
-                                             EnginePixel lightColor) const {                       \
-        VariableSecondLayer<M>(second, dst, src, level, lightColor);                               \
-    }
-    ZKT_SPOT_LIGHT_MODES(ZKT_SPOT_LIGHT_KERNELS)
-#undef ZKT_SPOT_LIGHT_KERNELS
 
     // Pulls a lit pixel toward the light colour where the source is partly
     // transparent; only for a level above 0 and a source that is not opaque.

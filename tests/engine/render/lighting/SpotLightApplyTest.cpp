@@ -273,36 +273,36 @@ TEST(SpotLightApply, NamedCases) {
     const std::vector<SInt32> half = Ambient(128, 128);
     SpotLightApply k(Px(255, 255, 0, 0), 256.0f, half.data());
     P d;
-    k.ApplyDefaultLightScreen(d, src, 0);
+    k.Default<ePixelApplyScreen>(d, src, 0);
     EXPECT_EQ(Show(d), Show(src));
-    k.ApplyGeneralLightScreen(d, src, 0);
+    k.General<ePixelApplyScreen>(d, src, 0);
     EXPECT_EQ(Show(d), Show(P(src.alpha, EngineChannel(src.red / 2), EngineChannel(src.green / 2),
                               EngineChannel(src.blue / 2))));
 
     // A full light channel multiplies without loss.
     k = SpotLightApply(Px(255, 255, 255, 255), 256.0f, none.data());
-    k.ApplyDefaultLightMultiply(d, src, UInt32(kLevel));
+    k.Default<ePixelApplyMultiply>(d, src, UInt32(kLevel));
     EXPECT_EQ(Show(d), Show(src));
 
     // Lighter with equal luminance keeps the light.
     k = SpotLightApply(Px(255, 20, 200, 100), 256.0f, none.data());
-    k.ApplyGeneralLightLighter(d, Px(255, 20, 200, 100), UInt32(kLevel));
+    k.General<ePixelApplyLighter>(d, Px(255, 20, 200, 100), UInt32(kLevel));
     EXPECT_EQ(Show(d), Show(Px(255, 20, 200, 100)));
 
     // Normal ignores the apply mix and the second layer.
     k = SpotLightApply(Px(255, 10, 20, 30), 0.0f, none.data());
-    k.ApplySecondLayerLightNormal(Px(255, 250, 250, 250), d, src, UInt32(kLevel));
+    k.SecondLayer<ePixelApplyNormal>(Px(255, 250, 250, 250), d, src, UInt32(kLevel));
     EXPECT_EQ(Show(d), Show(Px(255, 10, 20, 30)));
 
     // Apply mix 128 lands halfway between the light and the blend.
     k = SpotLightApply(Px(255, 200, 200, 200), 128.0f, none.data());
-    k.ApplyGeneralLightDifference(d, Px(255, 100, 0, 200), UInt32(kLevel));
+    k.General<ePixelApplyDifference>(d, Px(255, 100, 0, 200), UInt32(kLevel));
     EXPECT_EQ(Show(d), Show(P(EngineChannel(kFull), EngineChannel((C(200) + C(100)) / 2),
                               EngineChannel(C(200)), EngineChannel(C(100)))));
 
     // A grey light in Hue gives grey at the partner's luminance.
     k = SpotLightApply(Px(255, 90, 90, 90), 256.0f, none.data());
-    k.ApplyGeneralLightHue(d, src, UInt32(kLevel));
+    k.General<ePixelApplyHue>(d, src, UInt32(kLevel));
     const EngineChannel grey = EngineChannel(Luma(src) >> 8);
     EXPECT_EQ(Show(d), Show(P(EngineChannel(kFull), grey, grey, grey)));
 }
@@ -312,16 +312,16 @@ TEST(SpotLightApply, VariableLightBrightensAboveFull) {
     const SpotLightApply k(Px(255, 0, 0, 0), 256.0f, none.data());
     P d;
     // Twice full doubles the light colour, capped.
-    k.ApplyVariableLightNormal(d, Px(255, 1, 2, 3), UInt32(2 * kLevel), Px(255, 100, 200, 30));
+    k.Variable<ePixelApplyNormal>(d, Px(255, 1, 2, 3), UInt32(2 * kLevel), Px(255, 100, 200, 30));
     EXPECT_EQ(Show(d), Show(P(EngineChannel(kFull), EngineChannel(Cap(2 * C(100))),
                               EngineChannel(kFull), EngineChannel(2 * C(30)))));
 #if ZKT_IS_16BIT
     // A full channel times a level of four times full passes 2^32: kept
     // whole, not wrapped.
-    k.ApplyVariableLightNormal(d, Px(255, 1, 2, 3), 0x20000, P(0x8000, 0x8000, 0x4000, 0x100));
+    k.Variable<ePixelApplyNormal>(d, Px(255, 1, 2, 3), 0x20000, P(0x8000, 0x8000, 0x4000, 0x100));
     EXPECT_EQ(Show(d), Show(P(0x8000, 0x8000, 0x8000, 0x400)));
-    k.ApplyVariableSecondLayerLightScreen(P(0x8000, 0, 0, 0), d, P(0x8000, 0, 0, 0), 0x30000,
-                                          P(0x8000, 0x8000, 0x100, 0));
+    k.VariableSecondLayer<ePixelApplyScreen>(P(0x8000, 0, 0, 0), d, P(0x8000, 0, 0, 0), 0x30000,
+                                             P(0x8000, 0x8000, 0x100, 0));
     EXPECT_EQ(Show(d), Show(P(0x8000, 0x8000, 0x600, 0)));
 #endif
 }
@@ -331,24 +331,24 @@ TEST(SpotLightApply, AddAndSubtractEdges) {
     SpotLightApply k(Px(255, 0, 0, 0), 256.0f, none.data());
     P d;
     // A second layer darker than the source: the signed sum is clamped at 0.
-    k.ApplySecondLayerLightAdd(Px(255, 0, 0, 0), d, Px(255, 200, 200, 200), UInt32(kLevel));
+    k.SecondLayer<ePixelApplyAdd>(Px(255, 0, 0, 0), d, Px(255, 200, 200, 200), UInt32(kLevel));
     EXPECT_EQ(Show(d), Show(Px(255, 0, 0, 0)));
-    k.ApplyVariableSecondLayerLightAdd(Px(255, 0, 50, 0), d, Px(255, 200, 10, 0), UInt32(kLevel),
-                                       Px(255, 0, 250, 0));
+    k.VariableSecondLayer<ePixelApplyAdd>(Px(255, 0, 50, 0), d, Px(255, 200, 10, 0), UInt32(kLevel),
+                                          Px(255, 0, 250, 0));
     EXPECT_EQ(Show(d), Show(P(EngineChannel(kFull), 0, EngineChannel(Cap(C(50) + C(250))), 0)));
 #if !ZKT_IS_16BIT
     // Light 10 over 20 wraps to 246.
     k = SpotLightApply(Pix32(255, 10, 10, 10), 256.0f, none.data());
-    k.ApplyDefaultLightSubtract(d, Pix32(255, 20, 20, 20), 256);
+    k.Default<ePixelApplySubtract>(d, Pix32(255, 20, 20, 20), 256);
     EXPECT_EQ(Show(d), Show(Pix32(255, 246, 246, 246)));
 #endif
     // General Add at a mix of exactly 256 is the sum alone; just below,
     // the mix toward the Normal result changes it.
     k = SpotLightApply(Px(255, 100, 100, 100), 256.0f, none.data());
-    k.ApplyGeneralLightAdd(d, Px(255, 100, 100, 100), UInt32(kLevel));
+    k.General<ePixelApplyAdd>(d, Px(255, 100, 100, 100), UInt32(kLevel));
     EXPECT_EQ(d.red, EngineChannel(2 * C(100)));
     k.SetApplyMix(128.0f);
-    k.ApplyGeneralLightAdd(d, Px(255, 100, 100, 100), UInt32(kLevel));
+    k.General<ePixelApplyAdd>(d, Px(255, 100, 100, 100), UInt32(kLevel));
     EXPECT_EQ(d.red, EngineChannel(C(100) + C(100) / 2));
 }
 
