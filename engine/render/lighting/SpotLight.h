@@ -490,6 +490,27 @@ protected:
 
 private:
     void RenderLine(SInt32 row);
+
+    // Steps of construction.
+    void SetApplyFields(const LightApplyDataBlock& apply, bool ambientMayChangeOutside);
+    void FinishApplyFields(const LightApplyDataBlock& apply, bool gelFromMode);
+    void SetSizes(const PixWorld& dest, const PixWorld& gel, bool doubleGelRows);
+    void SetConeTerms();
+    void AllocateFalloffTable();
+    void RemapGelForAlphaModes();
+    void ScaleFarLight(float& height);
+    void SetHeightTerms(float height);
+    void TabulateColumnsAndRows();
+    void SetGelTerms(SInt32 rowFactor);
+    void SetUpGelProjection();
+    void SetFalloffShape(float centerFalloff, float edgeFalloff);
+
+    // h / d in 16.16 for a pixel's squared distance terms.
+    UInt32 Incidence(SInt64 rowSq, SInt64 colSq) const;
+    // Edges map value times the edge light factor.
+    SInt32 EdgeStrength(SInt32 row, SInt32 col) const;
+    void ScanLightValues(SInt32 row, SInt64 rowSq, SInt32 left, SInt32 right, UInt32* levels,
+                         UInt32* edgeLevels, bool gel);
     void MakeGeometricLightValues(UInt32* first, UInt32* end, SInt32 left, SInt64 rowSq, SInt32 row,
                                   UInt32* edgeLevels, UInt32* levels);
     void MakeGelLightValues(UInt32* first, UInt32* end, SInt32 left, SInt64 rowSq, SInt32 row,

@@ -12,7 +12,6 @@
 
 ZKT_BEGIN_NAMESPACE
 
-
 class SpotLightConic {
 public:
     // Only the three row tables (lineCount + 1 entries, contents undefined);

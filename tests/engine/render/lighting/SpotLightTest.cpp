@@ -11,15 +11,22 @@ using namespace zkt;
 namespace {
 
 TEST(SpotLight, LightLimitsPerLine) {
-    PixWorld src(4, 3), dst(9, 5);
+    // A light-map light takes its limits from the map's row bounds.
+    PixWorld src(9, 5), dst(9, 5);
     LightApplyDataBlock apply;
     ProcessMap map(5, 9, kProcessMapLevels);
+    for (SInt32 i = 0; i < 5; ++i) {
+        map.SetLineUsed(i, i == 2);
+        map.SetLineStart(i, i == 2 ? 3 : 9);
+        map.SetLineEnd(i, i == 2 ? 6 : 0);
+    }
     SpotLight light(nullptr, src, dst, apply, &map);
     ASSERT_EQ(light.LineCount(), 5);
     for (SInt32 i = 0; i < 5; ++i) {
-        EXPECT_FALSE(light.LineLit(i));
-        EXPECT_EQ(light.LineLeft(i), 9);
+        EXPECT_EQ(light.LineLit(i), i == 2);
+        EXPECT_EQ(light.LineLeft(i), i == 2 ? 3 : 9);
     }
+    EXPECT_EQ(light.LineRight(2), 6);
     struct Case {
         SInt32 left, right;
         bool lit;
