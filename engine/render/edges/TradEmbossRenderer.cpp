@@ -43,7 +43,9 @@ void TradEmbossRenderer::Render(const PixWorld& source, const PixWorld& destinat
     fEdgeLighting->Render(source, destination, nullptr, fMap);
     if (GetHost() != nullptr && GetHost()->ProgressReport(0, 0))
         return;
-    PixMapApply apply(source, destination, mode, opacity, 256);
+    // The blend weights are on the build's scale.
+    PixMapApply apply(source, destination, mode, BlendWeightFrom256(opacity),
+                      BlendWeightFrom256(256));
     if (!apply.Apply(false))
         ThrowPixelMemoryError();
 }
