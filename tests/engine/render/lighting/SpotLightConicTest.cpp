@@ -75,14 +75,14 @@ TEST(SpotLightConic, TiltedEllipseSpansFollowTheCone) {
         {5, 50, 60, 50, 30, 50},  // straight down the image
     };
     for (const Light& l : cases) {
-        const SpotLightConic c(80, 100, false, l.srcRow, l.srcCol, l.tgtRow, l.tgtCol, l.z,
-                               l.cone, false, 0, true, false);
+        const SpotLightConic c(80, 100, false, l.srcRow, l.srcCol, l.tgtRow, l.tgtCol, l.z, l.cone,
+                               false, 0, true, false);
         ASSERT_EQ(c.conicKind, kConicEllipse);
         ExpectSpansMatchCone(c, l, 80, 100);
         // The axis runs from the target to the light.
-        const double L = std::sqrt(double(l.srcCol - l.tgtCol) * (l.srcCol - l.tgtCol) +
-                                   double(l.srcRow - l.tgtRow) * (l.srcRow - l.tgtRow) +
-                                   double(l.z) * l.z);
+        const double L =
+            std::sqrt(double(l.srcCol - l.tgtCol) * (l.srcCol - l.tgtCol) +
+                      double(l.srcRow - l.tgtRow) * (l.srcRow - l.tgtRow) + double(l.z) * l.z);
         EXPECT_NEAR(c.axisCol, (l.srcCol - l.tgtCol) / L, 1e-6);
         EXPECT_NEAR(c.axisRow, (l.srcRow - l.tgtRow) / L, 1e-6);
         EXPECT_NEAR(c.axisZ, l.z / L, 1e-6);
@@ -93,16 +93,16 @@ TEST(SpotLightConic, TiltedEllipseSpansFollowTheCone) {
 TEST(SpotLightConic, ConeBeyondTheHorizonIsAHyperbolaOnlyWhenAllowed) {
     // Tilt about 63 degrees plus a 35 degree half cone passes the horizon.
     const Light l{40, 10, 40, 50, 20, 70};
-    const SpotLightConic wide(80, 120, false, l.srcRow, l.srcCol, l.tgtRow, l.tgtCol, l.z,
-                              l.cone, false, 0, true, false);
+    const SpotLightConic wide(80, 120, false, l.srcRow, l.srcCol, l.tgtRow, l.tgtCol, l.z, l.cone,
+                              false, 0, true, false);
     EXPECT_EQ(wide.conicKind, kConicHyperbola);
     ExpectSpansMatchCone(wide, l, 80, 120);
     // The light's own row is lit from the near branch to the image edge.
     EXPECT_TRUE(wide.lineLit[40]);
     EXPECT_EQ(wide.lineRight[40], 120);
 
-    const SpotLightConic held(80, 120, false, l.srcRow, l.srcCol, l.tgtRow, l.tgtCol, l.z,
-                              l.cone, false, 0, false, false);
+    const SpotLightConic held(80, 120, false, l.srcRow, l.srcCol, l.tgtRow, l.tgtCol, l.z, l.cone,
+                              false, 0, false, false);
     EXPECT_EQ(held.conicKind, kConicEllipse);
     EXPECT_GT(held.farReach, 0);
 }
@@ -157,8 +157,8 @@ TEST(SpotLightGeometry, PlacesALightForTheWantedEllipse) {
     struct Case {
         float row, col, length, width, angle, height;
     };
-    const Case cases[] = {{100, 150, 120, 60, 0, 80}, {50, 60, 90, 40, 90, 100},
-                          {80, 80, 70, 50, 30, 60}};
+    const Case cases[] = {
+        {100, 150, 120, 60, 0, 80}, {50, 60, 90, 40, 90, 100}, {80, 80, 70, 50, 30, 60}};
     for (const Case& k : cases) {
         EllipseGeometryDataBlock e;
         e.centerRow = k.row;
