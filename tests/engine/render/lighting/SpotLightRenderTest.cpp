@@ -330,3 +330,74 @@ TEST(SpotLightDrivers, LightMapsInAndOut) {
 }
 
 } // namespace
+
+namespace {
+
+// A light 12 px straight above the centre of a uniform 33 x 33 frame, a
+// 60 degree cone: its circle of light (radius about 7) stays inside.
+struct DownLight {
+    static constexpr SInt32 kN = 33, kC = 16;
+    TestHost host;
+    PixWorld source{kN, kN}, dest{kN, kN};
+    SpotLightDataBlock block;
+    LightApplyDataBlock apply;
+    const P srcColor = Px(255, 40, 60, 80);
+    const P lightColor = Px(255, 250, 200, 10);
+    explicit DownLight(float ambient) {
+        for (SInt32 y = 0; y < kN; ++y)
+            for (SInt32 x = 0; x < kN; ++x)
+                source.Line(y)[x] = srcColor;
+        block.targetRow = block.sourceRow = float(kC);
+        block.targetCol = block.sourceCol = float(kC);
+        block.sourceHeight = 12.0f;
+        block.lightType = 1;
+        block.coneAngle = 60.0f;
+        block.endKnot = 1.0f;
+        apply.color = lightColor;
+        apply.ambient = ambient;
+        apply.lightIntensity = 256.0f;
+        apply.applyMode = ePixelApplyNormal;
+        apply.applyMix = 256.0f;
+    }
+};
+
+TEST(SpotLightDrivers, ALightStraightDown) {
+    for (float ambient : {100.0f, 50.0f}) {
+        DownLight f(ambient);
+        SpotLight light(&f.host, f.source, f.dest, f.source, nullptr, f.block, f.apply, nullptr);
+        EXPECT_FALSE(light.Render());
+        const SInt32 c = DownLight::kC, n = DownLight::kN;
+        // Straight under a light of 100 % the level passes full: the light
+        // colour itself.
+        EXPECT_EQ(Show(f.dest.Line(c)[c]), Show(f.lightColor)) << ambient;
+        // The corners lie outside the cone: the source, darkened by the
+        // ambient level where that is below 100 %.
+        const SInt32 a = SInt32(ambient * 2.56f);
+        const P dark(f.srcColor.alpha, CV((f.srcColor.red * a) >> 8),
+                     CV((f.srcColor.green * a) >> 8), CV((f.srcColor.blue * a) >> 8));
+        for (SInt32 y : {0, n - 1})
+            for (SInt32 x : {0, n - 1})
+                EXPECT_EQ(Show(f.dest.Line(y)[x]), Show(dark)) << ambient;
+        // Toward the rim the red channel falls from the light's to the
+        // source's, never rising.
+        for (SInt32 x = c + 1; x < n; ++x)
+            EXPECT_LE(f.dest.Line(c)[x].red, f.dest.Line(c)[x - 1].red) << x;
+    }
+
+    // Into a map: 1024 under the light, the ambient level outside the cone.
+    DownLight f(50.0f);
+    SpotLight light(&f.host, f.source, f.dest, f.source, nullptr, f.block, f.apply, nullptr);
+    ProcessMap map(DownLight::kN, DownLight::kN, kProcessMapChannel);
+    map.Set(-1);
+    light.RenderProcessMap(&map);
+    EXPECT_EQ(map.MapValue(DownLight::kC, DownLight::kC), 1024);
+    EXPECT_EQ(map.MapValue(0, 0), 128);
+    EXPECT_EQ(map.MapValue(DownLight::kN - 1, DownLight::kC), 128);
+    for (SInt32 y = 0; y < DownLight::kN; ++y)
+        for (SInt32 x = 0; x < DownLight::kN; ++x) {
+            EXPECT_GE(map.MapValue(y, x), 128);
+            EXPECT_LE(map.MapValue(y, x), 1024);
+        }
+}
+
+} // namespace
