@@ -401,3 +401,56 @@ TEST(SpotLightDrivers, ALightStraightDown) {
 }
 
 } // namespace
+
+namespace {
+
+// An independent edge light over a frame with a vertical step down to
+// dark: the edge
+// colour shows where the step is, and only there.
+TEST(SpotLightDrivers, AnIndependentEdgeLightColoursTheEdges) {
+    auto render = [](bool edgeLight, bool edgesOnly, PixWorld& dest) {
+        DownLight f(100.0f);
+        for (SInt32 y = 0; y < DownLight::kN; ++y)
+            for (SInt32 x = DownLight::kC; x < DownLight::kN; ++x)
+                f.source.Line(y)[x] = Px(255, 5, 5, 5);
+        // Below full everywhere, so that the per-pixel colours of the edge
+        // light are not brightened.
+        f.apply.lightIntensity = 100.0f;
+        f.apply.viewEdgesOnly = edgesOnly;
+        FindEdgesDataBlock edges;
+        edges.channel = kConvolutionLuminance;
+        edges.edgeIntensity = 2.0f;
+        edges.edgeColor = Pix32(255, 0, 0, 255);
+        edges.edgeLightMode = 1;
+        edges.elevation = 0.5f;
+        edges.edgeScale = 128.0f;
+        edges.gateThreshold = 30.0f;
+        SpotLight light(&f.host, f.source, dest, f.source, nullptr, f.block, f.apply,
+                        edgeLight ? &edges : nullptr);
+        EXPECT_FALSE(light.Render());
+        return light.GetEdgesMap() != nullptr;
+    };
+    PixWorld plain(DownLight::kN, DownLight::kN), lit(DownLight::kN, DownLight::kN);
+    render(false, false, plain);
+    ASSERT_TRUE(render(true, false, lit));
+    int bluer = 0;
+    for (SInt32 y = 0; y < DownLight::kN; ++y)
+        for (SInt32 x = 0; x < DownLight::kN; ++x) {
+            const P a = plain.Line(y)[x], b = lit.Line(y)[x];
+            if (b.blue > a.blue)
+                ++bluer;
+            // Away from the step the edge light adds nothing.
+            if (x < DownLight::kC - 3 || x > DownLight::kC + 3)
+                EXPECT_EQ(Show(a), Show(b)) << y << " " << x;
+        }
+    EXPECT_GT(bluer, 0);
+
+    // Edges only: the edge map as an image, not the lit frame.
+    PixWorld edges(DownLight::kN, DownLight::kN);
+    render(true, true, edges);
+    EXPECT_EQ(edges.Line(DownLight::kC)[0].red, edges.Line(DownLight::kC)[DownLight::kN - 1].red);
+    EXPECT_NE(Show(edges.Line(DownLight::kC)[DownLight::kC]),
+              Show(lit.Line(DownLight::kC)[DownLight::kC]));
+}
+
+} // namespace
