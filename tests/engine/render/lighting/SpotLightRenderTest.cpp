@@ -454,3 +454,34 @@ TEST(SpotLightDrivers, AnIndependentEdgeLightColoursTheEdges) {
 }
 
 } // namespace
+
+namespace {
+
+// A uniform blue gel or matte colours the light: under the light the pixel
+// is the gel's blue (brightening leaves 0 and full as they are).
+TEST(SpotLightDrivers, GelsAndMattesColourTheLight) {
+    struct Case {
+        LightGelMode mode;
+        FilterQuality quality;
+    };
+    const Case cases[] = {{kLightGelMatte, kFilterQualityNone},
+                          {kLightGelGel, kFilterQualityNone},
+                          {kLightGelGel, FilterQuality(1)},
+                          {kLightGelGel, FilterQuality(2)}};
+    for (const Case& c : cases) {
+        DownLight f(100.0f);
+        PixWorld gel(DownLight::kN, DownLight::kN);
+        for (SInt32 y = 0; y < DownLight::kN; ++y)
+            for (SInt32 x = 0; x < DownLight::kN; ++x)
+                gel.Line(y)[x] = Px(255, 0, 0, 255);
+        f.apply.gelMode = c.mode;
+        f.block.gelQuality = c.quality;
+        SpotLight light(&f.host, f.source, f.dest, gel, nullptr, f.block, f.apply, nullptr);
+        EXPECT_FALSE(light.Render());
+        EXPECT_EQ(Show(f.dest.Line(DownLight::kC)[DownLight::kC]), Show(Px(255, 0, 0, 255)))
+            << c.mode << " " << c.quality;
+        EXPECT_EQ(Show(f.dest.Line(0)[0]), Show(f.srcColor));
+    }
+}
+
+} // namespace
