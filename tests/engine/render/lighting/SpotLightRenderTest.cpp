@@ -440,8 +440,9 @@ TEST(SpotLightDrivers, AnIndependentEdgeLightColoursTheEdges) {
             if (b.blue > a.blue)
                 ++bluer;
             // Away from the step the edge light adds nothing.
-            if (x < DownLight::kC - 3 || x > DownLight::kC + 3)
+            if (x < DownLight::kC - 3 || x > DownLight::kC + 3) {
                 EXPECT_EQ(Show(a), Show(b)) << y << " " << x;
+            }
         }
     EXPECT_GT(bluer, 0);
 
