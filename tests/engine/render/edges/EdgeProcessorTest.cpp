@@ -553,3 +553,27 @@ TEST(TradEmbossRenderer, BlendsTheSourceOverTheLitImage) {
     r.Render(f.source, dest);
     EXPECT_EQ(Pixels(lit), Pixels(dest));
 }
+
+TEST(TradEmbossRenderer, EdgesFromAGivenMap) {
+    Fixture f;
+    EmbossKeys(f.key);
+    f.key.fValues[Id(0x65, 8)] = 0.0f;
+    f.key.fValues[Id(0x65, 6)] = -100.0f; // balance 0: no edge is gated away
+    PixWorld flat(Bounds());
+    FillWorld(flat, Pixel({kFull, kFull / 2, kFull / 2, kFull / 2}));
+    auto distinct = [](const std::vector<Argb>& v) {
+        std::vector<Argb> s = v;
+        std::sort(s.begin(), s.end());
+        return std::unique(s.begin(), s.end()) - s.begin();
+    };
+    // A flat image has no edges: one colour everywhere.
+    PixWorld plain(Bounds());
+    TradEmbossRenderer(&f.host, f.key, flat, Bounds(), nullptr).Render(flat, plain);
+    EXPECT_EQ(1, distinct(Pixels(plain)));
+    // The picture's map gives the flat image the picture's edges.
+    ChannelProcessMap map(kRows, kCols, false, true);
+    map.MakeChannelMap(f.source, kMapChannelRedTimesAlpha);
+    PixWorld embossed(Bounds());
+    TradEmbossRenderer(&f.host, f.key, flat, Bounds(), &map).Render(flat, embossed);
+    EXPECT_GT(distinct(Pixels(embossed)), 2);
+}
