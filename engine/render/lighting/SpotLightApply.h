@@ -109,6 +109,8 @@ public:
     // dst's colour mixed into the source darkened by its level's ambient;
     // dst takes src's alpha.
     void MixPixelsRGBAmbient(EnginePixelBase* dst, const EnginePixelBase& src, long w) const {
+        // Outside 0..full there is no ambient entry and the mix would overflow.
+        w = w < 0 ? 0 : w > long(spotapply::kLevelFull) ? long(spotapply::kLevelFull) : w;
         const SInt32 a = Ambient(UInt32(w));
         auto mix = [&](EngineChannel& x, SInt32 s) {
             if (a < 256)

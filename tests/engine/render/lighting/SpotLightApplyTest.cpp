@@ -358,6 +358,12 @@ TEST(SpotLightApply, MixChannelAmbient) {
     // b darkened by the ambient plus (a - b) by the level, capped at full.
     EXPECT_EQ(k.MixChannelAmbient(UInt32(C(200)), UInt32(C(100)), long(kLevel / 2)),
               UInt32((C(100) * 128 >> 8) + ((C(200) - C(100)) * (kLevel / 2) >> kSh)));
+    // A weight past full mixes as full, a negative one as none.
+    P x = Px(255, 200, 100, 0), y = x;
+    k.MixPixelsRGBAmbient(&x, Px(128, 0, 0, 0), long(kLevel) * 40);
+    EXPECT_EQ(Show(x), Show(Px(128, 200, 100, 0)));
+    k.MixPixelsRGBAmbient(&y, Px(128, 0, 0, 0), -5);
+    EXPECT_EQ(Show(y), Show(Px(128, 0, 0, 0)));
     // An ambient above 256 brightens up to full and no further.
     const std::vector<SInt32> bright = Ambient(512, 512);
     const SpotLightApply up(Px(255, 0, 0, 0), 256.0f, bright.data());
