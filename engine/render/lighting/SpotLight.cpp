@@ -738,8 +738,10 @@ void SpotLight::GelMapPoint(SInt32 row, SInt32 col, Fixed24Point* out) const {
     const float across = fRowAcross[r] - fColAcross[c];
     const float along = fColAlong[c] + fRowAlong[r];
     const float dist = std::sqrt(across * across + along * along + fSourceHeightSquared);
-    out->h = TruncToSInt32(double(across) / dist * fGelWidthFloat / fTwoSinHalfCone * 256) +
-             fGelHalfWidthFixed;
+    const int64_t h =
+        int64_t(TruncToSInt32(double(across) / dist * fGelWidthFloat / fTwoSinHalfCone * 256)) +
+        fGelHalfWidthFixed;
+    out->h = SInt32(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
 }
 
 void SpotLight::MakeGelDistortionMapLine(SInt32 row) {
