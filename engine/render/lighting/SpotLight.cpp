@@ -777,7 +777,12 @@ void SpotLight::MakeGelDistortionMap() {
 // Levels of a line
 
 UInt32 SpotLight::Incidence(SInt64 rowSq, SInt64 colSq) const {
-    const UInt64 sum = UInt64(std::max<SInt64>(rowSq + colSq + fSourceHeightSquared16, 0));
+    // In 64 bits: on frames wider than about 11585 px the sum passes 31 bits.
+    UInt64 sum = 0;
+    for (SInt64 term : {rowSq, colSq, fSourceHeightSquared16}) {
+        if (__builtin_add_overflow(sum, UInt64(std::max<SInt64>(term, 0)), &sum))
+            sum = UINT64_MAX;
+    }
     const UInt64 d = IntegerSquareRoot(sum) * 64;
     // A light below a quarter pixel over its own foot point lights the
     // pixel as if straight below.
