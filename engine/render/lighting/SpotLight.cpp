@@ -708,7 +708,7 @@ void SpotLight::ComputeGelMapLookupTables() {
     // bound itself is one short of 2^31.
     auto fixed = [](double u) {
         u = std::clamp<double>(u, -kGelClamp, kGelClamp);
-        return int64_t(TruncToSInt32(u * 256));
+        return std::clamp<int64_t>(TruncToSInt32(u * 256), -INT32_MAX, INT32_MAX);
     };
     auto narrow = [](int64_t v) { return SInt32(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const SInt32 step = SpotLightConic::rowStep;
