@@ -708,7 +708,7 @@ void SpotLight::ComputeGelMapLookupTables() {
     // bound itself is one short of 2^31.
     auto fixed = [](double u) {
         u = std::clamp<double>(u, -kGelClamp, kGelClamp);
-        return int64_t(TruncToSInt32(u * 256));
+        return std::clamp<int64_t>(TruncToSInt32(u * 256), -INT32_MAX, INT32_MAX);
     };
     auto narrow = [](int64_t v) { return SInt32(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const SInt32 step = SpotLightConic::rowStep;
@@ -738,8 +738,10 @@ void SpotLight::GelMapPoint(SInt32 row, SInt32 col, Fixed24Point* out) const {
     const float across = fRowAcross[r] - fColAcross[c];
     const float along = fColAlong[c] + fRowAlong[r];
     const float dist = std::sqrt(across * across + along * along + fSourceHeightSquared);
-    out->h = TruncToSInt32(double(across) / dist * fGelWidthFloat / fTwoSinHalfCone * 256) +
-             fGelHalfWidthFixed;
+    const int64_t h =
+        int64_t(TruncToSInt32(double(across) / dist * fGelWidthFloat / fTwoSinHalfCone * 256)) +
+        fGelHalfWidthFixed;
+    out->h = SInt32(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
 }
 
 void SpotLight::MakeGelDistortionMapLine(SInt32 row) {
@@ -775,7 +777,12 @@ void SpotLight::MakeGelDistortionMap() {
 // Levels of a line
 
 UInt32 SpotLight::Incidence(SInt64 rowSq, SInt64 colSq) const {
-    const UInt64 sum = UInt64(std::max<SInt64>(rowSq + colSq + fSourceHeightSquared16, 0));
+    // In 64 bits: on frames wider than about 11585 px the sum passes 31 bits.
+    UInt64 sum = 0;
+    for (SInt64 term : {rowSq, colSq, fSourceHeightSquared16}) {
+        if (__builtin_add_overflow(sum, UInt64(std::max<SInt64>(term, 0)), &sum))
+            sum = UINT64_MAX;
+    }
     const UInt64 d = IntegerSquareRoot(sum) * 64;
     // A light below a quarter pixel over its own foot point lights the
     // pixel as if straight below.

@@ -128,14 +128,15 @@ public:
     float GetMaxHalfAngleNoFalloff() const {
         return fMaxHalfAngleNoFalloff;
     }
+    // Only lights built from data blocks keep no-falloff regions.
     bool GetHasNoFalloffRegion(SInt32 row) const {
-        return fHasNoFalloffRegion[size_t(row)];
+        return fHasNoFalloffRegion && fHasNoFalloffRegion[size_t(row)];
     }
     SInt32 GetNoFalloffStart(SInt32 row) const {
-        return fNoFalloffStart[size_t(row)];
+        return fNoFalloffStart ? fNoFalloffStart[size_t(row)] : fWidth;
     }
     SInt32 GetNoFalloffEnd(SInt32 row) const {
-        return fNoFalloffEnd[size_t(row)];
+        return fNoFalloffEnd ? fNoFalloffEnd[size_t(row)] : 0;
     }
 
     SInt32 LineCount() const {

@@ -185,3 +185,36 @@ TEST(SpotLightGeometry, PlacesALightForTheWantedEllipse) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpotLightConic, DegenerateLightsKeepTheirSpansInTheFrame) {
+    // Heights and angles that make roots infinite or not a number: every
+    // span the conic writes still lies in the frame, and unlit rows stay so.
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        float srcRow, srcCol, tgtRow, tgtCol, z, cone;
+        bool beyond;
+    };
+    const Case cases[] = {
+        {10, 10, 10, 10, 0, 60, false},        {10, 10, 10, 10, nan, 60, true},
+        {10, 10, 20, 20, inf, 60, true},       {10, 10, 20, 20, 10, 0, true},
+        {10, 10, 20, 20, 10, 180, true},       {10, 10, 20, 20, 10, 360, true},
+        {nan, 10, 20, 20, 10, 60, false},      {10, 10, 10, 40, 0.0001f, 179, true},
+        {-1e30f, 1e30f, 20, 20, 10, 60, true},
+    };
+    for (const Case& k : cases) {
+        const SpotLightConic c(20, 30, false, k.srcRow, k.srcCol, k.tgtRow, k.tgtCol, k.z, k.cone,
+                               false, 0, k.beyond, false);
+        for (SInt32 i = 0; i <= 20; ++i) {
+            if (!c.lineLit[i])
+                continue;
+            EXPECT_GE(c.lineLeft[i], 0) << k.z << " " << k.cone << " row " << i;
+            EXPECT_LE(c.lineRight[i], 30) << k.z << " " << k.cone << " row " << i;
+            EXPECT_LE(c.lineLeft[i], c.lineRight[i]) << k.z << " " << k.cone << " row " << i;
+        }
+    }
+}
+
+} // namespace

@@ -284,4 +284,35 @@ TEST(SpotLightLevels, LumaGelAndMatteScaleByLuminance) {
     EXPECT_EQ(ml[15], UInt32(std::floor(foot * m / 65536)));
 }
 
+TEST(SpotLightLevels, DegenerateLightsLightOnlyTheirSpans) {
+    const float nan = std::nanf("");
+    struct Case {
+        float height, cone;
+    };
+    const Case cases[] = {{0, 60},   {nan, 60}, {INFINITY, 60}, {10, 0},
+                          {10, 179}, {-10, 60}, {1e30f, 90}};
+    PixWorld src(30, 20), dst(30, 20), gel(8, 8);
+    for (const Case& k : cases) {
+        for (LightGelMode mode : {kLightGelNone, kLightGelLumaGel}) {
+            LightArgs a;
+            a.srcRow = 5;
+            a.srcCol = 5;
+            a.tgtRow = 12;
+            a.tgtCol = 20;
+            a.height = k.height;
+            a.cone = k.cone;
+            a.gelMode = mode;
+            std::unique_ptr<SpotLightProbe> light(MakeLight(nullptr, src, dst, gel, a));
+            for (SInt32 row = 0; row < 20; ++row) {
+                if (!light->LineLit(row))
+                    continue;
+                std::vector<UInt32> levels(32, 0xDEAD);
+                light->MakeLightValues(row, levels.data(), nullptr);
+                EXPECT_EQ(levels[30], 0xDEADu) << k.height << " " << k.cone;
+                EXPECT_EQ(levels[31], 0xDEADu) << k.height << " " << k.cone;
+            }
+        }
+    }
+}
+
 } // namespace

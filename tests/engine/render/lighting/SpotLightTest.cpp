@@ -429,4 +429,41 @@ TEST(SpotLightGel, ProjectedGelMatchesPerPixelSampling) {
     EXPECT_GT(compared, 100);
 }
 
+TEST(SpotLightGel, FarPositionsTakeTheClampedCoordinate) {
+    // A hair-thin cone spreads the gel's rows over a tiny angle: a few
+    // pixels along the light's direction are past the clamp.
+    PixWorld src(40, 20), dst(40, 20), gel(8, 8);
+    LightArgs a;
+    a.srcRow = 10;
+    a.srcCol = 5;
+    a.tgtRow = 10;
+    a.tgtCol = 20;
+    a.height = 20;
+    a.cone = 0.00001f;
+    a.gelMode = kLightGelLumaGel;
+    std::unique_ptr<SpotLightProbe> light(MakeLight(nullptr, src, dst, gel, a));
+    Fixed24Point p;
+    light->GelMapPoint(10, 20, &p);
+    EXPECT_NEAR(p.v, 4 * 256, 2);
+    light->GelMapPoint(10, 30, &p);
+    EXPECT_EQ(p.v, 4 * 256 - INT32_MAX);
+    light->GelMapPoint(10, 10, &p);
+    EXPECT_EQ(p.v, INT32_MAX);
+
+    // Past the horizon the conic has no ellipse width; the column follows
+    // the true angle and the axis still meets the gel's middle column.
+    a.height = 5;
+    a.cone = 170;
+    std::unique_ptr<SpotLightProbe> wide(MakeLight(nullptr, src, dst, gel, a));
+    ASSERT_EQ(wide->conicKind, kConicHyperbola);
+    wide->GelMapPoint(10, 20, &p);
+    EXPECT_EQ(p.h, 4 * 256);
+    wide->GelMapPoint(3, 20, &p);
+    const SInt32 above = p.h;
+    wide->GelMapPoint(17, 20, &p);
+    EXPECT_LT(above, 4 * 256);
+    EXPECT_GT(p.h, 4 * 256);
+    EXPECT_NEAR(above + p.h, 8 * 256, 1);
+}
+
 } // namespace
