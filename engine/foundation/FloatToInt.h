@@ -20,6 +20,17 @@ inline SInt32 TruncToSInt32(long double v) {
     return SInt32(v);
 }
 
+// The same for 64 bits.
+inline SInt64 TruncToSInt64(long double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 9223372036854775807.0L)
+        return INT64_MAX;
+    if (v <= -9223372036854775808.0L)
+        return INT64_MIN;
+    return SInt64(v);
+}
+
 // Adds 0.5 first, as the engine's fixed-point conversions do (also for
 // negative values).
 inline SInt32 RoundHalfUpToSInt32(long double v) {

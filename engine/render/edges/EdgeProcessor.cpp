@@ -17,6 +17,7 @@
 #include "render/filters/FindEdges.h"
 #include "render/filters/PixMapApply.h"
 #include "render/filters/SpreadBlur.h"
+#include "render/lighting/SpotLight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -372,8 +373,18 @@ bool EdgeLighting::RenderAfterPremultiply(const PixWorld& source, const PixWorld
     return false;
 }
 
-bool EdgeLighting::LightImage(const PixWorld&, const PixWorld&) {
-    throw LException(kEdgeLightingUnavailable);
+bool EdgeLighting::LightImage(const PixWorld& source, const PixWorld& destination) {
+    // The shadow light reads the second map, which only emboss keeps.
+    if (fMapList[0] == nullptr || fMapList[1] == nullptr)
+        throw LException(kEdgeLightingUnavailable);
+    std::unique_ptr<PixWorld> shadowed = MakeWorkImageLike(source);
+    {
+        SpotLight shadow(GetHost(), source, *shadowed, fLights[1], fMapList[1]);
+        if (shadow.RenderFromProcessMap())
+            return true;
+    }
+    SpotLight highlight(GetHost(), *shadowed, destination, fLights[0], fMapList[0]);
+    return highlight.RenderFromProcessMap();
 }
 
 void EdgeLighting::ApplyAlphaMode(const PixWorld& destination) const {

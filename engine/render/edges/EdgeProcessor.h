@@ -32,8 +32,8 @@ enum EdgeFilterType : UInt8 {
 // Which channels the edge search works on (as FindEdges takes it).
 using EdgeChannels = SInt32;
 
-// A lit render needs the spot light, which this engine does not hold yet:
-// it fails with this status instead of faking a light.
+// A lit render needs a highlight and a shadow map; a type that keeps only
+// one fails with this status instead of faking a light.
 constexpr SInt32 kEdgeLightingUnavailable = -4;
 
 class EdgeProcessor : public BaseRenderer {
@@ -114,7 +114,7 @@ public:
                  EdgeFilterType type);
 
     // The views of the maps (view modes 1..3) render; lighting the image
-    // throws kEdgeLightingUnavailable.
+    // takes both maps and throws kEdgeLightingUnavailable without them.
     bool RenderAfterPremultiply(const PixWorld& source, const PixWorld& destination,
                                 const PixWorld* matte, ChannelProcessMap* map) override;
     // The edge map of the image, held in the first map (owned here, and

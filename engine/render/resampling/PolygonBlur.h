@@ -9,7 +9,7 @@
 #include "PolygonMatrix.h"
 #include "image/PixWorld.h"
 #include "jobs/HostDependent.h"
-#include "render/edges/SpotLight.h"
+#include "render/lighting/SpotLight.h"
 #include "render/layers3d/Matrix4.h"
 
 #include <memory>

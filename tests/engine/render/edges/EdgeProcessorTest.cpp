@@ -1,6 +1,6 @@
 // The edge renderers: the settings each filter type reads from the
 // keyframe, the RGB edges' per-channel shaping, the views of the edge maps,
-// and the lit render that waits for the spot light.
+// and the lit render through a shadow and a highlight light.
 #include "PixelGrids.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
@@ -10,10 +10,12 @@
 #include "image/ProcessMap.h"
 #include "params/ParameterValue.h"
 #include "render/edges/EdgeProcessor.h"
+#include "render/edges/TradEmbossRenderer.h"
 #include "render/filters/FindEdges.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -329,7 +331,7 @@ TEST(EdgeLighting, RenderProcessMapReusesItsMap) {
     EXPECT_EQ(nullptr, none.RenderProcessMap(f.source, 0, kConvolutionRed, 4, nullptr));
 }
 
-TEST(EdgeLighting, TheViewsShowTheMapsAndALitRenderFails) {
+TEST(EdgeLighting, TheViewsShowTheMapsAndALitRenderNeedsTwoMaps) {
     Fixture f;
     f.key.fValues = {{334, 50.0f}, {2048, 1u}, {2058, 0x4u}};
     PixWorld dest(Bounds()), expected(Bounds());
@@ -343,7 +345,7 @@ TEST(EdgeLighting, TheViewsShowTheMapsAndALitRenderFails) {
         EXPECT_EQ(Pixels(expected), Pixels(dest));
         EXPECT_NE(Pixels(f.source), Pixels(dest));
     }
-    // Lighting needs the spot lights: an error, the destination untouched.
+    // One map cannot light: an error, the destination untouched.
     f.key.fValues[2053] = 0u;
     EdgeLighting e(&f.host, f.key, f.source, Bounds(), kEdgeFilterCompositorMaps);
     FillWorld(dest, Pixel({0, 1, 2, 3}));
@@ -437,4 +439,141 @@ TEST(EdgeLighting, ACallersMapGivesTheSameEdgesInBothBuilds) {
     expected[8 * kCols + 8] = 43;
     expected[8 * kCols + 20] = 976;
     EXPECT_EQ(expected, Values(*edges));
+}
+
+namespace {
+
+constexpr UInt32 kFullLevel = ZKT_IS_16BIT ? 0x8000 : 256;
+constexpr int kLevelShift = ZKT_IS_16BIT ? 15 : 8;
+
+// The emboss keyframe: both lights at 90, a red highlight and a blue
+// shadow, edges of the luminance.
+void EmbossKeys(StoredKeyFrame& key) {
+    key.fValues = {{Id(0x65, 1), 30.0f},
+                   {Id(0x65, 2), 90.0f},
+                   {Id(0x65, 4), Pix32(255, 200, 0, 0)},
+                   {Id(0x65, 5), Pix32(255, 0, 0, 200)},
+                   {Id(0x65, 6), 10.0f},
+                   {Id(0x65, 10), 1u}};
+}
+
+// The lit image from the two maps: the shadow light (no ambient) over the
+// source, then the highlight light (ambient 100 % falling by the level)
+// over that, both Normal.
+std::vector<Argb> LitFromMaps(const PixWorld& source, const ProcessMap& highlight,
+                              const ProcessMap& shadow, const EnginePixel& hi,
+                              const EnginePixel& lo) {
+    auto level = [](const ProcessMap& m, SInt32 y, SInt32 x) {
+        if (!m.GetLineUsed(y) || x < m.GetLineStart(y) || x >= m.GetLineEnd(y))
+            return int64_t(0);
+        return int64_t(std::min(UInt32(m.MapValue(y, x)), kFullLevel));
+    };
+    std::vector<Argb> v;
+    for (SInt32 y = 0; y < source.Height(); ++y)
+        for (SInt32 x = 0; x < source.Width(); ++x) {
+            const Argb s = At(source, y, x);
+            const int64_t w1 = level(shadow, y, x), w0 = level(highlight, y, x);
+            const int64_t a = 256 - (ZKT_IS_16BIT ? w0 >> 7 : w0);
+            const int shadowC[3] = {lo.red, lo.green, lo.blue};
+            const int hiC[3] = {hi.red, hi.green, hi.blue};
+            Argb out = {s[0], 0, 0, 0};
+            for (int c = 0; c < 3; ++c) {
+                const int64_t t = (shadowC[c] * w1) >> kLevelShift;
+                const int64_t d = a < 256 ? (t * a) >> 8 : t;
+                out[size_t(c + 1)] = int(d + (((hiC[c] - d) * w0) >> kLevelShift));
+            }
+            v.push_back(out);
+        }
+    return v;
+}
+
+} // namespace
+
+TEST(EdgeLighting, EmbossLightsTheSourceThroughBothMaps) {
+    Fixture f;
+    EmbossKeys(f.key);
+    EdgeLighting e(&f.host, f.key, f.source, Bounds(), kEdgeFilterEmboss);
+    PixWorld dest(Bounds());
+    FillWorld(dest, Pixel({0, 1, 2, 3}));
+    EXPECT_FALSE(e.RenderAfterPremultiply(f.source, dest, nullptr, nullptr));
+    const ProcessMap& highlight = *e.GetMapList()[0];
+    const ProcessMap& shadow = *e.GetMapList()[1];
+    EXPECT_EQ(LitFromMaps(f.source, highlight, shadow, e.GetLight(0).color, e.GetLight(1).color),
+              Pixels(dest));
+    // Both lights reach some pixels: the maps are not empty.
+    int lit0 = 0, lit1 = 0;
+    for (SInt32 v : Values(highlight))
+        lit0 += v > 0;
+    for (SInt32 v : Values(shadow))
+        lit1 += v > 0;
+    EXPECT_GT(lit0, 0);
+    EXPECT_GT(lit1, 0);
+
+    // An abort while the shadow light renders ends the render.
+    f.host.fProgressAnswers = {true};
+    EXPECT_TRUE(e.RenderAfterPremultiply(f.source, dest, nullptr, nullptr));
+}
+
+TEST(TradEmbossRenderer, BlendsTheSourceOverTheLitImage) {
+    static_assert(!std::is_copy_constructible<TradEmbossRenderer>::value, "lighting owned once");
+    Fixture f;
+    EmbossKeys(f.key);
+    // The lit image alone.
+    PixWorld lit(Bounds());
+    {
+        EdgeLighting e(&f.host, f.key, f.source, Bounds(), kEdgeFilterEmboss);
+        ASSERT_FALSE(e.Render(f.source, lit, nullptr, nullptr));
+    }
+    // Lighten at 100 %: the larger of the lit image and the source per
+    // channel; at 0 %: the lit image.
+    std::vector<Argb> lighter = Pixels(lit);
+    const std::vector<Argb> source = Pixels(f.source);
+    for (size_t i = 0; i < lighter.size(); ++i)
+        for (size_t c = 1; c < 4; ++c)
+            lighter[i][c] = std::max(lighter[i][c], source[i][c]);
+    ASSERT_NE(lighter, Pixels(lit));
+    f.key.fValues[Id(0x65, 7)] = UInt32(ePixelApplyLighten);
+    for (float mix : {100.0f, 0.0f}) {
+        f.key.fValues[Id(0x65, 8)] = mix;
+        TradEmbossRenderer r(&f.host, f.key, f.source, Bounds(), nullptr);
+        PixWorld dest(Bounds());
+        r.Render(f.source, dest);
+        EXPECT_EQ(mix == 0 ? Pixels(lit) : lighter, Pixels(dest)) << mix;
+    }
+    // An abort seen after the lighting skips the blend.
+    f.key.fValues[Id(0x65, 8)] = 100.0f;
+    TradEmbossRenderer r(&f.host, f.key, f.source, Bounds(), nullptr);
+    PixWorld dest(Bounds());
+    f.host.fProgressCalls.clear();
+    f.host.fProgressAnswers.assign(1000, false);
+    r.Render(f.source, dest);
+    const size_t calls = f.host.fProgressCalls.size();
+    f.host.fProgressAnswers.assign(calls - 1, false);
+    f.host.fProgressAnswers.push_back(true);
+    r.Render(f.source, dest);
+    EXPECT_EQ(Pixels(lit), Pixels(dest));
+}
+
+TEST(TradEmbossRenderer, EdgesFromAGivenMap) {
+    Fixture f;
+    EmbossKeys(f.key);
+    f.key.fValues[Id(0x65, 8)] = 0.0f;
+    f.key.fValues[Id(0x65, 6)] = -100.0f; // balance 0: no edge is gated away
+    PixWorld flat(Bounds());
+    FillWorld(flat, Pixel({kFull, kFull / 2, kFull / 2, kFull / 2}));
+    auto distinct = [](const std::vector<Argb>& v) {
+        std::vector<Argb> s = v;
+        std::sort(s.begin(), s.end());
+        return std::unique(s.begin(), s.end()) - s.begin();
+    };
+    // A flat image has no edges: one colour everywhere.
+    PixWorld plain(Bounds());
+    TradEmbossRenderer(&f.host, f.key, flat, Bounds(), nullptr).Render(flat, plain);
+    EXPECT_EQ(1, distinct(Pixels(plain)));
+    // The picture's map gives the flat image the picture's edges.
+    ChannelProcessMap map(kRows, kCols, false, true);
+    map.MakeChannelMap(f.source, kMapChannelRedTimesAlpha);
+    PixWorld embossed(Bounds());
+    TradEmbossRenderer(&f.host, f.key, flat, Bounds(), &map).Render(flat, embossed);
+    EXPECT_GT(distinct(Pixels(embossed)), 2);
 }
