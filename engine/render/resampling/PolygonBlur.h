@@ -1,8 +1,9 @@
 // Draws a rectangular region of a source image into a destination as a
-// quadrilateral. This build renders single 2D snapshots: rectangles (also
-// rotated or quarter-turned) without motion blur, lights or a camera;
-// perspective and motion-blurred renders draw nothing and answer false,
-// though the shutter-open polygon's perspective matrix is set up.
+// quadrilateral, seen through a camera and motion-blurred over up to 16
+// snapshots: rectangles through the 2D resamplers, one perspective polygon
+// through its matrix, or every snapshot through its own matrix, summed.
+// Without a camera in the record the layer is drawn flat: no corner is
+// behind a camera and there is no horizon.
 #pragma once
 
 #include "DistortionData.h"
@@ -33,6 +34,9 @@ public:
     // Draws the source; true when the first band stopped on a user abort,
     // false when it finished or nothing was drawn.
     bool Render(const PixWorld& source);
+    // The shutter-open polygon has two consecutive edges within one degree
+    // of parallel (a camera of a vanishing scale never sees it so).
+    bool IsEdgeView(Matrix4& camera) const;
 
     SInt32 GetNumSnapShots() const { return fNumSnapShots; }
     SInt32 GetBinarySplit() const { return fBinarySplit; }
@@ -61,6 +65,15 @@ protected:
     void Init1(const Vector2* sourceRect, const PixWorld& destination);
     void Init2(const PixWorld& destination);
     bool RenderRectangles(const PixWorld& source);
+    void ComputeBounds(ResampleProcess& process, PolygonMatrix* matrices, QuadriLateral* polygons);
+    void ResampleUWPMInit(const PixWorld& destination);
+    virtual bool ResampleUsingWeightedPixMap(const PixWorld& source);
+    virtual void InitLightLimits(bool* used, SInt32* start, SInt32* end);
+    // The camera the matrices see: none when the record brought none.
+    Matrix4* Camera() { return fHasCamera ? &fMatrix : nullptr; }
+    Matrix4* SnapshotCamera(SInt32 i) {
+        return fSnapshotCameras != nullptr ? &fSnapshotCameras[i] : Camera();
+    }
 
 private:
     SInt32 fNumSnapShots = 1;
@@ -77,6 +90,7 @@ private:
     QuadriLateral fPolygons[kMaxSnapShots];
     bool fPerSnapshotPolygons = false;
     Matrix4 fMatrix; // the camera
+    bool fHasCamera = false;
     Matrix4* fSnapshotCameras = nullptr;
     bool fValid = false;
 
