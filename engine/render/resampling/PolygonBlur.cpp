@@ -1,6 +1,7 @@
 #include "PolygonBlur.h"
 
 #include "ResampleProcess.h"
+#include "render/layers3d/MultiPlaneLayer.h"
 #include "foundation/LException.h"
 #include "foundation/LookupTables.h"
 #include "foundation/PolygonHelpers.h"
@@ -30,7 +31,35 @@ PolygonBlur::PolygonBlur(Host* host, const PixWorld& destination, const PixWorld
         Init(data.sourceRect, destination, skipCameraTest);
 }
 
+PolygonBlur::PolygonBlur(Host* host, const PixWorld& destination, const PixWorld** lightWorlds,
+                         MultiPlaneLayerData* layer, bool initialise)
+    : HostDependent(host), fDestinationWorld(&destination), fMatrix(host),
+      fLightWorlds(lightWorlds), fFromMultiPlane(true) {
+    if (layer == nullptr)
+        return; // not valid: Render refuses
+    TakeLayer(*layer);
+    fValid = true;
+    if (initialise)
+        Init(layer->sourceRect, destination, false);
+}
+
 PolygonBlur::~PolygonBlur() = default;
+
+void PolygonBlur::TakeLayer(const MultiPlaneLayerData& layer) {
+    fLightCount = std::clamp<SInt32>(layer.lightCount, 0, kMaxLights);
+    fPolygons[0] = layer.shutterOpenPoly;
+    fShutterOpenPoly = fPolygons[0].corners;
+    fMatrix = layer.camera;
+    fHasCamera = true;
+}
+
+void PolygonBlur::ResetSnapShot(MultiPlaneLayerData& layer) {
+    TakeLayer(layer);
+    fPolygonMatrix.reset();
+    fIs2D = false;
+    if (fDestinationWorld != nullptr)
+        Init(fSourceRect, *fDestinationWorld, false);
+}
 
 void PolygonBlur::Init(const Vector2* sourceRect, const PixWorld& destination,
                        bool skipCameraTest) {
@@ -67,7 +96,8 @@ void PolygonBlur::Init1(const Vector2* sourceRect, const PixWorld& destination) 
         fShutterOpenPoly = fPolygons[0].corners;
     }
     if (sourceRect != nullptr) {
-        std::copy(sourceRect, sourceRect + 4, fSourceRect);
+        if (sourceRect != fSourceRect)
+            std::copy(sourceRect, sourceRect + 4, fSourceRect);
     } else {
         const float w = float(destination.Width()), h = float(destination.Height());
         fSourceRect[0] = Vector2(0, 0);

@@ -18,6 +18,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class ResampleProcess;
+struct MultiPlaneLayerData;
 
 class PolygonBlur : public HostDependent {
 public:
@@ -26,6 +27,10 @@ public:
 
     PolygonBlur(Host* host, const PixWorld& destination, const PixWorld** lightWorlds,
                 DistortionData& data, bool initialise, bool skipCameraTest);
+    // A flat layer of the 3D compositor: one snapshot without motion blur,
+    // its polygon, camera and light count from the layer's record.
+    PolygonBlur(Host* host, const PixWorld& destination, const PixWorld** lightWorlds,
+                MultiPlaneLayerData* layer, bool initialise);
     ~PolygonBlur() override;
     // The arrays, lights and matrix are owned once: no copies.
     PolygonBlur(const PolygonBlur&) = delete;
@@ -37,6 +42,8 @@ public:
     // The shutter-open polygon has two consecutive edges within one degree
     // of parallel (a camera of a vanishing scale never sees it so).
     bool IsEdgeView(Matrix4& camera) const;
+    // The next snapshot of a 3D layer: its polygon, camera and light count.
+    void ResetSnapShot(MultiPlaneLayerData& layer);
 
     SInt32 GetNumSnapShots() const { return fNumSnapShots; }
     SInt32 GetBinarySplit() const { return fBinarySplit; }
@@ -69,6 +76,7 @@ protected:
     void ResampleUWPMInit(const PixWorld& destination);
     virtual bool ResampleUsingWeightedPixMap(const PixWorld& source);
     virtual void InitLightLimits(bool* used, SInt32* start, SInt32* end);
+    void TakeLayer(const MultiPlaneLayerData& layer);
     // The camera the matrices see: none when the record brought none.
     Matrix4* Camera() { return fHasCamera ? &fMatrix : nullptr; }
     Matrix4* SnapshotCamera(SInt32 i) {

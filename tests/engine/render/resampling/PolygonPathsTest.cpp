@@ -1,5 +1,6 @@
 // The polygon resampler's three roads at image level: rectangles, one
 // perspective polygon and motion-blurred snapshots, serial and banded.
+#include "render/layers3d/MultiPlaneLayer.h"
 #include "render/resampling/PolygonBlur.h"
 #include "render/resampling/ResampleProcess.h"
 
@@ -188,6 +189,38 @@ TEST(PolygonPaths, OnePolygonSamplesThroughTheProjectiveMapping) {
                 }
             }
         EXPECT_GT(inside, 300);
+    }
+}
+
+TEST(PolygonPaths, AFlatLayerDrawsItsPolygonThroughItsCamera) {
+    PixWorld src(32, 32), dst(40, 40), flat(40, 40);
+    FillRandom(src, 3);
+    TestHost host;
+    const Quad other(3, 2, 37, 9, 33, 38, 6, 31);
+    MultiPlaneLayerData layer;
+    layer.shutterOpenPoly.SetCornersFromPoly(kTrapezoid.p);
+    Draw draw(src, kTrapezoid);
+    std::copy(draw.from, draw.from + 4, layer.sourceRect);
+    // Facing the layer: every corner in front, no horizon.
+    layer.camera = Matrix4(nullptr, 0, 0, 0, ShortRect(0, 0, 40, 40), 20, 20, 0, false);
+    PolygonBlur blur(&host, dst, nullptr, &layer, true);
+    for (const Quad* q : {&kTrapezoid, &other}) {
+        pixtest::FillWorld(dst, kMarker);
+        pixtest::FillWorld(flat, kMarker);
+        if (q == &other) {
+            layer.shutterOpenPoly.SetCornersFromPoly(other.p);
+            blur.ResetSnapShot(layer);
+        }
+        ASSERT_NE(blur.GetShutterOpenPolyMatrix(), nullptr);
+        EXPECT_FALSE(blur.GetShutterOpenPolyMatrix()->AnyCornerBehind());
+        EXPECT_FALSE(blur.Render(src));
+        Draw plain(src, *q);
+        EXPECT_FALSE(plain.Render(&host, src, flat));
+        const std::vector<EnginePixel> a = Pixels(flat), b = Pixels(dst);
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(EnginePixel)));
+        EXPECT_GT(
+            std::count_if(b.begin(), b.end(), [](const EnginePixel& p) { return !IsMarker(p); }),
+            400);
     }
 }
 
