@@ -67,7 +67,7 @@ void PolygonBlur::Init(const Vector2* sourceRect, const PixWorld& destination,
     // Footprint average is for rectangles only: it needs no matrix.
     fPolygonMatrix.reset();
     if (fShutterOpenPoly != nullptr && (skipCameraTest || !fDistortionData.footprintAverage))
-        fPolygonMatrix.reset(new PolygonMatrix(fShutterOpenPoly, fSourceRect, Camera(), this,
+        fPolygonMatrix.reset(new PolygonMatrix(fShutterOpenPoly, fSourceRect, GetCamera(), this,
                                                GetHost(), destination.Box(), false,
                                                skipCameraTest));
     Init2(destination);

@@ -55,6 +55,8 @@ public:
     const FloatRect& GetCropRect() const { return fCropRect; }
     const QuadriLateral* GetPolygonArray() const { return fPolygons; }
     Matrix4& GetMatrix() { return fMatrix; }
+    // The camera the matrices see: none when the record brought none.
+    Matrix4* GetCamera() { return fHasCamera ? &fMatrix : nullptr; }
     bool Is2D() const { return fIs2D; }
     PolygonMatrix* GetShutterOpenPolyMatrix() const { return fPolygonMatrix.get(); }
     const DistortionData& GetDistortionData() const { return fDistortionData; }
@@ -77,10 +79,8 @@ protected:
     virtual bool ResampleUsingWeightedPixMap(const PixWorld& source);
     virtual void InitLightLimits(bool* used, SInt32* start, SInt32* end);
     void TakeLayer(const MultiPlaneLayerData& layer);
-    // The camera the matrices see: none when the record brought none.
-    Matrix4* Camera() { return fHasCamera ? &fMatrix : nullptr; }
     Matrix4* SnapshotCamera(SInt32 i) {
-        return fSnapshotCameras != nullptr ? &fSnapshotCameras[i] : Camera();
+        return fSnapshotCameras != nullptr ? &fSnapshotCameras[i] : GetCamera();
     }
 
 private:

@@ -137,7 +137,7 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
     fLightCount = 0;
     fLayerTransparency = blur.GetLayerTransparency();
     fDistortionData = &blur.GetDistortionData();
-    fCamera = fDistortionData->camera;
+    fCamera = blur.GetCamera();
     for (SInt32 j = 0; j < fNumSnapShots; ++j)
         fMaps[j].reset(new FixedDistortionMap(fFieldRendering, long(fWidth) + 1, long(fHeight) + 1,
                                               false, false, FilterQuality(0), false, false));
