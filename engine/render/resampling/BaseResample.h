@@ -60,6 +60,11 @@ struct WeightedPixel {
     UInt64 alphaWeight = 0;
 
     void AddPixel(const EnginePixel& p);
+    // One point sample of weight kPointSampleWeight; an empty sample adds
+    // that weight to the total alone. The 16-bit build keeps the whole
+    // pixel's weight, so that its colours keep their precision.
+    static constexpr UInt32 kPointSampleWeight = ZKT_IS_16BIT ? 0x10000 : 256;
+    void AddPixel256(const EnginePixel& p);
     void AddPixelWeight8(const EnginePixel& p, UInt32 weight);  // out of 256
     void AddPixelWeight16(const EnginePixel& p, UInt32 weight); // out of 0x10000
     void AddOpaquePixelWeight8(const EnginePixel& p, UInt32 weight);
@@ -308,6 +313,19 @@ inline void WeightedPixel::AddPixel(const EnginePixel& p) {
     blue += (p.blue * e * 257u) >> 16;
 }
 
+inline void WeightedPixel::AddPixel256(const EnginePixel& p) {
+    const UInt32 a = p.alpha;
+    alphaSum += (a * 8421632u) >> 23;
+    if (a > 0) {
+        const UInt32 e = a * 32897u;
+        red += (UInt64(p.red) * e) >> 23;
+        green += (UInt64(p.green) * e) >> 23;
+        blue += (UInt64(p.blue) * e) >> 23;
+    }
+    totalWeight += 256;
+    alphaWeight += a;
+}
+
 inline void WeightedPixel::AddPixelWeight8(const EnginePixel& p, UInt32 w) {
     totalWeight += w << 8;
     const UInt32 a = p.alpha;
@@ -408,6 +426,10 @@ inline void WeightedPixel::AddPixel(const EnginePixel& p) {
     red += (p.red * e) >> 15;
     green += (p.green * e) >> 15;
     blue += (p.blue * e) >> 15;
+}
+
+inline void WeightedPixel::AddPixel256(const EnginePixel& p) {
+    AddPixel(p);
 }
 
 inline void WeightedPixel::AddPixelWeight8(const EnginePixel& p, UInt32 w) {

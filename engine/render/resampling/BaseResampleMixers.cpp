@@ -349,6 +349,10 @@ void BaseResample::MixQuadPixel(SInt32 hMin, SInt32 hMax, SInt32 vMin, SInt32 vM
     out = acc.GetPix32();
 }
 
+// The motion-blur resampler's perspective lines mix through both forms.
+template void BaseResample::MixQuadPixel<false>(SInt32, SInt32, SInt32, SInt32, EnginePixel&) const;
+template void BaseResample::MixQuadPixel<true>(SInt32, SInt32, SInt32, SInt32, EnginePixel&) const;
+
 void BaseResample::MixPixelNoMotionBlurComposite(const Fixed24Point& p1, const Fixed24Point& p2,
                                                  const Fixed24Point& p3, const Fixed24Point& p4,
                                                  EnginePixel& out) {

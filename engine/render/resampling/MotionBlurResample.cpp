@@ -1,6 +1,9 @@
 #include "MotionBlurResample.h"
 
+#include "DistortionMap.h"
 #include "FootprintKernelsAvx2.h"
+#include "ResampleProcess.h"
+#include "render/edges/SpotLight.h"
 #include "foundation/FloatToInt.h"
 
 #include <algorithm>
@@ -251,38 +254,237 @@ void MotionBlurResample::SetUp(const FloatRect& crop, const DistortionData* data
     fLineSums.reset(new MotionBlurPixel[lineWidth]());
 }
 
-void MotionBlurResample::ResampleSnapshotLine(SInt32 line, EnginePixel* out) {
+void MotionBlurResample::ResampleSnapshotLine(SInt32 line, EnginePixel* out, ResampleTask* task) {
     if (fSuspended)
         return;
-    for (SInt32 i = 0; i < fSnapshotCount; ++i)
-        fLineMappers[i]->SetLine(line);
-    const RectangleMapper& m = *fLineMappers[0];
-    const SInt32 first = std::max<SInt32>(m.SpanStart(), 0);
-    const SInt32 end = std::min(m.SpanEnd(), fDestWidth);
-    if (fNearest) {
-        for (SInt32 j = first; j < end; ++j)
-            SampleNearest(out[j], j, m);
-        return;
+    SInt32 first = 0, end = 0;
+    for (SInt32 i = 0; i < fSnapshotCount; ++i) {
+        RectangleMapper& m = *fLineMappers[i];
+        m.SetLine(line);
+        if (i == 0 || m.SpanStart() < first)
+            first = m.SpanStart();
+        if (i == 0 || m.SpanEnd() > end)
+            end = m.SpanEnd();
     }
+    first = std::max<SInt32>(first, 0);
+    end = std::min(end, fDestWidth);
+    const RectangleMapper& m = *fLineMappers[0];
+
+    // Translated snapshots take the line fetchers.
+    bool translated = m.GetShiftKind() >= 1 && m.GetShiftKind() <= 4;
+    if (fDoMotionBlur)
+        for (SInt32 k = 0; k < fSnapshotCount && translated; ++k)
+            translated = fLineMappers[k]->GetShiftKind() != 0;
+    if (translated) {
+        if (fDoMotionBlur)
+            FetchTranslatedSnapshots(line, out);
+        else
+            FetchTranslatedLine(m.GetShiftKind(), line, out, 0);
+    } else if (fNearest) {
+        if (!fDoMotionBlur) {
+            for (SInt32 j = first; j < end; ++j)
+                SampleNearest(out[j], j, m);
+        } else {
+            for (SInt32 j = first; j < end; ++j) {
+                MotionBlurPixel sum;
+                for (SInt32 k = 0; k < fSampleCount; ++k) {
+                    EnginePixel p;
+                    const RectangleMapper& mk = *fLineMappers[k];
+                    NearestNeighbor(mk.ColumnAt(j), mk.RowAt(j), &p);
+                    sum.AddPixel(p);
+                }
+                out[j] = fMotionBlurType == 3 ? sum.ResolveByCount(fSampleCount)
+                                              : sum.ResolveByLevel(fBinarySplit);
+            }
+        }
+    } else if (!fDoMotionBlur) {
+        switch (fLayerTransparency) {
+        case kLayerWithAlpha:
+            for (SInt32 j = first; j < end; ++j)
+                SampleBoxArea(out[j], j, m);
+            break;
+        case kLayerOpaque:
+            for (SInt32 j = first; j < end; ++j)
+                SampleBoxAreaOpaque(out[j], j, m);
+            break;
+        case kLayerGuessTransparent:
+            for (SInt32 j = first; j < end; ++j) {
+                if (fPointSampler &&
+                    fPointSampler->GuessPixelTransparent(m.ColumnAt(j), m.RowAt(j)))
+                    out[j] = EnginePixel(0, 0, 0, 0);
+                else
+                    SampleBoxArea(out[j], j, m);
+            }
+            break;
+        case kLayerFootprintAverage:
+            if (fBoxWidth == 256 && fBoxHeight == 256)
+                UnitBoxAverageLine(out, first, end, m);
+            else
+                for (SInt32 j = first; j < end; ++j)
+                    SampleBoxAverage(out[j], j, m);
+            break;
+        default:
+            break; // produces no pixels
+        }
+    } else if (fMotionBlurType == 4) {
+        // Bilinear samples at the footprints' centres.
+        for (SInt32 j = first; j < end; ++j) {
+            WeightedPixel acc;
+            for (SInt32 k = 0; k < fSampleCount; ++k) {
+                const RectangleMapper& mk = *fLineMappers[k];
+                if (j < mk.SpanStart() || j >= mk.SpanEnd() || !fPointSampler) {
+                    acc.totalWeight += WeightedPixel::kPointSampleWeight;
+                    continue;
+                }
+                Fixed24Point p;
+                p.h = mk.ColumnAt(j) + GetFootprint(k, 2);
+                p.v = mk.RowAt(j) + GetFootprint(k, 3);
+                EnginePixel sample(kEngineChannelMax, 0, 0, 0);
+                fPointSampler->LinearInterp(p, &sample);
+                acc.AddPixel256(sample);
+            }
+            out[j] = acc.GetPix32();
+        }
+    } else if (fLayerTransparency == kLayerWithAlpha || fLayerTransparency == kLayerOpaque ||
+               fLayerTransparency == kLayerGuessTransparent) {
+        for (SInt32 j = first; j < end; ++j) {
+            WeightedPixel acc;
+            for (SInt32 k = 0; k < fSampleCount; ++k) {
+                const RectangleMapper& mk = *fLineMappers[k];
+                // Outside the snapshot's span: a transparent sample.
+                if (j < mk.SpanStart() || j >= mk.SpanEnd()) {
+                    acc.totalWeight += 0x10000;
+                    continue;
+                }
+                AddSnapshotSample(acc, j, k);
+            }
+            out[j] = acc.GetPix32();
+        }
+    }
+    PrepareLineLights(line, first, end, task);
+}
+
+bool MotionBlurResample::AddSnapshotSample(WeightedPixel& acc, SInt32 j, SInt32 k) const {
+    const RectangleMapper& mk = *fLineMappers[k];
+    const SInt32 x = mk.ColumnAt(j), y = mk.RowAt(j);
     switch (fLayerTransparency) {
     case kLayerWithAlpha:
+        AccumulateFootprint(acc, j, k, x, y);
+        return true;
+    case kLayerOpaque: {
+        EnginePixel p;
+        SampleBoxAreaOpaque(p, j, mk);
+        acc.AddPixel(p);
+        return true;
+    }
     case kLayerGuessTransparent:
-        for (SInt32 j = first; j < end; ++j)
-            SampleBoxArea(out[j], j, m);
-        break;
-    case kLayerOpaque:
-        for (SInt32 j = first; j < end; ++j)
-            SampleBoxAreaOpaque(out[j], j, m);
-        break;
-    case kLayerFootprintAverage:
-        if (fBoxWidth == 256 && fBoxHeight == 256)
-            UnitBoxAverageLine(out, first, end, m);
+        if (fPointSampler && fPointSampler->GuessPixelTransparent(x, y))
+            acc.totalWeight += 0x10000;
         else
-            for (SInt32 j = first; j < end; ++j)
-                SampleBoxAverage(out[j], j, m);
-        break;
+            AccumulateFootprint(acc, j, k, x, y);
+        return true;
     default:
-        break; // produces no pixels
+        return false;
+    }
+}
+
+void MotionBlurResample::AccumulateFootprint(WeightedPixel& target, SInt32, SInt32 k, SInt32 x,
+                                             SInt32 y) const {
+    // The box's area average (transparent outside the crop) joins the sum
+    // as one whole sample.
+    const SInt32 w = GetFootprint(k, 0), h = GetFootprint(k, 1);
+    target.AddPixel(MixBox(x, x + w, y, y + h));
+}
+
+void MotionBlurResample::FetchTranslatedSnapshots(SInt32 line, EnginePixel* out) {
+    const SInt32 width = std::max<SInt32>(fDestWidth, 0);
+    MotionBlurPixel* sums = fLineSums.get();
+    EnginePixel* pixels = fLinePixels.get();
+    std::fill(sums, sums + width, MotionBlurPixel());
+    for (SInt32 i = 0; i < fSnapshotCount; ++i) {
+        FetchTranslatedLine(fLineMappers[i]->GetShiftKind(), line, pixels, i);
+        for (SInt32 j = 0; j < width; ++j)
+            sums[j].AddPixel(pixels[j]);
+    }
+    for (SInt32 j = 0; j < width; ++j)
+        out[j] = sums[j].ResolveByCount(fSnapshotCount);
+}
+
+void MotionBlurResample::PrepareLineLights(SInt32 line, SInt32 first, SInt32 end, ResampleTask*) {
+    if (fLightCount <= 0 || fLights == nullptr)
+        return;
+    // The lights' levels along the line are the lit layers' (3D) work; here
+    // each light learns the columns the line covers.
+    for (SInt32 i = 0; i < fLightCount; ++i)
+        if (fLights[i] != nullptr)
+            fLights[i]->SetLightLimit(line, first, end);
+}
+
+void MotionBlurResample::ResampleMapLine(SInt32 line, EnginePixel* out, ResampleTask* task) {
+    const ResampleProcess* process = task->GetProcess();
+    const FixedDistortionMap* map = process->GetMap(0);
+    if (map == nullptr || !map->LineUsed(line))
+        return;
+    const SInt32 first = std::max<SInt32>(map->GetLineStart(line), 0);
+    const SInt32 end = std::min<SInt32>(map->GetLineEnd(line), map->MapWidth() - 1);
+    if (first >= end)
+        return;
+    const ResampleBuffer& buffer = *task->GetLightBuffer();
+    const Fixed24Point* top = buffer.pointLineA;
+    const Fixed24Point* bottom = buffer.pointLineB;
+    ComputeFirstRightVSpan(top[first], bottom[first]);
+    for (SInt32 j = first; j < end; ++j) {
+        const Fixed24Point &p1 = top[j], &p2 = top[j + 1], &p3 = bottom[j], &p4 = bottom[j + 1];
+        SInt32 hMin, hMax, vMin, vMax;
+        ComputeHSpan(p1.h, p2.h, p3.h, p4.h, hMin, hMax);
+        switch (fLayerTransparency) {
+        case kLayerWithAlpha:
+            ComputeVSpan(p2.v, p4.v, vMin, vMax);
+            MixQuadPixel<false>(hMin, hMax, vMin, vMax, out[j]);
+            break;
+        case kLayerOpaque:
+            ComputeVSpan(p2.v, p4.v, vMin, vMax);
+            // Large footprints respect alpha.
+            if (ComputePointsInSource(hMin, hMax, vMin, vMax) != kOutsideSource &&
+                (UInt32(hMax - hMin) > fDoubleThreshold || UInt32(vMax - vMin) > fDoubleThreshold))
+                MixQuadPixel<false>(hMin, hMax, vMin, vMax, out[j]);
+            else
+                MixQuadPixel<true>(hMin, hMax, vMin, vMax, out[j]);
+            break;
+        case kLayerGuessTransparent:
+            ComputeFirstRightVSpan(p2, p4);
+            if (fPointSampler && fPointSampler->GuessPixelTransparent(p1.h, p1.v) &&
+                fPointSampler->GuessPixelTransparent(p4.h, p4.v)) {
+                out[j] = EnginePixel(0, 0, 0, 0);
+                break;
+            }
+            ComputeOneVSpan(p1.v, p2.v, p3.v, p4.v, vMin, vMax);
+            MixQuadPixel<false>(hMin, hMax, vMin, vMax, out[j]);
+            break;
+        default:
+            return; // produces no pixels
+        }
+    }
+}
+
+void MotionBlurResample::AccumulateMapLine(SInt32 line, MotionBlurPixel* sums,
+                                           const Fixed24Point* top, const Fixed24Point* bottom,
+                                           const FixedDistortionMap* map) {
+    if (map == nullptr || !map->LineUsed(line))
+        return;
+    if (fLayerTransparency != kLayerWithAlpha && fLayerTransparency != kLayerOpaque &&
+        fLayerTransparency != kLayerGuessTransparent)
+        return;
+    const SInt32 first = std::max<SInt32>(map->GetLineStart(line), 0);
+    const SInt32 end = std::min<SInt32>(map->GetLineEnd(line), map->MapWidth() - 1);
+    if (first >= end)
+        return;
+    ComputeFirstRightVSpan(top[first], bottom[first]);
+    for (SInt32 j = first; j < end; ++j) {
+        if (fLayerTransparency == kLayerOpaque)
+            MixOpaqueQuadPixelIntoSum(top[j], top[j + 1], bottom[j], bottom[j + 1], &sums[j]);
+        else
+            MixQuadPixelIntoSum(top[j], top[j + 1], bottom[j], bottom[j + 1], &sums[j]);
     }
 }
 

@@ -18,6 +18,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class FixedDistortionMap;
+class ResampleTask;
 class SpotLight;
 
 class MotionBlurResample : public BaseResample {
@@ -45,8 +47,21 @@ public:
     MotionBlurResample& operator=(const MotionBlurResample&) = delete;
     ~MotionBlurResample() override;
 
-    // Writes the pixels of the line that the snapshot covers.
-    void ResampleSnapshotLine(SInt32 line, EnginePixel* out);
+    // Writes the pixels of the line that any snapshot covers (translated
+    // snapshots write the whole line), then readies the line's lights.
+    void ResampleSnapshotLine(SInt32 line, EnginePixel* out, ResampleTask* task = nullptr);
+    // Motion blur over snapshots that all translate the source.
+    void FetchTranslatedSnapshots(SInt32 line, EnginePixel* out);
+    // One sample of snapshot k at (x, y): its footprint's area average,
+    // outside area counting as transparent.
+    void AccumulateFootprint(WeightedPixel& target, SInt32 j, SInt32 k, SInt32 x, SInt32 y) const;
+    // The per-line light limits of columns first .. end - 1.
+    void PrepareLineLights(SInt32 line, SInt32 first, SInt32 end, ResampleTask* task);
+    // Perspective lines through the task's corner points: one snapshot into
+    // the line, or one snapshot's share into the motion-blur sums.
+    void ResampleMapLine(SInt32 line, EnginePixel* out, ResampleTask* task);
+    void AccumulateMapLine(SInt32 line, MotionBlurPixel* sums, const Fixed24Point* top,
+                           const Fixed24Point* bottom, const FixedDistortionMap* map);
 
     void SampleNearest(EnginePixel& out, SInt32 j, const RectangleMapper& m) const;
     void SampleBoxArea(EnginePixel& out, SInt32 j, const RectangleMapper& m) const;
@@ -113,6 +128,9 @@ public:
     void SetSuspended(bool suspended) { fSuspended = suspended; }
 
 private:
+    // Snapshot k's sample of pixel j through its mapper, by the layer's
+    // transparency; false when the mode gives no pixels.
+    bool AddSnapshotSample(WeightedPixel& acc, SInt32 j, SInt32 k) const;
     void FetchTranslatedLine(SInt32 kind, SInt32 line, EnginePixel* out, SInt32 snapshot);
     // The fields every form sets before the set-up.
     void Init(SInt32 binarySplit, MotionBlurResampleType type, float offset, const FloatRect& crop,

@@ -1,8 +1,9 @@
 // Draws a rectangular region of a source image into a destination as a
-// quadrilateral. This build renders single 2D snapshots: rectangles (also
-// rotated or quarter-turned) without motion blur, lights or a camera;
-// perspective and motion-blurred renders draw nothing and answer false,
-// though the shutter-open polygon's perspective matrix is set up.
+// quadrilateral, seen through a camera and motion-blurred over up to 16
+// snapshots: rectangles through the 2D resamplers, one perspective polygon
+// through its matrix, or every snapshot through its own matrix, summed.
+// Without a camera in the record the layer is drawn flat: no corner is
+// behind a camera and there is no horizon.
 #pragma once
 
 #include "DistortionData.h"
@@ -17,6 +18,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class ResampleProcess;
+struct MultiPlaneLayerData;
 
 class PolygonBlur : public HostDependent {
 public:
@@ -25,6 +27,10 @@ public:
 
     PolygonBlur(Host* host, const PixWorld& destination, const PixWorld** lightWorlds,
                 DistortionData& data, bool initialise, bool skipCameraTest);
+    // A flat layer of the 3D compositor: one snapshot without motion blur,
+    // its polygon, camera and light count from the layer's record.
+    PolygonBlur(Host* host, const PixWorld& destination, const PixWorld** lightWorlds,
+                MultiPlaneLayerData* layer, bool initialise);
     ~PolygonBlur() override;
     // The arrays, lights and matrix are owned once: no copies.
     PolygonBlur(const PolygonBlur&) = delete;
@@ -33,6 +39,11 @@ public:
     // Draws the source; true when the first band stopped on a user abort,
     // false when it finished or nothing was drawn.
     bool Render(const PixWorld& source);
+    // The shutter-open polygon has two consecutive edges within one degree
+    // of parallel (a camera of a vanishing scale never sees it so).
+    bool IsEdgeView(Matrix4& camera) const;
+    // The next snapshot of a 3D layer: its polygon, camera and light count.
+    void ResetSnapShot(MultiPlaneLayerData& layer);
 
     SInt32 GetNumSnapShots() const { return fNumSnapShots; }
     SInt32 GetBinarySplit() const { return fBinarySplit; }
@@ -44,6 +55,8 @@ public:
     const FloatRect& GetCropRect() const { return fCropRect; }
     const QuadriLateral* GetPolygonArray() const { return fPolygons; }
     Matrix4& GetMatrix() { return fMatrix; }
+    // The camera the matrices see: none when the record brought none.
+    Matrix4* GetCamera() { return fHasCamera ? &fMatrix : nullptr; }
     bool Is2D() const { return fIs2D; }
     PolygonMatrix* GetShutterOpenPolyMatrix() const { return fPolygonMatrix.get(); }
     const DistortionData& GetDistortionData() const { return fDistortionData; }
@@ -61,6 +74,14 @@ protected:
     void Init1(const Vector2* sourceRect, const PixWorld& destination);
     void Init2(const PixWorld& destination);
     bool RenderRectangles(const PixWorld& source);
+    void ComputeBounds(ResampleProcess& process, PolygonMatrix* matrices, QuadriLateral* polygons);
+    void ResampleUWPMInit(const PixWorld& destination);
+    virtual bool ResampleUsingWeightedPixMap(const PixWorld& source);
+    virtual void InitLightLimits(bool* used, SInt32* start, SInt32* end);
+    void TakeLayer(const MultiPlaneLayerData& layer);
+    Matrix4* SnapshotCamera(SInt32 i) {
+        return fSnapshotCameras != nullptr ? &fSnapshotCameras[i] : GetCamera();
+    }
 
 private:
     SInt32 fNumSnapShots = 1;
@@ -77,6 +98,7 @@ private:
     QuadriLateral fPolygons[kMaxSnapShots];
     bool fPerSnapshotPolygons = false;
     Matrix4 fMatrix; // the camera
+    bool fHasCamera = false;
     Matrix4* fSnapshotCameras = nullptr;
     bool fValid = false;
 

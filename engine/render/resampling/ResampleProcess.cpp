@@ -1,6 +1,7 @@
 #include "ResampleProcess.h"
 
 #include "PolygonBlur.h"
+#include "PolygonMatrix.h"
 
 #include <algorithm>
 
@@ -13,7 +14,9 @@ void ResampleTask::SetUp(ResampleProcess* process) {
     fHost = process->GetHost();
     fDoingMP = process->DoingMP();
     fLightCount = process->fLightCount;
+    fFirst = true;
     const PixWorld& dest = *process->GetDestPixWorld();
+    const PixWorld& source = *process->GetSrcPixWorld();
     const bool highQuality = fHost != nullptr && fHost->GetQuality() == 2;
     fLightBuffer.reset(new ResampleBuffer(process->fWidth, fLightCount, highQuality));
     if (process->fDoMotionBlur) {
@@ -21,20 +24,98 @@ void ResampleTask::SetUp(ResampleProcess* process) {
             new MotionBlurResampleBuffer(process->fWidth + 1, process->fNumSnapShots));
         fAccumulator.reset(new MotionBlurPixelLine(process->fWidth));
     }
-    fResampler.reset(new MotionBlurResample(
-        process->GetHost(), *process->GetSrcPixWorld(), process->fHeight, process->fWidth,
-        process->fBinarySplit, process->fNumSnapShots, process->fMotionBlurResampleType,
-        process->fPolygons, process->fCropRect, 0.0f, nullptr, fLightCount, process->fCamera,
-        process->fLayerTransparency, process->fDistortionData, &dest));
+    const FloatRect& crop = *process->fCropRect;
+    if (!process->fIs2D)
+        fResampler.reset(new MotionBlurResample(
+            fHost, source, process->fWidth, process->fBinarySplit, false,
+            process->fMotionBlurResampleType, crop.left, crop.top, crop.right, crop.bottom, 0, 0.0f,
+            process->fLayerTransparency, process->fDistortionData, &dest));
+    else if (process->fPolygons != nullptr)
+        fResampler.reset(new MotionBlurResample(
+            fHost, source, process->fHeight, process->fWidth, process->fBinarySplit,
+            process->fNumSnapShots, process->fMotionBlurResampleType, process->fPolygons, &crop,
+            0.0f, nullptr, fLightCount, process->fCamera, process->fLayerTransparency,
+            process->fDistortionData, &dest));
+    else
+        fResampler.reset(new MotionBlurResample(
+            fHost, source, process->fHeight, process->fWidth, process->fBinarySplit,
+            process->fMotionBlurResampleType, process->fShutterOpenPoly, &crop, 0.0f, nullptr,
+            fLightCount, process->fCamera, process->fLayerTransparency, process->fDistortionData,
+            &dest));
 }
 
 void ResampleTask::ResampleLines(SInt32 first, SInt32 last) {
-    fFirstLine = first;
+    if (fFirst)
+        fFirstLine = first;
     fLastLine = last;
-    const PixWorld& dest = *fProcess->GetDestPixWorld();
-    for (SInt32 line = first; line <= last; ++line)
-        if (fProcess->fIs2D)
-            fResampler->ResampleSnapshotLine(line, dest.LineStart(line));
+    ResampleProcess& p = *fProcess;
+    const PixWorld& dest = *p.GetDestPixWorld();
+    const bool lowQuality = fHost != nullptr && fHost->GetQuality() == 1;
+    ResampleBuffer& buffer = *fLightBuffer;
+    for (SInt32 i = first; i <= last; ++i) {
+        if (!p.fIs2D && !p.fLineUsed[size_t(i)])
+            continue;
+        EnginePixel* destination = dest.LineStart(i);
+        EnginePixel* line = destination;
+        if (fLightCount != 0) {
+            line = buffer.lines[0];
+            std::fill(line, line + p.fWidth, EnginePixel(0, 0, 0, 0));
+        }
+        const bool more = i + 1 < p.fHeight;
+        // After a skipped line the carried points are not this line's.
+        const bool restart = fFirst || i != fLastDrawn + 1;
+        if (p.fIs2D) {
+            fResampler->ResampleSnapshotLine(i, line, this);
+        } else if (p.fDoMotionBlur) {
+            fAccumulator->Clear();
+            MotionBlurPixel* sums = fAccumulator->Accumulators();
+            for (SInt32 j = 0; j < p.fNumSnapShots; ++j) {
+                const bool isLight = j == p.fLightSnapshot;
+                PolygonMatrix& m = p.fSnapshotMatrices[j];
+                FixedDistortionMap* map = p.fMaps[j].get();
+                if (lowQuality) {
+                    m.AccumulateLineNearest(i, this, map, p.fSourceRows.get(), isLight);
+                    continue;
+                }
+                Fixed24Point*& current = fSnapshotLines->currentPoints[j];
+                Fixed24Point*& next = fSnapshotLines->nextPoints[j];
+                if (restart) {
+                    m.ComputeMapLine(i, this, map, next, isLight);
+                    std::swap(current, next);
+                    if (isLight)
+                        buffer.RotateLines();
+                }
+                m.ComputeMapLine(i + 1, this, map, next, isLight && more);
+                fResampler->AccumulateMapLine(i, sums, current, next, map);
+                std::swap(current, next);
+            }
+            if (p.fMotionBlurResampleType == 3)
+                fAccumulator->ResolveByCount(line, p.fNumSnapShots);
+            else
+                fAccumulator->ResolveByLevel(line, p.fBinarySplit);
+        } else if (lowQuality) {
+            p.fLineMatrix->ResampleLineNearest(i, line, this, p.fMaps[0].get(), p.fSourceRows.get(),
+                                               true);
+        } else {
+            if (restart) {
+                p.fLineMatrix->ComputeMapLine(i, this, p.fMaps[0].get(), buffer.pointLineB, true);
+                buffer.RotateLines();
+            }
+            p.fLineMatrix->ComputeMapLine(i + 1, this, p.fMaps[0].get(), buffer.pointLineB, more);
+            fResampler->ResampleMapLine(i, line, this);
+        }
+        ApplyLights(i, line, destination);
+        buffer.RotateLines();
+        fFirst = false;
+        fLastDrawn = i;
+    }
+}
+
+void ResampleTask::ApplyLights(SInt32, EnginePixel* built, EnginePixel* destination) {
+    if (fLightCount == 0 || built == destination)
+        return;
+    // The light passes are the lit layers'; unlit, the line goes through.
+    std::copy(built, built + fProcess->fWidth, destination);
 }
 
 ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
@@ -56,7 +137,7 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
     fLightCount = 0;
     fLayerTransparency = blur.GetLayerTransparency();
     fDistortionData = &blur.GetDistortionData();
-    fCamera = fDistortionData->camera;
+    fCamera = blur.GetCamera();
     for (SInt32 j = 0; j < fNumSnapShots; ++j)
         fMaps[j].reset(new FixedDistortionMap(fFieldRendering, long(fWidth) + 1, long(fHeight) + 1,
                                               false, false, FilterQuality(0), false, false));
@@ -95,9 +176,22 @@ void ResampleProcess::SetBounds(ShortRect bounds) {
 void ResampleProcess::Process() {
     fCanceled = false;
     const SInt32 count = GetNumSequences();
-    // Perspective lines need a polygon matrix; only 2D renders draw here.
-    if (count <= 0 || !fIs2D)
+    if (count <= 0)
         return;
+    // Perspective lines need their matrices; the maps' bounds are set
+    // before any band reads them.
+    if (!fIs2D) {
+        if (fDoMotionBlur) {
+            if (fSnapshotMatrices == nullptr)
+                return;
+            for (SInt32 j = 0; j < fNumSnapShots; ++j)
+                fSnapshotMatrices[0].SetMapLineBounds(this, fMaps[j].get());
+        } else {
+            if (fLineMatrix == nullptr)
+                return;
+            fLineMatrix->SetMapLineBounds(this, fMaps[0].get());
+        }
+    }
     std::unique_ptr<ResampleTask[]> tasks(new ResampleTask[size_t(count)]);
     for (SInt32 i = 0; i < count; ++i)
         tasks[i].SetUp(this);

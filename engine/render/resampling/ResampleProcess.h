@@ -28,8 +28,12 @@ public:
     // The light buffer keeps separate next-line levels at high quality;
     // motion blur adds the snapshots' point lines and an accumulation line.
     void SetUp(ResampleProcess* process);
-    // Destination lines first .. last (both included).
+    // Destination lines first .. last (both included); consecutive calls
+    // continue the band, carrying the next line's corner points.
     void ResampleLines(SInt32 first, SInt32 last);
+    // The lights pass the line built in the light buffer on to the
+    // destination line.
+    void ApplyLights(SInt32 line, EnginePixel* built, EnginePixel* destination);
 
     SInt32 FirstLine() const { return fFirstLine; }
     SInt32 LastLine() const { return fLastLine; }
@@ -55,6 +59,10 @@ private:
     std::unique_ptr<MotionBlurResampleBuffer> fSnapshotLines;
     std::unique_ptr<MotionBlurPixelLine> fAccumulator;
     SInt32 fLightCount = 0;
+    // No line of the band has been drawn yet, and the last one drawn: the
+    // carried corner points belong to the line after it.
+    bool fFirst = true;
+    SInt32 fLastDrawn = 0;
 };
 
 class ResampleProcess : public FilterProcess {

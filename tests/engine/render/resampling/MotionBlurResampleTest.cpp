@@ -233,6 +233,42 @@ TEST(MotionBlurResample, BoxSamplersAverageUniformSourcesExactly) {
     }
 }
 
+TEST(MotionBlurResample, PointSamplesAndSuspendedLines) {
+    // One opaque point sample resolves to itself; an empty one counts as
+    // transparent weight.
+    const EnginePixel grey(kFull, 200, 96, 8); // 16-bit sums keep steps of 8
+    WeightedPixel one;
+    one.AddPixel256(grey);
+    EXPECT_TRUE(Same(grey, one.GetPix32()));
+    WeightedPixel half;
+    half.AddPixel256(EnginePixel(kFull, kFull, kFull, kFull));
+    half.totalWeight += WeightedPixel::kPointSampleWeight;
+    EXPECT_NEAR(kFull / 2, half.GetPix32().alpha, 1);
+    EXPECT_EQ(kFull, half.GetPix32().red);
+#if !ZKT_IS_16BIT
+    // Alpha 128: alpha sum 128 * 8421632 >> 23 = 128, red 200 * 128 * 32897
+    // >> 23 = 100, weights 256 and 128; resolved 128 * 255 / 256 and
+    // 100 * 255 / 128 rounded up.
+    WeightedPixel partial;
+    partial.AddPixel256(EnginePixel(128, 200, 0, 0));
+    EXPECT_EQ(128u, partial.alphaSum);
+    EXPECT_EQ(100u, partial.red);
+    EXPECT_EQ((pixtest::Argb{127, 200, 0, 0}), pixtest::Channels(partial.GetPix32()));
+#endif
+
+    PixWorld src(8, 8);
+    Fill(src, EnginePixel(kFull, kFull, 0, 0));
+    const FloatRect crop{0, 0, 8, 8};
+    const Vector2 corners[4] = {Vector2(0, 0), Vector2(4, 0), Vector2(4, 4), Vector2(0, 4)};
+    MotionBlurResample r(nullptr, src, 4, 4, 0, 0, corners, &crop, 0.0f, nullptr, 0, nullptr,
+                         kLayerWithAlpha, nullptr, nullptr);
+    r.SetSuspended(true);
+    std::vector<EnginePixel> out(4, EnginePixel(1, 2, 3, 4));
+    r.ResampleSnapshotLine(1, out.data());
+    for (const EnginePixel& p : out)
+        EXPECT_TRUE(Same(p, EnginePixel(1, 2, 3, 4)));
+}
+
 TEST(MotionBlurResample, CompositeSettingsComeFromTheDistortionData) {
     PixWorld src(4, 4);
     TestHost fields, frames;

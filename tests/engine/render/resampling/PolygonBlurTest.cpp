@@ -138,19 +138,28 @@ TEST(PolygonBlur, LowQualityTakesSourcePixels) {
     }
 }
 
-TEST(PolygonBlur, DegenerateAndUnsupportedShapesDrawNothing) {
+TEST(PolygonBlur, DegenerateShapesAndFootprintTrapezoidsDrawNothing) {
     TestHost host;
     PixWorld src(4, 4), dst(4, 4);
     src.Fill(EnginePixel::White);
     dst.Fill(EnginePixel::Blue);
     Poly from(src);
     const Vector2 flat[4] = {Vector2(0, 1), Vector2(4, 1), Vector2(4, 1.001f), Vector2(0, 1.001f)};
+    // Three corners on one line: the projective mapping has no inverse.
+    const Vector2 collinear[4] = {Vector2(0, 0), Vector2(2, 2), Vector2(4, 4), Vector2(0, 4)};
     const Vector2 trapezoid[4] = {Vector2(1, 0), Vector2(3, 0), Vector2(4, 4), Vector2(0, 4)};
-    for (const Vector2* shape : {flat, trapezoid}) {
+    struct Case {
+        const Vector2* shape;
+        bool footprintAverage;
+    };
+    for (const Case c : {Case{flat, false}, Case{collinear, false}, Case{trapezoid, true}}) {
         DistortionData data;
-        data.shutterOpenPoly = const_cast<Vector2*>(shape);
+        data.shutterOpenPoly = const_cast<Vector2*>(c.shape);
         data.sourceRect = from.p;
+        data.footprintAverage = c.footprintAverage;
         PolygonBlur blur(&host, dst, nullptr, data, true, false);
+        if (c.shape == collinear)
+            EXPECT_TRUE(blur.GetShutterOpenPolyMatrix()->IsDegenerate());
         EXPECT_FALSE(blur.Render(src));
         for (SInt32 y = 0; y < 4; ++y)
             for (SInt32 x = 0; x < 4; ++x)
