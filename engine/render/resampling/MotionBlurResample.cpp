@@ -3,7 +3,7 @@
 #include "DistortionMap.h"
 #include "FootprintKernelsAvx2.h"
 #include "ResampleProcess.h"
-#include "render/edges/SpotLight.h"
+#include "render/lighting/SpotLight.h"
 #include "foundation/FloatToInt.h"
 
 #include <algorithm>
