@@ -4,6 +4,7 @@
 
 #include "foundation/CatmullRomSpline.h"
 #include "foundation/ChannelMath.h"
+#include "foundation/FixedMath.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LookupTables.h"
 #include "image/PixWorld.h"
@@ -46,24 +47,6 @@ constexpr int kLevelShiftLess = 7;
 #else
 constexpr int kLevelShiftLess = 0;
 #endif
-
-// Largest r with r * r <= v, by trial bits from the top.
-UInt64 IntegerSquareRoot(UInt64 v) {
-    UInt64 root = 0;
-    UInt64 bit = UInt64(1) << 62;
-    while (bit > v)
-        bit >>= 2;
-    while (bit != 0) {
-        if (v >= root + bit) {
-            v -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return root;
-}
 
 bool IsLightOnlyAlphaMode(PixelApplyMode mode) {
     return mode == ePixelApplyTransparency || mode == ePixelApplyOpacity;
@@ -375,7 +358,7 @@ void SpotLight::SetHeightTerms(float height) {
     SInt32 h248 = TruncToSInt32(double(height) * 256);
     const SInt64 quarter = h248 >> 6;
     fSourceHeightSquared16 = quarter * quarter;
-    const UInt64 floored = IntegerSquareRoot(UInt64(fSourceHeightSquared16)) * 64;
+    const UInt64 floored = UInt64(SquareRoot64(fSourceHeightSquared16)) * 64;
     if (UInt64(UInt32(h248)) > floored)
         h248 = SInt32(std::min<UInt64>(floored, UInt64(INT32_MAX)));
     fSourceHeight248 = h248;
@@ -783,7 +766,7 @@ UInt32 SpotLight::Incidence(SInt64 rowSq, SInt64 colSq) const {
         if (__builtin_add_overflow(sum, UInt64(std::max<SInt64>(term, 0)), &sum))
             sum = UINT64_MAX;
     }
-    const UInt64 d = IntegerSquareRoot(sum) * 64;
+    const UInt64 d = UInt64(SquareRoot64(SInt64(std::min<UInt64>(sum, INT64_MAX)))) * 64;
     // A light below a quarter pixel over its own foot point lights the
     // pixel as if straight below.
     if (d == 0)

@@ -139,8 +139,9 @@ public:
         return fNoFalloffEnd ? fNoFalloffEnd[size_t(row)] : 0;
     }
 
+    // Rows of the light-limit tables (the destination's).
     SInt32 LineCount() const {
-        return fHeight;
+        return lineCount;
     }
     SInt32 Width() const {
         return fWidth;

@@ -41,10 +41,12 @@ void ExpectSpansMatchCone(const SpotLightConic& c, const Light& l, SInt32 rows, 
         }
         for (SInt32 x = 0; x < cols; ++x) {
             const bool in = InsideCone(i, x, l.srcRow, l.srcCol, l.z, l.tgtRow, l.tgtCol, half);
-            if (x >= c.lineLeft[i] + 2 && x + 3 <= c.lineRight[i])
+            if (x >= c.lineLeft[i] + 2 && x + 3 <= c.lineRight[i]) {
                 EXPECT_TRUE(in) << "row " << i << " col " << x;
-            if (x + 2 < c.lineLeft[i] || x > c.lineRight[i] + 1)
+            }
+            if (x + 2 < c.lineLeft[i] || x > c.lineRight[i] + 1) {
                 EXPECT_FALSE(in) << "row " << i << " col " << x;
+            }
         }
     }
 }

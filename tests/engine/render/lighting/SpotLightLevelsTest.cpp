@@ -216,13 +216,14 @@ TEST(SpotLightLevels, RingLeavesItsCentreDark) {
     const double half = 40 * kPi / 180;
     for (SInt32 x = light->LineLeft(60); x < light->LineRight(60); ++x) {
         const double r = std::atan(std::fabs(x - 60.0) / 50) / half;
-        if (r < 0.18)
+        if (r < 0.18) {
             EXPECT_EQ(levels[x], 0u) << x;
-        else if (r > 0.42 && r < 0.78)
+        } else if (r > 0.42 && r < 0.78) {
             EXPECT_NEAR(double(levels[x]),
                         CoreLevel(50 * 256, 0, (x - 60.0) * (x - 60.0) * 16, 256),
                         kFalloffFormSlack + levels[x] / 2000.0)
                 << x;
+        }
     }
 }
 

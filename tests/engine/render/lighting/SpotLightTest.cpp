@@ -427,6 +427,12 @@ TEST(SpotLightGel, ProjectedGelMatchesPerPixelSampling) {
         }
     }
     EXPECT_GT(compared, 100);
+
+    // Without a host the projection still runs on the calling thread.
+    b.spot.gelQuality = kFilterQualityNone;
+    SpotLightProbe hostless(nullptr, src, dst, gel, nullptr, b.spot, b.apply, nullptr);
+    ASSERT_NE(hostless.GetGelPixMap(), nullptr);
+    EXPECT_EQ(hostless.GelLuma(20, 25), projected.GelLuma(20, 25));
 }
 
 TEST(SpotLightGel, FarPositionsTakeTheClampedCoordinate) {
