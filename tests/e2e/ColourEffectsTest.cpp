@@ -156,6 +156,7 @@ struct Effect {
     std::vector<std::string> settings; // changes the frame
     std::vector<std::string> other;    // changes it otherwise
     std::vector<int32_t> ownIDs;       // host IDs of the effect's own controls
+    bool controlsPopup = false;        // the chooser's "Controls" popup follows its intensity
 };
 
 const Effect kEffects[] = {
@@ -174,6 +175,16 @@ const Effect kEffects[] = {
      {"Black Color=20,40,60"},
      {"Use Midpoint Color=0", "Repeats=3"},
      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    {"ZKT Correct Sel",
+     {"Reverse Color Range=1", "Color Range=0", "Blend=0", "Contrast=100"},
+     {"Color Matching=RGB", "Hue=90"},
+     {0, 1, 21, 2, 3, 4, 5, 6, 15, 7, 9, 10, 11, 16, 12, 13, 14, 17, 18, 19, 20, 22}},
+    {"ZKT Color Correct", {"Contrast=60"}, {"Hue=45"}, {0, 1, 2, 3, 4, 9, 5, 6, 7, 8}},
+    {"ZKT Unsharp Mask",
+     {"Radius=3", "Amount=150"},
+     {"Threshold=40"},
+     {0, 1, 2, 3, 4, 5, 7, 6},
+     true},
 };
 
 void PrintTo(const Effect& e, std::ostream* os) {
@@ -228,8 +239,11 @@ TEST_P(ColourEffects, HostParameterIDsFollowTheEffectsTable) {
     ASSERT_EQ(0, o.status) << o.message;
     std::vector<int32_t> want = e.ownIDs;
     for (int32_t id : {986, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961, 960, 962,
-                       978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974})
+                       978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974}) {
         want.push_back(id);
+        if (id == 988 && e.controlsPopup)
+            want.push_back(952);
+    }
     // The input layer is the host's parameter 0 and carries no ID of its own.
     ASSERT_FALSE(o.ids.empty());
     std::vector<int32_t> got(o.ids.begin() + 1, o.ids.end());
@@ -243,7 +257,7 @@ TEST_P(ColourEffects, HostParameterIDsFollowTheEffectsTable) {
 TEST_P(ColourEffects, AnErrorOnceTheChoosersAreSetUpLeavesTheOutput) {
     const Effect& e = GetParam();
     // The chooser's "Layer" is its 19th control, after the effect's own.
-    const int32_t layer = int32_t(e.ownIDs.size()) + 18;
+    const int32_t layer = int32_t(e.ownIDs.size()) + 18 + (e.controlsPopup ? 1 : 0);
     for (bool deep : {false, true}) {
         const Outcome o = Render(Aex(e.file), e.settings, deep, layer);
         EXPECT_EQ(zkthost::kHostRefused, o.status) << deep;

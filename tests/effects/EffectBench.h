@@ -66,6 +66,9 @@ struct EffectCase {
     int tolerance = 0;
     // Off for an effect whose result tells the depths apart on purpose.
     bool depthsAgree = true;
+    // The host's render quality and field rendering.
+    int32_t quality = PF_Quality_HI;
+    int32_t field = PF_Field_FRAME;
 };
 
 // The case's name in test names.
