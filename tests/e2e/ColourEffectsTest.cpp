@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -91,7 +92,7 @@ struct Outcome {
 // One frame from set-up to set-down. The output starts filled with 0x5A
 // bytes; refuse names a parameter whose check-out the host refuses.
 Outcome Render(const std::string& path, const std::vector<std::string>& settings, bool deep,
-               int32_t refuse = -1) {
+               int32_t refuse = -1, int32_t quality = PF_Quality_HI) {
     Outcome o;
     // A settings store of its own: no library folder, the twins beside.
     RegistryHome home;
@@ -106,6 +107,7 @@ Outcome Render(const std::string& path, const std::vector<std::string>& settings
     options.width = layer.width;
     options.height = layer.height;
     options.deep = deep;
+    options.quality = quality;
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&layer](int32_t, bool) { return &layer.world; });
     auto fail = [&](PF_Err e) {
@@ -287,6 +289,137 @@ TEST(Tritone, UseMidpointColorEnablesItsControls) {
         }
         EXPECT_TRUE(suite);
         EXPECT_EQ((std::vector<int32_t>{3, 6}), updated) << on;
+    }
+}
+
+// Every pixel chosen by Correct Selected Color, and a visible correction.
+std::vector<std::string> AllChosen(std::vector<std::string> more) {
+    std::vector<std::string> s = {"Reverse Color Range=1", "Color Range=0", "Blend=0"};
+    s.insert(s.end(), more.begin(), more.end());
+    return s;
+}
+
+// The colour bytes of an 8-bit frame (alpha left out).
+std::vector<uint8_t> Colours(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (i % 4 != 0)
+            out.push_back(bytes[i]);
+    return out;
+}
+
+// "Post Correct" blurs and then corrects: the threshold leaves only black
+// and white. "Pre Correct" blurs the thresholded image: greys appear.
+TEST(CorrectSelected, PostCorrectBlursBeforeTheCorrection) {
+    const std::string file = Aex("ZKT Correct Sel");
+    for (const char* quality : {"Pyramid", "Gaussian Low"}) {
+        auto with = [&](const char* order) {
+            return AllChosen({"Contrast=100", "Blur Amount=300", std::string("Blur=") + order,
+                              std::string("Blur Quality=") + quality});
+        };
+        const Outcome post = Render(file, with("Post Correct"), false);
+        const Outcome pre = Render(file, with("Pre Correct"), false);
+        const Outcome sharp = Render(file, AllChosen({"Contrast=100"}), false);
+        ASSERT_EQ(0, post.status) << post.message;
+        ASSERT_EQ(0, pre.status) << pre.message;
+        int greys = 0;
+        for (uint8_t v : Colours(post.bytes))
+            EXPECT_TRUE(v == 0 || v == 255) << quality << " " << int(v);
+        for (uint8_t v : Colours(pre.bytes))
+            greys += v != 0 && v != 255;
+        EXPECT_GT(greys, 0) << quality;
+        EXPECT_NE(sharp.bytes, post.bytes) << quality;
+    }
+}
+
+// The finer Gaussian qualities take at most 28 steps at low host quality,
+// that is "Gaussian Medium"; "Gaussian Low" takes 50 at both.
+TEST(CorrectSelected, BlurQualitiesAtLowAndHighHostQuality) {
+    const std::string file = Aex("ZKT Correct Sel");
+    for (bool deep : {false, true}) {
+        auto blur = [&](const char* quality, int32_t host) {
+            const Outcome o =
+                Render(file, AllChosen({"Blur Amount=400", std::string("Blur Quality=") + quality}),
+                       deep, -1, host);
+            EXPECT_EQ(0, o.status) << o.message;
+            return o.bytes;
+        };
+        const auto higherHigh = blur("Gaussian Higher", PF_Quality_HI);
+        const auto higherLow = blur("Gaussian Higher", PF_Quality_LO);
+        const auto mediumHigh = blur("Gaussian Medium", PF_Quality_HI);
+        EXPECT_EQ(mediumHigh, higherLow) << deep;
+        EXPECT_NE(higherHigh, higherLow) << deep;
+        EXPECT_EQ(blur("Gaussian Low", PF_Quality_HI), blur("Gaussian Low", PF_Quality_LO)) << deep;
+    }
+}
+
+// "Opaque Source" does not reach the Gaussian blur; "Off" or an amount of 0
+// blurs nothing.
+TEST(CorrectSelected, OpaqueSourceAndNoBlur) {
+    const std::string file = Aex("ZKT Correct Sel");
+    auto bytes = [&](std::vector<std::string> more) {
+        const Outcome o = Render(file, AllChosen(std::move(more)), false);
+        EXPECT_EQ(0, o.status) << o.message;
+        return o.bytes;
+    };
+    EXPECT_EQ(bytes({"Blur Amount=300", "Blur Quality=Gaussian Low", "Opaque Source=1"}),
+              bytes({"Blur Amount=300", "Blur Quality=Gaussian Low", "Opaque Source=0"}));
+    const auto none = bytes({});
+    EXPECT_EQ(none, bytes({"Blur Amount=300", "Blur=Off"}));
+    EXPECT_NE(none, bytes({"Blur Amount=300"}));
+}
+
+// "Blur Amount" is greyed and named "Unused" while "Blur" is "Off".
+TEST(CorrectSelected, BlurOffDisablesTheBlurAmount) {
+    for (const char* blur : {"Off", "Pre Correct", "Post Correct"}) {
+        const bool off = std::string(blur) == "Off";
+        const Outcome o = Render(Aex("ZKT Correct Sel"),
+                                 {"Blur=Off", "Hue=20", std::string("Blur=") + blur}, true);
+        ASSERT_EQ(0, o.status) << o.message;
+        int updates = 0;
+        for (const zkthost::CallRecord& c : o.calls)
+            if (c.kind == zkthost::CallRecord::UpdateParamUI && c.index == 17) {
+                ++updates;
+                EXPECT_EQ(off ? PF_PUI_DISABLED : 0, c.flags & PF_PUI_DISABLED) << blur;
+                EXPECT_EQ(off ? "Unused" : "Blur Amount", c.name) << blur;
+            }
+        EXPECT_EQ(1, updates) << blur;
+    }
+}
+
+// Mix beyond the sharpening: -100 gives twice the sharpened frame less the
+// source, held to the channel range.
+TEST(UnsharpMask, NegativeMixGoesBeyondTheSharpening) {
+    const std::string file = Aex("ZKT Unsharp Mask");
+    const Layer layer(false);
+    const std::vector<uint8_t> source = Bytes(layer.world, false);
+    const Outcome sharp = Render(file, {"Radius=2", "Amount=150"}, false);
+    const Outcome beyond =
+        Render(file, {"Radius=2", "Amount=150", "Mix with Original=-100"}, false);
+    ASSERT_EQ(0, sharp.status) << sharp.message;
+    ASSERT_EQ(0, beyond.status) << beyond.message;
+    ASSERT_NE(source, sharp.bytes);
+    for (size_t i = 0; i < source.size(); ++i) {
+        const int want = std::clamp(2 * int(sharp.bytes[i]) - int(source[i]), 0, 255);
+        EXPECT_NEAR(want, int(beyond.bytes[i]), 1) << i;
+    }
+}
+
+// Reduce Flicker filters the frame after the sharpening; each filter is
+// its own.
+TEST(UnsharpMask, ReduceFlickerFiltersTheFrame) {
+    const std::string file = Aex("ZKT Unsharp Mask");
+    for (bool deep : {false, true}) {
+        auto bytes = [&](const char* flicker) {
+            const Outcome o =
+                Render(file, {"Amount=100", std::string("Reduce Flicker=") + flicker}, deep);
+            EXPECT_EQ(0, o.status) << o.message;
+            return o.bytes;
+        };
+        const auto off = bytes("Off");
+        EXPECT_NE(off, bytes("1-2-1")) << deep;
+        EXPECT_NE(bytes("1-2-1"), bytes("2-3-2")) << deep;
+        EXPECT_NE(off, bytes("1-1-1")) << deep;
     }
 }
 
