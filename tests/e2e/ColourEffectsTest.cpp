@@ -405,6 +405,27 @@ TEST(UnsharpMask, NegativeMixGoesBeyondTheSharpening) {
     }
 }
 
+// At an ordinary amount the 16-bit build sharpens as the 8-bit one does.
+// The 8-bit blur comes out up to about a level and a half low, which the
+// sharpening multiplies by 1 + 3 x 120 / 100: under eight levels apart
+// (an amount on the wrong scale would leave the 16-bit frame unsharpened).
+TEST(UnsharpMask, BothDepthsSharpenAlike) {
+    const std::string file = Aex("ZKT Unsharp Mask");
+    const std::vector<std::string> settings = {"Radius=2", "Amount=120"};
+    const Outcome eight = Render(file, settings, false);
+    const Outcome sixteen = Render(file, settings, true);
+    ASSERT_EQ(0, eight.status) << eight.message;
+    ASSERT_EQ(0, sixteen.status) << sixteen.message;
+    const Layer layer(false);
+    ASSERT_NE(Bytes(layer.world, false), eight.bytes);
+    ASSERT_EQ(eight.bytes.size() * 2, sixteen.bytes.size());
+    for (size_t i = 0; i < eight.bytes.size(); ++i) {
+        uint16_t v = 0;
+        std::memcpy(&v, sixteen.bytes.data() + 2 * i, 2);
+        EXPECT_NEAR(int(eight.bytes[i]), (int(v) * 255 + 16384) / 32768, 8) << i;
+    }
+}
+
 // Reduce Flicker filters the frame after the sharpening; each filter is
 // its own.
 TEST(UnsharpMask, ReduceFlickerFiltersTheFrame) {

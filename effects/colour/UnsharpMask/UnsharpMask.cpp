@@ -36,6 +36,16 @@ enum : SInt32 {
     kCtlChooserControls = 12
 };
 
+#if ZKT_IS_16BIT
+// The 16-bit sharpening takes its amount on 0..0x8000 (256 is 0x8000) and
+// its threshold control on the channel scale.
+constexpr SInt32 kAmountScale = 128;
+constexpr float kLevelScale = 32768.0f / 255.0f;
+#else
+constexpr SInt32 kAmountScale = 1;
+constexpr float kLevelScale = 1.0f;
+#endif
+
 // Halves away from zero.
 double RoundedHalfAway(double v) {
     return v < 0.0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
@@ -100,10 +110,13 @@ public:
         const float radius = effectframe::FloatValue(*this, kCtlRadius) *
                              (fullWidth > 0 ? float(src.Width()) / float(fullWidth) : 1.0f);
         const SInt32 channels = effectframe::Choice(*this, kCtlChannels);
-        const SInt32 thresholdLevel =
-            255 - SInt32(RoundedHalfAway(effectframe::FloatValue(*this, kCtlThreshold)));
+        // 255 less the threshold, on the build's channel scale.
+        const SInt32 threshold =
+            SInt32(RoundedHalfAway(effectframe::FloatValue(*this, kCtlThreshold)));
+        const SInt32 thresholdLevel = kEngineChannelMax - SInt32(float(threshold) * kLevelScale);
         const SInt32 amount =
-            SInt32(RoundedHalfAway(double(effectframe::FloatValue(*this, kCtlAmount)) * 2.56));
+            SInt32(RoundedHalfAway(double(effectframe::FloatValue(*this, kCtlAmount)) * 2.56)) *
+            kAmountScale;
         const auto option =
             UnSharpPixelChooserOption(effectframe::Choice(*this, kCtlChooserControls));
         const float mix = effectframe::FloatValue(*this, kCtlMix) * 2.56f;
