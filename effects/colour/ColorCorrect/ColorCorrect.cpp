@@ -80,9 +80,7 @@ public:
             *this, src, dst, mix, false, [&](const PixWorld& chooser, PcParms parms, float) {
                 if (hue != 0.0f || saturation != 0.0f) {
                     HSL(host, src, dst, chooser, parms, 0.0f, hue, saturation, 0.0f, 0);
-                    const bool neutral = brightness == 0.0f && contrast == 0.0f && black == 0.0f &&
-                                         white == float(kEngineChannelMax);
-                    if (!neutral)
+                    if (!BrightnessContrastOutputIsNeutral(brightness, contrast, black, white))
                         BrightnessContrastOutput(host, dst, dst, chooser, parms, 0.0f, brightness,
                                                  contrast, black, white, fields);
                 } else {

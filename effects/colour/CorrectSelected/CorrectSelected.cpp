@@ -103,10 +103,6 @@ private:
     CrossConvolutionParams fParams;
 };
 
-bool Neutral(float brightness, float contrast, float black, float white) {
-    return brightness == 0.0f && contrast == 0.0f && black == 0.0f &&
-           white == float(kEngineChannelMax);
-}
 } // namespace
 
 class CorrectSelectedFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
@@ -275,7 +271,7 @@ public:
                                              black, white, fields);
                 } else {
                     HSL(host, s, d, s, selection, 0.0f, hue, saturation, 0.0f, fields);
-                    if (!Neutral(brightness, contrast, black, white))
+                    if (!BrightnessContrastOutputIsNeutral(brightness, contrast, black, white))
                         BrightnessContrastOutput(host, d, d, s, selection, 0.0f, brightness,
                                                  contrast, black, white, fields);
                 }

@@ -510,6 +510,10 @@ void BrightnessContrastOutput(Host* host, const PixWorld& src, const PixWorld& d
     });
 }
 
+bool BrightnessContrastOutputIsNeutral(float brightness, float contrast, float black, float white) {
+    return brightness == 0.0f && contrast == 0.0f && black == 0.0f && white == float(kFull);
+}
+
 void Tint(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& mask, PcParms parms,
           float mix, EnginePixel dark, EnginePixel light, float amount, ColorLoopMode loop,
           InputChannelChoice input, OutputChannelChoice output, unsigned char fieldRendering) {

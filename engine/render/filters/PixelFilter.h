@@ -211,6 +211,9 @@ void BrightnessContrastOutput(Host* host, const PixWorld& src, const PixWorld& d
                               const PixWorld& mask, PcParms parms, float mix, float brightness,
                               float contrast, float black, float white,
                               unsigned char fieldRendering);
+// True when the brightness, contrast and output-levels table leaves every
+// value (brightness and contrast 0, black 0, white the channel's full scale).
+bool BrightnessContrastOutputIsNeutral(float brightness, float contrast, float black, float white);
 void Tint(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& mask, PcParms parms,
           float mix, EnginePixel dark, EnginePixel light, float amount, ColorLoopMode loop,
           InputChannelChoice input, OutputChannelChoice output, unsigned char fieldRendering);

@@ -180,6 +180,17 @@ TEST(PixelFilter, BrightnessContrastLevelsTables) {
     }
 }
 
+// Output White 255 scaled to the build (by the single-precision 32768 / 255
+// in the 16-bit build) is full scale: the neutral table is recognised.
+TEST(PixelFilter, NeutralBrightnessContrastOutput) {
+    const float white = 255.0f * (float(F) / 255.0f);
+    EXPECT_TRUE(BrightnessContrastOutputIsNeutral(0, 0, 0, white));
+    EXPECT_FALSE(BrightnessContrastOutputIsNeutral(0, 0, 0, white - 1));
+    EXPECT_FALSE(BrightnessContrastOutputIsNeutral(0, 0, 1, white));
+    EXPECT_FALSE(BrightnessContrastOutputIsNeutral(1, 0, 0, white));
+    EXPECT_FALSE(BrightnessContrastOutputIsNeutral(0, -1, 0, white));
+}
+
 // The pass writes every pixel through the table and keeps alpha.
 TEST(PixelFilter, BrightnessContrastOutputKeepsAlpha) {
     Images im(3, 1);
