@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,7 @@ struct Effect {
     std::vector<std::string> settings; // changes the frame
     std::vector<std::string> other;    // changes it otherwise
     std::vector<int32_t> ownIDs;       // host IDs of the effect's own controls
+    bool controlsPopup = false;        // the chooser's "Controls" popup follows its intensity
 };
 
 const Effect kEffects[] = {
@@ -53,6 +55,16 @@ const Effect kEffects[] = {
      {"Black Color=20,40,60"},
      {"Use Midpoint Color=0", "Repeats=3"},
      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    {"ZKT Correct Sel",
+     {"Reverse Color Range=1", "Color Range=0", "Blend=0", "Contrast=100"},
+     {"Color Matching=RGB", "Hue=90"},
+     {0, 1, 21, 2, 3, 4, 5, 6, 15, 7, 9, 10, 11, 16, 12, 13, 14, 17, 18, 19, 20, 22}},
+    {"ZKT Color Correct", {"Contrast=60"}, {"Hue=45"}, {0, 1, 2, 3, 4, 9, 5, 6, 7, 8}},
+    {"ZKT Unsharp Mask",
+     {"Radius=3", "Amount=150"},
+     {"Threshold=40"},
+     {0, 1, 2, 3, 4, 5, 7, 6},
+     true},
 };
 
 void PrintTo(const Effect& e, std::ostream* os) {
@@ -107,8 +119,11 @@ TEST_P(ColourEffects, HostParameterIDsFollowTheEffectsTable) {
     ASSERT_EQ(0, o.status) << o.message;
     std::vector<int32_t> want = e.ownIDs;
     for (int32_t id : {986, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961, 960, 962,
-                       978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974})
+                       978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974}) {
         want.push_back(id);
+        if (id == 988 && e.controlsPopup)
+            want.push_back(952);
+    }
     // The input layer is the host's parameter 0 and carries no ID of its own.
     ASSERT_FALSE(o.ids.empty());
     std::vector<int32_t> got(o.ids.begin() + 1, o.ids.end());
@@ -122,7 +137,7 @@ TEST_P(ColourEffects, HostParameterIDsFollowTheEffectsTable) {
 TEST_P(ColourEffects, AnErrorOnceTheChoosersAreSetUpLeavesTheOutput) {
     const Effect& e = GetParam();
     // The chooser's "Layer" is its 19th control, after the effect's own.
-    const int32_t layer = int32_t(e.ownIDs.size()) + 18;
+    const int32_t layer = int32_t(e.ownIDs.size()) + 18 + (e.controlsPopup ? 1 : 0);
     for (bool deep : {false, true}) {
         const Outcome o = RenderRefusing(Aex(e.file), e.settings, deep, layer);
         EXPECT_EQ(zkthost::kHostRefused, o.status) << deep;
@@ -152,6 +167,158 @@ TEST(Tritone, UseMidpointColorEnablesItsControls) {
         }
         EXPECT_TRUE(suite);
         EXPECT_EQ((std::vector<int32_t>{3, 6}), updated) << on;
+    }
+}
+
+// Every pixel chosen by Correct Selected Color, and a visible correction.
+std::vector<std::string> AllChosen(std::vector<std::string> more) {
+    std::vector<std::string> s = {"Reverse Color Range=1", "Color Range=0", "Blend=0"};
+    s.insert(s.end(), more.begin(), more.end());
+    return s;
+}
+
+// The colour bytes of an 8-bit frame (alpha left out).
+std::vector<uint8_t> Colours(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (i % 4 != 0)
+            out.push_back(bytes[i]);
+    return out;
+}
+
+// "Post Correct" blurs and then corrects: the threshold leaves only black
+// and white. "Pre Correct" blurs the thresholded image: greys appear.
+TEST(CorrectSelected, PostCorrectBlursBeforeTheCorrection) {
+    const std::string file = Aex("ZKT Correct Sel");
+    for (const char* quality : {"Pyramid", "Gaussian Low"}) {
+        auto with = [&](const char* order) {
+            return AllChosen({"Contrast=100", "Blur Amount=300", std::string("Blur=") + order,
+                              std::string("Blur Quality=") + quality});
+        };
+        const Outcome post = Render(file, with("Post Correct"), false);
+        const Outcome pre = Render(file, with("Pre Correct"), false);
+        const Outcome sharp = Render(file, AllChosen({"Contrast=100"}), false);
+        ASSERT_EQ(0, post.status) << post.message;
+        ASSERT_EQ(0, pre.status) << pre.message;
+        int greys = 0;
+        for (uint8_t v : Colours(post.bytes))
+            EXPECT_TRUE(v == 0 || v == 255) << quality << " " << int(v);
+        for (uint8_t v : Colours(pre.bytes))
+            greys += v != 0 && v != 255;
+        EXPECT_GT(greys, 0) << quality;
+        EXPECT_NE(sharp.bytes, post.bytes) << quality;
+    }
+}
+
+// The finer Gaussian qualities take at most 28 steps at low host quality,
+// that is "Gaussian Medium"; "Gaussian Low" takes 50 at both.
+TEST(CorrectSelected, BlurQualitiesAtLowAndHighHostQuality) {
+    const std::string file = Aex("ZKT Correct Sel");
+    for (bool deep : {false, true}) {
+        auto blur = [&](const char* quality, int32_t host) {
+            Frame frame;
+            frame.quality = host;
+            const Outcome o =
+                Render(file, AllChosen({"Blur Amount=400", std::string("Blur Quality=") + quality}),
+                       deep, frame);
+            EXPECT_EQ(0, o.status) << o.message;
+            return o.bytes;
+        };
+        const auto higherHigh = blur("Gaussian Higher", PF_Quality_HI);
+        const auto higherLow = blur("Gaussian Higher", PF_Quality_LO);
+        const auto mediumHigh = blur("Gaussian Medium", PF_Quality_HI);
+        EXPECT_EQ(mediumHigh, higherLow) << deep;
+        EXPECT_NE(higherHigh, higherLow) << deep;
+        EXPECT_EQ(blur("Gaussian Low", PF_Quality_HI), blur("Gaussian Low", PF_Quality_LO)) << deep;
+    }
+}
+
+// "Opaque Source" does not reach the Gaussian blur; "Off" or an amount of 0
+// blurs nothing.
+TEST(CorrectSelected, OpaqueSourceAndNoBlur) {
+    const std::string file = Aex("ZKT Correct Sel");
+    auto bytes = [&](std::vector<std::string> more) {
+        const Outcome o = Render(file, AllChosen(std::move(more)), false);
+        EXPECT_EQ(0, o.status) << o.message;
+        return o.bytes;
+    };
+    EXPECT_EQ(bytes({"Blur Amount=300", "Blur Quality=Gaussian Low", "Opaque Source=1"}),
+              bytes({"Blur Amount=300", "Blur Quality=Gaussian Low", "Opaque Source=0"}));
+    const auto none = bytes({});
+    EXPECT_EQ(none, bytes({"Blur Amount=300", "Blur=Off"}));
+    EXPECT_NE(none, bytes({"Blur Amount=300"}));
+}
+
+// "Blur Amount" is greyed and named "Unused" while "Blur" is "Off".
+TEST(CorrectSelected, BlurOffDisablesTheBlurAmount) {
+    for (const char* blur : {"Off", "Pre Correct", "Post Correct"}) {
+        const bool off = std::string(blur) == "Off";
+        const Outcome o = Render(Aex("ZKT Correct Sel"),
+                                 {"Blur=Off", "Hue=20", std::string("Blur=") + blur}, true);
+        ASSERT_EQ(0, o.status) << o.message;
+        int updates = 0;
+        for (const zkthost::CallRecord& c : o.calls)
+            if (c.kind == zkthost::CallRecord::UpdateParamUI && c.index == 17) {
+                ++updates;
+                EXPECT_EQ(off ? PF_PUI_DISABLED : 0, c.flags & PF_PUI_DISABLED) << blur;
+                EXPECT_EQ(off ? "Unused" : "Blur Amount", c.name) << blur;
+            }
+        EXPECT_EQ(1, updates) << blur;
+    }
+}
+
+// Mix beyond the sharpening: -100 gives twice the sharpened frame less the
+// source, held to the channel range.
+TEST(UnsharpMask, NegativeMixGoesBeyondTheSharpening) {
+    const std::string file = Aex("ZKT Unsharp Mask");
+    const std::vector<uint8_t> source = SourceBytes();
+    const Outcome sharp = Render(file, {"Radius=2", "Amount=150"}, false);
+    const Outcome beyond =
+        Render(file, {"Radius=2", "Amount=150", "Mix with Original=-100"}, false);
+    ASSERT_EQ(0, sharp.status) << sharp.message;
+    ASSERT_EQ(0, beyond.status) << beyond.message;
+    ASSERT_NE(source, sharp.bytes);
+    for (size_t i = 0; i < source.size(); ++i) {
+        const int want = std::clamp(2 * int(sharp.bytes[i]) - int(source[i]), 0, 255);
+        EXPECT_NEAR(want, int(beyond.bytes[i]), 1) << i;
+    }
+}
+
+// At an ordinary amount the 16-bit build sharpens as the 8-bit one does.
+// The 8-bit blur comes out up to about a level and a half low, which the
+// sharpening multiplies by 1 + 3 x 120 / 100: under eight levels apart
+// (an amount on the wrong scale would leave the 16-bit frame unsharpened).
+TEST(UnsharpMask, BothDepthsSharpenAlike) {
+    const std::string file = Aex("ZKT Unsharp Mask");
+    const std::vector<std::string> settings = {"Radius=2", "Amount=120"};
+    const Outcome eight = Render(file, settings, false);
+    const Outcome sixteen = Render(file, settings, true);
+    ASSERT_EQ(0, eight.status) << eight.message;
+    ASSERT_EQ(0, sixteen.status) << sixteen.message;
+    ASSERT_NE(SourceBytes(), eight.bytes);
+    ASSERT_EQ(eight.bytes.size() * 2, sixteen.bytes.size());
+    for (size_t i = 0; i < eight.bytes.size(); ++i) {
+        uint16_t v = 0;
+        std::memcpy(&v, sixteen.bytes.data() + 2 * i, 2);
+        EXPECT_NEAR(int(eight.bytes[i]), (int(v) * 255 + 16384) / 32768, 8) << i;
+    }
+}
+
+// Reduce Flicker filters the frame after the sharpening; each filter is
+// its own.
+TEST(UnsharpMask, ReduceFlickerFiltersTheFrame) {
+    const std::string file = Aex("ZKT Unsharp Mask");
+    for (bool deep : {false, true}) {
+        auto bytes = [&](const char* flicker) {
+            const Outcome o =
+                Render(file, {"Amount=100", std::string("Reduce Flicker=") + flicker}, deep);
+            EXPECT_EQ(0, o.status) << o.message;
+            return o.bytes;
+        };
+        const auto off = bytes("Off");
+        EXPECT_NE(off, bytes("1-2-1")) << deep;
+        EXPECT_NE(bytes("1-2-1"), bytes("2-3-2")) << deep;
+        EXPECT_NE(off, bytes("1-1-1")) << deep;
     }
 }
 

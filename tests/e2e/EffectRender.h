@@ -48,7 +48,19 @@ struct Frame {
     int32_t abortAfter = -1;
     // The host's downsampling, 1/n both ways.
     uint32_t downsample = 1;
+    int32_t quality = PF_Quality_HI;
 };
+
+// The 8-bit input frame's bytes, as the effect receives them.
+inline std::vector<uint8_t> SourceBytes(const Frame& frame = Frame()) {
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x) {
+            const std::vector<uint8_t> p = frame.pixel(x, y);
+            out.insert(out.end(), p.begin(), p.begin() + 4);
+        }
+    return out;
+}
 
 inline Outcome Render(const std::string& path, const std::vector<std::string>& settings, bool deep,
                       const Frame& frame = Frame()) {
@@ -65,6 +77,7 @@ inline Outcome Render(const std::string& path, const std::vector<std::string>& s
     r.refuse = frame.refuse;
     r.abortAfter = frame.abortAfter;
     r.downsample = frame.downsample;
+    r.quality = frame.quality;
     const oneframe::Outcome f = oneframe::Render(r);
     return Outcome{
         f.status,

@@ -143,6 +143,8 @@ std::string TwinPath(const EffectCase& c) {
     options.width = c.input.width;
     options.height = c.input.height;
     options.deep = depth == 16;
+    options.quality = c.quality;
+    options.field = c.field;
     options.duration = std::max(options.duration, (c.frame + 1) * options.timeStep);
     const LayerWorld layer(c.input, options.deep);
     EffectInstance instance(module.Entry(), options);

@@ -73,6 +73,9 @@ struct EffectCase {
     // The 16-bit frame's allowance and the depths' agreement, where the
     // effect's scales differ between its builds; -1: tolerance.
     int deepTolerance = -1;
+    // The host's render quality and field rendering.
+    int32_t quality = PF_Quality_HI;
+    int32_t field = PF_Field_FRAME;
 };
 
 // The case's name in test names.

@@ -45,6 +45,7 @@ struct Request {
     int32_t abortAfter = -1; // progress reports of the render before the abort
     bool about = false;      // ask for the about text after GLOBAL_SETUP
     uint32_t downsample = 1; // the host's downsampling, 1/n both ways
+    int32_t quality = PF_Quality_HI;
 };
 
 struct Outcome {
@@ -102,6 +103,7 @@ inline Outcome Render(const Request& r) {
     options.width = r.width;
     options.height = r.height;
     options.deep = r.deep;
+    options.quality = r.quality;
     const uint32_t down = std::max<uint32_t>(r.downsample, 1);
     options.downsampleX = {1, down};
     options.downsampleY = {1, down};

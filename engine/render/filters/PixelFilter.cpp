@@ -191,6 +191,37 @@ void PixelFilter::MakeBCLookup(float brightness, float contrast) {
     }
 }
 
+namespace {
+// Rounded and held to the channel range; what is not a number gives 0.
+Entry PinTableValue(float v) {
+    const float w = v + 0.5f;
+    if (!(w > 0.0f))
+        return 0;
+    if (w >= float(kFull))
+        return Entry(kFull);
+    return Entry(w);
+}
+} // namespace
+
+void PixelFilter::MakeBCLevelsLookup(float brightness, float contrast, float black, float white) {
+    constexpr float kMid = kFull == 255 ? 128.0f : 16384.0f;
+    if (contrast == 100.0f) {
+        // A hard threshold at mid scale; brightness plays no part.
+        auto level = [](float v) { return Entry(std::clamp<SInt32>(TruncClamped(v), 0, kFull)); };
+        const Entry low = level(black), high = level(white);
+        for (int i = 0; i < kTableSize; ++i)
+            fRed[i] = float(IdentityEntry(i)) < kMid ? low : high;
+        return;
+    }
+    const float k1 = (101.0f + brightness) / (101.0f - brightness);
+    const float k2 = contrast <= 0.0f ? (contrast + 100.0f) / 100.0f : 100.0f / (100.0f - contrast);
+    for (int i = 0; i < kTableSize; ++i) {
+        const float x = float(IdentityEntry(i));
+        fRed[i] =
+            PinTableValue(black + (white - black) * k1 * (kMid + (x - kMid) * k2) / float(kFull));
+    }
+}
+
 void PixelFilter::MakeCCLookup(float red, float green, float blue, ColorCorrectionMode mode) {
     TableEntry* tables[3] = {fRed, fGreen, fBlue};
     const float values[3] = {red, green, blue};
@@ -463,6 +494,24 @@ void BrightnessContrast(Host* host, const PixWorld& src, const PixWorld& dst, co
                       filter.DoRGBLookup(host);
                   return true;
               });
+}
+
+void BrightnessContrastOutput(Host* host, const PixWorld& src, const PixWorld& dst,
+                              const PixWorld& mask, PcParms parms, float mix, float brightness,
+                              float contrast, float black, float white,
+                              unsigned char fieldRendering) {
+    RunFilter(src, dst, mask, parms, fieldRendering, false, eOutputRGB, [&](PixelChooser& chooser) {
+        PixelFilter filter(src, dst, mask, mix, 8, chooser, 0);
+        if (!filter)
+            return false;
+        filter.MakeBCLevelsLookup(brightness, contrast, black, white);
+        filter.DoRGBLookup(host);
+        return true;
+    });
+}
+
+bool BrightnessContrastOutputIsNeutral(float brightness, float contrast, float black, float white) {
+    return brightness == 0.0f && contrast == 0.0f && black == 0.0f && white == float(kFull);
 }
 
 void Tint(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& mask, PcParms parms,

@@ -95,6 +95,9 @@ public:
 
     void MakeLGLookup(float inBlack, float inWhite, float gamma, float outBlack, float outWhite);
     void MakeBCLookup(float brightness, float contrast);
+    // Brightness and contrast about mid scale, then the output levels black
+    // and white, all on the build's channel scale; one table for R, G and B.
+    void MakeBCLevelsLookup(float brightness, float contrast, float black, float white);
     void MakeCCLookup(float red, float green, float blue, ColorCorrectionMode mode);
     void MakeTintLookup(const EnginePixel& dark, const EnginePixel& light, float amount,
                         ColorLoopMode loop);
@@ -200,6 +203,17 @@ void LevelsGamma(Host* host, const PixWorld& src, const PixWorld& dst, const Pix
 void BrightnessContrast(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& mask,
                         PcParms parms, float mix, float brightness, float contrast,
                         OutputChannelChoice output, unsigned char fieldRendering);
+// dst from src through the brightness, contrast and output-levels table,
+// every pixel, alpha copied. The levels are on the build's channel scale
+// (0..255, or 0..0x8000). Writes nothing when the chooser or the filter
+// cannot be set up.
+void BrightnessContrastOutput(Host* host, const PixWorld& src, const PixWorld& dst,
+                              const PixWorld& mask, PcParms parms, float mix, float brightness,
+                              float contrast, float black, float white,
+                              unsigned char fieldRendering);
+// True when the brightness, contrast and output-levels table leaves every
+// value (brightness and contrast 0, black 0, white the channel's full scale).
+bool BrightnessContrastOutputIsNeutral(float brightness, float contrast, float black, float white);
 void Tint(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& mask, PcParms parms,
           float mix, EnginePixel dark, EnginePixel light, float amount, ColorLoopMode loop,
           InputChannelChoice input, OutputChannelChoice output, unsigned char fieldRendering);

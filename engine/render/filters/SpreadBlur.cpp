@@ -96,6 +96,10 @@ SInt32 SpreadBlur::QuantisationStep(BlurQuality quality) {
     return kStepByQuality[q];
 }
 
+long QualityToBlurSteps(long index) {
+    return SpreadBlur::QuantisationStep(BlurQuality(std::clamp<long>(index, 0, 5)));
+}
+
 SInt32 SpreadBlur::PeakWeight(SInt32 step) {
     if (step >= 50)
         return 20;

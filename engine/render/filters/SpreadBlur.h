@@ -143,4 +143,8 @@ private:
     PassSettings fPassSettings;
 };
 
+// The step count of a spread blur for a quality index 0..5: 50, 28, 14, 8,
+// 4, 1 (the quantisation steps); an index beyond the table takes its edge.
+long QualityToBlurSteps(long index);
+
 ZKT_END_NAMESPACE

@@ -136,6 +136,80 @@ TEST(PixelFilter, BrightnessAndContrastTables) {
     }
 }
 
+// The brightness, contrast and output-levels table works on the build's
+// own scale: mid 128 or 16384 and full 255 or 32768, both halves from one
+// formula, so the neutral table is the identity up to full scale.
+TEST(PixelFilter, BrightnessContrastLevelsTables) {
+    Images im(2, 2);
+    PixelChooser chooser(0, ChooseAll(), im.src, nullptr, 100.0f, nullptr);
+    PixelFilter filter(im.src, im.dst, im.mask, 0.0f, 8, chooser, 0);
+    ASSERT_TRUE(filter.IsValid());
+    const double mid = F == 255 ? 128.0 : 16384.0;
+    auto input = [](int i) { return F == 255 ? double(i) : 8.0 * i; };
+
+    filter.MakeBCLevelsLookup(0, 0, 0, float(F));
+    for (int i = 0; i < N; ++i)
+        ASSERT_EQ(long(input(i)), long(filter.RedTable()[i])) << i;
+
+    const struct {
+        float brightness, contrast, black, white;
+    } cases[] = {{30, 50, 0, 255},  {-50, -40, 10, 240}, {100, 0, 0, 255}, {-100, 0, 0, 255},
+                 {0, -100, 0, 255}, {20, 30, 230, 20},   {0, 99, 40, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.brightness);
+        SCOPED_TRACE(c.contrast);
+        const double b = Scaled(c.black), w = Scaled(c.white);
+        filter.MakeBCLevelsLookup(c.brightness, c.contrast, float(b), float(w));
+        const double k1 = (101.0 + c.brightness) / (101.0 - c.brightness);
+        const double k2 =
+            c.contrast <= 0 ? (c.contrast + 100.0) / 100.0 : 100.0 / (100.0 - c.contrast);
+        for (int i = 0; i < N; ++i) {
+            const double v = b + (w - b) * k1 * (mid + (input(i) - mid) * k2) / F + 0.5;
+            const long want = v <= 0 ? 0 : v >= F ? F : long(v);
+            ASSERT_NEAR(double(want), double(filter.RedTable()[i]), 1.0) << i;
+        }
+    }
+    // Contrast 100: a threshold at mid scale between black and white,
+    // whatever the brightness.
+    for (float brightness : {-80.0f, 0.0f, 60.0f}) {
+        filter.MakeBCLevelsLookup(brightness, 100, float(Scaled(40)), float(Scaled(200)));
+        for (int i = 0; i < N; ++i)
+            ASSERT_EQ(input(i) < mid ? long(Scaled(40)) : long(Scaled(200)),
+                      long(filter.RedTable()[i]))
+                << i;
+    }
+}
+
+// Output White 255 scaled to the build (by the single-precision 32768 / 255
+// in the 16-bit build) is full scale: the neutral table is recognised.
+TEST(PixelFilter, NeutralBrightnessContrastOutput) {
+    const float white = 255.0f * (float(F) / 255.0f);
+    EXPECT_TRUE(BrightnessContrastOutputIsNeutral(0, 0, 0, white));
+    EXPECT_FALSE(BrightnessContrastOutputIsNeutral(0, 0, 0, white - 1));
+    EXPECT_FALSE(BrightnessContrastOutputIsNeutral(0, 0, 1, white));
+    EXPECT_FALSE(BrightnessContrastOutputIsNeutral(1, 0, 0, white));
+    EXPECT_FALSE(BrightnessContrastOutputIsNeutral(0, -1, 0, white));
+}
+
+// The pass writes every pixel through the table and keeps alpha.
+TEST(PixelFilter, BrightnessContrastOutputKeepsAlpha) {
+    Images im(3, 1);
+    const EnginePixel in[3] = {Px({F, 0, F / 2, F}), Px({0, F / 4, F, 10}), Px({F / 3, F, 0, 0})};
+    for (int x = 0; x < 3; ++x)
+        im.src.LineStart(0)[x] = in[x];
+    TestHost host;
+    // Contrast 100 with black above white: everything below mid goes up.
+    BrightnessContrastOutput(&host, im.src, im.dst, im.src, ChooseAll(), 0.0f, 0, 100, float(F), 0,
+                             0);
+    const long mid = F == 255 ? 128 : 16384;
+    for (int x = 0; x < 3; ++x) {
+        const Argb s = Ch(in[x]), d = Ch(im.dst.LineStart(0)[x]);
+        EXPECT_EQ(s[0], d[0]) << x;
+        for (int c = 1; c < 4; ++c)
+            EXPECT_EQ(s[c] < mid ? F : 0, d[c]) << x << " " << c;
+    }
+}
+
 TEST(PixelFilter, ColourCorrectionTables) {
     Images im(2, 2);
     PixelChooser chooser(0, ChooseAll(), im.src, nullptr, 100.0f, nullptr);

@@ -144,6 +144,14 @@ struct StickyHost : TestHost {
 
 // ---- The kernels.
 
+TEST(SpreadBlur, QualityToBlurStepsTakesTheTableAndItsEdges) {
+    const long want[] = {50, 28, 14, 8, 4, 1};
+    for (long i = 0; i < 6; ++i)
+        EXPECT_EQ(want[i], QualityToBlurSteps(i)) << i;
+    EXPECT_EQ(50, QualityToBlurSteps(-1));
+    EXPECT_EQ(1, QualityToBlurSteps(6));
+}
+
 TEST(SpreadBlur, QualitiesGiveTheirStepsAndPeakWeights) {
     for (int q = 0; q <= 6; ++q)
         EXPECT_EQ(StepOf(q), SpreadBlur::QuantisationStep(BlurQuality(q))) << q;
