@@ -60,6 +60,11 @@ float FloatValue(FilterShell& shell, SInt32 index) {
     return control ? control->GetFloatValue() : 0.0f;
 }
 
+float DownsampleRatio(const FilterShell& shell, const PixWorld& src) {
+    const float fullWidth = float(shell.FullResPixelWidth());
+    return fullWidth > 0.0f ? float(src.Width()) / fullWidth : 1.0f;
+}
+
 SInt32 Choice(FilterShell& shell, SInt32 index) {
     const auto* popup = dynamic_cast<const AEPopupControl*>(shell.GetControl(index));
     return popup ? popup->GetChoice() : 0;

@@ -39,6 +39,11 @@ SInt32 About(char* text, const char* displayName);
 float FloatValue(FilterShell& shell, SInt32 index);
 SInt32 Choice(FilterShell& shell, SInt32 index);
 
+// The source's width over the full-resolution width (1 when the host gives
+// none): blur sizes times it cover the same share of the picture at every
+// resolution.
+float DownsampleRatio(const FilterShell& shell, const PixWorld& src);
+
 // An effect's own dictionary entries are made once per process: an ID the
 // dictionary already holds keeps its entry.
 struct OwnEntry {

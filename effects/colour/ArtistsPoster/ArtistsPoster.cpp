@@ -146,10 +146,7 @@ public:
         block.blueThreshold = Fixed256(*this, kCtlRedThreshold + 2);
 
         return effectframe::ChooserListRender(*this, src, dst, [&](FilterPixelChoosers& choosers) {
-            // The blurs cover the same share of the picture at every
-            // resolution.
-            const float fullWidth = float(FullResPixelWidth());
-            const float ratio = fullWidth > 0.0f ? float(src.Width()) / fullWidth : 1.0f;
+            const float ratio = effectframe::DownsampleRatio(*this, src);
             block.postBlur = effectframe::FloatValue(*this, kCtlPostBlur) * ratio;
             block.preBlur = effectframe::FloatValue(*this, kCtlPreBlur) * ratio;
             block.alphaBlur = effectframe::FloatValue(*this, kCtlAlphaBlur) * ratio;
