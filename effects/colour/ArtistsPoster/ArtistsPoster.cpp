@@ -60,11 +60,6 @@ constexpr SInt32 Level(int index, int bit) {
     return (index >> bit) & 1 ? 235 : 16;
 }
 
-Pix32 ColourOf(FilterShell& shell, SInt32 index) {
-    const auto* colour = dynamic_cast<const AEColorControl*>(shell.GetControl(index));
-    return colour ? colour->GetPix32Value() : Pix32();
-}
-
 SInt32 Fixed256(FilterShell& shell, SInt32 index) {
     return PercentToFixed256(effectframe::FloatValue(shell, index));
 }
@@ -119,16 +114,11 @@ public:
     SInt32 HandleUserChangedSupervisorParameter() override {
         AEPixelChooserFilter::HandleUserChangedSupervisorParameter();
         effectframe::Supervision supervision(*this);
-        const PF_ParamUtilsSuite1* suite = supervision.Suite();
-        if (!suite)
+        if (!supervision.Suite())
             return 0;
-        for (int row = 0; row < 8; ++row) {
-            const SInt32 popup = PopupOf(row);
-            if (effectframe::Choice(*this, popup) == ePosterColor)
-                EnableControl(popup + 1, supervision.Copies(), suite, nullptr);
-            else
-                DisableControl(popup + 1, supervision.Copies(), suite, false);
-        }
+        for (int row = 0; row < 8; ++row)
+            supervision.Live(PopupOf(row) + 1,
+                             effectframe::Choice(*this, PopupOf(row)) == ePosterColor);
         return supervision.Result();
     }
 
@@ -138,7 +128,7 @@ public:
             const SInt32 popup = PopupOf(row);
             const int i = kClasses[row].index;
             block.modes[i] = UInt8(effectframe::Choice(*this, popup));
-            block.colors[i] = ColourOf(*this, popup + 1);
+            block.colors[i] = effectframe::Colour8(*this, popup + 1);
             block.mixLevels[i] = Fixed256(*this, popup + 2);
         }
         block.redThreshold = Fixed256(*this, kCtlRedThreshold);
