@@ -4,12 +4,15 @@
 // Posterize whole, with its pre and post blurs. With the peers on, each
 // table pass beside OpenCV's LUT (a table per channel over 8-bit pixels,
 // the nearest peer at 16 bits too) and Posterize's beside a threshold per
-// channel as well.
+// channel as well. Artist's Poster's eight-class pass with the effect's
+// defaults, hard and with its default soften, beside a threshold per
+// channel, and whole with its pre and post blurs.
 #include "BenchFrames.h"
 #include "image/PixWorld.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/filters/MultiTone.h"
 #include "render/filters/Posterize.h"
+#include "render/stylize/EightColorPoster.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,5 +149,60 @@ void BM_MultiToneTablePass(benchmark::State& state, bool withLayer) {
 }
 BENCHMARK_CAPTURE(BM_MultiToneTablePass, Colours, false)->Apply(benchframes::FrameSizes);
 BENCHMARK_CAPTURE(BM_MultiToneTablePass, WithLayer, true)->Apply(benchframes::FrameSizes);
+
+// The effect's block: thresholds of 50 %, the video-level corner colours,
+// one class transparent and one mixed halfway back.
+EightColorPosterDataBlock PosterBlock(long soften, float blur) {
+    EightColorPosterDataBlock b;
+    for (int i = 0; i < 8; ++i)
+        b.colors[i] =
+            Pix32(255, UInt8(i & 1 ? 235 : 16), UInt8(i & 2 ? 235 : 16), UInt8(i & 4 ? 235 : 16));
+    b.modes[6] = ePosterTransparent;
+    b.mixLevels[3] = 128;
+    b.redThreshold = b.greenThreshold = b.blueThreshold = 128;
+    b.soften = soften;
+    b.preBlur = b.postBlur = blur;
+    return b;
+}
+
+// Soften 0 (hard classes) and 20 (the default soft bands); a chooser of
+// every pixel at mix 0, as the effect hands it.
+void BM_ArtistsPosterPass(benchmark::State& state) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    PixWorld src(w, h), dst(w, h);
+    benchframes::Pattern(src, 3);
+    PixelChooser chooser(0, PcParms(), src, nullptr, 100.0f, nullptr);
+    PixelChooser* list[2] = {&chooser, nullptr};
+    const EightColorPosterDataBlock block = PosterBlock(long(state.range(2)), 0.0f);
+    Measure(
+        state,
+        [&] {
+            EightColorPoster poster(nullptr, src, dst, src, block, list, 2);
+            poster.Render();
+        },
+        Peer::kThreshold);
+}
+BENCHMARK(BM_ArtistsPosterPass)->Apply([](benchmark::internal::Benchmark* b) {
+    for (int64_t soften : {0, 20})
+        b->Args({1920, 1080, soften})->Args({3840, 2160, soften});
+    b->ArgNames({"w", "h", "soften"})->Unit(benchmark::kMillisecond);
+});
+
+// The whole frame with a pre and a post blur of one and the default soften.
+void BM_ArtistsPosterWithBlurs(benchmark::State& state) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    PixWorld src(w, h), dst(w, h);
+    benchframes::Pattern(src, 3);
+    PixelChooser chooser(0, PcParms(), src, nullptr, 100.0f, nullptr);
+    PixelChooser* list[2] = {&chooser, nullptr};
+    const EightColorPosterDataBlock block = PosterBlock(20, 1.0f);
+    for (auto _ : state) {
+        EightColorPoster poster(nullptr, src, dst, src, block, list, 2);
+        poster.Render();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_ArtistsPosterWithBlurs)->Apply(benchframes::FrameSizes);
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 PF_State gModuleState = {};
 } // namespace
 
-Supervision::Supervision(FilterShell& shell) {
+Supervision::Supervision(FilterShell& shell) : fShell(&shell) {
     PF_InData* in = shell.GetInData();
     if (!in || !in->effect_ref || !in->pica_basicP || !in->pica_basicP->AcquireSuite)
         return;
@@ -28,6 +28,15 @@ Supervision::Supervision(FilterShell& shell) {
         shell.MakeParamListCopy(shell.GetParams(), fCopies.data(), count);
     if (fSuite->PF_GetCurrentState)
         fResult = fSuite->PF_GetCurrentState(in->effect_ref, &gModuleState);
+}
+
+void Supervision::Live(SInt32 index, bool on) {
+    if (!fSuite)
+        return;
+    if (on)
+        fShell->EnableControl(index, Copies(), fSuite, nullptr);
+    else
+        fShell->DisableControl(index, Copies(), fSuite, false);
 }
 
 Supervision::~Supervision() {
@@ -58,6 +67,27 @@ SInt32 About(char* text, const char* displayName) {
 float FloatValue(FilterShell& shell, SInt32 index) {
     AEControl* control = shell.GetControl(index);
     return control ? control->GetFloatValue() : 0.0f;
+}
+
+float DownsampleRatio(const FilterShell& shell, const PixWorld& src) {
+    const float fullWidth = float(shell.FullResPixelWidth());
+    return fullWidth > 0.0f ? float(src.Width()) / fullWidth : 1.0f;
+}
+
+namespace {
+const AEColorControl* ColourControl(FilterShell& shell, SInt32 index) {
+    return dynamic_cast<const AEColorControl*>(shell.GetControl(index));
+}
+} // namespace
+
+Pix32 Colour8(FilterShell& shell, SInt32 index) {
+    const AEColorControl* colour = ColourControl(shell, index);
+    return colour ? colour->GetPix32Value() : Pix32();
+}
+
+EnginePixel Colour(FilterShell& shell, SInt32 index) {
+    const AEColorControl* colour = ColourControl(shell, index);
+    return colour ? colour->GetColorValue() : EnginePixel();
 }
 
 SInt32 Choice(FilterShell& shell, SInt32 index) {

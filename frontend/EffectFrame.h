@@ -38,6 +38,15 @@ SInt32 About(char* text, const char* displayName);
 // Control values by index; 0 when the control is missing or of another kind.
 float FloatValue(FilterShell& shell, SInt32 index);
 SInt32 Choice(FilterShell& shell, SInt32 index);
+// A colour control's colour, as the host holds it or on the engine's
+// scale; black when the control is missing or of another kind.
+Pix32 Colour8(FilterShell& shell, SInt32 index);
+EnginePixel Colour(FilterShell& shell, SInt32 index);
+
+// The source's width over the full-resolution width (1 when the host gives
+// none): blur sizes times it cover the same share of the picture at every
+// resolution.
+float DownsampleRatio(const FilterShell& shell, const PixWorld& src);
 
 // An effect's own dictionary entries are made once per process: an ID the
 // dictionary already holds keeps its entry.
@@ -79,8 +88,11 @@ public:
     PF_ParamDef* Copies() { return fCopies.data(); }
     // The answer of the state request.
     SInt32 Result() const { return fResult; }
+    // Shows control index live, or greys it out under its own name.
+    void Live(SInt32 index, bool on);
 
 private:
+    FilterShell* fShell;
     PF_InData* fInData = nullptr;
     const PF_ParamUtilsSuite1* fSuite = nullptr;
     std::vector<PF_ParamDef> fCopies;

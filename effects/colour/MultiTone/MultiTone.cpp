@@ -55,11 +55,6 @@ constexpr float kMidScale = 1.0f;
 constexpr float kMidMax = 255.9f;
 #endif
 
-EnginePixel ColourOf(FilterShell& shell, SInt32 index) {
-    const auto* colour = dynamic_cast<const AEColorControl*>(shell.GetControl(index));
-    return colour ? colour->GetColorValue() : EnginePixel();
-}
-
 } // namespace
 
 class AEMultiToneFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
@@ -110,15 +105,9 @@ public:
     SInt32 HandleUserChangedSupervisorParameter() override {
         AEPixelChooserFilter::HandleUserChangedSupervisorParameter();
         effectframe::Supervision supervision(*this);
-        const PF_ParamUtilsSuite1* suite = supervision.Suite();
-        if (!suite)
+        if (!supervision.Suite())
             return 0;
-        auto live = [&](SInt32 index, bool on) {
-            if (on)
-                EnableControl(index, supervision.Copies(), suite, nullptr);
-            else
-                DisableControl(index, supervision.Copies(), suite, false);
-        };
+        auto live = [&](SInt32 index, bool on) { supervision.Live(index, on); };
         for (int t = 0; t < kToneCount; ++t)
             live(kColourCtl[t], effectframe::Choice(*this, kSourceCtl[t]) == 0);
         live(kCtlSource1Level, effectframe::Choice(*this, kCtlSource1) != kOff);
@@ -132,7 +121,7 @@ public:
         EnginePixel colours[kToneCount];
         UInt8 kinds[kToneCount];
         for (int t = 0; t < kToneCount; ++t) {
-            colours[t] = ColourOf(*this, kColourCtl[t]);
+            colours[t] = effectframe::Colour(*this, kColourCtl[t]);
             kinds[t] = UInt8(effectframe::Choice(*this, kSourceCtl[t]));
         }
         // Black and white are never off; a stray value counts as the colour.

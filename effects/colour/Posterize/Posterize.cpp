@@ -107,9 +107,7 @@ public:
         parms.maximumScramble = Rounded(*this, kCtlMaxScramble);
         parms.mix = effectframe::FloatValue(*this, kCtlMix) * 2.56f;
         parms.seed = Truncated(*this, kCtlSeed);
-        // The blurs cover the same share of the picture at every resolution.
-        const float fullWidth = float(FullResPixelWidth());
-        const float ratio = fullWidth > 0.0f ? float(src.Width()) / fullWidth : 1.0f;
+        const float ratio = effectframe::DownsampleRatio(*this, src);
         parms.postBlur = effectframe::FloatValue(*this, kCtlPostBlur) * ratio;
         parms.preBlur = effectframe::FloatValue(*this, kCtlPreBlur) * ratio;
 

@@ -30,10 +30,6 @@ enum : SInt32 {
     kCtlMix = 11
 };
 
-EnginePixel ColourOf(FilterShell& shell, SInt32 index) {
-    const auto* colour = dynamic_cast<const AEColorControl*>(shell.GetControl(index));
-    return colour ? colour->GetColorValue() : EnginePixel();
-}
 } // namespace
 
 class AETintFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
@@ -76,9 +72,9 @@ public:
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
         const float mix = effectframe::FloatValue(*this, kCtlMix);
-        const EnginePixel dark = ColourOf(*this, kCtlBlack);
-        const EnginePixel light = ColourOf(*this, kCtlWhite);
-        const EnginePixel mid = ColourOf(*this, kCtlMidColour);
+        const EnginePixel dark = effectframe::Colour(*this, kCtlBlack);
+        const EnginePixel light = effectframe::Colour(*this, kCtlWhite);
+        const EnginePixel mid = effectframe::Colour(*this, kCtlMidColour);
         const float level = effectframe::FloatValue(*this, kCtlMidpoint);
         const float repeats = std::max(0.001f, effectframe::FloatValue(*this, kCtlRepeats));
         const auto output = OutputChannelChoice(effectframe::Choice(*this, kCtlOutput));
@@ -101,16 +97,11 @@ public:
     SInt32 HandleUserChangedSupervisorParameter() override {
         AEPixelChooserFilter::HandleUserChangedSupervisorParameter();
         effectframe::Supervision supervision(*this);
-        const PF_ParamUtilsSuite1* suite = supervision.Suite();
-        if (!suite)
+        if (!supervision.Suite())
             return 0;
-        if (IsChecked(kCtlUseMid)) {
-            EnableControl(kCtlMidColour, supervision.Copies(), suite, nullptr);
-            EnableControl(kCtlMidpoint, supervision.Copies(), suite, nullptr);
-        } else {
-            DisableControl(kCtlMidColour, supervision.Copies(), suite, false);
-            DisableControl(kCtlMidpoint, supervision.Copies(), suite, false);
-        }
+        const bool useMid = IsChecked(kCtlUseMid);
+        supervision.Live(kCtlMidColour, useMid);
+        supervision.Live(kCtlMidpoint, useMid);
         return supervision.Result();
     }
 };
