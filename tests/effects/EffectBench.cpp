@@ -125,9 +125,9 @@ int Distance(Colour a, Colour b) {
     // so each 16-bit build finds its twin below its own folder.
     RegistryHome home;
     std::string folder = PluginFolder();
-    if (!std::filesystem::exists(folder + "/" + c.effect + ".aex"))
+    if (!std::filesystem::exists(folder + "/" + c.effect + c.extension))
         folder = ZKT_EFFECT_PLUGIN_DIR;
-    PluginModule module(folder + "/" + c.effect + ".aex");
+    PluginModule module(folder + "/" + c.effect + c.extension);
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
     HostOptions options;

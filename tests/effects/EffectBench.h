@@ -53,7 +53,7 @@ struct ChosenPixel {
 
 struct EffectCase {
     std::string name;   // the test's name
-    std::string effect; // the host-facing file in the plug-in folder, without ".aex"
+    std::string effect; // the host-facing file in the plug-in folder, without its extension
     // zkt-host's --set assignments in order: "Amount=2.5", "Angle=0@0,90@10".
     std::vector<std::string> settings;
     int32_t frame = 0; // the frame rendered; keyframes name frames too
@@ -66,6 +66,8 @@ struct EffectCase {
     int tolerance = 0;
     // Off for an effect whose result tells the depths apart on purpose.
     bool depthsAgree = true;
+    // The file's extension: ".ab8" for an effect built only for 8 bits.
+    std::string extension = ".aex";
 };
 
 // The case's name in test names.
