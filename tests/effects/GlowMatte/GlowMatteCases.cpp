@@ -76,6 +76,28 @@ std::vector<ChosenPixel> ChosenBox() {
     return out;
 }
 
+// Greys that differ from pixel to pixel, so that the luma is the grey.
+const InputFrame kGreys{kWidth, kHeight, [](int32_t x, int32_t y) {
+                            const uint8_t v = uint8_t((x * 53 + y * 29) % 256);
+                            return Colour{255, v, v, v};
+                        }};
+
+// Without spread and softness the glow is the shaped channel map, and the
+// shaping leaves a map that equals its source.
+Model GreyLevels() {
+    return [](int32_t x, int32_t y, int) {
+        const Colour c = kGreys.pixel(x, y);
+        return WithAlpha(c, Level(c.red));
+    };
+}
+
+const std::vector<std::string> kUnspread = {"Output=Replace Alpha", "Blur Amount=0", "Softness=0"};
+
+std::vector<std::string> With(std::vector<std::string> a, std::vector<std::string> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 const EffectCase kCases[] = {
     // Mix 100 skips the glow; the views still apply.
     Case("MixHundredGivesTheInput", {"Mix with Original=100"}, kRamp, Source(), {}, 0),
@@ -123,6 +145,13 @@ const EffectCase kCases[] = {
          {"Output=Replace Alpha", "Glow Channel=Pixel Chooser", "Blur Amount=0", "Softness=0",
           "Shape=Inside Rectangle", "Top-Left=3,2", "Bot-Right=8,5", "Region Blend=0"},
          Even(kGrey), nullptr, ChosenBox(), 0),
+    Case("UnspreadGlowIsTheChannelMap", kUnspread, kGreys, GreyLevels()),
+    // At the full curve the overdrive still adds nothing where the spread
+    // equals the source.
+    Case("FullOverdriveSoftenAddsNothingWhereTheMapsAgree",
+         With(kUnspread, {"Overdrive Soften=100", "Overdrive=300"}), kGreys, GreyLevels()),
+    Case("ViewChosenPixelsShowsOnlyTheChooser", {"Pixel Chooser=View Chosen Pixels"}, kGreys,
+         Everywhere(Grey(255)), {}, 0),
     // The supervision names the thickness after the edge kind.
     Case("EdgesRenameTheThickness",
          {"Glow Channel=Luma Edges", "Edge Intensity=60", "Output=Replace Alpha"}, Even(kGrey),
