@@ -328,6 +328,33 @@ TEST(GlowMatte, GlowChannelEnablesTheEdgeControls) {
               EdgeControlsEnabled({"Glow Channel=Luma Edges", "Glow Channel=Luma"}));
 }
 
+// The host parameter IDs after the input layer, in control order.
+TEST(EightBitOnly, HostParameterIDsFollowTheTables) {
+    const Outcome chooser = Render(Only8("ZKT Pixel Chooser"), {}, false);
+    ASSERT_EQ(0, chooser.status) << chooser.message;
+    EXPECT_EQ(std::vector<int32_t>({1,   2,   988, 977, 989, 955, 956, 957, 958, 959,
+                                    982, 961, 960, 962, 978, 979, 963, 964, 983, 984,
+                                    965, 966, 967, 968, 969, 970, 971, 972, 980}),
+              std::vector<int32_t>(chooser.ids.begin() + 1, chooser.ids.end()));
+    const Outcome glow = Render(Only8("ZKT Glow Matte"), {}, false);
+    ASSERT_EQ(0, glow.status) << glow.message;
+    const std::vector<int32_t> own = {1,        0x6D0004, 0x6C0001, 0x6C0007, 0x6C0003, 0x6C0005,
+                                      0x6C0006, 0x6C0002, 0x6C0008, 0x6C0009, 0x6C000A, 0x6C0012,
+                                      0x6C000B, 0x6C000C, 0x6C001D, 0x6C000D, 0x6C0010, 0x6C000E,
+                                      0x6D0002, 0x6D0001, 0x6C0019, 0x6D0003, 0x6C0015};
+    const std::vector<int32_t> tracker = {0x400828, 0x400015, 0x400001, 0x40082A, 0x400002,
+                                          0x40000A, 0x40082F, 0x400006, 0x400007, 0x400829};
+    const std::vector<int32_t> choosers = {
+        0x610021, 0x610001, 0x610002, 0x61001D, 0x610003, 0x610023, 0x610004, 0x610005,
+        0x610007, 0x610009, 0x61000A, 0x61001F, 0x61000C, 0x61000B, 0x61000D, 0x61000E,
+        0x61000F, 0x610010, 0x610011, 0x610012, 0x610013, 0x610014, 0x610015, 0x610016,
+        0x610017, 0x610018, 0x610019, 0x61001A, 0x61001C};
+    std::vector<int32_t> want = own;
+    want.insert(want.end(), tracker.begin(), tracker.end());
+    want.insert(want.end(), choosers.begin(), choosers.end());
+    EXPECT_EQ(want, std::vector<int32_t>(glow.ids.begin() + 1, glow.ids.end()));
+}
+
 // Asked for 16 bits, the 8-bit builds warn and render in 8 bits.
 TEST(EightBitOnly, SixteenBitsAreRenderedInEight) {
     for (const char* file : {"ZKT Pixel Chooser", "ZKT Glow Matte"}) {
