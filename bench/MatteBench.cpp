@@ -1,15 +1,22 @@
 // The matte passes at HD and UHD on one and on four processors: Alpha
 // Process's render from its key frame (blur 5 both ways, levels, Most
 // Opaque at apply mix 60) with the Gaussian (quality 2) and the pyramid
-// (5), and premultiplying against a matte colour. With the peers, timed
-// beside them: OpenCV's GaussianBlur of the alpha plane with the same
-// deviation, and multiply of the colour planes by the alpha.
+// (5), premultiplying against a matte colour, the choke composite (the
+// difference of chokes 4 and -4) and, in the 8-bit build, Glow Matte's
+// glow map (luma or luma edges, spread 5, shaped, softened, written as
+// alpha). With the peers, timed beside them: OpenCV's GaussianBlur of the
+// alpha plane with the same deviation, multiply of the colour planes by
+// the alpha, erode and dilate of the alpha plane by the chokes' reach, and
+// GaussianBlur of the luma plane.
 #include "BenchFrames.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "image/PixMapMix.h"
 #include "render/compositing/AlphaProcess.h"
+#if !ZKT_IS_16BIT
+#include "GlowMatteRenderer.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -128,5 +135,88 @@ void BM_PreMultiplyWithColor(benchmark::State& state) {
     Run(state, ours, peer);
 }
 BENCHMARK(BM_PreMultiplyWithColor)->Apply(benchframes::FramesAndProcessors);
+
+void BM_CompositeChoker(benchmark::State& state) {
+    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
+    ScopedProcessorCount cpus(int(state.range(2)));
+    FrameHost host(width, height);
+    StoredKeyFrame key;
+    key.fValues = {
+        {2051, 2u}, {2052, UInt32(state.range(3))}, {402, 4.0f}, {403, -4.0f}, {404, 0.0f}};
+    PixWorld source(width, height), destination(width, height);
+    benchframes::Pattern(source, 5);
+    ShortRect rect = source.Box();
+    auto ours = [&] {
+        CompositeChoker choker(&host, key, source, destination, rect);
+        benchmark::DoNotOptimize(choker.Render());
+    };
+    std::function<void()> peer;
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+    auto alpha = std::make_shared<cv::Mat>(height, width, kPlane);
+    auto eroded = std::make_shared<cv::Mat>(height, width, kPlane);
+    auto dilated = std::make_shared<cv::Mat>(height, width, kPlane);
+    cv::randu(*alpha, 0, double(kEngineChannelMax));
+    peer = [alpha, eroded, dilated] {
+        const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
+        cv::erode(*alpha, *eroded, disc);
+        cv::dilate(*alpha, *dilated, disc);
+        cv::absdiff(*eroded, *dilated, *eroded);
+    };
+#endif
+    Run(state, ours, peer);
+}
+BENCHMARK(BM_CompositeChoker)->Apply(QualitiesAndFrames);
+
+#if !ZKT_IS_16BIT
+void ChannelsAndFrames(benchmark::internal::Benchmark* b) {
+    for (int64_t channel : {0, 5})
+        for (int64_t cpus : {1, 4}) {
+            b->Args({1920, 1080, cpus, channel});
+            b->Args({3840, 2160, cpus, channel});
+        }
+    b->ArgNames({"w", "h", "cpus", "channel"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void BM_GlowMatteMap(benchmark::State& state) {
+    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
+    ScopedProcessorCount cpus(int(state.range(2)));
+    FrameHost host(width, height);
+    StoredKeyFrame key;
+    key.fValues = {{kGlowChannelID, UInt32(state.range(3))},
+                   {kGlowCartoonThresholdID, 127.0f},
+                   {kGlowThicknessID, 40.0f},
+                   {kGlowEdgePreBlurID, 1.5f},
+                   {kGlowEdgePostBlurID, 1.5f},
+                   {kGlowBlurAmountID, 5.0f},
+                   {kGlowSpreadID, 50.0f},
+                   {kGlowThresholdID, 6.0f},
+                   {kGlowOverdriveID, 100.0f},
+                   {kGlowOverdriveApplyID, 0u},
+                   {kGlowIntensityID, 100.0f},
+                   {kGlowOverdriveOffsetID, 0.0f},
+                   {kGlowSoftnessID, 1.5f},
+                   {kGlowBlurQualityID, 0u},
+                   {kGlowOutputID, 0u},
+                   {kGlowOverdriveSoftenID, 0.0f},
+                   {kGlowAlphaOffsetID, 0.0f},
+                   {kGlowGammaID, 1.0f},
+                   {kGlowChokeID, 0.0f}};
+    PixWorld source(width, height), destination(width, height);
+    benchframes::Pattern(source, 6);
+    auto ours = [&] {
+        GlowMatteRenderer renderer(&host, key, source, destination, nullptr);
+        renderer.Render(source);
+    };
+    std::function<void()> peer;
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+    auto luma = std::make_shared<cv::Mat>(height, width, kPlane);
+    auto blurred = std::make_shared<cv::Mat>(height, width, kPlane);
+    cv::randu(*luma, 0, double(kEngineChannelMax));
+    peer = [luma, blurred] { cv::GaussianBlur(*luma, *blurred, cv::Size(0, 0), 5.0, 5.0); };
+#endif
+    Run(state, ours, peer);
+}
+BENCHMARK(BM_GlowMatteMap)->Apply(ChannelsAndFrames);
+#endif
 
 } // namespace

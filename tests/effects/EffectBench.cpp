@@ -119,7 +119,8 @@ int Distance(Colour a, Colour b) {
 // Test plug-ins lie in the test folder, the effects in the deliverables'.
 std::string Folder(const EffectCase& c) {
     const std::string tests = PluginFolder();
-    return std::filesystem::exists(tests + "/" + c.effect + ".aex") ? tests : ZKT_EFFECT_PLUGIN_DIR;
+    return std::filesystem::exists(tests + "/" + c.effect + c.extension) ? tests
+                                                                         : ZKT_EFFECT_PLUGIN_DIR;
 }
 
 std::string TwinPath(const EffectCase& c) {
@@ -136,7 +137,7 @@ std::string TwinPath(const EffectCase& c) {
     // A settings store of the render's own names no library folder, so each
     // 16-bit build finds its twin below its own folder.
     RegistryHome home;
-    PluginModule module(twin ? TwinPath(c) : Folder(c) + "/" + c.effect + ".aex");
+    PluginModule module(twin ? TwinPath(c) : Folder(c) + "/" + c.effect + c.extension);
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
     HostOptions options;

@@ -55,7 +55,7 @@ struct ChosenPixel {
 
 struct EffectCase {
     std::string name;   // the test's name
-    std::string effect; // the host-facing file in the plug-in folder, without ".aex"
+    std::string effect; // the host-facing file in the plug-in folder, without its extension
     // zkt-host's --set assignments in order: "Amount=2.5", "Angle=0@0,90@10".
     std::vector<std::string> settings;
     int32_t frame = 0; // the frame rendered; keyframes name frames too
@@ -76,6 +76,8 @@ struct EffectCase {
     // The host's render quality and field rendering.
     int32_t quality = PF_Quality_HI;
     int32_t field = PF_Field_FRAME;
+    // The file's extension: ".ab8" for an effect built only for 8 bits.
+    std::string extension = ".aex";
 };
 
 // The case's name in test names.

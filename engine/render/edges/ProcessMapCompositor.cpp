@@ -223,7 +223,9 @@ void MakeOverdriveTable(float overdrive, SInt32 bias, float curve, SInt32* table
     const float power = 1.0f - curve;
     auto s = [&](SInt32 i) { return std::pow(float(i), power) * overdrive / 256.0f; };
     const SInt32 mid = ProcessMapCompositor::kOverDriveRange;
-    table[mid] = TruncToSInt32(-s(0));
+    // Nothing is added where the maps agree; at the full curve the power
+    // would be 0^0, which is given the 0 of every smaller curve.
+    table[mid] = curve < 1.0f ? TruncToSInt32(-s(0)) : 0;
     for (SInt32 i = 1; i <= mid; ++i) {
         const float si = s(i);
         table[mid + i] = TruncToSInt32(float(bias) + si);

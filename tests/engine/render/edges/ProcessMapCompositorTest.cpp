@@ -384,6 +384,8 @@ SInt32 Overdrive(SInt32 v, SInt32 o, float A, SInt32 S, SInt32 K, int mode, floa
         d = std::clamp(d, -1024, 1024);
         if (d > 0)
             return int(float(K) + s(d));
+        if (d == 0)
+            return 0;
         return int(-s(-d));
     };
     v = v > o + S ? v - S : v < o - S ? v + S : o;
@@ -423,10 +425,19 @@ TEST(ProcessMapCompositor, MixOverdriveClipFollowsTheOtherMap) {
     };
     const Case cases[] = {
         {0, 1024, 0, 0, 1024, 0}, // copies the other map (held to 0..1024)
-        {0, 50, 0, 0, 1024, 0},       {0, 0, 0, 1, 512, 0},         {0, 0, 0, 2, 1024, 0},
-        {0, 0, 0, 3, 1024, 0},        {0, 0, 0, 4, 1024, 0},        {0, 0, 0, 5, 1024, 0},
-        {512, 30, 10, 0, 1024, 0.5f}, {300, 0, -5, 5, 1024, 0.25f}, {-200, 100, 7, 4, 1024, 1.0f},
-        {0, -20, 0, 0, 1024, 0},      {90, -300, 3, 3, 1024, 0.5f},
+        {0, 50, 0, 0, 1024, 0},
+        {0, 0, 0, 1, 512, 0},
+        {0, 0, 0, 2, 1024, 0},
+        {0, 0, 0, 3, 1024, 0},
+        {0, 0, 0, 4, 1024, 0},
+        {0, 0, 0, 5, 1024, 0},
+        {512, 30, 10, 0, 1024, 0.5f},
+        {300, 0, -5, 5, 1024, 0.25f},
+        {-200, 100, 7, 4, 1024, 1.0f},
+        {0, -20, 0, 0, 1024, 0},
+        {90, -300, 3, 3, 1024, 0.5f},
+        // The full curve adds nothing where the maps agree, whatever the gain.
+        {-5000, 0, 0, 0, 1024, 1.0f},
     };
     for (const Case& k : cases) {
         Loaded m(mine);
