@@ -74,25 +74,12 @@ void PrintTo(const Effect& e, std::ostream* os) {
 class ColourEffects : public ::testing::TestWithParam<Effect> {};
 
 std::string Name(const ::testing::TestParamInfo<Effect>& info) {
-    std::string name;
-    for (const char* p = info.param.file + 4; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p)))
-            name += *p;
-    return name;
+    return oneframe::TestName(info.param.file);
 }
 
 TEST_P(ColourEffects, TheEightBitBuildAloneRendersWhatTheGasketHandsIt) {
     const Effect& e = GetParam();
-    const Outcome direct = Render(Ab8(e.file), e.settings, false);
-    const Outcome gasket = Render(Aex(e.file), e.settings, false);
-    ASSERT_EQ(0, direct.status) << direct.message;
-    ASSERT_EQ(0, gasket.status) << gasket.message;
-    // The twin rendered: no warning that the 16-bit build did it itself.
-    EXPECT_EQ(std::string::npos, gasket.message.find("8-bit optimization library"))
-        << gasket.message;
-    EXPECT_EQ(direct.bytes, gasket.bytes);
-    // The effect changed the frame (the output held 0x5A bytes before).
-    EXPECT_NE(std::vector<uint8_t>(direct.bytes.size(), 0x5A), direct.bytes);
+    ExpectTwinRendersAsTheGasket(e.file, e.settings);
 }
 
 TEST_P(ColourEffects, AChooserViewReplacesTheOutput) {

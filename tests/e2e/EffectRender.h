@@ -5,6 +5,8 @@
 
 #include "OneFrame.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -86,6 +88,21 @@ inline Outcome Render(const std::string& path, const std::vector<std::string>& s
         f.calls,
         f.Ids(),
         std::max<int32_t>(1, frame.width / int32_t(std::max<uint32_t>(frame.downsample, 1)))};
+}
+
+// The 8-bit build loaded by itself renders what the gasket hands it (no
+// warning that the 16-bit build drew the frame itself), and the frame
+// changed (the output held 0x5A bytes before).
+inline void ExpectTwinRendersAsTheGasket(const char* file,
+                                         const std::vector<std::string>& settings) {
+    const Outcome direct = Render(Ab8(file), settings, false);
+    const Outcome gasket = Render(Aex(file), settings, false);
+    ASSERT_EQ(0, direct.status) << direct.message;
+    ASSERT_EQ(0, gasket.status) << gasket.message;
+    EXPECT_EQ(std::string::npos, gasket.message.find("8-bit optimization library"))
+        << gasket.message;
+    EXPECT_EQ(direct.bytes, gasket.bytes);
+    EXPECT_NE(std::vector<uint8_t>(direct.bytes.size(), 0x5A), direct.bytes);
 }
 
 } // namespace effectrender

@@ -12,6 +12,7 @@
 #include "RegistryHome.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -169,6 +170,15 @@ inline Outcome Render(const Request& r) {
     }
     HostUtilities().dispose_world(nullptr, &layer);
     return o;
+}
+
+// A test name from an effect's file name: "ZKT " and punctuation left out.
+inline std::string TestName(const char* file) {
+    std::string name;
+    for (const char* p = file + 4; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
 }
 
 } // namespace oneframe
