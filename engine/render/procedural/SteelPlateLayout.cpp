@@ -173,8 +173,9 @@ void SteelPlateSurface::GetShapeInfo() {
     fAxisB2 = (t * 0.25f) * (t * 0.25f);
     fReliefScale = fAxisB2;
     if (fPattern == 0) {
-        fShapeAreaScaleX = Param(kShapeAreaScaleX) * 0.01f;
-        fShapeAreaScaleY = Param(kShapeAreaScaleY) * 0.01f;
+        // The percentages in double: 80 % of 200 cells is 160, not less.
+        fShapeAreaScaleX = float(double(Param(kShapeAreaScaleX)) * 0.01);
+        fShapeAreaScaleY = float(double(Param(kShapeAreaScaleY)) * 0.01);
     } else {
         fShapeAreaScaleX = fShapeAreaScaleY = 1;
     }

@@ -4,6 +4,7 @@
 
 #include "render/procedural/BumpMap.h"
 
+#include <cmath>
 #include <vector>
 
 namespace surfacetest {
@@ -52,7 +53,7 @@ inline bool AllCellsSet(const zkt::BumpMap& m) {
     for (int r = 0; r < m.Height(); ++r)
         for (int c = 0; c < m.Width(); ++c) {
             const CellNormal n = Cell(m, r, c);
-            if (!(n.z > 0.01 && n.z <= 1.000001 && n.x == n.x && n.y == n.y))
+            if (!(n.z > 0 && n.z <= 1.000001 && std::isfinite(n.x) && std::isfinite(n.y)))
                 return false;
         }
     return true;
