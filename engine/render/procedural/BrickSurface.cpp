@@ -28,12 +28,6 @@ constexpr float kLightFrom = 16386.0f;
 constexpr float kLightFrom = 127.5f;
 #endif
 
-// A value read below its declared minimum (a key frame that bypassed the
-// dictionary) is held there, so that no division reaches zero.
-float AtLeast(float v, float minimum) {
-    return v >= minimum ? v : minimum;
-}
-
 // The clamp of the colour variations: the bounds themselves win ties.
 float ClampTo(float v, float hi) {
     if (v >= hi)

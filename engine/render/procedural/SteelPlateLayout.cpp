@@ -23,12 +23,6 @@ int Ceil(float v) {
     return TruncToInt(std::ceil(v));
 }
 
-// Held at the dictionary's minimum (also NaN), for values of a key frame
-// that bypassed it.
-float AtLeast(float v, float minimum) {
-    return v >= minimum ? v : minimum;
-}
-
 // The part of a rivet that shows between its neighbours: start, end and
 // the plate cells between rivets.
 void Slices(int r, float spacing, bool ceilGap, int32_t& start, int32_t& end, int32_t& gap) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ZktConfig.h"
+#include "foundation/ArrayUtilities.h"
 #include "params/BaseKeyFrame.h"
 #include "params/RenderKey.h"
 
@@ -9,15 +10,6 @@
 #include <initializer_list>
 
 ZKT_BEGIN_NAMESPACE
-
-// Truncation toward zero that stays defined for any float (NaN gives 0).
-inline int TruncToInt(float v) {
-    if (!(v > -2147483520.0f))
-        return v < 0 ? -2147483647 : 0;
-    if (v > 2147483520.0f)
-        return 2147483647;
-    return int(v);
-}
 
 // The noise coordinate's step per cell: span / (cells / periods), with an
 // integer division. A map too small for its periods steps 0, not by
@@ -27,6 +19,12 @@ inline float NoiseStep(float span, int cells, int periods) {
         return 0.0f;
     const int perPeriod = cells / periods;
     return perPeriod < 1 ? 0.0f : span / float(perPeriod);
+}
+
+// A value read below its declared minimum (a key frame that bypassed the
+// dictionary), or NaN, is held at the minimum.
+inline float AtLeast(float v, float minimum) {
+    return v >= minimum ? v : minimum;
 }
 
 // The values of ids, each with the instance's group, appended to key.
