@@ -164,6 +164,23 @@ TEST(SteelPlateSurface, RivetColumnsAtSixAcross) {
     EXPECT_NEAR(kP, h[133][133], 2e-3);
 }
 
+TEST(SteelPlateSurface, OverlappingRivetsShowTheirMiddleSlice) {
+    PlateKeys k;
+    k.fValues[S::kRivetSize] = 50.0f;
+    k.fValues[S::kRivetCountX] = 20.0f;
+    k.fValues[S::kRivetCountY] = 20.0f;
+    auto s = k.Make();
+    // Spacing 216 / 19 = 11.37 under a rivet of 50: round(spacing) = 11
+    // columns about the middle, 25 - 5 .. 25 + 5 + 1.
+    EXPECT_EQ(0, s->fRivetGapX);
+    EXPECT_EQ(20, s->fSliceStartX);
+    EXPECT_EQ(31, s->fSliceEndX);
+    EXPECT_EQ(0, s->fRivetGapY);
+    EXPECT_EQ(20, s->fSliceStartY);
+    EXPECT_EQ(31, s->fSliceEndY);
+    EXPECT_TRUE(AllCellsSet(*s));
+}
+
 TEST(SteelPlateSurface, RivetsCutAtTheBevel) {
     PlateKeys k;
     k.fValues[S::kRivetOffset] = 5.0f;
