@@ -1,6 +1,10 @@
 #include "BumpMap.h"
 
+#include "BrickSurface.h"
 #include "ImageSurface.h"
+#include "RockSurface.h"
+#include "SteelPlateSurface.h"
+#include "SurfaceSupport.h"
 #include "params/BaseKeyFrame.h"
 #include "params/ParamDescription.h"
 
@@ -10,15 +14,6 @@
 ZKT_BEGIN_NAMESPACE
 
 namespace {
-
-// Truncation toward zero that stays defined for any float (NaN gives 0).
-int TruncToInt(float v) {
-    if (!(v > -2147483520.0f))
-        return v < 0 ? -2147483647 : 0;
-    if (v > 2147483520.0f)
-        return 2147483647;
-    return int(v);
-}
 
 template <class T> void FreeRows(T**& table, int rows) {
     if (table == nullptr)
@@ -185,12 +180,22 @@ struct Layout {
     bool color;
 };
 
-// The surface of a layout. Only the image surface is built here; the
-// procedural kinds (rock, brick, steel plate, scratch) answer null until
-// their surface classes exist.
+// The surface object of a layout, its tables allocated; null when it
+// cannot be had.
 BumpMap* NewSurface(const Layout& layout, PixWorld* image) {
-    if (layout.type == SurfaceImage)
+    const int w = layout.width, h = layout.height;
+    switch (layout.type) {
+    case SurfaceImage:
         return new (std::nothrow) ImageSurface(image, layout.color);
+    case SurfaceRock:
+        return new (std::nothrow) RockSurface(w, h, layout.color);
+    case SurfaceBrick:
+        return new (std::nothrow) BrickSurface(w, h, layout.color);
+    case SurfaceSteelPlate:
+        return new (std::nothrow) SteelPlateSurface(w, h, layout.color);
+    case SurfaceScratch:
+        return new (std::nothrow) ScratchSurface(w, h, layout.color);
+    }
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "ImageSurface.h"
 
+#include "SurfaceSupport.h"
 #include "foundation/ChannelMath.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
@@ -61,10 +62,7 @@ ImageSurface* ImageSurface::CreateSurf(BaseKeyFrame* keyFrame, Host* host, PixWo
 }
 
 void ImageSurface::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key, int instance) {
-    const uint32_t group = uint32_t(instance) << 12;
-    key << keyFrame.GetParamValue(kBumpHeight | group);
-    key << keyFrame.GetParamValue(kTilingStyle | group);
-    key << keyFrame.GetParamValue(kUseTextureColor | group);
+    StreamParams(keyFrame, key, instance, {kBumpHeight, kTilingStyle, kUseTextureColor});
 }
 
 void ImageSurface::fGenerateMap() {

@@ -933,18 +933,12 @@ TEST(BumpMap, FactoriesAndResolution) {
     EXPECT_FALSE(map->fSymmetric);
     delete map;
 
-    // No surface object: false and no result. The procedural kinds have
-    // no surface class here yet.
+    // No surface object: false and no result.
     SetNothrowNewRefused(true);
     EXPECT_FALSE(BumpMap::fCreateMap(&image, &k, &host, &map));
     EXPECT_EQ(nullptr, ImageSurface::CreateSurf(&k, &host, &image));
     SetNothrowNewRefused(false);
     EXPECT_EQ(nullptr, map);
-    for (uint32_t kind : {2u, 3u, 4u, 5u}) {
-        k.fValues[BumpMap::kSurfaceKind] = kind;
-        EXPECT_FALSE(BumpMap::fCreateMap(&image, &k, &host, &map));
-        EXPECT_EQ(nullptr, map);
-    }
 
     // The group form takes the image kind only when asked for it.
     FieldSurface other(1, 1, Flat);
