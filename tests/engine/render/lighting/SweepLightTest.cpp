@@ -247,6 +247,28 @@ TEST(SweepLight, LumaGelShapesTheCrossSection) {
     EXPECT_EQ(0u, v[28]);
 }
 
+TEST(SweepLight, LumaGelFadeFollowsTheCurveNotTheTable) {
+    // Half a pixel behind the centre, a 288/256 px fade of the 13th power:
+    // the table interpolates halfway between its first two entries, the
+    // curve itself is almost dark there.
+    for (LightGelMode mode : {kLightGelNone, kLightGelLumaGel}) {
+        Frame f;
+        Band b;
+        b.sweep.direction = 0;
+        b.sweep.halfWidth = 40;
+        b.sweep.centerCol = 20.5f;
+        b.sweep.falloffDistance = 1;
+        b.sweep.shape = 1;
+        b.apply.gelMode = mode;
+        std::unique_ptr<SweepProbe> light(f.Make(b));
+        const UInt32 level = Levels(*light, 15)[20];
+        if (mode == kLightGelNone)
+            EXPECT_NEAR(double(kLevel) / 2, level, kLevel / 100.0);
+        else
+            EXPECT_LT(level, kLevel / 100);
+    }
+}
+
 TEST(SweepLight, PixelChoosersScaleTheLevels) {
     Frame f;
     constexpr SInt32 last = 10;
