@@ -56,9 +56,9 @@ UInt32 Saturate32(int64_t v) {
     return UInt32(std::clamp<int64_t>(v, 0, INT64_C(0xFFFFFFFF)));
 }
 
-// Luminance of a gel or matte pixel, premultiplied by its alpha: 0..65280
-// for opaque white (0..65536 in the 16-bit build).
-SInt32 Luma(const EnginePixel& p) {
+} // namespace
+
+SInt32 SpotLight::PixelLuma(const EnginePixel& p) {
     const UInt32 y = 77u * p.red + 150u * p.green + 29u * p.blue;
 #if ZKT_IS_16BIT
     UInt32 luma = y >> 7;
@@ -71,8 +71,6 @@ SInt32 Luma(const EnginePixel& p) {
     return SInt32(y);
 #endif
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -936,7 +934,7 @@ void SpotLight::MatteLightValues(SInt32 row, UInt32* levels, UInt32* edgeLevels)
     const EnginePixel* matte = rowInside ? fGelWorld->Line(row).Start() : nullptr;
     const SInt32 matteWidth = rowInside ? fGelWorld->Width() : 0;
     for (SInt32 col = left; col < right; ++col) {
-        const UInt64 m = col < matteWidth ? UInt64(Luma(matte[col])) : 0;
+        const UInt64 m = col < matteWidth ? UInt64(PixelLuma(matte[col])) : 0;
         levels[col] = UInt32((UInt64(levels[col]) * m) >> 16);
         if (edgeLevels != nullptr)
             edgeLevels[col] = UInt32((UInt64(edgeLevels[col]) * m) >> 16);
@@ -964,9 +962,9 @@ SInt32 SpotLight::GelLuma(SInt32 row, SInt32 col) const {
     if (fGelQuality == kFilterQualityNone && fGelPixMap) {
         if (row >= fGelPixMap->Height() || col >= fGelPixMap->Width())
             return 0;
-        return Luma(fGelPixMap->Line(row)[col]);
+        return PixelLuma(fGelPixMap->Line(row)[col]);
     }
-    return Luma(GelPixel(row, col));
+    return PixelLuma(GelPixel(row, col));
 }
 
 void SpotLight::MakeGelLine(EnginePixel* gelLine, SInt32 row) {

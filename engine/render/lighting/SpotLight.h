@@ -408,6 +408,11 @@ protected:
     void MatteLightValues(SInt32 row, UInt32* levels, UInt32* edgeLevels) const;
     EnginePixel GelPixel(SInt32 row, SInt32 col) const;
     SInt32 GelLuma(SInt32 row, SInt32 col) const;
+    // Edges map value times the edge light factor.
+    SInt32 EdgeStrength(SInt32 row, SInt32 col) const;
+    // Luminance of a gel or matte pixel premultiplied by its alpha, as a
+    // 16.16 fraction of full light (0..65280 in the 8-bit build).
+    static SInt32 PixelLuma(const EnginePixel& p);
 
     bool fFieldRendering = false;
     SInt32 fSourceHeight248 = 0; // 24.8, a multiple of 64
@@ -509,8 +514,6 @@ private:
 
     // h / d in 16.16 for a pixel's squared distance terms.
     UInt32 Incidence(SInt64 rowSq, SInt64 colSq) const;
-    // Edges map value times the edge light factor.
-    SInt32 EdgeStrength(SInt32 row, SInt32 col) const;
     void ScanLightValues(SInt32 row, SInt64 rowSq, SInt32 left, SInt32 right, UInt32* levels,
                          UInt32* edgeLevels, bool gel);
     void MakeGeometricLightValues(UInt32* first, UInt32* end, SInt32 left, SInt64 rowSq, SInt32 row,
