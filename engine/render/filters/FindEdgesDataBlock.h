@@ -33,9 +33,4 @@ struct FindEdgesDataBlock {
     // The implicit copy constructor and assignment copy every field.
 };
 
-// The alpha choice never turns into a flag, whatever it is.
-inline bool AlphaProcessChoiceToFlag(unsigned char /*choice*/) {
-    return false;
-}
-
 ZKT_END_NAMESPACE

@@ -1,4 +1,5 @@
 // The shared edge record copies every field; the alpha choice is never a flag.
+#include "render/compositing/AlphaProcess.h"
 #include "render/filters/FindEdgesDataBlock.h"
 
 #include <gtest/gtest.h>
