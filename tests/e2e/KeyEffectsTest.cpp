@@ -303,11 +303,60 @@ TEST(TwoWayKey, GelOutputsEnableTheGelColour) {
     }
 }
 
+// The choke works inside the corner rectangle whatever the region: with
+// "All" the columns past the corners keep the unchoked matte.
+TEST(TwoWayKey, TheChokeStaysInsideTheCorners) {
+    const std::vector<std::string> all = {"Similarity=0", "Softness=0", "Region of Interest=All",
+                                          "Region Top-Left=0,0", "Region Bot-Right=6,6"};
+    std::vector<std::string> choked = all;
+    choked.push_back("Choke=8");
+    for (bool deep : {false, true}) {
+        const Outcome plain = Render(Aex("ZKT Two Way Key"), all, deep);
+        const Outcome o = Render(Aex("ZKT Two Way Key"), choked, deep);
+        ASSERT_EQ(0, plain.status) << plain.message;
+        ASSERT_EQ(0, o.status) << o.message;
+        ASSERT_EQ(plain.bytes.size(), o.bytes.size());
+        const size_t pixel = deep ? 8 : 4, row = 12 * pixel;
+        bool insideChanged = false;
+        for (size_t i = 0; i < o.bytes.size(); ++i) {
+            if ((i % row) / pixel >= 6)
+                EXPECT_EQ(plain.bytes[i], o.bytes[i]) << "byte " << i << (deep ? " 16" : " 8");
+            else
+                insideChanged = insideChanged || plain.bytes[i] != o.bytes[i];
+        }
+        EXPECT_TRUE(insideChanged) << deep;
+    }
+}
+
+// Viewing the pixel chooser replaces the new alpha, but the output step
+// still acts on the view.
+TEST(MakeAlpha, AChooserViewStillTakesTheOutputStep) {
+    const std::vector<std::string> view = {"Pixel Chooser=View Chosen Pixels"};
+    auto with = [&](const char* s) {
+        std::vector<std::string> v = view;
+        v.push_back(s);
+        return v;
+    };
+    for (bool deep : {false, true}) {
+        const Outcome plain = Render(Aex("ZKT Make Alpha"), view, deep);
+        const Outcome red = Render(Aex("ZKT Make Alpha"), with("Alpha From Channel=Red"), deep);
+        const Outcome inverted =
+            Render(Aex("ZKT Make Alpha"), with("Output=Show Invert Matte"), deep);
+        const Outcome normal = Render(Aex("ZKT Make Alpha"), {}, deep);
+        for (const Outcome* o : {&plain, &red, &inverted, &normal})
+            ASSERT_EQ(0, o->status) << o->message;
+        EXPECT_EQ(plain.bytes, red.bytes) << deep;
+        EXPECT_NE(plain.bytes, inverted.bytes) << deep;
+        EXPECT_NE(plain.bytes, normal.bytes) << deep;
+    }
+}
+
 // The user stops the render once the key has run: 517, and the output is
 // the plain key, without the matte view asked for. Stopped at the key's
 // first row, the key writes nothing: the output holds what the host gave.
 TEST(LinearKeys, AnAbortInOrAfterTheKeySkipsTheRefinements) {
-    for (const char* file : {"ZKT LinearColorKey", "ZKT LinearLumaKey", "ZKT Two Way Key"}) {
+    for (const char* file :
+         {"ZKT LinearColorKey", "ZKT LinearLumaKey", "ZKT Two Way Key", "ZKT Make Alpha"}) {
         for (bool deep : {false, true}) {
             SCOPED_TRACE(std::string(file) + (deep ? " 16" : " 8"));
             const Outcome plain = Render(Aex(file), {}, deep);
