@@ -104,7 +104,8 @@ void PrintTo(const Effect& e, std::ostream* os) {
     *os << e.file;
 }
 
-std::string Name(const ::testing::TestParamInfo<Effect>& info) {
+// The file's name without "ZKT " and all but letters and digits.
+template <class Row> std::string Name(const ::testing::TestParamInfo<Row>& info) {
     std::string name;
     for (const char* p = info.param.file + 4; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p)))
@@ -157,7 +158,7 @@ TEST_P(KeyEffects, HostParameterIDsFollowTheEffectsTable) {
               std::vector<int32_t>(o.ids.begin() + 1, o.ids.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, KeyEffects, ::testing::ValuesIn(kEffects), Name);
+INSTANTIATE_TEST_SUITE_P(All, KeyEffects, ::testing::ValuesIn(kEffects), Name<Effect>);
 
 // The other 8-bit builds of the family, with the pixel chooser's controls
 // where the effect has them: each answers as its 16-bit build, under the
@@ -196,14 +197,6 @@ void PrintTo(const Twin& t, std::ostream* os) {
     *os << t.file;
 }
 
-std::string TwinName(const ::testing::TestParamInfo<Twin>& info) {
-    std::string name;
-    for (const char* p = info.param.file + 4; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p)))
-            name += *p;
-    return name;
-}
-
 class EightBitTwins : public ::testing::TestWithParam<Twin> {};
 
 TEST_P(EightBitTwins, AnswerAsTheirSixteenBitBuildsUnderTheirTables) {
@@ -229,7 +222,7 @@ TEST_P(EightBitTwins, AnswerAsTheirSixteenBitBuildsUnderTheirTables) {
     EXPECT_EQ(direct.ids, deep.ids);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, EightBitTwins, ::testing::ValuesIn(kTwins), TwinName);
+INSTANTIATE_TEST_SUITE_P(All, EightBitTwins, ::testing::ValuesIn(kTwins), Name<Twin>);
 
 // The UI flags each supervision gave the rows it updated.
 std::vector<std::pair<int32_t, bool>> Greyed(const Outcome& o) {
