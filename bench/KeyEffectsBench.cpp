@@ -64,5 +64,19 @@ BENCHMARK_CAPTURE(BM_KeyEffect, LinearLumaKeyRefined, "ZKT LinearLumaKey",
                   {"Key Type=Key Out Similar", "Post Blur=2", "Gamma=0.8", "Choke=-4",
                    "Output=Mask Transparent Pixels"})
     ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_KeyEffect, TwoWayKey, "ZKT Two Way Key",
+                  {"Key Color=40,200,60", "Keep Color=60,180,80", "Keep Similarity=15"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_KeyEffect, TwoWayKeyRefined, "ZKT Two Way Key",
+                  {"Key Color=40,200,60", "Post Blur=2", "Gamma=1.5", "Alpha Offset=-10", "Choke=4",
+                   "Output=Show Matte"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_KeyEffect, MakeAlpha, "ZKT Make Alpha",
+                  {"Input Black=10", "Input White=240", "Gamma=1.4"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_KeyEffect, MakeAlphaRefined, "ZKT Make Alpha",
+                  {"Alpha From Channel=Green Folded", "Post Blur=2", "Alpha Offset=-10", "Choke=4",
+                   "Output=Show Matte"})
+    ->Apply(benchframes::FramesAndProcessors);
 
 } // namespace

@@ -93,8 +93,9 @@ void BM_MakeAlpha(benchmark::State& state) {
     PixWorld alphaSource(w, h);
     benchframes::Pattern(alphaSource, 11);
     Frames(state, [&](const PixWorld& s, const PixWorld& d, SInt32, SInt32) {
-        MakeAlpha(nullptr, s, alphaSource, eAlphaInputDefault, d, s, PcParms(), 100, 10, 240, 1.4f,
-                  0, 255, eFromLuma, 0);
+        const float k = float(kEngineChannelMax) / 255.0f;
+        MakeAlpha(nullptr, s, alphaSource, eAlphaInputDefault, d, s, PcParms(), 100, 10 * k,
+                  240 * k, 1.4f, 0, 255 * k, eFromLuma, 0);
     });
 }
 BENCHMARK(BM_MakeAlpha)->Apply(benchframes::FrameSizes);

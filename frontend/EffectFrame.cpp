@@ -54,6 +54,19 @@ SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index, bool withC
     return 0;
 }
 
+SInt32 MapControlIDWithChooserPopup(const SInt32* own, SInt32 ownCount, SInt16 index,
+                                    SInt32 popupID) {
+    // The popup follows "PC Intensity", the chooser's fourth control.
+    constexpr SInt32 kPopupAt = 4;
+    if (index < 0)
+        return 0;
+    if (index < ownCount + kPopupAt)
+        return MapControlID(own, ownCount, index);
+    if (index == ownCount + kPopupAt)
+        return popupID;
+    return MapControlID(own, ownCount, SInt16(index - 1));
+}
+
 SInt32 About(char* text, const char* displayName) {
     char about[256];
     std::snprintf(about, sizeof about,

@@ -82,6 +82,10 @@ EnginePixel KeyColour(FilterShell& shell, SInt32 index) {
     return EnginePixel(Pix32(colour->GetColorValue()));
 }
 
+AlphaOutputMode KeyOutputMode(SInt32 choice, SInt32 maskChoice) {
+    return choice >= maskChoice ? eOutputMaskTransparent : AlphaOutputMode(choice);
+}
+
 void EnableWhen(FilterShell& shell, Supervision& supervision, SInt32 index, bool enabled) {
     if (enabled)
         shell.EnableControl(index, supervision.Copies(), supervision.Suite(), nullptr);

@@ -53,6 +53,11 @@ KeyRefinement ReadKeyRefinement(FilterShell& shell, const PixWorld& src, const K
 // A colour control's value with 8 bits a channel, in the build's pixel.
 EnginePixel KeyColour(FilterShell& shell, SInt32 index);
 
+// The engine's output mode of an "Output" choice whose last item, at
+// maskChoice, is "Mask Transparent Pixels"; the items before it are the
+// engine's own.
+AlphaOutputMode KeyOutputMode(SInt32 choice, SInt32 maskChoice);
+
 // Greys out control index unless enabled; its name stays.
 void EnableWhen(FilterShell& shell, Supervision& supervision, SInt32 index, bool enabled);
 

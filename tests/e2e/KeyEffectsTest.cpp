@@ -1,8 +1,9 @@
 // The key effects through their real files: each 8-bit build loaded by
 // itself answers and renders as its 16-bit build and the gasket; the host
-// parameter IDs follow each effect's table; the linear keys grey their
-// dependent controls through the host's parameter utilities; an abort after
-// the key ends the render with 517 before the refinements.
+// parameter IDs follow each effect's table, as do those of the family's
+// other 8-bit builds; the keys grey their dependent controls through the
+// host's parameter utilities; an abort after the key ends the render with
+// 517 before the refinements.
 #include "OneFrame.h"
 
 #include <gtest/gtest.h>
@@ -88,13 +89,23 @@ const Effect kEffects[] = {
      2,
      12,
      0},
+    {"ZKT Two Way Key",
+     "ZKT Two Way Key",
+     {"Key Color=40,60,80", "Keep Color=50,60,70", "Keep Similarity=10", "Softness=30",
+      "Post Blur=20", "Gamma=1.5", "Alpha Offset=-10", "Choke=3", "Output=Gel - Inv Alpha",
+      "Gel Color=1,2,3"},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 16, 9, 10, 11, 12, 13, 14, 15},
+     2,
+     12,
+     0},
 };
 
 void PrintTo(const Effect& e, std::ostream* os) {
     *os << e.file;
 }
 
-std::string Name(const ::testing::TestParamInfo<Effect>& info) {
+// The file's name without "ZKT " and all but letters and digits.
+template <class Row> std::string Name(const ::testing::TestParamInfo<Row>& info) {
     std::string name;
     for (const char* p = info.param.file + 4; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p)))
@@ -147,7 +158,71 @@ TEST_P(KeyEffects, HostParameterIDsFollowTheEffectsTable) {
               std::vector<int32_t>(o.ids.begin() + 1, o.ids.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, KeyEffects, ::testing::ValuesIn(kEffects), Name);
+INSTANTIATE_TEST_SUITE_P(All, KeyEffects, ::testing::ValuesIn(kEffects), Name<Effect>);
+
+// The other 8-bit builds of the family, with the pixel chooser's controls
+// where the effect has them: each answers as its 16-bit build, under the
+// host IDs of its table, and renders what the gasket hands it.
+struct Twin {
+    const char* file;
+    const char* name;
+    std::vector<int32_t> ids; // host IDs, by control
+};
+
+std::vector<int32_t> WithChooser(std::vector<int32_t> own, int32_t popup = 0) {
+    for (int32_t id : {986, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961, 960, 962,
+                       978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974}) {
+        own.push_back(id);
+        if (id == 988 && popup)
+            own.push_back(popup);
+    }
+    return own;
+}
+
+const Twin kTwins[] = {
+    {"ZKT MultiTone", "ZKT MultiTone Mix",
+     WithChooser({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})},
+    {"ZKT Correct Sel", "ZKT Correct Selected Color",
+     WithChooser({0, 1, 21, 2, 3, 4, 5, 6, 15, 7, 9, 10, 11, 16, 12, 13, 14, 17, 18, 19, 20, 22})},
+    {"ZKT Color Correct", "ZKT Color Correction", WithChooser({0, 1, 2, 3, 4, 9, 5, 6, 7, 8})},
+    {"ZKT Matte Choker",
+     "ZKT Matte Choker",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0}},
+    // "Input Alpha" (953) follows the chooser's intensity.
+    {"ZKT Make Alpha", "ZKT Make Alpha Key",
+     WithChooser({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11}, 953)},
+};
+
+void PrintTo(const Twin& t, std::ostream* os) {
+    *os << t.file;
+}
+
+class EightBitTwins : public ::testing::TestWithParam<Twin> {};
+
+TEST_P(EightBitTwins, AnswerAsTheirSixteenBitBuildsUnderTheirTables) {
+    const Twin& t = GetParam();
+    const Outcome direct = Render(Ab8(t.file), {}, false);
+    const Outcome gasket = Render(Aex(t.file), {}, false);
+    const Outcome deep = Render(Aex(t.file), {}, true);
+    ASSERT_EQ(0, direct.status) << direct.message;
+    ASSERT_EQ(0, gasket.status) << gasket.message;
+    ASSERT_EQ(0, deep.status) << deep.message;
+    // The gasket found the twin by its PiPL name: no warning.
+    EXPECT_EQ(std::string::npos, gasket.message.find("8-bit optimization library"))
+        << gasket.message;
+    EXPECT_EQ(direct.bytes, gasket.bytes);
+    EXPECT_EQ(0, direct.about.rfind(std::string(t.name) + "3.0\n", 0)) << direct.about;
+    EXPECT_EQ(direct.about, deep.about);
+    EXPECT_EQ(0x180E01u, direct.version);
+    EXPECT_EQ(direct.version, deep.version);
+    // The input layer is the host's parameter 0 and carries no ID of its own.
+    ASSERT_EQ(t.ids.size(), direct.ids.size());
+    EXPECT_EQ(std::vector<int32_t>(t.ids.begin() + 1, t.ids.end()),
+              std::vector<int32_t>(direct.ids.begin() + 1, direct.ids.end()));
+    EXPECT_EQ(direct.ids, deep.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EightBitTwins, ::testing::ValuesIn(kTwins), Name<Twin>);
 
 // The UI flags each supervision gave the rows it updated.
 std::vector<std::pair<int32_t, bool>> Greyed(const Outcome& o) {
@@ -200,11 +275,81 @@ TEST(LinearLumaKey, BandTypesEnableSimilarityAndGelItsColour) {
     }
 }
 
+TEST(TwoWayKey, GelOutputsEnableTheGelColour) {
+    using Rows = std::vector<std::pair<int32_t, bool>>;
+    const struct {
+        const char* output;
+        bool greyed;
+    } cases[] = {{"Composite", true},
+                 {"Composite - Inv Alpha", true},
+                 {"Show Matte", true},
+                 {"Show Invert Matte", true},
+                 {"Gel", false},
+                 {"Gel - Inv Alpha", false},
+                 {"Mask Transparent Pixels", true}};
+    for (const auto& c : cases) {
+        for (const std::string& path : {Ab8("ZKT Two Way Key"), Aex("ZKT Two Way Key")}) {
+            const Outcome o = Render(path, {std::string("Output=") + c.output}, false);
+            ASSERT_EQ(0, o.status) << o.message;
+            EXPECT_EQ((Rows{{18, c.greyed}}), Greyed(o)) << c.output << " " << path;
+        }
+    }
+}
+
+// The choke works inside the corner rectangle whatever the region: with
+// "All" the columns past the corners keep the unchoked matte.
+TEST(TwoWayKey, TheChokeStaysInsideTheCorners) {
+    const std::vector<std::string> all = {"Similarity=0", "Softness=0", "Region of Interest=All",
+                                          "Region Top-Left=0,0", "Region Bot-Right=6,6"};
+    std::vector<std::string> choked = all;
+    choked.push_back("Choke=8");
+    for (bool deep : {false, true}) {
+        const Outcome plain = Render(Aex("ZKT Two Way Key"), all, deep);
+        const Outcome o = Render(Aex("ZKT Two Way Key"), choked, deep);
+        ASSERT_EQ(0, plain.status) << plain.message;
+        ASSERT_EQ(0, o.status) << o.message;
+        ASSERT_EQ(plain.bytes.size(), o.bytes.size());
+        const size_t pixel = deep ? 8 : 4, row = 12 * pixel;
+        bool insideChanged = false;
+        for (size_t i = 0; i < o.bytes.size(); ++i) {
+            if ((i % row) / pixel >= 6)
+                EXPECT_EQ(plain.bytes[i], o.bytes[i]) << "byte " << i << (deep ? " 16" : " 8");
+            else
+                insideChanged = insideChanged || plain.bytes[i] != o.bytes[i];
+        }
+        EXPECT_TRUE(insideChanged) << deep;
+    }
+}
+
+// Viewing the pixel chooser replaces the new alpha, but the output step
+// still acts on the view.
+TEST(MakeAlpha, AChooserViewStillTakesTheOutputStep) {
+    const std::vector<std::string> view = {"Pixel Chooser=View Chosen Pixels"};
+    auto with = [&](const char* s) {
+        std::vector<std::string> v = view;
+        v.push_back(s);
+        return v;
+    };
+    for (bool deep : {false, true}) {
+        const Outcome plain = Render(Aex("ZKT Make Alpha"), view, deep);
+        const Outcome red = Render(Aex("ZKT Make Alpha"), with("Alpha From Channel=Red"), deep);
+        const Outcome inverted =
+            Render(Aex("ZKT Make Alpha"), with("Output=Show Invert Matte"), deep);
+        const Outcome normal = Render(Aex("ZKT Make Alpha"), {}, deep);
+        for (const Outcome* o : {&plain, &red, &inverted, &normal})
+            ASSERT_EQ(0, o->status) << o->message;
+        EXPECT_EQ(plain.bytes, red.bytes) << deep;
+        EXPECT_NE(plain.bytes, inverted.bytes) << deep;
+        EXPECT_NE(plain.bytes, normal.bytes) << deep;
+    }
+}
+
 // The user stops the render once the key has run: 517, and the output is
 // the plain key, without the matte view asked for. Stopped at the key's
 // first row, the key writes nothing: the output holds what the host gave.
 TEST(LinearKeys, AnAbortInOrAfterTheKeySkipsTheRefinements) {
-    for (const char* file : {"ZKT LinearColorKey", "ZKT LinearLumaKey"}) {
+    for (const char* file :
+         {"ZKT LinearColorKey", "ZKT LinearLumaKey", "ZKT Two Way Key", "ZKT Make Alpha"}) {
         for (bool deep : {false, true}) {
             SCOPED_TRACE(std::string(file) + (deep ? " 16" : " 8"));
             const Outcome plain = Render(Aex(file), {}, deep);

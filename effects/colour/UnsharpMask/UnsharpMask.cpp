@@ -21,10 +21,7 @@ namespace {
 constexpr SInt32 kOwnIDs[] = {0, 1, 2, 3, 4, 5, 7, 6};
 constexpr SInt32 kOwnCount = SInt32(sizeof kOwnIDs / sizeof kOwnIDs[0]);
 // The chooser's controls with its "Controls" popup (952) after "PC Intensity".
-constexpr SInt32 kChooserIDs[] = {986, 950, 951, 988, 952, 977, 989, 955, 956, 957,
-                                  958, 959, 982, 961, 960, 962, 978, 979, 963, 964,
-                                  965, 966, 967, 968, 969, 970, 971, 972, 980, 974};
-constexpr SInt32 kChooserCount = SInt32(sizeof kChooserIDs / sizeof kChooserIDs[0]);
+constexpr SInt32 kChooserCount = effectframe::kChooserControlCount + 1;
 
 enum : SInt32 {
     kCtlRadius = 2,
@@ -59,13 +56,7 @@ public:
 
     SInt16 GetNumberOfParams() const override { return SInt16(kOwnCount + kChooserCount); }
     SInt32 MapControlID(SInt16 index) override {
-        if (index < 0)
-            return 0;
-        if (index < kOwnCount)
-            return kOwnIDs[index];
-        if (index < kOwnCount + kChooserCount)
-            return kChooserIDs[index - kOwnCount];
-        return 0;
+        return effectframe::MapControlIDWithChooserPopup(kOwnIDs, kOwnCount, index, 952);
     }
     UInt8 IsMPFilter() override { return 1; }
 

@@ -25,11 +25,6 @@ enum : SInt32 {
     kCtlSoftness = 7
 };
 constexpr effectframe::KeyTail kTail{8};
-
-// "Mask Transparent Pixels", the seventh item, is the keys' ruby mask.
-AlphaOutputMode OutputMode(SInt32 choice) {
-    return choice >= 6 ? eOutputMaskTransparent : AlphaOutputMode(choice);
-}
 } // namespace
 
 class AELinearLumaFilter : public effectframe::SuiteEffect<FilterShell> {
@@ -84,7 +79,8 @@ public:
                    LumaKeyType(effectframe::Choice(*this, kCtlKeyType)),
                    InputChannelChoice(effectframe::Choice(*this, kCtlKeyFrom)), area.x1, area.y1,
                    area.x2, area.y2, area.region, area.clearOutside);
-        const AlphaOutputMode output = OutputMode(effectframe::Choice(*this, kCtlOutput));
+        const AlphaOutputMode output =
+            effectframe::KeyOutputMode(effectframe::Choice(*this, kCtlOutput), 6);
         return RefineKey(GetHost(), dst,
                          effectframe::ReadKeyRefinement(*this, src, kTail, area, output));
     }

@@ -517,7 +517,10 @@ void MakeAlpha(Host* host, const PixWorld& source, const PixWorld& alphaSource, 
     filter.SetMixer(&mixer, channel);
     if (!mixer.IsValid())
         return;
-    filter.MakeLGLookup(inBlack, inWhite, gamma, outBlack, outWhite);
+    // The levels come in channel units; the table builder takes them on the
+    // 0..255 scale.
+    const float k = 255.0f / float(kEngineChannelMax);
+    filter.MakeLGLookup(inBlack * k, inWhite * k, gamma, outBlack * k, outWhite * k);
     filter.DoitBlend(host);
 }
 

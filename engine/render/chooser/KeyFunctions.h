@@ -148,6 +148,7 @@ void TwoWayKey(Host* host, const PixWorld& source, const PixWorld& destination, 
                float left, float top, float right, float bottom, RegionOfInterest region,
                bool clearOutside);
 // Destination alpha = levels(channel of alphaSource); colours from source.
+// Unlike the keys' thresholds, the five levels are in channel units.
 // Pixels past alphaSource read as transparent black.
 void MakeAlpha(Host* host, const PixWorld& source, const PixWorld& alphaSource, AlphaInputMode mode,
                const PixWorld& destination, const PixWorld& chooserSource, PcParms parms, float mix,

@@ -190,6 +190,16 @@ const EffectCase kCases[] = {
                    r.input = 1;
                }),
          0),
+    // At 0 the midpoint is held to a tenth; at 255 (above) it stays 255.
+    Case("MidpointLevelZeroIsATenth",
+         {"Midpoint Source=Midpoint Color", "Midpoint Level=0", "Input Channel=Red"},
+         Tweak(Ramp5(),
+               [](Ramp5& r) {
+                   r.kinds[2] = kColour;
+                   r.midpoint = 0;
+                   r.input = 1;
+               }),
+         0),
     Case("MixAllSource", With(kGradient, {"Mix with Original=100"}),
          Tweak(Gradient(), [](Ramp5& r) { r.mix = 100; }), 0),
     // The chooser's view instead of the tones: every pixel is chosen.

@@ -493,8 +493,8 @@ TEST(KeyFunctions, MakeAlphaTakesTheChannelOfTheOtherImage) {
     for (const Case& c : cases) {
         Fill(dst, Px(1, 1, 1, 1));
         PcParms parms;
-        MakeAlpha(nullptr, src, alphaSource, eAlphaInputDefault, dst, src, parms, 100, 0, 255, 1, 0,
-                  255, c.channel, 0);
+        MakeAlpha(nullptr, src, alphaSource, eAlphaInputDefault, dst, src, parms, 100, 0, F, 1, 0,
+                  F, c.channel, 0);
         for (SInt32 y = 0; y < 3; ++y)
             for (SInt32 x = 0; x < 4; ++x) {
                 const bool in = y < 2 && x < 3;
