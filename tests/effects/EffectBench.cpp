@@ -116,10 +116,20 @@ int Distance(Colour a, Colour b) {
            << what << " failed with status " << e << ": " << instance.ReturnMessage();
 }
 
+// An effect named with its extension (an 8-bit build alone) is that file.
+bool Named(const EffectCase& c) {
+    return c.effect.size() > 4 && c.effect.compare(c.effect.size() - 4, 4, ".ab8") == 0;
+}
+
 // Test plug-ins lie in the test folder, the effects in the deliverables'.
 std::string Folder(const EffectCase& c) {
     const std::string tests = PluginFolder();
-    return std::filesystem::exists(tests + "/" + c.effect + ".aex") ? tests : ZKT_EFFECT_PLUGIN_DIR;
+    const std::string file = Named(c) ? c.effect : c.effect + ".aex";
+    return std::filesystem::exists(tests + "/" + file) ? tests : ZKT_EFFECT_PLUGIN_DIR;
+}
+
+std::string ModulePath(const EffectCase& c) {
+    return Folder(c) + "/" + (Named(c) ? c.effect : c.effect + ".aex");
 }
 
 std::string TwinPath(const EffectCase& c) {
@@ -136,7 +146,7 @@ std::string TwinPath(const EffectCase& c) {
     // A settings store of the render's own names no library folder, so each
     // 16-bit build finds its twin below its own folder.
     RegistryHome home;
-    PluginModule module(twin ? TwinPath(c) : Folder(c) + "/" + c.effect + ".aex");
+    PluginModule module(twin ? TwinPath(c) : ModulePath(c));
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
     HostOptions options;
@@ -203,7 +213,7 @@ std::string TwinPath(const EffectCase& c) {
         if (result) {
             result = Check("RENDER", instance.Send(PF_Cmd_RENDER, nullptr, &world), instance);
             // An 8-bit frame is the twin's to render.
-            if (result && !frame.deep &&
+            if (result && !frame.deep && !Named(c) &&
                 instance.ReturnMessage().find("8-bit optimization library") != std::string::npos)
                 result = ::testing::AssertionFailure()
                          << "the 16-bit build rendered the 8-bit frame: "
@@ -298,7 +308,7 @@ TEST_P(EffectBench, RendersTheCase) {
         ASSERT_TRUE(Render(c, depth, 4, banded));
         ExpectSameBytes(serial, banded, "with 4 processors");
         // The 8-bit build renders the same frame loaded directly.
-        if (depth == 8 && std::filesystem::exists(TwinPath(c))) {
+        if (depth == 8 && !Named(c) && std::filesystem::exists(TwinPath(c))) {
             Frame direct;
             ASSERT_TRUE(Render(c, depth, 1, direct, true));
             ExpectSameBytes(serial, direct, "loaded directly, the 8-bit build");
