@@ -168,11 +168,7 @@ std::string TwinPath(const EffectCase& c) {
     if ((result = Check("PARAMS_SETUP", instance.Send(PF_Cmd_PARAMS_SETUP), instance)) &&
         (result = Check("SEQUENCE_SETUP", instance.Send(PF_Cmd_SEQUENCE_SETUP), instance))) {
         for (const auto& [name, input] : c.layers) {
-            int32_t index = -1;
-            for (int32_t i = 1; i < instance.Params().Count() && index < 0; ++i)
-                if (instance.Params().Definition(i).param_type == PF_Param_LAYER &&
-                    name == instance.Params().Definition(i).name)
-                    index = i;
+            const int32_t index = FindParam(instance.Params(), name, true);
             if (index < 0) {
                 result = ::testing::AssertionFailure() << "no layer parameter " << name;
                 break;
