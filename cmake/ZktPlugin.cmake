@@ -1,10 +1,13 @@
 # zkt_add_effect(<id> NAME "<file name>" SOURCES ... [RESOURCES <script>]
-#                [AB8_ONLY] [AEX_ONLY] [NO_INSTALL] [NO_FRONTEND] [LIBS ...])
+#                [AB8_ONLY] [AEX_ONLY] [AEX_8BIT] [NO_INSTALL] [NO_FRONTEND]
+#                [LIBS ...])
 #
 # Builds an effect's deliverables from one source list: "<name>.aex" against
 # the 16-bit engine (host-facing, in the plug-in folder) and "<name>.ab8"
 # against the 8-bit engine (its twin, in Lib/ZKT3BitDepthSupport/; or in the
 # plug-in folder when the effect ships only as an 8-bit build).
+# AEX_8BIT builds "<name>.aex" alone against the 8-bit engine: host-facing,
+# with no twin, its resource script compiled as the 8-bit build's.
 # NO_INSTALL makes a test plug-in: built in the test plug-in folder
 # (ZKT_TEST_PLUGIN_DIR, with the same Lib/ZKT3BitDepthSupport/ below it),
 # linked to the engines of the build's plug-in folder, never installed.
@@ -51,7 +54,7 @@ function(zkt_plugin_target target bpc output_name suffix dir rpath)
 endfunction()
 
 function(zkt_add_effect id)
-    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;NO_INSTALL;NO_FRONTEND" "NAME;RESOURCES"
+    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;AEX_8BIT;NO_INSTALL;NO_FRONTEND" "NAME;RESOURCES"
                           "SOURCES;LIBS" ${ARGN})
     if(NOT E_NAME)
         message(FATAL_ERROR "zkt_add_effect(${id}): NAME is required")
@@ -67,7 +70,7 @@ function(zkt_add_effect id)
     if(NOT E_AB8_ONLY)
         list(APPEND builds aex)
     endif()
-    if(NOT E_AEX_ONLY)
+    if(NOT E_AEX_ONLY AND NOT E_AEX_8BIT)
         list(APPEND builds ab8)
     endif()
 
@@ -82,7 +85,11 @@ function(zkt_add_effect id)
     endif()
     foreach(kind ${builds})
         set(target ${id}_${kind})
-        if(kind STREQUAL "aex")
+        if(kind STREQUAL "aex" AND E_AEX_8BIT)
+            zkt_plugin_target(${target} 8 "${E_NAME}" ".aex" "${folder}" "${rpath}"
+                              ${E_SOURCES})
+            set(dest "${ZKT_INSTALL_DIR}")
+        elseif(kind STREQUAL "aex")
             zkt_plugin_target(${target} 16 "${E_NAME}" ".aex" "${folder}" "${rpath}"
                               ${E_SOURCES})
             set(dest "${ZKT_INSTALL_DIR}")
@@ -107,6 +114,9 @@ function(zkt_add_effect id)
         if(E_RESOURCES AND ZKT_RESOURCE_HOOK)
             # The script tells the builds apart by IF AEX / IF AB8 blocks.
             string(TOUPPER ${kind} build)
+            if(E_AEX_8BIT)
+                set(build AB8)
+            endif()
             set(script "${E_RESOURCES}")
             if(NOT IS_ABSOLUTE "${script}")
                 set(script "${CMAKE_CURRENT_SOURCE_DIR}/${script}")

@@ -39,6 +39,7 @@ const char* const kUsage =
     "                       degrees; checkboxes: 0 or 1; colours: R,G,B (0 to 255 each);\n"
     "                       points: X,Y in layer pixels; popups: an item number (from 1)\n"
     "                       or an item name; params shows each parameter's form\n"
+    "                       NAME#N names the N-th parameter called NAME\n"
     "  render ... --layer NAME=IN  the layer parameter NAME shows IN (a PNG or a sequence)\n"
     "  render ... --downsample N[,M] --fields upper|lower|off --quality high|low\n"
     "             --aspect NUM/DEN   the host's downsampling (1/N across, 1/M down), field\n"
@@ -561,13 +562,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         if (code)
             break;
         ParamTimeline& params = instance.Params();
-        int32_t index = -1;
-        for (int32_t i = 1; i < params.Count(); ++i)
-            if (params.Definition(i).param_type == PF_Param_LAYER &&
-                LowerText(params.Definition(i).name) == LowerText(name)) {
-                index = i;
-                break;
-            }
+        const int32_t index = FindParam(params, name, true);
         if (index < 0) {
             err << "zkt-host: the effect has no layer parameter " << name << "\n";
             code = 2;

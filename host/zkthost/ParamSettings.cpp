@@ -24,6 +24,25 @@ bool TakeValue(PF_ParamDef& def, const std::string& text, std::ostream& err) {
 
 } // namespace
 
+int32_t FindParam(ParamTimeline& params, const std::string& name, bool layersOnly) {
+    std::string wanted = LowerText(name);
+    long nth = 1;
+    const size_t hash = wanted.rfind('#');
+    if (hash != std::string::npos && hash > 0 && hash + 1 < wanted.size()) {
+        char* end = nullptr;
+        const long n = std::strtol(wanted.c_str() + hash + 1, &end, 10);
+        if (end && *end == '\0' && n >= 1) {
+            nth = n;
+            wanted.resize(hash);
+        }
+    }
+    for (int32_t i = 1; i < params.Count(); ++i)
+        if ((!layersOnly || params.Definition(i).param_type == PF_Param_LAYER) &&
+            LowerText(params.Definition(i).name) == wanted && --nth == 0)
+            return i;
+    return -1;
+}
+
 bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, std::ostream& err,
                        int32_t& changed) {
     const size_t eq = assignment.find('=');
@@ -31,15 +50,9 @@ bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, 
         err << "zkt-host: --set takes NAME=VALUE, not " << assignment << "\n";
         return false;
     }
-    const std::string name = LowerText(assignment.substr(0, eq));
     const std::string value = assignment.substr(eq + 1);
     ParamTimeline& params = instance.Params();
-    int32_t index = -1;
-    for (int32_t i = 1; i < params.Count(); ++i)
-        if (LowerText(params.Definition(i).name) == name) {
-            index = i;
-            break;
-        }
+    const int32_t index = FindParam(params, assignment.substr(0, eq), false);
     if (index < 0) {
         err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq) << "\n";
         return false;

@@ -14,6 +14,11 @@ namespace zkthost {
 // between keys when the value itself has no comma), on the instance's
 // timeline. changed is the parameter's index; a message goes to err when
 // the name or a value is bad, and a note when a value was clamped.
+// The index of the parameter NAME (any case; "NAME#N" the N-th of that
+// name, for effects whose groups repeat a label), among layer parameters
+// only when layersOnly; -1 when there is none.
+int32_t FindParam(ParamTimeline& params, const std::string& name, bool layersOnly);
+
 bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, std::ostream& err,
                        int32_t& changed);
 

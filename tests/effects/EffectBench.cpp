@@ -116,6 +116,11 @@ int Distance(Colour a, Colour b) {
            << what << " failed with status " << e << ": " << instance.ReturnMessage();
 }
 
+// An effect built for 8 bits alone has no twin and no gasket.
+bool EightBitAlone(const EffectCase& c) {
+    return c.extension == ".ab8";
+}
+
 // Test plug-ins lie in the test folder, the effects in the deliverables'.
 std::string Folder(const EffectCase& c) {
     const std::string tests = PluginFolder();
@@ -159,11 +164,7 @@ std::string TwinPath(const EffectCase& c) {
     if ((result = Check("PARAMS_SETUP", instance.Send(PF_Cmd_PARAMS_SETUP), instance)) &&
         (result = Check("SEQUENCE_SETUP", instance.Send(PF_Cmd_SEQUENCE_SETUP), instance))) {
         for (const auto& [name, input] : c.layers) {
-            int32_t index = -1;
-            for (int32_t i = 1; i < instance.Params().Count() && index < 0; ++i)
-                if (instance.Params().Definition(i).param_type == PF_Param_LAYER &&
-                    name == instance.Params().Definition(i).name)
-                    index = i;
+            const int32_t index = FindParam(instance.Params(), name, true);
             if (index < 0) {
                 result = ::testing::AssertionFailure() << "no layer parameter " << name;
                 break;
@@ -204,7 +205,7 @@ std::string TwinPath(const EffectCase& c) {
         if (result) {
             result = Check("RENDER", instance.Send(PF_Cmd_RENDER, nullptr, &world), instance);
             // An 8-bit frame is the twin's to render.
-            if (result && !frame.deep &&
+            if (result && !frame.deep && !EightBitAlone(c) &&
                 instance.ReturnMessage().find("8-bit optimization library") != std::string::npos)
                 result = ::testing::AssertionFailure()
                          << "the 16-bit build rendered the 8-bit frame: "
@@ -299,7 +300,7 @@ TEST_P(EffectBench, RendersTheCase) {
         ASSERT_TRUE(Render(c, depth, 4, banded));
         ExpectSameBytes(serial, banded, "with 4 processors");
         // The 8-bit build renders the same frame loaded directly.
-        if (depth == 8 && std::filesystem::exists(TwinPath(c))) {
+        if (depth == 8 && !EightBitAlone(c) && std::filesystem::exists(TwinPath(c))) {
             Frame direct;
             ASSERT_TRUE(Render(c, depth, 1, direct, true));
             ExpectSameBytes(serial, direct, "loaded directly, the 8-bit build");
