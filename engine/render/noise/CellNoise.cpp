@@ -109,8 +109,10 @@ struct CellQuery {
 };
 
 CellQuery Locate(float x, float y, bool starFloor) {
-    x += 1000.0f;
-    y += 1000.0f;
+    // Held inside the int range (a NaN goes to the low end): the lattice
+    // repeats anyway.
+    x = std::fmin(std::fmax(x, -1e9f), 1e9f) + 1000.0f;
+    y = std::fmin(std::fmax(y, -1e9f), 1e9f) + 1000.0f;
     int ix, iy;
     if (starFloor) {
         ix = x < 0.0f ? int(x - 1.0f) : int(x);

@@ -66,6 +66,8 @@ const float* Stars::ExpTable() {
 
 float Stars::fSin(float angle, const float* S) {
     const float turns = angle / 6.283184f;
+    if (!std::isfinite(turns))
+        return 0.0f;
     const float f = turns - std::floor(turns);
     float p = f / 0.01f;
     float i = std::floor(p);
@@ -281,7 +283,9 @@ bool Stars::Render(const PixWorld& source, const PixWorld& destination, const Pi
     const float* E = addGalaxy ? ExpTable() : nullptr;
     memoWidth = W;
 
-    const float t = currentTime / timeScale * timeFactor;
+    float t = currentTime / timeScale * timeFactor;
+    if (!std::isfinite(t)) // a time scale of 0 holds the field at time 0
+        t = 0.0f;
     frequency *= 0.1f;
     maxSize *= 0.001f;
     twinkle *= 0.01f;

@@ -232,3 +232,11 @@ TEST(CellNoise, FirstUseFromManyThreadsBuildsOneTableSet) {
     for (float g : got)
         EXPECT_EQ(g, got[0]);
 }
+
+TEST(CellNoise, QueriesFarOutOrNotANumberStayDefined) {
+    PoissonCellNoise cells(2);
+    for (float v : {3e9f, -3e9f, std::nanf(""), INFINITY})
+        EXPECT_TRUE(std::isfinite(cells.CellNoise(v, 0.5f))) << v;
+    float wx, wy, ox, oy;
+    EXPECT_TRUE(std::isfinite(StarCellNoise(std::nanf(""), 1e30f, wx, wy, ox, oy)));
+}

@@ -455,3 +455,16 @@ TEST(Stars, AbortsKeepTheRowsDrawn) {
     PixWorld empty;
     EXPECT_FALSE(e.Render(src, empty, none, &host));
 }
+
+TEST(Stars, ATimeScaleOfZeroHoldsTimeZero) {
+    InitNoiseTables();
+    Settings zero, start;
+    zero.timeScale = 0;
+    zero.currentTime = 5;
+    zero.speed = 4;
+    zero.twinkle = 30;
+    start = zero;
+    start.timeScale = 1;
+    start.currentTime = 0;
+    EXPECT_TRUE(Same(Draw(zero, 12, 10), Draw(start, 12, 10)));
+}
