@@ -1,5 +1,7 @@
 #include "AnimalSkinTextureRenderer.h"
 
+#include "SmoothStep.h"
+
 #include "params/ParamDescription.h"
 #include "render/noise/CellNoise.h"
 #include "render/noise/GradientNoise.h"
@@ -7,14 +9,6 @@
 #include <cmath>
 
 ZKT_BEGIN_NAMESPACE
-
-namespace {
-
-float SmoothStep(float a) {
-    return (3.0f - 2.0f * a) * a * a;
-}
-
-} // namespace
 
 void AnimalSkinTextureRenderer::DrawTexture() {
     InitNoiseTables();
@@ -51,7 +45,7 @@ void AnimalSkinTextureRenderer::DrawTexture() {
         // step's foot rather than 0 / 0.
         const float w1 = d < t0    ? 0.0f
                          : d > t1  ? 1.0f
-                         : t1 > t0 ? SmoothStep((d - t0) / (t1 - t0))
+                         : t1 > t0 ? SmoothUnit((d - t0) / (t1 - t0))
                                    : 0.0f;
         const float b = g + 1.0f;
         float out[3];
@@ -62,7 +56,7 @@ void AnimalSkinTextureRenderer::DrawTexture() {
             const float e = d - t0;
             const float w2 = e < 0.0f          ? 0.0f
                              : e > rimWidth    ? 1.0f
-                             : rimWidth > 0.0f ? SmoothStep(e / rimWidth)
+                             : rimWidth > 0.0f ? SmoothUnit(e / rimWidth)
                                                : 0.0f;
             for (int i = 0; i < 3; ++i) {
                 const float spotMix = Clamp01(spot[i] * b) * w2 + Clamp01(rim[i] * b) * (1.0f - w2);

@@ -1,5 +1,7 @@
 #include "PlankTextureRenderer.h"
 
+#include "SmoothStep.h"
+
 #include "jobs/Host.h"
 #include "params/ParamDescription.h"
 #include "render/noise/GradientNoise.h"
@@ -11,19 +13,6 @@
 ZKT_BEGIN_NAMESPACE
 
 namespace {
-
-float SmoothStep(float t) {
-    return (3.0f - 2.0f * t) * t * t;
-}
-
-// The smooth step of v between lo and hi, 0 below and 1 above.
-float Ramp(float v, float lo, float hi) {
-    if (v < lo)
-        return 0.0f;
-    if (v > hi)
-        return 1.0f;
-    return SmoothStep((v - lo) / (hi - lo));
-}
 
 struct Corner {
     float r, g, b, a;
@@ -97,8 +86,8 @@ void PlankTextureRenderer::DrawTexture() {
     const float px = Px * std::max(invH, 1e-7f);
     const float py = Py * std::max(float(lineStep) * invH, 1e-7f);
     const float m = std::max(px, py);
-    const float ringFade = Ramp(m, 1.0f / q, 8.0f / q);
-    const float grainFade = Ramp(m, 2.0f / f, 8.0f / f);
+    const float ringFade = SmoothRamp(m, 1.0f / q, 8.0f / q);
+    const float grainFade = SmoothRamp(m, 2.0f / f, 8.0f / f);
     const float shift = alignment * (plankLength + gap);
     const float u0 = -(float(W) / float(H)) * offsetX;
     const int pollEvery = 10 - firstLine;
@@ -135,8 +124,8 @@ void PlankTextureRenderer::DrawTexture() {
                                 (Noise3(8.0f * fx, fy, textureMutation) + 1.0f) * waviness;
                 float r = (Noise3(fx - p, t, textureMutation) + 1.0f) * q * 0.5f;
                 r -= std::floor(r);
-                const float r1 = Ramp(r, 0.2f, 0.55f);
-                const float r2 = Ramp(r, 0.75f, 0.8f);
+                const float r1 = SmoothRamp(r, 0.2f, 0.55f);
+                const float r2 = SmoothRamp(r, 0.75f, 0.8f);
                 shade = (0.7f * r1 * (1.0f - r2) + 0.3f) * (1.0f - ringFade) + 0.65f * ringFade;
                 if (grainFade >= 0.999f) {
                     shade *= 0.75f;

@@ -1,5 +1,7 @@
 #include "Stars.h"
 
+#include "SmoothStep.h"
+
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
 #include "render/noise/GradientNoise.h"
@@ -14,14 +16,6 @@ ZKT_BEGIN_NAMESPACE
 namespace {
 
 constexpr float kFull = float(kEngineChannelMax);
-
-float Sm(float t) {
-    if (t < 0.0f)
-        return 0.0f;
-    if (t > 1.0f)
-        return 1.0f;
-    return (3.0f - 2.0f * t) * t * t;
-}
 
 // Pixels of an image row, or null past the image (the images are expected
 // to match the destination; a smaller one reads as transparent black).
@@ -145,13 +139,14 @@ float Stars::fGetStarAmt(float x, float y, float mx, float my, float twinklePhas
         // Outside the spike's reach (or a spike of no size) nothing shows.
         if (!(spikeSize > 0.0f) || d > spikeSize)
             return 0.0f;
-        return (1.0f - Sm(d / spikeSize)) * spike;
+        return (1.0f - SmoothUnit(d / spikeSize)) * spike;
     }
     float tw = 1.0f;
     if (twinkle != 0.0f && r < 0.3f)
         tw = (fSin(sy * 5.0f + twinklePhase, S) * fSin(sx * 5.0f + twinklePhase, S) + 1.3f) / 2.3f;
-    const float L = baseLayer ? 1.0f : Sm(depth / 0.5f) * (1.0f - Sm((depth - 0.8f) / 0.2f));
-    return (1.0f - Sm(d / size)) * L * tw;
+    const float L =
+        baseLayer ? 1.0f : SmoothUnit(depth / 0.5f) * (1.0f - SmoothUnit((depth - 0.8f) / 0.2f));
+    return (1.0f - SmoothUnit(d / size)) * L * tw;
 }
 
 float Stars::fAddGalaxy(float x, float y, int column, int row, float mx, float my, int H,
@@ -163,15 +158,15 @@ float Stars::fAddGalaxy(float x, float y, int column, int row, float mx, float m
     const float k = 1.2f / float(H) * g;
     const float f1 = StarCellNoise(gx, gy, list);
     const float r = fGetRadius(list.point[0].x, list.point[0].y, 3.286f, row, column, memo);
-    const float sz = Sm((galaxySize * 2.0f + r) / 2.0f);
+    const float sz = SmoothUnit((galaxySize * 2.0f + r) / 2.0f);
     float a = 0.0f;
     if (sz > 5.0f * k) {
         const float n1 = StarSqrt(list.point[0].distSqr);
         const float n2 = list.last >= 1 ? StarSqrt(list.point[1].distSqr) : n1;
         a = (1.0f - fExp(-(n2 - n1) * 5.0f * sz, E)) * fExp(-2.0f * f1 / sz, E);
     }
-    const float t = Sm(Noise3(gx * 5.0f, gy * 5.0f, 3.286f));
-    const float v = Sm((t + 1.0f) * a);
+    const float t = SmoothUnit(Noise3(gx * 5.0f, gy * 5.0f, 3.286f));
+    const float v = SmoothUnit((t + 1.0f) * a);
     const auto channel = [](float c) {
         const float scaled = c * kFull;
         return EngineChannel(scaled >= kFull ? kFull : float(int32_t(scaled)));
