@@ -1,0 +1,91 @@
+#include "AnimalSkinTextureRenderer.h"
+
+#include "SmoothStep.h"
+
+#include "params/ParamDescription.h"
+#include "render/noise/CellNoise.h"
+#include "render/noise/GradientNoise.h"
+
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+void AnimalSkinTextureRenderer::DrawTexture() {
+    InitNoiseTables();
+    const auto read = [this](uint32_t id, float* rgb) {
+        const EnginePixel p = GetParamColor(id);
+        rgb[0] = ChannelFraction(p.red);
+        rgb[1] = ChannelFraction(p.green);
+        rgb[2] = ChannelFraction(p.blue);
+    };
+    float base[3], spot[3], rim[3];
+    read(kBaseColor, base);
+    read(kSpotColor, spot);
+    read(kSpotBoundaryColor, rim);
+
+    const float kx = 100.0f / (ScaleX() / 10.0f);
+    const float ky = 100.0f / (ScaleY() / 10.0f);
+    const float t0 = (GetParam(kSpotDensity) * 0.01f - 1.0f) * -0.5f;
+    const float t1 = (1.0f - t0) * GetParam(kSpotBlur) * 0.01f + t0;
+    const float spotVariation = GetParam(kSpotVariation) * 0.005f;
+    const float colourVariationRaw = GetParam(kColorVariation);
+    const float colourVariation = colourVariationRaw * 0.01f;
+    const float rimWidth = GetParam(kSpotBoundary) * 0.01f;
+    const EngineChannel full = EngineChannel(kEngineChannelMax);
+
+    PoissonCellNoise cells(2);
+    DrawFrame(kx, ky, [&](float px, float py, float, float) {
+        const float g = colourVariationRaw == 0.0f
+                            ? 0.0f
+                            : fBm(px * 5.0f, py * 5.0f, 23.5f, 0.6f, 2.1f, 3.0f) * colourVariation;
+        const float f1 = cells.CellNoise(px, py);
+        const float f2 = std::sqrt(cells.Neighbour(1).distSqr);
+        const float d = (f2 - f1) + g * 0.5f * spotVariation;
+        // A hard edge (no blur) or no rim: d exactly on the edge takes the
+        // step's foot rather than 0 / 0.
+        const float w1 = d < t0    ? 0.0f
+                         : d > t1  ? 1.0f
+                         : t1 > t0 ? SmoothUnit((d - t0) / (t1 - t0))
+                                   : 0.0f;
+        const float b = g + 1.0f;
+        float out[3];
+        if (w1 == 0.0f) {
+            for (int i = 0; i < 3; ++i)
+                out[i] = Clamp01(base[i] * b);
+        } else {
+            const float e = d - t0;
+            const float w2 = e < 0.0f          ? 0.0f
+                             : e > rimWidth    ? 1.0f
+                             : rimWidth > 0.0f ? SmoothUnit(e / rimWidth)
+                                               : 0.0f;
+            for (int i = 0; i < 3; ++i) {
+                const float spotMix = Clamp01(spot[i] * b) * w2 + Clamp01(rim[i] * b) * (1.0f - w2);
+                out[i] = spotMix * w1 + Clamp01(base[i] * b) * (1.0f - w1);
+            }
+        }
+        return EnginePixel(full, ToChannel(out[0]), ToChannel(out[1]), ToChannel(out[2]));
+    });
+}
+
+void AnimalSkinTextureRenderer::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key) {
+    static constexpr uint32_t kIds[] = {
+        kOffsetX,   kOffsetY,     kMutation,          kScaleX,        kScaleY,         kRotation,
+        kBaseColor, kSpotColor,   kSpotBoundaryColor, kSpotVariation, kColorVariation, kSpotDensity,
+        kSpotBlur,  kSpotBoundary};
+    StreamKey(keyFrame, key, kIds, int(sizeof kIds / sizeof kIds[0]));
+}
+
+void AnimalSkinTextureRenderer::InitParameterMap(ParamDescription& d) {
+    if (d.exists(kBaseColor))
+        return;
+    d[kBaseColor] = ParamDescriptor(Pix32(0, 240, 200, 100), 12, 0);
+    d[kSpotColor] = ParamDescriptor(Pix32(0, 70, 55, 10), 12, 0);
+    d[kSpotBoundaryColor] = ParamDescriptor(Pix32(0, 40, 20, 5), 12, 0);
+    d[kSpotVariation] = ParamDescriptor(0.0f, 100.0f, 50.0f, 0, 0);
+    d[kColorVariation] = ParamDescriptor(0.0f, 100.0f, 50.0f, 0, 0);
+    d[kSpotDensity] = ParamDescriptor(0.0f, 100.0f, 90.0f, 0, 0);
+    d[kSpotBlur] = ParamDescriptor(0.0f, 100.0f, 10.0f, 0, 0);
+    d[kSpotBoundary] = ParamDescriptor(0.0f, 100.0f, 0.0f, 0, 0);
+}
+
+ZKT_END_NAMESPACE
