@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Material.h"
+#include "SmoothStep.h"
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
 #include "foundation/PixTypes.h"
@@ -20,14 +21,9 @@ inline Vector3 Normalised(Vector3 v) {
     return {v.x / length, v.y / length, v.z / length};
 }
 
-// 0 below e0, 1 from e1 on, the cubic t^2 (3 - 2t) between.
+// 0 below e0, 1 from e1 on, the cubic between.
 inline float SmoothStep(float e0, float e1, float x) {
-    if (x < e0)
-        return 0.0f;
-    if (x >= e1)
-        return 1.0f;
-    const float t = (x - e0) / (e1 - e0);
-    return t * t * (3.0f - 2.0f * t);
+    return SmoothRamp(x, e0, e1);
 }
 
 class CLightBase {

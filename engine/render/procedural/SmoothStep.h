@@ -1,4 +1,5 @@
-// The cubic smooth step (3 - 2t) t^2 the procedural textures fade with.
+// The cubic smooth step (3 - 2t) t^2 the procedural textures and the bump
+// lights fade with.
 #pragma once
 
 #include "ZktConfig.h"
@@ -14,11 +15,11 @@ inline float SmoothUnit(float t) {
     return (3.0f - 2.0f * t) * t * t;
 }
 
-// 0 below lo, 1 above hi, the cubic over [lo, hi] between.
+// 0 below lo, 1 from hi on, the cubic over [lo, hi] between.
 inline float SmoothRamp(float v, float lo, float hi) {
     if (v < lo)
         return 0.0f;
-    if (v > hi)
+    if (v >= hi)
         return 1.0f;
     return SmoothUnit((v - lo) / (hi - lo));
 }
