@@ -944,3 +944,27 @@ TEST(Fire, GuardedSettingsStayFiniteAndInBounds) {
         EXPECT_EQ(fire.smokeMap, nullptr);
     }
 }
+
+TEST(Fire, ReachExtendsTheTopmostEdgeFlamesUpward) {
+    const int W = 20, H = 20;
+    std::vector<const char*> rows(H, "....................");
+    for (int r = 14; r < H; ++r)
+        rows[size_t(r)] = "xxxxxxxxxxxxxxxxxxxx";
+    for (float reach : {0.0f, 0.05f}) {
+        Fire fire = MapFire(W, H);
+        fire.fireOnEdge = 1;
+        int firstRow, lastRow = 0;
+        float mean;
+        fire.fCopyAlpha(Layer(rows, W), H, W, firstRow, mean);
+        EXPECT_EQ(firstRow, 14);
+        fire.fMakeFireMap(W, H, 0, H, 0, W, lastRow, 0, 1, reach, false);
+        // Edge flames stand on row 14 and rise 2.5 flame heights of 3 px, so
+        // nothing lies above row 6 unless the reach lifts them.
+        int above = 0;
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < W; ++c)
+                above += fire.fireWeightMap[r][c] != Fire::kUnplaced;
+        EXPECT_EQ(above > 0, reach > 0) << reach;
+        fire.fFreeMaps(H);
+    }
+}
