@@ -607,8 +607,9 @@ struct Lit {
         double h[3] = {l[0] * 0.5, l[1] * 0.5, (l[2] + 1) * 0.5};
         const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
         const double nh = h[2] / hl;
-        const double spec = std::min(1.0, colour + 0.25);
-        const double v = 0.25 * colour + colour * l[2] * 0.25 + spec * std::pow(nh, 25.0) * 0.25;
+        const double highlight = std::min(1.0, colour + 0.25);
+        const double v =
+            0.25 * colour + colour * l[2] * 0.25 + highlight * std::pow(nh, 25.0) * 0.25;
         return int(std::min(v, 1.0) * kMax);
     }
 };
