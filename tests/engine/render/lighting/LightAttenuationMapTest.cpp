@@ -8,6 +8,7 @@
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
 #include "render/lightrays/CarriedColors.h"
+#include "render/noise/NoiseProcessMap.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ struct Scene {
     StoredKeyFrame keys;
     PixWorld src{kW, kH}, dst{kW, kH}, colors{kW, kH};
     std::unique_ptr<ChannelProcessMap> chooser;
+    std::unique_ptr<NoiseProcessMap> noise;
     Scene() {
         Extent(float(kW));
         src.Fill(Grey(255));
@@ -80,10 +82,16 @@ struct Scene {
         chooser = std::make_unique<ChannelProcessMap>(kH, kW, false, true);
         chooser->Set(value);
     }
+    // Every grid point the same noise value.
+    void Noise(SInt32 value) {
+        noise = std::make_unique<NoiseProcessMap>(&host, NoiseProcessMapDataBlock{}, src);
+        noise->CreateMap(kH + 1, kW + 1);
+        noise->Set(value);
+    }
     std::unique_ptr<Probe> Make(bool withColors = false, const ShortRect* ref = nullptr,
                                 const LongPoint* offset = nullptr) {
         return std::make_unique<Probe>(&host, &keys, src, dst, chooser.get(),
-                                       withColors ? &colors : nullptr, nullptr, ref, offset);
+                                       withColors ? &colors : nullptr, noise.get(), ref, offset);
     }
 };
 
@@ -291,6 +299,54 @@ TEST(LightAttenuationMap, AttenuationUnderTheChooser) {
     EXPECT_EQ(m->Attenuation(0, 0, 1, kH, kW), 0);
     EXPECT_EQ(m->Attenuation(0, 0, 1, kH - 1, kW - 1), 0);
     EXPECT_EQ(m->Attenuation(0, 0, 1, kH, kW - 2), 32768);
+}
+
+TEST(LightAttenuationMap, Noise) {
+    struct Case {
+        const char* name;
+        int affects;
+        bool bidirectional;
+        SInt32 q;
+    };
+    // Noise Intensity 100: n = q / 4096, or q / 2048 bidirectional.
+    const Case cases[] = {
+        {"attenuation, positive", 2, true, 1024},   {"attenuation, full", 2, true, 2048},
+        {"attenuation, negative", 2, false, -1024}, {"source, positive", 1, false, 2048},
+        {"source, negative", 1, true, -1024},       {"light, positive", 3, false, 1024},
+        {"light, negative", 3, true, -4096},        {"view noise changes nothing", 4, false, 1024}};
+    for (const Case& c : cases) {
+        Scene s;
+        s.Option(kAttenuation, 6);
+        s.Set(kRayLength, 50); // a = 0.5
+        s.Set(kNoiseIntensity, 100);
+        s.Option(kNoiseAffects, c.affects);
+        s.Option(kBidirectionalNoise, c.bidirectional ? 1 : 0);
+        s.Noise(c.q);
+        auto m = s.Make();
+        m->MakeChannelMap();
+        const double n = c.q / (c.bidirectional ? 2048.0 : 4096.0);
+        const double cut = std::min(std::fabs(n), 1.0);
+        const double a = c.affects != 2 ? 0.5 : n > 0 ? (1 - cut) * 0.5 : 1 - (1 - cut) * 0.5;
+        EXPECT_EQ(m->Attenuation(0, 0, 1, 2, 2), SInt32(T(a))) << c.name;
+
+        const long long s4 = ZKT_IS_16BIT ? 4LL * m->GetChannelMap()->MapValue(2, 2) : 4 * 0xFF00;
+        long long raw = s4 >> 3;
+        if (c.affects == 1)
+            raw = n > 0 ? (long long)((1 - cut) * double(s4)) >> 3
+                        : std::min((long long)(double(s4) * (1 + cut)) >> 3, 0x8000LL);
+        EXPECT_EQ(m->ComputeRawIntensity(2, 2), raw) << c.name;
+
+        for (SInt32 r : {0, 1})
+            for (SInt32 col : {0, 1})
+                m->GetMaskedIntensityMap()->SetMapValue(r, col, 0x4000);
+        const double lit = (0x10000 + 256) * 256.0;
+        double light = lit;
+        if (c.affects == 3)
+            light = n > 0 ? std::trunc((1 - cut) * lit)
+                          : std::min(std::trunc(lit * (1 + cut)), 2147483648.0);
+        EXPECT_EQ(m->LightIntensity10Bit(0, 0, 1, 1), (unsigned long)(light) >> 15) << c.name;
+        EXPECT_EQ(m->LightIntensity12Bit(0, 0, 1, 1), (unsigned long)(lit) >> 13) << c.name;
+    }
 }
 
 TEST(LightAttenuationMap, NeighbourWeights) {
