@@ -36,7 +36,7 @@ void SeedLines(float light, SInt32 size, SInt32& first, SInt32& second) {
 
 UInt32 ClampWeight(float v) {
     const float w = v * 65536.0f + 0.5f;
-    return w >= 65536.0f ? 0x10000u : w <= 0 ? 0u : UInt32(w);
+    return w >= 65536.0f ? 0x10000u : !(w > 0) ? 0u : UInt32(w);
 }
 
 // The four quadrants as four bands of the engine's job road: one band a
@@ -81,6 +81,9 @@ void LightAttenuationMap::ComputeSeedColumns(SInt32& c0, SInt32& c1) const {
 bool LightAttenuationMap::ComputeMap() {
     Host* host = GetHost();
     fAborted = false;
+    // A frame without pixels has no light to spread.
+    if (fWidth <= 0 || fHeight <= 0)
+        return host->ProgressReport(0, 0);
     MakeChannelMap();
     if (host->ProgressReport(0, 0))
         return true;

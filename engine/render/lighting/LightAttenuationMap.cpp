@@ -1,5 +1,6 @@
 #include "LightAttenuationMap.h"
 
+#include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -21,13 +22,9 @@ using namespace lightatten;
 
 namespace {
 
-SInt32 RoundAway(double v) {
-    return SInt32(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-
 // 16.16 from a fraction, held where a float-to-integer conversion is defined.
 SInt32 Fixed16(double v) {
-    return SInt32(std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0));
+    return TruncToSInt32(std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0));
 }
 
 } // namespace
@@ -88,15 +85,16 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
         SInt32 destW = destRect.right - destRect.left;
         if (destW <= 0)
             destW = fWidth;
-        fStepPower = destW > 0 ? std::max(1, RoundAway(host->GetAspectX() / float(destW))) : 1;
+        fStepPower =
+            destW > 0 ? std::max(1, RoundHalfAwayToSInt32(host->GetAspectX() / float(destW))) : 1;
 
         const float scale = refW / 100.0f * host->GetPixelAspect();
         fLightX = refW * GetParam(kLightSourceX) + float(fOffsetX);
         fLightY = refH * GetParam(kLightSourceY) + float(fOffsetY);
-        fLightThreshold = RoundAway(double(GetParam(kLightThreshold)) * 20.48);
-        fSourceThreshold = RoundAway(double(GetParam(kSourceThreshold)) * 327.68);
+        fLightThreshold = RoundHalfAwayToSInt32(double(GetParam(kLightThreshold)) * 20.48);
+        fSourceThreshold = RoundHalfAwayToSInt32(double(GetParam(kSourceThreshold)) * 327.68);
         fRayLength = GetParam(kRayLength);
-        fGain = SInt32(GetParam(kIntensity) / 100.0f * 256.0f);
+        fGain = TruncToSInt32(GetParam(kIntensity) / 100.0f * 256.0f);
         fMaxAttenuation = 1.0f - GetParam(kMinimumInfluence) / 1000.0f;
 
         const float offsetRadius = scale * GetParam(kOffsetRadius);
@@ -108,7 +106,7 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
         fAspect = GetParam(kAspect);
         fBiasAmount = GetParam(kBiasAmount) / 100.0f;
         fHVBias = GetParam(kHVBias) / 100.0f;
-        fDirectionalTuning = SInt32(GetParam(kDirectionalTuning) / 100.0f * 256.0f);
+        fDirectionalTuning = TruncToSInt32(GetParam(kDirectionalTuning) / 100.0f * 256.0f);
 
         fHoldout2 = fHoldoutRadius * fHoldoutRadius;
         fOuterRadius2 = fOuterRadius * fOuterRadius;
@@ -149,8 +147,8 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
         fEdgeSettings.reserved2 = 4.0f;
         fEdgeSettings.reserved3 = 2.0f;
         fEdgeSettings.initStrokeLevel = strokeLevel * 4.0f * 2.56f;
-        fEdgeSettings.strokeClip = SInt32(strokeLevel * 16.0f * 2.56f);
-        fEdgeSettings.channelLevel = SInt32(GetParam(kCartoonThreshold));
+        fEdgeSettings.strokeClip = TruncToSInt32(strokeLevel * 16.0f * 2.56f);
+        fEdgeSettings.channelLevel = TruncToSInt32(GetParam(kCartoonThreshold));
         fEdgeSettings.extractChannel = 1;
         fEdgeSettings.preBlurQuality = BlurQuality(5);
         fEdgeSettings.preBlurIterations = 3.0f;
@@ -424,11 +422,11 @@ SInt32 LightAttenuationMap::ComputeRawIntensity(SInt32 row, SInt32 col) const {
     float n = float(q) * fNoiseScale;
     if (n <= 0) {
         n = std::min(-n, 1.0f);
-        const int64_t v = int64_t(double(s) * (1.0 + double(n)));
+        const int64_t v = TruncToSInt64(double(s) * (1.0 + double(n)));
         return SInt32(std::min<int64_t>(v >> 3, kFullLight));
     }
     n = std::min(n, 1.0f);
-    return SInt32(int64_t(double(1.0f - n) * double(s)) >> 3);
+    return SInt32(TruncToSInt64(double(1.0f - n) * double(s)) >> 3);
 }
 
 void LightAttenuationMap::ComputeRawSourcePixel(Pix64Base& out, SInt32 row, SInt32 col) const {
@@ -497,10 +495,10 @@ SInt32 LightAttenuationMap::PreviousIntensity(SInt32 row, SInt32 col, SInt32 pre
     int64_t prev = (int64_t(wV) * V + int64_t(wH) * H + int64_t(wD) * D) >> 16;
     const float b = fHVBias;
     if (b < 0) {
-        prev = int64_t((double(prev) - double(H + V + D) * b) / (1.0 - 3.0 * b));
+        prev = TruncToSInt64((double(prev) - double(H + V + D) * b) / (1.0 - 3.0 * b));
     } else if (b > 0) {
         const double m = double(flat ? H : V);
-        prev = int64_t((double(prev) + m * b) / (double(b) + 1.0));
+        prev = TruncToSInt64((double(prev) + m * b) / (double(b) + 1.0));
     }
     if (fHasColor)
         MixThreePix64(fColorMap.Pixel(row, prevCol), fColorMap.Pixel(prevRow, col),

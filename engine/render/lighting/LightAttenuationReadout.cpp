@@ -2,6 +2,7 @@
 // under a wipe mode, or the carried colours lit by it.
 #include "LightAttenuationMap.h"
 
+#include "foundation/FloatToInt.h"
 #include "image/AntiAliasedLines.h"
 #include "image/ChannelProcessMap.h"
 #include "image/ImageCompositing.h"
@@ -137,7 +138,7 @@ void LightAttenuationMap::ApplyAlpha(WipeApplyMode mode, float gamma, long alpha
 }
 
 void LightAttenuationMap::MixColorMap(const LightMixDataBlock& block) {
-    fLightOpacity = SInt32(block.levels[1] * 256.0f);
+    fLightOpacity = TruncToSInt32(block.levels[1] * 256.0f);
     fOpaqueLight = block.flag;
     fPlainOpacity = fLightOpacity == 256 && !fOpaqueLight;
     // Without a colour image there are no colours to carry.
@@ -146,7 +147,7 @@ void LightAttenuationMap::MixColorMap(const LightMixDataBlock& block) {
 
     CompositeDataBlock data;
     data.fMixApplyMode = block.applyMode;
-    data.fApplyMix = UInt32(std::max(0.0f, block.levels[0] * 256.0f));
+    data.fApplyMix = UInt32(std::max(0, TruncToSInt32(block.levels[0] * 256.0f)));
     const RGBMix mixer(data);
 
     const SInt32 rows = std::min(fHeight, fSource->GetImage() ? fSource->Height() : 0);

@@ -149,6 +149,18 @@ TEST(LightAttenuationMap, ColourImageSmallerThanTheFrameIsRefused) {
     EXPECT_THROW(s.Make(true), LException);
 }
 
+TEST(LightAttenuationMap, AnEmptyFrameLightsNothing) {
+    Scene s;
+    s.src = PixWorld(0, 0);
+    s.dst = PixWorld(0, 0);
+    s.colors = PixWorld(0, 0);
+    auto m = s.Make(true);
+    EXPECT_FALSE(m->ComputeMap());
+    m->ApplyAlpha(kWipeReplaceAlpha, 1, 0);
+    m->MixColorMap(LightMixDataBlock());
+    EXPECT_EQ(m->GetMaskedIntensityMap()->MapValue(0, 0), 0);
+}
+
 TEST(LightAttenuationMap, ChannelMaps) {
     Scene s;
     auto m = s.Make();
@@ -173,6 +185,34 @@ TEST(LightAttenuationMap, ChannelMaps) {
     m = s.Make();
     m->MakeChannelMap();
     EXPECT_EQ(m->GetChannelMap()->MapValue(2, 2), 0);
+}
+
+TEST(LightAttenuationMap, EdgeSourcesLightTheEdges) {
+    for (int from : {3, 4, 5, 6}) {
+        Scene s;
+        s.src = PixWorld(24, 24);
+        s.dst = PixWorld(24, 24);
+        s.src.Fill(Grey(0, 0));
+        s.src.Fill(ShortRect(6, 6, 18, 18), Grey(255));
+        s.Option(kLightFrom, from);
+        s.Set(kThicknessIntensity, 50);
+        s.Set(kCartoonThreshold, 50);
+        s.Set(kEdgeStrokeLevel, 100);
+        auto m = s.Make();
+        EXPECT_FALSE(m->ComputeMap()) << from;
+        const ProcessMap* map = m->GetChannelMap();
+        ASSERT_NE(map, nullptr) << from;
+        SInt32 edge = 0;
+        for (SInt32 y = 0; y < map->Height(); ++y)
+            for (SInt32 x = 0; x < map->Width(); ++x) {
+                EXPECT_GE(map->MapValue(y, x), 0) << from;
+                EXPECT_LE(map->MapValue(y, x), 0xFFFF) << from;
+                if (x >= 4 && x <= 7 && y >= 8 && y <= 16)
+                    edge = std::max(edge, map->MapValue(y, x));
+            }
+        EXPECT_GT(edge, 0) << from;
+        EXPECT_EQ(map->MapValue(0, 0), 0) << from; // far from any edge
+    }
 }
 
 double T(double a) {
