@@ -156,27 +156,32 @@ void LightAttenuationMap::ComputeScratchLines() {
     }
 }
 
-// One point of a seed line: the ray crosses the previous line between the
-// point's neighbour there (P, weight 1 - w) and the other seed line's (Q, w).
-void LightAttenuationMap::ComputeScratchLineIntensity(SInt32 row, SInt32 otherRow, SInt32 col,
-                                                      SInt32 prevCol) {
+// One point of a seed line or column: the ray crosses the previous line
+// between the point's own neighbour there (p, weight 1 - w) and the other
+// seed line's (q, weight w).
+void LightAttenuationMap::ComputeSeedStep(SInt32 row, SInt32 col, SInt32 pRow, SInt32 pCol,
+                                          SInt32 qRow, SInt32 qCol, UInt32 w) {
     const float dist2 = Dist2(row, col);
     const SInt32 raw = ComputeRawIntensity(row, col);
-    // A light off the frame can put the crossing beyond the other line;
-    // with one seed line both neighbours are the same point anyway.
-    const UInt32 w = ClampWeight(fDY[row] / fDX[col]);
-    const SInt32 P = fMaskedMap->MapValue(row, prevCol);
-    const SInt32 Q = row == otherRow ? P : fMaskedMap->MapValue(otherRow, prevCol);
+    const SInt32 P = fMaskedMap->MapValue(pRow, pCol);
+    const SInt32 Q = fMaskedMap->MapValue(qRow, qCol);
     const SInt32 prev = SInt32(int64_t(P) + ((int64_t(Q - P) * w) >> 16));
     if (fHasColor) {
-        const Pix64 a = fColorMap.Pixel(row, prevCol);
-        const Pix64 b = fColorMap.Pixel(otherRow, prevCol);
+        const Pix64 a = fColorMap.Pixel(pRow, pCol);
+        const Pix64 b = fColorMap.Pixel(qRow, qCol);
         MixTwoPixelsWeighted(a, b, fColorMap.Pixel(row, col),
                              UInt32((uint64_t(a.alpha) * (0x10000u - w)) >> 15),
                              UInt32((uint64_t(b.alpha) * w) >> 15));
     }
     const SInt32 t = Attenuation(prev, raw, dist2, row, col);
     FinishPoint(row, col, dist2, prev, raw, t);
+}
+
+// A light off the frame can put the crossing beyond the other line; with
+// one seed line both neighbours are the same point anyway.
+void LightAttenuationMap::ComputeScratchLineIntensity(SInt32 row, SInt32 otherRow, SInt32 col,
+                                                      SInt32 prevCol) {
+    ComputeSeedStep(row, col, row, prevCol, otherRow, prevCol, ClampWeight(fDY[row] / fDX[col]));
 }
 
 void LightAttenuationMap::ComputeScratchColumns(SInt32 row, SInt32 prevRow) {
@@ -189,21 +194,7 @@ void LightAttenuationMap::ComputeScratchColumns(SInt32 row, SInt32 prevRow) {
 
 void LightAttenuationMap::ComputeScratchColumnIntensity(SInt32 row, SInt32 prevRow, SInt32 col,
                                                         SInt32 otherCol) {
-    const float dist2 = Dist2(row, col);
-    const SInt32 raw = ComputeRawIntensity(row, col);
-    const UInt32 w = ClampWeight(fDX[col] / fDY[row]);
-    const SInt32 P = fMaskedMap->MapValue(prevRow, col);
-    const SInt32 Q = col == otherCol ? P : fMaskedMap->MapValue(prevRow, otherCol);
-    const SInt32 prev = SInt32(int64_t(P) + ((int64_t(Q - P) * w) >> 16));
-    if (fHasColor) {
-        const Pix64 a = fColorMap.Pixel(prevRow, col);
-        const Pix64 b = fColorMap.Pixel(prevRow, otherCol);
-        MixTwoPixelsWeighted(a, b, fColorMap.Pixel(row, col),
-                             UInt32((uint64_t(a.alpha) * (0x10000u - w)) >> 15),
-                             UInt32((uint64_t(b.alpha) * w) >> 15));
-    }
-    const SInt32 t = Attenuation(prev, raw, dist2, row, col);
-    FinishPoint(row, col, dist2, prev, raw, t);
+    ComputeSeedStep(row, col, prevRow, col, prevRow, otherCol, ClampWeight(fDX[col] / fDY[row]));
 }
 
 void LightAttenuationMap::ComputeLineLeft(SInt32 row, SInt32 prevRow) {

@@ -215,6 +215,8 @@ private:
     unsigned long AlphaFromIntensity(unsigned long intensity) const;
     unsigned long ChannelIntensity(long row, long col, long row2, long col2) const;
     void ComputeLinePoint(SInt32 row, SInt32 col, SInt32 prevRow, SInt32 prevCol);
+    void ComputeSeedStep(SInt32 row, SInt32 col, SInt32 pRow, SInt32 pCol, SInt32 qRow, SInt32 qCol,
+                         UInt32 w);
     void FinishPoint(SInt32 row, SInt32 col, float dist2, SInt32 prev, SInt32 raw, SInt32 t);
     bool QuadrantStops(SInt32 row);
 };
