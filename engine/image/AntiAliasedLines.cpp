@@ -249,7 +249,12 @@ void MixLinePixel(EnginePixel* pixel, const EnginePixel& colour, SInt32 weight,
         CompositePixelOver(*pixel, src);
         return;
     }
-    const EnginePixel saved = *pixel;
+    MixPixelThroughMixer(*pixel, src, *mixer);
+}
+
+void MixPixelThroughMixer(EnginePixel& pixel, const EnginePixel& src, const RGBMix& m) {
+    const RGBMix* mixer = &m;
+    const EnginePixel saved = pixel;
     EnginePixel applied;
     if (mixer->IsSingleApply()) {
         mixer->SingleApplyPixel(applied, src, saved, mixer->GetApplyMode(),
@@ -261,14 +266,14 @@ void MixLinePixel(EnginePixel* pixel, const EnginePixel& colour, SInt32 weight,
         MixPixel(applied, first, second, SInt32(mixer->GetApplyMix()) * kAmountScale);
     }
     if (mixer->UsesLookupArrays())
-        mixer->MixPixelInFrontVKFLookup(*pixel, applied, src, saved);
+        mixer->MixPixelInFrontVKFLookup(pixel, applied, src, saved);
     else
-        mixer->MixPixelInFrontVKF(*pixel, applied, src, saved);
+        mixer->MixPixelInFrontVKF(pixel, applied, src, saved);
     if (mixer->GetMixBack() != 0) {
         EnginePixel target = saved;
         if (!mixer->MixBackBottom())
             CompositePixelInFront(&saved, &src, &target);
-        MixPixel(*pixel, target, *pixel, SInt32(mixer->GetMixBack()) * kAmountScale);
+        MixPixel(pixel, target, pixel, SInt32(mixer->GetMixBack()) * kAmountScale);
     }
 }
 

@@ -72,5 +72,8 @@ private:
 // 0..255 (0..0x8000) of its alpha over the pixel, or through the mixer.
 void MixLinePixel(EnginePixel* pixel, const EnginePixel& colour, SInt32 weight,
                   const RGBMix* mixer);
+// The mixer's single-pixel form: src applied onto the pixel in its mode (or
+// its two modes mixed), laid in front by src's alpha, then its mix back.
+void MixPixelThroughMixer(EnginePixel& pixel, const EnginePixel& src, const RGBMix& mixer);
 
 ZKT_END_NAMESPACE

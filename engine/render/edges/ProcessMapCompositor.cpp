@@ -535,6 +535,45 @@ void ProcessMapCompositor::TranslateTo(const PixWorld& image, SInt32 gain, SInt3
     }
 }
 
+EnginePixel WipePixel(EnginePixel s, int64_t a, WipeApplyMode mode) {
+    const EnginePixel red = EnginePixel::Red;
+    const int64_t sa = s.alpha;
+    switch (mode) {
+    case kWipeReplaceAlpha:
+        s.alpha = EngineChannel(a);
+        break;
+    case kWipeScreenAlpha:
+#if ZKT_IS_16BIT
+        s.alpha = EngineChannel(kFull - (((kFull - a) * (kFull - sa)) >> kShift));
+#else
+        s.alpha = EngineChannel(255 - (((255 - a) * (255 - sa) * 32897) >> 23));
+#endif
+        break;
+    case kWipeMultiplyAlpha:
+        s.alpha = EngineChannel(a == kFull ? sa : (a * sa) >> kShift);
+        break;
+    case kWipeDifferenceAlpha:
+        s.alpha = EngineChannel(std::llabs(a - sa));
+        break;
+    case kWipeShowMap:
+        s = EnginePixel(EngineChannel(kFull), EngineChannel(a), EngineChannel(a), EngineChannel(a));
+        break;
+    case kWipeShowInvertedMap: {
+        const EngineChannel i = EngineChannel(kFull - a);
+        s = EnginePixel(EngineChannel(kFull), i, i, i);
+        break;
+    }
+    case kWipeRubyMask:
+        BlendPixels(&s, &red, &s, long((kBlendWeightFull - a) >> 1));
+        s.alpha = EngineChannel(kFull);
+        break;
+    case kWipeSource:
+    default:
+        break;
+    }
+    return s;
+}
+
 void ProcessMapCompositor::TranslateToAlpha(const PixWorld& source, const PixWorld& destination,
                                             SInt32 gain, SInt32 offset, float gamma) {
     TranslateToAlpha(source, destination, gain, offset, gamma, kWipeReplaceAlpha);
@@ -547,50 +586,13 @@ void ProcessMapCompositor::TranslateToAlpha(const PixWorld& source, const PixWor
     const SInt32* G = fGammaTable.get();
     const SInt32 rows = std::min({Height(), destination.Height(), source.Height()});
     const SInt32 columns = std::min({Width(), destination.Width(), source.Width()});
-    EnginePixel red = EnginePixel::Red;
     for (SInt32 y = 0; y < rows; ++y) {
         const SInt32* m = MapLineStart(y);
         const EnginePixel* in = source.LineStart(y);
         EnginePixel* out = destination.LineStart(y);
         for (SInt32 x = 0; x < columns; ++x) {
             const int64_t a = G[GainOffset(m[x], gain, offset, 10, kMapFull)];
-            EnginePixel s = in[x];
-            const int64_t sa = s.alpha;
-            switch (mode) {
-            case kWipeReplaceAlpha:
-                s.alpha = EngineChannel(a);
-                break;
-            case kWipeScreenAlpha:
-#if ZKT_IS_16BIT
-                s.alpha = EngineChannel(kFull - (((kFull - a) * (kFull - sa)) >> kShift));
-#else
-                s.alpha = EngineChannel(255 - (((255 - a) * (255 - sa) * 32897) >> 23));
-#endif
-                break;
-            case kWipeMultiplyAlpha:
-                s.alpha = EngineChannel(a == kFull ? sa : (a * sa) >> kShift);
-                break;
-            case kWipeDifferenceAlpha:
-                s.alpha = EngineChannel(std::llabs(a - sa));
-                break;
-            case kWipeShowMap:
-                s = EnginePixel(EngineChannel(kFull), EngineChannel(a), EngineChannel(a),
-                                EngineChannel(a));
-                break;
-            case kWipeShowInvertedMap: {
-                const EngineChannel i = EngineChannel(kFull - a);
-                s = EnginePixel(EngineChannel(kFull), i, i, i);
-                break;
-            }
-            case kWipeRubyMask:
-                BlendPixels(&s, &red, &s, long((kBlendWeightFull - a) >> 1));
-                s.alpha = EngineChannel(kFull);
-                break;
-            case kWipeSource:
-            default:
-                break;
-            }
-            out[x] = s;
+            out[x] = WipePixel(in[x], a, mode);
         }
     }
 }

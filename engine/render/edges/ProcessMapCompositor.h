@@ -12,6 +12,7 @@
 #include "image/PixelApplyMode.h"
 #include "zktport/MacTypes.h"
 
+#include <cstdint>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -51,6 +52,10 @@ enum WipeApplyMode : SInt32 {
     kWipeSource = 6,
     kWipeRubyMask = 7
 };
+
+// One source pixel laid out under the wipe mode, a the map level on the
+// build's channel scale.
+EnginePixel WipePixel(EnginePixel source, int64_t a, WipeApplyMode mode);
 
 enum LightCompositeMode : UInt8 {
     kLightCompositeNone = 0,
