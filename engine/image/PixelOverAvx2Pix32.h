@@ -79,6 +79,31 @@ inline __m256i DivideBySum(__m256i n, const Channels16& t) {
     return _mm256_srli_epi16(_mm256_sub_epi16(high, carry), 7);
 }
 
+// The entries of sse2::kReciprocalHalves for sixteen sums of 1..255,
+// computed: floor(2^23 / A) from a single division, one lower where it
+// rounded up, and the rounding term, below 2^16, so its high half is 0.
+// (A sum of 0 comes only with no coverage, whose lanes are replaced.)
+inline Channels16 Reciprocals(__m256i sum) {
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(1 << 23);
+    auto quotient = [&](__m256i a) {
+        __m256i q =
+            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(8388608.0f), _mm256_cvtepi32_ps(a)));
+        const __m256i over = _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, a), top);
+        q = _mm256_add_epi32(q, over);
+        return q;
+    };
+    auto rest = [&](__m256i a, __m256i q) {
+        return _mm256_mullo_epi32(_mm256_sub_epi32(top, _mm256_mullo_epi32(q, a)),
+                                  _mm256_set1_epi32(255));
+    };
+    const __m256i lo = _mm256_unpacklo_epi16(sum, zero), hi = _mm256_unpackhi_epi16(sum, zero);
+    const __m256i qLo = quotient(lo), qHi = quotient(hi);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    return {_mm256_packus_epi32(_mm256_and_si256(qLo, low16), _mm256_and_si256(qHi, low16)),
+            _mm256_packus_epi32(_mm256_srli_epi32(qLo, 16), _mm256_srli_epi32(qHi, 16)),
+            _mm256_packus_epi32(rest(lo, qLo), rest(hi, qHi)), zero};
+}
+
 // CompositePixelWithOpacity on sixteen pixels; coverage already cut to 255,
 // or, when null, each source pixel's own alpha.
 inline void OverGroup(Pix32* dst, const Pix32* src, const UInt16* coverage) {
@@ -91,19 +116,7 @@ inline void OverGroup(Pix32* dst, const Pix32* src, const UInt16* coverage) {
 
     const __m256i k = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(full, a), d.a), 8);
     const __m256i sum = _mm256_add_epi16(a, k);
-    alignas(32) UInt16 index[16];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), sum);
-    // Loads rather than gathers: gathers are slow on many processors.
-    auto pair = [&](int i) {
-        return _mm_unpacklo_epi64(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sse2::kReciprocalHalves.e[index[i]])),
-            _mm_loadl_epi64(
-                reinterpret_cast<const __m128i*>(sse2::kReciprocalHalves.e[index[i + 1]])));
-    };
-    auto entries = [&](int i) {
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(pair(i)), pair(8 + i), 1);
-    };
-    const Channels16 t = Transpose(entries(0), entries(2), entries(4), entries(6));
+    const Channels16 t = Reciprocals(sum);
     Channels16 out = {sum, DivideBySum(_mm256_add_epi16(sr, _mm256_mullo_epi16(k, d.r)), t),
                       DivideBySum(_mm256_add_epi16(sg, _mm256_mullo_epi16(k, d.g)), t),
                       DivideBySum(_mm256_add_epi16(sb, _mm256_mullo_epi16(k, d.b)), t)};

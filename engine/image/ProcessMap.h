@@ -316,6 +316,7 @@ private:
     void MarkAllRows(bool used);
     void Swap(ProcessMap& other);
     void BoxConvolution(bool rows, SInt32 count, SInt32 fraction);
+    void FusedBoxBlur(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SInt32 vFraction);
     void CopyRowsToTemp(SInt32 firstRow);
     void AddPointFalloffLine(const Vector2& centre, SInt32 row, SInt32 slope, SInt32 radius,
                              SInt32 core, SInt32 column, SInt32 peak);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -43,6 +44,7 @@ struct BoxKernels {
     void (*columnStepTruncated)(double*, const ColumnTaps&, double, SInt32*, SInt32);
     void (*rowMiddle)(const double*, const SInt32*, SInt32, double, double, SInt32*, SInt32,
                       SInt32);
+    void (*prefix)(const SInt32*, double*, SInt32);
 };
 
 BoxKernels PickBoxKernels() {
@@ -50,11 +52,13 @@ BoxKernels PickBoxKernels() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
         return {avx512::ColumnAdd, avx512::ColumnStep<false>, avx512::ColumnStep<true>,
-                avx512::RowMiddle};
+                avx512::RowMiddle, avx512::Prefix};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        return {avx2::ColumnAdd, avx2::ColumnStep<false>, avx2::ColumnStep<true>, avx2::RowMiddle};
+        return {avx2::ColumnAdd, avx2::ColumnStep<false>, avx2::ColumnStep<true>, avx2::RowMiddle,
+                avx2::Prefix};
 #endif
-    return {sse2::ColumnAdd, sse2::ColumnStep<false>, sse2::ColumnStep<true>, sse2::RowMiddle};
+    return {sse2::ColumnAdd, sse2::ColumnStep<false>, sse2::ColumnStep<true>, sse2::RowMiddle,
+            sse2::Prefix};
 }
 // Picked on first use, so that no static initialiser meets them unset.
 const BoxKernels& Kernels() {
@@ -88,12 +92,8 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
     thread_local std::vector<double> prefixes;
     prefixes.resize(size_t(n) + 1);
     double* P = prefixes.data();
-    int64_t running = 0;
     P[0] = 0.0;
-    for (SInt32 i = 0; i < n; ++i) {
-        running += s[i];
-        P[i + 1] = double(running);
-    }
+    Kernels().prefix(s, P, n);
     const SInt32 R = w.R;
     // The end windows' weights 256 (m + R) + b, m = 0 .. R - 1 outputs from
     // the nearer end, and the full weight at m = R; their reciprocals are
@@ -131,26 +131,29 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
         end(x);
 }
 
-// Neighbouring columns of `lanes` values (rows `step` apart) walked a row
-// at a time, each column's running sum as a line of its own would have it.
-void BoxColumns(const SInt32* in, SInt32* out, std::ptrdiff_t step, SInt32 n, SInt32 lanes,
-                SInt32 count, SInt32 fraction) {
+// Neighbouring columns of `lanes` values walked a row at a time, each
+// column's running sum as a line of its own would have it; row(i) gives
+// input row i (asked for in rising order, never more than 2R + 1 rows
+// behind the latest), outRow(i) where output row i goes.
+template <class Rows, class OutRows>
+void BoxColumns(Rows&& row, OutRows&& outRow, SInt32 n, SInt32 lanes, SInt32 count,
+                SInt32 fraction) {
     const BoxWindow w = MakeBoxWindow(n, count, fraction);
-    auto row = [=](SInt32 i) { return in + i * step; };
-    auto outRow = [=](SInt32 i) { return out + i * step; };
     if (w.R == 0) {
         for (SInt32 i = 0; i < n; ++i)
-            std::memcpy(outRow(i), row(i), size_t(lanes) * sizeof(SInt32));
+            std::memmove(outRow(i), row(i), size_t(lanes) * sizeof(SInt32));
         return;
     }
     const SInt32 R = w.R;
-    std::vector<double> sums(size_t(lanes), 0.0);
+    thread_local std::vector<double> sums;
+    sums.assign(size_t(lanes), 0.0);
     double* S = sums.data();
     for (SInt32 i = 0; i < R; ++i)
         Kernels().columnAdd(S, row(i), 256.0, lanes);
     double W = 256.0 * R + w.b;
-    Kernels().columnStepTruncated(S, {{row(R), row(R), row(R), row(R)}, {w.b, 0, 0, 0}}, W,
-                                  outRow(0), lanes);
+    const SInt32* first = row(R);
+    Kernels().columnStepTruncated(S, {{first, first, first, first}, {w.b, 0, 0, 0}}, W, outRow(0),
+                                  lanes);
     for (SInt32 x = 1; x <= R; ++x) {
         W += x == R ? w.b : 256.0;
         const ColumnTaps taps{{row(x + R - 1), row(x + R), row(0), row(0)},
@@ -164,7 +167,8 @@ void BoxColumns(const SInt32* in, SInt32* out, std::ptrdiff_t step, SInt32 n, SI
     }
     double divisor = w.e - w.b;
     for (SInt32 x = n - R; x < n; ++x) {
-        const ColumnTaps taps{{row(n - 1), row(x - R - 1), row(x - R), row(x - R)},
+        const SInt32* back = row(x - R);
+        const ColumnTaps taps{{row(n - 1), row(x - R - 1), back, back},
                               {x == n - R ? w.g : 0.0, -w.b, -w.g, 0.0}};
         Kernels().columnStepTruncated(S, taps, divisor, outRow(x), lanes);
         divisor -= 256.0;
@@ -175,23 +179,55 @@ void BoxColumns(const SInt32* in, SInt32* out, std::ptrdiff_t step, SInt32 n, SI
 const SInt32 kBinomial[5] = {PyramidWeight(0.0625), PyramidWeight(0.25), PyramidWeight(0.375),
                              PyramidWeight(0.25), PyramidWeight(0.0625)};
 
-// Frees the box filter's scratch block however the blur ends.
+// The box filter's scratch block: the calling thread's kept block when it
+// is free and large enough, so that frame after frame the blur finds its
+// pages mapped; a block of its own otherwise. Handed back however the blur
+// ends.
 class TempBlock {
 public:
     TempBlock(SInt32*& slot, SInt32 count) : fSlot(slot) {
-        fSlot = new (std::nothrow) SInt32[size_t(count)];
-        if (fSlot == nullptr)
+        Kept& kept = KeptBlock();
+        if (!kept.busy) {
+            if (kept.count < size_t(count)) {
+                kept.block.reset();
+                kept.count = 0;
+                kept.block.reset(new (std::nothrow) SInt32[size_t(count)]);
+                if (kept.block == nullptr)
+                    throw LException(memFullErr);
+                kept.count = size_t(count);
+            }
+            kept.busy = true;
+            fSlot = kept.block.get();
+            fKept = true;
+            return;
+        }
+        fOwn.reset(new (std::nothrow) SInt32[size_t(count)]);
+        if (fOwn == nullptr)
             throw LException(memFullErr);
+        fSlot = fOwn.get();
     }
     ~TempBlock() {
-        delete[] fSlot;
+        if (fKept)
+            KeptBlock().busy = false;
         fSlot = nullptr;
     }
     TempBlock(const TempBlock&) = delete;
     TempBlock& operator=(const TempBlock&) = delete;
 
 private:
+    struct Kept {
+        std::unique_ptr<SInt32[]> block;
+        size_t count = 0;
+        bool busy = false;
+    };
+    static Kept& KeptBlock() {
+        thread_local Kept kept;
+        return kept;
+    }
+
     SInt32*& fSlot;
+    std::unique_ptr<SInt32[]> fOwn;
+    bool fKept = false;
 };
 
 } // namespace
@@ -208,17 +244,43 @@ void ProcessMap::BlurMap(float radius, Host* host, bool boxFilter, SInt32 maxVal
     }
     if (fMap == nullptr || ValueCount() == 0)
         return;
-    TempBlock temp(fTempMap, ValueCount());
     // Any window wider than the map is cut to it, so a huge radius only
     // needs to stay countable.
     radius = std::min(radius, 1.0e6f);
     const SInt32 h = SInt32(radius);
     const SInt32 hf = SInt32((radius - float(h)) * 256.0f);
-    HorizontalConvolution(h + 1, hf);
     const float v = fFieldRendering ? radius * 0.5f : radius;
     const SInt32 vv = SInt32(v);
     const SInt32 vf = SInt32((v - float(vv)) * 256.0f);
+    const bool banded = gLensFlareTestParms[0] == 0 && fContext != nullptr;
+    if (!banded && gLensFlareTestParms[kStepTimingParm] != kTimeBoxBlurPasses) {
+        FusedBoxBlur(h + 1, hf, vv + 1, vf);
+        return;
+    }
+    TempBlock temp(fTempMap, ValueCount());
+    HorizontalConvolution(h + 1, hf);
     VerticalConvolution(vv + 1, vf);
+}
+
+void ProcessMap::FusedBoxBlur(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SInt32 vFraction) {
+    // On one thread the row pass feeds the column pass through a ring of
+    // rows just deep enough for the column window, so the map is read and
+    // written once; every value is what the two whole passes give. An
+    // output row is written only after its own input row was read.
+    const SInt32 cut = std::min(fWidth, fHeight) / 2 - 1;
+    hCount = std::min(hCount, cut);
+    vCount = std::min(vCount, cut);
+    const SInt32 R = MakeBoxWindow(fHeight, vCount, vFraction).R;
+    const SInt32 depth = std::min(2 * R + 2, fHeight);
+    TempBlock ring(fTempMap, depth * fWidth);
+    SInt32 ready = 0; // input rows through the row pass so far
+    auto row = [&](SInt32 i) -> const SInt32* {
+        for (; ready <= i; ++ready)
+            BoxRow(fRowTable[ready], TempMapLineStart(ready % depth), fWidth, hCount, hFraction);
+        return TempMapLineStart(i % depth);
+    };
+    auto outRow = [&](SInt32 i) { return fRowTable[i]; };
+    BoxColumns(row, outRow, fHeight, fWidth, vCount, vFraction);
 }
 
 void ProcessMap::HorizontalConvolution(SInt32 count, SInt32 fraction) {
@@ -281,9 +343,13 @@ void ProcessMap::ColumnConvolutions(SInt32 count, SInt32 fraction, SInt32 first,
         return;
     first = std::max<SInt32>(first, 0);
     last = std::min(last, fWidth - 1);
-    if (first <= last)
-        BoxColumns(fTempMap + first, fMap + first, fWidth, fHeight, last - first + 1, count,
-                   fraction);
+    if (first > last)
+        return;
+    const std::ptrdiff_t step = fWidth;
+    const SInt32* in = fTempMap + first;
+    SInt32* out = fMap + first;
+    BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
+               fHeight, last - first + 1, count, fraction);
 }
 
 void ProcessMap::BlurFixedMap(ProcessMap* dst) const {

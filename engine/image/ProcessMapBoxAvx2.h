@@ -68,6 +68,23 @@ inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SIn
     boxfilter::ColumnStep<kTruncate>(sums, taps, divisor, out, n, k);
 }
 
+// Four sums at a time, as the AVX-512 kernel does it.
+inline void Prefix(const SInt32* s, double* P, SInt32 n) {
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d carry = _mm256_set1_pd(P[0]);
+    SInt32 k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m256d v = LoadFour(s + k);
+        v = _mm256_add_pd(
+            v, _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 0)), zero, 1));
+        v = _mm256_add_pd(v, _mm256_permute2f128_pd(v, v, 0x08));
+        v = _mm256_add_pd(v, carry);
+        _mm256_storeu_pd(P + k + 1, v);
+        carry = _mm256_permute4x64_pd(v, 0xFF);
+    }
+    boxfilter::Prefix(s, P, n, k);
+}
+
 inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b, double e,
                       SInt32* out, SInt32 x0, SInt32 x1) {
     const __m256d full = _mm256_set1_pd(256.0), part = _mm256_set1_pd(b), d = _mm256_set1_pd(e),

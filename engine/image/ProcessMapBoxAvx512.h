@@ -71,6 +71,27 @@ inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SIn
     boxfilter::ColumnStep<kTruncate>(sums, taps, divisor, out, n, k);
 }
 
+// Eight sums at a time: each lane takes the lanes before it in three
+// shifted adds, then the sum carried from the lanes before.
+inline void Prefix(const SInt32* s, double* P, SInt32 n) {
+    const __m512i zero = _mm512_setzero_si512(), last = _mm512_set1_epi64(7);
+    __m512d carry = _mm512_set1_pd(P[0]);
+    SInt32 k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m512d v = LoadEight(s + k);
+        v = _mm512_add_pd(
+            v, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(v), zero, 7)));
+        v = _mm512_add_pd(
+            v, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(v), zero, 6)));
+        v = _mm512_add_pd(
+            v, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(v), zero, 4)));
+        v = _mm512_add_pd(v, carry);
+        _mm512_storeu_pd(P + k + 1, v);
+        carry = _mm512_permutexvar_pd(last, v);
+    }
+    boxfilter::Prefix(s, P, n, k);
+}
+
 inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b, double e,
                       SInt32* out, SInt32 x0, SInt32 x1) {
     const __m512d full = _mm512_set1_pd(256.0), part = _mm512_set1_pd(b), d = _mm512_set1_pd(e),

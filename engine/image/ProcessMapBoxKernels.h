@@ -45,6 +45,17 @@ inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SIn
     }
 }
 
+// The row's prefix sums P[i + 1] = s[0] + ... + s[i], P[from] already set:
+// whole numbers below 2^53 for any row of under 2^22 values, so summed
+// exactly in any order.
+inline void Prefix(const SInt32* s, double* P, SInt32 n, SInt32 from = 0) {
+    double running = P[from];
+    for (SInt32 i = from; i < n; ++i) {
+        running += double(s[i]);
+        P[i + 1] = running;
+    }
+}
+
 // The middle of a row, x in x0 .. x1-1, whose window lies inside the row:
 // out[x] = floor((256 (P[x+R] - P[x-R+1]) + b (s[x-R] + s[x+R])) / e), P
 // being the row's prefix sums (P[i] = s[0] + ... + s[i-1]).

@@ -63,6 +63,11 @@ inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SIn
     boxfilter::ColumnStep<kTruncate>(sums, taps, divisor, out, n, k);
 }
 
+// Two lanes gain nothing on the scan: the scalar sums.
+inline void Prefix(const SInt32* s, double* P, SInt32 n) {
+    boxfilter::Prefix(s, P, n);
+}
+
 inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b, double e,
                       SInt32* out, SInt32 x0, SInt32 x1) {
     const __m128d full = _mm_set1_pd(256.0), part = _mm_set1_pd(b), d = _mm_set1_pd(e),

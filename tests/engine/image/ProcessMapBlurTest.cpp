@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -234,6 +235,57 @@ TEST(ProcessMapBlur, BoxBlurOfAnImpulseAndFieldRendering) {
     field.BlurMap(0.0f, nullptr, true, 255);
     field.BlurMap(-3.0f, nullptr, true, 255);
     EXPECT_EQ(row, RowOf(field, 4));
+}
+
+// Both passes of BlurMap through DirectBox: whole rows, then whole columns.
+ProcessMap TwoDirectPasses(const ProcessMap& m, float radius, bool field) {
+    auto window = [&](float r, SInt32 n, SInt32& R, SInt32& b) {
+        const SInt32 whole = SInt32(r);
+        const SInt32 count = std::min(whole + 1, std::min(m.Width(), m.Height()) / 2 - 1);
+        R = std::min(count, (n - 1) / 2);
+        b = SInt32((r - float(whole)) * 256.0f);
+    };
+    SInt32 R, b;
+    ProcessMap out(m);
+    window(radius, m.Width(), R, b);
+    for (SInt32 r = 0; r < m.Height(); ++r) {
+        const Values row = R < 1 ? RowOf(m, r) : DirectBox(RowOf(m, r), R, b);
+        for (SInt32 c = 0; c < m.Width(); ++c)
+            out.SetMapValue(r, c, row[size_t(c)]);
+    }
+    window(field ? radius * 0.5f : radius, m.Height(), R, b);
+    for (SInt32 c = 0; c < m.Width(); ++c) {
+        const Values column = R < 1 ? ColumnOf(out, c) : DirectBox(ColumnOf(out, c), R, b);
+        for (SInt32 r = 0; r < m.Height(); ++r)
+            out.SetMapValue(r, c, column[size_t(r)]);
+    }
+    return out;
+}
+
+TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoWholePasses) {
+    // Windows from none to the whole map, deep and shallow maps, frames and
+    // fields: each output row is made from rows of the row pass that must
+    // still be at hand.
+    uint32_t state = 5;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return SInt32((state >> 8) % 70001u) - 35000;
+    };
+    const struct { SInt32 rows, columns; } shapes[] = {{40, 57}, {13, 200}, {151, 9}, {6, 6}};
+    for (const auto& s : shapes) {
+        for (const float radius : {0.7f, 1.0f, 3.5f, 11.25f, 60.0f}) {
+            for (const bool field : {false, true}) {
+                ProcessMap m(s.rows, s.columns, field, true, kProcessMapFixed);
+                for (SInt32 r = 0; r < s.rows; ++r)
+                    for (SInt32 c = 0; c < s.columns; ++c)
+                        m.SetMapValue(r, c, next());
+                const ProcessMap expected = TwoDirectPasses(m, radius, field);
+                m.BlurMap(radius, nullptr, true, 0x8000);
+                ASSERT_TRUE(SameValues(expected, m))
+                    << s.rows << "x" << s.columns << " " << radius << " " << field;
+            }
+        }
+    }
 }
 
 TEST(ProcessMapBlur, BandsOnTheQueueEqualTheSerialRun) {

@@ -26,21 +26,22 @@ struct Kernels {
     void (*step)(double*, const ColumnTaps&, double, SInt32*, SInt32);
     void (*truncated)(double*, const ColumnTaps&, double, SInt32*, SInt32);
     void (*middle)(const double*, const SInt32*, SInt32, double, double, SInt32*, SInt32, SInt32);
+    void (*prefix)(const SInt32*, double*, SInt32);
 };
 
 std::vector<Kernels> VectorKernels() {
     std::vector<Kernels> k;
 #if defined(__SSE2__)
     k.push_back({"sse2", sse2::ColumnAdd, sse2::ColumnStep<false>, sse2::ColumnStep<true>,
-                 sse2::RowMiddle});
+                 sse2::RowMiddle, sse2::Prefix});
 #endif
 #if defined(__GNUC__) && defined(__x86_64__)
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         k.push_back({"avx2", avx2::ColumnAdd, avx2::ColumnStep<false>, avx2::ColumnStep<true>,
-                     avx2::RowMiddle});
+                     avx2::RowMiddle, avx2::Prefix});
     if (__builtin_cpu_supports("avx512f"))
         k.push_back({"avx512", avx512::ColumnAdd, avx512::ColumnStep<false>,
-                     avx512::ColumnStep<true>, avx512::RowMiddle});
+                     avx512::ColumnStep<true>, avx512::RowMiddle, avx512::Prefix});
 #endif
     return k;
 }
@@ -129,6 +130,24 @@ TEST(ProcessMapBoxKernels, VectorRowMiddlesEqualTheScalarOne) {
                 k.middle(prefix.data(), s.data(), R, b, e, mine.data(), R + 1, n - R);
                 RowMiddle(prefix.data(), s.data(), R, b, e, theirs.data(), R + 1, n - R);
                 ASSERT_EQ(theirs, mine) << k.name << " " << n << " R " << R;
+            }
+        }
+    }
+}
+
+TEST(ProcessMapBoxKernels, VectorPrefixSumsEqualTheScalarOnes) {
+    std::mt19937 rng(17);
+    for (const Kernels& k : VectorKernels()) {
+        for (const SInt32 n : {1, 3, 7, 9, 15, 17, 33, 1001}) {
+            for (const SInt32 range : {255, 32768, INT32_MAX}) {
+                const Values s = RandomRow(rng, n, range);
+                std::vector<double> mine(size_t(n) + 1, -1.0), theirs(size_t(n) + 1, -1.0);
+                mine[0] = theirs[0] = 0.0;
+                k.prefix(s.data(), mine.data(), n);
+                int64_t running = 0;
+                for (SInt32 i = 0; i < n; ++i)
+                    theirs[size_t(i) + 1] = double(running += s[size_t(i)]);
+                ASSERT_EQ(theirs, mine) << k.name << " " << n << " " << range;
             }
         }
     }
