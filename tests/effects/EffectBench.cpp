@@ -122,6 +122,14 @@ std::string Folder(const EffectCase& c) {
     return std::filesystem::exists(tests + "/" + c.effect + ".aex") ? tests : ZKT_EFFECT_PLUGIN_DIR;
 }
 
+// The host-facing file: the 16-bit build, or an 8-bit effect's only build,
+// which renders a 16-bit frame in 8 bits.
+std::string ModulePath(const EffectCase& c) {
+    const std::string aex = Folder(c) + "/" + c.effect + ".aex";
+    const std::string ab8 = Folder(c) + "/" + c.effect + ".ab8";
+    return !std::filesystem::exists(aex) && std::filesystem::exists(ab8) ? ab8 : aex;
+}
+
 std::string TwinPath(const EffectCase& c) {
     return Folder(c) + "/Lib/ZKT3BitDepthSupport/" + c.effect + ".ab8";
 }
@@ -136,7 +144,7 @@ std::string TwinPath(const EffectCase& c) {
     // A settings store of the render's own names no library folder, so each
     // 16-bit build finds its twin below its own folder.
     RegistryHome home;
-    PluginModule module(twin ? TwinPath(c) : Folder(c) + "/" + c.effect + ".aex");
+    PluginModule module(twin ? TwinPath(c) : ModulePath(c));
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
     HostOptions options;

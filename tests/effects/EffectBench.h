@@ -54,8 +54,10 @@ struct ChosenPixel {
 };
 
 struct EffectCase {
-    std::string name;   // the test's name
-    std::string effect; // the host-facing file in the plug-in folder, without ".aex"
+    std::string name; // the test's name
+    // The host-facing file in the plug-in folder, without ".aex" (or ".ab8"
+    // for an effect built in 8 bits only).
+    std::string effect;
     // zkt-host's --set assignments in order: "Amount=2.5", "Angle=0@0,90@10".
     std::vector<std::string> settings;
     int32_t frame = 0; // the frame rendered; keyframes name frames too
