@@ -5,6 +5,8 @@
 #include "SupervisedEffect.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,15 +37,37 @@ TEST(ColorizeSupervision, AChooserChangeBringsTheGradientControlsBack) {
     EXPECT_STREQ("Top-Left", e.instance->Params().Definition(kShape + 1).name);
 }
 
-TEST(ColorizeRender, AnAbortBeforeTheColouringAnswersItAndWritesNothing) {
+oneframe::Request Frame(std::vector<std::string> settings = {}) {
     oneframe::Request r;
     r.path = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/ZKT Colorize.ab8";
+    r.settings = std::move(settings);
     r.paint = [](int32_t x, int32_t y, uint8_t argb[4]) {
         argb[0] = 255;
         argb[1] = uint8_t(x * 20);
         argb[2] = uint8_t(y * 40);
         argb[3] = 90;
     };
+    return r;
+}
+
+// The chooser as index switches the chooser on by itself.
+TEST(ColorizeRender, TheChooserAsIndexRendersAsWithTheChooserOn) {
+    const oneframe::Outcome off = oneframe::Render(Frame({"Input=Pixel Chooser"}));
+    const oneframe::Outcome on =
+        oneframe::Render(Frame({"Input=Pixel Chooser", "Pixel Chooser=On"}));
+    const oneframe::Outcome luma = oneframe::Render(Frame());
+    ASSERT_EQ(0, off.status) << off.message;
+    ASSERT_EQ(0, on.status) << on.message;
+    ASSERT_FALSE(off.bytes.empty());
+    EXPECT_EQ(on.bytes, off.bytes);
+    // The output is a colouring of its own, not the luma's nor the fill.
+    EXPECT_NE(luma.bytes, off.bytes);
+    EXPECT_FALSE(
+        std::all_of(off.bytes.begin(), off.bytes.end(), [](uint8_t b) { return b == 0x5A; }));
+}
+
+TEST(ColorizeRender, AnAbortBeforeTheColouringAnswersItAndWritesNothing) {
+    oneframe::Request r = Frame();
     r.abortAfter = 0;
     const oneframe::Outcome o = oneframe::Render(r);
     EXPECT_EQ(517, o.status);
