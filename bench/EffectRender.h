@@ -1,7 +1,8 @@
 // A whole render through an effect's real file for the benchmarks: the
 // host's set-up once (global, parameters, sequence, the settings, frame),
 // then as many RENDER calls as timed. The 8-bit bench sends 8-bit frames,
-// which the 16-bit build hands to its twin.
+// which the 16-bit build hands to its twin; an effect built in 8 bits only
+// is loaded from its ".ab8" file.
 #pragma once
 
 #include "EffectInstance.h"
@@ -22,8 +23,8 @@ namespace benchframes {
 class EffectRender {
 public:
     EffectRender(const std::string& file, int32_t width, int32_t height,
-                 const std::vector<std::string>& settings)
-        : fModule(std::string(ZKT_BENCH_EFFECT_DIR) + "/" + file + ".aex") {
+                 const std::vector<std::string>& settings, const char* extension = ".aex")
+        : fModule(std::string(ZKT_BENCH_EFFECT_DIR) + "/" + file + extension) {
         using namespace zkthost;
         if (!fModule.Loaded()) {
             fError = fModule.Error();

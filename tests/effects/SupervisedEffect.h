@@ -20,11 +20,10 @@ struct SupervisedEffect {
     zkthost::PluginModule module;
     std::unique_ptr<zkthost::EffectInstance> instance;
 
-    // file: the host-facing file in the deliverables' folder, without ".aex"
-    // (an 8-bit build alone: with ".ab8").
-    explicit SupervisedEffect(const std::string& file)
-        : module(std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file +
-                 (file.size() > 4 && file.compare(file.size() - 4, 4, ".ab8") == 0 ? "" : ".aex")) {
+    // file: the host-facing file in the deliverables' folder, without its
+    // extension (".ab8" for an effect built in 8 bits only).
+    explicit SupervisedEffect(const std::string& file, const char* extension = ".aex")
+        : module(std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + extension) {
         EXPECT_TRUE(module.Loaded()) << module.Error();
         instance.reset(new zkthost::EffectInstance(module.Entry(), zkthost::HostOptions()));
         EXPECT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));

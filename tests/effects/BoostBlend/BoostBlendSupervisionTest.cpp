@@ -6,7 +6,7 @@
 namespace {
 
 TEST(BoostBlendSupervision, TheModeNamesOrDisablesTheCurveControls) {
-    SupervisedEffect e("ZKT Boost Blend.ab8");
+    SupervisedEffect e("ZKT Boost Blend", ".ab8");
     struct Row {
         const char* mode;
         const char* live;

@@ -25,7 +25,7 @@ struct Frame {
 };
 
 std::set<int32_t> CheckedOut(const std::vector<std::string>& settings) {
-    SupervisedEffect e("ZKT Super Blend.ab8");
+    SupervisedEffect e("ZKT Super Blend", ".ab8");
     Frame frame;
     for (int32_t i : {0, kLayer1Source, kLayer2Source, kMap1Source})
         e.instance->SetLayerSource(i, [&frame](int32_t, bool) { return &frame.world; });
