@@ -2,6 +2,7 @@
 
 #include "EdgeMapBlurs.h"
 
+#include "foundation/ChannelMath.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
@@ -203,7 +204,10 @@ bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
     if (!GetFieldRendering())
         Deflicker(destination, ReduceFlickerType(GetOption(kReduceFlickerParam) & 0xFF));
     if (fApplyAfterEdges) {
-        PixMapApply apply(source, destination, fApplyMode, RoundHalfAwayToSInt32(fApplyMix), 256);
+        // The mix is on 0..256; the apply takes the build's weight scale.
+        PixMapApply apply(source, destination, fApplyMode,
+                          BlendWeightFrom256(RoundHalfAwayToSInt32(fApplyMix)),
+                          BlendWeightFrom256(256));
         if (!apply.Apply(false))
             ThrowPixelMemoryError();
     }
@@ -337,12 +341,15 @@ bool EdgeLighting::RenderAfterPremultiply(const PixWorld& source, const PixWorld
             return true;
     }
 
+    // Edges of a caller's map are on the 8-bit scale in both builds.
+    const bool eightBit = map != nullptr;
     SInt32 maxima[2] = {0, 0};
     fMapList[0]->ScaleAndThresholdWithShadow(
-        TruncToSInt32(d.edgeScale), ScaledAmount(d.balance), ScaledAmount(d.gateLevel), fMapList[1],
+        TruncToSInt32(d.edgeScale), EdgeAmount(d.balance, eightBit),
+        EdgeAmount(d.gateLevel, eightBit), fMapList[1],
         TruncToSInt32(25.0f * fLights[0].lightIntensity),
         TruncToSInt32(25.0f * fLights[1].lightIntensity), d.gateThreshold,
-        fMapList[1] != nullptr ? maxima : nullptr);
+        fMapList[1] != nullptr ? maxima : nullptr, eightBit);
     for (int i = 0; i < 2; ++i)
         if (fMapList[i] != nullptr && fLights[i].lightIntensity != 0 && fPostBlur[i] != 0 &&
             PostBlurMap(fMapList[i], fPostBlur[i], source, destination, maxima[i]))
@@ -436,12 +443,11 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
     // A caller's map holds 0..1024 in both builds, so its edges are on the
     // 8-bit scale: they take the 8-bit amounts and no 16-bit output shift.
     const bool eightBit = map != nullptr;
-    const SInt32 balance = eightBit ? EightBitAmount(d.balance) : ScaledAmount(d.balance);
-    const SInt32 gate = eightBit ? EightBitAmount(d.gateLevel) : ScaledAmount(d.gateLevel);
     auto t = TimerFor(kTimeSteps, "ScaleAndThresholdWithShadow");
-    edgeMap->ScaleAndThresholdWithShadow(TruncToSInt32(d.edgeScale), balance, gate, nullptr,
-                                         TruncToSInt32(25.0f * scale), 0, d.gateThreshold, nullptr,
-                                         eightBit);
+    edgeMap->ScaleAndThresholdWithShadow(
+        TruncToSInt32(d.edgeScale), EdgeAmount(d.balance, eightBit),
+        EdgeAmount(d.gateLevel, eightBit), nullptr, TruncToSInt32(25.0f * scale), 0,
+        d.gateThreshold, nullptr, eightBit);
     return edgeMap;
 }
 

@@ -76,6 +76,11 @@ protected:
     SInt32 ScaledAmount(float amount) const;
     // The same amount on the 8-bit scale in both builds.
     SInt32 EightBitAmount(float amount) const;
+    // The amount for edges found on the 8-bit scale (a caller's map holds
+    // 0..1024 in both builds) or on the channel scale.
+    SInt32 EdgeAmount(float amount, bool eightBitEdges) const {
+        return eightBitEdges ? EightBitAmount(amount) : ScaledAmount(amount);
+    }
     // The source blurred by the pre-blur into a work image (mask: maskImage).
     std::unique_ptr<PixWorld> PreBlurred(const PixWorld& image, const PixWorld& maskImage);
 

@@ -577,3 +577,69 @@ TEST(TradEmbossRenderer, EdgesFromAGivenMap) {
     TradEmbossRenderer(&f.host, f.key, flat, Bounds(), &map).Render(flat, embossed);
     EXPECT_GT(distinct(Pixels(embossed)), 2);
 }
+
+TEST(RGBEdges, TheApplyMixActsAlikeInBothBuilds) {
+    // A flat source has no edges: the layer is black with the source's
+    // alpha. Screened onto the source that layer gives the source, so the
+    // mix runs from the black layer (0) through half the source (50) to the
+    // source (100). Normal's blend is the layer itself, and the apply keeps
+    // the full mix: the mix cannot show there.
+    const Argb flat = {kFull, kFull * 4 / 5, kFull / 2, kFull / 5};
+    const Argb black = {kFull, 0, 0, 0};
+    const auto half = [](const Argb& c) { return Argb({c[0], c[1] / 2, c[2] / 2, c[3] / 2}); };
+    struct Case {
+        uint32_t mode;
+        float mix;
+        Argb expected;
+    } cases[] = {{4, 0, black}, {4, 50, half(flat)}, {4, 100, flat},
+                 {0, 0, black}, {0, 50, black},      {0, 100, black}};
+    for (const Case& c : cases) {
+        Fixture f;
+        FillWorld(f.source, Pixel(flat));
+        f.key.fValues = {{443, 45.0f}, {444, 100.0f}, {445, 0.0f},    {446, 50.0f}, {447, 2.0f},
+                         {448, 3.0f},  {449, 1.0f},   {2058, c.mode}, {228, c.mix}};
+        RGBEdges edges(&f.host, f.key, f.source, Bounds());
+        PixWorld dest(Bounds());
+        ASSERT_FALSE(edges.Render(f.source, dest, nullptr, nullptr));
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " mix " << c.mix);
+        for (const auto& [y, x] : {std::pair{0, 0}, std::pair{11, 17}, std::pair{23, 31}}) {
+            const Argb got = At(dest, y, x);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(c.expected[i], got[i], 1) << y << "," << x << " channel " << i;
+        }
+    }
+}
+
+TEST(EdgeLighting, EmbossFromACallersMapFindsTheSameEdgesInBothBuilds) {
+    // One dot of 400 on a zero map, quartered to 100. The 0-degree compass
+    // kernel gives -1600 x 100 at the dot, -800 x 100 on its right column and
+    // +800 x 100 on the other neighbours; >> 8 these are -625, -313 and 312.
+    // The default balance -20 is an offset of trunc(128 x -20 / 16) = -160,
+    // so g = -785, -473, 152 and -160 on the zero background. Non-positive g
+    // lights the highlight map with (-g x 100) >> 8 (intensity 4), positive g
+    // the shadow map with (g x 100) >> 8; the gate level 0 passes all.
+    Fixture f;
+    f.key.fValues = {
+        {Id(0x65, 1), 0.0f}, {Id(0x65, 2), 4.0f}, {Id(0x65, 3), 0.0f}, {Id(0x65, 6), 0.0f}};
+    EdgeLighting e(&f.host, f.key, f.source, Bounds(), kEdgeFilterEmboss);
+    ChannelProcessMap map(kRows, kCols, false, true);
+    map.Set(0);
+    map.SetMapValue(8, 8, 400);
+    PixWorld dest(Bounds());
+    ASSERT_FALSE(e.Render(f.source, dest, nullptr, &map));
+
+    std::vector<SInt32> highlight(kRows * kCols, 62), shadow(kRows * kCols, 0);
+    const auto at = [](int y, int x) { return size_t(y * kCols + x); };
+    highlight[at(8, 8)] = 306;
+    for (int y = 7; y <= 9; ++y) {
+        highlight[at(y, 9)] = 184;
+        highlight[at(y, 7)] = 0;
+        shadow[at(y, 7)] = 59;
+    }
+    for (int y : {7, 9}) {
+        highlight[at(y, 8)] = 0;
+        shadow[at(y, 8)] = 59;
+    }
+    EXPECT_EQ(highlight, Values(*e.GetMapList()[0]));
+    EXPECT_EQ(shadow, Values(*e.GetMapList()[1]));
+}
