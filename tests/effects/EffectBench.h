@@ -55,7 +55,9 @@ struct ChosenPixel {
 
 struct EffectCase {
     std::string name;   // the test's name
-    std::string effect; // the host-facing file in the plug-in folder, without ".aex"
+    // The host-facing file in the plug-in folder, without ".aex" (or ".ab8" for
+    // an effect delivered only in 8 bits).
+    std::string effect;
     // zkt-host's --set assignments in order: "Amount=2.5", "Angle=0@0,90@10".
     std::vector<std::string> settings;
     int32_t frame = 0; // the frame rendered; keyframes name frames too
@@ -76,6 +78,16 @@ struct EffectCase {
     // The host's render quality and field rendering.
     int32_t quality = PF_Quality_HI;
     int32_t field = PF_Field_FRAME;
+    // Further renders of the case's input with their own settings and frame,
+    // whose 8-bit frames the case's must equal (or, with differs, must not):
+    // for effects whose values no model gives, what their controls must and
+    // must not change.
+    struct Reference {
+        std::vector<std::string> settings;
+        int32_t frame = 0;
+        bool differs = false;
+    };
+    std::vector<Reference> references;
 };
 
 // The case's name in test names.
