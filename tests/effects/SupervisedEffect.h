@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -20,9 +21,9 @@ struct SupervisedEffect {
     zkthost::PluginModule module;
     std::unique_ptr<zkthost::EffectInstance> instance;
 
-    // file: the host-facing file in the deliverables' folder, without ".aex".
-    explicit SupervisedEffect(const std::string& file)
-        : module(std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + ".aex") {
+    // file: the host-facing file in the deliverables' folder, without ".aex"
+    // (or ".ab8" for an effect delivered only in 8 bits).
+    explicit SupervisedEffect(const std::string& file) : module(HostFacing(file)) {
         EXPECT_TRUE(module.Loaded()) << module.Error();
         instance.reset(new zkthost::EffectInstance(module.Entry(), zkthost::HostOptions()));
         EXPECT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));
@@ -38,6 +39,12 @@ struct SupervisedEffect {
         int32_t changed = -1;
         ASSERT_TRUE(zkthost::ApplyParamSetting(*instance, setting, err, changed)) << err.str();
         ASSERT_EQ(0, instance->Send(PF_Cmd_USER_CHANGED_PARAM));
+    }
+    static std::string HostFacing(const std::string& file) {
+        const std::string deep = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + ".aex";
+        return std::filesystem::exists(deep)
+                   ? deep
+                   : std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + ".ab8";
     }
     // '+' for each row shown live, '-' for each greyed out.
     std::string Live(std::initializer_list<int> rows) {

@@ -28,11 +28,12 @@ constexpr SInt16 kParamCount = 88;
 constexpr SInt32 kUserCancelled = 517;
 constexpr SInt32 kMemFull = -108;
 
-// The effect's own parameter IDs.
+// The effect's own parameter IDs. Inside the effect class the chooser base's
+// member names win over these, so none may share one.
 enum : UInt32 {
     kLightSource = 0x5E0001,
     kLightSourceY = 0x5E0002,
-    kIntensity = 0x5E0003,
+    kLightIntensity = 0x5E0003,
     kUnused4 = 0x5E0004,
     kLightOpacity = 0x5E0005,
     kOutsideRadius = 0x5E0006,
@@ -72,7 +73,7 @@ enum : UInt32 {
     kThickness = 0x5E0034,
     kSmoothDetails = 0x5E0036,
     kEdgeBloom = 0x5E0037,
-    kBlurQuality = 0x5E0038,
+    kNoiseBlurQuality = 0x5E0038,
     kOffsetRadius = 0x5E0039,
     kUnused3A = 0x5E003A,
     kLightThreshold = 0x5E003B,
@@ -144,7 +145,7 @@ AEParamInfo gRows[kParamCount] = {
     Row(0, "", 0),
     Row(1, kName, 0),
     Row(kLightSource, "Light Source", 0x100),
-    Slider(kIntensity, "Intensity", 1),
+    Slider(kLightIntensity, "Intensity", 1),
     Popup(kAttenuation, "Attenuation", kAttenuationItems),
     Slider(kRayLength, "Ray Length", 1),
     Slider(kMinimumInfluence, "Minimum Influence", 2),
@@ -171,7 +172,7 @@ AEParamInfo gRows[kParamCount] = {
     Slider(kNoiseDensity, "Noise Density", 1),
     Slider(kNoiseIntensity, "Noise Intensity", 1),
     Slider(kNoiseBlur, "Noise Blur", 2),
-    Popup(kBlurQuality, "Blur Quality", kBlurItems),
+    Popup(kNoiseBlurQuality, "Blur Quality", kBlurItems),
     Checkbox(kBidirectional, "Bidirectional Noise"),
     Slider(kSeed, "Seed", 0),
     Checkbox(kAutoAnimate, "Auto Animate"),
@@ -246,7 +247,7 @@ void DescribeOwn(ParamDescription& d) {
         float min, max, smin, smax, lmin, lmax, def;
     };
     const SliderRow sliders[] = {
-        {kIntensity, 0, 3000, 0, 500, 0, 1000, 100},
+        {kLightIntensity, 0, 3000, 0, 500, 0, 1000, 100},
         {kRayLength, 0, 1000, 0, 200, 0, 500, 40},
         {kMinimumInfluence, 0, 1000, 0, 20, 0, 20, 2},
         {kAspect, -30000, 30000, -200, 200, -200, 200, 0},
@@ -296,7 +297,7 @@ void DescribeOwn(ParamDescription& d) {
         UInt32 def;
     };
     const Choice popups[] = {{kAttenuation, 0}, {kAttenuationBias, 1}, {kLightFrom, 0},
-                             {kApplyMode, 2},   {kNoiseAffects, 0},    {kBlurQuality, 5},
+                             {kApplyMode, 2},   {kNoiseAffects, 0},    {kNoiseBlurQuality, 5},
                              {0x4F0075, 0},     {0x4F0076, 0},         {0x4F0077, 0}};
     for (const Choice& p : popups)
         add(p.id, ParamDescriptor(p.def, 18, true));
@@ -326,7 +327,7 @@ public:
         if (fNoiseAffects != kNoiseOff) {
             NoiseProcessMapDataBlock block;
             block.blurAmount = GetParam(kNoiseBlur) * scale;
-            block.blurType = UInt8(GetOption(kBlurQuality));
+            block.blurType = UInt8(GetOption(kNoiseBlurQuality));
             block.signedValues = GetOption(kBidirectional) != 0;
             block.seed = UInt32(RoundHalfAway(GetParam(kSeed)));
             block.variationSeed = UInt32(RoundHalfAway(GetParam(kPerturbationSeed)));
@@ -452,7 +453,7 @@ public:
         const Named noise[] = {{kNoiseDensity, "Noise Density"},
                                {kNoiseIntensity, "Noise Intensity"},
                                {kNoiseBlur, "Noise Blur"},
-                               {kBlurQuality, "Noise Blur Quality"},
+                               {kNoiseBlurQuality, "Noise Blur Quality"},
                                {kBidirectional, "Bidirectional Noise"},
                                {kSeed, "Seed"},
                                {kAutoAnimate, "Auto Animate"},
