@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,7 +24,7 @@ class EffectRender {
 public:
     EffectRender(const std::string& file, int32_t width, int32_t height,
                  const std::vector<std::string>& settings)
-        : fModule(std::string(ZKT_BENCH_EFFECT_DIR) + "/" + file + ".aex") {
+        : fModule(HostFacing(file)) {
         using namespace zkthost;
         if (!fModule.Loaded()) {
             fError = fModule.Error();
@@ -80,6 +81,13 @@ public:
         return fReady;
     }
     void Render() { fInstance->Send(PF_Cmd_RENDER, nullptr, &fOutput); }
+
+    // The 16-bit build, or the 8-bit one of an effect delivered only in 8 bits.
+    static std::string HostFacing(const std::string& file) {
+        const std::string folder = std::string(ZKT_BENCH_EFFECT_DIR) + "/";
+        return std::filesystem::exists(folder + file + ".aex") ? folder + file + ".aex"
+                                                               : folder + file + ".ab8";
+    }
 
 private:
     zkthost::PluginModule fModule;
