@@ -7,12 +7,12 @@
 #include "EffectInstance.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
+#include "ProbePaths.h"
 #include "ZktConfig.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,7 +24,7 @@ class EffectRender {
 public:
     EffectRender(const std::string& file, int32_t width, int32_t height,
                  const std::vector<std::string>& settings)
-        : fModule(HostFacing(file)) {
+        : fModule(HostFacingEffect(ZKT_BENCH_EFFECT_DIR, file)) {
         using namespace zkthost;
         if (!fModule.Loaded()) {
             fError = fModule.Error();
@@ -81,13 +81,6 @@ public:
         return fReady;
     }
     void Render() { fInstance->Send(PF_Cmd_RENDER, nullptr, &fOutput); }
-
-    // The 16-bit build, or the 8-bit one of an effect delivered only in 8 bits.
-    static std::string HostFacing(const std::string& file) {
-        const std::string folder = std::string(ZKT_BENCH_EFFECT_DIR) + "/";
-        return std::filesystem::exists(folder + file + ".aex") ? folder + file + ".aex"
-                                                               : folder + file + ".ab8";
-    }
 
 private:
     zkthost::PluginModule fModule;

@@ -129,8 +129,7 @@ std::string TwinPath(const EffectCase& c) {
 // The host-facing file: the 16-bit build, or the 8-bit build of an effect
 // delivered only in 8 bits.
 std::string HostFacingPath(const EffectCase& c) {
-    const std::string deep = Folder(c) + "/" + c.effect + ".aex";
-    return std::filesystem::exists(deep) ? deep : Folder(c) + "/" + c.effect + ".ab8";
+    return HostFacingEffect(Folder(c), c.effect);
 }
 
 // Renders the case's frame through a fresh load of the plug-in, as a host

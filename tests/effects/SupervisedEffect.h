@@ -6,11 +6,11 @@
 #include "EffectInstance.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
+#include "ProbePaths.h"
 #include "RegistryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -23,7 +23,8 @@ struct SupervisedEffect {
 
     // file: the host-facing file in the deliverables' folder, without ".aex"
     // (or ".ab8" for an effect delivered only in 8 bits).
-    explicit SupervisedEffect(const std::string& file) : module(HostFacing(file)) {
+    explicit SupervisedEffect(const std::string& file)
+        : module(HostFacingEffect(ZKT_EFFECT_PLUGIN_DIR, file)) {
         EXPECT_TRUE(module.Loaded()) << module.Error();
         instance.reset(new zkthost::EffectInstance(module.Entry(), zkthost::HostOptions()));
         EXPECT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));
@@ -39,12 +40,6 @@ struct SupervisedEffect {
         int32_t changed = -1;
         ASSERT_TRUE(zkthost::ApplyParamSetting(*instance, setting, err, changed)) << err.str();
         ASSERT_EQ(0, instance->Send(PF_Cmd_USER_CHANGED_PARAM));
-    }
-    static std::string HostFacing(const std::string& file) {
-        const std::string deep = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + ".aex";
-        return std::filesystem::exists(deep)
-                   ? deep
-                   : std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + ".ab8";
     }
     // '+' for each row shown live, '-' for each greyed out.
     std::string Live(std::initializer_list<int> rows) {

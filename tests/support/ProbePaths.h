@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 inline std::string PluginFolder() {
@@ -31,4 +32,11 @@ inline std::string ShellProbeAb8() {
 
 inline std::string ShellProbeAex() {
     return PluginFolder() + "/ZKT ShellProbe.aex";
+}
+
+// An effect's host-facing file in folder: its 16-bit build, or the 8-bit
+// build of an effect delivered only in 8 bits.
+inline std::string HostFacingEffect(const std::string& folder, const std::string& file) {
+    const std::string deep = folder + "/" + file + ".aex";
+    return std::filesystem::exists(deep) ? deep : folder + "/" + file + ".ab8";
 }
