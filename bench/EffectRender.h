@@ -8,6 +8,7 @@
 #include "EffectInstance.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
+#include "ProbePaths.h"
 #include "ZktConfig.h"
 
 #include <benchmark/benchmark.h>

@@ -132,6 +132,8 @@ std::string TwinPath(const EffectCase& c) {
     return Folder(c) + "/Lib/ZKT3BitDepthSupport/" + c.effect + ".ab8";
 }
 
+// The host-facing file: the 16-bit build, or the 8-bit build of an effect
+// delivered only in 8 bits.
 // Renders the case's frame through a fresh load of the plug-in, as a host
 // does from GLOBAL_SETUP to GLOBAL_SETDOWN.
 // twin: the 8-bit build loaded by itself instead of through the gasket.
@@ -204,6 +206,11 @@ std::string TwinPath(const EffectCase& c) {
                   instance);
         if (result) {
             result = Check("RENDER", instance.Send(PF_Cmd_RENDER, nullptr, &world), instance);
+            // An effect delivered only in 8 bits says so when asked for 16.
+            if (result && frame.deep && EightBitAlone(c) &&
+                instance.ReturnMessage().find("Cannot process 16-bit color") == std::string::npos)
+                result = ::testing::AssertionFailure()
+                         << "the 8-bit build rendered a 16-bit frame without a warning";
             // An 8-bit frame is the twin's to render.
             if (result && !frame.deep && !EightBitAlone(c) &&
                 instance.ReturnMessage().find("8-bit optimization library") != std::string::npos)
@@ -285,7 +292,8 @@ using namespace effectbench;
 
 TEST_P(EffectBench, RendersTheCase) {
     const EffectCase& c = GetParam();
-    ASSERT_TRUE(c.model || !c.pixels.empty()) << "the case expects nothing";
+    ASSERT_TRUE(c.model || !c.pixels.empty() || !c.references.empty())
+        << "the case expects nothing";
     ASSERT_TRUE(c.input.pixel) << "the case has no input frame";
     std::vector<std::pair<int, Frame>> byDepth;
     for (int depth : c.depths) {
@@ -305,6 +313,20 @@ TEST_P(EffectBench, RendersTheCase) {
             ASSERT_TRUE(Render(c, depth, 1, direct, true));
             ExpectSameBytes(serial, direct, "loaded directly, the 8-bit build");
         }
+        if (depth == 8)
+            for (const EffectCase::Reference& r : c.references) {
+                EffectCase other = c;
+                other.settings = r.settings;
+                other.frame = r.frame;
+                Frame frame;
+                ASSERT_TRUE(Render(other, depth, 1, frame));
+                if (r.differs)
+                    EXPECT_NE(serial.bytes, frame.bytes)
+                        << "the frame equals the reference's at frame " << r.frame;
+                else
+                    ExpectSameBytes(frame, serial,
+                                    "against the reference at frame " + std::to_string(r.frame));
+            }
         byDepth.emplace_back(depth, std::move(serial));
     }
     if (!c.depthsAgree || byDepth.size() < 2)

@@ -78,6 +78,16 @@ struct EffectCase {
     int32_t field = PF_Field_FRAME;
     // The file's extension: ".ab8" for an effect built only for 8 bits.
     std::string extension = ".aex";
+    // Further renders of the case's input with their own settings and frame,
+    // whose 8-bit frames the case's must equal (or, with differs, must not):
+    // for effects whose values no model gives, what their controls must and
+    // must not change.
+    struct Reference {
+        std::vector<std::string> settings;
+        int32_t frame = 0;
+        bool differs = false;
+    };
+    std::vector<Reference> references;
 };
 
 // The case's name in test names.

@@ -6,6 +6,7 @@
 #include "EffectInstance.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
+#include "ProbePaths.h"
 #include "RegistryHome.h"
 
 #include <gtest/gtest.h>
