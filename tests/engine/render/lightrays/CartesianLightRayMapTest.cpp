@@ -773,3 +773,17 @@ TEST(CartesianLightRayMap, AnExceptionInAQuadrantReachesTheCaller) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CartesianLightRayMap, AnEmptyFrameLightsNothing) {
+    Scene s;
+    s.src = PixWorld(0, 0);
+    s.dst = PixWorld(0, 0);
+    s.colors = PixWorld(0, 0);
+    auto m = s.Make(true);
+    EXPECT_FALSE(m->ComputeMap());
+    EXPECT_EQ(m->mLightMap->MapValue(0, 0), 0);
+}
+
+} // namespace
