@@ -5,14 +5,18 @@
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
 #include "jobs/Host.h"
+#include "jobs/LensFlareTestParms.h"
 #include "jobs/StretchScales.h"
 #include "render/edges/EdgeProcessor.h"
 #include "render/lightrays/CarriedColors.h"
+#include "platform/ProcessTimer.h"
 #include "render/noise/NoiseProcessMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -60,6 +64,16 @@ ConvolutionChannel EdgeLightChannel(UInt8 from) {
         return ConvolutionChannel(0);
     }
 }
+
+// A developer timer of one source-map step, only under its test switch.
+std::unique_ptr<ProcessTimer> StepTimer(SInt32 kind, const char* name) {
+    if (gLensFlareTestParms[kStepTimingParm] != kind)
+        return nullptr;
+    return std::make_unique<ProcessTimer>(name);
+}
+
+constexpr SInt32 kTimeSourceSteps = 3;
+constexpr SInt32 kTimeEdgeLightBlur = 4;
 
 } // namespace
 
@@ -288,27 +302,46 @@ void LightRayMap::MakeSourceMap() {
     Host* host = GetHost();
     if (mUsesBinaryEdges) {
         mBinaryEdges = new BinaryEdges(host, mEdgesBlock, mPixelChooserMap);
-        mBinaryEdges->MakeEdgesAndStroke(*mSource);
+        {
+            auto t = StepTimer(kTimeSourceSteps, "MakeEdgesAndStroke");
+            mBinaryEdges->MakeEdgesAndStroke(*mSource);
+        }
         mSourceMap = mBinaryEdges->GetOutput();
         if (host->ProgressReport(0, 0) || mSourceMap == nullptr)
             return;
-        if (mEdgeBloom != 0)
+        if (mEdgeBloom != 0) {
+            auto t = StepTimer(kTimeSourceSteps, "Post Blur");
             mSourceMap->BlurMap(mEdgeBloom, host, false, 2048);
+        }
         mSourceMap->ShiftAndClip(7, 0xFFFF);
-        if (mLightSourceMask != nullptr)
+        if (mLightSourceMask != nullptr) {
+            auto t = StepTimer(kTimeSourceSteps, "Scale");
             mLightSourceMask->ScaleProcessMap(mSourceMap);
+        }
     } else if (mUsesLightEdges) {
-        mSourceMap = mLightEdges->RenderProcessMap(*mSource, mSmoothDetails * 0.25f,
-                                                   EdgeLightChannel(mLightFrom), mEdgeIntensity,
-                                                   mLightFrom == 18 ? mPixelChooserMap : nullptr);
+        {
+            auto t = StepTimer(kTimeSourceSteps, "mLightEdges->RenderProcessMap");
+            mSourceMap = mLightEdges->RenderProcessMap(
+                *mSource, mSmoothDetails * 0.25f, EdgeLightChannel(mLightFrom), mEdgeIntensity,
+                mLightFrom == 18 ? mPixelChooserMap : nullptr);
+        }
         if (host->ProgressReport(0, 0) || mSourceMap == nullptr)
             return;
         mSourceMap->ScaleAndClip(UInt32(std::max(0.0f, std::trunc(mEdgeIntensity))), 0xFFFF);
-        if (mEdgeBloom != 0)
+        if (mEdgeBloom != 0) {
+            std::unique_ptr<ProcessTimer> t = StepTimer(kTimeSourceSteps, "Post Blur");
+            if (gLensFlareTestParms[kStepTimingParm] == kTimeEdgeLightBlur) {
+                const std::string name =
+                    "Post Blur    " + std::to_string(std::abs(gLensFlareTestParms[2] % 10));
+                t = std::make_unique<ProcessTimer>(name.c_str());
+            }
             mSourceMap->BlurMap(float(double(mEdgeBloom * 0.25f) * double(1.35f)), host, false,
                                 0xFFFF);
-        if (mLightSourceMask != nullptr)
+        }
+        if (mLightSourceMask != nullptr) {
+            auto t = StepTimer(kTimeSourceSteps, "Scale");
             mLightSourceMask->ScaleProcessMap(mSourceMap);
+        }
     } else {
         mChannelMap = new ProcessMap(SInt32(mHeight), SInt32(mWidth), host->GetFieldRendering(),
                                      true, kProcessMapLevels);

@@ -277,6 +277,21 @@ TEST(LightRayMap, EdgeSourcesLightTheEdges) {
             }
         EXPECT_GT(edge, 0) << from;
         EXPECT_EQ(map->MapValue(0, 0), 0) << from;
+        // The step timers change nothing.
+        s.Set(kEdgeBloom, 10);
+        m = s.Make();
+        m->MakeSourceMap();
+        for (SInt32 timing : {0, 3, 4}) {
+            gLensFlareTestParms[1] = timing;
+            auto timed = s.Make();
+            timed->MakeSourceMap();
+            gLensFlareTestParms[1] = 0;
+            const ProcessMap* plain = m->mSourceMap;
+            for (SInt32 y = 0; y < plain->Height(); ++y)
+                for (SInt32 x = 0; x < plain->Width(); ++x)
+                    ASSERT_EQ(timed->mSourceMap->MapValue(y, x), m->mSourceMap->MapValue(y, x))
+                        << from << " " << timing;
+        }
     }
 }
 
