@@ -16,9 +16,7 @@
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 #include "PeerBeside.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include "RadialZoomPeer.h"
 #endif
 
 using namespace zkt;
@@ -100,24 +98,6 @@ void BM_LightAttenuationMixColorMap(benchmark::State& state) {
 BENCHMARK(BM_LightAttenuationMixColorMap)->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
-// The radial zoom blur of the luma: polar warp about the same light, a
-// decaying running sum outward along each ray, the inverse warp.
-void ZoomBlur(const cv::Mat& luma, cv::Mat& out, cv::Point2f centre) {
-    const double radius = std::hypot(double(luma.cols), double(luma.rows));
-    cv::Mat polar;
-    cv::warpPolar(luma, polar, luma.size(), centre, radius,
-                  cv::INTER_LINEAR | cv::WARP_POLAR_LINEAR);
-    cv::Mat sum;
-    polar.convertTo(sum, CV_32F);
-    for (int y = 0; y < sum.rows; ++y) {
-        float* row = sum.ptr<float>(y);
-        for (int x = 1; x < sum.cols; ++x)
-            row[x] = 0.7f * row[x - 1] + 0.3f * row[x];
-    }
-    cv::warpPolar(sum, out, luma.size(), centre, radius,
-                  cv::INTER_LINEAR | cv::WARP_POLAR_LINEAR | cv::WARP_INVERSE_MAP);
-}
-
 void BM_LightAttenuationBesideZoomBlur(benchmark::State& state) {
     ScopedProcessorCount cpus(int(state.range(2)));
     cv::setNumThreads(int(state.range(2)));
@@ -127,7 +107,7 @@ void BM_LightAttenuationBesideZoomBlur(benchmark::State& state) {
     cv::randu(luma, 0, 255);
     peerbench::Beside(
         state, [&] { f.Map(false)->ComputeMap(); },
-        [&] { ZoomBlur(luma, out, cv::Point2f(0.43f * float(w), 0.37f * float(h))); });
+        [&] { peerbench::ZoomBlur(luma, out, cv::Point2f(0.43f * float(w), 0.37f * float(h))); });
     CountPixels(state);
 }
 BENCHMARK(BM_LightAttenuationBesideZoomBlur)->Apply(benchframes::FramesAndProcessors);

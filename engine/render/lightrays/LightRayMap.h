@@ -1,0 +1,198 @@
+// The light that the ray-light effects stream outward from a light centre.
+// The base holds the ray model read from the keyframe (converted to pixels,
+// squares and fixed point), the source map the rays start from, and the
+// light map over the pixel corners that a concrete map fills.
+#pragma once
+
+#include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
+#include "render/BaseRenderer.h"
+#include "render/edges/BinaryEdges.h"
+#include "render/edges/ProcessMapCompositor.h"
+#include "render/edges/RawPixMap.h"
+#include "zktport/MacTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class ChannelProcessMap;
+class EdgeLighting;
+class Float32Map;
+class NoiseProcessMap;
+class PixWorld;
+class ProcessMap;
+
+// The ray-light parameters the maps read.
+namespace lightrays {
+enum : uint32_t {
+    kLightSourceX = 0x5E0001,
+    kLightSourceY = 0x5E0002,
+    kIntensity = 0x5E0003,
+    kOutsideRadius = 0x5E0006,
+    kOutsideBlend = 0x5E0008,
+    kAspect = 0x5E0009,
+    kLightFrom = 0x5E000A,
+    kRayLength = 0x5E000B,
+    kAttenuation = 0x5E000C,
+    kMinimumInfluence = 0x5E000D,
+    kBiasAmount = 0x5E000F,
+    kAttenuationBias = 0x5E0010,
+    kHVBias = 0x5E0011,
+    kHoldoutRadius = 0x5E0012,
+    kInsideRadius = 0x5E0013,
+    kInsideBlend = 0x5E0014,
+    kRadialMatteOn = 0x5E0019,
+    kPixelChooserTarget = 0x5E001A,
+    kColor = 0x5E001B,
+    kDirectionalTuning = 0x5E0024,
+    kNoiseAffects = 0x5E0027,
+    kNoiseIntensity = 0x5E0029,
+    kBidirectionalNoise = 0x5E002C,
+    kCartoonThreshold = 0x5E0033,
+    kThicknessIntensity = 0x5E0034,
+    kSmoothDetails = 0x5E0036,
+    kEdgeBloom = 0x5E0037,
+    kOffsetRadius = 0x5E0039,
+    kLightThreshold = 0x5E003B,
+    kSourceThreshold = 0x5E003C,
+    kDirectionalLimit = 0x5E0049,
+    kDirectionalMode = 0x5E004A,
+    kSecondMinInfluence = 0x5E004F,
+    kTableModulation = 0x5E0057,
+    kTableScale = 0x5E0058,
+    kTableGain = 0x5E005A,
+    kInfluenceLimits = 0x5E006B,
+    kHoldoutByDistance = 0x5E006C,
+    kRipple = 0x5E0074,
+    kTextureAmount = 0x5E008F,
+    kTextureRadius = 0x5E0095,
+    kTextureBias = 0x5E0096,
+    kTextureFalloff = 0x5E0098,
+    kEdgeStrokeLevel = 0x5B000A,
+};
+constexpr SInt32 kFullLight = 0x8000;
+constexpr UInt32 kViewSource = 5; // "Color": show the source map, compute nothing
+} // namespace lightrays
+
+class LightRayMap : public BaseRenderer {
+public:
+    // The images and maps are borrowed; pixelChooserMap, colorSource,
+    // noiseMap, area and offset may be null.
+    LightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& source,
+                const PixWorld& destination, ChannelProcessMap* pixelChooserMap,
+                const PixWorld* colorSource, NoiseProcessMap* noiseMap, const ShortRect* area,
+                const LongPoint* offset);
+    ~LightRayMap() override;
+    LightRayMap(const LightRayMap&) = delete;
+    LightRayMap& operator=(const LightRayMap&) = delete;
+
+    // True when the user aborted.
+    virtual bool ComputeMap() = 0;
+    virtual void ApplyAlpha(WipeApplyMode mode, float gamma, long offset) = 0;
+    virtual void RenderImage(LightMixDataBlock& block) = 0;
+
+    void MakeSourceMap();
+    unsigned long SourceIntensity(long row, long col) const;
+    long StoreWindowed(long row, long col, float d2, long light);
+    void SampleColorSource(Pix64& out, long row, long col) const;
+    void ApplyBias(long prev, long source, float& persistence, float amount) const;
+    void SetAttenuationTable(float* table, long n);
+    void SetViewMode(UInt8 mode);
+    void GetRowOffset(long row, float& dy, float& dy2) const;
+    void GetRowOffsetFixed(long row, long& dy, long& dy2) const;
+
+    void SetLightSourceMask(ChannelProcessMap* m) { mLightSourceMask = m; }
+    void SetLightOutputMask(ChannelProcessMap* m) { mOutputMask = m; }
+    void SetProcNoiseMap(Float32Map* m) { mProcNoiseMap = m; }
+
+    // The single-predecessor steps along the centre rows and columns.
+    void PropagateFromColumn(long row, long towardRow, long col, long towardCol);
+    void PropagateFromRow(long row, long towardRow, long col, long towardCol);
+    void ComputeCenterRows();
+    float PersistenceCurve(float d2) const;
+    float LimitPersistence(float a) const;
+
+    // The three-point step of the quadrant points.
+    void PropagateFromCorner(long row, long towardRow, long col, long towardCol,
+                             bool plainCoverage = false);
+    long InterpolatePrevious(long row, long col, long towardRow, long towardCol);
+    unsigned long PersistenceStep(long prev, long source, float d2, long row, long col);
+
+    // Read by the outputs and the colouring.
+    PixWorld* mDestination = nullptr;
+    PixWorld* mSource = nullptr;
+    const PixWorld* mColorSource = nullptr;
+    Raw64BitPixMap mColorMap;
+    const EnginePixel** mColorSourceRows = nullptr;
+    bool mHasColorSource = false;
+    ProcessMap* mSourceMap = nullptr;
+    ProcessMap* mChannelMap = nullptr;
+    ProcessMap* mLightMap = nullptr;
+    ChannelProcessMap* mPixelChooserMap = nullptr;
+    ChannelProcessMap* mLightSourceMask = nullptr;
+    ChannelProcessMap* mOutputMask = nullptr;
+    bool mMaskPersistence = false, mMaskInverted = false;
+    NoiseProcessMap* mNoiseMap = nullptr;
+    bool mNoiseOnSource = false, mNoiseOnPersistence = false, mNoiseOnOutput = false;
+    float mNoiseIntensity = 0, mNoiseScale = 0;
+    Float32Map* mProcNoiseMap = nullptr;
+    float mProcNoiseAmount = 0, mProcNoiseCenter = 0;
+    float mProcNoiseFadeStart = 0, mProcNoiseEnd = 0, mProcNoiseFadeLength = 0;
+    float mCenterX = 0, mCenterY = 0;
+    long mCenterXFixed = 0, mCenterYFixed = 0;
+    long mOffsetX = 0, mOffsetY = 0;
+    long mCenterRowA = 0, mCenterRowB = 0;
+    float mIntensity = 0;
+    long mOutputGain = 0;
+    long mOutputThreshold = 0, mSourceThreshold = 0;
+    UInt8 mLightFrom = 0;
+    bool mUsesBinaryEdges = false;
+    BinaryEdges* mBinaryEdges = nullptr;
+    BinaryEdgesDataBlock mEdgesBlock;
+    bool mUsesLightEdges = false;
+    EdgeLighting* mLightEdges = nullptr;
+    float mEdgeIntensity = 0, mEdgeBloom = 0, mSmoothDetails = 0;
+    float mConstantPercent = 0, mCurveScale = 0;
+    UInt8 mCurveType = 0;
+    float mCurveStrength = 0;
+    float mDistNorm = 0;
+    unsigned long mPersistencePower = 0;
+    float* mAttenuationTable = nullptr;
+    long mTableCount = 0, mTableCount2 = 0, mTableLast = 0;
+    UInt8 mTableModulation = 0, mTableMode = 0;
+    float mTableGain = 0, mTableScale1 = 0, mTableScale2 = 0;
+    float mMinInfluence = 0, mMinInfluence2 = 0, mInfluenceMax = 0, mInfluenceMin = 0;
+    bool mInfluenceRemap = false, mInfluenceScale = false;
+    UInt8 mBiasOn = 0;
+    float mBiasAmount = 0;
+    UInt8 mDirectionalMode = 0;
+    long mDirectionalLimit = 0;
+    bool mDirectionalClamp = false;
+    float mHVBias = 0;
+    long mDirectionalTuning = 0;
+    float mHoldoutRadius = 0, mHoldoutRadius2 = 0;
+    bool mHoldoutByDistance = false;
+    float mInsideRadius = 0, mInsideBlend = 0, mOutsideBlend = 0, mOutsideRadius = 0;
+    float mStretchX = 1, mStretchY = 1;
+    bool mShowPersistence = false, mShowFinalPersistence = false;
+    UInt8 mRipple = 0;
+    long mLightOpacity = 0;
+    bool mPartialOpacity = false, mOpaqueLight = false, mFullOpacity = false;
+    float* mColumnDist = nullptr;
+    float* mColumnDist2 = nullptr;
+    float* mRowDist = nullptr;
+    float* mRowDist2 = nullptr;
+    long mWidth = 0, mHeight = 0;
+
+protected:
+    float Dist2(long row, long col) const { return mRowDist2[row] + mColumnDist2[col]; }
+    // The rest of a step once the weight of the predecessor light is known.
+    long NoiseAt(long row, long col) const;
+    float TableValue(float u) const;
+    void PaintPersistence(long row, long col, long grey) const;
+
+private:
+    void ReleaseAll();
+};
+
+ZKT_END_NAMESPACE
