@@ -123,6 +123,8 @@ public:
     void ColumnConvolution(SInt32 count, SInt32 fraction, SInt32 column);
     // Columns first..last together, a row at a time.
     void ColumnConvolutions(SInt32 count, SInt32 fraction, SInt32 first, SInt32 last);
+    // The column pass's output rows first..last, every column at once.
+    void ColumnConvolutionRows(SInt32 count, SInt32 fraction, SInt32 first, SInt32 last);
     // Five-tap binomial blur into dst.
     void BlurFixedMap(ProcessMap* dst) const;
     // Separable three-tap filter added into dst.

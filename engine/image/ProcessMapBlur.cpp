@@ -134,13 +134,20 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
 // Neighbouring columns of `lanes` values walked a row at a time, each
 // column's running sum as a line of its own would have it; row(i) gives
 // input row i (asked for in rising order, never more than 2R + 1 rows
-// behind the latest), outRow(i) where output row i goes.
+// behind the latest), outRow(i) where output row i goes. Only output rows
+// from .. to are made: a later start sums its first window afresh, which the
+// exact sums make equal to the running sum of a walk from the top.
 template <class Rows, class OutRows>
-void BoxColumns(Rows&& row, OutRows&& outRow, SInt32 n, SInt32 lanes, SInt32 count,
-                SInt32 fraction) {
+void BoxColumns(Rows&& row, OutRows&& outRow, SInt32 n, SInt32 lanes, SInt32 count, SInt32 fraction,
+                SInt32 from = 0, SInt32 to = -1) {
+    if (to < 0 || to > n - 1)
+        to = n - 1;
+    from = std::max<SInt32>(from, 0);
+    if (from > to)
+        return;
     const BoxWindow w = MakeBoxWindow(n, count, fraction);
     if (w.R == 0) {
-        for (SInt32 i = 0; i < n; ++i)
+        for (SInt32 i = from; i <= to; ++i)
             std::memmove(outRow(i), row(i), size_t(lanes) * sizeof(SInt32));
         return;
     }
@@ -148,25 +155,39 @@ void BoxColumns(Rows&& row, OutRows&& outRow, SInt32 n, SInt32 lanes, SInt32 cou
     thread_local std::vector<double> sums;
     sums.assign(size_t(lanes), 0.0);
     double* S = sums.data();
-    for (SInt32 i = 0; i < R; ++i)
-        Kernels().columnAdd(S, row(i), 256.0, lanes);
     double W = 256.0 * R + w.b;
-    const SInt32* first = row(R);
-    Kernels().columnStepTruncated(S, {{first, first, first, first}, {w.b, 0, 0, 0}}, W, outRow(0),
-                                  lanes);
-    for (SInt32 x = 1; x <= R; ++x) {
+    SInt32 x = from;
+    if (from == 0) {
+        for (SInt32 i = 0; i < R; ++i)
+            Kernels().columnAdd(S, row(i), 256.0, lanes);
+        const SInt32* first = row(R);
+        Kernels().columnStepTruncated(S, {{first, first, first, first}, {w.b, 0, 0, 0}}, W,
+                                      outRow(0), lanes);
+        x = 1;
+    } else {
+        // The window of output row from - 1, cut by the line's ends.
+        const SInt32 y = from - 1, lo = std::max<SInt32>(y - R, 0), hi = std::min(y + R, n - 1);
+        for (SInt32 i = lo; i <= hi; ++i) {
+            const double weight = i == y - R || i == y + R ? w.b : 256.0;
+            if (weight != 0.0)
+                Kernels().columnAdd(S, row(i), weight, lanes);
+        }
+        if (y < R)
+            W = 256.0 * (R + y) + w.b;
+    }
+    for (; x <= R && x <= to; ++x) {
         W += x == R ? w.b : 256.0;
         const ColumnTaps taps{{row(x + R - 1), row(x + R), row(0), row(0)},
                               {w.g, w.b, x == R ? -w.g : 0.0, 0.0}};
         Kernels().columnStepTruncated(S, taps, W, outRow(x), lanes);
     }
-    for (SInt32 x = R + 1; x <= n - R - 1; ++x) {
+    for (; x <= n - R - 1 && x <= to; ++x) {
         const ColumnTaps taps{{row(x + R - 1), row(x + R), row(x - R - 1), row(x - R)},
                               {w.g, w.b, -w.b, -w.g}};
         Kernels().columnStep(S, taps, w.e, outRow(x), lanes);
     }
-    double divisor = w.e - w.b;
-    for (SInt32 x = n - R; x < n; ++x) {
+    double divisor = w.e - w.b - 256.0 * (x - (n - R));
+    for (; x <= to; ++x) {
         const SInt32* back = row(x - R);
         const ColumnTaps taps{{row(n - 1), row(x - R - 1), back, back},
                               {x == n - R ? w.g : 0.0, -w.b, -w.g, 0.0}};
@@ -299,13 +320,16 @@ void ProcessMap::BoxConvolution(bool rows, SInt32 count, SInt32 fraction) {
     if (fTempMap == nullptr || fMap == nullptr)
         return;
     count = std::min(count, std::min(fWidth, fHeight) / 2 - 1);
-    const SInt32 lines = rows ? fHeight : fWidth;
     if (gLensFlareTestParms[0] == 0 && fContext != nullptr) {
         BankQueue* queue = fContext->GetBankQueue();
         const SInt32 groups =
             queue != nullptr
                 ? LineGroup::BandsPerProcessor(ProcessMapBlurProcess::kBandsPerProcessor)
                 : 1;
+        // On the queue the column pass is cut into bands of rows too, each
+        // walking whole rows in memory order; on this thread it walks bands
+        // of columns, whose abort checks would otherwise restart windows.
+        const SInt32 lines = rows || queue != nullptr ? fHeight : fWidth;
         ProcessMapBlurProcess process(fContext, this, queue != nullptr, rows, count, fraction);
         process.LineGroupSetup(lines, groups, 0);
         process.Process();
@@ -316,10 +340,10 @@ void ProcessMap::BoxConvolution(bool rows, SInt32 count, SInt32 fraction) {
         return;
     }
     if (rows) {
-        for (SInt32 line = 0; line < lines; ++line)
+        for (SInt32 line = 0; line < fHeight; ++line)
             RowConvolution(count, fraction, line);
     } else {
-        ColumnConvolutions(count, fraction, 0, lines - 1);
+        ColumnConvolutions(count, fraction, 0, fWidth - 1);
     }
 }
 
@@ -350,6 +374,20 @@ void ProcessMap::ColumnConvolutions(SInt32 count, SInt32 fraction, SInt32 first,
     SInt32* out = fMap + first;
     BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
                fHeight, last - first + 1, count, fraction);
+}
+
+void ProcessMap::ColumnConvolutionRows(SInt32 count, SInt32 fraction, SInt32 first, SInt32 last) {
+    if (fTempMap == nullptr)
+        return;
+    first = std::max<SInt32>(first, 0);
+    last = std::min(last, fHeight - 1);
+    if (first > last)
+        return;
+    const std::ptrdiff_t step = fWidth;
+    const SInt32* in = fTempMap;
+    SInt32* out = fMap;
+    BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
+               fHeight, fWidth, count, fraction, first, last);
 }
 
 void ProcessMap::BlurFixedMap(ProcessMap* dst) const {

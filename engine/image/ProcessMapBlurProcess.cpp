@@ -25,6 +25,8 @@ void ProcessMapBlurProcess::ConvolveLines(SInt32 first, SInt32 last) {
     if (fRows) {
         for (SInt32 line = first; line <= last; ++line)
             fMap->RowConvolution(fCount, fFraction, line);
+    } else if (fMultiprocess) {
+        fMap->ColumnConvolutionRows(fCount, fFraction, first, last);
     } else {
         // Neighbouring columns go together, a row of them at a time.
         fMap->ColumnConvolutions(fCount, fFraction, first, last);

@@ -17,8 +17,9 @@ public:
     // A band on this thread asks the host this often whether the user aborted.
     static constexpr SInt32 kAbortCheckLines = 32;
 
-    // rows: RowConvolution over rows, else ColumnConvolutions over columns;
-    // count and fraction go to them unchanged.
+    // rows: RowConvolution over rows, else the column pass, over bands of
+    // rows when multiprocess (ColumnConvolutionRows) and of columns
+    // otherwise (ColumnConvolutions); count and fraction go to them unchanged.
     ProcessMapBlurProcess(Host* host, ProcessMap* map, bool multiprocess, bool rows, SInt32 count,
                           SInt32 fraction);
 

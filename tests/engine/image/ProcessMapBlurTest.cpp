@@ -317,6 +317,39 @@ TEST(ProcessMapBlur, BandsOnTheQueueEqualTheSerialRun) {
     EXPECT_TRUE(host.fProgressCalls.empty());
 }
 
+TEST(ProcessMapBlur, RowBandsOfTheColumnPassEqualTheSerialRunAtEveryWindow) {
+    // Bands of rows start their column windows afresh near the top, in the
+    // middle and near the bottom; windows from one tap to the whole map,
+    // signed values, frames and fields.
+    uint32_t state = 11;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return SInt32((state >> 8) % 70001u) - 35000;
+    };
+    const struct { SInt32 rows, columns; } shapes[] = {{120, 33}, {29, 61}, {9, 17}};
+    for (const auto& s : shapes) {
+        for (const float radius : {0.6f, 2.0f, 5.75f, 19.5f, 70.0f}) {
+            for (const bool field : {false, true}) {
+                ProcessMap original(s.rows, s.columns, field, true, kProcessMapFixed);
+                for (SInt32 r = 0; r < s.rows; ++r)
+                    for (SInt32 c = 0; c < s.columns; ++c)
+                        original.SetMapValue(r, c, next());
+                ProcessMap serial(original);
+                serial.BlurMap(radius, nullptr, true, 0x8000);
+                for (int cpus : {2, 7}) {
+                    ScopedProcessorCount pin(cpus);
+                    TestHost host;
+                    ProcessMap banded(original);
+                    banded.BlurMap(radius, &host, true, 0x8000);
+                    ASSERT_TRUE(SameValues(serial, banded))
+                        << s.rows << "x" << s.columns << " " << radius << " " << field << " "
+                        << cpus;
+                }
+            }
+        }
+    }
+}
+
 TEST(ProcessMapBlur, AnAbortStopsThePassAndLeavesNoStaleScratch) {
     ScopedProcessorCount pin(1);
     TestHost host;
