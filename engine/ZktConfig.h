@@ -32,3 +32,11 @@
 #define ZKT_ENTRY_SYMBOL __asm__("main")
 
 #define ZKT_IS_16BIT (ZKT_BPC == 16)
+
+// For a body compiled again under another instruction-set target, so that
+// the copy is made inside the target function.
+#if defined(__GNUC__)
+#define ZKT_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ZKT_ALWAYS_INLINE inline
+#endif

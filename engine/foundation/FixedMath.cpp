@@ -76,16 +76,14 @@ UInt32 SquareRoot64(SInt64 v) {
         return 0x7FFFFFFF;
     if (v <= 0)
         return 0;
-    UInt64 remainder = static_cast<UInt64>(v), root = 0, trial = UInt64(1) << 62;
-    for (int step = 0; step < 32; ++step) {
-        if (remainder >= root + trial) {
-            remainder -= root + trial;
-            root = (root >> 1) + trial;
-        } else {
-            root >>= 1;
-        }
-        trial >>= 2;
-    }
+    // The double root is within one of the integer root; the products below
+    // settle it exactly (roots stay under 2^31, their squares within 64 bits).
+    const UInt64 value = static_cast<UInt64>(v);
+    UInt64 root = static_cast<UInt64>(std::sqrt(static_cast<double>(value)));
+    while (root * root > value)
+        --root;
+    while ((root + 1) * (root + 1) <= value)
+        ++root;
     return static_cast<UInt32>(root);
 }
 

@@ -15,7 +15,8 @@ ZKT_BEGIN_NAMESPACE
 template <class Real> struct HslValue { Real h, s, l; };
 
 // A colour of channels on 0..full; grey gives hue and saturation 0.
-template <class Real> HslValue<Real> RgbToHsl(Real r, Real g, Real b, Real full, Real lightFrom) {
+template <class Real>
+ZKT_ALWAYS_INLINE HslValue<Real> RgbToHsl(Real r, Real g, Real b, Real full, Real lightFrom) {
     const Real mx = std::max({r, g, b}), mn = std::min({r, g, b});
     HslValue<Real> c{0, 0, (mx + mn) / 2};
     if (mx == mn)
@@ -35,13 +36,14 @@ template <class Real> HslValue<Real> RgbToHsl(Real r, Real g, Real b, Real full,
 // The lower and upper channel values m1, m2 of a coloured (s != 0) HSL
 // colour, between which HueToChannelValue moves.
 template <class Real>
-void HslBounds(const HslValue<Real>& c, Real full, Real lightFrom, Real& m1, Real& m2) {
+ZKT_ALWAYS_INLINE void HslBounds(const HslValue<Real>& c, Real full, Real lightFrom, Real& m1,
+                                 Real& m2) {
     m2 = c.l < lightFrom ? c.l * (c.s + 1) : c.l + full * c.s - c.l * c.s;
     m1 = 2 * c.l - m2;
 }
 
 // One channel's value at hue h (degrees, any angle) between m1 and m2.
-template <class Real> Real HueToChannelValue(Real m1, Real m2, Real h) {
+template <class Real> ZKT_ALWAYS_INLINE Real HueToChannelValue(Real m1, Real m2, Real h) {
     // Steps of 360 for the angles of a few turns; the same remainder by
     // fmod for the others, so that huge or endless angles do not loop.
     if (h < -3600 || h >= 3600 || h != h)

@@ -184,8 +184,16 @@ SInt32 FixedDivide(SInt32 a, SInt32 b) {
         return static_cast<SInt32>(ua * 16384u) / static_cast<SInt32>((ub + 3) >> 2);
     if (ub < 0x40000)
         return static_cast<SInt32>(ua * 4096u) / static_cast<SInt32>((ub + 15) >> 4);
+    // scaled is a whole number of at most 2^47, so the quotient is either
+    // whole or at least 1/|b| from every whole number: a double's rounding
+    // never crosses one, and it truncates as the exact quotient does.
     const float scaled = static_cast<float>(a * 65536.0);
-    return TruncToSInt32(static_cast<long double>(scaled) / b);
+    const double q = static_cast<double>(scaled) / static_cast<double>(b);
+    if (q >= 2147483647.0)
+        return INT32_MAX;
+    if (q <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<SInt32>(q);
 }
 
 ZKT_END_NAMESPACE

@@ -28,12 +28,6 @@ inline int64_t Mul30(int64_t p, int64_t q) {
     return (p * q + (int64_t(1) << 29)) >> 30;
 }
 
-#if defined(__GNUC__)
-#define ZKT_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define ZKT_ALWAYS_INLINE inline
-#endif
-
 // Truncation toward zero, kept within 32 bits.
 ZKT_ALWAYS_INLINE SInt32 TruncSaturate(long double v) {
     if (v >= 2147483647.0L)

@@ -24,7 +24,7 @@ constexpr Real kHalfR = kFullR / 2;
 using Hsl = HslValue<Real>;
 
 // A truncated value within the channel; NaN gives 0.
-EngineChannel ToChannel(Real v) {
+ZKT_ALWAYS_INLINE EngineChannel ToChannel(Real v) {
     if (!(v > 0))
         return 0;
     if (v >= kFullR)
@@ -32,11 +32,11 @@ EngineChannel ToChannel(Real v) {
     return EngineChannel(SInt32(v));
 }
 
-Hsl ToHsl(const EnginePixel& p) {
+ZKT_ALWAYS_INLINE Hsl ToHsl(const EnginePixel& p) {
     return RgbToHsl<Real>(p.red, p.green, p.blue, kFullR, kHalfR);
 }
 
-void FromHsl(const Hsl& c, EnginePixel& p) {
+ZKT_ALWAYS_INLINE void FromHsl(const Hsl& c, EnginePixel& p) {
     if (c.s == 0) {
         p.red = p.green = p.blue = ToChannel(c.l);
         return;
@@ -153,32 +153,67 @@ void Inverter::Line(const EnginePixel* src, EnginePixel* dst) const {
     }
 }
 
+namespace {
+
+struct HslShift {
+    Real dh, ds, dl;
+};
+
+ZKT_ALWAYS_INLINE void HslLineBody(const EnginePixel* s, EnginePixel* d, SInt32 width,
+                                   HslShift shift) {
+    for (SInt32 x = 0; x < width; ++x) {
+        EnginePixel p = s[x];
+        Hsl c = ToHsl(p);
+        c.h += shift.dh;
+        // Grey pixels stay grey.
+        if (c.s > 0)
+            c.s = std::clamp(c.s + shift.ds, Real(0), Real(1));
+        c.l = std::clamp(c.l + shift.dl, Real(0), kFullR);
+        FromHsl(c, p);
+        d[x] = p;
+    }
+}
+
+void HslLine(const EnginePixel* s, EnginePixel* d, SInt32 width, HslShift shift) {
+    HslLineBody(s, d, width, shift);
+}
+
+#if ZKT_IS_16BIT && defined(__GNUC__) && defined(__x86_64__)
+// The same code where SSE3 exists: its fisttp truncates a long double in one
+// step, where the baseline switches the x87 rounding mode twice per channel.
+__attribute__((target("sse3"))) void HslLineSse3(const EnginePixel* s, EnginePixel* d, SInt32 width,
+                                                 HslShift shift) {
+    HslLineBody(s, d, width, shift);
+}
+
+using HslLineFn = decltype(&HslLine);
+HslLineFn PickHslLine() {
+    __builtin_cpu_init(); // this runs among the static initialisers
+    return __builtin_cpu_supports("sse3") ? HslLineSse3 : HslLine;
+}
+const HslLineFn gHslLine = PickHslLine();
+#else
+const auto gHslLine = HslLine;
+#endif
+
+} // namespace
+
 void HSL(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld&, PcParms parms,
          float, float hue, float saturation, float lightness, unsigned char fieldRendering) {
     PixelChooser chooser(fieldRendering, parms, src, nullptr, 100.0f, nullptr);
     if (!chooser.IsValid() || !SameSize(src, dst))
         return;
-    const Real dh = hue;
-    const Real ds = Real(saturation * 0.01f);
+    HslShift shift;
+    shift.dh = hue;
+    shift.ds = Real(saturation * 0.01f);
 #if ZKT_IS_16BIT
-    const Real dl = Real(lightness) * kFullR / 100;
+    shift.dl = Real(lightness) * kFullR / 100;
 #else
-    const Real dl = lightness * 2.55f;
+    shift.dl = lightness * 2.55f;
 #endif
     const SInt32 width = dst.Width();
-    EachRow(host, src, dst, [&](const EnginePixel* s, EnginePixel* d) {
-        for (SInt32 x = 0; x < width; ++x) {
-            EnginePixel p = s[x];
-            Hsl c = ToHsl(p);
-            c.h += dh;
-            // Grey pixels stay grey.
-            if (c.s > 0)
-                c.s = std::clamp(c.s + ds, Real(0), Real(1));
-            c.l = std::clamp(c.l + dl, Real(0), kFullR);
-            FromHsl(c, p);
-            d[x] = p;
-        }
-    });
+    EachRow(host, src, dst,
+            [&](const EnginePixel* s, EnginePixel* d) { gHslLine(s, d, width, shift); });
 }
 
 void Invert(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& mask,

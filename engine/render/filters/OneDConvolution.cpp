@@ -428,8 +428,9 @@ void SteppedConvolution::ConvolveMapRow(const ProcessMap& source, ProcessMap& de
     SInt32 first, end;
     AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
     SInt32* out = destination.MapLineStart(row);
+    const Scale inside = InsideScale();
     StepLine<SInt64, SInt64>(values.data(), n, first, end, [&](SInt32 p, SInt64 total) {
-        MapLineOut(out, p, total, ScaleAt(p, n));
+        MapLineOut(out, p, total, IsInterior(p, n) ? inside : ScaleAt(p, n));
     });
 }
 
@@ -445,12 +446,55 @@ void SteppedConvolution::ConvolveMapColumn(const ProcessMap& source, ProcessMap&
     SInt32 first, end;
     AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
     std::vector<SInt32> out(static_cast<size_t>(n));
+    const Scale inside = InsideScale();
     StepLine<SInt64, SInt64>(values.data(), n, first, end, [&](SInt32 p, SInt64 total) {
-        MapLineOut(out.data(), p, total, ScaleAt(p, n));
+        MapLineOut(out.data(), p, total, IsInterior(p, n) ? inside : ScaleAt(p, n));
     });
     for (SInt32 y = first; y < end; ++y)
         destination.SetMapValue(y, column, out[size_t(y)]);
 }
+
+// Columns one by one walk the map across its rows, a cache line per value;
+// a block of them reads and writes a run of each row instead.
+void SteppedConvolution::ConvolveMapColumnBlock(const ProcessMap& source, ProcessMap& destination,
+                                                SInt32 column, SInt32 count) const {
+    count = std::min(count, std::min(source.Width(), destination.Width()) - column);
+    if (SkipsMaps() || fTapSums.empty() || column < 0 || count <= 0)
+        return;
+    const SInt32 n = source.Height();
+    SInt32 first, end;
+    AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
+    if (first >= end)
+        return;
+    thread_local std::vector<SInt64> values;
+    thread_local std::vector<SInt32> out;
+    const size_t stride = size_t(n);
+    values.resize(stride * size_t(count));
+    out.resize(stride * size_t(count));
+    for (SInt32 y = 0; y < n; ++y) {
+        const SInt32* row = source.MapLineStart(y) + column;
+        for (SInt32 k = 0; k < count; ++k)
+            values[size_t(k) * stride + size_t(y)] = row[k];
+    }
+    const Scale inside = InsideScale();
+    for (SInt32 k = 0; k < count; ++k) {
+        SInt32* o = out.data() + size_t(k) * stride;
+        StepLine<SInt64, SInt64>(
+            values.data() + size_t(k) * stride, n, first, end, [&](SInt32 p, SInt64 total) {
+                MapLineOut(o, p, total, IsInterior(p, n) ? inside : ScaleAt(p, n));
+            });
+    }
+    for (SInt32 y = first; y < end; ++y) {
+        SInt32* row = destination.MapLineStart(y) + column;
+        for (SInt32 k = 0; k < count; ++k)
+            row[k] = out[size_t(k) * stride + size_t(y)];
+    }
+}
+
+namespace {
+// Columns of a block: a cache line of map values.
+constexpr SInt32 kColumnBlock = 16;
+} // namespace
 
 bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destination,
                                     intptr_t passFlag, int valueBits, bool columns) {
@@ -478,13 +522,14 @@ bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destin
     } else {
         const OneDBands bands(host, first, end, CountProcessors());
         const bool aborted = bands.Run([&](SInt32, SInt32 from, SInt32 to) {
-            std::vector<SInt32> buffer(size_t(std::max<SInt32>(source.Height(), 0)));
-            for (SInt32 line = from; line <= to; ++line) {
-                if (columns)
-                    ConvolveMapColumn(source, destination, line, buffer.data());
-                else
-                    ConvolveMapRow(source, destination, line);
+            if (columns) {
+                for (SInt32 line = from; line <= to; line += kColumnBlock)
+                    ConvolveMapColumnBlock(source, destination, line,
+                                           std::min(kColumnBlock, to - line + 1));
+                return;
             }
+            for (SInt32 line = from; line <= to; ++line)
+                ConvolveMapRow(source, destination, line);
         });
         if (aborted)
             return true;

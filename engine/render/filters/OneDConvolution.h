@@ -131,6 +131,9 @@ private:
                    EnginePixel* out) const;
     bool RunMapPass(const ProcessMap& source, ProcessMap& destination, intptr_t passFlag,
                     int valueBits, bool columns);
+    // Columns column .. column + count - 1, read and written a row at a time.
+    void ConvolveMapColumnBlock(const ProcessMap& source, ProcessMap& destination, SInt32 column,
+                                SInt32 count) const;
     bool RunAlphaMapPass(const AlphaMap& source, AlphaMap& destination, bool perPositionEdges,
                          bool columns);
     void AlphaMapLine(const AlphaMap& source, AlphaMap& destination, SInt32 line,

@@ -612,9 +612,18 @@ SInt32 SpotLight::LightFalloff(SInt32 row, SInt32 col) const {
     const double c = (double(axisRow) * fRowOffset[size_t(row)] +
                       double(axisCol) * fColOffset[size_t(col)] + fAxisHeightTerm) /
                      dist;
-    // Cosines below 0 (more than 90 degrees off the axis) read entry 0.
-    const SInt32 index =
-        std::clamp<SInt32>(RoundHalfUpToSInt32(c * 65536), 0, kFalloffTableEntries - 1);
+    // Cosines below 0 (more than 90 degrees off the axis) read entry 0. The
+    // index is trunc(v + 0.5) within the table, taken in double: v's whole
+    // part and its exact remainder give it without a long double.
+    const double v = c * 65536;
+    SInt32 index = 0;
+    if (v >= double(kFalloffTableEntries))
+        index = kFalloffTableEntries - 1;
+    else if (v > 0) {
+        const SInt32 whole = SInt32(v);
+        index =
+            std::min<SInt32>(whole + (v - double(whole) >= 0.5 ? 1 : 0), kFalloffTableEntries - 1);
+    }
     return fCosFalloffTable[size_t(index)];
 }
 

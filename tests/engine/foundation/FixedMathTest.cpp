@@ -17,14 +17,14 @@ TEST(FixedMath, ProductsRoundHalfUpAndWrap) {
         SInt32 a, b, fixed, fract;
     };
     const Case cases[] = {
-        {0x18000, 0x10000, 0x18000, 6},               // 1.5 x 1.0
-        {1, 0x8000, 1, 0},                            // half a unit rounds up
-        {-1, 0x8000, 0, 0},                           // -0.5 unit rounds up to 0
-        {3, 0x8000, 2, 0},                            // 1.5 units
-        {-3, 0x8000, -1, 0},                          // -1.5 units
-        {0x40000000, 12345, 0xC0E4000, 12345},       // 2.30 one
-        {0x20000000, 3, 0x6000, 2},                  // 1.5 units of 2.30
-        {0x7FFFFFFF, 0x7FFFFFFF, -65536, -4}, // low 32 bits kept
+        {0x18000, 0x10000, 0x18000, 6},        // 1.5 x 1.0
+        {1, 0x8000, 1, 0},                     // half a unit rounds up
+        {-1, 0x8000, 0, 0},                    // -0.5 unit rounds up to 0
+        {3, 0x8000, 2, 0},                     // 1.5 units
+        {-3, 0x8000, -1, 0},                   // -1.5 units
+        {0x40000000, 12345, 0xC0E4000, 12345}, // 2.30 one
+        {0x20000000, 3, 0x6000, 2},            // 1.5 units of 2.30
+        {0x7FFFFFFF, 0x7FFFFFFF, -65536, -4},  // low 32 bits kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " x " << c.b);
@@ -131,6 +131,14 @@ TEST(FixedMath, SquareRootsAndHighestBits) {
     for (const Root& r : roots) {
         SCOPED_TRACE(r.v);
         EXPECT_EQ(r.root, SquareRoot64(r.v));
+    }
+    // Next to the squares of large roots, where a double's root rounds.
+    for (const UInt64 r : {UInt64(3), UInt64(94906265), UInt64(94906267), UInt64(1518500249),
+                           UInt64(2147483646), UInt64(2147483647)}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(r, SquareRoot64(SInt64(r * r)));
+        EXPECT_EQ(r - 1, SquareRoot64(SInt64(r * r - 1)));
+        EXPECT_EQ(r, SquareRoot64(SInt64(r * r + 2 * r))); // (r + 1)^2 - 1
     }
     EXPECT_EQ(-1, HighestBit64(0));
     EXPECT_EQ(0, HighestBit64(1));

@@ -590,6 +590,37 @@ TEST(SteppedConvolution, MapPassesBandedAndSerial) {
     }
 }
 
+TEST(SteppedConvolution, MapColumnsWriteOnlyTheirArea) {
+    // An area whose columns start and end inside blocks of columns.
+    const Taps& taps = kKernels[6];
+    ConvolutionKernel k;
+    Build(k, taps);
+    const SInt32 w = 90, h = 150;
+    ProcessMap src(h, w, kProcessMapLevels);
+    gState = 5;
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x)
+            src.SetMapValue(y, x, SInt32(Random(1024)));
+    ShortRect area;
+    area.top = 9;
+    area.left = 5;
+    area.bottom = 120;
+    area.right = 77;
+    ScopedProcessorCount pin(3);
+    ProcessMap cols(h, w, kProcessMapLevels);
+    cols.Set(-1);
+    SteppedConvolution s = Stepped(nullptr, k, area, eAlphaWeighted);
+    EXPECT_FALSE(s.ConvolveMapColumns(src, cols, 0, 10));
+    for (SInt32 x = 0; x < w; ++x) {
+        const std::vector<int64_t> expected = MapReference(MapColumn(src, x), taps, 10);
+        const std::vector<int64_t> got = MapColumn(cols, x);
+        for (SInt32 y = 0; y < h; ++y) {
+            const bool inside = x >= 5 && x < 77 && y >= 9 && y < 120;
+            ASSERT_EQ(inside ? expected[size_t(y)] : -1, got[size_t(y)]) << x << "," << y;
+        }
+    }
+}
+
 TEST(SteppedConvolution, TheCurveStopsOnlyTheMapRows) {
     ConvolutionKernel k;
     Build(k, kKernels[2]);
