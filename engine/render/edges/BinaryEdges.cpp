@@ -62,6 +62,36 @@ bool HasFraction(float v) {
 
 } // namespace
 
+BinaryEdgesDataBlock CartoonEdgesBlock(float preBlur, ConvolutionChannel channel, float scale,
+                                       float thickness, float strokeLevel, float threshold,
+                                       float preBlurIterations) {
+    BinaryEdgesDataBlock d;
+    const float width = scale * thickness * 0.02f + 0.001f;
+    d.preBlur = preBlur;
+    d.channel = channel;
+    d.edgeKernel = 0;
+    d.edgeLevel = 90;
+    d.shadowWidth = 0;
+    d.minWidth = width;
+    d.maxWidth = width;
+    d.strokeKernel = 4;
+    d.reserved2 = 4.0f;
+    d.reserved3 = 2.0f;
+    d.initStrokeLevel = strokeLevel * 4.0f * 2.56f;
+    d.strokeClip = TruncToSInt32(strokeLevel * 16.0f * 2.56f);
+    d.channelLevel = TruncToSInt32(threshold);
+    d.extractChannel = 1;
+    d.preBlurQuality = BlurQuality(5);
+    d.preBlurIterations = preBlurIterations;
+    d.preBlurGamma = 1.0f;
+    d.preBlurBlack = 75.0f;
+    d.preBlurWhite = 170.0f;
+    d.stopAfterPreBlur = 0;
+    d.initStrokeFirst = 0;
+    d.initStrokeSecond = 3;
+    return d;
+}
+
 BinaryEdges::BinaryEdges(Host* host, const BinaryEdgesDataBlock& settings, ProcessMap* widthMap)
     : HostDependent(host), fData(settings), fWidthMap(widthMap) {
     fUsableWidths = UsableStrokeWidth(fData.minWidth) && UsableStrokeWidth(fData.maxWidth) &&

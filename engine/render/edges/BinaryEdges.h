@@ -44,6 +44,14 @@ struct BinaryEdgesDataBlock {
     SInt32 initStrokeSecond = 0;
 };
 
+// The cartoon edges the light maps draw from: a stroke width of
+// scale x thickness / 50 (and a thousandth), strokeLevel on the 0..100
+// scale, over the given channel softened by preBlur; the first two words
+// keep the extractor's own defaults.
+BinaryEdgesDataBlock CartoonEdgesBlock(float preBlur, ConvolutionChannel channel, float scale,
+                                       float thickness, float strokeLevel, float threshold,
+                                       float preBlurIterations);
+
 class BinaryEdges : public HostDependent {
 public:
     // widthMap (borrowed, may be null): per-pixel stroke width on 0..1024,

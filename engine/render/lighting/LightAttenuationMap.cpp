@@ -133,31 +133,10 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
         fEdgeBloom = scale * GetParam(kEdgeBloom);
         fPlainEdges = fLightFrom == 5 || fLightFrom == 6;
 
-        // The first two fields keep the extractor's own defaults.
-        const float width = scale * GetParam(kThicknessIntensity) * 0.02f + 0.001f;
-        const float strokeLevel = GetParam(kEdgeStrokeLevel);
-        fEdgeSettings.preBlur = fSmoothDetails;
-        fEdgeSettings.channel = fLightFrom == 3 ? ConvolutionChannel(1) : ConvolutionChannel(0);
-        fEdgeSettings.edgeKernel = 0;
-        fEdgeSettings.edgeLevel = 90;
-        fEdgeSettings.shadowWidth = 0;
-        fEdgeSettings.minWidth = width;
-        fEdgeSettings.maxWidth = width;
-        fEdgeSettings.strokeKernel = 4;
-        fEdgeSettings.reserved2 = 4.0f;
-        fEdgeSettings.reserved3 = 2.0f;
-        fEdgeSettings.initStrokeLevel = strokeLevel * 4.0f * 2.56f;
-        fEdgeSettings.strokeClip = TruncToSInt32(strokeLevel * 16.0f * 2.56f);
-        fEdgeSettings.channelLevel = TruncToSInt32(GetParam(kCartoonThreshold));
-        fEdgeSettings.extractChannel = 1;
-        fEdgeSettings.preBlurQuality = BlurQuality(5);
-        fEdgeSettings.preBlurIterations = 3.0f;
-        fEdgeSettings.preBlurGamma = 1.0f;
-        fEdgeSettings.preBlurBlack = 75.0f;
-        fEdgeSettings.preBlurWhite = 170.0f;
-        fEdgeSettings.stopAfterPreBlur = 0;
-        fEdgeSettings.initStrokeFirst = 0;
-        fEdgeSettings.initStrokeSecond = 3;
+        fEdgeSettings = CartoonEdgesBlock(
+            fSmoothDetails, fLightFrom == 3 ? ConvolutionChannel(1) : ConvolutionChannel(0), scale,
+            GetParam(kThicknessIntensity), GetParam(kEdgeStrokeLevel), GetParam(kCartoonThreshold),
+            3.0f);
 
         if (fPlainEdges)
             fEdgeLighting =

@@ -221,31 +221,9 @@ LightRayMap::LightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& sou
 
         mUsesBinaryEdges = mLightFrom == 3 || mLightFrom == 4 || mLightFrom == 12 ||
                            mLightFrom == 13 || mLightFrom == 14 || mLightFrom == 19;
-        // The first two words keep the extractor's own defaults.
-        const float width = S * GetParam(kThicknessIntensity) * 0.02f + 0.001f;
-        const float strokeLevel = GetParam(kEdgeStrokeLevel);
-        mEdgesBlock.preBlur = mSmoothDetails;
-        mEdgesBlock.channel = EdgeMode(mLightFrom);
-        mEdgesBlock.edgeKernel = 0;
-        mEdgesBlock.edgeLevel = 90;
-        mEdgesBlock.shadowWidth = 0;
-        mEdgesBlock.minWidth = width;
-        mEdgesBlock.maxWidth = width;
-        mEdgesBlock.strokeKernel = 4;
-        mEdgesBlock.reserved2 = 4.0f;
-        mEdgesBlock.reserved3 = 2.0f;
-        mEdgesBlock.initStrokeLevel = strokeLevel * 4.0f * 2.56f;
-        mEdgesBlock.strokeClip = TruncToSInt32(strokeLevel * 16.0f * 2.56f);
-        mEdgesBlock.channelLevel = TruncToSInt32(GetParam(kCartoonThreshold));
-        mEdgesBlock.extractChannel = 1;
-        mEdgesBlock.preBlurQuality = BlurQuality(5);
-        mEdgesBlock.preBlurIterations = 1.0f;
-        mEdgesBlock.preBlurGamma = 1.0f;
-        mEdgesBlock.preBlurBlack = 75.0f;
-        mEdgesBlock.preBlurWhite = 170.0f;
-        mEdgesBlock.stopAfterPreBlur = 0;
-        mEdgesBlock.initStrokeFirst = 0;
-        mEdgesBlock.initStrokeSecond = 3;
+        mEdgesBlock = CartoonEdgesBlock(mSmoothDetails, EdgeMode(mLightFrom), S,
+                                        GetParam(kThicknessIntensity), GetParam(kEdgeStrokeLevel),
+                                        GetParam(kCartoonThreshold), 1.0f);
 
         mEdgeBloom = S * GetParam(kEdgeBloom);
         mUsesLightEdges =
