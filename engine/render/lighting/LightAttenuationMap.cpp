@@ -99,7 +99,7 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
 
         const float offsetRadius = scale * GetParam(kOffsetRadius);
         fOuterRadius = scale * GetParam(kOutsideRadius) + offsetRadius;
-        fHoldoutRadius = scale * GetParam(kRayHoldoutRadius);
+        fHoldoutRadius = scale * GetParam(kHoldoutRadius);
         fOuterBlendRadius = std::max(0.0f, scale * GetParam(kOutsideBlend) + fOuterRadius);
         fOuterRadius = std::max(0.0f, fOuterRadius);
 

@@ -13,6 +13,7 @@
 #include "render/edges/BinaryEdges.h"
 #include "render/edges/ProcessMapCompositor.h"
 #include "render/edges/RawPixMap.h"
+#include "LightMapParameters.h"
 #include "zktport/MacTypes.h"
 
 #include <atomic>
@@ -33,44 +34,7 @@ enum LightMapInsideRadiusMode : UInt8 {
     kInsideRadiusFullLight = 1
 };
 
-// The light-attenuation parameters of the keyframe.
-namespace lightatten {
-enum : uint32_t {
-    kLightSourceX = 0x5E0001,
-    kLightSourceY = 0x5E0002,
-    kIntensity = 0x5E0003,
-    kOutsideRadius = 0x5E0006,
-    kOutsideBlend = 0x5E0008,
-    kAspect = 0x5E0009,
-    kLightFrom = 0x5E000A,
-    kRayLength = 0x5E000B,
-    kAttenuation = 0x5E000C,
-    kMinimumInfluence = 0x5E000D,
-    kBiasAmount = 0x5E000F,
-    kAttenuationBias = 0x5E0010,
-    kHVBias = 0x5E0011,
-    kRayHoldoutRadius = 0x5E0012,
-    kInsideRadius = 0x5E0013,
-    kInsideBlend = 0x5E0014,
-    kRadialMatteOn = 0x5E0019,
-    kPixelChooserTarget = 0x5E001A,
-    kColorView = 0x5E001B,
-    kDirectionalTuning = 0x5E0024,
-    kNoiseAffects = 0x5E0027,
-    kNoiseIntensity = 0x5E0029,
-    kBidirectionalNoise = 0x5E002C,
-    kCartoonThreshold = 0x5E0033,
-    kThicknessIntensity = 0x5E0034,
-    kSmoothDetails = 0x5E0036,
-    kEdgeBloom = 0x5E0037,
-    kOffsetRadius = 0x5E0039,
-    kLightThreshold = 0x5E003B,
-    kSourceThreshold = 0x5E003C,
-    kEdgeStrokeLevel = 0x5B000A,
-};
-constexpr SInt32 kFullLight = 0x8000;
-constexpr UInt32 kViewSourceOnly = 5; // the colour view that only makes the channel map
-} // namespace lightatten
+namespace lightatten = lightmaps;
 
 class LightAttenuationMap : public BaseRenderer {
 public:

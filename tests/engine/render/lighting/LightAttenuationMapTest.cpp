@@ -250,16 +250,16 @@ TEST(LightAttenuationMap, AttenuationLaws) {
          0,
          77,
          49152},
-        {"positive holdout", {{kAttenuation, 3}, {kRayHoldoutRadius, 25}}, kW, 0, 0, 5, T(0.3)},
+        {"positive holdout", {{kAttenuation, 3}, {kHoldoutRadius, 25}}, kW, 0, 0, 5, T(0.3)},
         {"negative holdout near",
-         {{kAttenuation, 3}, {kRayHoldoutRadius, -25}},
+         {{kAttenuation, 3}, {kHoldoutRadius, -25}},
          kW,
          0,
          0,
          0.5f,
          T(0.15)},
         {"negative holdout far",
-         {{kAttenuation, 3}, {kRayHoldoutRadius, -5}},
+         {{kAttenuation, 3}, {kHoldoutRadius, -5}},
          kW,
          0,
          0,
@@ -568,7 +568,7 @@ TEST(LightAttenuationMap, QuadrantJobsEqualTheSerialMap) {
 TEST(LightAttenuationMap, StopsAndViews) {
     {
         Scene s;
-        s.Option(kColorView, 5); // only the channel map
+        s.Option(kColor, 5); // only the channel map
         auto m = s.Make();
         EXPECT_FALSE(m->ComputeMap());
         EXPECT_EQ(m->GetMaskedIntensityMap()->MapValue(0, 0), 0);
