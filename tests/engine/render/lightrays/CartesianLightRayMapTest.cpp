@@ -3,6 +3,7 @@
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
+#include "ThrowingHost.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -761,16 +762,6 @@ TEST(CartesianLightRayMap, StopsAndViewSource) {
         EXPECT_TRUE(s.Make()->ComputeMap());
     }
 }
-
-// Throws from the first quadrant that asks while jobs run.
-class ThrowingHost : public TestHost {
-public:
-    bool ProgressReport(SInt32 done, SInt32 total) override {
-        if (BankQueue::IsRunningMPTasks())
-            throw LException(-1);
-        return TestHost::ProgressReport(done, total);
-    }
-};
 
 TEST(CartesianLightRayMap, AnExceptionInAQuadrantReachesTheCaller) {
     ScopedProcessorCount count(4);
