@@ -3,6 +3,8 @@
 // light; the colour plane is carried the same way.
 #include "LightRayMap.h"
 
+#include "RayFixedPoint.h"
+
 #include "foundation/FloatToInt.h"
 #include "image/ChannelProcessMap.h"
 #include "image/Float32Map.h"
@@ -19,10 +21,6 @@ ZKT_BEGIN_NAMESPACE
 using namespace lightrays;
 
 namespace {
-
-long Fixed16(double v) {
-    return TruncToSInt32(std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0));
-}
 
 // A point's share of an interpolation weight: the alpha times the weight,
 // where 0x8000 counts as one.

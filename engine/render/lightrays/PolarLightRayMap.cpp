@@ -1,5 +1,7 @@
 #include "PolarLightRayMap.h"
 
+#include "RayFixedPoint.h"
+
 #include "foundation/FixedMath.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
@@ -17,18 +19,11 @@ using namespace lightrays;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr float kTwoPi = float(2 * kPi);
 constexpr long kDegrees90 = 0x5A0000, kDegrees180 = 0xB40000, kDegrees360 = 0x1680000;
 // Far corners beyond this many pixels overflow the fixed polar position.
 constexpr double kLargeGeometry = 4000.0;
 constexpr SInt32 kGeometryTestParm = 5;
 constexpr SInt32 kExactRadiusTestParm = 2;
-
-float WrapRadians(double a) {
-    const double full = 2 * kPi;
-    return float(a >= 0 ? std::fmod(a, full) : full - std::fmod(-a, full));
-}
 
 long Fixed24(double v) {
     return TruncToSInt32(std::clamp(v * 256.0, -2.0e9, 2.0e9));

@@ -1,5 +1,6 @@
 #include "PolarProcessMap.h"
 
+#include "RayFixedPoint.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/MathSolvers.h"
 
@@ -11,14 +12,9 @@
 
 ZKT_BEGIN_NAMESPACE
 
+using namespace lightrays;
+
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-long CeilPositive(double v) {
-    const long t = long(TruncToSInt32(std::clamp(v, -2.0e9, 2.0e9)));
-    return v > 0 && double(t) != v ? t + 1 : t;
-}
 
 double CornerAngle(double y, double x, double b, double a) {
     return std::atan2(y - b, x - a) * 180.0 / kPi;
@@ -86,9 +82,7 @@ PolarProcessMap::PolarProcessMap(const ShortRect& box, const float centre[2], un
 
 float PolarProcessMap::RayAngle(long ray) const {
     const float deg = float(ray) * mAngleStep + mStartAngle;
-    const double a = double(deg) / 180.0 * kPi;
-    const double full = 2.0 * kPi;
-    return float(a >= 0 ? std::fmod(a, full) : full - std::fmod(-a, full));
+    return WrapRadians(double(deg) / 180.0 * kPi);
 }
 
 unsigned long PolarProcessMap::PolarValue(unsigned long r, unsigned long c) const {

@@ -3,6 +3,8 @@
 // the rest from the source there.
 #include "PolarLightRayMap.h"
 
+#include "RayFixedPoint.h"
+
 #include "foundation/FloatToInt.h"
 #include "foundation/LookupTables.h"
 #include "foundation/WaveTable.h"
@@ -31,15 +33,6 @@ namespace {
 constexpr SInt32 kPollRays = 32;
 constexpr UInt8 kRippleOff = 3;
 constexpr int64_t kDegrees360Fixed = 0x1680000;
-
-long Fixed16(double v) {
-    return TruncToSInt32(std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0));
-}
-
-long CeilPositive(float v) {
-    const long t = TruncToSInt32(std::clamp(double(v), -2.0e9, 2.0e9));
-    return v > 0 && float(t) != v ? t + 1 : t;
-}
 
 // The rays in groups on the engine's banded road: twice the processors with
 // a queue, one group without.
@@ -269,7 +262,7 @@ void PolarLightRayMap::ComputeRay(unsigned long ray) {
         rs = mMinRadius;
         first = 0;
     }
-    const long last = std::min(mNumRows - 1, CeilPositive(rmax) + 3 - mMinRadius);
+    const long last = std::min(mNumRows - 1, CeilPositive(double(rmax)) + 3 - mMinRadius);
     mFirstRow[ray] = first;
     mLastRow[ray] = last;
     if (first > last)
