@@ -8,6 +8,7 @@
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
 #include "jobs/LensFlareTestParms.h"
+#include "render/noise/GeometricVariance.h"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +447,46 @@ TEST(PolarRayPropagation, RippleFoldsLargePhasesAndScalesTheSource) {
     for (unsigned long i = 0; i < m->mNumRadii; ++i) {
         ASSERT_GE(m->mRadialSourceScale[i], 0);
         ASSERT_LE(m->mRadialSourceScale[i], 0x10000);
+    }
+}
+
+// Ray variance scaling the light (mode 1) or the source (mode 8) by
+// 1 + v: v = 0 leaves the light, v = -1.0 darkens the ray completely.
+TEST(PolarRayPropagation, VarianceScalesTheRays) {
+    Scene s;
+    Texture(s);
+    auto base = s.Make();
+    ASSERT_FALSE(base->ComputeMap());
+    const std::vector<SInt32> plain = Cells(*base);
+    AngularVarianceDataBlock block;
+    block.type = kVarianceConstant;
+    AngularVarianceTable table(0, block, nullptr, 0, nullptr, nullptr);
+    for (int mode : {1, 8}) {
+        SCOPED_TRACE(mode);
+        s.Option(kVarianceMode, mode);
+        s.Set(kVarianceAmount, 50);
+        s.Set(kVarianceExponent, 100);
+        for (SInt32 v : {0, -0x10000}) {
+            auto m = s.Make();
+            ASSERT_LE(m->GetNumRays(), table.GetValueCount());
+            std::fill(table.GetValues(), table.GetValues() + table.GetValueCount(), v);
+            m->mRayVariance = &table;
+            ASSERT_FALSE(m->ComputeMap());
+            if (v == 0) {
+                EXPECT_EQ(Cells(*m), plain);
+                continue;
+            }
+            // Mode 8 leaves the first sample; without source the light
+            // then only fades along the ray.
+            for (unsigned long ray = 0; ray < m->GetNumRays(); ++ray)
+                for (long r = m->mFirstRow[ray] + 1; r <= m->mLastRow[ray]; ++r) {
+                    const SInt32 cell = m->mPolarMap->MapValue(SInt32(r), SInt32(ray));
+                    if (mode == 1)
+                        ASSERT_EQ(cell, 0) << ray << " " << r;
+                    else
+                        ASSERT_LE(cell, m->mPolarMap->MapValue(SInt32(r - 1), SInt32(ray)));
+                }
+        }
     }
 }
 
