@@ -150,4 +150,17 @@ FixedPoint PolarFromPoint(const FixedPoint& p) {
     return FixedPoint{RoundToLong(std::sqrt(x * x + y * y)), FixedAtan2(p.x, p.y)};
 }
 
+UInt32 IntegerSquareRoot(UInt32 n) {
+    UInt32 root = 0;
+    for (UInt32 bit = 1u << 30; bit != 0; bit >>= 2) {
+        if (root + bit <= n) {
+            n -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+    }
+    return root;
+}
+
 ZKT_END_NAMESPACE

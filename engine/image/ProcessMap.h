@@ -173,6 +173,10 @@ public:
     // The 2 x 2 cell must lie inside the map.
     SInt32 BiLinearInside(const Fixed24Point* p) const;
     SInt32 BiLinear(const Fixed24Point* p) const;
+    // Bilinear at a 24.8 (row, column) position, cells outside the map 0;
+    // for values below 0x10000 (unsigned) or 0x8000 in magnitude (signed).
+    UInt32 MapValue(const Fixed24Point& p) const;
+    SInt32 SignedMapValue(const Fixed24Point& p) const;
     // A downsampled map read at full-resolution coordinates (non-negative).
     SInt32 DownsampledMapValue(SInt32 row, SInt32 column) const;
     float MapValueBicubic(float row, float column) const;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -369,6 +371,49 @@ SInt32 ProcessMap::BiLinear(const Fixed24Point* p) const {
         UInt32(f.w00) * s(f.first, f.second) + UInt32(f.w01) * s(f.first, f.secondNext) +
         UInt32(f.w10) * s(f.firstNext, f.second) + UInt32(f.w11) * s(f.firstNext, f.secondNext);
     return SInt32(sum >> 8);
+}
+
+namespace {
+
+// The four cells around p (0 outside the map) and their 8-bit fractions;
+// false when p lies more than a cell outside.
+template <class T>
+bool CellsAround(const ProcessMap& m, const Fixed24Point& p, T cells[4], T& fi, T& fj) {
+    const SInt32 i = p.v >> 8, j = p.h >> 8, R = m.Height(), N = m.Width();
+    fi = T(p.v & 0xFF);
+    fj = T(p.h & 0xFF);
+    if (i < -1 || i > R - 1 || j < -1 || j > N - 1)
+        return false;
+    auto at = [&](SInt32 r, SInt32 c) {
+        if (r < 0 || r >= R || c < 0 || c >= N)
+            return T(0);
+        const SInt32 v = m.MapValue(r, c);
+        return std::is_signed<T>::value ? T(v) : T(UInt32(v));
+    };
+    cells[0] = at(i, j), cells[1] = at(i + 1, j), cells[2] = at(i + 1, j + 1),
+    cells[3] = at(i, j + 1);
+    return true;
+}
+
+} // namespace
+
+UInt32 ProcessMap::MapValue(const Fixed24Point& p) const {
+    // 64-bit sums: a full 16-bit channel map holds 0x10000.
+    uint64_t c[4], fi, fj;
+    if (!CellsAround(*this, p, c, fi, fj))
+        return 0;
+    return UInt32(((256 - fi) * (256 - fj) * c[0] + fi * (256 - fj) * c[1] + fi * fj * c[2] +
+                   fj * (256 - fi) * c[3]) >>
+                  16);
+}
+
+SInt32 ProcessMap::SignedMapValue(const Fixed24Point& p) const {
+    int64_t c[4], fi, fj;
+    if (!CellsAround(*this, p, c, fi, fj))
+        return 0;
+    const int64_t sum = (256 - fi) * (256 - fj) * c[0] + fi * (256 - fj) * c[1] + fi * fj * c[2] +
+                        fj * (256 - fi) * c[3];
+    return SInt32(sum >> 16);
 }
 
 SInt32 ProcessMap::DownsampledMapValue(SInt32 row, SInt32 column) const {

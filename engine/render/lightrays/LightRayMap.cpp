@@ -1,5 +1,7 @@
 #include "LightRayMap.h"
 
+#include "RayFixedPoint.h"
+
 #include "foundation/FloatToInt.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -23,11 +25,6 @@ ZKT_BEGIN_NAMESPACE
 using namespace lightrays;
 
 namespace {
-
-// 16.16 from a fraction, held where a float-to-integer conversion is defined.
-long Fixed16(double v) {
-    return TruncToSInt32(std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0));
-}
 
 // Edge mode of the cartoon-edge sources, 0 for the others.
 ConvolutionChannel EdgeMode(UInt8 from) {

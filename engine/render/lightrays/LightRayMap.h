@@ -14,6 +14,8 @@
 #include "render/edges/RawPixMap.h"
 #include "zktport/MacTypes.h"
 
+#include <cstdint>
+
 ZKT_BEGIN_NAMESPACE
 
 class ChannelProcessMap;
@@ -62,6 +64,7 @@ public:
     void ComputeCenterRows();
     float PersistenceCurve(float d2) const;
     float LimitPersistence(float a) const;
+    float LimitPersistence(float a, float upper, float lower) const;
 
     // The three-point step of the quadrant points.
     void PropagateFromCorner(long row, long towardRow, long col, long towardCol,
@@ -136,6 +139,25 @@ public:
     long mWidth = 0, mHeight = 0;
 
 protected:
+    // What the persistence of one point is modulated by, sampled where the
+    // point lies.
+    struct PersistenceSamples {
+        float d2 = 0;
+        bool hasProcNoise = false;
+        float procNoise = 0;
+        bool hasMask = false;
+        long mask = 0;
+        long noise = 0;
+    };
+    // Bias, procedural noise, mask and noise over a curve value.
+    float ModulatePersistence(float a, long prev, long source, float biasAmount,
+                              const PersistenceSamples& at) const;
+    float PowerPersistence(float a) const;
+    static unsigned long PersistenceFixedStep(float a);
+    // The light a step leaves at a point: prev moved toward the source by k.
+    static long StepLight(long prev, long source, unsigned long k) {
+        return long(int64_t(prev) + ((int64_t(source - prev) * int64_t(k >> 1)) >> 15));
+    }
     float Dist2(long row, long col) const { return mRowDist2[row] + mColumnDist2[col]; }
     // The rest of a step once the weight of the predecessor light is known.
     long NoiseAt(long row, long col) const;

@@ -3,6 +3,8 @@
 // light; the colour plane is carried the same way.
 #include "LightRayMap.h"
 
+#include "RayFixedPoint.h"
+
 #include "foundation/FloatToInt.h"
 #include "image/ChannelProcessMap.h"
 #include "image/Float32Map.h"
@@ -19,10 +21,6 @@ ZKT_BEGIN_NAMESPACE
 using namespace lightrays;
 
 namespace {
-
-long Fixed16(double v) {
-    return TruncToSInt32(std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0));
-}
 
 // A point's share of an interpolation weight: the alpha times the weight,
 // where 0x8000 counts as one.
@@ -117,12 +115,70 @@ float LightRayMap::PersistenceCurve(float d2) const {
 }
 
 float LightRayMap::LimitPersistence(float a) const {
+    return LimitPersistence(a, mInfluenceMax, mInfluenceMin);
+}
+
+float LightRayMap::LimitPersistence(float a, float upper, float lower) const {
     const float b = std::min(a, 1.0f);
     if (mInfluenceRemap)
-        return mInfluenceMin + b * (mInfluenceMax - mInfluenceMin);
+        return lower + b * (upper - lower);
     if (mInfluenceScale)
-        return std::max(b * mInfluenceMax, mInfluenceMin);
-    return std::max(b, mInfluenceMin);
+        return std::max(b * upper, lower);
+    return std::max(b, lower);
+}
+
+float LightRayMap::ModulatePersistence(float a, long prev, long source, float biasAmount,
+                                       const PersistenceSamples& at) const {
+    if (mBiasOn != 0 && prev != source)
+        ApplyBias(prev, source, a, biasAmount);
+    if (at.hasProcNoise) {
+        float n = at.procNoise - mProcNoiseCenter;
+        if (at.d2 > mProcNoiseFadeStart)
+            n = n * (mProcNoiseEnd - at.d2) / mProcNoiseFadeLength;
+        if (n > 0)
+            a = std::max(0.0f, 1.0f - (1.0f - a) * std::max(0.0f, 1.0f - n * mProcNoiseAmount));
+        else
+            a = a * std::max(0.0f, 1.0f + n * mProcNoiseAmount);
+    }
+    if (at.hasMask) {
+        const long m = at.mask;
+        if (m == 0) {
+            a = mMaskInverted ? 1.0f : 0.0f;
+        } else if (m != 1024) {
+            const float q = float(m) / 1024.0f;
+            a = mMaskInverted ? 1.0f - (1.0f - a) * q : a * q;
+        }
+    }
+    if (mNoiseOnPersistence && at.noise != 0) {
+        const float f = float(at.noise) * mNoiseScale;
+        if (f > 0) {
+            a = (1.0f - std::min(f, 1.0f)) * a;
+        } else {
+            const float g = std::min(-f, 1.0f);
+            a = 1.0f - (1.0f - g) * (1.0f - a);
+        }
+    }
+    return a;
+}
+
+float LightRayMap::PowerPersistence(float a) const {
+    const unsigned long p = mPersistencePower;
+    if (p <= 1 || a == 0)
+        return a;
+    switch (p) {
+    case 2:
+        return a * a;
+    case 3:
+        return a * a * a;
+    case 4:
+        return (a * a) * (a * a);
+    default:
+        return std::pow(a, float(p));
+    }
+}
+
+unsigned long LightRayMap::PersistenceFixedStep(float a) {
+    return (unsigned long)std::clamp(Fixed16(double(1.0f - a)), 0L, 0x10000L);
 }
 
 unsigned long LightRayMap::PersistenceStep(long prev, long source, float d2, long row, long col) {
@@ -131,73 +187,30 @@ unsigned long LightRayMap::PersistenceStep(long prev, long source, float d2, lon
         PaintPersistence(row, col, TruncToSInt32(a * 255.0f));
         return 0;
     }
-    if (mBiasOn != 0 && prev != source)
-        ApplyBias(prev, source, a, mBiasAmount);
-    if (mProcNoiseMap != nullptr && d2 < mProcNoiseEnd) {
-        float n = mProcNoiseMap->DownsampledMapValue(SInt32(row), SInt32(col)) - mProcNoiseCenter;
-        if (d2 > mProcNoiseFadeStart)
-            n = n * (mProcNoiseEnd - d2) / mProcNoiseFadeLength;
-        if (n > 0)
-            a = std::max(0.0f, 1.0f - (1.0f - a) * std::max(0.0f, 1.0f - n * mProcNoiseAmount));
-        else
-            a = a * std::max(0.0f, 1.0f + n * mProcNoiseAmount);
-    }
-    if (mMaskPersistence && mPixelChooserMap != nullptr) {
+    PersistenceSamples at;
+    at.d2 = d2;
+    at.hasProcNoise = mProcNoiseMap != nullptr && d2 < mProcNoiseEnd;
+    if (at.hasProcNoise)
+        at.procNoise = mProcNoiseMap->DownsampledMapValue(SInt32(row), SInt32(col));
+    at.hasMask = mMaskPersistence && mPixelChooserMap != nullptr;
+    if (at.hasMask) {
         const long h = mPixelChooserMap->Height(), w = mPixelChooserMap->Width();
-        const long m = h > 0 && w > 0
-                           ? mPixelChooserMap->MapValue(SInt32(std::clamp(row, 0L, h - 1)),
-                                                        SInt32(std::clamp(col, 0L, w - 1)))
-                           : 0;
-        if (m == 0) {
-            a = mMaskInverted ? 1.0f : 0.0f;
-        } else if (m != 1024) {
-            const float q = float(m) / 1024.0f;
-            a = mMaskInverted ? 1.0f - (1.0f - a) * q : a * q;
-        }
+        at.mask = h > 0 && w > 0 ? mPixelChooserMap->MapValue(SInt32(std::clamp(row, 0L, h - 1)),
+                                                              SInt32(std::clamp(col, 0L, w - 1)))
+                                 : 0;
     }
-    if (mNoiseOnPersistence) {
-        const long v = NoiseAt(row, col);
-        if (v != 0) {
-            const float f = float(v) * mNoiseScale;
-            if (f > 0) {
-                a = (1.0f - std::min(f, 1.0f)) * a;
-            } else {
-                const float g = std::min(-f, 1.0f);
-                a = 1.0f - (1.0f - g) * (1.0f - a);
-            }
-        }
-    }
-    a = LimitPersistence(a);
-    const unsigned long p = mPersistencePower;
-    if (p > 1 && a != 0) {
-        switch (p) {
-        case 2:
-            a = a * a;
-            break;
-        case 3:
-            a = a * a * a;
-            break;
-        case 4:
-            a = (a * a) * (a * a);
-            break;
-        default:
-            a = std::pow(a, float(p));
-            break;
-        }
-    }
+    if (mNoiseOnPersistence)
+        at.noise = NoiseAt(row, col);
+    a = ModulatePersistence(a, prev, source, mBiasAmount, at);
+    a = PowerPersistence(LimitPersistence(a));
     if (mShowFinalPersistence) {
         PaintPersistence(row, col, TruncToSInt32(a * 255.0f * a * a));
         return 0;
     }
-    return (unsigned long)std::clamp(Fixed16(double(1.0f - a)), 0L, 0x10000L);
+    return PersistenceFixedStep(a);
 }
 
 namespace {
-
-// The light a step leaves at a point: prev moved toward the source by k.
-long StepLight(long prev, long source, unsigned long k) {
-    return long(int64_t(prev) + ((int64_t(source - prev) * int64_t(k >> 1)) >> 15));
-}
 
 // The carried colour of a point from one or two predecessors and its source.
 void CarryTwo(const Pix64& c0, const Pix64& c1, Pix64& cur, UInt32 w, const Pix64& src,

@@ -1,0 +1,171 @@
+// Light cast along a fan of rays through the polar ray map: its
+// construction (ray extents and per-radius tables) and its computation from
+// the luma of a frame, on one and four processors, and the polar position of
+// every pixel. With the peers, OpenCV's polar warp into a fan and back beside
+// the map, and its cartesian-to-polar conversion beside the positions.
+#include "BenchFrames.h"
+#include "ScopedProcessorCount.h"
+#include "StoredKeyFrame.h"
+#include "TestHost.h"
+#include "image/PixWorld.h"
+#include "render/lightrays/PolarLightRayMap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+#include "PeerBeside.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+using namespace zkt;
+using namespace zkt::lightrays;
+
+namespace {
+
+class PolarMap : public PolarLightRayMap {
+public:
+    using PolarLightRayMap::PolarLightRayMap;
+    void ApplyAlpha(WipeApplyMode, float, long) override {}
+    void RenderImage(LightMixDataBlock&) override {}
+};
+
+struct Frame {
+    TestHost host;
+    StoredKeyFrame keys;
+    PixWorld src, dst, colors;
+    Frame(SInt32 w, SInt32 h) : src(w, h), dst(w, h), colors(w, h) {
+        host.fAspectX = float(w);
+        host.fAspectY = float(w) * 0.75f;
+        benchframes::Pattern(src, 3);
+        benchframes::Pattern(colors, 7);
+        keys.fValues[kIntensity] = ParameterValue(100.0f);
+        keys.fValues[kLightSourceX] = ParameterValue(0.43f);
+        keys.fValues[kLightSourceY] = ParameterValue(0.37f);
+        keys.fValues[kRayLength] = ParameterValue(30.0f);
+        keys.fValues[kSecondMinInfluence] = ParameterValue(1000.0f);
+        keys.fValues[kRipple] = ParameterValue(3);
+    }
+    std::unique_ptr<PolarMap> Map(bool withColors) {
+        return std::make_unique<PolarMap>(&host, &keys, src, dst, nullptr,
+                                          withColors ? &colors : nullptr, nullptr, nullptr,
+                                          nullptr);
+    }
+};
+
+void CountPixels(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+
+// Arguments: width, height, processors, colours.
+void BM_PolarLightRayMapConstruct(benchmark::State& state) {
+    ScopedProcessorCount cpus(int(state.range(2)));
+    Frame f(SInt32(state.range(0)), SInt32(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.Map(state.range(3) != 0));
+    CountPixels(state);
+}
+BENCHMARK(BM_PolarLightRayMapConstruct)
+    ->ArgsProduct({{1920}, {1080}, {1}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {1}, {0, 1}})
+    ->ArgNames({"w", "h", "cpus", "colour"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PolarLightRayMapComputeMap(benchmark::State& state) {
+    ScopedProcessorCount cpus(int(state.range(2)));
+    Frame f(SInt32(state.range(0)), SInt32(state.range(1)));
+    for (auto _ : state) {
+        auto map = f.Map(state.range(3) != 0);
+        benchmark::DoNotOptimize(map->ComputeMap());
+    }
+    CountPixels(state);
+}
+BENCHMARK(BM_PolarLightRayMapComputeMap)
+    ->ArgsProduct({{1920}, {1080}, {1, 4}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {1, 4}, {0, 1}})
+    ->ArgNames({"w", "h", "cpus", "colour"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The fixed-point polar position of every pixel of the frame.
+void PolarPositions(const PolarMap& map, SInt32 w, SInt32 h) {
+    long sum = 0;
+    for (SInt32 y = 0; y < h; ++y) {
+        long dy24, dy2;
+        map.GetRowOffsetFixed(y, dy24, dy2);
+        for (SInt32 x = 0; x < w; ++x) {
+            long radius, column;
+            map.PolarPosition(dy24, dy2, long(x) * 256 - map.mCenterXFixed, radius, column);
+            sum += radius + column;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_PolarLightRayMapPolarPosition(benchmark::State& state) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    Frame f(w, h);
+    auto map = f.Map(false);
+    for (auto _ : state)
+        PolarPositions(*map, w, h);
+    CountPixels(state);
+}
+BENCHMARK(BM_PolarLightRayMapPolarPosition)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+void BM_PolarLightRayMapBesideWarpPolar(benchmark::State& state) {
+    ScopedProcessorCount cpus(int(state.range(2)));
+    cv::setNumThreads(int(state.range(2)));
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    Frame f(w, h);
+    cv::Mat luma(h, w, CV_8UC1), fan, back;
+    cv::randu(luma, 0, 255);
+    const cv::Point2f centre(0.43f * float(w), 0.37f * float(h));
+    const double radius = std::hypot(double(w), double(h));
+    const int rays = int(float(w) * 1.4f);
+    peerbench::Beside(
+        state, [&] { f.Map(false)->ComputeMap(); },
+        [&] {
+            cv::warpPolar(luma, fan, cv::Size(int(radius), rays), centre, radius,
+                          cv::INTER_LINEAR | cv::WARP_POLAR_LINEAR);
+            cv::warpPolar(fan, back, cv::Size(w, h), centre, radius,
+                          cv::INTER_LINEAR | cv::WARP_POLAR_LINEAR | cv::WARP_INVERSE_MAP);
+        });
+    CountPixels(state);
+}
+BENCHMARK(BM_PolarLightRayMapBesideWarpPolar)->Apply(benchframes::FramesAndProcessors);
+
+void BM_PolarPositionBesideCartToPolar(benchmark::State& state) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    Frame f(w, h);
+    auto map = f.Map(false);
+    cv::Mat xs(h, w, CV_32F), ys(h, w, CV_32F), mag, ang;
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x) {
+            xs.at<float>(y, x) = float(x) - map->mCenterX;
+            ys.at<float>(y, x) = float(y) - map->mCenterY;
+        }
+    peerbench::Beside(
+        state, [&] { PolarPositions(*map, w, h); },
+        [&] { cv::cartToPolar(xs, ys, mag, ang, true); });
+    CountPixels(state);
+}
+BENCHMARK(BM_PolarPositionBesideCartToPolar)
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->ArgNames({"w", "h", "cpus"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
+
+} // namespace
