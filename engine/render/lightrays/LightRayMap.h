@@ -25,7 +25,10 @@ class NoiseProcessMap;
 class PixWorld;
 class ProcessMap;
 
-namespace lightrays = lightmaps;
+// The ray maps' own names sit beside the keyframe parameters they share.
+namespace lightrays {
+using namespace lightmaps;
+}
 
 class LightRayMap : public BaseRenderer {
 public:
