@@ -76,15 +76,19 @@ UInt32 SquareRoot64(SInt64 v) {
         return 0x7FFFFFFF;
     if (v <= 0)
         return 0;
+    return static_cast<UInt32>(FloorSquareRoot64(static_cast<UInt64>(v)));
+}
+
+UInt64 FloorSquareRoot64(UInt64 n) {
     // The double root is within one of the integer root; the products below
-    // settle it exactly (roots stay under 2^31, their squares within 64 bits).
-    const UInt64 value = static_cast<UInt64>(v);
-    UInt64 root = static_cast<UInt64>(std::sqrt(static_cast<double>(value)));
-    while (root * root > value)
+    // settle it exactly (held under 2^32 so the squares stay within 64 bits).
+    UInt64 root =
+        std::min<UInt64>(static_cast<UInt64>(std::sqrt(static_cast<double>(n))), 0xFFFFFFFFu);
+    while (root * root > n)
         --root;
-    while ((root + 1) * (root + 1) <= value)
+    while (root < 0xFFFFFFFFu && (root + 1) * (root + 1) <= n)
         ++root;
-    return static_cast<UInt32>(root);
+    return root;
 }
 
 SInt32 Divide64By64(SInt64 n, SInt64 d) {

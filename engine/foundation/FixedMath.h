@@ -81,6 +81,8 @@ SInt32 Divide64By32(SInt64 n, SInt32 d);
 void Shift64(SInt64& v, SInt32 count);
 // Index of the highest set bit of |v|, -1 for 0.
 SInt32 HighestBit64(SInt64 v);
+// floor(sqrt(n)) for every 64-bit n.
+UInt64 FloorSquareRoot64(UInt64 n);
 // floor(sqrt(v)) below 2^62, 0x7FFFFFFF from there, 0 for negative v.
 UInt32 SquareRoot64(SInt64 v);
 // floor(sqrt(n)) for every 32-bit n, bit by bit.

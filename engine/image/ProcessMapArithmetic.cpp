@@ -2,6 +2,7 @@
 #include "ProcessMap.h"
 
 #include "ProcessMapMath.h"
+#include "foundation/FixedMath.h"
 #include "foundation/ArrayUtilities.h"
 #include "platform/SystemErrorBox.h"
 
@@ -60,20 +61,6 @@ template <class F> void ForEachPair(ProcessMap& map, const ProcessMap& other, co
         for (SInt32 c = a.left; c < a.right; ++c)
             f(p[c], q[c]);
     }
-}
-
-// The largest n with n * n <= q.
-uint64_t IntegerSquareRoot(uint64_t q) {
-    uint64_t root = 0;
-    for (uint64_t bit = uint64_t(1) << 62; bit != 0; bit >>= 2) {
-        if (q >= root + bit) {
-            q -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-    }
-    return root;
 }
 
 } // namespace
@@ -267,7 +254,7 @@ SInt32 ProcessMap::StdDev() const {
         squares += (unsigned __int128)(d < 0 ? -d : d) * uint64_t(d < 0 ? -d : d);
     }
     const unsigned __int128 q = squares / unsigned(n);
-    const uint64_t root = IntegerSquareRoot(q > UINT64_MAX ? UINT64_MAX : uint64_t(q));
+    const uint64_t root = FloorSquareRoot64(q > UINT64_MAX ? UINT64_MAX : uint64_t(q));
     return root > uint64_t(INT32_MAX) ? INT32_MAX : SInt32(root);
 }
 

@@ -5,6 +5,7 @@
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "ProcessMapMath.h"
+#include "foundation/FixedMath.h"
 #include "SmoothedGate.h"
 #include "foundation/FloatToInt.h"
 
@@ -115,15 +116,6 @@ struct StrokeTable {
     }
     SInt32 operator()(SInt32 code) const { return t[std::clamp<SInt32>(code, -8, 8) + 8]; }
 };
-
-uint64_t IntegerSquareRoot(uint64_t n) {
-    uint64_t r = uint64_t(std::sqrt((long double)n));
-    while (r > 0 && r * r > n)
-        --r;
-    while ((r + 1) * (r + 1) <= n)
-        ++r;
-    return r;
-}
 
 } // namespace
 
@@ -473,7 +465,7 @@ void ProcessMap::AddPointFalloffLine(const Vector2& centre, SInt32 row, SInt32 s
     for (SInt32 x = x0; x < x1; ++x) {
         const int64_t dx16 = (int64_t(x) * 256 - column) >> 4;
         const int64_t d256 =
-            int64_t(IntegerSquareRoot(uint64_t(dx16 * dx16) + uint64_t(dy16 * dy16))) * 16;
+            int64_t(FloorSquareRoot64(uint64_t(dx16 * dx16) + uint64_t(dy16 * dy16))) * 16;
         SInt32 value = 0;
         if (d256 < core) {
             value = peak;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PcParms.h"
+#include "foundation/FixedMath.h"
 #include "foundation/PixTypes.h"
 
 #include <algorithm>
@@ -106,14 +107,9 @@ inline SInt32 TestF(unsigned char kind, double v, const Range& r) {
     }
 }
 
-// Floor of the square root: the double root, corrected to the exact floor.
+// Floor of the square root.
 inline UInt64 ISqrt(UInt64 v) {
-    UInt64 root = UInt64(std::sqrt(double(v)));
-    while (root > 0 && root * root > v)
-        --root;
-    while ((root + 1) * (root + 1) <= v)
-        ++root;
-    return root;
+    return FloorSquareRoot64(v);
 }
 
 // The hue in degrees (-60 .. 300) of a colour whose largest and smallest

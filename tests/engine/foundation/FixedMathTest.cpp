@@ -140,6 +140,14 @@ TEST(FixedMath, SquareRootsAndHighestBits) {
         EXPECT_EQ(r - 1, SquareRoot64(SInt64(r * r - 1)));
         EXPECT_EQ(r, SquareRoot64(SInt64(r * r + 2 * r))); // (r + 1)^2 - 1
     }
+    // The unsigned root reaches the top of the 64-bit range without overflow.
+    for (const UInt64 r : {UInt64(1), UInt64(3037000499), UInt64(4294967294), UInt64(4294967295)}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(r, FloorSquareRoot64(r * r));
+        EXPECT_EQ(r - 1, FloorSquareRoot64(r * r - 1));
+    }
+    EXPECT_EQ(0u, FloorSquareRoot64(0));
+    EXPECT_EQ(4294967295u, FloorSquareRoot64(UINT64_MAX));
     EXPECT_EQ(-1, HighestBit64(0));
     EXPECT_EQ(0, HighestBit64(1));
     EXPECT_EQ(0, HighestBit64(-1));
