@@ -1,5 +1,7 @@
 #include "KeyEffectFrame.h"
 
+#include "render/chooser/PixelChooser.h"
+
 ZKT_BEGIN_NAMESPACE
 
 namespace effectframe {
@@ -91,6 +93,27 @@ void EnableWhen(FilterShell& shell, Supervision& supervision, SInt32 index, bool
         shell.EnableControl(index, supervision.Copies(), supervision.Suite(), nullptr);
     else
         shell.DisableControl(index, supervision.Copies(), supervision.Suite(), false);
+}
+
+SInt32 RenderInRegion(FilterShell& shell, PixWorld& src, PixWorld& dst, const RegionPass& pass,
+                      Vector2 topLeft, Vector2 bottomRight,
+                      const std::function<bool(ShortRect&)>& render) {
+    constexpr SInt32 kUserStopped = 517;
+    SInt32 result = 0;
+    const auto region = RegionOfInterest(Choice(shell, pass.region));
+    RegionChooser chooser(false, region, topLeft, bottomRight, FloatValue(shell, pass.blend), src);
+    ShortRect rect(0, 0, 0, 0);
+    chooser.GetBoundingRectangle(rect);
+    WithEngineStatus(shell, [&] {
+        if (render(rect))
+            result = kUserStopped;
+        if (result == 0 || pass.mixAfterStop)
+            chooser.MixPixMaps(src, dst);
+    });
+    const AEControl* view = shell.GetControl(pass.viewMatte);
+    if (view && view->GetBooleanValue())
+        dst.DrawMaskAE(0);
+    return result;
 }
 
 } // namespace effectframe

@@ -7,6 +7,8 @@
 #include "EffectFrame.h"
 #include "render/chooser/KeyRefinement.h"
 
+#include <functional>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace effectframe {
@@ -57,6 +59,20 @@ EnginePixel KeyColour(FilterShell& shell, SInt32 index);
 // maskChoice, is "Mask Transparent Pixels"; the items before it are the
 // engine's own.
 AlphaOutputMode KeyOutputMode(SInt32 choice, SInt32 maskChoice);
+
+// The controls of a matte effect's region pass.
+struct RegionPass {
+    SInt32 region, blend, viewMatte;
+    // The region's mix also runs after a user stop.
+    bool mixAfterStop;
+};
+
+// Runs render (true on a user stop) over the bounding rectangle of the
+// region between the corners, mixes the region back and draws the matte when
+// "View Matte" is on; answers the user-stop status or 0.
+SInt32 RenderInRegion(FilterShell& shell, PixWorld& src, PixWorld& dst, const RegionPass& pass,
+                      Vector2 topLeft, Vector2 bottomRight,
+                      const std::function<bool(ShortRect&)>& render);
 
 // Greys out control index unless enabled; its name stays.
 void EnableWhen(FilterShell& shell, Supervision& supervision, SInt32 index, bool enabled);

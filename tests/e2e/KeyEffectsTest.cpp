@@ -104,13 +104,8 @@ void PrintTo(const Effect& e, std::ostream* os) {
     *os << e.file;
 }
 
-// The file's name without "ZKT " and all but letters and digits.
 template <class Row> std::string Name(const ::testing::TestParamInfo<Row>& info) {
-    std::string name;
-    for (const char* p = info.param.file + 4; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p)))
-            name += *p;
-    return name;
+    return oneframe::TestName(info.param.file);
 }
 
 class KeyEffects : public ::testing::TestWithParam<Effect> {};

@@ -1,6 +1,6 @@
 // The alpha rebuilt from two chokes of the matte, combined by the Output
 // menu inside a region; the colour stays.
-#include "EffectFrame.h"
+#include "KeyEffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "params/ParamDescriptionOwner.h"
@@ -99,7 +99,6 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        SInt32 result = 0;
         // The point controls answer fractions of the layer, unclamped.
         Vector2 corners[2];
         const SInt32 indices[2] = {kTopLeftControl, kBottomRightControl};
@@ -107,27 +106,13 @@ public:
             if (AEPointControl* point = Point(*this, indices[i]))
                 corners[i] = Vector2(float(PixelWidth()) * point->GetFloatX(),
                                      float(src.Height()) * point->GetFloatY());
-        const auto region = RegionOfInterest(effectframe::Choice(*this, kRegionControl));
-        const float blend = effectframe::FloatValue(*this, kBlendControl);
-        RegionChooser chooser(false, region, corners[0], corners[1], blend, src);
-        ShortRect rect(0, 0, 0, 0);
-        chooser.GetBoundingRectangle(rect);
-        Host* host = GetHost();
-        effectframe::WithEngineStatus(*this, [&] {
-            CompositeChoker choker(host, GetKeyFrame(), src, dst, rect);
-            if (choker.Render())
-                result = kUserStopped;
-            // The region's mix runs after a stop too.
-            chooser.MixPixMaps(src, dst);
-        });
-        const AEControl* view = GetControl(kViewMatteControl);
-        if (view && view->GetBooleanValue())
-            dst.DrawMaskAE(0);
-        return result;
+        // The region's mix runs after a stop too.
+        const effectframe::RegionPass pass{kRegionControl, kBlendControl, kViewMatteControl, true};
+        return effectframe::RenderInRegion(
+            *this, src, dst, pass, corners[0], corners[1], [&](ShortRect& rect) {
+                return CompositeChoker(GetHost(), GetKeyFrame(), src, dst, rect).Render();
+            });
     }
-
-private:
-    static constexpr SInt32 kUserStopped = 517;
 };
 
 } // namespace CompositeChokerFilterNS

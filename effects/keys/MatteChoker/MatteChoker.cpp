@@ -1,6 +1,6 @@
 // Two chokers, each a blur and a soft threshold of the alpha, repeated by
 // the iterations and limited to a region; the colour stays.
-#include "EffectFrame.h"
+#include "KeyEffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "params/ParamDescriptionOwner.h"
@@ -104,30 +104,15 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        SInt32 result = 0;
-        const Vector2 topLeft = Corner(*this, kTopLeftControl, src);
-        const Vector2 bottomRight = Corner(*this, kBottomRightControl, src);
-        const auto region = RegionOfInterest(effectframe::Choice(*this, kRegionControl));
-        const float blend = effectframe::FloatValue(*this, kBlendControl);
-        RegionChooser chooser(false, region, topLeft, bottomRight, blend, src);
-        ShortRect rect(0, 0, 0, 0);
-        chooser.GetBoundingRectangle(rect);
-        Host* host = GetHost();
-        effectframe::WithEngineStatus(*this, [&] {
-            AlphaProcess process(host, GetKeyFrame(), src, dst, rect, eAlphaProcessMatteChoke);
-            if (process.Render())
-                result = kUserStopped;
-            else
-                chooser.MixPixMaps(src, dst);
-        });
-        const AEControl* view = GetControl(kViewMatteControl);
-        if (view && view->GetBooleanValue())
-            dst.DrawMaskAE(0);
-        return result;
+        const effectframe::RegionPass pass{kRegionControl, kBlendControl, kViewMatteControl, false};
+        return effectframe::RenderInRegion(
+            *this, src, dst, pass, Corner(*this, kTopLeftControl, src),
+            Corner(*this, kBottomRightControl, src), [&](ShortRect& rect) {
+                return AlphaProcess(GetHost(), GetKeyFrame(), src, dst, rect,
+                                    eAlphaProcessMatteChoke)
+                    .Render();
+            });
     }
-
-private:
-    static constexpr SInt32 kUserStopped = 517;
 };
 
 } // namespace AEMatteChokerFilterNS
