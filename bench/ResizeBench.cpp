@@ -63,7 +63,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
         b->Args({3840, 2160, 1920, 1080, 0, 1, cpus});
     }
     b->ArgNames({"sw", "sh", "dw", "dh", "opaque", "second", "cpus"});
-    b->Unit(benchmark::kMillisecond);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_Resize)->Apply(Sizes);
 
