@@ -47,7 +47,7 @@ void BM_Resize(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int cpus : {1, 0}) {
+    for (int cpus : {1, 4}) {
         // Aspect resampler: width changes, half height, half both.
         b->Args({1920, 1080, 1440, 1080, 0, 0, cpus});
         b->Args({1920, 1080, 2560, 1080, 0, 0, cpus});
