@@ -1,6 +1,7 @@
 // Per-frame process-map work: the box blur on this thread and in bands on
 // the job queue, the triangle blur in bands, and the pyramid steps, at HD
 // and UHD sizes.
+#include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "image/ProcessMap.h"
 
@@ -18,6 +19,17 @@ void FrameAndRadius(benchmark::internal::Benchmark* b) {
         b->Args({1920, 1080, radius});
         b->Args({3840, 2160, radius});
     }
+    b->Unit(benchmark::kMillisecond);
+}
+
+// Bands on one worker and on four: their times' ratio is the banding's gain.
+void FrameRadiusAndWorkers(benchmark::internal::Benchmark* b) {
+    for (int64_t workers : {1, 4})
+        for (int64_t radius : {2, 8, 32, 128}) {
+            b->Args({1920, 1080, radius, workers});
+            b->Args({3840, 2160, radius, workers});
+        }
+    b->ArgNames({"w", "h", "radius", "workers"});
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -58,14 +70,14 @@ void BM_BoxBlurSerial(benchmark::State& state) {
 BENCHMARK(BM_BoxBlurSerial)->Apply(FrameAndRadius);
 
 void BM_BoxBlurBanded(benchmark::State& state) {
-    setenv("ZKT_CPUS", "4", 1);
+    ScopedProcessorCount workers(int(state.range(3)));
     TestHost host;
     RunBoxBlur(state, &host);
 }
-BENCHMARK(BM_BoxBlurBanded)->Apply(FrameAndRadius)->UseRealTime();
+BENCHMARK(BM_BoxBlurBanded)->Apply(FrameRadiusAndWorkers)->UseRealTime();
 
 void BM_TriangleBlurBanded(benchmark::State& state) {
-    setenv("ZKT_CPUS", "4", 1);
+    ScopedProcessorCount workers(int(state.range(3)));
     TestHost host;
     const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
     ProcessMap map(height, width, kProcessMapLevels);
@@ -76,7 +88,7 @@ void BM_TriangleBlurBanded(benchmark::State& state) {
     }
     SetCounters(state, width, height);
 }
-BENCHMARK(BM_TriangleBlurBanded)->Apply(FrameAndRadius)->UseRealTime();
+BENCHMARK(BM_TriangleBlurBanded)->Apply(FrameRadiusAndWorkers)->UseRealTime();
 
 void BM_PyramidReduce(benchmark::State& state) {
     const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));

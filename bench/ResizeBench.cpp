@@ -47,7 +47,7 @@ void BM_Resize(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int cpus : {1, 0}) {
+    for (int cpus : {1, 4}) {
         // Aspect resampler: width changes, half height, half both.
         b->Args({1920, 1080, 1440, 1080, 0, 0, cpus});
         b->Args({1920, 1080, 2560, 1080, 0, 0, cpus});
@@ -63,7 +63,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
         b->Args({3840, 2160, 1920, 1080, 0, 1, cpus});
     }
     b->ArgNames({"sw", "sh", "dw", "dh", "opaque", "second", "cpus"});
-    b->Unit(benchmark::kMillisecond);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_Resize)->Apply(Sizes);
 

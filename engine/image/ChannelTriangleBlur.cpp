@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -254,13 +255,30 @@ bool HasEightRowKernel() {
 const auto gFloatGroup = FloatGroup;
 #endif
 
+// The bytes of dst's transpose by the padding rule; throws
+// std::bad_alloc where that cannot be had, as an owned buffer would.
+template <class T> size_t WorkBytes(const ChannelBuffer<T>& dst) {
+    const int64_t width = dst.Height(), height = dst.Width();
+    const int64_t rowBytes = channelbuffer::RowBytesFor(width, sizeof(T));
+    const int64_t bytes = rowBytes * height;
+    if (width < 0 || height < 0 || rowBytes > INT32_MAX || bytes > INT32_MAX)
+        throw std::bad_alloc();
+    return size_t(bytes);
+}
+
 } // namespace
 
 template <class T>
 ChannelBlur<T>::ChannelBlur(ProgressReporter& progress, ChannelBuffer<T>& dst,
                             ChannelBuffer<T>& src, Host* host)
-    : fSrc(&src), fDst(&dst), fWork(dst.Height(), dst.Width()), fProgress(&progress), fHost(host),
-      fUseQueue(host != nullptr && host->GetBankQueue() != nullptr) {}
+    : fSrc(&src), fDst(&dst), fScratch(WorkBytes<T>(dst)),
+      fWork(dst.Height(), dst.Width(), static_cast<char*>(fScratch.Data()),
+            SInt32(channelbuffer::RowBytesFor(dst.Height(), sizeof(T)))),
+      fProgress(&progress), fHost(host),
+      fUseQueue(host != nullptr && host->GetBankQueue() != nullptr) {
+    if (fScratch.Data() == nullptr)
+        throw std::bad_alloc();
+}
 
 template <class T> void ChannelTriangleBlur<T>::Blur(float hRadius, float vRadius) {
     ChannelBuffer<T>* src = this->fSrc;
@@ -392,14 +410,17 @@ template <class T>
 ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur,
                                                   SInt32 lines, ChannelBuffer<T>* dst,
                                                   ChannelBuffer<T>* src, float radius)
-    : LineGroup(host), fRadius(radius), fDst(dst), fBlur(blur), fSrc(src) {
-    LineGroupSetup(lines, BandsPerProcessor(kBandsPerProcessor), 0);
+    : LineGroup(host), fRadius(radius), fLines(std::max<SInt32>(lines, 0)), fDst(dst), fBlur(blur),
+      fSrc(src) {
+    // The bands are cut in blocks of rows, the last block maybe short.
+    LineGroupSetup((fLines + kBandRows - 1) / kBandRows, BandsPerProcessor(kBandsPerProcessor), 0);
 }
 
 template <class T> void ChannelBlurPassProcess<T>::Process() {
     BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
     RunBands(queue, kNoAbortPolling, [this](SInt32, SInt32 first, SInt32 last) {
-        fBlur->BlurPassLines(fDst, fSrc, fRadius, first, last + 1);
+        const SInt32 end = SInt32(std::min<int64_t>(int64_t(last + 1) * kBandRows, fLines));
+        fBlur->BlurPassLines(fDst, fSrc, fRadius, first * kBandRows, end);
     });
 }
 

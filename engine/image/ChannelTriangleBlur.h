@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ChannelBuffer.h"
+#include "KeptScratch.h"
 #include "jobs/LineGroup.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -33,6 +34,8 @@ public:
 protected:
     ChannelBuffer<T>* fSrc;
     ChannelBuffer<T>* fDst;
+    // The work buffer's rows, kept from blur to blur on this thread.
+    KeptScratch fScratch;
     ChannelBuffer<T> fWork;
     ProgressReporter* fProgress;
     Host* fHost;
@@ -70,11 +73,14 @@ private:
     void ReportRow(SInt32 row, SInt32 rows) const;
 };
 
-// Cuts one pass into bands, one per processor, one job per band on the
-// host's queue.
+// Cuts one pass into bands, a few per processor, one job per band on the
+// host's queue. Bands hold whole blocks of kBandRows source rows: no group
+// of rows a kernel takes at once is split, and no two bands write into one
+// cache line of a destination row.
 template <class T> class ChannelBlurPassProcess : public LineGroup {
 public:
-    static constexpr SInt32 kBandsPerProcessor = 1;
+    static constexpr SInt32 kBandsPerProcessor = 2;
+    static constexpr SInt32 kBandRows = 16;
 
     ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur, SInt32 lines,
                            ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);
@@ -85,6 +91,7 @@ public:
 
 private:
     float fRadius;
+    SInt32 fLines;
     ChannelBuffer<T>* fDst;
     ChannelTriangleBlur<T>* fBlur;
     ChannelBuffer<T>* fSrc;

@@ -1,6 +1,7 @@
 #include "ImageCompositing.h"
 
 #include "PixelOverAvx2Pix32.h"
+#include "PixelOverAvx512Pix32.h"
 #include "PixelOverSse2.h"
 #include "PixelRuns.h"
 
@@ -49,6 +50,14 @@ bool OverAvx2() {
     }();
     return avx2;
 }
+
+bool OverAvx512() {
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return avx512;
+}
 #endif
 
 template <bool kBySourceAlpha, class Coverage>
@@ -58,6 +67,22 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
     constexpr SInt32 kGroup = sse2::kOverGroup;
     if (!Overlaps(d, s, width)) {
 #if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+        // Thirty-two at a time where the processor has AVX-512, the
+        // coverage cut to full scale in chunks of a few groups.
+        if (OverAvx512()) {
+            if (kBySourceAlpha) {
+                x = avx512::OverRow(d, s, nullptr, width);
+            } else {
+                constexpr SInt32 kChunk = 8 * avx512::kOverGroup;
+                alignas(64) UInt16 cut[kChunk];
+                while (width - x >= avx512::kOverGroup) {
+                    const SInt32 n = std::min(kChunk, width - x);
+                    for (SInt32 i = 0; i < n; ++i)
+                        cut[i] = UInt16(std::min(coverage(x + i), UInt32(kFull)));
+                    x += avx512::OverRow(d + x, s + x, cut, n);
+                }
+            }
+        }
         // Sixteen at a time where the processor has AVX2, unless the first
         // eight go the opaque road; the rest of the row as below.
         constexpr SInt32 kWide = avx2::kOverGroup;

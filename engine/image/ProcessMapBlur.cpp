@@ -2,6 +2,7 @@
 // five- and three-tap filters.
 #include "ProcessMap.h"
 
+#include "KeptScratch.h"
 #include "ProcessMapBlurProcess.h"
 #include "ProcessMapBoxAvx2.h"
 #include "ProcessMapBoxAvx512.h"
@@ -200,55 +201,21 @@ void BoxColumns(Rows&& row, OutRows&& outRow, SInt32 n, SInt32 lanes, SInt32 cou
 const SInt32 kBinomial[5] = {PyramidWeight(0.0625), PyramidWeight(0.25), PyramidWeight(0.375),
                              PyramidWeight(0.25), PyramidWeight(0.0625)};
 
-// The box filter's scratch block: the calling thread's kept block when it
-// is free and large enough, so that frame after frame the blur finds its
-// pages mapped; a block of its own otherwise. Handed back however the blur
-// ends.
+// The box filter's scratch block, kept from frame to frame.
 class TempBlock {
 public:
-    TempBlock(SInt32*& slot, SInt32 count) : fSlot(slot) {
-        Kept& kept = KeptBlock();
-        if (!kept.busy) {
-            if (kept.count < size_t(count)) {
-                kept.block.reset();
-                kept.count = 0;
-                kept.block.reset(new (std::nothrow) SInt32[size_t(count)]);
-                if (kept.block == nullptr)
-                    throw LException(memFullErr);
-                kept.count = size_t(count);
-            }
-            kept.busy = true;
-            fSlot = kept.block.get();
-            fKept = true;
-            return;
-        }
-        fOwn.reset(new (std::nothrow) SInt32[size_t(count)]);
-        if (fOwn == nullptr)
+    TempBlock(SInt32*& slot, SInt32 count) : fScratch(size_t(count) * sizeof(SInt32)), fSlot(slot) {
+        if (fScratch.Data() == nullptr)
             throw LException(memFullErr);
-        fSlot = fOwn.get();
+        fSlot = static_cast<SInt32*>(fScratch.Data());
     }
-    ~TempBlock() {
-        if (fKept)
-            KeptBlock().busy = false;
-        fSlot = nullptr;
-    }
+    ~TempBlock() { fSlot = nullptr; }
     TempBlock(const TempBlock&) = delete;
     TempBlock& operator=(const TempBlock&) = delete;
 
 private:
-    struct Kept {
-        std::unique_ptr<SInt32[]> block;
-        size_t count = 0;
-        bool busy = false;
-    };
-    static Kept& KeptBlock() {
-        thread_local Kept kept;
-        return kept;
-    }
-
+    KeptScratch fScratch;
     SInt32*& fSlot;
-    std::unique_ptr<SInt32[]> fOwn;
-    bool fKept = false;
 };
 
 } // namespace

@@ -73,30 +73,35 @@ inline void ExpandOddRow(const SInt32* __restrict c, const SInt32* __restrict q,
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// The same loops built for AVX2, for processors that have it (the caller
-// checks).
-namespace avx2 {
-#define ZKT_PYRAMID_AVX2 __attribute__((target("avx2"))) inline
-ZKT_PYRAMID_AVX2 void ReduceRows(const SInt32* p2, const SInt32* p1, const SInt32* c,
-                                 const SInt32* q1, const SInt32* q2, SInt32* out, SInt32 n) {
-    pyramid::ReduceRows(p2, p1, c, q1, q2, out, n);
-}
-ZKT_PYRAMID_AVX2 void ReduceAlong(const SInt32* s, SInt32* out, SInt32 n) {
-    pyramid::ReduceAlong(s, out, n);
-}
-ZKT_PYRAMID_AVX2 void ExpandAlong(const SInt32* s, SInt32* out, SInt32 n, int shift) {
-    pyramid::ExpandAlong(s, out, n, shift);
-}
-ZKT_PYRAMID_AVX2 void ExpandEvenRow(const SInt32* p, const SInt32* c, const SInt32* q, SInt32* out,
-                                    SInt32 n, int shift) {
-    pyramid::ExpandEvenRow(p, c, q, out, n, shift);
-}
-ZKT_PYRAMID_AVX2 void ExpandOddRow(const SInt32* c, const SInt32* q, SInt32* out, SInt32 n,
-                                   int shift) {
-    pyramid::ExpandOddRow(c, q, out, n, shift);
-}
-#undef ZKT_PYRAMID_AVX2
-} // namespace avx2
+// The same loops built for AVX2 and for AVX-512, for processors that have
+// them (the caller checks).
+#define ZKT_PYRAMID_TARGET_KERNELS(space, isa)                                                     \
+    namespace space {                                                                              \
+    __attribute__((target(isa))) inline void ReduceRows(const SInt32* p2, const SInt32* p1,        \
+                                                        const SInt32* c, const SInt32* q1,         \
+                                                        const SInt32* q2, SInt32* out, SInt32 n) { \
+        pyramid::ReduceRows(p2, p1, c, q1, q2, out, n);                                            \
+    }                                                                                              \
+    __attribute__((target(isa))) inline void ReduceAlong(const SInt32* s, SInt32* out, SInt32 n) { \
+        pyramid::ReduceAlong(s, out, n);                                                           \
+    }                                                                                              \
+    __attribute__((target(isa))) inline void ExpandAlong(const SInt32* s, SInt32* out, SInt32 n,   \
+                                                         int shift) {                              \
+        pyramid::ExpandAlong(s, out, n, shift);                                                    \
+    }                                                                                              \
+    __attribute__((target(isa))) inline void ExpandEvenRow(const SInt32* p, const SInt32* c,       \
+                                                           const SInt32* q, SInt32* out, SInt32 n, \
+                                                           int shift) {                            \
+        pyramid::ExpandEvenRow(p, c, q, out, n, shift);                                            \
+    }                                                                                              \
+    __attribute__((target(isa))) inline void ExpandOddRow(const SInt32* c, const SInt32* q,        \
+                                                          SInt32* out, SInt32 n, int shift) {      \
+        pyramid::ExpandOddRow(c, q, out, n, shift);                                                \
+    }                                                                                              \
+    }
+ZKT_PYRAMID_TARGET_KERNELS(avx2, "avx2")
+ZKT_PYRAMID_TARGET_KERNELS(avx512, "avx512f,avx512bw,avx512vl,prefer-vector-width=512")
+#undef ZKT_PYRAMID_TARGET_KERNELS
 #endif
 
 } // namespace pyramid

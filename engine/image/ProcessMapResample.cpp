@@ -35,6 +35,11 @@ struct PyramidKernels {
 PyramidKernels PickPyramidKernels() {
 #if defined(__GNUC__) && defined(__x86_64__)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl"))
+        return {pyramid::avx512::ReduceRows, pyramid::avx512::ReduceAlong,
+                pyramid::avx512::ExpandAlong, pyramid::avx512::ExpandEvenRow,
+                pyramid::avx512::ExpandOddRow};
     if (__builtin_cpu_supports("avx2"))
         return {pyramid::avx2::ReduceRows, pyramid::avx2::ReduceAlong, pyramid::avx2::ExpandAlong,
                 pyramid::avx2::ExpandEvenRow, pyramid::avx2::ExpandOddRow};

@@ -50,23 +50,33 @@ inline void BlendRows(const EnginePixel* top, const EnginePixel* bottom, UInt32 
     }
 }
 
-// Pixels 0 .. n-1 of a line whose boxes start at columns[j] (24.8), from
-// the blends of the box rows, pixel c of the rows at blends + 4 (c - base).
-// The pixel after a box's first one is read whatever its weight, so the
-// blends reach one pixel past the last box.
+// The box starting at column h (24.8), from the blends of the box rows,
+// pixel c of the rows at blends + 4 (c - base). The pixel after the box's
+// first one is read whatever its weight.
+inline void UnitBox(const Blend* blends, SInt32 h, SInt32 base, EnginePixel& o) {
+    using Channel = decltype(EnginePixel::alpha);
+    const Blend* v = blends + 4 * ((h >> 8) - base);
+    const UInt32 rf = UInt32(h & 0xff), lf = 256 - rf;
+    o.alpha = Channel(UnitAverage(lf * v[0] + rf * v[4]));
+    o.red = Channel(UnitAverage(lf * v[1] + rf * v[5]));
+    o.green = Channel(UnitAverage(lf * v[2] + rf * v[6]));
+    o.blue = Channel(UnitAverage(lf * v[3] + rf * v[7]));
+}
+
+// Pixels 0 .. n-1 of a line whose boxes start at columns[j]; the blends
+// reach one pixel past the last box.
 inline void UnitBoxRow(const Blend* blends, const SInt32* columns, SInt32 base, EnginePixel* out,
                        SInt32 n) {
-    using Channel = decltype(EnginePixel::alpha);
-    for (SInt32 j = 0; j < n; ++j) {
-        const SInt32 h = columns[j];
-        const Blend* v = blends + 4 * ((h >> 8) - base);
-        const UInt32 rf = UInt32(h & 0xff), lf = 256 - rf;
-        EnginePixel& o = out[j];
-        o.alpha = Channel(UnitAverage(lf * v[0] + rf * v[4]));
-        o.red = Channel(UnitAverage(lf * v[1] + rf * v[5]));
-        o.green = Channel(UnitAverage(lf * v[2] + rf * v[6]));
-        o.blue = Channel(UnitAverage(lf * v[3] + rf * v[7]));
-    }
+    for (SInt32 j = 0; j < n; ++j)
+        UnitBox(blends, columns[j], base, out[j]);
+}
+
+// UnitBoxRow for boxes half a pixel apart, at h0 + 128 j, as a doubling
+// gives them: two boxes in turn share their columns.
+inline void UnitBoxRowHalfStep(const Blend* blends, SInt32 h0, SInt32 base, EnginePixel* out,
+                               SInt32 n) {
+    for (SInt32 j = 0; j < n; ++j)
+        UnitBox(blends, h0 + 128 * j, base, out[j]);
 }
 
 } // namespace footprint

@@ -138,6 +138,61 @@ inline void UnitBoxRow(const Blend* blends, const SInt32* columns, SInt32 base, 
     footprint::UnitBoxRow(blends, columns + j, base, out + j, n - j);
 }
 
+// UnitBoxRowHalfStep: from the first box that starts in a column's first
+// half, each pair of boxes shares columns c and c + 1 with the weights
+// (256 - f, f) and (128 - f, 128 + f), f = h0 & 127, so two boxes come from
+// the blends of c and c + 1 and the next two from those of c + 1 and c + 2.
+// Sums stay below 2^32, as in the scalar form.
+inline void UnitBoxRowHalfStep(const Blend* blends, SInt32 h0, SInt32 base, EnginePixel* out,
+                               SInt32 n) {
+    SInt32 j = 0;
+    if (n > 0 && (h0 & 128) != 0) {
+        footprint::UnitBox(blends, h0, base, out[0]);
+        j = 1;
+    }
+    const UInt32 f = UInt32(h0 & 127);
+    const __m256i wA0 = _mm256_set1_epi32(int(256 - f)), wA1 = _mm256_set1_epi32(int(f));
+    const __m256i wB0 = _mm256_set1_epi32(int(128 - f)), wB1 = _mm256_set1_epi32(int(128 + f));
+    // The sums of boxes [A of c | A of c + 1] and [B of c | B of c + 1]
+    // from the blends [c | c + 1] and [c + 1 | c + 2].
+    auto sums = [&](__m256i v0, __m256i v1, __m256i& a, __m256i& b) {
+        if (f == 0) {
+            a = _mm256_slli_epi32(v0, 8);
+            b = _mm256_slli_epi32(_mm256_add_epi32(v0, v1), 7);
+        } else {
+            a = _mm256_add_epi32(_mm256_mullo_epi32(v0, wA0), _mm256_mullo_epi32(v1, wA1));
+            b = _mm256_add_epi32(_mm256_mullo_epi32(v0, wB0), _mm256_mullo_epi32(v1, wB1));
+        }
+    };
+    auto at = [&](SInt32 k) { return blends + 4 * (((h0 + 128 * k) >> 8) - base); };
+#if ZKT_IS_16BIT
+    for (; j + 4 <= n; j += 4) {
+        const Blend* v = at(j);
+        __m256i a, b;
+        sums(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)),
+             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4)), a, b);
+        // Lanes [A B of c | A B of c + 1]: the boxes in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                            _mm256_packus_epi32(Averages(a), Averages(b)));
+    }
+#else
+    auto words = [&](const Blend* v) {
+        __m256i a, b;
+        sums(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v))),
+             _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4))), a, b);
+        return _mm256_packus_epi32(Averages(a), Averages(b));
+    };
+    for (; j + 8 <= n; j += 8) {
+        // Lanes [boxes 0 1 4 5 | 2 3 6 7] as bytes, then in order.
+        const __m256i bytes = _mm256_packus_epi16(words(at(j)), words(at(j + 4)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                            _mm256_permute4x64_epi64(bytes, 0xd8));
+    }
+#endif
+    for (; j < n; ++j)
+        footprint::UnitBox(blends, h0 + 128 * j, base, out[j]);
+}
+
 } // namespace avx2
 } // namespace footprint
 

@@ -37,15 +37,17 @@ struct UnitBoxKernels {
     void (*blendRows)(const EnginePixel*, const EnginePixel*, UInt32, UInt32, footprint::Blend*,
                       SInt32);
     void (*unitBoxRow)(const footprint::Blend*, const SInt32*, SInt32, EnginePixel*, SInt32);
+    void (*halfStep)(const footprint::Blend*, SInt32, SInt32, EnginePixel*, SInt32);
 };
 
 UnitBoxKernels PickUnitBoxKernels() {
 #if defined(__GNUC__) && defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        return {footprint::avx2::BlendRows, footprint::avx2::UnitBoxRow};
+        return {footprint::avx2::BlendRows, footprint::avx2::UnitBoxRow,
+                footprint::avx2::UnitBoxRowHalfStep};
 #endif
-    return {footprint::BlendRows, footprint::UnitBoxRow};
+    return {footprint::BlendRows, footprint::UnitBoxRow, footprint::UnitBoxRowHalfStep};
 }
 
 // Picked on first use, so that no static initialiser meets them unset.
@@ -521,6 +523,16 @@ void MotionBlurResample::UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt
             if (inside != (fRuns.size() % 2 == 1))
                 fRuns.push_back(j);
         }
+        // How many boxes of each inside run, from its first, lie half a
+        // pixel apart.
+        fRunHalfSteps.assign(fRuns.size(), 0);
+        for (size_t i = 0; i < fRuns.size(); i += 2) {
+            const SInt32 from = fRuns[i], to = i + 1 < fRuns.size() ? fRuns[i + 1] : end;
+            SInt32 k = from + 1;
+            while (k < to && columns[k] - columns[k - 1] == 128)
+                ++k;
+            fRunHalfSteps[i] = std::min(k, to) - from;
+        }
     }
     // The blends of columns lo .. hi + 1, the last one 0 past the bounds.
     const SInt32 lo = fRunLow, hi = fRunHigh;
@@ -532,10 +544,16 @@ void MotionBlurResample::UnitBoxAverageLine(EnginePixel* out, SInt32 first, SInt
         std::fill(fBlends.begin() + 4 * blended, fBlends.end(), footprint::Blend(0));
     }
     for (size_t i = 0; i < fRuns.size(); ++i) {
-        const SInt32 from = fRuns[i], to = i + 1 < fRuns.size() ? fRuns[i + 1] : end;
-        if (i % 2 == 0)
+        SInt32 from = fRuns[i];
+        const SInt32 to = i + 1 < fRuns.size() ? fRuns[i + 1] : end;
+        if (i % 2 == 0) {
+            const SInt32 halves = fRunHalfSteps[i];
+            if (halves >= 8) {
+                UnitBox().halfStep(fBlends.data(), columns[from], lo, out + from, halves);
+                from += halves;
+            }
             UnitBox().unitBoxRow(fBlends.data(), columns + from, lo, out + from, to - from);
-        else
+        } else
             for (SInt32 j = from; j < to; ++j)
                 SampleBoxAverage(out[j], j, m);
     }

@@ -237,6 +237,8 @@ private:
     SInt32 fRunsFirst = -1;
     SInt32 fRunsEnd = -1;
     std::vector<SInt32> fRuns;
+    // For each inside run, how many boxes from its first step by half a pixel.
+    std::vector<SInt32> fRunHalfSteps;
     SInt32 fRunLow = 0;
     SInt32 fRunHigh = -1;
 };

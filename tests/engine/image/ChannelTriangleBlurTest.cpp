@@ -357,8 +357,10 @@ TEST(ChannelTriangleBlur, BadSizesAndRadiiFailBeforeWriting) {
     EXPECT_THROW(blur.BlurPass(&narrow, &src, 1.0f), LException);
 }
 
+// Bands hold whole blocks of 16 rows, at least four blocks each: maps of
+// several such bands, with short last blocks.
 TEST(ChannelTriangleBlur, BandsOnTheQueueEqualASerialRun) {
-    const Grid g = RandomGrid(61, 70, 3);
+    const Grid g = RandomGrid(141, 150, 3);
     const struct {
         float h, v;
     } radii[] = {{2.7f, 8.0f}, {200.0f, 0.5f}, {0.0f, 33.0f}, {128.0f, 1.0f}};
@@ -433,9 +435,10 @@ TEST(ChannelTriangleBlur, ABandsErrorReachesTheCallerSerialAndBanded) {
             for (SInt32 x = 0; x < 23; ++x)
                 EXPECT_EQ(done ? expected[x][y] : -1, out[x][y]) << x << " " << y;
         }
-        // Serially the pass is one call; banded, row 50 lies in 46 .. 68 of
-        // four bands of 23 rows.
-        EXPECT_EQ(cpus == 1 ? 0 : 90 - 23, written);
+        // Serially the pass is one call; banded, in blocks of 16 rows and
+        // at least four blocks a band, row 50 lies in 0 .. 63 of the bands
+        // 0 .. 63 and 64 .. 89.
+        EXPECT_EQ(cpus == 1 ? 0 : 90 - 64, written);
         EXPECT_EQ(-1, out[0][50]);
     }
 }

@@ -2,11 +2,13 @@
 // pixel, over every coverage and destination alpha the build's scale
 // allows at 8 bits and random and edge levels at 16.
 #include "image/PixelOverAvx2Pix32.h"
+#include "image/PixelOverAvx512Pix32.h"
 #include "image/PixelOverSse2.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace zkt;
 
@@ -101,6 +103,46 @@ TEST(PixelOverSse2, Avx2OverGroupEqualsTheScalarOver) {
         for (int i = 0; i < kWide; ++i) {
             ASSERT_TRUE(Same(expected[i], d[i])) << "round " << n << " pixel " << i;
             ASSERT_TRUE(Same(bySourceExpected[i], bySource[i])) << "round " << n << " pixel " << i;
+        }
+    }
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+// The AVX-512 row over likewise, on rows of odd widths: its whole groups
+// equal the scalar over with coverage and by each source's alpha, every
+// (coverage, destination alpha) pair meeting; rows of opaque destinations
+// take its shorter road; the pixels past the last whole group stay.
+TEST(PixelOverSse2, Avx512OverRowEqualsTheScalarOver) {
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
+        GTEST_SKIP() << "no AVX-512";
+    Lcg rng{31};
+    int pair = 0;
+    for (int n = 0; n < 700; ++n) {
+        const SInt32 width = 32 * SInt32(rng.Next() % 9) + 1 + 2 * SInt32(rng.Next() % 16);
+        const bool opaqueRow = n % 5 == 4;
+        std::vector<EnginePixel> d(width), s(width), covered, bySource, expected, expectedBySource;
+        std::vector<UInt16> cut(width);
+        for (SInt32 i = 0; i < width; ++i, ++pair) {
+            d[i] = RandomPixel(rng);
+            s[i] = RandomPixel(rng);
+            cut[i] = UInt16(pair & 255);
+            d[i].alpha = Channel(opaqueRow ? kFull : (pair >> 8) & 255);
+        }
+        // A row of no coverage at all is left whole.
+        if (n % 7 == 6)
+            std::fill(cut.begin(), cut.end(), UInt16(0));
+        covered = bySource = expected = expectedBySource = d;
+        const SInt32 whole = width / avx512::kOverGroup * avx512::kOverGroup;
+        for (SInt32 i = 0; i < whole; ++i) {
+            CompositePixelWithOpacity(&expected[i], &s[i], cut[i]);
+            CompositePixelWithOpacity(&expectedBySource[i], &s[i], s[i].alpha);
+        }
+        ASSERT_EQ(whole, avx512::OverRow(covered.data(), s.data(), cut.data(), width));
+        ASSERT_EQ(whole, avx512::OverRow(bySource.data(), s.data(), nullptr, width));
+        for (SInt32 i = 0; i < width; ++i) {
+            ASSERT_TRUE(Same(expected[i], covered[i])) << "row " << n << " pixel " << i;
+            ASSERT_TRUE(Same(expectedBySource[i], bySource[i])) << "row " << n << " pixel " << i;
         }
     }
 }

@@ -1,4 +1,4 @@
-// The pyramid kernels, baseline and AVX2, against the 16.16 products they
+// The pyramid kernels, baseline, AVX2 and AVX-512, against the 16.16 products they
 // stand for, value for value on random rows of odd widths over the whole
 // 32-bit range.
 #include "image/ProcessMapPyramidKernels.h"
@@ -63,6 +63,11 @@ std::vector<Kernels> AllKernels() {
         k.push_back({"avx2", pyramid::avx2::ReduceRows, pyramid::avx2::ReduceAlong,
                      pyramid::avx2::ExpandAlong, pyramid::avx2::ExpandEvenRow,
                      pyramid::avx2::ExpandOddRow});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl"))
+        k.push_back({"avx512", pyramid::avx512::ReduceRows, pyramid::avx512::ReduceAlong,
+                     pyramid::avx512::ExpandAlong, pyramid::avx512::ExpandEvenRow,
+                     pyramid::avx512::ExpandOddRow});
 #endif
     return k;
 }

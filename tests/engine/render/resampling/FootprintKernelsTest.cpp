@@ -71,6 +71,39 @@ TEST(FootprintKernels, VectorKernelsEqualScalar) {
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Boxes half a pixel apart, as a doubling has them, at every phase of the
+// first box and several fractions: the scalar and vector half-step rows
+// equal the general row over the same columns, on odd widths.
+TEST(FootprintKernels, HalfStepRowsEqualTheGeneralRow) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    using footprint::Blend;
+    std::mt19937 gen(23);
+    for (SInt32 n : {1, 3, 7, 9, 17, 33, 101}) {
+        const SInt32 base = 2, width = n / 2 + 3;
+        std::vector<EnginePixel> top(static_cast<size_t>(width)), bottom(top.size());
+        Randomise(top.data(), top.size(), gen);
+        Randomise(bottom.data(), bottom.size(), gen);
+        std::vector<Blend> blends(top.size() * 4);
+        footprint::BlendRows(top.data(), bottom.data(), 256 - 77, 77, blends.data(), width);
+        for (SInt32 start : {0, 1, 77, 127, 128, 129, 255, 256 + 64}) {
+            const SInt32 h0 = base * 256 + start;
+            std::vector<SInt32> columns(static_cast<size_t>(n));
+            for (SInt32 j = 0; j < n; ++j)
+                columns[size_t(j)] = h0 + 128 * j;
+            std::vector<EnginePixel> want(static_cast<size_t>(n)), scalar(want.size()),
+                vector(want.size());
+            footprint::UnitBoxRow(blends.data(), columns.data(), base, want.data(), n);
+            footprint::UnitBoxRowHalfStep(blends.data(), h0, base, scalar.data(), n);
+            footprint::avx2::UnitBoxRowHalfStep(blends.data(), h0, base, vector.data(), n);
+            ASSERT_TRUE(SamePixels(want.data(), scalar.data(), n)) << "n " << n << " at " << start;
+            ASSERT_TRUE(SamePixels(want.data(), vector.data(), n)) << "n " << n << " at " << start;
+        }
+    }
+}
+#endif
+
 // The line kernel of one-pixel footprints against the general footprint
 // average, pixel by pixel, for upscales of odd sizes, crops with fractions
 // and a mirrored map.
