@@ -75,8 +75,9 @@ protected:
     void ObscureColor(const EnginePixel& sample, EnginePixel& colour) const;
     // A full level keeps the intensity; level 0 scales it by 1 - amount.
     void ObscureIntensity(float& intensity, EngineChannel level) const;
-    // Blurs world in place by amount (1000 = one unit of the quality's
-    // scale); a quality outside the menu blurs nothing.
+    // Blurs world in place: amount / 1000 is the Gaussian deviation, and
+    // amount x 0.32 the pyramids' blur amount (less for the smoother's two
+    // passes). A quality outside the menu blurs nothing.
     void ApplyBlur(const PixWorld& world, float amount) const;
 
     UInt8 mObscurationType = 0;
