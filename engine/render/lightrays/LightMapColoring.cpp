@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -70,6 +71,52 @@ template <class Curve> void BoostChannels(EnginePixel& l, const EnginePixel& s, 
     l.green = CV(curve(s.green, l.green));
     l.blue = CV(curve(s.blue, l.blue));
 }
+
+template <int M> using LightMode = std::integral_constant<int, M>;
+
+// f(LightMode<M>) for the mode's own form; every mode without a light form
+// goes to mode 0, which leaves the light. Tested once per line.
+template <class Fn> void DispatchLightMode(PixelApplyMode mode, Fn&& f) {
+#define ZKT_LIGHT_CASE(m)                                                                          \
+    case m:                                                                                        \
+        f(LightMode<m>{});                                                                         \
+        return;
+    switch (int(mode)) {
+        ZKT_LIGHT_CASE(1)
+        ZKT_LIGHT_CASE(2)
+        ZKT_LIGHT_CASE(3)
+        ZKT_LIGHT_CASE(4)
+        ZKT_LIGHT_CASE(5)
+        ZKT_LIGHT_CASE(6)
+        ZKT_LIGHT_CASE(7)
+        ZKT_LIGHT_CASE(8)
+        ZKT_LIGHT_CASE(9)
+        ZKT_LIGHT_CASE(10)
+        ZKT_LIGHT_CASE(11)
+        ZKT_LIGHT_CASE(12)
+        ZKT_LIGHT_CASE(13)
+        ZKT_LIGHT_CASE(14)
+        ZKT_LIGHT_CASE(15)
+        ZKT_LIGHT_CASE(16)
+        ZKT_LIGHT_CASE(17)
+        ZKT_LIGHT_CASE(18)
+        ZKT_LIGHT_CASE(19)
+        ZKT_LIGHT_CASE(20)
+        ZKT_LIGHT_CASE(29)
+        ZKT_LIGHT_CASE(30)
+        ZKT_LIGHT_CASE(31)
+        ZKT_LIGHT_CASE(32)
+        ZKT_LIGHT_CASE(33)
+        ZKT_LIGHT_CASE(34)
+    default:
+        f(LightMode<0>{});
+        return;
+    }
+#undef ZKT_LIGHT_CASE
+}
+
+// The pixels of a line are coloured in runs of this many.
+constexpr SInt32 kRun = 256;
 
 // The pixels of a line that the map, the destination and (when it is read)
 // the source all have; 0 when the line lies outside one of them.
@@ -127,81 +174,97 @@ private:
 
 } // namespace
 
-void ParametricGradient::ApplyLightMode(EnginePixel& l, const EnginePixel& s,
-                                        PixelApplyMode mode) const {
-    switch (mode) {
-    case ePixelApplyBoostExponential1:
-    case ePixelApplyBoostExponential2: {
-        const Boost* b =
-            mode == ePixelApplyBoostExponential1 ? mBoostExpo1.get() : mBoostExpo2.get();
+template <int M>
+ZKT_ALWAYS_INLINE void ParametricGradient::LightModeStep(EnginePixel& l, const EnginePixel& s) const {
+    if constexpr (M == ePixelApplyBoostExponential1 || M == ePixelApplyBoostExponential2) {
+        const Boost* b = M == ePixelApplyBoostExponential1 ? mBoostExpo1.get() : mBoostExpo2.get();
         if (b != nullptr)
             BoostChannels(l, s, [b](CV x, CV y) { return b->BoostChannelExponential(x, y); });
-        return;
-    }
-    case ePixelApplyBoostEqualPowerPositive:
+    } else if constexpr (M == ePixelApplyBoostEqualPowerPositive) {
         if (const Boost* b = mBoostEqualPowerPlus.get())
             BoostChannels(l, s,
                           [b](CV x, CV y) { return b->BoostChannelEqualPowerPositive(x, y); });
-        return;
-    case ePixelApplyBoostEqualPowerNegative:
+    } else if constexpr (M == ePixelApplyBoostEqualPowerNegative) {
         if (const Boost* b = mBoostEqualPowerMinus.get())
             BoostChannels(l, s,
                           [b](CV x, CV y) { return b->BoostChannelEqualPowerNegative(x, y); });
-        return;
-    case ePixelApplyBoostEqualPowerBias1:
+    } else if constexpr (M == ePixelApplyBoostEqualPowerBias1) {
         if (const Boost* b = mBoostBias.get())
             BoostChannels(l, s, [b](CV x, CV y) { return BiasChannel(*b, x, y); });
-        return;
-#if ZKT_IS_16BIT
-    case ePixelApplySubtract:
+    } else if constexpr (M == ePixelApplySubtract && ZKT_IS_16BIT) {
         // Wraps by full scale here, not by the 0x8001 values of a channel.
         BoostChannels(l, s, [](SInt32 x, SInt32 y) { return y < x ? y - x + kFull : y - x; });
-        return;
-#endif
-    default:
-        if ((mode >= ePixelApplyLighten && mode <= ePixelApplyLightness) ||
-            mode == ePixelApply5050Mix)
-            ApplyPixelMode(&l, &s, mode);
-        return;
+    } else if constexpr (M != ePixelApplyNormal) {
+        pixelapply::Blend<M>(l, s);
     }
 }
 
-EnginePixel ParametricGradient::BlendLight(EnginePixel light, const EnginePixel& source,
-                                           UInt32 coverage, PixelApplyMode mode,
-                                           SInt32 applyMixWeight, bool partialMix) const {
+template <int M>
+ZKT_ALWAYS_INLINE EnginePixel ParametricGradient::BlendLightPixel(EnginePixel light, const EnginePixel& source,
+                                                UInt32 coverage, SInt32 applyMixWeight,
+                                                bool mix) const {
     const EnginePixel plain = light;
-    ApplyLightMode(light, source, mode);
-    if (partialMix && applyMixWeight < kBlendWeightFull)
+    LightModeStep<M>(light, source);
+    if (mix)
         BlendPixels(&light, &light, &plain, applyMixWeight);
     EnginePixel out = source;
     CompositePixelWithOpacity(&out, &light, coverage);
     return out;
 }
 
-template <class LightValue>
+void ParametricGradient::ApplyLightMode(EnginePixel& l, const EnginePixel& s,
+                                        PixelApplyMode mode) const {
+    DispatchLightMode(mode, [&](auto m) { LightModeStep<decltype(m)::value>(l, s); });
+}
+
+EnginePixel ParametricGradient::BlendLight(EnginePixel light, const EnginePixel& source,
+                                           UInt32 coverage, PixelApplyMode mode,
+                                           SInt32 applyMixWeight, bool partialMix) const {
+    const bool mix = partialMix && applyMixWeight < kBlendWeightFull;
+    EnginePixel out;
+    DispatchLightMode(mode, [&](auto m) {
+        out = BlendLightPixel<decltype(m)::value>(light, source, coverage, applyMixWeight, mix);
+    });
+    return out;
+}
+
+template <class LightValues>
 void ParametricGradient::RenderLightLine(const PixWorld& source, const PixWorld& destination,
                                          UInt32 line, SInt32 count, SInt32 applyMixWeight,
                                          bool partialMix, const LightMixDataBlock& block,
-                                         LightValue&& value) const {
+                                         LightValues&& values) const {
     const EnginePixel* table = mColorTable.get();
     if (table == nullptr || count <= 0)
         return;
     const UInt32 last = std::min(mTableSize, kLightTableEntries) - 1;
     EnginePixel* out = destination.LineStart(SInt32(line));
+    UInt32 v[kRun];
     if (block.compositeMode == kLightCompositeApplyMode) {
         const EnginePixel* in = source.LineStart(SInt32(line));
-        const PixelApplyMode mode = block.applyMode;
-        for (SInt32 x = 0; x < count; ++x) {
-            const UInt32 v = value(x);
-            out[x] = BlendLight(table[std::min(v, last)], in[x], AlphaFromIntensity(v), mode,
-                                applyMixWeight, partialMix);
-        }
+        const bool mix = partialMix && applyMixWeight < kBlendWeightFull;
+        DispatchLightMode(block.applyMode, [&](auto m) {
+            constexpr int M = decltype(m)::value;
+            for (SInt32 x0 = 0; x0 < count; x0 += kRun) {
+                const SInt32 n = std::min(kRun, count - x0);
+                values(x0, n, v);
+                for (SInt32 i = 0; i < n; ++i) {
+                    const UInt32 a = AlphaFromIntensity(v[i]);
+                    // No coverage keeps the source, whatever the mode makes.
+                    out[x0 + i] = a == 0 ? in[x0 + i]
+                                         : BlendLightPixel<M>(table[std::min(v[i], last)],
+                                                              in[x0 + i], a, applyMixWeight, mix);
+                }
+            }
+        });
     } else {
-        for (SInt32 x = 0; x < count; ++x) {
-            const UInt32 v = value(x);
-            EnginePixel l = table[std::min(v, last)];
-            l.alpha = CV(AlphaFromIntensity(v));
-            out[x] = l;
+        for (SInt32 x0 = 0; x0 < count; x0 += kRun) {
+            const SInt32 n = std::min(kRun, count - x0);
+            values(x0, n, v);
+            for (SInt32 i = 0; i < n; ++i) {
+                EnginePixel l = table[std::min(v[i], last)];
+                l.alpha = CV(AlphaFromIntensity(v[i]));
+                out[x0 + i] = l;
+            }
         }
     }
 }
@@ -217,9 +280,11 @@ void ParametricGradient::RenderLineFromLightRayMap(const PixWorld& source,
     const SInt32 count =
         LineWidth(source, destination, line, block, corners.Height() - 1, corners.Width() - 1);
     const long y = long(line);
+    const long gain = map->mOutputGain;
     RenderLightLine(source, destination, line, count, applyMixWeight, partialMix, block,
-                    [map, y](SInt32 x) {
-                        return map->FinishLightValue(map->GainedCornerLight(y, x), y, x, 15);
+                    [&](SInt32 x0, SInt32 n, UInt32* v) {
+                        LightRayMap::GainedCornerLights(corners, y, x0, n, gain, v);
+                        map->FinishLightValues(y, x0, n, v, 15);
                     });
 }
 
@@ -244,15 +309,20 @@ void ParametricGradient::RenderLineFromPolarLightMap(const PixWorld& source,
     const uint64_t gain = uint64_t(std::max<long>(map->mOutputGain, 0));
     const PolarProcessMap& polar = *map->mPolarMap;
     RenderLightLine(
-        source, destination, line, count, applyMixWeight, partialMix, block, [&](SInt32 x) {
-            long radius = 0, column = 0;
-            if (large)
-                map->PolarPositionFloat(fdy, fdy2, float(x) - map->mCenterX, radius, column);
-            else
-                map->PolarPosition(dy, dy2, long(x) * 256 - map->mCenterXFixed, radius, column);
-            const uint64_t s =
-                uint64_t(polar.PolarValue((unsigned long)radius, (unsigned long)column)) * gain;
-            return map->FinishIntensity(UInt32(std::min<uint64_t>(s, 0xFFFFFFFFu)), y, x);
+        source, destination, line, count, applyMixWeight, partialMix, block,
+        [&](SInt32 x0, SInt32 n, UInt32* v) {
+            for (SInt32 i = 0; i < n; ++i) {
+                const SInt32 x = x0 + i;
+                long radius = 0, column = 0;
+                if (large)
+                    map->PolarPositionFloat(fdy, fdy2, float(x) - map->mCenterX, radius, column);
+                else
+                    map->PolarPosition(dy, dy2, long(x) * 256 - map->mCenterXFixed, radius, column);
+                const uint64_t s =
+                    uint64_t(polar.PolarValue((unsigned long)radius, (unsigned long)column)) * gain;
+                v[i] = UInt32(std::min<uint64_t>(s, 0xFFFFFFFFu));
+            }
+            map->FinishLightValues(y, x0, n, v, 13);
         });
 }
 
@@ -271,21 +341,24 @@ void ParametricGradient::RenderLineFromLightMap(const PixWorld& source, const Pi
     const long y = long(line);
     const long gain = map->fGain;
     RenderLightLine(source, destination, line, count, applyMixWeight, partialMix, block,
-                    [&](SInt32 x) {
-                        unsigned long s = LightRayMap::GainedCornerLight(corners, y, x, gain);
-                        map->ApplyNoiseToLightIntensity(y, x, s);
-                        UInt32 v = UInt32(std::min<unsigned long>(s, 0xFFFFFFFFu) >> 15);
-                        if (matte != nullptr) {
-                            const SInt32 m = std::clamp<SInt32>(
-                                matte->MapValue(SInt32(std::min<long>(y, matte->Height() - 1)),
-                                                std::min<SInt32>(x, matte->Width() - 1)),
-                                0, 1024);
-                            if (m == 0)
-                                v = 0;
-                            else if (m != 1024)
-                                v = UInt32((uint64_t(v) * UInt32(m)) >> 10);
+                    [&](SInt32 x0, SInt32 n, UInt32* v) {
+                        LightRayMap::GainedCornerLights(corners, y, x0, n, gain, v);
+                        for (SInt32 i = 0; i < n; ++i) {
+                            const SInt32 x = x0 + i;
+                            unsigned long s = v[i];
+                            map->ApplyNoiseToLightIntensity(y, x, s);
+                            v[i] = UInt32(std::min<unsigned long>(s, 0xFFFFFFFFu) >> 15);
+                            if (matte != nullptr) {
+                                const SInt32 m = std::clamp<SInt32>(
+                                    matte->MapValue(SInt32(std::min<long>(y, matte->Height() - 1)),
+                                                    std::min<SInt32>(x, matte->Width() - 1)),
+                                    0, 1024);
+                                if (m == 0)
+                                    v[i] = 0;
+                                else if (m != 1024)
+                                    v[i] = UInt32((uint64_t(v[i]) * UInt32(m)) >> 10);
+                            }
                         }
-                        return v;
                     });
 }
 
@@ -334,7 +407,8 @@ void ParametricGradient::RenderFromLightRayMap(const PixWorld& source, const Pix
     // The source itself at full opacity; a copy with its alpha scaled else.
     PixWorld working;
     const float sourceOpacity = block.levels[2];
-    if (sourceOpacity == 1.0f) {
+    // An opacity that is not a number counts as full.
+    if (sourceOpacity == 1.0f || !(sourceOpacity == sourceOpacity)) {
         working = source;
     } else {
         working.Size(source.Box());

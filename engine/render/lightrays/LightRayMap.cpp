@@ -355,16 +355,18 @@ long LightRayMap::NoiseAt(long row, long col) const {
                                SInt32(std::min<long>(col, mNoiseMap->Width() - 1)));
 }
 
-UInt32 LightRayMap::GainedCornerLight(const ProcessMap& corners, long row, long col, long gain) {
-    const SInt32* top = corners[int(row)];
-    const SInt32* bottom = corners[int(row + 1)];
-    UInt32 s =
-        UInt32(top[col]) + UInt32(top[col + 1]) + UInt32(bottom[col]) + UInt32(bottom[col + 1]);
-    if (s != 0)
-        s += 256;
-    // Saturating rather than wrapping: a huge gain must not turn light dark.
-    const uint64_t lit = uint64_t(s) * uint64_t(std::max<long>(gain, 0));
-    return UInt32(std::min<uint64_t>(lit, 0xFFFFFFFFu));
+void LightRayMap::GainedCornerLights(const ProcessMap& corners, long row, long col, SInt32 count,
+                                     long gain, UInt32* out) {
+    const SInt32* top = corners[int(row)] + col;
+    const SInt32* bottom = corners[int(row + 1)] + col;
+    const uint64_t g = uint64_t(std::max<long>(gain, 0));
+    for (SInt32 i = 0; i < count; ++i) {
+        UInt32 s = UInt32(top[i]) + UInt32(top[i + 1]) + UInt32(bottom[i]) + UInt32(bottom[i + 1]);
+        if (s != 0)
+            s += 256;
+        // Saturating rather than wrapping: a huge gain must not turn light dark.
+        out[i] = UInt32(std::min<uint64_t>(uint64_t(s) * g, 0xFFFFFFFFu));
+    }
 }
 
 void LightRayMap::ApplyNoiseToLightIntensity(long row, long col, UInt32& value) const {
@@ -376,19 +378,25 @@ void LightRayMap::ApplyNoiseToLightIntensity(long row, long col, UInt32& value) 
     value = UInt32(NoiseModulatedLight(float(n) * mNoiseScale, value));
 }
 
-UInt32 LightRayMap::FinishLightValue(UInt32 light, long row, long col, int matteShift) const {
-    ApplyNoiseToLightIntensity(row, col, light);
-    UInt32 s = light >> matteShift;
-    if (mOutputMask != nullptr) {
-        const UInt32 m =
-            UInt32(std::clamp<SInt32>(mOutputMask->MapValue(SInt32(row), SInt32(col)), 0, 1024));
-        if (m == 0)
-            s = 0;
-        else if (m != 1024)
-            s = UInt32((uint64_t(s) * m) >> 10);
+void LightRayMap::FinishLightValues(long row, long col, SInt32 count, UInt32* values,
+                                    int matteShift) const {
+    if (mNoiseOnOutput)
+        for (SInt32 i = 0; i < count; ++i)
+            ApplyNoiseToLightIntensity(row, col + i, values[i]);
+    const SInt32* matte = mOutputMask != nullptr ? (*mOutputMask)[int(row)] + col : nullptr;
+    const int64_t threshold = mOutputThreshold;
+    for (SInt32 i = 0; i < count; ++i) {
+        UInt32 s = values[i] >> matteShift;
+        if (matte != nullptr) {
+            const SInt32 m = std::clamp<SInt32>(matte[i], 0, 1024);
+            if (m == 0)
+                s = 0;
+            else if (m != 1024)
+                s = UInt32((uint64_t(s) * UInt32(m)) >> 10);
+        }
+        const int64_t v = int64_t(s) - threshold;
+        values[i] = v <= 0 ? 0 : UInt32(std::min<int64_t>(v, 0xFFFFFFFF));
     }
-    const int64_t v = int64_t(s) - int64_t(mOutputThreshold);
-    return v <= 0 ? 0 : UInt32(std::min<int64_t>(v, 0xFFFFFFFF));
 }
 
 unsigned long LightRayMap::SourceIntensity(long row, long col) const {

@@ -423,5 +423,4 @@ void ParametricGradient::RenderColorMap(const PixWorld& source, const PixWorld& 
     }
 }
 
-
 ZKT_END_NAMESPACE

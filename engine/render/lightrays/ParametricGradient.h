@@ -145,10 +145,15 @@ public:
     }
 
 private:
-    template <class LightValue>
+    // values(first, n, out) gives the light values of n pixels from first.
+    template <class LightValues>
     void RenderLightLine(const PixWorld& source, const PixWorld& destination, UInt32 line,
                          SInt32 count, SInt32 applyMixWeight, bool partialMix,
-                         const LightMixDataBlock& block, LightValue&& value) const;
+                         const LightMixDataBlock& block, LightValues&& values) const;
+    template <int M> void LightModeStep(EnginePixel& light, const EnginePixel& source) const;
+    template <int M>
+    EnginePixel BlendLightPixel(EnginePixel light, const EnginePixel& source, UInt32 coverage,
+                                SInt32 applyMixWeight, bool mix) const;
     void CheckLightTable() const;
 
     EnginePixel InterpolateColor(float t, const EnginePixel& a, const EnginePixel& b) const;
