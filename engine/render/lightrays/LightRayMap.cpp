@@ -383,12 +383,21 @@ void LightRayMap::FinishLightValues(long row, long col, SInt32 count, UInt32* va
     if (mNoiseOnOutput)
         for (SInt32 i = 0; i < count; ++i)
             ApplyNoiseToLightIntensity(row, col + i, values[i]);
-    const SInt32* matte = mOutputMask != nullptr ? (*mOutputMask)[int(row)] + col : nullptr;
+    const ChannelProcessMap* mask = mOutputMask;
+    if (mask != nullptr && (mask->Height() <= 0 || mask->Width() <= 0))
+        mask = nullptr;
+    // A matte smaller than the image repeats its last row and column.
+    const bool inside = mask != nullptr && row < mask->Height() && col + count <= mask->Width();
+    const SInt32* matte = inside ? (*mask)[int(row)] + col : nullptr;
     const int64_t threshold = mOutputThreshold;
     for (SInt32 i = 0; i < count; ++i) {
         UInt32 s = values[i] >> matteShift;
-        if (matte != nullptr) {
-            const SInt32 m = std::clamp<SInt32>(matte[i], 0, 1024);
+        if (mask != nullptr) {
+            const SInt32 raw =
+                inside ? matte[i]
+                       : mask->MapValue(SInt32(std::min<long>(row, mask->Height() - 1)),
+                                        SInt32(std::min<long>(col + i, mask->Width() - 1)));
+            const SInt32 m = std::clamp<SInt32>(raw, 0, 1024);
             if (m == 0)
                 s = 0;
             else if (m != 1024)

@@ -204,6 +204,22 @@ TEST(LightMapLines, DarkCornersGiveEntryZeroAndNoCoverage) {
     EXPECT_EQ(V(*s.dst.PixelPtr(3, 5)), V(dark));
 }
 
+TEST(LightMapLines, ASmallMatteRepeatsItsEdge) {
+    Scene s;
+    auto map = s.HandMap();
+    ChannelProcessMap mask(2, 3, false, true);
+    mask.Set(1024);
+    mask.SetMapValue(1, 2, 256);
+    map->mOutputMask = &mask;
+    UInt32 v[8];
+    for (UInt32& x : v)
+        x = 800u << 15;
+    map->FinishLightValues(4, 0, 8, v, 15);
+    EXPECT_EQ(v[0], 800u);
+    EXPECT_EQ(v[2], 200u);
+    EXPECT_EQ(v[7], 200u);
+}
+
 TEST(LightMapLines, NoiseOnTheLight) {
     struct {
         SInt32 n;
