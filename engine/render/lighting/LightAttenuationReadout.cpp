@@ -1,6 +1,7 @@
 // The light of a computed attenuation map turned into pixels: an alpha matte
 // under a wipe mode, or the carried colours lit by it.
 #include "LightAttenuationMap.h"
+#include "LightNoise.h"
 
 #include "foundation/FloatToInt.h"
 #include "image/AntiAliasedLines.h"
@@ -40,15 +41,7 @@ void LightAttenuationMap::ApplyNoiseToLightIntensity(long row, long col,
     const SInt32 q = NoiseAt(SInt32(row), SInt32(col));
     if (q == 0)
         return;
-    float n = float(q) * fNoiseScale;
-    if (n <= 0) {
-        n = std::min(-n, 1.0f);
-        const double v = double(intensity) * (1.0 + double(n));
-        intensity = (unsigned long)(std::min(v, 2147483648.0));
-    } else {
-        n = std::min(n, 1.0f);
-        intensity = (unsigned long)(double(1.0f - n) * double(intensity));
-    }
+    intensity = NoiseModulatedLight(float(q) * fNoiseScale, intensity);
 }
 
 SInt32 LightAttenuationMap::PixelLight(SInt32 row, SInt32 col, SInt32 row2, SInt32 col2, bool noise,

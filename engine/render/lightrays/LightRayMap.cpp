@@ -12,6 +12,7 @@
 #include "render/edges/EdgeProcessor.h"
 #include "render/lightrays/CarriedColors.h"
 #include "platform/ProcessTimer.h"
+#include "render/lighting/LightNoise.h"
 #include "render/noise/NoiseProcessMap.h"
 
 #include <algorithm>
@@ -352,6 +353,59 @@ long LightRayMap::NoiseAt(long row, long col) const {
         return 0;
     return mNoiseMap->MapValue(SInt32(std::min<long>(row, mNoiseMap->Height() - 1)),
                                SInt32(std::min<long>(col, mNoiseMap->Width() - 1)));
+}
+
+void LightRayMap::GainedCornerLights(const ProcessMap& corners, long row, long col, SInt32 count,
+                                     long gain, UInt32* out) {
+    const SInt32* top = corners[int(row)] + col;
+    const SInt32* bottom = corners[int(row + 1)] + col;
+    const uint64_t g = uint64_t(std::max<long>(gain, 0));
+    for (SInt32 i = 0; i < count; ++i) {
+        UInt32 s = UInt32(top[i]) + UInt32(top[i + 1]) + UInt32(bottom[i]) + UInt32(bottom[i + 1]);
+        if (s != 0)
+            s += 256;
+        // Saturating rather than wrapping: a huge gain must not turn light dark.
+        out[i] = UInt32(std::min<uint64_t>(uint64_t(s) * g, 0xFFFFFFFFu));
+    }
+}
+
+void LightRayMap::ApplyNoiseToLightIntensity(long row, long col, UInt32& value) const {
+    if (!mNoiseOnOutput)
+        return;
+    const long n = NoiseAt(row, col);
+    if (n == 0)
+        return;
+    value = UInt32(NoiseModulatedLight(float(n) * mNoiseScale, value));
+}
+
+void LightRayMap::FinishLightValues(long row, long col, SInt32 count, UInt32* values,
+                                    int matteShift) const {
+    if (mNoiseOnOutput)
+        for (SInt32 i = 0; i < count; ++i)
+            ApplyNoiseToLightIntensity(row, col + i, values[i]);
+    const ChannelProcessMap* mask = mOutputMask;
+    if (mask != nullptr && (mask->Height() <= 0 || mask->Width() <= 0))
+        mask = nullptr;
+    // A matte smaller than the image repeats its last row and column.
+    const bool inside = mask != nullptr && row < mask->Height() && col + count <= mask->Width();
+    const SInt32* matte = inside ? (*mask)[int(row)] + col : nullptr;
+    const int64_t threshold = mOutputThreshold;
+    for (SInt32 i = 0; i < count; ++i) {
+        UInt32 s = values[i] >> matteShift;
+        if (mask != nullptr) {
+            const SInt32 raw =
+                inside ? matte[i]
+                       : mask->MapValue(SInt32(std::min<long>(row, mask->Height() - 1)),
+                                        SInt32(std::min<long>(col + i, mask->Width() - 1)));
+            const SInt32 m = std::clamp<SInt32>(raw, 0, 1024);
+            if (m == 0)
+                s = 0;
+            else if (m != 1024)
+                s = UInt32((uint64_t(s) * UInt32(m)) >> 10);
+        }
+        const int64_t v = int64_t(s) - threshold;
+        values[i] = v <= 0 ? 0 : UInt32(std::min<int64_t>(v, 0xFFFFFFFF));
+    }
 }
 
 unsigned long LightRayMap::SourceIntensity(long row, long col) const {

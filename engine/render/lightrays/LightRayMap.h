@@ -57,6 +57,29 @@ public:
     void GetRowOffset(long row, float& dy, float& dy2) const;
     void GetRowOffsetFixed(long row, long& dy, long& dy2) const;
 
+    // The pixel light of the outputs and the colouring. The light of pixel
+    // (row, col) is the sum of its four corners (plus 256 when any is lit)
+    // times the output gain, held to 32 bits.
+    UInt32 GainedCornerLight(long row, long col) const {
+        UInt32 v = 0;
+        GainedCornerLights(*mLightMap, row, col, 1, mOutputGain, &v);
+        return v;
+    }
+    // The same for count pixels from col, over any corner lattice (the
+    // attenuation map's too).
+    static void GainedCornerLights(const ProcessMap& corners, long row, long col, SInt32 count,
+                                   long gain, UInt32* out);
+    // The output noise on a light.
+    void ApplyNoiseToLightIntensity(long row, long col, UInt32& value) const;
+    // Noise, then the output matte on light >> matteShift, then the
+    // threshold: the value on the colour table's scale.
+    UInt32 FinishLightValue(UInt32 light, long row, long col, int matteShift) const {
+        FinishLightValues(row, col, 1, &light, matteShift);
+        return light;
+    }
+    // The same in place for count pixels from col.
+    void FinishLightValues(long row, long col, SInt32 count, UInt32* values, int matteShift) const;
+
     void SetLightSourceMask(ChannelProcessMap* m) { mLightSourceMask = m; }
     void SetLightOutputMask(ChannelProcessMap* m) { mOutputMask = m; }
     void SetProcNoiseMap(Float32Map* m) { mProcNoiseMap = m; }

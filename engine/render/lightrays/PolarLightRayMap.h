@@ -51,6 +51,10 @@ public:
     // offsets (GetRowOffsetFixed / GetRowOffset) and its column offset.
     void PolarPosition(long dy24, long dy2, long dx24, long& radius, long& column) const;
     void PolarPositionFloat(float dy, float dy2, float dx, long& radius, long& column) const;
+    // Noise, output matte and threshold on one gained polar sample.
+    UInt32 FinishIntensity(UInt32 value, long row, long col) const {
+        return FinishLightValue(value, row, col, 13);
+    }
 
     // The propagation along the rays.
     void MakeRadialTables();
