@@ -397,4 +397,122 @@ TEST(CartesianLightRayMapOutputs, RenderImageWithoutColoursDrawsNothing) {
     EXPECT_EQ(Of(sc.dst.Pixel(0, 0)), Of(Rgb(1, 2, 3, 4)));
 }
 
+// A polar map over a 20 x 16 frame, the light in its centre.
+struct PolarScene {
+    TestHost host;
+    StoredKeyFrame keys;
+    PixWorld src{20, 16}, dst{20, 16}, colors{20, 16};
+    PolarScene() {
+        host.fAspectX = 20.0f;
+        host.fAspectY = 15.0f;
+        src.Fill(Rgb(0, 0, 0, 0));
+        colors.Fill(Rgb(255, 255, 255, 255));
+        dst.Fill(Rgb(1, 2, 3, 4));
+        keys.fValues[kIntensity] = ParameterValue(100.0f);
+        keys.fValues[kSecondMinInfluence] = ParameterValue(1000.0f);
+        keys.fValues[kLightSourceX] = ParameterValue(0.5f);
+        keys.fValues[kLightSourceY] = ParameterValue(0.5f);
+    }
+    std::unique_ptr<PolarLightRayMap> Make(bool withColors) {
+        auto m = std::make_unique<PolarLightRayMap>(&host, &keys, src, dst, nullptr,
+                                                    withColors ? &colors : nullptr, nullptr,
+                                                    nullptr, nullptr);
+        EXPECT_TRUE(m->mFullCircle);
+        return m;
+    }
+};
+
+LightMixDataBlock AloneBlock() {
+    LightMixDataBlock b;
+    b.compositeMode = kLightCompositeFixed;
+    b.applyMode = ePixelApplyNormal;
+    b.levels[0] = b.levels[1] = b.levels[2] = 1.0f;
+    return b;
+}
+
+TEST(PolarLightRayMapOutputs, ApplyAlphaIgnoresGammaAndOffset) {
+    struct Case {
+        SInt32 value;
+        float intensity;
+        int64_t level8, level16;
+    };
+    // One polar sample times the gain, over 2^13: 0x4000 is half the light.
+    const Case cases[] = {{0x4000, 100, 128, 0x4000},
+                          {0x8000, 100, 255, 0x8000},
+                          {0x8000, 200, 255, 0x8000}, // 2048 held to full
+                          {0, 100, 0, 0}};
+    for (const Case& c : cases) {
+        PolarScene sc;
+        sc.keys.fValues[kIntensity] = ParameterValue(c.intensity);
+        auto m = sc.Make(false);
+        m->mPolarMap->Set(c.value);
+        for (const auto& [gamma, offset] :
+             {std::pair<float, long>{1.0f, 0}, {2.0f, 0}, {1.0f, 500}}) {
+            sc.dst.Fill(Rgb(1, 2, 3, 4));
+            m->ApplyAlpha(kWipeShowMap, gamma, offset);
+            for (SInt32 r = 0; r < 16; ++r)
+                for (SInt32 col = 0; col < 20; ++col)
+                    ASSERT_EQ(Of(sc.dst.Pixel(r, col)).r, ZKT_IS_16BIT ? c.level16 : c.level8)
+                        << c.value << " " << gamma << " " << offset << " " << r << " " << col;
+        }
+    }
+}
+
+TEST(PolarLightRayMapOutputs, RenderImageCarriesThePolarColours) {
+    PolarScene sc;
+    auto m = sc.Make(true);
+    m->mPolarMap->Set(0x8000); // 1024 at gain 256
+    m->mPolarImage.Fill(Rgb(255, 128, 64, 32));
+    LightMixDataBlock b = AloneBlock();
+    m->RenderImage(b);
+    EXPECT_EQ(Of(sc.dst.Pixel(3, 17)), Of(Rgb(255, 128, 64, 32)));
+    EXPECT_EQ(Of(sc.dst.Pixel(8, 10)), Of(Rgb(255, 128, 64, 32))); // at the centre
+
+    // Half the light halves the carried alpha; twice the light brightens.
+    m->mPolarMap->Set(0x4000);
+    m->RenderImage(b);
+    EXPECT_EQ(sc.dst.Pixel(3, 17).alpha, (F * 512) >> 10);
+    m->mPolarMap->Set(0x8000);
+    m->mOutputGain = 512;
+    m->RenderImage(b);
+    const EnginePixel lit = sc.dst.Pixel(3, 17);
+    EXPECT_EQ(Of(lit), (Argb{F, std::min<int64_t>(2 * C8(128), F), 2 * C8(64), 2 * C8(32)}));
+
+    // Without colours nothing is drawn.
+    PolarScene plain;
+    auto n = plain.Make(false);
+    n->mPolarMap->Set(0x8000);
+    n->RenderImage(b);
+    EXPECT_EQ(Of(plain.dst.Pixel(3, 3)), Of(Rgb(1, 2, 3, 4)));
+}
+
+TEST(PolarLightRayMapOutputs, LargeGeometryLightsEveryOutputAlike) {
+    PolarScene sc;
+    auto m = sc.Make(true);
+    // Light growing with the radius.
+    for (SInt32 r = 0; r < m->mPolarMap->Height(); ++r)
+        for (SInt32 c = 0; c < m->mPolarMap->Width(); ++c)
+            m->mPolarMap->SetMapValue(r, c, std::min<SInt32>(r * 0x0C00, 0x8000));
+    m->mPolarImage.Fill(Rgb(255, 255, 255, 255));
+    auto alphas = [&](LightCompositeMode mode) {
+        LightMixDataBlock b = AloneBlock();
+        b.compositeMode = mode;
+        m->RenderImage(b);
+        std::vector<int64_t> a;
+        for (SInt32 r = 0; r < 16; ++r)
+            for (SInt32 c = 0; c < 20; ++c)
+                a.push_back(sc.dst.Pixel(r, c).alpha);
+        return a;
+    };
+    const std::vector<int64_t> fixed = alphas(kLightCompositeFixed);
+    m->mLargeGeometry = true;
+    const std::vector<int64_t> alone = alphas(kLightCompositeFixed);
+    // In front of the transparent source the light is all there is.
+    const std::vector<int64_t> applied = alphas(kLightCompositeApplyMode);
+    EXPECT_EQ(alone, applied);
+    for (size_t i = 0; i < fixed.size(); ++i)
+        ASSERT_NEAR(double(alone[i]), double(fixed[i]), double(F) / 64) << i;
+    EXPECT_NE(alone, std::vector<int64_t>(alone.size(), alone[0]));
+}
+
 } // namespace
