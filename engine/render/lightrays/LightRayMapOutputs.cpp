@@ -176,7 +176,9 @@ struct PolarPixelLight {
     uint64_t Pixel(SInt32 c, EnginePixel& P) const {
         long radius, column;
         Position(c, radius, column);
-        map.mPolarImageView->BilinearSampleWrapRows(&P, SInt32(column), SInt32(radius));
+        // Far radii are held where the sampler holds them anyway.
+        map.mPolarImageView->BilinearSampleWrapRows(&P, SInt32(column),
+                                                    SInt32(std::min<long>(radius, 0x7FFFFFFF)));
         return LevelAt(c, radius, column);
     }
 };
