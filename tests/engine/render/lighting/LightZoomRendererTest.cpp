@@ -310,4 +310,28 @@ TEST(LightZoomRenderer, AbortAndFlicker) {
     EXPECT_TRUE(Same(render(true, 1), render(true, 0)));
 }
 
+TEST(LightZoomRenderer, CarriedImageAndAttenuationViews) {
+    {
+        // "Image": the colour image's colours travel with the light.
+        Scene s;
+        PixWorld red(kW, kH);
+        red.Fill(EnginePixel(C8(255), C8(255), 0, 0));
+        s.Option(kColor, 1);
+        auto z = std::make_unique<LightZoomRenderer>(&s.host, &s.keys, s.src, s.dst, nullptr, &red,
+                                                     s.ref, s.offset);
+        EXPECT_FALSE(z->Render());
+        const EnginePixel p = s.dst.Pixel(4, 6); // by the light point
+        EXPECT_EQ(p.red, F);
+        EXPECT_EQ(p.green, 0);
+        EXPECT_EQ(p.blue, 0);
+    }
+    for (int view = 6; view <= 9; ++view) {
+        // The attenuation views paint while the map is computed.
+        Scene s;
+        s.Option(kColor, view);
+        EXPECT_FALSE(s.Make()->Render());
+        EXPECT_EQ(s.dst.Pixel(kH - 1, kW - 1).alpha, F) << view;
+    }
+}
+
 } // namespace
