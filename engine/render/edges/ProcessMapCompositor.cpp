@@ -285,7 +285,8 @@ inline SInt32 GainOffset(SInt32 v, SInt32 gain, SInt32 offset, int shift, SInt32
 
 LightMixDataBlock::LightMixDataBlock()
     : compositeMode(kLightCompositeApplyMode), flag(false),
-      applyMode(ePixelApplyNormal), levels{100.0f, 100.0f, 100.0f} {}
+      applyMode(ePixelApplyNormal), levels{100.0f, 100.0f, 100.0f}, noiseMode(0), noiseIntensity(0),
+      bidirectionalNoise(false) {}
 
 ProcessMapCompositor::ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering)
     : ChannelProcessMap(rows, columns, fieldRendering, true) {}

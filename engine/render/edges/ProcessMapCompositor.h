@@ -70,6 +70,11 @@ struct LightMixDataBlock {
     bool flag;
     PixelApplyMode applyMode;
     float levels[3];
+    // The light zoom's noise: 0 off, 1 source light, 2 attenuation, 3
+    // light, 4 view the noise; intensity 1 = 100 %.
+    UInt8 noiseMode;
+    float noiseIntensity;
+    bool bidirectionalNoise;
 };
 
 class ProcessMapCompositor : public ChannelProcessMap {

@@ -47,6 +47,11 @@ public:
     virtual void ApplyAlpha(WipeApplyMode mode, float gamma, long offset) = 0;
     virtual void RenderImage(LightMixDataBlock& block) = 0;
 
+    // The light of the pixel whose corners are rows row, row2 and columns
+    // col, col2, on the outputs' scale (1024 = full, larger is brighter):
+    // gain, output noise, output mask and threshold.
+    unsigned long SampleLightIntensity(long row, long col, long row2, long col2) const;
+
     void MakeSourceMap();
     unsigned long SourceIntensity(long row, long col) const;
     long StoreWindowed(long row, long col, float d2, long light);

@@ -36,6 +36,8 @@ public:
     ~PolarLightRayMap() override;
 
     bool ComputeMap() override;
+    void ApplyAlpha(WipeApplyMode mode, float gamma, long offset) override;
+    void RenderImage(LightMixDataBlock& block) override;
 
     unsigned long GetNumRays() const { return mNumRays; }
     float PolarRayAngle(unsigned long ray) const { return mPolarMap->RayAngle(long(ray)); }
