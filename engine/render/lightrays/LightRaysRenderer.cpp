@@ -35,6 +35,15 @@ void ShowNoiseMap(NoiseProcessMap& noise, bool signedNoise, float strength,
     noise.TranslateTo(destination, SInt32(std::fabs(strength) * 16.0f), true);
 }
 
+void ReadVarianceSettings(const BaseRenderer& keys, AngularVarianceDataBlock& block) {
+    block.frequency = keys.GetParam(kVarianceDetail) / 100.0f;
+    block.amplitude = keys.GetParam(kVarianceAmount) / 100.0f;
+    block.seed = keys.GetParam(kVarianceSeed);
+    block.phase = keys.GetParam(kVariancePhase);
+    block.startStep = RoundWhole(keys.GetParam(kVarianceStep));
+    block.rotation = keys.GetParam(kVarianceRotation);
+}
+
 LightRaysRenderer::LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& source,
                                      const PixWorld& destination,
                                      ChannelProcessMap* pixelChooserMap,
@@ -143,12 +152,7 @@ void LightRaysRenderer::BuildVariance(float* varianceTable, unsigned long varian
         mVarianceBlock.type = VarianceType(kind - 1);
         break;
     }
-    mVarianceBlock.frequency = GetParam(kVarianceDetail) / 100.0f;
-    mVarianceBlock.amplitude = GetParam(kVarianceAmount) / 100.0f;
-    mVarianceBlock.rotation = GetParam(kVarianceRotation);
-    mVarianceBlock.seed = GetParam(kVarianceSeed);
-    mVarianceBlock.phase = GetParam(kVariancePhase);
-    mVarianceBlock.startStep = RoundWhole(GetParam(kVarianceStep));
+    ReadVarianceSettings(*this, mVarianceBlock);
 
     const UInt32 count = UInt32(varianceTable != nullptr ? varianceCount : 0);
     if (mPolarMap != nullptr) {
