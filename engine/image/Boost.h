@@ -74,6 +74,9 @@ public:
     bool GetMixBackAlpha() const { return fMixBackAlpha; }
     bool HasExpLookupTable() const { return fExpLookupTable != nullptr; }
     bool HasSqrtLookupTable() const { return fSqrtLookupTable != nullptr; }
+    // The bias curve's centre and minimum weight, in the build's units.
+    SInt32 GetBiasOffset() const { return fBiasOffset; }
+    SInt32 GetBiasMinWeight() const { return fBiasMinWeight; }
 
     // The curves of one channel pair; each returns a when a = b. The
     // exponential and (8-bit) the equal-power curves read their tables and

@@ -1,6 +1,7 @@
 // The light of a computed attenuation map turned into pixels: an alpha matte
 // under a wipe mode, or the carried colours lit by it.
 #include "LightAttenuationMap.h"
+#include "LightNoise.h"
 
 #include "foundation/FloatToInt.h"
 #include "image/AntiAliasedLines.h"
@@ -10,26 +11,17 @@
 #include "image/ProcessMap.h"
 #include "image/RGBMix.h"
 #include "render/lightrays/CarriedColors.h"
+#include "render/lightrays/LightOutputLevels.h"
 #include "render/noise/NoiseProcessMap.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
 constexpr uint64_t kFullChannel = kEngineChannelMax;
-
-// A 10-bit light (1024 = full) on the build's channel scale.
-inline int64_t ChannelFrom10Bit(uint64_t v) {
-#if ZKT_IS_16BIT
-    return int64_t(std::min<uint64_t>(v, 1024) * 32);
-#else
-    return v >= 1024 ? 255 : int64_t(v >> 2);
-#endif
-}
 
 } // namespace
 
@@ -40,15 +32,7 @@ void LightAttenuationMap::ApplyNoiseToLightIntensity(long row, long col,
     const SInt32 q = NoiseAt(SInt32(row), SInt32(col));
     if (q == 0)
         return;
-    float n = float(q) * fNoiseScale;
-    if (n <= 0) {
-        n = std::min(-n, 1.0f);
-        const double v = double(intensity) * (1.0 + double(n));
-        intensity = (unsigned long)(std::min(v, 2147483648.0));
-    } else {
-        n = std::min(n, 1.0f);
-        intensity = (unsigned long)(double(1.0f - n) * double(intensity));
-    }
+    intensity = NoiseModulatedLight(float(q) * fNoiseScale, intensity);
 }
 
 SInt32 LightAttenuationMap::PixelLight(SInt32 row, SInt32 col, SInt32 row2, SInt32 col2, bool noise,
@@ -110,30 +94,15 @@ unsigned long LightAttenuationMap::AlphaFromIntensity(unsigned long v) const {
 }
 
 void LightAttenuationMap::ApplyAlpha(WipeApplyMode mode, float gamma, long alphaOffset) {
-    const bool useGamma = alphaOffset == 0 && gamma != 1.0f;
-    std::vector<SInt32> table;
-    if (useGamma) {
-        table.resize(1025);
-        MakeLevelsGammaLookup(std::max(gamma, 0.01f), 0.0f, 1.0f, table.data(), 1025, -1);
-    }
+    const LightAlphaLevels levels(gamma, alphaOffset);
     const SInt32 rows = std::min(fHeight, fSource->GetImage() ? fSource->Height() : 0);
     const SInt32 cols = std::min(fWidth, fSource->GetImage() ? fSource->Width() : 0);
     for (SInt32 r = 0; r < rows; ++r) {
         const EnginePixel* in = fSource->LineStart(r);
         EnginePixel* out = fDest->LineStart(r);
-        for (SInt32 c = 0; c < cols; ++c) {
-            int64_t v = PixelLight(r, c, r + 1, c + 1, true, 15);
-            if (alphaOffset == 0) {
-                v = std::min<int64_t>(v, 1024);
-                if (useGamma)
-                    v = table[size_t(v)];
-            } else if (alphaOffset < 0) {
-                v = std::max<int64_t>(std::min<int64_t>(v, 1024) + alphaOffset, 0);
-            } else {
-                v = std::min<int64_t>(v + alphaOffset, 1024);
-            }
-            out[c] = WipePixel(in[c], ChannelFrom10Bit(uint64_t(std::max<int64_t>(v, 0))), mode);
-        }
+        for (SInt32 c = 0; c < cols; ++c)
+            out[c] = WipePixel(
+                in[c], levels.Channel(uint64_t(PixelLight(r, c, r + 1, c + 1, true, 15))), mode);
     }
 }
 
@@ -145,10 +114,7 @@ void LightAttenuationMap::MixColorMap(const LightMixDataBlock& block) {
     if (!fHasColor || fColorMap.IsEmpty())
         return;
 
-    CompositeDataBlock data;
-    data.fMixApplyMode = block.applyMode;
-    data.fApplyMix = UInt32(std::max(0, TruncToSInt32(block.levels[0] * 256.0f)));
-    const RGBMix mixer(data);
+    const RGBMix mixer(LightMixCompositeData(block));
 
     const SInt32 rows = std::min(fHeight, fSource->GetImage() ? fSource->Height() : 0);
     const SInt32 cols = std::min(fWidth, fSource->GetImage() ? fSource->Width() : 0);
@@ -162,15 +128,7 @@ void LightAttenuationMap::MixColorMap(const LightMixDataBlock& block) {
             EnginePixel K;
             Mix464BitPixelsEvenly(K, top[c], top[c + 1], bottom[c], bottom[c + 1]);
             const uint64_t v = uint64_t(PixelLight(r, c, r + 1, c + 1, true, 15));
-            if (v >= 1024) {
-                auto brighten = [v](EngineChannel ch) {
-                    return EngineChannel(
-                        std::min<uint64_t>((uint64_t(ch) * (v >> 2)) >> 8, kFullChannel));
-                };
-                K.red = brighten(K.red);
-                K.green = brighten(K.green);
-                K.blue = brighten(K.blue);
-            }
+            BrightenCarriedColor(K, v);
             if (block.compositeMode == kLightCompositeApplyMode) {
                 if (!fOpaqueLight)
                     K.alpha = EngineChannel(
@@ -180,8 +138,7 @@ void LightAttenuationMap::MixColorMap(const LightMixDataBlock& block) {
                 out[c] = pixel;
             } else {
                 if (!fOpaqueLight)
-                    K.alpha = EngineChannel(
-                        std::min<uint64_t>((uint64_t(K.alpha) * v) >> 10, kFullChannel));
+                    K.alpha = CarriedAlphaUnderLight(K.alpha, v);
                 out[c] = K;
             }
         }

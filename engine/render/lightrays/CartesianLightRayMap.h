@@ -18,6 +18,8 @@ public:
     ~CartesianLightRayMap() override;
 
     bool ComputeMap() override;
+    void ApplyAlpha(WipeApplyMode mode, float gamma, long offset) override;
+    void RenderImage(LightMixDataBlock& block) override;
 
     void ComputeCenterColumns(long row, long towardRow);
     void ComputeLeftSpan(long row, long towardRow);

@@ -12,6 +12,7 @@
 #include "render/edges/EdgeProcessor.h"
 #include "render/lightrays/CarriedColors.h"
 #include "platform/ProcessTimer.h"
+#include "render/lighting/LightNoise.h"
 #include "render/noise/NoiseProcessMap.h"
 
 #include <algorithm>
@@ -352,6 +353,42 @@ long LightRayMap::NoiseAt(long row, long col) const {
         return 0;
     return mNoiseMap->MapValue(SInt32(std::min<long>(row, mNoiseMap->Height() - 1)),
                                SInt32(std::min<long>(col, mNoiseMap->Width() - 1)));
+}
+
+UInt32 LightRayMap::GainedCornerLight(const ProcessMap& corners, long row, long col, long gain) {
+    const SInt32* top = corners[int(row)];
+    const SInt32* bottom = corners[int(row + 1)];
+    UInt32 s =
+        UInt32(top[col]) + UInt32(top[col + 1]) + UInt32(bottom[col]) + UInt32(bottom[col + 1]);
+    if (s != 0)
+        s += 256;
+    // Saturating rather than wrapping: a huge gain must not turn light dark.
+    const uint64_t lit = uint64_t(s) * uint64_t(std::max<long>(gain, 0));
+    return UInt32(std::min<uint64_t>(lit, 0xFFFFFFFFu));
+}
+
+void LightRayMap::ApplyNoiseToLightIntensity(long row, long col, UInt32& value) const {
+    if (!mNoiseOnOutput)
+        return;
+    const long n = NoiseAt(row, col);
+    if (n == 0)
+        return;
+    value = UInt32(NoiseModulatedLight(float(n) * mNoiseScale, value));
+}
+
+UInt32 LightRayMap::FinishLightValue(UInt32 light, long row, long col, int matteShift) const {
+    ApplyNoiseToLightIntensity(row, col, light);
+    UInt32 s = light >> matteShift;
+    if (mOutputMask != nullptr) {
+        const UInt32 m =
+            UInt32(std::clamp<SInt32>(mOutputMask->MapValue(SInt32(row), SInt32(col)), 0, 1024));
+        if (m == 0)
+            s = 0;
+        else if (m != 1024)
+            s = UInt32((uint64_t(s) * m) >> 10);
+    }
+    const int64_t v = int64_t(s) - int64_t(mOutputThreshold);
+    return v <= 0 ? 0 : UInt32(std::min<int64_t>(v, 0xFFFFFFFF));
 }
 
 unsigned long LightRayMap::SourceIntensity(long row, long col) const {

@@ -47,6 +47,11 @@ public:
     virtual void ApplyAlpha(WipeApplyMode mode, float gamma, long offset) = 0;
     virtual void RenderImage(LightMixDataBlock& block) = 0;
 
+    // The light of the pixel whose corners are rows row, row2 and columns
+    // col, col2, on the outputs' scale (1024 = full, larger is brighter):
+    // gain, output noise, output mask and threshold.
+    unsigned long SampleLightIntensity(long row, long col, long row2, long col2) const;
+
     void MakeSourceMap();
     unsigned long SourceIntensity(long row, long col) const;
     long StoreWindowed(long row, long col, float d2, long light);
@@ -56,6 +61,20 @@ public:
     void SetViewMode(UInt8 mode);
     void GetRowOffset(long row, float& dy, float& dy2) const;
     void GetRowOffsetFixed(long row, long& dy, long& dy2) const;
+
+    // The pixel light of the outputs and the colouring. The light of pixel
+    // (row, col) is the sum of its four corners (plus 256 when any is lit)
+    // times the output gain, held to 32 bits.
+    UInt32 GainedCornerLight(long row, long col) const {
+        return GainedCornerLight(*mLightMap, row, col, mOutputGain);
+    }
+    // The same over any corner lattice (the attenuation map's too).
+    static UInt32 GainedCornerLight(const ProcessMap& corners, long row, long col, long gain);
+    // The output noise on a light.
+    void ApplyNoiseToLightIntensity(long row, long col, UInt32& value) const;
+    // Noise, then the output matte on light >> matteShift, then the
+    // threshold: the value on the colour table's scale.
+    UInt32 FinishLightValue(UInt32 light, long row, long col, int matteShift) const;
 
     void SetLightSourceMask(ChannelProcessMap* m) { mLightSourceMask = m; }
     void SetLightOutputMask(ChannelProcessMap* m) { mOutputMask = m; }

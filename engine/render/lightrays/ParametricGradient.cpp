@@ -423,20 +423,5 @@ void ParametricGradient::RenderColorMap(const PixWorld& source, const PixWorld& 
     }
 }
 
-UInt32 ParametricGradient::AlphaFromIntensity(UInt32 intensity) const {
-#if ZKT_IS_16BIT
-    if (mPlainLightAlpha)
-        return std::min<UInt32>(intensity * 32, 32768);
-    if (mOpaqueLight)
-        return 32768;
-    return std::min<UInt32>((intensity * UInt32(mLightOpacity)) / 8, 32768);
-#else
-    if (mPlainLightAlpha)
-        return std::min<UInt32>(intensity >> 2, 255);
-    if (mOpaqueLight)
-        return 255;
-    return std::min<UInt32>((intensity * UInt32(mLightOpacity)) >> 10, 255);
-#endif
-}
 
 ZKT_END_NAMESPACE

@@ -7,9 +7,11 @@
 
 #include "ZktConfig.h"
 #include "foundation/PixTypes.h"
+#include "image/PixelApplyMode.h"
 #include "render/filters/PixelFilter.h"
 #include "zktport/MacTypes.h"
 
+#include <cstdint>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -17,7 +19,12 @@ ZKT_BEGIN_NAMESPACE
 class Boost;
 class ChannelProcessMap;
 class Host;
+class LightAttenuationMap;
+class LightRayMap;
 class PixWorld;
+class PolarLightRayMap;
+class ProcessMap;
+struct LightMixDataBlock;
 
 // The values of the "Color Space" popup "RGB|HSL|HSV"; any other value
 // interpolates in RGB.
@@ -76,9 +83,74 @@ public:
     void SetOpaqueLight(bool on) { mOpaqueLight = on; }
     void SetPlainLightAlpha(bool on) { mPlainLightAlpha = on; }
     // The coverage of a light level on the light maps' output scale.
-    UInt32 AlphaFromIntensity(UInt32 intensity) const;
+    UInt32 AlphaFromIntensity(UInt32 intensity) const {
+#if ZKT_IS_16BIT
+        if (mPlainLightAlpha)
+            return intensity >= 1024 ? 32768u : intensity * 32;
+        if (mOpaqueLight)
+            return 32768;
+        const uint64_t a = (uint64_t(intensity) * UInt32(mLightOpacity)) >> 3;
+        return a < 32768 ? UInt32(a) : 32768u;
+#else
+        if (mPlainLightAlpha)
+            return intensity >= 1020 ? 255u : intensity >> 2;
+        if (mOpaqueLight)
+            return 255;
+        const uint64_t a = (uint64_t(intensity) * UInt32(mLightOpacity)) >> 10;
+        return a < 255 ? UInt32(a) : 255u;
+#endif
+    }
+
+    // Colouring of light maps through a table of 1024 entries: the light
+    // alone, behind the source (compositeMode 0) or blended onto it through
+    // the block's apply mode. The map's destination lines are written; the
+    // source is read at the same places. Throws memFullErr when a working
+    // image or a boost cannot be had, paramErr without a table or a map.
+    void RenderFromLightRayMap(const PixWorld& source, const PixWorld& destination,
+                               LightRayMap* map, LightMixDataBlock& block, Host* host);
+    // The same on the calling thread, without the source opacity.
+    void RenderFromLightMap(const PixWorld& source, const PixWorld& destination,
+                            LightAttenuationMap* map, LightMixDataBlock& block, Host* host);
+    // Every destination pixel becomes the table colour of its map value
+    // times scale / 1024; alpha full, or from the value by alphaScale.
+    void RenderFromProcessMap(ProcessMap* map, const PixWorld& destination, Host* host,
+                              UInt32 scale, bool alpha, UInt32 alphaScale) const;
+
+    // One destination line from a map; the colouring state must have been
+    // prepared (PrepareLightMix).
+    void RenderLineFromLightRayMap(const PixWorld& source, const PixWorld& destination, UInt32 line,
+                                   SInt32 applyMixWeight, bool partialMix, LightRayMap* map,
+                                   const LightMixDataBlock& block, Host* host) const;
+    void RenderLineFromPolarLightMap(const PixWorld& source, const PixWorld& destination,
+                                     UInt32 line, SInt32 applyMixWeight, bool partialMix,
+                                     PolarLightRayMap* map, const LightMixDataBlock& block,
+                                     Host* host) const;
+    void RenderLineFromLightMap(const PixWorld& source, const PixWorld& destination, UInt32 line,
+                                SInt32 applyMixWeight, bool partialMix, LightAttenuationMap* map,
+                                const LightMixDataBlock& block, Host* host) const;
+
+    // The colouring state from the block: light opacity, opaque light,
+    // plain alpha and one new set of boosts (the old set is kept when one
+    // cannot be made). Gives the apply-mix weight on the build's blend
+    // scale and whether the mix is partial.
+    void PrepareLightMix(const LightMixDataBlock& block, SInt32& applyMixWeight, bool& partialMix);
+    // The light colour L (coverage a) laid onto the source pixel S through
+    // an apply mode, pulled back toward the plain light by the apply mix.
+    EnginePixel BlendLight(EnginePixel light, const EnginePixel& source, UInt32 coverage,
+                           PixelApplyMode mode, SInt32 applyMixWeight, bool partialMix) const;
+    // The apply mode alone on the light's colour channels.
+    void ApplyLightMode(EnginePixel& light, const EnginePixel& source, PixelApplyMode mode) const;
+    bool HasBoosts() const {
+        return mBoostBias != nullptr;
+    }
 
 private:
+    template <class LightValue>
+    void RenderLightLine(const PixWorld& source, const PixWorld& destination, UInt32 line,
+                         SInt32 count, SInt32 applyMixWeight, bool partialMix,
+                         const LightMixDataBlock& block, LightValue&& value) const;
+    void CheckLightTable() const;
+
     EnginePixel InterpolateColor(float t, const EnginePixel& a, const EnginePixel& b) const;
     EnginePixel InterpolateColor(float position) const;
     EnginePixel InterpolateColor(float position, int first, int second) const;

@@ -36,6 +36,8 @@ public:
     ~PolarLightRayMap() override;
 
     bool ComputeMap() override;
+    void ApplyAlpha(WipeApplyMode mode, float gamma, long offset) override;
+    void RenderImage(LightMixDataBlock& block) override;
 
     unsigned long GetNumRays() const { return mNumRays; }
     float PolarRayAngle(unsigned long ray) const { return mPolarMap->RayAngle(long(ray)); }
@@ -51,6 +53,10 @@ public:
     // offsets (GetRowOffsetFixed / GetRowOffset) and its column offset.
     void PolarPosition(long dy24, long dy2, long dx24, long& radius, long& column) const;
     void PolarPositionFloat(float dy, float dy2, float dx, long& radius, long& column) const;
+    // Noise, output matte and threshold on one gained polar sample.
+    UInt32 FinishIntensity(UInt32 value, long row, long col) const {
+        return FinishLightValue(value, row, col, 13);
+    }
 
     // The propagation along the rays.
     void MakeRadialTables();

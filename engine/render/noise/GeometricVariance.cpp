@@ -360,10 +360,11 @@ void LinearVarianceTable::ComputeValue(UInt32 index, SInt32 position) {
     Interpolate(GetTable(), GetTableEntries(), index, position);
 }
 
-AngularVarianceTable::AngularVarianceTable(UInt32, const AngularVarianceDataBlock& block,
+AngularVarianceTable::AngularVarianceTable(UInt32 count, const AngularVarianceDataBlock& block,
                                            const float* profile, UInt32 profileCount, Host* host,
                                            KeyFrame* keyFrame)
-    : AngularVariance(block, profile, profileCount), VarianceTable(kTurn) {
+    : AngularVariance(block, profile, profileCount),
+      VarianceTable(SInt32(std::min<UInt32>(std::max<UInt32>(count, kTurn), 0x7FFFFFF0u))) {
     BuildTable(host, keyFrame);
 }
 

@@ -164,7 +164,8 @@ public:
 
 class AngularVarianceTable : public AngularVariance, public VarianceTable {
 public:
-    // count is the caller's item count and is not used.
+    // One value per item of the caller's count, and never fewer than the
+    // entries of a turn; each with two guard values after it.
     AngularVarianceTable(UInt32 count, const AngularVarianceDataBlock& block, const float* profile,
                          UInt32 profileCount, Host* host, KeyFrame* keyFrame);
     ~AngularVarianceTable() override = default;

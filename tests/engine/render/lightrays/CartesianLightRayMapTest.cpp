@@ -26,14 +26,8 @@ namespace {
 
 constexpr SInt32 kW = 8, kH = 6;
 
-// The outputs belong to another layer of the map; these tests read the
-// light and the colour plane directly.
-class Map : public CartesianLightRayMap {
-public:
-    using CartesianLightRayMap::CartesianLightRayMap;
-    void ApplyAlpha(WipeApplyMode, float, long) override {}
-    void RenderImage(LightMixDataBlock&) override {}
-};
+// These tests read the light and the colour plane directly.
+using Map = CartesianLightRayMap;
 
 EnginePixel Rgb(int a8, int r8, int g8, int b8) {
     auto c = [](int v) { return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v); };

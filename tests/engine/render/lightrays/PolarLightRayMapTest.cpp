@@ -25,12 +25,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class Map : public PolarLightRayMap {
-public:
-    using PolarLightRayMap::PolarLightRayMap;
-    void ApplyAlpha(WipeApplyMode, float, long) override {}
-    void RenderImage(LightMixDataBlock&) override {}
-};
+using Map = PolarLightRayMap;
 
 EnginePixel Rgb(int a8, int r8, int g8, int b8) {
     auto c = [](int v) { return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v); };

@@ -114,6 +114,18 @@ TEST(AngularVariance, ComputeValueInterpolatesAndStaysInside) {
     EXPECT_EQ(e[2880] + ((e[2881] - e[2880]) * 255 >> 8), t.GetValues()[2881]);
 }
 
+// A fan of more items than a turn has entries keeps one value per item.
+TEST(AngularVariance, OneValuePerItemBeyondATurn) {
+    AngularVarianceTable t(5000, Angular(kVarianceSine, 0.0f, 1.0f), nullptr, 0, nullptr,
+                           nullptr);
+    ASSERT_EQ(5002u, t.GetValueCount());
+    t.ComputeValue(4000, float(kPi / 2));
+    t.ComputeValue(4999, float(3 * kPi / 2));
+    EXPECT_NEAR(65536, t.GetValues()[4000], 2);
+    EXPECT_NEAR(-65536, t.GetValues()[4999], 2);
+    EXPECT_EQ(0, t.GetValues()[2881]);
+}
+
 TEST(AngularVariance, IrregularKnotsWrapAroundTheTurn) {
     // Frequency 0.002: three knots. Their values are the first three draws
     // of the seed, their positions the next three (sorted), x 2880 / 32767.

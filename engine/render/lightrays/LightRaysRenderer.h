@@ -1,0 +1,160 @@
+// The one object through which a ray-light effect turns its source into
+// streaming light: it reads the ray-light parameters from the keyframe,
+// chooses the scan-line or the polar light ray map, builds the noise and the
+// angular variance for it, and in Render computes the map and writes one
+// output (gradient colours, carried image colours, mattes and alpha, or the
+// source map), then reduces flicker. A renderer lives for one render call.
+#pragma once
+
+#include "LightRayMap.h"
+#include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "render/BaseRenderer.h"
+#include "render/edges/ProcessMapCompositor.h"
+#include "render/noise/GeometricVariance.h"
+#include "zktport/MacTypes.h"
+
+#include <cstdint>
+
+ZKT_BEGIN_NAMESPACE
+
+class AngularVarianceMap;
+class AngularVarianceTable;
+class CartesianLightRayMap;
+class ChannelProcessMap;
+class Float32Map;
+class NoiseProcessMap;
+class ParametricGradient;
+class PixWorld;
+class PolarLightRayMap;
+
+namespace lightrays {
+enum : uint32_t {
+    kOpaqueLight = 0x5E001C,
+    kApplyMode = 0x5E001F,
+    kApplyMix = 0x5E0020,
+    kLightOpacity = 0x5E0021,
+    kNoiseDensity = 0x5E0028,
+    kNoiseSize = 0x5E002A,
+    kNoisePhase = 0x5E002D,
+    kNoiseVariation = 0x5E002E,
+    kNoiseVariationSeed = 0x5E002F,
+    kNoiseKind = 0x5E0038,
+    kVarianceKind = 0x5E0041,
+    kVarianceSeed = 0x5E0042,
+    kVariancePhase = 0x5E0043,
+    kVarianceDetail = 0x5E0045,
+    kVarianceRotation = 0x5E0046,
+    kViewVariance = 0x5E0047,
+    kVarianceStep = 0x5E0048,
+    kPolarBlurAmount = 0x5E0055,
+    kPolarBlurPasses = 0x5E0056,
+    kSourceOpacity = 0x5E006D,
+    kLightOverEdges = 0x5E00AC,
+    kEdgeColor = 0x5E00AD,
+    kReduceFlicker = 0x5E00B3,
+};
+
+// The entries of the "Color" popup, and the four map views beyond them.
+enum ColorMode : UInt8 {
+    kColorize = 0,
+    kColorImage = 1,
+    kLightMatte = 2,
+    kInverseLightMatte = 3,
+    kColorAlpha = 4,
+    kColorViewSource = 5,
+    kFirstViewMode = 6,
+    kLastViewMode = 9
+};
+
+// What the noise map modulates.
+enum NoiseTarget : UInt8 {
+    kNoiseOff = 0,
+    kNoiseOnSource = 1,
+    kNoiseOnAttenuation = 2,
+    kNoiseOnLight = 3,
+    kNoiseView = 4
+};
+} // namespace lightrays
+
+// The noise map shown as grey: signed values lifted by 0x800 first, the
+// levels scaled by |strength| x 16.
+void ShowNoiseMap(NoiseProcessMap& noise, bool signedNoise, float strength,
+                  const PixWorld& destination);
+
+class LightRaysRenderer : public BaseRenderer {
+public:
+    // The images, maps and tables are borrowed; pixelChooserMap and
+    // colorSource may be null, varianceTable null with count 0. area is the
+    // frame the light source position is relative to, origin its offset
+    // inside the working images (h across, v down).
+    LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& source,
+                      const PixWorld& destination, ChannelProcessMap* pixelChooserMap,
+                      const PixWorld* colorSource, const ShortRect& area, const LongPoint& origin,
+                      float* varianceTable, unsigned long varianceCount);
+    ~LightRaysRenderer() override;
+    // The renderer owns its maps.
+    LightRaysRenderer(const LightRaysRenderer&) = delete;
+    LightRaysRenderer& operator=(const LightRaysRenderer&) = delete;
+
+    // Into the chosen map; not owned.
+    void SetLightSourceMask(ChannelProcessMap* mask);
+    void SetLightOutputMask(ChannelProcessMap* mask);
+    void SetProcNoiseMap(Float32Map* map, unsigned long value);
+    // The table is not copied: it must outlive Render.
+    void SetAttenuationTable(float* table, unsigned long count);
+    // Not owned; needed by the Colorize output.
+    void SetGradient(ParametricGradient* gradient) { mGradient = gradient; }
+
+    // True only when the user aborted while the map was computed; the
+    // destination is then partly written.
+    bool Render();
+
+    // The polar blur's pass count at a downsample ratio: the full frame
+    // width over the destination width, rounded, and never below 1.
+    static unsigned long PolarBlurPasses(unsigned long passes, float fullWidth, SInt32 destWidth);
+
+    // What the construction chose, for the effect base and the tests.
+    LightRayMap* GetRayMap() const { return mRayMap; }
+    PolarLightRayMap* GetPolarMap() const { return mPolarMap; }
+    CartesianLightRayMap* GetCartesianMap() const { return mCartesianMap; }
+    NoiseProcessMap* GetNoiseMap() const { return mNoiseMap; }
+    AngularVarianceMap* GetVarianceMap() const { return mVarianceMap; }
+    AngularVarianceTable* GetVarianceTable() const { return mVarianceTable; }
+    UInt8 GetColorMode() const { return mColorMode; }
+    UInt8 GetNoiseTarget() const { return mNoiseTarget; }
+    bool GetVarianceOn() const { return mVarianceOn; }
+    const LightMixDataBlock& GetMixBlock() const { return mMixBlock; }
+    const AngularVarianceDataBlock& GetVarianceBlock() const { return mVarianceBlock; }
+    const Vector2& GetLightCenter() const { return mLightCenter; }
+
+protected:
+    void Colorize();
+
+private:
+    void BuildVariance(float* varianceTable, unsigned long varianceCount);
+    void CleanUp();
+
+    const PixWorld* mDestination;
+    const PixWorld* mSource;
+    const PixWorld* mColorSource;
+    PolarLightRayMap* mPolarMap = nullptr;
+    CartesianLightRayMap* mCartesianMap = nullptr;
+    LightRayMap* mRayMap = nullptr;
+    UInt8 mColorMode = 0;
+    ParametricGradient* mGradient = nullptr;
+    LightMixDataBlock mMixBlock;
+    UInt8 mNoiseTarget = 0;
+    float mNoiseStrength = 0;
+    bool mSignedNoise = false;
+    NoiseProcessMap* mNoiseMap = nullptr;
+    LongPoint mOrigin;
+    AngularVarianceDataBlock mVarianceBlock;
+    bool mVarianceOn = false;
+    bool mViewVariance = false;
+    Vector2 mLightCenter;
+    AngularVarianceMap* mVarianceMap = nullptr;
+    AngularVarianceTable* mVarianceTable = nullptr;
+};
+
+ZKT_END_NAMESPACE
