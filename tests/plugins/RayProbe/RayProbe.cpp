@@ -88,7 +88,15 @@ AEParamInfo gRows[] = {
 #undef POPUP
 
 constexpr SInt32 kOwnCount = SInt32(sizeof gRows / sizeof gRows[0]) + 1;
-SInt32 gOwnIDs[kOwnCount];
+// The chooser group of the new scheme, in the order the base builds it.
+constexpr SInt32 kChooserIDs[] = {0x610021, 0x610001, 0x610002, 0x61001D, 0x610003, 0x610023,
+                                  0x610004, 0x610005, 0x610007, 0x610009, 0x61000A, 0x61001F,
+                                  0x61000C, 0x61000B, 0x61000D, 0x61000E, 0x61000F, 0x610010,
+                                  0x610011, 0x610012, 0x610013, 0x610014, 0x610015, 0x610016,
+                                  0x610017, 0x610018, 0x610019, 0x61001A, 0x61001C};
+constexpr SInt32 kChooserCount = SInt32(sizeof kChooserIDs / sizeof kChooserIDs[0]);
+constexpr SInt32 kParamCount = kOwnCount + kChooserCount;
+SInt32 gIDs[kParamCount];
 
 // The source laid into an image of the destination's size at the origin
 // the frame growth answered.
@@ -109,21 +117,21 @@ void PlaceSource(const PixWorld& source, const PixWorld& working, const LongPoin
 class RayProbeFilter : public BaseLightRaysFilter {
 public:
     RayProbeFilter() {
-        gOwnIDs[0] = 0;
+        gIDs[0] = 0;
         for (SInt32 i = 1; i < kOwnCount; ++i)
-            gOwnIDs[i] = gRows[i - 1].GetParamID();
+            gIDs[i] = gRows[i - 1].GetParamID();
+        for (SInt32 i = 0; i < kChooserCount; ++i)
+            gIDs[kOwnCount + i] = kChooserIDs[i];
         InitParameterMap(GetParamInfo(), 0);
     }
 
     const char* GetFilterName() const override { return kName; }
-    SInt16 GetNumberOfParams() const override {
-        return SInt16(kOwnCount + effectframe::kChooserControlCount);
-    }
+    SInt16 GetNumberOfParams() const override { return SInt16(kParamCount); }
     SInt32 About(char* text) const override { return effectframe::About(text, kName); }
     UInt32 GetMyVersion() const override { return effectframe::kVersion; }
     SInt32 GetMyOutFlags() const override { return 0; }
     SInt32 MapControlID(SInt16 index) override {
-        return effectframe::MapControlID(gOwnIDs, kOwnCount, index);
+        return index >= 0 && index < kParamCount ? gIDs[index] : 0;
     }
     void InitParamObjects() override {
         SetControl(0, new AEInputLayerControl);
