@@ -227,6 +227,15 @@ TEST_F(RayProbeRender, TheChooserMixKeepsTheSourceOutsideTheRegion) {
     EXPECT_GT(inside, 0);
 }
 
+TEST_F(RayProbeRender, LightFromThePixelChooserTurnsItsMixOff) {
+    const Frame luma = RenderEverywhere({});
+    const Frame chosen = RenderEverywhere({"Light From=Pixel Chooser", "Shape=Inside Oval"});
+    EXPECT_FALSE(Same(luma, chosen));
+    // The chooser is the light: its "Mix" target is turned off.
+    EXPECT_TRUE(Same(chosen, RenderEverywhere({"Light From=Pixel Chooser", "Shape=Inside Oval",
+                                               "Pixel Chooser Target=Mix"})));
+}
+
 TEST_F(RayProbeRender, ExpandSourceGrowsTheFrameAroundTheSource) {
     // 10 % of 40 x 24: 4 columns and 2 rows more on each side.
     const Frame grown = RenderEverywhere({"Expand Source %=10"});
