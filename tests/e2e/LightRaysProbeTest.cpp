@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace zkthost;
 namespace fs = std::filesystem;
 
@@ -39,8 +41,11 @@ struct Frame {
 
 class RayProbeRender : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { fs::remove_all(fFolder); }
     static void SetUpTestSuite() {
-        fFolder = (fs::temp_directory_path() / "zkt_ray_probe_e2e").string();
+        // ctest runs each test in a process of its own, side by side.
+        fFolder = (fs::temp_directory_path() / ("zkt_ray_probe_e2e_" + std::to_string(getpid())))
+                      .string();
         fs::create_directories(fFolder + "/home");
         std::vector<PF_Pixel> pixels;
         for (int32_t y = 0; y < kHeight; ++y)
@@ -146,11 +151,16 @@ protected:
     }
 
     static bool SameAsInput(const Frame& f, int32_t x, int32_t y, int32_t dx = 0, int32_t dy = 0) {
+        // A frame that failed to render holds nothing to compare.
+        if (x + dx < 0 || y + dy < 0 || x + dx >= f.width || y + dy >= f.height)
+            return false;
         const PF_Pixel& a = f.At(x + dx, y + dy);
         const PF_Pixel b = InputPixel(x, y);
         return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
     }
     static int ChangedPixels(const Frame& f) {
+        if (f.width != kWidth || f.height != kHeight)
+            return -1;
         int changed = 0;
         for (int32_t y = 0; y < kHeight; ++y)
             for (int32_t x = 0; x < kWidth; ++x)
