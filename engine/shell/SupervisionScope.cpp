@@ -7,7 +7,7 @@
 ZKT_BEGIN_NAMESPACE
 
 SupervisionScope::SupervisionScope(FilterShell& shell, PF_State& savedState, SInt32 minCopies,
-                                   bool withoutSuite) {
+                                   bool withoutSuite, bool askChanged) {
     PF_InData* in = shell.GetInData();
     if (!withoutSuite) {
         if (!in || !in->effect_ref || !in->pica_basicP || !in->pica_basicP->AcquireSuite)
@@ -25,7 +25,7 @@ SupervisionScope::SupervisionScope(FilterShell& shell, PF_State& savedState, SIn
         shell.MakeParamListCopy(shell.GetParams(), fCopies.data(), count);
     if (fSuite) {
         PF_Boolean changed = 0;
-        if (fSuite->PF_HasParamChanged)
+        if (askChanged && fSuite->PF_HasParamChanged)
             fResult = fSuite->PF_HasParamChanged(in->effect_ref, &savedState,
                                                  PF_ParamIndex_CHECK_ALL, &changed);
         if (fSuite->PF_GetCurrentState)

@@ -19,8 +19,9 @@ public:
     // Without an effect reference or the suite the scope is not ready,
     // unless withoutSuite: then it works on the copies alone. The copies
     // hold at least minCopies definitions (never fewer than the effect's).
+    // Without askChanged only the saved state is refreshed.
     SupervisionScope(FilterShell& shell, PF_State& savedState, SInt32 minCopies = 0,
-                     bool withoutSuite = false);
+                     bool withoutSuite = false, bool askChanged = true);
     ~SupervisionScope();
     SupervisionScope(const SupervisionScope&) = delete;
     SupervisionScope& operator=(const SupervisionScope&) = delete;
