@@ -3,6 +3,7 @@
 #include "CartesianLightRayMap.h"
 #include "ParametricGradient.h"
 #include "PolarLightRayMap.h"
+#include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/Deinterlacing.h"
 #include "image/PixWorld.h"
@@ -17,22 +18,22 @@ ZKT_BEGIN_NAMESPACE
 
 using namespace lightrays;
 
-namespace {
-
-// Halves away from zero, as the keyframe's whole-number settings are read.
-SInt32 RoundWhole(float v) {
-    return SInt32(std::lround(v));
-}
-
-} // namespace
-
 void ShowNoiseMap(NoiseProcessMap& noise, bool signedNoise, float strength,
                   const PixWorld& destination) {
     if (signedNoise) {
         ShortRect all(0, 0, SInt16(noise.Height()), SInt16(noise.Width()));
         noise.Add(0x800, 0, 0x10000, all);
     }
-    noise.TranslateTo(destination, SInt32(std::fabs(strength) * 16.0f), true);
+    noise.TranslateTo(destination, TruncToSInt32(std::fabs(strength) * 16.0f), true);
+}
+
+void ReadVarianceSettings(const BaseRenderer& keys, AngularVarianceDataBlock& block) {
+    block.frequency = keys.GetParam(kVarianceDetail) / 100.0f;
+    block.amplitude = keys.GetParam(kVarianceAmount) / 100.0f;
+    block.seed = keys.GetParam(kVarianceSeed);
+    block.phase = keys.GetParam(kVariancePhase);
+    block.startStep = RoundHalfAwayToSInt32(keys.GetParam(kVarianceStep));
+    block.rotation = keys.GetParam(kVarianceRotation);
 }
 
 LightRaysRenderer::LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& source,
@@ -70,8 +71,8 @@ LightRaysRenderer::LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const P
             mSignedNoise = GetOption(kBidirectionalNoise) != 0;
             block.signedValues = mSignedNoise;
             const float phase = GetParam(kNoisePhase);
-            block.seed = UInt32(RoundWhole(phase));
-            block.variationSeed = UInt32(RoundWhole(GetParam(kNoiseVariationSeed)));
+            block.seed = UInt32(RoundHalfAwayToSInt32(phase));
+            block.variationSeed = UInt32(RoundHalfAwayToSInt32(GetParam(kNoiseVariationSeed)));
             block.variation = GetParam(kNoiseVariation);
             block.density = density / 100.0f;
             block.timeSeed = phase;
@@ -143,12 +144,7 @@ void LightRaysRenderer::BuildVariance(float* varianceTable, unsigned long varian
         mVarianceBlock.type = VarianceType(kind - 1);
         break;
     }
-    mVarianceBlock.frequency = GetParam(kVarianceDetail) / 100.0f;
-    mVarianceBlock.amplitude = GetParam(kVarianceAmount) / 100.0f;
-    mVarianceBlock.rotation = GetParam(kVarianceRotation);
-    mVarianceBlock.seed = GetParam(kVarianceSeed);
-    mVarianceBlock.phase = GetParam(kVariancePhase);
-    mVarianceBlock.startStep = RoundWhole(GetParam(kVarianceStep));
+    ReadVarianceSettings(*this, mVarianceBlock);
 
     const UInt32 count = UInt32(varianceTable != nullptr ? varianceCount : 0);
     if (mPolarMap != nullptr) {

@@ -82,6 +82,10 @@ enum NoiseTarget : UInt8 {
 void ShowNoiseMap(NoiseProcessMap& noise, bool signedNoise, float strength,
                   const PixWorld& destination);
 
+// The angular variance's amounts, values, start step and rotation from the
+// keyframe (0x5E0042 to 0x5E0048); its kind is the caller's.
+void ReadVarianceSettings(const BaseRenderer& keys, AngularVarianceDataBlock& block);
+
 class LightRaysRenderer : public BaseRenderer {
 public:
     // The images, maps and tables are borrowed; pixelChooserMap and

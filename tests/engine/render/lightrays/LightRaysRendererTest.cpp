@@ -8,6 +8,7 @@
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
 #include "render/lightrays/CartesianLightRayMap.h"
+#include "render/lightrays/ParametricGradient.h"
 #include "render/lightrays/PolarLightRayMap.h"
 #include "render/noise/AngularVarianceMap.h"
 #include "render/noise/NoiseProcessMap.h"
@@ -458,5 +459,112 @@ TEST(LightRaysRenderer, SettersReachTheChosenMap) {
         EXPECT_EQ(m->mProcNoiseMap, &n);
         EXPECT_EQ(m->mAttenuationTable, table);
         EXPECT_EQ(m->mTableCount, 5);
+    }
+}
+
+namespace {
+
+// A bright square in the middle of a dark frame lights the rays.
+struct LitScene : Scene {
+    explicit LitScene(int polar) : Scene(24, 16) {
+        src.Fill(Rgb(255, 0, 0, 0));
+        src.Fill(ShortRect(6, 9, 10, 15), Rgb(255, 200, 100, 50));
+        Option(kPolarResolution, polar);
+        Set(kRayLength, 80);
+    }
+    std::vector<EnginePixel> Render(int color) {
+        Option(kColor, color);
+        auto r = Make();
+        r->SetGradient(gradient.get());
+        EXPECT_FALSE(r->Render());
+        std::vector<EnginePixel> out;
+        for (SInt32 y = 0; y < H; ++y)
+            for (SInt32 x = 0; x < W; ++x)
+                out.push_back(*dst.PixelPtr(y, x));
+        return out;
+    }
+    std::unique_ptr<ParametricGradient> gradient;
+};
+
+} // namespace
+
+// The three views of the light intensity agree with each other: the matte
+// and its inverse add up to full, the alpha output keeps the source's
+// colours under the matte's level.
+TEST(LightRaysRenderer, MatteAndAlphaOutputs) {
+    for (int polar : {0, 1}) {
+        LitScene s(polar);
+        const auto matte = s.Render(kLightMatte);
+        const auto inverse = s.Render(kInverseLightMatte);
+        const auto alpha = s.Render(kColorAlpha);
+        SInt32 lit = 0;
+        for (size_t i = 0; i < matte.size(); ++i) {
+            const EnginePixel source = *s.src.PixelPtr(SInt32(i) / s.W, SInt32(i) % s.W);
+            ASSERT_EQ(matte[i].red, matte[i].blue) << polar << " " << i;
+            ASSERT_EQ(matte[i].red + inverse[i].red, kEngineChannelMax) << polar << " " << i;
+            ASSERT_EQ(alpha[i].alpha, matte[i].red) << polar << " " << i;
+            ASSERT_EQ(alpha[i].red, source.red) << polar << " " << i;
+            ASSERT_EQ(alpha[i].green, source.green) << polar << " " << i;
+            lit += matte[i].red > 0;
+        }
+        // The light streams beyond the square it starts from.
+        EXPECT_GT(lit, 6 * 4) << polar;
+        EXPECT_GT(matte[size_t(8 * s.W + 12)].red, 0) << polar;
+    }
+}
+
+TEST(LightRaysRenderer, ColorizeAndImageOutputs) {
+    for (int polar : {0, 1}) {
+        // One colour: every lit pixel is that colour when the light is drawn
+        // alone ("None").
+        LitScene s(polar);
+        s.Option(kApplyMode, 1);
+        s.gradient = std::make_unique<ParametricGradient>(eColorSpaceRGB, 0, 1, 0, 0, 0, 0, 0, 1, 0,
+                                                          eGradientLoopOff, 0);
+        s.gradient->AddColor(Rgb(255, 0, 0, 255));
+        s.gradient->AddColor(Rgb(255, 0, 0, 255));
+        const auto colours = s.Render(kColorize);
+        ASSERT_NE(s.gradient->ColorTable(), nullptr);
+        EXPECT_EQ(s.gradient->TableSize(), 1024u);
+        // The carried colours are the colour layer's green.
+        const auto carried = s.Render(kColorImage);
+        SInt32 lit = 0;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            if (colours[i].alpha == 0)
+                continue;
+            ++lit;
+            ASSERT_EQ(colours[i].red, 0) << polar << " " << i;
+            ASSERT_EQ(colours[i].green, 0) << polar << " " << i;
+            ASSERT_GT(colours[i].blue, 0) << polar << " " << i;
+            ASSERT_EQ(carried[i].red, 0) << polar << " " << i;
+            ASSERT_EQ(carried[i].blue, 0) << polar << " " << i;
+        }
+        EXPECT_GT(lit, 6 * 4) << polar;
+    }
+    // Without a gradient the colouring is refused, not crashed into.
+    LitScene s(0);
+    s.Option(kColor, kColorize);
+    EXPECT_THROW(s.Make()->Render(), LException);
+}
+
+// "Light over Edges" lays the light over the edge colour where the source
+// map is, instead of over the source.
+TEST(LightRaysRenderer, LightOverEdges) {
+    for (int polar : {0, 1}) {
+        auto render = [&](bool edges) {
+            LitScene s(polar);
+            s.Option(kApplyMode, 0); // behind: the laid-on image covers the light
+            s.Option(kLightOverEdges, edges);
+            s.keys.fValues[kEdgeColor] = ParameterValue(Pix32(255, 0, 0, 255));
+            s.gradient = std::make_unique<ParametricGradient>(eColorSpaceRGB, 0, 1, 0, 0, 0, 0, 0,
+                                                              1, 0, eGradientLoopOff, 0);
+            s.gradient->AddColor(Rgb(255, 255, 255, 255));
+            s.gradient->AddColor(Rgb(255, 255, 255, 255));
+            const auto out = s.Render(kColorize);
+            return out[size_t(8 * s.W + 12)]; // inside the bright square
+        };
+        const EnginePixel plain = render(false), edges = render(true);
+        EXPECT_GT(plain.red, plain.blue) << polar; // the source's orange
+        EXPECT_GT(edges.blue, edges.red) << polar; // the edge colour
     }
 }
