@@ -246,6 +246,16 @@ TEST_F(RayProbeRender, LightFromThePixelChooserTurnsItsMixOff) {
                                                "Pixel Chooser Target=Mix"})));
 }
 
+TEST_F(RayProbeRender, ViewingTheChosenPixelsStopsBeforeTheRays) {
+    const std::vector<std::string> view = {"Pixel Chooser=View Chosen Pixels", "Shape=Inside Oval"};
+    const Frame shown = RenderEverywhere(view);
+    // Nothing of the rays reaches the view.
+    std::vector<std::string> otherRays = view;
+    otherRays.insert(otherRays.end(), {"Color=Light Matte", "Ray Style=Fat", "Ray Length=50"});
+    EXPECT_TRUE(Same(shown, RenderEverywhere(otherRays)));
+    EXPECT_FALSE(Same(shown, RenderEverywhere({"Pixel Chooser=On", "Shape=Inside Oval"})));
+}
+
 TEST_F(RayProbeRender, ExpandSourceGrowsTheFrameAroundTheSource) {
     // 10 % of 40 x 24: 4 columns and 2 rows more on each side.
     const Frame grown = RenderEverywhere({"Expand Source %=10"});

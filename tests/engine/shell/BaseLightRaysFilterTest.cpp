@@ -444,4 +444,92 @@ TEST_F(RayBase, TheFamilyAnswers) {
     EXPECT_TRUE(BaseLightRaysFilter::CanBeTransitionInAVX());
 }
 
+// ---- Supervision through a suite of the test's own ----
+
+struct SuiteLog {
+    std::vector<std::pair<int32_t, std::string>> updates; // host index, name
+    std::vector<int32_t> changedQueries;
+    int states = 0;
+    PF_Err stateAnswer = 0;
+    bool offerSuite = true;
+};
+SuiteLog gSuite;
+
+PF_Err LogUpdate(PF_ProgPtr, int32_t index, const PF_ParamDef* def) {
+    gSuite.updates.emplace_back(index, def->name);
+    return 0;
+}
+PF_Err LogState(PF_ProgPtr, PF_State*) {
+    ++gSuite.states;
+    return gSuite.stateAnswer;
+}
+PF_Err LogChanged(PF_ProgPtr, const PF_State*, int32_t index, PF_Boolean* changed) {
+    gSuite.changedQueries.push_back(index);
+    *changed = 1;
+    return 0;
+}
+const PF_ParamUtilsSuite1 kLogSuite = {LogUpdate, LogState, LogChanged};
+PF_Err AcquireLogSuite(const char* name, int32_t version, const void** suite) {
+    const bool ok = gSuite.offerSuite && std::strcmp(name, kPFParamUtilsSuite) == 0 && version == 1;
+    *suite = ok ? &kLogSuite : nullptr;
+    return ok ? 0 : -1;
+}
+PF_Err ReleaseLogSuite(const char*, int32_t) {
+    return 0;
+}
+const PF_BasicSuite kLogBasic = {AcquireLogSuite, ReleaseLogSuite};
+
+class RaySupervisionUnit : public RayBase {
+protected:
+    void SetUp() override {
+        RayBase::SetUp();
+        gSuite = SuiteLog();
+        fIn.pica_basicP = &kLogBasic;
+        fIn.effect_ref = reinterpret_cast<PF_ProgPtr>(&fIn);
+        fEffect->Initialize(PF_Cmd_USER_CHANGED_PARAM, &fIn, &fOut, fParams.data(), nullptr,
+                            nullptr);
+    }
+    // The names the updates gave a host index, in order.
+    std::vector<std::string> Updates(SInt32 id) {
+        const SInt32 index = fEffect->HostControlIndex(UInt32(fEffect->GetControlNumber(id)));
+        std::vector<std::string> names;
+        for (const auto& u : gSuite.updates)
+            if (u.first == index)
+                names.push_back(u.second);
+        return names;
+    }
+};
+
+TEST_F(RaySupervisionUnit, TheStateRefreshsCodeIsTheAnswer) {
+    gSuite.stateAnswer = 7;
+    EXPECT_EQ(7, fEffect->HandleUserChangedSupervisorParameter());
+    ASSERT_FALSE(gSuite.changedQueries.empty());
+    EXPECT_EQ(PF_ParamIndex_CHECK_ALL, gSuite.changedQueries.back());
+    EXPECT_GE(gSuite.states, 1);
+}
+
+TEST_F(RaySupervisionUnit, WithoutSuiteOrEffectReferenceNothingChanges) {
+    gSuite.offerSuite = false;
+    EXPECT_EQ(0, fEffect->HandleUserChangedSupervisorParameter());
+    EXPECT_TRUE(gSuite.updates.empty());
+    gSuite.offerSuite = true;
+    fIn.effect_ref = nullptr;
+    gSuite.stateAnswer = 7;
+    EXPECT_EQ(0, fEffect->HandleUserChangedSupervisorParameter());
+    EXPECT_TRUE(gSuite.updates.empty());
+    EXPECT_EQ(0, gSuite.states);
+}
+
+TEST_F(RaySupervisionUnit, AnEffectWithoutLightFromKeepsItsEdgeControlAndSkipsWhatItLacks) {
+    fEffect->HandleUserChangedSupervisorParameter();
+    // "Thickness/Intensity" is the effect's own: no "Light From" to follow.
+    EXPECT_TRUE(Updates(0x5E0034).empty());
+    // The default look greys out the custom look's controls.
+    EXPECT_EQ(std::vector<std::string>{"Unused"}, Updates(0x5E000F));
+    EXPECT_EQ(std::vector<std::string>{"Unused"}, Updates(0x5E0012));
+    // Texture "Off": the strings and shimmer controls too.
+    EXPECT_EQ(std::vector<std::string>{"Unused"}, Updates(0x5E00A6));
+    EXPECT_EQ(std::vector<std::string>{"Unused"}, Updates(0x5E0066));
+}
+
 } // namespace
