@@ -13,35 +13,16 @@ namespace {
 PF_State gModuleState = {};
 } // namespace
 
-Supervision::Supervision(FilterShell& shell) : fShell(&shell) {
-    PF_InData* in = shell.GetInData();
-    if (!in || !in->effect_ref || !in->pica_basicP || !in->pica_basicP->AcquireSuite)
-        return;
-    const void* acquired = nullptr;
-    if (in->pica_basicP->AcquireSuite(kPFParamUtilsSuite, 1, &acquired) != 0 || !acquired)
-        return;
-    fInData = in;
-    fSuite = static_cast<const PF_ParamUtilsSuite1*>(acquired);
-    const SInt32 count = shell.GetNumberOfParams();
-    fCopies.resize(size_t(count > 0 ? count : 1));
-    if (shell.GetParams())
-        shell.MakeParamListCopy(shell.GetParams(), fCopies.data(), count);
-    if (fSuite->PF_GetCurrentState)
-        fResult = fSuite->PF_GetCurrentState(in->effect_ref, &gModuleState);
-}
+Supervision::Supervision(FilterShell& shell)
+    : fShell(&shell), fScope(shell, gModuleState, 0, false, false) {}
 
 void Supervision::Live(SInt32 index, bool on) {
-    if (!fSuite)
+    if (!Suite())
         return;
     if (on)
-        fShell->EnableControl(index, Copies(), fSuite, nullptr);
+        fShell->EnableControl(index, Copies(), Suite(), nullptr);
     else
-        fShell->DisableControl(index, Copies(), fSuite, false);
-}
-
-Supervision::~Supervision() {
-    if (fSuite && fInData->pica_basicP->ReleaseSuite)
-        fInData->pica_basicP->ReleaseSuite(kPFParamUtilsSuite, 1);
+        fShell->DisableControl(index, Copies(), Suite(), false);
 }
 
 SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index, bool withChooser) {

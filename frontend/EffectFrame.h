@@ -13,6 +13,7 @@
 #include "render/chooser/PixelChooserSetup.h"
 #include "shell/AEHost.h"
 #include "shell/AEPixelChooserFilter.h"
+#include "shell/SupervisionScope.h"
 
 #include <cstdio>
 #include <type_traits>
@@ -85,22 +86,18 @@ template <class Work> void WithEngineStatus(FilterShell& shell, Work work) {
 class Supervision {
 public:
     explicit Supervision(FilterShell& shell);
-    ~Supervision();
     Supervision(const Supervision&) = delete;
     Supervision& operator=(const Supervision&) = delete;
-    const PF_ParamUtilsSuite1* Suite() const { return fSuite; }
-    PF_ParamDef* Copies() { return fCopies.data(); }
+    const PF_ParamUtilsSuite1* Suite() const { return fScope.Suite(); }
+    PF_ParamDef* Copies() { return fScope.Copies(); }
     // The answer of the state request.
-    SInt32 Result() const { return fResult; }
+    SInt32 Result() const { return fScope.Result(); }
     // Shows control index live, or greys it out under its own name.
     void Live(SInt32 index, bool on);
 
 private:
     FilterShell* fShell;
-    PF_InData* fInData = nullptr;
-    const PF_ParamUtilsSuite1* fSuite = nullptr;
-    std::vector<PF_ParamDef> fCopies;
-    SInt32 fResult = 0;
+    SupervisionScope fScope;
 };
 
 // The standard render: the chooser's set-up from a key frame of its own,

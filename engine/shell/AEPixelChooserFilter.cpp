@@ -2,6 +2,7 @@
 
 #include "AEHost.h"
 #include "ShellLayer.h"
+#include "SupervisionScope.h"
 #include "controls/AEPathControl.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
@@ -363,30 +364,13 @@ bool AEPixelChooserFilter::MaskIsOn() {
 
 SInt32 AEPixelChooserFilter::HandleUserChangedSupervisorParameter() {
     InitOldEnums();
-    const PF_ParamUtilsSuite1* suite = nullptr;
-    PF_InData* in = GetInData();
-    if (!xIsRunningAVX) {
-        if (!in || !in->effect_ref || !in->pica_basicP || !in->pica_basicP->AcquireSuite)
-            return 0;
-        const void* acquired = nullptr;
-        if (in->pica_basicP->AcquireSuite(kPFParamUtilsSuite, 1, &acquired) != 0 || !acquired)
-            return 0;
-        suite = static_cast<const PF_ParamUtilsSuite1*>(acquired);
-    }
-    const SInt32 count = GetNumberOfParams();
-    std::vector<PF_ParamDef> copies(size_t(count > 0 ? count : 1));
-    if (GetParams())
-        MakeParamListCopy(GetParams(), copies.data(), count);
-    SInt32 answer = 0;
-    if (suite) {
-        PF_Boolean changed = 0;
-        if (suite->PF_HasParamChanged)
-            answer = suite->PF_HasParamChanged(in->effect_ref, &gSavedState,
-                                               PF_ParamIndex_CHECK_ALL, &changed);
-        if (suite->PF_GetCurrentState)
-            answer = suite->PF_GetCurrentState(in->effect_ref, &gSavedState);
-    }
-    PF_ParamDef* list = copies.data();
+    // The Avid host takes the changes without the suite.
+    SupervisionScope scope(*this, gSavedState, 0, xIsRunningAVX);
+    if (!scope.Ready())
+        return 0;
+    const PF_ParamUtilsSuite1* suite = scope.Suite();
+    const SInt32 answer = scope.Result();
+    PF_ParamDef* list = scope.Copies();
     auto on = [&](int member, const char* name) {
         if (fControlNumbers[member] >= 0)
             EnableControl(fControlNumbers[member], list, suite, name);
@@ -489,8 +473,6 @@ SInt32 AEPixelChooserFilter::HandleUserChangedSupervisorParameter() {
             break;
         }
     }
-    if (suite && in->pica_basicP->ReleaseSuite)
-        in->pica_basicP->ReleaseSuite(kPFParamUtilsSuite, 1);
     return answer;
 }
 
@@ -760,18 +742,20 @@ bool AEPixelChooserFilter::MakePixChooserMap(const PixWorld& src, const PixWorld
         fChooserMap = nullptr;
         const bool fields = GetHost() && GetHost()->GetFieldRendering();
         fChooserMap = new ChannelProcessMap(dst.Height(), dst.Width(), fields, true);
-        bool first = true;
-        for (SInt32 i = 0; i < choosers.GetPixelChooserCount(); ++i) {
-            if (!list[i] || list[i]->GetChooseAll())
-                continue;
-            if (first)
-                list[i]->MakeProcessMap(false, fChooserMap);
-            else
-                list[i]->ScaleProcessMap(false, fChooserMap);
-            first = false;
-        }
+        SInt32 first = 0;
+        while (!list[first] || list[first]->GetChooseAll())
+            ++first;
+        CombineChoosersIntoMap(list, choosers.GetPixelChooserCount(), first, *fChooserMap);
     }
     return false;
+}
+
+void AEPixelChooserFilter::CombineChoosersIntoMap(PixelChooser** list, SInt32 count, SInt32 first,
+                                                  ChannelProcessMap& map) {
+    list[first]->MakeProcessMap(false, &map);
+    for (SInt32 i = first + 1; i < count; ++i)
+        if (list[i] && !list[i]->GetChooseAll())
+            list[i]->ScaleProcessMap(false, &map);
 }
 
 void AEPixelChooserFilter::ApplyPixelChoosersAndMix(const PixWorld& src, const PixWorld& dst,

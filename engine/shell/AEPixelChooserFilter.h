@@ -12,6 +12,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class ChannelProcessMap;
+class PixelChooser;
 class CPathGroup;
 class ShellLayer;
 
@@ -132,6 +133,10 @@ public:
                                   bool ignoreMap);
 
 protected:
+    // Chooser first makes the map; every later one that does not choose
+    // all pixels scales it.
+    static void CombineChoosersIntoMap(PixelChooser** list, SInt32 count, SInt32 first,
+                                       ChannelProcessMap& map);
     AEControl* Member(int member) { return GetControl(fControlNumbers[member]); }
     // A slider's value, or fallback without the control.
     float MemberValue(int member, float fallback);

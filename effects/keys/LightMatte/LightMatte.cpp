@@ -542,10 +542,7 @@ private:
                 new ChannelProcessMap(dst.Height(), dst.Width(), host->GetFieldRendering(), true));
             if (!chooserMap->IsValid())
                 return kMemFull;
-            list[first]->MakeProcessMap(false, chooserMap.get());
-            for (int i = first + 1; i < FilterPixelChoosers::kChooserCount; ++i)
-                if (list[i] && !list[i]->GetChooseAll())
-                    list[i]->ScaleProcessMap(false, chooserMap.get());
+            CombineChoosersIntoMap(list, FilterPixelChoosers::kChooserCount, first, *chooserMap);
             chooserMap->Scale(keyFrame.GetParam(kChooserIntensity) / 100.0f, false);
         }
         if (!host->ProgressReport(0, 0)) {

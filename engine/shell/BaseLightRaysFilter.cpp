@@ -1,0 +1,305 @@
+#include "BaseLightRaysFilter.h"
+
+#include "AEHost.h"
+#include "foundation/LException.h"
+#include "image/ChannelProcessMap.h"
+#include "jobs/LensFlareTestParms.h"
+#include "params/FilterTestParams.h"
+#include "params/KeyFrame.h"
+#include "render/chooser/PixelChooser.h"
+#include "render/chooser/PixelChooserSetup.h"
+#include "render/lightrays/ParametricGradient.h"
+#include "render/noise/ProcNoiseRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+constexpr UInt32 kSpotlightTargetID = BaseLightRaysFilter::kSpotlightTargetID;
+// A grown frame beyond what the engine can hold is refused as memory the host lacks.
+constexpr SInt32 kFrameTooLarge = -108;
+
+} // namespace
+
+BaseLightRaysFilter::BaseLightRaysFilter() : ParametricGradientFilter(this) {}
+
+BaseLightRaysFilter::~BaseLightRaysFilter() = default;
+
+float BaseLightRaysFilter::GetMaxRayLengthSliderDefault() {
+    return ValuesLimitedToSliderRange() ? 500.0f : 200.0f;
+}
+
+SInt32 BaseLightRaysFilter::BuildDynamicPopupString(std::string& items) {
+    AEPixelChooserFilter::BuildDynamicPopupString(items);
+    items += "|";
+    items += "Light Source";
+    return 3;
+}
+
+void BaseLightRaysFilter::RenderControlPixMap(const PixWorld& world) {
+    RenderGradientPreview(world, kGradientIndex, kGradientColors, kGradientStride);
+}
+
+UInt32 BaseLightRaysFilter::GetMTApplyParam(UInt32 tracker) {
+    if (tracker >= UInt32(std::max<SInt16>(GetNumMotionTrackers(), 0)))
+        return 0;
+    switch (GetParameterPopup(SInt32(kTrackerApply0ID + tracker))) {
+    case 1:
+        return kPoint1ID;
+    case 2:
+        return kLightSourceID;
+    case 3:
+        return kSpotlightTargetID;
+    default:
+        return 0;
+    }
+}
+
+// ---- Frame growth ----
+
+bool BaseLightRaysFilter::HasFrameSetup() {
+    return HostSupportsExpandSource() && ParameterHasAControl(kExpandSourceID) &&
+           GetParamFloat(SInt32(kExpandSourceID)) != 0.0f;
+}
+
+SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {
+    const double e = double(GetParamFloat(SInt32(kExpandSourceID))) / 100.0;
+    const double dx = std::trunc(double(PixelWidth()) * e);
+    const double dy = std::trunc(double(PixelHeight()) * e);
+    const double width = double(data.width) + 2 * dx;
+    const double height = double(data.height) + 2 * dy;
+    // The engine's images and the origin hold 16-bit sizes.
+    constexpr double kMost = std::numeric_limits<SInt16>::max();
+    if (dx < 0 || dy < 0 || width > kMost || height > kMost)
+        return kFrameTooLarge;
+    data.width = SInt32(width);
+    data.height = SInt32(height);
+    data.originV = SInt16(dy);
+    data.originH = SInt16(dx);
+    return 0;
+}
+
+// ---- Render set-up ----
+
+bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& destination) {
+    AEHost* host = GetHost();
+    KeyFrame chooserFrame(host);
+    StuffPixelChooserParmsInKeyframe(chooserFrame);
+    KeyFrame& keyFrame = GetKeyFrame();
+    InitializeFilterTestParams(keyFrame, destination.Height(), destination.Width());
+
+    if (keyFrame.GetOption(kLightFromID) == kLightFromPixelChooser)
+        mLightFromPixelChooser = true;
+    if (mLightFromPixelChooser && chooserFrame.GetOption(kChooserSwitchID) == 0)
+        chooserFrame.SetOption(kChooserSwitchID, 1);
+
+    PixelChooserSetup setup(host, chooserFrame, destination, GetMaskPaths());
+    FilterPixelChoosers choosers(host, GetPixelChooserWorld(source), setup);
+    const bool fields = host && host->GetFieldRendering();
+    mShimmerSource = UInt8(keyFrame.GetOption(kShimmerSourceID));
+    if (GetErrorStatus() != 0)
+        return true;
+
+    if (!UseGeometryPopup()) {
+        keyFrame.SetOption(kPolarResolutionID, keyFrame.GetOption(kPolarChoiceID) + 1);
+        if (keyFrame.GetOption(kRayStyleID) != 0)
+            keyFrame.SetOption(kPolarResolutionID, 0);
+    }
+
+    if (setup.GetViewPixelChoosers()) {
+        choosers.MaskPixelChooser(destination);
+        return true;
+    }
+
+    mChooserCount = 0;
+    if (keyFrame.GetOption(kChooserTargetID) != kTargetOff || mLightFromPixelChooser) {
+        if (mLightFromPixelChooser)
+            keyFrame.SetOption(kChooserTargetID, kTargetOff);
+        PixelChooser** list = choosers.GetPixelChooserList();
+        const SInt32 count = choosers.GetPixelChooserCount();
+        SInt32 first = -1;
+        for (SInt32 i = 0; i < count; ++i)
+            if (list[i] && !list[i]->GetChooseAll()) {
+                if (first < 0)
+                    first = i;
+                ++mChooserCount;
+            }
+        if (mLightFromPixelChooser && mChooserCount == 0) {
+            mChooserCount = 1;
+            first = 0;
+        }
+        if (mChooserCount != 0 && list[first]) {
+            mPixelChooserMap.Reset(
+                new ChannelProcessMap(destination.Height(), destination.Width(), fields, true));
+            if (!mPixelChooserMap->IsValid())
+                ThrowOSErr(-108);
+            CombineChoosersIntoMap(list, count, first, *mPixelChooserMap);
+        }
+    }
+    return false;
+}
+
+// ---- Derived values ----
+
+void BaseLightRaysFilter::SetTextureKeyFrameValues() {
+    KeyFrame& keyFrame = GetKeyFrame();
+    const float intensity = GetParamFloat(SInt32(kTextureIntensityID)) * 0.01f;
+    float contraction = 0, strings = 0, shimmer = 0;
+    const float stringiness = GetParamFloat(SInt32(kStringinessID));
+    const float shimmerIntensity = GetParamFloat(SInt32(kShimmerIntensityID));
+    switch (keyFrame.GetOption(kTextureID)) {
+    case 1: // Strings
+        contraction = 40;
+        strings = stringiness;
+        break;
+    case 2: // Contracted Strings
+        contraction = 100;
+        strings = stringiness;
+        break;
+    case 3: // Shimmer
+        shimmer = shimmerIntensity;
+        break;
+    case 4: // Shimmer and Strings
+        contraction = 40;
+        strings = stringiness;
+        shimmer = shimmerIntensity;
+        break;
+    case 5: // Shimmer and Contracted Strings
+        contraction = 100;
+        strings = stringiness;
+        shimmer = shimmerIntensity;
+        break;
+    default:
+        break;
+    }
+    keyFrame.SetParam(kVarianceAmountID, shimmer * intensity);
+    keyFrame.SetParam(kNoiseContractionID, contraction);
+    keyFrame.SetParam(kNoiseStrengthID, strings * intensity);
+    keyFrame.SetParam(kNoiseSizeID, GetParamFloat(SInt32(kStringSoftnessID)) * 0.1f);
+
+    float morph;
+    if (gLensFlareTestParms[0].load(std::memory_order_relaxed) != 0) {
+        const UInt32 scale = GetTimeScale();
+        const float seconds = scale != 0 ? float(GetTickCount()) / float(scale) : 0.0f;
+        morph = GetParamFloat(SInt32(kStringMorphID)) * seconds;
+    } else {
+        morph = ParameterIntegralToCurrentTimeInSeconds(SInt32(kStringMorphID));
+    }
+    keyFrame.SetParam(kNoisePhaseID, morph + keyFrame.GetParam(kStringSeedID));
+
+    keyFrame.SetParam(kVarianceDetailID, GetParamFloat(SInt32(kShimmerDetailID)));
+    keyFrame.SetParam(kVarianceSeedID, GetParamFloat(SInt32(kShimmerSeedID)));
+    keyFrame.SetParam(kVarianceAngleID, GetParamFloat(SInt32(kShimmerRotateID)));
+
+    switch (mShimmerSource) {
+    case 0:
+        keyFrame.SetOption(kVarianceKindID, 0);
+        break;
+    case 1:
+        keyFrame.SetOption(kVarianceKindID, 1);
+        break;
+    case 2:
+        keyFrame.SetOption(kVarianceKindID, 3);
+        break;
+    case 4:
+        keyFrame.SetOption(kVarianceKindID, 3);
+        keyFrame.SetParam(kVarianceAmountID, 0.0f);
+        break;
+    default:
+        break;
+    }
+    if (mShimmerSource == 2 || mShimmerSource == 3)
+        MakeVarianceTableFromProcNoise();
+}
+
+void BaseLightRaysFilter::MakeVarianceTableFromProcNoise() {
+    ProcNoiseDataBlock block;
+    block.depth = GetParamFloat(SInt32(kShimmerSeedID)) +
+                  ParameterIntegralToCurrentTimeInSeconds(SInt32(kShimmerMorphID)) / 10.0f;
+    const float d = GetParamFloat(SInt32(kShimmerDetailID));
+    block.horizontalScale = 1000.0f / (std::sqrt(d) + 0.1f + d + 0.04f * d * d);
+    block.octaves = 1;
+    mNoiseVarianceTable.reset();
+    mNoiseVarianceCount = SInt32(kNoiseVarianceEntries);
+    mNoiseVarianceTable.reset(new float[kNoiseVarianceEntries]);
+    ProcNoiseRenderer noise(GetHost(), &GetKeyFrame(), block);
+    noise.RenderNormalizedMirroredLine(mNoiseVarianceTable.get(), kNoiseVarianceEntries);
+}
+
+void BaseLightRaysFilter::SetRayKeyFrameValues() {
+    KeyFrame& keyFrame = GetKeyFrame();
+    const UInt32 look = keyFrame.GetOption(kLookID);
+    const float length = keyFrame.GetParam(kRayLengthID);
+    const float knee = keyFrame.GetParam(kRayKneeID);
+    const float base = keyFrame.GetParam(kRayFalloffBaseID) * 10.0f;
+    // A knee of 0 (below the dictionary's range) counts as reached.
+    const float t = knee > 0 ? std::max(knee - length, 0.0f) / knee : 0.0f;
+    keyFrame.SetParam(kRayFalloffID, base + t * t * t * (1000.0f - base));
+
+    switch (look) {
+    case 0: // Default
+        SetDefaultLookValues();
+        break;
+    case 1: // Custom
+    case 2: // the menu's separator
+        mExtendRays = GetParamFloat(SInt32(kExtendRaysID));
+        mContractRays = GetParamFloat(SInt32(kContractRaysID));
+        mHoldoutRadius = GetParamFloat(SInt32(kHoldoutRadiusID));
+        break;
+    case 3: // Extended 1
+        mExtendRays = 100, mContractRays = 0, mHoldoutRadius = 1;
+        break;
+    case 4: // Extended 2
+        mExtendRays = length, mContractRays = 7, mHoldoutRadius = 1;
+        break;
+    case 5: // Extended Bloom
+        mExtendRays = 100, mContractRays = 0, mHoldoutRadius = -0.03f * length;
+        break;
+    case 6: // Extend and Contract
+        mExtendRays = 100;
+        mContractRays = 0;
+        if (length > 80)
+            mContractRays += 0.3f * (length - 80);
+        if (length > 150)
+            mContractRays += 0.3f * (length - 150);
+        mHoldoutRadius = 1;
+        break;
+    case 7: // Tight
+        mExtendRays = 0, mContractRays = 25, mHoldoutRadius = 1;
+        break;
+    case 8: // Tight and Extend
+        mExtendRays = length > 80 ? 0.7f * (length - 80) : 0.0f;
+        mContractRays = 70 - 0.4f * length;
+        mHoldoutRadius = 1;
+        break;
+    case 9: // Tight Bloom
+        mExtendRays = 0, mContractRays = 40, mHoldoutRadius = -4.5f;
+        break;
+    default:
+        break;
+    }
+    mContractRays = std::max(0.0f, mContractRays);
+    keyFrame.SetParam(kContractInfluenceID, std::min(mContractRays * 0.3f, 1000.0f));
+    keyFrame.SetParam(kExtendRaysID, mExtendRays);
+    keyFrame.SetParam(kHoldoutRadiusID, mHoldoutRadius);
+}
+
+// ---- The mix with the source ----
+
+void BaseLightRaysFilter::ApplyPixelChoosersAndMix(const PixWorld& source,
+                                                   const PixWorld& destination) {
+    const float mix = GetParamFloat(SInt32(kMixWithOriginalID)) * 2.56f;
+    if (mChooserCount != 0 && mPixelChooserMap &&
+        GetKeyFrame().GetOption(kChooserTargetID) == kTargetMix) {
+        mPixelChooserMap->MixPixMaps(source, destination, SInt32(mix));
+        return;
+    }
+    // Without the chooser map: the plain mix when there is one.
+    AEPixelChooserFilter::ApplyPixelChoosersAndMix(source, destination, mix, true);
+}
+
+ZKT_END_NAMESPACE
