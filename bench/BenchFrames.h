@@ -12,6 +12,15 @@ inline void FrameSizes(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 }
 
+// HD and UHD (arguments: width, height), timed in milliseconds of real time.
+inline void FramesRealTime(benchmark::internal::Benchmark* b) {
+    b->Args({1920, 1080})
+        ->Args({3840, 2160})
+        ->ArgNames({"w", "h"})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 // HD and UHD on one and on four processors (arguments: width, height,
 // processors), timed in milliseconds of real time.
 inline void FramesAndProcessors(benchmark::internal::Benchmark* b) {

@@ -18,6 +18,7 @@
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 #include "PeerBeside.h"
+#include "PeerFrames.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -83,13 +84,8 @@ void BM_LensApplyBlur(benchmark::State& state) {
     benchframes::Pattern(world, 3);
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
     cv::setNumThreads(run.cpus);
-#if ZKT_IS_16BIT
-    const int type = CV_16UC4;
-#else
-    const int type = CV_8UC4;
-#endif
-    cv::Mat src(run.height, run.width, type), dst;
-    cv::randu(src, 0, kEngineChannelMax);
+    const cv::Mat src = peerbench::NoiseFrame(run.width, run.height);
+    cv::Mat dst;
     const float sigma = run.amount / 1000.0f;
     peerbench::Beside(
         state, [&] { blur.ApplyBlur(world, run.amount); },

@@ -3,53 +3,31 @@
 // and without carried colours) on one and four processors, and its two
 // read-outs. With the peers, OpenCV's radial zoom blur beside the map: the
 // frame warped to polar, a running sum along every ray, warped back.
-#include "BenchFrames.h"
-#include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
-#include "image/PixWorld.h"
+#include "LightRayFrame.h"
 #include "render/lighting/LightAttenuationMap.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
-#include "PeerBeside.h"
-#include "RadialZoomPeer.h"
-#endif
-
 using namespace zkt;
 using namespace zkt::lightatten;
+using benchframes::CountPixels;
+using benchframes::LightRayFrame;
 
 namespace {
 
-struct Frame {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src, dst, colors;
-    Frame(SInt32 w, SInt32 h, int law) : src(w, h), dst(w, h), colors(w, h) {
-        host.fAspectX = float(w);
-        host.fAspectY = float(w) * 0.75f;
-        benchframes::Pattern(src, 3);
-        benchframes::Pattern(colors, 7);
-        keys.fValues[kIntensity] = ParameterValue(100.0f);
-        keys.fValues[kLightSourceX] = ParameterValue(0.43f);
-        keys.fValues[kLightSourceY] = ParameterValue(0.37f);
-        keys.fValues[kRayLength] = ParameterValue(law == 6 ? 90.0f : 30.0f);
-        keys.fValues[kAttenuation] = ParameterValue(law);
-        keys.fValues[kDirectionalTuning] = ParameterValue(20.0f);
-    }
+// law: the "Attenuation" entry (0 and 6 are measured; 6 over longer rays).
+void LawSettings(LightRayFrame& f, int law) {
+    f.Set(kRayLength, law == 6 ? 90.0f : 30.0f);
+    f.Option(kAttenuation, law);
+    f.Set(kDirectionalTuning, 20.0f);
+}
+
+struct Frame : LightRayFrame {
+    Frame(SInt32 w, SInt32 h, int law) : LightRayFrame(w, h) { LawSettings(*this, law); }
     std::unique_ptr<LightAttenuationMap> Map(bool withColors) {
-        return std::make_unique<LightAttenuationMap>(&host, &keys, src, dst, nullptr,
-                                                     withColors ? &colors : nullptr, nullptr,
-                                                     nullptr, nullptr);
+        return MakeMap<LightAttenuationMap>(withColors);
     }
 };
-
-void CountPixels(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
-}
 
 // Arguments: width, height, processors, law, colours.
 void BM_LightAttenuationComputeMap(benchmark::State& state) {
@@ -99,16 +77,8 @@ BENCHMARK(BM_LightAttenuationMixColorMap)->Apply(benchframes::FramesAndProcessor
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 void BM_LightAttenuationBesideZoomBlur(benchmark::State& state) {
-    ScopedProcessorCount cpus(int(state.range(2)));
-    cv::setNumThreads(int(state.range(2)));
-    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
-    Frame f(w, h, 0);
-    cv::Mat luma(h, w, CV_8UC1), out;
-    cv::randu(luma, 0, 255);
-    peerbench::Beside(
-        state, [&] { f.Map(false)->ComputeMap(); },
-        [&] { peerbench::ZoomBlur(luma, out, cv::Point2f(0.43f * float(w), 0.37f * float(h))); });
-    CountPixels(state);
+    benchframes::MapBesideZoomBlur<LightAttenuationMap>(
+        state, [](LightRayFrame& f) { LawSettings(f, 0); });
 }
 BENCHMARK(BM_LightAttenuationBesideZoomBlur)->Apply(benchframes::FramesAndProcessors);
 #endif

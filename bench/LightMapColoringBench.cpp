@@ -2,11 +2,7 @@
 // behind the source, alone, and blended onto it with Screen and with a
 // boost, on one and four processors. With the peers, OpenCV's table lookup
 // of an 8-bit light image followed by a weighted sum with the source.
-#include "BenchFrames.h"
-#include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
-#include "image/PixWorld.h"
+#include "LightRayFrame.h"
 #include "render/edges/ProcessMapCompositor.h"
 #include "render/lightrays/CartesianLightRayMap.h"
 #include "render/lightrays/ParametricGradient.h"
@@ -23,37 +19,22 @@
 
 using namespace zkt;
 using namespace zkt::lightrays;
+using benchframes::CountPixels;
 
 namespace {
 
-class ScanMap : public CartesianLightRayMap {
-public:
-    using CartesianLightRayMap::CartesianLightRayMap;
-    void ApplyAlpha(WipeApplyMode, float, long) override {}
-    void RenderImage(LightMixDataBlock&) override {}
-};
+using ScanMap = lightframes::BareMap<CartesianLightRayMap>;
 
 EnginePixel Grey(SInt32 v) {
     return EnginePixel(EngineChannel(kEngineChannelMax), EngineChannel(v), EngineChannel(v / 2),
                        EngineChannel(kEngineChannelMax - v));
 }
 
-struct Frame {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src, dst;
+struct Frame : benchframes::LightRenderFrame {
     std::unique_ptr<ScanMap> map;
-    ParametricGradient gradient{eColorSpaceRGB, 0, 1, 0, 0, 0, 0, 0, 1, 0, eGradientLoopOff, 0};
-    Frame(SInt32 w, SInt32 h) : src(w, h), dst(w, h) {
-        host.fAspectX = float(w);
-        host.fAspectY = float(w) * 0.75f;
-        benchframes::Pattern(src, 5);
-        keys.fValues[kIntensity] = ParameterValue(100.0f);
-        keys.fValues[kLightSourceX] = ParameterValue(0.43f);
-        keys.fValues[kLightSourceY] = ParameterValue(0.37f);
-        keys.fValues[kSecondMinInfluence] = ParameterValue(1000.0f);
-        map = std::make_unique<ScanMap>(&host, &keys, src, dst, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
+    Frame(SInt32 w, SInt32 h) : LightRenderFrame(w, h, 5) {
+        Set(kSecondMinInfluence, 1000.0f);
+        map = MakeMap<ScanMap>();
         map->ComputeMap();
         gradient.AddColor(Grey(0));
         gradient.AddColor(Grey(kEngineChannelMax / 3));
@@ -71,10 +52,6 @@ LightMixDataBlock BlockOf(int64_t kind) {
     b.levels[1] = 1.0f; // light opacity
     b.levels[2] = 1.0f; // source opacity
     return b;
-}
-
-void CountPixels(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
 
 // Arguments: width, height, processors, kind.

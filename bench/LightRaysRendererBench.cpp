@@ -3,55 +3,35 @@
 // the output, either coloured through a six-stop gradient or carrying the
 // colour layer's colours, over scan-line and polar rays, on one and four
 // processors.
-#include "BenchFrames.h"
-#include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
-#include "image/PixWorld.h"
+#include "LightRayFrame.h"
 #include "render/lightrays/LightRaysRenderer.h"
 #include "render/lightrays/ParametricGradient.h"
 #include "render/lightrays/PolarLightRayMap.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 using namespace zkt;
 using namespace zkt::lightrays;
 
 namespace {
 
-struct Frame {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src, dst, colors;
-    ShortRect area;
-    ParametricGradient gradient{eColorSpaceRGB, 0, 1, 0, 0, 0, 0, 0, 1, 0, eGradientLoopOff, 0};
-    Frame(SInt32 w, SInt32 h, bool polar, UInt8 color)
-        : src(w, h), dst(w, h), colors(w, h), area(0, 0, SInt16(h), SInt16(w)) {
-        host.fAspectX = float(w);
-        host.fAspectY = float(w) * 0.75f;
+struct Frame : benchframes::LightRenderFrame {
+    Frame(SInt32 w, SInt32 h, bool polar, UInt8 color) : LightRenderFrame(w, h) {
         host.SetDestination(dst);
-        benchframes::Pattern(src, 3);
-        benchframes::Pattern(colors, 7);
-        Set(kIntensity, 100.0f);
-        Set(kLightSourceX, 0.43f);
-        Set(kLightSourceY, 0.37f);
         Set(kRayLength, 30.0f);
         Set(kSecondMinInfluence, 1000.0f);
         Set(kApplyMix, 100.0f);
         Set(kLightOpacity, 100.0f);
         Set(kSourceOpacity, 100.0f);
-        keys.fValues[kApplyMode] = ParameterValue(3); // "In Front"
-        keys.fValues[kPolarResolution] = ParameterValue(polar ? 1 : 0);
-        keys.fValues[kColor] = ParameterValue(int(color));
-        keys.fValues[kRipple] = ParameterValue(3);
+        Option(kApplyMode, 3); // "In Front"
+        Option(kPolarResolution, polar ? 1 : 0);
+        Option(kColor, int(color));
+        Option(kRipple, 3);
         for (int i = 0; i < 6; ++i)
             gradient.AddColor(EnginePixel(kEngineChannelMax, EngineChannel(i * 40),
                                           EngineChannel(kEngineChannelMax - i * 30),
                                           EngineChannel(i * 15)));
     }
-    void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
     void Render() {
         LightRaysRenderer r(&host, &keys, src, dst, nullptr, &colors, area, LongPoint{}, nullptr,
                             0);
@@ -68,7 +48,7 @@ void BM_LightRaysRendererRender(benchmark::State& state) {
     Frame f(w, h, state.range(3) != 0, UInt8(state.range(4)));
     for (auto _ : state)
         f.Render();
-    state.SetItemsProcessed(state.iterations() * w * h);
+    benchframes::CountPixels(state);
 }
 BENCHMARK(BM_LightRaysRendererRender)
     ->ArgsProduct({{1920}, {1080}, {1, 4}, {0, 1}, {kColorize, kColorImage}})

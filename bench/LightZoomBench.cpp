@@ -2,55 +2,34 @@
 // from a frame's luma, coloured through a gradient or carrying the frame's
 // colours, with the optional noise and angular variance switched off or on,
 // on one and four processors.
-#include "BenchFrames.h"
-#include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
-#include "image/PixWorld.h"
+#include "LightRayFrame.h"
 #include "render/lighting/LightMapParameters.h"
 #include "render/lighting/LightZoomRenderer.h"
 #include "render/lightrays/ParametricGradient.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 using namespace zkt;
 using namespace zkt::lightmaps;
 
 namespace {
 
-struct Frame {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src, dst, colors;
-    ShortRect ref;
-    ParametricGradient gradient{eColorSpaceRGB, 0, 1, 0, 0, 0, 0, 0, 1, 0, eGradientLoopOff, 0};
-    Frame(SInt32 w, SInt32 h, int color, bool extras)
-        : src(w, h), dst(w, h), colors(w, h), ref(0, 0, SInt16(h), SInt16(w)) {
-        host.fAspectX = float(w);
-        host.fAspectY = float(w) * 0.75f;
-        benchframes::Pattern(src, 3);
-        benchframes::Pattern(colors, 7);
-        auto set = [this](uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); };
-        auto option = [this](uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); };
-        set(kIntensity, 100.0f);
-        set(kLightSourceX, 0.43f);
-        set(kLightSourceY, 0.37f);
-        set(kRayLength, 30.0f);
-        set(0x5E0020, 100.0f); // apply mix
-        set(0x5E0021, 100.0f); // light opacity
-        option(0x5E001F, 7);   // screened onto the source
-        option(kColor, color);
-        option(0x5E00B3, 1); // reduce flicker 1-2-1
+struct Frame : benchframes::LightRenderFrame {
+    Frame(SInt32 w, SInt32 h, int color, bool extras) : LightRenderFrame(w, h) {
+        Set(kRayLength, 30.0f);
+        Set(0x5E0020, 100.0f); // apply mix
+        Set(0x5E0021, 100.0f); // light opacity
+        Option(0x5E001F, 7);   // screened onto the source
+        Option(kColor, color);
+        Option(0x5E00B3, 1); // reduce flicker 1-2-1
         if (extras) {
-            option(kNoiseAffects, 3); // noise on the light
-            set(kNoiseIntensity, 40.0f);
-            set(0x5E0028, 50.0f); // density
-            set(0x5E002A, 2.0f);  // blur
-            option(0x5E003E, 1);  // angular variance
-            set(0x5E0044, 30.0f);
-            set(0x5E0045, 800.0f);
+            Option(kNoiseAffects, 3); // noise on the light
+            Set(kNoiseIntensity, 40.0f);
+            Set(0x5E0028, 50.0f); // density
+            Set(0x5E002A, 2.0f);  // blur
+            Option(0x5E003E, 1);  // angular variance
+            Set(0x5E0044, 30.0f);
+            Set(0x5E0045, 800.0f);
         }
         gradient.AddColor(EnginePixel::Black);
         gradient.AddColor(EnginePixel::White);
@@ -63,11 +42,12 @@ void BM_LightZoomRender(benchmark::State& state) {
     Frame f(SInt32(state.range(0)), SInt32(state.range(1)), int(state.range(3)),
             state.range(4) != 0);
     for (auto _ : state) {
-        LightZoomRenderer z(&f.host, &f.keys, f.src, f.dst, nullptr, &f.colors, f.ref, LongPoint{});
+        LightZoomRenderer z(&f.host, &f.keys, f.src, f.dst, nullptr, &f.colors, f.area,
+                            LongPoint{});
         z.SetGradient(&f.gradient);
         benchmark::DoNotOptimize(z.Render());
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+    benchframes::CountPixels(state);
 }
 BENCHMARK(BM_LightZoomRender)
     ->ArgsProduct({{1920}, {1080}, {1, 4}, {0, 1}, {0, 1}})

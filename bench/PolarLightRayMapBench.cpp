@@ -3,17 +3,12 @@
 // the luma of a frame, on one and four processors, and the polar position of
 // every pixel. With the peers, OpenCV's polar warp into a fan and back beside
 // the map, and its cartesian-to-polar conversion beside the positions.
-#include "BenchFrames.h"
-#include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
-#include "image/PixWorld.h"
+#include "LightRayFrame.h"
 #include "render/lightrays/PolarLightRayMap.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 #include "PeerBeside.h"
@@ -24,73 +19,28 @@
 
 using namespace zkt;
 using namespace zkt::lightrays;
+using benchframes::CountPixels;
+using benchframes::LightRayFrame;
 
 namespace {
 
-class PolarMap : public PolarLightRayMap {
-public:
-    using PolarLightRayMap::PolarLightRayMap;
-    void ApplyAlpha(WipeApplyMode, float, long) override {}
-    void RenderImage(LightMixDataBlock&) override {}
-};
+using PolarMap = lightframes::BareMap<PolarLightRayMap>;
 
-struct Frame {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src, dst, colors;
-    Frame(SInt32 w, SInt32 h) : src(w, h), dst(w, h), colors(w, h) {
-        host.fAspectX = float(w);
-        host.fAspectY = float(w) * 0.75f;
-        benchframes::Pattern(src, 3);
-        benchframes::Pattern(colors, 7);
-        keys.fValues[kIntensity] = ParameterValue(100.0f);
-        keys.fValues[kLightSourceX] = ParameterValue(0.43f);
-        keys.fValues[kLightSourceY] = ParameterValue(0.37f);
-        keys.fValues[kRayLength] = ParameterValue(30.0f);
-        keys.fValues[kSecondMinInfluence] = ParameterValue(1000.0f);
-        keys.fValues[kRipple] = ParameterValue(3);
-    }
-    std::unique_ptr<PolarMap> Map(bool withColors) {
-        return std::make_unique<PolarMap>(&host, &keys, src, dst, nullptr,
-                                          withColors ? &colors : nullptr, nullptr, nullptr,
-                                          nullptr);
-    }
-};
-
-void CountPixels(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+void PolarSettings(LightRayFrame& f) {
+    f.Set(kRayLength, 30.0f);
+    f.Set(kSecondMinInfluence, 1000.0f);
+    f.Option(kRipple, 3);
 }
 
-// Arguments: width, height, processors, colours.
 void BM_PolarLightRayMapConstruct(benchmark::State& state) {
-    ScopedProcessorCount cpus(int(state.range(2)));
-    Frame f(SInt32(state.range(0)), SInt32(state.range(1)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.Map(state.range(3) != 0));
-    CountPixels(state);
+    benchframes::MapConstruct<PolarMap>(state, PolarSettings);
 }
-BENCHMARK(BM_PolarLightRayMapConstruct)
-    ->ArgsProduct({{1920}, {1080}, {1}, {0, 1}})
-    ->ArgsProduct({{3840}, {2160}, {1}, {0, 1}})
-    ->ArgNames({"w", "h", "cpus", "colour"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PolarLightRayMapConstruct)->Apply(benchframes::MapConstructArgs);
 
 void BM_PolarLightRayMapComputeMap(benchmark::State& state) {
-    ScopedProcessorCount cpus(int(state.range(2)));
-    Frame f(SInt32(state.range(0)), SInt32(state.range(1)));
-    for (auto _ : state) {
-        auto map = f.Map(state.range(3) != 0);
-        benchmark::DoNotOptimize(map->ComputeMap());
-    }
-    CountPixels(state);
+    benchframes::MapComputeMap<PolarMap>(state, PolarSettings);
 }
-BENCHMARK(BM_PolarLightRayMapComputeMap)
-    ->ArgsProduct({{1920}, {1080}, {1, 4}, {0, 1}})
-    ->ArgsProduct({{3840}, {2160}, {1, 4}, {0, 1}})
-    ->ArgNames({"w", "h", "cpus", "colour"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PolarLightRayMapComputeMap)->Apply(benchframes::MapComputeArgs);
 
 // The fixed-point polar position of every pixel of the frame.
 void PolarPositions(const PolarMap& map, SInt32 w, SInt32 h) {
@@ -109,32 +59,29 @@ void PolarPositions(const PolarMap& map, SInt32 w, SInt32 h) {
 
 void BM_PolarLightRayMapPolarPosition(benchmark::State& state) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
-    Frame f(w, h);
-    auto map = f.Map(false);
+    LightRayFrame f(w, h);
+    PolarSettings(f);
+    auto map = f.MakeMap<PolarMap>();
     for (auto _ : state)
         PolarPositions(*map, w, h);
     CountPixels(state);
 }
-BENCHMARK(BM_PolarLightRayMapPolarPosition)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->ArgNames({"w", "h"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PolarLightRayMapPolarPosition)->Apply(benchframes::FramesRealTime);
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 void BM_PolarLightRayMapBesideWarpPolar(benchmark::State& state) {
     ScopedProcessorCount cpus(int(state.range(2)));
     cv::setNumThreads(int(state.range(2)));
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
-    Frame f(w, h);
+    LightRayFrame f(w, h);
+    PolarSettings(f);
     cv::Mat luma(h, w, CV_8UC1), fan, back;
     cv::randu(luma, 0, 255);
     const cv::Point2f centre(0.43f * float(w), 0.37f * float(h));
     const double radius = std::hypot(double(w), double(h));
     const int rays = int(float(w) * 1.4f);
     peerbench::Beside(
-        state, [&] { f.Map(false)->ComputeMap(); },
+        state, [&] { f.MakeMap<PolarMap>()->ComputeMap(); },
         [&] {
             cv::warpPolar(luma, fan, cv::Size(int(radius), rays), centre, radius,
                           cv::INTER_LINEAR | cv::WARP_POLAR_LINEAR);
@@ -147,8 +94,9 @@ BENCHMARK(BM_PolarLightRayMapBesideWarpPolar)->Apply(benchframes::FramesAndProce
 
 void BM_PolarPositionBesideCartToPolar(benchmark::State& state) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
-    Frame f(w, h);
-    auto map = f.Map(false);
+    LightRayFrame f(w, h);
+    PolarSettings(f);
+    auto map = f.MakeMap<PolarMap>();
     cv::Mat xs(h, w, CV_32F), ys(h, w, CV_32F), mag, ang;
     for (SInt32 y = 0; y < h; ++y)
         for (SInt32 x = 0; x < w; ++x) {

@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+#include "PeerFrames.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #endif
@@ -79,12 +81,7 @@ void BM_MultiShadowRender(benchmark::State& state) {
     }
     Count(state);
 }
-BENCHMARK(BM_MultiShadowRender)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->ArgNames({"w", "h"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_MultiShadowRender)->Apply(benchframes::FramesRealTime);
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 // One blurred copy of the frame per shadow, the source added over it.
@@ -92,13 +89,8 @@ void BM_PeerOpenCvShadows(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const int shadows = int(state.range(2));
     cv::setNumThreads(4);
-#if ZKT_IS_16BIT
-    const int type = CV_16UC4;
-#else
-    const int type = CV_8UC4;
-#endif
-    cv::Mat src(height, width, type), blurred, out;
-    cv::randu(src, 0, kEngineChannelMax);
+    const cv::Mat src = peerbench::NoiseFrame(width, height);
+    cv::Mat blurred, out;
     for (auto _ : state) {
         out = src;
         for (int i = 0; i < shadows; ++i) {

@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+#include "PeerFrames.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #endif
@@ -137,13 +139,8 @@ void PeerArgs(benchmark::internal::Benchmark* b) {
 void BM_PeerOpenCvGaussianBlur(benchmark::State& state) {
     const Frame f(state);
     cv::setNumThreads(4);
-#if ZKT_IS_16BIT
-    const int type = CV_16UC4;
-#else
-    const int type = CV_8UC4;
-#endif
-    cv::Mat src(f.height, f.width, type), dst;
-    cv::randu(src, 0, kEngineChannelMax);
+    const cv::Mat src = peerbench::NoiseFrame(f.width, f.height);
+    cv::Mat dst;
     for (auto _ : state) {
         cv::GaussianBlur(src, dst, cv::Size(0, 0), f.sigma, f.sigma, cv::BORDER_REPLICATE);
         benchmark::DoNotOptimize(dst.data);

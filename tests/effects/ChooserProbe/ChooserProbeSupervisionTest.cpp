@@ -1,16 +1,10 @@
 // The chooser group's supervision seen from the host: each change of
 // Shape, Channel or Type renames and greys the group's rows through the
 // host's parameter utility suite, which the host library logs.
-#include "EffectInstance.h"
-#include "LibraryFolder.h"
-#include "ParamSettings.h"
-#include "PluginModule.h"
-#include "ProbePaths.h"
+#include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,45 +35,7 @@ enum Row {
     kInvert = 27
 };
 
-constexpr const char* kOff = nullptr;
-
-struct Probe {
-    Probe() : module(PluginFolder() + "/ZKT Choose Probe.aex") {
-        SeedLibraryFolder(PluginFolder());
-        EXPECT_TRUE(module.Loaded()) << module.Error();
-        instance.reset(new EffectInstance(module.Entry(), HostOptions()));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_PARAMS_SETUP));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_SEQUENCE_SETUP));
-    }
-    ~Probe() {
-        instance->Send(PF_Cmd_SEQUENCE_SETDOWN);
-        instance->Send(PF_Cmd_GLOBAL_SETDOWN);
-    }
-    // Sets one value as the user would and lets the effect supervise.
-    void Set(const std::string& setting) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        ASSERT_TRUE(ApplyParamSetting(*instance, setting, err, changed)) << err.str();
-        instance->ClearCalls();
-        ASSERT_EQ(0, instance->Send(PF_Cmd_USER_CHANGED_PARAM));
-    }
-    const PF_ParamDef& Def(int row) { return instance->Params().Definition(row); }
-    // A row enabled under name, or (name null) greyed out as unused.
-    void Expect(int row, const char* name) {
-        SCOPED_TRACE("row " + std::to_string(row));
-        if (name) {
-            EXPECT_STREQ(name, Def(row).name);
-            EXPECT_EQ(0, Def(row).ui_flags & PF_PUI_DISABLED);
-        } else {
-            EXPECT_STREQ("Unused", Def(row).name);
-            EXPECT_NE(0, Def(row).ui_flags & PF_PUI_DISABLED);
-        }
-    }
-
-    PluginModule module;
-    std::unique_ptr<EffectInstance> instance;
-};
+const char* const kProbe = "ZKT Choose Probe.aex";
 
 struct ShapeCase {
     int item;             // 1-based
@@ -100,7 +56,7 @@ const ShapeCase kShapes[] = {
 };
 
 TEST(ChooserSupervision, EachShapeRenamesAndGreysTheRegionRows) {
-    Probe probe;
+    TestPluginEffect probe(kProbe);
     const int rows[8] = {kScale, kPoint1, kPoint2, kFrom, kTo, kBlend, kStretch, kReverse};
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE("shape " + std::to_string(c.item));
@@ -112,7 +68,7 @@ TEST(ChooserSupervision, EachShapeRenamesAndGreysTheRegionRows) {
 }
 
 TEST(ChooserSupervision, TheSuiteIsAskedForChangesThenSavesTheStateBeforeUpdates) {
-    Probe probe;
+    TestPluginEffect probe(kProbe);
     probe.Set("Shape=Linear Gradient");
     const std::vector<CallRecord>& calls = probe.instance->Calls();
     size_t changed = calls.size(), saved = calls.size(), gradient = calls.size();
@@ -134,7 +90,7 @@ TEST(ChooserSupervision, TheSuiteIsAskedForChangesThenSavesTheStateBeforeUpdates
 }
 
 TEST(ChooserSupervision, TheMatteRowsFollowChannelAndType) {
-    Probe probe;
+    TestPluginEffect probe(kProbe);
     // No channel: every matte row is greyed out once the host asks.
     ASSERT_EQ(0, probe.instance->Send(PF_Cmd_UPDATE_PARAMS_UI));
     for (int row : {kLayer, kType, kBlack, kWhite, kSoftness, kColor, kBlurMatte, kChoke, kInvert})

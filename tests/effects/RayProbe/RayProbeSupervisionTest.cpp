@@ -2,16 +2,10 @@
 // "Light From", "Color", "Look", "Texture" or "Apply Mode" greys, restores
 // and relabels the probe's rows through the host's parameter utility
 // suite. The probe has no "Opaque Light" or "Apply Mix": those are skipped.
-#include "EffectInstance.h"
-#include "LibraryFolder.h"
-#include "ParamSettings.h"
-#include "PluginModule.h"
-#include "ProbePaths.h"
+#include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,44 +42,7 @@ enum Row {
     kSourceOpacity = 42
 };
 
-constexpr const char* kOff = nullptr;
-
-struct Probe {
-    Probe() : module(PluginFolder() + "/ZKT Ray Probe.aex") {
-        SeedLibraryFolder(PluginFolder());
-        EXPECT_TRUE(module.Loaded()) << module.Error();
-        instance.reset(new EffectInstance(module.Entry(), HostOptions()));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_PARAMS_SETUP));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_SEQUENCE_SETUP));
-    }
-    ~Probe() {
-        instance->Send(PF_Cmd_SEQUENCE_SETDOWN);
-        instance->Send(PF_Cmd_GLOBAL_SETDOWN);
-    }
-    void Set(const std::string& setting) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        ASSERT_TRUE(ApplyParamSetting(*instance, setting, err, changed)) << err.str();
-        instance->ClearCalls();
-        ASSERT_EQ(0, instance->Send(PF_Cmd_USER_CHANGED_PARAM));
-    }
-    const PF_ParamDef& Def(int row) { return instance->Params().Definition(row); }
-    // A row enabled under name, or (name null) greyed out as unused.
-    void Expect(int row, const char* name) {
-        SCOPED_TRACE("row " + std::to_string(row));
-        if (name) {
-            EXPECT_STREQ(name, Def(row).name);
-            EXPECT_EQ(0, Def(row).ui_flags & PF_PUI_DISABLED);
-        } else {
-            EXPECT_STREQ("Unused", Def(row).name);
-            EXPECT_NE(0, Def(row).ui_flags & PF_PUI_DISABLED);
-        }
-    }
-
-    PluginModule module;
-    std::unique_ptr<EffectInstance> instance;
-};
+const char* const kProbe = "ZKT Ray Probe.aex";
 
 struct Case {
     std::string setting;
@@ -93,7 +50,7 @@ struct Case {
 };
 
 void ExpectCases(const std::vector<Case>& cases) {
-    Probe probe;
+    TestPluginEffect probe(kProbe);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         probe.Set(c.setting);
@@ -175,7 +132,7 @@ TEST(RaySupervision, TheTextureRowsFollowTexture) {
                  {"Contracted Strings", true, true, false},
                  {"Shimmer and Strings", true, true, true},
                  {"Shimmer and Contracted Strings", true, true, true}};
-    Probe probe;
+    TestPluginEffect probe(kProbe);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texture);
         probe.Set(std::string("Texture=") + c.texture);
@@ -196,7 +153,7 @@ TEST(RaySupervision, SourceOpacityGoesWithApplyModeNone) {
 }
 
 TEST(RaySupervision, TheSuiteIsAskedForChangesThenTheStateIsSavedBeforeTheUpdates) {
-    Probe probe;
+    TestPluginEffect probe(kProbe);
     probe.Set("Color=Alpha");
     const std::vector<CallRecord>& calls = probe.instance->Calls();
     // The chooser's supervision runs first; the family's own pair follows

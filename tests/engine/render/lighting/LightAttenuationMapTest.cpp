@@ -1,8 +1,7 @@
 #include "render/lighting/LightAttenuationMap.h"
 
 #include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
+#include "LightFrames.h"
 #include "ThrowingHost.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
@@ -54,45 +53,21 @@ public:
 };
 
 EnginePixel Grey(int v8, int a8 = 255) {
-    auto c = [](int v) { return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v); };
-    return EnginePixel(c(a8), c(v8), c(v8), c(v8));
+    return lightframes::Rgb(a8, v8, v8, v8);
 }
 
-struct Scene {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src{kW, kH}, dst{kW, kH}, colors{kW, kH};
-    std::unique_ptr<ChannelProcessMap> chooser;
-    std::unique_ptr<NoiseProcessMap> noise;
-    Scene() {
-        Extent(float(kW));
+struct Scene : lightframes::LightFrame {
+    Scene() : LightFrame(kW, kH) {
         src.Fill(Grey(255));
         colors.Fill(Grey(255));
-        Set(kIntensity, 100.0f);
-        Set(kLightSourceX, 0.5f);
-        Set(kLightSourceY, 0.5f);
     }
-    // Square pixels: 4:3 extents.
-    void Extent(float x) {
-        host.fAspectX = x;
-        host.fAspectY = x * 0.75f;
-    }
-    void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
-    void Option(uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); }
     void Chooser(SInt32 value) {
         chooser = std::make_unique<ChannelProcessMap>(kH, kW, false, true);
         chooser->Set(value);
     }
-    // Every grid point the same noise value.
-    void Noise(SInt32 value) {
-        noise = std::make_unique<NoiseProcessMap>(&host, NoiseProcessMapDataBlock{}, src);
-        noise->CreateMap(kH + 1, kW + 1);
-        noise->Set(value);
-    }
     std::unique_ptr<Probe> Make(bool withColors = false, const ShortRect* ref = nullptr,
                                 const LongPoint* offset = nullptr) {
-        return std::make_unique<Probe>(&host, &keys, src, dst, chooser.get(),
-                                       withColors ? &colors : nullptr, noise.get(), ref, offset);
+        return MakeMap<Probe>(withColors, ref, offset);
     }
 };
 
@@ -502,9 +477,10 @@ TEST(LightAttenuationMap, SeedsAndEveryPointFilled) {
         for (SInt32 r = 0; r <= kH; ++r)
             for (SInt32 col = 0; col <= kW; ++col) {
                 const bool atLight = float(r) == c.y && float(col) == c.x;
-                if (!atLight)
+                if (!atLight) {
                     ASSERT_EQ(m->GetMaskedIntensityMap()->MapValue(r, col), raw)
                         << c.name << " " << r << "," << col;
+                }
             }
     }
 }

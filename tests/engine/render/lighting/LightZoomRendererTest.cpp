@@ -1,7 +1,6 @@
 #include "render/lighting/LightZoomRenderer.h"
 
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
+#include "LightFrames.h"
 #include "image/PixWorld.h"
 #include "render/lighting/LightAttenuationMap.h"
 #include "render/lighting/LightMapParameters.h"
@@ -17,6 +16,8 @@
 
 using namespace zkt;
 using namespace zkt::lightmaps;
+using lightframes::C8;
+using lightframes::Rgb;
 
 namespace {
 
@@ -42,30 +43,16 @@ enum : uint32_t {
     kReduceFlicker = 0x5E00B3,
 };
 
-EngineChannel C8(int v) {
-    return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v);
-}
-
-struct Scene {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src{kW, kH}, dst{kW, kH};
+struct Scene : lightframes::LightFrame {
     ShortRect ref{0, 0, SInt16(kH), SInt16(kW)};
     LongPoint offset{};
-    Scene() {
-        host.fAspectX = float(kW);
-        host.fAspectY = float(kW) * 0.75f;
-        src.Fill(EnginePixel(C8(255), C8(255), C8(255), C8(255)));
-        dst.Fill(EnginePixel(C8(1), C8(2), C8(3), C8(4)));
-        Set(kIntensity, 100);
-        Set(kLightSourceX, 0.5f);
-        Set(kLightSourceY, 0.5f);
+    Scene() : LightFrame(kW, kH) {
+        src.Fill(Rgb(255, 255, 255, 255));
+        dst.Fill(Rgb(1, 2, 3, 4));
         Set(kApplyMix, 100);
         Set(kLightOpacity, 100);
         Option(kApplyMode, 1); // the light alone
     }
-    void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
-    void Option(uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); }
     void Noise(int mode, float intensity, bool bidirectional = false) {
         Option(kNoiseAffects, mode);
         Set(kNoiseIntensity, intensity);
@@ -167,8 +154,9 @@ TEST(LightZoomRenderer, ViewNoise) {
                         << bidirectional << " " << intensity << " " << r << " " << c;
                     ASSERT_EQ(s.dst.Pixel(r, c).alpha, F);
                 }
-            if (intensity == 0)
+            if (intensity == 0) {
                 EXPECT_EQ(s.dst.Pixel(3, 3).red, 0); // scale 0: black
+            }
         }
     }
 }

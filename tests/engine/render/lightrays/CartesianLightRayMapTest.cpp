@@ -1,8 +1,7 @@
 #include "render/lightrays/CartesianLightRayMap.h"
 
 #include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
+#include "LightFrames.h"
 #include "ThrowingHost.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
@@ -21,6 +20,7 @@
 
 using namespace zkt;
 using namespace zkt::lightrays;
+using lightframes::Rgb;
 
 namespace {
 
@@ -29,42 +29,15 @@ constexpr SInt32 kW = 8, kH = 6;
 // These tests read the light and the colour plane directly.
 using Map = CartesianLightRayMap;
 
-EnginePixel Rgb(int a8, int r8, int g8, int b8) {
-    auto c = [](int v) { return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v); };
-    return EnginePixel(c(a8), c(r8), c(g8), c(b8));
-}
-
-struct Scene {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src{kW, kH}, dst{kW, kH}, colors{kW, kH};
-    std::unique_ptr<ChannelProcessMap> chooser;
-    std::unique_ptr<NoiseProcessMap> noise;
-    Scene() {
-        host.fAspectX = float(kW); // square pixels, full resolution
-        host.fAspectY = float(kW) * 0.75f;
+struct Scene : lightframes::LightFrame {
+    Scene() : LightFrame(kW, kH) {
         src.Fill(Rgb(255, 255, 255, 255));
         colors.Fill(Rgb(255, 255, 255, 255));
-        Set(kIntensity, 100);
-        Set(kLightSourceX, 0.5f);
-        Set(kLightSourceY, 0.5f);
         Set(kSecondMinInfluence, 1000); // the dictionary's default: no lower limit
-    }
-    void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
-    void Option(uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); }
-    void Center(float x, float y) {
-        Set(kLightSourceX, x / kW);
-        Set(kLightSourceY, y / kH);
-    }
-    void Noise(SInt32 value) {
-        noise = std::make_unique<NoiseProcessMap>(&host, NoiseProcessMapDataBlock{}, src);
-        noise->CreateMap(kH + 1, kW + 1);
-        noise->Set(value);
     }
     std::unique_ptr<Map> Make(bool withColors = false, const ShortRect* area = nullptr,
                               const LongPoint* offset = nullptr) {
-        return std::make_unique<Map>(&host, &keys, src, dst, chooser.get(),
-                                     withColors ? &colors : nullptr, noise.get(), area, offset);
+        return MakeMap<Map>(withColors, area, offset);
     }
 };
 

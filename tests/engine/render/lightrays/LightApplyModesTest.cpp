@@ -200,8 +200,9 @@ TEST(LightApplyModes, ApplyMixPullsBackTowardThePlainLight) {
     const EnginePixel out = half.g.BlendLight(Px(F, L0, L0, L0), Px(F, S, S, S), F,
                                               ePixelApplyLighten, half.weight, half.partial);
     EXPECT_EQ(out.red, L0 + (((S - L0) * half.weight) >> kShift));
-    if (!ZKT_IS_16BIT)
+    if (!ZKT_IS_16BIT) {
         EXPECT_EQ(out.red, 150);
+    }
     // No partial flag: the mode's full result.
     const EnginePixel full = half.g.BlendLight(Px(F, L0, L0, L0), Px(F, S, S, S), F,
                                                ePixelApplyLighten, half.weight, false);
@@ -259,8 +260,9 @@ TEST(LightApplyModes, CoverageLaysTheLightOntoTheSource) {
     const EnginePixel o = blend(opaque, half);
     EXPECT_EQ(o.alpha, F);
     EXPECT_EQ(o.red, C8(100) + (((C8(200) - C8(100)) * SInt32(half)) >> kShift));
-    if (!ZKT_IS_16BIT)
+    if (!ZKT_IS_16BIT) {
         EXPECT_EQ(o.red, 150);
+    }
 
     // A translucent source: t = ((F - a) * A) >> shift, alpha t + a.
     const SInt32 A = ZKT_IS_16BIT ? 0x4000 : 128;
@@ -268,8 +270,9 @@ TEST(LightApplyModes, CoverageLaysTheLightOntoTheSource) {
     const UInt32 t = ((UInt32(F) - half) * UInt32(A)) >> kShift;
     const UInt32 sum = t + half;
     EXPECT_EQ(p.alpha, sum);
-    if (!ZKT_IS_16BIT)
+    if (!ZKT_IS_16BIT) {
         EXPECT_EQ(p.alpha, 191);
+    }
     auto channel = [&](UInt32 l, UInt32 s) {
         const UInt32 x = l * half + s * t;
         if (ZKT_IS_16BIT)

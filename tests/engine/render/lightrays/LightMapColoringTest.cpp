@@ -5,8 +5,7 @@
 #include "render/lightrays/PolarLightRayMap.h"
 
 #include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
+#include "LightFrames.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -27,19 +26,12 @@
 
 using namespace zkt;
 using namespace zkt::lightrays;
+using lightframes::Rgb;
+using lightframes::TestParm;
 
 namespace {
 
 constexpr SInt32 F = kEngineChannelMax;
-
-SInt32 C8(int v) {
-    return ZKT_IS_16BIT ? SInt32(Channel8To16(UInt8(v))) : v;
-}
-
-EnginePixel Rgb(int a8, int r8, int g8, int b8) {
-    return EnginePixel(EngineChannel(C8(a8)), EngineChannel(C8(r8)), EngineChannel(C8(g8)),
-                       EngineChannel(C8(b8)));
-}
 
 std::array<int, 4> V(const EnginePixel& p) {
     return {p.alpha, p.red, p.green, p.blue};
@@ -50,27 +42,8 @@ UInt32 PlainCoverage(UInt32 v) {
     return ZKT_IS_16BIT ? std::min<UInt32>(v * 32, 0x8000) : std::min<UInt32>(v >> 2, 255);
 }
 
-struct TestParm {
-    SInt32 index, old;
-    TestParm(SInt32 i, SInt32 v) : index(i), old(gLensFlareTestParms[i]) {
-        gLensFlareTestParms[i] = v;
-    }
-    ~TestParm() { gLensFlareTestParms[index] = old; }
-};
-
-class Cartesian : public CartesianLightRayMap {
-public:
-    using CartesianLightRayMap::CartesianLightRayMap;
-    void ApplyAlpha(WipeApplyMode, float, long) override {}
-    void RenderImage(LightMixDataBlock&) override {}
-};
-
-class Polar : public PolarLightRayMap {
-public:
-    using PolarLightRayMap::PolarLightRayMap;
-    void ApplyAlpha(WipeApplyMode, float, long) override {}
-    void RenderImage(LightMixDataBlock&) override {}
-};
+using Cartesian = lightframes::BareMap<CartesianLightRayMap>;
+using Polar = lightframes::BareMap<PolarLightRayMap>;
 
 // A black-to-white gradient over four colours, so that neighbouring table
 // entries differ.
@@ -97,36 +70,18 @@ LightMixDataBlock Block(UInt8 composite, PixelApplyMode mode = ePixelApplyNormal
     return b;
 }
 
-struct Scene {
-    SInt32 W, H;
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src, dst;
-    std::unique_ptr<NoiseProcessMap> noise;
+struct Scene : lightframes::LightFrame {
     std::unique_ptr<ParametricGradient> gradient = MakeGradient();
-    Scene(SInt32 w = 8, SInt32 h = 6) : W(w), H(h), src(w, h), dst(w, h) {
-        host.fAspectX = float(w);
-        host.fAspectY = float(w) * 0.75f;
+    Scene(SInt32 w = 8, SInt32 h = 6) : LightFrame(w, h) {
         for (SInt32 y = 0; y < h; ++y)
             for (SInt32 x = 0; x < w; ++x)
                 *src.PixelPtr(y, x) = Rgb(255, (x * 37) & 255, (y * 53) & 255, 128);
-        Set(kIntensity, 100);
         Set(kSecondMinInfluence, 1000);
-        Set(kLightSourceX, 0.5f);
-        Set(kLightSourceY, 0.5f);
         Option(kRipple, 3);
-    }
-    void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
-    void Option(uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); }
-    void Noise(SInt32 value) {
-        noise = std::make_unique<NoiseProcessMap>(&host, NoiseProcessMapDataBlock{}, src);
-        noise->CreateMap(H + 1, W + 1);
-        noise->Set(value);
     }
     // A scan-line map whose light the test fills by hand.
     std::unique_ptr<Cartesian> HandMap() {
-        auto m = std::make_unique<Cartesian>(&host, &keys, src, dst, nullptr, nullptr, noise.get(),
-                                             nullptr, nullptr);
+        auto m = MakeMap<Cartesian>();
         m->mLightMap->Set(0);
         m->mOutputGain = 256;
         m->mOutputThreshold = 0;
@@ -279,8 +234,7 @@ TEST(LightMapLines, BottomUpAndTopDownDestinations) {
 TEST(LightMapLines, PolarLightValue) {
     for (bool large : {false, true}) {
         Scene s(20, 16);
-        auto map = std::make_unique<Polar>(&s.host, &s.keys, s.src, s.dst, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr);
+        auto map = s.MakeMap<Polar>();
         ASSERT_NE(map->mPolarMap, nullptr);
         map->mPolarMap->Set(8192); // one sample, so the matte shifts by 13
         map->mOutputGain = 256;
@@ -338,11 +292,9 @@ struct ComputedScene : Scene {
         Set(kLightSourceX, 0.4f);
         Set(kLightSourceY, 0.55f);
         if (polar)
-            map = std::make_unique<Polar>(&host, &keys, src, dst, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr);
+            map = MakeMap<Polar>();
         else
-            map = std::make_unique<Cartesian>(&host, &keys, src, dst, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr);
+            map = MakeMap<Cartesian>();
         EXPECT_FALSE(map->ComputeMap());
     }
     std::vector<EnginePixel> Render(LightMixDataBlock block) {

@@ -1,8 +1,7 @@
 #include "render/lightrays/CartesianLightRayMap.h"
 #include "render/lightrays/PolarLightRayMap.h"
 
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
+#include "LightFrames.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
@@ -18,19 +17,14 @@
 
 using namespace zkt;
 using namespace zkt::lightrays;
+using lightframes::C8;
+using lightframes::Rgb;
 
 namespace {
 
 constexpr SInt32 kW = 6, kH = 4;
 constexpr int64_t F = kEngineChannelMax;
 constexpr uint32_t kLightOverEdges = 0x5E00AC, kEdgeColor = 0x5E00AD;
-
-EngineChannel C8(int v) {
-    return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v);
-}
-EnginePixel Rgb(int a, int r, int g, int b) {
-    return EnginePixel(C8(a), C8(r), C8(g), C8(b));
-}
 
 struct Argb {
     int64_t a, r, g, b;
@@ -49,36 +43,20 @@ SInt32 CornerLight(int v) {
     return v == 0 ? 0 : SInt32((v * 128 - 256) / 4);
 }
 
-struct Scene {
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src{kW, kH}, dst{kW, kH}, colors{kW, kH};
-    std::unique_ptr<NoiseProcessMap> noise;
-    std::unique_ptr<ChannelProcessMap> chooser;
-    Scene() {
-        host.fAspectX = float(kW);
-        host.fAspectY = float(kW) * 0.75f;
+struct Scene : lightframes::LightFrame {
+    Scene() : LightFrame(kW, kH) {
         src.Fill(Rgb(100, 200, 50, 0));
         colors.Fill(Rgb(255, 255, 255, 255));
         dst.Fill(Rgb(1, 2, 3, 4));
-        Set(kIntensity, 100);
-        Set(kLightSourceX, 0.5f);
-        Set(kLightSourceY, 0.5f);
         Set(kSecondMinInfluence, 1000);
     }
-    void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
-    void Option(uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); }
     void Noise(SInt32 value) {
         Option(kNoiseAffects, 3);
         Set(kNoiseIntensity, 100); // one-way: n / 4096
-        noise = std::make_unique<NoiseProcessMap>(&host, NoiseProcessMapDataBlock{}, src);
-        noise->CreateMap(kH + 1, kW + 1);
-        noise->Set(value);
+        LightFrame::Noise(value);
     }
     std::unique_ptr<CartesianLightRayMap> Make(bool withColors = false) {
-        auto m = std::make_unique<CartesianLightRayMap>(&host, &keys, src, dst, chooser.get(),
-                                                        withColors ? &colors : nullptr, noise.get(),
-                                                        nullptr, nullptr);
+        auto m = MakeMap<CartesianLightRayMap>(withColors);
         m->mLightMap->Set(0);
         return m;
     }

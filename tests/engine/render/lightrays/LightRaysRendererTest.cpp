@@ -1,7 +1,6 @@
 #include "render/lightrays/LightRaysRenderer.h"
 
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
+#include "LightFrames.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
 #include "image/Float32Map.h"
@@ -23,44 +22,26 @@
 
 using namespace zkt;
 using namespace zkt::lightrays;
+using lightframes::C8;
+using lightframes::Rgb;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-EngineChannel C8(int v) {
-    return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v);
-}
-
-EnginePixel Rgb(int a8, int r8, int g8, int b8) {
-    return EnginePixel(C8(a8), C8(r8), C8(g8), C8(b8));
-}
-
-struct Scene {
-    SInt32 W, H;
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src, dst, colors;
+struct Scene : lightframes::LightFrame {
     ShortRect area;
     LongPoint origin{0, 0};
-    Scene(SInt32 w = 24, SInt32 h = 16)
-        : W(w), H(h), src(w, h), dst(w, h), colors(w, h), area(0, 0, SInt16(h), SInt16(w)) {
-        host.fAspectX = float(w); // full resolution, square pixels
-        host.fAspectY = float(w) * 0.75f;
+    Scene(SInt32 w = 24, SInt32 h = 16) : LightFrame(w, h), area(0, 0, SInt16(h), SInt16(w)) {
         host.SetDestination(dst);
         src.Fill(Rgb(255, 200, 100, 50));
         dst.Fill(Rgb(255, 1, 2, 3));
         colors.Fill(Rgb(255, 0, 255, 0));
-        Set(kIntensity, 100);
         Set(kSecondMinInfluence, 1000);
-        Set(kLightSourceX, 0.5f);
-        Set(kLightSourceY, 0.5f);
         Set(kApplyMix, 100);
         Set(kLightOpacity, 100);
         Set(kSourceOpacity, 100);
     }
-    void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
-    void Option(uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); }
     std::unique_ptr<LightRaysRenderer> Make(float* table = nullptr, unsigned long count = 0) {
         return std::make_unique<LightRaysRenderer>(&host, &keys, src, dst, nullptr, &colors, area,
                                                    origin, table, count);

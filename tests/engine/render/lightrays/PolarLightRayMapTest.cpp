@@ -1,8 +1,7 @@
 #include "render/lightrays/PolarLightRayMap.h"
 
 #include "ScopedProcessorCount.h"
-#include "StoredKeyFrame.h"
-#include "TestHost.h"
+#include "LightFrames.h"
 #include "foundation/FixedMath.h"
 #include "foundation/LookupTables.h"
 #include "image/PixWorld.h"
@@ -20,6 +19,8 @@
 
 using namespace zkt;
 using namespace zkt::lightrays;
+using lightframes::Rgb;
+using lightframes::TestParm;
 
 namespace {
 
@@ -27,44 +28,15 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Map = PolarLightRayMap;
 
-EnginePixel Rgb(int a8, int r8, int g8, int b8) {
-    auto c = [](int v) { return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v); };
-    return EnginePixel(c(a8), c(r8), c(g8), c(b8));
-}
-
-struct TestParm {
-    SInt32 index, old;
-    TestParm(SInt32 i, SInt32 v) : index(i), old(gLensFlareTestParms[i]) {
-        gLensFlareTestParms[i] = v;
-    }
-    ~TestParm() { gLensFlareTestParms[index] = old; }
-};
-
-struct Scene {
-    SInt32 W, H;
-    TestHost host;
-    StoredKeyFrame keys;
-    PixWorld src, dst, colors;
-    Scene(SInt32 w = 40, SInt32 h = 30) : W(w), H(h), src(w, h), dst(w, h), colors(w, h) {
-        host.fAspectX = float(w);
-        host.fAspectY = float(w) * 0.75f;
+struct Scene : lightframes::LightFrame {
+    Scene(SInt32 w = 40, SInt32 h = 30) : LightFrame(w, h) {
         src.Fill(Rgb(255, 255, 255, 255));
         colors.Fill(Rgb(255, 255, 255, 255));
-        Set(kIntensity, 100);
         Set(kSecondMinInfluence, 1000);
         Option(kRipple, 3);
         Center(float(w) / 2, float(h) / 2);
     }
-    void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
-    void Option(uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); }
-    void Center(float x, float y) {
-        Set(kLightSourceX, x / float(W));
-        Set(kLightSourceY, y / float(H));
-    }
-    std::unique_ptr<Map> Make(bool withColors = false) {
-        return std::make_unique<Map>(&host, &keys, src, dst, nullptr,
-                                     withColors ? &colors : nullptr, nullptr, nullptr, nullptr);
-    }
+    std::unique_ptr<Map> Make(bool withColors = false) { return MakeMap<Map>(withColors); }
 };
 
 TEST(IntegerSquareRoot, FloorOfTheRoot) {
