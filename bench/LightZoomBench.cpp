@@ -38,19 +38,19 @@ struct Frame {
         set(kLightSourceX, 0.43f);
         set(kLightSourceY, 0.37f);
         set(kRayLength, 30.0f);
-        set(0x5E0020, 100.0f); // apply mix
-        set(0x5E0021, 100.0f); // light opacity
-        option(0x5E001F, 7);   // screened onto the source
+        set(kApplyMix, 100.0f);
+        set(kLightOpacity, 100.0f);
+        option(kApplyMode, 7); // screened onto the source
         option(kColor, color);
-        option(0x5E00B3, 1); // reduce flicker 1-2-1
+        option(kReduceFlicker, 1); // 1-2-1
         if (extras) {
-            option(kNoiseAffects, 3); // noise on the light
-            set(kNoiseIntensity, 40.0f);
-            set(0x5E0028, 50.0f); // density
-            set(0x5E002A, 2.0f);  // blur
-            option(0x5E003E, 1);  // angular variance
-            set(0x5E0044, 30.0f);
-            set(0x5E0045, 800.0f);
+            option(kNoiseTarget, 3); // noise on the light
+            set(kNoiseStrength, 40.0f);
+            set(kNoiseContraction, 50.0f);
+            set(kNoiseSize, 2.0f);
+            option(kAngularVarianceSwitch, 1);
+            set(kVarianceAmount, 30.0f);
+            set(kVarianceDetail, 800.0f);
         }
         gradient.AddColor(EnginePixel::Black);
         gradient.AddColor(EnginePixel::White);

@@ -25,9 +25,6 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr uint32_t kLightOverEdges = 0x5E00AC;
-constexpr uint32_t kEdgeColor = 0x5E00AD;
-
 // The pixels both images have and the map covers.
 void OutputExtent(const LightRayMap& map, SInt32& rows, SInt32& cols) {
     const PixWorld& src = *map.mSource;
@@ -62,15 +59,15 @@ void WriteWipeAlpha(const LightRayMap& map, WipeApplyMode mode, const LightAlpha
 // colour through the source map.
 std::unique_ptr<PixWorld> WorkingSource(const LightRayMap& map, const LightMixDataBlock& block) {
     const float opacity = block.levels[2];
-    const bool edges = map.GetOption(kLightOverEdges) != 0;
+    const bool edges = map.GetOption(lightmaps::kLightOverEdges) != 0;
     if (opacity == 1.0f && !edges)
         return std::make_unique<PixWorld>(*map.mSource);
     std::unique_ptr<PixWorld> work = MakeWorkImageLike(*map.mSource);
     if (!edges)
         CopyPixMapWithOpacity(*map.mSource, *work, opacity * 100.0f);
     else if (map.mSourceMap != nullptr)
-        map.mSourceMap->TranslateToMaskedColor(*work, map.GetParamColor(kEdgeColor), true,
-                                               opacity * 100.0f, 8);
+        map.mSourceMap->TranslateToMaskedColor(*work, map.GetParamColor(lightmaps::kEdgeColor),
+                                               true, opacity * 100.0f, 8);
     return work;
 }
 

@@ -32,8 +32,8 @@ void ReadVarianceSettings(const BaseRenderer& keys, AngularVarianceDataBlock& bl
     block.amplitude = keys.GetParam(kVarianceAmount) / 100.0f;
     block.seed = keys.GetParam(kVarianceSeed);
     block.phase = keys.GetParam(kVariancePhase);
-    block.startStep = RoundHalfAwayToSInt32(keys.GetParam(kVarianceStep));
-    block.rotation = keys.GetParam(kVarianceRotation);
+    block.startStep = RoundHalfAwayToSInt32(keys.GetParam(kVarianceInteger));
+    block.rotation = keys.GetParam(kVarianceStartAngle);
 }
 
 LightRaysRenderer::LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& source,
@@ -53,22 +53,22 @@ LightRaysRenderer::LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const P
         mColorMode = UInt8(GetOption(kColor));
         mViewVariance = GetOption(kViewVariance) != 0;
 
-        mVarianceOn = GetOption(kVarianceMode) != 0 && GetParam(kVarianceAmount) != 0.0f;
+        mVarianceOn = GetOption(kVarianceSwitch) != 0 && GetParam(kVarianceAmount) != 0.0f;
         if (mViewVariance)
             mVarianceOn = true;
         if (mColorMode == kColorViewSource)
             mVarianceOn = false;
 
-        mNoiseTarget = UInt8(GetOption(kNoiseAffects));
-        mNoiseStrength = GetParam(kNoiseIntensity) / 100.0f;
+        mNoiseTarget = UInt8(GetOption(kNoiseTarget));
+        mNoiseStrength = GetParam(kNoiseStrength) / 100.0f;
         if (mNoiseStrength == 0.0f && mNoiseTarget != kNoiseView)
             mNoiseTarget = kNoiseOff;
-        const float density = GetParam(kNoiseDensity);
+        const float density = GetParam(kNoiseContraction);
         if (mNoiseTarget != kNoiseOff && mColorMode != kColorViewSource && density != 0.0f) {
             NoiseProcessMapDataBlock block;
             block.blurAmount = GetParam(kNoiseSize) * unit / 5.0f;
             block.blurType = UInt8(GetOption(kNoiseKind));
-            mSignedNoise = GetOption(kBidirectionalNoise) != 0;
+            mSignedNoise = GetOption(kSignedNoise) != 0;
             block.signedValues = mSignedNoise;
             const float phase = GetParam(kNoisePhase);
             block.seed = UInt32(RoundHalfAwayToSInt32(phase));

@@ -29,32 +29,6 @@ class PixWorld;
 class PolarLightRayMap;
 
 namespace lightrays {
-enum : uint32_t {
-    kOpaqueLight = 0x5E001C,
-    kApplyMode = 0x5E001F,
-    kApplyMix = 0x5E0020,
-    kLightOpacity = 0x5E0021,
-    kNoiseDensity = 0x5E0028,
-    kNoiseSize = 0x5E002A,
-    kNoisePhase = 0x5E002D,
-    kNoiseVariation = 0x5E002E,
-    kNoiseVariationSeed = 0x5E002F,
-    kNoiseKind = 0x5E0038,
-    kVarianceKind = 0x5E0041,
-    kVarianceSeed = 0x5E0042,
-    kVariancePhase = 0x5E0043,
-    kVarianceDetail = 0x5E0045,
-    kVarianceRotation = 0x5E0046,
-    kViewVariance = 0x5E0047,
-    kVarianceStep = 0x5E0048,
-    kPolarBlurAmount = 0x5E0055,
-    kPolarBlurPasses = 0x5E0056,
-    kSourceOpacity = 0x5E006D,
-    kLightOverEdges = 0x5E00AC,
-    kEdgeColor = 0x5E00AD,
-    kReduceFlicker = 0x5E00B3,
-};
-
 // The entries of the "Color" popup, and the four map views beyond them.
 enum ColorMode : UInt8 {
     kColorize = 0,

@@ -12,21 +12,6 @@ ZKT_BEGIN_NAMESPACE
 
 class AngularVarianceTable;
 
-namespace lightrays {
-enum : uint32_t {
-    kVarianceAmount = 0x5E0044,
-    kPolarResolution = 0x5E004B,
-    kVarianceMode = 0x5E004E,
-    kVarianceExponent = 0x5E0052,
-    kVarianceBias = 0x5E0054,
-    kWaveWidth = 0x5E0075,
-    kRippleThickness = 0x5E0076,
-    kRippleIntensity = 0x5E0077,
-    kRipplePhase = 0x5E0079,
-    kWaveform = 0x5E007A,
-};
-} // namespace lightrays
-
 class PolarLightRayMap : public LightRayMap {
 public:
     PolarLightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& source,

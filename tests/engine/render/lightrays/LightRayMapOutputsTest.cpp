@@ -23,7 +23,6 @@ namespace {
 
 constexpr SInt32 kW = 6, kH = 4;
 constexpr int64_t F = kEngineChannelMax;
-constexpr uint32_t kLightOverEdges = 0x5E00AC, kEdgeColor = 0x5E00AD;
 
 EngineChannel C8(int v) {
     return EngineChannel(ZKT_IS_16BIT ? Channel8To16(UInt8(v)) : v);
@@ -69,8 +68,8 @@ struct Scene {
     void Set(uint32_t id, float v) { keys.fValues[id] = ParameterValue(v); }
     void Option(uint32_t id, int v) { keys.fValues[id] = ParameterValue(v); }
     void Noise(SInt32 value) {
-        Option(kNoiseAffects, 3);
-        Set(kNoiseIntensity, 100); // one-way: n / 4096
+        Option(kNoiseTarget, 3);
+        Set(kNoiseStrength, 100); // one-way: n / 4096
         noise = std::make_unique<NoiseProcessMap>(&host, NoiseProcessMapDataBlock{}, src);
         noise->CreateMap(kH + 1, kW + 1);
         noise->Set(value);
