@@ -2,6 +2,7 @@
 
 #include "LightAttenuationMap.h"
 #include "LightMapParameters.h"
+#include "LightModulation.h"
 
 #include "foundation/FloatToInt.h"
 #include "image/Deinterlacing.h"
@@ -11,8 +12,6 @@
 #include "render/lightrays/ParametricGradient.h"
 #include "render/noise/AngularVarianceMap.h"
 #include "render/noise/NoiseProcessMap.h"
-
-#include <cmath>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -78,13 +77,9 @@ LightZoomRenderer::LightZoomRenderer(Host* host, BaseKeyFrame* keyFrame, const P
         fMix.levels[1] = GetParam(lightmaps::kLightOpacity) / 100.0f;
 
         if (fVarianceOn) {
+            // The zoom takes its kind byte as the variance type itself.
             fVariance.type = VarianceType(GetOption(lightmaps::kVarianceKind));
-            fVariance.frequency = GetParam(lightmaps::kVarianceDetail) / 100.0f;
-            fVariance.amplitude = GetParam(lightmaps::kVarianceAmount) / 100.0f;
-            fVariance.seed = GetParam(lightmaps::kVarianceSeed);
-            fVariance.phase = GetParam(lightmaps::kVariancePhase);
-            fVariance.startStep = RoundHalfAwayToSInt32(GetParam(lightmaps::kVarianceInteger));
-            fVariance.rotation = GetParam(lightmaps::kVarianceStartAngle);
+            ReadVarianceSettings(*this, fVariance);
             fVarianceMap = new AngularVarianceMap(dst.Height() + 1, dst.Width() + 1, fVariance,
                                                   fLightCenter, nullptr, 0);
             fVarianceMap->ComputeMap();
@@ -116,12 +111,7 @@ bool LightZoomRenderer::Render() {
     if (fNoiseMap != nullptr) {
         fNoiseMap->MakeNoiseMap();
         if (fMix.noiseMode == kViewNoise) {
-            if (fMix.bidirectionalNoise) {
-                ShortRect all(0, 0, SInt16(fNoiseMap->Height()), SInt16(fNoiseMap->Width()));
-                fNoiseMap->Add(0x800, 0, 0x10000, all);
-            }
-            fNoiseMap->TranslateTo(*fDest, TruncToSInt32(std::fabs(fMix.noiseIntensity) * 16.0f),
-                                   true);
+            ShowNoiseMap(*fNoiseMap, fMix.bidirectionalNoise, fMix.noiseIntensity, *fDest);
             return false;
         }
     }

@@ -9,6 +9,7 @@
 #include "image/PixWorld.h"
 #include "image/WorkImage.h"
 #include "jobs/Host.h"
+#include "render/lighting/LightModulation.h"
 #include "render/noise/AngularVarianceMap.h"
 #include "render/noise/NoiseProcessMap.h"
 
@@ -17,24 +18,6 @@
 ZKT_BEGIN_NAMESPACE
 
 using namespace lightrays;
-
-void ShowNoiseMap(NoiseProcessMap& noise, bool signedNoise, float strength,
-                  const PixWorld& destination) {
-    if (signedNoise) {
-        ShortRect all(0, 0, SInt16(noise.Height()), SInt16(noise.Width()));
-        noise.Add(0x800, 0, 0x10000, all);
-    }
-    noise.TranslateTo(destination, TruncToSInt32(std::fabs(strength) * 16.0f), true);
-}
-
-void ReadVarianceSettings(const BaseRenderer& keys, AngularVarianceDataBlock& block) {
-    block.frequency = keys.GetParam(kVarianceDetail) / 100.0f;
-    block.amplitude = keys.GetParam(kVarianceAmount) / 100.0f;
-    block.seed = keys.GetParam(kVarianceSeed);
-    block.phase = keys.GetParam(kVariancePhase);
-    block.startStep = RoundHalfAwayToSInt32(keys.GetParam(kVarianceInteger));
-    block.rotation = keys.GetParam(kVarianceStartAngle);
-}
 
 LightRaysRenderer::LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& source,
                                      const PixWorld& destination,

@@ -51,15 +51,6 @@ enum NoiseTarget : UInt8 {
 };
 } // namespace lightrays
 
-// The noise map shown as grey: signed values lifted by 0x800 first, the
-// levels scaled by |strength| x 16.
-void ShowNoiseMap(NoiseProcessMap& noise, bool signedNoise, float strength,
-                  const PixWorld& destination);
-
-// The angular variance's amounts, values, start step and rotation from the
-// keyframe (0x5E0042 to 0x5E0048); its kind is the caller's.
-void ReadVarianceSettings(const BaseRenderer& keys, AngularVarianceDataBlock& block);
-
 class LightRaysRenderer : public BaseRenderer {
 public:
     // The images, maps and tables are borrowed; pixelChooserMap and
