@@ -144,35 +144,19 @@ struct CartesianPixelLight {
 // the row offsets taken once per row.
 struct PolarPixelLight {
     const PolarLightRayMap& map;
-    SInt32 row = 0;
-    long dy = 0, dy2 = 0;
-    float fdy = 0, fdy2 = 0;
-    void BeginRow(SInt32 r) {
-        row = r;
-        map.GetRowOffsetFixed(r, dy, dy2);
-        if (map.mLargeGeometry)
-            map.GetRowOffset(r, fdy, fdy2);
-    }
-    void Position(SInt32 c, long& radius, long& column) const {
-        if (map.mLargeGeometry)
-            map.PolarPositionFloat(fdy, fdy2, float(c) - map.mCenterX, radius, column);
-        else
-            map.PolarPosition(dy, dy2, long(c) * 256 - map.mCenterXFixed, radius, column);
-    }
+    PolarLightRayMap::Row line;
+    void BeginRow(SInt32 r) { line = PolarLightRayMap::Row(map, r); }
     uint64_t LevelAt(SInt32 c, long radius, long column) const {
-        const uint64_t v =
-            uint64_t(map.mPolarMap->PolarValue((unsigned long)radius, (unsigned long)column)) *
-            uint64_t(std::max<long>(map.mOutputGain, 0));
-        return map.FinishIntensity(UInt32(std::min<uint64_t>(v, 0xFFFFFFFFu)), row, c);
+        return map.FinishIntensity(line.GainedValue(radius, column), line.row, c);
     }
     uint64_t Level(SInt32 c) const {
         long radius, column;
-        Position(c, radius, column);
+        line.Position(c, radius, column);
         return LevelAt(c, radius, column);
     }
     uint64_t Pixel(SInt32 c, EnginePixel& P) const {
         long radius, column;
-        Position(c, radius, column);
+        line.Position(c, radius, column);
         // Far radii are held where the sampler holds them anyway.
         map.mPolarImageView->BilinearSampleWrapRows(&P, SInt32(column),
                                                     SInt32(std::min<long>(radius, 0x7FFFFFFF)));
