@@ -125,7 +125,27 @@ enum : uint32_t {
     kEdgeStrokeLevel = 0x5B000A, // shared with the cartoon-edge family
 };
 constexpr SInt32 kFullLight = 0x8000;
-constexpr UInt32 kViewSource = 5; // "Color": show the source map, compute nothing
+
+// The entries of the "Color" popup, and the four map views beyond them.
+enum ColorMode : UInt8 {
+    kColorize = 0,
+    kColorImage = 1,
+    kLightMatte = 2,
+    kInverseLightMatte = 3,
+    kColorAlpha = 4,
+    kColorViewSource = 5,
+    kFirstViewMode = 6,
+    kLastViewMode = 9
+};
+
+// What the noise map modulates.
+enum NoiseTarget : UInt8 {
+    kNoiseOff = 0,
+    kNoiseOnSource = 1,
+    kNoiseOnAttenuation = 2,
+    kNoiseOnLight = 3,
+    kNoiseView = 4
+};
 } // namespace lightmaps
 
 ZKT_END_NAMESPACE

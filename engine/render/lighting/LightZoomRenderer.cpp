@@ -15,14 +15,6 @@
 
 ZKT_BEGIN_NAMESPACE
 
-namespace {
-
-constexpr UInt8 kViewNoise = 4;
-constexpr UInt8 kColorize = 0, kColorImage = 1, kLightMatte = 2, kInverseLightMatte = 3,
-                kColorAlpha = 4;
-
-} // namespace
-
 LightZoomRenderer::LightZoomRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& src,
                                      const PixWorld& dst, ChannelProcessMap* chooserMap,
                                      const PixWorld* colorImage, const ShortRect& refRect,
@@ -38,14 +30,14 @@ LightZoomRenderer::LightZoomRenderer(Host* host, BaseKeyFrame* keyFrame, const P
         fViewVariance = GetOption(lightmaps::kViewVariance) != 0;
         fVarianceOn = GetOption(lightmaps::kAngularVarianceSwitch) != 0 &&
                       (GetParam(lightmaps::kVarianceAmount) != 0 || fViewVariance);
-        if (fColorMode == lightmaps::kViewSource)
+        if (fColorMode == lightmaps::kColorViewSource)
             fVarianceOn = false;
 
         fMix.noiseMode = UInt8(GetOption(lightmaps::kNoiseTarget));
         fMix.noiseIntensity = GetParam(lightmaps::kNoiseStrength) / 100.0f;
-        if (fMix.noiseIntensity == 0 && fMix.noiseMode != kViewNoise)
+        if (fMix.noiseIntensity == 0 && fMix.noiseMode != lightmaps::kNoiseView)
             fMix.noiseMode = 0;
-        if (fMix.noiseMode != 0 && fColorMode != lightmaps::kViewSource) {
+        if (fMix.noiseMode != 0 && fColorMode != lightmaps::kColorViewSource) {
             NoiseProcessMapDataBlock noise;
             noise.blurAmount = noiseScale * GetParam(lightmaps::kNoiseSize) / 5.0f;
             noise.signedValues = GetOption(lightmaps::kSignedNoise) != 0;
@@ -61,11 +53,13 @@ LightZoomRenderer::LightZoomRenderer(Host* host, BaseKeyFrame* keyFrame, const P
             fNoiseMap = new NoiseProcessMap(host, noise, dst);
         }
 
-        fAttenuationMap = new LightAttenuationMap(host, keyFrame, src, dst, chooserMap,
-                                                  fColorMode == kColorImage ? colorImage : nullptr,
-                                                  fNoiseMap, &refRect, &fOffset);
-        if (fColorMode >= 6 && fColorMode <= 9)
-            fAttenuationMap->SetLightAttenuationView(UInt8(fColorMode - 5));
+        fAttenuationMap =
+            new LightAttenuationMap(host, keyFrame, src, dst, chooserMap,
+                                    fColorMode == lightmaps::kColorImage ? colorImage : nullptr,
+                                    fNoiseMap, &refRect, &fOffset);
+        if (fColorMode >= lightmaps::kFirstViewMode && fColorMode <= lightmaps::kLastViewMode)
+            fAttenuationMap->SetLightAttenuationView(
+                UInt8(fColorMode - lightmaps::kFirstViewMode + 1));
 
         fLightCenter.x = W * GetParam(lightmaps::kLightSourceX) + float(fOffset.h);
         fLightCenter.y = H * GetParam(lightmaps::kLightSourceY) + float(fOffset.v);
@@ -110,7 +104,7 @@ bool LightZoomRenderer::Render() {
     }
     if (fNoiseMap != nullptr) {
         fNoiseMap->MakeNoiseMap();
-        if (fMix.noiseMode == kViewNoise) {
+        if (fMix.noiseMode == lightmaps::kNoiseView) {
             ShowNoiseMap(*fNoiseMap, fMix.bidirectionalNoise, fMix.noiseIntensity, *fDest);
             return false;
         }
@@ -120,22 +114,22 @@ bool LightZoomRenderer::Render() {
     if (fVarianceOn)
         fVarianceMap->ApplyVariance(fAttenuationMap->GetMaskedIntensityMap());
     switch (fColorMode) {
-    case kColorize:
+    case lightmaps::kColorize:
         Colorize();
         break;
-    case kColorImage:
+    case lightmaps::kColorImage:
         fAttenuationMap->MixColorMap(fMix);
         break;
-    case kLightMatte:
+    case lightmaps::kLightMatte:
         fAttenuationMap->ApplyAlpha(kWipeShowMap, 1.0f, 0);
         break;
-    case kInverseLightMatte:
+    case lightmaps::kInverseLightMatte:
         fAttenuationMap->ApplyAlpha(kWipeShowInvertedMap, 1.0f, 0);
         break;
-    case kColorAlpha:
+    case lightmaps::kColorAlpha:
         fAttenuationMap->ApplyAlpha(kWipeReplaceAlpha, 1.0f, 0);
         break;
-    case lightmaps::kViewSource:
+    case lightmaps::kColorViewSource:
         if (fAttenuationMap->GetChannelMap() != nullptr)
             fAttenuationMap->GetChannelMap()->TranslateTo(*fDest, 1, true);
         break;

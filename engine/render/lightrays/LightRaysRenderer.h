@@ -28,29 +28,6 @@ class ParametricGradient;
 class PixWorld;
 class PolarLightRayMap;
 
-namespace lightrays {
-// The entries of the "Color" popup, and the four map views beyond them.
-enum ColorMode : UInt8 {
-    kColorize = 0,
-    kColorImage = 1,
-    kLightMatte = 2,
-    kInverseLightMatte = 3,
-    kColorAlpha = 4,
-    kColorViewSource = 5,
-    kFirstViewMode = 6,
-    kLastViewMode = 9
-};
-
-// What the noise map modulates.
-enum NoiseTarget : UInt8 {
-    kNoiseOff = 0,
-    kNoiseOnSource = 1,
-    kNoiseOnAttenuation = 2,
-    kNoiseOnLight = 3,
-    kNoiseView = 4
-};
-} // namespace lightrays
-
 class LightRaysRenderer : public BaseRenderer {
 public:
     // The images, maps and tables are borrowed; pixelChooserMap and
