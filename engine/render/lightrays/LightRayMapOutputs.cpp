@@ -62,12 +62,10 @@ std::unique_ptr<PixWorld> WorkingSource(const LightRayMap& map, const LightMixDa
     const bool edges = map.GetOption(lightmaps::kLightOverEdges) != 0;
     if (opacity == 1.0f && !edges)
         return std::make_unique<PixWorld>(*map.mSource);
+    if (edges)
+        return map.EdgeColorImage(opacity);
     std::unique_ptr<PixWorld> work = MakeWorkImageLike(*map.mSource);
-    if (!edges)
-        CopyPixMapWithOpacity(*map.mSource, *work, opacity * 100.0f);
-    else if (map.mSourceMap != nullptr)
-        map.mSourceMap->TranslateToMaskedColor(*work, map.GetParamColor(lightmaps::kEdgeColor),
-                                               true, opacity * 100.0f, 8);
+    CopyPixMapWithOpacity(*map.mSource, *work, opacity * 100.0f);
     return work;
 }
 
@@ -165,6 +163,14 @@ struct PolarPixelLight {
 };
 
 } // namespace
+
+std::unique_ptr<PixWorld> LightRayMap::EdgeColorImage(float opacity) const {
+    std::unique_ptr<PixWorld> work = MakeWorkImageLike(*mSource);
+    if (mSourceMap != nullptr)
+        mSourceMap->TranslateToMaskedColor(*work, GetParamColor(lightmaps::kEdgeColor), true,
+                                           opacity * 100.0f, 8);
+    return work;
+}
 
 // row2 and col2 are the row and column after row and col.
 unsigned long LightRayMap::SampleLightIntensity(long row, long col, long, long) const {

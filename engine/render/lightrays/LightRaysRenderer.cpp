@@ -7,13 +7,13 @@
 #include "foundation/LException.h"
 #include "image/Deinterlacing.h"
 #include "image/PixWorld.h"
-#include "image/WorkImage.h"
 #include "jobs/Host.h"
 #include "render/lighting/LightModulation.h"
 #include "render/noise/AngularVarianceMap.h"
 #include "render/noise/NoiseProcessMap.h"
 
 #include <cmath>
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -235,10 +235,7 @@ void LightRaysRenderer::Colorize() {
     ThrowIfNil(mGradient);
     mGradient->MakeColorTable(1024);
     if (GetOption(kLightOverEdges) != 0) {
-        std::unique_ptr<PixWorld> edges = MakeWorkImageLike(*mSource);
-        if (mRayMap->mSourceMap != nullptr)
-            mRayMap->mSourceMap->TranslateToMaskedColor(*edges, GetParamColor(kEdgeColor), true,
-                                                        mMixBlock.levels[2] * 100.0f, 8);
+        std::unique_ptr<PixWorld> edges = mRayMap->EdgeColorImage(mMixBlock.levels[2]);
         mGradient->RenderFromLightRayMap(*edges, *mDestination, mRayMap, mMixBlock, GetHost());
     } else {
         mGradient->RenderFromLightRayMap(*mSource, *mDestination, mRayMap, mMixBlock, GetHost());
