@@ -17,19 +17,19 @@ namespace {
 struct Frame : benchframes::LightRenderFrame {
     Frame(SInt32 w, SInt32 h, int color, bool extras) : LightRenderFrame(w, h) {
         Set(kRayLength, 30.0f);
-        Set(0x5E0020, 100.0f); // apply mix
-        Set(0x5E0021, 100.0f); // light opacity
-        Option(0x5E001F, 7);   // screened onto the source
+        Set(kApplyMix, 100.0f);
+        Set(kLightOpacity, 100.0f);
+        Option(kApplyMode, 7); // screened onto the source
         Option(kColor, color);
-        Option(0x5E00B3, 1); // reduce flicker 1-2-1
+        Option(kReduceFlicker, 1); // 1-2-1
         if (extras) {
-            Option(kNoiseAffects, 3); // noise on the light
-            Set(kNoiseIntensity, 40.0f);
-            Set(0x5E0028, 50.0f); // density
-            Set(0x5E002A, 2.0f);  // blur
-            Option(0x5E003E, 1);  // angular variance
-            Set(0x5E0044, 30.0f);
-            Set(0x5E0045, 800.0f);
+            Option(kNoiseTarget, 3); // noise on the light
+            Set(kNoiseStrength, 40.0f);
+            Set(kNoiseContraction, 50.0f);
+            Set(kNoiseSize, 2.0f);
+            Option(kAngularVarianceSwitch, 1);
+            Set(kVarianceAmount, 30.0f);
+            Set(kVarianceDetail, 800.0f);
         }
         gradient.AddColor(EnginePixel::Black);
         gradient.AddColor(EnginePixel::White);

@@ -12,6 +12,7 @@
 #include "params/ParamDescription.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/chooser/PixelChooserSetup.h"
+#include "render/lighting/LightMapParameters.h"
 #include "render/paths/CPathGroup.h"
 
 #include <cmath>
@@ -316,7 +317,8 @@ void AEPixelChooserFilter::InitParameterMap(ParamDescription& d, UInt32 flags) {
     for (UInt32 id : {0x61001Cu, 0x61000Eu, 0x61001Au})
         add(id, ParamDescriptor(0u, 24, false));
     add(0x610002, ParamDescriptor(0u, 26, false));
-    for (UInt32 id : {0x610004u, 0x610010u, 0x610012u, 0x610021u, 0x610022u, 0x5E001Au})
+    for (UInt32 id : {0x610004u, 0x610010u, 0x610012u, 0x610021u, 0x610022u,
+                      UInt32(lightmaps::kPixelChooserTarget)})
         add(id, ParamDescriptor(0u, 18, true));
     add(0x610023, ParamDescriptor(0u, 22, false));
     for (UInt32 id : {0x61000Du, 0x610019u})

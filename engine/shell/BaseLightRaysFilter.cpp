@@ -19,7 +19,6 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr UInt32 kSpotlightTargetID = BaseLightRaysFilter::kSpotlightTargetID;
 // A grown frame beyond what the engine can hold is refused as memory the host lacks.
 constexpr SInt32 kFrameTooLarge = -108;
 
@@ -51,9 +50,9 @@ UInt32 BaseLightRaysFilter::GetMTApplyParam(UInt32 tracker) {
     case 1:
         return kPoint1ID;
     case 2:
-        return kLightSourceID;
+        return lightmaps::kLightSourceX;
     case 3:
-        return kSpotlightTargetID;
+        return lightmaps::kSpotlightTarget;
     default:
         return 0;
     }
@@ -62,12 +61,12 @@ UInt32 BaseLightRaysFilter::GetMTApplyParam(UInt32 tracker) {
 // ---- Frame growth ----
 
 bool BaseLightRaysFilter::HasFrameSetup() {
-    return HostSupportsExpandSource() && ParameterHasAControl(kExpandSourceID) &&
-           GetParamFloat(SInt32(kExpandSourceID)) != 0.0f;
+    return HostSupportsExpandSource() && ParameterHasAControl(lightmaps::kExpandSource) &&
+           GetParamFloat(SInt32(lightmaps::kExpandSource)) != 0.0f;
 }
 
 SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {
-    const double e = double(GetParamFloat(SInt32(kExpandSourceID))) / 100.0;
+    const double e = double(GetParamFloat(SInt32(lightmaps::kExpandSource))) / 100.0;
     const double dx = std::trunc(double(PixelWidth()) * e);
     const double dy = std::trunc(double(PixelHeight()) * e);
     const double width = double(data.width) + 2 * dx;
@@ -92,7 +91,7 @@ bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& de
     KeyFrame& keyFrame = GetKeyFrame();
     InitializeFilterTestParams(keyFrame, destination.Height(), destination.Width());
 
-    if (keyFrame.GetOption(kLightFromID) == kLightFromPixelChooser)
+    if (keyFrame.GetOption(lightmaps::kLightFrom) == kLightFromPixelChooser)
         mLightFromPixelChooser = true;
     if (mLightFromPixelChooser && chooserFrame.GetOption(kChooserSwitchID) == 0)
         chooserFrame.SetOption(kChooserSwitchID, 1);
@@ -100,14 +99,15 @@ bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& de
     PixelChooserSetup setup(host, chooserFrame, destination, GetMaskPaths());
     FilterPixelChoosers choosers(host, GetPixelChooserWorld(source), setup);
     const bool fields = host && host->GetFieldRendering();
-    mShimmerSource = UInt8(keyFrame.GetOption(kShimmerSourceID));
+    mShimmerSource = UInt8(keyFrame.GetOption(lightmaps::kShimmerSource));
     if (GetErrorStatus() != 0)
         return true;
 
     if (!UseGeometryPopup()) {
-        keyFrame.SetOption(kPolarResolutionID, keyFrame.GetOption(kPolarChoiceID) + 1);
-        if (keyFrame.GetOption(kRayStyleID) != 0)
-            keyFrame.SetOption(kPolarResolutionID, 0);
+        keyFrame.SetOption(lightmaps::kPolarResolution,
+                           keyFrame.GetOption(lightmaps::kPolarChoice) + 1);
+        if (keyFrame.GetOption(lightmaps::kRayStyle) != 0)
+            keyFrame.SetOption(lightmaps::kPolarResolution, 0);
     }
 
     if (setup.GetViewPixelChoosers()) {
@@ -116,9 +116,10 @@ bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& de
     }
 
     mChooserCount = 0;
-    if (keyFrame.GetOption(kChooserTargetID) != kTargetOff || mLightFromPixelChooser) {
+    if (keyFrame.GetOption(lightmaps::kPixelChooserTarget) != kTargetOff ||
+        mLightFromPixelChooser) {
         if (mLightFromPixelChooser)
-            keyFrame.SetOption(kChooserTargetID, kTargetOff);
+            keyFrame.SetOption(lightmaps::kPixelChooserTarget, kTargetOff);
         PixelChooser** list = choosers.GetPixelChooserList();
         const SInt32 count = choosers.GetPixelChooserCount();
         SInt32 first = -1;
@@ -147,11 +148,11 @@ bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& de
 
 void BaseLightRaysFilter::SetTextureKeyFrameValues() {
     KeyFrame& keyFrame = GetKeyFrame();
-    const float intensity = GetParamFloat(SInt32(kTextureIntensityID)) * 0.01f;
+    const float intensity = GetParamFloat(SInt32(lightmaps::kTextureIntensity)) * 0.01f;
     float contraction = 0, strings = 0, shimmer = 0;
-    const float stringiness = GetParamFloat(SInt32(kStringinessID));
-    const float shimmerIntensity = GetParamFloat(SInt32(kShimmerIntensityID));
-    switch (keyFrame.GetOption(kTextureID)) {
+    const float stringiness = GetParamFloat(SInt32(lightmaps::kStringiness));
+    const float shimmerIntensity = GetParamFloat(SInt32(lightmaps::kShimmerIntensity));
+    switch (keyFrame.GetOption(lightmaps::kTexture)) {
     case 1: // Strings
         contraction = 40;
         strings = stringiness;
@@ -176,38 +177,40 @@ void BaseLightRaysFilter::SetTextureKeyFrameValues() {
     default:
         break;
     }
-    keyFrame.SetParam(kVarianceAmountID, shimmer * intensity);
-    keyFrame.SetParam(kNoiseContractionID, contraction);
-    keyFrame.SetParam(kNoiseStrengthID, strings * intensity);
-    keyFrame.SetParam(kNoiseSizeID, GetParamFloat(SInt32(kStringSoftnessID)) * 0.1f);
+    keyFrame.SetParam(lightmaps::kVarianceAmount, shimmer * intensity);
+    keyFrame.SetParam(lightmaps::kNoiseContraction, contraction);
+    keyFrame.SetParam(lightmaps::kNoiseStrength, strings * intensity);
+    keyFrame.SetParam(lightmaps::kNoiseSize,
+                      GetParamFloat(SInt32(lightmaps::kStringSoftness)) * 0.1f);
 
     float morph;
     if (gLensFlareTestParms[0].load(std::memory_order_relaxed) != 0) {
         const UInt32 scale = GetTimeScale();
         const float seconds = scale != 0 ? float(GetTickCount()) / float(scale) : 0.0f;
-        morph = GetParamFloat(SInt32(kStringMorphID)) * seconds;
+        morph = GetParamFloat(SInt32(lightmaps::kStringMorphRate)) * seconds;
     } else {
-        morph = ParameterIntegralToCurrentTimeInSeconds(SInt32(kStringMorphID));
+        morph = ParameterIntegralToCurrentTimeInSeconds(SInt32(lightmaps::kStringMorphRate));
     }
-    keyFrame.SetParam(kNoisePhaseID, morph + keyFrame.GetParam(kStringSeedID));
+    keyFrame.SetParam(lightmaps::kNoisePhase, morph + keyFrame.GetParam(lightmaps::kStringSeed));
 
-    keyFrame.SetParam(kVarianceDetailID, GetParamFloat(SInt32(kShimmerDetailID)));
-    keyFrame.SetParam(kVarianceSeedID, GetParamFloat(SInt32(kShimmerSeedID)));
-    keyFrame.SetParam(kVarianceAngleID, GetParamFloat(SInt32(kShimmerRotateID)));
+    keyFrame.SetParam(lightmaps::kVarianceDetail, GetParamFloat(SInt32(lightmaps::kShimmerDetail)));
+    keyFrame.SetParam(lightmaps::kVarianceSeed, GetParamFloat(SInt32(lightmaps::kShimmerSeed)));
+    keyFrame.SetParam(lightmaps::kVarianceStartAngle,
+                      GetParamFloat(SInt32(lightmaps::kShimmerRotate)));
 
     switch (mShimmerSource) {
     case 0:
-        keyFrame.SetOption(kVarianceKindID, 0);
+        keyFrame.SetOption(lightmaps::kVarianceKind, 0);
         break;
     case 1:
-        keyFrame.SetOption(kVarianceKindID, 1);
+        keyFrame.SetOption(lightmaps::kVarianceKind, 1);
         break;
     case 2:
-        keyFrame.SetOption(kVarianceKindID, 3);
+        keyFrame.SetOption(lightmaps::kVarianceKind, 3);
         break;
     case 4:
-        keyFrame.SetOption(kVarianceKindID, 3);
-        keyFrame.SetParam(kVarianceAmountID, 0.0f);
+        keyFrame.SetOption(lightmaps::kVarianceKind, 3);
+        keyFrame.SetParam(lightmaps::kVarianceAmount, 0.0f);
         break;
     default:
         break;
@@ -218,9 +221,10 @@ void BaseLightRaysFilter::SetTextureKeyFrameValues() {
 
 void BaseLightRaysFilter::MakeVarianceTableFromProcNoise() {
     ProcNoiseDataBlock block;
-    block.depth = GetParamFloat(SInt32(kShimmerSeedID)) +
-                  ParameterIntegralToCurrentTimeInSeconds(SInt32(kShimmerMorphID)) / 10.0f;
-    const float d = GetParamFloat(SInt32(kShimmerDetailID));
+    block.depth =
+        GetParamFloat(SInt32(lightmaps::kShimmerSeed)) +
+        ParameterIntegralToCurrentTimeInSeconds(SInt32(lightmaps::kShimmerMorphRate)) / 10.0f;
+    const float d = GetParamFloat(SInt32(lightmaps::kShimmerDetail));
     block.horizontalScale = 1000.0f / (std::sqrt(d) + 0.1f + d + 0.04f * d * d);
     block.octaves = 1;
     mNoiseVarianceTable.reset();
@@ -232,13 +236,13 @@ void BaseLightRaysFilter::MakeVarianceTableFromProcNoise() {
 
 void BaseLightRaysFilter::SetRayKeyFrameValues() {
     KeyFrame& keyFrame = GetKeyFrame();
-    const UInt32 look = keyFrame.GetOption(kLookID);
-    const float length = keyFrame.GetParam(kRayLengthID);
-    const float knee = keyFrame.GetParam(kRayKneeID);
-    const float base = keyFrame.GetParam(kRayFalloffBaseID) * 10.0f;
+    const UInt32 look = keyFrame.GetOption(lightmaps::kLook);
+    const float length = keyFrame.GetParam(lightmaps::kRayLength);
+    const float knee = keyFrame.GetParam(lightmaps::kRayLengthKnee);
+    const float base = keyFrame.GetParam(lightmaps::kRayFalloffBase) * 10.0f;
     // A knee of 0 (below the dictionary's range) counts as reached.
     const float t = knee > 0 ? std::max(knee - length, 0.0f) / knee : 0.0f;
-    keyFrame.SetParam(kRayFalloffID, base + t * t * t * (1000.0f - base));
+    keyFrame.SetParam(lightmaps::kSecondMinInfluence, base + t * t * t * (1000.0f - base));
 
     switch (look) {
     case 0: // Default
@@ -246,9 +250,9 @@ void BaseLightRaysFilter::SetRayKeyFrameValues() {
         break;
     case 1: // Custom
     case 2: // the menu's separator
-        mExtendRays = GetParamFloat(SInt32(kExtendRaysID));
-        mContractRays = GetParamFloat(SInt32(kContractRaysID));
-        mHoldoutRadius = GetParamFloat(SInt32(kHoldoutRadiusID));
+        mExtendRays = GetParamFloat(SInt32(lightmaps::kExtendRays));
+        mContractRays = GetParamFloat(SInt32(lightmaps::kContractRays));
+        mHoldoutRadius = GetParamFloat(SInt32(lightmaps::kHoldoutRadius));
         break;
     case 3: // Extended 1
         mExtendRays = 100, mContractRays = 0, mHoldoutRadius = 1;
@@ -283,18 +287,18 @@ void BaseLightRaysFilter::SetRayKeyFrameValues() {
         break;
     }
     mContractRays = std::max(0.0f, mContractRays);
-    keyFrame.SetParam(kContractInfluenceID, std::min(mContractRays * 0.3f, 1000.0f));
-    keyFrame.SetParam(kExtendRaysID, mExtendRays);
-    keyFrame.SetParam(kHoldoutRadiusID, mHoldoutRadius);
+    keyFrame.SetParam(lightmaps::kMinimumInfluence, std::min(mContractRays * 0.3f, 1000.0f));
+    keyFrame.SetParam(lightmaps::kExtendRays, mExtendRays);
+    keyFrame.SetParam(lightmaps::kHoldoutRadius, mHoldoutRadius);
 }
 
 // ---- The mix with the source ----
 
 void BaseLightRaysFilter::ApplyPixelChoosersAndMix(const PixWorld& source,
                                                    const PixWorld& destination) {
-    const float mix = GetParamFloat(SInt32(kMixWithOriginalID)) * 2.56f;
+    const float mix = GetParamFloat(SInt32(lightmaps::kMixWithOriginal)) * 2.56f;
     if (mChooserCount != 0 && mPixelChooserMap &&
-        GetKeyFrame().GetOption(kChooserTargetID) == kTargetMix) {
+        GetKeyFrame().GetOption(lightmaps::kPixelChooserTarget) == kTargetMix) {
         mPixelChooserMap->MixPixMaps(source, destination, SInt32(mix));
         return;
     }

@@ -10,6 +10,7 @@
 #include "controls/ParametricGradientFilter.h"
 #include "foundation/SmartPtr.h"
 #include "params/ParamDescriptionOwner.h"
+#include "render/lighting/LightMapParameters.h"
 
 #include <memory>
 
@@ -22,59 +23,8 @@ class BaseLightRaysFilter : public AEPixelChooserFilter,
                             public ParamDescriptionOwner,
                             public ParametricGradientFilter {
 public:
-    // Parameter IDs the base reads, writes or supervises.
-    enum : UInt32 {
-        kLightSourceID = 0x5E0001,
-        kLightFromID = 0x5E000A,
-        kRayLengthID = 0x5E000B,
-        kContractInfluenceID = 0x5E000D,
-        kExtendRaysID = 0x5E000F,
-        kHoldoutRadiusID = 0x5E0012,
-        kChooserTargetID = 0x5E001A,
-        kColorID = 0x5E001B,
-        kOpaqueLightID = 0x5E001C,
-        kApplyModeID = 0x5E001F,
-        kApplyMixID = 0x5E0020,
-        kLightOpacityID = 0x5E0021,
-        kNoiseContractionID = 0x5E0028,
-        kNoiseStrengthID = 0x5E0029,
-        kNoiseSizeID = 0x5E002A,
-        kNoisePhaseID = 0x5E002D,
-        kCartoonThresholdID = 0x5E0033,
-        kThicknessID = 0x5E0034,
-        kSmoothDetailsID = 0x5E0036,
-        kEdgeBloomID = 0x5E0037,
-        kExpandSourceID = 0x5E003A,
-        kVarianceKindID = 0x5E0041,
-        kVarianceSeedID = 0x5E0042,
-        kVarianceAmountID = 0x5E0044,
-        kVarianceDetailID = 0x5E0045,
-        kVarianceAngleID = 0x5E0046,
-        kPolarResolutionID = 0x5E004B,
-        kRayFalloffID = 0x5E004F,
-        kPolarChoiceID = 0x5E005B,
-        kRayFalloffBaseID = 0x5E0060,
-        kStringinessID = 0x5E0063,
-        kStringSoftnessID = 0x5E0064,
-        kStringSeedID = 0x5E0065,
-        kShimmerIntensityID = 0x5E0066,
-        kShimmerDetailID = 0x5E0067,
-        kShimmerRotateID = 0x5E0068,
-        kShimmerSeedID = 0x5E0069,
-        kRayKneeID = 0x5E006A,
-        kSourceOpacityID = 0x5E006D,
-        kRayStyleID = 0x5E006E,
-        kSpotlightTargetID = 0x5E007E,
-        kContractRaysID = 0x5E008A,
-        kShimmerSourceID = 0x5E0099,
-        kShimmerMorphID = 0x5E009A,
-        kLookID = 0x5E009B,
-        kMixWithOriginalID = 0x5E00A3,
-        kStringMorphID = 0x5E00A4,
-        kTextureID = 0x5E00A5,
-        kTextureIntensityID = 0x5E00A6,
-        kChooserSwitchID = 0x610021
-    };
+    // The chooser switch the base reads; its ray-light IDs are the lightmaps names.
+    static constexpr UInt32 kChooserSwitchID = 0x610021;
     // "Light From" and "Pixel Chooser Target" choices, counted from 0.
     static constexpr UInt32 kLightFromPixelChooser = 11;
     static constexpr UInt32 kTargetMix = 1, kTargetOff = 5;
@@ -109,7 +59,9 @@ public:
     UInt32 GetMTApplyParam(UInt32 tracker) override;
     void InitParameterMap(ParamDescription& description, UInt32 flags) override;
     bool UsesNewPCScheme() const override { return true; }
-    SInt32 GetPCSpecialControlNumber() override { return GetControlNumber(kLightSourceID); }
+    SInt32 GetPCSpecialControlNumber() override {
+        return GetControlNumber(lightmaps::kLightSourceX);
+    }
 
     // The family's own.
     virtual bool UseGeometryPopup() { return false; }

@@ -6,10 +6,13 @@
 
 #include "controls/AEControl.h"
 #include "params/ParamDescription.h"
+#include "render/lighting/LightMapParameters.h"
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
+
+using namespace lightmaps;
 
 enum Kind : UInt8 {
     kPopup,
@@ -38,28 +41,28 @@ struct Entry {
 };
 
 const Entry kBeforeBlocks[] = {
-    {0x5E0001, kPointX, 0.6, 0, 1, 0, 1, 0, true}, // Light Source
-    {0x5E0002, kPointY, 0.4, 0, 1, 0, 1, 0, true},
-    {0x5E0003, kSlider, 125, 0, 3000, 0, 500, 1000, true}, // Intensity
-    {0x5E0004, kSlider, 100, 0, 1000, 0, 200, 0, true},
-    {0x5E0005, kSlider, 100, 0, 1000, 0, 200, 0, true},
-    {0x5E0006, kSlider, 50, -1000, 1000, 0, 200, 0, true},
-    {0x5E0007, kSlider, 2, 0, 100, 0, 10, 0, true},
-    {0x5E0008, kSlider, 20, 0, 1000, 0, 200, 0, true},
-    {0x5E0009, kSlider, 0, -30000, 30000, -200, 200, 0, true},
-    {0x5E000A, kPopup, 0, 0, 0, 0, 0, 0, true},          // Light From
-    {0x5E000B, kSlider, 40, 0, 1000, 0, 200, 500, true}, // Ray Length
-    {0x5E000C, kPopup, 0, 0, 0, 0, 0, 0, true},
-    {0x5E000D, kSlider, 2, 0, 1000, 0, 50, 0, true},
-    {0x5E000F, kSlider, 0, -2000, 2000, 0, 200, 0, true}, // Extend Rays
-    {0x5E0010, kPopup, 1, 0, 0, 0, 0, 0, true},
-    {0x5E0011, kSlider, 0, -2000, 2000, -200, 200, 0, true},
-    {0x5E0012, kSlider, 1, -10000, 1000, -20, 20, 100, true}, // Holdout Radius
-    {0x5E0013, kSlider, 0, 0, 1000, 0, 200, 0, true},
-    {0x5E0014, kSlider, 20, 0, 1000, 0, 200, 0, true},
-    {0x5E0019, kCheckbox, 0, 0, 0, 0, 0, 0, false},
-    {0x5E001B, kPopup, 0, 0, 0, 0, 0, 0, true},     // Color
-    {0x5E001C, kCheckbox, 0, 0, 0, 0, 0, 0, false}, // Opaque Light
+    {kLightSourceX, kPointX, 0.6, 0, 1, 0, 1, 0, true},
+    {kLightSourceY, kPointY, 0.4, 0, 1, 0, 1, 0, true},
+    {kIntensity, kSlider, 125, 0, 3000, 0, 500, 1000, true},
+    {kDeclaredOnly04, kSlider, 100, 0, 1000, 0, 200, 0, true},
+    {kRayMapValue05, kSlider, 100, 0, 1000, 0, 200, 0, true},
+    {kOutsideRadius, kSlider, 50, -1000, 1000, 0, 200, 0, true},
+    {kDeclaredOnly07, kSlider, 2, 0, 100, 0, 10, 0, true},
+    {kOutsideBlend, kSlider, 20, 0, 1000, 0, 200, 0, true},
+    {kAspect, kSlider, 0, -30000, 30000, -200, 200, 0, true},
+    {kLightFrom, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kRayLength, kSlider, 40, 0, 1000, 0, 200, 500, true},
+    {kAttenuation, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kMinimumInfluence, kSlider, 2, 0, 1000, 0, 50, 0, true},
+    {kExtendRays, kSlider, 0, -2000, 2000, 0, 200, 0, true},
+    {kAttenuationBias, kPopup, 1, 0, 0, 0, 0, 0, true},
+    {kHVBias, kSlider, 0, -2000, 2000, -200, 200, 0, true},
+    {kHoldoutRadius, kSlider, 1, -10000, 1000, -20, 20, 100, true},
+    {kInsideRadius, kSlider, 0, 0, 1000, 0, 200, 0, true},
+    {kInsideBlend, kSlider, 20, 0, 1000, 0, 200, 0, true},
+    {kRadialMatteOn, kCheckbox, 0, 0, 0, 0, 0, 0, false},
+    {kColor, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kOpaqueLight, kCheckbox, 0, 0, 0, 0, 0, 0, false},
 };
 const Entry kAfterBlocks[] = {
     {0x4F0075, kPopup, 0, 0, 0, 0, 0, 0, true},
@@ -74,80 +77,80 @@ const Entry kAfterBlocks[] = {
     {0x4F011C, kPopup, 0, 0, 0, 0, 0, 0, true},
     {0x4F011D, kPopup, 0, 0, 0, 0, 0, 0, true},
     {0x4F011E, kPopup, 0, 0, 0, 0, 0, 0, true},
-    {0x5B000A, kSlider, 50, 0, 1000, 0, 200, 0, true},
-    {0x5E001F, kPopup, 3, 0, 0, 0, 0, 0, true},            // Apply Mode
-    {0x5E0020, kSlider, 100, 0, 100, 0, 100, 0, true},     // Apply Mix
-    {0x5E0021, kSlider, 100, 0, 10000, 0, 200, 500, true}, // Light Opacity
-    {0x5E0024, kSliderSame, 50, 0, 100, 0, 100, 0, true},
-    {0x5E0027, kPopup, 2, 0, 0, 0, 0, 0, true},
-    {0x5E0028, kSliderSame, 40, 0, 100, 0, 100, 0, true},
-    {0x5E0029, kSlider, 60, -30000, 30000, -200, 200, 0, true},
-    {0x5E002A, kSlider, 3, 0, 1000, 0, 10, 0, true},
-    {0x5E002C, kCheckbox, 1, 0, 0, 0, 0, 0, false},
-    {0x5E002D, kSlider, 0, 0, 30000, 0, 100, 0, true},
-    {0x5E002E, kSlider, 0, 0, 500, 0, 100, 0, true},
-    {0x5E002F, kSlider, 100, 0, 30000, 100, 200, 0, true},
-    {0x5E0030, kLayer, -1, 0, 0, 0, 0, 0, false},          // Color Source Layer
-    {0x5E0033, kSliderSame, 127, 0, 255, 0, 255, 0, true}, // Cartoon Threshold
-    {0x5E0034, kSlider, 40, 0, 10000, 0, 200, 500, true},  // Thickness/Intensity
-    {0x5E0035, kSliderSame, 15, 0, 100, 0, 100, 0, true},  // Reduce Grit
-    {0x5E0036, kSlider, 1.5, 0, 1000, 0, 10, 0, true},     // Smooth Details
-    {0x5E0037, kSlider, 1.5, 0, 1000, 0, 10, 0, true},     // Edge Bloom
-    {0x5E0038, kPopup, 5, 0, 0, 0, 0, 0, true},
-    {0x5E003A, kExpandSlider, 0, 0, 1000, 0, 300, 0, true}, // Expand Source %
-    {0x5E003B, kSlider, 0, 0, 2000, 0, 200, 0, true},       // Light Threshold
-    {0x5E003C, kSlider, 0, 0, 255, 0, 255, 0, true},        // Source Threshold
-    {0x5E003D, kCheckbox, 0, 0, 0, 0, 0, 0, false},
-    {0x5E003E, kCheckbox, 0, 0, 0, 0, 0, 0, false},
-    {0x5E0041, kPopup, 1, 0, 0, 0, 0, 0, true},
-    {0x5E0042, kSlider, 50, 0, 10000, 0, 100, 0, true},
-    {0x5E0043, kSlider, 60, -10000, 10000, 0, 100, 0, true},
-    {0x5E0044, kSlider, 10, 0, 1000, 0, 100, 0, true},
-    {0x5E0045, kSlider, 10, 0, 1000, 0, 100, 0, true},
-    {0x5E0046, kAngle, 90, -35999, 35999, -360, 360, 0, true},
-    {0x5E0047, kCheckbox, 0, 0, 0, 0, 0, 0, false},
-    {0x5E0048, kSlider, 0, -20000, 20000, -1000, 1000, 0, true},
-    {0x5E0049, kSlider, 100, -2000, 2000, -1000, 1000, 0, true},
-    {0x5E004A, kPopup, 0, 0, 0, 0, 0, 0, true},
-    {0x5E004B, kPopup, 0, 0, 0, 0, 0, 0, true},
-    {0x5E004C, kLayer, -1, 0, 0, 0, 0, 0, false},
-    {0x5E004E, kPopup, 3, 0, 0, 0, 0, 0, true},
-    {0x5E004F, kSlider, 1000, 0, 1000, 0, 1000, 0, true},
-    {0x5E0050, kSlider, 100, 0, 1000, 0, 1000, 0, true},
-    {0x5E0051, kSlider, 100, 0, 1000, 0, 1000, 0, true},
-    {0x5E0052, kSlider, 100, 1, 1000, 1, 1000, 0, true},
-    {0x5E0053, kSlider, 100, 1, 1000, 1, 1000, 0, true},
-    {0x5E0054, kSlider, 0, -1000, 1000, -300, 300, 0, true},
-    {0x5E0055, kSlider, 0, 0, 100, 0, 100, 0, true},
-    {0x5E0056, kPopup, 0, 0, 0, 0, 0, 0, true},
-    {0x5E0057, kPopup, 0, 0, 0, 0, 0, 0, true},
-    {0x5E0058, kSlider, 100, 0, 10000, 0, 500, 0, true},
-    {0x5E0059, kLayer, -1, 0, 0, 0, 0, 0, false},
-    {0x5E005A, kSlider, 100, 0, 10000, 0, 500, 0, true},
-    {0x5E005B, kPopup, 0, 0, 0, 0, 0, 0, true},
-    {0x5E0063, kSlider, 50, 0, 10000, 0, 200, 0, true},        // Stringiness
-    {0x5E0064, kSlider, 20, 0, 1000, 0, 100, 0, true},         // String Softness
-    {0x5E0065, kSlider, 50, 0, 10000, 0, 100, 0, true},        // String Seed
-    {0x5E0066, kSlider, 60, 0, 1000, 0, 300, 0, true},         // Shimmer Intensity
-    {0x5E0067, kSlider, 40, 0, 1000, 0, 100, 0, true},         // Shimmer Detail
-    {0x5E0068, kAngle, 90, -35999, 35999, -360, 360, 0, true}, // Shimmer Rotate
-    {0x5E0069, kSlider, 50, 0, 10000, 0, 100, 0, true},        // Shimmer Seed
-    {0x5E006A, kSlider, 30, 1, 100, 1, 100, 0, true},
-    {0x5E006B, kPopup, 1, 0, 0, 0, 0, 0, true},
-    {0x5E006C, kCheckbox, 1, 0, 0, 0, 0, 0, false},
-    {0x5E006D, kSlider, 100, 0, 100, 0, 100, 0, true}, // Source Opacity
-    {0x5E006E, kPopup, 0, 0, 0, 0, 0, 0, true},        // Ray Style
-    {0x5E0074, kPopup, 3, 0, 0, 0, 0, 0, true},        // Ripple
-    {0x5E008A, kSlider, 0, 0, 1000, 0, 100, 0, true},  // Contract Rays
-    {0x5E0099, kPopup, 2, 0, 0, 0, 0, 0, true},
-    {0x5E009A, kSlider, 0, -10000, 10000, -100, 100, 0, true}, // Shimmer Morph Rate
-    {0x5E009B, kPopup, 0, 0, 0, 0, 0, 0, true},                // Look
-    {0x5E00A3, kSlider, 0, -10000, 10000, -500, 500, 0, true}, // Mix w Original
-    {0x5E00A4, kSlider, 0, -10000, 10000, -10, 10, 0, true},   // String Morph Rate
-    {0x5E00A5, kPopup, 0, 0, 0, 0, 0, 0, true},                // Texture
-    {0x5E00A6, kSlider, 100, 0, 10000, 0, 500, 0, true},       // Texture Intensity
-    {0x5E00AC, kCheckbox, 0, 0, 0, 0, 0, 0, true},             // Light over Edges
-    {0x5E00B3, kPopup, 0, 0, 0, 0, 0, 0, true},                // Reduce Flicker
+    {kEdgeStrokeLevel, kSlider, 50, 0, 1000, 0, 200, 0, true},
+    {kApplyMode, kPopup, 3, 0, 0, 0, 0, 0, true},
+    {kApplyMix, kSlider, 100, 0, 100, 0, 100, 0, true},
+    {kLightOpacity, kSlider, 100, 0, 10000, 0, 200, 500, true},
+    {kDirectionalTuning, kSliderSame, 50, 0, 100, 0, 100, 0, true},
+    {kNoiseTarget, kPopup, 2, 0, 0, 0, 0, 0, true},
+    {kNoiseContraction, kSliderSame, 40, 0, 100, 0, 100, 0, true},
+    {kNoiseStrength, kSlider, 60, -30000, 30000, -200, 200, 0, true},
+    {kNoiseSize, kSlider, 3, 0, 1000, 0, 10, 0, true},
+    {kSignedNoise, kCheckbox, 1, 0, 0, 0, 0, 0, false},
+    {kNoisePhase, kSlider, 0, 0, 30000, 0, 100, 0, true},
+    {kNoiseVariation, kSlider, 0, 0, 500, 0, 100, 0, true},
+    {kNoiseVariationSeed, kSlider, 100, 0, 30000, 100, 200, 0, true},
+    {kColorSourceLayer, kLayer, -1, 0, 0, 0, 0, 0, false},
+    {kCartoonThreshold, kSliderSame, 127, 0, 255, 0, 255, 0, true},
+    {kThicknessIntensity, kSlider, 40, 0, 10000, 0, 200, 500, true},
+    {kReduceGrit, kSliderSame, 15, 0, 100, 0, 100, 0, true},
+    {kSmoothDetails, kSlider, 1.5, 0, 1000, 0, 10, 0, true},
+    {kEdgeBloom, kSlider, 1.5, 0, 1000, 0, 10, 0, true},
+    {kNoiseKind, kPopup, 5, 0, 0, 0, 0, 0, true},
+    {kExpandSource, kExpandSlider, 0, 0, 1000, 0, 300, 0, true},
+    {kLightThreshold, kSlider, 0, 0, 2000, 0, 200, 0, true},
+    {kSourceThreshold, kSlider, 0, 0, 255, 0, 255, 0, true},
+    {kHiddenSwitch, kCheckbox, 0, 0, 0, 0, 0, 0, false},
+    {kAngularVarianceSwitch, kCheckbox, 0, 0, 0, 0, 0, 0, false},
+    {kVarianceKind, kPopup, 1, 0, 0, 0, 0, 0, true},
+    {kVarianceSeed, kSlider, 50, 0, 10000, 0, 100, 0, true},
+    {kVariancePhase, kSlider, 60, -10000, 10000, 0, 100, 0, true},
+    {kVarianceAmount, kSlider, 10, 0, 1000, 0, 100, 0, true},
+    {kVarianceDetail, kSlider, 10, 0, 1000, 0, 100, 0, true},
+    {kVarianceStartAngle, kAngle, 90, -35999, 35999, -360, 360, 0, true},
+    {kViewVariance, kCheckbox, 0, 0, 0, 0, 0, 0, false},
+    {kVarianceInteger, kSlider, 0, -20000, 20000, -1000, 1000, 0, true},
+    {kDirectionalLimit, kSlider, 100, -2000, 2000, -1000, 1000, 0, true},
+    {kDirectionalMode, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kPolarResolution, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kAttenuationImageLayer, kLayer, -1, 0, 0, 0, 0, 0, false},
+    {kVarianceSwitch, kPopup, 3, 0, 0, 0, 0, 0, true},
+    {kSecondMinInfluence, kSlider, 1000, 0, 1000, 0, 1000, 0, true},
+    {kPolarMapValue50, kSlider, 100, 0, 1000, 0, 1000, 0, true},
+    {kPolarMapValue51, kSlider, 100, 0, 1000, 0, 1000, 0, true},
+    {kVarianceExponent, kSlider, 100, 1, 1000, 1, 1000, 0, true},
+    {kPolarMapValue53, kSlider, 100, 1, 1000, 1, 1000, 0, true},
+    {kVarianceBias, kSlider, 0, -1000, 1000, -300, 300, 0, true},
+    {kPolarBlurAmount, kSlider, 0, 0, 100, 0, 100, 0, true},
+    {kPolarBlurPasses, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kTableModulation, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kTableScale, kSlider, 100, 0, 10000, 0, 500, 0, true},
+    {kOtherFamiliesLayer, kLayer, -1, 0, 0, 0, 0, 0, false},
+    {kTableGain, kSlider, 100, 0, 10000, 0, 500, 0, true},
+    {kPolarChoice, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kStringiness, kSlider, 50, 0, 10000, 0, 200, 0, true},
+    {kStringSoftness, kSlider, 20, 0, 1000, 0, 100, 0, true},
+    {kStringSeed, kSlider, 50, 0, 10000, 0, 100, 0, true},
+    {kShimmerIntensity, kSlider, 60, 0, 1000, 0, 300, 0, true},
+    {kShimmerDetail, kSlider, 40, 0, 1000, 0, 100, 0, true},
+    {kShimmerRotate, kAngle, 90, -35999, 35999, -360, 360, 0, true},
+    {kShimmerSeed, kSlider, 50, 0, 10000, 0, 100, 0, true},
+    {kRayLengthKnee, kSlider, 30, 1, 100, 1, 100, 0, true},
+    {kInfluenceLimits, kPopup, 1, 0, 0, 0, 0, 0, true},
+    {kHoldoutByDistance, kCheckbox, 1, 0, 0, 0, 0, 0, false},
+    {kSourceOpacity, kSlider, 100, 0, 100, 0, 100, 0, true},
+    {kRayStyle, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kRipple, kPopup, 3, 0, 0, 0, 0, 0, true},
+    {kContractRays, kSlider, 0, 0, 1000, 0, 100, 0, true},
+    {kShimmerSource, kPopup, 2, 0, 0, 0, 0, 0, true},
+    {kShimmerMorphRate, kSlider, 0, -10000, 10000, -100, 100, 0, true},
+    {kLook, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kMixWithOriginal, kSlider, 0, -10000, 10000, -500, 500, 0, true},
+    {kStringMorphRate, kSlider, 0, -10000, 10000, -10, 10, 0, true},
+    {kTexture, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kTextureIntensity, kSlider, 100, 0, 10000, 0, 500, 0, true},
+    {kLightOverEdges, kCheckbox, 0, 0, 0, 0, 0, 0, true},
+    {kReduceFlicker, kPopup, 0, 0, 0, 0, 0, 0, true},
 };
 
 // Group start and end pairs.

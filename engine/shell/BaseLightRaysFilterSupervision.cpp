@@ -38,68 +38,73 @@ SInt32 BaseLightRaysFilter::HandleUserChangedSupervisorParameter() {
     };
 
     // The edges' controls; effects without "Light From" keep theirs.
-    if (ParameterHasAControl(kLightFromID)) {
-        const SInt32 from = GetParameterPopup(SInt32(kLightFromID));
+    if (ParameterHasAControl(lightmaps::kLightFrom)) {
+        const SInt32 from = GetParameterPopup(SInt32(lightmaps::kLightFrom));
         if (from == 3 || from == 4) {
-            enableAll({{kSmoothDetailsID, "Smooth Details"},
-                       {kEdgeBloomID, "Bloom"},
-                       {kCartoonThresholdID, "Cartoon Threshold"},
-                       {kThicknessID, "Cartoon Thickness"}});
+            enableAll({{lightmaps::kSmoothDetails, "Smooth Details"},
+                       {lightmaps::kEdgeBloom, "Bloom"},
+                       {lightmaps::kCartoonThreshold, "Cartoon Threshold"},
+                       {lightmaps::kThicknessIntensity, "Cartoon Thickness"}});
         } else if (from == 5 || from == 6) {
-            enableAll({{kSmoothDetailsID, "Smooth Details"}, {kEdgeBloomID, "Bloom"}});
-            disable(kCartoonThresholdID);
-            enable({kThicknessID, "Edge Intensity"});
+            enableAll(
+                {{lightmaps::kSmoothDetails, "Smooth Details"}, {lightmaps::kEdgeBloom, "Bloom"}});
+            disable(lightmaps::kCartoonThreshold);
+            enable({lightmaps::kThicknessIntensity, "Edge Intensity"});
         } else {
-            disableAll({kThicknessID, kCartoonThresholdID, kSmoothDetailsID, kEdgeBloomID});
+            disableAll({lightmaps::kThicknessIntensity, lightmaps::kCartoonThreshold,
+                        lightmaps::kSmoothDetails, lightmaps::kEdgeBloom});
         }
     }
 
-    const SInt32 color = GetParameterPopup(SInt32(kColorID));
+    const SInt32 color = GetParameterPopup(SInt32(lightmaps::kColor));
     if (color == 0 || color == 1)
-        enableAll({{kApplyModeID, "Apply Mode"},
-                   {kOpaqueLightID, "Opaque Light"},
-                   {kLightOpacityID, "Light Opacity"}});
+        enableAll({{lightmaps::kApplyMode, "Apply Mode"},
+                   {lightmaps::kOpaqueLight, "Opaque Light"},
+                   {lightmaps::kLightOpacity, "Light Opacity"}});
     else
-        disableAll({kApplyModeID, kOpaqueLightID, kLightOpacityID, kApplyMixID});
+        disableAll({lightmaps::kApplyMode, lightmaps::kOpaqueLight, lightmaps::kLightOpacity,
+                    lightmaps::kApplyMix});
     if (color == 0)
         EnabledUsedGradientControls(suite, copies, kGradientColors);
     else
         DisableAllGradientControls(suite, copies, kGradientColors);
 
-    const SInt32 look = GetParameterPopup(SInt32(kLookID));
+    const SInt32 look = GetParameterPopup(SInt32(lightmaps::kLook));
     if (look == 1 || look == 2)
-        enableAll({{kExtendRaysID, "Extend Rays"},
-                   {kContractRaysID, "Contract Rays"},
-                   {kHoldoutRadiusID, "Holdout Radius"}});
+        enableAll({{lightmaps::kExtendRays, "Extend Rays"},
+                   {lightmaps::kContractRays, "Contract Rays"},
+                   {lightmaps::kHoldoutRadius, "Holdout Radius"}});
     else
-        disableAll({kExtendRaysID, kContractRaysID, kHoldoutRadiusID});
+        disableAll({lightmaps::kExtendRays, lightmaps::kContractRays, lightmaps::kHoldoutRadius});
 
-    const SInt32 texture = GetParameterPopup(SInt32(kTextureID));
+    const SInt32 texture = GetParameterPopup(SInt32(lightmaps::kTexture));
     if (texture != 0)
-        enable({kTextureIntensityID, "Texture Intensity"});
+        enable({lightmaps::kTextureIntensity, "Texture Intensity"});
     else
-        disable(kTextureIntensityID);
+        disable(lightmaps::kTextureIntensity);
     if (texture == 1 || texture == 2 || texture == 4 || texture == 5)
-        enableAll({{kStringinessID, "Stringiness"},
-                   {kStringSoftnessID, "String Softness"},
-                   {kStringSeedID, "String Seed"},
-                   {kStringMorphID, "String Morph Rate"}});
+        enableAll({{lightmaps::kStringiness, "Stringiness"},
+                   {lightmaps::kStringSoftness, "String Softness"},
+                   {lightmaps::kStringSeed, "String Seed"},
+                   {lightmaps::kStringMorphRate, "String Morph Rate"}});
     else
-        disableAll({kStringinessID, kStringSoftnessID, kStringSeedID, kStringMorphID});
+        disableAll({lightmaps::kStringiness, lightmaps::kStringSoftness, lightmaps::kStringSeed,
+                    lightmaps::kStringMorphRate});
     if (texture == 3 || texture == 4 || texture == 5)
-        enableAll({{kShimmerIntensityID, "Shimmer Amount"},
-                   {kShimmerDetailID, "Shimmer Detail"},
-                   {kShimmerRotateID, "Shimmer Rotate"},
-                   {kShimmerSeedID, "Shimmer Seed"},
-                   {kShimmerMorphID, "Shimmer Morph Rate"}});
+        enableAll({{lightmaps::kShimmerIntensity, "Shimmer Amount"},
+                   {lightmaps::kShimmerDetail, "Shimmer Detail"},
+                   {lightmaps::kShimmerRotate, "Shimmer Rotate"},
+                   {lightmaps::kShimmerSeed, "Shimmer Seed"},
+                   {lightmaps::kShimmerMorphRate, "Shimmer Morph Rate"}});
     else
-        disableAll({kShimmerIntensityID, kShimmerDetailID, kShimmerRotateID, kShimmerSeedID,
-                    kShimmerMorphID});
+        disableAll({lightmaps::kShimmerIntensity, lightmaps::kShimmerDetail,
+                    lightmaps::kShimmerRotate, lightmaps::kShimmerSeed,
+                    lightmaps::kShimmerMorphRate});
 
-    if (GetParameterPopup(SInt32(kApplyModeID)) == 1)
-        disable(kSourceOpacityID);
+    if (GetParameterPopup(SInt32(lightmaps::kApplyMode)) == 1)
+        disable(lightmaps::kSourceOpacity);
     else
-        enable({kSourceOpacityID, "Source Opacity"});
+        enable({lightmaps::kSourceOpacity, "Source Opacity"});
     return scope.Result();
 }
 

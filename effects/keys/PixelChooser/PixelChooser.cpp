@@ -34,8 +34,6 @@ enum : UInt32 { kChooserOn = 1, kChooserViewChosen = 2, kChooserMaskUnchosen = 3
 
 constexpr AlphaApplyMode kAlphaModes[] = {AlphaApplyMode(0), AlphaApplyMode(0), AlphaApplyMode(6),
                                           AlphaApplyMode(7), AlphaApplyMode(15)};
-// The Gaussian pre-blur's quantisation by "Blur Quality".
-constexpr SInt32 kGaussianQuality[] = {50, 28, 14, 8, 4};
 } // namespace
 
 class PixelChooserFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
@@ -106,7 +104,10 @@ public:
                     return status;
             } else {
                 const PixWorld& world = GetPixelChooserWorld(src);
-                const SInt32 step = quality >= 0 && quality < 5 ? kGaussianQuality[quality] : 50;
+                // An unknown quality takes the coarsest Gaussian step.
+                const SInt32 step = quality >= 0 && quality < 5
+                                        ? SpreadBlur::QuantisationStep(BlurQuality(quality))
+                                        : 50;
                 SpreadBlur spread(host, world, blurred, blur, blur, step, false, world.Box(),
                                   nullptr, PixelApplyMode(0), 0.0f, 0.0f, true, 0.0f,
                                   eAlphaWeighted, BlurPixelChooserOption(0), nullptr, nullptr,

@@ -18,6 +18,7 @@
 #include "render/filters/FindEdges.h"
 #include "render/filters/PixMapApply.h"
 #include "render/filters/SpreadBlur.h"
+#include "render/lighting/LightMapParameters.h"
 #include "render/lighting/SpotLight.h"
 
 #include <algorithm>
@@ -73,8 +74,6 @@ constexpr uint32_t kEmbossHighlight = Param(0x65, 4);
 constexpr uint32_t kEmbossShadow = Param(0x65, 5);
 constexpr uint32_t kEmbossBalance = Param(0x65, 6);
 constexpr uint32_t kEmbossChannel = Param(0x65, 10);
-constexpr uint32_t kLightRayGateParam = Param(0x5E, 53);
-constexpr uint32_t kReduceFlickerParam = Param(0x5E, 179);
 
 constexpr float kEdgeScale = 128.0f;
 constexpr float kGateThreshold = 30.0f;
@@ -156,7 +155,8 @@ EdgeProcessor::EdgeProcessor(Host* host, BaseKeyFrame& keyFrame, const PixWorld&
         break;
     case kEdgeFilterLightRayMaps:
         d.elevation = 1.0f;
-        d.gateLevel = GetParam(kLightRayGateParam);
+        // The ray maps gate their edges by the ray effects' "Reduce Grit".
+        d.gateLevel = GetParam(lightmaps::kReduceGrit);
         fDoesChannel[0] = true;
         break;
     default:
@@ -202,7 +202,7 @@ bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
         return true;
     }
     if (!GetFieldRendering())
-        Deflicker(destination, ReduceFlickerType(GetOption(kReduceFlickerParam) & 0xFF));
+        Deflicker(destination, ReduceFlickerType(GetOption(lightmaps::kReduceFlicker) & 0xFF));
     if (fApplyAfterEdges) {
         // The mix is on 0..256; the apply takes the build's weight scale.
         PixMapApply apply(source, destination, fApplyMode,

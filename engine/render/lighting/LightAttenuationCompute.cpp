@@ -87,7 +87,7 @@ bool LightAttenuationMap::ComputeMap() {
     MakeChannelMap();
     if (host->ProgressReport(0, 0))
         return true;
-    if (GetOption(kColor) == kViewSource)
+    if (GetOption(kColor) == kColorViewSource)
         return false;
     std::unique_ptr<ProcessTimer> timer;
     if (gLensFlareTestParms[kStepTimingParm] == 2)

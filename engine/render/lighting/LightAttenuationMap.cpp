@@ -60,7 +60,7 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
             }
         }
         if (fNoiseMap != nullptr) {
-            const uint32_t affects = GetOption(kNoiseAffects);
+            const uint32_t affects = GetOption(kNoiseTarget);
             fNoiseOnSource = affects == 1;
             fNoiseOnAttenuation = affects == 2;
             fNoiseOnLight = affects == 3;
@@ -104,7 +104,7 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
         fOuterRadius = std::max(0.0f, fOuterRadius);
 
         fAspect = GetParam(kAspect);
-        fBiasAmount = GetParam(kBiasAmount) / 100.0f;
+        fBiasAmount = GetParam(kExtendRays) / 100.0f;
         fHVBias = GetParam(kHVBias) / 100.0f;
         fDirectionalTuning = TruncToSInt32(GetParam(kDirectionalTuning) / 100.0f * 256.0f);
 
@@ -162,8 +162,8 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
         fDY2 = new float[size_t(fHeight + 1)];
         fDY = new float[size_t(fHeight + 1)];
 
-        fNoiseIntensity = GetParam(kNoiseIntensity) / 100.0f;
-        fNoiseScale = fNoiseIntensity / (GetOption(kBidirectionalNoise) != 0 ? 2048.0f : 4096.0f);
+        fNoiseIntensity = GetParam(kNoiseStrength) / 100.0f;
+        fNoiseScale = fNoiseIntensity / (GetOption(kSignedNoise) != 0 ? 2048.0f : 4096.0f);
 
         fRefWidth2 = refW * refW;
         float sx = 1, sy = 1;

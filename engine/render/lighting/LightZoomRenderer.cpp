@@ -2,6 +2,7 @@
 
 #include "LightAttenuationMap.h"
 #include "LightMapParameters.h"
+#include "LightModulation.h"
 
 #include "foundation/FloatToInt.h"
 #include "image/Deinterlacing.h"
@@ -12,43 +13,7 @@
 #include "render/noise/AngularVarianceMap.h"
 #include "render/noise/NoiseProcessMap.h"
 
-#include <cmath>
-
 ZKT_BEGIN_NAMESPACE
-
-namespace {
-
-// The light zoom's own parameters beside the light map's.
-namespace zoom {
-enum : uint32_t {
-    kOpaqueLight = 0x5E001C,
-    kApplyMode = 0x5E001F,
-    kApplyMix = 0x5E0020,
-    kLightOpacity = 0x5E0021,
-    kNoiseDensity = 0x5E0028,
-    kNoiseBlur = 0x5E002A,
-    kSeed = 0x5E002D,
-    kPerturbation = 0x5E002E,
-    kPerturbationSeed = 0x5E002F,
-    kBlurQuality = 0x5E0038,
-    kVarianceSwitch = 0x5E003E,
-    kVarianceType = 0x5E0041,
-    kVarianceSeed = 0x5E0042,
-    kVariancePhase = 0x5E0043,
-    kVarianceAmount = 0x5E0044,
-    kVarianceFrequency = 0x5E0045,
-    kVarianceRotation = 0x5E0046,
-    kViewVariance = 0x5E0047,
-    kVarianceStep = 0x5E0048,
-    kReduceFlicker = 0x5E00B3,
-};
-} // namespace zoom
-
-constexpr UInt8 kViewNoise = 4;
-constexpr UInt8 kColorize = 0, kColorImage = 1, kLightMatte = 2, kInverseLightMatte = 3,
-                kColorAlpha = 4;
-
-} // namespace
 
 LightZoomRenderer::LightZoomRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& src,
                                      const PixWorld& dst, ChannelProcessMap* chooserMap,
@@ -62,54 +27,53 @@ LightZoomRenderer::LightZoomRenderer(Host* host, BaseKeyFrame* keyFrame, const P
         const float noiseScale = W / 100.0f * host->GetPixelAspect();
 
         fColorMode = UInt8(GetOption(lightmaps::kColor));
-        fViewVariance = GetOption(zoom::kViewVariance) != 0;
-        fVarianceOn = GetOption(zoom::kVarianceSwitch) != 0 &&
-                      (GetParam(zoom::kVarianceAmount) != 0 || fViewVariance);
-        if (fColorMode == lightmaps::kViewSource)
+        fViewVariance = GetOption(lightmaps::kViewVariance) != 0;
+        fVarianceOn = GetOption(lightmaps::kAngularVarianceSwitch) != 0 &&
+                      (GetParam(lightmaps::kVarianceAmount) != 0 || fViewVariance);
+        if (fColorMode == lightmaps::kColorViewSource)
             fVarianceOn = false;
 
-        fMix.noiseMode = UInt8(GetOption(lightmaps::kNoiseAffects));
-        fMix.noiseIntensity = GetParam(lightmaps::kNoiseIntensity) / 100.0f;
-        if (fMix.noiseIntensity == 0 && fMix.noiseMode != kViewNoise)
+        fMix.noiseMode = UInt8(GetOption(lightmaps::kNoiseTarget));
+        fMix.noiseIntensity = GetParam(lightmaps::kNoiseStrength) / 100.0f;
+        if (fMix.noiseIntensity == 0 && fMix.noiseMode != lightmaps::kNoiseView)
             fMix.noiseMode = 0;
-        if (fMix.noiseMode != 0 && fColorMode != lightmaps::kViewSource) {
+        if (fMix.noiseMode != 0 && fColorMode != lightmaps::kColorViewSource) {
             NoiseProcessMapDataBlock noise;
-            noise.blurAmount = noiseScale * GetParam(zoom::kNoiseBlur) / 5.0f;
-            noise.signedValues = GetOption(lightmaps::kBidirectionalNoise) != 0;
-            noise.blurType = UInt8(GetOption(zoom::kBlurQuality));
-            noise.seed = UInt32(RoundHalfAwayToSInt32(GetParam(zoom::kSeed)));
-            noise.variationSeed = UInt32(RoundHalfAwayToSInt32(GetParam(zoom::kPerturbationSeed)));
-            noise.variation = GetParam(zoom::kPerturbation);
-            noise.density = GetParam(zoom::kNoiseDensity) / 100.0f;
+            noise.blurAmount = noiseScale * GetParam(lightmaps::kNoiseSize) / 5.0f;
+            noise.signedValues = GetOption(lightmaps::kSignedNoise) != 0;
+            noise.blurType = UInt8(GetOption(lightmaps::kNoiseKind));
+            noise.seed = UInt32(RoundHalfAwayToSInt32(GetParam(lightmaps::kNoisePhase)));
+            noise.variationSeed =
+                UInt32(RoundHalfAwayToSInt32(GetParam(lightmaps::kNoiseVariationSeed)));
+            noise.variation = GetParam(lightmaps::kNoiseVariation);
+            noise.density = GetParam(lightmaps::kNoiseContraction) / 100.0f;
             noise.interpolateSeeds = false;
             noise.invert = false;
             fMix.bidirectionalNoise = noise.signedValues;
             fNoiseMap = new NoiseProcessMap(host, noise, dst);
         }
 
-        fAttenuationMap = new LightAttenuationMap(host, keyFrame, src, dst, chooserMap,
-                                                  fColorMode == kColorImage ? colorImage : nullptr,
-                                                  fNoiseMap, &refRect, &fOffset);
-        if (fColorMode >= 6 && fColorMode <= 9)
-            fAttenuationMap->SetLightAttenuationView(UInt8(fColorMode - 5));
+        fAttenuationMap =
+            new LightAttenuationMap(host, keyFrame, src, dst, chooserMap,
+                                    fColorMode == lightmaps::kColorImage ? colorImage : nullptr,
+                                    fNoiseMap, &refRect, &fOffset);
+        if (fColorMode >= lightmaps::kFirstViewMode && fColorMode <= lightmaps::kLastViewMode)
+            fAttenuationMap->SetLightAttenuationView(
+                UInt8(fColorMode - lightmaps::kFirstViewMode + 1));
 
         fLightCenter.x = W * GetParam(lightmaps::kLightSourceX) + float(fOffset.h);
         fLightCenter.y = H * GetParam(lightmaps::kLightSourceY) + float(fOffset.v);
 
-        fMix.flag = GetOption(zoom::kOpaqueLight) != 0;
-        ProcessMapCompositor::SetLightCompositeMode(int(GetOption(zoom::kApplyMode)),
+        fMix.flag = GetOption(lightmaps::kOpaqueLight) != 0;
+        ProcessMapCompositor::SetLightCompositeMode(int(GetOption(lightmaps::kApplyMode)),
                                                     fMix.applyMode, fMix.compositeMode);
-        fMix.levels[0] = GetParam(zoom::kApplyMix) / 100.0f;
-        fMix.levels[1] = GetParam(zoom::kLightOpacity) / 100.0f;
+        fMix.levels[0] = GetParam(lightmaps::kApplyMix) / 100.0f;
+        fMix.levels[1] = GetParam(lightmaps::kLightOpacity) / 100.0f;
 
         if (fVarianceOn) {
-            fVariance.type = VarianceType(GetOption(zoom::kVarianceType));
-            fVariance.frequency = GetParam(zoom::kVarianceFrequency) / 100.0f;
-            fVariance.amplitude = GetParam(zoom::kVarianceAmount) / 100.0f;
-            fVariance.seed = GetParam(zoom::kVarianceSeed);
-            fVariance.phase = GetParam(zoom::kVariancePhase);
-            fVariance.startStep = RoundHalfAwayToSInt32(GetParam(zoom::kVarianceStep));
-            fVariance.rotation = GetParam(zoom::kVarianceRotation);
+            // The zoom takes its kind byte as the variance type itself.
+            fVariance.type = VarianceType(GetOption(lightmaps::kVarianceKind));
+            ReadVarianceSettings(*this, fVariance);
             fVarianceMap = new AngularVarianceMap(dst.Height() + 1, dst.Width() + 1, fVariance,
                                                   fLightCenter, nullptr, 0);
             fVarianceMap->ComputeMap();
@@ -140,13 +104,8 @@ bool LightZoomRenderer::Render() {
     }
     if (fNoiseMap != nullptr) {
         fNoiseMap->MakeNoiseMap();
-        if (fMix.noiseMode == kViewNoise) {
-            if (fMix.bidirectionalNoise) {
-                ShortRect all(0, 0, SInt16(fNoiseMap->Height()), SInt16(fNoiseMap->Width()));
-                fNoiseMap->Add(0x800, 0, 0x10000, all);
-            }
-            fNoiseMap->TranslateTo(*fDest, TruncToSInt32(std::fabs(fMix.noiseIntensity) * 16.0f),
-                                   true);
+        if (fMix.noiseMode == lightmaps::kNoiseView) {
+            ShowNoiseMap(*fNoiseMap, fMix.bidirectionalNoise, fMix.noiseIntensity, *fDest);
             return false;
         }
     }
@@ -155,22 +114,22 @@ bool LightZoomRenderer::Render() {
     if (fVarianceOn)
         fVarianceMap->ApplyVariance(fAttenuationMap->GetMaskedIntensityMap());
     switch (fColorMode) {
-    case kColorize:
+    case lightmaps::kColorize:
         Colorize();
         break;
-    case kColorImage:
+    case lightmaps::kColorImage:
         fAttenuationMap->MixColorMap(fMix);
         break;
-    case kLightMatte:
+    case lightmaps::kLightMatte:
         fAttenuationMap->ApplyAlpha(kWipeShowMap, 1.0f, 0);
         break;
-    case kInverseLightMatte:
+    case lightmaps::kInverseLightMatte:
         fAttenuationMap->ApplyAlpha(kWipeShowInvertedMap, 1.0f, 0);
         break;
-    case kColorAlpha:
+    case lightmaps::kColorAlpha:
         fAttenuationMap->ApplyAlpha(kWipeReplaceAlpha, 1.0f, 0);
         break;
-    case lightmaps::kViewSource:
+    case lightmaps::kColorViewSource:
         if (fAttenuationMap->GetChannelMap() != nullptr)
             fAttenuationMap->GetChannelMap()->TranslateTo(*fDest, 1, true);
         break;
@@ -178,7 +137,7 @@ bool LightZoomRenderer::Render() {
         break;
     }
     if (!GetHost()->GetFieldRendering())
-        Deflicker(*fDest, ReduceFlickerType(UInt8(GetOption(zoom::kReduceFlicker))));
+        Deflicker(*fDest, ReduceFlickerType(UInt8(GetOption(lightmaps::kReduceFlicker))));
     return false;
 }
 

@@ -106,7 +106,7 @@ bool CartesianLightRayMap::ComputeMap() {
         timer = std::make_unique<ProcessTimer>("ComputeMap Main code");
     if (host->ProgressReport(0, 0))
         return true;
-    if (GetOption(kColor) == kViewSource)
+    if (GetOption(kColor) == kColorViewSource)
         return false;
 
     CenterLines(mCenterY, mDestination->Height(), mCenterRowA, mCenterRowB);

@@ -1,6 +1,7 @@
 #include "LensFilterSupport.h"
 
 #include "RayGeometry.h"
+#include "foundation/ChannelMath.h"
 #include "foundation/FixedMath.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
@@ -20,12 +21,11 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt32 kFull = kEngineChannelMax;
+using channelmath::kFull;
+using channelmath::kShift;
 #if ZKT_IS_16BIT
-constexpr int kShift = 15;
 constexpr float kHueLimit = 32768.0f;
 #else
-constexpr int kShift = 8;
 constexpr float kHueLimit = 256.0f;
 #endif
 

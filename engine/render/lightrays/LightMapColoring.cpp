@@ -175,7 +175,8 @@ private:
 } // namespace
 
 template <int M>
-ZKT_ALWAYS_INLINE void ParametricGradient::LightModeStep(EnginePixel& l, const EnginePixel& s) const {
+ZKT_ALWAYS_INLINE void ParametricGradient::LightModeStep(EnginePixel& l,
+                                                         const EnginePixel& s) const {
     if constexpr (M == ePixelApplyBoostExponential1 || M == ePixelApplyBoostExponential2) {
         const Boost* b = M == ePixelApplyBoostExponential1 ? mBoostExpo1.get() : mBoostExpo2.get();
         if (b != nullptr)
@@ -200,9 +201,11 @@ ZKT_ALWAYS_INLINE void ParametricGradient::LightModeStep(EnginePixel& l, const E
 }
 
 template <int M>
-ZKT_ALWAYS_INLINE EnginePixel ParametricGradient::BlendLightPixel(EnginePixel light, const EnginePixel& source,
-                                                UInt32 coverage, SInt32 applyMixWeight,
-                                                bool mix) const {
+ZKT_ALWAYS_INLINE EnginePixel ParametricGradient::BlendLightPixel(EnginePixel light,
+                                                                  const EnginePixel& source,
+                                                                  UInt32 coverage,
+                                                                  SInt32 applyMixWeight,
+                                                                  bool mix) const {
     const EnginePixel plain = light;
     LightModeStep<M>(light, source);
     if (mix)
@@ -299,31 +302,16 @@ void ParametricGradient::RenderLineFromPolarLightMap(const PixWorld& source,
         LineWidth(source, destination, line, block, destination.Height(), destination.Width());
     if (count <= 0)
         return;
-    const long y = long(line);
-    long dy = 0, dy2 = 0;
-    map->GetRowOffsetFixed(y, dy, dy2);
-    float fdy = 0, fdy2 = 0;
-    const bool large = map->mLargeGeometry;
-    if (large)
-        map->GetRowOffset(y, fdy, fdy2);
-    const uint64_t gain = uint64_t(std::max<long>(map->mOutputGain, 0));
-    const PolarProcessMap& polar = *map->mPolarMap;
-    RenderLightLine(
-        source, destination, line, count, applyMixWeight, partialMix, block,
-        [&](SInt32 x0, SInt32 n, UInt32* v) {
-            for (SInt32 i = 0; i < n; ++i) {
-                const SInt32 x = x0 + i;
-                long radius = 0, column = 0;
-                if (large)
-                    map->PolarPositionFloat(fdy, fdy2, float(x) - map->mCenterX, radius, column);
-                else
-                    map->PolarPosition(dy, dy2, long(x) * 256 - map->mCenterXFixed, radius, column);
-                const uint64_t s =
-                    uint64_t(polar.PolarValue((unsigned long)radius, (unsigned long)column)) * gain;
-                v[i] = UInt32(std::min<uint64_t>(s, 0xFFFFFFFFu));
-            }
-            map->FinishLightValues(y, x0, n, v, 13);
-        });
+    const PolarLightRayMap::Row row(*map, long(line));
+    RenderLightLine(source, destination, line, count, applyMixWeight, partialMix, block,
+                    [&](SInt32 x0, SInt32 n, UInt32* v) {
+                        for (SInt32 i = 0; i < n; ++i) {
+                            long radius = 0, column = 0;
+                            row.Position(x0 + i, radius, column);
+                            v[i] = row.GainedValue(radius, column);
+                        }
+                        map->FinishLightValues(row.row, x0, n, v, PolarLightRayMap::kMatteShift);
+                    });
 }
 
 void ParametricGradient::RenderLineFromLightMap(const PixWorld& source, const PixWorld& destination,

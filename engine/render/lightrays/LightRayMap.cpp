@@ -110,7 +110,7 @@ LightRayMap::LightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& sou
             }
         }
         if (mNoiseMap != nullptr) {
-            const uint32_t affects = GetOption(kNoiseAffects);
+            const uint32_t affects = GetOption(kNoiseTarget);
             mNoiseOnSource = affects == 1;
             mNoiseOnPersistence = affects == 2;
             mNoiseOnOutput = affects == 3;
@@ -155,7 +155,7 @@ LightRayMap::LightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& sou
         end = std::max(end, 0.0f);
         outside = std::max(outside, 0.0f);
 
-        mBiasAmount = GetParam(kBiasAmount) / 100.0f;
+        mBiasAmount = GetParam(kExtendRays) / 100.0f;
         mDirectionalLimit = Fixed16(double(GetParam(kDirectionalLimit) / 100.0f));
         mDirectionalClamp = mDirectionalLimit < 0 || mDirectionalLimit > 65536;
         mHVBias = GetParam(kHVBias) / 100.0f;
@@ -238,8 +238,8 @@ LightRayMap::LightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& sou
         mProcNoiseEnd = r2 * r2;
         mProcNoiseFadeLength = mProcNoiseEnd - mProcNoiseFadeStart;
 
-        mNoiseIntensity = GetParam(kNoiseIntensity) / 100.0f;
-        mNoiseScale = mNoiseIntensity / (GetOption(kBidirectionalNoise) != 0 ? 2048.0f : 4096.0f);
+        mNoiseIntensity = GetParam(kNoiseStrength) / 100.0f;
+        mNoiseScale = mNoiseIntensity / (GetOption(kSignedNoise) != 0 ? 2048.0f : 4096.0f);
 
         mCenterXFixed = TruncToSInt32(std::clamp(mCenterX * 256.0f, -2.0e9f, 2.0e9f));
         mCenterYFixed = TruncToSInt32(std::clamp(mCenterY * 256.0f, -2.0e9f, 2.0e9f));

@@ -15,6 +15,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -51,6 +52,10 @@ public:
     // col, col2, on the outputs' scale (1024 = full, larger is brighter):
     // gain, output noise, output mask and threshold.
     unsigned long SampleLightIntensity(long row, long col, long row2, long col2) const;
+    // A working image of the source's size, filled with the "Edge Color"
+    // through the source map at opacity (1 = full) when there is one: what
+    // the light is laid over with "Light over Edges".
+    std::unique_ptr<PixWorld> EdgeColorImage(float opacity) const;
 
     void MakeSourceMap();
     unsigned long SourceIntensity(long row, long col) const;

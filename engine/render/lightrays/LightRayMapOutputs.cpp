@@ -25,9 +25,6 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr uint32_t kLightOverEdges = 0x5E00AC;
-constexpr uint32_t kEdgeColor = 0x5E00AD;
-
 // The pixels both images have and the map covers.
 void OutputExtent(const LightRayMap& map, SInt32& rows, SInt32& cols) {
     const PixWorld& src = *map.mSource;
@@ -62,15 +59,13 @@ void WriteWipeAlpha(const LightRayMap& map, WipeApplyMode mode, const LightAlpha
 // colour through the source map.
 std::unique_ptr<PixWorld> WorkingSource(const LightRayMap& map, const LightMixDataBlock& block) {
     const float opacity = block.levels[2];
-    const bool edges = map.GetOption(kLightOverEdges) != 0;
+    const bool edges = map.GetOption(lightmaps::kLightOverEdges) != 0;
     if (opacity == 1.0f && !edges)
         return std::make_unique<PixWorld>(*map.mSource);
+    if (edges)
+        return map.EdgeColorImage(opacity);
     std::unique_ptr<PixWorld> work = MakeWorkImageLike(*map.mSource);
-    if (!edges)
-        CopyPixMapWithOpacity(*map.mSource, *work, opacity * 100.0f);
-    else if (map.mSourceMap != nullptr)
-        map.mSourceMap->TranslateToMaskedColor(*work, map.GetParamColor(kEdgeColor), true,
-                                               opacity * 100.0f, 8);
+    CopyPixMapWithOpacity(*map.mSource, *work, opacity * 100.0f);
     return work;
 }
 
@@ -147,35 +142,19 @@ struct CartesianPixelLight {
 // the row offsets taken once per row.
 struct PolarPixelLight {
     const PolarLightRayMap& map;
-    SInt32 row = 0;
-    long dy = 0, dy2 = 0;
-    float fdy = 0, fdy2 = 0;
-    void BeginRow(SInt32 r) {
-        row = r;
-        map.GetRowOffsetFixed(r, dy, dy2);
-        if (map.mLargeGeometry)
-            map.GetRowOffset(r, fdy, fdy2);
-    }
-    void Position(SInt32 c, long& radius, long& column) const {
-        if (map.mLargeGeometry)
-            map.PolarPositionFloat(fdy, fdy2, float(c) - map.mCenterX, radius, column);
-        else
-            map.PolarPosition(dy, dy2, long(c) * 256 - map.mCenterXFixed, radius, column);
-    }
+    PolarLightRayMap::Row line;
+    void BeginRow(SInt32 r) { line = PolarLightRayMap::Row(map, r); }
     uint64_t LevelAt(SInt32 c, long radius, long column) const {
-        const uint64_t v =
-            uint64_t(map.mPolarMap->PolarValue((unsigned long)radius, (unsigned long)column)) *
-            uint64_t(std::max<long>(map.mOutputGain, 0));
-        return map.FinishIntensity(UInt32(std::min<uint64_t>(v, 0xFFFFFFFFu)), row, c);
+        return map.FinishIntensity(line.GainedValue(radius, column), line.row, c);
     }
     uint64_t Level(SInt32 c) const {
         long radius, column;
-        Position(c, radius, column);
+        line.Position(c, radius, column);
         return LevelAt(c, radius, column);
     }
     uint64_t Pixel(SInt32 c, EnginePixel& P) const {
         long radius, column;
-        Position(c, radius, column);
+        line.Position(c, radius, column);
         // Far radii are held where the sampler holds them anyway.
         map.mPolarImageView->BilinearSampleWrapRows(&P, SInt32(column),
                                                     SInt32(std::min<long>(radius, 0x7FFFFFFF)));
@@ -184,6 +163,14 @@ struct PolarPixelLight {
 };
 
 } // namespace
+
+std::unique_ptr<PixWorld> LightRayMap::EdgeColorImage(float opacity) const {
+    std::unique_ptr<PixWorld> work = MakeWorkImageLike(*mSource);
+    if (mSourceMap != nullptr)
+        mSourceMap->TranslateToMaskedColor(*work, GetParamColor(lightmaps::kEdgeColor), true,
+                                           opacity * 100.0f, 8);
+    return work;
+}
 
 // row2 and col2 are the row and column after row and col.
 unsigned long LightRayMap::SampleLightIntensity(long row, long col, long, long) const {

@@ -7,34 +7,17 @@
 #include "foundation/LException.h"
 #include "image/Deinterlacing.h"
 #include "image/PixWorld.h"
-#include "image/WorkImage.h"
 #include "jobs/Host.h"
+#include "render/lighting/LightModulation.h"
 #include "render/noise/AngularVarianceMap.h"
 #include "render/noise/NoiseProcessMap.h"
 
 #include <cmath>
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
 using namespace lightrays;
-
-void ShowNoiseMap(NoiseProcessMap& noise, bool signedNoise, float strength,
-                  const PixWorld& destination) {
-    if (signedNoise) {
-        ShortRect all(0, 0, SInt16(noise.Height()), SInt16(noise.Width()));
-        noise.Add(0x800, 0, 0x10000, all);
-    }
-    noise.TranslateTo(destination, TruncToSInt32(std::fabs(strength) * 16.0f), true);
-}
-
-void ReadVarianceSettings(const BaseRenderer& keys, AngularVarianceDataBlock& block) {
-    block.frequency = keys.GetParam(kVarianceDetail) / 100.0f;
-    block.amplitude = keys.GetParam(kVarianceAmount) / 100.0f;
-    block.seed = keys.GetParam(kVarianceSeed);
-    block.phase = keys.GetParam(kVariancePhase);
-    block.startStep = RoundHalfAwayToSInt32(keys.GetParam(kVarianceStep));
-    block.rotation = keys.GetParam(kVarianceRotation);
-}
 
 LightRaysRenderer::LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& source,
                                      const PixWorld& destination,
@@ -53,22 +36,22 @@ LightRaysRenderer::LightRaysRenderer(Host* host, BaseKeyFrame* keyFrame, const P
         mColorMode = UInt8(GetOption(kColor));
         mViewVariance = GetOption(kViewVariance) != 0;
 
-        mVarianceOn = GetOption(kVarianceMode) != 0 && GetParam(kVarianceAmount) != 0.0f;
+        mVarianceOn = GetOption(kVarianceSwitch) != 0 && GetParam(kVarianceAmount) != 0.0f;
         if (mViewVariance)
             mVarianceOn = true;
         if (mColorMode == kColorViewSource)
             mVarianceOn = false;
 
-        mNoiseTarget = UInt8(GetOption(kNoiseAffects));
-        mNoiseStrength = GetParam(kNoiseIntensity) / 100.0f;
+        mNoiseTarget = UInt8(GetOption(kNoiseTarget));
+        mNoiseStrength = GetParam(kNoiseStrength) / 100.0f;
         if (mNoiseStrength == 0.0f && mNoiseTarget != kNoiseView)
             mNoiseTarget = kNoiseOff;
-        const float density = GetParam(kNoiseDensity);
+        const float density = GetParam(kNoiseContraction);
         if (mNoiseTarget != kNoiseOff && mColorMode != kColorViewSource && density != 0.0f) {
             NoiseProcessMapDataBlock block;
             block.blurAmount = GetParam(kNoiseSize) * unit / 5.0f;
             block.blurType = UInt8(GetOption(kNoiseKind));
-            mSignedNoise = GetOption(kBidirectionalNoise) != 0;
+            mSignedNoise = GetOption(kSignedNoise) != 0;
             block.signedValues = mSignedNoise;
             const float phase = GetParam(kNoisePhase);
             block.seed = UInt32(RoundHalfAwayToSInt32(phase));
@@ -252,10 +235,7 @@ void LightRaysRenderer::Colorize() {
     ThrowIfNil(mGradient);
     mGradient->MakeColorTable(1024);
     if (GetOption(kLightOverEdges) != 0) {
-        std::unique_ptr<PixWorld> edges = MakeWorkImageLike(*mSource);
-        if (mRayMap->mSourceMap != nullptr)
-            mRayMap->mSourceMap->TranslateToMaskedColor(*edges, GetParamColor(kEdgeColor), true,
-                                                        mMixBlock.levels[2] * 100.0f, 8);
+        std::unique_ptr<PixWorld> edges = mRayMap->EdgeColorImage(mMixBlock.levels[2]);
         mGradient->RenderFromLightRayMap(*edges, *mDestination, mRayMap, mMixBlock, GetHost());
     } else {
         mGradient->RenderFromLightRayMap(*mSource, *mDestination, mRayMap, mMixBlock, GetHost());

@@ -28,64 +28,6 @@ class ParametricGradient;
 class PixWorld;
 class PolarLightRayMap;
 
-namespace lightrays {
-enum : uint32_t {
-    kOpaqueLight = 0x5E001C,
-    kApplyMode = 0x5E001F,
-    kApplyMix = 0x5E0020,
-    kLightOpacity = 0x5E0021,
-    kNoiseDensity = 0x5E0028,
-    kNoiseSize = 0x5E002A,
-    kNoisePhase = 0x5E002D,
-    kNoiseVariation = 0x5E002E,
-    kNoiseVariationSeed = 0x5E002F,
-    kNoiseKind = 0x5E0038,
-    kVarianceKind = 0x5E0041,
-    kVarianceSeed = 0x5E0042,
-    kVariancePhase = 0x5E0043,
-    kVarianceDetail = 0x5E0045,
-    kVarianceRotation = 0x5E0046,
-    kViewVariance = 0x5E0047,
-    kVarianceStep = 0x5E0048,
-    kPolarBlurAmount = 0x5E0055,
-    kPolarBlurPasses = 0x5E0056,
-    kSourceOpacity = 0x5E006D,
-    kLightOverEdges = 0x5E00AC,
-    kEdgeColor = 0x5E00AD,
-    kReduceFlicker = 0x5E00B3,
-};
-
-// The entries of the "Color" popup, and the four map views beyond them.
-enum ColorMode : UInt8 {
-    kColorize = 0,
-    kColorImage = 1,
-    kLightMatte = 2,
-    kInverseLightMatte = 3,
-    kColorAlpha = 4,
-    kColorViewSource = 5,
-    kFirstViewMode = 6,
-    kLastViewMode = 9
-};
-
-// What the noise map modulates.
-enum NoiseTarget : UInt8 {
-    kNoiseOff = 0,
-    kNoiseOnSource = 1,
-    kNoiseOnAttenuation = 2,
-    kNoiseOnLight = 3,
-    kNoiseView = 4
-};
-} // namespace lightrays
-
-// The noise map shown as grey: signed values lifted by 0x800 first, the
-// levels scaled by |strength| x 16.
-void ShowNoiseMap(NoiseProcessMap& noise, bool signedNoise, float strength,
-                  const PixWorld& destination);
-
-// The angular variance's amounts, values, start step and rotation from the
-// keyframe (0x5E0042 to 0x5E0048); its kind is the caller's.
-void ReadVarianceSettings(const BaseRenderer& keys, AngularVarianceDataBlock& block);
-
 class LightRaysRenderer : public BaseRenderer {
 public:
     // The images, maps and tables are borrowed; pixelChooserMap and

@@ -83,7 +83,7 @@ PolarLightRayMap::PolarLightRayMap(Host* host, BaseKeyFrame* keyFrame, const Pix
         if (!inside)
             n >>= 1;
 
-        mVarianceMode = UInt8(GetOption(kVarianceMode));
+        mVarianceMode = UInt8(GetOption(kVarianceSwitch));
         if (GetParam(kVarianceAmount) == 0.0f)
             mVarianceMode = 0;
         mVarianceOnInfluence = mVarianceMode >= 2 && mVarianceMode <= 5;

@@ -8,24 +8,12 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldAccessor.h"
 
+#include <algorithm>
+#include <cstdint>
+
 ZKT_BEGIN_NAMESPACE
 
 class AngularVarianceTable;
-
-namespace lightrays {
-enum : uint32_t {
-    kVarianceAmount = 0x5E0044,
-    kPolarResolution = 0x5E004B,
-    kVarianceMode = 0x5E004E,
-    kVarianceExponent = 0x5E0052,
-    kVarianceBias = 0x5E0054,
-    kWaveWidth = 0x5E0075,
-    kRippleThickness = 0x5E0076,
-    kRippleIntensity = 0x5E0077,
-    kRipplePhase = 0x5E0079,
-    kWaveform = 0x5E007A,
-};
-} // namespace lightrays
 
 class PolarLightRayMap : public LightRayMap {
 public:
@@ -53,9 +41,26 @@ public:
     // offsets (GetRowOffsetFixed / GetRowOffset) and its column offset.
     void PolarPosition(long dy24, long dy2, long dx24, long& radius, long& column) const;
     void PolarPositionFloat(float dy, float dy2, float dx, long& radius, long& column) const;
+    // The lookups of one destination row: its row offsets taken once, then
+    // each pixel's polar position and its light times the output gain. The
+    // finishing steps (FinishIntensity) come after.
+    struct Row {
+        Row() = default;
+        Row(const PolarLightRayMap& map, long row);
+        void Position(long col, long& radius, long& column) const;
+        UInt32 GainedValue(long radius, long column) const;
+
+        const PolarLightRayMap* map = nullptr;
+        long row = 0;
+        long dy = 0, dy2 = 0;
+        float fdy = 0, fdy2 = 0;
+        uint64_t gain = 0;
+    };
+    // The output matte's shift on a gained polar sample.
+    static constexpr int kMatteShift = 13;
     // Noise, output matte and threshold on one gained polar sample.
     UInt32 FinishIntensity(UInt32 value, long row, long col) const {
-        return FinishLightValue(value, row, col, 13);
+        return FinishLightValue(value, row, col, kMatteShift);
     }
 
     // The propagation along the rays.
@@ -105,5 +110,25 @@ public:
 private:
     void CleanUp();
 };
+
+inline PolarLightRayMap::Row::Row(const PolarLightRayMap& m, long r)
+    : map(&m), row(r), gain(uint64_t(std::max<long>(m.mOutputGain, 0))) {
+    m.GetRowOffsetFixed(r, dy, dy2);
+    if (m.mLargeGeometry)
+        m.GetRowOffset(r, fdy, fdy2);
+}
+
+inline void PolarLightRayMap::Row::Position(long col, long& radius, long& column) const {
+    if (map->mLargeGeometry)
+        map->PolarPositionFloat(fdy, fdy2, float(col) - map->mCenterX, radius, column);
+    else
+        map->PolarPosition(dy, dy2, col * 256 - map->mCenterXFixed, radius, column);
+}
+
+inline UInt32 PolarLightRayMap::Row::GainedValue(long radius, long column) const {
+    const uint64_t v =
+        uint64_t(map->mPolarMap->PolarValue((unsigned long)radius, (unsigned long)column)) * gain;
+    return UInt32(std::min<uint64_t>(v, 0xFFFFFFFFu));
+}
 
 ZKT_END_NAMESPACE

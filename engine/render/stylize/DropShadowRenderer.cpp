@@ -20,9 +20,6 @@ constexpr uint32_t kShadowIntensity = 14;
 constexpr uint32_t kShadowColor = 17;
 constexpr uint32_t kShadowSoftness = 23;
 
-// The spread blur's quantisation steps of qualities 0..4.
-constexpr SInt32 kQuantisationSteps[5] = {50, 28, 14, 8, 4};
-
 BlurQuality KnownQuality(BlurQuality q) {
     return SInt32(q) < 0 || SInt32(q) > SInt32(ePyramidSmoother) ? ePyramid : q;
 }
@@ -80,8 +77,8 @@ void DropShadowRenderer::ComputeAvoidClippingOffsets(LongRect& margins, float) {
         const SInt32 height = dest.Height() + margins.top + margins.bottom;
         std::unique_ptr<PixWorld> work = MakeWorkImage(ShortRect(
             0, 0, SInt16(std::min<SInt32>(height, 32767)), SInt16(std::min<SInt32>(width, 32767))));
-        SpreadBlur extents(GetHost(), *work, *work, r80, r80, kQuantisationSteps[fQuality], false,
-                           0.0f, h, v);
+        SpreadBlur extents(GetHost(), *work, *work, r80, r80,
+                           SpreadBlur::QuantisationStep(fQuality), false, 0.0f, h, v);
     }
     margins.left = OffsetWithBlur(margins.left, dx, h);
     margins.right = OffsetWithBlur(margins.right, dx, h);

@@ -97,7 +97,7 @@ TEST(LightAttenuationMap, ConstructionReadsItsSettings) {
     s.Set(kInsideBlend, 20.0f);  // 1.6 px: past the radius
     s.Set(kOutsideRadius, 50.0f);
     s.Set(kOutsideBlend, 25.0f);
-    s.Set(kNoiseIntensity, 50.0f);
+    s.Set(kNoiseStrength, 50.0f);
     s.host.fFieldRendering = true;
     s.Extent(20.0f); // 2.5 rounds away from zero
     m = s.Make();
@@ -115,7 +115,7 @@ TEST(LightAttenuationMap, ConstructionReadsItsSettings) {
     m->SetLightMapInsideRadiusMode(kInsideRadiusFullLight);
     EXPECT_EQ(m->fInnerBlend2, 0.0f);
 
-    s.Option(kBidirectionalNoise, 1);
+    s.Option(kSignedNoise, 1);
     EXPECT_FLOAT_EQ(s.Make()->fNoiseScale, 0.5f / 2048);
 }
 
@@ -242,28 +242,28 @@ TEST(LightAttenuationMap, AttenuationLaws) {
          2.5f,
          T(0.3 * (2.5 + 0.16))},
         {"one way brighter",
-         {{kAttenuation, 6}, {kRayLength, 50}, {kAttenuationBias, 1}, {kBiasAmount, 50}},
+         {{kAttenuation, 6}, {kRayLength, 50}, {kAttenuationBias, 1}, {kExtendRays, 50}},
          kW,
          0,
          0x8000,
          1,
          T(0.25)},
         {"one way darker",
-         {{kAttenuation, 6}, {kRayLength, 50}, {kAttenuationBias, 1}, {kBiasAmount, 50}},
+         {{kAttenuation, 6}, {kRayLength, 50}, {kAttenuationBias, 1}, {kExtendRays, 50}},
          kW,
          0x8000,
          0,
          1,
          32768},
         {"two way darker",
-         {{kAttenuation, 6}, {kRayLength, 50}, {kAttenuationBias, 2}, {kBiasAmount, 50}},
+         {{kAttenuation, 6}, {kRayLength, 50}, {kAttenuationBias, 2}, {kExtendRays, 50}},
          kW,
          0x8000,
          0,
          1,
          T(0.75)},
         {"contrast",
-         {{kAttenuation, 6}, {kRayLength, 50}, {kAttenuationBias, 3}, {kBiasAmount, 50}},
+         {{kAttenuation, 6}, {kRayLength, 50}, {kAttenuationBias, 3}, {kExtendRays, 50}},
          kW,
          0,
          0x4000,
@@ -334,9 +334,9 @@ TEST(LightAttenuationMap, Noise) {
         Scene s;
         s.Option(kAttenuation, 6);
         s.Set(kRayLength, 50); // a = 0.5
-        s.Set(kNoiseIntensity, 100);
-        s.Option(kNoiseAffects, c.affects);
-        s.Option(kBidirectionalNoise, c.bidirectional ? 1 : 0);
+        s.Set(kNoiseStrength, 100);
+        s.Option(kNoiseTarget, c.affects);
+        s.Option(kSignedNoise, c.bidirectional ? 1 : 0);
         s.Noise(c.q);
         auto m = s.Make();
         m->MakeChannelMap();
@@ -511,7 +511,7 @@ void Texture(Scene& s) {
     s.Set(kDirectionalTuning, 30);
     s.Set(kHVBias, -20);
     s.Option(kAttenuationBias, 2);
-    s.Set(kBiasAmount, 40);
+    s.Set(kExtendRays, 40);
     s.Set(kMinimumInfluence, 100);
 }
 

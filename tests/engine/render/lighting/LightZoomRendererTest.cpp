@@ -24,25 +24,6 @@ namespace {
 constexpr SInt32 kW = 12, kH = 9;
 constexpr int64_t F = kEngineChannelMax;
 
-enum : uint32_t {
-    kOpaqueLight = 0x5E001C,
-    kApplyMode = 0x5E001F,
-    kApplyMix = 0x5E0020,
-    kLightOpacity = 0x5E0021,
-    kNoiseDensity = 0x5E0028,
-    kSeed = 0x5E002D,
-    kVarianceSwitch = 0x5E003E,
-    kVarianceType = 0x5E0041,
-    kVarianceSeed = 0x5E0042,
-    kVariancePhase = 0x5E0043,
-    kVarianceAmount = 0x5E0044,
-    kVarianceFrequency = 0x5E0045,
-    kVarianceRotation = 0x5E0046,
-    kViewVariance = 0x5E0047,
-    kVarianceStep = 0x5E0048,
-    kReduceFlicker = 0x5E00B3,
-};
-
 struct Scene : lightframes::LightFrame {
     ShortRect ref{0, 0, SInt16(kH), SInt16(kW)};
     LongPoint offset{};
@@ -54,11 +35,11 @@ struct Scene : lightframes::LightFrame {
         Option(kApplyMode, 1); // the light alone
     }
     void Noise(int mode, float intensity, bool bidirectional = false) {
-        Option(kNoiseAffects, mode);
-        Set(kNoiseIntensity, intensity);
-        Option(kBidirectionalNoise, bidirectional ? 1 : 0);
-        Set(kNoiseDensity, 50);
-        Set(kSeed, 7);
+        Option(kNoiseTarget, mode);
+        Set(kNoiseStrength, intensity);
+        Option(kSignedNoise, bidirectional ? 1 : 0);
+        Set(kNoiseContraction, 50);
+        Set(kNoisePhase, 7);
     }
     std::unique_ptr<LightZoomRenderer> Make() {
         return std::make_unique<LightZoomRenderer>(&host, &keys, src, dst, nullptr, nullptr, ref,
@@ -165,7 +146,7 @@ TEST(LightZoomRenderer, ViewSourceShowsTheChannelMap) {
     Scene s;
     s.Option(kColor, 5);
     s.Noise(3, 50);
-    s.Option(kVarianceSwitch, 1);
+    s.Option(kAngularVarianceSwitch, 1);
     s.Set(kVarianceAmount, 50);
     auto z = s.Make();
     EXPECT_EQ(z->fNoiseMap, nullptr);
@@ -234,17 +215,17 @@ TEST(LightZoomRenderer, ColorizeThroughTheGradient) {
 
 TEST(LightZoomRenderer, VarianceSettings) {
     Scene s;
-    s.Option(kVarianceSwitch, 1);
+    s.Option(kAngularVarianceSwitch, 1);
     s.Set(kVarianceAmount, 0);
     EXPECT_FALSE(s.Make()->fVarianceOn); // no amount, no variance
 
     s.Set(kVarianceAmount, 50);
-    s.Option(kVarianceType, 2);
-    s.Set(kVarianceFrequency, 300);
+    s.Option(kVarianceKind, 2);
+    s.Set(kVarianceDetail, 300);
     s.Set(kVarianceSeed, 1.5f);
     s.Set(kVariancePhase, 0.25f);
-    s.Set(kVarianceStep, 2.5f);
-    s.Set(kVarianceRotation, 30);
+    s.Set(kVarianceInteger, 2.5f);
+    s.Set(kVarianceStartAngle, 30);
     auto z = s.Make();
     ASSERT_TRUE(z->fVarianceOn);
     ASSERT_NE(z->fVarianceMap, nullptr);
@@ -260,10 +241,10 @@ TEST(LightZoomRenderer, VarianceSettings) {
 
     // Viewing turns it on without an amount and shows the map alone.
     Scene v;
-    v.Option(kVarianceSwitch, 1);
+    v.Option(kAngularVarianceSwitch, 1);
     v.Option(kViewVariance, 1);
-    v.Option(kVarianceType, 2);
-    v.Set(kVarianceFrequency, 300);
+    v.Option(kVarianceKind, 2);
+    v.Set(kVarianceDetail, 300);
     auto w = v.Make();
     ASSERT_TRUE(w->fVarianceOn);
     EXPECT_FALSE(w->Render());

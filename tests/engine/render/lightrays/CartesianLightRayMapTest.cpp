@@ -80,8 +80,8 @@ TEST(LightRayMap, ConstructorConversions) {
     s.Set(kDirectionalLimit, 150);
     s.Set(kRayLength, 30);
     s.Set(kAspect, 5);
-    s.Set(kNoiseIntensity, 50);
-    s.Option(kBidirectionalNoise, 1);
+    s.Set(kNoiseStrength, 50);
+    s.Option(kSignedNoise, 1);
     s.host.fFieldRendering = true;
     const ShortRect area(0, 0, 12, 16); // top, left, bottom, right
     const LongPoint offset{1, 2};
@@ -164,7 +164,7 @@ TEST(LightRayMap, Switches) {
     }
     for (int affects = 0; affects <= 4; ++affects) {
         Scene s;
-        s.Option(kNoiseAffects, affects);
+        s.Option(kNoiseTarget, affects);
         EXPECT_FALSE(s.Make()->mNoiseOnSource); // no noise map, no noise
         s.Noise(0);
         auto m = s.Make();
@@ -271,8 +271,8 @@ struct HandSource {
 
 TEST(LightRayMap, SourceIntensityBordersAndNoise) {
     Scene s;
-    s.Set(kNoiseIntensity, 100); // scale 1 / 4096
-    s.Option(kNoiseAffects, 1);
+    s.Set(kNoiseStrength, 100); // scale 1 / 4096
+    s.Option(kNoiseTarget, 1);
     s.Noise(0);
     auto m = s.Make();
     HandSource h(0);
@@ -631,7 +631,7 @@ void Textured(Scene& s, float cx, float cy) {
     s.Set(kDirectionalTuning, 30);
     s.Set(kHVBias, -20);
     s.Option(kAttenuationBias, 2);
-    s.Set(kBiasAmount, 40);
+    s.Set(kExtendRays, 40);
     s.Set(kMinimumInfluence, 100);
 }
 

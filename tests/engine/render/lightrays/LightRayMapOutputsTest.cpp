@@ -24,7 +24,6 @@ namespace {
 
 constexpr SInt32 kW = 6, kH = 4;
 constexpr int64_t F = kEngineChannelMax;
-constexpr uint32_t kLightOverEdges = 0x5E00AC, kEdgeColor = 0x5E00AD;
 
 struct Argb {
     int64_t a, r, g, b;
@@ -51,8 +50,8 @@ struct Scene : lightframes::LightFrame {
         Set(kSecondMinInfluence, 1000);
     }
     void Noise(SInt32 value) {
-        Option(kNoiseAffects, 3);
-        Set(kNoiseIntensity, 100); // one-way: n / 4096
+        Option(kNoiseTarget, 3);
+        Set(kNoiseStrength, 100); // one-way: n / 4096
         LightFrame::Noise(value);
     }
     std::unique_ptr<CartesianLightRayMap> Make(bool withColors = false) {

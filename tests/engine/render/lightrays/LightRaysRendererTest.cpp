@@ -144,9 +144,9 @@ TEST(LightRaysRenderer, NoiseSwitchAndBlock) {
     };
     for (const auto& c : cases) {
         Scene s;
-        s.Option(kNoiseAffects, c.target);
-        s.Set(kNoiseIntensity, c.strength);
-        s.Set(kNoiseDensity, c.density);
+        s.Option(kNoiseTarget, c.target);
+        s.Set(kNoiseStrength, c.strength);
+        s.Set(kNoiseContraction, c.density);
         s.Option(kColor, c.color);
         auto r = s.Make();
         EXPECT_EQ(r->GetNoiseMap() != nullptr, c.map) << c.target << " " << c.strength;
@@ -156,12 +156,12 @@ TEST(LightRaysRenderer, NoiseSwitchAndBlock) {
 
     Scene s(50, 10);
     s.host.fAspectY = 50 * 1.5f; // pixels twice as wide as high
-    s.Option(kNoiseAffects, kNoiseOnAttenuation);
-    s.Set(kNoiseIntensity, 60);
-    s.Set(kNoiseDensity, 40);
+    s.Option(kNoiseTarget, kNoiseOnAttenuation);
+    s.Set(kNoiseStrength, 60);
+    s.Set(kNoiseContraction, 40);
     s.Set(kNoiseSize, 3);
     s.Option(kNoiseKind, 5);
-    s.Option(kBidirectionalNoise, 1);
+    s.Option(kSignedNoise, 1);
     s.Set(kNoisePhase, 2.5f);
     s.Set(kNoiseVariationSeed, 7.5f);
     s.Set(kNoiseVariation, 12.25f);
@@ -197,7 +197,7 @@ TEST(LightRaysRenderer, VarianceSwitch) {
     };
     for (const auto& c : cases) {
         Scene s;
-        s.Option(kVarianceMode, c.mode);
+        s.Option(kVarianceSwitch, c.mode);
         s.Set(kVarianceAmount, c.amount);
         s.Option(kViewVariance, c.view);
         s.Option(kColor, c.color);
@@ -216,14 +216,14 @@ TEST(LightRaysRenderer, VarianceBlock) {
                  {3, 2, false}, {4, 3, false}, {9, 8, false}};
     for (const auto& k : kinds) {
         Scene s;
-        s.Option(kVarianceMode, 1);
+        s.Option(kVarianceSwitch, 1);
         s.Option(kVarianceKind, k.kind);
         s.Set(kVarianceAmount, 30);
         s.Set(kVarianceDetail, 250);
         s.Set(kVarianceSeed, 42);
         s.Set(kVariancePhase, -7.5f);
-        s.Set(kVarianceRotation, 45);
-        s.Set(kVarianceStep, -2.5f);
+        s.Set(kVarianceStartAngle, 45);
+        s.Set(kVarianceInteger, -2.5f);
         auto r = s.Make();
         const AngularVarianceDataBlock& b = r->GetVarianceBlock();
         EXPECT_EQ(int(b.type), k.type) << k.kind;
@@ -243,10 +243,10 @@ TEST(LightRaysRenderer, PolarRayVariance) {
     for (int resolution : {1, 6}) {
         Scene s(400, 8);
         s.Option(kPolarResolution, resolution);
-        s.Option(kVarianceMode, 1);
+        s.Option(kVarianceSwitch, 1);
         s.Option(kVarianceKind, 4); // a sine around the turn
         s.Set(kVarianceAmount, 100);
-        s.Set(kVarianceRotation, 90);
+        s.Set(kVarianceStartAngle, 90);
         auto r = s.Make();
         PolarLightRayMap* polar = r->GetPolarMap();
         ASSERT_NE(polar, nullptr);
@@ -266,7 +266,7 @@ TEST(LightRaysRenderer, PolarRayVariance) {
 
 TEST(LightRaysRenderer, ScanLineVarianceMapOverTheDestination) {
     Scene s(20, 10);
-    s.Option(kVarianceMode, 1);
+    s.Option(kVarianceSwitch, 1);
     s.Option(kVarianceKind, 3); // constant
     s.Set(kVarianceAmount, 50);
     auto r = s.Make();
@@ -291,10 +291,10 @@ TEST(LightRaysRenderer, ViewingTheVarianceComputesNoLight) {
 TEST(LightRaysRenderer, ViewingTheNoise) {
     for (bool bidirectional : {false, true}) {
         Scene s;
-        s.Option(kNoiseAffects, kNoiseView);
-        s.Set(kNoiseIntensity, -60); // |0.6| x 16: scale 9
-        s.Set(kNoiseDensity, 40);
-        s.Option(kBidirectionalNoise, bidirectional);
+        s.Option(kNoiseTarget, kNoiseView);
+        s.Set(kNoiseStrength, -60); // |0.6| x 16: scale 9
+        s.Set(kNoiseContraction, 40);
+        s.Option(kSignedNoise, bidirectional);
         s.Set(kNoisePhase, 3);
         auto r = s.Make();
         ASSERT_NE(r->GetNoiseMap(), nullptr);
@@ -318,9 +318,9 @@ TEST(LightRaysRenderer, ViewSourceShowsTheSourceMap) {
     Scene s;
     s.Option(kColor, kColorViewSource);
     s.Option(kPolarResolution, 1);
-    s.Option(kNoiseAffects, kNoiseOnLight);
-    s.Set(kNoiseIntensity, 60);
-    s.Set(kNoiseDensity, 40);
+    s.Option(kNoiseTarget, kNoiseOnLight);
+    s.Set(kNoiseStrength, 60);
+    s.Set(kNoiseContraction, 40);
     auto r = s.Make();
     EXPECT_EQ(r->GetNoiseMap(), nullptr);
     EXPECT_FALSE(r->Render());
@@ -411,9 +411,9 @@ TEST(LightRaysRenderer, BadArgumentsAndFailedMapsLeaveNothingBuilt) {
     Scene wide(4200, 2);
     wide.Option(kPolarResolution, 6);
     wide.Option(kColor, kColorImage);
-    wide.Option(kNoiseAffects, kNoiseOnLight);
-    wide.Set(kNoiseIntensity, 60);
-    wide.Set(kNoiseDensity, 40);
+    wide.Option(kNoiseTarget, kNoiseOnLight);
+    wide.Set(kNoiseStrength, 60);
+    wide.Set(kNoiseContraction, 40);
     try {
         wide.Make();
         ADD_FAILURE() << "no exception";

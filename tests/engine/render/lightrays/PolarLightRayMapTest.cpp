@@ -430,7 +430,7 @@ TEST(PolarRayPropagation, VarianceScalesTheRays) {
     AngularVarianceTable table(0, block, nullptr, 0, nullptr, nullptr);
     for (int mode : {1, 8}) {
         SCOPED_TRACE(mode);
-        s.Option(kVarianceMode, mode);
+        s.Option(kVarianceSwitch, mode);
         s.Set(kVarianceAmount, 50);
         s.Set(kVarianceExponent, 100);
         for (SInt32 v : {0, -0x10000}) {
