@@ -245,7 +245,8 @@ LightRayMap::LightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& sou
         mCenterYFixed = TruncToSInt32(std::clamp(mCenterY * 256.0f, -2.0e9f, 2.0e9f));
         mDistNorm = W * W;
         ConvertStretch(GetParam(kAspect), mStretchX, mStretchY, host);
-        if (host->GetFieldRendering())
+        mFieldRendering = host->GetFieldRendering();
+        if (mFieldRendering)
             mStretchY *= 0.5f;
     } catch (...) {
         ReleaseAll();
@@ -495,7 +496,7 @@ void LightRayMap::SetViewMode(UInt8 mode) {
 void LightRayMap::GetRowOffset(long row, float& dy, float& dy2) const {
     dy = float(row) - mCenterY;
     dy2 = dy * dy;
-    if (GetHost()->GetFieldRendering()) {
+    if (mFieldRendering) {
         dy *= 2.0f;
         dy2 *= 4.0f;
     }
@@ -505,7 +506,7 @@ void LightRayMap::GetRowOffsetFixed(long row, long& dy, long& dy2) const {
     dy = row * 256 - mCenterYFixed;
     const long q = dy >> 4;
     dy2 = q * q;
-    if (GetHost()->GetFieldRendering()) {
+    if (mFieldRendering) {
         dy *= 2;
         dy2 *= 4;
     }

@@ -130,6 +130,8 @@ public:
     float mProcNoiseFadeStart = 0, mProcNoiseEnd = 0, mProcNoiseFadeLength = 0;
     float mCenterX = 0, mCenterY = 0;
     long mCenterXFixed = 0, mCenterYFixed = 0;
+    // Asked once: the row offsets are read from band jobs, away from the host.
+    bool mFieldRendering = false;
     long mOffsetX = 0, mOffsetY = 0;
     long mCenterRowA = 0, mCenterRowB = 0;
     float mIntensity = 0;
