@@ -57,6 +57,15 @@ inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SIn
                   w2 = _mm256_set1_pd(taps.weight[2]), w3 = _mm256_set1_pd(taps.weight[3]);
     const __m256d d = _mm256_set1_pd(divisor), inverse = _mm256_set1_pd(1.0 / divisor);
     SInt32 k = 0;
+    // A window of whole samples: the partial taps add nothing, and
+    // leaving them out leaves every sum as it was.
+    if (taps.weight[1] == 0.0 && taps.weight[2] == 0.0)
+        for (; k + 4 <= n; k += 4) {
+            __m256d s = _mm256_fmadd_pd(w0, LoadFour(taps.row[0] + k), _mm256_loadu_pd(sums + k));
+            s = _mm256_fmadd_pd(w3, LoadFour(taps.row[3] + k), s);
+            _mm256_storeu_pd(sums + k, s);
+            StoreFour(out + k, QuotientFour<kTruncate>(s, d, inverse));
+        }
     for (; k + 4 <= n; k += 4) {
         __m256d s = _mm256_fmadd_pd(w0, LoadFour(taps.row[0] + k), _mm256_loadu_pd(sums + k));
         s = _mm256_fmadd_pd(w1, LoadFour(taps.row[1] + k), s);
@@ -90,6 +99,13 @@ inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b,
     const __m256d full = _mm256_set1_pd(256.0), part = _mm256_set1_pd(b), d = _mm256_set1_pd(e),
                   inverse = _mm256_set1_pd(1.0 / e);
     SInt32 x = x0;
+    // Whole samples again: no end taps.
+    if (b == 0.0)
+        for (; x + 4 <= x1; x += 4) {
+            const __m256d inner =
+                _mm256_sub_pd(_mm256_loadu_pd(prefix + x + R), _mm256_loadu_pd(prefix + x - R + 1));
+            StoreFour(out + x, QuotientFour<false>(_mm256_mul_pd(full, inner), d, inverse));
+        }
     for (; x + 4 <= x1; x += 4) {
         const __m256d inner =
             _mm256_sub_pd(_mm256_loadu_pd(prefix + x + R), _mm256_loadu_pd(prefix + x - R + 1));

@@ -60,6 +60,15 @@ inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SIn
                   w2 = _mm512_set1_pd(taps.weight[2]), w3 = _mm512_set1_pd(taps.weight[3]);
     const __m512d d = _mm512_set1_pd(divisor), inverse = _mm512_set1_pd(1.0 / divisor);
     SInt32 k = 0;
+    // A window of whole samples: the partial taps add nothing, and
+    // leaving them out leaves every sum as it was.
+    if (taps.weight[1] == 0.0 && taps.weight[2] == 0.0)
+        for (; k + 8 <= n; k += 8) {
+            __m512d s = _mm512_fmadd_pd(w0, LoadEight(taps.row[0] + k), _mm512_loadu_pd(sums + k));
+            s = _mm512_fmadd_pd(w3, LoadEight(taps.row[3] + k), s);
+            _mm512_storeu_pd(sums + k, s);
+            StoreEight(out + k, QuotientEight<kTruncate>(s, d, inverse));
+        }
     for (; k + 8 <= n; k += 8) {
         __m512d s = _mm512_fmadd_pd(w0, LoadEight(taps.row[0] + k), _mm512_loadu_pd(sums + k));
         s = _mm512_fmadd_pd(w1, LoadEight(taps.row[1] + k), s);
@@ -97,6 +106,13 @@ inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b,
     const __m512d full = _mm512_set1_pd(256.0), part = _mm512_set1_pd(b), d = _mm512_set1_pd(e),
                   inverse = _mm512_set1_pd(1.0 / e);
     SInt32 x = x0;
+    // Whole samples again: no end taps.
+    if (b == 0.0)
+        for (; x + 8 <= x1; x += 8) {
+            const __m512d inner =
+                _mm512_sub_pd(_mm512_loadu_pd(prefix + x + R), _mm512_loadu_pd(prefix + x - R + 1));
+            StoreEight(out + x, QuotientEight<false>(_mm512_mul_pd(full, inner), d, inverse));
+        }
     for (; x + 8 <= x1; x += 8) {
         const __m512d inner =
             _mm512_sub_pd(_mm512_loadu_pd(prefix + x + R), _mm512_loadu_pd(prefix + x - R + 1));

@@ -52,6 +52,16 @@ inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SIn
                   w2 = _mm_set1_pd(taps.weight[2]), w3 = _mm_set1_pd(taps.weight[3]);
     const __m128d d = _mm_set1_pd(divisor), inverse = _mm_set1_pd(1.0 / divisor);
     SInt32 k = 0;
+    // A window of whole samples: the partial taps add nothing, and
+    // leaving them out leaves every sum as it was.
+    if (taps.weight[1] == 0.0 && taps.weight[2] == 0.0)
+        for (; k + 2 <= n; k += 2) {
+            __m128d s =
+                _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(w0, LoadTwo(taps.row[0] + k)));
+            s = _mm_add_pd(s, _mm_mul_pd(w3, LoadTwo(taps.row[3] + k)));
+            _mm_storeu_pd(sums + k, s);
+            StoreTwo(out + k, QuotientTwo<kTruncate>(s, d, inverse));
+        }
     for (; k + 2 <= n; k += 2) {
         __m128d s = _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(w0, LoadTwo(taps.row[0] + k)));
         s = _mm_add_pd(s, _mm_mul_pd(w1, LoadTwo(taps.row[1] + k)));
@@ -73,6 +83,13 @@ inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b,
     const __m128d full = _mm_set1_pd(256.0), part = _mm_set1_pd(b), d = _mm_set1_pd(e),
                   inverse = _mm_set1_pd(1.0 / e);
     SInt32 x = x0;
+    // Whole samples again: no end taps.
+    if (b == 0.0)
+        for (; x + 2 <= x1; x += 2) {
+            const __m128d inner =
+                _mm_sub_pd(_mm_loadu_pd(prefix + x + R), _mm_loadu_pd(prefix + x - R + 1));
+            StoreTwo(out + x, QuotientTwo<false>(_mm_mul_pd(full, inner), d, inverse));
+        }
     for (; x + 2 <= x1; x += 2) {
         const __m128d inner =
             _mm_sub_pd(_mm_loadu_pd(prefix + x + R), _mm_loadu_pd(prefix + x - R + 1));

@@ -24,7 +24,9 @@ public:
                     float cropBottom, SInt32 destHeight, SInt32 destWidth, bool best, bool boxClamp,
                     bool noShift);
     virtual ~RectangleMapper();
-    RectangleMapper(const RectangleMapper&) = delete;
+    // A copy shares the built tables, which no line changes, and keeps its
+    // own current line: one copy per band.
+    RectangleMapper(const RectangleMapper&) = default;
     RectangleMapper& operator=(const RectangleMapper&) = delete;
 
     void Build(const Vector2* corners, float cropLeft, float cropTop, float cropRight,
@@ -99,13 +101,13 @@ public:
 private:
     void BuildShift();
 
-    std::unique_ptr<SInt32[]> fColumnOffset;
-    std::unique_ptr<SInt32[]> fColumnBoxEnd;
-    std::unique_ptr<SInt32[]> fRowOffset;
-    std::unique_ptr<float[]> fColumnOffsetF;
-    std::unique_ptr<float[]> fRowOffsetF;
-    std::unique_ptr<SInt32[]> fCentreColumnOffset;
-    std::unique_ptr<SInt32[]> fCentreRowOffset;
+    std::shared_ptr<SInt32[]> fColumnOffset;
+    std::shared_ptr<SInt32[]> fColumnBoxEnd;
+    std::shared_ptr<SInt32[]> fRowOffset;
+    std::shared_ptr<float[]> fColumnOffsetF;
+    std::shared_ptr<float[]> fRowOffsetF;
+    std::shared_ptr<SInt32[]> fCentreColumnOffset;
+    std::shared_ptr<SInt32[]> fCentreRowOffset;
     float fBoxRowOffset = 0;
     float fBoxColumnOffset = 0;
     SInt32 fBoxHeight = 0;
@@ -135,12 +137,12 @@ private:
     UInt8 fQuadClass = 0;
     UInt8 fRotated = 0;
     UInt8 fBest = 0;
-    std::unique_ptr<SInt32[]> fLineColumns;
-    std::unique_ptr<SInt32[]> fLineRows;
-    std::unique_ptr<float[]> fLineColumnsF;
-    std::unique_ptr<float[]> fLineRowsF;
-    std::unique_ptr<SInt32[]> fCentreLineColumns;
-    std::unique_ptr<SInt32[]> fCentreLineRows;
+    std::shared_ptr<SInt32[]> fLineColumns;
+    std::shared_ptr<SInt32[]> fLineRows;
+    std::shared_ptr<float[]> fLineColumnsF;
+    std::shared_ptr<float[]> fLineRowsF;
+    std::shared_ptr<SInt32[]> fCentreLineColumns;
+    std::shared_ptr<SInt32[]> fCentreLineRows;
     UInt8 fEmpty = 0;
     UInt8 fShiftKind = 0;
     SInt32 fWholeColumnOffset = 0;

@@ -166,6 +166,19 @@ MotionBlurResample::MotionBlurResample(const MotionBlurResample& other)
 
 MotionBlurResample::~MotionBlurResample() = default;
 
+std::unique_ptr<MotionBlurResample> MotionBlurResample::BandCopy() const {
+    std::unique_ptr<MotionBlurResample> copy(new MotionBlurResample(*this));
+    for (auto& mapper : copy->fLineMappers)
+        if (mapper)
+            mapper = std::make_shared<RectangleMapper>(*mapper);
+    // Only translated motion blur uses the line buffers: made by the band
+    // that needs them.
+    copy->fLinePixels.reset();
+    copy->fLineSums.reset();
+    copy->fOwnsBuffers = true;
+    return copy;
+}
+
 void MotionBlurResample::Init(SInt32 binarySplit, MotionBlurResampleType type, float offset,
                               const FloatRect& crop, UInt8 layerTransparency,
                               const DistortionData* data) {
@@ -400,6 +413,10 @@ void MotionBlurResample::AccumulateFootprint(WeightedPixel& target, SInt32, SInt
 
 void MotionBlurResample::FetchTranslatedSnapshots(SInt32 line, EnginePixel* out) {
     const SInt32 width = std::max<SInt32>(fDestWidth, 0);
+    if (!fLineSums) {
+        fLinePixels.reset(new EnginePixel[size_t(width)]);
+        fLineSums.reset(new MotionBlurPixel[size_t(width)]());
+    }
     MotionBlurPixel* sums = fLineSums.get();
     EnginePixel* pixels = fLinePixels.get();
     std::fill(sums, sums + width, MotionBlurPixel());

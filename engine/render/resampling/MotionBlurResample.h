@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -46,6 +47,11 @@ public:
     MotionBlurResample(const MotionBlurResample& other);
     MotionBlurResample& operator=(const MotionBlurResample&) = delete;
     ~MotionBlurResample() override;
+
+    // A resampler for another band, the same as one built from the same
+    // arguments: it shares the tables, which no line changes, and has its
+    // own mappers' current lines and line buffers. Made before any line.
+    std::unique_ptr<MotionBlurResample> BandCopy() const;
 
     // Writes the pixels of the line that any snapshot covers (translated
     // snapshots write the whole line), then readies the line's lights.

@@ -9,7 +9,7 @@ ZKT_BEGIN_NAMESPACE
 
 ResampleTask::~ResampleTask() = default;
 
-void ResampleTask::SetUp(ResampleProcess* process) {
+void ResampleTask::SetUp(ResampleProcess* process, const ResampleTask* model) {
     fProcess = process;
     fHost = process->GetHost();
     fDoingMP = process->DoingMP();
@@ -25,7 +25,9 @@ void ResampleTask::SetUp(ResampleProcess* process) {
         fAccumulator.reset(new MotionBlurPixelLine(process->fWidth));
     }
     const FloatRect& crop = *process->fCropRect;
-    if (!process->fIs2D)
+    if (model != nullptr && model->fResampler)
+        fResampler = model->fResampler->BandCopy();
+    else if (!process->fIs2D)
         fResampler.reset(new MotionBlurResample(
             fHost, source, process->fWidth, process->fBinarySplit, false,
             process->fMotionBlurResampleType, crop.left, crop.top, crop.right, crop.bottom, 0, 0.0f,
@@ -193,8 +195,10 @@ void ResampleProcess::Process() {
         }
     }
     std::unique_ptr<ResampleTask[]> tasks(new ResampleTask[size_t(count)]);
+    // The bands' resamplers differ only in their current lines: one is
+    // built, the others copied from it.
     for (SInt32 i = 0; i < count; ++i)
-        tasks[i].SetUp(this);
+        tasks[i].SetUp(this, i > 0 ? &tasks[0] : nullptr);
     const BandsOutcome outcome =
         RunBands(BandQueue(), kAbortCheckLines, [&](SInt32 band, SInt32 first, SInt32 last) {
             ResampleBand(tasks[band], first, last);

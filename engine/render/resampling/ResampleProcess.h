@@ -27,7 +27,9 @@ public:
 
     // The light buffer keeps separate next-line levels at high quality;
     // motion blur adds the snapshots' point lines and an accumulation line.
-    void SetUp(ResampleProcess* process);
+    // With a model task already set up, the resampler is the model's band
+    // copy instead of one built again from the process.
+    void SetUp(ResampleProcess* process, const ResampleTask* model = nullptr);
     // Destination lines first .. last (both included); consecutive calls
     // continue the band, carrying the next line's corner points.
     void ResampleLines(SInt32 first, SInt32 last);

@@ -80,34 +80,37 @@ TEST(ProcessMapBoxKernels, VectorColumnPassesEqualTheScalarOne) {
     for (const Kernels& k : VectorKernels()) {
         for (const SInt32 n : {1, 3, 7, 33, 101}) {
             for (const SInt32 range : {255, 32768, 1 << 24, INT32_MAX}) {
-                // Weights of a window of R = 2..600; sums stay within what a
-                // window of 32-bit values can reach.
-                const SInt32 R = 2 + SInt32(rng() % 600), b = SInt32(rng() % 256);
-                const double e = 256.0 * (2 * R - 1) + 2 * b;
-                const Values seed = RandomRow(rng, n, range);
-                std::vector<double> mine(size_t(n), 0.0), theirs(size_t(n), 0.0);
-                for (SInt32 i = 0; i < 3; ++i) {
-                    k.add(mine.data(), seed.data(), 256.0, n);
-                    ColumnAdd(theirs.data(), seed.data(), 256.0, n);
-                }
-                ASSERT_EQ(theirs, mine) << k.name;
-                for (SInt32 step = 0; step < 20; ++step) {
-                    const Values r0 = RandomRow(rng, n, range), r1 = RandomRow(rng, n, range),
-                                 r2 = RandomRow(rng, n, range), r3 = RandomRow(rng, n, range);
-                    const double g = 256 - b;
-                    const ColumnTaps taps{{r0.data(), r1.data(), r2.data(), r3.data()},
-                                          {g, double(b), -double(b), -g}};
-                    const double divisor = step % 2 ? e : e - b - 256.0 * (step % 5);
-                    Values mineOut(static_cast<size_t>(n)), theirsOut(static_cast<size_t>(n));
-                    if (step % 3 == 0) {
-                        k.truncated(mine.data(), taps, divisor, mineOut.data(), n);
-                        ColumnStep<true>(theirs.data(), taps, divisor, theirsOut.data(), n);
-                    } else {
-                        k.step(mine.data(), taps, divisor, mineOut.data(), n);
-                        ColumnStep<false>(theirs.data(), taps, divisor, theirsOut.data(), n);
+                for (const bool whole : {false, true}) {
+                    // Weights of a window of R = 2..600; sums stay within what a
+                    // window of 32-bit values can reach. A window of whole
+                    // samples (b = 0) takes the kernels' two-tap road.
+                    const SInt32 R = 2 + SInt32(rng() % 600), b = whole ? 0 : SInt32(rng() % 256);
+                    const double e = 256.0 * (2 * R - 1) + 2 * b;
+                    const Values seed = RandomRow(rng, n, range);
+                    std::vector<double> mine(size_t(n), 0.0), theirs(size_t(n), 0.0);
+                    for (SInt32 i = 0; i < 3; ++i) {
+                        k.add(mine.data(), seed.data(), 256.0, n);
+                        ColumnAdd(theirs.data(), seed.data(), 256.0, n);
                     }
-                    ASSERT_EQ(theirs, mine) << k.name << " " << n;
-                    ASSERT_EQ(theirsOut, mineOut) << k.name << " " << n << " " << range;
+                    ASSERT_EQ(theirs, mine) << k.name;
+                    for (SInt32 step = 0; step < 20; ++step) {
+                        const Values r0 = RandomRow(rng, n, range), r1 = RandomRow(rng, n, range),
+                                     r2 = RandomRow(rng, n, range), r3 = RandomRow(rng, n, range);
+                        const double g = 256 - b;
+                        const ColumnTaps taps{{r0.data(), r1.data(), r2.data(), r3.data()},
+                                              {g, double(b), -double(b), -g}};
+                        const double divisor = step % 2 ? e : e - b - 256.0 * (step % 5);
+                        Values mineOut(static_cast<size_t>(n)), theirsOut(static_cast<size_t>(n));
+                        if (step % 3 == 0) {
+                            k.truncated(mine.data(), taps, divisor, mineOut.data(), n);
+                            ColumnStep<true>(theirs.data(), taps, divisor, theirsOut.data(), n);
+                        } else {
+                            k.step(mine.data(), taps, divisor, mineOut.data(), n);
+                            ColumnStep<false>(theirs.data(), taps, divisor, theirsOut.data(), n);
+                        }
+                        ASSERT_EQ(theirs, mine) << k.name << " " << n;
+                        ASSERT_EQ(theirsOut, mineOut) << k.name << " " << n << " " << range;
+                    }
                 }
             }
         }
@@ -119,17 +122,21 @@ TEST(ProcessMapBoxKernels, VectorRowMiddlesEqualTheScalarOne) {
     for (const Kernels& k : VectorKernels()) {
         for (const SInt32 n : {5, 9, 31, 257, 1001}) {
             for (const SInt32 range : {255, 32768, INT32_MAX}) {
-                const SInt32 R = 1 + SInt32(rng() % SInt32((n - 1) / 2)), b = SInt32(rng() % 256);
-                const double e = 256.0 * (2 * R - 1) + 2 * b;
-                const Values s = RandomRow(rng, n, range);
-                std::vector<double> prefix(size_t(n) + 1, 0.0);
-                int64_t running = 0;
-                for (SInt32 i = 0; i < n; ++i)
-                    prefix[size_t(i) + 1] = double(running += s[size_t(i)]);
-                Values mine(size_t(n), 0), theirs(size_t(n), 0);
-                k.middle(prefix.data(), s.data(), R, b, e, mine.data(), R + 1, n - R);
-                RowMiddle(prefix.data(), s.data(), R, b, e, theirs.data(), R + 1, n - R);
-                ASSERT_EQ(theirs, mine) << k.name << " " << n << " R " << R;
+                for (const bool whole : {false, true}) {
+                    // A whole-sample window (b = 0) has no end taps.
+                    const SInt32 R = 1 + SInt32(rng() % SInt32((n - 1) / 2));
+                    const SInt32 b = whole ? 0 : SInt32(rng() % 256);
+                    const double e = 256.0 * (2 * R - 1) + 2 * b;
+                    const Values s = RandomRow(rng, n, range);
+                    std::vector<double> prefix(size_t(n) + 1, 0.0);
+                    int64_t running = 0;
+                    for (SInt32 i = 0; i < n; ++i)
+                        prefix[size_t(i) + 1] = double(running += s[size_t(i)]);
+                    Values mine(size_t(n), 0), theirs(size_t(n), 0);
+                    k.middle(prefix.data(), s.data(), R, b, e, mine.data(), R + 1, n - R);
+                    RowMiddle(prefix.data(), s.data(), R, b, e, theirs.data(), R + 1, n - R);
+                    ASSERT_EQ(theirs, mine) << k.name << " " << n << " R " << R << " b " << b;
+                }
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace zkt;
@@ -321,6 +322,66 @@ TEST(MotionBlurResample, CopySharesMappersAndBuffersAndOwnsNothing) {
     EXPECT_EQ(copy.GetLineSums(), original->GetLineSums());
     EXPECT_EQ(copy.GetSnapshotCount(), 2);
     EXPECT_TRUE(copy.IsOpaqueSource());
+}
+
+TEST(MotionBlurResample, BandCopiesDrawEveryLineAsAFreshResampler) {
+    // A noisy source, so that any line drawn from another line's state shows.
+    PixWorld src(24, 16);
+    UInt32 seed = 7;
+    for (SInt32 y = 0; y < src.Height(); ++y)
+        for (SInt32 x = 0; x < src.Width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            src.LineStart(y)[x] = EnginePixel(
+                EngineChannel((seed >> 9) % (kFull + 1)), EngineChannel((seed >> 13) & 0xff),
+                EngineChannel((seed >> 17) & 0xff), EngineChannel((seed >> 21) & 0xff));
+        }
+    const FloatRect crop{0, 0, 24, 16};
+    const SInt32 dw = 37, dh = 23;
+    // Scaled with alpha, and two snapshots a whole pixel apart (the
+    // translated motion blur, which has line buffers of its own).
+    const Vector2 scaled[4] = {Vector2(0.5f, 0.25f), Vector2(35.5f, 0.25f), Vector2(35.5f, 21.75f),
+                               Vector2(0.5f, 21.75f)};
+    QuadriLateral shifted[2];
+    for (SInt32 k = 0; k < 2; ++k) {
+        const float d = float(k);
+        shifted[k].corners[0] = Vector2(d, d);
+        shifted[k].corners[1] = Vector2(24 + d, d);
+        shifted[k].corners[2] = Vector2(24 + d, 16 + d);
+        shifted[k].corners[3] = Vector2(d, 16 + d);
+    }
+    auto make = [&](bool translated) {
+        return translated
+                   ? std::make_unique<MotionBlurResample>(nullptr, src, dh, dw, 1, 2, 3, shifted,
+                                                          &crop, 0.0f, nullptr, 0, nullptr,
+                                                          kLayerWithAlpha, nullptr, nullptr)
+                   : std::make_unique<MotionBlurResample>(nullptr, src, dh, dw, 0, 0, scaled, &crop,
+                                                          0.0f, nullptr, 0, nullptr,
+                                                          kLayerWithAlpha, nullptr, nullptr);
+    };
+    for (bool translated : {false, true}) {
+        auto original = make(translated);
+        auto copy = original->BandCopy();
+        EXPECT_NE(copy->GetLineMapper(0), original->GetLineMapper(0));
+        EXPECT_EQ(copy->GetSnapshotCount(), original->GetSnapshotCount());
+        // The copy walks the lines backwards while the original goes forwards,
+        // interleaved; a fresh resampler per line gives the expected line.
+        std::vector<EnginePixel> a(dw), b(dw), expected(dw);
+        for (SInt32 i = 0; i < dh; ++i) {
+            const SInt32 up = i, down = dh - 1 - i;
+            std::fill(a.begin(), a.end(), EnginePixel(0, 0, 0, 0));
+            std::fill(b.begin(), b.end(), EnginePixel(0, 0, 0, 0));
+            original->ResampleSnapshotLine(up, a.data());
+            copy->ResampleSnapshotLine(down, b.data());
+            for (SInt32 line : {up, down}) {
+                std::fill(expected.begin(), expected.end(), EnginePixel(0, 0, 0, 0));
+                make(translated)->ResampleSnapshotLine(line, expected.data());
+                const std::vector<EnginePixel>& got = line == up ? a : b;
+                for (SInt32 x = 0; x < dw; ++x)
+                    ASSERT_TRUE(Same(got[size_t(x)], expected[size_t(x)]))
+                        << translated << " line " << line << " column " << x;
+            }
+        }
+    }
 }
 
 TEST(MotionBlurResample, QuadPixelsAddToTheSumOnlyWhenVisible) {
