@@ -93,8 +93,6 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
     thread_local std::vector<double> prefixes;
     prefixes.resize(size_t(n) + 1);
     double* P = prefixes.data();
-    P[0] = 0.0;
-    Kernels().prefix(s, P, n);
     const SInt32 R = w.R;
     // The end windows' weights 256 (m + R) + b, m = 0 .. R - 1 outputs from
     // the nearer end, and the full weight at m = R; their reciprocals are
@@ -125,9 +123,25 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
         const SInt32 m = std::min(x, n - 1 - x);
         out[x] = SInt32(Quotient<true>(sum, weight, ends.inverse[size_t(m)]));
     };
+    // The prefix sums are made a block at a time just ahead of the middle
+    // outputs that read them, so that they are read back from the nearest
+    // cache.
+    const BoxKernels& kernels = Kernels();
+    constexpr SInt32 kBlock = 512;
+    P[0] = 0.0;
+    SInt32 made = std::min(n, 2 * R + 1);
+    kernels.prefix(s, P, made);
     for (SInt32 x = 0; x <= R; ++x)
         end(x);
-    Kernels().rowMiddle(P, s, R, w.b, w.e, out, R + 1, n - R);
+    // Output x reads P up to x + R.
+    for (SInt32 x = R + 1; x < n - R;) {
+        const SInt32 stop = std::min(x + kBlock, n - R);
+        kernels.prefix(s + made, P + made, stop + R - made);
+        made = stop + R;
+        kernels.rowMiddle(P, s, R, w.b, w.e, out, x, stop);
+        x = stop;
+    }
+    kernels.prefix(s + made, P + made, n - made);
     for (SInt32 x = n - R; x < n; ++x)
         end(x);
 }

@@ -265,13 +265,16 @@ ProcessMap TwoDirectPasses(const ProcessMap& m, float radius, bool field) {
 TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoWholePasses) {
     // Windows from none to the whole map, deep and shallow maps, frames and
     // fields: each output row is made from rows of the row pass that must
-    // still be at hand.
+    // still be at hand. Rows over a thousand values long are made in
+    // several blocks of prefix sums, each row unlike the one before.
     uint32_t state = 5;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return SInt32((state >> 8) % 70001u) - 35000;
     };
-    const struct { SInt32 rows, columns; } shapes[] = {{40, 57}, {13, 200}, {151, 9}, {6, 6}};
+    const struct {
+        SInt32 rows, columns;
+    } shapes[] = {{40, 57}, {13, 200}, {151, 9}, {6, 6}, {7, 1237}};
     for (const auto& s : shapes) {
         for (const float radius : {0.7f, 1.0f, 3.5f, 11.25f, 60.0f}) {
             for (const bool field : {false, true}) {
