@@ -346,12 +346,6 @@ std::vector<pixtest::Grid> Pixels(const PixWorld& w) {
     return all;
 }
 
-PixWorld Copy(const PixWorld& w) {
-    PixWorld c(w.Width(), w.Height());
-    w.CopyTo(c, nullptr);
-    return c;
-}
-
 void Pyramid(TestHost& host, const PixWorld& w, long n) {
     BlurSomePixels(&host, w, w, w, n, n, PcParms(), 0.0f, host.fFieldRendering, eBlurAllChannels,
                    eAlphaWeighted, false, false);
@@ -422,8 +416,9 @@ TEST(LensFilterSupport, ApplyBlurThatBlursNothing) {
         const PixWorld w = Square();
         lens.ApplyBlur(w, c.amount);
         EXPECT_EQ(Pixels(w), Pixels(Square())) << c.quality << " " << c.amount;
-        if (c.amount == 0)
+        if (c.amount == 0) {
             EXPECT_EQ(s.host.fFieldQueries, 0);
+        }
     }
 }
 

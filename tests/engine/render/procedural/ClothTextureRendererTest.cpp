@@ -90,8 +90,9 @@ TEST(WeaveTextureRenderer, ThreadsOverAndUnderWithNoiseAndGaps) {
             return Channels{alpha, ch(c.colour.red), ch(c.colour.green), ch(c.colour.blue)};
         });
         EXPECT_LE(off, 2) << c.thickness;
-        if (c.transparent)
+        if (c.transparent) {
             EXPECT_GT(gaps, 0); // the cases do show gaps
+        }
     }
 }
 

@@ -212,8 +212,9 @@ TEST(SteelPlateSurface, ShapeOnlyMode) {
     for (int r = 0; r < 256; r += 13)
         for (int c = 0; c + 32 <= 256; c += 11) {
             ASSERT_NEAR(h[size_t(r)][size_t(c)], h[size_t(r)][size_t(c + 32) % 257], 2e-3);
-            if (r + 32 <= 256)
+            if (r + 32 <= 256) {
                 ASSERT_NEAR(h[size_t(r)][size_t(c)], h[size_t(r + 32)][size_t(c)], 2e-3);
+            }
         }
     // The middle lozenge: A * sqrt(relief) + P at the tile centre, with
     // a = 32 * 0.25 * 1.732 and b = a / 4.

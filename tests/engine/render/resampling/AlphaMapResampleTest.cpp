@@ -75,9 +75,10 @@ TEST(AlphaMapResample, CoverageIsTheSourceCoverageOfAnImageWithTheMapsAlpha) {
                 << b.l << "," << b.t;
             EXPECT_EQ(byMap.MixOneEdgeAlphaSubSample(b.l, b.r, bw, b.t, b.b, bh),
                       byImage.MixOneEdgeAlphaSubSample(b.l, b.r, bw, b.t, b.b, bh));
-            if (b.l >= 0 && b.r <= w * 256 && b.t >= 0 && b.b <= h * 256)
+            if (b.l >= 0 && b.r <= w * 256 && b.t >= 0 && b.b <= h * 256) {
                 EXPECT_EQ(byMap.MixOneAlphaCommon(b.l, b.r, bw, b.t, b.b, bh),
                           byImage.MixOneAlphaCommon(b.l, b.r, bw, b.t, b.b, bh));
+            }
         }
     }
 }

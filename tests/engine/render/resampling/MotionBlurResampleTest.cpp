@@ -129,8 +129,9 @@ TEST(MotionBlurResample, SnapshotAndSampleCountsOfTheThreeForms) {
         EXPECT_EQ(r.DoesMotionBlur(), c.snapshots > 1);
         EXPECT_EQ(r.GetColumnCount(), 9);
         EXPECT_NE(r.GetLineMapper(c.snapshots - 1), nullptr);
-        if (c.snapshots < 16)
+        if (c.snapshots < 16) {
             EXPECT_EQ(r.GetLineMapper(c.snapshots), nullptr);
+        }
         // A one-to-one map has one-pixel footprints.
         EXPECT_EQ(r.GetFootprint(c.snapshots - 1, 4), 0x10000);
     }
@@ -296,8 +297,9 @@ TEST(MotionBlurResample, CompositeSettingsComeFromTheDistortionData) {
         MotionBlurResample r = MapperLess(src, 0, 0, kLayerOpaque, &data, c.host);
         EXPECT_EQ(r.GetCompositeMode(), c.mode);
         EXPECT_EQ(r.GetAntiFlicker(), c.antiFlicker);
-        if (c.mode == 1)
+        if (c.mode == 1) {
             EXPECT_TRUE(Same(r.GetBackgroundColour(), bg));
+        }
         EXPECT_TRUE(r.IsOpaqueSource());
     }
     MotionBlurResample plain = MapperLess(src, 0, 0);

@@ -158,8 +158,9 @@ TEST(PolygonBlur, DegenerateShapesAndFootprintTrapezoidsDrawNothing) {
         data.sourceRect = from.p;
         data.footprintAverage = c.footprintAverage;
         PolygonBlur blur(&host, dst, nullptr, data, true, false);
-        if (c.shape == collinear)
+        if (c.shape == collinear) {
             EXPECT_TRUE(blur.GetShutterOpenPolyMatrix()->IsDegenerate());
+        }
         EXPECT_FALSE(blur.Render(src));
         for (SInt32 y = 0; y < 4; ++y)
             for (SInt32 x = 0; x < 4; ++x)
