@@ -52,6 +52,23 @@ inline void ReduceAlong(const SInt32* __restrict s, SInt32* __restrict out, SInt
         out[k] = Reduce(s[2 * k - 2], s[2 * k - 1], s[2 * k], s[2 * k + 1], s[2 * k + 2]);
 }
 
+// One step down the map: the horizontal reduces of two new source rows a
+// and b (centres a[2k], b[2k], as ReduceAlong) go to ha and hb, and out[k]
+// is the vertical reduce of p2, p1, c with them. Both source rows stream
+// in the same pass, and the vertical taps are read while still in L1.
+inline void ReduceStep(const SInt32* __restrict a, const SInt32* __restrict b,
+                       const SInt32* __restrict p2, const SInt32* __restrict p1,
+                       const SInt32* __restrict c, SInt32* __restrict ha, SInt32* __restrict hb,
+                       SInt32* __restrict out, SInt32 n) {
+    for (SInt32 k = 0; k < n; ++k) {
+        const SInt32 x = Reduce(a[2 * k - 2], a[2 * k - 1], a[2 * k], a[2 * k + 1], a[2 * k + 2]);
+        const SInt32 y = Reduce(b[2 * k - 2], b[2 * k - 1], b[2 * k], b[2 * k + 1], b[2 * k + 2]);
+        ha[k] = x;
+        hb[k] = y;
+        out[k] = Reduce(p2[k], p1[k], c[k], x, y);
+    }
+}
+
 // out[2k], out[2k+1] from s[k-1], s[k], s[k+1], for k in 0 .. n-1.
 inline void ExpandAlong(const SInt32* __restrict s, SInt32* __restrict out, SInt32 n, int shift) {
     for (SInt32 k = 0; k < n; ++k) {
@@ -84,6 +101,12 @@ inline void ExpandOddRow(const SInt32* __restrict c, const SInt32* __restrict q,
     }                                                                                              \
     __attribute__((target(isa))) inline void ReduceAlong(const SInt32* s, SInt32* out, SInt32 n) { \
         pyramid::ReduceAlong(s, out, n);                                                           \
+    }                                                                                              \
+    __attribute__((target(isa))) inline void ReduceStep(const SInt32* a, const SInt32* b,          \
+                                                        const SInt32* p2, const SInt32* p1,        \
+                                                        const SInt32* c, SInt32* ha, SInt32* hb,   \
+                                                        SInt32* out, SInt32 n) {                   \
+        pyramid::ReduceStep(a, b, p2, p1, c, ha, hb, out, n);                                      \
     }                                                                                              \
     __attribute__((target(isa))) inline void ExpandAlong(const SInt32* s, SInt32* out, SInt32 n,   \
                                                          int shift) {                              \
