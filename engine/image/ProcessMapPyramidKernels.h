@@ -1,8 +1,8 @@
 // The inner loops of the process-map pyramid steps, in 32-bit lanes. The
 // 16.16 products of the binomial weights are shifts: (a + b) x 1/4 rounded
 // is floor((a + b + 2) / 4), (a + b) x 1/16 is floor((a + b + 8) / 16) and
-// c x 3/8 is floor((3c + 4) / 8); each is formed from the parts of its
-// operands so that no sum leaves 32 bits, and the terms add with
+// c x 3/8 is floor((3c + 4) / 8); each is formed from the halved sum
+// h = floor((a + b) / 2), which always fits 32 bits, and the terms add with
 // wrap-around as the 16.16 sums do. Plain loops for the compiler to
 // vectorise, built for the baseline and for AVX2.
 #pragma once
@@ -14,14 +14,24 @@ ZKT_BEGIN_NAMESPACE
 
 namespace pyramid {
 
+// floor((a + b) / 2) without leaving 32 bits.
+inline SInt32 HalfSum(SInt32 a, SInt32 b) {
+    return (a & b) + ((a ^ b) >> 1);
+}
+// floor((h + 1) / 2) and floor((h + 4) / 8) of a halved sum h: the
+// quarter and the sixteenth of the whole sum, rounded.
 inline UInt32 Quarter(SInt32 a, SInt32 b) {
-    return UInt32((a >> 2) + (b >> 2) + (((a & 3) + (b & 3) + 2) >> 2));
+    const SInt32 h = HalfSum(a, b);
+    return UInt32(h - (h >> 1));
 }
 inline UInt32 Sixteenth(SInt32 a, SInt32 b) {
-    return UInt32((a >> 4) + (b >> 4) + (((a & 15) + (b & 15) + 8) >> 4));
+    const SInt32 h = HalfSum(a, b);
+    return UInt32((h >> 3) + ((h >> 2) & 1));
 }
+// floor((3c + 4) / 8) is floor((floor(3c / 2) + 2) / 4), and floor(3c / 2)
+// is c + floor(c / 2): the quarter of that sum.
 inline UInt32 ThreeEighths(SInt32 c) {
-    return UInt32(3 * (c >> 3) + ((3 * (c & 7) + 4) >> 3));
+    return Quarter(c, c >> 1);
 }
 
 // The five-tap reduce: p2 p1 to the left of centre c, q1 q2 to its right.
