@@ -1,8 +1,8 @@
 // The inner loops of the process-map pyramid steps, in 32-bit lanes. The
 // 16.16 products of the binomial weights are shifts: (a + b) x 1/4 rounded
 // is floor((a + b + 2) / 4), (a + b) x 1/16 is floor((a + b + 8) / 16) and
-// c x 3/8 is floor((3c + 4) / 8); each is formed from the parts of its
-// operands so that no sum leaves 32 bits, and the terms add with
+// c x 3/8 is floor((3c + 4) / 8); each is formed from the halved sum
+// h = floor((a + b) / 2), which always fits 32 bits, and the terms add with
 // wrap-around as the 16.16 sums do. Plain loops for the compiler to
 // vectorise, built for the baseline and for AVX2.
 #pragma once
@@ -14,14 +14,24 @@ ZKT_BEGIN_NAMESPACE
 
 namespace pyramid {
 
+// floor((a + b) / 2) without leaving 32 bits.
+inline SInt32 HalfSum(SInt32 a, SInt32 b) {
+    return (a & b) + ((a ^ b) >> 1);
+}
+// floor((h + 1) / 2) and floor((h + 4) / 8) of a halved sum h: the
+// quarter and the sixteenth of the whole sum, rounded.
 inline UInt32 Quarter(SInt32 a, SInt32 b) {
-    return UInt32((a >> 2) + (b >> 2) + (((a & 3) + (b & 3) + 2) >> 2));
+    const SInt32 h = HalfSum(a, b);
+    return UInt32(h - (h >> 1));
 }
 inline UInt32 Sixteenth(SInt32 a, SInt32 b) {
-    return UInt32((a >> 4) + (b >> 4) + (((a & 15) + (b & 15) + 8) >> 4));
+    const SInt32 h = HalfSum(a, b);
+    return UInt32((h >> 3) + ((h >> 2) & 1));
 }
+// floor((3c + 4) / 8) is floor((floor(3c / 2) + 2) / 4), and floor(3c / 2)
+// is c + floor(c / 2): the quarter of that sum.
 inline UInt32 ThreeEighths(SInt32 c) {
-    return UInt32(3 * (c >> 3) + ((3 * (c & 7) + 4) >> 3));
+    return Quarter(c, c >> 1);
 }
 
 // The five-tap reduce: p2 p1 to the left of centre c, q1 q2 to its right.
@@ -50,6 +60,23 @@ inline void ReduceRows(const SInt32* __restrict p2, const SInt32* __restrict p1,
 inline void ReduceAlong(const SInt32* __restrict s, SInt32* __restrict out, SInt32 n) {
     for (SInt32 k = 0; k < n; ++k)
         out[k] = Reduce(s[2 * k - 2], s[2 * k - 1], s[2 * k], s[2 * k + 1], s[2 * k + 2]);
+}
+
+// One step down the map: the horizontal reduces of two new source rows a
+// and b (centres a[2k], b[2k], as ReduceAlong) go to ha and hb, and out[k]
+// is the vertical reduce of p2, p1, c with them. Both source rows stream
+// in the same pass, and the vertical taps are read while still in L1.
+inline void ReduceStep(const SInt32* __restrict a, const SInt32* __restrict b,
+                       const SInt32* __restrict p2, const SInt32* __restrict p1,
+                       const SInt32* __restrict c, SInt32* __restrict ha, SInt32* __restrict hb,
+                       SInt32* __restrict out, SInt32 n) {
+    for (SInt32 k = 0; k < n; ++k) {
+        const SInt32 x = Reduce(a[2 * k - 2], a[2 * k - 1], a[2 * k], a[2 * k + 1], a[2 * k + 2]);
+        const SInt32 y = Reduce(b[2 * k - 2], b[2 * k - 1], b[2 * k], b[2 * k + 1], b[2 * k + 2]);
+        ha[k] = x;
+        hb[k] = y;
+        out[k] = Reduce(p2[k], p1[k], c[k], x, y);
+    }
 }
 
 // out[2k], out[2k+1] from s[k-1], s[k], s[k+1], for k in 0 .. n-1.
@@ -84,6 +111,12 @@ inline void ExpandOddRow(const SInt32* __restrict c, const SInt32* __restrict q,
     }                                                                                              \
     __attribute__((target(isa))) inline void ReduceAlong(const SInt32* s, SInt32* out, SInt32 n) { \
         pyramid::ReduceAlong(s, out, n);                                                           \
+    }                                                                                              \
+    __attribute__((target(isa))) inline void ReduceStep(const SInt32* a, const SInt32* b,          \
+                                                        const SInt32* p2, const SInt32* p1,        \
+                                                        const SInt32* c, SInt32* ha, SInt32* hb,   \
+                                                        SInt32* out, SInt32 n) {                   \
+        pyramid::ReduceStep(a, b, p2, p1, c, ha, hb, out, n);                                      \
     }                                                                                              \
     __attribute__((target(isa))) inline void ExpandAlong(const SInt32* s, SInt32* out, SInt32 n,   \
                                                          int shift) {                              \

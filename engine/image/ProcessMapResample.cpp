@@ -27,6 +27,8 @@ struct PyramidKernels {
     void (*reduceRows)(const SInt32*, const SInt32*, const SInt32*, const SInt32*, const SInt32*,
                        SInt32*, SInt32);
     void (*reduceAlong)(const SInt32*, SInt32*, SInt32);
+    void (*reduceStep)(const SInt32*, const SInt32*, const SInt32*, const SInt32*, const SInt32*,
+                       SInt32*, SInt32*, SInt32*, SInt32);
     void (*expandAlong)(const SInt32*, SInt32*, SInt32, int);
     void (*expandEvenRow)(const SInt32*, const SInt32*, const SInt32*, SInt32*, SInt32, int);
     void (*expandOddRow)(const SInt32*, const SInt32*, SInt32*, SInt32, int);
@@ -37,15 +39,16 @@ PyramidKernels PickPyramidKernels() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl"))
-        return {pyramid::avx512::ReduceRows, pyramid::avx512::ReduceAlong,
-                pyramid::avx512::ExpandAlong, pyramid::avx512::ExpandEvenRow,
-                pyramid::avx512::ExpandOddRow};
+        return {pyramid::avx512::ReduceRows,    pyramid::avx512::ReduceAlong,
+                pyramid::avx512::ReduceStep,    pyramid::avx512::ExpandAlong,
+                pyramid::avx512::ExpandEvenRow, pyramid::avx512::ExpandOddRow};
     if (__builtin_cpu_supports("avx2"))
-        return {pyramid::avx2::ReduceRows, pyramid::avx2::ReduceAlong, pyramid::avx2::ExpandAlong,
+        return {pyramid::avx2::ReduceRows,    pyramid::avx2::ReduceAlong,
+                pyramid::avx2::ReduceStep,    pyramid::avx2::ExpandAlong,
                 pyramid::avx2::ExpandEvenRow, pyramid::avx2::ExpandOddRow};
 #endif
-    return {pyramid::ReduceRows, pyramid::ReduceAlong, pyramid::ExpandAlong, pyramid::ExpandEvenRow,
-            pyramid::ExpandOddRow};
+    return {pyramid::ReduceRows,  pyramid::ReduceAlong,   pyramid::ReduceStep,
+            pyramid::ExpandAlong, pyramid::ExpandEvenRow, pyramid::ExpandOddRow};
 }
 // Picked on first use, so that no static initialiser meets them unset.
 const PyramidKernels& Pyramid() {
@@ -120,24 +123,32 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
     std::vector<SInt32> ring(size_t(kRing) * size_t(dW));
     SInt32 held[kRing];
     std::fill(held, held + kRing, -1);
-    auto reduceRow = [&](SInt32 y, SInt32* out) {
+    // The outputs whose taps all lie inside the row, the same span in every
+    // row: innerCount outputs from column innerCol, centred on source
+    // sample innerSrc and every second one after it.
+    const SInt32 innerCol = t + 1, innerSrc = t + 2;
+    const SInt32 innerCount =
+        t < W - b && innerCol < dW && innerSrc + 2 <= W - 1 && innerSrc < W - b
+            ? std::min({(W - 3 - innerSrc) / 2 + 1, (W - b - 1 - innerSrc) / 2 + 1, dW - innerCol})
+            : 0;
+    // The reduce of source row y into out, but for the inner span when
+    // withInner is false (the caller makes that one).
+    auto reduceRow = [&](SInt32 y, SInt32* out, bool withInner) {
         const SInt32* row = fRowTable[y];
         auto s = [&](SInt32 i) { return row[Clamp(i, 0, W - 1)]; };
         SInt32 c = s(t), p1 = c, p2 = c;
         SInt32 col = t;
         SInt32 i = t;
-        // The first output has the centre for its left neighbours; after it,
-        // the outputs whose taps lie inside the row go to the kernel.
+        // The first output has the centre for its left neighbours.
         if (i < W - b && col < dW) {
             out[col] = Reduce(p2, p1, c, s(i + 1), s(i + 2));
             i += 2;
             ++col;
-            if (i + 2 <= W - 1 && i < W - b && col < dW) {
-                const SInt32 inner =
-                    std::min({(W - 3 - i) / 2 + 1, (W - b - 1 - i) / 2 + 1, dW - col});
-                Pyramid().reduceAlong(row + i, out + col, inner);
-                i += 2 * inner;
-                col += inner;
+            if (innerCount > 0) {
+                if (withInner)
+                    Pyramid().reduceAlong(row + i, out + col, innerCount);
+                i += 2 * innerCount;
+                col += innerCount;
             }
             p2 = s(i - 2);
             p1 = s(i - 1);
@@ -164,7 +175,7 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
         const SInt32 slot = r % kRing;
         SInt32* out = ring.data() + size_t(slot) * size_t(dW);
         if (held[slot] != r) {
-            reduceRow(r, out);
+            reduceRow(r, out, true);
             held[slot] = r;
         }
         return out;
@@ -190,6 +201,44 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
     const SInt32 rowLimit = H - std::min<SInt32>(b, 2);
     const SInt32 columnEnd = dW - b;
     const SInt32 shift = mode == 1 ? b : 0;
+    // Rows r + 1 and r + 2, both new, reduced along in the same pass as
+    // the vertical reduce of dst's columns t .. columnEnd - 1 into out;
+    // the columns outside the inner span on their own.
+    const SInt32 stepEnd = std::min(columnEnd, innerCol + innerCount);
+    auto stepDown = [&](SInt32 r, const SInt32* p2, const SInt32* p1, const SInt32* centre,
+                        SInt32* out) {
+        SInt32* h[2];
+        for (SInt32 k = 0; k < 2; ++k) {
+            const SInt32 slot = (r + 1 + k) % kRing;
+            h[k] = ring.data() + size_t(slot) * size_t(dW);
+            held[slot] = r + 1 + k;
+        }
+        const SInt32 *a = fRowTable[r + 1] + innerSrc, *a1 = fRowTable[r + 2] + innerSrc;
+        SInt32 from = t;
+        if (stepEnd > innerCol) {
+            Pyramid().reduceStep(a, a1, p2 + innerCol, p1 + innerCol, centre + innerCol,
+                                 h[0] + innerCol, h[1] + innerCol, out + innerCol,
+                                 stepEnd - innerCol);
+            from = stepEnd;
+        }
+        // The rest of both rows along (their ends after the inner span, now
+        // in cache), then the rest of the columns down.
+        const SInt32 rest = innerCol + innerCount - std::max(from, innerCol);
+        if (rest > 0) {
+            const SInt32 skip = innerCount - rest;
+            Pyramid().reduceAlong(a + 2 * skip, h[0] + innerCol + skip, rest);
+            Pyramid().reduceAlong(a1 + 2 * skip, h[1] + innerCol + skip, rest);
+        }
+        reduceRow(r + 1, h[0], false);
+        reduceRow(r + 2, h[1], false);
+        const SInt32 left = std::min(innerCol, columnEnd) - t;
+        if (from > t && left > 0)
+            Pyramid().reduceRows(p2 + t, p1 + t, centre + t, h[0] + t, h[1] + t, out + t, left);
+        if (columnEnd > from)
+            Pyramid().reduceRows(p2 + from, p1 + from, centre + from, h[0] + from, h[1] + from,
+                                 out + from, columnEnd - from);
+    };
+
     // The top border rows take both sides from their own row.
     for (SInt32 j = 0; j < j0 && j < dH; ++j) {
         if (b > 0)
@@ -208,8 +257,12 @@ void ProcessMap::FilterAndSubsample(ProcessMap* dst, SInt16 mode, SInt32 b) cons
         // The window starts with the first row repeated above it.
         if (columnEnd > t && r < rowLimit) {
             const SInt32 *p2 = tempRow(r - 2), *p1 = tempRow(r - 1), *centre = tempRow(r);
-            const SInt32 *q1 = tempRow(r + 1), *q2 = tempRow(r + 2);
             SInt32* out = dst->fRowTable[j] + shift;
+            if (r + 2 < H && held[(r + 1) % kRing] != r + 1 && held[(r + 2) % kRing] != r + 2) {
+                stepDown(r, p2, p1, centre, out);
+                continue;
+            }
+            const SInt32 *q1 = tempRow(r + 1), *q2 = tempRow(r + 2);
             Pyramid().reduceRows(p2 + t, p1 + t, centre + t, q1 + t, q2 + t, out + t,
                                  columnEnd - t);
         }

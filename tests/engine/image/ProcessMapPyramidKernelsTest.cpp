@@ -50,6 +50,8 @@ struct Kernels {
     void (*reduceRows)(const SInt32*, const SInt32*, const SInt32*, const SInt32*, const SInt32*,
                        SInt32*, SInt32);
     void (*reduceAlong)(const SInt32*, SInt32*, SInt32);
+    void (*reduceStep)(const SInt32*, const SInt32*, const SInt32*, const SInt32*, const SInt32*,
+                       SInt32*, SInt32*, SInt32*, SInt32);
     void (*expandAlong)(const SInt32*, SInt32*, SInt32, int);
     void (*expandEvenRow)(const SInt32*, const SInt32*, const SInt32*, SInt32*, SInt32, int);
     void (*expandOddRow)(const SInt32*, const SInt32*, SInt32*, SInt32, int);
@@ -57,17 +59,18 @@ struct Kernels {
 
 std::vector<Kernels> AllKernels() {
     std::vector<Kernels> k{{"baseline", pyramid::ReduceRows, pyramid::ReduceAlong,
-                            pyramid::ExpandAlong, pyramid::ExpandEvenRow, pyramid::ExpandOddRow}};
+                            pyramid::ReduceStep, pyramid::ExpandAlong, pyramid::ExpandEvenRow,
+                            pyramid::ExpandOddRow}};
 #if defined(__GNUC__) && defined(__x86_64__)
     if (__builtin_cpu_supports("avx2"))
         k.push_back({"avx2", pyramid::avx2::ReduceRows, pyramid::avx2::ReduceAlong,
-                     pyramid::avx2::ExpandAlong, pyramid::avx2::ExpandEvenRow,
-                     pyramid::avx2::ExpandOddRow});
+                     pyramid::avx2::ReduceStep, pyramid::avx2::ExpandAlong,
+                     pyramid::avx2::ExpandEvenRow, pyramid::avx2::ExpandOddRow});
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl"))
         k.push_back({"avx512", pyramid::avx512::ReduceRows, pyramid::avx512::ReduceAlong,
-                     pyramid::avx512::ExpandAlong, pyramid::avx512::ExpandEvenRow,
-                     pyramid::avx512::ExpandOddRow});
+                     pyramid::avx512::ReduceStep, pyramid::avx512::ExpandAlong,
+                     pyramid::avx512::ExpandEvenRow, pyramid::avx512::ExpandOddRow});
 #endif
     return k;
 }
@@ -100,6 +103,24 @@ TEST(ProcessMapPyramidKernels, EveryKernelGivesThe1616Products) {
                 ASSERT_EQ(Values(want.begin(), want.begin() + n),
                           Values(out.begin(), out.begin() + n))
                     << k.name << " reduce along " << n;
+
+                // Two rows along, then down with three more.
+                const size_t len = size_t(n);
+                Values ha(len), hb(len), wantA(len), wantB(len);
+                k.reduceStep(r3.data() + 2, r4.data() + 2, r0.data(), r1.data(), r2.data(),
+                             ha.data(), hb.data(), out.data(), n);
+                for (SInt32 i = 0; i < n; ++i) {
+                    const SInt32 *a = r3.data() + 2 + 2 * i, *b = r4.data() + 2 + 2 * i;
+                    wantA[size_t(i)] = Reduce(a[-2], a[-1], a[0], a[1], a[2]);
+                    wantB[size_t(i)] = Reduce(b[-2], b[-1], b[0], b[1], b[2]);
+                    want[size_t(i)] = Reduce(r0[size_t(i)], r1[size_t(i)], r2[size_t(i)],
+                                             wantA[size_t(i)], wantB[size_t(i)]);
+                }
+                ASSERT_EQ(wantA, ha) << k.name << " step, first row " << n;
+                ASSERT_EQ(wantB, hb) << k.name << " step, second row " << n;
+                ASSERT_EQ(Values(want.begin(), want.begin() + n),
+                          Values(out.begin(), out.begin() + n))
+                    << k.name << " step down " << n;
 
                 for (const int shift : {1, 2}) {
                     k.expandAlong(r1.data() + 1, out.data(), n, shift);
