@@ -290,7 +290,7 @@ void BM_PeerOverTranslucentVsPixmanOver(benchmark::State& state) {
     PixWorld src(w, h), dst(w, h), background(w, h);
     RandomPixels(src);
     background.Fill(EnginePixel(128, 10, 20, 30));
-    std::vector<uint32_t> ps(size_t(w) * h), pd(size_t(w) * h);
+    std::vector<uint32_t> ps(size_t(w) * h), pd(size_t(w) * h), pb(size_t(w) * h, 0x80050A0Fu);
     std::mt19937 gen(5);
     for (uint32_t& p : ps) {
         const uint32_t a = gen() & 0xFF, c = gen();
@@ -300,7 +300,8 @@ void BM_PeerOverTranslucentVsPixmanOver(benchmark::State& state) {
     }
     pixman_image_t* is = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, ps.data(), w * 4);
     pixman_image_t* id = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pd.data(), w * 4);
-    // Both destinations are refilled inside the timing, by a copy each.
+    // Both destinations are refilled inside the timing by the same work, a
+    // copy of a kept background, so the over is what tells them apart.
     Beside(
         state,
         [&] {
@@ -308,7 +309,7 @@ void BM_PeerOverTranslucentVsPixmanOver(benchmark::State& state) {
             src.Composite(dst);
         },
         [&] {
-            std::fill(pd.begin(), pd.end(), 0x80050A0Fu);
+            std::memcpy(pd.data(), pb.data(), pd.size() * sizeof(uint32_t));
             pixman_image_composite32(PIXMAN_OP_OVER, is, nullptr, id, 0, 0, 0, 0, 0, 0, w, h);
         });
     pixman_image_unref(is);

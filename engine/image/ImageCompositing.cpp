@@ -133,27 +133,70 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
         CompositePixelWithOpacity(d + x, s + x, coverage(x));
 }
 
+// The bytes rows first .. last of a world span from column left on.
+struct RowSpan {
+    std::uintptr_t low, high;
+};
+
+RowSpan SpanOf(const PixWorld& w, SInt32 first, SInt32 last, SInt32 left, SInt32 width) {
+    const auto a = reinterpret_cast<std::uintptr_t>(w.PixelPtr(first, left));
+    const auto b = reinterpret_cast<std::uintptr_t>(w.PixelPtr(last, left));
+    return {std::min(a, b), std::max(a, b) + std::uintptr_t(width) * sizeof(EnginePixel)};
+}
+
+bool Apart(const RowSpan& a, const RowSpan& b) {
+    return a.high <= b.low || b.high <= a.low;
+}
+
+// Whether rows first .. last are walked last first: where the destination
+// is stored bottom-up, so that the walk runs in memory order, and only when
+// it shares no bytes with what is read, so that the order cannot matter.
+bool WalkUpward(const CompositePixMapInfo& r, const PixWorld& src, const PixWorld& dst,
+                const PixWorld* mask, const PixWorld* second, SInt32 first, SInt32 last) {
+    if (first >= last || dst.PixelPtr(last, r.left) > dst.PixelPtr(first, r.left))
+        return false;
+    const RowSpan d = SpanOf(dst, first, last, r.left, r.width);
+    const SInt32 top = first + r.rowOffset, bottom = last + r.rowOffset;
+    if (!Apart(d, SpanOf(src, top, bottom, r.srcColumn, r.width)))
+        return false;
+    if (mask && !Apart(d, SpanOf(*mask, first, last, r.left, r.width)))
+        return false;
+    return !second || Apart(d, SpanOf(*second, top, bottom, r.srcColumn, r.width));
+}
+
+// row(y) for y in first .. last, last first when upward.
+template <class Row> void WalkRows(SInt32 first, SInt32 last, bool upward, Row row) {
+    if (upward) {
+        for (SInt32 y = last; y >= first; --y)
+            row(y);
+    } else {
+        for (SInt32 y = first; y <= last; ++y)
+            row(y);
+    }
+}
+
 // Rows first .. last of the region, each pixel over by coverage(source
 // pixel, mask alpha).
 template <class Coverage>
 void CompositeRows(const CompositePixMapInfo& r, const PixWorld& src, const PixWorld& dst,
-                   const PixWorld* mask, SInt32 first, SInt32 last, Coverage coverage) {
-    for (SInt32 y = first; y <= last; ++y) {
+                   const PixWorld* mask, SInt32 first, SInt32 last, bool upward,
+                   Coverage coverage) {
+    WalkRows(first, last, upward, [&](SInt32 y) {
         const EnginePixel* s = src.PixelPtr(y + r.rowOffset, r.srcColumn);
         EnginePixel* d = dst.PixelPtr(y, r.left);
         const EnginePixel* m = mask ? mask->PixelPtr(y, r.left) : nullptr;
         OverRow<false>(d, s, r.width, [&](SInt32 x) { return coverage(s[x], m ? m[x].alpha : 0); });
-    }
+    });
 }
 
 // Each pixel over dst by its own alpha (the usual composite).
 void CompositeRowsBySourceAlpha(const CompositePixMapInfo& r, const PixWorld& src,
-                                const PixWorld& dst, SInt32 first, SInt32 last) {
-    for (SInt32 y = first; y <= last; ++y) {
+                                const PixWorld& dst, SInt32 first, SInt32 last, bool upward) {
+    WalkRows(first, last, upward, [&](SInt32 y) {
         const EnginePixel* s = src.PixelPtr(y + r.rowOffset, r.srcColumn);
         EnginePixel* d = dst.PixelPtr(y, r.left);
         OverRow<true>(d, s, r.width, [s](SInt32 x) { return UInt32(s[x].alpha); });
-    }
+    });
 }
 
 // Rows first .. last of a composite, serial or one band: every road runs
@@ -162,47 +205,50 @@ void CompositeRowsBySourceAlpha(const CompositePixMapInfo& r, const PixWorld& sr
 void CompositeInfoRows(const CompositePixMapInfo& info, const PixWorld& src, const PixWorld& dst,
                        const PixWorld* mask, const PixWorld* second, SInt32 first, SInt32 last) {
     const AlphaLookupTable& table = info.opacityTable;
+    const bool upward = WalkUpward(info, src, dst, mask, second, first, last);
     switch (info.kind) {
     case 1:
-        for (SInt32 y = first; y <= last; ++y)
+        WalkRows(first, last, upward, [&](SInt32 y) {
             CopyPixels(src.PixelPtr(y + info.rowOffset, info.srcColumn), dst.PixelPtr(y, info.left),
                        info.width);
+        });
         break;
     case 2:
-        CompositeRows(info, src, dst, mask, first, last,
+        CompositeRows(info, src, dst, mask, first, last, upward,
                       [](const EnginePixel&, UInt32 m) { return m; });
         break;
     case 3: {
         // The 16-bit build carries the integer opacity to its scale.
         const UInt32 c = UInt32(info.opacity) << (kShift - 8);
-        CompositeRows(info, src, dst, mask, first, last,
+        CompositeRows(info, src, dst, mask, first, last, upward,
                       [c](const EnginePixel&, UInt32) { return c; });
         break;
     }
     case 4:
-        CompositeRows(info, src, dst, mask, first, last,
+        CompositeRows(info, src, dst, mask, first, last, upward,
                       [&table](const EnginePixel&, UInt32 m) { return UInt32(table.Lookup(m)); });
         break;
     case 5:
     case 7:
         // Case 5's table is the full one, case 7's the opacity's.
-        CompositeRows(info, src, dst, mask, first, last, [&table](const EnginePixel& s, UInt32 m) {
-            return (m * UInt32(table.Lookup(s.alpha))) >> kShift;
-        });
+        CompositeRows(info, src, dst, mask, first, last, upward,
+                      [&table](const EnginePixel& s, UInt32 m) {
+                          return (m * UInt32(table.Lookup(s.alpha))) >> kShift;
+                      });
         break;
     case 6:
-        CompositeRowsBySourceAlpha(info, src, dst, first, last);
+        CompositeRowsBySourceAlpha(info, src, dst, first, last, upward);
         break;
     case 8:
-        CompositeRows(info, src, dst, mask, first, last, [&table](const EnginePixel& s, UInt32) {
-            return UInt32(table.Lookup(s.alpha));
-        });
+        CompositeRows(
+            info, src, dst, mask, first, last, upward,
+            [&table](const EnginePixel& s, UInt32) { return UInt32(table.Lookup(s.alpha)); });
         break;
     case 9:
     case 10:
         if (second == nullptr)
             break;
-        for (SInt32 y = first; y <= last; ++y) {
+        WalkRows(first, last, upward, [&](SInt32 y) {
             const EnginePixel* a = src.PixelPtr(y + info.rowOffset, info.srcColumn);
             const EnginePixel* b = second->PixelPtr(y + info.rowOffset, info.srcColumn);
             EnginePixel* out = dst.PixelPtr(y, info.left);
@@ -210,7 +256,7 @@ void CompositeInfoRows(const CompositePixMapInfo& info, const PixWorld& src, con
                 CompositeFrameBlendPixels(a, b, out, info.width, table, info.secondTable);
             else
                 CompositeFrameBlendOpaquePixels(a, b, out, info.width, UInt32(info.opacity));
-        }
+        });
         break;
     default:
         break;

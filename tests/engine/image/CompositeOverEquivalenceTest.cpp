@@ -197,6 +197,30 @@ TEST(CompositeOverEquivalence, OverItselfShiftedReadsWhatWasWritten) {
         EXPECT_EQ(model[x], At(w, 0, x)) << x;
 }
 
+// Likewise one row down: each row reads the row above after it was
+// written, whichever way round the image is stored, the rows being walked
+// from the top when what is read shares bytes with what is written.
+TEST(CompositeOverEquivalence, OverItselfOneRowDownReadsWhatWasWritten) {
+    const SInt32 width = 45, height = 9;
+    PixWorld w(width, height);
+    Lcg rng{7};
+    std::vector<std::vector<Argb>> model(height, std::vector<Argb>(width));
+    for (SInt32 y = 0; y < height; ++y)
+        for (SInt32 x = 0; x < width; ++x) {
+            model[y][x] = {int(rng.Next() % (kFull + 1)), int(rng.Next() % (kFull + 1)),
+                           int(rng.Next() % (kFull + 1)), int(rng.Next() % (kFull + 1))};
+            Put(w, y, x, Pixel(model[y][x]));
+        }
+    for (SInt32 y = 1; y < height; ++y)
+        for (SInt32 x = 0; x < width; ++x)
+            model[y][x] = ModelOver(model[y][x], model[y - 1][x], UInt32(model[y - 1][x][0]));
+    CompositeOffsetPixMaps(w, w, nullptr, w.Box(),
+                           ShortRect(1, 0, SInt16(height + 1), SInt16(width)), 256.0f, false);
+    for (SInt32 y = 0; y < height; ++y)
+        for (SInt32 x = 0; x < width; ++x)
+            ASSERT_EQ(model[y][x], At(w, y, x)) << y << "," << x;
+}
+
 #if ZKT_IS_16BIT
 // Source alphas past full scale over opaque destinations replace them, as
 // any coverage of full or more does.

@@ -148,6 +148,27 @@ TEST(PixelOverSse2, Avx512OverRowEqualsTheScalarOver) {
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+// The AVX-512 over's divisors give the scalar over's reciprocal division,
+// (n * floor(2^23 / t) + (2^23 mod t) * 255) >> 23, for every alpha sum t
+// and every weighted channel sum n up to 255 t, rounding bumps included.
+TEST(PixelOverSse2, Avx512DivisorsGiveTheReciprocalDivision) {
+    for (UInt32 t = 1; t < 256; ++t) {
+        const UInt64 q = (UInt64(1) << 23) / t, r = ((UInt64(1) << 23) % t) * 255;
+        UInt32 shift = 0;
+        while ((2u << shift) <= t)
+            ++shift;
+        const avx512::OverDivisor d = avx512::kOverDivisors[t];
+        for (UInt32 n = 0; n <= 255 * t; ++n) {
+            const UInt32 bumped = n + (n < d.below ? 1 : 0);
+            ASSERT_EQ(UInt32((n * q + r) >> 23),
+                      UInt32((UInt64(bumped) * d.multiplier) >> (16 + shift)))
+                << "sum " << t << " n " << n;
+        }
+    }
+}
+#endif
+
 // Over opaque destinations by the source's own alpha the shorter blend
 // equals the scalar over; a group with any other destination is refused
 // and left as it was.
