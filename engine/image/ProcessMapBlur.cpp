@@ -36,7 +36,8 @@ namespace {
 // rounded down in the middle and toward zero at the ends; the sums are held
 // in doubles (exact, see ProcessMapBoxKernels.h), so 16-bit levels and 16.16
 // values pass as well as 8-bit ones, and a constant line stays constant at
-// any radius.
+// any radius. Where a line's values are small enough for the window, the
+// same sums are held in floats, as exactly and twice as many at a time.
 
 // The vector kernels this processor runs; the narrow road's (floats and
 // wrapped 32-bit prefix sums) only where the processor has AVX2 or AVX-512.

@@ -2,8 +2,8 @@
 // doubles: every sum is a whole number below 2^51 (a 32-bit value times a
 // window weight below 2^20), so adding is exact, and a quotient estimated
 // through the reciprocal is corrected to the exact one. The vector kernels
-// (ProcessMapBoxSse2.h, ProcessMapBoxAvx2.h) do the same lane by lane and
-// must give the same values.
+// (ProcessMapBoxSse2.h, ProcessMapBoxAvx2.h, ProcessMapBoxAvx512.h) do the
+// same lane by lane and must give the same values.
 #pragma once
 
 #include "ZktConfig.h"
