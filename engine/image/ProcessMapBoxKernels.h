@@ -94,25 +94,6 @@ inline UInt32 Magnitude(const SInt32* s, SInt32 n, SInt32 from = 0, UInt32 start
     return m;
 }
 
-// Quotient with floats: d >= 256, |s| + d <= 2^24 (whole numbers). The
-// estimate s * (1 / d) is then within |s| / d 2^-22.9 < 2^-6 of s / d, so
-// its truncation is within one of the quotient, and q d and s - q d are
-// exact.
-template <bool kTruncate> inline float QuotientFloat(float s, float d, float inverse) {
-    float q = std::trunc(s * inverse);
-    float r = s - q * d;
-    if (r < 0.0f) {
-        q -= 1.0f;
-        r += d;
-    } else if (r >= d) {
-        q += 1.0f;
-        r -= d;
-    }
-    if (kTruncate && s < 0.0f && r != 0.0f)
-        q += 1.0f;
-    return q;
-}
-
 inline void ColumnAddFloat(float* sums, const SInt32* row, float weight, SInt32 n,
                            SInt32 from = 0) {
     for (SInt32 k = from; k < n; ++k)
@@ -129,7 +110,7 @@ inline void ColumnStepFloat(float* sums, const ColumnTaps& taps, double divisor,
         const float s = sums[k] + w0 * float(taps.row[0][k]) + w1 * float(taps.row[1][k]) +
                         w2 * float(taps.row[2][k]) + w3 * float(taps.row[3][k]);
         sums[k] = s;
-        out[k] = SInt32(QuotientFloat<kTruncate>(s, d, inverse));
+        out[k] = SInt32(Quotient<kTruncate>(s, d, inverse));
     }
 }
 
@@ -154,7 +135,7 @@ inline void RowMiddleFloat(const UInt32* prefix, const SInt32* s, SInt32 R, floa
     for (SInt32 x = x0; x < x1; ++x) {
         const float inner = float(WrappedDifference(prefix[x + R], prefix[x - R + 1]));
         const float sum = 256.0f * inner + b * (float(s[x - R]) + float(s[x + R]));
-        out[x] = SInt32(QuotientFloat<false>(sum, e, inverse));
+        out[x] = SInt32(Quotient<false>(sum, e, inverse));
     }
 }
 

@@ -221,10 +221,8 @@ TEST(ProcessMapBoxKernels, FloatQuotientIsTheExactIntegerQuotientUpToTheBound) {
         const int64_t truncated = s / d;
         const int64_t floored = truncated - (s % d != 0 && s < 0 ? 1 : 0);
         const float inverse = 1.0f / float(d);
-        ASSERT_EQ(float(truncated), QuotientFloat<true>(float(s), float(d), inverse))
-            << s << " / " << d;
-        ASSERT_EQ(float(floored), QuotientFloat<false>(float(s), float(d), inverse))
-            << s << " / " << d;
+        ASSERT_EQ(float(truncated), Quotient<true>(float(s), float(d), inverse)) << s << " / " << d;
+        ASSERT_EQ(float(floored), Quotient<false>(float(s), float(d), inverse)) << s << " / " << d;
     };
     std::mt19937 rng(23);
     std::vector<int64_t> divisors = {256,   257,     383,           4352,   65535,
