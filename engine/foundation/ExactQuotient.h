@@ -13,19 +13,23 @@ ZKT_BEGIN_NAMESPACE
 namespace exactdiv {
 
 // s / d rounded down, or toward zero with kTruncate; d > 0, inverse = 1 / d,
-// |s| < 2^52 and the quotient within 32 bits.
-template <bool kTruncate> inline double Quotient(double s, double d, double inverse) {
-    double q = std::trunc(s * inverse);
-    double r = s - q * d;
-    if (r < 0.0) {
-        q -= 1.0;
+// |s| < 2^52 and the quotient within 32 bits. In floats the same steps are
+// exact for whole numbers with d >= 256 and |s| + d <= 2^24: the estimate
+// is then within 2^-6 of s / d, and q d and s - q d are whole numbers a
+// float holds.
+template <bool kTruncate, class Real> inline Real Quotient(Real s, Real d, Real inverse) {
+    const Real zero(0), one(1);
+    Real q = std::trunc(s * inverse);
+    Real r = s - q * d;
+    if (r < zero) {
+        q -= one;
         r += d;
     } else if (r >= d) {
-        q += 1.0;
+        q += one;
         r -= d;
     }
-    if (kTruncate && s < 0.0 && r != 0.0)
-        q += 1.0;
+    if (kTruncate && s < zero && r != zero)
+        q += one;
     return q;
 }
 

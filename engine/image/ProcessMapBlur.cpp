@@ -36,9 +36,11 @@ namespace {
 // rounded down in the middle and toward zero at the ends; the sums are held
 // in doubles (exact, see ProcessMapBoxKernels.h), so 16-bit levels and 16.16
 // values pass as well as 8-bit ones, and a constant line stays constant at
-// any radius.
+// any radius. Where a line's values are small enough for the window, the
+// same sums are held in floats, as exactly and twice as many at a time.
 
-// The vector kernels this processor runs.
+// The vector kernels this processor runs; the narrow road's (floats and
+// wrapped 32-bit prefix sums) only where the processor has AVX2 or AVX-512.
 struct BoxKernels {
     void (*columnAdd)(double*, const SInt32*, double, SInt32);
     void (*columnStep)(double*, const ColumnTaps&, double, SInt32*, SInt32);
@@ -46,20 +48,54 @@ struct BoxKernels {
     void (*rowMiddle)(const double*, const SInt32*, SInt32, double, double, SInt32*, SInt32,
                       SInt32);
     void (*prefix)(const SInt32*, double*, SInt32);
+    UInt32 (*magnitude)(const SInt32*, SInt32);
+    void (*columnAddFloat)(float*, const SInt32*, float, SInt32);
+    void (*columnStepFloat)(float*, const ColumnTaps&, double, SInt32*, SInt32);
+    void (*columnStepFloatTruncated)(float*, const ColumnTaps&, double, SInt32*, SInt32);
+    void (*rowMiddleFloat)(const UInt32*, const SInt32*, SInt32, float, float, SInt32*, SInt32,
+                           SInt32);
+    void (*prefixWrapped)(const SInt32*, UInt32*, SInt32);
 };
 
 BoxKernels PickBoxKernels() {
 #if defined(__GNUC__) && defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        return {avx512::ColumnAdd, avx512::ColumnStep<false>, avx512::ColumnStep<true>,
-                avx512::RowMiddle, avx512::Prefix};
+        return {avx512::ColumnAdd,
+                avx512::ColumnStep<false>,
+                avx512::ColumnStep<true>,
+                avx512::RowMiddle,
+                avx512::Prefix,
+                avx512::Magnitude,
+                avx512::ColumnAddFloat,
+                avx512::ColumnStepFloat<false>,
+                avx512::ColumnStepFloat<true>,
+                avx512::RowMiddleFloat,
+                avx512::PrefixWrapped};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        return {avx2::ColumnAdd, avx2::ColumnStep<false>, avx2::ColumnStep<true>, avx2::RowMiddle,
-                avx2::Prefix};
+        return {avx2::ColumnAdd,
+                avx2::ColumnStep<false>,
+                avx2::ColumnStep<true>,
+                avx2::RowMiddle,
+                avx2::Prefix,
+                avx2::Magnitude,
+                avx2::ColumnAddFloat,
+                avx2::ColumnStepFloat<false>,
+                avx2::ColumnStepFloat<true>,
+                avx2::RowMiddleFloat,
+                avx2::PrefixWrapped};
 #endif
-    return {sse2::ColumnAdd, sse2::ColumnStep<false>, sse2::ColumnStep<true>, sse2::RowMiddle,
-            sse2::Prefix};
+    return {sse2::ColumnAdd,
+            sse2::ColumnStep<false>,
+            sse2::ColumnStep<true>,
+            sse2::RowMiddle,
+            sse2::Prefix,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr};
 }
 // Picked on first use, so that no static initialiser meets them unset.
 const BoxKernels& Kernels() {
@@ -83,16 +119,33 @@ BoxWindow MakeBoxWindow(SInt32 n, SInt32 count, SInt32 fraction) {
 }
 
 // One row, through its prefix sums: the middle by the vector kernel, the
-// ends, whose windows are cut by the row, one by one.
-void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fraction) {
+// ends, whose windows are cut by the row, one by one. Gives the largest
+// magnitude of the row's values, which bounds the outputs' too (each is
+// rounded from a mean of them), or UINT32_MAX where the processor has no
+// narrow road.
+UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fraction) {
+    const BoxKernels& kernels = Kernels();
+    const UInt32 magnitude =
+        kernels.magnitude != nullptr ? kernels.magnitude(s, n) : UInt32(0xFFFFFFFFu);
     const BoxWindow w = MakeBoxWindow(n, count, fraction);
     if (w.R == 0) {
         std::memcpy(out, s, size_t(n) * sizeof(SInt32));
-        return;
+        return magnitude;
     }
+    const bool narrow = kernels.magnitude != nullptr && FitsFloat(magnitude, w.e);
     thread_local std::vector<double> prefixes;
-    prefixes.resize(size_t(n) + 1);
-    double* P = prefixes.data();
+    thread_local std::vector<UInt32> wrappedPrefixes;
+    double* P = nullptr;
+    UInt32* Q = nullptr;
+    if (narrow) {
+        wrappedPrefixes.resize(size_t(n) + 1);
+        Q = wrappedPrefixes.data();
+        Q[0] = 0;
+    } else {
+        prefixes.resize(size_t(n) + 1);
+        P = prefixes.data();
+        P[0] = 0.0;
+    }
     const SInt32 R = w.R;
     // The end windows' weights 256 (m + R) + b, m = 0 .. R - 1 outputs from
     // the nearer end, and the full weight at m = R; their reciprocals are
@@ -111,7 +164,8 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
     }
     auto end = [&](SInt32 x) {
         const SInt32 lo = std::max<SInt32>(x - R + 1, 0), hi = std::min(x + R, n);
-        double sum = 256.0 * (P[hi] - P[lo]), weight = 256.0 * (hi - lo);
+        const double inner = narrow ? double(WrappedDifference(Q[hi], Q[lo])) : P[hi] - P[lo];
+        double sum = 256.0 * inner, weight = 256.0 * (hi - lo);
         if (x - R >= 0) {
             sum += w.b * double(s[x - R]);
             weight += w.b;
@@ -123,27 +177,35 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
         const SInt32 m = std::min(x, n - 1 - x);
         out[x] = SInt32(Quotient<true>(sum, weight, ends.inverse[size_t(m)]));
     };
+    auto prefix = [&](SInt32 at, SInt32 count) {
+        if (narrow)
+            kernels.prefixWrapped(s + at, Q + at, count);
+        else
+            kernels.prefix(s + at, P + at, count);
+    };
     // The prefix sums are made a block at a time just ahead of the middle
     // outputs that read them, so that they are read back from the nearest
     // cache.
-    const BoxKernels& kernels = Kernels();
     constexpr SInt32 kBlock = 512;
-    P[0] = 0.0;
     SInt32 made = std::min(n, 2 * R + 1);
-    kernels.prefix(s, P, made);
+    prefix(0, made);
     for (SInt32 x = 0; x <= R; ++x)
         end(x);
     // Output x reads P up to x + R.
     for (SInt32 x = R + 1; x < n - R;) {
         const SInt32 stop = std::min(x + kBlock, n - R);
-        kernels.prefix(s + made, P + made, stop + R - made);
+        prefix(made, stop + R - made);
         made = stop + R;
-        kernels.rowMiddle(P, s, R, w.b, w.e, out, x, stop);
+        if (narrow)
+            kernels.rowMiddleFloat(Q, s, R, float(w.b), float(w.e), out, x, stop);
+        else
+            kernels.rowMiddle(P, s, R, w.b, w.e, out, x, stop);
         x = stop;
     }
-    kernels.prefix(s + made, P + made, n - made);
+    prefix(made, n - made);
     for (SInt32 x = n - R; x < n; ++x)
         end(x);
+    return magnitude;
 }
 
 // Neighbouring columns of `lanes` values walked a row at a time, each
@@ -152,9 +214,12 @@ void BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fractio
 // behind the latest), outRow(i) where output row i goes. Only output rows
 // from .. to are made: a later start sums its first window afresh, which the
 // exact sums make equal to the running sum of a walk from the top.
-template <class Rows, class OutRows>
-void BoxColumns(Rows&& row, OutRows&& outRow, SInt32 n, SInt32 lanes, SInt32 count, SInt32 fraction,
-                SInt32 from = 0, SInt32 to = -1) {
+// magnitude(i), asked for after row(i), bounds input row i's values: a walk
+// from the top keeps its sums in floats while every row so far fits them,
+// and carries them over into doubles, exactly, at the first that does not.
+template <class Rows, class OutRows, class Magnitudes>
+void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, SInt32 lanes,
+                SInt32 count, SInt32 fraction, SInt32 from = 0, SInt32 to = -1) {
     if (to < 0 || to > n - 1)
         to = n - 1;
     from = std::max<SInt32>(from, 0);
@@ -166,18 +231,60 @@ void BoxColumns(Rows&& row, OutRows&& outRow, SInt32 n, SInt32 lanes, SInt32 cou
             std::memmove(outRow(i), row(i), size_t(lanes) * sizeof(SInt32));
         return;
     }
+    const BoxKernels& kernels = Kernels();
     const SInt32 R = w.R;
     thread_local std::vector<double> sums;
-    sums.assign(size_t(lanes), 0.0);
-    double* S = sums.data();
+    thread_local std::vector<float> floatSums;
+    bool narrow = from == 0 && kernels.columnStepFloat != nullptr;
+    if (narrow) {
+        row(0);
+        narrow = FitsFloat(magnitude(0), w.e);
+    }
+    double* S = nullptr;
+    float* F = nullptr;
+    if (narrow) {
+        floatSums.assign(size_t(lanes), 0.0f);
+        F = floatSums.data();
+    } else {
+        sums.assign(size_t(lanes), 0.0);
+        S = sums.data();
+    }
+    SInt32 admitted = 0; // input rows whose bound was checked
+    // Rows up to i are about to join the sums.
+    auto admit = [&](SInt32 i) {
+        for (i = std::min(i, n - 1); narrow && admitted < i;) {
+            row(++admitted);
+            if (!FitsFloat(magnitude(admitted), w.e)) {
+                sums.resize(size_t(lanes));
+                S = sums.data();
+                for (SInt32 k = 0; k < lanes; ++k)
+                    S[k] = double(F[k]);
+                narrow = false;
+            }
+        }
+    };
+    auto add = [&](const SInt32* r, double weight) {
+        if (narrow)
+            kernels.columnAddFloat(F, r, float(weight), lanes);
+        else
+            kernels.columnAdd(S, r, weight, lanes);
+    };
+    auto step = [&](bool truncated, const ColumnTaps& taps, double divisor, SInt32* out) {
+        if (narrow)
+            (truncated ? kernels.columnStepFloatTruncated
+                       : kernels.columnStepFloat)(F, taps, divisor, out, lanes);
+        else
+            (truncated ? kernels.columnStepTruncated : kernels.columnStep)(S, taps, divisor, out,
+                                                                           lanes);
+    };
     double W = 256.0 * R + w.b;
     SInt32 x = from;
     if (from == 0) {
+        admit(R);
         for (SInt32 i = 0; i < R; ++i)
-            Kernels().columnAdd(S, row(i), 256.0, lanes);
+            add(row(i), 256.0);
         const SInt32* first = row(R);
-        Kernels().columnStepTruncated(S, {{first, first, first, first}, {w.b, 0, 0, 0}}, W,
-                                      outRow(0), lanes);
+        step(true, {{first, first, first, first}, {w.b, 0, 0, 0}}, W, outRow(0));
         x = 1;
     } else {
         // The window of output row from - 1, cut by the line's ends.
@@ -185,30 +292,37 @@ void BoxColumns(Rows&& row, OutRows&& outRow, SInt32 n, SInt32 lanes, SInt32 cou
         for (SInt32 i = lo; i <= hi; ++i) {
             const double weight = i == y - R || i == y + R ? w.b : 256.0;
             if (weight != 0.0)
-                Kernels().columnAdd(S, row(i), weight, lanes);
+                add(row(i), weight);
         }
         if (y < R)
             W = 256.0 * (R + y) + w.b;
     }
     for (; x <= R && x <= to; ++x) {
+        admit(x + R);
         W += x == R ? w.b : 256.0;
         const ColumnTaps taps{{row(x + R - 1), row(x + R), row(0), row(0)},
                               {w.g, w.b, x == R ? -w.g : 0.0, 0.0}};
-        Kernels().columnStepTruncated(S, taps, W, outRow(x), lanes);
+        step(true, taps, W, outRow(x));
     }
     for (; x <= n - R - 1 && x <= to; ++x) {
+        admit(x + R);
         const ColumnTaps taps{{row(x + R - 1), row(x + R), row(x - R - 1), row(x - R)},
                               {w.g, w.b, -w.b, -w.g}};
-        Kernels().columnStep(S, taps, w.e, outRow(x), lanes);
+        step(false, taps, w.e, outRow(x));
     }
     double divisor = w.e - w.b - 256.0 * (x - (n - R));
     for (; x <= to; ++x) {
         const SInt32* back = row(x - R);
         const ColumnTaps taps{{row(n - 1), row(x - R - 1), back, back},
                               {x == n - R ? w.g : 0.0, -w.b, -w.g, 0.0}};
-        Kernels().columnStepTruncated(S, taps, divisor, outRow(x), lanes);
+        step(true, taps, divisor, outRow(x));
         divisor -= 256.0;
     }
+}
+
+// Rows whose values are not known: the walk keeps doubles.
+UInt32 Unbounded(SInt32) {
+    return 0xFFFFFFFFu;
 }
 
 // The 16.16 binomial weights of the five-tap blur.
@@ -276,13 +390,16 @@ void ProcessMap::FusedBoxBlur(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SI
     const SInt32 depth = std::min(2 * R + 2, fHeight);
     TempBlock ring(fTempMap, depth * fWidth);
     SInt32 ready = 0; // input rows through the row pass so far
+    std::vector<UInt32> magnitudes(size_t(fHeight), 0);
     auto row = [&](SInt32 i) -> const SInt32* {
         for (; ready <= i; ++ready)
-            BoxRow(fRowTable[ready], TempMapLineStart(ready % depth), fWidth, hCount, hFraction);
+            magnitudes[size_t(ready)] = BoxRow(fRowTable[ready], TempMapLineStart(ready % depth),
+                                               fWidth, hCount, hFraction);
         return TempMapLineStart(i % depth);
     };
     auto outRow = [&](SInt32 i) { return fRowTable[i]; };
-    BoxColumns(row, outRow, fHeight, fWidth, vCount, vFraction);
+    auto magnitude = [&](SInt32 i) { return magnitudes[size_t(i)]; };
+    BoxColumns(row, outRow, magnitude, fHeight, fWidth, vCount, vFraction);
 }
 
 void ProcessMap::HorizontalConvolution(SInt32 count, SInt32 fraction) {
@@ -354,7 +471,7 @@ void ProcessMap::ColumnConvolutions(SInt32 count, SInt32 fraction, SInt32 first,
     const SInt32* in = fTempMap + first;
     SInt32* out = fMap + first;
     BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
-               fHeight, last - first + 1, count, fraction);
+               Unbounded, fHeight, last - first + 1, count, fraction);
 }
 
 void ProcessMap::ColumnConvolutionRows(SInt32 count, SInt32 fraction, SInt32 first, SInt32 last) {
@@ -368,7 +485,7 @@ void ProcessMap::ColumnConvolutionRows(SInt32 count, SInt32 fraction, SInt32 fir
     const SInt32* in = fTempMap;
     SInt32* out = fMap;
     BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
-               fHeight, fWidth, count, fraction, first, last);
+               Unbounded, fHeight, fWidth, count, fraction, first, last);
 }
 
 void ProcessMap::BlurFixedMap(ProcessMap* dst) const {

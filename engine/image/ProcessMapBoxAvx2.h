@@ -116,6 +116,122 @@ inline void RowMiddle(const double* prefix, const SInt32* s, SInt32 R, double b,
     boxfilter::RowMiddle(prefix, s, R, b, e, out, x, x1);
 }
 
+// The narrow road of ProcessMapBoxKernels.h, eight values at a time.
+inline __m256 LoadEight(const SInt32* p) {
+    return _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+template <bool kTruncate> inline __m256 QuotientEight(__m256 s, __m256 d, __m256 inverse) {
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    __m256 q = _mm256_round_ps(_mm256_mul_ps(s, inverse), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps(q, d, s);
+    const __m256 low = _mm256_cmp_ps(r, zero, _CMP_LT_OQ), high = _mm256_cmp_ps(r, d, _CMP_GE_OQ);
+    q = _mm256_add_ps(_mm256_sub_ps(q, _mm256_and_ps(low, one)), _mm256_and_ps(high, one));
+    if (kTruncate) {
+        r = _mm256_sub_ps(_mm256_add_ps(r, _mm256_and_ps(low, d)), _mm256_and_ps(high, d));
+        const __m256 up =
+            _mm256_and_ps(_mm256_cmp_ps(s, zero, _CMP_LT_OQ), _mm256_cmp_ps(r, zero, _CMP_NEQ_OQ));
+        q = _mm256_add_ps(q, _mm256_and_ps(up, one));
+    }
+    return q;
+}
+
+inline void StoreEight(SInt32* p, __m256 q) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_cvttps_epi32(q));
+}
+
+inline UInt32 Magnitude(const SInt32* s, SInt32 n) {
+    __m256i m = _mm256_setzero_si256();
+    SInt32 k = 0;
+    // abs leaves INT32_MIN as 2^31, its magnitude read unsigned.
+    for (; k + 8 <= n; k += 8)
+        m = _mm256_max_epu32(
+            m, _mm256_abs_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k))));
+    alignas(32) UInt32 lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), m);
+    UInt32 top = 0;
+    for (UInt32 v : lanes)
+        top = v > top ? v : top;
+    return boxfilter::Magnitude(s, n, k, top);
+}
+
+inline void ColumnAddFloat(float* sums, const SInt32* row, float weight, SInt32 n) {
+    const __m256 w = _mm256_set1_ps(weight);
+    SInt32 k = 0;
+    for (; k + 8 <= n; k += 8)
+        _mm256_storeu_ps(sums + k,
+                         _mm256_fmadd_ps(w, LoadEight(row + k), _mm256_loadu_ps(sums + k)));
+    boxfilter::ColumnAddFloat(sums, row, weight, n, k);
+}
+
+template <bool kTruncate>
+inline void ColumnStepFloat(float* sums, const ColumnTaps& taps, double divisor, SInt32* out,
+                            SInt32 n) {
+    const __m256 w0 = _mm256_set1_ps(float(taps.weight[0])),
+                 w1 = _mm256_set1_ps(float(taps.weight[1])),
+                 w2 = _mm256_set1_ps(float(taps.weight[2])),
+                 w3 = _mm256_set1_ps(float(taps.weight[3]));
+    const __m256 d = _mm256_set1_ps(float(divisor)),
+                 inverse = _mm256_set1_ps(1.0f / float(divisor));
+    SInt32 k = 0;
+    if (taps.weight[1] == 0.0 && taps.weight[2] == 0.0)
+        for (; k + 8 <= n; k += 8) {
+            __m256 s = _mm256_fmadd_ps(w0, LoadEight(taps.row[0] + k), _mm256_loadu_ps(sums + k));
+            s = _mm256_fmadd_ps(w3, LoadEight(taps.row[3] + k), s);
+            _mm256_storeu_ps(sums + k, s);
+            StoreEight(out + k, QuotientEight<kTruncate>(s, d, inverse));
+        }
+    for (; k + 8 <= n; k += 8) {
+        __m256 s = _mm256_fmadd_ps(w0, LoadEight(taps.row[0] + k), _mm256_loadu_ps(sums + k));
+        s = _mm256_fmadd_ps(w1, LoadEight(taps.row[1] + k), s);
+        s = _mm256_fmadd_ps(w2, LoadEight(taps.row[2] + k), s);
+        s = _mm256_fmadd_ps(w3, LoadEight(taps.row[3] + k), s);
+        _mm256_storeu_ps(sums + k, s);
+        StoreEight(out + k, QuotientEight<kTruncate>(s, d, inverse));
+    }
+    boxfilter::ColumnStepFloat<kTruncate>(sums, taps, divisor, out, n, k);
+}
+
+// Eight wrapped sums at a time: each half in two byte shifts, then the low
+// half's total into the high half.
+inline void PrefixWrapped(const SInt32* s, UInt32* P, SInt32 n) {
+    const __m256i last = _mm256_set1_epi32(7);
+    __m256i carry = _mm256_set1_epi32(SInt32(P[0]));
+    SInt32 k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+        const __m256i low = _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+        v = _mm256_add_epi32(v, _mm256_permute2x128_si256(low, low, 0x08));
+        v = _mm256_add_epi32(v, carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(P + k + 1), v);
+        carry = _mm256_permutevar8x32_epi32(v, last);
+    }
+    boxfilter::PrefixWrapped(s, P, n, k);
+}
+
+inline void RowMiddleFloat(const UInt32* prefix, const SInt32* s, SInt32 R, float b, float e,
+                           SInt32* out, SInt32 x0, SInt32 x1) {
+    const __m256 full = _mm256_set1_ps(256.0f), part = _mm256_set1_ps(b), d = _mm256_set1_ps(e),
+                 inverse = _mm256_set1_ps(1.0f / e);
+    SInt32 x = x0;
+    auto inner = [&](SInt32 at) {
+        return _mm256_cvtepi32_ps(_mm256_sub_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + at + R)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prefix + at - R + 1))));
+    };
+    if (b == 0.0f)
+        for (; x + 8 <= x1; x += 8)
+            StoreEight(out + x, QuotientEight<false>(_mm256_mul_ps(full, inner(x)), d, inverse));
+    for (; x + 8 <= x1; x += 8) {
+        const __m256 ends = _mm256_add_ps(LoadEight(s + x - R), LoadEight(s + x + R));
+        const __m256 sum = _mm256_fmadd_ps(full, inner(x), _mm256_mul_ps(part, ends));
+        StoreEight(out + x, QuotientEight<false>(sum, d, inverse));
+    }
+    boxfilter::RowMiddleFloat(prefix, s, R, b, e, out, x, x1);
+}
+
 } // namespace avx2
 } // namespace boxfilter
 

@@ -291,6 +291,41 @@ TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoWholePasses) {
     }
 }
 
+TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheFloatBound) {
+    // Radius 3.5 (R = 4, b = 128, weight 2048): sums of values within 5460
+    // stay within 2^24, those of 5461 no longer do. Levels of 8-bit maps,
+    // values right at and past the bound, and maps whose rows turn wide
+    // part way down, where the column walk has to carry its sums over.
+    const SInt32 bound = SInt32(16777216 / (2048 + 1024)) - 1;
+    ASSERT_EQ(5460, bound);
+    const struct {
+        SInt32 range, wideFrom, wideRange;
+    } fills[] = {{255, -1, 0},           {bound, -1, 0},          {bound + 1, -1, 0},
+                 {bound, 31, bound + 1}, {255, 0, INT32_MAX / 8}, {255, 59, INT32_MAX / 8},
+                 {255, 20, 0x10000}};
+    uint32_t state = 41;
+    for (const auto& f : fills) {
+        for (const bool field : {false, true}) {
+            ProcessMap m(60, 67, field, true, kProcessMapFixed);
+            for (SInt32 r = 0; r < m.Height(); ++r) {
+                const SInt32 range = f.wideFrom >= 0 && r >= f.wideFrom ? f.wideRange : f.range;
+                for (SInt32 c = 0; c < m.Width(); ++c) {
+                    state = state * 1103515245u + 12345u;
+                    // The extremes themselves now and then.
+                    const SInt32 v =
+                        state % 17 == 0
+                            ? (state & 64 ? range : -range)
+                            : SInt32(int64_t(state >> 1) % (2 * int64_t(range) + 1) - range);
+                    m.SetMapValue(r, c, v);
+                }
+            }
+            const ProcessMap expected = TwoDirectPasses(m, 3.5f, field);
+            m.BlurMap(3.5f, nullptr, true, f.range);
+            ASSERT_TRUE(SameValues(expected, m)) << f.range << " " << f.wideFrom << " " << field;
+        }
+    }
+}
+
 TEST(ProcessMapBlur, BandsOnTheQueueEqualTheSerialRun) {
     ProcessMap serial(97, 131, kProcessMapLevels);
     FillPattern(serial, 0x8000);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -155,6 +157,204 @@ TEST(ProcessMapBoxKernels, VectorPrefixSumsEqualTheScalarOnes) {
                 for (SInt32 i = 0; i < n; ++i)
                     theirs[size_t(i) + 1] = double(running += s[size_t(i)]);
                 ASSERT_EQ(theirs, mine) << k.name << " " << n << " " << range;
+            }
+        }
+    }
+}
+
+// The narrow road's kernels (floats, wrapped prefix sums), where the
+// processor has them.
+struct FloatKernels {
+    const char* name;
+    UInt32 (*magnitude)(const SInt32*, SInt32);
+    void (*add)(float*, const SInt32*, float, SInt32);
+    void (*step)(float*, const ColumnTaps&, double, SInt32*, SInt32);
+    void (*truncated)(float*, const ColumnTaps&, double, SInt32*, SInt32);
+    void (*middle)(const UInt32*, const SInt32*, SInt32, float, float, SInt32*, SInt32, SInt32);
+    void (*prefix)(const SInt32*, UInt32*, SInt32);
+};
+
+std::vector<FloatKernels> VectorFloatKernels() {
+    std::vector<FloatKernels> k;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        k.push_back({"avx2", avx2::Magnitude, avx2::ColumnAddFloat, avx2::ColumnStepFloat<false>,
+                     avx2::ColumnStepFloat<true>, avx2::RowMiddleFloat, avx2::PrefixWrapped});
+    if (__builtin_cpu_supports("avx512f"))
+        k.push_back({"avx512", avx512::Magnitude, avx512::ColumnAddFloat,
+                     avx512::ColumnStepFloat<false>, avx512::ColumnStepFloat<true>,
+                     avx512::RowMiddleFloat, avx512::PrefixWrapped});
+#endif
+    return k;
+}
+
+// A random window R = 1..maxR, b = 0 or random, and the largest magnitude
+// whose sums the floats still hold.
+struct NarrowWindow {
+    SInt32 R, b;
+    double e;
+    SInt32 V;
+};
+
+NarrowWindow RandomNarrowWindow(std::mt19937& rng, SInt32 maxR, bool whole) {
+    NarrowWindow w;
+    w.R = 1 + SInt32(rng() % uint32_t(maxR));
+    w.b = whole ? 0 : SInt32(rng() % 256);
+    w.e = 256.0 * (2 * w.R - 1) + 2 * w.b;
+    w.V = SInt32(std::floor(16777216.0 / (w.e + 1024.0))) - 1;
+    return w;
+}
+
+// Random values within V, the extremes among them.
+Values NarrowRow(std::mt19937& rng, SInt32 n, SInt32 V) {
+    Values v = RandomRow(rng, n, V);
+    for (size_t i = 0; i < v.size(); i += 5)
+        v[i] = i % 2 ? V : -V;
+    return v;
+}
+
+TEST(ProcessMapBoxKernels, FloatQuotientIsTheExactIntegerQuotientUpToTheBound) {
+    // Divisors from the smallest window weight up; dividends up to
+    // |s| + d = 2^24, densely at that edge, around multiples and near zero.
+    const int64_t top = int64_t(1) << 24;
+    auto check = [](int64_t s, int64_t d) {
+        const int64_t truncated = s / d;
+        const int64_t floored = truncated - (s % d != 0 && s < 0 ? 1 : 0);
+        const float inverse = 1.0f / float(d);
+        ASSERT_EQ(float(truncated), Quotient<true>(float(s), float(d), inverse)) << s << " / " << d;
+        ASSERT_EQ(float(floored), Quotient<false>(float(s), float(d), inverse)) << s << " / " << d;
+    };
+    std::mt19937 rng(23);
+    std::vector<int64_t> divisors = {256,   257,     383,           4352,   65535,
+                                     65536, 1 << 22, (1 << 23) - 1, 1 << 23};
+    for (int i = 0; i < 40; ++i)
+        divisors.push_back(256 + int64_t(rng() % ((1u << 23) - 256)));
+    for (const int64_t d : divisors) {
+        const int64_t edge = top - d;
+        for (int64_t s = edge - 20000; s <= edge; ++s) {
+            check(s, d);
+            check(-s, d);
+        }
+        const int64_t near = std::min(3 * d, edge - 1);
+        for (int64_t s = -near; s <= near; s += (d < 4096 ? 1 : d / 1024)) {
+            check(s, d);
+            check(s + 1, d);
+        }
+        std::uniform_int_distribution<int64_t> quotients(0, edge / d);
+        for (int i = 0; i < 2000; ++i) {
+            const int64_t s = quotients(rng) * d + int64_t(i % 3) - 1;
+            if (s <= edge) {
+                check(s, d);
+                check(-s, d);
+            }
+        }
+    }
+}
+
+TEST(ProcessMapBoxKernels, MagnitudesAndWrappedPrefixSumsEqualTheScalarOnes) {
+    std::mt19937 rng(29);
+    for (const FloatKernels& k : VectorFloatKernels()) {
+        for (const SInt32 n : {1, 7, 9, 15, 17, 31, 33, 1001}) {
+            for (const SInt32 range : {255, 32768, INT32_MAX}) {
+                Values s = RandomRow(rng, n, range);
+                ASSERT_EQ(Magnitude(s.data(), n), k.magnitude(s.data(), n)) << k.name << " " << n;
+                std::vector<UInt32> mine(size_t(n) + 1, 7), theirs(size_t(n) + 1, 7);
+                mine[0] = theirs[0] = 0xFFFFFF00u;
+                k.prefix(s.data(), mine.data(), n);
+                uint64_t running = 0xFFFFFF00u;
+                for (SInt32 i = 0; i < n; ++i)
+                    theirs[size_t(i) + 1] = UInt32(running += uint64_t(int64_t(s[size_t(i)])));
+                ASSERT_EQ(theirs, mine) << k.name << " " << n << " " << range;
+                // The extremes in the last lane of a block and in the tail.
+                s[size_t(n - 1)] = INT32_MIN;
+                ASSERT_EQ(0x80000000u, k.magnitude(s.data(), n)) << k.name << " " << n;
+                if (n > 16) {
+                    s[size_t(n - 1)] = 0;
+                    s[15] = INT32_MIN + 1;
+                    ASSERT_EQ(Magnitude(s.data(), n), k.magnitude(s.data(), n)) << k.name;
+                }
+            }
+        }
+    }
+}
+
+TEST(ProcessMapBoxKernels, FloatColumnPassesEqualTheScalarAndTheDoubleOnes) {
+    std::mt19937 rng(31);
+    for (const FloatKernels& k : VectorFloatKernels()) {
+        for (const SInt32 n : {1, 3, 7, 15, 17, 33, 101}) {
+            for (const bool whole : {false, true}) {
+                for (const SInt32 maxR : {3, 600, 30000}) {
+                    const NarrowWindow w = RandomNarrowWindow(rng, maxR, whole);
+                    const Values seed = NarrowRow(rng, n, w.V);
+                    std::vector<float> mine(size_t(n), 0.0f), scalar(size_t(n), 0.0f);
+                    std::vector<double> exact(size_t(n), 0.0);
+                    // The window's first rows, a full one as heavy as R rows.
+                    for (SInt32 i = 0; i < std::min<SInt32>(w.R, 3); ++i) {
+                        k.add(mine.data(), seed.data(), 256.0f, n);
+                        ColumnAddFloat(scalar.data(), seed.data(), 256.0f, n);
+                        ColumnAdd(exact.data(), seed.data(), 256.0, n);
+                    }
+                    ASSERT_EQ(scalar, mine) << k.name;
+                    for (SInt32 step = 0; step < 20; ++step) {
+                        const Values r0 = NarrowRow(rng, n, w.V), r1 = NarrowRow(rng, n, w.V);
+                        const double g = 256 - w.b;
+                        // Taking out the rows just put in keeps the sums within
+                        // the window's.
+                        const ColumnTaps taps{{r0.data(), r1.data(), r1.data(), r0.data()},
+                                              {g, double(w.b), -double(w.b), -g}};
+                        const double divisor = step % 2 ? w.e : w.e - w.b - 256.0 * (step % 5);
+                        if (divisor < 256.0)
+                            continue;
+                        Values mineOut(static_cast<size_t>(n)), scalarOut(static_cast<size_t>(n)),
+                            exactOut(static_cast<size_t>(n));
+                        const bool truncate = step % 3 == 0;
+                        (truncate ? k.truncated : k.step)(mine.data(), taps, divisor,
+                                                          mineOut.data(), n);
+                        if (truncate) {
+                            ColumnStepFloat<true>(scalar.data(), taps, divisor, scalarOut.data(),
+                                                  n);
+                            ColumnStep<true>(exact.data(), taps, divisor, exactOut.data(), n);
+                        } else {
+                            ColumnStepFloat<false>(scalar.data(), taps, divisor, scalarOut.data(),
+                                                   n);
+                            ColumnStep<false>(exact.data(), taps, divisor, exactOut.data(), n);
+                        }
+                        ASSERT_EQ(scalar, mine) << k.name << " " << n;
+                        ASSERT_EQ(scalarOut, mineOut) << k.name << " " << n << " R " << w.R;
+                        ASSERT_EQ(exactOut, scalarOut) << n << " R " << w.R << " V " << w.V;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ProcessMapBoxKernels, FloatRowMiddlesEqualTheScalarAndTheDoubleOnes) {
+    std::mt19937 rng(37);
+    for (const FloatKernels& k : VectorFloatKernels()) {
+        for (const SInt32 n : {5, 9, 31, 257, 1001}) {
+            for (const bool whole : {false, true}) {
+                for (int trial = 0; trial < 3; ++trial) {
+                    const NarrowWindow w = RandomNarrowWindow(rng, (n - 1) / 2, whole);
+                    const Values s = NarrowRow(rng, n, w.V);
+                    // Wrapped sums from far off zero, exact ones from zero.
+                    std::vector<UInt32> wrapped(size_t(n) + 1);
+                    std::vector<double> prefix(size_t(n) + 1, 0.0);
+                    wrapped[0] = 0x7FFFFFF0u;
+                    PrefixWrapped(s.data(), wrapped.data(), n);
+                    int64_t running = 0;
+                    for (SInt32 i = 0; i < n; ++i)
+                        prefix[size_t(i) + 1] = double(running += s[size_t(i)]);
+                    Values mine(size_t(n), 0), scalar(size_t(n), 0), exact(size_t(n), 0);
+                    const float b = float(w.b), e = float(w.e);
+                    k.middle(wrapped.data(), s.data(), w.R, b, e, mine.data(), w.R + 1, n - w.R);
+                    RowMiddleFloat(wrapped.data(), s.data(), w.R, b, e, scalar.data(), w.R + 1,
+                                   n - w.R);
+                    RowMiddle(prefix.data(), s.data(), w.R, w.b, w.e, exact.data(), w.R + 1,
+                              n - w.R);
+                    ASSERT_EQ(scalar, mine) << k.name << " " << n << " R " << w.R;
+                    ASSERT_EQ(exact, scalar) << n << " R " << w.R << " b " << w.b;
+                }
             }
         }
     }
