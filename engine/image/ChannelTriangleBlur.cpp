@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -22,6 +24,9 @@ constexpr SInt32 kBadParameter = paramErr;
 // columns: each destination row then takes 128 bytes at a time.
 constexpr SInt32 kBlockRows = 32;
 constexpr double kNoBlur = 0.05;
+// Rows of the eight-row kernel gathered before they go out: each
+// destination row then takes 256 bytes at a time.
+constexpr SInt32 kGatherRows = 64;
 
 using Buffer = ChannelBuffer<SInt32>;
 
@@ -97,6 +102,15 @@ void ScatterBlock(Buffer* dst, const SInt32* lines, SInt32 width, SInt32 rows, S
     }
 }
 
+// count values of fresh scratch: the thread's kept block where it is free,
+// so that bands on the workers find their pages mapped pass after pass.
+SInt32* ScratchValues(std::optional<KeptScratch>& scratch, size_t count) {
+    scratch.emplace(count * sizeof(SInt32));
+    if (scratch->Data() == nullptr)
+        throw std::bad_alloc();
+    return static_cast<SInt32*>(scratch->Data());
+}
+
 // Runs groupFn (first row, row count, scratch lines) over source rows
 // first <= y < end, at most kGroup rows a call, each row into a scratch
 // line, and scatters blocks of lines into the destination transposed.
@@ -109,16 +123,17 @@ void TransposedGroups(Buffer* dst, const Buffer* src, SInt32 first, SInt32 end, 
     const SInt32 width = src->Width();
     if (first >= end || width <= 0)
         return;
-    std::vector<SInt32> lines(size_t(kBlockRows) * size_t(width));
+    std::optional<KeptScratch> scratch;
+    SInt32* lines = ScratchValues(scratch, size_t(kBlockRows) * size_t(width));
     for (SInt32 y0 = first; y0 < end; y0 += kBlockRows) {
         const SInt32 rows = std::min(kBlockRows, end - y0);
         for (SInt32 k = 0; k < rows; k += kGroup) {
             const SInt32 count = std::min<SInt32>(kGroup, rows - k);
             for (SInt32 j = 0; j < count; ++j)
                 report(y0 + k + j);
-            groupFn(y0 + k, count, lines.data() + size_t(k) * width);
+            groupFn(y0 + k, count, lines + size_t(k) * width);
         }
-        ScatterBlock(dst, lines.data(), width, rows, y0);
+        ScatterBlock(dst, lines, width, rows, y0);
     }
 }
 
@@ -378,21 +393,35 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
     SInt32 y = std::max<SInt32>(first, 0);
     end = std::min(end, rows);
 #if defined(__GNUC__) && defined(__x86_64__)
-    // Eight rows a step where the processor has the lanes; each output goes
-    // straight into its destination row, no scatter.
+    // Eight rows a step where the processor has the lanes. The outputs of a
+    // block of rows gather column by column, then each destination row takes
+    // the block's values at once: whole cache lines, and one visit to each
+    // row's page for the block rather than one for every eight rows.
     if (HasEightRowKernel() && width > 0 && y + 8 <= end) {
-        std::vector<SInt32> interleaved(size_t(8) * (size_t(width) + 3 * size_t(n) + 1));
-        std::vector<SInt32*> out(static_cast<size_t>(width));
-        for (; y + 8 <= end; y += 8) {
-            const SInt32* eight[8];
-            for (SInt32 k = 0; k < 8; ++k) {
-                ReportRow(y + k, rows);
-                eight[k] = src->Row(y + k);
+        const size_t extended = size_t(8) * (size_t(width) + 3 * size_t(n) + 1);
+        std::optional<KeptScratch> scratch;
+        SInt32* const interleaved = ScratchValues(scratch, extended + size_t(width) * kGatherRows);
+        SInt32* const block = interleaved + extended;
+        while (y + 8 <= end) {
+            const SInt32 count = std::min(kGatherRows, end - y) & ~7;
+            for (SInt32 k = 0; k < count; k += 8) {
+                const SInt32* eight[8];
+                for (SInt32 j = 0; j < 8; ++j) {
+                    ReportRow(y + k + j, rows);
+                    eight[j] = src->Row(y + k + j);
+                }
+                avx512::IntegerRowsEight(eight, width, n, fFixed, invD, lo, hi, interleaved,
+                                         block + k, kGatherRows);
             }
-            for (SInt32 x = 0; x < width; ++x)
-                out[size_t(x)] = dst->Row(x) + y;
-            avx512::IntegerRowsEight(eight, width, n, fFixed, invD, lo, hi, interleaved.data(),
-                                     out.data());
+            const SInt32* column = block;
+            if (count == kGatherRows) {
+                for (SInt32 x = 0; x < width; ++x, column += kGatherRows)
+                    std::memcpy(dst->Row(x) + y, column, kGatherRows * sizeof(SInt32));
+            } else {
+                for (SInt32 x = 0; x < width; ++x, column += kGatherRows)
+                    std::memcpy(dst->Row(x) + y, column, size_t(count) * sizeof(SInt32));
+            }
+            y += count;
         }
     }
 #endif

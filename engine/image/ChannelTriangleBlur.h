@@ -73,13 +73,13 @@ private:
     void ReportRow(SInt32 row, SInt32 rows) const;
 };
 
-// Cuts one pass into bands, a few per processor, one job per band on the
-// host's queue. Bands hold whole blocks of kBandRows source rows: no group
-// of rows a kernel takes at once is split, and no two bands write into one
-// cache line of a destination row.
+// Cuts one pass into bands, several per processor so that a worker that
+// starts late leaves no long tail, one job per band on the host's queue. Bands hold whole blocks of
+// kBandRows source rows: no group of rows a kernel takes at once is split, and no two bands write
+// into one cache line of a destination row.
 template <class T> class ChannelBlurPassProcess : public LineGroup {
 public:
-    static constexpr SInt32 kBandsPerProcessor = 2;
+    static constexpr SInt32 kBandsPerProcessor = 8;
     static constexpr SInt32 kBandRows = 16;
 
     ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur, SInt32 lines,

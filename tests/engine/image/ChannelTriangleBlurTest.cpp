@@ -173,6 +173,34 @@ TEST(ChannelTriangleBlur, TallIntegerPassesEqualRowByRowPasses) {
             }
 }
 
+// Many groups of eight gather in blocks before they reach the destination
+// columns: ranges of rows that start and end off the block edges fill their
+// columns as rows passed alone do, and leave every other column as it was.
+TEST(ChannelTriangleBlur, PartialRangesOfTallPassesFillOnlyTheirColumns) {
+    const struct {
+        SInt32 height, first, end;
+    } ranges[] = {{150, 0, 150}, {150, 16, 139}, {150, 72, 88}, {137, 8, 137}};
+    for (const auto& range : ranges)
+        for (SInt32 width : {5, 33}) {
+            const Grid g = RandomGrid(width, range.height, unsigned(range.height + width));
+            const Buffer src = Make(g);
+            Buffer dst = Filled(range.height, width, -7);
+            ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+            Buffer unused(1, 1);
+            Blur blur(progress, unused, unused, nullptr);
+            blur.BlurPassInt(&dst, const_cast<Buffer*>(&src), 3.6f, range.first, range.end);
+            for (SInt32 y = 0; y < range.height; ++y) {
+                const bool inside = y >= range.first && y < range.end;
+                const std::vector<SInt32> column =
+                    inside ? PassRow(kInt, g[size_t(y)], 3.6f) : std::vector<SInt32>(width, -7);
+                for (SInt32 x = 0; x < width; ++x)
+                    ASSERT_EQ(column[size_t(x)], dst.Value(y, x))
+                        << "rows " << range.first << ".." << range.end << " w " << width << " y "
+                        << y;
+            }
+        }
+}
+
 // The float form written straight from its running sums, one row at a
 // time, everything in extended precision; truncation toward zero through
 // std::trunc, kept within 32 bits.
