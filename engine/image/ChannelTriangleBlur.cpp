@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -270,15 +271,30 @@ bool HasEightRowKernel() {
 const auto gFloatGroup = FloatGroup;
 #endif
 
-// The bytes of dst's transpose by the padding rule; throws
-// std::bad_alloc where that cannot be had, as an owned buffer would.
+// The work buffer's rows start on cache lines, so that bands, which hold
+// whole 64-byte runs of a row, never share a line of it.
+constexpr size_t kWorkAlign = 64;
+
+template <class T> int64_t WorkRowBytes(const ChannelBuffer<T>& dst) {
+    const int64_t width = dst.Height();
+    return (width * int64_t(sizeof(T)) + int64_t(kWorkAlign) - 1) & ~int64_t(kWorkAlign - 1);
+}
+
+// The bytes of dst's transpose, rows padded to whole lines, with room to
+// align its start; throws std::bad_alloc where that cannot be had, as an
+// owned buffer would.
 template <class T> size_t WorkBytes(const ChannelBuffer<T>& dst) {
     const int64_t width = dst.Height(), height = dst.Width();
-    const int64_t rowBytes = channelbuffer::RowBytesFor(width, sizeof(T));
+    const int64_t rowBytes = WorkRowBytes(dst);
     const int64_t bytes = rowBytes * height;
     if (width < 0 || height < 0 || rowBytes > INT32_MAX || bytes > INT32_MAX)
         throw std::bad_alloc();
-    return size_t(bytes);
+    return size_t(bytes) + kWorkAlign;
+}
+
+char* AlignedWork(void* data) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(data);
+    return static_cast<char*>(data) + ((kWorkAlign - p % kWorkAlign) % kWorkAlign);
 }
 
 } // namespace
@@ -287,8 +303,7 @@ template <class T>
 ChannelBlur<T>::ChannelBlur(ProgressReporter& progress, ChannelBuffer<T>& dst,
                             ChannelBuffer<T>& src, Host* host)
     : fSrc(&src), fDst(&dst), fScratch(WorkBytes<T>(dst)),
-      fWork(dst.Height(), dst.Width(), static_cast<char*>(fScratch.Data()),
-            SInt32(channelbuffer::RowBytesFor(dst.Height(), sizeof(T)))),
+      fWork(dst.Height(), dst.Width(), AlignedWork(fScratch.Data()), SInt32(WorkRowBytes(dst))),
       fProgress(&progress), fHost(host),
       fUseQueue(host != nullptr && host->GetBankQueue() != nullptr) {
     if (fScratch.Data() == nullptr)
