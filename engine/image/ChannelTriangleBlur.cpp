@@ -456,15 +456,34 @@ ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelTriangleBlu
                                                   ChannelBuffer<T>* src, float radius)
     : LineGroup(host), fRadius(radius), fLines(std::max<SInt32>(lines, 0)), fDst(dst), fBlur(blur),
       fSrc(src) {
-    // The bands are cut in blocks of rows, the last block maybe short.
-    LineGroupSetup((fLines + kBandRows - 1) / kBandRows, BandsPerProcessor(kBandsPerProcessor), 0);
+    // The bands are cut in blocks of rows, the first and last maybe short.
+    fLead = LeadRows(dst);
+    LineGroupSetup(SInt32((int64_t(fLines) + fLead + kBandRows - 1) / kBandRows),
+                   BandsPerProcessor(kBandsPerProcessor), 0);
+}
+
+template <class T> SInt32 ChannelBlurPassProcess<T>::LeadRows(const ChannelBuffer<T>* dst) {
+    // Source row y fills value y of every destination row. Where all the
+    // rows start at one place in a cache line, the blocks are shifted so
+    // that their edges fall on line edges.
+    constexpr int64_t kLine = 64;
+    if (dst == nullptr || (int64_t(kBandRows) * int64_t(sizeof(T))) % kLine != 0 ||
+        dst->RowBytes() % kLine != 0)
+        return 0;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(dst->Row(0));
+    if (start % sizeof(T) != 0)
+        return 0;
+    const SInt32 onLine = SInt32(((kLine - int64_t(start % kLine)) % kLine) / int64_t(sizeof(T)));
+    return (kBandRows - onLine % kBandRows) % kBandRows;
 }
 
 template <class T> void ChannelBlurPassProcess<T>::Process() {
     BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
     RunBands(queue, kNoAbortPolling, [this](SInt32, SInt32 first, SInt32 last) {
-        const SInt32 end = SInt32(std::min<int64_t>(int64_t(last + 1) * kBandRows, fLines));
-        fBlur->BlurPassLines(fDst, fSrc, fRadius, first * kBandRows, end);
+        const int64_t from = int64_t(first) * kBandRows - fLead;
+        const int64_t to = int64_t(last + 1) * kBandRows - fLead;
+        fBlur->BlurPassLines(fDst, fSrc, fRadius, SInt32(std::max<int64_t>(from, 0)),
+                             SInt32(std::min<int64_t>(to, fLines)));
     });
 }
 

@@ -416,6 +416,36 @@ TEST(ChannelTriangleBlur, BandsOnTheQueueEqualASerialRun) {
     }
 }
 
+// Destination rows whose starts share one place in a cache line get bands
+// shifted onto line edges: whatever that place, the bands still cover every
+// row once and write nothing outside the destination.
+TEST(ChannelTriangleBlur, BandsShiftedOntoCacheLinesEqualASerialRun) {
+    const SInt32 width = 160, height = 150; // rows of 640 bytes, whole lines
+    const Grid g = RandomGrid(width, height, 11);
+    const Grid serial = BlurWith(nullptr, g, 5.5f, 2.0f);
+    ScopedProcessorCount several(8);
+    TestHost host;
+    const SInt32 guard = 64;
+    for (SInt32 offset = 0; offset < 16; ++offset) {
+        std::vector<SInt32> store(size_t(width) * height + 2 * guard, -3);
+        Buffer dst(width, height, reinterpret_cast<char*>(store.data() + guard + offset),
+                   width * SInt32(sizeof(SInt32)));
+        dst.SetMaxValue(0xFFFF);
+        Buffer src = Make(g);
+        ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+        Blur blur(progress, dst, src, &host);
+        ASSERT_TRUE(blur.UsesQueue());
+        blur.Blur(5.5f, 2.0f);
+        EXPECT_EQ(serial, Read(dst)) << "offset " << offset;
+        const size_t after = size_t(guard + offset) + size_t(width) * height;
+        for (size_t i = 0; i < store.size(); ++i) {
+            if (i < size_t(guard + offset) || i >= after) {
+                ASSERT_EQ(-3, store[i]) << "offset " << offset << " at " << i;
+            }
+        }
+    }
+}
+
 namespace {
 
 // Fails the band of one pass that holds a chosen source row.
