@@ -440,6 +440,8 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
         }
     }
 #endif
+    if (y >= end)
+        return;
     ExtendedRow ext(width, n);
     std::vector<int64_t> scaled(size_t(width) + 3 * size_t(n) + 1);
     TransposedPass(
