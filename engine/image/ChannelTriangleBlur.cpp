@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -22,6 +25,9 @@ constexpr SInt32 kBadParameter = paramErr;
 // columns: each destination row then takes 128 bytes at a time.
 constexpr SInt32 kBlockRows = 32;
 constexpr double kNoBlur = 0.05;
+// Rows of the eight-row kernel gathered before they go out: each
+// destination row then takes 256 bytes at a time.
+constexpr SInt32 kGatherRows = 64;
 
 using Buffer = ChannelBuffer<SInt32>;
 
@@ -97,6 +103,15 @@ void ScatterBlock(Buffer* dst, const SInt32* lines, SInt32 width, SInt32 rows, S
     }
 }
 
+// count values of fresh scratch: the thread's kept block where it is free,
+// so that bands on the workers find their pages mapped pass after pass.
+SInt32* ScratchValues(std::optional<KeptScratch>& scratch, size_t count) {
+    scratch.emplace(count * sizeof(SInt32));
+    if (scratch->Data() == nullptr)
+        throw std::bad_alloc();
+    return static_cast<SInt32*>(scratch->Data());
+}
+
 // Runs groupFn (first row, row count, scratch lines) over source rows
 // first <= y < end, at most kGroup rows a call, each row into a scratch
 // line, and scatters blocks of lines into the destination transposed.
@@ -109,16 +124,17 @@ void TransposedGroups(Buffer* dst, const Buffer* src, SInt32 first, SInt32 end, 
     const SInt32 width = src->Width();
     if (first >= end || width <= 0)
         return;
-    std::vector<SInt32> lines(size_t(kBlockRows) * size_t(width));
+    std::optional<KeptScratch> scratch;
+    SInt32* lines = ScratchValues(scratch, size_t(kBlockRows) * size_t(width));
     for (SInt32 y0 = first; y0 < end; y0 += kBlockRows) {
         const SInt32 rows = std::min(kBlockRows, end - y0);
         for (SInt32 k = 0; k < rows; k += kGroup) {
             const SInt32 count = std::min<SInt32>(kGroup, rows - k);
             for (SInt32 j = 0; j < count; ++j)
                 report(y0 + k + j);
-            groupFn(y0 + k, count, lines.data() + size_t(k) * width);
+            groupFn(y0 + k, count, lines + size_t(k) * width);
         }
-        ScatterBlock(dst, lines.data(), width, rows, y0);
+        ScatterBlock(dst, lines, width, rows, y0);
     }
 }
 
@@ -255,15 +271,30 @@ bool HasEightRowKernel() {
 const auto gFloatGroup = FloatGroup;
 #endif
 
-// The bytes of dst's transpose by the padding rule; throws
-// std::bad_alloc where that cannot be had, as an owned buffer would.
+// The work buffer's rows start on cache lines, so that bands, which hold
+// whole 64-byte runs of a row, never share a line of it.
+constexpr size_t kWorkAlign = 64;
+
+template <class T> int64_t WorkRowBytes(const ChannelBuffer<T>& dst) {
+    const int64_t width = dst.Height();
+    return (width * int64_t(sizeof(T)) + int64_t(kWorkAlign) - 1) & ~int64_t(kWorkAlign - 1);
+}
+
+// The bytes of dst's transpose, rows padded to whole lines, with room to
+// align its start; throws std::bad_alloc where that cannot be had, as an
+// owned buffer would.
 template <class T> size_t WorkBytes(const ChannelBuffer<T>& dst) {
     const int64_t width = dst.Height(), height = dst.Width();
-    const int64_t rowBytes = channelbuffer::RowBytesFor(width, sizeof(T));
+    const int64_t rowBytes = WorkRowBytes(dst);
     const int64_t bytes = rowBytes * height;
     if (width < 0 || height < 0 || rowBytes > INT32_MAX || bytes > INT32_MAX)
         throw std::bad_alloc();
-    return size_t(bytes);
+    return size_t(bytes) + kWorkAlign;
+}
+
+char* AlignedWork(void* data) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(data);
+    return static_cast<char*>(data) + ((kWorkAlign - p % kWorkAlign) % kWorkAlign);
 }
 
 } // namespace
@@ -272,8 +303,7 @@ template <class T>
 ChannelBlur<T>::ChannelBlur(ProgressReporter& progress, ChannelBuffer<T>& dst,
                             ChannelBuffer<T>& src, Host* host)
     : fSrc(&src), fDst(&dst), fScratch(WorkBytes<T>(dst)),
-      fWork(dst.Height(), dst.Width(), static_cast<char*>(fScratch.Data()),
-            SInt32(channelbuffer::RowBytesFor(dst.Height(), sizeof(T)))),
+      fWork(dst.Height(), dst.Width(), AlignedWork(fScratch.Data()), SInt32(WorkRowBytes(dst))),
       fProgress(&progress), fHost(host),
       fUseQueue(host != nullptr && host->GetBankQueue() != nullptr) {
     if (fScratch.Data() == nullptr)
@@ -378,24 +408,40 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
     SInt32 y = std::max<SInt32>(first, 0);
     end = std::min(end, rows);
 #if defined(__GNUC__) && defined(__x86_64__)
-    // Eight rows a step where the processor has the lanes; each output goes
-    // straight into its destination row, no scatter.
+    // Eight rows a step where the processor has the lanes. The outputs of a
+    // block of rows gather column by column, then each destination row takes
+    // the block's values at once: whole cache lines, and one visit to each
+    // row's page for the block rather than one for every eight rows.
     if (HasEightRowKernel() && width > 0 && y + 8 <= end) {
-        std::vector<SInt32> interleaved(size_t(8) * (size_t(width) + 3 * size_t(n) + 1));
-        std::vector<SInt32*> out(static_cast<size_t>(width));
-        for (; y + 8 <= end; y += 8) {
-            const SInt32* eight[8];
-            for (SInt32 k = 0; k < 8; ++k) {
-                ReportRow(y + k, rows);
-                eight[k] = src->Row(y + k);
+        const size_t extended = size_t(8) * (size_t(width) + 3 * size_t(n) + 1);
+        std::optional<KeptScratch> scratch;
+        SInt32* const interleaved = ScratchValues(scratch, extended + size_t(width) * kGatherRows);
+        SInt32* const block = interleaved + extended;
+        while (y + 8 <= end) {
+            const SInt32 count = std::min(kGatherRows, end - y) & ~7;
+            for (SInt32 k = 0; k < count; k += 8) {
+                const SInt32* eight[8];
+                for (SInt32 j = 0; j < 8; ++j) {
+                    ReportRow(y + k + j, rows);
+                    eight[j] = src->Row(y + k + j);
+                }
+                avx512::IntegerRowsEight(eight, width, n, fFixed, invD, lo, hi, interleaved,
+                                         block + k, kGatherRows);
             }
-            for (SInt32 x = 0; x < width; ++x)
-                out[size_t(x)] = dst->Row(x) + y;
-            avx512::IntegerRowsEight(eight, width, n, fFixed, invD, lo, hi, interleaved.data(),
-                                     out.data());
+            const SInt32* column = block;
+            if (count == kGatherRows) {
+                for (SInt32 x = 0; x < width; ++x, column += kGatherRows)
+                    std::memcpy(dst->Row(x) + y, column, kGatherRows * sizeof(SInt32));
+            } else {
+                for (SInt32 x = 0; x < width; ++x, column += kGatherRows)
+                    std::memcpy(dst->Row(x) + y, column, size_t(count) * sizeof(SInt32));
+            }
+            y += count;
         }
     }
 #endif
+    if (y >= end)
+        return;
     ExtendedRow ext(width, n);
     std::vector<int64_t> scaled(size_t(width) + 3 * size_t(n) + 1);
     TransposedPass(
@@ -412,15 +458,34 @@ ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelTriangleBlu
                                                   ChannelBuffer<T>* src, float radius)
     : LineGroup(host), fRadius(radius), fLines(std::max<SInt32>(lines, 0)), fDst(dst), fBlur(blur),
       fSrc(src) {
-    // The bands are cut in blocks of rows, the last block maybe short.
-    LineGroupSetup((fLines + kBandRows - 1) / kBandRows, BandsPerProcessor(kBandsPerProcessor), 0);
+    // The bands are cut in blocks of rows, the first and last maybe short.
+    fLead = LeadRows(dst);
+    LineGroupSetup(SInt32((int64_t(fLines) + fLead + kBandRows - 1) / kBandRows),
+                   BandsPerProcessor(kBandsPerProcessor), 0);
+}
+
+template <class T> SInt32 ChannelBlurPassProcess<T>::LeadRows(const ChannelBuffer<T>* dst) {
+    // Source row y fills value y of every destination row. Where all the
+    // rows start at one place in a cache line, the blocks are shifted so
+    // that their edges fall on line edges.
+    constexpr int64_t kLine = 64;
+    if (dst == nullptr || (int64_t(kBandRows) * int64_t(sizeof(T))) % kLine != 0 ||
+        dst->RowBytes() % kLine != 0)
+        return 0;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(dst->Row(0));
+    if (start % sizeof(T) != 0)
+        return 0;
+    const SInt32 onLine = SInt32(((kLine - int64_t(start % kLine)) % kLine) / int64_t(sizeof(T)));
+    return (kBandRows - onLine % kBandRows) % kBandRows;
 }
 
 template <class T> void ChannelBlurPassProcess<T>::Process() {
     BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
     RunBands(queue, kNoAbortPolling, [this](SInt32, SInt32 first, SInt32 last) {
-        const SInt32 end = SInt32(std::min<int64_t>(int64_t(last + 1) * kBandRows, fLines));
-        fBlur->BlurPassLines(fDst, fSrc, fRadius, first * kBandRows, end);
+        const int64_t from = int64_t(first) * kBandRows - fLead;
+        const int64_t to = int64_t(last + 1) * kBandRows - fLead;
+        fBlur->BlurPassLines(fDst, fSrc, fRadius, SInt32(std::max<int64_t>(from, 0)),
+                             SInt32(std::min<int64_t>(to, fLines)));
     });
 }
 

@@ -73,13 +73,14 @@ private:
     void ReportRow(SInt32 row, SInt32 rows) const;
 };
 
-// Cuts one pass into bands, a few per processor, one job per band on the
-// host's queue. Bands hold whole blocks of kBandRows source rows: no group
-// of rows a kernel takes at once is split, and no two bands write into one
-// cache line of a destination row.
+// Cuts one pass into bands, several per processor so that a worker that
+// starts late leaves no long tail, one job per band on the host's queue.
+// Bands hold whole blocks of kBandRows source rows, shifted where that puts
+// the block edges on cache-line edges of the destination rows, so that no
+// two bands write into one line.
 template <class T> class ChannelBlurPassProcess : public LineGroup {
 public:
-    static constexpr SInt32 kBandsPerProcessor = 2;
+    static constexpr SInt32 kBandsPerProcessor = 8;
     static constexpr SInt32 kBandRows = 16;
 
     ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur, SInt32 lines,
@@ -90,8 +91,13 @@ public:
     virtual void Process();
 
 private:
+    // Rows the first block lacks, so that the later blocks start on cache
+    // lines of dst's rows.
+    static SInt32 LeadRows(const ChannelBuffer<T>* dst);
+
     float fRadius;
     SInt32 fLines;
+    SInt32 fLead = 0;
     ChannelBuffer<T>* fDst;
     ChannelTriangleBlur<T>* fBlur;
     ChannelBuffer<T>* fSrc;

@@ -54,11 +54,20 @@ inline __m512i Mul30(__m512i p, __m512i q) {
         _mm512_add_epi64(_mm512_mullo_epi64(p, q), _mm512_set1_epi64(int64_t(1) << 29)), 30);
 }
 
+// The same where both factors lie within 32 bits (signed): one multiply
+// of the low halves instead of the full 64-bit one, the same product.
+inline __m512i Mul30Narrow(__m512i p, __m512i q) {
+    return _mm512_srai_epi64(
+        _mm512_add_epi64(_mm512_mul_epi32(p, q), _mm512_set1_epi64(int64_t(1) << 29)), 30);
+}
+
 // The eight rows extended by their edge values into ext, which holds
 // (width + 3 n + 1) interleaved columns: column i - (2 n + 1) of the rows
-// is at ext + 8 i. Then out[x] (eight values) for every column x.
+// is at ext + 8 i. Then the eight values of every column x at
+// out + x * outStride. fFixed must lie in 0 .. 2^30.
 inline void IntegerRowsEight(const SInt32* const* rows, SInt32 width, SInt32 n, int64_t fFixed,
-                             int64_t invD, SInt32 lo, SInt32 hi, SInt32* ext, SInt32* const* out) {
+                             int64_t invD, SInt32 lo, SInt32 hi, SInt32* ext, SInt32* out,
+                             size_t outStride) {
     const SInt32 lead = 2 * n + 1;
     const SInt32 columns = width + 3 * n + 1;
     const __m256i first = _mm256_setr_epi32(rows[0][0], rows[1][0], rows[2][0], rows[3][0],
@@ -95,8 +104,9 @@ inline void IntegerRowsEight(const SInt32* const* rows, SInt32 width, SInt32 n, 
     auto step = [&](SInt32 i) {
         const __m512i a = at(i + n), b = at(i - 1), c = at(i - n - 1);
         right = _mm512_add_epi64(right, _mm512_sub_epi64(a, b));
-        t = _mm512_add_epi64(t, _mm512_add_epi64(_mm512_sub_epi64(right, _mm512_add_epi64(left, b)),
-                                                 _mm512_sub_epi64(Mul30(c, f), Mul30(a, f))));
+        t = _mm512_add_epi64(
+            t, _mm512_add_epi64(_mm512_sub_epi64(right, _mm512_add_epi64(left, b)),
+                                _mm512_sub_epi64(Mul30Narrow(c, f), Mul30Narrow(a, f))));
         left = _mm512_add_epi64(left, _mm512_sub_epi64(b, c));
     };
     for (SInt32 i = -n; i < 0; ++i)
@@ -105,7 +115,8 @@ inline void IntegerRowsEight(const SInt32* const* rows, SInt32 width, SInt32 n, 
     for (SInt32 i = 0; i < width; ++i) {
         step(i);
         const __m512i v = _mm512_min_epi64(_mm512_max_epi64(Mul30(t, inverse), low), high);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i]), _mm512_cvtepi64_epi32(v));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(i) * outStride),
+                            _mm512_cvtepi64_epi32(v));
     }
 }
 

@@ -173,6 +173,34 @@ TEST(ChannelTriangleBlur, TallIntegerPassesEqualRowByRowPasses) {
             }
 }
 
+// Many groups of eight gather in blocks before they reach the destination
+// columns: ranges of rows that start and end off the block edges fill their
+// columns as rows passed alone do, and leave every other column as it was.
+TEST(ChannelTriangleBlur, PartialRangesOfTallPassesFillOnlyTheirColumns) {
+    const struct {
+        SInt32 height, first, end;
+    } ranges[] = {{150, 0, 150}, {150, 16, 139}, {150, 72, 88}, {137, 8, 137}};
+    for (const auto& range : ranges)
+        for (SInt32 width : {5, 33}) {
+            const Grid g = RandomGrid(width, range.height, unsigned(range.height + width));
+            const Buffer src = Make(g);
+            Buffer dst = Filled(range.height, width, -7);
+            ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+            Buffer unused(1, 1);
+            Blur blur(progress, unused, unused, nullptr);
+            blur.BlurPassInt(&dst, const_cast<Buffer*>(&src), 3.6f, range.first, range.end);
+            for (SInt32 y = 0; y < range.height; ++y) {
+                const bool inside = y >= range.first && y < range.end;
+                const std::vector<SInt32> column =
+                    inside ? PassRow(kInt, g[size_t(y)], 3.6f) : std::vector<SInt32>(width, -7);
+                for (SInt32 x = 0; x < width; ++x)
+                    ASSERT_EQ(column[size_t(x)], dst.Value(y, x))
+                        << "rows " << range.first << ".." << range.end << " w " << width << " y "
+                        << y;
+            }
+        }
+}
+
 // The float form written straight from its running sums, one row at a
 // time, everything in extended precision; truncation toward zero through
 // std::trunc, kept within 32 bits.
@@ -384,6 +412,36 @@ TEST(ChannelTriangleBlur, BandsOnTheQueueEqualASerialRun) {
             EXPECT_TRUE(probe.UsesQueue());
             banded = BlurWith(&host, g, r.h, r.v);
             EXPECT_EQ(serial, banded) << r.h << " " << r.v << " on " << cpus;
+        }
+    }
+}
+
+// Destination rows whose starts share one place in a cache line get bands
+// shifted onto line edges: whatever that place, the bands still cover every
+// row once and write nothing outside the destination.
+TEST(ChannelTriangleBlur, BandsShiftedOntoCacheLinesEqualASerialRun) {
+    const SInt32 width = 160, height = 150; // rows of 640 bytes, whole lines
+    const Grid g = RandomGrid(width, height, 11);
+    const Grid serial = BlurWith(nullptr, g, 5.5f, 2.0f);
+    ScopedProcessorCount several(8);
+    TestHost host;
+    const SInt32 guard = 64;
+    for (SInt32 offset = 0; offset < 16; ++offset) {
+        std::vector<SInt32> store(size_t(width) * height + 2 * guard, -3);
+        Buffer dst(width, height, reinterpret_cast<char*>(store.data() + guard + offset),
+                   width * SInt32(sizeof(SInt32)));
+        dst.SetMaxValue(0xFFFF);
+        Buffer src = Make(g);
+        ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+        Blur blur(progress, dst, src, &host);
+        ASSERT_TRUE(blur.UsesQueue());
+        blur.Blur(5.5f, 2.0f);
+        EXPECT_EQ(serial, Read(dst)) << "offset " << offset;
+        const size_t after = size_t(guard + offset) + size_t(width) * height;
+        for (size_t i = 0; i < store.size(); ++i) {
+            if (i < size_t(guard + offset) || i >= after) {
+                ASSERT_EQ(-3, store[i]) << "offset " << offset << " at " << i;
+            }
         }
     }
 }
