@@ -194,14 +194,19 @@ void ResampleProcess::Process() {
             fLineMatrix->SetMapLineBounds(this, fMaps[0].get());
         }
     }
+    // The bands' resamplers differ only in their current lines: one model
+    // is built here and draws nothing, and every band copies it and makes
+    // its line buffers on its own thread, so that the set-up runs in
+    // parallel and no band reads a resampler another one is drawing with.
+    ResampleTask model;
+    model.SetUp(this);
     std::unique_ptr<ResampleTask[]> tasks(new ResampleTask[size_t(count)]);
-    // The bands' resamplers differ only in their current lines: one is
-    // built, the others copied from it.
-    for (SInt32 i = 0; i < count; ++i)
-        tasks[i].SetUp(this, i > 0 ? &tasks[0] : nullptr);
     const BandsOutcome outcome =
         RunBands(BandQueue(), kAbortCheckLines, [&](SInt32 band, SInt32 first, SInt32 last) {
-            ResampleBand(tasks[band], first, last);
+            ResampleTask& task = tasks[band];
+            if (task.GetProcess() == nullptr)
+                task.SetUp(this, &model);
+            ResampleBand(task, first, last);
         });
     fCanceled = outcome.aborted;
 }
