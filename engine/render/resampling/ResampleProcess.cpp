@@ -195,17 +195,21 @@ void ResampleProcess::Process() {
         }
     }
     // The bands' resamplers differ only in their current lines: one model
-    // is built here and draws nothing, and every band copies it and makes
-    // its line buffers on its own thread, so that the set-up runs in
-    // parallel and no band reads a resampler another one is drawing with.
+    // is built here. A queued band copies it and makes its line buffers on
+    // its own thread, and frees them there, so that neither runs on this
+    // thread and no band reads a resampler another one is drawing with;
+    // serial bands take the model itself, one after the other.
     ResampleTask model;
     model.SetUp(this);
-    std::unique_ptr<ResampleTask[]> tasks(new ResampleTask[size_t(count)]);
+    BankQueue* queue = BandQueue();
     const BandsOutcome outcome =
-        RunBands(BandQueue(), kAbortCheckLines, [&](SInt32 band, SInt32 first, SInt32 last) {
-            ResampleTask& task = tasks[band];
-            if (task.GetProcess() == nullptr)
-                task.SetUp(this, &model);
+        RunBands(queue, kAbortCheckLines, [&](SInt32, SInt32 first, SInt32 last) {
+            if (queue == nullptr) {
+                ResampleBand(model, first, last);
+                return;
+            }
+            ResampleTask task;
+            task.SetUp(this, &model);
             ResampleBand(task, first, last);
         });
     fCanceled = outcome.aborted;
