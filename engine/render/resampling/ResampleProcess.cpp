@@ -144,6 +144,8 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
         fMaps[j].reset(new FixedDistortionMap(fFieldRendering, long(fWidth) + 1, long(fHeight) + 1,
                                               false, false, FilterQuality(0), false, false));
     fSourceRows.reset(new SourceRowTable(source));
+    // The calling thread would only wait: it takes bands too.
+    SetCallerRunsBands(true);
     const size_t lines = size_t(std::max<SInt32>(fHeight, 0));
     fLineUsed.reset(new bool[lines]());
     fLineStart.assign(lines, 0);
