@@ -266,6 +266,8 @@ AspectResampleProcess::AspectResampleProcess(Host* host, const AspectResample& r
         groupCount = fQueue != nullptr ? BandsPerProcessor(kBandsPerProcessor) : 1;
     groupCount = std::min<SInt32>(groupCount, kMaxSequences);
     LineGroupSetup(rowCount, groupCount, 0);
+    // The calling thread would only wait: it takes bands too.
+    SetCallerRunsBands(true);
 }
 
 void AspectResampleProcess::Run() {

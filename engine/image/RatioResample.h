@@ -69,7 +69,7 @@ private:
 class AspectResampleProcess : public LineGroup {
 public:
     // Bands per processor with a queue when the caller leaves the count open.
-    static constexpr SInt32 kBandsPerProcessor = 2;
+    static constexpr SInt32 kBandsPerProcessor = 8;
 
     // groupCount 0: kBandsPerProcessor per processor with a queue, else 1.
     AspectResampleProcess(Host* host, const AspectResample& resampler, SInt32 rowCount,

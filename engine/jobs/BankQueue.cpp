@@ -86,6 +86,15 @@ SInt16 BankQueue::WaitForAllJobsDone(SInt32 count) {
     return status;
 }
 
+bool BankQueue::RunWaitingJob() {
+    Job* job = nullptr;
+    if (!fJobQueue.TryTake(kBankRunJob, &job))
+        return false;
+    RunJob(job);
+    SignalJobDone();
+    return true;
+}
+
 SInt16 BankQueue::WaitForJobDone() {
     SInt16 status = static_cast<SInt16>(fDoneQueue.Get(nullptr, nullptr));
     if (status == noErr && fUnfinished > 0)

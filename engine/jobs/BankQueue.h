@@ -56,6 +56,9 @@ public:
     // Blocks until count jobs have completed, but never for more jobs than
     // were submitted and not yet waited for. 0 when count <= 0.
     SInt16 WaitForAllJobsDone(SInt32 count);
+    // Runs one submitted job that no worker has taken yet on the calling
+    // thread, completing it as a worker would; false when none waits.
+    bool RunWaitingJob();
 
     // The workers' side.
     SInt16 WaitForJobDone();

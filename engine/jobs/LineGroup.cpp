@@ -116,8 +116,12 @@ BandsOutcome LineGroup::RunBandCalls(BankQueue* queue, SInt32 pollLines, BandCal
         else
             job.Process();
     }
-    if (queue != nullptr)
+    if (queue != nullptr) {
+        if (fCallerRunsBands)
+            while (queue->RunWaitingJob()) {
+            }
         queue->WaitForAllJobsDone(submitted);
+    }
 
     BandsOutcome outcome;
     for (SInt32 i = 0; i < fNumSequences; ++i) {

@@ -68,6 +68,10 @@ protected:
             const_cast<void*>(static_cast<const void*>(&body)));
     }
 
+    // With a queue the calling thread also runs the bands no worker has
+    // taken yet instead of only waiting for them (off unless asked for).
+    void SetCallerRunsBands(bool on) { fCallerRunsBands = on; }
+
     // Jobs of the caller's own, jobs[i] over sequence i, by the same road.
     template <class SequenceJob> void RunSequences(BankQueue* queue, SequenceJob* jobs) const {
         static_assert(std::is_base_of<LineSequence, SequenceJob>::value,
@@ -90,6 +94,7 @@ private:
     SInt32 fFirstLines[kMaxSequences] = {};
     SInt32 fLastLines[kMaxSequences] = {};
     UInt8 fValid = 0;
+    bool fCallerRunsBands = false;
 };
 
 ZKT_END_NAMESPACE

@@ -38,4 +38,19 @@ SInt32 MessageQueue::Get(SInt32* code, Job** job) {
     return noErr;
 }
 
+bool MessageQueue::TryTake(SInt32 code, Job** job) {
+    Message* message = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(fListLock);
+        if (fHead == nullptr || fHead->code != code)
+            return false;
+        message = fHead;
+        fHead = message->next;
+    }
+    if (job != nullptr)
+        *job = message->job;
+    delete message;
+    return true;
+}
+
 ZKT_END_NAMESPACE

@@ -24,6 +24,8 @@ public:
     SInt32 Post(SInt32 code, Job* job);
     // Takes the newest message; either out pointer may be null. Answers 0.
     SInt32 Get(SInt32* code, Job** job);
+    // Takes the newest message without waiting, only when it carries code.
+    bool TryTake(SInt32 code, Job** job);
 
 private:
     struct Message {

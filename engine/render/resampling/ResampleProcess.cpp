@@ -144,6 +144,8 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
         fMaps[j].reset(new FixedDistortionMap(fFieldRendering, long(fWidth) + 1, long(fHeight) + 1,
                                               false, false, FilterQuality(0), false, false));
     fSourceRows.reset(new SourceRowTable(source));
+    // The calling thread would only wait: it takes bands too.
+    SetCallerRunsBands(true);
     const size_t lines = size_t(std::max<SInt32>(fHeight, 0));
     fLineUsed.reset(new bool[lines]());
     fLineStart.assign(lines, 0);
@@ -194,14 +196,23 @@ void ResampleProcess::Process() {
             fLineMatrix->SetMapLineBounds(this, fMaps[0].get());
         }
     }
-    std::unique_ptr<ResampleTask[]> tasks(new ResampleTask[size_t(count)]);
-    // The bands' resamplers differ only in their current lines: one is
-    // built, the others copied from it.
-    for (SInt32 i = 0; i < count; ++i)
-        tasks[i].SetUp(this, i > 0 ? &tasks[0] : nullptr);
+    // The bands' resamplers differ only in their current lines: one model
+    // is built here. A queued band copies it and makes its line buffers on
+    // its own thread, and frees them there, so that neither runs on this
+    // thread and no band reads a resampler another one is drawing with;
+    // serial bands take the model itself, one after the other.
+    ResampleTask model;
+    model.SetUp(this);
+    BankQueue* queue = BandQueue();
     const BandsOutcome outcome =
-        RunBands(BandQueue(), kAbortCheckLines, [&](SInt32 band, SInt32 first, SInt32 last) {
-            ResampleBand(tasks[band], first, last);
+        RunBands(queue, kAbortCheckLines, [&](SInt32, SInt32 first, SInt32 last) {
+            if (queue == nullptr) {
+                ResampleBand(model, first, last);
+                return;
+            }
+            ResampleTask task;
+            task.SetUp(this, &model);
+            ResampleBand(task, first, last);
         });
     fCanceled = outcome.aborted;
 }

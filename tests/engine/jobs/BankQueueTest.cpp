@@ -81,6 +81,46 @@ TEST(BankQueue, WaitReturnsAfterEveryJobOfEachBatch) {
     }
 }
 
+// Holds its worker until released, so that a test knows which jobs wait.
+class HeldJob : public Job {
+public:
+    HeldJob(std::atomic<int>* started, std::atomic<bool>* release)
+        : fStarted(started), fRelease(release) {}
+    void Process() override {
+        ++*fStarted;
+        while (!fRelease->load())
+            std::this_thread::yield();
+    }
+    std::atomic<int>* fStarted;
+    std::atomic<bool>* fRelease;
+};
+
+TEST(BankQueue, CallingThreadRunsAJobNoWorkerTookAndCompletesIt) {
+    ScopedProcessorCount pin(2);
+    BankQueue queue;
+    ASSERT_EQ(2, queue.GetWorkerCount());
+    EXPECT_FALSE(queue.RunWaitingJob()); // nothing submitted
+    std::atomic<int> started{0};
+    std::atomic<bool> release{false};
+    std::vector<HeldJob> held(2, HeldJob(&started, &release));
+    for (HeldJob& job : held)
+        ASSERT_EQ(0, queue.SubmitJob(&job));
+    while (started.load() < 2)
+        std::this_thread::yield();
+    // Both workers are held: the next job waits for the calling thread.
+    MeetingJob mine;
+    ASSERT_EQ(0, queue.SubmitJob(&mine));
+    EXPECT_TRUE(queue.RunWaitingJob());
+    EXPECT_TRUE(mine.fDone);
+    EXPECT_EQ(std::this_thread::get_id(), mine.fThread);
+    EXPECT_TRUE(mine.fSawRunningFlag);
+    EXPECT_FALSE(queue.RunWaitingJob());
+    release = true;
+    // Its completion counts like a worker's: the wait ends after all three.
+    EXPECT_EQ(0, queue.WaitForAllJobsDone(3));
+    EXPECT_FALSE(BankQueue::IsRunningMPTasks());
+}
+
 TEST(BankQueue, JobsSeeTheRunningFlag) {
     ScopedProcessorCount pin(2);
     BankQueue queue;

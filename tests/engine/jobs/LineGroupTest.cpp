@@ -1,5 +1,7 @@
 #include "jobs/LineGroup.h"
 
+#include "jobs/Job.h"
+
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
@@ -318,6 +320,56 @@ std::vector<SInt32> Range(SInt32 first, SInt32 end) {
     for (SInt32 i = first; i < end; ++i)
         lines.push_back(i);
     return lines;
+}
+
+// A marker whose calling thread takes the bands no worker has taken.
+class HelpingMarker : public Marker {
+public:
+    explicit HelpingMarker(Host* host) : Marker(host) { SetCallerRunsBands(true); }
+};
+
+TEST(LineGroup, WhenAskedTheCallingThreadTakesTheBandsNoWorkerTook) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    BankQueue* queue = host.GetBankQueue();
+    ASSERT_NE(nullptr, queue);
+    // Every worker held: the calling thread runs all ten bands itself.
+    std::atomic<int> started{0};
+    std::atomic<bool> release{false};
+    class HeldJob : public Job {
+    public:
+        std::atomic<int>* started = nullptr;
+        std::atomic<bool>* release = nullptr;
+        void Process() override {
+            ++*started;
+            while (!release->load())
+                std::this_thread::yield();
+        }
+    };
+    std::vector<HeldJob> held(size_t(queue->GetWorkerCount()));
+    for (HeldJob& job : held) {
+        job.started = &started;
+        job.release = &release;
+        ASSERT_EQ(0, queue->SubmitJob(&job));
+    }
+    while (started.load() < queue->GetWorkerCount())
+        std::this_thread::yield();
+    HelpingMarker alone(&host);
+    EXPECT_FALSE(alone.Run(100, 10, 0, kNoAbortPolling).aborted);
+    EXPECT_EQ(Range(0, 100), alone.Marked(0));
+    Bands calls = alone.calls;
+    std::sort(calls.begin(), calls.end());
+    Bands expected;
+    for (SInt32 first = 0; first < 100; first += 10)
+        expected.emplace_back(first, first + 9);
+    EXPECT_EQ(expected, calls);
+    release = true;
+    EXPECT_EQ(0, queue->WaitForAllJobsDone(queue->GetWorkerCount()));
+
+    // With the workers free, the bands are shared out, each line drawn once.
+    HelpingMarker shared(&host);
+    EXPECT_FALSE(shared.Run(333, 32, 5, kNoAbortPolling).aborted);
+    EXPECT_EQ(Range(5, 338), shared.Marked(5));
 }
 
 TEST(LineGroup, ABandsErrorReachesTheCallerAfterEveryOtherBandEnded) {

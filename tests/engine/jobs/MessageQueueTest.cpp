@@ -48,4 +48,22 @@ TEST(MessageQueue, TakeBlocksUntilAMessageIsPosted) {
     EXPECT_EQ(7, code);
 }
 
+TEST(MessageQueue, TryTakeTakesOnlyANewestMessageOfItsCode) {
+    NoJob a, b;
+    MessageQueue queue;
+    Job* job = nullptr;
+    EXPECT_FALSE(queue.TryTake(2, &job)); // empty: no wait
+    queue.Post(2, &a);
+    queue.Post(3, &b);
+    // The newest has another code: nothing is taken, not even the older 2.
+    EXPECT_FALSE(queue.TryTake(2, &job));
+    EXPECT_EQ(nullptr, job);
+    SInt32 code = 0;
+    queue.Get(&code, &job);
+    EXPECT_EQ(3, code);
+    EXPECT_TRUE(queue.TryTake(2, &job));
+    EXPECT_EQ(&a, job);
+    EXPECT_FALSE(queue.TryTake(2, &job));
+}
+
 } // namespace
