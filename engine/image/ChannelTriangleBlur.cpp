@@ -462,6 +462,9 @@ ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelTriangleBlu
     fLead = LeadRows(dst);
     LineGroupSetup(SInt32((int64_t(fLines) + fLead + kBandRows - 1) / kBandRows),
                    BandsPerProcessor(kBandsPerProcessor), 0);
+    // Nothing is polled while the bands run, so the calling thread takes
+    // bands too instead of only waiting.
+    SetCallerRunsBands(true);
 }
 
 template <class T> SInt32 ChannelBlurPassProcess<T>::LeadRows(const ChannelBuffer<T>* dst) {
