@@ -9,6 +9,7 @@
 #include "platform/SystemErrorBox.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -484,11 +485,31 @@ template <class T> SInt32 ChannelBlurPassProcess<T>::LeadRows(const ChannelBuffe
 
 template <class T> void ChannelBlurPassProcess<T>::Process() {
     BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
-    RunBands(queue, kNoAbortPolling, [this](SInt32, SInt32 first, SInt32 last) {
-        const int64_t from = int64_t(first) * kBandRows - fLead;
-        const int64_t to = int64_t(last + 1) * kBandRows - fLead;
+    // Blocks first <= b < end.
+    auto blocks = [this](int64_t first, int64_t end) {
+        const int64_t from = first * kBandRows - fLead;
+        const int64_t to = end * kBandRows - fLead;
         fBlur->BlurPassLines(fDst, fSrc, fRadius, SInt32(std::max<int64_t>(from, 0)),
                              SInt32(std::min<int64_t>(to, fLines)));
+    };
+    if (!fBlur->NeedsFloatPass(fSrc, fRadius)) {
+        RunBands(queue, kNoAbortPolling, [&blocks](SInt32, SInt32 first, SInt32 last) {
+            blocks(first, int64_t(last) + 1);
+        });
+        return;
+    }
+    // The float form's rows are slow enough that whole bands end unevenly
+    // (a few bands over the threads, each thread at its own pace): each band
+    // job takes short runs of blocks in turn until none is left instead.
+    const int64_t count = (int64_t(fLines) + fLead + kBandRows - 1) / kBandRows;
+    std::atomic<int64_t> next{0};
+    RunBands(queue, kNoAbortPolling, [&](SInt32, SInt32, SInt32) {
+        for (;;) {
+            const int64_t first = next.fetch_add(kClaimBlocks, std::memory_order_relaxed);
+            if (first >= count)
+                return;
+            blocks(first, std::min(first + kClaimBlocks, count));
+        }
     });
 }
 

@@ -82,6 +82,9 @@ template <class T> class ChannelBlurPassProcess : public LineGroup {
 public:
     static constexpr SInt32 kBandsPerProcessor = 8;
     static constexpr SInt32 kBandRows = 16;
+    // Blocks a band job of the float form takes at a time: one scatter
+    // block of its rows.
+    static constexpr SInt32 kClaimBlocks = 2;
 
     ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur, SInt32 lines,
                            ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);

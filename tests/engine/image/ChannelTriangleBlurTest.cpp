@@ -446,6 +446,35 @@ TEST(ChannelTriangleBlur, BandsShiftedOntoCacheLinesEqualASerialRun) {
     }
 }
 
+// The float form's band jobs take runs of blocks in turn: with the blocks
+// shifted onto line edges the runs still cover every row once.
+TEST(ChannelTriangleBlur, FloatFormRunsOfShiftedBlocksEqualASerialRun) {
+    const SInt32 width = 160, height = 150;
+    const Grid g = RandomGrid(width, height, 17);
+    const Grid serial = BlurWith(nullptr, g, 200.0f, 190.0f);
+    ScopedProcessorCount several(4);
+    TestHost host;
+    const SInt32 guard = 64;
+    for (SInt32 offset : {0, 5, 15}) {
+        std::vector<SInt32> store(size_t(width) * height + 2 * guard, -3);
+        Buffer dst(width, height, reinterpret_cast<char*>(store.data() + guard + offset),
+                   width * SInt32(sizeof(SInt32)));
+        dst.SetMaxValue(0xFFFF);
+        Buffer src = Make(g);
+        ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+        Blur blur(progress, dst, src, &host);
+        ASSERT_TRUE(blur.UsesQueue());
+        blur.Blur(200.0f, 190.0f);
+        EXPECT_EQ(serial, Read(dst)) << "offset " << offset;
+        const size_t after = size_t(guard + offset) + size_t(width) * height;
+        for (size_t i = 0; i < store.size(); ++i) {
+            if (i < size_t(guard + offset) || i >= after) {
+                ASSERT_EQ(-3, store[i]) << "offset " << offset << " at " << i;
+            }
+        }
+    }
+}
+
 namespace {
 
 // Fails the band of one pass that holds a chosen source row.
