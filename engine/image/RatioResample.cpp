@@ -263,7 +263,7 @@ AspectResampleProcess::AspectResampleProcess(Host* host, const AspectResample& r
     : LineGroup(host), fResampler(resampler) {
     fQueue = host != nullptr ? host->GetBankQueue() : nullptr;
     if (groupCount == 0)
-        groupCount = fQueue != nullptr ? BandsPerProcessor(kBandsPerProcessor) : 1;
+        groupCount = fQueue != nullptr ? WholeRoundBands(fQueue->GetWorkerCount() + 1) : 1;
     groupCount = std::min<SInt32>(groupCount, kMaxSequences);
     LineGroupSetup(rowCount, groupCount, 0);
     // The calling thread would only wait: it takes bands too.

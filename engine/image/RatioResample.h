@@ -68,10 +68,8 @@ private:
 // Cuts the destination rows into bands and runs one job per band.
 class AspectResampleProcess : public LineGroup {
 public:
-    // Bands per processor with a queue when the caller leaves the count open.
-    static constexpr SInt32 kBandsPerProcessor = 8;
-
-    // groupCount 0: kBandsPerProcessor per processor with a queue, else 1.
+    // groupCount 0: with a queue, as many bands as its workers and the
+    // calling thread take in whole rounds, else 1.
     AspectResampleProcess(Host* host, const AspectResample& resampler, SInt32 rowCount,
                           SInt32 groupCount);
     ~AspectResampleProcess() override = default;

@@ -48,6 +48,11 @@ SInt32 LineGroup::BandsPerProcessor(SInt32 perProcessor) {
     return std::clamp<SInt32>(perProcessor * CountProcessors(), 1, kMaxSequences);
 }
 
+SInt32 LineGroup::WholeRoundBands(SInt32 threads) {
+    threads = std::clamp<SInt32>(threads, 1, kMaxSequences);
+    return kMaxSequences / threads * threads;
+}
+
 namespace {
 
 // One band: it keeps what it threw, so that the queue's worker goes on and

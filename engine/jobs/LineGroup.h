@@ -41,6 +41,9 @@ public:
 
     // perProcessor bands for each processor, within the tables.
     static SInt32 BandsPerProcessor(SInt32 perProcessor);
+    // The most bands the tables hold that the given threads (the queue's
+    // workers and the calling one) take in whole rounds.
+    static SInt32 WholeRoundBands(SInt32 threads);
 
 protected:
     SInt32 GetNumSequences() const { return fNumSequences; }

@@ -2,6 +2,7 @@
 
 #include "PolygonBlur.h"
 #include "PolygonMatrix.h"
+#include "jobs/BankQueue.h"
 
 #include <algorithm>
 
@@ -144,6 +145,12 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
         fMaps[j].reset(new FixedDistortionMap(fFieldRendering, long(fWidth) + 1, long(fHeight) + 1,
                                               false, false, FilterQuality(0), false, false));
     fSourceRows.reset(new SourceRowTable(source));
+    if (BankQueue* queue = BandQueue(); queue != nullptr && fHeight > 0) {
+        const SInt32 fine =
+            std::min(fHeight / kMinLinesPerFineBand, WholeRoundBands(queue->GetWorkerCount() + 1));
+        if (fine > kMaxBandsWithQueue)
+            LineGroupSetup(fHeight, fine, 0);
+    }
     // The calling thread would only wait: it takes bands too.
     SetCallerRunsBands(true);
     const size_t lines = size_t(std::max<SInt32>(fHeight, 0));

@@ -74,6 +74,11 @@ public:
 
     static constexpr SInt32 kMaxSnapShots = 16;
 
+    // With a queue, tall destinations go in finer bands than the filters'
+    // 16, so that the last round of bands leaves few threads idle; a band
+    // keeps at least this many lines to pay for its set-up.
+    static constexpr SInt32 kMinLinesPerFineBand = 16;
+
     // The destination is the resampler's; snapshot matrices serve
     // perspective renders. One span-only map per snapshot, one line and
     // one column larger than the destination.

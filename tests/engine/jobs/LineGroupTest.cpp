@@ -106,6 +106,16 @@ TEST(LineGroup, CutsOfTheThreeArgumentSetUp) {
     }
 }
 
+// The largest multiple of the thread count the tables (32) hold.
+TEST(LineGroup, WholeRoundBandsFitTheTables) {
+    const struct {
+        SInt32 threads, bands;
+    } cases[] = {{1, 32},  {2, 32},  {3, 30},  {5, 30}, {7, 28}, {9, 27},
+                 {17, 17}, {32, 32}, {33, 32}, {0, 32}, {-4, 32}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bands, LineGroup::WholeRoundBands(c.threads)) << c.threads << " threads";
+}
+
 TEST(LineGroup, EveryCutCoversItsLinesInEqualBands) {
     TestHost host;
     for (SInt32 lines = 1; lines <= 300; ++lines) {

@@ -435,4 +435,48 @@ TEST(PolygonPaths, EveryRoadDrawsInBandsAsOnOneProcessor) {
     }
 }
 
+// Tall destinations go in finer bands on a queue; their seams, and a
+// perspective band's first line that restarts the carried points, draw as
+// on one processor.
+TEST(PolygonPaths, TallDestinationsDrawInFineBandsAsOnOneProcessor) {
+    PixWorld src(53, 41);
+    FillRandom(src, 11);
+    const Quad rect = Quad::Rect(1.5f, 2.25f, 60.75f, 397.5f);
+    const Quad trapezoid(6, 3, 60, 20, 66, 395, 1, 380);
+    struct Case {
+        const char* name;
+        Quad q;
+        std::vector<Quad> snapshots;
+        UInt8 kind;
+    };
+    const std::vector<Case> cases = {
+        {"rectangle", rect, {}, kLayerWithAlpha},
+        {"rectangles blurred", rect, {rect, rect.Shifted(2.5f, 1.5f)}, kLayerWithAlpha},
+        {"polygon", trapezoid, {}, kLayerOpaque},
+        {"snapshots", trapezoid, {trapezoid, trapezoid.Shifted(1.5f, 3)}, kLayerWithAlpha},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<EnginePixel>> results;
+        for (int cpus : {1, 4}) {
+            ScopedProcessorCount pin(cpus);
+            TestHost host;
+            PixWorld dst(67, 401);
+            pixtest::FillWorld(dst, kMarker);
+            Draw draw(src, c.q);
+            draw.data.layerTransparency = c.kind;
+            if (!c.snapshots.empty())
+                draw.Blur(c.snapshots, 1, 0);
+            EXPECT_FALSE(draw.Render(&host, src, dst));
+            results.push_back(Pixels(dst));
+        }
+        const size_t drawn =
+            size_t(std::count_if(results[0].begin(), results[0].end(),
+                                 [](const EnginePixel& p) { return !IsMarker(p); }));
+        EXPECT_GT(drawn, results[0].size() / 2);
+        EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(),
+                                 results[0].size() * sizeof(EnginePixel)));
+    }
+}
+
 } // namespace
