@@ -161,7 +161,7 @@ inline void ColumnAddFloat(float* sums, const SInt32* row, float weight, SInt32 
     for (; k + 8 <= n; k += 8)
         _mm256_storeu_ps(sums + k,
                          _mm256_fmadd_ps(w, LoadEight(row + k), _mm256_loadu_ps(sums + k)));
-    boxfilter::ColumnAddFloat(sums, row, weight, n, k);
+    boxfilter::ColumnAdd(sums, row, weight, n, k);
 }
 
 template <bool kTruncate>
@@ -189,7 +189,7 @@ inline void ColumnStepFloat(float* sums, const ColumnTaps& taps, double divisor,
         _mm256_storeu_ps(sums + k, s);
         StoreEight(out + k, QuotientEight<kTruncate>(s, d, inverse));
     }
-    boxfilter::ColumnStepFloat<kTruncate>(sums, taps, divisor, out, n, k);
+    boxfilter::ColumnStep<kTruncate>(sums, taps, divisor, out, n, k);
 }
 
 // Eight wrapped sums at a time: each half in two byte shifts, then the low

@@ -166,7 +166,7 @@ inline void ColumnAddFloat(float* sums, const SInt32* row, float weight, SInt32 
     for (; k + 16 <= n; k += 16)
         _mm512_storeu_ps(sums + k,
                          _mm512_fmadd_ps(w, LoadSixteen(row + k), _mm512_loadu_ps(sums + k)));
-    boxfilter::ColumnAddFloat(sums, row, weight, n, k);
+    boxfilter::ColumnAdd(sums, row, weight, n, k);
 }
 
 template <bool kTruncate>
@@ -194,7 +194,7 @@ inline void ColumnStepFloat(float* sums, const ColumnTaps& taps, double divisor,
         _mm512_storeu_ps(sums + k, s);
         StoreSixteen(out + k, QuotientSixteen<kTruncate>(s, d, inverse));
     }
-    boxfilter::ColumnStepFloat<kTruncate>(sums, taps, divisor, out, n, k);
+    boxfilter::ColumnStep<kTruncate>(sums, taps, divisor, out, n, k);
 }
 
 // Sixteen wrapped sums at a time, in four shifted adds.

@@ -25,25 +25,27 @@ struct ColumnTaps {
 
 using exactdiv::Quotient;
 
-// sums[k] += weight * row[k] for k in 0 .. n-1.
-inline void ColumnAdd(double* sums, const SInt32* row, double weight, SInt32 n, SInt32 from = 0) {
+// sums[k] += weight * row[k] for k in 0 .. n-1, in doubles or, on the
+// narrow road below, in floats.
+template <class Real>
+inline void ColumnAdd(Real* sums, const SInt32* row, Real weight, SInt32 n, SInt32 from = 0) {
     for (SInt32 k = from; k < n; ++k)
-        sums[k] += weight * double(row[k]);
+        sums[k] += weight * Real(row[k]);
 }
 
 // One output row of the column pass: each column's running sum takes its
 // four taps, then out[k] = sums[k] / divisor.
-template <bool kTruncate>
-inline void ColumnStep(double* sums, const ColumnTaps& taps, double divisor, SInt32* out, SInt32 n,
+template <bool kTruncate, class Real>
+inline void ColumnStep(Real* sums, const ColumnTaps& taps, double divisor, SInt32* out, SInt32 n,
                        SInt32 from = 0) {
-    const double inverse = 1.0 / divisor;
+    const Real d = Real(divisor), inverse = Real(1) / d;
+    const Real w0 = Real(taps.weight[0]), w1 = Real(taps.weight[1]), w2 = Real(taps.weight[2]),
+               w3 = Real(taps.weight[3]);
     for (SInt32 k = from; k < n; ++k) {
-        const double s = sums[k] + taps.weight[0] * double(taps.row[0][k]) +
-                         taps.weight[1] * double(taps.row[1][k]) +
-                         taps.weight[2] * double(taps.row[2][k]) +
-                         taps.weight[3] * double(taps.row[3][k]);
+        const Real s = sums[k] + w0 * Real(taps.row[0][k]) + w1 * Real(taps.row[1][k]) +
+                       w2 * Real(taps.row[2][k]) + w3 * Real(taps.row[3][k]);
         sums[k] = s;
-        out[k] = SInt32(Quotient<kTruncate>(s, divisor, inverse));
+        out[k] = SInt32(Quotient<kTruncate>(s, d, inverse));
     }
 }
 
@@ -92,26 +94,6 @@ inline UInt32 Magnitude(const SInt32* s, SInt32 n, SInt32 from = 0, UInt32 start
         m = a > m ? a : m;
     }
     return m;
-}
-
-inline void ColumnAddFloat(float* sums, const SInt32* row, float weight, SInt32 n,
-                           SInt32 from = 0) {
-    for (SInt32 k = from; k < n; ++k)
-        sums[k] += weight * float(row[k]);
-}
-
-template <bool kTruncate>
-inline void ColumnStepFloat(float* sums, const ColumnTaps& taps, double divisor, SInt32* out,
-                            SInt32 n, SInt32 from = 0) {
-    const float d = float(divisor), inverse = 1.0f / d;
-    const float w0 = float(taps.weight[0]), w1 = float(taps.weight[1]), w2 = float(taps.weight[2]),
-                w3 = float(taps.weight[3]);
-    for (SInt32 k = from; k < n; ++k) {
-        const float s = sums[k] + w0 * float(taps.row[0][k]) + w1 * float(taps.row[1][k]) +
-                        w2 * float(taps.row[2][k]) + w3 * float(taps.row[3][k]);
-        sums[k] = s;
-        out[k] = SInt32(Quotient<kTruncate>(s, d, inverse));
-    }
 }
 
 // P[i + 1] = s[0] + ... + s[i] modulo 2^32, P[from] already set.

@@ -416,17 +416,19 @@ TEST(ChannelTriangleBlur, BandsOnTheQueueEqualASerialRun) {
     }
 }
 
-// Destination rows whose starts share one place in a cache line get bands
-// shifted onto line edges: whatever that place, the bands still cover every
-// row once and write nothing outside the destination.
-TEST(ChannelTriangleBlur, BandsShiftedOntoCacheLinesEqualASerialRun) {
-    const SInt32 width = 160, height = 150; // rows of 640 bytes, whole lines
-    const Grid g = RandomGrid(width, height, 11);
-    const Grid serial = BlurWith(nullptr, g, 5.5f, 2.0f);
-    ScopedProcessorCount several(8);
+namespace {
+
+// Blurs g by (rx, ry) on a queue of cpus into destinations starting offset
+// values past a guard, for each offset: each equals the serial blur and
+// nothing outside the destination is written.
+void ExpectOffsetDestinationsEqualSerial(const Grid& g, float rx, float ry, int cpus,
+                                         std::initializer_list<SInt32> offsets) {
+    const SInt32 height = SInt32(g.size()), width = SInt32(g[0].size());
+    const Grid serial = BlurWith(nullptr, g, rx, ry);
+    ScopedProcessorCount several(cpus);
     TestHost host;
     const SInt32 guard = 64;
-    for (SInt32 offset = 0; offset < 16; ++offset) {
+    for (SInt32 offset : offsets) {
         std::vector<SInt32> store(size_t(width) * height + 2 * guard, -3);
         Buffer dst(width, height, reinterpret_cast<char*>(store.data() + guard + offset),
                    width * SInt32(sizeof(SInt32)));
@@ -435,7 +437,7 @@ TEST(ChannelTriangleBlur, BandsShiftedOntoCacheLinesEqualASerialRun) {
         ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
         Blur blur(progress, dst, src, &host);
         ASSERT_TRUE(blur.UsesQueue());
-        blur.Blur(5.5f, 2.0f);
+        blur.Blur(rx, ry);
         EXPECT_EQ(serial, Read(dst)) << "offset " << offset;
         const size_t after = size_t(guard + offset) + size_t(width) * height;
         for (size_t i = 0; i < store.size(); ++i) {
@@ -446,33 +448,21 @@ TEST(ChannelTriangleBlur, BandsShiftedOntoCacheLinesEqualASerialRun) {
     }
 }
 
+} // namespace
+
+// Destination rows whose starts share one place in a cache line get bands
+// shifted onto line edges: whatever that place, the bands still cover every
+// row once and write nothing outside the destination.
+TEST(ChannelTriangleBlur, BandsShiftedOntoCacheLinesEqualASerialRun) {
+    // Rows of 640 bytes, whole lines.
+    ExpectOffsetDestinationsEqualSerial(RandomGrid(160, 150, 11), 5.5f, 2.0f, 8,
+                                        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+}
+
 // The float form's band jobs take runs of blocks in turn: with the blocks
 // shifted onto line edges the runs still cover every row once.
 TEST(ChannelTriangleBlur, FloatFormRunsOfShiftedBlocksEqualASerialRun) {
-    const SInt32 width = 160, height = 150;
-    const Grid g = RandomGrid(width, height, 17);
-    const Grid serial = BlurWith(nullptr, g, 200.0f, 190.0f);
-    ScopedProcessorCount several(4);
-    TestHost host;
-    const SInt32 guard = 64;
-    for (SInt32 offset : {0, 5, 15}) {
-        std::vector<SInt32> store(size_t(width) * height + 2 * guard, -3);
-        Buffer dst(width, height, reinterpret_cast<char*>(store.data() + guard + offset),
-                   width * SInt32(sizeof(SInt32)));
-        dst.SetMaxValue(0xFFFF);
-        Buffer src = Make(g);
-        ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
-        Blur blur(progress, dst, src, &host);
-        ASSERT_TRUE(blur.UsesQueue());
-        blur.Blur(200.0f, 190.0f);
-        EXPECT_EQ(serial, Read(dst)) << "offset " << offset;
-        const size_t after = size_t(guard + offset) + size_t(width) * height;
-        for (size_t i = 0; i < store.size(); ++i) {
-            if (i < size_t(guard + offset) || i >= after) {
-                ASSERT_EQ(-3, store[i]) << "offset " << offset << " at " << i;
-            }
-        }
-    }
+    ExpectOffsetDestinationsEqualSerial(RandomGrid(160, 150, 17), 200.0f, 190.0f, 4, {0, 5, 15});
 }
 
 namespace {

@@ -291,7 +291,7 @@ TEST(ProcessMapBoxKernels, FloatColumnPassesEqualTheScalarAndTheDoubleOnes) {
                     // The window's first rows, a full one as heavy as R rows.
                     for (SInt32 i = 0; i < std::min<SInt32>(w.R, 3); ++i) {
                         k.add(mine.data(), seed.data(), 256.0f, n);
-                        ColumnAddFloat(scalar.data(), seed.data(), 256.0f, n);
+                        ColumnAdd(scalar.data(), seed.data(), 256.0f, n);
                         ColumnAdd(exact.data(), seed.data(), 256.0, n);
                     }
                     ASSERT_EQ(scalar, mine) << k.name;
@@ -311,12 +311,10 @@ TEST(ProcessMapBoxKernels, FloatColumnPassesEqualTheScalarAndTheDoubleOnes) {
                         (truncate ? k.truncated : k.step)(mine.data(), taps, divisor,
                                                           mineOut.data(), n);
                         if (truncate) {
-                            ColumnStepFloat<true>(scalar.data(), taps, divisor, scalarOut.data(),
-                                                  n);
+                            ColumnStep<true>(scalar.data(), taps, divisor, scalarOut.data(), n);
                             ColumnStep<true>(exact.data(), taps, divisor, exactOut.data(), n);
                         } else {
-                            ColumnStepFloat<false>(scalar.data(), taps, divisor, scalarOut.data(),
-                                                   n);
+                            ColumnStep<false>(scalar.data(), taps, divisor, scalarOut.data(), n);
                             ColumnStep<false>(exact.data(), taps, divisor, exactOut.data(), n);
                         }
                         ASSERT_EQ(scalar, mine) << k.name << " " << n;

@@ -355,6 +355,33 @@ TEST(PolygonPaths, EdgeViewsHaveTwoConsecutiveEdgesParallel) {
     }
 }
 
+// Draws src onto a 67-wide destination of the given height on one processor
+// and on four: more than 1/part of it is drawn and both agree byte for byte.
+void ExpectOneAndFourProcessorsAgree(const PixWorld& src, const Quad& q,
+                                     const std::vector<Quad>& snapshots, SInt32 split,
+                                     MotionBlurResampleType type, UInt8 kind, RenderQuality quality,
+                                     SInt32 height, size_t part) {
+    std::vector<std::vector<EnginePixel>> results;
+    for (int cpus : {1, 4}) {
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        host.fQuality = quality;
+        PixWorld dst(67, height);
+        pixtest::FillWorld(dst, kMarker);
+        Draw draw(src, q);
+        draw.data.layerTransparency = kind;
+        if (!snapshots.empty())
+            draw.Blur(snapshots, split, type);
+        EXPECT_FALSE(draw.Render(&host, src, dst));
+        results.push_back(Pixels(dst));
+    }
+    const size_t drawn = size_t(std::count_if(results[0].begin(), results[0].end(),
+                                              [](const EnginePixel& p) { return !IsMarker(p); }));
+    EXPECT_GT(drawn, results[0].size() / part);
+    EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(),
+                             results[0].size() * sizeof(EnginePixel)));
+}
+
 TEST(PolygonPaths, EveryRoadDrawsInBandsAsOnOneProcessor) {
     PixWorld src(53, 41);
     FillRandom(src, 7);
@@ -412,26 +439,8 @@ TEST(PolygonPaths, EveryRoadDrawsInBandsAsOnOneProcessor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::vector<EnginePixel>> results;
-        for (int cpus : {1, 4}) {
-            ScopedProcessorCount pin(cpus);
-            TestHost host;
-            host.fQuality = c.quality;
-            PixWorld dst(67, 131);
-            pixtest::FillWorld(dst, kMarker);
-            Draw draw(src, c.q);
-            draw.data.layerTransparency = c.kind;
-            if (!c.snapshots.empty())
-                draw.Blur(c.snapshots, c.split, c.type);
-            EXPECT_FALSE(draw.Render(&host, src, dst));
-            results.push_back(Pixels(dst));
-        }
-        const size_t drawn =
-            size_t(std::count_if(results[0].begin(), results[0].end(),
-                                 [](const EnginePixel& p) { return !IsMarker(p); }));
-        EXPECT_GT(drawn, results[0].size() / 4);
-        EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(),
-                                 results[0].size() * sizeof(EnginePixel)));
+        ExpectOneAndFourProcessorsAgree(src, c.q, c.snapshots, c.split, c.type, c.kind, c.quality,
+                                        131, 4);
     }
 }
 
@@ -457,25 +466,7 @@ TEST(PolygonPaths, TallDestinationsDrawInFineBandsAsOnOneProcessor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::vector<EnginePixel>> results;
-        for (int cpus : {1, 4}) {
-            ScopedProcessorCount pin(cpus);
-            TestHost host;
-            PixWorld dst(67, 401);
-            pixtest::FillWorld(dst, kMarker);
-            Draw draw(src, c.q);
-            draw.data.layerTransparency = c.kind;
-            if (!c.snapshots.empty())
-                draw.Blur(c.snapshots, 1, 0);
-            EXPECT_FALSE(draw.Render(&host, src, dst));
-            results.push_back(Pixels(dst));
-        }
-        const size_t drawn =
-            size_t(std::count_if(results[0].begin(), results[0].end(),
-                                 [](const EnginePixel& p) { return !IsMarker(p); }));
-        EXPECT_GT(drawn, results[0].size() / 2);
-        EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(),
-                                 results[0].size() * sizeof(EnginePixel)));
+        ExpectOneAndFourProcessorsAgree(src, c.q, c.snapshots, 1, 0, c.kind, 2, 401, 2);
     }
 }
 
