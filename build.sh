@@ -99,7 +99,7 @@ tsan)
     install_missing
     configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZKT_TSAN=ON -DZKT_BUILD_BENCH=OFF
     cmake --build build-tsan --parallel "$(nproc)" --target zkt_tests8 zkt_tests16
-    suites="BankQueue|MessageQueue|LineGroup|Host|HostDependent|ProgressReporter|FilterProcess"
+    suites="BankQueue|MessageQueue|LineGroup|LineRuns|Host|HostDependent|ProgressReporter|FilterProcess"
     suites+="|AspectResample|ProcessMapBlur|ChannelBuffer|ChannelTriangleBlur|PolygonDistorter"
     suites+="|BaseRenderer|BaseShapeRenderer|CFixedPathBuilder|DrawTextMessage|Matrix4"
     suites+="|Matrix4Camera|PolygonBlur|PolygonPaths|RectangleMapper|ResizePixMap|ResampleProcess"

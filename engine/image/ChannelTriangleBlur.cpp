@@ -9,7 +9,6 @@
 #include "platform/SystemErrorBox.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -502,14 +501,10 @@ template <class T> void ChannelBlurPassProcess<T>::Process() {
     // (a few bands over the threads, each thread at its own pace): each band
     // job takes short runs of blocks in turn until none is left instead.
     const int64_t count = (int64_t(fLines) + fLead + kBandRows - 1) / kBandRows;
-    std::atomic<int64_t> next{0};
+    LineRuns runs(0, SInt32(count), kClaimBlocks);
     RunBands(queue, kNoAbortPolling, [&](SInt32, SInt32, SInt32) {
-        for (;;) {
-            const int64_t first = next.fetch_add(kClaimBlocks, std::memory_order_relaxed);
-            if (first >= count)
-                return;
-            blocks(first, std::min(first + kClaimBlocks, count));
-        }
+        for (SInt32 first, last; runs.Take(first, last);)
+            blocks(first, int64_t(last) + 1);
     });
 }
 

@@ -262,17 +262,30 @@ AspectResampleProcess::AspectResampleProcess(Host* host, const AspectResample& r
                                              SInt32 rowCount, SInt32 groupCount)
     : LineGroup(host), fResampler(resampler) {
     fQueue = host != nullptr ? host->GetBankQueue() : nullptr;
-    if (groupCount == 0)
+    if (groupCount == 0) {
         groupCount = fQueue != nullptr ? WholeRoundBands(fQueue->GetWorkerCount() + 1) : 1;
+        if (fQueue != nullptr && rowCount >= kMinLinesForRuns)
+            fRunRows = kRunLines;
+    }
     groupCount = std::min<SInt32>(groupCount, kMaxSequences);
     LineGroupSetup(rowCount, groupCount, 0);
+    fRowCount = std::max<SInt32>(rowCount, 0);
     // The calling thread would only wait: it takes bands too.
     SetCallerRunsBands(true);
 }
 
 void AspectResampleProcess::Run() {
-    RunBands(fQueue, kNoAbortPolling,
-             [this](SInt32, SInt32 first, SInt32 last) { ResampleRows(first, last); });
+    if (fRunRows == 0) {
+        RunBands(fQueue, kNoAbortPolling,
+                 [this](SInt32, SInt32 first, SInt32 last) { ResampleRows(first, last); });
+        return;
+    }
+    // Tall images: the band jobs take short runs of rows until none is left.
+    LineRuns runs(0, fRowCount, fRunRows);
+    RunBands(fQueue, kNoAbortPolling, [this, &runs](SInt32, SInt32, SInt32) {
+        for (SInt32 first, last; runs.Take(first, last);)
+            ResampleRows(first, last);
+    });
 }
 
 void AspectResampleProcess::ResampleRows(SInt32 first, SInt32 last) const {

@@ -69,7 +69,8 @@ private:
 class AspectResampleProcess : public LineGroup {
 public:
     // groupCount 0: with a queue, as many bands as its workers and the
-    // calling thread take in whole rounds, else 1.
+    // calling thread take in whole rounds, else 1; on a tall image those
+    // band jobs take short runs of rows until none is left.
     AspectResampleProcess(Host* host, const AspectResample& resampler, SInt32 rowCount,
                           SInt32 groupCount);
     ~AspectResampleProcess() override = default;
@@ -84,6 +85,9 @@ protected:
 private:
     const AspectResample& fResampler;
     BankQueue* fQueue = nullptr;
+    SInt32 fRowCount = 0;
+    // Band jobs take runs of this many rows; 0: each its own band.
+    SInt32 fRunRows = 0;
 };
 
 ZKT_END_NAMESPACE

@@ -48,6 +48,19 @@ SInt32 LineGroup::BandsPerProcessor(SInt32 perProcessor) {
     return std::clamp<SInt32>(perProcessor * CountProcessors(), 1, kMaxSequences);
 }
 
+LineRuns::LineRuns(SInt32 first, SInt32 count, SInt32 runLines)
+    : fEnd(int64_t(first) + std::max<SInt32>(count, 0)),
+      fRun(std::max<SInt32>(runLines, 1)), fNext(first) {}
+
+bool LineRuns::Take(SInt32& first, SInt32& last) {
+    const int64_t start = fNext.fetch_add(fRun, std::memory_order_relaxed);
+    if (start >= fEnd)
+        return false;
+    first = SInt32(start);
+    last = SInt32(std::min(start + fRun, fEnd) - 1);
+    return true;
+}
+
 SInt32 LineGroup::WholeRoundBands(SInt32 threads) {
     threads = std::clamp<SInt32>(threads, 1, kMaxSequences);
     return kMaxSequences / threads * threads;

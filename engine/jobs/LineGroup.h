@@ -5,6 +5,8 @@
 #include "HostDependent.h"
 #include "LineSequence.h"
 
+#include <atomic>
+#include <cstdint>
 #include <type_traits>
 
 ZKT_BEGIN_NAMESPACE
@@ -18,6 +20,25 @@ struct BandsOutcome {
 // Bands that never ask for an abort.
 constexpr SInt32 kNoAbortPolling = 0;
 
+// Lines handed out in short runs to whichever band job asks next: band
+// jobs that take runs until none is left end together however unevenly
+// their threads run, which whole bands cut in advance do not.
+class LineRuns {
+public:
+    // Lines first .. first + count - 1 in runs of runLines (at least 1).
+    LineRuns(SInt32 first, SInt32 count, SInt32 runLines);
+    LineRuns(const LineRuns&) = delete;
+    LineRuns& operator=(const LineRuns&) = delete;
+
+    // The next run, first .. last (both included); false once every line
+    // has been taken. Safe from any number of threads at once.
+    bool Take(SInt32& first, SInt32& last);
+
+private:
+    int64_t fEnd, fRun;
+    std::atomic<int64_t> fNext;
+};
+
 // Banded processes derive from this class: a set-up cuts lines into at most
 // kMaxSequences contiguous sequences of equal length (the last one may be
 // shorter), each at least kMinSequenceLines long unless there are fewer
@@ -25,6 +46,9 @@ constexpr SInt32 kNoAbortPolling = 0;
 class LineGroup : public HostDependent {
 public:
     enum { kMaxSequences = 32, kMinSequenceLines = 4 };
+    // Where band jobs take LineRuns: lines per run, and the fewest lines
+    // worth it (shorter images keep whole bands).
+    enum { kRunLines = 8, kMinLinesForRuns = 272 };
 
     explicit LineGroup(Host* host) : HostDependent(host) {}
     LineGroup(const LineGroup&) = default;

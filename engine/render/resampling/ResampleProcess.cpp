@@ -148,8 +148,10 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
     if (BankQueue* queue = BandQueue(); queue != nullptr && fHeight > 0) {
         const SInt32 fine =
             std::min(fHeight / kMinLinesPerFineBand, WholeRoundBands(queue->GetWorkerCount() + 1));
-        if (fine > kMaxBandsWithQueue)
+        if (fine > kMaxBandsWithQueue) {
             LineGroupSetup(fHeight, fine, 0);
+            fRunLines = kRunLines;
+        }
     }
     // The calling thread would only wait: it takes bands too.
     SetCallerRunsBands(true);
@@ -208,18 +210,32 @@ void ResampleProcess::Process() {
     // its own thread, and frees them there, so that neither runs on this
     // thread and no band reads a resampler another one is drawing with;
     // serial bands take the model itself, one after the other.
+    // A tall destination's queued band jobs take short runs of lines until
+    // none is left, each with one copy made at its first run.
     ResampleTask model;
     model.SetUp(this);
     BankQueue* queue = BandQueue();
+    LineRuns runs(0, fHeight, fRunLines);
     const BandsOutcome outcome =
         RunBands(queue, kAbortCheckLines, [&](SInt32, SInt32 first, SInt32 last) {
             if (queue == nullptr) {
                 ResampleBand(model, first, last);
                 return;
             }
-            ResampleTask task;
-            task.SetUp(this, &model);
-            ResampleBand(task, first, last);
+            if (fRunLines == 0) {
+                ResampleTask task;
+                task.SetUp(this, &model);
+                ResampleBand(task, first, last);
+                return;
+            }
+            std::unique_ptr<ResampleTask> task;
+            for (SInt32 from, to; runs.Take(from, to);) {
+                if (!task) {
+                    task = std::make_unique<ResampleTask>();
+                    task->SetUp(this, &model);
+                }
+                ResampleBand(*task, from, to);
+            }
         });
     fCanceled = outcome.aborted;
 }

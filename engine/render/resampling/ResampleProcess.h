@@ -127,6 +127,8 @@ private:
     SInt32 fWidth = 0;
     SInt32 fHeight = 0;
     bool fCanceled = false;
+    // Queued band jobs take runs of this many lines; 0: each its own band.
+    SInt32 fRunLines = 0;
     bool fDoMotionBlur = false;
     SInt32 fBinarySplit = 0;
     SInt32 fNumSnapShots = 1;

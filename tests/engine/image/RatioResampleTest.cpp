@@ -271,36 +271,44 @@ TEST(AspectResample, MaximumWidthStaysInsideItsRows) {
     }
 }
 
+// Short images go in whole bands; tall ones in runs of rows that the band
+// jobs take in turn.
 TEST(AspectResample, BandsEqualSerialRows) {
-    const SInt32 sw = 203, sh = 122;
-    PixWorld src(sw, sh);
-    UInt32 seed = 12345;
-    for (SInt32 y = 0; y < sh; ++y)
-        for (SInt32 x = 0; x < sw; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            *src.PixelPtr(y, x) = EnginePixel((seed >> 8) % (kFull + 1), (seed >> 12) % 256,
-                                              (seed >> 16) % (kFull + 1), (seed >> 20) % 256);
+    struct Case {
+        SInt32 sw, sh;
+        std::vector<std::array<SInt32, 2>> sizes;
+    };
+    const Case cases[] = {{203, 122, {{150, 122}, {300, 122}, {101, 61}, {90, 61}}},
+                          {61, 301, {{45, 301}, {130, 301}}}};
+    for (const Case& c : cases) {
+        PixWorld src(c.sw, c.sh);
+        UInt32 seed = 12345;
+        for (SInt32 y = 0; y < c.sh; ++y)
+            for (SInt32 x = 0; x < c.sw; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                *src.PixelPtr(y, x) = EnginePixel((seed >> 8) % (kFull + 1), (seed >> 12) % 256,
+                                                  (seed >> 16) % (kFull + 1), (seed >> 20) % 256);
+            }
+        for (const auto& size : c.sizes) {
+            std::vector<std::vector<EnginePixel>> results;
+            for (int cpus : {1, 3, 8}) {
+                ScopedProcessorCount pin(cpus);
+                TestHost host;
+                EXPECT_EQ(cpus > 1, host.GetBankQueue() != nullptr);
+                PixWorld dst(size[0], size[1]);
+                AspectResample r(&host, src, dst, false);
+                ASSERT_TRUE(r.Usable());
+                r.Resample();
+                std::vector<EnginePixel> pixels;
+                for (SInt32 y = 0; y < size[1]; ++y)
+                    pixels.insert(pixels.end(), dst.LineStart(y), dst.LineStart(y) + size[0]);
+                results.push_back(pixels);
+            }
+            for (size_t k = 1; k < results.size(); ++k)
+                EXPECT_EQ(0, std::memcmp(results[0].data(), results[k].data(),
+                                         results[0].size() * sizeof(EnginePixel)))
+                    << size[0] << "x" << size[1];
         }
-    const SInt32 sizes[][2] = {{150, 122}, {300, 122}, {101, 61}, {90, 61}};
-    for (const auto& size : sizes) {
-        std::vector<std::vector<EnginePixel>> results;
-        for (int cpus : {1, 3, 8}) {
-            ScopedProcessorCount pin(cpus);
-            TestHost host;
-            EXPECT_EQ(cpus > 1, host.GetBankQueue() != nullptr);
-            PixWorld dst(size[0], size[1]);
-            AspectResample r(&host, src, dst, false);
-            ASSERT_TRUE(r.Usable());
-            r.Resample();
-            std::vector<EnginePixel> pixels;
-            for (SInt32 y = 0; y < size[1]; ++y)
-                pixels.insert(pixels.end(), dst.LineStart(y), dst.LineStart(y) + size[0]);
-            results.push_back(pixels);
-        }
-        for (size_t k = 1; k < results.size(); ++k)
-            EXPECT_EQ(0, std::memcmp(results[0].data(), results[k].data(),
-                                     results[0].size() * sizeof(EnginePixel)))
-                << size[0] << "x" << size[1];
     }
 }
 

@@ -106,6 +106,39 @@ TEST(LineGroup, CutsOfTheThreeArgumentSetUp) {
     }
 }
 
+// Runs taken from many threads at once cover every line once, in runs of
+// the asked length but the last; an empty range hands out nothing.
+TEST(LineRuns, ThreadsTakeEveryLineOnceInRunsOfTheirLength) {
+    const struct {
+        SInt32 first, count, runLines;
+    } cases[] = {{0, 1000, 8}, {7, 1001, 8}, {3, 5, 8}, {0, 17, 0}, {-4, 9, 1}, {5, 0, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " lines from " << c.first << " in runs of "
+                                        << c.runLines);
+        LineRuns runs(c.first, c.count, c.runLines);
+        std::vector<Bands> taken(4);
+        std::vector<std::thread> threads;
+        for (Bands& mine : taken)
+            threads.emplace_back([&runs, &mine] {
+                for (SInt32 first, last; runs.Take(first, last);)
+                    mine.emplace_back(first, last);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        Bands all;
+        for (const Bands& mine : taken)
+            all.insert(all.end(), mine.begin(), mine.end());
+        std::sort(all.begin(), all.end());
+        const SInt32 run = std::max(c.runLines, 1);
+        Bands expected;
+        for (SInt32 first = c.first; first < c.first + c.count; first += run)
+            expected.emplace_back(first, std::min(first + run, c.first + c.count) - 1);
+        EXPECT_EQ(expected, all);
+        SInt32 first = 0, last = 0;
+        EXPECT_FALSE(runs.Take(first, last));
+    }
+}
+
 // The largest multiple of the thread count the tables (32) hold.
 TEST(LineGroup, WholeRoundBandsFitTheTables) {
     const struct {

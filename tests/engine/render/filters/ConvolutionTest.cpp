@@ -128,8 +128,9 @@ TEST(Convolution, InsideFactorFollowsTheDivisorAndTheWideFlag) {
         EXPECT_EQ(n.shift, p.Shift()) << c.divisor;
         EXPECT_EQ(n.factor, p.Factor()) << c.divisor;
         EXPECT_EQ(n.use, p.UseFactor()) << c.divisor << " " << c.bits;
-        if (n.use)
+        if (n.use) {
             EXPECT_EQ(n.rounding, p.Rounding()) << c.divisor;
+        }
     }
     // The figures of the examples.
     EXPECT_EQ(8388608 / 3, Probe(3, true, 8).Factor());
