@@ -49,8 +49,8 @@ SInt32 LineGroup::BandsPerProcessor(SInt32 perProcessor) {
 }
 
 LineRuns::LineRuns(SInt32 first, SInt32 count, SInt32 runLines)
-    : fEnd(int64_t(first) + std::max<SInt32>(count, 0)),
-      fRun(std::max<SInt32>(runLines, 1)), fNext(first) {}
+    : fEnd(int64_t(first) + std::max<SInt32>(count, 0)), fRun(std::max<SInt32>(runLines, 1)),
+      fNext(first) {}
 
 bool LineRuns::Take(SInt32& first, SInt32& last) {
     const int64_t start = fNext.fetch_add(fRun, std::memory_order_relaxed);

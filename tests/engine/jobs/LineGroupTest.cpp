@@ -113,8 +113,8 @@ TEST(LineRuns, ThreadsTakeEveryLineOnceInRunsOfTheirLength) {
         SInt32 first, count, runLines;
     } cases[] = {{0, 1000, 8}, {7, 1001, 8}, {3, 5, 8}, {0, 17, 0}, {-4, 9, 1}, {5, 0, 8}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " lines from " << c.first << " in runs of "
-                                        << c.runLines);
+        SCOPED_TRACE(testing::Message()
+                     << c.count << " lines from " << c.first << " in runs of " << c.runLines);
         LineRuns runs(c.first, c.count, c.runLines);
         std::vector<Bands> taken(4);
         std::vector<std::thread> threads;
