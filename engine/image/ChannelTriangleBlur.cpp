@@ -484,27 +484,17 @@ template <class T> SInt32 ChannelBlurPassProcess<T>::LeadRows(const ChannelBuffe
 
 template <class T> void ChannelBlurPassProcess<T>::Process() {
     BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
-    // Blocks first <= b < end.
-    auto blocks = [this](int64_t first, int64_t end) {
-        const int64_t from = first * kBandRows - fLead;
-        const int64_t to = end * kBandRows - fLead;
-        fBlur->BlurPassLines(fDst, fSrc, fRadius, SInt32(std::max<int64_t>(from, 0)),
-                             SInt32(std::min<int64_t>(to, fLines)));
-    };
-    if (!fBlur->NeedsFloatPass(fSrc, fRadius)) {
-        RunBands(queue, kNoAbortPolling, [&blocks](SInt32, SInt32 first, SInt32 last) {
-            blocks(first, int64_t(last) + 1);
-        });
-        return;
-    }
     // The float form's rows are slow enough that whole bands end unevenly
-    // (a few bands over the threads, each thread at its own pace): each band
-    // job takes short runs of blocks in turn until none is left instead.
-    const int64_t count = (int64_t(fLines) + fLead + kBandRows - 1) / kBandRows;
-    LineRuns runs(0, SInt32(count), kClaimBlocks);
+    // (a few bands over the threads, each thread at its own pace): its band
+    // jobs take short runs of blocks instead of a band's worth.
+    LineRuns runs = CutRuns(fBlur->NeedsFloatPass(fSrc, fRadius) ? kClaimBlocks : 0);
     RunBands(queue, kNoAbortPolling, [&](SInt32, SInt32, SInt32) {
-        for (SInt32 first, last; runs.Take(first, last);)
-            blocks(first, int64_t(last) + 1);
+        for (SInt32 first, last; runs.Take(first, last);) {
+            const int64_t from = int64_t(first) * kBandRows - fLead;
+            const int64_t to = (int64_t(last) + 1) * kBandRows - fLead;
+            fBlur->BlurPassLines(fDst, fSrc, fRadius, SInt32(std::max<int64_t>(from, 0)),
+                                 SInt32(std::min<int64_t>(to, fLines)));
+        }
     });
 }
 

@@ -269,19 +269,12 @@ AspectResampleProcess::AspectResampleProcess(Host* host, const AspectResample& r
     }
     groupCount = std::min<SInt32>(groupCount, kMaxSequences);
     LineGroupSetup(rowCount, groupCount, 0);
-    fRowCount = std::max<SInt32>(rowCount, 0);
     // The calling thread would only wait: it takes bands too.
     SetCallerRunsBands(true);
 }
 
 void AspectResampleProcess::Run() {
-    if (fRunRows == 0) {
-        RunBands(fQueue, kNoAbortPolling,
-                 [this](SInt32, SInt32 first, SInt32 last) { ResampleRows(first, last); });
-        return;
-    }
-    // Tall images: the band jobs take short runs of rows until none is left.
-    LineRuns runs(0, fRowCount, fRunRows);
+    LineRuns runs = CutRuns(fRunRows);
     RunBands(fQueue, kNoAbortPolling, [this, &runs](SInt32, SInt32, SInt32) {
         for (SInt32 first, last; runs.Take(first, last);)
             ResampleRows(first, last);

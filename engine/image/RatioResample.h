@@ -85,8 +85,7 @@ protected:
 private:
     const AspectResample& fResampler;
     BankQueue* fQueue = nullptr;
-    SInt32 fRowCount = 0;
-    // Band jobs take runs of this many rows; 0: each its own band.
+    // Band jobs take runs of this many rows; 0: a band's worth.
     SInt32 fRunRows = 0;
 };
 

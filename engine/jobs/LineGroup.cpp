@@ -61,6 +61,14 @@ bool LineRuns::Take(SInt32& first, SInt32& last) {
     return true;
 }
 
+LineRuns LineGroup::CutRuns(SInt32 runLines) const {
+    if (fNumSequences == 0)
+        return LineRuns(0, 0, 1);
+    const SInt32 first = fFirstLines[0];
+    return LineRuns(first, fLastLines[fNumSequences - 1] - first + 1,
+                    runLines > 0 ? runLines : fLastLines[0] - first + 1);
+}
+
 SInt32 LineGroup::WholeRoundBands(SInt32 threads) {
     threads = std::clamp<SInt32>(threads, 1, kMaxSequences);
     return kMaxSequences / threads * threads;

@@ -95,6 +95,11 @@ protected:
             const_cast<void*>(static_cast<const void*>(&body)));
     }
 
+    // The cut's lines in runs of runLines for band jobs to take in turn
+    // until none is left; 0 gives runs as long as the cut's bands, the
+    // same lines each.
+    LineRuns CutRuns(SInt32 runLines) const;
+
     // With a queue the calling thread also runs the bands no worker has
     // taken yet instead of only waiting for them (off unless asked for).
     void SetCallerRunsBands(bool on) { fCallerRunsBands = on; }

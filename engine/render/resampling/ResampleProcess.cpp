@@ -209,23 +209,17 @@ void ResampleProcess::Process() {
     // is built here. A queued band copies it and makes its line buffers on
     // its own thread, and frees them there, so that neither runs on this
     // thread and no band reads a resampler another one is drawing with;
-    // serial bands take the model itself, one after the other.
-    // A tall destination's queued band jobs take short runs of lines until
-    // none is left, each with one copy made at its first run.
+    // serial bands take the model itself, one after the other. Queued band
+    // jobs take runs of lines until none is left (short ones on a tall
+    // destination), each with one copy made at its first run.
     ResampleTask model;
     model.SetUp(this);
     BankQueue* queue = BandQueue();
-    LineRuns runs(0, fHeight, fRunLines);
+    LineRuns runs = CutRuns(fRunLines);
     const BandsOutcome outcome =
         RunBands(queue, kAbortCheckLines, [&](SInt32, SInt32 first, SInt32 last) {
             if (queue == nullptr) {
                 ResampleBand(model, first, last);
-                return;
-            }
-            if (fRunLines == 0) {
-                ResampleTask task;
-                task.SetUp(this, &model);
-                ResampleBand(task, first, last);
                 return;
             }
             std::unique_ptr<ResampleTask> task;

@@ -127,7 +127,7 @@ private:
     SInt32 fWidth = 0;
     SInt32 fHeight = 0;
     bool fCanceled = false;
-    // Queued band jobs take runs of this many lines; 0: each its own band.
+    // Queued band jobs take runs of this many lines; 0: a band's worth.
     SInt32 fRunLines = 0;
     bool fDoMotionBlur = false;
     SInt32 fBinarySplit = 0;
