@@ -43,15 +43,27 @@ extern "C" void zkt_alert_get_sink(ZktAlertSink* sink, void** context) {
         *context = gContext;
 }
 
-extern "C" int zkt_message_box(const char* caption, const char* text, uint32_t buttons) {
-    zkt_alert(caption, text, kZktAlertIconQuestion);
+extern "C" int zkt_ask(const char* caption, const char* text, uint32_t buttons, uint32_t flags) {
+    zkt_alert(caption, text, flags);
     if (buttons == kZktButtonsOK)
         return IDOK;
+    const int refused = buttons == kZktButtonsYesNo ? IDNO : IDCANCEL;
     ZktReply reply;
     if (!zkt_PopReply(ZKT_REPLY_MESSAGE_BOX, &reply))
-        return IDCANCEL;
-    if (buttons == kZktButtonsYesNoCancel &&
-        (reply.value == IDYES || reply.value == IDNO || reply.value == IDCANCEL))
-        return reply.value;
-    return IDCANCEL;
+        return refused;
+    const int v = reply.value;
+    switch (buttons) {
+    case kZktButtonsOKCancel:
+        return v == IDOK || v == IDCANCEL ? v : refused;
+    case kZktButtonsYesNoCancel:
+        return v == IDYES || v == IDNO || v == IDCANCEL ? v : refused;
+    case kZktButtonsYesNo:
+        return v == IDYES || v == IDNO ? v : refused;
+    default:
+        return refused;
+    }
+}
+
+extern "C" int zkt_message_box(const char* caption, const char* text, uint32_t buttons) {
+    return zkt_ask(caption, text, buttons, kZktAlertIconQuestion);
 }

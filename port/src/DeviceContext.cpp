@@ -2,12 +2,14 @@
 
 #include "FontFaces.h"
 #include "GlyphRenderer.h"
+#include "Utf8.h"
 
 #include "zktport/LastError.h"
 #include "zktport/ResourceFormat.h"
 #include "zktport/Resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -333,6 +335,28 @@ extern "C" BOOL zkt_move_window(HWND window, int x, int y) {
     return TRUE;
 }
 
+extern "C" BOOL zkt_resize_window(HWND window, int width, int height) {
+    Guard hold(gLock);
+    Window* w = AsWindow(window);
+    if (!w || w == Stocks().screen)
+        return Fail(ERROR_INVALID_HANDLE);
+    Bitmap resized;
+    if (!AllocatePixels(resized, width, height))
+        return FALSE;
+    w->surface.pixels.swap(resized.pixels);
+    w->surface.width = width;
+    w->surface.height = height;
+    return TRUE;
+}
+
+namespace {
+std::atomic<bool> gFailWindowDc{false};
+}
+
+extern "C" void zkt_fail_window_dc(BOOL fail) {
+    gFailWindowDc = fail != FALSE;
+}
+
 extern "C" BOOL ClientToScreen(HWND window, POINT* point) {
     Guard hold(gLock);
     Window* w = AsWindow(window);
@@ -356,6 +380,8 @@ extern "C" BOOL GetClientRect(HWND window, RECT* out) {
 
 extern "C" HDC GetDC(HWND window) {
     Guard hold(gLock);
+    if (window && gFailWindowDc)
+        return nullptr;
     Window* w = window ? AsWindow(window) : Stocks().screen;
     return w ? reinterpret_cast<HDC>(NewContext(w)) : nullptr;
 }
@@ -593,6 +619,29 @@ extern "C" HFONT CreateFontIndirectA(const LOGFONTA* font) {
     f->log = *font;
     f->log.lfFaceName[LF_FACESIZE - 1] = 0;
     return reinterpret_cast<HFONT>(static_cast<Object*>(f));
+}
+
+extern "C" HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                             DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                             DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                             DWORD pitchAndFamily, const char* face) {
+    LOGFONTA f{};
+    f.lfHeight = height;
+    f.lfWidth = width;
+    f.lfEscapement = escapement;
+    f.lfOrientation = orientation;
+    f.lfWeight = weight;
+    f.lfItalic = static_cast<BYTE>(italic);
+    f.lfUnderline = static_cast<BYTE>(underline);
+    f.lfStrikeOut = static_cast<BYTE>(strikeOut);
+    f.lfCharSet = static_cast<BYTE>(charSet);
+    f.lfOutPrecision = static_cast<BYTE>(outPrecision);
+    f.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+    f.lfQuality = static_cast<BYTE>(quality);
+    f.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (face)
+        std::memcpy(f.lfFaceName, face, zktport::Utf8Cut(face, std::strlen(face), LF_FACESIZE - 1));
+    return CreateFontIndirectA(&f);
 }
 
 extern "C" HRGN CreateRectRgn(int left, int top, int right, int bottom) {

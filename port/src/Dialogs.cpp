@@ -1,6 +1,7 @@
 #include "zktport/Dialogs.h"
 
 #include "Utf8.h"
+#include "WglWindows.h"
 
 #include "zktport/DeviceContext.h"
 #include "zktport/LastError.h"
@@ -29,6 +30,9 @@ struct DialogState {
     std::map<int, std::string> items;
     bool modeless = false;
     uint64_t serial = 0; // creation order
+    // EndDialog.
+    bool ended = false;
+    INT_PTR result = 0;
 };
 
 std::recursive_mutex gLock;
@@ -334,30 +338,112 @@ extern "C" UINT IsDlgButtonChecked(HWND dialog, int id) {
     return check == it->second.checks.end() ? UINT(BST_UNCHECKED) : check->second;
 }
 
-extern "C" HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner,
-                                   DLGPROC proc, LPARAM param) {
+namespace {
+
+// The items of a dialog template; false with the last error set.
+bool LoadTemplate(HINSTANCE instance, const char* templateName, std::map<int, std::string>& items) {
     HRSRC resource = FindResourceA(instance, templateName, RT_DIALOG);
     if (!resource)
-        return nullptr;
+        return false;
     const auto* data = static_cast<const uint8_t*>(LoadResource(instance, resource));
     const DWORD size = SizeofResource(instance, resource);
-    std::map<int, std::string> items;
     if ((size > 0 && !data) || !ParseTemplate(data, size, items)) {
         SetLastError(ERROR_INVALID_DATA);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+HWND NewTemplateDialog(HWND owner, DLGPROC proc, std::map<int, std::string> items, bool modeless) {
     HWND w = NewDialog(owner);
-    {
-        Guard hold(gLock);
-        DialogState& d = Dialogs()[w];
-        d.proc = proc;
-        d.items = std::move(items);
-        d.modeless = true;
-        d.serial = ++gSerial;
-    }
+    Guard hold(gLock);
+    DialogState& d = Dialogs()[w];
+    d.proc = proc;
+    d.items = std::move(items);
+    d.modeless = modeless;
+    d.serial = ++gSerial;
+    return w;
+}
+
+bool Ended(HWND w, INT_PTR* result) {
+    Guard hold(gLock);
+    auto it = Dialogs().find(w);
+    if (it == Dialogs().end() || !it->second.ended)
+        return false;
+    *result = it->second.result;
+    return true;
+}
+
+} // namespace
+
+extern "C" HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner,
+                                   DLGPROC proc, LPARAM param) {
+    std::map<int, std::string> items;
+    if (!LoadTemplate(instance, templateName, items))
+        return nullptr;
+    HWND w = NewTemplateDialog(owner, proc, std::move(items), true);
     if (proc)
         proc(w, WM_INITDIALOG, 0, param);
     return w;
+}
+
+extern "C" INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner,
+                                   DLGPROC proc, LPARAM param) {
+    std::map<int, std::string> items;
+    if (!proc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (!LoadTemplate(instance, templateName, items))
+        return -1;
+    HWND w = NewTemplateDialog(owner, proc, std::move(items), false);
+    proc(w, WM_INITDIALOG, 0, param);
+    INT_PTR result = IDCANCEL;
+    while (!Ended(w, &result)) {
+        ZktReply reply;
+        const bool scripted = zkt_PopReply(ZKT_REPLY_DIALOG, &reply) != 0;
+        const int id = scripted ? reply.value : IDCANCEL;
+        if (scripted && std::strcmp(reply.text, ZKT_DIALOG_TOGGLE) == 0)
+            CheckDlgButton(w, id, IsDlgButtonChecked(w, id) == BST_CHECKED ? 0 : BST_CHECKED);
+        proc(w, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        // A procedure that will not end on cancel must not hold the caller
+        // for ever once the script is spent.
+        if (!scripted && !Ended(w, &result)) {
+            result = IDCANCEL;
+            break;
+        }
+    }
+    proc(w, WM_DESTROY, 0, 0);
+    DestroyDialog(w);
+    return result;
+}
+
+extern "C" BOOL EndDialog(HWND dialog, INT_PTR result) {
+    Guard hold(gLock);
+    auto it = Dialogs().find(dialog);
+    if (it == Dialogs().end()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    it->second.ended = true;
+    it->second.result = result;
+    return TRUE;
+}
+
+extern "C" LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM) {
+    if (!IsDialog(dialog)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (message) {
+    case BM_GETCHECK:
+        return IsDlgButtonChecked(dialog, id);
+    case BM_SETCHECK:
+        CheckDlgButton(dialog, id, static_cast<UINT>(wParam));
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 extern "C" UINT GetDlgItemTextA(HWND dialog, int id, char* out, int size) {
@@ -419,6 +505,7 @@ extern "C" BOOL DestroyWindow(HWND window) {
         Disabled().erase(window);
         Visible().erase(window);
     }
+    zktport::WglWindowDestroyed(window);
     zkt_destroy_window(window);
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include "zktport/LastError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -270,6 +271,54 @@ extern "C" HANDLE CreateSemaphoreA(void* security, LONG initialCount, LONG maxim
 extern "C" BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount) {
     auto s = Lookup<Semaphore>(semaphore);
     return s ? s->Release(releaseCount, previousCount) : FALSE;
+}
+
+namespace {
+
+std::atomic<DWORD> gNextThreadId{1};
+thread_local DWORD tThreadId = 0;
+
+// Made first on a thread that CreateThread started, so it is destroyed
+// last: the handle is signalled after every other thread-local object of
+// the thread (a current OpenGL context, owned mutexes) has been let go.
+struct ThreadEnd {
+    std::shared_ptr<Event> ended;
+    ~ThreadEnd() {
+        if (ended)
+            ended->Set(true);
+    }
+};
+thread_local ThreadEnd tThreadEnd;
+
+} // namespace
+
+extern "C" HANDLE CreateThread(void* security, size_t, LPTHREAD_START_ROUTINE start,
+                               void* parameter, DWORD flags, DWORD* id) {
+    if (security || flags != 0 || !start) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto ended = std::make_shared<Event>(true, false);
+    const DWORD threadId = gNextThreadId.fetch_add(1);
+    try {
+        std::thread([ended, threadId, start, parameter] {
+            tThreadEnd.ended = ended;
+            tThreadId = threadId;
+            start(parameter);
+        }).detach();
+    } catch (const std::exception&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (id)
+        *id = threadId;
+    return Insert(ended);
+}
+
+extern "C" DWORD GetCurrentThreadId(void) {
+    if (tThreadId == 0)
+        tThreadId = gNextThreadId.fetch_add(1);
+    return tThreadId;
 }
 
 extern "C" DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {

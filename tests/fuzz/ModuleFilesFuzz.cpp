@@ -1,6 +1,6 @@
 // Module files read as data: the host's PiPL reader over the file, the
 // engine's resource reader over the same file, and the PiPL parser over
-// the bytes themselves.
+// the bytes themselves, and the version information of the file.
 #include "FuzzScratch.h"
 #include "PiplReader.h"
 #include "PluginModule.h"
@@ -8,6 +8,10 @@
 #include "files/FileDescriptor.h"
 #include "files/FileResource.h"
 #include "platform/Handles.h"
+
+#include "zktport/Version.h"
+
+#include <vector>
 
 using namespace zkt;
 
@@ -27,5 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                size_t(GetHandleStructSize(h)));
             DisposeHandleStruct(h);
         }
+    if (const DWORD versionSize = GetFileVersionInfoSizeA(path.c_str(), nullptr)) {
+        std::vector<uint8_t> block(versionSize);
+        if (GetFileVersionInfoA(path.c_str(), 0, versionSize, block.data())) {
+            void* value = nullptr;
+            UINT length = 0;
+            for (const char* query :
+                 {"\\", "\\VarFileInfo\\Translation", "\\StringFileInfo\\040904b0\\FileVersion"})
+                VerQueryValueA(block.data(), query, &value, &length);
+        }
+    }
     return 0;
 }

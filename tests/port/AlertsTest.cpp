@@ -1,5 +1,7 @@
 #include "zktport/Alerts.h"
 #include "zktport/LastError.h"
+#include "zktport/Replies.h"
+#include "zktport/Windows.h"
 
 #include "../support/AlertCapture.h"
 
@@ -58,6 +60,37 @@ TEST(LastError, SystemTexts) {
     char small[6];
     EXPECT_EQ(std::strlen("Access is denied."), zkt_format_system_message(5, small, sizeof small));
     EXPECT_STREQ("Acces", small);
+}
+
+TEST(MessageBoxes, ShowTheirIconAndAnswerFromTheScript) {
+    struct Case {
+        UINT type;
+        int reply; // 0: none queued
+        int answer;
+        uint32_t flags;
+    } cases[] = {
+        {MB_OK | MB_ICONHAND, IDNO, IDOK, kZktAlertIconStop},
+        {MB_YESNO | MB_ICONEXCLAMATION, IDYES, IDYES, kZktAlertIconWarning},
+        {MB_YESNO | MB_ICONEXCLAMATION, IDNO, IDNO, kZktAlertIconWarning},
+        // A Yes/No box cannot be cancelled: no answer, or one it lacks, is No.
+        {MB_YESNO | MB_SYSTEMMODAL, 0, IDNO, 0},
+        {MB_YESNO, IDCANCEL, IDNO, 0},
+        {MB_OKCANCEL | MB_ICONASTERISK, 0, IDCANCEL, kZktAlertIconInformation},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL, IDCANCEL, kZktAlertIconQuestion},
+    };
+    for (const Case& c : cases) {
+        zkt_ClearReplies(nullptr);
+        if (c.reply)
+            zkt_PushReply(ZKT_REPLY_MESSAGE_BOX, c.reply, nullptr);
+        AlertCapture capture;
+        EXPECT_EQ(c.answer, MessageBoxA(GetForegroundWindow(), "text", "VornakFX Warning", c.type))
+            << c.type;
+        ASSERT_EQ(1u, capture.alerts().size());
+        EXPECT_EQ("VornakFX Warning", capture.alerts()[0].caption);
+        EXPECT_EQ("text", capture.alerts()[0].text);
+        EXPECT_EQ(c.flags, capture.alerts()[0].flags) << c.type;
+    }
+    zkt_ClearReplies(nullptr);
 }
 
 } // namespace

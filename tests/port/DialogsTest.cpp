@@ -196,4 +196,87 @@ TEST(ModelessDialogs, WindowsCanBeDisabled) {
     EXPECT_FALSE(IsWindowEnabled(window));
 }
 
+// The options dialog's procedure, recording what it hears.
+struct ModalSeen {
+    std::vector<std::string> events;
+    bool endOnCancel = true;
+};
+ModalSeen* gModal = nullptr;
+
+INT_PTR OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        gModal->events.push_back("init " + std::to_string(lParam));
+        SendDlgItemMessageA(dialog, 2001, BM_SETCHECK, BST_CHECKED, 0);
+        return TRUE;
+    case WM_COMMAND:
+        gModal->events.push_back(
+            "click " + std::to_string(wParam) + " box " +
+            std::to_string(SendDlgItemMessageA(dialog, 2001, BM_GETCHECK, 0, 0)));
+        if (wParam == 1 || (wParam == 2 && gModal->endOnCancel))
+            EndDialog(dialog, static_cast<INT_PTR>(wParam) * 10);
+        return TRUE;
+    case WM_DESTROY:
+        gModal->events.push_back("destroy");
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+TEST_F(Dialogs, AModalDialogRunsFromQueuedClicks) {
+    struct Case {
+        std::vector<std::pair<int, const char*>> clicks;
+        bool endOnCancel;
+        INT_PTR result;
+        std::vector<std::string> events;
+    } cases[] = {
+        // The box flips before the procedure hears of the click.
+        {{{2001, ZKT_DIALOG_TOGGLE}, {2000, ""}, {1, ""}, {2000, ""}},
+         true,
+         10,
+         {"init 5", "click 2001 box 0", "click 2000 box 0", "click 1 box 0", "destroy"}},
+        // No reply left: a click on cancel.
+        {{{2001, ZKT_DIALOG_TOGGLE}, {2001, ZKT_DIALOG_TOGGLE}},
+         true,
+         20,
+         {"init 5", "click 2001 box 0", "click 2001 box 1", "click 2 box 1", "destroy"}},
+        // A procedure that will not close on cancel does not hold the caller.
+        {{}, false, IDCANCEL, {"init 5", "click 2 box 1", "destroy"}},
+    };
+    for (const Case& c : cases) {
+        zkt_ClearReplies(nullptr);
+        for (const auto& click : c.clicks)
+            zkt_PushReply(ZKT_REPLY_DIALOG, click.first, click.second);
+        ModalSeen seen;
+        seen.endOnCancel = c.endOnCancel;
+        gModal = &seen;
+        EXPECT_EQ(c.result,
+                  DialogBoxParamA(nullptr, MAKEINTRESOURCEA(103), nullptr, OptionsProc, 5));
+        EXPECT_EQ(c.events, seen.events);
+        gModal = nullptr;
+    }
+    // The reply left over stays queued for the next dialog.
+    zkt_ClearReplies(nullptr);
+    zkt_PushReply(ZKT_REPLY_DIALOG, 1, nullptr);
+    zkt_PushReply(ZKT_REPLY_DIALOG, 2000, nullptr);
+    ModalSeen seen;
+    gModal = &seen;
+    EXPECT_EQ(10, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(103), nullptr, OptionsProc, 0));
+    EXPECT_EQ(1u, zkt_PendingReplies(ZKT_REPLY_DIALOG));
+    gModal = nullptr;
+}
+
+TEST_F(Dialogs, AModalDialogWithoutTemplateOrProcedureFails) {
+    SetLastError(0);
+    EXPECT_EQ(-1, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(950), nullptr, OptionsProc, 0));
+    EXPECT_EQ(uint32_t(ERROR_RESOURCE_NAME_NOT_FOUND), GetLastError());
+    EXPECT_EQ(-1, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(103), nullptr, nullptr, 0));
+    EXPECT_EQ(uint32_t(ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_EQ(-1, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(901), nullptr, OptionsProc, 0));
+    EXPECT_EQ(uint32_t(ERROR_INVALID_DATA), GetLastError());
+    EXPECT_FALSE(EndDialog(nullptr, 1));
+    EXPECT_EQ(0, SendDlgItemMessageA(nullptr, 2001, BM_GETCHECK, 0, 0));
+}
+
 } // namespace

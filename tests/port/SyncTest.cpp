@@ -119,4 +119,36 @@ TEST(Sync, ClosingAHandleLeavesItsWaitersWaitingOnTheObject) {
     EXPECT_EQ(DWORD(WAIT_TIMEOUT), result.load());
 }
 
+struct ThreadProbe {
+    DWORD seenId = 0;
+    int value = 0;
+};
+
+DWORD RecordThread(void* p) {
+    auto* probe = static_cast<ThreadProbe*>(p);
+    probe->seenId = GetCurrentThreadId();
+    probe->value = 42;
+    return 0;
+}
+
+TEST(Threads, WaitingOnAThreadJoinsIt) {
+    ThreadProbe probe;
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, RecordThread, &probe, 0, &id);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(thread, INFINITE));
+    EXPECT_EQ(42, probe.value);
+    EXPECT_EQ(id, probe.seenId);
+    EXPECT_NE(0u, id);
+    EXPECT_NE(id, GetCurrentThreadId());
+    EXPECT_EQ(GetCurrentThreadId(), GetCurrentThreadId());
+    // An ended thread stays signalled.
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(thread, 0));
+    EXPECT_TRUE(CloseHandle(thread));
+
+    EXPECT_EQ(nullptr, CreateThread(nullptr, 0, RecordThread, &probe, 4 /* suspended */, nullptr));
+    EXPECT_EQ(uint32_t(ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_EQ(nullptr, CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr));
+}
+
 } // namespace

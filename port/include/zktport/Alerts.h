@@ -19,7 +19,12 @@ enum {
 
 // The answers of message boxes, and the button sets they offer.
 enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
-enum { kZktButtonsOK = 0, kZktButtonsYesNoCancel = 3 };
+enum {
+    kZktButtonsOK = 0,
+    kZktButtonsOKCancel = 1,
+    kZktButtonsYesNoCancel = 3,
+    kZktButtonsYesNo = 4
+};
 
 // The reply channel of questions (Replies.h): its value is the answer
 // (IDYES, IDNO, ...); an empty channel answers IDCANCEL.
@@ -34,6 +39,11 @@ void zkt_alert(const char* caption, const char* text, uint32_t flags);
 // sink (with the question icon) as any alert, the answer comes from the
 // ZKT_REPLY_MESSAGE_BOX channel. A box with only OK answers IDOK.
 int zkt_message_box(const char* caption, const char* text, uint32_t buttons);
+
+// The same with the alert flags given (icon, beep) in place of the
+// question icon. A Yes/No box has no cancel: an empty channel, or an
+// answer the box does not offer, answers IDNO there (IDCANCEL elsewhere).
+int zkt_ask(const char* caption, const char* text, uint32_t buttons, uint32_t flags);
 
 // Installs a sink (null restores the default).
 void zkt_alert_set_sink(ZktAlertSink sink, void* context);

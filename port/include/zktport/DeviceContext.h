@@ -31,6 +31,11 @@ const uint8_t* zkt_window_pixels(HWND window, int* width, int* height, int* rowB
 BOOL GetClientRect(HWND window, RECT* out);
 // A window's client area starts at the screen's origin until it is moved.
 BOOL zkt_move_window(HWND window, int x, int y);
+// Gives the window a client area of width x height (what it drew is
+// lost); FALSE with ERROR_INVALID_PARAMETER for a side out of range.
+BOOL zkt_resize_window(HWND window, int width, int height);
+// Test hook: while set, GetDC of a window answers null.
+void zkt_fail_window_dc(BOOL fail);
 // Window to screen coordinates: point moves by the client area's origin.
 BOOL ClientToScreen(HWND window, POINT* point);
 
@@ -131,6 +136,11 @@ HPEN CreatePenIndirect(const LOGPEN* pen);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
+// The same from its fields; a null face is empty, a longer one is cut to
+// LF_FACESIZE - 1 bytes.
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 
 // Bitmaps: 32 bits per pixel and one plane only; bits (rows of

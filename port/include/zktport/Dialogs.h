@@ -22,6 +22,14 @@
 // modeless dialog are pumped and its queue is empty, the oldest reply's
 // value reaches the newest modeless dialog as a WM_COMMAND click of that
 // control ID.
+//
+// Modal dialogs (DialogBoxParamA) come from the same templates. Their
+// procedure gets WM_INITDIALOG, then one WM_COMMAND click per reply of the
+// ZKT_REPLY_DIALOG channel (the reply's value is the control ID; the text
+// ZKT_DIALOG_TOGGLE makes it a click on an automatic check box, which
+// flips the box before the procedure hears of it) until the procedure
+// calls EndDialog. With no reply left the click is on IDCANCEL; when that
+// does not end the dialog either, it ends with IDCANCEL.
 #pragma once
 
 #include "zktport/Alerts.h" // IDCANCEL
@@ -33,6 +41,8 @@ extern "C" {
 
 #define ZKT_REPLY_FILE_DIALOG "file-dialog"
 #define ZKT_REPLY_DIALOG_COMMAND "dialog-command"
+#define ZKT_REPLY_DIALOG "dialog"
+#define ZKT_DIALOG_TOGGLE "toggle"
 enum {
     ZKT_FILE_DIALOG_CANCEL = 0,
     ZKT_FILE_DIALOG_OK = 1,
@@ -50,6 +60,7 @@ enum {
 enum { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
 enum { BN_CLICKED = 0 };
 enum { BST_UNCHECKED = 0, BST_CHECKED = 1 };
+enum { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1 };
 
 #define MAKEWPARAM(low, high)                                                                      \
     ((WPARAM)(((uint32_t)(uint16_t)(low)) | ((uint32_t)(uint16_t)(high) << 16)))
@@ -163,6 +174,16 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // it is damaged. The procedure may be null.
 HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
                         LPARAM param);
+
+// A modal dialog (see above): answers the result given to EndDialog, or
+// -1 with the last error when there is no procedure (ERROR_INVALID_PARAMETER)
+// or no usable template.
+INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
+                        LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+// BM_GETCHECK answers the check state of the item, BM_SETCHECK (wParam the
+// state) sets it; any other message answers 0.
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Item texts of a dialog. GetDlgItemTextA copies at most size - 1 bytes
 // (cut where no UTF-8 sequence splits), terminates them and answers their

@@ -29,7 +29,15 @@
 #define ZKT_RSRC_INT_KEY 0x80000000u
 
 // Integer resource types with the numbers the Win32 resource types have.
-enum { ZKT_RT_BITMAP = 2, ZKT_RT_DIALOG = 5, ZKT_RT_STRING = 6 };
+enum { ZKT_RT_BITMAP = 2, ZKT_RT_DIALOG = 5, ZKT_RT_STRING = 6, ZKT_RT_VERSION = 16 };
+
+// A version resource (RT_VERSION, ID 1): uint32 0xFEEF04BD, the file
+// version (uint32 most significant half, uint32 least significant half),
+// the product version (the same), uint16 translation count N, N pairs of
+// uint16 language and uint16 code page, then string entries to the end,
+// each three zero-terminated texts: the table (eight hex digits, language
+// then code page, as "040904b0"), the name and the value.
+#define ZKT_VERSION_SIGNATURE 0xFEEF04BDu
 
 // A bitmap resource: a 40-byte header (biSize 40, int32 width, int32 height
 // with a positive height meaning bottom-up rows, uint16 planes 1, uint16 bits

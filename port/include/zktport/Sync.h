@@ -8,6 +8,8 @@
 
 #include "zktport/WinTypes.h"
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -28,6 +30,17 @@ BOOL ResetEvent(HANDLE event);
 HANDLE CreateSemaphoreA(void* security, LONG initialCount, LONG maximumCount, const char* name);
 // FALSE with ERROR_TOO_MANY_POSTS when the count would pass the maximum.
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount);
+
+// Threads. The handle is signalled once the thread has ended (its
+// thread-local objects gone), so WaitForSingleObject joins it. Only flags 0
+// and a null security are taken (ERROR_INVALID_PARAMETER otherwise); the
+// stack size is the system's. id, when given, receives the thread's
+// identifier.
+typedef DWORD (*LPTHREAD_START_ROUTINE)(void* parameter);
+HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
+                    DWORD flags, DWORD* id);
+// Nonzero, and never the same for two threads of the process.
+DWORD GetCurrentThreadId(void);
 
 // Waits at most milliseconds (INFINITE: without limit; 0: a poll).
 // WAIT_FAILED with ERROR_INVALID_HANDLE for a handle that is no object.
