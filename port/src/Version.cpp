@@ -219,16 +219,16 @@ extern "C" int wsprintfA(char* out, const char* format, ...) {
             continue;
         }
         // A conversion: flags, width, precision, size, type.
-        std::string spec = "%";
+        std::string conversion = "%";
         ++f;
         while (*f == '-' || *f == '0' || *f == '#')
-            spec += *f++;
+            conversion += *f++;
         while (std::isdigit(static_cast<unsigned char>(*f)))
-            spec += *f++;
+            conversion += *f++;
         if (*f == '.') {
-            spec += *f++;
+            conversion += *f++;
             while (std::isdigit(static_cast<unsigned char>(*f)))
-                spec += *f++;
+                conversion += *f++;
         }
         bool shortNumber = false;
         if (*f == 'l') {
@@ -246,7 +246,7 @@ extern "C" int wsprintfA(char* out, const char* format, ...) {
             int v = va_arg(args, int);
             if (shortNumber)
                 v = static_cast<int16_t>(v);
-            std::snprintf(piece, sizeof piece, (spec + 'd').c_str(), v);
+            std::snprintf(piece, sizeof piece, (conversion + 'd').c_str(), v);
             break;
         }
         case 'u':
@@ -255,15 +255,15 @@ extern "C" int wsprintfA(char* out, const char* format, ...) {
             unsigned v = va_arg(args, unsigned);
             if (shortNumber)
                 v = static_cast<uint16_t>(v);
-            std::snprintf(piece, sizeof piece, (spec + type).c_str(), v);
+            std::snprintf(piece, sizeof piece, (conversion + type).c_str(), v);
             break;
         }
         case 'c':
-            std::snprintf(piece, sizeof piece, (spec + 'c').c_str(), va_arg(args, int));
+            std::snprintf(piece, sizeof piece, (conversion + 'c').c_str(), va_arg(args, int));
             break;
         case 's': {
             const char* s = va_arg(args, const char*);
-            std::snprintf(piece, sizeof piece, (spec + 's').c_str(), s ? s : "(null)");
+            std::snprintf(piece, sizeof piece, (conversion + 's').c_str(), s ? s : "(null)");
             break;
         }
         case '\0':
