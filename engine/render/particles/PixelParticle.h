@@ -1,0 +1,50 @@
+// The generator's 2D particle: a GenerationParticle with a size, random
+// values of its own, links to its generator and emitter, and its trail.
+#pragma once
+
+#include "GenerationParticle.h"
+#include "ParticleTrailPoint.h"
+#include "ZktConfig.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class ParticleGenerator;
+struct GenerationEvent;
+
+class PixelParticle : public GenerationParticle {
+public:
+    // Opaque black, at the origin, without a trail; the emission sets the rest.
+    PixelParticle() = default;
+    PixelParticle(const PixelParticle&) = delete;
+    PixelParticle& operator=(const PixelParticle&) = delete;
+    // Frees the trail; the generator and the event are not owned.
+    ~PixelParticle();
+
+    // The life step and the shape drawing are not part of this class yet: a
+    // particle stays where it was put and draws nothing.
+    bool Advance(float elapsed, float delayScale) override;
+    bool Draw(PixWorld* destination) override;
+    GenerationParticle* Next() override { return this + 1; }
+
+    // The drawing pass's step for particles that are not line shapes: false
+    // (and nothing changed) before the camera is set up; a particle on the
+    // floor side that is not drawn loses its visible flag and answers false;
+    // any other is turned into the camera's orientation.
+    bool FloorClipAndRotate();
+    // The same for line shapes, with the trail's head as the tail end: a
+    // segment crossing the floor is cut there, and every trail point is
+    // turned too. Without a trail the particle is treated as a point.
+    bool FloorClipAndRotateLine();
+
+    float size = 0; // a fraction of the image width
+    float midpointLocation = 0;
+    float amplitude = 0;
+    float frequency = 0;
+    float variation = 0;
+    float sparklePhase = 0;
+    ParticleGenerator* generator = nullptr;
+    GenerationEvent* event = nullptr;
+    ParticleTrailPoint* trail = nullptr; // owned, newest first
+};
+
+ZKT_END_NAMESPACE
