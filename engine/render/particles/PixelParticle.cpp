@@ -1,6 +1,9 @@
 #include "PixelParticle.h"
 
 #include "ParticleGenerator.h"
+#include "foundation/FloatToInt.h"
+#include "platform/AlertBox.h"
+#include "zktport/CRandom.h"
 
 #include <cmath>
 
@@ -28,7 +31,138 @@ void CutAtFloor(Vector3& a, const Vector3& b, float floorY) {
     a.z -= s * (a.z - b.z);
 }
 
+// One draw of the runtime generator as a float, 0 to 32767.
+float RandomDraw() {
+    return float(zkt_rand());
+}
+
+// (1 - f) x value + f x the following emitter's value, when there is one.
+float Interpolated(const GenerationEvent& e, float GenerationEventFields::*field, float f) {
+    if (!e.followingEvent)
+        return e.*field;
+    return (1 - f) * e.*field + f * (*e.followingEvent).*field;
+}
+
+// The grid cell offset of cell k along the axes whose spacing is above
+// 1e-17, with c cells per axis.
+Vector3 GridOffset(SInt32 k, SInt32 c, float sx, float sy, float sz) {
+    const bool onX = sx > 1e-17, onY = sy > 1e-17, onZ = sz > 1e-17;
+    const int d = int(onX) + int(onY) + int(onZ);
+    // Cells are counted along an axis by division: none would divide by zero.
+    if (c < 1)
+        c = 1;
+    SInt32 cell[3] = {k, 0, 0};
+    if (d == 2) {
+        cell[0] = k / c;
+        cell[1] = k % c;
+    } else if (d == 3) {
+        cell[0] = k / c / c;
+        cell[1] = k % c;
+        cell[2] = (k / c) % c;
+    }
+    const SInt32 gx = onX ? cell[0] : cell[1];
+    const SInt32 gy = onY ? (onX ? cell[1] : cell[0]) : cell[2];
+    const SInt32 gz = onZ ? cell[d > 0 ? d - 1 : 0] : cell[2];
+    return Vector3(float(gx) * sx, float(gy) * sy, float(gz) * sz);
+}
+
+// Runs a birth step; a failure shows its alert and cancels the render.
+template <class Step> void Guarded(ParticleGenerator* generator, const char* alert, Step step) {
+    try {
+        step();
+    } catch (...) {
+        PostStringAlert(alert);
+        if (generator)
+            generator->renderCancelled = true;
+    }
+}
+
 } // namespace
+
+void PixelParticle::InitializePosition() {
+    Guarded(generator, "667", [this] {
+        const GenerationEvent& e = *event;
+        const ParticleGenerator& g = *generator;
+        const float f = birthFraction;
+        const float r = g.positionRandomness;
+        const SInt32 tableWidth = g.productionLayerRect.Width();
+        const SInt32 tableHeight = g.productionLayerRect.Height();
+        // A table over an empty frame has no cell to read: placed as without one.
+        const ProductionLayerPoint* table =
+            tableWidth > 0 && tableHeight > 0 ? e.productionLayerTable : nullptr;
+        float w = e.productionWidth, h = e.productionHeight;
+        const float d = e.productionDepth;
+        if (table) {
+            w = float(tableWidth);
+            h = float(tableHeight);
+        }
+        Vector3 offset;
+        bool gridUsed = false;
+        if (r < 1.0f) {
+            const SInt32 n = TruncToSInt32OrMin(e.birthRate);
+            if (n != 0) {
+                const SInt32 k = TruncToSInt32OrMin(double(n) * f);
+                offset =
+                    GridOffset(k, e.gridResolution, e.gridSpacingX, e.gridSpacingY, e.gridSpacingZ);
+                gridUsed = true;
+            }
+        }
+        if (r > 1e-17) {
+            const float rx = RandomDraw() * w / 32767.0f;
+            const float ry = RandomDraw() * h / 32767.0f;
+            const float rz = RandomDraw() * d / 32767.0f;
+            if (gridUsed)
+                offset = Vector3((1 - r) * offset.x + r * rx, (1 - r) * offset.y + r * ry,
+                                 (1 - r) * offset.z + r * rz);
+            else
+                offset = Vector3(rx, ry, rz);
+        }
+        Vector3 c = e.center;
+        if (e.followingEvent) {
+            const Vector3& n = e.followingEvent->center;
+            c = Vector3((1 - f) * c.x + f * n.x, (1 - f) * c.y + f * n.y, (1 - f) * c.z + f * n.z);
+        }
+        if (!table) {
+            position =
+                Vector3(c.x - w / 2 + offset.x, c.y - h / 2 + offset.y, c.z - d / 2 + offset.z);
+        } else {
+            SInt32 column = TruncToSInt32OrMin(offset.x);
+            SInt32 row = TruncToSInt32OrMin(offset.y);
+            column = column < 0 ? 0 : (column > tableWidth - 1 ? tableWidth - 1 : column);
+            row = row < 0 ? 0 : (row > tableHeight - 1 ? tableHeight - 1 : row);
+            const ProductionLayerPoint& cell = table[SInt64(row) * tableWidth + column];
+            const float z = c.z - d / 2 + offset.z;
+            const Vector3 p =
+                g.camera.UnView(Vector2(float(SInt64(cell.x) + g.productionLayerOriginX),
+                                        float(SInt64(cell.y) + g.productionLayerOriginY)),
+                                z);
+            position = Vector3(p.x, p.y, z);
+        }
+        size = (RandomDraw() * e.sizeVariance / 32767.0f + 1.0f) * 20.0f;
+        const float m = e.midpointLocation;
+        const float v = RandomDraw() / 32767.0f * e.midpointVariance;
+        midpointLocation = v >= 0 ? m + v * (1 - m) : m + v * m;
+    });
+}
+
+void PixelParticle::InitializeMotion() {
+    Guarded(generator, "668", [this] {
+        const GenerationEvent& e = *event;
+        const float f = birthFraction;
+        const float tumble = Interpolated(e, &GenerationEventFields::tumble, f);
+        const float spin = Interpolated(e, &GenerationEventFields::spin, f);
+        const float rotate = Interpolated(e, &GenerationEventFields::rotate, f);
+        const float s = Interpolated(e, &GenerationEventFields::velocity, f);
+        const float sv = Interpolated(e, &GenerationEventFields::velocityVariance, f);
+        speed = s + RandomDraw() * sv / 32767.0f - sv / 2;
+        const float a = e.amplitude, q = e.frequency;
+        amplitude = a + RandomDraw() * a * 2.0f * e.amplitudeVariance / 32767.0f;
+        frequency = q + RandomDraw() * q * 2.0f * e.frequencyVariance / 32767.0f;
+        variation = RandomDraw() / 32767.0f;
+        sparklePhase = RandomDraw() / 32767.0f;
+        orientation = Vector3(-tumble, -spin, rotate);
+    });
+}
 
 PixelParticle::~PixelParticle() {
     delete trail;

@@ -26,6 +26,15 @@ public:
     bool Draw(PixWorld* destination) override;
     GenerationParticle* Next() override { return this + 1; }
 
+    // The birth placement: position, base size and midpoint location, from the
+    // emitter's box, grid or production-layer table. Draws, in order: three
+    // for a random offset (only with some position randomness), one for the
+    // size, one for the midpoint.
+    void InitializePosition();
+    // The launch: orientation, speed, wave amplitude and frequency, and the two
+    // random values kept for the motion. Five draws, always.
+    void InitializeMotion();
+
     // The drawing pass's step for particles that are not line shapes: false
     // (and nothing changed) before the camera is set up; a particle on the
     // floor side that is not drawn loses its visible flag and answers false;
