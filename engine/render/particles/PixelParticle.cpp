@@ -1,10 +1,12 @@
 #include "PixelParticle.h"
 
 #include "ParticleGenerator.h"
+#include "ParticleRotation.h"
 #include "foundation/FloatToInt.h"
 #include "platform/AlertBox.h"
 #include "zktport/CRandom.h"
 
+#include <algorithm>
 #include <cmath>
 
 ZKT_BEGIN_NAMESPACE
@@ -77,7 +79,81 @@ template <class Step> void Guarded(ParticleGenerator* generator, const char* ale
     }
 }
 
+constexpr double kTwoPi = 6.28318530718;
+
+// Turns (a, b) by w: a' = a cos w - b sin w, b' = b cos w + a sin w.
+void Turn(float& a, float& b, double w) {
+    const double c = std::cos(w), s = std::sin(w);
+    const float a1 = float(a * c - b * s);
+    b = float(b * c + a * s);
+    a = a1;
+}
+
 } // namespace
+
+Vector3 PixelParticle::VelocityAt(float t, float r1, float r2) const {
+    float x = 0, y = -speed, z = 0;
+    if (std::fabs(frequency) > 1e-17 && std::fabs(amplitude) > 1e-17)
+        x = float(amplitude * std::sin(double(t * frequency)));
+    const float a = event->spreadAngle;
+    const float p = event->spreadCharacter;
+    if (a / 2 >= 1e-17) {
+        switch (event->spreadMode) {
+        case 0: { // Fountain
+            const float q = p < 0 ? 1 / (std::max(p, -0.9999f) + 1) : 1 - std::min(p, 0.9999f);
+            const float theta = r1 * a - a / 2;
+            const double phi = double(r2) * kTwoPi;
+            Turn(y, z, double(theta) * std::sin(phi) * q);
+            Turn(x, y, double(theta) * std::cos(phi) / q);
+            break;
+        }
+        case 1: { // Flat Fan
+            const float ap = std::fabs(p);
+            Turn(x, y, ((1 - ap) * r1 + ap * birthFraction) * a - a / 2);
+            break;
+        }
+        case 2: { // 3D
+            const float theta = r1 * a - a / 2;
+            y = y * (1 + p * std::fabs(r1 - 0.5f));
+            Turn(y, z, theta);
+            Turn(x, z, double(r2) * kTwoPi);
+            break;
+        }
+        case 3: { // Sine Cannon
+            float n = (p + 1) * 10;
+            if (!(n >= 1))
+                n = 1;
+            const SInt32 whole = TruncToSInt32OrMin(n);
+            const SInt32 m = event->frameSerial % whole;
+            const double psi = (double(float(m) / n) + double(birthFraction / n)) * kTwoPi;
+            Turn(y, z, double(a) * std::sin(psi));
+            Turn(x, z, psi);
+            break;
+        }
+        case 4: { // Circular
+            Turn(y, z, double(a / 4) * (1 - std::fabs(r2 * p)));
+            Turn(x, z, double(r1) * kTwoPi);
+            break;
+        }
+        case 5: { // Spiral
+            float k = (1 - p) * 10;
+            if (!(k >= 0.75f))
+                k = 0.75f;
+            Turn(y, z, r1 * a - a / 2);
+            Turn(x, z, (double(t / k) + r2) * kTwoPi);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    Vector3 v(x, y, z);
+    RotateVector3(v, float(std::sin(double(orientation.x))), float(std::cos(double(orientation.x))),
+                  float(std::sin(double(orientation.y))), float(std::cos(double(orientation.y))),
+                  float(std::sin(double(orientation.z))), float(std::cos(double(orientation.z))),
+                  0);
+    return v;
+}
 
 void PixelParticle::InitializePosition() {
     Guarded(generator, "667", [this] {

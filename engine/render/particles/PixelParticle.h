@@ -5,6 +5,7 @@
 #include "GenerationParticle.h"
 #include "ParticleTrailPoint.h"
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -34,6 +35,11 @@ public:
     // The launch: orientation, speed, wave amplitude and frequency, and the two
     // random values kept for the motion. Five draws, always.
     void InitializeMotion();
+
+    // The launch velocity at age t: speed forward (-y) with the wave across
+    // it, scattered by the emitter's spread mode with the caller's random
+    // numbers r1 and r2 (0 to 1), then turned by the orientation.
+    Vector3 VelocityAt(float t, float r1, float r2) const;
 
     // The drawing pass's step for particles that are not line shapes: false
     // (and nothing changed) before the camera is set up; a particle on the
