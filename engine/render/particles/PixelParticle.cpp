@@ -3,11 +3,13 @@
 #include "ParticleGenerator.h"
 #include "ParticleRotation.h"
 #include "foundation/FloatToInt.h"
+#include "image/PixWorld.h"
 #include "platform/AlertBox.h"
 #include "zktport/CRandom.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -89,7 +91,150 @@ void Turn(float& a, float& b, double w) {
     a = a1;
 }
 
+// A divisor below 1e-17 is replaced by 1e-17.
+float Divisor(float d) {
+    return double(d) < 1e-17 ? 1e-17f : d;
+}
+
+#if ZKT_IS_16BIT
+constexpr SInt32 kFull = 0x8000;
+#else
+constexpr SInt32 kFull = 255;
+#endif
+
+EngineChannel Channel(SInt64 v) {
+    return EngineChannel(v < 0 ? 0 : (v > kFull ? kFull : v));
+}
+
+// The brightness step: toward full for g >= 0, toward 0 below.
+EngineChannel Brighten(EngineChannel c, float g) {
+    const double change = g >= 0 ? double(kFull - c) * g : double(c) * g;
+    return Channel(SInt64(c) + TruncToSInt32OrMin(change));
+}
+
+// The interpolation parameter of t within a half of length l: 16.16 fixed
+// point in the 8-bit build, a fraction in the 16-bit build.
+#if ZKT_IS_16BIT
+using Parameter = float;
+Parameter ParameterOf(float t, float l) {
+    return t / l;
+}
+Parameter Limited(Parameter u) {
+    return u < 0 ? 0 : (u > 1 ? 1 : u);
+}
+EngineChannel Mix(EngineChannel from, EngineChannel to, Parameter u) {
+    return Channel(SInt64(from) + TruncToSInt32OrMin(double(SInt32(to) - SInt32(from)) * u));
+}
+#else
+using Parameter = SInt32;
+Parameter ParameterOf(float t, float l) {
+    return TruncToSInt32OrMin(double(t * 65536.0f / l));
+}
+Parameter Limited(Parameter u) {
+    return u < 0 ? 0 : (u > 65536 ? 65536 : u);
+}
+EngineChannel Mix(EngineChannel from, EngineChannel to, Parameter u) {
+    return Channel(SInt64(from) + ((SInt64(SInt32(to) - SInt32(from)) * u) >> 16));
+}
+#endif
+
+// The layer's opacity weighting of a gradient key's opacity.
+EngineChannel Weighted(EngineChannel opacity, EngineChannel pixelAlpha) {
+#if ZKT_IS_16BIT
+    return Channel((SInt64(opacity) * pixelAlpha) >> 15);
+#else
+    return Channel((SInt64(opacity) * (pixelAlpha + 1)) >> 8);
+#endif
+}
+
 } // namespace
+
+float PixelParticle::SizeFactorAt(float age) const {
+    const GenerationEvent& e = *event;
+    const float life = generator->lifeSpan;
+    if (!e.useMidpoint)
+        return e.startSize + (e.endSize - e.startSize) * age / Divisor(life);
+    const float m = life * e.midpointLocation;
+    if (age < m)
+        return e.startSize + (e.midpointSize - e.startSize) * age / Divisor(m);
+    return e.midpointSize + (e.endSize - e.midpointSize) * (age - m) / Divisor(life - m);
+}
+
+EnginePixel PixelParticle::ColorAt(float age) const {
+    const GenerationEvent& e = *event;
+    const ParticleGenerator& g = *generator;
+    const float life = g.lifeSpan;
+    const float m = life * midpointLocation;
+    float t = age;
+    float length = m;
+    const bool firstHalf = t <= m;
+    if (!firstHalf) {
+        t -= m;
+        length = life - m;
+    }
+    EnginePixel from = firstHalf ? startColor : midColor;
+    EnginePixel to = firstHalf ? midColor : endColor;
+    const bool gradient = e.startColorUse == ColorUseGradientLeftToRight ||
+                          e.startColorUse == ColorUseGradientTopToBottom;
+    if (gradient) {
+        const PixWorld* layer = g.startColorSource;
+        const ShortRect box = layer ? layer->Box() : ShortRect();
+        const SInt32 w = box.Width(), h = box.Height();
+        // The slots hold a brightness, an index and opacities here, no colour
+        // to fall back on: a layer without pixels gives transparent black.
+        if (!layer || !layer->Valid() || w <= 0 || h <= 0)
+            return EnginePixel(0, 0, 0, 0);
+        SInt32 index;
+        std::memcpy(&index, &endColor, sizeof index);
+        float brightness;
+        std::memcpy(&brightness, &startColor, sizeof brightness);
+        const float along = age / Divisor(life);
+        SInt32 x, y;
+        if (e.startColorUse == ColorUseGradientLeftToRight) {
+            x = TruncToSInt32OrMin(double(float(w) * along));
+            y = index;
+        } else {
+            x = index;
+            y = TruncToSInt32OrMin(double(float(h) * along));
+        }
+        x = x < 0 ? 0 : (x > w - 1 ? w - 1 : x);
+        y = y < 0 ? 0 : (y > h - 1 ? h - 1 : y);
+        EnginePixel pixel = layer->Pixel(y, x);
+        pixel.red = Brighten(pixel.red, brightness);
+        pixel.green = Brighten(pixel.green, brightness);
+        pixel.blue = Brighten(pixel.blue, brightness);
+        const EngineChannel opacity[3] = {midColor.alpha, midColor.red, midColor.green};
+        from = to = pixel;
+        from.alpha = Weighted(opacity[firstHalf ? 0 : 1], pixel.alpha);
+        to.alpha = Weighted(opacity[firstHalf ? 1 : 2], pixel.alpha);
+    }
+    const Parameter u = ParameterOf(t, length);
+    Parameter weighted = u;
+    if (e.startColorUse != ColorUseCustomColor && from.alpha != to.alpha) {
+        // Toward the more opaque end.
+        const float r = 2.0f * to.alpha / float(from.alpha + to.alpha);
+        const float t2 = r < 1 ? t * r : t + (r - 1) * (1 - t);
+        weighted = ParameterOf(t2, length);
+    }
+    weighted = Limited(weighted);
+    EnginePixel c;
+    c.red = Mix(from.red, to.red, weighted);
+    c.green = Mix(from.green, to.green, weighted);
+    c.blue = Mix(from.blue, to.blue, weighted);
+    c.alpha = Mix(from.alpha, to.alpha, u);
+    if (g.sparkleFade) {
+        // The sine is kept as a float: a crest of 1 leaves the alpha whole.
+        const float s =
+            float(std::sin(double(t * g.sparkleFadeSpeed) + double(sparklePhase) * 6.28318530718));
+        if (s <= 0) {
+            c.alpha = 0;
+        } else {
+            const float f = s < 0.85f ? s * s * s * s * s * s : s;
+            c.alpha = Channel(TruncToSInt32OrMin(double(float(c.alpha) * f)));
+        }
+    }
+    return c;
+}
 
 Vector3 PixelParticle::VelocityAt(float t, float r1, float r2) const {
     float x = 0, y = -speed, z = 0;

@@ -41,6 +41,14 @@ public:
     // numbers r1 and r2 (0 to 1), then turned by the orientation.
     Vector3 VelocityAt(float t, float r1, float r2) const;
 
+    // The size factor at an age (frames since birth), along start, midpoint
+    // and end sizes; beyond the life span the last segment goes on.
+    float SizeFactorAt(float age) const;
+    // The colour and opacity at an age: between the colour keys, or along a
+    // row or column of the start colour layer in the gradient modes; then
+    // the sparkle fade.
+    EnginePixel ColorAt(float age) const;
+
     // The drawing pass's step for particles that are not line shapes: false
     // (and nothing changed) before the camera is set up; a particle on the
     // floor side that is not drawn loses its visible flag and answers false;
