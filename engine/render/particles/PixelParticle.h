@@ -36,6 +36,13 @@ public:
     // random values kept for the motion. Five draws, always.
     void InitializeMotion();
 
+    // The colour keys of a newly born particle, from the emitter's custom
+    // colours it holds on entry: kept, picked from a colour layer at the point
+    // each colour use selects, or set up for a gradient; then a random
+    // brightness and the midpoint opacity. (x, y, z) is the position before
+    // the birth move. Six draws, or seven when the keys vary apart.
+    void SampleLayerColors(float x, float y, float z);
+
     // The launch velocity at age t: speed forward (-y) with the wave across
     // it, scattered by the emitter's spread mode with the caller's random
     // numbers r1 and r2 (0 to 1), then turned by the orientation.

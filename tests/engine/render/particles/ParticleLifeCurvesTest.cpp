@@ -108,8 +108,10 @@ protected:
         SetIndex(20);
         particle.midColor = Colour(kFull, kFull, kFull, 0);
     }
-    void SetBrightness(float b) { std::memcpy(&particle.startColor, &b, sizeof b); }
-    void SetIndex(SInt32 i) { std::memcpy(&particle.endColor, &i, sizeof i); }
+    void SetBrightness(float b) {
+        std::memcpy(static_cast<void*>(&particle.startColor), &b, sizeof b);
+    }
+    void SetIndex(SInt32 i) { std::memcpy(static_cast<void*>(&particle.endColor), &i, sizeof i); }
 
     PixWorld layer;
 };
