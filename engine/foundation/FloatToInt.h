@@ -20,6 +20,15 @@ inline SInt32 TruncToSInt32(long double v) {
     return SInt32(v);
 }
 
+// Truncates toward zero as the processor's own conversion does: NaN and
+// values outside the 32-bit range give INT32_MIN, so that a clamp after it
+// gives the clamp's lower bound.
+inline SInt32 TruncToSInt32OrMin(long double v) {
+    if (!(v > -2147483649.0L && v < 2147483648.0L))
+        return INT32_MIN;
+    return SInt32(v);
+}
+
 // The same for 64 bits.
 inline SInt64 TruncToSInt64(long double v) {
     if (!(v == v))

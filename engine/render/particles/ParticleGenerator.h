@@ -1,0 +1,120 @@
+// The engine object through which a particle effect makes one frame of
+// particles: built for the effect's host, set up (camera, optional emitter
+// path, floor, fall-through, 3D mode), emitted, drawn and destroyed. It owns
+// its camera, its particle array (each particle with its trail) and its
+// custom-shape frames; the emitter records, the properties and the images it
+// is given stay the caller's.
+#pragma once
+
+#include "CustomShapeFrame.h"
+#include "GenerationEvent.h"
+#include "Object3DParticle.h"
+#include "ParticleCamera.h"
+#include "ParticleSystemProperties.h"
+#include "ParticleTypes.h"
+#include "PixelParticle.h"
+#include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
+#include "jobs/HostDependent.h"
+#include "render/layers3d/Matrix4.h"
+#include "zktport/MacTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class PixWorld;
+
+class ParticleGenerator : public HostDependent {
+public:
+    // Every field zero, false or null, but the floor colour (opaque black),
+    // the fall-through divisor (10000) and the camera (not initialised).
+    explicit ParticleGenerator(Host* host);
+    // It owns its arrays: a copy would free them twice.
+    ParticleGenerator(const ParticleGenerator&) = delete;
+    ParticleGenerator& operator=(const ParticleGenerator&) = delete;
+    ~ParticleGenerator() override;
+
+    // The orbit camera; angles in radians. Only angleZ reaches the camera
+    // negated. A bandWidth above 1e-17 turns on a wrap band centred on the
+    // frame.
+    void InitializeCamera(ShortRect frame, float angleX, float angleY, float angleZ,
+                          float pivotWeight, float distance, float focalLength,
+                          ParticlePointCamera pointCamera, bool allLineShapes,
+                          float defaultDistance, float defaultFocal, Vector3 offset,
+                          bool constantScale, float bandWidth);
+    // A layer's camera; the points the caller gives are taken as they are.
+    void InitializeCamera(Matrix4& matrix, ShortRect frame, bool allLineShapes, Vector3 scale);
+    void InitializeFloor(float floorY, float floorSize, ParticleFloorRender floorRender,
+                         float bounceFriction, Vector3 floorCenter, SInt32 floorGridResolution,
+                         EnginePixel floorColor, ParticleFloorMove floorMove, float bounceAngle);
+    void InitFallthru(float limit, float divisor, bool on);
+    void Initialize3DMode(Object3DParticleType type);
+    // Places the emitters' centres evenly along the path from start to end
+    // (frame x, y and depth z), cut to the fractions; null entries are
+    // skipped. The camera must be set up first.
+    void InitializeCenterPoints(GenerationEvent** events, SInt32 count, Vector3 start, Vector3 end,
+                                float startFraction, float endFraction, bool reverse);
+
+    bool GetRenderCancelled() const { return renderCancelled; }
+    // Shapes drawn from a trail: 1, 2, 3 and 10, or every shape when all
+    // shapes are lines.
+    bool IsLineShape(ParticleShapeType shape) const;
+    static bool HasNoSize(ParticleShapeType shape);
+
+    PixWorld* sourceWorld = nullptr;
+    ShortRect productionLayerRect;
+    SInt32 productionLayerOriginX = 0, productionLayerOriginY = 0;
+    SInt32 layerOriginX = 0, layerOriginY = 0;
+    bool partialRender = false;
+    float partialRenderMinZ = 0, partialRenderMaxZ = 0;
+    PixWorld* startColorSource = nullptr;
+    PixWorld* midColorSource = nullptr;
+    PixWorld* endColorSource = nullptr;
+    SInt32 frameWidth = 0, frameHeight = 0;
+    GenerationEvent** events = nullptr;
+    SInt32 eventCount = 0;
+    ParticleSystemProperties* properties = nullptr;
+    PixelParticle* pixelParticles = nullptr;     // owned
+    Object3DParticle* objectParticles = nullptr; // owned
+    GenerationParticle* firstParticle = nullptr;
+    SInt32 particleCount = 0;
+    CustomShapeFrame* customShapeFrames = nullptr; // owned
+    SInt32 customShapeFrameCount = 0;
+    bool customShapeUsesColor = false;
+    ParticleCustomShapeType customShapeType = CustomUpright;
+    ParticleShapeAnimationType shapeAnimation = AnimateCurrentTime;
+    bool allLineShapes = false;
+    float lifeSpan = 0;
+    float tailDelay = 0;
+    float positionRandomness = 0;
+    float shapeCharacter = 0;
+    bool sparkleFade = false;
+    float sparkleFadeSpeed = 0;
+    bool closedFormMotion = false;
+    float stepsPerFrame = 0;
+    ParticleCamera camera;
+    ParticlePointCamera pointCamera = PointCameraDefaultView;
+    float floorY = 0;
+    float floorSize = 0;
+    ParticleFloorRender floorRender = FloorRenderComplete;
+    float bounceFriction = 0;
+    SInt32 floorGridResolution = 0;
+    ParticleFloorMove floorMove = FloorMovePivotPoint;
+    EnginePixel floorColor; // opaque black
+    Vector3 floorCenter;
+    ShortRect frameRect;
+    float bounceAngle = 0;
+    bool lowBounceAngle = false;
+    bool anyFallthruActive = false;
+    bool solidLayerEdges = false;
+    bool perFrameForces = false;
+    float fallthruLimit = 0;
+    float fallthruDivisor = 10000;
+    bool fallthruOn = false;
+    bool attractor2D = false;
+    float objectScale = 0;
+    bool renderCancelled = false;
+    Object3DParticleType object3DMode = Object3DNone;
+};
+
+ZKT_END_NAMESPACE

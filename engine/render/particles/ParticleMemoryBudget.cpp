@@ -1,0 +1,54 @@
+#include "ParticleMemoryBudget.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+constexpr SInt64 kGiB = SInt64(1) << 30;
+
+// The configured budget, or 0 when ZKT_PARTICLE_BYTES is unset or not a
+// positive whole number.
+SInt64 Configured() {
+    const char* text = std::getenv("ZKT_PARTICLE_BYTES");
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text, &end, 10);
+    if (*end != '\0' || n < 1)
+        return 0;
+    if (errno == ERANGE)
+        return INT64_MAX;
+    return SInt64(n);
+}
+
+SInt64 FromMachine() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    SInt64 quarter = 0;
+    if (pages > 0 && pageSize > 0 && pages <= INT64_MAX / pageSize)
+        quarter = SInt64(pages) * pageSize / 4;
+    return quarter > kGiB ? quarter : kGiB;
+}
+
+} // namespace
+
+SInt64 ParticleByteBudget() {
+    const SInt64 configured = Configured();
+    return configured > 0 ? configured : FromMachine();
+}
+
+bool ParticleBytesFit(SInt64 count, SInt64 elementBytes) {
+    if (count < 0 || elementBytes < 0)
+        return false;
+    SInt64 bytes = 0;
+    if (__builtin_mul_overflow(count, elementBytes, &bytes))
+        return false;
+    return bytes <= ParticleByteBudget();
+}
+
+ZKT_END_NAMESPACE

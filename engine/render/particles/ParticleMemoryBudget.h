@@ -1,0 +1,21 @@
+// The one byte budget of the particle code. Linux overcommits memory, so an
+// allocation sized by parameters would seem to succeed and the process die
+// later; the particle code asks here first and takes its failure path when
+// an allocation does not fit.
+#pragma once
+
+#include "ZktConfig.h"
+#include "zktport/MacTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+// A quarter of the machine's physical memory, at least 1 GiB. A positive
+// whole number in ZKT_PARTICLE_BYTES replaces it.
+SInt64 ParticleByteBudget();
+
+// Whether count elements of elementBytes each fit the budget. The product is
+// taken in 64 bits; a negative count or size, or a product beyond 64 bits,
+// does not fit.
+bool ParticleBytesFit(SInt64 count, SInt64 elementBytes);
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,80 @@
+// The generator's 2D particle: a GenerationParticle with a size, random
+// values of its own, links to its generator and emitter, and its trail.
+#pragma once
+
+#include "GenerationParticle.h"
+#include "ParticleTrailPoint.h"
+#include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class ParticleGenerator;
+struct GenerationEvent;
+
+class PixelParticle : public GenerationParticle {
+public:
+    // Opaque black, at the origin, without a trail; the emission sets the rest.
+    PixelParticle() = default;
+    PixelParticle(const PixelParticle&) = delete;
+    PixelParticle& operator=(const PixelParticle&) = delete;
+    // Frees the trail; the generator and the event are not owned.
+    ~PixelParticle();
+
+    // The life step and the shape drawing are not part of this class yet: a
+    // particle stays where it was put and draws nothing.
+    bool Advance(float elapsed, float delayScale) override;
+    bool Draw(PixWorld* destination) override;
+    GenerationParticle* Next() override { return this + 1; }
+
+    // The birth placement: position, base size and midpoint location, from the
+    // emitter's box, grid or production-layer table. Draws, in order: three
+    // for a random offset (only with some position randomness), one for the
+    // size, one for the midpoint.
+    void InitializePosition();
+    // The launch: orientation, speed, wave amplitude and frequency, and the two
+    // random values kept for the motion. Five draws, always.
+    void InitializeMotion();
+
+    // The colour keys of a newly born particle, from the emitter's custom
+    // colours it holds on entry: kept, picked from a colour layer at the point
+    // each colour use selects, or set up for a gradient; then a random
+    // brightness and the midpoint opacity. (x, y, z) is the position before
+    // the birth move. Six draws, or seven when the keys vary apart.
+    void SampleLayerColors(float x, float y, float z);
+
+    // The launch velocity at age t: speed forward (-y) with the wave across
+    // it, scattered by the emitter's spread mode with the caller's random
+    // numbers r1 and r2 (0 to 1), then turned by the orientation.
+    Vector3 VelocityAt(float t, float r1, float r2) const;
+
+    // The size factor at an age (frames since birth), along start, midpoint
+    // and end sizes; beyond the life span the last segment goes on.
+    float SizeFactorAt(float age) const;
+    // The colour and opacity at an age: between the colour keys, or along a
+    // row or column of the start colour layer in the gradient modes; then
+    // the sparkle fade.
+    EnginePixel ColorAt(float age) const;
+
+    // The drawing pass's step for particles that are not line shapes: false
+    // (and nothing changed) before the camera is set up; a particle on the
+    // floor side that is not drawn loses its visible flag and answers false;
+    // any other is turned into the camera's orientation.
+    bool FloorClipAndRotate();
+    // The same for line shapes, with the trail's head as the tail end: a
+    // segment crossing the floor is cut there, and every trail point is
+    // turned too. Without a trail the particle is treated as a point.
+    bool FloorClipAndRotateLine();
+
+    float size = 0; // a fraction of the image width
+    float midpointLocation = 0;
+    float amplitude = 0;
+    float frequency = 0;
+    float variation = 0;
+    float sparklePhase = 0;
+    ParticleGenerator* generator = nullptr;
+    GenerationEvent* event = nullptr;
+    ParticleTrailPoint* trail = nullptr; // owned, newest first
+};
+
+ZKT_END_NAMESPACE
