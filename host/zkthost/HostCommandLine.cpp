@@ -3,6 +3,7 @@
 #include "CommandValues.h"
 #include "EffectEvents.h"
 #include "EffectInstance.h"
+#include "HostWrapper.h"
 #include "ParamReport.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
@@ -30,9 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kUsage =
-    "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--json] COMMAND\n"
+    "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--wrapper fcp|avx]\n"
+    "                [--json] COMMAND\n"
+    "  --wrapper fcp|avx    run the effect as under Final Cut Pro's or Avid's host wrapper\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT        an effect's parameters (EFFECT: a file, or a name in the folder)\n"
+    "  about EFFECT         the effect's about text\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames N|A-B] [--bpc 8|16]\n"
     "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
     "  --set VALUE forms    sliders: a number (clamped to the slider's range); angles:\n"
@@ -58,9 +62,20 @@ const char* const kUsage =
 struct Settings {
     std::string pluginDir;
     HostOptions host;
+    HostWrapper wrapper = HostWrapper::kNone;
     bool json = false;
     std::vector<std::string> words;
 };
+
+// The host wrapper asked for, set in the loaded effect's engines before its
+// first command.
+bool UnderWrapper(const Settings& settings, const std::string& file, std::ostream& err) {
+    std::string error;
+    if (ApplyHostWrapper(settings.wrapper, file, error))
+        return true;
+    err << "zkt-host: " << error << "\n";
+    return false;
+}
 
 std::string ExecutableFolder() {
     std::error_code error;
@@ -122,6 +137,13 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
                 return false;
             }
             settings.host.applID = FourCC(v[0], v[1], v[2], v[3]);
+        } else if (a == "--wrapper") {
+            if (!value(v))
+                return false;
+            if (!ParseHostWrapper(v, settings.wrapper)) {
+                err << "zkt-host: --wrapper takes fcp or avx\n";
+                return false;
+            }
         } else if (a == "--spec") {
             if (!value(v))
                 return false;
@@ -230,6 +252,8 @@ int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: " << module.Error() << "\n";
         return 1;
     }
+    if (!UnderWrapper(settings, file, err))
+        return 1;
     EffectInstance instance(module.Entry(), settings.host);
     if (PF_Err e = instance.Send(PF_Cmd_GLOBAL_SETUP)) {
         err << "zkt-host: global set-up failed (" << e << ") " << instance.ReturnMessage() << "\n";
@@ -518,6 +542,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: " << module.Error() << "\n";
         return 1;
     }
+    if (!UnderWrapper(settings, file, err))
+        return 1;
     HostOptions options = host;
     options.width = firstImage->Width();
     options.height = firstImage->Height();
@@ -643,6 +669,35 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     return code;
 }
 
+int About(const Settings& settings, std::ostream& out, std::ostream& err) {
+    if (settings.words.size() < 2) {
+        err << "zkt-host: about needs an effect\n" << kUsage;
+        return 2;
+    }
+    const std::string file = FindEffect(settings.words[1], settings.pluginDir);
+    if (file.empty()) {
+        err << "zkt-host: no effect " << settings.words[1] << " in " << settings.pluginDir << "\n";
+        return 1;
+    }
+    PluginModule module(file);
+    if (!module.Loaded()) {
+        err << "zkt-host: " << module.Error() << "\n";
+        return 1;
+    }
+    if (!UnderWrapper(settings, file, err))
+        return 1;
+    EffectInstance instance(module.Entry(), settings.host);
+    PF_Err e = instance.Send(PF_Cmd_GLOBAL_SETUP);
+    if (!e)
+        e = instance.Send(PF_Cmd_ABOUT);
+    if (e)
+        err << "zkt-host: about failed (" << e << ") " << instance.ReturnMessage() << "\n";
+    else
+        out << instance.ReturnMessage() << "\n";
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    return e ? 1 : 0;
+}
+
 } // namespace
 
 int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -660,6 +715,8 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return Params(settings, out, err);
     if (command == "render")
         return Render(settings, out, err);
+    if (command == "about")
+        return About(settings, out, err);
     if (command == "event") {
         const std::string file =
             settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";
