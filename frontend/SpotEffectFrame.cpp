@@ -220,6 +220,33 @@ void KeepAimOffVertical(SpotLightDataBlock& spot) {
         spot.targetCol = float(spot.sourceCol + 0.01);
 }
 
+SpotLightDataBlock SpotBlock(FilterShell& shell, SInt32 centerFalloff, SInt32 edgeFalloff,
+                             SInt32 bestGel) {
+    SpotLightDataBlock spot;
+    spot.lightType = 1;
+    spot.centerFalloff = FloatValue(shell, centerFalloff) / 100.0f;
+    spot.edgeFalloff = FloatValue(shell, edgeFalloff) / 100.0f;
+    spot.gelQuality = GelQuality(shell, bestGel);
+    spot.endKnot = 1.0f;
+    spot.perspectiveGel = 1;
+    return spot;
+}
+
+float LightDistance(const SpotLightDataBlock& spot) {
+    const float dr = spot.targetRow - spot.sourceRow, dc = spot.targetCol - spot.sourceCol;
+    return std::sqrt(dr * dr + dc * dc + spot.sourceHeight * spot.sourceHeight);
+}
+
+void AimAsSolved(SpotLightDataBlock& spot, const SpotLightGeometryDataBlock& solved) {
+    spot.targetRow = solved.targetRow;
+    spot.targetCol = solved.targetCol;
+    spot.sourceRow = solved.sourceRow;
+    spot.sourceCol = solved.sourceCol;
+    spot.sourceHeight = solved.sourceHeight;
+    spot.coneAngle = solved.coneAngle;
+    KeepAimOffVertical(spot);
+}
+
 } // namespace effectframe
 
 ZKT_END_NAMESPACE

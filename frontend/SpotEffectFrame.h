@@ -134,6 +134,16 @@ bool SolvePoolLight(const EllipseGeometryDataBlock& ellipse, float height,
 // A light aimed straight along a column is moved 0.01 px off it.
 void KeepAimOffVertical(SpotLightDataBlock& spot);
 
+// A spot light's block with its falloffs (percent controls), the gel's
+// sampling quality and the constants every spot effect gives its light:
+// a spot light, a falloff curve ending at 1, the cone held to no horizon.
+SpotLightDataBlock SpotBlock(FilterShell& shell, SInt32 centerFalloff, SInt32 edgeFalloff,
+                             SInt32 bestGel);
+// The distance from the light to its target, in 3D.
+float LightDistance(const SpotLightDataBlock& spot);
+// The solved light's points, height and cone, aimed off the vertical.
+void AimAsSolved(SpotLightDataBlock& spot, const SpotLightGeometryDataBlock& solved);
+
 } // namespace effectframe
 
 ZKT_END_NAMESPACE

@@ -237,9 +237,12 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
+// Finds and loads the effect the command names, under the host wrapper
+// asked for, and runs body(file, module, instance) between GLOBAL_SETUP and
+// GLOBAL_SETDOWN; answers the status to exit with.
+template <class Body> int WithEffect(const Settings& settings, std::ostream& err, Body body) {
     if (settings.words.size() < 2) {
-        err << "zkt-host: params needs an effect\n" << kUsage;
+        err << "zkt-host: " << settings.words[0] << " needs an effect\n" << kUsage;
         return 2;
     }
     const std::string file = FindEffect(settings.words[1], settings.pluginDir);
@@ -259,17 +262,36 @@ int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: global set-up failed (" << e << ") " << instance.ReturnMessage() << "\n";
         return 1;
     }
-    PF_Err e = instance.Send(PF_Cmd_PARAMS_SETUP);
-    if (e != 0) {
-        ReportParamsSetupFailure(DisplayName(file, module.Pipl()), instance, e, err);
-        instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-        return 1;
-    }
-    const std::vector<ParamReport> params = ReportParams(instance.Params());
-    out << (settings.json ? ParamsJson(file, module.Pipl(), params)
-                          : ParamsText(file, module.Pipl(), params));
+    const int code = body(file, module, instance);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    return 0;
+    return code;
+}
+
+int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
+    return WithEffect(
+        settings, err,
+        [&](const std::string& file, const PluginModule& module, EffectInstance& instance) {
+            if (PF_Err e = instance.Send(PF_Cmd_PARAMS_SETUP)) {
+                ReportParamsSetupFailure(DisplayName(file, module.Pipl()), instance, e, err);
+                return 1;
+            }
+            const std::vector<ParamReport> params = ReportParams(instance.Params());
+            out << (settings.json ? ParamsJson(file, module.Pipl(), params)
+                                  : ParamsText(file, module.Pipl(), params));
+            return 0;
+        });
+}
+
+int About(const Settings& settings, std::ostream& out, std::ostream& err) {
+    return WithEffect(
+        settings, err, [&](const std::string&, const PluginModule&, EffectInstance& instance) {
+            if (PF_Err e = instance.Send(PF_Cmd_ABOUT)) {
+                err << "zkt-host: about failed (" << e << ") " << instance.ReturnMessage() << "\n";
+                return 1;
+            }
+            out << instance.ReturnMessage() << "\n";
+            return 0;
+        });
 }
 
 // A frame's file name: "####" or "%04d" become the frame number.
@@ -667,35 +689,6 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     std::signal(SIGINT, previous);
     (void)out;
     return code;
-}
-
-int About(const Settings& settings, std::ostream& out, std::ostream& err) {
-    if (settings.words.size() < 2) {
-        err << "zkt-host: about needs an effect\n" << kUsage;
-        return 2;
-    }
-    const std::string file = FindEffect(settings.words[1], settings.pluginDir);
-    if (file.empty()) {
-        err << "zkt-host: no effect " << settings.words[1] << " in " << settings.pluginDir << "\n";
-        return 1;
-    }
-    PluginModule module(file);
-    if (!module.Loaded()) {
-        err << "zkt-host: " << module.Error() << "\n";
-        return 1;
-    }
-    if (!UnderWrapper(settings, file, err))
-        return 1;
-    EffectInstance instance(module.Entry(), settings.host);
-    PF_Err e = instance.Send(PF_Cmd_GLOBAL_SETUP);
-    if (!e)
-        e = instance.Send(PF_Cmd_ABOUT);
-    if (e)
-        err << "zkt-host: about failed (" << e << ") " << instance.ReturnMessage() << "\n";
-    else
-        out << instance.ReturnMessage() << "\n";
-    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    return e ? 1 : 0;
 }
 
 } // namespace

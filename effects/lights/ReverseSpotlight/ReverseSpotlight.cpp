@@ -89,23 +89,10 @@ public:
         edges.direction =
             std::atan2(solved.sourceRow - solved.targetRow, solved.sourceCol - solved.targetCol) *
             k180Pi;
-        SpotLightDataBlock spot;
-        spot.lightType = 1;
-        spot.centerFalloff = FloatValue(*this, kSpotCenterFalloff) / 100.0f;
-        spot.edgeFalloff = FloatValue(*this, kSpotEdgeFalloff) / 100.0f;
-        spot.perspectiveGel = 1;
-        spot.gelQuality = GelQuality(*this, kSpotBestGel);
-        spot.targetRow = solved.targetRow;
-        spot.targetCol = solved.targetCol;
-        spot.sourceRow = solved.sourceRow;
-        spot.sourceCol = solved.sourceCol;
-        spot.endKnot = 1.0f;
-        spot.sourceHeight = solved.sourceHeight;
-        spot.coneAngle = solved.coneAngle;
-        KeepAimOffVertical(spot);
-        const float dr = spot.targetRow - spot.sourceRow, dc = spot.targetCol - spot.sourceCol;
-        edges.elevation = spot.sourceHeight /
-                          std::sqrt(dr * dr + dc * dc + spot.sourceHeight * spot.sourceHeight);
+        SpotLightDataBlock spot =
+            SpotBlock(*this, kSpotCenterFalloff, kSpotEdgeFalloff, kSpotBestGel);
+        AimAsSolved(spot, solved);
+        edges.elevation = spot.sourceHeight / LightDistance(spot);
 
         const PixWorld* gelImage = gel.Image();
         SpotLight light(GetHost(), src, dst, gelImage ? *gelImage : src, lightApply.ApplyImage(),

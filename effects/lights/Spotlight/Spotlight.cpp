@@ -70,7 +70,8 @@ public:
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
         const float w = float(src.Width()), h = float(src.Height());
         const float full = float(FullResPixelWidth());
-        SpotLightDataBlock spot;
+        SpotLightDataBlock spot =
+            SpotBlock(*this, kSpotCenterFalloff, kSpotEdgeFalloff, kSpotBestGel);
         LightApplyDataBlock apply;
         FindEdgesDataBlock edges;
         const Vector2 source = PointFractions(*this, kSpotFirstPoint);
@@ -82,12 +83,7 @@ public:
         spot.targetRow = target.y * h + dy;
         spot.targetCol = target.x * w + dx;
         spot.sourceHeight = FloatValue(*this, kSpotElevation) * w / full + 0.01f;
-        spot.lightType = 1;
-        spot.perspectiveGel = 1;
         spot.coneAngle = FloatValue(*this, kSpotSpread) + 0.1f;
-        spot.centerFalloff = FloatValue(*this, kSpotCenterFalloff) / 100.0f;
-        spot.edgeFalloff = FloatValue(*this, kSpotEdgeFalloff) / 100.0f;
-        spot.endKnot = 1.0f;
         ReadSpotApply(*this, apply);
         ReadSpotEdges(*this, float(PixelWidth()) / full, edges);
         edges.direction =
@@ -96,9 +92,7 @@ public:
         const LightLayer gel = GelMatteLayer(*this, kSpotGelLayer, apply.gelMode, src);
         LightLayer lightApply(*this, kSpotLightApplyLayer, src.Height(), src.Width());
         KeepAimOffVertical(spot);
-        spot.gelQuality = GelQuality(*this, kSpotBestGel);
-        const float dr = spot.targetRow - spot.sourceRow, dc = spot.targetCol - spot.sourceCol;
-        const float d = std::sqrt(dr * dr + dc * dc + spot.sourceHeight * spot.sourceHeight);
+        const float d = LightDistance(spot);
         apply.lightIntensity =
             FloatValue(*this, kSpotIntensity) * 2.56f * d / (spot.sourceHeight + 0.1f) * 0.5f;
         edges.elevation = spot.sourceHeight / d;

@@ -108,20 +108,8 @@ public:
             src.CopyTo(dst, nullptr);
             return 0;
         }
-        SpotLightDataBlock spot;
-        spot.lightType = 1;
-        spot.targetRow = solved.targetRow;
-        spot.targetCol = solved.targetCol;
-        spot.sourceRow = solved.sourceRow;
-        spot.sourceCol = solved.sourceCol;
-        spot.sourceHeight = solved.sourceHeight;
-        spot.coneAngle = solved.coneAngle;
-        spot.centerFalloff = FloatValue(*this, kCenterFalloff) / 100.0f;
-        spot.edgeFalloff = FloatValue(*this, kEdgeFalloff) / 100.0f;
-        spot.gelQuality = GelQuality(*this, kBestGel);
-        spot.endKnot = 1.0f;
-        spot.perspectiveGel = 1;
-        KeepAimOffVertical(spot);
+        SpotLightDataBlock spot = SpotBlock(*this, kCenterFalloff, kEdgeFalloff, kBestGel);
+        AimAsSolved(spot, solved);
         LightApplyDataBlock apply;
         apply.lightIntensity = FloatValue(*this, kIntensity) * 2.56f;
         const SInt32 gelChoice = Choice(*this, kGelMode);

@@ -1,11 +1,12 @@
 // The Reverse Spotlight through its real plug-in files: the pool's corners,
 // their guards and the squeeze reach a solved light; the layers and the
 // quality as the Spotlight's.
-#include "EffectBench.h"
+#include "LightCases.h"
 
 namespace {
 
 using namespace effectbench;
+using namespace lightcases;
 
 const InputFrame kScene{32, 16, [](int32_t x, int32_t y) {
                             return Colour{255, uint8_t(6 * x + 30), uint8_t(9 * y + 40),
@@ -15,29 +16,13 @@ const InputFrame kGel{8, 8, [](int32_t x, int32_t y) {
                           return Colour{255, uint8_t(x * 30), uint8_t(y * 30), 90};
                       }};
 
-EffectCase::Reference Same(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, true};
-}
-
 EffectCase Case(const char* name, std::vector<std::string> settings,
                 std::vector<EffectCase::Reference> references = {}) {
-    EffectCase c;
-    c.name = name;
-    c.effect = "ZKT Reverse Spot";
-    c.settings = std::move(settings);
-    c.input = kScene;
-    c.references = std::move(references);
-    // The light's levels are finer at 16 bits than 8-bit steps.
-    c.deepTolerance = 3;
-    return c;
+    return LightCase("ZKT Reverse Spot", kScene, name, std::move(settings), std::move(references));
 }
 
 EffectCase WithGel(EffectCase c) {
-    c.layers = {{"Gel-Matte Layer", kGel}};
-    return c;
+    return lightcases::WithGel(std::move(c), kGel);
 }
 
 const EffectCase kCases[] = {
@@ -55,13 +40,8 @@ const EffectCase kCases[] = {
     Case("DisplacedToTheCentreMovesNothing", {"Displace Light=16,8"}, {Same({})}),
     WithGel(Case("GelAtItsOwnSize", {"Gel-Matte=Gel"},
                  {Other({"Gel-Matte=Matte"}), Other({"Gel-Matte=None"})})),
-    [] {
-        EffectCase c =
-            WithGel(Case("LowQualityIgnoresBestGel", {"Gel-Matte=Gel", "Best Quality Gel=0"},
-                         {Same({"Gel-Matte=Gel", "Best Quality Gel=1"})}));
-        c.quality = PF_Quality_LO;
-        return c;
-    }(),
+    AtLowQuality(WithGel(Case("LowQualityIgnoresBestGel", {"Gel-Matte=Gel", "Best Quality Gel=0"},
+                              {Same({"Gel-Matte=Gel", "Best Quality Gel=1"})}))),
     Case("Opacity", {"Apply Mode=Opacity"}, {Other({})}),
     Case("EdgeViewWithoutEdgesIsBlack", {"View Edges Only=1"},
          {Same({"View Edges Only=1", "Light Squeeze=90"})}),

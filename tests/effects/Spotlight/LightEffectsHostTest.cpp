@@ -1,6 +1,7 @@
 // The four light effects as the host sees them beyond their frames: the
 // about text, the control lists with their flags and host-dependent slider
 // ranges, a user abort, and the alpha spot's untouched colours.
+#include "HostCommandLine.h"
 #include "OneFrame.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,20 @@ TEST(LightEffects, AboutTextAndControlCount) {
         EXPECT_EQ(std::string(light.name) + "3.0\n", o.about.substr(0, o.about.find('\n') + 1));
         EXPECT_EQ(light.controls, o.definitions.size());
     }
+}
+
+// zkt-host's about command prints the text; a wrapper it does not know is
+// refused before anything loads.
+TEST(LightEffects, AboutCommandAndWrapperWords) {
+    std::ostringstream out, err;
+    EXPECT_EQ(0, zkthost::RunHostCommandLine(
+                     {"--plugins", ZKT_EFFECT_PLUGIN_DIR, "about", "ZKT Zorov Evazu"}, out, err))
+        << err.str();
+    EXPECT_EQ(0u, out.str().rfind("ZKT Zorov Evazu3.0\n", 0)) << out.str();
+    std::ostringstream out2, err2;
+    EXPECT_EQ(2, zkthost::RunHostCommandLine({"--wrapper", "mac", "about", "ZKT Zorov Evazu"}, out2,
+                                             err2));
+    EXPECT_NE(std::string::npos, err2.str().find("--wrapper takes fcp or avx")) << err2.str();
 }
 
 // The start-collapsed flag comes on after the preset header, and only under

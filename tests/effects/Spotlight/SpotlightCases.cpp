@@ -2,11 +2,12 @@
 // engine's to test; these cases pin what the effect hands it: the points
 // and their displacement, the floors, the gel and matte layers, the edge
 // view and the render quality's hold on the gel.
-#include "EffectBench.h"
+#include "LightCases.h"
 
 namespace {
 
 using namespace effectbench;
+using namespace lightcases;
 
 // 32 x 16 so that points in whole pixels are exact fractions of the frame.
 const InputFrame kScene{32, 16, [](int32_t x, int32_t y) {
@@ -17,46 +18,18 @@ const InputFrame kGel{8, 8, [](int32_t x, int32_t y) {
                           return Colour{255, uint8_t(x * 30), uint8_t(y * 30), 128};
                       }};
 
-EffectCase::Reference Same(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, true};
-}
-
 EffectCase Case(const char* name, std::vector<std::string> settings,
-                std::vector<EffectCase::Reference> references) {
-    EffectCase c;
-    c.name = name;
-    c.effect = "ZKT Spotlight";
-    c.settings = std::move(settings);
-    c.input = kScene;
-    c.references = std::move(references);
-    // The light's levels are finer at 16 bits than 8-bit steps.
-    c.deepTolerance = 3;
-    return c;
+                std::vector<EffectCase::Reference> references = {}) {
+    return LightCase("ZKT Spotlight", kScene, name, std::move(settings), std::move(references));
 }
 
 EffectCase WithGel(EffectCase c) {
-    c.layers = {{"Gel-Matte Layer", kGel}};
-    return c;
-}
-
-EffectCase LowQuality(EffectCase c) {
-    c.quality = PF_Quality_LO;
-    return c;
+    return lightcases::WithGel(std::move(c), kGel);
 }
 
 EffectCase Black(const char* name, std::vector<std::string> settings) {
     EffectCase c = Case(name, std::move(settings), {});
     c.model = [](int32_t, int32_t, int) { return Colour{255, 0, 0, 0}; };
-    return c;
-}
-
-// The engine's edge light is stronger at 16 bits than at 8: the depths are
-// compared without it.
-EffectCase EdgeLight(EffectCase c) {
-    c.depthsAgree = false;
     return c;
 }
 
@@ -87,8 +60,8 @@ const EffectCase kCases[] = {
     // Without a layer the source is the gel.
     Case("GelWithoutALayer", {"Gel-Matte=Gel"}, {Other({})}),
     // At low quality the gel is sampled the same way whatever the box says.
-    LowQuality(WithGel(Case("LowQualityIgnoresBestGel", {"Gel-Matte=Gel", "Best Quality Gel=0"},
-                            {Same({"Gel-Matte=Gel", "Best Quality Gel=1"})}))),
+    AtLowQuality(WithGel(Case("LowQualityIgnoresBestGel", {"Gel-Matte=Gel", "Best Quality Gel=0"},
+                              {Same({"Gel-Matte=Gel", "Best Quality Gel=1"})}))),
     // The last two apply modes reach the light.
     Case("Opacity", {"Apply Mode=Opacity"}, {Other({"Apply Mode=Transparency"})}),
     EdgeLight(Case("EdgeLight", {"Edge Intensity=100", "Edges From=Luma"}, {Other({})})),

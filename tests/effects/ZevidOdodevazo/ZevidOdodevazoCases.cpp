@@ -1,35 +1,23 @@
 // Zevid Ododevazo through its real plug-in files: the light reaches only
 // alpha. Over an opaque layer Add and Screen can only keep full alpha, so
 // the output is the source; the other modes are pinned by what changes.
-#include "EffectBench.h"
+#include "LightCases.h"
 
 namespace {
 
 using namespace effectbench;
+using namespace lightcases;
 
 const InputFrame kOpaque{
     24, 16, [](int32_t x, int32_t y) {
         return Colour{255, uint8_t(10 * x + 5), uint8_t(15 * y + 7), uint8_t(3 * x * y)};
     }};
 
-EffectCase::Reference Same(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, true};
-}
+const InputFrame kRamp = Ramp(24, 16);
 
 EffectCase Case(const char* name, std::vector<std::string> settings,
                 std::vector<EffectCase::Reference> references = {}) {
-    EffectCase c;
-    c.name = name;
-    c.effect = "ZKT Alpha Spot";
-    c.settings = std::move(settings);
-    c.input = Ramp(24, 16);
-    c.references = std::move(references);
-    // The light's levels are finer at 16 bits than 8-bit steps.
-    c.deepTolerance = 3;
-    return c;
+    return LightCase("ZKT Alpha Spot", kRamp, name, std::move(settings), std::move(references));
 }
 
 EffectCase KeepsOpaque(const char* name, std::vector<std::string> settings) {
@@ -48,12 +36,8 @@ const EffectCase kCases[] = {
     Case("CornersOnARow", {"Near Corner=2,8", "Far Corner=20,8"}, {Other({})}),
     Case("NoSqueeze", {"Light Squeeze=0"}, {Other({"Light Squeeze=100"})}),
     Case("DisplacedToTheCentreMovesNothing", {"Displace Light=12,8"}, {Same({})}),
-    [] {
-        EffectCase c = Case("LowQualityIgnoresBestGel", {"Gel-Matte=Gel", "Best Quality Gel=0"},
-                            {Same({"Gel-Matte=Gel", "Best Quality Gel=1"})});
-        c.quality = PF_Quality_LO;
-        return c;
-    }(),
+    AtLowQuality(Case("LowQualityIgnoresBestGel", {"Gel-Matte=Gel", "Best Quality Gel=0"},
+                      {Same({"Gel-Matte=Gel", "Best Quality Gel=1"})})),
     Case("MatteShapesTheLight", {"Gel-Matte=Matte"}, {Other({})}),
 };
 

@@ -1,11 +1,12 @@
 // Zorov Evazu through its real plug-in files: the band's controls reach the
 // light, a light that adds nothing copies the source, the chooser's view
 // replaces the light, and the gel modes.
-#include "EffectBench.h"
+#include "LightCases.h"
 
 namespace {
 
 using namespace effectbench;
+using namespace lightcases;
 
 const InputFrame kScene{24, 16, [](int32_t x, int32_t y) {
                             return Colour{uint8_t(y < 12 ? 255 : 20 * x), uint8_t(9 * x + 20),
@@ -15,36 +16,13 @@ const InputFrame kGel{24, 16, [](int32_t x, int32_t y) {
                           return Colour{255, uint8_t(x * 10), uint8_t(y * 15), 70};
                       }};
 
-EffectCase::Reference Same(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, true};
-}
-
 EffectCase Case(const char* name, std::vector<std::string> settings,
                 std::vector<EffectCase::Reference> references = {}) {
-    EffectCase c;
-    c.name = name;
-    c.effect = "ZKT Zorov Evazu";
-    c.settings = std::move(settings);
-    c.input = kScene;
-    c.references = std::move(references);
-    // The light's levels are finer at 16 bits than 8-bit steps.
-    c.deepTolerance = 3;
-    return c;
+    return LightCase("ZKT Zorov Evazu", kScene, name, std::move(settings), std::move(references));
 }
 
 EffectCase WithGel(EffectCase c) {
-    c.layers = {{"Gel-Matte Layer", kGel}};
-    return c;
-}
-
-// The engine's edge light is stronger at 16 bits than at 8: the depths are
-// compared without it.
-EffectCase EdgeLight(EffectCase c) {
-    c.depthsAgree = false;
-    return c;
+    return lightcases::WithGel(std::move(c), kGel);
 }
 
 const EffectCase kCases[] = {
