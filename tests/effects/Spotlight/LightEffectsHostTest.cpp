@@ -3,6 +3,7 @@
 // ranges, a user abort, and the alpha spot's untouched colours.
 #include "HostCommandLine.h"
 #include "OneFrame.h"
+#include "PluginModule.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,12 @@ struct Light {
     const char* file;
     const char* name;
     size_t controls;
+    const char* category;
 };
-const Light kLights[] = {{"ZKT Spotlight", "ZKT Spotlight", 33},
-                         {"ZKT Reverse Spot", "ZKT Reverse Spotlight", 33},
-                         {"ZKT Zorov Evazu", "ZKT Zorov Evazu", 61},
-                         {"ZKT Alpha Spot", "ZKT Zevid Ododevazo", 14}};
+const Light kLights[] = {{"ZKT Spotlight", "ZKT Spotlight", 33, "ZKT3 Lights"},
+                         {"ZKT Reverse Spot", "ZKT Reverse Spotlight", 33, "ZKT3 Lights"},
+                         {"ZKT Zorov Evazu", "ZKT Zorov Evazu", 61, "ZKT3 Lights"},
+                         {"ZKT Alpha Spot", "ZKT Zevid Ododevazo", 14, "ZKT3 Effects"}};
 
 oneframe::Request Frame(const char* file, bool deep = false) {
     oneframe::Request r;
@@ -49,6 +51,28 @@ TEST(LightEffects, AboutTextAndControlCount) {
         ASSERT_EQ(0, o.status) << o.message;
         EXPECT_EQ(std::string(light.name) + "3.0\n", o.about.substr(0, o.about.find('\n') + 1));
         EXPECT_EQ(light.controls, o.definitions.size());
+    }
+}
+
+// Each pair's registration: the 16-bit build adds deep colour to the
+// 8-bit build's flags; the global set-up reports the same version.
+TEST(LightEffects, Registration) {
+    for (const Light& light : kLights) {
+        SCOPED_TRACE(light.file);
+        const std::string aex = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + light.file + ".aex";
+        const std::string ab8 =
+            std::string(ZKT_EFFECT_PLUGIN_DIR) + "/Lib/ZKT3BitDepthSupport/" + light.file + ".ab8";
+        const auto deep = zkthost::ReadPluginPipl(aex), eight = zkthost::ReadPluginPipl(ab8);
+        ASSERT_TRUE(deep && eight);
+        EXPECT_EQ(0x6008011u, deep->globalFlags);
+        EXPECT_EQ(0x4008011u, eight->globalFlags);
+        for (const zkthost::PiplInfo& p : {*deep, *eight}) {
+            EXPECT_EQ(light.name, p.name);
+            EXPECT_EQ(light.category, p.category);
+            EXPECT_EQ(std::string("ZKT3") + (light.name + 4), p.matchName);
+            EXPECT_EQ(0x180E01u, p.version);
+        }
+        EXPECT_EQ(0x180E01u, oneframe::Render(Frame(light.file)).version);
     }
 }
 
