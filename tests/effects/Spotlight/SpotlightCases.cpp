@@ -50,6 +50,8 @@ const EffectCase kCases[] = {
     Case("DisplacedToTheCentreMovesNothing",
          {"Light Source=24,12", "Target=20,8", "Displace Light=16,8"},
          {Same({"Light Source=24,12", "Target=20,8"})}),
+    // Points off the frame stay where they are put.
+    Case("SourceOffTheFrame", {"Light Source=-40,-20"}, {Other({"Light Source=0,0"})}),
     // The floors keep the light on the plane and the cone open.
     Case("NoElevationNoCone", {"Light Elevation=0", "Light Cone Width=0"}, {Other({})}),
     // A gel at its own size and the same picture as a matte fitted to the

@@ -34,6 +34,7 @@ const EffectCase kCases[] = {
     Case("Subtract", {"Apply Mode=Subtract"}, {Other({})}),
     Case("EqualCorners", {"Near Corner=12,8", "Far Corner=12,8"}, {Other({})}),
     Case("CornersOnARow", {"Near Corner=2,8", "Far Corner=20,8"}, {Other({})}),
+    Case("CornerOffTheFrame", {"Far Corner=40,-10"}, {Other({"Far Corner=24,0"})}),
     Case("NoSqueeze", {"Light Squeeze=0"}, {Other({"Light Squeeze=100"})}),
     Case("DisplacedToTheCentreMovesNothing", {"Displace Light=12,8"}, {Same({})}),
     AtLowQuality(Case("LowQualityIgnoresBestGel", {"Gel-Matte=Gel", "Best Quality Gel=0"},
