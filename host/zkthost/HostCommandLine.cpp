@@ -3,6 +3,7 @@
 #include "CommandValues.h"
 #include "EffectEvents.h"
 #include "EffectInstance.h"
+#include "HostWrapper.h"
 #include "ParamReport.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
@@ -30,9 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kUsage =
-    "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--json] COMMAND\n"
+    "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--wrapper fcp|avx]\n"
+    "                [--json] COMMAND\n"
+    "  --wrapper fcp|avx    run the effect as under Final Cut Pro's or Avid's host wrapper\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT        an effect's parameters (EFFECT: a file, or a name in the folder)\n"
+    "  about EFFECT         the effect's about text\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames N|A-B] [--bpc 8|16]\n"
     "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
     "  --set VALUE forms    sliders: a number (clamped to the slider's range); angles:\n"
@@ -58,9 +62,20 @@ const char* const kUsage =
 struct Settings {
     std::string pluginDir;
     HostOptions host;
+    HostWrapper wrapper = HostWrapper::kNone;
     bool json = false;
     std::vector<std::string> words;
 };
+
+// The host wrapper asked for, set in the loaded effect's engines before its
+// first command.
+bool UnderWrapper(const Settings& settings, const std::string& file, std::ostream& err) {
+    std::string error;
+    if (ApplyHostWrapper(settings.wrapper, file, error))
+        return true;
+    err << "zkt-host: " << error << "\n";
+    return false;
+}
 
 std::string ExecutableFolder() {
     std::error_code error;
@@ -122,6 +137,13 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
                 return false;
             }
             settings.host.applID = FourCC(v[0], v[1], v[2], v[3]);
+        } else if (a == "--wrapper") {
+            if (!value(v))
+                return false;
+            if (!ParseHostWrapper(v, settings.wrapper)) {
+                err << "zkt-host: --wrapper takes fcp or avx\n";
+                return false;
+            }
         } else if (a == "--spec") {
             if (!value(v))
                 return false;
@@ -215,9 +237,12 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
+// Finds and loads the effect the command names, under the host wrapper
+// asked for, and runs body(file, module, instance) between GLOBAL_SETUP and
+// GLOBAL_SETDOWN; answers the status to exit with.
+template <class Body> int WithEffect(const Settings& settings, std::ostream& err, Body body) {
     if (settings.words.size() < 2) {
-        err << "zkt-host: params needs an effect\n" << kUsage;
+        err << "zkt-host: " << settings.words[0] << " needs an effect\n" << kUsage;
         return 2;
     }
     const std::string file = FindEffect(settings.words[1], settings.pluginDir);
@@ -230,22 +255,43 @@ int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: " << module.Error() << "\n";
         return 1;
     }
+    if (!UnderWrapper(settings, file, err))
+        return 1;
     EffectInstance instance(module.Entry(), settings.host);
     if (PF_Err e = instance.Send(PF_Cmd_GLOBAL_SETUP)) {
         err << "zkt-host: global set-up failed (" << e << ") " << instance.ReturnMessage() << "\n";
         return 1;
     }
-    PF_Err e = instance.Send(PF_Cmd_PARAMS_SETUP);
-    if (e != 0) {
-        ReportParamsSetupFailure(DisplayName(file, module.Pipl()), instance, e, err);
-        instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-        return 1;
-    }
-    const std::vector<ParamReport> params = ReportParams(instance.Params());
-    out << (settings.json ? ParamsJson(file, module.Pipl(), params)
-                          : ParamsText(file, module.Pipl(), params));
+    const int code = body(file, module, instance);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    return 0;
+    return code;
+}
+
+int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
+    return WithEffect(
+        settings, err,
+        [&](const std::string& file, const PluginModule& module, EffectInstance& instance) {
+            if (PF_Err e = instance.Send(PF_Cmd_PARAMS_SETUP)) {
+                ReportParamsSetupFailure(DisplayName(file, module.Pipl()), instance, e, err);
+                return 1;
+            }
+            const std::vector<ParamReport> params = ReportParams(instance.Params());
+            out << (settings.json ? ParamsJson(file, module.Pipl(), params)
+                                  : ParamsText(file, module.Pipl(), params));
+            return 0;
+        });
+}
+
+int About(const Settings& settings, std::ostream& out, std::ostream& err) {
+    return WithEffect(
+        settings, err, [&](const std::string&, const PluginModule&, EffectInstance& instance) {
+            if (PF_Err e = instance.Send(PF_Cmd_ABOUT)) {
+                err << "zkt-host: about failed (" << e << ") " << instance.ReturnMessage() << "\n";
+                return 1;
+            }
+            out << instance.ReturnMessage() << "\n";
+            return 0;
+        });
 }
 
 // A frame's file name: "####" or "%04d" become the frame number.
@@ -518,6 +564,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         err << "zkt-host: " << module.Error() << "\n";
         return 1;
     }
+    if (!UnderWrapper(settings, file, err))
+        return 1;
     HostOptions options = host;
     options.width = firstImage->Width();
     options.height = firstImage->Height();
@@ -660,6 +708,8 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return Params(settings, out, err);
     if (command == "render")
         return Render(settings, out, err);
+    if (command == "about")
+        return About(settings, out, err);
     if (command == "event") {
         const std::string file =
             settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";

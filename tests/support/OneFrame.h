@@ -47,6 +47,7 @@ struct Request {
     bool about = false;      // ask for the about text after GLOBAL_SETUP
     uint32_t downsample = 1; // the host's downsampling, 1/n both ways
     int32_t quality = PF_Quality_HI;
+    uint32_t applID = 0; // the host's application ID; 0 keeps the host's own
 };
 
 struct Outcome {
@@ -105,6 +106,8 @@ inline Outcome Render(const Request& r) {
     options.height = r.height;
     options.deep = r.deep;
     options.quality = r.quality;
+    if (r.applID)
+        options.applID = r.applID;
     const uint32_t down = std::max<uint32_t>(r.downsample, 1);
     options.downsampleX = {1, down};
     options.downsampleY = {1, down};

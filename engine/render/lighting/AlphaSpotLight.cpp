@@ -77,17 +77,18 @@ AlphaSpotLight::AlphaSpotLight(Host* host, const PixWorld& src, const PixWorld& 
                 nullptr, nullptr),
       fMode(mode) {}
 
-void AlphaSpotLight::Render() {
+bool AlphaSpotLight::Render() {
     Host* host = GetHost();
     auto aborted = [host] { return host != nullptr && host->ProgressReport(0, 0); };
     const SInt32 lines = std::max<SInt32>(0, std::min(fDest->Height(), fSource->Height()));
     for (SInt32 line = 0; line < lines; ++line) {
         if (line % kPollLines == 0 && aborted())
-            return;
+            return true;
         RenderLine(line);
         if (aborted())
-            return;
+            return true;
     }
+    return false;
 }
 
 void AlphaSpotLight::RenderLine(SInt32 line) {

@@ -28,8 +28,9 @@ public:
                    AlphaLightMode mode, LightGelMode gelMode, const PixWorld& gel,
                    FilterQuality gelQuality);
 
-    // Every line on the calling thread; stops when the host answers abort.
-    void Render();
+    // Every line on the calling thread; stops when the host answers abort,
+    // and then answers true.
+    bool Render();
     void RenderLine(SInt32 line);
 
     AlphaLightMode GetMode() const { return fMode; }

@@ -1,0 +1,59 @@
+#include "HostWrapper.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+
+namespace zkthost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct EngineSetter {
+    const char* file;
+    const char* setter;
+};
+// Each engine exports one C setter for the wrapper's flags.
+const EngineSetter kEngines[] = {{"libzkt3engine16.so", "zkt_engine16_set_host_wrapper"},
+                                 {"libzkt3engine8.so", "zkt_engine8_set_host_wrapper"}};
+
+} // namespace
+
+bool ParseHostWrapper(const std::string& word, HostWrapper& wrapper) {
+    if (word == "fcp")
+        wrapper = HostWrapper::kFinalCut;
+    else if (word == "avx")
+        wrapper = HostWrapper::kAvid;
+    else
+        return false;
+    return true;
+}
+
+bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::string& error) {
+    if (wrapper == HostWrapper::kNone)
+        return true;
+    const fs::path folder = fs::path(pluginPath).parent_path();
+    int set = 0;
+    for (const EngineSetter& engine : kEngines) {
+        for (const fs::path& dir : {folder, folder / ".." / ".."}) {
+            const fs::path file = dir / engine.file;
+            std::error_code missing;
+            if (!fs::exists(file, missing))
+                continue;
+            // Kept open: the flag must outlive the plug-in's own unloads.
+            void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
+            if (!handle)
+                continue;
+            if (auto setter = reinterpret_cast<void (*)(int)>(dlsym(handle, engine.setter))) {
+                setter(static_cast<int>(wrapper));
+                ++set;
+            }
+            break;
+        }
+    }
+    if (set == 0)
+        error = "no engine beside " + pluginPath + " takes a host wrapper";
+    return set > 0;
+}
+
+} // namespace zkthost

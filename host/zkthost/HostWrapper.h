@@ -1,0 +1,22 @@
+// The wrapper a plug-in may run under: Final Cut Pro's or Avid's, which set
+// the engines' host flags before the plug-in's first command. zkt-host
+// stands in for that wrapper.
+#pragma once
+
+#include <string>
+
+namespace zkthost {
+
+enum class HostWrapper { kNone = 0, kFinalCut = 1, kAvid = 2 };
+
+// "fcp" or "avx"; false for any other word.
+bool ParseHostWrapper(const std::string& word, HostWrapper& wrapper);
+
+// Sets the wrapper's flag in each engine beside the loaded plug-in (its
+// folder, or the plug-in folder two levels up for a twin), loading the
+// engine when the plug-in has not yet. The engines stay loaded for the
+// process, so the flag holds for every later load. False, with the reason,
+// when no engine takes the flag.
+bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::string& error);
+
+} // namespace zkthost
