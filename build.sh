@@ -43,9 +43,18 @@ configure() {
     rm -f "$log"
 }
 
+# build DIR [--target T] CMAKE-OPTION...: configures DIR and builds it (all
+# of it unless a target is named).
 build() {
-    configure "$@"
-    cmake --build "$1" --parallel "$(nproc)"
+    local dir=$1
+    shift
+    local targets=()
+    if [ "${1:-}" = "--target" ]; then
+        targets=(--target "$2")
+        shift 2
+    fi
+    configure "$dir" "$@"
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
 }
 
 # run_tests DIR CMAKE-OPTION...: builds DIR and runs every test in it.
@@ -79,7 +88,7 @@ jobs=$(nproc)
 case "${1:-demo}" in
 demo)
     install_missing
-    build build -DCMAKE_BUILD_TYPE=Release
+    build build --target zkt_demo -DCMAKE_BUILD_TYPE=Release
     echo "engines and plug-ins in build/zkt:"
     (cd build/zkt && find . -name '*.so' -o -name '*.aex' -o -name '*.ab8' | sort)
     if [ -x build/bin/zkt-host ]; then build/bin/zkt-host list build/zkt; fi

@@ -4,10 +4,31 @@
 #include "ShellPlatform.h"
 #include "jobs/BankQueue.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 ZKT_BEGIN_NAMESPACE
+
+AEHost::AEHost(FilterShell* shell) : fShell(shell) {
+    FollowHostTime();
+}
 
 const PF_InData* AEHost::InData() const {
     return fShell ? fShell->GetInData() : nullptr;
+}
+
+// The total counts whole frames of the clip (none: the host's default of
+// 30); the time is the current frame's place in it, from 0 to 1.
+void AEHost::FollowHostTime() {
+    const PF_InData* in = InData();
+    if (!in)
+        return;
+    const double step = static_cast<double>(fShell->GetTimeStep());
+    const double frames = std::trunc(static_cast<double>(in->total_time) / step);
+    InitTotal(frames > 0.0 ? static_cast<SInt32>(std::min(frames, double(INT32_MAX))) : 0);
+    const double time = static_cast<double>(in->current_time) / step / Host::GetTotal();
+    SetTime(static_cast<float>(std::clamp(time, 0.0, 1.0)));
 }
 
 float AEHost::GetAspectX() {

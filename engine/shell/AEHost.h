@@ -14,7 +14,9 @@ class FilterShell;
 
 class AEHost : public EditorHost {
 public:
-    explicit AEHost(FilterShell* shell) : fShell(shell) {}
+    // Takes the effect's time and the clip's length from the shell's input
+    // record, so that renderers asking the host see the host's timeline.
+    explicit AEHost(FilterShell* shell);
     ~AEHost() override = default;
 
     SInt16 GetDefInterpolation() override { return 4; }
@@ -84,6 +86,7 @@ public:
 
 private:
     const PF_InData* InData() const;
+    void FollowHostTime();
 
     char** fSettings = nullptr;
     FilterShell* fShell;

@@ -139,6 +139,16 @@ bool FrameTime(int64_t frame, int32_t step, int32_t& time) {
     return true;
 }
 
+bool ParseDuration(const std::string& text, int32_t step, int32_t& totalTime, std::string& error) {
+    if (!AllDigits(text) || text.size() > 18 || !FrameTime(std::stoll(text), step, totalTime)) {
+        error = "--duration takes whole frames from 0 whose time fits the host's 32-bit time, "
+                "not " +
+                text;
+        return false;
+    }
+    return true;
+}
+
 int64_t LastFrameInHostTime(int32_t step) {
     return kHostTimeMax / (step > 0 ? step : 1) - 1;
 }

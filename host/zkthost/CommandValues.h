@@ -24,6 +24,10 @@ bool FrameTime(int64_t frame, int32_t step, int32_t& time);
 // host's 32-bit time.
 int64_t LastFrameInHostTime(int32_t step);
 
+// --duration: whole frames from 0, digits only; totalTime is frames * step
+// when that fits the host's 32-bit time.
+bool ParseDuration(const std::string& text, int32_t step, int32_t& totalTime, std::string& error);
+
 // The form a --set value takes for a kind of parameter ("a number", "R,G,B
 // (0 to 255 each)", ...); empty for the kinds --set cannot change.
 const char* SetValueForm(int32_t paramType);

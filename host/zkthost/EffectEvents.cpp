@@ -48,8 +48,7 @@ void Adopt(EffectInstance& instance, EventAnswer& answer) {
             answer.changed.push_back(i);
         }
         if (!SameName(def.name, mine.name)) {
-            std::memcpy(mine.name, def.name, sizeof mine.name);
-            mine.name[sizeof mine.name - 1] = '\0';
+            params.Rename(i, def.name);
             answer.renamed.push_back(i);
         }
     }

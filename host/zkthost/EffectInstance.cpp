@@ -300,6 +300,10 @@ bool EffectInstance::Interrupted() const {
 
 void EffectInstance::FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) const {
     auto it = fLayers.find(index);
+    // A layer parameter nobody set shows its default: the effect's own layer,
+    // or nothing.
+    if ((it == fLayers.end() || !it->second) && index != 0 && layer.dephault != 0)
+        it = fLayers.find(0);
     if (it == fLayers.end() || !it->second)
         return;
     const int32_t step = fOptions.localTimeStep > 0 ? fOptions.localTimeStep : 1;
@@ -553,8 +557,7 @@ PF_Err EffectInstance::UpdateParamUI(int32_t index, const PF_ParamDef* def) {
         return paramErr;
     PF_ParamDef& mine = fParams.Definition(index);
     mine.ui_flags = def->ui_flags;
-    std::memcpy(mine.name, def->name, sizeof mine.name);
-    mine.name[sizeof mine.name - 1] = '\0';
+    fParams.Rename(index, def->name);
     return 0;
 }
 

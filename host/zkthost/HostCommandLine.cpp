@@ -35,15 +35,20 @@ const char* const kUsage =
     "                [--json] COMMAND\n"
     "  --wrapper fcp|avx    run the effect as under Final Cut Pro's or Avid's host wrapper\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
-    "  params EFFECT        an effect's parameters (EFFECT: a file, or a name in the folder)\n"
+    "  params EFFECT [--set NAME=VALUE]...\n"
+    "                       an effect's parameters (EFFECT: a file, or a name in the folder),\n"
+    "                       with their host IDs and flags; after --sets, as supervision\n"
+    "                       leaves their names and disabled flags\n"
     "  about EFFECT         the effect's about text\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames N|A-B] [--bpc 8|16]\n"
     "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
+    "  render ... --duration FRAMES  the clip's length (default: up to the last frame)\n"
     "  --set VALUE forms    sliders: a number (clamped to the slider's range); angles:\n"
     "                       degrees; checkboxes: 0 or 1; colours: R,G,B (0 to 255 each);\n"
     "                       points: X,Y in layer pixels; popups: an item number (from 1)\n"
     "                       or an item name; params shows each parameter's form\n"
-    "                       NAME#N names the N-th parameter called NAME\n"
+    "                       NAME is any name the parameter has carried (group headings\n"
+    "                       never match); NAME#N names the N-th parameter called NAME\n"
     "  render ... --layer NAME=IN  the layer parameter NAME shows IN (a PNG or a sequence)\n"
     "  render ... --downsample N[,M] --fields upper|lower|off --quality high|low\n"
     "             --aspect NUM/DEN   the host's downsampling (1/N across, 1/M down), field\n"
@@ -155,7 +160,8 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
             settings.words.assign(1, "help");
             return true;
         } else if (a.size() > 1 && a[0] == '-' && !settings.words.empty() &&
-                   (settings.words[0] == "render" || settings.words[0] == "event")) {
+                   (settings.words[0] == "render" || settings.words[0] == "event" ||
+                    settings.words[0] == "params")) {
             settings.words.push_back(a); // the command's own options
         } else if (a.size() > 1 && a[0] == '-') {
             err << "zkt-host: unknown option " << a << "\n";
@@ -268,17 +274,44 @@ template <class Body> int WithEffect(const Settings& settings, std::ostream& err
 }
 
 int Params(const Settings& settings, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> sets;
+    for (size_t i = 2; i < settings.words.size(); ++i) {
+        if (settings.words[i] != "--set" || i + 1 >= settings.words.size()) {
+            err << "zkt-host: params takes EFFECT [--set NAME=VALUE]..., not " << settings.words[i]
+                << "\n";
+            return 2;
+        }
+        sets.push_back(settings.words[++i]);
+    }
     return WithEffect(
         settings, err,
         [&](const std::string& file, const PluginModule& module, EffectInstance& instance) {
-            if (PF_Err e = instance.Send(PF_Cmd_PARAMS_SETUP)) {
+            PF_Err e = instance.Send(PF_Cmd_PARAMS_SETUP);
+            if (e != 0) {
                 ReportParamsSetupFailure(DisplayName(file, module.Pipl()), instance, e, err);
                 return 1;
             }
-            const std::vector<ParamReport> params = ReportParams(instance.Params());
-            out << (settings.json ? ParamsJson(file, module.Pipl(), params)
-                                  : ParamsText(file, module.Pipl(), params));
-            return 0;
+            // With --sets the parameters show as supervision leaves them.
+            int code = 0;
+            if (!sets.empty()) {
+                if ((e = instance.Send(PF_Cmd_SEQUENCE_SETUP))) {
+                    err << "zkt-host: set-up failed with status " << e << "\n";
+                    code = 1;
+                } else if (!ApplyParamSettings(instance, sets, err, e)) {
+                    code = 2;
+                } else if (e) {
+                    err << "zkt-host: parameter change failed with status " << e << "\n";
+                    code = 1;
+                }
+            }
+            if (code == 0) {
+                const std::vector<ParamReport> params = ReportParams(instance.Params());
+                out << (settings.json ? ParamsJson(file, module.Pipl(), params)
+                                      : ParamsText(file, module.Pipl(), params));
+            }
+            if (!sets.empty())
+                instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+            return code;
         });
 }
 
@@ -447,7 +480,7 @@ private:
 };
 
 int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
-    std::string input, output, frames;
+    std::string input, output, frames, duration;
     int bpc = 16;
     std::vector<std::string> sets;
     std::vector<std::string> masks;
@@ -476,6 +509,9 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
                 return 2;
         } else if (w[i] == "--frames") {
             if (!next(frames))
+                return 2;
+        } else if (w[i] == "--duration") {
+            if (!next(duration))
                 return 2;
         } else if (w[i] == "--set") {
             if (!next(v))
@@ -529,6 +565,12 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             << LastFrameInHostTime(timeStep) << "\n";
         return 2;
     }
+    // The clip runs to the end of the last frame rendered unless told.
+    int32_t totalTime = int32_t((last + 1) * timeStep);
+    if (!duration.empty() && !ParseDuration(duration, timeStep, totalTime, error)) {
+        err << "zkt-host: " << error << "\n";
+        return 2;
+    }
     if (last > first && !IsSequence(output)) {
         err << "zkt-host: several frames need an output pattern (#### or %04d)\n";
         return 2;
@@ -571,7 +613,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     options.height = firstImage->Height();
     options.deep = bpc == 16;
     options.timeStep = timeStep;
-    options.duration = int32_t(std::max<int64_t>(options.duration, (last + 1) * timeStep));
+    options.duration = totalTime;
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&](int32_t frame, bool deep) -> const PF_LayerDef* {
         PngFrame* image = load(frame);
@@ -635,18 +677,11 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         if (!ApplyMask(instance, assignment, err))
             code = 2;
     }
-    for (const std::string& assignment : sets) {
-        if (code)
-            break;
-        int32_t changed = -1;
-        if (!ApplyParamSetting(instance, assignment, err, changed)) {
+    if (code == 0) {
+        PF_Err change = 0;
+        if (!ApplyParamSettings(instance, sets, err, change))
             code = 2;
-            break;
-        }
-        PF_Err change = instance.Send(PF_Cmd_USER_CHANGED_PARAM);
-        if (!change)
-            change = instance.Send(PF_Cmd_UPDATE_PARAMS_UI);
-        if (change)
+        else if (change)
             fail("parameter change", change);
     }
     const int64_t total = last - first + 1;

@@ -36,6 +36,12 @@ std::vector<std::string> Split(const char* items) {
     return out;
 }
 
+std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
 void SetRange(ParamReport& r, double lo, double hi, double slo, double shi) {
     r.hasRange = true;
     r.validMin = lo;
@@ -95,6 +101,14 @@ std::vector<ParamReport> ReportParams(const ParamTimeline& params) {
         r.type = ParamTypeName(d.param_type);
         if (i > 0)
             r.setForm = SetValueForm(d.param_type);
+        r.id = d.uu.id;
+        r.flags = d.flags;
+        r.uiFlags = d.ui_flags;
+        r.disabled = (d.ui_flags & PF_PUI_DISABLED) != 0;
+        if (d.param_type == PF_Param_FIX_SLIDER)
+            r.precision = d.u.fd.precision;
+        else if (d.param_type == PF_Param_FLOAT_SLIDER)
+            r.precision = d.u.fs.precision;
         switch (d.param_type) {
         case PF_Param_SLIDER:
             SetRange(r, d.u.sd.valid_min, d.u.sd.valid_max, d.u.sd.slider_min, d.u.sd.slider_max);
@@ -182,7 +196,11 @@ std::string ParamsJson(const std::string& file, const std::optional<PiplInfo>& p
     s << "{\"file\": " << JsonString(file);
     if (pipl) {
         s << ", \"name\": " << JsonString(pipl->name)
-          << ", \"category\": " << JsonString(pipl->category);
+          << ", \"category\": " << JsonString(pipl->category)
+          << ", \"match_name\": " << JsonString(pipl->matchName)
+          << ", \"version\": " << JsonString(VersionText(pipl->version))
+          << ", \"version_code\": " << pipl->version
+          << ", \"global_out_flags\": " << pipl->globalFlags;
     }
     s << ", \"params\": [";
     for (size_t i = 0; i < params.size(); ++i) {
@@ -204,7 +222,11 @@ std::string ParamsJson(const std::string& file, const std::optional<PiplInfo>& p
         }
         if (!p.setForm.empty())
             s << ", \"set\": " << JsonString(p.setForm);
-        s << "}";
+        s << ", \"id\": " << p.id;
+        if (p.precision >= 0)
+            s << ", \"precision\": " << p.precision;
+        s << ", \"flags\": " << p.flags << ", \"ui_flags\": " << p.uiFlags
+          << ", \"disabled\": " << (p.disabled ? "true" : "false") << "}";
     }
     s << "]}\n";
     return s.str();
@@ -214,7 +236,9 @@ std::string ParamsText(const std::string& file, const std::optional<PiplInfo>& p
                        const std::vector<ParamReport>& params) {
     std::ostringstream s;
     if (pipl)
-        s << pipl->name << " (" << pipl->category << ")\n";
+        s << pipl->name << " (" << pipl->category << ")\n"
+          << "match name " << pipl->matchName << ", version " << VersionText(pipl->version) << " ("
+          << Hex(pipl->version) << "), global out flags " << Hex(pipl->globalFlags) << "\n";
     s << file << "\n";
     for (const ParamReport& p : params) {
         s << "  " << p.index << ". " << p.name << ": " << p.type;
@@ -234,6 +258,12 @@ std::string ParamsText(const std::string& file, const std::optional<PiplInfo>& p
         }
         if (!p.setForm.empty())
             s << "; --set " << p.setForm;
+        s << "; id " << p.id;
+        if (p.precision >= 0)
+            s << ", precision " << p.precision;
+        s << ", flags " << Hex(uint32_t(p.flags)) << ", ui flags " << Hex(uint32_t(p.uiFlags));
+        if (p.disabled)
+            s << "; disabled";
         s << "\n";
     }
     return s.str();

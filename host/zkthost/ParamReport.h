@@ -21,6 +21,12 @@ struct ParamReport {
     std::string defaultText;
     std::vector<std::string> choices; // popups
     std::string setForm;              // what --set takes; empty: --set cannot change it
+    // The parameter's identity as the host keeps it.
+    int32_t id = 0;         // the persistent ID the effect declared
+    int32_t precision = -1; // the sliders' display precision; -1: none
+    int32_t flags = 0;
+    int32_t uiFlags = 0;
+    bool disabled = false;
 };
 
 std::vector<ParamReport> ReportParams(const ParamTimeline& params);

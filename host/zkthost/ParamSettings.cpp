@@ -24,7 +24,7 @@ bool TakeValue(PF_ParamDef& def, const std::string& text, std::ostream& err) {
 
 } // namespace
 
-int32_t FindParam(ParamTimeline& params, const std::string& name, bool layersOnly) {
+int32_t FindParam(const ParamTimeline& params, const std::string& name, bool layersOnly) {
     std::string wanted = LowerText(name);
     long nth = 1;
     const size_t hash = wanted.rfind('#');
@@ -36,27 +36,98 @@ int32_t FindParam(ParamTimeline& params, const std::string& name, bool layersOnl
             wanted.resize(hash);
         }
     }
-    for (int32_t i = 1; i < params.Count(); ++i)
-        if ((!layersOnly || params.Definition(i).param_type == PF_Param_LAYER) &&
-            LowerText(params.Definition(i).name) == wanted && --nth == 0)
+    auto knownAs = [&](int32_t i) {
+        for (const std::string& known : params.Names(i))
+            if (LowerText(known) == wanted)
+                return true;
+        return false;
+    };
+    for (int32_t i = 1; i < params.Count(); ++i) {
+        const int32_t type = params.Definition(i).param_type;
+        if (type == PF_Param_GROUP_START || type == PF_Param_GROUP_END)
+            continue;
+        if ((!layersOnly || type == PF_Param_LAYER) && knownAs(i) && --nth == 0)
             return i;
+    }
     return -1;
 }
 
-bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, std::ostream& err,
-                       int32_t& changed) {
+bool ResolveParamSetting(const ParamTimeline& params, const std::string& assignment,
+                         ParamSetting& setting, std::ostream& err) {
     const size_t eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0) {
         err << "zkt-host: --set takes NAME=VALUE, not " << assignment << "\n";
         return false;
     }
-    const std::string value = assignment.substr(eq + 1);
-    ParamTimeline& params = instance.Params();
-    const int32_t index = FindParam(params, assignment.substr(0, eq), false);
-    if (index < 0) {
+    setting.value = assignment.substr(eq + 1);
+    setting.index = FindParam(params, assignment.substr(0, eq), false);
+    if (setting.index < 0) {
         err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq) << "\n";
         return false;
     }
+    return true;
+}
+
+bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, std::ostream& err,
+                       int32_t& changed) {
+    ParamSetting setting;
+    if (!ResolveParamSetting(instance.Params(), assignment, setting, err) ||
+        !ApplyParamValue(instance, setting, err))
+        return false;
+    changed = setting.index;
+    return true;
+}
+
+bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>& assignments,
+                        std::ostream& err, PF_Err& status) {
+    status = 0;
+    for (const std::string& assignment : assignments) {
+        const size_t eq = assignment.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            err << "zkt-host: --set takes NAME=VALUE, not " << assignment << "\n";
+            return false;
+        }
+    }
+    // Names the parameters carry before any value is applied come first; a
+    // name that only supervision gives (a mode's label) is looked up again
+    // once the others have been applied, so the order of the --sets never
+    // matters.
+    std::vector<std::string> pending = assignments;
+    while (!pending.empty()) {
+        std::vector<ParamSetting> found;
+        std::vector<std::string> later;
+        for (const std::string& assignment : pending) {
+            const size_t eq = assignment.find('=');
+            ParamSetting setting;
+            setting.index = FindParam(instance.Params(), assignment.substr(0, eq), false);
+            setting.value = assignment.substr(eq + 1);
+            if (setting.index < 0)
+                later.push_back(assignment);
+            else
+                found.push_back(setting);
+        }
+        if (found.empty()) {
+            ParamSetting setting;
+            return ResolveParamSetting(instance.Params(), later.front(), setting, err);
+        }
+        for (const ParamSetting& setting : found) {
+            if (!ApplyParamValue(instance, setting, err))
+                return false;
+            status = instance.Send(PF_Cmd_USER_CHANGED_PARAM);
+            if (!status)
+                status = instance.Send(PF_Cmd_UPDATE_PARAMS_UI);
+            if (status)
+                return true;
+        }
+        pending = std::move(later);
+    }
+    return true;
+}
+
+bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std::ostream& err) {
+    const std::string& value = setting.value;
+    const int32_t index = setting.index;
+    ParamTimeline& params = instance.Params();
     const PF_ParamDef& declared = params.Definition(index);
     const int32_t step = instance.Options().timeStep > 0 ? instance.Options().timeStep : 1;
     if (value.find('@') == std::string::npos) {
@@ -104,7 +175,6 @@ bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, 
             start = next + 1;
         }
     }
-    changed = index;
     return true;
 }
 

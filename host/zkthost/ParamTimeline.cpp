@@ -128,12 +128,35 @@ void ParamTimeline::Clear() {
     PF_ParamDef input;
     std::memset(&input, 0, sizeof input);
     input.param_type = PF_Param_LAYER;
-    fParams.push_back(Param{input, {}});
+    fParams.push_back(Param{input, {}, {std::string()}});
 }
 
+namespace {
+
+std::string NameOf(const char* name) {
+    const void* end = std::memchr(name, 0, PF_MAX_EFFECT_PARAM_NAME_LEN + 1);
+    return std::string(name, end ? static_cast<const char*>(end) - name
+                                 : PF_MAX_EFFECT_PARAM_NAME_LEN + 1);
+}
+
+} // namespace
+
 int32_t ParamTimeline::Add(const PF_ParamDef& def) {
-    fParams.push_back(Param{def, {}});
+    fParams.push_back(Param{def, {}, {NameOf(def.name)}});
     return Count() - 1;
+}
+
+void ParamTimeline::Rename(int32_t index, const char* name) {
+    if (!Has(index) || !name)
+        return;
+    Param& p = fParams[size_t(index)];
+    const std::string now = NameOf(name).substr(0, sizeof p.def.name - 1);
+    std::memset(p.def.name, 0, sizeof p.def.name);
+    std::memcpy(p.def.name, now.data(), now.size());
+    for (const std::string& known : p.names)
+        if (known == now)
+            return;
+    p.names.push_back(now);
 }
 
 void ParamTimeline::SetKeyframe(int32_t index, int32_t time, const PF_ParamDef& def) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace zkthost {
@@ -29,6 +30,14 @@ public:
     PF_ParamDef& Definition(int32_t index) { return fParams[size_t(index)].def; }
     const PF_ParamDef& Definition(int32_t index) const { return fParams[size_t(index)].def; }
 
+    // Renames the parameter, as supervision does; every name it has carried
+    // stays one it is known by.
+    void Rename(int32_t index, const char* name);
+    // The declared name first, then each later one, once each.
+    const std::vector<std::string>& Names(int32_t index) const {
+        return fParams[size_t(index)].names;
+    }
+
     // A keyframe holds the value fields of def at time.
     void SetKeyframe(int32_t index, int32_t time, const PF_ParamDef& def);
     void ClearKeyframes(int32_t index);
@@ -46,6 +55,7 @@ private:
     struct Param {
         PF_ParamDef def;
         std::map<int32_t, PF_ParamDef> keys;
+        std::vector<std::string> names;
     };
     std::vector<Param> fParams;
 };

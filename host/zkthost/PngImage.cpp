@@ -8,6 +8,7 @@
 #include "PixelDepth.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -242,7 +243,12 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     png_set_IHDR(png, info, png_uint_32(world.width), png_uint_32(world.height), deep ? 16 : 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
+    // Frames are written for speed, not size: the fastest deflate level, runs
+    // of repeated bytes only, and each row as its difference from the row
+    // above, which keeps those runs long in smooth images. All lossless.
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, 0, PNG_FILTER_UP);
     png_write_info(png, info);
     const size_t rowBytes = w * (deep ? 8 : 4);
     for (size_t y = 0; y < rows.size(); ++y)

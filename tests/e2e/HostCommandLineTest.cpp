@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -150,23 +151,83 @@ TEST(HostCommandLine, ParamsAndTheUsageShowTheFormOfEachValue) {
     ASSERT_EQ(0, params.code) << params.err;
     for (const char* line :
          {"1. Amount: slider, -9.99998 to 10 (slider -1.49998 to 5), default 1.5; "
-          "--set a number\n",
-          "; --set an item number (from 1) or an item name\n",
-          "3. Invert: checkbox, default on; --set 0 or 1\n", "; --set a number of degrees\n",
-          "5. Tint: colour, default #0A141E; --set R,G,B (0 to 255 each)\n"})
+          "--set a number; id 1, precision 2, ",
+          "; --set an item number (from 1) or an item name; id 2, ",
+          "3. Invert: checkbox, default on; --set 0 or 1; id 3, ", "; --set a number of degrees; ",
+          "5. Tint: colour, default #0A141E; --set R,G,B (0 to 255 each); id 5, "})
         EXPECT_EQ("", Contains(params.out, line));
-    EXPECT_EQ("", Contains(params.out, "0. Input layer: layer, default this layer\n"));
+    EXPECT_EQ("", Contains(params.out, "0. Input layer: layer, default this layer; "));
 
     const HostRun json = Host({"--json", "params", kEffect});
     ASSERT_EQ(0, json.code) << json.err;
     EXPECT_EQ("", Contains(json.out, "\"default\": \"#0A141E\", \"set\": \"R,G,B (0 to 255 "
-                                     "each)\"}"));
+                                     "each)\", \"id\": 5, "));
 
     const HostRun help = Host({"--help"});
     EXPECT_EQ(0, help.code);
     for (const char* form : {"a number", "0 or 1", "R,G,B", "X,Y", "an item number (from 1)",
                              "or an item name", "--frames N|A-B"})
         EXPECT_EQ("", Contains(help.out, form));
+}
+
+// The identity a host keeps of each parameter and of the effect, against
+// what the Render Probe declares: its controls' IDs are their indexes, the
+// Amount slider shows two decimals, and its PiPL names it.
+TEST(HostCommandLine, ParamsShowTheHostIdentities) {
+    const HostRun text = Host({"params", kEffect});
+    ASSERT_EQ(0, text.code) << text.err;
+    EXPECT_EQ("", Contains(text.out, "match name ZKT3RenderProb, version 3.0.1 (0x00180E01), "
+                                     "global out flags 0x04008013\n"));
+    EXPECT_EQ("", Contains(text.out, "--set a number; id 1, precision 2, flags 0x"));
+    EXPECT_EQ("", Contains(text.out, "2. Mode: popup"));
+    const HostRun json = Host({"--json", "params", kEffect});
+    ASSERT_EQ(0, json.code) << json.err;
+    EXPECT_EQ("", Contains(json.out, "\"match_name\": \"ZKT3RenderProb\", \"version\": \"3.0.1\", "
+                                     "\"version_code\": 1576449, \"global_out_flags\": 67141651"));
+    EXPECT_EQ("", Contains(json.out, "\"set\": \"a number\", \"id\": 1, \"precision\": 2, "));
+    EXPECT_EQ("", Contains(json.out, "\"name\": \"Mode\", "));
+    EXPECT_EQ("", Contains(json.out, "\"id\": 2, \"flags\": "));
+}
+
+// What the Time Probe paints: the host's total in frames, its time x 200,
+// and the clip's length in frames as the input record gives it.
+TEST(HostCommandLine, TheClipsDurationReachesTheEffectAndTheEngineHost) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    struct Case {
+        std::vector<std::string> options;
+        int frame;
+        uint8_t total, time, frames;
+    } cases[] = {
+        {{"--frames", "0"}, 0, 1, 0, 1},     // up to the end of the last frame
+        {{"--frames", "3-4"}, 4, 5, 160, 5}, // the last of several
+        {{"--frames", "5", "--duration", "20"}, 5, 20, 50, 20},
+        {{"--frames", "3", "--duration", "0"}, 3, 30, 20, 0}, // the host's own 30
+        {{"--frames", "9", "--duration", "4"}, 9, 4, 200, 4}, // past the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        std::vector<std::string> args = {"render", "ZKT Time Probe",      "-i",    in,
+                                         "-o",     scratch / "t####.png", "--bpc", "8"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const HostRun run = Host(args);
+        ASSERT_EQ(0, run.code) << run.err;
+        PngFrame out;
+        std::string error;
+        char name[16];
+        std::snprintf(name, sizeof name, "t%04d.png", c.frame);
+        ASSERT_TRUE(out.Read(scratch / name, error)) << error;
+        const PF_Pixel p = static_cast<const PF_Pixel*>(out.World(false)->data)[0];
+        EXPECT_EQ(c.total, p.red);
+        EXPECT_EQ(c.time, p.green);
+        EXPECT_EQ(c.frames, p.blue);
+    }
+    for (const char* bad : {"-1", "x", "2.5", "21474837"}) {
+        const HostRun run = Host(
+            {"render", "ZKT Time Probe", "-i", in, "-o", scratch / "b.png", "--duration", bad});
+        EXPECT_EQ(2, run.code) << bad;
+        EXPECT_EQ("", Contains(run.err, "--duration takes whole frames")) << bad;
+    }
 }
 
 TEST(HostCommandLine, APluginWithoutParametersSaysSo) {

@@ -349,7 +349,7 @@ TEST(ZktHost, ListAndParamsOnThePluginFolder) {
     EXPECT_NE(std::string::npos,
               out.str().find("{\"index\": 1, \"name\": \"Amount\", \"type\": \"slider\", "
                              "\"min\": 0, \"max\": 200, \"slider_min\": 0, \"slider_max\": 100, "
-                             "\"default\": \"50\", \"set\": \"a number\"}"));
+                             "\"default\": \"50\", \"set\": \"a number\", \"id\": 1, "));
     EXPECT_NE(std::string::npos,
               out.str().find("\"choices\": [\"Add\", \"Screen\", \"Multiply\"]"));
 

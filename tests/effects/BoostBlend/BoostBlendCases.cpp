@@ -100,14 +100,15 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
 }
 
 const EffectCase kCases[] = {
-    // No layer chosen: the output is the source, transparent pixels too.
+    // No layer chosen: the blend layer defaults to the effect's own, and
+    // every curve gives a colour back blended with itself.
     [] {
         EffectCase c;
-        c.name = "NoBlendLayerIsTheSource";
+        c.name = "BlendLayerDefaultsToTheSource";
         c.effect = "ZKT Boost Blend";
         c.extension = ".ab8";
-        c.input = Ramp(9, 5);
-        c.model = [](int32_t x, int32_t y, int) { return Ramp(9, 5).pixel(x, y); };
+        c.input = kSource;
+        c.model = [](int32_t x, int32_t y, int) { return kSource.pixel(x, y); };
         return c;
     }(),
     Case("OffIsTheHalfMix", {"Mode=Off"}, Expect(nullptr, true, 256, 0)),

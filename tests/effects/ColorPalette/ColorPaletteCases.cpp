@@ -120,10 +120,10 @@ const EffectCase kCases[] = {
         1),
     Case("SourceIsTheInput", {"View=Source"}, effectbench::Ramp(7, 5),
          [](int32_t x, int32_t y, int) { return effectbench::Ramp(7, 5).pixel(x, y); }),
-    Case("TweakRgbZeroKeepsTheSwatches", {"View=Tweak Swatches", "Tweak#2=RGB"}, kFrame,
+    Case("TweakRgbZeroKeepsTheSwatches", {"View=Tweak Swatches", "Tweak=RGB"}, kFrame,
          Swatches(12, 8, Cube)),
     Case("TweakRgbExtremes",
-         {"View=Tweak Swatches", "Tweak#2=RGB", "Red=255", "Green=-255", "Blue=40"}, kFrame,
+         {"View=Tweak Swatches", "Tweak=RGB", "Red=255", "Green=-255", "Blue=40"}, kFrame,
          [](int32_t x, int32_t y, int) {
              const Colour c = Cube(CellOf(x, y, 12, 8) + 1);
              return Colour{255, 255, 0, uint8_t(std::min(255, c.blue + 40))};
@@ -139,7 +139,8 @@ const EffectCase kCases[] = {
          }),
     // Grey swatches keep no saturation; the green ones shift past 360.
     Case(
-        "TweakHslHueAndSaturation", {"View=Tweak Swatches", "Hue=250", "Saturation=30"}, kFrame,
+        "TweakHslHueAndSaturation",
+        {"View=Tweak Swatches", "Tweak Red/Hue=250", "Tweak Green/Saturation=30"}, kFrame,
         [](int32_t x, int32_t y, int) {
             const Hsl o = ToHsl(Cube(CellOf(x, y, 12, 8) + 1));
             const double s = o.s > 0 ? std::min(1.0, o.s + 0.3) : 0.0;

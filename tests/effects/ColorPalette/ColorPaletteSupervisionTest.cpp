@@ -1,6 +1,7 @@
 // Color Palette's view decides which of Hue and the tweak controls are
 // live and what the three sliders are called. The tweak group is also
-// called "Tweak", so the popup is the second of that name.
+// called "Tweak"; a group heading never matches a setting's name, so
+// "Tweak" is the popup.
 #include "SupervisedEffect.h"
 
 namespace {
@@ -17,7 +18,7 @@ TEST(ColorPaletteSupervision, TheViewAndTheTweakNameTheControls) {
     const Step steps[] = {
         {"View=Swatches", "-----", {"Unused", "Unused", "Unused"}},
         {"View=Tweak Swatches", "-++++", {"Hue", "Saturation", "Lightness"}},
-        {"Tweak#2=RGB", "-++++", {"Red", "Green", "Blue"}},
+        {"Tweak=RGB", "-++++", {"Red", "Green", "Blue"}},
         {"View=Color Picker", "+----", {"Unused", "Unused", "Unused"}},
         {"View=Vary Color 3", "-----", {"Unused", "Unused", "Unused"}},
     };

@@ -85,16 +85,19 @@ const EffectCase kCases[] = {
     // Layer 1's band begins at 50, above the viewer: nothing is painted.
     Case("ViewerBelowTheFirstBand", {"Separation Layer 1=50"}, Stack(0, 0)),
     // The defaults: layer 1 covers 15 of its 0..20, layer 2 (20..40) not at
-    // all, with the height maps on but without a map image.
-    Case("DefaultsCoverLayerOneByThreeQuarters", {}, Stack(Weight(75), 0), 1),
-    Case("NormalizedBandIsHalfTheStack", {"Normalize Height=1"}, Stack(Weight(30), 0), 1),
+    // all. The height maps default to the source itself: off, they are not
+    // read.
+    Case("DefaultsCoverLayerOneByThreeQuarters", {"Use Height Maps=0"}, Stack(Weight(75), 0), 1),
+    Case("NormalizedBandIsHalfTheStack", {"Use Height Maps=0", "Normalize Height=1"},
+         Stack(Weight(30), 0), 1),
     // Every band 0: normalising leaves the heights; both layers lie at 0.
     Case("NormalizeWithEmptyStack",
          {"Normalize Height=1", "Thickness Layer 1=0", "Thickness Layer 2=0"}, Stack(256, 256)),
     Case("ViewerAboveTheStackShowsTheTopLayer", {"Viewer Height=50"}, Stack(256, 256)),
-    Case("LayerTwoPartly", {"Viewer Height=30"}, Stack(256, Weight(50)), 1),
+    Case("LayerTwoPartly", {"Use Height Maps=0", "Viewer Height=30"}, Stack(256, Weight(50)), 1),
     // The band of layer 2 begins exactly at the viewer height.
-    Case("BandBeginningAtTheHeightPaintsNothing", {"Viewer Height=20"}, Stack(256, 0)),
+    Case("BandBeginningAtTheHeightPaintsNothing", {"Use Height Maps=0", "Viewer Height=20"},
+         Stack(256, 0)),
     Case("HalfOpacity", {"Viewer Height=50", "Layer 2 On=0", "Opacity Layer 1=50"},
          Stack(Weight(50), 0), 1),
     Case("ApplyModeDarken", {"Viewer Height=50", "Layer 2 On=0", "Apply Mode=Darken"},

@@ -56,6 +56,31 @@ protected:
     AEHost fHost{&fShell};
 };
 
+// Renderers see the clip's length in frames and the current frame's place
+// in it, whichever command made the host.
+TEST_F(AEHostTest, TakesTheTimeAndTheClipsLengthFromTheRecord) {
+    struct Case {
+        int32_t step, total, current;
+        SInt32 frames;
+        float time;
+    } cases[] = {
+        {100, 3000, 1500, 30, 0.5f}, {1001, 30030, 3003, 30, 0.1f},
+        {100, 100, 0, 1, 0.0f},      {100, 0, 300, 30, 0.1f}, // no length: the host's default
+        {100, 1000, 5000, 10, 1.0f},                          // past the end
+        {100, 1000, -200, 10, 0.0f}, {0, 30, 15, 30, 0.5f},   // a step of 0 counts as 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        fIn.time_step = c.step;
+        fIn.total_time = c.total;
+        fIn.current_time = c.current;
+        AEHost host(&fShell);
+        const Host& base = host;
+        EXPECT_EQ(c.frames, base.GetTotal());
+        EXPECT_FLOAT_EQ(c.time, base.GetTime());
+    }
+}
+
 TEST_F(AEHostTest, FieldsFromTheRecord) {
     struct Case {
         int32_t field;
