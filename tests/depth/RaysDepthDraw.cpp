@@ -1,7 +1,7 @@
 // Compiled once per engine build; each copy defines its build's function.
 #include "RaysDepthDraw.h"
 
-#include "../engine/render/rays/RaysKeys.h"
+#include "RaysKeys.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "render/rays/RayBurst.h"
