@@ -2,6 +2,7 @@
 // burst of 20 and 200 rays drawn into a frame. With the peers, OpenCV's
 // angle of coordinate maps and a multiply of the alpha by a map beside the
 // scaling.
+#include "BenchFrames.h"
 #include "RaysKeys.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
@@ -39,34 +40,34 @@ void MakeMap(AngularScaleMap& map, Host* host, SInt32 w, SInt32 h) {
     map.SetStretch(1, 1);
 }
 
-void BM_AngularScaleMapScaleWorld(benchmark::State& state) {
-    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+// A white frame and its map.
+struct MapFrame {
     TestHost host;
-    PixWorld world(w, h);
-    world.Fill(EnginePixel::White);
+    SInt32 w, h;
+    PixWorld world;
     AngularScaleMap map;
-    MakeMap(map, &host, w, h);
+    explicit MapFrame(const benchmark::State& state)
+        : w(SInt32(state.range(0))), h(SInt32(state.range(1))), world(w, h) {
+        world.Fill(EnginePixel::White);
+        MakeMap(map, &host, w, h);
+    }
+};
+
+void BM_AngularScaleMapScaleWorld(benchmark::State& state) {
+    MapFrame f(state);
+    const SInt32 w = f.w, h = f.h;
     for (auto _ : state) {
-        map.ScaleWorld(world, 1.0f, 1);
+        f.map.ScaleWorld(f.world, 1.0f, 1);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
 }
-BENCHMARK(BM_AngularScaleMapScaleWorld)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->ArgNames({"w", "h"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_AngularScaleMapScaleWorld)->Apply(benchframes::FramesRealTime);
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 void BM_AngularScaleMapBesidePhaseMultiply(benchmark::State& state) {
-    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
-    TestHost host;
-    PixWorld world(w, h);
-    world.Fill(EnginePixel::White);
-    AngularScaleMap map;
-    MakeMap(map, &host, w, h);
+    MapFrame f(state);
+    const SInt32 w = f.w, h = f.h;
     cv::Mat xs(h, w, CV_32F), ys(h, w, CV_32F), angle, alpha(h, w, CV_32F, cv::Scalar(1));
     for (SInt32 y = 0; y < h; ++y)
         for (SInt32 x = 0; x < w; ++x) {
@@ -74,19 +75,14 @@ void BM_AngularScaleMapBesidePhaseMultiply(benchmark::State& state) {
             ys.at<float>(y, x) = float(y) + 0.5f - 0.5f * float(h);
         }
     peerbench::Beside(
-        state, [&] { map.ScaleWorld(world, 1.0f, 1); },
+        state, [&] { f.map.ScaleWorld(f.world, 1.0f, 1); },
         [&] {
             cv::phase(xs, ys, angle, true);
             cv::multiply(alpha, angle, alpha, 1.0 / 360);
         });
     state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
 }
-BENCHMARK(BM_AngularScaleMapBesidePhaseMultiply)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->ArgNames({"w", "h"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_AngularScaleMapBesidePhaseMultiply)->Apply(benchframes::FramesRealTime);
 #endif
 
 void BM_RayBurstRender(benchmark::State& state) {

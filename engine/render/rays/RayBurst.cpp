@@ -277,6 +277,16 @@ void RayBurst::DrawGlowDisc(const PixWorld& glowWorld, const FixedPoint& centre)
 }
 
 void RayBurst::BuildRays(CFixedPathBuilder& builder, CPathGroup& group, const FixedPoint& centre) {
+    LayOutRays(builder, group, centre, true);
+}
+
+void RayBurst::BuildSinglePathRays(CFixedPathBuilder& builder, CPathGroup& group,
+                                   const FixedPoint& centre) {
+    LayOutRays(builder, group, centre, false);
+}
+
+void RayBurst::LayOutRays(CFixedPathBuilder& builder, CPathGroup& group, const FixedPoint& centre,
+                          bool colours) {
     const float n = fCount, w = fAngularWidth, step = w / n;
     const float baseThickness = fThickness * (fScaleThicknessToCount ? step : 0.5f);
     const HSVColor insideHSV(fInsideColor), outsideHSV(fOutsideColor);
@@ -290,47 +300,30 @@ void RayBurst::BuildRays(CFixedPathBuilder& builder, CPathGroup& group, const Fi
         ray.length = fLength + S(kVaryLength) * fLength;
         ray.angle = fRotation + bunched + 0.5f * S(kVaryAngle);
         ray.thickness = baseThickness + S(kVaryThickness) * baseThickness;
-        const float hls = S(kVaryColorsHLS);
-        const float hue = 50.0f * (S(kVaryHues) + hls);
-        const float insideExtra = 50.0f * S(kVaryInsideHue);
-        const float outsideExtra = 50.0f * S(kVaryOutsideHue);
-        const float hlsSaturation = F(kVaryColorsHLS);
-        const float saturation = hlsSaturation * F(kVarySaturation);
-        const float hlsIntensity = F(kVaryColorsHLS);
-        const float f = hlsIntensity * F(kVaryIntensity);
-        ray.insideIntensity = F(kVaryInsideIntensity) + f;
-        ray.outsideIntensity = F(kVaryOutsideIntensity) + f;
-        const float g = S(kVaryGradientCenter);
+        if (colours) {
+            const float hls = S(kVaryColorsHLS);
+            const float hue = 50.0f * (S(kVaryHues) + hls);
+            const float insideExtra = 50.0f * S(kVaryInsideHue);
+            const float outsideExtra = 50.0f * S(kVaryOutsideHue);
+            const float hlsSaturation = F(kVaryColorsHLS);
+            const float saturation = hlsSaturation * F(kVarySaturation);
+            const float hlsIntensity = F(kVaryColorsHLS);
+            const float f = hlsIntensity * F(kVaryIntensity);
+            ray.insideIntensity = F(kVaryInsideIntensity) + f;
+            ray.outsideIntensity = F(kVaryOutsideIntensity) + f;
+            const float g = S(kVaryGradientCenter);
 
-        HSVColor in = insideHSV;
-        in.RotateHue(hue + insideExtra, saturation);
-        in.ToPix32(ray.insideColor);
-        HSVColor out = outsideHSV;
-        out.RotateHue(hue + outsideExtra, saturation);
-        out.ToPix32(ray.outsideColor);
+            HSVColor in = insideHSV;
+            in.RotateHue(hue + insideExtra, saturation);
+            in.ToPix32(ray.insideColor);
+            HSVColor out = outsideHSV;
+            out.RotateHue(hue + outsideExtra, saturation);
+            out.ToPix32(ray.outsideColor);
 
-        ray.gradientRadius = (fScaleToRayLength ? ray.length : fLength) * fGradientRadiusScale;
-        ray.centerWidth = Min(1.0f, Max(0.0f, fCenterWidth + g));
-        fSplitVariance.Reset();
-        fSplitVariance.Skip(SInt32(50 * i));
-        AddRayWithSplits(builder, group, ray);
-    }
-}
-
-void RayBurst::BuildSinglePathRays(CFixedPathBuilder& builder, CPathGroup& group,
-                                   const FixedPoint& centre) {
-    const float n = fCount, w = fAngularWidth, step = w / n;
-    const float baseThickness = fThickness * (fScaleThicknessToCount ? step : 0.5f);
-    SingleRay ray;
-    ray.origin = centre;
-    ray.intensity = 1.0f;
-    for (long i = 0; float(i) < n; ++i) {
-        const float a = (float(i) + 0.5f) * step - w / 2;
-        const float bunched =
-            a != 0 ? (1 - fBunching) * a + fBunching * a * a * a / (Abs(a) * w) : 0.0f;
-        ray.length = fLength + S(kVaryLength) * fLength;
-        ray.angle = fRotation + bunched + 0.5f * S(kVaryAngle);
-        ray.thickness = baseThickness + S(kVaryThickness) * baseThickness;
+            ray.gradientRadius = (fScaleToRayLength ? ray.length : fLength) * fGradientRadiusScale;
+            ray.centerWidth = Min(1.0f, Max(0.0f, fCenterWidth + g));
+        }
+        // Ray i's splits read the split sequence from position 50 i.
         fSplitVariance.Reset();
         fSplitVariance.Skip(SInt32(50 * i));
         AddRayWithSplits(builder, group, ray);

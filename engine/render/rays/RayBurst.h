@@ -80,6 +80,10 @@ public:
 private:
     float Param(UInt32 id) const;
     UInt32 Option(UInt32 id) const;
+    // The fan with every variance (colours on) or with length, angle and
+    // thickness only.
+    void LayOutRays(CFixedPathBuilder& builder, CPathGroup& group, const FixedPoint& centre,
+                    bool colours);
     float S(UInt8 selector);
     float F(UInt8 selector);
     // The texture of the burst's one path or of one ray's path.
