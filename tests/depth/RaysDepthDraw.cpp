@@ -2,6 +2,15 @@
 #include "RaysDepthDraw.h"
 
 #include "RaysKeys.h"
+#include "ZktConfig.h"
+// The test host under a name of this build's own: the program holds both
+// builds, and one class name for two different classes would be one too
+// few.
+#if ZKT_IS_16BIT
+#define TestHost TestHost16
+#else
+#define TestHost TestHost8
+#endif
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "render/rays/RayBurst.h"

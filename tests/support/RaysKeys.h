@@ -1,6 +1,7 @@
 // A keyframe of "ZKT Rays" for the ray tests: what the test set, else the
 // effect's dictionary default (exact ID, then the ID without its
-// sub-index), else 0.
+// sub-index), else 0. In the build's namespace, so that a program holding
+// both builds holds two distinct classes.
 #pragma once
 
 #include "RaysParameters.h"
@@ -9,6 +10,8 @@
 #include "params/ParamDescriptionOwner.h"
 
 #include <map>
+
+ZKT_BEGIN_NAMESPACE
 
 class RaysKeys : public zkt::BaseKeyFrame {
 public:
@@ -32,3 +35,5 @@ public:
     zkt::ParamDescription fDictionary;
     std::map<uint32_t, zkt::ParameterValue> fValues;
 };
+
+ZKT_END_NAMESPACE
