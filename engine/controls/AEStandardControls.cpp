@@ -36,13 +36,6 @@ PF_Pixel ToHost(const Pix32& p) {
 
 } // namespace
 
-PF_Fixed FloatToFixed(float v) {
-    const double fixed = std::trunc(static_cast<double>(v) * 65536.0 + 0.5);
-    if (std::isnan(fixed))
-        return 0;
-    return static_cast<PF_Fixed>(std::fmax(-2147483648.0, std::fmin(2147483647.0, fixed)));
-}
-
 const char* PooledMenuString(const char* source) {
     if (!source)
         return nullptr;

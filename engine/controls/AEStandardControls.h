@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AEControl.h"
+#include "foundation/FixedMath.h"
 #include "foundation/PixTypes.h"
 
 #include <string>
@@ -13,9 +14,6 @@ ZKT_BEGIN_NAMESPACE
 
 using AspectType = UInt8;
 using PointRestrictionType = UInt8;
-
-// 16.16 of a float as the host takes it: v * 65536 + 0.5, truncated.
-PF_Fixed FloatToFixed(float v);
 
 // The process-wide copy of a '|'-separated item string, one per distinct
 // text: equal texts share a copy, and a copy lives as long as the engine.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZktConfig.h"
+#include "foundation/FloatToInt.h"
 #include "foundation/Geometry2D.h"
 #include "zktport/MacTypes.h"
 
@@ -49,6 +50,12 @@ inline SInt32 PinToLong(SInt64 v) {
 // (so -1.2 gives 0). The caller has scaled v; values beyond 32 bits
 // saturate, not-a-number gives 0x80000000.
 SInt32 RoundToLong(double v);
+// 16.16 of a float as the host and the ray code take it: v * 65536 + 0.5
+// truncated toward zero (so -0.00001 gives 0); NaN gives 0, huge values
+// saturate.
+inline SInt32 FloatToFixed(float v) {
+    return RoundHalfUpToSInt32((long double)v * 65536.0L);
+}
 inline SInt32 DoubleToFixed(double v) {
     return RoundToLong(v * 65536.0);
 }

@@ -70,4 +70,13 @@ void HSVColor::ToPix32(EnginePixel& color) const {
     color.blue = ToChannel(b);
 }
 
+void HSVColor::RotateHue(float degrees, float saturationFactor) {
+    hue += degrees / 60.0f;
+    if (hue < 0)
+        hue += 6;
+    if (hue > 6)
+        hue -= 6;
+    saturation = std::max(0.0f, std::min(1.0f, saturation * saturationFactor));
+}
+
 ZKT_END_NAMESPACE

@@ -13,6 +13,9 @@ struct HSVColor {
     // Red, green and blue from the record (0 for value 0); alpha stays. A
     // hue outside 0 up to 6 leaves the colour as it is.
     void ToPix32(EnginePixel& color) const;
+    // Turns the hue by degrees (wrapped once into 0..6, 6 itself stays) and
+    // scales the saturation, held to 0..1.
+    void RotateHue(float degrees, float saturationFactor);
 
     float hue = 0;
     float saturation = 0;
