@@ -485,3 +485,24 @@ TEST(RadialWipeRenderer, BandedEqualsSerial) {
     EXPECT_EQ(serial, render(4, true));
     EXPECT_EQ(serial, render(64, true));
 }
+
+TEST(RadialWipeRenderer, AbortAtACheckPoint) {
+    // The matte path asks first after making the matte, the direct path
+    // after the white noise.
+    for (bool matte : {true, false}) {
+        Frame frame(24, 16);
+        WipeRun run;
+        Defaults(run.key);
+        if (matte) {
+            run.key.fValues[wp::kPostBlur] = ParameterValue(10.0f);
+        } else {
+            run.key.fValues[wp::kTexture] = ParameterValue(2u);
+            run.key.fValues[wp::kTextureIntensity] = ParameterValue(50.0f);
+            run.key.fValues[wp::kNoiseIntensity] = ParameterValue(20.0f);
+        }
+        run.host.fProgressAnswers = {true};
+        Render(run, frame);
+        EXPECT_TRUE(run.aborted) << matte;
+        EXPECT_EQ(1u, run.host.fProgressCalls.size()) << matte;
+    }
+}
