@@ -506,3 +506,21 @@ TEST(RadialWipeRenderer, AbortAtACheckPoint) {
         EXPECT_EQ(1u, run.host.fProgressCalls.size()) << matte;
     }
 }
+
+TEST(RadialWipeRenderer, MattePathLaysTheBordersOverTheResult) {
+    const SInt32 w = 64, h = 48;
+    Frame frame(w, h);
+    WipeRun run;
+    Defaults(run.key);
+    run.key.fValues[wp::kPostBlur] = ParameterValue(40.0f);
+    const Pix32 colour(255, 0, 200, 100);
+    SetBorder(run.key, 0, 25, colour);
+    Render(run, frame);
+    ASSERT_TRUE(run.renderer->IsMatteMode());
+    const Argb want = pixtest::Channels(ParameterValue(colour).GetColor());
+    // The band 14..18 pixels from the centre, drawn opaque.
+    for (SInt32 x : {31 + 15, 31 - 15})
+        EXPECT_EQ(want, At(frame, 23, x)) << x;
+    EXPECT_EQ(kFull, At(frame, 23, 31)[0]);
+    EXPECT_EQ(0, At(frame, 0, 0)[0]);
+}
