@@ -476,6 +476,37 @@ void RGBMix::CompositePixel(EnginePixelBase& out, const EnginePixelBase& foregro
     }
 }
 
+void RGBMix::CompositePixelMixbackFromAlpha(EnginePixelBase& fg, const EnginePixelBase& bg) const {
+    const SInt32 a = fg.alpha;
+    EnginePixelBase f = fg;
+    f.alpha = CV(kFull);
+    EnginePixelBase blend;
+    if (fSingleApply) {
+        SingleApplyPixel(blend, f, bg, fData.fMixApplyMode, fNeedsNoApplyMix, fData.fApplyMix);
+    } else {
+        EnginePixelBase first, second;
+        SingleApplyPixel(first, f, bg, fData.fMixApplyMode, true, 0);
+        SingleApplyPixel(second, f, bg, fData.fMixToApplyMode, true, 0);
+        first.alpha = second.alpha = CV(kFull);
+        blend = second;
+        FadeToward(blend, first, SInt32(fData.fApplyMix));
+    }
+    EnginePixelBase r;
+    if (fUsesLookupArrays)
+        MixPixelInFrontVKFLookup(r, blend, f, bg);
+    else
+        MixPixelInFrontVKF(r, blend, f, bg);
+    // From the background (w = -full) through the mix (0) to the foreground.
+    constexpr SInt32 whole = 1 << kShift;
+    const SInt32 w = a == kFull ? whole : 2 * a - whole;
+    const EnginePixelBase& toward = w >= 0 ? f : bg;
+    const SInt32 m = w >= 0 ? w : -w;
+    fg.alpha = CV(r.alpha + (((SInt32(toward.alpha) - r.alpha) * m) >> kShift));
+    fg.red = CV(r.red + (((SInt32(toward.red) - r.red) * m) >> kShift));
+    fg.green = CV(r.green + (((SInt32(toward.green) - r.green) * m) >> kShift));
+    fg.blue = CV(r.blue + (((SInt32(toward.blue) - r.blue) * m) >> kShift));
+}
+
 void RGBMix::MixRGBOverOpaque(const EnginePixelBase& x, const EnginePixelBase& y,
                               EnginePixelBase& o, SInt32 a) const {
     const EnginePixelBase xx = x, yy = y;

@@ -159,6 +159,11 @@ public:
     void SingleApplyPixel(EnginePixelBase& out, const EnginePixelBase& foreground,
                           const EnginePixelBase& background, PixelApplyMode mode, bool full,
                           UInt32 opacity) const;
+    // A partly wiped foreground over the background through the blend: the
+    // foreground's alpha weighs the background (0), the in-front mix of the
+    // blend (half) and the opaque foreground (full). fg alpha ends opaque
+    // unless the background shows through.
+    void CompositePixelMixbackFromAlpha(EnginePixelBase& fg, const EnginePixelBase& bg) const;
     // Lays the applied pixel in front of the saved destination by the
     // source's alpha, into the destination.
     void MixPixelInFrontVKF(EnginePixelBase& destination, const EnginePixelBase& applied,

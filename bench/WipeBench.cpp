@@ -1,0 +1,232 @@
+// The radial wipe's render (plain; texture and white noise; three borders;
+// the matte path with a post blur; a background through a blend mode) on one
+// and on four processors. With the peers: libavfilter's xfade circle-open
+// transition on the same frames, and a memory-bound floor, OpenCV's
+// blendLinear of two frames with weights made beforehand.
+#include "BenchFrames.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+#include "WipeKeyFrames.h"
+#include "image/ChannelProcessMap.h"
+#include "image/RGBMix.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+#if defined(ZKT_BENCH_PEERS) && (defined(ZKT_BENCH_AVFILTER) || defined(ZKT_BENCH_OPENCV))
+#include "PeerBeside.h"
+#endif
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_AVFILTER)
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+}
+#include <cstdio>
+#include <string>
+#endif
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#endif
+
+namespace {
+
+using namespace zkt;
+
+enum WipeVariant { kPlain, kTextured, kBorders, kMatte, kBlendedBackground };
+
+struct WipeSetup {
+    TestHost host;
+    StoredKeyFrame key;
+    PixWorld source, dest, background;
+    std::unique_ptr<ChannelProcessMap> texture;
+    CompositeDataBlock composite;
+    bool blend = false;
+
+    WipeSetup(SInt32 w, SInt32 h, WipeVariant variant)
+        : source(w, h), dest(w, h), background(w, h) {
+        benchframes::Pattern(source, 1);
+        benchframes::Pattern(background, 2);
+        wipekeys::Defaults(key);
+        key.fValues[radialparams::kSoftness] = ParameterValue(30.0f);
+        key.fValues[radialparams::kRadius] = ParameterValue(40.0f);
+        switch (variant) {
+        case kTextured: {
+            key.fValues[wipeparams::kTexture] = ParameterValue(3u);
+            key.fValues[wipeparams::kTextureIntensity] = ParameterValue(50.0f);
+            key.fValues[wipeparams::kNoiseIntensity] = ParameterValue(20.0f);
+            key.fValues[wipeparams::kFractalIntensity] = ParameterValue(20.0f);
+            texture = std::make_unique<ChannelProcessMap>(h, w, false, true);
+            for (SInt32 y = 0; y < h; ++y)
+                for (SInt32 x = 0; x < w; ++x)
+                    texture->SetMapValue(y, x, (x * 3 + y * 5) & 1023);
+            break;
+        }
+        case kBorders:
+            for (int i = 0; i < 3; ++i)
+                wipekeys::SetBorder(key, i, 5.0f + 3 * i, Pix32(255, 200, 40 * i, 90), 4.0f * i, 40,
+                                    20);
+            break;
+        case kMatte:
+            key.fValues[wipeparams::kPostBlur] = ParameterValue(10.0f);
+            break;
+        case kBlendedBackground:
+            composite.fMixApplyMode = ePixelApplyScreen;
+            blend = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Render() {
+        RadialWipeRenderer renderer(&host, &key, source, dest, source, texture.get(), nullptr,
+                                    nullptr, 0, &background, blend ? &composite : nullptr,
+                                    kRadialEllipse);
+        renderer.Render();
+    }
+};
+
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_AVFILTER)
+// Two RGBA sources through xfade's circle-open transition, frames stepping
+// by a microsecond so the transition lasts the whole run.
+class XfadePeer {
+public:
+    XfadePeer(int w, int h, int threads) {
+        fGraph = avfilter_graph_alloc();
+        if (!fGraph)
+            return;
+        fGraph->nb_threads = threads;
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer,
+                      "buffer=video_size=%dx%d:pix_fmt=%d:time_base=1/1000000", w, h,
+                      int(AV_PIX_FMT_RGBA));
+        const std::string chain = std::string(buffer) + "[a];" + buffer +
+                                  "[b];[a][b]xfade=transition=circleopen:duration=60:offset=0"
+                                  "[out];[out]buffersink";
+        AVFilterInOut *inputs = nullptr, *outputs = nullptr;
+        if (avfilter_graph_parse2(fGraph, chain.c_str(), &inputs, &outputs) < 0)
+            return;
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        if (avfilter_graph_config(fGraph, nullptr) < 0)
+            return;
+        for (unsigned i = 0; i < fGraph->nb_filters; ++i) {
+            const std::string name = fGraph->filters[i]->filter->name;
+            if (name == "buffer")
+                (fSources[0] ? fSources[1] : fSources[0]) = fGraph->filters[i];
+            else if (name == "buffersink")
+                fSink = fGraph->filters[i];
+        }
+        for (int k = 0; k < 2; ++k) {
+            fIn[k] = av_frame_alloc();
+            if (!fIn[k])
+                return;
+            fIn[k]->width = w;
+            fIn[k]->height = h;
+            fIn[k]->format = AV_PIX_FMT_RGBA;
+            if (av_frame_get_buffer(fIn[k], 0) < 0)
+                return;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < fIn[k]->linesize[0]; ++x)
+                    fIn[k]->data[0][ptrdiff_t(y) * fIn[k]->linesize[0] + x] =
+                        uint8_t(x * 7 + y * 13 + k * 90);
+        }
+        fOut = av_frame_alloc();
+        fReady = fSources[0] && fSources[1] && fSink && fOut;
+    }
+    ~XfadePeer() {
+        av_frame_free(&fIn[0]);
+        av_frame_free(&fIn[1]);
+        av_frame_free(&fOut);
+        avfilter_graph_free(&fGraph);
+    }
+    XfadePeer(const XfadePeer&) = delete;
+    XfadePeer& operator=(const XfadePeer&) = delete;
+
+    bool Ready() const { return fReady; }
+    void Run() {
+        for (int k = 0; k < 2; ++k) {
+            fIn[k]->pts = fPts;
+            av_buffersrc_add_frame_flags(fSources[k], fIn[k], AV_BUFFERSRC_FLAG_KEEP_REF);
+        }
+        ++fPts;
+        while (av_buffersink_get_frame(fSink, fOut) >= 0)
+            av_frame_unref(fOut);
+    }
+
+private:
+    AVFilterGraph* fGraph = nullptr;
+    AVFilterContext* fSources[2] = {};
+    AVFilterContext* fSink = nullptr;
+    AVFrame* fIn[2] = {};
+    AVFrame* fOut = nullptr;
+    int64_t fPts = 0;
+    bool fReady = false;
+};
+#endif
+
+void BM_RadialWipe(benchmark::State& state, WipeVariant variant) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    const int cpus = int(state.range(2));
+    ScopedProcessorCount pin(cpus);
+    WipeSetup setup(w, h, variant);
+    auto ours = [&setup] { setup.Render(); };
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_AVFILTER)
+    XfadePeer peer(w, h, cpus);
+    if (!peer.Ready()) {
+        state.SkipWithError("libavfilter could not build the xfade graph");
+        return;
+    }
+    peerbench::Beside(state, ours, [&peer] { peer.Run(); });
+#else
+    for (auto _ : state) {
+        ours();
+        benchmark::ClobberMemory();
+    }
+#endif
+    state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
+}
+
+BENCHMARK_CAPTURE(BM_RadialWipe, Plain, kPlain)->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_RadialWipe, TextureAndNoise, kTextured)
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_RadialWipe, ThreeBorders, kBorders)->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_RadialWipe, MattePostBlur, kMatte)->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_RadialWipe, BlendedBackground, kBlendedBackground)
+    ->Apply(benchframes::FramesAndProcessors);
+
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+// The floor of any wipe: two frames mixed by weights made beforehand.
+void BM_RadialWipeBesideBlendLinear(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const int cpus = int(state.range(2));
+    ScopedProcessorCount pin(cpus);
+    WipeSetup setup(w, h, kPlain);
+    cv::setNumThreads(cpus);
+    cv::Mat a(h, w, CV_8UC4), b(h, w, CV_8UC4), out;
+    cv::randu(a, 0, 256);
+    cv::randu(b, 0, 256);
+    cv::Mat wa(h, w, CV_32FC1), wb(h, w, CV_32FC1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = float(x - w / 2), dy = float(y - h / 2);
+            const float t = std::min(1.0f, std::sqrt(dx * dx + dy * dy) / float(w / 2));
+            wa.at<float>(y, x) = t;
+            wb.at<float>(y, x) = 1.0f - t;
+        }
+    peerbench::Beside(
+        state, [&setup] { setup.Render(); }, [&] { cv::blendLinear(a, b, wa, wb, out); });
+    state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
+}
+BENCHMARK(BM_RadialWipeBesideBlendLinear)->Apply(benchframes::FramesAndProcessors);
+#endif
+
+} // namespace
