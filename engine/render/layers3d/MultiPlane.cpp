@@ -1,5 +1,6 @@
 #include "MultiPlane.h"
 
+#include "foundation/ChannelMath.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "foundation/LookupTables.h"
@@ -29,13 +30,10 @@ enum : uint32_t {
     kLightsCastShadowsParam = 2130
 };
 
-#if ZKT_IS_16BIT
-constexpr SInt32 kFull = 0x8000;
-constexpr int kChannelShift = 15;
-#else
-constexpr SInt32 kFull = 255;
-constexpr int kChannelShift = 8;
-#endif
+// Channels scale by the build's full scale; shadow strengths are out of
+// 256 (8 bits) or 0x8000 (16 bits).
+constexpr SInt32 kFull = kEngineChannelMax;
+constexpr int kChannelShift = kBlendWeightShift;
 
 bool Flag(BaseKeyFrame& k, uint32_t id) {
     return k.GetParamValue(id).GetUInt32() != 0;
@@ -411,7 +409,7 @@ void MultiPlane::ApplyShadow(EnginePixel* pixel, UInt32 amount) const {
         const SInt32 c = *channels[i];
         SInt32 out;
         if (fHasBlackShadow) {
-            out = (c * ((1 << kChannelShift) - s)) >> kChannelShift;
+            out = (c * (kBlendWeightFull - s)) >> kChannelShift;
         } else {
             const SInt32 t =
                 c == kFull ? SInt32(shadow[i]) : (c * SInt32(shadow[i])) >> kChannelShift;
