@@ -20,6 +20,16 @@ constexpr UInt8 MulDiv255(UInt32 a, UInt32 b) {
     return UInt8((a * b * kDiv255Factor) >> kDiv255Shift);
 }
 
+// Two shadow amounts (bytes in both builds: 0 none, 255 the light fully
+// hidden) on one point: 1 - (1 - u)(1 - v) in integers; 255 on either side
+// ends the combination. The same rule unites the alphas of layers over one
+// pixel.
+constexpr UInt8 UniteShadowAmounts(UInt32 u, UInt32 v) {
+    if (u >= 255 || v >= 255)
+        return 255;
+    return UInt8(255 - (((255 - u) * (255 - v) * kDiv255Factor) >> kDiv255Shift));
+}
+
 // The engine build's scale.
 #if ZKT_IS_16BIT
 constexpr SInt32 kEngineChannelMax = kChannelMax16;

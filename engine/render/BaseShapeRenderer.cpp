@@ -93,29 +93,29 @@ void BaseShapeRenderer::ExtractCommonZSpaceLayerData(ZSpaceLayerData* layer) con
         return;
     layer->fCastsShadows = GetOption(kCastsShadows) != 0;
     layer->fReceivesShadows = GetOption(kReceivesShadows) != 0;
-    layer->fReserved = 0;
+    layer->fShadowOnly = 0;
     layer->fIsLit = 0;
     layer->fLayerValue = SInt32(GetOption(kLayerValue));
     for (uint32_t i = 0; i < kZSpaceLightCount; ++i) {
-        ZSpaceLayerLight& light = layer->fLights[i];
+        LightApplyDataBlock& light = layer->lightApply[i];
         switch (GetOption(kLightShadowMode + i)) {
         case 0:
-            light.fShadows = layer->fReceivesShadows;
+            light.flag = layer->fReceivesShadows;
             break;
         case 1:
-            light.fShadows = 1;
+            light.flag = 1;
             break;
         case 2:
-            light.fShadows = 0;
+            light.flag = 0;
             break;
         default:
             break;
         }
         if (GetOption(kLightReaches + i) == 0) {
-            light.fValues[0] = light.fValues[1] = 0.0f;
-        } else if (light.fValues[0] != 0.0f || light.fValues[1] != 0.0f) {
+            light.lightIntensity = light.specularIntensity = 0.0f;
+        } else if (light.lightIntensity != 0.0f || light.specularIntensity != 0.0f) {
             layer->fIsLit = 1;
-            ++layer->fNumLitLights;
+            ++layer->lightCount;
         }
     }
     FillLayeredCompositeDataBlock(&layer->fCompositeData, &GetKeyFrame(), true);

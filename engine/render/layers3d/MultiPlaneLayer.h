@@ -4,9 +4,8 @@
 #pragma once
 
 #include "Matrix4.h"
+#include "ZSpaceLayerData.h"
 #include "foundation/Geometry2D.h"
-#include "render/edges/LightDataBlocks.h"
-#include "render/filters/FindEdgesDataBlock.h"
 
 #include <vector>
 
@@ -15,13 +14,11 @@ ZKT_BEGIN_NAMESPACE
 class FilterUtil;
 class FixedDistortionMap;
 
-struct MultiPlaneLayerData {
-    static constexpr SInt32 kMaxLights = 3;
+// A flat layer: its record, where it lands on the destination, its source
+// rectangle in the same corner order, and its 3D transform.
+struct MultiPlaneLayerData : ZSpaceLayerData {
+    static constexpr SInt32 kMaxLights = kZSpaceLightCount;
 
-    SpotLightDataBlock spotLights[kMaxLights];
-    LightApplyDataBlock lightApply[kMaxLights];
-    FindEdgesDataBlock findEdges[kMaxLights];
-    SInt32 lightCount = 0;
     QuadriLateral shutterOpenPoly;
     Vector2 sourceRect[4];
     Matrix4 camera;

@@ -99,6 +99,7 @@ void RectangleMapper::Build(const Vector2* corners, float cropLeft, float cropTo
     const SInt32 clampRight = TruncToSInt32(cropRight * 256.0f) - fBoxWidth;
 
     fRotated = 0;
+    fEmpty = fQuadClass == kQuadGeneral ? 1 : 0;
     fLineRowStep = fLineColumnStep = fColumnRowStep = fColumnColumnStep = 0;
     switch (fQuadClass) {
     case kQuadAxisAligned:
@@ -161,7 +162,8 @@ void RectangleMapper::Build(const Vector2* corners, float cropLeft, float cropTo
         break;
     }
     default:
-        // General quadrilaterals have no affine map.
+        // General quadrilaterals have no affine map: the mapper touches
+        // nothing rather than answer from tables it never filled.
         break;
     }
 

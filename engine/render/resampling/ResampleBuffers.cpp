@@ -8,14 +8,15 @@
 
 ZKT_BEGIN_NAMESPACE
 
-SmartBuffer::SmartBuffer(size_t bytes) {
-    fBlock = std::calloc(std::max<size_t>(bytes, 1), 1);
-    if (fBlock == nullptr)
-        throw std::bad_alloc();
-}
+SmartBuffer::SmartBuffer(size_t bytes)
+    : fBlock(new unsigned char[std::max<size_t>(bytes, 1)]()), fSize(bytes) {}
 
 SmartBuffer::~SmartBuffer() {
-    std::free(fBlock);
+    Release();
+}
+
+void SmartBuffer::Release() {
+    delete[] fBlock;
     fBlock = nullptr;
 }
 

@@ -13,7 +13,7 @@ ZKT_BEGIN_NAMESPACE
 
 class PixWorld;
 
-// Owns one memory block, freed by the destructor.
+// Owns one block of bytes (cleared), freed by Release or the destructor.
 class SmartBuffer {
 public:
     SmartBuffer() = default;
@@ -22,10 +22,18 @@ public:
     SmartBuffer(const SmartBuffer&) = delete;
     SmartBuffer& operator=(const SmartBuffer&) = delete;
 
+    // Frees the block; a second call does nothing.
+    void Release();
+
     void* Block() const { return fBlock; }
+    size_t Size() const { return fSize; }
+    UInt8 GetFlag() const { return fFlag; }
+    void SetFlag(UInt8 flag) { fFlag = flag; }
 
 protected:
-    void* fBlock = nullptr;
+    UInt8 fFlag = 0;
+    unsigned char* fBlock = nullptr;
+    size_t fSize = 0;
 };
 
 class ResampleBuffer {

@@ -185,29 +185,29 @@ TEST(BaseShapeRenderer, ZSpaceRecordOfALayer) {
     s.Set(704, 0.005f); // below a hundredth: none
     s.Set(705, 20);
     ZSpaceLayerData layer;
-    layer.fReserved = 1;
+    layer.fShadowOnly = 1;
     layer.fIsLit = 1;
-    layer.fLights[0].fValues[0] = 0.5f;
-    layer.fLights[1].fValues[0] = 0.0f;
-    layer.fLights[1].fValues[1] = 0.0f; // reaches, but the light gives nothing
-    layer.fLights[2].fValues[0] = 0.7f;
-    layer.fLights[2].fValues[1] = 0.2f;
+    layer.lightApply[0].lightIntensity = 0.5f;
+    layer.lightApply[1].lightIntensity = 0.0f;
+    layer.lightApply[1].specularIntensity = 0.0f; // reaches, but the light gives nothing
+    layer.lightApply[2].lightIntensity = 0.7f;
+    layer.lightApply[2].specularIntensity = 0.2f;
     layer.fCompositeData.fBehindAmount = 9;
     s.shape.ExtractCommonZSpaceLayerData(&layer);
 
     EXPECT_EQ(256, layer.fOpacity);
     EXPECT_EQ(1, layer.fCastsShadows);
     EXPECT_EQ(1, layer.fReceivesShadows);
-    EXPECT_EQ(0, layer.fReserved);
+    EXPECT_EQ(0, layer.fShadowOnly);
     EXPECT_EQ(1, layer.fIsLit);
     EXPECT_EQ(0xABCD, layer.fLayerValue);
-    EXPECT_EQ(1, layer.fLights[0].fShadows);
-    EXPECT_EQ(1, layer.fLights[1].fShadows);
-    EXPECT_EQ(0, layer.fLights[2].fShadows);
-    EXPECT_EQ(0.5f, layer.fLights[0].fValues[0]);
-    EXPECT_EQ(0.0f, layer.fLights[2].fValues[0]);
-    EXPECT_EQ(0.0f, layer.fLights[2].fValues[1]);
-    EXPECT_EQ(1, layer.fNumLitLights);
+    EXPECT_EQ(1, layer.lightApply[0].flag);
+    EXPECT_EQ(1, layer.lightApply[1].flag);
+    EXPECT_EQ(0, layer.lightApply[2].flag);
+    EXPECT_EQ(0.5f, layer.lightApply[0].lightIntensity);
+    EXPECT_EQ(0.0f, layer.lightApply[2].lightIntensity);
+    EXPECT_EQ(0.0f, layer.lightApply[2].specularIntensity);
+    EXPECT_EQ(1, layer.lightCount);
 
     const LayeredCompositeDataBlock& b = layer.fCompositeData;
     EXPECT_EQ(256.0f, b.fLayerOpacity); // full, whatever parameter 3 says
@@ -239,13 +239,13 @@ TEST(BaseShapeRenderer, ZSpaceShadowModesAndLightsTable) {
             s.SetOption(2097, receives);
             s.SetOption(2127, c.mode);
             ZSpaceLayerData layer;
-            layer.fLights[0].fShadows = 5;
-            layer.fLights[0].fValues[1] = 1.0f;
+            layer.lightApply[0].flag = 5;
+            layer.lightApply[0].specularIntensity = 1.0f;
             s.shape.ExtractCommonZSpaceLayerData(&layer);
-            EXPECT_EQ(receives ? c.receiving : c.notReceiving, layer.fLights[0].fShadows)
+            EXPECT_EQ(receives ? c.receiving : c.notReceiving, layer.lightApply[0].flag)
                 << "mode " << c.mode << " receives " << receives;
             // The light does not reach the layer: its values are cleared.
-            EXPECT_EQ(0.0f, layer.fLights[0].fValues[1]);
+            EXPECT_EQ(0.0f, layer.lightApply[0].specularIntensity);
             EXPECT_EQ(0, layer.fIsLit);
         }
     }

@@ -104,6 +104,37 @@ TEST(RectangleMapper, RotatedLinesOutsideHaveEmptySpans) {
     EXPECT_LT(m.SpanStart(), m.SpanEnd());
 }
 
+TEST(RectangleMapper, QuarterTurnedRectanglesStepRowsAlongColumns) {
+    // The source's first edge runs down the destination: corners (v, h)
+    // (0, 0), (10, 0), (10, 5), (0, 5); 20 x 40 source.
+    const Vector2 turned[4] = {Vector2(0, 0), Vector2(0, 10), Vector2(5, 10), Vector2(5, 0)};
+    RectangleMapper m(turned, 0, 0, 20, 40, 10, 10, true, false, false);
+    ASSERT_EQ(1, m.GetQuadClass());
+    EXPECT_FLOAT_EQ(0.0f, m.GetLineRowStep());
+    EXPECT_FLOAT_EQ(2.0f, m.GetLineColumnStep());   // source width / (V2 - V0)
+    EXPECT_FLOAT_EQ(8.0f, m.GetColumnRowStep());    // source height / (H2 - H0)
+    EXPECT_FLOAT_EQ(24.0f, m.RowOffsetsFloat()[3]); // best: 3 x 8
+    EXPECT_EQ(24 * 256, m.RowOffsets()[3]);
+    EXPECT_EQ(0, m.ColumnOffsets()[3]);
+    EXPECT_EQ(28 * 256, m.CentreRowOffsets()[3]); // (3 + 0.5) x 8
+    m.SetLine(4);
+    EXPECT_EQ(8 * 256, m.LineColumn());
+    EXPECT_EQ(0, m.LineRow());
+    EXPECT_EQ(0, m.SpanStart());
+    EXPECT_EQ(5, m.SpanEnd());
+}
+
+TEST(RectangleMapper, GeneralQuadrilateralsTouchNothing) {
+    const Vector2 kite[4] = {Vector2(1, 1), Vector2(9, 2), Vector2(6, 9), Vector2(2, 5)};
+    RectangleMapper m(kite, 0, 0, 10, 10, 10, 10, true, false, false);
+    ASSERT_EQ(3, m.GetQuadClass());
+    for (SInt32 line : {0, 3, 9}) {
+        m.SetLine(line);
+        EXPECT_GE(m.SpanStart(), m.SpanEnd()) << line;
+        EXPECT_GE(m.InnerStart(), m.InnerEnd()) << line;
+    }
+}
+
 TEST(RectangleMapper, UnscaledRectanglesGetAShift) {
     struct Case {
         float top, left;

@@ -71,6 +71,12 @@ TEST(ResampleBuffer, SmartBufferOwnsAClearedBlock) {
     ASSERT_NE(b.Block(), nullptr);
     const unsigned char* bytes = static_cast<const unsigned char*>(b.Block());
     EXPECT_TRUE(std::all_of(bytes, bytes + 16, [](unsigned char x) { return x == 0; }));
+    EXPECT_EQ(16u, b.Size());
+    EXPECT_EQ(0, b.GetFlag());
+    b.Release();
+    EXPECT_EQ(nullptr, b.Block());
+    b.Release(); // nothing left to free
+    EXPECT_EQ(nullptr, b.Block());
 }
 
 TEST(ResampleBuffer, SourceRowsInTheImagesLineOrder) {

@@ -1,0 +1,74 @@
+#include "ZSpaceLayer.h"
+
+#include "MultiPlane.h"
+#include "foundation/LException.h"
+#include "image/FilterUtil.h"
+#include "platform/Handles.h"
+#include "render/compositing/LayeredComposite.h"
+#include "render/resampling/DistortionMap.h"
+#include "zktport/Statuses.h"
+
+#include <algorithm>
+
+ZKT_BEGIN_NAMESPACE
+
+ZSpaceLayer::ZSpaceLayer(MultiPlane* scene, const PixWorld& source, const ZSpaceLayerData* data,
+                         SInt32 index, bool copyFlag)
+    : fLayerIndex(index), fScene(scene) {
+    const ZSpaceLayerData defaults;
+    const ZSpaceLayerData& d = data != nullptr ? *data : defaults;
+    fOpacity = d.fOpacity;
+    fFullyOpaque = fOpacity == 256;
+    fTransparencyMode = d.fTransparency;
+    fSourceOpaque = fTransparencyMode == 1;
+    fMasked = fTransparencyMode == 2 || fTransparencyMode == 3;
+
+    fDestWidth = std::max<SInt32>(scene->GetDestWidth(), 0);
+    fDestHeight = std::max<SInt32>(scene->GetDestHeight(), 0);
+    fGridWidth = fDestWidth + 1;
+
+    fCastsSceneShadow = d.fCastsShadows != 0;
+    fShadowOnly = d.fShadowOnly != 0;
+    fMayReceiveSceneShadow = d.fReceivesShadows != 0 && scene->HasShadows();
+    fLightsCastShadowsOnIt = d.fIsLit != 0;
+
+    fHost = scene->GetHost();
+    if (d.fCompositeData.NeedsComposite()) {
+        fBlendCompositor.reset(new LayeredComposite(d.fCompositeData));
+        scene->SetNeedsCompositeOn();
+    }
+
+    fSource = &source;
+    fSourceWidth = source.Valid() ? source.Width() : 0;
+    fSourceHeight = source.Valid() ? source.Height() : 0;
+    if (copyFlag && source.Valid()) {
+        if (fOwnSource.Size(source.Box()) == 0) {
+            const OSErr err = MemError();
+            ThrowOSErr(err != 0 ? SInt32(err) : SInt32(memFullErr));
+        }
+        source.CopyTo(fOwnSource, nullptr);
+        fSource = &fOwnSource;
+    }
+
+    fSourceUtil.reset(new FilterUtil(*fSource, 0, FilterQuality(1), fSourceOpaque));
+    const size_t lines = size_t(std::max<SInt32>(fDestHeight, 1));
+    fLineStart.reset(new SInt32[lines]());
+    fLineEnd.reset(new SInt32[lines]());
+    fLineUsed.reset(new UInt8[lines]());
+}
+
+ZSpaceLayer::~ZSpaceLayer() {
+    BaseCleanUp();
+}
+
+void ZSpaceLayer::SetSphereDistortion(SInt32, SphereDistortionData*) {}
+
+void ZSpaceLayer::BaseCleanUp() {
+    fDistortionMap.reset();
+    fShadowKind.reset();
+    fShadowRecord.reset();
+    fCoincident.reset();
+    fCastShadowCount = 0;
+}
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,143 @@
+// The abstract layer of a Z-space scene: one image placed in 3D space, flat
+// or on a sphere. The scene owns its layers and drives them through the
+// motion-blur snapshots; the band renderer asks every layer, line by line,
+// where it covers the destination, how deep it lies, what colour it has at
+// a pixel and how lights and shadows fall on it. The scene, the band
+// renderer and the shadow code read the common state directly.
+#pragma once
+
+#include "ZSpaceLayerData.h"
+#include "foundation/Geometry2D.h"
+#include "image/PixWorld.h"
+
+#include <memory>
+
+ZKT_BEGIN_NAMESPACE
+
+class BaseResample;
+class FilterUtil;
+class FixedDistortionMap;
+class Host;
+class LayeredComposite;
+class LayersProcessedList;
+class MultiPlane;
+class Plane;
+class RectangleMapper;
+class ResampleMixedPoint;
+class ThreeDLight;
+class ZSpaceResampleLayerBuffer;
+class ZSpaceResampleTask;
+struct MultiPlaneLayerData;
+struct SphereDistortionData;
+
+class ZSpaceLayer {
+public:
+    enum { kMaxSnapShots = 16 };
+    enum LayerKind : UInt8 { kFlatLayer = 0, kSphereLayer = 1 };
+
+    // With copyFlag the layer keeps its own copy of the source. Throws an
+    // LException when memory runs out.
+    ZSpaceLayer(MultiPlane* scene, const PixWorld& source, const ZSpaceLayerData* data,
+                SInt32 index, bool copyFlag);
+    virtual ~ZSpaceLayer();
+    ZSpaceLayer(const ZSpaceLayer&) = delete;
+    ZSpaceLayer& operator=(const ZSpaceLayer&) = delete;
+
+    // What the layer needs to render the current snapshot: its per-line
+    // coverage and, for a flat layer, its resampler and map.
+    virtual void PrepareSnapShot() = 0;
+    // The visibility pass of one corner row into the task's buffers.
+    virtual void ResampleLine(SInt32 line, ZSpaceResampleTask& task) = 0;
+    // The layer's colour at one edge pixel into the point's entry slot.
+    virtual void ResamplePixel(SInt32 line, SInt32 column, ResampleMixedPoint& point, SInt32 slot,
+                               ZSpaceResampleLayerBuffer& buffer) = 0;
+    virtual void SetSnapShot(SInt32 snapshot, MultiPlaneLayerData& data) = 0;
+    virtual void SetSphereSnapShot(SphereDistortionData* sphere, ZSpaceLayerData* data,
+                                   SInt32 snapshot, bool, bool) = 0;
+    virtual void SetupRectangleMapper(RectangleMapper& mapper) = 0;
+    // Each of the layer's lights sets up the shadow the caster throws on
+    // this layer.
+    virtual void SetupCastShadows(ZSpaceLayer* caster, SInt32 slot, SInt32 casterIndex) = 0;
+    virtual void FindCoincidentLayers() = 0;
+    virtual bool HasUnprocessedCoincidentLayer(LayersProcessedList& processed) = 0;
+    virtual void RestoreSnapShot(SInt32 snapshot) = 0;
+    // Releases every per-snapshot object; may run twice.
+    virtual void CleanUp() = 0;
+    // Whether the layer changes between the first and the last snapshot.
+    virtual bool HasMotion() = 0;
+    virtual void InitLineLightLimits(SInt32 line, ZSpaceResampleLayerBuffer& buffer,
+                                     RectangleMapper& mapper) = 0;
+    virtual void InitLights() = 0;
+    // Null for a sphere layer.
+    virtual Plane* GetPlane() = 0;
+    virtual void CastShadowByIndex(SInt32 casterIndex, SInt32 line, SInt32 column, UInt8 value,
+                                   UInt8* first, UInt8* second,
+                                   ZSpaceResampleLayerBuffer& buffer) = 0;
+    virtual void CastShadowByLayer(ZSpaceLayer* caster, SInt32 line, SInt32 column, UInt8 value,
+                                   UInt8* a, UInt8* b, UInt8* c, UInt8* d,
+                                   ZSpaceResampleLayerBuffer& buffer) = 0;
+    virtual void SetSphereDistortion(SInt32 snapshot, SphereDistortionData* data);
+    // The 3D point of the layer surface seen at a destination position.
+    virtual void MapToWorld(Vector3& out, float line, float column) = 0;
+
+    const PixWorld* GetSource() const { return fSource; }
+    LayeredComposite* GetBlendCompositor() const { return fBlendCompositor.get(); }
+
+    bool fRectangleMapperFlag = false;
+    std::unique_ptr<FilterUtil> fSourceUtil;
+    ZSpaceLayer* fNextLayer = nullptr; // insertion order, set by the scene
+    SInt32 fLayerIndex = 0;
+    SInt32 fOpacity = 0; // 0..256
+    bool fFullyOpaque = false;
+    bool fSourceOpaque = false;
+    UInt8 fTransparencyMode = 0;
+    bool fMasked = false;
+    const PixWorld* fSource = nullptr;
+    PixWorld fOwnSource;
+    std::unique_ptr<FixedDistortionMap> fDistortionMap;
+    std::unique_ptr<UInt8[]> fLineUsed; // per destination line
+    std::unique_ptr<SInt32[]> fLineStart;
+    std::unique_ptr<SInt32[]> fLineEnd;
+    SInt32 fGridWidth = 0;
+    SInt32 fDestWidth = 0;
+    SInt32 fDestHeight = 0;
+    SInt32 fSourceWidth = 0;
+    SInt32 fSourceHeight = 0;
+    MultiPlane* fScene = nullptr;
+    bool fCastsSceneShadow = false;
+    bool fShadowOnly = false;
+    bool fReceivesSceneShadow = false;
+    bool fMayReceiveSceneShadow = false;
+    bool fShadowed = false;
+    bool fReceivesLightShadows = false;
+    SInt32 fCastShadowCount = 0;
+    std::unique_ptr<UInt8[]> fShadowKind;    // per scene layer
+    std::unique_ptr<SInt32[]> fShadowRecord; // per scene layer, -1 none
+    bool fLightsCastShadowsOnIt = false;
+    std::unique_ptr<UInt8[]> fCoincident; // per scene layer
+    float fDepth = 0;
+    ZSpaceLayerData fSnapShotData[kMaxSnapShots];
+    ZSpaceLayerData fCurrentData;
+    bool fScaleOutsideLight = false;
+    Host* fHost = nullptr;
+    bool fCoincidentWithEarlier = false;
+    BaseResample* fResampler = nullptr; // owned by the concrete layer
+    UInt8 fLayerKind = kFlatLayer;
+    UInt8 fSphereRole = 0;
+    ZSpaceLayer* fTwinLayer = nullptr;
+    ThreeDLight* fLights[kZSpaceLightCount] = {}; // owned by the concrete layer
+    SInt32 fLightCount = 0;
+    bool fKeepCornerPoints = false;
+
+protected:
+    // What every CleanUp and the destructor release; each pointer is left
+    // null, so it may run twice.
+    void BaseCleanUp();
+
+private:
+    // Built once from the construction data and kept for the layer's life,
+    // so every snapshot composites through the same modes.
+    std::unique_ptr<LayeredComposite> fBlendCompositor;
+};
+
+ZKT_END_NAMESPACE
