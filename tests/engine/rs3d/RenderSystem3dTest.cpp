@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // Mesa keeps a few small records per buffer size it was bound to, and
 // never frees them: not ours to mend.
 extern "C" const char* __lsan_default_suppressions() {
@@ -108,13 +110,17 @@ protected:
     }
     // Lines logged from here on go to a file read by LogText.
     void CaptureLog() {
-        fLogPath = ::testing::TempDir() + "rs3d_log.txt";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fLogPath = ::testing::TempDir() + "rs3d-log-" + info->name() + "-" +
+                   std::to_string(getpid()) + ".txt";
         std::remove(fLogPath.c_str());
         CLogger::FileRedirect(fLogPath.c_str());
     }
     std::string LogText() {
         CLogger::FileRedirect(nullptr);
-        return ReadFile(fLogPath);
+        const std::string text = ReadFile(fLogPath);
+        std::remove(fLogPath.c_str());
+        return text;
     }
 
     FakeApp fApp;
@@ -344,7 +350,8 @@ TEST_F(RenderSystem3dTest, HiddenWindowWhenPbuffersFail) {
     RenderSystem3d::End(true);
     EXPECT_EQ((Bytes{255, 0, 255, 0}), StoredBytes(world, 0, 8));
     EXPECT_EQ((Bytes{255, 255, 0, 0}), StoredBytes(world, 4, 0));
-    EXPECT_NE(std::string::npos, LogText().find("InitPBuffer wglCreatePbufferARB failed"));
+    const std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("InitPBuffer wglCreatePbufferARB failed")) << log;
 
     // Nothing to release on the window's context.
     const HGLRC context = level.GetGLContext();
