@@ -250,6 +250,9 @@ TEST_F(RenderSystem3dTest, FourthLevelRefused) {
     EXPECT_EQ(third, wglGetCurrentContext());
     RenderSystem3d::End(true);
     EXPECT_EQ(2, RenderSystem3d::NumOffScreenContexts());
+    RenderSystem3d::End(true);
+    RenderSystem3d::End(true);
+    EXPECT_EQ(0, RenderSystem3d::NumOffScreenContexts());
 }
 
 TEST_F(RenderSystem3dTest, EndWithNothingOpenAndEmptyWorlds) {
