@@ -1,5 +1,7 @@
 #include "RS3dDriverVersion.h"
 
+#include "platform/HostKinds.h"
+
 #include "zktport/LastError.h"
 #include "zktport/Registry.h"
 #include "zktport/Version.h"
@@ -142,6 +144,34 @@ bool ValidateDriverVersion(const char* version, const int* minimum, const int* e
             return false;
     }
     return true;
+}
+
+bool NVidiaDriverTooNew() {
+    if (!xIsRunningPRM)
+        return false;
+    char path[256 + 16] = {0};
+    GetSystemDirectoryA(path, 256);
+    // The folder separator of this system, as the driver search uses.
+    std::strcat(path, "/nvoglnt.dll");
+    const DWORD size = GetFileVersionInfoSizeA(path, nullptr);
+    if (size == 0)
+        return false;
+    std::vector<unsigned char> block(size);
+    if (!GetFileVersionInfoA(path, 0, size, block.data()))
+        return false;
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(block.data(), "\\", &value, &length) || !value ||
+        length < sizeof(VS_FIXEDFILEINFO))
+        return false;
+    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
+    const unsigned version[4] = {info->dwFileVersionMS >> 16, info->dwFileVersionMS & 0xFFFF,
+                                 info->dwFileVersionLS >> 16, info->dwFileVersionLS & 0xFFFF};
+    const unsigned limit[4] = {6, 14, 10, 4523};
+    for (int i = 0; i < 4; ++i)
+        if (version[i] != limit[i])
+            return version[i] > limit[i];
+    return false;
 }
 
 ZKT_END_NAMESPACE

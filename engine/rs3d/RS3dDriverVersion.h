@@ -26,5 +26,9 @@ void ParseDriverVersion(const char* text, int values[4]);
 // True when the version is at least minimum; false when excluded is given
 // and equals it.
 bool ValidateDriverVersion(const char* version, const int* minimum, const int* excluded);
+// Under Premiere Pro only: the NVIDIA driver library of the system folder
+// has a fixed file version later than 6.14.10.4523. False when the library
+// or its version cannot be read.
+bool NVidiaDriverTooNew();
 
 ZKT_END_NAMESPACE

@@ -1,15 +1,68 @@
-// The all-static facade of the 3D render system. So far: the one error
-// code through which it reports failures, with its texts, and the last
-// OpenGL error its operations keep.
+// The all-static facade of the 3D render system: initialisation and the
+// usage of the hardware, the render bracket Begin ... End over three nested
+// off-screen levels with the read-back into the caller's world, the one
+// error code through which it reports failures, and the global reset.
 #pragma once
 
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
+#include "support/RS3dMath.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE
 
+class CVkfAppInterface;
+class RS3dOffScreen;
+class XGWorld;
+
+// 0 OpenGL off; 1 on without texture memory for the caches; 2 and 3 on
+// with the fixed-size cache sized to the destination frame.
+using eRS3dUsage = UInt8;
+
 class RenderSystem3d {
 public:
+    static bool fAvailable;
+    static eRS3dUsage fUse;
+    static UInt8 fAvailableErr;
+    static UInt8 fChannelOrder;
+    static bool fFlipOffscreen;
+    static int fPixelType;
+    static bool fHighQualitySoftwareRender;
+    static bool fMixHardwareSoftwareRender;
+    static bool fUltraFastMode;
+    static const bool fVerbose;
+    static CVkfAppInterface* gVkfApp;
+
+    static const int fAlways, fNever, fLess, fLequal, fGreater, fGequal, fDepthFunc, fDepthTest;
+    static const int fDepthBuffer, fColorBuffer, fAccumulationBuffer, fLighting, fCullFace;
+    static const int fCullFaceMode, fTexture2d, fLight0, fLight1, fLight2, fCameraLight;
+    static const int fFront, fBack, fLineSmooth, fLineWidth, fColorLogicOp, fBlendOne, fWireFrame;
+
+    static void Initialize(unsigned long usage, CVkfAppInterface* app);
+    static void SetRendererUsage(eRS3dUsage usage);
+    static bool Use();
+    static CVkfAppInterface* GetVkfApp() { return gVkfApp; }
+
+    // A RenderMan frame; false while no renderer library is bound.
+    static bool Begin(const char* name, const ShortRect& frame, bool, bool);
+    // Resizes the world to the frame's size, then opens the next level.
+    static void Begin(XGWorld& world, const ShortRect& frame, bool, bool);
+    static void Begin(const XGWorld& world, const ShortRect& frame, bool a, bool b);
+    // Opens the next off-screen level over the world.
+    static void Begin(XGWorld& world, bool, bool);
+    static void Begin(const XGWorld& world, bool a, bool b);
+    static void End(bool swap);
+    static void CheckAndForceEndAll();
+    static bool Rendering();
+    static bool RenderingOffScreen();
+
+    static int NumOffScreenContexts();
+    static bool HasMoreOffScreenContexts(int width, int height);
+    static void DisableOffscreenRendering();
+    static RS3dRect GetRenderBounds();
+    static void ClearBuffer(int mask);
+    static void Clear();
+
     // 0 when there is no error; it stays until another code is set.
     static int GetError();
     // The text of a code; "unknown" outside 0 .. 15. The texts are static.
@@ -17,14 +70,22 @@ public:
 
 private:
     friend class RenderSystem3dTestAccess;
+    friend class RS3dHardwareManager;
+    friend class CPixelBuffer;
+    friend class RS3dOffScreen;
 
     // Stores the low byte of code and answers it.
     static int SetError(int code);
     // Keeps the result of glGetError; nothing reads it.
     static void KeepGLError(int error);
+    static void ResetGLState();
+    static int TotalOffScreenContexts() { return 3; }
+    static RS3dOffScreen* OffScreenContexts();
 
     static UInt8 fError;
     static int fLastGLError;
+    // -1 with no off-screen level open, else the level in use (0 .. 2).
+    static int fNestingLevel;
 };
 
 ZKT_END_NAMESPACE

@@ -18,13 +18,6 @@
 
 ZKT_BEGIN_NAMESPACE
 
-bool xIsRunningAE5 = false;
-bool xIsRunningCombustion = false;
-bool xIsRunningPRM = false;
-bool xIsRunningVKF = false;
-bool xIsRunningAVX = false;
-bool xIsRunningFCP = false;
-
 #define ZKT_FILTER_NAME(member, text) const char* FilterShell::member = nullptr;
 #include "FilterShellNames.inc"
 #undef ZKT_FILTER_NAME

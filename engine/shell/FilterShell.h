@@ -10,6 +10,7 @@
 #include "jobs/Host.h"
 #include "jobs/ProgressReporter.h"
 #include "params/EffectOptions.h"
+#include "platform/HostKinds.h"
 #include "zkthost/EffectInterface.h"
 #include "zktport/MacTypes.h"
 #include "zktport/WinTypes.h"
@@ -50,16 +51,6 @@ enum AEHostType : UInt8 {
     kHostCombustion = 15,
     kHostPremierePro = 16
 };
-
-// Host kinds of the running process; they only ever go from false to true.
-// The Avid and Final Cut flags are set only by a host wrapper outside the
-// system.
-extern bool xIsRunningAE5;
-extern bool xIsRunningCombustion;
-extern bool xIsRunningPRM;
-extern bool xIsRunningVKF;
-extern bool xIsRunningAVX;
-extern bool xIsRunningFCP;
 
 AEHostType IdentifyHostApplication(const PF_InData* inData);
 // The same with the host executable's path given.

@@ -1,5 +1,7 @@
 #include "HostCommandLine.h"
 
+#include "FreshSettings.h"
+
 #include "CommandValues.h"
 #include "EffectEvents.h"
 #include "EffectInstance.h"
@@ -736,6 +738,8 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         (settings.words.empty() ? err : out) << kUsage;
         return settings.words.empty() ? 2 : 0;
     }
+    if (!SeedFreshSettings())
+        err << "zkt-host: cannot make the settings folder\n";
     const std::string& command = settings.words[0];
     if (command == "list")
         return List(settings, out, err);

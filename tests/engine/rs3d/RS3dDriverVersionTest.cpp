@@ -1,3 +1,4 @@
+#include "platform/HostKinds.h"
 #include "rs3d/RS3dDriverVersion.h"
 #include "rs3d/RenderSystem3d.h"
 
@@ -144,6 +145,19 @@ TEST(DriverVersion, FindsTheDriverThroughTheRegistry) {
     SetDll("B", system + "/nvoglnt.dll");
     EXPECT_TRUE(FindOpenGLDriverDll(path, sizeof path));
     EXPECT_EQ(system + "/nvoglnt.dll", path);
+}
+
+// The test program carries the version resource 6.14.10.6811.
+TEST(DriverVersion, NVidiaDriverTooNewOnlyUnderPremiere) {
+    RegistryHome home;
+    const std::string system = home.path() + "/system";
+    std::filesystem::create_directories(system);
+    xIsRunningPRM = true;
+    EXPECT_FALSE(NVidiaDriverTooNew()); // no library
+    std::filesystem::create_symlink(ThisProgram(), system + "/nvoglnt.dll");
+    EXPECT_TRUE(NVidiaDriverTooNew());
+    xIsRunningPRM = false;
+    EXPECT_FALSE(NVidiaDriverTooNew());
 }
 
 } // namespace

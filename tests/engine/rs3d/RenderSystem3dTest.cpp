@@ -1,0 +1,456 @@
+#include "rs3d/RS3dHardwareManager.h"
+#include "rs3d/RS3dOffScreen.h"
+#include "rs3d/RenderSystem3d.h"
+
+#include "files/CVkfAppInterface.h"
+#include "platform/XGWorld.h"
+#include "support/CLogger.h"
+
+#include "zktport/DeviceContext.h"
+#include "zktport/Wgl.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+// Mesa keeps a few small records per buffer size it was bound to, and
+// never frees them: not ours to mend.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa.so\n";
+}
+
+ZKT_BEGIN_NAMESPACE
+
+class RenderSystem3dTestAccess {
+public:
+    static int SetError(int code) { return RenderSystem3d::SetError(code); }
+    static RS3dOffScreen* Levels() { return RenderSystem3d::OffScreenContexts(); }
+    // Forced ends leave the nesting where it was.
+    static void ForgetNesting() { RenderSystem3d::fNestingLevel = -1; }
+};
+
+ZKT_END_NAMESPACE
+
+using namespace zkt;
+
+namespace {
+
+class FakeApp : public CVkfAppInterface {
+public:
+    ShortRect GetDestFrameBox() override { return frame; }
+    bool GetFlipGLOffScreen() override { return false; }
+    eChannelOrder GetChannelOrder() override { return order; }
+    UInt32 GetUserPrefsOption(UInt32 key) override { return options[key]; }
+    Pix32 GetUserPrefsParamPix32(UInt32) override { return Pix32{}; }
+    void SetUserPrefsOption(UInt32 key, UInt32 value) override { options[key] = value; }
+    bool CriticalHostRS3dEngine() override { return false; }
+    void SetOGLRenderState(UInt32 state) override { options[5] = state; }
+    UInt32 GetOGLRenderState() override { return options[5]; }
+    bool WeAreAPlugin() override { return true; }
+    void ShowErrorMessage(char*) override {}
+    void* GetVkfRenderTree() override { return nullptr; }
+
+    ShortRect frame{0, 0, 48, 64};
+    eChannelOrder order = kChannelOrderPix32;
+    std::map<UInt32, UInt32> options{{3, 1}, {4, 268435456}, {5, 3}};
+};
+
+using Bytes = std::array<int, 4>;
+
+Bytes StoredBytes(const XGWorld& world, int storedRow, int x) {
+    const auto* row =
+        static_cast<const uint8_t*>(world.BaseAddress()) + storedRow * world.RowBytes();
+    const uint8_t* p = row + 4 * x;
+    return Bytes{p[0], p[1], p[2], p[3]};
+}
+
+// Fills the current level with one colour, and OpenGL's row 0 (the bottom
+// row) with another.
+void DrawBottomRowOver(int width, int height, const float row[3], const float rest[3]) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(rest[0], rest[1], rest[2], 1.0f);
+    RenderSystem3d::ClearBuffer(RenderSystem3d::fColorBuffer);
+    glColor4f(row[0], row[1], row[2], 1.0f);
+    glRecti(0, 0, width, 1);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RenderSystem3dTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RenderSystem3dTestAccess::SetError(0);
+        RenderSystem3d::Initialize(3, &fApp);
+    }
+    void TearDown() override {
+        while (RenderSystem3d::RenderingOffScreen())
+            RenderSystem3d::End(true);
+        RenderSystem3dTestAccess::ForgetNesting();
+        RenderSystem3d::Clear();
+    }
+    // Lines logged from here on go to a file read by LogText.
+    void CaptureLog() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fLogPath = ::testing::TempDir() + "rs3d-log-" + info->name() + "-" +
+                   std::to_string(getpid()) + ".txt";
+        std::remove(fLogPath.c_str());
+        CLogger::FileRedirect(fLogPath.c_str());
+    }
+    std::string LogText() {
+        CLogger::FileRedirect(nullptr);
+        const std::string text = ReadFile(fLogPath);
+        std::remove(fLogPath.c_str());
+        return text;
+    }
+
+    FakeApp fApp;
+    std::string fLogPath;
+};
+
+const float kRed[3] = {1, 0, 0};
+const float kBlue[3] = {0, 0, 1};
+const float kGreen[3] = {0, 1, 0};
+
+TEST_F(RenderSystem3dTest, InitialisedFromTheInterface) {
+    EXPECT_TRUE(RenderSystem3d::fAvailable);
+    EXPECT_EQ(3, RenderSystem3d::fUse);
+    EXPECT_EQ(1, RenderSystem3d::fAvailableErr);
+    EXPECT_TRUE(RenderSystem3d::Use());
+    EXPECT_FALSE(RenderSystem3d::Rendering());
+    EXPECT_EQ(&fApp, RenderSystem3d::GetVkfApp());
+    EXPECT_EQ(0x8035, RenderSystem3d::fPixelType);
+    fApp.order = kChannelOrderBGRA;
+    RenderSystem3d::Initialize(3, &fApp);
+    EXPECT_EQ(0x1401, RenderSystem3d::fPixelType);
+
+    // Switched off: no use, whatever the render mode; usage is not changed
+    // while OpenGL is not available.
+    RenderSystem3d::SetRendererUsage(0);
+    EXPECT_FALSE(RenderSystem3d::Use());
+    RenderSystem3d::fAvailable = false;
+    RenderSystem3d::SetRendererUsage(3);
+    EXPECT_EQ(0, RenderSystem3d::fUse);
+    RenderSystem3d::Initialize(3, &fApp);
+    EXPECT_TRUE(RenderSystem3d::fAvailable);
+    EXPECT_EQ(3, RenderSystem3d::fUse);
+}
+
+// End reads OpenGL's bottom row into the first stored row of the world,
+// in the channel order the interface asked for.
+TEST_F(RenderSystem3dTest, ReadBackRowAndChannelOrder) {
+    const struct {
+        eChannelOrder order;
+        bool hostWorld;
+        Bytes red;
+        Bytes blue;
+    } cases[] = {
+        // Pix32: alpha, red, green, blue bytes.
+        {kChannelOrderPix32, false, {255, 255, 0, 0}, {255, 0, 0, 255}},
+        {kChannelOrderPix32, true, {255, 255, 0, 0}, {255, 0, 0, 255}},
+        // Host order: blue, green, red, alpha bytes.
+        {kChannelOrderBGRA, false, {0, 0, 255, 255}, {255, 0, 0, 255}},
+        {kChannelOrderBGRA, true, {0, 0, 255, 255}, {255, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.order) * 10 + c.hostWorld);
+        fApp.order = c.order;
+        RenderSystem3d::Initialize(3, &fApp);
+        const int w = 13, h = 7;
+        // A host world is top-down over the host's memory (with a wider
+        // row than its pixels); the engine's own is bottom-up.
+        std::vector<uint8_t> memory(size_t(h) * (w + 3) * 4, 0x11);
+        XGWorld host(w, h, (w + 3) * 4, memory.data());
+        XGWorld own(w, h);
+        XGWorld& world = c.hostWorld ? host : own;
+        ASSERT_EQ(!c.hostWorld, world.IsBottomUp());
+        RenderSystem3d::Begin(world, false, true);
+        ASSERT_TRUE(RenderSystem3d::RenderingOffScreen());
+        DrawBottomRowOver(w, h, kRed, kBlue);
+        RenderSystem3d::End(true);
+        for (int x : {0, w - 1}) {
+            EXPECT_EQ(c.red, StoredBytes(world, 0, x));
+            EXPECT_EQ(c.blue, StoredBytes(world, 1, x));
+            EXPECT_EQ(c.blue, StoredBytes(world, h - 1, x));
+        }
+        if (c.hostWorld) // past the row's pixels nothing is written
+            EXPECT_EQ(0x11, memory[size_t(w) * 4]);
+        EXPECT_EQ(0, RenderSystem3d::NumOffScreenContexts());
+        EXPECT_FALSE(RenderSystem3d::Rendering());
+        EXPECT_EQ(nullptr, wglGetCurrentContext());
+    }
+}
+
+TEST_F(RenderSystem3dTest, NestedLevelsReadIntoTheirOwnWorlds) {
+    XGWorld outer(20, 10), inner(6, 4);
+    EXPECT_EQ(0, RenderSystem3d::NumOffScreenContexts());
+    RenderSystem3d::Begin(outer, false, true);
+    EXPECT_EQ(1, RenderSystem3d::NumOffScreenContexts());
+    DrawBottomRowOver(20, 10, kRed, kBlue);
+    glColor4f(0, 1, 0, 1); // state the outer level keeps
+    const HGLRC outerContext = wglGetCurrentContext();
+
+    RenderSystem3d::Begin(inner, false, true);
+    EXPECT_EQ(2, RenderSystem3d::NumOffScreenContexts());
+    EXPECT_NE(outerContext, wglGetCurrentContext());
+    const RS3dRect bounds = RenderSystem3d::GetRenderBounds();
+    EXPECT_EQ(6, bounds.right);
+    EXPECT_EQ(4, bounds.bottom);
+    DrawBottomRowOver(6, 4, kGreen, kRed);
+    RenderSystem3d::End(true);
+
+    EXPECT_EQ(1, RenderSystem3d::NumOffScreenContexts());
+    EXPECT_TRUE(RenderSystem3d::RenderingOffScreen());
+    EXPECT_EQ(outerContext, wglGetCurrentContext());
+    EXPECT_EQ(20, RenderSystem3d::GetRenderBounds().right);
+    EXPECT_EQ((Bytes{255, 0, 255, 0}), StoredBytes(inner, 0, 5));
+    EXPECT_EQ((Bytes{255, 255, 0, 0}), StoredBytes(inner, 3, 0));
+    // The outer frame and its colour are as they were left.
+    glRecti(0, 9, 20, 10);
+    RenderSystem3d::End(true);
+    EXPECT_EQ((Bytes{255, 255, 0, 0}), StoredBytes(outer, 0, 19));
+    EXPECT_EQ((Bytes{255, 0, 0, 255}), StoredBytes(outer, 5, 3));
+    EXPECT_EQ((Bytes{255, 0, 255, 0}), StoredBytes(outer, 9, 3));
+    EXPECT_EQ(0, RenderSystem3d::NumOffScreenContexts());
+}
+
+// A fourth level is refused, and its End undoes only the refusal.
+TEST_F(RenderSystem3dTest, FourthLevelRefused) {
+    XGWorld a(4, 4), b(4, 4), c(4, 4), d(4, 4);
+    RenderSystem3d::Begin(a, false, true);
+    RenderSystem3d::Begin(b, false, true);
+    RenderSystem3d::Begin(c, false, true);
+    const HGLRC third = wglGetCurrentContext();
+    EXPECT_EQ(0, RenderSystem3d::GetError());
+    RenderSystem3d::Begin(d, false, true);
+    EXPECT_EQ(12, RenderSystem3d::GetError());
+    EXPECT_EQ(3, RenderSystem3d::NumOffScreenContexts());
+    EXPECT_EQ(third, wglGetCurrentContext());
+    RenderSystem3d::End(true);
+    EXPECT_EQ(3, RenderSystem3d::NumOffScreenContexts());
+    EXPECT_EQ(third, wglGetCurrentContext());
+    RenderSystem3d::End(true);
+    EXPECT_EQ(2, RenderSystem3d::NumOffScreenContexts());
+    RenderSystem3d::End(true);
+    RenderSystem3d::End(true);
+    EXPECT_EQ(0, RenderSystem3d::NumOffScreenContexts());
+}
+
+TEST_F(RenderSystem3dTest, EndWithNothingOpenAndEmptyWorlds) {
+    RenderSystem3d::End(true);
+    EXPECT_EQ(1, RenderSystem3d::GetError());
+    const RS3dRect none = RenderSystem3d::GetRenderBounds();
+    EXPECT_EQ(0, none.right - none.left);
+    EXPECT_EQ(0, none.bottom - none.top);
+
+    // A world without pixels still opens its level, and End reads nothing.
+    XGWorld empty;
+    std::vector<uint8_t> memory(16, 0x22);
+    XGWorld noPixels(4, 0, 16, memory.data());
+    for (XGWorld* world : {&empty, &noPixels}) {
+        RenderSystem3d::Begin(*world, false, true);
+        EXPECT_EQ(1, RenderSystem3d::NumOffScreenContexts());
+        RenderSystem3d::End(true);
+        EXPECT_EQ(0, RenderSystem3d::NumOffScreenContexts());
+    }
+    EXPECT_EQ(std::vector<uint8_t>(16, 0x22), memory);
+}
+
+TEST_F(RenderSystem3dTest, HasMoreOffScreenContexts) {
+    EXPECT_TRUE(RenderSystem3d::HasMoreOffScreenContexts(0, 50));
+    EXPECT_TRUE(RenderSystem3d::HasMoreOffScreenContexts(50, -1));
+    EXPECT_TRUE(RenderSystem3d::HasMoreOffScreenContexts(32, 16));
+    RS3dOffScreen& first = RenderSystem3dTestAccess::Levels()[0];
+    EXPECT_NE(nullptr, first.GetGLContext());
+    EXPECT_EQ(32, first.fWidth);
+
+    // A remembered failure at that size is not tried again; another size is.
+    RenderSystem3d::DisableOffscreenRendering();
+    EXPECT_FALSE(RenderSystem3d::HasMoreOffScreenContexts(32, 16));
+    EXPECT_TRUE(RenderSystem3d::HasMoreOffScreenContexts(33, 16));
+
+    XGWorld a(4, 4), b(4, 4), c(4, 4);
+    RenderSystem3d::Begin(a, false, true);
+    RenderSystem3d::Begin(b, false, true);
+    EXPECT_TRUE(RenderSystem3d::HasMoreOffScreenContexts(8, 8));
+    RenderSystem3d::Begin(c, false, true);
+    EXPECT_FALSE(RenderSystem3d::HasMoreOffScreenContexts(8, 8));
+    RenderSystem3d::End(true);
+    RenderSystem3d::End(true);
+    RenderSystem3d::End(true);
+
+    RenderSystem3d::SetRendererUsage(0);
+    RenderSystem3dTestAccess::SetError(5);
+    EXPECT_FALSE(RenderSystem3d::HasMoreOffScreenContexts(8, 8));
+    EXPECT_EQ(0, RenderSystem3d::GetError());
+}
+
+TEST_F(RenderSystem3dTest, PbufferReusedAndRebuiltWhenLost) {
+    CaptureLog();
+    XGWorld world(24, 12);
+    RS3dOffScreen& level = RenderSystem3dTestAccess::Levels()[0];
+    RenderSystem3d::Begin(world, false, true);
+    RenderSystem3d::End(true);
+    const HPBUFFERARB first = level.fPbuffer;
+    ASSERT_TRUE(level.fPbufferValid);
+    RenderSystem3d::Begin(world, false, true);
+    DrawBottomRowOver(24, 12, kRed, kBlue);
+    RenderSystem3d::End(true);
+    EXPECT_EQ(first, level.fPbuffer);
+    EXPECT_EQ((Bytes{255, 255, 0, 0}), StoredBytes(world, 0, 0));
+
+    ASSERT_TRUE(zkt_wgl_lose_pbuffer(first));
+    RenderSystem3d::Begin(world, false, true);
+    DrawBottomRowOver(24, 12, kBlue, kRed);
+    RenderSystem3d::End(true);
+    EXPECT_TRUE(level.fPbufferValid);
+    EXPECT_EQ((Bytes{255, 0, 0, 255}), StoredBytes(world, 0, 0));
+    const std::string log = LogText();
+    size_t created = 0;
+    for (size_t at = log.find("Created PBuffer"); at != std::string::npos;
+         at = log.find("Created PBuffer", at + 1))
+        ++created;
+    EXPECT_EQ(2u, created);
+    EXPECT_NE(std::string::npos, log.find("pbuffer was lost building new one"));
+}
+
+// Without pbuffers a level draws into its hidden window, resized to the
+// request.
+TEST_F(RenderSystem3dTest, HiddenWindowWhenPbuffersFail) {
+    CaptureLog();
+    zkt_wgl_fail_pbuffers(1);
+    XGWorld world(9, 5);
+    RS3dOffScreen& level = RenderSystem3dTestAccess::Levels()[0];
+    RenderSystem3d::Begin(world, false, true);
+    EXPECT_EQ(12, RenderSystem3d::GetError());
+    EXPECT_FALSE(level.fPbufferValid);
+    ASSERT_NE(nullptr, level.fWindow);
+    ASSERT_NE(nullptr, wglGetCurrentContext());
+    RECT client{};
+    GetClientRect(level.fWindow, &client);
+    EXPECT_EQ(9, client.right - client.left);
+    EXPECT_EQ(5, client.bottom - client.top);
+    DrawBottomRowOver(9, 5, kGreen, kRed);
+    RenderSystem3d::End(true);
+    EXPECT_EQ((Bytes{255, 0, 255, 0}), StoredBytes(world, 0, 8));
+    EXPECT_EQ((Bytes{255, 255, 0, 0}), StoredBytes(world, 4, 0));
+    const std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("InitPBuffer wglCreatePbufferARB failed")) << log;
+
+    // Nothing to release on the window's context.
+    const HGLRC context = level.GetGLContext();
+    level.DestroyPBuffer();
+    EXPECT_EQ(context, level.GetGLContext());
+}
+
+// Clear during a render releases the levels' pbuffers but leaves the
+// nesting where it was.
+TEST_F(RenderSystem3dTest, ClearDuringARender) {
+    XGWorld world(8, 8);
+    RenderSystem3d::Begin(world, false, true);
+    RenderSystem3d::Clear();
+    EXPECT_FALSE(RenderSystem3d::Rendering());
+    EXPECT_EQ(1, RenderSystem3d::NumOffScreenContexts());
+    EXPECT_FALSE(RenderSystem3dTestAccess::Levels()[0].fPbufferValid);
+    EXPECT_FALSE(RS3dHardwareManager::fInitialized);
+    RenderSystem3d::Initialize(3, &fApp);
+    RenderSystem3d::Begin(world, false, true);
+    EXPECT_EQ(2, RenderSystem3d::NumOffScreenContexts());
+    RenderSystem3d::CheckAndForceEndAll();
+    EXPECT_FALSE(RenderSystem3d::Rendering());
+    EXPECT_EQ(2, RenderSystem3d::NumOffScreenContexts());
+}
+
+// A stale error code does not count against the root context.
+TEST_F(RenderSystem3dTest, StaleErrorDoesNotDisableOpenGL) {
+    RenderSystem3d::Clear();
+    RenderSystem3dTestAccess::SetError(5);
+    RenderSystem3d::Initialize(3, &fApp);
+    EXPECT_TRUE(RenderSystem3d::fAvailable);
+    EXPECT_EQ(1, RenderSystem3d::fAvailableErr);
+    EXPECT_EQ(3, RenderSystem3d::fUse);
+}
+
+// In a fresh process: the first activation is the one that fails.
+TEST(RenderSystem3dRoot, FailedRootContextIsCritical) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            zkt_fail_window_dc(TRUE);
+            FakeApp app;
+            RenderSystem3d::Initialize(3, &app);
+            const bool ok = !RenderSystem3d::fAvailable && RenderSystem3d::fAvailableErr == 2 &&
+                            RenderSystem3d::fUse == 0 && RenderSystem3d::GetError() == 12;
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RS3dHardwareManagerChecks, ExtensionTokens) {
+    const char* list = "GL_ARB_multitexture GL_EXT_abgr";
+    EXPECT_TRUE(RS3dHardwareManager::isExtensionSupported(list, "GL_EXT_abgr"));
+    EXPECT_TRUE(RS3dHardwareManager::isExtensionSupported(list, "GL_ARB_multitexture"));
+    EXPECT_FALSE(RS3dHardwareManager::isExtensionSupported(list, "GL_EXT_abg"));
+    EXPECT_FALSE(RS3dHardwareManager::isExtensionSupported(list, "ARB_multitexture"));
+    EXPECT_FALSE(
+        RS3dHardwareManager::isExtensionSupported(list, "GL_ARB_multitexture GL_EXT_abgr"));
+    EXPECT_FALSE(RS3dHardwareManager::isExtensionSupported(list, ""));
+    // A rejected occurrence does not end the search.
+    EXPECT_TRUE(RS3dHardwareManager::isExtensionSupported("GL_Xab GL_X", "GL_X"));
+}
+
+TEST(RS3dHardwareManagerChecks, PixelFormatTests) {
+    PIXELFORMATDESCRIPTOR good{};
+    good.dwFlags = PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW;
+    good.cColorBits = 24;
+    good.cAlphaBits = 8;
+    good.cDepthBits = 16;
+    const struct {
+        DWORD clearFlags, setFlags;
+        int colour, alpha, depth;
+        int error;
+    } cases[] = {
+        {PFD_SUPPORT_OPENGL, 0, 24, 8, 16, 3},
+        {0, 0, 16, 8, 16, 9},
+        {0, 0, 24, 0, 16, 10},
+        {0, 0, 32, 0, 16, 0},
+        {0, PFD_GENERIC_FORMAT, 24, 8, 16, 7},
+        {PFD_DOUBLEBUFFER, 0, 24, 8, 16, 6},
+        {0, 0, 24, 8, 15, 8},
+        {0, 0, 24, 8, 16, 0},
+    };
+    for (const auto& c : cases) {
+        PIXELFORMATDESCRIPTOR pfd = good;
+        pfd.dwFlags = (pfd.dwFlags & ~c.clearFlags) | c.setFlags;
+        pfd.cColorBits = BYTE(c.colour);
+        pfd.cAlphaBits = BYTE(c.alpha);
+        pfd.cDepthBits = BYTE(c.depth);
+        RenderSystem3dTestAccess::SetError(0);
+        EXPECT_EQ(c.error == 0, RS3dHardwareManager::VerifyPixelFormat(&pfd)) << c.error;
+        EXPECT_EQ(c.error, RenderSystem3d::GetError());
+    }
+    RenderSystem3dTestAccess::SetError(0);
+    EXPECT_FALSE(RS3dHardwareManager::VerifyPixelFormat(nullptr));
+    EXPECT_EQ(4, RenderSystem3d::GetError());
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "FreshSettings.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class FreshSettings : public ::testing::Test {
+protected:
+    void TearDown() override { unsetenv("ZKT_HOME"); }
+    ScratchFolder fScratch;
+};
+
+TEST_F(FreshSettings, AFreshFolderGetsTheOpenGLOptions) {
+    const std::string home = fScratch / "config/zkt";
+    setenv("ZKT_HOME", home.c_str(), 1);
+    ASSERT_TRUE(zkthost::SeedFreshSettings());
+    EXPECT_EQ("3 1\n4 268435456\n5 3\n", ScratchFolder::Read(home + "/VornakFX ZKT.ini"));
+    // A second run finds the folder and leaves the user's change.
+    fScratch.Write("config/zkt/VornakFX ZKT.ini", "5 0\n");
+    ASSERT_TRUE(zkthost::SeedFreshSettings());
+    EXPECT_EQ("5 0\n", ScratchFolder::Read(home + "/VornakFX ZKT.ini"));
+}
+
+// A folder that exists already is the user's, with or without options.
+TEST_F(FreshSettings, AnExistingFolderIsLeftAlone) {
+    const std::string home = fScratch.MakeFolder("home");
+    setenv("ZKT_HOME", home.c_str(), 1);
+    ASSERT_TRUE(zkthost::SeedFreshSettings());
+    EXPECT_FALSE(std::filesystem::exists(home + "/VornakFX ZKT.ini"));
+}
+
+} // namespace
