@@ -1,7 +1,7 @@
 // The unsharp mask: its stepped Gaussian kernels against the rounded
 // profile worked out here, its blur against a direct convolution, flat
-// images kept, the sharpening against its formula, and bands against the
-// serial run.
+// images kept, bands against the serial run and the user's abort, the
+// sharpening against its formula.
 #include "DirectConvolution.h"
 #include "PixelGrids.h"
 #include "ScopedProcessorCount.h"
@@ -218,6 +218,72 @@ TEST(UnSharpMask, AnEdgeSharpensOnlyNearIt) {
         }
     EXPECT_LT(At(dst, 0, 14)[1], dark);
     EXPECT_GT(At(dst, 0, 15)[1], bright);
+}
+
+// The blur's two passes in bands on a four-worker queue write the bytes
+// of the one-processor run, see-through pixels, one direction, a part of
+// the image and field rendering included.
+TEST(GaussianBlur, BandsOnTheQueueEqualTheSerialRun) {
+    struct Case {
+        float horizontal, vertical;
+        ShortRect area;
+        bool fields;
+    };
+    const Case cases[] = {
+        {6.0f, 4.0f, ShortRect(0, 0, 203, 301), false},
+        {9.0f, 0.0f, ShortRect(0, 0, 203, 301), false},
+        {0.0f, 7.0f, ShortRect(0, 0, 203, 301), false},
+        {3.0f, 5.0f, ShortRect(40, 60, 150, 230), false},
+        {5.0f, 8.0f, ShortRect(0, 0, 203, 301), true},
+    };
+    PixWorld src(301, 203), serial(301, 203), banded(301, 203);
+    AnyNoise(src, 23u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.horizontal << " x " << c.vertical << " at "
+                                        << c.area.top << ", " << c.area.left);
+        FillWorld(serial, Pixel({1, 2, 3, 4}));
+        FillWorld(banded, Pixel({1, 2, 3, 4}));
+        {
+            ScopedProcessorCount pin(1);
+            TestHost host;
+            ASSERT_EQ(nullptr, host.GetBankQueue());
+            GaussianBlur blur(&host, src, serial, c.horizontal, c.vertical, 100, c.fields, c.area,
+                              true);
+            ASSERT_TRUE(blur.Stepped());
+            blur.Render();
+            EXPECT_FALSE(host.fProgressCalls.empty());
+        }
+        ScopedProcessorCount pin(4);
+        TestHost host;
+        ASSERT_NE(nullptr, host.GetBankQueue());
+        GaussianBlur blur(&host, src, banded, c.horizontal, c.vertical, 100, c.fields, c.area,
+                          true);
+        blur.Render();
+        EXPECT_TRUE(SameBytes(serial, banded));
+    }
+}
+
+// The user's abort during the row pass, at its first or its last poll,
+// ends the blur before the columns: the destination keeps what it held.
+TEST(GaussianBlur, AnAbortInTheRowsLeavesTheDestination) {
+    PixWorld src(301, 203), dst(301, 203);
+    AnyNoise(src, 29u);
+    ScopedProcessorCount pin(1);
+    // One band of rows 0 .. 202 asks before rows 0, 32, .., 192.
+    const size_t rowPolls = 7;
+    for (size_t at : {size_t(1), rowPolls}) {
+        SCOPED_TRACE(at);
+        FillWorld(dst, Pixel({1, 2, 3, 4}));
+        TestHost host;
+        host.fProgressAnswers.assign(at - 1, false);
+        host.fProgressAnswers.push_back(true);
+        GaussianBlur blur(&host, src, dst, 6.0f, 4.0f, 100, false, src.Box(), true);
+        blur.Render();
+        EXPECT_EQ(at, host.fProgressCalls.size());
+        PixWorld marker(301, 203);
+        FillWorld(marker, Pixel({1, 2, 3, 4}));
+        EXPECT_TRUE(SameBytes(marker, dst));
+    }
 }
 
 TEST(UnSharpMask, NoDeviationSharpensAgainstAnIdenticalImage) {
