@@ -213,9 +213,12 @@ SInt32 InterpolateArrayValue(const SInt32* values, float position, SInt32 /*coun
     const SInt32 i = static_cast<SInt32>(p);
     if (p == static_cast<float>(i))
         return values[i];
-    const float difference = static_cast<float>(static_cast<int64_t>(values[i + 1]) - values[i]);
-    return Saturate(values[i] +
-                    static_cast<int64_t>(TruncToInt(difference * (p - static_cast<float>(i)))));
+    // The interpolated value is cut once: cutting the step first would
+    // round every falling pair up.
+    const double difference = static_cast<double>(static_cast<int64_t>(values[i + 1]) - values[i]);
+    const double value = static_cast<double>(values[i]) +
+                         difference * static_cast<double>(p - static_cast<float>(i));
+    return Saturate(static_cast<int64_t>(std::trunc(value)));
 }
 
 void ThinArray(SInt32* values, SInt32 count, SInt32 n) {

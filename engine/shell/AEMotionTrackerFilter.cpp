@@ -386,8 +386,16 @@ void AEMotionTrackerFilter::StuffMTParamsInKeyFrame(KeyFrame& keyFrame, MTParamG
 // --- questions ----------------------------------------------------------------------
 
 SInt16 AEMotionTrackerFilter::DoTrackerDialog(MTDialogMsg message) {
+    // A host wrapper stops rendering while the box is up.
+    SetRenderState(false);
     if (xIsRunningPRM)
         return 0;
+    const SInt16 answer = AskTracker(message);
+    SetRenderState(true);
+    return answer;
+}
+
+SInt16 AEMotionTrackerFilter::AskTracker(MTDialogMsg message) {
     const char* first = nullptr;
     const char* second = "";
     bool question = true;

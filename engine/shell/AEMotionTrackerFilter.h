@@ -141,6 +141,8 @@ private:
     void DrawTrackerBox(const PixWorld& world, SInt32 tracker, UInt32 frame, EnginePixel inner,
                         EnginePixel outer);
     void DropView();
+    // The box of one message and its answer.
+    SInt16 AskTracker(MTDialogMsg message);
 
     bool fSetValid = false;
     bool fSetKept = false;

@@ -82,10 +82,10 @@ public:
                     HSL(host, src, dst, chooser, parms, 0.0f, hue, saturation, 0.0f, 0);
                     if (!BrightnessContrastOutputIsNeutral(brightness, contrast, black, white))
                         BrightnessContrastOutput(host, dst, dst, chooser, parms, 0.0f, brightness,
-                                                 contrast, black, white, fields);
+                                                 contrast, black, white, fields, true);
                 } else {
                     BrightnessContrastOutput(host, src, dst, chooser, parms, 0.0f, brightness,
-                                             contrast, black, white, fields);
+                                             contrast, black, white, fields, true);
                 }
             });
     }

@@ -18,13 +18,21 @@ namespace {
 
 using pcmath::Range;
 
-// A channel on the colour scale, 16 to an 8-bit level. The 16-bit build
-// scales full (0x8000) to 255 * 16, rounded, so that a widened 8-bit value
-// lands on the very value the 8-bit build has (a plain shift by 3 would put
-// full at 4096 and move the upper levels across the thresholds).
+// A channel on the colour scale, 16 to an 8-bit level; the 16-bit build
+// shifts right by 3. Full (0x8000) would come to 4096, past 8-bit white's
+// 4080, so the scale stops there.
 inline SInt32 ChannelToScale(SInt32 v) {
 #if ZKT_IS_16BIT
-    return SInt32((SInt64(v) * 4080 + 16384) >> 15);
+    return std::min<SInt32>(v >> 3, 4080);
+#else
+    return v * 16;
+#endif
+}
+
+// An RGB difference on the same scale.
+inline SInt32 DifferenceToScale(SInt32 v) {
+#if ZKT_IS_16BIT
+    return v >> 3;
 #else
     return v * 16;
 #endif
@@ -150,8 +158,8 @@ inline SInt32 Lightness(const EnginePixel& p) {
     const SInt32 sum = std::max({SInt32(p.red), SInt32(p.green), SInt32(p.blue)}) +
                        std::min({SInt32(p.red), SInt32(p.green), SInt32(p.blue)});
 #if ZKT_IS_16BIT
-    // Two full channels give 1020, as two 255s do in 8 bits.
-    return SInt32((SInt64(sum) * 1020 + 32768) >> 16);
+    // Stops at 1020, where two 8-bit 255s land.
+    return std::min<SInt32>(sum >> 6, 1020);
 #else
     return sum * 2;
 #endif
@@ -220,7 +228,7 @@ void PixelChooser::MakeLineBlends(const EnginePixel* row) {
         break;
     case PcParms::kRGBDiff:
         TestLine(k, r, row, out, w,
-                 [&ref](const EnginePixel& p) { return ChannelToScale(RgbDistance(p, ref)); });
+                 [&ref](const EnginePixel& p) { return DifferenceToScale(RgbDistance(p, ref)); });
         break;
     case PcParms::kHue:
         // The test depends on the whole degrees alone: one table a chooser.

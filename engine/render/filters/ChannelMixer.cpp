@@ -111,7 +111,9 @@ ChannelMixer::~ChannelMixer() = default;
 
 EngineChannel ChannelMixer::Fold(SInt32 v) {
 #if ZKT_IS_16BIT
-    return EngineChannel(std::min(2 * std::min(v, kFull - v), kFull));
+    // On eighths of the channel, as the 16-bit levels are read.
+    const SInt32 k = v >> 3;
+    return EngineChannel(k <= 2048 ? 16 * k : 16 * (4096 - k));
 #else
     return EngineChannel(v < 128 ? 2 * v : 2 * (255 - v));
 #endif

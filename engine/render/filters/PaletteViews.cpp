@@ -47,9 +47,9 @@ void HSLColor::ToPix32(Pix32& pixel) const {
         pixel.red = pixel.green = pixel.blue = v;
         return;
     }
-    const float m2 = fLightness < 127.5f
-                         ? fLightness * (1.0f + fSaturation)
-                         : fLightness + 255.0f * fSaturation - fLightness * fSaturation;
+    // L + S (255 - L) is exact at L = 255: white stays white.
+    const float m2 = fLightness < 127.5f ? fLightness * (1.0f + fSaturation)
+                                         : fLightness + fSaturation * (255.0f - fLightness);
     const float m1 = 2.0f * fLightness - m2;
     pixel.red = UInt8(HueToRGBChannel(m1, m2, fHue + 120.0f));
     pixel.green = UInt8(HueToRGBChannel(m1, m2, fHue));

@@ -203,7 +203,8 @@ Entry PinTableValue(float v) {
 }
 } // namespace
 
-void PixelFilter::MakeBCLevelsLookup(float brightness, float contrast, float black, float white) {
+void PixelFilter::MakeBCLevelsLookup(float brightness, float contrast, float black, float white,
+                                     bool pairedHalves) {
     constexpr float kMid = kFull == 255 ? 128.0f : 16384.0f;
     if (contrast == 100.0f) {
         // A hard threshold at mid scale; brightness plays no part.
@@ -216,7 +217,15 @@ void PixelFilter::MakeBCLevelsLookup(float brightness, float contrast, float bla
     const float k1 = (101.0f + brightness) / (101.0f - brightness);
     const float k2 = contrast <= 0.0f ? (contrast + 100.0f) / 100.0f : 100.0f / (100.0f - contrast);
     for (int i = 0; i < kTableSize; ++i) {
-        const float x = float(IdentityEntry(i));
+        float x = float(IdentityEntry(i));
+#if ZKT_IS_16BIT
+        // Entry 4096 - i of the pair takes 16383 - 8i: the upper half, mid
+        // scale included, sits one unit lower.
+        if (pairedHalves && i >= kTableSize / 2)
+            x = float(8 * i - 1);
+#else
+        (void)pairedHalves;
+#endif
         fRed[i] =
             PinTableValue(black + (white - black) * k1 * (kMid + (x - kMid) * k2) / float(kFull));
     }
@@ -499,12 +508,12 @@ void BrightnessContrast(Host* host, const PixWorld& src, const PixWorld& dst, co
 void BrightnessContrastOutput(Host* host, const PixWorld& src, const PixWorld& dst,
                               const PixWorld& mask, PcParms parms, float mix, float brightness,
                               float contrast, float black, float white,
-                              unsigned char fieldRendering) {
+                              unsigned char fieldRendering, bool pairedHalves) {
     RunFilter(src, dst, mask, parms, fieldRendering, false, eOutputRGB, [&](PixelChooser& chooser) {
         PixelFilter filter(src, dst, mask, mix, 8, chooser, 0);
         if (!filter)
             return false;
-        filter.MakeBCLevelsLookup(brightness, contrast, black, white);
+        filter.MakeBCLevelsLookup(brightness, contrast, black, white, pairedHalves);
         filter.DoRGBLookup(host);
         return true;
     });

@@ -97,7 +97,10 @@ public:
     void MakeBCLookup(float brightness, float contrast);
     // Brightness and contrast about mid scale, then the output levels black
     // and white, all on the build's channel scale; one table for R, G and B.
-    void MakeBCLevelsLookup(float brightness, float contrast, float black, float white);
+    // Paired halves measure the upper half from 16383 in the 16-bit build
+    // (16384 and up lose one unit); in 8 bits both forms are one table.
+    void MakeBCLevelsLookup(float brightness, float contrast, float black, float white,
+                            bool pairedHalves = false);
     void MakeCCLookup(float red, float green, float blue, ColorCorrectionMode mode);
     void MakeTintLookup(const EnginePixel& dark, const EnginePixel& light, float amount,
                         ColorLoopMode loop);
@@ -210,7 +213,7 @@ void BrightnessContrast(Host* host, const PixWorld& src, const PixWorld& dst, co
 void BrightnessContrastOutput(Host* host, const PixWorld& src, const PixWorld& dst,
                               const PixWorld& mask, PcParms parms, float mix, float brightness,
                               float contrast, float black, float white,
-                              unsigned char fieldRendering);
+                              unsigned char fieldRendering, bool pairedHalves = false);
 // True when the brightness, contrast and output-levels table leaves every
 // value (brightness and contrast 0, black 0, white the channel's full scale).
 bool BrightnessContrastOutputIsNeutral(float brightness, float contrast, float black, float white);

@@ -64,7 +64,11 @@ void PolygonBlur::ResetSnapShot(MultiPlaneLayerData& layer) {
 void PolygonBlur::Init(const Vector2* sourceRect, const PixWorld& destination,
                        bool skipCameraTest) {
     Init1(sourceRect, destination);
-    // Footprint average is for rectangles only: it needs no matrix.
+    // Footprint average is for rectangles only, which need no matrix; any
+    // other quadrilateral is drawn as without it.
+    if (fDistortionData.footprintAverage && fShutterOpenPoly != nullptr &&
+        ClassifyQuad(fShutterOpenPoly, 0.0001f, 0.001f) > kQuadRotatedRect)
+        fDistortionData.footprintAverage = false;
     fPolygonMatrix.reset();
     if (fShutterOpenPoly != nullptr && (skipCameraTest || !fDistortionData.footprintAverage))
         fPolygonMatrix.reset(new PolygonMatrix(fShutterOpenPoly, fSourceRect, GetCamera(), this,
@@ -177,8 +181,7 @@ bool PolygonBlur::Render(const PixWorld& source) {
     if (fDoMotionBlur)
         return ResampleUsingWeightedPixMap(source);
 
-    // A polygon of no matrix (footprint average on a shape that is not a
-    // rectangle) or a degenerate one draws nothing.
+    // A degenerate polygon draws nothing.
     PolygonMatrix* matrix = fPolygonMatrix.get();
     if (matrix == nullptr || matrix->IsDegenerate())
         return false;

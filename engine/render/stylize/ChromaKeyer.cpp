@@ -7,8 +7,8 @@ ZKT_BEGIN_NAMESPACE
 namespace {
 
 constexpr float kFull = float(kEngineChannelMax);
-// Brings a channel to the 8-bit scale the key measure is set on.
-constexpr float kTo8 = 255.0f / float(kEngineChannelMax);
+// The weights' divisor: the 16-bit build's full scale, 256 in 8 bits.
+constexpr float kWeightScale = ZKT_IS_16BIT ? 32768.0f : 256.0f;
 
 float Clamp(float v, float lo, float hi) {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -30,10 +30,9 @@ EngineChannel& SecondOf(EnginePixel& p, UInt8 key) {
 ChromaKeyer::ChromaKeyer(Host* host, BaseKeyFrame& keyframe)
     : BaseRenderer(host, keyframe), fKeyColor(EngineChannel(kEngineChannelMax), 0, 0, 0) {
     fKeyColor = GetParamColor(59);
-    const float scale = 256.0f;
-    fBlueScale = (GetParam(61) * 2.0f / 1000.0f + 0.8f) / scale;
-    fGreenScale = (GetParam(63) * 2.0f / 1000.0f + 0.8f) / scale;
-    fRedScale = (GetParam(64) * 2.0f / 1000.0f + 0.8f) / scale;
+    fBlueScale = (GetParam(61) * 2.0f / 1000.0f + 0.8f) / kWeightScale;
+    fGreenScale = (GetParam(63) * 2.0f / 1000.0f + 0.8f) / kWeightScale;
+    fRedScale = (GetParam(64) * 2.0f / 1000.0f + 0.8f) / kWeightScale;
     fOtherFactor = GetParam(62) * 2.0f / 1000.0f + 0.8f;
     fGain = GetParam(66) / 10.0f;
     fBalance = GetParam(65) * 2.0f / 1000.0f + 0.8f;
@@ -92,7 +91,7 @@ void ChromaKeyer::Process(const PixWorld& image) {
     const long right = w - long(float(w) * GetParam(26));
     const long top = long(float(h) * GetParam(25));
     const long bottom = h - long(float(h) * GetParam(27));
-    const float scale[3] = {fRedScale * kTo8, fGreenScale * kTo8, fBlueScale * kTo8};
+    const float scale[3] = {fRedScale, fGreenScale, fBlueScale};
     const float kr = fKeyColor.red, kg = fKeyColor.green, kb = fKeyColor.blue;
 
     EnginePixel working(EngineChannel(kEngineChannelMax), 0, 0, 0);

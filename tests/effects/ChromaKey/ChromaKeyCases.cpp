@@ -88,6 +88,21 @@ const EffectCase kCases[] = {
                    [](int32_t x, int32_t) {
                        return x == 0 ? Colour{255, 0, 0, 200} : Colour{255, 0, 200, 0};
                    }}),
+    // Near the key: the weights are (v x 2 / 1000 + 0.8) over 256 in 8 bits
+    // and over 32768 in 16, so the depths key it differently: 8 bits keep
+    // alpha 0.153125 x 255 and blue (140 - 0.846875 x 160) / 0.153125; 16
+    // bits, with k = 0.850196, alpha 4909 and blue 3405 of 32768 (the
+    // single-precision green lands a step low).
+    [] {
+        EffectCase c = Case(
+            "NearTheKeyWeighsByEachBuildsScale", {},
+            [](int32_t, int32_t, int depth) {
+                return depth == 16 ? Colour{38, 60, 80, 26} : Colour{39, 60, 80, 29};
+            },
+            Solid(3, 1, Colour{255, 60, 80, 140}));
+        c.depthsAgree = false;
+        return c;
+    }(),
 };
 
 ZKT_EFFECT_CASES(ChromaKey, kCases);

@@ -2,6 +2,7 @@
 // tables and offsets give exactly.
 #include "EffectBench.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -64,7 +65,25 @@ EffectCase BothDepths() {
     return c;
 }
 
-const EffectCase kDepthCases[] = {BothDepths()};
+// Linear adds the balance as 8-bit levels at either depth: the 16-bit build
+// scales it to its channels, so the same setting looks alike (added raw to
+// 0..32768 channels it would be 128 times weaker).
+EffectCase LinearBothDepths() {
+    EffectCase c;
+    c.name = "BothDepthsLinear";
+    c.effect = "ZKT Color Balance";
+    c.settings = {"Type=Linear", "Red Balance=100", "Green Balance=-60", "Blue Balance=3"};
+    c.input = Ramp(9, 5);
+    c.model = [](int32_t x, int32_t y, int) {
+        const Colour in = Ramp(9, 5).pixel(x, y);
+        auto add = [](uint8_t v, int b) { return uint8_t(std::clamp(int(v) + b, 0, 255)); };
+        return Colour{in.alpha, add(in.red, 100), add(in.green, -60), add(in.blue, 3)};
+    };
+    c.tolerance = 1;
+    return c;
+}
+
+const EffectCase kDepthCases[] = {BothDepths(), LinearBothDepths()};
 
 ZKT_EFFECT_CASES(ColorBalance, kCases);
 ZKT_EFFECT_CASES(ColorBalanceDepths, kDepthCases);

@@ -112,6 +112,15 @@ const EffectCase kCases[] = {
          [](int32_t, int32_t, int) {
              return Colour{255, 255, 255, 255};
          }),
+    // Widths whose saturation steps are not exact in single precision.
+    Case("PickerTopRowIsWhiteAtEverySaturation", {"Hue=200"}, Solid(7, 1, Colour{255, 9, 9, 9}),
+         [](int32_t, int32_t, int) {
+             return Colour{255, 255, 255, 255};
+         }),
+    Case("PickerTopRowIsWhiteThirteenWide", {}, Solid(13, 1, Colour{255, 9, 9, 9}),
+         [](int32_t, int32_t, int) {
+             return Colour{255, 255, 255, 255};
+         }),
     Case(
         "PickerPlane", {"Hue=120"}, Solid(5, 4, Colour{255, 9, 9, 9}),
         [](int32_t x, int32_t y, int) {

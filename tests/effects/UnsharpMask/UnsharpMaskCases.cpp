@@ -65,7 +65,18 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
     return c;
 }
 
+// A flat layer has nothing to sharpen: it comes back as it went in, see-
+// through or opaque.
+EffectCase Flat(const char* name, Colour colour) {
+    EffectCase c = Case(name, {"Radius=3", "Amount=150"}, nullptr);
+    c.input = Solid(9, 5, colour);
+    c.model = Unchanged(c.input);
+    return c;
+}
+
 const EffectCase kCases[] = {
+    Flat("AFlatSeeThroughLayerStays", Colour{90, 30, 30, 30}),
+    Flat("AFlatOpaqueLayerStays", Colour{255, 120, 120, 120}),
     // A threshold level of 0: nothing passes it.
     Case("ThresholdFullKeepsTheSource", {"Radius=3", "Amount=200", "Threshold=255"},
          Unchanged(kSteps)),

@@ -161,6 +161,12 @@ TEST(ArrayHelpers, ScaleInterpolateThin) {
     EXPECT_EQ(15, InterpolateArrayValue(ramp.data(), 0.5f, 3));
     EXPECT_EQ(35, InterpolateArrayValue(ramp.data(), -1.75f, 3)); // |p|: 20 + 20 * 0.75
     EXPECT_EQ(10, InterpolateArrayValue(ramp.data(), 0.01f, 3));  // 10 + 0.1 truncated
+    // Falling pairs: the interpolated value is truncated once.
+    const Longs falling = {50, 48, 46, 1, -1, -10, -20};
+    EXPECT_EQ(47, InterpolateArrayValue(falling.data(), 1.3f, 7));  // 47.4
+    EXPECT_EQ(0, InterpolateArrayValue(falling.data(), 3.25f, 7));  // 0.5
+    EXPECT_EQ(-15, InterpolateArrayValue(falling.data(), 5.5f, 7)); // -15
+    EXPECT_EQ(-2, InterpolateArrayValue(falling.data(), 4.2f, 7));  // -2.8
 
     Longs t = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     ThinArray(t.data(), 10, 4);

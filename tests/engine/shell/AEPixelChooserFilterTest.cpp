@@ -313,6 +313,50 @@ TEST_F(PixelChooserBase, TrackerQuestionsAnswerFromTheReplyChannel) {
               texts.asked[0]);
 }
 
+// The host wrapper's rendering-state calls around the box: each records the
+// flag and how many boxes had been shown by then.
+std::vector<std::string> gStateCalls;
+const AskedTexts* gStateTexts = nullptr;
+VKF_StrataInstance* const kWrapperInstance = reinterpret_cast<VKF_StrataInstance*>(0x5A5A0);
+
+void RecordRenderingState(VKF_StrataInstance* instance, bool rendering) {
+    gStateCalls.push_back(std::string(rendering ? "on" : "off") + "@" +
+                          std::to_string(gStateTexts->asked.size()) +
+                          (instance == kWrapperInstance ? "" : " (other instance)"));
+}
+
+TEST_F(PixelChooserBase, TrackerQuestionsStopRenderingAroundTheBox) {
+    Make(kGroup, 0);
+    AskedTexts texts;
+    gStateTexts = &texts;
+    SetAVXInstance(kWrapperInstance);
+    SetRenderingStateFunction(RecordRenderingState);
+    struct Case {
+        MTDialogMsg message;
+        bool premiere;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {kAskTrackFromCurrent, false, {"off@0", "on@1"}},
+        {kRewindToKeyFrame, false, {"off@0", "on@1"}},
+        {kFieldTrackingNotice, false, {"off@0", "on@0"}},
+        {kAskResetTrackerData, true, {"off@0"}},
+    };
+    for (const Case& c : cases) {
+        texts.asked.clear();
+        gStateCalls.clear();
+        xIsRunningPRM = c.premiere;
+        zkt_PushReply(ZKT_REPLY_MESSAGE_BOX, IDYES, nullptr);
+        fEffect->DoTrackerDialog(c.message);
+        EXPECT_EQ(c.calls, gStateCalls) << int(c.message);
+        zkt_ClearReplies(ZKT_REPLY_MESSAGE_BOX);
+    }
+    xIsRunningPRM = false;
+    SetRenderingStateFunction(nullptr);
+    SetAVXInstance(nullptr);
+    gStateTexts = nullptr;
+}
+
 TEST_F(PixelChooserBase, PremiereAsksNothingAndAnswersZero) {
     Make(kGroup, 0);
     AskedTexts texts;

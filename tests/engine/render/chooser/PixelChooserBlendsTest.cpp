@@ -132,9 +132,9 @@ TEST(PixelChooserBlends, SoftRangeTestsOnTheColourScale) {
 }
 
 // Channels of this build on the colour scale, 16 to an 8-bit level: 16 bits
-// take full (0x8000) to 4080, rounded.
+// shift right by 3 and stop at 8-bit white's 4080.
 long Scaled(long v) {
-    return ZKT_IS_16BIT ? (v * 4080 + 16384) >> 15 : v * 16;
+    return ZKT_IS_16BIT ? std::min(v >> 3, 4080L) : v * 16;
 }
 double Saturation(const EnginePixel& p) {
     const double mx = std::max({p.red, p.green, p.blue}), mn = std::min({p.red, p.green, p.blue});
@@ -164,7 +164,42 @@ long SaturationValue(const EnginePixel& p) {
 long LightnessValue(const EnginePixel& p) {
     const long sum = std::max({long(p.red), long(p.green), long(p.blue)}) +
                      std::min({long(p.red), long(p.green), long(p.blue)});
-    return ZKT_IS_16BIT ? (sum * 1020 + 32768) >> 16 : sum * 2;
+    return ZKT_IS_16BIT ? std::min(sum >> 6, 1020L) : sum * 2;
+}
+
+// Luma 100 .. 200, softness 20, inside: a grey of luma 110 levels sits at
+// 1760, half way up the lower ramp; white stays inside a range up to 255.
+TEST(PixelChooserBlends, ChannelValuesOnTheColourScale) {
+    const long grey110 = ZKT_IS_16BIT ? 14080 : 110; // 14080 >> 3 = 1760
+    const long full = F;
+    PixWorld source(2, 1);
+    source.LineStart(0)[0] = EnginePixel(CV(full), CV(grey110), CV(grey110), CV(grey110));
+    source.LineStart(0)[1] = EnginePixel(CV(full), CV(full), CV(full), CV(full));
+    struct Case {
+        long mode;
+        float low, high, softness;
+        std::array<SInt32, 2> blends;
+    };
+    const Case cases[] = {
+        {1, 100, 200, 20, {512, 0}},
+        {2, 100, 200, 20, {512, 0}},
+        // Up to 255, hard: white is inside for luma, channels and lightness.
+        {1, 0, 255, 0, {1024, 1024}},
+        {3, 0, 255, 0, {1024, 1024}},
+        {5, 0, 255, 0, {1024, 1024}},
+        {8, 0, 255, 0, {1024, 1024}},
+        // Lightness: 2 x 110 levels is 440 of 1020, past 100 (400) by 40 of
+        // a 160 ramp.
+        {8, 100, 200, 40, {256, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PixelChooser chooser(0, Range(c.mode, c.low, c.high, c.softness), source, nullptr, 100.0f,
+                             nullptr);
+        chooser.ComputeLineBlends(0);
+        EXPECT_EQ(c.blends[0], chooser.GetLineBlends()[0]);
+        EXPECT_EQ(c.blends[1], chooser.GetLineBlends()[1]);
+    }
 }
 
 // What each colour mode measures, read back through a linear ramp: with
@@ -313,7 +348,8 @@ TEST(PixelChooserBlends, ArraysScaleByTheLine) {
     chooser.MakeAndScaleArrayByLineBlends(0, blends, values, false);
     SInt32 expect[4];
     for (int x = 0; x < 4; ++x) {
-        const long v = 640 * x; // a widened level lands on the 8-bit value
+        // 16 bits: the widened level shifted right by 3.
+        const long v = ZKT_IS_16BIT ? C(40 * x) >> 3 : 640 * x;
         expect[x] = v <= 960 ? 1024 : v > 1600 ? 0 : SInt32((1600 - v) * 1024 / 640);
         EXPECT_EQ(expect[x], blends[x]) << x;
     }

@@ -31,11 +31,11 @@ int Depth(int v) {
 }
 
 // The luma chooser's value of a grey pixel: the luma (the grey itself) on
-// the colour scale of 16 to an 8-bit level: times 16 in 8 bits, full scale
-// 0x8000 to 255 * 16 (rounded) in 16.
+// the colour scale of 16 to an 8-bit level: times 16 in 8 bits, shifted
+// right by 3 in 16 (stopping at 4080).
 int LumaValue(int grey8) {
 #if ZKT_IS_16BIT
-    return (Depth(grey8) * 4080 + 16384) >> 15;
+    return std::min(Depth(grey8) >> 3, 4080);
 #else
     return grey8 * 16;
 #endif

@@ -291,8 +291,8 @@ TEST(PixelChooser, LevelsParameters) {
     EXPECT_FLOAT_EQ(144, hueDown.high);
 
     // Black 100, white 50: fully chosen at and below 50, nothing from 100 up.
-    // On the luma scale (16 per level in both builds): 1024 up to 800, a ramp
-    // to 0 at 1600.
+    // On the luma scale (16 per level; 16 bits shift the channel right by 3):
+    // 1024 up to 800, a ramp to 0 at 1600.
     PixWorld grey(4, 1);
     const long levels[4] = {40, 50, 75, 100};
     EnginePixel greys[4];
@@ -305,12 +305,12 @@ TEST(PixelChooser, LevelsParameters) {
     chooser.ComputeLineBlends(0);
     const SInt32* b = chooser.GetLineBlends();
     for (int x = 0; x < 4; ++x) {
-        const long v = levels[x] * 16;
+        const long v = ZKT_IS_16BIT ? long(Channel8To16(UInt8(levels[x]))) >> 3 : levels[x] * 16;
         const long expect = v <= 800 ? 1024 : v > 1600 ? 0 : (1600 - v) * 1024 / 800;
         EXPECT_EQ(expect, b[x]) << x;
     }
     EXPECT_EQ(1024, b[0]);
-    EXPECT_EQ(512, b[2]);
+    EXPECT_EQ(ZKT_IS_16BIT ? (1600 - (9638 >> 3)) * 1024 / 800 : 512, b[2]);
     EXPECT_EQ(0, b[3]);
 }
 

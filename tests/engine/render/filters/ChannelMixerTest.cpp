@@ -131,10 +131,13 @@ TEST(ChannelMixer, ImagesOfDifferentSizesAreWalkedOverTheirCommonPart) {
 // Each choice computed here from its definition at the build's scale.
 long Expected(ChannelFrom from, const Argb& p) {
     const long luma = (77 * p[1] + 150 * p[2] + 29 * p[3]) >> 8;
+    // 8 bits: 2v below 128, else 2 (255 - v); 16 bits, with k = v >> 3:
+    // 16k up to k = 2048, else 16 (4096 - k).
     auto fold = [](long v) {
-        const long half = (F + 1) / 2; // 128, or 0x4000
-        const long f = v < half ? 2 * v : 2 * ((F == 255 ? 255 : F) - v);
-        return f > F ? F : f;
+        if (F == 255)
+            return v < 128 ? 2 * v : 2 * (255 - v);
+        const long k = v >> 3;
+        return k <= 2048 ? 16 * k : 16 * (4096 - k);
     };
     switch (from) {
     case eFromLuma:
@@ -195,8 +198,10 @@ TEST(ChannelMixer, ChannelBuffersFollowTheirChoices) {
 
 TEST(ChannelMixer, FoldRisesToHalfScaleAndFallsBack) {
 #if ZKT_IS_16BIT
-    const long cases[][2] = {{0, 0},           {1, 2},           {0x3FFF, 0x7FFE},
-                             {0x4000, 0x8000}, {0x4001, 0x7FFE}, {0x8000, 0}};
+    // On whole eighths: 16 (v >> 3) up to 0x4007, then 16 (4096 - (v >> 3)).
+    const long cases[][2] = {{0, 0},           {7, 0},           {8, 16},          {0x3FFF, 0x7FF0},
+                             {0x4000, 0x8000}, {0x4007, 0x8000}, {0x4008, 0x7FF0}, {0x7FF8, 16},
+                             {0x7FFF, 16},     {0x8000, 0}};
 #else
     const long cases[][2] = {{0, 0}, {1, 2}, {127, 254}, {128, 254}, {200, 110}, {255, 0}};
 #endif

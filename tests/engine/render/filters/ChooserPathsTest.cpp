@@ -123,8 +123,8 @@ TEST(ChannelMixerUnderChoosers, LumaRampMixesBack) {
     PixWorld src(4, 2), mask(4, 2), dst(4, 2);
 #if ZKT_IS_16BIT
     const int g = (150 * 257) >> 1, e = (50 * 257) >> 1;
-    // Luma on the colour scale of 16 to an 8-bit level.
-    const int w = (((g * 4080 + 16384) >> 15) - 1600) * 1024 / 1600;
+    // Luma on the colour scale of 16 to an 8-bit level: shifted right by 3.
+    const int w = ((g >> 3) - 1600) * 1024 / 1600;
 #else
     const int g = 150, e = 50;
     const int w = 512;
@@ -296,7 +296,7 @@ TEST(ColourFiltersUnderChoosers, DifferenceOutputFollowsTheChooser) {
         c.run(grey, greyAll, greyMask, PcParms());
         c.run(grey, greyHalf, greyMask, LumaLevels(100.0f, 200.0f));
 #if ZKT_IS_16BIT
-        const int weight = (((g * 4080 + 16384) >> 15) - 1600) * 1024 / 1600;
+        const int weight = ((g >> 3) - 1600) * 1024 / 1600;
 #else
         const int weight = 512;
 #endif

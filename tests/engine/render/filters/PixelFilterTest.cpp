@@ -180,6 +180,38 @@ TEST(PixelFilter, BrightnessContrastLevelsTables) {
     }
 }
 
+// The paired halves: entry i from 8i - 16384, entry 4096 - i from
+// 16383 - 8i, the upper one last, so 16384 and up lose a unit (32768 gives
+// 32767); the 8-bit pair (i - 128, 127 - i) is the centred table itself.
+TEST(PixelFilter, BrightnessContrastLevelsPairedHalves) {
+    Images im(2, 2);
+    PixelChooser chooser(0, ChooseAll(), im.src, nullptr, 100.0f, nullptr);
+    PixelFilter filter(im.src, im.dst, im.mask, 0.0f, 8, chooser, 0);
+    ASSERT_TRUE(filter.IsValid());
+    auto upper = [](int i) { return F == 255 ? double(i) : 8.0 * i - 1; };
+    auto lower = [](int i) { return F == 255 ? double(i) : 8.0 * i; };
+    const int half = F == 255 ? 128 : 2048;
+    filter.MakeBCLevelsLookup(0, 0, 0, float(F), true);
+    for (int i = 0; i < N; ++i)
+        ASSERT_EQ(long(i < half ? lower(i) : upper(i)), long(filter.RedTable()[i])) << i;
+    if (F != 255) {
+        EXPECT_EQ(16383, long(filter.RedTable()[2048]));
+        EXPECT_EQ(32767, long(filter.RedTable()[4096]));
+    }
+    // Contrast 60 (K2 = 2.5): 16415 reads entry 2051, 16384 + 23 x 2.5 + 0.5.
+    filter.MakeBCLevelsLookup(0, 60, 0, float(F), true);
+    const double mid = F == 255 ? 128.0 : 16384.0;
+    for (int i = 0; i < N; ++i) {
+        const double x = i < half ? lower(i) : upper(i);
+        const double v = (mid + (x - mid) * 2.5) + 0.5;
+        const long want = v <= 0 ? 0 : v >= F ? F : long(v);
+        ASSERT_NEAR(double(want), double(filter.RedTable()[i]), 1.0) << i;
+    }
+    if (F != 255) {
+        EXPECT_EQ(16442, long(filter.RedTable()[16415 / 8]));
+    }
+}
+
 // Output White 255 scaled to the build (by the single-precision 32768 / 255
 // in the 16-bit build) is full scale: the neutral table is recognised.
 TEST(PixelFilter, NeutralBrightnessContrastOutput) {

@@ -56,7 +56,7 @@ long ReadAt(const std::vector<long>& w, double x) {
     const long i = long(x);
     if (double(i) == x || i + 1 >= long(w.size()))
         return w[size_t(i)];
-    return w[size_t(i)] + long(double(w[size_t(i) + 1] - w[size_t(i)]) * (x - double(i)));
+    return long(double(w[size_t(i)]) + double(w[size_t(i) + 1] - w[size_t(i)]) * (x - double(i)));
 }
 
 void Spread(std::vector<long>& w, double spread) {
@@ -225,6 +225,18 @@ TEST(SpreadBlur, KernelsMatchTheQuantisedProfiles) {
                               TapsOf(blur.VerticalKernel()))
                         << sigma / 2 << " q" << q << " spread " << spread << " shape " << shape;
                 }
+}
+
+// A ring whose peak lies between taps: its falling reads are cut once, as
+// worked out by hand (27 taps summing to 698).
+TEST(SpreadBlur, RingBetweenTapsReadsTheProfileTruncated) {
+    PixWorld img, out;
+    FullBlur blur(nullptr, img, out, 4.91f, 4.91f, 10, 0.1f);
+    const Taps ring = {2,  5,  5,  10, 17, 17, 24, 32, 32, 40, 46, 48, 48, 46,
+                       48, 48, 46, 40, 32, 32, 24, 17, 17, 10, 5,  5,  2};
+    EXPECT_EQ(ring, TapsOf(blur.HorizontalKernel()));
+    EXPECT_EQ(ring, TapsOf(blur.VerticalKernel()));
+    EXPECT_EQ(ExpectedKernel(4.91, 10, 0.1), ring);
 }
 
 // The full-option and extents constructors take the step itself, and the

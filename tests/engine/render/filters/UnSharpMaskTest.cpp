@@ -1,6 +1,7 @@
 // The unsharp mask: its stepped Gaussian kernels against the rounded
-// profile worked out here, its blur against a direct convolution, the
-// sharpening against its formula, and bands against the serial run.
+// profile worked out here, its blur against a direct convolution, flat
+// images kept, bands against the serial run and the user's abort, the
+// sharpening against its formula.
 #include "DirectConvolution.h"
 #include "PixelGrids.h"
 #include "ScopedProcessorCount.h"
@@ -53,6 +54,47 @@ long Sharpened(long s, long b, long amount, long t) {
 }
 
 constexpr long kWeight = ZKT_IS_16BIT ? 0x8000 : 256;
+
+// One direction of the blur of an opaque channel, tap by tap: the taps
+// inside the line, their sum divided once and rounded half up.
+std::vector<long> BlurLine(const std::vector<long>& v, const Taps& taps) {
+    const long n = long(v.size()), c = long(taps.size()) / 2;
+    std::vector<long> out(v.size());
+    for (long x = 0; x < n; ++x) {
+        long sum = 0, weight = 0;
+        for (long j = 0; j < long(taps.size()); ++j) {
+            const long i = x + j - c;
+            if (i >= 0 && i < n) {
+                sum += taps[size_t(j)] * v[size_t(i)];
+                weight += taps[size_t(j)];
+            }
+        }
+        out[size_t(x)] = (2 * sum + weight) / (2 * weight);
+    }
+    return out;
+}
+
+Plane ExactBlur(const PixWorld& src, int ch, const Taps& rows, const Taps& columns) {
+    const SInt32 w = src.Width(), h = src.Height();
+    Plane g(size_t(h), std::vector<long>(size_t(w), 0L));
+    for (SInt32 y = 0; y < h; ++y) {
+        for (SInt32 x = 0; x < w; ++x)
+            g[size_t(y)][size_t(x)] = At(src, y, x)[ch];
+        if (!rows.empty())
+            g[size_t(y)] = BlurLine(g[size_t(y)], rows);
+    }
+    if (columns.empty())
+        return g;
+    for (SInt32 x = 0; x < w; ++x) {
+        std::vector<long> column(size_t(h), 0L);
+        for (SInt32 y = 0; y < h; ++y)
+            column[size_t(y)] = g[size_t(y)][size_t(x)];
+        column = BlurLine(column, columns);
+        for (SInt32 y = 0; y < h; ++y)
+            g[size_t(y)][size_t(x)] = column[size_t(y)];
+    }
+    return g;
+}
 
 } // namespace
 
@@ -115,7 +157,7 @@ TEST(UnSharpMask, SharpensAgainstTheDirectBlur) {
         EXPECT_EQ(Expected(c.v, 100, 41), columns);
         const long t = kFull - c.control;
         for (int ch = 1; ch <= 3; ++ch) {
-            const Plane b = ExpectedChannel(src, ch, rows, columns);
+            const Plane b = ExactBlur(src, ch, rows, columns);
             for (SInt32 y = 0; y < 41; ++y)
                 for (SInt32 x = 0; x < 53; ++x)
                     ASSERT_EQ(Sharpened(At(src, y, x)[ch], b[y][x], c.amount, t), At(dst, y, x)[ch])
@@ -124,6 +166,123 @@ TEST(UnSharpMask, SharpensAgainstTheDirectBlur) {
         for (SInt32 y = 0; y < 41; ++y)
             for (SInt32 x = 0; x < 53; ++x)
                 ASSERT_EQ(kFull, At(dst, y, x)[0]);
+    }
+}
+
+// A flat image blurs to itself at every radius and step, opaque or not, so
+// sharpening it changes nothing.
+TEST(GaussianBlur, FlatImagesStayFlat) {
+    const long greys[] = {ZKT_IS_16BIT ? 15420 : 120, ZKT_IS_16BIT ? 3855 : 30, 1, kFull};
+    const long alphas[] = {kFull, ZKT_IS_16BIT ? 11565 : 90, 1};
+    for (float r : {0.7f, 1.0f, 3.0f, 4.91f, 9.0f})
+        for (int step : {100, 10, 1})
+            for (long a : alphas)
+                for (long v : greys) {
+                    SCOPED_TRACE(testing::Message()
+                                 << r << " step " << step << " " << a << " " << v);
+                    PixWorld src(37, 23), dst(37, 23), sharp(37, 23);
+                    FillWorld(src, Pixel({a, v, v, v}));
+                    GaussianBlur blur(nullptr, src, dst, r, r, step, false, src.Box(), true);
+                    blur.Render();
+                    ASSERT_TRUE(SameBytes(src, dst));
+                    UnSharpMask mask(nullptr, src, sharp, r, r, false, src.Box(), kFull,
+                                     kWeight * 3 / 2, eUnSharpChoosersScaleAmount, nullptr, 0);
+                    mask.Render();
+                    ASSERT_TRUE(SameBytes(src, sharp));
+                }
+}
+
+// A step edge: the dark side darkens and the bright side brightens next to
+// it, and pixels beyond the kernel's reach keep their values.
+TEST(UnSharpMask, AnEdgeSharpensOnlyNearIt) {
+    const long dark = ZKT_IS_16BIT ? 6425 : 50, bright = ZKT_IS_16BIT ? 25700 : 200;
+    PixWorld src(30, 5), dst(30, 5);
+    for (SInt32 y = 0; y < 5; ++y)
+        for (SInt32 x = 0; x < 30; ++x) {
+            const long v = x < 15 ? dark : bright;
+            Put(src, y, x, Pixel({kFull, v, v, v}));
+        }
+    UnSharpMask mask(nullptr, src, dst, 3, 0, false, src.Box(), kFull, kWeight,
+                     eUnSharpChoosersScaleAmount, nullptr, 0);
+    mask.Render();
+    const SInt32 reach = SInt32(TapsOf(mask.Blur()->HorizontalKernel()).size()) / 2;
+    for (SInt32 y = 0; y < 5; ++y)
+        for (SInt32 x = 0; x < 30; ++x) {
+            const long got = At(dst, y, x)[1], in = At(src, y, x)[1];
+            if (x < 15 - reach || x >= 15 + reach)
+                EXPECT_EQ(in, got) << x;
+            else if (x < 15)
+                EXPECT_LE(got, in) << x;
+            else
+                EXPECT_GE(got, in) << x;
+        }
+    EXPECT_LT(At(dst, 0, 14)[1], dark);
+    EXPECT_GT(At(dst, 0, 15)[1], bright);
+}
+
+// The blur's two passes in bands on a four-worker queue write the bytes
+// of the one-processor run, see-through pixels, one direction, a part of
+// the image and field rendering included.
+TEST(GaussianBlur, BandsOnTheQueueEqualTheSerialRun) {
+    struct Case {
+        float horizontal, vertical;
+        ShortRect area;
+        bool fields;
+    };
+    const Case cases[] = {
+        {6.0f, 4.0f, ShortRect(0, 0, 203, 301), false},
+        {9.0f, 0.0f, ShortRect(0, 0, 203, 301), false},
+        {0.0f, 7.0f, ShortRect(0, 0, 203, 301), false},
+        {3.0f, 5.0f, ShortRect(40, 60, 150, 230), false},
+        {5.0f, 8.0f, ShortRect(0, 0, 203, 301), true},
+    };
+    PixWorld src(301, 203), serial(301, 203), banded(301, 203);
+    AnyNoise(src, 23u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.horizontal << " x " << c.vertical << " at "
+                                        << c.area.top << ", " << c.area.left);
+        FillWorld(serial, Pixel({1, 2, 3, 4}));
+        FillWorld(banded, Pixel({1, 2, 3, 4}));
+        {
+            ScopedProcessorCount pin(1);
+            TestHost host;
+            ASSERT_EQ(nullptr, host.GetBankQueue());
+            GaussianBlur blur(&host, src, serial, c.horizontal, c.vertical, 100, c.fields, c.area,
+                              true);
+            ASSERT_TRUE(blur.Stepped());
+            blur.Render();
+            EXPECT_FALSE(host.fProgressCalls.empty());
+        }
+        ScopedProcessorCount pin(4);
+        TestHost host;
+        ASSERT_NE(nullptr, host.GetBankQueue());
+        GaussianBlur blur(&host, src, banded, c.horizontal, c.vertical, 100, c.fields, c.area,
+                          true);
+        blur.Render();
+        EXPECT_TRUE(SameBytes(serial, banded));
+    }
+}
+
+// The user's abort during the row pass, at its first or its last poll,
+// ends the blur before the columns: the destination keeps what it held.
+TEST(GaussianBlur, AnAbortInTheRowsLeavesTheDestination) {
+    PixWorld src(301, 203), dst(301, 203);
+    AnyNoise(src, 29u);
+    ScopedProcessorCount pin(1);
+    // One band of rows 0 .. 202 asks before rows 0, 32, .., 192.
+    const size_t rowPolls = 7;
+    for (size_t at : {size_t(1), rowPolls}) {
+        SCOPED_TRACE(at);
+        FillWorld(dst, Pixel({1, 2, 3, 4}));
+        TestHost host;
+        host.fProgressAnswers.assign(at - 1, false);
+        host.fProgressAnswers.push_back(true);
+        GaussianBlur blur(&host, src, dst, 6.0f, 4.0f, 100, false, src.Box(), true);
+        blur.Render();
+        EXPECT_EQ(at, host.fProgressCalls.size());
+        PixWorld marker(301, 203);
+        FillWorld(marker, Pixel({1, 2, 3, 4}));
+        EXPECT_TRUE(SameBytes(marker, dst));
     }
 }
 

@@ -138,7 +138,7 @@ TEST(PolygonBlur, LowQualityTakesSourcePixels) {
     }
 }
 
-TEST(PolygonBlur, DegenerateShapesAndFootprintTrapezoidsDrawNothing) {
+TEST(PolygonBlur, DegenerateShapesDrawNothing) {
     TestHost host;
     PixWorld src(4, 4), dst(4, 4);
     src.Fill(EnginePixel::White);
@@ -147,24 +147,49 @@ TEST(PolygonBlur, DegenerateShapesAndFootprintTrapezoidsDrawNothing) {
     const Vector2 flat[4] = {Vector2(0, 1), Vector2(4, 1), Vector2(4, 1.001f), Vector2(0, 1.001f)};
     // Three corners on one line: the projective mapping has no inverse.
     const Vector2 collinear[4] = {Vector2(0, 0), Vector2(2, 2), Vector2(4, 4), Vector2(0, 4)};
-    const Vector2 trapezoid[4] = {Vector2(1, 0), Vector2(3, 0), Vector2(4, 4), Vector2(0, 4)};
-    struct Case {
-        const Vector2* shape;
-        bool footprintAverage;
-    };
-    for (const Case c : {Case{flat, false}, Case{collinear, false}, Case{trapezoid, true}}) {
+    for (const Vector2* shape : {flat, collinear}) {
         DistortionData data;
-        data.shutterOpenPoly = const_cast<Vector2*>(c.shape);
+        data.shutterOpenPoly = const_cast<Vector2*>(shape);
         data.sourceRect = from.p;
-        data.footprintAverage = c.footprintAverage;
         PolygonBlur blur(&host, dst, nullptr, data, true, false);
-        if (c.shape == collinear) {
+        if (shape == collinear) {
             EXPECT_TRUE(blur.GetShutterOpenPolyMatrix()->IsDegenerate());
         }
         EXPECT_FALSE(blur.Render(src));
         for (SInt32 y = 0; y < 4; ++y)
             for (SInt32 x = 0; x < 4; ++x)
                 ASSERT_EQ(Channels(EnginePixel::Blue), Channels(dst.Pixel(y, x)));
+    }
+}
+
+// Footprint averaging is for rectangles: any other quadrilateral is drawn
+// as it would be without the flag, never dropped.
+TEST(PolygonBlur, FootprintAverageOnOtherQuadsIsIgnored) {
+    TestHost host;
+    PixWorld src(16, 16);
+    src.Fill(EnginePixel::White);
+    Poly from(src);
+    const Vector2 trapezoid[4] = {Vector2(4, 0), Vector2(12, 0), Vector2(16, 16), Vector2(0, 16)};
+    const Vector2 skewed[4] = {Vector2(2, 1), Vector2(15, 3), Vector2(13, 15), Vector2(1, 12)};
+    for (const Vector2* shape : {trapezoid, skewed}) {
+        PixWorld plain(16, 16), flagged(16, 16);
+        for (PixWorld* dst : {&plain, &flagged}) {
+            dst->Fill(EnginePixel::Blue);
+            DistortionData data;
+            data.shutterOpenPoly = const_cast<Vector2*>(shape);
+            data.sourceRect = from.p;
+            data.footprintAverage = dst == &flagged;
+            PolygonBlur blur(&host, *dst, nullptr, data, true, false);
+            EXPECT_FALSE(blur.Is2D());
+            EXPECT_FALSE(blur.Render(src));
+        }
+        // The middle of either shape is covered, its outside corner is not.
+        EXPECT_EQ(Channels(EnginePixel::White), Channels(flagged.Pixel(8, 8)));
+        EXPECT_EQ(Channels(EnginePixel::Blue), Channels(flagged.Pixel(0, 0)));
+        for (SInt32 y = 0; y < 16; ++y)
+            for (SInt32 x = 0; x < 16; ++x)
+                ASSERT_EQ(Channels(plain.Pixel(y, x)), Channels(flagged.Pixel(y, x)))
+                    << y << "," << x;
     }
 }
 
@@ -241,8 +266,9 @@ TEST(PolygonBlur, TheShutterOpenPolygonGetsAPerspectiveMatrix) {
     struct Case {
         bool footprintAverage, skipCameraTest, matrix;
     };
-    for (const Case c : {Case{false, false, true}, Case{false, true, true},
-                         Case{true, false, false}, Case{true, true, true}}) {
+    // Footprint average does not apply to a trapezoid: it gets its matrix.
+    for (const Case c : {Case{false, false, true}, Case{false, true, true}, Case{true, false, true},
+                         Case{true, true, true}}) {
         SCOPED_TRACE(testing::Message()
                      << "footprint " << c.footprintAverage << ", skip " << c.skipCameraTest);
         DistortionData data;

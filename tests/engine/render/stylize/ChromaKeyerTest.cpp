@@ -18,8 +18,8 @@ EnginePixel P8(int a, int r, int g, int b) {
     return EnginePixel(Pix32(UInt8(a), UInt8(r), UInt8(g), UInt8(b)));
 }
 
-// Scales 1/256, factor and balance 1, gain 10, no companion spill weights:
-// the limit is the smaller companion.
+// Scales 1/256 (1/32768 in 16 bits), factor and balance 1, gain 10, no
+// companion spill weights: the limit is the smaller companion.
 StoredKeyFrame BlueKey() {
     StoredKeyFrame key;
     key.fValues[59] = ParameterValue(Pix32(255, 0, 0, 255));
@@ -113,8 +113,8 @@ TEST(ChromaKeyer, ProcessKeysTakesTheKeyOutAndLimitsSpill) {
     Put(image, 0, 2, spill);
     Put(image, 0, 3, thin);
     keyer.Process(image);
-    // F = 255/256 at gain 1: nearly transparent, and the key colour's
-    // share taken out leaves the blue whole.
+    // F = 255/256 (1 in 16 bits) at gain 1: transparent or nearly, and the
+    // key colour's share taken out leaves the blue whole.
     const Argb got = At(image, 0, 0);
     EXPECT_LE(got[0], kFull / 255);
     EXPECT_EQ((Argb{got[0], 0, 0, kFull}), got);
@@ -148,8 +148,9 @@ TEST(ChromaKeyer, PartialKeysTakeTheKeyColourOut) {
     const EnginePixel in = P8(255, 40, 0, 128);
     Put(image, 0, 0, in);
     keyer.Process(image);
-    const float to8 = 255.0f / float(kFull);
-    const float f = (float(in.blue) * to8 - float(in.red) * to8) / 256.0f;
+    // Weights 1 over 32768 in 16 bits, over 256 in 8.
+    const float scale = ZKT_IS_16BIT ? 32768.0f : 256.0f;
+    const float f = (float(in.blue) - float(in.red)) / scale;
     const float t = 1.0f - f;
     const float kb = float(kFull);
     const int alpha = int(float(in.alpha) * t);
