@@ -118,7 +118,7 @@ tsan)
     suites+="|TwoDConvolution|ConvolutionLab|SpreadBlur"
     suites+="|GradientNoiseThreads|ProcNoiseRenderer"
     suites+="|CartesianLightRayMap|PolarRayPropagation|LightMapColoring|LightRaysRenderer|LightZoomRenderer"
-    suites+="|RadialWipeRenderer"
+    suites+="|RadialWipeRenderer|GaussianBlur|MultiPlane"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -R "^zkt_tests(8|16)\.($suites)\."

@@ -54,6 +54,20 @@ Argb Composite(const RGBMix& mix, const Argb& f, const Argb& b) {
     return Exact(out);
 }
 
+Argb WithAlpha(Argb p, int a) {
+    p[0] = a;
+    return p;
+}
+
+EnginePixelBase Mixback(const RGBMix& mix, const Argb& fg, const Argb& bg) {
+    EnginePixelBase f = Px(fg);
+    mix.CompositePixelMixbackFromAlpha(f, Px(bg));
+    return f;
+}
+
+const Argb kFg = {0, 200, 100, 50};
+const Argb kOpaqueBg = {255, 20, 40, 60};
+
 TEST(RGBMix, DerivedFlags) {
     RGBMix plain(Block(ePixelApplyNormal));
     EXPECT_TRUE(plain.IsSingleApply());
@@ -280,6 +294,63 @@ TEST(RGBMix, LookupInFrontFadesTheTableInBelowHalfCoverage) {
     // A transparent background takes the source without a table.
     mix.MixPixelInFrontVKFLookup(out, full, Px({77, 100, 0, 0}), Px({0, 50, 0, 0}));
     EXPECT_EQ(Exact(Px({77, 100, 0, 0})), Exact(out));
+}
+
+TEST(RGBMixMixback, NormalModeRunsFromBackgroundToForeground) {
+    RGBMix mix(Block(ePixelApplyNormal));
+    struct Case {
+        int alpha;
+        Argb bg, expected;
+    };
+    const Case cases[] = {
+        {0, kOpaqueBg, kOpaqueBg},
+        {255, kOpaqueBg, {255, 200, 100, 50}},
+        // Normal leaves the blend the opaque foreground; half is the blend.
+        {128, kOpaqueBg, {255, 200, 100, 50}},
+        {192, kOpaqueBg, {255, 200, 100, 50}},
+        // Below half toward the background by (256 - 2a) / 256.
+        {64, kOpaqueBg, {255, 110, 70, 55}},
+        // A transparent background: the opaque foreground from half on,
+        // fading toward transparency below.
+        {128, {0, 20, 40, 60}, {255, 200, 100, 50}},
+        {200, {0, 20, 40, 60}, {255, 200, 100, 50}},
+        {64, {0, 20, 40, 60}, {127, 110, 70, 55}},
+    };
+    for (const Case& c : cases)
+        ExpectNear(c.expected, Mixback(mix, WithAlpha(kFg, c.alpha), c.bg),
+                   std::to_string(c.alpha).c_str());
+}
+
+TEST(RGBMixMixback, HalfAlphaShowsTheBlendOfTheModes) {
+    const EnginePixelBase opaqueFg = Px(WithAlpha(kFg, 255)), bg = Px(kOpaqueBg);
+    // One mode.
+    {
+        RGBMix mix(Block(ePixelApplyMultiply));
+        EnginePixelBase blend;
+        mix.SingleApplyPixel(blend, opaqueFg, bg, ePixelApplyMultiply, true, 0);
+        const Argb b = To8(blend);
+        ExpectNear({255, b[1], b[2], b[3]}, Mixback(mix, WithAlpha(kFg, 128), kOpaqueBg),
+                   "multiply");
+        // A quarter: halfway from the blend to the background.
+        const Argb quarter = {255, b[1] + (((20 - b[1]) * 128) >> 8),
+                              b[2] + (((40 - b[2]) * 128) >> 8), b[3] + (((60 - b[3]) * 128) >> 8)};
+        ExpectNear(quarter, Mixback(mix, WithAlpha(kFg, 64), kOpaqueBg), "multiply quarter");
+    }
+    // Two modes cross-faded by the mix amount.
+    {
+        RGBMix mix(Block(ePixelApplyScreen, ePixelApplyMultiply, 64));
+        EnginePixelBase first, second;
+        mix.SingleApplyPixel(first, opaqueFg, bg, ePixelApplyScreen, true, 0);
+        mix.SingleApplyPixel(second, opaqueFg, bg, ePixelApplyMultiply, true, 0);
+        const Argb s = To8(first), m = To8(second);
+        Argb expected = {255, 0, 0, 0};
+        for (int k = 1; k < 4; ++k)
+            expected[k] = m[k] + (((s[k] - m[k]) * 64) >> 8);
+        ExpectNear(expected, Mixback(mix, WithAlpha(kFg, 128), kOpaqueBg), "two modes");
+        ExpectNear({255, 200, 100, 50}, Mixback(mix, WithAlpha(kFg, 255), kOpaqueBg),
+                   "two modes full");
+        ExpectNear(kOpaqueBg, Mixback(mix, WithAlpha(kFg, 0), kOpaqueBg), "two modes none");
+    }
 }
 
 } // namespace
