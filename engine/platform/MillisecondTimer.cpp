@@ -43,7 +43,21 @@ MillisecondTimer::MillisecondTimer(SInt32* elapsedOut, TimingStats* stats)
         *fStats = TimingStats{kTimingStatsMarker, 0, 0, 0x7FFFFFFF, 0, 0, 0};
 }
 
+MillisecondTimer::MillisecondTimer(UInt32* elapsedMs)
+    : fStart(0), fLastMark(0), fElapsedOut(nullptr), fStats(nullptr), fElapsedMsOut(elapsedMs),
+      fSteady(true), fSteadyStart(std::chrono::steady_clock::now()) {}
+
+UInt32 MillisecondTimer::ElapsedMilliseconds() const {
+    const auto elapsed = std::chrono::steady_clock::now() - fSteadyStart;
+    return UInt32(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
 MillisecondTimer::~MillisecondTimer() {
+    if (fSteady) {
+        if (fElapsedMsOut)
+            *fElapsedMsOut = ElapsedMilliseconds();
+        return;
+    }
     TotalElapsed(0);
     if (!fStats)
         return;

@@ -7,6 +7,8 @@
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
+#include <chrono>
+
 ZKT_BEGIN_NAMESPACE
 
 // Sixtieths of a second since the system started: the millisecond count
@@ -38,6 +40,10 @@ class MillisecondTimer {
 public:
     // Starts now; elapsedOut (may be null) receives every elapsed time.
     MillisecondTimer(SInt32* elapsedOut, TimingStats* stats);
+    // Measures the elapsed duration on the steady clock, so a step shorter
+    // than the counter's resolution is not lost to truncated ticks; at its
+    // end elapsedMs (may be null) receives the whole milliseconds.
+    explicit MillisecondTimer(UInt32* elapsedMs);
     // A last TotalElapsed (0), then the interval goes into the stats.
     ~MillisecondTimer();
     MillisecondTimer(const MillisecondTimer&) = delete;
@@ -47,6 +53,8 @@ public:
     bool IntervalElapsed(UInt32 ms);
     // True when more than ms passed since the start; the mark then moves.
     bool TotalElapsed(UInt32 ms);
+    // The steady form's whole milliseconds so far.
+    UInt32 ElapsedMilliseconds() const;
 
 private:
     UInt32 Elapsed(UInt32 now);
@@ -55,6 +63,9 @@ private:
     UInt32 fLastMark;
     SInt32* fElapsedOut;
     TimingStats* fStats;
+    UInt32* fElapsedMsOut = nullptr;
+    bool fSteady = false;
+    std::chrono::steady_clock::time_point fSteadyStart;
 };
 
 ZKT_END_NAMESPACE

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zkt;
@@ -86,6 +88,21 @@ TEST(MillisecondTimer, StatisticsAccumulateOverTimers) {
     EXPECT_EQ(10u, stats.maximum);
     EXPECT_EQ(6u, stats.average);
     EXPECT_EQ(3u, stats.last);
+}
+
+TEST(MillisecondTimer, TheSteadyFormMeasuresRealDurationNotTheCounter) {
+    // The system counter is frozen: only the steady clock can see the sleep.
+    FakeClock clock(1000);
+    UInt32 elapsed = 0xFFFFFFFF;
+    {
+        MillisecondTimer timer(&elapsed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(timer.ElapsedMilliseconds(), 5u);
+        EXPECT_EQ(0xFFFFFFFFu, elapsed); // stored at the end only
+    }
+    EXPECT_GE(elapsed, 5u);
+    EXPECT_LT(elapsed, 10000u);
+    { MillisecondTimer silent(static_cast<UInt32*>(nullptr)); }
 }
 
 TEST(ProcessTimer, StepMessagesForNamesUpTo240Characters) {
