@@ -5,6 +5,7 @@
 
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
+#include "support/LogString.h"
 #include "zktport/MacTypes.h"
 
 #include <vector>
@@ -13,11 +14,23 @@ ZKT_BEGIN_NAMESPACE
 
 class RS3dOffScreen;
 
+using eRS3dHw_Error = UInt8;
+
 class RS3dHardwareManager {
 public:
     static bool fInitialized;
     static bool fSupportsOffscreenRender;
     static ShortPoint fFavorDimensionForCache;
+    static bool fRecognized;
+    static eRS3dHw_Error fRecognizedErr;
+    static bool fIsATI;
+    static bool fNeedsPower2Texture;
+    static UInt32 fMaxPower2Dimension;
+    static UInt32 fMaxRectDimension;
+    static UInt32 fAvailableTextureMem;
+    static LogString fGLVersion;
+    static LogString fBoardManufacturer;
+    static LogString fDriverVersion;
 
     static RS3dOffScreen& GetRootContext();
     // Makes the root context current; a stale error code does not count
@@ -30,6 +43,10 @@ public:
     static bool VerifyPixelFormat(void* descriptor);
     static void SetCriticalErr(int error);
     static int GetCriticalErr();
+    static int GetSoftErr();
+    static const char* GetErrorString(int id);
+    // The report lines of the last measurement appended to out.
+    static void AppendHardwareReport(LogString& out);
     static unsigned long GenerateDisplayListID();
 
 private:
@@ -39,10 +56,18 @@ private:
     static void InitializeHardware(UInt8 usage);
     static void Clear();
     static void ClearDisplayListIDs();
+    static void SetSoftErr(eRS3dHw_Error error);
+    // Rates the renderer text and driver version; true when supported.
+    static bool VerifyHardwareInfo();
+    static void ShowSoftErrorMessageDisableRS3d();
+    // A textured draw slower than this (ms) means the driver pages; never
+    // 0, since copies on a fast machine round down to 0 ms.
+    static UInt32 SlowTransferThreshold(UInt32 smallestCopyMs);
     // Once a context exists: its release at exit or unload is arranged.
     static void ReleaseContextsAtUnload();
 
     static std::vector<UInt32> fDisplayListIDs;
+    static bool fSoftErrorMessagePending;
 };
 
 // Scoped activation of the root context; at its end no context is current.

@@ -37,6 +37,12 @@ public:
     static RS3dOffScreen* Levels() { return RenderSystem3d::OffScreenContexts(); }
     // Forced ends leave the nesting where it was.
     static void ForgetNesting() { RenderSystem3d::fNestingLevel = -1; }
+    static bool VerifyHardwareInfo() { return RS3dHardwareManager::VerifyHardwareInfo(); }
+    static UInt32 SlowTransferThreshold(UInt32 ms) {
+        return RS3dHardwareManager::SlowTransferThreshold(ms);
+    }
+    static void SetSoftErr(int error) { RS3dHardwareManager::SetSoftErr(eRS3dHw_Error(error)); }
+    static void RearmSoftErrorMessage() { RS3dHardwareManager::fSoftErrorMessagePending = true; }
 };
 
 ZKT_END_NAMESPACE
@@ -53,13 +59,15 @@ public:
     UInt32 GetUserPrefsOption(UInt32 key) override { return options[key]; }
     Pix32 GetUserPrefsParamPix32(UInt32) override { return Pix32{}; }
     void SetUserPrefsOption(UInt32 key, UInt32 value) override { options[key] = value; }
-    bool CriticalHostRS3dEngine() override { return false; }
+    bool CriticalHostRS3dEngine() override { return criticalHost; }
     void SetOGLRenderState(UInt32 state) override { options[5] = state; }
     UInt32 GetOGLRenderState() override { return options[5]; }
     bool WeAreAPlugin() override { return true; }
-    void ShowErrorMessage(char*) override {}
+    void ShowErrorMessage(char* text) override { messages.push_back(text); }
     void* GetVkfRenderTree() override { return nullptr; }
 
+    bool criticalHost = false;
+    std::vector<std::string> messages;
     ShortRect frame{0, 0, 48, 64};
     eChannelOrder order = kChannelOrderPix32;
     std::map<UInt32, UInt32> options{{3, 1}, {4, 268435456}, {5, 3}};
@@ -451,6 +459,198 @@ TEST(RS3dHardwareManagerChecks, PixelFormatTests) {
     RenderSystem3dTestAccess::SetError(0);
     EXPECT_FALSE(RS3dHardwareManager::VerifyPixelFormat(nullptr));
     EXPECT_EQ(4, RenderSystem3d::GetError());
+}
+
+} // namespace
+
+namespace {
+
+const char kUnsupported[] =
+    "A component of your system has been detected which is not officially supported by Vornak FX "
+    "for OpenGL renders. This means that you cannot use the OpenGL filters (ZKT Glare, ZKT Glint, "
+    "ZKT Glitter and ZKT Lens Flare, ZKT Lens Flare Adv).";
+const char kManualEnable[] =
+    "However, you can manually enable OpenGL by choosing Enabled from the OpenGL menu in the "
+    "General Controls parameter group. In certain instances, nonsupported hardware may be able to "
+    "correctly render the OpenGL filters. If you choose this option and your system displays "
+    "distorted frames, you will not be able to use the OpenGL accelerated filters.";
+
+// The rating reads only the statics and the interface; a seeded machine
+// (hardware tested) never shows the soft-error message.
+class HardwareRating : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fSavedApp = RenderSystem3d::gVkfApp;
+        RenderSystem3d::gVkfApp = &fApp;
+        fSavedAvailable = RenderSystem3d::fAvailable;
+        fSavedUse = RenderSystem3d::fUse;
+        fSavedErr = RenderSystem3d::fAvailableErr;
+    }
+    void TearDown() override {
+        RenderSystem3d::gVkfApp = fSavedApp;
+        RenderSystem3d::fAvailable = fSavedAvailable;
+        RenderSystem3d::fUse = fSavedUse;
+        RenderSystem3d::fAvailableErr = fSavedErr;
+        RS3dHardwareManager::fBoardManufacturer = LogString();
+        RS3dHardwareManager::fDriverVersion = LogString();
+        RS3dHardwareManager::fAvailableTextureMem = 0;
+        RS3dHardwareManager::fIsATI = false;
+        RenderSystem3dTestAccess::RearmSoftErrorMessage();
+    }
+    void Rate(const char* renderer, const char* driver, UInt32 memory) {
+        RS3dHardwareManager::fBoardManufacturer = LogString("%s", renderer);
+        RS3dHardwareManager::fDriverVersion = LogString("%s", driver);
+        RS3dHardwareManager::fAvailableTextureMem = memory;
+        RS3dHardwareManager::fIsATI = false;
+        fResult = RenderSystem3dTestAccess::VerifyHardwareInfo();
+    }
+
+    FakeApp fApp;
+    bool fResult = false;
+    CVkfAppInterface* fSavedApp = nullptr;
+    bool fSavedAvailable = false;
+    UInt8 fSavedUse = 0, fSavedErr = 0;
+};
+
+TEST_F(HardwareRating, RendererTextsAndDriverVersions) {
+    const UInt32 k256 = 268435456;
+    struct Case {
+        const char* renderer;
+        const char* driver;
+        UInt32 memory;
+        int softError;
+        bool ati;
+    };
+    const Case cases[] = {
+        {"GeForce FX 5900/AGP/SSE2", "6.14.10.5303", k256, 4, false},
+        {"GeForce 6800", "6.13.10.2963", k256, 4, false}, // the minimum itself
+        {"GeForce 6800", "6.13.10.2962", k256, 7, false}, // one below
+        {"GeForce 6800", "6.13.9.9999", k256, 7, false},  // an earlier field decides
+        {"GeForce2 MX/AGP/SSE2", "6.14.10.5303", k256, 6, false},
+        {"Quadro FX 1000", "6.14.10.4523", k256, 4, false},
+        {"NVIDIA OpenGL Engine", "6.13.10.2963", k256, 4, false},
+        {"RADEON 9800 PRO x86/SSE2", "6.14.10.4010", k256, 4, true},
+        {"Radeon  8500", "6.14.10.6300", k256, 4, true}, // blanks before the model
+        {"RADEON 7500 DDR x86/SSE2", "6.14.10.6300", k256, 6, true},
+        {"Radeon X800", "6.14.10.6300", k256, 6, true}, // no number after the name
+        {"RADEON 9600 x86/SSE2", "6.14.10.4009", k256, 7, true},
+        {"FireGL X1 x86/SSE2", "6.14.10.4010", k256, 4, true},
+        {"FireGL X1 x86/SSE2", "6.14.10.4009", k256, 7, true},
+        {"Rage 128 Pro", "6.14.10.6300", k256, 6, false},
+        {"Matrox Parhelia", "1.4.3.5", k256, 4, false},
+        {"Matrox Parhelia", "1.4.3.4", k256, 7, false},
+        {"Matrox G550", "1.4.3.5", k256, 6, false},
+        {"llvmpipe (LLVM 15.0.7, 256 bits)", "", k256, 5, false},
+        {"Mesa Intel(R) UHD Graphics 630 (CFL GT2)", "", k256, 5, false},
+        // Supported cards with too little texture memory: 32 MiB is enough.
+        {"GeForce 6800", "6.14.10.5303", 32 * 1048576, 4, false},
+        {"GeForce 6800", "6.14.10.5303", 32 * 1048576 - 1, 8, false},
+        {"GeForce 6800", "6.14.10.5303", 0, 8, false},
+    };
+    for (const Case& c : cases) {
+        Rate(c.renderer, c.driver, c.memory);
+        EXPECT_EQ(c.softError, RS3dHardwareManager::GetSoftErr()) << c.renderer << " " << c.driver;
+        EXPECT_EQ(c.softError == 4, fResult) << c.renderer;
+        EXPECT_EQ(c.softError == 4, RS3dHardwareManager::fRecognized) << c.renderer;
+        EXPECT_EQ(c.ati, RS3dHardwareManager::fIsATI) << c.renderer;
+    }
+    EXPECT_TRUE(fApp.messages.empty());
+}
+
+TEST_F(HardwareRating, CriticalHostRefusesEvenSupportedHardware) {
+    fApp.criticalHost = true;
+    Rate("GeForce FX 5900", "6.14.10.5303", 268435456);
+    EXPECT_FALSE(fResult);
+    EXPECT_EQ(9, RS3dHardwareManager::GetSoftErr());
+    Rate("llvmpipe", "", 268435456);
+    EXPECT_EQ(9, RS3dHardwareManager::GetSoftErr());
+}
+
+TEST_F(HardwareRating, FirstRunToldOnceAndOpenGLSwitchedOff) {
+    fApp.options[3] = 0;
+    RenderSystem3d::fAvailable = true;
+    RenderSystem3d::fUse = 3;
+    Rate("llvmpipe (LLVM 15.0.7, 256 bits)", "", 268435456);
+    ASSERT_EQ(1u, fApp.messages.size());
+    EXPECT_EQ(std::string(kUnsupported) + "\n\nSTATUS: " +
+                  "Your system's video card manufacturer is not supported by VornakFX." + "\n\n" +
+                  kManualEnable + "\n\n",
+              fApp.messages[0]);
+    EXPECT_EQ(0, RenderSystem3d::fUse);
+    EXPECT_EQ(0u, fApp.options[5]);
+    // Never again in the process, nor for a supported card.
+    RenderSystem3d::fUse = 3;
+    Rate("llvmpipe", "", 268435456);
+    Rate("GeForce FX 5900", "6.14.10.5303", 268435456);
+    EXPECT_EQ(1u, fApp.messages.size());
+    EXPECT_EQ(3, RenderSystem3d::fUse);
+}
+
+TEST_F(HardwareRating, WithoutOpenGLTheMessageNamesTheCriticalError) {
+    fApp.options[3] = 0;
+    RS3dHardwareManager::SetCriticalErr(2);
+    Rate("error", "error", 0);
+    ASSERT_EQ(1u, fApp.messages.size());
+    EXPECT_EQ(std::string(kUnsupported) +
+                  "\n\nSTATUS: CRITICAL ERROR - Unable to activate OpenGL\n\n",
+              fApp.messages[0]);
+}
+
+TEST(RS3dHardwareErrors, TextsOfTheIds) {
+    EXPECT_STREQ("No reported errors.", RS3dHardwareManager::GetErrorString(0));
+    EXPECT_STREQ("Successful.", RS3dHardwareManager::GetErrorString(1));
+    EXPECT_STREQ("Supported", RS3dHardwareManager::GetErrorString(4));
+    EXPECT_STREQ("OpenGL use is not recommended inside this host. ",
+                 RS3dHardwareManager::GetErrorString(9));
+    EXPECT_STREQ("Invalid Soft Error ID.", RS3dHardwareManager::GetErrorString(11));
+    EXPECT_STREQ("Internal Error", RS3dHardwareManager::GetErrorString(12));
+    EXPECT_STREQ("Internal Error", RS3dHardwareManager::GetErrorString(-1));
+}
+
+TEST(RS3dHardwareMeasure, SlowThresholdIsThreeQuartersWithAFloorOfOne) {
+    const std::pair<UInt32, UInt32> cases[] = {
+        {0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 3}, {10, 7}, {0xFFFFFFFF, 3221225471u}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, RenderSystem3dTestAccess::SlowTransferThreshold(c.first)) << c.first;
+}
+
+TEST_F(HardwareRating, ReportLines) {
+    RS3dHardwareManager::fBoardManufacturer = LogString("llvmpipe");
+    RS3dHardwareManager::fGLVersion = LogString("4.5");
+    RS3dHardwareManager::fDriverVersion = LogString("error");
+    RS3dHardwareManager::fNeedsPower2Texture = false;
+    RS3dHardwareManager::fAvailableTextureMem = 268435456 + 1048575;
+    RS3dHardwareManager::fMaxPower2Dimension = 8192;
+    const std::string lines = "Graphics Card:  llvmpipe \nOpenGL Version:  4.5 \n"
+                              "Driver Version:  error \nTexture Rectangle:  true \n"
+                              "Texture Memory:  256 MB \nTexture Dimension:  8192 x 8192\n"
+                              "\nHardware Status:  ";
+    struct Case {
+        int soft, critical;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {4, 1, "Supported \nCritical Testing:  Successful."},
+        {5, 1,
+         std::string("Your system's video card manufacturer is not supported by VornakFX. \n"
+                     "Critical Testing:  Successful.\n\n") +
+             kUnsupported + "\n" + kManualEnable},
+        {4, 2,
+         std::string("Supported \nCritical Testing:  CRITICAL ERROR - Unable to activate "
+                     "OpenGL\n\n") +
+             kUnsupported},
+    };
+    for (const Case& c : cases) {
+        RenderSystem3dTestAccess::SetSoftErr(c.soft);
+        RS3dHardwareManager::SetCriticalErr(c.critical);
+        LogString out("before|");
+        RS3dHardwareManager::AppendHardwareReport(out);
+        EXPECT_EQ("before|" + lines + c.tail, std::string(static_cast<const char*>(out)))
+            << c.soft << " " << c.critical;
+    }
+    RS3dHardwareManager::fNeedsPower2Texture = true;
+    RS3dHardwareManager::fGLVersion = LogString();
+    RS3dHardwareManager::fMaxPower2Dimension = 0;
 }
 
 } // namespace
