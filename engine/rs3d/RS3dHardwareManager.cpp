@@ -4,7 +4,11 @@
 #include "RS3dOffScreen.h"
 #include "RenderSystem3d.h"
 #include "files/CVkfAppInterface.h"
+#include "platform/MillisecondTimer.h"
+#include "platform/XGWorld.h"
 #include "support/CLogger.h"
+#include "zktport/Alerts.h"
+#include "zktport/Windows.h"
 
 #include <GL/gl.h>
 
@@ -30,6 +34,12 @@ LogString RS3dHardwareManager::fGLVersion;
 LogString RS3dHardwareManager::fBoardManufacturer;
 LogString RS3dHardwareManager::fDriverVersion;
 bool RS3dHardwareManager::fSoftErrorMessagePending = true;
+bool RS3dHardwareManager::fCardMemoryUnset = true;
+bool RS3dHardwareManager::fFirstQuantification = true;
+bool RS3dHardwareManager::fDisabledMessageShown = false;
+UInt32 RS3dHardwareManager::fTotalTextureMem = 0;
+UInt32 RS3dHardwareManager::fTotalVideoMem = 0;
+UInt32 RS3dHardwareManager::fTotalAGPMem = 0;
 
 namespace {
 
@@ -50,6 +60,51 @@ const int kMatroxMinimum[4] = {1, 4, 3, 5};
 UInt32 HardwareTestedOption() {
     CVkfAppInterface* app = RenderSystem3d::gVkfApp;
     return app ? app->GetUserPrefsOption(app->WeAreAPlugin() ? 3 : 0) : 0;
+}
+
+UInt32 TextureMemoryOption() {
+    CVkfAppInterface* app = RenderSystem3d::gVkfApp;
+    return app ? app->GetUserPrefsOption(app->WeAreAPlugin() ? 4 : 1) : 0;
+}
+
+void SetOption(UInt32 pluginKey, UInt32 hostKey, UInt32 value) {
+    if (CVkfAppInterface* app = RenderSystem3d::gVkfApp)
+        app->SetUserPrefsOption(app->WeAreAPlugin() ? pluginKey : hostKey, value);
+}
+
+const char kNVidiaTooNewText[] = "An NVidia driver dll was found later then 6.14.10.4523\nThis may "
+                                 "cause instability. ";
+
+bool UserDeclinesNewNVidiaDriver(const char* question) {
+    if (!NVidiaDriverTooNew())
+        return false;
+    const std::string text = std::string(kNVidiaTooNewText) + question;
+    return MessageBoxA(nullptr, text.c_str(), "VornakFX Warning", MB_YESNO | MB_ICONEXCLAMATION) ==
+           IDNO;
+}
+
+void DrawTestPolygon() {
+    glBegin(GL_POLYGON);
+    glVertex3f(0, 0, 0);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(0, 0);
+    glVertex3f(32, 0, 0);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(1, 0);
+    glVertex3f(32, 32, 0);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(1, 1);
+    glVertex3f(0, 32, 0);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(0, 1);
+    glEnd();
+}
+
+void SetNearestRepeat() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 } // namespace
@@ -168,6 +223,147 @@ void RS3dHardwareManager::ShowSoftErrorMessageDisableRS3d() {
     RenderSystem3d::fUse = 0;
     if (app)
         app->SetOGLRenderState(0);
+}
+
+unsigned long RS3dHardwareManager::GetCardMemorySize() {
+    if (!RenderSystem3d::fAvailable)
+        return 0;
+    if (fCardMemoryUnset) {
+        fCardMemoryUnset = false;
+        fTotalTextureMem = 268435456;
+        fTotalAGPMem = fTotalVideoMem = 0;
+    }
+    return fTotalTextureMem;
+}
+
+unsigned long RS3dHardwareManager::GetAccesibleSpace() {
+    if (!fInitialized)
+        fAvailableTextureMem = TextureMemoryOption();
+    return fAvailableTextureMem;
+}
+
+unsigned long RS3dHardwareManager::TimeMemoryTransfer(unsigned long texture) {
+    UInt32 elapsed = 0;
+    {
+        MillisecondTimer timer(&elapsed);
+        glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+        SetNearestRepeat();
+        DrawTestPolygon();
+    }
+    return elapsed;
+}
+
+void RS3dHardwareManager::QuantifyHardware(bool measure) {
+    SwitchToRootContext root;
+    if (!root.Valid()) {
+        SetCriticalErr(2);
+        fSupportsOffscreenRender = false;
+        fGLVersion = fDriverVersion = fBoardManufacturer = LogString("error");
+        return;
+    }
+    SetCriticalErr(1);
+    fSupportsOffscreenRender = true;
+    if (fFirstQuantification) {
+        LoadPbufferExtensions(false);
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        std::string leading;
+        for (const char* p = version; p && *p && leading.size() < 32 &&
+                                      (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.');
+             ++p)
+            leading += *p;
+        fGLVersion = LogString("%s", leading.c_str());
+        char path[128] = {};
+        FindOpenGLDriverDll(path, sizeof path);
+        RS3dFileVersionInfo info;
+        ReadFileVersionInfo(path, info);
+        fDriverVersion = LogString("%s", info.fFileVersion);
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        fBoardManufacturer = LogString("%s", renderer ? renderer : "");
+        fNeedsPower2Texture = !CheckExtension("GL_NV_texture_rectangle");
+        GLint size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        fMaxPower2Dimension = UInt32(size);
+        size = 0;
+        if (!fNeedsPower2Texture)
+            glGetIntegerv(0x84F8 /* GL_MAX_RECTANGLE_TEXTURE_SIZE_NV */, &size);
+        fMaxRectDimension = UInt32(size);
+        glGetError();
+    }
+    if (!measure) {
+        fAvailableTextureMem = TextureMemoryOption();
+    } else {
+        XGWorld a(2048, 1024), b(2048, 1024);
+        RS3dOffScreen& level = RenderSystem3d::OffScreenContexts()[0];
+        HGLRC context = level.InitForWorld(a);
+        HDC dc = level.AcquireDeviceContext(true);
+        wglMakeCurrent(dc, context);
+        const size_t bytes = size_t(a.RowBytes()) * 1024;
+        UInt32 smallest = 0xFFFFFFFF;
+        for (int k = 0; k < 5; ++k) {
+            UInt32 ms = 0;
+            {
+                MillisecondTimer timer(&ms);
+                if (a.BaseAddress() && b.BaseAddress() && b.RowBytes() == a.RowBytes())
+                    std::memcpy(b.BaseAddress(), a.BaseAddress(), bytes);
+            }
+            CLogger::Log(LogString("System copy of %d Mb: %d", 8, int(ms)));
+            if (ms < smallest)
+                smallest = ms;
+        }
+        const UInt32 threshold = SlowTransferThreshold(smallest);
+        const GLsizei n = GLsizei((GetCardMemorySize() / 1048576) / 8);
+        std::vector<GLuint> names(size_t(n > 0 ? n : 0));
+        if (n > 0)
+            glGenTextures(n, names.data());
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glViewport(0, 0, 32, 32);
+        glEnable(GL_TEXTURE_2D);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 32, 32, 0, 0, 10000);
+        glTranslatef(-1, 0, 0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        int i = 0;
+        bool slow = false;
+        for (; i < n && !slow; ++i) {
+            glBindTexture(GL_TEXTURE_2D, names[size_t(i)]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2048, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         a.BaseAddress());
+            SetNearestRepeat();
+            DrawTestPolygon();
+            for (int j = i; j >= 0; --j)
+                if (TimeMemoryTransfer(names[size_t(j)]) > threshold) {
+                    slow = true;
+                    break;
+                }
+            if (slow)
+                break;
+        }
+        if (i < 1)
+            fAvailableTextureMem = 0;
+        else if (slow)
+            fAvailableTextureMem = UInt32(i) * 8388608u;
+        else
+            fAvailableTextureMem = fTotalTextureMem;
+        if (n > 0)
+            glDeleteTextures(n, names.data());
+        glGetError();
+        SetOption(4, 1, fAvailableTextureMem);
+        VerifyHardwareInfo();
+    }
+    if (fFirstQuantification) {
+        VerifyHardwareInfo();
+        fFirstQuantification = false;
+    }
+}
+
+void RS3dHardwareManager::HardwareInfoString(LogString& out) {
+    if (UserDeclinesNewNVidiaDriver("Do you want to proceed with this OpenGL test?"))
+        return;
+    QuantifyHardware(true);
+    AppendHardwareReport(out);
 }
 
 void RS3dHardwareManager::AppendHardwareReport(LogString& out) {
@@ -301,18 +497,39 @@ void RS3dHardwareManager::InitializeHardware(UInt8 usage) {
         return;
     }
     if (!fInitialized) {
-        SwitchToRootContext root;
-        if (!root.Valid()) {
-            SetCriticalErr(2);
-            fSupportsOffscreenRender = false;
-        } else {
-            SetCriticalErr(1);
-            fSupportsOffscreenRender = true;
-            LoadPbufferExtensions(false);
+        bool allowed = true;
+        const UInt32 tested = HardwareTestedOption();
+        if (tested == 0) {
+            CVkfAppInterface* app = RenderSystem3d::gVkfApp;
+            if (app && app->CriticalHostRS3dEngine()) {
+                SetSoftErr(9);
+                ShowSoftErrorMessageDisableRS3d();
+                allowed = false;
+            } else if (UserDeclinesNewNVidiaDriver("Are you sure you want to use OpenGL?")) {
+                RenderSystem3d::fUse = 0;
+                allowed = false;
+            }
         }
-        fInitialized = true;
-        if (!RenderSystem3d::fAvailable)
+        if (allowed)
+            QuantifyHardware(tested == 0);
+        SetOption(3, 0, 1);
+        fInitialized = allowed;
+        if (RenderSystem3d::fAvailable && RenderSystem3d::fUse == 0)
             return;
+        if (!RenderSystem3d::fAvailable) {
+            if (RenderSystem3d::GetError() != 0 && !fDisabledMessageShown) {
+                LogString text("Disabling OpenGL:\n%s",
+                               RenderSystem3d::GetErrorString(RenderSystem3d::GetError()));
+                std::string message(static_cast<const char*>(text));
+                fDisabledMessageShown = true;
+                RenderSystem3d::fUse = 0;
+                if (RenderSystem3d::gVkfApp) {
+                    RenderSystem3d::gVkfApp->ShowErrorMessage(&message[0]);
+                    RenderSystem3d::gVkfApp->SetOGLRenderState(0);
+                }
+            }
+            return;
+        }
     }
     const bool frameChanged =
         width != 0 && height != 0 &&

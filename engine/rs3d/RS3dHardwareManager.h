@@ -28,6 +28,9 @@ public:
     static UInt32 fMaxPower2Dimension;
     static UInt32 fMaxRectDimension;
     static UInt32 fAvailableTextureMem;
+    static UInt32 fTotalTextureMem;
+    static UInt32 fTotalVideoMem;
+    static UInt32 fTotalAGPMem;
     static LogString fGLVersion;
     static LogString fBoardManufacturer;
     static LogString fDriverVersion;
@@ -45,6 +48,11 @@ public:
     static int GetCriticalErr();
     static int GetSoftErr();
     static const char* GetErrorString(int id);
+    // The card memory figure: a fixed 256 MiB once OpenGL is available.
+    static unsigned long GetCardMemorySize();
+    static unsigned long GetAccesibleSpace();
+    // Measures afresh and appends the report to out.
+    static void HardwareInfoString(LogString& out);
     // The report lines of the last measurement appended to out.
     static void AppendHardwareReport(LogString& out);
     static unsigned long GenerateDisplayListID();
@@ -57,6 +65,8 @@ private:
     static void Clear();
     static void ClearDisplayListIDs();
     static void SetSoftErr(eRS3dHw_Error error);
+    static void QuantifyHardware(bool measure);
+    static unsigned long TimeMemoryTransfer(unsigned long texture);
     // Rates the renderer text and driver version; true when supported.
     static bool VerifyHardwareInfo();
     static void ShowSoftErrorMessageDisableRS3d();
@@ -68,6 +78,9 @@ private:
 
     static std::vector<UInt32> fDisplayListIDs;
     static bool fSoftErrorMessagePending;
+    static bool fCardMemoryUnset;
+    static bool fFirstQuantification;
+    static bool fDisabledMessageShown;
 };
 
 // Scoped activation of the root context; at its end no context is current.

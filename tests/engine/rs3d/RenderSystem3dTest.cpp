@@ -163,6 +163,42 @@ TEST_F(RenderSystem3dTest, InitialisedFromTheInterface) {
     EXPECT_EQ(3, RenderSystem3d::fUse);
 }
 
+// A machine whose options were never seeded measures, rates the renderer
+// and tells the user; the seeded one renders at once.
+TEST_F(RenderSystem3dTest, FirstRunToldUnlessSeeded) {
+    RenderSystem3d::Clear();
+    RenderSystem3dTestAccess::RearmSoftErrorMessage();
+    FakeApp fresh;
+    fresh.options.clear();
+    RenderSystem3d::Initialize(3, &fresh);
+    ASSERT_EQ(1u, fresh.messages.size());
+    EXPECT_NE(std::string::npos, fresh.messages[0].find("\n\nSTATUS: Your system's video card "
+                                                        "manufacturer is not supported"));
+    EXPECT_EQ(0, RenderSystem3d::fUse);
+    EXPECT_FALSE(RenderSystem3d::Use());
+    EXPECT_EQ(0u, fresh.options[5]);
+    EXPECT_EQ(1u, fresh.options[3]);
+    // The measured memory is whole 8 MiB textures of the 256 MiB figure.
+    ASSERT_EQ(1u, fresh.options.count(4));
+    EXPECT_EQ(0u, fresh.options[4] % 8388608u);
+    EXPECT_LE(fresh.options[4], 268435456u);
+    EXPECT_EQ(5, RS3dHardwareManager::GetSoftErr());
+    RenderSystem3d::Clear();
+
+    fApp.messages.clear();
+    RenderSystem3d::Initialize(3, &fApp);
+    EXPECT_TRUE(fApp.messages.empty());
+    EXPECT_EQ(3u, fApp.options[5]);
+    EXPECT_EQ(268435456u, RS3dHardwareManager::GetAccesibleSpace());
+    ASSERT_TRUE(RenderSystem3d::Use());
+    XGWorld world(4, 3);
+    RenderSystem3d::Begin(world, false, true);
+    ASSERT_TRUE(RenderSystem3d::RenderingOffScreen());
+    DrawBottomRowOver(4, 3, kRed, kBlue);
+    RenderSystem3d::End(true);
+    EXPECT_EQ((Bytes{255, 255, 0, 0}), StoredBytes(world, 0, 3));
+}
+
 // End reads OpenGL's bottom row into the first stored row of the world,
 // in the channel order the interface asked for.
 TEST_F(RenderSystem3dTest, ReadBackRowAndChannelOrder) {
