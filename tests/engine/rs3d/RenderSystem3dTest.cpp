@@ -444,7 +444,13 @@ TEST(RenderSystem3dRoot, FailedRootContextIsCritical) {
             RenderSystem3d::Initialize(3, &app);
             const bool ok = !RenderSystem3d::fAvailable && RenderSystem3d::fAvailableErr == 2 &&
                             RenderSystem3d::fUse == 0 && RenderSystem3d::GetError() == 12;
-            std::exit(ok ? 0 : 1);
+            // The user is told once why OpenGL is off, and the render state follows.
+            const bool told = app.messages.size() == 1 &&
+                              app.messages[0] == std::string("Disabling OpenGL:\n") +
+                                                     RenderSystem3d::GetErrorString(12) &&
+                              app.options[5] == 0;
+            RenderSystem3d::Initialize(3, &app);
+            std::exit(ok && told && app.messages.size() == 1 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
