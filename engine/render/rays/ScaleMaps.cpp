@@ -1,6 +1,7 @@
 #include "ScaleMaps.h"
 
 #include "foundation/FixedMath.h"
+#include "foundation/FixedSqrt.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LookupTables.h"
 #include "foundation/MinMax.h"
@@ -27,11 +28,6 @@ SInt32 FloatToFix24(double v) {
 SInt64 Fix24Square(SInt32 v) {
     const SInt64 s = v >> 4;
     return s * s;
-}
-
-// The 24.8 root of a squared distance in sixteenths of a pixel, to 1/16 pixel.
-SInt64 Fix24SquareRoot(SInt64 square) {
-    return SInt64(FloorSquareRoot64(UInt64(square))) << 4;
 }
 
 SInt32 Fix24ArcTanLookup(SInt32 ratio) {
@@ -203,7 +199,7 @@ void AngularScaleMap::ScaleWorld(const PixWorld& world, float gamma, long bias) 
                 angle += kFix24Degrees360;
             SInt64 v = ValueAtAngle(angle);
             if (!fUniform) {
-                const SInt64 r = Fix24SquareRoot(rowSquare + fColumnSquares[size_t(x)]);
+                const SInt64 r = FixedSqrt64(UInt64(rowSquare + fColumnSquares[size_t(x)]));
                 if (r < fRadius) {
                     if (r <= fInnerRadius) {
                         v = 0x10000;

@@ -1,7 +1,7 @@
 #include "RadialWipeRenderer.h"
 
 #include "EdgeFraction.h"
-#include "FixedSqrt.h"
+#include "foundation/FixedSqrt.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/MathSolvers.h"
 #include "jobs/LensFlareTestParms.h"

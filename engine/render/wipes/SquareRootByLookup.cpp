@@ -1,6 +1,6 @@
 #include "SquareRootByLookup.h"
 
-#include "FixedSqrt.h"
+#include "foundation/FixedSqrt.h"
 #include "foundation/FloatToInt.h"
 
 #include <algorithm>

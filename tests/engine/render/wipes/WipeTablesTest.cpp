@@ -2,7 +2,7 @@
 // square-root lookup.
 #include "render/wipes/DistanceTable.h"
 #include "render/wipes/EdgeFraction.h"
-#include "render/wipes/FixedSqrt.h"
+#include "foundation/FixedSqrt.h"
 #include "render/wipes/SquareRootByLookup.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "FixedSqrt.h"
 
-#include "foundation/FixedMath.h"
+#include "FixedMath.h"
 
 ZKT_BEGIN_NAMESPACE
 
