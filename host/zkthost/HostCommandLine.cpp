@@ -34,8 +34,11 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--wrapper fcp|avx]\n"
-    "                [--json] COMMAND\n"
+    "                [--without-suite basic|param-utils] [--json] COMMAND\n"
     "  --wrapper fcp|avx    run the effect as under Final Cut Pro's or Avid's host wrapper\n"
+    "  --without-suite basic|param-utils\n"
+    "                       calls come without the basic suite, or with one that refuses\n"
+    "                       the parameter utilities\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT [--set NAME=VALUE]...\n"
     "                       an effect's parameters (EFFECT: a file, or a name in the folder),\n"
@@ -149,6 +152,17 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
                 return false;
             if (!ParseHostWrapper(v, settings.wrapper)) {
                 err << "zkt-host: --wrapper takes fcp or avx\n";
+                return false;
+            }
+        } else if (a == "--without-suite") {
+            if (!value(v))
+                return false;
+            if (v == "basic") {
+                settings.host.withheld = WithheldSuite::kBasic;
+            } else if (v == "param-utils") {
+                settings.host.withheld = WithheldSuite::kParamUtils;
+            } else {
+                err << "zkt-host: --without-suite takes basic or param-utils\n";
                 return false;
             }
         } else if (a == "--spec") {
