@@ -253,6 +253,26 @@ private:
         Slider(index, name, -1000, 1000, min, max, 0, 2);
     }
 
+    // The trails' and the feedback's position Z, three turns and three pivot
+    // offsets, in that order from first, named for their group.
+    void DepthTurnsAndPivots(SInt32 first, const char* group) {
+        char name[kJitterNameSize];
+        auto named = [&](const char* what) {
+            std::snprintf(name, sizeof name, "%s %s", what, group);
+            return name;
+        };
+        ZSlider(first, named("Position Z"), kPositionZ);
+        Angle(first + 1, named("Tumble"), kTumble);
+        Angle(first + 2, named("Spin"), kSpin);
+        KeyedAngle(first + 3, named("Rotate"), kRotation);
+        PivotOffset(first + 4, named("Pivot X Offset"));
+        PivotOffset(first + 5, named("Pivot Y Offset"));
+        PivotOffset(first + 6, named("Pivot Z Offset"));
+    }
+    static_assert(kTrailsPivotZOffsetTrails == kTrailsPositionZTrails + 6 &&
+                      kTrailsPivotZOffsetFeedback == kTrailsPositionZFeedback + 6,
+                  "both groups lay the seven controls out alike");
+
     void InitSourceGeometryControls() {
         GroupStart(kTrailsSourceGeometryGroup, "Source Geometry");
         Checkbox(kTrailsLockToScaleX, kToKeyFrame, "Lock to Scale X",
@@ -296,13 +316,7 @@ private:
         SetControl(kTrailsPositionXYTrails,
                    new AEPointControl(kTrailsPositionXYTrails, kToKeyFrame, "Position XY Trails",
                                       kPositionX, kPositionY, 1, nullptr, nullptr, 0));
-        ZSlider(kTrailsPositionZTrails, "Position Z Trails", kPositionZ);
-        Angle(kTrailsTumbleTrails, "Tumble Trails", kTumble);
-        Angle(kTrailsSpinTrails, "Spin Trails", kSpin);
-        KeyedAngle(kTrailsRotateTrails, "Rotate Trails", kRotation);
-        PivotOffset(kTrailsPivotXOffsetTrails, "Pivot X Offset Trails");
-        PivotOffset(kTrailsPivotYOffsetTrails, "Pivot Y Offset Trails");
-        PivotOffset(kTrailsPivotZOffsetTrails, "Pivot Z Offset Trails");
+        DepthTurnsAndPivots(kTrailsPositionZTrails, "Trails");
         GroupEnd(kTrailsTrailsGeometryGroupEnd);
     }
 
@@ -312,13 +326,7 @@ private:
         Slider(kTrailsDisplacementFeedback, "Displacement Feedback", -1000, 1000, 0, Wide(50, 200),
                0, 1);
         CustomAngle(kTrailsDisplacementAngleFeedback, "Displacement Angle Feedback", 180);
-        ZSlider(kTrailsPositionZFeedback, "Position Z Feedback", kPositionZ);
-        Angle(kTrailsTumbleFeedback, "Tumble Feedback", kTumble);
-        Angle(kTrailsSpinFeedback, "Spin Feedback", kSpin);
-        KeyedAngle(kTrailsRotateFeedback, "Rotate Feedback", kRotation);
-        PivotOffset(kTrailsPivotXOffsetFeedback, "Pivot X Offset Feedback");
-        PivotOffset(kTrailsPivotYOffsetFeedback, "Pivot Y Offset Feedback");
-        PivotOffset(kTrailsPivotZOffsetFeedback, "Pivot Z Offset Feedback");
+        DepthTurnsAndPivots(kTrailsPositionZFeedback, "Feedback");
         GroupEnd(kTrailsTrailFeedbackGroupEnd);
         GroupStart(kTrailsAccelerationGroup, "Acceleration");
         Slider(kTrailsScaleAcceleration, "Scale Acceleration", 0, 1000, 0, Wide(200, 500), 100, 1);
