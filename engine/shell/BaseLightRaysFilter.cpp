@@ -65,10 +65,10 @@ bool BaseLightRaysFilter::HasFrameSetup() {
            GetParamFloat(SInt32(lightmaps::kExpandSource)) != 0.0f;
 }
 
-SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {
-    const double e = double(GetParamFloat(SInt32(lightmaps::kExpandSource))) / 100.0;
-    const double dx = std::trunc(double(PixelWidth()) * e);
-    const double dy = std::trunc(double(PixelHeight()) * e);
+SInt32 ExpandSourceFrameSetup(FilterShell& shell, FrameSetupData& data) {
+    const double e = double(shell.GetParamFloat(SInt32(lightmaps::kExpandSource))) / 100.0;
+    const double dx = std::trunc(double(shell.PixelWidth()) * e);
+    const double dy = std::trunc(double(shell.PixelHeight()) * e);
     const double width = double(data.width) + 2 * dx;
     const double height = double(data.height) + 2 * dy;
     // The engine's images and the origin hold 16-bit sizes.
@@ -80,6 +80,10 @@ SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {
     data.originV = SInt16(dy);
     data.originH = SInt16(dx);
     return 0;
+}
+
+SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {
+    return ExpandSourceFrameSetup(*this, data);
 }
 
 // ---- Render set-up ----

@@ -1,0 +1,265 @@
+// The family's light rays bounded by a conic spot light: the spot's levels
+// limit where the rays start ("Bloom") or where the light shows ("Matte"),
+// or are shown alone as a grey matte ("View"). The rays radiate from a point
+// on the line from the spot's source to its target.
+#include "EffectFrame.h"
+#include "LightRayRows.h"
+#include "LightRayWork.h"
+#include "PluginEntry.h"
+#include "controls/AEPresetHeaderControl.h"
+#include "image/ChannelProcessMap.h"
+#include "params/KeyFrame.h"
+#include "render/edges/LightDataBlocks.h"
+#include "render/lighting/SpotLight.h"
+#include "render/lightrays/LightRaysRenderer.h"
+#include "render/lightrays/ParametricGradient.h"
+#include "shell/AEHost.h"
+#include "shell/BaseLightRaysFilter.h"
+#include "shell/LightRayEntries.h"
+#include "shell/ShellLayer.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace RadiantSpotlightFilterNS {
+
+namespace {
+
+using namespace lightmaps;
+using namespace lightrayentries;
+
+constexpr char kName[] = "ZKT Rays Radiant Spotlight";
+
+constexpr UInt32 kSpotlight = 0x5E007B, kSpotSourceX = 0x5E007C, kSpotSourceY = 0x5E007D,
+                 kSpotTargetX = 0x5E007E, kSpotTargetY = 0x5E007F, kSpotElevation = 0x5E0080,
+                 kSpotWidth = 0x5E0081, kSpotSoftness = 0x5E0082, kSpotIntensity = 0x5E0083,
+                 kAmbientLight = 0x5E0084, kCentreFromSpot = 0x5E0085, kRayCentre = 0x5E0086;
+enum SpotChoice : UInt8 { kBloom = 0, kMatte = 1, kView = 2, kOff = 3 };
+enum TargetChoice : UInt8 { kTargetLight = 0, kTargetSourceLight = 2 };
+
+#define ROW(id, name, count) AEParamInfo(id, name, count, "", 0x20)
+
+const AEParamInfo kOwnRows[] = {
+    AEParamInfo(kSpotlight, "Spotlight", 4, "Bloom|Matte|View|Off", 0),
+    ROW(kSpotSourceX, "Spotlight Source", 2),
+    ROW(kSpotTargetX, "Spotlight Target", 2),
+    ROW(kRayCentre, "Light Source", 1),
+    ROW(0x5E00A1, "Spotlight Controls", 2),
+    ROW(kSpotElevation, "Spotlight Elevation", 1),
+    ROW(kSpotWidth, "Spotlight Width", 1),
+    ROW(kSpotSoftness, "Spotlight Softness", 1),
+    ROW(kSpotIntensity, "Spotlight Intensity", 1),
+    ROW(kAmbientLight, "Ambient Light", 1),
+    ROW(0x5E00A2, "", 2),
+};
+
+#undef ROW
+
+// Made on first use, once the shared rows' statics exist.
+std::vector<AEParamInfo>& Rows() {
+    static std::vector<AEParamInfo> rows = lightrayrows::BuildTable(kName, kOwnRows);
+    return rows;
+}
+
+const SInt32 kCheckOut[] = {SInt32(kStringMorphRate), SInt32(kShimmerMorphRate), -1};
+
+// The effect's own entries; the family's follow where these leave an ID.
+const Entry kOwnEntries[] = {
+    {kRayFalloffBase, kSlider, 100, 0, 100, 0, 100, 0, true},
+    {kExtendRays, kSlider, 10, -2000, 2000, 0, 200, 0, true},
+    {kRayLength, kSlider, 80, 0, 1000, 0, 200, 500, true},
+    {kSpotlight, kPopup, 0, 0, 0, 0, 0, 0, true},
+    {kSpotSourceX, kPointX, 0.1f, 0, 1, 0, 1, 0, true},
+    {kSpotSourceY, kPointY, 0.9f, 0, 1, 0, 1, 0, true},
+    {kSpotTargetX, kPointX, 0.6f, 0, 1, 0, 1, 0, true},
+    {kSpotTargetY, kPointY, 0.4f, 0, 1, 0, 1, 0, true},
+    {kSpotElevation, kSlider, 80, 0, 1000, 0, 400, 1000, true},
+    {kSpotWidth, kSlider, 20, 0, 120, 0, 60, 120, true},
+    {kSpotSoftness, kSlider, 10, 0.01f, 100, 5, 100, 0, true},
+    {kSpotIntensity, kSlider, 100, 0, 2000, 0, 200, 0, true},
+    {kAmbientLight, kSlider, 0, 0, 100, 0, 100, 0, true},
+    {kCentreFromSpot, kCheckbox, 1, 0, 0, 0, 0, 0, false},
+    {kRayCentre, kSlider, 0, -30000, 30000, -300, 300, 0, true},
+};
+
+float RawValue(KeyFrame& keyFrame, UInt32 id) {
+    return keyFrame.GetParamValue(id).GetFloat();
+}
+
+} // namespace
+
+class RadiantSpotlightFilter : public BaseLightRaysFilter {
+public:
+    RadiantSpotlightFilter() {
+        DeclareAbsent(GetParamInfo(), kOwnEntries);
+        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
+    }
+    ~RadiantSpotlightFilter() override = default;
+
+    const char* GetFilterCategory() override { return "ZKT3 Lights"; }
+    const char* GetFilterName() const override { return kName; }
+    const char* GetPresetMatchName() const override { return kName; }
+    SInt16 GetNumberOfParams() const override { return SInt16(Rows().size()); }
+    SInt32 About(char* text) const override { return effectframe::About(text, kName); }
+    UInt32 GetMyVersion() const override { return effectframe::kVersion; }
+    SInt32 GetMyOutFlags() const override { return 0x204; }
+    SInt32 MapControlID(SInt16 index) override {
+        return index >= 0 && size_t(index) < Rows().size() ? Rows()[size_t(index)].GetParamID() : 0;
+    }
+    const SInt32* GetCheckOutControls() const override { return kCheckOut; }
+    SInt32 BuildDynamicPopupString(std::string& items) override {
+        AEPixelChooserFilter::BuildDynamicPopupString(items);
+        items += "|Spot Source|Spot Target";
+        return 4;
+    }
+    UInt32 GetMTApplyParam(UInt32 tracker) override {
+        if (tracker >= UInt32(std::max<SInt16>(GetNumMotionTrackers(), 0)))
+            return 0;
+        switch (GetParameterPopup(SInt32(kTrackerApply0ID + tracker))) {
+        case 1:
+            return kPoint1ID;
+        case 2:
+            return kSpotSourceX;
+        case 3:
+            return kSpotTargetX;
+        default:
+            return 0;
+        }
+    }
+    float ScaleMaxInfluenceControl() override { return 10.0f; }
+    void SetDefaultLookValues() override {
+        mExtendRays = 10;
+        mContractRays = 0;
+        mHoldoutRadius = 1;
+    }
+    virtual bool GetRaysEffectFlag() { return true; }
+    virtual SInt32 GetRaysEffectNumber() { return 127; }
+
+    void InitParamObjects() override {
+        SetControl(0, new AEInputLayerControl);
+        SetControl(1, new AEPresetHeaderControl(1, kName, 5166, 0, 0));
+        InitParamObjectArray(Rows().data() + 2, 2, GetNumberOfParams() - 2);
+        AEPixelChooserFilter::SetSupervisorParameters();
+    }
+
+    SInt32 Render(PixWorld& source, PixWorld& destination) override {
+        effectframe::WithEngineStatus(*this, [&] { RenderRays(source, destination); });
+        return GetErrorStatus();
+    }
+
+private:
+    void RenderRays(const PixWorld& source, const PixWorld& destination) {
+        const LongPoint origin = ExtentOriginOffset();
+        const std::unique_ptr<PixWorld> grown =
+            lightraywork::GrownSource(*this, source, destination);
+        const PixWorld& working = grown ? *grown : source;
+        if (RenderSetup(working, destination))
+            return;
+        AEHost* host = GetHost();
+        const bool fields = host && host->GetFieldRendering();
+        if (GetErrorStatus() != 0)
+            return;
+        std::unique_ptr<ShellLayer> colourLayer;
+        if (ParameterHasAControl(kColorSourceLayer))
+            colourLayer.reset(new ShellLayer(this, GetControlNumber(SInt32(kColorSourceLayer)),
+                                             SInt16(working.Height()), SInt16(working.Width())));
+        const bool colourAttached = colourLayer && colourLayer->IsCheckedOut();
+        SetTextureKeyFrameValues();
+        SetRayKeyFrameValues();
+
+        KeyFrame& keyFrame = GetKeyFrame();
+        const float width = float(destination.Width()), height = float(destination.Height());
+        SpotLightDataBlock spot;
+        spot.sourceCol = RawValue(keyFrame, kSpotSourceX) * width;
+        spot.sourceRow = RawValue(keyFrame, kSpotSourceY) * height;
+        spot.targetCol = RawValue(keyFrame, kSpotTargetX) * width;
+        spot.targetRow = RawValue(keyFrame, kSpotTargetY) * height;
+        spot.sourceHeight = GetParamFloat(SInt32(kSpotElevation)) *
+                                (float(source.Width()) / float(FullResPixelWidth())) +
+                            0.01f;
+        spot.coneAngle = GetParamFloat(SInt32(kSpotWidth)) + 0.1f;
+        spot.centerFalloff = 0;
+        spot.edgeFalloff = GetParamFloat(SInt32(kSpotSoftness)) / 100.0f;
+        spot.gelQuality = kFilterQualityNone;
+        spot.endKnot = 1.0f;
+        spot.perspectiveGel = 1;
+        // A vertical aim is moved off the exact vertical; equal points stay.
+        if (std::fabs(spot.targetCol - spot.sourceCol) < 0.01f && spot.targetRow != spot.sourceRow)
+            spot.targetCol = spot.sourceCol + 0.01f;
+        LightApplyDataBlock apply;
+        apply.ambient = GetParamFloat(SInt32(kAmbientLight)) * 1024.0f / 256.0f;
+        const float dr = spot.targetRow - spot.sourceRow, dc = spot.targetCol - spot.sourceCol;
+        const float d = std::sqrt(dr * dr + dc * dc + spot.sourceHeight * spot.sourceHeight);
+        apply.lightIntensity = GetParamFloat(SInt32(kSpotIntensity)) * 1024.0f / 600.0f * d /
+                               (spot.sourceHeight + 0.1f) * 0.5f;
+
+        const UInt8 mode = UInt8(GetOption(kSpotlight));
+        std::unique_ptr<ChannelProcessMap> spotMap;
+        if (mode != kOff) {
+            spotMap.reset(
+                new ChannelProcessMap(destination.Height(), destination.Width(), fields, true));
+            if (!spotMap->IsValid())
+                ThrowOSErr(-108);
+            SpotLight light(host, destination, destination, destination, nullptr, spot, apply,
+                            nullptr);
+            light.RenderProcessMap(spotMap.get());
+        }
+        if (GetOption(kCentreFromSpot) != 0) {
+            const float t = GetParamFloat(SInt32(kRayCentre)) / 100.0f;
+            const float sx = RawValue(keyFrame, kSpotSourceX) * width;
+            const float sy = RawValue(keyFrame, kSpotSourceY) * height;
+            const float tx = RawValue(keyFrame, kSpotTargetX) * width;
+            const float ty = RawValue(keyFrame, kSpotTargetY) * height;
+            SetParam(kLightSourceX, (sx + (tx - sx) * t) / width);
+            SetParam(kLightSourceY, (sy + (ty - sy) * t) / height);
+        }
+        if (mode == kView) {
+            spotMap->TranslateTo(destination);
+            return;
+        }
+        if (GetErrorStatus() != 0)
+            return;
+
+        ChannelProcessMap* chooserMap = GetLightRaysChooserMap();
+        const UInt8 target = UInt8(GetOption(kPixelChooserTarget));
+        ChannelProcessMap* sourceMask = nullptr;
+        ChannelProcessMap* outputMask = nullptr;
+        if (mode == kBloom) {
+            if (target == kTargetSourceLight && chooserMap)
+                spotMap->ScaleProcessMap(chooserMap);
+            else
+                sourceMask = spotMap.get();
+        } else if (mode == kMatte) {
+            if (target == kTargetLight && chooserMap)
+                spotMap->ScaleProcessMap(chooserMap);
+            else
+                outputMask = spotMap.get();
+        }
+        const PixWorld* colour = colourAttached ? &colourLayer->GetPixWorldParam() : &working;
+        LightRaysRenderer renderer(host, &keyFrame, working, destination, chooserMap, colour,
+                                   source.Box(), origin, GetNoiseVarianceTable(),
+                                   GetNoiseVarianceCount());
+        if (sourceMask)
+            renderer.SetLightSourceMask(sourceMask);
+        if (outputMask)
+            renderer.SetLightOutputMask(outputMask);
+        mGradientHolder.Reset(
+            CreateParametricGradient(kGradientIndex, kGradientColors, kGradientStride));
+        renderer.SetGradient(mGradientHolder.Get());
+        renderer.Render();
+        ApplyPixelChoosersAndMix(working, destination);
+    }
+};
+
+} // namespace RadiantSpotlightFilterNS
+
+FilterShell* InstantiateFilter() {
+    return new (std::nothrow) RadiantSpotlightFilterNS::RadiantSpotlightFilter;
+}
+
+const SInt32 gPluginFilterID = 78;
+
+ZKT_END_NAMESPACE
