@@ -181,6 +181,8 @@ private:
                                 (float(source.Width()) / float(FullResPixelWidth())) +
                             0.01f;
         spot.coneAngle = GetParamFloat(SInt32(kSpotWidth)) + 0.1f;
+        // A cone: the engine's block starts as a diffuse light.
+        spot.lightType = 1;
         spot.centerFalloff = 0;
         spot.edgeFalloff = GetParamFloat(SInt32(kSpotSoftness)) / 100.0f;
         spot.gelQuality = kFilterQualityNone;
