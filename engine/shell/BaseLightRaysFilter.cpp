@@ -124,26 +124,9 @@ bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& de
         mLightFromPixelChooser) {
         if (mLightFromPixelChooser)
             keyFrame.SetOption(lightmaps::kPixelChooserTarget, kTargetOff);
-        PixelChooser** list = choosers.GetPixelChooserList();
-        const SInt32 count = choosers.GetPixelChooserCount();
-        SInt32 first = -1;
-        for (SInt32 i = 0; i < count; ++i)
-            if (list[i] && !list[i]->GetChooseAll()) {
-                if (first < 0)
-                    first = i;
-                ++mChooserCount;
-            }
-        if (mLightFromPixelChooser && mChooserCount == 0) {
-            mChooserCount = 1;
-            first = 0;
-        }
-        if (mChooserCount != 0 && list[first]) {
-            mPixelChooserMap.Reset(
-                new ChannelProcessMap(destination.Height(), destination.Width(), fields, true));
-            if (!mPixelChooserMap->IsValid())
-                ThrowOSErr(-108);
-            CombineChoosersIntoMap(list, count, first, *mPixelChooserMap);
-        }
+        mPixelChooserMap.Reset(
+            CombinedChooserMap(choosers, mLightFromPixelChooser, destination, fields, mChooserCount)
+                .release());
     }
     return false;
 }

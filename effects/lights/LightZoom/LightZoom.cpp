@@ -376,27 +376,9 @@ SInt32 LightZoomFilter::RenderLight(const PixWorld& source, const PixWorld& dest
     } else {
         if (lightFromChooser)
             SetOption(kPixelChooserTarget, kTargetOff);
-        PixelChooser** list = choosers.GetPixelChooserList();
-        const SInt32 count = choosers.GetPixelChooserCount();
-        SInt32 limiting = 0, first = -1;
-        for (SInt32 i = 0; i < count; ++i)
-            if (list[i] && !list[i]->GetChooseAll()) {
-                if (first < 0)
-                    first = i;
-                ++limiting;
-            }
-        if (lightFromChooser && limiting == 0) {
-            limiting = 1;
-            first = 0;
-        }
-        std::unique_ptr<ChannelProcessMap> map;
-        if (limiting != 0 && first < count && list[first]) {
-            map.reset(
-                new ChannelProcessMap(destination.Height(), destination.Width(), fields, true));
-            if (!map->IsValid())
-                ThrowOSErr(-108);
-            CombineChoosersIntoMap(list, count, first, *map);
-        }
+        SInt32 limiting = 0;
+        const std::unique_ptr<ChannelProcessMap> map =
+            CombinedChooserMap(choosers, lightFromChooser, destination, fields, limiting);
         if (!host->ProgressReport(0, 0)) {
             LightZoomRenderer renderer(host, &keyFrame, working, destination, map.get(),
                                        colourAttached ? &colourLayer.GetPixWorldParam() : &working,

@@ -3,8 +3,8 @@
 // or are shown alone as a grey matte ("View"). The rays radiate from a point
 // on the line from the spot's source to its target.
 #include "EffectFrame.h"
+#include "LightRayEffect.h"
 #include "LightRayRows.h"
-#include "LightRayWork.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "image/ChannelProcessMap.h"
@@ -89,27 +89,18 @@ float RawValue(KeyFrame& keyFrame, UInt32 id) {
     return keyFrame.GetParamValue(id).GetFloat();
 }
 
+const LightRayIdentity kIdentity = {kName, 5166, kCheckOut, 10, 127, Rows};
+
 } // namespace
 
-class RadiantSpotlightFilter : public BaseLightRaysFilter {
+class RadiantSpotlightFilter : public LightRayEffect {
 public:
-    RadiantSpotlightFilter() {
+    RadiantSpotlightFilter() : LightRayEffect(kIdentity) {
         DeclareAbsent(GetParamInfo(), kOwnEntries);
         BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
     }
     ~RadiantSpotlightFilter() override = default;
 
-    const char* GetFilterCategory() override { return "ZKT3 Lights"; }
-    const char* GetFilterName() const override { return kName; }
-    const char* GetPresetMatchName() const override { return kName; }
-    SInt16 GetNumberOfParams() const override { return SInt16(Rows().size()); }
-    SInt32 About(char* text) const override { return effectframe::About(text, kName); }
-    UInt32 GetMyVersion() const override { return effectframe::kVersion; }
-    SInt32 GetMyOutFlags() const override { return 0x204; }
-    SInt32 MapControlID(SInt16 index) override {
-        return index >= 0 && size_t(index) < Rows().size() ? Rows()[size_t(index)].GetParamID() : 0;
-    }
-    const SInt32* GetCheckOutControls() const override { return kCheckOut; }
     SInt32 BuildDynamicPopupString(std::string& items) override {
         AEPixelChooserFilter::BuildDynamicPopupString(items);
         items += "|Spot Source|Spot Target";
@@ -129,47 +120,11 @@ public:
             return 0;
         }
     }
-    float ScaleMaxInfluenceControl() override { return 10.0f; }
-    void SetDefaultLookValues() override {
-        mExtendRays = 10;
-        mContractRays = 0;
-        mHoldoutRadius = 1;
-    }
-    virtual bool GetRaysEffectFlag() { return true; }
-    virtual SInt32 GetRaysEffectNumber() { return 127; }
-
-    void InitParamObjects() override {
-        SetControl(0, new AEInputLayerControl);
-        SetControl(1, new AEPresetHeaderControl(1, kName, 5166, 0, 0));
-        InitParamObjectArray(Rows().data() + 2, 2, GetNumberOfParams() - 2);
-        AEPixelChooserFilter::SetSupervisorParameters();
-    }
-
-    SInt32 Render(PixWorld& source, PixWorld& destination) override {
-        effectframe::WithEngineStatus(*this, [&] { RenderRays(source, destination); });
-        return GetErrorStatus();
-    }
 
 private:
-    void RenderRays(const PixWorld& source, const PixWorld& destination) {
-        const LongPoint origin = ExtentOriginOffset();
-        const std::unique_ptr<PixWorld> grown =
-            lightraywork::GrownSource(*this, source, destination);
-        const PixWorld& working = grown ? *grown : source;
-        if (RenderSetup(working, destination))
-            return;
+    void RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) override {
         AEHost* host = GetHost();
         const bool fields = host && host->GetFieldRendering();
-        if (GetErrorStatus() != 0)
-            return;
-        std::unique_ptr<ShellLayer> colourLayer;
-        if (ParameterHasAControl(kColorSourceLayer))
-            colourLayer.reset(new ShellLayer(this, GetControlNumber(SInt32(kColorSourceLayer)),
-                                             SInt16(working.Height()), SInt16(working.Width())));
-        const bool colourAttached = colourLayer && colourLayer->IsCheckedOut();
-        SetTextureKeyFrameValues();
-        SetRayKeyFrameValues();
-
         KeyFrame& keyFrame = GetKeyFrame();
         const float width = float(destination.Width()), height = float(destination.Height());
         SpotLightDataBlock spot;
@@ -240,19 +195,12 @@ private:
             else
                 outputMask = spotMap.get();
         }
-        const PixWorld* colour = colourAttached ? &colourLayer->GetPixWorldParam() : &working;
-        LightRaysRenderer renderer(host, &keyFrame, working, destination, chooserMap, colour,
-                                   source.Box(), origin, GetNoiseVarianceTable(),
-                                   GetNoiseVarianceCount());
-        if (sourceMask)
-            renderer.SetLightSourceMask(sourceMask);
-        if (outputMask)
-            renderer.SetLightOutputMask(outputMask);
-        mGradientHolder.Reset(
-            CreateParametricGradient(kGradientIndex, kGradientColors, kGradientStride));
-        renderer.SetGradient(mGradientHolder.Get());
-        renderer.Render();
-        ApplyPixelChoosersAndMix(working, destination);
+        RunRays(source, destination, work, [&](LightRaysRenderer& renderer) {
+            if (sourceMask)
+                renderer.SetLightSourceMask(sourceMask);
+            if (outputMask)
+                renderer.SetLightOutputMask(outputMask);
+        });
     }
 };
 

@@ -3,8 +3,8 @@
 // time, optionally computed at a reduced resolution; the texture can also be
 // shown alone or left out.
 #include "EffectFrame.h"
+#include "LightRayEffect.h"
 #include "LightRayRows.h"
-#include "LightRayWork.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/SmartPtr.h"
@@ -87,67 +87,21 @@ const Entry kOwnEntries[] = {
     {kHiddenA0, kCheckbox, 0, 0, 0, 0, 0, 0, false},
 };
 
+const LightRayIdentity kIdentity = {kName, 5169, kCheckOut, 15, 123, Rows};
+
 } // namespace
 
-class TexturedLightFilter : public BaseLightRaysFilter {
+class TexturedLightFilter : public LightRayEffect {
 public:
-    TexturedLightFilter() {
+    TexturedLightFilter() : LightRayEffect(kIdentity) {
         DeclareAbsent(GetParamInfo(), kOwnEntries);
         BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
     }
     ~TexturedLightFilter() override = default;
 
-    const char* GetFilterCategory() override { return "ZKT3 Lights"; }
-    const char* GetFilterName() const override { return kName; }
-    const char* GetPresetMatchName() const override { return kName; }
-    SInt16 GetNumberOfParams() const override { return SInt16(Rows().size()); }
-    SInt32 About(char* text) const override { return effectframe::About(text, kName); }
-    UInt32 GetMyVersion() const override { return effectframe::kVersion; }
-    SInt32 GetMyOutFlags() const override { return 0x204; }
-    SInt32 MapControlID(SInt16 index) override {
-        return index >= 0 && size_t(index) < Rows().size() ? Rows()[size_t(index)].GetParamID() : 0;
-    }
-    const SInt32* GetCheckOutControls() const override { return kCheckOut; }
-    float ScaleMaxInfluenceControl() override { return 10.0f; }
-    void SetDefaultLookValues() override {
-        mExtendRays = 15;
-        mContractRays = 0;
-        mHoldoutRadius = 1;
-    }
-    virtual bool GetRaysEffectFlag() { return true; }
-    virtual SInt32 GetRaysEffectNumber() { return 123; }
-
-    void InitParamObjects() override {
-        SetControl(0, new AEInputLayerControl);
-        SetControl(1, new AEPresetHeaderControl(1, kName, 5169, 0, 0));
-        InitParamObjectArray(Rows().data() + 2, 2, GetNumberOfParams() - 2);
-        AEPixelChooserFilter::SetSupervisorParameters();
-    }
-
-    SInt32 Render(PixWorld& source, PixWorld& destination) override {
-        effectframe::WithEngineStatus(*this, [&] { RenderRays(source, destination); });
-        return GetErrorStatus();
-    }
-
 private:
-    void RenderRays(const PixWorld& source, const PixWorld& destination) {
-        const LongPoint origin = ExtentOriginOffset();
-        const std::unique_ptr<PixWorld> grown =
-            lightraywork::GrownSource(*this, source, destination);
-        const PixWorld& working = grown ? *grown : source;
-        if (RenderSetup(working, destination))
-            return;
-        if (GetErrorStatus() != 0)
-            return;
+    void RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) override {
         AEHost* host = GetHost();
-        std::unique_ptr<ShellLayer> colourLayer;
-        if (ParameterHasAControl(kColorSourceLayer))
-            colourLayer.reset(new ShellLayer(this, GetControlNumber(SInt32(kColorSourceLayer)),
-                                             SInt16(working.Height()), SInt16(working.Width())));
-        const bool colourAttached = colourLayer && colourLayer->IsCheckedOut();
-        SetTextureKeyFrameValues();
-        SetRayKeyFrameValues();
-
         KeyFrame& keyFrame = GetKeyFrame();
         const UInt8 texture = UInt8(GetOption(kTextureSwitch));
         const UInt32 shift = UInt8(GetOption(kDownsample));
@@ -177,17 +131,10 @@ private:
                 return;
             }
         }
-        const PixWorld* colour = colourAttached ? &colourLayer->GetPixWorldParam() : &working;
-        LightRaysRenderer renderer(host, &keyFrame, working, destination, GetLightRaysChooserMap(),
-                                   colour, source.Box(), origin, GetNoiseVarianceTable(),
-                                   GetNoiseVarianceCount());
-        if (noiseMap)
-            renderer.SetProcNoiseMap(noiseMap.get(), shift);
-        mGradientHolder.Reset(
-            CreateParametricGradient(kGradientIndex, kGradientColors, kGradientStride));
-        renderer.SetGradient(mGradientHolder.Get());
-        renderer.Render();
-        ApplyPixelChoosersAndMix(working, destination);
+        RunRays(source, destination, work, [&](LightRaysRenderer& renderer) {
+            if (noiseMap)
+                renderer.SetProcNoiseMap(noiseMap.get(), shift);
+        });
     }
 };
 

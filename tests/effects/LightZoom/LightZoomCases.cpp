@@ -10,20 +10,12 @@ namespace {
 using namespace effectbench;
 using namespace lightcases;
 
-const InputFrame kScene{32, 16, [](int32_t x, int32_t y) {
-                            const bool disc = (x - 18) * (x - 18) + (y - 7) * (y - 7) < 16;
-                            return Colour{255, uint8_t(disc ? 250 : 20 + 3 * x),
-                                          uint8_t(disc ? 240 : 10 + 4 * y),
-                                          uint8_t(disc ? 200 : 60)};
-                        }};
+const InputFrame kScene = RayScene(32, 16);
 
 EffectCase Case(const char* name, std::vector<std::string> settings,
                 std::vector<EffectCase::Reference> references = {}) {
-    // Light that stays below full on the small frame.
-    settings.insert(settings.begin(), {"Intensity=40", "Ray Length=10"});
-    for (EffectCase::Reference& r : references)
-        r.settings.insert(r.settings.begin(), {"Intensity=40", "Ray Length=10"});
-    return LightCase("ZKT Light  Zoom", kScene, name, std::move(settings), std::move(references));
+    return DimLightCase("ZKT Light  Zoom", kScene, name, {"Intensity=40", "Ray Length=10"},
+                        std::move(settings), std::move(references));
 }
 
 EffectCase AtFrame(EffectCase c, int32_t frame) {

@@ -8,12 +8,7 @@ namespace {
 using namespace effectbench;
 using namespace lightcases;
 
-const InputFrame kScene{32, 16, [](int32_t x, int32_t y) {
-                            const bool disc = (x - 18) * (x - 18) + (y - 7) * (y - 7) < 16;
-                            return Colour{255, uint8_t(disc ? 250 : 20 + 3 * x),
-                                          uint8_t(disc ? 240 : 10 + 4 * y),
-                                          uint8_t(disc ? 200 : 60)};
-                        }};
+const InputFrame kScene = RayScene(32, 16);
 const InputFrame kNarrow{6, 12, kScene.pixel};
 
 EffectCase Case(const char* name, std::vector<std::string> settings,
