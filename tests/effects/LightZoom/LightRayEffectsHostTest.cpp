@@ -326,6 +326,7 @@ struct Output {
     HostRun run;
     int32_t width = 0, height = 0;
     std::vector<uint8_t> bytes;
+    std::vector<PF_Pixel> pixels;
 };
 
 Output Render(const std::string& effect, const std::string& arguments, int32_t width = 24,
@@ -348,6 +349,12 @@ Output Render(const std::string& effect, const std::string& arguments, int32_t w
     if (png.Read(out, error)) {
         o.width = png.Width();
         o.height = png.Height();
+        const PF_LayerDef* w = png.World(false);
+        for (int32_t y = 0; y < w->height; ++y) {
+            const auto* row = reinterpret_cast<const PF_Pixel*>(static_cast<const char*>(w->data) +
+                                                                ptrdiff_t(y) * w->rowbytes);
+            o.pixels.insert(o.pixels.end(), row, row + w->width);
+        }
     }
     return o;
 }
@@ -431,6 +438,25 @@ TEST(LightRayEffects, AFrameBeyondSixteenBitsIsRefused) {
     ASSERT_EQ(0, edge.run.status) << edge.run.output;
     EXPECT_EQ(14000, edge.width);
     EXPECT_EQ(7, edge.height);
+}
+
+// The spot and the texture viewed alone are opaque grey pictures of more
+// than one level.
+TEST(LightRayEffects, TheViewsAreOpaqueGrey) {
+    for (const char* effect : {"ZKT Rays Radiant Spotlight", "ZKT Rays Textured"}) {
+        SCOPED_TRACE(effect);
+        const bool spot = std::string(effect).find("Spotlight") != std::string::npos;
+        const Output o = Render(effect, spot ? "--set Spotlight=View" : "--set Texture=View");
+        ASSERT_EQ(0, o.run.status) << o.run.output;
+        ASSERT_FALSE(o.pixels.empty());
+        bool levels = false;
+        for (const PF_Pixel& p : o.pixels) {
+            ASSERT_EQ(255, p.alpha);
+            ASSERT_TRUE(p.red == p.green && p.green == p.blue);
+            levels = levels || p.red != o.pixels[0].red;
+        }
+        EXPECT_TRUE(levels);
+    }
 }
 
 TEST(LightRayEffects, LightZoomAnswersTheAbort) {
