@@ -16,6 +16,7 @@
 #include "render/lighting/LightMapParameters.h"
 #include "render/paths/CPathGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -798,6 +799,21 @@ AEPixelChooserFilter::CombinedChooserMap(FilterPixelChoosers& choosers, bool lig
         ThrowOSErr(-108);
     CombineChoosersIntoMap(list, count, first, *map);
     return map;
+}
+
+UInt32 AEPixelChooserFilter::TrackedPoint(UInt32 tracker, UInt32 second, UInt32 third) {
+    if (tracker >= UInt32(std::max<SInt16>(GetNumMotionTrackers(), 0)))
+        return 0;
+    switch (GetParameterPopup(SInt32(kTrackerApply0ID + tracker))) {
+    case 1:
+        return kPoint1ID;
+    case 2:
+        return second;
+    case 3:
+        return third;
+    default:
+        return 0;
+    }
 }
 
 ZKT_END_NAMESPACE

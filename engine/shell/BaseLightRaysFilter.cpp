@@ -44,18 +44,7 @@ void BaseLightRaysFilter::RenderControlPixMap(const PixWorld& world) {
 }
 
 UInt32 BaseLightRaysFilter::GetMTApplyParam(UInt32 tracker) {
-    if (tracker >= UInt32(std::max<SInt16>(GetNumMotionTrackers(), 0)))
-        return 0;
-    switch (GetParameterPopup(SInt32(kTrackerApply0ID + tracker))) {
-    case 1:
-        return kPoint1ID;
-    case 2:
-        return lightmaps::kLightSourceX;
-    case 3:
-        return lightmaps::kSpotlightTarget;
-    default:
-        return 0;
-    }
+    return TrackedPoint(tracker, lightmaps::kLightSourceX, lightmaps::kSpotlightTarget);
 }
 
 // ---- Frame growth ----

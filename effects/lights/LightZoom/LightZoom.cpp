@@ -302,16 +302,7 @@ void LightZoomFilter::RenderControlPixMap(const PixWorld& world) {
 }
 
 UInt32 LightZoomFilter::GetMTApplyParam(UInt32 tracker) {
-    if (tracker >= UInt32(std::max<SInt16>(GetNumMotionTrackers(), 0)))
-        return 0;
-    switch (GetParameterPopup(SInt32(kTrackerApply0ID + tracker))) {
-    case 1:
-        return kPoint1ID;
-    case 2:
-        return kLightSourceX;
-    default:
-        return 0;
-    }
+    return TrackedPoint(tracker, kLightSourceX, 0);
 }
 
 SInt32 LightZoomFilter::GetPCSpecialControlNumber() {

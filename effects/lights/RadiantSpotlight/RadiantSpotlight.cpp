@@ -107,18 +107,7 @@ public:
         return 4;
     }
     UInt32 GetMTApplyParam(UInt32 tracker) override {
-        if (tracker >= UInt32(std::max<SInt16>(GetNumMotionTrackers(), 0)))
-            return 0;
-        switch (GetParameterPopup(SInt32(kTrackerApply0ID + tracker))) {
-        case 1:
-            return kPoint1ID;
-        case 2:
-            return kSpotSourceX;
-        case 3:
-            return kSpotTargetX;
-        default:
-            return 0;
-        }
+        return TrackedPoint(tracker, kSpotSourceX, kSpotTargetX);
     }
 
 private:
