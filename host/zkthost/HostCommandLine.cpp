@@ -48,6 +48,8 @@ const char* const kUsage =
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames N|A-B] [--bpc 8|16]\n"
     "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
     "  render ... --duration FRAMES  the clip's length (default: up to the last frame)\n"
+    "  render ... --time-scale N --time-step N  the host's time units per second and per\n"
+    "                       frame (default 3000 and 100: 30 frames per second)\n"
     "  --set VALUE forms    sliders: a number (clamped to the slider's range); angles:\n"
     "                       degrees; checkboxes: 0 or 1; colours: R,G,B (0 to 255 each);\n"
     "                       points: X,Y in layer pixels; popups: an item number (from 1)\n"
@@ -461,6 +463,16 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
             return false;
         }
         host.pixelAspect = {num, uint32_t(den)};
+    } else if (option == "--time-scale" || option == "--time-step") {
+        int32_t units = 0;
+        if (!ParsePositive(value, units)) {
+            err << "zkt-host: " << option << " takes a whole number from 1, not " << value << "\n";
+            return false;
+        }
+        if (option == "--time-scale")
+            host.timeScale = uint32_t(units);
+        else
+            host.timeStep = units;
     } else {
         return false;
     }
@@ -555,7 +567,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             }
             layers.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (w[i] == "--downsample" || w[i] == "--fields" || w[i] == "--quality" ||
-                   w[i] == "--aspect") {
+                   w[i] == "--aspect" || w[i] == "--time-scale" || w[i] == "--time-step") {
             const std::string option = w[i];
             if (!next(v) || !ParseHostOption(option, v, host, err))
                 return 2;
@@ -575,7 +587,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         return 2;
     }
     // Every frame's time, up to the end of the last, is a 32-bit host time.
-    const int32_t timeStep = settings.host.timeStep > 0 ? settings.host.timeStep : 1;
+    const int32_t timeStep = host.timeStep > 0 ? host.timeStep : 1;
     if (last > LastFrameInHostTime(timeStep)) {
         err << "zkt-host: frame " << last << " lies beyond the host's 32-bit time; frames go up to "
             << LastFrameInHostTime(timeStep) << "\n";
