@@ -1,8 +1,10 @@
 // The ray bursts: the angular focus map's scaling of a frame's alpha and a
-// burst of 20 and 200 rays drawn into a frame. With the peers, OpenCV's
-// angle of coordinate maps and a multiply of the alpha by a map beside the
-// scaling.
+// burst of 20 and 200 rays drawn into a frame, and the Rays effect through
+// its real file with glow and blur. With the peers, OpenCV's angle of
+// coordinate maps and a multiply of the alpha by a map beside the scaling.
 #include "BenchFrames.h"
+#include "EffectRender.h"
+#include "ScopedProcessorCount.h"
 #include "RaysKeys.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 #include "PeerBeside.h"
@@ -108,6 +111,29 @@ BENCHMARK(BM_RayBurstRender)
     ->Args({3840, 2160, 20})
     ->Args({3840, 2160, 200})
     ->ArgNames({"w", "h", "rays"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The whole effect: the burst, its glow, the blur and the composite onto
+// the source after the render.
+void BM_RaysEffect(benchmark::State& state) {
+    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+    ScopedProcessorCount pin(int(state.range(3)));
+    benchframes::EffectRender effect("ZKT Rays", w, h,
+                                     {"Count=" + std::to_string(state.range(2)), "Glow On=1",
+                                      "Blur=1", "Composite on Original=After Render"});
+    if (!effect.Ready(state))
+        return;
+    for (auto _ : state) {
+        effect.Render();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_RaysEffect)
+    ->ArgsProduct({{1920}, {1080}, {20, 200}, {1, 4}})
+    ->ArgsProduct({{3840}, {2160}, {20, 200}, {1, 4}})
+    ->ArgNames({"w", "h", "rays", "cpus"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
