@@ -3,6 +3,7 @@
 // combined with the source by the ray renderer.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
+#include "RayBurstSupervision.h"
 #include "RaysParameters.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "params/ParamDescriptionOwner.h"
@@ -83,9 +84,9 @@ public:
         const PF_ParamUtilsSuite1* suite = supervision.Suite();
         if (!suite)
             return 0;
-        PF_ParamDef* copies = supervision.Copies();
-        auto on = [&](SInt32 id, const char* label) { EnableParameter(id, copies, suite, label); };
-        auto off = [&](SInt32 id) { DisableParameter(id, copies, suite, true); };
+        raysupervision::Panel panel(*this, supervision.Copies(), suite);
+        auto on = [&panel](SInt32 id, const char* label) { panel.On(id, label); };
+        auto off = [&panel](SInt32 id) { panel.Off(id); };
 
         if (GetParameterPopup(kShapeID) == 1)
             on(kPinchRadiusID, "Pinch Distance");
@@ -115,46 +116,9 @@ public:
             on(kGlowInsideColorID, "Glow Inside Color");
             on(kGlowOutsideColorID, "Glow Outside Color");
         }
-        if (IsParameterChecked(kUniformAngularFocusID)) {
-            off(kFocusInsideFalloffID);
-            off(kFocusRadiusID);
-            off(kFocusOutsideFalloffID);
-        } else {
-            on(kFocusInsideFalloffID, "Focus Inside Falloff");
-            on(kFocusRadiusID, "Focus Radius");
-            on(kFocusOutsideFalloffID, "Focus Outside Falloff");
-        }
-
-        // A variance type names its two values.
-        auto variance = [&](SInt32 typeID, SInt32 first, SInt32 second) {
-            const SInt32 type = GetParameterPopup(typeID);
-            static const char* const kFirst[] = {"Seed", "Multiplier", "Amount"};
-            if (type >= 3)
-                on(first, "Frequency");
-            else
-                on(first, kFirst[type < 0 ? 0 : type]);
-            if (type == 1)
-                on(second, "Start");
-            else if (type >= 3)
-                on(second, "Phase");
-            else
-                off(second);
-        };
-        variance(kSplitVarianceTypeID, kSplitVarianceSeedID, kSplitVarianceStartID);
-        for (UInt32 g = 0; g < 2; ++g) {
-            const SInt32 o = SInt32(g * kSubIndexStep);
-            variance(kVarianceTypeID + o, kVarianceSeedID + o, kVarianceStartID + o);
-            for (UInt32 d = 0; d < 3; ++d) {
-                const SInt32 s = SInt32((3 * g + d) * kSubIndexStep);
-                if (GetParameterPopup(kVarianceDestinationID + s) != 0) {
-                    on(kVarianceAmountID + s, "Amount");
-                    on(kVarianceSkipID + s, "Skip");
-                } else {
-                    off(kVarianceAmountID + s);
-                    off(kVarianceSkipID + s);
-                }
-            }
-        }
+        panel.FocusFalloffs();
+        panel.VarianceValues(kSplitVarianceTypeID, kSplitVarianceSeedID, kSplitVarianceStartID);
+        panel.VarianceGroups();
 
         if (CompositeOrderFromChoice(GetParameterPopup(kCompositeOrderID), true) ==
             eCompositeAfterRender)

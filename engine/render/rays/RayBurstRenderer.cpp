@@ -31,6 +31,10 @@ RayBurstRenderer::RayBurstRenderer(Host* host, BaseKeyFrame* keyFrame, const Pix
 RayBurstRenderer::~RayBurstRenderer() = default;
 
 void RayBurstRenderer::SetupVariances() {
+    ReadVariances([](UInt32 choice) { return UInt8(choice); });
+}
+
+void RayBurstRenderer::ReadVariances(UInt8 (*selector)(UInt32 choice)) {
     for (UInt32 g = 0; g < kVarianceGroups; ++g) {
         const UInt32 group = g * kSubIndexStep;
         for (UInt32 j = 0; j < kVarianceSlots; ++j) {
@@ -40,7 +44,7 @@ void RayBurstRenderer::SetupVariances() {
             if (GetOption(kVarianceOnID + group) == 0)
                 v.fAmount = 0.0f;
             if (v.IsOn()) {
-                v.fDestination = UInt8(GetOption(kVarianceDestinationID + slot));
+                v.fDestination = selector(GetOption(kVarianceDestinationID + slot));
                 v.Initialize(VarianceType(GetOption(kVarianceTypeID + group)),
                              GetParam(kVarianceSeedID + group), GetParam(kVarianceStartID + group),
                              RoundHalfAwayToSInt32(GetParam(kVarianceSkipID + slot)));

@@ -58,6 +58,10 @@ public:
 protected:
     enum { kBurstCount = 1, kVarianceGroups = 2, kVarianceSlots = 3 };
 
+    // The variance controls, each destination choice taken to the burst's
+    // selector by selector.
+    void ReadVariances(UInt8 (*selector)(UInt32 choice));
+
     const PixWorld& fDestination;
     const PixWorld& fSource;
     std::unique_ptr<RayBurst> fBursts[kBurstCount];
