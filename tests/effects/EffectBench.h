@@ -68,6 +68,9 @@ struct EffectCase {
     int tolerance = 0;
     // Off for an effect whose result tells the depths apart on purpose.
     bool depthsAgree = true;
+    // For drawings whose faint edges carry colour the 8-bit build cannot
+    // hold: the depths then agree by alpha and by colour times alpha.
+    bool premultipliedAgree = false;
     // Layer parameters by name, each showing its own frame (as --layer).
     std::vector<std::pair<std::string, InputFrame>> layers;
     // The 16-bit frame's allowance and the depths' agreement, where the
