@@ -1,9 +1,11 @@
 #include "PixelParticle.h"
 
 #include "ParticleGenerator.h"
+#include "PixelWalk.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 ZKT_BEGIN_NAMESPACE
@@ -148,11 +150,23 @@ UInt8 PixelParticle::InteractWithLayer(Vector3& newPosition, Vector3& oldPositio
         length = 1;
     }
     const double stepX = dx / length, stepY = dy / length;
-    const SInt64 steps = TruncToSInt64(length + 0.001);
+    const SInt64 steps = std::min(TruncToSInt64(length + 0.001), kLongestPixelWalk);
     double fx = qx, fy = qy;
+    SInt64 i = 0, stop = steps;
+    // Outside free edges a walk meets nothing: a long one is walked only
+    // where it can touch the layer.
+    if (!layer.solidEdges && steps > kLongPixelWalk) {
+        SInt64 first, last;
+        PixelWalkWindow(qx, qy, stepX, stepY, steps + 1, layer.width, layer.height, first, last);
+        if (first > last)
+            return kNoStop;
+        i = first;
+        fx = qx + double(first) * stepX;
+        fy = qy + double(first) * stepY;
+        stop = std::min(steps, last + 1);
+    }
     SInt32 cx = TruncToSInt32(fx), cy = TruncToSInt32(fy);
-    SInt64 i = 0;
-    while (i < steps) {
+    while (i < stop) {
         if (layer.Solid(cx, cy))
             break;
         fx += stepX;

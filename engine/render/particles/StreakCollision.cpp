@@ -1,9 +1,11 @@
 #include "PixelParticle.h"
 
 #include "ParticleGenerator.h"
+#include "PixelWalk.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 ZKT_BEGIN_NAMESPACE
@@ -80,7 +82,7 @@ void PixelParticle::StreakCollision(const Vector3& emission, bool landed) {
         if (std::isfinite(hx) && std::isfinite(hy) && std::isfinite(bx) && std::isfinite(by)) {
             const double length = std::fmax(1.0, std::fmax(std::fabs(hx - bx), std::fabs(hy - by)));
             const double stepX = (hx - bx) / length, stepY = (hy - by) / length;
-            const SInt64 points = TruncToSInt64(length + 0.001);
+            const SInt64 points = std::min(TruncToSInt64(length + 0.001), kLongestPixelWalk);
             const SInt32 width = world->Width(), height = world->Height();
             const SInt32 rowBytes = world->RowBytes();
             auto* base = static_cast<EnginePixel*>(world->BaseAddress());
@@ -89,7 +91,18 @@ void PixelParticle::StreakCollision(const Vector3& emission, bool landed) {
             const float counterStep = g.fallthruDivisor > 1 ? 1 / g.fallthruDivisor : 1.0f;
             bool contact = false, hit = false;
             double qx = bx, qy = by;
-            for (SInt64 i = 0; i < points; ++i) {
+            SInt64 i = 0, stop = points;
+            // Points off the layer are never solid: a long walk starts and
+            // ends where it can touch the layer.
+            if (points > kLongPixelWalk) {
+                SInt64 first, last;
+                PixelWalkWindow(bx, by, stepX, stepY, points, width, height, first, last);
+                i = first;
+                stop = first > last ? first : last + 1;
+                qx = bx + double(first) * stepX;
+                qy = by + double(first) * stepY;
+            }
+            for (; i < stop; ++i) {
                 const SInt32 x = TruncToSInt32(qx), y = TruncToSInt32(qy);
                 bool solid = false;
                 if (x >= 0 && x < width && y >= 0 && y < height) {

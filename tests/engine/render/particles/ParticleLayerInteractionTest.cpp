@@ -322,3 +322,30 @@ TEST(LayerInteraction, BandShift) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LayerInteraction, LongWalksMeetTheLayerWhereItIs) {
+    struct Case {
+        const char* what;
+        Vector3 from, to;
+        UInt8 result;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"from far left into the wall", {-1e6f, 5.5f, 0}, {12.5f, 5.5f, 0}, 1, 9, 5.5},
+        {"out to far right through the wall", {5.5f, 5.5f, 0}, {1e30f, 5.5f, 0}, 1, 9.5, 5.5},
+        {"far past the layer", {-1e30f, 40.5f, 0}, {1e30f, 40.5f, 0}, 0, 1e30, 40.5},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        Build(s, kWall);
+        s.event.layerMode = 1;
+        const Step r = Move(s, c.from, c.to);
+        EXPECT_EQ(c.result, r.result) << c.what;
+        EXPECT_NEAR(c.x, r.position.x, std::fabs(c.x) * 1e-6 + 1e-4) << c.what;
+        EXPECT_NEAR(c.y, r.position.y, 1e-4) << c.what;
+    }
+}
+
+} // namespace

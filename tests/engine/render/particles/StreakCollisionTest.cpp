@@ -179,3 +179,20 @@ TEST(StreakLayer, EmissionPointOnASolidPixel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreakLayer, ALongPathMeetsTheLayerWhereItIs) {
+    // From a million pixels left, the head ends right of the layer and the
+    // tail far left of it: the wall folds the streak back.
+    LayerStreak s(Vector3(-999999.5f, 4.5f, 0), 100010);
+    s.Solid(8, 0, 15, 7);
+    s.generator.tailDelay = 1;
+    s.Fly(10);
+    EXPECT_TRUE(s.particle.visible);
+    EXPECT_GE(s.Tail().position.x, 8);
+    EXPECT_LT(s.Tail().position.x, 9);
+    EXPECT_NEAR(-99909.5, s.particle.position.x, 1);
+}
+
+} // namespace
