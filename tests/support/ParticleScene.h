@@ -2,7 +2,7 @@
 // (at depth 0), one emitter and one particle of it, for the flight tests.
 #pragma once
 
-#include "TestHost.h"
+#include "FailingFieldsHost.h"
 #include "image/PixWorld.h"
 #include "render/particles/ParticleGenerator.h"
 #include "render/particles/PixelParticle.h"
@@ -16,19 +16,8 @@ using namespace zkt;
 
 constexpr SInt32 kFull = ZKT_IS_16BIT ? 0x8000 : 255;
 
-// A host whose field query throws once armed: the camera then throws.
-class ArmedHost : public TestHost {
-public:
-    bool GetFieldRendering() override {
-        if (fArmed)
-            throw 1;
-        return TestHost::GetFieldRendering();
-    }
-    bool fArmed = false;
-};
-
 struct Scene {
-    ArmedHost host;
+    FailingFieldsHost host;
     ParticleGenerator generator{&host};
     GenerationEvent event;
     GenerationEvent* list[1] = {&event};

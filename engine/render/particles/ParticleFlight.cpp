@@ -199,6 +199,19 @@ Vector3 PixelParticle::SteppedFlight(float t, float r1, float r2) {
     return p;
 }
 
+void PixelParticle::Fly(bool closedForm, float t, float r1, float r2) {
+    if (closedForm) {
+        position = ClosedFlight(t, r1, r2);
+        return;
+    }
+    // A failing step leaves the particle where it was.
+    try {
+        position = SteppedFlight(t, r1, r2);
+    } catch (...) {
+        Fail(generator, "669");
+    }
+}
+
 bool PixelParticle::Advance(float elapsed, float delayScale) {
     age = elapsed;
     const bool line = generator->IsLineShape(event->shape);
@@ -210,15 +223,7 @@ bool PixelParticle::Advance(float elapsed, float delayScale) {
     }
     const float r1 = RandomUnit();
     const float r2 = RandomUnit();
-    if (ClosedFormAllowed()) {
-        position = ClosedFlight(elapsed, r1, r2);
-    } else {
-        try {
-            position = SteppedFlight(elapsed, r1, r2);
-        } catch (...) {
-            Fail(generator, "669");
-        }
-    }
+    Fly(ClosedFormAllowed(), elapsed, r1, r2);
     SlideClamp();
     SampleLayerColors(start.x, start.y, start.z);
     color = ColorAt(elapsed);
@@ -244,15 +249,7 @@ bool PixelParticle::MoveWithTrail(float headAge, float delayScale) {
         const Vector3 emission = position;
         TailEventLoan loan(event);
         const bool closed = ClosedFormAllowed();
-        if (closed) {
-            position = ClosedFlight(tailAge, r1, r2);
-        } else {
-            try {
-                position = SteppedFlight(tailAge, r1, r2);
-            } catch (...) {
-                Fail(generator, "669");
-            }
-        }
+        Fly(closed, tailAge, r1, r2);
         tailDone = true;
         SlideClamp();
         trail->position = position;
@@ -260,15 +257,7 @@ bool PixelParticle::MoveWithTrail(float headAge, float delayScale) {
         loan.Return();
         position = emission;
 
-        if (closed) {
-            position = ClosedFlight(headAge, r1, r2);
-        } else {
-            try {
-                position = SteppedFlight(headAge, r1, r2);
-            } catch (...) {
-                Fail(generator, "669");
-            }
-        }
+        Fly(closed, headAge, r1, r2);
         SlideClamp();
         const bool landed = event->floorMode != 4 || generator->floorY < position.y;
 

@@ -1,6 +1,7 @@
 #include "PixelParticle.h"
 
 #include "ParticleGenerator.h"
+#include "LayerSolidity.h"
 #include "PixelWalk.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
@@ -18,27 +19,6 @@ enum : UInt8 {
     kVerticalBlocked = 2,
     kStuck = 4,
     kBounced = 5
-};
-
-// The layer's pixels as rows counted from the top of the picture.
-struct SolidLayer {
-    EnginePixel* base = nullptr;
-    SInt32 rowBytes = 0;
-    SInt32 width = 0;
-    SInt32 height = 0;
-    bool bottomUp = false;
-    SInt32 threshold = 0;
-    bool solidEdges = false;
-
-    bool Inside(SInt32 x, SInt32 y) const { return x >= 0 && x < width && y >= 0 && y < height; }
-    // Only for a pixel inside the layer.
-    bool SolidPixel(SInt32 x, SInt32 y) const {
-        const PixLine line = bottomUp ? PixLine(base, -rowBytes, width, y - height + 1)
-                                      : PixLine(base, rowBytes, width, y);
-        return SInt32(line[x].alpha) >= threshold;
-    }
-    // The general test: outside the layer, the edge rule.
-    bool Solid(SInt32 x, SInt32 y) const { return Inside(x, y) ? SolidPixel(x, y) : solidEdges; }
 };
 
 SInt32 Limited(SInt32 v, SInt32 count) {
@@ -71,25 +51,17 @@ UInt8 PixelParticle::InteractWithLayer(Vector3& newPosition, Vector3& oldPositio
                                        Vector3& velocity, GenerationEvent* layerEvent) {
     if (!layerEvent || !layerEvent->interactionLayer || !event || !generator)
         return kNoStop;
-    const PixWorld& world = *layerEvent->interactionLayer;
-    if (!world.BaseAddress())
-        return kNoStop;
     const UInt8 mode = event->layerMode;
     if (mode >= 4)
         return kNoStop;
     const ParticleGenerator& g = *generator;
     const ParticleCamera& camera = g.camera;
-
     SolidLayer layer;
-    layer.base = static_cast<EnginePixel*>(world.BaseAddress());
-    layer.rowBytes = world.RowBytes();
-    layer.width = world.Width();
-    layer.height = world.Height();
-    layer.bottomUp = world.IsBottomUp();
-    layer.solidEdges = g.solidLayerEdges;
     // Pixel storage without a row or a column has nothing to probe.
-    if (layer.width < 1 || layer.height < 1)
+    if (!layer.Open(layerEvent->interactionLayer))
         return kNoStop;
+    layer.solidEdges = g.solidLayerEdges;
+    layer.threshold = LayerThreshold(g.fallthruOn, variation);
 
     const Vector3 seen = camera.ViewThruCamera(newPosition, true);
     double x1 = seen.x;
@@ -109,12 +81,6 @@ UInt8 PixelParticle::InteractWithLayer(Vector3& newPosition, Vector3& oldPositio
     const double lx = x1 - g.layerOriginX, ly = y1 - g.layerOriginY;
     const SInt32 pcx = Limited(TruncToSInt32(lx), layer.width);
     const SInt32 pcy = Limited(TruncToSInt32(ly), layer.height);
-
-#if ZKT_IS_16BIT
-    layer.threshold = g.fallthruOn ? TruncToSInt32(std::floor(variation * 30197.5)) + 1280 : 0x4000;
-#else
-    layer.threshold = g.fallthruOn ? TruncToSInt32(std::floor(variation * 235.0)) + 10 : 128;
-#endif
 
     if (mode == 0) {
         const SInt32 ix = TruncToSInt32(lx), iy = TruncToSInt32(ly);

@@ -98,6 +98,9 @@ private:
     // The flight of t frames from position, under the current event.
     Vector3 ClosedFlight(float t, float r1, float r2) const;
     Vector3 SteppedFlight(float t, float r1, float r2);
+    // position becomes the flight of t frames from it; a failing stepped
+    // flight is reported and leaves position as it was.
+    void Fly(bool closedForm, float t, float r1, float r2);
     // The floor line, raised by half the particle's size.
     float FloorLine() const;
     // The Slide floor's lift of the result of a flight.

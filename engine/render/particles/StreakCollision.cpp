@@ -1,6 +1,7 @@
 #include "PixelParticle.h"
 
 #include "ParticleGenerator.h"
+#include "LayerSolidity.h"
 #include "PixelWalk.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
@@ -50,16 +51,9 @@ void PixelParticle::StreakCollision(const Vector3& emission, bool landed) {
     const float kept = 1 - g.bounceFriction;
     const float sigma = variation < 0.5f ? 1.0f : -1.0f;
 
-    const PixWorld* world = e.interactionLayer;
-    if (e.layerMode == 4 && world && world->BaseAddress() && world->Width() > 0 &&
-        world->Height() > 0) {
-#if ZKT_IS_16BIT
-        const SInt32 threshold =
-            g.fallthruOn ? TruncToSInt32(std::floor(variation * 30197.5)) + 1280 : 0x4000;
-#else
-        const SInt32 threshold =
-            g.fallthruOn ? TruncToSInt32(std::floor(variation * 235.0)) + 10 : 128;
-#endif
+    SolidLayer layer;
+    if (e.layerMode == 4 && layer.Open(e.interactionLayer)) {
+        layer.threshold = LayerThreshold(g.fallthruOn, variation);
         const ParticleCamera& camera = g.camera;
         const Vector3 seenHead = camera.ViewThruCamera(head, true);
         const Vector3 seenStart = camera.ViewThruCamera(emission, true);
@@ -83,10 +77,6 @@ void PixelParticle::StreakCollision(const Vector3& emission, bool landed) {
             const double length = std::fmax(1.0, std::fmax(std::fabs(hx - bx), std::fabs(hy - by)));
             const double stepX = (hx - bx) / length, stepY = (hy - by) / length;
             const SInt64 points = std::min(TruncToSInt64(length + 0.001), kLongestPixelWalk);
-            const SInt32 width = world->Width(), height = world->Height();
-            const SInt32 rowBytes = world->RowBytes();
-            auto* base = static_cast<EnginePixel*>(world->BaseAddress());
-            const bool bottomUp = world->IsBottomUp();
             float counter = sparklePhase;
             const float counterStep = g.fallthruDivisor > 1 ? 1 / g.fallthruDivisor : 1.0f;
             bool contact = false, hit = false;
@@ -96,7 +86,8 @@ void PixelParticle::StreakCollision(const Vector3& emission, bool landed) {
             // ends where it can touch the layer.
             if (points > kLongPixelWalk) {
                 SInt64 first, last;
-                PixelWalkWindow(bx, by, stepX, stepY, points, width, height, first, last);
+                PixelWalkWindow(bx, by, stepX, stepY, points, layer.width, layer.height, first,
+                                last);
                 i = first;
                 stop = first > last ? first : last + 1;
                 qx = bx + double(first) * stepX;
@@ -104,12 +95,7 @@ void PixelParticle::StreakCollision(const Vector3& emission, bool landed) {
             }
             for (; i < stop; ++i) {
                 const SInt32 x = TruncToSInt32(qx), y = TruncToSInt32(qy);
-                bool solid = false;
-                if (x >= 0 && x < width && y >= 0 && y < height) {
-                    const PixLine line = bottomUp ? PixLine(base, -rowBytes, width, y - height + 1)
-                                                  : PixLine(base, rowBytes, width, y);
-                    solid = SInt32(line[x].alpha) >= threshold;
-                }
+                bool solid = layer.Inside(x, y) && layer.SolidPixel(x, y);
                 if (counter < g.fallthruLimit) {
                     if (contact && !solid) {
                         contact = false;
