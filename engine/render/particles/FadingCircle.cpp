@@ -13,17 +13,11 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-#if ZKT_IS_16BIT
-constexpr double kScale = 32768;
-constexpr SInt32 kFullCoverage = 0x8000;
-#else
-constexpr double kScale = 256;
-constexpr SInt32 kFullCoverage = 256;
-#endif
+constexpr double kScale = ZKT_IS_16BIT ? 32768 : 256;
 
 SInt32 Coverage(double v) {
     const SInt32 c = TruncToSInt32(v * kScale);
-    return c > kFullCoverage ? kFullCoverage : c;
+    return c > kShapeFullCoverage ? kShapeFullCoverage : c;
 }
 
 // from + (to - from) x w >> 16, per channel.
@@ -170,7 +164,7 @@ void FadingCircle::Draw(PixWorld* destination, float x, float y, float z, float 
                     colour = EnginePixel(color.alpha, Blend(rim.red, color.red, w),
                                          Blend(rim.green, color.green, w),
                                          Blend(rim.blue, color.blue, w));
-                    c = kFullCoverage;
+                    c = kShapeFullCoverage;
                 }
                 break;
             }
@@ -202,31 +196,29 @@ void FadingCircle::Sparkle(PixWorld& destination, float px, float py, float rx, 
     const SInt64 hx1 = std::min<SInt64>(Trunc64(px + lh) + 1, W);
     const SInt64 vy0 = std::max<SInt64>(Trunc64(py - lv), 0);
     const SInt64 vy1 = std::min<SInt64>(Trunc64(py + lv) + 1, H);
-    const double thickX = std::max(double(rx), 2.0), thickY = std::max(double(ry), 2.0);
-    for (SInt64 row = vy0; row < vy1; ++row) {
-        const double e = 1 - std::fabs(double(row) - py) / lv;
-        const double half = thickX * e, peak = e * 0.75;
-        const SInt64 from = std::max(Trunc64(px - half), hx0);
-        const SInt64 to = std::min(Trunc64(px + half), hx1 - 1);
-        for (SInt64 column = from; column <= to; ++column) {
-            const double d = std::fabs(double(column) - px);
-            if (d < half)
-                CompositeWithCoverage(*destination.PixelPtr(SInt32(row), SInt32(column)), color,
+    // One arm along an axis: at each step along it a tapered run across it,
+    // as thick as the raised radius across; (along, across) map to
+    // (row, column) for the vertical arm and the other way round.
+    auto arm = [&](SInt64 a0, SInt64 a1, double centre, double length, SInt64 b0, SInt64 b1,
+                   double centreAcross, double thickness, bool vertical) {
+        for (SInt64 along = a0; along < a1; ++along) {
+            const double e = 1 - std::fabs(double(along) - centre) / length;
+            const double half = thickness * e, peak = e * 0.75;
+            const SInt64 from = std::max(Trunc64(centreAcross - half), b0);
+            const SInt64 to = std::min(Trunc64(centreAcross + half), b1 - 1);
+            for (SInt64 across = from; across <= to; ++across) {
+                const double d = std::fabs(double(across) - centreAcross);
+                if (!(d < half))
+                    continue;
+                const SInt32 row = SInt32(vertical ? along : across);
+                const SInt32 column = SInt32(vertical ? across : along);
+                CompositeWithCoverage(*destination.PixelPtr(row, column), color,
                                       Coverage((1 - d / half) * peak), mixer);
+            }
         }
-    }
-    for (SInt64 column = hx0; column < hx1; ++column) {
-        const double e = 1 - std::fabs(double(column) - px) / lh;
-        const double half = thickY * e, peak = e * 0.75;
-        const SInt64 from = std::max(Trunc64(py - half), vy0);
-        const SInt64 to = std::min(Trunc64(py + half), vy1 - 1);
-        for (SInt64 row = from; row <= to; ++row) {
-            const double d = std::fabs(double(row) - py);
-            if (d < half)
-                CompositeWithCoverage(*destination.PixelPtr(SInt32(row), SInt32(column)), color,
-                                      Coverage((1 - d / half) * peak), mixer);
-        }
-    }
+    };
+    arm(vy0, vy1, py, lv, hx0, hx1, px, std::max(double(rx), 2.0), true);
+    arm(hx0, hx1, px, lh, vy0, vy1, py, std::max(double(ry), 2.0), false);
 }
 
 ZKT_END_NAMESPACE

@@ -13,13 +13,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-#if ZKT_IS_16BIT
-constexpr double kCoverageScale = 32768;
-constexpr SInt32 kFullCoverage = 0x8000;
-#else
-constexpr double kCoverageScale = 255;
-constexpr SInt32 kFullCoverage = 256;
-#endif
+constexpr double kCoverageScale = ZKT_IS_16BIT ? 32768 : 255;
 
 bool Finite(float a, float b, float c, float d) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
@@ -153,7 +147,7 @@ void SolidLine::PixelStreak(PixWorld& destination, float hx, float hy, float tx,
             return;
         EnginePixel c = color;
         c.alpha = EngineChannel((SInt32(c.alpha) * 190) >> 8);
-        CompositeWithCoverage(*destination.PixelPtr(row, column), c, kFullCoverage, mixer);
+        CompositeWithCoverage(*destination.PixelPtr(row, column), c, kShapeFullCoverage, mixer);
         return;
     }
     const bool xMajor = std::fabs(dx) > std::fabs(dy);

@@ -14,14 +14,12 @@ ZKT_BEGIN_NAMESPACE
 namespace {
 
 #if ZKT_IS_16BIT
-constexpr SInt32 kFullCoverage = 0x8000;
 constexpr int kShift = 15;
 // An 8-bit edge coverage on the 16-bit scale, as a channel is carried.
 SInt32 Carried(SInt32 c) {
     return c == 255 ? 0x8000 : (c * 257) >> 1;
 }
 #else
-constexpr SInt32 kFullCoverage = 256;
 constexpr int kShift = 8;
 SInt32 Carried(SInt32 c) {
     return c;
@@ -43,8 +41,8 @@ SInt32 Corner(SInt32 a, SInt32 b) {
 
 void CompositeWithCoverage(EnginePixel& pixel, EnginePixel colour, SInt32 coverage,
                            const RGBMix* mixer) {
-    if (coverage > kFullCoverage)
-        coverage = kFullCoverage;
+    if (coverage > kShapeFullCoverage)
+        coverage = kShapeFullCoverage;
     if (coverage < 0)
         coverage = 0;
     const SInt32 full = ZKT_IS_16BIT ? 0x8000 : 255;

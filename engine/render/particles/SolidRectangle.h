@@ -16,6 +16,9 @@ class RGBMix;
 // build, 0x8000 in the 16-bit build; more counts as full): only the alpha is
 // scaled, then composited over the pixel, or through the mixer when there
 // is one and the pixel is not transparent.
+// Full coverage of the shape renderers in this build.
+constexpr SInt32 kShapeFullCoverage = ZKT_IS_16BIT ? 0x8000 : 256;
+
 void CompositeWithCoverage(EnginePixel& pixel, EnginePixel colour, SInt32 coverage,
                            const RGBMix* mixer);
 
