@@ -61,6 +61,14 @@ public:
     bool IsLineShape(ParticleShapeType shape) const;
     static bool HasNoSize(ParticleShapeType shape);
 
+    // The ring of pixel offsets (row, column) around a contact pixel that a
+    // bounce probes for the obstacle's surface: clockwise on the screen from
+    // just left of straight up, neighbours adjacent, 19 followed by 0.
+    static constexpr ShortPoint sBounceLoop[20] = {{-4, -1}, {-4, 0}, {-4, 1},  {-3, 2},  {-2, 3},
+                                                   {-1, 4},  {0, 4},  {1, 4},   {2, 3},   {3, 2},
+                                                   {4, 1},   {4, 0},  {4, -1},  {3, -2},  {2, -3},
+                                                   {1, -4},  {0, -4}, {-1, -4}, {-2, -3}, {-3, -2}};
+
     PixWorld* sourceWorld = nullptr;
     ShortRect productionLayerRect;
     SInt32 productionLayerOriginX = 0, productionLayerOriginY = 0;

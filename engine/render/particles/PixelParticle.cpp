@@ -525,10 +525,6 @@ PixelParticle::~PixelParticle() {
     trail = nullptr;
 }
 
-bool PixelParticle::Advance(float, float) {
-    return false;
-}
-
 bool PixelParticle::Draw(PixWorld*) {
     return false;
 }
