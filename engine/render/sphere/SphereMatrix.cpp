@@ -74,42 +74,33 @@ void SphereMatrix::AlignToAxes(const Vector3& a, const Vector3& b) {
     RotateZ(keptZ, m);
 
     // About y: b onto the x axis.
-    float base[4][4];
-    Copy(base, m);
     const Vector3 bz = TransformPoint3(b);
     const float lb = Length(b);
-    const float y = lb != 0 ? AsinDegrees(bz.z / lb) : 0.0f;
-    RotateY(y, m);
-    const Vector3 yPlus = TransformPoint3(b);
-    Copy(m, base);
-    RotateY(-y, m);
-    const Vector3 yMinus = TransformPoint3(b);
-    const float keptY = std::fabs(yMinus.z) < std::fabs(yPlus.z) ? -y : y;
-    Copy(m, base);
-    RotateY(keptY, m);
-    if (TransformPoint3(b).x < 0) {
-        RotateY(-keptY, m);
-        RotateY(keptY + 180, m);
-    }
+    KeepTurn(&Matrix4::RotateY, lb != 0 ? AsinDegrees(bz.z / lb) : 0.0f, b, 2, 0);
 
     // About x: a into the x-y plane, on the side of positive y.
     const Vector3 ax = TransformPoint3(a);
     const float t = std::sqrt(ax.y * ax.y + ax.z * ax.z);
-    if (t == 0)
-        return;
-    const float x = 180 + AsinDegrees(ax.z / t);
+    if (t != 0)
+        KeepTurn(&Matrix4::RotateX, 180 + AsinDegrees(ax.z / t), a, 2, 1);
+}
+
+void SphereMatrix::KeepTurn(Turn turn, float angle, const Vector3& p, int residual, int side) {
+    float(*m)[4] = ToWorldRows();
+    auto component = [](const Vector3& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; };
+    float base[4][4];
     Copy(base, m);
-    RotateX(x, m);
-    const Vector3 xPlus = TransformPoint3(a);
+    turn(angle, m);
+    const float plus = std::fabs(component(TransformPoint3(p), residual));
     Copy(m, base);
-    RotateX(-x, m);
-    const Vector3 xMinus = TransformPoint3(a);
-    const float keptX = std::fabs(xMinus.z) < std::fabs(xPlus.z) ? -x : x;
+    turn(-angle, m);
+    const float minus = std::fabs(component(TransformPoint3(p), residual));
+    const float kept = minus < plus ? -angle : angle;
     Copy(m, base);
-    RotateX(keptX, m);
-    if (TransformPoint3(a).y < 0) {
-        RotateX(-keptX, m);
-        RotateX(keptX + 180, m);
+    turn(kept, m);
+    if (component(TransformPoint3(p), side) < 0) {
+        turn(-kept, m);
+        turn(kept + 180, m);
     }
 }
 

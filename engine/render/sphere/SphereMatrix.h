@@ -25,6 +25,12 @@ public:
     const Matrix4& GetOrientation() const { return fOrientation; }
 
 private:
+    typedef void (*Turn)(float degrees, float (*m)[4]);
+    // Applies the turn by angle or by -angle, whichever leaves the smaller
+    // residual component of p (angle on a tie); when p's side component is
+    // then negative, the turn becomes the kept angle + 180.
+    void KeepTurn(Turn turn, float angle, const Vector3& p, int residual, int side);
+
     Matrix4 fOrientation;
 };
 

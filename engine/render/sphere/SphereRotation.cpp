@@ -42,34 +42,31 @@ void SphereRotation::SetIdentity() {
             fMatrix[r][c] = r == c ? 1.0f : 0.0f;
 }
 
+// Columns i and j of every row turn by (c, s): (c a - s b, s a + c b).
+void SphereRotation::Turn(int i, int j, float c, float s) {
+    for (auto& row : fMatrix) {
+        const float a = row[i], b = row[j];
+        row[i] = c * a - s * b;
+        row[j] = s * a + c * b;
+    }
+}
+
 void SphereRotation::RotateX(float degrees) {
     float c, s;
     CosSin(degrees, c, s);
-    for (auto& row : fMatrix) {
-        const float a = row[1], b = row[2];
-        row[1] = c * a - s * b;
-        row[2] = s * a + c * b;
-    }
+    Turn(1, 2, c, s);
 }
 
 void SphereRotation::RotateY(float degrees) {
     float c, s;
     CosSin(degrees, c, s);
-    for (auto& row : fMatrix) {
-        const float a = row[0], b = row[2];
-        row[0] = c * a + s * b;
-        row[2] = c * b - s * a;
-    }
+    Turn(0, 2, c, -s);
 }
 
 void SphereRotation::RotateZ(float degrees) {
     float c, s;
     CosSin(degrees, c, s);
-    for (auto& row : fMatrix) {
-        const float a = row[0], b = row[1];
-        row[0] = c * a - s * b;
-        row[1] = s * a + c * b;
-    }
+    Turn(0, 1, c, s);
 }
 
 void SphereRotation::UpdateFixed() {
@@ -102,25 +99,26 @@ void SphereRotation::Transform(SInt32 out[3], SInt32 x, SInt32 y, SInt32 z) cons
     out[2] = r[2];
 }
 
+SInt32 SphereRotation::TwoTerms(int ra, int ca, SInt32 a, int rb, int cb, SInt32 b) const {
+    return Add(FixedTerm(fFixed[ra][ca], a), FixedTerm(fFixed[rb][cb], b));
+}
+
 void SphereRotation::TransformKeepY(SInt32 out[3], SInt32 x, SInt32 y, SInt32 z) const {
-    const SInt32 a = Add(FixedTerm(fFixed[0][0], x), FixedTerm(fFixed[2][0], z));
-    const SInt32 b = Add(FixedTerm(fFixed[0][1], x), FixedTerm(fFixed[2][1], z));
+    const SInt32 a = TwoTerms(0, 0, x, 2, 0, z), b = TwoTerms(0, 1, x, 2, 1, z);
     out[0] = a;
     out[1] = b;
     out[2] = y;
 }
 
 void SphereRotation::TransformKeepX(SInt32 out[3], SInt32 x, SInt32 y, SInt32 z) const {
-    const SInt32 a = Add(FixedTerm(fFixed[1][0], y), FixedTerm(fFixed[2][0], z));
-    const SInt32 c = Add(FixedTerm(fFixed[1][2], y), FixedTerm(fFixed[2][2], z));
+    const SInt32 a = TwoTerms(1, 0, y, 2, 0, z), c = TwoTerms(1, 2, y, 2, 2, z);
     out[0] = a;
     out[1] = x;
     out[2] = c;
 }
 
 void SphereRotation::TransformNegateX(SInt32 out[3], SInt32 x, SInt32 y, SInt32 z) const {
-    const SInt32 b = Add(FixedTerm(fFixed[1][1], y), FixedTerm(fFixed[2][1], z));
-    const SInt32 c = Add(FixedTerm(fFixed[1][2], y), FixedTerm(fFixed[2][2], z));
+    const SInt32 b = TwoTerms(1, 1, y, 2, 1, z), c = TwoTerms(1, 2, y, 2, 2, z);
     out[0] = static_cast<SInt32>(0u - static_cast<UInt32>(x));
     out[1] = b;
     out[2] = c;

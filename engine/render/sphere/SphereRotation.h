@@ -41,6 +41,10 @@ public:
     static SInt32 FixedTerm(SInt32 f, SInt32 v);
 
 private:
+    void Turn(int i, int j, float c, float s);
+    // fixed[ra][ca] a + fixed[rb][cb] b.
+    SInt32 TwoTerms(int ra, int ca, SInt32 a, int rb, int cb, SInt32 b) const;
+
     float fMatrix[3][3];
     SInt32 fFixed[3][3];
 };
