@@ -30,8 +30,9 @@ public:
 void ExpectAngles(D3 v, double radius, const Fixed24Point& got, const char* what) {
     const double polar = std::acos(v.z / (radius * 1.002)) * 180 / kPi;
     double longitude = (kPi - std::atan2(v.y, v.x)) * 180 / kPi;
-    if (std::fabs(v.z / (radius * 1.002)) < 0.95)
+    if (std::fabs(v.z / (radius * 1.002)) < 0.95) {
         EXPECT_NEAR(polar * 256, got.v, 40) << what;
+    }
     if (std::hypot(v.x, v.y) > 0.3 * radius) {
         double diff = std::fmod(longitude * 256 - got.h, 92160);
         diff = std::fmin(std::fabs(diff), 92160 - std::fabs(diff));
@@ -83,10 +84,12 @@ TEST(NewSphereSupport, RowSpansHoldTheGridPointsOnTheSphere) {
         any = true;
         for (long x = std::max<long>(span.first, 0); x < span.last; ++x)
             EXPECT_LT(distance(x), scene.radius + 1e-3) << x;
-        if (span.first > 0)
+        if (span.first > 0) {
             EXPECT_GT(distance(span.first - 1), scene.radius - 1e-3);
-        if (span.last < scene.width)
+        }
+        if (span.last < scene.width) {
             EXPECT_GT(distance(span.last + 1), scene.radius - 1e-3);
+        }
     }
     EXPECT_TRUE(any);
 }
