@@ -9,7 +9,7 @@
 #include "image/PixWorld.h"
 #include "params/BaseKeyFrame.h"
 #include "render/layers3d/DVE.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
 
