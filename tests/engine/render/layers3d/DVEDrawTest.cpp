@@ -88,7 +88,8 @@ struct Scene {
         return Matrix4(nullptr, 0, 0, turn, ShortRect(SInt16(w), SInt16(h)), 0, 0, 0, false);
     }
     Scene(SInt32 w, SInt32 h) : src(w, h), dest(w, h), matrix(Rest(w, h)) {
-        host.fAspectX = float(w); // W = 1: borders and softness are fractions of a pixel
+        host.fAspectX = float(w);         // W = 1: borders and softness are fractions of a pixel
+        host.fAspectY = 0.75f * float(w); // square pixels
         host.SetDestination(dest);
         FillPattern(src);
         key.fRest = matrix;
@@ -369,4 +370,16 @@ TEST(DVEHandOff, InvisibleLayersAreNotAdded) {
     // An index outside the scene's layers does nothing.
     dve.AddMBSnapshotMultiPlane(plane, s.src, s.dest, true, 3, 0);
     EXPECT_FALSE(s.host.GetMemoryAlertStatus());
+}
+
+TEST(DVEDraw, AnEdgeBlendFadesTheLayerNotTheCallersSource) {
+    Scene s(24, 16);
+    s.key.fValues[28] = 0.5f; // the left edge blended over half the height
+    DVE dve(&s.host, s.key, s.matrix, s.dest, false);
+    EXPECT_TRUE(dve.IsBlended());
+    dve.DrawDVE(s.src, false, eFaceFlipNone, nullptr);
+    EXPECT_TRUE(dve.GetSourceHasAlpha());
+    EXPECT_LT(s.dest.Pixel(8, 0).alpha, s.dest.Pixel(8, 12).alpha);
+    EXPECT_EQ(kFull, s.dest.Pixel(8, 20).alpha);
+    EXPECT_EQ(kFull, s.src.Pixel(8, 0).alpha);
 }
