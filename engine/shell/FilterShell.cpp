@@ -8,7 +8,7 @@
 #include "platform/AlertBox.h"
 #include "platform/StResPicture.h"
 #include "platform/StringUtilities.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include <climits>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
 #include "platform/XGWorld.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include <algorithm>
 #include <climits>

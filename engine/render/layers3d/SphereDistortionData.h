@@ -2,7 +2,7 @@
 // the flat renderers, thirty words of sphere settings and its 3D transform.
 #pragma once
 
-#include "Matrix4.h"
+#include "image/Matrix4.h"
 #include "render/resampling/DistortionData.h"
 
 #include <cstring>

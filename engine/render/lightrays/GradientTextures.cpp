@@ -3,7 +3,7 @@
 #include "foundation/LException.h"
 #include "jobs/LensFlareTestParms.h"
 #include "platform/SystemErrorBox.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "zktport/Statuses.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "foundation/Geometry2D.h"
 #include "foundation/PixTypes.h"
 #include "jobs/HostDependent.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

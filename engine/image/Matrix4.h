@@ -10,7 +10,7 @@
 #include "jobs/HostDependent.h"
 #include "params/BaseKeyFrame.h"
 #include "params/ParamDescriptionOwner.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 ZKT_BEGIN_NAMESPACE
 
