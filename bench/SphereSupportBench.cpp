@@ -2,7 +2,7 @@
 // sphere, to 24.8 texture positions) for a sphere that fills an HD and a UHD
 // frame, on one thread; with the peers, beside the same source map built
 // for OpenCV's remap from a vectorised ray-sphere intersection.
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "render/layers3d/SphereDistortionData.h"
 #include "foundation/LookupTables.h"
 #include "render/sphere/NewSphereSupport.h"

@@ -3,7 +3,7 @@
 // one in the x-y plane. Keeps a copy of the orientation it was built from.
 #pragma once
 
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 ZKT_BEGIN_NAMESPACE
 

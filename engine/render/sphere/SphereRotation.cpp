@@ -2,7 +2,7 @@
 
 #include "foundation/FixedMath.h"
 #include "foundation/FloatToInt.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "TestHost.h"
 #include "foundation/LookupTables.h"
 #include "image/PixWorld.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "render/layers3d/SphereDistortionData.h"
 
 #include <cmath>
