@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr uint32_t FourCC(const char (&c)[5]) {
@@ -328,7 +330,10 @@ TEST(TrailsControls, OlderHostsGetNoGroupRows) {
 }
 
 std::string Params(const std::string& options) {
-    const std::string log = ::testing::TempDir() + "/trails_params.json";
+    // Tests run side by side: each call writes a file of its own.
+    static int calls = 0;
+    const std::string log = ::testing::TempDir() + "/trails_params_" + std::to_string(getpid()) +
+                            "_" + std::to_string(++calls) + ".json";
     const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
                                 options + " --json params 'ZKT Trails' > '" + log + "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str()));
@@ -587,7 +592,8 @@ TEST(TrailsSupervision, NothingChangesWithoutTheSuiteOrUnderOtherHosts) {
 
 // zkt-host's switch: the pass runs and leaves the names as they were.
 TEST(TrailsSupervision, HostSwitchWithholdsTheSuite) {
-    const std::string log = ::testing::TempDir() + "/trails_without.txt";
+    const std::string log =
+        ::testing::TempDir() + "/trails_without_" + std::to_string(getpid()) + ".txt";
     for (const char* which : {"basic", "param-utils"}) {
         const std::string command =
             std::string("'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR
