@@ -1,5 +1,6 @@
 // A statically framed test plug-in on SFilterShell: a small table, a core
-// that inverts the colours (and leaves them with "Mode" at "Keep"), the
+// that inverts the colours (green only outside the maker's host; nothing
+// with "Mode" at "Keep"), the
 // chooser placeable before or after it, a destination-sized source, an
 // output grown by FRAME_SETUP, and a supervision that greys "Amount" while
 // "Mode" is "Keep".
@@ -102,8 +103,10 @@ public:
             EnableControl(kAmountControl, params, suite, "Amount");
     }
 
+    // Under the maker's own host green is left as it is.
     void RenderCore(const PixWorld& src, PixWorld& dst) override {
         const bool keep = GetIntParam(kModeID) == 1;
+        const bool makersHost = mInVKF != 0;
         const EngineChannel top = EnginePixel::White.red;
         for (SInt32 y = 0; y < dst.Height(); ++y) {
             mProgress.progress(y, dst.Height(), 0.0f, 1.0f);
@@ -113,7 +116,8 @@ public:
                 out[x] = in[x];
                 if (!keep) {
                     out[x].red = EngineChannel(top - in[x].red);
-                    out[x].green = EngineChannel(top - in[x].green);
+                    if (!makersHost)
+                        out[x].green = EngineChannel(top - in[x].green);
                     out[x].blue = EngineChannel(top - in[x].blue);
                 }
             }
