@@ -17,6 +17,9 @@
 # NO_FRONTEND leaves the frame out for a module that exports a main of its
 # own. The resource script is compiled once per build, with AEX or AB8
 # defined for its IF blocks.
+# STATIC links the engine copy of the static archives (zkt3engine8_static,
+# zkt3engine16_static) into the plug-in, every library symbol hidden and
+# unused sections dropped, and implies STANDALONE; libzktport stays shared.
 # STANDALONE compiles the standalone frame (standalone/: the entry point
 # with filter ID 1 and no resource switch, SFilterShell) in place of the
 # frontend's entry point; FFT adds FFT2D and links the shared libfftw3f.
@@ -50,7 +53,13 @@ endfunction()
 
 function(zkt_plugin_target target bpc output_name suffix dir rpath)
     add_library(${target} MODULE ${ARGN})
-    target_link_libraries(${target} PRIVATE zkt3engine${bpc})
+    if(ZKT_PLUGIN_STATIC_ENGINE)
+        target_link_libraries(${target} PRIVATE zkt3engine${bpc}_static)
+        target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--gc-sections")
+        target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+    else()
+        target_link_libraries(${target} PRIVATE zkt3engine${bpc})
+    endif()
     target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     set_target_properties(${target} PROPERTIES
         PREFIX ""
@@ -67,13 +76,18 @@ function(zkt_plugin_target target bpc output_name suffix dir rpath)
 endfunction()
 
 function(zkt_add_effect id)
-    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;AEX_8BIT;NO_INSTALL;NO_FRONTEND;STANDALONE;FFT"
+    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;AEX_8BIT;NO_INSTALL;NO_FRONTEND;STANDALONE;FFT;STATIC"
                           "NAME;RESOURCES" "SOURCES;LIBS" ${ARGN})
     if(NOT E_NAME)
         message(FATAL_ERROR "zkt_add_effect(${id}): NAME is required")
     endif()
     # The entry point is the C symbol main with the host's signature (see
     # ZKT_ENTRY_SYMBOL).
+    if(E_STATIC)
+        set(E_STANDALONE ON)
+    endif()
+    # Read by zkt_plugin_target below.
+    set(ZKT_PLUGIN_STATIC_ENGINE ${E_STATIC})
     if(E_STANDALONE)
         list(APPEND E_SOURCES ${ZKT_STANDALONE_SOURCES})
     elseif(NOT E_NO_FRONTEND)

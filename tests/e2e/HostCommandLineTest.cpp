@@ -292,3 +292,31 @@ TEST(HostCommandLine, MakerHostMarksTheRecordsOfRenderParamsAndEvent) {
     EXPECT_EQ(0,
               Host({"event", "ZKT Standalone Probe", "--maker-host", "--set", "Mode=Keep"}).code);
 }
+
+TEST(HostCommandLine, StaticAndSharedEnginePluginsLoadSideBySide) {
+    const HostRun list = Host({"list"});
+    ASSERT_EQ(0, list.code) << list.err;
+    EXPECT_EQ("", Contains(list.out, "ZKT Standalone Probe"));
+    EXPECT_EQ("", Contains(list.out, "ZKT Standalone Shared Probe"));
+    EXPECT_EQ("", Contains(list.out, "ZKT Render Probe"));
+    // One process renders through both kinds, each with its own engine's
+    // statics, in turn and again.
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    for (int round = 0; round < 2; ++round)
+        for (const char* effect : {"ZKT Standalone Probe", "ZKT Standalone Shared Probe"})
+            for (const char* bpc : {"8", "16"}) {
+                SCOPED_TRACE(std::string(effect) + " " + bpc);
+                const HostRun run =
+                    Host({"render", effect, "-i", in, "-o", scratch / "s.png", "--bpc", bpc});
+                ASSERT_EQ(0, run.code) << run.err;
+                PngFrame out;
+                std::string error;
+                ASSERT_TRUE(out.Read(scratch / "s.png", error)) << error;
+                const PF_LayerDef* world = out.World(false);
+                const PF_Pixel p = static_cast<const PF_Pixel*>(world->data)[world->width + 2];
+                EXPECT_NEAR(254, p.red, 1);
+                EXPECT_NEAR(253, p.green, 1);
+                EXPECT_NEAR(252, p.blue, 1);
+            }
+}

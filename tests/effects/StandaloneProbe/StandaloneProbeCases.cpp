@@ -2,14 +2,19 @@
 // enlarged to its grown output (two columns and one row more on every
 // side, the source at (2, 1) over transparent black), so every pixel shows
 // the road it took: off, post-effect, pre-effect and both placements of the
-// chooser, and the chooser's view.
+// chooser, and the chooser's view. Each case runs against the statically
+// linked probe and against its build on the shared engine.
 #include "EffectBench.h"
+
+#include <iterator>
+#include <vector>
 
 namespace {
 
 using namespace effectbench;
 
 const char* const kProbe = "ZKT Standalone Probe";
+const char* const kSharedProbe = "ZKT Standalone Shared Probe";
 constexpr int32_t kWidth = 8;
 constexpr int32_t kHeight = 4;
 constexpr int32_t kLeft = 2;
@@ -48,7 +53,7 @@ std::vector<std::string> With(std::vector<std::string> head) {
     return head;
 }
 
-const EffectCase kCases[] = {
+const EffectCase kStaticCases[] = {
     {"OffInvertsTheWholeEnlargedSource",
      kProbe,
      {},
@@ -96,6 +101,18 @@ const EffectCase kCases[] = {
      }},
 };
 
-ZKT_EFFECT_CASES(StandaloneProbe, kCases);
+// The same cases through the probe on the shared engine.
+std::vector<EffectCase> SharedCases() {
+    std::vector<EffectCase> cases(std::begin(kStaticCases), std::end(kStaticCases));
+    for (EffectCase& c : cases) {
+        c.name = "Shared" + c.name;
+        c.effect = kSharedProbe;
+    }
+    return cases;
+}
+const std::vector<EffectCase> kSharedCases = SharedCases();
+
+ZKT_EFFECT_CASES(StandaloneProbe, kStaticCases);
+ZKT_EFFECT_CASES(StandaloneSharedProbe, kSharedCases);
 
 } // namespace

@@ -13,7 +13,14 @@
 
 ZKT_BEGIN_NAMESPACE
 
-const StandalonePluginConstants gStandalonePlugin = {"ZKT Standalone Probe", 0x200, 5000};
+// Built twice: statically linked, and on the shared engine under a name of
+// its own.
+#ifdef ZKT_SHARED_PROBE
+constexpr char kProbeName[] = "ZKT Standalone Shared Probe";
+#else
+constexpr char kProbeName[] = "ZKT Standalone Probe";
+#endif
+const StandalonePluginConstants gStandalonePlugin = {kProbeName, 0x200, 5000};
 
 namespace {
 
@@ -39,7 +46,7 @@ AEParamInfo Popup(SInt32 id, const char* name, const char* items, SInt32 flags =
 
 AEParamInfo gRows[] = {
     Row(0, "", 0, 0),
-    Row(1, "ZKT Standalone Probe", 0, 0),
+    Row(1, kProbeName, 0, 0),
     Popup(kModeID, "Mode", kModeItems),
     Row(kAmountID, "Amount", 1),
     Row(kMixID, "Mix with Original", 1),
