@@ -1,6 +1,6 @@
 # zkt_add_effect(<id> NAME "<file name>" SOURCES ... [RESOURCES <script>]
 #                [AB8_ONLY] [AEX_ONLY] [AEX_8BIT] [NO_INSTALL] [NO_FRONTEND]
-#                [LIBS ...] [STANDALONE] [FFT])
+#                [LIBS ...] [STANDALONE] [STATIC] [FFT])
 #
 # Builds an effect's deliverables from one source list: "<name>.aex" against
 # the 16-bit engine (host-facing, in the plug-in folder) and "<name>.ab8"
@@ -20,9 +20,9 @@
 # STATIC links the engine copy of the static archives (zkt3engine8_static,
 # zkt3engine16_static) into the plug-in, every library symbol hidden and
 # unused sections dropped, and implies STANDALONE; libzktport stays shared.
-# STANDALONE compiles the standalone frame (standalone/: the entry point
-# with filter ID 1 and no resource switch, SFilterShell) in place of the
-# frontend's entry point; FFT adds FFT2D and links the shared libfftw3f.
+# STANDALONE compiles the standalone frame: the frontend's entry point with
+# the filter ID 1 and no resource switch (ZKT_STANDALONE_FRAME), and
+# SFilterShell (standalone/); FFT adds FFT2D and links the shared libfftw3f.
 
 set(ZKT_FRONTEND_DIR "${CMAKE_CURRENT_LIST_DIR}/../frontend")
 set(ZKT_FRONTEND_SOURCES
@@ -31,8 +31,9 @@ set(ZKT_FRONTEND_SOURCES
     "${ZKT_FRONTEND_DIR}/Gasket8Bit.cpp")
 
 set(ZKT_STANDALONE_DIR "${CMAKE_CURRENT_LIST_DIR}/../standalone")
+# The frontend's entry point, built with ZKT_STANDALONE_FRAME.
 set(ZKT_STANDALONE_SOURCES
-    "${ZKT_STANDALONE_DIR}/StandaloneMain.cpp"
+    "${ZKT_FRONTEND_DIR}/PluginMain.cpp"
     "${ZKT_STANDALONE_DIR}/SFilterShell.cpp"
     "${ZKT_FRONTEND_DIR}/PluginEntry.cpp"
     "${ZKT_FRONTEND_DIR}/Gasket8Bit.cpp"
@@ -143,6 +144,9 @@ function(zkt_add_effect id)
         endif()
         if(E_STANDALONE OR E_FFT)
             target_include_directories(${target} PRIVATE "${ZKT_STANDALONE_DIR}")
+        endif()
+        if(E_STANDALONE)
+            target_compile_definitions(${target} PRIVATE ZKT_STANDALONE_FRAME=1)
         endif()
         if(E_LIBS)
             target_link_libraries(${target} PRIVATE ${E_LIBS})

@@ -17,6 +17,9 @@ class Gasket8Bit;
 FilterShell* InstantiateFilter();
 extern const SInt32 gPluginFilterID;
 
+// The one filter ID of every plug-in that carries its own engine copy.
+constexpr SInt32 kStandaloneFilterID = 1;
+
 // What answers the 8-bit build's version handshake: the preset version.
 constexpr PF_Err kPluginHandshakeVersion = 3;
 

@@ -65,40 +65,33 @@ long double FFT2D::Scale() const {
 }
 
 void FFT2D::Forward() {
-    if (!fReal.data)
-        return;
-    if (!fHasForwardPlan) {
-        ZktFftwPlannerScope planner;
-        fForwardPlan =
-            fftwf_plan_dft_r2c_2d(fHeight, fWidth, fReal.data, fComplex.data, kPlanFlags);
-        fHasForwardPlan = fForwardPlan != nullptr;
-    }
-    if (!fHasForwardPlan)
-        return;
-    fftwf_execute(fForwardPlan);
-    const long double scale = Scale();
-    float* values = &fComplex.data[0][0];
-    const size_t count = static_cast<size_t>(fComplex.columns) * fComplex.rows * 2;
-    for (size_t i = 0; i < count; ++i)
-        values[i] = static_cast<float>(values[i] * scale);
+    Transform(fForwardPlan, fHasForwardPlan, false);
 }
 
 void FFT2D::Inverse() {
+    Transform(fInversePlan, fHasInversePlan, true);
+}
+
+void FFT2D::Transform(fftwf_plan& plan, bool& hasPlan, bool inverse) {
     if (!fReal.data)
         return;
-    if (!fHasInversePlan) {
+    if (!hasPlan) {
         ZktFftwPlannerScope planner;
-        fInversePlan =
-            fftwf_plan_dft_c2r_2d(fHeight, fWidth, fComplex.data, fReal.data, kPlanFlags);
-        fHasInversePlan = fInversePlan != nullptr;
+        plan = inverse
+                   ? fftwf_plan_dft_c2r_2d(fHeight, fWidth, fComplex.data, fReal.data, kPlanFlags)
+                   : fftwf_plan_dft_r2c_2d(fHeight, fWidth, fReal.data, fComplex.data, kPlanFlags);
+        hasPlan = plan != nullptr;
     }
-    if (!fHasInversePlan)
+    if (!hasPlan)
         return;
-    fftwf_execute(fInversePlan);
+    fftwf_execute(plan);
+    // The output: every real value, or both parts of every complex one.
+    float* values = inverse ? fReal.data : &fComplex.data[0][0];
+    const size_t count = inverse ? size_t(fReal.columns) * size_t(fReal.rows)
+                                 : size_t(fComplex.columns) * size_t(fComplex.rows) * 2;
     const long double scale = Scale();
-    const size_t count = static_cast<size_t>(fReal.columns) * fReal.rows;
     for (size_t i = 0; i < count; ++i)
-        fReal.data[i] = static_cast<float>(fReal.data[i] * scale);
+        values[i] = static_cast<float>(values[i] * scale);
 }
 
 void FFT2D::Free() {

@@ -63,6 +63,8 @@ private:
     // 1 / sqrt(width * height): the root in extended precision rounded to a
     // float, the reciprocal in extended precision.
     long double Scale() const;
+    // Makes the direction's plan on first use, runs it and scales its output.
+    void Transform(fftwf_plan& plan, bool& hasPlan, bool inverse);
 
     fftwf_plan fForwardPlan = nullptr;
     fftwf_plan fInversePlan = nullptr;
