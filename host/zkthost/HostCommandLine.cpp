@@ -45,6 +45,8 @@ const char* const kUsage =
     "                       with their host IDs and flags; after --sets, as supervision\n"
     "                       leaves their names and disabled flags\n"
     "  about EFFECT         the effect's about text\n"
+    "  render|params|event EFFECT ... --maker-host\n"
+    "                       the host marks its records as the maker's own host's\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames N|A-B] [--bpc 8|16]\n"
     "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
     "  render ... --duration FRAMES  the clip's length (default: up to the last frame)\n"
@@ -754,6 +756,21 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     return code;
 }
 
+// --maker-host, anywhere after the effect: the records carry the marker of
+// the maker's own host.
+void TakeMakerHostFlag(Settings& settings) {
+    std::vector<std::string>& w = settings.words;
+    for (size_t i = 2; i < w.size();) {
+        if (w[i] == "--maker-host") {
+            settings.host.makerHost = true;
+            w.erase(w.begin() + ptrdiff_t(i));
+        } else {
+            // The values of --set and the like are no flags.
+            i += w[i].rfind("--", 0) == 0 && i + 1 < w.size() ? 2 : 1;
+        }
+    }
+}
+
 } // namespace
 
 int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -767,6 +784,8 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
     if (!SeedFreshSettings())
         err << "zkt-host: cannot make the settings folder\n";
     const std::string& command = settings.words[0];
+    if (command == "render" || command == "params" || command == "event")
+        TakeMakerHostFlag(settings);
     if (command == "list")
         return List(settings, out, err);
     if (command == "params")
