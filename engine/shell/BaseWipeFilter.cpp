@@ -204,13 +204,15 @@ void BaseWipeFilter::ScaleSeparationParameters(UInt32 count) {
         SetParam(kSeparation + k * kStride, KeyValue(kSeparation + k * kStride) * f);
 }
 
-const PixWorld& BaseWipeFilter::MakeInfluenceLayer(const PixWorld& world) {
+const PixWorld& BaseWipeFilter::MakeInfluenceLayer(const PixWorld& source, const PixWorld& frame) {
     const SInt32 control = GetControlNumber(kInfluenceLayer);
     if (control == -1)
-        return world;
+        return source;
+    // At the frame's size, like the other layers, so its map matches the
+    // destination.
     fInfluenceLayer.Reset(
-        new ShellLayer(this, control, SInt16(world.Height()), SInt16(world.Width())));
-    return fInfluenceLayer->IsCheckedOut() ? fInfluenceLayer->GetPixWorldParam() : world;
+        new ShellLayer(this, control, SInt16(frame.Height()), SInt16(frame.Width())));
+    return fInfluenceLayer->IsCheckedOut() ? fInfluenceLayer->GetPixWorldParam() : source;
 }
 
 SInt32 BaseWipeFilter::RenderWipe(const PixWorld& source, const PixWorld& destination,
@@ -224,7 +226,7 @@ SInt32 BaseWipeFilter::RenderWipe(const PixWorld& source, const PixWorld& destin
         SetNoiseParams();
         if (MakeTextureMap(destination))
             return GetErrorStatus();
-        const PixWorld& influence = MakeInfluenceLayer(source);
+        const PixWorld& influence = MakeInfluenceLayer(source, destination);
         if (GetErrorStatus() != 0)
             return GetErrorStatus();
         SetPercentDoneKeyFrame();

@@ -162,9 +162,9 @@ protected:
     const PixWorld* GetBackgroundLayer(const PixWorld& world) const;
     void ScaleRadiusParameters(UInt32 count);
     void ScaleSeparationParameters(UInt32 count);
-    // The influence layer at the frame's size; its image, or world when it
-    // is not checked out.
-    const PixWorld& MakeInfluenceLayer(const PixWorld& world);
+    // The influence layer at the frame's size; its image, or the source
+    // when it is not checked out.
+    const PixWorld& MakeInfluenceLayer(const PixWorld& source, const PixWorld& frame);
 
     // A value of this render's key frame: the control's, or the
     // dictionary's default for a parameter no control shows.

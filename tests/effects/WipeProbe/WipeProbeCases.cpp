@@ -122,6 +122,15 @@ EffectCase Reference(const std::string& name, std::vector<std::string> settings,
     return c;
 }
 
+// A layer parameter showing a frame of its own: a diagonal ramp.
+EffectCase WithLayer(EffectCase c, const std::string& layer) {
+    c.layers.emplace_back(layer, InputFrame{kW, kH, [](int32_t x, int32_t y) {
+                                                const uint8_t v = uint8_t(12 * (x + y));
+                                                return Colour{255, v, uint8_t(255 - v), 128};
+                                            }});
+    return c;
+}
+
 const EffectCase kReferences[] = {
     // A blend other than "50 50 Mix" lays the soft edge through the mixer.
     Reference("BlendModeChangesTheSoftEdge",
@@ -144,6 +153,12 @@ const EffectCase kReferences[] = {
     Reference("BorderDrawsOnTheEdge",
               {"Wipe Kind=Rectangular", "Wipe Amount=50", "Border On=On", "Border Thickness=40"},
               {{{"Softness=0", "Rotation=0", "Wipe Kind=Rectangular", "Wipe Amount=50"}, 0, true}}),
+    // The influence layer, checked out at the frame's size, bends the edge.
+    WithLayer(
+        Reference("InfluenceLayerBendsTheEdge",
+                  {"Wipe Kind=Linear", "Wipe Amount=10", "Influence=On", "Influence Intensity=40"},
+                  {{{"Softness=0", "Rotation=0", "Wipe Kind=Linear", "Wipe Amount=10"}, 0, true}}),
+        "Inf. Layer"),
 };
 
 ZKT_EFFECT_CASES(WipeProbeReferences, kReferences);
