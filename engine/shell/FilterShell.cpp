@@ -166,6 +166,10 @@ void AE_ErrorMessage(PF_OutData* outData, SInt16 id) {
 void SetGetLayerFunction(AVXGetLayerFunction f) {
     gGetLayerFunction = f;
 }
+
+AVXGetLayerFunction GetGetLayerFunction() {
+    return gGetLayerFunction;
+}
 void SetParameterFunction(AVXParameterFunction f) {
     gParameterFunction = f;
 }

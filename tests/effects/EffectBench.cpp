@@ -153,7 +153,9 @@ std::string TwinPath(const EffectCase& c) {
     options.deep = depth == 16;
     options.quality = c.quality;
     options.field = c.field;
-    options.duration = std::max(options.duration, (c.frame + 1) * options.timeStep);
+    options.duration = c.duration >= 0
+                           ? c.duration * options.timeStep
+                           : std::max(options.duration, (c.frame + 1) * options.timeStep);
     const LayerWorld layer(c.input, options.deep);
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&layer](int32_t, bool) { return layer.World(); });

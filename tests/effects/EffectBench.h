@@ -91,6 +91,9 @@ struct EffectCase {
         bool differs = false;
     };
     std::vector<Reference> references;
+    // The clip's length in frames (the host's total time); -1: up to the
+    // end of the frame rendered.
+    int32_t duration = -1;
 };
 
 // The case's name in test names.
