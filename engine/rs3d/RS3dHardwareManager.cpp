@@ -352,6 +352,8 @@ void RS3dHardwareManager::QuantifyHardware(bool measure) {
         glGetError();
         SetOption(4, 1, fAvailableTextureMem);
         VerifyHardwareInfo();
+        // The images go with this block; the level must not read back into them.
+        level.ForgetWorld();
     }
     if (fFirstQuantification) {
         VerifyHardwareInfo();
@@ -476,6 +478,27 @@ unsigned long RS3dHardwareManager::GenerateDisplayListID() {
     return id;
 }
 
+unsigned long RS3dHardwareManager::MeasureVARMemory(float priority) {
+    using AllocateProc = void* (*)(GLsizei, GLfloat, GLfloat, GLfloat);
+    using FreeProc = void (*)(void*);
+    Timer::ResetTime();
+    auto allocate = reinterpret_cast<AllocateProc>(wglGetProcAddress("wglAllocateMemoryNV"));
+    auto release = reinterpret_cast<FreeProc>(wglGetProcAddress("wglFreeMemoryNV"));
+    if (!allocate || !release)
+        return 0;
+    unsigned long low = 0, high = 268435456, granted = 0;
+    while (high - low > 1048576) {
+        const unsigned long mid = (low + high) / 2;
+        if (void* p = allocate(GLsizei(mid), 0.0f, 0.0f, priority)) {
+            release(p);
+            low = granted = mid;
+        } else {
+            high = mid;
+        }
+    }
+    return granted;
+}
+
 void RS3dHardwareManager::ClearDisplayListIDs() {
     CLogger::Log("clearing out display lists");
     for (auto it = fDisplayListIDs.rbegin(); it != fDisplayListIDs.rend(); ++it)
@@ -513,7 +536,9 @@ void RS3dHardwareManager::InitializeHardware(UInt8 usage) {
         if (allowed)
             QuantifyHardware(tested == 0);
         SetOption(3, 0, 1);
-        fInitialized = allowed;
+        // A root context that could not be activated leaves nothing set up:
+        // a later call (the Test button) tries again.
+        fInitialized = allowed && RenderSystem3d::fAvailable;
         if (RenderSystem3d::fAvailable && RenderSystem3d::fUse == 0)
             return;
         if (!RenderSystem3d::fAvailable) {

@@ -56,6 +56,9 @@ public:
     // The report lines of the last measurement appended to out.
     static void AppendHardwareReport(LogString& out);
     static unsigned long GenerateDisplayListID();
+    // Bytes of vertex-array memory the NVIDIA allocation extension grants;
+    // 0 without it.
+    static unsigned long MeasureVARMemory(float priority);
 
 private:
     friend class RenderSystem3d;
@@ -75,6 +78,8 @@ private:
     static UInt32 SlowTransferThreshold(UInt32 smallestCopyMs);
     // Once a context exists: its release at exit or unload is arranged.
     static void ReleaseContextsAtUnload();
+    // What the unload does: every context of the levels and the root.
+    static void ReleaseAllContexts();
 
     static std::vector<UInt32> fDisplayListIDs;
     static bool fSoftErrorMessagePending;

@@ -12,6 +12,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class CVkfAppInterface;
+class RS3dBaseView;
 class RS3dOffScreen;
 class XGWorld;
 
@@ -51,6 +52,9 @@ public:
     // Opens the next off-screen level over the world.
     static void Begin(XGWorld& world, bool, bool);
     static void Begin(const XGWorld& world, bool a, bool b);
+    // Opens a render into the view, whose context CreateRS3dBaseViewContext
+    // made.
+    static void Begin(RS3dBaseView& view, bool noBackground);
     static void End(bool swap);
     static void CheckAndForceEndAll();
     static bool Rendering();
@@ -62,6 +66,13 @@ public:
     static RS3dRect GetRenderBounds();
     static void ClearBuffer(int mask);
     static void Clear();
+
+    static RS3dBaseView* GetView();
+    static void DisableRS3dBaseView(RS3dBaseView*) {}
+    // The first one initialises the system from gVkfApp.
+    static bool CreateRS3dBaseViewContext(RS3dBaseView* view);
+    // The last one resets the system.
+    static void DestroyRS3dBaseViewContext(RS3dBaseView* view);
 
     // 0 when there is no error; it stays until another code is set.
     static int GetError();
@@ -81,6 +92,15 @@ private:
     static void ResetGLState();
     static int TotalOffScreenContexts() { return 3; }
     static RS3dOffScreen* OffScreenContexts();
+    // Render mode: 0 none, 1 RenderMan, 2 off-screen, 3 view, 4 pick.
+    static UInt8 RenderMode();
+    static void SetRenderMode(UInt8 mode);
+    // x, y, width, height of the view render, zero outside one.
+    static int* ViewViewport();
+    // 512 entries, made by the first view Begin or pick.
+    static UInt32* SelectionBuffer();
+    static UInt8& PointMode();
+    static int& RenderManLightCounter();
 
     static UInt8 fError;
     static int fLastGLError;
