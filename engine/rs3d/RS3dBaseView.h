@@ -55,6 +55,7 @@ protected:
 private:
     friend class RenderSystem3d;
     friend class RenderSystem3dTestAccess;
+    friend class RS3dSceneTestAccess;
     HGLRC fContext = nullptr;
 };
 

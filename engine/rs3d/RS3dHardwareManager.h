@@ -63,6 +63,7 @@ public:
 private:
     friend class RenderSystem3d;
     friend class RenderSystem3dTestAccess;
+    friend class RS3dSceneTestAccess;
 
     static void InitializeHardware(UInt8 usage);
     static void Clear();

@@ -1,5 +1,6 @@
 #include "RenderSystem3d.h"
 
+#include "IndexPool.h"
 #include "RS3dBaseView.h"
 #include "RS3dHardwareManager.h"
 #include "RS3dOffScreen.h"
@@ -116,6 +117,14 @@ UInt8& RenderSystem3d::PointMode() {
 
 int& RenderSystem3d::RenderManLightCounter() {
     return sRenderManLights;
+}
+
+void RenderSystem3d::SetCurrentView(RS3dBaseView* view) {
+    sCurrentView = view;
+}
+
+void RenderSystem3d::SetCurrentContext(HGLRC context) {
+    sCurrentContext = context;
 }
 
 RS3dBaseView* RenderSystem3d::GetView() {
@@ -302,6 +311,8 @@ void RenderSystem3d::End(bool swap) {
     case kModeRenderMan:
         RiEntryPoints::Get<RiEntryPoints::VoidProc>(kRiWorldEnd)();
         CLogger::Log("WorldEnd");
+        IndexPool::Indices().Trim();
+        IndexPool::Counts().Trim();
         sRenderMode = kModeNone;
         break;
     case kModeOffScreen: {
@@ -470,6 +481,8 @@ void RenderSystem3d::Clear() {
         RiEntryPoints::Get<RiEntryPoints::VoidProc>(kRiEnd)();
         CLogger::Log("End");
     }
+    IndexPool::Indices().Release();
+    IndexPool::Counts().Release();
     RS3dHardwareManager::Clear();
 }
 
