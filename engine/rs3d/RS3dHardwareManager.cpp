@@ -2,6 +2,7 @@
 
 #include "RS3dDriverVersion.h"
 #include "RS3dOffScreen.h"
+#include "RS3dTextureCache.h"
 #include "RenderSystem3d.h"
 #include "files/CVkfAppInterface.h"
 #include "platform/MillisecondTimer.h"
@@ -559,11 +560,17 @@ void RS3dHardwareManager::InitializeHardware(UInt8 usage) {
     const bool frameChanged =
         width != 0 && height != 0 &&
         (width != fFavorDimensionForCache.h || height != fFavorDimensionForCache.v);
-    if (!frameChanged && RenderSystem3d::fUse == oldUse && fDisplayListIDs.empty())
+    // The same frame and usage keep the caches.
+    if (!frameChanged && RenderSystem3d::fUse == oldUse)
         return;
     SwitchToRootContext root;
-    if (RenderSystem3d::fUse >= 2 && frameChanged)
-        fFavorDimensionForCache = ShortPoint(height, width);
+    if (RenderSystem3d::fAvailable)
+        ClearTextureMemory();
+    if (RenderSystem3d::fUse >= 2) {
+        FixedSizeCache().SetFormat(HardwareTextureInfo(width, height));
+        if (frameChanged)
+            fFavorDimensionForCache = ShortPoint(height, width);
+    }
     ClearDisplayListIDs();
 }
 
@@ -571,6 +578,8 @@ void RS3dHardwareManager::Clear() {
     if (fInitialized && RenderSystem3d::fUse != 0) {
         {
             SwitchToRootContext root;
+            if (RenderSystem3d::fAvailable)
+                ClearTextureMemory();
             ClearDisplayListIDs();
             RS3dOffScreen* levels = RenderSystem3d::OffScreenContexts();
             for (int i = 0; i < RenderSystem3d::TotalOffScreenContexts(); ++i)

@@ -242,6 +242,9 @@ void RenderSystem3d::Begin(XGWorld& world, bool, bool) {
         return;
     }
     ++fNestingLevel;
+    // Entries used in earlier renders may be replaced in place.
+    if (fNestingLevel == 0)
+        RS3dHardwareManager::BumpRenderPass();
     TimedLog(1, "RenderSystem3d::Begin Offscreen");
     RS3dOffScreen& level = sLevels[fNestingLevel];
     sCurrentContext = level.InitForWorld(world);

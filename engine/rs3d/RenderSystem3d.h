@@ -123,6 +123,18 @@ public:
     // The hits at least as near as every hit before them, the nearest last.
     static int PostPick(intVector& names);
 
+    // OpenGL state; in RenderMan mode only the colour is sent.
+    static void Enable(int capability);
+    static void Disable(int capability);
+    static bool Enabled(int capability);
+    static int GetVal(int name);
+    static float GetFloatVal(int name);
+    static void SetVal(int name, int value);
+    static void SetVal(int name, float value);
+    static void BlendFunc(int src, int dst);
+    static void ApplyColor(float r, float g, float b, float a);
+    static void ApplyColor(const col4f& c) { ApplyColor(c.r, c.g, c.b, c.o); }
+
     static RS3dBaseView* GetView();
     static void DisableRS3dBaseView(RS3dBaseView*) {}
     // The first one initialises the system from gVkfApp.
@@ -141,6 +153,9 @@ private:
     friend class RS3dHardwareManager;
     friend class CPixelBuffer;
     friend class RS3dOffScreen;
+    friend class RS3dDisplayList;
+    friend class PixWorldTexture;
+    friend struct HardwareTexture;
 
     // Stores the low byte of code and answers it.
     static int SetError(int code);
