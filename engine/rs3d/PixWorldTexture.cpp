@@ -2,6 +2,7 @@
 
 #include "AcceleratedPixMap.h"
 #include "RS3dHardwareManager.h"
+#include "RS3dOffScreen.h"
 #include "RS3dPixWorld.h"
 #include "RenderSystem3d.h"
 #include "support/CLogger.h"
@@ -29,6 +30,23 @@ const void* ScaledPixels(const RS3dPixWorld& image, int width, int height) {
     AcceleratedPixMap(image.PixMap()).Scale(scratch, 0);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, scratch.RowBytes() / 4);
     return scratch.BaseAddress();
+}
+
+// The object direct uploads go into, one per target. Not the default
+// object 0: Mesa keeps that one in the share group and reads freed memory
+// through it once a context of the group has been made again.
+// Names are kept with the root context whose objects they are: a name of
+// an earlier root may stand for another texture now.
+GLuint UploadTexture(GLenum target) {
+    static GLuint names[2] = {0, 0};
+    static HGLRC owners[2] = {nullptr, nullptr};
+    const int i = target == GL_TEXTURE_2D ? 0 : 1;
+    const HGLRC root = RS3dHardwareManager::GetRootContext().GetGLContext();
+    if (names[i] == 0 || owners[i] != root || !glIsTexture(names[i])) {
+        glGenTextures(1, &names[i]);
+        owners[i] = root;
+    }
+    return names[i];
 }
 
 } // namespace
@@ -69,7 +87,7 @@ unsigned long PixWorldTexture::SetPixMap(const RS3dPixWorld& image) {
                                     : RS3dHardwareManager::GetPow2(ShortPoint(ch, cw));
         const int pw = pow2.h, ph = pow2.v;
         const int tw = p.fPowerOf2 ? pw : cw, th = p.fPowerOf2 ? ph : ch;
-        glBindTexture(p.fTarget, 0);
+        glBindTexture(p.fTarget, UploadTexture(p.fTarget));
         const GLint wrap = p.fPowerOf2 ? GL_REPEAT : GL_CLAMP;
         glTexParameteri(p.fTarget, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(p.fTarget, GL_TEXTURE_WRAP_T, wrap);

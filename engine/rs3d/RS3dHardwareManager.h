@@ -90,6 +90,7 @@ private:
     friend class HardwareTextureManager;
     friend class RenderSystem3dTestAccess;
     friend class RS3dSceneTestAccess;
+    friend class RS3dTextureTestAccess;
 
     static void InitializeHardware(UInt8 usage);
     static void Clear();

@@ -168,9 +168,9 @@ int HardwareTextureManager::FindIndex(const RS3dPixWorld& image) const {
     return -1;
 }
 
+// Every other entry ages, also when the touched one was the newest: an
+// entry not touched since must count as older than one just used.
 void HardwareTextureManager::Touch(int index) {
-    if (fAges[size_t(index)] == 0)
-        return;
     for (int& age : fAges)
         ++age;
     fAges[size_t(index)] = 0;

@@ -150,6 +150,7 @@ public:
 private:
     friend class RenderSystem3dTestAccess;
     friend class RS3dSceneTestAccess;
+    friend class RS3dTextureTestAccess;
     friend class RS3dHardwareManager;
     friend class CPixelBuffer;
     friend class RS3dOffScreen;
