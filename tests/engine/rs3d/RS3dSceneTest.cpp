@@ -11,6 +11,8 @@
 #include "zktport/DeviceContext.h"
 #include "zktport/Wgl.h"
 
+#include "RS3dTestSupport.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -38,31 +40,11 @@ using namespace zkt;
 
 namespace {
 
-class SceneApp : public CVkfAppInterface {
-public:
-    ShortRect GetDestFrameBox() override { return ShortRect(0, 0, 48, 64); }
-    bool GetFlipGLOffScreen() override { return false; }
-    eChannelOrder GetChannelOrder() override { return kChannelOrderPix32; }
-    UInt32 GetUserPrefsOption(UInt32 key) override { return options[key]; }
-    Pix32 GetUserPrefsParamPix32(UInt32) override { return Pix32{}; }
-    void SetUserPrefsOption(UInt32 key, UInt32 value) override { options[key] = value; }
-    bool CriticalHostRS3dEngine() override { return false; }
-    void SetOGLRenderState(UInt32 state) override { options[5] = state; }
-    UInt32 GetOGLRenderState() override { return options[5]; }
-    bool WeAreAPlugin() override { return true; }
-    void ShowErrorMessage(char*) override {}
-    void* GetVkfRenderTree() override { return nullptr; }
+using rs3dtest::Bytes;
+using SceneView = rs3dtest::TestView;
 
-    std::map<UInt32, UInt32> options{{3, 1}, {4, 268435456}, {5, 3}};
-};
-
-using Bytes = std::array<int, 4>;
-
-// Bytes of a Pix32-order world.
 Bytes At(const XGWorld& world, int storedRow, int x) {
-    const auto* p =
-        static_cast<const uint8_t*>(world.BaseAddress()) + storedRow * world.RowBytes() + 4 * x;
-    return Bytes{p[0], p[1], p[2], p[3]};
+    return rs3dtest::StoredBytes(world, storedRow, x);
 }
 
 const Bytes kOpaqueRed{255, 255, 0, 0};
@@ -94,26 +76,7 @@ protected:
             RenderSystem3d::End(true);
         RenderSystem3d::Clear();
     }
-    SceneApp fApp;
-};
-
-// A host's view over a window of its own.
-class SceneView : public RS3dBaseView {
-public:
-    SceneView(int width, int height) {
-        fWindow = zkt_create_window(width, height);
-        fDC = ::GetDC(fWindow);
-        PIXELFORMATDESCRIPTOR pfd{};
-        pfd.nSize = sizeof pfd;
-        SetPixelFormat(fDC, ChoosePixelFormat(fDC, &pfd), &pfd);
-        const Rect all{0, 0, SInt16(height), SInt16(width)};
-        SetWindowBounds(all);
-        SetDisplayBounds(all);
-        SetRenderBounds(all);
-    }
-    ~SceneView() override { zkt_destroy_window(fWindow); }
-    SceneView(const SceneView&) = delete;
-    SceneView& operator=(const SceneView&) = delete;
+    rs3dtest::FakeApp fApp;
 };
 
 TEST_F(RS3dSceneTest, Rotations) {

@@ -10,6 +10,8 @@
 #include "platform/XGWorld.h"
 #include "support/CLogger.h"
 
+#include "RS3dTestSupport.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -39,31 +41,16 @@ using namespace zkt;
 
 namespace {
 
-class TextureApp : public CVkfAppInterface {
-public:
-    ShortRect GetDestFrameBox() override { return ShortRect(0, 0, 128, 128); }
-    bool GetFlipGLOffScreen() override { return false; }
-    eChannelOrder GetChannelOrder() override { return kChannelOrderPix32; }
-    UInt32 GetUserPrefsOption(UInt32 key) override { return options[key]; }
-    Pix32 GetUserPrefsParamPix32(UInt32) override { return Pix32{}; }
-    void SetUserPrefsOption(UInt32 key, UInt32 value) override { options[key] = value; }
-    bool CriticalHostRS3dEngine() override { return false; }
-    void SetOGLRenderState(UInt32 state) override { options[5] = state; }
-    UInt32 GetOGLRenderState() override { return options[5]; }
-    bool WeAreAPlugin() override { return true; }
-    void ShowErrorMessage(char*) override {}
-    void* GetVkfRenderTree() override { return nullptr; }
-
-    std::map<UInt32, UInt32> options{{3, 1}, {4, 268435456}, {5, 3}};
-};
-
-using Bytes = std::array<int, 4>;
+using rs3dtest::Bytes;
 
 Bytes At(const XGWorld& world, int storedRow, int x) {
-    const auto* p =
-        static_cast<const uint8_t*>(world.BaseAddress()) + storedRow * world.RowBytes() + 4 * x;
-    return Bytes{p[0], p[1], p[2], p[3]};
+    return rs3dtest::StoredBytes(world, storedRow, x);
 }
+
+// The destination frame is 128 x 128.
+struct TextureApp : rs3dtest::FakeApp {
+    TextureApp() { frame = ShortRect(0, 0, 128, 128); }
+};
 
 void Set(XGWorld& world, int row, int x, Bytes b) {
     auto* p = static_cast<uint8_t*>(world.BaseAddress()) + row * world.RowBytes() + 4 * x;
@@ -381,11 +368,17 @@ TEST_F(RS3dTextureTest, FixedSizeCacheFormat) {
     XGWorld fits(100, 120), misses(100, 130);
     RS3dTextureParam p(0, 0, true);
     RS3dHardwareManager::UpdateTextureParam(p, true);
+    const bool needsPow2 = RS3dHardwareManager::fNeedsPower2Texture;
     RS3dHardwareManager::fNeedsPower2Texture = true;
     EXPECT_TRUE(HardwareTextureInfo(RS3dPixWorld(fits, RenderKey(), 1, 0, p)).SameFormat(format));
     EXPECT_FALSE(
         HardwareTextureInfo(RS3dPixWorld(misses, RenderKey(), 1, 0, p)).SameFormat(format));
-    RS3dHardwareManager::fNeedsPower2Texture = false;
+    RS3dHardwareManager::fNeedsPower2Texture = needsPow2;
+    // Usage 1 keeps no memory for the caches.
+    EXPECT_LT(0u, RS3dHardwareManager::GetAvailableSpace());
+    RenderSystem3d::fUse = 1;
+    EXPECT_EQ(0u, RS3dHardwareManager::GetAvailableSpace());
+    RenderSystem3d::fUse = 3;
 }
 
 // Cache hits bind without an upload; a new data key uploads into the same

@@ -16,6 +16,7 @@
 #include "zktport/Wgl.h"
 #include "zktport/Windows.h"
 
+#include "RS3dTestSupport.h"
 #include "RegistryHome.h"
 
 #include <GL/gl.h>
@@ -65,36 +66,10 @@ using namespace zkt;
 
 namespace {
 
-class FakeApp : public CVkfAppInterface {
-public:
-    ShortRect GetDestFrameBox() override { return frame; }
-    bool GetFlipGLOffScreen() override { return false; }
-    eChannelOrder GetChannelOrder() override { return order; }
-    UInt32 GetUserPrefsOption(UInt32 key) override { return options[key]; }
-    Pix32 GetUserPrefsParamPix32(UInt32) override { return Pix32{}; }
-    void SetUserPrefsOption(UInt32 key, UInt32 value) override { options[key] = value; }
-    bool CriticalHostRS3dEngine() override { return criticalHost; }
-    void SetOGLRenderState(UInt32 state) override { options[5] = state; }
-    UInt32 GetOGLRenderState() override { return options[5]; }
-    bool WeAreAPlugin() override { return true; }
-    void ShowErrorMessage(char* text) override { messages.push_back(text); }
-    void* GetVkfRenderTree() override { return nullptr; }
-
-    bool criticalHost = false;
-    std::vector<std::string> messages;
-    ShortRect frame{0, 0, 48, 64};
-    eChannelOrder order = kChannelOrderPix32;
-    std::map<UInt32, UInt32> options{{3, 1}, {4, 268435456}, {5, 3}};
-};
-
-using Bytes = std::array<int, 4>;
-
-Bytes StoredBytes(const XGWorld& world, int storedRow, int x) {
-    const auto* row =
-        static_cast<const uint8_t*>(world.BaseAddress()) + storedRow * world.RowBytes();
-    const uint8_t* p = row + 4 * x;
-    return Bytes{p[0], p[1], p[2], p[3]};
-}
+using rs3dtest::Bytes;
+using rs3dtest::FakeApp;
+using rs3dtest::StoredBytes;
+using rs3dtest::TestView;
 
 // Fills the current level with one colour, and OpenGL's row 0 (the bottom
 // row) with another.
@@ -733,24 +708,6 @@ public:
 private:
     ZktAlertSink fSink = nullptr;
     void* fContext = nullptr;
-};
-
-// A host's view over a window of its own.
-class TestView : public RS3dBaseView {
-public:
-    TestView(int width, int height) {
-        fWindow = zkt_create_window(width, height);
-        fDC = ::GetDC(fWindow);
-        PIXELFORMATDESCRIPTOR pfd{};
-        pfd.nSize = sizeof pfd;
-        SetPixelFormat(fDC, ChoosePixelFormat(fDC, &pfd), &pfd);
-        const Rect all{0, 0, SInt16(height), SInt16(width)};
-        SetWindowBounds(all);
-        SetDisplayBounds(all);
-    }
-    ~TestView() override { zkt_destroy_window(fWindow); }
-    TestView(const TestView&) = delete;
-    TestView& operator=(const TestView&) = delete;
 };
 
 // A view render draws into the view's own context over the area its
