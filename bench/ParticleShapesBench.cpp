@@ -1,6 +1,8 @@
-// The particle shape renderers over full frames: soft discs and trail lines.
+// The particle shape renderers over full frames: soft discs and trail lines;
+// and the custom shape's chain of halved copies.
 #include "TestHost.h"
 #include "image/PixWorld.h"
+#include "render/particles/CustomShapeLevels.h"
 #include "render/particles/FadingCircle.h"
 #include "render/particles/ParticleCamera.h"
 #include "render/particles/ParticleTrailPoint.h"
@@ -140,5 +142,43 @@ void BM_SolidLineTrails(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kShapes);
 }
 BENCHMARK(BM_SolidLineTrails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The halving chain of a 1024 x 1024 frame (levels 1024 down to 4).
+void BM_CustomShapeLevelsBuild(benchmark::State& state) {
+    constexpr SInt32 kSide = 1024;
+    TestHost host;
+    PixWorld frame(kSide, kSide);
+    for (SInt32 y = 0; y < kSide; ++y)
+        for (SInt32 x = 0; x < kSide; ++x)
+            *frame.PixelPtr(y, x) =
+                EnginePixel(EngineChannel(kFull), EngineChannel(x % (kFull + 1)),
+                            EngineChannel(y % (kFull + 1)), 0);
+    auto ours = [&] {
+        CustomShapeLevels levels;
+        levels.Build(frame, &host);
+        benchmark::DoNotOptimize(levels.levels);
+    };
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+    const int type = ZKT_IS_16BIT ? CV_16UC4 : CV_8UC4;
+    auto top = std::make_shared<cv::Mat>(kSide, kSide, type, cv::Scalar::all(kFull / 2));
+    auto peer = [top] {
+        std::vector<cv::Mat> chain{*top};
+        while (chain.back().cols / 2 > 3) {
+            cv::Mat next;
+            cv::pyrDown(chain.back(), next);
+            chain.push_back(next);
+        }
+        benchmark::DoNotOptimize(chain.data());
+    };
+    cv::setNumThreads(1);
+    peerbench::Beside(state, ours, peer);
+#else
+    for (auto _ : state) {
+        ours();
+        benchmark::ClobberMemory();
+    }
+#endif
+}
+BENCHMARK(BM_CustomShapeLevelsBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,7 @@
 // is given stay the caller's.
 #pragma once
 
-#include "CustomShapeFrame.h"
+#include "CustomShapeLevels.h"
 #include "GenerationEvent.h"
 #include "Object3DParticle.h"
 #include "ParticleCamera.h"
@@ -86,7 +86,7 @@ public:
     Object3DParticle* objectParticles = nullptr; // owned
     GenerationParticle* firstParticle = nullptr;
     SInt32 particleCount = 0;
-    CustomShapeFrame* customShapeFrames = nullptr; // owned
+    CustomShapeLevels* customShapeFrames = nullptr; // owned
     SInt32 customShapeFrameCount = 0;
     bool customShapeUsesColor = false;
     ParticleCustomShapeType customShapeType = CustomUpright;

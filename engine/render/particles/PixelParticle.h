@@ -6,6 +6,7 @@
 #include "ParticleTrailPoint.h"
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
+#include "jobs/Host.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -25,8 +26,24 @@ public:
     // held in position to the age elapsed, the colour keys and the colour.
     // False when the particle is a line shape and went through MoveWithTrail.
     bool Advance(float elapsed, float delayScale) override;
-    // The shape drawing is not part of this class yet: nothing is drawn.
+    // Draws the particle with the renderer its shape or the generator's
+    // custom shape picks. False ends the drawing pass: a trail shape without
+    // a trail, or a failure ("672", and the generator's render is cancelled).
     bool Draw(PixWorld* destination) override;
+
+    // What Draw hands its renderer, for an image w x h pixels.
+    struct ShapePlan {
+        enum Renderer : UInt8 { None, Rectangle, Line, Circle, Custom };
+        Renderer renderer = None;
+        bool needsTrail = false;
+        unsigned char mode = 0;
+        float width = 0, height = 0; // the box's sides, a radius or a first width
+        float phase = 0;             // the circle's age
+        float seed = 0;
+        SInt32 frame = 0; // the custom shape's frame
+        float tilt = 0;   // the custom shape's turn, in steps of 3 degrees
+    };
+    ShapePlan PlanShape(SInt32 w, SInt32 h, RenderQuality quality) const;
     GenerationParticle* Next() override { return this + 1; }
 
     // The birth placement: position, base size and midpoint location, from the

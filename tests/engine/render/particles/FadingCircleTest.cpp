@@ -1,6 +1,7 @@
 #include "render/particles/FadingCircle.h"
 #include "render/particles/Flat3DParticleSkeleton.h"
 
+#include "PixelGrids.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "render/particles/ParticleCamera.h"
@@ -50,13 +51,7 @@ struct Discs {
         c.Draw(&image, x, y, 0, 0, 0, variant, &camera, false);
     }
     SInt32 At(SInt32 x, SInt32 y) const { return image.Pixel(y, x).alpha; }
-    SInt32 Ink() const {
-        SInt32 n = 0;
-        for (SInt32 y = 0; y < image.Height(); ++y)
-            for (SInt32 x = 0; x < image.Width(); ++x)
-                n += image.Pixel(y, x).alpha != 0;
-        return n;
-    }
+    SInt32 Ink() const { return pixtest::InkedPixels(image); }
 };
 
 TEST(FadingCircle, CoveragesOfTheVariants) {
@@ -87,6 +82,23 @@ TEST(FadingCircle, CoveragesOfTheVariants) {
     Discs ring;
     ring.Draw(1, 10, 10, float(std::sqrt(12.0)));
     EXPECT_EQ(0, ring.At(13, 10));
+}
+
+TEST(FadingCircle, SoftDiscSumsToItsVolume) {
+    // Coverage 1 - d^2/r^2 over the disc integrates to pi r^2 / 2; the
+    // pixels sample it at whole coordinates from any sub-pixel centre.
+    const double pi = 3.14159265358979;
+    for (float radius : {6.0f, 9.5f})
+        for (float o : {0.0f, 0.3f, 0.5f, 0.77f}) {
+            Discs d(0, 40, 40);
+            d.Draw(0, 20 + o, 19 + o / 2, radius);
+            double sum = 0;
+            for (SInt32 y = 0; y < 40; ++y)
+                for (SInt32 x = 0; x < 40; ++x)
+                    sum += double(d.At(x, y)) / kFull;
+            const double volume = pi * radius * radius / 2;
+            EXPECT_NEAR(volume, sum, 0.02 * volume) << radius << " at +" << o;
+        }
 }
 
 TEST(FadingCircle, ShadedDiscBlendsIntoItsRim) {

@@ -130,3 +130,26 @@ TEST(SolidRectangle, NoNumberOrOutOfRangeDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SolidRectangle, CoverageSumsToTheBoxArea) {
+    // The rims put 1 - frac(left) in the column before the left edge and
+    // frac(right) in the right edge's column: the coverage is the area of
+    // the box from left - 1 to right (and top - 1 to bottom), to within the
+    // 8-bit rims' truncation.
+    for (float ox : {0.0f, 0.25f, 0.5f, 0.8125f})
+        for (float oy : {0.0f, 0.375f, 0.9375f}) {
+            Frame f;
+            const float w = 5.5f, h = 3.25f;
+            f.Draw(9.5f + ox, 9 + oy, w, h);
+            double sum = 0;
+            for (SInt32 y = 0; y < 20; ++y)
+                for (SInt32 x = 0; x < 20; ++x)
+                    sum += double(f.image.Pixel(y, x).alpha) / kFull;
+            const double area = (w + 1) * (h + 1);
+            EXPECT_NEAR(area, sum, 2 * (w + h + 2) / 256.0 + 0.02) << ox << ", " << oy;
+        }
+}
+
+} // namespace
