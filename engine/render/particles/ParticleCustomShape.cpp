@@ -2,7 +2,7 @@
 
 #include "ParticleCamera.h"
 #include "image/PixWorld.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include <cmath>
 
