@@ -132,6 +132,29 @@ TEST(FadingCircle, SparkleArmsReachFarAndStayThick) {
     EXPECT_NE(0, d.At(20, 10 + 12));
 }
 
+// Radius 1 at (20, 10), no stretch: arms 20 long (from the radius before
+// it is raised), 2 thick; along an arm at distance t the peak is
+// 0.75 (1 - t / 20) over a half width of 2 (1 - t / 20).
+TEST(FadingCircle, SparkleArmsTaperAlongTheirLength) {
+    struct Case {
+        SInt32 x, y;
+        double coverage;
+    };
+    const Case cases[] = {
+        {30, 10, 0.375},  // horizontal arm half way: 0.75 x 0.5
+        {35, 10, 0.1875}, // three quarters out: 0.75 x 0.25
+        {20, 15, 0.5625}, // vertical arm a quarter out: 0.75 x 0.75
+        {30, 11, 0},      // a row off the arm where its half width is 1
+        {20, 30, 0},      // the vertical arm's end
+    };
+    Discs d(0, 48, 40);
+    d.Draw(4, 20, 10, 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(AlphaAt(c.coverage), d.At(c.x, c.y)) << c.x << "," << c.y;
+    // The arm is thicker than the radius: half width 1.6 four rows out.
+    EXPECT_NE(0, d.At(21, 14));
+}
+
 TEST(FadingCircle, BandCopiesStayInTheBand) {
     // A 32-pixel frame banded from 8 to 24; world x = frame x - 16.
     Discs d(0.5f, 32, 20);
