@@ -5,6 +5,7 @@
 #include "ParticleSystem.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
+#include "image/PixelApplyMode.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -38,11 +39,6 @@ const char* const kReferences =
     "None|Floor and Attractors: Draft Only|Floor: Draft Only|Attractors: Draft Only|Floor and "
     "Attractors: Render|Floor: Render|Attractors: Render";
 const char* const kSpreadModes = "Fountain|Flat Fan|3D|Sine Cannon|Circular|Spiral";
-const char* const kCompositing =
-    "Normal|Lighten|Darken|Multiply|Screen|Difference|Lighter|Darker|Scale Multiply|Scale "
-    "Screen|Difference X 2|Difference X 4|Add|Subtract|Overlay|Soft Light|Hard Light|Hue|"
-    "Saturation|Color|Lightness|Boost Expo 1|Boost Expo 2|Boost Eq Power +|Boost Eq Power "
-    "-|Boost Bias|50 50 Mix";
 const char* const kStartColorUses =
     "Source Point|Source Update|Source within System|Random Source|Random Source 2|Custom "
     "Color|Source as Gradient: Left to Right|Source as Gradient: Top to Bottom";
@@ -172,7 +168,7 @@ void AEParticleSystemsFilter::InitMovementControls() {
 void AEParticleSystemsFilter::InitAppearanceControls(bool generator) {
     const SInt32 stageDefault = generator ? 6 : 4; // "Custom Color" or "Random Source"
     GroupStart(kPSAppearanceGroup, "Appearance");
-    Popup(kPSCompositing, "Compositing", kCompositing, 27, 1);
+    Popup(kPSCompositing, "Compositing", kCompositeApplyModeMenu, 27, 1);
     Popup(kPSStartColorUse, "Start Color Use", kStartColorUses, 8, stageDefault, true);
     Colour(kPSCustomStartColor, "Custom Start Color", 191, 191, 191);
     Layer(kPSStartColorSourceLayer, "Start Color Source Layer");

@@ -2,6 +2,7 @@
 // text, the 127 controls as the host receives them under each host and
 // interface, the supervision that greys controls out, and a render that
 // reports that it cannot draw yet.
+#include "HostProgram.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
 #include "SupervisedEffect.h"
@@ -9,15 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -270,29 +266,13 @@ int32_t Fixed(double v) {
     return int32_t(v * 65536.0 + 0.5);
 }
 
-// One plug-in instance with its own settings folder, set up as a host
-// does, for any host options.
-struct Instance : private RegistryHome {
-    zkthost::PluginModule module;
-    std::unique_ptr<zkthost::EffectInstance> instance;
-
+// One instance of either file with a settings folder of its own, for any
+// host options.
+struct Instance : private RegistryHome, HostedEffect {
     explicit Instance(const zkthost::HostOptions& options = zkthost::HostOptions(),
                       const std::string& path = kAex)
-        : module(path) {
-        EXPECT_TRUE(module.Loaded()) << module.Error();
-        instance.reset(new zkthost::EffectInstance(module.Entry(), options));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_PARAMS_SETUP));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_SEQUENCE_SETUP));
-    }
-    ~Instance() {
-        instance->Send(PF_Cmd_SEQUENCE_SETDOWN);
-        instance->Send(PF_Cmd_GLOBAL_SETDOWN);
-    }
+        : HostedEffect(path, options) {}
     int32_t Count() const { return instance->Params().Count(); }
-    const PF_ParamDef& Def(int32_t hostIndex) const {
-        return instance->Params().Definition(hostIndex);
-    }
 };
 
 zkthost::HostOptions WithApp(uint32_t app) {
@@ -446,33 +426,6 @@ TEST(ParticleSystemControls, FlagsOfLaterBuildsInAProcess) {
     }
 }
 
-std::string HostOutput(const std::string& options, const std::string& command) {
-    // Tests run side by side: each call writes a file of its own.
-    static int calls = 0;
-    const std::string log = ::testing::TempDir() + "/particle_system_" + std::to_string(getpid()) +
-                            "_" + std::to_string(++calls) + ".txt";
-    const std::string line = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
-                             options + " " + command + " > '" + log + "' 2>&1";
-    EXPECT_EQ(0, std::system(line.c_str())) << line;
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The JSON object of one row of params' answer.
-std::string RowText(const std::string& json, int index) {
-    const std::string key = "{\"index\": " + std::to_string(index) + ",";
-    const size_t at = json.find(key);
-    if (at == std::string::npos)
-        return "";
-    return json.substr(at, json.find('}', at) - at);
-}
-
-long Field(const std::string& row, const std::string& key) {
-    const size_t at = row.find("\"" + key + "\": ");
-    return at == std::string::npos ? -1
-                                   : std::strtol(row.c_str() + at + key.size() + 4, nullptr, 10);
-}
-
 // A fresh zkt-host builds the list first in its process: controls 0 to 4
 // find the engine's own 0x20 under any host; from control 5 on only After
 // Effects keeps it.
@@ -481,25 +434,25 @@ TEST(ParticleSystemControls, FirstBuildThroughTheHostProgram) {
         SCOPED_TRACE(app);
         const bool ae = std::string(app) == "FXTC";
         const std::string json =
-            HostOutput(std::string("--app ") + app, "--json params 'ZKT Particle System'");
+            HostProgramOutput(std::string("--app ") + app, "--json params 'ZKT Particle System'");
         for (const Row& row : ControlList()) {
             if (row.index == 0)
                 continue;
             const int expected = row.index < 5 || ae ? row.flags : row.flags & ~0x20;
-            const std::string text = RowText(json, row.index);
-            EXPECT_EQ(expected, Field(text, "flags")) << text;
-            EXPECT_EQ(row.id, Field(text, "id")) << text;
+            const std::string text = JsonRow(json, row.index);
+            EXPECT_EQ(expected, JsonNumber(text, "flags")) << text;
+            EXPECT_EQ(row.id, JsonNumber(text, "id")) << text;
         }
     }
 }
 
 // Negative defaults reach the host as the nearest 16.16 value.
 TEST(ParticleSystemControls, NegativeDefaultsThroughTheHostProgram) {
-    const std::string json = HostOutput("", "--json params 'ZKT Particle System'");
-    EXPECT_NE(std::string::npos, RowText(json, 57).find("\"default\": \"-50\""))
-        << RowText(json, 57);
-    EXPECT_NE(std::string::npos, RowText(json, 122).find("\"default\": \"-100\""))
-        << RowText(json, 122);
+    const std::string json = HostProgramOutput("", "--json params 'ZKT Particle System'");
+    EXPECT_NE(std::string::npos, JsonRow(json, 57).find("\"default\": \"-50\""))
+        << JsonRow(json, 57);
+    EXPECT_NE(std::string::npos, JsonRow(json, 122).find("\"default\": \"-100\""))
+        << JsonRow(json, 122);
 }
 
 // Below interface 11.8 the host gets no group rows: 111 parameters, the
@@ -518,7 +471,7 @@ TEST(ParticleSystemControls, OlderInterfaceWithoutGroups) {
         ids.push_back(e.Def(i).uu.id);
     EXPECT_EQ(expected, ids);
     EXPECT_STREQ("Production Boundary", e.Def(8).name);
-    const std::string text = HostOutput("--spec 11.7", "params 'ZKT Particle System'");
+    const std::string text = HostProgramOutput("--spec 11.7", "params 'ZKT Particle System'");
     EXPECT_NE(std::string::npos, text.find("8. Production Boundary:")) << text;
     EXPECT_EQ(std::string::npos, text.find("111.")) << text;
 }
@@ -719,14 +672,15 @@ TEST(ParticleSystemSupervision, NothingChangesWithoutTheSuiteOrUnderOtherHosts) 
 // withholds the suites.
 TEST(ParticleSystemSupervision, ThroughTheHostProgram) {
     const std::string json =
-        HostOutput("", "--json params 'ZKT Particle System' --set 'Camera View=0'");
+        HostProgramOutput("", "--json params 'ZKT Particle System' --set 'Camera View=0'");
     for (int row = 67; row <= 79; ++row)
-        EXPECT_NE(std::string::npos, RowText(json, row).find("\"disabled\": true"))
-            << RowText(json, row);
-    EXPECT_NE(std::string::npos, RowText(json, 38).find("\"disabled\": false"));
+        EXPECT_NE(std::string::npos, JsonRow(json, row).find("\"disabled\": true"))
+            << JsonRow(json, row);
+    EXPECT_NE(std::string::npos, JsonRow(json, 38).find("\"disabled\": false"));
     for (const char* which : {"basic", "param-utils"}) {
-        const std::string text = HostOutput(std::string("--json --without-suite ") + which,
-                                            "params 'ZKT Particle System' --set 'Camera View=0'");
+        const std::string text =
+            HostProgramOutput(std::string("--json --without-suite ") + which,
+                              "params 'ZKT Particle System' --set 'Camera View=0'");
         EXPECT_EQ(std::string::npos, text.find("\"disabled\": true")) << which;
     }
 }
