@@ -29,6 +29,8 @@ constexpr SInt32 kCheckOutIDs[] = {8,  9,  5,  21, 10, 11,  12,  22, 23, 24, 25,
                                    20, 26, 28, 27, 29, 42,  43,  44, 56, 47, 48, 49,  54,  55, 59,
                                    57, 75, 98, 76, 77, 110, 108, 78, 99, 79, 80, 111, 109, -1};
 
+static_assert(sizeof kCheckOutIDs / sizeof kCheckOutIDs[0] == 44, "43 IDs and the end mark");
+
 constexpr SInt32 kOutFlags = 6; // wide time input, output that varies without a change
 constexpr SInt16 kNameStringID = 87;
 
