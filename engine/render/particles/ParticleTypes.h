@@ -43,6 +43,12 @@ enum ParticleColorUse : UInt8 {
     ColorUseGradientTopToBottom = 8,
 };
 
+// The colour use of a start-colour popup's 0-based choice. That popup has
+// no "Unused" item, so its two gradient items stand one further on.
+constexpr ParticleColorUse GetStartColorUseEnum(SInt32 choice) {
+    return static_cast<ParticleColorUse>(choice < ColorUseUnused ? choice : choice + 1);
+}
+
 enum ParticleShapeType : UInt8 {
     ShapeReferenceBoxes = 0,
     ShapeStreaks = 1,

@@ -2,6 +2,7 @@
 // 125 controls with their host IDs, ranges and flags under each host, and
 // the supervision that greys out and renames them.
 #include "HostCommandLine.h"
+#include "HostProgram.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
 #include "SupervisedEffect.h"
@@ -330,30 +331,14 @@ TEST(TrailsControls, OlderHostsGetNoGroupRows) {
 }
 
 std::string Params(const std::string& options) {
-    // Tests run side by side: each call writes a file of its own.
-    static int calls = 0;
-    const std::string log = ::testing::TempDir() + "/trails_params_" + std::to_string(getpid()) +
-                            "_" + std::to_string(++calls) + ".json";
-    const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
-                                options + " --json params 'ZKT Trails' > '" + log + "' 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str()));
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return HostProgramOutput(options, "--json params 'ZKT Trails'");
 }
 
-// The JSON object of one row of params' answer.
 std::string RowText(const std::string& json, int index) {
-    const std::string key = "{\"index\": " + std::to_string(index) + ",";
-    const size_t at = json.find(key);
-    if (at == std::string::npos)
-        return "";
-    return json.substr(at, json.find('}', at) - at);
+    return JsonRow(json, index);
 }
-
-// A number field of one row of params' answer.
 double Field(const std::string& row, const std::string& key) {
-    const size_t at = row.find("\"" + key + "\": ");
-    return at == std::string::npos ? 1e30 : std::strtod(row.c_str() + at + key.size() + 4, nullptr);
+    return JsonNumber(row, key);
 }
 
 // Under Final Cut Pro's wrapper the sliders reach further and "Source

@@ -374,3 +374,14 @@ TEST(GenerationEvent, ConstructionCopyAndMove) {
 }
 
 } // namespace
+
+// A start-colour popup has no "Unused" item: its two gradient items map
+// past it, the others keep their number.
+TEST(ParticleColorUse, StartChoicesSkipTheUnusedItem) {
+    const ParticleColorUse expected[] = {ColorUseSourcePoint,         ColorUseSourceUpdate,
+                                         ColorUseSourceWithinSystem,  ColorUseRandomSource,
+                                         ColorUseRandomSource2,       ColorUseCustomColor,
+                                         ColorUseGradientLeftToRight, ColorUseGradientTopToBottom};
+    for (SInt32 choice = 0; choice < 8; ++choice)
+        EXPECT_EQ(expected[choice], GetStartColorUseEnum(choice)) << choice;
+}

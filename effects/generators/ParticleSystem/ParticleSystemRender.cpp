@@ -1,0 +1,192 @@
+#include "ParticleSystemRender.h"
+
+#include "platform/AlertBox.h"
+#include "shell/FilterShell.h"
+#include "zktport/Statuses.h"
+
+ZKT_BEGIN_NAMESPACE
+
+namespace AEParticleSystemsFilterNS {
+
+namespace {
+
+// The drawing needs the particle generator's calls, which this build does
+// not make yet: a render says so and leaves the output as it was.
+constexpr SInt32 kNoDrawing = kEffectErrInvalidCallback;
+
+constexpr PointRestrictionType kFree = 1; // fractions beyond 0..1 kept
+constexpr SInt32 kNoID = -1;
+
+bool Checked(FilterShell& effect, SInt32 index) {
+    const AEControl* control = effect.GetControl(index);
+    return control && control->GetBooleanValue();
+}
+float Value(FilterShell& effect, SInt32 index) {
+    const AEControl* control = effect.GetControl(index);
+    return control ? control->GetFloatValue() : 0.0f;
+}
+
+// Only the index and a point's restriction matter: a mirror answers with
+// the host parameter's value at the checked-out frame.
+AEFixSliderControl Slider(SInt32 index) {
+    return AEFixSliderControl(index, "", kNoID, 0, nullptr, nullptr, 0);
+}
+AEAngleControl Angle(SInt32 index) {
+    return AEAngleControl(index, "", kNoID, nullptr, 0);
+}
+AEPointControl Point(SInt32 index) {
+    return AEPointControl(index, "", kNoID, kNoID, kFree, nullptr, nullptr, 0);
+}
+AEPopupControl Popup(SInt32 index, SInt16 count) {
+    return AEPopupControl(index, "", "", count, 1, kNoID, false);
+}
+AEColorControl Colour(SInt32 index) {
+    return AEColorControl(index, "", kNoID);
+}
+
+} // namespace
+
+ControlMirrors::ControlMirrors()
+    : centerXY(Point(kPSCenterXY)), centerZ(Slider(kPSCenterZ)), birthRate(Slider(kPSBirthRate)),
+      initialVelocity(Slider(kPSInitialVelocity)), width(Slider(kPSWidth)),
+      height(Slider(kPSHeight)), depth(Slider(kPSDepth)),
+      velocityVariance(Slider(kPSVelocityVariance)), gravity(Slider(kPSGravity)),
+      gravityAngle(Angle(kPSGravityAngle)), airResistance(Slider(kPSAirResistance)),
+      tumble(Angle(kPSTumble)), spin(Angle(kPSSpin)), rotate(Angle(kPSRotate)),
+      spreadAmount(Slider(kPSSpreadAmount)), spreadCharacter(Slider(kPSSpreadCharacter)),
+      spreadMode(Popup(kPSSpreadMode, 6)), compositing(Popup(kPSCompositing, 4)),
+      particleShape(Popup(kPSParticleShape, 11)), amplitude(Slider(kPSAmplitude)),
+      frequency(Slider(kPSFrequency)), amplitudeVariance(Slider(kPSAmplitudeVariance)),
+      frequencyVariance(Slider(kPSFrequencyVariance)), startColorUse(Popup(kPSStartColorUse, 8)),
+      customStartColor(Colour(kPSCustomStartColor)), startOpacity(Slider(kPSStartOpacity)),
+      startSize(Slider(kPSStartSize)), useMidpoint(kPSUseMidpoint, "", "", 1, kNoID, 0, 0, false),
+      midpointLocation(Slider(kPSMidpointLocation)),
+      midpointColorUse(Popup(kPSMidpointColorUse, 7)),
+      customMidpointColor(Colour(kPSCustomMidpointColor)),
+      midpointOpacity(Slider(kPSMidpointOpacity)), midpointSize(Slider(kPSMidpointSize)),
+      endColorUse(Popup(kPSEndColorUse, 8)), customEndColor(Colour(kPSCustomEndColor)),
+      endOpacity(Slider(kPSEndOpacity)), endSize(Slider(kPSEndSize)),
+      systemSizeVariance(Slider(kPSSystemSizeVariance)),
+      midpointVariance(Slider(kPSMidpointVariance)), attractor1Power(Slider(kPSAttractor1Power)),
+      attractor1Radius(Slider(kPSAttractor1Radius)), attractor1XY(Point(kPSAttractor1XY)),
+      attractor1Z(Slider(kPSAttractor1Z)), attractor1Gradient(Slider(kPSAttractor1Gradient)),
+      attractor1FalloffRadius(Slider(kPSAttractor1FalloffRadius)),
+      attractor2Power(Slider(kPSAttractor2Power)), attractor2Radius(Slider(kPSAttractor2Radius)),
+      attractor2XY(Point(kPSAttractor2XY)), attractor2Z(Slider(kPSAttractor2Z)),
+      attractor2Gradient(Slider(kPSAttractor2Gradient)),
+      attractor2FalloffRadius(Slider(kPSAttractor2FalloffRadius)),
+      layerMode(Popup(kPSLayerMode, 4)), floorProperties(Popup(kPSFloorProperties, 4)) {}
+
+void RenderHeap::Release() noexcept {
+    for (GenerationEvent*& event : events) {
+        if (!event)
+            continue;
+        delete[] event->attractorPositions;
+        event->attractorPositions = nullptr;
+        delete[] event->attractorStrengths;
+        event->attractorStrengths = nullptr;
+        delete[] event->attractorRadii;
+        event->attractorRadii = nullptr;
+        delete event;
+        event = nullptr;
+    }
+    customShapeFrames.reset();
+    interactionWorlds.reset();
+    boundaryWorlds.reset();
+    std::vector<GenerationEvent*>().swap(events);
+}
+
+ParticleSystemRender::ParticleSystemRender(FilterShell& effect, PixWorld& source, PixWorld& output)
+    : fEffect(effect), fSource(source), fOutput(output), fUnitX(float(output.Width() / 10.0)),
+      fUnitY(float(output.Height() / 10.0)), fUnitZ(float(output.Width() / 3.0)),
+      fOptimizeAlgorithm(Checked(effect, kPSOptimizeAlgorithm)),
+      fPrecision(Value(effect, kPSPrecision)),
+      fSystemOpacityFactor(float(Value(effect, kPSSystemOpacity) / 100.0 + 1.0)),
+      fAttractorMarkColor(Pix32(255, 255, 255)) {}
+
+SInt32 ParticleSystemRender::Status() const {
+    return fEffect.GetErrorStatus();
+}
+
+SInt32 ParticleSystemRender::Run() {
+    SInt32 status = SetUpFrame();
+    if (status == 0)
+        status = SetUpHistory();
+    if (status == 0)
+        status = PrepareLayers();
+    if (status == 0)
+        status = RunHistory();
+    if (status == 0) {
+        FinishEvents();
+        status = Draw();
+    }
+    Release();
+    return status;
+}
+
+// Exit point 1 follows the composite layer's check-out.
+SInt32 ParticleSystemRender::SetUpFrame() {
+    return 0;
+}
+
+SInt32 ParticleSystemRender::SetUpHistory() {
+    return 0;
+}
+
+// Exit points 2 to 5 follow the boundary and interaction layers'
+// check-outs.
+SInt32 ParticleSystemRender::PrepareLayers() {
+    return 0;
+}
+
+// Guarded region 1: an exception ends the loop with the events made so
+// far, and the frame is drawn from them.
+SInt32 ParticleSystemRender::RunHistory() {
+    try {
+        return FillEvents();
+    } catch (...) {
+        PostStringAlert("679");
+    }
+    return 0;
+}
+
+// Exit point 6 follows every history step.
+SInt32 ParticleSystemRender::FillEvents() {
+    return Status();
+}
+
+void ParticleSystemRender::FinishEvents() {}
+
+// Guarded region 2: an exception while the custom-shape frames are built
+// leaves the particles without a custom shape. Exit points 9 and 10 follow
+// the generator's particle set-up and drawing.
+SInt32 ParticleSystemRender::Draw() {
+    try {
+        if (const SInt32 status = BuildCustomShapeFrames())
+            return status;
+    } catch (...) {
+        fHeap.customShapeFrames.reset();
+        fCustomShapeFrameCount = 0;
+        PostStringAlert("682");
+    }
+    return kNoDrawing;
+}
+
+// Exit points 7 and 8 follow the custom shape's check-outs.
+SInt32 ParticleSystemRender::BuildCustomShapeFrames() {
+    return 0;
+}
+
+// Guarded region 3. Nothing in the release can throw; the alert stays for
+// a release that one day might.
+void ParticleSystemRender::Release() {
+    try {
+        fHeap.Release();
+    } catch (...) {
+        PostStringAlert("681");
+    }
+}
+
+} // namespace AEParticleSystemsFilterNS
+
+ZKT_END_NAMESPACE
