@@ -8,6 +8,7 @@
 // ZKT_FLOW_DATA names a folder of frame pairs with ".flo" ground truth
 // (<pair>/frame10.png, frame11.png, flow10.flo), measured the same way.
 #include "FloFile.h"
+#include "FlowFixed.h"
 #include "OpticalFlowEstimator.h"
 #include "OpticalFlowWarper.h"
 #include "TestHost.h"
@@ -279,6 +280,24 @@ void FieldOf(const cv::Mat& flow, std::vector<float>& u, std::vector<float>& v) 
 }
 #endif
 
+// Each peer's mean endpoint error on the pair, beside ours.
+void PeerErrors(benchmark::State& state, const FlowPair& pair) {
+#ifdef ZKT_FLOW_PEERS
+    const cv::Mat a = GreyMat(pair.a, pair.width, pair.height);
+    const cv::Mat b = GreyMat(pair.b, pair.width, pair.height);
+    std::vector<float> u, v;
+    for (const Peer& peer : Peers()) {
+        cv::Mat flow;
+        peer.run(a, b, flow);
+        FieldOf(flow, u, v);
+        state.counters[std::string("epe_") + peer.name] = EndpointError(pair, u, v);
+    }
+#else
+    (void)state;
+    (void)pair;
+#endif
+}
+
 // Speed: frame maps from this build's frames, then the estimate.
 void BM_OpticalFlowEstimate(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
@@ -340,15 +359,7 @@ void BM_OpticalFlowEndpointError(benchmark::State& state) {
         Estimate(host, *a, *b, 1, &u, &v);
     state.SetLabel(kSceneNames[scene]);
     state.counters["epe_zkt"] = EndpointError(pair, u, v);
-#ifdef ZKT_FLOW_PEERS
-    const cv::Mat ma = GreyMat(pair.a, width, height), mb = GreyMat(pair.b, width, height);
-    for (const Peer& peer : Peers()) {
-        cv::Mat flow;
-        peer.run(ma, mb, flow);
-        FieldOf(flow, u, v);
-        state.counters[std::string("epe_") + peer.name] = EndpointError(pair, u, v);
-    }
-#endif
+    PeerErrors(state, pair);
 }
 
 void QualityCases(benchmark::internal::Benchmark* b) {
@@ -403,16 +414,7 @@ void BM_OpticalFlowDataSet(benchmark::State& state, const std::string& folder) {
     for (auto _ : state)
         Estimate(host, *a, *b, 1, &u, &v);
     state.counters["epe_zkt"] = EndpointError(pair, u, v);
-#ifdef ZKT_FLOW_PEERS
-    const cv::Mat ma = GreyMat(pair.a, pair.width, pair.height);
-    const cv::Mat mb = GreyMat(pair.b, pair.width, pair.height);
-    for (const Peer& peer : Peers()) {
-        cv::Mat flow;
-        peer.run(ma, mb, flow);
-        FieldOf(flow, u, v);
-        state.counters[std::string("epe_") + peer.name] = EndpointError(pair, u, v);
-    }
-#endif
+    PeerErrors(state, pair);
 }
 
 const int kDataSetRegistered = [] {

@@ -116,6 +116,9 @@ protected:
     // copies and the five-tap derivatives.
     bool LevelFits(SInt16 level) const;
     bool ReportRow();
+    bool SweepCoarse(ShortPoint topLeft, ShortPoint bottomRight, ProcessMap* blurredMask,
+                     Float32Map* u, Float32Map* v);
+    void SetWindowState(SInt16 width, SInt16 height);
     bool TensorRows(ShortPoint topLeft, ShortPoint bottomRight, const ProcessMap* mask);
     bool SelectedByMask(SInt32 m, SInt32 mid) const;
     Vector2 VelocityVector() const { return Vector2(velocity.u, velocity.v); }

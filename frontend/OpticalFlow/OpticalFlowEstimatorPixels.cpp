@@ -104,10 +104,25 @@ bool OpticalFlowEstimator::SweepCoarseLevel(bool stop, ProcessMap* blurredMask, 
                                             Float32Map* v) {
     if (u == nullptr || v == nullptr || stop)
         return stop;
+    return SweepCoarse(ShortPoint(processRect.top, processRect.left),
+                       ShortPoint(processRect.bottom, processRect.right), blurredMask, u, v);
+}
+
+bool OpticalFlowEstimator::SweepCoarseLevelUnmasked(bool stop, ShortPoint topLeft,
+                                                    ShortPoint bottomRight, Float32Map* u,
+                                                    Float32Map* v) {
+    if (u == nullptr || v == nullptr || stop)
+        return stop;
+    return SweepCoarse(topLeft, bottomRight, nullptr, u, v);
+}
+
+// Odd passes run backwards, from the last pixel of the rectangle.
+bool OpticalFlowEstimator::SweepCoarse(ShortPoint topLeft, ShortPoint bottomRight,
+                                       ProcessMap* blurredMask, Float32Map* u, Float32Map* v) {
     const SInt32 mid = blurredMask != nullptr ? MaskMid(*blurredMask) : 0;
     const bool backwards = (passCount & 1) != 0;
-    const SInt32 top = processRect.top, bottom = processRect.bottom;
-    const SInt32 left = processRect.left, right = processRect.right;
+    const SInt32 top = topLeft.v, bottom = bottomRight.v;
+    const SInt32 left = topLeft.h, right = bottomRight.h;
     for (SInt32 n = 0; n < bottom - top; ++n) {
         const SInt32 r = backwards ? bottom - 1 - n : top + n;
         if (ReportRow())
@@ -118,27 +133,6 @@ bool OpticalFlowEstimator::SweepCoarseLevel(bool stop, ProcessMap* blurredMask, 
                 EstimatePixelCoarse(SInt16(r), SInt16(c), u, v);
             else
                 ClearFlowAt(r, c, u, v);
-        }
-    }
-    TakeFlowSnapshot();
-    return false;
-}
-
-bool OpticalFlowEstimator::SweepCoarseLevelUnmasked(bool stop, ShortPoint topLeft,
-                                                    ShortPoint bottomRight, Float32Map* u,
-                                                    Float32Map* v) {
-    if (u == nullptr || v == nullptr || stop)
-        return stop;
-    const bool backwards = (passCount & 1) != 0;
-    const SInt32 top = topLeft.v, bottom = bottomRight.v;
-    const SInt32 left = topLeft.h, right = bottomRight.h;
-    for (SInt32 n = 0; n < bottom - top; ++n) {
-        const SInt32 r = backwards ? bottom - 1 - n : top + n;
-        if (ReportRow())
-            return true;
-        for (SInt32 k = 0; k < right - left; ++k) {
-            const SInt32 c = backwards ? right - 1 - k : left + k;
-            EstimatePixelCoarse(SInt16(r), SInt16(c), u, v);
         }
     }
     TakeFlowSnapshot();
