@@ -1,6 +1,7 @@
 #include "FlowFrames.h"
 #include "OpticalFlowEstimator.h"
 #include "TestHost.h"
+#include "foundation/LException.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,15 @@ TEST(OpticalFlowEstimator, MemoryBoundOfOneEstimate) {
     const SInt64 uhd = OpticalFlowEstimator::EstimateBytes(2160, 3840, 5, 5);
     EXPECT_GT(uhd, SInt64(400) << 20);
     EXPECT_LT(uhd, SInt64(700) << 20);
+    // A frame beyond the estimate's sizes is refused before anything is made.
+    TestHost host;
+    auto wide = FlatMap(1, 40000, 10.0f);
+    try {
+        OpticalFlowEstimator e(&host, wide.get(), wide.get(), 5, 5, nullptr, 0);
+        FAIL() << "no refusal";
+    } catch (const LException& e) {
+        EXPECT_EQ(-108, e.GetErrorCode());
+    }
 }
 
 } // namespace
