@@ -1,0 +1,88 @@
+// One frame pair and the motion field between them, kept as two 16.16
+// process maps (and a foreground field when two masks are given). The
+// field is estimated only while it is not valid; a subclass replaces
+// ComputeFlow with an estimate of its own.
+#pragma once
+
+#include "ZktConfig.h"
+#include "image/ProcessMap.h"
+#include "params/StreamInPointer.h"
+#include "zktport/MacTypes.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class BigEndian;
+class Float32Map;
+class Host;
+class KeyFrame;
+class OpticalFlowEstimator;
+class PixWorld;
+class Stream;
+
+// The full value of a prepared mask, in both builds.
+constexpr SInt32 kFlowMaskFull = 0x1000000;
+
+class OpticalFlowWarper {
+public:
+    // A single mask counts as none. Frames, destination, masks, keyframe
+    // and host belong to the caller.
+    OpticalFlowWarper(Host* host, KeyFrame* keyFrame, PixWorld* firstFrame, PixWorld* secondFrame,
+                      PixWorld* destination, ProcessMap* firstMask, ProcessMap* secondMask);
+    virtual ~OpticalFlowWarper();
+    OpticalFlowWarper(const OpticalFlowWarper&) = delete;
+    OpticalFlowWarper& operator=(const OpticalFlowWarper&) = delete;
+
+    // true: the estimate was aborted or failed (or would not fit in
+    // memory); false: done, not needed, or frames not valid.
+    virtual bool ComputeFlow(bool reverse);
+
+    bool FlowNeedsUpdate() const;
+    void SetFlowNeedsUpdate(bool b) { flowNeedsUpdate = b; }
+    ProcessMap* GetFlowX() const { return flowX; }
+    ProcessMap* GetFlowY() const { return flowY; }
+    ProcessMap* GetForegroundFlowX() const { return fgFlowX; }
+    ProcessMap* GetForegroundFlowY() const { return fgFlowY; }
+
+    void WriteFlow(Stream* out) const;
+    void ReadFlow(StreamInPointer<BigEndian>* in);
+
+    // A frame as the estimator's float map: luminance times alpha on the
+    // 0..255 scale in both builds.
+    static void ScaleToEightBit(Float32Map& map);
+    // 0 stays 0, every positive value becomes kFlowMaskFull.
+    static void PrepareMask(ProcessMap& mask);
+
+protected:
+    struct Settings {
+        SInt16 startLevel = 1;
+        float contrastScale = 0.99f;
+        float stepLimit = 0;
+        float noiseTerm = 0;
+    };
+    // Estimates A towards B into x and y; true: aborted or failed.
+    bool RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* estimateMask, UInt8 maskMode,
+                      const Settings& settings, ProcessMap* x, ProcessMap* y);
+    float ParamFloat(UInt32 id) const;
+    SInt32 ParamLong(UInt32 id) const;
+
+    PixWorld* firstFrame = nullptr;
+    PixWorld* secondFrame = nullptr;
+    PixWorld* destination = nullptr;
+    ProcessMap* flowX = nullptr;
+    ProcessMap* flowY = nullptr;
+    ProcessMap* fgFlowX = nullptr;
+    ProcessMap* fgFlowY = nullptr;
+    bool flowNeedsUpdate = true;
+    SInt16 frameWidth = 0;
+    SInt16 frameHeight = 0;
+    SInt32 sampleLeft = 0;
+    SInt32 sampleTop = 0;
+    SInt32 sampleRight = 0;
+    SInt32 sampleBottom = 0;
+    ProcessMap* firstMask = nullptr;
+    ProcessMap* secondMask = nullptr;
+    KeyFrame* keyFrame = nullptr;
+    Host* host = nullptr;
+};
+
+ZKT_END_NAMESPACE
