@@ -361,3 +361,28 @@ TEST_F(LinearWipe, VariationEnds) {
 }
 
 } // namespace
+
+namespace {
+
+// The test switch 0x4F0076 times the render's steps under the class name;
+// the timer reports on an early return too. A status set beforehand ends
+// the render at its first check.
+TEST_F(LinearWipe, TestSwitchTimesTheSteps) {
+    struct Row {
+        UInt32 timing, variant;
+        std::vector<std::string> steps;
+    };
+    const Row rows[] = {
+        {0, 0, {}}, {1, 0, {"LinearWipeFilter "}}, {1, 1, {"LinearWipeFilter Test"}}};
+    PixWorld src(16, 12), dst(16, 12);
+    for (const Row& r : rows) {
+        DebugStringCapture capture;
+        fEffect->SetOption(0x4F0076, r.timing);
+        fEffect->SetOption(0x4F011E, r.variant);
+        fEffect->SetErrorStatus(-50);
+        EXPECT_EQ(-50, fEffect->Render(src, dst));
+        EXPECT_EQ(r.steps, capture.TimedSteps());
+    }
+}
+
+} // namespace
