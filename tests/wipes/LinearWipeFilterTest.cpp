@@ -5,6 +5,7 @@
 #include "LinearWipeFilter.h"
 
 #include "DebugStringCapture.h"
+#include "RefusedAllocations.h"
 #include "image/PixWorld.h"
 #include "jobs/LensFlareTestParms.h"
 #include "params/KeyFrame.h"
@@ -383,6 +384,24 @@ TEST_F(LinearWipe, TestSwitchTimesTheSteps) {
         EXPECT_EQ(-50, fEffect->Render(src, dst));
         EXPECT_EQ(r.steps, capture.TimedSteps());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A control that cannot be made ends the set-up with -108; no null control
+// reaches the list.
+TEST_F(LinearWipe, RefusedControlEndsTheSetUp) {
+    TestLinearWipe other;
+    other.Initialize(PF_Cmd_RENDER, &fIn, &fOut, fParams.data(), nullptr, nullptr);
+    {
+        ScopedNothrowNewRefusal refuse;
+        other.PrepareParams();
+    }
+    EXPECT_EQ(-108, other.GetErrorStatus());
+    EXPECT_EQ(nullptr, other.GetControl(0));
+    EXPECT_EQ(nullptr, other.GetControl(2));
 }
 
 } // namespace
