@@ -13,7 +13,9 @@
 namespace {
 
 std::string RunHost(const std::string& arguments) {
-    const std::string log = ::testing::TempDir() + "/linear_wipe_host.txt";
+    // One file per test: ctest runs the tests side by side.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string log = ::testing::TempDir() + "/linear_wipe_" + test->name() + ".txt";
     const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
                                 arguments + " > '" + log + "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str())) << command;
