@@ -2,11 +2,15 @@
 
 #include "AEHost.h"
 #include "foundation/LException.h"
+#include "jobs/LensFlareTestParms.h"
+#include "foundation/ChannelMath.h"
 #include "image/ChannelProcessMap.h"
+#include "image/PixMapMix.h"
 #include "image/PixelApplyMode.h"
 #include "params/FilterTestParams.h"
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
+#include "platform/ProcessTimer.h"
 #include "platform/XIImage.h"
 #include "render/noise/ProcNoiseRenderer.h"
 #include "render/resampling/ResizePixMap.h"
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -216,14 +221,30 @@ const PixWorld& BaseWipeFilter::MakeInfluenceLayer(const PixWorld& source, const
 }
 
 SInt32 BaseWipeFilter::RenderWipe(const PixWorld& source, const PixWorld& destination,
-                                  const RendererFactory& make, UInt32 steps) {
+                                  const RendererFactory& make, UInt32 steps,
+                                  const char* timerClass) {
+    // On every way out the timer reports first, then the renderer goes,
+    // then the influence layer it read.
+    struct InfluenceRelease {
+        SmartPtr<ShellLayer>& layer;
+        ~InfluenceRelease() { layer.Reset(); }
+    } release{fInfluenceLayer};
+    std::unique_ptr<WipeRenderer> renderer;
+    std::unique_ptr<ProcessTimer> timer;
     try {
         InitializeFilterTestParams(GetKeyFrame(), destination.Height(), destination.Width());
         InitPatterns(1);
         if (steps & kWithPatternPresets)
             SetPresetPatternKeyframeValues();
         SetOption(kBorderCount, 3);
+        if (timerClass && gLensFlareTestParms[1].load() == 1) {
+            const std::string name =
+                std::string(timerClass) + (gLensFlareTestParms[5].load() == 0 ? " " : " Test");
+            timer.reset(new ProcessTimer(name.c_str()));
+        }
         SetNoiseParams();
+        if (GetErrorStatus() != 0)
+            return GetErrorStatus();
         if (MakeTextureMap(destination))
             return GetErrorStatus();
         const PixWorld& influence = MakeInfluenceLayer(source, destination);
@@ -243,13 +264,19 @@ SInt32 BaseWipeFilter::RenderWipe(const PixWorld& source, const PixWorld& destin
         const RendererInputs inputs = {&foreground, &destination,
                                        &influence,  fTextureMap.Get(),
                                        background,  fCompositeNeeded ? &fCompositeData : nullptr};
-        std::unique_ptr<WipeRenderer> renderer = make(inputs);
-        if (!renderer)
+        renderer = make(inputs);
+        if (!renderer || GetErrorStatus() != 0)
             return GetErrorStatus();
         SetBorderWorlds(*renderer, destination);
         if (GetErrorStatus() != 0)
             return GetErrorStatus();
         renderer->Render();
+        if (GetErrorStatus() != 0)
+            return GetErrorStatus();
+        // Percent times 2.56 is a weight on 0..256; the deep build mixes on
+        // its own weight scale.
+        const float mix = GetParamFloat(SInt32(kMixWithOriginal)) * 2.56f;
+        MixPixMapsNoComposite(source, destination, mix * float(kBlendWeightFull / 256));
     } catch (const LException& e) {
         SetErrorStatus(SInt16(e.GetErrorCode() != 0 ? e.GetErrorCode() : kMemFull));
     } catch (const std::bad_alloc&) {

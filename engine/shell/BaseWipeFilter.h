@@ -26,11 +26,13 @@ enum : uint32_t {
     kWipeAmount = 0x710003,
     kSoftness = 0x710004,
     kAngle = 0x710006,
+    kMixWithOriginal = 0x71000B,
     kPatternCount = 0x710010,
     kPatternAngle = 0x710013,
     kPatternAngleRate = 0x710014,
     kInfluenceLayer = 0x710019,
     kTexture = 0x710021,
+    kRotationRate = 0x71002A,
     kPostChoke = 0x71002D,
     kAnimation = 0x710038,
     kPercentDone = 0x710039,
@@ -142,9 +144,11 @@ public:
     void InitCompositeData(const PixWorld& world);
 
     // The whole frame: every step before the renderer, the renderer made by
-    // make, its borders and its render. Returns the error status.
+    // make, its borders and its render, then "Mix w Original". With
+    // timerClass, the test switch times the steps under that name. Returns
+    // the error status.
     SInt32 RenderWipe(const PixWorld& source, const PixWorld& destination,
-                      const RendererFactory& make, UInt32 steps);
+                      const RendererFactory& make, UInt32 steps, const char* timerClass = nullptr);
 
     // Views for the effects and tests.
     ChannelProcessMap* GetTextureMap() const { return fTextureMap.Get(); }

@@ -1,0 +1,101 @@
+// What the seven wipe transitions share over the wipe base: their identity
+// constants, the row forms of their parameter tables and the blocks of rows
+// every table holds, the controls built from a table, and the render around
+// each one's renderer.
+#pragma once
+
+#include "controls/AEParamInfo.h"
+#include "shell/BaseWipeFilter.h"
+
+#include <vector>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace wipeframe {
+
+// One wipe's answers and constants.
+struct Member {
+    const char* displayName;
+    SInt32 filterID;
+    SInt16 paramCount;
+    SInt16 nameStringID;
+    SInt16 headerBitmap;
+    // The class name the step timer reports under.
+    const char* className;
+    // Parameters integrated over time, ended by -1.
+    const SInt32* checkOut;
+};
+
+extern const Member kLinear;
+extern const Member kCrissCross;
+extern const Member kMultiStretch;
+extern const Member kMultiStripe;
+extern const Member kRectangular;
+extern const Member kRadial;
+extern const Member kTextured;
+
+// Host flags of the rows: value rows start collapsed, popup rows do not.
+constexpr SInt32 kValueRowFlags = 0x20;
+constexpr SInt32 kPercentDoneFlags = 0x100;
+
+using Rows = std::vector<AEParamInfo>;
+
+// A popup row: its items separated by '|'.
+AEParamInfo PopupRow(SInt32 id, const char* name, const char* items);
+// A checkbox row: two items, no label.
+AEParamInfo CheckboxRow(SInt32 id, const char* name);
+// A value row: a slider's decimals (2 for other kinds); its default is the
+// dictionary's.
+AEParamInfo ValueRow(SInt32 id, const char* name, SInt32 precision, SInt32 flags = kValueRowFlags);
+
+// Rows 0 to 4: the input layer, the preset header, "Animation", "Percent
+// Done" and "Invert Wipe".
+Rows HeadRows(const char* headerName);
+Rows OutputRows();
+Rows BorderRows();
+Rows AdditionalBorderRows();
+Rows InfluenceRows();
+Rows TextureRows();
+Rows PostProcessRows();
+Rows CompositeRows();
+// The blocks one after another.
+Rows Join(std::initializer_list<Rows> blocks);
+
+// The frame of one wipe: its answers from its member constants, its
+// controls from its table and the render around its renderer. The table
+// has member.paramCount rows.
+class WipeEffect : public BaseWipeFilter {
+public:
+    WipeEffect(const Member& member, Rows& rows) : fMember(member), fRows(rows) {}
+
+    const char* GetFilterName() const override { return fMember.displayName; }
+    const char* GetPresetMatchName() const override { return fMember.displayName; }
+    SInt16 GetNumberOfParams() const override { return fMember.paramCount; }
+    SInt32 About(char* text) const override;
+    SInt32 GetMyOutFlags() const override { return 4; }
+    void InitParamObjects() override;
+    SInt32 HandleUserChangedSupervisorParameter() override { return 0; }
+    SInt32 MapControlID(SInt16 index) override;
+    const SInt32* GetCheckOutControls() const override { return fMember.checkOut; }
+    UInt32 GetNumberRTLayersinAVX() const override { return 2; }
+    bool UsesNewPCScheme() override { return true; }
+    virtual SInt16 GetFilterNameStringID() const { return fMember.nameStringID; }
+
+protected:
+    // The base's frame with this wipe's step timer.
+    SInt32 RenderFrame(const PixWorld& source, const PixWorld& destination,
+                       const RendererFactory& make, UInt32 steps) {
+        return RenderWipe(source, destination, make, steps, fMember.className);
+    }
+    // The edge's angle for the renderer: -(direction - 90 + the integral of
+    // the rotation rate).
+    void SetEdgeAngle(UInt32 directionID);
+
+private:
+    const Member& fMember;
+    Rows& fRows;
+};
+
+} // namespace wipeframe
+
+ZKT_END_NAMESPACE
