@@ -39,6 +39,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Matte Choker", {"Blur 1=50", "Blur 2=50"}},
     {"ZKT Spotlight", {"Edge Post Blur=40"}},
     {"ZKT Zorov Evazu", {"Edge Post Blur=40"}},
+    {"ZKT Wooden Planks", {"Use Bump Map=1", "Overall Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Wood", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Granite", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Fractal Knots", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
 };
 
 struct Size {
