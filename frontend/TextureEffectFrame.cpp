@@ -57,6 +57,31 @@ void AppendApplyRows(std::vector<AEParamInfo>& rows, const char* opacityName) {
                  Row(kTextureApplyMixID, "Apply Mix")});
 }
 
+std::vector<AEParamInfo> HeadRows(const char* shortName) {
+    return {Row(0, "", 0),
+            Row(1, shortName, 0),
+            Row(kTextureOffsetPointID, "Offset XY"),
+            Check(kTextureLockID, "Lock to Scale X", "", kSupervised),
+            Row(kScaleXID, "Scale X"),
+            ScaleY()};
+}
+
+void AppendClosingRows(std::vector<AEParamInfo>& rows) {
+    AppendApplyRows(rows, "Opacity");
+    rows.push_back(Row(kBumpGroupID, "3D Bump Mapping"));
+    AppendBumpRows(rows, kLightPointID, kSpotPointID, 0);
+    rows.push_back(Row(kBumpGroupEndID, ""));
+}
+
+const TextureOwnEntry kOneGroupOwn[6] = {
+    {kTextureOffsetPointID, TextureOwnEntry::kPoint, 0x07D10001, 0x07D10002},
+    {kTextureLockID, TextureOwnEntry::kLock},
+    {kLightPointID, TextureOwnEntry::kPoint, 0x25D, 0x25E},
+    {kBumpGroupID, TextureOwnEntry::kGroupStart},
+    {kBumpGroupEndID, TextureOwnEntry::kGroupEnd},
+    {kSpotPointID, TextureOwnEntry::kPoint, 0x03EE0046, 0x03EE0047},
+};
+
 } // namespace texturerows
 
 TextureEffect::TextureEffect(const TextureIdentity& identity)

@@ -85,6 +85,20 @@ inline AEParamInfo Check(UInt32 id, const char* name, const char* label, SInt32 
 // "Scale Y", linked to "Scale X" under the lock.
 AEParamInfo ScaleY(UInt32 lockID = kTextureLockID);
 
+// The own entries of the effects that show one bump-mapping group: the
+// offset, light and spot points, the lock, and the group's start and end.
+constexpr UInt32 kLightPointID = 0x07D10099;
+constexpr UInt32 kBumpGroupID = 0x07D1009A;
+constexpr UInt32 kBumpGroupEndID = 0x07D1009B;
+constexpr UInt32 kSpotPointID = 0x07D1009C;
+extern const TextureOwnEntry kOneGroupOwn[6];
+
+// Rows 0 to 5 of those effects: the input layer, the header named
+// shortName, "Offset XY", "Lock to Scale X", "Scale X" and "Scale Y".
+std::vector<AEParamInfo> HeadRows(const char* shortName);
+// Their closing rows: the apply rows, then the bump-mapping group.
+void AppendClosingRows(std::vector<AEParamInfo>& rows);
+
 // "Use Bump Map" to "Bump Smoothness", with the effect's light and spot
 // points; materialFlags are those of the ambient and diffuse rows, whose
 // default is 50.

@@ -87,6 +87,14 @@ inline std::vector<EffectCase> FrameCases(const std::string& effect, const std::
     return cases;
 }
 
+// The frame's cases followed by the effect's own.
+inline std::vector<EffectCase> WithFrameCases(const std::string& effect, const std::string& opacity,
+                                              const std::vector<EffectCase>& own) {
+    std::vector<EffectCase> cases = FrameCases(effect, opacity);
+    cases.insert(cases.end(), own.begin(), own.end());
+    return cases;
+}
+
 // A solid colour over everything.
 inline effectbench::Model Solid(Colour c) {
     return [c](int32_t, int32_t, int) { return c; };

@@ -31,20 +31,16 @@ using Own = TextureOwnEntry;
 
 bool gGenerator = false;
 
-const Own kOwn[] = {{0x07D10097, Own::kPoint, 0x07D10001, 0x07D10002}, {0x07D10098, Own::kLock}};
+const Own kOwn[] = {{kTextureOffsetPointID, Own::kPoint, 0x07D10001, 0x07D10002},
+                    {kTextureLockID, Own::kLock}};
 
 const TextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = [] {
-        std::vector<AEParamInfo> r = {Row(0, "", 0),
-                                      Row(1, "Test Texture", 0),
-                                      Row(kTextureOffsetPointID, "Offset XY"),
-                                      Check(kTextureLockID, "Lock to Scale X", "", kSupervised),
-                                      Row(0x07D10004, "Scale X"),
-                                      ScaleY(),
-                                      Row(WoodTextureRenderer::kWoodColor, "Wood Color"),
-                                      Row(WoodTextureRenderer::kWoodAlpha, "Wood Alpha"),
-                                      Row(WoodTextureRenderer::kGrainColor, "Grain Color"),
-                                      Row(WoodTextureRenderer::kGrainAlpha, "Grain Alpha")};
+        std::vector<AEParamInfo> r = HeadRows("Test Texture");
+        r.insert(r.end(), {Row(WoodTextureRenderer::kWoodColor, "Wood Color"),
+                           Row(WoodTextureRenderer::kWoodAlpha, "Wood Alpha"),
+                           Row(WoodTextureRenderer::kGrainColor, "Grain Color"),
+                           Row(WoodTextureRenderer::kGrainAlpha, "Grain Alpha")});
         AppendApplyRows(r, "Opacity");
         return r;
     }();

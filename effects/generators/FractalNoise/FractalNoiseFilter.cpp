@@ -14,7 +14,6 @@ namespace {
 
 using namespace effectframe;
 using namespace effectframe::texturerows;
-using Own = TextureOwnEntry;
 
 constexpr UInt32 kKnotLuminance = 0x07D10035;
 constexpr UInt32 kUseColor2 = 0x07D10049;
@@ -23,42 +22,19 @@ constexpr UInt32 kColor2Alpha = 0x07D1004A;
 // "Color2 Alpha", live with "Use Color 2".
 constexpr UInt32 kColor2Rows[] = {0x07D10048, 0x07D1004B, 0x07D1004C, 0x07D1004D, kColor2Alpha};
 
-const Own kOwn[] = {
-    {0x07D10097, Own::kPoint, 0x07D10001, 0x07D10002},
-    {0x07D10098, Own::kLock},
-    {0x07D10099, Own::kPoint, 0x25D, 0x25E},
-    {0x07D1009A, Own::kGroupStart},
-    {0x07D1009B, Own::kGroupEnd},
-    {0x07D1009C, Own::kPoint, 0x03EE0046, 0x03EE0047},
-};
-
 std::vector<AEParamInfo> Rows() {
-    std::vector<AEParamInfo> rows = {
-        Row(0, "", 0),
-        Row(1, "Fractal Noise", 0),
-        Row(kTextureOffsetPointID, "Offset XY"),
-        Check(kTextureLockID, "Lock to Scale X", "", kSupervised),
-        Row(0x07D10004, "Scale X"),
-        ScaleY(),
-        Row(0x07D10006, "Rotation"),
-        Colour(0x07D10016, "Noise Color", 125, 125, 125),
-        Row(0x07D10003, "Mutation"),
-        Row(0x07D10034, "Smooth Knots"),
-        Row(kKnotLuminance, "Knot Luminance", ParameterValue(-25.0f)),
-        Row(0x07D10045, "Lum Wave Amplitude"),
-        Row(0x07D10046, "Lum Wave Offset"),
-        Row(0x07D10047, "Lum Wave Frequency"),
-        Check(kUseColor2, "Use Color 2", "Use Color 2", kSupervised),
-        Row(0x07D10048, "Color 2"),
-        Row(0x07D1004B, "Color2 Amplitude"),
-        Row(0x07D1004C, "Color2 Offset"),
-        Row(0x07D1004D, "Color2 Frequency"),
-        Row(kColor2Alpha, "Color2 Alpha"),
-    };
-    AppendApplyRows(rows, "Opacity");
-    rows.push_back(Row(0x07D1009A, "3D Bump Mapping"));
-    AppendBumpRows(rows, 0x07D10099, 0x07D1009C, 0);
-    rows.push_back(Row(0x07D1009B, ""));
+    std::vector<AEParamInfo> rows = HeadRows("Fractal Noise");
+    rows.insert(rows.end(),
+                {Row(0x07D10006, "Rotation"), Colour(0x07D10016, "Noise Color", 125, 125, 125),
+                 Row(0x07D10003, "Mutation"), Row(0x07D10034, "Smooth Knots"),
+                 Row(kKnotLuminance, "Knot Luminance", ParameterValue(-25.0f)),
+                 Row(0x07D10045, "Lum Wave Amplitude"), Row(0x07D10046, "Lum Wave Offset"),
+                 Row(0x07D10047, "Lum Wave Frequency"),
+                 Check(kUseColor2, "Use Color 2", "Use Color 2", kSupervised),
+                 Row(0x07D10048, "Color 2"), Row(0x07D1004B, "Color2 Amplitude"),
+                 Row(0x07D1004C, "Color2 Offset"), Row(0x07D1004D, "Color2 Frequency"),
+                 Row(kColor2Alpha, "Color2 Alpha")});
+    AppendClosingRows(rows);
     return rows;
 }
 
@@ -70,9 +46,9 @@ const TextureIdentity& Identity() {
                                           18,
                                           5140,
                                           ProceduralTextureRenderer::kMarble,
-                                          kOwn,
-                                          std::size(kOwn),
-                                          0x07D1009C,
+                                          kOneGroupOwn,
+                                          std::size(kOneGroupOwn),
+                                          kSpotPointID,
                                           true,
                                           false};
     return identity;

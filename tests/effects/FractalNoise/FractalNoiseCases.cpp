@@ -8,21 +8,16 @@ using namespace texturecases;
 
 const std::string kFractal = "ZKT Fractal Knots";
 
-std::vector<EffectCase> Cases() {
-    std::vector<EffectCase> cases = FrameCases(kFractal, "Opacity");
-    const std::vector<EffectCase> own = {
+const std::vector<EffectCase> kCases = WithFrameCases(
+    kFractal, "Opacity",
+    {
         TextureCase(kFractal, "KnotLuminance", {"Knot Luminance=25"}, {Other({})}),
         TextureCase(kFractal, "SecondColour", {"Use Color 2=1"}, {Other({})}),
         // Its alpha calls for the working world only while it is used.
         TextureCase(kFractal, "SecondColourAlpha", {"Use Color 2=1", "Color2 Alpha=128"},
                     {Other({"Use Color 2=1"})}),
         TextureCase(kFractal, "UnusedSecondColourAlpha", {"Color2 Alpha=128"}, {Same({})}),
-    };
-    cases.insert(cases.end(), own.begin(), own.end());
-    return cases;
-}
-
-const std::vector<EffectCase> kCases = Cases();
+    });
 
 } // namespace
 

@@ -9,20 +9,15 @@ using namespace texturecases;
 
 const std::string kGranite = "ZKT Granite";
 
-std::vector<EffectCase> Cases() {
-    std::vector<EffectCase> cases = FrameCases(kGranite, "Opacity");
-    const std::vector<EffectCase> own = {
+const std::vector<EffectCase> kCases = WithFrameCases(
+    kGranite, "Opacity",
+    {
         TextureCase(kGranite, "Boundary", {"Color1 Boundary=0.3"}, {Other({})}),
         TextureCase(kGranite, "OneAlphaBelowFull", {"Color1 Alpha=254"}, {Other({})}),
         WithModel(TextureCase(kGranite, "ClearColoursShowTheSource",
                               {"Color1 Alpha=0", "Color2 Alpha=0", "Background Alpha=0"}),
                   SceneAt),
-    };
-    cases.insert(cases.end(), own.begin(), own.end());
-    return cases;
-}
-
-const std::vector<EffectCase> kCases = Cases();
+    });
 
 } // namespace
 

@@ -8,9 +8,9 @@ using namespace texturecases;
 
 const std::string kWood = "ZKT Wood";
 
-std::vector<EffectCase> Cases() {
-    std::vector<EffectCase> cases = FrameCases(kWood, "Opacity");
-    const std::vector<EffectCase> own = {
+const std::vector<EffectCase> kCases = WithFrameCases(
+    kWood, "Opacity",
+    {
         // One colour at both ends of the blend draws it whatever the grain.
         WithModel(TextureCase(kWood, "EqualColoursAreSolid",
                               {"Wood Color=100,50,25", "Grain Color=100,50,25"}),
@@ -35,12 +35,7 @@ std::vector<EffectCase> Cases() {
         TextureCase(kWood, "Rotation", {"Rotation=0"}, {Other({"Rotation=90"})}),
         TextureCase(kWood, "GrainScaleAndNoise", {"Grain Scale=30", "Grain Noise=2"},
                     {Other({"Grain Scale=30"})}),
-    };
-    cases.insert(cases.end(), own.begin(), own.end());
-    return cases;
-}
-
-const std::vector<EffectCase> kCases = Cases();
+    });
 
 } // namespace
 

@@ -8,21 +8,16 @@ using namespace texturecases;
 
 const std::string kPlanks = "ZKT Wooden Planks";
 
-std::vector<EffectCase> Cases() {
-    std::vector<EffectCase> cases = FrameCases(kPlanks, "Overall Opacity");
-    const std::vector<EffectCase> own = {
+const std::vector<EffectCase> kCases = WithFrameCases(
+    kPlanks, "Overall Opacity",
+    {
         TextureCase(kPlanks, "PlankOpacityBelowFull", {"Opacity=99"}, {Other({})}),
         TextureCase(kPlanks, "BackgroundOpacityBelowFull", {"Background Opacity=50"}, {Other({})}),
         // Clear planks on a clear background add nothing to the source.
         WithModel(
             TextureCase(kPlanks, "ClearPlanksShowTheSource", {"Opacity=0", "Background Opacity=0"}),
             SceneAt),
-    };
-    cases.insert(cases.end(), own.begin(), own.end());
-    return cases;
-}
-
-const std::vector<EffectCase> kCases = Cases();
+    });
 
 } // namespace
 
