@@ -58,6 +58,23 @@ TEST(TextureEffects, RegistrationAboutAndControls) {
         const int offsetRow = t.controls == 56 ? 19 : 2;
         EXPECT_EQ(PF_Param_POINT, o.definitions[offsetRow].param_type);
         EXPECT_EQ(0x07D10097, o.definitions[offsetRow].uu.id);
+        // The lock and the light type are supervised and fixed over time.
+        const PF_ParamDef& lock = o.definitions[size_t(t.lockRow)];
+        const PF_ParamDef& light = o.definitions[size_t(t.lightTypeRow)];
+        EXPECT_STREQ("Lock to Scale X", lock.name);
+        EXPECT_EQ(PF_Param_CHECKBOX, lock.param_type);
+        EXPECT_EQ(1, lock.u.bd.dephault);
+        EXPECT_EQ(0x42, lock.flags & 0x42);
+        EXPECT_STREQ("Light Type", light.name);
+        EXPECT_EQ(PF_Param_POPUP, light.param_type);
+        EXPECT_EQ(3, light.u.pd.num_choices);
+        EXPECT_EQ(0x42, light.flags & 0x42);
+        EXPECT_STREQ("Scale Y", o.definitions[size_t(t.scaleYRow)].name);
+        EXPECT_STREQ("Spot XY", o.definitions[size_t(t.spotRow)].name);
+        EXPECT_EQ(PF_Param_POINT, o.definitions[size_t(t.spotRow)].param_type);
+        const PF_ParamDef& mode = o.definitions[t.controls == 56 ? 53 : size_t(t.lightTypeRow) - 4];
+        EXPECT_STREQ("Apply Mode", mode.name);
+        EXPECT_EQ(27, mode.u.pd.num_choices);
     }
 }
 
@@ -66,7 +83,6 @@ TEST(TextureEffects, ScaleLockAndSpotRows) {
         SCOPED_TRACE(t.file);
         SupervisedEffect e(t.file);
         const int spot[] = {t.spotRow, t.spotRow + 1, t.spotRow + 2};
-        const std::string light = std::to_string(t.lightTypeRow + 1) + "=";
         e.Set("Light Type=Point");
         EXPECT_EQ("---", e.Live({spot[0], spot[1], spot[2]}));
         EXPECT_EQ("-", e.Live({t.scaleYRow}));
