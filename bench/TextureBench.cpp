@@ -1,6 +1,8 @@
 // The texture renderers over HD and UHD frames, one draw per iteration on
-// the calling thread (as the texture effects draw). With the peers switched
-// on, libnoise's turbulence runs beside them per sample and over a frame.
+// the calling thread (as the texture effects draw), and the texture frame's
+// passes after the draw. With the peers switched on, libnoise's turbulence
+// and Perlin run beside them per sample and over a frame; pixman's over
+// beside the composite is in the compositing benchmarks.
 #include "BenchFrames.h"
 #include "StoredKeyFrame.h"
 #include "params/ParamDescription.h"
@@ -10,6 +12,9 @@
 #include "render/procedural/RandomColorTextureRenderer.h"
 #include "render/procedural/VeinedMarbleTextureRenderer.h"
 #include "render/procedural/WeaveTextureRenderer.h"
+#include "render/procedural/WoodTextureRenderer.h"
+#include "image/ImageCompositing.h"
+#include "render/filters/PixMapApply.h"
 
 #include <benchmark/benchmark.h>
 #ifdef ZKT_BENCH_LIBNOISE
@@ -38,6 +43,7 @@ StoredKeyFrame Defaults() {
     WeaveTextureRenderer::InitParameterMap(d, true);
     RandomColorTextureRenderer::InitParameterMap(d);
     ClothTextureRenderer::InitParameterMap(d, true);
+    WoodTextureRenderer::InitParameterMap(d);
     for (const auto& entry : d.GetMap())
         if ((uint32_t(entry.first) & 0xFFFF0000u) == 0x07D10000u)
             k.fValues[uint32_t(entry.first)] = entry.second.GetDefaultValue();
@@ -58,6 +64,29 @@ BENCHMARK_TEMPLATE(BM_Texture, VeinedMarbleTextureRenderer)->Apply(FrameSizes);
 BENCHMARK_TEMPLATE(BM_Texture, WeaveTextureRenderer)->Apply(FrameSizes);
 BENCHMARK_TEMPLATE(BM_Texture, RandomColorTextureRenderer)->Apply(FrameSizes);
 BENCHMARK_TEMPLATE(BM_Texture, ClothTextureRenderer)->Apply(FrameSizes);
+// The wood grain: three noise samples a pixel.
+BENCHMARK_TEMPLATE(BM_Texture, WoodTextureRenderer)->Apply(FrameSizes);
+
+// The texture frame's passes after the draw over a half-clear texture: the
+// apply with the source (Multiply), the alpha merge and the composite over
+// the source at half opacity.
+void BM_TextureFramePasses(benchmark::State& state) {
+    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
+    PixWorld source(width, height), texture(width, height), destination(width, height);
+    source.Fill(EnginePixel(Pix32(255, 40, 120, 200)));
+    const EnginePixel half(Pix32(128, 200, 100, 50));
+    for (auto _ : state) {
+        texture.Fill(half);
+        PixMapApply apply(source, texture, ePixelApplyMultiply, kBlendWeightFull, kBlendWeightFull);
+        apply.Apply(false);
+        source.MergeAlpha(texture, source.Box(), destination.Box(), UInt32(kEngineChannelMax / 2));
+        destination.Duplicate(source);
+        CompositePixMaps(texture, destination, nullptr, 128.0f, false);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+BENCHMARK(BM_TextureFramePasses)->Apply(FrameSizes);
 
 // Clouds over the sky colour with a horizon, smooth and turbulent.
 void BM_Clouds(benchmark::State& state) {
@@ -105,6 +134,23 @@ void BM_LibnoiseTurbulenceFrame(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
 }
 BENCHMARK(BM_LibnoiseTurbulenceFrame)->Apply(FrameSizes);
+
+// libnoise's Perlin alone over a frame, beside the wood grain.
+void BM_LibnoisePerlinFrame(benchmark::State& state) {
+    const int64_t width = state.range(0), height = state.range(1);
+    noise::module::Perlin perlin;
+    perlin.SetOctaveCount(1);
+    std::vector<float> frame(size_t(width * height));
+    for (auto _ : state) {
+        for (int64_t y = 0; y < height; ++y)
+            for (int64_t x = 0; x < width; ++x)
+                frame[size_t(y * width + x)] =
+                    float(perlin.GetValue(double(x) / 64.0, double(y) / 64.0, 0.5));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+BENCHMARK(BM_LibnoisePerlinFrame)->Apply(FrameSizes);
 #endif
 
 } // namespace

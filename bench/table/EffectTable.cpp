@@ -40,6 +40,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Spotlight", {"Edge Post Blur=40"}},
     {"ZKT Zorov Evazu", {"Edge Post Blur=40"}},
     {"ZKT Linear Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT Wooden Planks", {"Use Bump Map=1", "Overall Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Wood", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Granite", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Fractal Knots", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
 };
 
 struct Size {

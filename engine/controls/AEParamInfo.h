@@ -27,6 +27,13 @@ struct AEParamInfo {
         : fParamID(paramID), fFlags(flags), fCount(count), fName(name), fPopupText(nullptr),
           fDefaultGiven(defaultGiven), fDefault(defaultValue) {}
 
+    // A slider linked to a master under a lock (a Scale Y that can follow
+    // its Scale X); the shell builds it as any slider.
+    AEParamInfo(SInt32 paramID, const char* name, bool defaultGiven, SInt32 master, SInt32 lock,
+                SInt32 count, SInt32 flags, const ParameterValue& defaultValue)
+        : fParamID(paramID), fSlot1(master), fSlot2(lock), fFlags(flags), fCount(count),
+          fName(name), fPopupText(nullptr), fDefaultGiven(defaultGiven), fDefault(defaultValue) {}
+
     SInt32 GetParamID() const { return fParamID; }
 
     SInt32 fParamID;

@@ -273,7 +273,10 @@ void PixWorld::MergeAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, U
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = r.left; x < r.right; ++x) {
             const UInt32 sa = s[x + r.offsetX].alpha, da = d[x].alpha;
-            const UInt32 m = sa == UInt32(kFull) ? da : ((sa + 1) * da) >> kShift;
+            // The 8-bit form adds one so that 255 keeps the target; on the
+            // 0x8000 scale that one would lift a clear source to alpha 1.
+            const UInt32 m =
+                sa >= UInt32(kFull) ? da : ((sa + (ZKT_IS_16BIT ? 0 : 1)) * da) >> kShift;
             d[x].alpha =
                 Channel(level >= UInt32(kFull) ? m : UInt32((uint64_t(level) * m) >> kShift));
         }

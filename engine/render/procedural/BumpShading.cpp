@@ -83,8 +83,16 @@ void BumpMap::GetStainInfo() {
     fStainDetail = Param(kStainDetail) * 0.1f;
     fStainSmoothness = Param(kStainSmoothness) * 0.01f;
     fStainMutation = Param(kStainMutation);
-    fStainColor = ToFRGB(fKeyFrame != nullptr ? fKeyFrame->GetParamValue(kStainColor).GetColor()
-                                              : EnginePixel(kEngineChannelMax, 0, 0, 0));
+    // The texture effects show a point under the stain colour's ID; its
+    // cell is no colour, so the declared default stands in for it.
+    EnginePixel stain(kEngineChannelMax, 0, 0, 0);
+    if (fKeyFrame != nullptr) {
+        const ParamDescription& d = fKeyFrame->GetParamInfo();
+        stain = d.exists(kStainColor) && d.GetMap().at(kStainColor).GetParameterType() == 20
+                    ? EnginePixel(Pix32::VeryDark)
+                    : fKeyFrame->GetParamValue(kStainColor).GetColor();
+    }
+    fStainColor = ToFRGB(stain);
 }
 
 float BumpMap::GetStainTexture(Vector2 p) const {

@@ -163,8 +163,10 @@ TEST(PixWorldChannels, CopyAndMergeAlphaThroughRectangles) {
         int expected;
     };
 #if ZKT_IS_16BIT
-    const MergeCase merges[] = {{0, 0x8000, 0x8000, 1},
-                                {0x3FFF, 0x8000, 0x8000, 0x4000},
+    // s x d >> 15: a clear source leaves nothing, a partial one adds no level.
+    const MergeCase merges[] = {{0, 0x8000, 0x8000, 0},
+                                {0x3FFF, 0x8000, 0x8000, 0x3FFF},
+                                {0x4000, 0x6000, 0x8000, 0x3000},
                                 {0x8000, 0x6000, 0x4000, 0x3000},
                                 {0x8000, 0x6000, 0x9000, 0x6000}};
 #else

@@ -523,6 +523,30 @@ TEST(BumpMap, LightsFromTheKeyFrame) {
     }
 }
 
+// The texture effects show a point under the stain colour's ID: its cell
+// (a parameter ID) is no colour, so the declared dark default stands in.
+TEST(BumpMap, StainColourUnderAPointIsTheDefault) {
+    PushFilterIDforParameters(0x5A4B0118);
+    {
+        Keys k;
+        FieldSurface s(4, 4, Flat);
+        s.fKeyFrame = &k;
+        ParamDescription& d = k.GetParamInfo();
+        d[int32_t(BumpMap::kStainColor)] = ParamDescriptor(0x07D10001u, 0x07D10002u, Vector2());
+        k.fValues[BumpMap::kStainColor] = ParameterValue(0x07D10001u);
+        s.GetStainInfo();
+        const float dark = float(EnginePixel(Pix32::VeryDark).red) / float(kMax);
+        EXPECT_FLOAT_EQ(dark, s.fStainColor.red);
+        EXPECT_FLOAT_EQ(dark, s.fStainColor.blue);
+        d[int32_t(BumpMap::kStainColor)] = ParamDescriptor(Pix32::VeryDark, 12, 0);
+        k.fValues[BumpMap::kStainColor] = ParameterValue(Pix32(255, 255, 0, 0));
+        s.GetStainInfo();
+        EXPECT_FLOAT_EQ(1.0f, s.fStainColor.red);
+        EXPECT_FLOAT_EQ(0.0f, s.fStainColor.blue);
+    }
+    PopFilterIDforParameters();
+}
+
 TEST(BumpMap, StainsAndSurfaceColours) {
     Keys k;
     FieldSurface s(4, 4, Flat);
