@@ -269,16 +269,23 @@ void RenderSystem3d::Begin(RS3dBaseView& view, bool noBackground) {
     sViewContext = sCurrentContext = view.fContext;
     wglMakeCurrent(sViewDC, sViewContext);
     KeepGLError(glGetError());
-    (void)noBackground; // the background is drawn by the screen services
+    Pix32 first(255, 204, 204, 204);
+    Pix32 second(255, 255, 255, 255);
+    if (!noBackground && gVkfApp && gVkfApp->GetUserPrefsOption(0x03E7007F) == 2)
+        first = second = gVkfApp->GetUserPrefsParamPix32(0x03E70080);
     ResetGLState();
     sRenderMode = kModeView;
     sSavedRenderMode = kModeNone;
     TimedLog(3, "SetUpGLView");
+    if (!noBackground)
+        DrawCheckerBackground(first, second, gVkfApp ? gVkfApp->GetDestFrameBox() : ShortRect());
 }
 
 bool RenderSystem3d::CreateRS3dBaseViewContext(RS3dBaseView* view) {
-    if (++sViewContexts == 1)
+    if (++sViewContexts == 1) {
         Initialize(gVkfApp ? (gVkfApp->GetOGLRenderState() & 0xFF) : 0, gVkfApp);
+        InitScreenText();
+    }
     sViewDC = view->GetDC();
     HGLRC context = nullptr;
     try {
