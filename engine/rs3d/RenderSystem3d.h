@@ -34,6 +34,13 @@ using eRS3DPointMode = UInt8;
 // 14 and-inverted, 15 or-inverted; any other value copies.
 using eRS3DLogicOp = int;
 
+// A colour of three 16-bit channels, as the Mac keeps it.
+struct RGBColor {
+    UInt16 red;
+    UInt16 green;
+    UInt16 blue;
+};
+
 // A light as the caller fills it.
 struct RS3dLightParam {
     bool fOn = false;

@@ -44,13 +44,6 @@ typedef struct UnsignedWide {
     uint32_t hi;
 } UnsignedWide;
 
-// A colour of three 16-bit channels.
-typedef struct RGBColor {
-    uint16_t red;
-    uint16_t green;
-    uint16_t blue;
-} RGBColor;
-
 #ifdef __cplusplus
 }
 #endif

@@ -110,7 +110,7 @@ TEST(RS3dMaterialFields, TextureSlots) {
 
     // The preview texture stays when the slots go.
     m.fPreviewTexture = new RS3dPixWorld(RenderKey(), 3, 0);
-    m.SetTextureData(bump, SH_BUMP_TEXTURE);
+    m.SetTextureData(new RS3dPixWorld(RenderKey(), 4, 0), SH_BUMP_TEXTURE);
     m.RemoveTextures();
     EXPECT_TRUE(m.HasTextureForPreview());
     EXPECT_EQ(0, m.fTextures.size());

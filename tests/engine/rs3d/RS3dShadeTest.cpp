@@ -208,6 +208,40 @@ TEST_F(RS3dShadeTest, CheckerBackground) {
     EXPECT_EQ(greyBytes, StoredBytes(world, 43, 20));
 }
 
+TEST_F(RS3dShadeTest, ViewBackgrounds) {
+    rs3dtest::TestView view(32, 32);
+    ASSERT_TRUE(RenderSystem3d::CreateRS3dBaseViewContext(&view));
+    auto pixel = [](int x, int y) {
+        std::array<int, 3> rgb{};
+        GLubyte p[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        rgb = {p[0], p[1], p[2]};
+        return rgb;
+    };
+    const struct {
+        UInt32 option;
+        bool noBackground;
+        std::array<int, 3> corner;
+    } cases[] = {
+        {0, false, {204, 204, 204}},
+        {2, false, {0, 0, 0}}, // the user's colour, opaque black here
+        {2, true, {187, 187, 187}},
+    };
+    for (const auto& c : cases) {
+        fApp.options[0x03E7007F] = c.option;
+        RenderSystem3d::Begin(view, c.noBackground);
+        EXPECT_EQ(c.corner, pixel(2, 29)) << c.option << c.noBackground;
+        if (c.option == 0) {
+            // A 64 x 48 frame repeats it 4 x 3 times: squares 4 pixels wide.
+            EXPECT_EQ((std::array<int, 3>{255, 255, 255}), pixel(6, 29));
+            EXPECT_EQ((std::array<int, 3>{204, 204, 204}), pixel(10, 29));
+        }
+        RenderSystem3d::End(false);
+    }
+    RenderSystem3d::DestroyRS3dBaseViewContext(&view);
+    RenderSystem3d::Initialize(3, &fApp);
+}
+
 TEST_F(RS3dShadeTest, ShadowedScreenText) {
     XGWorld world(48, 32);
     RenderSystem3d::Begin(world, false, true);
