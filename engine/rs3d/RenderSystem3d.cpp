@@ -45,8 +45,6 @@ RS3dBaseView* sCurrentView = nullptr;
 std::unique_ptr<UInt32[]> sSelectionBuffer;
 int sViewContexts = 0;
 int sRenderManLights = 0;
-char sFramebufferToken[] = "framebuffer";
-char sRgbToken[] = "rgb";
 char sEmptyName[] = "";
 
 // The root first, so that the levels, which switch to it while they
@@ -205,7 +203,7 @@ bool RenderSystem3d::Begin(const char* name, const ShortRect& frame, bool, bool)
         return false;
     }
     // The renderer shows the frame; the transcript names the file.
-    Get<TokenProc3>(kRiDisplay)(sEmptyName, sFramebufferToken, sRgbToken, nullptr);
+    Get<TokenProc3>(kRiDisplay)(sEmptyName, RiTokens::framebuffer, RiTokens::rgb, nullptr);
     CLogger::Log(LogString("Display \"%s\" \"%s\" \"%s\"", name ? name : "", "file", "rgb"));
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
