@@ -21,10 +21,6 @@ enum : UInt8 { kRenderMan = 1, kOffScreen = 2, kView = 3, kPick = 4 };
 const GLenum kPrimitives[7] = {0,        GL_LINES,  GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP,
                                GL_QUADS, GL_POLYGON};
 
-char sPositionToken[] = "P";
-char sNormalToken[] = "N";
-char sTextureToken[] = "st";
-
 using namespace RiEntryPoints;
 using PolygonProc = void (*)(RtInt, ...);
 using PointsPolygonsProc = void (*)(RtInt, RtInt*, RtInt*, ...);
@@ -88,7 +84,7 @@ void RenderSystem3d::Points(farray* p, eRS3DPointMode) {
     if (!RenderModeValid())
         return;
     if (RenderMode() == kRenderMan) {
-        Get<PolygonProc>(kRiPolygon)(v, sPositionToken, Data(p), nullptr);
+        Get<PolygonProc>(kRiPolygon)(v, RiTokens::P, Data(p), nullptr);
         return;
     }
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -112,12 +108,12 @@ void RenderSystem3d::Points(farray* p, farray* n, farray* t, eRS3DPointMode) {
         RtInt* counts = IndexPool::Counts().Acquire(f);
         RtInt* indices = IndexPool::Indices().Acquire(v);
         if (t)
-            Get<PointsPolygonsProc>(kRiPointsPolygons)(f, counts, indices, sPositionToken, Data(p),
-                                                       sNormalToken, Data(n), sTextureToken,
-                                                       Data(t), nullptr);
+            Get<PointsPolygonsProc>(kRiPointsPolygons)(f, counts, indices, RiTokens::P, Data(p),
+                                                       RiTokens::N, Data(n), RiTokens::st, Data(t),
+                                                       nullptr);
         else
-            Get<PointsPolygonsProc>(kRiPointsPolygons)(f, counts, indices, sPositionToken, Data(p),
-                                                       sNormalToken, Data(n), nullptr);
+            Get<PointsPolygonsProc>(kRiPointsPolygons)(f, counts, indices, RiTokens::P, Data(p),
+                                                       RiTokens::N, Data(n), nullptr);
         return;
     }
     if (v == 0)

@@ -167,6 +167,15 @@ enum RiEntry : int {
     kRiEntryCount
 };
 
+// The token strings every RenderMan call of the facade passes.
+namespace RiTokens {
+extern char light[], shadows[], on[], off[], render[], casts_shadows[], opaque[], none[], shade[];
+extern char framebuffer[], file[], rgb[], perspective[], fov[], ambientlight[], pointlight[];
+extern char distantlight[], spotlight[], lightcolor[], from[], to[], coneangle[], conedeltaangle[];
+extern char Ka[], Kd[], Ks[], roughness[], texturename[], specularcolor[], P[], N[], st[];
+extern char string[];
+} // namespace RiTokens
+
 namespace RiEntryPoints {
 
 using Proc = void (*)();
@@ -178,6 +187,10 @@ extern Proc gTable[kRiEntryCount];
 void Clear();
 // Every entry but the five optional ones is bound.
 bool AllBound();
+// Opens the library by its file name and binds every entry, plain name
+// first, then the stored one; on any failure the table is left empty. The
+// library stays loaded.
+bool Load(const char* file);
 // A library is bound and a renderer context begun.
 inline bool Bound() {
     return gTable[kRiEnd] != nullptr;

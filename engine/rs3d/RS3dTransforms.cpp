@@ -21,8 +21,6 @@ namespace {
 enum : UInt8 { kRenderMan = 1, kOffScreen = 2, kView = 3, kPick = 4 };
 
 double sFarPlane = 10000.0;
-char sPerspectiveToken[] = "perspective";
-char sFovToken[] = "fov";
 
 int WidthOf(const RS3dRect& r) {
     return std::abs(r.left - r.right);
@@ -84,9 +82,9 @@ void Perspective(UInt8 mode, const int* viewport, bool extended, float zFar, flo
     if (mode == kRenderMan) {
         Get<FloatProc>(kRiFrameAspectRatio)(aspect);
         RtFloat angle = fov;
-        Get<ProjectionProc>(kRiProjection)(sPerspectiveToken, sFovToken, &angle, nullptr);
-        CLogger::Log(
-            LogString("Projection \"%s\" \"%s\" %.1f", sPerspectiveToken, sFovToken, double(fov)));
+        Get<ProjectionProc>(kRiProjection)(RiTokens::perspective, RiTokens::fov, &angle, nullptr);
+        CLogger::Log(LogString("Projection \"%s\" \"%s\" %.1f", RiTokens::perspective,
+                               RiTokens::fov, double(fov)));
         Get<VoidProc>(kRiWorldBegin)();
         CLogger::Log("WorldBegin");
         RenderSystem3d::Scale(1, 1, -1);

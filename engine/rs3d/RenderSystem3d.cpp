@@ -45,8 +45,6 @@ RS3dBaseView* sCurrentView = nullptr;
 std::unique_ptr<UInt32[]> sSelectionBuffer;
 int sViewContexts = 0;
 int sRenderManLights = 0;
-char sFramebufferToken[] = "framebuffer";
-char sRgbToken[] = "rgb";
 char sEmptyName[] = "";
 
 // The root first, so that the levels, which switch to it while they
@@ -205,7 +203,7 @@ bool RenderSystem3d::Begin(const char* name, const ShortRect& frame, bool, bool)
         return false;
     }
     // The renderer shows the frame; the transcript names the file.
-    Get<TokenProc3>(kRiDisplay)(sEmptyName, sFramebufferToken, sRgbToken, nullptr);
+    Get<TokenProc3>(kRiDisplay)(sEmptyName, RiTokens::framebuffer, RiTokens::rgb, nullptr);
     CLogger::Log(LogString("Display \"%s\" \"%s\" \"%s\"", name ? name : "", "file", "rgb"));
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
@@ -269,16 +267,23 @@ void RenderSystem3d::Begin(RS3dBaseView& view, bool noBackground) {
     sViewContext = sCurrentContext = view.fContext;
     wglMakeCurrent(sViewDC, sViewContext);
     KeepGLError(glGetError());
-    (void)noBackground; // the background is drawn by the screen services
+    Pix32 first(255, 204, 204, 204);
+    Pix32 second(255, 255, 255, 255);
+    if (!noBackground && gVkfApp && gVkfApp->GetUserPrefsOption(0x03E7007F) == 2)
+        first = second = gVkfApp->GetUserPrefsParamPix32(0x03E70080);
     ResetGLState();
     sRenderMode = kModeView;
     sSavedRenderMode = kModeNone;
     TimedLog(3, "SetUpGLView");
+    if (!noBackground)
+        DrawCheckerBackground(first, second, gVkfApp ? gVkfApp->GetDestFrameBox() : ShortRect());
 }
 
 bool RenderSystem3d::CreateRS3dBaseViewContext(RS3dBaseView* view) {
-    if (++sViewContexts == 1)
+    if (++sViewContexts == 1) {
         Initialize(gVkfApp ? (gVkfApp->GetOGLRenderState() & 0xFF) : 0, gVkfApp);
+        InitScreenText();
+    }
     sViewDC = view->GetDC();
     HGLRC context = nullptr;
     try {

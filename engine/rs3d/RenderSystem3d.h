@@ -6,6 +6,7 @@
 
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
+#include "support/LogString.h"
 #include "support/RS3dMath.h"
 #include "zktport/MacTypes.h"
 #include "zktport/Wgl.h"
@@ -19,6 +20,7 @@ class iarray;
 class intVector;
 struct m33f;
 struct m44f;
+class RS3dMaterial;
 class RS3dOffScreen;
 class XGWorld;
 
@@ -27,6 +29,40 @@ class XGWorld;
 using eRS3dUsage = UInt8;
 // 1 lines, 2 line strip, 3 triangles, 4 triangle strip, 5 quads, 6 polygon.
 using eRS3DPointMode = UInt8;
+// 0 clear, 1 copy, 2 no-op, 3 set, 4 copy inverted, 5 invert, 6 and-reverse,
+// 7 or-reverse, 8 and, 9 or, 10 nand, 11 nor, 12 xor, 13 equivalence,
+// 14 and-inverted, 15 or-inverted; any other value copies.
+using eRS3DLogicOp = int;
+
+// A colour of three 16-bit channels, as the Mac keeps it.
+struct RGBColor {
+    UInt16 red;
+    UInt16 green;
+    UInt16 blue;
+};
+
+// A light as the caller fills it.
+struct RS3dLightParam {
+    bool fOn = false;
+    bool fAmbient = true;
+    bool fSpot = false;
+    bool fPoint = true;
+    bool fDistant = false;
+    bool fCastShadows = false;
+    col4f fAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
+    col4f fDiffuseColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float fAmbientIntensity = 1.0f;
+    float fDiffuseIntensity = 1.0f;
+    p4f fPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    p4f fDirection{0.0f, 0.0f, 0.0f, 1.0f};
+    // OpenGL's spot exponent; RenderMan's cone delta angle, in degrees.
+    float fSpotExponent = 0.0f;
+    // Degrees: OpenGL's cut-off, RenderMan's cone angle.
+    float fSpotCutoff = 90.0f;
+    LogString fName;
+    // fLight0 .. fLight2 or fCameraLight.
+    int fLight = 0;
+};
 
 class RenderSystem3d {
 public:
@@ -134,6 +170,28 @@ public:
     static void BlendFunc(int src, int dst);
     static void ApplyColor(float r, float g, float b, float a);
     static void ApplyColor(const col4f& c) { ApplyColor(c.r, c.g, c.b, c.o); }
+    // Channels of 0 .. 65535, opaque.
+    static void ApplyColor(const RGBColor& c);
+    static void ApplyLight(const RS3dLightParam& light);
+    // keepTexture leaves the current texture as it is.
+    static void ApplyMaterial(const RS3dMaterial& material, bool keepTexture);
+    // Also outside a render.
+    static void LogicOp(eRS3DLogicOp op);
+
+    // Binds a RenderMan renderer library by its file name and begins a
+    // renderer context in it; false when it cannot be bound.
+    static bool LoadRenderManLib(const char* file);
+
+    // Bitmap text in the system font or in Arial 13, in display lists of
+    // the context current at InitScreenText.
+    static void InitScreenText();
+    static void ClearScreenText();
+    static void DrawTextA(const char* text, p2f position, bool shadow, bool arial);
+    // The quad (-1, -1) .. (1, 1) in z = 0, facing +z.
+    static void DrawQuad();
+    // A 2 x 2 checker of 16-pixel squares tiled over the render, each
+    // square frame / 16 of the render.
+    static void DrawCheckerBackground(Pix32 first, Pix32 second, const ShortRect& frame);
 
     static RS3dBaseView* GetView();
     static void DisableRS3dBaseView(RS3dBaseView*) {}
@@ -151,6 +209,7 @@ private:
     friend class RenderSystem3dTestAccess;
     friend class RS3dSceneTestAccess;
     friend class RS3dTextureTestAccess;
+    friend class RS3dShadeTestAccess;
     friend class RS3dHardwareManager;
     friend class CPixelBuffer;
     friend class RS3dOffScreen;
@@ -176,6 +235,8 @@ private:
     static void SetCurrentView(RS3dBaseView* view);
     static void SetCurrentContext(HGLRC context);
     static int& RenderManLightCounter();
+    // DrawQuad's display list, 0 before its first call.
+    static UInt32 QuadList();
 
     // Not 0 .. 4 (none): error code 1.
     static bool RenderModeValid();

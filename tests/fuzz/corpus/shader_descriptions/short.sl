@@ -1,0 +1,5 @@
+#!
+#! type
+#! float
+#! string s "open
+#! color c
