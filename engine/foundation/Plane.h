@@ -83,6 +83,10 @@ public:
     Vector3 point;
 };
 
+// The scene point of a layer position (row, column) through the matrix's
+// world mapping, the one the layer plane's corners take.
+Vector3 LayerWorldPoint(const Matrix4& m, const Vector2& p);
+
 // (cos e cos az, cos e sin az, -sin e) of angles (azimuth, elevation) in
 // degrees; the third component is not read.
 void General3PointDirection(Vector3& receiver, const Vector3& angles);

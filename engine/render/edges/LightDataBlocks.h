@@ -33,9 +33,11 @@ struct LightApplyDataBlock {
     float ambientFollow = 0; // per cent the ambient level follows the light
     UInt8 viewEdgesOnly = 0; // only the edges map is rendered
     float specularIntensity = 0;
-    float specularFalloff = 0;
+    float specularFalloff = 0; // the specular power's exponent
+    // 3D lights: other layers may shadow this light on the layer; the light
+    // rays: an opaque light.
     UInt8 flag = 0;
-    SInt32 auxLevel = 0;
+    SInt32 shadowStrength = 0; // 0..256: a full shadow's darkness (256 black)
 };
 
 struct SpotLightDataBlock {

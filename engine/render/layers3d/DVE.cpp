@@ -8,6 +8,7 @@
 #include "image/WorkImage.h"
 #include "render/lighting/SceneLights.h"
 #include "render/resampling/PolygonBlur.h"
+#include "render/resampling/PolygonLightBlur.h"
 #include "render/stylize/SimpleShadow.h"
 
 #include <algorithm>
@@ -298,7 +299,10 @@ void DVE::DrawBlurPolygon(Vector2* dstPoly, const PixWorld& src, const PixWorld&
     EnginePixel colour = GetParamColor(kBackgroundColour);
     colour.alpha = kEngineChannelMax;
     d.secondColour = colour;
-    {
+    if (spot) {
+        PolygonLightBlur blur(GetHost(), dst, nullptr, d);
+        blur.Render(src);
+    } else {
         PolygonBlur blur(GetHost(), dst, nullptr, d, true, false);
         blur.Render(src);
     }

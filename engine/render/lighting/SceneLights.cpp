@@ -148,7 +148,7 @@ void ExtractSpotLightDataBlocks(ShortRect bounds, BaseKeyFrame* keyFrame, SpotLi
             spot.sourceCol = (d * std::cos(e) * std::cos(a) + w / 2) / aspect;
             spot.sourceRow = (d * std::cos(e) * std::sin(a) + h / 2) / (fields ? 2.0f : 1.0f);
         }
-        applies[k].auxLevel =
+        applies[k].shadowStrength =
             TruncToSInt32(double(param(kAuxLevel + uint32_t(k)).GetFloat()) * 2.565);
         spot.auxValue = param(kAuxValue + uint32_t(k)).GetLong();
         if (shadows != nullptr) {

@@ -43,7 +43,7 @@ public:
     // of parallel (a camera of a vanishing scale never sees it so).
     bool IsEdgeView(Matrix4& camera) const;
     // The next snapshot of a 3D layer: its polygon, camera and light count.
-    void ResetSnapShot(MultiPlaneLayerData& layer);
+    virtual void ResetSnapShot(MultiPlaneLayerData& layer);
 
     SInt32 GetNumSnapShots() const { return fNumSnapShots; }
     SInt32 GetBinarySplit() const { return fBinarySplit; }
@@ -63,6 +63,8 @@ public:
     UInt8 GetLayerTransparency() const { return fDistortionData.layerTransparency; }
     SInt32 GetLightCount() const { return fLightCount; }
     SpotLight* GetLight(SInt32 i) const { return fLights[i].get(); }
+    // The lit form: its lights light the lines it draws.
+    bool IsLit() const { return fLit; }
     // The union of the snapshots' spans, kept only for lit layers.
     bool GetPointsUsed(SInt32 line) const { return fPointsUsed[size_t(line)]; }
     SInt32 GetPointsStart(SInt32 line) const { return fPointsStart[size_t(line)]; }
@@ -79,6 +81,12 @@ protected:
     virtual bool ResampleUsingWeightedPixMap(const PixWorld& source);
     virtual void InitLightLimits(bool* used, SInt32* start, SInt32* end);
     void TakeLayer(const MultiPlaneLayerData& layer);
+    void SetShutterOpenPolyMatrix(std::unique_ptr<PolygonMatrix> matrix) {
+        fPolygonMatrix = std::move(matrix);
+    }
+    void SetIs2D(bool is2D) { fIs2D = is2D; }
+    const PixWorld** GetLightWorlds() const { return fLightWorlds; }
+    bool IsFromMultiPlane() const { return fFromMultiPlane; }
     Matrix4* SnapshotCamera(SInt32 i) {
         return fSnapshotCameras != nullptr ? &fSnapshotCameras[i] : GetCamera();
     }
@@ -119,6 +127,7 @@ protected:
     std::unique_ptr<SInt32[]> fPointsEnd;
     SInt32 fLightCount = 0;
     std::unique_ptr<SpotLight> fLights[kMaxLights];
+    bool fLit = false;
 
 private:
     const PixWorld** fLightWorlds = nullptr;

@@ -117,6 +117,9 @@ public:
     SInt32 GetMaxV() const { return fMaxV; }
 
 protected:
+    // The unlimited source position of corner (line, column).
+    void MapCornerFloat(SInt32 line, SInt32 column, float& v, float& h) const;
+
     // Single precision, for the per-pixel formulas.
     float fSH = 0, fTH = 0, fSV = 0, fTV = 0, fSK = 0, fTK = 0, fQH = 0, fQV = 0, fQK = 0;
     float fQHplusQV = 0;
@@ -146,8 +149,6 @@ private:
     // the source.
     const EnginePixel* NearestSource(SInt32 line, SInt32 column, const SourceRowTable& rows) const;
     void CameraTest();
-    // The unlimited source position of corner (line, column).
-    void MapCornerFloat(SInt32 line, SInt32 column, float& v, float& h) const;
     void LayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer, SInt32 from,
                    SInt32 to, bool withCamera) const;
     // Depth of the source point that a destination point maps to.

@@ -1,5 +1,7 @@
 #include "ResampleProcess.h"
 
+#include "render/layers3d/ThreeDSpotLight.h"
+
 #include "PolygonBlur.h"
 #include "PolygonMatrix.h"
 #include "jobs/BankQueue.h"
@@ -114,11 +116,29 @@ void ResampleTask::ResampleLines(SInt32 first, SInt32 last) {
     }
 }
 
-void ResampleTask::ApplyLights(SInt32, EnginePixel* built, EnginePixel* destination) {
+void ResampleTask::ApplyLights(SInt32 line, EnginePixel* built, EnginePixel* destination) {
     if (fLightCount == 0 || built == destination)
         return;
-    // The light passes are the lit layers'; unlit, the line goes through.
-    std::copy(built, built + fProcess->fWidth, destination);
+    // Light k reads the line the one before wrote; the later ones blend
+    // over the unlit line.
+    ResampleBuffer& buffer = *fLightBuffer;
+    const SInt32 n = std::min<SInt32>(fLightCount, buffer.count);
+    const SInt32 width = fProcess->fWidth;
+    if (n <= 0) {
+        std::copy(built, built + width, destination);
+        return;
+    }
+    for (SInt32 k = 0; k < n; ++k) {
+        const EnginePixel* input = k == 0 ? built : buffer.lines[k];
+        EnginePixel* output = k + 1 < n ? buffer.lines[k + 1] : destination;
+        const EnginePixel* base = k == 0 ? nullptr : built;
+        auto* light = dynamic_cast<ThreeDSpotLight*>(fProcess->fLights[k]);
+        if (light == nullptr)
+            std::copy(input, input + width, output);
+        else
+            light->ApplyLightLine(input, output, base, reinterpret_cast<UInt32*>(buffer.levels[k]),
+                                  line);
+    }
 }
 
 ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
@@ -138,6 +158,15 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
     fCropRect = &blur.GetCropRect();
     fPolygons = blur.GetPolygonArray();
     fLightCount = 0;
+    // The lit form's lights light the single-snapshot draw; motion-blurred
+    // snapshots are resampled unlit.
+    if (blur.IsLit() && !fDoMotionBlur) {
+        fLightCount = std::clamp<SInt32>(blur.GetLightCount(), 0, 3);
+        for (SInt32 k = 0; k < fLightCount; ++k)
+            fLights[k] = blur.GetLight(k);
+        fUseLightMatrices = true;
+        fLightSnapshot = 0;
+    }
     fLayerTransparency = blur.GetLayerTransparency();
     fDistortionData = &blur.GetDistortionData();
     fCamera = blur.GetCamera();

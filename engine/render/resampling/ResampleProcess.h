@@ -108,6 +108,7 @@ public:
     SInt32 GetNumSnapShots() const { return fNumSnapShots; }
     SInt32 GetLightCount() const { return fLightCount; }
     SInt32 GetLightSnapshot() const { return fLightSnapshot; }
+    SpotLight* GetLight(SInt32 i) const { return fLights[i]; }
     bool Is2D() const { return fIs2D; }
     FixedDistortionMap* GetMap(SInt32 snapshot) const { return fMaps[snapshot].get(); }
     const SourceRowTable* GetSourceRows() const { return fSourceRows.get(); }
@@ -141,6 +142,7 @@ private:
     const FloatRect* fCropRect = nullptr;
     const QuadriLateral* fPolygons = nullptr;
     SInt32 fLightCount = 0;
+    SpotLight* fLights[3] = {};
     Matrix4* fCamera = nullptr;
     UInt8 fLayerTransparency = 0;
     const DistortionData* fDistortionData = nullptr;

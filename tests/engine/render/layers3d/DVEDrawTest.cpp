@@ -126,6 +126,24 @@ TEST(DVEDraw, AWholePixelMoveResamplesThePictureAlong) {
     EXPECT_EQ(0, s.dest.Pixel(0, 0).alpha);
 }
 
+TEST(DVEDraw, AnAmbientBelowFullDarkensTheLayerThroughTheLights) {
+    // No light is on: outside every light the ambient level scales the
+    // colour, trunc(50 x 2.56) = 128 of 256, and keeps the alpha. The lit
+    // draw resamples in perspective: at 16 bits within an 8-bit step.
+    constexpr long kStep = ZKT_IS_16BIT ? 128 : 0;
+    Scene s(24, 16);
+    s.key.fValues[53] = 50.0f;
+    DVE dve(&s.host, s.key, s.matrix, s.dest, false);
+    dve.DrawDVE(s.src, false, eFaceFlipNone, nullptr);
+    for (SInt32 r = 0; r < 16; ++r)
+        for (SInt32 c = 0; c < 24; ++c) {
+            const EnginePixel in = s.src.Pixel(r, c), out = s.dest.Pixel(r, c);
+            ASSERT_NEAR(long(in.red) * 128 / 256, long(out.red), kStep) << r << "," << c;
+            ASSERT_NEAR(long(in.blue) * 128 / 256, long(out.blue), kStep) << r << "," << c;
+            ASSERT_EQ(in.alpha, out.alpha) << r << "," << c;
+        }
+}
+
 TEST(DVEDraw, AZeroScaleLeavesTheDestination) {
     for (uint32_t id : {1u, 2u}) {
         Scene s(12, 8);

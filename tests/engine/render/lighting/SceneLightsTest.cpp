@@ -98,7 +98,7 @@ TEST(ExtractSpotLightDataBlocks, ConvertsEveryLightParameter) {
         EXPECT_FLOAT_EQ(51.2f, ap.specularFalloff);
         EXPECT_FLOAT_EQ(33.0f, sp.sweepAngle);
         EXPECT_FLOAT_EQ(4.0f, sp.sweepWidth);
-        EXPECT_EQ(256, ap.auxLevel); // 100 x 2.565 truncated
+        EXPECT_EQ(256, ap.shadowStrength); // 100 x 2.565 truncated
         EXPECT_EQ(77, sp.auxValue);
         EXPECT_FLOAT_EQ(360.0f, sp.cameraCol);
         EXPECT_FLOAT_EQ(243.0f, sp.cameraRow);

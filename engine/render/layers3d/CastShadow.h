@@ -1,0 +1,74 @@
+// The shadow one caster layer throws on one receiver layer from one light.
+// The geometry that answers the queries is a point shadow caster chosen by
+// the caster's and the receiver's kinds; the cast shadow owns it and
+// answers through it. Amounts are bytes: 0 no shadow, 255 full shadow.
+#pragma once
+
+#include "foundation/Geometry2D.h"
+#include "jobs/HostDependent.h"
+
+#include <memory>
+
+ZKT_BEGIN_NAMESPACE
+
+class ZSpaceLayer;
+class ZSpaceResampleLayerBuffer;
+
+// The geometry of one caster and receiver pair. Queries only read the
+// caster (a per-row cache lives in the caller's layer buffer), so render
+// threads share it.
+class PointShadowCaster : public HostDependent {
+public:
+    explicit PointShadowCaster(Host* host) : HostDependent(host) {}
+    ~PointShadowCaster() override = default;
+
+    // The two shadow bytes at a receiver position; the value is not read.
+    virtual SInt32 LineShadow(SInt32 line, SInt32 column, SInt32 value, UInt8* first, UInt8* second,
+                              ZSpaceResampleLayerBuffer* buffer) = 0;
+    virtual bool IsPointShadowed(const Vector3& point) = 0;
+    // 0..255 at a receiver pixel.
+    virtual UInt32 PixelShadow(SInt32 line, SInt32 column, ZSpaceResampleLayerBuffer* buffer) = 0;
+    virtual UInt8 CasterAlphaAt(SInt32 x, SInt32 y) = 0;
+
+    // The caster's plane lies between the light and the camera.
+    UInt8 fLightSide = 0;
+};
+
+class CastShadow : public HostDependent {
+public:
+    static constexpr UInt32 kFullShadow = 255;
+
+    CastShadow() : HostDependent(static_cast<Host*>(nullptr)) {}
+    ~CastShadow() override = default;
+    CastShadow(const CastShadow&) = delete;
+    CastShadow& operator=(const CastShadow&) = delete;
+
+    // Binds a light's shadow of caster on receiver and builds its caster.
+    void Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* receiver, const ShortRect& bounds,
+               const Vector3& lightPosition, SInt32 strength, SInt32 lightIndex, SInt32 slot);
+    // Takes the geometry that answers the queries; its light-side byte
+    // becomes the caster flag.
+    void AdoptPointCaster(std::unique_ptr<PointShadowCaster> caster);
+
+    // 0 while no caster answers.
+    UInt32 ShadowAt(SInt32 line, SInt32 column, ZSpaceResampleLayerBuffer* buffer) const;
+    SInt32 ShadowLine(SInt32 line, SInt32 column, SInt32 value, UInt8* first, UInt8* second,
+                      ZSpaceResampleLayerBuffer* buffer) const;
+
+    ZSpaceLayer* GetCaster() const { return fCaster; }
+    ZSpaceLayer* GetReceiver() const { return fReceiver; }
+    bool IsSoft() const { return fSoft; }
+    // The caster's light-side byte: the owners record the shadow's kind by it.
+    UInt8 GetCasterFlag() const { return fCasterFlag; }
+
+private:
+    ZSpaceLayer* fCaster = nullptr;
+    ZSpaceLayer* fReceiver = nullptr;
+    bool fSoft = false;
+    std::unique_ptr<PointShadowCaster> fPointCaster;
+    ShortRect fBounds;
+    Vector3 fLightPoint;
+    UInt8 fCasterFlag = 0;
+};
+
+ZKT_END_NAMESPACE
