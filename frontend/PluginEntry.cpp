@@ -59,7 +59,7 @@ FilterShell* NewFilter(FilterShell* (*instantiate)()) {
 }
 
 bool IsEightBitRender(const PluginCall& call) {
-    return call.command == PF_Cmd_RENDER && call.output && call.output->data &&
+    return call.command == PF_Cmd_RENDER && call.inData && call.output && call.output->data &&
            (call.output->world_flags & PF_WorldFlag_DEEP) == 0;
 }
 
