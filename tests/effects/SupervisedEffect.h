@@ -25,9 +25,11 @@ struct HostedEffect {
     zkthost::PluginModule module;
     std::unique_ptr<zkthost::EffectInstance> instance;
 
-    explicit HostedEffect(const std::string& path) : module(path) {
+    explicit HostedEffect(const std::string& path,
+                          const zkthost::HostOptions& options = zkthost::HostOptions())
+        : module(path) {
         EXPECT_TRUE(module.Loaded()) << module.Error();
-        instance.reset(new zkthost::EffectInstance(module.Entry(), zkthost::HostOptions()));
+        instance.reset(new zkthost::EffectInstance(module.Entry(), options));
         EXPECT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));
         EXPECT_EQ(0, instance->Send(PF_Cmd_PARAMS_SETUP));
         EXPECT_EQ(0, instance->Send(PF_Cmd_SEQUENCE_SETUP));
@@ -82,6 +84,7 @@ struct SeededLibrary {
 };
 struct TestPluginEffect : private SeededLibrary, HostedEffect {
     // file: the plug-in's file name in the test plug-ins' folder.
-    explicit TestPluginEffect(const std::string& file)
-        : HostedEffect(PluginFolder() + "/" + file) {}
+    explicit TestPluginEffect(const std::string& file,
+                              const zkthost::HostOptions& options = zkthost::HostOptions())
+        : HostedEffect(PluginFolder() + "/" + file, options) {}
 };
