@@ -150,6 +150,9 @@ PF_Err RunPluginCall(const PluginCall& call, FilterShell* (*instantiate)(), SInt
     if (switchResourceInstance)
         SetResourceInstance(frame::GetSharedResourceInstance());
     FilterIDScope scope(filterID);
+    // Before any object exists: an 8-bit build that the gasket loads sees
+    // RENDER as its first call.
+    NoteMakersHost(call.inData);
 
     if (!gasket) {
         // The 8-bit build answers the handshake without reading anything.

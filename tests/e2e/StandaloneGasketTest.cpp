@@ -201,6 +201,20 @@ TEST(StandaloneGasketStates, NoInputRecordAnswers516AndTheTwinAnswersTheVersion)
     twin.Stop();
 }
 
+// Both builds hand the base the same table: the host sees its 35 rows
+// from either, the input layer and the preset header among them.
+TEST(StandaloneGasketStates, BothBuildsDeclareTheTablesRows) {
+    RegistryHome home;
+    for (const std::string& path : {BuiltAex(), BuiltTwin()}) {
+        SCOPED_TRACE(path);
+        ProbeInstance probe(path);
+        ASSERT_TRUE(probe.Start());
+        EXPECT_EQ(35, probe.Instance().Params().Count());
+        EXPECT_EQ(PF_Param_LAYER, probe.Instance().Params().Definition(0).param_type);
+        probe.Stop();
+    }
+}
+
 struct UnusableTwin {
     const char* name;
     std::string file; // what lies in the twin's place; empty for nothing

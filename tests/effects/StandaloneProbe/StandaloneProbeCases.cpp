@@ -156,6 +156,79 @@ const EffectCase kStaticCases[] = {
      [](int32_t x, int32_t y, int) { return Invert(Enlarged(x, y)); }},
 };
 
+// What the host tells the render context: half-size downsampling and the
+// D1 NTSC pixel aspect (648/720) come back as green 50 and blue 90, red the
+// depth of the build that drew the frame.
+EffectCase RenderContextCase() {
+    EffectCase c{"TheRenderContextHoldsTheHostsDownsamplingAndPixelAspect",
+                 kProbe,
+                 {"Mode=Show Depth"},
+                 0,
+                 Solid(8, 4, Colour{255, 60, 60, 60}),
+                 {8, 16},
+                 [](int32_t, int32_t, int depth) {
+                     return Colour{255, uint8_t(depth), 50, 90};
+                 }};
+    c.depthsAgree = false;
+    c.downsampleX = {1, 2};
+    c.downsampleY = {1, 2};
+    c.pixelAspect = {648, 720};
+    return c;
+}
+
+// Under the maker's own host the probe leaves green as it is.
+EffectCase MakersHostCase() {
+    EffectCase c{"UnderTheMakersHostGreenIsKept",
+                 kProbe,
+                 {},
+                 0,
+                 kFrame,
+                 {8, 16},
+                 [](int32_t x, int32_t y, int) {
+                     Colour inverted = Invert(Enlarged(x, y));
+                     inverted.green = Enlarged(x, y).green;
+                     return inverted;
+                 }};
+    c.makerHost = true;
+    return c;
+}
+
+// One instance renders frames 0, 1 and 2 of an input that brightens with
+// the frame; the values are frame 2's. The host saw the supervision grey
+// "Amount" through the parameter utilities.
+EffectCase FramesInOrderCase() {
+    InputFrame input{kWidth, kHeight, nullptr, [](int32_t, int32_t, int32_t frame) {
+                         const uint8_t g = uint8_t(40 + 50 * frame);
+                         return Colour{255, g, g, g};
+                     }};
+    EffectCase c{"OneInstanceRendersTheFramesInOrder",
+                 kProbe,
+                 {"Mode=Keep"},
+                 2,
+                 input,
+                 {8, 16},
+                 [](int32_t x, int32_t y, int) {
+                     return OnSource(x, y) ? Colour{255, 140, 140, 140} : Colour{0, 0, 0, 0};
+                 }};
+    c.leadIn = {0, 1};
+    c.checkCalls = [](const std::vector<zkthost::CallRecord>& calls) {
+        int greyed = 0, suites = 0;
+        for (const zkthost::CallRecord& call : calls) {
+            if (call.kind == zkthost::CallRecord::UpdateParamUI && call.index == 3 &&
+                (call.flags & PF_PUI_DISABLED))
+                ++greyed;
+            if (call.kind == zkthost::CallRecord::AcquireSuite && call.name == kPFParamUtilsSuite)
+                ++suites;
+        }
+        EXPECT_LE(1, greyed);
+        EXPECT_LE(1, suites);
+    };
+    return c;
+}
+
+const EffectCase kHostCases[] = {RenderContextCase(), MakersHostCase(), FramesInOrderCase()};
+ZKT_EFFECT_CASES(StandaloneProbeHost, kHostCases);
+
 // The same cases through the probe on the shared engine.
 std::vector<EffectCase> SharedCases() {
     std::vector<EffectCase> cases(std::begin(kStaticCases), std::end(kStaticCases));

@@ -1,7 +1,9 @@
 // A statically framed test plug-in on SFilterShell: a small table, a core
 // that inverts the colours (green only outside the maker's host; nothing
-// with "Mode" at "Keep"; with "Show Depth" red tells the build that drew
-// the frame, 8 or 16), the chooser placeable before or after it, a destination-sized source, an
+// with "Mode" at "Keep"; "Show Depth" paints every pixel opaque with red
+// the depth of the build that drew the frame, 8 or 16, green and blue the
+// render context's downsampling and pixel aspect in hundredths), the
+// chooser placeable before or after it, a destination-sized source, an
 // output grown by FRAME_SETUP, and a supervision that greys "Amount" while
 // "Mode" is "Keep".
 #include "PluginEntry.h"
@@ -9,6 +11,8 @@
 #include "controls/AEParamInfo.h"
 #include "params/ParamDescriptionOwner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -116,15 +120,17 @@ public:
         const bool keep = mode != 0;
         const bool makersHost = mInVKF != 0;
         const EngineChannel top = EnginePixel::White.red;
-        const EngineChannel depth = EnginePixel(Pix32(255, ZKT_BPC, 0, 0)).red;
+        auto hundredths = [](float v) {
+            return UInt8(std::lround(std::clamp(v, 0.0f, 2.55f) * 100));
+        };
+        const EnginePixel context(
+            Pix32(255, ZKT_BPC, hundredths(mDownsampleX), hundredths(mPixelAspect)));
         for (SInt32 y = 0; y < dst.Height(); ++y) {
             mProgress.progress(y, dst.Height(), 0.0f, 1.0f);
             const EnginePixel* in = src.LineStart(y);
             EnginePixel* out = dst.LineStart(y);
             for (SInt32 x = 0; x < dst.Width(); ++x) {
-                out[x] = in[x];
-                if (mode == 2)
-                    out[x].red = depth;
+                out[x] = mode == 2 ? context : in[x];
                 if (!keep) {
                     out[x].red = EngineChannel(top - in[x].red);
                     if (!makersHost)
