@@ -59,7 +59,7 @@ FilterShell* NewFilter(FilterShell* (*instantiate)()) {
 }
 
 bool IsEightBitRender(const PluginCall& call) {
-    return call.command == PF_Cmd_RENDER && call.output && call.output->data &&
+    return call.command == PF_Cmd_RENDER && call.inData && call.output && call.output->data &&
            (call.output->world_flags & PF_WorldFlag_DEEP) == 0;
 }
 
@@ -150,6 +150,9 @@ PF_Err RunPluginCall(const PluginCall& call, FilterShell* (*instantiate)(), SInt
     if (switchResourceInstance)
         SetResourceInstance(frame::GetSharedResourceInstance());
     FilterIDScope scope(filterID);
+    // Before any object exists: an 8-bit build that the gasket loads sees
+    // RENDER as its first call.
+    NoteMakersHost(call.inData);
 
     if (!gasket) {
         // The 8-bit build answers the handshake without reading anything.

@@ -7,8 +7,9 @@
 #include "image/ChannelProcessMap.h"
 #include "image/ImageCompositing.h"
 #include "image/OffsetPixMaps.h"
+#include "image/PixWorldRows.h"
+#include "image/WorkImage.h"
 #include "params/KeyFrame.h"
-#include "platform/StaticHandles.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/chooser/PixelChooserSetup.h"
 #include "shell/ShellLayer.h"
@@ -22,7 +23,13 @@ namespace {
 
 constexpr SInt32 kNoLayer = -1;
 constexpr SInt32 kChooserCount = 2;
-constexpr SInt32 kMemFull = -108;
+
+// A world of its own that got every pixel of like's bounds (the image layer
+// clips what it cannot hold instead of failing).
+bool HoldsBoundsOf(const PixWorld& world, const PixWorld& like) {
+    return pixrows::HasEnginePixels(world) && world.Width() == like.Width() &&
+           world.Height() == like.Height();
+}
 
 float Ratio(SInt32 numerator, UInt32 denominator) {
     // A host that gives no ratio counts as full resolution.
@@ -191,6 +198,7 @@ SInt32 SFilterShell::Render(PixWorld& source, PixWorld& destination) {
     // Everything made here is released on every way out.
     std::unique_ptr<ShellLayer> layer;
     std::unique_ptr<PixWorld> enlarged;
+    std::unique_ptr<PixWorld> ownDest;
     try {
         const PixWorld* src = &source;
         const SInt32 layerParam = GetSourceLayerParam();
@@ -218,7 +226,7 @@ SInt32 SFilterShell::Render(PixWorld& source, PixWorld& destination) {
         if (NeedsDestSizedSource() &&
             (src->Height() != mDestHeight || src->Width() != mDestWidth)) {
             enlarged = std::make_unique<PixWorld>(destination.Box());
-            if (!*enlarged) {
+            if (!HoldsBoundsOf(*enlarged, destination)) {
                 PostAlert(kMemoryAlertText);
                 // The entry point answers it, not Render.
                 throw LException(kOutOfMemory);
@@ -235,11 +243,10 @@ SInt32 SFilterShell::Render(PixWorld& source, PixWorld& destination) {
         const bool preEffect = mPreEffectChooser && mActiveChoosers > 0;
         if (preEffect) {
             workSource = destination;
-            workDest = PixWorld(destination.Box());
-            if (!workDest) {
-                const SInt32 error = statichandles::MemError();
-                throw LException(error != 0 ? error : kMemFull);
-            }
+            // The memory error of this module's handle layer, or -108; the
+            // entry point answers it.
+            ownDest = MakeWorkImageLike(destination);
+            workDest = *ownDest;
             mChooserMap->MaskPixMap(*src, workSource);
         }
         RenderCore(workSource, workDest);

@@ -21,7 +21,7 @@ UInt32 ReadLE32(const unsigned char* p) {
 size_t DataSize(const HandleStruct* handle) {
     if (!handle || !handle->data)
         return 0;
-    const SInt32 size = handle->resource ? handle->resourceSize : GetHandleStructSize(handle);
+    const SInt32 size = handle->resource ? handle->size : GetHandleStructSize(handle);
     return size > 0 ? static_cast<size_t>(size) : 0;
 }
 

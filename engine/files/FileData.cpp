@@ -22,7 +22,7 @@ const OSErr kBadArgument = paramErr;
 SInt32 DataSize(const HandleStruct* handle) {
     if (!handle || !handle->data)
         return 0;
-    return handle->resource ? handle->resourceSize : GetHandleStructSize(handle);
+    return handle->resource ? handle->size : GetHandleStructSize(handle);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Handles.h"
 
+#include "StaticHandles.h"
 #include "SystemErrorBox.h"
 
 #include "zktport/LastError.h"
@@ -12,11 +13,59 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+#if ZKT_STATIC_HANDLES
+// The static plug-ins' engine copy keeps its handles, and its one memory
+// error, in their own layer.
+void SetMemError(OSErr err) {
+    statichandles::SetMemError(err);
+}
+#else
 std::atomic<OSErr> gMemError{noErr};
 
 void SetMemError(OSErr err) {
     gMemError.store(err, std::memory_order_relaxed);
 }
+#endif
+
+void* NewFixedBlock(SInt32 bytes) {
+    if (bytes < 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        SetMemError(memFullErr);
+        return nullptr;
+    }
+    HGLOBAL block = GlobalAlloc(GPTR, static_cast<size_t>(bytes));
+    SetMemError(block ? noErr : memFullErr);
+    return block ? GlobalLock(block) : nullptr;
+}
+
+} // namespace
+
+#if ZKT_STATIC_HANDLES
+
+HandleStruct* NewHandleStruct(SInt32 bytes) {
+    return statichandles::NewHandleStruct(bytes);
+}
+
+SInt32 DisposeHandleStruct(HandleStruct* handle) {
+    statichandles::DisposeHandleStruct(handle);
+    return 0;
+}
+
+SInt32 GetHandleStructSize(const HandleStruct* handle) {
+    return statichandles::GetHandleStructSize(handle);
+}
+
+void SetHandleStructSize(HandleStruct* handle, SInt32 bytes) {
+    statichandles::SetHandleStructSize(handle, bytes);
+}
+
+OSErr MemError() {
+    return statichandles::MemError();
+}
+
+#else
+
+namespace {
 
 enum class Failure { kAllocation, kReallocation };
 
@@ -28,17 +77,6 @@ void AllocationFailed(Failure failure, SInt32 bytes) {
         TRACE("HandleStruct (%d) re-allocation failure (%d)\n", static_cast<int>(bytes),
               systemError);
     SetMemError(memFullErr);
-}
-
-void* NewFixedBlock(SInt32 bytes) {
-    if (bytes < 0) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        SetMemError(memFullErr);
-        return nullptr;
-    }
-    HGLOBAL block = GlobalAlloc(GPTR, static_cast<size_t>(bytes));
-    SetMemError(block ? noErr : memFullErr);
-    return block ? GlobalLock(block) : nullptr;
 }
 
 } // namespace
@@ -112,6 +150,8 @@ void SetHandleStructSize(HandleStruct* handle, SInt32 bytes) {
 OSErr MemError() {
     return gMemError.load(std::memory_order_relaxed);
 }
+
+#endif
 
 void* NewPtr(SInt32 bytes) {
     return NewFixedBlock(bytes);

@@ -10,12 +10,15 @@
 
 ZKT_BEGIN_NAMESPACE
 
-// A memory handle, or a module resource while it is attached to one.
+// A memory handle, or a module resource while it is attached to one. The
+// statically linked plug-ins' layer (StaticHandles.h) keeps the same record.
 struct HandleStruct {
-    Ptr data;            // the locked block (or the resource data); null when empty
-    HGLOBAL global;      // the movable block; null for none
-    void* resource;      // non-null while attached to a module resource
-    SInt32 resourceSize; // bytes of that resource
+    Ptr data;       // the locked block (or the resource data); null when empty
+    HGLOBAL global; // the movable block; null for none
+    void* resource; // non-null while attached to a module resource
+    // Bytes of that resource; in the static layer the logical size of
+    // every record.
+    SInt32 size;
 };
 
 // A zero-filled block of bytes. When it cannot be had, MemError is -108 and
@@ -35,6 +38,9 @@ SInt32 GetHandleStructSize(const HandleStruct* handle);
 void SetHandleStructSize(HandleStruct* handle, SInt32 bytes);
 
 // 0, or -108 after an allocation that failed; every handle call sets it.
+// In the engine copies the static plug-ins carry (ZKT_STATIC_HANDLES) these
+// calls are the static layer's, and the fixed blocks below report through
+// its MemError too: one memory error per module.
 OSErr MemError();
 
 inline void HLock(HandleStruct*) {}

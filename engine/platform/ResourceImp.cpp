@@ -193,7 +193,7 @@ HandleStruct* NewResourceHandle(HRSRC resource) {
 void DetachResource(HandleStruct* handle) {
     if (!handle || !handle->resource)
         return;
-    const size_t size = handle->resourceSize > 0 ? static_cast<size_t>(handle->resourceSize) : 0;
+    const size_t size = handle->size > 0 ? static_cast<size_t>(handle->size) : 0;
     const size_t rounded = size == 0 ? 4 : (size + 15) / 16 * 16;
     // The block comes from the handle layer, which sets MemError either way.
     HandleStruct* block = NewHandleStruct(static_cast<SInt32>(rounded));

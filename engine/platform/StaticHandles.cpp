@@ -44,7 +44,7 @@ HandleStruct* NewHandleStruct(SInt32 size) {
         gMemError = kMemFull;
         return handle;
     }
-    handle->block = block;
+    handle->global = block;
     handle->data = static_cast<Ptr>(GlobalLock(block));
     handle->size = size;
     gMemError = 0;
@@ -60,9 +60,9 @@ HandleStruct* NewResourceHandleStruct(void* resource, Ptr data, SInt32 size) {
 void DisposeHandleStruct(HandleStruct* handle) {
     if (!handle)
         return;
-    if (handle->block) {
-        GlobalUnlock(handle->block);
-        GlobalFree(handle->block);
+    if (handle->global) {
+        GlobalUnlock(handle->global);
+        GlobalFree(handle->global);
     }
     *handle = HandleStruct{nullptr, nullptr, nullptr, 0};
     delete handle;
@@ -84,38 +84,42 @@ void SetHandleStructSize(HandleStruct* handle, SInt32 size) {
         gMemError = kMemFull;
         return;
     }
-    if (!handle->block) {
+    if (!handle->global) {
         HGLOBAL block = AllocateBlock(size);
         if (!block) {
             gMemError = kMemFull;
             return;
         }
-        handle->block = block;
+        handle->global = block;
         handle->data = static_cast<Ptr>(GlobalLock(block));
         handle->size = size;
         return;
     }
-    if (GlobalSize(handle->block) >= static_cast<size_t>(size)) {
+    if (GlobalSize(handle->global) >= static_cast<size_t>(size)) {
         handle->size = size;
         return;
     }
     const SInt32 capacity = HandleCapacity(size);
-    GlobalUnlock(handle->block);
+    GlobalUnlock(handle->global);
     HGLOBAL grown =
         capacity == 0 ? nullptr
-                      : GlobalReAlloc(handle->block, static_cast<size_t>(capacity), GMEM_MOVEABLE);
+                      : GlobalReAlloc(handle->global, static_cast<size_t>(capacity), GMEM_MOVEABLE);
     if (!grown) {
         gMemError = kMemFull;
-        handle->data = static_cast<Ptr>(GlobalLock(handle->block));
+        handle->data = static_cast<Ptr>(GlobalLock(handle->global));
         return;
     }
-    handle->block = grown;
+    handle->global = grown;
     handle->data = static_cast<Ptr>(GlobalLock(grown));
     handle->size = size;
 }
 
 OSErr MemError() {
     return gMemError;
+}
+
+void SetMemError(OSErr error) {
+    gMemError = error;
 }
 
 } // namespace statichandles

@@ -6,6 +6,7 @@
 // through MemError (-108) and leave the record usable.
 #pragma once
 
+#include "Handles.h"
 #include "ZktConfig.h"
 #include "zktport/GlobalMemory.h"
 #include "zktport/MacTypes.h"
@@ -14,12 +15,10 @@ ZKT_BEGIN_NAMESPACE
 
 namespace statichandles {
 
-struct HandleStruct {
-    Ptr data;       // the locked block, or the resource's data
-    HGLOBAL block;  // null when the record owns no block
-    void* resource; // the module resource shown; null for an ordinary record
-    SInt32 size;    // the logical size callers see
-};
+// The engine's record: data (the locked block, or the resource's data),
+// global (null when the record owns no block), resource (null for an
+// ordinary record) and size (the logical size callers see).
+using HandleStruct = zkt::HandleStruct;
 
 // Bytes of the block for a logical size: 4 for 0, else the next multiple of
 // 16; 0 for a negative size or one whose block would pass 2^31 - 1.
@@ -46,6 +45,8 @@ void SetHandleStructSize(HandleStruct* handle, SInt32 size);
 
 // 0 or -108 for the call just made on this module's layer.
 OSErr MemError();
+// For the engine's other allocations that report through the same value.
+void SetMemError(OSErr error);
 
 inline void HLock(HandleStruct*) {}
 inline void HUnlock(HandleStruct*) {}

@@ -334,10 +334,14 @@ void FilterShell::SetErrorStatus(SInt16 status) {
         fErrorStatus = status;
 }
 
-void FilterShell::Execute() {
-    if (!xIsRunningVKF && !xIsRunningAVX && fInData &&
-        fInData->inter.maker_host_marker == ZKT_MAKER_HOST_MARKER)
+void NoteMakersHost(const PF_InData* inData) {
+    if (!xIsRunningVKF && !xIsRunningAVX && inData &&
+        inData->inter.maker_host_marker == ZKT_MAKER_HOST_MARKER)
         xIsRunningVKF = true;
+}
+
+void FilterShell::Execute() {
+    NoteMakersHost(fInData);
 
     const SInt32 result = Dispatch();
     const UInt16 low = static_cast<UInt16>(static_cast<UInt32>(result) & 0xFFFFu);

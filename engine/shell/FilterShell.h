@@ -62,6 +62,11 @@ void ResetHostIdentification();
 // the host to show it.
 void AE_ErrorMessage(PF_OutData* outData, SInt16 id);
 
+// Notes a call from the maker's own host (its marker in the input record)
+// for this module; the frame calls it before it makes the effect object,
+// whose constructor may ask AreWeInVKF.
+void NoteMakersHost(const PF_InData* inData);
+
 // The shell's version word at the head of a flat sequence stream; another
 // version marks the stream with -36 and reading goes on.
 Stream& ReadShellStreamVersion(Stream& stream);

@@ -42,6 +42,38 @@ TEST(StandaloneRenderRoad, AUserAbortInTheCoreAnswers517AndReleasesEverything) {
     }
 }
 
+// The image layer holds no world wider than 16383 pixels: the probe's
+// enlarged source for its grown output (16386 wide) cannot be had, and the
+// render answers the host's out-of-memory code 4 instead of reading past
+// a narrower source.
+TEST(StandaloneRenderRoad, AnEnlargedSourceThatCannotBeHadAnswers4AfterTheMemoryAlert) {
+    RegistryHome home;
+    char name[] = "/tmp/zkte-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(name));
+    const std::string scratch = name;
+    std::vector<PF_Pixel> pixels(16382, PF_Pixel{255, 10, 20, 30});
+    PF_LayerDef in = {};
+    in.width = 16382;
+    in.height = 1;
+    in.rowbytes = in.width * 4;
+    in.data = pixels.data();
+    std::string error;
+    ASSERT_TRUE(zkthost::PngFrame::Write(scratch + "/wide.png", in, error)) << error;
+    for (const char* effect : {"ZKT Standalone Probe", "ZKT Standalone Shared Probe"})
+        for (const char* bpc : {"8", "16"}) {
+            SCOPED_TRACE(std::string(effect) + " " + bpc);
+            std::ostringstream out, err;
+            EXPECT_NE(0, zkthost::RunHostCommandLine({"--plugins", PluginFolder(), "render", effect,
+                                                      "-i", scratch + "/wide.png", "-o",
+                                                      scratch + "/out.png", "--bpc", bpc},
+                                                     out, err));
+            EXPECT_NE(std::string::npos, err.str().find("render failed with status 4"))
+                << err.str();
+            EXPECT_FALSE(std::filesystem::exists(scratch + "/out.png"));
+        }
+    std::filesystem::remove_all(scratch);
+}
+
 namespace fs = std::filesystem;
 
 const std::string kTwinFolder = "/Lib/ZKT3BitDepthSupport/";

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -46,17 +47,17 @@ void PrintTo(const EffectCase& c, std::ostream* os) {
 
 namespace {
 
-// The input at one depth, as the host hands a layer.
+// The input at one depth and frame, as the host hands a layer.
 class LayerWorld {
 public:
-    LayerWorld(const InputFrame& input, bool deep) {
+    LayerWorld(const InputFrame& input, bool deep, int32_t frame) {
         fWorld.world_flags = deep ? PF_WorldFlag_DEEP : 0;
         fWorld.width = input.width;
         fWorld.height = input.height;
         fWorld.rowbytes = input.width * (deep ? 8 : 4);
         for (int32_t y = 0; y < input.height; ++y)
             for (int32_t x = 0; x < input.width; ++x) {
-                const Colour c = input.pixel(x, y);
+                const Colour c = input.atFrame ? input.atFrame(x, y, frame) : input.pixel(x, y);
                 if (deep)
                     f16.push_back(PF_Pixel16{Channel8To16(c.alpha), Channel8To16(c.red),
                                              Channel8To16(c.green), Channel8To16(c.blue)});
@@ -71,6 +72,25 @@ private:
     std::vector<PF_Pixel> f8;
     std::vector<PF_Pixel16> f16;
     PF_LayerDef fWorld = {};
+};
+
+// A layer's worlds by frame, made when first shown; none outside the clip.
+class LayerFrames {
+public:
+    LayerFrames(const InputFrame& input, bool deep) : fInput(input), fDeep(deep) {}
+    const PF_LayerDef* At(int32_t frame) {
+        if (frame < fInput.firstFrame || frame > fInput.lastFrame)
+            return nullptr;
+        std::unique_ptr<LayerWorld>& world = fWorlds[fInput.atFrame ? frame : 0];
+        if (!world)
+            world = std::make_unique<LayerWorld>(fInput, fDeep, frame);
+        return world->World();
+    }
+
+private:
+    InputFrame fInput;
+    bool fDeep;
+    std::map<int32_t, std::unique_ptr<LayerWorld>> fWorlds;
 };
 
 // A rendered frame: the output world's rows, packed.
@@ -132,6 +152,33 @@ std::string TwinPath(const EffectCase& c) {
     return Folder(c) + "/Lib/ZKT3BitDepthSupport/" + c.effect + ".ab8";
 }
 
+// One frame of an instance already set up: FRAME_SETUP, RENDER into a
+// world of the size it answered, FRAME_SETDOWN.
+::testing::AssertionResult RenderAt(EffectInstance& instance, int32_t at,
+                                    const HostOptions& options, Frame& frame) {
+    instance.SetCurrentTime(at * options.timeStep);
+    ::testing::AssertionResult result =
+        Check("FRAME_SETUP", instance.Send(PF_Cmd_FRAME_SETUP), instance);
+    if (!result)
+        return result;
+    const PF_OutData& out = instance.LastOutData();
+    frame.width = out.width > 0 ? out.width : options.width;
+    frame.height = out.height > 0 ? out.height : options.height;
+    frame.deep = options.deep;
+    PF_LayerDef world = {};
+    result = Check("new_world",
+                   HostUtilities().new_world(nullptr, frame.width, frame.height,
+                                             frame.deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world),
+                   instance);
+    if (!result)
+        return result;
+    result = Check("RENDER", instance.Send(PF_Cmd_RENDER, nullptr, &world), instance);
+    HostUtilities().dispose_world(nullptr, &world);
+    if (result)
+        result = Check("FRAME_SETDOWN", instance.Send(PF_Cmd_FRAME_SETDOWN), instance);
+    return result;
+}
+
 // The host-facing file: the 16-bit build, or the 8-bit build of an effect
 // delivered only in 8 bits.
 // Renders the case's frame through a fresh load of the plug-in, as a host
@@ -153,13 +200,17 @@ std::string TwinPath(const EffectCase& c) {
     options.deep = depth == 16;
     options.quality = c.quality;
     options.field = c.field;
+    options.downsampleX = c.downsampleX;
+    options.downsampleY = c.downsampleY;
+    options.pixelAspect = c.pixelAspect;
+    options.makerHost = c.makerHost;
     options.duration = c.duration >= 0
                            ? c.duration * options.timeStep
                            : std::max(options.duration, (c.frame + 1) * options.timeStep);
-    const LayerWorld layer(c.input, options.deep);
+    LayerFrames layer(c.input, options.deep);
     EffectInstance instance(module.Entry(), options);
-    instance.SetLayerSource(0, [&layer](int32_t, bool) { return layer.World(); });
-    std::vector<std::unique_ptr<LayerWorld>> layers;
+    instance.SetLayerSource(0, [&layer](int32_t at, bool) { return layer.At(at); });
+    std::vector<std::unique_ptr<LayerFrames>> layers;
 
     ::testing::AssertionResult result =
         Check("GLOBAL_SETUP", instance.Send(PF_Cmd_GLOBAL_SETUP), instance);
@@ -173,10 +224,11 @@ std::string TwinPath(const EffectCase& c) {
                 result = ::testing::AssertionFailure() << "no layer parameter " << name;
                 break;
             }
-            layers.push_back(std::make_unique<LayerWorld>(input, options.deep));
-            const LayerWorld* shown = layers.back().get();
-            instance.SetLayerSource(index, [shown](int32_t, bool) { return shown->World(); });
+            layers.push_back(std::make_unique<LayerFrames>(input, options.deep));
+            LayerFrames* shown = layers.back().get();
+            instance.SetLayerSource(index, [shown](int32_t at, bool) { return shown->At(at); });
         }
+        instance.ClearCalls();
         for (const std::string& setting : result ? c.settings : std::vector<std::string>()) {
             std::ostringstream err;
             int32_t changed = -1;
@@ -190,6 +242,12 @@ std::string TwinPath(const EffectCase& c) {
                       Check("UPDATE_PARAMS_UI", instance.Send(PF_Cmd_UPDATE_PARAMS_UI), instance)))
                 break;
         }
+    }
+    // The lead-in frames, then the case's, by this one instance.
+    for (int32_t at : c.leadIn) {
+        Frame earlier;
+        if (result)
+            result = RenderAt(instance, at, options, earlier);
     }
     if (result) {
         instance.SetCurrentTime(c.frame * options.timeStep);
@@ -234,6 +292,8 @@ std::string TwinPath(const EffectCase& c) {
             result = ::testing::AssertionFailure()
                      << instance.OpenCheckouts() << " layers stay checked out";
     }
+    if (result && c.checkCalls)
+        c.checkCalls(instance.Calls());
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     return result;
@@ -304,7 +364,7 @@ TEST_P(EffectBench, RendersTheCase) {
     const EffectCase& c = GetParam();
     ASSERT_TRUE(c.model || !c.pixels.empty() || !c.references.empty())
         << "the case expects nothing";
-    ASSERT_TRUE(c.input.pixel) << "the case has no input frame";
+    ASSERT_TRUE(c.input.pixel || c.input.atFrame) << "the case has no input frame";
     std::vector<std::pair<int, Frame>> byDepth;
     for (int depth : c.depths) {
         SCOPED_TRACE(std::to_string(depth) + " bits");

@@ -13,12 +13,14 @@
 //   ZKT_EFFECT_CASES(MyEffect, kCases);
 #pragma once
 
+#include "EffectInstance.h"
 #include "zkthost/EffectInterface.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -31,11 +33,16 @@ namespace effectbench {
 // the host converts (zkthost::Channel8To16).
 using Colour = PF_Pixel;
 
-// The input layer: one frame shown at every time.
+// The input layer, or a layer parameter's: one frame shown at every time,
+// or (atFrame) pixels that change with the frame; outside the clip's
+// frames the layer has no pixels.
 struct InputFrame {
     int32_t width = 8;
     int32_t height = 8;
     std::function<Colour(int32_t x, int32_t y)> pixel;
+    std::function<Colour(int32_t x, int32_t y, int32_t frame)> atFrame; // read before pixel
+    int32_t firstFrame = std::numeric_limits<int32_t>::min();
+    int32_t lastFrame = std::numeric_limits<int32_t>::max();
 };
 
 // Frames to start from.
@@ -94,6 +101,18 @@ struct EffectCase {
     // The clip's length in frames (the host's total time); -1: up to the
     // end of the frame rendered.
     int32_t duration = -1;
+    // The host's downsampling, its pixel aspect and the maker's-host marker.
+    PF_RationalScale downsampleX = {1, 1};
+    PF_RationalScale downsampleY = {1, 1};
+    PF_RationalScale pixelAspect = {1, 1};
+    bool makerHost = false;
+    // Frames the same instance renders first, in this order, before the
+    // case's frame (sequence data kept between them); the values asserted
+    // are the case's frame's.
+    std::vector<int32_t> leadIn;
+    // Sees what the host recorded from the settings on (Param Utils calls,
+    // check-outs with their times, progress), after every run of the case.
+    std::function<void(const std::vector<zkthost::CallRecord>& calls)> checkCalls;
 };
 
 // The case's name in test names.

@@ -84,6 +84,7 @@ struct SeededLibrary {
 };
 struct TestPluginEffect : private SeededLibrary, HostedEffect {
     // file: the plug-in's file name in the test plug-ins' folder.
-    explicit TestPluginEffect(const std::string& file)
-        : HostedEffect(PluginFolder() + "/" + file) {}
+    explicit TestPluginEffect(const std::string& file,
+                              const zkthost::HostOptions& options = zkthost::HostOptions())
+        : HostedEffect(PluginFolder() + "/" + file, options) {}
 };

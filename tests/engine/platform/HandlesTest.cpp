@@ -23,7 +23,7 @@ TEST(Handles, NewHandleIsZeroFilled) {
     EXPECT_GE(GetHandleStructSize(h), 100);
     EXPECT_TRUE(AllZero(h->data, 0, 100));
     EXPECT_EQ(nullptr, h->resource);
-    EXPECT_EQ(0, h->resourceSize);
+    EXPECT_EQ(0, h->size);
     DisposeHandleStruct(h);
 }
 
@@ -98,7 +98,7 @@ TEST(Handles, ResizingAnAttachedResourceGivesAFreshBlock) {
     HandleStruct* h = NewHandleStruct(0);
     h->data = resourceData;
     h->resource = &resourceToken;
-    h->resourceSize = sizeof resourceData;
+    h->size = sizeof resourceData;
     EXPECT_EQ(0, GetHandleStructSize(h));
     SetHandleStructSize(h, 4);
     EXPECT_EQ(noErr, MemError());

@@ -142,7 +142,7 @@ TEST_F(ResourceImp, OtherTypesStayAttachedUntilDetached) {
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(static_cast<char>(0xA0), HGetState(h));
     EXPECT_EQ(0, GetHandleStructSize(h));
-    EXPECT_EQ(2, h->resourceSize);
+    EXPECT_EQ(2, h->size);
     const Ptr attached = h->data;
     EXPECT_EQ(1, attached[1]);
 

@@ -1,6 +1,8 @@
 // A statically framed test plug-in on SFilterShell: a small table, a core
 // that inverts the colours (green only outside the maker's host; nothing
-// with "Mode" at "Keep"), the
+// with "Mode" at "Keep"; "Show Depth" paints every pixel opaque with red
+// the depth of the build that drew the frame, 8 or 16, green and blue the
+// render context's downsampling and pixel aspect in hundredths), the
 // chooser placeable before or after it, a destination-sized source, an
 // output grown by FRAME_SETUP, and a supervision that greys "Amount" while
 // "Mode" is "Keep".
@@ -9,6 +11,8 @@
 #include "controls/AEParamInfo.h"
 #include "params/ParamDescriptionOwner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -27,7 +31,7 @@ namespace {
 constexpr SInt32 kCollapsed = 0x20;
 enum : SInt32 { kModeID = 0x7A0001, kAmountID = 0x7A0002, kMixID = 520 };
 constexpr SInt32 kAmountControl = 3;
-constexpr char kModeItems[] = "Invert|Keep";
+constexpr char kModeItems[] = "Invert|Keep|Show Depth";
 constexpr char kChooserItems[] = "Off|On|View Chosen Pixels|Mask Unchosen Pixels|View Matte Source";
 constexpr char kApplyItems[] = "Post-Effect|Pre-Effect|Both";
 constexpr char kShapeItems[] = "All|Inside Rectangle|Outside Rectangle|Inside Oval|Outside "
@@ -112,15 +116,21 @@ public:
 
     // Under the maker's own host green is left as it is.
     void RenderCore(const PixWorld& src, PixWorld& dst) override {
-        const bool keep = GetIntParam(kModeID) == 1;
+        const SInt32 mode = GetIntParam(kModeID);
+        const bool keep = mode != 0;
         const bool makersHost = mInVKF != 0;
         const EngineChannel top = EnginePixel::White.red;
+        auto hundredths = [](float v) {
+            return UInt8(std::lround(std::clamp(v, 0.0f, 2.55f) * 100));
+        };
+        const EnginePixel context(
+            Pix32(255, ZKT_BPC, hundredths(mDownsampleX), hundredths(mPixelAspect)));
         for (SInt32 y = 0; y < dst.Height(); ++y) {
             mProgress.progress(y, dst.Height(), 0.0f, 1.0f);
             const EnginePixel* in = src.LineStart(y);
             EnginePixel* out = dst.LineStart(y);
             for (SInt32 x = 0; x < dst.Width(); ++x) {
-                out[x] = in[x];
+                out[x] = mode == 2 ? context : in[x];
                 if (!keep) {
                     out[x].red = EngineChannel(top - in[x].red);
                     if (!makersHost)
