@@ -146,8 +146,10 @@ void TemporalNoise::Setup(short seed, char kind, float timing, float timeRatio) 
     fTimeRatio = timeRatio;
     fSmooth = false;
     fPrefix = WalkPrefix(seed);
-    fWalkSums[0].clear();
-    fWalkSums[1].clear();
+    for (int side = 0; side < 2; ++side) {
+        fWalkSums[side].clear();
+        fWalkStreams[side] = WalkStream();
+    }
     fPeriod = timing * timeRatio;
     if (fKind == kNoiseJumps)
         fPeriod = float((2.0 / timeRatio) * fPeriod);
@@ -194,18 +196,32 @@ float TemporalNoise::RandomWalk(long n) {
         --steps;
     while (double(steps) * double(fPeriod) < reach)
         ++steps;
-    auto term = [&](uint64_t j) {
-        const double t = double(j) * step;
-        return NoiseSample(fSeed, TruncToLong(t * 2.0 / double(fTimeRatio)));
+    // The step indices grow away from 0 within one stream (the first step
+    // reads index 0), so each draw is reached from the previous one.
+    auto index = [&](uint64_t j) {
+        return TruncToLong(double(j) * step * 2.0 / double(fTimeRatio));
     };
-    std::vector<float>& sums = fWalkSums[negative ? 1 : 0];
+    const size_t side = negative ? 1 : 0;
+    auto term = [&](uint64_t j, WalkStream& stream) {
+        const long k = index(j);
+        const uint64_t draws = Magnitude(k) + 1;
+        if (j == 0 || k == 0 || (k < 0) != negative || draws < stream.drawn)
+            return NoiseSample(fSeed, k);
+        if (stream.drawn == 0)
+            stream.state = negative ? NegativeSeed(fSeed) : uint32_t(fSeed);
+        stream.state = AdvanceNoiseState(stream.state, draws - stream.drawn);
+        stream.drawn = draws;
+        return NoiseDrawValue(stream.state);
+    };
+    std::vector<float>& sums = fWalkSums[side];
     while (sums.size() < steps && sums.size() < kMaxKeptSums)
-        sums.push_back((sums.empty() ? 0.0f : sums.back()) + term(sums.size()));
+        sums.push_back((sums.empty() ? 0.0f : sums.back()) + term(sums.size(), fWalkStreams[side]));
     if (steps <= sums.size())
         return sums[size_t(steps - 1)];
     float sum = sums.back();
+    WalkStream stream = fWalkStreams[side];
     for (uint64_t j = sums.size(); j < steps; ++j)
-        sum += term(j);
+        sum += term(j, stream);
     return sum;
 }
 

@@ -86,8 +86,14 @@ private:
     SInt32 fHalfWidth = 0;
     float fKernelSum = 0;
     std::vector<float> fSamples, fKernel, fSteps;
-    // The random walk's running sums by step count, one list per direction.
+    // The random walk's running sums by step count, one list per direction,
+    // and where each direction's stream of draws has got to.
+    struct WalkStream {
+        uint32_t state = 0;
+        uint64_t drawn = 0;
+    };
     std::vector<float> fWalkSums[2];
+    WalkStream fWalkStreams[2];
     WalkPrefix fPrefix{0};
 };
 
