@@ -153,9 +153,10 @@ TEST(TemporalNoise, FillsMatchSamplesExceptIndexZeroOfAWindowOverZero) {
         FillWalkSamples(77, w.start, walk.data(), steps.data(), w.count);
         EXPECT_EQ(walk, PlainWalk(77, w.start, w.count)) << w.start;
     }
-    float zero = 0;
-    FillNoiseSamples(77, -1, &zero, 2);
-    EXPECT_NE(zero, NoiseSample(77, 0));
+    float pair[2] = {0, 0};
+    FillNoiseSamples(77, -1, pair, 2);
+    EXPECT_EQ(pair[0], NoiseSample(77, -1));
+    EXPECT_NE(pair[1], NoiseSample(77, 0));
 }
 
 TEST(TemporalNoise, PositiveFmodContinuesTheCycleBelowZero) {
