@@ -63,4 +63,9 @@ inline SInt32 PercentToFixed256(float percentage) {
     return TruncToSInt32(double(percentage) * 2.565);
 }
 
+// The nearest integer, halves away from zero (2.5 gives 3, -2.5 gives -3).
+inline long RoundFloatToLong(float x) {
+    return long(x > 0 ? TruncToSInt32(double(x) + 0.5) : TruncToSInt32(double(x) - 0.5));
+}
+
 ZKT_END_NAMESPACE

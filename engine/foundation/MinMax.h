@@ -6,6 +6,8 @@
 #include "ZktConfig.h"
 #include "foundation/FloatToInt.h"
 
+#include <cmath>
+
 ZKT_BEGIN_NAMESPACE
 
 template <class T> inline T Min(T a, T b) {
@@ -30,6 +32,15 @@ inline int CeilToInt(float v) {
 inline int FloorToInt(float v) {
     const SInt32 t = TruncToSInt32(v);
     return v < 0 && float(t) > v && t != INT32_MIN ? t - 1 : t;
+}
+
+// The remainder of x / period with the sign of x for x >= 0; for x < 0,
+// period minus the remainder of -x / period, so that values below zero
+// continue the same cycle (-4 over 2 gives 2).
+inline float PositiveFmod(float x, float period) {
+    if (x >= 0)
+        return std::fmod(x, period);
+    return period - std::fmod(-x, period);
 }
 
 ZKT_END_NAMESPACE

@@ -48,4 +48,13 @@ TEST(TruncToSInt32OrMin, TruncatesAndSendsNaNAndOutOfRangeToTheMinimum) {
     EXPECT_EQ(0, TruncToSInt32(nan));
 }
 
+TEST(FloatToInt, RoundFloatToLongHalvesAwayFromZero) {
+    const struct {
+        float v;
+        long expected;
+    } cases[] = {{2.5f, 3}, {-2.5f, -3}, {0.0f, 0}, {2.49f, 2}, {-0.4f, 0}, {1e12f, INT32_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, RoundFloatToLong(c.v)) << c.v;
+}
+
 } // namespace
