@@ -126,3 +126,40 @@ TEST(EdgeOutline, AnAbortAtTheFirstCheckEndsTheRender) {
 }
 
 } // namespace
+
+namespace {
+
+// Rows of three greys, lit by nothing under the full ambient light: the
+// flicker reduction alone changes the frame, and only when the host
+// renders frames.
+TEST(EdgeOutline, FieldRenderingSkipsTheFlickerReduction) {
+    for (bool fields : {false, true}) {
+        SCOPED_TRACE(fields ? "fields" : "frames");
+        TestHost host;
+        host.fAspectX = 4.0f;
+        host.fFieldRendering = fields;
+        StoredKeyFrame keys = Settings(0.0f);
+        keys.SetParam(kOutlineIntensityID, 0.0f);
+        keys.SetParam(kOutlineAmbientID, 100.0f);
+        keys.SetOption(kOutlineAlphaID, kOutlineSourceAlpha);
+        keys.SetOption(kOutlineApplyModeID, 0);
+        keys.SetOption(kOutlineFlickerID, 1);
+        PixWorld source(ShortRect(SInt16(4), SInt16(3)));
+        PixWorld destination(ShortRect(SInt16(4), SInt16(3)));
+        const UInt8 greys[3] = {40, 200, 120};
+        for (SInt32 row = 0; row < 3; ++row)
+            for (SInt32 x = 0; x < 4; ++x)
+                *source.PixelPtr(row, x) = Pix32(255, greys[row], greys[row], greys[row]);
+        EdgeOutline outline(&host, keys, source, source.Box(), 1);
+        ASSERT_FALSE(outline.Render(source, destination, nullptr, nullptr));
+        // (above + 2 row + below) / 4, the edges repeating themselves.
+        const int blended[3] = {(40 * 3 + 200) / 4, (40 + 400 + 120) / 4, (200 + 120 * 3) / 4};
+        for (SInt32 row = 0; row < 3; ++row) {
+            const Pix32 p = *destination.PixelPtr(row, 1);
+            EXPECT_EQ(fields ? greys[row] : blended[row], int(p.red)) << "row " << row;
+            EXPECT_EQ(255, int(p.alpha));
+        }
+    }
+}
+
+} // namespace

@@ -107,6 +107,9 @@ const EffectCase kCases[] = {
          kChecker, {{{"Post Blur=0", "Post Blur Quality=Gaussian Low"}}}),
     Same("PyramidQualitiesDiffer", {"Post Blur=3", "Post Blur Quality=Pyramid Smoother"}, kChecker,
          {{{"Post Blur=3", "Post Blur Quality=Pyramid"}, 0, true}}),
+    // Flicker reduction blends the rows.
+    Same("ReduceFlickerBlendsTheRows", {"Reduce Flicker=1-2-1"}, kChecker,
+         {{{"Reduce Flicker=Off"}, 0, true}}),
     // Composite under puts the colour behind the source: opaque pixels stay.
     Case("CompositeUnderKeepsAnOpaqueSource", {"Alpha=Composite Under"}, kChecker,
          Source(kChecker)),
