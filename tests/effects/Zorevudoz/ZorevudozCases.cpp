@@ -86,6 +86,16 @@ const EffectCase kCases[] = {
          {"Pixel Chooser=On", "Shape=Inside Rectangle", "Top-Left=6,4", "Bot-Right=6,4",
           "Region Blend=0"},
          kChecker, Source(kChecker)),
+    // Edges from the chooser draw even where it chooses nothing.
+    Same("EdgesFromAnEmptyChooserStillDraw",
+         {"Edges From=Pixel Chooser", "Pixel Chooser=On", "Shape=Inside Rectangle", "Top-Left=6,4",
+          "Bot-Right=6,4", "Region Blend=0"},
+         kChecker, {{{"Mix with Original=100"}, 0, true}}),
+    // The chooser's view replaces the drawing: every pixel chosen is white.
+    Case("ViewChosenPixelsShowsTheChooser", {"Pixel Chooser=View Chosen Pixels"}, kChecker,
+         [](int32_t, int32_t, int) {
+             return Colour{255, 255, 255, 255};
+         }),
     // The width modes that leave the chooser out settle to one width, as a
     // constant width of the same size; the names follow the width mode.
     Same("AverageWidthIsTheMeanOfBoth",
