@@ -5,6 +5,7 @@
 // timed beside it: OpenCV's Canny of the luma plane and a GaussianBlur of
 // the edges at the post blur's deviation.
 #include "BenchFrames.h"
+#include "FrameHost.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
@@ -31,16 +32,7 @@ using namespace zkt;
 namespace {
 
 #if !ZKT_IS_16BIT
-class FrameHost : public TestHost {
-public:
-    FrameHost(SInt32 width, SInt32 height) : fFrame(width, height) {
-        SetDestination(fFrame);
-        fAspectX = float(width);
-    }
-
-private:
-    PixWorld fFrame;
-};
+using benchframes::FrameHost;
 
 // Width modes 0 (constant) and 1 (by the chooser), qualities 5 and 6.
 void ModesAndFrames(benchmark::internal::Benchmark* b) {
