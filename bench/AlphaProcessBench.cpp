@@ -2,7 +2,7 @@
 // colour copied) at 1920 x 1080 by choke amount and quality: the spread
 // blur's Gaussian qualities and the two pyramid (triangle) blurs. Bands
 // run on four processors.
-#include "TestHost.h"
+#include "FrameHost.h"
 #include "image/PixWorld.h"
 #include "render/compositing/AlphaProcess.h"
 
@@ -15,16 +15,7 @@ using namespace zkt;
 
 namespace {
 
-class FrameHost : public TestHost {
-public:
-    FrameHost(SInt32 width, SInt32 height) : fFrame(width, height) {
-        SetDestination(fFrame);
-        fAspectX = float(width);
-    }
-
-private:
-    PixWorld fFrame;
-};
+using benchframes::FrameHost;
 
 // A soft-edged matte: a disc of noise-free alpha over random colour.
 void Matte(const PixWorld& w) {

@@ -9,6 +9,7 @@
 // the alpha, erode and dilate of the alpha plane by the chokes' reach, and
 // GaussianBlur of the luma plane.
 #include "BenchFrames.h"
+#include "FrameHost.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
@@ -42,16 +43,7 @@ constexpr int kPlane = CV_8UC1, kColourPlanes = CV_8UC3;
 #endif
 #endif
 
-class FrameHost : public TestHost {
-public:
-    FrameHost(SInt32 width, SInt32 height) : fFrame(width, height) {
-        SetDestination(fFrame);
-        fAspectX = float(width);
-    }
-
-private:
-    PixWorld fFrame;
-};
+using benchframes::FrameHost;
 
 void Count(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));

@@ -44,6 +44,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Wood", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT Granite", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT Fractal Knots", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Zorevudoz", {"Width=Pixel Chooser", "Post Blur Quality=Pyramid Smoother"}},
 };
 
 struct Size {

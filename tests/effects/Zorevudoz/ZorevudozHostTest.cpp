@@ -1,0 +1,127 @@
+// Zorevudoz as the host sees it beyond its frames: its registration and
+// host identifiers, slider ranges by host, the supervision of the rows that
+// depend on "Alpha" and "Width", and a user abort.
+#include "HostCommandLine.h"
+#include "OneFrame.h"
+#include "SupervisedEffect.h"
+#include "zktport/Statuses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kFile[] = "ZKT Zorevudoz";
+
+oneframe::Request Frame(bool deep = false) {
+    oneframe::Request r;
+    r.path = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + kFile + ".ab8";
+    r.deep = deep;
+    r.width = 16;
+    r.height = 12;
+    r.paint = [](int32_t x, int32_t y, uint8_t argb[4]) {
+        const bool on = ((x / 4) + (y / 4)) % 2 == 0;
+        argb[0] = 255;
+        argb[1] = on ? 230 : 20;
+        argb[2] = on ? 20 : 230;
+        argb[3] = uint8_t(10 * y);
+    };
+    return r;
+}
+
+// The host identifiers are saved in projects and are fixed; 2, 3, 12, 13,
+// 14, 23 and 24 belong to no control.
+TEST(ZorevudozHost, RegistrationAndHostIdentifiers) {
+    oneframe::Request r = Frame();
+    r.about = true;
+    const oneframe::Outcome o = oneframe::Render(r);
+    ASSERT_EQ(0, o.status) << o.message;
+    EXPECT_EQ("ZKT Zorevudoz3.0\n", o.about.substr(0, o.about.find('\n') + 1));
+    EXPECT_EQ(0x180E01u, o.version);
+    const std::vector<int32_t> ids = {
+        0,   1,   4,   5,   6,   7,   25,  9,   26,  8,   10,  11,  15,  16,  17,  18,  19,
+        20,  27,  21,  22,  986, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961,
+        960, 962, 978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974};
+    EXPECT_EQ(ids, o.Ids());
+    ASSERT_EQ(50u, o.definitions.size());
+    // "Min Stroke Width" starts below its dictionary default of 3.
+    EXPECT_EQ(int32_t(2.5 * 65536), o.definitions[7].u.fd.dephault);
+    EXPECT_EQ(3 * 65536, o.definitions[8].u.fd.dephault);
+    EXPECT_EQ(0, o.definitions[9].u.fd.precision);
+    EXPECT_EQ(1, o.definitions[10].u.fd.precision);
+    EXPECT_EQ(1, o.definitions[17].u.pd.dephault); // "Reduce Flicker" Off
+    EXPECT_EQ(6, o.definitions[11].u.pd.dephault); // "Post Blur Quality" Pyramid
+}
+
+std::string Params(const std::string& wrapper) {
+    const std::string log = ::testing::TempDir() + "/zorevudoz_params.json";
+    const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
+                                wrapper + " --json params '" + kFile + "' > '" + log + "' 2>&1";
+    EXPECT_EQ(0, std::system(command.c_str()));
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Slider(int index, const char* name, int sliderMax) {
+    return "\"index\": " + std::to_string(index) + ", \"name\": \"" + name +
+           "\", \"type\": \"slider\", \"min\": 0, \"max\": 1000, \"slider_min\": 0, "
+           "\"slider_max\": " +
+           std::to_string(sliderMax) + ",";
+}
+
+// Final Cut Pro's sliders travel further; the valid range stays.
+TEST(ZorevudozHost, FinalCutSliderRanges) {
+    const std::string plain = Params("");
+    const std::string fcp = Params("--wrapper fcp");
+    EXPECT_NE(std::string::npos, plain.find(Slider(5, "Pre Blur", 20))) << plain;
+    EXPECT_NE(std::string::npos, plain.find(Slider(12, "Intensity", 200))) << plain;
+    EXPECT_NE(std::string::npos, fcp.find(Slider(5, "Pre Blur", 50))) << fcp;
+    EXPECT_NE(std::string::npos, fcp.find(Slider(12, "Intensity", 500))) << fcp;
+}
+
+TEST(ZorevudozHost, AlphaModesShowTheLightRowsTheyUse) {
+    SupervisedEffect effect(kFile, ".ab8");
+    effect.Set("Alpha=Composite Under");
+    effect.Expect(13, "Color");
+    for (int row : {14, 15, 18, 19})
+        effect.Expect(row, kOff);
+    for (const char* mode : {"Alpha=Mask", "Alpha=Stencil"}) {
+        effect.Set(mode);
+        for (int row : {13, 14, 15, 18, 19})
+            effect.Expect(row, kOff);
+    }
+    effect.Set("Alpha=Source Alpha");
+    effect.Expect(13, "Color");
+    effect.Expect(14, "Ambient Light");
+    effect.Expect(15, "Ambient Follow");
+    effect.Expect(18, "Apply Mode");
+    effect.Expect(19, "Apply Mix");
+}
+
+TEST(ZorevudozHost, ConstantWidthShowsOneStrokeWidth) {
+    SupervisedEffect effect(kFile, ".ab8");
+    effect.Set("Width=Constant");
+    effect.Expect(7, "Stroke Width");
+    effect.Expect(8, kOff);
+    effect.Set("Width=Pixel Chooser");
+    effect.Expect(7, "Min Stroke Width");
+    effect.Expect(8, "Max Stroke Width");
+}
+
+// An abort inside the outline answers the cancel, through the 8-bit
+// fallback too.
+TEST(ZorevudozHost, AbortAnswersTheCancel) {
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "16" : "8");
+        oneframe::Request r = Frame(deep);
+        r.abortAfter = 0;
+        EXPECT_EQ(kEffectErrInterruptCancel, oneframe::Render(r).status);
+    }
+}
+
+} // namespace
