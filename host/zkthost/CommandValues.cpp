@@ -91,8 +91,8 @@ public:
     bool InFixedRange(double v, const char* form) {
         if (v >= kFixedMin && v <= kFixedMax)
             return true;
-        return Refuse(std::string(form) + " from " + NumberText(kFixedMin) + " to " +
-                      NumberText(kFixedMax));
+        return Refuse(std::string(form) + " from " + NumberText(kFixedMin) +
+                      " up to (not including) " + NumberText(kFixedMax + 1.0 / 65536.0));
     }
 
 private:

@@ -266,11 +266,13 @@ PF_Err ReleaseSuite(const char*, int32_t) {
 
 const PF_BasicSuite kBasicSuite = {AcquireSuite, ReleaseSuite};
 
-// A layer comes at the downsampled size.
+// A layer, and the output, come at the downsampled size, never below one
+// pixel.
 int32_t LayerSide(int32_t side, const PF_RationalScale& scale) {
     if (scale.den == 0)
         return side;
-    return static_cast<int32_t>(int64_t(side) * scale.num / int64_t(scale.den));
+    return std::max<int32_t>(1,
+                             static_cast<int32_t>(int64_t(side) * scale.num / int64_t(scale.den)));
 }
 
 } // namespace
@@ -321,8 +323,8 @@ void EffectInstance::FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) 
     if (!layer.layer_ref)
         layer.layer_ref = const_cast<PF_LayerDef*>(world);
     // A downsampled render gets its layers at the downsampled size.
-    const int32_t width = std::max(1, LayerSide(world->width, fOptions.downsampleX));
-    const int32_t height = std::max(1, LayerSide(world->height, fOptions.downsampleY));
+    const int32_t width = LayerSide(world->width, fOptions.downsampleX);
+    const int32_t height = LayerSide(world->height, fOptions.downsampleY);
     if (world->data && (width != world->width || height != world->height)) {
         PF_LayerDef scaled = {};
         if (NewWorld(nullptr, width, height, Deep(world) ? PF_NewWorldFlag_DEEP_PIXELS : 0,
@@ -392,8 +394,8 @@ void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
     std::memset(&fOut, 0, sizeof fOut);
     fOut.global_data = fGlobalData;
     fOut.sequence_data = fSequenceData;
-    fOut.width = fOptions.width;
-    fOut.height = fOptions.height;
+    fOut.width = LayerSide(fOptions.width, fOptions.downsampleX);
+    fOut.height = LayerSide(fOptions.height, fOptions.downsampleY);
 
     // The parameter array holds every parameter's value at the current
     // time; the input layer shows a world of the layer's size.

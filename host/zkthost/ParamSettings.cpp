@@ -61,6 +61,18 @@ bool ResolveParamSetting(const ParamTimeline& params, const std::string& assignm
     }
     setting.value = assignment.substr(eq + 1);
     setting.index = FindParam(params, assignment.substr(0, eq), false);
+    if (setting.index < 0 && params.Count() > 0) {
+        // Parameter 0 is the input: params lists it as "Input layer".
+        const std::string wanted = LowerText(assignment.substr(0, eq));
+        bool input = wanted == "input layer";
+        for (const std::string& known : params.Names(0))
+            input = input || (!known.empty() && LowerText(known) == wanted);
+        if (input) {
+            err << "zkt-host: " << assignment.substr(0, eq)
+                << " is the effect's input layer: give its image with -i\n";
+            return false;
+        }
+    }
     if (setting.index < 0) {
         err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq) << "\n";
         return false;

@@ -365,6 +365,27 @@ TEST_F(HostRenderOptions, ALayerParameterShowsItsOwnImage) {
     EXPECT_NE(ReadFile(fDir + "/plain.png"), ReadFile(fDir + "/other.png"));
 }
 
+// A downsampled render writes a frame of the downsampled size, as its input
+// comes, never less than a pixel a side, and with the picture in it.
+TEST_F(HostRenderOptions, ADownsampledRenderIsOfTheDownsampledSize) {
+    const struct {
+        const char* downsample;
+        int32_t width, height;
+    } kCases[] = {{"2", 2, 1}, {"1,3", 4, 1}, {"3,2", 1, 1}, {"8", 1, 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.downsample);
+        ASSERT_EQ(0, Run("small.png", {"--downsample", c.downsample}));
+        zkthost::PngFrame frame;
+        std::string error;
+        ASSERT_TRUE(frame.Read(fDir + "/small.png", error)) << error;
+        EXPECT_EQ(c.width, frame.Width());
+        EXPECT_EQ(c.height, frame.Height());
+        const PF_LayerDef* world = frame.World(false);
+        ASSERT_NE(nullptr, world);
+        EXPECT_NE(0, static_cast<const PF_Pixel*>(world->data)->alpha);
+    }
+}
+
 TEST_F(HostRenderOptions, HostOptionsAreTakenOrRefusedWithAMessage) {
     EXPECT_EQ(0, Run("a.png", {"--downsample", "2", "--fields", "upper", "--quality", "low",
                                "--aspect", "10/11"}));

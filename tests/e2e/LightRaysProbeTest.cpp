@@ -279,7 +279,13 @@ TEST_F(RayProbeRender, ADownsampledRenderAgreesAcrossDepthsAndProcessors) {
     for (const char* style : {"Thin", "Fat"}) {
         SCOPED_TRACE(style);
         const Frame f = RenderEverywhere({std::string("Ray Style=") + style}, "--downsample 2");
-        EXPECT_GT(ChangedPixels(f), 0);
+        // The frame comes at half size, with the picture in it.
+        EXPECT_EQ(kWidth / 2, f.width);
+        EXPECT_EQ(kHeight / 2, f.height);
+        EXPECT_NE(f.pixels.end(),
+                  std::find_if(f.pixels.begin(), f.pixels.end(), [&](const PF_Pixel& p) {
+                      return std::memcmp(&p, &f.pixels[0], sizeof p);
+                  }));
     }
 }
 

@@ -161,6 +161,10 @@ TEST(HostCommandValues, AnglesPointsAndCheckboxesRefuseWhatTheirValuesCannotHold
         EXPECT_FALSE(SetParamValue(point, bad, error, note)) << bad;
         EXPECT_NE(std::string::npos, error.find("for Centre")) << error;
     }
+    // The range named is the one taken: 32768 itself is refused.
+    ASSERT_TRUE(SetParamValue(point, "-32768,32767.99", error, note));
+    EXPECT_FALSE(SetParamValue(point, "32768,0", error, note));
+    EXPECT_NE(std::string::npos, error.find("from -32768 up to (not including) 32768")) << error;
 
     PF_ParamDef box = Declared(PF_Param_CHECKBOX, "Invert");
     for (const auto& [text, value] :

@@ -120,6 +120,10 @@ TEST_F(HostParamLookup, GroupHeadingsNeverMatch) {
         {{"Mode#1=2"}, true, ""},
         {{"Mode#2=2"}, false, "the effect has no parameter Mode#2"},
         {{"Softness=9", "Hardness=1"}, false, "the effect has no parameter Hardness"},
+        // The input is no setting: its image comes with -i.
+        {{"input layer=2"},
+         false,
+         "input layer is the effect's input layer: give its image with -i"},
         // A malformed setting stops them all before any is applied.
         {{"Mode=2", "Softness"}, false, "--set takes NAME=VALUE"},
     };
