@@ -384,6 +384,18 @@ TEST_F(HostRenderOptions, ADownsampledRenderIsOfTheDownsampledSize) {
         ASSERT_NE(nullptr, world);
         EXPECT_NE(0, static_cast<const PF_Pixel*>(world->data)->alpha);
     }
+    // A blend whose second layer comes downsampled too renders.
+    std::ostringstream o, e;
+    EXPECT_EQ(0, zkthost::RunHostCommandLine({"--plugins", kFolder, "render", "ZKT Boost Blend",
+                                              "-i", fInput, "-o", fDir + "/blend.png", "--layer",
+                                              "Blend Layer=" + fOther, "--downsample", "2"},
+                                             o, e))
+        << e.str();
+    zkthost::PngFrame blend;
+    std::string error;
+    ASSERT_TRUE(blend.Read(fDir + "/blend.png", error)) << error;
+    EXPECT_EQ(2, blend.Width());
+    EXPECT_EQ(1, blend.Height());
 }
 
 TEST_F(HostRenderOptions, HostOptionsAreTakenOrRefusedWithAMessage) {
