@@ -123,32 +123,32 @@ bool FilterPixelChoosers::GetChooseAll() const {
     return fChoosers[0]->GetChooseAll() && fChoosers[1]->GetChooseAll();
 }
 
-ChannelProcessMap* FilterPixelChoosers::MakeCombinedMap(const PixWorld& world, int first,
-                                                        bool scaleLater) {
-    ChannelProcessMap* map = nullptr;
+std::unique_ptr<ChannelProcessMap>
+FilterPixelChoosers::MakeCombinedMap(const PixWorld& world, int first, bool scaleLater) {
+    std::unique_ptr<ChannelProcessMap> map;
     try {
-        map = new ChannelProcessMap(world.Height(), world.Width(), false, true);
+        map.reset(new ChannelProcessMap(world.Height(), world.Width(), false, true));
     } catch (const std::bad_alloc&) {
-        map = nullptr;
+        map.reset();
     } catch (const LException&) {
-        map = nullptr;
+        map.reset();
     }
     if (!map) {
         ReportMemoryFailure();
         return nullptr;
     }
-    fChoosers[first]->MakeProcessMap(false, map);
+    fChoosers[first]->MakeProcessMap(false, map.get());
     if (scaleLater)
         for (int i = first + 1; i < fCount; ++i)
             if (!fChoosers[i]->GetChooseAll())
-                fChoosers[i]->ScaleProcessMap(false, map);
+                fChoosers[i]->ScaleProcessMap(false, map.get());
     return map;
 }
 
 void FilterPixelChoosers::MaskPixMap(const PixWorld& src, const PixWorld& dst) {
     if (!fValid || src.Box() != dst.Box())
         return;
-    ChannelProcessMap* map = MakeCombinedMap(dst, 0, true);
+    const std::unique_ptr<ChannelProcessMap> map = MakeCombinedMap(dst, 0, true);
     if (!map)
         return;
     const SInt32 rows = std::min(dst.Height(), map->Height());
@@ -162,7 +162,6 @@ void FilterPixelChoosers::MaskPixMap(const PixWorld& src, const PixWorld& dst) {
             d[x].alpha = EngineChannel((SInt32(s[x].alpha) * m[x]) >> 10);
         }
     }
-    delete map;
 }
 
 void FilterPixelChoosers::MaskPixelChooser(const PixWorld& dst) {
@@ -174,7 +173,7 @@ void FilterPixelChoosers::MaskPixelChooser(const PixWorld& dst) {
         MakeMaskFromPixelChoosers(fChoosers, fCount, dst);
         break;
     case kViewMaskUnchosen: {
-        ChannelProcessMap* map = MakeCombinedMap(dst, 0, true);
+        const std::unique_ptr<ChannelProcessMap> map = MakeCombinedMap(dst, 0, true);
         if (!map)
             return;
         const EnginePixel red = EnginePixel::Red;
@@ -195,7 +194,6 @@ void FilterPixelChoosers::MaskPixelChooser(const PixWorld& dst) {
                 d[x].blue = pull(s[x].blue, red.blue, t);
             }
         }
-        delete map;
         break;
     }
     case kViewMatteSource:
@@ -215,11 +213,11 @@ void FilterPixelChoosers::ApplyPixelChoosers(const PixWorld& src, const PixWorld
     while (first < fCount && fChoosers[first]->GetChooseAll())
         ++first;
     if (first < fCount) {
-        ChannelProcessMap* map = MakeCombinedMap(src, first, fViewMode != kViewOff);
+        const std::unique_ptr<ChannelProcessMap> map =
+            MakeCombinedMap(src, first, fViewMode != kViewOff);
         if (!map)
             return;
         map->MixPixMaps(src, dst, amount);
-        delete map;
     } else if (mixPercent != 0.0f) {
         fChoosers[0]->MixFinalPixMaps(src, dst, float(amount));
     }

@@ -6,6 +6,8 @@
 #include "PcParms.h"
 #include "foundation/Geometry2D.h"
 
+#include <memory>
+
 ZKT_BEGIN_NAMESPACE
 
 class AESplineRenderer;
@@ -94,8 +96,10 @@ public:
 
 private:
     // The product of the selections from chooser first on, the size of
-    // world; null (and -108 reported) when it cannot be had.
-    ChannelProcessMap* MakeCombinedMap(const PixWorld& world, int first, bool scaleLater);
+    // world, owned by the caller (released on every way out, also when the
+    // render throws); null (and -108 reported) when it cannot be had.
+    std::unique_ptr<ChannelProcessMap> MakeCombinedMap(const PixWorld& world, int first,
+                                                       bool scaleLater);
     void ReportMemoryFailure();
 
     PixelChooser* fChoosers[kChooserCount] = {nullptr, nullptr};
