@@ -3,6 +3,7 @@
 #include "PixelChooserHue.h"
 #include "PixelChooserMath.h"
 #include "foundation/AngleABC.h"
+#include "foundation/FloatToInt.h"
 #include "foundation/LookupTables.h"
 #include "foundation/WaveTable.h"
 #include "image/ChannelProcessMap.h"
@@ -18,9 +19,23 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+// The bound of the chooser's 24.8 and threshold values: sums and
+// differences of three of them stay inside 32 bits.
+constexpr double kValueLimit = 268435456.0; // 2^28
+
+// Saturates to the chooser's value range; NaN gives 0.
+SInt32 Bounded(double v) {
+    return TruncToSInt32(std::clamp(v, -kValueLimit, kValueLimit));
+}
+
 // Half away from zero, in double precision, truncated to an integer.
 SInt32 RoundHalfAway(double v) {
-    return SInt32(v < 0 ? v - 0.5 : v + 0.5);
+    return Bounded(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+// A value as 24.8 fixed point, truncated toward zero.
+SInt32 To24(double v) {
+    return Bounded(v * 256);
 }
 
 bool IsPlaceMode(long mode) {
@@ -59,8 +74,8 @@ PixelChooser::PixelChooser(unsigned char fieldRendering, PcParms parms, const Pi
     fPixelAspect = parms.pixelAspect;
     fInvert = parms.invert;
     fBlurQuality = parms.blurQuality;
-    fCenterV24 = SInt32((parms.center.y - 0.5f) * 256);
-    fCenterH24 = SInt32((parms.center.x - 0.5f) * 256);
+    fCenterV24 = To24(parms.center.y - 0.5f);
+    fCenterH24 = To24(parms.center.x - 0.5f);
 
     fMode = spline ? long(PcParms::kSpline) : parms.mode;
     fLow = parms.low;
@@ -69,7 +84,7 @@ PixelChooser::PixelChooser(unsigned char fieldRendering, PcParms parms, const Pi
         fLow *= 3.0f;
         fHigh *= 3.0f;
     }
-    fSoftI = SInt32(parms.softness);
+    fSoftI = Bounded(parms.softness);
     DeriveColourReference();
     DeriveThresholds();
 
@@ -88,7 +103,7 @@ PixelChooser::PixelChooser(unsigned char fieldRendering, PcParms parms, const Pi
             MakeWavetable(gSineWaveTable, kSineWave, false);
         fLow *= fPixelAspect;
         fHigh *= fPixelAspect;
-        fSoftI = SInt32(float(fSoftI) * fPixelAspect);
+        fSoftI = Bounded(float(fSoftI) * fPixelAspect);
     } else if (fMode == PcParms::kClockWipe) {
         gFixedArcTanDegrees.Initialize();
         if (fInvert) {
@@ -170,10 +185,10 @@ void PixelChooser::DeriveThresholds() {
 void PixelChooser::DerivePlaceValues() {
     fChooseAll = false;
     const float softness = fParms.softness;
-    fSoft24 = SInt32((softness + (fMode == PcParms::kOval ? 1.66f : 1.0f)) * 256);
+    fSoft24 = To24(softness + (fMode == PcParms::kOval ? 1.66f : 1.0f));
     const float lim = float(std::sqrt(8388608.0));
-    fLow24 = SInt32(Clamp(fLow, -lim, lim) * 256);
-    fHigh24 = SInt32(Clamp(fHigh, -lim, lim) * 256);
+    fLow24 = To24(Clamp(fLow, -lim, lim));
+    fHigh24 = To24(Clamp(fHigh, -lim, lim));
     fHighSquared = SInt64(double(Clamp(fHigh * fHigh, -8388608.0f, 8388608.0f)) * 256);
     fCenter24 = (fLow24 + fHigh24) / 2;
     fHighOuter24 = fHigh24 + fSoft24;
@@ -185,12 +200,12 @@ void PixelChooser::DerivePlaceValues() {
     ClockWipe& w = fWipe;
     w.start = fLow;
     w.end = fHigh;
-    w.start24 = SInt32(fLow * 256);
-    w.end24 = SInt32(fHigh * 256);
+    w.start24 = To24(fLow);
+    w.end24 = To24(fHigh);
     w.mid24 = (w.start24 + w.end24) / 2;
     w.sweep24 = w.end24 - w.start24;
     w.half24 = w.mid24 - w.start24;
-    w.s24 = SInt32(softness * 256) + 1;
+    w.s24 = To24(softness) + 1;
     w.sweepPlusSoft24 = w.sweep24 + w.s24;
     w.sweepMinusSoft24 = w.sweep24 - w.s24;
     w.sweepMinusTwoSoft24 = w.sweep24 - 2 * w.s24;
@@ -222,16 +237,16 @@ void PixelChooser::DerivePlaceValues() {
         fStretchesVertical = true;
         fStretchFactor = 1 / (1 - stretch * 0.033f);
     }
-    fStretchFixed = SInt32(fStretchFactor * 65536 + 0.5f);
+    fStretchFixed = TruncToSInt32(fStretchFactor * 65536 + 0.5f);
 
-    fCompareKind = KindFor(SInt64(SInt32(float(fSoftI) * 256)) + fLow24 < 1, fInvert);
+    fCompareKind = KindFor(SInt64(To24(float(fSoftI))) + fLow24 < 1, fInvert);
 
     if (fMode == PcParms::kRectangle) {
         if (!fStretchesVertical) {
-            fHalfH24 = SInt32(float(fHigh24) / fStretchFactor);
+            fHalfH24 = Bounded(float(fHigh24) / fStretchFactor);
             fHalfV24 = fHigh24;
         } else {
-            fHalfV24 = SInt32(float(fHigh24) / fStretchFactor);
+            fHalfV24 = Bounded(float(fHigh24) / fStretchFactor);
             fHalfH24 = fHigh24;
         }
         fHalfHOuter24 = fHalfH24 + fSoft24;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 using namespace zkt;
 
@@ -463,3 +464,23 @@ TEST(PixelChooser, RegionParametersFromAKeyFrame) {
 }
 
 } // namespace
+
+// Ranges and softness far outside what a frame needs, or not numbers at all,
+// saturate instead of wrapping; the sanitizer build sees the conversions.
+TEST(PixelChooser, PlaceChoosersTakeHugeAndNaNValues) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 3.0e38f;
+    const PcParms cases[] = {
+        Range(11, nan, nan, 0),      Range(12, -huge, huge, huge), Range(13, 0, huge, -huge),
+        Range(11, -huge, huge, nan), Range(12, 2, 10, nan),        Range(11, 0, 10, 2, true),
+    };
+    PixWorld source(5, 4);
+    for (const PcParms& parms : cases) {
+        SCOPED_TRACE(parms.mode);
+        PcParms p = parms;
+        p.center = At(nan, huge);
+        PixelChooser chooser(0, p, source, nullptr, 100.0f, nullptr);
+        EXPECT_TRUE(chooser.IsValid());
+        EXPECT_TRUE(chooser.GetChoosebyLoc() || chooser.GetChooseNone() || chooser.GetChooseAll());
+    }
+}
