@@ -64,10 +64,14 @@ void CEdgeScanner::AddEdge(Fixed y, Fixed topY, Fixed bottomY, TDisplayEdge edge
     if (inside) {
         s->Prepare(std::min(bottomY, yEnd) - topY);
     } else {
-        if (topY < y) {
-            CEdgeWalker* next = s->Advance(y - topY);
+        // An edge from far above the frame moves down in steps that each
+        // fit a Fixed.
+        for (SInt64 rest = SInt64(y) - topY; rest > 0;) {
+            const Fixed step = Fixed(std::min<SInt64>(rest, 0x40000000));
+            CEdgeWalker* next = s->Advance(step);
             if (next != s.get())
                 s.reset(next);
+            rest -= step;
         }
         s->Prepare(std::min(bottomY - y, 0x10000));
     }

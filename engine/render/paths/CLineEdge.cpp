@@ -6,6 +6,26 @@
 
 ZKT_BEGIN_NAMESPACE
 
+namespace {
+
+// a * b / d rounded half away from zero, as Divide64By32 rounds, for
+// differences of two Fixed values (below 2^32 each), saturating to 32 bits.
+Fixed ScaleDifference(SInt64 a, SInt64 b, SInt64 d) {
+    const bool productNegative = a != 0 && b != 0 && (a < 0) != (b < 0);
+    if (d == 0)
+        return productNegative ? INT32_MIN : INT32_MAX;
+    const bool negative = productNegative != (d < 0);
+    const unsigned __int128 n =
+        (unsigned __int128)(UInt64(a < 0 ? -a : a)) * UInt64(b < 0 ? -b : b);
+    const UInt64 divisor = UInt64(d < 0 ? -d : d);
+    const unsigned __int128 q = (n + divisor / 2) / divisor;
+    if (q >= (unsigned __int128)(1) << 31)
+        return negative ? INT32_MIN : INT32_MAX;
+    return negative ? -Fixed(q) : Fixed(q);
+}
+
+} // namespace
+
 CLineEdge::CLineEdge(const FixedPoint& top, const FixedPoint& bottom, SInt16 direction)
     : CEdgeWalker(direction, top.x, top.y, bottom.x, bottom.y), fStartX(top.x), fStartY(top.y) {}
 
@@ -14,8 +34,10 @@ void CLineEdge::XAt(Fixed dy) {
     if (y >= fEndY)
         fSteppedX = fEndX;
     else
-        fSteppedX =
-            fStartX + Divide64By32(Multiply32To64(fEndX - fStartX, y - fStartY), fEndY - fStartY);
+        fSteppedX = Fixed(std::clamp<SInt64>(
+            fStartX + SInt64(ScaleDifference(SInt64(fEndX) - fStartX, SInt64(y) - fStartY,
+                                             SInt64(fEndY) - fStartY)),
+            INT32_MIN, INT32_MAX));
 }
 
 CEdgeWalker* CLineEdge::Advance(Fixed dy) {
@@ -27,7 +49,7 @@ CEdgeWalker* CLineEdge::Advance(Fixed dy) {
 }
 
 Fixed CLineEdge::HeightAt(Fixed dx) const {
-    return Divide64By32(Multiply32To64(dx, fEndY - fStartY), fEndX - fStartX);
+    return ScaleDifference(dx, SInt64(fEndY) - fStartY, SInt64(fEndX) - fStartX);
 }
 
 Fixed CLineEdge::SideMean(const ColumnPass& pass, Fixed& yIn, Fixed& yOut) const {

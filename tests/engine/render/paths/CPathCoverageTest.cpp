@@ -152,6 +152,10 @@ const PolygonCase kSimple[] = {
      {{-5.5, -4.25}, {12.75, -3.5}, {11.5, 13.2}, {-4.7, 12.1}},
      Clip{0, 0, 8, 8}},
     {"clip in the middle of a triangle", {{0.3, 0.7}, {9.6, 2.2}, {4.1, 8.9}}, Clip{2, 3, 5, 6}},
+    // Vertices at the host's point range's ends, far outside the frame.
+    {"vertices at the point range's edges",
+     {{-32768, -32768}, {32767.99, -32768}, {32767.99, 32767.99}, {0, 0.5}},
+     Clip{0, 0, 8, 8}},
 };
 
 TEST(CPathCoverage, PixelsCoverTheirExactArea) {
