@@ -96,8 +96,9 @@ SweepLight::SweepLight(Host* host, const PixWorld& src, const PixWorld& dst, boo
             double k = -HUGE_VAL;
             for (double y : {0.0, rows})
                 for (double x : {0.0, double(fWidth)}) {
-                    const SInt32 w = -TruncToSInt32(double(float(y) - fCenterRow) * fSin * 256) -
-                                     TruncToSInt32(double(float(x) - fCenterCol) * fCos * 256);
+                    const int64_t w =
+                        -int64_t(TruncToSInt32(double(float(y) - fCenterRow) * fSin * 256)) -
+                        TruncToSInt32(double(float(x) - fCenterCol) * fCos * 256);
                     k = std::max(k, w / 256.0);
                 }
             if (k < 0)

@@ -232,6 +232,22 @@ TEST(SweepLight, FadeBehindTheCentrePoint) {
     }
 }
 
+// A centre point far to the right puts the whole frame behind it: the
+// distance from the frame's corners saturates instead of wrapping round to
+// "in front".
+TEST(SweepLight, FadeWithTheCentreFarAway) {
+    Frame f;
+    Band b;
+    b.sweep.direction = 0;
+    b.sweep.halfWidth = 40;
+    b.sweep.centerCol = 1.0e9f;
+    b.sweep.falloffDistance = 1;
+    std::unique_ptr<SweepProbe> light(f.Make(b));
+    EXPECT_TRUE(light->fHasFade);
+    EXPECT_EQ(288, light->fFadeRadius);
+    EXPECT_EQ(3, light->fFadeCount);
+}
+
 TEST(SweepLight, LumaGelShapesTheCrossSection) {
     // A uniform half-grey gel halves the light everywhere on the band.
     Frame f;
