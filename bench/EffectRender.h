@@ -57,6 +57,13 @@ public:
         fReady = ready && fInstance->Send(PF_Cmd_FRAME_SETUP) == 0;
         if (!fReady)
             fError = "set-up failed";
+        // An effect that grows its frame renders into the size it answered.
+        const PF_OutData& out = fInstance->LastOutData();
+        if (fReady && out.width > 0 && out.height > 0 &&
+            (out.width != width || out.height != height)) {
+            HostUtilities().dispose_world(nullptr, &fOutput);
+            HostUtilities().new_world(nullptr, out.width, out.height, flags, &fOutput);
+        }
     }
     ~EffectRender() {
         using namespace zkthost;

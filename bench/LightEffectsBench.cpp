@@ -1,6 +1,7 @@
 // The band light and the alpha spot light over whole frames at HD and UHD
 // on one processor and on four, and the four light effects through their
-// real files at HD: the effects add only the set-up of the light's blocks.
+// real files at HD: the effects add only the set-up of the light's blocks;
+// Light Zoom and the two ray effects at HD and UHD.
 #include "BenchFrames.h"
 #include "EffectRender.h"
 #include "ScopedProcessorCount.h"
@@ -98,5 +99,27 @@ BENCHMARK_CAPTURE(BM_LightEffect, Spotlight, "ZKT Spotlight", {})->Apply(HD);
 BENCHMARK_CAPTURE(BM_LightEffect, ReverseSpotlight, "ZKT Reverse Spot", {})->Apply(HD);
 BENCHMARK_CAPTURE(BM_LightEffect, ZorovEvazu, "ZKT Zorov Evazu", {})->Apply(HD);
 BENCHMARK_CAPTURE(BM_LightEffect, ZevidOdodevazo, "ZKT Alpha Spot", {})->Apply(HD);
+
+// The light-zoom and ray effects at HD and UHD: what they add to their
+// renderers is the working copy of a grown frame, the spot map and the
+// texture.
+BENCHMARK_CAPTURE(BM_LightEffect, LightZoom, "ZKT Light  Zoom", {})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, LightZoomExpanded, "ZKT Light  Zoom", {"Expand Source %=50"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RadiantSpotlight, "ZKT Radiant Spotlight", {})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RadiantSpotlightView, "ZKT Radiant Spotlight", {"Spotlight=View"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RaysTextured, "ZKT Textured Light", {})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RaysTexturedView, "ZKT Textured Light", {"Texture=View"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RaysTexturedViewDown2, "ZKT Textured Light",
+                  {"Texture=View", "Downsample=2"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RaysTexturedViewDown8, "ZKT Textured Light",
+                  {"Texture=View", "Downsample=4"})
+    ->Apply(benchframes::FramesAndProcessors);
 
 } // namespace

@@ -1,8 +1,13 @@
 // The ray bursts: the angular focus map's scaling of a frame's alpha and a
-// burst of 20 and 200 rays drawn into a frame. With the peers, OpenCV's
-// angle of coordinate maps and a multiply of the alpha by a map beside the
-// scaling.
+// burst of 20 and 200 rays drawn into a frame, the Rays effect through its
+// real file with glow and blur, and in the 8-bit build the Star Matte's
+// radial matte with its apply pass and the whole Star Matte. With the
+// peers, OpenCV's angle of coordinate maps and a multiply of the alpha by
+// a map beside the scaling, and a multiply of the alpha by a matte beside
+// the radial matte's pass.
 #include "BenchFrames.h"
+#include "EffectRender.h"
+#include "ScopedProcessorCount.h"
 #include "RaysKeys.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
@@ -10,10 +15,15 @@
 #include "render/rays/RayBurstRenderer.h"
 #include "render/rays/RaysParams.h"
 #include "render/rays/ScaleMaps.h"
+#if !ZKT_IS_16BIT
+#include "SpikedRadialWipeRenderer.h"
+#include "image/PixMapMix.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 #include "PeerBeside.h"
@@ -110,5 +120,81 @@ BENCHMARK(BM_RayBurstRender)
     ->ArgNames({"w", "h", "rays"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The whole effect: the burst, its glow, the blur and the composite onto
+// the source after the render.
+void BM_RaysEffect(benchmark::State& state) {
+    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+    ScopedProcessorCount pin(int(state.range(3)));
+    benchframes::EffectRender effect("ZKT Rays", w, h,
+                                     {"Count=" + std::to_string(state.range(2)), "Glow On=1",
+                                      "Blur=1", "Composite on Original=After Render"});
+    if (!effect.Ready(state))
+        return;
+    for (auto _ : state) {
+        effect.Render();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_RaysEffect)
+    ->ArgsProduct({{1920}, {1080}, {20, 200}, {1, 4}})
+    ->ArgsProduct({{3840}, {2160}, {20, 200}, {1, 4}})
+    ->ArgNames({"w", "h", "rays", "cpus"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+#if !ZKT_IS_16BIT
+// One pass of the radial matte over the matte's alpha (blends on both
+// rings, so every pixel takes its weight), then the matte replaces the
+// source's alpha.
+void BM_StarMatteRadialMatteAndApply(benchmark::State& state) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    TestHost host;
+    PixWorld source(w, h), matte(w, h), destination(w, h);
+    benchframes::Pattern(source, 7);
+    benchframes::Pattern(matte, 8);
+    const float unit = float(w) / 100;
+    auto sq = [](float v) { return v * v; };
+    const Vector2 centre(float(h) / 2, float(w) / 2);
+    auto ours = [&] {
+        SuperimposeRadialWipe wipe(&host, matte, -sq(10 * unit), sq(10 * unit), sq(60 * unit),
+                                   sq(40 * unit), 0.0f, centre);
+        wipe.Render();
+        source.CopyTo(destination, nullptr);
+        CopyAlpha(matte, destination, &host);
+    };
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+    cv::Mat alpha(h, w, CV_8UC1), weights(h, w, CV_8UC1), out;
+    cv::randu(alpha, 0, 255);
+    cv::randu(weights, 0, 255);
+    peerbench::Beside(state, ours, [&] { cv::multiply(alpha, weights, out, 1.0 / 255); });
+#else
+    for (auto _ : state) {
+        ours();
+        benchmark::ClobberMemory();
+    }
+#endif
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_StarMatteRadialMatteAndApply)->Apply(benchframes::FramesRealTime);
+
+// The whole Star Matte through its real file: the focus matte of 20 rays,
+// gamma, the radial matte and a choke.
+void BM_StarMatteEffect(benchmark::State& state) {
+    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+    ScopedProcessorCount pin(int(state.range(2)));
+    benchframes::EffectRender effect("ZKT Star Matte", w, h,
+                                     {"Radial Matte On=1", "Gamma=1.5", "Choke=2"}, ".ab8");
+    if (!effect.Ready(state))
+        return;
+    for (auto _ : state) {
+        effect.Render();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_StarMatteEffect)->Apply(benchframes::FramesAndProcessors);
+#endif
 
 } // namespace

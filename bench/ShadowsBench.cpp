@@ -6,7 +6,7 @@
 #include "BenchFrames.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "render/stylize/DropShadowRenderer.h"
 #include "render/stylize/MultiShadowRenderer.h"
 

@@ -1,6 +1,6 @@
 # zkt_add_effect(<id> NAME "<file name>" SOURCES ... [RESOURCES <script>]
 #                [AB8_ONLY] [AEX_ONLY] [AEX_8BIT] [NO_INSTALL] [NO_FRONTEND]
-#                [LIBS ...])
+#                [LIBS ...] [STANDALONE] [STATIC] [FFT])
 #
 # Builds an effect's deliverables from one source list: "<name>.aex" against
 # the 16-bit engine (host-facing, in the plug-in folder) and "<name>.ab8"
@@ -17,12 +17,29 @@
 # NO_FRONTEND leaves the frame out for a module that exports a main of its
 # own. The resource script is compiled once per build, with AEX or AB8
 # defined for its IF blocks.
+# STATIC links the engine copy of the static archives (zkt3engine8_static,
+# zkt3engine16_static) into the plug-in, every library symbol hidden and
+# unused sections dropped, and implies STANDALONE; libzktport stays shared.
+# STANDALONE compiles the standalone frame: the frontend's entry point with
+# the filter ID 1 and no resource switch (ZKT_STANDALONE_FRAME), and
+# SFilterShell (standalone/); FFT adds FFT2D and links the shared libfftw3f.
 
 set(ZKT_FRONTEND_DIR "${CMAKE_CURRENT_LIST_DIR}/../frontend")
 set(ZKT_FRONTEND_SOURCES
     "${ZKT_FRONTEND_DIR}/PluginMain.cpp"
     "${ZKT_FRONTEND_DIR}/PluginEntry.cpp"
     "${ZKT_FRONTEND_DIR}/Gasket8Bit.cpp")
+
+set(ZKT_STANDALONE_DIR "${CMAKE_CURRENT_LIST_DIR}/../standalone")
+# The frontend's entry point, built with ZKT_STANDALONE_FRAME.
+set(ZKT_STANDALONE_SOURCES
+    "${ZKT_FRONTEND_DIR}/PluginMain.cpp"
+    "${ZKT_STANDALONE_DIR}/SFilterShell.cpp"
+    "${ZKT_FRONTEND_DIR}/PluginEntry.cpp"
+    "${ZKT_FRONTEND_DIR}/Gasket8Bit.cpp"
+    "${ZKT_FRONTEND_DIR}/EffectFrame.cpp")
+set(ZKT_FFT_SOURCES "${ZKT_STANDALONE_DIR}/FFT2D.cpp")
+find_library(ZKT_FFTW3F_LIBRARY NAMES libfftw3f.so fftw3f REQUIRED)
 
 # Set by the resource tool once it exists: a function taking (target script).
 set(ZKT_RESOURCE_HOOK "" CACHE INTERNAL "")
@@ -37,7 +54,13 @@ endfunction()
 
 function(zkt_plugin_target target bpc output_name suffix dir rpath)
     add_library(${target} MODULE ${ARGN})
-    target_link_libraries(${target} PRIVATE zkt3engine${bpc})
+    if(ZKT_PLUGIN_STATIC_ENGINE)
+        target_link_libraries(${target} PRIVATE zkt3engine${bpc}_static)
+        target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--gc-sections")
+        target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+    else()
+        target_link_libraries(${target} PRIVATE zkt3engine${bpc})
+    endif()
     target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     set_target_properties(${target} PROPERTIES
         PREFIX ""
@@ -54,15 +77,26 @@ function(zkt_plugin_target target bpc output_name suffix dir rpath)
 endfunction()
 
 function(zkt_add_effect id)
-    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;AEX_8BIT;NO_INSTALL;NO_FRONTEND" "NAME;RESOURCES"
-                          "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;AEX_8BIT;NO_INSTALL;NO_FRONTEND;STANDALONE;FFT;STATIC"
+                          "NAME;RESOURCES" "SOURCES;LIBS" ${ARGN})
     if(NOT E_NAME)
         message(FATAL_ERROR "zkt_add_effect(${id}): NAME is required")
     endif()
     # The entry point is the C symbol main with the host's signature (see
     # ZKT_ENTRY_SYMBOL).
-    if(NOT E_NO_FRONTEND)
+    if(E_STATIC)
+        set(E_STANDALONE ON)
+    endif()
+    # Read by zkt_plugin_target below.
+    set(ZKT_PLUGIN_STATIC_ENGINE ${E_STATIC})
+    if(E_STANDALONE)
+        list(APPEND E_SOURCES ${ZKT_STANDALONE_SOURCES})
+    elseif(NOT E_NO_FRONTEND)
         list(APPEND E_SOURCES ${ZKT_FRONTEND_SOURCES})
+    endif()
+    if(E_FFT)
+        list(APPEND E_SOURCES ${ZKT_FFT_SOURCES})
+        list(APPEND E_LIBS ${ZKT_FFTW3F_LIBRARY})
     endif()
     set_source_files_properties(${E_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wno-main")
 
@@ -105,8 +139,14 @@ function(zkt_add_effect id)
         if(NOT E_NO_INSTALL)
             install(TARGETS ${target} LIBRARY DESTINATION "${dest}")
         endif()
-        if(NOT E_NO_FRONTEND)
+        if(NOT E_NO_FRONTEND OR E_STANDALONE)
             target_include_directories(${target} PRIVATE "${ZKT_FRONTEND_DIR}")
+        endif()
+        if(E_STANDALONE OR E_FFT)
+            target_include_directories(${target} PRIVATE "${ZKT_STANDALONE_DIR}")
+        endif()
+        if(E_STANDALONE)
+            target_compile_definitions(${target} PRIVATE ZKT_STANDALONE_FRAME=1)
         endif()
         if(E_LIBS)
             target_link_libraries(${target} PRIVATE ${E_LIBS})

@@ -36,6 +36,12 @@ PF_Err StatusOfException(const FilterShell* filter, PF_OutData* outData) {
         return static_cast<PF_Err>(code);
     } catch (int code) {
         return code;
+    } catch (const LException& e) {
+        // A numeric engine code is the status; a four-character one does
+        // not fit a status and leaves the object's.
+        const SInt32 code = e.GetErrorCode();
+        if (code >= -32768 && code <= 32767)
+            return code;
     } catch (const std::bad_alloc&) {
         return memFullErr;
     } catch (...) {
@@ -140,8 +146,9 @@ BOOL AttachPluginModule(HINSTANCE module, DWORD reason) {
 }
 
 PF_Err RunPluginCall(const PluginCall& call, FilterShell* (*instantiate)(), SInt32 filterID,
-                     Gasket8Bit* gasket) {
-    SetResourceInstance(frame::GetSharedResourceInstance());
+                     Gasket8Bit* gasket, bool switchResourceInstance) {
+    if (switchResourceInstance)
+        SetResourceInstance(frame::GetSharedResourceInstance());
     FilterIDScope scope(filterID);
 
     if (!gasket) {

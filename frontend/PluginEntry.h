@@ -17,6 +17,9 @@ class Gasket8Bit;
 FilterShell* InstantiateFilter();
 extern const SInt32 gPluginFilterID;
 
+// The one filter ID of every plug-in that carries its own engine copy.
+constexpr SInt32 kStandaloneFilterID = 1;
+
 // What answers the 8-bit build's version handshake: the preset version.
 constexpr PF_Err kPluginHandshakeVersion = 3;
 
@@ -55,8 +58,9 @@ struct PluginCall {
 
 // One host call through the frame. The 16-bit build gives the gasket that
 // takes its 8-bit renders; the 8-bit build gives none and answers the
-// version handshake.
+// version handshake. A module that carries its own engine copy takes every
+// resource from itself already and switches no resource instance.
 PF_Err RunPluginCall(const PluginCall& call, FilterShell* (*instantiate)(), SInt32 filterID,
-                     Gasket8Bit* gasket);
+                     Gasket8Bit* gasket, bool switchResourceInstance = true);
 
 ZKT_END_NAMESPACE

@@ -15,6 +15,18 @@ zkt::Gasket8Bit* const kGasket = &gGasket;
 zkt::Gasket8Bit* const kGasket = nullptr;
 #endif
 
+// A plug-in that carries its own engine copy (built with
+// ZKT_STANDALONE_FRAME) holds one effect under the filter ID 1 and switches
+// no resource instance: its engine reads every resource from this module,
+// recorded by DllMain.
+#if ZKT_STANDALONE_FRAME
+constexpr SInt32 kFrameFilterID = zkt::kStandaloneFilterID;
+constexpr bool kSwitchesResources = false;
+#else
+const SInt32& kFrameFilterID = zkt::gPluginFilterID;
+constexpr bool kSwitchesResources = true;
+#endif
+
 } // namespace
 
 ZKT_PLUGIN_ENTRY PF_Err PluginEntryPoint(int32_t cmd, PF_InData* in_data, PF_OutData* out_data,
@@ -24,7 +36,8 @@ ZKT_PLUGIN_ENTRY PF_Err PluginEntryPoint(int32_t cmd, PF_InData* in_data, PF_Out
 PF_Err PluginEntryPoint(int32_t cmd, PF_InData* in_data, PF_OutData* out_data,
                         PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
     const zkt::PluginCall call{cmd, in_data, out_data, params, output, extra};
-    return zkt::RunPluginCall(call, zkt::InstantiateFilter, zkt::gPluginFilterID, kGasket);
+    return zkt::RunPluginCall(call, zkt::InstantiateFilter, kFrameFilterID, kGasket,
+                              kSwitchesResources);
 }
 
 BOOL DllMain(HINSTANCE module, DWORD reason, void*) {

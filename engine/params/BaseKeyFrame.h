@@ -11,6 +11,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Matrix4;
+
 class BaseKeyFrame : public ParamDescriptionOwner {
 public:
     BaseKeyFrame() = default;
@@ -23,6 +25,9 @@ public:
     // Kinds that keep no locks answer false.
     virtual bool GetParamLock(uint32_t) { return false; }
     virtual void ResetParameters(float) {}
+    // After a time change: kinds that animate a layer's transform refresh
+    // the matrix here.
+    virtual void UpdateMatrix(Matrix4*) {}
 
     float GetParam(uint32_t id) { return GetParamValue(id).GetFloat(); }
     void SetParam(uint32_t id, float v) { SetParamValue(id, ParameterValue(v)); }

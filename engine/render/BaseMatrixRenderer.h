@@ -5,7 +5,7 @@
 #include "BaseRenderer.h"
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -2,6 +2,7 @@
 
 #include "RS3dDriverVersion.h"
 #include "RS3dOffScreen.h"
+#include "RS3dTextureCache.h"
 #include "RenderSystem3d.h"
 #include "files/CVkfAppInterface.h"
 #include "platform/MillisecondTimer.h"
@@ -352,6 +353,8 @@ void RS3dHardwareManager::QuantifyHardware(bool measure) {
         glGetError();
         SetOption(4, 1, fAvailableTextureMem);
         VerifyHardwareInfo();
+        // The images go with this block; the level must not read back into them.
+        level.ForgetWorld();
     }
     if (fFirstQuantification) {
         VerifyHardwareInfo();
@@ -476,6 +479,27 @@ unsigned long RS3dHardwareManager::GenerateDisplayListID() {
     return id;
 }
 
+unsigned long RS3dHardwareManager::MeasureVARMemory(float priority) {
+    using AllocateProc = void* (*)(GLsizei, GLfloat, GLfloat, GLfloat);
+    using FreeProc = void (*)(void*);
+    Timer::ResetTime();
+    auto allocate = reinterpret_cast<AllocateProc>(wglGetProcAddress("wglAllocateMemoryNV"));
+    auto release = reinterpret_cast<FreeProc>(wglGetProcAddress("wglFreeMemoryNV"));
+    if (!allocate || !release)
+        return 0;
+    unsigned long low = 0, high = 268435456, granted = 0;
+    while (high - low > 1048576) {
+        const unsigned long mid = (low + high) / 2;
+        if (void* p = allocate(GLsizei(mid), 0.0f, 0.0f, priority)) {
+            release(p);
+            low = granted = mid;
+        } else {
+            high = mid;
+        }
+    }
+    return granted;
+}
+
 void RS3dHardwareManager::ClearDisplayListIDs() {
     CLogger::Log("clearing out display lists");
     for (auto it = fDisplayListIDs.rbegin(); it != fDisplayListIDs.rend(); ++it)
@@ -513,7 +537,9 @@ void RS3dHardwareManager::InitializeHardware(UInt8 usage) {
         if (allowed)
             QuantifyHardware(tested == 0);
         SetOption(3, 0, 1);
-        fInitialized = allowed;
+        // A root context that could not be activated leaves nothing set up:
+        // a later call (the Test button) tries again.
+        fInitialized = allowed && RenderSystem3d::fAvailable;
         if (RenderSystem3d::fAvailable && RenderSystem3d::fUse == 0)
             return;
         if (!RenderSystem3d::fAvailable) {
@@ -534,11 +560,17 @@ void RS3dHardwareManager::InitializeHardware(UInt8 usage) {
     const bool frameChanged =
         width != 0 && height != 0 &&
         (width != fFavorDimensionForCache.h || height != fFavorDimensionForCache.v);
-    if (!frameChanged && RenderSystem3d::fUse == oldUse && fDisplayListIDs.empty())
+    // The same frame and usage keep the caches.
+    if (!frameChanged && RenderSystem3d::fUse == oldUse)
         return;
     SwitchToRootContext root;
-    if (RenderSystem3d::fUse >= 2 && frameChanged)
-        fFavorDimensionForCache = ShortPoint(height, width);
+    if (RenderSystem3d::fAvailable)
+        ClearTextureMemory();
+    if (RenderSystem3d::fUse >= 2) {
+        FixedSizeCache().SetFormat(HardwareTextureInfo(width, height));
+        if (frameChanged)
+            fFavorDimensionForCache = ShortPoint(height, width);
+    }
     ClearDisplayListIDs();
 }
 
@@ -546,6 +578,8 @@ void RS3dHardwareManager::Clear() {
     if (fInitialized && RenderSystem3d::fUse != 0) {
         {
             SwitchToRootContext root;
+            if (RenderSystem3d::fAvailable)
+                ClearTextureMemory();
             ClearDisplayListIDs();
             RS3dOffScreen* levels = RenderSystem3d::OffScreenContexts();
             for (int i = 0; i < RenderSystem3d::TotalOffScreenContexts(); ++i)

@@ -12,7 +12,12 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class HardwareTexture;
+class HardwareTextureManager;
 class RS3dOffScreen;
+class RS3dPixWorld;
+struct RS3dPixWorldDim;
+struct RS3dTextureParam;
 
 using eRS3dHw_Error = UInt8;
 
@@ -57,9 +62,35 @@ public:
     static void AppendHardwareReport(LogString& out);
     static unsigned long GenerateDisplayListID();
 
+    // The texture cache.
+    static UInt32 fRenderPass;
+    static bool BindToHardwareTextureObj(const RS3dPixWorld& image);
+    static void ClearTextureMemory();
+    static unsigned long GetAvailableSpace();
+    static RS3dTextureParam& UpdateTextureParam(RS3dTextureParam& param, bool forcePow2);
+    // Sides of 32 up to the largest power-of-two side.
+    static short GetPow2(short n);
+    static ShortPoint GetPow2(const ShortPoint& p);
+    // The nearest of 16 .. 16384 per side.
+    static ShortPoint GetClosestPow2(const ShortPoint& p);
+    static bool NeedsPow2() { return fNeedsPower2Texture; }
+    static unsigned long GetMaxDimension(bool pow2);
+    static unsigned long GetTextureTarget();
+    static void BumpRenderPass() { ++fRenderPass; }
+    static bool IsTextureOnHardware(unsigned long target);
+    static void ApplyTextureTransforms(const RS3dPixWorldDim& dim, const RS3dTextureParam& param);
+    // Texture uploads of the cache since the process started.
+    static unsigned long CacheUploads();
+    // Bytes of vertex-array memory the NVIDIA allocation extension grants;
+    // 0 without it.
+    static unsigned long MeasureVARMemory(float priority);
+
 private:
     friend class RenderSystem3d;
+    friend class HardwareTextureManager;
     friend class RenderSystem3dTestAccess;
+    friend class RS3dSceneTestAccess;
+    friend class RS3dTextureTestAccess;
 
     static void InitializeHardware(UInt8 usage);
     static void Clear();
@@ -75,6 +106,13 @@ private:
     static UInt32 SlowTransferThreshold(UInt32 smallestCopyMs);
     // Once a context exists: its release at exit or unload is arranged.
     static void ReleaseContextsAtUnload();
+    // What the unload does: every context of the levels and the root.
+    static void ReleaseAllContexts();
+
+    static HardwareTexture* FindHardwareTexture(RS3dPixWorld& image);
+    static bool FreeLeastUsedTextureMemory(unsigned long bytes, unsigned long pass);
+    static HardwareTextureManager& FixedSizeCache();
+    static HardwareTextureManager& ResidentCache();
 
     static std::vector<UInt32> fDisplayListIDs;
     static bool fSoftErrorMessagePending;

@@ -61,6 +61,8 @@ public:
     // Null when no context could be made.
     HGLRC InitForRect(const ShortRect& rect);
     XGWorld* GetWorld() const { return fWorld; }
+    // For a world that goes before the level's next Begin.
+    void ForgetWorld() { fWorld = nullptr; }
 
 private:
     XGWorld* fWorld = nullptr;

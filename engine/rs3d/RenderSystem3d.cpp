@@ -1,10 +1,14 @@
 #include "RenderSystem3d.h"
 
+#include "IndexPool.h"
+#include "RS3dBaseView.h"
 #include "RS3dHardwareManager.h"
 #include "RS3dOffScreen.h"
+#include "RS3dRenderMan.h"
 #include "files/CVkfAppInterface.h"
 #include "platform/XGWorld.h"
 #include "support/CLogger.h"
+#include "support/LogString.h"
 
 #include "zktport/Windows.h"
 
@@ -13,12 +17,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-enum RenderMode : UInt8 { kModeNone = 0, kModeRenderMan = 1, kModeOffScreen = 2, kModeView = 3 };
+enum RenderMode : UInt8 {
+    kModeNone = 0,
+    kModeRenderMan = 1,
+    kModeOffScreen = 2,
+    kModeView = 3,
+    kModePick = 4
+};
 
 UInt8 sRenderMode = kModeNone;
 UInt8 sSavedRenderMode = kModeNone;
@@ -30,6 +41,13 @@ HDC sViewDC = nullptr;
 HGLRC sViewContext = nullptr;
 int sViewViewport[4] = {0, 0, 0, 0};
 UInt8 sPointMode = 0;
+RS3dBaseView* sCurrentView = nullptr;
+std::unique_ptr<UInt32[]> sSelectionBuffer;
+int sViewContexts = 0;
+int sRenderManLights = 0;
+char sFramebufferToken[] = "framebuffer";
+char sRgbToken[] = "rgb";
+char sEmptyName[] = "";
 
 // The root first, so that the levels, which switch to it while they
 // release their pbuffers, go before it at unload.
@@ -53,12 +71,17 @@ void TimedLog(int above, const char* text) {
 void EndRender() {
     sViewViewport[0] = sViewViewport[1] = sViewViewport[2] = sViewViewport[3] = 0;
     sPointMode = 0;
+    sCurrentView = nullptr;
 }
 
 } // namespace
 
 RS3dOffScreen& RS3dHardwareManager::GetRootContext() {
     return sRootContext;
+}
+
+void RS3dHardwareManager::ReleaseAllContexts() {
+    ReleaseContexts();
 }
 
 void RS3dHardwareManager::ReleaseContextsAtUnload() {
@@ -68,6 +91,44 @@ void RS3dHardwareManager::ReleaseContextsAtUnload() {
 
 RS3dOffScreen* RenderSystem3d::OffScreenContexts() {
     return sLevels;
+}
+
+UInt8 RenderSystem3d::RenderMode() {
+    return sRenderMode;
+}
+
+void RenderSystem3d::SetRenderMode(UInt8 mode) {
+    sRenderMode = mode;
+}
+
+int* RenderSystem3d::ViewViewport() {
+    return sViewViewport;
+}
+
+UInt32* RenderSystem3d::SelectionBuffer() {
+    if (!sSelectionBuffer)
+        sSelectionBuffer.reset(new UInt32[512]());
+    return sSelectionBuffer.get();
+}
+
+UInt8& RenderSystem3d::PointMode() {
+    return sPointMode;
+}
+
+int& RenderSystem3d::RenderManLightCounter() {
+    return sRenderManLights;
+}
+
+void RenderSystem3d::SetCurrentView(RS3dBaseView* view) {
+    sCurrentView = view;
+}
+
+void RenderSystem3d::SetCurrentContext(HGLRC context) {
+    sCurrentContext = context;
+}
+
+RS3dBaseView* RenderSystem3d::GetView() {
+    return sCurrentView;
 }
 
 bool RenderSystem3d::fAvailable = true;
@@ -137,10 +198,26 @@ bool RenderSystem3d::RenderingOffScreen() {
     return Use() && sRenderMode == kModeOffScreen;
 }
 
-bool RenderSystem3d::Begin(const char*, const ShortRect&, bool, bool) {
-    // No RenderMan renderer library is bound in this build.
-    MessageBoxA(nullptr, "No render man plugin", "RenderSystem3d Error", MB_ICONEXCLAMATION);
-    return false;
+bool RenderSystem3d::Begin(const char* name, const ShortRect& frame, bool, bool) {
+    using namespace RiEntryPoints;
+    if (!Bound()) {
+        MessageBoxA(nullptr, "No render man plugin", "RenderSystem3d Error", MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The renderer shows the frame; the transcript names the file.
+    Get<TokenProc3>(kRiDisplay)(sEmptyName, sFramebufferToken, sRgbToken, nullptr);
+    CLogger::Log(LogString("Display \"%s\" \"%s\" \"%s\"", name ? name : "", "file", "rgb"));
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    Get<FormatProc>(kRiFormat)(width, height, -1.0f);
+    CLogger::Log(LogString("Format %d %d %f", width, height, -1.0));
+    Get<IntProc>(kRiSides)(2);
+    CLogger::Log("Sides 2");
+    Get<FloatProc>(kRiShadingRate)(1.0f);
+    CLogger::Log("ShadingRate 1");
+    sRenderManLights = 1;
+    sRenderMode = kModeRenderMan;
+    return true;
 }
 
 void RenderSystem3d::Begin(XGWorld& world, const ShortRect& frame, bool a, bool b) {
@@ -165,6 +242,9 @@ void RenderSystem3d::Begin(XGWorld& world, bool, bool) {
         return;
     }
     ++fNestingLevel;
+    // Entries used in earlier renders may be replaced in place.
+    if (fNestingLevel == 0)
+        RS3dHardwareManager::BumpRenderPass();
     TimedLog(1, "RenderSystem3d::Begin Offscreen");
     RS3dOffScreen& level = sLevels[fNestingLevel];
     sCurrentContext = level.InitForWorld(world);
@@ -175,8 +255,69 @@ void RenderSystem3d::Begin(XGWorld& world, bool, bool) {
     sRenderMode = kModeOffScreen;
 }
 
-void RenderSystem3d::End(bool) {
+void RenderSystem3d::Begin(RS3dBaseView& view, bool noBackground) {
+    TimedLog(1, "RenderSystem3d::Begin");
+    SelectionBuffer();
+    sCurrentView = &view;
+    const RS3dRect& display = view.DisplayBounds();
+    const RS3dRect& render = view.RenderBounds();
+    sViewViewport[0] = render.left;
+    sViewViewport[1] = std::abs(display.bottom - display.top) - render.bottom;
+    sViewViewport[2] = std::abs(render.left - render.right);
+    sViewViewport[3] = std::abs(render.bottom - render.top);
+    sViewDC = view.GetDC();
+    sViewContext = sCurrentContext = view.fContext;
+    wglMakeCurrent(sViewDC, sViewContext);
+    KeepGLError(glGetError());
+    (void)noBackground; // the background is drawn by the screen services
+    ResetGLState();
+    sRenderMode = kModeView;
+    sSavedRenderMode = kModeNone;
+    TimedLog(3, "SetUpGLView");
+}
+
+bool RenderSystem3d::CreateRS3dBaseViewContext(RS3dBaseView* view) {
+    if (++sViewContexts == 1)
+        Initialize(gVkfApp ? (gVkfApp->GetOGLRenderState() & 0xFF) : 0, gVkfApp);
+    sViewDC = view->GetDC();
+    HGLRC context = nullptr;
+    try {
+        context = wglCreateContext(sViewDC);
+        wglMakeCurrent(sViewDC, context);
+        KeepGLError(glGetError());
+    } catch (...) {
+        context = nullptr;
+    }
+    if (context)
+        wglShareLists(RS3dHardwareManager::GetRootContext().GetGLContext(), context);
+    sCurrentContext = context;
+    view->fContext = context;
+    if (!context)
+        SetError(12);
+    return context != nullptr;
+}
+
+void RenderSystem3d::DestroyRS3dBaseViewContext(RS3dBaseView* view) {
+    sCurrentContext = view->fContext;
+    try {
+        wglDeleteContext(sCurrentContext);
+    } catch (...) {
+        CLogger::Log("wglDeleteContext threw");
+    }
+    sCurrentContext = nullptr;
+    if (--sViewContexts == 0)
+        Clear();
+}
+
+void RenderSystem3d::End(bool swap) {
     switch (sRenderMode) {
+    case kModeRenderMan:
+        RiEntryPoints::Get<RiEntryPoints::VoidProc>(kRiWorldEnd)();
+        CLogger::Log("WorldEnd");
+        IndexPool::Indices().Trim();
+        IndexPool::Counts().Trim();
+        sRenderMode = kModeNone;
+        break;
     case kModeOffScreen: {
         if (sRefusedLevels > 0) {
             --sRefusedLevels;
@@ -205,7 +346,7 @@ void RenderSystem3d::End(bool) {
             sCurrentContext = outer.GetGLContext();
             wglMakeCurrent(outer.AcquireDeviceContext(true), sCurrentContext);
             KeepGLError(glGetError());
-        } else if (sSavedRenderMode == kModeView && sViewContext) {
+        } else if (sSavedRenderMode == kModeView && sCurrentView) {
             TimedLog(1, "RS3d::End  Offscreen switching to screen");
             sCurrentContext = sViewContext;
             wglMakeCurrent(sViewDC, sViewContext);
@@ -222,8 +363,18 @@ void RenderSystem3d::End(bool) {
         break;
     }
     case kModeView:
+        if (swap)
+            SwapBuffers(sViewDC);
         wglMakeCurrent(nullptr, nullptr);
         EndRender();
+        sRenderMode = kModeNone;
+        break;
+    case kModePick:
+        --fNestingLevel;
+        if (CLogger::Level() > 1)
+            CLogger::Log(Timer::GetDeltaTime(),
+                         LogString("RS3d::End  OffscreenPick new level %d", fNestingLevel));
+        wglMakeCurrent(nullptr, nullptr);
         sRenderMode = kModeNone;
         break;
     default:
@@ -312,6 +463,8 @@ void RenderSystem3d::DisableOffscreenRendering() {
 
 RS3dRect RenderSystem3d::GetRenderBounds() {
     // With nothing open there is no area: an empty rectangle.
+    if (sRenderMode == kModeView && sCurrentView)
+        return sCurrentView->RenderBounds();
     if (fNestingLevel < 0)
         return RS3dRect();
     const RS3dOffScreen& level = sLevels[fNestingLevel];
@@ -326,6 +479,13 @@ void RenderSystem3d::ClearBuffer(int mask) {
 void RenderSystem3d::Clear() {
     EndRender();
     sRenderMode = kModeNone;
+    sSelectionBuffer.reset();
+    if (RiEntryPoints::Bound()) {
+        RiEntryPoints::Get<RiEntryPoints::VoidProc>(kRiEnd)();
+        CLogger::Log("End");
+    }
+    IndexPool::Indices().Release();
+    IndexPool::Counts().Release();
     RS3dHardwareManager::Clear();
 }
 

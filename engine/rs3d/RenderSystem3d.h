@@ -8,16 +8,25 @@
 #include "foundation/Geometry2D.h"
 #include "support/RS3dMath.h"
 #include "zktport/MacTypes.h"
+#include "zktport/Wgl.h"
 
 ZKT_BEGIN_NAMESPACE
 
 class CVkfAppInterface;
+class RS3dBaseView;
+class farray;
+class iarray;
+class intVector;
+struct m33f;
+struct m44f;
 class RS3dOffScreen;
 class XGWorld;
 
 // 0 OpenGL off; 1 on without texture memory for the caches; 2 and 3 on
 // with the fixed-size cache sized to the destination frame.
 using eRS3dUsage = UInt8;
+// 1 lines, 2 line strip, 3 triangles, 4 triangle strip, 5 quads, 6 polygon.
+using eRS3DPointMode = UInt8;
 
 class RenderSystem3d {
 public:
@@ -51,6 +60,9 @@ public:
     // Opens the next off-screen level over the world.
     static void Begin(XGWorld& world, bool, bool);
     static void Begin(const XGWorld& world, bool a, bool b);
+    // Opens a render into the view, whose context CreateRS3dBaseViewContext
+    // made.
+    static void Begin(RS3dBaseView& view, bool noBackground);
     static void End(bool swap);
     static void CheckAndForceEndAll();
     static bool Rendering();
@@ -63,6 +75,73 @@ public:
     static void ClearBuffer(int mask);
     static void Clear();
 
+    // Projections and the current transformation.
+    static void PerspectiveProjection(float left, float right, float bottom, float top, float zNear,
+                                      float zFar, float fov, float aspect, p2f scale);
+    static void PerspectiveProjection(float fovy, float aspect, float zNear, float zFar, p2f scale);
+    static void OrthogonalProjection(bool translateToRenderBounds);
+    static void MultMatrix(const m33f& m);
+    static void MultMatrix(const m44f& m);
+    // Degrees: about +X by x, then -Y by y, then -Z by z.
+    static void Rotate(float x, float y, float z);
+    static void Rotate(const p3f& angles) { Rotate(angles.x, angles.y, angles.z); }
+    static void Scale(float x, float y, float z);
+    static void Scale(const p3f& s) { Scale(s.x, s.y, s.z); }
+    static void Translate(float x, float y, float z);
+    static void Translate(const p3f& t) { Translate(t.x, t.y, t.z); }
+    static void PushMatrix();
+    static void PopMatrix();
+    // Attribute blocks of RenderMan only.
+    static void PushAttrib();
+    static void PopAttrib();
+    static void LoadIdentity();
+    static void DumpMatrix(const char* title, bool upperLeft3x3);
+
+    // Geometry.
+    static void ObjectBegin(eRS3DPointMode mode);
+    static void ObjectEnd();
+    static void Point(float x, float y);
+    static void Point(float x, float y, float z);
+    static void Point(const p3f& p);
+    static void Point(const p3f& p, const p3f& n);
+    static void Point(const p3f& p, const p3f& n, const p3f& t);
+    static void Points(farray* p, eRS3DPointMode mode);
+    static void Points(farray* p, farray* n, eRS3DPointMode mode);
+    static void Points(farray* p, farray* n, farray* t, eRS3DPointMode mode);
+    // Indexed forms; the indices are the caller's to keep within the arrays.
+    static void Points(farray* p, farray* n, iarray* idx, int start, int count,
+                       eRS3DPointMode mode);
+    static void Points(farray* p, farray* n, farray* t, iarray* idx, int start, int count,
+                       eRS3DPointMode mode);
+
+    // Picking in a view: BeginPick, a projection, PrePick, the named
+    // drawing, PostPick, End.
+    static void BeginPick(RS3dBaseView& view);
+    static void PrePick(int x, int y);
+    static void PushPickName(int name);
+    static void PopPickName();
+    // The hits at least as near as every hit before them, the nearest last.
+    static int PostPick(intVector& names);
+
+    // OpenGL state; in RenderMan mode only the colour is sent.
+    static void Enable(int capability);
+    static void Disable(int capability);
+    static bool Enabled(int capability);
+    static int GetVal(int name);
+    static float GetFloatVal(int name);
+    static void SetVal(int name, int value);
+    static void SetVal(int name, float value);
+    static void BlendFunc(int src, int dst);
+    static void ApplyColor(float r, float g, float b, float a);
+    static void ApplyColor(const col4f& c) { ApplyColor(c.r, c.g, c.b, c.o); }
+
+    static RS3dBaseView* GetView();
+    static void DisableRS3dBaseView(RS3dBaseView*) {}
+    // The first one initialises the system from gVkfApp.
+    static bool CreateRS3dBaseViewContext(RS3dBaseView* view);
+    // The last one resets the system.
+    static void DestroyRS3dBaseViewContext(RS3dBaseView* view);
+
     // 0 when there is no error; it stays until another code is set.
     static int GetError();
     // The text of a code; "unknown" outside 0 .. 15. The texts are static.
@@ -70,9 +149,14 @@ public:
 
 private:
     friend class RenderSystem3dTestAccess;
+    friend class RS3dSceneTestAccess;
+    friend class RS3dTextureTestAccess;
     friend class RS3dHardwareManager;
     friend class CPixelBuffer;
     friend class RS3dOffScreen;
+    friend class RS3dDisplayList;
+    friend class PixWorldTexture;
+    friend struct HardwareTexture;
 
     // Stores the low byte of code and answers it.
     static int SetError(int code);
@@ -81,6 +165,23 @@ private:
     static void ResetGLState();
     static int TotalOffScreenContexts() { return 3; }
     static RS3dOffScreen* OffScreenContexts();
+    // Render mode: 0 none, 1 RenderMan, 2 off-screen, 3 view, 4 pick.
+    static UInt8 RenderMode();
+    static void SetRenderMode(UInt8 mode);
+    // x, y, width, height of the view render, zero outside one.
+    static int* ViewViewport();
+    // 512 entries, made by the first view Begin or pick.
+    static UInt32* SelectionBuffer();
+    static UInt8& PointMode();
+    static void SetCurrentView(RS3dBaseView* view);
+    static void SetCurrentContext(HGLRC context);
+    static int& RenderManLightCounter();
+
+    // Not 0 .. 4 (none): error code 1.
+    static bool RenderModeValid();
+    static bool ViewExtended(const RS3dBaseView& view);
+    // The walk of PostPick over hits records of a selection buffer.
+    static int CollectPickHits(const UInt32* buffer, int hits, intVector& names);
 
     static UInt8 fError;
     static int fLastGLError;

@@ -6,6 +6,7 @@
 #include "controls/AEPathControl.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
+#include "foundation/LException.h"
 #include "foundation/LookupTables.h"
 #include "image/ChannelProcessMap.h"
 #include "params/KeyFrame.h"
@@ -15,6 +16,7 @@
 #include "render/lighting/LightMapParameters.h"
 #include "render/paths/CPathGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -768,6 +770,49 @@ void AEPixelChooserFilter::ApplyPixelChoosersAndMix(const PixWorld& src, const P
         const bool fields = GetHost() && GetHost()->GetFieldRendering();
         PixelChooser chooser(fields ? 1 : 0, PcParms(), src, GetHost(), 100.0f, nullptr);
         chooser.MixFinalPixMaps(src, dst, mix);
+    }
+}
+
+std::unique_ptr<ChannelProcessMap>
+AEPixelChooserFilter::CombinedChooserMap(FilterPixelChoosers& choosers, bool lightFromChooser,
+                                         const PixWorld& destination, bool fields,
+                                         SInt32& limiting) {
+    PixelChooser** list = choosers.GetPixelChooserList();
+    const SInt32 count = choosers.GetPixelChooserCount();
+    SInt32 first = -1;
+    limiting = 0;
+    for (SInt32 i = 0; i < count; ++i)
+        if (list[i] && !list[i]->GetChooseAll()) {
+            if (first < 0)
+                first = i;
+            ++limiting;
+        }
+    if (lightFromChooser && limiting == 0) {
+        limiting = 1;
+        first = 0;
+    }
+    if (limiting == 0 || first >= count || !list[first])
+        return nullptr;
+    std::unique_ptr<ChannelProcessMap> map(
+        new ChannelProcessMap(destination.Height(), destination.Width(), fields, true));
+    if (!map->IsValid())
+        ThrowOSErr(-108);
+    CombineChoosersIntoMap(list, count, first, *map);
+    return map;
+}
+
+UInt32 AEPixelChooserFilter::TrackedPoint(UInt32 tracker, UInt32 second, UInt32 third) {
+    if (tracker >= UInt32(std::max<SInt16>(GetNumMotionTrackers(), 0)))
+        return 0;
+    switch (GetParameterPopup(SInt32(kTrackerApply0ID + tracker))) {
+    case 1:
+        return kPoint1ID;
+    case 2:
+        return second;
+    case 3:
+        return third;
+    default:
+        return 0;
     }
 }
 

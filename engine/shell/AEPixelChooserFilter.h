@@ -7,11 +7,13 @@
 
 #include "AEMotionTrackerFilter.h"
 
+#include <memory>
 #include <string>
 
 ZKT_BEGIN_NAMESPACE
 
 class ChannelProcessMap;
+class FilterPixelChoosers;
 class PixelChooser;
 class CPathGroup;
 class ShellLayer;
@@ -137,6 +139,18 @@ protected:
     // all pixels scales it.
     static void CombineChoosersIntoMap(PixelChooser** list, SInt32 count, SInt32 first,
                                        ChannelProcessMap& map);
+    // The point tracker drives: its "Apply" choice 1 the chooser's "Point
+    // 1", 2 and 3 the effect's two points (0: none); 0 for other choices
+    // and trackers beyond the effect's.
+    UInt32 TrackedPoint(UInt32 tracker, UInt32 second, UInt32 third);
+    // The light's chooser map: the product of the choosers that do not
+    // choose everything, or chooser 0's alone when the light comes from the
+    // chooser and none limits; null without such a chooser. limiting
+    // counts them.
+    static std::unique_ptr<ChannelProcessMap> CombinedChooserMap(FilterPixelChoosers& choosers,
+                                                                 bool lightFromChooser,
+                                                                 const PixWorld& destination,
+                                                                 bool fields, SInt32& limiting);
     AEControl* Member(int member) { return GetControl(fControlNumbers[member]); }
     // A slider's value, or fallback without the control.
     float MemberValue(int member, float fallback);

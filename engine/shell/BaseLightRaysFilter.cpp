@@ -44,18 +44,7 @@ void BaseLightRaysFilter::RenderControlPixMap(const PixWorld& world) {
 }
 
 UInt32 BaseLightRaysFilter::GetMTApplyParam(UInt32 tracker) {
-    if (tracker >= UInt32(std::max<SInt16>(GetNumMotionTrackers(), 0)))
-        return 0;
-    switch (GetParameterPopup(SInt32(kTrackerApply0ID + tracker))) {
-    case 1:
-        return kPoint1ID;
-    case 2:
-        return lightmaps::kLightSourceX;
-    case 3:
-        return lightmaps::kSpotlightTarget;
-    default:
-        return 0;
-    }
+    return TrackedPoint(tracker, lightmaps::kLightSourceX, lightmaps::kSpotlightTarget);
 }
 
 // ---- Frame growth ----
@@ -65,10 +54,10 @@ bool BaseLightRaysFilter::HasFrameSetup() {
            GetParamFloat(SInt32(lightmaps::kExpandSource)) != 0.0f;
 }
 
-SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {
-    const double e = double(GetParamFloat(SInt32(lightmaps::kExpandSource))) / 100.0;
-    const double dx = std::trunc(double(PixelWidth()) * e);
-    const double dy = std::trunc(double(PixelHeight()) * e);
+SInt32 ExpandSourceFrameSetup(FilterShell& shell, FrameSetupData& data) {
+    const double e = double(shell.GetParamFloat(SInt32(lightmaps::kExpandSource))) / 100.0;
+    const double dx = std::trunc(double(shell.PixelWidth()) * e);
+    const double dy = std::trunc(double(shell.PixelHeight()) * e);
     const double width = double(data.width) + 2 * dx;
     const double height = double(data.height) + 2 * dy;
     // The engine's images and the origin hold 16-bit sizes.
@@ -80,6 +69,10 @@ SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {
     data.originV = SInt16(dy);
     data.originH = SInt16(dx);
     return 0;
+}
+
+SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {
+    return ExpandSourceFrameSetup(*this, data);
 }
 
 // ---- Render set-up ----
@@ -120,26 +113,9 @@ bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& de
         mLightFromPixelChooser) {
         if (mLightFromPixelChooser)
             keyFrame.SetOption(lightmaps::kPixelChooserTarget, kTargetOff);
-        PixelChooser** list = choosers.GetPixelChooserList();
-        const SInt32 count = choosers.GetPixelChooserCount();
-        SInt32 first = -1;
-        for (SInt32 i = 0; i < count; ++i)
-            if (list[i] && !list[i]->GetChooseAll()) {
-                if (first < 0)
-                    first = i;
-                ++mChooserCount;
-            }
-        if (mLightFromPixelChooser && mChooserCount == 0) {
-            mChooserCount = 1;
-            first = 0;
-        }
-        if (mChooserCount != 0 && list[first]) {
-            mPixelChooserMap.Reset(
-                new ChannelProcessMap(destination.Height(), destination.Width(), fields, true));
-            if (!mPixelChooserMap->IsValid())
-                ThrowOSErr(-108);
-            CombineChoosersIntoMap(list, count, first, *mPixelChooserMap);
-        }
+        mPixelChooserMap.Reset(
+            CombinedChooserMap(choosers, mLightFromPixelChooser, destination, fields, mChooserCount)
+                .release());
     }
     return false;
 }

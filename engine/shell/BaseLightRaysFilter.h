@@ -19,6 +19,11 @@ ZKT_BEGIN_NAMESPACE
 class ChannelProcessMap;
 class ParametricGradient;
 
+// The frame of "Expand Source %": the layer grown on each side by that share
+// of the effect's pixel size, the origin moved by the growth. A frame beyond
+// the 16-bit sizes and origins of the engine's images is refused with -108.
+SInt32 ExpandSourceFrameSetup(FilterShell& shell, FrameSetupData& data);
+
 class BaseLightRaysFilter : public AEPixelChooserFilter,
                             public ParamDescriptionOwner,
                             public ParametricGradientFilter {

@@ -3,6 +3,7 @@
 // gradient and chooser blocks and the lens test parameters. An effect
 // declares its own entries first; those win.
 #include "BaseLightRaysFilter.h"
+#include "LightRayEntries.h"
 
 #include "controls/AEControl.h"
 #include "params/ParamDescription.h"
@@ -14,31 +15,7 @@ namespace {
 
 using namespace lightmaps;
 
-enum Kind : UInt8 {
-    kPopup,
-    kCheckbox,
-    kLayer,
-    kSlider,     // its own slider range
-    kSliderSame, // the slider shows the whole range
-    kExpandSlider,
-    kPointX,
-    kPointY,
-    kAngle
-};
-
-// Type codes of the descriptors.
-constexpr UInt8 kSliderType = 0, kAngleType = 1, kPointXType = 2, kPointYType = 3,
-                kCheckboxType = 17, kPopupType = 18, kLayerType = 19, kGroupStartType = 23,
-                kGroupEndType = 24, kExpandSliderType = 35;
-
-struct Entry {
-    UInt32 id;
-    Kind kind;
-    float def;
-    float min, max, sliderMin, sliderMax;
-    float limitedMax; // the slider maximum where values are limited to the slider; 0 none
-    bool animatable;
-};
+using namespace lightrayentries;
 
 const Entry kBeforeBlocks[] = {
     {kLightSourceX, kPointX, 0.6, 0, 1, 0, 1, 0, true},
@@ -166,54 +143,19 @@ const Pix32 kDefaultGradient[6] = {Pix32(255, 16, 16, 16),    Pix32(255, 128, 16
                                    Pix32(255, 235, 235, 128), Pix32(255, 235, 235, 235)};
 const bool kDefaultGradientOn[4] = {true, true, true, true};
 
-ParamDescriptor Describe(const Entry& e, bool limited) {
-    const float sliderMax = limited && e.limitedMax != 0 ? e.limitedMax : e.sliderMax;
-    switch (e.kind) {
-    case kPopup:
-        return ParamDescriptor(UInt32(SInt32(e.def)), kPopupType, e.animatable);
-    case kCheckbox:
-        return ParamDescriptor(UInt32(SInt32(e.def)), kCheckboxType, e.animatable);
-    case kLayer:
-        return ParamDescriptor(UInt32(SInt32(e.def)), kLayerType, e.animatable);
-    case kSliderSame:
-        return ParamDescriptor(e.min, e.max, e.def, kSliderType, 0);
-    case kSlider:
-        return ParamDescriptor(e.min, e.max, e.sliderMin, sliderMax, e.def, kSliderType, 0);
-    case kExpandSlider:
-        return ParamDescriptor(e.min, e.max, e.sliderMin, sliderMax, e.def, kExpandSliderType, 0);
-    case kPointX:
-    case kPointY:
-    case kAngle: {
-        const UInt8 type = e.kind == kPointX   ? kPointXType
-                           : e.kind == kPointY ? kPointYType
-                                               : kAngleType;
-        return ParamDescriptor(e.min, e.max, e.sliderMin, sliderMax, e.def, type, 0u, 0u, 0);
-    }
-    }
-    return ParamDescriptor();
-}
-
-template <size_t N> void DeclareAll(ParamDescription& d, const Entry (&entries)[N]) {
-    const bool limited = ValuesLimitedToSliderRange();
-    for (const Entry& e : entries)
-        if (!d.exists(SInt32(e.id)))
-            d[SInt32(e.id)] = Describe(e, limited);
-}
-
 } // namespace
 
 void BaseLightRaysFilter::InitParameterMap(ParamDescription& d, UInt32) {
     AEControl::CollapseControls(1);
-    DeclareAll(d, kBeforeBlocks);
+    DeclareAbsent(d, kBeforeBlocks);
     InitGradientParams(d, kGradientIndex, kGradientColors, kGradientStride, kDefaultGradient,
                        kDefaultGradientOn);
     AEPixelChooserFilter::InitParameterMap(d, 960);
-    DeclareAll(d, kAfterBlocks);
+    DeclareAbsent(d, kAfterBlocks);
     for (const auto& group : kGroups) {
-        if (!d.exists(SInt32(group[0])))
-            d[SInt32(group[0])] = ParamDescriptor(0u, kGroupStartType, false);
-        if (!d.exists(SInt32(group[1])))
-            d[SInt32(group[1])] = ParamDescriptor(0u, kGroupEndType, false);
+        const Entry pair[] = {{group[0], lightrayentries::kGroupStart, 0, 0, 0, 0, 0, 0, false},
+                              {group[1], lightrayentries::kGroupEnd, 0, 0, 0, 0, 0, 0, false}};
+        DeclareAbsent(d, pair);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "platform/AlertBox.h"
 #include "platform/StResPicture.h"
 #include "platform/StringUtilities.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include <climits>
 #include <cmath>
@@ -165,6 +165,10 @@ void AE_ErrorMessage(PF_OutData* outData, SInt16 id) {
 
 void SetGetLayerFunction(AVXGetLayerFunction f) {
     gGetLayerFunction = f;
+}
+
+AVXGetLayerFunction GetGetLayerFunction() {
+    return gGetLayerFunction;
 }
 void SetParameterFunction(AVXParameterFunction f) {
     gParameterFunction = f;

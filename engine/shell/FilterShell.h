@@ -95,7 +95,8 @@ using AVXFieldRndrMenuChoices = SInt32; // 0 fields, 2 fields as frames, 3 defau
 
 // Hooks of a host wrapper outside the system (Avid, Final Cut).
 struct VKF_StrataInstance;
-using AVXGetLayerFunction = void* (*)(VKF_StrataInstance*, SInt32);
+// Called with a layer number, a time (-1: now) and the instance; answers an XIImage.
+using AVXGetLayerFunction = void* (*)(SInt32, SInt32, VKF_StrataInstance*);
 // Adds one parameter definition in the Avid host.
 using AVXParameterFunction = PF_Err (*)(PF_ParamDef*, VKF_StrataInstance*);
 using AVXCheckOutFunction = PF_Err (*)(SInt32 index, PF_ParamDef*, SInt32 time,
@@ -107,6 +108,7 @@ using AVXWritePresetFunction = bool (*)(VKF_StrataInstance*, void*);
 using AVXRenderingStateFunction = void (*)(VKF_StrataInstance*, bool);
 
 void SetGetLayerFunction(AVXGetLayerFunction f);
+AVXGetLayerFunction GetGetLayerFunction();
 void SetParameterFunction(AVXParameterFunction f);
 void SetCheckOutFunction(AVXCheckOutFunction f);
 void SetDisableControlFunction(AVXDisableControlFunction f);

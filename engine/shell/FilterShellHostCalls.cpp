@@ -9,7 +9,7 @@
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
 #include "platform/XGWorld.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,7 +67,6 @@ void FillWorld(PF_LayerDef* world, const PF_Rect* rect, const Pix64& colour) {
 }
 #endif
 
-#if ZKT_IS_16BIT
 // The area both worlds share from the top-left corner, converting depth.
 void DuplicateWorld(const PF_LayerDef* source, PF_LayerDef* destination) {
     if (!source->data || !destination->data || source->data == destination->data)
@@ -86,20 +85,28 @@ void DuplicateWorld(const PF_LayerDef* source, PF_LayerDef* destination) {
     }
 }
 
-#endif
-
-// The row copy of the Avid wrapper, which gives no copy callback.
+// The row copy of the Avid wrapper, which gives no copy callback. A world
+// of the other depth (a deep frame handed to the 8-bit engine, or the
+// reverse) keeps its own depth and has every pixel converted: its rows are
+// not as long as the source's.
 PF_Err CopyRows(const PF_LayerDef* source, PF_LayerDef* destination) {
     if (source->width != destination->width || source->height != destination->height)
         return kEffectErrStructDamaged;
+    const bool sameDepth = IsDeep(source) == IsDeep(destination);
+    const int32_t depth = destination->world_flags & PF_WorldFlag_DEEP;
     destination->layer_ref = source->layer_ref;
     destination->reserved1 = source->reserved1;
-    destination->world_flags = source->world_flags;
+    destination->world_flags =
+        sameDepth ? source->world_flags : (source->world_flags & ~PF_WorldFlag_DEEP) | depth;
     destination->extent_hint = source->extent_hint;
     destination->platform_ref = source->platform_ref;
     destination->dephault = source->dephault;
     if (!source->data || !destination->data)
         return 0;
+    if (!sameDepth) {
+        DuplicateWorld(source, destination);
+        return 0;
+    }
     const size_t bytes = size_t(source->width) * (IsDeep(source) ? 8 : 4);
     for (SInt32 row = 0; row < source->height; ++row)
         std::memcpy(WorldRow<char>(destination, row), WorldRow<char>(source, row), bytes);
@@ -254,6 +261,9 @@ PF_Err FilterShell::NewWorld(SInt16 width, SInt16 height, PF_LayerDef* world, SI
 }
 
 PF_Err FilterShell::DisposeWorld(PF_LayerDef* world) {
+#if !ZKT_IS_16BIT
+    // Only the 8-bit engine makes its own worlds under Avid: the 16-bit
+    // engine's come from the host and go back to it.
     if (xIsRunningAVX) {
         DisposePtr(world->data);
         world->data = nullptr;
@@ -261,6 +271,7 @@ PF_Err FilterShell::DisposeWorld(PF_LayerDef* world) {
         world->height = 0;
         return 0;
     }
+#endif
     const PF_UtilCallbacks* utils = fInData->utils;
     if (!utils || !utils->dispose_world)
         return kNoCallback;

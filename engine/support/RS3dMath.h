@@ -5,6 +5,7 @@
 
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
+#include "foundation/PixTypes.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -191,6 +192,27 @@ struct p4f {
     p4f& operator-=(const p4f& b);
     p4f& operator*=(float s);
     p4f& operator/=(float s);
+};
+
+// An RGBA colour of floats; o is the opacity.
+struct col4f {
+    float r = 1;
+    float g = 1;
+    float b = 1;
+    float o = 1;
+
+    col4f() = default;
+    col4f(float red, float green, float blue, float alpha) : r(red), g(green), b(blue), o(alpha) {}
+    // Channels of 0 .. 255.
+    col4f(int red, int green, int blue, int alpha)
+        : r(float(red) / 255.0f), g(float(green) / 255.0f), b(float(blue) / 255.0f),
+          o(float(alpha) / 255.0f) {}
+    col4f(const Pix32& p)
+        : r(float(p.red) / 255.0f), g(float(p.green) / 255.0f), b(float(p.blue) / 255.0f),
+          o(float(p.alpha) / 255.0f) {}
+
+    // Scales the colour; the result is opaque.
+    col4f operator*(float f) const { return col4f(r * f, g * f, b * f, 1.0f); }
 };
 
 struct box4f {

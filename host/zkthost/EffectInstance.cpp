@@ -30,33 +30,35 @@ constexpr int32_t kStateTag = 0x5A4B5453; // 'ZKTS'
 // The states an instance remembers; an older one counts as all changed.
 constexpr size_t kKeptStates = 16;
 
+// A call without an effect reference names no instance: its callbacks are
+// refused.
 EffectInstance* Instance(PF_ProgPtr ref) {
     return reinterpret_cast<EffectInstance*>(ref);
 }
 
 PF_Err CheckoutCallback(PF_ProgPtr ref, int32_t index, int32_t time, int32_t, uint32_t,
                         PF_ParamDef* param) {
-    return Instance(ref)->CheckoutParam(index, time, param);
+    return ref ? Instance(ref)->CheckoutParam(index, time, param) : paramErr;
 }
 
 PF_Err CheckinCallback(PF_ProgPtr ref, PF_ParamDef* param) {
-    return Instance(ref)->CheckinParam(param);
+    return ref ? Instance(ref)->CheckinParam(param) : paramErr;
 }
 
 PF_Err AddParamCallback(PF_ProgPtr ref, int32_t index, PF_ParamDef* def) {
-    return Instance(ref)->AddParam(index, def);
+    return ref ? Instance(ref)->AddParam(index, def) : paramErr;
 }
 
 PF_Err AbortCallback(PF_ProgPtr ref) {
-    return Instance(ref)->Abort();
+    return ref ? Instance(ref)->Abort() : paramErr;
 }
 
 PF_Err ProgressCallback(PF_ProgPtr ref, int32_t done, int32_t total) {
-    return Instance(ref)->Progress(done, total);
+    return ref ? Instance(ref)->Progress(done, total) : paramErr;
 }
 
 PF_Err RegisterUICallback(PF_ProgPtr ref, PF_CustomUIInfo* info) {
-    return Instance(ref)->RegisterUI(info);
+    return ref ? Instance(ref)->RegisterUI(info) : paramErr;
 }
 
 // Worlds the host made, with their pixel bytes.
@@ -216,7 +218,7 @@ const PF_UtilCallbacks kUtils = {NewWorld,   DisposeWorld, Fill,         Copy,
                                  HandleSize, PlatformData, GrafData,     {HostSprintf}};
 
 PF_Err UpdateParamUISuite(PF_ProgPtr ref, int32_t index, const PF_ParamDef* def) {
-    return Instance(ref)->UpdateParamUI(index, def);
+    return ref ? Instance(ref)->UpdateParamUI(index, def) : paramErr;
 }
 
 PF_Err CurrentStateSuite(PF_ProgPtr ref, PF_State* state) {
@@ -265,6 +267,19 @@ PF_Err ReleaseSuite(const char*, int32_t) {
 }
 
 const PF_BasicSuite kBasicSuite = {AcquireSuite, ReleaseSuite};
+
+PF_Err AcquireSuiteButParamUtils(const char* name, int32_t version, const void** suite) {
+    if (name && std::strcmp(name, kPFParamUtilsSuite) == 0) {
+        if (suite)
+            *suite = nullptr;
+        if (tCalling)
+            tCalling->NoteSuite(name, version);
+        return -1;
+    }
+    return AcquireSuite(name, version, suite);
+}
+
+const PF_BasicSuite kBasicSuiteButParamUtils = {AcquireSuiteButParamUtils, ReleaseSuite};
 
 // A layer, and the output, come at the downsampled size, never below one
 // pixel.
@@ -366,7 +381,7 @@ void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
     fIn.inter.register_ui = RegisterUICallback;
     fIn.inter.maker_host_marker = fOptions.makerHost ? ZKT_MAKER_HOST_MARKER : 0;
     fIn.utils = &kUtils;
-    fIn.effect_ref = reinterpret_cast<PF_ProgPtr>(this);
+    fIn.effect_ref = fOptions.nullEffectRef ? nullptr : reinterpret_cast<PF_ProgPtr>(this);
     fIn.quality = fOptions.quality;
     fIn.version = PF_SpecVersion{fOptions.specMajor, fOptions.specMinor};
     fIn.appl_id = fOptions.applID;
@@ -389,7 +404,9 @@ void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
     fIn.pixel_aspect_ratio = fOptions.pixelAspect;
     fIn.global_data = fGlobalData;
     fIn.sequence_data = fSequenceData;
-    fIn.pica_basicP = &kBasicSuite;
+    fIn.pica_basicP = fOptions.withheld == WithheldSuite::kBasic        ? nullptr
+                      : fOptions.withheld == WithheldSuite::kParamUtils ? &kBasicSuiteButParamUtils
+                                                                        : &kBasicSuite;
 
     std::memset(&fOut, 0, sizeof fOut);
     fOut.global_data = fGlobalData;

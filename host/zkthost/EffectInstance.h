@@ -22,6 +22,10 @@ constexpr uint32_t FourCC(char a, char b, char c, char d) {
            uint32_t(uint8_t(d));
 }
 
+// A suite the host leaves out of its calls: the basic suite itself, or the
+// parameter utilities the basic suite then refuses.
+enum class WithheldSuite { kNone, kBasic, kParamUtils };
+
 // What the host answers about itself and the timeline.
 struct HostOptions {
     uint32_t applID = FourCC('F', 'X', 'T', 'C');
@@ -40,6 +44,8 @@ struct HostOptions {
     int32_t height = 240;
     bool makerHost = false; // mark the records as the maker's own host's
     bool deep = false;      // layers come at 16 bits per channel
+    WithheldSuite withheld = WithheldSuite::kNone;
+    bool nullEffectRef = false; // calls carry no effect reference
 };
 
 // A layer parameter's image at a frame, at the depth asked (deep: 16 bits

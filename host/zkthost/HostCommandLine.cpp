@@ -34,17 +34,24 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--wrapper fcp|avx]\n"
-    "                [--json] COMMAND\n"
+    "                [--without-suite basic|param-utils] [--json] COMMAND\n"
     "  --wrapper fcp|avx    run the effect as under Final Cut Pro's or Avid's host wrapper\n"
+    "  --without-suite basic|param-utils\n"
+    "                       calls come without the basic suite, or with one that refuses\n"
+    "                       the parameter utilities\n"
     "  list [FOLDER]        the effects of a plug-in folder\n"
     "  params EFFECT [--set NAME=VALUE]...\n"
     "                       an effect's parameters (EFFECT: a file, or a name in the folder),\n"
     "                       with their host IDs and flags; after --sets, as supervision\n"
     "                       leaves their names and disabled flags\n"
     "  about EFFECT         the effect's about text\n"
+    "  render|params|event EFFECT ... --maker-host\n"
+    "                       the host marks its records as the maker's own host's\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames N|A-B] [--bpc 8|16]\n"
     "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
     "  render ... --duration FRAMES  the clip's length (default: up to the last frame)\n"
+    "  render ... --time-scale N --time-step N  the host's time units per second and per\n"
+    "                       frame (default 3000 and 100: 30 frames per second)\n"
     "  --set VALUE forms    sliders: a number (clamped to the slider's range); angles:\n"
     "                       degrees; checkboxes: 0 or 1; colours: R,G,B (0 to 255 each);\n"
     "                       points: X,Y in layer pixels; popups: an item number (from 1)\n"
@@ -149,6 +156,17 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
                 return false;
             if (!ParseHostWrapper(v, settings.wrapper)) {
                 err << "zkt-host: --wrapper takes fcp or avx\n";
+                return false;
+            }
+        } else if (a == "--without-suite") {
+            if (!value(v))
+                return false;
+            if (v == "basic") {
+                settings.host.withheld = WithheldSuite::kBasic;
+            } else if (v == "param-utils") {
+                settings.host.withheld = WithheldSuite::kParamUtils;
+            } else {
+                err << "zkt-host: --without-suite takes basic or param-utils\n";
                 return false;
             }
         } else if (a == "--spec") {
@@ -447,6 +465,16 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
             return false;
         }
         host.pixelAspect = {num, uint32_t(den)};
+    } else if (option == "--time-scale" || option == "--time-step") {
+        int32_t units = 0;
+        if (!ParsePositive(value, units)) {
+            err << "zkt-host: " << option << " takes a whole number from 1, not " << value << "\n";
+            return false;
+        }
+        if (option == "--time-scale")
+            host.timeScale = uint32_t(units);
+        else
+            host.timeStep = units;
     } else {
         return false;
     }
@@ -541,7 +569,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             }
             layers.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (w[i] == "--downsample" || w[i] == "--fields" || w[i] == "--quality" ||
-                   w[i] == "--aspect") {
+                   w[i] == "--aspect" || w[i] == "--time-scale" || w[i] == "--time-step") {
             const std::string option = w[i];
             if (!next(v) || !ParseHostOption(option, v, host, err))
                 return 2;
@@ -561,7 +589,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         return 2;
     }
     // Every frame's time, up to the end of the last, is a 32-bit host time.
-    const int32_t timeStep = settings.host.timeStep > 0 ? settings.host.timeStep : 1;
+    const int32_t timeStep = host.timeStep > 0 ? host.timeStep : 1;
     if (last > LastFrameInHostTime(timeStep)) {
         err << "zkt-host: frame " << last << " lies beyond the host's 32-bit time; frames go up to "
             << LastFrameInHostTime(timeStep) << "\n";
@@ -728,6 +756,21 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     return code;
 }
 
+// --maker-host, anywhere after the effect: the records carry the marker of
+// the maker's own host.
+void TakeMakerHostFlag(Settings& settings) {
+    std::vector<std::string>& w = settings.words;
+    for (size_t i = 2; i < w.size();) {
+        if (w[i] == "--maker-host") {
+            settings.host.makerHost = true;
+            w.erase(w.begin() + ptrdiff_t(i));
+        } else {
+            // The values of --set and the like are no flags.
+            i += w[i].rfind("--", 0) == 0 && i + 1 < w.size() ? 2 : 1;
+        }
+    }
+}
+
 } // namespace
 
 int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -741,6 +784,8 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
     if (!SeedFreshSettings())
         err << "zkt-host: cannot make the settings folder\n";
     const std::string& command = settings.words[0];
+    if (command == "render" || command == "params" || command == "event")
+        TakeMakerHostFlag(settings);
     if (command == "list")
         return List(settings, out, err);
     if (command == "params")

@@ -251,3 +251,72 @@ TEST(HostCommandLine, TheDeliverablesFolderHoldsNoTestPlugin) {
 }
 
 } // namespace
+
+TEST(HostCommandLine, MakerHostMarksTheRecordsOfRenderParamsAndEvent) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    // The standalone probe keeps green under the maker's host; its output
+    // grows by two columns and one row on every side.
+    const struct {
+        bool maker;
+        uint8_t green;
+    } cases[] = {{false, 253}, {true, 2}};
+    for (const auto& c : cases) {
+        // The 8-bit twin learns of the maker's host only in its first
+        // RENDER, after its object was made: the 16-bit build shows it.
+        for (const char* bpc : {"8", "16"}) {
+            if (c.maker && bpc[0] == '8')
+                continue;
+            SCOPED_TRACE(std::string(c.maker ? "maker's host, " : "") + bpc);
+            std::vector<std::string> args = {"render", "ZKT Standalone Probe", "-i",    in,
+                                             "-o",     scratch / "m.png",      "--bpc", bpc};
+            if (c.maker)
+                args.insert(args.begin() + 2, "--maker-host");
+            const HostRun run = Host(args);
+            ASSERT_EQ(0, run.code) << run.err;
+            PngFrame out;
+            std::string error;
+            ASSERT_TRUE(out.Read(scratch / "m.png", error)) << error;
+            const PF_LayerDef* world = out.World(false);
+            ASSERT_EQ(6, world->width);
+            const PF_Pixel p = static_cast<const PF_Pixel*>(world->data)[world->width + 2];
+            // A 16-bit frame, taken to 8 bits, may stray by one.
+            EXPECT_NEAR(254, p.red, 1);
+            EXPECT_NEAR(c.green, p.green, 1);
+            EXPECT_NEAR(252, p.blue, 1);
+        }
+    }
+    EXPECT_EQ(0, Host({"params", "ZKT Standalone Probe", "--maker-host"}).code);
+    EXPECT_EQ(0,
+              Host({"params", "ZKT Standalone Probe", "--set", "Mode=Keep", "--maker-host"}).code);
+    EXPECT_EQ(0,
+              Host({"event", "ZKT Standalone Probe", "--maker-host", "--set", "Mode=Keep"}).code);
+}
+
+TEST(HostCommandLine, StaticAndSharedEnginePluginsLoadSideBySide) {
+    const HostRun list = Host({"list"});
+    ASSERT_EQ(0, list.code) << list.err;
+    EXPECT_EQ("", Contains(list.out, "ZKT Standalone Probe"));
+    EXPECT_EQ("", Contains(list.out, "ZKT Standalone Shared Probe"));
+    EXPECT_EQ("", Contains(list.out, "ZKT Render Probe"));
+    // One process renders through both kinds, each with its own engine's
+    // statics, in turn and again.
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    for (int round = 0; round < 2; ++round)
+        for (const char* effect : {"ZKT Standalone Probe", "ZKT Standalone Shared Probe"})
+            for (const char* bpc : {"8", "16"}) {
+                SCOPED_TRACE(std::string(effect) + " " + bpc);
+                const HostRun run =
+                    Host({"render", effect, "-i", in, "-o", scratch / "s.png", "--bpc", bpc});
+                ASSERT_EQ(0, run.code) << run.err;
+                PngFrame out;
+                std::string error;
+                ASSERT_TRUE(out.Read(scratch / "s.png", error)) << error;
+                const PF_LayerDef* world = out.World(false);
+                const PF_Pixel p = static_cast<const PF_Pixel*>(world->data)[world->width + 2];
+                EXPECT_NEAR(254, p.red, 1);
+                EXPECT_NEAR(253, p.green, 1);
+                EXPECT_NEAR(252, p.blue, 1);
+            }
+}

@@ -153,7 +153,9 @@ std::string TwinPath(const EffectCase& c) {
     options.deep = depth == 16;
     options.quality = c.quality;
     options.field = c.field;
-    options.duration = std::max(options.duration, (c.frame + 1) * options.timeStep);
+    options.duration = c.duration >= 0
+                           ? c.duration * options.timeStep
+                           : std::max(options.duration, (c.frame + 1) * options.timeStep);
     const LayerWorld layer(c.input, options.deep);
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&layer](int32_t, bool) { return layer.World(); });
@@ -235,6 +237,14 @@ std::string TwinPath(const EffectCase& c) {
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     return result;
+}
+
+// A pixel as the depths' agreement compares it.
+Colour Compared(const EffectCase& c, Colour p) {
+    if (!c.premultipliedAgree)
+        return p;
+    auto times = [&p](uint8_t v) { return uint8_t((v * p.alpha + 127) / 255); };
+    return Colour{p.alpha, times(p.red), times(p.green), times(p.blue)};
 }
 
 // Reports at most this many wrong pixels of a frame.
@@ -339,7 +349,7 @@ TEST_P(EffectBench, RendersTheCase) {
     std::ostringstream report;
     for (int32_t y = 0; y < eight.height; ++y)
         for (int32_t x = 0; x < eight.width; ++x)
-            if (Distance(eight.At8(x, y), sixteen.At8(x, y)) >
+            if (Distance(Compared(c, eight.At8(x, y)), Compared(c, sixteen.At8(x, y))) >
                     (c.deepTolerance >= 0 ? c.deepTolerance : c.tolerance) + 1 &&
                 ++wrong <= kReportedPixels)
                 report << "\n  at " << x << "," << y << ": 8 bits " << Describe(eight.At8(x, y))

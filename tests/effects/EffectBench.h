@@ -68,6 +68,9 @@ struct EffectCase {
     int tolerance = 0;
     // Off for an effect whose result tells the depths apart on purpose.
     bool depthsAgree = true;
+    // For drawings whose faint edges carry colour the 8-bit build cannot
+    // hold: the depths then agree by alpha and by colour times alpha.
+    bool premultipliedAgree = false;
     // Layer parameters by name, each showing its own frame (as --layer).
     std::vector<std::pair<std::string, InputFrame>> layers;
     // The 16-bit frame's allowance and the depths' agreement, where the
@@ -88,6 +91,9 @@ struct EffectCase {
         bool differs = false;
     };
     std::vector<Reference> references;
+    // The clip's length in frames (the host's total time); -1: up to the
+    // end of the frame rendered.
+    int32_t duration = -1;
 };
 
 // The case's name in test names.

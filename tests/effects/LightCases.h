@@ -35,6 +35,29 @@ inline EffectCase LightCase(const char* effect, const InputFrame& input, const c
     return c;
 }
 
+// A dim ramp with a bright disc left of the frame's centre, where the ray
+// effects' light starts.
+inline InputFrame RayScene(int32_t width, int32_t height) {
+    return InputFrame{width, height, [](int32_t x, int32_t y) {
+                          const bool disc = (x - 18) * (x - 18) + (y - 7) * (y - 7) < 16;
+                          return effectbench::Colour{255, uint8_t(disc ? 250 : 20 + 3 * x),
+                                                     uint8_t(disc ? 240 : 10 + 4 * y),
+                                                     uint8_t(disc ? 200 : 60)};
+                      }};
+}
+
+// A light case whose settings and references all start with dim, light
+// that stays below full on a small frame.
+inline EffectCase DimLightCase(const char* effect, const InputFrame& input, const char* name,
+                               const std::vector<std::string>& dim,
+                               std::vector<std::string> settings,
+                               std::vector<EffectCase::Reference> references) {
+    settings.insert(settings.begin(), dim.begin(), dim.end());
+    for (EffectCase::Reference& r : references)
+        r.settings.insert(r.settings.begin(), dim.begin(), dim.end());
+    return LightCase(effect, input, name, std::move(settings), std::move(references));
+}
+
 // The case with the gel-matte layer showing frame.
 inline EffectCase WithGel(EffectCase c, const InputFrame& frame) {
     c.layers = {{"Gel-Matte Layer", frame}};

@@ -22,6 +22,8 @@ using zkthost::EffectInstance;
 
 namespace {
 
+constexpr SInt32 kOutOfMemoryCode = 4;
+
 // A gasket that records what it is asked and answers as told.
 class ScriptedGasket : public Gasket8Bit {
 public:
@@ -113,6 +115,8 @@ TEST_F(PluginEntry, FailuresGiveAStatusAndTheUnspecifiedErrorMessage) {
              throw LException(ZKT_FOURCC('a', 's', 'r', 't'));
          },
          99},
+        {"engine numeric code", [](FilterShell&) { throw LException(kOutOfMemoryCode); },
+         kOutOfMemoryCode},
         {"other exception", [](FilterShell&) { throw std::runtime_error("x"); }, 25},
         {"out of memory", [](FilterShell&) { throw std::bad_alloc(); }, memFullErr},
         // An effect's engine work keeps a numeric engine code as the status.

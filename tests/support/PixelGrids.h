@@ -42,6 +42,15 @@ inline Argb At(const PixWorld& w, SInt32 y, SInt32 x) {
     return Channels(w.Line(y)[x]);
 }
 
+// How many pixels have any alpha.
+inline int InkedPixels(const PixWorld& w) {
+    int n = 0;
+    for (SInt32 y = 0; y < w.Height(); ++y)
+        for (SInt32 x = 0; x < w.Width(); ++x)
+            n += w.Line(y)[x].alpha != 0;
+    return n;
+}
+
 using Grid = std::vector<std::vector<int>>;
 // One channel (0 alpha .. 3 blue) of every pixel.
 inline Grid ChannelGrid(const PixWorld& w, int channel) {

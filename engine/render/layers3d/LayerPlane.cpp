@@ -1,6 +1,6 @@
 // The plane of a layer from its matrix: the part of Plane that needs the 3D
 // matrix, kept beside it.
-#include "Matrix4.h"
+#include "image/Matrix4.h"
 #include "foundation/Plane.h"
 
 ZKT_BEGIN_NAMESPACE

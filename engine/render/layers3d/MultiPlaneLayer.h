@@ -3,7 +3,7 @@
 // buffer its lines are resampled into.
 #pragma once
 
-#include "Matrix4.h"
+#include "image/Matrix4.h"
 #include "ZSpaceLayerData.h"
 #include "foundation/Geometry2D.h"
 

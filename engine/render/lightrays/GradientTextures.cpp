@@ -3,7 +3,7 @@
 #include "foundation/LException.h"
 #include "jobs/LensFlareTestParms.h"
 #include "platform/SystemErrorBox.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "zktport/Statuses.h"
 
 #include <algorithm>
@@ -362,7 +362,8 @@ void ScaleColor(EnginePixel& color, float percent, bool normalize) {
     const float weight = gLensFlareTestParms[0] != 0
                              ? 100 * gLensFlareTuningParms[0].load(std::memory_order_relaxed)
                              : 80.0f;
-    const float e = k > 1 ? (k - 1) * weight : 0;
+    // The weight is in 8-bit steps; the 16-bit build lifts by the same share.
+    const float e = k > 1 ? (k - 1) * weight * (kFull / 255.0f) : 0;
     auto brighten = [k, e](EngineChannel c) {
         float v = std::trunc(float(c) * k);
         if (e != 0)

@@ -12,7 +12,7 @@
 #include "render/filters/BlurSomePixels.h"
 #include "render/filters/SpreadBlur.h"
 #include "render/paths/LPath.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 #include <algorithm>
 #include <cstdlib>

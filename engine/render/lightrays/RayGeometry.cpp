@@ -7,7 +7,7 @@
 #include "image/PolygonCoverage.h"
 #include "render/paths/CFixedPathBuilder.h"
 #include "render/paths/LPath.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "zktport/Statuses.h"
 
 #include <cmath>

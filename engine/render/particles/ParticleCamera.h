@@ -8,7 +8,7 @@
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
 #include "jobs/HostDependent.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE

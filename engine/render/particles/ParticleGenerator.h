@@ -6,7 +6,7 @@
 // is given stay the caller's.
 #pragma once
 
-#include "CustomShapeFrame.h"
+#include "CustomShapeLevels.h"
 #include "GenerationEvent.h"
 #include "Object3DParticle.h"
 #include "ParticleCamera.h"
@@ -17,7 +17,7 @@
 #include "foundation/Geometry2D.h"
 #include "foundation/PixTypes.h"
 #include "jobs/HostDependent.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "zktport/MacTypes.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -61,6 +61,14 @@ public:
     bool IsLineShape(ParticleShapeType shape) const;
     static bool HasNoSize(ParticleShapeType shape);
 
+    // The ring of pixel offsets (row, column) around a contact pixel that a
+    // bounce probes for the obstacle's surface: clockwise on the screen from
+    // just left of straight up, neighbours adjacent, 19 followed by 0.
+    static constexpr ShortPoint sBounceLoop[20] = {{-4, -1}, {-4, 0}, {-4, 1},  {-3, 2},  {-2, 3},
+                                                   {-1, 4},  {0, 4},  {1, 4},   {2, 3},   {3, 2},
+                                                   {4, 1},   {4, 0},  {4, -1},  {3, -2},  {2, -3},
+                                                   {1, -4},  {0, -4}, {-1, -4}, {-2, -3}, {-3, -2}};
+
     PixWorld* sourceWorld = nullptr;
     ShortRect productionLayerRect;
     SInt32 productionLayerOriginX = 0, productionLayerOriginY = 0;
@@ -78,7 +86,7 @@ public:
     Object3DParticle* objectParticles = nullptr; // owned
     GenerationParticle* firstParticle = nullptr;
     SInt32 particleCount = 0;
-    CustomShapeFrame* customShapeFrames = nullptr; // owned
+    CustomShapeLevels* customShapeFrames = nullptr; // owned
     SInt32 customShapeFrameCount = 0;
     bool customShapeUsesColor = false;
     ParticleCustomShapeType customShapeType = CustomUpright;

@@ -525,14 +525,6 @@ PixelParticle::~PixelParticle() {
     trail = nullptr;
 }
 
-bool PixelParticle::Advance(float, float) {
-    return false;
-}
-
-bool PixelParticle::Draw(PixWorld*) {
-    return false;
-}
-
 bool PixelParticle::FloorClipAndRotate() {
     if (!generator || !generator->camera.Initialized())
         return false;

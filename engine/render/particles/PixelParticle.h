@@ -6,6 +6,7 @@
 #include "ParticleTrailPoint.h"
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
+#include "jobs/Host.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -21,10 +22,28 @@ public:
     // Frees the trail; the generator and the event are not owned.
     ~PixelParticle();
 
-    // The life step and the shape drawing are not part of this class yet: a
-    // particle stays where it was put and draws nothing.
+    // The life step: age, size over life, the flight from the emission point
+    // held in position to the age elapsed, the colour keys and the colour.
+    // False when the particle is a line shape and went through MoveWithTrail.
     bool Advance(float elapsed, float delayScale) override;
+    // Draws the particle with the renderer its shape or the generator's
+    // custom shape picks. False ends the drawing pass: a trail shape without
+    // a trail, or a failure ("672", and the generator's render is cancelled).
     bool Draw(PixWorld* destination) override;
+
+    // What Draw hands its renderer, for an image w x h pixels.
+    struct ShapePlan {
+        enum Renderer : UInt8 { None, Rectangle, Line, Circle, Custom };
+        Renderer renderer = None;
+        bool needsTrail = false;
+        unsigned char mode = 0;
+        float width = 0, height = 0; // the box's sides, a radius or a first width
+        float phase = 0;             // the circle's age
+        float seed = 0;
+        SInt32 frame = 0; // the custom shape's frame
+        float tilt = 0;   // the custom shape's turn, in steps of 3 degrees
+    };
+    ShapePlan PlanShape(SInt32 w, SInt32 h, RenderQuality quality) const;
     GenerationParticle* Next() override { return this + 1; }
 
     // The birth placement: position, base size and midpoint location, from the
@@ -66,6 +85,20 @@ public:
     // turned too. Without a trail the particle is treated as a point.
     bool FloorClipAndRotateLine();
 
+    // The flight of a line shape: the head at age and, in a new one-point
+    // trail, the tail at age - delayScale x the generator's tail delay, both
+    // flown from the emission point; then the colours and the streak's
+    // collision. False when a failure ended the call before the tail was done.
+    bool MoveWithTrail(float age, float delayScale);
+
+    // Tests one step from oldPosition to newPosition against the solid
+    // pixels of layerEvent's interaction layer and applies the reaction of the
+    // particle's own emitter. newPosition and velocity come back corrected.
+    // The result: 0 no stop, 1 horizontal way blocked, 2 vertical way
+    // blocked, 4 stuck, 5 bounced.
+    UInt8 InteractWithLayer(Vector3& newPosition, Vector3& oldPosition, Vector3& velocity,
+                            GenerationEvent* layerEvent);
+
     float size = 0; // a fraction of the image width
     float midpointLocation = 0;
     float amplitude = 0;
@@ -75,6 +108,23 @@ public:
     ParticleGenerator* generator = nullptr;
     GenerationEvent* event = nullptr;
     ParticleTrailPoint* trail = nullptr; // owned, newest first
+
+private:
+    // Whether the particle's current event lets the flight be the closed form.
+    bool ClosedFormAllowed() const;
+    // The flight of t frames from position, under the current event.
+    Vector3 ClosedFlight(float t, float r1, float r2) const;
+    Vector3 SteppedFlight(float t, float r1, float r2);
+    // position becomes the flight of t frames from it; a failing stepped
+    // flight is reported and leaves position as it was.
+    void Fly(bool closedForm, float t, float r1, float r2);
+    // The floor line, raised by half the particle's size.
+    float FloorLine() const;
+    // The Slide floor's lift of the result of a flight.
+    void SlideClamp();
+    // The streak against a layer and the streak-bounce floor; e is the
+    // emission point, landed whether the head lies below the floor.
+    void StreakCollision(const Vector3& e, bool landed);
 };
 
 ZKT_END_NAMESPACE

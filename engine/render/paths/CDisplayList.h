@@ -5,7 +5,7 @@
 #pragma once
 
 #include "LPath.h"
-#include "MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "TPathBlock.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // cubics become runs of quadratic control points.
 #pragma once
 
-#include "MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "TPathBlock.h"
 
 #include <cstddef>

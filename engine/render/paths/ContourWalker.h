@@ -4,7 +4,7 @@
 // back to its first point.
 #pragma once
 
-#include "MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "TPathBlock.h"
 
 ZKT_BEGIN_NAMESPACE

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "DashRecord.h"
-#include "MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "TFixedTexture.h"
 #include "TPathBlock.h"
 #include "UBlit.h"

@@ -2,7 +2,7 @@
 // mapping and orientation.
 #pragma once
 
-#include "MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "TPathBlock.h"
 
 ZKT_BEGIN_NAMESPACE

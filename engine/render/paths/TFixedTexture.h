@@ -5,7 +5,7 @@
 // read and written through the layouts below, never constructed.
 #pragma once
 
-#include "MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 #include <cstddef>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "CPathGroup.h"
-#include "MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 #include "PathStyle.h"
 #include "foundation/Geometry2D.h"
 

@@ -11,7 +11,7 @@
 #include "CharMapper.h"
 #include "FontTables.h"
 #include "GlyphOutlineCache.h"
-#include "MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 #include <map>
 #include <memory>

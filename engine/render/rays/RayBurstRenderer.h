@@ -33,6 +33,21 @@ public:
     float SumVariances(UInt8 selector, unsigned long burstIndex);
     float SumVariancesFromOne(UInt8 selector, unsigned long burstIndex);
 
+    // Draws the burst and meets it with the source as "Composite on
+    // Original" says; true when the user asked to stop. Throws LException
+    // when a work image cannot be had.
+    bool Render();
+    bool DrawBurst(long index);
+
+    // Dims or tints the burst by the layer's average over width x height
+    // pixels about the ray centre, as the obscuration type says.
+    void ObscureFromLayer(const PixWorld& layer, float width, float height);
+    void ObscureWithPixel(const EnginePixel& pixel);
+    void ObscureBurstColors(const EnginePixel& pixel);
+
+    using LensFilterSupport::AdjustLightLocation;
+    FixedPoint GetRayCenter() const { return mLightLocation; }
+
     RayBurst* GetBurst(long index) const { return index == 0 ? fBursts[0].get() : nullptr; }
     const RayVariance& GetVariance(int group, int slot) const { return fVariances[group][slot]; }
     CompositeOrder GetCompositeOrder() const { return fCompositeOrder; }
@@ -42,6 +57,10 @@ public:
 
 protected:
     enum { kBurstCount = 1, kVarianceGroups = 2, kVarianceSlots = 3 };
+
+    // The variance controls, each destination choice taken to the burst's
+    // selector by selector.
+    void ReadVariances(UInt8 (*selector)(UInt32 choice));
 
     const PixWorld& fDestination;
     const PixWorld& fSource;

@@ -11,7 +11,7 @@
 #include "image/PixWorld.h"
 #include "jobs/HostDependent.h"
 #include "render/lighting/SpotLight.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include <memory>
 

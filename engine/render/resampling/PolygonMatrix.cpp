@@ -4,7 +4,7 @@
 #include "PolygonBlur.h"
 #include "ResampleProcess.h"
 #include "image/FilterUtil.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "render/layers3d/MultiPlaneLayer.h"
 
 #include <algorithm>

@@ -64,14 +64,7 @@ RadialWipeRenderer::RadialWipeRenderer(Host* host, BaseKeyFrame* keyFrame,
     fNoiseAmount = -TruncToSInt32((textureIntensity / 400.0f) *
                                   (fWidthSq * GetParam(wipeparams::kNoiseIntensity) / 2.0f) * k /
                                   100.0f * 256.0f);
-    // The switches still hold for the recomputed amounts.
-    if (GetOption(wipeparams::kInfluence) != 1)
-        fInfluenceAmount = 0;
-    const uint32_t textureKind = GetOption(wipeparams::kTexture);
-    if (textureKind != 1 && textureKind != 3)
-        fFractalAmount = 0;
-    if (textureKind != 2 && textureKind != 3)
-        fNoiseAmount = 0;
+    GateModulationAmounts();
 }
 
 RadialWipeRenderer::~RadialWipeRenderer() = default;
@@ -146,16 +139,7 @@ void RadialWipeRenderer::MakeDistanceTables() {
     }
     fInnerTable = std::make_unique<DistanceTable>(kEntries, kAngleSteps, inner);
     fOuterTable = std::make_unique<DistanceTable>(kEntries, kAngleSteps, outer);
-    fDistanceTables.clear();
-    fDistanceTables.push_back(fInnerTable.get());
-    fDistanceTables.push_back(fOuterTable.get());
-    for (UInt32 b = 0; b < fBorderCount; ++b) {
-        WipeBorder& border = fBorders[b];
-        fDistanceTables.push_back(border.fInnerStartTable.get());
-        fDistanceTables.push_back(border.fInnerFullTable.get());
-        fDistanceTables.push_back(border.fOuterFullTable.get());
-        fDistanceTables.push_back(border.fOuterEndTable.get());
-    }
+    ListDistanceTables();
 
     StretchRadiusArrays(fStretch, GetParam(kAngle));
     const UInt32 taffies = std::min<UInt32>(GetOption(kTaffyCount), 16);

@@ -106,13 +106,7 @@ WipeRenderer::WipeRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& f
         fFractalAmount = TruncToSInt32(fWidthSq / 256.0f * float(fFractalAmount));
         fNoiseAmount = TruncToSInt32(fWidthSq / 256.0f * float(fNoiseAmount));
     }
-    if (GetOption(kInfluence) != 1)
-        fInfluenceAmount = 0;
-    const uint32_t textureKind = GetOption(kTexture);
-    if (textureKind != 1 && textureKind != 3)
-        fFractalAmount = 0;
-    if (textureKind != 2 && textureKind != 3)
-        fNoiseAmount = 0;
+    GateModulationAmounts();
 
     auto limits = [this](SInt32 bias, SInt32 full, SInt32 amount) {
         AdjustInfluenceExcursionLimits(Saturate(Excursion(-int64_t(bias), amount)),
@@ -149,6 +143,16 @@ void WipeRenderer::CleanUp() {
     fColumnDx.clear();
     fColumnDx2.clear();
     fOutputTable.clear();
+}
+
+void WipeRenderer::GateModulationAmounts() {
+    if (GetOption(kInfluence) != 1)
+        fInfluenceAmount = 0;
+    const uint32_t textureKind = GetOption(kTexture);
+    if (textureKind != 1 && textureKind != 3)
+        fFractalAmount = 0;
+    if (textureKind != 2 && textureKind != 3)
+        fNoiseAmount = 0;
 }
 
 void WipeRenderer::AdjustInfluenceExcursionLimits(SInt32 a, SInt32 b) {

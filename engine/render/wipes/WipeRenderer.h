@@ -139,6 +139,12 @@ public:
 
 protected:
     virtual void MakeDistanceTables() = 0;
+    // The influence, fractal and noise amounts kept only where the
+    // "Influence" and "Texture" choices use them.
+    void GateModulationAmounts();
+    // fDistanceTables: the inner and outer tables, then each active
+    // border's four.
+    void ListDistanceTables();
 
     // The rows of line row for the output step.
     WipeLine BeginLine(SInt32 row) const;

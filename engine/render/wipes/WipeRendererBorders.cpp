@@ -76,6 +76,19 @@ void WipeRenderer::ComputeMaxBorderThickness(float& inner, float& outer) const {
         outer += 1.0f;
 }
 
+void WipeRenderer::ListDistanceTables() {
+    fDistanceTables.clear();
+    fDistanceTables.push_back(fInnerTable.get());
+    fDistanceTables.push_back(fOuterTable.get());
+    for (UInt32 b = 0; b < fBorderCount; ++b) {
+        WipeBorder& border = fBorders[b];
+        fDistanceTables.push_back(border.fInnerStartTable.get());
+        fDistanceTables.push_back(border.fInnerFullTable.get());
+        fDistanceTables.push_back(border.fOuterFullTable.get());
+        fDistanceTables.push_back(border.fOuterEndTable.get());
+    }
+}
+
 void WipeRenderer::ApplyBorders(EnginePixel& pixel, SInt32 distance, SInt32 position, UInt32 row,
                                 UInt32 column) const {
     for (UInt32 k = 0; k < fBorderCount; ++k)

@@ -98,6 +98,30 @@ protected:
     LinearHost fHost;
 };
 
+// The input layer holds the host's parameter 0: it declares nothing, reads
+// as 0, and the next control gets host index 1.
+TEST_F(StandardControls, TheInputLayerDeclaresNothingAndReadsZero) {
+    auto* input = new AEInputLayerControl;
+    Register({input});
+    EXPECT_EQ(0, input->Param_Setup());
+    EXPECT_TRUE(gAdded.empty());
+    fDefs[0].u.fd.value = 7 * 65536; // whatever the host's layer record holds
+    EXPECT_EQ(0, input->GetFixedValue());
+    EXPECT_EQ(0.0f, input->GetFloatValue());
+    EXPECT_FALSE(input->GetBooleanValue());
+    EXPECT_EQ(0, input->GetLongValue());
+
+    ControlsEffect next;
+    next.WeakInit(PF_Cmd_RENDER, &fIn, &fOut, fParams, nullptr, nullptr);
+    next.fBuild = [](ControlsEffect& shell) {
+        ASSERT_EQ(0, shell.SetControl(0, new AEInputLayerControl));
+        ASSERT_EQ(0, shell.SetControl(1, new AEFixSliderControl(1, "Slider", kUndescribed, 0,
+                                                                nullptr, nullptr, 0)));
+    };
+    ASSERT_EQ(0, next.PrepareParams());
+    EXPECT_EQ(1, next.ResolveParamIndex(1));
+}
+
 TEST_F(StandardControls, CheckOutsTakeTheirTimeAndCheckTheLastValueInFirst) {
     auto* slider = new AEFixSliderControl(1, "Slider", kUndescribed, 0, nullptr, nullptr, 0);
     Register({new AEInputLayerControl, slider});

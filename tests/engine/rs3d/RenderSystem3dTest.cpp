@@ -1,13 +1,23 @@
+#include "rs3d/RS3dBaseView.h"
 #include "rs3d/RS3dHardwareManager.h"
 #include "rs3d/RS3dOffScreen.h"
 #include "rs3d/RenderSystem3d.h"
 
 #include "files/CVkfAppInterface.h"
+#include "platform/HostKinds.h"
 #include "platform/XGWorld.h"
 #include "support/CLogger.h"
 
+#include "zktport/Alerts.h"
 #include "zktport/DeviceContext.h"
+#include "zktport/LastError.h"
+#include "zktport/Modules.h"
+#include "zktport/Replies.h"
 #include "zktport/Wgl.h"
+#include "zktport/Windows.h"
+
+#include "RS3dTestSupport.h"
+#include "RegistryHome.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -15,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -43,6 +54,10 @@ public:
     }
     static void SetSoftErr(int error) { RS3dHardwareManager::SetSoftErr(eRS3dHw_Error(error)); }
     static void RearmSoftErrorMessage() { RS3dHardwareManager::fSoftErrorMessagePending = true; }
+    static int LastGLError() { return RenderSystem3d::fLastGLError; }
+    static HGLRC ViewContext(const RS3dBaseView& view) { return view.fContext; }
+    static const int* ViewViewport() { return RenderSystem3d::ViewViewport(); }
+    static void ReleaseAllContexts() { RS3dHardwareManager::ReleaseAllContexts(); }
 };
 
 ZKT_END_NAMESPACE
@@ -51,36 +66,10 @@ using namespace zkt;
 
 namespace {
 
-class FakeApp : public CVkfAppInterface {
-public:
-    ShortRect GetDestFrameBox() override { return frame; }
-    bool GetFlipGLOffScreen() override { return false; }
-    eChannelOrder GetChannelOrder() override { return order; }
-    UInt32 GetUserPrefsOption(UInt32 key) override { return options[key]; }
-    Pix32 GetUserPrefsParamPix32(UInt32) override { return Pix32{}; }
-    void SetUserPrefsOption(UInt32 key, UInt32 value) override { options[key] = value; }
-    bool CriticalHostRS3dEngine() override { return criticalHost; }
-    void SetOGLRenderState(UInt32 state) override { options[5] = state; }
-    UInt32 GetOGLRenderState() override { return options[5]; }
-    bool WeAreAPlugin() override { return true; }
-    void ShowErrorMessage(char* text) override { messages.push_back(text); }
-    void* GetVkfRenderTree() override { return nullptr; }
-
-    bool criticalHost = false;
-    std::vector<std::string> messages;
-    ShortRect frame{0, 0, 48, 64};
-    eChannelOrder order = kChannelOrderPix32;
-    std::map<UInt32, UInt32> options{{3, 1}, {4, 268435456}, {5, 3}};
-};
-
-using Bytes = std::array<int, 4>;
-
-Bytes StoredBytes(const XGWorld& world, int storedRow, int x) {
-    const auto* row =
-        static_cast<const uint8_t*>(world.BaseAddress()) + storedRow * world.RowBytes();
-    const uint8_t* p = row + 4 * x;
-    return Bytes{p[0], p[1], p[2], p[3]};
-}
+using rs3dtest::Bytes;
+using rs3dtest::FakeApp;
+using rs3dtest::StoredBytes;
+using rs3dtest::TestView;
 
 // Fills the current level with one colour, and OpenGL's row 0 (the bottom
 // row) with another.
@@ -443,7 +432,8 @@ TEST(RenderSystem3dRoot, FailedRootContextIsCritical) {
             FakeApp app;
             RenderSystem3d::Initialize(3, &app);
             const bool ok = !RenderSystem3d::fAvailable && RenderSystem3d::fAvailableErr == 2 &&
-                            RenderSystem3d::fUse == 0 && RenderSystem3d::GetError() == 12;
+                            RenderSystem3d::fUse == 0 && RenderSystem3d::GetError() == 12 &&
+                            !RS3dHardwareManager::fInitialized;
             // The user is told once why OpenGL is off, and the render state follows.
             const bool told = app.messages.size() == 1 &&
                               app.messages[0] == std::string("Disabling OpenGL:\n") +
@@ -693,6 +683,269 @@ TEST_F(HardwareRating, ReportLines) {
     RS3dHardwareManager::fNeedsPower2Texture = true;
     RS3dHardwareManager::fGLVersion = LogString();
     RS3dHardwareManager::fMaxPower2Dimension = 0;
+}
+
+// Alerts and message boxes shown while it lives.
+class AlertLog {
+public:
+    AlertLog() {
+        zkt_alert_get_sink(&fSink, &fContext);
+        zkt_alert_set_sink(
+            [](const char* caption, const char* text, uint32_t, void* self) {
+                static_cast<AlertLog*>(self)->fShown.push_back(std::string(caption) + "|" + text);
+            },
+            this);
+    }
+    ~AlertLog() {
+        zkt_alert_set_sink(fSink, fContext);
+        zkt_ClearReplies(ZKT_REPLY_MESSAGE_BOX);
+    }
+    AlertLog(const AlertLog&) = delete;
+    AlertLog& operator=(const AlertLog&) = delete;
+
+    std::vector<std::string> fShown;
+
+private:
+    ZktAlertSink fSink = nullptr;
+    void* fContext = nullptr;
+};
+
+// A view render draws into the view's own context over the area its
+// bounds give, returns there after a nested off-screen render, and ends
+// with nothing current.
+TEST_F(RenderSystem3dTest, ViewRenderAndNestedOffScreen) {
+    TestView view(64, 48);
+    view.SetRenderBounds(Rect{8, 4, 40, 60});
+    ASSERT_TRUE(RenderSystem3d::CreateRS3dBaseViewContext(&view));
+    const HGLRC context = RenderSystem3dTestAccess::ViewContext(view);
+    ASSERT_NE(nullptr, context);
+
+    RenderSystem3d::Begin(view, true);
+    EXPECT_TRUE(RenderSystem3d::Rendering());
+    EXPECT_FALSE(RenderSystem3d::RenderingOffScreen());
+    EXPECT_EQ(&view, RenderSystem3d::GetView());
+    EXPECT_EQ(context, wglGetCurrentContext());
+    const int* viewport = RenderSystem3dTestAccess::ViewViewport();
+    // y counts from the bottom of the displayed area.
+    EXPECT_EQ(4, viewport[0]);
+    EXPECT_EQ(48 - 40, viewport[1]);
+    EXPECT_EQ(56, viewport[2]);
+    EXPECT_EQ(32, viewport[3]);
+    EXPECT_TRUE((RenderSystem3d::GetRenderBounds() == Rect{8, 4, 40, 60}));
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_NEAR(0.733f, clear[0], 1e-3f);
+
+    XGWorld world(5, 3);
+    RenderSystem3d::Begin(world, false, true);
+    EXPECT_TRUE(RenderSystem3d::RenderingOffScreen());
+    EXPECT_NE(context, wglGetCurrentContext());
+    DrawBottomRowOver(5, 3, kRed, kBlue);
+    RenderSystem3d::End(true);
+    EXPECT_EQ((Bytes{255, 255, 0, 0}), StoredBytes(world, 0, 4));
+    EXPECT_TRUE(RenderSystem3d::Rendering());
+    EXPECT_FALSE(RenderSystem3d::RenderingOffScreen());
+    EXPECT_EQ(context, wglGetCurrentContext());
+    EXPECT_EQ(&view, RenderSystem3d::GetView());
+
+    // The view's buffer holds the view's drawing.
+    glClearColor(0, 1, 0, 1);
+    RenderSystem3d::ClearBuffer(RenderSystem3d::fColorBuffer);
+    GLubyte pixel[4] = {};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ((Bytes{0, 255, 0, 255}), (Bytes{pixel[0], pixel[1], pixel[2], pixel[3]}));
+
+    RenderSystem3d::End(true);
+    EXPECT_FALSE(RenderSystem3d::Rendering());
+    EXPECT_EQ(nullptr, RenderSystem3d::GetView());
+    EXPECT_EQ(nullptr, wglGetCurrentContext());
+    EXPECT_EQ(0, viewport[2]);
+
+    // The saved mode still says view, but that view has ended: the next
+    // off-screen render ends with nothing current.
+    RenderSystem3d::Begin(world, false, true);
+    RenderSystem3d::End(true);
+    EXPECT_FALSE(RenderSystem3d::Rendering());
+    EXPECT_EQ(nullptr, wglGetCurrentContext());
+    EXPECT_EQ(0, RenderSystem3d::GetError());
+    RenderSystem3d::DestroyRS3dBaseViewContext(&view);
+}
+
+// Only the first view context initialises the system, only the last one's
+// destruction resets it; a view without a device context gets none.
+TEST_F(RenderSystem3dTest, ViewContextsCounted) {
+    RenderSystem3d::Clear();
+    RenderSystem3d::gVkfApp = &fApp;
+    fApp.order = kChannelOrderBGRA;
+    TestView first(8, 8), second(8, 8);
+    ASSERT_TRUE(RenderSystem3d::CreateRS3dBaseViewContext(&first));
+    EXPECT_EQ(0x1401, RenderSystem3d::fPixelType); // initialised from the interface
+    EXPECT_EQ(3, RenderSystem3d::fUse);
+    fApp.order = kChannelOrderPix32;
+    ASSERT_TRUE(RenderSystem3d::CreateRS3dBaseViewContext(&second));
+    EXPECT_EQ(0x1401, RenderSystem3d::fPixelType);
+    EXPECT_NE(RenderSystem3dTestAccess::ViewContext(first),
+              RenderSystem3dTestAccess::ViewContext(second));
+    RenderSystem3d::DestroyRS3dBaseViewContext(&first);
+    EXPECT_TRUE(RS3dHardwareManager::fInitialized);
+    RenderSystem3d::DestroyRS3dBaseViewContext(&second);
+    EXPECT_FALSE(RS3dHardwareManager::fInitialized);
+
+    RS3dBaseView blind;
+    EXPECT_FALSE(RenderSystem3d::CreateRS3dBaseViewContext(&blind));
+    EXPECT_EQ(12, RenderSystem3d::GetError());
+    RenderSystem3d::DestroyRS3dBaseViewContext(&blind);
+    RenderSystem3d::Initialize(3, &fApp);
+}
+
+TEST(RS3dBaseViewBounds, EqualRectanglesChangeNothing) {
+    struct Counting : RS3dBaseView {
+        void ValidateMaxViewportSize() override { ++validations; }
+        int validations = 0;
+    } view;
+    view.SetWindowBounds(Rect{10, 20, 100, 200});
+    view.SetRenderBounds(Rect{15, 30, 90, 180});
+    view.SetRenderBounds(Rect{15, 30, 90, 180});
+    EXPECT_EQ(1, view.validations);
+    EXPECT_EQ(5, view.GetOffset().v);
+    EXPECT_EQ(10, view.GetOffset().h);
+    view.SetDisplayBounds(Rect{40, 50, 10, 20}); // given the other way round
+    EXPECT_EQ(30, view.ScreenWidth());
+    EXPECT_EQ(30, view.ScreenHeight());
+    const RS3dBaseView copy(view);
+    EXPECT_TRUE((copy.RenderBounds() == Rect{15, 30, 90, 180}));
+}
+
+// No renderer library is bound: the RenderMan frame is refused with a
+// box, and nothing is open.
+TEST_F(RenderSystem3dTest, RenderManUnbound) {
+    AlertLog alerts;
+    EXPECT_FALSE(RenderSystem3d::Begin("frame.rib", ShortRect(0, 0, 480, 640), false, false));
+    ASSERT_EQ(1u, alerts.fShown.size());
+    EXPECT_EQ("RenderSystem3d Error|No render man plugin", alerts.fShown[0]);
+    EXPECT_FALSE(RenderSystem3d::Rendering());
+    RenderSystem3d::End(true);
+    EXPECT_EQ(1, RenderSystem3d::GetError());
+    RenderSystem3d::Clear(); // no renderer context to end
+    EXPECT_EQ(1u, alerts.fShown.size());
+}
+
+// A GL error in a render is kept aside; the error code does not change.
+TEST_F(RenderSystem3dTest, GLErrorsAreKeptOnly) {
+    XGWorld world(4, 4);
+    RenderSystem3d::Begin(world, false, true);
+    glEnable(0xFFFF);
+    RenderSystem3d::ClearBuffer(RenderSystem3d::fColorBuffer);
+    EXPECT_EQ(GL_INVALID_ENUM, RenderSystem3dTestAccess::LastGLError());
+    RenderSystem3d::ClearBuffer(RenderSystem3d::fColorBuffer);
+    EXPECT_EQ(GL_NO_ERROR, RenderSystem3dTestAccess::LastGLError());
+    RenderSystem3d::End(true);
+    EXPECT_EQ(0, RenderSystem3d::GetError());
+    // No NVIDIA allocation extension here.
+    EXPECT_EQ(0ul, RS3dHardwareManager::MeasureVARMemory(0.5f));
+}
+
+// A measuring first run leaves no level pointing at its images.
+TEST_F(RenderSystem3dTest, MeasurementForgetsItsImages) {
+    RenderSystem3d::Clear();
+    FakeApp fresh;
+    fresh.options.clear();
+    RenderSystem3d::Initialize(3, &fresh);
+    EXPECT_EQ(nullptr, RenderSystem3dTestAccess::Levels()[0].GetWorld());
+    RenderSystem3d::Clear();
+    RenderSystem3d::Initialize(3, &fApp);
+}
+
+// On an unseeded machine under a host that asks for it, the set-up is
+// refused and the user told; nothing is measured and nothing kept.
+TEST_F(RenderSystem3dTest, CriticalHostRefusesTheSetUp) {
+    RenderSystem3d::Clear();
+    FakeApp host;
+    host.options.clear();
+    host.criticalHost = true;
+    RenderSystem3d::Initialize(3, &host);
+    EXPECT_EQ(9, RS3dHardwareManager::GetSoftErr());
+    ASSERT_EQ(1u, host.messages.size());
+    EXPECT_NE(std::string::npos,
+              host.messages[0].find("STATUS: OpenGL use is not recommended inside this host. "));
+    EXPECT_EQ(0, RenderSystem3d::fUse);
+    EXPECT_EQ(0u, host.options[5]);
+    EXPECT_EQ(1u, host.options[3]);
+    EXPECT_EQ(0u, host.options.count(4)); // not measured
+    EXPECT_FALSE(RS3dHardwareManager::fInitialized);
+    RenderSystem3d::Initialize(3, &fApp);
+}
+
+// Under Premiere Pro with an NVIDIA driver later than 6.14.10.4523 an
+// unseeded machine asks first; No keeps OpenGL off, Yes sets it up.
+TEST_F(RenderSystem3dTest, NewNVidiaDriverAsksFirst) {
+    RegistryHome home;
+    const std::string system = home.path() + "/system";
+    std::filesystem::create_directories(system);
+    char self[4096] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    // The test program carries the version resource 6.14.10.6811.
+    std::filesystem::create_symlink(self, system + "/nvoglnt.dll");
+    xIsRunningPRM = true;
+    AlertLog alerts;
+    const std::string box = "VornakFX Warning|An NVidia driver dll was found later then "
+                            "6.14.10.4523\nThis may cause instability. Are you sure you want to "
+                            "use OpenGL?";
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        RenderSystem3d::Clear();
+        alerts.fShown.clear();
+        FakeApp fresh;
+        fresh.options.clear();
+        zkt_PushReply(ZKT_REPLY_MESSAGE_BOX, answer, nullptr);
+        RenderSystem3d::Initialize(3, &fresh);
+        ASSERT_LE(1u, alerts.fShown.size());
+        EXPECT_EQ(box, alerts.fShown[0]);
+        EXPECT_EQ(1u, fresh.options[3]);
+        EXPECT_EQ(answer == IDYES, RS3dHardwareManager::fInitialized);
+        EXPECT_EQ(answer == IDYES, fresh.options.count(4) == 1); // measured
+        if (answer == IDNO) {
+            EXPECT_EQ(0, RenderSystem3d::fUse);
+        }
+    }
+    xIsRunningPRM = false;
+    RenderSystem3d::Clear();
+    RenderSystem3d::Initialize(3, &fApp);
+}
+
+// What an unload of the engine does releases every context the render
+// system made, the hidden window's and the root's included; loaded again,
+// it renders.
+TEST_F(RenderSystem3dTest, UnloadReleasesEveryContext) {
+    XGWorld a(6, 4), b(3, 3);
+    RenderSystem3d::Begin(a, false, true);
+    zkt_wgl_fail_pbuffers(1);
+    RenderSystem3d::Begin(b, false, true); // on a hidden window
+    RS3dOffScreen* levels = RenderSystem3dTestAccess::Levels();
+    ASSERT_FALSE(levels[1].fPbufferValid);
+    std::vector<HGLRC> made = {levels[0].GetGLContext(), levels[1].GetGLContext(),
+                               RS3dHardwareManager::GetRootContext().GetGLContext()};
+    const HWND window = levels[1].fWindow;
+    RenderSystem3d::End(true);
+    RenderSystem3d::End(true);
+    for (HGLRC c : made)
+        ASSERT_NE(nullptr, c);
+
+    RenderSystem3dTestAccess::ReleaseAllContexts();
+    for (HGLRC c : made) {
+        SetLastError(0);
+        EXPECT_FALSE(wglDeleteContext(c)); // gone already
+        EXPECT_EQ(DWORD(ERROR_INVALID_HANDLE), GetLastError());
+    }
+    EXPECT_EQ(nullptr, GetDC(window));
+
+    RenderSystem3d::Clear();
+    RenderSystem3d::Initialize(3, &fApp);
+    ASSERT_TRUE(RenderSystem3d::Use());
+    RenderSystem3d::Begin(a, false, true);
+    DrawBottomRowOver(6, 4, kGreen, kBlue);
+    RenderSystem3d::End(true);
+    EXPECT_EQ((Bytes{255, 0, 255, 0}), StoredBytes(a, 0, 5));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "ShellHarness.h"
 #include "foundation/LException.h"
 #include "params/KeyFrame.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "shell/AEHost.h"
 
 #include <gtest/gtest.h>

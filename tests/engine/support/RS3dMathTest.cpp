@@ -236,4 +236,31 @@ TEST(RS3dMath, Planes) {
     EXPECT_FALSE(std::isfinite(ground.intersection(flat).x));
 }
 
+// The colour of the render system: white by default, bytes over 255, and
+// a scaled colour always opaque.
+TEST(RS3dMath, Col4f) {
+    const col4f white;
+    EXPECT_EQ(1.0f, white.r);
+    EXPECT_EQ(1.0f, white.o);
+    const col4f bytes(51, 102, 255, 0);
+    EXPECT_FLOAT_EQ(0.2f, bytes.r);
+    EXPECT_FLOAT_EQ(0.4f, bytes.g);
+    EXPECT_FLOAT_EQ(1.0f, bytes.b);
+    EXPECT_FLOAT_EQ(0.0f, bytes.o);
+    const col4f pixel(Pix32(UInt8(0), UInt8(255), UInt8(51), UInt8(102)));
+    EXPECT_FLOAT_EQ(1.0f, pixel.r);
+    EXPECT_FLOAT_EQ(0.2f, pixel.g);
+    EXPECT_FLOAT_EQ(0.4f, pixel.b);
+    EXPECT_FLOAT_EQ(0.0f, pixel.o);
+    const col4f scaled = col4f(0.5f, 0.25f, 1.0f, 0.1f) * 0.4f;
+    EXPECT_FLOAT_EQ(0.2f, scaled.r);
+    EXPECT_FLOAT_EQ(0.1f, scaled.g);
+    EXPECT_FLOAT_EQ(0.4f, scaled.b);
+    EXPECT_EQ(1.0f, scaled.o);
+    col4f copy;
+    copy = bytes;
+    EXPECT_FLOAT_EQ(0.4f, copy.g);
+    EXPECT_FLOAT_EQ(0.0f, copy.o);
+}
+
 } // namespace

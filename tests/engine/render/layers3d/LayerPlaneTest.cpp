@@ -1,5 +1,5 @@
 #include "foundation/Plane.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include "TestHost.h"
 

@@ -1,4 +1,4 @@
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include "Matrix4TestSupport.h"
 

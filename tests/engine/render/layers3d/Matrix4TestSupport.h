@@ -6,7 +6,7 @@
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 
 #include <gtest/gtest.h>
 

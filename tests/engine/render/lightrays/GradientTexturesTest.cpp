@@ -317,8 +317,11 @@ struct ScopedTuning {
 TEST(GradientTextures, ScaleColorScalesAlphaThenBrightens) {
 #if ZKT_IS_16BIT
     const int bright = 20000; // doubled and lifted past full scale
+    // Twice full alpha lifts by 80 8-bit steps in either build.
+    const int lift = 10280; // 80 x 32768 / 255, truncated
 #else
     const int bright = 100;
+    const int lift = 80;
 #endif
     struct Case {
         Argb in;
@@ -327,7 +330,9 @@ TEST(GradientTextures, ScaleColorScalesAlphaThenBrightens) {
     } const cases[] = {
         {{kFull, 100, 50, 0}, 100, {kFull, 100, 50, 0}},
         {{kFull, 100, 50, 0}, 50, {kFull / 2, 100, 50, 0}},
-        {{kFull, bright, 50, 0}, 200, {kFull, std::min(2 * bright + 80, kFull), 180, 80}},
+        {{kFull, bright, 50, 0},
+         200,
+         {kFull, std::min(2 * bright + lift, kFull), 100 + lift, lift}},
         {{kFull / 2, 10, 20, 30}, 150, {kFull / 2 * 3 / 2, 10, 20, 30}},
         {{kFull, 10, 20, 30}, -20, {0, 10, 20, 30}},
     };
@@ -337,10 +342,11 @@ TEST(GradientTextures, ScaleColorScalesAlphaThenBrightens) {
         EXPECT_EQ(c.want, Channels(p)) << c.percent;
     }
     {
-        ScopedTuning tuning(1, 0.5f); // the brightening weight becomes 50
+        ScopedTuning tuning(1, 0.5f); // the brightening weight becomes 50 8-bit steps
         EnginePixel p = Rgb(kFull, 100, 50, 0);
         ScaleColor(p, 200, false);
-        EXPECT_EQ((Argb{kFull, 250, 150, 50}), Channels(p));
+        const int half = lift * 5 / 8; // 50 steps
+        EXPECT_EQ((Argb{kFull, 200 + half, 100 + half, half}), Channels(p));
     }
     // Normalised: a half-bright red becomes full red at about half alpha.
     EnginePixel dark = Rgb(kFull, kFull / 2 + 1, 0, 0);

@@ -2,6 +2,7 @@
 #include "render/particles/PixelParticle.h"
 
 #include "AlertCapture.h"
+#include "FailingFieldsHost.h"
 #include "TestHost.h"
 #include "zktport/CRandom.h"
 
@@ -238,17 +239,6 @@ TEST_F(Birth, ProductionLayerTable) {
     EXPECT_FLOAT_EQ(-20, particle.position.x);
     EXPECT_FLOAT_EQ(-30, particle.position.y);
 }
-
-// A host whose field query fails once armed, as a failing service would.
-class FailingFieldsHost : public TestHost {
-public:
-    bool GetFieldRendering() override {
-        if (fArmed)
-            throw 1;
-        return TestHost::GetFieldRendering();
-    }
-    bool fArmed = false;
-};
 
 TEST(BirthFailure, AlertsAndCancels) {
     FailingFieldsHost host;

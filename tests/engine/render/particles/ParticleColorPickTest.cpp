@@ -2,6 +2,7 @@
 #include "render/particles/PixelParticle.h"
 
 #include "AlertCapture.h"
+#include "FailingFieldsHost.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "zktport/CRandom.h"
@@ -353,17 +354,6 @@ TEST_F(ColorPick, CustomShapesKeepTheirOwnColours) {
     particle.SampleLayerColors(0, 0, 0);
     EXPECT_EQ(320, From(particle.startColor).x);
 }
-
-// A host whose field query fails once armed, as a failing service would.
-class FailingFieldsHost : public TestHost {
-public:
-    bool GetFieldRendering() override {
-        if (fArmed)
-            throw 1;
-        return TestHost::GetFieldRendering();
-    }
-    bool fArmed = false;
-};
 
 TEST(ColorPickFailure, AlertsCancelsAndReturns) {
     FailingFieldsHost host;

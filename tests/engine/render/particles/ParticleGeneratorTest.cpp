@@ -201,7 +201,7 @@ TEST(ParticleGenerator, DestroysWhatItOwns) {
     g.pixelParticles[1].trail = new ParticleTrailPoint;
     g.objectParticles = new Object3DParticle[2];
     g.objectParticles[0].vertices = new Vector3[4];
-    g.customShapeFrames = new CustomShapeFrame[2];
+    g.customShapeFrames = new CustomShapeLevels[2];
     g.customShapeFrames[1].levels = new PixWorld[2];
     g.customShapeFrames[1].levelWidths = new SInt32[2];
     // Freed by the destructor; the leak check of the sanitizer runs sees it.

@@ -6,7 +6,7 @@
 #include "render/paths/CCurveEdge.h"
 #include "render/paths/CDisplayList.h"
 #include "render/paths/CLineEdge.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "render/paths/CFixedPathBuilder.h"
 #include "render/paths/CPathGroup.h"
 #include "render/paths/LPath.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // 3x3 fixed-point transforms: classification, products, mapping, inversion.
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "foundation/FixedMath.h"
 #include "render/lightrays/GradientTextures.h"
 #include "render/lightrays/HSVColor.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 #include <gtest/gtest.h>
 

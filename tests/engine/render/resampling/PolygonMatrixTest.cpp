@@ -1,4 +1,4 @@
-#include "render/layers3d/Matrix4.h"
+#include "image/Matrix4.h"
 #include "render/layers3d/MultiPlaneLayer.h"
 #include "render/resampling/DistortionMap.h"
 #include "render/resampling/PolygonBlur.h"

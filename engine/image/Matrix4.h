@@ -10,7 +10,7 @@
 #include "jobs/HostDependent.h"
 #include "params/BaseKeyFrame.h"
 #include "params/ParamDescriptionOwner.h"
-#include "render/paths/MatrixRecord.h"
+#include "foundation/MatrixRecord.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -169,6 +169,8 @@ public:
     void SetUpNormalTransMatrix(float** n) const;
 
 protected:
+    // The main transform, for subclasses that build it themselves.
+    float (*ToWorldRows())[4] { return fToWorld; }
     void AjustForAspect();
     static void RotateX(float angle, float (*m)[4]);
     static void RotateY(float angle, float (*m)[4]);

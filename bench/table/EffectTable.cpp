@@ -1,0 +1,267 @@
+// The effect table: each effect of the deliverables' folder at its defaults
+// and at the setting that takes its heaviest path, rendered through its real
+// files as a host renders a frame (the set-up and the settings once, then the
+// RENDER calls timed), at HD and UHD, at 8 and 16 bits, on one worker and on
+// four. After the runs a table gives per row the time per frame, its ratio to
+// a plain copy of the frame and the speed-up on four workers.
+//
+//   zkt_effect_table [--table_json=FILE] [benchmark flags]
+//
+// --benchmark_filter picks rows by name (Effect/FILE/SETTING/WxH/BITS/CPUS);
+// --benchmark_out=FILE --benchmark_out_format=json keeps every run.
+#include "EffectInstance.h"
+#include "ParamSettings.h"
+#include "PluginModule.h"
+#include "ScopedProcessorCount.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zkthost;
+
+// The setting of each effect that takes its heaviest path, by file name; an
+// effect without a row is timed at its defaults only. Each effect that lands
+// adds its row here.
+const std::map<std::string, std::vector<std::string>> kHeavy = {
+    {"ZKT Unsharp Mask", {"Radius=50"}},
+    {"ZKT Glow Matte", {"Blur Amount=50"}},
+    {"ZKT Matte Choker", {"Blur 1=50", "Blur 2=50"}},
+    {"ZKT Spotlight", {"Edge Post Blur=40"}},
+    {"ZKT Zorov Evazu", {"Edge Post Blur=40"}},
+};
+
+struct Size {
+    int32_t width, height;
+};
+const Size kSizes[] = {{1920, 1080}, {3840, 2160}};
+
+// A frame's pixels: every channel changes across it.
+void Paint(PF_LayerDef& world, bool deep) {
+    for (int32_t y = 0; y < world.height; ++y) {
+        auto* row = static_cast<uint8_t*>(world.data) + ptrdiff_t(y) * world.rowbytes;
+        for (int32_t x = 0; x < world.width; ++x) {
+            const uint8_t v[4] = {255, uint8_t(x * 7 + y * 3), uint8_t(x * 3 + 40),
+                                  uint8_t(255 - y * 5)};
+            for (int c = 0; c < 4; ++c) {
+                if (deep) {
+                    const uint16_t s = uint16_t(v[c] * 32768 / 255);
+                    std::memcpy(row + (size_t(x) * 4 + size_t(c)) * 2, &s, 2);
+                } else {
+                    row[size_t(x) * 4 + size_t(c)] = v[c];
+                }
+            }
+        }
+    }
+}
+
+class World {
+public:
+    World(int32_t width, int32_t height, bool deep) {
+        HostUtilities().new_world(nullptr, width, height, deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
+                                  &fWorld);
+    }
+    ~World() {
+        if (fWorld.data)
+            HostUtilities().dispose_world(nullptr, &fWorld);
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    PF_LayerDef& Get() { return fWorld; }
+
+private:
+    PF_LayerDef fWorld = {};
+};
+
+// A copy of the frame's bytes, the floor every point effect is held to.
+void CopyFrame(benchmark::State& state, Size size, bool deep) {
+    World from(size.width, size.height, deep), to(size.width, size.height, deep);
+    Paint(from.Get(), deep);
+    const size_t bytes = size_t(from.Get().rowbytes) * size_t(size.height);
+    for (auto _ : state) {
+        std::memcpy(to.Get().data, from.Get().data, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void RenderFrame(benchmark::State& state, const std::string& path,
+                 const std::vector<std::string>& settings, Size size, bool deep, int workers) {
+    ScopedProcessorCount count(workers);
+    PluginModule module(path);
+    if (!module.Loaded()) {
+        state.SkipWithError(module.Error().c_str());
+        return;
+    }
+    HostOptions options;
+    options.width = size.width;
+    options.height = size.height;
+    options.deep = deep;
+    World input(size.width, size.height, deep);
+    Paint(input.Get(), deep);
+    EffectInstance instance(module.Entry(), options);
+    instance.SetLayerSource(0, [&input](int32_t, bool) { return &input.Get(); });
+    bool ready = instance.Send(PF_Cmd_GLOBAL_SETUP) == 0 &&
+                 instance.Send(PF_Cmd_PARAMS_SETUP) == 0 &&
+                 instance.Send(PF_Cmd_SEQUENCE_SETUP) == 0;
+    std::string why = ready ? "" : "set-up failed: " + instance.ReturnMessage();
+    for (const std::string& s : settings) {
+        std::ostringstream err;
+        int32_t changed = -1;
+        if (ready && !(ApplyParamSetting(instance, s, err, changed) &&
+                       instance.Send(PF_Cmd_USER_CHANGED_PARAM) == 0)) {
+            ready = false;
+            why = "setting " + s + ": " + err.str();
+        }
+    }
+    if (ready && instance.Send(PF_Cmd_FRAME_SETUP) != 0) {
+        ready = false;
+        why = "frame set-up failed: " + instance.ReturnMessage();
+    }
+    if (ready) {
+        const PF_OutData& out = instance.LastOutData();
+        World output(out.width, out.height, deep);
+        for (auto _ : state) {
+            if (instance.Send(PF_Cmd_RENDER, nullptr, &output.Get()) != 0) {
+                state.SkipWithError(("render failed: " + instance.ReturnMessage()).c_str());
+                break;
+            }
+        }
+        state.SetItemsProcessed(int64_t(state.iterations()) * size.width * size.height);
+        instance.Send(PF_Cmd_FRAME_SETDOWN);
+    } else {
+        state.SkipWithError(why.c_str());
+    }
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+}
+
+std::string SizeName(Size s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+void RegisterRows() {
+    for (Size size : kSizes)
+        for (bool deep : {false, true})
+            benchmark::RegisterBenchmark(
+                ("Copy/" + SizeName(size) + "/" + (deep ? "16" : "8")).c_str(),
+                [size, deep](benchmark::State& s) { CopyFrame(s, size, deep); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    for (const std::string& path : ListPluginFiles(ZKT_BENCH_EFFECT_DIR)) {
+        const std::string stem = std::filesystem::path(path).stem().string();
+        std::vector<std::pair<std::string, std::vector<std::string>>> rows = {{"defaults", {}}};
+        const auto heavy = kHeavy.find(stem);
+        if (heavy != kHeavy.end())
+            rows.emplace_back("heavy", heavy->second);
+        for (const auto& [label, settings] : rows)
+            for (Size size : kSizes)
+                for (bool deep : {false, true})
+                    for (int workers : {1, 4}) {
+                        const std::string name = "Effect/" + stem + "/" + label + "/" +
+                                                 SizeName(size) + "/" + (deep ? "16" : "8") + "/" +
+                                                 std::to_string(workers);
+                        benchmark::RegisterBenchmark(
+                            name.c_str(),
+                            [path, settings, size, deep, workers](benchmark::State& s) {
+                                RenderFrame(s, path, settings, size, deep, workers);
+                            })
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseRealTime()
+                            ->MinTime(0.2);
+                    }
+    }
+}
+
+// Prints as the console does and keeps each row's time for the table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    explicit TableReporter(std::string json) : fJson(std::move(json)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                fTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        struct Row {
+            std::string effect, setting, size, bits;
+            double one = 0, four = 0, copy = 0;
+        };
+        std::map<std::string, Row> rows;
+        for (const auto& [name, ms] : fTimes) {
+            std::vector<std::string> part;
+            std::stringstream s(name);
+            for (std::string p; std::getline(s, p, '/');)
+                part.push_back(p);
+            if (part.size() != 6 || part[0] != "Effect")
+                continue;
+            Row& row = rows[part[1] + "/" + part[2] + "/" + part[3] + "/" + part[4]];
+            row.effect = part[1];
+            row.setting = part[2];
+            row.size = part[3];
+            row.bits = part[4];
+            (part[5] == "1" ? row.one : row.four) = ms;
+            const auto copy = fTimes.find("Copy/" + part[3] + "/" + part[4]);
+            row.copy = copy == fTimes.end() ? 0 : copy->second;
+        }
+        std::printf("\n%-22s %-9s %-10s %4s %11s %9s %11s %8s\n", "effect", "setting", "frame",
+                    "bits", "1 cpu (ms)", "x copy", "4 cpus (ms)", "speed-up");
+        for (const auto& [key, r] : rows)
+            std::printf("%-22s %-9s %-10s %4s %11.2f %9.1f %11.2f %8.2f\n", r.effect.c_str(),
+                        r.setting.c_str(), r.size.c_str(), r.bits.c_str(), r.one,
+                        r.copy > 0 ? r.one / r.copy : 0.0, r.four,
+                        r.four > 0 ? r.one / r.four : 0.0);
+        if (fJson.empty())
+            return;
+        std::ofstream out(fJson);
+        out << "[";
+        bool first = true;
+        for (const auto& [key, r] : rows) {
+            out << (first ? "\n" : ",\n") << "  {\"effect\": \"" << r.effect
+                << "\", \"setting\": \"" << r.setting << "\", \"frame\": \"" << r.size
+                << "\", \"bits\": " << r.bits << ", \"ms_1_cpu\": " << r.one
+                << ", \"copy_ms\": " << r.copy << ", \"ms_4_cpus\": " << r.four << "}";
+            first = false;
+        }
+        out << "\n]\n";
+    }
+
+private:
+    std::string fJson;
+    std::map<std::string, double> fTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string json;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--table_json=", 0) == 0)
+            json = a.substr(13);
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    RegisterRows();
+    TableReporter reporter(json);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

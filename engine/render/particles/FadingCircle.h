@@ -1,0 +1,41 @@
+// The round particle shapes: a soft disc, a ring, a shaded disc, a diamond
+// glow, a cross sparkle and a noise-textured disc, sharing one projection
+// and one treatment of the camera's wrap band.
+#pragma once
+
+#include "ZktConfig.h"
+#include "foundation/PixTypes.h"
+#include "jobs/HostDependent.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class ParticleCamera;
+class PixWorld;
+class RGBMix;
+
+class FadingCircle : public HostDependent {
+public:
+    // size: the radius in frame pixels at perspective scale 1; noiseLock
+    // scales the noise disc's texture to the particle instead of the frame.
+    // The mixer is borrowed and may be null.
+    FadingCircle(Host* host, const EnginePixel* colour, float size, float stretch, RGBMix* mixer,
+                 unsigned char noiseLock);
+
+    // variant: 0 soft disc, 1 ring, 2 shaded disc, 3 diamond glow, 4 cross
+    // sparkle, 5 noise disc (phase and seed feed its noise); others draw
+    // nothing, and so does a radius of 0. With screenSpace, x is a frame
+    // column already (the wrap band's copy is drawn that way).
+    void Draw(PixWorld* destination, float x, float y, float z, float phase, float seed,
+              unsigned char variant, ParticleCamera* camera, bool screenSpace);
+
+    EnginePixel color;
+    float size;
+    float stretch;
+    RGBMix* mixer;
+    UInt8 noiseLock;
+
+private:
+    void Sparkle(PixWorld& destination, float px, float py, float rx, float ry) const;
+};
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,187 @@
+#include "RS3dRenderMan.h"
+
+ZKT_BEGIN_NAMESPACE
+
+namespace RiEntryPoints {
+
+const char* const kNames[kRiEntryCount] = {
+    "_RiGaussianFilter",
+    "_RiBoxFilter",
+    "_RiTriangleFilter",
+    "_RiCatmullRomFilter",
+    "_RiSincFilter",
+    "_RiErrorIgnore",
+    "_RiErrorPrint",
+    "_RiErrorAbort",
+    "_RiProcDelayedReadArchive",
+    "_RiProcRunProgram",
+    "_RiProcDynamicLoad",
+    "_RiGetContext",
+    "_RiContext",
+    "_RiDeclare",
+    "_RiBegin",
+    "_RiEnd",
+    "_RiFrameBegin",
+    "_RiFrameEnd",
+    "_RiWorldBegin",
+    "_RiWorldEnd",
+    "_RiFormat",
+    "_RiFrameAspectRatio",
+    "_RiScreenWindow",
+    "_RiCropWindow",
+    "_RiProjection",
+    "_RiProjectionV",
+    "_RiClipping",
+    "_RiClippingPlane",
+    "_RiShutter",
+    "_RiPixelVariance",
+    "_RiPixelSamples",
+    "_RiPixelFilter",
+    "_RiExposure",
+    "_RiImager",
+    "_RiImagerV",
+    "_RiQuantize",
+    "_RiDisplay",
+    "_RiDisplayV",
+    "_RiHider",
+    "_RiHiderV",
+    "_RiColorSamples",
+    "_RiRelativeDetail",
+    "_RiOption",
+    "_RiOptionV",
+    "_RiAttributeBegin",
+    "_RiAttributeEnd",
+    "_RiColor",
+    "_RiOpacity",
+    "_RiTextureCoordinates",
+    "_RiLightSource",
+    "_RiLightSourceV",
+    "_RiAreaLightSource",
+    "_RiAreaLightSourceV",
+    "_RiIlluminate",
+    "_RiSurface",
+    "_RiSurfaceV",
+    "_RiAtmosphere",
+    "_RiAtmosphereV",
+    "_RiInterior",
+    "_RiInteriorV",
+    "_RiExterior",
+    "_RiExteriorV",
+    "_RiShadingRate",
+    "_RiShadingInterpolation",
+    "_RiMatte",
+    "_RiBound",
+    "_RiDetail",
+    "_RiDetailRange",
+    "_RiGeometricApproximation",
+    "_RiOrientation",
+    "_RiReverseOrientation",
+    "_RiSides",
+    "_RiIdentity",
+    "_RiTransform",
+    "_RiConcatTransform",
+    "_RiPerspective",
+    "_RiTranslate",
+    "_RiRotate",
+    "_RiScale",
+    "_RiSkew",
+    "_RiDeformation",
+    "_RiDeformationV",
+    "_RiDisplacement",
+    "_RiDisplacementV",
+    "_RiCoordinateSystem",
+    "_RiCoordSysTransform",
+    "_RiTransformPoints",
+    "_RiTransformBegin",
+    "_RiTransformEnd",
+    "_RiAttribute",
+    "_RiAttributeV",
+    "_RiPolygon",
+    "_RiPolygonV",
+    "_RiGeneralPolygon",
+    "_RiGeneralPolygonV",
+    "_RiPointsPolygons",
+    "_RiPointsPolygonsV",
+    "_RiPointsGeneralPolygons",
+    "_RiPointsGeneralPolygonsV",
+    "_RiBasis",
+    "_RiPatch",
+    "_RiPatchV",
+    "_RiPatchMesh",
+    "_RiPatchMeshV",
+    "_RiNuPatch",
+    "_RiNuPatchV",
+    "_RiTrimCurve",
+    "_RiSphere",
+    "_RiSphereV",
+    "_RiCone",
+    "_RiConeV",
+    "_RiCylinder",
+    "_RiCylinderV",
+    "_RiHyperboloid",
+    "_RiHyperboloidV",
+    "_RiParaboloid",
+    "_RiParaboloidV",
+    "_RiDisk",
+    "_RiDiskV",
+    "_RiTorus",
+    "_RiTorusV",
+    "_RiBlobby",
+    "_RiBlobbyV",
+    "_RiCurves",
+    "_RiCurvesV",
+    "_RiPoints",
+    "_RiPointsV",
+    "_RiSubdivisionMesh",
+    "_RiSubdivisionMeshV",
+    "_RiProcedural",
+    "_RiGeometry",
+    "_RiGeometryV",
+    "_RiSolidBegin",
+    "_RiSolidEnd",
+    "_RiObjectBegin",
+    "_RiObjectEnd",
+    "_RiObjectInstance",
+    "_RiMotionBegin",
+    "_RiMotionBeginV",
+    "_RiMotionEnd",
+    "_RiMakeTexture",
+    "_RiMakeTextureV",
+    "_RiMakeBump",
+    "_RiMakeBumpV",
+    "_RiMakeLatLongEnvironment",
+    "_RiMakeLatLongEnvironmentV",
+    "_RiMakeCubeFaceEnvironment",
+    "_RiMakeCubeFaceEnvironmentV",
+    "_RiMakeShadow",
+    "_RiMakeShadowV",
+    "_RiErrorHandler",
+};
+
+Proc gTable[kRiEntryCount] = {};
+
+void Clear() {
+    for (Proc& p : gTable)
+        p = nullptr;
+}
+
+bool AllBound() {
+    for (int i = 0; i < kRiEntryCount; ++i) {
+        switch (i) {
+        case kRiGetContext:
+        case kRiContext:
+        case kRiClippingPlane:
+        case kRiBlobby:
+        case kRiBlobbyV:
+            continue;
+        default:
+            if (!gTable[i])
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace RiEntryPoints
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,156 @@
+// The control indices of "ZKT Trails": every part of the effect reads its
+// values by these, in the order the control list is built.
+#pragma once
+
+#include "ZktConfig.h"
+
+ZKT_BEGIN_NAMESPACE
+
+enum TrailsControlIndex : int {
+    kTrailsInputLayer = 0,
+    kTrailsPresetHeader,
+    kTrailsSourceLayer,
+    // Source geometry
+    kTrailsSourceGeometryGroup,
+    kTrailsLockToScaleX,
+    kTrailsScaleXSource,
+    kTrailsScaleYSource,
+    kTrailsPositionXYSource,
+    kTrailsPositionZSource,
+    kTrailsTumbleSource,
+    kTrailsSpinSource,
+    kTrailsRotateSource,
+    kTrailsPivotSourceLockToCenter,
+    kTrailsPivotXYSource,
+    kTrailsPivotZSource,
+    kTrailsSourceGeometryGroupEnd,
+    // Trails
+    kTrailsTrailsGroup,
+    kTrailsFrameSeparation,
+    kTrailsTrailCount,
+    kTrailsTrailsBeforeStart,
+    kTrailsTrailIntensity,
+    kTrailsAutoFade,
+    kTrailsManualFade,
+    kTrailsAnimation,
+    kTrailsTrailsGroupEnd,
+    // Trails geometry
+    kTrailsTrailsGeometryGroup,
+    kTrailsScaleTrails,
+    kTrailsPositionXYTrails,
+    kTrailsPositionZTrails,
+    kTrailsTumbleTrails,
+    kTrailsSpinTrails,
+    kTrailsRotateTrails,
+    kTrailsPivotXOffsetTrails,
+    kTrailsPivotYOffsetTrails,
+    kTrailsPivotZOffsetTrails,
+    kTrailsTrailsGeometryGroupEnd,
+    // Trail feedback
+    kTrailsTrailFeedbackGroup,
+    kTrailsScaleFeedback,
+    kTrailsDisplacementFeedback,
+    kTrailsDisplacementAngleFeedback,
+    kTrailsPositionZFeedback,
+    kTrailsTumbleFeedback,
+    kTrailsSpinFeedback,
+    kTrailsRotateFeedback,
+    kTrailsPivotXOffsetFeedback,
+    kTrailsPivotYOffsetFeedback,
+    kTrailsPivotZOffsetFeedback,
+    kTrailsTrailFeedbackGroupEnd,
+    // Acceleration
+    kTrailsAccelerationGroup,
+    kTrailsScaleAcceleration,
+    kTrailsDisplacementAcceleration,
+    kTrailsDisplacementAngleAcceleration,
+    kTrailsTumbleAcceleration,
+    kTrailsSpinAcceleration,
+    kTrailsRotationAcceleration,
+    kTrailsAccelerationGroupEnd,
+    // Effect inserts: three blocks of kTrailsInsertBlockSize controls
+    kTrailsEffectInsert1,
+    kTrailsInsert1Group,
+    kTrailsStartInsert1,
+    kTrailsEndInsert1,
+    kTrailsStatusInsert1,
+    kTrailsAmountInsert1,
+    kTrailsParameterInsert1,
+    kTrailsColorInsert1,
+    kTrailsInsert1GroupEnd,
+    kTrailsEffectInsert2,
+    kTrailsInsert2Group,
+    kTrailsStartInsert2,
+    kTrailsEndInsert2,
+    kTrailsStatusInsert2,
+    kTrailsAmountInsert2,
+    kTrailsParameterInsert2,
+    kTrailsColorInsert2,
+    kTrailsInsert2GroupEnd,
+    kTrailsEffectInsert3,
+    kTrailsInsert3Group,
+    kTrailsStartInsert3,
+    kTrailsEndInsert3,
+    kTrailsStatusInsert3,
+    kTrailsAmountInsert3,
+    kTrailsParameterInsert3,
+    kTrailsColorInsert3,
+    kTrailsInsert3GroupEnd,
+    // Curve view
+    kTrailsCurveView,
+    kTrailsJitterCurvesGroup,
+    kTrailsTimeView,
+    kTrailsScrollCurves,
+    kTrailsJitterCurvesGroupEnd,
+    // Jitters: two blocks of kTrailsJitterBlockSize controls
+    kTrailsShapeJitter1,
+    kTrailsJitter1Group,
+    kTrailsMasterJitter1,
+    kTrailsTimingJitter1,
+    kTrailsRandomSeedJitter1,
+    kTrailsFrameOffsetJitter1,
+    kTrailsStartJitter1,
+    kTrailsEndJitter1,
+    kTrailsModeJitter1,
+    kTrailsDestination1Jitter1,
+    kTrailsAmount1Jitter1,
+    kTrailsDestination2Jitter1,
+    kTrailsAmount2Jitter1,
+    kTrailsJitter1GroupEnd,
+    kTrailsShapeJitter2,
+    kTrailsJitter2Group,
+    kTrailsMasterJitter2,
+    kTrailsTimingJitter2,
+    kTrailsRandomSeedJitter2,
+    kTrailsFrameOffsetJitter2,
+    kTrailsStartJitter2,
+    kTrailsEndJitter2,
+    kTrailsModeJitter2,
+    kTrailsDestination1Jitter2,
+    kTrailsAmount1Jitter2,
+    kTrailsDestination2Jitter2,
+    kTrailsAmount2Jitter2,
+    kTrailsJitter2GroupEnd,
+    // Composite
+    kTrailsCompositeGroup,
+    kTrailsApplyMode,
+    kTrailsApplyMix,
+    kTrailsApplyMixFrom,
+    kTrailsUseApplySettings,
+    kTrailsCompositeTrails,
+    kTrailsRenderOrder,
+    kTrailsSourceOpacity,
+    kTrailsCompositeGroupEnd,
+    kTrailsControlCount
+};
+
+static_assert(kTrailsFrameSeparation == 17 && kTrailsEffectInsert1 == 56 &&
+                  kTrailsCurveView == 83 && kTrailsShapeJitter1 == 88 &&
+                  kTrailsCompositeGroup == 116 && kTrailsControlCount == 125,
+              "the control list's order is what saved projects rely on");
+
+// An insert's or a jitter's control is its first control plus the offset.
+constexpr int kTrailsInsertBlockSize = kTrailsEffectInsert2 - kTrailsEffectInsert1;
+constexpr int kTrailsJitterBlockSize = kTrailsShapeJitter2 - kTrailsShapeJitter1;
+
+ZKT_END_NAMESPACE

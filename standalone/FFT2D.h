@@ -1,0 +1,79 @@
+// A 2-D real FFT in single precision over FFTW: one real image buffer, its
+// half spectrum and the two plans. Each direction scales by
+// 1/sqrt(width * height), so Inverse after Forward returns the input and
+// spectral magnitudes of noise do not depend on the transform size.
+//
+// Use: SetSize, fill GetRealBuffer(), Forward, read or change
+// GetComplexBuffer(), Inverse, read the real buffer; any number of rounds
+// may follow one SetSize. Plans are made lazily on the first Forward or
+// Inverse after a (re)allocation and survive while the total size stays.
+// Only the host's calling thread may use an object.
+#pragma once
+
+#include <fftw3.h>
+
+#include <cstdint>
+
+class FFT2D {
+public:
+    // width x height floats, row stride = width.
+    struct RealBuffer2D {
+        float* data = nullptr;
+        int32_t columns = 0;
+        int32_t rows = 0;
+    };
+    // (width / 2 + 1) x height complex values (real, imaginary), row stride
+    // = width / 2 + 1.
+    struct ComplexBuffer2D {
+        fftwf_complex* data = nullptr;
+        int32_t columns = 0;
+        int32_t rows = 0;
+    };
+
+    FFT2D() = default;
+    ~FFT2D();
+    FFT2D(const FFT2D&) = delete;
+    FFT2D& operator=(const FFT2D&) = delete;
+
+    // The transform covers (imageWidth + padX) x (imageHeight + padY). The
+    // same total size keeps buffers and plans and only records the padding.
+    // A buffer that cannot be had throws the long 4 (out of memory); the
+    // object then holds nothing and its size is 0, so the next SetSize
+    // allocates again.
+    void SetSize(int imageWidth, int imageHeight, int padX, int padY);
+    // Real buffer -> complex buffer (the real buffer may be destroyed).
+    void Forward();
+    // Complex buffer -> real buffer (the complex buffer is destroyed).
+    void Inverse();
+    // Buffers, then plans.
+    void Free();
+
+    int32_t GetPadX() const { return fPadX; }
+    int32_t GetPadY() const { return fPadY; }
+    int32_t GetWidth() const { return fWidth; }
+    int32_t GetHeight() const { return fHeight; }
+    const RealBuffer2D& GetRealBuffer() const { return fReal; }
+    const ComplexBuffer2D& GetComplexBuffer() const { return fComplex; }
+
+    // The planner flags: estimate (64) and destroy input (1).
+    static constexpr unsigned kPlanFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+    static constexpr long kOutOfMemory = 4;
+
+private:
+    // 1 / sqrt(width * height): the root in extended precision rounded to a
+    // float, the reciprocal in extended precision.
+    long double Scale() const;
+    // Makes the direction's plan on first use, runs it and scales its output.
+    void Transform(fftwf_plan& plan, bool& hasPlan, bool inverse);
+
+    fftwf_plan fForwardPlan = nullptr;
+    fftwf_plan fInversePlan = nullptr;
+    bool fHasForwardPlan = false;
+    bool fHasInversePlan = false;
+    int32_t fWidth = 0;
+    int32_t fHeight = 0;
+    int32_t fPadX = 0;
+    int32_t fPadY = 0;
+    RealBuffer2D fReal;
+    ComplexBuffer2D fComplex;
+};

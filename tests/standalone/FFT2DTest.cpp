@@ -1,0 +1,111 @@
+// The 2-D real FFT wrapper: the round trip, the scale of a constant image,
+// the half-spectrum layout of odd widths, the kept plans of an unchanged
+// total size and the recovery after a failed allocation.
+#include "FFT2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void FillRamp(FFT2D& fft) {
+    const FFT2D::RealBuffer2D& real = fft.GetRealBuffer();
+    for (int32_t y = 0; y < real.rows; ++y)
+        for (int32_t x = 0; x < real.columns; ++x)
+            real.data[y * real.columns + x] = float((x * 7 + y * 13) % 17) - 3.5f;
+}
+
+TEST(FFT2D, ForwardThenInverseReturnsTheInput) {
+    for (auto size : {std::pair<int, int>{16, 8}, {9, 5}, {1, 1}, {33, 2}}) {
+        FFT2D fft;
+        fft.SetSize(size.first, size.second, 0, 0);
+        FillRamp(fft);
+        const FFT2D::RealBuffer2D& real = fft.GetRealBuffer();
+        const std::vector<float> input(real.data, real.data + real.columns * real.rows);
+        fft.Forward();
+        fft.Inverse();
+        for (size_t i = 0; i < input.size(); ++i)
+            EXPECT_NEAR(input[i], real.data[i], 1e-4f) << size.first << "x" << size.second;
+        // A second round on the same plans.
+        FillRamp(fft);
+        fft.Forward();
+        fft.Inverse();
+        for (size_t i = 0; i < input.size(); ++i)
+            EXPECT_NEAR(input[i], real.data[i], 1e-4f);
+    }
+}
+
+TEST(FFT2D, ConstantImageHasOneScaledValueAtTheOrigin) {
+    FFT2D fft;
+    fft.SetSize(12, 6, 0, 0);
+    const FFT2D::RealBuffer2D& real = fft.GetRealBuffer();
+    for (int32_t i = 0; i < real.columns * real.rows; ++i)
+        real.data[i] = 0.25f;
+    fft.Forward();
+    const FFT2D::ComplexBuffer2D& spectrum = fft.GetComplexBuffer();
+    ASSERT_EQ(7, spectrum.columns);
+    ASSERT_EQ(6, spectrum.rows);
+    EXPECT_NEAR(0.25f * std::sqrt(72.0f), spectrum.data[0][0], 1e-5f);
+    EXPECT_NEAR(0.0f, spectrum.data[0][1], 1e-6f);
+    for (int32_t i = 1; i < spectrum.columns * spectrum.rows; ++i) {
+        EXPECT_NEAR(0.0f, spectrum.data[i][0], 1e-5f) << i;
+        EXPECT_NEAR(0.0f, spectrum.data[i][1], 1e-5f) << i;
+    }
+}
+
+TEST(FFT2D, OddWidthGivesHalfPlusOneColumns) {
+    FFT2D fft;
+    fft.SetSize(9, 4, 0, 0);
+    EXPECT_EQ(9, fft.GetRealBuffer().columns);
+    EXPECT_EQ(5, fft.GetComplexBuffer().columns);
+    EXPECT_EQ(4, fft.GetComplexBuffer().rows);
+}
+
+TEST(FFT2D, SameTotalSizeKeepsBuffersAndRecordsPadding) {
+    FFT2D fft;
+    fft.SetSize(100, 50, 0, 0);
+    FillRamp(fft);
+    fft.Forward();
+    const float* real = fft.GetRealBuffer().data;
+    const fftwf_complex* spectrum = fft.GetComplexBuffer().data;
+    fft.SetSize(96, 50, 4, 0);
+    EXPECT_EQ(4, fft.GetPadX());
+    EXPECT_EQ(0, fft.GetPadY());
+    EXPECT_EQ(real, fft.GetRealBuffer().data);
+    EXPECT_EQ(spectrum, fft.GetComplexBuffer().data);
+    EXPECT_EQ(100, fft.GetWidth());
+    // Another total size allocates afresh.
+    fft.SetSize(96, 50, 0, 0);
+    EXPECT_EQ(96, fft.GetRealBuffer().columns);
+    EXPECT_EQ(49, fft.GetComplexBuffer().columns);
+}
+
+TEST(FFT2D, FailedAllocationThrowsFourAndTheNextSetSizeAllocatesAgain) {
+    FFT2D fft;
+    fft.SetSize(8, 8, 0, 0);
+    for (auto size : {std::pair<int, int>{0x7FFFFFFF, 0x7FFFFFFF}, {0, 8}, {-4, 8}}) {
+        try {
+            fft.SetSize(size.first, size.second, 0, 0);
+            ADD_FAILURE() << "no failure for " << size.first << "x" << size.second;
+        } catch (long code) {
+            EXPECT_EQ(4, code);
+        }
+        EXPECT_EQ(nullptr, fft.GetRealBuffer().data);
+        EXPECT_EQ(nullptr, fft.GetComplexBuffer().data);
+        EXPECT_EQ(0, fft.GetWidth());
+        // Nothing is held: the transforms do nothing.
+        fft.Forward();
+        fft.Inverse();
+    }
+    fft.SetSize(8, 8, 0, 0);
+    ASSERT_NE(nullptr, fft.GetRealBuffer().data);
+    FillRamp(fft);
+    const float first = fft.GetRealBuffer().data[1];
+    fft.Forward();
+    fft.Inverse();
+    EXPECT_NEAR(first, fft.GetRealBuffer().data[1], 1e-4f);
+}
+
+} // namespace
