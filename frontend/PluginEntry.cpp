@@ -63,13 +63,13 @@ bool IsEightBitRender(const PluginCall& call) {
            (call.output->world_flags & PF_WorldFlag_DEEP) == 0;
 }
 
-// A render that fails without saying why (an effect's bare status) gets
-// the unspecified error's text, so the user sees that it failed; a user
-// abort stays silent.
+// A render that fails without saying why (an effect's bare status, or an
+// alert whose text is empty) gets the unspecified error's text, so the
+// user sees that it failed; a user abort stays silent.
 void SayWhyARenderFailed(const PluginCall& call, PF_Err status) {
     PF_OutData* out = call.outData;
     if (call.command != PF_Cmd_RENDER || status == 0 || status == kEffectErrInterruptCancel ||
-        !out || out->return_msg[0] != 0 || (out->out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE))
+        !out || out->return_msg[0] != 0)
         return;
     AE_ErrorMessage(out, FilterShell::kUnspecifiedErrorAlert);
 }
