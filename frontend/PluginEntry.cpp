@@ -63,6 +63,17 @@ bool IsEightBitRender(const PluginCall& call) {
            (call.output->world_flags & PF_WorldFlag_DEEP) == 0;
 }
 
+// A render that fails without saying why (an effect's bare status, or an
+// alert whose text is empty) gets the unspecified error's text, so the
+// user sees that it failed; a user abort stays silent.
+void SayWhyARenderFailed(const PluginCall& call, PF_Err status) {
+    PF_OutData* out = call.outData;
+    if (call.command != PF_Cmd_RENDER || status == 0 || status == kEffectErrInterruptCancel ||
+        !out || out->return_msg[0] != 0)
+        return;
+    AE_ErrorMessage(out, FilterShell::kUnspecifiedErrorAlert);
+}
+
 // The ordinary path: create, initialise, dispatch, read the status.
 PF_Err RunFilter(const PluginCall& call, FilterShell* (*instantiate)()) {
     FilterShell* filter = nullptr;
@@ -76,6 +87,7 @@ PF_Err RunFilter(const PluginCall& call, FilterShell* (*instantiate)()) {
     } catch (...) {
         status = StatusOfException(filter, call.outData);
     }
+    SayWhyARenderFailed(call, status);
     try {
         ForgetObject(filter);
     } catch (...) {

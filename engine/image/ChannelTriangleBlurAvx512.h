@@ -13,8 +13,13 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 
+// Clang reads the target as a function attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl,avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512dq,avx512vl,avx2")
+#endif
 // GCC 12's own intrinsics start some results from undefined registers and
 // then warn about them.
 #pragma GCC diagnostic push
@@ -125,6 +130,10 @@ inline void IntegerRowsEight(const SInt32* const* rows, SInt32 width, SInt32 n, 
 ZKT_END_NAMESPACE
 
 #pragma GCC diagnostic pop
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

@@ -298,6 +298,10 @@ void MixPixelLightness(EnginePixelBase* p, const EnginePixelBase* q) {
     SInt32 d[3] = {p->red - lp, p->green - lp, p->blue - lp};
     long double s = 1.0L;
     for (SInt32 c : d) {
+        // A zero offset needs no room (only a luma past full, from samples
+        // above the range, would ask it to divide by zero).
+        if (c == 0)
+            continue;
         long double sc = 1.0L;
         if (lq + c > kFull)
             sc = (long double)(kFull - lq) / c;

@@ -10,8 +10,13 @@
 #if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
 #include <immintrin.h>
 
+// Clang reads the target as a function attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -150,6 +155,10 @@ inline void OverGroup(Pix32* dst, const Pix32* src, const UInt16* coverage) {
 
 ZKT_END_NAMESPACE
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

@@ -8,8 +8,13 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 
+// Clang reads the target as a function attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -237,6 +242,10 @@ inline void RowMiddleFloat(const UInt32* prefix, const SInt32* s, SInt32 R, floa
 
 ZKT_END_NAMESPACE
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

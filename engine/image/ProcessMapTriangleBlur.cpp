@@ -35,6 +35,12 @@ void ProcessMap::BlurMapToMap(float hRadius, float vRadius, Host* host, ProcessM
     float v = float(double(vRadius) * 1.54);
     if (fFieldRendering)
         v *= 0.5f;
+    // A far pixel aspect stretches a radius past the blur's reach; the blur
+    // then goes as far as it can (a NaN still throws).
+    constexpr float kReach = ChannelTriangleBlur<SInt32>::kMaxRadius;
+    const float hr = h > kReach ? kReach : h;
+    if (v > kReach)
+        v = kReach;
     ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
     // Views of the value blocks: rows width values apart.
     ChannelBuffer<SInt32> source(fWidth, fHeight, reinterpret_cast<char*>(fMap),
@@ -44,7 +50,7 @@ void ProcessMap::BlurMapToMap(float hRadius, float vRadius, Host* host, ProcessM
     source.SetMaxValue(maxValue);
     destination.SetMaxValue(maxValue);
     ChannelTriangleBlur<SInt32> blur(progress, destination, source, host);
-    blur.Blur(h, v);
+    blur.Blur(hr, v);
 }
 
 ZKT_END_NAMESPACE

@@ -3,7 +3,7 @@
 ZKT_BEGIN_NAMESPACE
 
 std::atomic<SInt32> gLensFlareTestParms[kLensFlareTestParmCount] = {};
-std::atomic<ShortPoint> gLensFlareTestPoint{ShortPoint(0, 0)};
+AtomicShortPoint gLensFlareTestPoint;
 std::atomic<bool> gLensFlareTraceOn{false};
 std::atomic<float> gLensFlareTuningParms[kLensFlareTuningParmCount] = {};
 

@@ -18,8 +18,24 @@ enum { kLensFlareTestParmCount = 6 };
 // offers no job queue, so banded work runs serially.
 extern std::atomic<SInt32> gLensFlareTestParms[kLensFlareTestParmCount];
 
+// A point in one 32-bit word, so that every compiler stores it lock-free
+// (a struct of two shorts may otherwise go through the atomic library).
+class AtomicShortPoint {
+public:
+    void store(ShortPoint p, std::memory_order order) {
+        fBits.store(UInt32(UInt16(p.v)) << 16 | UInt16(p.h), order);
+    }
+    ShortPoint load(std::memory_order order) const {
+        const UInt32 bits = fBits.load(order);
+        return ShortPoint(SInt16(UInt16(bits >> 16)), SInt16(UInt16(bits)));
+    }
+
+private:
+    std::atomic<UInt32> fBits{0};
+};
+
 // A developer test pixel; no render result depends on it.
-extern std::atomic<ShortPoint> gLensFlareTestPoint;
+extern AtomicShortPoint gLensFlareTestPoint;
 
 // Switches the texture traces of the ray and star gradients.
 extern std::atomic<bool> gLensFlareTraceOn;

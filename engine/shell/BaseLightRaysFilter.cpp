@@ -62,8 +62,12 @@ SInt32 ExpandSourceFrameSetup(FilterShell& shell, FrameSetupData& data) {
     const double height = double(data.height) + 2 * dy;
     // The engine's images and the origin hold 16-bit sizes.
     constexpr double kMost = std::numeric_limits<SInt16>::max();
-    if (dx < 0 || dy < 0 || width > kMost || height > kMost)
+    if (dx < 0 || dy < 0 || width > kMost || height > kMost) {
+        shell.ErrorMessage("The expanded source would be more than 32767 pixels across or down: "
+                           "lower Expand Source %.",
+                           0);
         return kFrameTooLarge;
+    }
     data.width = SInt32(width);
     data.height = SInt32(height);
     data.originV = SInt16(dy);

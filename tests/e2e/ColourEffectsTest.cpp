@@ -398,6 +398,29 @@ TEST_F(HostRenderOptions, ADownsampledRenderIsOfTheDownsampledSize) {
     EXPECT_EQ(1, blend.Height());
 }
 
+// A far pixel aspect stretches blur radii past the blurs' reach: the
+// effects still render, blurring as far as the blur goes.
+TEST_F(HostRenderOptions, FarPixelAspectsWithBlursRender) {
+    const struct {
+        const char* effect;
+        const char* setting;
+    } kCases[] = {
+        {"ZKT Correct Sel", "Blur Matte=200"},
+        {"ZKT Posterize", "Post Blur=200"},
+        {"ZKT Brightness-Contrast", "Choke Matte=200"},
+    };
+    for (const auto& c : kCases)
+        for (const char* aspect : {"1/1000", "65535/1"}) {
+            SCOPED_TRACE(std::string(c.effect) + ", " + aspect);
+            std::ostringstream o, e;
+            EXPECT_EQ(0, zkthost::RunHostCommandLine({"--plugins", kFolder, "render", c.effect,
+                                                      "-i", fInput, "-o", fDir + "/far.png",
+                                                      "--set", c.setting, "--aspect", aspect},
+                                                     o, e))
+                << e.str();
+        }
+}
+
 TEST_F(HostRenderOptions, HostOptionsAreTakenOrRefusedWithAMessage) {
     EXPECT_EQ(0, Run("a.png", {"--downsample", "2", "--fields", "upper", "--quality", "low",
                                "--aspect", "10/11"}));

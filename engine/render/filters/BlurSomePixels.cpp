@@ -102,8 +102,10 @@ void FastPath(const PixWorld& src, const PixWorld& dst, long horizontal, long ve
     ProgressReporter reporter(nullptr, 0.0f, 0.0f, 10);
     const bool blurAlpha = channels == eBlurAllChannels || channels == eBlurAlphaOnly;
     const float scale = twoPasses ? kTriangleScale * kTwoPassShare : kTriangleScale;
-    const float h = float(horizontal) * scale;
-    const float v = float(vertical) * scale;
+    // A far pixel aspect stretches a radius past the blur's reach; the blur
+    // then goes as far as it can.
+    const float h = std::fmin(float(horizontal) * scale, PixWorldBlur::kMaxRadius);
+    const float v = std::fmin(float(vertical) * scale, PixWorldBlur::kMaxRadius);
     PixWorldTriangleBlur(reporter, dst, src, nullptr).blur(h, v, blurAlpha, false);
     if (twoPasses)
         PixWorldTriangleBlur(reporter, dst, dst, nullptr).blur(h, v, blurAlpha, false);

@@ -464,7 +464,9 @@ void SteppedConvolution::ConvolveMapColumnBlock(const ProcessMap& source, Proces
     const SInt32 n = source.Height();
     SInt32 first, end;
     AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
-    if (first >= end)
+    // A kernel without steps writes nothing, as along rows: the kept block
+    // would otherwise hand out an earlier call's values.
+    if (first >= end || fStepCount == 0)
         return;
     thread_local std::vector<SInt64> values;
     thread_local std::vector<SInt32> out;

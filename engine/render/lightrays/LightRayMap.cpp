@@ -414,10 +414,9 @@ unsigned long LightRayMap::SourceIntensity(long row, long col) const {
     if (map == nullptr || map->Height() <= 0 || map->Width() <= 0)
         return 0;
     const long h = map->Height(), w = map->Width();
-    const SInt32 r0 = SInt32(std::clamp(row - 1, 0L, h - 1)),
-                 r1 = SInt32(std::clamp(row, 0L, h - 1));
-    const SInt32 c0 = SInt32(std::clamp(col - 1, 0L, w - 1)),
-                 c1 = SInt32(std::clamp(col, 0L, w - 1));
+    // Clamped before the step back, so that a far position cannot wrap.
+    const SInt32 r0 = SInt32(std::clamp(row, 1L, h) - 1), r1 = SInt32(std::clamp(row, 0L, h - 1));
+    const SInt32 c0 = SInt32(std::clamp(col, 1L, w) - 1), c1 = SInt32(std::clamp(col, 0L, w - 1));
     const int64_t sum = int64_t(map->MapValue(r0, c0)) + map->MapValue(r0, c1) +
                         map->MapValue(r1, c0) + map->MapValue(r1, c1);
     const long n = mNoiseOnSource ? NoiseAt(row, col) : 0;

@@ -271,8 +271,9 @@ void PolarLightRayMap::ComputeRay(unsigned long ray) {
     const double c = std::cos(double(angle)), s = std::sin(double(angle));
     const double sx = mStretchX, sy = mStretchY;
     auto fixed = [](double v) { return TruncToSInt32(std::clamp(v, -2.0e9, 2.0e9)); };
-    SInt32 X = fixed((double(rs) * c + mCenterXMap) * sx * 65536.0 + 0.5);
-    SInt32 Y = fixed((double(rs) * s + mCenterYMap) * sy * 65536.0 + 0.5);
+    // The walk steps in 64 bits: a far centre starts it near the 32-bit ends.
+    SInt64 X = fixed((double(rs) * c + mCenterXMap) * sx * 65536.0 + 0.5);
+    SInt64 Y = fixed((double(rs) * s + mCenterYMap) * sy * 65536.0 + 0.5);
     const SInt32 dX = fixed((c * 65536.0 + 0.5) * sx);
     const SInt32 dY = fixed((s * 65536.0 + 0.5) * sy);
 
@@ -326,7 +327,10 @@ void PolarLightRayMap::ComputeRay(unsigned long ray) {
         vm = long(std::max<int64_t>(int64_t(v[ray]) + 0x10000, 0) >> 4);
     }
 
-    auto position = [&] { return Fixed24Point{Y >> 8, X >> 8}; };
+    auto position = [&] {
+        return Fixed24Point{SInt32(std::clamp<SInt64>(Y >> 8, INT32_MIN, INT32_MAX)),
+                            SInt32(std::clamp<SInt64>(X >> 8, INT32_MIN, INT32_MAX))};
+    };
     long prev = FirstRaySample(position(), first, long(ray));
     X += dX, Y += dY;
     EnginePixel* colours = mHasColorSource ? mPolarImage.LineStart(SInt32(ray)) : nullptr;

@@ -313,6 +313,20 @@ float Variance::Next(bool hold) {
 }
 
 void Variance::Skip(SInt32 n) {
+    if (n <= 0)
+        return;
+    // A wave's value depends on its step alone, so a long skip (ray bursts
+    // skip to 50 values a ray) lands at once, on the value a step at a time
+    // would leave.
+    if (fMode == kModePeriodic) {
+        fStep += n - 1;
+        Next(false);
+        return;
+    }
+    if (fMode == kModeConstant) {
+        Next(false);
+        return;
+    }
     for (SInt32 i = 0; i < n; ++i)
         Next(false);
 }

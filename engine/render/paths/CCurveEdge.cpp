@@ -13,13 +13,23 @@ CCurveEdge::CCurveEdge(const FixedPoint& p0, const FixedPoint& p1, const FixedPo
     : CEdgeWalker(direction, p0.x, p0.y, p2.x, p2.y), fP0x(p0.x), fP0y(p0.y), fP1x(p1.x),
       fP1y(p1.y) {}
 
+namespace {
+
+// A control point's offset from a line, saturated: the crossing only needs
+// its sign and rough size when a point lies far outside the frame.
+Fixed Offset(Fixed p, Fixed line) {
+    return Fixed(std::clamp<SInt64>(SInt64(p) - line, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 void CCurveEdge::XAt(Fixed dy) {
     const Fixed y = fCurrentY + dy;
     if (y >= fEndY) {
         fSteppedX = fEndX;
         fSteppedT = kFract1;
     } else {
-        fSteppedT = QuadSolveCrossing(fP0y - y, fP1y - y, fEndY - y);
+        fSteppedT = QuadSolveCrossing(Offset(fP0y, y), Offset(fP1y, y), Offset(fEndY, y));
         fSteppedX = QuadEvalCoord(fSteppedT, fP0x, fP1x, fEndX);
     }
 }
@@ -34,18 +44,19 @@ CEdgeWalker* CCurveEdge::Advance(Fixed dy) {
 }
 
 Fixed CCurveEdge::MidX(Fixed ym, Fixed xa, Fixed xb) const {
-    if (std::abs(xa - xb) > 10) {
-        const SInt32 t = QuadSolveCrossing(fP0y - ym, fP1y - ym, fEndY - ym);
+    if (std::abs(SInt64(xa) - xb) > 10) {
+        const SInt32 t = QuadSolveCrossing(Offset(fP0y, ym), Offset(fP1y, ym), Offset(fEndY, ym));
         const Fixed xm = Frac(QuadEvalCoord(t, fP0x, fP1x, fEndX));
         if (xm >= std::min(xa, xb) && xm <= std::max(xa, xb))
-            return 2 * (xm / 3) + (xa + xb) / 6; // Simpson's rule
+            return Fixed(2 * (xm / 3) + (SInt64(xa) + xb) / 6); // Simpson's rule
     }
-    return (xa + xb + 1) >> 1;
+    return Fixed((SInt64(xa) + xb + 1) >> 1);
 }
 
 Fixed CCurveEdge::SideCrossing(Fixed xb, Fixed d) const {
-    const SInt32 t = std::clamp(QuadSolveCrossing(fP0x - xb, fP1x - xb, fEndX - xb),
-                                std::min(fT, fSteppedT), std::max(fT, fSteppedT));
+    const SInt32 t =
+        std::clamp(QuadSolveCrossing(Offset(fP0x, xb), Offset(fP1x, xb), Offset(fEndX, xb)),
+                   std::min(fT, fSteppedT), std::max(fT, fSteppedT));
     const Fixed y = std::clamp(QuadEvalCoord(t, fP0y, fP1y, fEndY), fCurrentY, fCurrentY + d);
     const Fixed f = Frac(y);
     return f == 0 && y != fCurrentY ? 0x10000 : f;

@@ -55,11 +55,14 @@ Fixed CLineEdge::HeightAt(Fixed dx) const {
 Fixed CLineEdge::SideMean(const ColumnPass& pass, Fixed& yIn, Fixed& yOut) const {
     const Fixed x0 = fCurrentX, x1 = fSteppedX, d = pass.d;
     // Distance to the column side the edge enters through.
-    Fixed o = Whole(pass.column) - x0;
+    // Formed in 64 bits: an edge from far outside the frame lies more than
+    // 32767 pixels from the column.
+    SInt64 o = SInt64(Whole(pass.column)) - x0;
     if (x0 >= x1)
         o += 0x10000;
-    yIn = pass.start == 0 ? 0 : std::min(d, HeightAt(o));
-    yOut = pass.end == 2 ? d : std::min(d, HeightAt(x1 >= x0 ? o + 0x10000 : o - 0x10000));
+    auto fixed = [](SInt64 v) { return Fixed(std::clamp<SInt64>(v, INT32_MIN, INT32_MAX)); };
+    yIn = pass.start == 0 ? 0 : std::min(d, HeightAt(fixed(o)));
+    yOut = pass.end == 2 ? d : std::min(d, HeightAt(fixed(x1 >= x0 ? o + 0x10000 : o - 0x10000)));
     return (pass.fa + pass.fb) >> 1;
 }
 

@@ -8,8 +8,13 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 
+// Clang reads the target as a function attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -198,6 +203,10 @@ inline void UnitBoxRowHalfStep(const Blend* blends, SInt32 h0, SInt32 base, Engi
 
 ZKT_END_NAMESPACE
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

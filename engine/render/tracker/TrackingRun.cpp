@@ -4,6 +4,7 @@
 #include "MotionTrackerAE.h"
 #include "PointTracker.h"
 
+#include "foundation/FloatToInt.h"
 #include "image/Float32Map.h"
 #include "image/PixWorld.h"
 
@@ -36,8 +37,13 @@ bool IsUnsetTime(float t) {
     return t == kTrackUnsetTime;
 }
 
+SInt16 ToShort(float v) {
+    return SInt16(std::clamp<SInt32>(TruncToSInt32(v), INT16_MIN, INT16_MAX));
+}
+
 ShortPoint ToPixels(TrackPair p, float rows, float cols) {
-    return ShortPoint(SInt16(p.v * rows), SInt16(p.h * cols));
+    // A centre keyed at the point range's edge lies past a short's reach.
+    return ShortPoint(ToShort(p.v * rows), ToShort(p.h * cols));
 }
 
 // A region rect around a centre in layer fractions: (top-left, bottom-right).

@@ -200,6 +200,15 @@ TEST_P(Tracker, TheRegionFollowsTheTrackedSquare) {
 
 // The tracked region, which crosses the bands' edges, comes out the same
 // from one processor as from several.
+// A centre keyed at the point range's far corner on the second frame
+// tracks and renders (its pixels saturate to what a short holds).
+TEST_P(Tracker, ACentreKeyedAtThePointRangesEdgeTracks) {
+    Set("Tracker Center KF=12,28@0,-32768,-32768@1");
+    Render(0);
+    Track();
+    EXPECT_EQ(size_t(kSize) * kSize, Render(6).size());
+}
+
 TEST_P(Tracker, OneProcessorRendersTheTrackedFrameAsTheBandsDo) {
     Render(0);
     Track();

@@ -508,6 +508,14 @@ TEST(ApplyPixelLine, EdgeCasesOfTheModes16) {
         ApplyPixelLine(&b, &t, 1, PixelApplyMode(c.mode));
         EXPECT_EQ(c.expect, Ch(t)) << "mode " << c.mode;
     }
+    // Colour takes the base's luma; a grey above the range (as some hosts
+    // send) has no offsets to limit and lands on full.
+    {
+        EnginePixel base = Px({0x8000, 0x9000, 0x9000, 0x9000}),
+                    top = Px({0x8000, 0x9000, 0x9000, 0x9000});
+        ApplyPixelLine(&base, &top, 1, ePixelApplyColor);
+        EXPECT_EQ((Argb{0x8000, 0x8000, 0x8000, 0x8000}), Ch(top));
+    }
     // Mode 25 at full opacity: 4 * base - 3 * top, clamped at 0x8000.
     EnginePixel b = Px({0x8000, 0x4000, 100, 0x7000}), t = Px({0x8000, 0x3000, 200, 0x1000});
     ApplyPixelLine(&b, &t, 1, 0x8000L, ePixelApplyReverseSubtract);

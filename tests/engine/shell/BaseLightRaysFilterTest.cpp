@@ -408,6 +408,8 @@ TEST_F(RayBase, AGrownFrameBeyondTheEnginesSizesIsRefused) {
     EXPECT_NE(0, fEffect->FrameSetup(data));
     EXPECT_EQ(8000, data.width);
     EXPECT_EQ(0, data.originH);
+    EXPECT_NE(nullptr, std::strstr(fOut.return_msg, "Expand Source"));
+    EXPECT_TRUE(fOut.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
 }
 
 // ---- Answers ----

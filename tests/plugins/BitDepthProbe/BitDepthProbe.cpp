@@ -4,7 +4,10 @@
 #include "foundation/EngineInfo.h"
 #include "image/PixWorld.h"
 
-ZKT_PLUGIN_ENTRY int main(int cmd, void* in, void* out, void* params, void* layer, void* extra) {
+ZKT_PLUGIN_ENTRY int ProbeEntry(int cmd, void* in, void* out, void* params, void* layer,
+                                void* extra) ZKT_ENTRY_SYMBOL;
+
+int ProbeEntry(int cmd, void* in, void* out, void* params, void* layer, void* extra) {
     (void)in;
     (void)params;
     (void)layer;

@@ -590,6 +590,30 @@ TEST(SteppedConvolution, MapPassesBandedAndSerial) {
     }
 }
 
+// A kernel without steps writes nothing along columns, as along rows, even
+// after a pass of another kernel on the same thread.
+TEST(SteppedConvolution, AKernelWithoutStepsLeavesMapColumns) {
+    const SInt32 w = 20, h = 30;
+    ProcessMap src(h, w, kProcessMapLevels);
+    gState = 7;
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x)
+            src.SetMapValue(y, x, SInt32(Random(1024)));
+    ConvolutionKernel full;
+    Build(full, kKernels[2]);
+    ProcessMap earlier(h, w, kProcessMapLevels);
+    EXPECT_FALSE(Stepped(nullptr, full, Bounds(w, h), eAlphaWeighted)
+                     .ConvolveMapColumns(src, earlier, 0, 10));
+    ConvolutionKernel empty;
+    Build(empty, Taps{0, 0, 0});
+    SteppedConvolution none = Stepped(nullptr, empty, Bounds(w, h), eAlphaWeighted);
+    ProcessMap rows(h, w, kProcessMapLevels), cols(h, w, kProcessMapLevels);
+    none.ConvolveMapRows(src, rows, 0, 10);
+    none.ConvolveMapColumns(src, cols, 0, 10);
+    EXPECT_TRUE(SameMaps(rows, cols));
+    EXPECT_TRUE(SameMaps(ProcessMap(h, w, kProcessMapLevels), cols));
+}
+
 TEST(SteppedConvolution, MapColumnsWriteOnlyTheirArea) {
     // An area whose columns start and end inside blocks of columns.
     const Taps& taps = kKernels[6];

@@ -153,6 +153,28 @@ TEST(Variance, LinksHoldOrMirrorTheLastValue) {
     EXPECT_FLOAT_EQ(0.4f, c.GetChaosValue());
 }
 
+// A skip leaves every kind where as many steps would, also after a reset.
+TEST(Variance, SkipsLandWhereStepsDo) {
+    for (int kind : {int(kVarianceRandom), int(kVarianceChaos), int(kVarianceConstant),
+                     int(kVarianceSine), int(kVarianceTriangle), 9, int(kVarianceSmoothRandom)}) {
+        SCOPED_TRACE(kind);
+        const VarianceType type = VarianceType(kind);
+        Variance stepped, skipped;
+        stepped.Initialize(type, 37.0f, 45.0f, 2, kVarianceHold);
+        skipped.Initialize(type, 37.0f, 45.0f, 2, kVarianceHold);
+        for (SInt32 n : {0, 1, 7, 250}) {
+            stepped.Reset();
+            skipped.Reset();
+            for (SInt32 i = 0; i < n; ++i)
+                stepped.Next(false);
+            skipped.Skip(n);
+            if (n > 0)
+                EXPECT_EQ(stepped.Next(true), skipped.Next(true)) << n;
+            EXPECT_EQ(stepped.Next(false), skipped.Next(false)) << n;
+        }
+    }
+}
+
 TEST(GeneralType, FamiliesOfEveryKind) {
     const struct {
         VarianceType type;

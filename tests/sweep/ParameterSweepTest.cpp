@@ -1,0 +1,348 @@
+// Every effect of the deliverables' folder under settings at the edges of
+// what the host accepts: each popup item, each slider's, angle's and
+// point's extremes and each checkbox, one at a time, then seeded random
+// mixes of them, on odd frames and under the host's downsampling, field
+// rendering and pixel aspects, at both depths. A case passes when the render
+// succeeds, or fails with a message, and when one and four processors give
+// the same bytes; the sanitizers watch the rest.
+//
+// ZKT_SWEEP_SEED and ZKT_SWEEP_RANDOM (random cases per effect) make longer
+// runs; ZKT_SWEEP_EFFECT picks one effect's file.
+#include "EffectInstance.h"
+#include "HostMaskPaths.h"
+#include "ParamSettings.h"
+#include "PluginModule.h"
+#include "RegistryHome.h"
+#include "ScopedProcessorCount.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zkthost;
+
+long EnvNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+// One value for one parameter, as --set writes it.
+struct Value {
+    int32_t index;
+    std::string text;
+};
+
+// The frames a host may hand an effect, smallest first.
+struct Shape {
+    int32_t width, height;
+    enum Fill { kRamp, kClear, kOverRange } fill;
+};
+const Shape kShapes[] = {{1, 1, Shape::kRamp},  {1, 2, Shape::kRamp},     {3, 1, Shape::kRamp},
+                         {17, 5, Shape::kRamp}, {1, 600, Shape::kRamp},   {4000, 3, Shape::kRamp},
+                         {9, 7, Shape::kClear}, {9, 7, Shape::kOverRange}};
+
+// The host's ways of asking for a frame.
+struct Variant {
+    const char* name;
+    uint32_t downX, downY;
+    int32_t field;
+    PF_RationalScale aspect;
+};
+const Variant kVariants[] = {{"plain", 1, 1, PF_Field_FRAME, {1, 1}},
+                             {"downsample 2", 2, 2, PF_Field_FRAME, {1, 1}},
+                             {"downsample 3,1", 3, 1, PF_Field_FRAME, {1, 1}},
+                             {"upper field", 1, 1, PF_Field_UPPER, {1, 1}},
+                             {"aspect 1/1000", 1, 1, PF_Field_FRAME, {1, 1000}},
+                             {"aspect 1000/1", 1, 1, PF_Field_FRAME, {1000, 1}},
+                             {"aspect 65535/1", 1, 1, PF_Field_FRAME, {65535, 1}},
+                             {"downsample 64", 64, 64, PF_Field_LOWER, {1, 1}}};
+
+struct Case {
+    std::vector<Value> values;
+    bool edgeMasks = false;
+    size_t shape = 0;
+    size_t variant = 0;
+
+    std::string Describe(const ParamTimeline& params) const {
+        std::ostringstream s;
+        for (const Value& v : values)
+            s << "[" << v.index << " " << params.Definition(v.index).name << "=" << v.text << "] ";
+        if (edgeMasks)
+            s << "[masks at the point range's edges] ";
+        const Shape& f = kShapes[shape];
+        s << f.width << "x" << f.height << (f.fill == Shape::kClear ? " clear" : "")
+          << (f.fill == Shape::kOverRange ? " over range" : "") << ", " << kVariants[variant].name;
+        return s.str();
+    }
+};
+
+std::string Number(double v) {
+    std::ostringstream s;
+    s.precision(10);
+    s << v;
+    return s.str();
+}
+
+double Fixed(int32_t v) {
+    return v / 65536.0;
+}
+
+// The extremes a parameter accepts, as --set texts; none for kinds the
+// sweep leaves at their defaults.
+std::vector<std::string> Extremes(const PF_ParamDef& d) {
+    switch (d.param_type) {
+    case PF_Param_POPUP: {
+        std::vector<std::string> items;
+        for (int i = 1; i <= d.u.pd.num_choices; ++i)
+            items.push_back(std::to_string(i));
+        return items;
+    }
+    case PF_Param_CHECKBOX:
+        return {"0", "1"};
+    case PF_Param_FIX_SLIDER:
+        return {Number(Fixed(d.u.fd.valid_min)), Number(Fixed(d.u.fd.valid_max))};
+    case PF_Param_FLOAT_SLIDER:
+        return {Number(d.u.fs.valid_min), Number(d.u.fs.valid_max)};
+    case PF_Param_SLIDER:
+        return {std::to_string(d.u.sd.valid_min), std::to_string(d.u.sd.valid_max)};
+    case PF_Param_ANGLE:
+        if (d.u.ad.valid_min != d.u.ad.valid_max)
+            return {Number(Fixed(d.u.ad.valid_min)), Number(Fixed(d.u.ad.valid_max))};
+        return {"-32768", "32767.99"};
+    case PF_Param_POINT:
+        return {"-32768,-32768", "32767.99,32767.99", "-32768,32767.99"};
+    case PF_Param_COLOR:
+        return {"0,0,0", "255,255,255"};
+    default:
+        return {};
+    }
+}
+
+// The sweep's cases for an effect declaring params.
+std::vector<Case> MakeCases(const ParamTimeline& params, std::mt19937& random) {
+    std::vector<Case> cases;
+    std::vector<std::vector<Value>> choices;
+    bool hasMask = false;
+    for (int32_t i = 1; i < params.Count(); ++i) {
+        const PF_ParamDef& d = params.Definition(i);
+        hasMask = hasMask || d.param_type == PF_Param_PATH;
+        std::vector<Value> mine;
+        for (const std::string& text : Extremes(d))
+            mine.push_back(Value{i, text});
+        for (const Value& v : mine)
+            cases.push_back(Case{{v}});
+        if (!mine.empty())
+            choices.push_back(mine);
+    }
+    if (hasMask) {
+        cases.push_back(Case{});
+        cases.back().edgeMasks = true;
+    }
+    const long extra = std::max(0L, EnvNumber("ZKT_SWEEP_RANDOM", 8));
+    for (long n = 0; n < extra && !choices.empty(); ++n) {
+        Case c;
+        for (const std::vector<Value>& mine : choices)
+            if (random() % 3 == 0)
+                c.values.push_back(mine[random() % mine.size()]);
+        c.edgeMasks = hasMask && random() % 2;
+        cases.push_back(c);
+    }
+    // Frames and host variants by turns, so that every value meets several.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cases[i].shape = i % (sizeof kShapes / sizeof kShapes[0]);
+        cases[i].variant = (i / 3) % (sizeof kVariants / sizeof kVariants[0]);
+    }
+    return cases;
+}
+
+// The input layer at one depth.
+class InputLayer {
+public:
+    InputLayer(const Shape& shape, bool deep) {
+        HostUtilities().new_world(nullptr, shape.width, shape.height,
+                                  deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &fWorld);
+        for (int32_t y = 0; y < shape.height; ++y) {
+            auto* row = static_cast<uint8_t*>(fWorld.data) + ptrdiff_t(y) * fWorld.rowbytes;
+            for (int32_t x = 0; x < shape.width; ++x) {
+                const uint8_t v[4] = {uint8_t(shape.fill == Shape::kClear ? 0 : 255 - 3 * (x + y)),
+                                      uint8_t(37 * x + 5), uint8_t(29 * y + 3),
+                                      uint8_t(7 * x + 13 * y)};
+                for (int c = 0; c < 4; ++c) {
+                    if (!deep) {
+                        row[size_t(x) * 4 + size_t(c)] = v[c];
+                        continue;
+                    }
+                    // Samples above the 16-bit range's top, as some hosts send.
+                    uint16_t s = shape.fill == Shape::kOverRange ? uint16_t(0x8001 + 97 * (x + c))
+                                                                 : uint16_t(v[c] * 32768 / 255);
+                    std::memcpy(row + (size_t(x) * 4 + size_t(c)) * 2, &s, 2);
+                }
+            }
+        }
+    }
+    ~InputLayer() { HostUtilities().dispose_world(nullptr, &fWorld); }
+    InputLayer(const InputLayer&) = delete;
+    InputLayer& operator=(const InputLayer&) = delete;
+    const PF_LayerDef* World() const { return &fWorld; }
+
+private:
+    PF_LayerDef fWorld = {};
+};
+
+struct Result {
+    PF_Err status = 0;
+    std::string message;
+    std::vector<uint8_t> bytes;
+};
+
+std::string Folder() {
+    return ZKT_DELIVERABLE_DIR;
+}
+
+// One render of the case from set-up to set-down, as a host makes it.
+Result RenderCase(const PluginModule& module, const Case& c, bool deep, int processors) {
+    ScopedProcessorCount count(processors);
+    const Shape& shape = kShapes[c.shape];
+    const Variant& variant = kVariants[c.variant];
+    HostOptions options;
+    options.width = shape.width;
+    options.height = shape.height;
+    options.deep = deep;
+    options.downsampleX = {1, variant.downX};
+    options.downsampleY = {1, variant.downY};
+    options.field = variant.field;
+    options.pixelAspect = variant.aspect;
+    const InputLayer layer(shape, deep);
+    EffectInstance instance(module.Entry(), options);
+    instance.SetLayerSource(0, [&layer](int32_t, bool) { return layer.World(); });
+    Result r;
+    auto failed = [&](PF_Err e) {
+        if (e) {
+            r.status = e;
+            r.message = instance.ReturnMessage();
+        }
+        return e != 0;
+    };
+    if (!failed(instance.Send(PF_Cmd_GLOBAL_SETUP)) &&
+        !failed(instance.Send(PF_Cmd_PARAMS_SETUP)) &&
+        !failed(instance.Send(PF_Cmd_SEQUENCE_SETUP))) {
+        bool ready = true;
+        for (const Value& v : c.values) {
+            std::ostringstream err;
+            if (!ApplyParamValue(instance, ParamSetting{v.index, v.text}, err)) {
+                r.status = -2;
+                r.message = "the host refused the value: " + err.str();
+                ready = false;
+                break;
+            }
+            if (failed(instance.Send(PF_Cmd_USER_CHANGED_PARAM))) {
+                ready = false;
+                break;
+            }
+        }
+        if (ready && c.edgeMasks)
+            for (int32_t i = 1; i < instance.Params().Count(); ++i)
+                if (instance.Params().Definition(i).param_type == PF_Param_PATH) {
+                    MaskPath mask;
+                    std::string error;
+                    if (ParseMask("-32768,-32768;32767.99,-32768;32767.99,32767.99;0,0", mask,
+                                  error))
+                        AttachMask(instance, i, mask);
+                }
+        if (ready && !failed(instance.Send(PF_Cmd_FRAME_SETUP))) {
+            const PF_OutData& out = instance.LastOutData();
+            PF_LayerDef world = {};
+            if (!failed(HostUtilities().new_world(nullptr, out.width, out.height,
+                                                  deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
+                                                  &world))) {
+                failed(instance.Send(PF_Cmd_RENDER, nullptr, &world));
+                const size_t row = size_t(world.width) * (deep ? 8 : 4);
+                for (int32_t y = 0; y < world.height; ++y) {
+                    const auto* p =
+                        static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowbytes;
+                    r.bytes.insert(r.bytes.end(), p, p + row);
+                }
+                HostUtilities().dispose_world(nullptr, &world);
+            }
+            instance.Send(PF_Cmd_FRAME_SETDOWN);
+        }
+    }
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    return r;
+}
+
+std::vector<std::string> SweptEffects() {
+    std::vector<std::string> files;
+    const char* only = std::getenv("ZKT_SWEEP_EFFECT");
+    for (const std::string& path : ListPluginFiles(Folder())) {
+        const std::string file = std::filesystem::path(path).filename().string();
+        if (!only || !*only || file == only)
+            files.push_back(file);
+    }
+    return files;
+}
+
+class ParameterSweep : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ParameterSweep, ExtremeSettingsRenderOrSayWhy) {
+    RegistryHome home;
+    const PluginModule module(Folder() + "/" + GetParam());
+    ASSERT_TRUE(module.Loaded()) << module.Error();
+    // The parameters as declared, to draw the cases from.
+    HostOptions options;
+    EffectInstance probe(module.Entry(), options);
+    ASSERT_EQ(0, probe.Send(PF_Cmd_GLOBAL_SETUP));
+    ASSERT_EQ(0, probe.Send(PF_Cmd_PARAMS_SETUP));
+    std::mt19937 random(uint32_t(EnvNumber("ZKT_SWEEP_SEED", 1)));
+    const std::vector<Case> cases = MakeCases(probe.Params(), random);
+    probe.Send(PF_Cmd_GLOBAL_SETDOWN);
+
+    int rendered = 0, refused = 0;
+    for (const Case& c : cases) {
+        const std::string what = c.Describe(probe.Params());
+        for (bool deep : {false, true}) {
+            SCOPED_TRACE(what + (deep ? ", 16 bits" : ", 8 bits"));
+            const Result one = RenderCase(module, c, deep, 1);
+            if (one.status == -2) {
+                ADD_FAILURE() << one.message;
+                continue;
+            }
+            if (one.status != 0) {
+                ++refused;
+                if (EnvNumber("ZKT_SWEEP_VERBOSE", 0))
+                    std::printf("%s: status %d: %s\n", what.c_str(), int(one.status),
+                                one.message.c_str());
+                EXPECT_FALSE(one.message.empty())
+                    << "status " << one.status << " without a message";
+                continue;
+            }
+            ++rendered;
+            const Result four = RenderCase(module, c, deep, 4);
+            EXPECT_EQ(0, four.status) << four.message;
+            EXPECT_TRUE(one.bytes == four.bytes) << "four processors give other bytes";
+        }
+    }
+    std::printf("%s: %zu cases, %d renders, %d refused with a message\n", GetParam().c_str(),
+                cases.size(), rendered, refused);
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (char ch : info.param)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, ParameterSweep, ::testing::ValuesIn(SweptEffects()), TestName);
+
+} // namespace
