@@ -1,6 +1,7 @@
 // The blends of one line: the soft-range tests, the colour kernel and the
 // place kernels (the clock wipe has its own file).
 #include "PixelChooser.h"
+#include "foundation/FloatToInt.h"
 
 #include "AESplineRenderer.h"
 #include "PixelChooserHue.h"
@@ -542,7 +543,8 @@ void PixelChooser::LineDistanceLine(long line, SInt32* out) const {
         Vector2 p;
         p.y = v;
         p.x = fPixelCenters[size_t(x)];
-        out[x] = pcmath::Test(fCompareKind, SInt32(RampLineDistance(*fRampLine, p) * 256), r);
+        out[x] =
+            pcmath::Test(fCompareKind, TruncToSInt32(RampLineDistance(*fRampLine, p) * 256), r);
     }
 }
 

@@ -5,6 +5,7 @@
 // Angles are degrees: 0 points right, 90 down. The upper half plane holds
 // the boundaries above the centre (negative angles), the lower the others.
 #include "PixelChooser.h"
+#include "foundation/FloatToInt.h"
 
 #include "PixelChooserMath.h"
 #include "foundation/ArrayUtilities.h"
@@ -27,6 +28,10 @@ constexpr float kFar = 1e20f;
 enum : unsigned char { kClassInside = 0, kClassOutside = 1, kClassSoft = 2 };
 
 float Norm(float a) {
+    // The remainder first (exact, as the steps below are for any angle they
+    // finish on), so that a huge angle is not stepped for ever.
+    if (!(std::fabs(a) <= 720.0f))
+        a = std::fmod(a, 360.0f);
     while (a < -180)
         a += 360;
     while (a > 180)
@@ -147,8 +152,8 @@ void PixelChooser::MakeAngleLineRanges() {
     w.nEnd = Norm(end);
     w.nStartSoft = Norm(start + soft);
     w.nEndSoft = Norm(end - soft);
-    w.nEnd24 = SInt32(w.nEnd * 256);
-    w.nStart24 = SInt32(w.nStart * 256);
+    w.nEnd24 = TruncToSInt32(w.nEnd * 256);
+    w.nStart24 = TruncToSInt32(w.nStart * 256);
     w.fullCircle = sweep >= 360;
     w.zeroWidth = sweep - 2 * soft < 0;
     SortTransitionAngles();

@@ -149,10 +149,13 @@ void QuadEval(const PathSegment& quad, SInt32 t, FixedPoint* out) {
 
 void QuadNormalsAt(const PathSegment& quad, SInt32 count, const SInt32* params,
                    FractPoint* normals) {
-    const SInt32 ax = 2 * Sub(quad.control.x, quad.start.x);
-    const SInt32 ay = 2 * Sub(quad.control.y, quad.start.y);
-    const SInt32 bx = 2 * Add(Sub(quad.start.x, 2 * quad.control.x), quad.end.x);
-    const SInt32 by = 2 * Add(Sub(quad.start.y, 2 * quad.control.y), quad.end.y);
+    // Doubled as the differences are formed, wrapping (points near the
+    // ends of the range).
+    auto twice = [](SInt32 v) { return Add(v, v); };
+    const SInt32 ax = twice(Sub(quad.control.x, quad.start.x));
+    const SInt32 ay = twice(Sub(quad.control.y, quad.start.y));
+    const SInt32 bx = twice(Add(Sub(quad.start.x, twice(quad.control.x)), quad.end.x));
+    const SInt32 by = twice(Add(Sub(quad.start.y, twice(quad.control.y)), quad.end.y));
     const SInt32 spacing = count > 0 ? kFract1 / (count + 1) : 0;
     for (SInt32 i = 0; i < count; ++i) {
         const SInt32 t = params ? params[i] : i * spacing;

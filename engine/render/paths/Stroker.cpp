@@ -24,12 +24,18 @@ FixedPoint Pt(Fixed x, Fixed y) {
     return p;
 }
 
+// Sums and differences saturate: an offset past the ends of the range
+// stays at its end instead of wrapping to the far side.
+Fixed Saturate(SInt64 v) {
+    return Fixed(std::clamp<SInt64>(v, INT32_MIN, INT32_MAX));
+}
+
 FixedPoint operator+(const FixedPoint& a, const FixedPoint& b) {
-    return Pt(a.x + b.x, a.y + b.y);
+    return Pt(Saturate(SInt64(a.x) + b.x), Saturate(SInt64(a.y) + b.y));
 }
 
 FixedPoint operator-(const FixedPoint& a, const FixedPoint& b) {
-    return Pt(a.x - b.x, a.y - b.y);
+    return Pt(Saturate(SInt64(a.x) - b.x), Saturate(SInt64(a.y) - b.y));
 }
 
 bool operator!=(const FractPoint& a, const FractPoint& b) {
@@ -292,7 +298,7 @@ bool OffsetContourSide(Outline& out, Contour& contour, Fixed w, const UPenStyle:
     if (!closed) {
         FixedPoint other;
         walker.GetPoints(backwards ? 1 : contour.pointCount, 1, &other);
-        if (std::abs(other.x - start.x) < 15 && std::abs(other.y - start.y) < 15)
+        if (std::abs(SInt64(other.x) - start.x) < 15 && std::abs(SInt64(other.y) - start.y) < 15)
             closed = true;
     }
     bool any = false;
@@ -413,21 +419,21 @@ bool TraceContourSide(Outline& out, Contour& contour, Fixed width, const UPenSty
 
 // A one-point contour: a circle, a square or a sliver of half size h.
 void AddDot(Outline& out, const FixedPoint& p, Fixed h, UInt8 cap) {
-    out.MoveTo(Pt(p.x, p.y - h));
+    out.MoveTo(Pt(p.x, Saturate(SInt64(p.y) - h)));
     switch (cap) {
     case kButtCap:
-        out.LineTo(Pt(p.x, p.y + h));
-        out.LineTo(Pt(p.x, p.y - h));
+        out.LineTo(Pt(p.x, Saturate(SInt64(p.y) + h)));
+        out.LineTo(Pt(p.x, Saturate(SInt64(p.y) - h)));
         break;
     case kRoundCap:
-        out.ArcTo(Pt(p.x, p.y + h), p, false);
-        out.ArcTo(Pt(p.x, p.y - h), p, false);
+        out.ArcTo(Pt(p.x, Saturate(SInt64(p.y) + h)), p, false);
+        out.ArcTo(Pt(p.x, Saturate(SInt64(p.y) - h)), p, false);
         break;
     case kSquareCap:
-        out.LineTo(Pt(p.x + h, p.y - h));
-        out.LineTo(Pt(p.x + h, p.y + h));
-        out.LineTo(Pt(p.x - h, p.y + h));
-        out.LineTo(Pt(p.x - h, p.y - h));
+        out.LineTo(Pt(Saturate(SInt64(p.x) + h), Saturate(SInt64(p.y) - h)));
+        out.LineTo(Pt(Saturate(SInt64(p.x) + h), Saturate(SInt64(p.y) + h)));
+        out.LineTo(Pt(Saturate(SInt64(p.x) - h), Saturate(SInt64(p.y) + h)));
+        out.LineTo(Pt(Saturate(SInt64(p.x) - h), Saturate(SInt64(p.y) - h)));
         break;
     default:
         break;
