@@ -54,6 +54,8 @@ protected:
         const PixWorld* colour = nullptr;
         LongPoint origin{};
     };
+    // The light source the effect picks, before the chooser is set up.
+    virtual void SelectSource() {}
     // The effect's render between the preparation and the rays.
     virtual void RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) = 0;
     // The rays from the working source, with the effect's masks or texture
