@@ -1,6 +1,8 @@
 #include "LightRayFrame.h"
 
+#include "params/ParamDescriptor.h"
 #include "render/lightrays/LightRaysRenderer.h"
+#include "shell/BaseLightRaysFilter.h"
 
 #include <cmath>
 
@@ -49,7 +51,36 @@ AttenuationTable MakeAttenuationTable(const PixWorld& image, AttenuationLaw law)
     return table;
 }
 
+const SInt32 kCheckOutControls[] = {SInt32(lightmaps::kStringMorphRate),
+                                    SInt32(lightmaps::kShimmerMorphRate), -1};
+
+void DeclareAbsent(ParamDescription& d, UInt32 id, const ParamDescriptor& entry) {
+    if (!d.exists(SInt32(id)))
+        d[SInt32(id)] = entry;
+}
+
+void DeclareEdgeSourceEntries(ParamDescription& d, float strength) {
+    using namespace lightmaps;
+    DeclareAbsent(d, kRayFalloffBase, ParamDescriptor(0, 100, 0, 100, 50, 0, 0));
+    DeclareAbsent(d, kExtendRays, ParamDescriptor(-2000, 2000, 0, 200, 15, 0, 0));
+    DeclareAbsent(
+        d, kRayLength,
+        ParamDescriptor(0, 1000, 0, BaseLightRaysFilter::GetMaxRayLengthSliderDefault(), 80, 0, 0));
+    DeclareAbsent(d, 1, ParamDescriptor(0u, 18, true));
+    DeclareAbsent(d, kThicknessIntensity, ParamDescriptor(0, 10000, 0, 200, strength, 0, 0));
+    DeclareAbsent(d, 0x5E0088, ParamDescriptor(0, 1000, 0, 100, 5, 0, 0));
+    DeclareAbsent(d, 0x5E0089, ParamDescriptor(0, 1000, 0, 100, 5, 0, 0));
+    DeclareAbsent(d, kSourcePopup, ParamDescriptor(1u, 18, true));
+    DeclareAbsent(d, kApplyMode, ParamDescriptor(1u, 18, true));
+    DeclareAbsent(d, kAttenuation, ParamDescriptor(2u, 18, true));
+    DeclareAbsent(d, kEdgeColor, ParamDescriptor(Pix32(255, 235, 235, 235), 12, 0));
+}
+
 } // namespace lightrayframe
+
+void LightRayFrame::SetScaledParam(UInt32 id, UInt32 from, long double factor) {
+    SetParam(id, float(static_cast<long double>(GetParamFloat(SInt32(from))) * factor));
+}
 
 void LightRayFrame::SelectLightSourceKind(UInt32 popup, const UInt32* kinds, size_t count) {
     const UInt32 item = GetOption(popup);

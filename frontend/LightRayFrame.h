@@ -6,6 +6,7 @@
 #pragma once
 
 #include "LightRayEffect.h"
+#include "params/ParamDescription.h"
 
 #include <cstddef>
 #include <memory>
@@ -31,6 +32,17 @@ AttenuationTable MakeAttenuationTable(const PixWorld& image, AttenuationLaw law)
 constexpr UInt32 kAttenuationTableSwitch = 0x5E0057;
 // The item of a source popup that takes the light from the pixel chooser.
 constexpr UInt32 kChooserSourceItem = 5;
+// The source popup of the lights cast from outlines or edges.
+constexpr UInt32 kSourcePopup = 0x5E0087;
+
+// The morph rates the family checks out over time, ended by -1.
+extern const SInt32 kCheckOutControls[];
+
+// entry under id unless the dictionary has one.
+void DeclareAbsent(ParamDescription& d, UInt32 id, const ParamDescriptor& entry);
+// The entries the lights cast from outlines or edges make alike, the edge
+// strength ("Line Thickness", "Edge Intensity") defaulting to strength.
+void DeclareEdgeSourceEntries(ParamDescription& d, float strength);
 
 } // namespace lightrayframe
 
@@ -50,6 +62,8 @@ protected:
         SelectLightSourceKind(popup, kinds, N);
     }
     void SelectLightSourceKind(UInt32 popup, const UInt32* kinds, size_t count);
+    // id's key-frame value becomes from's times factor, in extended precision.
+    void SetScaledParam(UInt32 id, UInt32 from, long double factor);
 
 private:
     void RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) final;
