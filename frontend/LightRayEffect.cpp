@@ -27,8 +27,8 @@ SInt32 LightRayEffect::MapControlID(SInt16 index) {
 
 void LightRayEffect::SetDefaultLookValues() {
     mExtendRays = fIdentity.defaultExtendRays;
-    mContractRays = 0;
-    mHoldoutRadius = 1;
+    mContractRays = fIdentity.defaultContractRays;
+    mHoldoutRadius = fIdentity.defaultHoldoutRadius;
 }
 
 void LightRayEffect::InitParamObjects() {

@@ -22,6 +22,8 @@ struct LightRayIdentity {
     float defaultExtendRays;
     SInt32 effectNumber;
     std::vector<AEParamInfo>& (*rows)();
+    float defaultContractRays = 0;
+    float defaultHoldoutRadius = 1;
 };
 
 class LightRayEffect : public BaseLightRaysFilter {
