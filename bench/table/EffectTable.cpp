@@ -41,6 +41,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Zorov Evazu", {"Edge Post Blur=40"}},
     {"ZKT Cartoon Light", {"Light over Edges=1", "Smooth Details=100"}},
     {"ZKT Radiant Edges", {"Smooth Details=100", "Bloom=100"}},
+    {"ZKT Ripply Light", {"Waveform=Circle", "Ripple Intensity=300"}},
 };
 
 struct Size {

@@ -34,7 +34,8 @@ const Light kLights[] = {{"ZKT Light  Zoom", "ZKT Light Zoom", 122},
                          {"ZKT Textured Light", "ZKT Rays Textured", 120},
                          {"ZKT Cartoon Light", "ZKT Rays Cartoon", 106},
                          {"ZKT Radiant Edges", "ZKT Rays Radiant Edges", 107},
-                         {"ZKT Puffy Light", "ZKT Rays Puffy", 107}};
+                         {"ZKT Puffy Light", "ZKT Rays Puffy", 107},
+                         {"ZKT Ripply Light", "ZKT Rays Ripply", 115}};
 
 oneframe::Request Frame(const char* file, bool deep = false) {
     oneframe::Request r;
@@ -189,7 +190,12 @@ TEST(LightRayEffects, RayLightHostIDs) {
                       {"ZKT Rays Puffy", 5, "Ray Style", 0x5E006E},
                       {"ZKT Rays Puffy", 46, "Light From", 0x5E000A},
                       {"ZKT Rays Puffy", 52, "", 0x5E0032},
-                      {"ZKT Rays Puffy", 53, "Texture", 0x5E00A5}};
+                      {"ZKT Rays Puffy", 53, "Texture", 0x5E00A5},
+                      {"ZKT Rays Ripply", 2, "Ripple", 0x5E0074},
+                      {"ZKT Rays Ripply", 11, "Light Source", 0x5E0001},
+                      {"ZKT Rays Ripply", 14, "Look", 0x5E009B},
+                      {"ZKT Rays Ripply", 54, "Light From", 0x5E000A},
+                      {"ZKT Rays Ripply", 61, "Texture", 0x5E00A5}};
     for (const ID& i : ids) {
         const std::string json = Params(i.effect, "");
         const std::string row =
