@@ -27,8 +27,8 @@ SInt32 LightRayEffect::MapControlID(SInt16 index) {
 
 void LightRayEffect::SetDefaultLookValues() {
     mExtendRays = fIdentity.defaultExtendRays;
-    mContractRays = 0;
-    mHoldoutRadius = 1;
+    mContractRays = fIdentity.defaultContractRays;
+    mHoldoutRadius = fIdentity.defaultHoldoutRadius;
 }
 
 void LightRayEffect::InitParamObjects() {
@@ -51,6 +51,7 @@ bool LightRayEffect::Prepare(const PixWorld& source, const PixWorld& destination
     work.origin = ExtentOriginOffset();
     work.grown = lightraywork::GrownSource(*this, source, destination);
     work.working = work.grown ? work.grown.get() : &source;
+    SelectSource();
     if (RenderSetup(*work.working, destination) || GetErrorStatus() != 0)
         return false;
     if (ParameterHasAControl(lightmaps::kColorSourceLayer))

@@ -22,6 +22,8 @@ struct LightRayIdentity {
     float defaultExtendRays;
     SInt32 effectNumber;
     std::vector<AEParamInfo>& (*rows)();
+    float defaultContractRays = 0;
+    float defaultHoldoutRadius = 1;
 };
 
 class LightRayEffect : public BaseLightRaysFilter {
@@ -54,6 +56,8 @@ protected:
         const PixWorld* colour = nullptr;
         LongPoint origin{};
     };
+    // The light source the effect picks, before the chooser is set up.
+    virtual void SelectSource() {}
     // The effect's render between the preparation and the rays.
     virtual void RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) = 0;
     // The rays from the working source, with the effect's masks or texture

@@ -45,6 +45,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Granite", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT Fractal Knots", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT Zorevudoz", {"Width=Pixel Chooser", "Post Blur Quality=Pyramid Smoother"}},
+    {"ZKT Cartoon Light", {"Light over Edges=1", "Smooth Details=100"}},
+    {"ZKT Radiant Edges", {"Smooth Details=100", "Bloom=100"}},
+    {"ZKT Ripply Light", {"Waveform=Circle", "Ripple Intensity=300"}},
 };
 
 struct Size {

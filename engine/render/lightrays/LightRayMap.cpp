@@ -228,7 +228,7 @@ LightRayMap::LightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& sou
             mLightFrom == 5 || mLightFrom == 6 || (mLightFrom >= 15 && mLightFrom <= 18);
         if (mUsesLightEdges)
             mLightEdges = new EdgeLighting(host, GetKeyFrame(), source, source.Box(),
-                                           kEdgeFilterCompositorMaps);
+                                           kEdgeFilterLightRayMaps);
 
         mProcNoiseAmount = GetParam(kTextureAmount) / 40.0f;
         mProcNoiseCenter = GetParam(kTextureBias) / 200.0f;

@@ -177,14 +177,12 @@ void PolarLightRayMap::ApplyRipple() {
         const float w = float(double(mixed >> 8) / 65536.0);
         const float w2 = (w + 1) * (1 - w) * bias + w;
         if (target == 0) {
-            const float s = std::clamp(w2 * amount * 0.5f + 0.5f, 0.0f, 1.0f);
-            long scale = Fixed16(double(s));
-            // Over a scale of the attenuation table: the ripple scales it,
-            // 0x8000 still neutral.
-            if (hadScale)
-                scale =
-                    long(std::min<int64_t>(int64_t(mRadialSourceScale[i]) * scale >> 15, 0x10000));
-            mRadialSourceScale[i] = scale;
+            // Over a scale the attenuation table made, the wave scales that
+            // scale by half its value; alone it swings about a half.
+            const float wave = w2 * amount;
+            const float s = hadScale ? float(mRadialSourceScale[i]) / 65536.0f * (wave * 0.5f)
+                                     : wave * 0.5f + 0.5f;
+            mRadialSourceScale[i] = Fixed16(double(std::clamp(s, 0.0f, 1.0f)));
         } else if (target == 1) {
             const float v = std::clamp(w2, 0.0f, 1.0f);
             mFalloff[i] += (v - mFalloff[i]) * amount * 0.1f;

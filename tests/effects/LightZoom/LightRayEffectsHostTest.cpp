@@ -1,4 +1,4 @@
-// Light Zoom, Rays Radiant Spotlight and Rays Textured as the host sees them
+// Light Zoom and the ray lights as the host sees them
 // beyond their case tables: registration, control lists, the slider ranges
 // under Final Cut Pro (each in a process of its own, as the first list of a
 // process fixes them), the fresh defaults, Light Zoom's panel supervision,
@@ -31,7 +31,11 @@ struct Light {
 };
 const Light kLights[] = {{"ZKT Light  Zoom", "ZKT Light Zoom", 122},
                          {"ZKT Radiant Spotlight", "ZKT Rays Radiant Spotlight", 117},
-                         {"ZKT Textured Light", "ZKT Rays Textured", 120}};
+                         {"ZKT Textured Light", "ZKT Rays Textured", 120},
+                         {"ZKT Cartoon Light", "ZKT Rays Cartoon", 106},
+                         {"ZKT Radiant Edges", "ZKT Rays Radiant Edges", 107},
+                         {"ZKT Puffy Light", "ZKT Rays Puffy", 107},
+                         {"ZKT Ripply Light", "ZKT Rays Ripply", 115}};
 
 oneframe::Request Frame(const char* file, bool deep = false) {
     oneframe::Request r;
@@ -161,6 +165,49 @@ TEST(LightRayEffects, RaysTexturedSlidersUnderFinalCut) {
                                        {17, "Ray Length", 0, 1000, 0, 200, 0, 500}});
 }
 
+TEST(LightRayEffects, RaysPuffySlidersUnderFinalCut) {
+    ExpectRanges("ZKT Rays Puffy", {{4, "Ray Length", 0, 1000, 0, 200, 0, 500},
+                                    {8, "Extend Rays", -2000, 2000, 0, 200, 0, 200},
+                                    {10, "Holdout Radius", -10000, 1000, -20, 20, -20, 100}});
+}
+
+// The host IDs of the ray lights' rows: their own rows first, the family's
+// after, Puffy's light-from block between the composite and texture groups.
+TEST(LightRayEffects, RayLightHostIDs) {
+    struct ID {
+        const char* effect;
+        int index;
+        const char* name;
+        int id;
+    };
+    const ID ids[] = {{"ZKT Rays Cartoon", 2, "Cartoon From", 0x5E0087},
+                      {"ZKT Rays Cartoon", 8, "Light Source", 0x5E0001},
+                      {"ZKT Rays Cartoon", 11, "Ray Style", 0x5E006E},
+                      {"ZKT Rays Cartoon", 105, "", 0x61001C},
+                      {"ZKT Rays Radiant Edges", 6, "Reduce Grit", 0x5E0035},
+                      {"ZKT Rays Radiant Edges", 12, "Ray Style", 0x5E006E},
+                      {"ZKT Rays Puffy", 2, "Light Source", 0x5E0001},
+                      {"ZKT Rays Puffy", 5, "Ray Style", 0x5E006E},
+                      {"ZKT Rays Puffy", 46, "Light From", 0x5E000A},
+                      {"ZKT Rays Puffy", 52, "", 0x5E0032},
+                      {"ZKT Rays Puffy", 53, "Texture", 0x5E00A5},
+                      {"ZKT Rays Ripply", 2, "Ripple", 0x5E0074},
+                      {"ZKT Rays Ripply", 11, "Light Source", 0x5E0001},
+                      {"ZKT Rays Ripply", 14, "Look", 0x5E009B},
+                      {"ZKT Rays Ripply", 54, "Light From", 0x5E000A},
+                      {"ZKT Rays Ripply", 61, "Texture", 0x5E00A5}};
+    for (const ID& i : ids) {
+        const std::string json = Params(i.effect, "");
+        const std::string row =
+            "{\"index\": " + std::to_string(i.index) + ", \"name\": \"" + i.name + "\"";
+        const size_t at = json.find(row);
+        ASSERT_NE(std::string::npos, at) << i.effect << " " << i.index;
+        const std::string entry = json.substr(at, json.find('}', at) - at);
+        EXPECT_NE(std::string::npos, entry.find("\"id\": " + std::to_string(i.id) + ","))
+            << i.effect << ": " << entry;
+    }
+}
+
 // What a fresh instance shows, and the defaults the effects' own entries
 // give the family's rows.
 TEST(LightRayEffects, FreshDefaults) {
@@ -186,6 +233,18 @@ TEST(LightRayEffects, FreshDefaults) {
          "\"name\": \"Apply Mode\", \"type\": \"popup\", \"default\": \"4 (In Front)\""},
         {"ZKT Light Zoom", "\"name\": \"Bidirectional Noise\", \"type\": \"checkbox\", "
                            "\"default\": \"on\""},
+        {"ZKT Rays Cartoon",
+         "\"name\": \"Apply Mode\", \"type\": \"popup\", \"default\": \"2 (None)\""},
+        {"ZKT Rays Cartoon",
+         "\"name\": \"Cartoon From\", \"type\": \"popup\", \"default\": \"2 (Luma)\""},
+        {"ZKT Rays Cartoon", "\"name\": \"Edge Color\", \"type\": \"colour\", "
+                             "\"default\": \"#EBEBEB\""},
+        {"ZKT Rays Radiant Edges",
+         "\"name\": \"Edges From\", \"type\": \"popup\", \"default\": \"2 (Luma)\""},
+        {"ZKT Rays Radiant Edges",
+         "\"name\": \"Light over Edges\", \"type\": \"checkbox\", \"default\": \"off\""},
+        {"ZKT Rays Puffy",
+         "\"name\": \"Light From\", \"type\": \"popup\", \"default\": \"1 (Luma)\""},
     };
     for (const Default& d : defaults)
         EXPECT_NE(std::string::npos, Params(d.effect, "").find(d.entry)) << d.entry;
@@ -207,7 +266,17 @@ TEST(LightRayEffects, FreshDefaults) {
                             {"ZKT Rays Radiant Spotlight", "Ray Length", "80"},
                             {"ZKT Rays Radiant Spotlight", "Extend Rays", "10"},
                             {"ZKT Rays Radiant Spotlight", "Spotlight Elevation", "80"},
-                            {"ZKT Rays Radiant Spotlight", "Spotlight Softness", "10"}};
+                            {"ZKT Rays Radiant Spotlight", "Spotlight Softness", "10"},
+                            {"ZKT Rays Cartoon", "Line Thickness", "20"},
+                            {"ZKT Rays Cartoon", "Smooth Details", "5"},
+                            {"ZKT Rays Cartoon", "Ray Length", "80"},
+                            {"ZKT Rays Cartoon", "Extend Rays", "15"},
+                            {"ZKT Rays Radiant Edges", "Edge Intensity", "80"},
+                            {"ZKT Rays Radiant Edges", "Reduce Grit", "20"},
+                            {"ZKT Rays Radiant Edges", "Bloom", "5"},
+                            {"ZKT Rays Puffy", "Ray Length", "50"},
+                            {"ZKT Rays Puffy", "Extend Rays", "15"},
+                            {"ZKT Rays Puffy", "Contract Rays", "6"}};
     for (const Value& v : values) {
         const std::string json = Params(v.effect, "");
         const size_t at = json.find(std::string("\"name\": \"") + v.name + "\"");

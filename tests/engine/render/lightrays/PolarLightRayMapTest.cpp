@@ -375,11 +375,14 @@ TEST(PolarRayPropagation, NeutralRipplesLeaveTheLight) {
     }
 }
 
-// A ripple over the attenuation table's source scale scales that scale, so
-// a ripple of amount 0 keeps it.
+// A ripple over the attenuation table's source scale P gives P x (v x 0.5),
+// v the wave times the intensity, clamped to 0..1: a ripple of amount 0
+// darkens the source entirely, a full sine halves P at its crests.
 TEST(PolarRayPropagation, RippleOverATableSourceScale) {
     float table[4] = {0.75f, 0.75f, 0.75f, 0.75f};
+    const double kPi = 3.14159265358979323846;
     for (float amount : {0.0f, 100.0f}) {
+        SCOPED_TRACE(amount);
         Scene s;
         s.Option(kTableModulation, 12);
         s.Set(kTableGain, 100);
@@ -388,17 +391,17 @@ TEST(PolarRayPropagation, RippleOverATableSourceScale) {
         s.Set(kRippleIntensity, amount);
         s.Set(kWaveWidth, 10);
         s.Set(kRippleThickness, 50);
+        s.Set(kRipplePhase, 0);
         auto m = s.Make();
         m->SetAttenuationTable(table, 4);
         ASSERT_FALSE(m->ComputeMap());
-        const long tableScale = 0xC000; // (0.75 - 0.5) x 1 + 0.5
+        const double tableScale = 0.75; // (0.75 - 0.5) x 1 + 0.5
         for (unsigned long i = 0; i < m->mNumRadii; ++i) {
-            if (amount == 0) {
-                ASSERT_EQ(m->mRadialSourceScale[i], tableScale) << i;
-            } else {
-                ASSERT_GE(m->mRadialSourceScale[i], 0);
-                ASSERT_LE(m->mRadialSourceScale[i], std::min(2 * tableScale, 0x10000L));
-            }
+            const double x = double(m->mRadius[i]) / double(m->mStretchX) * 360.0 / 10.0;
+            const double v = std::sin(x * kPi / 180.0) * amount / 100.0;
+            const double expected = std::clamp(tableScale * (v * 0.5), 0.0, 1.0);
+            // The wave is read from a table of whole degrees, in 16.16.
+            ASSERT_NEAR(double(m->mRadialSourceScale[i]) / 65536.0, expected, 3e-4) << i;
         }
     }
 }

@@ -1,0 +1,90 @@
+// Light rays cast from a cartoon line image of the source: one channel (or
+// the chosen pixels) becomes black-and-white stroked outlines, slightly
+// blurred, from which the rays start; the light may be laid over those
+// outlines drawn in an edge colour.
+#include "LightRayFrame.h"
+#include "LightRayRows.h"
+#include "PluginEntry.h"
+#include "params/ParamDescriptor.h"
+#include "shell/BaseLightRaysFilter.h"
+
+#include <new>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace CartoonLightFilterNS {
+
+namespace {
+
+using namespace lightmaps;
+using lightrayframe::kSourcePopup;
+
+constexpr char kName[] = "ZKT Rays Cartoon";
+constexpr UInt32 kSmoothDetailsControl = 0x5E0088;
+
+#define ROW(id, name, count, flags) AEParamInfo(id, name, count, "", flags)
+
+const AEParamInfo kOwnRows[] = {
+    AEParamInfo(kSourcePopup, "Cartoon From", 6, "Alpha|Luma|Red|Green|Blue|Pixel Chooser", 0),
+    ROW(kThicknessIntensity, "Line Thickness", 1, 0x20),
+    ROW(kSmoothDetailsControl, "Smooth Details", 2, 0x20),
+    ROW(kCartoonThreshold, "Cartoon Threshold", 1, 0x20),
+    ROW(kLightOverEdges, "Light over Edges", 2, 0),
+    ROW(kEdgeColor, "Edge Color", 2, 0x20),
+    ROW(kLightSourceX, "Light Source", 2, 0x100),
+};
+
+#undef ROW
+
+// Made on first use, once the shared rows' statics exist.
+std::vector<AEParamInfo>& Rows() {
+    lightrayrows::Places places;
+    places.lightFrom = nullptr;
+    places.lightFromCount = 0;
+    static std::vector<AEParamInfo> rows = lightrayrows::BuildTable(kName, kOwnRows, places);
+    return rows;
+}
+
+// By "Cartoon From" item: the light-source kinds whose edge maker strokes
+// the outlines of alpha, luma, red, green, blue and the chosen pixels.
+const UInt32 kCartoonKinds[] = {4, 3, 12, 13, 14, 19};
+
+const LightRayIdentity kIdentity = {kName, 5164, lightrayframe::kCheckOutControls, 15, 121, Rows};
+
+} // namespace
+
+class CartoonLightFilter : public LightRayFrame {
+public:
+    CartoonLightFilter() : LightRayFrame(kIdentity) {
+        InitParameterMap(GetParamInfo());
+        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
+    }
+    ~CartoonLightFilter() override = default;
+
+    // Not the base's virtual: the effect's own entries, made first.
+    void InitParameterMap(ParamDescription& d) {
+        lightrayframe::DeclareAbsent(d, 0x5E0085, ParamDescriptor(1u, 17, false));
+        lightrayframe::DeclareAbsent(d, 0x5E0086,
+                                     ParamDescriptor(-30000, 30000, -200, 200, 100, 0, 0));
+        lightrayframe::DeclareEdgeSourceEntries(d, 20);
+    }
+    using BaseLightRaysFilter::InitParameterMap;
+
+private:
+    void SelectSource() override { SelectLightSourceKind(kSourcePopup, kCartoonKinds); }
+    void SetDerivedParameters() override {
+        SetScaledParam(kSmoothDetails, kSmoothDetailsControl, 0.05L);
+        // The outlines' bloom is fixed.
+        SetParam(kEdgeBloom, 0.25f);
+    }
+};
+
+} // namespace CartoonLightFilterNS
+
+FilterShell* InstantiateFilter() {
+    return new (std::nothrow) CartoonLightFilterNS::CartoonLightFilter;
+}
+
+const SInt32 gPluginFilterID = 72;
+
+ZKT_END_NAMESPACE

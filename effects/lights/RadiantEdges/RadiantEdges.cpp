@@ -1,0 +1,92 @@
+// Light rays cast from the edges of the source: the edges of one channel (or
+// of the chosen pixels) are smoothed, gated against grit and bloomed into
+// the light source; the light may be laid over those edges drawn in an edge
+// colour.
+#include "LightRayFrame.h"
+#include "LightRayRows.h"
+#include "PluginEntry.h"
+#include "params/ParamDescriptor.h"
+#include "shell/BaseLightRaysFilter.h"
+
+#include <new>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace RadiantEdgesFilterNS {
+
+namespace {
+
+using namespace lightmaps;
+using lightrayframe::kSourcePopup;
+
+constexpr char kName[] = "ZKT Rays Radiant Edges";
+constexpr UInt32 kSmoothDetailsControl = 0x5E0088, kBloom = 0x5E0089;
+
+#define ROW(id, name, count, flags) AEParamInfo(id, name, count, "", flags)
+
+const AEParamInfo kOwnRows[] = {
+    AEParamInfo(kSourcePopup, "Edges From", 6, "Alpha|Luma|Red|Green|Blue|Pixel Chooser", 0),
+    ROW(kThicknessIntensity, "Edge Intensity", 1, 0x20),
+    ROW(kSmoothDetailsControl, "Smooth Details", 2, 0x20),
+    ROW(kBloom, "Bloom", 2, 0x20),
+    ROW(kReduceGrit, "Reduce Grit", 2, 0x20),
+    ROW(kLightOverEdges, "Light over Edges", 2, 0),
+    ROW(kEdgeColor, "Edge Color", 2, 0x20),
+    ROW(kLightSourceX, "Light Source", 2, 0x100),
+};
+
+#undef ROW
+
+// Made on first use, once the shared rows' statics exist.
+std::vector<AEParamInfo>& Rows() {
+    lightrayrows::Places places;
+    places.lightFrom = nullptr;
+    places.lightFromCount = 0;
+    static std::vector<AEParamInfo> rows = lightrayrows::BuildTable(kName, kOwnRows, places);
+    return rows;
+}
+
+// By "Edges From" item: the light-source kinds lit by the edges of alpha,
+// luma, red, green, blue and the chosen pixels.
+const UInt32 kEdgeKinds[] = {6, 5, 15, 16, 17, 18};
+
+const LightRayIdentity kIdentity = {kName, 5165, lightrayframe::kCheckOutControls, 15, 126, Rows};
+
+} // namespace
+
+class RadiantEdgesFilter : public LightRayFrame {
+public:
+    RadiantEdgesFilter() : LightRayFrame(kIdentity) {
+        InitParameterMap(GetParamInfo());
+        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
+    }
+    ~RadiantEdgesFilter() override = default;
+
+    // Not the base's virtual: the effect's own entries, made first.
+    void InitParameterMap(ParamDescription& d) {
+        lightrayframe::DeclareEdgeSourceEntries(d, 80);
+        lightrayframe::DeclareAbsent(d, kReduceGrit, ParamDescriptor(0, 100, 20, 0, 0));
+    }
+    using BaseLightRaysFilter::InitParameterMap;
+
+private:
+    void SelectSource() override { SelectLightSourceKind(kSourcePopup, kEdgeKinds); }
+    // The key frame is filled afresh per render: the replaced values never
+    // build on an earlier render's.
+    void SetDerivedParameters() override {
+        SetScaledParam(kSmoothDetails, kSmoothDetailsControl, 0.05L);
+        SetScaledParam(kEdgeBloom, kBloom, 0.05L);
+        SetScaledParam(kThicknessIntensity, kThicknessIntensity, 2.0L);
+        SetScaledParam(kReduceGrit, kReduceGrit, 5.0L);
+    }
+};
+
+} // namespace RadiantEdgesFilterNS
+
+FilterShell* InstantiateFilter() {
+    return new (std::nothrow) RadiantEdgesFilterNS::RadiantEdgesFilter;
+}
+
+const SInt32 gPluginFilterID = 77;
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,72 @@
+// The frame the ray lights compile in: the render of the light-ray effect
+// with three places where an effect adds its own work (the light source it
+// picks before the chooser set-up, the values it derives into the key frame
+// before the renderer is built, and the switch of the attenuation table
+// after), and the attenuation table the renderer weighs the rays by.
+#pragma once
+
+#include "LightRayEffect.h"
+#include "params/ParamDescription.h"
+
+#include <cstddef>
+#include <memory>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace lightrayframe {
+
+// How a luminance share becomes an attenuation.
+enum class AttenuationLaw { kLinear, kSquared, kSquareRoot };
+
+struct AttenuationTable {
+    std::unique_ptr<float[]> values;
+    UInt32 count = 0;
+};
+
+// One entry per column of image: the luminance of its middle row (row
+// height / 2) over the white pixel's, under law. An image without rows or
+// columns gives an empty table, read by the renderer as no attenuation.
+AttenuationTable MakeAttenuationTable(const PixWorld& image, AttenuationLaw law);
+
+// The option that asks the frame for the table; no control shows it.
+constexpr UInt32 kAttenuationTableSwitch = 0x5E0057;
+// The item of a source popup that takes the light from the pixel chooser.
+constexpr UInt32 kChooserSourceItem = 5;
+// The source popup of the lights cast from outlines or edges.
+constexpr UInt32 kSourcePopup = 0x5E0087;
+
+// The morph rates the family checks out over time, ended by -1.
+extern const SInt32 kCheckOutControls[];
+
+// entry under id unless the dictionary has one.
+void DeclareAbsent(ParamDescription& d, UInt32 id, const ParamDescriptor& entry);
+// The entries the lights cast from outlines or edges make alike, the edge
+// strength ("Line Thickness", "Edge Intensity") defaulting to strength.
+void DeclareEdgeSourceEntries(ParamDescription& d, float strength);
+
+} // namespace lightrayframe
+
+class LightRayFrame : public LightRayEffect {
+public:
+    explicit LightRayFrame(const LightRayIdentity& identity) : LightRayEffect(identity) {}
+
+protected:
+    // The values computed from the controls, written into the key frame.
+    virtual void SetDerivedParameters() {}
+    // The last word on the table switch, once the renderer is built.
+    virtual void SetAttenuationSwitch() {}
+
+    // A source popup's item as the light-source kind of kinds (one per item,
+    // the last the chooser's); an item beyond the table writes nothing.
+    template <size_t N> void SelectLightSourceKind(UInt32 popup, const UInt32 (&kinds)[N]) {
+        SelectLightSourceKind(popup, kinds, N);
+    }
+    void SelectLightSourceKind(UInt32 popup, const UInt32* kinds, size_t count);
+    // id's key-frame value becomes from's times factor, in extended precision.
+    void SetScaledParam(UInt32 id, UInt32 from, long double factor);
+
+private:
+    void RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) final;
+};
+
+ZKT_END_NAMESPACE
