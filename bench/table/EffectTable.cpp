@@ -39,6 +39,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Matte Choker", {"Blur 1=50", "Blur 2=50"}},
     {"ZKT Spotlight", {"Edge Post Blur=40"}},
     {"ZKT Zorov Evazu", {"Edge Post Blur=40"}},
+    {"ZKT Film Damage", {"Flicker On=1", "Shake On=1"}},
 };
 
 struct Size {
