@@ -1,0 +1,168 @@
+#include "FilmGrain.h"
+
+#include "foundation/FloatToInt.h"
+#include "image/ProcessMap.h"
+#include "render/filters/SpreadBlur.h"
+#include "zktport/CRandom.h"
+
+#include <cmath>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+UInt8 Clamp255(SInt32 v) {
+    return UInt8(v <= 0 ? 0 : v >= 255 ? 255 : v);
+}
+
+// The base's keyframe when the settings block answers: never read.
+class NoKeyFrame : public BaseKeyFrame {
+public:
+    ParameterValue GetParamValue(uint32_t) override { return ParameterValue(); }
+};
+
+BaseKeyFrame& KeyFrameOrNone(KeyFrame* keyFrame) {
+    static thread_local NoKeyFrame none;
+    if (keyFrame)
+        return *keyFrame;
+    return none;
+}
+
+} // namespace
+
+FilmGrain::FilmGrain(Host* host, KeyFrame* keyFrame, long frameIndex, const PixWorld* source,
+                     PixWorld* destination)
+    : BaseRenderer(host, KeyFrameOrNone(keyFrame)), fSource(source), fDestination(destination),
+      fKeyFrame(keyFrame), fFrameIndex(frameIndex) {}
+
+float FilmGrain::GetAmount(short channel) const {
+    if (channel < 0 || channel > 2)
+        return 0;
+    return fKeyFrame ? fKeyFrame->GetParamValue(kAmountID + channel).GetFloat()
+                     : fSettings.amount[channel];
+}
+
+float FilmGrain::GetGrainSize(short channel) const {
+    if (channel < 0 || channel > 2)
+        return 0;
+    return fKeyFrame ? fKeyFrame->GetParamValue(kGrainSizeID + channel).GetFloat()
+                     : fSettings.grainSize[channel];
+}
+
+float FilmGrain::SeedOffset() const {
+    return fKeyFrame ? fKeyFrame->GetParamValue(kSeedOffsetID).GetFloat() : fSettings.seedOffset;
+}
+
+bool FilmGrain::Monochromatic() const {
+    return fKeyFrame ? fKeyFrame->GetParamValue(kMonochromaticID).GetLong() == 1
+                     : fSettings.monochromatic;
+}
+
+long FilmGrain::BlurMode() const {
+    const long mode =
+        fKeyFrame ? fKeyFrame->GetParamValue(kBlurModeID).GetLong() : fSettings.blurMode;
+    // Outside the modes: the effect's own map blur.
+    return mode < 0 || mode > kFilmGrainPyramid ? kFilmGrainMapBlur : mode;
+}
+
+float FilmGrain::GrainRadius(float grainSize, long sourceWidth) {
+    const float s = grainSize / 4.0f;
+    const float r = std::pow(s, 1.2f) + s * 2.0f;
+    return float(sourceWidth) / 1280.0f * r;
+}
+
+UInt32 FilmGrain::ChannelSeed(int channel, long frameIndex, float seedOffset) {
+    const double sum = double(frameIndex) + double(seedOffset) + 1000.0 * (channel + 1);
+    return UInt32(UInt64(TruncToSInt64(sum)));
+}
+
+SInt32 FilmGrain::NoiseValue(int draw, float amount) {
+    SInt32 n = TruncToSInt32(amount);
+    if (n < 1)
+        n = 1;
+    return TruncToSInt32(double(draw % n) - double(amount) / 2.0) + 128;
+}
+
+bool FilmGrain::Smooth(ProcessMap& noise, ProcessMap& grain, float radius, bool fields) {
+    Host* host = GetHost();
+    long mode = BlurMode();
+    if (host && host->GetQuality() != 2 && mode > 1 && mode < kFilmGrainMapBlur)
+        mode = 1;
+    if (mode == kFilmGrainMapBlur) {
+        const float r = radius * 1.35f;
+        noise.BlurMapToMap(r, r, host, &grain, 1024);
+        return true;
+    }
+    if (mode == kFilmGrainPyramid) {
+        const float r = radius * 0.95f;
+        noise.BlurMapToMap(r, r, host, &noise, 1024);
+        if (host && host->ProgressReport(0, 0))
+            return false;
+        noise.BlurMapToMap(r, r, host, &grain, 1024);
+        return true;
+    }
+    SpreadBlur blur(host, *fSource, *fDestination, radius, radius, SInt32(QualityToBlurSteps(mode)),
+                    fields, fDestination->Box(), nullptr, PixelApplyMode(0), 256.0f, 0.0f, true,
+                    0.0f, ConvolutionAlphaQuality(0), BlurPixelChooserOption(0), nullptr, nullptr,
+                    nullptr, nullptr, false);
+    if (!blur.IsValid())
+        return false;
+    // True answers a pass that was cut short or never made.
+    return !blur.RenderProcessMap(&noise, &grain, 16);
+}
+
+void FilmGrain::Apply(const ProcessMap& grain, int channel, bool monochromatic) const {
+    const SInt32 width = grain.Width(), height = grain.Height();
+    for (SInt32 y = 0; y < height; ++y) {
+        EnginePixel* p = fDestination->LineStart(y);
+        const SInt32* g = grain.MapLineStart(y);
+        for (SInt32 x = 0; x < width; ++x, ++p) {
+            const SInt32 d = g[x] - 128;
+            if (monochromatic) {
+                p->red = Clamp255(p->red + d);
+                p->green = Clamp255(p->green + d);
+                p->blue = Clamp255(p->blue + d);
+            } else {
+                UInt8& c = channel == 0 ? p->red : channel == 1 ? p->green : p->blue;
+                c = Clamp255(c + 2 * d);
+            }
+        }
+    }
+}
+
+void FilmGrain::Render() {
+    const float seedOffset = SeedOffset();
+    if (fFrameIndex == -1)
+        fFrameIndex = GetPart();
+    const SInt16 width = SInt16(fDestination->Width());
+    const SInt16 height = SInt16(fDestination->Height());
+    const bool monochromatic = Monochromatic();
+    if (width <= 0 || height <= 0)
+        return;
+    ProcessMap grain(height, width, false, true, kProcessMapChannel);
+    ProcessMap noise(height, width, false, true, kProcessMapChannel);
+    Host* host = GetHost();
+    const bool fields = host && host->GetFieldRendering();
+    const long sourceWidth = fSource && fSource->Valid() ? fSource->Width() : 0;
+    try {
+        for (int k = 0; k < 3; ++k) {
+            const float amount = GetAmount(short(k));
+            const float radius = GrainRadius(GetGrainSize(short(k)), sourceWidth);
+            zkt_srand(ChannelSeed(k, fFrameIndex, seedOffset));
+            if (!(amount > 0))
+                continue;
+            for (SInt32 r = 0; r < height; ++r) {
+                SInt32* row = noise.MapLineStart(r);
+                for (SInt32 c = 0; c < width; ++c)
+                    row[c] = NoiseValue(zkt_rand(), amount);
+            }
+            // A pass whose smoothing wrote nothing keeps the channel.
+            if (Smooth(noise, grain, radius, fields))
+                Apply(grain, k, monochromatic);
+        }
+    } catch (...) {
+        // The passes done keep their grain; the one that threw changed nothing.
+    }
+}
+
+ZKT_END_NAMESPACE
