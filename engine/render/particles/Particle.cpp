@@ -14,18 +14,28 @@ namespace {
 #if ZKT_IS_16BIT
 constexpr UInt32 kFull = 0x8000;
 constexpr int kShift = 15;
-UInt32 OpacityOf(SInt32 v) { return v >= 255 ? kFull : (UInt32(v) * 257) >> 1; }
+UInt32 OpacityOf(SInt32 v) {
+    return v >= 255 ? kFull : (UInt32(v) * 257) >> 1;
+}
 #else
 constexpr UInt32 kFull = 255;
 constexpr int kShift = 8;
-UInt32 OpacityOf(SInt32 v) { return UInt32(v); }
+UInt32 OpacityOf(SInt32 v) {
+    return UInt32(v);
+}
 #endif
 
 // An image without pixel storage counts as 0 x 0.
-SInt32 WidthOf(const PixWorld& w) { return w.Valid() ? w.Width() : 0; }
-SInt32 HeightOf(const PixWorld& w) { return w.Valid() ? w.Height() : 0; }
+SInt32 WidthOf(const PixWorld& w) {
+    return w.Valid() ? w.Width() : 0;
+}
+SInt32 HeightOf(const PixWorld& w) {
+    return w.Valid() ? w.Height() : 0;
+}
 
-SInt64 Floor(float v) { return TruncToSInt32(std::floor(v)); }
+SInt64 Floor(float v) {
+    return TruncToSInt32(std::floor(v));
+}
 
 } // namespace
 
@@ -120,8 +130,8 @@ void Particle::DrawQuick(const PixWorld& dst, const PixWorld& src, ParticleAlpha
     m = std::min(m, sH - syc - dy0);
     if (n <= 0 || m <= 0)
         return;
-    if (map != nullptr && (!map->MaskReady() || map->PlaneWidth() < w1 + 2 ||
-                           map->PlaneHeight() < h1 + 2))
+    if (map != nullptr &&
+        (!map->MaskReady() || map->PlaneWidth() < w1 + 2 || map->PlaneHeight() < h1 + 2))
         map->Init(w1, h1);
     const bool masked = map != nullptr && map->HasPlane(fShapeNumber, dx0 + n, dy0 + m);
 

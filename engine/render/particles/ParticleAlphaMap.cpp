@@ -127,8 +127,8 @@ void ParticleAlphaMap::Init(SInt32 w, SInt32 h) {
 }
 
 bool ParticleAlphaMap::SculptParticle(EnginePixel* buffer, SInt32 w, SInt32 h, SInt16 w00,
-                                      SInt16 wL, SInt16 wU, SInt16 wUL, float, float,
-                                      SInt32 shape, bool resized) {
+                                      SInt16 wL, SInt16 wU, SInt16 wUL, float, float, SInt32 shape,
+                                      bool resized) {
     // Scaled particles take the resampled shape, which the resize drawing
     // applies itself.
     if (resized || w < 1 || h < 1)
@@ -142,11 +142,11 @@ bool ParticleAlphaMap::SculptParticle(EnginePixel* buffer, SInt32 w, SInt32 h, S
     for (SInt32 r = 0; r < h; ++r) {
         EnginePixel* px = buffer + size_t(r) * size_t(w);
         for (SInt32 c = 0; c < w; ++c) {
-            const UInt32 m = (UInt32(w00) * GetValue(c + 1, r + 1, shape) +
-                              UInt32(wL) * GetValue(c, r + 1, shape) +
-                              UInt32(wU) * GetValue(c + 1, r, shape) +
-                              UInt32(wUL) * GetValue(c, r, shape)) >>
-                             8;
+            const UInt32 m =
+                (UInt32(w00) * GetValue(c + 1, r + 1, shape) +
+                 UInt32(wL) * GetValue(c, r + 1, shape) + UInt32(wU) * GetValue(c + 1, r, shape) +
+                 UInt32(wUL) * GetValue(c, r, shape)) >>
+                8;
             const UInt32 a = (m * (UInt32(px[c].alpha) + 1)) >> kShift;
             px[c].alpha = EngineChannel(std::min(a, kFull));
         }

@@ -34,7 +34,8 @@ public:
                         SInt16 wUL, float width, float height, SInt32 shape, bool resized);
     // Plane position (x, y) of plane shape, border included.
     EngineChannel GetValue(SInt32 x, SInt32 y, SInt32 shape) const {
-        return fMask[size_t(x) + size_t(y) * size_t(fPlaneWidth) + size_t(shape) * size_t(fPlaneSize)];
+        return fMask[size_t(x) + size_t(y) * size_t(fPlaneWidth) +
+                     size_t(shape) * size_t(fPlaneSize)];
     }
     // Whether the planes hold plane positions up to (x, y) of plane shape.
     bool HasPlane(SInt32 shape, SInt32 x, SInt32 y) const {

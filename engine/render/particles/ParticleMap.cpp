@@ -7,9 +7,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
-ParticleMap::ParticleMap(Host* host, ShortRect box, SInt32 particles, float ratio,
-                         float sizeFactor, float sizeVariation, float particleScale,
-                         ScatterMode mode)
+ParticleMap::ParticleMap(Host* host, ShortRect box, SInt32 particles, float ratio, float sizeFactor,
+                         float sizeVariation, float particleScale, ScatterMode mode)
     : HostDependent(host), fBox(box), fAlphaMap(host), fSizeFactor(sizeFactor),
       fSizeVariation(sizeVariation), fQuality(host->GetQuality()), fParticleScale(particleScale),
       fMode(mode) {

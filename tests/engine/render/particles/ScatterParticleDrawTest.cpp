@@ -16,11 +16,15 @@ namespace {
 #if ZKT_IS_16BIT
 constexpr UInt32 kFull = 0x8000;
 constexpr int kShift = 15;
-UInt32 Channel(UInt32 v8) { return v8 == 255 ? 0x8000 : (v8 * 257) >> 1; }
+UInt32 Channel(UInt32 v8) {
+    return v8 == 255 ? 0x8000 : (v8 * 257) >> 1;
+}
 #else
 constexpr UInt32 kFull = 255;
 constexpr int kShift = 8;
-UInt32 Channel(UInt32 v8) { return v8; }
+UInt32 Channel(UInt32 v8) {
+    return v8;
+}
 #endif
 
 EnginePixel Opaque(UInt32 r, UInt32 g, UInt32 b) {
@@ -297,8 +301,8 @@ TEST(ScatterAlphaMap, SculptWeightsPickTheCellOrItsNeighbour) {
     };
     for (const auto& c : cases) {
         std::vector<EnginePixel> buffer(9, Opaque(1, 1, 1));
-        EXPECT_TRUE(map.SculptParticle(buffer.data(), 3, 3, c.w00, c.wL, c.wU, c.wUL, 3, 3, 0,
-                                       false));
+        EXPECT_TRUE(
+            map.SculptParticle(buffer.data(), 3, 3, c.w00, c.wL, c.wU, c.wUL, 3, 3, 0, false));
         for (SInt32 r = 0; r < 3; ++r)
             for (SInt32 col = 0; col < 3; ++col) {
                 const UInt32 m = c.want[r][col];
@@ -331,8 +335,8 @@ TEST(ScatterAlphaMap, QuickDrawingThroughTheMask) {
     Scene s;
     PixWorld shape = AlphaShape(std::vector<UInt32>(16, kFull / 2), 4);
     *shape.PixelPtr(0, 0) = Opaque(0, 0, 0); // opaque corner
-    ASSERT_TRUE(s.map.UseShapeMap(&s.host, &shape, 1, true, false, 0, 0, ParticleShapeMode(0), 1,
-                                  0));
+    ASSERT_TRUE(
+        s.map.UseShapeMap(&s.host, &shape, 1, true, false, 0, 0, ParticleShapeMode(0), 1, 0));
     PixWorld src = Numbered(8, 8), dst(10, 10);
     s.particle.DrawDraftWithMap(dst, src, s.map.fAlphaMap);
     EXPECT_TRUE(s.map.fAlphaMap.MaskReady());
@@ -344,8 +348,8 @@ TEST(ScatterAlphaMap, QuickDrawingThroughTheMask) {
     // Below full opacity the factor is the mask value times the opacity.
     Scene t;
     t.map.fBaseOpacity = 128;
-    ASSERT_TRUE(t.map.UseShapeMap(&t.host, &shape, 1, true, false, 0, 0, ParticleShapeMode(0), 1,
-                                  0));
+    ASSERT_TRUE(
+        t.map.UseShapeMap(&t.host, &shape, 1, true, false, 0, 0, ParticleShapeMode(0), 1, 0));
     PixWorld out(10, 10);
     t.particle.DrawDraftWithMap(out, src, t.map.fAlphaMap);
     const UInt32 factor = (kFull * Channel(128)) >> kShift;

@@ -115,12 +115,12 @@ TEST(ScatterParticleMap, ShapeModesFitOrCoverTheShape) {
 TEST(ScatterParticleMap, ShapesWithoutPixelsLeaveTheMapInvalid) {
     TestHost host;
     ParticleMap map = MakeMap(host, 19, 9, 1, 0);
-    EXPECT_FALSE(map.UseShapeMap(&host, nullptr, 1, true, false, 0, 0.5f, ParticleShapeMode(2),
-                                 1, 0));
+    EXPECT_FALSE(
+        map.UseShapeMap(&host, nullptr, 1, true, false, 0, 0.5f, ParticleShapeMode(2), 1, 0));
     EXPECT_FLOAT_EQ(map.fParticleWidth, 20.0f);
     PixWorld shapes[2] = {PixWorld(4, 4), PixWorld()};
-    EXPECT_FALSE(map.UseShapeMap(&host, shapes, 2, true, false, 0, 0.5f, ParticleShapeMode(2), 1,
-                                 0));
+    EXPECT_FALSE(
+        map.UseShapeMap(&host, shapes, 2, true, false, 0, 0.5f, ParticleShapeMode(2), 1, 0));
     EXPECT_FALSE(map.fAlphaMap.Valid());
     EXPECT_FLOAT_EQ(map.fParticleWidth, 20.0f);
     EXPECT_FLOAT_EQ(map.fTransition, 0.5f); // the properties are still set
