@@ -168,4 +168,86 @@ bool Particle::ResampleParticle(EnginePixel* buffer, SInt32 width, SInt32 height
     return ResampleWithMap(buffer, width, height, src, opacity, map);
 }
 
+bool Particle::ResampleRectangle(EnginePixel* buffer, SInt32 W, SInt32 H, const PixWorld& src,
+                                 SInt32 opacity) {
+    const bool full = opacity >= 65280;
+    // A negative opacity draws nothing rather than shifting negative values.
+    const UInt64 k = full ? 1 : UInt64(std::max(0, opacity / 255));
+    const int edgeShift = full ? 8 : 16, innerShift = full ? 0 : 8;
+    const SInt32 RW = TruncToSInt32(fMap->fBoxWidth), RH = TruncToSInt32(fMap->fBoxHeight);
+    if (fX < -fMap->fParticleWidth || fY < -fMap->fParticleHeight || fX > float(RW) ||
+        fY > float(RH))
+        return false;
+    if (!ParticleVisible())
+        return false;
+    const SInt32 sW = WidthOf(src), sH = HeightOf(src);
+    if (W < 1 || H < 1 || sW < 1 || sH < 1)
+        return false;
+    SInt64 sx = TruncToSInt32(fOldX), sy = TruncToSInt32(fOldY);
+    if (sx + W - 2 >= RW)
+        sx = std::max<SInt64>(0, SInt64(RW) - W + 1);
+    if (sy + H - 2 >= RH)
+        sy = std::max<SInt64>(0, SInt64(RH) - H + 1);
+    const UInt32 fx = UInt32(TruncToSInt32(fX * 256.0f)) & 255;
+    const UInt32 fy = UInt32(TruncToSInt32(fY * 256.0f)) & 255;
+    const UInt32 gx = 256 - fx, gy = 256 - fy;
+    const UInt32 wTL = (gy * gx) >> 8, wTR = (gy * fx) >> 8;
+    const UInt32 wBL = (fy * gx) >> 8, wBR = (fy * fx) >> 8;
+
+    // A 1-pixel buffer takes the block's own first column or row where the
+    // far edge would read the one before it; reads stay inside the source.
+    const SInt32 last = std::max(0, W - 2), bottom = std::max(0, H - 2);
+    auto S = [&](SInt32 c, SInt32 r) {
+        const SInt64 x = std::clamp<SInt64>(sx + c, 0, sW - 1);
+        const SInt64 y = std::clamp<SInt64>(sy + r, 0, sH - 1);
+        return src.Pixel(SInt32(y), SInt32(x));
+    };
+    auto B = [&](SInt32 i, SInt32 j) -> EnginePixel& { return buffer[size_t(j) * size_t(W) + i]; };
+    auto cap = [](UInt32 v) { return EngineChannel(std::min(v, kFull)); };
+    auto mixTwo = [&](EnginePixel p, const EnginePixel& q, UInt32 a, UInt32 b) {
+        p.red = cap((b * q.red + a * p.red) >> 8);
+        p.green = cap((b * q.green + a * p.green) >> 8);
+        p.blue = cap((b * q.blue + a * p.blue) >> 8);
+        p.alpha = cap((b * q.alpha + a * p.alpha) >> 8);
+        return p;
+    };
+    auto put = [&](SInt32 i, SInt32 j, EnginePixel p, UInt32 weight) {
+        p.alpha = EngineChannel((UInt64(p.alpha) * k * weight) >> edgeShift);
+        B(i, j) = p;
+    };
+
+    put(0, 0, S(0, 0), wTL);
+    for (SInt32 i = 1; i <= W - 2; ++i)
+        put(i, 0, mixTwo(S(i, 0), S(i - 1, 0), gx, fx), gy);
+    put(W - 1, 0, S(last, 0), wTR);
+    if (H > 2) {
+        for (SInt32 j = 1; j <= H - 2; ++j)
+            put(0, j, mixTwo(S(0, j), S(0, j - 1), gy, fy), gx);
+        for (SInt32 j = 1; j <= H - 2; ++j)
+            put(W - 1, j, mixTwo(S(last, j), S(last, j - 1), gy, fy), fx);
+    }
+    put(0, H - 1, S(0, bottom), wBL);
+    put(W - 1, H - 1, S(last, bottom), wBR);
+    for (SInt32 i = 1; i <= W - 2; ++i)
+        put(i, H - 1, mixTwo(S(i, bottom), S(i - 1, bottom), gx, fx), fy);
+    if (W > 2 && H > 2) {
+        for (SInt32 j = 1; j <= H - 2; ++j)
+            for (SInt32 i = 1; i <= W - 2; ++i) {
+                const EnginePixel a = S(i, j), b = S(i - 1, j), c = S(i, j - 1),
+                                  d = S(i - 1, j - 1);
+                auto mix = [&](UInt32 pa, UInt32 pb, UInt32 pc, UInt32 pd) {
+                    return cap((wTL * pa + wTR * pb + wBL * pc + wBR * pd) >> 8);
+                };
+                EnginePixel p;
+                p.red = mix(a.red, b.red, c.red, d.red);
+                p.green = mix(a.green, b.green, c.green, d.green);
+                p.blue = mix(a.blue, b.blue, c.blue, d.blue);
+                p.alpha = mix(a.alpha, b.alpha, c.alpha, d.alpha);
+                p.alpha = EngineChannel((UInt64(p.alpha) * k) >> innerShift);
+                B(i, j) = p;
+            }
+    }
+    return true;
+}
+
 ZKT_END_NAMESPACE

@@ -44,6 +44,12 @@ public:
     bool ResampleParticle(EnginePixel* buffer, SInt32 width, SInt32 height, const PixWorld& src,
                           SInt32 opacity, ParticleAlphaMap& map);
 
+    // The source block moved by the position's sub-pixel fraction into a
+    // width x height buffer; opacity 65280 and above is full. False when
+    // the particle lies outside the box or is hidden.
+    bool ResampleRectangle(EnginePixel* buffer, SInt32 width, SInt32 height, const PixWorld& src,
+                           SInt32 opacity);
+
     ParticleMap* fMap = nullptr;
     float fOldX, fOldY;
     SInt16 fColumn, fRow;

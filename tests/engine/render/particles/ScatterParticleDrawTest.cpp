@@ -227,6 +227,67 @@ TEST(ScatterParticleDraw, SourcesSmallerThanABlockAreNotOverread) {
     EXPECT_EQ(SourceColumn(dst, 2, 0), -1);
 }
 
+TEST(ScatterParticleDraw, RectangleResamplingShiftsByTheFraction) {
+    struct {
+        float x;
+        SInt32 opacity;
+        UInt32 red11; // red of buffer pixel (1, 1), 10 x the source column
+        UInt32 alpha11;
+    } const cases[] = {
+        {1.0f, 65280, 20, kFull},
+        {1.5f, 65280, 15, kFull},
+        {1.5f, 70000, 15, kFull},
+        {1.5f, 32640, 15, (kFull * 128) >> 8},
+    };
+    for (const auto& c : cases) {
+        Scene s;
+        s.particle.fOldX = 1;
+        s.particle.fX = c.x;
+        s.particle.fY = 1;
+        PixWorld tens(8, 8);
+        for (SInt32 r = 0; r < 8; ++r)
+            for (SInt32 col = 0; col < 8; ++col)
+                *tens.PixelPtr(r, col) = Opaque(UInt32(col * 10), 0, 0);
+        std::vector<EnginePixel> buffer(16);
+        ASSERT_TRUE(s.particle.ResampleRectangle(buffer.data(), 4, 4, tens, c.opacity));
+        SCOPED_TRACE(c.opacity);
+        EXPECT_EQ(buffer[5].red, c.red11); // (S(1,1) + S(0,1)) / 2 with sx = 1
+        EXPECT_EQ(buffer[5].alpha, c.alpha11);
+        if (c.opacity >= 65280) {
+            // The right column is S(W - 2) at weight fx; the bottom row at fy = 0.
+            EXPECT_EQ(buffer[7].alpha, (kFull * (c.x == 1.0f ? 0 : 128)) >> 8);
+            EXPECT_EQ(buffer[7].red, 30u); // column sx + W - 2
+            EXPECT_EQ(buffer[13].alpha, 0);
+        }
+    }
+}
+
+TEST(ScatterParticleDraw, RectangleResamplingRejectsAndSmallBuffers) {
+    Scene s;
+    PixWorld src = Numbered(8, 8);
+    std::vector<EnginePixel> buffer(16, Opaque(1, 1, 1));
+    s.particle.fX = 9; // past the box width 8
+    EXPECT_FALSE(s.particle.ResampleRectangle(buffer.data(), 4, 4, src, 65280));
+    s.particle.fX = -10;
+    EXPECT_FALSE(s.particle.ResampleRectangle(buffer.data(), 4, 4, src, 65280));
+    EXPECT_EQ(buffer[0].red, 1);
+    EXPECT_EQ(s.particle.fVisibleCalls, 0);
+
+    // One-pixel buffers read the block's own first column and row, here of
+    // a grid particle whose start lies before the image.
+    s.particle.InitParticleGrid(0, 0, &s.map);
+    s.particle.fX = s.particle.fY = 0.5f;
+    for (auto size : {std::pair<SInt32, SInt32>{1, 1}, {1, 3}, {3, 1}}) {
+        std::vector<EnginePixel> one(3, Opaque(7, 7, 7));
+        ASSERT_TRUE(s.particle.ResampleRectangle(one.data(), size.first, size.second, src, 65280));
+        EXPECT_EQ(one[0].red, 1); // source column 0
+        EXPECT_EQ(one[0].green, 1);
+    }
+    std::vector<EnginePixel> one(1);
+    s.particle.ResampleRectangle(one.data(), 1, 1, src, 65280);
+    EXPECT_EQ(one[0].alpha, (kFull * 64) >> 8); // the last corner written, weight fy fx
+}
+
 PixWorld AlphaShape(const std::vector<UInt32>& alphas, SInt32 w) {
     const SInt32 h = SInt32(alphas.size()) / w;
     PixWorld shape(w, h);
