@@ -1,6 +1,7 @@
 #include "Particle.h"
 
 #include "ParticleMap.h"
+#include "foundation/ChannelMath.h"
 #include "foundation/FloatToInt.h"
 #include "image/PolygonCoverage.h"
 
@@ -11,15 +12,14 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+constexpr UInt32 kFull = UInt32(channelmath::kFull);
+using channelmath::kShift;
+
 #if ZKT_IS_16BIT
-constexpr UInt32 kFull = 0x8000;
-constexpr int kShift = 15;
 UInt32 OpacityOf(SInt32 v) {
     return v >= 255 ? kFull : (UInt32(v) * 257) >> 1;
 }
 #else
-constexpr UInt32 kFull = 255;
-constexpr int kShift = 8;
 UInt32 OpacityOf(SInt32 v) {
     return UInt32(v);
 }

@@ -1,6 +1,7 @@
 #include "ParticleAlphaMap.h"
 
 #include "ParticleMemoryBudget.h"
+#include "foundation/ChannelMath.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/PolygonCoverage.h"
@@ -11,13 +12,8 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-#if ZKT_IS_16BIT
-constexpr UInt32 kFull = 0x8000;
-constexpr int kShift = 15;
-#else
-constexpr UInt32 kFull = 255;
-constexpr int kShift = 8;
-#endif
+constexpr UInt32 kFull = UInt32(channelmath::kFull);
+using channelmath::kShift;
 
 bool HasPixels(const PixWorld& world) {
     return world.Valid() && world.Width() > 0 && world.Height() > 0;
