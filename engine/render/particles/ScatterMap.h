@@ -1,0 +1,99 @@
+// The scatter system's particle field: the grid of ParticleMap with every
+// motion, gravity, spin and light setting the particles read, the value
+// helpers that turn effect settings into them, and the destination quad.
+#pragma once
+
+#include "ParticleMap.h"
+
+#include <memory>
+
+ZKT_BEGIN_NAMESPACE
+
+// How start velocities or accelerations are aimed; 1 is straight and
+// uniform, 4 and 5 scale the destination by the spiral radius.
+enum PartDirection : SInt32 {};
+enum ParticleMB : SInt32 {};
+
+class ScatterMap : public ParticleMap {
+public:
+    ScatterMap(Host* host, ShortRect box, SInt32 particleTarget, float gridRatio, float sizeFactor,
+               float sizeVariation, float density, float scale, ScatterMode mode, float gridShape);
+    // Nothing copies a map; the particle arrays and orders are its own.
+    ScatterMap(const ScatterMap&) = delete;
+    ScatterMap& operator=(const ScatterMap&) = delete;
+    ~ScatterMap() override = default;
+
+    // fDestQuad and its centre for dest; false when there is nothing to draw.
+    bool SetDestPoly(ShortRect dest);
+
+    static double GetXYRatioFromParamValue(double value, double count);
+    static bool GetSpeedAndGravityParams(float speedParam, float variationParam, float gravityParam,
+                                         float gravityAngleDegrees, float width, float& speed,
+                                         float& variation, float& gravity, float& gravityAngle);
+    static float GetExplosionAnimation(unsigned long step);
+    static float GetScatterValue(float value, unsigned long preset, float divisor, float a,
+                                 float b);
+    float GetActiveAge(float age) const;
+    void InitStraightAcceleration();
+
+    // One draw of the thread's generator each, spins and depth speed two.
+    float RandomVelocity() const;
+    float RandomVelocityZ() const;
+    double RandomAcceleration() const;
+    void RandomAngle(double& s, double& c, double minimum) const;
+    void RandomAngleFixed(SInt32& s, SInt32& c, SInt32 minimum) const;
+    float RandomSpinX() const { return RandomSpin(fSpinX); }
+    float RandomSpinY() const { return RandomSpin(fSpinY); }
+    float RandomSpinZ() const { return RandomSpin(fSpinZ); }
+
+    SInt32 fInitSeed = 0;
+    float fSpeedVariation = 0;
+    float fSpeed = 0;
+    float fSpiralRadius = 0;
+    float fAngleSpread = 0;
+    float fScale = 1;
+    double fSpiralRate = 0;
+    double fSpiralOffset = 0;
+    double fDirectionAngle = 0;
+    PartDirection fDirection{};
+    PartDirection fGravityDirection{};
+    bool fEdgeCorrection = false;
+    bool fHidePastCenter = false;
+    bool fDistortMode = false;
+    bool f3D = false;
+    bool fFieldRendering = false;
+    float fCenterX = 0, fCenterY = 0;
+    float fGravityCenterX = 0, fGravityCenterY = 0;
+    float fDestCenterX = 0, fDestCenterY = 0;
+    float fHalfWidth = 0, fHalfHeight = 0;
+    double fGravity = 0;
+    double fGravityAngle = 0;
+    bool fLightOn = false;
+    float fLightX = 0, fLightY = 0;
+    float fLightRed = 0, fLightGreen = 0, fLightBlue = 0;
+    float fLightLevel = 0;
+    // (top, left), (top, right), (bottom, right), (bottom, left).
+    Vector2 fDestQuad[4];
+    std::unique_ptr<LineOrder> fLineOrder;
+    SInt32 fParticleSet = 0;
+    ParticleMB fMotionBlur{};
+    SInt32 fOpacityVariation = 0;
+    SInt32 fAgeCurve = 0;
+    float fAgeCurveWeight = 0;
+    bool fSolidAtRest = true;
+    float fGridShape = 0;
+    SInt32 fJobCount = 0;
+    float fGravityX = 0, fGravityY = 0;
+    float fDensity = 1;
+    float fSpinX = 0, fSpinY = 0, fSpinZ = 0;
+    float fSpinVariation = 0;
+    float fDepthFactor = 0;
+    float fSpeedZFactor = 0;
+    SInt32 fSpinSignThreshold = 0;
+    SInt32 fSpeedZSignThreshold = 0;
+
+private:
+    float RandomSpin(float spin) const;
+};
+
+ZKT_END_NAMESPACE
