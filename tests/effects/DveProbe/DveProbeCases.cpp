@@ -109,6 +109,16 @@ EffectCase Shadowed() {
     return c;
 }
 
+// A moving layer, motion blurred and lit: the light changes the smeared
+// picture.
+EffectCase LitAndBlurred() {
+    EffectCase c = Blurred("AMotionBlurredLayerIsLit",
+                           {"Ambient=0", "Light Intensity=100", "Light Mode=Multiply"});
+    c.pixels.clear();
+    c.references = {{{"Move X=0@0,6@1", "Shutter Angle=180", "Motion Blur=1"}, 0, true}};
+    return c;
+}
+
 const EffectCase kCases[] = {
     {"ALayerAtRestIsItsInput", kProbe, {}, 0, kOpaque, {8, 16}, Input()},
     {"AWholePixelMoveShiftsTheLayer", kProbe, {"Move X=3"}, 0, kOpaque, {8, 16}, Moved(3)},
@@ -139,6 +149,7 @@ const EffectCase kCases[] = {
      kOpaque,
      {8, 16},
      Lit(true)},
+    LitAndBlurred(),
 };
 
 ZKT_EFFECT_CASES(DveProbe, kCases);
