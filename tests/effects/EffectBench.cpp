@@ -351,7 +351,9 @@ void ExpectSameBytes(const Frame& serial, const Frame& banded, const std::string
     const size_t pixel = i / serial.PixelBytes();
     ADD_FAILURE() << (serial.deep ? 16 : 8) << " bits: " << how
                   << ", the frame differs from the one-processor frame first at "
-                  << pixel % size_t(serial.width) << "," << pixel / size_t(serial.width);
+                  << pixel % size_t(serial.width) << "," << pixel / size_t(serial.width)
+                  << " (byte " << int(serial.bytes[i]) << " against " << int(banded.bytes[i])
+                  << ")";
 }
 
 } // namespace

@@ -174,6 +174,22 @@ void ThreeDSpotLight::ComputeLineLightLevels(const float* rows, const float* col
     }
 }
 
+void ThreeDSpotLight::ComputeLinePointLightLevels(const DistortionLinePoint* points, SInt32 line,
+                                                  UInt32* levels) const {
+    if (line < 0 || line > LineCount() || !LineLit(line) || fLayerMatrix == nullptr)
+        return;
+    const SInt32 left = std::max<SInt32>(LineLeft(line), 0);
+    // A line light's lit range ends at its no-falloff end.
+    const SInt32 end = fLightKind == 2 ? GetNoFalloffEnd(line) : LineRight(line);
+    const SInt32 right = std::min<SInt32>(end, Width());
+    for (SInt32 x = left; x < right; ++x) {
+        const DistortionLinePoint& d = points[size_t(x)];
+        const Vector3 p =
+            LayerWorldPoint(*fLayerMatrix, Vector2(d.column + d.columnOffset, d.row + d.rowOffset));
+        levels[size_t(x)] = LevelAt(line, x, p);
+    }
+}
+
 UInt32 ThreeDSpotLight::PixelLightLevel(SInt32 line, SInt32 column, ZSpaceLayer* const* skipLayers,
                                         SInt32 skipCount, const Vector3& point,
                                         ZSpaceResampleLayerBuffer* context) const {

@@ -21,6 +21,14 @@ public:
         float h[2] = {0, 0};
         SInt32 root[2] = {0, 0};
     };
+    // One column of a distortion line: the source position (row, column)
+    // and the offset added to each.
+    struct DistortionLinePoint {
+        float row = 0;
+        float column = 0;
+        float rowOffset = 0;
+        float columnOffset = 0;
+    };
 
     // The gel and the edges block are accepted and not read. corners: the
     // layer's four corners (row, column), mapped by the layer's matrix.
@@ -35,6 +43,9 @@ public:
     // rows and columns: each destination column's source position.
     void ComputeLineLightLevels(const float* rows, const float* columns, SInt32 line,
                                 UInt32* levels) const;
+    // points: each destination column's source position and its offsets.
+    void ComputeLinePointLightLevels(const DistortionLinePoint* points, SInt32 line,
+                                     UInt32* levels) const;
     UInt32 PixelLightLevel(SInt32 line, SInt32 column, ZSpaceLayer* const* skipLayers,
                            SInt32 skipCount, const Vector3& point,
                            ZSpaceResampleLayerBuffer* context) const;

@@ -67,8 +67,9 @@ void ResampleTask::ResampleLines(SInt32 first, SInt32 last) {
             std::fill(line, line + p.fWidth, EnginePixel(0, 0, 0, 0));
         }
         const bool more = i + 1 < p.fHeight;
-        // After a skipped line the carried points are not this line's.
-        const bool restart = fFirst || i != fLastDrawn + 1;
+        // After a skipped line the carried points are not this line's; a
+        // run's first line was not lit as the previous run's look-ahead.
+        const bool restart = fFirst || i != fLastDrawn + 1 || (fLightCount != 0 && i == first);
         if (p.fIs2D) {
             fResampler->ResampleSnapshotLine(i, line, this);
         } else if (p.fDoMotionBlur) {

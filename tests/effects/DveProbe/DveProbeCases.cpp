@@ -1,8 +1,11 @@
 // The DVE probe draws its input through the layer renderer: a layer at rest
 // is its input, a whole-pixel move, a flip and a crop with a border are the
-// input's pixels moved, a zero scale draws nothing, and motion blur and a
-// drop shadow change the picture.
+// input's pixels moved, a zero scale draws nothing, motion blur and a
+// drop shadow change the picture, and the ambient level and a light above
+// the layer scale its colours.
 #include "EffectBench.h"
+
+#include <cmath>
 
 namespace {
 
@@ -51,6 +54,32 @@ Model Nothing() {
     return [](int32_t, int32_t, int) { return kClear; };
 }
 
+// Each colour scaled by an ambient level k (of 256), alpha kept.
+Model Ambient(int k) {
+    return [k](int32_t x, int32_t y, int) {
+        Colour c = kOpaque.pixel(x, y);
+        c.red = uint8_t(c.red * k >> 8);
+        c.green = uint8_t(c.green * k >> 8);
+        c.blue = uint8_t(c.blue * k >> 8);
+        return c;
+    };
+}
+
+// One white light without a cone, 12 (the width) above the centre (6, 4):
+// a pixel's level is trunc(256 h / d) over its distance d from the light.
+// Normal with no mix shows the light alone; Multiply scales the layer.
+Model Lit(bool multiply) {
+    return [multiply](int32_t x, int32_t y, int) {
+        const double h = 12, dx = x - 6, dy = y - 4;
+        const int level = int(256 * h / std::sqrt(dx * dx + dy * dy + h * h));
+        const auto scaled = [&](int c) { return uint8_t(c * level >> 8); };
+        const Colour c = kOpaque.pixel(x, y);
+        if (!multiply)
+            return Colour{255, scaled(255), scaled(255), scaled(255)};
+        return Colour{255, scaled(c.red), scaled(c.green), scaled(c.blue)};
+    };
+}
+
 const char* kProbe = "ZKT DVE Probe";
 
 EffectCase Blurred(const char* name, std::vector<std::string> extra) {
@@ -80,6 +109,16 @@ EffectCase Shadowed() {
     return c;
 }
 
+// A moving layer, motion blurred and lit: the light changes the smeared
+// picture.
+EffectCase LitAndBlurred() {
+    EffectCase c = Blurred("AMotionBlurredLayerIsLit",
+                           {"Ambient=0", "Light Intensity=100", "Light Mode=Multiply"});
+    c.pixels.clear();
+    c.references = {{{"Move X=0@0,6@1", "Shutter Angle=180", "Motion Blur=1"}, 0, true}};
+    return c;
+}
+
 const EffectCase kCases[] = {
     {"ALayerAtRestIsItsInput", kProbe, {}, 0, kOpaque, {8, 16}, Input()},
     {"AWholePixelMoveShiftsTheLayer", kProbe, {"Move X=3"}, 0, kOpaque, {8, 16}, Moved(3)},
@@ -95,6 +134,22 @@ const EffectCase kCases[] = {
     Blurred("MotionBlurSmearsTheMove", {}),
     Blurred("AdaptiveMotionBlurSmearsTheMove", {"Adaptive=1", "Blur Quality=Smoothest"}),
     Shadowed(),
+    {"HalfAmbientHalvesTheColours", kProbe, {"Ambient=50"}, 0, kOpaque, {8, 16}, Ambient(128)},
+    {"AWhiteLightAboveTheCentre",
+     kProbe,
+     {"Ambient=0", "Light Intensity=100"},
+     0,
+     kOpaque,
+     {8, 16},
+     Lit(false)},
+    {"AMultiplyingLightAboveTheCentre",
+     kProbe,
+     {"Ambient=0", "Light Intensity=100", "Light Mode=Multiply"},
+     0,
+     kOpaque,
+     {8, 16},
+     Lit(true)},
+    LitAndBlurred(),
 };
 
 ZKT_EFFECT_CASES(DveProbe, kCases);

@@ -1,8 +1,9 @@
 // A plug-in built like a deliverable that draws its input layer through the
 // layer renderer: its controls fill the renderer's key frame (scale,
-// opacity, a horizontal move, border, crop, flip, drop shadow and motion
-// blur), and the move is the layer's transform, followed at every time the
-// renderer asks for, so motion blur sees the layer travel.
+// opacity, a horizontal move, border, crop, flip, drop shadow, motion
+// blur, the ambient level and one light without a cone above the centre), and the move is the
+// layer's transform, followed at every time the renderer asks for, so motion blur sees the layer
+// travel.
 #include "PluginEntry.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"
@@ -41,6 +42,10 @@ enum Control : SInt32 {
     kMotionBlur,
     kBlurQuality,
     kAdaptive,
+    kAmbient,
+    kLightIntensity,
+    kLightHeight,
+    kLightMode,
     kControlCount
 };
 
@@ -49,10 +54,11 @@ struct SliderID {
     Control control;
     uint32_t id;
 };
-constexpr SliderID kSliders[] = {{kScaleX, 1},        {kScaleY, 2},           {kOpacity, 3},
-                                 {kBorderWidth, 11},  {kBorderOpacity, 12},   {kCropLeft, 24},
-                                 {kCropRight, 26},    {kShadowIntensity, 14}, {kShadowDistance, 15},
-                                 {kShutterAngle, 283}};
+constexpr SliderID kSliders[] = {
+    {kScaleX, 1},          {kScaleY, 2},         {kOpacity, 3},    {kBorderWidth, 11},
+    {kBorderOpacity, 12},  {kCropLeft, 24},      {kCropRight, 26}, {kShadowIntensity, 14},
+    {kShadowDistance, 15}, {kShutterAngle, 283}, {kAmbient, 53},   {kLightIntensity, 464},
+    {kLightHeight, 459}};
 
 class DveProbeFilter;
 
@@ -112,6 +118,12 @@ public:
                    new AEPopupControl(kBlurQuality, "Blur Quality", "Rough|Medium|Smooth|Smoothest",
                                       4, 3, 0, false));
         SetControl(kAdaptive, new AECheckboxControl(kAdaptive, "Adaptive", "On", 0, 0, 0, 0));
+        slider(kAmbient, "Ambient", 0, 100, 100);
+        slider(kLightIntensity, "Light Intensity", 0, 200, 0);
+        slider(kLightHeight, "Light Height", 0, 4, 1);
+        SetControl(kLightMode,
+                   new AEPopupControl(kLightMode, "Light Mode", "Normal|Lighten|Darken|Multiply", 4,
+                                      1, 0, false));
     }
 
     SInt32 Render(PixWorld& source, PixWorld& destination) override {
@@ -163,8 +175,19 @@ ParameterValue ProbeKeyFrame::GetParamValue(uint32_t id) {
             static_cast<AEColorControl*>(fFilter.GetControl(kBorderColour))->GetPix32Value());
     case 17: // the shadow's colour
         return ParameterValue(Pix32(255, 0, 0, 0));
-    case 53: // no ambient darkening: the layer is unlit
+    case 457: // the first light above the layer's centre, aimed at it
+    case 458:
+    case 460:
+    case 461:
+        return ParameterValue(0.5f);
+    case 456: // the light at full mix
         return ParameterValue(100.0f);
+    case 466:
+        return ParameterValue(Pix32(255, 255, 255, 255));
+    case 2078: // the first light's apply mode
+        return ParameterValue(UInt32(fFilter.GetControl(kLightMode)->GetLongValue() - 1));
+    case 2091: // the first light is on
+        return ParameterValue(1u);
     case 2054:
         return ParameterValue(UInt32(fFilter.GetControl(kBlurQuality)->GetLongValue() - 1));
     case 2055:

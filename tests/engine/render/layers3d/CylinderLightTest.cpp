@@ -122,6 +122,19 @@ TEST(CylinderLight, SpecularAndDifference) {
     EXPECT_LT(want, c);
 }
 
+TEST(CylinderLight, ReflectionCosinesAboveOneGiveFullSpecular) {
+    // A normal longer than the radius r gives u = 2 (z / r)^2 - 1 under the
+    // light and the eye: 1.0808 reads table entries 108 and 109, 1.205 and
+    // 3.5 are held at entry 108; all are 65536, the full 128.
+    const CylinderLight light = Make(0, 50, 50);
+    const Vector3 top(0, 0, 100);
+    for (float z : {102.0f, 105.0f, 150.0f}) {
+        PointLightLevels levels;
+        light.ComputeLevels(top, Vector3(0, 0, z), levels);
+        EXPECT_EQ(128, levels.specular) << z;
+    }
+}
+
 TEST(CylinderLight, TumbledAndUntumbled) {
     const CylinderLight light = Make(0, 100, 0);
     // The tumbled form doubles the point's row: P = (0, 100, 100), normal

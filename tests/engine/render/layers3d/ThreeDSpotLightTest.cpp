@@ -305,3 +305,41 @@ TEST(ThreeDSpotLight, UnlitLines) {
 }
 
 } // namespace
+
+TEST(ThreeDSpotLight, PointLevelsAddTheOffsets) {
+    Layer l;
+    l.apply.flag = 1;
+    auto light = l.Make();
+    Row(*light, 60);
+    // Each column's source position is (row 50, column x - 5) shifted by
+    // (10, 5): the levels are those of row 60, as in the line form.
+    std::vector<ThreeDSpotLight::DistortionLinePoint> points(kN);
+    for (SInt32 x = 0; x < kN; ++x)
+        points[size_t(x)] = {50, float(x - 5), 10, 5};
+    std::vector<UInt32> levels(kN, 12345);
+    light->ComputeLinePointLightLevels(points.data(), 60, levels.data());
+    EXPECT_EQ(254 * kScale, levels[50]);
+    EXPECT_EQ(249 * kScale, levels[70]);
+
+    // Nothing is written on an unlit line.
+    light->SetLightLimit(61, 0, -1);
+    std::fill(levels.begin(), levels.end(), 12345u);
+    light->ComputeLinePointLightLevels(points.data(), 61, levels.data());
+    EXPECT_EQ(std::vector<UInt32>(kN, 12345u), levels);
+}
+
+TEST(ThreeDSpotLight, LinePointLevelsOfALineLightEndAtTheNoFalloffEnd) {
+    Layer l;
+    l.spot.lightType = 2;
+    auto light = l.Make();
+    Row(*light, 60);
+    light->SetNoFalloffLimit(60, 0, 40);
+    std::vector<ThreeDSpotLight::DistortionLinePoint> points(kN);
+    for (SInt32 x = 0; x < kN; ++x)
+        points[size_t(x)] = {60, float(x), 0, 0};
+    std::vector<UInt32> levels(kN, 12345);
+    light->ComputeLinePointLightLevels(points.data(), 60, levels.data());
+    EXPECT_NE(12345u, levels[39]);
+    EXPECT_EQ(12345u, levels[40]);
+    EXPECT_EQ(12345u, levels[kN - 1]);
+}
