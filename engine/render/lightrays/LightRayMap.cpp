@@ -352,8 +352,10 @@ void LightRayMap::MakeSourceMap() {
 long LightRayMap::NoiseAt(long row, long col) const {
     if (mNoiseMap == nullptr || mNoiseMap->Height() <= 0 || mNoiseMap->Width() <= 0)
         return 0;
-    return mNoiseMap->MapValue(SInt32(std::min<long>(row, mNoiseMap->Height() - 1)),
-                               SInt32(std::min<long>(col, mNoiseMap->Width() - 1)));
+    // Clamped at both ends: positions from a far centre lie above or left of
+    // the map too.
+    return mNoiseMap->MapValue(SInt32(std::clamp<long>(row, 0, mNoiseMap->Height() - 1)),
+                               SInt32(std::clamp<long>(col, 0, mNoiseMap->Width() - 1)));
 }
 
 void LightRayMap::GainedCornerLights(const ProcessMap& corners, long row, long col, SInt32 count,
