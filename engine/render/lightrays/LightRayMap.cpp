@@ -27,6 +27,14 @@ using namespace lightrays;
 
 namespace {
 
+// A centre the settings put at no number or at infinity (far pixel aspects
+// and sizes) lies at the frame's origin or far outside it.
+float FiniteCentre(float c) {
+    if (std::isnan(c))
+        return 0.0f;
+    return std::clamp(c, -1.0e9f, 1.0e9f);
+}
+
 // Edge mode of the cartoon-edge sources, 0 for the others.
 ConvolutionChannel EdgeMode(UInt8 from) {
     switch (from) {
@@ -133,8 +141,8 @@ LightRayMap::LightRayMap(Host* host, BaseKeyFrame* keyFrame, const PixWorld& sou
         mRipple = UInt8(GetOption(kRipple));
 
         const float S = W / 100.0f * host->GetPixelAspect();
-        mCenterX = W * GetParam(kLightSourceX) + float(mOffsetX);
-        mCenterY = H * GetParam(kLightSourceY) + float(mOffsetY);
+        mCenterX = FiniteCentre(W * GetParam(kLightSourceX) + float(mOffsetX));
+        mCenterY = FiniteCentre(H * GetParam(kLightSourceY) + float(mOffsetY));
 
         mOutputThreshold = RoundHalfAwayToSInt32(double(GetParam(kLightThreshold)) * 20.48);
         mSourceThreshold = RoundHalfAwayToSInt32(double(GetParam(kSourceThreshold)) * 327.68);
@@ -350,7 +358,8 @@ void LightRayMap::MakeSourceMap() {
 }
 
 long LightRayMap::NoiseAt(long row, long col) const {
-    if (mNoiseMap == nullptr || mNoiseMap->Height() <= 0 || mNoiseMap->Width() <= 0)
+    if (mNoiseMap == nullptr || !mNoiseMap->IsValid() || mNoiseMap->Height() <= 0 ||
+        mNoiseMap->Width() <= 0)
         return 0;
     // Clamped at both ends: positions from a far centre lie above or left of
     // the map too.

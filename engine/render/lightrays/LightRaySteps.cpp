@@ -293,7 +293,7 @@ void LightRayMap::ComputeCenterRows() {
             seed(mCenterRowB, c);
     };
     long c0, c1;
-    if (mCenterX <= 0) {
+    if (!(mCenterX > 0)) {
         c0 = c1 = 0;
         seedColumn(0);
     } else if (mCenterX >= float(mDestination->Width())) {
