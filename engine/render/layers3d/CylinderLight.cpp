@@ -162,17 +162,17 @@ void CylinderLight::ApplyLevels(EnginePixel& pixel, const PointLightLevels& leve
             if (fSpecular == 0)
                 return cap(lit >> 16);
             // The colour's share of the highlight on the build's scale.
-            const std::int64_t spec = std::int64_t(colour) * (s * 256) * kFull / 255;
-            return cap((fDifference ? std::llabs(lit - spec) : lit + spec) >> 16);
+            const std::int64_t specular = std::int64_t(colour) * (s * 256) * kFull / 255;
+            return cap((fDifference ? std::llabs(lit - specular) : lit + specular) >> 16);
         };
         pixel.red = channel(pixel.red, fColour.red);
         pixel.green = channel(pixel.green, fColour.green);
         pixel.blue = channel(pixel.blue, fColour.blue);
         return;
     }
-    const std::int64_t spec = fSpecular != 0 ? s * 256 * kFull / 255 : 0;
+    const std::int64_t specular = fSpecular != 0 ? s * 256 * kFull / 255 : 0;
     const auto channel = [&](EngineChannel c) {
-        return cap((std::int64_t(c) * (a + d) + spec) >> 8);
+        return cap((std::int64_t(c) * (a + d) + specular) >> 8);
     };
     pixel.red = channel(pixel.red);
     pixel.green = channel(pixel.green);

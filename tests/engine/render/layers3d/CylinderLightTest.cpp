@@ -108,10 +108,10 @@ TEST(CylinderLight, SpecularAndDifference) {
     EXPECT_EQ(128, levels.diffuse);
     EXPECT_EQ(128, levels.specular);
     const std::int64_t c = kFull * 200 / 255;
-    const std::int64_t spec = 128 * 256 * kFull / 255;
+    const std::int64_t specular = 128 * 256 * kFull / 255;
     EnginePixel p = Grey(c);
     add.HorizontalLightPixel(&p, &top);
-    EXPECT_EQ(std::min(kFull, (c * 128 + spec) >> 8), p.red);
+    EXPECT_EQ(std::min(kFull, (c * 128 + specular) >> 8), p.red);
 
     // The difference mode subtracts the highlight: a bright channel darkens.
     const CylinderLight diff = Make(0, 50, 50, 1);
