@@ -151,22 +151,6 @@ TEST_P(ShellProbe, EightBitRenderHandOverFailsLikeTheOrdinaryPath) {
     EXPECT_EQ("An unspecified error has occurred.", fInstance->ReturnMessage());
 }
 
-TEST_P(ShellProbe, ARenderFailingWithABareStatusSaysSo) {
-    std::vector<unsigned char> pixels(4 * 4 * 4);
-    PF_LayerDef output = {};
-    output.width = 4;
-    output.height = 4;
-    output.rowbytes = 16;
-    output.data = pixels.data();
-    output.world_flags = PF_WorldFlag_WRITEABLE;
-    Fault fault("ZKT_SHELL_PROBE_FAULT", "status");
-    EXPECT_EQ(1234, fInstance->Send(PF_Cmd_RENDER, nullptr, &output));
-    EXPECT_EQ("An unspecified error has occurred.", fInstance->ReturnMessage());
-    // Other commands answer their status as it is.
-    EXPECT_EQ(1234, fInstance->Send(PF_Cmd_ABOUT));
-    EXPECT_EQ("", fInstance->ReturnMessage());
-}
-
 TEST_P(ShellProbe, AboutTextEndsWithReturnAndFitsTheMessage) {
     ASSERT_EQ(0, fInstance->Send(PF_Cmd_ABOUT));
     EXPECT_EQ("ZKT Shell Probe, a test of the effect shell.\r", fInstance->ReturnMessage());

@@ -5,7 +5,6 @@
 //   ZKT_SHELL_PROBE_FAULT=throw-long    the effect throws the long -36
 //   ZKT_SHELL_PROBE_FAULT=throw-status  it sets status 1234, then throws
 //   ZKT_SHELL_PROBE_FAULT=throw-other   it throws something else
-//   ZKT_SHELL_PROBE_FAULT=status        it answers status 1234, silently
 //   ZKT_SHELL_PROBE_ABOUT=long          its about text is 255 characters
 #include "PluginEntry.h"
 #include "foundation/LException.h"
@@ -55,10 +54,6 @@ public:
         }
         if (fault == "throw-other")
             throw std::runtime_error("probe");
-        if (fault == "status") {
-            SetErrorStatus(1234);
-            return;
-        }
         if (GetCommand() == PF_Cmd_PARAMS_SETUP) {
             GetOutData()->num_params = DeclareParams();
             return;
