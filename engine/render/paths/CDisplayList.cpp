@@ -243,14 +243,20 @@ Fixed CDisplayList::DistanceTo(const FixedPoint& p, TDistanceCache& cache) const
 }
 
 Fixed CDisplayList::EdgeXAt(TDisplayEdge e, Fixed y) const {
+    // Differences saturate: points at the ends of the range lie more than
+    // 32767 pixels apart.
+    auto sat = [](SInt64 v) { return Fixed(std::clamp<SInt64>(v, INT32_MIN, INT32_MAX)); };
     const FixedPoint* q = &fPoints[e & kEdgeIndexMask];
     if (e & kEdgeCurve) {
-        const SInt32 t = QuadSolveCrossing(q[0].y - y, q[1].y - y, q[2].y - y);
+        const SInt32 t = QuadSolveCrossing(sat(SInt64(q[0].y) - y), sat(SInt64(q[1].y) - y),
+                                           sat(SInt64(q[2].y) - y));
         return QuadEvalCoord(t, q[0].x, q[1].x, q[2].x);
     }
     const FixedPoint& top = TopPoint(e);
     const FixedPoint& bottom = BottomPoint(e);
-    return top.x + Divide64By32(Multiply32To64(bottom.x - top.x, y - top.y), bottom.y - top.y);
+    return sat(SInt64(top.x) +
+               Divide64By32(Multiply32To64(sat(SInt64(bottom.x) - top.x), sat(SInt64(y) - top.y)),
+                            sat(SInt64(bottom.y) - top.y)));
 }
 
 bool CDisplayList::MarkInside(const FixedPoint& p) const {

@@ -39,7 +39,7 @@ void GeometricWipeRenderer::MakeRotatedDistanceArrays() {
     fColumnCos.resize(fWidth);
     for (UInt32 j = 0; j < fWidth; ++j) {
         const float dx = float(j) * fPixelAspect - fCentreX;
-        fColumnNegSin[j] = -TruncToSInt32(256.0f * dx * s);
+        fColumnNegSin[j] = TruncToSInt32(-256.0f * dx * s); // negated before it saturates
         fColumnCos[j] = TruncToSInt32(256.0f * dx * c);
     }
 }
