@@ -6,6 +6,7 @@
 #include "PathGeometry.h"
 #include "PathWalker.h"
 #include "foundation/FixedMath.h"
+#include "foundation/FloatToInt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,8 +164,9 @@ CEdgeWalker* CDisplayList::MakeEdgeWalker(TDisplayEdge e) const {
 // Distance queries.
 
 static Fixed RoundedLength(Fixed dx, Fixed dy) {
+    // Points at the ends of the range lie further apart than 16.16 holds.
     const double x = dx, y = dy;
-    return static_cast<Fixed>(std::sqrt(x * x + y * y) + 0.5);
+    return TruncToSInt32(std::sqrt(x * x + y * y) + 0.5);
 }
 
 void CDisplayList::ResetDistanceCache(TDistanceCache& cache) const {
@@ -192,8 +194,8 @@ Fixed CDisplayList::DistanceTo(const FixedPoint& p, TDistanceCache& cache) const
         return cache.distance;
     if (fEdges.empty()) {
         if (!fPoints.empty()) {
-            cache.dx = fPoints[0].x - p.x;
-            cache.dy = fPoints[0].y - p.y;
+            cache.dx = TruncToSInt32(SInt64(fPoints[0].x) - p.x);
+            cache.dy = TruncToSInt32(SInt64(fPoints[0].y) - p.y);
             cache.distance = RoundedLength(cache.dx, cache.dy);
         }
         return cache.distance;

@@ -255,7 +255,9 @@ UInt32 LinearWipeRenderer::ComputeRawOutput(SInt32 column, const WipeLine& line,
                                             SInt32& value, SInt32& position) const {
     const size_t c = size_t(column), r = size_t(row);
     if (fStyle == kLinearWipeLinear) {
-        value = fColumnCos[c] + fRowSin[r];
+        // The terms saturate at the ends of the range; their sum may not fit.
+        value = SInt32(std::clamp<int64_t>(int64_t(fColumnCos[c]) + fRowSin[r], INT32_MIN,
+                                           INT32_MAX));
         position = 0;
         if (fEdgePosition) {
             // Pixel centres lie inside the corners' span; kept inside the
