@@ -203,6 +203,8 @@ Fixed CDisplayList::DistanceTo(const FixedPoint& p, TDistanceCache& cache) const
     Fixed best = 0x7FFFFFFF;
     cache.lastX = p.x;
     cache.lastY = p.y;
+    // Every edge may lie further than 16.16 holds: the distance saturates.
+    cache.distance = best;
     const SInt32 count = EdgeCount();
     const SInt32 from = std::clamp(cache.edge, SInt32(0), count - 1);
     auto consider = [&](SInt32 index) {

@@ -281,6 +281,27 @@ TEST(CDisplayList, DistanceWithoutEdges) {
     EXPECT_EQ(0x7FFFFFFF, empty.DistanceTo({kOne, kOne}, cache));
 }
 
+TEST(CDisplayList, DistancesAcrossTheWholeRangeSaturate) {
+    // Opposite ends of the point range lie further apart than 16.16 holds:
+    // the distance saturates, positive outside, negative inside.
+    const FixedPoint far = {32767 * kOne, 32767 * kOne};
+    TDistanceCache cache;
+    const StoredPath point({{{-32767, -32767}}});
+    const CDisplayList lone(point.Path(), nullptr, kPathFillWinding);
+    lone.ResetDistanceCache(cache);
+    EXPECT_EQ(0x7FFFFFFF, lone.DistanceTo(far, cache));
+    EXPECT_EQ(INT32_MIN, cache.dx);
+    const StoredPath square(
+        {{{-32767, -32767}, {-32757, -32767}, {-32757, -32757}, {-32767, -32757}}});
+    const CDisplayList list(square.Path(), nullptr, kPathFillWinding);
+    list.ResetDistanceCache(cache);
+    EXPECT_EQ(0x7FFFFFFF, list.DistanceTo(far, cache));
+    const StoredPath huge({{{-32767, -32767}, {32767, -32767}, {32767, 32767}, {-32767, 32767}}});
+    const CDisplayList whole(huge.Path(), nullptr, kPathFillWinding);
+    whole.ResetDistanceCache(cache);
+    EXPECT_NEAR(-32767 * kOne, whole.DistanceTo({0, 0}, cache), 1);
+}
+
 struct AngleCase {
     const char* name;
     FixedPoint p;
