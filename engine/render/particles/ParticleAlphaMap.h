@@ -2,12 +2,16 @@
 // a zero border, applied to a particle's pixels in the particle buffer.
 #pragma once
 
+#include "foundation/Geometry2D.h"
 #include "image/PixWorld.h"
 #include "jobs/HostDependent.h"
 
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
+
+class Particle;
+class ParticleMap;
 
 class ParticleAlphaMap : public HostDependent {
 public:
@@ -27,6 +31,18 @@ public:
     // Builds one plane per shape for a w x h mask. Throws 'asrt' when the
     // planes or the working images do not fit.
     void Init(SInt32 w, SInt32 h);
+    // Fills the map's particle buffer from source under the particle's quad
+    // (corner 0 top-left, corner 2 bottom-right), resampled when the
+    // particle's size is not the buffer's, and applies its shape. False
+    // when the shape could not be applied; the buffer then holds the plain
+    // source.
+    bool CookieCutParticle(const PixWorld& source, Particle* particle, EnginePixel* buffer,
+                           const Vector2* quad, ParticleMap* map);
+    // Shape image shape resampled to width x height as a mask (or, in cut
+    // mode 2, as colour and mask) over buffer. False when its working image
+    // gets no pixels; an invalid map or a shape outside the set changes
+    // nothing.
+    bool CutFromResampledSource(SInt32 shape, const PixWorld& buffer, float width, float height);
     // Applies the mask to a resampled particle buffer of w x h with the
     // particle's sub-pixel weights (1/256) for its own, left, upper and
     // upper-left cells.

@@ -1,11 +1,13 @@
 #include "ScatterMap.h"
 
+#include "ParticleMemoryBudget.h"
 #include "foundation/FloatToInt.h"
 #include "zktport/CRandom.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -53,6 +55,25 @@ bool ScatterMap::SetDestPoly(ShortRect dest) {
     fDestCenterX = (right + left) / 2;
     fDestCenterY = (bottom + top) / 2;
     return true;
+}
+
+void ScatterMap::AllocateParticles() {
+    FreeParticles();
+    if (f3D) {
+        const SInt64 count = SInt64(fParticleCount) * (fFourSets ? 4 : 1);
+        if (!ParticleBytesFit(count, sizeof(ScatterParticle3D)))
+            throw std::bad_alloc();
+        fParticles3D.reset(new ScatterParticle3D[size_t(count)]);
+    } else {
+        if (!ParticleBytesFit(fParticleCount, sizeof(ScatterParticle)))
+            throw std::bad_alloc();
+        fParticles.reset(new ScatterParticle[size_t(fParticleCount)]);
+    }
+}
+
+void ScatterMap::FreeParticles() {
+    fParticles.reset();
+    fParticles3D.reset();
 }
 
 double ScatterMap::GetXYRatioFromParamValue(double value, double count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ParticleMap.h"
+#include "ScatterParticle.h"
 
 #include <memory>
 
@@ -25,6 +26,14 @@ public:
 
     // fDestQuad and its centre for dest; false when there is nothing to draw.
     bool SetDestPoly(ShortRect dest);
+
+    // The particle array the map's mode uses (3D: four sets one after
+    // another when fFourSets), default-constructed, the other one null.
+    // Throws std::bad_alloc when it would pass the particle budget.
+    void AllocateParticles();
+    void FreeParticles();
+    ScatterParticle* GetParticleList() const { return fParticles.get(); }
+    ScatterParticle3D* GetParticleList3D() const { return fParticles3D.get(); }
 
     static double GetXYRatioFromParamValue(double value, double count);
     static bool GetSpeedAndGravityParams(float speedParam, float variationParam, float gravityParam,
@@ -75,6 +84,9 @@ public:
     // (top, left), (top, right), (bottom, right), (bottom, left).
     Vector2 fDestQuad[4];
     std::unique_ptr<LineOrder> fLineOrder;
+    // Exactly one is used: fParticles for flat modes, fParticles3D for 3D.
+    std::unique_ptr<ScatterParticle[]> fParticles;
+    std::unique_ptr<ScatterParticle3D[]> fParticles3D;
     SInt32 fParticleSet = 0;
     ParticleMB fMotionBlur{};
     SInt32 fOpacityVariation = 0;

@@ -429,4 +429,129 @@ TEST(ScatterAlphaMap, OversizedMasksThrow) {
     EXPECT_FALSE(empty.MaskReady());
 }
 
+// The cookie cut: the map's buffer from the source under the quad, with the
+// particle's shape applied.
+struct Cut : Scene {
+    PixWorld shape;
+    std::vector<EnginePixel> buffer;
+    Vector2 quad[4];
+    Cut(float left, float top, float right, float bottom, float maxWidth, SInt32 cutMode)
+        : Scene(4), shape(AlphaShape({0, kFull, kFull, kFull, 0, kFull, kFull, kFull, 0, kFull,
+                                      kFull, kFull, 0, kFull, kFull, kFull},
+                                     4)),
+          buffer(16, Opaque(1, 1, 1)) {
+        map.fMaxWidth = maxWidth;
+        map.fMaxHeight = 4;
+        map.fAlphaMap.InitProperties(&shape, 1, 4, 4, true, false, 0, cutMode);
+        quad[0] = Vector2(left, top);
+        quad[1] = Vector2(right, top);
+        quad[2] = Vector2(right, bottom);
+        quad[3] = Vector2(left, bottom);
+    }
+    bool Run(const PixWorld& source) {
+        return map.fAlphaMap.CookieCutParticle(source, &particle, buffer.data(), quad, &map);
+    }
+    const EnginePixel& At(SInt32 c, SInt32 r) const { return buffer[size_t(r * 4 + c)]; }
+};
+
+TEST(ScatterAlphaMap, CookieCutTakesTheSourceUnderTheQuadThroughTheMask) {
+    const PixWorld source = Numbered(8, 8);
+    for (SInt32 mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Cut cut(2, 1, 6, 5, 4, mode);
+        ASSERT_TRUE(cut.Run(source));
+        for (SInt32 r = 0; r < 4; ++r)
+            for (SInt32 c = 0; c < 4; ++c) {
+                EXPECT_EQ(UInt32(c + 3), cut.At(c, r).red) << c << "," << r;
+                EXPECT_EQ(UInt32(r + 2), cut.At(c, r).green) << c << "," << r;
+                // Mask 0 clears (in 8 bits): (0 + 1) x full >> shift; full
+                // keeps.
+                const UInt32 m = c == 0 ? 0 : kFull;
+                const UInt32 a =
+                    mode == 0 ? ((m + 1) * kFull) >> kShift : (m * (kFull + 1)) >> kShift;
+                EXPECT_EQ(std::min(a, kFull), cut.At(c, r).alpha) << c << "," << r;
+            }
+    }
+}
+
+TEST(ScatterAlphaMap, CookieCutPastTheSourceAndBelowAPixel) {
+    const PixWorld source = Numbered(8, 8);
+    // Past the right edge: the clipped width stays, the rest is clear.
+    Cut past(6, 0, 10, 4, 4, 1);
+    ASSERT_TRUE(past.Run(source));
+    for (SInt32 r = 0; r < 4; ++r) {
+        EXPECT_EQ(7u, past.At(0, r).red);
+        EXPECT_EQ(8u, past.At(1, r).red);
+        // Column 2 lies beyond the source: only the mask's product with a
+        // clear pixel, (m x (0 + 1)) >> shift; column 3 is cleared.
+        EXPECT_EQ((kFull * 1) >> kShift, past.At(2, r).alpha);
+        EXPECT_EQ(0, past.At(3, r).alpha);
+    }
+    // Half a pixel wide: every alpha halved, truncated.
+    Cut thin(2, 1, 6, 5, 0.5f, 1);
+    ASSERT_TRUE(thin.Run(source));
+    EXPECT_EQ(UInt32(kFull / 2), thin.At(1, 0).alpha);
+    EXPECT_EQ(0, thin.At(0, 0).alpha);
+    // An empty source leaves a clear buffer.
+    Cut none(2, 1, 6, 5, 4, 0);
+    ASSERT_TRUE(none.Run(PixWorld()));
+    EXPECT_EQ(0, none.At(1, 1).alpha);
+}
+
+TEST(ScatterAlphaMap, CookieCutResamplesWhenTheParticleIsNotTheBufferSize) {
+    PixWorld source(8, 8);
+    source.Fill(Opaque(Channel(200), Channel(100), Channel(50)));
+    Cut cut(0, 0, 2, 2, 4, 1);
+    // A nominal size other than the buffer's: the 2 x 2 area is stretched
+    // over the 4 x 4 particle.
+    cut.map.fAlphaMap.InitProperties(&cut.shape, 1, 3, 3, true, false, 0, 1);
+    ASSERT_TRUE(cut.Run(source));
+    // Within the resampler's rounding of a 16-bit channel.
+    EXPECT_NEAR(double(Channel(200)), double(cut.At(2, 2).red), kFull / 255.0);
+    EXPECT_NEAR(double(Channel(100)), double(cut.At(2, 2).green), kFull / 255.0);
+    EXPECT_EQ(kFull, cut.At(2, 2).alpha);
+    EXPECT_EQ(0, cut.At(0, 2).alpha);
+}
+
+TEST(ScatterAlphaMap, ResampledShapeCuts) {
+    TestHost host;
+    ParticleAlphaMap map(&host);
+    PixWorld shape = AlphaShape({kFull, 0, kFull / 2, kFull}, 2);
+    *shape.PixelPtr(0, 0) = Opaque(Channel(30), Channel(60), Channel(90));
+    const UInt32 grey = (Channel(30) + Channel(60) + Channel(90)) / 3;
+    struct Case {
+        SInt32 cutMode;
+        bool useAlpha, invert;
+        UInt32 mask[4];
+    } cases[] = {
+        {1, true, false, {kFull, 0, kFull / 2, kFull}},
+        {1, true, true, {0, kFull, kFull - kFull / 2, 0}},
+        {1, false, false, {grey, 0, 0, 0}},
+        {2, true, false, {kFull, 0, kFull / 2, kFull}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutMode * 10 + c.useAlpha * 2 + c.invert);
+        map.InitProperties(&shape, 1, 2, 2, c.useAlpha, c.invert, 0, c.cutMode);
+        std::vector<EnginePixel> pixels(4, Opaque(1, 2, 3));
+        PixWorld buffer(2, 2, SInt32(2 * sizeof(EnginePixel)), pixels.data());
+        ASSERT_TRUE(map.CutFromResampledSource(0, buffer, 2, 2));
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(std::min(kFull, (c.mask[i] * (kFull + 1)) >> kShift), pixels[i].alpha) << i;
+            // Cut mode 2 takes the shape's colour too.
+            const UInt32 red = i == 0 ? Channel(30) : 0;
+            EXPECT_EQ(c.cutMode == 2 ? red : 1u, pixels[i].red) << i;
+        }
+    }
+    // A shape outside the set changes nothing.
+    std::vector<EnginePixel> pixels(4, Opaque(1, 2, 3));
+    PixWorld buffer(2, 2, SInt32(2 * sizeof(EnginePixel)), pixels.data());
+    EXPECT_TRUE(map.CutFromResampledSource(1, buffer, 2, 2));
+    EXPECT_EQ(kFull, pixels[1].alpha);
+    // A resized particle in the sculpt takes the resampled shape.
+    map.InitProperties(&shape, 1, 2, 2, true, false, 0, 1);
+    EXPECT_TRUE(map.SculptParticle(pixels.data(), 2, 2, 256, 0, 0, 0, 2, 2, 0, true));
+    EXPECT_EQ(0, pixels[1].alpha);
+    EXPECT_EQ(kFull, pixels[3].alpha);
+}
+
 } // namespace
