@@ -396,8 +396,11 @@ TEST(ScatterParticle, TheMapsArrays) {
     sets.AllocateParticles();
     ASSERT_NE(nullptr, sets.GetParticleList3D());
     EXPECT_EQ(nullptr, sets.GetParticleList());
-    // Over the budget nothing is allocated and the failure is an exception
-    // the set-up catches.
+    // The largest count does not fit the machine: an exception the set-up
+    // catches (and turns into a memory alert), never an allocation.
+    ScatterMap huge(&host, ShortRect(100, 100), INT32_MAX, 0, 1, 0, 1, 1, ScatterMode(3), 0);
+    EXPECT_THROW(huge.AllocateParticles(), std::bad_alloc);
+    // Over the budget nothing is allocated.
     ScopedEnvironment budget("ZKT_PARTICLE_BYTES", "64");
     EXPECT_THROW(sets.AllocateParticles(), std::bad_alloc);
     EXPECT_EQ(nullptr, sets.GetParticleList3D());
