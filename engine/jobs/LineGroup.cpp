@@ -161,4 +161,9 @@ BandsOutcome LineGroup::RunBandCalls(BankQueue* queue, SInt32 pollLines, BandCal
     return outcome;
 }
 
+HostBands::HostBands(Host* host, SInt32 first, SInt32 end, SInt32 maxGroups)
+    : LineGroup(host), fQueue(host != nullptr ? host->GetBankQueue() : nullptr) {
+    LineGroupSetup(std::max<SInt32>(end - first, 0), fQueue != nullptr ? maxGroups : 1, first);
+}
+
 ZKT_END_NAMESPACE

@@ -129,4 +129,20 @@ private:
     bool fCallerRunsBands = false;
 };
 
+// Lines first .. end - 1 in at most maxGroups bands on the host's queue, or
+// as one band on this thread without a queue (or without a host).
+class HostBands : public LineGroup {
+public:
+    HostBands(Host* host, SInt32 first, SInt32 end, SInt32 maxGroups);
+    bool Queued() const { return fQueue != nullptr; }
+    // body(band, first, last); without a queue the band polls the host
+    // every pollLines lines and stops at an abort.
+    template <class Body> BandsOutcome Run(SInt32 pollLines, Body&& body) const {
+        return RunBands(fQueue, pollLines, body);
+    }
+
+private:
+    BankQueue* fQueue;
+};
+
 ZKT_END_NAMESPACE

@@ -3,6 +3,7 @@
 #include "foundation/HslMath.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
+#include "jobs/LineGroup.h"
 #include "render/chooser/PixelChooser.h"
 
 #include <algorithm>
@@ -52,11 +53,20 @@ inline EngineChannel Inv(EngineChannel v) {
     return EngineChannel(v >= kFull ? 0 : kFull - v);
 }
 
-// Rows from the top, the host polled before every 64th; an abort leaves
-// the rows after it as they were.
+// Rows in bands on the host's queue; without one, rows from the top, the
+// host polled before every 64th, an abort leaving the rows after it as they
+// were.
 template <class Line>
 void EachRow(Host* host, const PixWorld& src, const PixWorld& dst, Line line) {
     const SInt32 height = dst.Height();
+    const HostBands bands(host, 0, height, LineGroup::kMaxSequences);
+    if (bands.Queued()) {
+        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+            for (SInt32 row = first; row <= last; ++row)
+                line(src.LineStart(row), dst.LineStart(row));
+        });
+        return;
+    }
     for (SInt32 row = 0; row < height; ++row) {
         if (row % 64 == 0 && host && host->ProgressReport(row, height))
             return;

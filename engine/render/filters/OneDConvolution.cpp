@@ -112,18 +112,12 @@ UInt32 TapDivisor(SInt64 weight) {
 
 // Lines first .. end - 1 in bands: on the queue, or on this thread polling
 // every 32 lines. True when a band stopped on the user's abort.
-class OneDBands : public LineGroup {
+class OneDBands : public HostBands {
 public:
-    OneDBands(Host* host, SInt32 first, SInt32 end, SInt32 maxGroups) : LineGroup(host) {
-        fQueue = host != nullptr ? host->GetBankQueue() : nullptr;
-        LineGroupSetup(std::max<SInt32>(end - first, 0), fQueue != nullptr ? maxGroups : 1, first);
-    }
+    using HostBands::HostBands;
     template <class Body> bool Run(Body&& body) const {
-        return RunBands(fQueue, kBandPollLines, body).aborted;
+        return HostBands::Run(kBandPollLines, body).aborted;
     }
-
-private:
-    BankQueue* fQueue;
 };
 
 } // namespace

@@ -267,7 +267,9 @@ TEST(HSL, AMismatchedImageOrAbortStopsTheWriting) {
     PixWorld tall(2, 129), dst(2, 129);
     Fill(tall, [](SInt32, SInt32) { return Argb{F, C(10), C(20), C(30)}; });
     Fill(dst, [](SInt32, SInt32) { return Argb{1, 1, 1, 1}; });
+    // On one thread the rows are polled (banded rows on the queue are not).
     TestHost host;
+    host.fCanMP = false;
     host.fProgressAnswers = {false, true};
     Invert(&host, tall, dst, tall, PcParms(), 100, eInvertRGB, 0);
     ASSERT_EQ(2u, host.fProgressCalls.size());
