@@ -3,8 +3,7 @@
 // the mix back alone. With the OpenCV peers: blendLinear of the two layers
 // by a ramp of weights made beforehand, and addWeighted beside the mix back.
 #include "BenchFrames.h"
-#include "EffectRender.h"
-#include "ScopedProcessorCount.h"
+#include "WipeEffectBench.h"
 #include "image/PixMapMix.h"
 
 #include <benchmark/benchmark.h>
@@ -24,34 +23,7 @@ namespace {
 using namespace zkt;
 
 void BM_LinearWipe(benchmark::State& state, std::vector<std::string> settings) {
-    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
-    const int cpus = int(state.range(2));
-    ScopedProcessorCount pin(cpus);
-    benchframes::EffectRender effect("ZKT Linear Wipe", w, h, settings);
-    if (!effect.Ready(state))
-        return;
-#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
-    // The floor of a soft linear edge: the layers mixed by a ramp across.
-    cv::setNumThreads(cpus);
-    cv::Mat a(h, w, CV_8UC4), b(h, w, CV_8UC4), out;
-    cv::randu(a, 0, 256);
-    cv::randu(b, 0, 256);
-    cv::Mat wa(h, w, CV_32FC1), wb(h, w, CV_32FC1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float t = float(x) / float(w - 1);
-            wa.at<float>(y, x) = t;
-            wb.at<float>(y, x) = 1.0f - t;
-        }
-    peerbench::Beside(
-        state, [&effect] { effect.Render(); }, [&] { cv::blendLinear(a, b, wa, wb, out); });
-#else
-    for (auto _ : state) {
-        effect.Render();
-        benchmark::ClobberMemory();
-    }
-#endif
-    state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
+    wipebench::RenderEffect(state, "ZKT Linear Wipe", settings, wipebench::Weights::kRamp);
 }
 
 BENCHMARK_CAPTURE(BM_LinearWipe, Plain, {"Softness=20"})->Apply(benchframes::FramesAndProcessors);

@@ -6,6 +6,7 @@
 #include "BenchFrames.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
+#include "WipeEffectBench.h"
 #include "WipeKeyFrames.h"
 #include "image/ChannelProcessMap.h"
 #include "image/RGBMix.h"
@@ -125,17 +126,10 @@ void BM_RadialWipeBesideBlendLinear(benchmark::State& state) {
     ScopedProcessorCount pin(cpus);
     WipeSetup setup(w, h, kPlain);
     cv::setNumThreads(cpus);
-    cv::Mat a(h, w, CV_8UC4), b(h, w, CV_8UC4), out;
+    cv::Mat a(h, w, CV_8UC4), b(h, w, CV_8UC4), out, wa, wb;
     cv::randu(a, 0, 256);
     cv::randu(b, 0, 256);
-    cv::Mat wa(h, w, CV_32FC1), wb(h, w, CV_32FC1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float dx = float(x - w / 2), dy = float(y - h / 2);
-            const float t = std::min(1.0f, std::sqrt(dx * dx + dy * dy) / float(w / 2));
-            wa.at<float>(y, x) = t;
-            wb.at<float>(y, x) = 1.0f - t;
-        }
+    wipebench::MakeWeights(w, h, wipebench::Weights::kRadial, wa, wb);
     peerbench::Beside(
         state, [&setup] { setup.Render(); }, [&] { cv::blendLinear(a, b, wa, wb, out); });
     state.SetItemsProcessed(int64_t(state.iterations()) * w * h);

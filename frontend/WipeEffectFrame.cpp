@@ -3,7 +3,10 @@
 #include "EffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
+#include "params/ParamDescription.h"
+#include "shell/AEHost.h"
 
+#include <memory>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -151,6 +154,41 @@ Rows Join(std::initializer_list<Rows> blocks) {
     return rows;
 }
 
+Rows RadialPatternRows() {
+    return {PopupRow(wipebase::kPattern, "Pattern",
+                     "Off|Noise|Noise Symm 2|Noise Symm 3|Noise Symm 4|Noise Symm 6|Noise Symm "
+                     "8|Noise Symm 12|Noise Symm 16|Smooth Fractal Noise|Rough Fractal "
+                     "Noise|Sine 1|Sine 2|Sine 3|Triangle|Wave|Opposing Noise|Opposing "
+                     "Waves|Sine Variable Noise|3 Sines|3 Sines w Noise|3 Spectra|3 Spectra w "
+                     "Noise|Variable Wave Bunch|Narrow Wave Bunch|Medium Wave Bunch|Wide Wave "
+                     "Bunch"),
+            ValueRow(wipebase::kBlockAmount, "Pattern Amount", 1),
+            ValueRow(0x5E003F, "Pattern Settings", 2),
+            ValueRow(wipebase::kBlockDetail, "Pattern Detail", 1),
+            ValueRow(wipebase::kBlockRotation, "Pattern Rotation", 2),
+            ValueRow(wipebase::kPatternVariation, "Pattern Variation", 1),
+            ValueRow(wipebase::kPatternMotion, "Pattern Motion", 1),
+            ValueRow(0x5E0040, "", 2)};
+}
+
+ParamDescriptor SliderEntry(float min, float max, float sliderMin, float sliderMax, float def) {
+    return ParamDescriptor(min, max, sliderMin, sliderMax, def, 0, 0);
+}
+
+ParamDescriptor AngleEntry(float def) {
+    return ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, def, 1, 0u, 0u, 0);
+}
+
+ParamDescriptor ValueEntry(UInt32 def, UInt8 type, bool animatable) {
+    return ParamDescriptor(def, type, animatable);
+}
+
+void DeclareAbsent(ParamDescription& description, const OwnEntry* entries, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!description.exists(SInt32(entries[i].id)))
+            description[SInt32(entries[i].id)] = entries[i].descriptor;
+}
+
 SInt32 WipeEffect::About(char* text) const {
     return effectframe::About(text, fMember.displayName);
 }
@@ -190,6 +228,19 @@ void WipeEffect::SetEdgeAngle(UInt32 directionID) {
     float angle = GetParamFloat(SInt32(directionID)) + -90.0f;
     angle = angle + ParameterIntegralToCurrentTimeInSeconds(wipebase::kRotationRate);
     SetParam(wipebase::kAngle, -angle);
+}
+
+void WipeEffect::SetTurnedAngle() {
+    const long double turned = ParameterIntegralToCurrentTimeInSeconds(wipebase::kRotationRate);
+    const float angle = float((GetParamFloat(wipebase::kAngle) + 90.0L) + turned);
+    SetParam(wipebase::kAngle, -angle);
+}
+
+std::unique_ptr<WipeRenderer> WipeEffect::MakeRadialRenderer(const RendererInputs& in,
+                                                             RadialWipeRenderType type) {
+    return std::make_unique<RadialWipeRenderer>(GetHost(), &GetKeyFrame(), *in.foreground,
+                                                *in.destination, *in.influence, in.texture, nullptr,
+                                                nullptr, 0, in.background, in.composite, type);
 }
 
 } // namespace wipeframe

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "controls/AEParamInfo.h"
+#include "params/ParamDescriptor.h"
+#include "render/wipes/RadialWipeRenderer.h"
 #include "shell/BaseWipeFilter.h"
 
 #include <vector>
@@ -60,6 +62,27 @@ Rows PostProcessRows();
 Rows CompositeRows();
 // The blocks one after another.
 Rows Join(std::initializer_list<Rows> blocks);
+// The pattern block of the radial wipes: "Pattern" with its 27 radial
+// presets, "Pattern Amount" and the settings group, turned by "Pattern
+// Rotation".
+Rows RadialPatternRows();
+
+// One entry a wipe declares before the base's.
+struct OwnEntry {
+    UInt32 id;
+    ParamDescriptor descriptor;
+};
+// Descriptor forms of the wipes' own entries.
+ParamDescriptor SliderEntry(float min, float max, float sliderMin, float sliderMax, float def);
+ParamDescriptor AngleEntry(float def);
+// Popups, checkboxes and group rows: a default and a type.
+ParamDescriptor ValueEntry(UInt32 def, UInt8 type, bool animatable = true);
+// Declares each entry the dictionary holds none for yet.
+void DeclareAbsent(ParamDescription& description, const OwnEntry* entries, size_t count);
+template <size_t N>
+void DeclareAbsent(ParamDescription& description, const OwnEntry (&entries)[N]) {
+    DeclareAbsent(description, entries, N);
+}
 
 // The frame of one wipe: its answers from its member constants, its
 // controls from its table and the render around its renderer. The table
@@ -90,6 +113,12 @@ protected:
     // The edge's angle for the renderer: -(direction - 90 + the integral of
     // the rotation rate).
     void SetEdgeAngle(UInt32 directionID);
+    // The shape's angle for the renderer, in place: -(the angle + 90 + the
+    // integral of the rotation rate), summed at extended precision.
+    void SetTurnedAngle();
+    // The radial renderer over the frame's inputs; it takes no table.
+    std::unique_ptr<WipeRenderer> MakeRadialRenderer(const RendererInputs& in,
+                                                     RadialWipeRenderType type);
 
 private:
     const Member& fMember;

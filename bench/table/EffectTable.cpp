@@ -49,6 +49,11 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Radiant Edges", {"Smooth Details=100", "Bloom=100"}},
     {"ZKT Ripply Light", {"Waveform=Circle", "Ripple Intensity=300"}},
     {"ZKT Film Damage", {"Flicker On=1", "Shake On=1"}},
+    {"ZKT Radial Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT MultiStretch Wipe",
+     {"Taffy Stretch 3=40", "Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT Rectangular Wipe",
+     {"Distortion=Semi-Elliptical", "Texture=Fractal Noise", "Border On=On"}},
 };
 
 struct Size {

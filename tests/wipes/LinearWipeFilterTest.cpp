@@ -3,6 +3,7 @@
 // numbering, the dictionary's first declarations, the pattern presets'
 // block values and the edge angle, and the step timer's report.
 #include "LinearWipeFilter.h"
+#include "WipeShell.h"
 
 #include "DebugStringCapture.h"
 #include "RefusedAllocations.h"
@@ -109,64 +110,12 @@ TEST(WipeFrame, MemberConstants) {
 
 // ---- Linear Wipe on a shell ----
 
-// A filter ID of the test's own per fixture, so that each starts with an
-// empty dictionary.
-int32_t gNextFilterID = 0x4C570000;
-
 class TestLinearWipe : public LinearWipeFilter {
 public:
     using wipeframe::WipeEffect::SetEdgeAngle;
 };
 
-class LinearWipe : public ::testing::Test {
-protected:
-    static constexpr int kDefs = 100;
-
-    void SetUp() override {
-        xIsRunningVKF = xIsRunningAVX = xIsRunningPRM = xIsRunningFCP = false;
-        fFilterID = ++gNextFilterID;
-        PushFilterIDforParameters(fFilterID);
-        fIn.version = PF_SpecVersion{13, 0};
-        fIn.time_step = 100;
-        fIn.time_scale = 3000;
-        fIn.width = 16;
-        fIn.height = 12;
-        fIn.downsample_x = fIn.downsample_y = PF_RationalScale{1, 1};
-        fDefs.assign(kDefs, PF_ParamDef{});
-        for (PF_ParamDef& d : fDefs)
-            fParams.push_back(&d);
-        fParams.push_back(nullptr);
-        fDefs[0].u.ld.width = 16;
-        fDefs[0].u.ld.height = 12;
-        fEffect.reset(new TestLinearWipe);
-        fEffect->Initialize(PF_Cmd_RENDER, &fIn, &fOut, fParams.data(), nullptr, nullptr);
-        fEffect->PrepareParams();
-        fHost.reset(new AEHost(fEffect.get()));
-        fEffect->SetHost(fHost.get());
-    }
-    void TearDown() override {
-        fEffect->SetHost(nullptr);
-        fEffect.reset();
-        PopFilterIDforParameters();
-    }
-    PF_ParamDef& Def(SInt32 id) {
-        const SInt32 host = fEffect->HostControlIndex(UInt32(fEffect->GetControlNumber(id)));
-        EXPECT_GE(host, 0) << std::hex << id;
-        return fDefs[size_t(host < 0 ? 0 : host)];
-    }
-    void Slider(SInt32 id, float v) { Def(id).u.fd.value = SInt32(std::lround(v * 65536.0)); }
-    KeyFrame& Key() { return fEffect->GetKeyFrame(); }
-    float Value(UInt32 id) { return Key().GetParam(id); }
-    UInt32 Option(UInt32 id) { return Key().GetOption(id); }
-
-    int32_t fFilterID = 0;
-    PF_InData fIn = {};
-    PF_OutData fOut = {};
-    std::vector<PF_ParamDef> fDefs;
-    std::vector<PF_ParamDef*> fParams;
-    std::unique_ptr<TestLinearWipe> fEffect;
-    std::unique_ptr<AEHost> fHost;
-};
+class LinearWipe : public ::testing::Test, public WipeShell<TestLinearWipe> {};
 
 TEST_F(LinearWipe, TableAndNumbering) {
     EXPECT_EQ(92, fEffect->GetNumberOfParams());
@@ -311,9 +260,9 @@ std::vector<Preset> Presets() {
 TEST_F(LinearWipe, PresetPatternsWriteTheirBlocks) {
     for (const Preset& p : Presets()) {
         SCOPED_TRACE(p.choice);
-        Slider(0x710078, V);
-        Slider(0x5E0045, D);
-        Slider(0x710072, O);
+        Set(0x710078, V);
+        Set(0x5E0045, D);
+        Set(0x710072, O);
         fEffect->SetOption(0x710075, p.choice);
         fEffect->SetParam(0x5E0044, A);
         fEffect->SetParam(0x710077, M);
@@ -353,8 +302,8 @@ TEST_F(LinearWipe, VariationEnds) {
         {6, -20, kAmount + B4, -80},  {18, -300, kDetail + B4, 2 * D},
     };
     for (const Row& r : rows) {
-        Slider(0x710078, r.variation);
-        Slider(0x5E0045, D);
+        Set(0x710078, r.variation);
+        Set(0x5E0045, D);
         fEffect->SetOption(0x710075, r.choice);
         fEffect->SetPresetPatternKeyframeValues();
         EXPECT_FLOAT_EQ(r.expected, Value(r.id)) << r.choice << " at " << r.variation;

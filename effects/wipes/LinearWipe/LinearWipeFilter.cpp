@@ -24,39 +24,29 @@ enum : UInt32 {
 };
 
 // Type codes of the entries.
-enum : UInt8 { kSlider = 0, kAngleType = 1, kPopup = 18, kGroupStart = 23, kGroupEnd = 24 };
-
-struct OwnEntry {
-    UInt32 id;
-    ParamDescriptor descriptor;
-};
-
-ParamDescriptor Slider(float min, float max, float smin, float smax, float def) {
-    return ParamDescriptor(min, max, smin, smax, def, kSlider, 0);
-}
+enum : UInt8 { kPopup = 18, kGroupStart = 23, kGroupEnd = 24 };
 
 const OwnEntry kOwn[] = {
-    {kWipeAmount, Slider(-1000, 1000, -300, 500, 0)},
-    {0x71006C, Slider(-1000, 1000, -300, 300, 0)},
-    {0x71005E, ParamDescriptor(0u, kPopup, true)},
-    {kDirection,
-     ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, 90.0f, kAngleType, 0u, 0u, 0)},
-    {0x71000F, ParamDescriptor(1u, kPopup, true)},
-    {0x71000A, ParamDescriptor(0u, kPopup, true)},
-    {0x710060, ParamDescriptor(0u, kGroupStart, false)},
-    {0x710061, ParamDescriptor(0u, kGroupEnd, false)},
-    {0x710064, ParamDescriptor(0u, kPopup, true)},
-    {kStripeCount, Slider(1, 1000, 1, 100, 1)},
-    {kSeparation, Slider(0, 1000, 0, 400, 100)},
-    {0x710065, Slider(-2000, 2000, -300, 300, 100)},
-    {0x710066, Slider(-1000, 1000, -100, 100, 20)},
-    {0x710067, Slider(0, 10000, 0, 100, 50)},
-    {0x710068, Slider(-10000, 10000, -20, 20, 0)},
-    {0x710069, Slider(-1000, 1000, -100, 100, 20)},
-    {0x71006A, Slider(0, 10000, 0, 100, 50)},
-    {0x71006B, Slider(-10000, 10000, -20, 20, 0)},
-    {kPatternOffset, Slider(-10000, 10000, -300, 300, 0)},
-    {0x710073, Slider(-1000, 1000, -300, 300, 0)},
+    {kWipeAmount, SliderEntry(-1000, 1000, -300, 500, 0)},
+    {0x71006C, SliderEntry(-1000, 1000, -300, 300, 0)},
+    {0x71005E, ValueEntry(0, kPopup)},
+    {kDirection, AngleEntry(90)},
+    {0x71000F, ValueEntry(1, kPopup)},
+    {0x71000A, ValueEntry(0, kPopup)},
+    {0x710060, ValueEntry(0, kGroupStart, false)},
+    {0x710061, ValueEntry(0, kGroupEnd, false)},
+    {0x710064, ValueEntry(0, kPopup)},
+    {kStripeCount, SliderEntry(1, 1000, 1, 100, 1)},
+    {kSeparation, SliderEntry(0, 1000, 0, 400, 100)},
+    {0x710065, SliderEntry(-2000, 2000, -300, 300, 100)},
+    {0x710066, SliderEntry(-1000, 1000, -100, 100, 20)},
+    {0x710067, SliderEntry(0, 10000, 0, 100, 50)},
+    {0x710068, SliderEntry(-10000, 10000, -20, 20, 0)},
+    {0x710069, SliderEntry(-1000, 1000, -100, 100, 20)},
+    {0x71006A, SliderEntry(0, 10000, 0, 100, 50)},
+    {0x71006B, SliderEntry(-10000, 10000, -20, 20, 0)},
+    {kPatternOffset, SliderEntry(-10000, 10000, -300, 300, 0)},
+    {0x710073, SliderEntry(-1000, 1000, -300, 300, 0)},
 };
 
 Rows MakeTable() {
@@ -102,9 +92,7 @@ LinearWipeFilter::LinearWipeFilter() : WipeEffect(kLinear, gTable) {
 }
 
 void LinearWipeFilter::InitParameterMap(ParamDescription& description) {
-    for (const OwnEntry& e : kOwn)
-        if (!description.exists(SInt32(e.id)))
-            description[SInt32(e.id)] = e.descriptor;
+    DeclareAbsent(description, kOwn);
 }
 
 SInt32 LinearWipeFilter::Render(PixWorld& source, PixWorld& destination) {

@@ -5,6 +5,7 @@
 // the values, what the presets, borders, outputs and influence layer must
 // and must not change.
 #include "EffectBench.h"
+#include "WipeCases.h"
 
 #include <cmath>
 #include <string>
@@ -24,20 +25,8 @@ Model Split(bool (*inside)(int32_t x, int32_t y)) {
     return [inside](int32_t x, int32_t y, int) { return inside(x, y) ? kSource : kBack; };
 }
 
-EffectCase Case(const std::string& name, std::vector<std::string> settings, Model model,
-                int32_t frame = 0, int32_t duration = -1) {
-    EffectCase c;
-    c.name = name;
-    c.effect = "ZKT Linear Wipe";
-    c.settings = {"Softness=0"};
-    c.settings.insert(c.settings.end(), settings.begin(), settings.end());
-    c.input = Solid(kW, kH, kSource);
-    c.layers.emplace_back("Background", Solid(kW, kH, kBack));
-    c.model = std::move(model);
-    c.frame = frame;
-    c.duration = duration;
-    return c;
-}
+// The shared wipe case: a solid source onto the solid background.
+const wipecases::CaseMaker Case{"ZKT Linear Wipe", {}};
 
 bool RightOfEdge(int32_t x, int32_t) {
     return x - kCx < 4;

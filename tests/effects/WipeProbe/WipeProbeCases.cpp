@@ -4,6 +4,7 @@
 // completion that "Animation" stores at the clip's ends and from "Percent
 // Done"; the blend and the texture where no model gives the values.
 #include "EffectBench.h"
+#include "WipeCases.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,20 +26,8 @@ Model Split(bool (*inside)(int32_t x, int32_t y)) {
     return [inside](int32_t x, int32_t y, int) { return inside(x, y) ? kSource : kBack; };
 }
 
-EffectCase Case(const std::string& name, std::vector<std::string> settings, Model model,
-                int32_t frame = 0, int32_t duration = -1) {
-    EffectCase c;
-    c.name = name;
-    c.effect = "ZKT Wipe Probe";
-    c.settings = {"Softness=0", "Rotation=0"};
-    c.settings.insert(c.settings.end(), settings.begin(), settings.end());
-    c.input = Solid(kW, kH, kSource);
-    c.layers.emplace_back("Background", Solid(kW, kH, kBack));
-    c.model = std::move(model);
-    c.frame = frame;
-    c.duration = duration;
-    return c;
-}
+// The shared wipe case: a solid source onto the solid background.
+const wipecases::CaseMaker Case{"ZKT Wipe Probe", {"Rotation=0"}};
 
 // Two stripes across the rows, centred 3 pixels above and below the
 // centre (fitted to the frame), half width 1.6 (20 % of the width over two).

@@ -2,6 +2,7 @@
 // registration, about text and control lists, the greying of Scale Y and of
 // the spot rows, Final Cut Pro's slider ranges, and the offset point of an
 // effect's very first object in a process.
+#include "HostInputFrame.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
 #include "SupervisedEffect.h"
@@ -181,20 +182,9 @@ TEST(TextureEffectsDeathTest, FirstObjectInAProcessBuildsTheOffsetPoint) {
 TEST(TextureEffects, FirstFrameInAProcessFollowsTheOffsetPoint) {
     const std::string dir = ::testing::TempDir();
     const std::string in = dir + "/texture_in.png";
-    std::vector<PF_Pixel> pixels(16 * 8);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = PF_Pixel{255, uint8_t(i * 3), uint8_t(i * 5), uint8_t(200 - i)};
-    PF_LayerDef world = {};
-    world.width = 16;
-    world.height = 8;
-    world.rowbytes = 16 * 4;
-    world.data = pixels.data();
     std::string error;
-    ASSERT_TRUE(zkthost::PngFrame::Write(in, world, error)) << error;
-    auto read = [](const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    };
+    ASSERT_TRUE(hostinput::WriteFrame(in, 16, 8, error)) << error;
+    const auto read = hostinput::ReadBytes;
     for (const Texture& t : kTextures)
         for (const char* bpc : {"8", "16"})
             for (const char* bump : {"0", "1"}) {
