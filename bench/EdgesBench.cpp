@@ -1,9 +1,12 @@
 // Edges and strokes over whole frames on the host's job queue: the 3 x 3
 // map convolution, binary edges stroked at fixed, fractional and per-pixel
-// widths, and edge maps for the compositor. With ZKT_BENCH_PEERS, OpenCV's
-// filter2D (3 x 3), Sobel and boxFilter over maps of 32-bit values when the
-// build found OpenCV.
+// widths, edge maps for the compositor, and RGB Edges through its real
+// file. With ZKT_BENCH_PEERS, OpenCV's filter2D (3 x 3), Sobel and
+// boxFilter over maps of 32-bit values, and per-channel Sobel with
+// Gaussian blurs beside RGB Edges, when the build found OpenCV.
 #include "BenchFrames.h"
+#include "EffectRender.h"
+#include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -21,6 +24,8 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace zkt;
 
@@ -127,7 +132,50 @@ void BM_EdgeLightingRenderProcessMap(benchmark::State& state) {
 }
 BENCHMARK(BM_EdgeLightingRenderProcessMap)->Apply(benchframes::FrameSizes)->UseRealTime();
 
+// The whole effect at the bench's depth: pre blur, the three channels'
+// lit edges, their post blurs and the apply.
+void BM_RGBEdgesEffect(benchmark::State& state, std::vector<std::string> settings) {
+    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+    ScopedProcessorCount pin(int(state.range(2)));
+    benchframes::EffectRender effect("ZKT RGB Edges", w, h, settings);
+    if (!effect.Ready(state))
+        return;
+    for (auto _ : state) {
+        effect.Render();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
+}
+BENCHMARK_CAPTURE(BM_RGBEdgesEffect, Defaults, std::vector<std::string>{})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_RGBEdgesEffect, GaussianHighest,
+                  std::vector<std::string>{"Pre Blur=10", "Post Blur Quality=Gaussian Highest"})
+    ->Apply(benchframes::FramesAndProcessors);
+
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+// The peer of RGB Edges: each channel pre-blurred, its Sobel slope along the
+// light's direction and that slope post-blurred, on 8-bit channels.
+void BM_PeerOpenCvRGBEdges(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    cv::setNumThreads(int(state.range(2)));
+    cv::Mat image(height, width, CV_8UC3), blurred, dx, dy, slope, lit;
+    cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(255));
+    std::vector<cv::Mat> channels;
+    for (auto _ : state) {
+        cv::GaussianBlur(image, blurred, cv::Size(0, 0), 3.0);
+        cv::split(blurred, channels);
+        for (cv::Mat& c : channels) {
+            cv::Sobel(c, dx, CV_16S, 1, 0, 3);
+            cv::Sobel(c, dy, CV_16S, 0, 1, 3);
+            cv::addWeighted(dx, 0.7071, dy, 0.7071, 0.0, slope, CV_32F);
+            cv::GaussianBlur(slope, lit, cv::Size(0, 0), 10.0);
+            benchmark::DoNotOptimize(lit.data);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+BENCHMARK(BM_PeerOpenCvRGBEdges)->Apply(benchframes::FramesAndProcessors);
+
 // One 32-bit value a pixel, as our maps hold; replicated borders. 0: the
 // binomial kernel through filter2D, 1: Sobel across, 2: an unnormalised
 // 3 x 3 box.

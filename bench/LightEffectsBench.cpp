@@ -1,7 +1,9 @@
 // The band light and the alpha spot light over whole frames at HD and UHD
 // on one processor and on four, and the four light effects through their
 // real files at HD: the effects add only the set-up of the light's blocks;
-// Light Zoom and the two ray effects at HD and UHD.
+// Light Zoom and the ray effects at HD and UHD. With ZKT_BENCH_PEERS,
+// OpenCV's Sobel, threshold and box blur over a luma map stand beside
+// Radiant Edges' edge source (its convolution, gate and bloom).
 #include "BenchFrames.h"
 #include "EffectRender.h"
 #include "ScopedProcessorCount.h"
@@ -11,6 +13,11 @@
 #include "render/lighting/SweepLight.h"
 
 #include <benchmark/benchmark.h>
+
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 #include <string>
 #include <vector>
@@ -121,5 +128,40 @@ BENCHMARK_CAPTURE(BM_LightEffect, RaysTexturedViewDown2, "ZKT Textured Light",
 BENCHMARK_CAPTURE(BM_LightEffect, RaysTexturedViewDown8, "ZKT Textured Light",
                   {"Texture=View", "Downsample=4"})
     ->Apply(benchframes::FramesAndProcessors);
+// The ray lights on the family's frame: the edge source of Radiant Edges
+// (its light over the rays alone, and over the edges), the ripple pass of
+// Ripply inside the polar map, and Vera Zovarar's plain rays.
+BENCHMARK_CAPTURE(BM_LightEffect, RadiantEdges, "ZKT Radiant Edges", {})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RadiantEdgesBloomed, "ZKT Radiant Edges",
+                  {"Smooth Details=100", "Bloom=100", "Light over Edges=1"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RipplyLight, "ZKT Ripply Light", {})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RipplyLightOff, "ZKT Ripply Light", {"Ripple=Off"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, VeraZovarar, "ZKT Duzizoz Light", {})
+    ->Apply(benchframes::FramesAndProcessors);
+
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
+// The peer of the edge source: a luma map's Sobel magnitude, gated by a
+// threshold and bloomed by a 5 x 5 box, in 32-bit floats.
+void BM_PeerOpenCvEdgeSource(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    cv::setNumThreads(int(state.range(2)));
+    cv::Mat luma(height, width, CV_32F), dx, dy, magnitude, gated, bloomed;
+    cv::randu(luma, cv::Scalar::all(0), cv::Scalar::all(255));
+    for (auto _ : state) {
+        cv::Sobel(luma, dx, CV_32F, 1, 0, 3, 1.0, 0.0, cv::BORDER_REPLICATE);
+        cv::Sobel(luma, dy, CV_32F, 0, 1, 3, 1.0, 0.0, cv::BORDER_REPLICATE);
+        cv::magnitude(dx, dy, magnitude);
+        cv::threshold(magnitude, gated, 140.0, 0.0, cv::THRESH_TOZERO);
+        cv::blur(gated, bloomed, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+        benchmark::DoNotOptimize(bloomed.data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+BENCHMARK(BM_PeerOpenCvEdgeSource)->Apply(benchframes::FramesAndProcessors);
+#endif
 
 } // namespace

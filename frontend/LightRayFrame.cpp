@@ -3,6 +3,7 @@
 #include "params/ParamDescriptor.h"
 #include "render/lightrays/LightRaysRenderer.h"
 #include "shell/BaseLightRaysFilter.h"
+#include "shell/ShellLayer.h"
 
 #include <cmath>
 
@@ -51,6 +52,25 @@ AttenuationTable MakeAttenuationTable(const PixWorld& image, AttenuationLaw law)
     return table;
 }
 
+bool ProfileAttenuationLaw(UInt8 attenuation, UInt8 tableSwitch, AttenuationLaw& law) {
+    if ((attenuation < 7 || attenuation > 12) && tableSwitch == 0)
+        return false;
+    switch (attenuation) {
+    case 8:
+    case 11:
+        law = AttenuationLaw::kSquared;
+        break;
+    case 9:
+    case 12:
+        law = AttenuationLaw::kSquareRoot;
+        break;
+    default:
+        law = AttenuationLaw::kLinear;
+        break;
+    }
+    return true;
+}
+
 const SInt32 kCheckOutControls[] = {SInt32(lightmaps::kStringMorphRate),
                                     SInt32(lightmaps::kShimmerMorphRate), -1};
 
@@ -93,17 +113,35 @@ void LightRayFrame::SelectLightSourceKind(UInt32 popup, const UInt32* kinds, siz
 
 void LightRayFrame::RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) {
     SetDerivedParameters();
-    RunRays(source, destination, work, [&](LightRaysRenderer& renderer) {
-        SetAttenuationSwitch();
-        if ((GetOption(lightrayframe::kAttenuationTableSwitch) & 0xFF) == 0)
+    RunRays(source, destination, work,
+            [&](LightRaysRenderer& renderer) { SetAttenuationTable(source, work, renderer); });
+}
+
+void LightRayFrame::SetAttenuationTable(const PixWorld& source, const Work& work,
+                                        LightRaysRenderer& renderer) {
+    using namespace lightrayframe;
+    SetAttenuationSwitch();
+    const UInt8 tableSwitch = UInt8(GetOption(kAttenuationTableSwitch) & 0xFF);
+    AttenuationLaw law = AttenuationLaw::kLinear;
+    std::unique_ptr<ShellLayer> profile;
+    if (fAttenuationRule == AttenuationRule::kProfile) {
+        if (ParameterHasAControl(lightmaps::kAttenuationImageLayer))
+            profile.reset(
+                new ShellLayer(this, GetControlNumber(SInt32(lightmaps::kAttenuationImageLayer)),
+                               SInt16(work.working->Height()), SInt16(work.working->Width())));
+        if (!ProfileAttenuationLaw(UInt8(GetOption(lightmaps::kAttenuation) & 0xFF), tableSwitch,
+                                   law))
             return;
-        // Kept by the base: the renderer reads the table while it draws.
-        lightrayframe::AttenuationTable table =
-            lightrayframe::MakeAttenuationTable(source, lightrayframe::AttenuationLaw::kLinear);
-        mAttenuationTable = std::move(table.values);
-        mAttenuationCount = table.count;
-        renderer.SetAttenuationTable(mAttenuationTable.get(), mAttenuationCount);
-    });
+    } else if (tableSwitch == 0) {
+        return;
+    }
+    const PixWorld& image =
+        profile && profile->IsCheckedOut() ? profile->GetPixWorldParam() : source;
+    // Kept by the base: the renderer reads the table while it draws.
+    AttenuationTable table = MakeAttenuationTable(image, law);
+    mAttenuationTable = std::move(table.values);
+    mAttenuationCount = table.count;
+    renderer.SetAttenuationTable(mAttenuationTable.get(), mAttenuationCount);
 }
 
 ZKT_END_NAMESPACE

@@ -28,6 +28,12 @@ struct AttenuationTable {
 // columns gives an empty table, read by the renderer as no attenuation.
 AttenuationTable MakeAttenuationTable(const PixWorld& image, AttenuationLaw law);
 
+// Whether the lights shaped by a profile build the table, and by which law:
+// "Attenuation" 7 to 12 (linear, squared, square root, twice over) or a
+// non-zero switch byte, which takes the linear law unless the setting
+// names another.
+bool ProfileAttenuationLaw(UInt8 attenuation, UInt8 tableSwitch, AttenuationLaw& law);
+
 // The option that asks the frame for the table; no control shows it.
 constexpr UInt32 kAttenuationTableSwitch = 0x5E0057;
 // The item of a source popup that takes the light from the pixel chooser.
@@ -48,7 +54,14 @@ void DeclareEdgeSourceEntries(ParamDescription& d, float strength);
 
 class LightRayFrame : public LightRayEffect {
 public:
-    explicit LightRayFrame(const LightRayIdentity& identity) : LightRayEffect(identity) {}
+    // What asks for the attenuation table: the switch alone, the table then
+    // linear over the source; or the profile's rule over the profile layer,
+    // else the source.
+    enum class AttenuationRule { kSwitch, kProfile };
+
+    explicit LightRayFrame(const LightRayIdentity& identity,
+                           AttenuationRule rule = AttenuationRule::kSwitch)
+        : LightRayEffect(identity), fAttenuationRule(rule) {}
 
 protected:
     // The values computed from the controls, written into the key frame.
@@ -67,6 +80,11 @@ protected:
 
 private:
     void RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) final;
+    // The table from the source, or from the profile layer sized as the
+    // working source.
+    void SetAttenuationTable(const PixWorld& source, const Work& work, LightRaysRenderer& renderer);
+
+    const AttenuationRule fAttenuationRule;
 };
 
 ZKT_END_NAMESPACE

@@ -69,8 +69,10 @@ inline EffectCase AtLowQuality(EffectCase c) {
     return c;
 }
 
-// The engine's edge light is stronger at 16 bits than at 8: the depths are
-// compared without it.
+// The engine's edge light differs between the depths where faint edges
+// pass its gate (an ungated ramp is lighter at 8 bits, whose shifts keep
+// any falling slope as one step; a strong edge is brighter at 16): the
+// depths are compared without it.
 inline EffectCase EdgeLight(EffectCase c) {
     c.depthsAgree = false;
     return c;

@@ -129,6 +129,31 @@ TEST(LightRayAttenuation, NoRowsOrNoColumnsGiveTheEmptyTable) {
     }
 }
 
+// "Attenuation" 7 to 12 asks for the profile, 7/10 linear, 8/11 squared,
+// 9/12 square root; the switch byte asks for it at any other setting, with
+// the linear law.
+TEST(LightRayAttenuation, TheProfileRuleByTheSettingAndTheSwitch) {
+    struct Case {
+        UInt8 attenuation, tableSwitch;
+        bool wanted;
+        AttenuationLaw law;
+    };
+    const Case cases[] = {
+        {0, 0, false, AttenuationLaw::kLinear},     {6, 0, false, AttenuationLaw::kLinear},
+        {13, 0, false, AttenuationLaw::kLinear},    {7, 0, true, AttenuationLaw::kLinear},
+        {8, 0, true, AttenuationLaw::kSquared},     {9, 0, true, AttenuationLaw::kSquareRoot},
+        {10, 0, true, AttenuationLaw::kLinear},     {11, 0, true, AttenuationLaw::kSquared},
+        {12, 0, true, AttenuationLaw::kSquareRoot}, {0, 1, true, AttenuationLaw::kLinear},
+        {3, 255, true, AttenuationLaw::kLinear},    {11, 4, true, AttenuationLaw::kSquared}};
+    for (const Case& c : cases) {
+        AttenuationLaw law = AttenuationLaw::kSquared;
+        const bool wanted = lightrayframe::ProfileAttenuationLaw(c.attenuation, c.tableSwitch, law);
+        EXPECT_EQ(c.wanted, wanted) << int(c.attenuation) << "/" << int(c.tableSwitch);
+        if (c.wanted)
+            EXPECT_EQ(c.law, law) << int(c.attenuation) << "/" << int(c.tableSwitch);
+    }
+}
+
 } // namespace
 
 ZKT_END_NAMESPACE

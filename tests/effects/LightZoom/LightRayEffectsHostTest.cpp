@@ -35,7 +35,8 @@ const Light kLights[] = {{"ZKT Light  Zoom", "ZKT Light Zoom", 122},
                          {"ZKT Cartoon Light", "ZKT Rays Cartoon", 106},
                          {"ZKT Radiant Edges", "ZKT Rays Radiant Edges", 107},
                          {"ZKT Puffy Light", "ZKT Rays Puffy", 107},
-                         {"ZKT Ripply Light", "ZKT Rays Ripply", 115}};
+                         {"ZKT Ripply Light", "ZKT Rays Ripply", 115},
+                         {"ZKT Duzizoz Light", "ZKT Vera Zovarar", 107}};
 
 oneframe::Request Frame(const char* file, bool deep = false) {
     oneframe::Request r;
@@ -171,6 +172,13 @@ TEST(LightRayEffects, RaysPuffySlidersUnderFinalCut) {
                                     {10, "Holdout Radius", -10000, 1000, -20, 20, -20, 100}});
 }
 
+TEST(LightRayEffects, VeraZovararSlidersUnderFinalCut) {
+    ExpectRanges("ZKT Vera Zovarar", {{3, "Intensity", 0, 3000, 0, 500, 0, 1000},
+                                      {4, "Ray Length", 0, 1000, 0, 200, 0, 500},
+                                      {8, "Extend Rays", -2000, 2000, 0, 200, 0, 200},
+                                      {10, "Holdout Radius", -10000, 1000, -20, 20, -20, 100}});
+}
+
 // The host IDs of the ray lights' rows: their own rows first, the family's
 // after, Puffy's light-from block between the composite and texture groups.
 TEST(LightRayEffects, RayLightHostIDs) {
@@ -195,7 +203,12 @@ TEST(LightRayEffects, RayLightHostIDs) {
                       {"ZKT Rays Ripply", 11, "Light Source", 0x5E0001},
                       {"ZKT Rays Ripply", 14, "Look", 0x5E009B},
                       {"ZKT Rays Ripply", 54, "Light From", 0x5E000A},
-                      {"ZKT Rays Ripply", 61, "Texture", 0x5E00A5}};
+                      {"ZKT Rays Ripply", 61, "Texture", 0x5E00A5},
+                      {"ZKT Vera Zovarar", 2, "Light Source", 0x5E0001},
+                      {"ZKT Vera Zovarar", 5, "Ray Style", 0x5E006E},
+                      {"ZKT Vera Zovarar", 46, "Light From", 0x5E000A},
+                      {"ZKT Vera Zovarar", 66, "Expand Source %", 0x5E003A},
+                      {"ZKT Vera Zovarar", 106, "", 0x61001C}};
     for (const ID& i : ids) {
         const std::string json = Params(i.effect, "");
         const std::string row =
@@ -245,6 +258,10 @@ TEST(LightRayEffects, FreshDefaults) {
          "\"name\": \"Light over Edges\", \"type\": \"checkbox\", \"default\": \"off\""},
         {"ZKT Rays Puffy",
          "\"name\": \"Light From\", \"type\": \"popup\", \"default\": \"1 (Luma)\""},
+        {"ZKT Vera Zovarar",
+         "\"name\": \"Apply Mode\", \"type\": \"popup\", \"default\": \"4 (In Front)\""},
+        {"ZKT Vera Zovarar",
+         "\"name\": \"Look\", \"type\": \"popup\", \"default\": \"1 (Default)\""},
     };
     for (const Default& d : defaults)
         EXPECT_NE(std::string::npos, Params(d.effect, "").find(d.entry)) << d.entry;
@@ -276,7 +293,12 @@ TEST(LightRayEffects, FreshDefaults) {
                             {"ZKT Rays Radiant Edges", "Bloom", "5"},
                             {"ZKT Rays Puffy", "Ray Length", "50"},
                             {"ZKT Rays Puffy", "Extend Rays", "15"},
-                            {"ZKT Rays Puffy", "Contract Rays", "6"}};
+                            {"ZKT Rays Puffy", "Contract Rays", "6"},
+                            {"ZKT Vera Zovarar", "Intensity", "125"},
+                            {"ZKT Vera Zovarar", "Ray Length", "50"},
+                            {"ZKT Vera Zovarar", "Extend Rays", "15"},
+                            {"ZKT Vera Zovarar", "Contract Rays", "0"},
+                            {"ZKT Vera Zovarar", "Holdout Radius", "1"}};
     for (const Value& v : values) {
         const std::string json = Params(v.effect, "");
         const size_t at = json.find(std::string("\"name\": \"") + v.name + "\"");

@@ -25,6 +25,15 @@ EffectCase::Reference At(int32_t frame, bool differs, std::vector<std::string> s
     return r;
 }
 
+// At half resolution the waves are half as many pixels wide: the pass runs
+// at both depths and in bands, and the wave width still shapes it.
+EffectCase AtHalfResolution(EffectCase c) {
+    c.input = RayScene(64, 32);
+    c.downsampleX = {1, 2};
+    c.downsampleY = {1, 2};
+    return c;
+}
+
 const EffectCase kCases[] = {
     // 30 frames a second: a period later the waves are back, a third of
     // one later they are not.
@@ -40,6 +49,8 @@ const EffectCase kCases[] = {
     Case("Waveform", {"Waveform=Square"}, {Other({})}),
     // No wavelength: the phase alone, the same at every radius.
     Case("WaveWidthZero", {"Wave Width=0"}, {Other({})}),
+    AtHalfResolution(Case("HalfResolution", {}, {Other({"Wave Width=16"}), Other({"Ripple=Off"})})),
+    AtHalfResolution(Case("HalfResolutionWaveWidthZero", {"Wave Width=0"}, {Other({})})),
     Case("DefaultLook", {},
          {Same({"Look=Custom", "Extend Rays=100", "Contract Rays=3", "Holdout Radius=1"})}),
 };

@@ -59,6 +59,17 @@ EffectCase WithLayer(EffectCase c, InputFrame layer) {
     return c;
 }
 
+// At half resolution every distance is halved and rounded: 5 and 6 both
+// give 3, 4 gives 2 (and -5 gives -3); the checker is twice as large, so
+// that those distances still tell apart.
+EffectCase AtHalfResolution(EffectCase c) {
+    c.input = InputFrame{2 * kWidth, 2 * kHeight,
+                         [](int32_t x, int32_t y) { return kChecker.pixel(x % kWidth, y); }};
+    c.downsampleX = {1, 2};
+    c.downsampleY = {1, 2};
+    return c;
+}
+
 const EffectCase kCases[] = {
     // Mix 100 skips the drawing; 99.9 draws.
     Case("MixHundredGivesTheSource", {"Mix with Original=100"}, kChecker, Source(kChecker)),
@@ -120,6 +131,10 @@ const EffectCase kCases[] = {
     // Flicker reduction blends the rows.
     Same("ReduceFlickerBlendsTheRows", {"Reduce Flicker=1-2-1"}, kChecker,
          {{{"Reduce Flicker=Off"}, 0, true}}),
+    AtHalfResolution(Same("HalfResolutionHalvesTheDistance", {"Stroke Distance=5"}, kChecker,
+                          {{{"Stroke Distance=6"}}, {{"Stroke Distance=4"}, 0, true}})),
+    AtHalfResolution(Same("HalfResolutionHalvesNegativeDistances", {"Stroke Distance=-5"}, kChecker,
+                          {{{"Stroke Distance=-6"}}, {{"Stroke Distance=-4"}, 0, true}})),
     // Composite under puts the colour behind the source: opaque pixels stay.
     Case("CompositeUnderKeepsAnOpaqueSource", {"Alpha=Composite Under"}, kChecker,
          Source(kChecker)),

@@ -3,6 +3,7 @@
 // depend on "Alpha" and "Width", and a user abort.
 #include "HostCommandLine.h"
 #include "OneFrame.h"
+#include "PngImage.h"
 #include "SupervisedEffect.h"
 #include "zktport/Statuses.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,39 @@ TEST(ZorevudozHost, ConstantWidthShowsOneStrokeWidth) {
     effect.Set("Width=Pixel Chooser");
     effect.Expect(7, "Min Stroke Width");
     effect.Expect(8, "Max Stroke Width");
+}
+
+// Under Avid's wrapper a field render is no frame to deflicker: the rows
+// stay unblended; a frame render blends them.
+TEST(ZorevudozHost, FieldsAreNotDeflickered) {
+    const std::string input = ::testing::TempDir() + "/zorevudoz_fields_in.png";
+    std::vector<PF_Pixel> pixels;
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            const uint8_t v = ((x / 4) + (y / 4)) % 2 == 0 ? 230 : 20;
+            pixels.push_back(PF_Pixel{255, v, uint8_t(255 - v), v});
+        }
+    PF_LayerDef world = {};
+    world.width = 12;
+    world.height = 8;
+    world.rowbytes = 12 * 4;
+    world.data = pixels.data();
+    std::string error;
+    ASSERT_TRUE(zkthost::PngFrame::Write(input, world, error)) << error;
+    const auto render = [&](const char* fields, const char* flicker) {
+        const std::string output = ::testing::TempDir() + "/zorevudoz_fields_out.png";
+        std::ostringstream out, err;
+        EXPECT_EQ(0, zkthost::RunHostCommandLine({"--plugins", ZKT_EFFECT_PLUGIN_DIR, "--wrapper",
+                                                  "avx", "render", kFile, "-i", input, "-o", output,
+                                                  "--fields", fields, "--set",
+                                                  std::string("Reduce Flicker=") + flicker},
+                                                 out, err))
+            << err.str();
+        std::ifstream in(output, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(render("upper", "Off"), render("upper", "1-2-1"));
+    EXPECT_NE(render("off", "Off"), render("off", "1-2-1"));
 }
 
 // An abort inside the outline answers the cancel, through the 8-bit
