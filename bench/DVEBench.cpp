@@ -1,6 +1,7 @@
 // The layer renderer's draw over whole frames, on one processor or four:
 // a layer in perspective, still and moving over 8 snapshots, and the lit
-// polygon draw under one or three spot lights. With the peers, the still
+// polygon draw under one or three spot lights, still and moving over 8
+// snapshots. With the peers, the still
 // draw beside OpenCV's bilinear warpPerspective of the same corners, and
 // the lit one beside that warp followed by a per-pixel multiply by a light
 // map, with the same thread count.
@@ -77,6 +78,11 @@ struct DVEFrame {
     }
 };
 
+struct LitSetup {
+    SInt32 lights = 1;
+    bool blur = false;
+};
+
 struct LitFrame {
     TestHost host;
     PixWorld src, dst;
@@ -86,8 +92,9 @@ struct LitFrame {
     LightApplyDataBlock applies[3];
     FindEdgesDataBlock edges[3];
     DistortionData data;
+    QuadriLateral snapshots[8];
 
-    LitFrame(SInt32 w, SInt32 h, SInt32 lights)
+    LitFrame(SInt32 w, SInt32 h, LitSetup setup)
         : src(w, h), dst(w, h),
           camera(nullptr, 12, 18, 8, ShortRect(SInt16(w), SInt16(h)), 0, 0, 0, false),
           corners{Vector2(0, 0), Vector2(float(w), 0), Vector2(float(w), float(h)),
@@ -121,10 +128,23 @@ struct LitFrame {
         data.shutterOpenPoly = corners;
         data.sourceRect = rect;
         data.camera = &camera;
-        data.lightCount = lights;
+        data.lightCount = setup.lights;
         data.spotLightBlocks = spots;
         data.lightApplyBlocks = applies;
         data.findEdgesBlocks = edges;
+        if (setup.blur) {
+            // 8 snapshots over a 40-pixel move.
+            for (SInt32 i = 0; i < 8; ++i) {
+                Vector2 moved[4];
+                for (SInt32 k = 0; k < 4; ++k)
+                    moved[k] = Vector2(corners[k].x + 5.0f * float(i), corners[k].y);
+                snapshots[i].SetCornersFromPoly(moved);
+            }
+            data.motionBlur = true;
+            data.snapshotPolygons = snapshots;
+            data.numSnapShots = 8;
+            data.binarySplit = 3;
+        }
     }
     void Run() {
         PolygonLightBlur blur(&host, dst, nullptr, data);
@@ -155,14 +175,19 @@ void BM_DVEPerspectiveMotionBlur8(benchmark::State& state) {
 BENCHMARK(BM_DVEPerspectiveMotionBlur8)->Apply(benchframes::FramesAndProcessors);
 
 void BM_LitPolygonOneLight(benchmark::State& state) {
-    FrameBench<LitFrame>(state, SInt32(1));
+    FrameBench<LitFrame>(state, LitSetup{1, false});
 }
 BENCHMARK(BM_LitPolygonOneLight)->Apply(benchframes::FramesAndProcessors);
 
 void BM_LitPolygonThreeLights(benchmark::State& state) {
-    FrameBench<LitFrame>(state, SInt32(3));
+    FrameBench<LitFrame>(state, LitSetup{3, false});
 }
 BENCHMARK(BM_LitPolygonThreeLights)->Apply(benchframes::FramesAndProcessors);
+
+void BM_LitPolygonThreeLightsMotionBlur8(benchmark::State& state) {
+    FrameBench<LitFrame>(state, LitSetup{3, true});
+}
+BENCHMARK(BM_LitPolygonThreeLightsMotionBlur8)->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_OPENCV)
 
@@ -210,7 +235,7 @@ BENCHMARK(BM_PeerDVEPerspectiveVsCvWarpPerspective)->Apply(benchframes::FramesAn
 void BM_PeerLitPolygonVsCvWarpAndMultiply(benchmark::State& state) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
     ScopedProcessorCount pin(int(state.range(2)));
-    LitFrame f(w, h, 1);
+    LitFrame f(w, h, LitSetup{1, false});
     WarpBeside(state, f, f.rect, f.corners, true);
 }
 BENCHMARK(BM_PeerLitPolygonVsCvWarpAndMultiply)->Apply(benchframes::FramesAndProcessors);
