@@ -1,7 +1,7 @@
 // The layer renderer's draw over whole frames, on one processor or four:
 // a layer in perspective, still and moving over 8 snapshots, and the lit
 // polygon draw under one or three spot lights, still and moving over 8
-// snapshots. With the peers, the still
+// snapshots, and the layer renderer's lit draw moving over 8 snapshots. With the peers, the still
 // draw beside OpenCV's bilinear warpPerspective of the same corners, and
 // the lit one beside that warp followed by a per-pixel multiply by a light
 // map, with the same thread count.
@@ -51,11 +51,17 @@ public:
     }
 };
 
+struct DVESetup {
+    bool blur = false;
+    bool lit = false;
+};
+
 struct DVEFrame {
     TestHost host;
     LayerKeyFrame key;
     PixWorld src, dst;
-    DVEFrame(SInt32 w, SInt32 h, bool blur) : src(w, h), dst(w, h) {
+    DVEFrame(SInt32 w, SInt32 h, DVESetup setup) : src(w, h), dst(w, h) {
+        const bool blur = setup.blur;
         host.fAspectX = float(w);
         host.InitTotal(1);
         host.SetDestination(dst);
@@ -69,6 +75,18 @@ struct DVEFrame {
             key.fValues[283] = 180.0f;
             key.fValues[2055] = 1u;
             key.fValues[2054] = 2u;
+        }
+        if (setup.lit) {
+            // The first light above the layer's centre, aimed at it, white,
+            // at full mix, over an ambient of 40.
+            key.fValues[53] = 40.0f;
+            key.fValues[464] = 100.0f;
+            key.fValues[459] = 1.0f;
+            for (const uint32_t id : {457u, 458u, 460u, 461u})
+                key.fValues[id] = 0.5f;
+            key.fValues[456] = 100.0f;
+            key.fValues[466] = ParameterValue(Pix32(255, 255, 255, 255));
+            key.fValues[2091] = 1u;
         }
     }
     void Run() {
@@ -165,14 +183,19 @@ template <class Frame, class Arg> void FrameBench(benchmark::State& state, Arg a
 }
 
 void BM_DVEPerspective(benchmark::State& state) {
-    FrameBench<DVEFrame>(state, false);
+    FrameBench<DVEFrame>(state, DVESetup{false, false});
 }
 BENCHMARK(BM_DVEPerspective)->Apply(benchframes::FramesAndProcessors);
 
 void BM_DVEPerspectiveMotionBlur8(benchmark::State& state) {
-    FrameBench<DVEFrame>(state, true);
+    FrameBench<DVEFrame>(state, DVESetup{true, false});
 }
 BENCHMARK(BM_DVEPerspectiveMotionBlur8)->Apply(benchframes::FramesAndProcessors);
+
+void BM_DVEPerspectiveLitMotionBlur8(benchmark::State& state) {
+    FrameBench<DVEFrame>(state, DVESetup{true, true});
+}
+BENCHMARK(BM_DVEPerspectiveLitMotionBlur8)->Apply(benchframes::FramesAndProcessors);
 
 void BM_LitPolygonOneLight(benchmark::State& state) {
     FrameBench<LitFrame>(state, LitSetup{1, false});
@@ -223,7 +246,7 @@ void WarpBeside(benchmark::State& state, Frame& f, const Vector2* from4, const V
 void BM_PeerDVEPerspectiveVsCvWarpPerspective(benchmark::State& state) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
     ScopedProcessorCount pin(int(state.range(2)));
-    DVEFrame f(w, h, false);
+    DVEFrame f(w, h, DVESetup{false, false});
     const Vector2 frame[4] = {Vector2(0, 0), Vector2(float(w), 0), Vector2(float(w), float(h)),
                               Vector2(0, float(h))};
     Vector2 corners[4] = {frame[0], frame[1], frame[2], frame[3]};
