@@ -1,6 +1,7 @@
 // The layer renderer's draw over whole frames, on one processor or four:
 // a layer in perspective, still and moving over 8 snapshots, and the lit
-// polygon draw under one or three spot lights. With the peers, the still
+// polygon draw under one or three spot lights, still and moving over 8
+// snapshots, and the layer renderer's lit draw moving over 8 snapshots. With the peers, the still
 // draw beside OpenCV's bilinear warpPerspective of the same corners, and
 // the lit one beside that warp followed by a per-pixel multiply by a light
 // map, with the same thread count.
@@ -50,11 +51,17 @@ public:
     }
 };
 
+struct DVESetup {
+    bool blur = false;
+    bool lit = false;
+};
+
 struct DVEFrame {
     TestHost host;
     LayerKeyFrame key;
     PixWorld src, dst;
-    DVEFrame(SInt32 w, SInt32 h, bool blur) : src(w, h), dst(w, h) {
+    DVEFrame(SInt32 w, SInt32 h, DVESetup setup) : src(w, h), dst(w, h) {
+        const bool blur = setup.blur;
         host.fAspectX = float(w);
         host.InitTotal(1);
         host.SetDestination(dst);
@@ -69,12 +76,29 @@ struct DVEFrame {
             key.fValues[2055] = 1u;
             key.fValues[2054] = 2u;
         }
+        if (setup.lit) {
+            // The first light above the layer's centre, aimed at it, white,
+            // at full mix, over an ambient of 40.
+            key.fValues[53] = 40.0f;
+            key.fValues[464] = 100.0f;
+            key.fValues[459] = 1.0f;
+            for (const uint32_t id : {457u, 458u, 460u, 461u})
+                key.fValues[id] = 0.5f;
+            key.fValues[456] = 100.0f;
+            key.fValues[466] = ParameterValue(Pix32(255, 255, 255, 255));
+            key.fValues[2091] = 1u;
+        }
     }
     void Run() {
         Matrix4 matrix(key.fRest);
         DVE dve(&host, key, matrix, dst, false);
         dve.DrawDVE(src, false, eFaceFlipNone, nullptr);
     }
+};
+
+struct LitSetup {
+    SInt32 lights = 1;
+    bool blur = false;
 };
 
 struct LitFrame {
@@ -86,8 +110,9 @@ struct LitFrame {
     LightApplyDataBlock applies[3];
     FindEdgesDataBlock edges[3];
     DistortionData data;
+    QuadriLateral snapshots[8];
 
-    LitFrame(SInt32 w, SInt32 h, SInt32 lights)
+    LitFrame(SInt32 w, SInt32 h, LitSetup setup)
         : src(w, h), dst(w, h),
           camera(nullptr, 12, 18, 8, ShortRect(SInt16(w), SInt16(h)), 0, 0, 0, false),
           corners{Vector2(0, 0), Vector2(float(w), 0), Vector2(float(w), float(h)),
@@ -121,10 +146,23 @@ struct LitFrame {
         data.shutterOpenPoly = corners;
         data.sourceRect = rect;
         data.camera = &camera;
-        data.lightCount = lights;
+        data.lightCount = setup.lights;
         data.spotLightBlocks = spots;
         data.lightApplyBlocks = applies;
         data.findEdgesBlocks = edges;
+        if (setup.blur) {
+            // 8 snapshots over a 40-pixel move.
+            for (SInt32 i = 0; i < 8; ++i) {
+                Vector2 moved[4];
+                for (SInt32 k = 0; k < 4; ++k)
+                    moved[k] = Vector2(corners[k].x + 5.0f * float(i), corners[k].y);
+                snapshots[i].SetCornersFromPoly(moved);
+            }
+            data.motionBlur = true;
+            data.snapshotPolygons = snapshots;
+            data.numSnapShots = 8;
+            data.binarySplit = 3;
+        }
     }
     void Run() {
         PolygonLightBlur blur(&host, dst, nullptr, data);
@@ -145,24 +183,34 @@ template <class Frame, class Arg> void FrameBench(benchmark::State& state, Arg a
 }
 
 void BM_DVEPerspective(benchmark::State& state) {
-    FrameBench<DVEFrame>(state, false);
+    FrameBench<DVEFrame>(state, DVESetup{false, false});
 }
 BENCHMARK(BM_DVEPerspective)->Apply(benchframes::FramesAndProcessors);
 
 void BM_DVEPerspectiveMotionBlur8(benchmark::State& state) {
-    FrameBench<DVEFrame>(state, true);
+    FrameBench<DVEFrame>(state, DVESetup{true, false});
 }
 BENCHMARK(BM_DVEPerspectiveMotionBlur8)->Apply(benchframes::FramesAndProcessors);
 
+void BM_DVEPerspectiveLitMotionBlur8(benchmark::State& state) {
+    FrameBench<DVEFrame>(state, DVESetup{true, true});
+}
+BENCHMARK(BM_DVEPerspectiveLitMotionBlur8)->Apply(benchframes::FramesAndProcessors);
+
 void BM_LitPolygonOneLight(benchmark::State& state) {
-    FrameBench<LitFrame>(state, SInt32(1));
+    FrameBench<LitFrame>(state, LitSetup{1, false});
 }
 BENCHMARK(BM_LitPolygonOneLight)->Apply(benchframes::FramesAndProcessors);
 
 void BM_LitPolygonThreeLights(benchmark::State& state) {
-    FrameBench<LitFrame>(state, SInt32(3));
+    FrameBench<LitFrame>(state, LitSetup{3, false});
 }
 BENCHMARK(BM_LitPolygonThreeLights)->Apply(benchframes::FramesAndProcessors);
+
+void BM_LitPolygonThreeLightsMotionBlur8(benchmark::State& state) {
+    FrameBench<LitFrame>(state, LitSetup{3, true});
+}
+BENCHMARK(BM_LitPolygonThreeLightsMotionBlur8)->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_OPENCV)
 
@@ -198,7 +246,7 @@ void WarpBeside(benchmark::State& state, Frame& f, const Vector2* from4, const V
 void BM_PeerDVEPerspectiveVsCvWarpPerspective(benchmark::State& state) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
     ScopedProcessorCount pin(int(state.range(2)));
-    DVEFrame f(w, h, false);
+    DVEFrame f(w, h, DVESetup{false, false});
     const Vector2 frame[4] = {Vector2(0, 0), Vector2(float(w), 0), Vector2(float(w), float(h)),
                               Vector2(0, float(h))};
     Vector2 corners[4] = {frame[0], frame[1], frame[2], frame[3]};
@@ -210,7 +258,7 @@ BENCHMARK(BM_PeerDVEPerspectiveVsCvWarpPerspective)->Apply(benchframes::FramesAn
 void BM_PeerLitPolygonVsCvWarpAndMultiply(benchmark::State& state) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
     ScopedProcessorCount pin(int(state.range(2)));
-    LitFrame f(w, h, 1);
+    LitFrame f(w, h, LitSetup{1, false});
     WarpBeside(state, f, f.rect, f.corners, true);
 }
 BENCHMARK(BM_PeerLitPolygonVsCvWarpAndMultiply)->Apply(benchframes::FramesAndProcessors);

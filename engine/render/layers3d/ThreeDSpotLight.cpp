@@ -1,5 +1,7 @@
 #include "ThreeDSpotLight.h"
 
+#include "RectangleMapper.h"
+
 #include "foundation/LException.h"
 #include "image/Matrix4.h"
 #include "image/PixelRuns.h"
@@ -174,20 +176,34 @@ void ThreeDSpotLight::ComputeLineLightLevels(const float* rows, const float* col
     }
 }
 
-void ThreeDSpotLight::ComputeLinePointLightLevels(const DistortionLinePoint* points, SInt32 line,
-                                                  UInt32* levels) const {
+template <class SourceAt>
+void ThreeDSpotLight::PointLevels(SInt32 line, UInt32* levels, SourceAt sourceAt) const {
     if (line < 0 || line > LineCount() || !LineLit(line) || fLayerMatrix == nullptr)
         return;
     const SInt32 left = std::max<SInt32>(LineLeft(line), 0);
     // A line light's lit range ends at its no-falloff end.
     const SInt32 end = fLightKind == 2 ? GetNoFalloffEnd(line) : LineRight(line);
     const SInt32 right = std::min<SInt32>(end, Width());
-    for (SInt32 x = left; x < right; ++x) {
+    for (SInt32 x = left; x < right; ++x)
+        levels[size_t(x)] = LevelAt(line, x, LayerWorldPoint(*fLayerMatrix, sourceAt(x)));
+}
+
+void ThreeDSpotLight::ComputeLinePointLightLevels(const DistortionLinePoint* points, SInt32 line,
+                                                  UInt32* levels) const {
+    PointLevels(line, levels, [points](SInt32 x) {
         const DistortionLinePoint& d = points[size_t(x)];
-        const Vector3 p =
-            LayerWorldPoint(*fLayerMatrix, Vector2(d.column + d.columnOffset, d.row + d.rowOffset));
-        levels[size_t(x)] = LevelAt(line, x, p);
-    }
+        return Vector2(d.column + d.columnOffset, d.row + d.rowOffset);
+    });
+}
+
+void ThreeDSpotLight::ComputeLinePointLightLevels(const RectangleMapper& mapper, SInt32 line,
+                                                  UInt32* levels) const {
+    const float* columns = mapper.ColumnOffsetsFloat();
+    const float* rows = mapper.RowOffsetsFloat();
+    const float column = mapper.LineColumnFloat(), row = mapper.LineRowFloat();
+    PointLevels(line, levels, [&](SInt32 x) {
+        return Vector2(column + columns[size_t(x)], row + rows[size_t(x)]);
+    });
 }
 
 UInt32 ThreeDSpotLight::PixelLightLevel(SInt32 line, SInt32 column, ZSpaceLayer* const* skipLayers,

@@ -11,6 +11,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class Matrix4;
+class RectangleMapper;
 
 class ThreeDSpotLight : public ThreeDLight {
 public:
@@ -46,6 +47,9 @@ public:
     // points: each destination column's source position and its offsets.
     void ComputeLinePointLightLevels(const DistortionLinePoint* points, SInt32 line,
                                      UInt32* levels) const;
+    // mapper: set to the line; its float positions place the columns.
+    void ComputeLinePointLightLevels(const RectangleMapper& mapper, SInt32 line,
+                                     UInt32* levels) const;
     UInt32 PixelLightLevel(SInt32 line, SInt32 column, ZSpaceLayer* const* skipLayers,
                            SInt32 skipCount, const Vector3& point,
                            ZSpaceResampleLayerBuffer* context) const;
@@ -56,6 +60,7 @@ public:
     bool IntersectLineWithCone(float cosHalfAngle, const Vector3& point, const Vector3& direction,
                                ConeCrossings& out) const;
 
+    const Matrix4* GetLayerMatrix() const { return fLayerMatrix; }
     const Plane* GetLayerPlane() const { return fOwnLayerPlane.get(); }
     float GetPlaneDistance() const { return fPlaneDistance; }
     SInt32 GetPlaneDistance248() const { return fPlaneDistance248; }
@@ -64,6 +69,9 @@ public:
 
 private:
     UInt32 LevelAt(SInt32 line, SInt32 column, const Vector3& p) const;
+    // sourceAt(x): the source position (column, row) of column x.
+    template <class SourceAt>
+    void PointLevels(SInt32 line, UInt32* levels, SourceAt sourceAt) const;
 
     const Matrix4* fLayerMatrix = nullptr;
     std::unique_ptr<Plane> fOwnLayerPlane;

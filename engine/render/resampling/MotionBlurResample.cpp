@@ -3,7 +3,10 @@
 #include "DistortionMap.h"
 #include "FootprintKernelsAvx2.h"
 #include "ResampleProcess.h"
+#include "render/layers3d/ThreeDSpotLight.h"
 #include "render/lighting/SpotLight.h"
+#include "foundation/Plane.h"
+#include "image/Matrix4.h"
 #include "foundation/FloatToInt.h"
 
 #include <algorithm>
@@ -429,14 +432,46 @@ void MotionBlurResample::FetchTranslatedSnapshots(SInt32 line, EnginePixel* out)
         out[j] = sums[j].ResolveByCount(fSnapshotCount);
 }
 
-void MotionBlurResample::PrepareLineLights(SInt32 line, SInt32 first, SInt32 end, ResampleTask*) {
+void MotionBlurResample::PrepareLineLights(SInt32 line, SInt32 first, SInt32 end,
+                                           ResampleTask* task) {
     if (fLightCount <= 0 || fLights == nullptr)
         return;
-    // The lights' levels along the line are the lit layers' (3D) work; here
-    // each light learns the columns the line covers.
     for (SInt32 i = 0; i < fLightCount; ++i)
         if (fLights[i] != nullptr)
             fLights[i]->SetLightLimit(line, first, end);
+    const RectangleMapper* mapper = fLineMappers[fLightSnapshot].get();
+    ResampleBuffer* buffer = task != nullptr ? task->GetLightBuffer() : nullptr;
+    if (mapper == nullptr || buffer == nullptr)
+        return;
+    // The line's two ends on the layer, where the lighting snapshot's
+    // mapper puts them in the source.
+    const Matrix4* plane = fCamera;
+    for (SInt32 i = 0; i < fLightCount && plane == nullptr; ++i)
+        if (auto* light = dynamic_cast<ThreeDSpotLight*>(fLights[i]))
+            plane = light->GetLayerMatrix();
+    if (plane == nullptr)
+        return;
+    const float* columns = mapper->ColumnOffsetsFloat();
+    const float* rows = mapper->RowOffsetsFloat();
+    const auto endPoint = [&](SInt32 x) {
+        x = std::clamp<SInt32>(x, 0, std::max<SInt32>(fDestWidth, 0));
+        return LayerWorldPoint(*plane, Vector2(mapper->LineColumnFloat() + columns[size_t(x)],
+                                               mapper->LineRowFloat() + rows[size_t(x)]));
+    };
+    const Vector3 start = endPoint(first), stop = endPoint(end);
+    bool lit = false;
+    for (SInt32 i = 0; i < fLightCount; ++i)
+        if (auto* light = dynamic_cast<ThreeDSpotLight*>(fLights[i])) {
+            light->SetupLightLimits(line, start, stop);
+            lit = lit || (line <= light->LineCount() && light->LineLit(line));
+        }
+    if (!lit)
+        return;
+    const SInt32 n = std::min(fLightCount, buffer->count);
+    for (SInt32 i = 0; i < n; ++i)
+        if (auto* light = dynamic_cast<ThreeDSpotLight*>(fLights[i]))
+            light->ComputeLinePointLightLevels(*mapper, line,
+                                               reinterpret_cast<UInt32*>(buffer->levels[i]));
 }
 
 void MotionBlurResample::ResampleMapLine(SInt32 line, EnginePixel* out, ResampleTask* task) {

@@ -61,7 +61,9 @@ public:
     // One sample of snapshot k at (x, y): its footprint's area average,
     // outside area counting as transparent.
     void AccumulateFootprint(WeightedPixel& target, SInt32 j, SInt32 k, SInt32 x, SInt32 y) const;
-    // The per-line light limits of columns first .. end - 1.
+    // The per-line light limits of columns first .. end - 1, each light's
+    // cone along the line, and the levels of a line some light reaches
+    // into the task's level arrays.
     void PrepareLineLights(SInt32 line, SInt32 first, SInt32 end, ResampleTask* task);
     // Perspective lines through the task's corner points: one snapshot into
     // the line, or one snapshot's share into the motion-blur sums.

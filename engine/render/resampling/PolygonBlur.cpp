@@ -241,20 +241,30 @@ void PolygonBlur::ResampleUWPMInit(const PixWorld& destination) {
 }
 
 bool PolygonBlur::ResampleUsingWeightedPixMap(const PixWorld& source) {
+    std::unique_ptr<PolygonMatrix[]> matrices(new PolygonMatrix[size_t(fNumSnapShots)]);
+    PolygonMatrix* list[kMaxSnapShots] = {};
+    for (SInt32 i = 0; i < fNumSnapShots; ++i)
+        list[i] = &matrices[i];
+    return ResampleSnapshots(source, list, false);
+}
+
+bool PolygonBlur::ResampleSnapshots(const PixWorld& source, PolygonMatrix* const* matrices,
+                                    bool lit) {
     const PixWorld& destination = *fResamplePixMap;
     ResampleUWPMInit(destination);
-    std::unique_ptr<PolygonMatrix[]> matrices(new PolygonMatrix[size_t(fNumSnapShots)]);
     for (SInt32 i = 0; i < fNumSnapShots; ++i)
-        matrices[i].SetupWithCamera(fSnapshotPolygons[i].corners, fSourceRect, SnapshotCamera(i),
-                                    this, GetHost(), destination.Box());
-    ResampleProcess process(*this, source, matrices.get());
-    ComputeBounds(process, matrices.get(), fSnapshotPolygons);
+        matrices[i]->SetupWithCamera(fSnapshotPolygons[i].corners, fSourceRect, SnapshotCamera(i),
+                                     this, GetHost(), destination.Box());
+    ResampleProcess process(*this, source, matrices[0]);
+    if (lit)
+        process.SetLightMatrices(matrices);
+    ComputeBounds(process, matrices, fSnapshotPolygons);
     InitLightLimits(fPointsUsed.get(), fPointsStart.get(), fPointsEnd.get());
     process.Process();
     return process.Canceled();
 }
 
-void PolygonBlur::ComputeBounds(ResampleProcess& process, PolygonMatrix* matrices,
+void PolygonBlur::ComputeBounds(ResampleProcess& process, PolygonMatrix* const* matrices,
                                 QuadriLateral* polygons) {
     ShortRect bounds = polygons[0].bounds;
     for (SInt32 i = 1; i < fNumSnapShots; ++i) {
@@ -268,10 +278,10 @@ void PolygonBlur::ComputeBounds(ResampleProcess& process, PolygonMatrix* matrice
     const SInt32 w = fResamplePixMap->Width(), h = fResamplePixMap->Height();
     for (SInt32 i = 0; i < fNumSnapShots; ++i) {
         polygons[i].ComputeLineArrays(fSnapshotStart[i], fSnapshotEnd[i], fSnapshotUsed[i], h);
-        matrices[i].ComputeLineSpans(fSnapshotUsed[i], fSnapshotStart[i], fSnapshotEnd[i], h, w);
-        matrices[i].ComputeEdgeSpans(fSnapshotUsed[i], fSnapshotStart[i], fSnapshotEnd[i], h,
-                                     nullptr, nullptr);
-        if (matrices[i].UseFullLines())
+        matrices[i]->ComputeLineSpans(fSnapshotUsed[i], fSnapshotStart[i], fSnapshotEnd[i], h, w);
+        matrices[i]->ComputeEdgeSpans(fSnapshotUsed[i], fSnapshotStart[i], fSnapshotEnd[i], h,
+                                      nullptr, nullptr);
+        if (matrices[i]->UseFullLines())
             for (SInt32 line = 0; line < h; ++line) {
                 fSnapshotUsed[i][line] = process.LineUsedArray()[line] = true;
                 fSnapshotStart[i][line] = process.LineStartArray()[line] = 0;

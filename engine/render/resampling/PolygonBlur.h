@@ -76,9 +76,14 @@ protected:
     void Init1(const Vector2* sourceRect, const PixWorld& destination);
     void Init2(const PixWorld& destination);
     bool RenderRectangles(const PixWorld& source);
-    void ComputeBounds(ResampleProcess& process, PolygonMatrix* matrices, QuadriLateral* polygons);
+    void ComputeBounds(ResampleProcess& process, PolygonMatrix* const* matrices,
+                       QuadriLateral* polygons);
     void ResampleUWPMInit(const PixWorld& destination);
     virtual bool ResampleUsingWeightedPixMap(const PixWorld& source);
+    // The weighted-pixel-map draw through the given matrices, one per
+    // snapshot (set up here); lit: they are the lit ones, which light the
+    // lighting snapshot's lines.
+    bool ResampleSnapshots(const PixWorld& source, PolygonMatrix* const* matrices, bool lit);
     virtual void InitLightLimits(bool* used, SInt32* start, SInt32* end);
     void TakeLayer(const MultiPlaneLayerData& layer);
     void SetShutterOpenPolyMatrix(std::unique_ptr<PolygonMatrix> matrix) {

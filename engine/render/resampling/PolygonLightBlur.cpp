@@ -4,6 +4,8 @@
 #include "ResampleBuffers.h"
 #include "ResampleProcess.h"
 
+#include "render/layers3d/MultiPlaneLayer.h"
+
 #include "image/Matrix4.h"
 #include "render/layers3d/ThreeDSpotLight.h"
 
@@ -53,14 +55,8 @@ void PolygonLightMatrix::ComputeLitRange(SInt32 line, ResampleTask* task, bool& 
     }
 }
 
-void PolygonLightMatrix::LightSpan(SInt32 line, ResampleTask* task, SInt32 from, SInt32 to,
-                                   bool next) {
+void PolygonLightMatrix::LightLine(SInt32 line, ResampleTask* task, bool next) {
     ResampleBuffer& buffer = *task->GetLightBuffer();
-    if (buffer.sourceV == nullptr || buffer.sourceH == nullptr)
-        return;
-    const SInt32 lo = std::max<SInt32>(from, 0), hi = std::min<SInt32>(to, buffer.Width());
-    for (SInt32 c = lo; c < hi; ++c)
-        MapCornerFloat(line, c, buffer.sourceV[c], buffer.sourceH[c]);
     const ResampleProcess* process = task->GetProcess();
     const SInt32 n = std::min<SInt32>(task->GetLightCount(), buffer.count);
     for (SInt32 k = 0; k < n; ++k)
@@ -70,19 +66,75 @@ void PolygonLightMatrix::LightSpan(SInt32 line, ResampleTask* task, SInt32 from,
                 reinterpret_cast<UInt32*>(next ? buffer.nextLevels[k] : buffer.levels[k]));
 }
 
-void PolygonLightMatrix::ResampleLineNearest(SInt32 line, EnginePixel* destinationLine,
-                                             ResampleTask* task, FixedDistortionMap* map,
-                                             const SourceRowTable* rows, bool lightSnapshot) {
-    PolygonMatrix::ResampleLineNearest(line, destinationLine, task, map, rows, lightSnapshot);
-    if (!lightSnapshot || task->GetLightCount() <= 0 || !map->LineUsed(line))
+void PolygonLightMatrix::LightSpan(SInt32 line, ResampleTask* task, SInt32 from, SInt32 to,
+                                   bool next) {
+    ResampleBuffer& buffer = *task->GetLightBuffer();
+    if (buffer.sourceV == nullptr || buffer.sourceH == nullptr)
         return;
-    const SInt32 s = std::max<SInt32>(map->GetComputeStart(line), 0);
-    const SInt32 e = std::min(map->GetComputeEnd(line), map->MapWidth() - 1);
+    const SInt32 lo = std::max<SInt32>(from, 0), hi = std::min<SInt32>(to, buffer.Width());
+    for (SInt32 c = lo; c < hi; ++c)
+        MapCornerFloat(line, c, buffer.sourceV[c], buffer.sourceH[c]);
+    LightLine(line, task, next);
+}
+
+template <class Put>
+void PolygonLightMatrix::NearestLine(SInt32 line, ResampleTask* task, SInt32 s, SInt32 e,
+                                     bool lightSnapshot, Put put) {
+    const SourceRowTable& rows = *task->GetProcess()->GetSourceRows();
+    ResampleBuffer& buffer = *task->GetLightBuffer();
+    const SInt32 width = task->GetProcess()->Width();
     bool found = false;
     SInt32 a = 0, b = 0;
-    ComputeLitRange(line, task, found, a, b, s, e);
-    if (found)
-        LightSpan(line, task, a, b, false);
+    if (lightSnapshot && task->GetLightCount() > 0 && buffer.sourceV != nullptr)
+        ComputeLitRange(line, task, found, a, b, s, e);
+    // Lit columns outside s .. e only place the lights: past a horizon the
+    // map would reach back into the source.
+    const auto span = [&](SInt32 from, SInt32 to, bool lit) {
+        from = std::max<SInt32>(from, 0);
+        to = std::min(to, width);
+        for (SInt32 c = from; c < to; ++c) {
+            SInt32 v, h;
+            NearestPosition(line, c, v, h);
+            if (lit) {
+                buffer.sourceV[c] = float(v);
+                buffer.sourceH[c] = float(h);
+            }
+            if (c < s || c >= e)
+                continue;
+            if (const EnginePixel* p = SourcePixel(v, h, rows))
+                put(c, *p);
+        }
+        if (lit)
+            LightLine(line, task, false);
+    };
+    if (found) {
+        span(s, a, false);
+        span(a, b, true);
+        span(b, e, false);
+    } else {
+        span(s, e, false);
+    }
+}
+
+void PolygonLightMatrix::AccumulateLineNearest(SInt32 line, ResampleTask* task,
+                                               FixedDistortionMap* map, const SourceRowTable*,
+                                               bool lightSnapshot) {
+    if (!map->LineUsed(line) || map->GetComputeEnd(line) >= map->MapWidth())
+        return;
+    MotionBlurPixel* sums = task->GetAccumulator()->Accumulators();
+    NearestLine(line, task, map->GetComputeStart(line), map->GetComputeEnd(line), lightSnapshot,
+                [sums](SInt32 c, const EnginePixel& p) { sums[c].AddPixel(p); });
+}
+
+void PolygonLightMatrix::ResampleLineNearest(SInt32 line, EnginePixel* destinationLine,
+                                             ResampleTask* task, FixedDistortionMap* map,
+                                             const SourceRowTable*, bool lightSnapshot) {
+    if (!map->LineUsed(line))
+        return;
+    // The map is one column wider than the destination line.
+    const SInt32 e = std::min(map->GetComputeEnd(line), map->MapWidth() - 1);
+    NearestLine(line, task, map->GetComputeStart(line), e, lightSnapshot,
+                [destinationLine](SInt32 c, const EnginePixel& p) { destinationLine[c] = p; });
 }
 
 void PolygonLightMatrix::ComputeMapLine(SInt32 line, ResampleTask* task, FixedDistortionMap* map,
@@ -116,20 +168,22 @@ PolygonLightBlur::PolygonLightBlur(Host* host, const PixWorld& destination,
          data.findEdgesBlocks);
 }
 
+PolygonLightBlur::PolygonLightBlur(Host* host, const PixWorld& destination,
+                                   const PixWorld** lightWorlds, MultiPlaneLayerData* layer)
+    : PolygonBlur(host, destination, lightWorlds, layer, false) {
+    fLit = true;
+    if (layer != nullptr)
+        Init(layer->sourceRect, destination, layer->spotLights, layer->lightApply,
+             layer->findEdges);
+}
+
 void PolygonLightBlur::MakeLitMatrix(const PixWorld& destination) {
-    // Lit lines are drawn in perspective, where the map lines reach the
-    // lights; the matrix is needed even for a plain rectangle.
     SetShutterOpenPolyMatrix(nullptr);
     if (GetShutterOpenPoly() != nullptr)
         SetShutterOpenPolyMatrix(
             std::make_unique<PolygonLightMatrix>(GetShutterOpenPoly(), GetSourceRect(), GetCamera(),
                                                  this, GetHost(), destination.Box()));
     Init2(destination);
-}
-
-void PolygonLightBlur::KeepLitLinesInPerspective() {
-    if (fLightCount > 0 && GetShutterOpenPolyMatrix() != nullptr)
-        SetIs2D(false);
 }
 
 void PolygonLightBlur::Init(const Vector2* sourceRect, const PixWorld& destination,
@@ -139,7 +193,6 @@ void PolygonLightBlur::Init(const Vector2* sourceRect, const PixWorld& destinati
     MakeLitMatrix(destination);
     if (spots != nullptr && applies != nullptr && !IsFromMultiPlane())
         InitLights(spots, applies, edges, nullptr);
-    KeepLitLinesInPerspective();
     fLightSnapshot = 0;
 }
 
@@ -202,11 +255,19 @@ void PolygonLightBlur::InitLightLimits(bool* used, SInt32* start, SInt32* end) {
             fLights[i]->CopyLightLimits(used, start, end);
 }
 
+bool PolygonLightBlur::ResampleUsingWeightedPixMap(const PixWorld& source) {
+    const SInt32 n = GetNumSnapShots();
+    std::unique_ptr<PolygonLightMatrix[]> matrices(new PolygonLightMatrix[size_t(n)]);
+    PolygonMatrix* list[kMaxSnapShots] = {};
+    for (SInt32 i = 0; i < n; ++i)
+        list[i] = &matrices[i];
+    return ResampleSnapshots(source, list, true);
+}
+
 void PolygonLightBlur::ResetSnapShot(MultiPlaneLayerData& layer) {
     PolygonBlur::ResetSnapShot(layer);
     if (const PixWorld* dest = GetResamplePixMap())
         MakeLitMatrix(*dest);
-    KeepLitLinesInPerspective();
     fLightSnapshot = 0;
 }
 

@@ -18,6 +18,8 @@ public:
     PolygonLightMatrix(const Vector2* corners, const Vector2* sourceRect, Matrix4* camera,
                        PolygonBlur* owner, Host* host, ShortRect bounds);
 
+    void AccumulateLineNearest(SInt32 line, ResampleTask* task, FixedDistortionMap* map,
+                               const SourceRowTable* rows, bool lightSnapshot) override;
     void ResampleLineNearest(SInt32 line, EnginePixel* destinationLine, ResampleTask* task,
                              FixedDistortionMap* map, const SourceRowTable* rows,
                              bool lightSnapshot) override;
@@ -31,16 +33,26 @@ public:
                          SInt32 start, SInt32 end);
 
 private:
-    // The source positions of columns from .. to - 1 for the lights, and
-    // each light's levels of the line into the task's current or next
-    // level arrays.
+    // Each light's levels of the line into the task's current or next
+    // level arrays, from the source positions already in its buffer.
+    void LightLine(SInt32 line, ResampleTask* task, bool next);
+    // The source positions of columns from .. to - 1 for the lights, then
+    // their levels.
     void LightSpan(SInt32 line, ResampleTask* task, SInt32 from, SInt32 to, bool next);
+    // The nearest-pixel line split at the lit range: put(column, pixel)
+    // for each source pixel, the lit columns' positions kept for the lights.
+    template <class Put>
+    void NearestLine(SInt32 line, ResampleTask* task, SInt32 s, SInt32 e, bool lightSnapshot,
+                     Put put);
 };
 
 class PolygonLightBlur : public PolygonBlur {
 public:
     PolygonLightBlur(Host* host, const PixWorld& destination, const PixWorld** lightWorlds,
                      DistortionData& data);
+    // A flat layer of the 3D compositor, which makes its lights itself.
+    PolygonLightBlur(Host* host, const PixWorld& destination, const PixWorld** lightWorlds,
+                     MultiPlaneLayerData* layer);
     ~PolygonLightBlur() override = default;
 
     // identifiers may be null (light i is then i). Replaces the lights.
@@ -55,13 +67,13 @@ public:
 
 protected:
     void InitLightLimits(bool* used, SInt32* start, SInt32* end) override;
+    bool ResampleUsingWeightedPixMap(const PixWorld& source) override;
 
 private:
     void Init(const Vector2* sourceRect, const PixWorld& destination,
               const SpotLightDataBlock* spots, const LightApplyDataBlock* applies,
               const FindEdgesDataBlock* edges);
     void MakeLitMatrix(const PixWorld& destination);
-    void KeepLitLinesInPerspective();
 
     SpotLightDataBlock fLightSpots[kMaxLights];
     SpotLightDataBlock fPlacedSpots[kMaxLights];

@@ -393,8 +393,7 @@ void PolygonMatrix::ComputeEdgeSpans(bool* used, SInt32* start, SInt32* end, SIn
     }
 }
 
-const EnginePixel* PolygonMatrix::NearestSource(SInt32 line, SInt32 column,
-                                                const SourceRowTable& rows) const {
+void PolygonMatrix::NearestPosition(SInt32 line, SInt32 column, SInt32& v, SInt32& h) const {
     // The denominator at the pixel's corner, the numerators at its centre.
     const float c = float(column), r = float(line);
     const float q = c * fQH + fQK + r * fQV;
@@ -402,12 +401,24 @@ const EnginePixel* PolygonMatrix::NearestSource(SInt32 line, SInt32 column,
     const float ch = c + 0.5f, cv = r + 0.5f;
     const float sh = (fSK * rho + fSH * ch * rho + fSV * rho * cv) * fExtentH + fOffsetH;
     const float sv = (fTK * rho + fTH * ch * rho + fTV * rho * cv) * fExtentV + fOffsetV;
-    const SInt32 h = Truncate(sh), v = Truncate(sv);
+    h = Truncate(sh);
+    v = Truncate(sv);
+}
+
+const EnginePixel* PolygonMatrix::SourcePixel(SInt32 v, SInt32 h,
+                                              const SourceRowTable& rows) const {
     // Also kept to the source image, which the rectangle may pass.
     if (h < fMinH || h >= fMaxH || v < fMinV || v >= fMaxV || h < 0 || v < 0 || h >= rows.Width() ||
         v >= rows.Height())
         return nullptr;
     return rows.Row(v) + h;
+}
+
+const EnginePixel* PolygonMatrix::NearestSource(SInt32 line, SInt32 column,
+                                                const SourceRowTable& rows) const {
+    SInt32 v, h;
+    NearestPosition(line, column, v, h);
+    return SourcePixel(v, h, rows);
 }
 
 void PolygonMatrix::MapCornerFloat(SInt32 line, SInt32 column, float& v, float& h) const {

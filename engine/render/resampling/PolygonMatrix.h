@@ -119,6 +119,10 @@ public:
 protected:
     // The unlimited source position of corner (line, column).
     void MapCornerFloat(SInt32 line, SInt32 column, float& v, float& h) const;
+    // The truncated source pixel of destination pixel (line, column), and
+    // that pixel when it lies in the source (null outside).
+    void NearestPosition(SInt32 line, SInt32 column, SInt32& v, SInt32& h) const;
+    const EnginePixel* SourcePixel(SInt32 v, SInt32 h, const SourceRowTable& rows) const;
 
     // Single precision, for the per-pixel formulas.
     float fSH = 0, fTH = 0, fSV = 0, fTV = 0, fSK = 0, fTK = 0, fQH = 0, fQV = 0, fQK = 0;

@@ -39,14 +39,14 @@ void ResampleTask::SetUp(ResampleProcess* process, const ResampleTask* model) {
         fResampler.reset(new MotionBlurResample(
             fHost, source, process->fHeight, process->fWidth, process->fBinarySplit,
             process->fNumSnapShots, process->fMotionBlurResampleType, process->fPolygons, &crop,
-            0.0f, nullptr, fLightCount, process->fCamera, process->fLayerTransparency,
+            0.0f, process->fLights, fLightCount, process->fCamera, process->fLayerTransparency,
             process->fDistortionData, &dest));
     else
         fResampler.reset(new MotionBlurResample(
             fHost, source, process->fHeight, process->fWidth, process->fBinarySplit,
-            process->fMotionBlurResampleType, process->fShutterOpenPoly, &crop, 0.0f, nullptr,
-            fLightCount, process->fCamera, process->fLayerTransparency, process->fDistortionData,
-            &dest));
+            process->fMotionBlurResampleType, process->fShutterOpenPoly, &crop, 0.0f,
+            process->fLights, fLightCount, process->fCamera, process->fLayerTransparency,
+            process->fDistortionData, &dest));
 }
 
 void ResampleTask::ResampleLines(SInt32 first, SInt32 last) {
@@ -77,7 +77,8 @@ void ResampleTask::ResampleLines(SInt32 first, SInt32 last) {
             MotionBlurPixel* sums = fAccumulator->Accumulators();
             for (SInt32 j = 0; j < p.fNumSnapShots; ++j) {
                 const bool isLight = j == p.fLightSnapshot;
-                PolygonMatrix& m = p.fSnapshotMatrices[j];
+                PolygonMatrix& m =
+                    p.fLightMatrices != nullptr ? *p.fLightMatrices[j] : p.fSnapshotMatrices[j];
                 FixedDistortionMap* map = p.fMaps[j].get();
                 if (lowQuality) {
                     m.AccumulateLineNearest(i, this, map, p.fSourceRows.get(), isLight);
@@ -159,9 +160,9 @@ ResampleProcess::ResampleProcess(PolygonBlur& blur, const PixWorld& source,
     fCropRect = &blur.GetCropRect();
     fPolygons = blur.GetPolygonArray();
     fLightCount = 0;
-    // The lit form's lights light the single-snapshot draw; motion-blurred
-    // snapshots are resampled unlit.
-    if (blur.IsLit() && !fDoMotionBlur) {
+    // The lit form's lights light the draw; a motion-blurred draw lights
+    // its summed line by the levels of the lighting snapshot.
+    if (blur.IsLit()) {
         fLightCount = std::clamp<SInt32>(blur.GetLightCount(), 0, 3);
         for (SInt32 k = 0; k < fLightCount; ++k)
             fLights[k] = blur.GetLight(k);
@@ -225,10 +226,12 @@ void ResampleProcess::Process() {
     // before any band reads them.
     if (!fIs2D) {
         if (fDoMotionBlur) {
-            if (fSnapshotMatrices == nullptr)
+            PolygonMatrix* first =
+                fLightMatrices != nullptr ? fLightMatrices[0] : fSnapshotMatrices;
+            if (first == nullptr)
                 return;
             for (SInt32 j = 0; j < fNumSnapShots; ++j)
-                fSnapshotMatrices[0].SetMapLineBounds(this, fMaps[j].get());
+                first->SetMapLineBounds(this, fMaps[j].get());
         } else {
             if (fLineMatrix == nullptr)
                 return;

@@ -115,6 +115,9 @@ public:
     PolygonMatrix* GetLineMatrix() const { return fLineMatrix; }
     void SetLineMatrix(PolygonMatrix* matrix) { fLineMatrix = matrix; }
     PolygonMatrix* GetSnapshotMatrices() const { return fSnapshotMatrices; }
+    // A lit motion-blurred draw's matrices, one per snapshot, in place of
+    // the snapshot matrices; the list is the caller's.
+    void SetLightMatrices(PolygonMatrix* const* matrices) { fLightMatrices = matrices; }
 
 protected:
     // One band's lines first .. last (both included), by its task.
@@ -149,6 +152,7 @@ private:
     PolygonMatrix* fLineMatrix = nullptr;
     PolygonMatrix* fSnapshotMatrices = nullptr;
     bool fUseLightMatrices = false;
+    PolygonMatrix* const* fLightMatrices = nullptr;
     std::unique_ptr<SourceRowTable> fSourceRows;
     SInt32 fLightSnapshot = 0;
 };

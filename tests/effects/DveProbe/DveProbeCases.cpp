@@ -68,12 +68,15 @@ Model Ambient(int k) {
 // One white light without a cone, 12 (the width) above the centre (6, 4):
 // a pixel's level is trunc(256 h / d) over its distance d from the light.
 // Normal with no mix shows the light alone; Multiply scales the layer.
-Model Lit(bool multiply) {
-    return [multiply](int32_t x, int32_t y, int) {
+// A layer moved by dx whole pixels passes under the light, which stays.
+Model Lit(bool multiply, int32_t moved = 0) {
+    return [multiply, moved](int32_t x, int32_t y, int) {
+        if (x < moved)
+            return kClear;
         const double h = 12, dx = x - 6, dy = y - 4;
         const int level = int(256 * h / std::sqrt(dx * dx + dy * dy + h * h));
         const auto scaled = [&](int c) { return uint8_t(c * level >> 8); };
-        const Colour c = kOpaque.pixel(x, y);
+        const Colour c = kOpaque.pixel(x - moved, y);
         if (!multiply)
             return Colour{255, scaled(255), scaled(255), scaled(255)};
         return Colour{255, scaled(c.red), scaled(c.green), scaled(c.blue)};
@@ -149,6 +152,13 @@ const EffectCase kCases[] = {
      kOpaque,
      {8, 16},
      Lit(true)},
+    {"AMovedLayerPassesUnderTheLight",
+     kProbe,
+     {"Move X=3", "Ambient=0", "Light Intensity=100", "Light Mode=Multiply"},
+     0,
+     kOpaque,
+     {8, 16},
+     Lit(true, 3)},
     LitAndBlurred(),
 };
 

@@ -128,20 +128,41 @@ TEST(DVEDraw, AWholePixelMoveResamplesThePictureAlong) {
 
 TEST(DVEDraw, AnAmbientBelowFullDarkensTheLayerThroughTheLights) {
     // No light is on: outside every light the ambient level scales the
-    // colour, trunc(50 x 2.56) = 128 of 256, and keeps the alpha. The lit
-    // draw resamples in perspective: at 16 bits within an 8-bit step.
+    // unlit draw's colour, trunc(50 x 2.56) = 128 of 256, and keeps its
+    // alpha: of the layer at rest (drawn as its source), and of the smear
+    // of a moving, motion-blurred one. At 16 bits within an 8-bit step.
     constexpr long kStep = ZKT_IS_16BIT ? 128 : 0;
-    Scene s(24, 16);
-    s.key.fValues[53] = 50.0f;
-    DVE dve(&s.host, s.key, s.matrix, s.dest, false);
-    dve.DrawDVE(s.src, false, eFaceFlipNone, nullptr);
-    for (SInt32 r = 0; r < 16; ++r)
-        for (SInt32 c = 0; c < 24; ++c) {
-            const EnginePixel in = s.src.Pixel(r, c), out = s.dest.Pixel(r, c);
-            ASSERT_NEAR(long(in.red) * 128 / 256, long(out.red), kStep) << r << "," << c;
-            ASSERT_NEAR(long(in.blue) * 128 / 256, long(out.blue), kStep) << r << "," << c;
-            ASSERT_EQ(in.alpha, out.alpha) << r << "," << c;
-        }
+    for (const bool blur : {false, true}) {
+        SCOPED_TRACE(blur ? "blurred" : "at rest");
+        const auto draw = [blur](float ambient, const PixWorld& out) {
+            Scene s(24, 16);
+            s.host.InitTotal(1);
+            if (blur) {
+                s.key.fSpeed = 12.0f;
+                s.key.fValues[283] = 180.0f;
+                s.key.fValues[2055] = 1u;
+                s.key.fValues[2054] = 2u;
+            }
+            s.key.fValues[53] = ambient;
+            DVE dve(&s.host, s.key, s.matrix, s.dest, false);
+            dve.DrawDVE(s.src, false, eFaceFlipNone, nullptr);
+            EXPECT_EQ(blur, dve.GetDistortionData().motionBlur);
+            out.Duplicate(s.dest);
+        };
+        PixWorld unlit(24, 16), lit(24, 16);
+        draw(100.0f, unlit);
+        draw(50.0f, lit);
+        for (SInt32 r = 0; r < 16; ++r)
+            for (SInt32 c = 0; c < 24; ++c) {
+                const EnginePixel in = unlit.Pixel(r, c), out = lit.Pixel(r, c);
+                ASSERT_NEAR(long(in.red) * 128 / 256, long(out.red), kStep) << r << "," << c;
+                ASSERT_NEAR(long(in.blue) * 128 / 256, long(out.blue), kStep) << r << "," << c;
+                ASSERT_EQ(in.alpha, out.alpha) << r << "," << c;
+            }
+        // The smear reaches past the layer's left edge at rest.
+        if (blur)
+            EXPECT_LT(unlit.Pixel(8, 3).alpha, kFull);
+    }
 }
 
 TEST(DVEDraw, AZeroScaleLeavesTheDestination) {
