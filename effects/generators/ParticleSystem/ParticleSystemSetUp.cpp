@@ -4,6 +4,7 @@
 // interaction captures turned into maps, and the current frame's motion
 // references and brightness variation.
 #include "EffectFrame.h"
+#include "platform/HostKinds.h"
 #include "ParticleSystemRender.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
@@ -24,6 +25,20 @@ bool Checked(FilterShell& effect, SInt32 index) {
 }
 
 } // namespace
+
+void CheckedOutFractions(const FilterShell& effect, const AEPointControl& point, float& x,
+                         float& y) {
+    x = point.GetFloatX();
+    y = point.GetFloatY();
+    // The control gives a checked-out value as it comes, and this host
+    // hands out pixels.
+    if (point.IsCheckedOut() && !xIsRunningAVX && !xIsRunningPRM) {
+        if (effect.PixelWidth() > 0)
+            x = float(double(x) / effect.PixelWidth());
+        if (effect.PixelHeight() > 0)
+            y = float(double(y) / effect.PixelHeight());
+    }
+}
 
 SInt32 ParticleSystemRender::OutOfMemory() {
     fEffect.SetErrorStatus(memFullErr);
@@ -121,8 +136,7 @@ SInt32 ParticleSystemRender::SetUpHistory() {
     } else {
         const SInt32 frame = SInt32(w.CenterFrame());
         fEffect.CheckoutControl(&fMirrors.centerXY, frame);
-        cx = fMirrors.centerXY.GetFloatX();
-        cy = fMirrors.centerXY.GetFloatY();
+        CheckedOutFractions(fEffect, fMirrors.centerXY, cx, cy);
         fEffect.CheckinControl(&fMirrors.centerXY);
         fEffect.CheckoutControl(&fMirrors.centerZ, frame);
         cz = -fMirrors.centerZ.GetFloatValue();
