@@ -513,8 +513,8 @@ PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* p
     fCalls.push_back(record);
     if (!param || !fParams.Has(index))
         return paramErr;
-    if (index == fRefusedCheckout)
-        return kHostRefused;
+    if (index == fRefusedCheckout && (fRefusedNth == 0 || ++fRefusalCount == fRefusedNth))
+        return fRefusalCode;
     *param = fParams.ValueAt(index, time);
     if (index == 0) {
         // A layer at another time: no pixels on this host yet.

@@ -142,7 +142,14 @@ public:
     PF_Handle GlobalData() const { return fGlobalData; }
 
     // Failures to inject.
-    void RefuseCheckout(int32_t index) { fRefusedCheckout = index; }
+    // Refuses check-outs of parameter index (-1: none) with code: every
+    // one when nth is 0, else only the nth (from 1) counted from this call.
+    void RefuseCheckout(int32_t index, PF_Err code = kHostRefused, int32_t nth = 0) {
+        fRefusedCheckout = index;
+        fRefusalCode = code;
+        fRefusedNth = nth;
+        fRefusalCount = 0;
+    }
     // The user interrupts after that many progress reports (-1: never).
     void AbortAfterProgress(int32_t reports) { fAbortAfter = reports; }
     void Interrupt() { fInterrupted = true; }
@@ -199,6 +206,9 @@ private:
     PF_Handle fGlobalData = nullptr;
     bool fInSetup = false;
     int32_t fRefusedCheckout = -1;
+    PF_Err fRefusalCode = kHostRefused;
+    int32_t fRefusedNth = 0;
+    int32_t fRefusalCount = 0;
     int32_t fAbortAfter = -1;
     int32_t fProgressReports = 0;
     bool fInterrupted = false;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -153,6 +154,38 @@ TEST_F(HostServices, LayersComeAtTheDownsampledSize) {
     }
     fHost.SetLayerSource(3, nullptr);
     zkthost::HostUtilities().dispose_world(nullptr, &full);
+}
+
+// A refused check-out answers the chosen code, for every check-out of the
+// parameter or only its nth one; the others and other parameters succeed.
+TEST_F(HostServices, RefusedCheckoutsWithACodeAtTheNthTime) {
+    struct Case {
+        int32_t nth;
+        std::vector<PF_Err> answers; // five check-outs of parameter 1
+    };
+    const Case cases[] = {{0, {-7, -7, -7, -7, -7}}, {3, {0, 0, -7, 0, 0}}, {1, {-7, 0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nth);
+        fHost.RefuseCheckout(1, -7, c.nth);
+        std::vector<PF_Err> answers;
+        PF_Err other = 1;
+        gDuring = [&](PF_InData* in) {
+            PF_ParamDef def = {};
+            for (int i = 0; i < 5; ++i) {
+                answers.push_back(in->inter.checkout_param(in->effect_ref, 1, 0, 100, 3000, &def));
+                if (answers.back() == 0)
+                    in->inter.checkin_param(in->effect_ref, &def);
+            }
+            other = in->inter.checkout_param(in->effect_ref, 2, 0, 100, 3000, &def);
+            in->inter.checkin_param(in->effect_ref, &def);
+        };
+        fHost.Send(PF_Cmd_USER_CHANGED_PARAM);
+        gDuring = nullptr;
+        EXPECT_EQ(c.answers, answers);
+        EXPECT_EQ(0, other);
+        EXPECT_EQ(0, fHost.OpenCheckouts());
+    }
+    fHost.RefuseCheckout(-1);
 }
 
 } // namespace

@@ -1,10 +1,7 @@
-// "ZKT Particle System": identity, supervision and the factory.
+// "ZKT Particle System": identity and supervision.
 #include "ParticleSystem.h"
 #include "ParticleSystemRender.h"
-#include "PluginEntry.h"
 #include "render/particles/ParticleTypes.h"
-
-#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -109,11 +106,5 @@ SInt32 AEParticleSystemsFilter::Render(PixWorld& source, PixWorld& output) {
 }
 
 } // namespace AEParticleSystemsFilterNS
-
-FilterShell* InstantiateFilter() {
-    return new (std::nothrow) AEParticleSystemsFilterNS::AEParticleSystemsFilter;
-}
-
-const SInt32 gPluginFilterID = 94;
 
 ZKT_END_NAMESPACE

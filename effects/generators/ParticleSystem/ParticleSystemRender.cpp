@@ -124,21 +124,6 @@ SInt32 ParticleSystemRender::Run() {
     return status;
 }
 
-// Exit point 1 follows the composite layer's check-out.
-SInt32 ParticleSystemRender::SetUpFrame() {
-    return 0;
-}
-
-SInt32 ParticleSystemRender::SetUpHistory() {
-    return 0;
-}
-
-// Exit points 2 to 5 follow the boundary and interaction layers'
-// check-outs.
-SInt32 ParticleSystemRender::PrepareLayers() {
-    return 0;
-}
-
 // Guarded region 1: an exception ends the loop with the events made so
 // far, and the frame is drawn from them.
 SInt32 ParticleSystemRender::RunHistory() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ParticleSystemControls.h"
+#include "ParticleSystemState.h"
 #include "ZktConfig.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/PixTypes.h"
@@ -91,6 +92,7 @@ public:
     float UnitZ() const { return fUnitZ; }
     float SystemOpacityFactor() const { return fSystemOpacityFactor; }
     const EnginePixel& AttractorMarkColor() const { return fAttractorMarkColor; }
+    const ParticleRenderState& State() const { return fState; }
 
 private:
     // The phases in the order Run takes them; a non-zero answer ends the
@@ -98,7 +100,12 @@ private:
     SInt32 SetUpFrame();    // layers, references, camera, floor, options
     SInt32 SetUpHistory();  // time model, history window, the event list
     SInt32 PrepareLayers(); // boundary and interaction worlds
-    SInt32 RunHistory();    // one event per generated step, guarded
+    SInt32 CaptureLayer(SInt32 index, bool animated, std::unique_ptr<PixWorld[]>& worlds,
+                        SInt64& count, ShortRect& box);
+    void ReadCurrentMotion();
+    // Sets the status -108 and answers it.
+    SInt32 OutOfMemory();
+    SInt32 RunHistory(); // one event per generated step, guarded
     SInt32 FillEvents();
     void FinishEvents(); // shape mode, neighbour links, shape animation
     SInt32 Draw();       // custom-shape frames (guarded), the generator
@@ -117,6 +124,7 @@ private:
     float fSystemOpacityFactor;
     EnginePixel fAttractorMarkColor;
     SInt32 fCustomShapeFrameCount = 0;
+    ParticleRenderState fState;
     RenderHeap fHeap;
 };
 

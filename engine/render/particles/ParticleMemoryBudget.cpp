@@ -51,4 +51,15 @@ bool ParticleBytesFit(SInt64 count, SInt64 elementBytes) {
     return bytes <= ParticleByteBudget();
 }
 
+bool ParticleByteAccount::Charge(SInt64 count, SInt64 elementBytes) {
+    if (count < 0 || elementBytes < 0)
+        return false;
+    SInt64 bytes = 0, total = 0;
+    if (__builtin_mul_overflow(count, elementBytes, &bytes) ||
+        __builtin_add_overflow(fTotal, bytes, &total) || total > fBudget)
+        return false;
+    fTotal = total;
+    return true;
+}
+
 ZKT_END_NAMESPACE

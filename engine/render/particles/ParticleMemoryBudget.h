@@ -18,4 +18,20 @@ SInt64 ParticleByteBudget();
 // does not fit.
 bool ParticleBytesFit(SInt64 count, SInt64 elementBytes);
 
+// What one render has allocated so far, against the budget read when the
+// account opens: each charge either fits with everything charged before or
+// leaves the total as it was.
+class ParticleByteAccount {
+public:
+    ParticleByteAccount() : fBudget(ParticleByteBudget()) {}
+    // count elements of elementBytes each; false, charging nothing, for a
+    // negative count or size, an overflow, or a total beyond the budget.
+    bool Charge(SInt64 count, SInt64 elementBytes);
+    SInt64 Total() const { return fTotal; }
+
+private:
+    SInt64 fBudget;
+    SInt64 fTotal = 0;
+};
+
 ZKT_END_NAMESPACE

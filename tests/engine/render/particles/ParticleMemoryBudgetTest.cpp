@@ -34,4 +34,19 @@ TEST(ParticleMemoryBudget, UnusableSettingsFallBackToTheMachine) {
     }
 }
 
+// The account keeps a running total: a charge that would pass the budget
+// leaves the total as it was, and later smaller charges still fit.
+TEST(ParticleMemoryBudget, AccountChargesARunningTotal) {
+    ScopedEnvironment set("ZKT_PARTICLE_BYTES", "1000");
+    ParticleByteAccount account;
+    EXPECT_TRUE(account.Charge(60, 10));
+    EXPECT_FALSE(account.Charge(41, 10));
+    EXPECT_EQ(600, account.Total());
+    EXPECT_TRUE(account.Charge(40, 10));
+    EXPECT_FALSE(account.Charge(1, 1));
+    EXPECT_FALSE(account.Charge(-1, 0));
+    EXPECT_FALSE(account.Charge(INT64_MAX, 2));
+    EXPECT_EQ(1000, account.Total());
+}
+
 } // namespace
