@@ -26,7 +26,7 @@ void Frame(benchmark::State& state, float birthRate, SInt32 lifeSpan, bool stepp
     host.fAspectY = float(height);
     const ShortRect frame(0, 0, SInt16(height), SInt16(width));
     PixWorld source(width, height), target(width, height);
-    std::vector<GenerationEvent> events(size_t(lifeSpan));
+    std::vector<GenerationEvent> events(static_cast<size_t>(lifeSpan));
     std::vector<GenerationEvent*> list;
     for (SInt32 i = 0; i < lifeSpan; ++i) {
         GenerationEvent& e = events[size_t(i)];
@@ -36,7 +36,7 @@ void Frame(benchmark::State& state, float birthRate, SInt32 lifeSpan, bool stepp
         e.gravity[1] = 0.05f;
         e.spreadAngle = 1.0f;
         e.shape = ShapeBlurs;
-        e.startSize = e.endSize = 0.01f;
+        e.startSize = e.endSize = 0.0005f; // particles about 20 pixels wide at 1920
         e.startColorUse = e.midColorUse = e.endColorUse = ColorUseCustomColor;
         e.airResistance = stepped ? 0.3f : 0;
         e.frameSerial = i;
@@ -79,7 +79,7 @@ void BM_ParticleDepthSort(benchmark::State& state) {
     g.pixelParticles = new PixelParticle[size_t(n)];
     g.firstParticle = g.pixelParticles;
     g.particleCount = n;
-    std::vector<float> depths(size_t(n));
+    std::vector<float> depths(static_cast<size_t>(n));
     UInt32 s = 1;
     for (SInt32 i = 0; i < n; ++i) {
         s = s * 1664525u + 1013904223u;

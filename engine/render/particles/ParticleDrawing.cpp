@@ -1,5 +1,6 @@
 #include "ParticleFloorGrid.h"
 #include "ParticleGenerator.h"
+#include "ParticleMemoryBudget.h"
 #include "ParticleRotation.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numeric>
 
 ZKT_BEGIN_NAMESPACE
@@ -125,6 +127,10 @@ bool ParticleGenerator::DrawParticles(const PixWorld& target, PixWorld* layer, f
     customShapeFrameCount = frameCount > 0 ? frameCount : 0;
     delete[] customShapeFrames;
     customShapeFrames = nullptr;
+    // A count the memory would grant but not hold is refused as a failed
+    // allocation would be.
+    if (!ParticleBytesFit(customShapeFrameCount, sizeof(CustomShapeLevels)))
+        throw std::bad_alloc();
     customShapeFrames = new CustomShapeLevels[size_t(customShapeFrameCount)];
     if (frameWorlds)
         for (SInt32 i = 0; i < customShapeFrameCount; ++i)

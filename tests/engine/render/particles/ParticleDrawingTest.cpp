@@ -2,6 +2,7 @@
 #include "render/particles/PixelParticle.h"
 
 #include "AlertCapture.h"
+#include "ScopedEnvironment.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "render/chooser/PcParms.h"
@@ -9,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace zkt;
@@ -111,6 +114,16 @@ TEST_F(Drawing, CancelledOnEntryTouchesNothing) {
     EXPECT_FALSE(generator.customShapeUsesColor);
     EXPECT_EQ(5.0f, generator.pixelParticles[0].position.z);
     EXPECT_EQ(0, target.PixelPtr(24, 32)->alpha);
+}
+
+TEST_F(Drawing, AFrameTableOverTheBudgetReachesTheCaller) {
+    ScopedEnvironment budget("ZKT_PARTICLE_BYTES", "1000000");
+    PixWorld target(64, 48);
+    EXPECT_THROW(generator.DrawParticles(target, nullptr, 0, false, false, EnginePixel(),
+                                         INT32_MAX, nullptr, CustomUpright, AnimateCurrentTime,
+                                         false, -1),
+                 std::bad_alloc);
+    EXPECT_EQ(nullptr, generator.customShapeFrames);
 }
 
 TEST_F(Drawing, NoParticlesStillDrawsMarkersAndFloor) {
