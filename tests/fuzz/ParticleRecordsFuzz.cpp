@@ -1,8 +1,8 @@
-// Particle records as a stream carries them: the input is read as a run of
-// particles of both classes, each written back and compared.
+// The base particle record as a stream carries it: the input is read as a
+// run of 2D particles, each written back and compared. The 3D record, which
+// goes on after the base one, is the particle_stream target's.
 #include "params/BigEndian.h"
 #include "params/StreamInPointer.h"
-#include "render/particles/Object3DParticle.h"
 #include "render/particles/PixelParticle.h"
 
 #include <cstdlib>
@@ -35,11 +35,9 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StreamInPointer<BigEndian> in(data, static_cast<int32_t>(size));
-    PixelParticle pixels[4];
-    Object3DParticle objects[4];
+    PixelParticle pixels[8];
     for (int i = 0; i < 8 && in.GetError() == 0; ++i) {
-        GenerationParticle& p = i % 2 ? static_cast<GenerationParticle&>(objects[i / 2])
-                                      : static_cast<GenerationParticle&>(pixels[i / 2]);
+        GenerationParticle& p = pixels[i];
         const int32_t at = in.GetPosition();
         p.Read(in);
         if (in.GetError() != 0)

@@ -1,5 +1,7 @@
 #include "GenerationParticle.h"
 
+#include <utility>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace {
@@ -35,6 +37,20 @@ Stream& GenerationParticle::Write(Stream& stream) {
         return stream;
     EachRecordField(*this, [&stream](float& v) { stream << v; });
     return stream;
+}
+
+void GenerationParticle::SwapFields(GenerationParticle& o) noexcept {
+    using std::swap;
+    swap(position, o.position);
+    swap(visible, o.visible);
+    swap(birthFraction, o.birthFraction);
+    swap(age, o.age);
+    swap(orientation, o.orientation);
+    swap(speed, o.speed);
+    swap(color, o.color);
+    swap(startColor, o.startColor);
+    swap(midColor, o.midColor);
+    swap(endColor, o.endColor);
 }
 
 int CompareDepthAscending(const void* a, const void* b) {

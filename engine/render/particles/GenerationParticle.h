@@ -47,6 +47,9 @@ public:
     EnginePixel endColor;
 
 protected:
+    // Exchanges the fields above with another particle's.
+    void SwapFields(GenerationParticle& other) noexcept;
+
     GenerationParticle(const GenerationParticle&) = default;
     GenerationParticle& operator=(const GenerationParticle&) = default;
     ~GenerationParticle() = default;

@@ -20,6 +20,8 @@
 #include "image/Matrix4.h"
 #include "zktport/MacTypes.h"
 
+#include <vector>
+
 ZKT_BEGIN_NAMESPACE
 
 class PixWorld;
@@ -54,6 +56,56 @@ public:
     // skipped. The camera must be set up first.
     void InitializeCenterPoints(GenerationEvent** events, SInt32 count, Vector3 start, Vector3 end,
                                 float startFraction, float endFraction, bool reverse);
+
+    // Emits the particles of every emitter of the life span, oldest first,
+    // each seeded by seed + its frame serial, placed, given its mixer and
+    // aged to the rendered time. Runs once per generator: a second call
+    // answers false and changes nothing. False also without births and
+    // after a failure ("673" the emitter pass, "674" the particle array or
+    // the production tables; the render is then cancelled).
+    bool InitializeParticles(GenerationEvent** events, ParticleSystemProperties* properties,
+                             SInt32 eventCount, PixWorld* sourceWorld, SInt32 seed,
+                             ShortRect productionLayerRect, ShortRect layerRect,
+                             bool solidLayerEdges, ShortRect frameRect, PixWorld* startColorSource,
+                             float shapeCharacter, bool sparkleFade, float sparkleFadeSpeed,
+                             float positionRandomness, float stepsPerFrame, float eventSpacing,
+                             float timeScale, bool closedFormMotion, bool partialRender,
+                             float partialRenderMinZ, float partialRenderMaxZ, bool perFrameForces,
+                             bool attractor2D, PixWorld* midColorSource, PixWorld* endColorSource);
+    // Births of an emitter in one frame: trunc(rate) from 1 on; below, one
+    // every trunc(1 / rate) frames down to 0.001; none under that.
+    static SInt32 BirthCount(float rate, SInt32 frameSerial);
+    // The sub-unit branch of BirthCount for any rate: a rate above 1 gives a
+    // birth every frame.
+    static SInt32 GetTinyBirthRate(float rate, SInt32 frame);
+    // Spreads the solid pixels (alpha at least half) of the layer over a
+    // table of its own width x height cells; without a solid pixel, or
+    // without room for the working lists, every cell holds itself.
+    static void BuildProductionLayerTable(const PixWorld& layer, ProductionLayerPoint* table);
+
+    // Draws the particles into target, farther ones first, with the current
+    // frame's attractor markers under them, the floor grid at its depth, the
+    // layer at layerDepth and the blur. False when the render was cancelled
+    // on entry or a failure was caught ("675" to "678").
+    bool DrawParticles(const PixWorld& target, PixWorld* layer, float layerDepth, bool showFloor,
+                       bool showAttractors, EnginePixel markerColor, SInt32 customShapeFrameCount,
+                       PixWorld* customShapeFrameWorlds, ParticleCustomShapeType customShapeType,
+                       ParticleShapeAnimationType shapeAnimation, bool customShapeUsesColor,
+                       float blur);
+    // A ring per attractor of the event between its inner and outer radius,
+    // red where a strength is negative and blue otherwise, shaded from the
+    // inner to the outer strength. colour is not read.
+    void DrawAttPoints(const PixWorld& target, GenerationEvent& event, EnginePixel& colour);
+    // Turns every particle about the vertical axis through center by
+    // angle x a factor of its height difference: a band (type 0) or in
+    // proportion (type 1). Other types move nothing.
+    void TwistSpinParticles(float angle, Vector3 center, float range, MeshTwistType type);
+
+    // The drawing order of the particles: those whose depth is no number
+    // first, then the farther ones first (ascending z with the generator's
+    // own camera, descending with a matrix camera), equal depths in array
+    // order. Indices into the array.
+    std::vector<SInt32> DepthOrder() const;
 
     bool GetRenderCancelled() const { return renderCancelled; }
     // Shapes drawn from a trail: 1, 2, 3 and 10, or every shape when all
@@ -123,6 +175,15 @@ public:
     float objectScale = 0;
     bool renderCancelled = false;
     Object3DParticleType object3DMode = Object3DNone;
+    bool emitted = false; // InitializeParticles has run
+
+private:
+    bool EmitterPass(SInt64& total);
+    bool AllocateParticles(SInt64 total);
+    void EmitParticles(SInt32 seed, float eventSpacing, std::vector<ProductionLayerPoint*>& tables,
+                       std::vector<GenerationEvent*>& tabled);
+    void SortByDepth();
+    void DrawFloor(const PixWorld& target, const Vector3* corners);
 };
 
 ZKT_END_NAMESPACE

@@ -83,4 +83,10 @@ enum Object3DParticleType : UInt8 {
     Object3DLine = 4,
 };
 
+// The profile of TwistSpinParticles' turn over the height.
+enum MeshTwistType : UInt8 {
+    MeshTwistBand = 0,
+    MeshTwistLinear = 1,
+};
+
 ZKT_END_NAMESPACE

@@ -10,18 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// Whether a point at height y lies on the side of the floor that is not drawn.
 bool Hidden(ParticleFloorRender render, float y, float floorY) {
-    if (render == FloorRenderAbove)
-        return y > floorY;
-    if (render == FloorRenderBelow)
-        return y <= floorY;
-    return false;
+    return PixelParticle::HiddenByFloor(render, y, floorY);
 }
 
 // Moves the hidden end a along the segment to b until it meets the floor.
@@ -520,6 +516,28 @@ void PixelParticle::InitializeMotion() {
     });
 }
 
+bool PixelParticle::HiddenByFloor(ParticleFloorRender render, float y, float floorY) {
+    if (render == FloorRenderAbove)
+        return y > floorY;
+    if (render == FloorRenderBelow)
+        return y <= floorY;
+    return false;
+}
+
+void PixelParticle::SwapWith(PixelParticle& o) noexcept {
+    using std::swap;
+    SwapFields(o);
+    swap(size, o.size);
+    swap(midpointLocation, o.midpointLocation);
+    swap(amplitude, o.amplitude);
+    swap(frequency, o.frequency);
+    swap(variation, o.variation);
+    swap(sparklePhase, o.sparklePhase);
+    swap(generator, o.generator);
+    swap(event, o.event);
+    swap(trail, o.trail);
+}
+
 PixelParticle::~PixelParticle() {
     delete trail;
     trail = nullptr;
@@ -537,8 +555,10 @@ bool PixelParticle::FloorClipAndRotate() {
 }
 
 bool PixelParticle::FloorClipAndRotateLine() {
+    // Without a trail there is no segment to cut or turn: the particle stays
+    // where it is, and its drawing ends the pass.
     if (!trail)
-        return FloorClipAndRotate();
+        return false;
     if (!generator || !generator->camera.Initialized())
         return false;
     const ParticleFloorRender render = generator->floorRender;

@@ -4,6 +4,7 @@
 
 #include "GenerationParticle.h"
 #include "ParticleTrailPoint.h"
+#include "ParticleTypes.h"
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
 #include "jobs/Host.h"
@@ -84,6 +85,13 @@ public:
     // segment crossing the floor is cut there, and every trail point is
     // turned too. Without a trail the particle is treated as a point.
     bool FloorClipAndRotateLine();
+
+    // Whether a point at height y lies on the side of the floor that the
+    // generator does not draw; a y that is no number never does.
+    static bool HiddenByFloor(ParticleFloorRender render, float y, float floorY);
+
+    // Exchanges the whole state with another particle of the same array.
+    void SwapWith(PixelParticle& other) noexcept;
 
     // The flight of a line shape: the head at age and, in a new one-point
     // trail, the tail at age - delayScale x the generator's tail delay, both

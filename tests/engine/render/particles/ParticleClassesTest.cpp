@@ -329,12 +329,18 @@ TEST_F(FloorClip, ALineOnTheFloor) {
     EXPECT_FALSE(p.visible);
 }
 
-TEST_F(FloorClip, ALineWithoutTrailIsClippedAsAPoint) {
+TEST_F(FloorClip, ALineWithoutTrailIsLeftUnturned) {
     SetCamera();
     SetFloor(FloorRenderAbove);
-    EXPECT_FALSE(At(0, 150, 0).FloorClipAndRotateLine());
-    EXPECT_FALSE(particle.visible);
-    EXPECT_TRUE(At(0, 50, 0).FloorClipAndRotateLine());
+    for (float y : {150.0f, 50.0f}) {
+        PixelParticle& p = At(3, y, 7);
+        p.visible = true;
+        EXPECT_FALSE(p.FloorClipAndRotateLine());
+        EXPECT_TRUE(p.visible);
+        EXPECT_EQ(3.0f, p.position.x);
+        EXPECT_EQ(y, p.position.y);
+        EXPECT_EQ(7.0f, p.position.z);
+    }
 }
 
 TEST(GenerationEvent, ConstructionCopyAndMove) {
