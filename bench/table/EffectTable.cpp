@@ -49,6 +49,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Radiant Edges", {"Smooth Details=100", "Bloom=100"}},
     {"ZKT Ripply Light", {"Waveform=Circle", "Ripple Intensity=300"}},
     {"ZKT Film Damage", {"Flicker On=1", "Shake On=1"}},
+    {"ZKT Temporal Blur", {"Amount (Frames)=15"}},
 };
 
 struct Size {
