@@ -311,17 +311,22 @@ TEST(HostCommandLine, TheLogNamesEveryCheckoutWithItsFrameAndPixels) {
     const std::vector<std::string> base = {
         "render", "ZKT Temporal Blur", "-i", in, "-o", scratch / "o.png", "--bpc",
         "8",      "--log-checkouts"};
-    // Frame 50 of 100: the seven frames 47 to 53, each checked in again.
-    std::vector<std::string> args = base;
-    args.insert(args.end(), {"--time", "5050", "--duration", "100"});
-    HostRun run = HostIn(ZKT_DELIVERABLE_DIR, args);
-    ASSERT_EQ(0, run.code) << run.err;
+    // Frame 50 of 100: the seven frames 47 to 53, each checked in again, at
+    // both depths.
     std::vector<std::string> want;
     for (int f = 47; f <= 53; ++f)
         want.push_back("check-out param 0 time " + std::to_string(f * 100) + " frame " +
                        std::to_string(f) + " pixels");
-    EXPECT_EQ(want, Checkouts(run.out));
-    EXPECT_NE(std::string::npos, run.out.find("check-in param 0 time 5300 frame 53 pixels"));
+    std::vector<std::string> args;
+    HostRun run;
+    for (const char* bpc : {"8", "16"}) {
+        args = base;
+        args.insert(args.end(), {"--time", "5050", "--duration", "100", "--bpc", bpc});
+        run = HostIn(ZKT_DELIVERABLE_DIR, args);
+        ASSERT_EQ(0, run.code) << run.err;
+        EXPECT_EQ(want, Checkouts(run.out)) << bpc;
+        EXPECT_NE(std::string::npos, run.out.find("check-in param 0 time 5300 frame 53 pixels"));
+    }
 
     // The layers' own step twice the step: field time doubles the window,
     // and the frames are the layer's own.

@@ -66,6 +66,17 @@ TEST(TemporalBlurCentred, KernelsAroundTheSourceTime) {
     }
 }
 
+// A caller's stepped numbering: entries before the base frame, then steps
+// of the separation.
+TEST(TemporalBlurCentred, TheSteppedNumbering) {
+    TestHost host;
+    TemporalBlur blur(&host, 0.45f, 10.0f, 100.0f);
+    blur.SetSteppedWindow(40, 1, 3);
+    EXPECT_EQ(37, blur.FrameForIndex(0));
+    EXPECT_EQ(40, blur.FrameForIndex(1));
+    EXPECT_EQ(43, blur.FrameForIndex(2));
+}
+
 TEST(TemporalBlurCentred, AMissingFrameLowersAlphaByItsShare) {
     TestHost host;
     TemporalBlur blur(&host, 0.45f, 10.0f, 100.0f);

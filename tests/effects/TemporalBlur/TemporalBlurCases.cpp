@@ -114,6 +114,13 @@ EffectCase FieldTime() {
     return c;
 }
 
+EffectCase MidFrame() {
+    // A host time within frame 50 renders frame 50.
+    EffectCase c = Blend("AHostTimeWithinAFrameRendersThatFrame", {}, 50, {47, 1, kGaussian});
+    c.hostTime = 5073;
+    return c;
+}
+
 EffectCase Reading(const char* name, std::vector<std::string> settings) {
     EffectCase c = Case(name, std::move(settings), 50);
     c.model = Source(50);
@@ -214,6 +221,7 @@ const EffectCase kCases[] = {
           {kDuration - 4, 1, {25, 60, 88, 100}}),
     Blend("SeparationTwo", {"Frame Separation=2", "Amount (Frames)=4"}, 50, {44, 2, kGaussian}),
     FieldTime(),
+    MidFrame(),
     Reading("MixWithOriginal100CopiesTheSource", {"Mix with Original=100"}),
     Reading("NoAmountCopiesTheSource", {"Amount (Frames)=0"}),
     Missing(),
