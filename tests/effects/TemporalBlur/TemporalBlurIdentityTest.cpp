@@ -45,8 +45,14 @@ TEST(TemporalBlurIdentity, BothBuildsAnswerTheirFlags) {
     }
 }
 
-// The declared parameters' host IDs, names and popup items in order.
-std::vector<PF_ParamDef> Declared(bool makerHost) {
+// The declared parameters in order; popup items are copied out, as the
+// plug-in's texts go with its file.
+struct Declaration {
+    PF_ParamDef def;
+    std::string items;
+};
+
+std::vector<Declaration> Declared(bool makerHost) {
     RegistryHome home;
     PluginModule module(kAex);
     EXPECT_TRUE(module.Loaded()) << module.Error();
@@ -55,9 +61,14 @@ std::vector<PF_ParamDef> Declared(bool makerHost) {
     EffectInstance instance(module.Entry(), options);
     EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
     EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
-    std::vector<PF_ParamDef> defs;
-    for (int32_t i = 1; i < instance.Params().Count(); ++i)
-        defs.push_back(instance.Params().Definition(i));
+    std::vector<Declaration> defs;
+    for (int32_t i = 1; i < instance.Params().Count(); ++i) {
+        Declaration d{instance.Params().Definition(i), {}};
+        if (d.def.param_type == PF_Param_POPUP && d.def.u.pd.namesptr)
+            d.items = d.def.u.pd.namesptr;
+        d.def.u.pd.namesptr = nullptr;
+        defs.push_back(d);
+    }
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     return defs;
 }
@@ -71,36 +82,36 @@ TEST(TemporalBlurIdentity, ControlsAndTheirHostIDs) {
                                       963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974};
     for (bool maker : {true, false}) {
         SCOPED_TRACE(maker ? "maker's host" : "another host");
-        const std::vector<PF_ParamDef> defs = Declared(maker);
+        const std::vector<Declaration> defs = Declared(maker);
         std::vector<int32_t> want = ids;
         if (!maker)
             want.erase(want.begin() + 1);
         std::vector<int32_t> got;
-        for (const PF_ParamDef& d : defs)
-            got.push_back(d.uu.id);
+        for (const Declaration& d : defs)
+            got.push_back(d.def.uu.id);
         EXPECT_EQ(want, got);
     }
-    const std::vector<PF_ParamDef> defs = Declared(false);
+    const std::vector<Declaration> defs = Declared(false);
     ASSERT_GE(defs.size(), 18u);
     // Position 3 onward (the list starts at position 1, without position 2).
-    const PF_ParamDef& amount = defs[1];
+    const PF_ParamDef& amount = defs[1].def;
     EXPECT_STREQ("Amount (Frames)", amount.name);
     EXPECT_NE(0, amount.flags & PF_ParamFlag_SUPERVISE);
     EXPECT_EQ(2 << 16, amount.u.fd.dephault);
     EXPECT_EQ(60 << 16, amount.u.fd.slider_max);
-    const PF_ParamDef& shape = defs[6];
+    const PF_ParamDef& shape = defs[6].def;
     EXPECT_STREQ("Blur Shape", shape.name);
-    EXPECT_STREQ("Gaussian|Flat ", shape.u.pd.namesptr);
-    const PF_ParamDef& threshold = defs[9];
+    EXPECT_EQ("Gaussian|Flat ", defs[6].items);
+    const PF_ParamDef& threshold = defs[9].def;
     EXPECT_STREQ("Blur Threshold", threshold.name);
     EXPECT_EQ(50 << 16, threshold.u.fd.slider_max);
     EXPECT_EQ(200 << 16, threshold.u.fd.valid_max);
-    const PF_ParamDef& mix = defs[16];
+    const PF_ParamDef& mix = defs[16].def;
     EXPECT_STREQ("Mix with Original", mix.name);
     // Within the last fixed-point step.
     EXPECT_NEAR(-300 * 65536, mix.u.fd.slider_min, 1);
     EXPECT_NEAR(-1000 * 65536, mix.u.fd.valid_min, 1);
-    EXPECT_EQ(27, defs[13].u.pd.num_choices); // "Apply Mode"
+    EXPECT_EQ(27, defs[13].def.u.pd.num_choices); // "Apply Mode"
 }
 
 } // namespace
