@@ -4,6 +4,7 @@
 // peers run.
 #include "BenchFrames.h"
 #include "TestHost.h"
+#include "TimeEffects/TemporalBlur.h"
 #include "TimeEffects/TemporalNoise.h"
 #include "TimeEffects/TrailInsert.h"
 #include "foundation/MinMax.h"
@@ -138,6 +139,41 @@ void BM_TrailInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_TrailInsert)->Apply(InsertArgs);
 
+// --- Frame blending -----------------------------------------------------------
+
+// Arguments: frames, width, height. The window is a flat one of that many
+// frames; each run adds every frame and resolves.
+void BlendArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t frames : {7, 31})
+        for (int64_t h : {1080, 2160})
+            b->Args({frames, h * 16 / 9, h});
+    b->ArgNames({"frames", "w", "h"})->Unit(benchmark::kMillisecond);
+}
+
+void BM_TemporalBlurBlend(benchmark::State& state) {
+    const SInt32 frames = SInt32(state.range(0));
+    const SInt32 w = SInt32(state.range(1)), h = SInt32(state.range(2));
+    TestHost host;
+    PixWorld a(w, h), b(w, h), out(w, h);
+    benchframes::Pattern(a, 3);
+    benchframes::Pattern(b, 7);
+    TemporalBlurSettings settings;
+    settings.amount = float(frames / 2) + 0.5f;
+    settings.shape = 1;
+    settings.falloff = 0;
+    for (auto _ : state) {
+        TemporalBlur blur(&host, settings, 100, 200, false);
+        blur.AllocateSums(a.Box());
+        for (SInt32 k = 0; k < blur.GetFrameCount(); ++k)
+            blur.AddFrame(k % 2 ? b : a, k);
+        blur.Finish(a, out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(w) * h * frames *
+                            int64_t(sizeof(EnginePixel)));
+}
+BENCHMARK(BM_TemporalBlurBlend)->Apply(BlendArgs);
+
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 
 int PeerType() {
@@ -195,6 +231,25 @@ void BM_OpenCVHlsRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
 }
 BENCHMARK(BM_OpenCVHlsRoundTrip)->Apply(PeerSizes);
+
+// The frame blend's peer: a chain of weighted accumulations into a float
+// image, then the conversion back.
+void BM_OpenCVAccumulateWeighted(benchmark::State& state) {
+    const int frames = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2));
+    cv::Mat a(h, w, PeerType()), b(h, w, PeerType()), sum, out;
+    cv::randu(a, 0, ZKT_IS_16BIT ? 32768 : 255);
+    cv::randu(b, 0, ZKT_IS_16BIT ? 32768 : 255);
+    for (auto _ : state) {
+        sum = cv::Mat::zeros(h, w, CV_32FC4);
+        for (int k = 0; k < frames; ++k)
+            cv::accumulateWeighted(k % 2 ? b : a, sum, 1.0 / (k + 1));
+        sum.convertTo(out, PeerType());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(w) * h * frames *
+                            int64_t(ZKT_IS_16BIT ? 8 : 4));
+}
+BENCHMARK(BM_OpenCVAccumulateWeighted)->Apply(BlendArgs);
 
 #endif
 

@@ -323,9 +323,7 @@ void EffectInstance::FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) 
         it = fLayers.find(0);
     if (it == fLayers.end() || !it->second)
         return;
-    const int32_t step = fOptions.localTimeStep > 0 ? fOptions.localTimeStep : 1;
-    const auto frame = static_cast<int32_t>(std::floor(double(time) / double(step)));
-    const PF_LayerDef* world = it->second(frame, fOptions.deep);
+    const PF_LayerDef* world = it->second(FrameAt(time), fOptions.deep);
     if (!world) {
         // Outside the clip: a layer with no pixels, which is no error.
         layer.data = nullptr;
@@ -508,27 +506,61 @@ void EffectInstance::SetSequenceBytes(const std::vector<unsigned char>& bytes) {
     memory.Unlock(fSequenceData);
 }
 
+int32_t EffectInstance::FrameAt(int32_t time) const {
+    const int32_t step = fOptions.localTimeStep > 0 ? fOptions.localTimeStep : 1;
+    return static_cast<int32_t>(std::floor(double(time) / double(step)));
+}
+
 PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* param) {
     CallRecord record{CallRecord::Checkout, index, time, 0, {}};
-    fCalls.push_back(record);
-    if (!param || !fParams.Has(index))
+    record.frame = FrameAt(time);
+    const auto at = std::make_pair(index, record.frame);
+    if (!param || !fParams.Has(index)) {
+        fCalls.push_back(record);
         return paramErr;
-    if (index == fRefusedCheckout && (fRefusedNth == 0 || ++fRefusalCount == fRefusedNth))
-        return fRefusalCode;
+    }
+    const bool refusedAll =
+        index == fRefusedCheckout && (fRefusedNth == 0 || ++fRefusalCount == fRefusedNth);
+    if (refusedAll || std::find(fRefusedAt.begin(), fRefusedAt.end(), at) != fRefusedAt.end()) {
+        fCalls.push_back(record);
+        return refusedAll ? fRefusalCode : kHostRefused;
+    }
     *param = fParams.ValueAt(index, time);
     if (index == 0) {
         // A layer at another time: no pixels on this host yet.
         param->u.ld.width = LayerSide(fOptions.width, fOptions.downsampleX);
         param->u.ld.height = LayerSide(fOptions.height, fOptions.downsampleY);
     }
-    if (param->param_type == PF_Param_LAYER)
+    if (param->param_type == PF_Param_LAYER) {
         FillLayer(index, time, param->u.ld);
+        if (std::find(fEmptyAt.begin(), fEmptyAt.end(), at) != fEmptyAt.end()) {
+            param->u.ld.data = nullptr;
+            param->u.ld.layer_ref = nullptr;
+        }
+        record.pixels = param->u.ld.data != nullptr;
+    } else {
+        record.pixels = true;
+    }
+    fCalls.push_back(record);
+    // The list of open check-outs stays short: effects check in what they
+    // check out, so this reuses its room.
+    fOpen.emplace_back(param, record);
     ++fOpenCheckouts;
     return 0;
 }
 
 PF_Err EffectInstance::CheckinParam(PF_ParamDef* param) {
-    fCalls.push_back(CallRecord{CallRecord::Checkin, 0, 0, 0, {}});
+    CallRecord record{CallRecord::Checkin, 0, 0, 0, {}};
+    auto open = std::find_if(fOpen.rbegin(), fOpen.rend(),
+                             [param](const auto& o) { return o.first == param; });
+    if (open == fOpen.rend() && !fOpen.empty())
+        open = fOpen.rbegin();
+    if (param && open != fOpen.rend()) {
+        record = open->second;
+        record.kind = CallRecord::Checkin;
+        fOpen.erase(std::next(open).base());
+    }
+    fCalls.push_back(record);
     if (!param)
         return paramErr;
     if (fOpenCheckouts > 0)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zkthost {
@@ -85,6 +86,10 @@ struct CallRecord {
     // parameters changed since the state
     int32_t flags = 0;
     std::string name; // the parameter's name as updated, or the suite's
+    // Check-outs and check-ins: the layer's frame at the time (by the local
+    // time step) and whether the host handed pixels for it.
+    int32_t frame = 0;
+    bool pixels = false;
 };
 
 // What FRAME_SETUP answered: the output's size and where the input's
@@ -150,6 +155,18 @@ public:
         fRefusedNth = nth;
         fRefusalCount = 0;
     }
+    // A check-out of parameter index at one frame (by the local time step):
+    // refused, or answered as a layer without pixels.
+    void RefuseCheckoutAt(int32_t index, int32_t frame) { fRefusedAt.emplace_back(index, frame); }
+    void NoPixelsAt(int32_t index, int32_t frame) { fEmptyAt.emplace_back(index, frame); }
+    void ClearInjections() {
+        RefuseCheckout(-1);
+        fRefusedAt.clear();
+        fEmptyAt.clear();
+        fAbortAfter = -1;
+    }
+    // The frame a host time falls in, by the local time step (floored).
+    int32_t FrameAt(int32_t time) const;
     // The user interrupts after that many progress reports (-1: never).
     void AbortAfterProgress(int32_t reports) { fAbortAfter = reports; }
     void Interrupt() { fInterrupted = true; }
@@ -209,6 +226,10 @@ private:
     PF_Err fRefusalCode = kHostRefused;
     int32_t fRefusedNth = 0;
     int32_t fRefusalCount = 0;
+    std::vector<std::pair<int32_t, int32_t>> fRefusedAt;
+    std::vector<std::pair<int32_t, int32_t>> fEmptyAt;
+    // Open check-outs by the definition they filled, for the check-in's record.
+    std::vector<std::pair<const PF_ParamDef*, CallRecord>> fOpen;
     int32_t fAbortAfter = -1;
     int32_t fProgressReports = 0;
     bool fInterrupted = false;

@@ -52,6 +52,11 @@ const char* const kUsage =
     "  render ... --duration FRAMES  the clip's length (default: up to the last frame)\n"
     "  render ... --time-scale N --time-step N  the host's time units per second and per\n"
     "                       frame (default 3000 and 100: 30 frames per second)\n"
+    "  render ... --time T  render one frame at host time T (any whole number, in time units)\n"
+    "  render ... --local-time-step N  the layers' own time step (default the time step;\n"
+    "                       twice it for field time)\n"
+    "  render ... --log-checkouts  print every check-out and check-in: parameter, time,\n"
+    "                       frame, pixels or none\n"
     "  --set VALUE forms    sliders: a number (clamped to the slider's range); angles:\n"
     "                       degrees; checkboxes: 0 or 1; colours: R,G,B (0 to 255 each);\n"
     "                       points: X,Y in layer pixels; popups: an item number (from 1)\n"
@@ -465,6 +470,13 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
             return false;
         }
         host.pixelAspect = {num, uint32_t(den)};
+    } else if (option == "--local-time-step") {
+        int32_t units = 0;
+        if (!ParsePositive(value, units)) {
+            err << "zkt-host: " << option << " takes a whole number from 1, not " << value << "\n";
+            return false;
+        }
+        host.localTimeStep = units;
     } else if (option == "--time-scale" || option == "--time-step") {
         int32_t units = 0;
         if (!ParsePositive(value, units)) {
@@ -509,8 +521,31 @@ private:
     std::map<int32_t, std::unique_ptr<PngFrame>> fImages;
 };
 
+// A 32-bit signed host time, all of the text.
+bool ParseHostTime(const std::string& text, int32_t& value) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE ||
+        v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max() ||
+        std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    value = int32_t(v);
+    return true;
+}
+
+// One line per check-out and check-in of the render.
+void LogCheckouts(const std::vector<CallRecord>& calls, std::ostream& out) {
+    for (const CallRecord& r : calls)
+        if (r.kind == CallRecord::Checkout || r.kind == CallRecord::Checkin)
+            out << (r.kind == CallRecord::Checkout ? "check-out" : "check-in") << " param "
+                << r.index << " time " << r.time << " frame " << r.frame << " "
+                << (r.pixels ? "pixels" : "none") << "\n";
+}
+
 int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
-    std::string input, output, frames, duration;
+    std::string input, output, frames, duration, time;
+    bool logCheckouts = false, localStepGiven = false, timeGiven = false;
     int bpc = 16;
     std::vector<std::string> sets;
     std::vector<std::string> masks;
@@ -543,6 +578,12 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         } else if (w[i] == "--duration") {
             if (!next(duration))
                 return 2;
+        } else if (w[i] == "--time") {
+            if (!next(time))
+                return 2;
+            timeGiven = true;
+        } else if (w[i] == "--log-checkouts") {
+            logCheckouts = true;
         } else if (w[i] == "--set") {
             if (!next(v))
                 return 2;
@@ -569,10 +610,12 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             }
             layers.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (w[i] == "--downsample" || w[i] == "--fields" || w[i] == "--quality" ||
-                   w[i] == "--aspect" || w[i] == "--time-scale" || w[i] == "--time-step") {
+                   w[i] == "--aspect" || w[i] == "--time-scale" || w[i] == "--time-step" ||
+                   w[i] == "--local-time-step") {
             const std::string option = w[i];
             if (!next(v) || !ParseHostOption(option, v, host, err))
                 return 2;
+            localStepGiven = localStepGiven || option == "--local-time-step";
         } else {
             err << "zkt-host: unknown render argument " << w[i] << "\n";
             return 2;
@@ -590,13 +633,29 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     }
     // Every frame's time, up to the end of the last, is a 32-bit host time.
     const int32_t timeStep = host.timeStep > 0 ? host.timeStep : 1;
+    // One frame at a host time of its own: the frame it falls in names the
+    // input's file and ends the clip by default.
+    int32_t hostTime = 0;
+    const bool atTime = timeGiven;
+    if (atTime) {
+        if (!frames.empty()) {
+            err << "zkt-host: --time and --frames exclude each other\n";
+            return 2;
+        }
+        if (!ParseHostTime(time, hostTime)) {
+            err << "zkt-host: --time takes a whole number of time units (32 bits), not " << time
+                << "\n";
+            return 2;
+        }
+        first = last = int64_t(std::floor(double(hostTime) / double(timeStep)));
+    }
     if (last > LastFrameInHostTime(timeStep)) {
         err << "zkt-host: frame " << last << " lies beyond the host's 32-bit time; frames go up to "
             << LastFrameInHostTime(timeStep) << "\n";
         return 2;
     }
     // The clip runs to the end of the last frame rendered unless told.
-    int32_t totalTime = int32_t((last + 1) * timeStep);
+    int32_t totalTime = int32_t(std::max<int64_t>(last + 1, 1) * timeStep);
     if (!duration.empty() && !ParseDuration(duration, timeStep, totalTime, error)) {
         err << "zkt-host: " << error << "\n";
         return 2;
@@ -643,10 +702,20 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     options.height = firstImage->Height();
     options.deep = bpc == 16;
     options.timeStep = timeStep;
+    if (!localStepGiven)
+        options.localTimeStep = timeStep;
     options.duration = totalTime;
     EffectInstance instance(module.Entry(), options);
+    // Layers have pixels only in the clip, from time 0 to its total time,
+    // and at the frame being rendered (a render past the clip's end still
+    // shows its layers).
+    const int32_t localStep = options.localTimeStep;
+    auto inClip = [localStep, totalTime, &instance](int32_t frame) {
+        return (frame >= 0 && int64_t(frame) * localStep < int64_t(totalTime)) ||
+               frame == instance.FrameAt(instance.CurrentTime());
+    };
     instance.SetLayerSource(0, [&](int32_t frame, bool deep) -> const PF_LayerDef* {
-        PngFrame* image = load(frame);
+        PngFrame* image = inClip(frame) ? load(frame) : nullptr;
         return image ? image->World(deep) : nullptr;
     });
     ClearUserAbort();
@@ -696,10 +765,11 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             code = 1;
             break;
         }
-        instance.SetLayerSource(index, [frames](int32_t frame, bool deep) -> const PF_LayerDef* {
-            PngFrame* image = frames->Load(frame);
-            return image ? image->World(deep) : nullptr;
-        });
+        instance.SetLayerSource(index,
+                                [frames, inClip](int32_t frame, bool deep) -> const PF_LayerDef* {
+                                    PngFrame* image = inClip(frame) ? frames->Load(frame) : nullptr;
+                                    return image ? image->World(deep) : nullptr;
+                                });
     }
     for (const std::string& assignment : masks) {
         if (code)
@@ -716,7 +786,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     }
     const int64_t total = last - first + 1;
     for (int64_t frame = first; code == 0 && frame <= last; ++frame) {
-        instance.SetCurrentTime(int32_t(frame * timeStep));
+        instance.SetCurrentTime(atTime ? hostTime : int32_t(frame * timeStep));
+        instance.ClearCalls();
         if ((e = instance.Send(PF_Cmd_FRAME_SETUP))) {
             fail("frame set-up", e);
             break;
@@ -733,6 +804,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         }
         e = instance.Send(PF_Cmd_RENDER, nullptr, &world);
         warn();
+        if (logCheckouts)
+            LogCheckouts(instance.Calls(), out);
         if (e) {
             fail("render", e);
         } else {
@@ -752,7 +825,6 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     std::signal(SIGINT, previous);
-    (void)out;
     return code;
 }
 

@@ -79,7 +79,8 @@ class LayerFrames {
 public:
     LayerFrames(const InputFrame& input, bool deep) : fInput(input), fDeep(deep) {}
     const PF_LayerDef* At(int32_t frame) {
-        if (frame < fInput.firstFrame || frame > fInput.lastFrame)
+        if (frame < fInput.firstFrame || frame > fInput.lastFrame ||
+            std::find(fInput.missing.begin(), fInput.missing.end(), frame) != fInput.missing.end())
             return nullptr;
         std::unique_ptr<LayerWorld>& world = fWorlds[fInput.atFrame ? frame : 0];
         if (!world)
@@ -148,6 +149,49 @@ std::string Folder(const EffectCase& c) {
                                                                          : ZKT_EFFECT_PLUGIN_DIR;
 }
 
+// The pattern a poisoned output holds before RENDER.
+uint8_t PoisonByte(size_t i) {
+    return uint8_t(i * 37 + 11);
+}
+
+void Poison(PF_LayerDef& world, bool deep) {
+    const size_t row = size_t(world.width) * (deep ? 8 : 4);
+    for (int32_t y = 0; y < world.height; ++y) {
+        auto* p = static_cast<uint8_t*>(world.data) + ptrdiff_t(y) * world.rowbytes;
+        for (size_t i = 0; i < row; ++i)
+            p[i] = PoisonByte(size_t(y) * row + i);
+    }
+}
+
+bool StillPoisoned(const std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != PoisonByte(i))
+            return false;
+    return true;
+}
+
+// The check-outs since call first of the layers the case shows (the input
+// and its named layers), against the case's.
+::testing::AssertionResult ExpectCheckouts(const EffectCase& c, const EffectInstance& instance,
+                                           size_t first, const std::vector<int32_t>& shown) {
+    if (!c.checkouts)
+        return ::testing::AssertionSuccess();
+    std::ostringstream got, want;
+    const std::vector<CallRecord>& calls = instance.Calls();
+    for (size_t i = first; i < calls.size(); ++i) {
+        const CallRecord& r = calls[i];
+        if (r.kind == CallRecord::Checkout &&
+            std::find(shown.begin(), shown.end(), r.index) != shown.end())
+            got << " (" << r.index << ", " << r.frame << ")";
+    }
+    for (const EffectCase::Checkout& o : *c.checkouts)
+        want << " (" << o.param << ", " << o.frame << ")";
+    if (got.str() == want.str())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "layer check-outs (parameter, frame):" << got.str() << "; expected:" << want.str();
+}
+
 std::string TwinPath(const EffectCase& c) {
     return Folder(c) + "/Lib/ZKT3BitDepthSupport/" + c.effect + ".ab8";
 }
@@ -204,6 +248,15 @@ std::string TwinPath(const EffectCase& c) {
     options.downsampleY = c.downsampleY;
     options.pixelAspect = c.pixelAspect;
     options.makerHost = c.makerHost;
+    options.timeScale = c.timeScale;
+    options.timeStep = c.timeStep;
+    options.localTimeStep = c.localTimeStep > 0 ? c.localTimeStep : c.timeStep;
+    if (c.applID)
+        options.applID = c.applID;
+    if (c.specMajor) {
+        options.specMajor = c.specMajor;
+        options.specMinor = c.specMinor;
+    }
     options.duration = c.duration >= 0
                            ? c.duration * options.timeStep
                            : std::max(options.duration, (c.frame + 1) * options.timeStep);
@@ -211,6 +264,7 @@ std::string TwinPath(const EffectCase& c) {
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&layer](int32_t at, bool) { return layer.At(at); });
     std::vector<std::unique_ptr<LayerFrames>> layers;
+    std::vector<int32_t> shown = {0};
 
     ::testing::AssertionResult result =
         Check("GLOBAL_SETUP", instance.Send(PF_Cmd_GLOBAL_SETUP), instance);
@@ -224,6 +278,7 @@ std::string TwinPath(const EffectCase& c) {
                 result = ::testing::AssertionFailure() << "no layer parameter " << name;
                 break;
             }
+            shown.push_back(index);
             layers.push_back(std::make_unique<LayerFrames>(input, options.deep));
             LayerFrames* shown = layers.back().get();
             instance.SetLayerSource(index, [shown](int32_t at, bool) { return shown->At(at); });
@@ -250,7 +305,7 @@ std::string TwinPath(const EffectCase& c) {
             result = RenderAt(instance, at, options, earlier);
     }
     if (result) {
-        instance.SetCurrentTime(c.frame * options.timeStep);
+        instance.SetCurrentTime(c.hostTime ? *c.hostTime : c.frame * options.timeStep);
         result = Check("FRAME_SETUP", instance.Send(PF_Cmd_FRAME_SETUP), instance);
     }
     if (result) {
@@ -265,7 +320,24 @@ std::string TwinPath(const EffectCase& c) {
                                             frame.deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world),
                   instance);
         if (result) {
-            result = Check("RENDER", instance.Send(PF_Cmd_RENDER, nullptr, &world), instance);
+            if (c.poison || c.untouched)
+                Poison(world, frame.deep);
+            for (const EffectCase::Checkout& o : c.refused)
+                instance.RefuseCheckoutAt(o.param, o.frame);
+            for (const EffectCase::Checkout& o : c.withoutPixels)
+                instance.NoPixelsAt(o.param, o.frame);
+            instance.AbortAfterProgress(c.abortAfterProgress);
+            const size_t callsBefore = instance.Calls().size();
+            const PF_Err status = instance.Send(PF_Cmd_RENDER, nullptr, &world);
+            instance.ClearInjections();
+            if (c.status == PF_Err_NONE)
+                result = Check("RENDER", status, instance);
+            else if (status != c.status)
+                result = ::testing::AssertionFailure()
+                         << "RENDER answered " << status << ", expected " << c.status << ": "
+                         << instance.ReturnMessage();
+            if (result)
+                result = ExpectCheckouts(c, instance, callsBefore, shown);
             // An effect delivered only in 8 bits says so when asked for 16.
             if (result && frame.deep && EightBitAlone(c) &&
                 instance.ReturnMessage().find("Cannot process 16-bit color") == std::string::npos)
@@ -284,6 +356,8 @@ std::string TwinPath(const EffectCase& c) {
                             static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowbytes,
                             row);
             HostUtilities().dispose_world(nullptr, &world);
+            if (result && c.untouched && !StillPoisoned(frame.bytes))
+                result = ::testing::AssertionFailure() << "the render wrote into the output";
         }
         if (result)
             result = Check("FRAME_SETDOWN", instance.Send(PF_Cmd_FRAME_SETDOWN), instance);
@@ -364,7 +438,8 @@ using namespace effectbench;
 
 TEST_P(EffectBench, RendersTheCase) {
     const EffectCase& c = GetParam();
-    ASSERT_TRUE(c.model || !c.pixels.empty() || !c.references.empty())
+    ASSERT_TRUE(c.model || !c.pixels.empty() || !c.references.empty() || c.untouched ||
+                c.checkouts || c.status != PF_Err_NONE)
         << "the case expects nothing";
     ASSERT_TRUE(c.input.pixel || c.input.atFrame) << "the case has no input frame";
     std::vector<std::pair<int, Frame>> byDepth;
@@ -401,7 +476,7 @@ TEST_P(EffectBench, RendersTheCase) {
             }
         byDepth.emplace_back(depth, std::move(serial));
     }
-    if (!c.depthsAgree || byDepth.size() < 2)
+    if (!c.depthsAgree || byDepth.size() < 2 || c.untouched || c.status != PF_Err_NONE)
         return;
     const Frame& eight = byDepth[0].first == 8 ? byDepth[0].second : byDepth[1].second;
     const Frame& sixteen = byDepth[0].first == 16 ? byDepth[0].second : byDepth[1].second;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -43,6 +44,8 @@ struct InputFrame {
     std::function<Colour(int32_t x, int32_t y, int32_t frame)> atFrame; // read before pixel
     int32_t firstFrame = std::numeric_limits<int32_t>::min();
     int32_t lastFrame = std::numeric_limits<int32_t>::max();
+    // Frames inside the clip that have no pixels either.
+    std::vector<int32_t> missing;
 };
 
 // Frames to start from.
@@ -113,6 +116,37 @@ struct EffectCase {
     // Sees what the host recorded from the settings on (Param Utils calls,
     // check-outs with their times, progress), after every run of the case.
     std::function<void(const std::vector<zkthost::CallRecord>& calls)> checkCalls;
+
+    // The timeline: the host time of the render (in time units; unset: the
+    // frame's start), its time scale and step, the layers' local step (-1:
+    // the time step), the host's application ID and interface version (0:
+    // the host's own).
+    std::optional<int32_t> hostTime;
+    uint32_t timeScale = 3000;
+    int32_t timeStep = 100;
+    int32_t localTimeStep = -1;
+    uint32_t applID = 0;
+    int16_t specMajor = 0;
+    int16_t specMinor = 0;
+    // The render's check-outs of the layers the case shows (the input and
+    // the named layers) expected in order, as (parameter, frame); empty:
+    // none. Unset: not checked.
+    struct Checkout {
+        int32_t param;
+        int32_t frame;
+    };
+    std::optional<std::vector<Checkout>> checkouts;
+    // Injected failures: check-outs refused, or answered without pixels,
+    // of (parameter, frame); the user's abort after that many progress
+    // reports (-1: never).
+    std::vector<Checkout> refused;
+    std::vector<Checkout> withoutPixels;
+    int32_t abortAfterProgress = -1;
+    // The render's expected status; with poison, the output is filled with
+    // a fixed pattern before RENDER, and untouched expects it still there.
+    PF_Err status = PF_Err_NONE;
+    bool poison = false;
+    bool untouched = false;
 };
 
 // The case's name in test names.
