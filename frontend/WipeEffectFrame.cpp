@@ -151,6 +151,48 @@ Rows Join(std::initializer_list<Rows> blocks) {
     return rows;
 }
 
+void DeclareEntries(ParamDescription& description, const Entry* entries, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!description.exists(SInt32(entries[i].id)))
+            description[SInt32(entries[i].id)] = entries[i].descriptor;
+}
+
+namespace {
+
+// Type codes of the entries.
+enum : UInt8 { kSlider = 0, kAngleType = 1, kPopup = 18, kGroupStart = 23, kGroupEnd = 24 };
+
+ParamDescriptor StripeSlider(float min, float max, float smin, float smax, float def) {
+    return ParamDescriptor(min, max, smin, smax, def, kSlider, 0);
+}
+
+} // namespace
+
+void DeclareStripeEntries(ParamDescription& description) {
+    static const Entry kStripes[] = {
+        {wipebase::kWipeAmount, StripeSlider(-1000, 1000, -300, 500, 35)},
+        {0x71006C, StripeSlider(-1000, 1000, -300, 300, 0)},
+        {0x71005E, ParamDescriptor(0u, kPopup, true)},
+        {0x71005F,
+         ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, 90.0f, kAngleType, 0u, 0u, 0)},
+        {0x71000F, ParamDescriptor(1u, kPopup, true)},
+        {0x71000A, ParamDescriptor(0u, kPopup, true)},
+        {0x710060, ParamDescriptor(0u, kGroupStart, false)},
+        {0x710061, ParamDescriptor(0u, kGroupEnd, false)},
+        {0x710064, ParamDescriptor(0u, kPopup, true)},
+        {wipebase::kStripeCount, StripeSlider(1, 1000, 1, 30, 6)},
+        {wipebase::kSeparation, StripeSlider(0, 1000, 0, 400, 100)},
+        {0x710065, StripeSlider(-2000, 2000, -300, 300, 100)},
+        {0x710066, StripeSlider(-1000, 1000, -100, 100, 20)},
+        {kSeed, StripeSlider(0, 10000, 0, 100, 50)},
+        {kMorphRate, StripeSlider(-10000, 10000, -20, 20, 0)},
+        {0x710069, StripeSlider(-1000, 1000, -100, 100, 20)},
+        {kSecondSeed, StripeSlider(0, 10000, 0, 100, 50)},
+        {0x71006B, StripeSlider(-10000, 10000, -20, 20, 0)},
+    };
+    DeclareEntries(description, kStripes);
+}
+
 SInt32 WipeEffect::About(char* text) const {
     return effectframe::About(text, fMember.displayName);
 }
@@ -190,6 +232,15 @@ void WipeEffect::SetEdgeAngle(UInt32 directionID) {
     float angle = GetParamFloat(SInt32(directionID)) + -90.0f;
     angle = angle + ParameterIntegralToCurrentTimeInSeconds(wipebase::kRotationRate);
     SetParam(wipebase::kAngle, -angle);
+}
+
+void WipeEffect::SetStripeSeeds(UInt32 offset) {
+    // The tenth is a double: the advance is taken in double precision.
+    const float seed =
+        float(GetParamFloat(SInt32(kSeed + offset)) +
+              0.1 * ParameterIntegralToCurrentTimeInSeconds(SInt32(kMorphRate + offset)));
+    SetParam(kSeed + offset, seed);
+    SetParam(kSecondSeed + offset, seed + 1000.0f);
 }
 
 } // namespace wipeframe

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/AEParamInfo.h"
+#include "params/ParamDescription.h"
 #include "shell/BaseWipeFilter.h"
 
 #include <vector>
@@ -34,6 +35,9 @@ extern const Member kRectangular;
 extern const Member kRadial;
 extern const Member kTextured;
 
+// The stripe layout's seeds.
+enum : UInt32 { kSeed = 0x710067, kMorphRate = 0x710068, kSecondSeed = 0x71006A };
+
 // Host flags of the rows: value rows start collapsed, popup rows do not.
 constexpr SInt32 kValueRowFlags = 0x20;
 constexpr SInt32 kPercentDoneFlags = 0x100;
@@ -60,6 +64,21 @@ Rows PostProcessRows();
 Rows CompositeRows();
 // The blocks one after another.
 Rows Join(std::initializer_list<Rows> blocks);
+
+// A wipe's own dictionary entry.
+struct Entry {
+    UInt32 id;
+    ParamDescriptor descriptor;
+};
+// Each entry only where the dictionary holds none, so the first
+// declaration of an ID wins.
+void DeclareEntries(ParamDescription& description, const Entry* entries, size_t count);
+template <size_t N> void DeclareEntries(ParamDescription& description, const Entry (&entries)[N]) {
+    DeclareEntries(description, entries, N);
+}
+// The stripe entries the stripe wipes declare alike: width, offset,
+// direction, the stripe layout and its randomness.
+void DeclareStripeEntries(ParamDescription& description);
 
 // The frame of one wipe: its answers from its member constants, its
 // controls from its table and the render around its renderer. The table
@@ -90,6 +109,10 @@ protected:
     // The edge's angle for the renderer: -(direction - 90 + the integral of
     // the rotation rate).
     void SetEdgeAngle(UInt32 directionID);
+    // A stripe set's seeds for this render: "Seed" advanced by a tenth of
+    // the integral of "Morph Rate", and the second seed 1000 above it.
+    // offset picks the set (0x1000 apart).
+    void SetStripeSeeds(UInt32 offset);
 
 private:
     const Member& fMember;

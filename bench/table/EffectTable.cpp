@@ -49,6 +49,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Radiant Edges", {"Smooth Details=100", "Bloom=100"}},
     {"ZKT Ripply Light", {"Waveform=Circle", "Ripple Intensity=300"}},
     {"ZKT Film Damage", {"Flicker On=1", "Shake On=1"}},
+    {"ZKT CrissCross Wipe", {"Combine=Union", "Randomize=Position and Width", "Border On=On"}},
+    {"ZKT MultiStripe Wipe", {"Stripe Count=30", "Randomize=Position and Width", "Border On=On"}},
+    {"ZKT Textured Wipe", {"Texture=Fractal and White Noise", "Border On=On"}},
 };
 
 struct Size {

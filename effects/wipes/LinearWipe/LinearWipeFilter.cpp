@@ -26,16 +26,11 @@ enum : UInt32 {
 // Type codes of the entries.
 enum : UInt8 { kSlider = 0, kAngleType = 1, kPopup = 18, kGroupStart = 23, kGroupEnd = 24 };
 
-struct OwnEntry {
-    UInt32 id;
-    ParamDescriptor descriptor;
-};
-
 ParamDescriptor Slider(float min, float max, float smin, float smax, float def) {
     return ParamDescriptor(min, max, smin, smax, def, kSlider, 0);
 }
 
-const OwnEntry kOwn[] = {
+const Entry kOwn[] = {
     {kWipeAmount, Slider(-1000, 1000, -300, 500, 0)},
     {0x71006C, Slider(-1000, 1000, -300, 300, 0)},
     {0x71005E, ParamDescriptor(0u, kPopup, true)},
@@ -102,9 +97,7 @@ LinearWipeFilter::LinearWipeFilter() : WipeEffect(kLinear, gTable) {
 }
 
 void LinearWipeFilter::InitParameterMap(ParamDescription& description) {
-    for (const OwnEntry& e : kOwn)
-        if (!description.exists(SInt32(e.id)))
-            description[SInt32(e.id)] = e.descriptor;
+    DeclareEntries(description, kOwn);
 }
 
 SInt32 LinearWipeFilter::Render(PixWorld& source, PixWorld& destination) {
