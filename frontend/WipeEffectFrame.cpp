@@ -189,6 +189,36 @@ void DeclareAbsent(ParamDescription& description, const OwnEntry* entries, size_
             description[SInt32(entries[i].id)] = entries[i].descriptor;
 }
 
+namespace {
+
+enum : UInt8 { kPopup = 18, kGroupStart = 23, kGroupEnd = 24 };
+
+} // namespace
+
+void DeclareStripeEntries(ParamDescription& description) {
+    static const OwnEntry kStripes[] = {
+        {wipebase::kWipeAmount, SliderEntry(-1000, 1000, -300, 500, 35)},
+        {0x71006C, SliderEntry(-1000, 1000, -300, 300, 0)},
+        {0x71005E, ValueEntry(0, kPopup)},
+        {0x71005F, AngleEntry(90)},
+        {0x71000F, ValueEntry(1, kPopup)},
+        {0x71000A, ValueEntry(0, kPopup)},
+        {0x710060, ValueEntry(0, kGroupStart, false)},
+        {0x710061, ValueEntry(0, kGroupEnd, false)},
+        {0x710064, ValueEntry(0, kPopup)},
+        {wipebase::kStripeCount, SliderEntry(1, 1000, 1, 30, 6)},
+        {wipebase::kSeparation, SliderEntry(0, 1000, 0, 400, 100)},
+        {0x710065, SliderEntry(-2000, 2000, -300, 300, 100)},
+        {0x710066, SliderEntry(-1000, 1000, -100, 100, 20)},
+        {kSeed, SliderEntry(0, 10000, 0, 100, 50)},
+        {kMorphRate, SliderEntry(-10000, 10000, -20, 20, 0)},
+        {0x710069, SliderEntry(-1000, 1000, -100, 100, 20)},
+        {kSecondSeed, SliderEntry(0, 10000, 0, 100, 50)},
+        {0x71006B, SliderEntry(-10000, 10000, -20, 20, 0)},
+    };
+    DeclareAbsent(description, kStripes);
+}
+
 SInt32 WipeEffect::About(char* text) const {
     return effectframe::About(text, fMember.displayName);
 }
@@ -241,6 +271,15 @@ std::unique_ptr<WipeRenderer> WipeEffect::MakeRadialRenderer(const RendererInput
     return std::make_unique<RadialWipeRenderer>(GetHost(), &GetKeyFrame(), *in.foreground,
                                                 *in.destination, *in.influence, in.texture, nullptr,
                                                 nullptr, 0, in.background, in.composite, type);
+}
+
+void WipeEffect::SetStripeSeeds(UInt32 offset) {
+    // The tenth is a double: the advance is taken in double precision.
+    const float seed =
+        float(GetParamFloat(SInt32(kSeed + offset)) +
+              0.1 * ParameterIntegralToCurrentTimeInSeconds(SInt32(kMorphRate + offset)));
+    SetParam(kSeed + offset, seed);
+    SetParam(kSecondSeed + offset, seed + 1000.0f);
 }
 
 } // namespace wipeframe

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/AEParamInfo.h"
+#include "params/ParamDescription.h"
 #include "params/ParamDescriptor.h"
 #include "render/wipes/RadialWipeRenderer.h"
 #include "shell/BaseWipeFilter.h"
@@ -35,6 +36,9 @@ extern const Member kMultiStripe;
 extern const Member kRectangular;
 extern const Member kRadial;
 extern const Member kTextured;
+
+// The stripe layout's seeds.
+enum : UInt32 { kSeed = 0x710067, kMorphRate = 0x710068, kSecondSeed = 0x71006A };
 
 // Host flags of the rows: value rows start collapsed, popup rows do not.
 constexpr SInt32 kValueRowFlags = 0x20;
@@ -77,12 +81,17 @@ ParamDescriptor SliderEntry(float min, float max, float sliderMin, float sliderM
 ParamDescriptor AngleEntry(float def);
 // Popups, checkboxes and group rows: a default and a type.
 ParamDescriptor ValueEntry(UInt32 def, UInt8 type, bool animatable = true);
-// Declares each entry the dictionary holds none for yet.
+// Declares each entry the dictionary holds none for yet, so the first
+// declaration of an ID wins.
 void DeclareAbsent(ParamDescription& description, const OwnEntry* entries, size_t count);
 template <size_t N>
 void DeclareAbsent(ParamDescription& description, const OwnEntry (&entries)[N]) {
     DeclareAbsent(description, entries, N);
 }
+
+// The stripe entries the stripe wipes declare alike: width, offset,
+// direction, the stripe layout and its randomness.
+void DeclareStripeEntries(ParamDescription& description);
 
 // The frame of one wipe: its answers from its member constants, its
 // controls from its table and the render around its renderer. The table
@@ -119,6 +128,10 @@ protected:
     // The radial renderer over the frame's inputs; it takes no table.
     std::unique_ptr<WipeRenderer> MakeRadialRenderer(const RendererInputs& in,
                                                      RadialWipeRenderType type);
+    // A stripe set's seeds for this render: "Seed" advanced by a tenth of
+    // the integral of "Morph Rate", and the second seed 1000 above it.
+    // offset picks the set (0x1000 apart).
+    void SetStripeSeeds(UInt32 offset);
 
 private:
     const Member& fMember;

@@ -57,6 +57,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Rectangular Wipe",
      {"Distortion=Semi-Elliptical", "Texture=Fractal Noise", "Border On=On"}},
     {"ZKT Temporal Blur", {"Amount (Frames)=15"}},
+    {"ZKT CrissCross Wipe", {"Combine=Union", "Randomize=Position and Width", "Border On=On"}},
+    {"ZKT MultiStripe Wipe", {"Stripe Count=30", "Randomize=Position and Width", "Border On=On"}},
+    {"ZKT Textured Wipe", {"Texture=Fractal and White Noise", "Border On=On"}},
 };
 
 struct Size {

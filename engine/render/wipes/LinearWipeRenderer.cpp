@@ -48,7 +48,7 @@ void LinearStripe::Initialize(const Vector2& centre, float angle, float widthOff
     for (UInt32 i = 0; i < fRows; ++i)
         fRowTerms[i] = TruncToSInt32((float(i) * rowStep - centre.y) * fCos * 256.0f);
     for (UInt32 j = 0; j < fColumns; ++j)
-        fColumnTerms[j] = -TruncToSInt32((float(j) * columnStep - centre.x) * fSin * 256.0f);
+        fColumnTerms[j] = TruncToSInt32(-((float(j) * columnStep - centre.x) * fSin * 256.0f));
 }
 
 float LinearStripe::Distance(const Vector2& p) const {
@@ -255,9 +255,9 @@ UInt32 LinearWipeRenderer::ComputeRawOutput(SInt32 column, const WipeLine& line,
                                             SInt32& value, SInt32& position) const {
     const size_t c = size_t(column), r = size_t(row);
     if (fStyle == kLinearWipeLinear) {
-        // The terms saturate at the ends of the range; their sum may not fit.
-        value = SInt32(std::clamp<int64_t>(int64_t(fColumnCos[c]) + fRowSin[r], INT32_MIN,
-                                           INT32_MAX));
+        // The terms saturate at the ends of the range; so does their sum.
+        value =
+            SInt32(std::clamp<int64_t>(int64_t(fColumnCos[c]) + fRowSin[r], INT32_MIN, INT32_MAX));
         position = 0;
         if (fEdgePosition) {
             // Pixel centres lie inside the corners' span; kept inside the

@@ -9,6 +9,7 @@
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,9 +55,11 @@ public:
     // centre is (y, x) in the renderer's square-pixel units.
     void Initialize(const Vector2& centre, float angle, float widthOffset, const PixWorld& world,
                     float rowStep, float columnStep);
+    // Saturates where a stripe far off the frame leaves the 24.8 range.
     SInt32 Distance(SInt32 row, SInt32 column) const {
-        const SInt32 d = fRowTerms[size_t(row)] + fColumnTerms[size_t(column)];
-        return (d < 0 ? -d : d) + fWidthOffset24;
+        const int64_t d = int64_t(fRowTerms[size_t(row)]) + fColumnTerms[size_t(column)];
+        const int64_t r = (d < 0 ? -d : d) + fWidthOffset24;
+        return SInt32(r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : r);
     }
     float Distance(const Vector2& p) const;
     float ComputeDistanceAt0Percent() const { return -fWidthOffset - 1.0f / 128.0f; }

@@ -109,6 +109,24 @@ TEST(LinearWipeRenderer, HardEdgeAlongTheDirection) {
     }
 }
 
+// A centre far off the frame behind the edge: both terms of every pixel's
+// distance saturate, and their sum keeps the frame outside the edge.
+TEST(LinearWipeRenderer, FarOffCentreKeepsTheFrameOutside) {
+    Frame frame(8, 6);
+    TestHost host;
+    StoredKeyFrame key;
+    LinearDefaults(key);
+    Set(key, 0x710006, -45);
+    Set(key, 0x710001, -1e7f);
+    Set(key, 0x710002, -1e7f);
+    LinearWipeRenderer r(&host, &key, *frame.source, *frame.dest, *frame.source, nullptr, nullptr,
+                         nullptr, nullptr, kLinearWipeLinear, 0);
+    ASSERT_FALSE(r.Render());
+    for (SInt32 y = 0; y < 6; ++y)
+        for (SInt32 x = 0; x < 8; ++x)
+            EXPECT_EQ(0, frame.Alpha(y, x)) << x << "," << y;
+}
+
 TEST(LinearWipeRenderer, AnimatedEndsLeaveEdgeAndBordersOutside) {
     const SInt32 w = 32, h = 20;
     for (float done : {0.0f, 100.0f}) {
@@ -186,6 +204,24 @@ TEST(LinearWipeRenderer, OneStripeSitsAtTheCentreShiftedByTheOffset) {
     const Vector2& c = run.renderer->GetStripe(0).GetCentre();
     EXPECT_FLOAT_EQ(float(Cx(w)), c.x);
     EXPECT_NEAR(Cy(h) - w * 50.0 / 200.0, c.y, 1e-4);
+}
+
+// A stripe far off the frame: its terms saturate, and so does the distance,
+// which stays the largest there is instead of wrapping round.
+TEST(LinearStripe, FarOffStripeSaturatesItsDistance) {
+    PixWorld world(4, 3);
+    for (float angle : {45.0f, -135.0f}) {
+        LinearStripe stripe;
+        stripe.Initialize(Vector2(-1e9f, 1e9f), angle, 0, world, 1, 1);
+        for (SInt32 row = 0; row < 3; ++row)
+            for (SInt32 column = 0; column < 4; ++column)
+                EXPECT_EQ(INT32_MAX, stripe.Distance(row, column)) << angle;
+    }
+    // Near the frame the distance is the plain one: |y - 1| in 24.8.
+    LinearStripe near;
+    near.Initialize(Vector2(2, 1), 0, 0, world, 1, 1);
+    EXPECT_EQ(256, near.Distance(2, 3));
+    EXPECT_EQ(0, near.Distance(1, 0));
 }
 
 TEST(LinearWipeRenderer, StripeCountsOutsideTheRangeAreKeptInside) {

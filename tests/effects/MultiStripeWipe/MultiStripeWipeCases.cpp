@@ -1,0 +1,145 @@
+// "ZKT Multi Stripe Wipe" through its real plug-in files: a solid source
+// wiped onto a solid background layer with hard edges, the stripes laid out
+// by count, width, direction, offset and separation; the direction turned
+// over time; and, where no model gives the values, what the randomness and
+// its morphing seed must and must not change.
+#include "EffectBench.h"
+#include "HostProgram.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace effectbench;
+
+constexpr int32_t kW = 16, kH = 12;
+const Colour kSource{255, 200, 40, 40};
+const Colour kBack{255, 30, 60, 220};
+
+// Inside a stripe the source remains. Pixel centres lie half a pixel in.
+Model Inside(bool (*inside)(int32_t x, int32_t y)) {
+    return [inside](int32_t x, int32_t y, int) { return inside(x, y) ? kSource : kBack; };
+}
+
+// Two stripes fitted to the 12 rows lie 3 rows either side of the centre
+// (5.5); "Stripe Width" 25 over two stripes is 2 pixels of 16 either side.
+bool TwoRows(int32_t, int32_t y) {
+    return (y >= 1 && y <= 4) || (y >= 7 && y <= 10);
+}
+// Turned upright they lie 4 columns either side of 7.5.
+bool TwoColumns(int32_t x, int32_t) {
+    return (x >= 2 && x <= 5) || (x >= 10 && x <= 13);
+}
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> kTwo = {"Softness=0", "Stripe Count=2", "Stripe Width=25"};
+
+EffectCase Case(const std::string& name, std::vector<std::string> settings, Model model,
+                int32_t frame = 0, int32_t duration = -1) {
+    EffectCase c;
+    c.name = name;
+    c.effect = "ZKT MultiStripe Wipe";
+    c.settings = std::move(settings);
+    c.input = Solid(kW, kH, kSource);
+    c.layers.emplace_back("Background", Solid(kW, kH, kBack));
+    c.model = std::move(model);
+    c.frame = frame;
+    c.duration = duration;
+    return c;
+}
+
+const EffectCase kCases[] = {
+    Case("TwoStripesFitTheRows", kTwo, Inside(TwoRows)),
+    // "Direction" 0 and 180 stand the stripes upright, across the 16 columns.
+    Case("DirectionZeroStandsThemUp", Plus(kTwo, {"Direction=0"}), Inside(TwoColumns)),
+    Case("DirectionHalfTurnStandsThemUp", Plus(kTwo, {"Direction=180"}), Inside(TwoColumns)),
+    // "Rotation Rate" -675 over 4/30 s turns the default by 90 as well.
+    Case("RotationRateTurnsThem", Plus(kTwo, {"Rotation Rate=-675"}), Inside(TwoColumns), 4),
+    // One stripe sits at the centre, 4 pixels either side, and "Stripe
+    // Offset" 25 moves it 2 rows up.
+    Case("OneStripeAtTheCentre", {"Softness=0", "Stripe Count=1", "Stripe Width=25"},
+         Inside([](int32_t, int32_t y) { return y >= 2 && y <= 9; })),
+    Case("StripeOffsetMovesIt",
+         {"Softness=0", "Stripe Count=1", "Stripe Width=25", "Stripe Offset=25"},
+         Inside([](int32_t, int32_t y) { return y <= 7; })),
+    // Unfitted, "Manual Separation" 100 puts the two 4 rows either side.
+    Case("ManualSeparationSpacesThem",
+         Plus(kTwo, {"Fit Stripes to Image=Off", "Manual Separation=100"}),
+         Inside([](int32_t, int32_t y) { return y <= 3 || y >= 8; })),
+    Case("MixFullGivesTheSource", Plus(kTwo, {"Mix w Original=100"}),
+         Inside([](int32_t, int32_t) { return true; })),
+    Case("AutoAtTheStartKeepsTheSource", Plus(kTwo, {"Animation=Auto"}),
+         Inside([](int32_t, int32_t) { return true; }), 0, 4),
+    Case("AutoPastTheEndShowsTheBackground", Plus(kTwo, {"Animation=Auto"}),
+         Inside([](int32_t, int32_t) { return false; }), 5, 4),
+};
+
+// Where no model gives the values: a soft edge over the varied source.
+EffectCase Reference(const std::string& name, std::vector<std::string> settings,
+                     std::vector<EffectCase::Reference> references, int32_t frame = 0) {
+    const std::vector<std::string> soft = {"Softness=10", "Stripe Count=3", "Stripe Width=20"};
+    EffectCase c = Case(name, Plus(soft, settings), nullptr, frame);
+    c.input = InputFrame{kW, kH, [](int32_t x, int32_t y) {
+                             return Colour{255, uint8_t(15 * x), uint8_t(20 * y), 90};
+                         }};
+    for (EffectCase::Reference& r : references)
+        r.settings = Plus(soft, r.settings);
+    c.references = std::move(references);
+    c.tolerance = 1;
+    c.deepTolerance = 3;
+    return c;
+}
+
+const std::vector<std::string> kRandom = {"Randomize=Position and Width", "Amount=150"};
+
+const EffectCase kReferences[] = {
+    // "Rotation Rate" 10 for 2 s from "Direction" 90 is the angle -20,
+    // "Direction" 110 at rest.
+    Reference("RotationRateIntegratesOverTime", {"Rotation Rate=10"},
+              {{{"Direction=110"}}, {{}, 60, true}}, 60),
+    // "Off" lays the stripes out evenly whatever the seed.
+    Reference("RandomizeOffIgnoresTheSeed", {"Seed=7"}, {{{}}, {kRandom, 0, true}}),
+    // "Morph Rate" 20 for 5 s raises "Seed" 50 by 10; the seed is taken
+    // afresh at every frame, so frames rendered before change nothing.
+    [] {
+        EffectCase c = Reference("MorphRateAdvancesTheSeed", Plus(kRandom, {"Morph Rate=20"}),
+                                 {{Plus(kRandom, {"Seed=60"})},
+                                  {Plus(kRandom, {"Seed=50"}), 0, true},
+                                  {Plus(kRandom, {"Morph Rate=20"}), 150}},
+                                 150);
+        c.leadIn = {150, 30, 150};
+        return c;
+    }(),
+    Reference("PositionRandomnessMovesThem", {"Randomize=Position"}, {{{}, 0, true}}),
+    Reference("WidthRandomnessWidensThem", {"Randomize=Width", "Width=60"}, {{{}, 0, true}}),
+    Reference("BorderDrawsOnTheEdges", {"Border On=On", "Border Thickness=100"}, {{{}, 0, true}}),
+};
+
+ZKT_EFFECT_CASES(MultiStripeWipe, kCases);
+ZKT_EFFECT_CASES(MultiStripeWipeReferences, kReferences);
+
+} // namespace
+
+namespace {
+
+TEST(MultiStripeWipeHost, Controls) {
+    const std::string json = HostProgramOutput("--json", "params 'ZKT Multi Stripe Wipe'");
+    EXPECT_NE("", JsonRow(json, 95)) << json;
+    EXPECT_EQ("", JsonRow(json, 96));
+    const std::string count = JsonRow(json, 7);
+    EXPECT_EQ(0x22, JsonNumber(count, "flags")) << count;
+    EXPECT_EQ(1000, JsonNumber(count, "max")) << count;
+    // The effect's own width slider, not the base's -100 to 400.
+    const std::string width = JsonRow(json, 5);
+    EXPECT_EQ(-300, JsonNumber(width, "slider_min")) << width;
+    EXPECT_EQ(500, JsonNumber(width, "slider_max")) << width;
+    EXPECT_NE(std::string::npos, JsonRow(json, 16).find("\"default\": \"1 (Off)\""))
+        << JsonRow(json, 16);
+}
+
+} // namespace
