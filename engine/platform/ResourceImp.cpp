@@ -7,7 +7,9 @@
 #include "zktport/LastError.h"
 #include "zktport/Resources.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -15,7 +17,13 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-HINSTANCE gApplicationInstance = nullptr;
+// Modules attached, the last one last; never freed, as modules detach
+// during the process's exit.
+std::vector<HINSTANCE>& AttachedModules() {
+    static auto* modules = new std::vector<HINSTANCE>;
+    return *modules;
+}
+std::mutex gAttachedLock;
 HINSTANCE gResourceInstance = nullptr;
 HINSTANCE gSharedResourceInstance = nullptr;
 HINSTANCE gSharedApplicationInstance = nullptr;
@@ -71,11 +79,22 @@ bool ListEntry(const unsigned char* data, size_t size, SInt16 index, std::string
 } // namespace
 
 void SetApplicationInstance(HINSTANCE instance) {
-    gApplicationInstance = instance;
+    std::lock_guard<std::mutex> lock(gAttachedLock);
+    auto& modules = AttachedModules();
+    modules.erase(std::remove(modules.begin(), modules.end(), instance), modules.end());
+    modules.push_back(instance);
+}
+
+void ForgetApplicationInstance(HINSTANCE instance) {
+    std::lock_guard<std::mutex> lock(gAttachedLock);
+    auto& modules = AttachedModules();
+    modules.erase(std::remove(modules.begin(), modules.end(), instance), modules.end());
 }
 
 HINSTANCE GetApplicationInstance() {
-    return gApplicationInstance;
+    std::lock_guard<std::mutex> lock(gAttachedLock);
+    const auto& modules = AttachedModules();
+    return modules.empty() ? nullptr : modules.back();
 }
 
 void SetResourceInstance(HINSTANCE instance) {

@@ -193,6 +193,18 @@ public:
     // square frame / 16 of the render.
     static void DrawCheckerBackground(Pix32 first, Pix32 second, const ShortRect& frame);
 
+    // Clears colour and depth, then the checker or the user's solid colour.
+    static void DrawBackground();
+    // The whole world as one textured quad over the render bounds; r moves
+    // its top-left corner and adds to the bounds' width and height.
+    static void Blit(const XGWorld& world, bool drawBackground, bool renderBoundsOrigin,
+                     const RS3dRect& r);
+    // The src part of the world (edges ordered, clipped to the world)
+    // stretched over dst.
+    static void BlitZoomSubRegion(const XGWorld& world, const RS3dRect& src, const RS3dRect& dst);
+    // The view's render area resampled into dest; nothing without a view.
+    static void Capture(XGWorld& dest, UInt8 interpolation, bool);
+
     static RS3dBaseView* GetView();
     static void DisableRS3dBaseView(RS3dBaseView*) {}
     // The first one initialises the system from gVkfApp.
@@ -216,6 +228,7 @@ private:
     friend class RS3dDisplayList;
     friend class PixWorldTexture;
     friend struct HardwareTexture;
+    friend class RS3dBlitTestAccess;
 
     // Stores the low byte of code and answers it.
     static int SetError(int code);
@@ -243,6 +256,10 @@ private:
     static bool ViewExtended(const RS3dBaseView& view);
     // The walk of PostPick over hits records of a selection buffer.
     static int CollectPickHits(const UInt32* buffer, int hits, intVector& names);
+
+    // The scratch worlds of the zoom and capture, made on first use.
+    static XGWorld& ZoomScratch();
+    static XGWorld& CaptureScratch();
 
     static UInt8 fError;
     static int fLastGLError;
