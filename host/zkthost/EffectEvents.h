@@ -96,4 +96,9 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                     const HostOptions& options, const ParamSetter& set, std::ostream& out,
                     std::ostream& err);
 
+// zkt-host's "dialog" command: DO_DIALOG with the replies queued, then the
+// user options that changed, one "option KEY: OLD -> NEW" line each.
+int RunDialogCommand(const std::vector<std::string>& words, const std::string& file,
+                     const HostOptions& options, std::ostream& out, std::ostream& err);
+
 } // namespace zkthost
