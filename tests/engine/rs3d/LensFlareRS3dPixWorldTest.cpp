@@ -3,6 +3,9 @@
 #include "rs3d/LensFlareRS3dPixWorld.h"
 
 #include "image/PixWorld.h"
+#include "platform/ResourceImp.h"
+
+#include "zktport/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,18 @@ Texel At(const XGWorld& world, int row, int column) {
     const Pix32 p = PixWorld(world).Pixel(row, column);
     return Texel{p.alpha, p.red, p.green, p.blue};
 }
+
+// The pictures are read from the test program's own resources.
+class ProgramResources {
+public:
+    ProgramResources() : fBefore(GetResourceInstance()) { SetResourceInstance(nullptr); }
+    ~ProgramResources() { SetResourceInstance(fBefore); }
+    ProgramResources(const ProgramResources&) = delete;
+    ProgramResources& operator=(const ProgramResources&) = delete;
+
+private:
+    HINSTANCE fBefore;
+};
 
 XGWorld Build(unsigned long kind, FlareInfo* info) {
     LensFlareRS3dPixWorld image(info, RenderKey(), kind, kGlareTimeID,
@@ -45,6 +60,7 @@ TEST(LensFlareTextureTest, SmoothStep) {
 }
 
 TEST(LensFlareTextureTest, PictureIsConvertedAndRebuiltAfterCleanup) {
+    ProgramResources resources;
     LensFlareRS3dPixWorld image(nullptr, RenderKey(), 5, kLensFlareTimeID,
                                 RS3dTextureParam(1, 0, false));
     XGWorld world = image.PixMap();
@@ -67,6 +83,7 @@ TEST(LensFlareTextureTest, PictureIsConvertedAndRebuiltAfterCleanup) {
 }
 
 TEST(LensFlareTextureTest, GlareRingBlendsNeighbouringPictures) {
+    ProgramResources resources;
     struct Case {
         float saturation;
         Texel expected;
@@ -142,6 +159,45 @@ TEST(LensFlareTextureTest, StripeIsTheSameOnEveryThread) {
     ASSERT_EQ(here.RowBytes(), there.RowBytes());
     EXPECT_EQ(0,
               std::memcmp(here.BaseAddress(), there.BaseAddress(), size_t(here.RowBytes()) * 512));
+}
+
+// The pictures a plug-in ships, drawn at build time: each at its size,
+// light on black with black left and right borders, since linear
+// filtering wraps at the texture's edges.
+TEST(LensFlareTextureTest, ShippedPicturesHaveTheirSizesAndBlackBorders) {
+    const std::string probe = std::string(ZKT_TEST_PLUGIN_DIR) + "/ZKT GL Probe.ab8";
+    HMODULE module = LoadLibraryExA(probe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, module) << probe;
+    const HINSTANCE before = GetResourceInstance();
+    SetResourceInstance(module);
+    const std::pair<unsigned long, int> sizes[] = {{0, 256}, {1, 256}, {2, 128}, {3, 128},
+                                                   {4, 128}, {5, 128}, {6, 256}, {7, 512},
+                                                   {8, 512}, {9, 512}, {10, 512}, {11, 256},
+                                                   {12, 128}, {13, 128}, {14, 256}};
+    for (const auto& kind : sizes) {
+        const XGWorld world = Build(kind.first, nullptr);
+        ASSERT_EQ(kind.second, world.Width()) << kind.first;
+        ASSERT_EQ(kind.second, world.Height()) << kind.first;
+        int lit = 0;
+        for (int y = 0; y < kind.second; ++y) {
+            for (int x : {0, 1, kind.second - 2, kind.second - 1})
+                ASSERT_EQ((Texel{255, 0, 0, 0}), At(world, y, x)) << kind.first << " " << x;
+            const Texel t = At(world, y, kind.second / 2);
+            lit += t[1] + t[2] + t[3] > 0;
+        }
+        EXPECT_GT(lit, 0) << kind.first;
+    }
+    // The glare rings differ from one saturation to the next.
+    FlareInfo info;
+    Texel last{};
+    for (float s : {-2.0f, -1.0f, 0.0f, 1.0f, 2.0f}) {
+        info.fRingSaturation = s;
+        const Texel t = At(Build(LensFlareRS3dPixWorld::kGlareRing, &info), 128, 128 + 92);
+        EXPECT_NE(last, t) << s;
+        last = t;
+    }
+    SetResourceInstance(before);
+    FreeLibrary(module);
 }
 
 } // namespace
