@@ -170,10 +170,9 @@ TEST(LensFlareTextureTest, ShippedPicturesHaveTheirSizesAndBlackBorders) {
     ASSERT_NE(nullptr, module) << probe;
     const HINSTANCE before = GetResourceInstance();
     SetResourceInstance(module);
-    const std::pair<unsigned long, int> sizes[] = {{0, 256}, {1, 256}, {2, 128}, {3, 128},
-                                                   {4, 128}, {5, 128}, {6, 256}, {7, 512},
-                                                   {8, 512}, {9, 512}, {10, 512}, {11, 256},
-                                                   {12, 128}, {13, 128}, {14, 256}};
+    const std::pair<unsigned long, int> sizes[] = {
+        {0, 256}, {1, 256}, {2, 128},  {3, 128},  {4, 128},  {5, 128},  {6, 256}, {7, 512},
+        {8, 512}, {9, 512}, {10, 512}, {11, 256}, {12, 128}, {13, 128}, {14, 256}};
     for (const auto& kind : sizes) {
         const XGWorld world = Build(kind.first, nullptr);
         ASSERT_EQ(kind.second, world.Width()) << kind.first;
