@@ -17,12 +17,11 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// Modules attached, the last one last; never freed, as modules detach
-// during the process's exit.
-std::vector<HINSTANCE>& AttachedModules() {
-    static auto* modules = new std::vector<HINSTANCE>;
-    return *modules;
-}
+// Modules attached, the last one last. A plain array: modules detach
+// during the process's exit, after the statics with destructors are gone.
+constexpr int kMaxAttached = 256;
+HINSTANCE gAttached[kMaxAttached];
+int gAttachedCount = 0;
 std::mutex gAttachedLock;
 HINSTANCE gResourceInstance = nullptr;
 HINSTANCE gSharedResourceInstance = nullptr;
@@ -78,23 +77,33 @@ bool ListEntry(const unsigned char* data, size_t size, SInt16 index, std::string
 
 } // namespace
 
+namespace {
+
+void RemoveAttached(HINSTANCE instance) {
+    gAttachedCount = int(std::remove(gAttached, gAttached + gAttachedCount, instance) - gAttached);
+}
+
+} // namespace
+
 void SetApplicationInstance(HINSTANCE instance) {
     std::lock_guard<std::mutex> lock(gAttachedLock);
-    auto& modules = AttachedModules();
-    modules.erase(std::remove(modules.begin(), modules.end(), instance), modules.end());
-    modules.push_back(instance);
+    RemoveAttached(instance);
+    // The oldest gives way when the table is full.
+    if (gAttachedCount == kMaxAttached) {
+        std::copy(gAttached + 1, gAttached + kMaxAttached, gAttached);
+        --gAttachedCount;
+    }
+    gAttached[gAttachedCount++] = instance;
 }
 
 void ForgetApplicationInstance(HINSTANCE instance) {
     std::lock_guard<std::mutex> lock(gAttachedLock);
-    auto& modules = AttachedModules();
-    modules.erase(std::remove(modules.begin(), modules.end(), instance), modules.end());
+    RemoveAttached(instance);
 }
 
 HINSTANCE GetApplicationInstance() {
     std::lock_guard<std::mutex> lock(gAttachedLock);
-    const auto& modules = AttachedModules();
-    return modules.empty() ? nullptr : modules.back();
+    return gAttachedCount ? gAttached[gAttachedCount - 1] : nullptr;
 }
 
 void SetResourceInstance(HINSTANCE instance) {

@@ -158,7 +158,7 @@ void SetCheck(HWND dialog) {
 void CheckGL() {
     if (RenderSystem3d::gVkfApp)
         return;
-    auto* prefs = new AEUserPrefs;
+    AEUserPrefs* prefs = RenderSystem3d::ProcessUserPrefs();
     prefs->ReadPreferences();
     prefs->SetMessageSuppresion(true);
     RenderSystem3d::Initialize(prefs->GetOGLRenderState() & 0xFF, prefs);

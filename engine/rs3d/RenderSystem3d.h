@@ -13,6 +13,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class AEUserPrefs;
 class CVkfAppInterface;
 class RS3dBaseView;
 class farray;
@@ -87,6 +88,9 @@ public:
     static void SetRendererUsage(eRS3dUsage usage);
     static bool Use();
     static CVkfAppInterface* GetVkfApp() { return gVkfApp; }
+    // The user options the OpenGL effects set the system up from: one for
+    // the process, made on first use, freed when the engine unloads.
+    static AEUserPrefs* ProcessUserPrefs();
 
     // A RenderMan frame; false while no renderer library is bound.
     static bool Begin(const char* name, const ShortRect& frame, bool, bool);

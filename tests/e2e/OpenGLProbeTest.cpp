@@ -20,6 +20,12 @@
 #include <string>
 #include <vector>
 
+// Mesa keeps a few small records per buffer size it was bound to, and
+// never frees them: not ours to mend.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa.so\n";
+}
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -82,6 +82,15 @@ TEST(LensFlareTextureTest, PictureIsConvertedAndRebuiltAfterCleanup) {
     EXPECT_EQ((Texel{255, 0xA0, 0xB0, 0xC0}), At(world, 1, 0));
 }
 
+TEST(LensFlareTextureTest, TopDownPictureGivesThePositiveHeight) {
+    ProgramResources resources;
+    const XGWorld world = Build(0, nullptr);
+    ASSERT_EQ(2, world.Width());
+    ASSERT_EQ(3, world.Height());
+    EXPECT_EQ((Texel{255, 0x11, 0x22, 0x33}), At(world, 0, 0));
+    EXPECT_EQ((Texel{255, 0x01, 0x02, 0x03}), At(world, 2, 1));
+}
+
 TEST(LensFlareTextureTest, GlareRingBlendsNeighbouringPictures) {
     ProgramResources resources;
     struct Case {

@@ -180,10 +180,9 @@ protected:
         Forget();
         zkt_alert_set_sink(fOldSink, fOldContext);
     }
-    // Frees the interface CheckGL made.
+    // CheckGL sets up afresh after this.
     static void Forget() {
         RenderSystem3d::Clear();
-        delete static_cast<AEUserPrefs*>(RenderSystem3d::gVkfApp);
         RenderSystem3d::gVkfApp = nullptr;
         RenderSystem3d::fUse = 0;
     }
@@ -349,17 +348,21 @@ TEST_F(RS3dAvailabilityTest, DialogSwitchesAndTests) {
     const HINSTANCE module = GetApplicationInstance();
     SetApplicationInstance(nullptr);
     zkt_PushReply(ZKT_REPLY_DIALOG, 2001, ZKT_DIALOG_TOGGLE);
-    zkt_PushReply(ZKT_REPLY_DIALOG, 2000, nullptr);
     zkt_PushReply(ZKT_REPLY_DIALOG, 1, nullptr);
     EXPECT_EQ(0, DoGLDialog());
     EXPECT_EQ(0u, zkt_PendingReplies(ZKT_REPLY_DIALOG));
     EXPECT_EQ(0u, Stored(5));
-    EXPECT_EQ(1u, fAlerts.size());
 
     zkt_PushReply(ZKT_REPLY_DIALOG, 2001, ZKT_DIALOG_TOGGLE);
     zkt_PushReply(ZKT_REPLY_DIALOG, 8, nullptr);
     EXPECT_EQ(0, ExecuteInRenderThread(nullptr, eRTComDialog));
     EXPECT_EQ(3u, Stored(5));
+
+    // The hardware test shows its report (and measures the card afresh).
+    zkt_PushReply(ZKT_REPLY_DIALOG, 2000, nullptr);
+    zkt_PushReply(ZKT_REPLY_DIALOG, 2, nullptr);
+    EXPECT_EQ(0, DoGLDialog());
+    EXPECT_EQ(1u, fAlerts.size());
     ForgetApplicationInstance(nullptr);
     SetApplicationInstance(module);
 }
