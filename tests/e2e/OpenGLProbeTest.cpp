@@ -303,8 +303,12 @@ std::vector<LoggedRender> ReadLog(const std::string& path) {
     return out;
 }
 
-bool ThreadAlive(long tid) {
-    return fs::exists("/proc/self/task/" + std::to_string(tid));
+// The system lets a joined thread's entry go a moment after the join.
+bool ThreadEnds(long tid) {
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    for (int i = 0; i < 500 && fs::exists(task); ++i)
+        usleep(10000);
+    return !fs::exists(task);
 }
 
 TEST_F(OpenGLProbe, PremiereRendersOnEachPluginsOwnThread) {
@@ -328,7 +332,7 @@ TEST_F(OpenGLProbe, PremiereRendersOnEachPluginsOwnThread) {
         EXPECT_NE(renders[i].host, renders[i].ran);
         EXPECT_EQ(renders[i].copyThread, renders[i].ran);
         // Global set-down and the unload joined the thread.
-        EXPECT_FALSE(ThreadAlive(renders[i].tid));
+        EXPECT_TRUE(ThreadEnds(renders[i].tid));
     }
     EXPECT_EQ(kProbeTwo, renders[2].effect);
     EXPECT_NE(renders[1].tid, renders[2].tid);
