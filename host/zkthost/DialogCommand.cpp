@@ -17,22 +17,14 @@ namespace zkthost {
 
 namespace {
 
-// The options file's "key value" lines; none when there is no file.
+// The options file's; none when there is no file.
 std::map<uint32_t, uint32_t> ReadUserOptions() {
-    std::map<uint32_t, uint32_t> options;
     char folder[4096] = {0};
     const size_t length = zkt_settings_folder(folder, sizeof folder);
     if (length == 0 || length >= sizeof folder)
-        return options;
+        return {};
     std::ifstream file(std::string(folder) + "/VornakFX ZKT.ini");
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream words(line);
-        uint32_t key = 0, value = 0;
-        if (words >> key >> value)
-            options[key] = value;
-    }
-    return options;
+    return ParseUserOptions(file);
 }
 
 void ReportChanges(const std::map<uint32_t, uint32_t>& before,
@@ -50,6 +42,18 @@ void ReportChanges(const std::map<uint32_t, uint32_t>& before,
 }
 
 } // namespace
+
+std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in) {
+    std::map<uint32_t, uint32_t> options;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        uint32_t key = 0, value = 0;
+        if (words >> key >> value)
+            options[key] = value;
+    }
+    return options;
+}
 
 int RunDialogCommand(const std::vector<std::string>& words, const std::string& file,
                      const HostOptions& options, std::ostream& out, std::ostream& err) {
