@@ -1,6 +1,6 @@
 # zkt_add_effect(<id> NAME "<file name>" SOURCES ... [RESOURCES <script>]
 #                [AB8_ONLY] [AEX_ONLY] [AEX_8BIT] [NO_INSTALL] [NO_FRONTEND]
-#                [LIBS ...] [STANDALONE] [STATIC] [FFT])
+#                [LIBS ...] [STANDALONE] [STATIC] [FFT] [GL_RENDER_THREAD])
 #
 # Builds an effect's deliverables from one source list: "<name>.aex" against
 # the 16-bit engine (host-facing, in the plug-in folder) and "<name>.ab8"
@@ -23,6 +23,9 @@
 # STANDALONE compiles the standalone frame: the frontend's entry point with
 # the filter ID 1 and no resource switch (ZKT_STANDALONE_FRAME), and
 # SFilterShell (standalone/); FFT adds FFT2D and links the shared libfftw3f.
+# GL_RENDER_THREAD compiles the OpenGL effects' render-thread module into the
+# 8-bit build as a copy of its own (every name of it hidden), so that the
+# plug-in has its own render thread, events and options-dialog code.
 
 set(ZKT_FRONTEND_DIR "${CMAKE_CURRENT_LIST_DIR}/../frontend")
 set(ZKT_FRONTEND_SOURCES
@@ -39,6 +42,7 @@ set(ZKT_STANDALONE_SOURCES
     "${ZKT_FRONTEND_DIR}/Gasket8Bit.cpp"
     "${ZKT_FRONTEND_DIR}/EffectFrame.cpp")
 set(ZKT_FFT_SOURCES "${ZKT_STANDALONE_DIR}/FFT2D.cpp")
+set(ZKT_RS3D_AUX_SOURCES "${CMAKE_CURRENT_LIST_DIR}/../engine/rs3d/RS3dRendererAux.cpp")
 # The optical-flow library, compiled into each plug-in that estimates motion.
 set(ZKT_OPTICAL_FLOW_SOURCES
     "${ZKT_FRONTEND_DIR}/OpticalFlow/Pyramid.cpp"
@@ -86,7 +90,7 @@ function(zkt_plugin_target target bpc output_name suffix dir rpath)
 endfunction()
 
 function(zkt_add_effect id)
-    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;AEX_8BIT;NO_INSTALL;NO_FRONTEND;STANDALONE;FFT;STATIC"
+    cmake_parse_arguments(E "AB8_ONLY;AEX_ONLY;AEX_8BIT;NO_INSTALL;NO_FRONTEND;STANDALONE;FFT;STATIC;GL_RENDER_THREAD"
                           "NAME;RESOURCES" "SOURCES;LIBS" ${ARGN})
     if(NOT E_NAME)
         message(FATAL_ERROR "zkt_add_effect(${id}): NAME is required")
@@ -159,6 +163,10 @@ function(zkt_add_effect id)
         endif()
         if(E_LIBS)
             target_link_libraries(${target} PRIVATE ${E_LIBS})
+        endif()
+        if(E_GL_RENDER_THREAD AND (kind STREQUAL "ab8" OR E_AEX_8BIT))
+            target_sources(${target} PRIVATE ${ZKT_RS3D_AUX_SOURCES})
+            target_compile_definitions(${target} PRIVATE ZKT_RS3D_AUX_COPY=1)
         endif()
         if(E_RESOURCES AND ZKT_RESOURCE_HOOK)
             # The script tells the builds apart by IF AEX / IF AB8 blocks.

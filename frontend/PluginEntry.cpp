@@ -144,6 +144,10 @@ void SetSharedApplicationInstance(HINSTANCE module) {
 } // namespace frame
 
 BOOL AttachPluginModule(HINSTANCE module, DWORD reason) {
+    if (reason == DLL_PROCESS_DETACH) {
+        ForgetApplicationInstance(module);
+        return TRUE;
+    }
     if (reason != DLL_PROCESS_ATTACH)
         return FALSE;
     try {

@@ -8,14 +8,23 @@
 //   zkt-pictures banner OUT.png WIDTH HEIGHT RRGGBB
 //       an effect's header banner: the colour darkening to the right, a
 //       light rule along the bottom, opaque
+//   zkt-pictures element OUT.png SIZE KIND
+//       a SIZE x SIZE element picture of the OpenGL light renderers, light
+//       on black (they are drawn additively) with a black border of 2
+//       pixels at the left and right edges; KIND is one of glow, smallglow,
+//       taperray, straightray, disc, hollowdisc, ring, hoop, burst, burst2,
+//       burst3, hexagon, pentagon, fog, spare or glarering0 .. glarering4
+//       (saturation -2 .. 2)
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -80,6 +89,38 @@ void WriteRows(png_structp png, png_infop info, int width, int height, const Pic
     png_write_end(png, info);
 }
 
+bool WritePng(FILE* file, int width, int height, const Picture& picture);
+
+int Usage();
+bool ElementPixel(const std::string& kind, int px, int py, int size, Rgba& out);
+
+int Element(int argc, char** argv) {
+    if (argc != 5)
+        return Usage();
+    const int size = std::atoi(argv[3]);
+    const std::string kind = argv[4];
+    Rgba probe{};
+    if (size < 8 || size > 4096 || !ElementPixel(kind, 0, 0, size, probe)) {
+        std::fprintf(stderr, "zkt-pictures: an element is 8..4096 pixels of a known kind\n");
+        return 2;
+    }
+    FILE* file = std::fopen(argv[2], "wb");
+    if (!file) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    bool written = WritePng(file, size, size, [&](int x, int y) {
+        Rgba c{};
+        ElementPixel(kind, x, y, size, c);
+        return c;
+    });
+    if (std::fclose(file) != 0)
+        written = false;
+    if (!written)
+        std::fprintf(stderr, "zkt-pictures: cannot write %s\n", argv[2]);
+    return written ? 0 : 1;
+}
+
 bool WritePng(FILE* file, int width, int height, const Picture& picture) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -97,6 +138,80 @@ bool WritePng(FILE* file, int width, int height, const Picture& picture) {
     return true;
 }
 
+double Smooth(double edge0, double edge1, double x) {
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// A soft band of half-width w about d = 0.
+double Band(double d, double w) {
+    return std::exp(-(d / w) * (d / w));
+}
+
+// The soft-edged regular polygon of n sides in the unit circle.
+double Polygon(double x, double y, int n, double radius) {
+    const double pi = 3.14159265358979323846;
+    const double sector = 2.0 * pi / n;
+    const double a = std::atan2(y, x);
+    const double local = std::fmod(a + 4.0 * pi, sector) - sector / 2.0;
+    const double edge = radius * std::cos(sector / 2.0) / std::cos(local);
+    return 1.0 - Smooth(edge - 0.04, edge, std::hypot(x, y));
+}
+
+// Element pictures: a grey level with a light tint, on black.
+bool ElementPixel(const std::string& kind, int px, int py, int size, Rgba& out) {
+    const double x = (px + 0.5) / size * 2.0 - 1.0, y = (py + 0.5) / size * 2.0 - 1.0;
+    const double r = std::hypot(x, y), a = std::atan2(y, x);
+    Rgba tint{1.0, 0.95, 0.85, 1.0};
+    double v = 0.0;
+    if (kind == "glow") {
+        v = std::exp(-r * r * 6.0);
+    } else if (kind == "smallglow") {
+        v = std::exp(-r * r * 18.0);
+    } else if (kind == "taperray") {
+        const double along = 1.0 - std::fabs(x);
+        v = along * Band(y, 0.01 + 0.06 * along);
+    } else if (kind == "straightray") {
+        v = (1.0 - Smooth(0.8, 0.97, std::fabs(x))) * Band(y, 0.04);
+    } else if (kind == "disc") {
+        v = 1.0 - Smooth(0.75, 0.85, r);
+    } else if (kind == "hollowdisc") {
+        v = (1.0 - Smooth(0.75, 0.85, r)) * (0.25 + 0.75 * Smooth(0.2, 0.8, r));
+    } else if (kind == "ring") {
+        v = Band(r - 0.75, 0.06);
+    } else if (kind == "hoop") {
+        v = Band(r - 0.7, 0.12);
+        // The chroma hoop runs from red outside to blue inside.
+        const double t = std::clamp((r - 0.58) / 0.24, 0.0, 1.0);
+        tint = {t, 1.0 - std::fabs(2.0 * t - 1.0), 1.0 - t, 1.0};
+    } else if (kind == "burst" || kind == "burst2" || kind == "burst3") {
+        const int rays = kind == "burst" ? 6 : kind == "burst2" ? 9 : 14;
+        v = std::pow(std::fabs(std::cos(rays * a)), 30.0) * (1.0 - Smooth(0.2, 0.95, r)) +
+            std::exp(-r * r * 30.0);
+    } else if (kind == "hexagon" || kind == "pentagon") {
+        v = Polygon(x, y, kind == "hexagon" ? 6 : 5, 0.8);
+    } else if (kind == "fog") {
+        v = (0.6 + 0.4 * std::sin(3.1 * x + 1.7) * std::sin(2.3 * y + 0.4)) *
+            std::exp(-r * r * 2.5);
+    } else if (kind == "spare") {
+        v = Band(r - 0.5, 0.2) * 0.7;
+    } else if (kind.size() == 10 && kind.compare(0, 9, "glarering") == 0 && kind[9] >= '0' &&
+               kind[9] <= '4') {
+        // -2 (0) is pale and thin, 2 (4) saturated and wide.
+        const int s = kind[9] - '0';
+        v = Band(r - 0.72, 0.05 + 0.02 * s) + 0.3 * std::exp(-r * r * 4.0);
+        const double sat = 0.2 * s;
+        tint = {1.0, 1.0 - 0.6 * sat, 1.0 - 0.9 * sat, 1.0};
+    } else {
+        return false;
+    }
+    if (px < 2 || px >= size - 2)
+        v = 0.0;
+    v = std::clamp(v, 0.0, 1.0);
+    out = {v * tint.r, v * tint.g, v * tint.b, 1.0};
+    return true;
+}
+
 bool ParseColour(const char* text, Rgba& colour) {
     if (std::strlen(text) != 6)
         return false;
@@ -111,7 +226,8 @@ bool ParseColour(const char* text, Rgba& colour) {
 
 int Usage() {
     std::fprintf(stderr, "usage: zkt-pictures frame OUT.png [WIDTH HEIGHT]\n"
-                         "       zkt-pictures banner OUT.png WIDTH HEIGHT RRGGBB\n");
+                         "       zkt-pictures banner OUT.png WIDTH HEIGHT RRGGBB\n"
+                         "       zkt-pictures element OUT.png SIZE KIND\n");
     return 2;
 }
 
@@ -120,6 +236,8 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3)
         return Usage();
+    if (std::strcmp(argv[1], "element") == 0)
+        return Element(argc, argv);
     const bool banner = std::strcmp(argv[1], "banner") == 0;
     if (!banner && std::strcmp(argv[1], "frame") != 0)
         return Usage();

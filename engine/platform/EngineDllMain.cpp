@@ -10,6 +10,8 @@ extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
         zkt::SetApplicationInstance(module);
         zkt::SetSharedResourceInstance(module);
         zkt::SetSharedApplicationInstance(module);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        zkt::ForgetApplicationInstance(module);
     }
     return TRUE;
 }

@@ -7,7 +7,9 @@
 #include "zktport/LastError.h"
 #include "zktport/Resources.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -15,7 +17,12 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-HINSTANCE gApplicationInstance = nullptr;
+// Modules attached, the last one last. A plain array: modules detach
+// during the process's exit, after the statics with destructors are gone.
+constexpr int kMaxAttached = 256;
+HINSTANCE gAttached[kMaxAttached];
+int gAttachedCount = 0;
+std::mutex gAttachedLock;
 HINSTANCE gResourceInstance = nullptr;
 HINSTANCE gSharedResourceInstance = nullptr;
 HINSTANCE gSharedApplicationInstance = nullptr;
@@ -70,12 +77,33 @@ bool ListEntry(const unsigned char* data, size_t size, SInt16 index, std::string
 
 } // namespace
 
+namespace {
+
+void RemoveAttached(HINSTANCE instance) {
+    gAttachedCount = int(std::remove(gAttached, gAttached + gAttachedCount, instance) - gAttached);
+}
+
+} // namespace
+
 void SetApplicationInstance(HINSTANCE instance) {
-    gApplicationInstance = instance;
+    std::lock_guard<std::mutex> lock(gAttachedLock);
+    RemoveAttached(instance);
+    // The oldest gives way when the table is full.
+    if (gAttachedCount == kMaxAttached) {
+        std::copy(gAttached + 1, gAttached + kMaxAttached, gAttached);
+        --gAttachedCount;
+    }
+    gAttached[gAttachedCount++] = instance;
+}
+
+void ForgetApplicationInstance(HINSTANCE instance) {
+    std::lock_guard<std::mutex> lock(gAttachedLock);
+    RemoveAttached(instance);
 }
 
 HINSTANCE GetApplicationInstance() {
-    return gApplicationInstance;
+    std::lock_guard<std::mutex> lock(gAttachedLock);
+    return gAttachedCount ? gAttached[gAttachedCount - 1] : nullptr;
 }
 
 void SetResourceInstance(HINSTANCE instance) {

@@ -12,8 +12,10 @@
 
 ZKT_BEGIN_NAMESPACE
 
-// The engine's own module (the last plug-in start-up that set it wins).
+// The engine's own module: the last module attached that has not
+// detached since (a detached plug-in's memory is gone).
 void SetApplicationInstance(HINSTANCE instance);
+void ForgetApplicationInstance(HINSTANCE instance);
 HINSTANCE GetApplicationInstance();
 
 // The module every resource call reads; null (the executable) until set.

@@ -83,4 +83,14 @@ private:
     bool fSaved = false;
 };
 
+// Holds the process-wide OpenGL lock for one piece of OpenGL work: several
+// threads drive the one render system.
+class RS3dGLLock {
+public:
+    RS3dGLLock() { zkt_gl_lock(); }
+    ~RS3dGLLock() { zkt_gl_unlock(); }
+    RS3dGLLock(const RS3dGLLock&) = delete;
+    RS3dGLLock& operator=(const RS3dGLLock&) = delete;
+};
+
 ZKT_END_NAMESPACE

@@ -256,14 +256,16 @@ unsigned long HardwareTextureManager::UsedBytes() const {
     return sum;
 }
 
+// Freed when the engine unloads: the entries only name textures, whose
+// contexts go with the engine too.
 HardwareTextureManager& RS3dHardwareManager::FixedSizeCache() {
-    static auto* cache = new HardwareTextureManager;
-    return *cache;
+    static HardwareTextureManager cache;
+    return cache;
 }
 
 HardwareTextureManager& RS3dHardwareManager::ResidentCache() {
-    static auto* cache = new HardwareTextureManager;
-    return *cache;
+    static HardwareTextureManager cache;
+    return cache;
 }
 
 unsigned long RS3dHardwareManager::CacheUploads() {

@@ -5,6 +5,7 @@
 #include "RS3dHardwareManager.h"
 #include "RS3dOffScreen.h"
 #include "RS3dRenderMan.h"
+#include "files/AEUserPrefs.h"
 #include "files/CVkfAppInterface.h"
 #include "platform/XGWorld.h"
 #include "support/CLogger.h"
@@ -140,6 +141,29 @@ bool RenderSystem3d::fMixHardwareSoftwareRender = false;
 bool RenderSystem3d::fUltraFastMode = false;
 const bool RenderSystem3d::fVerbose = false;
 CVkfAppInterface* RenderSystem3d::gVkfApp = nullptr;
+
+namespace {
+
+// The options object of the OpenGL effects' set-up, whichever module made
+// the call: it lives in the engine and goes (and is forgotten) when the
+// engine unloads.
+struct ProcessUserPrefs {
+    ~ProcessUserPrefs() {
+        if (RenderSystem3d::gVkfApp == prefs)
+            RenderSystem3d::gVkfApp = nullptr;
+        delete prefs;
+    }
+    AEUserPrefs* prefs = nullptr;
+};
+ProcessUserPrefs gProcessUserPrefs;
+
+} // namespace
+
+AEUserPrefs* RenderSystem3d::ProcessUserPrefs() {
+    if (!gProcessUserPrefs.prefs)
+        gProcessUserPrefs.prefs = new AEUserPrefs;
+    return gProcessUserPrefs.prefs;
+}
 
 const int RenderSystem3d::fAlways = 0x0207;
 const int RenderSystem3d::fNever = 0x0200;

@@ -13,6 +13,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class AEUserPrefs;
 class CVkfAppInterface;
 class RS3dBaseView;
 class farray;
@@ -87,6 +88,9 @@ public:
     static void SetRendererUsage(eRS3dUsage usage);
     static bool Use();
     static CVkfAppInterface* GetVkfApp() { return gVkfApp; }
+    // The user options the OpenGL effects set the system up from: one for
+    // the process, made on first use, freed when the engine unloads.
+    static AEUserPrefs* ProcessUserPrefs();
 
     // A RenderMan frame; false while no renderer library is bound.
     static bool Begin(const char* name, const ShortRect& frame, bool, bool);
@@ -193,6 +197,18 @@ public:
     // square frame / 16 of the render.
     static void DrawCheckerBackground(Pix32 first, Pix32 second, const ShortRect& frame);
 
+    // Clears colour and depth, then the checker or the user's solid colour.
+    static void DrawBackground();
+    // The whole world as one textured quad over the render bounds; r moves
+    // its top-left corner and adds to the bounds' width and height.
+    static void Blit(const XGWorld& world, bool drawBackground, bool renderBoundsOrigin,
+                     const RS3dRect& r);
+    // The src part of the world (edges ordered, clipped to the world)
+    // stretched over dst.
+    static void BlitZoomSubRegion(const XGWorld& world, const RS3dRect& src, const RS3dRect& dst);
+    // The view's render area resampled into dest; nothing without a view.
+    static void Capture(XGWorld& dest, UInt8 interpolation, bool);
+
     static RS3dBaseView* GetView();
     static void DisableRS3dBaseView(RS3dBaseView*) {}
     // The first one initialises the system from gVkfApp.
@@ -216,6 +232,7 @@ private:
     friend class RS3dDisplayList;
     friend class PixWorldTexture;
     friend struct HardwareTexture;
+    friend class RS3dBlitTestAccess;
 
     // Stores the low byte of code and answers it.
     static int SetError(int code);
@@ -243,6 +260,10 @@ private:
     static bool ViewExtended(const RS3dBaseView& view);
     // The walk of PostPick over hits records of a selection buffer.
     static int CollectPickHits(const UInt32* buffer, int hits, intVector& names);
+
+    // The scratch worlds of the zoom and capture, made on first use.
+    static XGWorld& ZoomScratch();
+    static XGWorld& CaptureScratch();
 
     static UInt8 fError;
     static int fLastGLError;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
+#include <map>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -95,5 +97,14 @@ using ParamSetter = std::function<bool(EffectInstance&, const std::string&)>;
 int RunEventCommand(const std::vector<std::string>& words, const std::string& file,
                     const HostOptions& options, const ParamSetter& set, std::ostream& out,
                     std::ostream& err);
+
+// The user options file's "key value" lines (the engine writes them); a
+// line that does not start with two numbers counts for nothing.
+std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in);
+
+// zkt-host's "dialog" command: DO_DIALOG with the replies queued, then the
+// user options that changed, one "option KEY: OLD -> NEW" line each.
+int RunDialogCommand(const std::vector<std::string>& words, const std::string& file,
+                     const HostOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace zkthost

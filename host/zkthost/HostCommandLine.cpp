@@ -76,7 +76,11 @@ const char* const kUsage =
     "                       send effect-window events in order (H,V: in the row);\n"
     "                       dialogs and menus answer from the replies queued before\n"
     "                       (file-dialog=1:NAME saves or opens NAME, popup-menu=N\n"
-    "                       chooses item N; none: cancel)\n";
+    "                       chooses item N; none: cancel)\n"
+    "  dialog EFFECT [--reply dialog=ID[:toggle]]...\n"
+    "                       the effect's options dialog, clicking the controls ID in\n"
+    "                       order (toggle flips a check box first); prints the user\n"
+    "                       options it changed\n";
 
 struct Settings {
     std::string pluginDir;
@@ -186,7 +190,7 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
             return true;
         } else if (a.size() > 1 && a[0] == '-' && !settings.words.empty() &&
                    (settings.words[0] == "render" || settings.words[0] == "event" ||
-                    settings.words[0] == "params")) {
+                    settings.words[0] == "params" || settings.words[0] == "dialog")) {
             settings.words.push_back(a); // the command's own options
         } else if (a.size() > 1 && a[0] == '-') {
             err << "zkt-host: unknown option " << a << "\n";
@@ -874,6 +878,11 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
             return ApplyParamSetting(instance, assignment, err, changed);
         };
         return RunEventCommand(settings.words, file, settings.host, set, out, err);
+    }
+    if (command == "dialog") {
+        const std::string file =
+            settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";
+        return RunDialogCommand(settings.words, file, settings.host, out, err);
     }
     err << "zkt-host: unknown command " << command << "\n" << kUsage;
     return 2;

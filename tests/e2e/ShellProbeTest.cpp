@@ -340,7 +340,9 @@ TEST(ZktHost, ListAndParamsOnThePluginFolder) {
     ASSERT_EQ(0, RunHostCommandLine({"--plugins", kDir, "list"}, out, err)) << err.str();
     EXPECT_NE(std::string::npos,
               out.str().find("ZKT Shell Probe\tZKT3 Effects\tZKT ShellProbe.aex"));
-    EXPECT_EQ(std::string::npos, out.str().find(".ab8")); // twins are not listed
+    // Twins are not listed (effects built only for 8 bits are).
+    EXPECT_EQ(std::string::npos, out.str().find("ZKT ShellProbe.ab8"));
+    EXPECT_EQ(std::string::npos, out.str().find("ZKT3BitDepthSupport"));
 
     out.str("");
     ASSERT_EQ(

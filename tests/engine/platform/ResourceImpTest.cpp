@@ -50,6 +50,21 @@ TEST_F(ResourceImp, InstancesAreStoredAndAnswered) {
     SetApplicationInstance(before);
 }
 
+// A detached module is forgotten: the one attached before it answers again.
+TEST_F(ResourceImp, DetachedModulesAreForgotten) {
+    const HINSTANCE before = GetApplicationInstance();
+    HINSTANCE a = reinterpret_cast<HINSTANCE>(0x2000), b = reinterpret_cast<HINSTANCE>(0x3000);
+    SetApplicationInstance(a);
+    SetApplicationInstance(b);
+    ForgetApplicationInstance(b);
+    EXPECT_EQ(a, GetApplicationInstance());
+    SetApplicationInstance(b);
+    ForgetApplicationInstance(a);
+    EXPECT_EQ(b, GetApplicationInstance());
+    ForgetApplicationInstance(b);
+    EXPECT_EQ(before, GetApplicationInstance());
+}
+
 TEST_F(ResourceImp, IndexedStrings) {
     struct Case {
         SInt16 list, index;

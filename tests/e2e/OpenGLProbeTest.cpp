@@ -1,0 +1,349 @@
+// The OpenGL effects' road through two real plug-ins that carry their own
+// render thread: the source drawn as a textured quad and read back, the
+// three compositors, the "Filter Disabled" notice, the Premiere Pro road on
+// each plug-in's own thread, and the options dialog.
+#include "HostCommandLine.h"
+#include "PngImage.h"
+#include "ProbePaths.h"
+#include "RegistryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Mesa keeps a few small records per buffer size it was bound to, and
+// never frees them: not ours to mend.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa.so\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kProbe[] = "ZKT GL Probe";
+const char kProbeTwo[] = "ZKT GL Probe Two";
+
+using PixelAt = std::function<PF_Pixel(int x, int y)>;
+
+// A settings folder of the test's own, with the OpenGL options seeded or not,
+// and a scratch folder for the frames.
+class OpenGLProbe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fScratch = fHome.path() + "/frames";
+        fs::create_directories(fScratch);
+        unsetenv("ZKT_GL_PROBE_LOG");
+    }
+    void TearDown() override {
+        unsetenv("ZKT_GL_PROBE_LOG");
+        unsetenv("ZKT_CPUS");
+    }
+
+    void Options(const std::string& lines) {
+        std::ofstream(fHome.path() + "/VornakFX ZKT.ini") << lines;
+    }
+    std::string OptionsFile() const {
+        std::ifstream in(fHome.path() + "/VornakFX ZKT.ini");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string Frame(const std::string& name, int width, int height, const PixelAt& pixel) {
+        std::vector<PF_Pixel> pixels(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[size_t(y) * width + x] = pixel(x, y);
+        PF_LayerDef world = {};
+        world.width = width;
+        world.height = height;
+        world.rowbytes = width * 4;
+        world.data = pixels.data();
+        const std::string path = fScratch + "/" + name + ".png";
+        std::string error;
+        EXPECT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
+        return path;
+    }
+
+    // The 8-bit bytes of a render (a 16-bit one taken to 8 bits).
+    std::vector<PF_Pixel> Render(const std::string& effect, const std::string& in,
+                                 std::vector<std::string> extra, const char* app = "FXTC",
+                                 const char* bpc = "8") {
+        const std::string out = fScratch + "/out.png";
+        fs::remove(out);
+        std::vector<std::string> args = {
+            "--plugins", PluginFolder(), "--app", app,     "render", effect, "-i",
+            in,          "-o",           out,     "--bpc", bpc};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::ostringstream o, e;
+        EXPECT_EQ(0, zkthost::RunHostCommandLine(args, o, e)) << e.str();
+        zkthost::PngFrame frame;
+        std::string error;
+        if (!frame.Read(out, error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        const PF_LayerDef* world = frame.World(false);
+        std::vector<PF_Pixel> bytes;
+        for (int y = 0; y < world->height; ++y) {
+            const auto* row = reinterpret_cast<const PF_Pixel*>(
+                static_cast<const char*>(world->data) + ptrdiff_t(y) * world->rowbytes);
+            bytes.insert(bytes.end(), row, row + world->width);
+        }
+        return bytes;
+    }
+
+    std::string Dialog(const std::vector<std::string>& replies) {
+        std::vector<std::string> args = {"--plugins", PluginFolder(), "dialog", kProbe};
+        for (const std::string& r : replies) {
+            args.push_back("--reply");
+            args.push_back(r);
+        }
+        std::ostringstream o, e;
+        EXPECT_EQ(0, zkthost::RunHostCommandLine(args, o, e)) << e.str();
+        return o.str();
+    }
+
+    RegistryHome fHome;
+    std::string fScratch;
+};
+
+const std::string kSeeded = "3 1\n4 268435456\n5 3\n";
+
+PF_Pixel Opaque(int x, int y) {
+    return PF_Pixel{255, uint8_t(x * 37 + y), uint8_t(y * 53 + 7), uint8_t((x ^ y) * 11)};
+}
+
+std::vector<PF_Pixel> Expected(int width, int height, const PixelAt& pixel) {
+    std::vector<PF_Pixel> out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.push_back(pixel(x, y));
+    return out;
+}
+
+bool operator==(const PF_Pixel& a, const PF_Pixel& b) {
+    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+int Mismatches(const std::vector<PF_Pixel>& a, const std::vector<PF_Pixel>& b) {
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += !(a[i] == b[i]);
+    return n;
+}
+
+TEST_F(OpenGLProbe, AnOpaqueSourcePassesThroughByteForByte) {
+    Options(kSeeded);
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{7, 5}, Size{33, 1}, Size{1, 1}, Size{720, 486}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        const std::string in = Frame("in", s.w, s.h, Opaque);
+        const auto want = Expected(s.w, s.h, Opaque);
+        EXPECT_EQ(0, Mismatches(want, Render(kProbe, in, {"--set", "Compositor=None"})));
+        if (s.w * s.h > 100)
+            continue;
+        EXPECT_EQ(0, Mismatches(want, Render(kProbe, in, {"--set", "Compositor=None"}, "PrMr")));
+        // The 16-bit request is rendered by the 8-bit build.
+        EXPECT_EQ(0,
+                  Mismatches(want, Render(kProbe, in, {"--set", "Compositor=None"}, "FXTC", "16")));
+        for (const char* cpus : {"1", "4"}) {
+            setenv("ZKT_CPUS", cpus, 1);
+            EXPECT_EQ(0, Mismatches(want, Render(kProbeTwo, in, {"--set", "Compositor=None"})));
+        }
+    }
+}
+
+// CompositePixels2 into a black opaque preset, from the formulas.
+PF_Pixel Over(PF_Pixel under, PF_Pixel over) {
+    const int ao = over.alpha, au = under.alpha;
+    PF_Pixel r{255, 0, 0, 0};
+    auto each = [&](auto f) {
+        r.red = uint8_t(f(over.red, under.red));
+        r.green = uint8_t(f(over.green, under.green));
+        r.blue = uint8_t(f(over.blue, under.blue));
+    };
+    if (ao == 0) {
+        if (au == 255)
+            return under;
+        if (au != 0)
+            each([au](int, int u) { return (au * u) >> 8; });
+        return r;
+    }
+    if (ao == 255 || au == 0)
+        return over;
+    if (au == 255) {
+        each([ao](int o, int u) { return u + (((o - u) * ao) >> 8); });
+        return r;
+    }
+    const int d = ((255 - ao) * au) >> 8, a = ao + d, k = 65536 / a;
+    each([&](int o, int u) { return ((o * ao + u * d) * k) >> 16; });
+    r.alpha = uint8_t(a);
+    return r;
+}
+
+TEST_F(OpenGLProbe, CompositorsGiveTheirFormulasBytes) {
+    Options(kSeeded);
+    const PixelAt source = [](int x, int y) {
+        const uint8_t alpha[] = {0, 64, 128, 200, 255};
+        return PF_Pixel{alpha[(x + y) % 5], uint8_t(40 * x + 20), uint8_t(90 + 30 * y),
+                        uint8_t(250 - 45 * x)};
+    };
+    const PixelAt background = [](int x, int y) {
+        return PF_Pixel{uint8_t(x == 0 ? 255 : 100 + 40 * y), uint8_t(200 - 30 * x),
+                        uint8_t(10 * y), 77};
+    };
+    const int w = 5, h = 3;
+    const std::string in = Frame("in", w, h, source);
+    const std::string back = Frame("back", w, h, background);
+    // What the OpenGL pass leaves: the source's colours, opaque.
+    auto drawn = [&](int x, int y) {
+        PF_Pixel p = source(x, y);
+        p.alpha = 255;
+        return p;
+    };
+    const float amount = 0.25f;
+    const int k = int(amount * 255.0f);
+    auto weight = [k](int overAlpha) { return std::min(255, k + ((overAlpha * (255 - k)) >> 8)); };
+    auto alphaEffect = [&](int x, int y) {
+        const PF_Pixel d = drawn(x, y), base = Over(background(x, y), source(x, y));
+        const int e = weight(source(x, y).alpha);
+        auto c = [e](int dest, int b) { return uint8_t(std::min(255, ((dest * e) >> 8) + b)); };
+        return PF_Pixel{255, c(d.red, base.red), c(d.green, base.green), c(d.blue, base.blue)};
+    };
+    auto flareSource = [&](int x, int y) {
+        const PF_Pixel d = drawn(x, y), s = source(x, y);
+        if (s.alpha == 0)
+            return d;
+        auto c = [&](int dest, int ch) {
+            const int v = (ch * s.alpha) >> 8;
+            return uint8_t(std::min(255, dest + (((255 - dest) * v) >> 8)));
+        };
+        return PF_Pixel{255, c(d.red, s.red), c(d.green, s.green), c(d.blue, s.blue)};
+    };
+    auto flareAlphaEffect = [&](int x, int y) {
+        const PF_Pixel d = drawn(x, y), base = Over(background(x, y), source(x, y));
+        const int e = weight(source(x, y).alpha);
+        auto c = [e](int dest, int b) {
+            const int f = (dest * e) >> 8;
+            return uint8_t(std::min(255, f + (((255 - f) * b) >> 8)));
+        };
+        return PF_Pixel{255, c(d.red, base.red), c(d.green, base.green), c(d.blue, base.blue)};
+    };
+    const std::vector<std::string> layer = {"--layer", "Background=" + back, "--set",
+                                            "Amount=0.25"};
+    struct Case {
+        const char* compositor;
+        PixelAt model;
+    };
+    for (const Case& c : {Case{"Alpha Effect", alphaEffect}, Case{"Lens Flare Source", flareSource},
+                          Case{"Lens Flare Alpha Effect", flareAlphaEffect}}) {
+        SCOPED_TRACE(c.compositor);
+        std::vector<std::string> args = layer;
+        args.insert(args.end(), {"--set", std::string("Compositor=") + c.compositor});
+        const auto got = Render(kProbe, in, args);
+        EXPECT_EQ(0, Mismatches(Expected(w, h, c.model), got));
+        EXPECT_EQ(0, Mismatches(Expected(w, h, c.model), Render(kProbe, in, args, "PrMr")));
+        for (const PF_Pixel& p : got)
+            EXPECT_EQ(255, p.alpha);
+    }
+}
+
+TEST_F(OpenGLProbe, DisabledOpenGLDrawsTheNotice) {
+    const std::string in = Frame("in", 160, 40, Opaque);
+    const auto source = Expected(160, 40, Opaque);
+    // Fresh options: the hardware is measured (llvmpipe counts as too slow)
+    // and OpenGL is switched off for good.
+    EXPECT_GT(Mismatches(source, Render(kProbe, in, {})), 0);
+    EXPECT_NE(std::string::npos, OptionsFile().find("5 0")) << OptionsFile();
+
+    for (const char* usage : {"1", "2"}) {
+        SCOPED_TRACE(usage);
+        Options(std::string("3 1\n4 268435456\n5 ") + usage + "\n");
+        const auto notice = Render(kProbe, in, {"--set", "Compositor=None"});
+        EXPECT_GT(Mismatches(source, notice), 0);
+        // The stored usage stays: the check box shows it ticked.
+        EXPECT_NE(std::string::npos, OptionsFile().find(std::string("5 ") + usage));
+    }
+    Options(kSeeded);
+    EXPECT_EQ(0, Mismatches(source, Render(kProbe, in, {"--set", "Compositor=None"})));
+}
+
+struct LoggedRender {
+    std::string effect;
+    unsigned host = 0, ran = 0, copyThread = 0;
+    long tid = 0;
+};
+
+std::vector<LoggedRender> ReadLog(const std::string& path) {
+    std::vector<LoggedRender> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        LoggedRender r;
+        std::istringstream words(line);
+        words >> r.host >> r.ran >> r.tid >> r.copyThread;
+        std::getline(words >> std::ws, r.effect);
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The system lets a joined thread's entry go a moment after the join.
+bool ThreadEnds(long tid) {
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    for (int i = 0; i < 500 && fs::exists(task); ++i)
+        usleep(10000);
+    return !fs::exists(task);
+}
+
+TEST_F(OpenGLProbe, PremiereRendersOnEachPluginsOwnThread) {
+    Options(kSeeded);
+    const std::string log = fScratch + "/threads.txt";
+    setenv("ZKT_GL_PROBE_LOG", log.c_str(), 1);
+    const std::string in = Frame("in", 7, 5, Opaque);
+    const auto want = Expected(7, 5, Opaque);
+    EXPECT_EQ(0, Mismatches(want, Render(kProbe, in, {"--set", "Compositor=None"})));
+    EXPECT_EQ(0, Mismatches(want, Render(kProbe, in, {"--set", "Compositor=None"}, "PrMr")));
+    EXPECT_EQ(0, Mismatches(want, Render(kProbeTwo, in, {"--set", "Compositor=None"}, "PrMr")));
+    // A reload after the set-down and unload renders again.
+    EXPECT_EQ(0, Mismatches(want, Render(kProbe, in, {"--set", "Compositor=None"}, "PrMr")));
+    const auto renders = ReadLog(log);
+    ASSERT_EQ(4u, renders.size());
+    // Elsewhere the render runs on the host's thread and makes no thread.
+    EXPECT_EQ(renders[0].host, renders[0].ran);
+    EXPECT_EQ(0u, renders[0].copyThread);
+    for (size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(renders[i].host, renders[i].ran);
+        EXPECT_EQ(renders[i].copyThread, renders[i].ran);
+        // Global set-down and the unload joined the thread.
+        EXPECT_TRUE(ThreadEnds(renders[i].tid));
+    }
+    EXPECT_EQ(kProbeTwo, renders[2].effect);
+    EXPECT_NE(renders[1].tid, renders[2].tid);
+    EXPECT_NE(renders[1].tid, renders[3].tid);
+}
+
+TEST_F(OpenGLProbe, TheDialogSwitchesOpenGLOn) {
+    Options("3 1\n4 268435456\n5 0\n");
+    EXPECT_EQ("dialog: status 0\noption 5: 0 -> 3\n", Dialog({"dialog=2001:toggle", "dialog=1"}));
+    EXPECT_EQ("dialog: status 0\n", Dialog({"dialog=2"}));
+    EXPECT_EQ("dialog: status 0\noption 5: 3 -> 0\n", Dialog({"dialog=2001:toggle", "dialog=8"}));
+}
+
+} // namespace
