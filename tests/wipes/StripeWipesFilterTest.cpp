@@ -6,10 +6,7 @@
 #include "MultiStripeWipeFilter.h"
 #include "TexturedWipeFilter.h"
 
-#include "params/KeyFrame.h"
-#include "params/ParamDescriptionOwner.h"
-#include "platform/HostKinds.h"
-#include "shell/AEHost.h"
+#include "WipeShell.h"
 
 #include <gtest/gtest.h>
 
@@ -33,56 +30,8 @@ public:
     using MultiStripeWipeFilter::SetStripes;
 };
 
-// Each fixture its own filter ID, so each starts with an empty dictionary.
-int32_t gNextFilterID = 0x53570000;
-
 // An effect set up on the host's records, its controls at their defaults.
-template <class Effect> class OnShell {
-public:
-    static constexpr int kDefs = 120;
-
-    OnShell() {
-        xIsRunningVKF = xIsRunningAVX = xIsRunningPRM = xIsRunningFCP = false;
-        PushFilterIDforParameters(++gNextFilterID);
-        fIn.version = PF_SpecVersion{13, 0};
-        fIn.time_step = 100;
-        fIn.time_scale = 3000;
-        fIn.width = 16;
-        fIn.height = 12;
-        fIn.downsample_x = fIn.downsample_y = PF_RationalScale{1, 1};
-        fDefs.assign(kDefs, PF_ParamDef{});
-        for (PF_ParamDef& d : fDefs)
-            fParams.push_back(&d);
-        fParams.push_back(nullptr);
-        fDefs[0].u.ld.width = 16;
-        fDefs[0].u.ld.height = 12;
-        fEffect.reset(new Effect);
-        fEffect->Initialize(PF_Cmd_RENDER, &fIn, &fOut, fParams.data(), nullptr, nullptr);
-        fEffect->PrepareParams();
-        fHost.reset(new AEHost(fEffect.get()));
-        fEffect->SetHost(fHost.get());
-    }
-    ~OnShell() {
-        fEffect->SetHost(nullptr);
-        fEffect.reset();
-        PopFilterIDforParameters();
-    }
-    PF_ParamDef& Def(SInt32 id) {
-        const SInt32 host = fEffect->HostControlIndex(UInt32(fEffect->GetControlNumber(id)));
-        EXPECT_GE(host, 0) << std::hex << id;
-        return fDefs[size_t(host < 0 ? 0 : host)];
-    }
-    void Slider(SInt32 id, float v) { Def(id).u.fd.value = SInt32(std::lround(v * 65536.0)); }
-    void Angle(SInt32 id, float v) { Def(id).u.ad.value = SInt32(std::lround(v * 65536.0)); }
-    float Value(UInt32 id) { return fEffect->GetKeyFrame().GetParam(id); }
-
-    PF_InData fIn = {};
-    PF_OutData fOut = {};
-    std::vector<PF_ParamDef> fDefs;
-    std::vector<PF_ParamDef*> fParams;
-    std::unique_ptr<Effect> fEffect;
-    std::unique_ptr<AEHost> fHost;
-};
+template <class Effect> using OnShell = wipeshell::WipeShell<Effect>;
 
 struct Numbered {
     SInt16 index;
@@ -234,8 +183,8 @@ TEST(CrissCrossWipe, AnglesOfBothSets) {
     const Row rows[] = {{90, 90, 0, -90}, {90, 0, 0, 0}, {30, 90, 60, -30}, {0, -45, 90, 135}};
     OnShell<TestCrissCross> s;
     for (const Row& r : rows) {
-        s.Angle(0x71005F, r.direction);
-        s.Angle(0x710084, r.relative);
+        s.Set(0x71005F, r.direction);
+        s.Set(0x710084, r.relative);
         s.fEffect->SetStripeSets();
         EXPECT_FLOAT_EQ(r.first, s.Value(0x710006)) << r.direction << ", " << r.relative;
         EXPECT_FLOAT_EQ(r.second, s.Value(0x711006)) << r.direction << ", " << r.relative;
@@ -245,8 +194,8 @@ TEST(CrissCrossWipe, AnglesOfBothSets) {
 // Each set's seed, and its second seed 1000 above; the sets apart.
 TEST(StripeWipes, SeedsPerSet) {
     OnShell<TestCrissCross> cross;
-    cross.Slider(0x710067, 30);
-    cross.Slider(0x711067, 70.5f);
+    cross.Set(0x710067, 30);
+    cross.Set(0x711067, 70.5f);
     cross.fEffect->SetStripeSets();
     EXPECT_FLOAT_EQ(30, cross.Value(0x710067));
     EXPECT_FLOAT_EQ(1030, cross.Value(0x71006A));
@@ -257,7 +206,7 @@ TEST(StripeWipes, SeedsPerSet) {
     EXPECT_FLOAT_EQ(1030, cross.Value(0x71006A));
 
     OnShell<TestMultiStripe> stripes;
-    stripes.Slider(0x710067, 12);
+    stripes.Set(0x710067, 12);
     stripes.fEffect->SetStripes();
     EXPECT_FLOAT_EQ(12, stripes.Value(0x710067));
     EXPECT_FLOAT_EQ(1012, stripes.Value(0x71006A));
@@ -269,7 +218,7 @@ TEST(MultiStripeWipe, AngleFromDirection) {
     };
     OnShell<TestMultiStripe> s;
     for (const Row& r : {Row{90, 0}, Row{0, 90}, Row{180, -90}, Row{110, -20}}) {
-        s.Angle(0x71005F, r.direction);
+        s.Set(0x71005F, r.direction);
         s.fEffect->SetStripes();
         EXPECT_FLOAT_EQ(r.expected, s.Value(0x710006)) << r.direction;
     }
