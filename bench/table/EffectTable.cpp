@@ -3,7 +3,10 @@
 // files as a host renders a frame (the set-up and the settings once, then the
 // RENDER calls timed), at HD and UHD, at 8 and 16 bits, on one worker and on
 // four. After the runs a table gives per row the time per frame, its ratio to
-// a plain copy of the frame and the speed-up on four workers.
+// a plain copy of the frame, its ratio to the best open peer for the same
+// work where one exists (with -DZKT_BENCH_PEERS=ON and OpenCV; the peer on
+// one thread, on the frame at its defaults) and the speed-up on four
+// workers.
 //
 //   zkt_effect_table [--table_json=FILE] [benchmark flags]
 //
@@ -16,6 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef ZKT_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -167,6 +176,93 @@ void RenderFrame(benchmark::State& state, const std::string& path,
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
 }
 
+#ifdef ZKT_BENCH_OPENCV
+// The peers: the same work at each effect's defaults, on a frame of the same
+// size and depth (channel order does not matter to them). An 8-bit-only
+// peer has no 16-bit row.
+using Peer = void (*)(const cv::Mat& in, cv::Mat& out, double full);
+struct PeerRow {
+    Peer peer;
+    bool eightBitOnly;
+};
+const std::map<std::string, PeerRow> kPeers = {
+    {"ZKT Invert-Sol",
+     {[](const cv::Mat& in, cv::Mat& out, double full) {
+          cv::subtract(cv::Scalar::all(full), in, out);
+      },
+      false}},
+    {"ZKT Bright-Contr",
+     {[](const cv::Mat& in, cv::Mat& out, double) { in.convertTo(out, -1, 1.2, 10); }, false}},
+    {"ZKT Unsharp Mask",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          cv::Mat blurred;
+          cv::GaussianBlur(in, blurred, cv::Size(0, 0), 1.0);
+          cv::addWeighted(in, 1.5, blurred, -0.5, 0, out);
+      },
+      false}},
+    {"ZKT Levels-Gamma",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          static const cv::Mat table = [] {
+              cv::Mat t(1, 256, CV_8U);
+              for (int i = 0; i < 256; ++i)
+                  t.at<uint8_t>(i) = cv::saturate_cast<uint8_t>(std::pow(i / 255.0, 0.8) * 255);
+              return t;
+          }();
+          cv::LUT(in, table, out);
+      },
+      true}},
+    {"ZKT Hue-Sat-Light",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          cv::Mat rgb, hls;
+          cv::cvtColor(in, rgb, cv::COLOR_BGRA2BGR);
+          cv::cvtColor(rgb, hls, cv::COLOR_BGR2HLS);
+          cv::cvtColor(hls, out, cv::COLOR_HLS2BGR);
+      },
+      true}},
+    {"ZKT Glow Matte",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          cv::GaussianBlur(in, out, cv::Size(0, 0), 10.0);
+      },
+      false}},
+    {"ZKT Matte Choker",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          cv::Mat eroded;
+          cv::erode(in, eroded, cv::Mat(), cv::Point(-1, -1), 2);
+          cv::GaussianBlur(eroded, out, cv::Size(0, 0), 2.0);
+      },
+      false}},
+    {"ZKT Linear Wipe",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          static cv::Mat weights;
+          if (weights.size() != in.size()) {
+              weights.create(in.size(), CV_32F);
+              for (int y = 0; y < in.rows; ++y)
+                  for (int x = 0; x < in.cols; ++x)
+                      weights.at<float>(y, x) = float(x) / float(in.cols);
+          }
+          cv::Mat back = cv::Mat::zeros(in.size(), in.type());
+          cv::Mat inverse = 1.0f - weights;
+          cv::blendLinear(in, back, weights, inverse, out);
+      },
+      false}},
+};
+
+void PeerFrame(benchmark::State& state, Peer peer, Size size, bool deep) {
+    const int previous = cv::getNumThreads();
+    cv::setNumThreads(1);
+    World from(size.width, size.height, deep);
+    Paint(from.Get(), deep);
+    const cv::Mat in(size.height, size.width, deep ? CV_16UC4 : CV_8UC4, from.Get().data,
+                     size_t(from.Get().rowbytes));
+    cv::Mat out;
+    for (auto _ : state) {
+        peer(in, out, deep ? 32768.0 : 255.0);
+        benchmark::ClobberMemory();
+    }
+    cv::setNumThreads(previous);
+}
+#endif
+
 std::string SizeName(Size s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
@@ -181,6 +277,22 @@ void RegisterRows() {
                 ->UseRealTime();
     for (const std::string& path : ListPluginFiles(ZKT_BENCH_EFFECT_DIR)) {
         const std::string stem = std::filesystem::path(path).stem().string();
+#ifdef ZKT_BENCH_OPENCV
+        const auto peer = kPeers.find(stem);
+        if (peer != kPeers.end())
+            for (Size size : kSizes)
+                for (bool deep : {false, true}) {
+                    if (deep && peer->second.eightBitOnly)
+                        continue;
+                    const Peer work = peer->second.peer;
+                    benchmark::RegisterBenchmark(
+                        ("Peer/" + stem + "/" + SizeName(size) + "/" + (deep ? "16" : "8")).c_str(),
+                        [work, size, deep](benchmark::State& s) { PeerFrame(s, work, size, deep); })
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime()
+                        ->MinTime(0.2);
+                }
+#endif
         std::vector<std::pair<std::string, std::vector<std::string>>> rows = {{"defaults", {}}};
         const auto heavy = kHeavy.find(stem);
         if (heavy != kHeavy.end())
@@ -220,7 +332,7 @@ public:
         ConsoleReporter::Finalize();
         struct Row {
             std::string effect, setting, size, bits;
-            double one = 0, four = 0, copy = 0;
+            double one = 0, four = 0, copy = 0, peer = 0;
         };
         std::map<std::string, Row> rows;
         for (const auto& [name, ms] : fTimes) {
@@ -238,14 +350,21 @@ public:
             (part[5] == "1" ? row.one : row.four) = ms;
             const auto copy = fTimes.find("Copy/" + part[3] + "/" + part[4]);
             row.copy = copy == fTimes.end() ? 0 : copy->second;
+            const auto peer = fTimes.find("Peer/" + part[1] + "/" + part[3] + "/" + part[4]);
+            row.peer = peer == fTimes.end() || part[2] != "defaults" ? 0 : peer->second;
         }
-        std::printf("\n%-22s %-9s %-10s %4s %11s %9s %11s %8s\n", "effect", "setting", "frame",
-                    "bits", "1 cpu (ms)", "x copy", "4 cpus (ms)", "speed-up");
-        for (const auto& [key, r] : rows)
-            std::printf("%-22s %-9s %-10s %4s %11.2f %9.1f %11.2f %8.2f\n", r.effect.c_str(),
+        // "x peer" is left blank where no peer does the same work.
+        std::printf("\n%-22s %-9s %-10s %4s %11s %9s %8s %11s %8s\n", "effect", "setting", "frame",
+                    "bits", "1 cpu (ms)", "x copy", "x peer", "4 cpus (ms)", "speed-up");
+        for (const auto& [key, r] : rows) {
+            char peer[16] = "-";
+            if (r.peer > 0)
+                std::snprintf(peer, sizeof peer, "%.2f", r.one / r.peer);
+            std::printf("%-22s %-9s %-10s %4s %11.2f %9.1f %8s %11.2f %8.2f\n", r.effect.c_str(),
                         r.setting.c_str(), r.size.c_str(), r.bits.c_str(), r.one,
-                        r.copy > 0 ? r.one / r.copy : 0.0, r.four,
+                        r.copy > 0 ? r.one / r.copy : 0.0, peer, r.four,
                         r.four > 0 ? r.one / r.four : 0.0);
+        }
         if (fJson.empty())
             return;
         std::ofstream out(fJson);
@@ -255,7 +374,8 @@ public:
             out << (first ? "\n" : ",\n") << "  {\"effect\": \"" << r.effect
                 << "\", \"setting\": \"" << r.setting << "\", \"frame\": \"" << r.size
                 << "\", \"bits\": " << r.bits << ", \"ms_1_cpu\": " << r.one
-                << ", \"copy_ms\": " << r.copy << ", \"ms_4_cpus\": " << r.four << "}";
+                << ", \"copy_ms\": " << r.copy << ", \"peer_ms\": " << r.peer
+                << ", \"ms_4_cpus\": " << r.four << "}";
             first = false;
         }
         out << "\n]\n";
