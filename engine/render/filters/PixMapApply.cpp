@@ -4,6 +4,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
 #include "image/RGBMix.h"
+#include "jobs/LineGroup.h"
 #include "render/chooser/PixelChooser.h"
 
 #include <algorithm>
@@ -290,7 +291,7 @@ bool PixMapApply::ApplyBoostMode() {
     return true;
 }
 
-bool PixMapApply::ApplyUnSharpMask() {
+bool PixMapApply::ApplyUnSharpMask(Host* host) {
     const PixWorld& src = *fSource;
     const PixWorld& dst = *fDest;
     if (!pixrows::HasEnginePixels(src) || !pixrows::HasEnginePixels(dst) ||
@@ -302,36 +303,49 @@ bool PixMapApply::ApplyUnSharpMask() {
     }
     const int t = int(kFull - fOpacity);
     const int width = int(fWidth);
-    for (SInt32 y = 0; y < src.Height(); ++y) {
-        const EnginePixel* s = Row(src, y);
-        EnginePixel* d = Row(dst, y);
-        if (fNumActiveChoosers == 0) {
-            ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyReverseSubtract);
-            ThresholdPixelLine(s, d, width, t, kFull);
-            continue;
-        }
-        if (fChoosersScaleAmount)
-            UnSharpMaskLinePixelChoosers(s, d, y);
-        else
-            ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyReverseSubtract);
-        const SInt32* m1 = nullptr;
-        const SInt32* m2 = nullptr;
-        if (fChoosersScaleThreshold) {
-            if (fNumActiveChoosers == 1) {
-                m1 = MapLine(fActiveChooser, y);
-            } else {
-                m1 = MapLine(0, y);
-                m2 = MapLine(1, y);
-            }
-        }
-        if (m1 && fNumActiveChoosers == 1)
-            ThresholdPixelLineByMap(s, d, width, t, m1);
-        else if (m1 && m2)
-            ThresholdPixelLineByTwoMaps(s, d, width, t, m1, m2);
-        else
-            ThresholdPixelLine(s, d, width, t, kFull);
-    }
+    // Rows are independent: in bands on the host's queue where it has one.
+    const HostBands bands(host, 0, src.Height(), LineGroup::kMaxSequences);
+    auto rows = [&](SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y)
+            UnSharpMaskRow(y, t, width);
+    };
+    if (bands.Queued())
+        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) { rows(first, last); });
+    else
+        rows(0, src.Height() - 1);
     return true;
+}
+
+void PixMapApply::UnSharpMaskRow(SInt32 y, int t, int width) {
+    const PixWorld& src = *fSource;
+    const PixWorld& dst = *fDest;
+    const EnginePixel* s = Row(src, y);
+    EnginePixel* d = Row(dst, y);
+    if (fNumActiveChoosers == 0) {
+        ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyReverseSubtract);
+        ThresholdPixelLine(s, d, width, t, kFull);
+        return;
+    }
+    if (fChoosersScaleAmount)
+        UnSharpMaskLinePixelChoosers(s, d, y);
+    else
+        ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyReverseSubtract);
+    const SInt32* m1 = nullptr;
+    const SInt32* m2 = nullptr;
+    if (fChoosersScaleThreshold) {
+        if (fNumActiveChoosers == 1) {
+            m1 = MapLine(fActiveChooser, y);
+        } else {
+            m1 = MapLine(0, y);
+            m2 = MapLine(1, y);
+        }
+    }
+    if (m1 && fNumActiveChoosers == 1)
+        ThresholdPixelLineByMap(s, d, width, t, m1);
+    else if (m1 && m2)
+        ThresholdPixelLineByTwoMaps(s, d, width, t, m1, m2);
+    else
+        ThresholdPixelLine(s, d, width, t, kFull);
 }
 
 ZKT_END_NAMESPACE

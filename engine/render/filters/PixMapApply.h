@@ -40,6 +40,8 @@ void ThresholdPixelLineByTwoMaps(const EnginePixel* reference, EnginePixel* targ
 void MixPixMapsThreshold(const PixWorld& reference, const PixWorld& target, float threshold,
                          float limit);
 
+class Host;
+
 class PixMapApply {
 public:
     // The layer is the destination's content.
@@ -58,7 +60,8 @@ public:
     // False only when the working image cannot be allocated (or, in the
     // boost modes, when the destination is larger than the source).
     bool Apply(bool screenAlpha);
-    bool ApplyUnSharpMask();
+    // The rows in bands on host's queue when it has one.
+    bool ApplyUnSharpMask(Host* host = nullptr);
 
     PixelApplyMode GetApplyMode() const { return fApplyMode; }
     long GetNumActiveChoosers() const { return fNumActiveChoosers; }
@@ -67,6 +70,8 @@ public:
 private:
     // The boost modes (29 to 33) through the image mixer.
     bool ApplyBoostMode();
+    // One row of the unsharp mask: the sharpening and its threshold.
+    void UnSharpMaskRow(SInt32 y, int threshold, int width);
     void ScreenAlphaLine(const EnginePixel* source, EnginePixel* dest, int count) const;
     void UnSharpMaskLinePixelChoosers(const EnginePixel* source, EnginePixel* dest, long row);
     // Row `row` of a chooser's map; null when there is none.

@@ -271,7 +271,7 @@ void UnSharpMask::Render() {
     fBlur->Render();
     PixMapApply apply(*fSource, *fDestination, fThresholdControl, RoundHalfAwayToSInt32(fAmount),
                       fChooserOption, fChoosers, fChooserCount);
-    apply.ApplyUnSharpMask();
+    apply.ApplyUnSharpMask(GetHost());
 }
 
 ZKT_END_NAMESPACE
