@@ -49,6 +49,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Radiant Edges", {"Smooth Details=100", "Bloom=100"}},
     {"ZKT Ripply Light", {"Waveform=Circle", "Ripple Intensity=300"}},
     {"ZKT Film Damage", {"Flicker On=1", "Shake On=1"}},
+    {"ZKT DeNoise", {"Value Range=100", "Mix with Original=50"}},
+    {"ZKT WireRemover", {"Method=Clone", "Width=50", "Clone Time Offset=1"}},
 };
 
 struct Size {
