@@ -155,19 +155,19 @@ void WireRemover::SuperviseEffectControls(PF_ParamDef* params, const PF_ParamUti
     auto on = [&](SInt32 id) { EnableControl(GetControlNumber(id), params, suite, nullptr); };
     auto off = [&](SInt32 id) { DisableControl(GetControlNumber(id), params, suite, false); };
     switch (method->GetChoice()) {
-    case kCover:
+    case kMethodCover:
         on(kNoiseID);
         off(kTimeOffsetID);
         off(kCloneCenterID);
         off(kCenterRelativeID);
         break;
-    case kMask:
+    case kMethodMask:
         off(kTimeOffsetID);
         off(kNoiseID);
         off(kCloneCenterID);
         off(kCenterRelativeID);
         break;
-    case kClone:
+    case kMethodClone:
         on(kTimeOffsetID);
         on(kCloneCenterID);
         on(kCenterRelativeID);
@@ -201,7 +201,7 @@ void WireRemover::RenderCore(const PixWorld& src, PixWorld& dst) {
     CloneOffset(box, cloneCenter, relative, mDestWidth, mDestHeight, s.dv, s.dh);
     std::unique_ptr<ShellLayer> cloneFrame;
     const PixWorld* clone = nullptr;
-    if (s.method == kClone) {
+    if (s.method == kMethodClone) {
         const SInt32 frame = GetTickCount() / GetTimeStep() + frameOffset;
         cloneFrame.reset(new ShellLayer(this, 0, SInt16(src.Height()), SInt16(src.Width()),
                                         float(frame), false));

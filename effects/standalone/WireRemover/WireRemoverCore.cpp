@@ -167,7 +167,7 @@ void ScanWire(const WireScan& s, const PixWorld& source, const PixWorld* clone, 
                 MixTwoPix(&p, &kept, &red, fw);
                 continue;
             }
-            if (s.method == kCover) {
+            if (s.method == kMethodCover) {
                 if (!src.base)
                     continue;
                 Fixed24Point nearFoot, farFoot;
@@ -192,9 +192,9 @@ void ScanWire(const WireScan& s, const PixWorld& source, const PixWorld* clone, 
                 if (addGrain)
                     AddGrain(fill, s.noise, zkt_rand());
                 MixTwoPix(&p, &kept, &fill, fw);
-            } else if (s.method == kMask) {
+            } else if (s.method == kMethodMask) {
                 MixTwoPix(&p, &kept, &clear, fw);
-            } else if (s.method == kClone && haveClone) {
+            } else if (s.method == kMethodClone && haveClone) {
                 // Clamped to the clone frame's own size.
                 const SInt32 cx = std::clamp(x + s.dh, 0, cloned.width - 1);
                 const SInt32 cy = std::clamp(y + s.dv, 0, cloned.height - 1);

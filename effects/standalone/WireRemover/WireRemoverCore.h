@@ -38,10 +38,10 @@ void AddGrain(EnginePixel& p, float noise, SInt32 r);
 void CloneOffset(const ShortRect& box, ShortPoint center, bool relative, SInt32 width,
                  SInt32 height, SInt32& dv, SInt32& dh);
 
-enum Method : SInt32 { kCover = 0, kMask = 1, kClone = 2 };
+enum Method : SInt32 { kMethodCover = 0, kMethodMask = 1, kMethodClone = 2 };
 
 struct WireScan {
-    SInt32 method = kCover;
+    SInt32 method = kMethodCover;
     bool preview = false;
     Vector2 end1, end2;
     float width = 0;      // half width, scaled
