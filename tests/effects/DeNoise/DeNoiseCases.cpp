@@ -51,6 +51,18 @@ EffectCase FlatGrey() {
     EffectCase c{
         "AFlatFrameLosesOneStep", kDeNoise, {"Value Range=0"}, 3, Solid(kSize, 4, Grey(128))};
     c.model = [](int32_t, int32_t, int) { return Grey(127); };
+    // Frames 2, 3 and 4, in that order.
+    c.checkCalls = [](const std::vector<zkthost::CallRecord>& calls) {
+        std::vector<int32_t> times;
+        for (const zkthost::CallRecord& call : calls)
+            if (call.kind == zkthost::CallRecord::Checkout && call.index == 0)
+                times.push_back(call.time);
+        ASSERT_EQ(3u, times.size());
+        const int32_t step = times[2] - times[1];
+        EXPECT_LT(0, step);
+        EXPECT_EQ(step, times[1] - times[0]);
+        EXPECT_EQ(2 * step, times[0]);
+    };
     return c;
 }
 

@@ -79,6 +79,20 @@ EffectCase TimeOffset(const char* name, const char* offset, int32_t clonedFrame,
     return c;
 }
 
+// Nothing is checked out and no progress reported, even for "Clone".
+EffectCase CopiesWithoutCheckout() {
+    EffectCase c = Whole("MixAboveTheThresholdCopiesTheSource",
+                         Across({"Method=Clone", "Mix with Original=100"}), Source);
+    c.checkCalls = [](const std::vector<zkthost::CallRecord>& calls) {
+        // The shell's own calls (the chooser's matte layer) aside.
+        for (const zkthost::CallRecord& call : calls) {
+            EXPECT_FALSE(call.kind == zkthost::CallRecord::Checkout && call.index == 0);
+            EXPECT_FALSE(call.kind == zkthost::CallRecord::Progress && call.time != 0);
+        }
+    };
+    return c;
+}
+
 const EffectCase kCases[] = {
     // The rectangle's rows take the colour across it: the ramp again.
     Whole(
@@ -96,7 +110,7 @@ const EffectCase kCases[] = {
     Whole("CloneFromPastTheFrameRepeatsTheBorder",
           Across({"Method=Clone", "Center Relative=0", "Clone Center=500,4"}),
           [](int32_t x, int32_t y, int) { return Covered(y) ? Wired(kW - 1, y) : Wired(x, y); }),
-    Whole("MixAboveTheThresholdCopiesTheSource", Across({"Mix with Original=100"}), Source),
+    CopiesWithoutCheckout(),
     Whole("WidthZeroCopiesTheSource", {"End Point 1=-5,4", "End Point 2=16,4", "Width=0"}, Source),
     Whole("EqualEndPointsCopyTheSource", {"End Point 1=6,4", "End Point 2=6,4"}, Source),
     // Half the processed frame over the source.
