@@ -93,7 +93,18 @@ EffectCase CopiesWithoutCheckout() {
     return c;
 }
 
+// At low quality the edge colours are single pixel reads: on whole pixel
+// feet the same ramp.
+EffectCase LowQualityCover() {
+    EffectCase c = Whole(
+        "LowQualityCoverReadsTheEdgePixels", Across({}),
+        [](int32_t x, int32_t y, int) { return Ramp(x, y); }, 1);
+    c.quality = PF_Quality_LO;
+    return c;
+}
+
 const EffectCase kCases[] = {
+    LowQualityCover(),
     // The rectangle's rows take the colour across it: the ramp again.
     Whole(
         "CoverRestoresTheRampUnderTheWire", Across({}),
@@ -102,6 +113,25 @@ const EffectCase kCases[] = {
           [](int32_t x, int32_t y, int) {
               return Covered(y) ? Colour{0, 0, 0, 0} : Wired(x, y);
           }),
+    // Under a tenth (0.1 itself reaches the host a hair above), the border
+    // row at distance 0 goes in full as well.
+    Whole("FeatheringUnderATenthReplacesTheBorderToo", Across({"Method=Mask", "Feathering=0.09"}),
+          [](int32_t x, int32_t y, int) {
+              return Covered(y) ? Colour{0, 0, 0, 0} : Wired(x, y);
+          }),
+    // Feathering 4 over a half width of 2: the border keeps its value, a
+    // pixel in takes a quarter of the mask, the wire's row a half.
+    Whole(
+        "FeatheringFourFadesTheMaskInward", Across({"Method=Mask", "Feathering=4"}),
+        [](int32_t x, int32_t y, int) {
+            Colour c = Wired(x, y);
+            if (y == 3 || y == 5)
+                c.alpha = 191;
+            else if (y == 4)
+                c.alpha = 127;
+            return c;
+        },
+        2),
     Whole("PreviewAreaTintsItRedWhateverTheMethod", Across({"Method=Mask", "View=Preview Area"}),
           [](int32_t x, int32_t y, int) {
               return Covered(y) ? Colour{255, 255, 0, 0} : Wired(x, y);
