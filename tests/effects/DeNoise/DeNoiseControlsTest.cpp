@@ -5,18 +5,10 @@
 
 namespace {
 
-int Row(SupervisedEffect& e, int32_t id) {
-    const auto& p = e.instance->Params();
-    for (int row = 0; row < p.Count(); ++row)
-        if (p.Definition(row).uu.id == id)
-            return row;
-    return -1;
-}
-
 TEST(DeNoiseControls, DefaultsAndTheMakersHostOnlyLayer) {
     SupervisedEffect e("ZKT DeNoise");
-    EXPECT_EQ(-1, Row(e, 851));
-    const int range = Row(e, 801), mix = Row(e, 520);
+    EXPECT_EQ(-1, e.RowOf(851));
+    const int range = e.RowOf(801), mix = e.RowOf(520);
     ASSERT_LT(0, range);
     ASSERT_LT(0, mix);
     EXPECT_EQ(range + 1, mix);

@@ -8,20 +8,11 @@
 
 namespace {
 
-// The host row of a parameter ID, -1 when the host has none.
-int Row(SupervisedEffect& e, int32_t id) {
-    const auto& p = e.instance->Params();
-    for (int row = 0; row < p.Count(); ++row)
-        if (p.Definition(row).uu.id == id)
-            return row;
-    return -1;
-}
-
 TEST(WireRemoverSupervision, FreshInstanceDefaults) {
     SupervisedEffect e("ZKT WireRemover");
     const auto& p = e.instance->Params();
     auto def = [&](int32_t id) -> const PF_ParamDef& {
-        const int row = Row(e, id);
+        const int row = e.RowOf(id);
         EXPECT_LE(0, row) << id;
         return p.Definition(row < 0 ? 0 : row);
     };
@@ -54,8 +45,8 @@ TEST(WireRemoverSupervision, FreshInstanceDefaults) {
 
 TEST(WireRemoverSupervision, MethodGreysTheOtherMethodsRows) {
     SupervisedEffect e("ZKT WireRemover");
-    const int noise = Row(e, 189), centre = Row(e, 806), relative = Row(e, 810),
-              offset = Row(e, 808);
+    const int noise = e.RowOf(189), centre = e.RowOf(806), relative = e.RowOf(810),
+              offset = e.RowOf(808);
     ASSERT_LT(0, noise);
     // Noise, Clone Center, Center Relative, Clone Time Offset.
     struct Case {
@@ -66,14 +57,14 @@ TEST(WireRemoverSupervision, MethodGreysTheOtherMethodsRows) {
         e.Set(std::string("Method=") + c.method);
         EXPECT_EQ(c.live, e.Live({noise, centre, relative, offset})) << c.method;
         // Width, Feathering and the mix are never greyed.
-        EXPECT_EQ("+++", e.Live({Row(e, 805), Row(e, 809), Row(e, 520)})) << c.method;
+        EXPECT_EQ("+++", e.Live({e.RowOf(805), e.RowOf(809), e.RowOf(520)})) << c.method;
     }
 }
 
 TEST(WireRemoverSupervision, TrackersApplyToEitherEndPoint) {
     SupervisedEffect e("ZKT WireRemover");
     for (int32_t id : {0x40082F, 0x400830}) {
-        const int row = Row(e, id);
+        const int row = e.RowOf(id);
         ASSERT_LE(0, row) << id;
         const PF_ParamDef& d = e.Def(row);
         EXPECT_EQ(4, d.u.pd.num_choices) << id;
