@@ -69,6 +69,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT CrissCross Wipe", {"Combine=Union", "Randomize=Position and Width", "Border On=On"}},
     {"ZKT MultiStripe Wipe", {"Stripe Count=30", "Randomize=Position and Width", "Border On=On"}},
     {"ZKT Textured Wipe", {"Texture=Fractal and White Noise", "Border On=On"}},
+    {"ZKT DeNoise", {"Value Range=100", "Mix with Original=50"}},
+    {"ZKT WireRemover", {"Method=Clone", "Width=50", "Clone Time Offset=1"}},
 };
 
 struct Size {

@@ -48,6 +48,13 @@ struct HostedEffect {
         ASSERT_EQ(0, instance->Send(PF_Cmd_USER_CHANGED_PARAM));
     }
     const PF_ParamDef& Def(int row) { return instance->Params().Definition(row); }
+    // The host row of a parameter ID, -1 when the host shows none.
+    int RowOf(int32_t id) {
+        for (int row = 0; row < instance->Params().Count(); ++row)
+            if (Def(row).uu.id == id)
+                return row;
+        return -1;
+    }
     // A row enabled under name, or (name null) greyed out as unused.
     void Expect(int row, const char* name) {
         SCOPED_TRACE("row " + std::to_string(row));
