@@ -56,6 +56,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
      {"Taffy Stretch 3=40", "Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
     {"ZKT Rectangular Wipe",
      {"Distortion=Semi-Elliptical", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT VedarurIzerava", {"Amount/Brightness=100", "Mix with Original=30", "Region Radius=100"}},
 };
 
 struct Size {
