@@ -101,6 +101,22 @@ EffectCase View() {
     return c;
 }
 
+// One colour under an alpha that runs across: blurring the colour alone
+// keeps the alpha exactly and the colour within the 8-bit blur's steps.
+const InputFrame kVeiled{16, 8, [](int32_t x, int32_t) {
+                             return Colour{uint8_t(40 + 13 * x), 200, 100, 50};
+                         }};
+
+EffectCase AlphaKept() {
+    EffectCase c = Unchanged("BlurWithoutProcessAlphaKeepsAlpha",
+                             Everywhere({"Amount/Brightness=60", "Process Alpha=0"}));
+    c.input = kVeiled;
+    c.model = [](int32_t x, int32_t y, int) { return kVeiled.pixel(x, y); };
+    c.tolerance = 2;
+    c.references = {{Everywhere({"Amount/Brightness=60", "Process Alpha=1"}), 0, true}};
+    return c;
+}
+
 const EffectCase kCases[] = {
     // Exact copies of the source.
     Unchanged("MixAboveNinetyNineAndAHalfBlur", {"Mix with Original=99.6"}),
@@ -150,6 +166,7 @@ const EffectCase kCases[] = {
            "Apply Mix=0"},
           false},
          {{"Effect Method=Bright-Contrast", "Amount/Brightness=40", "Apply Mode=Screen"}, true}}),
+    AlphaKept(),
     EvenMixTwice(),
     View(),
 };
