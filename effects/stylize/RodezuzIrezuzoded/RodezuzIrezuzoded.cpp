@@ -198,7 +198,6 @@ private:
     void RenderMosaic(const PixWorld& source, PixWorld& output);
     void RenderBrightContrast(const PixWorld& source, PixWorld& output);
     void RenderTint(const PixWorld& source, PixWorld& output);
-    void SetRenderFields(const PixWorld& output);
 };
 
 void WPFilter::InitParameterMap(ParamDescription& d, UInt32 flags) {
@@ -343,21 +342,9 @@ const PixWorld& WPFilter::GetPixelChooserWorld(const PixWorld& world) {
     return world;
 }
 
-void WPFilter::SetRenderFields(const PixWorld& output) {
-    SInt32 xNum = 1, yNum = 1;
-    UInt32 xDen = 1, yDen = 1;
-    GetDownsampleRatios(&xNum, &xDen, &yNum, &yDen);
-    mDownsampleX = xDen != 0 ? float(xNum) / float(xDen) : 1.0f;
-    mDownsampleY = yDen != 0 ? float(yNum) / float(yDen) : 1.0f;
-    mPixelAspect = GetPixelAspect();
-    mDestHeight = output.Height();
-    mDestWidth = output.Width();
-    mHeightScale = PixelHeight() != 0 ? float(mDestHeight) / float(PixelHeight()) : 1.0f;
-}
-
 SInt32 WPFilter::Render(PixWorld& source, PixWorld& output) {
     try {
-        SetRenderFields(output);
+        SetRenderContext(output);
         // The layer the apply step lays back; released on every way out.
         auto working = std::make_unique<PixWorld>(output.Box());
         KeyFrame& keys = GetKeyFrame();
