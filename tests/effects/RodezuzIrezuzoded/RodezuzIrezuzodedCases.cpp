@@ -90,6 +90,18 @@ EffectCase EvenMixTwice() {
     return c;
 }
 
+// "Mix with Original" 30 weighs the one-cell mosaic by (1024 - 4 x 76) / 1024
+// against the source in the region.
+EffectCase MixedMosaic() {
+    EffectCase c = Case("MixThirtyWeighsTheMethodBy720",
+                        Everywhere({"Effect Method=Mosaic", "Amount/Brightness=50",
+                                    "Contrast/Scramble=0", "Mix with Original=30"}));
+    c.input = kHalves;
+    c.pixels = {{1, 1, Colour{255, 165, 0, 90}}, {6, 2, Colour{255, 90, 0, 165}}};
+    c.tolerance = 2;
+    return c;
+}
+
 // The chooser's view of the region, here the whole frame, and nothing of
 // the method, the apply step or the mix.
 EffectCase View() {
@@ -167,6 +179,7 @@ const EffectCase kCases[] = {
           false},
          {{"Effect Method=Bright-Contrast", "Amount/Brightness=40", "Apply Mode=Screen"}, true}}),
     AlphaKept(),
+    MixedMosaic(),
     EvenMixTwice(),
     View(),
 };
