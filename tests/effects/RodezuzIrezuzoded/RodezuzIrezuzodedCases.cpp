@@ -61,6 +61,9 @@ EffectCase Compared(const char* name, std::vector<std::string> settings,
     return Referenced(name, Everywhere(std::move(settings)), std::move(references));
 }
 
+// For renders that mix colour into the ramp's nearly transparent pixels,
+// colour that 8 bits cannot hold there: the depths agree by alpha and by
+// colour times alpha, and the 8-bit ramp of the tint may stray 3 levels.
 EffectCase Faint(EffectCase c) {
     c.premultipliedAgree = true;
     c.deepTolerance = 3;
@@ -99,6 +102,17 @@ EffectCase MixedMosaic() {
     c.input = kHalves;
     c.pixels = {{1, 1, Colour{255, 165, 0, 90}}, {6, 2, Colour{255, 90, 0, 165}}};
     c.tolerance = 2;
+    return c;
+}
+
+// Amount 0.04 blurs by radius 0.08 at full resolution; at half resolution
+// both radii halve to 0.04, below the twentieth of a pixel that blurs.
+EffectCase HalfResolutionBlur() {
+    EffectCase c = Unchanged("HalfResolutionHalvesTheRadii", {"Amount/Brightness=0.04"});
+    c.downsampleX = {1, 2};
+    c.downsampleY = {1, 2};
+    // The host's half-resolution layer holds every second pixel.
+    c.model = [](int32_t x, int32_t y, int) { return kRamp.pixel(2 * x, 2 * y); };
     return c;
 }
 
@@ -152,8 +166,6 @@ const EffectCase kCases[] = {
     Compared("BrightContrastChangesTheRegion",
              {"Effect Method=Bright-Contrast", "Amount/Brightness=60"},
              {{{"Mix with Original=100"}, true}}),
-    // The tint ramp is quantised in 8 bits, and it colours nearly
-    // transparent pixels beyond what 8 bits hold.
     Faint(Compared("TintChangesTheRegion", {"Effect Method=Tint", "Amount/Brightness=60"},
                    {{{"Mix with Original=100"}, true}})),
     // Sharpening comes in three strengths, the amount rounded first.
@@ -178,6 +190,9 @@ const EffectCase kCases[] = {
            "Apply Mix=0"},
           false},
          {{"Effect Method=Bright-Contrast", "Amount/Brightness=40", "Apply Mode=Screen"}, true}}),
+    HalfResolutionBlur(),
+    Faint(Compared("FullResolutionBlursTheSameAmount", {"Amount/Brightness=0.04"},
+                   {{{"Mix with Original=100"}, true}})),
     AlphaKept(),
     MixedMosaic(),
     EvenMixTwice(),
