@@ -194,6 +194,20 @@ bool SFilterShell::SetupPixelChoosers(const PixWorld& source, const PixWorld& de
     return false;
 }
 
+void SFilterShell::SetRenderContext(const PixWorld& destination) {
+    SInt32 xNum = 1, yNum = 1;
+    UInt32 xDen = 1, yDen = 1;
+    GetDownsampleRatios(&xNum, &xDen, &yNum, &yDen);
+    mDownsampleX = Ratio(xNum, xDen);
+    mDownsampleY = Ratio(yNum, yDen);
+    mPixelAspect = GetPixelAspect();
+    mPixelWidth = float(PixelWidth());
+    mPixelHeight = float(PixelHeight());
+    mDestHeight = destination.Height();
+    mDestWidth = destination.Width();
+    mHeightScale = PixelHeight() != 0 ? float(mDestHeight) / float(PixelHeight()) : 1.0f;
+}
+
 SInt32 SFilterShell::Render(PixWorld& source, PixWorld& destination) {
     // Everything made here is released on every way out.
     std::unique_ptr<ShellLayer> layer;
@@ -211,17 +225,7 @@ SInt32 SFilterShell::Render(PixWorld& source, PixWorld& destination) {
                 src = &layer->GetPixWorld();
         }
 
-        SInt32 xNum = 1, yNum = 1;
-        UInt32 xDen = 1, yDen = 1;
-        GetDownsampleRatios(&xNum, &xDen, &yNum, &yDen);
-        mDownsampleX = Ratio(xNum, xDen);
-        mDownsampleY = Ratio(yNum, yDen);
-        mPixelAspect = GetPixelAspect();
-        mPixelWidth = float(PixelWidth());
-        mPixelHeight = float(PixelHeight());
-        mDestHeight = destination.Height();
-        mDestWidth = destination.Width();
-        mHeightScale = PixelHeight() != 0 ? float(mDestHeight) / float(PixelHeight()) : 1.0f;
+        SetRenderContext(destination);
 
         if (NeedsDestSizedSource() &&
             (src->Height() != mDestHeight || src->Width() != mDestWidth)) {

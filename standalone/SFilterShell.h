@@ -99,6 +99,11 @@ public:
     // view was drawn into destination and the frame is complete.
     virtual bool SetupPixelChoosers(const PixWorld& source, const PixWorld& destination);
 
+    // Writes the render context of a frame into destination: downsampling,
+    // pixel aspect and sizes. Render does it first; an effect with a render
+    // of its own calls it the same way.
+    void SetRenderContext(const PixWorld& destination);
+
     // The slider's value in the current key frame, rounded half away from 0.
     SInt32 GetRoundedParam(SInt32 paramID);
 

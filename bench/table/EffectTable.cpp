@@ -71,6 +71,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Textured Wipe", {"Texture=Fractal and White Noise", "Border On=On"}},
     {"ZKT DeNoise", {"Value Range=100", "Mix with Original=50"}},
     {"ZKT WireRemover", {"Method=Clone", "Width=50", "Clone Time Offset=1"}},
+    {"ZKT VedarurIzerava", {"Amount/Brightness=100", "Mix with Original=30", "Region Radius=100"}},
 };
 
 struct Size {
