@@ -13,10 +13,10 @@ namespace bumpcases {
 using namespace texturecases;
 
 // A layer for "Image Layer", unlike the scene.
-inline const InputFrame kImage{kWidth, kHeight, [](int32_t x, int32_t y) {
-                                   return Colour{255, uint8_t(240 - 8 * y), uint8_t(60 + 7 * x),
-                                                 uint8_t((x * y) % 200)};
-                               }};
+inline const InputFrame kImage{
+    kWidth, kHeight, [](int32_t x, int32_t y) {
+        return Colour{255, uint8_t(240 - 8 * y), uint8_t(60 + 7 * x), uint8_t((x * y) % 200)};
+    }};
 
 // The scene with its alpha cleared.
 inline const InputFrame kClearScene{kWidth, kHeight, [](int32_t x, int32_t y) {
@@ -78,11 +78,10 @@ inline std::vector<EffectCase> BumpFrameCases(const Names& n) {
     image.layers.emplace_back("Image Layer", kImage);
     cases.push_back(image);
     if (!n.stainLock.empty())
-        cases.push_back(BumpCase(e, "StainLock", {"Stain Amout=80"},
-                                 {Same({"Stain Amout=80", "Stain Scale Y=300"}),
-                                  Other({"Stain Amout=80", n.stainLock + "=0",
-                                         "Stain Scale Y=300"}),
-                                  Other({})}));
+        cases.push_back(BumpCase(
+            e, "StainLock", {"Stain Amout=80"},
+            {Same({"Stain Amout=80", "Stain Scale Y=300"}),
+             Other({"Stain Amout=80", n.stainLock + "=0", "Stain Scale Y=300"}), Other({})}));
     return cases;
 }
 

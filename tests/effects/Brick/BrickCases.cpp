@@ -12,9 +12,8 @@ const std::vector<EffectCase> kCases = WithBumpFrameCases(
     {kBrick, "Lock to X Scale", "Lock to X Scale#2", "Lock to X Scale#3"},
     {
         BumpCase(kBrick, "BrickRows", {"Brick Height=40", "Mortar Thickness=10"},
-                 {Other({}), Other({"Brick Height=40"}), Other({"Brick Color=40,90,200",
-                                                                "Brick Height=40",
-                                                                "Mortar Thickness=10"})}),
+                 {Other({}), Other({"Brick Height=40"}),
+                  Other({"Brick Color=40,90,200", "Brick Height=40", "Mortar Thickness=10"})}),
     });
 
 } // namespace
