@@ -56,6 +56,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
      {"Taffy Stretch 3=40", "Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
     {"ZKT Rectangular Wipe",
      {"Distortion=Semi-Elliptical", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT BumpBrick", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Rock", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT BumpMap", {"Bump Smoothness=60", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT SteelPlate", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
 };
 
 struct Size {
