@@ -113,6 +113,10 @@ void AppendImageAndApply(std::vector<AEParamInfo>& rows, const char* lockName) {
 
 using namespace bumprows;
 
+const LockRule kStainedLockRules[3] = {{kScaleLockID, BumpMap::kScaleY},
+                                       {kStainLockID, BumpMap::kStainScaleY},
+                                       {BumpMap::kLockImageScale, BumpMap::kImageScaleY}};
+
 BumpTextureEffect::BumpTextureEffect(const BumpTextureIdentity& identity)
     : SuiteEffect(identity.name, nullptr, 0, identity.nameStringID), fIdentity(identity) {
     ParamDescription& d = GetParamInfo();

@@ -71,6 +71,9 @@ struct LockRule {
     UInt32 greyed;
 };
 
+// The rules of the effects with stains: the scale, stain and image locks.
+extern const LockRule kStainedLockRules[3];
+
 struct BumpTextureIdentity {
     enum Surface { kBrick, kRock, kImage, kSteelPlate };
     const char* name;

@@ -41,10 +41,6 @@ std::vector<AEParamInfo> Rows() {
     return rows;
 }
 
-const LockRule kRules[] = {{kScaleLockID, BumpMap::kScaleY},
-                           {kStainLockID, BumpMap::kStainScaleY},
-                           {BumpMap::kLockImageScale, BumpMap::kImageScaleY}};
-
 const BumpTextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = Rows();
     static const BumpTextureIdentity identity{"ZKT Brick",
@@ -53,8 +49,8 @@ const BumpTextureIdentity& Identity() {
                                               12,
                                               5204,
                                               BumpTextureIdentity::kBrick,
-                                              kRules,
-                                              std::size(kRules),
+                                              kStainedLockRules,
+                                              std::size(kStainedLockRules),
                                               true,
                                               true,
                                               2.55f,

@@ -29,10 +29,6 @@ std::vector<AEParamInfo> Rows() {
     return rows;
 }
 
-const LockRule kRules[] = {{kScaleLockID, BumpMap::kScaleY},
-                           {kStainLockID, BumpMap::kStainScaleY},
-                           {BumpMap::kLockImageScale, BumpMap::kImageScaleY}};
-
 const BumpTextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = Rows();
     static const BumpTextureIdentity identity{"ZKT Rock",
@@ -41,8 +37,8 @@ const BumpTextureIdentity& Identity() {
                                               13,
                                               5205,
                                               BumpTextureIdentity::kRock,
-                                              kRules,
-                                              std::size(kRules),
+                                              kStainedLockRules,
+                                              std::size(kStainedLockRules),
                                               true,
                                               true,
                                               2.56f,

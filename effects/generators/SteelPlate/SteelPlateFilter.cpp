@@ -45,10 +45,6 @@ std::vector<AEParamInfo> Rows() {
     return rows;
 }
 
-const LockRule kRules[] = {{kScaleLockID, BumpMap::kScaleY},
-                           {kStainLockID, BumpMap::kStainScaleY},
-                           {BumpMap::kLockImageScale, BumpMap::kImageScaleY}};
-
 const BumpTextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = Rows();
     static const BumpTextureIdentity identity{"ZKT Steel Plate",
@@ -57,8 +53,8 @@ const BumpTextureIdentity& Identity() {
                                               24,
                                               5202,
                                               BumpTextureIdentity::kSteelPlate,
-                                              kRules,
-                                              std::size(kRules),
+                                              kStainedLockRules,
+                                              std::size(kStainedLockRules),
                                               true,
                                               true,
                                               2.56f,

@@ -2,15 +2,13 @@
 // registration, about text and parameter tables, the supervision of the
 // scale locks, the light type, "Use Texture Color" and Steel Plate's
 // pattern rows, and Final Cut Pro's slider ranges.
+#include "HostProgram.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
 #include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,24 +191,7 @@ TEST(ReliefEffects, SteelPlatePatternRows) {
     }
 }
 
-// zkt-host runs in a process of its own: the dictionaries are process state.
-std::string RunHost(const std::string& arguments, const std::string& log) {
-    const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
-                                arguments + " > '" + log + "' 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str())) << command;
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Slider(int index, const char* name, int min, int max, int sliderMin, int sliderMax) {
-    return "\"index\": " + std::to_string(index) + ", \"name\": \"" + name +
-           "\", \"type\": \"slider\", \"min\": " + std::to_string(min) +
-           ", \"max\": " + std::to_string(max) + ", \"slider_min\": " + std::to_string(sliderMin) +
-           ", \"slider_max\": " + std::to_string(sliderMax) + ",";
-}
-
 TEST(ReliefEffects, FinalCutSliderRanges) {
-    const std::string log = ::testing::TempDir() + "/relief_params.json";
     struct Row {
         const char* file;
         int index;
@@ -227,12 +208,16 @@ TEST(ReliefEffects, FinalCutSliderRanges) {
         SCOPED_TRACE(std::string(r.file) + " " + r.name);
         for (bool fcp : {false, true}) {
             const int high = fcp ? r.fcp : r.plain;
-            const std::string json = RunHost(
-                std::string(fcp ? "--wrapper fcp " : "") + "--json params '" + r.file + "'", log);
-            EXPECT_NE(std::string::npos,
-                      json.find(Slider(r.index, r.name, r.min, r.max,
-                                       r.sliderMin < 0 ? -high : r.sliderMin, high)))
-                << json;
+            const std::string row =
+                JsonRow(HostProgramOutput(fcp ? "--wrapper fcp --json" : "--json",
+                                          std::string("params '") + r.file + "'"),
+                        r.index);
+            EXPECT_NE(std::string::npos, row.find(std::string("\"name\": \"") + r.name + "\""))
+                << row;
+            EXPECT_EQ(r.min, JsonNumber(row, "min"));
+            EXPECT_EQ(r.max, JsonNumber(row, "max"));
+            EXPECT_EQ(r.sliderMin < 0 ? -high : r.sliderMin, JsonNumber(row, "slider_min"));
+            EXPECT_EQ(high, JsonNumber(row, "slider_max"));
         }
     }
 }
