@@ -32,6 +32,11 @@ bool gGenerator = false;
 bool gImageSurface = false;
 // The key frame's positions as the surface read them.
 float gOffsetY = 0, gPositionY = 0;
+// The image layer's set-up throws; the render's status.
+// (only the render's own check-out: the host fills the layer
+// parameters of every call as well).
+bool gFailingImage = false, gRendering = false;
+SInt32 gStatus = 0;
 
 const LockRule kRules[] = {{kScaleLockID, BumpMap::kScaleY}};
 
@@ -80,7 +85,9 @@ public:
     TestRelief() : BumpTextureEffect(Identity(gImageSurface)) {}
     bool IsGeneratorType() override { return gGenerator; }
     SInt32 Render(PixWorld& source, PixWorld& destination) override {
-        const SInt32 result = BumpTextureEffect::Render(source, destination);
+        gRendering = true;
+        const SInt32 result = gStatus = BumpTextureEffect::Render(source, destination);
+        gRendering = false;
         gOffsetY = GetKeyFrame().GetParam(BumpMap::kOffsetY);
         gPositionY = GetKeyFrame().GetParam(BumpMap::kImagePositionY);
         return result;
@@ -154,7 +161,15 @@ Rendered Render(const std::vector<std::string>& settings, EnginePixel (*source)(
     r.sourceAlphaDefault = instance.Params().Definition(sourceAlpha).u.bd.dephault != 0;
     if (withImage)
         instance.SetLayerSource(imageIndex, [&imageLayer](int32_t, bool) { return &imageLayer; });
-    RenderSettledFrame(instance, settings, output);
+    if (gFailingImage)
+        instance.SetLayerSource(imageIndex, [](int32_t, bool) -> PF_LayerDef* {
+            if (gRendering)
+                throw std::bad_alloc();
+            return nullptr;
+        });
+    const PF_Err status = RenderSettledFrame(instance, settings, output);
+    if (!gFailingImage)
+        EXPECT_EQ(0, status);
     r.pixels = out;
     return r;
 }
@@ -168,6 +183,7 @@ protected:
     void TearDown() override {
         gGenerator = false;
         gImageSurface = false;
+        gFailingImage = false;
     }
 };
 
@@ -215,6 +231,16 @@ TEST_F(BumpTextureFrame, VerticalPositionsReachTheSurfaceNegated) {
     EXPECT_FLOAT_EQ(-0.5f, gOffsetY);
     EXPECT_FLOAT_EQ(-0.5f, gPositionY);
     EXPECT_FALSE(Same(image.pixels, Render({"Resolution=64"}, Opaque).pixels));
+}
+
+// An image layer whose set-up throws: the render answers 512 and leaves
+// the destination as the host gave it.
+TEST_F(BumpTextureFrame, AFailingImageLayerDrawsNothing) {
+    gFailingImage = true;
+    gStatus = 0;
+    const Rendered r = Render({"Resolution=64"}, Opaque);
+    EXPECT_EQ(512, gStatus);
+    EXPECT_TRUE(Same(r.pixels, std::vector<EnginePixel>(r.pixels.size())));
 }
 
 } // namespace

@@ -115,7 +115,7 @@ Rendered Render(const std::vector<std::string>& settings, EnginePixel (*source)(
     EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
     EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
     r.sourceAlphaDefault = instance.Params().Definition(10).u.bd.dephault != 0;
-    RenderSettledFrame(instance, settings, output);
+    EXPECT_EQ(0, RenderSettledFrame(instance, settings, output));
     r.pixels = out;
     return r;
 }
