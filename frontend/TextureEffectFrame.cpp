@@ -120,6 +120,24 @@ void TextureEffect::DescribeOwn() {
     }
 }
 
+void FinishTextureRender(PixWorld& source, PixWorld& destination, PixWorld& target, bool separate,
+                         float op, SInt32 mode, long mix, bool sourceAlpha) {
+    if (mode != 0) {
+        // The menu's boost items sit at 21..26; the apply modes hold them
+        // further on.
+        PixMapApply apply(source, target, ConvertCompositeApplyMode(CompositeApplyMode(mode)), mix,
+                          long(kFull));
+        apply.Apply(false);
+    }
+    const UInt32 level = UInt32(op / kFull * kAlphaFull);
+    if (sourceAlpha)
+        source.MergeAlpha(target, source.Box(), destination.Box(), level);
+    else
+        target.MergeAlpha(target, source.Box(), destination.Box(), level);
+    if (separate)
+        CompositePixMaps(target, destination, nullptr, op * 256.0f / kFull, false);
+}
+
 SInt32 TextureEffect::MapControlID(SInt16 index) {
     return index >= 0 && index < fIdentity.rowCount ? fIdentity.rows[index].GetParamID() : 0;
 }
@@ -183,22 +201,9 @@ SInt32 TextureEffect::Render(PixWorld& source, PixWorld& destination) {
 
     const SInt32 mode = GetParameterPopup(SInt32(kTextureApplyModeID));
     const long mix = long(GetParamFloat(SInt32(kTextureApplyMixID)) * kFull * 0.01f);
-    if (mode != 0 && !generator) {
-        // The menu's boost items sit at 21..26; the apply modes hold them
-        // further on.
-        PixMapApply apply(source, target, ConvertCompositeApplyMode(CompositeApplyMode(mode)), mix,
-                          long(kFull));
-        apply.Apply(false);
-    }
-
-    const UInt32 level = UInt32(op / kFull * kAlphaFull);
-    if (IsParameterChecked(SInt32(ProceduralTextureRenderer::kSourceAlpha)) && !generator)
-        source.MergeAlpha(target, source.Box(), destination.Box(), level);
-    else
-        target.MergeAlpha(target, source.Box(), destination.Box(), level);
-
-    if (separate)
-        CompositePixMaps(work, destination, nullptr, op * 256.0f / kFull, false);
+    FinishTextureRender(source, destination, target, separate, op, generator ? 0 : mode, mix,
+                        IsParameterChecked(SInt32(ProceduralTextureRenderer::kSourceAlpha)) &&
+                            !generator);
     return 0;
 }
 

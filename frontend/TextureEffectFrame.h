@@ -109,6 +109,13 @@ void AppendApplyRows(std::vector<AEParamInfo>& rows, const char* opacityName);
 
 } // namespace texturerows
 
+// The closing steps of the texture renders: the source applied onto the
+// target in the menu's mode (0 skips it) at mix, the alpha merged (with the
+// source's, or the target's own) at the opacity op, and, when the target is
+// a working world, that composited over the destination at op.
+void FinishTextureRender(PixWorld& source, PixWorld& destination, PixWorld& target, bool separate,
+                         float op, SInt32 mode, long mix, bool sourceAlpha);
+
 class TextureEffect : public SuiteEffect<FilterShell>, public ParamDescriptionOwner {
 public:
     explicit TextureEffect(const TextureIdentity& identity);

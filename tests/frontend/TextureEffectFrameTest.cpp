@@ -7,6 +7,7 @@
 #include "EffectInstance.h"
 #include "ParamSettings.h"
 #include "PluginEntry.h"
+#include "SettledFrame.h"
 #include "image/PixWorld.h"
 #include "render/filters/PixMapApply.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,18 +115,7 @@ Rendered Render(const std::vector<std::string>& settings, EnginePixel (*source)(
     EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
     EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
     r.sourceAlphaDefault = instance.Params().Definition(10).u.bd.dephault != 0;
-    EXPECT_EQ(0, instance.Send(PF_Cmd_SEQUENCE_SETUP));
-    for (const std::string& setting : settings) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        EXPECT_TRUE(ApplyParamSetting(instance, setting, err, changed)) << err.str();
-        EXPECT_EQ(0, instance.Send(PF_Cmd_USER_CHANGED_PARAM));
-    }
-    EXPECT_EQ(0, instance.Send(PF_Cmd_FRAME_SETUP));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_RENDER, nullptr, &output));
-    instance.Send(PF_Cmd_FRAME_SETDOWN);
-    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    EXPECT_EQ(0, RenderSettledFrame(instance, settings, output));
     r.pixels = out;
     return r;
 }

@@ -127,9 +127,9 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
         if (fHost != nullptr && fHost->ProgressReport(0, 0))
             break;
         const float v = float(y) * stepY + offsetY;
-        // The image's vertical position counts downwards like its
-        // horizontal one counts rightwards: 0.5 centres the image.
-        const float vImage = float(y) * stepY - posY;
+        // The image's vertical position counts upwards, as the offset's
+        // does: the effects hand it over negated, so -0.5 centres the image.
+        const float vImage = float(y) * stepY + posY;
         for (size_t x = 0; x < corners; ++x) {
             const float u = float(x) * stepX1 - offsetX1;
             const float a = u * c1 - v * s1;

@@ -884,6 +884,8 @@ TEST(ImageSurface, RendersLitEndToEndWithAndWithoutASource) {
     // footprint covers more than a source pixel, so areas are averaged.)
     const EnginePixel over = Opaque(int(kMax) / 5, int(kMax), 0);
     PixWorld src = Uniform(4 * w, 4 * h, over);
+    // Vertical positions count upwards: -0.5 centres the image.
+    k.fValues[BumpMap::kImagePositionY] = -0.5f;
     std::unique_ptr<ImageSurface> t(ImageSurface::CreateSurf(&k, nullptr, &image));
     PixWorld lit2(w, h);
     t->Render(src, lit2);
@@ -895,9 +897,9 @@ TEST(ImageSurface, RendersLitEndToEndWithAndWithoutASource) {
             return lit.Channel(srgb[ch], double(x) / h, double(r + 1) / h);
         },
         kTwoLevels);
-    // Position Y 1 puts the image's top edge at the middle of the frame:
+    // Position Y -1 puts the image's top edge at the middle of the frame:
     // the upper rows keep the surface colour, the lower ones take the image.
-    k.fValues[BumpMap::kImagePositionY] = 1.0f;
+    k.fValues[BumpMap::kImagePositionY] = -1.0f;
     std::unique_ptr<ImageSurface> down(ImageSurface::CreateSurf(&k, nullptr, &image));
     PixWorld moved(w, h);
     down->Render(src, moved);
@@ -910,7 +912,7 @@ TEST(ImageSurface, RendersLitEndToEndWithAndWithoutASource) {
     const int last =
         (sample(col, h) + sample(col - 1, h) + sample(col - 1, h - 1) + sample(col, h - 1)) >> 2;
     EXPECT_NEAR(last, moved.Pixel(h - 1, col).green, kTwoLevels);
-    k.fValues[BumpMap::kImagePositionY] = 0.5f;
+    k.fValues[BumpMap::kImagePositionY] = -0.5f;
     k.fValues[BumpMap::kImagePositionX] = 9.0f;
     std::unique_ptr<ImageSurface> u(ImageSurface::CreateSurf(&k, nullptr, &image));
     PixWorld away(w, h);
