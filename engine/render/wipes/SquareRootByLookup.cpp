@@ -11,8 +11,11 @@ ZKT_BEGIN_NAMESPACE
 SquareRootByLookup::SquareRootByLookup(float minimum, float maximum) {
     constexpr int step = kShift + 8;
     // Held in 64 bits: squared 24.8 distances pass 2^31 beyond 2896 pixels.
-    fMinimum = std::max<int64_t>(TruncToSInt64(minimum) * 256, int64_t(256) << kShift);
-    int64_t top = TruncToSInt64(maximum);
+    // Ends far beyond any table are held where their difference still fits.
+    static constexpr int64_t kLimit = INT64_MAX / 1024;
+    const auto bounded = [](float v) { return std::clamp(TruncToSInt64(v), -kLimit, kLimit); };
+    fMinimum = std::max<int64_t>(bounded(minimum) * 256, int64_t(256) << kShift);
+    int64_t top = bounded(maximum);
     if (maximum > 0 && std::fmod(maximum, 1.0f) != 0)
         ++top;
     fMaximum = top * 256;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 using namespace zkt;
 
@@ -146,4 +147,15 @@ TEST(SquareRootByLookup, AgreesWithTheRootAndIsCapped) {
     SquareRootByLookup huge(0.0f, 1.0e11f);
     EXPECT_FALSE(huge.HasTable());
     EXPECT_FALSE(huge.Covers(1 << 20));
+    // Ends beyond 64 bits once in 24.8 (a centre at the end of the range):
+    // no end wraps round, and a wide span takes no table.
+    SquareRootByLookup same(3.0e38f, 3.0e38f);
+    EXPECT_EQ(same.Minimum(), same.Maximum());
+    EXPECT_GT(same.Minimum(), 0);
+    for (const auto& [lo, hi] : {std::pair{0.0f, 3.0e38f}, std::pair{-3.0e38f, INFINITY}}) {
+        SquareRootByLookup far(lo, hi);
+        EXPECT_FALSE(far.HasTable());
+        EXPECT_GT(far.Maximum(), far.Minimum());
+        EXPECT_GT(far.Minimum(), 0);
+    }
 }
