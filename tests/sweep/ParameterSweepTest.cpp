@@ -7,7 +7,8 @@
 // the same bytes; the sanitizers watch the rest.
 //
 // ZKT_SWEEP_SEED and ZKT_SWEEP_RANDOM (random cases per effect) make longer
-// runs; ZKT_SWEEP_EFFECT picks one effect's file.
+// runs; ZKT_SWEEP_EFFECT picks one effect's file; ZKT_SWEEP_ONE_PASS renders
+// each case once, on four workers, without comparing one worker's bytes.
 #include "EffectInstance.h"
 #include "HostMaskPaths.h"
 #include "ParamSettings.h"
@@ -307,12 +308,15 @@ TEST_P(ParameterSweep, ExtremeSettingsRenderOrSayWhy) {
     const std::vector<Case> cases = MakeCases(probe.Params(), random);
     probe.Send(PF_Cmd_GLOBAL_SETDOWN);
 
+    // One pass on four workers, without the comparison with one worker (the
+    // sanitizer builds, where each render costs many times more).
+    const bool onePass = EnvNumber("ZKT_SWEEP_ONE_PASS", 0) != 0;
     int rendered = 0, refused = 0;
     for (const Case& c : cases) {
         const std::string what = c.Describe(probe.Params());
         for (bool deep : {false, true}) {
             SCOPED_TRACE(what + (deep ? ", 16 bits" : ", 8 bits"));
-            const Result one = RenderCase(module, c, deep, 1);
+            const Result one = RenderCase(module, c, deep, onePass ? 4 : 1);
             if (one.status == -2) {
                 ADD_FAILURE() << one.message;
                 continue;
@@ -327,6 +331,8 @@ TEST_P(ParameterSweep, ExtremeSettingsRenderOrSayWhy) {
                 continue;
             }
             ++rendered;
+            if (onePass)
+                continue;
             const Result four = RenderCase(module, c, deep, 4);
             EXPECT_EQ(0, four.status) << four.message;
             EXPECT_TRUE(one.bytes == four.bytes) << "four processors give other bytes";
