@@ -20,6 +20,12 @@ inline SInt32 TruncToSInt32(long double v) {
     return SInt32(v);
 }
 
+// -v truncated toward zero, saturating: the negation of an amount that may
+// have saturated, without negating INT32_MIN.
+inline SInt32 TruncNegatedToSInt32(long double v) {
+    return TruncToSInt32(-v);
+}
+
 // Truncates toward zero as the processor's own conversion does: NaN and
 // values outside the 32-bit range give INT32_MIN, so that a clamp after it
 // gives the clamp's lower bound.

@@ -100,13 +100,13 @@ LinearWipeRenderer::LinearWipeRenderer(Host* host, BaseKeyFrame* keyFrame,
 
     const float textureIntensity = GetParam(wipeparams::kTextureIntensity);
     fInfluenceDistance = fWidthSq * GetParam(wipeparams::kInfluenceIntensity) / 2.0f;
-    fInfluenceAmount = -TruncToSInt32(fInfluenceDistance * fRampBoth / 200.0f * 256.0f);
-    fFractalAmount = -TruncToSInt32((textureIntensity / 200.0f) *
-                                    (fWidthSq * GetParam(wipeparams::kFractalIntensity) / 2.0f) *
-                                    fRampBoth / 200.0f * 256.0f);
-    fNoiseAmount = -TruncToSInt32((textureIntensity / 400.0f) *
-                                  (fWidthSq * GetParam(wipeparams::kNoiseIntensity) / 2.0f) *
-                                  fRampBoth / 400.0f * 256.0f);
+    fInfluenceAmount = TruncNegatedToSInt32(fInfluenceDistance * fRampBoth / 200.0f * 256.0f);
+    fFractalAmount = TruncNegatedToSInt32(
+        (textureIntensity / 200.0f) * (fWidthSq * GetParam(wipeparams::kFractalIntensity) / 2.0f) *
+        fRampBoth / 200.0f * 256.0f);
+    fNoiseAmount = TruncNegatedToSInt32((textureIntensity / 400.0f) *
+                                        (fWidthSq * GetParam(wipeparams::kNoiseIntensity) / 2.0f) *
+                                        fRampBoth / 400.0f * 256.0f);
     GateModulationAmounts();
 }
 

@@ -58,12 +58,13 @@ RadialWipeRenderer::RadialWipeRenderer(Host* host, BaseKeyFrame* keyFrame,
     const float k = fScaleToRadius ? fScalePercent / 35.0f : 1.0f;
     const float textureIntensity = GetParam(wipeparams::kTextureIntensity);
     fInfluenceDistance = k * fInfluenceDistance;
-    fInfluenceAmount = -TruncToSInt32(fInfluenceDistance / 25.0f * 256.0f);
-    fFractalAmount = -TruncToSInt32((fWidthSq * GetParam(wipeparams::kFractalIntensity) / 2.0f) *
-                                    (textureIntensity / 200.0f) * k / 50.0f * 256.0f);
-    fNoiseAmount = -TruncToSInt32((textureIntensity / 400.0f) *
-                                  (fWidthSq * GetParam(wipeparams::kNoiseIntensity) / 2.0f) * k /
-                                  100.0f * 256.0f);
+    fInfluenceAmount = TruncNegatedToSInt32(fInfluenceDistance / 25.0f * 256.0f);
+    fFractalAmount =
+        TruncNegatedToSInt32((fWidthSq * GetParam(wipeparams::kFractalIntensity) / 2.0f) *
+                             (textureIntensity / 200.0f) * k / 50.0f * 256.0f);
+    fNoiseAmount = TruncNegatedToSInt32((textureIntensity / 400.0f) *
+                                        (fWidthSq * GetParam(wipeparams::kNoiseIntensity) / 2.0f) *
+                                        k / 100.0f * 256.0f);
     GateModulationAmounts();
 }
 
@@ -189,7 +190,10 @@ void RadialWipeRenderer::RenderLine(SInt32 row) {
     const int64_t dy2 = TruncToSInt64(yf * yf * 256.0f);
     const bool ellipse = fType == kRadialEllipse;
     for (UInt32 c = 0; c < fWidth; ++c) {
-        const int64_t r2 = ellipse ? dy2 + fColumnDx2[c] : std::max(fColumnDx2[c], dy2);
+        // Both terms are squares, each saturated: so is their sum.
+        const int64_t dx2 = fColumnDx2[c];
+        const int64_t r2 =
+            ellipse ? (dy2 > INT64_MAX - dx2 ? INT64_MAX : dy2 + dx2) : std::max(dx2, dy2);
         if (!fHasMaps) {
             if (r2 >= fLargestRSQ) {
                 OutputPixel(line, c, 0, 0, 0, true);

@@ -41,13 +41,13 @@ RectangularWipeRenderer::RectangularWipeRenderer(
     if (fAnimated)
         ComputeWipeRadiusKeyframeValueFromPercentDone();
     const float textureIntensity = GetParam(wipeparams::kTextureIntensity);
-    fInfluenceAmount = -TruncToSInt32(fInfluenceDistance / 25.0f * 256.0f);
-    fFractalAmount = -TruncToSInt32((textureIntensity / 200.0f) *
-                                    (fWidthSq * GetParam(wipeparams::kFractalIntensity) / 2.0f) /
-                                    50.0f * 256.0f);
-    fNoiseAmount =
-        -TruncToSInt32((textureIntensity / 400.0f) *
-                       (fWidthSq * GetParam(wipeparams::kNoiseIntensity) / 2.0f) / 100.0f * 256.0f);
+    fInfluenceAmount = TruncNegatedToSInt32(fInfluenceDistance / 25.0f * 256.0f);
+    fFractalAmount = TruncNegatedToSInt32(
+        (textureIntensity / 200.0f) * (fWidthSq * GetParam(wipeparams::kFractalIntensity) / 2.0f) /
+        50.0f * 256.0f);
+    fNoiseAmount = TruncNegatedToSInt32((textureIntensity / 400.0f) *
+                                        (fWidthSq * GetParam(wipeparams::kNoiseIntensity) / 2.0f) /
+                                        100.0f * 256.0f);
     GateModulationAmounts();
 }
 

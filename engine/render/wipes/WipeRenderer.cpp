@@ -95,12 +95,14 @@ WipeRenderer::WipeRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld& f
     fOutputMode = OutputCode(GetOption(kOutput));
 
     const float textureIntensity = GetParam(kTextureIntensity);
-    fInfluenceAmount = -TruncToSInt32(fInfluenceDistance / 25.0f * 256.0f);
+    // Negated before the conversion, so that a saturated amount stays in range.
+    fInfluenceAmount = TruncToSInt32(-(fInfluenceDistance / 25.0f * 256.0f));
     fFractalAmount =
-        -TruncToSInt32(textureIntensity / 200.0f * (fWidthSq * GetParam(kFractalIntensity) / 2.0f) /
-                       50.0f * 256.0f);
-    fNoiseAmount = -TruncToSInt32(textureIntensity / 400.0f *
-                                  (fWidthSq * GetParam(kNoiseIntensity) / 2.0f) / 100.0f * 256.0f);
+        TruncToSInt32(-(textureIntensity / 200.0f *
+                        (fWidthSq * GetParam(kFractalIntensity) / 2.0f) / 50.0f * 256.0f));
+    fNoiseAmount =
+        TruncToSInt32(-(textureIntensity / 400.0f * (fWidthSq * GetParam(kNoiseIntensity) / 2.0f) /
+                        100.0f * 256.0f));
     if (fSquaredMode) {
         fInfluenceAmount = TruncToSInt32(fWidthSq / 256.0f * float(fInfluenceAmount));
         fFractalAmount = TruncToSInt32(fWidthSq / 256.0f * float(fFractalAmount));
