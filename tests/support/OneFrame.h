@@ -50,6 +50,24 @@ struct Request {
     uint32_t applID = 0; // the host's application ID; 0 keeps the host's own
 };
 
+// Four-pixel squares of two colours, alpha rising down the frame: strong
+// edges in every channel, on a 16 x 12 frame of the file at path.
+inline Request CheckerFrame(const std::string& path, bool deep) {
+    Request r;
+    r.path = path;
+    r.deep = deep;
+    r.width = 16;
+    r.height = 12;
+    r.paint = [](int32_t x, int32_t y, uint8_t argb[4]) {
+        const bool on = ((x / 4) + (y / 4)) % 2 == 0;
+        argb[0] = 255;
+        argb[1] = on ? 230 : 20;
+        argb[2] = on ? 20 : 230;
+        argb[3] = uint8_t(10 * y);
+    };
+    return r;
+}
+
 struct Outcome {
     PF_Err status = 0;
     std::string message;

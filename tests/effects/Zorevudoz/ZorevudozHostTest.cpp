@@ -21,19 +21,7 @@ namespace {
 constexpr char kFile[] = "ZKT Zorevudoz";
 
 oneframe::Request Frame(bool deep = false) {
-    oneframe::Request r;
-    r.path = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + kFile + ".ab8";
-    r.deep = deep;
-    r.width = 16;
-    r.height = 12;
-    r.paint = [](int32_t x, int32_t y, uint8_t argb[4]) {
-        const bool on = ((x / 4) + (y / 4)) % 2 == 0;
-        argb[0] = 255;
-        argb[1] = on ? 230 : 20;
-        argb[2] = on ? 20 : 230;
-        argb[3] = uint8_t(10 * y);
-    };
-    return r;
+    return oneframe::CheckerFrame(std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + kFile + ".ab8", deep);
 }
 
 // The host identifiers are saved in projects and are fixed; 2, 3, 12, 13,
