@@ -151,9 +151,14 @@ void AEMotionTrackerFilter::AddApplyParamGroup(UInt32 tracker, MTParamGroup grou
         fMotionTracker->AddApplyParamGroup(tracker, group);
 }
 
+// The centre and offset controls exist whether or not the set could make the
+// tracker (a clip of one frame has none): they are read all the same.
+bool AEMotionTrackerFilter::HasTrackerControls(SInt16 tracker) {
+    return tracker >= 0 && tracker <= 1 && fMotionTracker && tracker < GetNumMotionTrackers();
+}
+
 Vector2 AEMotionTrackerFilter::GetTrackerKFPosition(SInt16 tracker) {
-    if (tracker < 0 || tracker > 1 || !fMotionTracker ||
-        !fMotionTracker->IsTrackerOn(UInt32(tracker)))
+    if (!HasTrackerControls(tracker))
         return Vector2();
     const SInt32 x = SInt32(kCenterX[tracker]);
     Vector2 p;
@@ -163,8 +168,7 @@ Vector2 AEMotionTrackerFilter::GetTrackerKFPosition(SInt16 tracker) {
 }
 
 Vector2 AEMotionTrackerFilter::GetUserOffset(SInt16 tracker) {
-    if (tracker < 0 || tracker > 1 || !fMotionTracker ||
-        !fMotionTracker->IsTrackerOn(UInt32(tracker)))
+    if (!HasTrackerControls(tracker))
         return Vector2();
     const SInt32 x = SInt32(kOffsetX[tracker]);
     Vector2 p;
@@ -373,7 +377,8 @@ void AEMotionTrackerFilter::StuffMTParamsInKeyFrame(KeyFrame& keyFrame, MTParamG
     if (!fMotionTracker)
         return;
     Vector2 p = fMotionTracker->GetTrackerPositionAbsolute(0, UInt32(std::max(CurrentFrame(), 0)));
-    if (IsInvalid(p))
+    // A clip of one frame makes no tracker: its point is the keyframed centre.
+    if (IsInvalid(p) || !fMotionTracker->IsTrackerOn(0))
         p = GetTrackerKFPosition(0);
     if (group.x != 0 && group.y != 0 && group.y == group.x + 1) {
         const Vector2 o = GetUserOffset(0);

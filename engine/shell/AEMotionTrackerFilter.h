@@ -141,6 +141,7 @@ private:
     void DrawTrackerBox(const PixWorld& world, SInt32 tracker, UInt32 frame, EnginePixel inner,
                         EnginePixel outer);
     void DropView();
+    bool HasTrackerControls(SInt16 tracker);
     // The box of one message and its answer.
     SInt16 AskTracker(MTDialogMsg message);
 

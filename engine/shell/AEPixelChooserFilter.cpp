@@ -694,7 +694,9 @@ void AEPixelChooserFilter::ApplyMotionTrackers(KeyFrame& kf) {
     if (t < 0 || first == 0)
         return;
     Vector2 pos = set->GetTrackerPositionAbsolute(UInt32(t), UInt32(std::max(frame, 0)));
-    if (pos.y == 0.0f && pos.x == 0.0f)
+    // No record answers (0, 0), an untracked one the invalid (-1, -1): both
+    // mean the keyframed centre.
+    if ((pos.y == 0.0f && pos.x == 0.0f) || (pos.y == -1.0f && pos.x == -1.0f))
         pos = GetTrackerKFPosition(t);
     const Vector2 off = GetUserOffset(t);
     HV point{pos.x + off.x, pos.y + off.y};

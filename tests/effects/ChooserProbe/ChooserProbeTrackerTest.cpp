@@ -5,12 +5,8 @@
 #include "EffectEvents.h"
 #include "EffectInstance.h"
 #include "HostMaskPaths.h"
-#include "LibraryFolder.h"
-#include "ParamSettings.h"
-#include "PixelDepth.h"
-#include "PluginModule.h"
-#include "ProbePaths.h"
 #include "ScopedProcessorCount.h"
+#include "TrackedClip.h"
 #include "zktport/Alerts.h"
 #include "zktport/Replies.h"
 
@@ -18,82 +14,25 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace zkthost;
+using trackedclip::InSquare;
+using trackedclip::kSize;
 
 namespace {
 
-constexpr int32_t kSize = 64;
 constexpr int32_t kTrackerRow = 31;
 // The probe's track button, inside the tracker row.
 constexpr int16_t kTrackH = 42, kTrackV = 6;
 
-// A grey clip with an 8-pixel white square whose left edge moves 2 pixels
-// a frame from x = 8, rows 24 to 31.
-bool InSquare(int32_t x, int32_t y, int32_t frame) {
-    const int32_t left = 8 + 2 * frame;
-    return x >= left && x < left + 8 && y >= 24 && y < 32;
-}
-
-struct Clip {
-    explicit Clip(bool deep) : fDeep(deep) {}
-    const PF_LayerDef* At(int32_t frame) {
-        auto& f = fFrames[frame];
-        if (!f) {
-            f.reset(new Frame);
-            f->world.width = f->world.height = kSize;
-            f->world.world_flags = fDeep ? PF_WorldFlag_DEEP : 0;
-            f->world.rowbytes = kSize * (fDeep ? 8 : 4);
-            for (int32_t y = 0; y < kSize; ++y)
-                for (int32_t x = 0; x < kSize; ++x) {
-                    const uint8_t g = InSquare(x, y, frame) ? 255 : 40;
-                    f->p8.push_back(PF_Pixel{255, g, g, g});
-                    const uint16_t g16 = Channel8To16(g);
-                    f->p16.push_back(PF_Pixel16{Channel8To16(255), g16, g16, g16});
-                }
-            f->world.data =
-                fDeep ? static_cast<void*>(f->p16.data()) : static_cast<void*>(f->p8.data());
-        }
-        return &f->world;
-    }
-    struct Frame {
-        PF_LayerDef world = {};
-        std::vector<PF_Pixel> p8;
-        std::vector<PF_Pixel16> p16;
-    };
-    bool fDeep;
-    std::map<int32_t, std::unique_ptr<Frame>> fFrames;
-};
-
-class Tracker : public ::testing::TestWithParam<int> {
+class Tracker : public trackedclip::TrackedEffect {
 protected:
     void SetUp() override { Start(100, true); }
-    // localStep 200 against the time step of 100 renders fields in time.
     void Start(int32_t localStep, bool tracked) {
-        if (instance) {
-            instance->Send(PF_Cmd_SEQUENCE_SETDOWN);
-            instance->Send(PF_Cmd_GLOBAL_SETDOWN);
-            instance.reset();
-        }
-        SeedLibraryFolder(PluginFolder());
-        module.reset(new PluginModule(PluginFolder() + "/ZKT Choose Probe.aex"));
-        ASSERT_TRUE(module->Loaded()) << module->Error();
-        HostOptions options;
-        options.localTimeStep = localStep;
-        options.width = options.height = kSize;
-        options.deep = GetParam() == 16;
-        clip.reset(new Clip(options.deep));
-        instance.reset(new EffectInstance(module->Entry(), options));
-        instance->SetLayerSource(0, [this](int32_t frame, bool) { return clip->At(frame); });
-        ASSERT_EQ(0, instance->Send(PF_Cmd_GLOBAL_SETUP));
-        ASSERT_EQ(0, instance->Send(PF_Cmd_PARAMS_SETUP));
-        ASSERT_EQ(0, instance->Send(PF_Cmd_SEQUENCE_SETUP));
+        Load("ZKT Choose Probe.aex", localStep);
         zkt_ClearReplies(ZKT_REPLY_MESSAGE_BOX);
         if (!tracked)
             return;
@@ -108,52 +47,17 @@ protected:
             Set(s);
     }
     void TearDown() override {
-        if (instance) {
-            instance->Send(PF_Cmd_SEQUENCE_SETDOWN);
-            instance->Send(PF_Cmd_GLOBAL_SETDOWN);
-        }
+        TrackedEffect::TearDown();
         zkt_ClearReplies(ZKT_REPLY_MESSAGE_BOX);
-    }
-    void Set(const std::string& setting) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        ASSERT_TRUE(ApplyParamSetting(*instance, setting, err, changed)) << err.str();
-        ASSERT_EQ(0, instance->Send(PF_Cmd_USER_CHANGED_PARAM));
-    }
-    // Frame n as rendered, its bytes.
-    std::vector<uint8_t> RenderBytes(int32_t n) {
-        instance->SetCurrentTime(n * 100);
-        EXPECT_EQ(0, instance->Send(PF_Cmd_FRAME_SETUP));
-        PF_LayerDef world = {};
-        const bool deep = GetParam() == 16;
-        EXPECT_EQ(0, HostUtilities().new_world(nullptr, kSize, kSize,
-                                               deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world));
-        EXPECT_EQ(0, instance->Send(PF_Cmd_RENDER, nullptr, &world));
-        const auto* data = static_cast<const uint8_t*>(world.data);
-        std::vector<uint8_t> bytes(data, data + size_t(world.rowbytes) * kSize);
-        instance->Send(PF_Cmd_FRAME_SETDOWN);
-        HostUtilities().dispose_world(nullptr, &world);
-        return bytes;
     }
     // Whether the probe inverted pixel (x, y) of frame n.
     std::vector<bool> Render(int32_t n) {
         const std::vector<uint8_t> bytes = RenderBytes(n);
-        const bool deep = GetParam() == 16;
         std::vector<bool> inverted;
         const PF_LayerDef& in = *clip->At(n);
         for (int32_t y = 0; y < kSize; ++y)
-            for (int32_t x = 0; x < kSize; ++x) {
-                uint8_t got, was;
-                if (deep) {
-                    got = Channel16To8(
-                        reinterpret_cast<const PF_Pixel16*>(bytes.data())[y * kSize + x].red);
-                    was = Channel16To8(static_cast<const PF_Pixel16*>(in.data)[y * kSize + x].red);
-                } else {
-                    got = reinterpret_cast<const PF_Pixel*>(bytes.data())[y * kSize + x].red;
-                    was = static_cast<const PF_Pixel*>(in.data)[y * kSize + x].red;
-                }
-                inverted.push_back(got != was);
-            }
+            for (int32_t x = 0; x < kSize; ++x)
+                inverted.push_back(Red(bytes.data(), x, y) != Red(in.data, x, y));
         return inverted;
     }
     static bool At(const std::vector<bool>& frame, int32_t x, int32_t y) {
@@ -171,15 +75,18 @@ protected:
             checkouts += c.kind == CallRecord::Checkout;
         EXPECT_GT(checkouts, 20);
     }
-
-    std::unique_ptr<PluginModule> module;
-    std::unique_ptr<Clip> clip;
-    std::unique_ptr<EffectInstance> instance;
 };
 
 TEST_P(Tracker, TheRegionFollowsTheTrackedSquare) {
     const std::vector<bool> before = Render(6);
-    // Untracked, the region stays where the keyframed centre puts it.
+    // Untracked, the region lies 0.02 of the frame right of and below the
+    // keyframed centre (12, 28): 6.9 to 19.7 across, 22.9 to 35.7 down.
+    EXPECT_TRUE(At(before, 13, 29));
+    EXPECT_TRUE(At(before, 8, 24));
+    EXPECT_TRUE(At(before, 19, 35));
+    EXPECT_FALSE(At(before, 5, 29));
+    EXPECT_FALSE(At(before, 21, 29));
+    EXPECT_FALSE(At(before, 13, 21));
     EXPECT_FALSE(At(before, 24, 28));
     Track();
     const std::vector<bool> after = Render(6);
@@ -237,12 +144,7 @@ TEST_P(Tracker, OnTheFlyTrackingShowsItsBoxAndKeepsItsTracking) {
     std::vector<uint8_t> preview;
     for (int32_t n = 0; n <= 6; ++n)
         preview = RenderBytes(n);
-    const bool deep = GetParam() == 16;
-    auto grey = [&](int32_t x, int32_t y) {
-        const size_t i = size_t(y * kSize + x);
-        return deep ? Channel16To8(reinterpret_cast<const PF_Pixel16*>(preview.data())[i].green)
-                    : reinterpret_cast<const PF_Pixel*>(preview.data())[i].green;
-    };
+    auto grey = [&](int32_t x, int32_t y) { return Green(preview.data(), x, y); };
     // The box of the square's centre (24, 28) at frame 6: rows 28 -+ 15,
     // columns 24 -+ 16.5, truncated, the tracked point within a pixel.
     int32_t top = kSize, bottom = -1, left = kSize, right = -1;

@@ -14,9 +14,11 @@ constexpr char kEffect[] = "ZKT VedarurIzerava";
 
 const InputFrame kRamp = Ramp(16, 8);
 
-// An inverted region of no size: every pixel of the frame is chosen,
-// wherever the point lies.
-const std::vector<std::string> kEverywhere = {"Region Radius=0", "Softness=0", "Invert=1"};
+// An inverted region of no size around a point right of the frame (the
+// tracker's centre, 0.2 across, offset by the whole width): every pixel of
+// the frame is chosen.
+const std::vector<std::string> kEverywhere = {"Region Radius=0", "Softness=0", "Invert=1",
+                                              "Offset X=1"};
 
 std::vector<std::string> Everywhere(std::vector<std::string> settings) {
     settings.insert(settings.end(), kEverywhere.begin(), kEverywhere.end());
