@@ -554,16 +554,15 @@ bool FilterShell::AppIsAE() const {
 ZKT_END_NAMESPACE
 
 // A host wrapper outside the system sets its host's flag before the
-// plug-in's first command: 1 Final Cut Pro, 2 Avid. Each engine build has
-// its own setter, so that one program may reach both by name.
+// plug-in's first command: 1 Final Cut Pro, 2 Avid; 0 takes it back. Each
+// engine build has its own setter, so that one program may reach both by
+// name.
 #if ZKT_IS_16BIT
 #define ZKT_HOST_WRAPPER_SETTER zkt_engine16_set_host_wrapper
 #else
 #define ZKT_HOST_WRAPPER_SETTER zkt_engine8_set_host_wrapper
 #endif
 extern "C" __attribute__((visibility("default"))) void ZKT_HOST_WRAPPER_SETTER(int wrapper) {
-    if (wrapper == 1)
-        zkt::xIsRunningFCP = true;
-    else if (wrapper == 2)
-        zkt::xIsRunningAVX = true;
+    zkt::xIsRunningFCP = wrapper == 1;
+    zkt::xIsRunningAVX = wrapper == 2;
 }

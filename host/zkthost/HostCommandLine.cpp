@@ -853,6 +853,10 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
     Settings settings;
     if (!ParseArgs(args, settings, err))
         return 2;
+    // A wrapper holds for this command only.
+    struct WrapperScope {
+        ~WrapperScope() { ClearHostWrapper(); }
+    } wrapperScope;
     if (settings.words.empty() || settings.words[0] == "help") {
         (settings.words.empty() ? err : out) << kUsage;
         return settings.words.empty() ? 2 : 0;

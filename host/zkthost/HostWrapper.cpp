@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <filesystem>
+#include <vector>
 
 namespace zkthost {
 
@@ -16,6 +17,12 @@ struct EngineSetter {
 // Each engine exports one C setter for the wrapper's flags.
 const EngineSetter kEngines[] = {{"libzkt3engine16.so", "zkt_engine16_set_host_wrapper"},
                                  {"libzkt3engine8.so", "zkt_engine8_set_host_wrapper"}};
+
+// The setters a wrapper was applied through, to take it back.
+std::vector<void (*)(int)>& AppliedSetters() {
+    static std::vector<void (*)(int)> setters;
+    return setters;
+}
 
 } // namespace
 
@@ -46,6 +53,7 @@ bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::s
                 continue;
             if (auto setter = reinterpret_cast<void (*)(int)>(dlsym(handle, engine.setter))) {
                 setter(static_cast<int>(wrapper));
+                AppliedSetters().push_back(setter);
                 ++set;
             }
             break;
@@ -54,6 +62,12 @@ bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::s
     if (set == 0)
         error = "no engine beside " + pluginPath + " takes a host wrapper";
     return set > 0;
+}
+
+void ClearHostWrapper() {
+    for (auto setter : AppliedSetters())
+        setter(static_cast<int>(HostWrapper::kNone));
+    AppliedSetters().clear();
 }
 
 } // namespace zkthost

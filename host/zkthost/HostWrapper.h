@@ -19,4 +19,8 @@ bool ParseHostWrapper(const std::string& word, HostWrapper& wrapper);
 // when no engine takes the flag.
 bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::string& error);
 
+// Takes every wrapper applied back off the engines, so that a later command
+// of the same process runs without it.
+void ClearHostWrapper();
+
 } // namespace zkthost

@@ -137,8 +137,15 @@ TEST(ZorevudozHost, FieldsAreNotDeflickered) {
 }
 
 // An abort inside the outline answers the cancel, through the 8-bit
-// fallback too.
+// fallback too, also after a command of the same process ran under Avid's
+// wrapper (which ignores the host's aborts): the wrapper held for that
+// command only.
 TEST(ZorevudozHost, AbortAnswersTheCancel) {
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        0, zkthost::RunHostCommandLine(
+               {"--plugins", ZKT_EFFECT_PLUGIN_DIR, "--wrapper", "avx", "params", kFile}, out, err))
+        << err.str();
     for (bool deep : {false, true}) {
         SCOPED_TRACE(deep ? "16" : "8");
         oneframe::Request r = Frame(deep);
