@@ -253,7 +253,9 @@ void DVE::DrawFrame(Vector2* corners, const PixWorld& dst, const PixWorld& src, 
     if (distorted) {
         EnginePixel black;
         black.alpha = kEngineChannelMax;
-        dst.DistortFrame(GetHost(), src, srcQuad, corners, opacity * 2.56f, 1, 0, 0, black, mask,
+        // The distortion weighs its coverage on the build's channel scale.
+        const float scale = ZKT_IS_16BIT ? 32768.0f / 100.0f : 2.56f;
+        dst.DistortFrame(GetHost(), src, srcQuad, corners, opacity * scale, 1, 0, 0, black, mask,
                          light, SInt16(GetQuality()));
         return;
     }
