@@ -3,6 +3,7 @@
 // shadow, the edge fade, aborts and the three ways of spreading lines.
 #include "render/distortions/PageTurnEffect.h"
 
+#include "DistortionFrames.h"
 #include "PixelGrids.h"
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
@@ -18,27 +19,14 @@ using namespace zkt;
 
 namespace {
 
+using distortiontest::Pattern;
+using distortiontest::Same;
+
 using pixtest::kFull;
 
 struct Curl {
     float light = 0, shadow = 0, flapOpacity = 100, offset = 0, radius = 0, direction = 0;
 };
-
-void Pattern(const PixWorld& w) {
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        for (SInt32 x = 0; x < w.Width(); ++x)
-            pixtest::Put(w, y, x,
-                         pixtest::Pixel({kFull, (x * 37 + y * 11) % 200 * kFull / 255 + 10,
-                                         (x * 5 + y * 53) % 180 * kFull / 255 + 20,
-                                         (x * y + 17) % 150 * kFull / 255 + 30}));
-}
-
-bool Same(const PixWorld& a, const PixWorld& b) {
-    for (SInt32 y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.LineStart(y), b.LineStart(y), size_t(a.Width()) * sizeof(EnginePixel)))
-            return false;
-    return true;
-}
 
 struct HostSetting {
     int quality = 2;

@@ -3,6 +3,7 @@
 // memory.
 #include "render/distortions/PageTurnRenderer.h"
 
+#include "DistortionFrames.h"
 #include "PixelGrids.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
@@ -17,23 +18,10 @@ using namespace zkt;
 
 namespace {
 
+using distortiontest::Pattern;
+using distortiontest::Same;
+
 using pixtest::kFull;
-
-void Pattern(const PixWorld& w) {
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        for (SInt32 x = 0; x < w.Width(); ++x)
-            pixtest::Put(w, y, x,
-                         pixtest::Pixel({kFull, (x * 37 + y * 11) % 200 * kFull / 255 + 10,
-                                         (x * 5 + y * 53) % 180 * kFull / 255 + 20,
-                                         (x * y + 17) % 150 * kFull / 255 + 30}));
-}
-
-bool Same(const PixWorld& a, const PixWorld& b) {
-    for (SInt32 y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.LineStart(y), b.LineStart(y), size_t(a.Width()) * sizeof(EnginePixel)))
-            return false;
-    return true;
-}
 
 // The same colour; the alpha within the level that the frame composite
 // (at 255 of 256) takes off an opaque pixel.

@@ -3,6 +3,7 @@
 // (copies, aborts, pins, bands).
 #include "render/distortions/TwirlRenderer.h"
 
+#include "DistortionFrames.h"
 #include "PixelGrids.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
@@ -27,6 +28,8 @@ ZKT_END_NAMESPACE
 using namespace zkt;
 
 namespace {
+
+using distortiontest::Same;
 
 struct Twirl {
     int style = 0;
@@ -244,23 +247,6 @@ TEST(TwirlRenderer, FarPixelsOfAUhdFrameKeepTheirPlace) {
         }
 }
 
-void Pattern(const PixWorld& w) {
-    using pixtest::kFull;
-    for (SInt32 y = 0; y < w.Height(); ++y)
-        for (SInt32 x = 0; x < w.Width(); ++x)
-            pixtest::Put(
-                w, y, x,
-                pixtest::Pixel({kFull - (x * y) % 5 * (kFull / 10), (x * 9) % 200 * kFull / 255,
-                                (y * 13) % 255 * kFull / 255, (x * y + 40) % 255 * kFull / 255}));
-}
-
-bool Same(const PixWorld& a, const PixWorld& b) {
-    for (SInt32 y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.LineStart(y), b.LineStart(y), size_t(a.Width()) * sizeof(EnginePixel)))
-            return false;
-    return true;
-}
-
 // Over all but the last row and column.
 int LargestInnerDifference(const PixWorld& a, const PixWorld& b) {
     int worst = 0;
@@ -290,7 +276,7 @@ PixWorld RenderTwirl(const Twirl& t, const PixWorld& src, int quality, StoredKey
 
 TEST(TwirlRenderer, NoAngleOrNoRadiusCopiesTheSource) {
     PixWorld src(21, 13);
-    Pattern(src);
+    distortiontest::Pattern(src, true);
     for (const Twirl& t : {Twirl{0, 30, 0}, Twirl{2, 0, 90}}) {
         PixWorld out = RenderTwirl(t, src, 2, nullptr);
         EXPECT_TRUE(Same(src, out)) << t.angle << " " << t.radius;
@@ -299,7 +285,7 @@ TEST(TwirlRenderer, NoAngleOrNoRadiusCopiesTheSource) {
 
 TEST(TwirlRenderer, AbortLeavesTheDestinationUntouched) {
     PixWorld src(21, 13), untouched(21, 13);
-    Pattern(src);
+    distortiontest::Pattern(src, true);
     pixtest::FillWorld(untouched, EnginePixel(1, 2, 3, 4));
     // While the map is filled, and right after.
     for (std::deque<bool> answers : {std::deque<bool>{true}, std::deque<bool>{false, true}}) {
@@ -310,7 +296,7 @@ TEST(TwirlRenderer, AbortLeavesTheDestinationUntouched) {
 
 TEST(TwirlRenderer, TwirlMovesPixelsAndAFullPinHoldsThem) {
     PixWorld src(30, 20);
-    Pattern(src);
+    distortiontest::Pattern(src, true);
     const Twirl t{0, 40, 120, 0, 0, 20};
     for (int quality : {1, 2}) {
         PixWorld twirled = RenderTwirl(t, src, quality, nullptr);
@@ -333,7 +319,7 @@ TEST(TwirlRenderer, TwirlMovesPixelsAndAFullPinHoldsThem) {
 
 TEST(TwirlRenderer, BandsEqualOneProcessor) {
     PixWorld src(37, 29);
-    Pattern(src);
+    distortiontest::Pattern(src, true);
     const Twirl t{2, 40, -200, 20, 10, 40, 2.0f, 0.4f, 0.6f};
     for (int quality : {1, 2}) {
         PixWorld serial(1, 1), banded(1, 1);
