@@ -120,6 +120,7 @@ tsan)
     suites+="|CartesianLightRayMap|PolarRayPropagation|LightMapColoring|LightRaysRenderer|LightZoomRenderer"
     suites+="|RadialWipeRenderer|GaussianBlur|MultiPlane"
     suites+="|NewSphereSupport"
+    suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer"
     suites+="|HSL|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \

@@ -30,44 +30,7 @@ SInt64 Fix24Square(SInt32 v) {
     return s * s;
 }
 
-SInt32 Fix24ArcTanLookup(SInt32 ratio) {
-    const SInt32* t = gFix24ArcTanDegrees.entries;
-    ratio = std::clamp<SInt32>(ratio, 0, 0x10000);
-    const SInt32 i = ratio >> 8, f = ratio & 0xFF;
-    return t[i] + (((t[i + 1] - t[i]) * f) >> 8);
-}
-
-SInt32 ArcTan2Fix24(SInt32 y, SInt32 x) {
-    auto A = [](SInt32 n, SInt32 d) { return Fix24ArcTanLookup(FixedDivide(n, d)); };
-    const SInt32 ay = y < 0 ? SInt32(0u - UInt32(y)) : y;
-    const SInt32 ax = x < 0 ? SInt32(0u - UInt32(x)) : x;
-    // The x magnitude as a divisor gets 1 added, so it is never 0.
-    if (y >= 0) {
-        if (x >= 0)
-            return x < y ? kFix24Degrees90 - A(x, y) : A(y, x + 1);
-        return ax >= y ? kFix24Degrees180 - A(y, ax + 1) : kFix24Degrees90 + A(ax, y);
-    }
-    if (x >= 0)
-        return x >= ay ? -A(ay, x + 1) : A(x, ay) - kFix24Degrees90;
-    return ax < ay ? -(kFix24Degrees90 + A(ax, ay)) : A(ay, ax + 1) - kFix24Degrees180;
-}
-
-// Fills the shared table once per process, also when maps are made on
-// several threads at once.
-void FillArcTanTable() {
-    static const bool filled = [] {
-        gFix24ArcTanDegrees.Initialize();
-        return true;
-    }();
-    (void)filled;
-}
-
 } // namespace
-
-SInt32 Fix24ArcTan2Degrees(SInt32 y, SInt32 x) {
-    FillArcTanTable();
-    return ArcTan2Fix24(y, x);
-}
 
 void LinearScaleMap::Init(long count, float value, bool wraps, Host* host) {
     const long n = std::max(count, 1L);
@@ -131,7 +94,7 @@ void LinearScaleMap::BuildFixedTable() {
 }
 
 AngularScaleMap::AngularScaleMap() {
-    FillArcTanTable();
+    FillFix24ArcTanTable();
 }
 
 void AngularScaleMap::Setup(float value, Host* host, float inner, float radius, float outer,
@@ -194,7 +157,7 @@ void AngularScaleMap::ScaleWorld(const PixWorld& world, float gamma, long bias) 
             SInt32 alpha = p->alpha;
             if (alpha == 0)
                 continue;
-            SInt32 angle = ArcTan2Fix24(dy, fColumnOffsets[size_t(x)]);
+            SInt32 angle = Fix24ArcTan2Degrees(dy, fColumnOffsets[size_t(x)]);
             if (angle < 0)
                 angle += kFix24Degrees360;
             SInt64 v = ValueAtAngle(angle);

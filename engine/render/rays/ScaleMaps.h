@@ -8,6 +8,7 @@
 
 #include "ZktConfig.h"
 #include "foundation/Geometry2D.h"
+#include "render/distortions/FixedPolar.h"
 #include "zktport/MacTypes.h"
 
 #include <cstddef>
@@ -48,14 +49,6 @@ protected:
     bool fWraps = false;
     Host* fHost = nullptr;
 };
-
-// Angles in 24.8 degrees: 360 degrees = 92160.
-constexpr SInt32 kFix24Degrees90 = 23040;
-constexpr SInt32 kFix24Degrees180 = 46080;
-constexpr SInt32 kFix24Degrees360 = 92160;
-
-// atan2 in 24.8 degrees, -180..180, 0 along +x and 90 along +y (down).
-SInt32 Fix24ArcTan2Degrees(SInt32 y, SInt32 x);
 
 class AngularScaleMap : public LinearScaleMap {
 public:
