@@ -3,17 +3,13 @@
 // references by quality, the field factor of the time scale, the producer
 // centre at the history's last step, and the current frame's motion and
 // brightness values.
-#include "EffectInstance.h"
-#include "ParamSettings.h"
 #include "ParticleSystem.h"
+#include "ParticleSystemProbe.h"
 #include "ParticleSystemRender.h"
-#include "PluginEntry.h"
 #include "shell/AEHost.h"
 
 #include <gtest/gtest.h>
 
-#include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,16 +58,6 @@ public:
     }
 };
 
-FilterShell* NewProbe() {
-    return new (std::nothrow) SetUpProbe;
-}
-
-PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
-             PF_LayerDef* output, void* extra) {
-    const PluginCall call{cmd, in, out, params, output, extra};
-    return RunPluginCall(call, NewProbe, 94, nullptr);
-}
-
 constexpr bool kDeep = ZKT_IS_16BIT;
 constexpr int32_t kStartSource = 38, kMidpointSource = 43, kEndSource = 49;
 
@@ -110,28 +96,14 @@ Seen RenderOnce(const Frame& s) {
     std::vector<EnginePixel> out(input.pixels.size());
     PF_LayerDef output = input.def;
     output.data = out.data();
-    EffectInstance instance(Entry, options);
+    EffectInstance instance(particleprobe::Entry<SetUpProbe>, options);
     instance.SetLayerSource(0, [&](int32_t, bool) { return &input.def; });
     const std::pair<int32_t, Layer*> sources[] = {
         {kStartSource, &start}, {kMidpointSource, &midpoint}, {kEndSource, &end}};
     for (const auto& [index, layer] : sources)
         if (layer->def.width > 0)
             instance.SetLayerSource(index, [layer = layer](int32_t, bool) { return &layer->def; });
-    EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_SEQUENCE_SETUP));
-    for (const std::string& setting : s.settings) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        EXPECT_TRUE(ApplyParamSetting(instance, setting, err, changed)) << err.str();
-    }
-    instance.SetCurrentTime(s.time);
-    EXPECT_EQ(0, instance.Send(PF_Cmd_FRAME_SETUP));
-    instance.Send(PF_Cmd_RENDER, nullptr, &output);
-    EXPECT_EQ(0, instance.OpenCheckouts());
-    instance.Send(PF_Cmd_FRAME_SETDOWN);
-    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    particleprobe::RenderFrame(instance, s.settings, s.time, output);
     return gSeen;
 }
 

@@ -124,24 +124,6 @@ SInt32 ParticleSystemRender::Run() {
     return status;
 }
 
-// Guarded region 1: an exception ends the loop with the events made so
-// far, and the frame is drawn from them.
-SInt32 ParticleSystemRender::RunHistory() {
-    try {
-        return FillEvents();
-    } catch (...) {
-        PostStringAlert("679");
-    }
-    return 0;
-}
-
-// Exit point 6 follows every history step.
-SInt32 ParticleSystemRender::FillEvents() {
-    return Status();
-}
-
-void ParticleSystemRender::FinishEvents() {}
-
 // Guarded region 2: an exception while the custom-shape frames are built
 // leaves the particles without a custom shape. Exit points 9 and 10 follow
 // the generator's particle set-up and drawing.

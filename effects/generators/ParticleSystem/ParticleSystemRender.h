@@ -82,17 +82,26 @@ public:
     ParticleSystemRender(FilterShell& effect, PixWorld& source, PixWorld& output);
     ParticleSystemRender(const ParticleSystemRender&) = delete;
     ParticleSystemRender& operator=(const ParticleSystemRender&) = delete;
+    virtual ~ParticleSystemRender() = default;
 
     // The frame's status: 0 when the frame is drawn, else the sticky error
     // status at the exit point that ended the render.
     SInt32 Run();
 
+    // The event list as the history loop left it, and whether the closed
+    // form of the flight is still allowed.
+    const std::vector<GenerationEvent*>& Events() const { return fHeap.events; }
+    bool OptimizeAlgorithm() const { return fOptimizeAlgorithm; }
     float UnitX() const { return fUnitX; }
     float UnitY() const { return fUnitY; }
     float UnitZ() const { return fUnitZ; }
     float SystemOpacityFactor() const { return fSystemOpacityFactor; }
     const EnginePixel& AttractorMarkColor() const { return fAttractorMarkColor; }
     const ParticleRenderState& State() const { return fState; }
+
+protected:
+    // The drawing phase: custom-shape frames (guarded), the generator.
+    virtual SInt32 Draw();
 
 private:
     // The phases in the order Run takes them; a non-zero answer ends the
@@ -107,8 +116,9 @@ private:
     SInt32 OutOfMemory();
     SInt32 RunHistory(); // one event per generated step, guarded
     SInt32 FillEvents();
+    void FillStep(GenerationEvent& event, SInt32 keyframeTime);
     void FinishEvents(); // shape mode, neighbour links, shape animation
-    SInt32 Draw();       // custom-shape frames (guarded), the generator
+    void LinkEvents();
     SInt32 BuildCustomShapeFrames();
     void Release();
     // The sticky status, tested at each exit point.
@@ -120,6 +130,7 @@ private:
     float fUnitX, fUnitY, fUnitZ;
     ControlMirrors fMirrors;
     bool fOptimizeAlgorithm;
+    float fGravityTimeScale = 0; // unit X * ts * ts
     float fPrecision;
     float fSystemOpacityFactor;
     EnginePixel fAttractorMarkColor;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,14 @@ struct Frame {
                 (i + 1 == calls.size() || calls[i + 1].kind != CallRecord::Checkin))
                 return false;
         return true;
+    }
+    // The same among the first end records of the log.
+    std::vector<int32_t> TimesBefore(int32_t index, size_t end) const {
+        std::vector<int32_t> times;
+        for (size_t i = 0; i < end && i < calls.size(); ++i)
+            if (calls[i].kind == CallRecord::Checkout && calls[i].index == index)
+                times.push_back(calls[i].time);
+        return times;
     }
     // The position of the parameter's first check-out; the log's size
     // without one.
@@ -123,6 +134,14 @@ struct ParticleSystem : private RegistryHome, HostedEffect {
     PF_LayerDef input = {};
 };
 
+// A fresh instance with the settings, rendered at the host time.
+Frame RenderWith(const Build& b, const std::vector<std::string>& settings, int32_t time) {
+    ParticleSystem e(b);
+    for (const std::string& s : settings)
+        e.Set(s);
+    return e.RenderAt(time);
+}
+
 std::vector<int32_t> Steps(int32_t first, int32_t last) {
     std::vector<int32_t> times;
     for (int32_t t = first; t <= last; t += 100)
@@ -132,16 +151,19 @@ std::vector<int32_t> Steps(int32_t first, int32_t last) {
 
 // With the defaults every layer is checked out once at the current time:
 // the composite first, then the three colour sources, the boundary and the
-// interaction layer; the centre and gravity are read at the current frame.
+// interaction layer; the centre and gravity are read at the current frame
+// before the history loop.
 TEST(ParticleSystemSetUp, LayersAtTheCurrentTime) {
     for (const Build& b : kBuilds) {
         SCOPED_TRACE(Name(b));
         ParticleSystem e(b);
         const Frame f = e.RenderAt(4000);
         const std::vector<int32_t> now = {4000};
+        // Gravity and its angle are the set-up's last reads.
+        const size_t setUp = f.First(kGravity) + 4;
         for (int32_t index : {kComposite, kStartSource, kMidpointSource, kEndSource, kBoundary,
                               kInteraction, kCenterXY, kCenterZ, kGravity, kGravityAngle})
-            EXPECT_EQ(now, f.Times(index)) << index;
+            EXPECT_EQ(now, f.TimesBefore(index, setUp)) << index;
         EXPECT_LT(f.First(kComposite), f.First(kStartSource));
         EXPECT_LT(f.First(kStartSource), f.First(kMidpointSource));
         EXPECT_LT(f.First(kEndSource), f.First(kBoundary));
@@ -181,8 +203,9 @@ TEST(ParticleSystemSetUp, AnimatedCapturesAtEveryGeneratedStep) {
         }
 }
 
-// The centre is read once at the keyframe time of the history's last step,
-// or taken as the current value; gravity at the start of the current frame.
+// Before the history loop the centre is read once at the keyframe time of
+// the history's last step, or taken as the current value; gravity at the
+// start of the current frame, just before the loop.
 TEST(ParticleSystemSetUp, CentreAndGravityFrames) {
     struct Case {
         std::vector<std::string> settings;
@@ -204,14 +227,12 @@ TEST(ParticleSystemSetUp, CentreAndGravityFrames) {
         for (const Case& c : cases) {
             SCOPED_TRACE(Name(b) + " at " + std::to_string(c.time) + " after " +
                          std::to_string(c.settings.size()) + " settings");
-            ParticleSystem e(b);
-            for (const std::string& s : c.settings)
-                e.Set(s);
-            const Frame f = e.RenderAt(c.time);
-            EXPECT_EQ(c.centre, f.Times(kCenterXY));
-            EXPECT_EQ(c.centre, f.Times(kCenterZ));
-            EXPECT_EQ(c.gravity, f.Times(kGravity));
-            EXPECT_EQ(c.gravity, f.Times(kGravityAngle));
+            const Frame f = RenderWith(b, c.settings, c.time);
+            const size_t loop = f.First(kGravity);
+            EXPECT_EQ(c.centre, f.TimesBefore(kCenterXY, loop));
+            EXPECT_EQ(c.centre, f.TimesBefore(kCenterZ, loop));
+            EXPECT_EQ(c.gravity, f.TimesBefore(kGravity, loop + 1));
+            EXPECT_EQ(c.gravity, f.TimesBefore(kGravityAngle, loop + 3));
             EXPECT_EQ(0, f.open);
         }
 }
@@ -308,6 +329,71 @@ TEST(ParticleSystemSetUp, HostTimesBeyond32BitsEndTheRender) {
         EXPECT_EQ(-108, f.status);
         EXPECT_TRUE(f.Times(kCenterXY).empty());
         EXPECT_TRUE(f.Times(kBoundary).empty());
+        EXPECT_EQ(0, f.open);
+    }
+}
+
+// The emitter's controls in the order each step reads them.
+const int32_t kStepReads[] = {10, 11, 6,  16, 28, 17, 18, 19, 20, 22, 21, 12, 13,
+                              14, 25, 26, 27, 57, 35, 2,  53, 29, 30, 31, 32};
+
+// Every generated step checks the emitter's controls out at its keyframe
+// time in that order, each checked in before the next: at frame 10 steps
+// 21 to 30 read frames 1 to 10, or 0 to 9 following the start frame; locked
+// to start frame 10 with a life of 20, steps 10 to 20 read frames 0 to 10.
+TEST(ParticleSystemHistory, StepsReadAtTheirKeyframeTimes) {
+    struct Case {
+        std::vector<std::string> settings;
+        int32_t time;
+        int32_t firstFrame, steps;
+    };
+    const std::string follow = "Keyframe Animation=Follow Start Frame";
+    const Case cases[] = {
+        {{}, 1000, 1, 10},
+        {{follow}, 1000, 0, 10},
+        {{follow, "Manual Animation=on", "Start on Frame=10", "Life Span=20"}, 5000, 0, 11},
+        {{"Manual Animation=on", "Start on Frame=10", "Life Span=20"}, 5000, 40, 11},
+        {{}, 0, -30, 1}, // an empty history reads its one step
+    };
+    const std::set<int32_t> read(std::begin(kStepReads), std::end(kStepReads));
+    for (const Build& b : kBuilds)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Name(b) + " at " + std::to_string(c.time) + " after " +
+                         std::to_string(c.settings.size()) + " settings");
+            const Frame f = RenderWith(b, c.settings, c.time);
+            std::vector<const CallRecord*> reads;
+            for (const CallRecord& r : f.calls)
+                if (r.kind == CallRecord::Checkout && read.count(r.index))
+                    reads.push_back(&r);
+            const size_t perStep = std::size(kStepReads);
+            ASSERT_GE(reads.size(), perStep * size_t(c.steps));
+            const size_t first = reads.size() - perStep * size_t(c.steps);
+            for (size_t k = 0; k < reads.size() - first; ++k) {
+                const CallRecord& r = *reads[first + k];
+                EXPECT_EQ(kStepReads[k % perStep], r.index) << k;
+                EXPECT_EQ((c.firstFrame + int32_t(k / perStep)) * 100, r.time) << k;
+            }
+            for (int32_t index : kStepReads)
+                EXPECT_TRUE(f.CheckedInAtOnce(index)) << index;
+            EXPECT_EQ(0, f.open);
+        }
+}
+
+// A long history looks at the user's interruption every 1024 steps and
+// ends with the host's interrupt status before the generator starts.
+TEST(ParticleSystemHistory, AnInterruptionEndsALongHistory) {
+    for (const Build& b : kBuilds) {
+        SCOPED_TRACE(Name(b));
+        ParticleSystem e(b);
+        for (const char* s : {"Life Span=3000", "Manual Animation=on", "Start on Frame=3000"})
+            e.Set(s);
+        e.instance->Interrupt();
+        const Frame f = e.RenderAt(100);
+        EXPECT_EQ(zkthost::kHostInterrupt, f.status);
+        EXPECT_EQ(1024u, f.Times(kCenterXY).size());
+        EXPECT_EQ(1u, std::count_if(f.calls.begin(), f.calls.end(), [](const CallRecord& r) {
+                      return r.kind == CallRecord::Abort;
+                  }));
         EXPECT_EQ(0, f.open);
     }
 }

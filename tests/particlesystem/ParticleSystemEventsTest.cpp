@@ -1,0 +1,359 @@
+// The particle system's history loop inside a render, through the entry
+// frame and the host library: the values each generation event takes from
+// the emitter's controls, the window of events with their links and frame
+// numbers, the switch of the closed-form flight, and the guard that keeps
+// the events made before a failed allocation.
+#include "AlertCapture.h"
+#include "ParticleSystem.h"
+#include "ParticleSystemProbe.h"
+#include "ParticleSystemRender.h"
+#include "RefusedAllocations.h"
+#include "ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace zkt;
+using namespace zkt::AEParticleSystemsFilterNS;
+
+namespace {
+
+constexpr long kNoEvent = -1;
+
+// The events as the drawing phase receives them: copies of the events at
+// their indices, and the links as indices into the list.
+struct Seen {
+    SInt32 status = 1;
+    HistoryWindow window;
+    std::vector<bool> present;
+    std::vector<GenerationEvent> events;
+    std::vector<long> next, previous;
+    bool optimize = true;
+    size_t alerts = 0;
+
+    std::vector<long> Present() const {
+        std::vector<long> indices;
+        for (size_t i = 0; i < present.size(); ++i)
+            if (present[i])
+                indices.push_back(long(i));
+        return indices;
+    }
+};
+Seen gSeen;
+long gFailingEvent = 0; // the event allocation that fails, from 1; 0 none
+
+long IndexOf(const std::vector<GenerationEvent*>& list, const GenerationEvent* event) {
+    if (!event)
+        return kNoEvent;
+    const auto at = std::find(list.begin(), list.end(), event);
+    return at == list.end() ? -2 : long(at - list.begin());
+}
+
+class EventsProbe : public ParticleSystemRender {
+public:
+    using ParticleSystemRender::ParticleSystemRender;
+
+protected:
+    SInt32 Draw() override {
+        const std::vector<GenerationEvent*>& list = Events();
+        gSeen.window = State().window;
+        gSeen.optimize = OptimizeAlgorithm();
+        for (const GenerationEvent* e : list) {
+            gSeen.present.push_back(e != nullptr);
+            gSeen.events.push_back(e ? *e : GenerationEvent());
+            gSeen.next.push_back(e ? IndexOf(list, e->followingEvent) : kNoEvent);
+            gSeen.previous.push_back(e ? IndexOf(list, e->previousEvent) : kNoEvent);
+        }
+        return ParticleSystemRender::Draw();
+    }
+};
+
+class EventsFilter : public AEParticleSystemsFilter {
+public:
+    SInt32 Render(PixWorld& source, PixWorld& output) override {
+        EventsProbe render(*this, source, output);
+        ScopedThrowingNewFailure failure(gFailingEvent, sizeof(GenerationEvent));
+        gSeen.status = render.Run();
+        return gSeen.status;
+    }
+};
+
+constexpr bool kDeep = ZKT_IS_16BIT;
+
+struct Frame {
+    std::vector<std::string> settings;
+    int32_t time = 1000; // frame 10
+    int32_t width = 720, height = 486;
+};
+
+// Renders one frame of a fresh instance and answers what the loop left.
+Seen RenderOnce(const Frame& s) {
+    using namespace zkthost;
+    gSeen = Seen();
+    HostOptions options;
+    options.width = s.width;
+    options.height = s.height;
+    options.deep = kDeep;
+    PF_LayerDef input = {}, output = {};
+    const int32_t flags = kDeep ? PF_NewWorldFlag_DEEP_PIXELS : 0;
+    HostUtilities().new_world(nullptr, s.width, s.height, flags, &input);
+    HostUtilities().new_world(nullptr, s.width, s.height, flags, &output);
+    {
+        EffectInstance instance(particleprobe::Entry<EventsFilter>, options);
+        instance.SetLayerSource(0, [&](int32_t, bool) { return &input; });
+        AlertCapture alerts;
+        particleprobe::RenderFrame(instance, s.settings, s.time, output);
+        gSeen.alerts = alerts.alerts().size();
+        for (const CapturedAlert& a : alerts.alerts())
+            EXPECT_EQ("679", a.text);
+    }
+    HostUtilities().dispose_world(nullptr, &input);
+    HostUtilities().dispose_world(nullptr, &output);
+    return gSeen;
+}
+
+using Field = float (*)(const GenerationEvent&);
+
+// One value of every event at frame 10 (steps 21 to 30) of a 720 x 486
+// output (unit X 72, unit Y 48.6, unit Z 240) unless the case says 640 x
+// 480 (unit X 64); "Time Scale" 50 makes ts 0.5.
+TEST(ParticleSystemEvents, ValuesFromTheControls) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> settings;
+        Field field;
+        float want;
+        int32_t width = 720;
+    };
+    const auto x = [](const GenerationEvent& e) { return e.center.x; };
+    const auto y = [](const GenerationEvent& e) { return e.center.y; };
+    const auto z = [](const GenerationEvent& e) { return e.center.z; };
+    const auto birth = [](const GenerationEvent& e) { return e.birthRate; };
+    const auto speed = [](const GenerationEvent& e) { return e.velocity; };
+    const auto spread = [](const GenerationEvent& e) { return e.velocityVariance; };
+    const auto tumble = [](const GenerationEvent& e) { return e.tumble; };
+    const auto spin = [](const GenerationEvent& e) { return e.spin; };
+    const auto rotate = [](const GenerationEvent& e) { return e.rotate; };
+    const auto angle = [](const GenerationEvent& e) { return e.spreadAngle; };
+    const auto character = [](const GenerationEvent& e) { return e.spreadCharacter; };
+    const auto mode = [](const GenerationEvent& e) { return float(e.spreadMode); };
+    const auto boxX = [](const GenerationEvent& e) { return e.productionWidth; };
+    const auto boxY = [](const GenerationEvent& e) { return e.productionHeight; };
+    const auto boxZ = [](const GenerationEvent& e) { return e.productionDepth; };
+    const auto gx = [](const GenerationEvent& e) { return e.gravity[0]; };
+    const auto gy = [](const GenerationEvent& e) { return e.gravity[1]; };
+    const auto air = [](const GenerationEvent& e) { return e.airResistance; };
+    const auto sizes = [](const GenerationEvent& e) { return e.sizeVariance; };
+    const auto blend = [](const GenerationEvent& e) { return float(e.compositeMode); };
+    const auto shape = [](const GenerationEvent& e) { return float(e.shape); };
+    const auto midpoint = [](const GenerationEvent& e) { return e.midpointVariance; };
+    const auto amplitude = [](const GenerationEvent& e) { return e.amplitude; };
+    const auto amplitudes = [](const GenerationEvent& e) { return e.amplitudeVariance; };
+    const auto frequency = [](const GenerationEvent& e) { return e.frequency; };
+    const auto frequencies = [](const GenerationEvent& e) { return e.frequencyVariance; };
+    const std::string half = "Time Scale=50";
+    const Case cases[] = {
+        {"default centre", {}, x, 432},
+        {"default centre", {}, y, 194.39999f},
+        {"default centre", {}, z, 0},
+        {"centre outside the layer", {"Center XY=-360,729"}, x, -360},
+        {"centre outside the layer", {"Center XY=-360,729"}, y, 729},
+        {"centre depth grows away", {"Center Z=3"}, z, -720},
+        {"translation before the turns",
+         {"Translate X=10", "Center Z=5", "Translate Z=5"},
+         x,
+         432 - 72},
+        {"translation before the turns", {"Translate X=10", "Center Z=5", "Translate Z=5"}, z, 0},
+        {"birth rate", {}, birth, 150},
+        {"birth rate at ts 0.5", {half}, birth, 75},
+        {"birth rate below 1", {half, "Birth Rate=1"}, birth, 0.5f},
+        // 2^-10: the host holds sliders in 16.16.
+        {"birth rate below 0.001", {"Birth Rate=0.0009765625"}, birth, 0.0009765625f},
+        {"speed", {}, speed, 270},
+        {"speed spread", {}, spread, 135},
+        {"speed at 640", {}, speed, 240, 640},
+        {"speed spread at 640", {}, spread, 120, 640},
+        {"no speed, no spread", {"Initial Velocity=0", "Velocity Variance=200"}, spread, 0},
+        {"speed spread 200", {"Velocity Variance=200"}, spread, 540},
+        {"default tumble", {}, tumble, 0.5235988f},
+        {"tumble unwrapped", {"Tumble=-90"}, tumble, -1.5707964f},
+        {"spin", {"Spin=720"}, spin, 12.566371f},
+        {"rotate", {"Rotate=45"}, rotate, 0.7853982f},
+        {"default spread", {}, angle, 3.1415927f},
+        {"spread unwrapped", {"Spread Amount=720"}, angle, 12.566371f},
+        {"spread character", {"Spread Character=-50"}, character, -0.5f},
+        {"default spread mode 3D", {}, mode, 2},
+        {"spiral", {"Spread Mode=Spiral"}, mode, 5},
+        {"fountain", {"Spread Mode=Fountain"}, mode, 0},
+        {"width 1 is half the frame", {"Width=1"}, boxX, 360},
+        {"width 2, height 2: the frame", {"Width=2", "Height=2"}, boxX, 720},
+        {"width 2, height 2: the frame", {"Width=2", "Height=2"}, boxY, 486},
+        {"depth by unit X", {"Depth=1"}, boxZ, 360},
+        {"depth 1.5 at 640", {"Depth=1.5"}, boxZ, 480, 640},
+        {"gravity down", {}, gy, 22.5f},
+        {"gravity angle 0 up", {"Gravity Angle=0"}, gy, -22.5f},
+        {"gravity angle 90 right", {"Gravity Angle=90"}, gx, 22.5f},
+        {"gravity angle 270 left", {"Gravity Angle=270"}, gx, -22.5f},
+        {"negative gravity pulls up", {"Gravity=-50"}, gy, -22.5f},
+        {"gravity at ts 0.5", {half}, gy, 5.625f},
+        {"air resistance", {"Air Resistance=30"}, air, 0.3f},
+        {"size variance", {"System Size Variance=-40"}, sizes, -0.4f},
+        {"normal", {"Compositing=Normal"}, blend, 0},
+        {"screen", {"Compositing=Screen"}, blend, 4},
+        {"lightness", {"Compositing=Lightness"}, blend, 20},
+        // The boost items as the blend modes they stand for.
+        {"boost expo 1", {"Compositing=Boost Expo 1"}, blend, 29},
+        {"boost bias", {"Compositing=Boost Bias"}, blend, 33},
+        {"50 50 mix", {"Compositing=50 50 Mix"}, blend, 34},
+        {"default shape", {}, shape, 4},
+        {"reference pointers", {"Particle Shape=Reference Pointers"}, shape, 10},
+        {"midpoint variance", {"Midpoint Variance=-25"}, midpoint, -0.25f},
+        {"amplitude", {"Amplitude=10"}, amplitude, 36},
+        {"amplitude at 640", {"Amplitude=100"}, amplitude, 320, 640},
+        {"amplitude variance", {"Amplitude Variance=60"}, amplitudes, 0.6f},
+        {"default frequency", {}, frequency, 1},
+        {"frequency at ts 0.5", {half}, frequency, 0.5f},
+        {"frequency variance", {"Frequency Variance=-100"}, frequencies, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame frame;
+        frame.settings = c.settings;
+        frame.width = c.width;
+        frame.height = c.width == 720 ? 486 : 480;
+        const Seen seen = RenderOnce(frame);
+        ASSERT_FALSE(seen.Present().empty());
+        for (long i : seen.Present())
+            EXPECT_FLOAT_EQ(c.want, c.field(seen.events[size_t(i)])) << "event " << i;
+    }
+}
+
+// The 3π/2 of the angle is a float: at 180 degrees the pull has a small
+// sideways part, not none.
+TEST(ParticleSystemEvents, GravityKeepsTheFloatTurn) {
+    const Seen seen = RenderOnce(Frame());
+    const GenerationEvent& e = seen.events.back();
+    EXPECT_NE(0.0f, e.gravity[0]);
+    EXPECT_NEAR(3e-6, e.gravity[0], 1e-6);
+}
+
+// At frame 10 with the defaults (life 30, start frame 1): entries 0 to 20
+// hold no event, 21 to 30 one each with frames 1 to 10, linked in order
+// with open ends. An empty history has one event that makes nothing.
+TEST(ParticleSystemEvents, TheWindowAndItsLinks) {
+    const Seen seen = RenderOnce(Frame());
+    ASSERT_EQ(31u, seen.present.size());
+    std::vector<long> window;
+    for (long i = 21; i <= 30; ++i)
+        window.push_back(i);
+    EXPECT_EQ(window, seen.Present());
+    for (long i = 21; i <= 30; ++i) {
+        const size_t at = size_t(i);
+        EXPECT_EQ(i - 20, seen.events[at].frameSerial);
+        EXPECT_EQ(i == 30 ? kNoEvent : i + 1, seen.next[at]);
+        EXPECT_EQ(i == 21 ? kNoEvent : i - 1, seen.previous[at]);
+    }
+    EXPECT_EQ(0u, seen.alerts);
+
+    Frame empty;
+    empty.time = 0;
+    empty.settings = {"Birth Rate=2000"};
+    const Seen one = RenderOnce(empty);
+    ASSERT_EQ(1u, one.present.size());
+    ASSERT_TRUE(one.present[0]);
+    EXPECT_EQ(0.0f, one.events[0].birthRate);
+    EXPECT_EQ(kNoEvent, one.next[0]);
+    EXPECT_EQ(kNoEvent, one.previous[0]);
+    EXPECT_EQ(SInt32(one.window.firstStepFrame), one.events[0].frameSerial);
+    // Its other values are read as usual.
+    EXPECT_FLOAT_EQ(270, one.events[0].velocity);
+}
+
+// Values animated over the history reach each step's own event.
+TEST(ParticleSystemEvents, EachStepReadsItsOwnFrame) {
+    Frame frame;
+    frame.settings = {"Initial Velocity=0@0;100@100", "Gravity Angle=0@0;100@10"};
+    const Seen absolute = RenderOnce(frame);
+    frame.settings.push_back("Keyframe Animation=Follow Start Frame");
+    const Seen following = RenderOnce(frame);
+    for (long i = 21; i <= 30; ++i) {
+        const size_t at = size_t(i);
+        const double f = double(i - 20); // the step's frame
+        EXPECT_FLOAT_EQ(float(f * 72 / 16), absolute.events[at].velocity) << i;
+        EXPECT_FLOAT_EQ(float((f - 1) * 72 / 16), following.events[at].velocity) << i;
+        EXPECT_EQ(i - 20, following.events[at].frameSerial);
+    }
+    // Gravity Angle 100 at frame 10: the pull points a little below right.
+    const GenerationEvent& last = absolute.events[30];
+    EXPECT_NEAR(22.5 * std::cos(10 * 3.14159265359 / 180), last.gravity[0], 1e-4);
+    EXPECT_NEAR(22.5 * std::sin(10 * 3.14159265359 / 180), last.gravity[1], 1e-4);
+}
+
+// The closed-form flight stays allowed only while every step has the
+// current frame's gravity and angle and no air resistance.
+TEST(ParticleSystemEvents, OptimizeSwitchesOffForVaryingMotion) {
+    struct Case {
+        std::vector<std::string> settings;
+        bool optimize;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"Optimize Algorithm=off"}, false},
+        {{"Gravity=20@0;60@20"}, false},
+        {{"Gravity Angle=90@0;180@20"}, false},
+        {{"Air Resistance=1"}, false},
+        {{"Air Resistance=0.01"}, false},
+        // Keyframes that change only after the current frame.
+        {{"Gravity=50@0;50@10;90@30"}, true},
+        // Constant values away from the defaults.
+        {{"Gravity=-3000", "Gravity Angle=33"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings.empty() ? "defaults" : c.settings.front());
+        Frame frame;
+        frame.settings = c.settings;
+        EXPECT_EQ(c.optimize, RenderOnce(frame).optimize);
+    }
+}
+
+// A failed event allocation shows "679" once; the events made before it
+// stay, linked, the later entries hold none, and the frame goes on to the
+// drawing as an unbroken one does.
+TEST(ParticleSystemEvents, AFailedAllocationKeepsTheEventsMade) {
+    const SInt32 unbroken = RenderOnce(Frame()).status;
+    gFailingEvent = 5;
+    const Seen seen = RenderOnce(Frame());
+    gFailingEvent = 0;
+    EXPECT_EQ(1u, seen.alerts);
+    EXPECT_EQ(unbroken, seen.status);
+    ASSERT_EQ(31u, seen.present.size());
+    EXPECT_EQ((std::vector<long>{21, 22, 23, 24}), seen.Present());
+    EXPECT_EQ(kNoEvent, seen.previous[21]);
+    EXPECT_EQ(22, seen.next[21]);
+    EXPECT_EQ(23, seen.previous[24]);
+    EXPECT_EQ(kNoEvent, seen.next[24]);
+    EXPECT_EQ(4, seen.events[24].frameSerial);
+
+    // The first event: none at all, and still no crash.
+    gFailingEvent = 1;
+    const Seen none = RenderOnce(Frame());
+    gFailingEvent = 0;
+    EXPECT_EQ(1u, none.alerts);
+    EXPECT_TRUE(none.Present().empty());
+}
+
+// The events count against the particle byte budget: a budget that holds
+// the list and four events ends the loop like a failed allocation.
+TEST(ParticleSystemEvents, EventsCountAgainstTheByteBudget) {
+    const size_t bytes = 31 * sizeof(GenerationEvent*) + 4 * sizeof(GenerationEvent) + 1;
+    ScopedEnvironment budget("ZKT_PARTICLE_BYTES", std::to_string(bytes).c_str());
+    const Seen seen = RenderOnce(Frame());
+    EXPECT_EQ(1u, seen.alerts);
+    EXPECT_EQ((std::vector<long>{21, 22, 23, 24}), seen.Present());
+}
+
+} // namespace
