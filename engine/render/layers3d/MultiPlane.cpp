@@ -154,16 +154,28 @@ void MultiPlane::AppendLayer(ZSpaceLayer* layer) {
         throw std::bad_alloc();
     owned.release();
     ++fLayerCount;
+    // An array built before this layer would be too short for it.
+    if (fLayerArray) {
+        try {
+            MakeZSpaceLayerArray();
+        } catch (...) {
+            fLayerArray.reset();
+            throw;
+        }
+    }
 }
 
-MultiPlaneLayer* MultiPlane::AddFlatLayer(const PixWorld&, MultiPlaneLayerData& data,
-                                          const PixWorld*, bool) {
+MultiPlaneLayer* MultiPlane::AddFlatLayer(const PixWorld& source, MultiPlaneLayerData& data,
+                                          const PixWorld* second, bool flag) {
     if (!fLightsCastShadows)
         for (LightApplyDataBlock& a : data.lightApply)
             a.flag = 0;
-    // Flat layers join the scene with their own class; until then nothing
-    // stands in for one.
-    ThrowOSErr(paramErr);
+    // A layer whose construction throws is not added.
+    std::unique_ptr<MultiPlaneLayer> layer(
+        new MultiPlaneLayer(this, source, &data, second, fLayerCount, flag));
+    MultiPlaneLayer* added = layer.get();
+    AppendLayer(layer.release());
+    return added;
 }
 
 ZSpaceSphereLayer* MultiPlane::AddSphereLayer(const PixWorld&, const PixWorld&,
