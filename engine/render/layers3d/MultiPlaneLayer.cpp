@@ -376,6 +376,120 @@ void MultiPlaneLayer::GetCellCenterWorld(Vector3& out, SInt32 line, SInt32 colum
     SourceToWorld(out, v / 4.0f, h / 4.0f);
 }
 
+void MultiPlaneLayer::SampleCorners(SInt32 x, EnginePixel& out, const ZSpaceResampleLayerBuffer& b,
+                                    bool boxArea) {
+    const Fixed24Point &tl = b.resample->pointLineA[x], &tr = b.resample->pointLineA[x + 1],
+                       &bl = b.resample->pointLineB[x], &br = b.resample->pointLineB[x + 1];
+    Host* host = PolygonLightBlur::GetHost();
+    out = EnginePixel::Transparent;
+    if (host != nullptr && host->GetQuality() == 1) {
+        // Halves round up, below 0 as well.
+        const SInt32 row = SInt32((int64_t(tl.v) + 128) >> 8);
+        const SInt32 column = SInt32((int64_t(tl.h) + 128) >> 8);
+        if (row >= 0 && row < fSourceHeight && column >= 0 && column < fSourceWidth)
+            out = fSource->LineStart(row)[column];
+        return;
+    }
+    if (!fOwnResampler)
+        return;
+    const MultiPlaneResample& r = *fOwnResampler;
+    SInt32 top, bottom;
+    BaseResample::ComputeOneVSpan(tl.v, bl.v, tr.v, br.v, top, bottom);
+    SInt32 left = std::min({tl.h, tr.h, bl.h, br.h}), right = std::max({tl.h, tr.h, bl.h, br.h});
+    UInt32 width = UInt32(right - left), height = UInt32(bottom - top);
+    PointsInSource status = r.ComputePointsInSource(left, right, top, bottom);
+    if (status == kOutsideSource)
+        return;
+    r.AdjustSpan(left, width, top, height, right, bottom, status);
+    if (status == kPartlyInSource) {
+        WeightedPixel acc;
+        r.AccumulatePixelAreaEdge(left, width, top, height, acc);
+        out = acc.GetPix32();
+    } else if (status == kInsideSource) {
+        if (fSourceOpaque) {
+            WeightedPixel acc;
+            r.AccumulateInsideBox<true>(left, right, top, bottom, acc);
+            out = acc.GetOpaquePix32();
+        } else if (boxArea) {
+            r.BoxAreaPixel(&out, left, right, top, bottom);
+        } else {
+            WeightedPixel acc;
+            r.AccumulateInsideBox<false>(left, right, top, bottom, acc);
+            out = acc.GetPix32();
+        }
+    }
+}
+
+void MultiPlaneLayer::SampleMapped(SInt32 x, EnginePixel& out, const RectangleMapper& mapper) {
+    out = EnginePixel::Transparent;
+    if (!fOwnResampler)
+        return;
+    Host* host = PolygonLightBlur::GetHost();
+    if (host != nullptr && host->GetQuality() == 1)
+        fOwnResampler->SampleNearest(out, x, mapper);
+    else if (fSourceOpaque)
+        fOwnResampler->SampleBoxAreaOpaque(out, x, mapper);
+    else
+        fOwnResampler->SampleBoxArea(out, x, mapper);
+}
+
+void MultiPlaneLayer::ShadePixel(SInt32 y, SInt32 x, EnginePixel& out,
+                                 ZSpaceResampleLayerBuffer& buffer) {
+    SampleCorners(x, out, buffer, true);
+    if (out.alpha != 0)
+        LightPixel(y, x, out, buffer);
+}
+
+void MultiPlaneLayer::ShadeMappedPixel(SInt32 y, SInt32 x, EnginePixel& out,
+                                       const RectangleMapper& mapper,
+                                       ZSpaceResampleLayerBuffer& buffer) {
+    SampleMapped(x, out, mapper);
+    if (out.alpha != 0)
+        LightPixel(y, x, out, buffer);
+}
+
+void MultiPlaneLayer::LightPixel(SInt32 y, SInt32 x, EnginePixel& p, ZSpaceResampleLayerBuffer& b) {
+    if (!fFullyOpaque)
+        p.alpha = decltype(p.alpha)((UInt32(p.alpha) * UInt32(fOpacity)) >> 8);
+    const SInt32 count = ZSpaceLayer::fLightCount;
+    if (x < b.lightFirst || x >= b.lightEnd) {
+        if (fScaleOutsideLight && count > 0 && ZSpaceLayer::fLights[0] != nullptr) {
+            const UInt32 ambient = UInt32(std::max(ZSpaceLayer::fLights[0]->GetAmbientLevel(), 0));
+            p.red = decltype(p.red)((p.red * ambient) >> 8);
+            p.green = decltype(p.green)((p.green * ambient) >> 8);
+            p.blue = decltype(p.blue)((p.blue * ambient) >> 8);
+        }
+        return;
+    }
+    const EnginePixel unlit = p;
+    const float* q = b.lightingPoints + 3 * size_t(x);
+    const Vector3 point(q[0], q[1], q[2]);
+    EnginePixel in = p;
+    for (SInt32 i = 0; i < count; ++i) {
+        const ThreeDLight* light = ZSpaceLayer::fLights[i];
+        if (light == nullptr || light->GetLightApply() == nullptr)
+            continue;
+        UInt32 level = 0;
+        const bool lit = y >= 0 && y < light->LineCount() && light->LineLit(y) &&
+                         x >= light->LineLeft(y) && x < light->LineRight(y);
+        if (lit) {
+            if (light->GetLightKind() == 2)
+                level = light->LineLightLevel(point);
+            else if (!light->GetHasNoFalloffRegion(y) || x < light->GetNoFalloffStart(y) ||
+                     x >= light->GetNoFalloffEnd(y))
+                level = light->SpotLevel(point);
+            else
+                level = light->NoFalloffLevel(point);
+            if (light->GetCastShadowCount() > 0)
+                level = light->ShadowedLevel(y, x, level, &b);
+        }
+        EnginePixel lightOut;
+        light->GetLightApply()->ApplyLight(lightOut, in, unlit, level);
+        in = lightOut;
+    }
+    p = in;
+}
+
 bool MultiPlaneLayer::LineOrPreviousUsed(SInt32 line) const {
     return (line >= 0 && line < fDestHeight && fLineUsed[size_t(line)] != 0) ||
            (line > 0 && line - 1 < fDestHeight && fLineUsed[size_t(line - 1)] != 0);

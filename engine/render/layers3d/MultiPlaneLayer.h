@@ -63,6 +63,22 @@ public:
     void MapToWorld(Vector3& out, float line, float column) override;
 
     void ReadLineLightSpan(SInt32 line, ZSpaceResampleLayerBuffer& buffer) const override;
+    // The layer's colour at pixel (line, column) with its opacity and
+    // lights: from the source positions of the pixel's corners, or through
+    // the task's mapper set to the line.
+    void ShadePixel(SInt32 line, SInt32 column, EnginePixel& out,
+                    ZSpaceResampleLayerBuffer& buffer);
+    void ShadeMappedPixel(SInt32 line, SInt32 column, EnginePixel& out,
+                          const RectangleMapper& mapper, ZSpaceResampleLayerBuffer& buffer);
+    // The source colour alone under the pixel's corners; inside the source
+    // an area average that counts transparent pixels as area (boxArea) or
+    // the plain one of the resamplers.
+    void SampleCorners(SInt32 column, EnginePixel& out, const ZSpaceResampleLayerBuffer& buffer,
+                       bool boxArea);
+    void SampleMapped(SInt32 column, EnginePixel& out, const RectangleMapper& mapper);
+    // Opacity, then the lights (or, outside their span, the ambient).
+    void LightPixel(SInt32 line, SInt32 column, EnginePixel& pixel,
+                    ZSpaceResampleLayerBuffer& buffer);
     // The 3D point of the centre of destination pixel (line, column).
     void GetCellCenterWorld(Vector3& out, SInt32 line, SInt32 column);
     // The 3D point of a source position (row v, column h).

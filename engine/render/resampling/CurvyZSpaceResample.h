@@ -42,9 +42,6 @@ public:
     // and 3; 0 in mode 2.
     EngineChannel MixQuadAlpha(const Fixed24Point& p1, const Fixed24Point& p2,
                                const Fixed24Point& p3, const Fixed24Point& p4) const;
-    // The area average of [x0, x1) x [y0, y1) with transparent pixels
-    // counted as area only; returns out.
-    EnginePixel* BoxAreaPixel(EnginePixel* out, SInt32 x0, SInt32 x1, SInt32 y0, SInt32 y1) const;
     // The area average of a box, clamped to the source picture.
     void BilinearPixel(EnginePixel* out, SInt32 left, SInt32 right, SInt32 top,
                        SInt32 bottom) const;

@@ -3,18 +3,36 @@
 #include "render/layers3d/ZSpaceResampleTask.h"
 #include "render/resampling/PolygonMatrix.h"
 
+#include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace zkt;
 
 namespace {
 
 constexpr SInt32 kWidth = 10, kHeight = 8;
+
+constexpr SInt32 kMax = kEngineChannelMax;
+
+EnginePixel Colour(SInt32 a, SInt32 r, SInt32 g, SInt32 b) {
+    using C = decltype(EnginePixel::alpha);
+    return EnginePixel(C(a), C(r), C(g), C(b));
+}
+
+void ExpectPixel(const EnginePixel& expected, const EnginePixel& got, SInt32 tolerance,
+                 const char* what, SInt32 x, SInt32 y) {
+    EXPECT_NEAR(expected.alpha, got.alpha, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(expected.red, got.red, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(expected.green, got.green, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(expected.blue, got.blue, tolerance) << what << " at " << x << "," << y;
+}
 
 // A scene of 2D layers over a 10 x 8 destination, each a 5 x 4 source laid
 // on the destination rectangle given.
@@ -38,9 +56,13 @@ struct FlatScene {
         data.camera = Matrix4(&host, 0, 30, 0, ShortRect(0, 0, kHeight, kWidth), 5, 4, 0, false);
         return data;
     }
-    MultiPlaneLayer* Add(float left, float top, float right, float bottom) {
+    MultiPlaneLayer* Add(float left, float top, float right, float bottom, SInt32 opacity = 256,
+                         float push = 0, const PixWorld* from = nullptr) {
         MultiPlaneLayerData data = Data(left, top, right, bottom);
-        return scene->AddFlatLayer(source, data, nullptr, false);
+        data.fOpacity = opacity;
+        data.fTransparency = 1;
+        data.camera = Matrix4(&host, 0, 30, 0, ShortRect(0, 0, kHeight, kWidth), 5, 4, push, false);
+        return scene->AddFlatLayer(from != nullptr ? *from : source, data, nullptr, false);
     }
     // What the scene does before its bands: every layer readied. The layer
     // array comes with the snapshots.
@@ -204,16 +226,131 @@ TEST(MultiPlaneLayer, ABandProducesItsRowsAndItsLastCornerRow) {
     task.SetLines(0, 3);
     task.PrepareFirstLightLimits();
     task.Process();
-    EXPECT_FALSE(task.WasCancelled());
     // After the band the current row is corner row 4, inside the layer.
     const ZSpaceResampleLayerBuffer& b = task.GetLayerBuffer(0);
     for (SInt32 x = 0; x <= kWidth; ++x)
         EXPECT_EQ(x >= 1 && x < 6 ? 1 : 0, b.coverage[x]) << x;
-    // A cancel seen at line 0 ends the band at once.
-    std::atomic<bool> cancel{true};
-    task.SetCancelFlag(&cancel);
-    task.Process();
-    EXPECT_TRUE(task.WasCancelled());
+}
+
+TEST(ZSpaceBands, ACancelEndsTheBandAfterItsLastCompleteLine) {
+    ScopedProcessorCount count(1);
+    FlatScene s;
+    s.dest = PixWorld(kWidth, 70);
+    s.scene = std::make_unique<MultiPlane>(&s.host, &s.dest, s.key);
+    const EnginePixel marker = Colour(kMax, 1, 2, 3);
+    s.dest.Fill(marker);
+    s.source.Fill(Colour(kMax, kMax, kMax, kMax));
+    s.Add(0, 0, kWidth, 70);
+    // Asked at lines 0, 32 and 64: the second answer cancels.
+    s.host.fProgressAnswers = {false, true};
+    s.scene->Process();
+    EXPECT_EQ(kMax, s.dest.LineStart(31)[4].red);
+    EXPECT_EQ(marker.red, s.dest.LineStart(32)[4].red);
+    EXPECT_EQ(marker.red, s.dest.LineStart(69)[4].red);
+}
+
+TEST(ZSpaceBands, AnOpaqueLayerReplacesWhatItCoversAndNothingElse) {
+    FlatScene s;
+    const EnginePixel marker = Colour(kMax, kMax / 7, kMax / 3, kMax / 5);
+    const EnginePixel colour = Colour(kMax, kMax / 2, kMax / 4, kMax / 8);
+    s.dest.Fill(marker);
+    s.source.Fill(colour);
+    s.Add(2, 1, 7, 5);
+    s.scene->Process();
+    for (SInt32 y = 0; y < kHeight; ++y)
+        for (SInt32 x = 0; x < kWidth; ++x) {
+            const bool inside = x >= 2 && x < 7 && y >= 1 && y < 5;
+            ExpectPixel(inside ? colour : marker, s.dest.LineStart(y)[x], 0, "opaque", x, y);
+        }
+}
+
+TEST(ZSpaceBands, OpacityAndThePlainOverRule) {
+    const EnginePixel front = Colour(kMax, kMax, 0, kMax / 2);
+    const EnginePixel back = Colour(kMax, 0, kMax, kMax / 4);
+    // Alone, opacity 128 halves alpha.
+    {
+        FlatScene s;
+        s.dest.Fill(EnginePixel::Transparent);
+        s.source.Fill(front);
+        s.Add(1, 1, 6, 5, 128);
+        s.scene->Process();
+        const EnginePixel half = Colour((kMax * 128) >> 8, front.red, front.green, front.blue);
+        ExpectPixel(half, s.dest.LineStart(2)[3], 0, "half", 3, 2);
+    }
+    // In front of an opaque layer: the back one, then the front one over
+    // it. Two depths from two matrices; which is nearer comes from them.
+    FlatScene s;
+    s.dest.Fill(EnginePixel::Transparent);
+    PixWorld backSource(5, 4), frontSource(5, 4);
+    backSource.Fill(back);
+    frontSource.Fill(front);
+    MultiPlaneLayer* b = s.Add(1, 1, 6, 5, 256, 20, &backSource);
+    MultiPlaneLayer* f = s.Add(1, 1, 6, 5, 128, 0, &frontSource);
+    s.Prepare();
+    ASSERT_LT(f->fDepth, b->fDepth);
+    for (SInt32 i = 0; i < 2; ++i)
+        s.scene->GetLayer(i)->CleanUp();
+    s.scene->Process();
+    const SInt32 w = (kMax * 128) >> 8;
+    auto over = [w](SInt32 bc, SInt32 fc) { return bc + (((fc - bc) * w) >> kBlendWeightShift); };
+    const EnginePixel expected = Colour(kMax, over(back.red, front.red),
+                                        over(back.green, front.green), over(back.blue, front.blue));
+    ExpectPixel(expected, s.dest.LineStart(2)[3], 0, "over", 3, 2);
+}
+
+TEST(ZSpaceBands, OfTwoLayersAtOneDepthTheEarlierIsSeen) {
+    FlatScene s;
+    s.dest.Fill(EnginePixel::Transparent);
+    PixWorld first(5, 4), second(5, 4);
+    first.Fill(Colour(kMax, kMax, 0, 0));
+    second.Fill(Colour(kMax, 0, 0, kMax));
+    s.Add(1, 1, 6, 5, 256, 0, &first);
+    s.Add(3, 2, 8, 6, 256, 0, &second);
+    s.scene->Process();
+    ExpectPixel(Colour(kMax, kMax, 0, 0), s.dest.LineStart(3)[4], 0, "shared", 4, 3);
+    ExpectPixel(Colour(kMax, 0, 0, kMax), s.dest.LineStart(5)[7], 0, "second only", 7, 5);
+}
+
+TEST(ZSpaceBands, AnEdgeThroughAPixelCoversPartOfIt) {
+    FlatScene s;
+    s.dest.Fill(EnginePixel::Transparent);
+    const EnginePixel colour = Colour(kMax, kMax / 2, kMax / 4, kMax / 8);
+    s.source.Fill(colour);
+    s.Add(2.5f, 1, 7.5f, 5);
+    s.scene->Process();
+    // Column 2 is half covered, the colour stays.
+    const EnginePixel edge = s.dest.LineStart(2)[2];
+    EXPECT_NEAR(kMax / 2, edge.alpha, kMax / 50);
+    EXPECT_NEAR(colour.red, edge.red, kMax / 100);
+    ExpectPixel(colour, s.dest.LineStart(2)[4], 1, "inside", 4, 2);
+}
+
+TEST(ZSpaceBands, BandsGiveTheSerialImage) {
+    auto render = [](int cpus) {
+        ScopedProcessorCount count(cpus);
+        FlatScene s;
+        s.dest = PixWorld(kWidth, 40);
+        s.scene = std::make_unique<MultiPlane>(&s.host, &s.dest, s.key);
+        s.dest.Fill(EnginePixel::Transparent);
+        PixWorld a(5, 4), b(5, 4);
+        a.Fill(Colour(kMax, kMax, kMax / 3, 0));
+        b.Fill(Colour(kMax, 0, kMax / 3, kMax));
+        s.Add(0.5f, 0.25f, 9.5f, 39.5f, 200, 0, &a);
+        s.Add(2.25f, 3, 8, 37.75f, 256, 20, &b);
+        s.scene->Process();
+        std::vector<EnginePixel> out;
+        for (SInt32 y = 0; y < 40; ++y)
+            out.insert(out.end(), s.dest.LineStart(y), s.dest.LineStart(y) + kWidth);
+        return out;
+    };
+    const std::vector<EnginePixel> serial = render(1);
+    for (int cpus : {4, 20}) {
+        const std::vector<EnginePixel> banded = render(cpus);
+        ASSERT_EQ(serial.size(), banded.size());
+        for (size_t i = 0; i < serial.size(); ++i)
+            ASSERT_EQ(0, std::memcmp(&serial[i], &banded[i], sizeof(EnginePixel)))
+                << cpus << " " << i;
+    }
 }
 
 TEST(PolygonMatrix, ZeroDenominatorMapsFarAwayAndSaturates) {
