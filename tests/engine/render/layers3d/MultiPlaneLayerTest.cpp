@@ -1,5 +1,6 @@
 #include "render/layers3d/MultiPlane.h"
 #include "render/layers3d/MultiPlaneLayer.h"
+#include "render/layers3d/ResampleMixedPoint.h"
 #include "render/layers3d/ZSpaceResampleTask.h"
 #include "render/resampling/PolygonMatrix.h"
 
@@ -351,6 +352,90 @@ TEST(ZSpaceBands, BandsGiveTheSerialImage) {
             ASSERT_EQ(0, std::memcmp(&serial[i], &banded[i], sizeof(EnginePixel)))
                 << cpus << " " << i;
     }
+}
+
+// Two layers at two depths over pixel (3, 2), resolved by a mixed point
+// of the task without the band around it.
+struct MixedRig {
+    FlatScene s;
+    PixWorld frontSource{5, 4}, backSource{5, 4};
+    MultiPlaneLayer* front = nullptr;
+    MultiPlaneLayer* back = nullptr;
+    ZSpaceResampleTask task;
+
+    MixedRig(const EnginePixel& f, const EnginePixel& b) {
+        frontSource.Fill(f);
+        backSource.Fill(b);
+        back = s.Add(1, 1, 6, 5, 256, 20, &backSource);
+        front = s.Add(1, 1, 6, 5, 256, 0, &frontSource);
+        for (auto* l : {back, front})
+            l->fTransparencyMode = 0, l->fSourceOpaque = false;
+        s.Prepare();
+        task.Setup(*s.scene);
+        for (SInt32 i = 0; i < 2; ++i) {
+            task.GetLayerBuffer(i).coverage[3] = 1;
+            task.GetMapper(i).SetLine(2);
+        }
+    }
+    EnginePixel Resolve(const EnginePixel& start, bool over) {
+        ResampleMixedPoint m(*s.scene, task);
+        m.Begin(2, 3);
+        m.AddFirstCornerLayer(front);
+        EXPECT_TRUE(m.AddCornerLayer(back));
+        EXPECT_FALSE(m.AddCornerLayer(back));
+        EXPECT_EQ(2, m.GetCoveringCount());
+        EnginePixel p = start;
+        m.Resolve(p, over);
+        return p;
+    }
+};
+
+TEST(ZSpaceBands, MixedPointsUniteAlphasAndKeepTheBackground) {
+    const SInt32 half = (kMax + 1) / 2;
+    {
+        MixedRig rig(Colour(half, kMax, 0, 0), Colour(half, 0, 0, kMax));
+        ASSERT_LT(rig.front->fDepth, rig.back->fDepth);
+        const EnginePixel p = rig.Resolve(EnginePixel::Transparent, false);
+        // The union 1 - (1 - a)(1 - a) of the shaded alphas (a half, less
+        // the resampling's rounding), not their sub-sample average.
+        EnginePixel shaded;
+        rig.front->SampleMapped(3, shaded, rig.task.GetMapper(1));
+        const double a = double(shaded.alpha) / kMax;
+        EXPECT_NEAR(kMax / 2, shaded.alpha, ZKT_IS_16BIT ? 8 : 1);
+        EXPECT_NEAR((1 - (1 - a) * (1 - a)) * kMax, p.alpha, ZKT_IS_16BIT ? 2 : 1);
+        EXPECT_GT(p.red, p.blue); // the front layer in front
+    }
+    // All transparent: the background, or (without one) alpha 0 and the
+    // colour channels as they were.
+    MixedRig rig(Colour(0, kMax, 0, 0), Colour(0, 0, 0, kMax));
+    const EnginePixel background = Colour(kMax, kMax / 3, kMax / 5, kMax / 7);
+    ExpectPixel(background, rig.Resolve(background, true), 1, "background", 3, 2);
+    const EnginePixel kept = rig.Resolve(background, false);
+    EXPECT_EQ(0, kept.alpha);
+    EXPECT_EQ(background.red, kept.red);
+    EXPECT_TRUE(rig.task.GetProcessed().Contains(rig.front));
+}
+
+TEST(ZSpaceBands, QualityOneTakesTheNearestPixelHalvesUp) {
+    FlatScene s;
+    s.host.fQuality = 1;
+    PixWorld grid(5, 4);
+    for (SInt32 y = 0; y < 4; ++y)
+        for (SInt32 x = 0; x < 5; ++x)
+            grid.LineStart(y)[x] = Colour(kMax, 10 * y, 10 * x, 0);
+    MultiPlaneLayer* layer = s.Add(1, 1, 6, 5, 256, 0, &grid);
+    s.Prepare();
+    ZSpaceResampleTask task;
+    task.Setup(*s.scene);
+    ZSpaceResampleLayerBuffer& b = task.GetLayerBuffer(0);
+    b.resample->pointLineA[2] = Fixed24Point{0x180, 0x27f};
+    EnginePixel p;
+    layer->SampleCorners(2, p, b, true);
+    EXPECT_EQ(20, p.red);   // row 2
+    EXPECT_EQ(20, p.green); // column 2
+    b.resample->pointLineA[2] = Fixed24Point{-0x81, 0};
+    layer->SampleCorners(2, p, b, true);
+    EXPECT_EQ(0, p.alpha); // row -1: outside
 }
 
 TEST(PolygonMatrix, ZeroDenominatorMapsFarAwayAndSaturates) {
