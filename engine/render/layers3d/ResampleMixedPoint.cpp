@@ -232,55 +232,60 @@ void ResampleMixedPoint::Resolve(EnginePixel& pixel, bool overBackground) {
         MixSubsamples(pixel);
 }
 
-void ResampleMixedPoint::CompositeSubsamples(EnginePixel& pixel) {
-    const EnginePixel background = pixel;
-    WeightedPixel sums;
+template <class Visit> void ResampleMixedPoint::ForEachSubsample(Visit visit) {
     for (SInt32 j = 0; j < fN; ++j)
         for (SInt32 k = 0; k < fN; ++k) {
             const SInt32 b = NearestSlot(j, k, false);
-            if (b < 0)
-                continue;
-            EnginePixel out = fColours[size_t(b)];
-            const LayeredComposite* front = fCovering[size_t(b)]->GetBlendCompositor();
-            if (out.alpha != kFull || front != nullptr) {
-                std::fill(fUsed.begin(), fUsed.end(), UInt8(0));
-                SInt32 count = 0;
-                if (out.alpha != 0)
-                    fFragments[size_t(count++)] = {out, front};
-                fUsed[size_t(b)] = 1;
-                bool stopped = false;
-                for (SInt32 i; (i = NearestSlot(j, k, true)) >= 0;) {
-                    const EnginePixel& c = fColours[size_t(i)];
-                    const LayeredComposite* compositor = fCovering[size_t(i)]->GetBlendCompositor();
-                    fUsed[size_t(i)] = 1;
-                    if (c.alpha == 0)
-                        continue;
-                    fFragments[size_t(count++)] = {c, compositor};
-                    if (c.alpha == kFull && compositor == nullptr) {
-                        stopped = true;
-                        break;
-                    }
-                }
-                SInt32 from = count - 1;
-                EnginePixel result = background;
-                if (stopped) {
-                    result = fFragments[size_t(from)].colour;
-                    --from;
-                }
-                for (SInt32 f = from; f >= 0; --f) {
-                    const Fragment& fragment = fFragments[size_t(f)];
-                    EnginePixel next;
-                    if (fragment.compositor != nullptr)
-                        fragment.compositor->CompositePixel(next, fragment.colour, result);
-                    else
-                        CompositePixelInFront(&result, &fragment.colour, &next);
-                    result = next;
-                }
-                out = result;
-            }
-            if (out.alpha != 0)
-                sums.AddPixel(out);
+            if (b >= 0)
+                visit(j, k, b);
         }
+}
+
+void ResampleMixedPoint::CompositeSubsamples(EnginePixel& pixel) {
+    const EnginePixel background = pixel;
+    WeightedPixel sums;
+    ForEachSubsample([&](SInt32 j, SInt32 k, SInt32 b) {
+        EnginePixel out = fColours[size_t(b)];
+        const LayeredComposite* front = fCovering[size_t(b)]->GetBlendCompositor();
+        if (out.alpha != kFull || front != nullptr) {
+            std::fill(fUsed.begin(), fUsed.end(), UInt8(0));
+            SInt32 count = 0;
+            if (out.alpha != 0)
+                fFragments[size_t(count++)] = {out, front};
+            fUsed[size_t(b)] = 1;
+            bool stopped = false;
+            for (SInt32 i; (i = NearestSlot(j, k, true)) >= 0;) {
+                const EnginePixel& c = fColours[size_t(i)];
+                const LayeredComposite* compositor = fCovering[size_t(i)]->GetBlendCompositor();
+                fUsed[size_t(i)] = 1;
+                if (c.alpha == 0)
+                    continue;
+                fFragments[size_t(count++)] = {c, compositor};
+                if (c.alpha == kFull && compositor == nullptr) {
+                    stopped = true;
+                    break;
+                }
+            }
+            SInt32 from = count - 1;
+            EnginePixel result = background;
+            if (stopped) {
+                result = fFragments[size_t(from)].colour;
+                --from;
+            }
+            for (SInt32 f = from; f >= 0; --f) {
+                const Fragment& fragment = fFragments[size_t(f)];
+                EnginePixel next;
+                if (fragment.compositor != nullptr)
+                    fragment.compositor->CompositePixel(next, fragment.colour, result);
+                else
+                    CompositePixelInFront(&result, &fragment.colour, &next);
+                result = next;
+            }
+            out = result;
+        }
+        if (out.alpha != 0)
+            sums.AddPixel(out);
+    });
     if (sums.alphaWeight == 0) {
         pixel = EnginePixel::Transparent;
         return;
@@ -298,58 +303,54 @@ void ResampleMixedPoint::CompositeSubsamples(EnginePixel& pixel) {
 
 void ResampleMixedPoint::MixSubsamples(EnginePixel& pixel) {
     UInt64 weight = 0, red = 0, green = 0, blue = 0;
-    for (SInt32 j = 0; j < fN; ++j)
-        for (SInt32 k = 0; k < fN; ++k) {
-            const SInt32 b = NearestSlot(j, k, false);
-            if (b < 0)
-                continue;
-            EnginePixel out = fColours[size_t(b)];
-            if (out.alpha != kFull) {
-                std::fill(fUsed.begin(), fUsed.end(), UInt8(0));
-                fUsed[size_t(b)] = 1;
-                for (SInt32 i; out.alpha != kFull && (i = NearestSlot(j, k, true)) >= 0;) {
-                    fUsed[size_t(i)] = 1;
-                    const EnginePixel c = fColours[size_t(i)];
-                    if (c.alpha == 0)
-                        continue;
-                    if (out.alpha == 0) {
-                        out = c;
-                    } else if (c.alpha == kFull) {
-                        const SInt32 w = out.alpha;
-                        auto lerp = [w](SInt32 a, SInt32 f) {
-                            return decltype(out.red)(a + (((f - a) * w) >> kBlendWeightShift));
-                        };
-                        out.red = lerp(c.red, out.red);
-                        out.green = lerp(c.green, out.green);
-                        out.blue = lerp(c.blue, out.blue);
-                        out.alpha = decltype(out.alpha)(kFull);
-                    } else {
-                        EnginePixel next;
-                        CompositePixelInFront(&c, &out, &next);
-                        out = next;
-                    }
+    ForEachSubsample([&](SInt32 j, SInt32 k, SInt32 b) {
+        EnginePixel out = fColours[size_t(b)];
+        if (out.alpha != kFull) {
+            std::fill(fUsed.begin(), fUsed.end(), UInt8(0));
+            fUsed[size_t(b)] = 1;
+            for (SInt32 i; out.alpha != kFull && (i = NearestSlot(j, k, true)) >= 0;) {
+                fUsed[size_t(i)] = 1;
+                const EnginePixel c = fColours[size_t(i)];
+                if (c.alpha == 0)
+                    continue;
+                if (out.alpha == 0) {
+                    out = c;
+                } else if (c.alpha == kFull) {
+                    const SInt32 w = out.alpha;
+                    auto lerp = [w](SInt32 a, SInt32 f) {
+                        return decltype(out.red)(a + (((f - a) * w) >> kBlendWeightShift));
+                    };
+                    out.red = lerp(c.red, out.red);
+                    out.green = lerp(c.green, out.green);
+                    out.blue = lerp(c.blue, out.blue);
+                    out.alpha = decltype(out.alpha)(kFull);
+                } else {
+                    EnginePixel next;
+                    CompositePixelInFront(&c, &out, &next);
+                    out = next;
                 }
             }
-            const UInt32 a = out.alpha;
-            if (a == 0)
-                continue;
-            if (ZKT_IS_16BIT) {
-                weight += a;
-                red += (UInt64(out.red) * a) / kFull;
-                green += (UInt64(out.green) * a) / kFull;
-                blue += (UInt64(out.blue) * a) / kFull;
-            } else if (a == 255) {
-                weight += 256;
-                red += (UInt64(out.red) * 65794u) >> 16;
-                green += (UInt64(out.green) * 65794u) >> 16;
-                blue += (UInt64(out.blue) * 65794u) >> 16;
-            } else {
-                weight += a;
-                red += (UInt64(out.red) * (a * 257u)) >> 16;
-                green += (UInt64(out.green) * (a * 257u)) >> 16;
-                blue += (UInt64(out.blue) * (a * 257u)) >> 16;
-            }
         }
+        const UInt32 a = out.alpha;
+        if (a == 0)
+            return;
+        if (ZKT_IS_16BIT) {
+            weight += a;
+            red += (UInt64(out.red) * a) / kFull;
+            green += (UInt64(out.green) * a) / kFull;
+            blue += (UInt64(out.blue) * a) / kFull;
+        } else if (a == 255) {
+            weight += 256;
+            red += (UInt64(out.red) * 65794u) >> 16;
+            green += (UInt64(out.green) * 65794u) >> 16;
+            blue += (UInt64(out.blue) * 65794u) >> 16;
+        } else {
+            weight += a;
+            red += (UInt64(out.red) * (a * 257u)) >> 16;
+            green += (UInt64(out.green) * (a * 257u)) >> 16;
+            blue += (UInt64(out.blue) * (a * 257u)) >> 16;
+        }
+    });
     UInt32 alpha = fCount > 0 ? fColours[0].alpha : 0;
     for (SInt32 s = 1; s < fCount; ++s)
         alpha = UnionOf(alpha, fColours[size_t(s)].alpha);

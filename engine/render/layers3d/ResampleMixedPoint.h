@@ -62,6 +62,8 @@ private:
     // The nearest slot at the sub-sample among those not used; -1 for none.
     SInt32 NearestSlot(SInt32 j, SInt32 k, bool skipUsed) const;
     void ShadeLayer(SInt32 slot, EnginePixel& out);
+    // visit(nearest slot) for every sub-sample that some slot covers.
+    template <class Visit> void ForEachSubsample(Visit visit);
     void CompositeSubsamples(EnginePixel& pixel);
     void MixSubsamples(EnginePixel& pixel);
 
