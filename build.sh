@@ -122,6 +122,7 @@ tsan)
     suites+="|NewSphereSupport"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer"
     suites+="|HSL|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
+    suites+="|ZSpaceBands"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -R "^zkt_tests(8|16)\.($suites)\."

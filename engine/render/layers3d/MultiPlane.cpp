@@ -1,5 +1,9 @@
 #include "MultiPlane.h"
 
+#include "ResampleMixedPoint.h"
+#include "ZSpaceResampleTask.h"
+#include "jobs/BankQueue.h"
+
 #include "foundation/ChannelMath.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
@@ -154,16 +158,28 @@ void MultiPlane::AppendLayer(ZSpaceLayer* layer) {
         throw std::bad_alloc();
     owned.release();
     ++fLayerCount;
+    // An array built before this layer would be too short for it.
+    if (fLayerArray) {
+        try {
+            MakeZSpaceLayerArray();
+        } catch (...) {
+            fLayerArray.reset();
+            throw;
+        }
+    }
 }
 
-MultiPlaneLayer* MultiPlane::AddFlatLayer(const PixWorld&, MultiPlaneLayerData& data,
-                                          const PixWorld*, bool) {
+MultiPlaneLayer* MultiPlane::AddFlatLayer(const PixWorld& source, MultiPlaneLayerData& data,
+                                          const PixWorld* second, bool flag) {
     if (!fLightsCastShadows)
         for (LightApplyDataBlock& a : data.lightApply)
             a.flag = 0;
-    // Flat layers join the scene with their own class; until then nothing
-    // stands in for one.
-    ThrowOSErr(paramErr);
+    // A layer whose construction throws is not added.
+    std::unique_ptr<MultiPlaneLayer> layer(
+        new MultiPlaneLayer(this, source, &data, second, fLayerCount, flag));
+    MultiPlaneLayer* added = layer.get();
+    AppendLayer(layer.release());
+    return added;
 }
 
 ZSpaceSphereLayer* MultiPlane::AddSphereLayer(const PixWorld&, const PixWorld&,
@@ -342,16 +358,55 @@ void MultiPlane::ProcessSnapshot() {
         }
         if (fHasShadows || fLightsCastShadows)
             SetupShadows();
-        // No band writes a line that no layer uses: an empty scene leaves
-        // the destination as it is. Layers need the band job, which is not
-        // part of this engine yet.
-        if (fLayerCount > 0)
+        // The scene shadow and the shadows lights cast are not drawn yet: a
+        // scene that asks for them fails rather than lose them.
+        if (fLayerCount > 0 && (fHasShadows || AsksForCastShadows()))
             ThrowOSErr(paramErr);
+        RenderBands();
     } catch (...) {
         if (host != nullptr)
             host->PostMemoryAlert();
         throw;
     }
+}
+
+bool MultiPlane::AsksForCastShadows() const {
+    if (!fLightsCastShadows)
+        return false;
+    for (SInt32 i = 0; i < fLayerCount; ++i) {
+        const auto* flat = dynamic_cast<const MultiPlaneLayer*>(GetLayer(i));
+        if (flat == nullptr)
+            continue;
+        const MultiPlaneLayerData& data = flat->GetCurrentLayerData();
+        for (SInt32 k = 0; k < std::min<SInt32>(data.lightCount, kZSpaceLightCount); ++k)
+            if (data.lightApply[k].flag != 0)
+                return true;
+    }
+    return false;
+}
+
+void MultiPlane::RenderBands() {
+    const SInt32 bands = GetNumSequences();
+    if (fLayerCount == 0 || bands == 0 || fDestination == nullptr || !fDestination->Valid())
+        return;
+    std::unique_ptr<ZSpaceResampleTask[]> tasks(new ZSpaceResampleTask[size_t(bands)]);
+    for (SInt32 i = 0; i < bands; ++i) {
+        ZSpaceResampleTask& task = tasks[size_t(i)];
+        task.Setup(*this);
+        task.SetLines(GetFirstLine(i), GetLastLine(i));
+        // Each band's first line before any band runs: no two bands write
+        // the lights' limits of one line.
+        task.PrepareFirstLightLimits();
+    }
+    Host* host = GetHost();
+    BankQueue* queue = fDoingMP && host != nullptr ? host->GetBankQueue() : nullptr;
+    // A cancel ends a band after its last complete line.
+    RunBands(queue, 32, [&tasks](SInt32 band, SInt32 first, SInt32 last) {
+        ZSpaceResampleTask& task = tasks[size_t(band)];
+        if (first == task.GetFirstLine())
+            task.StartBand();
+        task.RenderLines(first, last);
+    });
 }
 
 void MultiPlane::Process() {

@@ -94,6 +94,9 @@ private:
     void GetSnapShotData(SInt32 snapshot);
     bool HasMotion() const;
     void SetupShadows();
+    bool AsksForCastShadows() const;
+    // One band task per line group, on the job queue when there is one.
+    void RenderBands();
     // Appends a layer the list takes over.
     void AppendLayer(ZSpaceLayer* layer);
     // The snapshot exponent made safe for the records, then one less at low

@@ -1,6 +1,7 @@
 #include "ZSpaceLayer.h"
 
 #include "MultiPlane.h"
+#include "ZSpaceResampleBuffers.h"
 #include "foundation/LException.h"
 #include "image/FilterUtil.h"
 #include "platform/Handles.h"
@@ -59,6 +60,17 @@ ZSpaceLayer::ZSpaceLayer(MultiPlane* scene, const PixWorld& source, const ZSpace
 
 ZSpaceLayer::~ZSpaceLayer() {
     BaseCleanUp();
+}
+
+float ZSpaceLayer::CornerDepth(bool top, SInt32 column,
+                               const ZSpaceResampleLayerBuffer& buffer) const {
+    if (fRectangleMapperFlag)
+        return fDepth;
+    return (top ? buffer.depth : buffer.nextDepth)[column];
+}
+
+void ZSpaceLayer::ReadLineLightSpan(SInt32, ZSpaceResampleLayerBuffer& buffer) const {
+    buffer.SetNextLightSpan(fDestWidth, 0);
 }
 
 void ZSpaceLayer::SetSphereDistortion(SInt32, SphereDistortionData*) {}

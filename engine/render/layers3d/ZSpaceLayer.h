@@ -67,6 +67,9 @@ public:
     virtual bool HasMotion() = 0;
     virtual void InitLineLightLimits(SInt32 line, ZSpaceResampleLayerBuffer& buffer,
                                      RectangleMapper& mapper) = 0;
+    // The next light span of a line whose light limits another thread has
+    // set: reads them only. Without lights of its own nothing is lit.
+    virtual void ReadLineLightSpan(SInt32 line, ZSpaceResampleLayerBuffer& buffer) const;
     virtual void InitLights() = 0;
     // Null for a sphere layer.
     virtual Plane* GetPlane() = 0;
@@ -79,6 +82,10 @@ public:
     virtual void SetSphereDistortion(SInt32 snapshot, SphereDistortionData* data);
     // The 3D point of the layer surface seen at a destination position.
     virtual void MapToWorld(Vector3& out, float line, float column) = 0;
+
+    // The layer's depth at a corner of the buffer's current (top) or next
+    // row; one depth for a layer mapped by a rectangle mapper.
+    float CornerDepth(bool top, SInt32 column, const ZSpaceResampleLayerBuffer& buffer) const;
 
     const PixWorld* GetSource() const { return fSource; }
     LayeredComposite* GetBlendCompositor() const { return fBlendCompositor.get(); }

@@ -146,6 +146,10 @@ public:
     SInt32 Width() const {
         return fWidth;
     }
+    // 0..256, what an unlit pixel keeps where the ambient applies.
+    SInt32 GetAmbientLevel() const {
+        return fAmbientLevel;
+    }
     bool LineLit(SInt32 row) const {
         return lineLit[size_t(row)];
     }

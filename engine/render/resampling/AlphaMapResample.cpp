@@ -88,15 +88,7 @@ CurvyAlphaMapResample::~CurvyAlphaMapResample() = default;
 EngineChannel CurvyAlphaMapResample::MixQuadAlpha(const Fixed24Point& p1, const Fixed24Point& p2,
                                                   const Fixed24Point& p3,
                                                   const Fixed24Point& p4) const {
-    switch (fWrapMode) {
-    case 0:
-        return BaseResample::MixQuadAlpha(p1, p2, p3, p4);
-    case 1:
-    case 3:
-        return MixQuadAlphaWrapped(p1, p2, p3, p4);
-    default:
-        return 0;
-    }
+    return MixQuadAlphaByWrapMode(fWrapMode, p1, p2, p3, p4);
 }
 
 ZKT_END_NAMESPACE

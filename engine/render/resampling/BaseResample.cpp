@@ -297,6 +297,83 @@ void BaseResample::AdjustHalfSpan(SInt32& start, UInt32& size, SInt32& startV, U
     WidenHalf(startV, sizeV, endV);
 }
 
+EnginePixel* BaseResample::BoxAreaPixel(EnginePixel* out, SInt32 x0, SInt32 x1, SInt32 y0,
+                                        SInt32 y1) const {
+    *out = EnginePixel(0, 0, 0, 0);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, fSourceExtentH);
+    y1 = std::min(y1, fSourceExtentV);
+    if (!fRowTable || x1 <= x0 || y1 <= y0)
+        return out;
+    constexpr UInt32 kFull = kEngineChannelMax;
+    // Products such as W x 257 x A need all 32 bits, area sums of large
+    // boxes more than that.
+    UInt64 area = 0, alphaSum = 0, colourWeight = 0, sums[3] = {0, 0, 0};
+    const SInt32 c0 = x0 >> 8, c1 = x1 >> 8, r0 = y0 >> 8, r1 = y1 >> 8;
+    auto weight = [](SInt32 i, SInt32 first, SInt32 last, SInt32 a, SInt32 b) -> UInt32 {
+        if (first == last)
+            return UInt32(b - a);
+        if (i == first)
+            return 256 - UInt32(a & 255);
+        if (i == last)
+            return UInt32(b & 255);
+        return 256;
+    };
+    for (SInt32 r = r0; r <= r1; ++r) {
+        const UInt32 wy = weight(r, r0, r1, y0, y1);
+        if (wy == 0)
+            continue;
+        const EnginePixel* row = fRowTable[r];
+        for (SInt32 c = c0; c <= c1; ++c) {
+            const UInt32 w = weight(c, c0, c1, x0, x1) * wy;
+            if (w == 0)
+                continue;
+            area += w;
+            const EnginePixel& p = row[c];
+            const UInt32 a = p.alpha;
+            if (a == 0)
+                continue;
+            UInt32 cw;
+            if (a == kFull) {
+                cw = w;
+                alphaSum += w;
+            } else if (ZKT_IS_16BIT) {
+                cw = UInt32((UInt64(a) * w) >> 15);
+                alphaSum += (UInt64(w) * a) >> 15;
+            } else {
+                cw = (a * w) >> 8;
+                alphaSum += (UInt64(w) * 257u * a) >> 16;
+            }
+            const UInt32 channels[3] = {p.red, p.green, p.blue};
+            for (int i = 0; i < 3; ++i)
+                sums[i] += ZKT_IS_16BIT ? (UInt64(cw) * channels[i]) >> 15
+                                        : (UInt64(cw) * 257u * channels[i]) >> 16;
+            colourWeight += cw;
+        }
+    }
+    if (colourWeight == 0)
+        return out;
+    constexpr UInt64 kLimit = 16777215;
+    UInt64 channels[3], alpha;
+    if (ZKT_IS_16BIT || area <= kLimit) {
+        alpha = alphaSum * kFull / area;
+    } else {
+        alpha = std::min<UInt64>(255, alphaSum / (area / 255));
+    }
+    if (ZKT_IS_16BIT || colourWeight <= kLimit) {
+        for (int i = 0; i < 3; ++i)
+            channels[i] = sums[i] == 0 ? 0 : (sums[i] * kFull + colourWeight - 1) / colourWeight;
+    } else {
+        const UInt64 cws = colourWeight / 255;
+        for (int i = 0; i < 3; ++i)
+            channels[i] = std::min<UInt64>(255, (sums[i] + cws - 1) / cws);
+    }
+    auto clamp = [](UInt64 v) { return EngineChannel(std::min<UInt64>(v, kFull)); };
+    *out = EnginePixel(clamp(alpha), clamp(channels[0]), clamp(channels[1]), clamp(channels[2]));
+    return out;
+}
+
 EnginePixel BaseResample::MixBox(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom) const {
     WeightedPixel acc;
     switch (ComputePointsInSource(left, right, top, bottom)) {

@@ -169,6 +169,9 @@ public:
     template <bool kOpaque>
     void AccumulateInsideBox(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom,
                              WeightedPixel& acc) const;
+    // The area average of [x0, x1) x [y0, y1) with transparent pixels
+    // counted as area only, kept to the source; returns out.
+    EnginePixel* BoxAreaPixel(EnginePixel* out, SInt32 x0, SInt32 x1, SInt32 y0, SInt32 y1) const;
     // The mix of a box [left, right) x [top, bottom) by its class.
     EnginePixel MixBox(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom) const;
 

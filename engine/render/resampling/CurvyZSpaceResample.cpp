@@ -96,16 +96,90 @@ void CurvyZSpaceResample::AdjustSpans(SInt32* left, UInt32* width, SInt32* top, 
 
 void CurvyZSpaceResample::BilinearPixel(EnginePixel* out, SInt32 left, SInt32 right, SInt32 top,
                                         SInt32 bottom) const {
+    // Only the caller's positions keep a box inside the picture; the box is
+    // clamped so that nothing outside it is read.
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, fSourceExtentH - 1);
+    bottom = std::min(bottom, fSourceExtentV - 1);
     WeightedPixel acc;
-    // Only the caller's positions keep a box inside the picture; one that
-    // is not is averaged with its outside part as transparent area rather
-    // than read out of bounds.
-    if (left >= 0 && top >= 0 && right >= left && bottom >= top && right < fSourceExtentH &&
-        bottom < fSourceExtentV)
+    if (right > left && bottom > top)
         AccumulateInsideBox<false>(left, right, top, bottom, acc);
-    else
-        AddArea(left, right, top, bottom, acc);
     *out = acc.GetPix32();
+}
+
+bool CurvyZSpaceResample::MixQuadDefined(const Fixed24Point& p1, const Fixed24Point& p2,
+                                         const Fixed24Point& p3, const Fixed24Point& p4,
+                                         EnginePixel& out) const {
+    const SInt32 top = std::min({p1.v, p2.v, p3.v, p4.v});
+    const SInt32 bottomV = std::max({p1.v, p2.v, p3.v, p4.v});
+    const SInt32 leftH = std::min({p1.h, p2.h, p3.h, p4.h});
+    const SInt32 rightH = std::max({p1.h, p2.h, p3.h, p4.h});
+    SInt32 left = leftH, right = rightH, vMin = top, vMax = bottomV;
+    const UInt32 halfWidth = UInt32(GetCropHalfWidth()), halfHeight = UInt32(GetCropHalfHeight());
+    UInt32 width = UInt32(right - left), height = UInt32(vMax - vMin);
+    const bool compact = width <= halfWidth && height <= halfHeight;
+    PointsInSource cls = kInsideSource;
+    if (fValidityTest == 0) {
+        AdjustSpan(left, width, vMin, height, right, vMax);
+    } else {
+        cls = compact ? ComputePointsInSource(left, right, vMin, vMax)
+                      : QuadEdgeCoverage(p1, p2, p3, p4);
+        if (cls == kOutsideSource) {
+            out = EnginePixel(0, 0, 0, 0);
+            return true;
+        }
+        AdjustSpans(&left, &width, &vMin, &height, &right, &vMax, &cls);
+    }
+    auto areaAverage = [&] {
+        WeightedPixel acc;
+        AccumulatePixelAreaEdge(left, width, vMin, height, acc);
+        out = acc.GetPix32();
+    };
+    const bool inside = cls == kInsideSource;
+    if (compact || fWrapMode == 0) {
+        if (inside)
+            BilinearPixel(&out, left, right, vMin, vMax);
+        else
+            areaAverage();
+        return true;
+    }
+    const bool narrow = width <= halfWidth, low = height <= halfHeight;
+    switch (fWrapMode) {
+    case 1:
+        if (inside && narrow)
+            BilinearPixel(&out, left, right, vMin, vMax);
+        else
+            MixQuadPixel(&out, left, right, vMin, vMax, p1, p2, p3, p4);
+        return true;
+    case 3:
+        if (!inside)
+            return false;
+        if (narrow && low)
+            BilinearPixel(&out, left, right, vMin, vMax);
+        else if (narrow)
+            MixQuadPixelSpan(&out, left, right, vMin, vMax, p1, p2, p3, p4, false);
+        else if (low)
+            MixQuadPixel(&out, left, right, vMin, vMax, p1, p2, p3, p4);
+        else
+            MixQuadPixelSpan(&out, left, right, vMin, vMax, p1, p2, p3, p4, true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CurvyZSpaceResample::MixQuad(const Fixed24Point& p1, const Fixed24Point& p2,
+                                  const Fixed24Point& p3, const Fixed24Point& p4,
+                                  EnginePixel& out) const {
+    if (!MixQuadDefined(p1, p2, p3, p4, out))
+        out = EnginePixel(0, 0, 0, 0);
+}
+
+EngineChannel CurvyZSpaceResample::MixQuadAlpha(const Fixed24Point& p1, const Fixed24Point& p2,
+                                                const Fixed24Point& p3,
+                                                const Fixed24Point& p4) const {
+    return MixQuadAlphaByWrapMode(fWrapMode, p1, p2, p3, p4);
 }
 
 void CurvyZSpaceResample::AddArea(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom,

@@ -33,7 +33,16 @@ public:
     // keeps the columns inside the source.
     void AdjustSpans(SInt32* left, UInt32* width, SInt32* top, UInt32* height, SInt32* right,
                      SInt32* bottom, PointsInSource* cls) const;
-    // The area average of a box inside the source.
+    // The pixel under the quadrilateral p1..p4 (two corners of one map line,
+    // then the same columns of the next); transparent where no sampler
+    // applies.
+    void MixQuad(const Fixed24Point& p1, const Fixed24Point& p2, const Fixed24Point& p3,
+                 const Fixed24Point& p4, EnginePixel& out) const;
+    // The alpha coverage of the quadrilateral, seam-aware in wrap modes 1
+    // and 3; 0 in mode 2.
+    EngineChannel MixQuadAlpha(const Fixed24Point& p1, const Fixed24Point& p2,
+                               const Fixed24Point& p3, const Fixed24Point& p4) const;
+    // The area average of a box, clamped to the source picture.
     void BilinearPixel(EnginePixel* out, SInt32 left, SInt32 right, SInt32 top,
                        SInt32 bottom) const;
     // A footprint that straddles the left-right seam: the two edge strips.
@@ -47,6 +56,10 @@ public:
                           const Fixed24Point& p4, bool split) const;
 
 protected:
+    // MixQuad's choice of sampler; false where the footprint has none (a
+    // large one in wrap mode 2, or partly inside in mode 3).
+    bool MixQuadDefined(const Fixed24Point& p1, const Fixed24Point& p2, const Fixed24Point& p3,
+                        const Fixed24Point& p4, EnginePixel& out) const;
     // Adds [left, right) x [top, bottom) when it is not empty.
     void AddArea(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom, WeightedPixel& acc) const;
 

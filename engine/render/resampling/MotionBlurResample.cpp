@@ -793,6 +793,21 @@ EngineChannel MotionBlurResample::WrappedPartAlpha(const Fixed24Point* corners, 
     return MixOneEdgeAlpha(corners[0], corners[1], corners[2], corners[3]);
 }
 
+EngineChannel MotionBlurResample::MixQuadAlphaByWrapMode(UInt8 wrapMode, const Fixed24Point& p1,
+                                                         const Fixed24Point& p2,
+                                                         const Fixed24Point& p3,
+                                                         const Fixed24Point& p4) const {
+    switch (wrapMode) {
+    case 0:
+        return MixQuadAlpha(p1, p2, p3, p4);
+    case 1:
+    case 3:
+        return MixQuadAlphaWrapped(p1, p2, p3, p4);
+    default:
+        return 0;
+    }
+}
+
 EngineChannel MotionBlurResample::MixQuadAlphaWrapped(const Fixed24Point& p1,
                                                       const Fixed24Point& p2,
                                                       const Fixed24Point& p3,

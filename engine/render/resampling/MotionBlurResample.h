@@ -95,6 +95,11 @@ public:
     // quadrilateral wider than half the crop is split at the seam.
     EngineChannel MixQuadAlphaWrapped(const Fixed24Point& p1, const Fixed24Point& p2,
                                       const Fixed24Point& p3, const Fixed24Point& p4) const;
+    // By wrap mode: 0 the plain coverage, 1 and 3 split at the seam, any
+    // other 0.
+    EngineChannel MixQuadAlphaByWrapMode(UInt8 wrapMode, const Fixed24Point& p1,
+                                         const Fixed24Point& p2, const Fixed24Point& p3,
+                                         const Fixed24Point& p4) const;
     void UpdateWrapSplitH(SInt32 x, SInt32* low, SInt32* high) const;
     void UpdateWrapSplitV(SInt32 y, SInt32* low, SInt32* high) const;
 

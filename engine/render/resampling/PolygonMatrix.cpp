@@ -5,7 +5,9 @@
 #include "ResampleProcess.h"
 #include "image/FilterUtil.h"
 #include "image/Matrix4.h"
+#include "render/layers3d/MultiPlane.h"
 #include "render/layers3d/MultiPlaneLayer.h"
+#include "render/layers3d/ZSpaceResampleBuffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -432,15 +434,25 @@ void PolygonMatrix::MapCornerFloat(SInt32 line, SInt32 column, float& v, float& 
     }
 }
 
+void PolygonMatrix::MapPoint(float v, float h, float& sourceH, float& sourceV) const {
+    const float d = fQV * v + fQH * h + fQK;
+    if (d == 0) {
+        sourceH = sourceV = kFarAway;
+        return;
+    }
+    sourceH = (fSV * v + fSH * h + fSK) * fExtentH / d + fOffsetH;
+    sourceV = (fTV * v + fTH * h + fTK) * fExtentV / d + fOffsetV;
+}
+
 namespace {
 
-// 2^23 pixels is 2^31 in 24.8: the top value is kept one below.
+// 2^23 pixels is 2^31 in 24.8: both ends are kept one inside.
 SInt32 ToFixed24(float x) {
     if (!(x == x))
         return 0;
     const double f =
         double(std::clamp(x, -PolygonMatrix::kFarAway, PolygonMatrix::kFarAway)) * 256.0;
-    return SInt32(std::min(f, 2147483647.0));
+    return SInt32(std::clamp(f, -2147483647.0, 2147483647.0));
 }
 
 } // namespace
@@ -537,21 +549,24 @@ void PolygonMatrix::SetMapLineBounds(ResampleProcess* process, FixedDistortionMa
 }
 
 void PolygonMatrix::SetDistortionMapLineBounds(MultiPlaneLayer* layer) const {
-    FixedDistortionMap* map = layer->distortionMap;
+    FixedDistortionMap* map = layer->fDistortionMap.get();
     const SInt32 lines = map->MapHeight() - 1;
     const SInt32 lastColumn = map->MapWidth() - 1;
-    const bool* used = layer->lineUsed;
+    const UInt8* used = layer->fLineUsed.get();
+    const SInt32* start = layer->fLineStart.get();
+    const SInt32* end = layer->fLineEnd.get();
+    const SInt32 usedLines = std::min(lines, layer->fDestHeight);
     for (SInt32 i = 0; i <= lines; ++i) {
-        if (i == lines || !used[i])
+        if (i >= usedLines || !used[i])
             map->SetLineUnused(i);
         else
-            map->SetLineBounds(i, layer->lineStart[i], layer->lineEnd[i]);
+            map->SetLineBounds(i, start[i], end[i]);
         bool computed = false;
         SInt32 lo = 0, hi = 0;
         for (SInt32 k = i - 2; k <= i + 1; ++k) {
-            if (k < 0 || k >= lines || !used[k])
+            if (k < 0 || k >= usedLines || !used[k])
                 continue;
-            const SInt32 s = layer->lineStart[k] - 1, e = layer->lineEnd[k] + 1;
+            const SInt32 s = start[k] - 1, e = end[k] + 1;
             lo = computed ? std::min(lo, s) : s;
             hi = computed ? std::max(hi, e) : e;
             computed = true;
@@ -566,75 +581,79 @@ void PolygonMatrix::SetDistortionMapLineBounds(MultiPlaneLayer* layer) const {
 }
 
 void PolygonMatrix::ResampleLayerLine(MultiPlaneLayer* layer, SInt32 line,
-                                      ZSpaceResampleBuffer* buffer) const {
-    FixedDistortionMap* map = layer->distortionMap;
-    ZSpaceLayerLine& record = buffer->Record(layer->index, line);
+                                      ZSpaceResampleLayerBuffer* buffer,
+                                      ZSpaceResampleBuffer* corners) const {
+    FixedDistortionMap* map = layer->fDistortionMap.get();
     const SInt32 mapWidth = map->MapWidth();
+    UInt8* coverage = buffer->nextCoverage;
     if (!map->LineComputed(line)) {
-        std::fill(record.coverage, record.coverage + mapWidth, UInt8(0));
+        std::fill(coverage, coverage + mapWidth, UInt8(0));
         return;
     }
     if (!map->LineUsed(line))
-        std::fill(record.coverage, record.coverage + mapWidth, UInt8(0));
+        std::fill(coverage, coverage + mapWidth, UInt8(0));
     const SInt32 s = map->GetComputeStart(line), e = map->GetComputeEnd(line);
-    if (line != map->MapHeight() - 1 && layer->lineUsed[line]) {
-        const SInt32 st = layer->lineStart[line], en = layer->lineEnd[line];
+    if (line != map->MapHeight() - 1 && line < layer->fDestHeight && layer->fLineUsed[line]) {
+        const SInt32 st = layer->fLineStart[line], en = layer->fLineEnd[line];
         if (st < 0 || en >= mapWidth)
             return;
         for (SInt32 c = 0; c < mapWidth; ++c)
-            record.coverage[c] = c >= st && c < en ? 1 : 0;
+            coverage[c] = c >= st && c < en ? 1 : 0;
     }
-    const SInt32 a = record.cameraFirst, b = record.cameraEnd;
-    if (layer->allCameraPoints) {
-        ResampleLayerSpanWithCamera(layer, line, buffer, s, e);
+    // Camera points where the lights reach, or everywhere for the shadows.
+    const SInt32 a = buffer->nextLightFirst, b = buffer->nextLightEnd;
+    if (layer->fScene->HasShadows()) {
+        ResampleLayerSpanWithCamera(layer, line, buffer, corners, s, e);
     } else if (s <= a && a < e) {
-        ResampleLayerSpan(layer, line, buffer, s, a);
-        ResampleLayerSpanWithCamera(layer, line, buffer, a, b);
-        ResampleLayerSpan(layer, line, buffer, b, e);
+        ResampleLayerSpan(layer, line, buffer, corners, s, a);
+        ResampleLayerSpanWithCamera(layer, line, buffer, corners, a, b);
+        ResampleLayerSpan(layer, line, buffer, corners, b, e);
     } else {
-        ResampleLayerSpan(layer, line, buffer, s, e);
+        ResampleLayerSpan(layer, line, buffer, corners, s, e);
     }
 }
 
 void PolygonMatrix::ResampleLayerSpan(MultiPlaneLayer* layer, SInt32 line,
-                                      ZSpaceResampleBuffer* buffer, SInt32 from, SInt32 to) const {
-    LayerSpan(layer, line, buffer, from, to, false);
+                                      ZSpaceResampleLayerBuffer* buffer,
+                                      ZSpaceResampleBuffer* corners, SInt32 from, SInt32 to) const {
+    LayerSpan(layer, line, buffer, corners, from, to, false);
 }
 
 void PolygonMatrix::ResampleLayerSpanWithCamera(MultiPlaneLayer* layer, SInt32 line,
-                                                ZSpaceResampleBuffer* buffer, SInt32 from,
+                                                ZSpaceResampleLayerBuffer* buffer,
+                                                ZSpaceResampleBuffer* corners, SInt32 from,
                                                 SInt32 to) const {
-    LayerSpan(layer, line, buffer, from, to, true);
+    LayerSpan(layer, line, buffer, corners, from, to, true);
 }
 
-void PolygonMatrix::LayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer,
+void PolygonMatrix::LayerSpan(MultiPlaneLayer* layer, SInt32 line,
+                              ZSpaceResampleLayerBuffer* buffer, ZSpaceResampleBuffer* corners,
                               SInt32 from, SInt32 to, bool withCamera) const {
     if (from >= to)
         return;
-    ZSpaceLayerLine& record = buffer->Record(layer->index, line);
-    // The records hold a map line: one column more than the image.
+    // The rows hold a map line: one column more than the image.
     from = std::max<SInt32>(from, 0);
-    to = std::min(to, layer->distortionMap->MapWidth() - 1);
+    to = std::min(to, layer->fDistortionMap->MapWidth() - 1);
+    Fixed24Point* points = buffer->resample->pointLineB;
     for (SInt32 c = from; c <= to; ++c) {
         float v, h;
         MapCornerFloat(line, c, v, h);
         const Fixed24Point p{ToFixed24(v), ToFixed24(h)};
-        record.points[c] = p;
+        points[c] = p;
         const Vector3 camera = fCamera != nullptr ? CameraPoint(*fCamera, v, h) : Vector3();
         if (withCamera) {
-            record.cameraPoints[3 * c] = camera.x;
-            record.cameraPoints[3 * c + 1] = camera.y;
-            record.cameraPoints[3 * c + 2] = camera.z;
+            float* q = buffer->nextCornerPoints + 3 * size_t(c);
+            q[0] = camera.x;
+            q[1] = camera.y;
+            q[2] = camera.z;
         }
-        record.depth[c] = camera.z;
-        if (layer->transparencyGuess != 0 && layer->filterUtil != nullptr)
-            record.opaqueGuess[c] = layer->filterUtil->GuessPixelTransparent(p.h, p.v) ? 0 : 1;
-        MultiPlaneLayer* front = buffer->frontLayer[size_t(c)];
-        const bool excluded = layer->depthExclusion && front != nullptr &&
-                              layer->excludes != nullptr && layer->excludes[front->index];
-        if (!excluded && (front == nullptr || camera.z < buffer->frontDepth[size_t(c)])) {
-            buffer->frontLayer[size_t(c)] = layer;
-            buffer->frontDepth[size_t(c)] = camera.z;
+        buffer->nextDepth[c] = camera.z;
+        if (layer->fMasked)
+            buffer->nextMask[c] = layer->fSourceUtil->GuessPixelTransparent(p.h, p.v) ? 0 : 1;
+        ZSpaceLayer*& front = corners->nextFrontLayer[c];
+        if (layer->TakesCorner(front, corners->nextFrontDepth[c], camera.z)) {
+            front = layer;
+            corners->nextFrontDepth[c] = camera.z;
         }
     }
 }

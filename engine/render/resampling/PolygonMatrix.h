@@ -12,12 +12,13 @@ ZKT_BEGIN_NAMESPACE
 
 class FixedDistortionMap;
 class Matrix4;
-struct MultiPlaneLayer;
+class MultiPlaneLayer;
 class PolygonBlur;
 class ResampleProcess;
 class ResampleTask;
 class SourceRowTable;
-struct ZSpaceResampleBuffer;
+class ZSpaceResampleBuffer;
+class ZSpaceResampleLayerBuffer;
 
 class PolygonMatrix : public HostDependent {
 public:
@@ -52,6 +53,9 @@ public:
     void Setup(const Vector2* corners, Host* host, ShortRect unused, const Vector2* sourceRect);
     void ComputeMapping(const Vector2* sourceRect);
     void MapPoint(const Vector2& destination, Vector2& source) const;
+    // The source position (column, then row) of destination position
+    // (line v, column h); 8388608 for both on the horizon.
+    void MapPoint(float v, float h, float& sourceH, float& sourceV) const;
     void ComputeCameraHorizonMode(Matrix4* camera, ShortRect bounds);
     // For a plane without a camera: probe in the destination, reference in
     // the source.
@@ -90,15 +94,17 @@ public:
     Fixed24Point MapCorner(SInt32 line, SInt32 column) const;
 
     // A flat layer of the 3D compositor: its map's line bounds, then per
-    // line the corners, depths and coverage into the band buffer, with the
-    // per-column depth test.
+    // corner row the corners, depths and coverage into the layer's next
+    // rows, with the per-corner front-layer test.
     void SetDistortionMapLineBounds(MultiPlaneLayer* layer) const;
-    void ResampleLayerLine(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer) const;
+    void ResampleLayerLine(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleLayerBuffer* buffer,
+                           ZSpaceResampleBuffer* corners) const;
     // Columns from .. to, both included; nothing when from >= to.
-    void ResampleLayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer,
-                           SInt32 from, SInt32 to) const;
+    void ResampleLayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleLayerBuffer* buffer,
+                           ZSpaceResampleBuffer* corners, SInt32 from, SInt32 to) const;
     void ResampleLayerSpanWithCamera(MultiPlaneLayer* layer, SInt32 line,
-                                     ZSpaceResampleBuffer* buffer, SInt32 from, SInt32 to) const;
+                                     ZSpaceResampleLayerBuffer* buffer,
+                                     ZSpaceResampleBuffer* corners, SInt32 from, SInt32 to) const;
 
     bool IsDegenerate() const { return fDegenerate; }
     bool IsAffine() const { return fAffine; }
@@ -153,8 +159,8 @@ private:
     // the source.
     const EnginePixel* NearestSource(SInt32 line, SInt32 column, const SourceRowTable& rows) const;
     void CameraTest();
-    void LayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleBuffer* buffer, SInt32 from,
-                   SInt32 to, bool withCamera) const;
+    void LayerSpan(MultiPlaneLayer* layer, SInt32 line, ZSpaceResampleLayerBuffer* buffer,
+                   ZSpaceResampleBuffer* corners, SInt32 from, SInt32 to, bool withCamera) const;
     // Depth of the source point that a destination point maps to.
     float MappedDepth(double v, double h) const;
 };

@@ -397,6 +397,27 @@ TEST(DVEHandOff, TheLayerRecord) {
     EXPECT_EQ(0, data.fTransparency);
 }
 
+TEST(DVEHandOff, AnUnflippedLayerIsAddedWithoutACopyAndRendered) {
+    for (const FaceFlip flip : {eFaceFlipNone, eFaceFlipVertical}) {
+        Scene s(12, 8);
+        s.dest.Fill(EnginePixel::Transparent);
+        MultiPlane plane(&s.host, &s.dest, s.key);
+        DVE dve(&s.host, s.key, s.matrix, s.dest, false);
+        dve.AddLayerToMultiPlane(plane, s.src, s.dest, true, flip, false);
+        ASSERT_EQ(1, plane.GetLayerCount());
+        plane.Process();
+        const ZSpaceLayer* layer = plane.GetLayer(0);
+        ASSERT_NE(nullptr, layer);
+        EXPECT_EQ(flip == eFaceFlipNone, layer->GetSource() == &s.src) << flip;
+        // Seen straight on at rest, the layer lands on itself.
+        const SInt32 row = flip == eFaceFlipNone ? 3 : 8 - 1 - 3;
+        const EnginePixel in = s.src.Pixel(row, 5), out = s.dest.Pixel(3, 5);
+        EXPECT_NEAR(in.alpha, out.alpha, kFull / 50) << flip;
+        EXPECT_NEAR(in.red, out.red, kFull / 50) << flip;
+        EXPECT_NEAR(in.blue, out.blue, kFull / 50) << flip;
+    }
+}
+
 TEST(DVEHandOff, InvisibleLayersAreNotAdded) {
     Scene s(12, 8);
     s.key.fValues[1] = 0.0f;

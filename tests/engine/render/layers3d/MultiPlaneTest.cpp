@@ -310,17 +310,9 @@ TEST(MultiPlane, BandsStayWithinTheLineGroup) {
     }
 }
 
-TEST(MultiPlane, LayersThatAreNotBuiltYetAddNothing) {
+TEST(MultiPlane, SphereLayersAreNotBuiltYet) {
     Scene s;
-    s.key.fValues[2130] = Opt(0);
     auto scene = s.Make();
-    MultiPlaneLayerData data;
-    for (LightApplyDataBlock& a : data.lightApply)
-        a.flag = 1;
-    EXPECT_THROW(scene->AddFlatLayer(s.dest, data, nullptr, false), LException);
-    // Lights that cast no shadows are cleared in the caller's data.
-    for (const LightApplyDataBlock& a : data.lightApply)
-        EXPECT_EQ(0, a.flag);
     SphereDistortionData sphere;
     ZSpaceLayerData sphereData;
     EXPECT_THROW(scene->AddSphereLayer(s.dest, s.dest, &sphere, &sphereData, false), LException);

@@ -1,11 +1,14 @@
 #include "image/Matrix4.h"
+#include "render/layers3d/MultiPlane.h"
 #include "render/layers3d/MultiPlaneLayer.h"
+#include "render/layers3d/ZSpaceResampleBuffers.h"
 #include "render/resampling/DistortionMap.h"
 #include "render/resampling/PolygonBlur.h"
 #include "render/resampling/PolygonMatrix.h"
 #include "render/resampling/ResampleProcess.h"
 
 #include "PixelGrids.h"
+#include "StoredKeyFrame.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -704,22 +707,51 @@ TEST(PolygonMatrixLines, InterpolatePolygonMixesEveryCorner) {
     EXPECT_FLOAT_EQ(out[1].y, 0);
 }
 
-FixedDistortionMap SpanMap(SInt32 width, SInt32 lines) {
-    return FixedDistortionMap(false, width + 1, lines + 1, false, false, FilterQuality(0), false,
-                              false);
-}
+// Two flat layers of a 30 x 24 scene; the tests set the second one's line
+// arrays and map themselves.
+struct LayerScene {
+    static constexpr SInt32 kWidth = 30, kHeight = 24;
+    TestHost host;
+    StoredKeyFrame key;
+    PixWorld dest{kWidth, kHeight};
+    PixWorld source{40, 30};
+    Quad quad = MakeQuad({{2, 3}, {8.5, 29}, {20, 27}, {23.25, 1.5}});
+    Quad sourceRect = SourceRect(0, 0, 40, 30);
+    Matrix4 camera{nullptr, 0, 30, 0, ShortRect(0, 0, kHeight, kWidth), 15, 12, 0, false};
+    std::unique_ptr<MultiPlane> scene;
+    MultiPlaneLayer* other = nullptr;
+    MultiPlaneLayer* layer = nullptr;
+
+    LayerScene() {
+        scene = std::make_unique<MultiPlane>(&host, &dest, key);
+        MultiPlaneLayerData data;
+        data.fOpacity = 256;
+        data.shutterOpenPoly.SetCornersFromPoly(quad.data());
+        std::copy(sourceRect.begin(), sourceRect.end(), data.sourceRect);
+        data.camera = camera;
+        other = scene->AddFlatLayer(source, data, nullptr, false);
+        layer = scene->AddFlatLayer(source, data, nullptr, false);
+    }
+    void SetMap(SInt32 width, SInt32 lines) {
+        layer->fDistortionMap = std::make_unique<FixedDistortionMap>(
+            false, width + 1, lines + 1, false, false, FilterQuality(0), false, false);
+    }
+    FixedDistortionMap& Map() { return *layer->fDistortionMap; }
+};
 
 TEST(PolygonMatrixLayers, LayerMapBoundsWidenOverTheNeighbouringLines) {
-    FixedDistortionMap map = SpanMap(20, 6);
-    bool used[6] = {false, true, false, false, true, true};
-    SInt32 start[6] = {0, 4, 0, 0, 0, 12}, end[6] = {0, 9, 0, 0, 6, 20};
-    MultiPlaneLayer layer;
-    layer.distortionMap = &map;
-    layer.lineUsed = used;
-    layer.lineStart = start;
-    layer.lineEnd = end;
+    LayerScene s;
+    s.SetMap(20, 6);
+    const bool used[6] = {false, true, false, false, true, true};
+    const SInt32 start[6] = {0, 4, 0, 0, 0, 12}, end[6] = {0, 9, 0, 0, 6, 20};
+    for (SInt32 i = 0; i < 6; ++i) {
+        s.layer->fLineUsed[i] = used[i];
+        s.layer->fLineStart[i] = start[i];
+        s.layer->fLineEnd[i] = end[i];
+    }
     PolygonMatrix m;
-    m.SetDistortionMapLineBounds(&layer);
+    m.SetDistortionMapLineBounds(s.layer);
+    FixedDistortionMap& map = s.Map();
     // Line i unites lines i - 2 .. i + 1, each widened by a column, within
     // columns 0 .. 20.
     struct Expect {
@@ -742,140 +774,127 @@ TEST(PolygonMatrixLayers, LayerMapBoundsWidenOverTheNeighbouringLines) {
         EXPECT_EQ(map.GetComputeStart(i), expected[i].lo);
         EXPECT_EQ(map.GetComputeEnd(i), expected[i].hi);
     }
-    std::fill(used, used + 6, false);
-    m.SetDistortionMapLineBounds(&layer);
+    std::fill(s.layer->fLineUsed.get(), s.layer->fLineUsed.get() + 6, UInt8(0));
+    m.SetDistortionMapLineBounds(s.layer);
     for (SInt32 i = 0; i <= 6; ++i)
         EXPECT_FALSE(map.LineComputed(i)) << i;
 }
 
-// One layer line of a 30-column band buffer.
-struct LayerRig {
-    static constexpr SInt32 kWidth = 30;
-    Quad quad = MakeQuad({{2, 3}, {8.5, 29}, {20, 27}, {23.25, 1.5}});
-    Quad source = SourceRect(0, 0, 40, 30);
-    Matrix4 camera{nullptr, 0, 30, 0, ShortRect(0, 0, 24, 30), 15, 12, 0, false};
+// Corner row 10 of the second layer, through a matrix of its own, into
+// buffers marked with -1 and 9 where nothing was written.
+struct LayerRig : LayerScene {
     PolygonMatrix matrix;
-    FixedDistortionMap map = SpanMap(kWidth, 24);
-    bool used[24];
-    SInt32 start[24], end[24];
-    MultiPlaneLayer layer, other;
-    std::vector<Fixed24Point> points;
-    std::vector<float> depth, cameraPoints;
-    std::vector<UInt8> coverage, opaque;
-    ZSpaceResampleBuffer buffer;
+    ZSpaceResampleLayerBuffer buffer;
+    ZSpaceResampleBuffer corners{kWidth};
 
-    LayerRig()
-        : points(kWidth + 1, Fixed24Point{-1, -1}), depth(kWidth + 1, -1),
-          cameraPoints(3 * (kWidth + 1), -1), coverage(kWidth + 1, 9), opaque(kWidth + 1, 9) {
-        matrix.SetupWithCamera(quad.data(), source.data(), &camera, nullptr, nullptr,
-                               ShortRect(0, 0, 24, 30));
-        std::fill(used, used + 24, true);
-        std::fill(start, start + 24, 5);
-        std::fill(end, end + 24, 20);
-        layer.distortionMap = &map;
-        layer.lineUsed = used;
-        layer.lineStart = start;
-        layer.lineEnd = end;
-        layer.index = 1;
-        other.index = 0;
-        buffer.layerCount = 2;
-        buffer.firstLine = 10;
-        buffer.records.resize(2);
-        ZSpaceLayerLine& r = buffer.records[1];
-        r.points = points.data();
-        r.depth = depth.data();
-        r.cameraPoints = cameraPoints.data();
-        r.coverage = coverage.data();
-        r.opaqueGuess = opaque.data();
-        r.cameraFirst = 8;
-        r.cameraEnd = 12;
-        buffer.frontLayer.assign(kWidth + 1, nullptr);
-        buffer.frontDepth.assign(kWidth + 1, 0);
-        map.SetLineBounds(10, 5, 20);
-        map.SetComputed(10, 4, 21);
+    LayerRig() {
+        matrix.SetupWithCamera(quad.data(), sourceRect.data(), &camera, nullptr, nullptr,
+                               ShortRect(0, 0, kHeight, kWidth));
+        SetMap(kWidth, kHeight);
+        for (SInt32 i = 0; i < kHeight; ++i) {
+            layer->fLineUsed[i] = 1;
+            layer->fLineStart[i] = 5;
+            layer->fLineEnd[i] = 20;
+        }
+        buffer.Init(kWidth, false, layer);
+        std::fill(buffer.resample->pointLineB, buffer.resample->pointLineB + kWidth + 1,
+                  Fixed24Point{-1, -1});
+        std::fill(buffer.nextDepth, buffer.nextDepth + kWidth + 1, -1.0f);
+        std::fill(buffer.nextCornerPoints, buffer.nextCornerPoints + 3 * (kWidth + 1), -1.0f);
+        std::fill(buffer.nextCoverage, buffer.nextCoverage + kWidth + 1, UInt8(9));
+        std::fill(buffer.nextMask, buffer.nextMask + kWidth + 1, UInt8(9));
+        // Camera points for columns 8 .. 12, both included.
+        buffer.SetNextLightSpan(8, 12);
+        Map().SetLineBounds(10, 5, 20);
+        Map().SetComputed(10, 4, 21);
     }
+    void Run() { matrix.ResampleLayerLine(layer, 10, &buffer, &corners); }
+    const Fixed24Point& Point(SInt32 c) const { return buffer.resample->pointLineB[c]; }
     double Depth(SInt32 c) const {
         const Homography model(quad);
         double sv, sh;
-        model.Map(10, c, source, sv, sh);
+        model.Map(10, c, sourceRect, sv, sh);
         return ModelDepth(const_cast<Matrix4&>(camera), sv, sh);
     }
 };
 
 TEST(PolygonMatrixLayers, LayerLineCornersDepthsCameraPointsAndCoverage) {
     LayerRig rig;
-    rig.matrix.ResampleLayerLine(&rig.layer, 10, &rig.buffer);
+    rig.Run();
     const Homography model(rig.quad);
     for (SInt32 c = 0; c <= LayerRig::kWidth; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(rig.coverage[size_t(c)], c >= 5 && c < 20 ? 1 : 0);
+        EXPECT_EQ(rig.buffer.nextCoverage[c], c >= 5 && c < 20 ? 1 : 0);
         const bool computed = c >= 4 && c <= 21;
         if (!computed) {
-            EXPECT_EQ(rig.points[size_t(c)].v, -1);
-            EXPECT_EQ(rig.depth[size_t(c)], -1);
-            EXPECT_EQ(rig.buffer.frontLayer[size_t(c)], nullptr);
+            EXPECT_EQ(rig.Point(c).v, -1);
+            EXPECT_EQ(rig.buffer.nextDepth[c], -1);
+            EXPECT_EQ(rig.corners.nextFrontLayer[c], nullptr);
             continue;
         }
         double sv, sh;
-        model.Map(10, c, rig.source, sv, sh);
-        EXPECT_NEAR(rig.points[size_t(c)].v, sv * 256, 2);
-        EXPECT_NEAR(rig.points[size_t(c)].h, sh * 256, 2);
-        EXPECT_NEAR(rig.depth[size_t(c)], rig.Depth(c), 0.05);
-        // Camera points for columns 8 .. 12, both included.
+        model.Map(10, c, rig.sourceRect, sv, sh);
+        EXPECT_NEAR(rig.Point(c).v, sv * 256, 2);
+        EXPECT_NEAR(rig.Point(c).h, sh * 256, 2);
+        EXPECT_NEAR(rig.buffer.nextDepth[c], rig.Depth(c), 0.05);
         const bool withCamera = c >= 8 && c <= 12;
-        EXPECT_EQ(rig.cameraPoints[size_t(3 * c + 2)] != -1, withCamera);
+        const float cameraZ = rig.buffer.nextCornerPoints[3 * c + 2];
+        EXPECT_EQ(cameraZ != -1, withCamera);
         if (withCamera) {
-            EXPECT_NEAR(rig.cameraPoints[size_t(3 * c + 2)], rig.depth[size_t(c)], 1e-4);
+            EXPECT_NEAR(cameraZ, rig.buffer.nextDepth[c], 1e-4);
         }
-        EXPECT_EQ(rig.buffer.frontLayer[size_t(c)], &rig.layer);
-        EXPECT_EQ(rig.opaque[size_t(c)], 9); // no transparency guess
+        EXPECT_EQ(rig.corners.nextFrontLayer[c], rig.layer);
+        EXPECT_NEAR(rig.corners.nextFrontDepth[c], rig.buffer.nextDepth[c], 0);
+        EXPECT_EQ(rig.buffer.nextMask[c], 9); // not masked
     }
 }
 
-TEST(PolygonMatrixLayers, NearerLayerWinsTheColumnUnlessExcluded) {
-    for (const bool exclude : {false, true}) {
-        SCOPED_TRACE(exclude);
+TEST(PolygonMatrixLayers, NearerLayerWinsTheCornerUnlessCoincident) {
+    for (const bool coincident : {false, true}) {
+        SCOPED_TRACE(coincident);
         LayerRig rig;
-        bool excludes[2] = {exclude, false};
-        rig.layer.depthExclusion = true;
-        rig.layer.excludes = excludes;
+        // Coincident with the earlier layer: that one keeps its corners.
+        rig.layer->fCoincidentWithEarlier = coincident;
+        rig.layer->fCoincident.reset(new UInt8[2]{UInt8(coincident), 0});
         for (SInt32 c = 4; c <= 21; ++c) {
             if (c % 3 == 0)
                 continue; // no front layer yet
-            rig.buffer.frontLayer[size_t(c)] = &rig.other;
-            rig.buffer.frontDepth[size_t(c)] = float(rig.Depth(c) + (c % 3 == 1 ? 1.0 : -1.0));
+            rig.corners.nextFrontLayer[c] = rig.other;
+            rig.corners.nextFrontDepth[c] = float(rig.Depth(c) + (c % 3 == 1 ? 1.0 : -1.0));
         }
-        rig.matrix.ResampleLayerLine(&rig.layer, 10, &rig.buffer);
+        rig.Run();
         for (SInt32 c = 4; c <= 21; ++c) {
-            const bool wins = c % 3 == 0 || (!exclude && c % 3 == 1);
-            EXPECT_EQ(rig.buffer.frontLayer[size_t(c)], wins ? &rig.layer : &rig.other) << c;
+            const bool wins = c % 3 == 0 || (!coincident && c % 3 == 1);
+            EXPECT_EQ(rig.corners.nextFrontLayer[c], wins ? rig.layer : rig.other) << c;
         }
     }
 }
 
 TEST(PolygonMatrixLayers, UncomputedOrOutOfMapLinesOnlyClearTheCoverage) {
+    auto cleared = [](const LayerRig& rig) {
+        return std::all_of(rig.buffer.nextCoverage, rig.buffer.nextCoverage + LayerRig::kWidth + 1,
+                           [](UInt8 x) { return x == 0; });
+    };
     {
         LayerRig rig;
-        rig.map.SetNotComputed(10);
-        rig.matrix.ResampleLayerLine(&rig.layer, 10, &rig.buffer);
-        EXPECT_TRUE(
-            std::all_of(rig.coverage.begin(), rig.coverage.end(), [](UInt8 x) { return x == 0; }));
-        EXPECT_EQ(rig.points[10].v, -1);
+        rig.Map().SetNotComputed(10);
+        rig.Run();
+        EXPECT_TRUE(cleared(rig));
+        EXPECT_EQ(rig.Point(10).v, -1);
     }
     for (const auto& span : {std::pair<SInt32, SInt32>{-1, 20}, {5, 31}}) {
         LayerRig rig;
-        rig.map.SetLineUnused(10);
-        rig.start[10] = span.first;
-        rig.end[10] = span.second;
-        rig.matrix.ResampleLayerLine(&rig.layer, 10, &rig.buffer);
-        EXPECT_TRUE(
-            std::all_of(rig.coverage.begin(), rig.coverage.end(), [](UInt8 x) { return x == 0; }));
-        EXPECT_EQ(rig.points[10].v, -1);
+        rig.Map().SetLineUnused(10);
+        rig.layer->fLineStart[10] = span.first;
+        rig.layer->fLineEnd[10] = span.second;
+        rig.Run();
+        EXPECT_TRUE(cleared(rig));
+        EXPECT_EQ(rig.Point(10).v, -1);
     }
     // A span of one column computes nothing.
     LayerRig rig;
-    rig.matrix.ResampleLayerSpan(&rig.layer, 10, &rig.buffer, 7, 7);
-    EXPECT_EQ(rig.points[7].v, -1);
+    rig.matrix.ResampleLayerSpan(rig.layer, 10, &rig.buffer, &rig.corners, 7, 7);
+    EXPECT_EQ(rig.Point(7).v, -1);
 }
 
 } // namespace

@@ -1,0 +1,452 @@
+#include "render/layers3d/MultiPlane.h"
+#include "render/layers3d/MultiPlaneLayer.h"
+#include "render/layers3d/ResampleMixedPoint.h"
+#include "render/layers3d/ZSpaceResampleTask.h"
+#include "render/resampling/PolygonMatrix.h"
+
+#include "ScopedProcessorCount.h"
+#include "StoredKeyFrame.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace zkt;
+
+namespace {
+
+constexpr SInt32 kWidth = 10, kHeight = 8;
+
+constexpr SInt32 kMax = kEngineChannelMax;
+
+EnginePixel Colour(SInt32 a, SInt32 r, SInt32 g, SInt32 b) {
+    using C = decltype(EnginePixel::alpha);
+    return EnginePixel(C(a), C(r), C(g), C(b));
+}
+
+void ExpectPixel(const EnginePixel& expected, const EnginePixel& got, SInt32 tolerance,
+                 const char* what, SInt32 x, SInt32 y) {
+    EXPECT_NEAR(expected.alpha, got.alpha, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(expected.red, got.red, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(expected.green, got.green, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(expected.blue, got.blue, tolerance) << what << " at " << x << "," << y;
+}
+
+// A scene of 2D layers over a 10 x 8 destination, each a 5 x 4 source laid
+// on the destination rectangle given.
+struct FlatScene {
+    TestHost host;
+    StoredKeyFrame key;
+    PixWorld dest{kWidth, kHeight};
+    PixWorld source{5, 4};
+    std::unique_ptr<MultiPlane> scene;
+
+    FlatScene() { scene = std::make_unique<MultiPlane>(&host, &dest, key); }
+
+    MultiPlaneLayerData Data(float left, float top, float right, float bottom) {
+        MultiPlaneLayerData data;
+        data.fOpacity = 256;
+        const Vector2 corners[4] = {Vector2(left, top), Vector2(right, top), Vector2(right, bottom),
+                                    Vector2(left, bottom)};
+        data.shutterOpenPoly.SetCornersFromPoly(corners);
+        const Vector2 source[4] = {Vector2(0, 0), Vector2(5, 0), Vector2(5, 4), Vector2(0, 4)};
+        std::copy(source, source + 4, data.sourceRect);
+        data.camera = Matrix4(&host, 0, 30, 0, ShortRect(0, 0, kHeight, kWidth), 5, 4, 0, false);
+        return data;
+    }
+    MultiPlaneLayer* Add(float left, float top, float right, float bottom, SInt32 opacity = 256,
+                         float push = 0, const PixWorld* from = nullptr) {
+        MultiPlaneLayerData data = Data(left, top, right, bottom);
+        data.fOpacity = opacity;
+        data.fTransparency = 1;
+        data.camera = Matrix4(&host, 0, 30, 0, ShortRect(0, 0, kHeight, kWidth), 5, 4, push, false);
+        return scene->AddFlatLayer(from != nullptr ? *from : source, data, nullptr, false);
+    }
+    // What the scene does before its bands: every layer readied. The layer
+    // array comes with the snapshots.
+    void Prepare() {
+        if (scene->GetLayer(0) == nullptr)
+            scene->SetMotionBlur(1);
+        for (SInt32 i = 0; i < scene->GetLayerCount(); ++i) {
+            ZSpaceLayer* layer = scene->GetLayer(i);
+            layer->FindCoincidentLayers();
+            layer->InitLights();
+            layer->PrepareSnapShot();
+        }
+    }
+};
+
+TEST(MultiPlaneLayer, FlatLayerCoverageAndCornerRows) {
+    FlatScene s;
+    MultiPlaneLayer* layer = s.Add(2, 1.5f, 7, 5.5f);
+    ASSERT_NE(nullptr, layer);
+    EXPECT_EQ(1, s.scene->GetLayerCount());
+    s.Prepare();
+    ASSERT_TRUE(layer->fRectangleMapperFlag);
+    EXPECT_EQ(ShortRect(1, 2, 6, 7), layer->GetBounds());
+    // Lines 1 .. 6 both included; columns [2, 7).
+    for (SInt32 y = 0; y < kHeight; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(y >= 1 && y <= 6, layer->fLineUsed[y] != 0);
+        if (layer->fLineUsed[y] != 0) {
+            EXPECT_EQ(2, layer->GetLineStart(y));
+            EXPECT_EQ(7, layer->GetLineEnd(y));
+        }
+    }
+    ZSpaceResampleTask task;
+    task.Setup(*s.scene);
+    ZSpaceResampleBuffer& corners = task.GetCornerBuffer();
+    ZSpaceResampleLayerBuffer& buffer = task.GetLayerBuffer(0);
+    layer->ResampleLine(3, task);
+    for (SInt32 x = 0; x <= kWidth; ++x) {
+        SCOPED_TRACE(x);
+        // Pixel column 7 (the end) is outside, corner 7 (the last) is written.
+        EXPECT_EQ(x >= 2 && x < 7 ? 1 : 0, buffer.nextCoverage[x]);
+        EXPECT_EQ(x >= 2 && x <= 7 ? layer : nullptr, corners.nextFrontLayer[x]);
+    }
+    // Above the layer, and on its bounds' bottom row: nothing.
+    corners.RotateLines();
+    for (SInt32 y : {0, 6}) {
+        layer->ResampleLine(y, task);
+        for (SInt32 x = 0; x <= kWidth; ++x) {
+            EXPECT_EQ(0, buffer.nextCoverage[x]) << y << " " << x;
+            EXPECT_EQ(nullptr, corners.nextFrontLayer[x]) << y << " " << x;
+        }
+    }
+}
+
+TEST(MultiPlaneLayer, LayersNarrowerThanAPixelAreNotDrawn) {
+    for (const auto& r : {FloatRect(2, 1, 2.5f, 6), FloatRect(2, 1, 8, 1.75f)}) {
+        FlatScene s;
+        MultiPlaneLayer* layer = s.Add(r.left, r.top, r.right, r.bottom);
+        s.Prepare();
+        for (SInt32 y = 0; y < kHeight; ++y)
+            EXPECT_EQ(0, layer->fLineUsed[y]) << r.left << " " << y;
+    }
+}
+
+TEST(MultiPlaneLayer, TheEarlierOfTwoLayersInOnePlaneKeepsTheCorner) {
+    FlatScene s;
+    MultiPlaneLayer* first = s.Add(1, 1, 6, 6);
+    MultiPlaneLayer* second = s.Add(3, 1, 8, 6);
+    s.Prepare();
+    EXPECT_FALSE(first->fCoincidentWithEarlier);
+    EXPECT_TRUE(second->fCoincidentWithEarlier);
+    EXPECT_TRUE(s.scene->GetCoincidentShapeFlag());
+    ZSpaceResampleTask task;
+    task.Setup(*s.scene);
+    first->ResampleLine(2, task);
+    second->ResampleLine(2, task);
+    const ZSpaceResampleBuffer& corners = task.GetCornerBuffer();
+    for (SInt32 x = 0; x <= kWidth; ++x) {
+        const ZSpaceLayer* expected = x >= 1 && x <= 6   ? first
+                                      : x <= 8 && x >= 3 ? second
+                                                         : nullptr;
+        EXPECT_EQ(expected, corners.nextFrontLayer[x]) << x;
+    }
+    // Of two layers at one depth that are not marked coincident, the one
+    // recorded first keeps the corner as well.
+    second->fCoincidentWithEarlier = false;
+    EXPECT_FALSE(second->TakesCorner(first, first->fDepth, second->fDepth));
+    EXPECT_TRUE(second->TakesCorner(first, first->fDepth + 1, second->fDepth));
+    EXPECT_TRUE(second->TakesCorner(nullptr, 0, second->fDepth));
+}
+
+TEST(MultiPlaneLayer, MotionByCornersOrLights) {
+    struct Case {
+        const char* name;
+        float shift;
+        SInt32 lights;
+        bool motion;
+    };
+    for (const Case& c :
+         {Case{"still", 0, 0, false}, Case{"moved", 0.5f, 0, true}, Case{"lit", 0, 1, true}}) {
+        FlatScene s;
+        s.Add(1, 1, 6, 6);
+        s.scene->SetMotionBlur(1);
+        for (SInt32 i = 0; i < s.scene->GetNumSnapShots(); ++i) {
+            MultiPlaneLayerData data = s.Data(1 + i * c.shift, 1, 6 + i * c.shift, 6);
+            data.lightCount = c.lights;
+            s.scene->SetFlatLayerSnapshot(data, 0, i);
+        }
+        EXPECT_EQ(c.motion, s.scene->GetLayer(0)->HasMotion()) << c.name;
+    }
+}
+
+TEST(MultiPlaneLayer, AddingALayerWithoutLightShadowsClearsTheCallersFlags) {
+    FlatScene s;
+    s.key.fValues[2130] = ParameterValue(0u);
+    s.scene = std::make_unique<MultiPlane>(&s.host, &s.dest, s.key);
+    MultiPlaneLayerData data = s.Data(1, 1, 6, 6);
+    for (LightApplyDataBlock& a : data.lightApply)
+        a.flag = 1;
+    EXPECT_NE(nullptr, s.scene->AddFlatLayer(s.source, data, nullptr, false));
+    for (const LightApplyDataBlock& a : data.lightApply)
+        EXPECT_EQ(0, a.flag);
+    // A layer added after the layer array exists is found in it.
+    s.scene->SetMotionBlur(1);
+    MultiPlaneLayer* second = s.scene->AddFlatLayer(s.source, data, nullptr, false);
+    EXPECT_EQ(second, s.scene->GetLayer(1));
+}
+
+TEST(MultiPlaneLayer, BandBuffersRotate) {
+    FlatScene s;
+    MultiPlaneLayer* layer = s.Add(1, 1, 6, 6);
+    s.Prepare();
+    ZSpaceResampleTask task;
+    task.Setup(*s.scene);
+    ZSpaceResampleLayerBuffer& b = task.GetLayerBuffer(0);
+    // A 2D layer's corner points all lie at its depth.
+    for (SInt32 x = 0; x <= kWidth; ++x) {
+        EXPECT_EQ(layer->fDepth, b.cornerPoints[3 * x + 2]);
+        EXPECT_EQ(layer->fDepth, b.nextCornerPoints[3 * x + 2]);
+    }
+    EXPECT_EQ(b.cornerPoints, b.lightingPoints);
+    b.nextCoverage[4] = 1;
+    b.SetNextLightSpan(2, 5);
+    ZSpaceResampleBuffer& corners = task.GetCornerBuffer();
+    corners.nextFrontLayer[3] = layer;
+    task.GetCornerBuffer().RotateLines();
+    b.RotateLines();
+    EXPECT_EQ(1, b.coverage[4]);
+    EXPECT_EQ(2, b.lightFirst);
+    EXPECT_EQ(5, b.lightEnd);
+    EXPECT_EQ(layer, corners.frontLayer[3]);
+    EXPECT_EQ(nullptr, corners.nextFrontLayer[3]);
+}
+
+TEST(MultiPlaneLayer, ABandProducesItsRowsAndItsLastCornerRow) {
+    FlatScene s;
+    s.Add(1, 1, 6, 6);
+    s.Prepare();
+    ZSpaceResampleTask task;
+    task.Setup(*s.scene);
+    task.SetLines(0, 3);
+    task.PrepareFirstLightLimits();
+    task.Process();
+    // After the band the current row is corner row 4, inside the layer.
+    const ZSpaceResampleLayerBuffer& b = task.GetLayerBuffer(0);
+    for (SInt32 x = 0; x <= kWidth; ++x)
+        EXPECT_EQ(x >= 1 && x < 6 ? 1 : 0, b.coverage[x]) << x;
+}
+
+TEST(ZSpaceBands, ACancelEndsTheBandAfterItsLastCompleteLine) {
+    ScopedProcessorCount count(1);
+    FlatScene s;
+    s.dest = PixWorld(kWidth, 70);
+    s.scene = std::make_unique<MultiPlane>(&s.host, &s.dest, s.key);
+    const EnginePixel marker = Colour(kMax, 1, 2, 3);
+    s.dest.Fill(marker);
+    s.source.Fill(Colour(kMax, kMax, kMax, kMax));
+    s.Add(0, 0, kWidth, 70);
+    // Asked at lines 0, 32 and 64: the second answer cancels.
+    s.host.fProgressAnswers = {false, true};
+    s.scene->Process();
+    EXPECT_EQ(kMax, s.dest.LineStart(31)[4].red);
+    EXPECT_EQ(marker.red, s.dest.LineStart(32)[4].red);
+    EXPECT_EQ(marker.red, s.dest.LineStart(69)[4].red);
+}
+
+TEST(ZSpaceBands, AnOpaqueLayerReplacesWhatItCoversAndNothingElse) {
+    FlatScene s;
+    const EnginePixel marker = Colour(kMax, kMax / 7, kMax / 3, kMax / 5);
+    const EnginePixel colour = Colour(kMax, kMax / 2, kMax / 4, kMax / 8);
+    s.dest.Fill(marker);
+    s.source.Fill(colour);
+    s.Add(2, 1, 7, 5);
+    s.scene->Process();
+    for (SInt32 y = 0; y < kHeight; ++y)
+        for (SInt32 x = 0; x < kWidth; ++x) {
+            const bool inside = x >= 2 && x < 7 && y >= 1 && y < 5;
+            ExpectPixel(inside ? colour : marker, s.dest.LineStart(y)[x], 0, "opaque", x, y);
+        }
+}
+
+TEST(ZSpaceBands, OpacityAndThePlainOverRule) {
+    const EnginePixel front = Colour(kMax, kMax, 0, kMax / 2);
+    const EnginePixel back = Colour(kMax, 0, kMax, kMax / 4);
+    // Alone, opacity 128 halves alpha.
+    {
+        FlatScene s;
+        s.dest.Fill(EnginePixel::Transparent);
+        s.source.Fill(front);
+        s.Add(1, 1, 6, 5, 128);
+        s.scene->Process();
+        const EnginePixel half = Colour((kMax * 128) >> 8, front.red, front.green, front.blue);
+        ExpectPixel(half, s.dest.LineStart(2)[3], 0, "half", 3, 2);
+    }
+    // In front of an opaque layer: the back one, then the front one over
+    // it. Two depths from two matrices; which is nearer comes from them.
+    FlatScene s;
+    s.dest.Fill(EnginePixel::Transparent);
+    PixWorld backSource(5, 4), frontSource(5, 4);
+    backSource.Fill(back);
+    frontSource.Fill(front);
+    MultiPlaneLayer* b = s.Add(1, 1, 6, 5, 256, 20, &backSource);
+    MultiPlaneLayer* f = s.Add(1, 1, 6, 5, 128, 0, &frontSource);
+    s.Prepare();
+    ASSERT_LT(f->fDepth, b->fDepth);
+    for (SInt32 i = 0; i < 2; ++i)
+        s.scene->GetLayer(i)->CleanUp();
+    s.scene->Process();
+    const SInt32 w = (kMax * 128) >> 8;
+    auto over = [w](SInt32 bc, SInt32 fc) { return bc + (((fc - bc) * w) >> kBlendWeightShift); };
+    const EnginePixel expected = Colour(kMax, over(back.red, front.red),
+                                        over(back.green, front.green), over(back.blue, front.blue));
+    ExpectPixel(expected, s.dest.LineStart(2)[3], 0, "over", 3, 2);
+}
+
+TEST(ZSpaceBands, OfTwoLayersAtOneDepthTheEarlierIsSeen) {
+    FlatScene s;
+    s.dest.Fill(EnginePixel::Transparent);
+    PixWorld first(5, 4), second(5, 4);
+    first.Fill(Colour(kMax, kMax, 0, 0));
+    second.Fill(Colour(kMax, 0, 0, kMax));
+    s.Add(1, 1, 6, 5, 256, 0, &first);
+    s.Add(3, 2, 8, 6, 256, 0, &second);
+    s.scene->Process();
+    ExpectPixel(Colour(kMax, kMax, 0, 0), s.dest.LineStart(3)[4], 0, "shared", 4, 3);
+    ExpectPixel(Colour(kMax, 0, 0, kMax), s.dest.LineStart(5)[7], 0, "second only", 7, 5);
+}
+
+TEST(ZSpaceBands, AnEdgeThroughAPixelCoversPartOfIt) {
+    FlatScene s;
+    s.dest.Fill(EnginePixel::Transparent);
+    const EnginePixel colour = Colour(kMax, kMax / 2, kMax / 4, kMax / 8);
+    s.source.Fill(colour);
+    s.Add(2.5f, 1, 7.5f, 5);
+    s.scene->Process();
+    // Column 2 is half covered, the colour stays.
+    const EnginePixel edge = s.dest.LineStart(2)[2];
+    EXPECT_NEAR(kMax / 2, edge.alpha, kMax / 50);
+    EXPECT_NEAR(colour.red, edge.red, kMax / 100);
+    ExpectPixel(colour, s.dest.LineStart(2)[4], 1, "inside", 4, 2);
+}
+
+TEST(ZSpaceBands, BandsGiveTheSerialImage) {
+    auto render = [](int cpus) {
+        ScopedProcessorCount count(cpus);
+        FlatScene s;
+        s.dest = PixWorld(kWidth, 40);
+        s.scene = std::make_unique<MultiPlane>(&s.host, &s.dest, s.key);
+        s.dest.Fill(EnginePixel::Transparent);
+        PixWorld a(5, 4), b(5, 4);
+        a.Fill(Colour(kMax, kMax, kMax / 3, 0));
+        b.Fill(Colour(kMax, 0, kMax / 3, kMax));
+        s.Add(0.5f, 0.25f, 9.5f, 39.5f, 200, 0, &a);
+        s.Add(2.25f, 3, 8, 37.75f, 256, 20, &b);
+        s.scene->Process();
+        std::vector<EnginePixel> out;
+        for (SInt32 y = 0; y < 40; ++y)
+            out.insert(out.end(), s.dest.LineStart(y), s.dest.LineStart(y) + kWidth);
+        return out;
+    };
+    const std::vector<EnginePixel> serial = render(1);
+    for (int cpus : {4, 20}) {
+        const std::vector<EnginePixel> banded = render(cpus);
+        ASSERT_EQ(serial.size(), banded.size());
+        for (size_t i = 0; i < serial.size(); ++i)
+            ASSERT_EQ(0, std::memcmp(&serial[i], &banded[i], sizeof(EnginePixel)))
+                << cpus << " " << i;
+    }
+}
+
+// Two layers at two depths over pixel (3, 2), resolved by a mixed point
+// of the task without the band around it.
+struct MixedRig {
+    FlatScene s;
+    PixWorld frontSource{5, 4}, backSource{5, 4};
+    MultiPlaneLayer* front = nullptr;
+    MultiPlaneLayer* back = nullptr;
+    ZSpaceResampleTask task;
+
+    MixedRig(const EnginePixel& f, const EnginePixel& b) {
+        frontSource.Fill(f);
+        backSource.Fill(b);
+        back = s.Add(1, 1, 6, 5, 256, 20, &backSource);
+        front = s.Add(1, 1, 6, 5, 256, 0, &frontSource);
+        for (auto* l : {back, front})
+            l->fTransparencyMode = 0, l->fSourceOpaque = false;
+        s.Prepare();
+        task.Setup(*s.scene);
+        for (SInt32 i = 0; i < 2; ++i) {
+            task.GetLayerBuffer(i).coverage[3] = 1;
+            task.GetMapper(i).SetLine(2);
+        }
+    }
+    EnginePixel Resolve(const EnginePixel& start, bool over) {
+        ResampleMixedPoint m(*s.scene, task);
+        m.Begin(2, 3);
+        m.AddFirstCornerLayer(front);
+        EXPECT_TRUE(m.AddCornerLayer(back));
+        EXPECT_FALSE(m.AddCornerLayer(back));
+        EXPECT_EQ(2, m.GetCoveringCount());
+        EnginePixel p = start;
+        m.Resolve(p, over);
+        return p;
+    }
+};
+
+TEST(ZSpaceBands, MixedPointsUniteAlphasAndKeepTheBackground) {
+    const SInt32 half = (kMax + 1) / 2;
+    {
+        MixedRig rig(Colour(half, kMax, 0, 0), Colour(half, 0, 0, kMax));
+        ASSERT_LT(rig.front->fDepth, rig.back->fDepth);
+        const EnginePixel p = rig.Resolve(EnginePixel::Transparent, false);
+        // The union 1 - (1 - a)(1 - a) of the shaded alphas (a half, less
+        // the resampling's rounding), not their sub-sample average.
+        EnginePixel shaded;
+        rig.front->SampleMapped(3, shaded, rig.task.GetMapper(1));
+        const double a = double(shaded.alpha) / kMax;
+        EXPECT_NEAR(kMax / 2, shaded.alpha, ZKT_IS_16BIT ? 8 : 1);
+        EXPECT_NEAR((1 - (1 - a) * (1 - a)) * kMax, p.alpha, ZKT_IS_16BIT ? 2 : 1);
+        EXPECT_GT(p.red, p.blue); // the front layer in front
+    }
+    // All transparent: the background, or (without one) alpha 0 and the
+    // colour channels as they were.
+    MixedRig rig(Colour(0, kMax, 0, 0), Colour(0, 0, 0, kMax));
+    const EnginePixel background = Colour(kMax, kMax / 3, kMax / 5, kMax / 7);
+    ExpectPixel(background, rig.Resolve(background, true), 1, "background", 3, 2);
+    const EnginePixel kept = rig.Resolve(background, false);
+    EXPECT_EQ(0, kept.alpha);
+    EXPECT_EQ(background.red, kept.red);
+    EXPECT_TRUE(rig.task.GetProcessed().Contains(rig.front));
+}
+
+TEST(ZSpaceBands, QualityOneTakesTheNearestPixelHalvesUp) {
+    FlatScene s;
+    s.host.fQuality = 1;
+    PixWorld grid(5, 4);
+    for (SInt32 y = 0; y < 4; ++y)
+        for (SInt32 x = 0; x < 5; ++x)
+            grid.LineStart(y)[x] = Colour(kMax, 10 * y, 10 * x, 0);
+    MultiPlaneLayer* layer = s.Add(1, 1, 6, 5, 256, 0, &grid);
+    s.Prepare();
+    ZSpaceResampleTask task;
+    task.Setup(*s.scene);
+    ZSpaceResampleLayerBuffer& b = task.GetLayerBuffer(0);
+    b.resample->pointLineA[2] = Fixed24Point{0x180, 0x27f};
+    EnginePixel p;
+    layer->SampleCorners(2, p, b, true);
+    EXPECT_EQ(20, p.red);   // row 2
+    EXPECT_EQ(20, p.green); // column 2
+    b.resample->pointLineA[2] = Fixed24Point{-0x81, 0};
+    layer->SampleCorners(2, p, b, true);
+    EXPECT_EQ(0, p.alpha); // row -1: outside
+}
+
+TEST(PolygonMatrix, ZeroDenominatorMapsFarAwayAndSaturates) {
+    PolygonMatrix m; // every coefficient 0
+    float h = 0, v = 0;
+    m.MapPoint(3.0f, 4.0f, h, v);
+    EXPECT_EQ(8388608.0f, h);
+    EXPECT_EQ(8388608.0f, v);
+    const Fixed24Point p = m.MapCorner(3, 4);
+    EXPECT_EQ(2147483647, p.v);
+    EXPECT_EQ(2147483647, p.h);
+}
+
+} // namespace
