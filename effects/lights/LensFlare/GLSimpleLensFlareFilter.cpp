@@ -4,7 +4,6 @@
 #include "GLSimpleLensFlareRenderer.h"
 #include "LightRayRows.h"
 #include "OpenGLEffect.h"
-#include "PluginEntry.h"
 #include "controls/AEParamInfo.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
@@ -172,11 +171,5 @@ void GLSimpleLensFlareFilter::ApplyMotionTrackers(KeyFrame& keyFrame) {
 }
 
 } // namespace GLSimpleLensFlareFilterNS
-
-FilterShell* InstantiateFilter() {
-    return new (std::nothrow) GLSimpleLensFlareFilterNS::GLSimpleLensFlareFilter;
-}
-
-const SInt32 gPluginFilterID = 118;
 
 ZKT_END_NAMESPACE
