@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-namespace zkt {
+ZKT_BEGIN_NAMESPACE
 
 // Runs the renderer's set-up steps and reads what they leave.
 class GLSimpleLensFlareRendererTestAccess {
@@ -52,7 +52,7 @@ private:
     GLSimpleLensFlareRenderer fRenderer;
 };
 
-} // namespace zkt
+ZKT_END_NAMESPACE
 
 using namespace zkt;
 using namespace zkt::simplelensflare;

@@ -3,6 +3,7 @@
 // the background map's composite) is left; what the light source, the
 // lens, the colour and the tracker change and leave.
 #include "LightCases.h"
+#include "OverModel8.h"
 
 #include <algorithm>
 
@@ -44,38 +45,10 @@ Colour Screened(int32_t x, int32_t y, int) {
     return Colour{255, c(s.red), c(s.green), c(s.blue)};
 }
 
-// The source over the map, as the 8-bit compositor lays a front pixel over
-// a back one.
-Colour Over(Colour under, Colour over) {
-    const int ao = over.alpha, au = under.alpha;
-    Colour r{255, 0, 0, 0};
-    auto each = [&](auto f) {
-        r.red = uint8_t(f(over.red, under.red));
-        r.green = uint8_t(f(over.green, under.green));
-        r.blue = uint8_t(f(over.blue, under.blue));
-    };
-    if (ao == 0) {
-        if (au == 255)
-            return under;
-        if (au != 0)
-            each([au](int, int u) { return (au * u) >> 8; });
-        return r;
-    }
-    if (ao == 255 || au == 0)
-        return over;
-    if (au == 255) {
-        each([ao](int o, int u) { return u + (((o - u) * ao) >> 8); });
-        return r;
-    }
-    const int d = ((255 - ao) * au) >> 8, a = ao + d, k = 65536 / a;
-    each([&](int o, int u) { return ((o * ao + u * d) * k) >> 16; });
-    r.alpha = uint8_t(a);
-    return r;
-}
-
-// The black flare screened over that composite: its colours, opaque.
+// The black flare screened over the source laid over the map: its colours,
+// opaque.
 Colour OverTheMap(int32_t x, int32_t y, int) {
-    const Colour b = Over(kMap.pixel(x, y), kScene.pixel(x, y));
+    const Colour b = OverModel8(kMap.pixel(x, y), kScene.pixel(x, y));
     auto c = [](int v) { return uint8_t((255 * v) >> 8); };
     return Colour{255, c(b.red), c(b.green), c(b.blue)};
 }
