@@ -70,6 +70,9 @@ const EffectCase kCases[] = {
     WithModel(WithMap(Case("MixHundredOverTheMap", {"Mix With Original=100", "Preserve Alpha=30"},
                            {}, kScene)),
               OverTheMap),
+    // Over the map "Preserve Alpha" weighs the flare by the source's alpha.
+    WithMap(Case("FlareOverTheMap", {"Preserve Alpha=30"},
+                 {Other({"Preserve Alpha=100"}), Other({"Mix With Original=100"})}, kScene)),
     // The flare moves with the light source and the pivot, changes with the
     // lens and the colour; "Apply" on "None" leaves it where it is.
     Case("DefaultFlare", {},

@@ -96,23 +96,32 @@ protected:
         }
         return f;
     }
-    std::vector<std::string> Args(std::vector<std::string> command, const char* app,
-                                  const char* wrapper = nullptr) const {
+    std::vector<std::string> Args(std::vector<std::string> command, const char* app) const {
         std::vector<std::string> args = {"--plugins", ZKT_EFFECT_PLUGIN_DIR, "--app", app};
-        if (wrapper)
-            args.insert(args.end(), {"--wrapper", wrapper});
         args.insert(args.end(), command.begin(), command.end());
         return args;
     }
-    Frame Render(std::vector<std::string> extra, const char* app = "FXTC",
-                 const char* wrapper = nullptr) {
+    Frame Render(std::vector<std::string> extra, const char* app = "FXTC") {
         const std::string out = fScratch + "/out.png";
         fs::remove(out);
         std::vector<std::string> command = {"render", kEffect, "-i",    fInput,
                                             "-o",     out,     "--bpc", "8"};
         command.insert(command.end(), extra.begin(), extra.end());
         std::ostringstream o, e;
-        EXPECT_EQ(0, zkthost::RunHostCommandLine(Args(command, app, wrapper), o, e)) << e.str();
+        EXPECT_EQ(0, zkthost::RunHostCommandLine(Args(command, app), o, e)) << e.str();
+        return Read(out);
+    }
+
+    // The same in a zkt-host process of its own: what a host wrapper sets
+    // in the engine stays with the process.
+    Frame RenderElsewhere(const std::string& options, const std::string& settings) {
+        const std::string out = fScratch + "/elsewhere.png";
+        fs::remove(out);
+        const std::string line = "ZKT_HOME='" + fHome.path() + "' '" ZKT_TEST_HOST "' --plugins '" +
+                                 std::string(ZKT_EFFECT_PLUGIN_DIR) + "' " + options + " render '" +
+                                 kEffect + "' -i '" + fInput + "' -o '" + out + "' --bpc 8 " +
+                                 settings + " > /dev/null 2>&1";
+        EXPECT_EQ(0, std::system(line.c_str())) << line;
         return Read(out);
     }
 
@@ -199,13 +208,17 @@ TEST_F(LensFlareHost, FieldsHalveTheHeightAndAWidePixelTheWidth) {
     // the shapes beyond the glow.
     const std::vector<std::string> centred = {
         "--set", "Light Source=48,32", "--set", "Pivot Point=48,32", "--set", "Global Scale=0.4"};
-    auto with = [&](std::vector<std::string> more, const char* wrapper = nullptr) {
+    auto with = [&](std::vector<std::string> more) {
         more.insert(more.begin(), centred.begin(), centred.end());
-        return LitAcrossAndDown(Render(more, "FXTC", wrapper), 48, 32);
+        return LitAcrossAndDown(Render(more), 48, 32);
     };
     const auto frames = with({});
     // Only Avid's wrapper renders fields as fields; other hosts as frames.
-    const auto fields = with({"--fields", "upper"}, "avx");
+    const auto fields = LitAcrossAndDown(
+        RenderElsewhere("--wrapper avx",
+                        "--set 'Light Source=48,32' --set 'Pivot Point=48,32' --set 'Global "
+                        "Scale=0.4' --fields upper"),
+        48, 32);
     const auto wide = with({"--aspect", "2/1"});
     ASSERT_GT(frames.first, 10);
     ASSERT_GT(frames.second, 10);
@@ -238,13 +251,7 @@ TEST_F(LensFlareHost, PremiereProAndRepeatedRendersGiveTheSameBytes) {
     // The set-down and the unload ended the plug-in's render thread.
     EXPECT_EQ(before, Threads(before));
     // Another process draws the same.
-    const std::string out = fScratch + "/other.png";
-    const std::string line = "ZKT_HOME='" + fHome.path() + "' '" ZKT_TEST_HOST "' --plugins '" +
-                             std::string(ZKT_EFFECT_PLUGIN_DIR) + "' render '" + kEffect +
-                             "' -i '" + fInput + "' -o '" + out +
-                             "' --bpc 8 --set 'Lens Type=35mm Prime' > /dev/null 2>&1";
-    ASSERT_EQ(0, std::system(line.c_str())) << line;
-    EXPECT_TRUE(here == Read(out));
+    EXPECT_TRUE(here == RenderElsewhere("", "--set 'Lens Type=35mm Prime'"));
 }
 
 TEST_F(LensFlareHost, ItsOwnDialogSwitchesOpenGL) {
