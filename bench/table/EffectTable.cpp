@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +80,49 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Rock", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT BumpMap", {"Bump Smoothness=60", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT SteelPlate", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Lens Flare", {"Lens Type=105mm Prime"}},
+};
+
+// The user options an effect draws with, by file name: the OpenGL effects
+// render only with OpenGL switched on in the options file.
+const std::map<std::string, std::string> kUserOptions = {
+    {"ZKT Lens Flare", "3 1\n4 268435456\n5 3\n"},
+};
+
+// A settings folder of the run's own holding the effect's options, for the
+// run's lifetime; nothing for an effect without options.
+class OptionsHome {
+public:
+    explicit OptionsHome(const std::string& path) {
+        const auto options = kUserOptions.find(std::filesystem::path(path).stem().string());
+        if (options == kUserOptions.end())
+            return;
+        if (const char* old = std::getenv("ZKT_HOME"))
+            fOld = old;
+        fHadOld = std::getenv("ZKT_HOME") != nullptr;
+        fPath = (std::filesystem::temp_directory_path() /
+                 ("zkt-table-home-" + std::to_string(getpid())))
+                    .string();
+        std::filesystem::create_directories(fPath);
+        std::ofstream(fPath + "/VornakFX ZKT.ini") << options->second;
+        setenv("ZKT_HOME", fPath.c_str(), 1);
+    }
+    ~OptionsHome() {
+        if (fPath.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(fPath, ignored);
+        if (fHadOld)
+            setenv("ZKT_HOME", fOld.c_str(), 1);
+        else
+            unsetenv("ZKT_HOME");
+    }
+    OptionsHome(const OptionsHome&) = delete;
+    OptionsHome& operator=(const OptionsHome&) = delete;
+
+private:
+    std::string fPath, fOld;
+    bool fHadOld = false;
 };
 
 struct Size {
@@ -136,6 +182,7 @@ void CopyFrame(benchmark::State& state, Size size, bool deep) {
 void RenderFrame(benchmark::State& state, const std::string& path,
                  const std::vector<std::string>& settings, Size size, bool deep, int workers) {
     ScopedProcessorCount count(workers);
+    OptionsHome home(path);
     PluginModule module(path);
     if (!module.Loaded()) {
         state.SkipWithError(module.Error().c_str());

@@ -3,6 +3,7 @@
 // three compositors, the "Filter Disabled" notice, the Premiere Pro road on
 // each plug-in's own thread, and the options dialog.
 #include "HostCommandLine.h"
+#include "OverModel8.h"
 #include "PngImage.h"
 #include "ProbePaths.h"
 #include "RegistryHome.h"
@@ -168,34 +169,6 @@ TEST_F(OpenGLProbe, AnOpaqueSourcePassesThroughByteForByte) {
     }
 }
 
-// CompositePixels2 into a black opaque preset, from the formulas.
-PF_Pixel Over(PF_Pixel under, PF_Pixel over) {
-    const int ao = over.alpha, au = under.alpha;
-    PF_Pixel r{255, 0, 0, 0};
-    auto each = [&](auto f) {
-        r.red = uint8_t(f(over.red, under.red));
-        r.green = uint8_t(f(over.green, under.green));
-        r.blue = uint8_t(f(over.blue, under.blue));
-    };
-    if (ao == 0) {
-        if (au == 255)
-            return under;
-        if (au != 0)
-            each([au](int, int u) { return (au * u) >> 8; });
-        return r;
-    }
-    if (ao == 255 || au == 0)
-        return over;
-    if (au == 255) {
-        each([ao](int o, int u) { return u + (((o - u) * ao) >> 8); });
-        return r;
-    }
-    const int d = ((255 - ao) * au) >> 8, a = ao + d, k = 65536 / a;
-    each([&](int o, int u) { return ((o * ao + u * d) * k) >> 16; });
-    r.alpha = uint8_t(a);
-    return r;
-}
-
 TEST_F(OpenGLProbe, CompositorsGiveTheirFormulasBytes) {
     Options(kSeeded);
     const PixelAt source = [](int x, int y) {
@@ -220,7 +193,7 @@ TEST_F(OpenGLProbe, CompositorsGiveTheirFormulasBytes) {
     const int k = int(amount * 255.0f);
     auto weight = [k](int overAlpha) { return std::min(255, k + ((overAlpha * (255 - k)) >> 8)); };
     auto alphaEffect = [&](int x, int y) {
-        const PF_Pixel d = drawn(x, y), base = Over(background(x, y), source(x, y));
+        const PF_Pixel d = drawn(x, y), base = OverModel8(background(x, y), source(x, y));
         const int e = weight(source(x, y).alpha);
         auto c = [e](int dest, int b) { return uint8_t(std::min(255, ((dest * e) >> 8) + b)); };
         return PF_Pixel{255, c(d.red, base.red), c(d.green, base.green), c(d.blue, base.blue)};
@@ -236,7 +209,7 @@ TEST_F(OpenGLProbe, CompositorsGiveTheirFormulasBytes) {
         return PF_Pixel{255, c(d.red, s.red), c(d.green, s.green), c(d.blue, s.blue)};
     };
     auto flareAlphaEffect = [&](int x, int y) {
-        const PF_Pixel d = drawn(x, y), base = Over(background(x, y), source(x, y));
+        const PF_Pixel d = drawn(x, y), base = OverModel8(background(x, y), source(x, y));
         const int e = weight(source(x, y).alpha);
         auto c = [e](int dest, int b) {
             const int f = (dest * e) >> 8;

@@ -13,9 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+
+// Mesa keeps a few small records per buffer size it was bound to, and
+// never frees them: not ours to mend.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa.so\n";
+}
 
 namespace effectbench {
 
@@ -235,6 +242,8 @@ std::string TwinPath(const EffectCase& c) {
     // A settings store of the render's own names no library folder, so each
     // 16-bit build finds its twin below its own folder.
     RegistryHome home;
+    if (!c.userOptions.empty())
+        std::ofstream(home.path() + "/VornakFX ZKT.ini") << c.userOptions;
     PluginModule module(twin ? TwinPath(c) : Folder(c) + "/" + c.effect + c.extension);
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();

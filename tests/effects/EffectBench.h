@@ -147,6 +147,9 @@ struct EffectCase {
     PF_Err status = PF_Err_NONE;
     bool poison = false;
     bool untouched = false;
+    // The user options file of the render's settings store ("N VALUE" lines;
+    // empty: none), as an OpenGL effect needs them to draw.
+    std::string userOptions;
 };
 
 // The case's name in test names.
