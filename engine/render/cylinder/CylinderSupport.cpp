@@ -84,8 +84,8 @@ CylinderSupport::CylinderSupport(Host* host, FilterUtil* filterUtil, const Short
 
     fCentered = std::fabs(fCenterOffsetX) <= 0.01f && std::fabs(fCenterOffsetY) <= 0.01f;
     if (fCentered) {
-        fCenter.v = frameMiddle->v;
-        fCenter.h = frameMiddle->h;
+        fCenter.v = frameMiddle ? frameMiddle->v : SInt32(fDestHeight / 2);
+        fCenter.h = frameMiddle ? frameMiddle->h : SInt32(fDestWidth / 2);
         fCenterF = Vector2(float(fCenter.h), float(fCenter.v));
         fNeedsNudge = false;
     } else {
