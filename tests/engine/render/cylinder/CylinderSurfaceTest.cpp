@@ -180,6 +180,28 @@ TEST(CylinderSurface, EyeInsideTheUntumbledCylinder) {
     }
 }
 
+TEST(CylinderSurface, NoEdgeColumnsWithoutASilhouetteFarFromTheAxis) {
+    // The axis 40000 columns to the right, the eye inside a huge cylinder:
+    // the back face fills the map, and no column is partly covered.
+    Settings s;
+    s.scaleX = 60;
+    s.wrapFraction = 0.01f / 1.01f;
+    s.offsetX = 40000;
+    s.faces = 1;
+    Scene scene(s);
+    Probe& c = scene.Geometry();
+    ASSERT_TRUE(c.Valid());
+    ASSERT_TRUE(c.ColumnsVisible());
+    EXPECT_FALSE(c.fHasEdge);
+    const FixedDistortionMap& map = *c.GetMap();
+    for (long y = 0; y < c.fMapHeight; ++y) {
+        ASSERT_EQ(map.LeftEdgeColumn(y), -1) << y;
+        ASSERT_EQ(map.RightEdgeColumn(y), -1) << y;
+        ASSERT_EQ(map.GetLineStart(y), 0);
+        ASSERT_EQ(map.GetLineEnd(y), c.fMapWidth - 1);
+    }
+}
+
 TEST(CylinderSurface, LightLevelsFollowTheFace) {
     for (float tumble : {0.0f, 25.0f})
         for (long faces : {0L, 1L}) {
