@@ -69,6 +69,11 @@ inline SInt32 PercentToFixed256(float percentage) {
     return TruncToSInt32(double(percentage) * 2.565);
 }
 
+// 24.8 of a float: x * 256 truncated toward zero (1.999 gives 511), saturating.
+inline SInt32 FloatToFix24(float x) {
+    return TruncToSInt32((long double)x * 256.0L);
+}
+
 // The nearest integer, halves away from zero (2.5 gives 3, -2.5 gives -3).
 inline long RoundFloatToLong(float x) {
     return long(x > 0 ? TruncToSInt32(double(x) + 0.5) : TruncToSInt32(double(x) - 0.5));

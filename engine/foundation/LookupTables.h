@@ -8,6 +8,8 @@
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
+#include <algorithm>
+
 ZKT_BEGIN_NAMESPACE
 
 // From pi = 3.1415927 as a float.
@@ -78,6 +80,15 @@ struct FixedArcCosLookupDegrees : FixedLookupTable<514> {
 // asin((i - 256) / 256), i = 0 .. 513, in 16.16 radians, rounded.
 struct FixedArcSinLookupRadians : FixedLookupTable<514> {
     void Initialize();
+    // asin of the 16.16 ratio q, linear between entries, into *out; returns
+    // the fraction q & 255. Ratios beyond +-1 read the end entries.
+    SInt32 Lookup(SInt32 q, SInt32* out) const {
+        const SInt32 n = std::clamp<SInt32>((q + unit) >> 8, 0, count - 1);
+        const SInt32 f = q & 255;
+        const SInt64 a = entries[n], b = entries[n + 1];
+        *out = SInt32(a + (((b - a) * f) >> 8));
+        return f;
+    }
 };
 // Reserved storage: the engine neither fills nor reads these two.
 struct FixedArcSinLookupDegrees : FixedLookupTable<514> {};

@@ -2,6 +2,7 @@
 
 #include "FloatToInt.h"
 #include "LookupTables.h"
+#include "MinMax.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,14 @@ void BoxCorners(ShortRect& out, const Vector2* corners) {
     out.left = ToShort(std::floor(e.minX));
     out.bottom = ToShort(std::ceil(e.maxY));
     out.right = ToShort(std::ceil(e.maxX));
+}
+
+void BoxCorners(LongRect& out, const Vector2* corners) {
+    const Extent e = ExtentOf(corners, 4);
+    out.top = FloorToInt(e.minY);
+    out.left = FloorToInt(e.minX);
+    out.bottom = CeilToInt(e.maxY);
+    out.right = CeilToInt(e.maxX);
 }
 
 void RotateDPoint(Vector2& out, float py, float px, const Vector2& centre, float angle) {

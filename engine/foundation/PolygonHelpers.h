@@ -11,6 +11,8 @@ ZKT_BEGIN_NAMESPACE
 // Floor of the smallest and ceiling of the largest corner coordinates,
 // within the 16-bit range.
 void BoxCorners(ShortRect& out, const Vector2* corners);
+// The same in 32 bits, for corners that may lie far outside a frame.
+void BoxCorners(LongRect& out, const Vector2* corners);
 
 // Rotates (py, px) about centre by angle radians.
 void RotateDPoint(Vector2& out, float py, float px, const Vector2& centre, float angle);

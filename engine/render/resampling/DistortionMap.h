@@ -9,6 +9,7 @@
 #include "image/FilterUtil.h"
 
 #include <atomic>
+#include <cstring>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -139,6 +140,24 @@ public:
     bool LineComputed(long line) const { return fLineComputed[line]; }
     SInt32 GetComputeStart(long line) const { return fComputeStart[line]; }
     SInt32 GetComputeEnd(long line) const { return fComputeEnd[line]; }
+
+    // Silhouette edges of each line, in maps made with line group A: the
+    // partly covered edge columns (-1 for none), their coverages, the left
+    // edge as a float column and both edges (24.8) from the caller's axis.
+    SInt32& LeftEdgeColumn(long line) const { return fLineGroupA[0][line]; }
+    SInt32& RightEdgeColumn(long line) const { return fLineGroupA[1][line]; }
+    SInt32& LeftEdgeCoverage(long line) const { return fLineGroupA[2][line]; }
+    SInt32& RightEdgeCoverage(long line) const { return fLineGroupA[3][line]; }
+    float GetLeftEdgePosition(long line) const {
+        float v;
+        std::memcpy(&v, &fLineGroupA[4][line], sizeof v);
+        return v;
+    }
+    void SetLeftEdgePosition(long line, float v) const {
+        std::memcpy(&fLineGroupA[4][line], &v, sizeof v);
+    }
+    SInt32& LeftEdgeOffset(long line) const { return fLineGroupA[5][line]; }
+    SInt32& RightEdgeOffset(long line) const { return fLineGroupA[6][line]; }
 
     // The mode and light map are already folded into the edge pin.
     void Pin(PinMode mode, const DistortionEdgePin& pin, LightMap* lightMap);
