@@ -203,6 +203,29 @@ void GLStarRenderer::DrawTaperRays() {
     RenderSystem3d::BlendFunc(RenderSystem3d::fBlendOne, RenderSystem3d::fBlendOne);
 }
 
+void GLStarRenderer::DrawOntoSource(const PixWorld& source, const PixWorld& dest,
+                                    const PixWorld& background, bool useBackground, float preserve,
+                                    const std::function<void()>& draw) {
+    const bool composite = useBackground && 100.0f > preserve;
+    GLRenderLevel level(dest);
+    RenderSystem3d::ClearBuffer(RenderSystem3d::fColorBuffer);
+    RenderSystem3d::OrthogonalProjection(true);
+    if (!composite) {
+        if (useBackground)
+            DrawSource(background);
+        DrawSource(source);
+    }
+    RenderSystem3d::Disable(RenderSystem3d::fDepthTest);
+    RenderSystem3d::BlendFunc(RenderSystem3d::fBlendOne, RenderSystem3d::fBlendOne);
+    draw();
+    level.Close();
+
+    if (composite)
+        CompositeWithAlphaEffect(background, dest, source, preserve * 0.01f);
+    else
+        dest.SetAlpha(255);
+}
+
 void GLStarRenderer::DrawGlow(RS3dMaterial& material) {
     RenderSystem3d::PushAttrib();
     RenderSystem3d::ApplyMaterial(material, false);

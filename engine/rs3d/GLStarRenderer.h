@@ -11,6 +11,7 @@
 #include "support/RS3dMath.h"
 
 #include <cstdint>
+#include <functional>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -86,6 +87,13 @@ protected:
     void DrawSpikes(float intensity);
     void DrawTaperRays();
     bool Taper() const;
+    // Opens the level on the destination, draws the background (when used)
+    // and the source unless the frame is to be composited (a background
+    // with preserve below 100), adds what draw draws, closes the level and
+    // composites or makes the destination opaque.
+    static void DrawOntoSource(const PixWorld& source, const PixWorld& destination,
+                               const PixWorld& background, bool useBackground, float preserve,
+                               const std::function<void()>& draw);
     // A glow of the material's colour: 0.1 of the star's size.
     static void DrawGlow(RS3dMaterial& material);
 

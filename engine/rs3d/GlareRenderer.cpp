@@ -88,25 +88,8 @@ void GlareRenderer::Render(const PixWorld& source, const PixWorld& dest,
     const float preserve = GetParam(kPreserveAlpha);
     flareInfo.fRingSaturation = GetParam(kRingSaturation) * 0.01f;
     BulidGlareRingRenderKey();
-    const bool composite = useBackgroundMap && 100.0f > preserve;
-
-    GLRenderLevel level(dest);
-    RenderSystem3d::ClearBuffer(RenderSystem3d::fColorBuffer);
-    RenderSystem3d::OrthogonalProjection(true);
-    if (!composite) {
-        if (useBackgroundMap)
-            DrawSource(background);
-        DrawSource(source);
-    }
-    RenderSystem3d::Disable(RenderSystem3d::fDepthTest);
-    RenderSystem3d::BlendFunc(RenderSystem3d::fBlendOne, RenderSystem3d::fBlendOne);
-    DrawGlares(source);
-    level.Close();
-
-    if (composite)
-        CompositeWithAlphaEffect(background, dest, source, preserve * 0.01f);
-    else
-        dest.SetAlpha(255);
+    DrawOntoSource(source, dest, background, useBackgroundMap, preserve,
+                   [&] { DrawGlares(source); });
 }
 
 int GlareRenderer::CellWidth(SInt32 width) {

@@ -122,25 +122,7 @@ void GlitterRenderer::Render(const PixWorld& source, const PixWorld& dest,
     }
     SetRayCount(GetParam(kRayCounts));
     const float preserve = GetParam(kPreserveAlpha);
-    const bool composite = useBackgroundMap && 100.0f > preserve;
-
-    GLRenderLevel level(dest);
-    RenderSystem3d::ClearBuffer(RenderSystem3d::fColorBuffer);
-    RenderSystem3d::OrthogonalProjection(true);
-    if (!composite) {
-        if (useBackgroundMap)
-            DrawSource(background);
-        DrawSource(source);
-    }
-    RenderSystem3d::Disable(RenderSystem3d::fDepthTest);
-    RenderSystem3d::BlendFunc(RenderSystem3d::fBlendOne, RenderSystem3d::fBlendOne);
-    DrawGlitters();
-    level.Close();
-
-    if (composite)
-        CompositeWithAlphaEffect(background, dest, source, preserve * 0.01f);
-    else
-        dest.SetAlpha(255);
+    DrawOntoSource(source, dest, background, useBackgroundMap, preserve, [&] { DrawGlitters(); });
 }
 
 void GlitterRenderer::DrawGlitters() {
