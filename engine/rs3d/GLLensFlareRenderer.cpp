@@ -240,6 +240,16 @@ void GLLensFlareRenderer::TranslateToAxis(float t) {
         p3f(pivot.x + t * flareAxis.x, pivot.y + t * flareAxis.y, pivot.z + t * flareAxis.z));
 }
 
+void GLLensFlareRenderer::DrawSingle(float t, float size, const float* rotation) {
+    RenderSystem3d::ApplyMaterial(Shared().material, false);
+    GLMatrixScope element;
+    TranslateToAxis(t);
+    RenderSystem3d::Scale(size * aspectScale, size * fieldScale, 1.0f);
+    if (rotation)
+        RotateZ(*rotation);
+    DrawRS3dPlane();
+}
+
 void GLLensFlareRenderer::RandomizeDiffuse(RS3dMaterial& material, const col4f& colour,
                                            float variance, float intensity) {
     const float base[3] = {colour.r, colour.g, colour.b};
@@ -429,14 +439,7 @@ void GLLensFlareRenderer::DrawTaperRays() {
     const float ts = globalScale * GetParam(kRayScale) * 1.7f;
     const float rotation = GetParam(kRayRotation);
     const float rpos = GetParam(kRayPosition);
-    RenderSystem3d::ApplyMaterial(material, false);
-    {
-        GLMatrixScope burst;
-        TranslateToAxis(rpos);
-        RenderSystem3d::Scale(ts * aspectScale, ts * fieldScale, 1.0f);
-        RotateZ(rotation);
-        DrawRS3dPlane();
-    }
+    DrawSingle(rpos, ts, &rotation);
     RenderSystem3d::BlendFunc(RenderSystem3d::fBlendOne, RenderSystem3d::fBlendOne);
 }
 
@@ -471,11 +474,7 @@ void GLLensFlareRenderer::DrawRing() {
     material.fAmbientColor = col4f(channel(c.red), channel(c.green), channel(c.blue), 1.0f);
     const float R = GetParam(kRingRadius) * 0.1f * globalScale;
     const float t = GetParam(kFlarePosition);
-    RenderSystem3d::ApplyMaterial(material, false);
-    GLMatrixScope ring;
-    TranslateToAxis(t);
-    RenderSystem3d::Scale(R * aspectScale, R * fieldScale, 1.0f);
-    DrawRS3dPlane();
+    DrawSingle(t, R, nullptr);
 }
 
 void GLLensFlareRenderer::DrawNoise() {
@@ -488,12 +487,7 @@ void GLLensFlareRenderer::DrawNoise() {
     const float s = GetParam(kFogScale) * 0.2f * globalScale;
     const float rotation = GetParam(kFogRotation);
     const float t = GetParam(kFlarePosition);
-    RenderSystem3d::ApplyMaterial(material, false);
-    GLMatrixScope fog;
-    TranslateToAxis(t);
-    RenderSystem3d::Scale(s * aspectScale, s * fieldScale, 1.0f);
-    RotateZ(rotation);
-    DrawRS3dPlane();
+    DrawSingle(t, s, &rotation);
 }
 
 void GLLensFlareRenderer::DrawStripe() {

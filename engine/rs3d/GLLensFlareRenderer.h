@@ -76,6 +76,9 @@ private:
     void DrawFamily(const Family& family, SInt32 count);
     void CreateElementTexture(unsigned long kind);
     void TranslateToAxis(float t);
+    // One quad of the material at axis point t, turned after its scale
+    // when a rotation is given.
+    void DrawSingle(float t, float size, const float* rotation);
     void DrawRayFan(bool taper);
     bool On(uint32_t id) const { return GetOption(id) != 0; }
 
