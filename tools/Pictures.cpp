@@ -169,10 +169,12 @@ bool ElementPixel(const std::string& kind, int px, int py, int size, Rgba& out) 
     } else if (kind == "smallglow") {
         v = std::exp(-r * r * 18.0);
     } else if (kind == "taperray") {
-        const double along = 1.0 - std::fabs(x);
-        v = along * Band(y, 0.01 + 0.06 * along);
+        // Rays run up the picture from their centre end, the bottom row,
+        // and fill the quad's width, so that thin rays still cover pixels.
+        const double along = (y + 1.0) * 0.5;
+        v = along * Band(x, 0.05 + 0.3 * along);
     } else if (kind == "straightray") {
-        v = (1.0 - Smooth(0.8, 0.97, std::fabs(x))) * Band(y, 0.04);
+        v = (1.0 - Smooth(0.6, 0.97, 1.0 - (y + 1.0) * 0.5)) * Band(x, 0.35);
     } else if (kind == "disc") {
         v = 1.0 - Smooth(0.75, 0.85, r);
     } else if (kind == "hollowdisc") {
