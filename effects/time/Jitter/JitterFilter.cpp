@@ -1,5 +1,6 @@
 #include "JitterFilter.h"
 
+#include "TimeEffects/JitterNames.h"
 #include "TimeEffects/TimeCurve.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"
@@ -47,18 +48,7 @@ constexpr SInt32 kInsert1Colour = 0xab, kLaterInsertColour = 0xaa;
 // Destination codes of the jitter effect alone.
 enum : UInt8 { kJitterToMotion = 7, kJitterToXYWobble = 8, kJitterToAngularMotion = 12 };
 
-const char* const kCurveViews =
-    "Off|Curves: Draft Only|Curves Over Layer: Draft Only|Curves Over Comp: Draft Only|Curves: "
-    "Render|Curves Over Layer: Render|Curves Over Comp: Render";
-const char* const kTimeViews = "Full Effect|16 Seconds|8 Seconds|4 Seconds|2 Seconds";
 const char* const kSmoothness = "Rough|Medium|Smooth|Smoothest";
-const char* const kShapes =
-    "Off|Noise Jumps|Random Walk|Smooth Noise|Smooth Walk|Constant|(-|Sine|Triangle|Spectrum "
-    "1|Spectrum 2|Spectrum 3|Spectrum 4|Spectrum 5|Spectrum 6|Spectrum 7|Spectrum 8|Spectrum "
-    "9|Spectrum 10|Spectrum 11|Spectrum 12|Spectrum 13|Spectrum 14|(-|Spline Up Down|Spline Up "
-    "Hold Down|Spline Fast Up|Spline Fast Up Hold|Spline Slow Up|Spline Slow Up Hold|Spline Ramp "
-    "Up|Spline Ramp Down|Spline Fast|Spline Zap|(-|Up Down|Up Hold Down|Fast Up|Fast Up Hold|Slow "
-    "Up|Slow Up Hold|Ramp Up|Ramp Down|Fast|Zap|Pulse";
 #define ZKT_JITTER_DESTINATIONS(insert2Blue)                                                       \
     "Off|Scale|Scale X|Scale Y|Position X|Position Y|Position Z|Motion|XY Wobble|Tumble|Spin|"     \
     "Rotation|Angular Motion|Pivot X|Pivot Y|Pivot Z|Opacity|Insert 1 Slider 1|Insert 1 Slider "   \
@@ -75,6 +65,20 @@ constexpr SInt16 kDestinationCounts[kJitterCount] = {32, 34, 36};
 const char* const kInsertEffects =
     "Off|Bright-Contrast|Hue-Sat|Black & White|Black & Color|Color & White|Colorize|Blur|Choke|"
     "Radial Wipe|Key Out Dark|Key Out Light|Key Out Color|Key In Color";
+
+// A control name with a group's number in it.
+class Numbered {
+public:
+    explicit Numbered(int number) : fNumber(number) {}
+    const char* operator()(const char* format) {
+        std::snprintf(fName, sizeof fName, format, fNumber);
+        return fName;
+    }
+
+private:
+    int fNumber;
+    char fName[64];
+};
 
 SInt32 ShapeIndex(long jitter) {
     return kCtlShapeJitter1 + kJitterBlockSize * SInt32(jitter);
@@ -270,9 +274,9 @@ void JitterFilter::InitParamObjects() {
     SetControl(0, new AEInputLayerControl);
     SetControl(1, new AEPresetHeaderControl(1, kStrJitter, kHeaderPicture, 0, 0));
     AEControl::CollapseControls(true);
-    popup(kCtlCurveView, "Curve View", kCurveViews, 7, 4);
+    popup(kCtlCurveView, "Curve View", kJitterCurveViewMenu, 7, 4);
     groupStart(3, "Curves");
-    popup(kCtlTimeView, "Time View", kTimeViews, 5, 1);
+    popup(kCtlTimeView, "Time View", kJitterTimeViewMenu, 5, 1);
     slider(kCtlScrollCurves, "Scroll Curves", 0, 60, 0, 60, 0, 0);
     groupEnd(6);
 
@@ -309,12 +313,8 @@ void JitterFilter::InitParamObjects() {
     // The jitters; a group's names end in its number.
     for (SInt32 n = 0; n < kJitterCount; ++n) {
         const SInt32 b = ShapeIndex(n);
-        char name[64];
-        auto named = [&](const char* text) {
-            std::snprintf(name, sizeof name, text, int(n + 1));
-            return name;
-        };
-        popup(b, named("Shape Jitter %d"), kShapes, 46, 1);
+        Numbered named(n + 1);
+        popup(b, named("Shape Jitter %d"), kJitterShapeMenu, 46, 1);
         groupStart(b + 1, named("Jitter %d"));
         slider(b + kJitterMasterRow, named("Master Jitter %d"), -30000, 30000, -300, 300, 100, 1);
         slider(b + kJitterTimingRow, named("Timing Jitter %d"), -30000, 30000, 0, 10, 1, 2);
@@ -335,11 +335,7 @@ void JitterFilter::InitParamObjects() {
     // The effect inserts.
     for (SInt32 n = 0; n < 3; ++n) {
         const SInt32 b = kCtlEffectInsert1 + kInsertBlockSize * n;
-        char name[64];
-        auto named = [&](const char* text) {
-            std::snprintf(name, sizeof name, text, int(n + 1));
-            return name;
-        };
+        Numbered named(n + 1);
         popup(b, named("Effect Insert %d"), kInsertEffects, 14, 1);
         groupStart(b + 1, named("Insert %d"));
         slider(b + kInsertAmountRow, named("Amount Insert %d"), -1000, 1000, -300, 300, 0, 1);
