@@ -24,7 +24,8 @@ namespace benchframes {
 class EffectRender {
 public:
     EffectRender(const std::string& file, int32_t width, int32_t height,
-                 const std::vector<std::string>& settings, const char* extension = ".aex")
+                 const std::vector<std::string>& settings, const char* extension = ".aex",
+                 int32_t duration = 0)
         : fModule(std::string(ZKT_BENCH_EFFECT_DIR) + "/" + file + extension) {
         using namespace zkthost;
         if (!fModule.Loaded()) {
@@ -35,6 +36,9 @@ public:
         options.width = width;
         options.height = height;
         options.deep = ZKT_IS_16BIT != 0;
+        // The clip's length in time units; 0: the host's own.
+        if (duration > 0)
+            options.duration = duration;
         const int32_t flags = options.deep ? PF_NewWorldFlag_DEEP_PIXELS : 0;
         HostUtilities().new_world(nullptr, width, height, flags, &fInput);
         HostUtilities().new_world(nullptr, width, height, flags, &fOutput);

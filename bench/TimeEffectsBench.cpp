@@ -1,8 +1,9 @@
 // The time effects' temporal noise far from frame 0, beside the generator
-// stepped draw by draw, and one effect insert of each kind over whole
-// frames; OpenCV's blurs, scaling and HLS conversion beside them when the
-// peers run.
+// stepped draw by draw, one effect insert of each kind over whole frames,
+// and the jitter's curve view over a long clip; OpenCV's blurs, scaling and HLS conversion beside
+// them when the peers run.
 #include "BenchFrames.h"
+#include "EffectRender.h"
 #include "TestHost.h"
 #include "TimeEffects/TemporalBlur.h"
 #include "TimeEffects/TemporalNoise.h"
@@ -174,6 +175,23 @@ void BM_TemporalBlurBlend(benchmark::State& state) {
 }
 BENCHMARK(BM_TemporalBlurBlend)->Apply(BlendArgs);
 
+// --- Jitter curve view ---------------------------------------------------------
+
+// "Full Effect" over a clip of 3000 frames: every frame of it evaluates a
+// noise jitter, which reads its seven values at that frame.
+void BM_JitterCurveView(benchmark::State& state) {
+    benchframes::EffectRender effect("ZKT Jitter", int32_t(state.range(0)), int32_t(state.range(1)),
+                                     {"Curve View=Curves: Render", "Shape Jitter 1=Smooth Noise",
+                                      "Timing Jitter 1=5", "Destination 1 Jitter 1=Position X"},
+                                     ".aex", 3000 * 100);
+    if (!effect.Ready(state))
+        return;
+    for (auto _ : state)
+        effect.Render();
+    state.SetItemsProcessed(state.iterations() * 3001);
+}
+BENCHMARK(BM_JitterCurveView)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 
 int PeerType() {
@@ -250,6 +268,32 @@ void BM_OpenCVAccumulateWeighted(benchmark::State& state) {
                             int64_t(ZKT_IS_16BIT ? 8 : 4));
 }
 BENCHMARK(BM_OpenCVAccumulateWeighted)->Apply(BlendArgs);
+
+// The jittered copy's peer: one perspective warp per motion-blur sample,
+// summed into a float image, then the conversion back.
+void BM_OpenCVWarpPerspectiveSamples(benchmark::State& state) {
+    const int samples = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2));
+    cv::Mat src(h, w, PeerType()), warped, sum, out;
+    cv::randu(src, 0, ZKT_IS_16BIT ? 32768 : 255);
+    for (auto _ : state) {
+        sum = cv::Mat::zeros(h, w, CV_32FC4);
+        for (int k = 0; k < samples; ++k) {
+            const double a = 0.01 * k, c = std::cos(a), s = std::sin(a);
+            const cv::Matx33d m(c, -s, w / 2.0 * (1 - c) + h / 2.0 * s, s, c,
+                                h / 2.0 * (1 - c) - w / 2.0 * s, 0, 0, 1);
+            cv::warpPerspective(src, warped, m, src.size(), cv::INTER_LINEAR);
+            cv::accumulate(warped, sum);
+        }
+        sum.convertTo(out, PeerType(), 1.0 / samples);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_OpenCVWarpPerspectiveSamples)
+    ->Args({16, 1920, 1080})
+    ->Args({16, 3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #endif
 

@@ -81,6 +81,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT BumpMap", {"Bump Smoothness=60", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT SteelPlate", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT Lens Flare", {"Lens Type=105mm Prime"}},
+    {"ZKT Jitter",
+     {"Motion Blur On=1", "Motion Blur=Smoothest", "Adaptive Motion Blur=0", "Rotate=0@0,90@1",
+      "Effect Insert 1=Bright-Contrast", "Amount Insert 1=20", "Effect Insert 2=Hue-Sat",
+      "Amount Insert 2=30", "Effect Insert 3=Blur", "Amount Insert 3=5"}},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects

@@ -226,8 +226,10 @@ SInt32 ShellLayer::MakeVKFWorld(SInt16 controlIndex, SInt16 height, SInt16 width
     if (result != 0)
         return result;
     PF_LayerDef& world = fParam.u.ld;
-    if (!world.data)
+    if (!world.data) {
+        fAnsweredWithoutPixels = true;
         return xIsRunningAVX ? 0 : CheckInParameter();
+    }
     fCheckedOut = true;
     const bool ownSize =
         height == 0 || width == 0 || (height == world.height && width == world.width);

@@ -50,6 +50,9 @@ public:
     operator const PixWorld&() const { return fImage; }
     bool IsCheckedOut() const { return fCheckedOut; }
     bool IsInitialized() const { return fInitialized; }
+    // The host answered the check-out with a world of no pixels (a layer
+    // outside its clip); it was checked in at once, so IsCheckedOut is false.
+    bool AnsweredWithoutPixels() const { return fAnsweredWithoutPixels; }
     bool OwnsWorkingWorld() const { return fOwnsWorld; }
     SInt32 GetPlatformRefs() const;
     // The host world the image shows, or the working world.
@@ -68,6 +71,7 @@ private:
     bool fInitialized = false;
     PF_ParamDef fParam;
     bool fCheckedOut = false;
+    bool fAnsweredWithoutPixels = false;
     bool fFilledWithColour = false;
     Pix32 fFillColour{255, 0, 0, 0};
     PixWorld fImage;

@@ -92,4 +92,16 @@ void MakeJitterModeName(long jitter, char* name) {
     JitterNameWith(jitter, " Mode", name);
 }
 
+const char* const kJitterShapeMenu =
+    "Off|Noise Jumps|Random Walk|Smooth Noise|Smooth Walk|Constant|(-|Sine|Triangle|Spectrum "
+    "1|Spectrum 2|Spectrum 3|Spectrum 4|Spectrum 5|Spectrum 6|Spectrum 7|Spectrum 8|Spectrum "
+    "9|Spectrum 10|Spectrum 11|Spectrum 12|Spectrum 13|Spectrum 14|(-|Spline Up Down|Spline Up "
+    "Hold Down|Spline Fast Up|Spline Fast Up Hold|Spline Slow Up|Spline Slow Up Hold|Spline Ramp "
+    "Up|Spline Ramp Down|Spline Fast|Spline Zap|(-|Up Down|Up Hold Down|Fast Up|Fast Up Hold|Slow "
+    "Up|Slow Up Hold|Ramp Up|Ramp Down|Fast|Zap|Pulse";
+const char* const kJitterCurveViewMenu =
+    "Off|Curves: Draft Only|Curves Over Layer: Draft Only|Curves Over Comp: Draft Only|Curves: "
+    "Render|Curves Over Layer: Render|Curves Over Comp: Render";
+const char* const kJitterTimeViewMenu = "Full Effect|16 Seconds|8 Seconds|4 Seconds|2 Seconds";
+
 ZKT_END_NAMESPACE

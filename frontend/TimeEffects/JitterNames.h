@@ -25,4 +25,10 @@ void MakeJitterStartName(long jitter, char* name);
 void MakeJitterEndName(long jitter, char* name);
 void MakeJitterModeName(long jitter, char* name);
 
+// The menus the jitter effects' popups share: the shapes, the curve views
+// and the curve view's time spans.
+extern const char* const kJitterShapeMenu;
+extern const char* const kJitterCurveViewMenu;
+extern const char* const kJitterTimeViewMenu;
+
 ZKT_END_NAMESPACE

@@ -474,6 +474,8 @@ TEST_P(EffectBench, RendersTheCase) {
                 EffectCase other = c;
                 other.settings = r.settings;
                 other.frame = r.frame;
+                // At its frame's start, not at the case's host time.
+                other.hostTime.reset();
                 Frame frame;
                 ASSERT_TRUE(Render(other, depth, 1, frame));
                 if (r.differs)

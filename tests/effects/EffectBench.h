@@ -91,7 +91,8 @@ struct EffectCase {
     int32_t field = PF_Field_FRAME;
     // The file's extension: ".ab8" for an effect built only for 8 bits.
     std::string extension = ".aex";
-    // Further renders of the case's input with their own settings and frame,
+    // Further renders of the case's input with their own settings and frame
+    // (from the frame's start, whatever the case's host time),
     // whose 8-bit frames the case's must equal (or, with differs, must not):
     // for effects whose values no model gives, what their controls must and
     // must not change.

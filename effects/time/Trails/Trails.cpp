@@ -66,17 +66,6 @@ const char* const kEnds =
     "20|Trail 21|Trail 22|Trail 23|Trail 24|Trail 25|Trail 26|Trail 27|Trail 28|Trail 29|Trail "
     "30";
 const char* const kStatuses = "Off|Single|Recursive";
-const char* const kCurveViews =
-    "Off|Curves: Draft Only|Curves Over Layer: Draft Only|Curves Over Comp: Draft Only|Curves: "
-    "Render|Curves Over Layer: Render|Curves Over Comp: Render";
-const char* const kTimeViews = "Full Effect|16 Seconds|8 Seconds|4 Seconds|2 Seconds";
-const char* const kShapes =
-    "Off|Noise Jumps|Random Walk|Smooth Noise|Smooth Walk|Constant|(-|Sine|Triangle|Spectrum "
-    "1|Spectrum 2|Spectrum 3|Spectrum 4|Spectrum 5|Spectrum 6|Spectrum 7|Spectrum 8|Spectrum "
-    "9|Spectrum 10|Spectrum 11|Spectrum 12|Spectrum 13|Spectrum 14|(-|Spline Up Down|Spline Up "
-    "Hold Down|Spline Fast Up|Spline Fast Up Hold|Spline Slow Up|Spline Slow Up Hold|Spline Ramp "
-    "Up|Spline Ramp Down|Spline Fast|Spline Zap|(-|Up Down|Up Hold Down|Fast Up|Fast Up Hold|Slow "
-    "Up|Slow Up Hold|Ramp Up|Ramp Down|Fast|Zap|Pulse";
 const char* const kModes = "Off|Constant|Fade Up|Fade Down|Fade Up-Down";
 const char* const kDestinations =
     "Off|Scale|Scale X|Scale Y|Position X|Position Y|Position Z|Tumble|Spin|Rotation|Pivot "
@@ -363,9 +352,9 @@ private:
     }
 
     void InitCurveViewControls() {
-        Popup(kTrailsCurveView, "Curve View", kCurveViews, 7, 1);
+        Popup(kTrailsCurveView, "Curve View", kJitterCurveViewMenu, 7, 1);
         GroupStart(kTrailsJitterCurvesGroup, "Jitter Curves");
-        Popup(kTrailsTimeView, "Time View", kTimeViews, 5, 1);
+        Popup(kTrailsTimeView, "Time View", kJitterTimeViewMenu, 5, 1);
         Slider(kTrailsScrollCurves, "Scroll Curves", 0, 60, 0, 60, 0, 0);
         GroupEnd(kTrailsJitterCurvesGroupEnd);
     }
@@ -378,7 +367,7 @@ private:
             std::snprintf(name, sizeof name, text, n);
             return name;
         };
-        Popup(b, named("Shape Jitter %d"), kShapes, 46, 1);
+        Popup(b, named("Shape Jitter %d"), kJitterShapeMenu, 46, 1);
         GroupStart(b + 1, named("Jitter %d"));
         Slider(b + kJitterMaster, named("Master Jitter %d"), -30000, 30000, -100, 100, 100, 1);
         Slider(b + kJitterTiming, named("Timing Jitter %d"), -30000, 30000, 0, 10, 1, 2);
