@@ -135,7 +135,7 @@ TEST(FramePairWarp, HalfAPixelAtHalfTimeReadsAQuarterEitherWay) {
 TEST(FramePairWarp, TimeZeroKeepsFrameAInsideTheWindowAndClampsEachCoordinate) {
     // 10 wide, 8 high with a one-pixel border: columns 2..7, rows 2..5.
     Warp w(8, 10);
-    w.SetField(-100 << 16, 0x8000); // far left, half a row down
+    w.SetField(-(100 << 16), 0x8000); // far left, half a row down
     w.Run(0.0f);
     for (SInt32 r = 0; r < 8; ++r)
         for (SInt32 x = 0; x < 10; ++x) {
