@@ -148,7 +148,9 @@ public:
     void SequenceSetup() override {}
     void SequenceSetdown() override;
     void Read(Stream&) override {}
-    void Write(Stream&) override {}
+    // Nothing goes into the flattened data; the cache handle in the live
+    // block the host then frees would be lost, so it is freed here.
+    void Write(Stream&) override { SequenceSetdown(); }
     ControlNumberingType ControlIndexingMethod() override { return 3; }
     SInt32 MapControlID(SInt16 index) override {
         return index >= 0 && index < kParamCount ? gRows[index].GetParamID() : 0;
