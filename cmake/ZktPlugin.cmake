@@ -51,7 +51,8 @@ set(ZKT_OPTICAL_FLOW_SOURCES
     "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowEstimator.cpp"
     "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowEstimatorMaps.cpp"
     "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowEstimatorPixels.cpp"
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowWarper.cpp")
+    "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowWarper.cpp"
+    "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowWarp.cpp")
 find_library(ZKT_FFTW3F_LIBRARY NAMES libfftw3f.so fftw3f REQUIRED)
 
 # Set by the resource tool once it exists: a function taking (target script).

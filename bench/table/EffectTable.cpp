@@ -85,6 +85,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
      {"Motion Blur On=1", "Motion Blur=Smoothest", "Adaptive Motion Blur=0", "Rotate=0@0,90@1",
       "Effect Insert 1=Bright-Contrast", "Amount Insert 1=20", "Effect Insert 2=Hue-Sat",
       "Amount Insert 2=30", "Effect Insert 3=Blur", "Amount Insert 3=5"}},
+    // Half way between two source frames: the field kept after the first frame.
+    {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects
@@ -127,6 +129,12 @@ public:
 private:
     std::string fPath, fOld;
     bool fHadOld = false;
+};
+
+// Effects that keep work in their sequence data between frames: their heavy
+// row again on a fresh sequence at every frame, which does that work each time.
+const std::map<std::string, std::string> kFreshSequence = {
+    {"ZKT OpticalFlow", "estimate"},
 };
 
 struct Size {
@@ -184,7 +192,8 @@ void CopyFrame(benchmark::State& state, Size size, bool deep) {
 }
 
 void RenderFrame(benchmark::State& state, const std::string& path,
-                 const std::vector<std::string>& settings, Size size, bool deep, int workers) {
+                 const std::vector<std::string>& settings, Size size, bool deep, int workers,
+                 bool freshSequence = false) {
     ScopedProcessorCount count(workers);
     OptionsHome home(path);
     PluginModule module(path);
@@ -221,6 +230,12 @@ void RenderFrame(benchmark::State& state, const std::string& path,
         const PF_OutData& out = instance.LastOutData();
         World output(out.width, out.height, deep);
         for (auto _ : state) {
+            if (freshSequence) {
+                state.PauseTiming();
+                instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+                instance.Send(PF_Cmd_SEQUENCE_SETUP);
+                state.ResumeTiming();
+            }
             if (instance.Send(PF_Cmd_RENDER, nullptr, &output.Get()) != 0) {
                 state.SkipWithError(("render failed: " + instance.ReturnMessage()).c_str());
                 break;
@@ -356,6 +371,9 @@ void RegisterRows() {
         const auto heavy = kHeavy.find(stem);
         if (heavy != kHeavy.end())
             rows.emplace_back("heavy", heavy->second);
+        const auto fresh = kFreshSequence.find(stem);
+        if (fresh != kFreshSequence.end() && heavy != kHeavy.end())
+            rows.emplace_back(fresh->second, heavy->second);
         for (const auto& [label, settings] : rows)
             for (Size size : kSizes)
                 for (bool deep : {false, true})
@@ -365,8 +383,10 @@ void RegisterRows() {
                                                  std::to_string(workers);
                         benchmark::RegisterBenchmark(
                             name.c_str(),
-                            [path, settings, size, deep, workers](benchmark::State& s) {
-                                RenderFrame(s, path, settings, size, deep, workers);
+                            [path, settings, size, deep, workers,
+                             fresh = fresh != kFreshSequence.end() &&
+                                     label == fresh->second](benchmark::State& s) {
+                                RenderFrame(s, path, settings, size, deep, workers, fresh);
                             })
                             ->Unit(benchmark::kMillisecond)
                             ->UseRealTime()

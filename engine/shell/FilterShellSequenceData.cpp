@@ -3,6 +3,7 @@
 // the preset names last applied.
 #include "FilterShell.h"
 
+#include "ShellHandles.h"
 #include "ShellHostScope.h"
 #include "params/BigEndian.h"
 #include "params/RPXStreamOutHandle.h"
@@ -27,34 +28,6 @@ constexpr SInt32 kFlatMinFrames = 7200;
 // needed); a huge duration must not ask the host for gigabytes up front.
 constexpr int64_t kFlatMaxEstimate = 16 << 20;
 constexpr size_t kMaxPresetName = 255;
-
-// The host's handle callbacks as the stream writer reaches them.
-class ShellHandles : public RPXHandleCallbacks {
-public:
-    explicit ShellHandles(FilterShell& shell) : fShell(shell) {}
-    RPXHandle NewHandle(int32_t size) override { return fShell.RPX_NewHandle(size); }
-    void* LockHandle(RPXHandle h) override {
-        PF_Handle handle = static_cast<PF_Handle>(h);
-        return fShell.RPX_LockHandle(handle);
-    }
-    void UnlockHandle(RPXHandle h) override {
-        PF_Handle handle = static_cast<PF_Handle>(h);
-        fShell.RPX_UnlockHandle(handle);
-    }
-    void DisposeHandle(RPXHandle h) override {
-        PF_Handle handle = static_cast<PF_Handle>(h);
-        fShell.RPX_DisposeHandle(handle);
-    }
-    int32_t GetHandleSize(RPXHandle h) override {
-        const PF_UtilCallbacks* utils = fShell.GetInData()->utils;
-        if (!h || !utils || !utils->host_get_handle_size)
-            return 0;
-        return utils->host_get_handle_size(static_cast<PF_Handle>(h));
-    }
-
-private:
-    FilterShell& fShell;
-};
 
 SInt32 HostHandleSize(const PF_InData* in, PF_Handle handle) {
     if (!handle || !in || !in->utils || !in->utils->host_get_handle_size)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZktConfig.h"
+#include "foundation/PixTypes.h"
 #include "image/ProcessMap.h"
 #include "params/StreamInPointer.h"
 #include "zktport/MacTypes.h"
@@ -46,6 +47,24 @@ public:
     void WriteFlow(Stream* out) const;
     void ReadFlow(StreamInPointer<BigEndian>* in);
 
+    // Both frames moved along the field to time t (0: frame A, 1: frame B)
+    // into their own outputs, all four of the field's size. Under reverse
+    // the field runs from B to A.
+    void WarpFramePair(const PixWorld& frameA, const PixWorld& warpedA, const PixWorld& frameB,
+                       const PixWorld& warpedB, float t, bool reverse) const;
+    // The pixel at a 16.16 position; the position and its right and lower
+    // neighbours lie inside the image.
+    static EnginePixel SampleBilinear(const PixWorld& source, SInt32 x, SInt32 y);
+
+    // The field drawn as lines over the destination: red for the main
+    // field, blue for the foreground field.
+    void CompositeMotionVectors(const PixWorld& destination) const;
+    void CompositeForegroundVectors(const PixWorld& destination) const;
+    void DrawMotionVectors(const PixWorld& layer, SInt16 spacing, float scale) const;
+    void DrawForegroundVectors(const PixWorld& layer, SInt16 spacing, float scale) const;
+    // The grid step of "Display Density" over a destination of that width.
+    static SInt16 VectorSpacing(SInt32 width, float density);
+
     // A frame as the estimator's float map: luminance times alpha on the
     // 0..255 scale in both builds.
     static void ScaleToEightBit(Float32Map& map);
@@ -63,6 +82,10 @@ protected:
     bool RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* estimateMask, UInt8 maskMode,
                       const Settings& settings, ProcessMap* x, ProcessMap* y);
     float ParamFloat(UInt32 id) const;
+    void CompositeVectors(const PixWorld& destination, const ProcessMap* x, const ProcessMap* y,
+                          bool foreground) const;
+    void DrawVectors(const PixWorld& layer, SInt16 spacing, float scale, const ProcessMap* x,
+                     const ProcessMap* y, EnginePixel colour) const;
     SInt32 ParamLong(UInt32 id) const;
 
     PixWorld* firstFrame = nullptr;

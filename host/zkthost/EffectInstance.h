@@ -167,8 +167,13 @@ public:
     }
     // The frame a host time falls in, by the local time step (floored).
     int32_t FrameAt(int32_t time) const;
-    // The user interrupts after that many progress reports (-1: never).
-    void AbortAfterProgress(int32_t reports) { fAbortAfter = reports; }
+    // The user interrupts after that many progress reports from now (-1:
+    // never); an interruption this set before ends.
+    void AbortAfterProgress(int32_t reports) {
+        fAbortAfter = reports;
+        fProgressReports = 0;
+        fInterrupted = false;
+    }
     void Interrupt() { fInterrupted = true; }
     // Parameter index's images (a layer parameter, 0 the input layer).
     void SetLayerSource(int32_t index, LayerSource source) { fLayers[index] = std::move(source); }

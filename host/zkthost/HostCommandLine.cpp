@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <tuple>
 #include <unistd.h>
 
 namespace zkthost {
@@ -57,6 +59,9 @@ const char* const kUsage =
     "                       twice it for field time)\n"
     "  render ... --log-checkouts  print every check-out and check-in: parameter, time,\n"
     "                       frame, pixels or none\n"
+    "  render ... --flatten-at N  flatten the instance's sequence data and set it up again\n"
+    "                       before frame N (as a host that saves the project)\n"
+    "  render ... --abort-after N  the user cancels after N progress reports\n"
     "  --set VALUE forms    sliders: a number (clamped to the slider's range); angles:\n"
     "                       degrees; checkboxes: 0 or 1; colours: R,G,B (0 to 255 each);\n"
     "                       points: X,Y in layer pixels; popups: an item number (from 1)\n"
@@ -550,6 +555,7 @@ void LogCheckouts(const std::vector<CallRecord>& calls, std::ostream& out) {
 int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     std::string input, output, frames, duration, time;
     bool logCheckouts = false, localStepGiven = false, timeGiven = false;
+    std::string flattenAt, abortAfter;
     int bpc = 16;
     std::vector<std::string> sets;
     std::vector<std::string> masks;
@@ -586,6 +592,12 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             if (!next(time))
                 return 2;
             timeGiven = true;
+        } else if (w[i] == "--flatten-at") {
+            if (!next(flattenAt))
+                return 2;
+        } else if (w[i] == "--abort-after") {
+            if (!next(abortAfter))
+                return 2;
         } else if (w[i] == "--log-checkouts") {
             logCheckouts = true;
         } else if (w[i] == "--set") {
@@ -634,6 +646,21 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     if (!frames.empty() && !ParseFrameRange(frames, first, last, error)) {
         err << "zkt-host: " << error << "\n";
         return 2;
+    }
+    // Whole numbers from 0, digits only, as a single frame is given.
+    int64_t flattenFrame = -1, abortReports = -1;
+    for (auto [option, text, value] : {std::tuple<const char*, const std::string*, int64_t*>{
+                                           "--flatten-at", &flattenAt, &flattenFrame},
+                                       {"--abort-after", &abortAfter, &abortReports}}) {
+        int64_t a = 0, b = 0;
+        if (text->empty())
+            continue;
+        if (text->find('-') != std::string::npos || !ParseFrameRange(*text, a, b, error) ||
+            a > INT32_MAX) {
+            err << "zkt-host: " << option << " takes a whole number from 0, not " << *text << "\n";
+            return 2;
+        }
+        *value = a;
     }
     // Every frame's time, up to the end of the last, is a 32-bit host time.
     const int32_t timeStep = host.timeStep > 0 ? host.timeStep : 1;
@@ -789,8 +816,20 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             fail("parameter change", change);
     }
     const int64_t total = last - first + 1;
+    if (abortReports >= 0)
+        instance.AbortAfterProgress(int32_t(abortReports));
     for (int64_t frame = first; code == 0 && frame <= last; ++frame) {
         instance.SetCurrentTime(atTime ? hostTime : int32_t(frame * timeStep));
+        if (frame == flattenFrame) {
+            if ((e = instance.Send(PF_Cmd_SEQUENCE_FLATTEN))) {
+                fail("sequence flatten", e);
+                break;
+            }
+            if ((e = instance.Send(PF_Cmd_SEQUENCE_RESETUP))) {
+                fail("sequence re-set-up", e);
+                break;
+            }
+        }
         instance.ClearCalls();
         if ((e = instance.Send(PF_Cmd_FRAME_SETUP))) {
             fail("frame set-up", e);

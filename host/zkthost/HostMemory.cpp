@@ -39,7 +39,7 @@ bool HostMemory::Allows(size_t bytes) const {
 }
 
 PF_Handle HostMemory::NewHandle(int32_t size) {
-    if (size < 0 || !Allows(size_t(size)))
+    if (size < 0 || !Allows(size_t(size)) || (fHandleLimit >= 0 && size > fHandleLimit))
         return nullptr;
     auto* h = new (std::nothrow) HostHandle{size, 0, nullptr};
     if (!h)

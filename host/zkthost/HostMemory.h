@@ -40,6 +40,9 @@ public:
     void SetBudget(int64_t bytes) { fBudget = bytes; }
     int64_t GetBudget() const { return fBudget; }
     size_t LiveHandles() const { return fLiveHandles; }
+    // New handles of more than bytes are refused, as by a host short of
+    // memory; pixels are not limited (-1: no limit).
+    void RefuseHandlesAbove(int64_t bytes) { fHandleLimit = bytes; }
     // Locks not yet matched by an unlock, over all live handles.
     int64_t OpenLocks() const { return fOpenLocks; }
     // Calls with a handle this host never made (or already freed).
@@ -50,6 +53,7 @@ private:
 
     size_t fInUse = 0;
     int64_t fBudget = -1;
+    int64_t fHandleLimit = -1;
     size_t fLiveHandles = 0;
     int64_t fOpenLocks = 0;
     mutable size_t fForeignCalls = 0;

@@ -439,3 +439,43 @@ TEST(HostCommandLine, StaticAndSharedEnginePluginsLoadSideBySide) {
                 EXPECT_NEAR(252, p.blue, 1);
             }
 }
+
+TEST(HostCommandLine, RendersCancelAfterProgressReportsAndFlattenBetweenFrames) {
+    ScratchFolder scratch;
+    // Large enough for the estimate to report rows.
+    std::vector<PF_Pixel> pixels(40 * 32);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = PF_Pixel{255, uint8_t(i * 7), uint8_t(i / 40 * 9), 90};
+    PF_LayerDef image = {};
+    image.width = 40;
+    image.height = 32;
+    image.rowbytes = 160;
+    image.data = pixels.data();
+    std::string error;
+    const std::string in = scratch / "flow.png";
+    ASSERT_TRUE(PngFrame::Write(in, image, error)) << error;
+    const std::vector<std::string> base = {"render",   "ZKT OpticalFlow",
+                                           "-i",       in,
+                                           "-o",       scratch / "o####.png",
+                                           "--frames", "0-2",
+                                           "--set",    "Velocity=50",
+                                           "--set",    "Input Frame Rate=30",
+                                           "--set",    "Optical Flow Quality=Best"};
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--flatten-at", "1"});
+    HostRun run = HostIn(ZKT_DELIVERABLE_DIR, args);
+    EXPECT_EQ(0, run.code) << run.err;
+    // Frame 1 lies half way between two source frames: its estimate's first
+    // report is cancelled.
+    args = base;
+    args.insert(args.end(), {"--abort-after", "0"});
+    run = HostIn(ZKT_DELIVERABLE_DIR, args);
+    EXPECT_EQ(1, run.code);
+    EXPECT_EQ("", Contains(run.err, "517"));
+    for (const char* option : {"--flatten-at", "--abort-after"})
+        for (const char* value : {"x", "-1", "1-2"}) {
+            args = base;
+            args.insert(args.end(), {option, value});
+            EXPECT_EQ(2, HostIn(ZKT_DELIVERABLE_DIR, args).code) << option << " " << value;
+        }
+}

@@ -1,6 +1,7 @@
 #include "EffectBench.h"
 
 #include "EffectInstance.h"
+#include "HostMemory.h"
 #include "ParamSettings.h"
 #include "PixelDepth.h"
 #include "PluginModule.h"
@@ -206,7 +207,8 @@ std::string TwinPath(const EffectCase& c) {
 // One frame of an instance already set up: FRAME_SETUP, RENDER into a
 // world of the size it answered, FRAME_SETDOWN.
 ::testing::AssertionResult RenderAt(EffectInstance& instance, int32_t at,
-                                    const HostOptions& options, Frame& frame) {
+                                    const HostOptions& options, Frame& frame,
+                                    PF_Err allowed = PF_Err_NONE) {
     instance.SetCurrentTime(at * options.timeStep);
     ::testing::AssertionResult result =
         Check("FRAME_SETUP", instance.Send(PF_Cmd_FRAME_SETUP), instance);
@@ -223,7 +225,8 @@ std::string TwinPath(const EffectCase& c) {
                    instance);
     if (!result)
         return result;
-    result = Check("RENDER", instance.Send(PF_Cmd_RENDER, nullptr, &world), instance);
+    const PF_Err status = instance.Send(PF_Cmd_RENDER, nullptr, &world);
+    result = Check("RENDER", status == allowed ? PF_Err_NONE : status, instance);
     HostUtilities().dispose_world(nullptr, &world);
     if (result)
         result = Check("FRAME_SETDOWN", instance.Send(PF_Cmd_FRAME_SETDOWN), instance);
@@ -308,11 +311,38 @@ std::string TwinPath(const EffectCase& c) {
         }
     }
     // The lead-in frames, then the case's, by this one instance.
-    for (int32_t at : c.leadIn) {
+    std::vector<size_t> progress;
+    auto progressSince = [&instance](size_t first) {
+        size_t n = 0;
+        // The shell's own check after a render reports no total.
+        for (size_t i = first; i < instance.Calls().size(); ++i)
+            n += instance.Calls()[i].kind == CallRecord::Progress && instance.Calls()[i].time != 0;
+        return n;
+    };
+    for (size_t k = 0; k < c.leadIn.size(); ++k) {
         Frame earlier;
+        const size_t before = instance.Calls().size();
+        const bool aborts = k == 0 && c.leadInAbortAfterProgress >= 0;
+        instance.AbortAfterProgress(aborts ? c.leadInAbortAfterProgress : -1);
         if (result)
-            result = RenderAt(instance, at, options, earlier);
+            result = RenderAt(instance, c.leadIn[k], options, earlier,
+                              aborts ? kHostInterrupt : PF_Err_NONE);
+        instance.AbortAfterProgress(-1);
+        progress.push_back(progressSince(before));
     }
+    for (const std::string& setting : result ? c.changesBeforeFrame : std::vector<std::string>()) {
+        std::ostringstream err;
+        int32_t changed = -1;
+        if (!ApplyParamSetting(instance, setting, err, changed)) {
+            result = ::testing::AssertionFailure() << err.str();
+            break;
+        }
+    }
+    if (c.qualityBeforeFrame)
+        instance.Options().quality = *c.qualityBeforeFrame;
+    if (result && c.flattenBeforeFrame &&
+        (result = Check("SEQUENCE_FLATTEN", instance.Send(PF_Cmd_SEQUENCE_FLATTEN), instance)))
+        result = Check("SEQUENCE_RESETUP", instance.Send(PF_Cmd_SEQUENCE_RESETUP), instance);
     if (result) {
         instance.SetCurrentTime(c.hostTime ? *c.hostTime : c.frame * options.timeStep);
         result = Check("FRAME_SETUP", instance.Send(PF_Cmd_FRAME_SETUP), instance);
@@ -337,7 +367,10 @@ std::string TwinPath(const EffectCase& c) {
                 instance.NoPixelsAt(o.param, o.frame);
             instance.AbortAfterProgress(c.abortAfterProgress);
             const size_t callsBefore = instance.Calls().size();
+            HostMemory::Instance().RefuseHandlesAbove(c.refuseHandlesAbove);
             const PF_Err status = instance.Send(PF_Cmd_RENDER, nullptr, &world);
+            HostMemory::Instance().RefuseHandlesAbove(-1);
+            progress.push_back(progressSince(callsBefore));
             instance.ClearInjections();
             if (c.status == PF_Err_NONE)
                 result = Check("RENDER", status, instance);
@@ -377,6 +410,8 @@ std::string TwinPath(const EffectCase& c) {
     }
     if (result && c.checkCalls)
         c.checkCalls(instance.Calls());
+    if (result && c.checkProgress)
+        c.checkProgress(progress);
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     return result;
@@ -476,6 +511,13 @@ TEST_P(EffectBench, RendersTheCase) {
                 other.frame = r.frame;
                 // At its frame's start, not at the case's host time.
                 other.hostTime.reset();
+                // A reference is one render of a fresh instance.
+                other.leadIn.clear();
+                other.changesBeforeFrame.clear();
+                other.qualityBeforeFrame.reset();
+                other.flattenBeforeFrame = false;
+                other.leadInAbortAfterProgress = -1;
+                other.checkProgress = nullptr;
                 Frame frame;
                 ASSERT_TRUE(Render(other, depth, 1, frame));
                 if (r.differs)

@@ -114,6 +114,21 @@ struct EffectCase {
     // case's frame (sequence data kept between them); the values asserted
     // are the case's frame's.
     std::vector<int32_t> leadIn;
+    // Between the lead-in frames and the case's: parameter changes (as
+    // settings), the host's quality, and a flatten (SEQUENCE_FLATTEN, then
+    // SEQUENCE_RESETUP) of the instance.
+    std::vector<std::string> changesBeforeFrame;
+    std::optional<int32_t> qualityBeforeFrame;
+    bool flattenBeforeFrame = false;
+    // The user's abort in the first lead-in frame after that many progress
+    // reports (-1: never).
+    int32_t leadInAbortAfterProgress = -1;
+    // The host refuses new handles of more than this many bytes during the
+    // case's render (-1: none).
+    int64_t refuseHandlesAbove = -1;
+    // Sees the progress reports of each render in order: the lead-in
+    // frames', then the case's.
+    std::function<void(const std::vector<size_t>& progress)> checkProgress;
     // Sees what the host recorded from the settings on (Param Utils calls,
     // check-outs with their times, progress), after every run of the case.
     std::function<void(const std::vector<zkthost::CallRecord>& calls)> checkCalls;
