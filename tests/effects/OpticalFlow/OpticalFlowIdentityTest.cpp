@@ -1,8 +1,8 @@
 // "ZKT Optical Flow" as the host sees it before it renders: the PiPL and
 // GLOBAL_SETUP answers of both builds, the about text, and the controls in
 // order with their host IDs, initial choices and slider precision.
+#include "BuildIdentity.h"
 #include "EffectInstance.h"
-#include "PiplReader.h"
 #include "PluginModule.h"
 #include "RegistryHome.h"
 
@@ -16,35 +16,10 @@ namespace {
 using namespace zkthost;
 
 const std::string kAex = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/ZKT OpticalFlow.aex";
-const std::string kAb8 =
-    std::string(ZKT_EFFECT_PLUGIN_DIR) + "/Lib/ZKT3BitDepthSupport/ZKT OpticalFlow.ab8";
 
 TEST(OpticalFlowIdentity, BothBuildsAnswerTheirPiplsFlags) {
-    const struct {
-        const std::string& path;
-        uint32_t flags;
-    } builds[] = {{kAex, 0x06008017u}, {kAb8, 0x04008017u}};
-    for (const auto& b : builds) {
-        SCOPED_TRACE(b.path);
-        RegistryHome home;
-        PluginModule module(b.path);
-        ASSERT_TRUE(module.Loaded()) << module.Error();
-        ASSERT_TRUE(module.Pipl());
-        const PiplInfo& p = *module.Pipl();
-        EXPECT_EQ("ZKT Optical Flow", p.name);
-        EXPECT_EQ("ZKT3 Time", p.category);
-        EXPECT_EQ("ZKT3Optical Flow", p.matchName);
-        EXPECT_EQ(1576449u, p.version);
-        EXPECT_EQ(b.flags, p.globalFlags);
-        EffectInstance instance(module.Entry());
-        ASSERT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
-        EXPECT_EQ(int32_t(b.flags), instance.LastOutData().out_flags);
-        EXPECT_EQ(1576449u, instance.LastOutData().my_version);
-        ASSERT_EQ(0, instance.Send(PF_Cmd_ABOUT));
-        EXPECT_EQ(0u, instance.ReturnMessage().rfind("ZKT Optical Flow3.0\n", 0))
-            << instance.ReturnMessage();
-        instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    }
+    ExpectBothBuilds({"ZKT OpticalFlow", "ZKT Optical Flow", "ZKT3 Time", "ZKT3Optical Flow",
+                      1576449u, 0x06008017u, 0x04008017u});
 }
 
 TEST(OpticalFlowIdentity, ControlsInOrder) {

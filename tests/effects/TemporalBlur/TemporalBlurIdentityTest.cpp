@@ -1,8 +1,8 @@
 // "ZKT Temporal Blur" as the host sees it before it renders: the PiPL and
 // GLOBAL_SETUP answers of both builds, and the controls with their host IDs
 // under the maker's own host and under any other.
+#include "BuildIdentity.h"
 #include "EffectInstance.h"
-#include "PiplReader.h"
 #include "PluginModule.h"
 #include "RegistryHome.h"
 
@@ -17,32 +17,10 @@ namespace {
 using namespace zkthost;
 
 const std::string kAex = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/ZKT Temporal Blur.aex";
-const std::string kAb8 =
-    std::string(ZKT_EFFECT_PLUGIN_DIR) + "/Lib/ZKT3BitDepthSupport/ZKT Temporal Blur.ab8";
 
 TEST(TemporalBlurIdentity, BothBuildsAnswerTheirFlags) {
-    const struct {
-        const std::string& path;
-        uint32_t flags;
-    } builds[] = {{kAex, 0x06008013u}, {kAb8, 0x04008013u}};
-    for (const auto& b : builds) {
-        SCOPED_TRACE(b.path);
-        RegistryHome home;
-        PluginModule module(b.path);
-        ASSERT_TRUE(module.Loaded()) << module.Error();
-        ASSERT_TRUE(module.Pipl());
-        const PiplInfo& p = *module.Pipl();
-        EXPECT_EQ("ZKT Temporal Blur", p.name);
-        EXPECT_EQ("ZKT3 Time", p.category);
-        EXPECT_EQ("ZKT3Temporal Blur", p.matchName);
-        EXPECT_EQ(0x00180E01u, p.version);
-        EXPECT_EQ(b.flags, p.globalFlags);
-        EffectInstance instance(module.Entry());
-        ASSERT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
-        EXPECT_EQ(int32_t(b.flags), instance.LastOutData().out_flags);
-        EXPECT_EQ(0x00180E01u, instance.LastOutData().my_version);
-        instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    }
+    ExpectBothBuilds({"ZKT Temporal Blur", "ZKT Temporal Blur", "ZKT3 Time", "ZKT3Temporal Blur",
+                      0x00180E01u, 0x06008013u, 0x04008013u});
 }
 
 // The declared parameters in order; popup items are copied out, as the
