@@ -100,7 +100,9 @@ test)
     run_tests build -DCMAKE_BUILD_TYPE=Release
     ;;
 asan)
-    ASAN_OPTIONS=detect_leaks=1 \
+    # Every test program and the zkt-host processes the tests start share
+    # the suppressions of what Mesa keeps until exit.
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         run_tests build-asan -DCMAKE_BUILD_TYPE=Debug -DZKT_SANITIZE=ON -DZKT_BUILD_BENCH=OFF
     ;;
 tsan)
