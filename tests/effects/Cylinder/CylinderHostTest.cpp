@@ -2,13 +2,11 @@
 // host identifiers of its 41 parameters (saved in projects, so fixed),
 // their defaults and precisions, and the fields under Avid's wrapper.
 #include "HostCommandLine.h"
-#include "PngImage.h"
+#include "HostInputFrame.h"
 #include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,17 +57,8 @@ TEST(CylinderHost, RegistrationAndHostIdentifiers) {
 // a crop at line 10 cuts there rather than at line 6 of the field.
 TEST(CylinderHost, AvidFieldsKeepTheVerticalValues) {
     const std::string input = ::testing::TempDir() + "/cylinder_fields_in.png";
-    std::vector<PF_Pixel> pixels;
-    for (int32_t y = 0; y < 16; ++y)
-        for (int32_t x = 0; x < 24; ++x)
-            pixels.push_back(PF_Pixel{255, uint8_t(10 * x), uint8_t(15 * y), 120});
-    PF_LayerDef world = {};
-    world.width = 24;
-    world.height = 16;
-    world.rowbytes = 24 * 4;
-    world.data = pixels.data();
     std::string error;
-    ASSERT_TRUE(zkthost::PngFrame::Write(input, world, error)) << error;
+    ASSERT_TRUE(hostinput::WriteFrame(input, 24, 16, error)) << error;
     const auto render = [&](bool avid, const char* bottom) {
         const std::string output = ::testing::TempDir() + "/cylinder_fields_out.png";
         std::vector<std::string> args = {"--plugins", ZKT_EFFECT_PLUGIN_DIR};
@@ -80,8 +69,7 @@ TEST(CylinderHost, AvidFieldsKeepTheVerticalValues) {
                      "Faces=Front", "--set", std::string("Crop Bot-Right=24,") + bottom});
         std::ostringstream out, err;
         EXPECT_EQ(0, zkthost::RunHostCommandLine(args, out, err)) << err.str();
-        std::ifstream in(output, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return hostinput::ReadBytes(output);
     };
     const std::string avid = render(true, "10");
     EXPECT_FALSE(avid.empty());
