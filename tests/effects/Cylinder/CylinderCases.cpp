@@ -100,6 +100,11 @@ const EffectCase kCases[] = {
              {{{"Rotate=0"}, 0, false}, {{"Rotate=30"}, 0, true}}),
     Compared("RotateNormalised", {"Rotate=-330", "Front Opacity=60"},
              {{{"Rotate=30", "Front Opacity=60"}, 0, false}}),
+    // Both composites its front pass after a rotation or a nudge too.
+    Compared("BothRotated", {"Faces=Both", "Rotate=30", "Front Opacity=60"},
+             {{{"Faces=Front", "Rotate=30"}, 0, true}, {{"Faces=Back", "Rotate=30"}, 0, true}}),
+    Compared("BothNudged", {"Faces=Both", "Position=12.4,7.7", "Front Opacity=60"},
+             {{{"Faces=Both", "Position=12,8", "Front Opacity=60"}, 0, true}}),
     Compared("TumbleFullTurnIsNone", Turned({"Tumble=360"}), {{Turned({"Tumble=0"}), 0, false}}),
     Compared("TumbleNormalised", Turned({"Tumble=-335", "Diffuse Light=60"}),
              {{Turned({"Diffuse Light=60"}), 0, false}}),
