@@ -76,6 +76,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT WireRemover", {"Method=Clone", "Width=50", "Clone Time Offset=1"}},
     {"ZKT VedarurIzerava", {"Amount/Brightness=100", "Mix with Original=30", "Region Radius=100"}},
     {"ZKT Cube", {"Shadows On=1", "Shadow Intensity=60", "Shadow Distance=5", "Front Opacity=60"}},
+    {"ZKT Cylinder",
+     {"Tumble=30", "Spin=20", "Diffuse Light=60", "Specular Light=30", "Front Opacity=70"}},
     {"ZKT BumpBrick", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT Rock", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT BumpMap", {"Bump Smoothness=60", "Opacity=50", "Apply Mode=Multiply"}},

@@ -66,6 +66,37 @@ public:
     FixedDistortionMap* GetMap() const { return fMap.get(); }
     bool ColumnsVisible() const { return fColumnsVisible; }
 
+    // What the band passes read.
+    float GetTumble() const { return fTumble; }
+    long MapHeight() const { return fMapHeight; }
+    bool BestQuality() const { return fBestQuality; }
+    bool Composites() const { return fComposite; }
+    UInt16 Opacity() const { return fOpacity; }
+    bool Lit() const { return fLit; }
+    const LineLighter* GetLineLighter() const { return fLineLighter.get(); }
+    FilterUtil* GetFilterUtil() const { return fFilterUtil; }
+    const XGWorld* GetSource() const { return fSource; }
+    long DestWidth() const { return fDestWidth; }
+    ResampleWrapMode WrapMode() const { return fWrapMode; }
+    ResampleValidityTest ValidityTest() const { return fValidityTest; }
+    // The whole-pixel source rectangle.
+    FloatRect SourceRect() const {
+        return FloatRect(float(fCropBoxLeft), float(fCropBoxTop), float(fCropBoxRight),
+                         float(fCropBoxBottom));
+    }
+
+    // The resample pass from the source into destination; nothing after an
+    // abort.
+    void Resample(const PixWorld& destination);
+    // Transparent pixels, or none when compositing.
+    void ClearPixels(EnginePixel* pixels, long count) const;
+    // The light levels of a map line; null when the light has no per-point
+    // levels.
+    PointLightLevels* LightStart(long line) const;
+    // The source pixel nearest a map point; transparent outside the source
+    // rectangle.
+    void SampleNearest(Fixed24Point point, EnginePixel* out) const;
+
 protected:
     void LimitTumbleRows(long* first, long* last) const;
     void LimitFirstRow(float offset, long* first) const;

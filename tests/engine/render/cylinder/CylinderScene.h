@@ -35,6 +35,8 @@ struct Settings {
     float rotate = 0;
     bool bestQuality = true;
     bool fields = false;
+    // A nearest-pixel sampler over the source even without fields.
+    bool withUtil = false;
 };
 
 class Probe : public CylinderSupport {
@@ -98,9 +100,9 @@ struct Scene {
     explicit Scene(const Settings& settings) : s(settings) {
         source = std::make_unique<PixWorld>(s.sourceWidth, s.sourceHeight);
         dest = std::make_unique<PixWorld>(s.destWidth, s.destHeight);
-        if (s.fields)
-            util =
-                std::make_unique<FilterUtil>(*source, s.sourceHeight, s.sourceWidth, 1, s.quality);
+        if (s.fields || s.withUtil)
+            util = std::make_unique<FilterUtil>(*source, s.sourceHeight, s.sourceWidth,
+                                                UInt8(s.fields), s.quality);
         middle = ShortPoint(SInt16(s.destHeight / 2), SInt16(s.destWidth / 2));
         const float right = s.cropRight < 0 ? float(s.sourceWidth) : s.cropRight;
         const float bottom = s.cropBottom < 0 ? float(s.sourceHeight) : s.cropBottom;
