@@ -15,8 +15,9 @@ using namespace effectbench;
 constexpr const char* kSparks = "ZKT Sparks";
 const Colour kGround{255, 30, 40, 50};
 
-// Slow sparks stay inside the small frame for their four steps.
-const std::vector<std::string> kSlow = {"Spark Velocity=20"};
+// Slow sparks stay inside the small frame for their four steps, and few
+// of them overlap.
+const std::vector<std::string> kSlow = {"Spark Velocity=20", "Amount=6"};
 
 std::vector<std::string> Slow(std::vector<std::string> more) {
     std::vector<std::string> s = kSlow;
@@ -30,10 +31,12 @@ EffectCase Base(const char* name, std::vector<std::string> settings) {
     c.effect = kSparks;
     c.settings = Slow(std::move(settings));
     c.input = Solid(32, 24, kGround);
-    // Composites of the 8-bit build fall up to a step short of the 16-bit
-    // one's, and overlapping line sparks add those steps up; the midpoint
-    // alpha alone is 191 in 8 bits and 24576 (192) in 16.
-    c.deepTolerance = 9;
+    // Every spark starts on the producer's pixel, where the 30 sparks of
+    // the window composite one over another and each 8-bit composite
+    // (coverage x alpha >> 8 on a scale of 255) falls up to a step short
+    // of the 16-bit one; the midpoint alpha alone is 191 in 8 bits and
+    // 24576 (192) in 16.
+    c.deepTolerance = 18;
     return c;
 }
 
@@ -63,15 +66,17 @@ std::vector<int32_t> FramesOf(const std::vector<zkthost::CallRecord>& calls, int
 }
 
 // Frame 0 with the defaults: four life steps and five records, read at
-// frames -4 to 0; the producer at the system's age, frame 30; the forces
-// at the current frame first.
+// frames -4 to 0; the producer at the system's age; the forces at the
+// current frame first. "Start on Frame" -30 reaches the host as 16.16
+// rounded toward zero and reads back as -29.99998, which truncates to
+// -29: the system's age is 29 frames.
 EffectCase DefaultWindow() {
     EffectCase c = Against("DefaultsDrawSparksOverTheSource", {}, {"Amount=0"}, true);
     c.checkCalls = [](const std::vector<zkthost::CallRecord>& calls) {
         const std::vector<int32_t> steps = {-4, -3, -2, -1, 0};
         EXPECT_EQ(steps, FramesOf(calls, 4, 100));  // "Amount"
         EXPECT_EQ(steps, FramesOf(calls, 33, 100)); // "End Opacity"
-        const std::vector<int32_t> producer = {30, -4, -3, -2, -1, 0};
+        const std::vector<int32_t> producer = {29, -4, -3, -2, -1, 0};
         EXPECT_EQ(producer, FramesOf(calls, 5, 100)); // "Producer XY"
         const std::vector<int32_t> gravity = {0, -4, -3, -2, -1, 0};
         EXPECT_EQ(gravity, FramesOf(calls, 45, 100)); // "Gravity"
@@ -110,13 +115,13 @@ EffectCase KeyframedGravityInTheWindow() {
     return c;
 }
 
-// Drawn straight into the output the shell cleared: no copy of the source.
+// Drawn straight into the output as the host handed it: no copy of the
+// source, so without sparks the output keeps what it held.
 EffectCase OnAlpha() {
-    EffectCase c =
-        Base("CompositeOnAlphaDrawsIntoTheClearedOutput", {"Composite on Alpha=1", "Amount=0"});
+    EffectCase c = Base("CompositeOnAlphaDrawsIntoTheOutputAsHandedOver",
+                        {"Composite on Alpha=1", "Amount=0"});
     c.poison = true;
-    c.model = [](int32_t, int32_t, int) { return Colour{0, 0, 0, 0}; };
-    c.deepTolerance = -1;
+    c.untouched = true;
     return c;
 }
 
@@ -132,8 +137,7 @@ EffectCase RefusedReflection() {
     c.refused = {{39, 0}};
     c.status = zkthost::kHostRefused;
     c.poison = true;
-    c.model = [](int32_t, int32_t, int) { return Colour{0, 0, 0, 0}; };
-    c.deepTolerance = -1;
+    c.untouched = true;
     return c;
 }
 
