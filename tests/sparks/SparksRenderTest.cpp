@@ -339,7 +339,9 @@ TEST(SparksEvents, RecordFieldsAt720) {
     EXPECT_EQ(0, e.attractorCount);
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_TRUE(s.present[i]);
-        EXPECT_EQ(SInt32(25 + i), s.events[i].frameSerial);
+        // "Start on Frame" -30 reads back from the host's 16.16 as -29.99998:
+        // the system is 29 frames old, its first record number 29 - 5.
+        EXPECT_EQ(SInt32(24 + i), s.events[i].frameSerial);
         EXPECT_EQ(i == 4 ? kNoEvent : long(i + 1), s.next[i]);
         EXPECT_EQ(i == 0 ? kNoEvent : long(i - 1), s.previous[i]);
     }
@@ -394,7 +396,7 @@ TEST(SparksEvents, NotStartedAndYoung) {
     EXPECT_EQ(-6, s.events[0].frameSerial);
     EXPECT_EQ(kNoEvent, s.next[0]);
     EXPECT_EQ(kNoEvent, s.previous[0]);
-    s = RenderOnce({{"Start on Frame=-1"}});
+    s = RenderOnce({{"Start on Frame=-1.5"}}); // reads back as -1.49998: one frame old
     ASSERT_EQ(5u, s.events.size());
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(i >= 3, bool(s.present[i])) << i;

@@ -177,14 +177,7 @@ void ParticleSystemRender::FillStep(GenerationEvent& e, SInt32 t) {
 // event gives a null link.
 void ParticleSystemRender::LinkEvents() {
     const HistoryWindow& w = fState.window;
-    std::vector<GenerationEvent*>& events = fHeap.events;
-    for (SInt64 i = w.firstStep; i < w.endStep; ++i) {
-        GenerationEvent* event = events[size_t(i)];
-        if (!event)
-            continue;
-        event->followingEvent = i < w.endStep - 1 ? events[size_t(i + 1)] : nullptr;
-        event->previousEvent = i > w.firstStep ? events[size_t(i - 1)] : nullptr;
-    }
+    LinkGenerationEvents(fHeap.events.data(), w.firstStep, w.endStep);
 }
 
 // The links come after the custom shape's mode is read and before its

@@ -118,7 +118,7 @@ SInt32 SparksRender::Run() {
         return status;
     if (const SInt32 status = FillEvents())
         return status;
-    LinkGenerationEvents(fEvents.data(), Narrow(fWindow.firstStep), Narrow(fWindow.stepEnd));
+    LinkGenerationEvents(fEvents.data(), fWindow.firstStep, fWindow.stepEnd);
     return Generate();
 }
 

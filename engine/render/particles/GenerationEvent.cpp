@@ -46,8 +46,8 @@ void ReleaseGenerationEvent(GenerationEvent*& event) noexcept {
     event = nullptr;
 }
 
-void LinkGenerationEvents(GenerationEvent** events, SInt32 first, SInt32 end) {
-    for (SInt32 i = first; i < end; ++i) {
+void LinkGenerationEvents(GenerationEvent** events, SInt64 first, SInt64 end) {
+    for (SInt64 i = first; i < end; ++i) {
         if (!events[i])
             continue;
         events[i]->followingEvent = i < end - 1 ? events[i + 1] : nullptr;

@@ -104,6 +104,6 @@ void ReleaseGenerationEvent(GenerationEvent*& event) noexcept;
 
 // Links the records of slots first to end - 1 to their neighbours in slot
 // order; the oldest has no previous and the newest no following record.
-void LinkGenerationEvents(GenerationEvent** events, SInt32 first, SInt32 end);
+void LinkGenerationEvents(GenerationEvent** events, SInt64 first, SInt64 end);
 
 ZKT_END_NAMESPACE

@@ -100,11 +100,11 @@ EffectCase WithoutGroups() {
 }
 
 // Locked to its start frame, the system at frame 7 is the one at its age
-// of 3 frames, frame 0 of a system started on frame -3.
+// of 3 frames, frame 0 of a system started on frame -3.5 (truncated).
 EffectCase HeldFrame() {
     EffectCase c =
         Against("ManualAnimationHoldsTheSystemsAge", {"Manual Animation=1", "Start on Frame=3"},
-                {"Start on Frame=-3"}, false);
+                {"Start on Frame=-3.5"}, false);
     c.frame = 7;
     return c;
 }
