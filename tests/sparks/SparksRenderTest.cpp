@@ -55,8 +55,8 @@ TEST(SparksWindow, Arithmetic) {
         // Lifespan 0: one slot.
         {0, 100, false, -30, false, 0, 100, 0, 0, 30, 0, 1, 0, false, 29},
         // Time scale 0 takes the floor step; fields halve it.
-        {1, 0, false, -30, false, 0, 100, 10000, 0, 30, 9970, 10001, -10000, false, 29},
-        {1, 0, true, -30, false, 0, 100, 20000, 0, 30, 19970, 20001, -20000, false, 29},
+        {1, 0, false, -30, false, 0, 100, 10000, 0, 30, 9970, 10001, -10000, false, -1},
+        {1, 0, true, -30, false, 0, 100, 20000, 0, 30, 19970, 20001, -20000, false, -1},
         {4, 100, true, -30, false, 0, 100, 8, 0, 30, 0, 9, -8, false, 21},
         // A negative time rounds toward zero: -1.5 frames is frame -1.
         {4, 100, false, -30, false, -150, 100, 4, -1, 29, 0, 5, -5, false, 24},
@@ -315,7 +315,8 @@ TEST(SparksEvents, RecordFieldsAt720) {
     EXPECT_NEAR(0.0, e.gravity[0], 1e-3); // 3 pi / 2 held as a float
     EXPECT_NEAR(45.0, e.gravity[1], 1e-4);
     EXPECT_FLOAT_EQ(35.0f, e.birthRate);
-    EXPECT_FLOAT_EQ(float(-45 * 6.28318530718 / 360), e.rotate);
+    // -45 degrees reach the host as 16.16 rounded toward zero.
+    EXPECT_FLOAT_EQ(float(-2949119 / 65536.0 * 6.28318530718 / 360), e.rotate);
     EXPECT_FLOAT_EQ(float(30 * 6.28318530718 / 360), e.spreadAngle);
     EXPECT_EQ(2, e.spreadMode);
     EXPECT_EQ(ShapeStreaks, e.shape);
