@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <sstream>
 #include <string>
@@ -249,6 +251,8 @@ struct Frame {
     int32_t width = 720, height = 486;
     int16_t specMajor = 0, specMinor = 0;
     PF_LayerDef* reflection = nullptr;
+    // The output before the render, and after it.
+    std::function<void(PF_LayerDef&)> prepare, inspect;
 };
 
 // Renders one frame of a fresh instance.
@@ -282,7 +286,11 @@ Seen RenderOnce(const Frame& s) {
         }
         instance.SetCurrentTime(s.time);
         EXPECT_EQ(0, instance.Send(PF_Cmd_FRAME_SETUP));
+        if (s.prepare)
+            s.prepare(output);
         instance.Send(PF_Cmd_RENDER, nullptr, &output);
+        if (s.inspect)
+            s.inspect(output);
         EXPECT_EQ(0, instance.OpenCheckouts());
         instance.Send(PF_Cmd_FRAME_SETDOWN);
         instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
@@ -468,6 +476,66 @@ TEST(SparksEvents, ReflectionKeepsItsSize) {
     EXPECT_EQ(0, s.status);
     EXPECT_EQ(6, s.reflectBox.bottom - s.reflectBox.top);
     EXPECT_EQ(10, s.reflectBox.right - s.reflectBox.left);
+}
+
+// Alpha of pixel i of the output, on the build's scale.
+int AlphaAt(const PF_LayerDef& w, int32_t i) {
+    const auto* row = static_cast<const uint8_t*>(w.data) + ptrdiff_t(i / w.width) * w.rowbytes;
+    const int32_t x = i % w.width;
+    if (kDeep) {
+        uint16_t a;
+        std::memcpy(&a, row + size_t(x) * 8, 2);
+        return a;
+    }
+    return row[size_t(x) * 4];
+}
+
+// Without sparks and on the output as handed over, the overall opacity
+// pass alone acts: alpha x (1 + v / 100) truncated and held to full scale,
+// the colour kept.
+TEST(SparksOutput, OverallOpacityOnTheOutputsAlpha) {
+    const int full = kDeep ? 32768 : 255;
+    const int32_t w = 16, h = 4;
+    auto alpha = [&](int32_t i) { return (i * (kDeep ? 547 : 5)) % (full + 1); };
+    auto paint = [&](PF_LayerDef& out) {
+        for (int32_t i = 0; i < w * h; ++i) {
+            auto* row = static_cast<uint8_t*>(out.data) + ptrdiff_t(i / w) * out.rowbytes;
+            if (kDeep) {
+                const uint16_t px[4] = {uint16_t(alpha(i)), 1000, 2000, 3000};
+                std::memcpy(row + size_t(i % w) * 8, px, 8);
+            } else {
+                const uint8_t px[4] = {uint8_t(alpha(i)), 10, 20, 30};
+                std::memcpy(row + size_t(i % w) * 4, px, 4);
+            }
+        }
+    };
+    const struct {
+        const char* opacity;
+        double factor;
+    } rows[] = {{"Overall Opacity=100", 2.0},
+                {"Overall Opacity=-100", 0.0},
+                {"Overall Opacity=0", 1.0},
+                {"Overall Opacity=-50", 0.5}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.opacity);
+        Frame f{{"Composite on Alpha=1", "Amount=0", r.opacity}, 0, w, h};
+        f.prepare = paint;
+        f.inspect = [&](PF_LayerDef& out) {
+            for (int32_t i = 0; i < w * h; ++i) {
+                const int want = int(std::min<double>(full, std::trunc(alpha(i) * r.factor)));
+                ASSERT_EQ(want, AlphaAt(out, i)) << i;
+            }
+            const auto* first = static_cast<const uint8_t*>(out.data);
+            if (kDeep) {
+                uint16_t red;
+                std::memcpy(&red, first + 2, 2);
+                EXPECT_EQ(1000, red);
+            } else {
+                EXPECT_EQ(10, first[1]);
+            }
+        };
+        EXPECT_EQ(0, RenderOnce(f).status);
+    }
 }
 
 } // namespace
