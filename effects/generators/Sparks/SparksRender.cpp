@@ -378,7 +378,7 @@ SInt32 SparksRender::Generate() {
         return status;
 
     if (std::fabs(double(fOpacityFactor) - 1.0) >= kLeastDifference)
-        ApplyOpacity(target);
+        ScaleAlpha(target, fOutput.Width(), fOutput.Height(), fOpacityFactor);
     if (separateLayer) {
         fOutput.Duplicate(fSource);
         const PixWorldCompositor compositor(fx.GetHost());
@@ -387,16 +387,13 @@ SInt32 SparksRender::Generate() {
     return 0;
 }
 
-// Alpha times the factor, truncated and held to full scale; the colour
-// stays.
-void SparksRender::ApplyOpacity(const PixWorld& world) const {
-    const SInt32 h = fOutput.Height(), w = fOutput.Width();
-    const double factor = fOpacityFactor;
-    for (SInt32 y = 0; y < h; ++y) {
+void ScaleAlpha(const PixWorld& world, SInt32 width, SInt32 height, float factor) {
+    const double f = factor;
+    for (SInt32 y = 0; y < height; ++y) {
         const PixLine line = world.Line(y);
-        for (SInt32 x = 0; x < w; ++x) {
+        for (SInt32 x = 0; x < width; ++x) {
             EngineChannel& alpha = line[x].alpha;
-            const double v = double(alpha) * factor;
+            const double v = double(alpha) * f;
             alpha = v > 0 ? EngineChannel(std::min<double>(kFullScale, std::trunc(v))) : 0;
         }
     }

@@ -60,6 +60,11 @@ struct SparksLocalControls {
 // build scales by 32768, the 8-bit build by 256; both end at full scale.
 EngineChannel OpacityChannel(float percent);
 
+// The overall opacity pass: alpha x factor, truncated and held to full
+// scale, over rows 0 to height - 1 and columns 0 to width - 1; the colour
+// stays.
+void ScaleAlpha(const PixWorld& world, SInt32 width, SInt32 height, float factor);
+
 class SparksRender {
 public:
     SparksRender(FilterShell& effect, PixWorld& source, PixWorld& output);
@@ -86,7 +91,6 @@ private:
     SInt32 SetUp();
     SInt32 FillEvents();
     void FillStep(GenerationEvent& e, SInt32 frame);
-    void ApplyOpacity(const PixWorld& world) const;
     void Release() noexcept;
 
     FilterShell& fEffect;
