@@ -89,6 +89,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
       "Amount Insert 2=30", "Effect Insert 3=Blur", "Amount Insert 3=5"}},
     // Half way between two source frames: the field kept after the first frame.
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
+    // A long life and a force that changes over it: the stepwise flight.
+    {"ZKT Sparks", {"Spark Lifespan=30", "Gravity=0@-30,200@0"}},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects

@@ -1,6 +1,7 @@
 // The history loop of a "ZKT Particle System" render: one generation event
 // per generated step, oldest first, filled from the emitter's controls as
 // they stood at the step's keyframe time, then linked to its neighbours.
+#include "ParticleControls.h"
 #include "ParticleSystemRender.h"
 #include "image/PixelApplyMode.h"
 #include "platform/AlertBox.h"
@@ -39,32 +40,11 @@ float Magnitude(float v) {
     return float(std::fabs(double(v)));
 }
 
-// A mirror checked out at one frame for the length of a read; checked in
-// also when the read throws.
-class Checkout {
-public:
-    Checkout(FilterShell& effect, AEControl& mirror, SInt32 frame)
-        : fEffect(effect), fMirror(mirror) {
-        fEffect.CheckoutControl(&fMirror, frame);
-    }
-    ~Checkout() { fEffect.CheckinControl(&fMirror); }
-    Checkout(const Checkout&) = delete;
-    Checkout& operator=(const Checkout&) = delete;
-
-private:
-    FilterShell& fEffect;
-    AEControl& fMirror;
-};
-
-template <class Control> float ValueAt(FilterShell& effect, Control& mirror, SInt32 frame) {
-    const Checkout held(effect, mirror, frame);
-    return mirror.GetFloatValue();
-}
-
-UInt8 ChoiceAt(FilterShell& effect, AEPopupControl& mirror, SInt32 frame) {
-    const Checkout held(effect, mirror, frame);
-    return mirror.GetChoice();
-}
+// A mirror reads the host parameter of its control's slot, checked out
+// for the length of one read.
+using effectframe::ChoiceAt;
+using effectframe::ValueAt;
+using Checkout = effectframe::LocalCheckout;
 
 } // namespace
 
@@ -113,9 +93,8 @@ void ParticleSystemRender::FillStep(GenerationEvent& e, SInt32 t) {
     const Vector3& offset = s.camera.preRotationOffset;
 
     {
-        const Checkout held(fx, m.centerXY, t);
         float x = 0, y = 0;
-        CheckedOutFractions(fx, m.centerXY, x, y);
+        effectframe::PointAt(fx, m.centerXY, t, x, y);
         e.center.x = float((double(x) + offset.x) * fUnitX * 10.0f);
         e.center.y = float((double(y) + offset.y) * fUnitY * 10.0f);
     }
@@ -177,14 +156,7 @@ void ParticleSystemRender::FillStep(GenerationEvent& e, SInt32 t) {
 // event gives a null link.
 void ParticleSystemRender::LinkEvents() {
     const HistoryWindow& w = fState.window;
-    std::vector<GenerationEvent*>& events = fHeap.events;
-    for (SInt64 i = w.firstStep; i < w.endStep; ++i) {
-        GenerationEvent* event = events[size_t(i)];
-        if (!event)
-            continue;
-        event->followingEvent = i < w.endStep - 1 ? events[size_t(i + 1)] : nullptr;
-        event->previousEvent = i > w.firstStep ? events[size_t(i - 1)] : nullptr;
-    }
+    LinkGenerationEvents(fHeap.events.data(), w.firstStep, w.endStep);
 }
 
 // The links come after the custom shape's mode is read and before its

@@ -78,18 +78,8 @@ ControlMirrors::ControlMirrors()
       layerMode(Popup(kPSLayerMode, 4)), floorProperties(Popup(kPSFloorProperties, 4)) {}
 
 void RenderHeap::Release() noexcept {
-    for (GenerationEvent*& event : events) {
-        if (!event)
-            continue;
-        delete[] event->attractorPositions;
-        event->attractorPositions = nullptr;
-        delete[] event->attractorStrengths;
-        event->attractorStrengths = nullptr;
-        delete[] event->attractorRadii;
-        event->attractorRadii = nullptr;
-        delete event;
-        event = nullptr;
-    }
+    for (GenerationEvent*& event : events)
+        ReleaseGenerationEvent(event);
     customShapeFrames.reset();
     interactionWorlds.reset();
     boundaryWorlds.reset();

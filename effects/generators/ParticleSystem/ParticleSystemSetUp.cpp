@@ -4,7 +4,7 @@
 // interaction captures turned into maps, and the current frame's motion
 // references and brightness variation.
 #include "EffectFrame.h"
-#include "platform/HostKinds.h"
+#include "ParticleControls.h"
 #include "ParticleSystemRender.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
@@ -25,20 +25,6 @@ bool Checked(FilterShell& effect, SInt32 index) {
 }
 
 } // namespace
-
-void CheckedOutFractions(const FilterShell& effect, const AEPointControl& point, float& x,
-                         float& y) {
-    x = point.GetFloatX();
-    y = point.GetFloatY();
-    // The control gives a checked-out value as it comes, and this host
-    // hands out pixels.
-    if (point.IsCheckedOut() && !xIsRunningAVX && !xIsRunningPRM) {
-        if (effect.PixelWidth() > 0)
-            x = float(double(x) / effect.PixelWidth());
-        if (effect.PixelHeight() > 0)
-            y = float(double(y) / effect.PixelHeight());
-    }
-}
 
 SInt32 ParticleSystemRender::OutOfMemory() {
     fEffect.SetErrorStatus(memFullErr);
@@ -135,12 +121,8 @@ SInt32 ParticleSystemRender::SetUpHistory() {
         cz = -FloatValue(fEffect, kPSCenterZ);
     } else {
         const SInt32 frame = SInt32(w.CenterFrame());
-        fEffect.CheckoutControl(&fMirrors.centerXY, frame);
-        CheckedOutFractions(fEffect, fMirrors.centerXY, cx, cy);
-        fEffect.CheckinControl(&fMirrors.centerXY);
-        fEffect.CheckoutControl(&fMirrors.centerZ, frame);
-        cz = -fMirrors.centerZ.GetFloatValue();
-        fEffect.CheckinControl(&fMirrors.centerZ);
+        effectframe::PointAt(fEffect, fMirrors.centerXY, frame, cx, cy);
+        cz = -effectframe::ValueAt(fEffect, fMirrors.centerZ, frame);
     }
     const Vector3& offset = s.camera.preRotationOffset;
     s.producerCenter = Vector3(float((double(cx) + offset.x) * fUnitX * 10),
@@ -225,12 +207,8 @@ SInt32 ParticleSystemRender::PrepareLayers() {
 void ParticleSystemRender::ReadCurrentMotion() {
     ParticleRenderState& s = fState;
     const SInt32 frame = SInt32(s.window.currentFrame);
-    fEffect.CheckoutControl(&fMirrors.gravity, frame);
-    s.currentGravity = fMirrors.gravity.GetFloatValue();
-    fEffect.CheckinControl(&fMirrors.gravity);
-    fEffect.CheckoutControl(&fMirrors.gravityAngle, frame);
-    s.currentGravityAngle = fMirrors.gravityAngle.GetFloatValue();
-    fEffect.CheckinControl(&fMirrors.gravityAngle);
+    s.currentGravity = effectframe::ValueAt(fEffect, fMirrors.gravity, frame);
+    s.currentGravityAngle = effectframe::ValueAt(fEffect, fMirrors.gravityAngle, frame);
 
     const float variance = float(FloatValue(fEffect, kPSSystemBrightnessVar) / 100.0);
     s.systemProperties.startBrightnessVariance = variance;

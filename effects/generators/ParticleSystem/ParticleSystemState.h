@@ -128,12 +128,6 @@ HistoryWindow MakeHistoryWindow(const TimeControls& controls);
 void MakeLayerMaps(PixWorld* interaction, SInt64 interactionCount, SInt32 channelChoice,
                    PixWorld* boundary, SInt64 boundaryCount);
 
-// A point control's x and y as fractions of the frame, also while it is
-// checked out at another frame (the host's pixels divided by the frame's
-// size).
-void CheckedOutFractions(const FilterShell& effect, const AEPointControl& point, float& x,
-                         float& y);
-
 // Everything the set-up phases make. Objects are destroyed in the reverse
 // of this order: the start colour layer first, the composite layer last.
 struct ParticleRenderState {

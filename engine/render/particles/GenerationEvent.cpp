@@ -33,4 +33,26 @@ GenerationEvent::~GenerationEvent() {
     mixer = nullptr;
 }
 
+void ReleaseGenerationEvent(GenerationEvent*& event) noexcept {
+    if (!event)
+        return;
+    delete[] event->attractorPositions;
+    event->attractorPositions = nullptr;
+    delete[] event->attractorStrengths;
+    event->attractorStrengths = nullptr;
+    delete[] event->attractorRadii;
+    event->attractorRadii = nullptr;
+    delete event;
+    event = nullptr;
+}
+
+void LinkGenerationEvents(GenerationEvent** events, SInt64 first, SInt64 end) {
+    for (SInt64 i = first; i < end; ++i) {
+        if (!events[i])
+            continue;
+        events[i]->followingEvent = i < end - 1 ? events[i + 1] : nullptr;
+        events[i]->previousEvent = i > first ? events[i - 1] : nullptr;
+    }
+}
+
 ZKT_END_NAMESPACE

@@ -98,4 +98,12 @@ struct GenerationEvent : GenerationEventFields {
     ~GenerationEvent();
 };
 
+// Frees a record the effect made, with the attractor arrays it made with
+// new[], and nulls the slot; a null slot is passed over.
+void ReleaseGenerationEvent(GenerationEvent*& event) noexcept;
+
+// Links the records of slots first to end - 1 to their neighbours in slot
+// order; the oldest has no previous and the newest no following record.
+void LinkGenerationEvents(GenerationEvent** events, SInt64 first, SInt64 end);
+
 ZKT_END_NAMESPACE

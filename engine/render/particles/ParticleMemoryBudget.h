@@ -9,6 +9,11 @@
 
 ZKT_BEGIN_NAMESPACE
 
+// The most steps a particle effect's window may span: one record and a
+// few dozen parameter reads each, so a window beyond it would take minutes
+// before the generator even starts.
+constexpr SInt64 kParticleWindowSlotLimit = SInt64(1) << 20;
+
 // A quarter of the machine's physical memory, at least 1 GiB. A positive
 // whole number in ZKT_PARTICLE_BYTES replaces it.
 SInt64 ParticleByteBudget();
