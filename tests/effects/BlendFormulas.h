@@ -1,0 +1,108 @@
+// The apply modes of the blend effects on the 8-bit scale, written from the
+// mode table: the top (the foreground) onto the base (the background), and
+// the screen of two alphas.
+#pragma once
+
+#include "EffectBench.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace blendformulas {
+
+using effectbench::Colour;
+
+inline int Min(int a, int b) {
+    return a < b ? a : b;
+}
+inline int Max(int a, int b) {
+    return a > b ? a : b;
+}
+inline int Luma(const Colour& c) {
+    return 77 * c.red + 150 * c.green + 29 * c.blue;
+}
+
+// One channel of a channel-wise mode: top t onto base b.
+inline int ModeChannel(int mode, int t, int b) {
+    switch (mode) {
+    case 0:
+        return t;
+    case 1:
+        return Max(b, t);
+    case 2:
+        return Min(b, t);
+    case 3:
+        return t == 255 ? b : (t * b) >> 8;
+    case 4:
+        return 255 - (((255 - t) * (255 - b) * 32897) >> 23);
+    case 5:
+        return std::abs(t - b);
+    case 8:
+        return Min((t * b) >> 6, 255);
+    case 9:
+        return 255 - Min(((255 - t) * (255 - b) * 32897) >> 22, 255);
+    case 10:
+        return Min(std::abs(2 * (b - t)), 255);
+    case 11:
+        return Min(std::abs(4 * (b - t)), 255);
+    case 12:
+        return Min(t + b, 255);
+    case 13:
+        return ((t - b) % 256 + 256) % 256;
+    case 14:
+        return b < 128 ? (t * b) >> 7 : 255 - (((255 - t) * (255 - b)) >> 7);
+    case 15:
+        return b + (((255 - b) * (t - 128) * b) >> 15);
+    case 16: {
+        const int s = 255 - (((255 - b) * (255 - t) * 32897) >> 23), m = (b * t) >> 8;
+        return t <= 128 ? b + ((m - b) * (128 - t)) / 128 : b + ((s - b) * (t - 128)) / 127;
+    }
+    case 34:
+        return (t + b) >> 1;
+    }
+    return -1;
+}
+
+inline int Root(long v) {
+    long r = long(std::sqrt(double(v)));
+    while (r * r > v)
+        --r;
+    while ((r + 1) * (r + 1) <= v)
+        ++r;
+    return int(r);
+}
+
+// The full-strength blend of top onto base (engine mode numbers).
+inline Colour Blend(int mode, const Colour& t, const Colour& b) {
+    if (mode == 6)
+        return Luma(b) > Luma(t) ? b : t;
+    if (mode == 7)
+        return Luma(b) < Luma(t) ? b : t;
+    Colour r = t;
+    auto channel = [&](int tc, int bc) {
+        if (mode == 31) // equal power, positive
+            return uint8_t(Root((long(tc) * tc + long(bc) * bc) >> 1));
+        if (mode == 32)
+            return uint8_t(255 -
+                           Root((long(255 - tc) * (255 - tc) + long(255 - bc) * (255 - bc)) >> 1));
+        return uint8_t(ModeChannel(mode, tc, bc));
+    };
+    r.red = channel(t.red, b.red);
+    r.green = channel(t.green, b.green);
+    r.blue = channel(t.blue, b.blue);
+    return r;
+}
+
+inline int Screen(int x, int y) {
+    return 255 - (((255 - x) * (255 - y) * 32897) >> 23);
+}
+
+// The mixer's mix back by the choosers at a fully chosen pixel: the ramp
+// of 1026 entries reaches the full amount over 1025 steps, so the pixel's
+// weight is round(1024 * 1024 / 1025) = 1023 of 1024; d moves toward n.
+inline Colour ChooserRamp(const Colour& d, const Colour& n) {
+    auto k = [](int dk, int nk) { return uint8_t(dk + (((nk - dk) * 1023) >> 10)); };
+    return Colour{k(d.alpha, n.alpha), k(d.red, n.red), k(d.green, n.green), k(d.blue, n.blue)};
+}
+
+} // namespace blendformulas
