@@ -78,6 +78,21 @@ SInt32 InitMixLayerGeometricsParamObjects(FilterShell& shell) {
     return shell.SetControl(kCtlGroupEnd, new AEGroupEndControl(kCtlGroupEnd));
 }
 
+void InitMixBackParamObjects(FilterShell& shell) {
+    constexpr SInt32 kSupervise = 0x40;
+    shell.SetControl(kCtlEnableMixBack, new AECheckboxControl(kCtlEnableMixBack, "Enable Mix Back",
+                                                              "", 1, -1, 0, 0, false));
+    auto* mode = new AEPopupControl(kCtlMixBackMode, 1, "Mix Back",
+                                    "Slider|PixelChooser|Original Alpha", 3, 1, -1);
+    mode->SetParamFlags(mode->GetParamFlags() | kSupervise);
+    shell.SetControl(kCtlMixBackMode, mode);
+    for (SInt32 index : {SInt32(kCtlMixBack), SInt32(kCtlMixBackMax)})
+        shell.SetControl(
+            index, new AECustomFixSliderControl(
+                       index, index == kCtlMixBack ? "Mix Back/Mix Back Min" : "Mix Back Max",
+                       -100.0f, 100.0f, -100.0f, 100.0f, 0.0f, 1, nullptr, nullptr, 0, false));
+}
+
 void SizeLikeSource(const PixWorld& src, PixWorld& image) {
     image.Size(src.Box());
     if (!image.Valid()) {

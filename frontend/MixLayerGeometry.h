@@ -1,6 +1,6 @@
 // What the blend effects that place their mix layer in 3D share: the
 // geometry group of controls 3 to 17, the placement of the mix layer through
-// the DVE, and the supervision of the mix-back controls 36 to 38.
+// the DVE, and the mix-back controls 35 to 38 with their supervision.
 #pragma once
 
 #include "image/PixWorld.h"
@@ -28,6 +28,7 @@ enum Control : SInt32 {
     kCtlCropBottomRight = 15,
     kCtlBlend = 16,
     kCtlGroupEnd = 17,
+    kCtlEnableMixBack = 35,
     kCtlMixBackMode = 36,
     kCtlMixBack = 37,
     kCtlMixBackMax = 38
@@ -51,6 +52,10 @@ SInt32 InitMixLayerGeometricsParamObjects(FilterShell& shell);
 
 // image sized to src's box; LException (MemError, or -108) without pixels.
 void SizeLikeSource(const PixWorld& src, PixWorld& image);
+
+// Controls 35 to 38: "Enable Mix Back", the supervised "Mix Back" popup
+// and its two sliders.
+void InitMixBackParamObjects(FilterShell& shell);
 
 // The crop corners and the edge blend into the shell's key frame, then
 // mixSource drawn through the DVE into mixImage, sized to src's box and

@@ -6,7 +6,9 @@
 #include "EffectBench.h"
 
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 
 namespace blendformulas {
 
@@ -103,6 +105,18 @@ inline int Screen(int x, int y) {
 inline Colour ChooserRamp(const Colour& d, const Colour& n) {
     auto k = [](int dk, int nk) { return uint8_t(dk + (((nk - dk) * 1023) >> 10)); };
     return Colour{k(d.alpha, n.alpha), k(d.red, n.red), k(d.green, n.green), k(d.blue, n.blue)};
+}
+
+// A test name of a menu item: letters and digits, "+" as P and "-" as N.
+inline std::string NameOf(const std::string& prefix, const char* item) {
+    std::string name = prefix;
+    for (const char* c = item; *c; ++c) {
+        if (*c == '+' || *c == '-')
+            name += *c == '+' ? 'P' : 'N';
+        else if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    }
+    return name;
 }
 
 } // namespace blendformulas

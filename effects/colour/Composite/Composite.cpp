@@ -26,8 +26,6 @@ constexpr SInt32 kOwnIDs[] = {0,  1,  2,  23, 24, 25, 26, 27, 28, 29, 30, 31, 32
 constexpr SInt32 kOwnCount = SInt32(sizeof kOwnIDs / sizeof kOwnIDs[0]);
 static_assert(kOwnCount == 39, "39 own controls");
 
-constexpr SInt32 kSupervise = 0x40;
-
 enum Control : SInt32 {
     kCtlMixLayer = 2,
     kCtlApplyMode = 18,
@@ -46,8 +44,7 @@ enum Control : SInt32 {
     kCtlLevelsEnd = 31,
     kCtlMixInFront = 32,
     kCtlMixBehind = 33,
-    kCtlAlpha = 34,
-    kCtlEnableMixBack = 35
+    kCtlAlpha = 34
 };
 
 } // namespace
@@ -112,20 +109,7 @@ public:
                                                 100.0f, 0.0f, 1, nullptr, nullptr, 0, false));
         SetControl(kCtlAlpha, new AEPopupControl(kCtlAlpha, 1, "Alpha",
                                                  "Original|Composite|Mix Layer", 3, 2, -1));
-        SetControl(kCtlEnableMixBack, new AECheckboxControl(kCtlEnableMixBack, "Enable Mix Back",
-                                                            "", 1, -1, 0, 0, false));
-        auto* mode = new AEPopupControl(mixlayer::kCtlMixBackMode, 1, "Mix Back",
-                                        "Slider|PixelChooser|Original Alpha", 3, 1, -1);
-        mode->SetParamFlags(mode->GetParamFlags() | kSupervise);
-        SetControl(mixlayer::kCtlMixBackMode, mode);
-        SetControl(mixlayer::kCtlMixBack,
-                   new AECustomFixSliderControl(mixlayer::kCtlMixBack, "Mix Back/Mix Back Min",
-                                                -100.0f, 100.0f, -100.0f, 100.0f, 0.0f, 1, nullptr,
-                                                nullptr, 0, false));
-        SetControl(mixlayer::kCtlMixBackMax,
-                   new AECustomFixSliderControl(mixlayer::kCtlMixBackMax, "Mix Back Max", -100.0f,
-                                                100.0f, -100.0f, 100.0f, 0.0f, 1, nullptr, nullptr,
-                                                0, false));
+        mixlayer::InitMixBackParamObjects(*this);
         StartControlsCollapsed(false);
         InitPixelChooserParamObjects(0);
     }
@@ -179,7 +163,7 @@ public:
         data.fMixBackType = mixlayer::MixBackTypeOf(*this);
         data.fMixBackMin = float(mixBack);
         data.fMixBackMax = float(double(Value(mixlayer::kCtlMixBackMax)) * 2.56);
-        if (!IsChecked(kCtlEnableMixBack)) {
+        if (!IsChecked(mixlayer::kCtlEnableMixBack)) {
             data.fMixWithOriginal = 0;
             data.fMixBackMin = data.fMixBackMax = 0.0f;
         }

@@ -42,11 +42,8 @@ enum Control : SInt32 {
     kCtlLockContrast = 31,
     kCtlRedContrast = 32,
     kCtlGreenContrast = 33,
-    kCtlBlueContrast = 34,
-    kCtlEnableMixBack = 35
+    kCtlBlueContrast = 34
 };
-
-constexpr SInt32 kSupervise = 0x40;
 
 // A percentage as a weight: x 2.56, truncated toward zero.
 UInt32 Weight(float percent) {
@@ -120,21 +117,7 @@ public:
                           "Blue Contrast", -100.0f, 100.0f, 0.0f);
         PairSlaves(kCtlGreenContrast, kCtlBlueContrast);
 
-        SetControl(kCtlEnableMixBack, new AECheckboxControl(kCtlEnableMixBack, "Enable Mix Back",
-                                                            "", 1, -1, 0, 0, false));
-        auto* mode = new AEPopupControl(mixlayer::kCtlMixBackMode, 1, "Mix Back",
-                                        "Slider|PixelChooser|Original Alpha", 3, 1, -1);
-        const SInt32 flags = mode->GetParamFlags();
-        mode->SetParamFlags(flags | kSupervise);
-        SetControl(mixlayer::kCtlMixBackMode, mode);
-        SetControl(mixlayer::kCtlMixBack,
-                   new AECustomFixSliderControl(mixlayer::kCtlMixBack, "Mix Back/Mix Back Min",
-                                                -100.0f, 100.0f, -100.0f, 100.0f, 0.0f, 1, nullptr,
-                                                nullptr, 0, false));
-        SetControl(mixlayer::kCtlMixBackMax,
-                   new AECustomFixSliderControl(mixlayer::kCtlMixBackMax, "Mix Back Max", -100.0f,
-                                                100.0f, -100.0f, 100.0f, 0.0f, 1, nullptr, nullptr,
-                                                0, false));
+        mixlayer::InitMixBackParamObjects(*this);
         InitPixelChooserParamObjects(0);
     }
 
@@ -201,7 +184,7 @@ public:
         data.fMixBackType = mixlayer::MixBackTypeOf(*this);
         data.fMixBackMin = float(mixBack);
         data.fMixBackMax = float(Rounded256(Value(mixlayer::kCtlMixBackMax)));
-        if (!IsChecked(kCtlEnableMixBack))
+        if (!IsChecked(mixlayer::kCtlEnableMixBack))
             data.fMixBackMin = data.fMixBackMax = 0.0f;
 
         if (setup.GetViewPixelChoosers()) {

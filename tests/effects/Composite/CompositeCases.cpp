@@ -116,14 +116,8 @@ std::vector<EffectCase> Cases() {
                         {"Overlay", 14},         {"Soft Light", 15}, {"50 50 Mix", 34},
                         {"Boost Eq Power +", 31}};
     for (const Row& r : rows) {
-        std::string name = std::string("Mode") + r.item;
-        for (char& ch : name)
-            ch = ch == '+' ? 'P' : ch == '-' ? 'N' : ch;
-        std::string clean;
-        for (char ch : name)
-            if (std::isalnum(static_cast<unsigned char>(ch)))
-                clean += ch;
-        cases.push_back(Case(clean, {std::string("Apply Mode=") + r.item}, Expect(Mode(r.mode))));
+        cases.push_back(Case(NameOf("Mode", r.item), {std::string("Apply Mode=") + r.item},
+                             Expect(Mode(r.mode))));
     }
     cases.push_back(Case("ApplyMixZeroTakesTheMixFromMode", {"Apply Mix=0", "Mix From=Multiply"},
                          Expect(Mode(3))));
@@ -185,6 +179,18 @@ std::vector<EffectCase> Cases() {
     {
         EffectCase c = Case("LevelsNeedTheirSwitch", {"Output Black=40"}, Expect(Front()));
         c.references = {{{"Output Black=40", "Enable Levels/Gamma=1"}, 0, true}};
+        cases.push_back(c);
+    }
+    // A mix layer the host refuses ends the render with the host's answer.
+    {
+        EffectCase c = Case("ARefusedMixLayerEndsWithTheHostsAnswer", {}, nullptr);
+        c.refused = {{2, 0}};
+        c.status = zkthost::kHostRefused;
+        // Through the 8-bit build directly nothing is drawn (the 16-bit
+        // fallback converts its working frame back whatever the answer).
+        c.depths = {8};
+        c.poison = true;
+        c.untouched = true;
         cases.push_back(c);
     }
     cases.push_back(

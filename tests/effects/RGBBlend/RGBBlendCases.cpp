@@ -8,7 +8,6 @@
 #include "BlendFormulas.h"
 #include "EffectBench.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -147,15 +146,9 @@ std::vector<EffectCase> Cases() {
                              kSource, nullptr),
                          0, kSource, false));
     for (const ModeRow& r : kModes) {
-        std::string name = std::string("Mode") + r.item;
-        for (char& ch : name)
-            ch = ch == '+' ? 'P' : ch == '-' ? 'N' : ch;
-        name.erase(
-            std::remove_if(name.begin(), name.end(),
-                           [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }),
-            name.end());
         EffectCase c =
-            Case(name, With(kFull, {std::string("Apply Mode=") + r.item}), Expect(Full(r.mode)), 0);
+            Case(NameOf("Mode", r.item), With(kFull, {std::string("Apply Mode=") + r.item}),
+                 Expect(Full(r.mode)), 0);
         c.deepTolerance = 1 + r.tolerance + (r.mode == 11 ? 4 : r.mode == 10 ? 2 : 0);
         cases.push_back(c);
     }
@@ -163,24 +156,12 @@ std::vector<EffectCase> Cases() {
     // exponential and bias curves move it elsewhere.
     for (const char* boost :
          {"Boost Expo 1", "Boost Expo 2", "Boost Eq Power +", "Boost Eq Power -", "Boost Bias"}) {
-        std::string name = std::string("SelfBoost") + boost;
-        std::string clean;
-        for (char ch : name)
-            clean += ch == '+'                                      ? 'P'
-                     : ch == '-'                                    ? 'N'
-                     : std::isalnum(static_cast<unsigned char>(ch)) ? ch
-                                                                    : '\0';
-        clean.erase(std::remove(clean.begin(), clean.end(), '\0'), clean.end());
         cases.push_back(Case(
-            clean, With(kFull, {std::string("Apply Mode=") + boost}),
+            NameOf("SelfBoost", boost), With(kFull, {std::string("Apply Mode=") + boost}),
             [](int32_t x, int32_t y, int) { return kSource.pixel(x, y); }, 0, kSource, false));
     }
     for (const char* boost : {"Boost Expo 1", "Boost Expo 2", "Boost Bias"}) {
-        std::string clean;
-        for (char ch : std::string(boost))
-            if (std::isalnum(static_cast<unsigned char>(ch)))
-                clean += ch;
-        EffectCase c = Case(clean + "DiffersFromNormal",
+        EffectCase c = Case(NameOf("", boost) + "DiffersFromNormal",
                             With(kFull, {std::string("Apply Mode=") + boost}), nullptr);
         c.model = nullptr;
         c.references = {{kFull, 0, true}};
@@ -315,6 +296,20 @@ std::vector<EffectCase> Cases() {
                          0,
                          false},
                         {{}, 0, true}};
+        cases.push_back(c);
+    }
+    // A mix layer the host refuses: the source stands in and the host's
+    // answer is returned after the render.
+    {
+        EffectCase c = Case("ARefusedMixLayerLeavesTheSourceInItsPlace", {"Apply Mode=Multiply"},
+                            [](int32_t x, int32_t y, int) {
+                                const Colour s = kSource.pixel(x, y);
+                                Mix m;
+                                m.mode = 3;
+                                return Mixed(m, s, s);
+                            });
+        c.refused = {{2, 0}};
+        c.status = zkthost::kHostRefused;
         cases.push_back(c);
     }
     cases.push_back(
