@@ -74,8 +74,80 @@ inline int Root(long v) {
     return int(r);
 }
 
+inline int Clamp255(long v) {
+    return v < 0 ? 0 : v > 255 ? 255 : int(v);
+}
+inline int Range(const Colour& c) {
+    return Max(Max(c.red, c.green), c.blue) - Min(Min(c.red, c.green), c.blue);
+}
+// The offsets d (red, green, blue) laid on luma l so that the luma stays l.
+inline void OnLuma(Colour& p, const long d[3], long l) {
+    const long v = l - ((77 * d[0] + 150 * d[1] + 29 * d[2]) >> 8);
+    p.red = uint8_t(Clamp255(d[0] + v));
+    p.green = uint8_t(Clamp255(d[1] + v));
+    p.blue = uint8_t(Clamp255(d[2] + v));
+}
+// The chroma of p on the luma of q, scaled down to stay within 0..255.
+inline void ChromaOnLuma(Colour& p, const Colour& q) {
+    const long lp = Luma(p) >> 8, lq = Luma(q) >> 8;
+    long d[3] = {p.red - lp, p.green - lp, p.blue - lp};
+    long double s = 1;
+    for (long c : d) {
+        const long double sc = lq + c > 255 ? (long double)(255 - lq) / c
+                               : lq + c < 0 ? (long double)(-lq) / c
+                                            : 1;
+        s = sc < s ? sc : s;
+    }
+    if (s < 1)
+        for (long& c : d)
+            c = long(c * s);
+    OnLuma(p, d, lq);
+}
+// The offsets of `from` scaled by ratio l (limited above 1 to stay below
+// 256 over base luma lb), laid on lb.
+inline void Rescaled(Colour& out, const Colour& from, long double l, long lb) {
+    const long lf = Luma(from) >> 8;
+    long d[3] = {from.red - lf, from.green - lf, from.blue - lf};
+    if (l > 1)
+        for (long c : d)
+            if (c != 0) {
+                const long double r = c > 0 ? (256.0L - lb) / c : (long double)(-lb) / c;
+                l = r < l ? r : l;
+            }
+    for (long& c : d)
+        c = long(c * l);
+    OnLuma(out, d, lb);
+}
+
 // The full-strength blend of top onto base (engine mode numbers).
 inline Colour Blend(int mode, const Colour& t, const Colour& b) {
+    const long lb = Luma(b) >> 8;
+    if (mode == 17) { // the top's hue with the base's saturation and luma
+        Colour r = t;
+        if (Range(t) == 0)
+            r.red = r.green = r.blue = uint8_t(lb);
+        else
+            Rescaled(r, t, (long double)Range(b) / Range(t), lb);
+        return r;
+    }
+    if (mode == 18) { // the base's hue and luma with the top's saturation
+        if (Range(b) == 0)
+            return b;
+        Colour r = t;
+        Rescaled(r, b, (long double)Range(t) / Range(b), lb);
+        return r;
+    }
+    if (mode == 19) {
+        Colour r = t;
+        ChromaOnLuma(r, b);
+        return r;
+    }
+    if (mode == 20) {
+        Colour r = b;
+        ChromaOnLuma(r, t);
+        r.alpha = t.alpha;
+        return r;
+    }
     if (mode == 6)
         return Luma(b) > Luma(t) ? b : t;
     if (mode == 7)

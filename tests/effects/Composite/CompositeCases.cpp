@@ -111,10 +111,11 @@ std::vector<EffectCase> Cases() {
         const char* item;
         int mode;
     };
-    const Row rows[] = {{"Normal", 0},           {"Multiply", 3},    {"Screen", 4},
-                        {"Difference", 5},       {"Lighter", 6},     {"Subtract", 13},
-                        {"Overlay", 14},         {"Soft Light", 15}, {"50 50 Mix", 34},
-                        {"Boost Eq Power +", 31}};
+    const Row rows[] = {
+        {"Normal", 0},     {"Multiply", 3},          {"Screen", 4},   {"Difference", 5},
+        {"Lighter", 6},    {"Subtract", 13},         {"Overlay", 14}, {"Soft Light", 15},
+        {"50 50 Mix", 34}, {"Boost Eq Power +", 31}, {"Darker", 7},   {"Hue", 17},
+        {"Lightness", 20}};
     for (const Row& r : rows) {
         cases.push_back(Case(NameOf("Mode", r.item), {std::string("Apply Mode=") + r.item},
                              Expect(Mode(r.mode))));
