@@ -87,6 +87,16 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
      {"Motion Blur On=1", "Motion Blur=Smoothest", "Adaptive Motion Blur=0", "Rotate=0@0,90@1",
       "Effect Insert 1=Bright-Contrast", "Amount Insert 1=20", "Effect Insert 2=Hue-Sat",
       "Amount Insert 2=30", "Effect Insert 3=Blur", "Amount Insert 3=5"}},
+    // The mix layer placed in 3D with a soft border, through the lookup
+    // tables, mixed back by the choosers.
+    {"ZKT RGB Blend",
+     {"Apply Geometrics to Mix Layer=1", "Spin=30", "Blend=20", "Apply Mode=Soft Light",
+      "Apply Mix=50", "Mix From=Screen", "Red Brightness=20", "Mix Back=PixelChooser",
+      "Mix Back Max=50"}},
+    {"ZKT Composite",
+     {"Apply Geometrics to Mix Layer=1", "Spin=30", "Blend=20", "Apply Mix=50", "Mix From=Screen",
+      "Brightness=20", "Enable Levels/Gamma=1", "Mix Behind=50", "Mix Back=PixelChooser",
+      "Mix Back Max=50"}},
     // Half way between two source frames: the field kept after the first frame.
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
     // A long life and a force that changes over it: the stepwise flight.
@@ -297,6 +307,10 @@ const std::map<std::string, PeerRow> kPeers = {
           cv::cvtColor(hls, out, cv::COLOR_HLS2BGR);
       },
       true}},
+    // At its defaults the layer (here the source) is mixed half into itself.
+    {"ZKT RGB Blend",
+     {[](const cv::Mat& in, cv::Mat& out, double) { cv::addWeighted(in, 0.5, in, 0.5, 0, out); },
+      false}},
     {"ZKT Glow Matte",
      {[](const cv::Mat& in, cv::Mat& out, double) {
           cv::GaussianBlur(in, out, cv::Size(0, 0), 10.0);

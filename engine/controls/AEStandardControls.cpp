@@ -190,6 +190,33 @@ SInt32 AECustomFixSliderControl::Param_Setup() {
     return DeclareValues(fDefault, fValidMin, fValidMax, fSliderMin, fSliderMax);
 }
 
+AEFixPercentSliderControl::AEFixPercentSliderControl(SInt32 index, const char* name, SInt32 paramID,
+                                                     float def, AEControl* master,
+                                                     AECheckboxControl* lock)
+    : AEFixSliderControl(index, name, paramID, 0, master, lock, 0, nullptr, false) {
+    SetDefault(def);
+    SetValidMin(0.0f);
+    SetRangeMin(0.0f);
+    SetValidMax(100.0f);
+    SetRangeMax(100.0f);
+    SetPrecision(1);
+    UsePercentSign(true);
+    fAspect = 3;
+}
+
+void AEFixPercentSliderControl::SetKeyFrameParam(KeyFrame* keyFrame) {
+    if (GetParamID_1() == -1)
+        return;
+    StoreFloat(keyFrame, GetParamID_1(), Source().GetFloatValue() / fDivisor, true);
+}
+
+void AEFixPercentSliderControl::SetKeyFrameParamAtTime(KeyFrame* keyFrame, float time) {
+    if (GetParamID_1() == -1)
+        return;
+    AEControl& source = const_cast<AEControl&>(Source());
+    StoreFloat(keyFrame, GetParamID_1(), source.GetValueAtTime(time) / fDivisor, true);
+}
+
 // Angle.
 
 AEAngleControl::AEAngleControl(SInt32 index, VKFKeyframeDest dest, const char* name, SInt32 paramID,

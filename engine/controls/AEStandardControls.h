@@ -97,6 +97,21 @@ public:
     SInt32 Param_Setup() override;
 };
 
+// A percentage slider on 0..100 whose key frame value is the fraction
+// (the percentage over 100).
+class AEFixPercentSliderControl : public AEFixSliderControl {
+public:
+    AEFixPercentSliderControl(SInt32 index, const char* name, SInt32 paramID, float def,
+                              AEControl* master, AECheckboxControl* lock);
+    void SetKeyFrameParam(KeyFrame* keyFrame) override;
+    void SetKeyFrameParamAtTime(KeyFrame* keyFrame, float time) override;
+    float GetDivisor() const { return fDivisor; }
+    AspectType GetAspect() const { return fAspect; }
+
+private:
+    float fDivisor = 100.0f;
+};
+
 class AEAngleControl : public AEControl {
 public:
     AEAngleControl(SInt32 index, VKFKeyframeDest dest, const char* name, SInt32 paramID,

@@ -28,8 +28,10 @@ inline const UInt32* Tables(const RGBMix& m, int k) {
     return k == 0 ? m.RedLookup() : k == 1 ? m.GreenLookup() : m.BlueLookup();
 }
 
-// A table entry as a channel value of the build.
+// A table entry as a channel value of the build. Channels above full scale
+// (a 16-bit host may hand them over) read the last entry, not past it.
 inline SInt32 Entry(const UInt32* table, SInt32 index) {
+    index = index < 0 ? 0 : index >= RGBMix::kLookupEntries ? RGBMix::kLookupEntries - 1 : index;
     const UInt8 byte = UInt8(table[index] & 0xFF);
     return ZKT_IS_16BIT ? SInt32(Channel8To16(byte)) : SInt32(byte);
 }

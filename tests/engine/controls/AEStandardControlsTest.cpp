@@ -280,6 +280,42 @@ TEST_F(StandardControls, ALockedSliderWritesItsMastersValue) {
     }
 }
 
+TEST_F(StandardControls, APercentSliderWritesTheFractionOfItsLockedSource) {
+    // Declared 0..100 with its own default, one decimal and a percent sign
+    // whatever the default precision; the key frame gets value / 100.
+    AEControl::SetDefaultPrecision(3);
+    auto* lock = new AECheckboxControl(1, "Lock", "", 0, kUndescribed + 1, 0, 0);
+    auto* master =
+        new AEFixPercentSliderControl(2, "Master", kUndescribed + 2, 40.0f, nullptr, nullptr);
+    auto* slave = new AEFixPercentSliderControl(3, "Blend", kUndescribed + 3, 25.0f, master, lock);
+    AEControl::SetDefaultPrecision(1);
+    Register({new AEInputLayerControl, lock, master, slave});
+    ASSERT_EQ(0, slave->Param_Setup());
+    const PF_FixedSliderDef& fd = gAdded.back().u.fd;
+    EXPECT_EQ(0, fd.valid_min);
+    EXPECT_EQ(0, fd.slider_min);
+    EXPECT_EQ(100 * 65536, fd.valid_max);
+    EXPECT_EQ(100 * 65536, fd.slider_max);
+    EXPECT_EQ(25 * 65536, fd.dephault);
+    EXPECT_EQ(1, fd.precision);
+    EXPECT_NE(0, fd.display_flags & PF_ValueDisplayFlag_PERCENT);
+    EXPECT_EQ(3, slave->GetAspect());
+    EXPECT_FLOAT_EQ(100.0f, slave->GetDivisor());
+    fDefs[2].u.fd.value = 40 * 65536;
+    fDefs[3].u.fd.value = 25 * 65536;
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        fDefs[1].u.bd.value = locked;
+        KeyFrame key(&fHost);
+        slave->SetKeyFrameParam(&key);
+        EXPECT_FLOAT_EQ(locked ? 0.4f : 0.25f, key.GetParamValue(kUndescribed + 3).GetFloat());
+        // At another time the check-out answers 5 %.
+        KeyFrame later(&fHost);
+        slave->SetKeyFrameParamAtTime(&later, 0.5f);
+        EXPECT_FLOAT_EQ(0.05f, later.GetParamValue(kUndescribed + 3).GetFloat());
+    }
+}
+
 TEST_F(StandardControls, TheSharedLockCheckboxLocksThePositionRings) {
     auto* box = new AECheckboxControl(1, "Lock", "", 0, 2, 0, 0);
     Register({new AEInputLayerControl, box});

@@ -296,6 +296,28 @@ TEST(RGBMix, LookupInFrontFadesTheTableInBelowHalfCoverage) {
     EXPECT_EQ(Exact(Px({77, 100, 0, 0})), Exact(out));
 }
 
+#if ZKT_IS_16BIT
+TEST(RGBMix, ChannelsAboveFullScaleReadTheLastTableEntry) {
+    // A 16-bit host may hand over channels above 0x8000: the tables are
+    // read at their last entry, as for full scale, never past their end.
+    CompositeDataBlock d;
+    d.fBlueContrast = -99.99998f;
+    RGBMix mix(d);
+    EnginePixelBase over, full;
+    EnginePixelBase top = Px({255, 0, 0, 0}), bottom = Px({255, 0, 0, 0});
+    top.blue = CV(0xFFFF);
+    bottom.blue = CV(0xF000);
+    mix.MixIndependentOverOpaqueLookup(bottom, top, over, 255, 255, 255);
+    top.blue = CV(0x8000);
+    mix.MixIndependentOverOpaqueLookup(bottom, top, full, 255, 255, 255);
+    EXPECT_EQ(full.blue, over.blue);
+    mix.MixRGBOverOpaqueLookup(bottom, top, over, 128);
+    top.blue = bottom.blue = CV(0x8000);
+    mix.MixRGBOverOpaqueLookup(bottom, top, full, 128);
+    EXPECT_EQ(full.blue, over.blue);
+}
+#endif
+
 TEST(RGBMixMixback, NormalModeRunsFromBackgroundToForeground) {
     RGBMix mix(Block(ePixelApplyNormal));
     struct Case {
