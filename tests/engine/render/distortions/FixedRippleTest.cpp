@@ -24,6 +24,11 @@ using distortiontest::Same;
 
 constexpr double kPi = 3.14159265358979323846;
 
+// An 8-bit level on the build's scale.
+int OnScale(int v8) {
+    return int(std::lround(v8 * double(pixtest::kFull) / 255.0));
+}
+
 RippleBackEndDataBlock Record() {
     RippleBackEndDataBlock r;
     r.wavelength = 8;
@@ -237,6 +242,29 @@ TEST(FixedRipple, LightWithoutDisplacement) {
     rec.opacity = 0;
     EXPECT_EQ(noErr, FixedRipple(&host, src, out, rec, 2, false, nullptr, 0, nullptr));
     EXPECT_FALSE(Same(src, out));
+}
+
+// A crest light that fills every phase at half strength lays half the
+// record's 8-bit colour over the source, on either build's scale.
+TEST(FixedRipple, LightColourOnTheBuildsScale) {
+    PixWorld src(21, 21), out(21, 21);
+    pixtest::FillWorld(src,
+                       pixtest::Pixel({OnScale(255), OnScale(100), OnScale(100), OnScale(100)}));
+    RippleBackEndDataBlock rec = Record();
+    rec.radialAmplitude = 0;
+    rec.lightAmount = 128;
+    rec.highlightWidth = 100;
+    rec.riseWidth = 5;
+    rec.colour = Pix32(255, 255, 0, 0);
+    rec.applyMode = ePixelApplyNormal;
+    TestHost host;
+    ASSERT_EQ(noErr, FixedRipple(&host, src, out, rec, 2, false, nullptr, 0, nullptr));
+    const auto p = pixtest::At(out, 10, 10);
+    const int level = pixtest::kFull / 255;
+    EXPECT_NEAR(OnScale(255), p[0], level);
+    EXPECT_NEAR(OnScale(177), p[1], 2 * level + 1);
+    EXPECT_NEAR(OnScale(50), p[2], 2 * level + 1);
+    EXPECT_NEAR(OnScale(50), p[3], 2 * level + 1);
 }
 
 PixWorld Render(const PixWorld& src, const RippleBackEndDataBlock& rec, int quality = 2,
