@@ -14,10 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #if defined(ZKT_BENCH_OPENCV)
-#include "PeerBeside.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include "RemapPeer.h"
 #endif
 
 #include <cmath>
@@ -86,23 +83,6 @@ BENCHMARK(PageCurl)->Name("BM_PageCurl")->Apply(benchframes::FramesAndProcessors
 
 #if defined(ZKT_BENCH_OPENCV)
 
-constexpr int kPixelType = ZKT_IS_16BIT ? CV_16UC4 : CV_8UC4;
-
-// Ours beside remap with its fixed-point maps made from the float source
-// positions, on the same thread count.
-template <class Ours>
-void BesideRemap(benchmark::State& state, int cpus, const cv::Mat& mapX, const cv::Mat& mapY,
-                 Ours&& ours) {
-    cv::Mat xy, fractions;
-    cv::convertMaps(mapX, mapY, xy, fractions, CV_16SC2);
-    cv::Mat peerSrc(mapX.rows, mapX.cols, kPixelType), peerDst(mapX.rows, mapX.cols, kPixelType);
-    cv::randu(peerSrc, 0, kEngineChannelMax);
-    cv::setNumThreads(cpus);
-    peerbench::Beside(state, ours, [&] {
-        cv::remap(peerSrc, peerDst, xy, fractions, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-    });
-}
-
 void PeerTwirl(benchmark::State& state) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
     const int cpus = int(state.range(2));
@@ -134,7 +114,7 @@ void PeerTwirl(benchmark::State& state) {
                 mapY.at<float>(r, c) = float(h / 2.0 + q * std::sin(phi));
             }
     }
-    BesideRemap(state, cpus, mapX, mapY, [&] {
+    peerbench::BesideRemap(state, cpus, mapX, mapY, cv::INTER_LINEAR, [&] {
         TwirlRenderer twirl(&host, &keys, src, dst, nullptr, 0);
         twirl.Render();
     });
@@ -167,7 +147,7 @@ void PeerPageCurl(benchmark::State& state) {
             mapX.at<float>(r, c) = float(X * cs - Y * sn + (w + 1) / 2.0 - 1);
             mapY.at<float>(r, c) = float(X * sn + Y * cs + (h + 1) / 2.0 - 1);
         }
-    BesideRemap(state, cpus, mapX, mapY, [&] {
+    peerbench::BesideRemap(state, cpus, mapX, mapY, cv::INTER_LINEAR, [&] {
         PageTurnEffect curl(&host, 2, &front, &back, &out, kLight, kShadow, 0, kOffset, kRadius,
                             kDirection);
         curl.DrawLines();

@@ -4,6 +4,9 @@
 #include "foundation/LookupTables.h"
 #include "foundation/PositiveModulo.h"
 
+#include <cstdint>
+#include <mutex>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace {
@@ -21,6 +24,16 @@ SInt32 ArcTanOf(SInt32 n, SInt32 d) {
 }
 
 } // namespace
+
+void FillDistortionTables() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        FillFix24ArcTanTable();
+        MakeWavetable(gSineWaveTable, kSineWave, false);
+        gArcTan.Initialize();
+        gArcCos.Initialize();
+    });
+}
 
 void FillFix24ArcTanTable() {
     static const bool filled = [] {
@@ -53,12 +66,13 @@ SInt32 Fix24WaveLookup(SInt32 angle, const WaveTable* table) {
 }
 
 void Fix24PolarVector::SetDirection() {
+    // Offsets beyond 2048 pixels pass 32 bits once shifted: 64-bit numerators.
     if (UInt32(radius) < 0x8000) {
-        cosine = SInt32(UInt32(horizontal) << 16) / radius;
-        sine = SInt32(UInt32(vertical) << 16) / radius;
+        cosine = SInt32(int64_t(horizontal) * 65536 / radius);
+        sine = SInt32(int64_t(vertical) * 65536 / radius);
     } else {
-        cosine = SInt32(UInt32(horizontal) << 12) / (radius >> 4);
-        sine = SInt32(UInt32(vertical) << 12) / (radius >> 4);
+        cosine = SInt32(int64_t(horizontal) * 4096 / (radius >> 4));
+        sine = SInt32(int64_t(vertical) * 4096 / (radius >> 4));
     }
 }
 

@@ -17,6 +17,9 @@ constexpr SInt32 kFix24Degrees360 = 92160;
 
 // Fills gFix24ArcTanDegrees once per process, also when several threads ask.
 void FillFix24ArcTanTable();
+// Fills, once per process, every table the distortions read in their jobs:
+// gFix24ArcTanDegrees, gSineWaveTable, gArcTan and gArcCos.
+void FillDistortionTables();
 
 // atan2(y, x) in 24.8 degrees, -180 .. 180, 0 along +x and 90 along +y
 // (down); y and x share any scale and (0, 0) gives 0.

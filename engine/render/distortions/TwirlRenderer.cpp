@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -44,14 +43,6 @@ float SignedSquare(float v) {
 // edge) twists nothing rather than giving a NaN.
 float Over(float numerator, float denominator) {
     return denominator == 0.0f ? 0.0f : numerator / denominator;
-}
-
-void FillTables() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        FillFix24ArcTanTable();
-        MakeWavetable(gSineWaveTable, kSineWave, false);
-    });
 }
 
 int64_t Square64(SInt32 v) {
@@ -157,7 +148,7 @@ TwirlRenderer::TwirlRenderer(Host* host, BaseKeyFrame* keyFrame, const PixWorld&
       fChooserCount(SInt32(std::clamp(count, 0L, 2L))) {
     fWidth = destination.Width();
     fHeight = destination.Height();
-    FillTables();
+    FillDistortionTables();
 
     const float scale = float(double(fWidth) / 100.0 * double(host->GetPixelAspect()));
     fCentreX = float(fWidth) * GetParam(kCentreX);

@@ -54,7 +54,8 @@ TEST(Fix24WaveLookup, AnyAngleSign) {
 }
 
 TEST(Fix24PolarVector, DirectionBelowAndAbove128Pixels) {
-    for (SInt32 radius : {100 * 256, 200 * 256}) {
+    // Beyond 2048 pixels the shifted offsets pass 32 bits.
+    for (SInt32 radius : {100 * 256, 200 * 256, 4000 * 256}) {
         Fix24PolarVector v;
         v.radius = radius;
         v.vertical = radius * 3 / 5;
