@@ -247,9 +247,21 @@ std::string TwinPath(const EffectCase& c) {
     RegistryHome home;
     if (!c.userOptions.empty())
         std::ofstream(home.path() + "/VornakFX ZKT.ini") << c.userOptions;
-    PluginModule module(twin ? TwinPath(c) : Folder(c) + "/" + c.effect + c.extension);
+    const std::string path = twin ? TwinPath(c) : Folder(c) + "/" + c.effect + c.extension;
+    PluginModule module(path);
     if (!module.Loaded())
         return ::testing::AssertionFailure() << module.Error();
+    // The wrapper's flags stay with the engines for the process: taken back
+    // when the render ends.
+    struct Unwrapped {
+        bool wrapped;
+        ~Unwrapped() {
+            if (wrapped)
+                ClearHostWrapper();
+        }
+    } unwrapped{c.wrapper != HostWrapper::kNone};
+    if (std::string error; unwrapped.wrapped && !ApplyHostWrapper(c.wrapper, path, error))
+        return ::testing::AssertionFailure() << error;
     HostOptions options;
     options.width = c.input.width;
     options.height = c.input.height;
@@ -425,6 +437,29 @@ Colour Compared(const EffectCase& c, Colour p) {
     return Colour{p.alpha, times(p.red), times(p.green), times(p.blue)};
 }
 
+// Each channel of the 8-bit pixel within allowance of the range the 16-bit
+// frame spans over the pixel and its neighbours, widened by half that span:
+// a sample taken up to half a pixel away.
+bool WithinNeighbours(const EffectCase& c, const Frame& eight, const Frame& sixteen, int32_t x,
+                      int32_t y, int allowance) {
+    const Colour p = Compared(c, eight.At8(x, y));
+    const uint8_t Colour::*channels[] = {&Colour::alpha, &Colour::red, &Colour::green,
+                                         &Colour::blue};
+    for (const uint8_t Colour::*channel : channels) {
+        int low = 255, high = 0;
+        for (int32_t v = std::max(0, y - 1); v <= std::min(sixteen.height - 1, y + 1); ++v)
+            for (int32_t u = std::max(0, x - 1); u <= std::min(sixteen.width - 1, x + 1); ++u) {
+                const int q = Compared(c, sixteen.At8(u, v)).*channel;
+                low = std::min(low, q);
+                high = std::max(high, q);
+            }
+        const int value = p.*channel, half = (high - low + 1) / 2;
+        if (value < low - half - allowance || value > high + half + allowance)
+            return false;
+    }
+    return true;
+}
+
 // Reports at most this many wrong pixels of a frame.
 constexpr int kReportedPixels = 8;
 
@@ -535,12 +570,14 @@ TEST_P(EffectBench, RendersTheCase) {
     const Frame& sixteen = byDepth[0].first == 16 ? byDepth[0].second : byDepth[1].second;
     ASSERT_EQ(eight.width, sixteen.width);
     ASSERT_EQ(eight.height, sixteen.height);
+    const int allowance = (c.deepTolerance >= 0 ? c.deepTolerance : c.tolerance) + 1;
     int wrong = 0;
     std::ostringstream report;
     for (int32_t y = 0; y < eight.height; ++y)
         for (int32_t x = 0; x < eight.width; ++x)
-            if (Distance(Compared(c, eight.At8(x, y)), Compared(c, sixteen.At8(x, y))) >
-                    (c.deepTolerance >= 0 ? c.deepTolerance : c.tolerance) + 1 &&
+            if ((c.sampledAgree ? !WithinNeighbours(c, eight, sixteen, x, y, allowance)
+                                : Distance(Compared(c, eight.At8(x, y)),
+                                           Compared(c, sixteen.At8(x, y))) > allowance) &&
                 ++wrong <= kReportedPixels)
                 report << "\n  at " << x << "," << y << ": 8 bits " << Describe(eight.At8(x, y))
                        << ", 16 bits " << Describe(sixteen.At8(x, y));

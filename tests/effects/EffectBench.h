@@ -14,6 +14,7 @@
 #pragma once
 
 #include "EffectInstance.h"
+#include "HostWrapper.h"
 #include "zkthost/EffectInterface.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,11 @@ struct EffectCase {
     // For drawings whose faint edges carry colour the 8-bit build cannot
     // hold: the depths then agree by alpha and by colour times alpha.
     bool premultipliedAgree = false;
+    // For frames resampled between pixels, where the 8-bit build takes the
+    // nearest pixel below a half: an 8-bit channel agrees when it lies within
+    // the allowance of the 16-bit frame's values around it (the pixel and
+    // its eight neighbours), widened by half their spread.
+    bool sampledAgree = false;
     // Layer parameters by name, each showing its own frame (as --layer).
     std::vector<std::pair<std::string, InputFrame>> layers;
     // The 16-bit frame's allowance and the depths' agreement, where the
@@ -142,6 +148,8 @@ struct EffectCase {
     int32_t timeStep = 100;
     int32_t localTimeStep = -1;
     uint32_t applID = 0;
+    // The wrapper the plug-in runs under (zkt-host's --wrapper).
+    zkthost::HostWrapper wrapper = zkthost::HostWrapper::kNone;
     int16_t specMajor = 0;
     int16_t specMinor = 0;
     // The render's check-outs of the layers the case shows (the input and

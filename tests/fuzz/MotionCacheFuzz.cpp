@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.height = kHeight;
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [](int32_t frame, bool) -> const PF_LayerDef* {
-        return frame == 2 || frame == 3 ? &frames.worlds[frame - 2] : nullptr;
+        // Source frames 2 and 3; the input at the render's own frame shows 2.
+        return &frames.worlds[frame == 3 ? 1 : 0];
     });
     if (instance.Send(PF_Cmd_GLOBAL_SETUP) || instance.Send(PF_Cmd_PARAMS_SETUP) ||
         instance.Send(PF_Cmd_SEQUENCE_SETUP))

@@ -112,7 +112,7 @@ EffectCase Warped(const char* name, std::vector<std::string> settings, double t)
     c.checkouts = Pair(2, 3);
     c.checkProgress = Estimates({true});
     // Warped pixels: the 8-bit sampler takes the nearest pixel below one half.
-    c.depthsAgree = false;
+    c.sampledAgree = true;
     return c;
 }
 
@@ -130,7 +130,7 @@ EffectCase Cached(const char* name, std::vector<int32_t> leadIn, std::vector<std
     std::vector<std::string> fresh = {"Velocity=25"};
     fresh.insert(fresh.end(), changes.begin(), changes.end());
     c.references = {{With(fresh), 2, false}};
-    c.depthsAgree = false;
+    c.sampledAgree = true;
     return c;
 }
 
@@ -168,7 +168,7 @@ EffectCase EstimatesAfterAnAbort() {
         EXPECT_GT(progress[1], 3u);
     };
     c.references = {{With({"Velocity=50"}), 5, false}};
-    c.depthsAgree = false;
+    c.sampledAgree = true;
     return c;
 }
 
@@ -177,7 +177,7 @@ EffectCase Vectors(const char* name, const char* display, int32_t quality, bool 
         Case(name, {"Velocity=50", std::string("Composite Motion Vectors=") + display}, 5);
     c.quality = quality;
     c.references = {{With({"Velocity=50"}), 5, drawn}};
-    c.depthsAgree = false;
+    c.sampledAgree = true;
     return c;
 }
 
@@ -230,6 +230,34 @@ EffectCase NoHandles() {
     return c;
 }
 
+// Final Cut Pro's 29.97 is the host's 30: each output frame its own source
+// frame.
+EffectCase NtscUnderFinalCut() {
+    EffectCase c =
+        OnTheFrame("NtscUnderFinalCutIsThirty", {"Input Frame Rate=29.97"}, 7, 7, Pair(7, 8));
+    c.wrapper = zkthost::HostWrapper::kFinalCut;
+    return c;
+}
+
+// Elsewhere 29.97 stays: output frame 7 lies at 6.993, checked out at
+// 6.006 and 7.007 host frames.
+EffectCase NtscElsewhere() {
+    return Blended("NtscElsewhereFallsJustShort",
+                   {"Input Frame Rate=29.97", "Blending=Frame Blending Only"}, 7, 6, 7, 0.993);
+}
+
+// A host time step of 0 counts as 1: host time 7 of a 30-tick second is
+// output frame 7 at 30 frames per second.
+EffectCase NoTimeStep() {
+    EffectCase c = OnTheFrame("AZeroTimeStepCountsAsOne", {}, 7, 7, Pair(7, 8));
+    c.timeScale = 30;
+    c.timeStep = 0;
+    c.localTimeStep = 1;
+    c.hostTime = 7;
+    c.duration = -1;
+    return c;
+}
+
 const EffectCase kCases[] = {
     OnTheFrame("Velocity100AtEqualRatesShowsEachFrame", {}, 7, 7, Pair(7, 8)),
     OnTheFrame("FifteenFramesPerSecondOnAnEvenFrame", {"Input Frame Rate=15"}, 4, 4, Pair(4, 6)),
@@ -273,6 +301,9 @@ const EffectCase kCases[] = {
     Tiny("ATwoByThreeFrame", 3, 2),
     NoRate(),
     NoHandles(),
+    NtscUnderFinalCut(),
+    NtscElsewhere(),
+    NoTimeStep(),
 };
 
 ZKT_EFFECT_CASES(OpticalFlow, kCases);
