@@ -87,6 +87,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
       "Amount Insert 2=30", "Effect Insert 3=Blur", "Amount Insert 3=5"}},
     // Half way between two source frames: the field kept after the first frame.
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
+    // Until its smear lands, the chooser's view is all Motion Blur draws.
+    {"ZKT MotionBlur", {"Pixel Chooser=View Chosen Pixels", "Shape=Inside Oval"}},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects
