@@ -16,11 +16,7 @@ using namespace zkt;
 
 namespace {
 
-#if ZKT_IS_16BIT
-constexpr SInt32 kFull = 0x8000;
-#else
-constexpr SInt32 kFull = 255;
-#endif
+constexpr SInt32 kFull = pixtest::kFull;
 
 EnginePixel Px(SInt32 a, SInt32 r, SInt32 g, SInt32 b) {
     return EnginePixel(EngineChannel(a), EngineChannel(r), EngineChannel(g), EngineChannel(b));

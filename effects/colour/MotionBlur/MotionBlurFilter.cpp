@@ -1,5 +1,6 @@
 #include "MotionBlurFilter.h"
 
+#include "OpticalFlow/FlowDescriptors.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "image/PixelApplyMode.h"
 #include "params/KeyFrame.h"
@@ -51,18 +52,10 @@ AEParamInfo Popup(SInt32 id, const char* name, SInt32 count, const char* items) 
 // The host's parameter state as the last supervision of any instance saw it.
 PF_State gMotionBlurParamState = {};
 
-ParamDescriptor Choice(UInt32 def, UInt8 type, bool animatable) {
-    return ParamDescriptor(def, type, animatable);
-}
-ParamDescriptor Linked(float min, float max, float sliderMin, float sliderMax, float def) {
-    return ParamDescriptor(min, max, sliderMin, sliderMax, def, 0, 0, 0, 0);
-}
-ParamDescriptor Plain(float min, float max, float sliderMin, float sliderMax, float def) {
-    return ParamDescriptor(min, max, sliderMin, sliderMax, def, 0, 0);
-}
-ParamDescriptor Point(float x, float y) {
-    return ParamDescriptor(4, 5, Vector2(x, y));
-}
+using flowparams::LinkedSlider;
+using flowparams::OptionEntry;
+using flowparams::PlainSlider;
+using flowparams::PointEntry;
 
 constexpr UInt8 kCheckboxKind = 17, kPopupKind = 18, kLayerKind = 19, kGroupStartType = 23,
                 kGroupEndType = 24;
@@ -144,44 +137,44 @@ MotionBlurFilter::~MotionBlurFilter() = default;
 
 void MotionBlurFilter::InitParameterMap() {
     const effectframe::OwnEntry own[] = {
-        {kSourceLayerID, Choice(0, kLayerKind, false)},
-        {4062, Choice(0, kPopupKind, false)},
-        {863, Choice(1, kPopupKind, false)},
-        {806, Choice(0, kGroupStartType, false)},
-        {kDrawingScaleID, Linked(0, 500, 0, 200, 100)},
-        {kQualityID, Choice(1, kPopupKind, false)},
-        {kDisplayDensityID, Linked(0, 50, 0, 20, 10)},
-        {kCompositeVectorsID, Choice(0, kPopupKind, false)},
-        {807, Choice(0, kGroupEndType, false)},
-        {kAmountID, Linked(-10, 20, -2, 10, 2)},
-        {kVelocityLimitID, Linked(0, 1000, 0, 100, 100)},
-        {813, Linked(0, 100, 0, 100, 0)},
-        {871, Choice(3, kPopupKind, true)},
-        {821, Point(-1, -1)},
-        {822, Point(1, 1)},
-        {816, Plain(-90, 200, -90, 200, 0.1f)},
-        {817, Plain(0, 2000, 0, 200, 100)},
-        {827, Plain(0, 2000, 0, 1000, 100)},
-        {828, Plain(0, 2000, 0, 200, 50)},
-        {872, Choice(1, kCheckboxKind, false)},
-        {kBlurTypeID, Choice(0, kPopupKind, false)},
-        {kFGBlurTypeID, Choice(0, kPopupKind, false)},
-        {875, Choice(1, kCheckboxKind, false)},
-        {kFGMaskChannelID, Choice(3, kPopupKind, false)},
-        {kFGMaskLayerID, Choice(UInt32(-1), kLayerKind, false)},
-        {kFGAmountID, Linked(-10, 20, -2, 10, 0)},
-        {kFGVelocityLimitID, Linked(0, 2000, 0, 200, 100)},
-        {832, Plain(-90, 200, -90, 200, 0.1f)},
-        {833, Plain(0, 2000, 0, 200, 100)},
-        {kFalloffID, Plain(0, 100, 0, 100, 50)},
-        {kFGFalloffID, Plain(0, 100, 0, 100, 0)},
-        {kVectorThresholdID, Plain(0, 200, 0, 100, 5)},
-        {kFGVectorThresholdID, Plain(0, 200, 0, 100, 5)},
-        {kApplyModeID, Choice(0, kPopupKind, false)},
-        {kMixWithOriginalID, Linked(-1000, 1000, -300, 300, 0)},
-        {kBlurThresholdID, Linked(0, 200, 0, 50, 0)},
-        {kMaxDeviationID, Linked(0, 255, 0, 255, 255)},
-        {kApplyMixID, Linked(0, 100, 0, 100, 100)},
+        {kSourceLayerID, OptionEntry(0, kLayerKind, false)},
+        {4062, OptionEntry(0, kPopupKind, false)},
+        {863, OptionEntry(1, kPopupKind, false)},
+        {806, OptionEntry(0, kGroupStartType, false)},
+        {kDrawingScaleID, LinkedSlider(0, 500, 0, 200, 100)},
+        {kQualityID, OptionEntry(1, kPopupKind, false)},
+        {kDisplayDensityID, LinkedSlider(0, 50, 0, 20, 10)},
+        {kCompositeVectorsID, OptionEntry(0, kPopupKind, false)},
+        {807, OptionEntry(0, kGroupEndType, false)},
+        {kAmountID, LinkedSlider(-10, 20, -2, 10, 2)},
+        {kVelocityLimitID, LinkedSlider(0, 1000, 0, 100, 100)},
+        {813, LinkedSlider(0, 100, 0, 100, 0)},
+        {871, OptionEntry(3, kPopupKind, true)},
+        {821, PointEntry(-1, -1)},
+        {822, PointEntry(1, 1)},
+        {816, PlainSlider(-90, 200, -90, 200, 0.1f)},
+        {817, PlainSlider(0, 2000, 0, 200, 100)},
+        {827, PlainSlider(0, 2000, 0, 1000, 100)},
+        {828, PlainSlider(0, 2000, 0, 200, 50)},
+        {872, OptionEntry(1, kCheckboxKind, false)},
+        {kBlurTypeID, OptionEntry(0, kPopupKind, false)},
+        {kFGBlurTypeID, OptionEntry(0, kPopupKind, false)},
+        {875, OptionEntry(1, kCheckboxKind, false)},
+        {kFGMaskChannelID, OptionEntry(3, kPopupKind, false)},
+        {kFGMaskLayerID, OptionEntry(UInt32(-1), kLayerKind, false)},
+        {kFGAmountID, LinkedSlider(-10, 20, -2, 10, 0)},
+        {kFGVelocityLimitID, LinkedSlider(0, 2000, 0, 200, 100)},
+        {832, PlainSlider(-90, 200, -90, 200, 0.1f)},
+        {833, PlainSlider(0, 2000, 0, 200, 100)},
+        {kFalloffID, PlainSlider(0, 100, 0, 100, 50)},
+        {kFGFalloffID, PlainSlider(0, 100, 0, 100, 0)},
+        {kVectorThresholdID, PlainSlider(0, 200, 0, 100, 5)},
+        {kFGVectorThresholdID, PlainSlider(0, 200, 0, 100, 5)},
+        {kApplyModeID, OptionEntry(0, kPopupKind, false)},
+        {kMixWithOriginalID, LinkedSlider(-1000, 1000, -300, 300, 0)},
+        {kBlurThresholdID, LinkedSlider(0, 200, 0, 50, 0)},
+        {kMaxDeviationID, LinkedSlider(0, 255, 0, 255, 255)},
+        {kApplyMixID, LinkedSlider(0, 100, 0, 100, 100)},
     };
     static_assert(sizeof own / sizeof own[0] == 38, "the effect's own entries");
     ParamDescription& dictionary = GetParamInfo();

@@ -73,11 +73,14 @@ TEST(MotionBlurHost, ControlsInOrder) {
             SCOPED_TRACE(s.name);
             EXPECT_STREQ(s.name, d.name);
             ASSERT_EQ(PF_Param_FIX_SLIDER, d.param_type);
-            EXPECT_EQ(s.min, d.u.fd.valid_min / 65536.0);
-            EXPECT_EQ(s.max, d.u.fd.valid_max / 65536.0);
-            EXPECT_EQ(s.smin, d.u.fd.slider_min / 65536.0);
-            EXPECT_EQ(s.smax, d.u.fd.slider_max / 65536.0);
-            EXPECT_EQ(s.def, d.u.fd.dephault / 65536.0);
+            // 16.16 as the shell converts: half up, then toward zero, so a
+            // negative bound lies 1/65536 above its value.
+            constexpr double kStep = 1.0 / 65536.0;
+            EXPECT_NEAR(s.min, d.u.fd.valid_min / 65536.0, kStep);
+            EXPECT_NEAR(s.max, d.u.fd.valid_max / 65536.0, kStep);
+            EXPECT_NEAR(s.smin, d.u.fd.slider_min / 65536.0, kStep);
+            EXPECT_NEAR(s.smax, d.u.fd.slider_max / 65536.0, kStep);
+            EXPECT_NEAR(s.def, d.u.fd.dephault / 65536.0, kStep);
             EXPECT_EQ(s.precision, d.u.fd.precision);
         }
         const struct {
