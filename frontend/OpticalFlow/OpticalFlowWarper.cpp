@@ -109,6 +109,11 @@ bool OpticalFlowWarper::RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* e
     estimator.SetStartLevel(s.startLevel);
     estimator.SetStepLimit(s.stepLimit);
     estimator.SetContrastScale(s.contrastScale);
+    return EstimateInto(estimator, x, y);
+}
+
+bool OpticalFlowWarper::EstimateInto(OpticalFlowEstimator& estimator, ProcessMap* x,
+                                     ProcessMap* y) {
     if (estimator.Estimate())
         return true;
     if (x != nullptr && estimator.GetFlowX() != nullptr)

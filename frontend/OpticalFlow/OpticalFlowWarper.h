@@ -78,6 +78,9 @@ protected:
         float stepLimit = 0;
         float noiseTerm = 0;
     };
+    // Runs a configured estimator and converts its field into x and y;
+    // true: aborted or failed, the maps then keep what they hold.
+    static bool EstimateInto(OpticalFlowEstimator& estimator, ProcessMap* x, ProcessMap* y);
     // Estimates A towards B into x and y; true: aborted or failed.
     bool RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* estimateMask, UInt8 maskMode,
                       const Settings& settings, ProcessMap* x, ProcessMap* y);

@@ -95,7 +95,7 @@ SInt32 OfloMotionBlur::SetBackgroundMinWeight(float fraction) {
     return bgMinWeight;
 }
 
-bool OfloMotionBlur::EstimateInto(Float32Map* a, Float32Map* b, ProcessMap* mask, UInt8 maskMode,
+bool OfloMotionBlur::EstimateWith(Float32Map* a, Float32Map* b, ProcessMap* mask, UInt8 maskMode,
                                   SInt16 finest, float velocityLimit, ProcessMap* x,
                                   ProcessMap* y) {
     // Past the estimate's memory budget nothing is estimated and the maps
@@ -109,13 +109,7 @@ bool OfloMotionBlur::EstimateInto(Float32Map* a, Float32Map* b, ProcessMap* mask
     estimator.SetStepLimit(velocityLimit);
     estimator.SetContrastScale(kLowVelocityFactor);
     estimator.SetPassLimit(kPassLimit);
-    if (estimator.Estimate())
-        return true;
-    if (x != nullptr && estimator.GetFlowX() != nullptr)
-        estimator.GetFlowX()->ConvertToProcessMap(*x);
-    if (y != nullptr && estimator.GetFlowY() != nullptr)
-        estimator.GetFlowY()->ConvertToProcessMap(*y);
-    return false;
+    return OpticalFlowWarper::EstimateInto(estimator, x, y);
 }
 
 bool OfloMotionBlur::ComputeFlow(bool reverse) {
@@ -133,12 +127,12 @@ bool OfloMotionBlur::ComputeFlow(bool reverse) {
     Float32Map* b = reverse ? mapFirst.get() : mapSecond.get();
     // A single mask counts as none, as the warper prepares masks in pairs.
     const bool masked = firstMask != nullptr && secondMask != nullptr;
-    bool result = EstimateInto(a, b, masked ? firstMask : nullptr, kMainMaskMode, s.finestLevel,
+    bool result = EstimateWith(a, b, masked ? firstMask : nullptr, kMainMaskMode, s.finestLevel,
                                s.velocityLimit, flowX, flowY);
     if (!result)
         SetFlowNeedsUpdate(false);
     if (masked)
-        result = EstimateInto(a, b, firstMask, kForegroundMaskMode, s.finestLevel,
+        result = EstimateWith(a, b, firstMask, kForegroundMaskMode, s.finestLevel,
                               s.fgVelocityLimit, fgFlowX, fgFlowY);
     return result;
 }

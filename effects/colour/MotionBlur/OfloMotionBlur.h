@@ -61,7 +61,7 @@ public:
 
 protected:
     // One estimator run of a into x and y; true: stopped early or refused.
-    bool EstimateInto(Float32Map* a, Float32Map* b, ProcessMap* mask, UInt8 maskMode, SInt16 finest,
+    bool EstimateWith(Float32Map* a, Float32Map* b, ProcessMap* mask, UInt8 maskMode, SInt16 finest,
                       float velocityLimit, ProcessMap* x, ProcessMap* y);
 
     ProcessMap* magnitudeMap = nullptr;
