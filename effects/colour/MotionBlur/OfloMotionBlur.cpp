@@ -117,14 +117,11 @@ bool OfloMotionBlur::ComputeFlow(bool reverse) {
         !firstFrame->Valid() || !secondFrame->Valid())
         return false;
     const FlowSettings s = GetFlowSettings();
-    auto mapFirst = std::make_unique<Float32Map>(*firstFrame, kFloat32MapLumaTimesAlpha, 0);
-    auto mapSecond = std::make_unique<Float32Map>(*secondFrame, kFloat32MapLumaTimesAlpha, 0);
-    if (!mapFirst->IsValid() || !mapSecond->IsValid() || !FlowNeedsUpdate())
+    FrameMaps maps;
+    if (!PrepareFrameMaps(reverse, maps))
         return false;
-    ScaleToEightBit(*mapFirst);
-    ScaleToEightBit(*mapSecond);
-    Float32Map* a = reverse ? mapSecond.get() : mapFirst.get();
-    Float32Map* b = reverse ? mapFirst.get() : mapSecond.get();
+    Float32Map* a = maps.a;
+    Float32Map* b = maps.b;
     // A single mask counts as none, as the warper prepares masks in pairs.
     const bool masked = firstMask != nullptr && secondMask != nullptr;
     bool result = EstimateWith(a, b, masked ? firstMask : nullptr, kMainMaskMode, s.finestLevel,
