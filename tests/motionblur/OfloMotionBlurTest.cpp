@@ -25,34 +25,8 @@ using MotionBlurFilterNS::MotionBlurFilter;
 
 namespace {
 
-// An opaque grey frame of the texture moved by (dx, dy), in the build's depth.
-std::unique_ptr<PixWorld> TexturedFrame(SInt32 height, SInt32 width, double dx, double dy) {
-    auto w = std::make_unique<PixWorld>(width, height);
-    for (SInt32 r = 0; r < height; ++r)
-        for (SInt32 c = 0; c < width; ++c) {
-            const SInt32 g =
-                std::clamp<SInt32>(SInt32(std::lround(flowtest::Texture(c - dx, r - dy))), 0, 255);
-            EnginePixel* p = w->PixelPtr(r, c);
-#if ZKT_IS_16BIT
-            p->red = p->green = p->blue = UInt16((g * 32768 + 127) / 255);
-            p->alpha = 0x8000;
-#else
-            p->red = p->green = p->blue = UInt8(g);
-            p->alpha = 255;
-#endif
-        }
-    return w;
-}
-
-double MedianError(const ProcessMap& x, const ProcessMap& y, double dx, double dy, SInt32 margin) {
-    std::vector<double> errors;
-    for (SInt32 r = margin; r < x.Height() - margin; ++r)
-        for (SInt32 c = margin; c < x.Width() - margin; ++c)
-            errors.push_back(
-                std::hypot(x.MapValue(r, c) / 65536.0 - dx, y.MapValue(r, c) / 65536.0 - dy));
-    std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
-    return errors[errors.size() / 2];
-}
+using flowtest::FieldError;
+using flowtest::GreyFrame;
 
 bool AllZero(const ProcessMap& m) {
     for (SInt32 r = 0; r < m.Height(); ++r)
@@ -73,8 +47,8 @@ class Smear : public ::testing::Test, public WipeShell<MotionBlurFilter> {
 protected:
     static constexpr SInt32 kH = 96, kW = 128;
     void Frames(double dx, double dy) {
-        first = TexturedFrame(kH, kW, 0, 0);
-        second = TexturedFrame(kH, kW, dx, dy);
+        first = GreyFrame(kH, kW, 0, 0);
+        second = GreyFrame(kH, kW, dx, dy);
         output = std::make_unique<PixWorld>(kW, kH);
     }
     std::unique_ptr<ProbeSmear> Make(ProcessMap* mask1 = nullptr, ProcessMap* mask2 = nullptr) {
@@ -95,8 +69,8 @@ TEST_F(Smear, DepthAndFinestLevelFollowTheOutput) {
     } cases[] = {{640, 480, 6, 3}, {320, 240, 5, 2}, {100, 100, 4, 1}, {1920, 1080, 7, 3},
                  {64, 64, 3, 0},   {22, 200, 1, 0},  {23, 23, 2, 0},   {46, 46, 3, 0},
                  {90, 90, 3, 0},   {91, 91, 4, 1},   {182, 182, 5, 2}, {0, 0, 1, 0}};
-    first = TexturedFrame(8, 8, 0, 0);
-    second = TexturedFrame(8, 8, 0, 0);
+    first = GreyFrame(8, 8, 0, 0);
+    second = GreyFrame(8, 8, 0, 0);
     for (const auto& c : cases) {
         output = std::make_unique<PixWorld>(c.width, c.height);
         const OfloMotionBlur::FlowSettings s = Make()->GetFlowSettings();
@@ -146,7 +120,7 @@ TEST_F(Smear, EstimatesTheShiftOnceAndBackwardsUnderReverse) {
     auto s = Make();
     ASSERT_FALSE(s->ComputeFlow(false));
     EXPECT_FALSE(s->FlowNeedsUpdate());
-    EXPECT_LT(MedianError(*s->GetFlowX(), *s->GetFlowY(), 2, 1, 16), 0.25);
+    EXPECT_LT(FieldError(*s->GetFlowX(), *s->GetFlowY(), 2, 1, 16), 0.25);
     // A second estimate does nothing: the kept field stays as it is.
     const size_t reports = host.fProgressCalls.size();
     s->GetFlowX()->SetMapValue(40, 40, 12345);
@@ -156,7 +130,7 @@ TEST_F(Smear, EstimatesTheShiftOnceAndBackwardsUnderReverse) {
 
     auto back = Make();
     ASSERT_FALSE(back->ComputeFlow(true));
-    EXPECT_LT(MedianError(*back->GetFlowX(), *back->GetFlowY(), -2, -1, 16), 0.25);
+    EXPECT_LT(FieldError(*back->GetFlowX(), *back->GetFlowY(), -2, -1, 16), 0.25);
 }
 
 TEST_F(Smear, WithoutMasksTheMainEstimateReadsNoMask) {
@@ -203,7 +177,7 @@ TEST_F(Smear, TheForegroundIsEstimatedAfterAStoppedMainEstimate) {
     EXPECT_TRUE(s->FlowNeedsUpdate());
     EXPECT_TRUE(AllZero(*s->GetFlowX()));
     EXPECT_FALSE(AllZero(*s->GetForegroundFlowX()));
-    EXPECT_LT(MedianError(*s->GetForegroundFlowX(), *s->GetForegroundFlowY(), 1, 0, 30), 0.25);
+    EXPECT_LT(FieldError(*s->GetForegroundFlowX(), *s->GetForegroundFlowY(), 1, 0, 30), 0.25);
 
     // Stopped at the foreground estimate's last report, the answer is
     // true; the main (background) field is made and kept.
