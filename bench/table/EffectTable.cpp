@@ -101,6 +101,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
     // A long life and a force that changes over it: the stepwise flight.
     {"ZKT Sparks", {"Spark Lifespan=30", "Gravity=0@-30,200@0"}},
+    // Until its smear lands, the chooser's view is all Motion Blur draws.
+    {"ZKT MotionBlur", {"Pixel Chooser=View Chosen Pixels", "Shape=Inside Oval"}},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects

@@ -109,6 +109,23 @@ bool OpticalFlowWarper::RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* e
     estimator.SetStartLevel(s.startLevel);
     estimator.SetStepLimit(s.stepLimit);
     estimator.SetContrastScale(s.contrastScale);
+    return EstimateInto(estimator, x, y);
+}
+
+bool OpticalFlowWarper::PrepareFrameMaps(bool reverse, FrameMaps& maps) const {
+    maps.first = std::make_unique<Float32Map>(*firstFrame, kFloat32MapLumaTimesAlpha, 0);
+    maps.second = std::make_unique<Float32Map>(*secondFrame, kFloat32MapLumaTimesAlpha, 0);
+    if (!maps.first->IsValid() || !maps.second->IsValid() || !FlowNeedsUpdate())
+        return false;
+    ScaleToEightBit(*maps.first);
+    ScaleToEightBit(*maps.second);
+    maps.a = reverse ? maps.second.get() : maps.first.get();
+    maps.b = reverse ? maps.first.get() : maps.second.get();
+    return true;
+}
+
+bool OpticalFlowWarper::EstimateInto(OpticalFlowEstimator& estimator, ProcessMap* x,
+                                     ProcessMap* y) {
     if (estimator.Estimate())
         return true;
     if (x != nullptr && estimator.GetFlowX() != nullptr)
@@ -134,14 +151,11 @@ bool OpticalFlowWarper::ComputeFlow(bool reverse) {
     const float fgEdge = ParamFloat(833);
     fg.noiseTerm = fgEdge * fgEdge;
 
-    auto mapFirst = std::make_unique<Float32Map>(*firstFrame, kFloat32MapLumaTimesAlpha, 0);
-    auto mapSecond = std::make_unique<Float32Map>(*secondFrame, kFloat32MapLumaTimesAlpha, 0);
-    if (!mapFirst->IsValid() || !mapSecond->IsValid() || !FlowNeedsUpdate())
+    FrameMaps maps;
+    if (!PrepareFrameMaps(reverse, maps))
         return false;
-    ScaleToEightBit(*mapFirst);
-    ScaleToEightBit(*mapSecond);
-    Float32Map* a = reverse ? mapSecond.get() : mapFirst.get();
-    Float32Map* b = reverse ? mapFirst.get() : mapSecond.get();
+    Float32Map* a = maps.a;
+    Float32Map* b = maps.b;
 
     if (firstMask == nullptr || secondMask == nullptr) {
         const bool result = RunEstimator(a, b, nullptr, 0, main, flowX, flowY);

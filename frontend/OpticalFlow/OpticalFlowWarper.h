@@ -6,14 +6,16 @@
 
 #include "ZktConfig.h"
 #include "foundation/PixTypes.h"
+#include "image/Float32Map.h"
 #include "image/ProcessMap.h"
 #include "params/StreamInPointer.h"
 #include "zktport/MacTypes.h"
 
+#include <memory>
+
 ZKT_BEGIN_NAMESPACE
 
 class BigEndian;
-class Float32Map;
 class Host;
 class KeyFrame;
 class OpticalFlowEstimator;
@@ -78,6 +80,19 @@ protected:
         float stepLimit = 0;
         float noiseTerm = 0;
     };
+    // Both frames as the estimator's maps (0..255 in both builds); a is
+    // the estimate's first image, the second frame under reverse.
+    struct FrameMaps {
+        std::unique_ptr<Float32Map> first;
+        std::unique_ptr<Float32Map> second;
+        Float32Map* a = nullptr;
+        Float32Map* b = nullptr;
+    };
+    // false when either map cannot be had or the kept field is valid.
+    bool PrepareFrameMaps(bool reverse, FrameMaps& maps) const;
+    // Runs a configured estimator and converts its field into x and y;
+    // true: aborted or failed, the maps then keep what they hold.
+    static bool EstimateInto(OpticalFlowEstimator& estimator, ProcessMap* x, ProcessMap* y);
     // Estimates A towards B into x and y; true: aborted or failed.
     bool RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* estimateMask, UInt8 maskMode,
                       const Settings& settings, ProcessMap* x, ProcessMap* y);

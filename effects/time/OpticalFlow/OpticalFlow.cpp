@@ -4,6 +4,7 @@
 // mixed. The last field lives in the live sequence data and is reused while
 // the frame pair and the estimation settings stay the same.
 #include "EffectFrame.h"
+#include "OpticalFlow/FlowDescriptors.h"
 #include "OpticalFlow/OpticalFlowWarper.h"
 #include "PluginEntry.h"
 #include "controls/AEParamInfo.h"
@@ -105,18 +106,10 @@ struct Entry {
     ParamDescriptor descriptor;
 };
 
-ParamDescriptor Choice(UInt32 def, UInt8 type, bool animatable) {
-    return ParamDescriptor(def, type, animatable);
-}
-ParamDescriptor Linked(float min, float max, float sliderMin, float sliderMax, float def) {
-    return ParamDescriptor(min, max, sliderMin, sliderMax, def, 0, 0, 0, 0);
-}
-ParamDescriptor Plain(float min, float max, float sliderMin, float sliderMax, float def) {
-    return ParamDescriptor(min, max, sliderMin, sliderMax, def, 0, 0);
-}
-ParamDescriptor Point(float a, float b) {
-    return ParamDescriptor(4, 5, Vector2(a, b));
-}
+using flowparams::LinkedSlider;
+using flowparams::OptionEntry;
+using flowparams::PlainSlider;
+using flowparams::PointEntry;
 
 // The sixteen-bit sign of a map side, as the record's size rule takes it.
 int64_t Side(SInt32 v) {
@@ -205,38 +198,38 @@ private:
 void OpticalFlowRemapFilter::InitParameterMap() {
     ParamDescription& d = GetParamInfo();
     const Entry entries[] = {
-        {kSourceLayerID, Choice(UInt32(-1), 19, false)},
-        {kVelocityID, Linked(-30000, 30000, -1000, 1000, 100)},
-        {kStartOffsetID, Linked(0, 30000, 0, 1800, 0)},
-        {4062, Choice(0, 18, false)},
-        {863, Choice(1, 18, false)},
-        {804, Choice(0, 23, false)},
-        {805, Choice(0, 24, false)},
-        {806, Choice(0, 23, false)},
-        {kDrawingScaleID, Linked(0, 500, 0, 200, 100)},
-        {kQualityID, Choice(2, 18, false)},
-        {kDensityID, Linked(0, 50, 0, 20, 10)},
-        {kVectorsID, Choice(0, 18, false)},
-        {807, Choice(0, 24, false)},
-        {808, Linked(0, 400, 0, 200, 100)},
-        {kVelocityLimitID, Linked(0, 2000, 0, 200, 100)},
-        {kBlendingID, Choice(1, 18, false)},
-        {kMixID, Linked(0, 100, 0, 100, 100)},
-        {kReverseID, Choice(0, 17, false)},
-        {kInputFieldsID, Choice(0, 18, false)},
-        {867, Choice(0, 18, false)},
-        {kInputRateID, Linked(0, 100, 0, 100, 29.97f)},
-        {815, Linked(0, 100, 0, 100, 29.97f)},
-        {870, Choice(1, 17, true)},
-        {kCacheModeID, Choice(3, 18, true)},
-        {821, Point(-1, -1)},
-        {822, Point(1, 1)},
-        {kLowVelocityID, Plain(-90, 200, -90, 200, 0)},
-        {kMinEdgeContrastID, Plain(0, 2000, 0, 200, 10)},
-        {827, Plain(0, 2000, 0, 1000, 100)},
-        {828, Plain(0, 2000, 0, 200, 50)},
-        {kLowVelocityOnID, Choice(0, 17, false)},
-        {kOffsetKeyframeID, Choice(0, 17, false)},
+        {kSourceLayerID, OptionEntry(UInt32(-1), 19, false)},
+        {kVelocityID, LinkedSlider(-30000, 30000, -1000, 1000, 100)},
+        {kStartOffsetID, LinkedSlider(0, 30000, 0, 1800, 0)},
+        {4062, OptionEntry(0, 18, false)},
+        {863, OptionEntry(1, 18, false)},
+        {804, OptionEntry(0, 23, false)},
+        {805, OptionEntry(0, 24, false)},
+        {806, OptionEntry(0, 23, false)},
+        {kDrawingScaleID, LinkedSlider(0, 500, 0, 200, 100)},
+        {kQualityID, OptionEntry(2, 18, false)},
+        {kDensityID, LinkedSlider(0, 50, 0, 20, 10)},
+        {kVectorsID, OptionEntry(0, 18, false)},
+        {807, OptionEntry(0, 24, false)},
+        {808, LinkedSlider(0, 400, 0, 200, 100)},
+        {kVelocityLimitID, LinkedSlider(0, 2000, 0, 200, 100)},
+        {kBlendingID, OptionEntry(1, 18, false)},
+        {kMixID, LinkedSlider(0, 100, 0, 100, 100)},
+        {kReverseID, OptionEntry(0, 17, false)},
+        {kInputFieldsID, OptionEntry(0, 18, false)},
+        {867, OptionEntry(0, 18, false)},
+        {kInputRateID, LinkedSlider(0, 100, 0, 100, 29.97f)},
+        {815, LinkedSlider(0, 100, 0, 100, 29.97f)},
+        {870, OptionEntry(1, 17, true)},
+        {kCacheModeID, OptionEntry(3, 18, true)},
+        {821, PointEntry(-1, -1)},
+        {822, PointEntry(1, 1)},
+        {kLowVelocityID, PlainSlider(-90, 200, -90, 200, 0)},
+        {kMinEdgeContrastID, PlainSlider(0, 2000, 0, 200, 10)},
+        {827, PlainSlider(0, 2000, 0, 1000, 100)},
+        {828, PlainSlider(0, 2000, 0, 200, 50)},
+        {kLowVelocityOnID, OptionEntry(0, 17, false)},
+        {kOffsetKeyframeID, OptionEntry(0, 17, false)},
     };
     for (const Entry& e : entries)
         if (!d.exists(e.id))

@@ -5,6 +5,8 @@
 
 #include "OpticalFlowEstimator.h"
 #include "image/Float32Map.h"
+#include "image/PixWorld.h"
+#include "image/ProcessMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,43 @@ inline std::unique_ptr<zkt::Float32Map> TexturedMap(SInt32 height, SInt32 width,
         for (SInt32 c = 0; c < width; ++c)
             m->SetMapValue(r, c, Texture(c - dx, r - dy));
     return m;
+}
+
+// The texture as grey levels 0..255, moved by (dx, dy).
+inline SInt32 Grey(SInt32 r, SInt32 c, double dx, double dy) {
+    return std::clamp<SInt32>(SInt32(std::lround(Texture(c - dx, r - dy))), 0, 255);
+}
+
+// An opaque grey frame of the moved texture in the build's depth.
+inline std::unique_ptr<zkt::PixWorld> GreyFrame(SInt32 height, SInt32 width, double dx, double dy) {
+    auto w = std::make_unique<zkt::PixWorld>(width, height);
+    for (SInt32 r = 0; r < height; ++r)
+        for (SInt32 c = 0; c < width; ++c) {
+            zkt::EnginePixel* p = w->PixelPtr(r, c);
+            const SInt32 g = Grey(r, c, dx, dy);
+#if ZKT_IS_16BIT
+            const auto level = UInt16((g * 32768 + 127) / 255);
+            p->alpha = 0x8000;
+#else
+            const auto level = UInt8(g);
+            p->alpha = 255;
+#endif
+            p->red = p->green = p->blue = level;
+        }
+    return w;
+}
+
+// The median endpoint error of a 16.16 field against (dx, dy), over the
+// pixels at least `margin` from every edge.
+inline double FieldError(const zkt::ProcessMap& x, const zkt::ProcessMap& y, double dx, double dy,
+                         SInt32 margin) {
+    std::vector<double> errors;
+    for (SInt32 r = margin; r < x.Height() - margin; ++r)
+        for (SInt32 c = margin; c < x.Width() - margin; ++c)
+            errors.push_back(
+                std::hypot(x.MapValue(r, c) / 65536.0 - dx, y.MapValue(r, c) / 65536.0 - dy));
+    std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
+    return errors[errors.size() / 2];
 }
 
 inline std::unique_ptr<zkt::Float32Map> FlatMap(SInt32 height, SInt32 width, float value) {

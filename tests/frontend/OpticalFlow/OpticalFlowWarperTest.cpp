@@ -17,29 +17,9 @@ using namespace zkt;
 
 namespace {
 
-// The texture as grey levels 0..255, moved by (dx, dy).
-SInt32 Grey(SInt32 r, SInt32 c, double dx, double dy) {
-    return std::clamp<SInt32>(SInt32(std::lround(flowtest::Texture(c - dx, r - dy))), 0, 255);
-}
-
-// An opaque grey frame in the build's depth.
-std::unique_ptr<PixWorld> GreyFrame(SInt32 height, SInt32 width, double dx, double dy) {
-    auto w = std::make_unique<PixWorld>(width, height);
-    for (SInt32 r = 0; r < height; ++r)
-        for (SInt32 c = 0; c < width; ++c) {
-            EnginePixel* p = w->PixelPtr(r, c);
-            const SInt32 g = Grey(r, c, dx, dy);
-#if ZKT_IS_16BIT
-            const auto level = UInt16((g * 32768 + 127) / 255);
-            p->alpha = 0x8000;
-#else
-            const auto level = UInt8(g);
-            p->alpha = 255;
-#endif
-            p->red = p->green = p->blue = level;
-        }
-    return w;
-}
+using flowtest::FieldError;
+using flowtest::Grey;
+using flowtest::GreyFrame;
 
 // The same picture as the 8-bit estimator's frame map.
 std::unique_ptr<Float32Map> GreyMap(SInt32 height, SInt32 width, double dx, double dy) {
@@ -61,16 +41,6 @@ struct Pair {
         keyFrame.SetParamValue(809, ParameterValue(50.0f)); // step limit 2
     }
 };
-
-double FieldError(const ProcessMap& x, const ProcessMap& y, double dx, double dy, SInt32 margin) {
-    std::vector<double> errors;
-    for (SInt32 r = margin; r < x.Height() - margin; ++r)
-        for (SInt32 c = margin; c < x.Width() - margin; ++c)
-            errors.push_back(
-                std::hypot(x.MapValue(r, c) / 65536.0 - dx, y.MapValue(r, c) / 65536.0 - dy));
-    std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
-    return errors[errors.size() / 2];
-}
 
 TEST(OpticalFlowWarper, MasksAreUsedOnlyInPairsAndPreparedToTheFullValue) {
     Pair p(24, 32, 0, 0);

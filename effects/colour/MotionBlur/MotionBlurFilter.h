@@ -1,0 +1,108 @@
+// "ZKT Motion Blur": smears each frame of a layer along the motion the
+// optical-flow estimator finds between it and a neighbouring frame, with a
+// second, foreground motion under a mask layer, and finishes through the
+// apply mode and the pixel chooser.
+#pragma once
+
+#include "EffectFrame.h"
+#include "controls/AEParamInfo.h"
+#include "foundation/SmartPtr.h"
+#include "image/ChannelProcessMap.h"
+#include "params/ParamDescriptionOwner.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class OfloMotionBlur;
+
+namespace MotionBlurFilterNS {
+
+constexpr char kFilterName[] = "ZKT Motion Blur";
+constexpr SInt16 kParamCount = 58;
+constexpr SInt32 kMotionBlurFilterID = 87;
+
+// Parameter IDs the effect and its smear read.
+enum : UInt32 {
+    kSourceLayerID = 801,
+    kDrawingScaleID = 802,
+    kDisplayDensityID = 803,
+    kAmountID = 808,
+    kVelocityLimitID = 809,
+    kFGMaskLayerID = 829,
+    kFGVelocityLimitID = 830,
+    kFGAmountID = 831,
+    kFalloffID = 834,
+    kFGFalloffID = 835,
+    kFGVectorThresholdID = 836,
+    kVectorThresholdID = 837,
+    kMixWithOriginalID = 844,
+    kApplyMixID = 845,
+    kBlurThresholdID = 846,
+    kMaxDeviationID = 847,
+    kQualityID = 851,
+    kCompositeVectorsID = 852,
+    kBlurTypeID = 874,
+    kFGMaskChannelID = 876,
+    kFGBlurTypeID = 877,
+    kApplyModeID = 881,
+    kPcIntensityParamID = 0x61001D,
+    kApplyPixelChooserID = 0x610022
+};
+
+// The static table: one row per control, in control order.
+extern AEParamInfo gMotionBlurParamInfo[kParamCount];
+
+class MotionBlurFilter : public effectframe::SuiteEffect<AEPixelChooserFilter>,
+                         public ParamDescriptionOwner {
+public:
+    MotionBlurFilter();
+    ~MotionBlurFilter() override;
+
+    SInt16 GetNumberOfParams() const override { return kParamCount; }
+    SInt32 GetMyOutFlags() const override { return 6; }
+    void InitParamObjects() override;
+    SInt32 HandleUserChangedSupervisorParameter() override;
+    SInt32 Render(PixWorld& source, PixWorld& destination) override;
+    UInt8 IsMPFilter() override { return 1; }
+    SInt32 MapControlID(SInt16 index) override;
+    AvxFieldRndrOption GetFieldRenderDefaultValue() const override { return 1; }
+    void HasAVXGeometrics(bool& geometrics, bool& other) override {
+        geometrics = false;
+        other = false;
+    }
+    bool HasAVXDropShadow() override { return false; }
+    bool UsesNewPCScheme() const override { return true; }
+
+    // The effect's dictionary entries, each only when missing, then the
+    // chooser's and the tracker's.
+    void InitParameterMap();
+    using AEPixelChooserFilter::InitParameterMap;
+
+    // Prepares the choosers for one render: true when the chooser view was
+    // drawn into destination and the render must end. Throws a non-zero
+    // error status of the shell as a long.
+    bool PreparePixelChooserMask(const PixWorld& source, const PixWorld& destination);
+    bool GetAlwaysComputeFlow() const { return alwaysComputeFlow; }
+
+    // What the last preparation found. The map is empty when no chooser
+    // limits the effect, even with a chooser switched on.
+    ChannelProcessMap* GetChooserMask() const { return chooserMap.Get(); }
+    SInt32 GetActiveChooserCount() const { return activeChooserCount; }
+    bool GetChooseNone() const { return chooseNone; }
+    bool GetPreEffectChooser() const { return preEffectChooser; }
+    bool GetPostEffectChooser() const { return postEffectChooser; }
+
+private:
+    SInt32 currentFrame = 0;
+    SInt32 previousFrame = 0;
+    OfloMotionBlur* smear = nullptr;
+    bool alwaysComputeFlow = true;
+    SmartPtr<ChannelProcessMap> chooserMap;
+    SInt32 activeChooserCount = 0;
+    bool chooseNone = false;
+    bool preEffectChooser = false;
+    bool postEffectChooser = false;
+};
+
+} // namespace MotionBlurFilterNS
+
+ZKT_END_NAMESPACE

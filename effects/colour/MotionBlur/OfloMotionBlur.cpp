@@ -1,0 +1,137 @@
+#include "OfloMotionBlur.h"
+
+#include "OpticalFlow/FlowFixed.h"
+#include "MotionBlurFilter.h"
+#include "MotionBlurHelpers.h"
+#include "OpticalFlow/OpticalFlowEstimator.h"
+#include "foundation/FloatToInt.h"
+#include "image/Float32Map.h"
+#include "image/PixWorld.h"
+#include "params/KeyFrame.h"
+
+#include <algorithm>
+#include <memory>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+constexpr SInt16 kWindow = 5;
+constexpr float kLowVelocityFactor = 0.991f;
+constexpr SInt16 kPassLimit = 2;
+// Edge contrast for a pair of steady brightness, and otherwise.
+constexpr float kSteadyEdgeContrast = 40.0f;
+constexpr float kChangingEdgeContrast = 20.0f;
+constexpr UInt8 kMainMaskMode = 4;
+constexpr UInt8 kForegroundMaskMode = 3;
+
+template <class T> void Forget(T*& p) {
+    delete p;
+    p = nullptr;
+}
+
+Host* HostOf(MotionBlurFilterNS::MotionBlurFilter* effect) {
+    return effect != nullptr ? effect->GetHost() : nullptr;
+}
+KeyFrame* KeyFrameOf(MotionBlurFilterNS::MotionBlurFilter* effect) {
+    return effect != nullptr ? &effect->GetKeyFrame() : nullptr;
+}
+
+} // namespace
+
+OfloMotionBlur::OfloMotionBlur(MotionBlurFilterNS::MotionBlurFilter* e, PixWorld* first,
+                               PixWorld* second, PixWorld* output, ProcessMap* mask1,
+                               ProcessMap* mask2, bool fgSmearOn, bool smearOn, float fgFall,
+                               float fall)
+    : OpticalFlowWarper(HostOf(e), KeyFrameOf(e), first, second, output, mask1, mask2),
+      fgSmear(fgSmearOn), smear(smearOn), fgFalloff(fgFall), falloff(fall), effect(e) {
+    try {
+        magnitudeMap = new ProcessMap(frameHeight, frameWidth, kProcessMapFixed);
+        fgMagnitudeMap = new ProcessMap(frameHeight, frameWidth, kProcessMapFixed);
+    } catch (...) {
+        ReleaseMaps();
+        throw;
+    }
+}
+
+OfloMotionBlur::~OfloMotionBlur() {
+    ReleaseMaps();
+}
+
+void OfloMotionBlur::ReleaseMaps() {
+    Forget(fgMagnitudeMap);
+    Forget(magnitudeMap);
+}
+
+SInt16 OfloMotionBlur::FinestLevel(SInt16 levelCount) {
+    return SInt16(std::clamp<SInt32>(levelCount - 3, 0, 3));
+}
+
+OfloMotionBlur::FlowSettings OfloMotionBlur::GetFlowSettings() const {
+    FlowSettings s;
+    const PixWorld* sized = destination != nullptr ? destination : firstFrame;
+    s.levelCount = sized != nullptr ? PyramidLevelCountOfWorld(*sized) : SInt16(1);
+    s.finestLevel = FinestLevel(s.levelCount);
+    s.velocityLimit = ParamFloat(MotionBlurFilterNS::kVelocityLimitID) * 0.04f;
+    s.fgVelocityLimit = ParamFloat(MotionBlurFilterNS::kFGVelocityLimitID) * 0.04f;
+    return s;
+}
+
+void OfloMotionBlur::SetThreshold(float v) {
+    threshold = TruncToSInt32((long double)v * 256.0L);
+}
+
+void OfloMotionBlur::SetFGThreshold(float v) {
+    fgThreshold = TruncToSInt32((long double)v * 256.0L);
+}
+
+SInt32 OfloMotionBlur::SetForegroundMinWeight(float fraction) {
+    fgMinWeight = FloatToFixed24(fraction);
+    return fgMinWeight;
+}
+
+SInt32 OfloMotionBlur::SetBackgroundMinWeight(float fraction) {
+    bgMinWeight = FloatToFixed24(fraction);
+    return bgMinWeight;
+}
+
+bool OfloMotionBlur::EstimateWith(Float32Map* a, Float32Map* b, ProcessMap* mask, UInt8 maskMode,
+                                  SInt16 finest, float velocityLimit, ProcessMap* x,
+                                  ProcessMap* y) {
+    // Past the estimate's memory budget nothing is estimated and the maps
+    // keep what they hold.
+    if (!OpticalFlowEstimator::EstimateFits(a->Height(), a->Width(), kWindow, kWindow))
+        return true;
+    OpticalFlowEstimator estimator(host, a, b, kWindow, kWindow, mask, maskMode);
+    estimator.SetNoiseTerm(estimator.BrightnessChanged() ? kChangingEdgeContrast
+                                                         : kSteadyEdgeContrast);
+    estimator.SetStartLevel(finest);
+    estimator.SetStepLimit(velocityLimit);
+    estimator.SetContrastScale(kLowVelocityFactor);
+    estimator.SetPassLimit(kPassLimit);
+    return OpticalFlowWarper::EstimateInto(estimator, x, y);
+}
+
+bool OfloMotionBlur::ComputeFlow(bool reverse) {
+    if (effect == nullptr || firstFrame == nullptr || secondFrame == nullptr ||
+        !firstFrame->Valid() || !secondFrame->Valid())
+        return false;
+    const FlowSettings s = GetFlowSettings();
+    FrameMaps maps;
+    if (!PrepareFrameMaps(reverse, maps))
+        return false;
+    Float32Map* a = maps.a;
+    Float32Map* b = maps.b;
+    // A single mask counts as none, as the warper prepares masks in pairs.
+    const bool masked = firstMask != nullptr && secondMask != nullptr;
+    bool result = EstimateWith(a, b, masked ? firstMask : nullptr, kMainMaskMode, s.finestLevel,
+                               s.velocityLimit, flowX, flowY);
+    if (!result)
+        SetFlowNeedsUpdate(false);
+    if (masked)
+        result = EstimateWith(a, b, firstMask, kForegroundMaskMode, s.finestLevel,
+                              s.fgVelocityLimit, fgFlowX, fgFlowY);
+    return result;
+}
+
+ZKT_END_NAMESPACE
