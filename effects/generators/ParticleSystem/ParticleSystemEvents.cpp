@@ -1,6 +1,7 @@
 // The history loop of a "ZKT Particle System" render: one generation event
 // per generated step, oldest first, filled from the emitter's controls as
 // they stood at the step's keyframe time, then linked to its neighbours.
+#include "ParticleSystemReads.h"
 #include "ParticleSystemRender.h"
 #include "image/PixelApplyMode.h"
 #include "platform/AlertBox.h"
@@ -39,33 +40,6 @@ float Magnitude(float v) {
     return float(std::fabs(double(v)));
 }
 
-// A mirror checked out at one frame for the length of a read; checked in
-// also when the read throws.
-class Checkout {
-public:
-    Checkout(FilterShell& effect, AEControl& mirror, SInt32 frame)
-        : fEffect(effect), fMirror(mirror) {
-        fEffect.CheckoutControl(&fMirror, frame);
-    }
-    ~Checkout() { fEffect.CheckinControl(&fMirror); }
-    Checkout(const Checkout&) = delete;
-    Checkout& operator=(const Checkout&) = delete;
-
-private:
-    FilterShell& fEffect;
-    AEControl& fMirror;
-};
-
-template <class Control> float ValueAt(FilterShell& effect, Control& mirror, SInt32 frame) {
-    const Checkout held(effect, mirror, frame);
-    return mirror.GetFloatValue();
-}
-
-UInt8 ChoiceAt(FilterShell& effect, AEPopupControl& mirror, SInt32 frame) {
-    const Checkout held(effect, mirror, frame);
-    return mirror.GetChoice();
-}
-
 } // namespace
 
 // Guarded region 1: an exception ends the loop with the events made so
@@ -91,7 +65,11 @@ SInt32 ParticleSystemRender::FillEvents() {
             throw std::bad_alloc();
         GenerationEvent*& event = fHeap.events[size_t(i)];
         event = new GenerationEvent;
-        FillStep(*event, SInt32(w.KeyframeFrame(i)));
+        const SInt32 t = SInt32(w.KeyframeFrame(i));
+        FillStep(*event, t);
+        FillStages(*event, t);
+        FillLayers(*event, i, t);
+        FillAttractors(*event, t);
         event->frameSerial = stepFrame++;
         if (const SInt32 status = Status())
             return status;
