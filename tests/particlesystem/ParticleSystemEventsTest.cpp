@@ -142,17 +142,34 @@ Seen RenderOnce(const Frame& s) {
 
 using Field = float (*)(const GenerationEvent&);
 
+// A value every event holds after the settings, at the output width.
+struct FieldCase {
+    const char* what;
+    std::vector<std::string> settings;
+    Field field;
+    float want;
+    int32_t width = 720;
+};
+
+// Every event of a frame rendered with the settings (at 720 x 486, or 640 x
+// 480) holds the value.
+void ExpectInEveryEvent(const std::vector<std::string>& settings, Field field, float want,
+                        int32_t width = 720) {
+    Frame frame;
+    frame.settings = settings;
+    frame.width = width;
+    frame.height = width == 720 ? 486 : 480;
+    const Seen seen = RenderOnce(frame);
+    ASSERT_FALSE(seen.Present().empty());
+    for (long i : seen.Present())
+        EXPECT_FLOAT_EQ(want, field(seen.events[size_t(i)])) << "event " << i;
+}
+
 // One value of every event at frame 10 (steps 21 to 30) of a 720 x 486
 // output (unit X 72, unit Y 48.6, unit Z 240) unless the case says 640 x
 // 480 (unit X 64); "Time Scale" 50 makes ts 0.5.
 TEST(ParticleSystemEvents, ValuesFromTheControls) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> settings;
-        Field field;
-        float want;
-        int32_t width = 720;
-    };
+    using Case = FieldCase;
     const auto x = [](const GenerationEvent& e) { return e.center.x; };
     const auto y = [](const GenerationEvent& e) { return e.center.y; };
     const auto z = [](const GenerationEvent& e) { return e.center.z; };
@@ -245,14 +262,7 @@ TEST(ParticleSystemEvents, ValuesFromTheControls) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Frame frame;
-        frame.settings = c.settings;
-        frame.width = c.width;
-        frame.height = c.width == 720 ? 486 : 480;
-        const Seen seen = RenderOnce(frame);
-        ASSERT_FALSE(seen.Present().empty());
-        for (long i : seen.Present())
-            EXPECT_FLOAT_EQ(c.want, c.field(seen.events[size_t(i)])) << "event " << i;
+        ExpectInEveryEvent(c.settings, c.field, c.want, c.width);
     }
 }
 
@@ -392,12 +402,7 @@ constexpr float Channel(int v) {
 
 // The three life stages of every event at frame 10, 720 x 486.
 TEST(ParticleSystemStages, ColoursOpacitiesAndSizes) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> settings;
-        Field field;
-        float want;
-    };
+    using Case = FieldCase;
     const auto startUse = [](const GenerationEvent& e) { return float(e.startColorUse); };
     const auto midUse = [](const GenerationEvent& e) { return float(e.midColorUse); };
     const auto endUse = [](const GenerationEvent& e) { return float(e.endColorUse); };
@@ -488,12 +493,7 @@ TEST(ParticleSystemStages, ColoursOpacitiesAndSizes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Frame frame;
-        frame.settings = c.settings;
-        const Seen seen = RenderOnce(frame);
-        ASSERT_FALSE(seen.Present().empty());
-        for (long i : seen.Present())
-            EXPECT_FLOAT_EQ(c.want, c.field(seen.events[size_t(i)])) << "event " << i;
+        ExpectInEveryEvent(c.settings, c.field, c.want);
     }
 }
 
