@@ -24,6 +24,13 @@ namespace {
 
 constexpr long kNoEvent = -1;
 
+// One attractor entry of an event, read out before the render releases it.
+struct AttractorEntry {
+    Vector3 position;
+    float inner = 0, outer = 0; // powers at the falloff radius and at the radius
+    float radius = 0, falloff = 0;
+};
+
 // The events as the drawing phase receives them: copies of the events at
 // their indices, and the links as indices into the list.
 struct Seen {
@@ -32,6 +39,11 @@ struct Seen {
     std::vector<bool> present;
     std::vector<GenerationEvent> events;
     std::vector<long> next, previous;
+    // Per entry: the attractors, whether all three arrays are null, and the
+    // element of the working worlds each layer points at (-1 none).
+    std::vector<std::vector<AttractorEntry>> attractors;
+    std::vector<bool> noArrays;
+    std::vector<long> interaction, boundary;
     bool optimize = true;
     size_t alerts = 0;
 
@@ -67,6 +79,18 @@ protected:
             gSeen.events.push_back(e ? *e : GenerationEvent());
             gSeen.next.push_back(e ? IndexOf(list, e->followingEvent) : kNoEvent);
             gSeen.previous.push_back(e ? IndexOf(list, e->previousEvent) : kNoEvent);
+            std::vector<AttractorEntry> entries;
+            for (SInt32 k = 0; e && e->attractorPositions && k < e->attractorCount; ++k)
+                entries.push_back({e->attractorPositions[k], e->attractorStrengths[2 * k],
+                                   e->attractorStrengths[2 * k + 1], e->attractorRadii[2 * k],
+                                   e->attractorRadii[2 * k + 1]});
+            gSeen.attractors.push_back(entries);
+            gSeen.noArrays.push_back(
+                !e || (!e->attractorPositions && !e->attractorStrengths && !e->attractorRadii));
+            gSeen.interaction.push_back(
+                e && e->interactionLayer ? long(e->interactionLayer - InteractionWorlds()) : -1);
+            gSeen.boundary.push_back(
+                e && e->productionLayer ? long(e->productionLayer - BoundaryWorlds()) : -1);
         }
         return ParticleSystemRender::Draw();
     }
@@ -118,17 +142,34 @@ Seen RenderOnce(const Frame& s) {
 
 using Field = float (*)(const GenerationEvent&);
 
+// A value every event holds after the settings, at the output width.
+struct FieldCase {
+    const char* what;
+    std::vector<std::string> settings;
+    Field field;
+    float want;
+    int32_t width = 720;
+};
+
+// Every event of a frame rendered with the settings (at 720 x 486, or 640 x
+// 480) holds the value.
+void ExpectInEveryEvent(const std::vector<std::string>& settings, Field field, float want,
+                        int32_t width = 720) {
+    Frame frame;
+    frame.settings = settings;
+    frame.width = width;
+    frame.height = width == 720 ? 486 : 480;
+    const Seen seen = RenderOnce(frame);
+    ASSERT_FALSE(seen.Present().empty());
+    for (long i : seen.Present())
+        EXPECT_FLOAT_EQ(want, field(seen.events[size_t(i)])) << "event " << i;
+}
+
 // One value of every event at frame 10 (steps 21 to 30) of a 720 x 486
 // output (unit X 72, unit Y 48.6, unit Z 240) unless the case says 640 x
 // 480 (unit X 64); "Time Scale" 50 makes ts 0.5.
 TEST(ParticleSystemEvents, ValuesFromTheControls) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> settings;
-        Field field;
-        float want;
-        int32_t width = 720;
-    };
+    using Case = FieldCase;
     const auto x = [](const GenerationEvent& e) { return e.center.x; };
     const auto y = [](const GenerationEvent& e) { return e.center.y; };
     const auto z = [](const GenerationEvent& e) { return e.center.z; };
@@ -221,14 +262,7 @@ TEST(ParticleSystemEvents, ValuesFromTheControls) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Frame frame;
-        frame.settings = c.settings;
-        frame.width = c.width;
-        frame.height = c.width == 720 ? 486 : 480;
-        const Seen seen = RenderOnce(frame);
-        ASSERT_FALSE(seen.Present().empty());
-        for (long i : seen.Present())
-            EXPECT_FLOAT_EQ(c.want, c.field(seen.events[size_t(i)])) << "event " << i;
+        ExpectInEveryEvent(c.settings, c.field, c.want, c.width);
     }
 }
 
@@ -354,6 +388,243 @@ TEST(ParticleSystemEvents, EventsCountAgainstTheByteBudget) {
     const Seen seen = RenderOnce(Frame());
     EXPECT_EQ(1u, seen.alerts);
     EXPECT_EQ((std::vector<long>{21, 22, 23, 24}), seen.Present());
+}
+
+// Full scale of the build's colours, and an opacity of 50 there: 0x4000, or
+// trunc(127.5) at 8 bits.
+constexpr float kFull = kDeep ? 32768 : 255;
+constexpr float kHalf = kDeep ? 16384 : 127;
+
+// An 8-bit colour channel as the build holds it.
+constexpr float Channel(int v) {
+    return kDeep ? float(v == 255 ? 0x8000 : (v * 257) >> 1) : float(v);
+}
+
+// The three life stages of every event at frame 10, 720 x 486.
+TEST(ParticleSystemStages, ColoursOpacitiesAndSizes) {
+    using Case = FieldCase;
+    const auto startUse = [](const GenerationEvent& e) { return float(e.startColorUse); };
+    const auto midUse = [](const GenerationEvent& e) { return float(e.midColorUse); };
+    const auto endUse = [](const GenerationEvent& e) { return float(e.endColorUse); };
+    const auto startA = [](const GenerationEvent& e) { return float(e.startColor.alpha); };
+    const auto startR = [](const GenerationEvent& e) { return float(e.startColor.red); };
+    const auto midA = [](const GenerationEvent& e) { return float(e.midColor.alpha); };
+    const auto midR = [](const GenerationEvent& e) { return float(e.midColor.red); };
+    const auto midG = [](const GenerationEvent& e) { return float(e.midColor.green); };
+    const auto midB = [](const GenerationEvent& e) { return float(e.midColor.blue); };
+    const auto endA = [](const GenerationEvent& e) { return float(e.endColor.alpha); };
+    const auto endR = [](const GenerationEvent& e) { return float(e.endColor.red); };
+    const auto endG = [](const GenerationEvent& e) { return float(e.endColor.green); };
+    const auto endB = [](const GenerationEvent& e) { return float(e.endColor.blue); };
+    const auto startSize = [](const GenerationEvent& e) { return e.startSize; };
+    const auto midSize = [](const GenerationEvent& e) { return e.midpointSize; };
+    const auto endSize = [](const GenerationEvent& e) { return e.endSize; };
+    const auto location = [](const GenerationEvent& e) { return e.midpointLocation; };
+    const auto useMid = [](const GenerationEvent& e) { return float(e.useMidpoint); };
+    const auto layer = [](const GenerationEvent& e) { return float(e.layerMode); };
+    const auto floor = [](const GenerationEvent& e) { return float(e.floorMode); };
+    const std::string custom = "Start Color Use=Custom Color";
+    const std::string white = "Custom Start Color=255,255,255";
+    const std::string black = "Custom End Color=0,0,0";
+    const std::string endUnused = "End Color Use=Unused";
+    const std::string midCustom = "Midpoint Color Use=Custom Color";
+    const Case cases[] = {
+        {"opacity 100", {}, startA, kFull},
+        {"opacity 50", {"Start Opacity=50"}, startA, kHalf},
+        {"opacity 0", {"Start Opacity=0"}, startA, 0},
+        {"end opacity default 50", {}, endA, kHalf},
+        {"start size 15", {}, startSize, 0.015f},
+        {"end size", {"End Size=35"}, endSize, 0.035f},
+        {"location", {"Midpoint Location=30"}, location, 0.3f},
+        {"custom colour use", {custom}, startUse, 5},
+        {"gradient left to right",
+         {"Start Color Use=Source as Gradient: Left to Right"},
+         startUse,
+         7},
+        {"gradient top to bottom",
+         {"Start Color Use=Source as Gradient: Top to Bottom"},
+         startUse,
+         8},
+        {"midpoint use as chosen", {midCustom}, midUse, 5},
+        {"end use as chosen", {"End Color Use=Random Source 2"}, endUse, 4},
+        // The custom colours arrive whatever their use.
+        {"start colour", {"Custom Start Color=10,20,30"}, startR, Channel(10)},
+        {"custom end colour default", {}, endR, Channel(72)},
+        {"custom end colour default", {}, endG, Channel(36)},
+        {"custom end colour default", {}, endB, 0},
+        // An unused end takes the start's use, even a gradient, and colour,
+        // with its own opacity.
+        {"unused end keeps a gradient",
+         {"Start Color Use=Source as Gradient: Left to Right", endUnused},
+         endUse,
+         7},
+        {"unused end takes the start's use", {custom, endUnused}, endUse, 5},
+        {"unused end takes the start's colour",
+         {"Custom Start Color=10,20,30", endUnused},
+         endG,
+         Channel(20)},
+        {"unused end keeps its opacity", {endUnused, "End Opacity=20"}, endA, kDeep ? 6553 : 51},
+        // An unused midpoint is the mean of start and end.
+        {"mean of white and black", {white, black}, midR, kHalf},
+        {"mean of white and black", {white, black}, midB, kHalf},
+        {"mean of a start and its copy",
+         {"Custom Start Color=10,20,30", endUnused},
+         midB,
+         Channel(30)},
+        {"custom midpoint", {midCustom, "Custom Midpoint Color=0,255,0"}, midG, kFull},
+        {"custom midpoint", {midCustom, "Custom Midpoint Color=0,255,0"}, midR, 0},
+        // Without "Use Midpoint" the midpoint's alpha and size are means;
+        // its alpha never comes from its colour.
+        {"use midpoint off", {}, useMid, 0},
+        {"mean alpha of 100 and 50", {}, midA, kDeep ? 0x6000 : 191},
+        {"mean alpha with a custom midpoint", {midCustom}, midA, kDeep ? 0x6000 : 191},
+        {"mean size of 15 and 25", {"End Size=25"}, midSize, 0.02f},
+        {"mean size of 15 and 35", {"End Size=35"}, midSize, 0.025f},
+        {"use midpoint on", {"Use Midpoint=on"}, useMid, 1},
+        {"midpoint opacity", {"Use Midpoint=on", "Midpoint Opacity=50"}, midA, kHalf},
+        {"midpoint opacity on a mean colour",
+         {"Use Midpoint=on", "Midpoint Opacity=0", white, black},
+         midA,
+         0},
+        {"midpoint size", {"Use Midpoint=on", "Midpoint Size=50"}, midSize, 0.05f},
+        {"layer mode", {"Layer Mode=Bounce"}, layer, 3},
+        {"layer mode default", {}, layer, 0},
+        {"floor properties", {"Floor Properties=Slide"}, floor, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectInEveryEvent(c.settings, c.field, c.want);
+    }
+}
+
+// Every event points at its own step's world of an animated layer, else at
+// the one shared world.
+TEST(ParticleSystemStages, LayersOfTheStep) {
+    const Seen still = RenderOnce(Frame());
+    Frame frame;
+    frame.settings = {"Animate Interaction Layer=on"};
+    const Seen interaction = RenderOnce(frame);
+    frame.settings = {"Animate Production Boundary=on"};
+    const Seen boundary = RenderOnce(frame);
+    ASSERT_EQ(31u, still.present.size());
+    for (long i : still.Present()) {
+        const size_t at = size_t(i);
+        EXPECT_EQ(0, still.interaction[at]) << i;
+        EXPECT_EQ(0, still.boundary[at]) << i;
+        EXPECT_EQ(i, interaction.interaction[at]) << i;
+        EXPECT_EQ(0, interaction.boundary[at]) << i;
+        EXPECT_EQ(0, boundary.interaction[at]) << i;
+        EXPECT_EQ(i, boundary.boundary[at]) << i;
+    }
+}
+
+// At 720 x 486, unit X 72 and unit Z 240: a power of 100 is 72 (18 at ts
+// 0.5), the default radius 50 is 3600, attractor 1 sits at (180, 243, 0)
+// and attractor 2 at (540, 243, 0).
+TEST(ParticleSystemStages, AttractorsThatAct) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> settings;
+        std::vector<AttractorEntry> want;
+    };
+    const std::string one = "Attractor 1 Power=100";
+    const std::string two = "Attractor 2 Power=100";
+    const Vector3 at1(180, 243, 0), at2(540, 243, 0);
+    const Case cases[] = {
+        {"both powers 0", {}, {}},
+        {"attractor 1", {one}, {{at1, 72, 72, 3600, 0}}},
+        {"at ts 0.5", {one, "Time Scale=50"}, {{at1, 18, 18, 3600, 0}}},
+        {"falloff equal to the radius", {one, "Attractor 1 Falloff Radius=50"}, {}},
+        {"falloff beyond the radius", {one, "Attractor 1 Falloff Radius=60"}, {}},
+        {"radius 0", {one, "Attractor 1 Radius=0"}, {}},
+        {"a falloff", {one, "Attractor 1 Falloff Radius=10"}, {{at1, 72, 72, 3600, 720}}},
+        {"only attractor 2", {two}, {{at2, 72, 72, 3600, 0}}},
+        {"both, attractor 1 first",
+         {one, "Attractor 2 Power=-50"},
+         {{at1, 72, 72, 3600, 0}, {at2, -36, -36, 3600, 0}}},
+        {"gradient 100", {one, "Attractor 1 Gradient=100"}, {{at1, 144, 0, 3600, 0}}},
+        {"gradient -100", {one, "Attractor 1 Gradient=-100"}, {{at1, 0, 144, 3600, 0}}},
+        {"gradient -50", {one, "Attractor 1 Gradient=-50"}, {{at1, 36, 108, 3600, 0}}},
+        {"attractor 2's own gradient",
+         {two, "Attractor 2 Gradient=50", "Attractor 1 Gradient=100"},
+         {{at2, 108, 36, 3600, 0}}},
+        {"depth 30", {one, "Attractor 1 Z=30"}, {{Vector3(180, 243, -7200), 72, 72, 3600, 0}}},
+        {"position outside the layer",
+         {two, "Attractor 2 XY=-72,972"},
+         {{Vector3(-72, 972, 0), 72, 72, 3600, 0}}},
+        // The translation before the camera's turns moves it as the centre.
+        {"translated",
+         {one, "Translate X=10", "Translate Z=5"},
+         {{Vector3(108, 243, 1200), 72, 72, 3600, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame frame;
+        frame.settings = c.settings;
+        const Seen seen = RenderOnce(frame);
+        ASSERT_FALSE(seen.Present().empty());
+        for (long i : seen.Present()) {
+            const size_t at = size_t(i);
+            const GenerationEvent& e = seen.events[at];
+            ASSERT_EQ(SInt32(c.want.size()), e.attractorCount) << i;
+            EXPECT_EQ(c.want.empty(), seen.noArrays[at]) << i;
+            for (size_t k = 0; k < c.want.size(); ++k) {
+                const AttractorEntry& want = c.want[k];
+                const AttractorEntry& got = seen.attractors[at][k];
+                EXPECT_FLOAT_EQ(want.position.x, got.position.x) << i << " " << k;
+                EXPECT_FLOAT_EQ(want.position.y, got.position.y) << i << " " << k;
+                EXPECT_FLOAT_EQ(want.position.z, got.position.z) << i << " " << k;
+                // A negative slider reaches us a 16.16 step short of its
+                // value (-100 as -99.99998), so the powers get a margin.
+                EXPECT_NEAR(want.inner, got.inner, 1e-4) << i << " " << k;
+                EXPECT_NEAR(want.outer, got.outer, 1e-4) << i << " " << k;
+                EXPECT_FLOAT_EQ(want.radius, got.radius) << i << " " << k;
+                EXPECT_FLOAT_EQ(want.falloff, got.falloff) << i << " " << k;
+            }
+        }
+    }
+}
+
+// A power keyframed from 0 at frame 5 to 100 at frame 15: steps at frames 1
+// to 5 have no attractor, each later one its own power.
+TEST(ParticleSystemStages, EachStepKeepsItsOwnAttractors) {
+    Frame frame;
+    frame.settings = {"Attractor 1 Power=0@0;0@5;100@15"};
+    const Seen seen = RenderOnce(frame);
+    for (long i = 21; i <= 30; ++i) {
+        const size_t at = size_t(i);
+        const long f = i - 20; // the step's frame
+        if (f <= 5) {
+            EXPECT_EQ(0, seen.events[at].attractorCount) << i;
+            EXPECT_TRUE(seen.noArrays[at]) << i;
+            continue;
+        }
+        ASSERT_EQ(1, seen.events[at].attractorCount) << i;
+        EXPECT_FLOAT_EQ(float((f - 5) * 10 * 720 / 1000.0), seen.attractors[at][0].inner) << i;
+    }
+}
+
+// An attractor array that does not fit ends the loop as a failed event
+// does ("679"), with the events made so far; the event whose second or
+// third array failed keeps no attractor, and nothing it made stays behind.
+TEST(ParticleSystemStages, AFailedAttractorArrayLeavesNone) {
+    const size_t list = 31 * sizeof(GenerationEvent*);
+    const size_t event = sizeof(GenerationEvent);
+    const size_t arrays = sizeof(Vector3) + 4 * sizeof(float);
+    // The second event's positions fit, its powers or its radii do not.
+    for (const size_t extra : {sizeof(Vector3), sizeof(Vector3) + 2 * sizeof(float)}) {
+        SCOPED_TRACE(extra);
+        const size_t bytes = list + 2 * event + arrays + extra + 1;
+        ScopedEnvironment budget("ZKT_PARTICLE_BYTES", std::to_string(bytes).c_str());
+        Frame frame;
+        frame.settings = {"Attractor 1 Power=100"};
+        const Seen seen = RenderOnce(frame);
+        EXPECT_EQ(1u, seen.alerts);
+        ASSERT_EQ((std::vector<long>{21, 22}), seen.Present());
+        EXPECT_EQ(1, seen.events[21].attractorCount);
+        EXPECT_EQ(0, seen.events[22].attractorCount);
+        EXPECT_TRUE(seen.noArrays[22]);
+    }
 }
 
 } // namespace

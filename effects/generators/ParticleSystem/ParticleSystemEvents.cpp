@@ -1,7 +1,7 @@
 // The history loop of a "ZKT Particle System" render: one generation event
 // per generated step, oldest first, filled from the emitter's controls as
 // they stood at the step's keyframe time, then linked to its neighbours.
-#include "ParticleControls.h"
+#include "ParticleSystemReads.h"
 #include "ParticleSystemRender.h"
 #include "image/PixelApplyMode.h"
 #include "platform/AlertBox.h"
@@ -40,12 +40,6 @@ float Magnitude(float v) {
     return float(std::fabs(double(v)));
 }
 
-// A mirror reads the host parameter of its control's slot, checked out
-// for the length of one read.
-using effectframe::ChoiceAt;
-using effectframe::ValueAt;
-using Checkout = effectframe::LocalCheckout;
-
 } // namespace
 
 // Guarded region 1: an exception ends the loop with the events made so
@@ -71,7 +65,11 @@ SInt32 ParticleSystemRender::FillEvents() {
             throw std::bad_alloc();
         GenerationEvent*& event = fHeap.events[size_t(i)];
         event = new GenerationEvent;
-        FillStep(*event, SInt32(w.KeyframeFrame(i)));
+        const SInt32 t = SInt32(w.KeyframeFrame(i));
+        FillStep(*event, t);
+        FillStages(*event, t);
+        FillLayers(*event, i, t);
+        FillAttractors(*event, t);
         event->frameSerial = stepFrame++;
         if (const SInt32 status = Status())
             return status;

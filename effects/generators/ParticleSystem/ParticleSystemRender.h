@@ -98,6 +98,9 @@ public:
     float SystemOpacityFactor() const { return fSystemOpacityFactor; }
     const EnginePixel& AttractorMarkColor() const { return fAttractorMarkColor; }
     const ParticleRenderState& State() const { return fState; }
+    // The per-step or single working worlds the events point into.
+    const PixWorld* InteractionWorlds() const { return fHeap.interactionWorlds.get(); }
+    const PixWorld* BoundaryWorlds() const { return fHeap.boundaryWorlds.get(); }
 
 protected:
     // The drawing phase: custom-shape frames (guarded), the generator.
@@ -117,6 +120,11 @@ private:
     SInt32 RunHistory(); // one event per generated step, guarded
     SInt32 FillEvents();
     void FillStep(GenerationEvent& event, SInt32 keyframeTime);
+    // The later stretches of a step, in this order: the three life stages,
+    // the layers and modes, the attractors.
+    void FillStages(GenerationEvent& event, SInt32 keyframeTime);
+    void FillLayers(GenerationEvent& event, SInt64 step, SInt32 keyframeTime);
+    void FillAttractors(GenerationEvent& event, SInt32 keyframeTime);
     void FinishEvents(); // shape mode, neighbour links, shape animation
     void LinkEvents();
     SInt32 BuildCustomShapeFrames();

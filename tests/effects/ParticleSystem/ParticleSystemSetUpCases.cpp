@@ -379,6 +379,61 @@ TEST(ParticleSystemHistory, StepsReadAtTheirKeyframeTimes) {
         }
 }
 
+// After the emitter's controls each step reads its life stages, layer and
+// floor modes and attractors at its keyframe time, each checked in before
+// the next: the midpoint's custom colour only when it is used, its opacity
+// and size only with "Use Midpoint", and an attractor's place and gradient
+// only when it acts.
+TEST(ParticleSystemHistory, StagesReadAtTheirKeyframeTimes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> settings;
+        std::vector<int32_t> reads;
+    };
+    const std::vector<int32_t> stages = {36, 37, 39, 40, 46, 41, 52, 47, 48, 50, 51};
+    const std::vector<int32_t> layers = {102, 97};
+    const std::vector<int32_t> sizes = {82, 88, 83, 84, 89, 90};
+    const auto join = [](std::initializer_list<std::vector<int32_t>> parts) {
+        std::vector<int32_t> all;
+        for (const std::vector<int32_t>& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"defaults", {}, join({stages, layers, sizes})},
+        {"attractor 2 alone",
+         {"Attractor 2 Power=10"},
+         join({stages, layers, sizes, {92, 93, 91}})},
+        {"custom midpoint with its sizes, attractor 1",
+         {"Midpoint Color Use=Custom Color", "Use Midpoint=on", "Attractor 1 Power=-10"},
+         join({stages, {42, 44, 45}, layers, sizes, {86, 87, 85}})},
+        {"both attractors",
+         {"Attractor 1 Power=10", "Attractor 2 Power=10"},
+         join({stages, layers, sizes, {86, 87, 85, 92, 93, 91}})},
+    };
+    const std::set<int32_t> read = {36, 37, 39, 40, 41, 42, 44, 45, 46, 47, 48, 50, 51, 52,
+                                    82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 97, 102};
+    for (const Build& b : kBuilds)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Name(b) + " " + c.what);
+            const Frame f = RenderWith(b, c.settings, 1000);
+            std::vector<const CallRecord*> reads;
+            for (const CallRecord& r : f.calls)
+                if (r.kind == CallRecord::Checkout && read.count(r.index))
+                    reads.push_back(&r);
+            // Steps 21 to 30 read frames 1 to 10.
+            const size_t perStep = c.reads.size();
+            ASSERT_EQ(perStep * 10, reads.size());
+            for (size_t k = 0; k < reads.size(); ++k) {
+                EXPECT_EQ(c.reads[k % perStep], reads[k]->index) << k;
+                EXPECT_EQ(int32_t(1 + k / perStep) * 100, reads[k]->time) << k;
+            }
+            for (int32_t index : read)
+                EXPECT_TRUE(f.CheckedInAtOnce(index)) << index;
+            EXPECT_EQ(0, f.open);
+        }
+}
+
 // A long history looks at the user's interruption every 1024 steps and
 // ends with the host's interrupt status before the generator starts.
 TEST(ParticleSystemHistory, AnInterruptionEndsALongHistory) {
