@@ -6,6 +6,7 @@
 
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
+#include "params/ParamDescriptor.h"
 #include "platform/HostKinds.h"
 #include "render/chooser/PixelChooserSetup.h"
 #include "rs3d/RS3dRendererAux.h"
@@ -33,6 +34,20 @@ inline void SetdownOpenGLEffect(FilterShell* filter) {
     if (xIsRunningPRM)
         ExecuteInRenderThread(filter, eRTComQuit);
 }
+
+// The dictionary entries the OpenGL lights describe their controls with.
+namespace opengllight {
+
+// A slider over its whole range (type 0), or of a count or seed (14).
+inline ParamDescriptor Slider(float min, float max, float def, UInt8 type = 0) {
+    return ParamDescriptor(min, max, min, max, def, type, 0);
+}
+// Degrees from -35999 to 35999 on a slider of -360 to 360.
+inline ParamDescriptor AngleEntry(float def) {
+    return ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, def, 1, 0, 0, 0);
+}
+
+} // namespace opengllight
 
 // A failed background map: the layer could not be made.
 constexpr SInt32 kBackgroundMapFailed = 512;

@@ -7,8 +7,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
-OpenGLLightEffect::OpenGLLightEffect(const char* const* name, AEParamInfo* rows,
-                                     SInt16 count, SInt16 banner, SInt16 nameStringID)
+OpenGLLightEffect::OpenGLLightEffect(const char* const* name, AEParamInfo* rows, SInt16 count,
+                                     SInt16 banner, SInt16 nameStringID)
     : fName(name), fRows(rows), fCount(count), fBanner(banner), fNameStringID(nameStringID) {}
 
 OpenGLLightEffect::~OpenGLLightEffect() = default;

@@ -14,8 +14,8 @@ class OpenGLLightEffect : public AEPixelChooserFilter, public ParamDescriptionOw
 public:
     // name: the engine's string, read when asked (it is set at start-up);
     // rows: count rows, the input and the preset header first.
-    OpenGLLightEffect(const char* const* name, AEParamInfo* rows, SInt16 count,
-                      SInt16 banner, SInt16 nameStringID);
+    OpenGLLightEffect(const char* const* name, AEParamInfo* rows, SInt16 count, SInt16 banner,
+                      SInt16 nameStringID);
     ~OpenGLLightEffect() override;
 
     const char* GetFilterCategory() override { return "ZKT3 Lights"; }

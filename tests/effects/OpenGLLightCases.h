@@ -30,10 +30,10 @@ inline EffectCase OpenGLCase(const char* effect, const char* name, const InputFr
 // Opaque colours that change across the frame, and no pixel bright enough
 // at the default threshold.
 inline InputFrame Scene(int32_t w, int32_t h) {
-    return InputFrame{w, h, [](int32_t x, int32_t y) {
-                          return Colour{255, uint8_t(3 * x + 3),
-                                        uint8_t(100 - 3 * y), uint8_t((x * y) % 97)};
-                      }};
+    return InputFrame{
+        w, h, [](int32_t x, int32_t y) {
+            return Colour{255, uint8_t(3 * x + 3), uint8_t(100 - 3 * y), uint8_t((x * y) % 97)};
+        }};
 }
 // Two white blocks on a dark ramp: a star on each.
 inline InputFrame Bright(int32_t w, int32_t h) {

@@ -82,13 +82,6 @@ std::vector<AEParamInfo>& Rows() {
     return rows;
 }
 
-ParamDescriptor Number(float min, float max, float def) {
-    return ParamDescriptor(min, max, min, max, def, 0, 0);
-}
-ParamDescriptor Count(float min, float max, float def) {
-    return ParamDescriptor(min, max, min, max, def, 14, 0);
-}
-
 } // namespace
 
 AEParamInfo* sParamArray() {
@@ -104,32 +97,33 @@ GlareFilter::GlareFilter()
 GlareFilter::~GlareFilter() = default;
 
 void GlareFilter::InitParameterMap() {
+    using namespace opengllight;
     // Assigned on every construction: an entry already there is replaced.
     ParamDescription& d = GetParamInfo();
-    d[glare::kBrightness] = Number(0, 300, 100);
-    d[glare::kScale] = Number(0, 5, 1);
-    d[glare::kScaleAspect] = Number(0, 5, 1);
-    d[glare::kAngle] = ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, 45.0f, 1, 0, 0, 0);
+    d[glare::kBrightness] = Slider(0, 300, 100);
+    d[glare::kScale] = Slider(0, 5, 1);
+    d[glare::kScaleAspect] = Slider(0, 5, 1);
+    d[glare::kAngle] = AngleEntry(45.0f);
     d[glare::kRayColor] = ParamDescriptor(Pix32::White, 12, 0);
     d[glare::kRayShape] = ParamDescriptor(0u, 18, true);
-    d[glare::kThreshhold] = Number(0, 100, 50);
-    d[glare::kMixWithOriginal] = Number(0, 100, 0);
+    d[glare::kThreshhold] = Slider(0, 100, 50);
+    d[glare::kMixWithOriginal] = Slider(0, 100, 0);
     d[glare::kBackGroundMapLayer] = ParamDescriptor(0u, 19, true);
-    d[glare::kPreserveAlpha] = Number(0, 100, 100);
-    d[glare::kRayCounts] = Count(0, 100, 12);
-    d[glare::kRayWidth] = Number(0, 20, 1);
-    d[glare::kRayHeight] = Number(0, 10, 1);
-    d[glare::kRayScaleVariance] = Number(0, 100, 0);
-    d[glare::kRayScaleSeed] = Count(0, 2000, 300);
-    d[glare::kRayColorVariance] = Number(0, 100, 0);
-    d[glare::kRayColorSeed] = Count(0, 2000, 300);
+    d[glare::kPreserveAlpha] = Slider(0, 100, 100);
+    d[glare::kRayCounts] = Slider(0, 100, 12, 14);
+    d[glare::kRayWidth] = Slider(0, 20, 1);
+    d[glare::kRayHeight] = Slider(0, 10, 1);
+    d[glare::kRayScaleVariance] = Slider(0, 100, 0);
+    d[glare::kRayScaleSeed] = Slider(0, 2000, 300, 14);
+    d[glare::kRayColorVariance] = Slider(0, 100, 0);
+    d[glare::kRayColorSeed] = Slider(0, 2000, 300, 14);
     d[glare::kRingOn] = ParamDescriptor(1u, 17, true);
-    d[glare::kRingSaturation] = Number(-200, 200, 100);
-    d[glare::kRingRed] = Number(0, 100, 100);
-    d[glare::kRingGreen] = Number(0, 100, 100);
-    d[glare::kRingBlue] = Number(0, 100, 100);
-    d[glare::kRingIntensity] = Number(0, 100, 40);
-    d[glare::kRingScale] = Number(0, 5, 1);
+    d[glare::kRingSaturation] = Slider(-200, 200, 100);
+    d[glare::kRingRed] = Slider(0, 100, 100);
+    d[glare::kRingGreen] = Slider(0, 100, 100);
+    d[glare::kRingBlue] = Slider(0, 100, 100);
+    d[glare::kRingIntensity] = Slider(0, 100, 40);
+    d[glare::kRingScale] = Slider(0, 5, 1);
     AEPixelChooserFilter::InitParameterMap(d, 64);
 }
 

@@ -46,13 +46,6 @@ std::vector<AEParamInfo>& Rows() {
     return rows;
 }
 
-ParamDescriptor Number(float min, float max, float def) {
-    return ParamDescriptor(min, max, min, max, def, 0, 0);
-}
-ParamDescriptor Count(float min, float max, float def) {
-    return ParamDescriptor(min, max, min, max, def, 14, 0);
-}
-
 } // namespace
 
 AEParamInfo* sParamArray() {
@@ -68,26 +61,27 @@ GlintFilter::GlintFilter()
 GlintFilter::~GlintFilter() = default;
 
 void GlintFilter::InitParameterMap() {
+    using namespace opengllight;
     // Assigned on every construction: an entry already there is replaced.
     ParamDescription& d = GetParamInfo();
-    d[glint::kBrightness] = Number(0, 300, 100);
-    d[glint::kScale] = Number(0, 5, 1);
-    d[glint::kScaleAspect] = Number(0, 5, 1);
-    d[glint::kAngle] = ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, 45.0f, 1, 0, 0, 0);
+    d[glint::kBrightness] = Slider(0, 300, 100);
+    d[glint::kScale] = Slider(0, 5, 1);
+    d[glint::kScaleAspect] = Slider(0, 5, 1);
+    d[glint::kAngle] = AngleEntry(45.0f);
     d[glint::kColor] = ParamDescriptor(Pix32::White, 12, 0);
     d[glint::kShape] = ParamDescriptor(0u, 18, true);
-    d[glint::kThreshhold] = Number(0, 100, 50);
-    d[glint::kMixWithOriginal] = Number(0, 100, 0);
-    d[glint::kPreserveAlpha] = Number(0, 100, 100);
+    d[glint::kThreshhold] = Slider(0, 100, 50);
+    d[glint::kMixWithOriginal] = Slider(0, 100, 0);
+    d[glint::kPreserveAlpha] = Slider(0, 100, 100);
     d[glint::kBackGroundMapLayer] = ParamDescriptor(0u, 19, true);
-    d[glint::kCounts] = Count(0, 100, 4);
-    d[glint::kRayWidth] = Number(0, 20, 1);
-    d[glint::kRayHeight] = Number(0, 10, 1);
-    d[glint::kScaleVariance] = Number(0, 100, 0);
-    d[glint::kScaleSeed] = Count(0, 2000, 300);
-    d[glint::kColorVariance] = Number(0, 100, 0);
-    d[glint::kColorSeed] = Count(0, 2000, 300);
-    d[glint::kFrequency] = Number(0, 100, 50);
+    d[glint::kCounts] = Slider(0, 100, 4, 14);
+    d[glint::kRayWidth] = Slider(0, 20, 1);
+    d[glint::kRayHeight] = Slider(0, 10, 1);
+    d[glint::kScaleVariance] = Slider(0, 100, 0);
+    d[glint::kScaleSeed] = Slider(0, 2000, 300, 14);
+    d[glint::kColorVariance] = Slider(0, 100, 0);
+    d[glint::kColorSeed] = Slider(0, 2000, 300, 14);
+    d[glint::kFrequency] = Slider(0, 100, 50);
     AEPixelChooserFilter::InitParameterMap(d, 64);
 }
 

@@ -18,6 +18,8 @@ namespace GLLensFlareFilterNS {
 
 namespace {
 
+using namespace opengllight;
+
 constexpr SInt16 kHeaderPicture = 6214;
 
 enum : UInt32 {
@@ -36,15 +38,6 @@ struct Control {
     ParamDescriptor entry;
 };
 
-ParamDescriptor Number(float min, float max, float def) {
-    return ParamDescriptor(min, max, min, max, def, 0, 0);
-}
-ParamDescriptor Count(float max, float def) {
-    return ParamDescriptor(0.0f, max, 0.0f, max, def, 14, 0);
-}
-ParamDescriptor Angle(float def) {
-    return ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, def, 1, 0, 0, 0);
-}
 ParamDescriptor PointPart(float def, UInt8 type) {
     return ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, def, type, 0, 0, 0);
 }
@@ -124,22 +117,22 @@ void AddGroup(Builder& b, const ElementGroup& g) {
     b.Value(g.on, g.onName, Check(g.onDefault));
     if (g.color)
         b.Value(g.color, b.Name(w, "Color"), Colour(*g.colorDefault));
-    b.Value(g.intensity, b.Name(w, "Intensity"), Number(0, 100, g.intensityDefault));
-    b.Value(g.scale, b.Name(w, "Scale"), Number(0, 5, 1));
-    b.Value(g.position, b.Name(w, "Position"), Number(-3, 3, 0));
+    b.Value(g.intensity, b.Name(w, "Intensity"), Slider(0, 100, g.intensityDefault));
+    b.Value(g.scale, b.Name(w, "Scale"), Slider(0, 5, 1));
+    b.Value(g.position, b.Name(w, "Position"), Slider(-3, 3, 0));
     if (g.rotation)
-        b.Value(g.rotation, b.Name(w, "Rotation"), Angle(90));
-    b.Value(g.counts, b.Name(w, "Counts"), Count(g.countsMax, g.countsDefault));
+        b.Value(g.rotation, b.Name(w, "Rotation"), AngleEntry(90));
+    b.Value(g.counts, b.Name(w, "Counts"), Slider(0, g.countsMax, g.countsDefault, 14));
     if (g.shape)
         b.Popup(g.shape, b.Name(w, "Shape"), "Pentagon|Hexagon");
-    b.Value(g.spread, b.Name(w, "Spread"), Number(0.1f, 50, 10));
-    b.Value(g.scaleVariance, b.Name(w, "Scale Variance"), Number(0, 100, g.scaleVarianceDefault));
-    b.Value(g.scaleSeed, b.Name(w, "Scale Seed"), Count(2000, 300));
-    b.Value(g.intensityVariance, b.Name(w, "Intensity Variance"), Number(0, 100, 30));
-    b.Value(g.intensitySeed, b.Name(w, "Intensity Seed"), Count(2000, 300));
+    b.Value(g.spread, b.Name(w, "Spread"), Slider(0.1f, 50, 10));
+    b.Value(g.scaleVariance, b.Name(w, "Scale Variance"), Slider(0, 100, g.scaleVarianceDefault));
+    b.Value(g.scaleSeed, b.Name(w, "Scale Seed"), Slider(0, 2000, 300, 14));
+    b.Value(g.intensityVariance, b.Name(w, "Intensity Variance"), Slider(0, 100, 30));
+    b.Value(g.intensitySeed, b.Name(w, "Intensity Seed"), Slider(0, 2000, 300, 14));
     if (g.colorVariance) {
-        b.Value(g.colorVariance, b.Name(w, "Color Variance"), Number(0, 100, 30));
-        b.Value(g.colorSeed, b.Name(w, "Color Seed"), Count(2000, 300));
+        b.Value(g.colorVariance, b.Name(w, "Color Variance"), Slider(0, 100, 30));
+        b.Value(g.colorSeed, b.Name(w, "Color Seed"), Slider(0, 2000, 300, 14));
     }
     b.End(g.end);
 }
@@ -148,8 +141,8 @@ Builder Build() {
     Builder b;
     b.Value(0, "", ParamDescriptor());
     b.Value(1, "Lens Flare Adv", ParamDescriptor());
-    b.Value(0x4F000D, "Global Intensity", Number(0, 300, 100));
-    b.Value(0x4F000E, "Global Scale", Number(0, 5, 1));
+    b.Value(0x4F000D, "Global Intensity", Slider(0, 300, 100));
+    b.Value(0x4F000E, "Global Scale", Slider(0, 5, 1));
     b.Value(kLightSource, "Light Source",
             ParamDescriptor(UInt32(kLightSourceX), UInt32(kLightSourceY), Vector2()));
     b.fControls.back().row.fFlags = 0x100;
@@ -158,49 +151,49 @@ Builder Build() {
     b.Start(0x4F0032, "Flare");
     b.Value(0x4F010F, "Flare On", Check(true));
     b.Value(0x4F0002, "Flare Color", Colour(Pix32::Red));
-    b.Value(0x4F0093, "Flare Intensity", Number(0, 100, 40));
-    b.Value(0x4F0003, "Flare Scale", Number(0, 5, 1));
-    b.Value(0x4F0004, "Flare Position", Number(-3, 3, 1));
+    b.Value(0x4F0093, "Flare Intensity", Slider(0, 100, 40));
+    b.Value(0x4F0003, "Flare Scale", Slider(0, 5, 1));
+    b.Value(0x4F0004, "Flare Position", Slider(-3, 3, 1));
     b.Value(0x4F0114, "Draw Ring", Check(true));
     b.Value(0x4F0006, "Ring Color", Colour(Pix32::Red));
-    b.Value(0x4F004B, "Ring Intensity", Number(0, 100, 35));
-    b.Value(0x4F0005, "Ring Radius", Number(0, 5, 1));
+    b.Value(0x4F004B, "Ring Intensity", Slider(0, 100, 35));
+    b.Value(0x4F0005, "Ring Radius", Slider(0, 5, 1));
     b.Start(0x4F0038, "Rays");
     b.Value(0x4F0110, "Ray On", Check(true));
     b.Value(0x4F001C, "Ray Color", Colour(Pix32::White));
-    b.Value(0x4F004D, "Ray Intensity", Number(0, 100, 50));
-    b.Value(0x4F008B, "Ray Scale", Number(0, 5, 1));
-    b.Value(0x4F008A, "Ray Position", Number(-3, 3, 1));
-    b.Value(0x4F002F, "Ray Rotation", Angle(90));
+    b.Value(0x4F004D, "Ray Intensity", Slider(0, 100, 50));
+    b.Value(0x4F008B, "Ray Scale", Slider(0, 5, 1));
+    b.Value(0x4F008A, "Ray Position", Slider(-3, 3, 1));
+    b.Value(0x4F002F, "Ray Rotation", AngleEntry(90));
     b.Popup(0x4F0107, "Ray Shape", "Straight|Taper");
-    b.Value(0x4F0106, "Ray Width", Number(0, 20, 0.4f));
-    b.Value(0x4F0108, "Ray Counts", Count(100, 12));
-    b.Value(0x4F0109, "Ray Scale Variance", Number(0, 100, 0));
-    b.Value(0x4F010A, "Ray Scale Seed", Count(2000, 300));
-    b.Value(0x4F010B, "Ray Color Variance", Number(0, 100, 0));
-    b.Value(0x4F010C, "Ray Color Seed", Count(2000, 300));
+    b.Value(0x4F0106, "Ray Width", Slider(0, 20, 0.4f));
+    b.Value(0x4F0108, "Ray Counts", Slider(0, 100, 12, 14));
+    b.Value(0x4F0109, "Ray Scale Variance", Slider(0, 100, 0));
+    b.Value(0x4F010A, "Ray Scale Seed", Slider(0, 2000, 300, 14));
+    b.Value(0x4F010B, "Ray Color Variance", Slider(0, 100, 0));
+    b.Value(0x4F010C, "Ray Color Seed", Slider(0, 2000, 300, 14));
     b.End(0x4F0039);
     b.Start(0x4F0042, "Fog");
     b.Value(0x4F0119, "Fog On", Check(false));
-    b.Value(0x4F00FD, "Fog Intensity", Number(0, 100, 25));
-    b.Value(0x4F00FC, "Fog Scale", Number(0, 5, 1));
-    b.Value(0x4F00FE, "Fog Rotation", Angle(90));
+    b.Value(0x4F00FD, "Fog Intensity", Slider(0, 100, 25));
+    b.Value(0x4F00FC, "Fog Scale", Slider(0, 5, 1));
+    b.Value(0x4F00FE, "Fog Rotation", AngleEntry(90));
     b.End(0x4F0043);
     b.End(0x4F0033);
     for (const ElementGroup& g : kGroups)
         AddGroup(b, g);
     b.Start(0x4F0044, "Stripe");
     b.Value(0x4F0115, "Stripe On", Check(false));
-    b.Value(0x4F0101, "Stripe Intensity", Number(0, 100, 50));
-    b.Value(0x4F00FF, "Stripe Length", Number(0, 5, 1));
-    b.Value(0x4F0100, "Stripe Position", Number(-3, 3, 1));
-    b.Value(0x4F0102, "Stripe Angle", Angle(90));
-    b.Value(0x4F0105, "Stripe Softness", Number(0, 5, 1));
+    b.Value(0x4F0101, "Stripe Intensity", Slider(0, 100, 50));
+    b.Value(0x4F00FF, "Stripe Length", Slider(0, 5, 1));
+    b.Value(0x4F0100, "Stripe Position", Slider(-3, 3, 1));
+    b.Value(0x4F0102, "Stripe Angle", AngleEntry(90));
+    b.Value(0x4F0105, "Stripe Softness", Slider(0, 5, 1));
     b.Value(0x4F0103, "Stripe Color", Colour(Pix32::Blue));
     b.End(0x4F0045);
     b.Value(kBackGroundMapLayer, "Lens Flare BackGround Map Layer", ParamDescriptor(0u, 19, true));
-    b.Value(0x4F011A, "Preserve Alpha", Number(0, 100, 100));
-    b.Value(0x4F010D, "Mix With Original", Number(0, 100, 0));
+    b.Value(0x4F011A, "Preserve Alpha", Slider(0, 100, 100));
+    b.Value(0x4F010D, "Mix With Original", Slider(0, 100, 0));
     return b;
 }
 
