@@ -9,7 +9,10 @@ ZKT_BEGIN_NAMESPACE
 
 OpenGLLightEffect::OpenGLLightEffect(const char* const* name, AEParamInfo* rows, SInt16 count,
                                      SInt16 banner, SInt16 nameStringID)
-    : fName(name), fRows(rows), fCount(count), fBanner(banner), fNameStringID(nameStringID) {}
+    : fName(name), fRows(rows), fCount(count), fBanner(banner), fNameStringID(nameStringID) {
+    // The name is the engine's string: made before any identity question.
+    SetupStrings();
+}
 
 OpenGLLightEffect::~OpenGLLightEffect() = default;
 

@@ -220,6 +220,8 @@ AEParamInfo* sParamArray() {
 }
 
 GLLensFlareFilter::GLLensFlareFilter() {
+    // The header's name is the engine's string.
+    SetupStrings();
     InitParameterMap();
 }
 

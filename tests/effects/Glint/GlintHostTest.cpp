@@ -59,6 +59,7 @@ TEST_F(GlintHost, WithoutOpenGLTheNoticeUnderTheChooser) {
     // The chooser inverted to choose nothing: the source comes back whole.
     const Frame chosen = Render({"--set", "Pixel Chooser=On", "--set", "Shape=Inside Rectangle",
                                  "--set", "Point 1=0,0", "--set", "Point 2=0,0"});
+    EXPECT_TRUE(Read(fInput) == chosen);
     Options(kOpenGLOn);
     const Frame glint = Render({});
     EXPECT_FALSE(notice == glint);
