@@ -137,6 +137,47 @@ protected:
         return Read(out);
     }
 
+    // A dim ramp with one white block, where a glint or glare draws a star.
+    std::string WriteBlockScene(int width, int height) {
+        return Write("scene", width, height, [](int x, int y) {
+            const bool block = x >= 20 && x < 26 && y >= 12 && y < 18;
+            return block ? PF_Pixel{255, 255, 255, 255}
+                         : PF_Pixel{255, uint8_t(2 * x), uint8_t(3 * y), 40};
+        });
+    }
+
+    // The effect's title line, the out flags the host receives, the rows
+    // given and no control beyond count.
+    void ExpectControls(const std::string& title, const std::vector<std::string>& rows,
+                        int count) const {
+        std::string text, err;
+        ASSERT_EQ(0, Run({"params", fEffect}, "FXTC", &text, &err)) << err;
+        EXPECT_NE(std::string::npos, text.find(title + " (ZKT3 Lights)")) << text;
+        EXPECT_NE(std::string::npos, text.find("global out flags 0x04008037"));
+        for (const std::string& row : rows)
+            EXPECT_NE(std::string::npos, text.find(row)) << row << "\n" << text;
+        EXPECT_NE(std::string::npos, text.find("  " + std::to_string(count - 1) + ". "));
+        EXPECT_EQ(std::string::npos, text.find("  " + std::to_string(count) + ". "));
+    }
+
+    // The about text starts with the name and the version.
+    void ExpectAbout(const std::string& first) const {
+        std::string text, err;
+        ASSERT_EQ(0, Run({"about", fEffect}, "FXTC", &text, &err)) << err;
+        EXPECT_EQ(0u, text.find(first + "3.0\n")) << text;
+    }
+
+    // "Enable OpenGL Filters" clicked, then OK, on the host app.
+    void ExpectDialogSwitchesOpenGLOn(const char* app) {
+        Options("3 1\n4 268435456\n5 0\n");
+        std::string text, err;
+        ASSERT_EQ(0,
+                  Run({"dialog", fEffect, "--reply", "dialog=2001:toggle", "--reply", "dialog=1"},
+                      app, &text, &err))
+            << err;
+        EXPECT_EQ("dialog: status 0\noption 5: 0 -> 3\n", text) << app;
+    }
+
     // Threads of this process now, once the system lets joined ones go.
     static size_t Threads(size_t atMost) {
         size_t n = 0;

@@ -18,30 +18,18 @@ protected:
     GlareHost() : OpenGLEffectHost(kEffect) {}
     void SetUp() override {
         OpenGLEffectHost::SetUp();
-        fInput = Write("scene", kWidth, kHeight, [](int x, int y) {
-            const bool block = x >= 20 && x < 26 && y >= 12 && y < 18;
-            return block ? PF_Pixel{255, 255, 255, 255}
-                         : PF_Pixel{255, uint8_t(2 * x), uint8_t(3 * y), 40};
-        });
+        fInput = WriteBlockScene(kWidth, kHeight);
     }
 };
 
 TEST_F(GlareHost, ControlsAndDefaults) {
-    std::string text, err;
-    ASSERT_EQ(0, Run({"params", kEffect}, "FXTC", &text, &err)) << err;
-    EXPECT_NE(std::string::npos, text.find("ZKT Glare (ZKT3 Lights)"));
-    EXPECT_NE(std::string::npos, text.find("global out flags 0x04008037"));
-    const char* rows[] = {
-        "  2. Glare Threshhold: slider, 0 to 100, default 50;",
-        "  8. Glare Ray Shape: popup, default 1 (Straight) [Straight | Taper];",
-        "  11. Glare Ray Counts: slider, 0 to 100, default 12;",
-        "  18. Glare Ring Saturation: slider, -200 to 200, default 100;",
-        "  23. Glare BackGround Map Layer: layer, default none;",
-    };
-    for (const char* row : rows)
-        EXPECT_NE(std::string::npos, text.find(row)) << row << "\n" << text;
-    EXPECT_NE(std::string::npos, text.find("  64. "));
-    EXPECT_EQ(std::string::npos, text.find("  65. "));
+    ExpectControls("ZKT Glare",
+                   {"  2. Glare Threshhold: slider, 0 to 100, default 50;",
+                    "  8. Glare Ray Shape: popup, default 1 (Straight) [Straight | Taper];",
+                    "  11. Glare Ray Counts: slider, 0 to 100, default 12;",
+                    "  18. Glare Ring Saturation: slider, -200 to 200, default 100;",
+                    "  23. Glare BackGround Map Layer: layer, default none;"},
+                   65);
 }
 
 TEST_F(GlareHost, NoticeWithoutOpenGLAndPremiereProsRoad) {
@@ -54,14 +42,8 @@ TEST_F(GlareHost, NoticeWithoutOpenGLAndPremiereProsRoad) {
 }
 
 TEST_F(GlareHost, AboutAndItsOwnDialog) {
-    std::string text, err;
-    ASSERT_EQ(0, Run({"about", kEffect}, "FXTC", &text, &err)) << err;
-    EXPECT_EQ(0u, text.find("ZKT Glare3.0\n")) << text;
-    Options("3 1\n4 268435456\n5 0\n");
-    ASSERT_EQ(0, Run({"dialog", kEffect, "--reply", "dialog=2001:toggle", "--reply", "dialog=1"},
-                     "PrMr", &text, &err))
-        << err;
-    EXPECT_EQ("dialog: status 0\noption 5: 0 -> 3\n", text);
+    ExpectAbout("ZKT Glare");
+    ExpectDialogSwitchesOpenGLOn("PrMr");
 }
 
 } // namespace

@@ -20,35 +20,22 @@ protected:
     GlintHost() : OpenGLEffectHost(kEffect) {}
     void SetUp() override {
         OpenGLEffectHost::SetUp();
-        // A dim ramp with one white block: one star.
-        fInput = Write("scene", kWidth, kHeight, [](int x, int y) {
-            const bool block = x >= 20 && x < 26 && y >= 12 && y < 18;
-            return block ? PF_Pixel{255, 255, 255, 255}
-                         : PF_Pixel{255, uint8_t(2 * x), uint8_t(3 * y), 40};
-        });
+        fInput = WriteBlockScene(kWidth, kHeight);
     }
 };
 
 TEST_F(GlintHost, ControlsAndDefaults) {
-    std::string text, err;
-    ASSERT_EQ(0, Run({"params", kEffect}, "FXTC", &text, &err)) << err;
-    EXPECT_NE(std::string::npos, text.find("ZKT Glint (ZKT3 Lights)"));
-    EXPECT_NE(std::string::npos, text.find("global out flags 0x04008037"));
-    const char* rows[] = {
-        "  2. Glint Threshhold: slider, 0 to 100, default 50;",
-        "  3. Glint Brightness: slider, 0 to 300, default 100;",
-        "  7. Glint Color: colour, default #FFFFFF;",
-        "  8. Glint Shape: popup, default 1 (Straight) [Straight | Taper];",
-        "  11. Glint Counts: slider, 0 to 100, default 4;",
-        "  13. Glint Scale Seed: slider, 0 to 2000, default 300;",
-        "  17. Glint BackGround Map Layer: layer, default none;",
-        "  18. Glint Preserve Alpha: slider, 0 to 100, default 100;",
-        "  19. Mix With Original: slider, 0 to 100, default 0;",
-    };
-    for (const char* row : rows)
-        EXPECT_NE(std::string::npos, text.find(row)) << row << "\n" << text;
-    EXPECT_NE(std::string::npos, text.find("  58. "));
-    EXPECT_EQ(std::string::npos, text.find("  59. "));
+    ExpectControls("ZKT Glint",
+                   {"  2. Glint Threshhold: slider, 0 to 100, default 50;",
+                    "  3. Glint Brightness: slider, 0 to 300, default 100;",
+                    "  7. Glint Color: colour, default #FFFFFF;",
+                    "  8. Glint Shape: popup, default 1 (Straight) [Straight | Taper];",
+                    "  11. Glint Counts: slider, 0 to 100, default 4;",
+                    "  13. Glint Scale Seed: slider, 0 to 2000, default 300;",
+                    "  17. Glint BackGround Map Layer: layer, default none;",
+                    "  18. Glint Preserve Alpha: slider, 0 to 100, default 100;",
+                    "  19. Mix With Original: slider, 0 to 100, default 0;"},
+                   59);
 }
 
 TEST_F(GlintHost, WithoutOpenGLTheNoticeUnderTheChooser) {
@@ -80,14 +67,8 @@ TEST_F(GlintHost, PremiereProOnThePluginsThreadAndAfterAReload) {
 }
 
 TEST_F(GlintHost, AboutAndItsOwnDialog) {
-    std::string text, err;
-    ASSERT_EQ(0, Run({"about", kEffect}, "FXTC", &text, &err)) << err;
-    EXPECT_EQ(0u, text.find("ZKT Glint3.0\n")) << text;
-    Options("3 1\n4 268435456\n5 0\n");
-    ASSERT_EQ(0, Run({"dialog", kEffect, "--reply", "dialog=2001:toggle", "--reply", "dialog=1"},
-                     "FXTC", &text, &err))
-        << err;
-    EXPECT_EQ("dialog: status 0\noption 5: 0 -> 3\n", text);
+    ExpectAbout("ZKT Glint");
+    ExpectDialogSwitchesOpenGLOn("FXTC");
 }
 
 } // namespace

@@ -25,20 +25,13 @@ protected:
 };
 
 TEST_F(LensFlareAdvanceHost, ControlsAndDefaults) {
-    std::string text, err;
-    ASSERT_EQ(0, Run({"params", kEffect}, "FXTC", &text, &err)) << err;
-    EXPECT_NE(std::string::npos, text.find("ZKT Lens Flare Adv (ZKT3 Lights)"));
-    EXPECT_NE(std::string::npos, text.find("global out flags 0x04008037"));
-    const char* rows[] = {
-        "  2. Global Intensity: slider, 0 to 300, default 100;",
-        "  4. Light Source: point, default 80%, 20%;",
-        "  24. Ray Shape: popup, default 1 (Straight) [Straight | Taper];",
-        "  122. Lens Flare BackGround Map Layer: layer, default none;",
-        "  124. Mix With Original: slider, 0 to 100, default 0;",
-    };
-    for (const char* row : rows)
-        EXPECT_NE(std::string::npos, text.find(row)) << row << "\n" << text;
-    EXPECT_EQ(std::string::npos, text.find("  125. "));
+    ExpectControls("ZKT Lens Flare Adv",
+                   {"  2. Global Intensity: slider, 0 to 300, default 100;",
+                    "  4. Light Source: point, default 80%, 20%;",
+                    "  24. Ray Shape: popup, default 1 (Straight) [Straight | Taper];",
+                    "  122. Lens Flare BackGround Map Layer: layer, default none;",
+                    "  124. Mix With Original: slider, 0 to 100, default 0;"},
+                   125);
 }
 
 // The brightest pixel of the frame.
@@ -77,17 +70,9 @@ TEST_F(LensFlareAdvanceHost, TheGlowSitsOnTheLightSourceOnEveryRoad) {
 }
 
 TEST_F(LensFlareAdvanceHost, AboutAndItsDialogOnPremiereProsThread) {
-    std::string text, err;
-    ASSERT_EQ(0, Run({"about", kEffect}, "FXTC", &text, &err)) << err;
-    EXPECT_EQ(0u, text.find("ZKT Lens Flare Adv3.0\n")) << text;
-    for (const char* app : {"PrMr", "FXTC"}) {
-        Options("3 1\n4 268435456\n5 0\n");
-        ASSERT_EQ(0,
-                  Run({"dialog", kEffect, "--reply", "dialog=2001:toggle", "--reply", "dialog=1"},
-                      app, &text, &err))
-            << err;
-        EXPECT_EQ("dialog: status 0\noption 5: 0 -> 3\n", text) << app;
-    }
+    ExpectAbout("ZKT Lens Flare Adv");
+    for (const char* app : {"PrMr", "FXTC"})
+        ExpectDialogSwitchesOpenGLOn(app);
 }
 
 } // namespace
