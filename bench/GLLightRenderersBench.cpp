@@ -1,6 +1,7 @@
 // The engine's OpenGL lens flare, glare and glitter renders of whole
-// frames, and the glare's bright-cell scan alone beside a plain read of
-// the frame (the memory floor): no open peer does this work.
+// frames, and the bright-cell scan alone (the glare's cells and the
+// glint's smaller ones) beside a plain read of the frame (the memory
+// floor) and, with OpenCV, a threshold with per-cell moments.
 #include "ZktConfig.h"
 
 #if ZKT_BPC == 8
@@ -19,6 +20,11 @@
 #include "zktport/Modules.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef ZKT_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 #include <map>
 
@@ -209,6 +215,43 @@ void BM_GlareBrightCells(benchmark::State& state) {
     SetPixels(state, width, height);
 }
 BENCHMARK(BM_GlareBrightCells)->Apply(FrameSize);
+
+// The glint's cells at its default frequency: 0.04 of the width.
+void BM_GlintBrightCells(benchmark::State& state) {
+    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
+    const PixWorld source = Frame(width, height);
+    const int cell = int(float(width) * 0.04f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GlareRenderer::BrightCells(source, 204, cell, cell));
+    SetPixels(state, width, height);
+}
+BENCHMARK(BM_GlintBrightCells)->Apply(FrameSize);
+
+#ifdef ZKT_BENCH_OPENCV
+// The peer of the glint's scan: the alpha-weighted luma, a threshold and
+// the moments of every (unjittered) cell.
+void BM_GlintCellsOpenCV(benchmark::State& state) {
+    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
+    const PixWorld source = Frame(width, height);
+    const cv::Mat argb(height, width, CV_8UC4, source.BaseAddress(), size_t(source.RowBytes()));
+    const int cell = int(float(width) * 0.04f);
+    cv::Mat luma, bright;
+    for (auto _ : state) {
+        cv::cvtColor(argb, luma, cv::COLOR_RGBA2GRAY);
+        cv::threshold(luma, bright, 204, 255, cv::THRESH_BINARY);
+        int cells = 0;
+        for (int y = 0; y < height; y += cell)
+            for (int x = 0; x < width; x += cell) {
+                const cv::Rect r(x, y, std::min(cell, width - x), std::min(cell, height - y));
+                const cv::Moments m = cv::moments(bright(r), true);
+                cells += m.m00 > 10;
+            }
+        benchmark::DoNotOptimize(cells);
+    }
+    SetPixels(state, width, height);
+}
+BENCHMARK(BM_GlintCellsOpenCV)->Apply(FrameSize);
+#endif
 
 // Every pixel read once: the floor under the scan.
 void BM_GlareFrameRead(benchmark::State& state) {

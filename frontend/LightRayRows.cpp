@@ -149,11 +149,49 @@ const AEParamInfo kChooserBlock[] = {
     ROW(0x61001C, "", 2, 0x20),
 };
 
+// The same chooser with no target row and the shapes of every chooser.
+const AEParamInfo kStandardChooserBlock[] = {
+    kChooserBlock[0],
+    kChooserBlock[1],
+    kChooserBlock[2],
+    kChooserBlock[3],
+    kChooserBlock[5],
+    kChooserBlock[6],
+    POPUP(0x610004, "Shape",
+          "All|Inside Rectangle|Outside Rectangle|Inside Oval|Outside Oval|Distance to "
+          "Point|Distance to Edge|Clock Wipe|Linear Gradient|Distance to Line"),
+    kChooserBlock[8],
+    kChooserBlock[9],
+    kChooserBlock[10],
+    kChooserBlock[11],
+    kChooserBlock[12],
+    kChooserBlock[13],
+    kChooserBlock[14],
+    kChooserBlock[15],
+    kChooserBlock[16],
+    kChooserBlock[17],
+    kChooserBlock[18],
+    kChooserBlock[19],
+    kChooserBlock[20],
+    kChooserBlock[21],
+    kChooserBlock[22],
+    kChooserBlock[23],
+    kChooserBlock[24],
+    kChooserBlock[25],
+    kChooserBlock[26],
+    kChooserBlock[27],
+    kChooserBlock[28],
+    kChooserBlock[29],
+};
+
 #undef ROW
 #undef POPUP
 
 static_assert(sizeof kTrackerBlock / sizeof kTrackerBlock[0] == kTrackerRowCount, "tracker rows");
 static_assert(sizeof kChooserBlock / sizeof kChooserBlock[0] == kChooserRowCount, "chooser rows");
+static_assert(sizeof kStandardChooserBlock / sizeof kStandardChooserBlock[0] ==
+                  kStandardChooserRowCount,
+              "standard chooser rows");
 static_assert(sizeof kLightFromBlock / sizeof kLightFromBlock[0] == kLightFromRowCount,
               "light-from rows");
 
@@ -181,6 +219,9 @@ const AEParamInfo* TrackerRows() {
 const AEParamInfo* ChooserRows() {
     return kChooserBlock;
 }
+const AEParamInfo* StandardChooserRows() {
+    return kStandardChooserBlock;
+}
 const AEParamInfo* LightFromRows() {
     return kLightFromBlock;
 }
@@ -200,6 +241,17 @@ std::vector<AEParamInfo> BuildTable(const char* displayName, const AEParamInfo* 
     Append(rows, kTextureRows);
     Append(rows, kTrackerBlock);
     Append(rows, kChooserBlock);
+    return rows;
+}
+
+std::vector<AEParamInfo> BuildChooserLightTable(const char* headerName, const AEParamInfo* own,
+                                                size_t ownCount) {
+    std::vector<AEParamInfo> rows;
+    rows.emplace_back(0, "", 2, "", 0x20);
+    rows.emplace_back(1, headerName, 2, "", 0x20);
+    rows.insert(rows.end(), own, own + ownCount);
+    Append(rows, kTrackerBlock);
+    Append(rows, kStandardChooserBlock);
     return rows;
 }
 

@@ -21,6 +21,8 @@ constexpr size_t kCommonRowCount = 104;
 // The motion tracker's group and the pixel chooser's, which end the table.
 constexpr size_t kTrackerRowCount = 10;
 constexpr size_t kChooserRowCount = 30;
+// The standard chooser's rows, without the light's target and shape.
+constexpr size_t kStandardChooserRowCount = 29;
 // The light-from block of the family: the popup and the edge group.
 constexpr size_t kLightFromRowCount = 7;
 
@@ -34,6 +36,7 @@ extern const char kPixelChooserTargetItems[];
 // The common rows in order, each block in one array.
 const AEParamInfo* TrackerRows();
 const AEParamInfo* ChooserRows();
+const AEParamInfo* StandardChooserRows();
 const AEParamInfo* LightFromRows();
 
 struct Places {
@@ -51,6 +54,17 @@ template <size_t N>
 std::vector<AEParamInfo> BuildTable(const char* displayName, const AEParamInfo (&own)[N],
                                     const Places& places = Places()) {
     return BuildTable(displayName, own, N, places);
+}
+
+// The table of an OpenGL light under the pixel chooser: the input, the
+// preset header headerName, its own rows, the tracker's and the standard
+// chooser's.
+std::vector<AEParamInfo> BuildChooserLightTable(const char* headerName, const AEParamInfo* own,
+                                                size_t ownCount);
+template <size_t N>
+std::vector<AEParamInfo> BuildChooserLightTable(const char* headerName,
+                                                const AEParamInfo (&own)[N]) {
+    return BuildChooserLightTable(headerName, own, N);
 }
 
 } // namespace lightrayrows

@@ -83,6 +83,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT BumpMap", {"Bump Smoothness=60", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT SteelPlate", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT Lens Flare", {"Lens Type=105mm Prime"}},
+    {"ZKT Glint", {"Glint Threshhold=20", "Glint Shape=Taper", "Glint Counts=12"}},
+    {"ZKT Glare", {"Glare Threshhold=20", "Glare Ray Counts=24"}},
+    {"ZKT Lens Flare Advance",
+     {"Fog On=1", "Stripe On=1", "ChromaHoop On=1", "Polygon Counts=100", "Glow Counts=100"}},
     {"ZKT Jitter",
      {"Motion Blur On=1", "Motion Blur=Smoothest", "Adaptive Motion Blur=0", "Rotate=0@0,90@1",
       "Effect Insert 1=Bright-Contrast", "Amount Insert 1=20", "Effect Insert 2=Hue-Sat",
@@ -109,6 +113,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
 // render only with OpenGL switched on in the options file.
 const std::map<std::string, std::string> kUserOptions = {
     {"ZKT Lens Flare", "3 1\n4 268435456\n5 3\n"},
+    {"ZKT Glint", "3 1\n4 268435456\n5 3\n"},
+    {"ZKT Glare", "3 1\n4 268435456\n5 3\n"},
+    {"ZKT Lens Flare Advance", "3 1\n4 268435456\n5 3\n"},
 };
 
 // A settings folder of the run's own holding the effect's options, for the

@@ -99,12 +99,19 @@ int GlareRenderer::CellWidth(SInt32 width) {
 
 std::vector<GlareCell> GlareRenderer::BrightCells(const PixWorld& source, int threshold,
                                                   bool fieldRendering) {
+    const SInt32 W = source.BaseAddress() != nullptr ? source.Width() : 0;
+    const int cellW = CellWidth(W);
+    return BrightCells(source, threshold, cellW, fieldRendering ? cellW / 2 : cellW);
+}
+
+std::vector<GlareCell> GlareRenderer::BrightCells(const PixWorld& source, int threshold, int cellW,
+                                                  int cellH) {
     std::vector<GlareCell> cells;
     const bool image = source.BaseAddress() != nullptr;
     const SInt32 W = image ? source.Width() : 0;
     const SInt32 H = image ? source.Height() : 0;
-    const int cellW = CellWidth(W);
-    const int cellH = fieldRendering ? cellW / 2 : cellW;
+    if (cellW <= 0 || cellH <= 0)
+        return cells;
 
     zkt_srand(1);
     const int64_t cellsInFrame = (int64_t(H) * W) / (int64_t(cellW) * cellH);

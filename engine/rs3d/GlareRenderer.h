@@ -36,6 +36,10 @@ public:
     // for a source smaller than one cell.
     static std::vector<GlareCell> BrightCells(const PixWorld& source, int threshold,
                                               bool fieldRendering);
+    // The same over cells of cellWidth x cellHeight pixels, jittered by up
+    // to half the cell width.
+    static std::vector<GlareCell> BrightCells(const PixWorld& source, int threshold, int cellWidth,
+                                              int cellHeight);
     // Cell width and height for a source width.
     static int CellWidth(SInt32 width);
 

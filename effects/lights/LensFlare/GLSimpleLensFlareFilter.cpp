@@ -9,11 +9,9 @@
 #include "controls/AEStandardControls.h"
 #include "params/KeyFrame.h"
 #include "rs3d/RS3dRendererAux.h"
-#include "shell/ShellLayer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -26,7 +24,6 @@ namespace {
 using namespace simplelensflare;
 
 constexpr SInt32 kParamCount = 21;
-constexpr SInt32 kLayerFailed = 512;
 constexpr SInt16 kHeaderPicture = 5131;
 // No tracked position at a frame.
 const Vector2 kNoPosition(-1.0f, -1.0f);
@@ -110,17 +107,11 @@ SInt32 GLSimpleLensFlareFilter::Render(PixWorld& src, PixWorld& dst) {
 
 SInt32 GLSimpleLensFlareFilter::RenderInternal(PixWorld& src, PixWorld& dst) {
     GLSimpleLensFlareRenderer renderer(GetHost(), GetKeyFrame(), dst);
-    std::unique_ptr<ShellLayer> background;
-    try {
-        background.reset(new ShellLayer(this, GetControlNumber(SInt32(kBackgroundLayer)),
-                                        SInt16(src.Height()), SInt16(src.Width()), -1.0f, true));
-    } catch (...) {
-        return kLayerFailed;
-    }
-    const bool useMap = background && background->IsCheckedOut();
-    renderer.SetUseBackGroundMap(useMap);
-    renderer.Render(src, dst, useMap ? background->GetPixWorldParam() : src);
-    return 0;
+    return DrawWithBackgroundMap(*this, src, SInt32(kBackgroundLayer),
+                                 [&](bool useMap, const PixWorld& background) {
+                                     renderer.SetUseBackGroundMap(useMap);
+                                     renderer.Render(src, dst, background);
+                                 });
 }
 
 SInt32 GLSimpleLensFlareFilter::BuildDynamicPopupString(std::string& items) {

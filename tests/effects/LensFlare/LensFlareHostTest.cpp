@@ -3,131 +3,26 @@
 // and a wide pixel aspect squeeze it, the same bytes on Premiere Pro's road
 // (whose render thread the unload ends), again in one process and in
 // another, and the options dialog of its own file.
-#include "HostProgram.h"
-#include "RegistryHome.h"
-#include "HostCommandLine.h"
-#include "PngImage.h"
+#include "OpenGLEffectHost.h"
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace openglhost;
 
 const char kEffect[] = "ZKT Lens Flare";
-const std::string kOpenGLOn = "3 1\n4 268435456\n5 3\n";
 constexpr int kWidth = 96, kHeight = 64;
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<PF_Pixel> pixels;
-    const PF_Pixel& At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-    int Light(int x, int y) const {
-        const PF_Pixel& p = At(x, y);
-        return p.red + p.green + p.blue;
-    }
-};
-
-// Byte for byte.
-bool operator==(const Frame& a, const Frame& b) {
-    return a.width == b.width && a.height == b.height &&
-           std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(PF_Pixel)) == 0;
-}
-
-class LensFlareHost : public ::testing::Test {
+class LensFlareHost : public OpenGLEffectHost {
 protected:
+    LensFlareHost() : OpenGLEffectHost(kEffect) {}
     void SetUp() override {
-        fScratch = fHome.path() + "/frames";
-        fs::create_directories(fScratch);
-        Options(kOpenGLOn);
+        OpenGLEffectHost::SetUp();
         fInput = Write("black", kWidth, kHeight, [](int, int) { return PF_Pixel{255, 0, 0, 0}; });
     }
-
-    void Options(const std::string& lines) {
-        std::ofstream(fHome.path() + "/VornakFX ZKT.ini") << lines;
-    }
-    std::string OptionsFile() const {
-        std::ifstream in(fHome.path() + "/VornakFX ZKT.ini");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string Write(const std::string& name, int width, int height,
-                      const std::function<PF_Pixel(int, int)>& pixel) {
-        std::vector<PF_Pixel> pixels;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels.push_back(pixel(x, y));
-        PF_LayerDef world = {};
-        world.width = width;
-        world.height = height;
-        world.rowbytes = width * 4;
-        world.data = pixels.data();
-        const std::string path = fScratch + "/" + name + ".png";
-        std::string error;
-        EXPECT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
-        return path;
-    }
-    static Frame Read(const std::string& path) {
-        Frame f;
-        zkthost::PngFrame png;
-        std::string error;
-        if (!png.Read(path, error)) {
-            ADD_FAILURE() << error;
-            return f;
-        }
-        const PF_LayerDef* world = png.World(false);
-        f.width = world->width;
-        f.height = world->height;
-        for (int y = 0; y < world->height; ++y) {
-            const auto* row = reinterpret_cast<const PF_Pixel*>(
-                static_cast<const char*>(world->data) + ptrdiff_t(y) * world->rowbytes);
-            f.pixels.insert(f.pixels.end(), row, row + world->width);
-        }
-        return f;
-    }
-    std::vector<std::string> Args(std::vector<std::string> command, const char* app) const {
-        std::vector<std::string> args = {"--plugins", ZKT_EFFECT_PLUGIN_DIR, "--app", app};
-        args.insert(args.end(), command.begin(), command.end());
-        return args;
-    }
-    Frame Render(std::vector<std::string> extra, const char* app = "FXTC") {
-        const std::string out = fScratch + "/out.png";
-        fs::remove(out);
-        std::vector<std::string> command = {"render", kEffect, "-i",    fInput,
-                                            "-o",     out,     "--bpc", "8"};
-        command.insert(command.end(), extra.begin(), extra.end());
-        std::ostringstream o, e;
-        EXPECT_EQ(0, zkthost::RunHostCommandLine(Args(command, app), o, e)) << e.str();
-        return Read(out);
-    }
-
-    // The same in a zkt-host process of its own: what a host wrapper sets
-    // in the engine stays with the process.
-    Frame RenderElsewhere(const std::string& options, const std::string& settings) {
-        const std::string out = fScratch + "/elsewhere.png";
-        fs::remove(out);
-        const std::string line = "ZKT_HOME='" + fHome.path() + "' '" ZKT_TEST_HOST "' --plugins '" +
-                                 std::string(ZKT_EFFECT_PLUGIN_DIR) + "' " + options + " render '" +
-                                 kEffect + "' -i '" + fInput + "' -o '" + out + "' --bpc 8 " +
-                                 settings + " > /dev/null 2>&1";
-        EXPECT_EQ(0, std::system(line.c_str())) << line;
-        return Read(out);
-    }
-
-    RegistryHome fHome;
-    std::string fScratch;
-    std::string fInput;
 };
 
 TEST_F(LensFlareHost, ControlsAndDefaults) {
@@ -226,19 +121,6 @@ TEST_F(LensFlareHost, FieldsHalveTheHeightAndAWidePixelTheWidth) {
     EXPECT_NEAR(frames.second * 0.5, fields.second, 3);
     EXPECT_NEAR(frames.first * 0.5, wide.first, 3);
     EXPECT_NEAR(frames.second, wide.second, 2);
-}
-
-// Threads of this process now, once the system lets joined ones go.
-size_t Threads(size_t atMost) {
-    size_t n = 0;
-    for (int i = 0; i < 500; ++i) {
-        n = size_t(
-            std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
-        if (n <= atMost)
-            break;
-        usleep(10000);
-    }
-    return n;
 }
 
 TEST_F(LensFlareHost, PremiereProAndRepeatedRendersGiveTheSameBytes) {
