@@ -14,6 +14,7 @@ using Checkout = effectframe::LocalCheckout;
 using effectframe::CheckedAt;
 using effectframe::ChoiceAt;
 using effectframe::ColourAt;
+using effectframe::PointAt;
 using effectframe::ValueAt;
 
 } // namespace AEParticleSystemsFilterNS

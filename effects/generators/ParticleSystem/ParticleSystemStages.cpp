@@ -148,13 +148,10 @@ void ParticleSystemRender::FillAttractors(GenerationEvent& e, SInt32 t) {
     const auto fill = [&](const Attractor& a, AEPointControl& xy, AEFixSliderControl& z,
                           AEFixSliderControl& gradient) {
         Vector3& at = positions[size_t(slot)];
-        {
-            const Checkout held(fx, xy, t);
-            float x = 0, y = 0;
-            CheckedOutFractions(fx, xy, x, y);
-            at.x = float((double(x) + offset.x) * fOutput.Width());
-            at.y = float((double(y) + offset.y) * fOutput.Height());
-        }
+        float x = 0, y = 0;
+        PointAt(fx, xy, t, x, y);
+        at.x = float((double(x) + offset.x) * fOutput.Width());
+        at.y = float((double(y) + offset.y) * fOutput.Height());
         at.z = float((double(offset.z) - ValueAt(fx, z, t)) * fUnitZ);
         const double g = ValueAt(fx, gradient, t) / 100.0f;
         strengths[2 * size_t(slot)] = float(a.power * (1.0 + g));
