@@ -85,6 +85,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
      {"Motion Blur On=1", "Motion Blur=Smoothest", "Adaptive Motion Blur=0", "Rotate=0@0,90@1",
       "Effect Insert 1=Bright-Contrast", "Amount Insert 1=20", "Effect Insert 2=Hue-Sat",
       "Amount Insert 2=30", "Effect Insert 3=Blur", "Amount Insert 3=5"}},
+    {"ZKT Jitter Short",
+     {"Motion Blur On=1", "Motion Blur Smoothness=Smoothest", "Adaptive Motion Blur=0",
+      "Rotate=0@0,90@1"}},
     // Half way between two source frames: the field kept after the first frame.
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
 };
