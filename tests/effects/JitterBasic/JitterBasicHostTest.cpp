@@ -2,6 +2,7 @@
 // IDs, ranges and defaults from its dictionary, the collapse flags, and its
 // supervision as the user changes settings.
 #include "HostProgram.h"
+#include "HostWrapper.h"
 #include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,29 @@ TEST(JitterBasicHost, RowsIDsRangesAndDefaults) {
         EXPECT_EQ(600, JsonNumber(JsonRow(fcp, row), "slider_max")) << row;
         EXPECT_EQ(30000, JsonNumber(JsonRow(fcp, row), "max")) << row;
     }
+}
+
+// The first instance in a process fixes the dictionary: a later one under
+// Final Cut Pro keeps the 300 of the scale sliders.
+TEST(JitterBasicHost, ASecondInstanceKeepsTheDictionary) {
+    RegistryHome home;
+    // One load of the plug-in (and so of its engine) for both instances.
+    zkthost::PluginModule module(kAex);
+    ASSERT_TRUE(module.Loaded()) << module.Error();
+    auto sliderMax = [&module](int row) {
+        zkthost::EffectInstance instance(module.Entry(), zkthost::HostOptions());
+        EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+        EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
+        const int32_t max = instance.Params().Definition(row).u.fd.slider_max;
+        instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+        return max;
+    };
+    EXPECT_EQ(300 * 65536, sliderMax(9));
+    std::string error;
+    ASSERT_TRUE(zkthost::ApplyHostWrapper(zkthost::HostWrapper::kFinalCut, kAex, error)) << error;
+    EXPECT_EQ(300 * 65536, sliderMax(9));
+    EXPECT_EQ(300 * 65536, sliderMax(10));
+    zkthost::ClearHostWrapper();
 }
 
 // A fresh instance shows the dictionary's defaults.
