@@ -101,6 +101,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
      {"Apply Geometrics to Mix Layer=1", "Spin=30", "Blend=20", "Apply Mix=50", "Mix From=Screen",
       "Brightness=20", "Enable Levels/Gamma=1", "Mix Behind=50", "Mix Back=PixelChooser",
       "Mix Back Max=50"}},
+    {"ZKT Jitter Short",
+     {"Motion Blur On=1", "Motion Blur Smoothness=Smoothest", "Adaptive Motion Blur=0",
+      "Rotate=0@0,90@1"}},
     // Half way between two source frames: the field kept after the first frame.
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
     // A long life and a force that changes over it: the stepwise flight.

@@ -230,6 +230,9 @@ long AdaptiveSampleCount(long samples, float distance, float threshold, bool& ad
 JitterFilter::JitterFilter()
     : SuiteEffect(kStrJitter, kHostIDs, kJitterControlCount, kNameStringID) {}
 
+JitterFilter::JitterFilter(const char* name, SInt32 controlCount, SInt16 nameStringID)
+    : SuiteEffect(name, nullptr, controlCount, nameStringID) {}
+
 SInt32 JitterFilter::GetMyOutFlags() const {
     return kOutFlags;
 }
@@ -425,8 +428,16 @@ float JitterFilter::Seconds(double hostTime) const {
 }
 
 SInt32 JitterFilter::Render(PixWorld& source, PixWorld& destination) {
+    JitterDriverInputs in;
+    in.curveChoice = GetPopupSelection(kCtlCurveView);
+    in.timeView = UInt8(GetPopupSelection(kCtlTimeView));
+    in.scroll = RoundFloatToLong(effectframe::FloatValue(*this, kCtlScrollCurves));
+    in.motionBlur = IsChecked(kCtlMotionBlurOn);
+    in.smoothness = GetPopupSelection(kCtlMotionBlurSmoothness);
+    in.adaptive = IsChecked(kCtlAdaptiveMotionBlur);
+    in.shutterAngle = effectframe::FloatValue(*this, kCtlShutterAngle);
     SInt32 status = 0;
-    effectframe::WithEngineStatus(*this, [&] { status = DrawJitter(source, destination); });
+    effectframe::WithEngineStatus(*this, [&] { status = DrawJitter(source, destination, in); });
     return status;
 }
 
@@ -469,7 +480,8 @@ JitterValues JitterFilter::ReadValues() {
     return v;
 }
 
-SInt32 JitterFilter::DrawJitter(PixWorld& source, PixWorld& destination) {
+SInt32 JitterFilter::DrawJitter(PixWorld& source, PixWorld& destination,
+                                const JitterDriverInputs& in) {
     const double tick = GetTickCount(), step = GetTimeStep();
     fTime = Seconds(tick);
     const SInt32 frame = FrameOf(tick, step);
@@ -482,12 +494,12 @@ SInt32 JitterFilter::DrawJitter(PixWorld& source, PixWorld& destination) {
     for (long i = 0; i < jitters; ++i) {
         GetJitterSetup(i, settings, targets);
         GetJitterAtFrame(i, settings, targets, frame);
-        fMakers[i].Setup(settings, targets, 3, &fOwner, i, false);
+        fMakers[i].Setup(settings, targets, 3, &fOwner, i, in.followPosition);
     }
 
-    fCurveMode = CurveViewMode(GetPopupSelection(kCtlCurveView), GetQuality());
-    const UInt8 timeView = UInt8(GetPopupSelection(kCtlTimeView));
-    const long scroll = RoundFloatToLong(effectframe::FloatValue(*this, kCtlScrollCurves));
+    fCurveMode = CurveViewMode(in.curveChoice, GetQuality());
+    const UInt8 timeView = in.timeView;
+    const long scroll = in.scroll;
     if (fCurveMode == 1) {
         destination.Fill(EnginePixel::Black);
         DrawCurveView(destination, timeView, scroll);
@@ -526,17 +538,18 @@ SInt32 JitterFilter::DrawJitter(PixWorld& source, PixWorld& destination) {
     }
 
     JitterRenderer renderer(GetHost(), values);
-    if (IsChecked(kCtlMotionBlurOn)) {
+    if (in.motionBlur) {
         // A choice past "Smoothest" (a corrupt project) draws as it.
-        const long level =
-            std::min(std::max(GetPopupSelection(kCtlMotionBlurSmoothness), 0), 3) + 1;
-        PrepareMotionBlur(source, destination, renderer, level, IsChecked(kCtlAdaptiveMotionBlur),
-                          effectframe::FloatValue(*this, kCtlShutterAngle));
+        const long level = std::min(std::max(in.smoothness, 0L), 3L) + 1;
+        PrepareMotionBlur(source, destination, renderer, level, in.adaptive, in.shutterAngle);
     }
 
     const PixWorld* copySource = &source;
     std::unique_ptr<ShellLayer> layer(
-        new ShellLayer(this, kCtlSource, SInt16(source.Height()), SInt16(source.Width())));
+        new ShellLayer(this, in.sourceControl, SInt16(source.Height()), SInt16(source.Width())));
+    if (in.statusBeforeSource)
+        if (const SInt32 error = GetErrorStatus())
+            return error;
     // A layer shown outside its clip draws nothing; no layer draws the input.
     if (layer->IsCheckedOut() || layer->AnsweredWithoutPixels()) {
         if (!layer->IsInitialized())
@@ -595,6 +608,131 @@ void JitterFilter::PrepareMotionBlur(const PixWorld& source, const PixWorld& des
         for (const JitterGenerator& maker : fMakers)
             maker.ApplyToValues(sample, fMotion, fUsesMotion);
         renderer.SetSample(i, sample);
+    }
+}
+
+// The supervision: names that say what each dependent control does now,
+// "Unused" and greyed out where it does nothing.
+
+SInt32 JitterFilter::HandleUserChangedSupervisorParameter() {
+    effectframe::Supervision supervision(*this);
+    const PF_ParamUtilsSuite1* suite = supervision.Suite();
+    if (!suite)
+        return 0;
+    PF_ParamDef* copies = supervision.Copies();
+    if (GetPopupSelection(kCtlCurveView) != 0) {
+        EnableControl(kCtlTimeView, copies, suite, "Time View");
+        if (GetPopupSelection(kCtlTimeView) != 0)
+            EnableControl(kCtlScrollCurves, copies, suite, "Scroll Curves");
+        else
+            DisableControl(kCtlScrollCurves, copies, suite, true);
+    } else {
+        DisableControl(kCtlTimeView, copies, suite, true);
+        DisableControl(kCtlScrollCurves, copies, suite, true);
+    }
+    for (long g = 0; g < kJitterCount; ++g)
+        SuperviseJitterGroup(suite, copies, g);
+    if (IsChecked(kCtlMotionBlurOn)) {
+        EnableControl(kCtlMotionBlurSmoothness, copies, suite, "Motion Blur Smoothness");
+        EnableControl(kCtlShutterAngle, copies, suite, "Shutter Angle");
+        EnableControl(kCtlAdaptiveMotionBlur, copies, suite, "Adaptive Motion Blur");
+    } else {
+        for (SInt32 index : {kCtlMotionBlurSmoothness, kCtlShutterAngle, kCtlAdaptiveMotionBlur})
+            DisableControl(index, copies, suite, true);
+    }
+    for (SInt32 n = 0; n < 3; ++n) {
+        const SInt32 b = kCtlEffectInsert1 + kInsertBlockSize * n;
+        SuperviseEffectInsert(suite, copies, n + 1, b, b + kInsertAmountRow,
+                              b + kInsertParameterRow, b + kInsertColourRow);
+    }
+    return supervision.Result();
+}
+
+void JitterFilter::SuperviseJitterGroup(const PF_ParamUtilsSuite1* suite, PF_ParamDef* copies,
+                                        long group) {
+    const SInt32 b = ShapeIndex(group);
+    const SInt32 master = b + kJitterMasterRow, timing = b + kJitterTimingRow,
+                 seed = b + kJitterSeedRow, offset = b + kJitterOffsetRow;
+    auto destination = [b](int k) { return b + kJitterDestination1Row + 2 * k; };
+    JitterSettings settings;
+    const SInt32 shape = GetPopupSelection(b);
+    DecodeJitterShape(shape, &settings);
+    char name[kJitterNameSize];
+    if (!settings.enabled) {
+        for (SInt32 index : {timing, seed, offset, master})
+            DisableControl(index, copies, suite, true);
+        for (int k = 0; k < 3; ++k)
+            DisableControl(destination(k), copies, suite, true);
+        for (int k = 0; k < 3; ++k)
+            DisableControl(destination(k) + 1, copies, suite, true);
+        return;
+    }
+    BuildJitterMasterName(group, name);
+    EnableControl(master, copies, suite, name);
+    if (shape == 5 || shape == 6) {
+        for (SInt32 index : {timing, seed, offset})
+            DisableControl(index, copies, suite, true);
+    } else {
+        BuildJitterTimingName(group, name, &settings);
+        EnableControl(timing, copies, suite, name);
+        BuildJitterOffsetName(group, name);
+        EnableControl(offset, copies, suite, name);
+        if (settings.useNoise) {
+            BuildJitterRandomSeedName(group, name);
+            EnableControl(seed, copies, suite, name);
+        } else {
+            DisableControl(seed, copies, suite, true);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        BuildJitterDestinationName(group, k, name);
+        EnableControl(destination(k), copies, suite, name);
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (GetPopupSelection(destination(k)) != 0) {
+            BuildJitterAmountName(group, k, name);
+            EnableControl(destination(k) + 1, copies, suite, name);
+        } else {
+            DisableControl(destination(k) + 1, copies, suite, true);
+        }
+    }
+}
+
+void JitterFilter::SuperviseEffectInsert(const PF_ParamUtilsSuite1* suite, PF_ParamDef* copies,
+                                         long insert, SInt32 popup, SInt32 amount, SInt32 parameter,
+                                         SInt32 colour) {
+    struct Pieces {
+        const char *amount, *parameter, *colour; // null: unused
+    };
+    static const Pieces kPieces[] = {{nullptr, nullptr, nullptr},
+                                     {" Brightness", " Contrast", nullptr},
+                                     {" Hue", " Saturation ", nullptr},
+                                     {" Tint", nullptr, nullptr},
+                                     {" Tint", nullptr, " Color"},
+                                     {" Tint", nullptr, " Color"},
+                                     {" Tint", nullptr, " Color"},
+                                     {" Blur", " Aspect", nullptr},
+                                     {" Choke", nullptr, nullptr},
+                                     {" Radius", " Softness", nullptr},
+                                     {" Threshold", " Softness", nullptr},
+                                     {" Threshold", " Softness", nullptr},
+                                     {" Similarity", " Softness", " Color"},
+                                     {" Similarity", " Softness", " Color"}};
+    const SInt32 choice = GetPopupSelection(popup);
+    // A choice beyond the menu (a damaged project) leaves the controls alone.
+    if (choice < 0 || choice >= SInt32(sizeof kPieces / sizeof kPieces[0]))
+        return;
+    const Pieces& p = kPieces[choice];
+    const SInt32 indices[] = {amount, parameter, colour};
+    const char* pieces[] = {p.amount, p.parameter, p.colour};
+    for (int i = 0; i < 3; ++i) {
+        if (!pieces[i]) {
+            DisableControl(indices[i], copies, suite, true);
+            continue;
+        }
+        char name[kJitterNameSize];
+        std::snprintf(name, sizeof name, "Insert %c%s", char('0' + insert), pieces[i]);
+        EnableControl(indices[i], copies, suite, name);
     }
 }
 

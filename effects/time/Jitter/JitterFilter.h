@@ -105,6 +105,21 @@ void InsertChoiceToOperation(unsigned char choice, UInt8* mode, UInt8* enabled);
 // threshold, down to 2; adaptive is cleared where the full count stays.
 long AdaptiveSampleCount(long samples, float distance, float threshold, bool& adaptive);
 
+// What the render driver reads of the controls besides the copy's values.
+struct JitterDriverInputs {
+    long curveChoice = 0;
+    UInt8 timeView = 0;
+    long scroll = 0;
+    bool followPosition = false;
+    bool motionBlur = false;
+    long smoothness = 0; // 0-based choice
+    bool adaptive = false;
+    float shutterAngle = 0;
+    SInt32 sourceControl = kCtlSource;
+    // An error status stops the render even when no layer was checked out.
+    bool statusBeforeSource = false;
+};
+
 class JitterFilter : public effectframe::SuiteEffect<FilterShell> {
 public:
     JitterFilter();
@@ -115,6 +130,7 @@ public:
     const SInt32* GetCheckOutControls() const override;
     void InitParamObjects() override;
     SInt32 Render(PixWorld& source, PixWorld& destination) override;
+    SInt32 HandleUserChangedSupervisorParameter() override;
 
     // The value operations; a derived effect answers them from its own
     // parameters.
@@ -142,9 +158,16 @@ public:
     void ComputeMotion(float seconds);
 
 protected:
-    SInt32 DrawJitter(PixWorld& source, PixWorld& destination);
-    // The values of the copy at the current time from the controls.
-    JitterValues ReadValues();
+    // A derived effect with its own controls and count.
+    JitterFilter(const char* name, SInt32 controlCount, SInt16 nameStringID);
+
+    SInt32 DrawJitter(PixWorld& source, PixWorld& destination, const JitterDriverInputs& in);
+    // The values of the copy at the current time from the controls; sets
+    // the scale and pivot locks.
+    virtual JitterValues ReadValues();
+    void SuperviseJitterGroup(const PF_ParamUtilsSuite1* suite, PF_ParamDef* copies, long group);
+    void SuperviseEffectInsert(const PF_ParamUtilsSuite1* suite, PF_ParamDef* copies, long insert,
+                               SInt32 popup, SInt32 amount, SInt32 parameter, SInt32 colour);
     // Seconds of host time: under Avid a local step of 100 counts half.
     float Seconds(double hostTime) const;
     // A point control's value at a time, as fractions of the layer.
