@@ -7,6 +7,7 @@
 
 #include "PixelDepth.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -19,6 +20,7 @@ using zkthost::Channel8To16;
 constexpr int32_t kLayerStep1 = 6;
 constexpr int32_t kLayerStep2 = 17;
 constexpr int32_t kLayerStep3 = 28;
+constexpr int32_t kLayerStep4 = 39;
 
 // Opaque; red and blue run with the frame, green across the frame.
 Colour FrameColour(int32_t x, int32_t y, int32_t frame) {
@@ -63,6 +65,7 @@ EffectCase Case(const char* name, std::vector<std::string> settings, int32_t fra
     c.frame = frame;
     c.input = Moving();
     c.duration = 400;
+    c.ownLayerCheckouts = true;
     return c;
 }
 
@@ -94,7 +97,7 @@ const std::vector<std::string> kTail = {"Steps Used=2", "Start Frame Step 1=10",
 EffectCase Tail(const char* name, int32_t frame, int weight) {
     EffectCase c = OtherLayers(Case(name, kTail, frame));
     c.model = Over(Frame(frame + 10), Flat(kOther), weight);
-    c.checkouts = {{{kLayerStep2, 0}, {kLayerStep1, frame + 10}}};
+    c.checkouts = {{{kLayerStep2, frame - 20}, {kLayerStep1, frame + 10}}};
     c.tolerance = 1;
     return c;
 }
@@ -102,7 +105,7 @@ EffectCase Tail(const char* name, int32_t frame, int weight) {
 EffectCase NoTailFromThirty() {
     EffectCase c = OtherLayers(Case("NoTailFromFrameThirty", kTail, 30));
     c.model = Flat(kOther);
-    c.checkouts = {{{kLayerStep2, 0}}};
+    c.checkouts = {{{kLayerStep2, 10}}};
     return c;
 }
 
@@ -152,6 +155,7 @@ EffectCase FieldTime() {
 EffectCase BeforeZero() {
     EffectCase c = Case("AFrameBeforeZeroIsTransparent", {}, 0);
     c.hostTime = -100;
+    c.input.firstFrame = std::numeric_limits<int32_t>::min();
     c.model = Flat(Colour{0, 0, 0, 0});
     c.checkouts = std::vector<EffectCase::Checkout>();
     c.poison = true;
@@ -233,7 +237,7 @@ EffectCase CurvesOverLayer() {
 const EffectCase kCases[] = {
     Shows("DefaultsShowFrameZeroFirst", {}, 0, 0),
     Shows("DefaultsShowFrame29", {}, 29, 29),
-    Shows("DefaultsRepeatTheFirst30Frames", {}, 95, 5),
+    Shows("DefaultsRepeatTheFirst30Frames", {}, 95, 5, kLayerStep4),
     Shows("Frame120StartsTheSecondPass", {}, 120, 0),
     Shows("AutoIncrementWithOneStepPlaysThrough", {"Steps Used=1", "Auto Increment Steps=1"}, 75,
           75),
