@@ -234,7 +234,52 @@ EffectCase CurvesOverLayer() {
     return c;
 }
 
+// The curves alone on a frame of 124 x 40 over 120 frames at 30 frames per
+// second: output frame i at column trunc(i x 121 / 120 + 1), source frame v
+// at rows 36 - trunc(34 v / 121) and the one below, in the colour of its
+// play position screened over black.
+EffectCase SawTooth(const char* name, std::vector<std::string> settings,
+                    std::vector<ChosenPixel> pixels) {
+    settings.insert(settings.begin(), "Composite Curve=Curves: Render");
+    EffectCase c = Case(name, std::move(settings), 5);
+    c.input.width = 124;
+    c.input.height = 40;
+    c.duration = 120;
+    c.pixels = std::move(pixels);
+    c.checkouts = std::vector<EffectCase::Checkout>();
+    return c;
+}
+
+const Colour kBlack{255, 0, 0, 0};
+const Colour kPosition0{255, 255, 50, 50}, kPosition1{255, 35, 180, 255},
+    kPosition2{255, 35, 255, 255}, kPosition3{255, 35, 255, 35};
+
+EffectCase ScrolledWindow() {
+    // 25 frames per second, "4 Seconds" scrolled by 2: frames 50 to 150
+    // across, columns trunc((i - 50) x 121 / 101 + 1); frame 80 shows step
+    // 3's source frame 20 at rows 36 - trunc(34 x 20 / 201) and below.
+    EffectCase c = SawTooth("TheWindowStartsAtTheScrollTime",
+                            {"Input Time View=4 Seconds", "Scroll Curves=2"},
+                            {{36, 33, kPosition2}, {37, 34, kPosition2}, {36, 32, kBlack}});
+    c.timeScale = 2500;
+    c.duration = 200;
+    c.frame = 50;
+    return c;
+}
+
 const EffectCase kCases[] = {
+    SawTooth("TheCurveIsASawToothOfFourColours", {},
+             {{11, 34, kPosition0},
+              {11, 35, kPosition0},
+              {11, 33, kBlack},
+              {41, 34, kPosition1},
+              {71, 34, kPosition2},
+              {101, 35, kPosition3}}),
+    SawTooth("AGapLeavesAHole", {"Status Step 2=Gap"},
+             {{11, 34, kPosition0}, {41, 34, kBlack}, {41, 35, kBlack}, {71, 34, kPosition2}}),
+    SawTooth("AnOffStepLeavesNone", {"Status Step 2=Off"},
+             {{11, 34, kPosition0}, {41, 34, kPosition2}, {71, 34, kPosition3}}),
+    ScrolledWindow(),
     Shows("DefaultsShowFrameZeroFirst", {}, 0, 0),
     Shows("DefaultsShowFrame29", {}, 29, 29),
     Shows("DefaultsRepeatTheFirst30Frames", {}, 95, 5, kLayerStep4),
