@@ -131,8 +131,8 @@ void StepSequence::AdvanceTo(long n) {
                 LayOutRest(p + 1);
                 fInOverlap = previousEnd > float(n);
                 if (fInOverlap) {
-                    fOverlapWeight = SInt32((previousEnd - float(n)) * 256.0f /
-                                            (previousEnd - previousStart));
+                    fOverlapWeight =
+                        SInt32((previousEnd - float(n)) * 256.0f / (previousEnd - previousStart));
                     fOverlapSourceFrame =
                         previousBase + (float(n) - previousStart) * previousVelocity;
                     fOverlapOn = previousOn;

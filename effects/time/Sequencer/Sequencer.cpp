@@ -95,8 +95,8 @@ struct CheckOutList {
         SInt32 k = 0;
         indices[k++] = kCtlStepsUsed;
         indices[k++] = kCtlGlobalIncrement;
-        const SInt32 offsets[6] = {kStepOrder,    kStepOverlap,  kStepStart,
-                                   kStepLength,   kStepVelocity, kStepIncrement};
+        const SInt32 offsets[6] = {kStepOrder,  kStepOverlap,  kStepStart,
+                                   kStepLength, kStepVelocity, kStepIncrement};
         for (SInt32 offset : offsets)
             for (SInt32 s = 0; s < kSequencerSteps; ++s)
                 indices[k++] = StepControl(s, offset);
@@ -133,8 +133,7 @@ AECustomFixSliderControl* Slider(SInt32 index, const char* name, float validMin,
                                         precision, nullptr, nullptr, 0, false);
 }
 
-AEPopupControl* Popup(SInt32 index, const char* name, const char* items, SInt16 count,
-                      SInt32 def) {
+AEPopupControl* Popup(SInt32 index, const char* name, const char* items, SInt16 count, SInt32 def) {
     return new AEPopupControl(index, kToKeyFrame, name, items, count, def, -1);
 }
 
@@ -160,9 +159,8 @@ public:
         SetControl(kCtlStepsUsed, Slider(kCtlStepsUsed, "Steps Used", 1, 9, 1, 9, 4, 0));
         SetControl(kCtlGlobalIncrement,
                    Slider(kCtlGlobalIncrement, "Global Increment", -30000, 30000, 0, 30, 0, 0));
-        SetControl(kCtlAutoIncrement,
-                   new AECheckboxControl(kCtlAutoIncrement, VKFKeyframeDest(0),
-                                         "Auto Increment Steps", "On", 0, -1));
+        SetControl(kCtlAutoIncrement, new AECheckboxControl(kCtlAutoIncrement, VKFKeyframeDest(0),
+                                                            "Auto Increment Steps", "On", 0, -1));
         for (SInt32 s = 0; s < kSequencerSteps; ++s)
             InitStepControls(s);
         SetControl(kCtlCompositeCurve,
@@ -316,8 +314,8 @@ private:
         ShellLayer tail(this, layer, SInt16(dst.Height()), SInt16(dst.Width()),
                         fTimeline.GetOverlapSourceFrame(), false);
         if (tail.IsCheckedOut())
-            CompositePixMaps(tail.GetPixWorld(), dst, nullptr,
-                             float(fTimeline.GetOverlapWeight()), false, GetHost(), false);
+            CompositePixMaps(tail.GetPixWorld(), dst, nullptr, float(fTimeline.GetOverlapWeight()),
+                             false, GetHost(), false);
     }
 
     void DrawFrameCurve(PixWorld& dst) {
@@ -332,8 +330,7 @@ private:
             totalFrames > 0 && seconds > 0
                 ? RoundFloatToLong(float(totalFrames) / seconds)
                 : std::max(1L, RoundFloatToLong(float(GetTimeScale()) / float(step)));
-        const long scroll =
-            RoundFloatToLong(effectframe::FloatValue(*this, kCtlScrollCurves));
+        const long scroll = RoundFloatToLong(effectframe::FloatValue(*this, kCtlScrollCurves));
         TimeCurve curve;
         curve.Setup(inputView, outputView, &dst, EnginePixel::Red, totalFrames, framesPerSecond,
                     current, true, true, 0.0f, scroll);

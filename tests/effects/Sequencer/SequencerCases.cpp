@@ -70,8 +70,8 @@ EffectCase Case(const char* name, std::vector<std::string> settings, int32_t fra
 }
 
 // Shows the own layer's frame source, read once.
-EffectCase Shows(const char* name, std::vector<std::string> settings, int32_t frame,
-                 int32_t source, int32_t param = kLayerStep1) {
+EffectCase Shows(const char* name, std::vector<std::string> settings, int32_t frame, int32_t source,
+                 int32_t param = kLayerStep1) {
     EffectCase c = Case(name, std::move(settings), frame);
     c.model = Frame(source);
     c.checkouts = {{{param, source}}};
@@ -84,15 +84,15 @@ EffectCase OtherLayers(EffectCase c) {
 }
 
 EffectCase Ordered(const char* name, int32_t frame, Model model, int32_t param, int32_t source) {
-    EffectCase c = OtherLayers(Case(
-        name, {"Steps Used=3", "Order Step 1=5", "Order Step 2=1", "Order Step 3=1"}, frame));
+    EffectCase c = OtherLayers(
+        Case(name, {"Steps Used=3", "Order Step 1=5", "Order Step 2=1", "Order Step 3=1"}, frame));
     c.model = std::move(model);
     c.checkouts = {{{param, source}}};
     return c;
 }
 
-const std::vector<std::string> kTail = {"Steps Used=2", "Start Frame Step 1=10",
-                                        "Length Step 1=20", "Overlap Step 1=10"};
+const std::vector<std::string> kTail = {"Steps Used=2", "Start Frame Step 1=10", "Length Step 1=20",
+                                        "Overlap Step 1=10"};
 
 EffectCase Tail(const char* name, int32_t frame, int weight) {
     EffectCase c = OtherLayers(Case(name, kTail, frame));
@@ -122,7 +122,8 @@ EffectCase TailOverGap() {
 }
 
 EffectCase OffStep() {
-    EffectCase c = OtherLayers(Case("AnOffStepTakesNoTime", {"Steps Used=2", "Status Step 1=Off"}, 5));
+    EffectCase c =
+        OtherLayers(Case("AnOffStepTakesNoTime", {"Steps Used=2", "Status Step 1=Off"}, 5));
     c.model = Flat(kOther);
     c.checkouts = {{{kLayerStep2, 5}}};
     return c;
@@ -131,10 +132,9 @@ EffectCase OffStep() {
 EffectCase OffTailEndsTheTail() {
     // An Off step with an overlap of its own shows nothing after its end and
     // still ends the tail of the step before it.
-    EffectCase c = OtherLayers(Case("AnOffStepsOverlapDrawsNothing",
-                                    {"Steps Used=3", "Overlap Step 1=10", "Status Step 2=Off",
-                                     "Overlap Step 2=10"},
-                                    33));
+    EffectCase c = OtherLayers(
+        Case("AnOffStepsOverlapDrawsNothing",
+             {"Steps Used=3", "Overlap Step 1=10", "Status Step 2=Off", "Overlap Step 2=10"}, 33));
     c.model = Flat(kThird);
     c.checkouts = {{{kLayerStep3, 3}}};
     return c;
@@ -174,10 +174,10 @@ uint8_t Mean(int a8, int b8, int depth) {
 EffectCase Blended() {
     // Velocity 50 puts frame 1 at source 10.5: frames 10 and 11 weigh the
     // same.
-    EffectCase c = Case("FrameBlendingAroundAFractionalFrame",
-                        {"Steps Used=1", "Start Frame Step 1=10", "Velocity Step 1=50",
-                         "Frame Blending Step 1=1"},
-                        1);
+    EffectCase c = Case(
+        "FrameBlendingAroundAFractionalFrame",
+        {"Steps Used=1", "Start Frame Step 1=10", "Velocity Step 1=50", "Frame Blending Step 1=1"},
+        1);
     c.model = [](int32_t x, int32_t y, int depth) {
         const Colour a = FrameColour(x, y, 10), b = FrameColour(x, y, 11);
         const int g16 = Channel8To16(a.green) & ~31;
@@ -191,10 +191,10 @@ EffectCase Blended() {
 }
 
 EffectCase BlendAborted() {
-    EffectCase c = Case("TheUsersAbortInTheBlendGives517",
-                        {"Steps Used=1", "Start Frame Step 1=10", "Velocity Step 1=50",
-                         "Frame Blending Step 1=1"},
-                        1);
+    EffectCase c = Case(
+        "TheUsersAbortInTheBlendGives517",
+        {"Steps Used=1", "Start Frame Step 1=10", "Velocity Step 1=50", "Frame Blending Step 1=1"},
+        1);
     c.abortAfterProgress = 0;
     c.status = 517;
     c.checkouts = {{{kLayerStep1, 10}}};
@@ -226,7 +226,8 @@ EffectCase Curves(const char* name, const char* choice, int32_t quality, bool dr
 }
 
 EffectCase CurvesOverLayer() {
-    EffectCase c = Case("CurvesOverLayerKeepTheFrameInside", {"Composite Curve=Curves Over Layer: Render"}, 5);
+    EffectCase c =
+        Case("CurvesOverLayerKeepTheFrameInside", {"Composite Curve=Curves Over Layer: Render"}, 5);
     c.input.width = 40;
     c.input.height = 24;
     c.pixels = {{0, 0, Colour{255, 70, 140, 180}}};
@@ -258,9 +259,9 @@ EffectCase ScrolledWindow() {
     // 25 frames per second, "4 Seconds" scrolled by 2: frames 50 to 150
     // across, columns trunc((i - 50) x 121 / 101 + 1); frame 80 shows step
     // 3's source frame 20 at rows 36 - trunc(34 x 20 / 201) and below.
-    EffectCase c = SawTooth("TheWindowStartsAtTheScrollTime",
-                            {"Input Time View=4 Seconds", "Scroll Curves=2"},
-                            {{36, 33, kPosition2}, {37, 34, kPosition2}, {36, 32, kBlack}});
+    EffectCase c =
+        SawTooth("TheWindowStartsAtTheScrollTime", {"Input Time View=4 Seconds", "Scroll Curves=2"},
+                 {{36, 33, kPosition2}, {37, 34, kPosition2}, {36, 32, kBlack}});
     c.timeScale = 2500;
     c.duration = 200;
     c.frame = 50;
@@ -286,8 +287,8 @@ const EffectCase kCases[] = {
     Shows("Frame120StartsTheSecondPass", {}, 120, 0),
     Shows("AutoIncrementWithOneStepPlaysThrough", {"Steps Used=1", "Auto Increment Steps=1"}, 75,
           75),
-    Shows("Velocity200FromStart10", {"Start Frame Step 1=10", "Length Step 1=20", "Velocity Step 1=200"},
-          19, 48),
+    Shows("Velocity200FromStart10",
+          {"Start Frame Step 1=10", "Length Step 1=20", "Velocity Step 1=200"}, 19, 48),
     Shows("Velocity200FromStart10AtFrame7",
           {"Start Frame Step 1=10", "Length Step 1=20", "Velocity Step 1=200"}, 7, 24),
     Shows("BackwardsFromStart50",

@@ -19,12 +19,18 @@ TEST(SequencerHost, StepBlocksAndTheirIDs) {
         int index;
         double id;
         const char* name;
-    } kRows[] = {{2, 2, "Steps Used"},        {4, 94, "Auto Increment Steps"},
-                 {6, 5, "Layer Step 1"},      {9, 113, "Overlap Step 1"},
-                 {10, 8, "Velocity Step 1"},  {14, 103, "Order Step 1"},
-                 {93, 76, "Step 9"},          {102, 111, "Order Step 9"},
-                 {103, 84, ""},               {104, 96, "Composite Curve"},
-                 {105, 99, "Frame Curve"},    {108, 101, "Scroll Curves"},
+    } kRows[] = {{2, 2, "Steps Used"},
+                 {4, 94, "Auto Increment Steps"},
+                 {6, 5, "Layer Step 1"},
+                 {9, 113, "Overlap Step 1"},
+                 {10, 8, "Velocity Step 1"},
+                 {14, 103, "Order Step 1"},
+                 {93, 76, "Step 9"},
+                 {102, 111, "Order Step 9"},
+                 {103, 84, ""},
+                 {104, 96, "Composite Curve"},
+                 {105, 99, "Frame Curve"},
+                 {108, 101, "Scroll Curves"},
                  {109, 100, ""}};
     for (const auto& r : kRows) {
         const std::string row = JsonRow(json, r.index);
