@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -197,6 +198,15 @@ TEST(StepSequence, StepsUsedOutsideOneToNineIsClamped) {
     Table many(12);
     EXPECT_EQ(At(many, 9 * 30).step, 0);
     EXPECT_EQ(At(many, 8 * 30 + 1).step, 8);
+}
+
+TEST(StepSequence, OffsetsStopAtTheLimitsInsteadOfWrapping) {
+    Table t(1);
+    t.steps[0] = {0, 1, 1.0f, false, kStepOn, 1 << 30, 0.0f};
+    // Four passes of 2^30 would pass the 32-bit range.
+    EXPECT_EQ(At(t, 1).source, float(1 << 30));
+    EXPECT_EQ(At(t, 4).source, float(INT32_MAX));
+    EXPECT_EQ(At(t, 6).source, float(INT32_MAX));
 }
 
 TEST(StepSequence, FramesBeforeZeroShowNoStep) {
