@@ -24,6 +24,7 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,15 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Sparks", {"Spark Lifespan=30", "Gravity=0@-30,200@0"}},
     // Until its smear lands, the chooser's view is all Motion Blur draws.
     {"ZKT MotionBlur", {"Pixel Chooser=View Chosen Pixels", "Shape=Inside Oval"}},
+    // Nine steps laid out again from frame 0, the current one frame-blended.
+    {"ZKT Sequencer",
+     {"Composite Curve=Off", "Steps Used=9", "Frame Blending Step 1=1", "Velocity Step 1=300"}},
+};
+
+// Effects whose work grows with the time rendered: their rows render this
+// frame instead of frame 0.
+const std::map<std::string, int32_t> kLateFrame = {
+    {"ZKT Sequencer", 10000},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects
@@ -231,6 +241,10 @@ void RenderFrame(benchmark::State& state, const std::string& path,
     options.width = size.width;
     options.height = size.height;
     options.deep = deep;
+    const auto late = kLateFrame.find(std::filesystem::path(path).stem().string());
+    const int32_t frame = late == kLateFrame.end() ? 0 : late->second;
+    if (frame > 0)
+        options.duration = std::max(options.duration, (frame + 1) * options.timeStep);
     World input(size.width, size.height, deep);
     Paint(input.Get(), deep);
     EffectInstance instance(module.Entry(), options);
@@ -248,6 +262,8 @@ void RenderFrame(benchmark::State& state, const std::string& path,
             why = "setting " + s + ": " + err.str();
         }
     }
+    if (frame > 0)
+        instance.SetCurrentTime(frame * options.timeStep);
     if (ready && instance.Send(PF_Cmd_FRAME_SETUP) != 0) {
         ready = false;
         why = "frame set-up failed: " + instance.ReturnMessage();

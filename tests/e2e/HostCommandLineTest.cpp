@@ -353,6 +353,51 @@ TEST(HostCommandLine, TheLogNamesEveryCheckoutWithItsFrameAndPixels) {
     EXPECT_NE(std::string::npos, run.err.find("516")) << run.err;
 }
 
+TEST(HostCommandLine, TheSequencersStepAndTailCheckOutTheirLayers) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    // Frame 23: step 2 (its own layer) at its frame 3 under step 1's tail,
+    // frame 33 of the input; the step layers are parameters 6 and 17.
+    for (const char* bpc : {"8", "16"}) {
+        const HostRun run = HostIn(ZKT_DELIVERABLE_DIR, {"render",
+                                                         "ZKT Sequencer",
+                                                         "-i",
+                                                         in,
+                                                         "-o",
+                                                         scratch / "o.png",
+                                                         "--bpc",
+                                                         bpc,
+                                                         "--log-checkouts",
+                                                         "--time",
+                                                         "2300",
+                                                         "--duration",
+                                                         "100",
+                                                         "--layer",
+                                                         "Layer Step 2=" + in,
+                                                         "--set",
+                                                         "Composite Curve=Off",
+                                                         "--set",
+                                                         "Steps Used=2",
+                                                         "--set",
+                                                         "Start Frame Step 1=10",
+                                                         "--set",
+                                                         "Length Step 1=20",
+                                                         "--set",
+                                                         "Overlap Step 1=10"});
+        ASSERT_EQ(0, run.code) << run.err;
+        std::vector<std::string> layers;
+        std::istringstream log(run.out);
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("check-out param 6 ", 0) == 0 ||
+                line.rfind("check-out param 17 ", 0) == 0)
+                layers.push_back(line);
+        EXPECT_EQ((std::vector<std::string>{"check-out param 17 time 300 frame 3 pixels",
+                                            "check-out param 6 time 3300 frame 33 pixels"}),
+                  layers)
+            << bpc;
+    }
+}
+
 TEST(HostCommandLine, ASequenceHasPixelsOnlyForItsFiles) {
     ScratchFolder scratch;
     InputImage(scratch, "s0001.png");

@@ -296,6 +296,13 @@ std::string TwinPath(const EffectCase& c) {
         return result;
     if ((result = Check("PARAMS_SETUP", instance.Send(PF_Cmd_PARAMS_SETUP), instance)) &&
         (result = Check("SEQUENCE_SETUP", instance.Send(PF_Cmd_SEQUENCE_SETUP), instance))) {
+        // Layer parameters whose default is the effect's own layer show the
+        // input; their check-outs count where the case asks.
+        for (int32_t i = 1; c.ownLayerCheckouts && i < instance.Params().Count(); ++i) {
+            const PF_ParamDef& def = instance.Params().Definition(i);
+            if (def.param_type == PF_Param_LAYER && def.u.ld.dephault != 0)
+                shown.push_back(i);
+        }
         for (const auto& [name, input] : c.layers) {
             const int32_t index = FindParam(instance.Params(), name, true);
             if (index < 0) {

@@ -160,6 +160,9 @@ struct EffectCase {
         int32_t frame;
     };
     std::optional<std::vector<Checkout>> checkouts;
+    // The check-outs also count those of layer parameters that show the
+    // input by default.
+    bool ownLayerCheckouts = false;
     // Injected failures: check-outs refused, or answered without pixels,
     // of (parameter, frame); the user's abort after that many progress
     // reports (-1: never).
