@@ -14,7 +14,7 @@
 #include <cmath>
 #include <memory>
 
-#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV_VIDEO)
+#if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #define ZKT_WARP_PEERS 1
