@@ -123,6 +123,7 @@ tsan)
     suites+="|RadialWipeRenderer|GaussianBlur|MultiPlane"
     suites+="|NewSphereSupport"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
+    suites+="|CylinderPasses|CylinderDriverTest"
     suites+="|HSL|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
     suites+="|ZSpaceBands"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
