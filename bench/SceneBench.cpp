@@ -8,6 +8,7 @@
 #include "render/layers3d/MultiPlane.h"
 
 #include "BenchFrames.h"
+#include "LayerKeyFrame.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
@@ -31,30 +32,7 @@ namespace {
 
 enum class Placement { kFlat, kPerspective, kCrossing };
 
-// One layer's key frame: its turn comes with the rest matrix, a speed
-// moves it right by that many pixels per unit of the clip's time.
-class LayerKeyFrame : public BaseKeyFrame {
-public:
-    std::map<uint32_t, ParameterValue> fValues;
-    Matrix4 fRest;
-    float fSpeed = 0.0f;
-    float fShift = 0.0f;
-    float fTime = 0.0f;
-    ParameterValue GetParamValue(uint32_t id) override {
-        const auto it = fValues.find(id);
-        return it == fValues.end() ? ParameterValue(0u) : it->second;
-    }
-    void SetParamValue(uint32_t id, ParameterValue v) override { fValues[id] = v; }
-    void ResetParameters(float t) override { fTime = t; }
-    void UpdateMatrix(Matrix4* m) override {
-        const Vector2 centring = m->GetCenterOffset();
-        *m = fRest;
-        float move[4][4] = {
-            {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {fShift + fSpeed * fTime, 0, 0, 1}};
-        m->CancatenateMatrixToWorld(move);
-        m->SetCenterOffset(centring);
-    }
-};
+using benchlayers::LayerKeyFrame;
 
 struct SceneSetup {
     SInt32 layers = 1;
@@ -101,6 +79,11 @@ struct SceneFrame {
     }
     void Run() {
         MultiPlane scene(&host, &dst, sceneKey);
+        if (scene.HasMotionBlur()) {
+            scene.SetMotionBlur(3);
+            for (SInt32 i = 0; i < scene.GetNumSnapShots(); ++i)
+                scene.SetSnapShotData(i, sceneKey);
+        }
         for (auto& key : keys) {
             Matrix4 matrix(key->fRest);
             key->UpdateMatrix(&matrix);
