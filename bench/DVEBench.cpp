@@ -9,6 +9,7 @@
 #include "render/resampling/PolygonLightBlur.h"
 
 #include "BenchFrames.h"
+#include "LayerKeyFrame.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 
@@ -28,28 +29,7 @@ using namespace zkt;
 
 namespace {
 
-// The layer turned into perspective; with a speed it moves right by that
-// many pixels per unit of the clip's time.
-class LayerKeyFrame : public BaseKeyFrame {
-public:
-    std::map<uint32_t, ParameterValue> fValues;
-    Matrix4 fRest;
-    float fSpeed = 0.0f;
-    float fTime = 0.0f;
-    ParameterValue GetParamValue(uint32_t id) override {
-        const auto it = fValues.find(id);
-        return it == fValues.end() ? ParameterValue(0u) : it->second;
-    }
-    void SetParamValue(uint32_t id, ParameterValue v) override { fValues[id] = v; }
-    void ResetParameters(float t) override { fTime = t; }
-    void UpdateMatrix(Matrix4* m) override {
-        const Vector2 centring = m->GetCenterOffset();
-        *m = fRest;
-        float move[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {fSpeed * fTime, 0, 0, 1}};
-        m->CancatenateMatrixToWorld(move);
-        m->SetCenterOffset(centring);
-    }
-};
+using benchlayers::LayerKeyFrame;
 
 struct DVESetup {
     bool blur = false;

@@ -540,6 +540,12 @@ TEST_P(EffectBench, RendersTheCase) {
         Frame banded;
         ASSERT_TRUE(Render(c, depth, 4, banded));
         ExpectSameBytes(serial, banded, "with 4 processors");
+        for (int processors : c.moreProcessors) {
+            Frame more;
+            ASSERT_TRUE(Render(c, depth, processors, more));
+            ExpectSameBytes(serial, more,
+                            ("with " + std::to_string(processors) + " processors").c_str());
+        }
         // The 8-bit build renders the same frame loaded directly.
         if (depth == 8 && !EightBitAlone(c) && std::filesystem::exists(TwinPath(c))) {
             Frame direct;

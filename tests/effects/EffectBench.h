@@ -177,6 +177,9 @@ struct EffectCase {
     // The user options file of the render's settings store ("N VALUE" lines;
     // empty: none), as an OpenGL effect needs them to draw.
     std::string userOptions;
+    // Processor counts rendered beside one and four, each equal to the
+    // one-processor frame byte for byte.
+    std::vector<int> moreProcessors;
 };
 
 // The case's name in test names.

@@ -29,4 +29,8 @@ SInt32 CastShadow::ShadowLine(SInt32 line, SInt32 column, SInt32 value, UInt8* f
     return fPointCaster->LineShadow(line, column, value, first, second, buffer);
 }
 
+bool CastShadow::IsPointShadowed(const Vector3& point) const {
+    return fPointCaster && fPointCaster->IsPointShadowed(point);
+}
+
 ZKT_END_NAMESPACE

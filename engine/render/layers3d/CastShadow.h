@@ -54,6 +54,9 @@ public:
     UInt32 ShadowAt(SInt32 line, SInt32 column, ZSpaceResampleLayerBuffer* buffer) const;
     SInt32 ShadowLine(SInt32 line, SInt32 column, SInt32 value, UInt8* first, UInt8* second,
                       ZSpaceResampleLayerBuffer* buffer) const;
+    // Whether the caster hides the light from a point of the receiver;
+    // false while no caster answers.
+    bool IsPointShadowed(const Vector3& point) const;
 
     ZSpaceLayer* GetCaster() const { return fCaster; }
     ZSpaceLayer* GetReceiver() const { return fReceiver; }

@@ -358,9 +358,10 @@ void MultiPlane::ProcessSnapshot() {
         }
         if (fHasShadows || fLightsCastShadows)
             SetupShadows();
-        // The scene shadow and the shadows lights cast are not drawn yet: a
-        // scene that asks for them fails rather than lose them.
-        if (fLayerCount > 0 && (fHasShadows || AsksForCastShadows()))
+        // The shadows layers throw on each other are not drawn yet: a scene
+        // that asks for them fails rather than lose them. A lone flat layer
+        // never shadows itself, so it renders.
+        if (fLayerCount > 1 && (fHasShadows || AsksForCastShadows()))
             ThrowOSErr(paramErr);
         RenderBands();
     } catch (...) {

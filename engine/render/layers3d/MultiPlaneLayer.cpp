@@ -2,6 +2,7 @@
 
 #include "LayersProcessedList.h"
 #include "MultiPlane.h"
+#include "ResampleMixedPoint.h"
 #include "ThreeDSpotLight.h"
 #include "ZSpaceResampleBuffers.h"
 #include "ZSpaceResampleTask.h"
@@ -197,8 +198,50 @@ void MultiPlaneLayer::ResampleLine(SInt32 y, ZSpaceResampleTask& task) {
     }
 }
 
-void MultiPlaneLayer::ResamplePixel(SInt32, SInt32, ResampleMixedPoint&, SInt32,
-                                    ZSpaceResampleLayerBuffer&) {}
+void MultiPlaneLayer::ResamplePixel(SInt32 y, SInt32 x, ResampleMixedPoint& point, SInt32 slot,
+                                    ZSpaceResampleLayerBuffer& buffer) {
+    EnginePixel out = EnginePixel::Transparent;
+    point.SetShadowByte(slot, 0);
+    if (fMasked && buffer.mask[x] == 0) {
+        point.SetShaded(slot, out, out);
+        return;
+    }
+    if (fRectangleMapperFlag) {
+        SampleMapped(x, out, point.GetTask().GetMapper(fLayerIndex));
+    } else {
+        if (y < 0 || y >= fDestHeight || fLineUsed[size_t(y)] == 0 || x < fLineStart[size_t(y)] ||
+            x >= fLineEnd[size_t(y)]) {
+            point.SetShaded(slot, out, out);
+            return;
+        }
+        SampleCorners(x, out, buffer, true);
+    }
+    if (!fFullyOpaque)
+        out.alpha = decltype(out.alpha)((UInt32(out.alpha) * UInt32(fOpacity)) >> 8);
+    point.SetShaded(slot, out, out);
+    if (out.alpha == 0)
+        return;
+    ZSpaceLayer* const* covering = point.GetCovering();
+    const SInt32 count = point.GetCoveringCount();
+    if (fReceivesSceneShadow) {
+        // The shadows of the pixel's own layers are resolved per sub-sample.
+        UInt32 u = 0;
+        for (SInt32 i = 0; i < fScene->GetLayerCount() && u < CastShadow::kFullShadow; ++i) {
+            const CastShadow* record = SceneCastShadow(i);
+            if (record == nullptr ||
+                std::find(covering, covering + count, record->GetCaster()) != covering + count)
+                continue;
+            const UInt32 t = std::min(record->ShadowAt(y, x, &buffer), CastShadow::kFullShadow);
+            u = 255 - (((255 - t) * (255 - u) * 0x8081u) >> 23);
+        }
+        point.SetShadowByte(slot, UInt8(u));
+    }
+    const float* q = buffer.lightingPoints + 3 * size_t(x);
+    const Vector3 p(q[0], q[1], q[2]);
+    for (SInt32 i = 0; i < std::min<SInt32>(ZSpaceLayer::fLightCount, kZSpaceLightCount); ++i)
+        if (const auto* light = static_cast<const ThreeDSpotLight*>(ZSpaceLayer::fLights[i]))
+            point.SetLightLevel(slot, i, light->PixelLightLevel(y, x, covering, count, p, &buffer));
+}
 
 void MultiPlaneLayer::SetSnapShot(SInt32 snapshot, MultiPlaneLayerData& data) {
     if (snapshot < 0 || snapshot >= ZSpaceLayer::kMaxSnapShots)

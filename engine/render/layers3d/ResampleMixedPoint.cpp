@@ -5,6 +5,7 @@
 #include "MultiPlaneLayer.h"
 #include "ZSpaceLayer.h"
 #include "ZSpaceResampleBuffers.h"
+#include "ThreeDLight.h"
 #include "ZSpaceResampleTask.h"
 #include "foundation/ChannelMath.h"
 #include "image/PixelOver.h"
@@ -26,7 +27,32 @@ UInt32 UnionOf(UInt32 u, UInt32 v) {
     return 255 - (((255 - u) * ((255 - v) * 32897u)) >> 23);
 }
 
+// A colour's alpha as the byte the shadow code reads.
+UInt8 AlphaByte(UInt32 alpha) {
+    return UInt8(ZKT_IS_16BIT ? (alpha * 255 + kFull / 2) / kFull : alpha);
+}
+
 } // namespace
+
+UInt32 ResampleMixedPoint::ShadowUnion(UInt32 u, UInt32 v) {
+    u = std::min<UInt32>(u, 255);
+    v = std::min<UInt32>(v, 255);
+    return 255 - (((255 - u) * ((255 - v) * 32897u)) >> 23);
+}
+
+UInt32 ResampleMixedPoint::PairShadow(UInt32 kind, UInt32 u, bool front, UInt32 s1, UInt32 s2,
+                                      UInt32 s3, UInt32 s4) {
+    switch (kind) {
+    case 1:
+        return ShadowUnion(u, front ? s1 : s2);
+    case 2:
+        return ShadowUnion(u, front ? s2 : s1);
+    case 3:
+        return ShadowUnion(u, std::min<UInt32>(255, front ? s4 + s1 : s3 + s2));
+    default:
+        return u;
+    }
+}
 
 ResampleMixedPoint::ResampleMixedPoint(MultiPlane& scene, ZSpaceResampleTask& task)
     : fScene(&scene), fTask(&task), fLayerCount(std::max<SInt32>(scene.GetLayerCount(), 0)),
@@ -44,6 +70,18 @@ ResampleMixedPoint::ResampleMixedPoint(MultiPlane& scene, ZSpaceResampleTask& ta
         fCoincidence.resize(n * n);
     fFragments.resize(n);
     fRamp.resize(size_t(fN));
+    fSecond.resize(n);
+    fShadowByte.resize(n);
+    fLevels.resize(n * kLights);
+    fShadowMode.resize(n);
+    for (auto* v : {&fKind, &fSoft, &fS1, &fS2, &fS3, &fS4})
+        v->resize(n * n);
+    fNear.resize(n * kLights * n);
+    fFar.resize(n * kLights * n);
+    fPoints.resize(n * size_t(fN) * size_t(fN));
+    fHasPoints.resize(n);
+    const ZSpaceShadowData* shadow = scene.GetShadowData();
+    fSoftSceneShadow = scene.HasShadows() && shadow != nullptr && shadow->softness != 0;
     for (SInt32 i = 0; i < fN; ++i)
         fRamp[size_t(i)] = float(i) / float(fN - 1);
 }
@@ -182,6 +220,146 @@ SInt32 ResampleMixedPoint::NearestSlot(SInt32 row, SInt32 column, bool skipUsed)
     return best;
 }
 
+void ResampleMixedPoint::SetShaded(SInt32 slot, const EnginePixel& colour,
+                                   const EnginePixel& unlit) {
+    fColours[size_t(slot)] = colour;
+    fSecond[size_t(slot)] = unlit;
+}
+
+void ResampleMixedPoint::MutualShadows() {
+    for (SInt32 s = 0; s < fCount; ++s) {
+        if (fColours[size_t(s)].alpha == 0)
+            continue;
+        ZSpaceLayer* layer = fCovering[size_t(s)];
+        ZSpaceResampleLayerBuffer& buffer = fTask->GetLayerBuffer(layer->fLayerIndex);
+        if (layer->fReceivesSceneShadow) {
+            for (SInt32 j = 0; j < fCount; ++j) {
+                const size_t at = PairAt(s, j);
+                fS1[at] = fS2[at] = fS3[at] = fS4[at] = 0;
+                fKind[at] = fSoft[at] = 0;
+                if (j == s)
+                    continue;
+                ZSpaceLayer* caster = fCovering[size_t(j)];
+                const SInt32 index = caster->fLayerIndex;
+                const UInt8 kind = layer->fShadowKind ? layer->fShadowKind[size_t(index)] : 0;
+                const UInt8 alpha = AlphaByte(fColours[size_t(j)].alpha);
+                if (kind == 3)
+                    layer->CastShadowByLayer(caster, fLine, fColumn, alpha, &fS1[at], &fS2[at],
+                                             &fS3[at], &fS4[at], buffer);
+                else if (kind != 0)
+                    layer->CastShadowByIndex(index, fLine, fColumn, alpha, &fS1[at], &fS2[at],
+                                             buffer);
+                fKind[at] = kind;
+                if (kind != 0)
+                    fSoft[at] = fShadowMode[size_t(s)] == 2 &&
+                                layer->fLayerKind == ZSpaceLayer::kFlatLayer &&
+                                caster->fLayerKind == ZSpaceLayer::kFlatLayer;
+            }
+        }
+        if (!layer->fReceivesLightShadows)
+            continue;
+        for (SInt32 li = 0; li < std::min<SInt32>(layer->fLightCount, SInt32(kLights)); ++li) {
+            const ThreeDLight* light = layer->fLights[li];
+            if (light == nullptr)
+                continue;
+            for (SInt32 c = 0; c < light->GetCastShadowCount(); ++c) {
+                const ZSpaceLayer* caster = light->GetCastShadow(c)->GetCaster();
+                if (caster == nullptr || fInSet[size_t(caster->fLayerIndex)] == 0)
+                    continue;
+                const size_t at = CasterAt(s, li, caster->fLayerIndex);
+                fNear[at] = fFar[at] = 0;
+                light->CastShadowLine(c, fLine, fColumn, &fNear[at], &fFar[at], &buffer);
+            }
+        }
+    }
+}
+
+void ResampleMixedPoint::FillSubsamplePoints() {
+    // The sub-samples of the depth ramps: row j at line + j / (N - 1),
+    // column k at column + k / (N - 1).
+    for (SInt32 s = 0; s < fCount; ++s) {
+        ZSpaceLayer* layer = fCovering[size_t(s)];
+        const bool needed =
+            fColours[size_t(s)].alpha != 0 && (layer->fShadowed || fShadowMode[size_t(s)] != 0);
+        fHasPoints[size_t(s)] = needed ? 1 : 0;
+        if (!needed)
+            continue;
+        Vector3* points = &fPoints[size_t(s) * size_t(fN) * size_t(fN)];
+        for (SInt32 j = 0; j < fN; ++j)
+            for (SInt32 k = 0; k < fN; ++k)
+                layer->MapToWorld(points[size_t(j) * size_t(fN) + size_t(k)],
+                                  float(fLine) + fRamp[size_t(j)],
+                                  float(fColumn) + fRamp[size_t(k)]);
+    }
+}
+
+UInt32 ResampleMixedPoint::ShadowAt(SInt32 s, SInt32 j, SInt32 k, bool nearest) const {
+    const ZSpaceLayer* layer = fCovering[size_t(s)];
+    const Vector3& p = fPoints[(size_t(s) * size_t(fN) + size_t(j)) * size_t(fN) + size_t(k)];
+    UInt32 u = fShadowByte[size_t(s)];
+    for (SInt32 i = 0; i < fCount; ++i) {
+        const size_t at = PairAt(s, i);
+        if (i == s || fKind[at] == 0)
+            continue;
+        if (fSoft[at] != 0) {
+            u = PairShadow(fKind[at], u, nearest || fUsed[size_t(i)] == 0, fS1[at], fS2[at],
+                           fS3[at], fS4[at]);
+            continue;
+        }
+        const ZSpaceLayer* caster = fCovering[size_t(i)];
+        if (caster->fLayerKind != ZSpaceLayer::kFlatLayer || fS2[at] == 0)
+            continue;
+        const CastShadow* record = layer->SceneCastShadow(caster->fLayerIndex);
+        if (record != nullptr && record->IsPointShadowed(p))
+            u = ShadowUnion(u, fS2[at]);
+    }
+    return u;
+}
+
+UInt32 ResampleMixedPoint::LevelAt(SInt32 s, SInt32 li, SInt32 j, SInt32 k) const {
+    const ZSpaceLayer* layer = fCovering[size_t(s)];
+    const ThreeDLight* light = layer->fLights[li];
+    const UInt32 level = fLevels[size_t(s) * kLights + size_t(li)];
+    if (light == nullptr || !layer->fReceivesLightShadows)
+        return level;
+    const Vector3& p = fPoints[(size_t(s) * size_t(fN) + size_t(j)) * size_t(fN) + size_t(k)];
+    UInt32 u = 0;
+    for (SInt32 c = 0; c < light->GetCastShadowCount(); ++c) {
+        const CastShadow* shadow = light->GetCastShadow(c);
+        const ZSpaceLayer* caster = shadow->GetCaster();
+        if (caster == nullptr || fInSet[size_t(caster->fLayerIndex)] == 0 ||
+            caster->fLayerKind != ZSpaceLayer::kFlatLayer)
+            continue;
+        const UInt8 far = fFar[CasterAt(s, li, caster->fLayerIndex)];
+        if (far != 0 && shadow->IsPointShadowed(p))
+            u = ShadowUnion(u, far);
+    }
+    return u == 0 ? level : light->AttenuateLevel(u, level);
+}
+
+EnginePixel ResampleMixedPoint::SubsampleColour(SInt32 s, SInt32 j, SInt32 k, bool nearest) {
+    EnginePixel colour = fColours[size_t(s)];
+    if (colour.alpha == 0 || fHasPoints[size_t(s)] == 0)
+        return colour;
+    const ZSpaceLayer* layer = fCovering[size_t(s)];
+    if (fShadowMode[size_t(s)] != 0) {
+        if (const UInt32 u = ShadowAt(s, j, k, nearest); u != 0)
+            fScene->ApplyShadow(&colour, ZKT_IS_16BIT ? (u * kFull + 127) / 255 : u);
+    }
+    if (!layer->fShadowed)
+        return colour;
+    const EnginePixel& unlit = fSecond[size_t(s)];
+    for (SInt32 li = 0; li < std::min<SInt32>(layer->fLightCount, SInt32(kLights)); ++li) {
+        const ThreeDLight* light = layer->fLights[li];
+        if (light == nullptr || light->GetLightApply() == nullptr)
+            continue;
+        EnginePixel lit;
+        light->GetLightApply()->ApplyLight(lit, colour, unlit, LevelAt(s, li, j, k));
+        colour = lit;
+    }
+    return colour;
+}
+
 void ResampleMixedPoint::ShadeLayer(SInt32 slot, EnginePixel& out) {
     ZSpaceLayer* layer = fCovering[size_t(slot)];
     const SInt32 index = layer->fLayerIndex;
@@ -221,11 +399,22 @@ void ResampleMixedPoint::Resolve(EnginePixel& pixel, bool overBackground) {
         const bool covers = fLine < layer->fDestHeight && layer->fLineUsed[size_t(fLine)] != 0 &&
                             layer->fLineStart[size_t(fLine)] <= fColumn &&
                             fColumn < layer->fLineEnd[size_t(fLine)];
-        if (covers)
+        fShadowByte[size_t(s)] = 0;
+        std::fill_n(&fLevels[size_t(s) * kLights], kLights, 0u);
+        if (layer->fShadowed)
+            layer->ResamplePixel(fLine, fColumn, *this, s,
+                                 fTask->GetLayerBuffer(layer->fLayerIndex));
+        else if (covers)
             ShadeLayer(s, fColours[size_t(s)]);
         else
             fColours[size_t(s)] = EnginePixel::Transparent;
+        UInt8 mode = 0;
+        if (layer->fReceivesSceneShadow)
+            mode = fSoftSceneShadow && layer->fLayerKind == ZSpaceLayer::kFlatLayer ? 2 : 1;
+        fShadowMode[size_t(s)] = mode;
     }
+    MutualShadows();
+    FillSubsamplePoints();
     if (overBackground)
         CompositeSubsamples(pixel);
     else
@@ -245,7 +434,7 @@ void ResampleMixedPoint::CompositeSubsamples(EnginePixel& pixel) {
     const EnginePixel background = pixel;
     WeightedPixel sums;
     ForEachSubsample([&](SInt32 j, SInt32 k, SInt32 b) {
-        EnginePixel out = fColours[size_t(b)];
+        EnginePixel out = SubsampleColour(b, j, k, true);
         const LayeredComposite* front = fCovering[size_t(b)]->GetBlendCompositor();
         if (out.alpha != kFull || front != nullptr) {
             std::fill(fUsed.begin(), fUsed.end(), UInt8(0));
@@ -255,7 +444,7 @@ void ResampleMixedPoint::CompositeSubsamples(EnginePixel& pixel) {
             fUsed[size_t(b)] = 1;
             bool stopped = false;
             for (SInt32 i; (i = NearestSlot(j, k, true)) >= 0;) {
-                const EnginePixel& c = fColours[size_t(i)];
+                const EnginePixel c = SubsampleColour(i, j, k, false);
                 const LayeredComposite* compositor = fCovering[size_t(i)]->GetBlendCompositor();
                 fUsed[size_t(i)] = 1;
                 if (c.alpha == 0)
@@ -304,13 +493,13 @@ void ResampleMixedPoint::CompositeSubsamples(EnginePixel& pixel) {
 void ResampleMixedPoint::MixSubsamples(EnginePixel& pixel) {
     UInt64 weight = 0, red = 0, green = 0, blue = 0;
     ForEachSubsample([&](SInt32 j, SInt32 k, SInt32 b) {
-        EnginePixel out = fColours[size_t(b)];
+        EnginePixel out = SubsampleColour(b, j, k, true);
         if (out.alpha != kFull) {
             std::fill(fUsed.begin(), fUsed.end(), UInt8(0));
             fUsed[size_t(b)] = 1;
             for (SInt32 i; out.alpha != kFull && (i = NearestSlot(j, k, true)) >= 0;) {
                 fUsed[size_t(i)] = 1;
-                const EnginePixel c = fColours[size_t(i)];
+                const EnginePixel c = SubsampleColour(i, j, k, false);
                 if (c.alpha == 0)
                     continue;
                 if (out.alpha == 0) {

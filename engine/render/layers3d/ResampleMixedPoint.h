@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZSpaceLayerData.h"
+#include "foundation/Geometry2D.h"
 #include "foundation/PixTypes.h"
 
 #include <memory>
@@ -50,6 +51,25 @@ public:
     // Per corner: top left, top right, bottom left, bottom right.
     float GetDepthLimit(SInt32 corner) const { return fDepthLimit[corner]; }
     SInt32 GetSubsampleCount() const { return fN; }
+    ZSpaceLayer* const* GetCovering() const { return fCovering.data(); }
+    ZSpaceResampleTask& GetTask() const { return *fTask; }
+
+    // What a shadowed layer's own shading leaves for its slot: the colour,
+    // its copy before lights and shadows, the scene-shadow byte and each
+    // light's level before the shadows of the pixel's layers.
+    void SetShaded(SInt32 slot, const EnginePixel& colour, const EnginePixel& unlit);
+    void SetShadowByte(SInt32 slot, UInt8 u) { fShadowByte[size_t(slot)] = u; }
+    void SetLightLevel(SInt32 slot, SInt32 light, UInt32 level) {
+        fLevels[size_t(slot) * kLights + size_t(light)] = level;
+    }
+
+    // 1 - (1 - u)(1 - v) of two shadow bytes.
+    static UInt32 ShadowUnion(UInt32 u, UInt32 v);
+    // u united with the pair shadow of a caster of the given kind on the
+    // receiver, from its nearer (front) or farther side; the sums of kind 3
+    // are held at 255.
+    static UInt32 PairShadow(UInt32 kind, UInt32 u, bool front, UInt32 s1, UInt32 s2, UInt32 s3,
+                             UInt32 s4);
 
 private:
     struct Fragment {
@@ -62,6 +82,21 @@ private:
     // The nearest slot at the sub-sample among those not used; -1 for none.
     SInt32 NearestSlot(SInt32 j, SInt32 k, bool skipUsed) const;
     void ShadeLayer(SInt32 slot, EnginePixel& out);
+    // The shadows the pixel's layers throw on each other and the lights'
+    // shadow bytes of the casters among them.
+    void MutualShadows();
+    void FillSubsamplePoints();
+    // Slot s's colour at sub-sample (j, k): the shadows and the lights of
+    // its point; nearest is clear for a slot the peel finds behind.
+    EnginePixel SubsampleColour(SInt32 s, SInt32 j, SInt32 k, bool nearest);
+    UInt32 ShadowAt(SInt32 s, SInt32 j, SInt32 k, bool nearest) const;
+    UInt32 LevelAt(SInt32 s, SInt32 light, SInt32 j, SInt32 k) const;
+    size_t PairAt(SInt32 slot, SInt32 other) const {
+        return size_t(slot) * size_t(fLayerCount) + size_t(other);
+    }
+    size_t CasterAt(SInt32 slot, SInt32 light, SInt32 caster) const {
+        return (size_t(slot) * kLights + size_t(light)) * size_t(fLayerCount) + size_t(caster);
+    }
     // visit(nearest slot) for every sub-sample that some slot covers.
     template <class Visit> void ForEachSubsample(Visit visit);
     void CompositeSubsamples(EnginePixel& pixel);
@@ -81,6 +116,18 @@ private:
     std::vector<UInt8> fCoincidence;  // [j * n + i]: slot j's layer coincides with slot i's, lower
     std::vector<Fragment> fFragments;
     std::vector<float> fRamp;
+    static constexpr size_t kLights = kZSpaceLightCount;
+    std::vector<EnginePixel> fSecond; // per slot: before lights and shadows
+    std::vector<UInt8> fShadowByte;   // per slot
+    std::vector<UInt32> fLevels;      // per slot and light
+    std::vector<UInt8> fShadowMode;   // per slot: 0 none, 1 hard, 2 soft
+    // Per slot and other slot: the other's shadow on this one.
+    std::vector<UInt8> fKind, fSoft, fS1, fS2, fS3, fS4;
+    // Per slot, light and caster index: the light's shadow bytes.
+    std::vector<UInt8> fNear, fFar;
+    std::vector<Vector3> fPoints; // per slot: N x N sub-sample points
+    std::vector<UInt8> fHasPoints;
+    bool fSoftSceneShadow = false;
     float fDepthLimit[4] = {kNoLimit, kNoLimit, kNoLimit, kNoLimit};
     SInt32 fN;
     SInt32 fExponent;

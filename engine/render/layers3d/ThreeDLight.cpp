@@ -265,4 +265,8 @@ UInt32 ThreeDLight::ShadowedLevel(SInt32 line, SInt32 column, UInt32 level,
     return Darken(level, u, fFullShadowFactor, fPartialShadowFactor);
 }
 
+UInt32 ThreeDLight::AttenuateLevel(UInt32 u, UInt32 level) const {
+    return Darken(level, std::min(u, kByteShadow), fFullShadowFactor, fPartialShadowFactor);
+}
+
 ZKT_END_NAMESPACE

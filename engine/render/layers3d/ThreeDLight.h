@@ -49,6 +49,8 @@ public:
     // The level darkened by the union of the light's cast shadows.
     UInt32 ShadowedLevel(SInt32 line, SInt32 column, UInt32 level,
                          ZSpaceResampleLayerBuffer* buffer) const;
+    // The level darkened by a shadow amount u (0..255).
+    UInt32 AttenuateLevel(UInt32 u, UInt32 level) const;
 
     const LightApply* GetLightApply() const { return fLightApply.get(); }
     const SInt32* GetSpecularTable() const { return fSpecularTable.get(); }

@@ -83,4 +83,8 @@ void ZSpaceLayer::BaseCleanUp() {
     fCastShadowCount = 0;
 }
 
+const CastShadow* ZSpaceLayer::SceneCastShadow(SInt32) const {
+    return nullptr;
+}
+
 ZKT_END_NAMESPACE

@@ -15,6 +15,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class BaseResample;
+class CastShadow;
 class FilterUtil;
 class FixedDistortionMap;
 class Host;
@@ -82,6 +83,9 @@ public:
     virtual void SetSphereDistortion(SInt32 snapshot, SphereDistortionData* data);
     // The 3D point of the layer surface seen at a destination position.
     virtual void MapToWorld(Vector3& out, float line, float column) = 0;
+    // The scene shadow the layer of that index throws on this one; null
+    // while none is set up.
+    virtual const CastShadow* SceneCastShadow(SInt32 casterIndex) const;
 
     // The layer's depth at a corner of the buffer's current (top) or next
     // row; one depth for a layer mapped by a rectangle mapper.

@@ -432,6 +432,54 @@ TEST(DVEHandOff, InvisibleLayersAreNotAdded) {
     EXPECT_FALSE(s.host.GetMemoryAlertStatus());
 }
 
+TEST(DVEHandOff, ACropWithoutBorderClearsOutsideTheCropInTheScene) {
+    Scene s(10, 6);
+    s.key.fValues[24] = 0.2f; // two columns off the left, no border
+    s.dest.Fill(Px(0, 0, 0, 0));
+    MultiPlane plane(&s.host, &s.dest, s.key);
+    DVE dve(&s.host, s.key, s.matrix, s.dest, false);
+    dve.AddLayerToMultiPlane(plane, s.src, s.dest, true, eFaceFlipNone, false);
+    ASSERT_EQ(1, plane.GetLayerCount());
+    plane.Process();
+    // The crop is a copy of the source.
+    ASSERT_NE(nullptr, plane.GetLayer(0));
+    EXPECT_NE(&s.src, plane.GetLayer(0)->GetSource());
+    for (SInt32 y = 0; y < 6; ++y) {
+        EXPECT_EQ(0, s.dest.Pixel(y, 0).alpha) << y;
+        EXPECT_EQ(0, s.dest.Pixel(y, 1).alpha) << y;
+        EXPECT_NEAR(s.src.Pixel(y, 5).red, s.dest.Pixel(y, 5).red, kFull / 50) << y;
+        EXPECT_NEAR(kFull, s.dest.Pixel(y, 5).alpha, kFull / 50) << y;
+    }
+}
+
+TEST(DVEHandOff, SnapshotTimesAreClampedToTheEnd) {
+    Scene s(12, 8);
+    s.host.InitTotal(1);
+    s.host.SetTime(0.9f);
+    s.key.fSpeed = 40.0f;
+    s.key.fValues[283] = 360.0f;
+    s.key.fValues[2055] = 1u;
+    s.key.fValues[2059] = 2u; // 8 snapshots
+    MultiPlane plane(&s.host, &s.dest, s.key);
+    ASSERT_TRUE(plane.HasMotionBlur());
+    plane.SetMotionBlur(3);
+    ASSERT_EQ(8, plane.GetNumSnapShots());
+    for (SInt32 i = 0; i < 8; ++i)
+        plane.SetSnapShotData(i, s.key);
+    DVE dve(&s.host, s.key, s.matrix, s.dest, false);
+    s.key.fTimes.clear();
+    dve.AddLayerToMultiPlane(plane, s.src, s.dest, true, eFaceFlipNone, true);
+    ASSERT_EQ(1, plane.GetLayerCount());
+    int atEnd = 0;
+    for (float t : s.key.fTimes) {
+        EXPECT_LE(t, 1.0f);
+        atEnd += t == 1.0f;
+    }
+    // A shutter of one whole clip from 0.9: snapshots 1..7 of 8 lie past
+    // the end.
+    EXPECT_EQ(7, atEnd);
+}
+
 TEST(DVEDraw, AnEdgeBlendFadesTheLayerNotTheCallersSource) {
     Scene s(24, 16);
     s.key.fValues[28] = 0.5f; // the left edge blended over half the height

@@ -1,3 +1,4 @@
+#include "foundation/LException.h"
 #include "render/layers3d/MultiPlane.h"
 #include "render/layers3d/MultiPlaneLayer.h"
 #include "render/layers3d/ResampleMixedPoint.h"
@@ -436,6 +437,59 @@ TEST(ZSpaceBands, QualityOneTakesTheNearestPixelHalvesUp) {
     b.resample->pointLineA[2] = Fixed24Point{-0x81, 0};
     layer->SampleCorners(2, p, b, true);
     EXPECT_EQ(0, p.alpha); // row -1: outside
+}
+
+TEST(MixedPointShadows, UnionsAndPairShadows) {
+    using M = ResampleMixedPoint;
+    EXPECT_EQ(192u, M::ShadowUnion(128, 128));
+    EXPECT_EQ(244u, M::ShadowUnion(200, 200));
+    EXPECT_EQ(77u, M::ShadowUnion(0, 77));
+    EXPECT_EQ(255u, M::ShadowUnion(255, 10));
+    const struct {
+        UInt32 kind, u;
+        bool front;
+        UInt32 expected;
+    } cases[] = {
+        {0, 50, true, 50},   // no shadow kind keeps the amount
+        {1, 0, true, 10},    // kind 1: the first byte in front
+        {1, 0, false, 20},   //         the second behind
+        {2, 0, true, 20},    // kind 2: the other way round
+        {2, 0, false, 10},   //
+        {3, 0, true, 50},    // kind 3: s4 + s1 in front
+        {3, 0, false, 55},   //         s3 + s2 behind
+        {1, 128, true, 133}, // united with what was there: 255 - 127 x 245 / 255
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, M::PairShadow(c.kind, c.u, c.front, 10, 20, 35, 40))
+            << c.kind << " " << c.u << " " << c.front;
+    // The sums of kind 3 stay within a byte.
+    EXPECT_EQ(255u, M::PairShadow(3, 0, true, 200, 0, 0, 100));
+    EXPECT_EQ(255u, M::PairShadow(3, 0, false, 0, 180, 180, 0));
+}
+
+TEST(ZSpaceBands, ALoneLayerRendersWhenShadowsAreAskedForAndTwoWaitForThem) {
+    const EnginePixel colour = Colour(kMax, kMax / 2, kMax / 4, kMax / 8);
+    for (SInt32 layers : {1, 2}) {
+        FlatScene s;
+        s.key.fValues[2094] = 1u;
+        s.key.fValues[14] = 100.0f;
+        s.scene = std::make_unique<MultiPlane>(&s.host, &s.dest, s.key);
+        s.dest.Fill(EnginePixel::Transparent);
+        s.source.Fill(colour);
+        for (SInt32 i = 0; i < layers; ++i) {
+            MultiPlaneLayerData data = s.Data(1, 1, 6, 5);
+            data.fTransparency = 1;
+            data.fCastsShadows = 1;
+            data.fReceivesShadows = 1;
+            s.scene->AddFlatLayer(s.source, data, nullptr, false);
+        }
+        if (layers == 1) {
+            s.scene->Process();
+            ExpectPixel(colour, s.dest.LineStart(2)[3], 0, "lone", 3, 2);
+        } else {
+            EXPECT_THROW(s.scene->Process(), LException);
+        }
+    }
 }
 
 TEST(PolygonMatrix, ZeroDenominatorMapsFarAwayAndSaturates) {

@@ -1,0 +1,220 @@
+// The scene probe renders up to three flat layers through a scene: a layer
+// at rest is its input, layers that do not reach a column leave it to the
+// others, of two layers at one depth the earlier is seen, opacity halves
+// alpha and a half-transparent layer goes over an opaque one by the plain
+// over rule, a darkening layer's edge blends by its covered sub-samples,
+// crossing layers part at their crossing, a light above the centre lights
+// by distance, and a motion-blurred layer is the average of its snapshots
+// (also when a layer before it is never added).
+#include "EffectBench.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace effectbench;
+
+constexpr int32_t kW = 12, kH = 8;
+
+// Opaque, every pixel its own.
+const InputFrame kOpaque{
+    kW, kH, [](int32_t x, int32_t y) {
+        return Colour{255, uint8_t(20 + 19 * x), uint8_t(30 + 27 * y), uint8_t(200 - 9 * (x + y))};
+    }};
+
+// Opaque, alike along each row.
+const InputFrame kRows{kW, kH, [](int32_t, int32_t y) {
+                           return Colour{255, uint8_t(20 + 29 * y), uint8_t(230 - 21 * y), 90};
+                       }};
+
+const Colour kBlue{255, 40, 70, 230};
+const InputFrame kBlueFrame{kW, kH, [](int32_t, int32_t) { return kBlue; }};
+const Colour kRed{255, 230, 50, 40};
+const InputFrame kRedFrame{kW, kH, [](int32_t, int32_t) { return kRed; }};
+
+const char* kProbe = "ZKT Scene Probe";
+
+EffectCase Scene(const char* name, std::vector<std::string> settings, const InputFrame& input) {
+    EffectCase c;
+    c.name = name;
+    c.effect = kProbe;
+    c.settings = std::move(settings);
+    c.input = input;
+    c.moreProcessors = {20};
+    return c;
+}
+
+EffectCase AtRest() {
+    EffectCase c = Scene("ALayerAtRestIsItsInput", {}, kOpaque);
+    c.model = [](int32_t x, int32_t y, int) { return kOpaque.pixel(x, y); };
+    return c;
+}
+
+// The input moved right by four whole pixels at the depth of the second
+// layer: the columns it leaves show the second layer, the others the
+// input, the earlier of the two.
+EffectCase EarlierAtOneDepth() {
+    EffectCase c = Scene("OfTwoLayersAtOneDepthTheEarlierIsSeen", {"Move X 1=4"}, kOpaque);
+    c.layers = {{"Layer 2", kBlueFrame}};
+    c.model = [](int32_t x, int32_t y, int) { return x < 4 ? kBlue : kOpaque.pixel(x - 4, y); };
+    return c;
+}
+
+EffectCase HalfOpacity() {
+    EffectCase c = Scene("HalfOpacityHalvesAlpha", {"Opacity 1=50"}, kOpaque);
+    c.model = [](int32_t x, int32_t y, int) {
+        Colour p = kOpaque.pixel(x, y);
+        p.alpha = uint8_t(255 * 128 >> 8);
+        return p;
+    };
+    c.tolerance = 1;
+    return c;
+}
+
+// back + (front - back) x alpha >> 8 of each channel, alpha 255.
+Colour Over(const Colour& front, const Colour& back) {
+    const auto mix = [&](int f, int b) { return uint8_t(b + ((f - b) * front.alpha >> 8)); };
+    return Colour{255, mix(front.red, back.red), mix(front.green, back.green),
+                  mix(front.blue, back.blue)};
+}
+
+// The input at half opacity before the second layer, which lies behind
+// it: the inner pixels of both.
+EffectCase HalfOverOpaque() {
+    EffectCase c = Scene("AHalfTransparentLayerGoesOverAnOpaqueOne",
+                         {"Opacity 1=50", "Move Z 2=0.5"}, kOpaque);
+    c.layers = {{"Layer 2", kBlueFrame}};
+    for (const auto& [x, y] : {std::pair{3, 3}, {8, 5}, {6, 2}}) {
+        Colour front = kOpaque.pixel(x, y);
+        front.alpha = 127;
+        c.pixels.push_back({x, y, Over(front, kBlue)});
+    }
+    c.tolerance = 1;
+    return c;
+}
+
+// The second layer darkens the input from in front of it (grown by its
+// nearness: 24 / 23.5 about the centre), its left edge moved to half a
+// pixel: inside, each channel is the smaller; in the first column half of
+// the sub-samples darken and half show the input.
+EffectCase DarkeningEdge() {
+    EffectCase c = Scene("ADarkeningLayerBlendsItsEdgeBySubsamples",
+                         {"Move X 2=0.61", "Move Z 2=-0.5", "Composite 2=Darken"}, kRows);
+    c.layers = {{"Layer 2", kRedFrame}};
+    const auto darker = [](const Colour& a, const Colour& b) {
+        return Colour{255, std::min(a.red, b.red), std::min(a.green, b.green),
+                      std::min(a.blue, b.blue)};
+    };
+    for (int32_t y : {1, 4, 6}) {
+        const Colour back = kRows.pixel(0, y), inside = darker(kRed, back);
+        const auto half = [](int a, int b) { return uint8_t((a + b + 1) / 2); };
+        c.pixels.push_back({5, y, inside});
+        c.pixels.push_back({0, y,
+                            Colour{255, half(inside.red, back.red), half(inside.green, back.green),
+                                   half(inside.blue, back.blue)}});
+    }
+    c.tolerance = 2;
+    return c;
+}
+
+// The second layer turned about the vertical axis and pushed back crosses
+// the input near the fifth column: the input is in front on the left, the
+// second layer on the right.
+EffectCase Crossing() {
+    EffectCase c =
+        Scene("CrossingLayersPartAtTheirCrossing", {"Turn 2=30", "Move Z 2=3"}, kRedFrame);
+    c.layers = {{"Layer 2", kBlueFrame}};
+    c.pixels = {{2, 4, kRed}, {3, 3, kRed}, {8, 4, kBlue}, {8, 3, kBlue}};
+    c.tolerance = 1;
+    // The two builds' sub-sample sums and edge coverage round the mixed
+    // pixels (the crossing, the turned layer's far edge) a few steps apart.
+    c.deepTolerance = 5;
+    // Neither layer alone.
+    c.references = {{{"Opacity 1=0", "Turn 2=30", "Move Z 2=3"}, 0, true},
+                    {{"Turn 2=30", "Move Z 2=3", "Opacity 2=0"}, 0, true}};
+    return c;
+}
+
+// One white light without a cone, 12 (the width) above the centre (6, 4):
+// a pixel's level is trunc(256 h / d) over its distance d from the light,
+// and with no mix the light alone is seen.
+Colour LitAt(int32_t x, int32_t y) {
+    const double h = 12, dx = x - 6, dy = y - 4;
+    const int level = int(256 * h / std::sqrt(dx * dx + dy * dy + h * h));
+    const auto scaled = [&](int c) { return uint8_t(std::min(255, c * level >> 8)); };
+    return Colour{255, scaled(255), scaled(255), scaled(255)};
+}
+
+EffectCase LitWithoutFalloff() {
+    EffectCase c =
+        Scene("ALightWithoutAConeLightsByDistance", {"Ambient=0", "Light Intensity=100"}, kOpaque);
+    c.model = [](int32_t x, int32_t y, int) { return LitAt(x, y); };
+    c.tolerance = 1;
+    return c;
+}
+
+// With a narrow cone: inside its no-falloff limit the light of no cone,
+// none outside the cone.
+EffectCase LitInACone() {
+    EffectCase c = Scene("ASpotLightsItsAxisAndNotFarOutside",
+                         {"Ambient=0", "Light Intensity=100", "Light Cone=20"}, kOpaque);
+    c.pixels = {{6, 4, LitAt(6, 4)},           {5, 4, LitAt(5, 4)},
+                {6, 2, LitAt(6, 2)},           {0, 0, Colour{255, 0, 0, 0}},
+                {11, 7, Colour{255, 0, 0, 0}}, {3, 4, Colour{255, 0, 0, 0}}};
+    c.tolerance = 1;
+    return c;
+}
+
+// A layer of rows moving right by 6 pixels a frame, its shutter open half
+// a frame over 8 snapshots: snapshot i lies 3 i / 8 to the right, and a
+// column's alpha is the mean of its covered parts, its colour the row's.
+Model AverageOfSnapshots() {
+    return [](int32_t x, int32_t y, int) {
+        double cover = 0;
+        for (int i = 0; i < 8; ++i)
+            cover += std::clamp(x + 1 - 3.0 * i / 8, 0.0, 1.0);
+        Colour p = kRows.pixel(x, y);
+        p.alpha = uint8_t(std::lround(255 * cover / 8));
+        return p;
+    };
+}
+
+EffectCase MotionBlurred() {
+    EffectCase c = Scene(
+        "AMotionBlurredLayerIsTheAverageOfItsSnapshots",
+        {"Move X 1=0@0,6@1", "Shutter Angle=180", "Motion Blur=1", "Smoothness=Smooth"}, kRows);
+    c.model = AverageOfSnapshots();
+    c.tolerance = 4;
+    return c;
+}
+
+// The input is never added (opacity 0); the second layer, moving, keeps
+// its own snapshots.
+EffectCase MotionBlurredAfterAnAbsentLayer() {
+    EffectCase c = Scene("ALayerNeverAddedShiftsNoOtherSnapshots",
+                         {"Opacity 1=0", "Move X 2=0@0,6@1", "Shutter Angle=180", "Motion Blur=1",
+                          "Smoothness=Smooth"},
+                         kOpaque);
+    c.layers = {{"Layer 2", kRows}};
+    c.model = AverageOfSnapshots();
+    c.tolerance = 4;
+    return c;
+}
+
+const EffectCase kCases[] = {
+    AtRest(),
+    EarlierAtOneDepth(),
+    HalfOpacity(),
+    HalfOverOpaque(),
+    DarkeningEdge(),
+    Crossing(),
+    LitWithoutFalloff(),
+    LitInACone(),
+    MotionBlurred(),
+    MotionBlurredAfterAnAbsentLayer(),
+};
+
+ZKT_EFFECT_CASES(SceneProbe, kCases);
+
+} // namespace
