@@ -10,6 +10,7 @@
 #include "render/procedural/ImageSurface.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
+#include <iterator>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -82,6 +83,30 @@ const TextureOwnEntry kOneGroupOwn[6] = {
     {kBumpGroupEndID, TextureOwnEntry::kGroupEnd},
     {kSpotPointID, TextureOwnEntry::kPoint, 0x03EE0046, 0x03EE0047},
 };
+
+TextureIdentity OneGroupIdentity(const char* name, const std::vector<AEParamInfo>& rows,
+                                 SInt16 nameStringID, SInt16 banner, UInt32 kind) {
+    return {name, rows.data(),  SInt16(rows.size()),     nameStringID, banner,
+            kind, kOneGroupOwn, std::size(kOneGroupOwn), kSpotPointID, false,
+            true};
+}
+
+TextureIdentity PlainIdentity(const char* name, const std::vector<AEParamInfo>& rows,
+                              SInt16 nameStringID, SInt16 banner, UInt32 kind) {
+    return {name,
+            rows.data(),
+            SInt16(rows.size()),
+            nameStringID,
+            banner,
+            kind,
+            kPlainOwn,
+            std::size(kPlainOwn),
+            0,
+            false,
+            true,
+            kPlainLockID,
+            false};
+}
 
 const TextureOwnEntry kPlainOwn[2] = {
     {kPlainOffsetPointID, TextureOwnEntry::kPoint, 0x07D10001, 0x07D10002},

@@ -110,6 +110,15 @@ extern const TextureOwnEntry kPlainOwn[2];
 // Their closing rows: the apply rows, then the bump-mapping group.
 void AppendClosingRows(std::vector<AEParamInfo>& rows);
 
+// The identity of an effect with the one bump-mapping group, whose maps
+// follow the family's and take the host's slider limit.
+TextureIdentity OneGroupIdentity(const char* name, const std::vector<AEParamInfo>& rows,
+                                 SInt16 nameStringID, SInt16 banner, UInt32 kind);
+// The identity of an effect without bump mapping, on its own offset point
+// and lock.
+TextureIdentity PlainIdentity(const char* name, const std::vector<AEParamInfo>& rows,
+                              SInt16 nameStringID, SInt16 banner, UInt32 kind);
+
 // "Use Bump Map" to "Bump Smoothness", with the effect's light and spot
 // points; materialFlags are those of the ambient and diffuse rows, whose
 // default is 50.

@@ -4,7 +4,6 @@
 #include "TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
-#include <iterator>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -42,19 +41,8 @@ std::vector<AEParamInfo> Rows() {
 
 const TextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = Rows();
-    static const TextureIdentity identity{"ZKT Cloth",
-                                          rows.data(),
-                                          SInt16(rows.size()),
-                                          15,
-                                          5143,
-                                          ProceduralTextureRenderer::kCloth,
-                                          kPlainOwn,
-                                          std::size(kPlainOwn),
-                                          0,
-                                          false,
-                                          true,
-                                          kPlainLockID,
-                                          false};
+    static const TextureIdentity identity =
+        PlainIdentity("ZKT Cloth", rows, 15, 5143, ProceduralTextureRenderer::kCloth);
     return identity;
 }
 

@@ -7,7 +7,6 @@
 #include "render/filters/PixelFilter.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
-#include <iterator>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -39,19 +38,8 @@ std::vector<AEParamInfo> Rows() {
 
 const TextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = Rows();
-    static const TextureIdentity identity{"ZKT Mixed Colors",
-                                          rows.data(),
-                                          SInt16(rows.size()),
-                                          20,
-                                          5142,
-                                          ProceduralTextureRenderer::kRandomColor,
-                                          kPlainOwn,
-                                          std::size(kPlainOwn),
-                                          0,
-                                          false,
-                                          true,
-                                          kPlainLockID,
-                                          false};
+    static const TextureIdentity identity =
+        PlainIdentity("ZKT Mixed Colors", rows, 20, 5142, ProceduralTextureRenderer::kRandomColor);
     return identity;
 }
 

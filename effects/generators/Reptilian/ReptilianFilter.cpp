@@ -4,7 +4,6 @@
 #include "TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
-#include <iterator>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -29,17 +28,8 @@ std::vector<AEParamInfo> Rows() {
 
 const TextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = Rows();
-    static const TextureIdentity identity{"ZKT Reptilian",
-                                          rows.data(),
-                                          SInt16(rows.size()),
-                                          22,
-                                          5148,
-                                          ProceduralTextureRenderer::kAnimalSkin,
-                                          kOneGroupOwn,
-                                          std::size(kOneGroupOwn),
-                                          kSpotPointID,
-                                          false,
-                                          true};
+    static const TextureIdentity identity =
+        OneGroupIdentity("ZKT Reptilian", rows, 22, 5148, ProceduralTextureRenderer::kAnimalSkin);
     return identity;
 }
 

@@ -4,7 +4,6 @@
 #include "TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
-#include <iterator>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -33,17 +32,8 @@ std::vector<AEParamInfo> Rows() {
 
 const TextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = Rows();
-    static const TextureIdentity identity{"ZKT Veined Marble",
-                                          rows.data(),
-                                          SInt16(rows.size()),
-                                          25,
-                                          5144,
-                                          ProceduralTextureRenderer::kVeinedMarble,
-                                          kOneGroupOwn,
-                                          std::size(kOneGroupOwn),
-                                          kSpotPointID,
-                                          false,
-                                          true};
+    static const TextureIdentity identity = OneGroupIdentity(
+        "ZKT Veined Marble", rows, 25, 5144, ProceduralTextureRenderer::kVeinedMarble);
     return identity;
 }
 

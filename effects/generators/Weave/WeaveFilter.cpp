@@ -4,7 +4,6 @@
 #include "render/procedural/ProceduralTextureRenderer.h"
 #include "render/procedural/WeaveTextureRenderer.h"
 
-#include <iterator>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -32,17 +31,8 @@ std::vector<AEParamInfo> Rows() {
 
 const TextureIdentity& Identity() {
     static const std::vector<AEParamInfo> rows = Rows();
-    static const TextureIdentity identity{"ZKT Weave",
-                                          rows.data(),
-                                          SInt16(rows.size()),
-                                          26,
-                                          5145,
-                                          ProceduralTextureRenderer::kWeave,
-                                          kOneGroupOwn,
-                                          std::size(kOneGroupOwn),
-                                          kSpotPointID,
-                                          false,
-                                          true};
+    static const TextureIdentity identity =
+        OneGroupIdentity("ZKT Weave", rows, 26, 5145, ProceduralTextureRenderer::kWeave);
     return identity;
 }
 
