@@ -4,6 +4,7 @@
 // an output that owes nothing to its input. Also its registration and
 // controls.
 #include "EffectBench.h"
+#include "HostInputFrame.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
 #include "render/noise/GradientNoise.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,18 +30,19 @@ struct Reference {
     double angle = 90, speed = 2.5, morphRate = 3.5, scaleX = 100, scaleY = 100;
     int type = 0, octaves = 1;
     double time = 0;
+    bool fields = false;
 };
 
 // The pattern's value before it is held to 0..1.
 double RawValue(const Reference& r, int32_t column, int32_t row) {
-    const double frameHeight = kHeight;
+    const double frameHeight = r.fields ? 2.0 * kHeight : kHeight;
     const double rho = -r.angle * 0.0174;
     const double dx = -std::cos(rho) * r.speed / 2 * r.time;
     const double dy = -std::sin(rho) * r.speed / 2 * r.time;
     const double morph = r.morphRate / 10 * r.time;
     const double ex = 1000 / r.scaleX, ey = frameHeight * 1000 / kWidth / r.scaleY;
     const double x = -ex / 2 + column * ex / kWidth + dx;
-    const double y = -ey / 2 + row * ey / frameHeight - dy;
+    const double y = -ey / 2 + row * ey / frameHeight * (r.fields ? 2 : 1) - dy;
     double sum = 0, f = 1, a = 1, weights = 1;
     for (int k = 0; k < r.octaves; ++k) {
         const double v = zkt::bpc8::Noise3(float(f * x), float(f * y), float(f * morph));
@@ -106,6 +109,8 @@ std::vector<EffectCase> Cases() {
         NoiseCase("BlackInput", {}, Of(0, 1),
                   effectbench::Solid(kWidth, kHeight, Colour{255, 0, 0, 0})),
         NoiseCase("FourOctavesSmooth", {"Turbulence Level=4", "Scale X=40"}, Of(0, 4, 40)),
+        // Only the whole part of the level counts.
+        NoiseCase("FractionalTurbulence", {"Turbulence Level=3.6", "Scale X=40"}, Of(0, 3, 40)),
         NoiseCase("TenOctavesSmooth", {"Turbulence Level=10", "Scale X=40"}, Of(0, 10, 40)),
         NoiseCase("Bubbly", {"Noise Type=Bubbly", "Turbulence Level=3", "Scale X=30"},
                   Of(1, 3, 30)),
@@ -156,8 +161,8 @@ std::vector<EffectCase> Cases() {
                         {{"Flow Speed=0", "Morph Rate=0"}, 3}};
         cases.push_back(c);
     }
-    // A field fills every row of its output; this host renders fields as
-    // frames, so they sample the frame's rows.
+    // Outside Avid's wrapper the host reports no field rendering: a field
+    // is the frame, every row written.
     for (int32_t field : {PF_Field_UPPER, PF_Field_LOWER}) {
         EffectCase c = NoiseCase(field == PF_Field_UPPER ? "UpperField" : "LowerField", {}, {});
         c.model = nullptr;
@@ -182,6 +187,42 @@ TEST(NoiseMapReference, StringyComplementsBubbly) {
             high = std::max(high, RawValue(r, x, y));
         }
     EXPECT_DOUBLE_EQ(1.0, high);
+}
+
+// Under Avid's wrapper the host asks for fields: each field's rows start at
+// the top and advance two frame lines, so both fields are the same frame.
+TEST(NoiseMap, FieldsSampleEveryOtherFrameLine) {
+    const std::string dir = ::testing::TempDir();
+    const std::string in = dir + "/noise_map_in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, kWidth, kHeight, error)) << error;
+    Reference r;
+    r.fields = true;
+    for (const char* field : {"upper", "lower"})
+        for (const char* bpc : {"8", "16"}) {
+            SCOPED_TRACE(std::string(field) + " " + bpc);
+            const std::string out = dir + "/noise_map_field.png";
+            const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR
+                                        "' --wrapper avx render 'ZKT Noise Map' -i '" +
+                                        in + "' -o '" + out + "' --bpc " + bpc + " --fields " +
+                                        field + " > /dev/null 2>&1";
+            ASSERT_EQ(0, std::system(command.c_str())) << command;
+            zkthost::PngFrame frame;
+            ASSERT_TRUE(frame.Read(out, error)) << error;
+            ASSERT_EQ(kHeight, frame.Height());
+            const PF_LayerDef* world = frame.World(false);
+            ASSERT_NE(nullptr, world);
+            int wrong = 0;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    const PF_Pixel& p = static_cast<const PF_Pixel*>(
+                        world->data)[size_t(y) * size_t(world->rowbytes / 4) + size_t(x)];
+                    const int expected = int(std::clamp(RawValue(r, x, y), 0.0, 1.0) * 255);
+                    wrong += p.alpha != 255 || p.red != p.green || p.green != p.blue ||
+                             std::abs(int(p.red) - expected) > 1;
+                }
+            EXPECT_EQ(0, wrong);
+        }
 }
 
 std::string Aex() {
