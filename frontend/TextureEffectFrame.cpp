@@ -10,6 +10,7 @@
 #include "render/procedural/ImageSurface.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
+#include <iterator>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -57,13 +58,14 @@ void AppendApplyRows(std::vector<AEParamInfo>& rows, const char* opacityName) {
                  Row(kTextureApplyMixID, "Apply Mix")});
 }
 
-std::vector<AEParamInfo> HeadRows(const char* shortName) {
+std::vector<AEParamInfo> HeadRows(const char* shortName, const char* lockName, UInt32 offsetID,
+                                  UInt32 lockID) {
     return {Row(0, "", 0),
             Row(1, shortName, 0),
-            Row(kTextureOffsetPointID, "Offset XY"),
-            Check(kTextureLockID, "Lock to Scale X", "", kSupervised),
+            Row(offsetID, "Offset XY"),
+            Check(lockID, lockName, "", kSupervised),
             Row(kScaleXID, "Scale X"),
-            ScaleY()};
+            ScaleY(lockID)};
 }
 
 void AppendClosingRows(std::vector<AEParamInfo>& rows) {
@@ -82,6 +84,35 @@ const TextureOwnEntry kOneGroupOwn[6] = {
     {kSpotPointID, TextureOwnEntry::kPoint, 0x03EE0046, 0x03EE0047},
 };
 
+TextureIdentity OneGroupIdentity(const char* name, const std::vector<AEParamInfo>& rows,
+                                 SInt16 nameStringID, SInt16 banner, UInt32 kind) {
+    return {name, rows.data(),  SInt16(rows.size()),     nameStringID, banner,
+            kind, kOneGroupOwn, std::size(kOneGroupOwn), kSpotPointID, false,
+            true};
+}
+
+TextureIdentity PlainIdentity(const char* name, const std::vector<AEParamInfo>& rows,
+                              SInt16 nameStringID, SInt16 banner, UInt32 kind) {
+    return {name,
+            rows.data(),
+            SInt16(rows.size()),
+            nameStringID,
+            banner,
+            kind,
+            kPlainOwn,
+            std::size(kPlainOwn),
+            0,
+            false,
+            true,
+            kPlainLockID,
+            false};
+}
+
+const TextureOwnEntry kPlainOwn[2] = {
+    {kPlainOffsetPointID, TextureOwnEntry::kPoint, 0x07D10001, 0x07D10002},
+    {kPlainLockID, TextureOwnEntry::kLock},
+};
+
 } // namespace texturerows
 
 TextureEffect::TextureEffect(const TextureIdentity& identity)
@@ -89,10 +120,10 @@ TextureEffect::TextureEffect(const TextureIdentity& identity)
     DescribeOwn();
     ParamDescription& d = GetParamInfo();
     const bool limited = identity.limitedMaps && ValuesLimitedToSliderRange();
-    if (identity.bumpMapFirst)
+    if (identity.bumpMap && identity.bumpMapFirst)
         BumpMap::InitParameterMap(d, limited);
     ProceduralTextureRenderer::InitParameterMap(d, limited);
-    if (!identity.bumpMapFirst)
+    if (identity.bumpMap && !identity.bumpMapFirst)
         BumpMap::InitParameterMap(d, limited);
     // The bump map declares its stain colour under the offset point's ID;
     // the effect's point must hold from the first construction on.
@@ -187,17 +218,19 @@ SInt32 TextureEffect::Render(PixWorld& source, PixWorld& destination) {
     }
     PixWorld& target = separate ? work : destination;
 
+    BeforeTexture(source, destination, keyFrame);
     Host* host = GetHost();
     ProceduralTextureRenderer renderer(host, keyFrame, target);
     renderer.DrawSelectedTexture();
 
-    if (IsParameterChecked(SInt32(ProceduralTextureRenderer::kUseBumpMap))) {
+    if (fIdentity.bumpMap && IsParameterChecked(SInt32(ProceduralTextureRenderer::kUseBumpMap))) {
         PixWorld heights(target.Box());
         heights.Duplicate(target);
         std::unique_ptr<ImageSurface> surface(ImageSurface::CreateSurf(&keyFrame, host, &heights));
         if (surface)
             surface->Render(target);
     }
+    AfterTexture(target);
 
     const SInt32 mode = GetParameterPopup(SInt32(kTextureApplyModeID));
     const long mix = long(GetParamFloat(SInt32(kTextureApplyMixID)) * kFull * 0.01f);

@@ -55,6 +55,9 @@ struct TextureIdentity {
     // otherwise they always get the narrower sliders.
     bool limitedMaps;
     UInt32 lockID = kTextureLockID;
+    // The effects without a bump-mapping group leave the bump map's
+    // parameters out of their dictionary.
+    bool bumpMap = true;
 };
 
 // Rows of the effects' parameter tables.
@@ -94,10 +97,27 @@ constexpr UInt32 kSpotPointID = 0x07D1009C;
 extern const TextureOwnEntry kOneGroupOwn[6];
 
 // Rows 0 to 5 of those effects: the input layer, the header named
-// shortName, "Offset XY", "Lock to Scale X", "Scale X" and "Scale Y".
-std::vector<AEParamInfo> HeadRows(const char* shortName);
+// shortName, "Offset XY", the lock (named lockName), "Scale X" and "Scale Y".
+std::vector<AEParamInfo> HeadRows(const char* shortName, const char* lockName = "Lock to Scale X",
+                                  UInt32 offsetID = kTextureOffsetPointID,
+                                  UInt32 lockID = kTextureLockID);
+
+// The own entries of the effects without bump mapping: their offset point
+// and lock under IDs of their own.
+constexpr UInt32 kPlainOffsetPointID = 0x07D10065;
+constexpr UInt32 kPlainLockID = 0x07D10066;
+extern const TextureOwnEntry kPlainOwn[2];
 // Their closing rows: the apply rows, then the bump-mapping group.
 void AppendClosingRows(std::vector<AEParamInfo>& rows);
+
+// The identity of an effect with the one bump-mapping group, whose maps
+// follow the family's and take the host's slider limit.
+TextureIdentity OneGroupIdentity(const char* name, const std::vector<AEParamInfo>& rows,
+                                 SInt16 nameStringID, SInt16 banner, UInt32 kind);
+// The identity of an effect without bump mapping, on its own offset point
+// and lock.
+TextureIdentity PlainIdentity(const char* name, const std::vector<AEParamInfo>& rows,
+                              SInt16 nameStringID, SInt16 banner, UInt32 kind);
 
 // "Use Bump Map" to "Bump Smoothness", with the effect's light and spot
 // points; materialFlags are those of the ambient and diffuse rows, whose
@@ -142,6 +162,11 @@ protected:
     virtual void AdjustKeyFrame(KeyFrame&) {}
     // True when one of the effect's own opacities asks for a working world.
     virtual bool OwnOpacityBelowFull(KeyFrame&) { return false; }
+    // Called before the texture is drawn into target.
+    virtual void BeforeTexture(PixWorld& /*source*/, PixWorld& /*destination*/, KeyFrame&) {}
+    // Called once the texture (and its shading) is in target, before the
+    // source is applied.
+    virtual void AfterTexture(PixWorld& /*target*/) {}
     // Further rows the effect greys out or shows.
     virtual void SuperviseOwn(Supervision&) {}
     // Shows the control of a parameter live, or greys it out.

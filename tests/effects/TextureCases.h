@@ -57,27 +57,47 @@ inline EffectCase Shaded(EffectCase c) {
     return c;
 }
 
+// How an effect differs from the frame's usual rows: the lock's name, and
+// whether it has the bump-mapping group.
+struct FrameRows {
+    std::string lock = "Lock to Scale X";
+    bool bump = true;
+};
+
 // The cases of the frame itself; opacity names the overall opacity slider.
-inline std::vector<EffectCase> FrameCases(const std::string& effect, const std::string& opacity) {
+inline std::vector<EffectCase> FrameCases(const std::string& effect, const std::string& opacity,
+                                          const FrameRows& rows = {}) {
     std::vector<EffectCase> cases = {
         // The scale lock makes Scale Y follow Scale X; unlocked it counts.
         TextureCase(effect, "Defaults", {},
                     {Same({"Scale Y=300"}), Same({"Apply Mix=30"}),
-                     Other({"Lock to Scale X=0", "Scale Y=300"}), Other({"Offset XY=3,5"}),
+                     Other({rows.lock + "=0", "Scale Y=300"}), Other({"Offset XY=3,5"}),
                      Other({"Apply Mode=Multiply"})}),
         WithModel(TextureCase(effect, "OpacityZeroIsTheSource", {opacity + "=0"}), SceneAt),
-        WithModel(TextureCase(effect, "OpacityZeroWithBumpAndApplyIsTheSource",
-                              {opacity + "=0", "Use Bump Map=1", "Apply Mode=Screen"}),
-                  SceneAt),
         TextureCase(effect, "HalfOpacity", {opacity + "=50"}, {Other({opacity + "=60"})}),
-        // The shading reads the offset point's ID as no colour.
-        Shaded(TextureCase(effect, "BumpShading", {"Use Bump Map=1", "Offset XY=3,5"},
-                           {Other({"Use Bump Map=1"}), Other({"Offset XY=3,5"})})),
-        Shaded(TextureCase(effect, "SpotLight", {"Use Bump Map=1", "Light Type=Spot"},
-                           {Other({"Use Bump Map=1"})})),
         TextureCase(effect, "ApplyBoost", {"Apply Mode=Boost Expo 1", "Apply Mix=50"}, {Other({})}),
     };
+    if (rows.bump) {
+        cases.push_back(
+            WithModel(TextureCase(effect, "OpacityZeroWithBumpAndApplyIsTheSource",
+                                  {opacity + "=0", "Use Bump Map=1", "Apply Mode=Screen"}),
+                      SceneAt));
+        // The shading reads the offset point's ID as no colour.
+        cases.push_back(
+            Shaded(TextureCase(effect, "BumpShading", {"Use Bump Map=1", "Offset XY=3,5"},
+                               {Other({"Use Bump Map=1"}), Other({"Offset XY=3,5"})})));
+        cases.push_back(
+            Shaded(TextureCase(effect, "SpotLight", {"Use Bump Map=1", "Light Type=Spot"},
+                               {Other({"Use Bump Map=1"})})));
+    } else {
+        cases.push_back(WithModel(TextureCase(effect, "OpacityZeroWithApplyIsTheSource",
+                                              {opacity + "=0", "Apply Mode=Screen"}),
+                                  SceneAt));
+    }
+    // The textures sample fields themselves; the shading shows them apart.
     for (int32_t field : {PF_Field_UPPER, PF_Field_LOWER}) {
+        if (!rows.bump)
+            break;
         EffectCase c = TextureCase(effect, field == PF_Field_UPPER ? "UpperField" : "LowerField",
                                    {"Use Bump Map=1"}, {Other({})});
         c.deepTolerance = kShadedTolerance;
@@ -89,8 +109,9 @@ inline std::vector<EffectCase> FrameCases(const std::string& effect, const std::
 
 // The frame's cases followed by the effect's own.
 inline std::vector<EffectCase> WithFrameCases(const std::string& effect, const std::string& opacity,
-                                              const std::vector<EffectCase>& own) {
-    std::vector<EffectCase> cases = FrameCases(effect, opacity);
+                                              const std::vector<EffectCase>& own,
+                                              const FrameRows& rows = {}) {
+    std::vector<EffectCase> cases = FrameCases(effect, opacity, rows);
     cases.insert(cases.end(), own.begin(), own.end());
     return cases;
 }

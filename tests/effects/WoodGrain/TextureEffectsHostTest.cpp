@@ -1,4 +1,4 @@
-// The four texture effects as the host sees them beyond their frames: their
+// The texture effects as the host sees them beyond their frames: their
 // registration, about text and control lists, the greying of Scale Y and of
 // the spot rows, Final Cut Pro's slider ranges, and the offset point of an
 // effect's very first object in a process.
@@ -23,11 +23,16 @@ struct Texture {
     const char* name;
     size_t controls;
     int spotRow, lightTypeRow, lockRow, scaleYRow;
+    const char* lock = "Lock to Scale X";
 };
-const Texture kTextures[] = {{"ZKT Wooden Planks", "ZKT Wooden Planks", 56, 39, 34, 20, 22},
-                             {"ZKT Wood", "ZKT Wood Grain", 36, 25, 20, 3, 5},
-                             {"ZKT Granite", "ZKT Granite", 43, 32, 27, 3, 5},
-                             {"ZKT Fractal Knots", "ZKT Fractal Noise", 42, 31, 26, 3, 5}};
+const Texture kTextures[] = {
+    {"ZKT Wooden Planks", "ZKT Wooden Planks", 56, 39, 34, 20, 22},
+    {"ZKT Wood", "ZKT Wood Grain", 36, 25, 20, 3, 5},
+    {"ZKT Granite", "ZKT Granite", 43, 32, 27, 3, 5},
+    {"ZKT Fractal Knots", "ZKT Fractal Noise", 42, 31, 26, 3, 5},
+    {"ZKT Veined Marble", "ZKT Veined Marble", 38, 27, 22, 3, 5},
+    {"ZKT Weave", "ZKT Weave", 35, 24, 19, 3, 5},
+    {"ZKT Reptilian", "ZKT Reptilian", 37, 26, 21, 3, 5, "Lock to X Scale"}};
 
 std::string Aex(const char* file) {
     return std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + ".aex";
@@ -62,7 +67,7 @@ TEST(TextureEffects, RegistrationAboutAndControls) {
         // The lock and the light type are supervised and fixed over time.
         const PF_ParamDef& lock = o.definitions[size_t(t.lockRow)];
         const PF_ParamDef& light = o.definitions[size_t(t.lightTypeRow)];
-        EXPECT_STREQ("Lock to Scale X", lock.name);
+        EXPECT_STREQ(t.lock, lock.name);
         EXPECT_EQ(PF_Param_CHECKBOX, lock.param_type);
         EXPECT_EQ(1, lock.u.bd.dephault);
         EXPECT_EQ(0x42, lock.flags & 0x42);
@@ -91,7 +96,7 @@ TEST(TextureEffects, ScaleLockAndSpotRows) {
         EXPECT_EQ("+++", e.Live({spot[0], spot[1], spot[2]}));
         e.Set("Light Type=Distant");
         EXPECT_EQ("---", e.Live({spot[0], spot[1], spot[2]}));
-        e.Set("Lock to Scale X=0");
+        e.Set(std::string(t.lock) + "=0");
         EXPECT_EQ("+", e.Live({t.scaleYRow}));
         // Greyed rows keep their names.
         EXPECT_STREQ("Spot Light Angle", e.Def(spot[1]).name);
@@ -104,6 +109,58 @@ TEST(TextureEffects, SecondColourRowsFollowTheirCheckbox) {
     EXPECT_EQ("-----", e.Live({15, 16, 17, 18, 19}));
     e.Set("Use Color 2=1");
     EXPECT_EQ("+++++", e.Live({15, 16, 17, 18, 19}));
+}
+
+// The two texture effects without bump mapping: their own offset point and
+// lock, the rows a new instance starts with, and the lock's greying.
+TEST(TextureEffects, PlainTexturesControlsAndLock) {
+    struct Plain {
+        const char* file;
+        const char* lock;
+        int opacityRow, sourceAlphaRow;
+    };
+    for (const Plain& p : {Plain{"ZKT Mixed Colors", "Lock to Scale X", 16, 15},
+                           Plain{"ZKT Cloth", "Lock to X Scale", 15, 16}}) {
+        SCOPED_TRACE(p.file);
+        const auto pipl = zkthost::ReadPluginPipl(Aex(p.file));
+        ASSERT_TRUE(pipl);
+        EXPECT_EQ(0x6008011u, pipl->globalFlags);
+        oneframe::Request r;
+        r.path = Aex(p.file);
+        r.about = true;
+        const oneframe::Outcome o = oneframe::Render(r);
+        ASSERT_EQ(0, o.status) << o.message;
+        ASSERT_EQ(19u, o.definitions.size());
+        EXPECT_EQ(PF_Param_POINT, o.definitions[2].param_type);
+        EXPECT_EQ(0x07D10065, o.definitions[2].uu.id);
+        EXPECT_STREQ(p.lock, o.definitions[3].name);
+        EXPECT_EQ(0x07D10066, o.definitions[3].uu.id);
+        EXPECT_EQ(0x42, o.definitions[3].flags & 0x42);
+        EXPECT_STREQ("Opacity", o.definitions[size_t(p.opacityRow)].name);
+        EXPECT_STREQ("Source Alpha", o.definitions[size_t(p.sourceAlphaRow)].name);
+        EXPECT_STREQ("Apply Mode", o.definitions[17].name);
+        EXPECT_EQ(27, o.definitions[17].u.pd.num_choices);
+        SupervisedEffect e(p.file);
+        e.Set(std::string(p.lock) + "=1");
+        EXPECT_EQ("-", e.Live({5}));
+        e.Set(std::string(p.lock) + "=0");
+        EXPECT_EQ("+", e.Live({5}));
+    }
+    oneframe::Request r;
+    r.path = Aex("ZKT Mixed Colors");
+    r.about = true;
+    const oneframe::Outcome mixed = oneframe::Render(r);
+    ASSERT_EQ(19u, mixed.definitions.size());
+    EXPECT_STREQ("Contrast", mixed.definitions[8].name);
+    EXPECT_EQ(25 << 16, mixed.definitions[8].u.fd.dephault);
+    r.path = Aex("ZKT Cloth");
+    const oneframe::Outcome cloth = oneframe::Render(r);
+    ASSERT_EQ(19u, cloth.definitions.size());
+    EXPECT_EQ(5, cloth.definitions[6].u.pd.num_choices);
+    EXPECT_EQ(196, cloth.definitions[7].u.cd.dephault.red);
+    EXPECT_EQ(64, cloth.definitions[7].u.cd.dephault.green);
+    EXPECT_EQ(64, cloth.definitions[7].u.cd.dephault.blue);
+    EXPECT_NEAR(0.8, cloth.definitions[10].u.fd.dephault / 65536.0, 1e-4);
 }
 
 // zkt-host runs in a process of its own: the dictionaries are process state.
@@ -134,6 +191,12 @@ TEST(TextureEffects, FinalCutSliderRanges) {
                         {"ZKT Wood", 33, "Bump Height", -1000, 1000, 100, 400},
                         {"ZKT Wooden Planks", 37, "Light Intensity", 0, 1000, 200, 400},
                         {"ZKT Granite", 30, "Light Intensity", 0, 1000, 200, 400},
+                        {"ZKT Veined Marble", 12, "Vein Thickness", 0, 15, 10, 15},
+                        {"ZKT Veined Marble", 35, "Bump Height", -1000, 1000, 100, 400},
+                        {"ZKT Weave", 22, "Light Intensity", 0, 1000, 200, 400},
+                        {"ZKT Reptilian", 24, "Light Intensity", 0, 1000, 200, 400},
+                        {"ZKT Reptilian", 10, "Spot Density", 0, 100, 100, 100},
+                        {"ZKT Cloth", 10, "Thread Depth", 0, 10, 2, 10},
                         // Fractal Noise always takes the narrower sliders.
                         {"ZKT Fractal Knots", 29, "Light Intensity", 0, 1000, 200, 200},
                         {"ZKT Fractal Knots", 39, "Bump Height", -1000, 1000, 100, 100}};
