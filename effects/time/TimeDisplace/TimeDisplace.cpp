@@ -88,22 +88,24 @@ public:
         SetControl(kCtlMakerLayer, new VKFOnlyLayerControl(kCtlMakerLayer));
         SetControl(kCtlMapLayer, new AELayerControl(kCtlMapLayer, "Map Layer", -1, false));
         SetControl(kCtlMapGroup, new AEGroupStartControl(kCtlMapGroup, "Map"));
-        SetControl(kCtlPreBlur, Slider(kCtlPreBlur, "Pre Blur", 0, 200, 0, 50, 0, 1));
+        SetControl(kCtlPreBlur, effectframe::Slider(kCtlPreBlur, "Pre Blur", 0, 200, 0, 50, 0, 1));
         SetControl(kCtlBlurThreshold,
-                   Slider(kCtlBlurThreshold, "Blur Threshold", 0, 200, 0, 50, 0, 0));
-        SetControl(kCtlBlackLevel, Slider(kCtlBlackLevel, "Map Black Level", 0, 255, 0, 255, 0, 1));
+                   effectframe::Slider(kCtlBlurThreshold, "Blur Threshold", 0, 200, 0, 50, 0, 0));
+        SetControl(kCtlBlackLevel,
+                   effectframe::Slider(kCtlBlackLevel, "Map Black Level", 0, 255, 0, 255, 0, 1));
         SetControl(kCtlWhiteLevel,
-                   Slider(kCtlWhiteLevel, "Map White Level", 0, 255, 0, 255, 255, 1));
-        SetControl(kCtlGamma, Slider(kCtlGamma, "Map Gamma", 0, 10, 0, 5, 1, 2));
+                   effectframe::Slider(kCtlWhiteLevel, "Map White Level", 0, 255, 0, 255, 255, 1));
+        SetControl(kCtlGamma, effectframe::Slider(kCtlGamma, "Map Gamma", 0, 10, 0, 5, 1, 2));
         SetControl(kCtlMapGroupEnd, new AEGroupEndControl(kCtlMapGroupEnd));
         SetControl(kCtlViewMap, Checkbox(kCtlViewMap, "View Map", 0));
         SetControl(kCtlChannel,
                    new AEPopupControl(kCtlChannel, VKFKeyframeDest(1), "Displacement Channel",
                                       "Red|Green|Blue|Luma|White|Gray|Black|Alpha", 8, 4, -1));
-        SetControl(kCtlAmount,
-                   Slider(kCtlAmount, "Displacement Amount (Frames)", -100, 100, -60, 60, 2, 1));
+        SetControl(kCtlAmount, effectframe::Slider(kCtlAmount, "Displacement Amount (Frames)", -100,
+                                                   100, -60, 60, 2, 1));
         SetControl(kCtlReferenceLevel,
-                   Slider(kCtlReferenceLevel, "Map Reference Level", 0, 255, 0, 255, 127.5f, 1));
+                   effectframe::Slider(kCtlReferenceLevel, "Map Reference Level", 0, 255, 0, 255,
+                                       127.5f, 1));
         SetControl(kCtlFrameBlending, Checkbox(kCtlFrameBlending, "Frame Blending", 1));
         SetControl(kCtlDeinterlace, Checkbox(kCtlDeinterlace, "Deinterlace", 1));
         SetControl(kCtlEndBehavior,
@@ -143,45 +145,29 @@ public:
     }
 
 private:
-    static AECustomFixSliderControl* Slider(SInt32 index, const char* name, float validMin,
-                                            float validMax, float sliderMin, float sliderMax,
-                                            float def, UInt16 precision) {
-        return new AECustomFixSliderControl(index, name, validMin, validMax, sliderMin, sliderMax,
-                                            def, precision, nullptr, nullptr, 0, false);
-    }
     static AECheckboxControl* Checkbox(SInt32 index, const char* name, UInt8 def) {
         return new AECheckboxControl(index, VKFKeyframeDest(0), name, name, def, -1);
     }
 
     SInt32 Displace(const PixWorld& src, PixWorld& dst) {
         Host* host = GetHost();
-        const SInt32 step = GetTimeStep();
-        const SInt32 current = SInt32(std::trunc(double(GetTickCount()) / double(step)));
-        const SInt32 total = SInt32(std::trunc(double(GetTotalTime()) / double(step)));
-        const double ratio = double(GetLocalTimeStep()) / double(step);
-        const bool fieldTime = xIsRunningAVX || std::fabs(ratio - 2.0) < 0.01;
+        const effectframe::TimeBase time = effectframe::ReadTimeBase(*this);
+        const SInt32 current = time.current;
 
         KeyFrame keyFrame(host);
         StuffParamsInKeyFrame(keyFrame);
         StuffPixelChooserParmsInKeyframe(keyFrame);
         PixelChooserSetup setup(host, keyFrame, dst, GetMaskPaths());
 
-        const PixWorld* source = &src;
-        // The maker's own host hands the layer through position 2; without
-        // it nothing is drawn.
         SmartPtr<ShellLayer> makerLayer;
-        if (xIsRunningVKF) {
-            makerLayer.Reset(
-                new ShellLayer(this, kCtlMakerLayer, SInt16(src.Height()), SInt16(src.Width())));
-            if (!makerLayer->IsCheckedOut())
-                return 0;
-            source = makerLayer->GetPixWorldPtr();
-        }
+        const PixWorld* source = effectframe::WorkingSource(*this, kCtlMakerLayer, src, makerLayer);
+        if (!source)
+            return 0;
         FilterPixelChoosers choosers(host, GetPixelChooserWorld(*source), setup);
         if (const SInt32 error = GetErrorStatus())
             return error;
 
-        TimeDisplacementRenderer renderer(host, keyFrame, fieldTime);
+        TimeDisplacementRenderer renderer(host, keyFrame, time.fieldTime);
         // Stretched, the host scales the map to the source's size; centred,
         // it comes at its own size.
         const bool stretch = renderer.GetMapBehavior() == 1;
@@ -216,7 +202,7 @@ private:
         renderer.SetPixelChoosers(active, activeCount);
         renderer.SetMapWorld(mapPresent ? &map->GetPixWorldParam() : source);
 
-        const long count = renderer.ComputeFrameRange(current, total);
+        const long count = renderer.ComputeFrameRange(current, time.total);
         // A current time outside the clip has no window: the source stands.
         if (count == 0 && !renderer.GetViewMap()) {
             source->CopyTo(dst, nullptr);
