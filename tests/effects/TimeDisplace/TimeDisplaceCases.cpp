@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -343,6 +344,22 @@ EffectCase AbortWhileFetching() {
     return c;
 }
 
+EffectCase AbortOnLine64() {
+    // Three fetch reports, then the pass asks on lines 0 and 64: the second
+    // ends it with the lines above written.
+    EffectCase c = Case("AnAbortOnLine64KeepsTheLinesAbove", {}, 10);
+    c.input = Moving(2, 70);
+    c.abortAfterProgress = 4;
+    c.status = 517;
+    c.poison = true;
+    c.depthsAgree = false; // the lines left hold each depth's own pattern
+    const Window w{{9, 10, 11}, 0, 2, 1};
+    for (const auto [x, y] : {std::pair{0, 0}, std::pair{1, 63}})
+        c.pixels.push_back({x, y, Displaced(w, FrameColour(x, y, 10), x, y, 8)});
+    c.checkouts = Reads(w);
+    return c;
+}
+
 EffectCase PastTheBudget() {
     // 201 frames (amount 100 in field time, every step kept) of 2400 x 1200
     // pass 2 GiB at either depth; refused before anything is fetched.
@@ -394,6 +411,7 @@ const EffectCase kCases[] = {
     Missing(),
     Refused(),
     AbortWhileFetching(),
+    AbortOnLine64(),
     PastTheBudget(),
     MakerHostWithoutItsLayer(),
 };
