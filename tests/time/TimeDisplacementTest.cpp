@@ -5,6 +5,7 @@
 
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
+#include "render/filters/BlurSomePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,59 @@ TEST(TimeDisplacementPixels, ViewMapShowsTheCentredMapOnEightStepLevels) {
     g->Render(wide);
     EXPECT_EQ(0, wide.PixelPtr(0, 0)->alpha);
     EXPECT_EQ(MapAt(0, 0).alpha, wide.PixelPtr(1, 1)->alpha);
+}
+
+// A map whose neighbours differ by at most a tenth of full scale.
+EnginePixel Ripple(SInt32 x, SInt32 y) {
+    const SInt32 v = ((x * 5 + y * 3) % 7) * (ZKT_IS_16BIT ? 400 : 3);
+    return Pixel(ZKT_IS_16BIT ? 0x8000 : 255, v, 2 * v, 3 * v);
+}
+
+void ExpectSameView(const PixWorld& a, const PixWorld& b) {
+    for (SInt32 y = 0; y < a.Height(); ++y)
+        for (SInt32 x = 0; x < a.Width(); ++x) {
+            const EnginePixel p = *a.PixelPtr(y, x), q = *b.PixelPtr(y, x);
+            ASSERT_TRUE(p.alpha == q.alpha && p.red == q.red && p.green == q.green &&
+                        p.blue == q.blue)
+                << x << "," << y;
+        }
+}
+
+TEST(TimeDisplacementPixels, PreBlurTenIsFivePixelsAndTheThresholdPullsBack) {
+    PixWorld map = Image(24, 16, Ripple);
+    // "Pre Blur" 10: 1280 in 24.8 both ways.
+    Fixture f(With([](Settings& s) {
+        s.viewMap = 1;
+        s.preBlur = 10;
+    }));
+    f->SetMapWorld(&map);
+    PixWorld dest(24, 16);
+    f->Render(dest);
+    TestHost host;
+    PixWorld blurred(24, 16), blurredView(24, 16);
+    BlurSomePixels(&host, map, blurred, map, 1280, 1280, PcParms(), 0.0f, false, eBlurAllChannels,
+                   eAlphaWeighted, false, false);
+    for (SInt32 y = 0; y < 16; ++y)
+        f->ApplyLevelsToLine(blurredView.LineStart(y), blurred.LineStart(y), 24);
+    ExpectSameView(blurredView, dest);
+    // The largest threshold, 200 on the 0..255 scale, takes every blurred
+    // value within it back to the map's own.
+    Fixture g(With([](Settings& s) {
+        s.viewMap = 1;
+        s.preBlur = 10;
+        s.threshold = 200;
+    }));
+    g->SetMapWorld(&map);
+    PixWorld pulled(24, 16), unblurredView(24, 16);
+    g->Render(pulled);
+    for (SInt32 y = 0; y < 16; ++y)
+        g->ApplyLevelsToLine(unblurredView.LineStart(y), map.LineStart(y), 24);
+    ExpectSameView(unblurredView, pulled);
+    bool blurChanged = false;
+    for (SInt32 y = 0; y < 16; ++y)
+        for (SInt32 x = 0; x < 24; ++x)
+            blurChanged |= blurredView.PixelPtr(y, x)->green != unblurredView.PixelPtr(y, x)->green;
+    EXPECT_TRUE(blurChanged);
 }
 
 EnginePixel Solid(SInt32, SInt32) {
