@@ -1,5 +1,9 @@
 #include "EffectFrame.h"
 
+#include "platform/HostKinds.h"
+
+#include <cmath>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace effectframe {
@@ -61,6 +65,30 @@ SInt32 About(char* text, const char* displayName) {
 float FloatValue(FilterShell& shell, SInt32 index) {
     AEControl* control = shell.GetControl(index);
     return control ? control->GetFloatValue() : 0.0f;
+}
+
+AECustomFixSliderControl* Slider(SInt32 index, const char* name, float validMin, float validMax,
+                                 float sliderMin, float sliderMax, float def, UInt16 precision) {
+    return new AECustomFixSliderControl(index, name, validMin, validMax, sliderMin, sliderMax, def,
+                                        precision, nullptr, nullptr, 0, false);
+}
+
+TimeBase ReadTimeBase(const FilterShell& shell) {
+    const SInt32 step = shell.GetTimeStep();
+    TimeBase t;
+    t.current = SInt32(std::trunc(double(shell.GetTickCount()) / double(step)));
+    t.total = SInt32(std::trunc(double(shell.GetTotalTime()) / double(step)));
+    const float ratio = xIsRunningAVX ? 2.0f : float(shell.GetLocalTimeStep()) / float(step);
+    t.fieldTime = std::fabs(ratio - 2.0f) < 0.01f;
+    return t;
+}
+
+const PixWorld* WorkingSource(FilterShell& shell, SInt32 position, const PixWorld& src,
+                              SmartPtr<ShellLayer>& layer) {
+    if (!xIsRunningVKF)
+        return &src;
+    layer.Reset(new ShellLayer(&shell, position, SInt16(src.Height()), SInt16(src.Width())));
+    return layer->IsCheckedOut() ? layer->GetPixWorldPtr() : nullptr;
 }
 
 float DownsampleRatio(const FilterShell& shell, const PixWorld& src) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/AEStandardControls.h"
+#include "foundation/SmartPtr.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
 #include "foundation/LException.h"
@@ -13,6 +14,7 @@
 #include "render/chooser/PixelChooserSetup.h"
 #include "shell/AEHost.h"
 #include "shell/AEPixelChooserFilter.h"
+#include "shell/ShellLayer.h"
 #include "shell/SupervisionScope.h"
 
 #include <cstdio>
@@ -43,6 +45,27 @@ SInt32 About(char* text, const char* displayName);
 // Control values by index; 0 when the control is missing or of another kind.
 float FloatValue(FilterShell& shell, SInt32 index);
 SInt32 Choice(FilterShell& shell, SInt32 index);
+// A slider without a master control, a lock or extra parameter flags.
+AECustomFixSliderControl* Slider(SInt32 index, const char* name, float validMin, float validMax,
+                                 float sliderMin, float sliderMax, float def, UInt16 precision);
+
+// The render's place on the host's time line: the current and total frame
+// by the host's time step, and field time (the layers' own step twice it,
+// and always under Avid), in which the time effects double their amounts.
+struct TimeBase {
+    SInt32 current = 0;
+    SInt32 total = 0;
+    bool fieldTime = false;
+};
+TimeBase ReadTimeBase(const FilterShell& shell);
+
+// The image an effect with the maker's layer control at position works on:
+// under the maker's own host that layer, checked out at the source's size
+// and held by layer; null when it has no pixels (nothing is drawn then);
+// under any other host the source.
+const PixWorld* WorkingSource(FilterShell& shell, SInt32 position, const PixWorld& src,
+                              SmartPtr<ShellLayer>& layer);
+
 // A colour control's colour, as the host holds it or on the engine's
 // scale; black when the control is missing or of another kind.
 Pix32 Colour8(FilterShell& shell, SInt32 index);

@@ -76,6 +76,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Rectangular Wipe",
      {"Distortion=Semi-Elliptical", "Texture=Fractal Noise", "Border On=On"}},
     {"ZKT Temporal Blur", {"Amount (Frames)=15"}},
+    // 21 frames fetched, nearly every pixel blended from two of them.
+    {"ZKT Time Displace", {"Displacement Amount (Frames)=20"}},
     {"ZKT CrissCross Wipe", {"Combine=Union", "Randomize=Position and Width", "Border On=On"}},
     {"ZKT MultiStripe Wipe", {"Stripe Count=30", "Randomize=Position and Width", "Border On=On"}},
     {"ZKT Textured Wipe", {"Texture=Fractal and White Noise", "Border On=On"}},

@@ -395,6 +395,25 @@ TEST(HostCommandLine, TheSequencersStepAndTailCheckOutTheirLayers) {
                                             "check-out param 6 time 3300 frame 33 pixels"}),
                   layers)
             << bpc;
+TEST(HostCommandLine, TimeDisplacementReadsItsMapLayerThenItsWindow) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::string map = InputImage(scratch, "map.png");
+    // Frame 10 at the defaults: the map at the current frame, then frames
+    // 9, 10 and 11, at both depths.
+    for (const char* bpc : {"8", "16"}) {
+        const HostRun run = HostIn(
+            ZKT_DELIVERABLE_DIR,
+            {"render", "ZKT Time Displacement", "-i", in, "-o", scratch / "o.png", "--bpc", bpc,
+             "--layer", "Map Layer=" + map, "--log-checkouts", "--time", "1000", "--duration",
+             "30"});
+        ASSERT_EQ(0, run.code) << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("check-out param 2 time 1000 frame 10 pixels"))
+            << run.out;
+        const std::vector<std::string> want = {"check-out param 0 time 900 frame 9 pixels",
+                                               "check-out param 0 time 1000 frame 10 pixels",
+                                               "check-out param 0 time 1100 frame 11 pixels"};
+        EXPECT_EQ(want, Checkouts(run.out)) << bpc;
     }
 }
 

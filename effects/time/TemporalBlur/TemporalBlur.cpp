@@ -90,36 +90,41 @@ public:
         SetControl(1, new AEPresetHeaderControl(1, kStrTemporalBlur, kHeaderPicture, 0, 0));
         AEControl::CollapseControls(true);
         SetControl(kCtlMakerLayer, new VKFOnlyLayerControl(kCtlMakerLayer));
-        auto* amount = Slider(kCtlAmount, "Amount (Frames)", 0, 100, 0, 60, 2, 1);
+        auto* amount = effectframe::Slider(kCtlAmount, "Amount (Frames)", 0, 100, 0, 60, 2, 1);
         amount->SetParamFlags(amount->GetParamFlags() | PF_ParamFlag_SUPERVISE);
         SetControl(kCtlAmount, amount);
         auto* lock = new AECheckboxControl(kCtlLock, VKFKeyframeDest(0), "Lock to Whole Frames",
                                            "Lock", 0, -1);
         lock->SetParamFlags(lock->GetParamFlags() | PF_ParamFlag_SUPERVISE);
         SetControl(kCtlLock, lock);
-        SetControl(kCtlSeparation, Slider(kCtlSeparation, "Frame Separation", 0, 100, 0, 60, 1, 0));
-        SetControl(kCtlOffset, Slider(kCtlOffset, "Frame Offset", -100, 100, -60, 60, 0, 0));
+        SetControl(kCtlSeparation,
+                   effectframe::Slider(kCtlSeparation, "Frame Separation", 0, 100, 0, 60, 1, 0));
+        SetControl(kCtlOffset,
+                   effectframe::Slider(kCtlOffset, "Frame Offset", -100, 100, -60, 60, 0, 0));
         SetControl(kCtlDirection, Popup(kCtlDirection, "Blur Direction",
                                         "Bidirectional|Later Frames|Earlier Frames", 3));
         SetControl(kCtlShape, Popup(kCtlShape, "Blur Shape", "Gaussian|Flat ", 2));
-        SetControl(kCtlFalloff, Slider(kCtlFalloff, "Blur Falloff", 0, 100, 0, 100, 20, 1));
-        SetControl(kCtlSpread, Slider(kCtlSpread, "Spread", 0, 100, 0, 100, 0, 1));
+        SetControl(kCtlFalloff,
+                   effectframe::Slider(kCtlFalloff, "Blur Falloff", 0, 100, 0, 100, 20, 1));
+        SetControl(kCtlSpread, effectframe::Slider(kCtlSpread, "Spread", 0, 100, 0, 100, 0, 1));
         const bool limited = ValuesLimitedToSliderRange();
-        SetControl(kCtlThreshold,
-                   Slider(kCtlThreshold, "Blur Threshold", 0, 200, 0, limited ? 200 : 50, 0, 0));
+        SetControl(kCtlThreshold, effectframe::Slider(kCtlThreshold, "Blur Threshold", 0, 200, 0,
+                                                      limited ? 200 : 50, 0, 0));
         SetControl(kCtlBiasType, Popup(kCtlBiasType, "Bias Type", "Off|Channel|Contrast", 3));
         SetControl(kCtlBiasChannel,
                    Popup(kCtlBiasChannel, "Bias Channel", "Luma|Alpha|Red|Green|Blue", 5));
         SetControl(kCtlBiasAmount,
-                   Slider(kCtlBiasAmount, "Bias Amount", -100, 100, -100, 100, 0, 1));
+                   effectframe::Slider(kCtlBiasAmount, "Bias Amount", -100, 100, -100, 100, 0, 1));
         SetControl(kCtlApplyMode, Popup(kCtlApplyMode, "Apply Mode", kCompositeApplyModeMenu, 27));
-        SetControl(kCtlApplyMix, Slider(kCtlApplyMix, "Apply Mix", 0, 100, 0, 100, 100, 0));
+        SetControl(kCtlApplyMix,
+                   effectframe::Slider(kCtlApplyMix, "Apply Mix", 0, 100, 0, 100, 100, 0));
         SetControl(kCtlApplyMixFrom,
                    Popup(kCtlApplyMixFrom, "Apply Mix From", kCompositeApplyModeMenu, 27));
         const bool limitedMix = ValuesLimitedToSliderRange();
         SetControl(kCtlMixWithOriginal,
-                   Slider(kCtlMixWithOriginal, "Mix with Original", -1000, 1000,
-                          limitedMix ? -1000.0f : -300.0f, limitedMix ? 1000.0f : 300.0f, 0, 0));
+                   effectframe::Slider(kCtlMixWithOriginal, "Mix with Original", -1000, 1000,
+                                       limitedMix ? -1000.0f : -300.0f,
+                                       limitedMix ? 1000.0f : 300.0f, 0, 0));
         InitPixelChooserParamObjects(kPcApplyPopup);
     }
 
@@ -130,12 +135,6 @@ public:
     }
 
 private:
-    static AECustomFixSliderControl* Slider(SInt32 index, const char* name, float validMin,
-                                            float validMax, float sliderMin, float sliderMax,
-                                            float def, UInt16 precision) {
-        return new AECustomFixSliderControl(index, name, validMin, validMax, sliderMin, sliderMax,
-                                            def, precision, nullptr, nullptr, 0, false);
-    }
     static AEPopupControl* Popup(SInt32 index, const char* name, const char* items, SInt16 count) {
         return new AEPopupControl(index, kToKeyFrame, name, items, count, 1, -1);
     }
@@ -161,12 +160,9 @@ private:
         Host* host = GetHost();
         // The time base: frames of the host's time step; field time (the
         // local step twice it, and always under Avid) doubles the amounts.
-        const SInt32 step = GetTimeStep();
-        const SInt32 current = SInt32(std::trunc(double(GetTickCount()) / double(step)));
-        const SInt32 total = SInt32(std::trunc(double(GetTotalTime()) / double(step)));
-        const float ratio = xIsRunningAVX ? 2.0f : float(GetLocalTimeStep()) / float(step);
-        const bool doubleRate = std::fabs(ratio - 2.0f) < 0.01f;
-        TemporalBlur blur(host, ReadSettings(), current, total, doubleRate);
+        const effectframe::TimeBase time = effectframe::ReadTimeBase(*this);
+        const SInt32 current = time.current;
+        TemporalBlur blur(host, ReadSettings(), current, time.total, time.fieldTime);
 
         KeyFrame keyFrame(host);
         StuffPixelChooserParmsInKeyframe(keyFrame);
@@ -178,17 +174,10 @@ private:
             (applyChooser == 0 || applyChooser == 2) && setup.GetUseAnyPixelChooser();
 
         PixWorld view(dst);
-        const PixWorld* source = &src;
-        // The maker's own host hands the layer through position 2; without
-        // it nothing is drawn.
         SmartPtr<ShellLayer> makerLayer;
-        if (xIsRunningVKF) {
-            makerLayer.Reset(
-                new ShellLayer(this, kCtlMakerLayer, SInt16(src.Height()), SInt16(src.Width())));
-            if (!makerLayer->IsCheckedOut())
-                return 0;
-            source = makerLayer->GetPixWorldPtr();
-        }
+        const PixWorld* source = effectframe::WorkingSource(*this, kCtlMakerLayer, src, makerLayer);
+        if (!source)
+            return 0;
         // Before the blend the chooser needs the result apart from dst.
         if (fUsePreEffectChooser) {
             view.Size(dst.Box());
