@@ -395,6 +395,9 @@ TEST(HostCommandLine, TheSequencersStepAndTailCheckOutTheirLayers) {
                                             "check-out param 6 time 3300 frame 33 pixels"}),
                   layers)
             << bpc;
+    }
+}
+
 TEST(HostCommandLine, TimeDisplacementReadsItsMapLayerThenItsWindow) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
