@@ -280,6 +280,34 @@ TEST(MotionBlurRenderArithmetic, FalloffOpacityAndMaskChannel) {
         EXPECT_EQ(expected[i], MotionBlurFilterNS::MaskChannelOfItem(i)) << i;
 }
 
+TEST(MotionBlurRenderArithmetic, TheTemporalBlendOfFourOpaqueFrames) {
+    const double reds[4] = {0, 80, 160, 240};
+    PixWorld frames[4] = {PixWorld(3, 2), PixWorld(3, 2), PixWorld(3, 2), PixWorld(3, 2)};
+    const PixWorld* images[4];
+    for (int i = 0; i < 4; ++i) {
+        frames[i].Fill(Px(kFull, UInt32(reds[i] * kFull / 255), 0, 0));
+        images[i] = &frames[i];
+    }
+    const struct {
+        bool past;
+        double first, second;
+    } cases[] = {{true, 0.25 * 0 + 0.5 * 80 + 0.25 * 160, 0.375 * 80 + 0.5 * 160 + 0.125 * 240},
+                 {false, 40, 120}};
+    for (const auto& c : cases) {
+        PixWorld first(3, 2), second(3, 2), b1(3, 2), b2(3, 2);
+        MotionBlurFilterNS::BlendFramePair(images, c.past, first, second, b1, b2);
+        SCOPED_TRACE(c.past);
+        EXPECT_NEAR(c.first, first.PixelPtr(1, 2)->red * 255.0 / kFull, 1.5);
+        EXPECT_NEAR(c.second, second.PixelPtr(1, 2)->red * 255.0 / kFull, 1.5);
+        EXPECT_EQ(kFull, first.PixelPtr(0, 0)->alpha);
+    }
+    // A frame without pixels changes nothing: blend 2 stays frame 1.
+    const PixWorld* missing[4] = {images[0], images[1], images[2], nullptr};
+    PixWorld first(3, 2), second(3, 2), b1(3, 2), b2(3, 2);
+    MotionBlurFilterNS::BlendFramePair(missing, true, first, second, b1, b2);
+    EXPECT_NEAR(0.5 * 80 + 0.5 * 160, second.PixelPtr(0, 0)->red * 255.0 / kFull, 1.5);
+}
+
 TEST_F(Kernel, BelowThresholdPixelsAreCopiedAndLengthZeroKeepsTheFrame) {
     auto s = Make();
     ProcessMap x(kH, kW, kProcessMapFixed), y(kH, kW, kProcessMapFixed),

@@ -73,6 +73,31 @@ ProcessMapChannel MaskChannelOfItem(SInt32 item) {
     return item >= 0 && item < 5 ? kChannels[item] : kMapChannelLuminance;
 }
 
+void BlendFramePair(const PixWorld* const frames[4], bool pastTheStart, PixWorld& first,
+                    PixWorld& second, PixWorld& blend1, PixWorld& blend2) {
+    auto copy = [](PixWorld& into, const PixWorld* from) {
+        if (from != nullptr)
+            into.Duplicate(*from);
+    };
+    auto over = [](const PixWorld* top, PixWorld& bottom, float opacity) {
+        if (top != nullptr)
+            CompositePixMaps(*top, bottom, nullptr, opacity, false);
+    };
+    copy(first, frames[1]);
+    copy(second, frames[2]);
+    copy(blend1, frames[0]);
+    copy(blend2, frames[1]);
+    if (pastTheStart) {
+        over(frames[2], blend1, 128.0f);
+        over(&blend1, first, 128.0f);
+        over(frames[3], blend2, 64.0f);
+        over(&blend2, second, 128.0f);
+    } else {
+        over(&blend1, first, 128.0f);
+        over(&blend2, second, 128.0f);
+    }
+}
+
 SInt32 MotionBlurFilter::Render(PixWorld& source, PixWorld& destination) {
     SInt32 status = 0;
     // The smear object lives for this render only.
@@ -167,31 +192,15 @@ SInt32 MotionBlurFilter::RenderFrame(PixWorld& source, PixWorld& output) {
                    ? &layer->GetPixWorldParam()
                    : nullptr;
     };
-    auto copy = [&](PixWorld& into, const std::unique_ptr<ShellLayer>& layer) {
-        if (const PixWorld* w = image(layer))
-            into.Duplicate(*w);
-    };
-    auto over = [&](const PixWorld* top, PixWorld& bottom, float opacity) {
-        if (top != nullptr)
-            CompositePixMaps(*top, bottom, nullptr, opacity, false);
-    };
     const SInt32 channelItem = SInt32(keys.GetParamValue(kFGMaskChannelID).GetLong() & 0xFF);
-    copy(first, layers[1]);
-    copy(second, layers[2]);
-    copy(blend1, layers[0]);
-    copy(blend2, layers[1]);
+    const PixWorld* frameImages[4] = {image(layers[0]), image(layers[1]), image(layers[2]),
+                                      image(layers[3])};
+    BlendFramePair(frameImages, previousFrame > 0, first, second, blend1, blend2);
     if (foreground) {
-        copy(mask1, fgPrevious);
-        copy(mask2, fgCurrent);
-    }
-    if (previousFrame > 0) {
-        over(image(layers[2]), blend1, 128.0f);
-        over(&blend1, first, 128.0f);
-        over(image(layers[3]), blend2, 64.0f);
-        over(&blend2, second, 128.0f);
-    } else {
-        over(&blend1, first, 128.0f);
-        over(&blend2, second, 128.0f);
+        if (const PixWorld* w = image(fgPrevious))
+            mask1.Duplicate(*w);
+        if (const PixWorld* w = image(fgCurrent))
+            mask2.Duplicate(*w);
     }
 
     const bool smearOn = (keys.GetParamValue(kBlurTypeID).GetLong() & 0xFF) == 1;
