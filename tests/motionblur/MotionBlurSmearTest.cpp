@@ -7,6 +7,7 @@
 
 #include "../frontend/OpticalFlow/FlowFrames.h"
 #include "../wipes/WipeShell.h"
+#include "RefusedAllocations.h"
 #include "image/FilterUtil.h"
 #include "image/PixWorld.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 using namespace zkt;
 using MotionBlurFilterNS::MotionBlurFilter;
@@ -28,12 +30,7 @@ constexpr UInt32 kFull = 255;
 #endif
 
 EnginePixel Px(UInt32 a, UInt32 r, UInt32 g, UInt32 b) {
-    EnginePixel p;
-    p.alpha = EngineChannel(a);
-    p.red = EngineChannel(r);
-    p.green = EngineChannel(g);
-    p.blue = EngineChannel(b);
-    return p;
+    return EnginePixel(EngineChannel(a), EngineChannel(r), EngineChannel(g), EngineChannel(b));
 }
 
 bool Same(const EnginePixel& a, const EnginePixel& b) {
@@ -391,6 +388,27 @@ TEST_F(Kernel, AnAbortStopsEachPassButNotTheSmear) {
     EXPECT_FALSE(Same(Px(kFull, 9, 9, 9), *dst.PixelPtr(0, 3)));
     EXPECT_TRUE(Same(Px(kFull, 9, 9, 9), *dst.PixelPtr(2, 3)));
     EXPECT_TRUE(Same(Px(kFull, 9, 9, 9), *dst.PixelPtr(kH - 1, 0)));
+}
+
+TEST_F(Kernel, AFailedAllocationOfTheOffsetsOrTheTablePassesOn) {
+    auto s = Make();
+    Fill(*s->GetFlowX(), 3 * 0x10000);
+    Fill(*s->GetFlowY(), 0);
+    PixWorld source(kW, kH);
+    Stripes(source);
+    ProcessMap m(kH, kW, kProcessMapFixed);
+    Fill(m, 768);
+    PixWorld dst(kW, kH);
+    {
+        ScopedThrowingNewFailure failure(1, 3 * sizeof(SInt32));
+        EXPECT_THROW(s->Smear(source, dst, s->GetFlowX(), s->GetFlowY(), &m, 0x10000,
+                              {0, 0, 0, 1, 0, 0}, 0, 0.0f, false),
+                     std::bad_alloc);
+    }
+    {
+        ScopedThrowingNewFailure failure(1, kFull * sizeof(UInt32));
+        EXPECT_THROW(UnpremultiplyWorld(dst), std::bad_alloc);
+    }
 }
 
 TEST_F(Kernel, NoMotionThroughTheForegroundBlend) {
