@@ -117,8 +117,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
     // A long life and a force that changes over it: the stepwise flight.
     {"ZKT Sparks", {"Spark Lifespan=30", "Gravity=0@-30,200@0"}},
-    // Until its smear lands, the chooser's view is all Motion Blur draws.
-    {"ZKT MotionBlur", {"Pixel Chooser=View Chosen Pixels", "Shape=Inside Oval"}},
+    // The table's frames hold still, so its defaults row is the estimate;
+    // the heavy row adds the threshold limit and an apply mode over it (the
+    // smear itself is timed apart in MotionBlurSmearBench).
+    {"ZKT MotionBlur", {"Blur Threshold=10", "Apply Mode=Screen", "Apply Mix=50"}},
     // Nine steps laid out again from frame 0, the current one frame-blended.
     {"ZKT Sequencer",
      {"Composite Curve=Off", "Steps Used=9", "Frame Blending Step 1=1", "Velocity Step 1=300"}},

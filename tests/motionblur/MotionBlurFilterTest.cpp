@@ -403,10 +403,4 @@ TEST_F(MotionBlurChooser, TheViewIsDrawnAndEndsTheRender) {
     EXPECT_GT(pixtest::InkedPixels(fOutput), 0);
 }
 
-TEST_F(MotionBlurChooser, RenderWithoutTheSmearAnswersAnErrorAndDrawsNothing) {
-    LeftHalf();
-    EXPECT_NE(0, fEffect->Render(fSource, fOutput));
-    EXPECT_EQ(0, pixtest::InkedPixels(fOutput));
-}
-
 } // namespace

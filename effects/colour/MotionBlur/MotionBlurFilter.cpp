@@ -262,14 +262,6 @@ bool MotionBlurFilter::PreparePixelChooserMask(const PixWorld& source,
     return false;
 }
 
-SInt32 MotionBlurFilter::Render(PixWorld& source, PixWorld& destination) {
-    if (PreparePixelChooserMask(source, destination))
-        return 0;
-    // The smear and its passes are not part of this build: nothing is
-    // drawn, and the host is told so.
-    return kEffectErrInvalidCallback;
-}
-
 } // namespace MotionBlurFilterNS
 
 ZKT_END_NAMESPACE

@@ -8,6 +8,7 @@
 #include "controls/AEParamInfo.h"
 #include "foundation/SmartPtr.h"
 #include "image/ChannelProcessMap.h"
+#include "image/ProcessMapTypes.h"
 #include "params/ParamDescriptionOwner.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -47,6 +48,26 @@ enum : UInt32 {
     kPcIntensityParamID = 0x61001D,
     kApplyPixelChooserID = 0x610022
 };
+
+// The current and the previous frame of a render: c = t / s and p = c - 1
+// (truncated), p held at 0 or more and c at the clip's frame count.
+struct RenderFrames {
+    SInt32 current = 0;
+    SInt32 previous = 0;
+};
+RenderFrames FramesAt(SInt32 time, SInt32 step, SInt32 total);
+// "Smear Falloff" as the smear's falloff in motion-vector lengths.
+float SmearFalloff(float percent);
+// "Apply Mix" as an opacity of the build's full scale.
+SInt32 ApplyOpacity(float mix);
+// Four consecutive frames (null: no pixels) into the estimated pair: past
+// the clip's start the first is 1/4, 1/2, 1/4 of frames 0 to 2 and the
+// second 3/8, 1/2, 1/8 of frames 1 to 3 (opaque frames); at the start
+// the means of frames 0 and 1, and of 1 and 2.
+void BlendFramePair(const PixWorld* const frames[4], bool pastTheStart, PixWorld& first,
+                    PixWorld& second, PixWorld& blend1, PixWorld& blend2);
+// The mask channel each "FG Mask Channel" item names.
+ProcessMapChannel MaskChannelOfItem(SInt32 item);
 
 // The static table: one row per control, in control order.
 extern AEParamInfo gMotionBlurParamInfo[kParamCount];
@@ -90,8 +111,12 @@ public:
     bool GetChooseNone() const { return chooseNone; }
     bool GetPreEffectChooser() const { return preEffectChooser; }
     bool GetPostEffectChooser() const { return postEffectChooser; }
+    SInt32 GetCurrentFrame() const { return currentFrame; }
+    SInt32 GetPreviousFrame() const { return previousFrame; }
 
 private:
+    SInt32 RenderFrame(PixWorld& source, PixWorld& destination);
+
     SInt32 currentFrame = 0;
     SInt32 previousFrame = 0;
     OfloMotionBlur* smear = nullptr;

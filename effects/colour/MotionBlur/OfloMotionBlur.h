@@ -6,11 +6,24 @@
 #include "OpticalFlow/OpticalFlowWarper.h"
 #include "ZktConfig.h"
 
+#include <vector>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace MotionBlurFilterNS {
 class MotionBlurFilter;
 }
+
+class FilterUtil;
+
+// a x b / 2^24: a 16.16 tap offset times a 16.16 step as 24.8.
+SInt32 FixedMulTo24(SInt32 a, SInt32 b);
+// Colours times alpha in place, and back (alpha 0 gives colour 0; an
+// opaque pixel, or one whose alpha is past full scale, is left alone).
+void PremultiplyWorld(PixWorld& world);
+void UnpremultiplyWorld(PixWorld& world);
+// The reciprocal table of the un-premultiply: full x 65536 / a, rounded.
+UInt32 UnpremultiplyReciprocal(SInt32 alpha);
 
 class OfloMotionBlur : public OpticalFlowWarper {
 public:
@@ -46,6 +59,43 @@ public:
     SInt32 SetForegroundMinWeight(float fraction);
     SInt32 SetBackgroundMinWeight(float fraction);
 
+    // Passes by tap count 0 to 5 (only 3, 4 and 5 are asked for).
+    using PassCounts = SInt32[6];
+
+    // The frame smeared along its own motion (amount > 0), sharpened where
+    // it moves (< 0) or left as it is, into the destination.
+    void BlurFrame(const PixWorld& source, float amount);
+    // The main and the foreground layer, blended through the first mask.
+    void BlurFrameWithForeground(const PixWorld& source, float fgAmount, float amount);
+    // Motion lengths (24.8, multiples of 1/16 pixel) and the largest.
+    static void BuildMagnitudeMap(const ProcessMap* x, const ProcessMap* y, ProcessMap* magnitude,
+                                  SInt32* largest);
+    // The sample count of a layer as pass counts: minimum factor and cap
+    // of the pass, highQuality lifting the cap.
+    static void PlanSamples(SInt32 largest, float amount, float minimumFactor, SInt32 cap,
+                            bool highQuality, PassCounts& passes);
+    // 64 per unit of the rounded negative amount.
+    static SInt32 SharpenStrength(float amount);
+    struct SmearStep {
+        SInt32 taps;
+        SInt32 step;
+    };
+    // The passes in their order (3, 4, 5, then 2 taps) with their steps.
+    static std::vector<SmearStep> PlanPasses(SInt32 length, const PassCounts& passes);
+    // Passes of 3, 4, 5 and 2 taps, each sampling the one before; the
+    // source ends premultiplied, the destination straight.
+    void Smear(PixWorld& source, PixWorld& destination, const ProcessMap* x, const ProcessMap* y,
+               const ProcessMap* magnitude, SInt32 length, const PassCounts& passes,
+               SInt32 threshold, float falloff, bool smearMode);
+    // One smear of every pixel; the status of a stopping progress report.
+    SInt32 SmearPass(const FilterUtil& sampler, const PixWorld& source, const PixWorld& destination,
+                     const ProcessMap* x, const ProcessMap* y, const ProcessMap* magnitude,
+                     const SInt32* offsets, SInt32 taps, SInt32 step, float falloff,
+                     SInt32 threshold);
+    // The tap weights of one pass, summing to one.
+    static void TapWeights(SInt32 taps, SInt32 step, float falloff, float* weights);
+    static void TapOffsets(SInt32 taps, bool smearMode, SInt32* offsets);
+
     ProcessMap* GetMagnitudeMap() const { return magnitudeMap; }
     ProcessMap* GetFGMagnitudeMap() const { return fgMagnitudeMap; }
     bool GetSmear() const { return smear; }
@@ -61,6 +111,16 @@ public:
 
 protected:
     // One estimator run of a into x and y; true: stopped early or refused.
+    void Sharpen(const PixWorld& source, const PixWorld& sharpened, const PixWorld& target,
+                 const ProcessMap& magnitude, SInt32 threshold, float amount);
+    // One layer's smear or sharpening of work into target (the
+    // foreground pass's form, cap 12).
+    void BlurLayer(const PixWorld& source, PixWorld& work, PixWorld& target, const ProcessMap* x,
+                   const ProcessMap* y, ProcessMap* magnitude, SInt32 largest, float amount,
+                   SInt32 layerThreshold, float layerFalloff, bool layerSmear);
+    bool HighQuality() const;
+    unsigned char FieldRendering() const;
+
     bool EstimateWith(Float32Map* a, Float32Map* b, ProcessMap* mask, UInt8 maskMode, SInt16 finest,
                       float velocityLimit, ProcessMap* x, ProcessMap* y);
 
