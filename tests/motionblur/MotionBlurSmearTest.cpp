@@ -491,14 +491,12 @@ TEST_F(Kernel, AStillFrameIsLeftAloneAndANegativeAmountSharpensWhereItMoves) {
     EXPECT_TRUE(Same(*source.PixelPtr(2, 2), *output->PixelPtr(2, 2)));
     s->BlurFrame(source, 0.0f);
     EXPECT_TRUE(Same(*source.PixelPtr(2, 2), *output->PixelPtr(2, 2)));
-#if !ZKT_IS_16BIT
-    // The unsharp mask's threshold of 255 levels leaves 16-bit stripes alone.
+    // Sharpening shows in either build.
     s->BlurFrame(source, -2.5f);
     bool changed = false;
     for (SInt32 c = 1; c < kW - 1; ++c)
         changed = changed || !Same(*source.PixelPtr(2, c), *output->PixelPtr(2, c));
     EXPECT_TRUE(changed);
-#endif
 }
 
 } // namespace

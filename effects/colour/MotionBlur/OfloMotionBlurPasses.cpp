@@ -5,6 +5,7 @@
 
 #include "MotionBlurFilter.h"
 #include "MotionBlurHelpers.h"
+#include "foundation/ChannelMath.h"
 #include "foundation/FixedSqrt.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
@@ -98,9 +99,12 @@ void OfloMotionBlur::Sharpen(const PixWorld& source, const PixWorld& sharpened,
                              const PixWorld& target, const ProcessMap& magnitude,
                              SInt32 layerThreshold, float amount) {
     {
+        // The threshold of 255 and the strength are 8-bit levels: carried to
+        // the build's own scale, or a deep render would sharpen nothing.
+        const SInt32 strength = SharpenStrength(amount) * SInt32((kMaskFull + 1) / 256);
         UnSharpMask mask(effect != nullptr ? effect->GetHost() : nullptr, source, sharpened, 1.0f,
-                         1.0f, FieldRendering() != 0, firstFrame->Box(), 255,
-                         SharpenStrength(amount), eUnSharpChoosersScaleBoth, nullptr, 0);
+                         1.0f, FieldRendering() != 0, firstFrame->Box(), kEngineChannelMax,
+                         strength, eUnSharpChoosersScaleBoth, nullptr, 0);
         mask.Render();
     }
     BlendByWeightMap(sharpened, target, magnitude, layerThreshold);

@@ -171,12 +171,7 @@ EffectCase RefusedMask() {
 }
 
 EffectCase Sharpened() {
-    EffectCase c =
-        Changed("AmountMinus2_5Sharpens", {"Motion Blur Amt=-2.5"}, {"Mix with Original=100"});
-    // The unsharp mask's threshold setting of 255 is 255 levels of either
-    // depth: the 16-bit build hardly sharpens.
-    c.depthsAgree = false;
-    return c;
+    return Changed("AmountMinus2_5Sharpens", {"Motion Blur Amt=-2.5"}, {"Mix with Original=100"});
 }
 
 EffectCase SourceWithoutPixels() {
