@@ -1,0 +1,386 @@
+#include "CometRender.h"
+#include "Comet.h"
+#include "image/PixWorldCompositor.h"
+#include "image/PixelApplyMode.h"
+#include "render/chooser/PcParms.h"
+#include "render/filters/BlurSomePixels.h"
+#include "render/particles/ParticleGenerator.h"
+#include "shell/AEHost.h"
+#include "shell/FilterShell.h"
+#include "zktport/Statuses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace AECometFilterNS {
+
+namespace {
+
+using effectframe::ChoiceAt;
+using effectframe::ColourAt;
+using effectframe::HostFrame;
+using effectframe::LocalCheckout;
+using effectframe::Truncated;
+using effectframe::ValueAt;
+
+constexpr double kTwoPi = 6.28318530718;
+constexpr double kDegreesToRadians = 0.017453292519944444;  // 3.14159265359 / 180
+constexpr double kThreeQuarterTurn = 4.7123889923095703125; // the float nearest 3 pi / 2
+constexpr double kLeastDifference = 1e-17;
+constexpr float kAltCameraScale = 444.44446f; // 4000 / 9
+constexpr float kAltZoomShare = 0.05f;
+constexpr UInt8 kSpread3D = 2;
+constexpr SInt32 kFloorGrid = 2;
+constexpr SInt32 kNoID = -1;
+
+#if ZKT_IS_16BIT
+constexpr float kPercentToChannel = 327.68f;
+constexpr double kFullScale = 0x8000;
+#else
+constexpr float kPercentToChannel = 2.55f;
+constexpr double kFullScale = 255;
+#endif
+
+AEFixSliderControl Slider(SInt32 index) {
+    return AEFixSliderControl(index, "", kNoID, 0, nullptr, nullptr, 0);
+}
+AEAngleControl Angle(SInt32 index) {
+    return AEAngleControl(index, "", kNoID, nullptr, 0);
+}
+AEPopupControl Popup(SInt32 index, SInt16 count) {
+    return AEPopupControl(index, "", "", count, 1, kNoID, false);
+}
+AEColorControl Colour(SInt32 index) {
+    return AEColorControl(index, "", kNoID);
+}
+
+float Radians(float degrees) {
+    return float(double(degrees) * kTwoPi / 360.0);
+}
+
+float Value(FilterShell& effect, SInt32 index) {
+    const AEControl* control = effect.GetControl(index);
+    return control ? control->GetFloatValue() : 0.0f;
+}
+bool Checked(FilterShell& effect, SInt32 index) {
+    const AEControl* control = effect.GetControl(index);
+    return control && control->GetBooleanValue();
+}
+void Point(FilterShell& effect, SInt32 index, float& x, float& y) {
+    const auto* point = dynamic_cast<const AEPointControl*>(effect.GetControl(index));
+    x = point ? point->GetFloatX() : 0.0f;
+    y = point ? point->GetFloatY() : 0.0f;
+}
+
+// The record's field types hold the frame number in 32 bits.
+SInt32 Narrow(SInt64 v) {
+    return SInt32(std::clamp<SInt64>(v, INT32_MIN, INT32_MAX));
+}
+
+EngineChannel Half(UInt32 s, UInt32 t) {
+    return EngineChannel((s + t) >> 1);
+}
+
+} // namespace
+
+EngineChannel CometOpacity(float percent) {
+    const double scaled = double(percent) * double(kPercentToChannel);
+    if (!(scaled > 0))
+        return 0;
+    return EngineChannel(std::min(kFullScale, std::trunc(scaled)));
+}
+
+SInt32 CometBlurRadius(float blur, SInt32 width) {
+    const float amount = float(double(blur) * double(float(width)) / 360.0);
+    return Truncated(double(amount) * 128.0);
+}
+
+CometLocalControls::CometLocalControls()
+    : particleDensity(Slider(kParticleDensity)), particleVelocity(Slider(kParticleVelocity)),
+      velocityVariance(Slider(kVelocityVariance)), gravity(Slider(kGravity)),
+      gravityAngle(Angle(kGravityAngle)), airResistance(Slider(kAirResistance)),
+      tumble(Angle(kTumble)), spin(Angle(kSpin)), rotate(Angle(kRotate)), spread(Slider(kSpread)),
+      compositing(Popup(kCompositing, 27)), particleShape(Popup(kParticleShape, 11)),
+      startColor(Colour(kStartColor)), startOpacity(Slider(kStartOpacity)),
+      startSize(Slider(kStartSize)), useMidpoint(kUseMidpoint, "", "", 1, kNoID, 0, 0),
+      midpointLocation(Slider(kMidpointLocation)), midpointColor(Colour(kMidpointColor)),
+      midpointOpacity(Slider(kMidpointOpacity)), midpointSize(Slider(kMidpointSize)),
+      endColor(Colour(kEndColor)), endOpacity(Slider(kEndOpacity)), endSize(Slider(kEndSize)),
+      sizeVariance(Slider(kSizeVariance)), midpointVariance(Slider(kMidpointVariance)) {}
+
+CometRender::CometRender(FilterShell& effect, PixWorld& source, PixWorld& output)
+    : fEffect(effect), fSource(source), fOutput(output), fWidthTenth(float(output.Width() / 10.0)),
+      fHeightTenth(float(output.Height() / 10.0)), fWidthThird(float(output.Width() / 3.0)),
+      fWhite(Pix32(255, 255, 255)) {}
+
+CometRender::~CometRender() {
+    Release();
+}
+
+SInt32 CometRender::Status() const {
+    return fEffect.GetErrorStatus();
+}
+
+SInt32 CometRender::Run() {
+    if (const SInt32 status = SetUp())
+        return status;
+    if (const SInt32 status = FillEvents())
+        return status;
+    LinkGenerationEvents(fEvents.data(), fWindow.firstStep, fWindow.stepEnd);
+    return Generate();
+}
+
+// Frame-wide values, the colour sources, the window and the path. A
+// refused colour source leaves its status for the first record's check; a
+// window beyond the slot limit ends the render with -108 before anything
+// is allocated.
+SInt32 CometRender::SetUp() {
+    FilterShell& fx = fEffect;
+    const double w = fOutput.Width();
+    fOptimizeAlgorithm = Checked(fx, kOptimizeAlgorithm);
+    fPrecision = Value(fx, kPrecision);
+    fOpacityFactor = float(Value(fx, kOpacityBoost) / 100.0 + 1.0);
+
+    fStartColorLayer.Setup(&fx, kStartColorSource, 0, 0);
+    if (fStartColorLayer.IsCheckedOut()) {
+        const PixWorld& layer = fStartColorLayer.GetPixWorldParam();
+        if (fStartColorImage.Size(layer.Box()))
+            fStartColorImage.Duplicate(layer);
+    }
+    const ShortRect colorSourceBox =
+        fStartColorImage.Valid() ? fStartColorImage.Box() : fSource.Box();
+    fx.GetResizeLayer(kMidpointColorSource, fMidColorImage, colorSourceBox);
+    fx.GetResizeLayer(kEndColorSource, fEndColorImage, colorSourceBox);
+
+    const float zoomFactor = float(Value(fx, kCameraZoom) / 1000.0);
+    const float cameraBase = float(w * 1000.0 / 3.0);
+    fCameraZoom = float(double(zoomFactor) * cameraBase);
+    fCameraDistance = float(double(cameraBase) + fCameraZoom);
+    const float baseAlt = float(double(fWidthThird) * double(kAltCameraScale));
+    fCameraZoomAlt = float(double(kAltZoomShare) * baseAlt);
+    fCameraDistanceAlt = float(double(baseAlt) + fCameraZoomAlt);
+
+    CometTimeControls time;
+    time.timeScale = Value(fx, kTimeScale);
+    fCharacter = float(Value(fx, kParticleCharacter) / 100.0);
+    time.lifespan = Value(fx, kParticleLifespan);
+    fTimeStep = fx.GetTimeStep();
+    if (fTimeStep == 0)
+        fTimeStep = 1;
+    time.timeStep = fTimeStep;
+    time.localTimeStep = fx.GetLocalTimeStep();
+    time.startOnFrame = Value(fx, kStartOnFrame);
+    fDelayFactor = float(1.0 - Value(fx, kDelay) / 100.0);
+    time.tickCount = fx.GetTickCount();
+    time.totalTime = fx.GetTotalTime();
+    time.completionTime = Value(fx, kCompletionTime);
+    fWindow = MakeCometWindow(time);
+    if (!fWindow.Fits() || !fBytes.Charge(fWindow.eventCount, SInt64(sizeof(GenerationEvent*)))) {
+        fx.SetErrorStatus(memFullErr);
+        return Status();
+    }
+
+    float x, y;
+    Point(fx, kSourceXY, x, y);
+    fSourcePoint = Vector3(float(double(x) * double(float(fWidthTenth * 10.0))),
+                           float(double(y) * double(float(fHeightTenth * 10.0))),
+                           float(-double(Value(fx, kSourceZ)) * fWidthThird));
+    Point(fx, kDestinationXY, x, y);
+    fDestinationPoint = Vector3(float(double(x) * double(float(fWidthTenth * 10.0))),
+                                float(double(y) * double(float(fHeightTenth * 10.0))),
+                                float(-double(Value(fx, kDestinationZ)) * fWidthThird));
+
+    fEvents.assign(size_t(fWindow.eventCount), nullptr);
+    fProductionWorld = std::make_unique<PixWorld>();
+    fInteractionWorld = std::make_unique<PixWorld>();
+    return 0;
+}
+
+// One record per step of the window, oldest first, each stored before it
+// is filled. An exception ends the loop: the record being filled goes, and
+// the frame is drawn from the records made before it.
+SInt32 CometRender::FillEvents() {
+    FilterShell& fx = fEffect;
+    const CometWindow& w = fWindow;
+    const SInt32 now = HostFrame(w.checkoutFrame, fTimeStep);
+    fGravityNow = ValueAt(fx, fLocal.gravity, now);
+    fGravityAngleNow = ValueAt(fx, fLocal.gravityAngle, now);
+
+    const float brightness = float(Value(fx, kBrightnessVariance) / 100.0);
+    fProperties.startBrightnessVariance = brightness;
+    fProperties.midBrightnessVariance = brightness;
+    fProperties.endBrightnessVariance = brightness;
+    fProperties.sameBrightnessVariation = true;
+
+    fGravityUnit = float(double(fWidthTenth) * w.stepLength * w.stepLength);
+    SInt64 stepFrame = w.stepFrame;
+    for (SInt64 i = w.firstStep; i < w.stepEnd; ++i) {
+        GenerationEvent*& event = fEvents[size_t(i)];
+        try {
+            if (!fBytes.Charge(1, SInt64(sizeof(GenerationEvent))))
+                throw std::bad_alloc();
+            event = new GenerationEvent;
+            FillStep(*event, HostFrame(w.EventFrame(i), fTimeStep));
+            event->frameSerial = Narrow(stepFrame++);
+        } catch (...) {
+            ReleaseGenerationEvent(event);
+            return 0;
+        }
+        if (const SInt32 status = Status())
+            return status;
+    }
+    return 0;
+}
+
+// The particle parameters at the step's frame, each checked out, read and
+// checked in before the next.
+void CometRender::FillStep(GenerationEvent& e, SInt32 f) {
+    FilterShell& fx = fEffect;
+    CometLocalControls& m = fLocal;
+    const double step = fWindow.stepLength;
+
+    e.center = Vector3();
+    {
+        // An unstarted comet's one record makes no particle.
+        const LocalCheckout held(fx, m.particleDensity, f);
+        e.birthRate =
+            fWindow.notStarted ? 0.0f : float(double(m.particleDensity.GetFloatValue()) * step);
+    }
+    e.velocity = float(double(ValueAt(fx, m.particleVelocity, f)) * fWidthTenth * step / 16);
+    e.velocityVariance = float(double(ValueAt(fx, m.velocityVariance, f)) * e.velocity / 100);
+    e.tumble = Radians(ValueAt(fx, m.tumble, f));
+    e.spin = Radians(ValueAt(fx, m.spin, f));
+    e.rotate = Radians(ValueAt(fx, m.rotate, f));
+    e.spreadAngle = Radians(ValueAt(fx, m.spread, f));
+    e.spreadCharacter = 0;
+    e.spreadMode = kSpread3D;
+    e.productionWidth = e.productionHeight = e.productionDepth = 0;
+
+    const float g = ValueAt(fx, m.gravity, f);
+    const float a = ValueAt(fx, m.gravityAngle, f);
+    const float r = ValueAt(fx, m.airResistance, f);
+    // The closed form of the flight needs the current frame's forces at
+    // every step.
+    if (fOptimizeAlgorithm && (std::fabs(double(float(g - fGravityNow))) > kLeastDifference ||
+                               std::fabs(double(float(a - fGravityAngleNow))) > kLeastDifference ||
+                               std::fabs(double(r)) > kLeastDifference))
+        fOptimizeAlgorithm = false;
+    const float pull = float(double(fGravityUnit) / 160 * g);
+    // 0 degrees pulls up the frame, 180 down it.
+    const float phi = float(a * kDegreesToRadians + kThreeQuarterTurn);
+    e.gravity[0] = float(double(float(std::cos(double(phi)))) * pull);
+    e.gravity[1] = float(double(float(std::sin(double(phi)))) * pull);
+    e.airResistance = float(r / 100.0);
+    e.sizeVariance = float(ValueAt(fx, m.sizeVariance, f) / 100.0);
+    // The boost items reach the mixer as the blend modes they stand for.
+    e.compositeMode =
+        SInt32(ConvertCompositeApplyMode(CompositeApplyMode(ChoiceAt(fx, m.compositing, f))));
+    e.shape = ParticleShapeType(ChoiceAt(fx, m.particleShape, f));
+    e.midpointVariance = float(ValueAt(fx, m.midpointVariance, f) / 100.0);
+    e.amplitude = e.amplitudeVariance = e.frequency = e.frequencyVariance = 0;
+
+    e.startColorUse = fStartColorImage.Valid() ? ColorUseRandomSource : ColorUseCustomColor;
+    e.startColor = ColourAt(fx, m.startColor, f);
+    e.startColor.alpha = CometOpacity(ValueAt(fx, m.startOpacity, f));
+    e.startSize = float(ValueAt(fx, m.startSize, f) / 1000.0);
+    e.useMidpoint = effectframe::CheckedAt(fx, m.useMidpoint, f);
+    e.midColorUse = !e.useMidpoint           ? ColorUseUnused
+                    : fMidColorImage.Valid() ? ColorUseRandomSource
+                                             : ColorUseCustomColor;
+    e.midpointLocation = float(ValueAt(fx, m.midpointLocation, f) / 100.0);
+    e.endColorUse = fEndColorImage.Valid() ? ColorUseRandomSource : ColorUseCustomColor;
+    e.endColor = ColourAt(fx, m.endColor, f);
+    e.endColor.alpha = CometOpacity(ValueAt(fx, m.endOpacity, f));
+    e.endSize = float(ValueAt(fx, m.endSize, f) / 1000.0);
+    if (e.useMidpoint) {
+        e.midColor = ColourAt(fx, m.midpointColor, f);
+        e.midColor.alpha = CometOpacity(ValueAt(fx, m.midpointOpacity, f));
+        e.midpointSize = float(ValueAt(fx, m.midpointSize, f) / 1000.0);
+    } else {
+        e.midColor.red = Half(e.startColor.red, e.endColor.red);
+        e.midColor.green = Half(e.startColor.green, e.endColor.green);
+        e.midColor.blue = Half(e.startColor.blue, e.endColor.blue);
+        e.midColor.alpha = Half(e.startColor.alpha, e.endColor.alpha);
+        e.midpointSize = float((double(e.startSize) + e.endSize) / 2);
+    }
+
+    e.interactionLayer = fInteractionWorld.get();
+    e.productionLayer = fProductionWorld.get();
+    e.layerMode = 0;
+    e.floorMode = 0;
+    e.attractorPositions = nullptr;
+    e.attractorStrengths = nullptr;
+    e.attractorRadii = nullptr;
+    e.attractorCount = 0;
+}
+
+// The generator draws into a transparent world composited over a copy of
+// the source, or straight into the output under "Composite on Alpha"; the
+// blur and the boost work on what it drew into.
+SInt32 CometRender::Generate() {
+    FilterShell& fx = fEffect;
+    std::unique_ptr<PixWorld[]> shapeWorlds(new (std::nothrow) PixWorld[1]);
+    const SInt32 shapeCount = shapeWorlds ? 1 : 0;
+    const SInt32 randomSeed = Truncated(Value(fx, kRandomSeed));
+    const bool separateLayer = !Checked(fx, kCompositeOnAlpha);
+    const ShortRect box = fOutput.Box();
+    PixWorld particleLayer;
+    if (separateLayer) {
+        if (!particleLayer.Size(box)) {
+            fx.SetErrorStatus(memFullErr);
+            return Status();
+        }
+        particleLayer.Fill(EnginePixel::Transparent);
+    }
+    const PixWorld& target = separateLayer ? particleLayer : fOutput;
+    const SInt32 count = Narrow(fWindow.eventCount);
+
+    ParticleGenerator generator(fx.GetHost());
+    generator.InitializeCamera(box, 0, 0, 0, 1, fCameraDistance, fCameraZoom,
+                               PointCameraCentersUnchanged, false, fCameraDistanceAlt,
+                               fCameraZoomAlt, Vector3(), false, 0);
+    generator.InitializeCenterPoints(fEvents.data(), count, fSourcePoint, fDestinationPoint,
+                                     fWindow.tailProgress, fWindow.headProgress, false);
+    generator.InitializeFloor(1, 1, FloorRenderComplete, 0, Vector3(), kFloorGrid,
+                              EnginePixel::Transparent, FloorMovePivotPoint, 0);
+    generator.InitializeParticles(fEvents.data(), &fProperties, count, &fSource, randomSeed,
+                                  ShortRect(), ShortRect(), false, box, &fStartColorImage,
+                                  fCharacter, false, 0, 1, fPrecision, fDelayFactor,
+                                  fWindow.stepLength, fOptimizeAlgorithm, false, 0, 0, true, true,
+                                  &fMidColorImage, &fEndColorImage);
+    if (const SInt32 status = Status())
+        return status;
+    generator.DrawParticles(target, &fEmptyWorld, 0, false, false, fWhite, shapeCount,
+                            shapeWorlds.get(), ParticleCustomShapeType(0),
+                            ParticleShapeAnimationType(0), false, -1);
+    if (const SInt32 status = Status())
+        return status;
+
+    const SInt32 radius = CometBlurRadius(Value(fx, kBlur), fOutput.Width());
+    AEHost* host = fx.GetHost();
+    BlurSomePixels(host, target, target, target, radius, radius, PcParms(), 0,
+                   host && host->GetFieldRendering(), eBlurRGB, eAlphaWeighted, false, false);
+    if (std::fabs(double(fOpacityFactor) - 1.0) > kLeastDifference)
+        effectframe::ScaleAlpha(target, fOutput.Width(), fOutput.Height(), fOpacityFactor);
+    if (separateLayer) {
+        fOutput.Duplicate(fSource);
+        const PixWorldCompositor compositor(fx.GetHost());
+        compositor.Composite(particleLayer, fOutput, nullptr, box, box, 256, nullptr);
+    }
+    return 0;
+}
+
+void CometRender::Release() noexcept {
+    for (GenerationEvent*& event : fEvents)
+        ReleaseGenerationEvent(event);
+    fEvents.clear();
+    fInteractionWorld.reset();
+    fProductionWorld.reset();
+}
+
+} // namespace AECometFilterNS
+
+ZKT_END_NAMESPACE
