@@ -117,6 +117,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
     // A long life and a force that changes over it: the stepwise flight.
     {"ZKT Sparks", {"Spark Lifespan=30", "Gravity=0@-30,200@0"}},
+    // Every slot of the lifespan live, a force that changes over it, the
+    // blur at 1.
+    {"ZKT Comet", {"Start on Frame=-40", "Gravity=0@-30,50@0", "Blur=1"}},
     // Until its smear lands, the chooser's view is all Motion Blur draws.
     {"ZKT MotionBlur", {"Pixel Chooser=View Chosen Pixels", "Shape=Inside Oval"}},
     // Nine steps laid out again from frame 0, the current one frame-blended.
