@@ -81,6 +81,114 @@ inline void PointAt(FilterShell& effect, AEPointControl& control, SInt32 frame, 
     }
 }
 
+// The controls the particle effects make outside their lists, for the
+// parameter of a slot: no name, no dictionary ID.
+inline AEFixSliderControl LocalSlider(SInt32 index) {
+    return AEFixSliderControl(index, "", -1, 0, nullptr, nullptr, 0);
+}
+inline AEAngleControl LocalAngle(SInt32 index) {
+    return AEAngleControl(index, "", -1, nullptr, 0);
+}
+inline AEPopupControl LocalPopup(SInt32 index, SInt16 count) {
+    return AEPopupControl(index, "", "", count, 1, -1, false);
+}
+inline AEColorControl LocalColour(SInt32 index) {
+    return AEColorControl(index, "", -1);
+}
+
+// A registered control's value at the current time; 0 or off without one.
+inline float CurrentValue(FilterShell& effect, SInt32 index) {
+    const AEControl* control = effect.GetControl(index);
+    return control ? control->GetFloatValue() : 0.0f;
+}
+inline bool CurrentlyChecked(FilterShell& effect, SInt32 index) {
+    const AEControl* control = effect.GetControl(index);
+    return control && control->GetBooleanValue();
+}
+
+// The particle effects' rows, each built and stored in its slot, and the
+// process-wide start-collapsed default switched between them.
+class ParticleRows {
+public:
+    explicit ParticleRows(FilterShell& effect) : fEffect(effect) {}
+
+    static void Collapse(bool on) {
+        const SInt32 flags = AEControl::GetDefaultParamFlags();
+        AEControl::SetDefaultParamFlags(on ? flags | PF_ParamFlag_START_COLLAPSED
+                                           : flags & ~PF_ParamFlag_START_COLLAPSED);
+    }
+    void Slider(SInt32 index, const char* name, float validMin, float validMax, float sliderMin,
+                float sliderMax, float def, UInt16 precision, SInt32 extraFlags = 0) {
+        fEffect.SetControl(index, new AECustomFixSliderControl(
+                                      index, name, validMin, validMax, sliderMin, sliderMax, def,
+                                      precision, nullptr, nullptr, extraFlags, false));
+    }
+    void Popup(SInt32 index, const char* name, const char* items, SInt16 count, SInt32 def) {
+        fEffect.SetControl(index, new AEPopupControl(index, 1, name, items, count, def, -1));
+    }
+    void Layer(SInt32 index, const char* name) {
+        fEffect.SetControl(index, new AELayerControl(index, name, 0, false));
+    }
+    void Colour(SInt32 index, const char* name, SInt32 red, SInt32 green, SInt32 blue) {
+        fEffect.SetControl(index, new AECustomColorControl(index, name, red, green, blue));
+    }
+    void Angle(SInt32 index, const char* name, float def) {
+        fEffect.SetControl(index, new AECustomAngleControl(index, name, def, nullptr));
+    }
+    void Checkbox(SInt32 index, const char* name, const char* label, UInt8 def) {
+        fEffect.SetControl(index, new AECheckboxControl(index, 0, name, label, def, -1));
+    }
+    void GroupStart(SInt32 index, const char* name) {
+        fEffect.SetControl(index, new AEGroupStartControl(index, name));
+    }
+    void GroupEnd(SInt32 index) { fEffect.SetControl(index, new AEGroupEndControl(index)); }
+    // "Composite on Alpha": a generator draws on its own, so there the
+    // option is on and cannot be changed.
+    void CompositeOnAlpha(SInt32 index) {
+        constexpr SInt32 kShownDisabled = 0x20;
+        const bool generator = fEffect.IsGeneratorType();
+        if (generator)
+            AEControl::AddDefaultUIFlags(kShownDisabled);
+        Checkbox(index, "Composite on Alpha", "Composite on Alpha", generator ? 1 : 0);
+        if (generator)
+            AEControl::ClearDefaultUIFlags(kShownDisabled);
+    }
+
+private:
+    FilterShell& fEffect;
+};
+
+// Degrees as the emitter records hold angles.
+inline float ParticleRadians(float degrees) {
+    return float(double(degrees) * 6.28318530718 / 360.0);
+}
+
+// The pull of "Gravity" g at "Gravity Angle" a (degrees) on the record's
+// per-step scale unit: 0 degrees pulls up the frame, 180 down it.
+inline void ParticleGravity(float unit, float g, float a, float gravity[2]) {
+    constexpr double kDegreesToRadians = 0.017453292519944444;  // 3.14159265359 / 180
+    constexpr double kThreeQuarterTurn = 4.7123889923095703125; // the float nearest 3 pi / 2
+    const float pull = float(double(unit) / 160 * g);
+    const float phi = float(a * kDegreesToRadians + kThreeQuarterTurn);
+    gravity[0] = float(double(float(std::cos(double(phi)))) * pull);
+    gravity[1] = float(double(float(std::sin(double(phi)))) * pull);
+}
+
+// Whether a step's forces leave the closed form of the flight: gravity or
+// its angle other than the current frame's, or any air resistance. A NaN
+// compares false and keeps it.
+inline bool ParticleForcesVary(float g, float a, float r, float gNow, float aNow) {
+    constexpr double kLeastDifference = 1e-17;
+    return std::fabs(double(float(g - gNow))) > kLeastDifference ||
+           std::fabs(double(float(a - aNow))) > kLeastDifference ||
+           std::fabs(double(r)) > kLeastDifference;
+}
+
+// A frame number held to the records' 32 bits.
+inline SInt32 NarrowFrame(SInt64 v) {
+    return SInt32(std::clamp<SInt64>(v, INT32_MIN, INT32_MAX));
+}
+
 // A float truncated toward zero into 32 bits, NaN giving 0.
 inline SInt32 Truncated(double value) {
     if (std::isnan(value))

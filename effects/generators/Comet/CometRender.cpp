@@ -21,14 +21,21 @@ namespace {
 
 using effectframe::ChoiceAt;
 using effectframe::ColourAt;
+using effectframe::CurrentlyChecked;
+using effectframe::CurrentValue;
 using effectframe::HostFrame;
+using effectframe::LocalAngle;
 using effectframe::LocalCheckout;
+using effectframe::LocalColour;
+using effectframe::LocalPopup;
+using effectframe::LocalSlider;
+using effectframe::NarrowFrame;
+using effectframe::ParticleForcesVary;
+using effectframe::ParticleGravity;
+using effectframe::ParticleRadians;
 using effectframe::Truncated;
 using effectframe::ValueAt;
 
-constexpr double kTwoPi = 6.28318530718;
-constexpr double kDegreesToRadians = 0.017453292519944444;  // 3.14159265359 / 180
-constexpr double kThreeQuarterTurn = 4.7123889923095703125; // the float nearest 3 pi / 2
 constexpr double kLeastDifference = 1e-17;
 constexpr float kAltCameraScale = 444.44446f; // 4000 / 9
 constexpr float kAltZoomShare = 0.05f;
@@ -44,40 +51,10 @@ constexpr float kPercentToChannel = 2.55f;
 constexpr double kFullScale = 255;
 #endif
 
-AEFixSliderControl Slider(SInt32 index) {
-    return AEFixSliderControl(index, "", kNoID, 0, nullptr, nullptr, 0);
-}
-AEAngleControl Angle(SInt32 index) {
-    return AEAngleControl(index, "", kNoID, nullptr, 0);
-}
-AEPopupControl Popup(SInt32 index, SInt16 count) {
-    return AEPopupControl(index, "", "", count, 1, kNoID, false);
-}
-AEColorControl Colour(SInt32 index) {
-    return AEColorControl(index, "", kNoID);
-}
-
-float Radians(float degrees) {
-    return float(double(degrees) * kTwoPi / 360.0);
-}
-
-float Value(FilterShell& effect, SInt32 index) {
-    const AEControl* control = effect.GetControl(index);
-    return control ? control->GetFloatValue() : 0.0f;
-}
-bool Checked(FilterShell& effect, SInt32 index) {
-    const AEControl* control = effect.GetControl(index);
-    return control && control->GetBooleanValue();
-}
 void Point(FilterShell& effect, SInt32 index, float& x, float& y) {
     const auto* point = dynamic_cast<const AEPointControl*>(effect.GetControl(index));
     x = point ? point->GetFloatX() : 0.0f;
     y = point ? point->GetFloatY() : 0.0f;
-}
-
-// The record's field types hold the frame number in 32 bits.
-SInt32 Narrow(SInt64 v) {
-    return SInt32(std::clamp<SInt64>(v, INT32_MIN, INT32_MAX));
 }
 
 EngineChannel Half(UInt32 s, UInt32 t) {
@@ -99,17 +76,20 @@ SInt32 CometBlurRadius(float blur, SInt32 width) {
 }
 
 CometLocalControls::CometLocalControls()
-    : particleDensity(Slider(kParticleDensity)), particleVelocity(Slider(kParticleVelocity)),
-      velocityVariance(Slider(kVelocityVariance)), gravity(Slider(kGravity)),
-      gravityAngle(Angle(kGravityAngle)), airResistance(Slider(kAirResistance)),
-      tumble(Angle(kTumble)), spin(Angle(kSpin)), rotate(Angle(kRotate)), spread(Slider(kSpread)),
-      compositing(Popup(kCompositing, 27)), particleShape(Popup(kParticleShape, 11)),
-      startColor(Colour(kStartColor)), startOpacity(Slider(kStartOpacity)),
-      startSize(Slider(kStartSize)), useMidpoint(kUseMidpoint, "", "", 1, kNoID, 0, 0),
-      midpointLocation(Slider(kMidpointLocation)), midpointColor(Colour(kMidpointColor)),
-      midpointOpacity(Slider(kMidpointOpacity)), midpointSize(Slider(kMidpointSize)),
-      endColor(Colour(kEndColor)), endOpacity(Slider(kEndOpacity)), endSize(Slider(kEndSize)),
-      sizeVariance(Slider(kSizeVariance)), midpointVariance(Slider(kMidpointVariance)) {}
+    : particleDensity(LocalSlider(kParticleDensity)),
+      particleVelocity(LocalSlider(kParticleVelocity)),
+      velocityVariance(LocalSlider(kVelocityVariance)), gravity(LocalSlider(kGravity)),
+      gravityAngle(LocalAngle(kGravityAngle)), airResistance(LocalSlider(kAirResistance)),
+      tumble(LocalAngle(kTumble)), spin(LocalAngle(kSpin)), rotate(LocalAngle(kRotate)),
+      spread(LocalSlider(kSpread)), compositing(LocalPopup(kCompositing, 27)),
+      particleShape(LocalPopup(kParticleShape, 11)), startColor(LocalColour(kStartColor)),
+      startOpacity(LocalSlider(kStartOpacity)), startSize(LocalSlider(kStartSize)),
+      useMidpoint(kUseMidpoint, "", "", 1, kNoID, 0, 0),
+      midpointLocation(LocalSlider(kMidpointLocation)), midpointColor(LocalColour(kMidpointColor)),
+      midpointOpacity(LocalSlider(kMidpointOpacity)), midpointSize(LocalSlider(kMidpointSize)),
+      endColor(LocalColour(kEndColor)), endOpacity(LocalSlider(kEndOpacity)),
+      endSize(LocalSlider(kEndSize)), sizeVariance(LocalSlider(kSizeVariance)),
+      midpointVariance(LocalSlider(kMidpointVariance)) {}
 
 CometRender::CometRender(FilterShell& effect, PixWorld& source, PixWorld& output)
     : fEffect(effect), fSource(source), fOutput(output), fWidthTenth(float(output.Width() / 10.0)),
@@ -140,9 +120,9 @@ SInt32 CometRender::Run() {
 SInt32 CometRender::SetUp() {
     FilterShell& fx = fEffect;
     const double w = fOutput.Width();
-    fOptimizeAlgorithm = Checked(fx, kOptimizeAlgorithm);
-    fPrecision = Value(fx, kPrecision);
-    fOpacityFactor = float(Value(fx, kOpacityBoost) / 100.0 + 1.0);
+    fOptimizeAlgorithm = CurrentlyChecked(fx, kOptimizeAlgorithm);
+    fPrecision = CurrentValue(fx, kPrecision);
+    fOpacityFactor = float(CurrentValue(fx, kOpacityBoost) / 100.0 + 1.0);
 
     fStartColorLayer.Setup(&fx, kStartColorSource, 0, 0);
     if (fStartColorLayer.IsCheckedOut()) {
@@ -155,7 +135,7 @@ SInt32 CometRender::SetUp() {
     fx.GetResizeLayer(kMidpointColorSource, fMidColorImage, colorSourceBox);
     fx.GetResizeLayer(kEndColorSource, fEndColorImage, colorSourceBox);
 
-    const float zoomFactor = float(Value(fx, kCameraZoom) / 1000.0);
+    const float zoomFactor = float(CurrentValue(fx, kCameraZoom) / 1000.0);
     const float cameraBase = float(w * 1000.0 / 3.0);
     fCameraZoom = float(double(zoomFactor) * cameraBase);
     fCameraDistance = float(double(cameraBase) + fCameraZoom);
@@ -164,19 +144,19 @@ SInt32 CometRender::SetUp() {
     fCameraDistanceAlt = float(double(baseAlt) + fCameraZoomAlt);
 
     CometTimeControls time;
-    time.timeScale = Value(fx, kTimeScale);
-    fCharacter = float(Value(fx, kParticleCharacter) / 100.0);
-    time.lifespan = Value(fx, kParticleLifespan);
+    time.timeScale = CurrentValue(fx, kTimeScale);
+    fCharacter = float(CurrentValue(fx, kParticleCharacter) / 100.0);
+    time.lifespan = CurrentValue(fx, kParticleLifespan);
     fTimeStep = fx.GetTimeStep();
     if (fTimeStep == 0)
         fTimeStep = 1;
     time.timeStep = fTimeStep;
     time.localTimeStep = fx.GetLocalTimeStep();
-    time.startOnFrame = Value(fx, kStartOnFrame);
-    fDelayFactor = float(1.0 - Value(fx, kDelay) / 100.0);
+    time.startOnFrame = CurrentValue(fx, kStartOnFrame);
+    fDelayFactor = float(1.0 - CurrentValue(fx, kDelay) / 100.0);
     time.tickCount = fx.GetTickCount();
     time.totalTime = fx.GetTotalTime();
-    time.completionTime = Value(fx, kCompletionTime);
+    time.completionTime = CurrentValue(fx, kCompletionTime);
     fWindow = MakeCometWindow(time);
     if (!fWindow.Fits() || !fBytes.Charge(fWindow.eventCount, SInt64(sizeof(GenerationEvent*)))) {
         fx.SetErrorStatus(memFullErr);
@@ -187,11 +167,11 @@ SInt32 CometRender::SetUp() {
     Point(fx, kSourceXY, x, y);
     fSourcePoint = Vector3(float(double(x) * double(float(fWidthTenth * 10.0))),
                            float(double(y) * double(float(fHeightTenth * 10.0))),
-                           float(-double(Value(fx, kSourceZ)) * fWidthThird));
+                           float(-double(CurrentValue(fx, kSourceZ)) * fWidthThird));
     Point(fx, kDestinationXY, x, y);
     fDestinationPoint = Vector3(float(double(x) * double(float(fWidthTenth * 10.0))),
                                 float(double(y) * double(float(fHeightTenth * 10.0))),
-                                float(-double(Value(fx, kDestinationZ)) * fWidthThird));
+                                float(-double(CurrentValue(fx, kDestinationZ)) * fWidthThird));
 
     fEvents.assign(size_t(fWindow.eventCount), nullptr);
     fProductionWorld = std::make_unique<PixWorld>();
@@ -209,7 +189,7 @@ SInt32 CometRender::FillEvents() {
     fGravityNow = ValueAt(fx, fLocal.gravity, now);
     fGravityAngleNow = ValueAt(fx, fLocal.gravityAngle, now);
 
-    const float brightness = float(Value(fx, kBrightnessVariance) / 100.0);
+    const float brightness = float(CurrentValue(fx, kBrightnessVariance) / 100.0);
     fProperties.startBrightnessVariance = brightness;
     fProperties.midBrightnessVariance = brightness;
     fProperties.endBrightnessVariance = brightness;
@@ -224,7 +204,7 @@ SInt32 CometRender::FillEvents() {
                 throw std::bad_alloc();
             event = new GenerationEvent;
             FillStep(*event, HostFrame(w.EventFrame(i), fTimeStep));
-            event->frameSerial = Narrow(stepFrame++);
+            event->frameSerial = NarrowFrame(stepFrame++);
         } catch (...) {
             ReleaseGenerationEvent(event);
             return 0;
@@ -251,10 +231,10 @@ void CometRender::FillStep(GenerationEvent& e, SInt32 f) {
     }
     e.velocity = float(double(ValueAt(fx, m.particleVelocity, f)) * fWidthTenth * step / 16);
     e.velocityVariance = float(double(ValueAt(fx, m.velocityVariance, f)) * e.velocity / 100);
-    e.tumble = Radians(ValueAt(fx, m.tumble, f));
-    e.spin = Radians(ValueAt(fx, m.spin, f));
-    e.rotate = Radians(ValueAt(fx, m.rotate, f));
-    e.spreadAngle = Radians(ValueAt(fx, m.spread, f));
+    e.tumble = ParticleRadians(ValueAt(fx, m.tumble, f));
+    e.spin = ParticleRadians(ValueAt(fx, m.spin, f));
+    e.rotate = ParticleRadians(ValueAt(fx, m.rotate, f));
+    e.spreadAngle = ParticleRadians(ValueAt(fx, m.spread, f));
     e.spreadCharacter = 0;
     e.spreadMode = kSpread3D;
     e.productionWidth = e.productionHeight = e.productionDepth = 0;
@@ -264,15 +244,9 @@ void CometRender::FillStep(GenerationEvent& e, SInt32 f) {
     const float r = ValueAt(fx, m.airResistance, f);
     // The closed form of the flight needs the current frame's forces at
     // every step.
-    if (fOptimizeAlgorithm && (std::fabs(double(float(g - fGravityNow))) > kLeastDifference ||
-                               std::fabs(double(float(a - fGravityAngleNow))) > kLeastDifference ||
-                               std::fabs(double(r)) > kLeastDifference))
+    if (fOptimizeAlgorithm && ParticleForcesVary(g, a, r, fGravityNow, fGravityAngleNow))
         fOptimizeAlgorithm = false;
-    const float pull = float(double(fGravityUnit) / 160 * g);
-    // 0 degrees pulls up the frame, 180 down it.
-    const float phi = float(a * kDegreesToRadians + kThreeQuarterTurn);
-    e.gravity[0] = float(double(float(std::cos(double(phi)))) * pull);
-    e.gravity[1] = float(double(float(std::sin(double(phi)))) * pull);
+    ParticleGravity(fGravityUnit, g, a, e.gravity);
     e.airResistance = float(r / 100.0);
     e.sizeVariance = float(ValueAt(fx, m.sizeVariance, f) / 100.0);
     // The boost items reach the mixer as the blend modes they stand for.
@@ -324,8 +298,8 @@ SInt32 CometRender::Generate() {
     FilterShell& fx = fEffect;
     std::unique_ptr<PixWorld[]> shapeWorlds(new (std::nothrow) PixWorld[1]);
     const SInt32 shapeCount = shapeWorlds ? 1 : 0;
-    const SInt32 randomSeed = Truncated(Value(fx, kRandomSeed));
-    const bool separateLayer = !Checked(fx, kCompositeOnAlpha);
+    const SInt32 randomSeed = Truncated(CurrentValue(fx, kRandomSeed));
+    const bool separateLayer = !CurrentlyChecked(fx, kCompositeOnAlpha);
     const ShortRect box = fOutput.Box();
     PixWorld particleLayer;
     if (separateLayer) {
@@ -336,7 +310,7 @@ SInt32 CometRender::Generate() {
         particleLayer.Fill(EnginePixel::Transparent);
     }
     const PixWorld& target = separateLayer ? particleLayer : fOutput;
-    const SInt32 count = Narrow(fWindow.eventCount);
+    const SInt32 count = NarrowFrame(fWindow.eventCount);
 
     ParticleGenerator generator(fx.GetHost());
     generator.InitializeCamera(box, 0, 0, 0, 1, fCameraDistance, fCameraZoom,
@@ -359,7 +333,7 @@ SInt32 CometRender::Generate() {
     if (const SInt32 status = Status())
         return status;
 
-    const SInt32 radius = CometBlurRadius(Value(fx, kBlur), fOutput.Width());
+    const SInt32 radius = CometBlurRadius(CurrentValue(fx, kBlur), fOutput.Width());
     AEHost* host = fx.GetHost();
     BlurSomePixels(host, target, target, target, radius, radius, PcParms(), 0,
                    host && host->GetFieldRendering(), eBlurRGB, eAlphaWeighted, false, false);
