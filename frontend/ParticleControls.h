@@ -10,12 +10,15 @@
 #include "controls/AEStandardControls.h"
 #include "image/PixWorld.h"
 #include "platform/HostKinds.h"
+#include "render/particles/GenerationEvent.h"
+#include "render/particles/ParticleMemoryBudget.h"
 #include "shell/FilterShell.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -187,6 +190,32 @@ inline bool ParticleForcesVary(float g, float a, float r, float gNow, float aNow
 // A frame number held to the records' 32 bits.
 inline SInt32 NarrowFrame(SInt64 v) {
     return SInt32(std::clamp<SInt64>(v, INT32_MIN, INT32_MAX));
+}
+
+// One record per slot from first to end - 1, oldest first, each stored
+// before fill(record, slot) fills it and numbered from serial on; the
+// effect's error status after a record ends the loop with it. An exception
+// (a refused allocation or byte charge among them) ends the loop too: the
+// record being filled goes, and the frame is drawn from those made before.
+template <class Fill>
+SInt32 FillParticleSteps(FilterShell& effect, GenerationEvent** events, SInt64 first, SInt64 end,
+                         SInt64 serial, ParticleByteAccount& bytes, Fill fill) {
+    for (SInt64 i = first; i < end; ++i) {
+        GenerationEvent*& event = events[i];
+        try {
+            if (!bytes.Charge(1, SInt64(sizeof(GenerationEvent))))
+                throw std::bad_alloc();
+            event = new GenerationEvent;
+            fill(*event, i);
+            event->frameSerial = NarrowFrame(serial++);
+        } catch (...) {
+            ReleaseGenerationEvent(event);
+            return 0;
+        }
+        if (const SInt32 status = effect.GetErrorStatus())
+            return status;
+    }
+    return 0;
 }
 
 // A float truncated toward zero into 32 bits, NaN giving 0.

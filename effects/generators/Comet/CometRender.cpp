@@ -179,9 +179,8 @@ SInt32 CometRender::SetUp() {
     return 0;
 }
 
-// One record per step of the window, oldest first, each stored before it
-// is filled. An exception ends the loop: the record being filled goes, and
-// the frame is drawn from the records made before it.
+// One record per step of the window, the frame drawn from those made
+// before a failure.
 SInt32 CometRender::FillEvents() {
     FilterShell& fx = fEffect;
     const CometWindow& w = fWindow;
@@ -196,23 +195,9 @@ SInt32 CometRender::FillEvents() {
     fProperties.sameBrightnessVariation = true;
 
     fGravityUnit = float(double(fWidthTenth) * w.stepLength * w.stepLength);
-    SInt64 stepFrame = w.stepFrame;
-    for (SInt64 i = w.firstStep; i < w.stepEnd; ++i) {
-        GenerationEvent*& event = fEvents[size_t(i)];
-        try {
-            if (!fBytes.Charge(1, SInt64(sizeof(GenerationEvent))))
-                throw std::bad_alloc();
-            event = new GenerationEvent;
-            FillStep(*event, HostFrame(w.EventFrame(i), fTimeStep));
-            event->frameSerial = NarrowFrame(stepFrame++);
-        } catch (...) {
-            ReleaseGenerationEvent(event);
-            return 0;
-        }
-        if (const SInt32 status = Status())
-            return status;
-    }
-    return 0;
+    return effectframe::FillParticleSteps(
+        fx, fEvents.data(), w.firstStep, w.stepEnd, w.stepFrame, fBytes,
+        [&](GenerationEvent& e, SInt64 i) { FillStep(e, HostFrame(w.EventFrame(i), fTimeStep)); });
 }
 
 // The particle parameters at the step's frame, each checked out, read and

@@ -195,9 +195,8 @@ SInt32 SparksRender::SetUp() {
     return 0;
 }
 
-// One record per step of the window, oldest first, each stored before it
-// is filled. An exception ends the loop: the record being filled goes, and
-// the frame is drawn from the records made before it.
+// One record per step of the window, the frame drawn from those made
+// before a failure.
 SInt32 SparksRender::FillEvents() {
     FilterShell& fx = fEffect;
     const SparksWindow& w = fWindow;
@@ -213,23 +212,9 @@ SInt32 SparksRender::FillEvents() {
     fProperties->sameBrightnessVariation = false;
 
     fGravityUnit = float(double(fWidthTenth) * w.stepLength * w.stepLength);
-    SInt64 stepFrame = w.stepFrame;
-    for (SInt64 i = w.firstStep; i < w.stepEnd; ++i) {
-        GenerationEvent*& event = fEvents[size_t(i)];
-        try {
-            if (!fBytes.Charge(1, SInt64(sizeof(GenerationEvent))))
-                throw std::bad_alloc();
-            event = new GenerationEvent;
-            FillStep(*event, HostFrame(w.EventFrame(i), fTimeStep));
-            event->frameSerial = NarrowFrame(stepFrame++);
-        } catch (...) {
-            ReleaseGenerationEvent(event);
-            return 0;
-        }
-        if (const SInt32 status = Status())
-            return status;
-    }
-    return 0;
+    return effectframe::FillParticleSteps(
+        fx, fEvents.data(), w.firstStep, w.stepEnd, w.stepFrame, fBytes,
+        [&](GenerationEvent& e, SInt64 i) { FillStep(e, HostFrame(w.EventFrame(i), fTimeStep)); });
 }
 
 // The spark parameters at the step's frame, each checked out, read and
