@@ -165,12 +165,12 @@ SInt32 CometRender::SetUp() {
 
     float x, y;
     Point(fx, kSourceXY, x, y);
-    fSourcePoint = Vector3(float(double(x) * double(float(fWidthTenth * 10.0))),
-                           float(double(y) * double(float(fHeightTenth * 10.0))),
+    fSourcePoint = Vector3(float(double(x) * (double(fWidthTenth) * 10.0)),
+                           float(double(y) * (double(fHeightTenth) * 10.0)),
                            float(-double(CurrentValue(fx, kSourceZ)) * fWidthThird));
     Point(fx, kDestinationXY, x, y);
-    fDestinationPoint = Vector3(float(double(x) * double(float(fWidthTenth * 10.0))),
-                                float(double(y) * double(float(fHeightTenth * 10.0))),
+    fDestinationPoint = Vector3(float(double(x) * (double(fWidthTenth) * 10.0)),
+                                float(double(y) * (double(fHeightTenth) * 10.0)),
                                 float(-double(CurrentValue(fx, kDestinationZ)) * fWidthThird));
 
     fEvents.assign(size_t(fWindow.eventCount), nullptr);
