@@ -117,6 +117,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
     // A long life and a force that changes over it: the stepwise flight.
     {"ZKT Sparks", {"Spark Lifespan=30", "Gravity=0@-30,200@0"}},
+    // Every slot of the lifespan live, a force that changes over it, the
+    // blur at 1.
+    {"ZKT Comet", {"Start on Frame=-40", "Gravity=0@-30,50@0", "Blur=1"}},
     // The table's frames hold still, so its defaults row is the estimate;
     // the heavy row adds the threshold limit and an apply mode over it (the
     // smear itself is timed apart in MotionBlurSmearBench).

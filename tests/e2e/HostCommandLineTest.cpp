@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -405,11 +406,10 @@ TEST(HostCommandLine, TimeDisplacementReadsItsMapLayerThenItsWindow) {
     // Frame 10 at the defaults: the map at the current frame, then frames
     // 9, 10 and 11, at both depths.
     for (const char* bpc : {"8", "16"}) {
-        const HostRun run = HostIn(
-            ZKT_DELIVERABLE_DIR,
-            {"render", "ZKT Time Displacement", "-i", in, "-o", scratch / "o.png", "--bpc", bpc,
-             "--layer", "Map Layer=" + map, "--log-checkouts", "--time", "1000", "--duration",
-             "30"});
+        const HostRun run = HostIn(ZKT_DELIVERABLE_DIR,
+                                   {"render", "ZKT Time Displacement", "-i", in, "-o",
+                                    scratch / "o.png", "--bpc", bpc, "--layer", "Map Layer=" + map,
+                                    "--log-checkouts", "--time", "1000", "--duration", "30"});
         ASSERT_EQ(0, run.code) << run.err;
         EXPECT_NE(std::string::npos, run.out.find("check-out param 2 time 1000 frame 10 pixels"))
             << run.out;
@@ -545,4 +545,82 @@ TEST(HostCommandLine, RendersCancelAfterProgressReportsAndFlattenBetweenFrames) 
             args.insert(args.end(), {option, value});
             EXPECT_EQ(2, HostIn(ZKT_DELIVERABLE_DIR, args).code) << option << " " << value;
         }
+}
+
+// "ZKT Comet" from the command line at both depths on a 90-frame clip: the
+// start colour source is checked out at the current frame and the midpoint
+// and end sources brought to its size; "Opacity Boost" -100 gives the
+// input's pixels, the defaults a comet over them.
+TEST(HostCommandLine, CometRendersOverItsClipWithItsColourSources) {
+    ScratchFolder scratch;
+    std::vector<PF_Pixel> pixels(16 * 12, PF_Pixel{255, 30, 40, 50});
+    PF_LayerDef image = {};
+    image.width = 16;
+    image.height = 12;
+    image.rowbytes = 16 * 4;
+    image.data = pixels.data();
+    std::string error;
+    const std::string in = scratch / "in.png";
+    ASSERT_TRUE(PngFrame::Write(in, image, error)) << error;
+    const std::string colours = InputImage(scratch, "colours.png");
+    for (const char* bpc : {"8", "16"}) {
+        SCOPED_TRACE(bpc);
+        auto render = [&](const std::string& out, std::vector<std::string> more) {
+            std::vector<std::string> args = {"render",
+                                             "ZKT Comet",
+                                             "-i",
+                                             in,
+                                             "-o",
+                                             scratch / out,
+                                             "--bpc",
+                                             bpc,
+                                             "--time",
+                                             "1000",
+                                             "--duration",
+                                             "90",
+                                             "--layer",
+                                             "Start Color Source=" + colours,
+                                             "--layer",
+                                             "End Color Source=" + colours,
+                                             "--log-checkouts"};
+            args.insert(args.end(), more.begin(), more.end());
+            return HostIn(ZKT_DELIVERABLE_DIR, args);
+        };
+        const HostRun drawn = render("drawn.png", {});
+        ASSERT_EQ(0, drawn.code) << drawn.err;
+        EXPECT_EQ("", Contains(drawn.out, "check-out param 25 time 1000 frame 10 pixels"));
+        EXPECT_EQ("", Contains(drawn.out, "check-out param 34 time 1000 frame 10 pixels"));
+        const HostRun clear = render("clear.png", {"--set", "Opacity Boost=-100"});
+        ASSERT_EQ(0, clear.code) << clear.err;
+        PngFrame a, b;
+        ASSERT_TRUE(a.Read(scratch / "drawn.png", error)) << error;
+        ASSERT_TRUE(b.Read(scratch / "clear.png", error)) << error;
+        const bool deep = std::string(bpc) == "16";
+        const PF_LayerDef* d = a.World(deep);
+        const PF_LayerDef* c = b.World(deep);
+        ASSERT_TRUE(d && c);
+        bool differs = false;
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                if (deep) {
+                    const auto& p =
+                        static_cast<const PF_Pixel16*>(c->data)[y * c->rowbytes / 8 + x];
+                    EXPECT_EQ(30 * 257 >> 1, p.red);
+                    EXPECT_EQ(50 * 257 >> 1, p.blue);
+                    differs |=
+                        std::memcmp(
+                            &p, &static_cast<const PF_Pixel16*>(d->data)[y * d->rowbytes / 8 + x],
+                            sizeof p) != 0;
+                } else {
+                    const auto& p = static_cast<const PF_Pixel*>(c->data)[y * c->rowbytes / 4 + x];
+                    EXPECT_EQ(30, p.red);
+                    EXPECT_EQ(50, p.blue);
+                    differs |=
+                        std::memcmp(&p,
+                                    &static_cast<const PF_Pixel*>(d->data)[y * d->rowbytes / 4 + x],
+                                    sizeof p) != 0;
+                }
+            }
+        EXPECT_TRUE(differs);
+    }
 }

@@ -91,16 +91,6 @@ public:
     SInt32 Render(PixWorld& source, PixWorld& output) override;
 
 private:
-    void Slider(SInt32 index, const char* name, float validMin, float validMax, float sliderMin,
-                float sliderMax, float def, UInt16 precision, SInt32 extraFlags = 0);
-    void Popup(SInt32 index, const char* name, const char* items, SInt16 count, SInt32 def);
-    void Layer(SInt32 index, const char* name);
-    void Colour(SInt32 index, const char* name, SInt32 red, SInt32 green, SInt32 blue);
-    void Angle(SInt32 index, const char* name, float def);
-    void Checkbox(SInt32 index, const char* name, const char* label, UInt8 def);
-    void GroupStart(SInt32 index, const char* name);
-    void GroupEnd(SInt32 index);
-
     // Whether the layer control names a layer; a control the host does not
     // show names none.
     bool LayerChosen(SInt32 index) const;

@@ -19,13 +19,20 @@ namespace {
 
 using effectframe::ChoiceAt;
 using effectframe::ColourAt;
+using effectframe::CurrentlyChecked;
+using effectframe::CurrentValue;
+using effectframe::LocalAngle;
 using effectframe::LocalCheckout;
+using effectframe::LocalColour;
+using effectframe::LocalPopup;
+using effectframe::LocalSlider;
+using effectframe::NarrowFrame;
+using effectframe::ParticleForcesVary;
+using effectframe::ParticleGravity;
+using effectframe::ParticleRadians;
 using effectframe::PointAt;
 using effectframe::ValueAt;
 
-constexpr double kTwoPi = 6.28318530718;
-constexpr double kDegreesToRadians = 0.017453292519944444;  // 3.14159265359 / 180
-constexpr double kThreeQuarterTurn = 4.7123889923095703125; // the float nearest 3 pi / 2
 constexpr double kLeastDifference = 1e-17;
 constexpr float kCameraScale = 277.77777f;
 constexpr float kZoomShare = 0.06f;
@@ -46,37 +53,6 @@ constexpr double kOpacityScale = 256;
 constexpr SInt32 kFullScale = 255;
 #endif
 
-AEFixSliderControl Slider(SInt32 index) {
-    return AEFixSliderControl(index, "", kNoID, 0, nullptr, nullptr, 0);
-}
-AEAngleControl Angle(SInt32 index) {
-    return AEAngleControl(index, "", kNoID, nullptr, 0);
-}
-AEPopupControl Popup(SInt32 index, SInt16 count) {
-    return AEPopupControl(index, "", "", count, 1, kNoID, false);
-}
-AEColorControl Colour(SInt32 index) {
-    return AEColorControl(index, "", kNoID);
-}
-
-float Radians(float degrees) {
-    return float(double(degrees) * kTwoPi / 360.0);
-}
-
-float Value(FilterShell& effect, SInt32 index) {
-    const AEControl* control = effect.GetControl(index);
-    return control ? control->GetFloatValue() : 0.0f;
-}
-bool Checked(FilterShell& effect, SInt32 index) {
-    const AEControl* control = effect.GetControl(index);
-    return control && control->GetBooleanValue();
-}
-
-// The record's field types hold the frame number in 32 bits.
-SInt32 Narrow(SInt64 v) {
-    return SInt32(std::clamp<SInt64>(v, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 EngineChannel OpacityChannel(float percent) {
@@ -88,17 +64,19 @@ EngineChannel OpacityChannel(float percent) {
 
 SparksLocalControls::SparksLocalControls()
     : producerXY(kProducerXY, "", kNoID, kNoID, kFree, nullptr, nullptr, 0),
-      producerZ(Slider(kProducerZ)), amount(Slider(kAmount)), sparkVelocity(Slider(kSparkVelocity)),
-      width(Slider(kWidth)), height(Slider(kHeight)), depth(Slider(kDepth)),
-      velocityVariance(Slider(kVelocityVariance)), gravity(Slider(kGravity)),
-      gravityAngle(Angle(kGravityAngle)), airResistance(Slider(kAirResistance)),
-      tumble(Angle(kTumble)), spin(Angle(kSpin)), rotate(Angle(kRotate)), spread(Slider(kSpread)),
-      spreadCharacter(Slider(kSpreadCharacter)), spreadMode(Popup(kSpreadMode, 6)),
-      sparkShape(Popup(kSparkShape, 3)), startColorMode(Popup(kStartColorMode, 8)),
-      startColor(Colour(kStartColor)), startOpacity(Slider(kStartOpacity)),
-      endColorMode(Popup(kEndColorMode, 8)), endColor(Colour(kEndColor)),
-      endOpacity(Slider(kEndOpacity)), midpointLocation(Slider(kMidpointLocation)),
-      midpointVariance(Slider(kMidpointVariance)) {}
+      producerZ(LocalSlider(kProducerZ)), amount(LocalSlider(kAmount)),
+      sparkVelocity(LocalSlider(kSparkVelocity)), width(LocalSlider(kWidth)),
+      height(LocalSlider(kHeight)), depth(LocalSlider(kDepth)),
+      velocityVariance(LocalSlider(kVelocityVariance)), gravity(LocalSlider(kGravity)),
+      gravityAngle(LocalAngle(kGravityAngle)), airResistance(LocalSlider(kAirResistance)),
+      tumble(LocalAngle(kTumble)), spin(LocalAngle(kSpin)), rotate(LocalAngle(kRotate)),
+      spread(LocalSlider(kSpread)), spreadCharacter(LocalSlider(kSpreadCharacter)),
+      spreadMode(LocalPopup(kSpreadMode, 6)), sparkShape(LocalPopup(kSparkShape, 3)),
+      startColorMode(LocalPopup(kStartColorMode, 8)), startColor(LocalColour(kStartColor)),
+      startOpacity(LocalSlider(kStartOpacity)), endColorMode(LocalPopup(kEndColorMode, 8)),
+      endColor(LocalColour(kEndColor)), endOpacity(LocalSlider(kEndOpacity)),
+      midpointLocation(LocalSlider(kMidpointLocation)),
+      midpointVariance(LocalSlider(kMidpointVariance)) {}
 
 SparksRender::SparksRender(FilterShell& effect, PixWorld& source, PixWorld& output)
     : fEffect(effect), fSource(source), fOutput(output), fWidthTenth(float(output.Width() / 10.0)),
@@ -128,9 +106,9 @@ SInt32 SparksRender::Run() {
 SInt32 SparksRender::SetUp() {
     FilterShell& fx = fEffect;
     const double w = fOutput.Width();
-    fOptimizeAlgorithm = Checked(fx, kOptimizeAlgorithm);
-    fPrecision = Value(fx, kPrecision);
-    fOpacityFactor = float(Value(fx, kOverallOpacity) / 100.0 + 1.0);
+    fOptimizeAlgorithm = CurrentlyChecked(fx, kOptimizeAlgorithm);
+    fPrecision = CurrentValue(fx, kPrecision);
+    fOpacityFactor = float(CurrentValue(fx, kOverallOpacity) / 100.0 + 1.0);
 
     fColorRefLayer.Setup(&fx, kColorReferenceLayer, 0, 0);
     if (const SInt32 status = Status())
@@ -146,21 +124,21 @@ SInt32 SparksRender::SetUp() {
 
     fFloorLevel = float(double(fHeightTenth) * 100 * 0.5);
     fFloorSize = float(double(fWidthTenth) * 180 * double(0.8f));
-    fBounceFriction = float(Value(fx, kBounceFriction) / 100.0);
+    fBounceFriction = float(CurrentValue(fx, kBounceFriction) / 100.0);
 
     SparksTimeControls time;
-    time.timeScale = Value(fx, kTimeScale);
+    time.timeScale = CurrentValue(fx, kTimeScale);
     AEHost* host = fx.GetHost();
     time.fieldRendering = host && (host->GetFieldRendering() || host->GetRenderFieldsAsFrames());
     fTimeStep = fx.GetTimeStep();
     if (fTimeStep == 0)
         fTimeStep = 1;
     time.timeStep = fTimeStep;
-    fSizeAdjust = float(Value(fx, kSparkSizeAdjustment) / 100.0);
-    time.lifespan = Value(fx, kSparkLifespan);
-    time.startOnFrame = Value(fx, kStartOnFrame);
-    time.manualAnimation = Checked(fx, kManualAnimation);
-    fDelayFactor = float(1.0 - Value(fx, kDelay) / 100.0);
+    fSizeAdjust = float(CurrentValue(fx, kSparkSizeAdjustment) / 100.0);
+    time.lifespan = CurrentValue(fx, kSparkLifespan);
+    time.startOnFrame = CurrentValue(fx, kStartOnFrame);
+    time.manualAnimation = CurrentlyChecked(fx, kManualAnimation);
+    fDelayFactor = float(1.0 - CurrentValue(fx, kDelay) / 100.0);
     time.tickCount = fx.GetTickCount();
     fWindow = MakeSparksWindow(time);
     if (!fWindow.Fits() || !fBytes.Charge(fWindow.eventCount, SInt64(sizeof(GenerationEvent*)))) {
@@ -173,7 +151,7 @@ SInt32 SparksRender::SetUp() {
         const auto* point = dynamic_cast<const AEPointControl*>(fx.GetControl(kProducerXY));
         x = point ? point->GetFloatX() : 0.0f;
         y = point ? point->GetFloatY() : 0.0f;
-        z = Value(fx, kProducerZ);
+        z = CurrentValue(fx, kProducerZ);
     } else {
         const SInt32 frame = HostFrame(fWindow.systemAge, fTimeStep);
         PointAt(fx, fLocal.producerXY, frame, x, y);
@@ -217,9 +195,8 @@ SInt32 SparksRender::SetUp() {
     return 0;
 }
 
-// One record per step of the window, oldest first, each stored before it
-// is filled. An exception ends the loop: the record being filled goes, and
-// the frame is drawn from the records made before it.
+// One record per step of the window, the frame drawn from those made
+// before a failure.
 SInt32 SparksRender::FillEvents() {
     FilterShell& fx = fEffect;
     const SparksWindow& w = fWindow;
@@ -227,30 +204,17 @@ SInt32 SparksRender::FillEvents() {
     fGravityAngleNow = ValueAt(fx, fLocal.gravityAngle, HostFrame(w.currentFrame, fTimeStep));
 
     fProperties = std::make_unique<ParticleSystemProperties>();
-    fProperties->startBrightnessVariance = float(Value(fx, kStartBrightnessVariance) / 100.0);
-    fProperties->endBrightnessVariance = float(Value(fx, kEndBrightnessVariance) / 100.0);
+    fProperties->startBrightnessVariance =
+        float(CurrentValue(fx, kStartBrightnessVariance) / 100.0);
+    fProperties->endBrightnessVariance = float(CurrentValue(fx, kEndBrightnessVariance) / 100.0);
     fProperties->midBrightnessVariance = float(
         (double(fProperties->startBrightnessVariance) + fProperties->endBrightnessVariance) / 2);
     fProperties->sameBrightnessVariation = false;
 
     fGravityUnit = float(double(fWidthTenth) * w.stepLength * w.stepLength);
-    SInt64 stepFrame = w.stepFrame;
-    for (SInt64 i = w.firstStep; i < w.stepEnd; ++i) {
-        GenerationEvent*& event = fEvents[size_t(i)];
-        try {
-            if (!fBytes.Charge(1, SInt64(sizeof(GenerationEvent))))
-                throw std::bad_alloc();
-            event = new GenerationEvent;
-            FillStep(*event, HostFrame(w.EventFrame(i), fTimeStep));
-            event->frameSerial = Narrow(stepFrame++);
-        } catch (...) {
-            ReleaseGenerationEvent(event);
-            return 0;
-        }
-        if (const SInt32 status = Status())
-            return status;
-    }
-    return 0;
+    return effectframe::FillParticleSteps(
+        fx, fEvents.data(), w.firstStep, w.stepEnd, w.stepFrame, fBytes,
+        [&](GenerationEvent& e, SInt64 i) { FillStep(e, HostFrame(w.EventFrame(i), fTimeStep)); });
 }
 
 // The spark parameters at the step's frame, each checked out, read and
@@ -272,10 +236,10 @@ void SparksRender::FillStep(GenerationEvent& e, SInt32 f) {
     }
     e.velocity = float(double(ValueAt(fx, m.sparkVelocity, f)) * fWidthTenth * step / 16);
     e.velocityVariance = float(double(ValueAt(fx, m.velocityVariance, f)) * e.velocity / 100);
-    e.tumble = Radians(ValueAt(fx, m.tumble, f));
-    e.spin = Radians(ValueAt(fx, m.spin, f));
-    e.rotate = Radians(ValueAt(fx, m.rotate, f));
-    e.spreadAngle = Radians(ValueAt(fx, m.spread, f));
+    e.tumble = ParticleRadians(ValueAt(fx, m.tumble, f));
+    e.spin = ParticleRadians(ValueAt(fx, m.spin, f));
+    e.rotate = ParticleRadians(ValueAt(fx, m.rotate, f));
+    e.spreadAngle = ParticleRadians(ValueAt(fx, m.spread, f));
     e.spreadCharacter = float(ValueAt(fx, m.spreadCharacter, f) / 100.0);
     e.spreadMode = ChoiceAt(fx, m.spreadMode, f);
     e.productionWidth = float(double(ValueAt(fx, m.width, f)) * fWidthTenth * 5);
@@ -286,16 +250,10 @@ void SparksRender::FillStep(GenerationEvent& e, SInt32 f) {
     const float a = ValueAt(fx, m.gravityAngle, f);
     const float r = ValueAt(fx, m.airResistance, f);
     // The closed form of the flight needs the current frame's forces at
-    // every step; a NaN compares false and keeps it.
-    if (fOptimizeAlgorithm && (std::fabs(double(float(g - fGravityNow))) > kLeastDifference ||
-                               std::fabs(double(float(a - fGravityAngleNow))) > kLeastDifference ||
-                               std::fabs(double(r)) > kLeastDifference))
+    // every step.
+    if (fOptimizeAlgorithm && ParticleForcesVary(g, a, r, fGravityNow, fGravityAngleNow))
         fOptimizeAlgorithm = false;
-    const float pull = float(double(fGravityUnit) / 160 * g);
-    // 0 degrees pulls up the frame, 180 down it.
-    const float phi = float(a * kDegreesToRadians + kThreeQuarterTurn);
-    e.gravity[0] = float(double(float(std::cos(double(phi)))) * pull);
-    e.gravity[1] = float(double(float(std::sin(double(phi)))) * pull);
+    ParticleGravity(fGravityUnit, g, a, e.gravity);
     e.airResistance = float(r / 100.0);
     e.sizeVariance = 0;
     e.compositeMode = 0;
@@ -345,8 +303,8 @@ void SparksRender::FillStep(GenerationEvent& e, SInt32 f) {
 // the source, or straight into the output under "Composite on Alpha".
 SInt32 SparksRender::Generate() {
     FilterShell& fx = fEffect;
-    const SInt32 randomSeed = Truncated(Value(fx, kRandomSeed));
-    const bool separateLayer = !Checked(fx, kCompositeOnAlpha);
+    const SInt32 randomSeed = Truncated(CurrentValue(fx, kRandomSeed));
+    const bool separateLayer = !CurrentlyChecked(fx, kCompositeOnAlpha);
     const ShortRect box = fOutput.Box();
     PixWorld particleLayer;
     if (separateLayer) {
@@ -365,11 +323,11 @@ SInt32 SparksRender::Generate() {
     generator.InitializeFloor(fFloorLevel, fFloorSize, FloorRenderComplete, fBounceFriction,
                               fProducerPosition, kFloorGrid, fFloorColor,
                               kFollowProducerHorizontally, 0);
-    generator.InitializeParticles(fEvents.data(), fProperties.get(), Narrow(fWindow.eventCount),
-                                  &fSource, randomSeed, fAlphaSourceBox, fReflectBox, fSolidEdges,
-                                  box, fColorRefWorld, fSizeAdjust, false, 0, 1, fPrecision,
-                                  fDelayFactor, fWindow.stepLength, fOptimizeAlgorithm, false, 0, 0,
-                                  false, false, nullptr, nullptr);
+    generator.InitializeParticles(
+        fEvents.data(), fProperties.get(), NarrowFrame(fWindow.eventCount), &fSource, randomSeed,
+        fAlphaSourceBox, fReflectBox, fSolidEdges, box, fColorRefWorld, fSizeAdjust, false, 0, 1,
+        fPrecision, fDelayFactor, fWindow.stepLength, fOptimizeAlgorithm, false, 0, 0, false, false,
+        nullptr, nullptr);
     if (const SInt32 status = Status())
         return status;
     generator.DrawParticles(target, &fEmptyWorld, 0, false, false, fWhite, 0, nullptr,
@@ -385,18 +343,6 @@ SInt32 SparksRender::Generate() {
         compositor.Composite(particleLayer, fOutput, nullptr, box, box, 256, nullptr);
     }
     return 0;
-}
-
-void ScaleAlpha(const PixWorld& world, SInt32 width, SInt32 height, float factor) {
-    const double f = factor;
-    for (SInt32 y = 0; y < height; ++y) {
-        const PixLine line = world.Line(y);
-        for (SInt32 x = 0; x < width; ++x) {
-            EngineChannel& alpha = line[x].alpha;
-            const double v = double(alpha) * f;
-            alpha = v > 0 ? EngineChannel(std::min<double>(kFullScale, std::trunc(v))) : 0;
-        }
-    }
 }
 
 void SparksRender::Release() noexcept {

@@ -15,16 +15,6 @@ constexpr float kLeastStep = 0.0001f;
 
 } // namespace
 
-SInt32 Truncated(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return SInt32(value);
-}
-
 bool SparksWindow::Fits() const {
     return eventCount >= 1 && eventCount <= kParticleWindowSlotLimit;
 }
@@ -54,12 +44,6 @@ SparksWindow MakeSparksWindow(const SparksTimeControls& c) {
     }
     w.stepFrame = w.systemAge - w.eventCount + w.firstStep;
     return w;
-}
-
-SInt32 HostFrame(SInt64 frame, SInt32 timeStep) {
-    const SInt64 step = timeStep == 0 ? 1 : std::llabs(timeStep);
-    const SInt64 low = SInt64(INT32_MIN) / step, high = SInt64(INT32_MAX) / step;
-    return SInt32(std::clamp(frame, low, high));
 }
 
 } // namespace AESparksFilterNS

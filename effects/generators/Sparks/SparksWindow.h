@@ -4,6 +4,7 @@
 // millions of steps and the frames may lie anywhere in the host's range.
 #pragma once
 
+#include "ParticleControls.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
@@ -41,12 +42,8 @@ struct SparksWindow {
 
 SparksWindow MakeSparksWindow(const SparksTimeControls& controls);
 
-// The frame to check a control out at: held so that its host time (frame
-// times the time step) stays within the host's 32-bit range.
-SInt32 HostFrame(SInt64 frame, SInt32 timeStep);
-
-// A float truncated toward zero into 32 bits, NaN giving 0.
-SInt32 Truncated(double value);
+using effectframe::HostFrame;
+using effectframe::Truncated;
 
 } // namespace AESparksFilterNS
 
