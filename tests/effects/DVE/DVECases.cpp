@@ -4,10 +4,9 @@
 // the locked values meaningless, border, shadow and each light type change
 // the plane, and the motion-blur snapshots are counted by the times the
 // effect reads its controls at.
+#include "DVESnapshots.h"
 #include "EffectBench.h"
 
-#include <algorithm>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 namespace {
 
 using namespace effectbench;
+using dvesnapshots::Moving;
 
 constexpr char kEffect[] = "ZKT DVE";
 constexpr int32_t kWidth = 20, kHeight = 10;
@@ -90,38 +90,8 @@ EffectCase SourceLayer() {
     return c;
 }
 
-// The layer moving `pixels` to the right per frame; with a shutter of 360
-// degrees its corners travel that far over the shutter interval.
-std::vector<std::string> Moving(int pixels, std::vector<std::string> settings) {
-    settings.push_back("Position XY=10,5@0," + std::to_string(10 + pixels) + ",5@1");
-    settings.push_back("Motion Blur On=1");
-    settings.push_back("Shutter Angle=360");
-    return settings;
-}
-
-// The distinct times "Position XY" is read at: the shutter's end and one
-// per snapshot.
 EffectCase Snapshots(const char* name, std::vector<std::string> settings, size_t snapshots) {
-    // The blurred frame differs from the one drawn once.
-    std::vector<std::string> once = settings;
-    once.push_back("Motion Blur On=0");
-    once.erase(std::find(once.begin(), once.end(), std::string("Motion Blur On=1")));
-    EffectCase c = Compared(name, std::move(settings), {{once, 0, true}});
-    c.duration = 4;
-    c.timeScale = 30000;
-    c.timeStep = 1000;
-    c.checkCalls = [snapshots](const std::vector<zkthost::CallRecord>& calls) {
-        std::set<int32_t> times;
-        for (const zkthost::CallRecord& call : calls)
-            if (call.kind == zkthost::CallRecord::Checkout && call.index == 8)
-                times.insert(call.time);
-        // The frame drawn once reads its controls at the frame's time only.
-        if (times.count(1000) == 0)
-            return;
-        EXPECT_EQ(snapshots + 1, times.size());
-        EXPECT_EQ(1000, *times.rbegin()); // the shutter's end, one frame on
-    };
-    return c;
+    return dvesnapshots::Snapshots(Compared(name, std::move(settings), {}), snapshots);
 }
 
 EffectCase HalfResolution() {

@@ -1,6 +1,7 @@
 // The DVE and DVE Basic in one host instance: their controls under their
 // host IDs, the defaults the user starts from, and a stored "Blur Quality"
 // beyond the menu (a damaged project) held to the finest snapshots.
+#include "HostWrapper.h"
 #include "SupervisedEffect.h"
 
 #include <set>
@@ -38,6 +39,19 @@ TEST(DVEHost, TheDVEsControlsUnderTheirHostIDs) {
     EXPECT_EQ(100L << 16, e.Def(33).u.fd.valid_max);
     EXPECT_NE(0, e.Def(7).flags & PF_ParamFlag_SUPERVISE);
     EXPECT_NE(0, e.Def(33).flags & PF_ParamFlag_SUPERVISE);
+}
+
+TEST(DVEHost, UnderAvidSourceOpaqueStartsOn) {
+    for (const char* file : {"ZKT DVE", "ZKT DVE Basic"}) {
+        const std::string path = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + ".aex";
+        std::string error;
+        ASSERT_TRUE(zkthost::ApplyHostWrapper(zkthost::HostWrapper::kAvid, path, error)) << error;
+        {
+            HostedEffect e(path);
+            EXPECT_EQ(1, e.Def(3).u.bd.dephault) << file;
+        }
+        zkthost::ClearHostWrapper();
+    }
 }
 
 TEST(DVEHost, TheBasicsControlsUnderTheirHostIDs) {

@@ -2,10 +2,9 @@
 // "Crop Bot-Right" at (0.8, 0.9) cuts 0.2 off the right and 0.1 off the
 // bottom, "Blend" softens all four edges with square corners, the scale
 // lock, and the adaptive snapshot counts by how far the layer travels.
+#include "DVESnapshots.h"
 #include "EffectBench.h"
 
-#include <algorithm>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 namespace {
 
 using namespace effectbench;
+using dvesnapshots::Moving;
 
 constexpr char kEffect[] = "ZKT DVE Basic";
 constexpr int32_t kWidth = 20, kHeight = 10;
@@ -64,33 +64,8 @@ EffectCase Blended() {
     return c;
 }
 
-std::vector<std::string> Moving(int pixels, std::vector<std::string> settings) {
-    settings.push_back("Position XY=10,5@0," + std::to_string(10 + pixels) + ",5@1");
-    settings.push_back("Motion Blur On=1");
-    settings.push_back("Shutter Angle=360");
-    return settings;
-}
-
 EffectCase Snapshots(const char* name, std::vector<std::string> settings, size_t snapshots) {
-    // The blurred frame differs from the one drawn once.
-    std::vector<std::string> once = settings;
-    once.push_back("Motion Blur On=0");
-    once.erase(std::find(once.begin(), once.end(), std::string("Motion Blur On=1")));
-    EffectCase c = Compared(name, std::move(settings), {{once, 0, true}});
-    c.duration = 4;
-    c.timeScale = 30000;
-    c.timeStep = 1000;
-    c.checkCalls = [snapshots](const std::vector<zkthost::CallRecord>& calls) {
-        std::set<int32_t> times;
-        for (const zkthost::CallRecord& call : calls)
-            if (call.kind == zkthost::CallRecord::Checkout && call.index == 8)
-                times.insert(call.time);
-        // The frame drawn once reads its controls at the frame's time only.
-        if (times.count(1000) == 0)
-            return;
-        EXPECT_EQ(snapshots + 1, times.size());
-    };
-    return c;
+    return dvesnapshots::Snapshots(Compared(name, std::move(settings), {}), snapshots);
 }
 
 const EffectCase kCases[] = {
