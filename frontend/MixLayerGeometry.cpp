@@ -1,5 +1,6 @@
 #include "MixLayerGeometry.h"
 
+#include "DVELayerEffect.h"
 #include "EffectFrame.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"
@@ -122,18 +123,8 @@ void PlaceMixLayer(FilterShell& shell, const PixWorld& src, const PixWorld& mixS
     square.SetLong(1);
     key.SetParamValue(kBlendCorners, square);
 
-    // The DVE's straight copy of a layer at rest keeps the layer's alpha
-    // even when told the layer is opaque, so an opaque layer is drawn from
-    // an opaque copy.
-    const bool opaque = shell.IsChecked(kCtlSourceOpaque);
-    PixWorld opaqueCopy;
-    if (opaque) {
-        SizeLikeSource(mixSource, opaqueCopy);
-        opaqueCopy.Duplicate(mixSource);
-        opaqueCopy.SetAlpha(EngineChannel(kEngineChannelMax));
-    }
     DVE dve(shell.GetHost(), key, shell.GetMatrix(false), mixImage, false);
-    dve.DrawDVE(opaque ? opaqueCopy : mixSource, !opaque, eFaceFlipNone, nullptr);
+    dvelayer::DrawLayer(dve, mixSource, shell.IsChecked(kCtlSourceOpaque));
 }
 
 SInt32 SuperviseMixBack(AEPixelChooserFilter& shell) {

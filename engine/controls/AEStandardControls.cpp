@@ -505,6 +505,23 @@ void AEPointControl::GetPointAtTime(float time, float& x, float& y) {
     y = SampleAtTime(time, [this] { return GetFloatY(); });
 }
 
+void AEPointControl::GetFractionAtTime(float time, float& x, float& y) {
+    GetPointAtTime(time, x, y);
+    // A point checked out at another time comes in layer pixels at full
+    // resolution: the host scales only the values it hands the render.
+    const FilterShell* shell = GetFilterContext();
+    if (xIsRunningAVX || xIsRunningPRM || !shell)
+        return;
+    const SInt32 width =
+        shell->FullResPixelWidth() > 0 ? shell->FullResPixelWidth() : shell->PixelWidth();
+    const SInt32 height =
+        shell->FullResPixelHeight() > 0 ? shell->FullResPixelHeight() : shell->PixelHeight();
+    if (width > 0)
+        x /= static_cast<float>(width);
+    if (height > 0)
+        y /= static_cast<float>(height);
+}
+
 void AEPointControl::SetKeyFrameParam(KeyFrame* keyFrame) {
     if (GetParamID_1() == -1 || GetParamID_2() == -1)
         return;
@@ -516,7 +533,7 @@ void AEPointControl::SetKeyFrameParamAtTime(KeyFrame* keyFrame, float time) {
     if (GetParamID_1() == -1 || GetParamID_2() == -1)
         return;
     float x = 0, y = 0;
-    GetPointAtTime(time, x, y);
+    GetFractionAtTime(time, x, y);
     StoreFloat(keyFrame, GetParamID_1(), x, true);
     StoreFloat(keyFrame, GetParamID_2(), y, true);
 }

@@ -215,6 +215,8 @@ public:
     virtual void GetFixedPointValue(PF_Fixed& x, PF_Fixed& y) const;
     virtual PointRestrictionType GetRestrictionType() const { return fRestriction; }
     virtual void GetPointAtTime(float time, float& x, float& y);
+    // The point at time as fractions of the layer, as the key frame holds it.
+    void GetFractionAtTime(float time, float& x, float& y);
     virtual float GetFloatX() const;
     virtual float GetFloatY() const;
 

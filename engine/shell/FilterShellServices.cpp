@@ -45,7 +45,8 @@ void FilterShell::SetKeyFrameValue(KeyFrame& keyFrame, UInt32 paramID, SInt32 co
 void FilterShell::SetKeyFramePointValue(KeyFrame& keyFrame, UInt32 xID, UInt32 yID,
                                         SInt32 controlIndex, float seconds) {
     float x = 0.0f, y = 0.0f;
-    GetPointControlAtTime(controlIndex, seconds, x, y);
+    if (auto* point = dynamic_cast<AEPointControl*>(GetControl(controlIndex)))
+        point->GetFractionAtTime(CorrectTimeForFCPFieldBug(seconds), x, y);
     keyFrame.SetParamValue(xID, ParameterValue(x));
     keyFrame.SetParamValue(yID, ParameterValue(y));
 }

@@ -380,14 +380,9 @@ void JitterFilter::GetJitterAtFrame(long jitter, JitterSettings& settings,
 }
 
 void JitterFilter::PointAtTime(SInt32 index, float seconds, Vector2& point) {
-    GetPointControlAtTime(index, seconds, point.x, point.y);
-    // A point checked out at another time comes in layer pixels.
-    if (!xIsRunningAVX && !xIsRunningPRM) {
-        if (PixelWidth() > 0)
-            point.x /= float(PixelWidth());
-        if (PixelHeight() > 0)
-            point.y /= float(PixelHeight());
-    }
+    point = Vector2();
+    if (auto* control = dynamic_cast<AEPointControl*>(GetControl(index)))
+        control->GetFractionAtTime(CorrectTimeForFCPFieldBug(seconds), point.x, point.y);
 }
 
 void JitterFilter::GetMotionValuesAtTime(JitterMotion& out, float seconds) {
