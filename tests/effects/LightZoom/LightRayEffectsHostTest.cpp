@@ -36,7 +36,9 @@ const Light kLights[] = {{"ZKT Light  Zoom", "ZKT Light Zoom", 122},
                          {"ZKT Radiant Edges", "ZKT Rays Radiant Edges", 107},
                          {"ZKT Puffy Light", "ZKT Rays Puffy", 107},
                          {"ZKT Ripply Light", "ZKT Rays Ripply", 115},
-                         {"ZKT Duzizoz Light", "ZKT Vera Zovarar", 107}};
+                         {"ZKT Duzizoz Light", "ZKT Vera Zovarar", 107},
+                         {"ZKT Ring Light", "ZKT Rays Ring", 115},
+                         {"ZKT Wedge Light", "ZKT Rays Wedge", 113}};
 
 oneframe::Request Frame(const char* file, bool deep = false) {
     oneframe::Request r;
@@ -179,6 +181,23 @@ TEST(LightRayEffects, VeraZovararSlidersUnderFinalCut) {
                                       {10, "Holdout Radius", -10000, 1000, -20, 20, -20, 100}});
 }
 
+TEST(LightRayEffects, RaysRingSlidersUnderFinalCut) {
+    ExpectRanges("ZKT Rays Ring", {{3, "Ring Scale", 0, 10000, 0, 500, 0, 1000},
+                                   {4, "Ring Aspect", -1000, 1000, -100, 100, -500, 500},
+                                   {6, "Ring Radius", -2000, 2000, -20, 100, -20, 200},
+                                   {7, "Ring Thickness", 0, 1000, 0, 100, 0, 300},
+                                   {8, "Ring Softness", 0, 1000, 0, 100, 0, 100},
+                                   {12, "Ray Length", 0, 1000, 0, 200, 0, 500},
+                                   {16, "Extend Rays", -2000, 2000, 0, 200, 0, 200}});
+}
+
+TEST(LightRayEffects, RaysWedgeSlidersUnderFinalCut) {
+    ExpectRanges("ZKT Rays Wedge", {{6, "Wedge Thickness", 0, 1000, 0, 400, 0, 400},
+                                    {7, "Wedge Softness", 0, 1000, 0, 100, 0, 100},
+                                    {10, "Ray Length", 0, 1000, 0, 200, 0, 500},
+                                    {14, "Extend Rays", -2000, 2000, -1000, 1000, -1000, 1000}});
+}
+
 // The host IDs of the ray lights' rows: their own rows first, the family's
 // after, Puffy's light-from block between the composite and texture groups.
 TEST(LightRayEffects, RayLightHostIDs) {
@@ -208,7 +227,22 @@ TEST(LightRayEffects, RayLightHostIDs) {
                       {"ZKT Vera Zovarar", 5, "Ray Style", 0x5E006E},
                       {"ZKT Vera Zovarar", 46, "Light From", 0x5E000A},
                       {"ZKT Vera Zovarar", 66, "Expand Source %", 0x5E003A},
-                      {"ZKT Vera Zovarar", 106, "", 0x61001C}};
+                      {"ZKT Vera Zovarar", 106, "", 0x61001C},
+                      {"ZKT Rays Ring", 2, "Ring", 0x5E00A7},
+                      {"ZKT Rays Ring", 9, "", 0x5E00A2},
+                      {"ZKT Rays Ring", 10, "Light Source", 0x5E0001},
+                      {"ZKT Rays Ring", 13, "Ray Style", 0x5E006E},
+                      {"ZKT Rays Ring", 54, "Light From", 0x5E000A},
+                      {"ZKT Rays Ring", 89, "Pixel Chooser Target", 0x5E001A},
+                      {"ZKT Rays Ring", 114, "", 0x61001C},
+                      {"ZKT Rays Wedge", 2, "Wedge", 0x5E00AB},
+                      {"ZKT Rays Wedge", 3, "Type", 0x5E006F},
+                      {"ZKT Rays Wedge", 4, "Wedge Center/Wedge From", 0x5E0070},
+                      {"ZKT Rays Wedge", 8, "Light Source", 0x5E0001},
+                      {"ZKT Rays Wedge", 29, "Color 4 On", 0x633004},
+                      {"ZKT Rays Wedge", 33, "Color 6", 0x635003},
+                      {"ZKT Rays Wedge", 103, "Type", 0x610012},
+                      {"ZKT Rays Wedge", 112, "", 0x61001C}};
     for (const ID& i : ids) {
         const std::string json = Params(i.effect, "");
         const std::string row =
@@ -262,6 +296,13 @@ TEST(LightRayEffects, FreshDefaults) {
          "\"name\": \"Apply Mode\", \"type\": \"popup\", \"default\": \"4 (In Front)\""},
         {"ZKT Vera Zovarar",
          "\"name\": \"Look\", \"type\": \"popup\", \"default\": \"1 (Default)\""},
+        {"ZKT Rays Ring", "\"name\": \"Ring\", \"type\": \"popup\", \"default\": \"1 (On)\""},
+        {"ZKT Rays Wedge", "\"name\": \"Wedge\", \"type\": \"popup\", \"default\": \"1 (On)\""},
+        {"ZKT Rays Wedge",
+         "\"name\": \"Type\", \"type\": \"popup\", \"default\": \"1 (Centered)\""},
+        {"ZKT Rays Wedge", "\"name\": \"Wedge Center/Wedge From\", \"type\": \"angle\", "
+                           "\"default\": \"-90\""},
+        {"ZKT Rays Wedge", "\"name\": \"Wedge To\", \"type\": \"angle\", \"default\": \"180\""},
     };
     for (const Default& d : defaults)
         EXPECT_NE(std::string::npos, Params(d.effect, "").find(d.entry)) << d.entry;
@@ -298,7 +339,18 @@ TEST(LightRayEffects, FreshDefaults) {
                             {"ZKT Vera Zovarar", "Ray Length", "50"},
                             {"ZKT Vera Zovarar", "Extend Rays", "15"},
                             {"ZKT Vera Zovarar", "Contract Rays", "0"},
-                            {"ZKT Vera Zovarar", "Holdout Radius", "1"}};
+                            {"ZKT Vera Zovarar", "Holdout Radius", "1"},
+                            {"ZKT Rays Ring", "Ring Scale", "150"},
+                            {"ZKT Rays Ring", "Ring Aspect", "0"},
+                            {"ZKT Rays Ring", "Ring Radius", "10"},
+                            {"ZKT Rays Ring", "Ring Thickness", "15"},
+                            {"ZKT Rays Ring", "Ring Softness", "20"},
+                            {"ZKT Rays Ring", "Ray Length", "80"},
+                            {"ZKT Rays Ring", "Extend Rays", "15"},
+                            {"ZKT Rays Wedge", "Wedge Thickness", "90"},
+                            {"ZKT Rays Wedge", "Wedge Softness", "10"},
+                            {"ZKT Rays Wedge", "Ray Length", "80"},
+                            {"ZKT Rays Wedge", "Extend Rays", "0"}};
     for (const Value& v : values) {
         const std::string json = Params(v.effect, "");
         const size_t at = json.find(std::string("\"name\": \"") + v.name + "\"");
@@ -548,6 +600,37 @@ TEST(LightRayEffects, TheViewsAreOpaqueGrey) {
         }
         EXPECT_TRUE(levels);
     }
+}
+
+// The ring viewed in a frame grown by "Expand Source %" 100 (three times
+// each side) and a third of the scale is the ring of the plain frame,
+// moved by the grown frame's origin.
+TEST(LightRayEffects, TheRingFollowsTheGrownFramesOrigin) {
+    const Output plain = Render("ZKT Rays Ring", "--set Ring=View --set 'Ring Scale=150'");
+    const Output grown = Render("ZKT Rays Ring", "--set Ring=View --set 'Ring Scale=50' --set "
+                                                 "'Expand Source %=100'");
+    ASSERT_EQ(0, plain.run.status) << plain.run.output;
+    ASSERT_EQ(0, grown.run.status) << grown.run.output;
+    ASSERT_EQ(72, grown.width);
+    ASSERT_EQ(48, grown.height);
+    bool levels = false;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 24; ++x) {
+            const PF_Pixel& p = plain.pixels[size_t(y * 24 + x)];
+            const PF_Pixel& g = grown.pixels[size_t((y + 16) * 72 + x + 24)];
+            ASSERT_NEAR(p.red, g.red, 1) << x << "," << y;
+            levels = levels || p.red != plain.pixels[0].red;
+        }
+    EXPECT_TRUE(levels);
+}
+
+// "Outside Only" reaches 2896.31 pixels from the centre, where the chooser
+// clamps its radii; a frame whose far edge lies beyond renders all the same
+// (that edge then casts no light).
+TEST(LightRayEffects, OutsideOnlyOnAFrameBeyondTheChoosersReach) {
+    const Output o = Render("ZKT Rays Ring", "--set 'Ring=Outside Only'", 5000, 1);
+    ASSERT_EQ(0, o.run.status) << o.run.output;
+    EXPECT_EQ(5000u, o.pixels.size());
 }
 
 TEST(LightRayEffects, LightZoomAnswersTheAbort) {
