@@ -255,6 +255,53 @@ TEST(LightRayEffects, RayLightHostIDs) {
     }
 }
 
+// The flags the ring's and the wedge's rows give the host: most rows start
+// collapsed under After Effects and none under another host (but the
+// tracker's own control, which collapses itself); the picture numbers pass
+// through the flag tests (5135 gives 0x04, 5171 and 5001 do not); the
+// supervised rows are the chooser's three and the wedge's type.
+std::vector<std::pair<std::string, int32_t>> RowFlags(const std::string& json) {
+    std::vector<std::pair<std::string, int32_t>> rows;
+    for (size_t at = json.find("{\"index\": "); at != std::string::npos;
+         at = json.find("{\"index\": ", at + 1)) {
+        const size_t name = json.find("\"name\": \"", at) + 9;
+        const size_t flags = json.find("\"flags\": ", at) + 9;
+        rows.emplace_back(json.substr(name, json.find('"', name) - name),
+                          int32_t(std::stol(json.substr(flags))));
+    }
+    return rows;
+}
+
+TEST(LightRayEffects, RingAndWedgeRowFlags) {
+    struct Effect {
+        const char* name;
+        size_t rows;
+        int shift;
+    };
+    for (const Effect& e : {Effect{"ZKT Rays Ring", 115, 2}, Effect{"ZKT Rays Wedge", 113, 0}}) {
+        SCOPED_TRACE(e.name);
+        const auto ae = RowFlags(Params(e.name, ""));
+        ASSERT_EQ(e.rows, ae.size());
+        int collapsed = 0, supervised = 0;
+        for (const auto& row : ae) {
+            collapsed += (row.second & 0x20) != 0;
+            supervised += (row.second & 0x40) != 0;
+        }
+        EXPECT_GT(collapsed, 60);
+        EXPECT_EQ(e.shift == 0 ? 4 : 3, supervised);
+        for (const auto& row : RowFlags(Params(e.name, "--app PRMR")))
+            if (row.first != "Motion Tracker")
+                EXPECT_EQ(0, row.second & 0x20) << row.first;
+        // Ring rows 22, 23 and 87; the wedge's two before.
+        const size_t s = size_t(e.shift);
+        EXPECT_EQ(0, ae[20 + s].second & 0x04) << ae[20 + s].first;
+        EXPECT_EQ(0x04, ae[21 + s].second & 0x04) << ae[21 + s].first;
+        EXPECT_EQ(0, ae[85 + s].second & 0x04) << ae[85 + s].first;
+        for (size_t row : {90 + s, 101 + s, 103 + s}) // "Shape", "Channel", "Type"
+            EXPECT_EQ(0x40, ae[row].second & 0x40) << ae[row].first;
+    }
+}
+
 // What a fresh instance shows, and the defaults the effects' own entries
 // give the family's rows.
 TEST(LightRayEffects, FreshDefaults) {
