@@ -1,10 +1,9 @@
 // The light-source shapes of the ring and wedge lights: the region
 // chooser's ring and sector drawn into a map at HD and UHD on one
-// processor and on four, and the two effects through their real files.
-// With ZKT_BENCH_PEERS, OpenCV's filled circles and ellipse sector with a
+// processor and on four (the effects themselves are in
+// LightEffectsBench.cpp). With ZKT_BENCH_PEERS, OpenCV's filled circles and ellipse sector with a
 // Gaussian blur for the soft edge stand beside them.
 #include "BenchFrames.h"
-#include "EffectRender.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "image/ChannelProcessMap.h"
@@ -17,9 +16,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #endif
-
-#include <string>
-#include <vector>
 
 using namespace zkt;
 
@@ -60,28 +56,6 @@ void BM_ShapeMap(benchmark::State& state, bool ring) {
 }
 BENCHMARK_CAPTURE(BM_ShapeMap, Ring, true)->Apply(benchframes::FramesAndProcessors);
 BENCHMARK_CAPTURE(BM_ShapeMap, Wedge, false)->Apply(benchframes::FramesAndProcessors);
-
-void BM_ShapedLightEffect(benchmark::State& state, const char* file,
-                          std::vector<std::string> settings) {
-    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
-    ScopedProcessorCount pin(int(state.range(2)));
-    benchframes::EffectRender effect(file, w, h, settings);
-    if (!effect.Ready(state))
-        return;
-    for (auto _ : state) {
-        effect.Render();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * w * h);
-}
-BENCHMARK_CAPTURE(BM_ShapedLightEffect, RaysRing, "ZKT Ring Light", {})
-    ->Apply(benchframes::FramesAndProcessors);
-BENCHMARK_CAPTURE(BM_ShapedLightEffect, RaysRingView, "ZKT Ring Light", {"Ring=View"})
-    ->Apply(benchframes::FramesAndProcessors);
-BENCHMARK_CAPTURE(BM_ShapedLightEffect, RaysWedge, "ZKT Wedge Light", {})
-    ->Apply(benchframes::FramesAndProcessors);
-BENCHMARK_CAPTURE(BM_ShapedLightEffect, RaysWedgeView, "ZKT Wedge Light", {"Wedge=View"})
-    ->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 // The same shapes filled into an 8-bit mask and softened by a Gaussian

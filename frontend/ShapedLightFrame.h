@@ -5,6 +5,7 @@
 
 #include "LightRayFrame.h"
 #include "render/chooser/PcParms.h"
+#include "shell/LightRayEntries.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -63,8 +64,15 @@ public:
         UInt32 viewOption; // an option that shows the mask too; 0 none
     };
 
-    ShapedLightFrame(const LightRayIdentity& identity, const Modes& modes)
-        : LightRayFrame(identity, AttenuationRule::kProfile), fModes(modes) {}
+    // The effect's own entries are declared first, the family's after
+    // where these leave an ID.
+    template <size_t N>
+    ShapedLightFrame(const LightRayIdentity& identity, const Modes& modes,
+                     const lightrayentries::Entry (&entries)[N])
+        : LightRayFrame(identity, AttenuationRule::kProfile), fModes(modes) {
+        lightrayentries::DeclareAbsent(GetParamInfo(), entries);
+        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
+    }
 
 protected:
     // The shape's block in mode about centre, for destination.

@@ -5,7 +5,6 @@
 #include "PluginEntry.h"
 #include "ShapedLightFrame.h"
 #include "shell/AEHost.h"
-#include "shell/LightRayEntries.h"
 
 #include <new>
 
@@ -70,15 +69,8 @@ const ShapedLightFrame::Modes kModes = {kRing, shapedlight::kRingView, shapedlig
 
 class RingLightFilter : public ShapedLightFrame {
 public:
-    RingLightFilter() : ShapedLightFrame(kIdentity, kModes) {
-        InitParameterMap(GetParamInfo());
-        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
-    }
+    RingLightFilter() : ShapedLightFrame(kIdentity, kModes, kOwnEntries) {}
     ~RingLightFilter() override = default;
-
-    // Not the base's virtual: the effect's own entries, made first.
-    void InitParameterMap(ParamDescription& d) { DeclareAbsent(d, kOwnEntries); }
-    using BaseLightRaysFilter::InitParameterMap;
 
 private:
     PcParms ShapeBlock(UInt8 mode, Vector2 centre, const PixWorld& destination) override {

@@ -4,7 +4,6 @@
 #include "LightRayRows.h"
 #include "PluginEntry.h"
 #include "ShapedLightFrame.h"
-#include "shell/LightRayEntries.h"
 
 #include <new>
 
@@ -64,15 +63,8 @@ const ShapedLightFrame::Modes kModes = {kWedge, shapedlight::kWedgeView, shapedl
 
 class WedgeLightFilter : public ShapedLightFrame {
 public:
-    WedgeLightFilter() : ShapedLightFrame(kIdentity, kModes) {
-        InitParameterMap(GetParamInfo());
-        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
-    }
+    WedgeLightFilter() : ShapedLightFrame(kIdentity, kModes, kOwnEntries) {}
     ~WedgeLightFilter() override = default;
-
-    // Not the base's virtual: the effect's own entries, made first.
-    void InitParameterMap(ParamDescription& d) { DeclareAbsent(d, kOwnEntries); }
-    using BaseLightRaysFilter::InitParameterMap;
 
     void InitParamObjects() override {
         ShapedLightFrame::InitParamObjects();
