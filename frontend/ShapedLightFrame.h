@@ -5,6 +5,7 @@
 
 #include "LightRayFrame.h"
 #include "render/chooser/PcParms.h"
+#include "render/lighting/LightMapParameters.h"
 #include "shell/LightRayEntries.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -42,6 +43,16 @@ struct WedgeControls {
     float thickness = 0; // degrees
     float softness = 0;
 };
+
+// A row of the shape's own controls without a value of its own, starting
+// collapsed.
+inline AEParamInfo ShapeRow(UInt32 id, const char* name, SInt32 precision) {
+    return AEParamInfo(SInt32(id), name, precision, 0x20, false, ParameterValue());
+}
+// The "Light Source" row that follows the shape's rows.
+inline AEParamInfo LightSourceRow() {
+    return AEParamInfo(SInt32(lightmaps::kLightSourceX), "Light Source", 2, "", 0x100);
+}
 
 // The point at fraction (fx, fy) of a source of width by height, moved by
 // the destination's origin offset.

@@ -16,6 +16,7 @@ namespace {
 
 using namespace lightmaps;
 using namespace lightrayentries;
+using namespace shapedlight;
 
 constexpr char kName[] = "ZKT Rays Ring";
 
@@ -23,20 +24,16 @@ constexpr UInt32 kRingRadius = 0x5E008B, kRingThickness = 0x5E008C, kRingSoftnes
                  kRingAspect = 0x5E008E, kViewMask = 0x5E009F, kRing = 0x5E00A7,
                  kRingScale = 0x5E00A8;
 
-AEParamInfo Row(UInt32 id, const char* name, SInt32 precision) {
-    return AEParamInfo(SInt32(id), name, precision, 0x20, false, ParameterValue());
-}
-
 const AEParamInfo kOwnRows[] = {
     AEParamInfo(SInt32(kRing), "Ring", 6, "On|Inverse|Inside Only|Outside Only|View|Off", 0),
-    Row(kRingScale, "Ring Scale", 1),
-    Row(kRingAspect, "Ring Aspect", 1),
-    Row(0x5E00A1, "Ring Controls", 2),
-    Row(kRingRadius, "Ring Radius", 1),
-    Row(kRingThickness, "Ring Thickness", 1),
-    Row(kRingSoftness, "Ring Softness", 1),
-    Row(0x5E00A2, "", 2),
-    AEParamInfo(SInt32(kLightSourceX), "Light Source", 2, "", 0x100),
+    ShapeRow(kRingScale, "Ring Scale", 1),
+    ShapeRow(kRingAspect, "Ring Aspect", 1),
+    ShapeRow(0x5E00A1, "Ring Controls", 2),
+    ShapeRow(kRingRadius, "Ring Radius", 1),
+    ShapeRow(kRingThickness, "Ring Thickness", 1),
+    ShapeRow(kRingSoftness, "Ring Softness", 1),
+    ShapeRow(0x5E00A2, "", 2),
+    LightSourceRow(),
 };
 
 // Made on first use, once the shared rows' statics exist.

@@ -15,24 +15,21 @@ namespace {
 
 using namespace lightmaps;
 using namespace lightrayentries;
+using namespace shapedlight;
 
 constexpr char kName[] = "ZKT Rays Wedge";
 
 constexpr UInt32 kWedgeType = 0x5E006F, kWedgeFrom = 0x5E0070, kWedgeTo = 0x5E0071,
                  kWedgeThickness = 0x5E0072, kWedgeSoftness = 0x5E0073, kWedge = 0x5E00AB;
 
-AEParamInfo Row(UInt32 id, const char* name, SInt32 precision) {
-    return AEParamInfo(SInt32(id), name, precision, 0x20, false, ParameterValue());
-}
-
 const AEParamInfo kOwnRows[] = {
     AEParamInfo(SInt32(kWedge), "Wedge", 3, "On|View|Off", 0),
     AEParamInfo(SInt32(kWedgeType), "Type", 2, "Centered|From To", 0),
-    Row(kWedgeFrom, "Wedge Center/Wedge From", 2),
-    Row(kWedgeTo, "Wedge To", 2),
-    Row(kWedgeThickness, "Wedge Thickness", 1),
-    Row(kWedgeSoftness, "Wedge Softness", 1),
-    AEParamInfo(SInt32(kLightSourceX), "Light Source", 2, "", 0x100),
+    ShapeRow(kWedgeFrom, "Wedge Center/Wedge From", 2),
+    ShapeRow(kWedgeTo, "Wedge To", 2),
+    ShapeRow(kWedgeThickness, "Wedge Thickness", 1),
+    ShapeRow(kWedgeSoftness, "Wedge Softness", 1),
+    LightSourceRow(),
 };
 
 // Made on first use, once the shared rows' statics exist.
