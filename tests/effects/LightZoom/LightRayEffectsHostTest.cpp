@@ -680,6 +680,23 @@ TEST(LightRayEffects, OutsideOnlyOnAFrameBeyondTheChoosersReach) {
     EXPECT_EQ(5000u, o.pixels.size());
 }
 
+// The user's abort ends every mode of the shaped lights with the cancel,
+// the mask views and the lights without a shape too.
+TEST(LightRayEffects, TheShapedLightsAnswerTheAbort) {
+    const std::pair<const char*, const char*> runs[] = {
+        {"ZKT Rays Ring", "--set Ring=On"},
+        {"ZKT Rays Ring", "--set Ring=View"},
+        {"ZKT Rays Ring", "--set Ring=Off"},
+        {"ZKT Rays Wedge", "--set Wedge=On"},
+        {"ZKT Rays Wedge", "--set Wedge=View --bpc 16"}};
+    for (const auto& run : runs) {
+        const Output o = Render(run.first, std::string(run.second) + " --abort-after 0");
+        EXPECT_NE(0, o.run.status) << run.second;
+        EXPECT_NE(std::string::npos, o.run.output.find("render failed with status 517"))
+            << run.first << " " << run.second << ": " << o.run.output;
+    }
+}
+
 TEST(LightRayEffects, LightZoomAnswersTheAbort) {
     for (bool deep : {false, true}) {
         oneframe::Request r = Frame("ZKT Light  Zoom", deep);
