@@ -142,6 +142,16 @@ BENCHMARK_CAPTURE(BM_LightEffect, RipplyLightOff, "ZKT Ripply Light", {"Ripple=O
     ->Apply(benchframes::FramesAndProcessors);
 BENCHMARK_CAPTURE(BM_LightEffect, VeraZovarar, "ZKT Duzizoz Light", {})
     ->Apply(benchframes::FramesAndProcessors);
+// The ray lights from a shape: the ring's and the wedge's rays, and each
+// shape viewed alone (its chooser map without the rays).
+BENCHMARK_CAPTURE(BM_LightEffect, RaysRing, "ZKT Ring Light", {})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RaysRingView, "ZKT Ring Light", {"Ring=View"})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RaysWedge, "ZKT Wedge Light", {})
+    ->Apply(benchframes::FramesAndProcessors);
+BENCHMARK_CAPTURE(BM_LightEffect, RaysWedgeView, "ZKT Wedge Light", {"Wedge=View"})
+    ->Apply(benchframes::FramesAndProcessors);
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 // The peer of the edge source: a luma map's Sobel magnitude, gated by a

@@ -113,8 +113,14 @@ void LightRayFrame::SelectLightSourceKind(UInt32 popup, const UInt32* kinds, siz
 
 void LightRayFrame::RenderRays(const PixWorld& source, const PixWorld& destination, Work& work) {
     SetDerivedParameters();
-    RunRays(source, destination, work,
-            [&](LightRaysRenderer& renderer) { SetAttenuationTable(source, work, renderer); });
+    ChannelProcessMap* sourceMask = nullptr;
+    if (!ShapeLightSource(source, destination, work, sourceMask))
+        return;
+    RunRays(source, destination, work, [&](LightRaysRenderer& renderer) {
+        if (sourceMask)
+            renderer.SetLightSourceMask(sourceMask);
+        SetAttenuationTable(source, work, renderer);
+    });
 }
 
 void LightRayFrame::SetAttenuationTable(const PixWorld& source, const Work& work,

@@ -13,6 +13,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class ChannelProcessMap;
+
 namespace lightrayframe {
 
 // How a luminance share becomes an attenuation.
@@ -68,6 +70,12 @@ protected:
     virtual void SetDerivedParameters() {}
     // The last word on the table switch, once the renderer is built.
     virtual void SetAttenuationSwitch() {}
+    // The light's own source shape, once the derived values are in: false
+    // when the render ends there; a mask set limits where the rays start.
+    virtual bool ShapeLightSource(const PixWorld& /*source*/, const PixWorld& /*destination*/,
+                                  const Work& /*work*/, ChannelProcessMap*& /*sourceMask*/) {
+        return true;
+    }
 
     // A source popup's item as the light-source kind of kinds (one per item,
     // the last the chooser's); an item beyond the table writes nothing.

@@ -68,6 +68,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Radiant Edges", {"Smooth Details=100", "Bloom=100"}},
     {"ZKT Ripply Light", {"Waveform=Circle", "Ripple Intensity=300"}},
     {"ZKT Duzizoz Light", {"Light From=Luma Edges", "Texture=Shimmer and Strings"}},
+    {"ZKT Ring Light", {"Ring=Inverse", "Texture=Shimmer and Strings"}},
+    {"ZKT Wedge Light", {"Pixel Chooser=On", "Texture=Shimmer and Strings"}},
     {"ZKT RGB Edges", {"Pre Blur=10", "Post Blur Quality=Gaussian Highest"}},
     {"ZKT Film Damage", {"Flicker On=1", "Shake On=1"}},
     {"ZKT Radial Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},

@@ -36,7 +36,9 @@ const Light kLights[] = {{"ZKT Light  Zoom", "ZKT Light Zoom", 122},
                          {"ZKT Radiant Edges", "ZKT Rays Radiant Edges", 107},
                          {"ZKT Puffy Light", "ZKT Rays Puffy", 107},
                          {"ZKT Ripply Light", "ZKT Rays Ripply", 115},
-                         {"ZKT Duzizoz Light", "ZKT Vera Zovarar", 107}};
+                         {"ZKT Duzizoz Light", "ZKT Vera Zovarar", 107},
+                         {"ZKT Ring Light", "ZKT Rays Ring", 115},
+                         {"ZKT Wedge Light", "ZKT Rays Wedge", 113}};
 
 oneframe::Request Frame(const char* file, bool deep = false) {
     oneframe::Request r;
@@ -179,6 +181,23 @@ TEST(LightRayEffects, VeraZovararSlidersUnderFinalCut) {
                                       {10, "Holdout Radius", -10000, 1000, -20, 20, -20, 100}});
 }
 
+TEST(LightRayEffects, RaysRingSlidersUnderFinalCut) {
+    ExpectRanges("ZKT Rays Ring", {{3, "Ring Scale", 0, 10000, 0, 500, 0, 1000},
+                                   {4, "Ring Aspect", -1000, 1000, -100, 100, -500, 500},
+                                   {6, "Ring Radius", -2000, 2000, -20, 100, -20, 200},
+                                   {7, "Ring Thickness", 0, 1000, 0, 100, 0, 300},
+                                   {8, "Ring Softness", 0, 1000, 0, 100, 0, 100},
+                                   {12, "Ray Length", 0, 1000, 0, 200, 0, 500},
+                                   {16, "Extend Rays", -2000, 2000, 0, 200, 0, 200}});
+}
+
+TEST(LightRayEffects, RaysWedgeSlidersUnderFinalCut) {
+    ExpectRanges("ZKT Rays Wedge", {{6, "Wedge Thickness", 0, 1000, 0, 400, 0, 400},
+                                    {7, "Wedge Softness", 0, 1000, 0, 100, 0, 100},
+                                    {10, "Ray Length", 0, 1000, 0, 200, 0, 500},
+                                    {14, "Extend Rays", -2000, 2000, -1000, 1000, -1000, 1000}});
+}
+
 // The host IDs of the ray lights' rows: their own rows first, the family's
 // after, Puffy's light-from block between the composite and texture groups.
 TEST(LightRayEffects, RayLightHostIDs) {
@@ -208,7 +227,22 @@ TEST(LightRayEffects, RayLightHostIDs) {
                       {"ZKT Vera Zovarar", 5, "Ray Style", 0x5E006E},
                       {"ZKT Vera Zovarar", 46, "Light From", 0x5E000A},
                       {"ZKT Vera Zovarar", 66, "Expand Source %", 0x5E003A},
-                      {"ZKT Vera Zovarar", 106, "", 0x61001C}};
+                      {"ZKT Vera Zovarar", 106, "", 0x61001C},
+                      {"ZKT Rays Ring", 2, "Ring", 0x5E00A7},
+                      {"ZKT Rays Ring", 9, "", 0x5E00A2},
+                      {"ZKT Rays Ring", 10, "Light Source", 0x5E0001},
+                      {"ZKT Rays Ring", 13, "Ray Style", 0x5E006E},
+                      {"ZKT Rays Ring", 54, "Light From", 0x5E000A},
+                      {"ZKT Rays Ring", 89, "Pixel Chooser Target", 0x5E001A},
+                      {"ZKT Rays Ring", 114, "", 0x61001C},
+                      {"ZKT Rays Wedge", 2, "Wedge", 0x5E00AB},
+                      {"ZKT Rays Wedge", 3, "Type", 0x5E006F},
+                      {"ZKT Rays Wedge", 4, "Wedge Center/Wedge From", 0x5E0070},
+                      {"ZKT Rays Wedge", 8, "Light Source", 0x5E0001},
+                      {"ZKT Rays Wedge", 29, "Color 4 On", 0x633004},
+                      {"ZKT Rays Wedge", 33, "Color 6", 0x635003},
+                      {"ZKT Rays Wedge", 103, "Type", 0x610012},
+                      {"ZKT Rays Wedge", 112, "", 0x61001C}};
     for (const ID& i : ids) {
         const std::string json = Params(i.effect, "");
         const std::string row =
@@ -218,6 +252,53 @@ TEST(LightRayEffects, RayLightHostIDs) {
         const std::string entry = json.substr(at, json.find('}', at) - at);
         EXPECT_NE(std::string::npos, entry.find("\"id\": " + std::to_string(i.id) + ","))
             << i.effect << ": " << entry;
+    }
+}
+
+// The flags the ring's and the wedge's rows give the host: most rows start
+// collapsed under After Effects and none under another host (but the
+// tracker's own control, which collapses itself); the picture numbers pass
+// through the flag tests (5135 gives 0x04, 5171 and 5001 do not); the
+// supervised rows are the chooser's three and the wedge's type.
+std::vector<std::pair<std::string, int32_t>> RowFlags(const std::string& json) {
+    std::vector<std::pair<std::string, int32_t>> rows;
+    for (size_t at = json.find("{\"index\": "); at != std::string::npos;
+         at = json.find("{\"index\": ", at + 1)) {
+        const size_t name = json.find("\"name\": \"", at) + 9;
+        const size_t flags = json.find("\"flags\": ", at) + 9;
+        rows.emplace_back(json.substr(name, json.find('"', name) - name),
+                          int32_t(std::stol(json.substr(flags))));
+    }
+    return rows;
+}
+
+TEST(LightRayEffects, RingAndWedgeRowFlags) {
+    struct Effect {
+        const char* name;
+        size_t rows;
+        int shift;
+    };
+    for (const Effect& e : {Effect{"ZKT Rays Ring", 115, 2}, Effect{"ZKT Rays Wedge", 113, 0}}) {
+        SCOPED_TRACE(e.name);
+        const auto ae = RowFlags(Params(e.name, ""));
+        ASSERT_EQ(e.rows, ae.size());
+        int collapsed = 0, supervised = 0;
+        for (const auto& row : ae) {
+            collapsed += (row.second & 0x20) != 0;
+            supervised += (row.second & 0x40) != 0;
+        }
+        EXPECT_GT(collapsed, 60);
+        EXPECT_EQ(e.shift == 0 ? 4 : 3, supervised);
+        for (const auto& row : RowFlags(Params(e.name, "--app PRMR")))
+            if (row.first != "Motion Tracker")
+                EXPECT_EQ(0, row.second & 0x20) << row.first;
+        // Ring rows 22, 23 and 87; the wedge's two before.
+        const size_t s = size_t(e.shift);
+        EXPECT_EQ(0, ae[20 + s].second & 0x04) << ae[20 + s].first;
+        EXPECT_EQ(0x04, ae[21 + s].second & 0x04) << ae[21 + s].first;
+        EXPECT_EQ(0, ae[85 + s].second & 0x04) << ae[85 + s].first;
+        for (size_t row : {90 + s, 101 + s, 103 + s}) // "Shape", "Channel", "Type"
+            EXPECT_EQ(0x40, ae[row].second & 0x40) << ae[row].first;
     }
 }
 
@@ -262,6 +343,13 @@ TEST(LightRayEffects, FreshDefaults) {
          "\"name\": \"Apply Mode\", \"type\": \"popup\", \"default\": \"4 (In Front)\""},
         {"ZKT Vera Zovarar",
          "\"name\": \"Look\", \"type\": \"popup\", \"default\": \"1 (Default)\""},
+        {"ZKT Rays Ring", "\"name\": \"Ring\", \"type\": \"popup\", \"default\": \"1 (On)\""},
+        {"ZKT Rays Wedge", "\"name\": \"Wedge\", \"type\": \"popup\", \"default\": \"1 (On)\""},
+        {"ZKT Rays Wedge",
+         "\"name\": \"Type\", \"type\": \"popup\", \"default\": \"1 (Centered)\""},
+        {"ZKT Rays Wedge", "\"name\": \"Wedge Center/Wedge From\", \"type\": \"angle\", "
+                           "\"default\": \"-90\""},
+        {"ZKT Rays Wedge", "\"name\": \"Wedge To\", \"type\": \"angle\", \"default\": \"180\""},
     };
     for (const Default& d : defaults)
         EXPECT_NE(std::string::npos, Params(d.effect, "").find(d.entry)) << d.entry;
@@ -298,7 +386,18 @@ TEST(LightRayEffects, FreshDefaults) {
                             {"ZKT Vera Zovarar", "Ray Length", "50"},
                             {"ZKT Vera Zovarar", "Extend Rays", "15"},
                             {"ZKT Vera Zovarar", "Contract Rays", "0"},
-                            {"ZKT Vera Zovarar", "Holdout Radius", "1"}};
+                            {"ZKT Vera Zovarar", "Holdout Radius", "1"},
+                            {"ZKT Rays Ring", "Ring Scale", "150"},
+                            {"ZKT Rays Ring", "Ring Aspect", "0"},
+                            {"ZKT Rays Ring", "Ring Radius", "10"},
+                            {"ZKT Rays Ring", "Ring Thickness", "15"},
+                            {"ZKT Rays Ring", "Ring Softness", "20"},
+                            {"ZKT Rays Ring", "Ray Length", "80"},
+                            {"ZKT Rays Ring", "Extend Rays", "15"},
+                            {"ZKT Rays Wedge", "Wedge Thickness", "90"},
+                            {"ZKT Rays Wedge", "Wedge Softness", "10"},
+                            {"ZKT Rays Wedge", "Ray Length", "80"},
+                            {"ZKT Rays Wedge", "Extend Rays", "0"}};
     for (const Value& v : values) {
         const std::string json = Params(v.effect, "");
         const size_t at = json.find(std::string("\"name\": \"") + v.name + "\"");
@@ -547,6 +646,54 @@ TEST(LightRayEffects, TheViewsAreOpaqueGrey) {
             levels = levels || p.red != o.pixels[0].red;
         }
         EXPECT_TRUE(levels);
+    }
+}
+
+// The ring viewed in a frame grown by "Expand Source %" 100 (three times
+// each side) and a third of the scale is the ring of the plain frame,
+// moved by the grown frame's origin.
+TEST(LightRayEffects, TheRingFollowsTheGrownFramesOrigin) {
+    const Output plain = Render("ZKT Rays Ring", "--set Ring=View --set 'Ring Scale=150'");
+    const Output grown = Render("ZKT Rays Ring", "--set Ring=View --set 'Ring Scale=50' --set "
+                                                 "'Expand Source %=100'");
+    ASSERT_EQ(0, plain.run.status) << plain.run.output;
+    ASSERT_EQ(0, grown.run.status) << grown.run.output;
+    ASSERT_EQ(72, grown.width);
+    ASSERT_EQ(48, grown.height);
+    bool levels = false;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 24; ++x) {
+            const PF_Pixel& p = plain.pixels[size_t(y * 24 + x)];
+            const PF_Pixel& g = grown.pixels[size_t((y + 16) * 72 + x + 24)];
+            ASSERT_NEAR(p.red, g.red, 1) << x << "," << y;
+            levels = levels || p.red != plain.pixels[0].red;
+        }
+    EXPECT_TRUE(levels);
+}
+
+// "Outside Only" reaches 2896.31 pixels from the centre, where the chooser
+// clamps its radii; a frame whose far edge lies beyond renders all the same
+// (that edge then casts no light).
+TEST(LightRayEffects, OutsideOnlyOnAFrameBeyondTheChoosersReach) {
+    const Output o = Render("ZKT Rays Ring", "--set 'Ring=Outside Only'", 5000, 1);
+    ASSERT_EQ(0, o.run.status) << o.run.output;
+    EXPECT_EQ(5000u, o.pixels.size());
+}
+
+// The user's abort ends every mode of the shaped lights with the cancel,
+// the mask views and the lights without a shape too.
+TEST(LightRayEffects, TheShapedLightsAnswerTheAbort) {
+    const std::pair<const char*, const char*> runs[] = {
+        {"ZKT Rays Ring", "--set Ring=On"},
+        {"ZKT Rays Ring", "--set Ring=View"},
+        {"ZKT Rays Ring", "--set Ring=Off"},
+        {"ZKT Rays Wedge", "--set Wedge=On"},
+        {"ZKT Rays Wedge", "--set Wedge=View --bpc 16"}};
+    for (const auto& run : runs) {
+        const Output o = Render(run.first, std::string(run.second) + " --abort-after 0");
+        EXPECT_NE(0, o.run.status) << run.second;
+        EXPECT_NE(std::string::npos, o.run.output.find("render failed with status 517"))
+            << run.first << " " << run.second << ": " << o.run.output;
     }
 }
 
