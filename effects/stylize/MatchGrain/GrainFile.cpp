@@ -5,15 +5,11 @@
 
 ZKT_BEGIN_NAMESPACE
 
-namespace {
-
-void ToPString(const std::string& text, unsigned char* out) {
+void GrainPString(const std::string& text, unsigned char* out) {
     const size_t n = std::min<size_t>(text.size(), 255);
     out[0] = static_cast<unsigned char>(n);
     std::memcpy(out + 1, text.data(), n);
 }
-
-} // namespace
 
 std::string AEGrainPresetBase::FolderBelow(const std::string& base, const char* rootName,
                                            const char* subfolder) {
@@ -30,7 +26,7 @@ void AEGrainPresetBase::ProposedName(const unsigned char* stored, unsigned char*
         name = name.substr(cut + 1);
     if (name.empty() || name == "." || name == "..")
         name = "Current.zgs";
-    ToPString(name, out);
+    GrainPString(name, out);
 }
 
 bool ReadGrainFile(Stream& in, GrainRecord* records) {

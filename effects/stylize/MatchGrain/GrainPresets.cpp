@@ -24,12 +24,6 @@ constexpr SInt16 kAlertWriteError = 72;
 constexpr SInt16 kAlertStreamError = 73;
 constexpr SInt16 kAlertMemory = 74;
 
-void ToPString(const std::string& text, unsigned char* out) {
-    const size_t n = std::min<size_t>(text.size(), 255);
-    out[0] = static_cast<unsigned char>(n);
-    std::memcpy(out + 1, text.data(), n);
-}
-
 } // namespace
 
 void AEGrainPresetBase::SetEffect(FilterShell* filter) {
@@ -57,28 +51,33 @@ bool AEGrainPresetBase::QuerySaveName(FileDescriptor& out) {
     unsigned char name[256];
     ProposedName(stored, name);
     unsigned char path[256];
-    ToPString(fPresetFolder + std::string(reinterpret_cast<const char*>(name + 1), name[0]), path);
-    HWND owner = fOwnerWindow && IsWindowEnabled(fOwnerWindow) ? fOwnerWindow : nullptr;
+    GrainPString(fPresetFolder + std::string(reinterpret_cast<const char*>(name + 1), name[0]),
+                 path);
     out.SetFullPathName(fPresetFolder);
-    if (!out.QuerySaveName(owner, 0, path, kFilterText, kPresetFileType, 0))
+    if (!out.QuerySaveName(DialogOwner(), 0, path, kFilterText, kPresetFileType, 0))
         return false;
-    unsigned char chosen[256];
-    out.GetName(chosen);
-    if (fEffect)
-        fEffect->SetGrainName(chosen);
+    TakeChosenName(out);
     return true;
 }
 
 bool AEGrainPresetBase::QueryOpenName(FileDescriptor& out) {
     out.SetFullPathName(fPresetFolder);
-    HWND owner = fOwnerWindow && IsWindowEnabled(fOwnerWindow) ? fOwnerWindow : nullptr;
-    if (!out.QueryOpenName(owner, FileExtensions::AEGrainSigPresets, kGrainSigPresetFileType))
+    if (!out.QueryOpenName(DialogOwner(), FileExtensions::AEGrainSigPresets,
+                           kGrainSigPresetFileType))
         return false;
-    unsigned char chosen[256];
-    out.GetName(chosen);
-    if (fEffect)
-        fEffect->SetGrainName(chosen);
+    TakeChosenName(out);
     return true;
+}
+
+HWND AEGrainPresetBase::DialogOwner() const {
+    return fOwnerWindow && IsWindowEnabled(fOwnerWindow) ? fOwnerWindow : nullptr;
+}
+
+void AEGrainPresetBase::TakeChosenName(const FileDescriptor& chosen) {
+    unsigned char name[256];
+    chosen.GetName(name);
+    if (fEffect)
+        fEffect->SetGrainName(name);
 }
 
 void AEGrainPresetBase::SaveGrainPreset() {

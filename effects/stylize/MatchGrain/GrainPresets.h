@@ -35,6 +35,10 @@ public:
                                    const char* subfolder);
 
 private:
+    HWND DialogOwner() const;
+    // The chosen file's name becomes the grain's name.
+    void TakeChosenName(const FileDescriptor& chosen);
+
     bool fFolderReady = false;
     std::string fPresetFolder;
     HWND fOwnerWindow = nullptr;
@@ -60,6 +64,9 @@ constexpr UInt32 kGrainFileType = 0x7A6B7447;    // 'zktG'
 constexpr UInt32 kGrainFileCreator = 0x5A784B54; // 'ZxKT'
 constexpr SInt32 kGrainFileBody = 12 + 3 * 1024;
 constexpr SInt32 kGrainFileSize = 8096;
+
+// text as a length-prefixed string of at most 255 characters.
+void GrainPString(const std::string& text, unsigned char* out);
 
 // Reads a grain preset file's body into records (three, red first): true
 // when type and version match and all three records were read. A body cut
