@@ -150,6 +150,15 @@ const EffectCase kCases[] = {
     CrossedOut(),
     Flattened(),
     HalfResolution(),
+    [] {
+        // Locked, the moved sample keeps the grain measured before.
+        EffectCase c = Sampled("LockedSampleKeepsItsGrain", Grain({"Sample Center=20,20"}),
+                               {{Grain({"Sample Center=20,20"}), 0, false},
+                                {Grain({"Sample Center=12,12"}), 0, true}});
+        c.leadIn = {0};
+        c.changesBeforeFrame = {"Lock Sample=1", "Sample Center=12,12"};
+        return c;
+    }(),
 };
 
 ZKT_EFFECT_CASES(MatchGrain, kCases);

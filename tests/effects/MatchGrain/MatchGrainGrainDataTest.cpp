@@ -207,6 +207,65 @@ TEST(MatchGrainGrainData, FlatAndNaNRecordsWriteTheMidLevel) {
             }
 }
 
+// The sample's check-outs tell when a render measures: a measured grain
+// block checks no sample out for the final output. Only a change of a
+// sample control calls for a new measurement, and only with the host's
+// parameter utilities.
+TEST(MatchGrainGrainData, OnlySampleChangesCallForAMeasurement) {
+    RegistryHome home;
+    for (WithheldSuite withheld : {WithheldSuite::kNone, WithheldSuite::kParamUtils}) {
+        PluginModule module(kAex);
+        ASSERT_TRUE(module.Loaded()) << module.Error();
+        HostOptions options;
+        options.width = options.height = 40;
+        options.withheld = withheld;
+        PF_LayerDef input = {}, output = {}, sample = {};
+        for (PF_LayerDef* w : {&input, &output, &sample})
+            HostUtilities().new_world(nullptr, 40, 40, 0, w);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40 * 4; ++x)
+                static_cast<uint8_t*>(sample.data)[y * sample.rowbytes + x] =
+                    uint8_t(x % 4 == 0 ? 255 : 64 + (x * 37 + y * 101) % 128);
+        {
+            EffectInstance instance(module.Entry(), options);
+            instance.SetLayerSource(0, [&](int32_t, bool) { return &input; });
+            instance.SetLayerSource(11, [&](int32_t, bool) { return &sample; });
+            ASSERT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+            ASSERT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
+            ASSERT_EQ(0, instance.Send(PF_Cmd_SEQUENCE_SETUP));
+            auto set = [&](const std::string& setting) {
+                std::ostringstream err;
+                PF_Err status = 0;
+                EXPECT_TRUE(ApplyParamSettings(instance, {setting}, err, status)) << err.str();
+            };
+            auto measures = [&] {
+                instance.ClearCalls();
+                EXPECT_EQ(0, instance.Send(PF_Cmd_RENDER, nullptr, &output));
+                for (const CallRecord& call : instance.Calls())
+                    if (call.kind == CallRecord::Checkout && call.index == 11)
+                        return true;
+                return false;
+            };
+            const bool utilities = withheld == WithheldSuite::kNone;
+            set("Sample Center=20,20");
+            EXPECT_TRUE(measures());
+            EXPECT_FALSE(measures());
+            for (const char* change : {"Random Seed=5", "Mix with Original=10", "Grain Size=150"}) {
+                set(change);
+                EXPECT_FALSE(measures()) << change;
+            }
+            set("Sample Center=12,12");
+            EXPECT_EQ(utilities, measures());
+            set("Sample Size=40");
+            EXPECT_EQ(utilities, measures());
+            instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+            instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+        }
+        for (PF_LayerDef* w : {&input, &output, &sample})
+            HostUtilities().dispose_world(nullptr, w);
+    }
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

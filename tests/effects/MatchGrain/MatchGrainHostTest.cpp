@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,8 +25,9 @@ namespace fs = std::filesystem;
 const std::string kDir = ZKT_EFFECT_PLUGIN_DIR;
 constexpr char kName[] = "ZKT Match Grain";
 
+// Tests run side by side in processes of their own: each names its files.
 std::string Temp(const std::string& name) {
-    return ::testing::TempDir() + "/match_grain_" + name;
+    return ::testing::TempDir() + "/match_grain_" + std::to_string(getpid()) + "_" + name;
 }
 
 // A 24 x 16 frame whose alpha and colours run across it.
