@@ -12,10 +12,9 @@ void FFT2D::MinMaxMean(float& maxOut, float& minOut, float& meanOut) const {
         const float* row = fReal.data + size_t(y) * size_t(fReal.columns);
         for (int32_t x = 0; x < fReal.columns; ++x) {
             const float v = row[x];
-            if (!(maxOut >= v))
-                maxOut = v;
-            if (!(minOut <= v))
-                minOut = v;
+            // Without branches: an unordered pair takes the sample.
+            maxOut = maxOut >= v ? maxOut : v;
+            minOut = minOut <= v ? minOut : v;
             meanOut += v;
         }
     }

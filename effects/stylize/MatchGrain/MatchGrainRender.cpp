@@ -241,14 +241,21 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
     const FFT2D::RealBuffer2D& plane = fGrainFFT.GetRealBuffer();
     const int32_t height = std::min(plane.rows, destination.height);
     const int32_t width = std::min(plane.columns, destination.width);
+    // The channel's place in a pixel, found once.
+    EnginePixel probe;
+    const size_t offset = size_t(reinterpret_cast<const char*>(&Channel(probe, channel)) -
+                                 reinterpret_cast<const char*>(&probe));
     for (int32_t y = 0; y < height; ++y) {
         const float* values = plane.data + size_t(y) * size_t(plane.columns);
-        EnginePixel* row = destination.Row(y);
+        char* row = reinterpret_cast<char*>(destination.Row(y)) + offset;
         for (int32_t x = 0; x < width; ++x) {
             const float v = (values[x] - mean) * factor + float(kGrainOffset);
-            // A NaN sample writes the offset.
-            const SInt32 level = std::isnan(v) ? kGrainOffset : TruncToSInt32(v);
-            Channel(row[x], channel) = EngineChannel(Clamp(level, 0, kChannelMax));
+            // A NaN sample writes the offset. Clamped first, the value
+            // truncates as it would after the conversion.
+            const SInt32 level =
+                std::isnan(v) ? kGrainOffset : SInt32(std::min(std::max(v, 0.0f), kChannelFull));
+            *reinterpret_cast<EngineChannel*>(row + size_t(x) * sizeof(EnginePixel)) =
+                EngineChannel(level);
         }
     }
 }
