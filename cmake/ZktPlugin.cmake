@@ -41,7 +41,7 @@ set(ZKT_STANDALONE_SOURCES
     "${ZKT_FRONTEND_DIR}/PluginEntry.cpp"
     "${ZKT_FRONTEND_DIR}/Gasket8Bit.cpp"
     "${ZKT_FRONTEND_DIR}/EffectFrame.cpp")
-set(ZKT_FFT_SOURCES "${ZKT_STANDALONE_DIR}/FFT2D.cpp")
+set(ZKT_FFT_SOURCES "${ZKT_STANDALONE_DIR}/FFT2D.cpp" "${ZKT_STANDALONE_DIR}/FFT2DMinMaxMean.cpp")
 set(ZKT_RS3D_AUX_SOURCES "${CMAKE_CURRENT_LIST_DIR}/../engine/rs3d/RS3dRendererAux.cpp")
 # The optical-flow library, compiled into each plug-in that estimates motion.
 set(ZKT_OPTICAL_FLOW_SOURCES

@@ -47,6 +47,9 @@ public:
     void Inverse();
     // Buffers, then plans.
     void Free();
+    // The largest and smallest sample and the mean of the real buffer; the
+    // extremes start at 0, and a NaN sample replaces both when met.
+    void MinMaxMean(float& maxOut, float& minOut, float& meanOut) const;
 
     int32_t GetPadX() const { return fPadX; }
     int32_t GetPadY() const { return fPadY; }

@@ -108,3 +108,19 @@ TEST(BlendFrames, EightBitStepsAndSixteenBitPrecision) {
 }
 
 } // namespace
+
+// The 8-bit mix's own numbers: two opaque pixels at an even mix give their
+// truncated means; a pixel of alpha 100 mixed with itself goes through
+// 200 x 100 / 255 rounded (78) and back, 78 x 255 / 100 truncated (198).
+TEST(BlendFrames, EightBitMeansAndPremultipliedSteps) {
+    if (kFull != 255)
+        GTEST_SKIP() << "8-bit steps";
+    PixWorld a(2, 1), b(2, 1);
+    Put(a, 0, 0, Pixel({255, 10, 101, 200}));
+    Put(b, 0, 0, Pixel({255, 20, 50, 255}));
+    Put(a, 0, 1, Pixel({100, 200, 0, 0}));
+    Put(b, 0, 1, Pixel({100, 200, 0, 0}));
+    BlendFrames(a, b, 0.5f);
+    EXPECT_EQ((Argb{255, 15, 75, 227}), At(a, 0, 0));
+    EXPECT_EQ((Argb{100, 198, 0, 0}), At(a, 0, 1));
+}

@@ -1,0 +1,49 @@
+#include "GrainPresets.h"
+
+#include <algorithm>
+#include <cstring>
+
+ZKT_BEGIN_NAMESPACE
+
+void GrainPString(const std::string& text, unsigned char* out) {
+    const size_t n = std::min<size_t>(text.size(), 255);
+    out[0] = static_cast<unsigned char>(n);
+    std::memcpy(out + 1, text.data(), n);
+}
+
+std::string AEGrainPresetBase::FolderBelow(const std::string& base, const char* rootName,
+                                           const char* subfolder) {
+    std::string path = base;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + rootName + subfolder + "/";
+}
+
+void AEGrainPresetBase::ProposedName(const unsigned char* stored, unsigned char* out) {
+    std::string name(reinterpret_cast<const char*>(stored + 1), stored[0]);
+    const size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos)
+        name = name.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..")
+        name = "Current.zgs";
+    GrainPString(name, out);
+}
+
+bool ReadGrainFile(Stream& in, GrainRecord* records) {
+    uint32_t type = 0;
+    int32_t version = 0, second = 0;
+    in >> type >> version >> second;
+    if (in.GetError() != 0 || type != kGrainFileType || version != 1)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        records[c].Read(in);
+    return in.GetError() == 0;
+}
+
+void WriteGrainFile(Stream& out, const GrainRecord* records) {
+    out << uint32_t(kGrainFileType) << int32_t(1) << int32_t(1);
+    for (int c = 0; c < 3; ++c)
+        records[c].Write(out);
+}
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,314 @@
+// The render core: sample analysis when due, grain synthesis through the
+// frame-sized transform, the three views and the mix with the source.
+#include "MatchGrain.h"
+
+#include "foundation/FloatToInt.h"
+#include "image/BlendFrames.h"
+#include "platform/AlertBox.h"
+#include "shell/ShellLayer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+#if ZKT_BPC == 16
+constexpr float kChannelFull = 32768.0f;
+constexpr SInt32 kGrainOffset = 16384;
+#else
+constexpr float kChannelFull = 255.0f;
+constexpr SInt32 kGrainOffset = 127; // one below the half level
+#endif
+constexpr SInt32 kChannelMax = SInt32(kChannelFull);
+constexpr SInt32 kMinSample = 32;
+
+// Shown at most once per loaded plug-in.
+std::atomic<bool> gLowResolutionWarned{false};
+
+const char kLowResolutionWarning[] =
+    "Warning: This filter's output is not accurate when application is set to low resolution. "
+    "Please set application to full resolution before continuing to use this filter.";
+
+thread_local uint32_t gGrainRandomState = 0;
+
+void SeedGrainRandom(uint32_t seed) {
+    gGrainRandomState = seed;
+}
+
+float GrainRandom() {
+    gGrainRandomState = gGrainRandomState * 1103515245u + 12345u;
+    const uint32_t r = (gGrainRandomState >> 16) & 0x7FFF;
+    return float(double(r) / 32767.0 * 2.0 - 1.0);
+}
+
+SInt32 Clamp(SInt32 value, SInt32 low, SInt32 high) {
+    return value < low ? low : value > high ? high : value;
+}
+
+EngineChannel& Channel(EnginePixel& p, SInt32 channel) {
+    switch (channel) {
+    case 1:
+        return p.red;
+    case 2:
+        return p.green;
+    case 3:
+        return p.blue;
+    default:
+        return p.alpha;
+    }
+}
+
+} // namespace
+
+void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
+    GetGrainData(false);
+    const SInt32 view = GetPopupOption(SInt32(kViewID));
+    const bool rgb = GetPopupOption(SInt32(kGrainID)) == 1;
+    const bool matchContrast = GetBoolParam(kMatchContrastID);
+    const float contrast = GetPercentParam(kGrainContrastID);
+    const float size = GetPercentParam(kGrainSizeID);
+    const float filter = GetPercentParam(kGrainFilterID);
+    float sampleSize = GetFloatParam(kSampleSizeID);
+    const Vector2 center = GetDPointParam(kSampleCenterID);
+    const SInt32 sampleFrame = GetRoundedParam(SInt32(kSampleFrameID));
+    const SInt32 seed = GetRoundedParam(SInt32(kRandomSeedID));
+    const bool lockSample = GetBoolParam(kLockSampleID);
+    const float mix = GetPercentParam(kMixID);
+
+    const float downsample = std::min(mDownsampleX, mDownsampleY);
+    sampleSize *= downsample;
+    if (downsample < 0.99f && !gLowResolutionWarned.exchange(true))
+        PostStringAlert(kLowResolutionWarning);
+
+    if (mix > 0.9995f) {
+        destination.Duplicate(source);
+        return;
+    }
+
+    const WorldRows sourceRows(source);
+    const WorldRows destRows(destination);
+    const bool reduced = !(mDownsampleX == 1.0f && mDownsampleY == 1.0f);
+    const bool needsAnalysis = fGrainData && fGrainData->needsAnalysis;
+
+    ShellLayer sample;
+    bool sampleOut = false;
+    ShortRect sampleRect;
+    if (view == kSampleLayerView || (needsAnalysis && !reduced)) {
+        sample.Setup(this, GetControlNumber(SInt32(kSampleLayerID)), SInt16(destination.Height()),
+                     SInt16(destination.Width()), float(sampleFrame), false);
+        sampleOut = sample.IsCheckedOut();
+    }
+    if (sampleOut && (view == kSampleLayerView || needsAnalysis)) {
+        const PixWorld& layer = sample.GetPixWorld();
+        const WorldRows sampleRows(layer);
+        const ShortRect frame = grainrect::Make(mDestWidth, mDestHeight);
+        const ShortRect placed =
+            grainrect::CenterRect(grainrect::Make(layer.Width(), layer.Height()), frame);
+        const SInt16 side = grainrect::Saturate16(TruncToSInt32(sampleSize));
+        const ShortRect square =
+            grainrect::CenteredAt(grainrect::Make(side, side), grainrect::FromVector2(center));
+        sampleRect = grainrect::Sect(square, placed);
+        const ShortRect layerRect =
+            grainrect::Offset(sampleRect, (int32_t(layer.Width()) - mDestWidth) / 2,
+                              (int32_t(layer.Height()) - mDestHeight) / 2);
+        mProgress.checkAbort();
+        const bool usable = sampleRect.Width() >= kMinSample && sampleRect.Height() >= kMinSample;
+        if (usable && !lockSample && !reduced && needsAnalysis) {
+            fSampleFFT.SetSize(sampleRect.Width(), sampleRect.Height(), 0, 0);
+            for (SInt32 c = 1; c <= 3; ++c) {
+                ReadSampleChannel(sampleRows, layerRect, c);
+                mProgress.checkAbort();
+                fSampleFFT.Forward();
+                mProgress.checkAbort();
+                GrainRecord& record = fGrainData->records[c - 1];
+                record.SetScale(fSampleFFT.GetWidth(), fSampleFFT.GetHeight(), 1.0f);
+                record.Measure(fSampleFFT);
+            }
+            fGrainData->needsAnalysis = 0;
+        }
+    }
+
+    if (view == kSampleLayerView) {
+        if (sampleOut)
+            DrawSampleView(destination, sample.GetPixWorld(), sampleRect, reduced);
+        else
+            destination.Fill(EnginePixel::Black);
+    } else {
+        SynthesizeGrain(destRows, rgb, filter, size, matchContrast, contrast, seed);
+        if (view == kFinalOutput) {
+            const int32_t width = std::min(mDestWidth, sourceRows.width);
+            const int32_t height = std::min(mDestHeight, sourceRows.height);
+            for (int32_t y = 0; y < height; ++y) {
+                const EnginePixel* s = sourceRows.Row(y);
+                EnginePixel* d = destRows.Row(y);
+                for (int32_t x = 0; x < width; ++x) {
+                    d[x].alpha = s[x].alpha;
+                    for (SInt32 c = 1; c <= 3; ++c) {
+                        EnginePixel& dp = d[x];
+                        EnginePixel sp = s[x];
+                        Channel(dp, c) = EngineChannel(
+                            Clamp(SInt32(Channel(sp, c)) + SInt32(Channel(dp, c)) - kGrainOffset, 0,
+                                  kChannelMax));
+                    }
+                }
+            }
+        }
+    }
+    BlendFrames(destination, source, 1.0f - mix);
+}
+
+void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float filter, float size,
+                                 bool matchContrast, float contrast, SInt32 seed) {
+    const GrainRecord* stored = Records();
+    GrainRecord local[3];
+    for (int c = 0; c < 3; ++c)
+        local[c].CopyFrom(stored[c]);
+    fGrainFFT.SetSize(destination.width, destination.height, 0, 0);
+    if (rgb) {
+        for (SInt32 c = 1; c <= 3; ++c) {
+            SynthesizeGrainPlane(local[c - 1], filter, size,
+                                 SInt32(uint32_t(seed) * 1234u + uint32_t(c)));
+            WriteGrainChannel(destination, c, matchContrast, contrast);
+        }
+    } else {
+        local[0].Scale(0.30f);
+        local[1].Scale(0.59f);
+        local[2].Scale(0.11f);
+        local[0].Add(local[1]);
+        local[0].Add(local[2]);
+        SynthesizeGrainPlane(local[0], filter, size, seed);
+        for (SInt32 c = 1; c <= 3; ++c)
+            WriteGrainChannel(destination, c, matchContrast, contrast);
+    }
+    for (int32_t y = 0; y < destination.height; ++y) {
+        EnginePixel* row = destination.Row(y);
+        for (int32_t x = 0; x < destination.width; ++x)
+            row[x].alpha = EngineChannel(kChannelMax);
+    }
+}
+
+void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float size, SInt32 seed) {
+    record.ApplyFilter(filter);
+    SeedGrainRandom(uint32_t(GetTickCount()) + uint32_t(seed));
+    const FFT2D::ComplexBuffer2D& spectrum = fGrainFFT.GetComplexBuffer();
+    float sumRe = 0.0f, sumIm = 0.0f;
+    for (int32_t y = 0; y < spectrum.rows; ++y) {
+        fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
+        for (int32_t x = 0; x < spectrum.columns; ++x) {
+            row[x][0] = GrainRandom() * kChannelFull;
+            row[x][1] = GrainRandom() * kChannelFull;
+            sumRe += row[x][0];
+            sumIm += row[x][1];
+        }
+    }
+    spectrum.data[0][0] = 0.0f;
+    spectrum.data[0][1] = 0.0f;
+    const int64_t cells = int64_t(spectrum.rows) * spectrum.columns;
+    // A 1 x 1 frame has one cell: no mean to take.
+    const float meanRe = cells > 1 ? sumRe / float(cells - 1) : 0.0f;
+    const float meanIm = cells > 1 ? sumIm / float(cells - 1) : 0.0f;
+    record.SetScale(fGrainFFT.GetWidth(), fGrainFFT.GetHeight(), size);
+    for (int32_t y = 0; y < spectrum.rows; ++y) {
+        fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
+        for (int32_t x = 0; x < spectrum.columns; ++x) {
+            const float a = record.AmplitudeAt(x, y);
+            row[x][0] = (row[x][0] - meanRe) * a;
+            row[x][1] = (row[x][1] - meanIm) * a;
+        }
+    }
+    spectrum.data[0][0] = 0.0f;
+    spectrum.data[0][1] = 0.0f;
+    fGrainFFT.Inverse();
+}
+
+void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel, bool matchContrast,
+                                   float contrast) {
+    float maximum = 0.0f, minimum = 0.0f, mean = 0.0f;
+    fGrainFFT.MinMaxMean(maximum, minimum, mean);
+    maximum -= mean;
+    minimum -= mean;
+    float factor = 1.2f;
+    if (!matchContrast) {
+        const float range = maximum - minimum;
+        factor = range > 0.0f ? contrast * kChannelFull / range : 0.0f;
+        if (!std::isfinite(factor))
+            factor = 0.0f;
+    }
+    const FFT2D::RealBuffer2D& plane = fGrainFFT.GetRealBuffer();
+    const int32_t height = std::min(plane.rows, destination.height);
+    const int32_t width = std::min(plane.columns, destination.width);
+    // The channel's place in a pixel, found once.
+    EnginePixel probe;
+    const size_t offset = size_t(reinterpret_cast<const char*>(&Channel(probe, channel)) -
+                                 reinterpret_cast<const char*>(&probe));
+    for (int32_t y = 0; y < height; ++y) {
+        const float* values = plane.data + size_t(y) * size_t(plane.columns);
+        char* row = reinterpret_cast<char*>(destination.Row(y)) + offset;
+        for (int32_t x = 0; x < width; ++x) {
+            const float v = (values[x] - mean) * factor + float(kGrainOffset);
+            // A NaN sample writes the offset. Clamped first, the value
+            // truncates as it would after the conversion.
+            const SInt32 level =
+                std::isnan(v) ? kGrainOffset : SInt32(std::min(std::max(v, 0.0f), kChannelFull));
+            *reinterpret_cast<EngineChannel*>(row + size_t(x) * sizeof(EnginePixel)) =
+                EngineChannel(level);
+        }
+    }
+}
+
+void MatchGrain::ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect,
+                                   SInt32 channel) {
+    const FFT2D::RealBuffer2D& plane = fSampleFFT.GetRealBuffer();
+    const float scale = ZKT_BPC == 16 ? 1.0f / 32768.0f : 1.0f / 255.0f;
+    for (int32_t i = 0; i < plane.rows; ++i) {
+        float* values = plane.data + size_t(i) * size_t(plane.columns);
+        const int32_t y = layerRect.top + i;
+        if (y < 0 || y >= sample.height) {
+            std::fill(values, values + plane.columns, 0.0f);
+            continue;
+        }
+        EnginePixel* row = sample.Row(y);
+        for (int32_t j = 0; j < plane.columns; ++j) {
+            const int32_t x = layerRect.left + j;
+            values[j] = x >= 0 && x < sample.width ? float(Channel(row[x], channel)) * scale : 0.0f;
+        }
+    }
+}
+
+void MatchGrain::DrawSampleView(const PixWorld& destination, const PixWorld& sample,
+                                const ShortRect& sampleRect, bool reduced) {
+    destination.Fill(EnginePixel::Black);
+    destination.CopyCentered(sample);
+    const ShortRect inner = grainrect::Inset(sampleRect, -1, -1);
+    const ShortRect outer = grainrect::Inset(inner, -1, -1);
+    auto frame = [&](const ShortRect& r, EnginePixel colour) {
+        const ShortPoint tl(r.top, r.left), tr(r.top, r.right), br(r.bottom, r.right),
+            bl(r.bottom, r.left);
+        destination.DrawLine(tl, tr, colour);
+        destination.DrawLine(tr, br, colour);
+        destination.DrawLine(br, bl, colour);
+        destination.DrawLine(bl, tl, colour);
+    };
+    frame(inner, EnginePixel::White);
+    frame(outer, EnginePixel::Black);
+    if (reduced || sampleRect.Width() < kMinSample || sampleRect.Height() < kMinSample) {
+        const ShortRect& r = sampleRect;
+        auto at = [](SInt16 v, SInt16 h, int dv, int dh) {
+            return ShortPoint(grainrect::Saturate16(int32_t(v) + dv),
+                              grainrect::Saturate16(int32_t(h) + dh));
+        };
+        const EnginePixel red = EnginePixel::Red;
+        destination.DrawLine(at(r.top, r.left, 0, 0), at(r.bottom, r.right, 0, 0), red);
+        destination.DrawLine(at(r.top, r.left, 1, 0), at(r.bottom, r.right, 0, -1), red);
+        destination.DrawLine(at(r.top, r.left, 0, 1), at(r.bottom, r.right, -1, 0), red);
+        destination.DrawLine(at(r.bottom, r.left, 0, 0), at(r.top, r.right, 0, 0), red);
+        destination.DrawLine(at(r.bottom, r.left, 1, 0), at(r.top, r.right, 0, 1), red);
+        destination.DrawLine(at(r.bottom, r.left, 0, -1), at(r.top, r.right, -1, 0), red);
+    }
+}
+
+ZKT_END_NAMESPACE
