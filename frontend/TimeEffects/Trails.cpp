@@ -59,6 +59,41 @@ bool IsOn(const TrailInsert& insert) {
 
 } // namespace
 
+void PostTrailGeometry(Host* host, const TrailGeometry& g, const ShortRect& destination,
+                       Matrix4& matrix) {
+    KeyFrame keyFrame(host);
+    for (UInt32 id : {kCameraX, kCameraY, kCameraZ})
+        keyFrame.SetParameterInterpolation(id, kHoldInterpolation);
+    auto set = [&keyFrame](UInt32 id, float value) {
+        keyFrame.SetParamValue(id, ParameterValue(value));
+    };
+    set(kTumble, g.tumble);
+    set(kSpin, g.spin);
+    set(kRotate, g.rotation);
+    set(kScaleX, g.scaleX * 100);
+    set(kScaleY, g.scaleY * 100);
+    set(kPositionX, g.position.x);
+    set(kPositionY, g.position.y);
+    set(kPositionZ, g.positionZ);
+    set(kPivotX, g.pivot.x);
+    set(kPivotY, g.pivot.y);
+    set(kPivotZ, g.pivotZ);
+    // A store into a locked record reaches its partner: unlock, then store
+    // the values again.
+    for (UInt32 id : {kPivotX, kPivotY, kPivotZ, kScaleX, kScaleY})
+        keyFrame.FlipParamLock(id, 0);
+    set(kPositionX, g.position.x);
+    set(kPositionY, g.position.y);
+    set(kPivotX, g.pivot.x);
+    set(kPivotY, g.pivot.y);
+    set(kScaleX, g.scaleX * 100);
+    set(kScaleY, g.scaleY * 100);
+    set(kPositionZ, g.positionZ);
+    set(kPivotZ, g.pivotZ);
+    matrix.Identity();
+    matrix.PostGeometry(keyFrame, 0.0f, destination);
+}
+
 long PercentTo256(float percent) {
     return long(percent * 2.565f);
 }
@@ -275,37 +310,7 @@ void Trails::ApplySourceInserts(const PixWorld& source, const PixWorld& destinat
 bool Trails::SetupGeometryDistortion(const PixWorld& source, const PixWorld& destination,
                                      const TrailGeometry& g, DistortionData& dd, Matrix4& matrix,
                                      Vector2 sourceQuad[4], Vector2 polygon[4]) {
-    KeyFrame keyFrame(GetHost());
-    for (UInt32 id : {kCameraX, kCameraY, kCameraZ})
-        keyFrame.SetParameterInterpolation(id, kHoldInterpolation);
-    auto set = [&keyFrame](UInt32 id, float value) {
-        keyFrame.SetParamValue(id, ParameterValue(value));
-    };
-    set(kTumble, g.tumble);
-    set(kSpin, g.spin);
-    set(kRotate, g.rotation);
-    set(kScaleX, g.scaleX * 100);
-    set(kScaleY, g.scaleY * 100);
-    set(kPositionX, g.position.x);
-    set(kPositionY, g.position.y);
-    set(kPositionZ, g.positionZ);
-    set(kPivotX, g.pivot.x);
-    set(kPivotY, g.pivot.y);
-    set(kPivotZ, g.pivotZ);
-    // A store into a locked record reaches its partner: unlock, then store
-    // the values again.
-    for (UInt32 id : {kPivotX, kPivotY, kPivotZ, kScaleX, kScaleY})
-        keyFrame.FlipParamLock(id, 0);
-    set(kPositionX, g.position.x);
-    set(kPositionY, g.position.y);
-    set(kPivotX, g.pivot.x);
-    set(kPivotY, g.pivot.y);
-    set(kScaleX, g.scaleX * 100);
-    set(kScaleY, g.scaleY * 100);
-    set(kPositionZ, g.positionZ);
-    set(kPivotZ, g.pivotZ);
-    matrix.Identity();
-    matrix.PostGeometry(keyFrame, 0.0f, destination.Box());
+    PostTrailGeometry(GetHost(), g, destination.Box(), matrix);
 
     const float ws = float(source.Width()), hs = float(source.Height());
     sourceQuad[0] = Vector2(ws * g.cropLeft, hs * g.cropTop);

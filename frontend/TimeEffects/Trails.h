@@ -90,6 +90,10 @@ private:
 
 // The copy before its first trail step.
 void InitCopyGeometry(TrailCopy& copy, const TrailsSettings& settings);
+// The layer transform of g (scaled about the destination's centre, moved,
+// turned about the pivot, through the engine's camera) into matrix.
+void PostTrailGeometry(Host* host, const TrailGeometry& g, const ShortRect& destination,
+                       Matrix4& matrix);
 // percent x 2.565, truncated toward zero: 100 gives 256.
 long PercentTo256(float percent);
 
