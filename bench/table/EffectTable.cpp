@@ -125,6 +125,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // Ten perspective copies, each checked out at its own frame and read
     // again there.
     {"ZKT Trails", {"Trail Count=10", "Frame Separation=1", "Tumble Feedback=10"}},
+    // Ten copies, each blurred more than the one before.
+    {"ZKT Trails Basic", {"Trail Count=10", "Frame Separation=1", "Blur=20"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
@@ -132,6 +134,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
 const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT Sequencer", 10000},
     {"ZKT Trails", 30},
+    {"ZKT Trails Basic", 30},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects

@@ -330,8 +330,9 @@ bool Trails::SetupGeometryDistortion(const PixWorld& source, const PixWorld& des
     polygon[1] = Vector2(r, t);
     polygon[2] = Vector2(r, b);
     polygon[3] = Vector2(l, b);
-    // A corner at or behind the eye has no projection.
-    bool drawable = true;
+    // An empty crop draws nothing; a corner at or behind the eye has no
+    // projection.
+    bool drawable = g.cropRight > g.cropLeft && g.cropBottom > g.cropTop;
     for (int i = 0; i < 4; ++i) {
         const Vector3 q = matrix.TransformPoint3(Vector3(polygon[i].x, polygon[i].y, 0.0f));
         if (!(q.z + matrix.GetDistance() > 0))

@@ -233,6 +233,10 @@ TEST(TrailsRenderer, ACopyAtOrBehindTheEyeIsNotDrawn) {
     EXPECT_NEAR(2, polygon[2].y, 1e-3);
     g.positionZ = -20;
     EXPECT_FALSE(trails.SetupGeometryDistortion(source, b.output, g, dd, matrix, quad, polygon));
+    // A far crop edge on its near one leaves nothing to draw.
+    g.positionZ = 0;
+    g.cropLeft = g.cropRight = 0.5f;
+    EXPECT_FALSE(trails.SetupGeometryDistortion(source, b.output, g, dd, matrix, quad, polygon));
 
     TrailsSettings far = Defaults();
     far.feedback.scaleX = far.feedback.scaleY = 0.9f;

@@ -1,0 +1,149 @@
+// Trails Basic through its real plug-in files over frames that differ from
+// frame to frame: which frames each trail checks out and in what order, the
+// clip's start, rounding of the count, the source's roles, the blur's
+// switch, the crop and the renders that end early.
+#include "EffectBench.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace effectbench;
+
+constexpr int32_t kDuration = 30;
+
+Colour FrameColour(int32_t x, int32_t y, int32_t frame) {
+    return Colour{255, uint8_t(10 + 8 * frame), uint8_t(40 * x + 10 * y), uint8_t(240 - 7 * frame)};
+}
+
+InputFrame Moving() {
+    InputFrame in;
+    in.width = 4;
+    in.height = 2;
+    in.atFrame = FrameColour;
+    in.firstFrame = 0;
+    in.lastFrame = kDuration - 1;
+    return in;
+}
+
+Model Frame(int32_t frame) {
+    return [frame](int32_t x, int32_t y, int) { return FrameColour(x, y, frame); };
+}
+
+Model Transparent() {
+    return [](int32_t, int32_t, int) { return Colour{0, 0, 0, 0}; };
+}
+
+// Opaque copies of the layer, unscaled and unfaded, so the copy drawn last
+// covers the frame; no blur.
+std::vector<std::string> Plain(std::vector<std::string> more) {
+    std::vector<std::string> s = {"Auto Fade=0", "Manual Fade=100", "Scale Feedback=100"};
+    s.insert(s.end(), more.begin(), more.end());
+    return s;
+}
+
+// "Source Layer" shows the effect's own layer unless set: it is checked out
+// at the current frame, then at each trail's.
+constexpr int32_t kSourceLayer = 2;
+
+std::vector<EffectCase::Checkout> Reads(int32_t frame, std::vector<int32_t> frames) {
+    std::vector<EffectCase::Checkout> reads = {{kSourceLayer, frame}};
+    for (int32_t f : frames)
+        reads.push_back({kSourceLayer, f});
+    return reads;
+}
+
+EffectCase Case(const char* name, std::vector<std::string> settings, int32_t frame, Model model,
+                std::vector<int32_t> reads) {
+    EffectCase c;
+    c.name = name;
+    c.effect = "ZKT Trails Basic";
+    c.settings = std::move(settings);
+    c.frame = frame;
+    c.input = Moving();
+    c.duration = kDuration;
+    c.model = std::move(model);
+    c.checkouts = Reads(frame, std::move(reads));
+    c.ownLayerCheckouts = true;
+    c.ownLayerCheckouts = true;
+    return c;
+}
+
+EffectCase Refused() {
+    EffectCase c = Case("ARefusedTrailCheckoutEndsTheLoopWithItsStatus",
+                        Plain({"Frame Separation=3", "Trail Count=3"}), 10, Frame(7), {7, 4});
+    c.refused = {{kSourceLayer, 4}};
+    c.status = zkthost::kHostRefused;
+    return c;
+}
+
+EffectCase AbortOnTheThird() {
+    EffectCase c = Case("AnAbortOnTheThirdOfFiveTrailsKeepsIt",
+                        Plain({"Frame Separation=1", "Trail Count=5", "Composite Trails=Behind",
+                               "Source Opacity=0"}),
+                        10, Frame(7), {9, 8, 7});
+    c.abortAfterProgress = 2;
+    c.status = 517;
+    return c;
+}
+
+EffectCase NoSourcePixels() {
+    // A source layer with nothing at the current frame: the output stands.
+    EffectCase c = Case("ASourceLayerWithoutPixelsLeavesTheOutput", Plain({}), 10, nullptr, {});
+    InputFrame none = Moving();
+    none.firstFrame = 1;
+    none.lastFrame = 0;
+    c.layers = {{"Source Layer", none}};
+    c.checkouts.reset();
+    c.poison = true;
+    c.untouched = true;
+    return c;
+}
+
+EffectCase Blurred() {
+    // 500 blurs a 4-pixel frame by two pixels a trail, more for older ones.
+    EffectCase c =
+        Case("ABlurChangesTheTrails", Plain({"Frame Separation=3", "Trail Count=3", "Blur=500"}),
+             10, nullptr, {7, 4, 1});
+    c.references = {{Plain({"Frame Separation=3", "Trail Count=3"}), 10, true}};
+    return c;
+}
+
+const EffectCase kCases[] = {
+    Case("OldestInFrontReadsYoungestFirst", Plain({"Frame Separation=3", "Trail Count=3"}), 10,
+         Frame(1), {7, 4, 1}),
+    Case("YoungestInFrontReadsOldestFirst",
+         Plain({"Frame Separation=3", "Trail Count=3", "Render Order=Youngest in Front"}), 10,
+         Frame(7), {1, 4, 7}),
+    Case("BeforeStartOffAtFrame1SkipsEveryTrail",
+         Plain({"Frame Separation=2", "Trail Count=3", "Trails Before Start=Off"}), 1, Frame(1),
+         {}),
+    Case("BeforeStartOnShowsFrame0",
+         Plain({"Frame Separation=2", "Trail Count=3", "Trails Before Start=On"}), 1, Frame(0),
+         {0, 0, 0}),
+    Case("CountTwoAndAHalfMakesThreeTrails", Plain({"Frame Separation=1", "Trail Count=2.5"}), 10,
+         Frame(7), {9, 8, 7}),
+    Case("CountZeroDrawsTheSourceAlone", Plain({"Trail Count=0"}), 10, Frame(10), {}),
+    Case("SeparationZeroReadsNoOtherFrame", Plain({"Frame Separation=0"}), 10, Frame(10), {}),
+    Case("ANegativeSeparationReadsLaterFrames",
+         Plain({"Frame Separation=-2", "Trail Count=2", "Trails Before Start=Off"}), 10, Frame(14),
+         {12, 14}),
+    Case("TrailsOnlyWithoutTrailsIsTransparent",
+         Plain({"Trail Count=0", "Composite Trails=Trails Only"}), 10, Transparent(), {}),
+    // Blur is 0 at the current frame only: no trail is blurred.
+    Case("BlurZeroNowSwitchesTheBlurOffForEveryTrail",
+         Plain({"Frame Separation=3", "Trail Count=3", "Blur=5@0,0@10"}), 10, Frame(1), {7, 4, 1}),
+    // The far corner on the near one: an empty crop draws nothing.
+    Case("AnEmptyCropDrawsNothing",
+         Plain({"Frame Separation=3", "Trail Count=3", "Crop Bot-Right=0,0"}), 10, Transparent(),
+         {7, 4, 1}),
+    Blurred(),
+    Refused(),
+    AbortOnTheThird(),
+    NoSourcePixels(),
+};
+
+} // namespace
+
+ZKT_EFFECT_CASES(TrailsBasic, kCases);
