@@ -808,9 +808,6 @@ SInt32 TrailsFilter::DrawTrails(PixWorld& source, PixWorld& output) {
     if (const SInt32 error = GetErrorStatus())
         return error;
     const bool chosen = sourceLayer.IsCheckedOut();
-    // A chosen layer outside its clip has nothing to draw.
-    if (sourceLayer.AnsweredWithoutPixels())
-        return 0;
     const PixWorld& currentImage = chosen ? sourceLayer.GetPixWorldParam() : source;
 
     if (currentImage.Box() != output.Box() || settings.sourceGeometry.IsTransformed() ||

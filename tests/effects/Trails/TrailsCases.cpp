@@ -124,6 +124,39 @@ EffectCase AbortOnTheThird() {
     return c;
 }
 
+EffectCase Cleared() {
+    // Nothing drawn and the source left out: the host's earlier pixels do
+    // not show.
+    EffectCase c =
+        Case("TrailsOnlyWithoutTrailsIsTransparent",
+             Plain({"Trail Count=0", "Composite Trails=Trails Only"}), 10, Transparent(), {});
+    c.poison = true;
+    return c;
+}
+
+// One trail at frame 7 over the source, where "Trail Intensity" is 0 and
+// 100 at frame 10.
+EffectCase AtSourceTime(const char* name, const char* animation, Model model) {
+    return Case(
+        name,
+        Plain({"Frame Separation=3", "Trail Count=1", "Trail Intensity=0@7,100@10", animation}), 10,
+        std::move(model), {7});
+}
+
+EffectCase OwnLayerOutsideTheClip() {
+    // A source layer with no pixels now: the trails come from the effect's
+    // own layer, and its frames before the clip are skipped.
+    EffectCase c = Case("WithoutSourcePixelsTheOwnLayerGivesTheTrails",
+                        Plain({"Frame Separation=3", "Trail Count=3"}), 10, Frame(7), {});
+    c.input.firstFrame = 5;
+    InputFrame none = Moving();
+    none.firstFrame = 1;
+    none.lastFrame = 0;
+    c.layers = {{"Source Layer", none}};
+    c.checkouts = {{{kSourceLayer, 10}, {0, 7}, {0, 4}, {0, 1}}};
+    return c;
+}
+
 const EffectCase kCases[] = {
     Case("OldestInFrontReadsYoungestFirst", Plain({"Frame Separation=3", "Trail Count=3"}), 10,
          Frame(1), {7, 4, 1}),
@@ -150,8 +183,9 @@ const EffectCase kCases[] = {
          Plain({"Frame Separation=3", "Trail Count=3", "Composite Trails=Behind",
                 "Source Opacity=0"}),
          10, Frame(1), {7, 4, 1}),
-    Case("TrailsOnlyWithoutTrailsIsTransparent",
-         Plain({"Trail Count=0", "Composite Trails=Trails Only"}), 10, Transparent(), {}),
+    Cleared(),
+    AtSourceTime("SourceTimeReadsATrailsIntensityAtItsFrame", "Animation=Source Time", Frame(10)),
+    AtSourceTime("CurrentTimeReadsTheCurrentIntensity", "Animation=Current Time", Frame(7)),
     Case("DraftCurvesAtHighQualityRenderTheTrails",
          Plain({"Frame Separation=3", "Trail Count=3", "Curve View=Curves: Draft Only"}), 10,
          Frame(1), {7, 4, 1}),
@@ -159,6 +193,7 @@ const EffectCase kCases[] = {
     CurvesOverComp(),
     Refused(),
     OutsideTheClip(),
+    OwnLayerOutsideTheClip(),
     AbortOnTheThird(),
 };
 

@@ -110,6 +110,24 @@ EffectCase Blurred() {
     return c;
 }
 
+EffectCase Cleared() {
+    // Nothing drawn and the source left out: the host's earlier pixels do
+    // not show.
+    EffectCase c =
+        Case("TrailsOnlyWithoutTrailsIsTransparent",
+             Plain({"Trail Count=0", "Composite Trails=Trails Only"}), 10, Transparent(), {});
+    c.poison = true;
+    return c;
+}
+
+// One trail at frame 7 over the source, where "Trail Intensity" is 0 and
+// 100 at frame 10: the trail reads its own frame's and vanishes.
+EffectCase AtSourceTime() {
+    return Case("ATrailReadsItsIntensityAtItsFrame",
+                Plain({"Frame Separation=3", "Trail Count=1", "Trail Intensity=0@7,100@10"}), 10,
+                Frame(10), {7});
+}
+
 const EffectCase kCases[] = {
     Case("OldestInFrontReadsYoungestFirst", Plain({"Frame Separation=3", "Trail Count=3"}), 10,
          Frame(1), {7, 4, 1}),
@@ -129,8 +147,8 @@ const EffectCase kCases[] = {
     Case("ANegativeSeparationReadsLaterFrames",
          Plain({"Frame Separation=-2", "Trail Count=2", "Trails Before Start=Off"}), 10, Frame(14),
          {12, 14}),
-    Case("TrailsOnlyWithoutTrailsIsTransparent",
-         Plain({"Trail Count=0", "Composite Trails=Trails Only"}), 10, Transparent(), {}),
+    Cleared(),
+    AtSourceTime(),
     // Blur is 0 at the current frame only: no trail is blurred.
     Case("BlurZeroNowSwitchesTheBlurOffForEveryTrail",
          Plain({"Frame Separation=3", "Trail Count=3", "Blur=5@0,0@10"}), 10, Frame(1), {7, 4, 1}),
