@@ -11,6 +11,7 @@
 #include "render/compositing/LayeredComposite.h"
 #include "render/resampling/DistortionData.h"
 #include "render/resampling/PolygonBlur.h"
+#include "shell/ShellLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,7 @@ enum : UInt32 {
     kCameraZ = 0x2ED
 };
 constexpr UInt16 kHoldInterpolation = 4;
+constexpr SInt32 kUserAborted = 517;
 constexpr float kPi180 = 3.14159265358979f / 180.0f;
 
 [[noreturn]] void ThrowMemory() {
@@ -374,6 +376,42 @@ bool Trails::CompositeCopy(long index, const PixWorld& frameImage) {
         }
     }
     return GetHost()->ProgressReport(0, 0);
+}
+
+void Trails::LayDownSource(const PixWorld& source, bool first) const {
+    if (first) {
+        source.CopyTo(*fOutput, nullptr);
+        fOutput->ScaleAlpha(fSettings.sourceOpacity);
+    } else {
+        // Where no trail draws, nothing of the host's earlier pixels shows.
+        fOutput->Fill(EnginePixel::Transparent);
+    }
+}
+
+SInt32 Trails::DrawTrails(const PixWorld& currentImage, const TrailFrameCheckout& checkout) {
+    const long count = fSettings.trailCount;
+    for (long j = 0; j < count; ++j) {
+        const long k = fSettings.renderOrder == 0 ? j : count - 1 - j;
+        const long offset = CopyFrameOffset(k);
+        if (offset == 0) {
+            if (CompositeCopy(k, currentImage))
+                return kUserAborted;
+            continue;
+        }
+        long frame = fFrame - offset;
+        if (frame < 0 && !fSettings.trailsBeforeStart)
+            continue;
+        frame = std::max(frame, 0L);
+        std::unique_ptr<ShellLayer> layer;
+        if (const SInt32 error = checkout(frame, layer))
+            return error;
+        // Outside the clip the layer has no pixels: that trail is skipped.
+        if (!layer || !layer->IsInitialized())
+            continue;
+        if (CompositeCopy(k, layer->GetPixWorldParam()))
+            return kUserAborted;
+    }
+    return 0;
 }
 
 void Trails::PlaceSource(const PixWorld& source, const PixWorld& into, const TrailGeometry& g) {

@@ -11,11 +11,13 @@
 #include "jobs/HostDependent.h"
 #include "render/compositing/LayeredCompositeDataBlock.h"
 
+#include <functional>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
 class JitterMaker;
+class ShellLayer;
 class Matrix4;
 class PixWorld;
 struct DistortionData;
@@ -97,6 +99,10 @@ void PostTrailGeometry(Host* host, const TrailGeometry& g, const ShortRect& dest
 // percent x 2.565, truncated toward zero: 100 gives 256.
 long PercentTo256(float percent);
 
+// Checks the layer out at a trail's frame into layer; a non-zero answer (the
+// shell's error status) ends the trails.
+using TrailFrameCheckout = std::function<SInt32(long frame, std::unique_ptr<ShellLayer>& layer)>;
+
 class Trails : public HostDependent {
 public:
     Trails(Host* host, const TrailsSettings& settings, const PixWorld* output, bool outputEmpty,
@@ -112,6 +118,13 @@ public:
     // asks to stop.
     bool CompositeCopy(long index, const PixWorld& frameImage);
     void CompositeSource(const PixWorld& source);
+    // The driver's part around the copies: the source laid into the output
+    // first, or the output cleared; then every trail in render order, each
+    // from its frame's layer (checked in before the next), ending with the
+    // checkout's error or 517 on the user's abort; then the source when it
+    // was not laid first.
+    void LayDownSource(const PixWorld& source, bool first) const;
+    SInt32 DrawTrails(const PixWorld& currentImage, const TrailFrameCheckout& checkout);
 
     void StepCopyGeometry(TrailCopy& copy, const TrailsSettings& settings, long n) const;
     void ApplyJitter(const JitterMaker& maker);

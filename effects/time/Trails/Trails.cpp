@@ -54,7 +54,6 @@ constexpr SInt32 kCheckOutIDs[] = {0x4,  0x5,  0x7,  0xa,  0xb,  0xc,  0xd,  0xe
 constexpr SInt32 kOutFlags = 6; // wide time input, output that varies without a change
 constexpr SInt16 kNameStringID = 109;
 constexpr SInt16 kHeaderPicture = 5116;
-constexpr SInt32 kUserAborted = 517;
 constexpr float kPi180 = 3.14159265358979f / 180.0f;
 
 // Dictionary entries of the engine's default dictionary.
@@ -839,47 +838,15 @@ SInt32 TrailsFilter::DrawTrails(PixWorld& source, PixWorld& output) {
         sourceImage = &scratch;
     }
 
-    if (sourceFirst) {
-        sourceImage->CopyTo(output, nullptr);
-        output.ScaleAlpha(trails.GetSettings().sourceOpacity);
-    } else {
-        // Where no trail draws, nothing of the host's earlier pixels shows.
-        output.Fill(EnginePixel::Transparent);
-    }
-
-    SInt32 status = 0;
-    const long trailCount = settings.trailCount;
-    for (long j = 0; j < trailCount; ++j) {
-        const long k = settings.renderOrder == 0 ? j : trailCount - 1 - j;
-        const long offset = trails.CopyFrameOffset(k);
-        bool stop = false;
-        if (offset == 0) {
-            stop = trails.CompositeCopy(k, currentImage);
-        } else {
-            long frame = currentFrame - offset;
-            if (frame < 0 && !settings.trailsBeforeStart)
-                continue;
-            frame = std::max(frame, 0L);
-            const SInt32 control = chosen ? kTrailsSourceLayer : kTrailsInputLayer;
-            const SInt16 height = chosen ? 0 : SInt16(source.Height());
-            const SInt16 width = chosen ? 0 : SInt16(source.Width());
-            auto layer =
-                std::make_unique<ShellLayer>(this, control, height, width, float(frame), false);
-            if (const SInt32 error = GetErrorStatus()) {
-                status = error;
-                break;
-            }
-            // Outside the clip the layer has no pixels: that trail is skipped.
-            if (!layer->IsInitialized())
-                continue;
-            stop = trails.CompositeCopy(k, layer->GetPixWorldParam());
-        }
-        if (stop) {
-            status = kUserAborted;
-            break;
-        }
-    }
-
+    trails.LayDownSource(*sourceImage, sourceFirst);
+    const SInt32 control = chosen ? kTrailsSourceLayer : kTrailsInputLayer;
+    const SInt16 height = chosen ? 0 : SInt16(source.Height());
+    const SInt16 width = chosen ? 0 : SInt16(source.Width());
+    const SInt32 status =
+        trails.DrawTrails(currentImage, [&](long frame, std::unique_ptr<ShellLayer>& layer) {
+            layer = std::make_unique<ShellLayer>(this, control, height, width, float(frame), false);
+            return SInt32(GetErrorStatus());
+        });
     if (!sourceFirst)
         trails.CompositeSource(*sourceImage);
     if (showCurves) {

@@ -29,7 +29,6 @@ constexpr SInt32 kControlCount = 45;
 constexpr SInt16 kNameStringID = 112;
 constexpr SInt16 kHeaderPicture = 5155;
 constexpr SInt32 kOutFlags = 6; // wide time input, output that varies without a change
-constexpr SInt32 kUserAborted = 517;
 constexpr VKFKeyframeDest kToKeyFrame = 1;
 
 enum : SInt32 {
@@ -357,41 +356,12 @@ SInt32 TrailsFilter::DrawTrails(PixWorld&, PixWorld& output) {
         sourceFirst = false;
 
     Trails trails(GetHost(), settings, &output, !sourceFirst, n, this);
-    if (sourceFirst) {
-        image.CopyTo(output, nullptr);
-        output.ScaleAlpha(settings.sourceOpacity);
-    } else {
-        // Where no trail draws, nothing of the host's earlier pixels shows.
-        output.Fill(EnginePixel::Transparent);
-    }
-
-    SInt32 status = 0;
-    const long count = settings.trailCount;
-    for (long i = 0; i < count; ++i) {
-        const long e = settings.renderOrder == 0 ? i : count - 1 - i;
-        const long offset = trails.CopyFrameOffset(e);
-        bool stop = false;
-        if (offset == 0) {
-            stop = trails.CompositeCopy(e, image);
-        } else {
-            long t = n - offset;
-            if (!settings.trailsBeforeStart && t < 0)
-                continue;
-            t = std::max(t, 0L);
-            auto layer = std::make_unique<ShellLayer>(this, kSourceLayer, 0, 0, float(t), false);
-            if (const SInt32 error = GetErrorStatus()) {
-                status = error;
-                break;
-            }
-            if (!layer->IsInitialized())
-                continue;
-            stop = trails.CompositeCopy(e, layer->GetPixWorldParam());
-        }
-        if (stop) {
-            status = kUserAborted;
-            break;
-        }
-    }
+    trails.LayDownSource(image, sourceFirst);
+    const SInt32 status =
+        trails.DrawTrails(image, [&](long frame, std::unique_ptr<ShellLayer>& layer) {
+            layer = std::make_unique<ShellLayer>(this, kSourceLayer, 0, 0, float(frame), false);
+            return SInt32(GetErrorStatus());
+        });
     if (!sourceFirst)
         trails.CompositeSource(image);
     return status;

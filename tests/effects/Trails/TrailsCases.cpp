@@ -2,73 +2,24 @@
 // to frame: which frames each trail checks out and in what order, the clip's
 // start, separations of 0 and below, the source's roles, the curve view and
 // the renders that end early.
-#include "EffectBench.h"
+#include "Trails/TrailCases.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using namespace effectbench;
+using namespace trailcases;
 
-constexpr int32_t kDuration = 30;
-
-Colour FrameColour(int32_t x, int32_t y, int32_t frame) {
-    return Colour{255, uint8_t(10 + 8 * frame), uint8_t(40 * x + 10 * y), uint8_t(240 - 7 * frame)};
-}
-
-InputFrame Moving() {
-    InputFrame in;
-    in.width = 4;
-    in.height = 2;
-    in.atFrame = FrameColour;
-    in.firstFrame = 0;
-    in.lastFrame = kDuration - 1;
-    return in;
-}
-
-Model Frame(int32_t frame) {
-    return [frame](int32_t x, int32_t y, int) { return FrameColour(x, y, frame); };
-}
-
-Model Transparent() {
-    return [](int32_t, int32_t, int) { return Colour{0, 0, 0, 0}; };
-}
-
-// Opaque copies of the layer, unscaled and unfaded, so the copy drawn last
-// covers the frame; no insert.
-std::vector<std::string> Plain(std::vector<std::string> more) {
-    std::vector<std::string> s = {"Effect Insert 1=Off", "Auto Fade=0", "Manual Fade=100",
-                                  "Scale Feedback=100"};
-    s.insert(s.end(), more.begin(), more.end());
-    return s;
-}
-
-// "Source Layer" shows the effect's own layer unless set: it is checked out
-// at the current frame, then at each trail's.
-constexpr int32_t kSourceLayer = 2;
-
-std::vector<EffectCase::Checkout> Reads(int32_t frame, std::vector<int32_t> frames) {
-    std::vector<EffectCase::Checkout> reads = {{kSourceLayer, frame}};
-    for (int32_t f : frames)
-        reads.push_back({kSourceLayer, f});
-    return reads;
+std::vector<std::string> Plain(const std::vector<std::string>& more) {
+    return trailcases::Plain(
+        {"Effect Insert 1=Off", "Auto Fade=0", "Manual Fade=100", "Scale Feedback=100"}, more);
 }
 
 EffectCase Case(const char* name, std::vector<std::string> settings, int32_t frame, Model model,
                 std::vector<int32_t> reads) {
-    EffectCase c;
-    c.name = name;
-    c.effect = "ZKT Trails";
-    c.settings = std::move(settings);
-    c.frame = frame;
-    c.input = Moving();
-    c.duration = kDuration;
-    c.model = std::move(model);
-    c.checkouts = Reads(frame, std::move(reads));
-    c.ownLayerCheckouts = true;
-    c.ownLayerCheckouts = true;
-    return c;
+    return TrailCase("ZKT Trails", name, std::move(settings), frame, std::move(model), reads);
 }
 
 EffectCase CurvesAlone() {
