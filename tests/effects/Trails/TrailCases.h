@@ -69,4 +69,36 @@ inline EffectCase TrailCase(const char* effect, const char* name, std::vector<st
     return c;
 }
 
+// Cases both effects share, over the effect's plain settings.
+inline EffectCase RefusedCase(const char* effect, const std::vector<std::string>& plain) {
+    EffectCase c =
+        TrailCase(effect, "ARefusedTrailCheckoutEndsTheLoopWithItsStatus",
+                  Plain(plain, {"Frame Separation=3", "Trail Count=3"}), 10, Frame(7), {7, 4});
+    c.refused = {{kSourceLayer, 4}};
+    c.status = zkthost::kHostRefused;
+    return c;
+}
+
+// The host is asked after each trail: the third is drawn, then the loop
+// ends; the source behind is still composited.
+inline EffectCase AbortCase(const char* effect, const std::vector<std::string>& plain) {
+    EffectCase c = TrailCase(effect, "AnAbortOnTheThirdOfFiveTrailsKeepsIt",
+                             Plain(plain, {"Frame Separation=1", "Trail Count=5",
+                                           "Composite Trails=Behind", "Source Opacity=0"}),
+                             10, Frame(7), {9, 8, 7});
+    c.abortAfterProgress = 2;
+    c.status = 517;
+    return c;
+}
+
+// Nothing drawn and the source left out: the host's earlier pixels do not
+// show.
+inline EffectCase ClearedCase(const char* effect, const std::vector<std::string>& plain) {
+    EffectCase c = TrailCase(effect, "TrailsOnlyWithoutTrailsIsTransparent",
+                             Plain(plain, {"Trail Count=0", "Composite Trails=Trails Only"}), 10,
+                             Transparent(), {});
+    c.poison = true;
+    return c;
+}
+
 } // namespace trailcases

@@ -12,9 +12,11 @@ namespace {
 
 using namespace trailcases;
 
+const std::vector<std::string> kPlain = {"Effect Insert 1=Off", "Auto Fade=0", "Manual Fade=100",
+                                         "Scale Feedback=100"};
+
 std::vector<std::string> Plain(const std::vector<std::string>& more) {
-    return trailcases::Plain(
-        {"Effect Insert 1=Off", "Auto Fade=0", "Manual Fade=100", "Scale Feedback=100"}, more);
+    return trailcases::Plain(kPlain, more);
 }
 
 EffectCase Case(const char* name, std::vector<std::string> settings, int32_t frame, Model model,
@@ -45,14 +47,6 @@ EffectCase CurvesOverComp() {
     return c;
 }
 
-EffectCase Refused() {
-    EffectCase c = Case("ARefusedTrailCheckoutEndsTheLoopWithItsStatus",
-                        Plain({"Frame Separation=3", "Trail Count=3"}), 10, Frame(7), {7, 4});
-    c.refused = {{kSourceLayer, 4}};
-    c.status = zkthost::kHostRefused;
-    return c;
-}
-
 EffectCase OutsideTheClip() {
     // Frames 4 and 1 lie before the clip: those trails are skipped.
     EffectCase c = Case("TrailsOutsideTheClipAreSkipped",
@@ -60,28 +54,6 @@ EffectCase OutsideTheClip() {
                                "Source Opacity=0"}),
                         10, Frame(7), {7, 4, 1});
     c.input.firstFrame = 5;
-    return c;
-}
-
-EffectCase AbortOnTheThird() {
-    // The host is asked after each trail: the third is drawn, then the loop
-    // ends; the source behind is still composited.
-    EffectCase c = Case("AnAbortOnTheThirdOfFiveTrailsKeepsIt",
-                        Plain({"Frame Separation=1", "Trail Count=5", "Composite Trails=Behind",
-                               "Source Opacity=0"}),
-                        10, Frame(7), {9, 8, 7});
-    c.abortAfterProgress = 2;
-    c.status = 517;
-    return c;
-}
-
-EffectCase Cleared() {
-    // Nothing drawn and the source left out: the host's earlier pixels do
-    // not show.
-    EffectCase c =
-        Case("TrailsOnlyWithoutTrailsIsTransparent",
-             Plain({"Trail Count=0", "Composite Trails=Trails Only"}), 10, Transparent(), {});
-    c.poison = true;
     return c;
 }
 
@@ -134,7 +106,7 @@ const EffectCase kCases[] = {
          Plain({"Frame Separation=3", "Trail Count=3", "Composite Trails=Behind",
                 "Source Opacity=0"}),
          10, Frame(1), {7, 4, 1}),
-    Cleared(),
+    ClearedCase("ZKT Trails", kPlain),
     AtSourceTime("SourceTimeReadsATrailsIntensityAtItsFrame", "Animation=Source Time", Frame(10)),
     AtSourceTime("CurrentTimeReadsTheCurrentIntensity", "Animation=Current Time", Frame(7)),
     Case("DraftCurvesAtHighQualityRenderTheTrails",
@@ -142,10 +114,10 @@ const EffectCase kCases[] = {
          Frame(1), {7, 4, 1}),
     CurvesAlone(),
     CurvesOverComp(),
-    Refused(),
+    RefusedCase("ZKT Trails", kPlain),
     OutsideTheClip(),
     OwnLayerOutsideTheClip(),
-    AbortOnTheThird(),
+    AbortCase("ZKT Trails", kPlain),
 };
 
 } // namespace

@@ -12,31 +12,15 @@ namespace {
 
 using namespace trailcases;
 
+const std::vector<std::string> kPlain = {"Auto Fade=0", "Manual Fade=100", "Scale Feedback=100"};
+
 std::vector<std::string> Plain(const std::vector<std::string>& more) {
-    return trailcases::Plain({"Auto Fade=0", "Manual Fade=100", "Scale Feedback=100"}, more);
+    return trailcases::Plain(kPlain, more);
 }
 
 EffectCase Case(const char* name, std::vector<std::string> settings, int32_t frame, Model model,
                 std::vector<int32_t> reads) {
     return TrailCase("ZKT Trails Basic", name, std::move(settings), frame, std::move(model), reads);
-}
-
-EffectCase Refused() {
-    EffectCase c = Case("ARefusedTrailCheckoutEndsTheLoopWithItsStatus",
-                        Plain({"Frame Separation=3", "Trail Count=3"}), 10, Frame(7), {7, 4});
-    c.refused = {{kSourceLayer, 4}};
-    c.status = zkthost::kHostRefused;
-    return c;
-}
-
-EffectCase AbortOnTheThird() {
-    EffectCase c = Case("AnAbortOnTheThirdOfFiveTrailsKeepsIt",
-                        Plain({"Frame Separation=1", "Trail Count=5", "Composite Trails=Behind",
-                               "Source Opacity=0"}),
-                        10, Frame(7), {9, 8, 7});
-    c.abortAfterProgress = 2;
-    c.status = 517;
-    return c;
 }
 
 EffectCase NoSourcePixels() {
@@ -58,16 +42,6 @@ EffectCase Blurred() {
         Case("ABlurChangesTheTrails", Plain({"Frame Separation=3", "Trail Count=3", "Blur=500"}),
              10, nullptr, {7, 4, 1});
     c.references = {{Plain({"Frame Separation=3", "Trail Count=3"}), 10, true}};
-    return c;
-}
-
-EffectCase Cleared() {
-    // Nothing drawn and the source left out: the host's earlier pixels do
-    // not show.
-    EffectCase c =
-        Case("TrailsOnlyWithoutTrailsIsTransparent",
-             Plain({"Trail Count=0", "Composite Trails=Trails Only"}), 10, Transparent(), {});
-    c.poison = true;
     return c;
 }
 
@@ -98,7 +72,7 @@ const EffectCase kCases[] = {
     Case("ANegativeSeparationReadsLaterFrames",
          Plain({"Frame Separation=-2", "Trail Count=2", "Trails Before Start=Off"}), 10, Frame(14),
          {12, 14}),
-    Cleared(),
+    ClearedCase("ZKT Trails Basic", kPlain),
     AtSourceTime(),
     // Blur is 0 at the current frame only: no trail is blurred.
     Case("BlurZeroNowSwitchesTheBlurOffForEveryTrail",
@@ -108,8 +82,8 @@ const EffectCase kCases[] = {
          Plain({"Frame Separation=3", "Trail Count=3", "Crop Bot-Right=0,0"}), 10, Transparent(),
          {7, 4, 1}),
     Blurred(),
-    Refused(),
-    AbortOnTheThird(),
+    RefusedCase("ZKT Trails Basic", kPlain),
+    AbortCase("ZKT Trails Basic", kPlain),
     NoSourcePixels(),
 };
 
