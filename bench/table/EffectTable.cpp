@@ -134,12 +134,19 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // Nine steps laid out again from frame 0, the current one frame-blended.
     {"ZKT Sequencer",
      {"Composite Curve=Off", "Steps Used=9", "Frame Blending Step 1=1", "Velocity Step 1=300"}},
+    // Ten perspective copies, each checked out at its own frame and read
+    // again there.
+    {"ZKT Trails", {"Trail Count=10", "Frame Separation=1", "Tumble Feedback=10"}},
+    // Ten copies, each blurred more than the one before.
+    {"ZKT Trails Basic", {"Trail Count=10", "Frame Separation=1", "Blur=20"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
 // frame instead of frame 0.
 const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT Sequencer", 10000},
+    {"ZKT Trails", 30},
+    {"ZKT Trails Basic", 30},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects

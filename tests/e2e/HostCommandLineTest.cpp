@@ -420,6 +420,31 @@ TEST(HostCommandLine, TimeDisplacementReadsItsMapLayerThenItsWindow) {
     }
 }
 
+// The trail effects check out their source layer (the effect's own by
+// default) at the current frame, then at each trail's, oldest last.
+TEST(HostCommandLine, TrailEffectsCheckOutEachTrailsFrame) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    for (const char* effect : {"ZKT Trails", "ZKT Trails Basic"})
+        for (const char* bpc : {"8", "16"}) {
+            const HostRun run = HostIn(
+                ZKT_DELIVERABLE_DIR, {"render", effect, "-i", in, "-o", scratch / "o.png", "--bpc",
+                                      bpc, "--log-checkouts", "--time", "1000", "--duration", "30",
+                                      "--set", "Frame Separation=3", "--set", "Trail Count=3"});
+            ASSERT_EQ(0, run.code) << run.err;
+            std::vector<std::string> lines;
+            std::istringstream log(run.out);
+            for (std::string line; std::getline(log, line);)
+                if (line.rfind("check-out param 2 ", 0) == 0)
+                    lines.push_back(line);
+            const std::vector<std::string> want = {"check-out param 2 time 1000 frame 10 pixels",
+                                                   "check-out param 2 time 700 frame 7 pixels",
+                                                   "check-out param 2 time 400 frame 4 pixels",
+                                                   "check-out param 2 time 100 frame 1 pixels"};
+            EXPECT_EQ(want, lines) << effect << " " << bpc;
+        }
+}
+
 TEST(HostCommandLine, ASequenceHasPixelsOnlyForItsFiles) {
     ScratchFolder scratch;
     InputImage(scratch, "s0001.png");

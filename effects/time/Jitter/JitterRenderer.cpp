@@ -1,10 +1,11 @@
 #include "JitterRenderer.h"
 
+#include "TimeEffects/Trails.h"
+
 #include "foundation/LException.h"
 #include "foundation/PolygonHelpers.h"
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
-#include "params/KeyFrame.h"
 #include "platform/Handles.h"
 #include "render/resampling/PolygonBlur.h"
 
@@ -17,25 +18,6 @@ ZKT_BEGIN_NAMESPACE
 namespace JitterFilterNS {
 
 namespace {
-
-// Geometry parameters of the layer transform.
-enum : UInt32 {
-    kScaleX = 0x1,
-    kScaleY = 0x2,
-    kPositionX = 0x4,
-    kPositionY = 0x5,
-    kRotate = 0x6,
-    kTumble = 0x7,
-    kSpin = 0x8,
-    kPivotX = 0x9,
-    kPivotY = 0xA,
-    kPivotZ = 0x12,
-    kPositionZ = 0x14,
-    kCameraX = 0x28,
-    kCameraY = 0x29,
-    kCameraZ = 0x2ED
-};
-constexpr UInt16 kHoldInterpolation = 4;
 
 bool IsOn(const TrailInsert& insert) {
     return insert.status != kInsertStatusOff;
@@ -72,37 +54,17 @@ void JitterRenderer::SetSample(long index, const JitterValues& values) {
 
 void JitterRenderer::ComputeGeometry(const PixWorld& source, const PixWorld& destination,
                                      const JitterValues& v, Matrix4& matrix, Vector2* corners) {
-    KeyFrame keyFrame(GetHost());
-    for (UInt32 id : {kCameraX, kCameraY, kCameraZ})
-        keyFrame.SetParameterInterpolation(id, kHoldInterpolation);
-    auto set = [&keyFrame](UInt32 id, float value) {
-        keyFrame.SetParamValue(id, ParameterValue(value));
-    };
-    set(kTumble, v.tumble);
-    set(kSpin, v.spin);
-    set(kRotate, v.rotate);
-    set(kScaleX, v.scaleX * 100);
-    set(kScaleY, v.scaleY * 100);
-    set(kPositionX, v.position.x);
-    set(kPositionY, v.position.y);
-    set(kPositionZ, v.positionZ);
-    set(kPivotX, v.pivot.x);
-    set(kPivotY, v.pivot.y);
-    set(kPivotZ, v.pivotZ);
-    // A store into a locked record reaches its masters: unlock, then store
-    // the final values.
-    for (UInt32 id : {kPivotX, kPivotY, kPivotZ, kScaleX, kScaleY})
-        keyFrame.FlipParamLock(id, 0);
-    set(kPivotX, v.pivot.x);
-    set(kPivotY, v.pivot.y);
-    set(kPivotZ, v.pivotZ);
-    set(kPositionX, v.position.x);
-    set(kPositionY, v.position.y);
-    set(kPositionZ, v.positionZ);
-    set(kScaleX, v.scaleX * 100);
-    set(kScaleY, v.scaleY * 100);
-    matrix.Identity();
-    matrix.PostGeometry(keyFrame, 0.0f, destination.Box());
+    TrailGeometry g;
+    g.tumble = v.tumble;
+    g.spin = v.spin;
+    g.rotation = v.rotate;
+    g.scaleX = v.scaleX;
+    g.scaleY = v.scaleY;
+    g.position = v.position;
+    g.positionZ = v.positionZ;
+    g.pivot = v.pivot;
+    g.pivotZ = v.pivotZ;
+    PostTrailGeometry(GetHost(), g, destination.Box(), matrix);
 
     // Field renders count both fields in the frame heights.
     const float fields = GetFieldRendering() ? 2.0f : 1.0f;

@@ -1,14 +1,29 @@
 // "ZKT Trails": the source layer repeated as trail copies taken from other
 // frames. This file holds the effect's identity, its 125 controls with their
-// host IDs and the supervision that greys out and renames them.
+// host IDs, the supervision that greys out and renames them, and the render:
+// the controls read at each trail's frame, the layer checked out there, the
+// jitters and the curve view.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
+#include "TimeEffects/JitterMaker.h"
 #include "TimeEffects/JitterNames.h"
+#include "TimeEffects/TimeCurve.h"
+#include "TimeEffects/Trails.h"
 #include "TimeEffects/TrailsControls.h"
 #include "controls/AEPresetHeaderControl.h"
+#include "foundation/FloatToInt.h"
+#include "foundation/LException.h"
+#include "image/PixWorld.h"
+#include "image/PixelRuns.h"
+#include "platform/Handles.h"
+#include "platform/HostKinds.h"
+#include "render/procedural/Fire.h"
+#include "shell/ShellLayer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -39,9 +54,7 @@ constexpr SInt32 kCheckOutIDs[] = {0x4,  0x5,  0x7,  0xa,  0xb,  0xc,  0xd,  0xe
 constexpr SInt32 kOutFlags = 6; // wide time input, output that varies without a change
 constexpr SInt16 kNameStringID = 109;
 constexpr SInt16 kHeaderPicture = 5116;
-// The renderer is not in this build: a render says so and leaves the
-// output as it was.
-constexpr SInt32 kNoRenderer = kEffectErrInvalidCallback;
+constexpr float kPi180 = 3.14159265358979f / 180.0f;
 
 // Dictionary entries of the engine's default dictionary.
 constexpr SInt32 kPositionX = 4, kPositionY = 5, kRotation = 6, kTumble = 7, kSpin = 8, kPivotX = 9,
@@ -133,15 +146,32 @@ const InsertNames kInsertNames[] = {{nullptr, nullptr, nullptr},             // 
 
 } // namespace
 
-// What a render keeps of its filter.
-struct TrailsLink {
-    FilterShell* filter = nullptr;
+// The destination code of a destination popup's 0-based choice.
+unsigned char JitterDestinationCodeOf(long choice) {
+    static constexpr UInt8 kCodes[33] = {0,  1,  2,  3,  4,  5,  6,  9,  10, 11, 13,
+                                         14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                         25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
+    return choice >= 0 && choice < 33 ? kCodes[choice] : 0;
+}
+
+class TrailsFilter;
+
+// What the jitter makers re-read their settings through.
+class JitterSettingsSource : public JitterOwner {
+public:
+    explicit JitterSettingsSource(TrailsFilter* filter) : fFilter(filter) {}
+    float GetTimeRatio() override;
+    void GetJitterAtFrame(long jitter, long frame, JitterSettings& settings,
+                          JitterDestination* destinations, long count) override;
+
+private:
+    TrailsFilter* fFilter;
 };
 
-class TrailsFilter : public effectframe::SuiteEffect<FilterShell> {
+class TrailsFilter : public effectframe::SuiteEffect<FilterShell>, public TrailsSettingsReader {
 public:
     TrailsFilter() : SuiteEffect(kStrTrails, kHostIDs, kTrailsControlCount, kNameStringID) {}
-    ~TrailsFilter() override { delete fLink; }
+    ~TrailsFilter() override = default;
 
     SInt32 GetMyOutFlags() const override { return kOutFlags; }
     UInt8 IsMPFilter() override { return 1; }
@@ -198,7 +228,37 @@ public:
         return 0;
     }
 
-    SInt32 Render(PixWorld&, PixWorld&) override { return kNoRenderer; }
+    SInt32 Render(PixWorld& source, PixWorld& output) override;
+    SInt32 DrawTrails(PixWorld& source, PixWorld& output);
+
+    // The controls at a frame.
+    float GetAngleAtFrame(long index, long frame) {
+        return GetAngleControlAtFrame(SInt16(index), SInt32(frame));
+    }
+    // Fractions of the layer; a point checked out at a frame comes in layer
+    // pixels outside Avid and Premiere.
+    void GetPointAtFrame(long index, long frame, Vector2& out) {
+        GetPointControlAtFrame(SInt16(index), SInt32(frame), out);
+        if (!xIsRunningAVX && !xIsRunningPRM) {
+            if (PixelWidth() > 0)
+                out.x /= float(PixelWidth());
+            if (PixelHeight() > 0)
+                out.y /= float(PixelHeight());
+        }
+    }
+    // Through 8 bits, as the host's colour records hold them.
+    Pix32 GetColorAtFrame(long index, long frame) {
+        return Pix32(GetColorControlAtFrame(SInt16(index), SInt32(frame)));
+    }
+    void GetSettingsAtFrame(long frame, TrailsSettings& s) override;
+    void GetInsertValuesAtFrame(long frame, long insert, TrailInsert& out) override;
+    void GetInsertSettings(TrailInsert& out, long insert);
+    void GetJitterSetup(long jitter, JitterSettings& settings, JitterDestination* destinations,
+                        long trailCount);
+    void GetJitterAtFrame(long jitter, JitterSettings& settings, JitterDestination* destinations,
+                          long frame);
+    void DrawCurveView(const PixWorld& view, JitterMaker* makers);
+    float GetTimeRatio() const { return fTimeRatio; }
 
 private:
     void Slider(SInt32 index, const char* name, float validMin, float validMax, float sliderMin,
@@ -500,8 +560,302 @@ private:
         }
     }
 
-    TrailsLink* fLink = nullptr;
+    float fTimeRatio = 1;
+    float fFramesPerSecond = 30;
+    std::unique_ptr<JitterSettingsSource> fJitterSource;
 };
+
+float JitterSettingsSource::GetTimeRatio() {
+    return fFilter->GetTimeRatio();
+}
+
+void JitterSettingsSource::GetJitterAtFrame(long jitter, long frame, JitterSettings& settings,
+                                            JitterDestination* destinations, long) {
+    fFilter->GetJitterAtFrame(jitter, settings, destinations, frame);
+}
+
+// The controls at a frame.
+
+void TrailsFilter::GetSettingsAtFrame(long frame, TrailsSettings& s) {
+    const SInt32 f = SInt32(frame);
+    TrailGeometry& src = s.sourceGeometry;
+    GetPointAtFrame(kTrailsPositionXYSource, frame, src.position);
+    src.scaleX = GetControlAtFrame(kTrailsScaleXSource, f) / 100.0f;
+    src.scaleY = GetCheckBoxControlAtFrame(kTrailsLockToScaleX, f)
+                     ? src.scaleX
+                     : GetControlAtFrame(kTrailsScaleYSource, f) / 100.0f;
+    src.tumble = GetAngleAtFrame(kTrailsTumbleSource, frame);
+    src.spin = GetAngleAtFrame(kTrailsSpinSource, frame);
+    src.rotation = GetAngleAtFrame(kTrailsRotateSource, frame);
+    src.positionZ = GetControlAtFrame(kTrailsPositionZSource, f);
+    if (GetCheckBoxControlAtFrame(kTrailsPivotSourceLockToCenter, f)) {
+        src.pivot = src.position;
+        src.pivotZ = src.positionZ;
+    } else {
+        GetPointAtFrame(kTrailsPivotXYSource, frame, src.pivot);
+        src.pivotZ = GetControlAtFrame(kTrailsPivotZSource, f);
+    }
+
+    TrailGeometry& step = s.trailStep;
+    GetPointAtFrame(kTrailsPositionXYTrails, frame, step.position);
+    step.position.x -= 0.5f;
+    step.position.y -= 0.5f;
+    step.positionZ = GetControlAtFrame(kTrailsPositionZTrails, f);
+    step.scaleX = step.scaleY = GetControlAtFrame(kTrailsScaleTrails, f) / 100.0f;
+    step.tumble = GetAngleAtFrame(kTrailsTumbleTrails, frame);
+    step.spin = GetAngleAtFrame(kTrailsSpinTrails, frame);
+    step.rotation = GetAngleAtFrame(kTrailsRotateTrails, frame);
+    step.pivot.x = GetControlAtFrame(kTrailsPivotXOffsetTrails, f);
+    step.pivot.y = GetControlAtFrame(kTrailsPivotYOffsetTrails, f);
+    step.pivotZ = GetControlAtFrame(kTrailsPivotZOffsetTrails, f);
+
+    TrailGeometry& fb = s.feedback;
+    const float d = GetControlAtFrame(kTrailsDisplacementFeedback, f) / 100.0f;
+    const float a = GetAngleAtFrame(kTrailsDisplacementAngleFeedback, frame) * kPi180;
+    fb.position.x = std::sin(a) * d;
+    fb.position.y = -std::cos(a) * d;
+    fb.scaleX = fb.scaleY = GetControlAtFrame(kTrailsScaleFeedback, f) / 100.0f;
+    fb.tumble = GetAngleAtFrame(kTrailsTumbleFeedback, frame);
+    fb.spin = GetAngleAtFrame(kTrailsSpinFeedback, frame);
+    fb.rotation = GetAngleAtFrame(kTrailsRotateFeedback, frame);
+    fb.positionZ = GetControlAtFrame(kTrailsPositionZFeedback, f);
+    fb.pivot.x = GetControlAtFrame(kTrailsPivotXOffsetFeedback, f);
+    fb.pivot.y = GetControlAtFrame(kTrailsPivotYOffsetFeedback, f);
+    fb.pivotZ = GetControlAtFrame(kTrailsPivotZOffsetFeedback, f);
+
+    s.scaleAcceleration = (GetControlAtFrame(kTrailsScaleAcceleration, f) - 100.0f) / 100.0f;
+    s.displacementAcceleration = GetControlAtFrame(kTrailsDisplacementAcceleration, f) / 100.0f;
+    s.displacementAngleAcceleration = GetAngleAtFrame(kTrailsDisplacementAngleAcceleration, frame);
+    s.tumbleAcceleration = GetControlAtFrame(kTrailsTumbleAcceleration, f);
+    s.spinAcceleration = GetControlAtFrame(kTrailsSpinAcceleration, f);
+    s.rotationAcceleration = GetControlAtFrame(kTrailsRotationAcceleration, f);
+    s.trailIntensity = GetControlAtFrame(kTrailsTrailIntensity, f);
+    s.manualFade = GetControlAtFrame(kTrailsManualFade, f);
+}
+
+void TrailsFilter::GetInsertValuesAtFrame(long frame, long n, TrailInsert& out) {
+    if (n < 0 || n > 2)
+        return;
+    const SInt32 b = kTrailsEffectInsert1 + kTrailsInsertBlockSize * SInt32(n);
+    out.amount = GetControlAtFrame(b + kInsertAmount, SInt32(frame));
+    out.parameter = GetControlAtFrame(b + kInsertParameter, SInt32(frame));
+    out.color = EnginePixel(GetColorAtFrame(b + kInsertColour, frame));
+}
+
+void TrailsFilter::GetInsertSettings(TrailInsert& out, long n) {
+    if (n < 0 || n > 2)
+        return;
+    const SInt32 b = kTrailsEffectInsert1 + kTrailsInsertBlockSize * SInt32(n);
+    const SInt32 effect = GetPopupSelection(b);
+    out.status = UInt8(GetPopupSelection(b + kInsertStatus));
+    out.effect = UInt8(effect - 1);
+    if (effect == 0)
+        out.status = kInsertStatusOff;
+    const SInt32 start = GetPopupSelection(b + kInsertStart);
+    const SInt32 end = GetPopupSelection(b + kInsertEnd);
+    out.includesSource = start == 0;
+    out.firstTrail = start - 1;
+    out.lastTrail = end != 0 ? end - 2 : kInsertNeverEnds;
+    out.amount = effectframe::FloatValue(*this, b + kInsertAmount);
+    out.parameter = effectframe::FloatValue(*this, b + kInsertParameter);
+    out.color = effectframe::Colour(*this, b + kInsertColour);
+}
+
+// The jitters.
+
+void TrailsFilter::GetJitterSetup(long jitter, JitterSettings& settings,
+                                  JitterDestination* destinations, long trailCount) {
+    const SInt32 b = kTrailsShapeJitter1 + kTrailsJitterBlockSize * SInt32(jitter);
+    DecodeJitterShape(GetPopupSelection(b), &settings);
+    if (!settings.enabled)
+        return;
+    const SInt32 start = GetPopupSelection(b + kJitterStart);
+    settings.firstTrail = start - 1;
+    settings.includesSource = start == 0;
+    const SInt32 end = GetPopupSelection(b + kJitterEnd);
+    long last = end == 0 ? 999999L : long(end) - 2;
+    settings.lastTrail = SInt32(std::min(last, trailCount));
+    settings.fadeMode = UInt8(GetPopupSelection(b + kJitterMode));
+    destinations[0].code = JitterDestinationCodeOf(GetPopupSelection(b + kJitterDestination1));
+    destinations[1].code = JitterDestinationCodeOf(GetPopupSelection(b + kJitterDestination2));
+}
+
+void TrailsFilter::GetJitterAtFrame(long jitter, JitterSettings& settings,
+                                    JitterDestination* destinations, long frame) {
+    if (!settings.enabled)
+        return;
+    const SInt32 b = kTrailsShapeJitter1 + kTrailsJitterBlockSize * SInt32(jitter);
+    const SInt32 f = SInt32(frame);
+    settings.master = GetControlAtFrame(b + kJitterMaster, f) / 100.0f;
+    settings.timing = GetControlAtFrame(b + kJitterTiming, f);
+    settings.seed = SInt16(TruncToSInt32(GetControlAtFrame(b + kJitterRandomSeed, f)));
+    settings.frameOffset = TruncToSInt32(GetControlAtFrame(b + kJitterFrameOffset, f) * fTimeRatio);
+    settings.timeOffset = float(settings.frameOffset) / fFramesPerSecond;
+    settings.cycleWidth = 0.5f;
+    destinations[0].amount =
+        GetControlAtFrame(b + kJitterAmount1, f) * JitterDestinationScale(destinations[0].code);
+    destinations[1].amount =
+        GetControlAtFrame(b + kJitterAmount2, f) * JitterDestinationScale(destinations[1].code);
+}
+
+// The curve view.
+
+void TrailsFilter::DrawCurveView(const PixWorld& view, JitterMaker* makers) {
+    static const EnginePixel kCentre(Pix32(200, 200, 200));
+    static const EnginePixel kGreyDark(Pix32(150, 150, 150));
+    static const EnginePixel kGreyLight(Pix32(225, 225, 225));
+    const SInt32 w = view.Width(), h = view.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    FillPixels(view.PixelPtr(h / 2, 0), kCentre, w);
+    const UInt8 timeView = UInt8(GetPopupSelection(kTrailsTimeView));
+    const float step = float(GetTimeStep());
+    const long currentFrame = long(float(GetTickCount()) / step);
+    const long totalFrames = long(float(GetTotalTime()) / step);
+    const long fps = RoundFloatToLong(fFramesPerSecond);
+    const long scroll = RoundFloatToLong(effectframe::FloatValue(*this, kTrailsScrollCurves));
+    const EnginePixel colours[2] = {EnginePixel(Pix32(EnginePixel::Red)),
+                                    EnginePixel(Pix32(EnginePixel::Green))};
+    TimeCurve curves[2];
+    PixWorld* target = const_cast<PixWorld*>(&view);
+    for (int k = 0; k < 2; ++k)
+        curves[k].Setup(timeView, 0, target, colours[k], totalFrames, fps, currentFrame, true,
+                        false, 2.0f, scroll);
+    curves[0].DrawBorder();
+    curves[0].DrawGrid(kGreyDark, kGreyLight, kGreyDark, kGreyLight);
+    curves[0].DrawFrameMarker(currentFrame);
+    const long first = curves[0].GetFirstFrame(), last = curves[0].GetLastFrame();
+    const float scale = float(GetTimeScale());
+    for (long i = first; i < last; ++i) {
+        makers[0].ResetModulation();
+        makers[1].ResetModulation();
+        for (int k = 1; k >= 0; --k) {
+            if (!makers[k].IsEnabled())
+                continue;
+            const float seconds = step * float(i) / scale;
+            const float value = makers[k].Evaluate(i, seconds);
+            makers[k].ModulateJitters(makers);
+            curves[k].PlotValue(i, value);
+        }
+    }
+}
+
+// The render.
+
+SInt32 TrailsFilter::Render(PixWorld& source, PixWorld& output) {
+    SInt32 status = 0;
+    effectframe::WithEngineStatus(*this, [&] { status = DrawTrails(source, output); });
+    return status;
+}
+
+SInt32 TrailsFilter::DrawTrails(PixWorld& source, PixWorld& output) {
+    const float step = float(GetTimeStep());
+    const long currentFrame = long(float(GetTickCount()) / step);
+    const float currentSeconds = float(GetTickCount()) / float(GetTimeScale());
+    fTimeRatio = xIsRunningAVX ? 2.0f : float(GetLocalTimeStep()) / step;
+    fFramesPerSecond = float(GetTimeScale()) / step;
+
+    JitterMaker makers[2];
+    fJitterSource = std::make_unique<JitterSettingsSource>(this);
+    const long count = long(Fire::fRound(effectframe::FloatValue(*this, kTrailsTrailCount)));
+    {
+        JitterSettings settings;
+        JitterDestination destinations[2];
+        for (long j = 0; j < 2; ++j) {
+            GetJitterSetup(j, settings, destinations, count);
+            GetJitterAtFrame(j, settings, destinations, currentFrame);
+            makers[j].Setup(settings, destinations, 2, fJitterSource.get(), j, false);
+        }
+    }
+
+    UInt8 curveMode = 0;
+    const bool showCurves =
+        GetCurveMode(GetPopupSelection(kTrailsCurveView), GetQuality(), &curveMode);
+    if (showCurves && curveMode == 0) {
+        output.Fill(EnginePixel::Black);
+        DrawCurveView(output, makers);
+        return 0;
+    }
+
+    TrailsSettings settings;
+    GetSettingsAtFrame(currentFrame, settings);
+    settings.frameSeparation =
+        Fire::fRound(effectframe::FloatValue(*this, kTrailsFrameSeparation)) * fTimeRatio;
+    settings.trailCount = count;
+    settings.trailsBeforeStart = GetPopupSelection(kTrailsTrailsBeforeStart) == 1;
+    settings.animateAtSourceTime = GetPopupSelection(kTrailsAnimation) == 0;
+    settings.autoFade = IsChecked(kTrailsAutoFade);
+    settings.applyMode =
+        ConvertCompositeApplyMode(CompositeApplyMode(GetPopupSelection(kTrailsApplyMode)));
+    settings.applyMixFrom =
+        ConvertCompositeApplyMode(CompositeApplyMode(GetPopupSelection(kTrailsApplyMixFrom)));
+    settings.useApplySettings = UInt8(GetPopupSelection(kTrailsUseApplySettings));
+    if (settings.useApplySettings == 3)
+        settings.applyMode = settings.applyMixFrom = PixelApplyMode(0);
+    settings.compositeTrails = UInt8(GetPopupSelection(kTrailsCompositeTrails));
+    settings.renderOrder = UInt8(GetPopupSelection(kTrailsRenderOrder));
+    const float mix = effectframe::FloatValue(*this, kTrailsApplyMix);
+    settings.applyMix = mix > 0 ? static_cast<unsigned long>(mix) : 0;
+    for (long i = 0; i < 3; ++i)
+        GetInsertSettings(settings.inserts[i], i);
+    settings.sourceOpacity = effectframe::FloatValue(*this, kTrailsSourceOpacity);
+
+    bool sourceFirst = settings.compositeTrails == 0 &&
+                       (settings.useApplySettings == 0 || settings.useApplySettings == 3);
+
+    ShellLayer sourceLayer(this, kTrailsSourceLayer, 0, 0);
+    if (const SInt32 error = GetErrorStatus())
+        return error;
+    const bool chosen = sourceLayer.IsCheckedOut();
+    const PixWorld& currentImage = chosen ? sourceLayer.GetPixWorldParam() : source;
+
+    if (currentImage.Box() != output.Box() || settings.sourceGeometry.IsTransformed() ||
+        makers[0].AffectsSource() || makers[1].AffectsSource())
+        sourceFirst = false;
+
+    Trails trails(GetHost(), settings, &output, !sourceFirst, currentFrame, this);
+    makers[0].ResetModulation();
+    makers[1].ResetModulation();
+    for (long k = 1; k >= 0; --k) {
+        if (!makers[k].IsEnabled())
+            continue;
+        makers[k].Evaluate(currentFrame, currentSeconds);
+        makers[k].ModulateJitters(makers);
+    }
+    for (long k = 0; k < 2; ++k)
+        if (makers[k].IsEnabled())
+            trails.ApplyJitter(makers[k]);
+
+    PixWorld scratch;
+    const PixWorld* sourceImage = &currentImage;
+    if (trails.HasSourceInserts()) {
+        scratch.Size(currentImage.Box());
+        if (!scratch.Valid()) {
+            const SInt32 code = MemError();
+            ThrowOSErr(code != 0 ? code : -108);
+        }
+        trails.ApplySourceInserts(currentImage, scratch, currentFrame);
+        sourceImage = &scratch;
+    }
+
+    trails.LayDownSource(*sourceImage, sourceFirst);
+    const SInt32 control = chosen ? kTrailsSourceLayer : kTrailsInputLayer;
+    const SInt16 height = chosen ? 0 : SInt16(source.Height());
+    const SInt16 width = chosen ? 0 : SInt16(source.Width());
+    const SInt32 status =
+        trails.DrawTrails(currentImage, [&](long frame, std::unique_ptr<ShellLayer>& layer) {
+            layer = std::make_unique<ShellLayer>(this, control, height, width, float(frame), false);
+            return SInt32(GetErrorStatus());
+        });
+    if (!sourceFirst)
+        trails.CompositeSource(*sourceImage);
+    if (showCurves) {
+        if (curveMode == 1)
+            output.SetAlpha(kEngineChannelMax);
+        DrawCurveView(output, makers);
+    }
+    return status;
+}
 
 } // namespace TrailsFilterNS
 

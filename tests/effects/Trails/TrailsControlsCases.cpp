@@ -387,18 +387,6 @@ TEST(TrailsControls, PopupItemLists) {
     EXPECT_NE(std::string::npos, shape.find("\"Zap\", \"Pulse\"]")) << shape;
 }
 
-// Until the renderer lands a render fails and leaves the output alone.
-TEST(TrailsControls, RenderFailsWithTheOutputUntouched) {
-    for (bool deep : {false, true}) {
-        oneframe::Request r = Frame();
-        r.deep = deep;
-        const oneframe::Outcome o = oneframe::Render(r);
-        EXPECT_NE(0, o.status);
-        ASSERT_FALSE(o.bytes.empty());
-        EXPECT_EQ(std::vector<uint8_t>(o.bytes.size(), 0x5A), o.bytes);
-    }
-}
-
 // The supervision as the user changes settings, one table row a state.
 struct Supervised : SupervisedEffect {
     Supervised() : SupervisedEffect("ZKT Trails") {}
