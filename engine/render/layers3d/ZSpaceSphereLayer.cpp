@@ -199,32 +199,18 @@ void ZSpaceSphereLayer::CleanUp() {
 }
 
 void ZSpaceSphereLayer::FindCoincidentLayers() {
-    fCoincidentWithEarlier = false;
-    const SInt32 n = fScene->GetLayerCount();
-    fCoincident.reset(new UInt8[size_t(std::max<SInt32>(n, 1))]());
-    for (SInt32 i = 0; i < n; ++i) {
-        ZSpaceLayer* other = fScene->GetLayer(i);
-        bool same = false;
-        if (i != fLayerIndex && other != nullptr && other->fLayerKind == kSphereLayer) {
-            const auto* sphere = static_cast<const ZSpaceSphereLayer*>(other);
-            same = sphere->fInnerFace == fInnerFace && sphere->fSupport != nullptr &&
-                   fSupport != nullptr && fSupport->IsSameSphere(*sphere->fSupport);
-        }
-        fCoincident[size_t(i)] = same ? 1 : 0;
-        if (same && i < fLayerIndex) {
-            fCoincidentWithEarlier = true;
-            fScene->SetCoincidentShapeFlag();
-        }
-    }
+    MarkCoincidentLayers([](const ZSpaceLayer& self, const ZSpaceLayer& other) {
+        if (other.fLayerKind != kSphereLayer)
+            return false;
+        const auto& a = static_cast<const ZSpaceSphereLayer&>(self);
+        const auto& b = static_cast<const ZSpaceSphereLayer&>(other);
+        return a.fInnerFace == b.fInnerFace && a.fSupport != nullptr && b.fSupport != nullptr &&
+               a.fSupport->IsSameSphere(*b.fSupport);
+    });
 }
 
 bool ZSpaceSphereLayer::HasUnprocessedCoincidentLayer(LayersProcessedList& processed) {
-    if (!fScene->GetCoincidentShapeFlag() || !fCoincident)
-        return false;
-    for (SInt32 i = 0; i < fScene->GetLayerCount(); ++i)
-        if (fCoincident[size_t(i)] != 0 && !processed.Contains(fScene->GetLayer(i)))
-            return true;
-    return false;
+    return AnyCoincidentLayerUnprocessed(processed);
 }
 
 void ZSpaceSphereLayer::InitLights() {

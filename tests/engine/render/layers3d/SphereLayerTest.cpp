@@ -5,6 +5,7 @@
 #include "render/sphere/ZSpaceSphereSupport.h"
 
 #include "../sphere/SphereScene.h"
+#include "PrepareScene.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 
@@ -87,16 +88,7 @@ struct SphereRig {
         datas.push_back(data);
         return scene->AddSphereLayer(outside, inside, &spheres.back(), &datas.back(), false);
     }
-    void Prepare() {
-        if (scene->GetLayer(0) == nullptr)
-            scene->SetMotionBlur(1);
-        for (SInt32 i = 0; i < scene->GetLayerCount(); ++i) {
-            ZSpaceLayer* layer = scene->GetLayer(i);
-            layer->FindCoincidentLayers();
-            layer->InitLights();
-            layer->PrepareSnapShot();
-        }
-    }
+    void Prepare() { scenetest::PrepareScene(*scene); }
     const EnginePixel& At(SInt32 x, SInt32 y) const { return dest.LineStart(y)[x]; }
 
     std::vector<SphereDistortionData> spheres = std::vector<SphereDistortionData>();

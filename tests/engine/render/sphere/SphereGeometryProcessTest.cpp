@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -60,28 +61,32 @@ std::vector<std::pair<long, long>> Rows(long first, long last) {
     return rows;
 }
 
-TEST(SphereGeometryProcess, OneBandOnTheCallingThreadPollsEvery128Rows) {
-    ScopedProcessorCount serial(1);
+// A pass over 301 map rows on the given processors, the host answering
+// its polls in turn.
+struct PerLinePass {
+    ScopedProcessorCount processors;
     TestHost host;
-    PixWorld texture(8, 8), dest(4, 300);
-    RecordingSupport support(&host, texture, dest, RecordingSupport::kPerLine, 150);
-    SphereGeometryProcess process(&host, &support);
-    process.Process();
-    EXPECT_EQ(Rows(0, 300), support.Calls());
-    EXPECT_EQ(3u, host.fProgressCalls.size()); // rows 0, 128 and 256
-    EXPECT_FALSE(support.IsCancelled());
+    PixWorld texture{8, 8}, dest{4, 300};
+    RecordingSupport support{&host, texture, dest, RecordingSupport::kPerLine, 150};
+
+    PerLinePass(int cpus, std::deque<bool> answers) : processors(cpus) {
+        host.fProgressAnswers = std::move(answers);
+        SphereGeometryProcess process(&host, &support);
+        process.Process();
+    }
+};
+
+TEST(SphereGeometryProcess, OneBandOnTheCallingThreadPollsEvery128Rows) {
+    PerLinePass pass(1, {});
+    EXPECT_EQ(Rows(0, 300), pass.support.Calls());
+    EXPECT_EQ(3u, pass.host.fProgressCalls.size()); // rows 0, 128 and 256
+    EXPECT_FALSE(pass.support.IsCancelled());
 }
 
 TEST(SphereGeometryProcess, ACancelAtRow128LeavesTheRestUnmapped) {
-    ScopedProcessorCount serial(1);
-    TestHost host;
-    host.fProgressAnswers = {false, true};
-    PixWorld texture(8, 8), dest(4, 300);
-    RecordingSupport support(&host, texture, dest, RecordingSupport::kPerLine, 150);
-    SphereGeometryProcess process(&host, &support);
-    process.Process();
-    EXPECT_EQ(Rows(0, 127), support.Calls());
-    EXPECT_TRUE(support.IsCancelled());
+    PerLinePass pass(1, {false, true});
+    EXPECT_EQ(Rows(0, 127), pass.support.Calls());
+    EXPECT_TRUE(pass.support.IsCancelled());
 }
 
 TEST(SphereGeometryProcess, RowsOfTheSupportsModes) {
@@ -114,14 +119,9 @@ TEST(SphereGeometryProcess, RowsOfTheSupportsModes) {
 }
 
 TEST(SphereGeometryProcess, QueuedBandsMapEveryRowOnceAndNeverPoll) {
-    ScopedProcessorCount four(4);
-    TestHost host;
-    PixWorld texture(8, 8), dest(4, 300);
-    RecordingSupport support(&host, texture, dest, RecordingSupport::kPerLine, 150);
-    SphereGeometryProcess process(&host, &support);
-    process.Process();
-    EXPECT_EQ(Rows(0, 300), support.Calls());
-    EXPECT_FALSE(support.IsCancelled());
+    PerLinePass pass(4, {});
+    EXPECT_EQ(Rows(0, 300), pass.support.Calls());
+    EXPECT_FALSE(pass.support.IsCancelled());
 }
 
 } // namespace
