@@ -2,6 +2,7 @@
 #include "render/layers3d/SphereLight.h"
 #include "render/layers3d/ZSpaceResampleTask.h"
 #include "render/layers3d/ZSpaceSphereLayer.h"
+#include "render/resampling/CurvyZSpaceResample.h"
 #include "render/sphere/ZSpaceSphereSupport.h"
 
 #include "../sphere/SphereScene.h"
@@ -137,6 +138,22 @@ TEST(SphereLayer, FrontAndBackMakesTwoLayersSharingTheOuterSupport) {
     EXPECT_EQ(1, back->GetInnerFace());
     EXPECT_EQ(64, back->fOpacity);
     EXPECT_EQ(&rig.inside, back->GetSource());
+}
+
+TEST(SphereLayer, EachFaceReadsInsideItsOwnPicture) {
+    // The crop is the outer picture's whole 360 x 180; the inner picture
+    // is smaller.
+    SphereRig rig;
+    PixWorld small(100, 50);
+    SphereDistortionData sphere = rig.Sphere(kRenderFrontAndBack);
+    ZSpaceLayerData data = SphereRig::Data();
+    ZSpaceSphereLayer* outer = rig.scene->AddSphereLayer(rig.outside, small, &sphere, &data, false);
+    rig.Prepare();
+    auto* inner = static_cast<ZSpaceSphereLayer*>(rig.scene->GetLayer(1));
+    EXPECT_EQ(360 * 256, outer->GetCurvyResampler()->GetFix24CropRight());
+    EXPECT_EQ(180 * 256, outer->GetCurvyResampler()->GetFix24CropBottom());
+    EXPECT_EQ(100 * 256, inner->GetCurvyResampler()->GetFix24CropRight());
+    EXPECT_EQ(50 * 256, inner->GetCurvyResampler()->GetFix24CropBottom());
 }
 
 TEST(SphereLayer, TwinsFreeTheSupportOnceInEitherOrder) {
