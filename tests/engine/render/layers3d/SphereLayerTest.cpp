@@ -156,6 +156,23 @@ TEST(SphereLayer, EachFaceReadsInsideItsOwnPicture) {
     EXPECT_EQ(50 * 256, inner->GetCurvyResampler()->GetFix24CropBottom());
 }
 
+TEST(SphereLayer, ASphereWithoutFiguresDrawsNothing) {
+    // Radius, camera and crop all 0, as a snapshot never given is.
+    for (RenderFace face : {kRenderFront, kRenderFrontAndBack}) {
+        SphereRig rig;
+        const EnginePixel marker = Colour(kMax, kMax / 7, kMax / 3, kMax / 5);
+        rig.dest.Fill(marker);
+        SphereDistortionData empty;
+        empty.SetFaceMode(face);
+        ZSpaceLayerData data = SphereRig::Data();
+        rig.scene->AddSphereLayer(rig.outside, rig.inside, &empty, &data, false);
+        rig.scene->Process();
+        for (SInt32 y = 0; y < 48; y += 7)
+            for (SInt32 x = 0; x < 64; x += 5)
+                EXPECT_TRUE(Same(marker, rig.At(x, y))) << face << " at " << x << "," << y;
+    }
+}
+
 TEST(SphereLayer, TwinsFreeTheSupportOnceInEitherOrder) {
     for (bool innerFirst : {false, true}) {
         SphereRig rig;
