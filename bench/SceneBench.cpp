@@ -3,9 +3,11 @@
 // other in pairs, still and moving over 8 snapshots. With the peers, the
 // perspective scene beside OpenCV's bilinear warpPerspective of each
 // layer's corners, the warps added up by addWeighted, with the same thread
-// count.
+// count. A sphere, turned and wrapped round by the frame, with one flat
+// layer behind it, beside that flat layer alone.
 #include "render/layers3d/DVE.h"
 #include "render/layers3d/MultiPlane.h"
+#include "render/layers3d/ZSpaceSphereLayer.h"
 
 #include "BenchFrames.h"
 #include "LayerKeyFrame.h"
@@ -38,6 +40,7 @@ struct SceneSetup {
     SInt32 layers = 1;
     Placement placement = Placement::kFlat;
     bool blur = false;
+    bool sphere = false;
 };
 
 struct SceneFrame {
@@ -77,8 +80,40 @@ struct SceneFrame {
             keys.push_back(std::move(key));
         }
     }
+    // A third of the frame's height round its middle, seen from twice its
+    // width, the frame once round it, turned 30 degrees.
+    SphereDistortionData Sphere() {
+        typedef SphereDistortionData D;
+        const float w = float(dst.Width()), h = float(dst.Height());
+        SphereDistortionData d;
+        d.SetFloat(D::kWrapFraction, 1);
+        d.SetWrapping(kWrapAround);
+        d.SetFloat(D::kCropRight, w);
+        d.SetFloat(D::kCropBottom, h);
+        d.SetFloat(D::kOpacity, 256);
+        d.SetFloat(D::kOuterOpacity, 256);
+        d.SetFloat(D::kInnerOpacity, 256);
+        d.SetFaceMode(kRenderFront);
+        const Vector3 camera(w / 2, h / 2, -2 * w), centre(w / 2, h / 2, -h / 3);
+        d.SetFloat(D::kCameraDistance, centre.z - camera.z);
+        d.SetVector(D::kCameraPosition, camera);
+        d.SetVector(D::kCentre, centre);
+        d.SetFloat(D::kRadius, h / 3);
+        d.SetFloat(D::kDiscRadius, h / 3);
+        d.SetFloat(D::kRowsPerRadian, h / 3.14159265f);
+        d.SetFloat(D::kColumnsPerRadian, w / 6.28318531f);
+        d.matrix = Matrix4(&host, 0, 30, 0, ShortRect{SInt16(dst.Width()), SInt16(dst.Height())});
+        return d;
+    }
     void Run() {
         MultiPlane scene(&host, &dst, sceneKey);
+        if (setup.sphere) {
+            SphereDistortionData sphere = Sphere();
+            ZSpaceLayerData data;
+            data.fOpacity = 256;
+            data.lightApply[0].ambient = 100;
+            scene.AddSphereLayer(src, src, &sphere, &data, false);
+        }
         if (scene.HasMotionBlur()) {
             scene.SetMotionBlur(3);
             for (SInt32 i = 0; i < scene.GetNumSnapShots(); ++i)
@@ -110,6 +145,11 @@ void SceneBench(benchmark::State& state, SceneSetup setup) {
         SceneBench(state, SceneSetup{layers, Placement::placement, blur});                         \
     }                                                                                              \
     BENCHMARK(BM_Scene##name)->Apply(benchframes::FramesAndProcessors)
+
+void BM_SceneOneSphereAndOneFlatLayer(benchmark::State& state) {
+    SceneBench(state, SceneSetup{1, Placement::kFlat, false, true});
+}
+BENCHMARK(BM_SceneOneSphereAndOneFlatLayer)->Apply(benchframes::FramesAndProcessors);
 
 ZKT_SCENE_BENCH(OneFlatLayer, 1, kFlat, false);
 ZKT_SCENE_BENCH(ThreeFlatLayers, 3, kFlat, false);

@@ -2,6 +2,7 @@
 
 #include "ResampleMixedPoint.h"
 #include "ZSpaceResampleTask.h"
+#include "ZSpaceSphereLayer.h"
 #include "jobs/BankQueue.h"
 
 #include "foundation/ChannelMath.h"
@@ -182,9 +183,35 @@ MultiPlaneLayer* MultiPlane::AddFlatLayer(const PixWorld& source, MultiPlaneLaye
     return added;
 }
 
-ZSpaceSphereLayer* MultiPlane::AddSphereLayer(const PixWorld&, const PixWorld&,
-                                              SphereDistortionData*, ZSpaceLayerData*, bool) {
-    ThrowOSErr(paramErr);
+ZSpaceSphereLayer* MultiPlane::AddSphereLayer(const PixWorld& source, const PixWorld& second,
+                                              SphereDistortionData* sphere, ZSpaceLayerData* data,
+                                              bool flag) {
+    if (sphere == nullptr || data == nullptr)
+        ThrowOSErr(paramErr);
+    const SInt32 face = sphere->GetFaceMode();
+    if (face < kRenderFront || face > kRenderFrontAndBack)
+        ThrowOSErr(paramErr);
+    // A layer whose construction throws is not added.
+    std::unique_ptr<ZSpaceSphereLayer> outer(new ZSpaceSphereLayer(
+        this, face == kRenderBack ? second : source, sphere, data, fLayerCount, flag, nullptr));
+    outer->fCurrentData = *data;
+    outer->SetSphereDistortion(0, sphere);
+    if (face != kRenderFrontAndBack) {
+        ZSpaceSphereLayer* added = outer.get();
+        AppendLayer(outer.release());
+        return added;
+    }
+    ZSpaceLayerData inner = *data;
+    const float opacity = sphere->GetFloat(SphereDistortionData::kInnerOpacity);
+    inner.fOpacity = opacity > 0 ? SInt32(std::trunc(std::min(opacity, 256.0f))) : 0;
+    std::unique_ptr<ZSpaceSphereLayer> back(
+        new ZSpaceSphereLayer(this, second, sphere, &inner, fLayerCount + 1, flag, outer.get()));
+    back->fCurrentData = inner;
+    back->SetSphereDistortion(0, sphere);
+    ZSpaceSphereLayer* added = outer.get();
+    AppendLayer(outer.release());
+    AppendLayer(back.release());
+    return added;
 }
 
 const SnapShotData* MultiPlane::Record(SInt32 light, SInt32 snapshot) const {

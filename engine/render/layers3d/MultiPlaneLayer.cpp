@@ -274,29 +274,17 @@ bool MultiPlaneLayer::HasMotion() {
 }
 
 void MultiPlaneLayer::FindCoincidentLayers() {
-    fCoincidentWithEarlier = false;
-    const SInt32 n = fScene->GetLayerCount();
-    fCoincident.reset(new UInt8[size_t(std::max<SInt32>(n, 1))]());
-    for (SInt32 i = 0; i < n; ++i) {
-        ZSpaceLayer* other = fScene->GetLayer(i);
-        const bool same = i != fLayerIndex && other != nullptr && other->fLayerKind == kFlatLayer &&
-                          other->GetPlane() != nullptr && fPlane &&
-                          other->GetPlane()->Identical(fPlane.get());
-        fCoincident[size_t(i)] = same ? 1 : 0;
-        if (same && i < fLayerIndex) {
-            fCoincidentWithEarlier = true;
-            fScene->SetCoincidentShapeFlag();
-        }
-    }
+    MarkCoincidentLayers([](const ZSpaceLayer& self, const ZSpaceLayer& other) {
+        if (other.fLayerKind != kFlatLayer)
+            return false;
+        const auto& a = static_cast<const MultiPlaneLayer&>(self);
+        const auto& b = static_cast<const MultiPlaneLayer&>(other);
+        return a.fPlane && b.fPlane && b.fPlane->Identical(a.fPlane.get());
+    });
 }
 
 bool MultiPlaneLayer::HasUnprocessedCoincidentLayer(LayersProcessedList& processed) {
-    if (!fScene->GetCoincidentShapeFlag() || !fCoincident)
-        return false;
-    for (SInt32 i = 0; i < fScene->GetLayerCount(); ++i)
-        if (fCoincident[size_t(i)] != 0 && !processed.Contains(fScene->GetLayer(i)))
-            return true;
-    return false;
+    return AnyCoincidentLayerUnprocessed(processed);
 }
 
 void MultiPlaneLayer::SetupRectangleMapper(RectangleMapper& mapper) {

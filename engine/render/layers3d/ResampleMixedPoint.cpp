@@ -7,6 +7,7 @@
 #include "ZSpaceResampleBuffers.h"
 #include "ThreeDLight.h"
 #include "ZSpaceResampleTask.h"
+#include "ZSpaceSphereLayer.h"
 #include "foundation/ChannelMath.h"
 #include "image/PixelOver.h"
 #include "render/compositing/LayeredComposite.h"
@@ -367,8 +368,10 @@ void ResampleMixedPoint::ShadeLayer(SInt32 slot, EnginePixel& out) {
     out = EnginePixel::Transparent;
     if (layer->fMasked && buffer.mask[fColumn] == 0)
         return;
-    if (layer->fLayerKind != ZSpaceLayer::kFlatLayer)
+    if (layer->fLayerKind == ZSpaceLayer::kSphereLayer) {
+        static_cast<ZSpaceSphereLayer*>(layer)->ShadePixel(fLine, fColumn, out, buffer);
         return;
+    }
     auto* flat = static_cast<MultiPlaneLayer*>(layer);
     if (layer->fRectangleMapperFlag)
         flat->SampleMapped(fColumn, out, fTask->GetMapper(index));

@@ -1,5 +1,6 @@
 #include "ZSpaceLayer.h"
 
+#include "LayersProcessedList.h"
 #include "MultiPlane.h"
 #include "ZSpaceResampleBuffers.h"
 #include "foundation/LException.h"
@@ -85,6 +86,30 @@ void ZSpaceLayer::BaseCleanUp() {
 
 const CastShadow* ZSpaceLayer::SceneCastShadow(SInt32) const {
     return nullptr;
+}
+
+void ZSpaceLayer::MarkCoincidentLayers(bool (*same)(const ZSpaceLayer&, const ZSpaceLayer&)) {
+    fCoincidentWithEarlier = false;
+    const SInt32 n = fScene->GetLayerCount();
+    fCoincident.reset(new UInt8[size_t(std::max<SInt32>(n, 1))]());
+    for (SInt32 i = 0; i < n; ++i) {
+        const ZSpaceLayer* other = fScene->GetLayer(i);
+        const bool coincident = i != fLayerIndex && other != nullptr && same(*this, *other);
+        fCoincident[size_t(i)] = coincident ? 1 : 0;
+        if (coincident && i < fLayerIndex) {
+            fCoincidentWithEarlier = true;
+            fScene->SetCoincidentShapeFlag();
+        }
+    }
+}
+
+bool ZSpaceLayer::AnyCoincidentLayerUnprocessed(const LayersProcessedList& processed) const {
+    if (!fScene->GetCoincidentShapeFlag() || !fCoincident)
+        return false;
+    for (SInt32 i = 0; i < fScene->GetLayerCount(); ++i)
+        if (fCoincident[size_t(i)] != 0 && !processed.Contains(fScene->GetLayer(i)))
+            return true;
+    return false;
 }
 
 ZKT_END_NAMESPACE

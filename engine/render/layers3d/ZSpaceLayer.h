@@ -144,6 +144,11 @@ protected:
     // What every CleanUp and the destructor release; each pointer is left
     // null, so it may run twice.
     void BaseCleanUp();
+    // The coincident flags from scratch: one per scene layer that same
+    // says lies where this one does; one before this sets the scene's flag.
+    void MarkCoincidentLayers(bool (*same)(const ZSpaceLayer& self, const ZSpaceLayer& other));
+    // Whether a layer marked coincident is not in the list yet.
+    bool AnyCoincidentLayerUnprocessed(const LayersProcessedList& processed) const;
 
 private:
     // Built once from the construction data and kept for the layer's life,

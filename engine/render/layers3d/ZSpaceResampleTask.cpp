@@ -4,6 +4,7 @@
 #include "MultiPlaneLayer.h"
 #include "ResampleMixedPoint.h"
 #include "ZSpaceLayer.h"
+#include "ZSpaceSphereLayer.h"
 #include "foundation/ChannelMath.h"
 #include "image/PixelOver.h"
 #include "render/compositing/LayeredComposite.h"
@@ -139,8 +140,9 @@ void ZSpaceResampleTask::Shade(ZSpaceLayer* layer, SInt32 y, SInt32 x, EnginePix
         out = EnginePixel::Transparent;
         return;
     }
-    if (layer->fLayerKind != ZSpaceLayer::kFlatLayer) {
+    if (layer->fLayerKind == ZSpaceLayer::kSphereLayer) {
         out = EnginePixel::Transparent;
+        static_cast<ZSpaceSphereLayer*>(layer)->ShadePixel(y, x, out, buffer);
         return;
     }
     auto* flat = static_cast<MultiPlaneLayer*>(layer);

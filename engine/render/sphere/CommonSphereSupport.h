@@ -93,6 +93,14 @@ public:
     bool IsEmptyRectangle() const { return fEmptyRectangle; }
     float GetRadius() const { return fRadius; }
     SInt32 GetSpinReference() const { return fSpinReference; }
+    long GetDestHeight() const { return fDestHeight; }
+    bool IsPerLineMode() const { return fPerLineMode; }
+    bool IsSymmetric() const { return fSymmetric; }
+    SInt16 GetCentreRow() const { return fCentreRow; }
+    SInt16 GetImageCentreRow() const { return fImageCentreRow; }
+    // Set when the geometry pass stopped at the user's cancel.
+    bool IsCancelled() const { return fCancelled; }
+    void SetCancelled(bool cancelled) { fCancelled = cancelled; }
     const SphereRotation* GetRotation() const { return fRotation; }
     const SphereMatrix* GetSphereMatrix() const { return fSphereMatrix; }
 

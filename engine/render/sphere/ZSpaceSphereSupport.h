@@ -9,6 +9,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class ZSpaceResampleBuffer;
+class ZSpaceResampleLayerBuffer;
 class ZSpaceSphereLayer;
 
 class ZSpaceSphereSupport : public NewSphereSupport {
@@ -32,6 +34,21 @@ public:
     UInt32 TextureAlphaAtPoint(const Vector3& point) const;
     bool IsSameSphere(const ZSpaceSphereSupport& other) const;
 
+    // The sight lines of grid row y into the layers' next rows: texture
+    // positions, depths, surface points, the vectors from the surface to
+    // the centre and the coverage masks, for the front face and, with
+    // both faces drawn, the back face; the front face takes the corners it
+    // is nearest at in the depth line. With both faces drawn and no back
+    // buffer nothing is written.
+    void MapLayerLine(SInt32 y, ZSpaceResampleLayerBuffer& front, ZSpaceResampleLayerBuffer* back,
+                      ZSpaceResampleBuffer& depthLine) const;
+    using CommonSphereSupport::GetRowSpan;
+    // The columns [first, end) of a row that the sphere covers.
+    void GetRowSpan(long row, bool* active, long* first, long* end) const;
+    // Where the sight line through a destination position meets the
+    // sphere: the nearer meeting, or the farther one with lower.
+    void HitPointAtPixel(Vector3* out, float row, float column, bool lower) const;
+
     ZSpaceSphereLayer* GetOwner() const { return fOwner; }
     void SetOwner(ZSpaceSphereLayer* owner) { fOwner = owner; }
 
@@ -45,6 +62,12 @@ public:
     SInt32 GetLongitudeOffset24() const { return fLongitudeOffset24; }
 
 private:
+    // Texture position, surface point, depth and vector of one root at one
+    // grid point into a buffer's next row; exact puts the vector on the
+    // sphere and maps it by the float path.
+    void StoreRoot(SInt32 y, SInt32 x, float t, bool exact,
+                   ZSpaceResampleLayerBuffer& buffer) const;
+
     struct Axis {
         SInt32 multiplier = 0; // 20.12
         float floatMultiplier = 0;

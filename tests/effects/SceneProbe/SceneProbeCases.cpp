@@ -5,7 +5,10 @@
 // over rule, a darkening layer's edge blends by its covered sub-samples,
 // crossing layers part at their crossing, a light above the centre lights
 // by distance, and a motion-blurred layer is the average of its snapshots
-// (also when a layer before it is never added).
+// (also when a layer before it is never added). A sphere shows its picture
+// inside its outline and nothing outside, its far side alone at the inner
+// opacity, its inner face through an invisible outer one, and in front of
+// or behind a flat layer by depth.
 #include "EffectBench.h"
 
 #include <algorithm>
@@ -202,6 +205,77 @@ EffectCase MotionBlurredAfterAnAbsentLayer() {
     return c;
 }
 
+// A sphere of radius 3 round the frame's middle (6, 4): pixels wholly
+// inside its outline and wholly outside it.
+const Colour kClear{0, 0, 0, 0};
+
+EffectCase SphereCase(const char* name, std::vector<std::string> settings, Colour inside,
+                      Colour outside) {
+    settings.insert(settings.begin(), "Sphere Radius=3");
+    EffectCase c = Scene(name, std::move(settings), kBlueFrame);
+    c.pixels = {{6, 4, inside},  {5, 3, inside},   {6, 3, inside}, {5, 4, inside},
+                {0, 0, outside}, {11, 7, outside}, {1, 4, outside}};
+    c.tolerance = 1;
+    return c;
+}
+
+EffectCase SphereFront() {
+    EffectCase c =
+        SphereCase("ASphereShowsItsPictureInsideItsOutline", {"Sphere=Front"}, kBlue, kClear);
+    // Beyond the outline, though in a row it reaches (at low quality the
+    // rows next to it show whole texels).
+    c.pixels.push_back({6, 0, kClear});
+    return c;
+}
+
+EffectCase SphereFrontLowQuality() {
+    EffectCase c =
+        SphereCase("AtLowQualityTheSphereTakesTheNearestTexel", {"Sphere=Front"}, kBlue, kClear);
+    c.quality = PF_Quality_LO;
+    return c;
+}
+
+EffectCase SphereBack() {
+    Colour half = kRed;
+    half.alpha = uint8_t(255 * 128 >> 8);
+    EffectCase c = SphereCase("TheFarSideAloneShowsAtTheInnerOpacity",
+                              {"Sphere=Back", "Inner Opacity=50"}, half, kClear);
+    c.layers = {{"Layer 3", kRedFrame}};
+    return c;
+}
+
+EffectCase SphereInnerThroughOuter() {
+    EffectCase c = SphereCase("TheInnerFaceShowsThroughAnInvisibleOuterFace",
+                              {"Sphere=Front and Back", "Opacity 1=0"}, kRed, kClear);
+    c.layers = {{"Layer 3", kRedFrame}};
+    return c;
+}
+
+EffectCase SphereBothFaces() {
+    EffectCase c =
+        SphereCase("TheOuterFaceHidesTheInnerOne", {"Sphere=Front and Back"}, kBlue, kClear);
+    c.layers = {{"Layer 3", kRedFrame}};
+    // The outline's faint pixels mix both faces.
+    c.premultipliedAgree = true;
+    return c;
+}
+
+// Layer 2 is a flat layer filling the frame at depth 0; the eye is 24
+// pixels in front of it.
+EffectCase SphereBeforePlane() {
+    EffectCase c =
+        SphereCase("ASphereBeforeAFlatLayerHidesIt", {"Sphere=Front", "Sphere Z=-2"}, kBlue, kRed);
+    c.layers = {{"Layer 2", kRedFrame}};
+    return c;
+}
+
+EffectCase SphereBehindPlane() {
+    EffectCase c =
+        SphereCase("ASphereBehindAFlatLayerIsHidden", {"Sphere=Front", "Sphere Z=5"}, kRed, kRed);
+    c.layers = {{"Layer 2", kRedFrame}};
+    return c;
+}
+
 const EffectCase kCases[] = {
     AtRest(),
     EarlierAtOneDepth(),
@@ -213,6 +287,13 @@ const EffectCase kCases[] = {
     LitInACone(),
     MotionBlurred(),
     MotionBlurredAfterAnAbsentLayer(),
+    SphereFront(),
+    SphereFrontLowQuality(),
+    SphereBack(),
+    SphereInnerThroughOuter(),
+    SphereBothFaces(),
+    SphereBeforePlane(),
+    SphereBehindPlane(),
 };
 
 ZKT_EFFECT_CASES(SceneProbe, kCases);

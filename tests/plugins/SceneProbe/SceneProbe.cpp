@@ -4,7 +4,9 @@
 // mode and composite mode, handed to the scene through the layer renderer;
 // one white light and motion blur come from the scene's controls. The
 // moves are followed at every time the renderer asks for, so motion blur
-// sees the layers travel.
+// sees the layers travel. With its sphere on, the input is wrapped round a
+// sphere instead (Layer 3, when given, is its inner face's picture), with
+// its radius, centre, turn, wrapping, face mode and inner opacity.
 #include "PluginEntry.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"
@@ -13,11 +15,14 @@
 #include "params/BaseKeyFrame.h"
 #include "render/layers3d/DVE.h"
 #include "render/layers3d/MultiPlane.h"
+#include "render/layers3d/ZSpaceSphereLayer.h"
+#include "render/lighting/SceneLights.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
 #include "shell/ShellLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -53,6 +58,14 @@ enum Control : SInt32 {
     kLightIntensity,
     kLightHeight,
     kLightCone,
+    kSphere,
+    kSphereRadius,
+    kSphereX,
+    kSphereY,
+    kSphereZ,
+    kSphereTurn,
+    kWrap,
+    kInnerOpacity,
     kControlCount
 };
 
@@ -131,6 +144,74 @@ public:
         slider(kLightIntensity, "Light Intensity", 0, 200, 0);
         slider(kLightHeight, "Light Height", 0, 4, 1);
         slider(kLightCone, "Light Cone", 0, 180, 0);
+        SetControl(kSphere, new AEPopupControl(kSphere, "Sphere", "Off|Front|Back|Front and Back",
+                                               4, 1, 0, false));
+        slider(kSphereRadius, "Sphere Radius", 0, 1000, 4);
+        slider(kSphereX, "Sphere X", -1000, 1000, 0);
+        slider(kSphereY, "Sphere Y", -1000, 1000, 0);
+        slider(kSphereZ, "Sphere Z", -1000, 1000, 0);
+        slider(kSphereTurn, "Sphere Turn", -180, 180, 0);
+        SetControl(kWrap,
+                   new AEPopupControl(kWrap, "Wrap",
+                                      "Around|One Way Repeat|Back and Forth Repeat|Front|Tile", 5,
+                                      1, 0, false));
+        slider(kInnerOpacity, "Inner Opacity", 0, 100, 100);
+    }
+
+    // The sphere at a time: centred on the frame's middle plus its move,
+    // seen from twice the frame's width like the flat layers, the texture
+    // once round it.
+    SphereDistortionData Sphere(float t, const ShortRect& box, const PixWorld& texture) {
+        typedef SphereDistortionData D;
+        ProbeKeyFrame key(*this, 0, Matrix4(), t);
+        const float w = float(box.Width()), h = float(box.Height());
+        SphereDistortionData s;
+        s.SetFloat(D::kWrapFraction, 1);
+        s.SetWrapping(ShapeWrapping(Popup(kWrap) - 1));
+        s.SetFloat(D::kCropLeft, 0);
+        s.SetFloat(D::kCropTop, 0);
+        s.SetFloat(D::kCropRight, float(texture.Width()));
+        s.SetFloat(D::kCropBottom, float(texture.Height()));
+        s.SetFloat(D::kOpacity, 256);
+        s.SetFloat(D::kOuterOpacity, key.Slider(LayerControlAt(0, kOpacity)) * 2.56f);
+        s.SetFloat(D::kInnerOpacity, key.Slider(kInnerOpacity) * 2.56f);
+        s.SetFaceMode(RenderFace(Popup(kSphere) - 2));
+        const Vector3 camera(w / 2, h / 2, -2 * w);
+        const Vector3 centre(w / 2 + key.Slider(kSphereX), h / 2 + key.Slider(kSphereY),
+                             key.Slider(kSphereZ));
+        const float radius = key.Slider(kSphereRadius);
+        const float dx = centre.x - camera.x, dy = centre.y - camera.y, dz = centre.z - camera.z;
+        s.SetFloat(D::kCameraDistance, std::sqrt(dx * dx + dy * dy + dz * dz));
+        s.SetVector(D::kCameraPosition, camera);
+        s.SetVector(D::kCentre, centre);
+        s.SetFloat(D::kRadius, radius);
+        s.SetFloat(D::kDiscRadius, radius);
+        s.SetFloat(D::kRowsPerRadian, float(texture.Height()) / 3.14159265f);
+        s.SetFloat(D::kColumnsPerRadian, float(texture.Width()) / 6.28318531f);
+        s.matrix = Matrix4(GetHost(), 0, key.Slider(kSphereTurn), 0, box);
+        return s;
+    }
+
+    void AddSphere(MultiPlane& scene, PixWorld& outer, PixWorld& inner, const ShortRect& box,
+                   float t0) {
+        SphereDistortionData sphere = Sphere(t0, box, outer);
+        ZSpaceLayerData data;
+        scene.ExtractLightData(data, -1);
+        long index[kZSpaceLightCount] = {0, 1, 2};
+        data.lightCount =
+            SInt32(RemoveUnusedLights(data.spotLights, data.lightApply, data.findEdges, index));
+        for (int i = 0; i < kZSpaceLightCount; ++i)
+            data.lightIndex[i] = SInt32(index[i]);
+        data.fOpacity = 256;
+        ZSpaceSphereLayer* layer = scene.AddSphereLayer(outer, inner, &sphere, &data, false);
+        if (!scene.HasMotionBlur())
+            return;
+        const SInt32 n = scene.GetNumSnapShots();
+        for (SInt32 i = 0; i < n; ++i) {
+            SphereDistortionData at = Sphere(
+                std::min(1.0f, t0 + float(i) * scene.GetShutterTime() / float(n)), box, outer);
+            layer->SetSphereSnapShot(&at, &data, i, false, false);
+        }
     }
 
     SInt32 Render(PixWorld& source, PixWorld& destination) override {
@@ -158,8 +239,11 @@ public:
             PixWorld* layers[kLayers] = {&source,
                                          second.IsCheckedOut() ? &second.GetPixWorld() : nullptr,
                                          third.IsCheckedOut() ? &third.GetPixWorld() : nullptr};
+            const bool sphere = Popup(kSphere) > 1;
+            if (sphere)
+                AddSphere(scene, source, layers[2] != nullptr ? *layers[2] : source, box, t0);
             for (int l = 0; l < kLayers; ++l) {
-                if (layers[l] == nullptr || !layers[l]->Valid())
+                if (layers[l] == nullptr || !layers[l]->Valid() || (sphere && l != 1))
                     continue;
                 // Each layer seen straight on from twice the width, turned
                 // about its vertical axis; the move is added for each time.

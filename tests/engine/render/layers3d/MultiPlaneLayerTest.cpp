@@ -5,6 +5,7 @@
 #include "render/layers3d/ZSpaceResampleTask.h"
 #include "render/resampling/PolygonMatrix.h"
 
+#include "PrepareScene.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
@@ -66,18 +67,7 @@ struct FlatScene {
         data.camera = Matrix4(&host, 0, 30, 0, ShortRect(0, 0, kHeight, kWidth), 5, 4, push, false);
         return scene->AddFlatLayer(from != nullptr ? *from : source, data, nullptr, false);
     }
-    // What the scene does before its bands: every layer readied. The layer
-    // array comes with the snapshots.
-    void Prepare() {
-        if (scene->GetLayer(0) == nullptr)
-            scene->SetMotionBlur(1);
-        for (SInt32 i = 0; i < scene->GetLayerCount(); ++i) {
-            ZSpaceLayer* layer = scene->GetLayer(i);
-            layer->FindCoincidentLayers();
-            layer->InitLights();
-            layer->PrepareSnapShot();
-        }
-    }
+    void Prepare() { scenetest::PrepareScene(*scene); }
 };
 
 TEST(MultiPlaneLayer, FlatLayerCoverageAndCornerRows) {

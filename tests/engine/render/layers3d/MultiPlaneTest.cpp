@@ -310,12 +310,21 @@ TEST(MultiPlane, BandsStayWithinTheLineGroup) {
     }
 }
 
-TEST(MultiPlane, SphereLayersAreNotBuiltYet) {
+TEST(MultiPlane, ASphereOfAnUnknownFaceModeIsRefused) {
     Scene s;
     auto scene = s.Make();
     SphereDistortionData sphere;
     ZSpaceLayerData sphereData;
-    EXPECT_THROW(scene->AddSphereLayer(s.dest, s.dest, &sphere, &sphereData, false), LException);
+    for (SInt32 face : {-1, 3}) {
+        sphere.settings[SphereDistortionData::kFaceMode] = UInt32(face);
+        try {
+            scene->AddSphereLayer(s.dest, s.dest, &sphere, &sphereData, false);
+            ADD_FAILURE() << face;
+        } catch (const LException& e) {
+            EXPECT_EQ(paramErr, e.GetErrorCode()) << face;
+        }
+    }
+    EXPECT_THROW(scene->AddSphereLayer(s.dest, s.dest, nullptr, &sphereData, false), LException);
     EXPECT_EQ(0, scene->GetLayerCount());
 }
 
