@@ -121,7 +121,7 @@ tsan)
     suites+="|GradientNoiseThreads|ProcNoiseRenderer"
     suites+="|CartesianLightRayMap|PolarRayPropagation|LightMapColoring|LightRaysRenderer|LightZoomRenderer"
     suites+="|RadialWipeRenderer|GaussianBlur|MultiPlane"
-    suites+="|NewSphereSupport"
+    suites+="|NewSphereSupport|SphereLayer|SphereGeometryProcess"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
     suites+="|CylinderPasses|CylinderDriverTest"
     suites+="|HSL|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"

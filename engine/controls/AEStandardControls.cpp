@@ -507,19 +507,8 @@ void AEPointControl::GetPointAtTime(float time, float& x, float& y) {
 
 void AEPointControl::GetFractionAtTime(float time, float& x, float& y) {
     GetPointAtTime(time, x, y);
-    // A point checked out at another time comes in layer pixels at full
-    // resolution: the host scales only the values it hands the render.
-    const FilterShell* shell = GetFilterContext();
-    if (xIsRunningAVX || xIsRunningPRM || !shell)
-        return;
-    const SInt32 width =
-        shell->FullResPixelWidth() > 0 ? shell->FullResPixelWidth() : shell->PixelWidth();
-    const SInt32 height =
-        shell->FullResPixelHeight() > 0 ? shell->FullResPixelHeight() : shell->PixelHeight();
-    if (width > 0)
-        x /= static_cast<float>(width);
-    if (height > 0)
-        y /= static_cast<float>(height);
+    if (const FilterShell* shell = GetFilterContext())
+        shell->LayerPixelsToFractions(x, y);
 }
 
 void AEPointControl::SetKeyFrameParam(KeyFrame* keyFrame) {

@@ -368,6 +368,10 @@ public:
     SInt32 GetRoundedControlAtFrame(SInt32 index, SInt32 frame);
     float GetAngleControlAtFrame(SInt16 index, SInt32 frame);
     void GetPointControlAtFrame(SInt16 index, SInt32 frame, Vector2& point);
+    // A point checked out at another time comes in layer pixels at full
+    // resolution (the host scales only the values it hands the render):
+    // into fractions of the layer, except under Avid and Premiere.
+    void LayerPixelsToFractions(float& x, float& y) const;
     EnginePixel GetColorControlAtFrame(SInt16 index, SInt32 frame);
     EnginePixel GetColorParam(UInt32 paramID);
     ShortPoint GetPointParam(UInt32 paramID);

@@ -519,6 +519,17 @@ void FilterShell::GetPointControlAtFrame(SInt16 index, SInt32 frame, Vector2& po
     CheckinControl(&control);
 }
 
+void FilterShell::LayerPixelsToFractions(float& x, float& y) const {
+    if (xIsRunningAVX || xIsRunningPRM)
+        return;
+    const SInt32 width = FullResPixelWidth() > 0 ? FullResPixelWidth() : PixelWidth();
+    const SInt32 height = FullResPixelHeight() > 0 ? FullResPixelHeight() : PixelHeight();
+    if (width > 0)
+        x /= static_cast<float>(width);
+    if (height > 0)
+        y /= static_cast<float>(height);
+}
+
 EnginePixel FilterShell::GetColorControlAtFrame(SInt16 index, SInt32 frame) {
     const SInt32 hostIndex = ResolveParamIndex(index);
     if (hostIndex == -1)

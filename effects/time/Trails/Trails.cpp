@@ -235,16 +235,10 @@ public:
     float GetAngleAtFrame(long index, long frame) {
         return GetAngleControlAtFrame(SInt16(index), SInt32(frame));
     }
-    // Fractions of the layer; a point checked out at a frame comes in layer
-    // pixels outside Avid and Premiere.
+    // Fractions of the layer.
     void GetPointAtFrame(long index, long frame, Vector2& out) {
         GetPointControlAtFrame(SInt16(index), SInt32(frame), out);
-        if (!xIsRunningAVX && !xIsRunningPRM) {
-            if (PixelWidth() > 0)
-                out.x /= float(PixelWidth());
-            if (PixelHeight() > 0)
-                out.y /= float(PixelHeight());
-        }
+        LayerPixelsToFractions(out.x, out.y);
     }
     // Through 8 bits, as the host's colour records hold them.
     Pix32 GetColorAtFrame(long index, long frame) {

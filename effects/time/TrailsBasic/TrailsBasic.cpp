@@ -231,16 +231,10 @@ private:
         SetControl(44, new AEGroupEndControl(44));
     }
 
-    // Fractions of the layer; a point checked out at a frame comes in layer
-    // pixels outside Avid and Premiere.
+    // Fractions of the layer.
     void PointAtFrame(SInt32 index, long frame, Vector2& out) {
         GetPointControlAtFrame(SInt16(index), SInt32(frame), out);
-        if (!xIsRunningAVX && !xIsRunningPRM) {
-            if (PixelWidth() > 0)
-                out.x /= float(PixelWidth());
-            if (PixelHeight() > 0)
-                out.y /= float(PixelHeight());
-        }
+        LayerPixelsToFractions(out.x, out.y);
     }
 
     SInt32 DrawTrails(PixWorld& source, PixWorld& output);

@@ -381,3 +381,30 @@ TEST_F(ShellControls, TheSeparatorLineIsTheOnlyFlagSetBlackSeparatorTouches) {
     // The host's own definition is left to the host.
     EXPECT_EQ(PF_PUI_SEPARATOR | PF_PUI_DISABLED | 0x01, fDefs[1].ui_flags);
 }
+
+// Points read at another time come in full-resolution layer pixels, whatever
+// the render's downsampling; Avid and Premiere hand fractions already.
+TEST(ShellControlsPoints, LayerPixelsBecomeFractionsOfTheFullResolutionLayer) {
+    TableEffect shell;
+    PF_InData in = {};
+    in.version = PF_SpecVersion{13, 0};
+    in.width = 40;
+    in.height = 20;
+    in.downsample_x = in.downsample_y = PF_RationalScale{1, 2};
+    PF_OutData out = {};
+    PF_ParamDef defs[3] = {};
+    PF_ParamDef* params[4] = {&defs[0], &defs[1], &defs[2], nullptr};
+    shell.Initialize(PF_Cmd_RENDER, &in, &out, params, nullptr, nullptr);
+    ASSERT_EQ(20, shell.PixelWidth());
+    float x = 10.0f, y = 15.0f;
+    shell.LayerPixelsToFractions(x, y);
+    EXPECT_FLOAT_EQ(0.25f, x);
+    EXPECT_FLOAT_EQ(0.75f, y);
+    xIsRunningAVX = true;
+    x = 10.0f;
+    y = 15.0f;
+    shell.LayerPixelsToFractions(x, y);
+    xIsRunningAVX = false;
+    EXPECT_FLOAT_EQ(10.0f, x);
+    EXPECT_FLOAT_EQ(15.0f, y);
+}
