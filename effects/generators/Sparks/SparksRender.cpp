@@ -387,18 +387,6 @@ SInt32 SparksRender::Generate() {
     return 0;
 }
 
-void ScaleAlpha(const PixWorld& world, SInt32 width, SInt32 height, float factor) {
-    const double f = factor;
-    for (SInt32 y = 0; y < height; ++y) {
-        const PixLine line = world.Line(y);
-        for (SInt32 x = 0; x < width; ++x) {
-            EngineChannel& alpha = line[x].alpha;
-            const double v = double(alpha) * f;
-            alpha = v > 0 ? EngineChannel(std::min<double>(kFullScale, std::trunc(v))) : 0;
-        }
-    }
-}
-
 void SparksRender::Release() noexcept {
     for (GenerationEvent*& event : fEvents)
         ReleaseGenerationEvent(event);

@@ -5,6 +5,7 @@
 // is released on every way out.
 #pragma once
 
+#include "ParticleOpacity.h"
 #include "SparksWindow.h"
 #include "controls/AEStandardControls.h"
 #include "image/PixWorld.h"
@@ -60,10 +61,8 @@ struct SparksLocalControls {
 // build scales by 32768, the 8-bit build by 256; both end at full scale.
 EngineChannel OpacityChannel(float percent);
 
-// The overall opacity pass: alpha x factor, truncated and held to full
-// scale, over rows 0 to height - 1 and columns 0 to width - 1; the colour
-// stays.
-void ScaleAlpha(const PixWorld& world, SInt32 width, SInt32 height, float factor);
+// The overall opacity pass, shared by the particle effects.
+using effectframe::ScaleAlpha;
 
 class SparksRender {
 public:
