@@ -117,6 +117,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}},
     // A long life and a force that changes over it: the stepwise flight.
     {"ZKT Sparks", {"Spark Lifespan=30", "Gravity=0@-30,200@0"}},
+    // A long life at a high birth rate: 50,000 particles re-simulated.
+    {"ZKT ParticleSys", {"Life Span=100", "Birth Rate=500"}},
     // Until its smear lands, the chooser's view is all Motion Blur draws.
     {"ZKT MotionBlur", {"Pixel Chooser=View Chosen Pixels", "Shape=Inside Oval"}},
     // Nine steps laid out again from frame 0, the current one frame-blended.
@@ -128,6 +130,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
 // frame instead of frame 0.
 const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT Sequencer", 10000},
+    // The system starts on frame 1: frame 0 has no particle.
+    {"ZKT ParticleSys", 100},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects
