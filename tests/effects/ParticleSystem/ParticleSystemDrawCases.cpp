@@ -191,9 +191,12 @@ EffectCase AfterItsPredecessors() {
     return c;
 }
 
-EffectCase Interrupted() {
-    EffectCase c = Base("TheUsersInterruptionEndsTheRender", {"Birth Rate=500"}, 10);
-    c.abortAfterProgress = 2;
+// 5,000 particles at frame 10: a progress report every 64 while they are
+// made (78), and again while they are drawn. The user's interruption in
+// either ends the render with the interrupt status.
+EffectCase Interrupted(const char* name, int32_t after) {
+    EffectCase c = Base(name, {"Birth Rate=500"}, 10);
+    c.abortAfterProgress = after;
     c.status = zkthost::kHostInterrupt;
     return c;
 }
@@ -302,7 +305,8 @@ const EffectCase kCases[] = {
     LockedFollowing(),
     ReversedFrame(),
     AfterItsPredecessors(),
-    Interrupted(),
+    Interrupted("AnInterruptionWhileTheParticlesAreMadeEndsTheRender", 2),
+    Interrupted("AnInterruptionWhileTheParticlesAreDrawnEndsTheRender", 100),
 };
 
 ZKT_EFFECT_CASES(ParticleSystem, kCases);
