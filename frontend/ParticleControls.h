@@ -6,6 +6,7 @@
 // the first group.
 #pragma once
 
+#include "ParticleOpacity.h"
 #include "ZktConfig.h"
 #include "controls/AEStandardControls.h"
 #include "image/PixWorld.h"
@@ -235,26 +236,6 @@ inline SInt32 HostFrame(SInt64 frame, SInt32 timeStep) {
     const SInt64 step = timeStep == 0 ? 1 : std::llabs(SInt64(timeStep));
     const SInt64 low = SInt64(INT32_MIN) / step, high = SInt64(INT32_MAX) / step;
     return SInt32(std::clamp(frame, low, high));
-}
-
-// The particles' opacity pass: alpha x factor, truncated and held to full
-// scale, over rows 0 to height - 1 and columns 0 to width - 1; the colour
-// stays.
-inline void ScaleAlpha(const PixWorld& world, SInt32 width, SInt32 height, float factor) {
-#if ZKT_IS_16BIT
-    constexpr double kFull = 0x8000;
-#else
-    constexpr double kFull = 255;
-#endif
-    const double f = factor;
-    for (SInt32 y = 0; y < height; ++y) {
-        const PixLine line = world.Line(y);
-        for (SInt32 x = 0; x < width; ++x) {
-            EngineChannel& alpha = line[x].alpha;
-            const double v = double(alpha) * f;
-            alpha = v > 0 ? EngineChannel(std::min(kFull, std::trunc(v))) : 0;
-        }
-    }
 }
 
 } // namespace effectframe

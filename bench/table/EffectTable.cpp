@@ -131,6 +131,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // the heavy row adds the threshold limit and an apply mode over it (the
     // smear itself is timed apart in MotionBlurSmearBench).
     {"ZKT MotionBlur", {"Blur Threshold=10", "Apply Mode=Screen", "Apply Mix=50"}},
+    // A long life at a high birth rate: 50,000 particles re-simulated.
+    {"ZKT ParticleSys", {"Life Span=100", "Birth Rate=500"}},
     // Nine steps laid out again from frame 0, the current one frame-blended.
     {"ZKT Sequencer",
      {"Composite Curve=Off", "Steps Used=9", "Frame Blending Step 1=1", "Velocity Step 1=300"}},
@@ -147,6 +149,8 @@ const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT Sequencer", 10000},
     {"ZKT Trails", 30},
     {"ZKT Trails Basic", 30},
+    // The system starts on frame 1: frame 0 has no particle.
+    {"ZKT ParticleSys", 100},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects

@@ -649,3 +649,44 @@ TEST(HostCommandLine, CometRendersOverItsClipWithItsColourSources) {
         EXPECT_TRUE(differs);
     }
 }
+
+// "ZKT Particle System" over a sequence of frames at both depths, with a
+// custom shape: frame 0 holds no particle, frame 3 some.
+TEST(HostCommandLine, TheParticleSystemRendersASequenceAtBothDepths) {
+    const ScratchFolder scratch;
+    std::vector<PF_Pixel> pixels(16 * 12, PF_Pixel{255, 200, 90, 30});
+    PF_LayerDef image = {};
+    image.width = 16;
+    image.height = 12;
+    image.rowbytes = 64;
+    image.data = pixels.data();
+    std::string error;
+    const std::string in = scratch / "ground.png";
+    ASSERT_TRUE(PngFrame::Write(in, image, error)) << error;
+    for (const char* bpc : {"8", "16"}) {
+        SCOPED_TRACE(bpc);
+        const std::string out = scratch / (std::string("p") + bpc + "_####.png");
+        const HostRun run = HostIn(ZKT_DELIVERABLE_DIR,
+                                   {"render", "ZKT Particle System", "-i", in, "-o", out,
+                                    "--frames", "0-3", "--bpc", bpc, "--set", "Birth Rate=20",
+                                    "--set", "Start Size=100", "--layer", "Custom Shape=" + in});
+        ASSERT_EQ(0, run.code) << run.err;
+        for (int frame : {0, 3}) {
+            PngFrame png;
+            const std::string file =
+                scratch / (std::string("p") + bpc + "_000" + std::to_string(frame) + ".png");
+            ASSERT_TRUE(png.Read(file, error)) << error;
+            const PF_LayerDef* world = png.World(false);
+            int drawn = 0;
+            for (int32_t y = 0; y < world->height; ++y)
+                for (int32_t x = 0; x < world->width; ++x)
+                    drawn += reinterpret_cast<const PF_Pixel*>(
+                                 static_cast<const char*>(world->data) + y * world->rowbytes)[x]
+                                 .alpha != 0;
+            if (frame == 0)
+                EXPECT_EQ(0, drawn);
+            else
+                EXPECT_GT(drawn, 0);
+        }
+    }
+}

@@ -525,7 +525,7 @@ using namespace effectbench;
 TEST_P(EffectBench, RendersTheCase) {
     const EffectCase& c = GetParam();
     ASSERT_TRUE(c.model || !c.pixels.empty() || !c.references.empty() || c.untouched ||
-                c.checkouts || c.status != PF_Err_NONE)
+                c.checkouts || c.checkFrame || c.status != PF_Err_NONE)
         << "the case expects nothing";
     ASSERT_TRUE(c.input.pixel || c.input.atFrame) << "the case has no input frame";
     std::vector<std::pair<int, Frame>> byDepth;
@@ -537,6 +537,9 @@ TEST_P(EffectBench, RendersTheCase) {
         // Truncation to 8 bits may lose the one step the conversion rounds.
         const int deep = c.deepTolerance >= 0 ? c.deepTolerance : c.tolerance;
         ExpectValues(c, depth, serial, depth == 16 ? deep + 1 : c.tolerance);
+        if (c.checkFrame)
+            c.checkFrame(depth, serial.width, serial.height,
+                         [&serial](int32_t x, int32_t y) { return serial.At8(x, y); });
         Frame banded;
         ASSERT_TRUE(Render(c, depth, 4, banded));
         ExpectSameBytes(serial, banded, "with 4 processors");

@@ -138,6 +138,11 @@ struct EffectCase {
     // Sees what the host recorded from the settings on (Param Utils calls,
     // check-outs with their times, progress), after every run of the case.
     std::function<void(const std::vector<zkthost::CallRecord>& calls)> checkCalls;
+    // Sees each depth's one-processor frame, taken to 8 bits, for what no
+    // model or pixel list states (where drawn pixels lie, how many).
+    std::function<void(int depth, int32_t width, int32_t height,
+                       const std::function<Colour(int32_t x, int32_t y)>& at)>
+        checkFrame;
 
     // The timeline: the host time of the render (in time units; unset: the
     // frame's start), its time scale and step, the layers' local step (-1:

@@ -45,7 +45,7 @@ struct Seen {
     std::vector<bool> noArrays;
     std::vector<long> interaction, boundary;
     bool optimize = true;
-    size_t alerts = 0;
+    size_t alerts = 0; // of the history loop
 
     std::vector<long> Present() const {
         std::vector<long> indices;
@@ -131,9 +131,12 @@ Seen RenderOnce(const Frame& s) {
         instance.SetLayerSource(0, [&](int32_t, bool) { return &input; });
         AlertCapture alerts;
         particleprobe::RenderFrame(instance, s.settings, s.time, output);
-        gSeen.alerts = alerts.alerts().size();
-        for (const CapturedAlert& a : alerts.alerts())
-            EXPECT_EQ("679", a.text);
+        // A budget the history used up also leaves the custom shape ("682")
+        // and the generator ("674") without room.
+        for (const CapturedAlert& a : alerts.alerts()) {
+            gSeen.alerts += a.text == "679";
+            EXPECT_TRUE(a.text == "679" || a.text == "682" || a.text == "674") << a.text;
+        }
     }
     HostUtilities().dispose_world(nullptr, &input);
     HostUtilities().dispose_world(nullptr, &output);

@@ -18,6 +18,9 @@ public:
 
     SInt32 GetMyOutFlags() const override;
     UInt8 IsMPFilter() override { return 1; }
+    // The particles are drawn over a transparent frame, never over what
+    // the host's buffer held.
+    bool NeedsTransparentDestImage() const override { return true; }
     bool SuperviseAllControls() const override { return false; }
     const SInt32* GetCheckOutControls() const override;
     UInt32 GetNumberAltLayersinAVX() const override { return 3; }

@@ -1,6 +1,7 @@
 // The history loop of a "ZKT Particle System" render: one generation event
 // per generated step, oldest first, filled from the emitter's controls as
 // they stood at the step's keyframe time, then linked to its neighbours.
+#include "EffectFrame.h"
 #include "ParticleSystemReads.h"
 #include "ParticleSystemRender.h"
 #include "image/PixelApplyMode.h"
@@ -160,7 +161,15 @@ void ParticleSystemRender::LinkEvents() {
 // The links come after the custom shape's mode is read and before its
 // animation.
 void ParticleSystemRender::FinishEvents() {
+    DrawingValues& d = fDrawing;
+    const SInt32 mode = effectframe::Choice(fEffect, kPSShapeMode);
+    d.customShapeUsesColor = mode >= 3;
+    d.customShapeType = ParticleCustomShapeType(mode >= 3 ? mode - 3 : mode);
+    d.customShapeFrameCount = 1;
     LinkEvents();
+    const SInt32 animation = effectframe::Choice(fEffect, kPSShapeAnimation);
+    d.customShapeAnimation = ParticleShapeAnimationType(animation);
+    d.customShapeFrameCount = PlannedShapeFrames(animation, fState.window.stepCount);
 }
 
 } // namespace AEParticleSystemsFilterNS

@@ -10,10 +10,6 @@ namespace AEParticleSystemsFilterNS {
 
 namespace {
 
-// The drawing needs the particle generator's calls, which this build does
-// not make yet: a render says so and leaves the output as it was.
-constexpr SInt32 kNoDrawing = kEffectErrInvalidCallback;
-
 constexpr PointRestrictionType kFree = 1; // fractions beyond 0..1 kept
 constexpr SInt32 kNoID = -1;
 
@@ -112,26 +108,6 @@ SInt32 ParticleSystemRender::Run() {
     }
     Release();
     return status;
-}
-
-// Guarded region 2: an exception while the custom-shape frames are built
-// leaves the particles without a custom shape. Exit points 9 and 10 follow
-// the generator's particle set-up and drawing.
-SInt32 ParticleSystemRender::Draw() {
-    try {
-        if (const SInt32 status = BuildCustomShapeFrames())
-            return status;
-    } catch (...) {
-        fHeap.customShapeFrames.reset();
-        fCustomShapeFrameCount = 0;
-        PostStringAlert("682");
-    }
-    return kNoDrawing;
-}
-
-// Exit points 7 and 8 follow the custom shape's check-outs.
-SInt32 ParticleSystemRender::BuildCustomShapeFrames() {
-    return 0;
 }
 
 // Guarded region 3. Nothing in the release can throw; the alert stays for

@@ -77,6 +77,24 @@ struct RenderHeap {
     std::unique_ptr<PixWorld[]> boundaryWorlds;
 };
 
+// What the drawing phase hands the generator beside the set-up's values:
+// the custom shape and the four last reads.
+struct DrawingValues {
+    ParticleCustomShapeType customShapeType = ParticleCustomShapeType(0);
+    bool customShapeUsesColor = false;
+    ParticleShapeAnimationType customShapeAnimation = ParticleShapeAnimationType(0);
+    SInt32 customShapeFrameCount = 0;
+    bool customShapeAvailable = false;
+    SInt32 randomSeed = 0;
+    float positionRandomness = 0;
+    bool sparkleFade = false;
+    float sparkleFadeSpeed = 0;
+};
+
+// The custom-shape frames "Shape Animation" asks for: one, one per history
+// step up to 100,000, or 15.
+SInt32 PlannedShapeFrames(SInt32 animationChoice, SInt64 stepCount);
+
 class ParticleSystemRender {
 public:
     ParticleSystemRender(FilterShell& effect, PixWorld& source, PixWorld& output);
@@ -101,9 +119,12 @@ public:
     // The per-step or single working worlds the events point into.
     const PixWorld* InteractionWorlds() const { return fHeap.interactionWorlds.get(); }
     const PixWorld* BoundaryWorlds() const { return fHeap.boundaryWorlds.get(); }
+    const DrawingValues& Drawing() const { return fDrawing; }
+    const PixWorld* CustomShapeFrames() const { return fHeap.customShapeFrames.get(); }
 
 protected:
-    // The drawing phase: custom-shape frames (guarded), the generator.
+    // The drawing phase: custom-shape frames (guarded), the generator, the
+    // system opacity.
     virtual SInt32 Draw();
 
 private:
@@ -128,6 +149,8 @@ private:
     void FinishEvents(); // shape mode, neighbour links, shape animation
     void LinkEvents();
     SInt32 BuildCustomShapeFrames();
+    void ReadLastControls();
+    SInt32 Generate();
     void Release();
     // The sticky status, tested at each exit point.
     SInt32 Status() const;
@@ -142,7 +165,7 @@ private:
     float fPrecision;
     float fSystemOpacityFactor;
     EnginePixel fAttractorMarkColor;
-    SInt32 fCustomShapeFrameCount = 0;
+    DrawingValues fDrawing;
     ParticleRenderState fState;
     RenderHeap fHeap;
 };

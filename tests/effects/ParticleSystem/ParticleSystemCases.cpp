@@ -1,7 +1,7 @@
 // "ZKT Particle System" through its plug-in files: registration and about
 // text, the 127 controls as the host receives them under each host and
-// interface, the supervision that greys controls out, and a render that
-// reports that it cannot draw yet.
+// interface, the supervision that greys controls out, and a first frame
+// without particles.
 #include "HostProgram.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
@@ -476,9 +476,10 @@ TEST(ParticleSystemControls, OlderInterfaceWithoutGroups) {
     EXPECT_EQ(std::string::npos, text.find("111.")) << text;
 }
 
-// Until the particles can be drawn a render fails and leaves the output
-// as it was, in both builds and through the 16-bit file's 8-bit path.
-TEST(ParticleSystemRender, FailsWithTheOutputUntouched) {
+// At frame 0 the defaults draw nothing yet: the output handed over filled
+// with a pattern comes back transparent, in both builds and through the
+// 16-bit file's 8-bit path.
+TEST(ParticleSystemRender, FrameZeroIsTransparent) {
     const struct {
         const std::string* path;
         bool deep;
@@ -489,9 +490,9 @@ TEST(ParticleSystemRender, FailsWithTheOutputUntouched) {
         r.path = *c.path;
         r.deep = c.deep;
         const oneframe::Outcome o = oneframe::Render(r);
-        EXPECT_NE(0, o.status);
+        EXPECT_EQ(0, o.status);
         ASSERT_FALSE(o.bytes.empty());
-        EXPECT_EQ(std::vector<uint8_t>(o.bytes.size(), 0x5A), o.bytes);
+        EXPECT_EQ(std::vector<uint8_t>(o.bytes.size(), 0), o.bytes);
     }
 }
 
@@ -500,7 +501,7 @@ TEST(ParticleSystemRender, LeavesNoCheckoutOpen) {
     Instance e;
     PF_LayerDef out = {};
     ASSERT_EQ(0, zkthost::HostUtilities().new_world(nullptr, 8, 6, 0, &out));
-    EXPECT_NE(0, e.instance->Send(PF_Cmd_RENDER, nullptr, &out));
+    e.instance->Send(PF_Cmd_RENDER, nullptr, &out);
     zkthost::HostUtilities().dispose_world(nullptr, &out);
     EXPECT_EQ(0, e.instance->OpenCheckouts());
 }

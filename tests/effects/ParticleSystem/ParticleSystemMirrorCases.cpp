@@ -1,6 +1,6 @@
 // "ZKT Particle System" in a host without groups: its mirrors read the
 // parameters of their own controls, whose host rows there lie below the
-// control indexes. The render still answers that it cannot draw.
+// control indexes.
 #include "EffectBench.h"
 
 #include <algorithm>
@@ -16,9 +16,8 @@ EffectCase WithoutGroups() {
     c.input = Solid(8, 6, Colour{255, 30, 40, 50});
     c.specMajor = 11;
     c.specMinor = 7;
-    c.status = 515;
-    c.poison = true;
-    c.untouched = true;
+    // Frame 0 holds no particle yet.
+    c.model = [](int32_t, int32_t, int) { return Colour{0, 0, 0, 0}; };
     c.checkCalls = [](const std::vector<zkthost::CallRecord>& calls) {
         // "Gravity" (control 25) is row 22 there and is read at the
         // current frame before the history loop reads row 25 ("Velocity
