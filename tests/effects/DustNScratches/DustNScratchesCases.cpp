@@ -73,6 +73,15 @@ EffectCase MixedBack() {
     return c;
 }
 
+// The user's abort during the pass answers 517 through the frame.
+EffectCase Aborted() {
+    EffectCase c = Case("AnAbortDuringThePassAnswers517", {"Threshold=0"}, nullptr);
+    c.abortAfterProgress = 0;
+    c.status = zkthost::kHostInterrupt;
+    c.poison = true;
+    return c;
+}
+
 const EffectCase kCases[] = {
     Case("MixOfOneHundredCopiesTheSource", {"Threshold=0", "Mix with Original=100"}, Source()),
     Case("AThresholdPastEveryClassDistanceChangesNothing", {"Threshold=32.5"}, Source()),
@@ -81,6 +90,7 @@ const EffectCase kCases[] = {
     Case("TheDefaultThresholdReplacesTheSpeck", {}, Filtered(2, 2, 10)),
     HalfResolution(),
     MixedBack(),
+    Aborted(),
 };
 ZKT_EFFECT_CASES(DustNScratches, kCases);
 

@@ -157,6 +157,41 @@ EffectCase Viewed() {
     return c;
 }
 
+// A time step of 0 counts as 1: the frame offset is the host time itself.
+EffectCase NoTimeStep() {
+    EffectCase c = Case("AZeroTimeStepCountsAsOne", {}, Grained(kDefaultAmounts, true, 50, 7), 0);
+    c.timeScale = 30;
+    c.timeStep = 0;
+    c.localTimeStep = 1;
+    c.hostTime = 7;
+    return c;
+}
+
+// The user's abort seen before the render leaves the output as the shell
+// gave it, cleared to transparent black, and answers 517.
+EffectCase AbortedFirst() {
+    EffectCase c = Case("AnAbortBeforeTheRenderLeavesTheOutput", {}, [](int32_t, int32_t, int) {
+        return Colour{0, 0, 0, 0};
+    });
+    c.abortAfterProgress = 0;
+    c.status = zkthost::kHostInterrupt;
+    c.poison = true;
+    return c;
+}
+
+// An abort seen after the copy, between the two blurs of "Pyramid
+// Smoother": the pass adds no grain, so the frame is the source, and the
+// render answers 517.
+EffectCase CutBetweenBlurs() {
+    EffectCase c = Case(
+        "ABlurCutShortLeavesItsChannel",
+        {"Blur Quality=Pyramid Smoother", "Monochromatic=0", "Red Amount=50", "Red Grain Size=2"},
+        Source());
+    c.abortAfterProgress = 1;
+    c.status = zkthost::kHostInterrupt;
+    return c;
+}
+
 const EffectCase kCases[] = {
     Case("AllAmountsZeroLeaveTheFrame", {"Red Amount=0"}, Source()),
     Case("AmountsBelowTwoMoveNothing",
@@ -179,6 +214,9 @@ const EffectCase kCases[] = {
     Tinted("HalfTintCompositesAtHalfStrength", "Tint Amount=50", HalfTint(), 1),
     Confined(),
     Viewed(),
+    NoTimeStep(),
+    AbortedFirst(),
+    CutBetweenBlurs(),
 };
 ZKT_EFFECT_CASES(FilmGrain, kCases);
 
