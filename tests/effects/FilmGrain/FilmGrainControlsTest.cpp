@@ -77,6 +77,29 @@ TEST(FilmGrainControls, FilmTintOnGreysTheTint) {
     }
 }
 
+// Without the parameter utilities supervision changes no control of its own.
+struct WithoutParamUtils : private RegistryHome, HostedEffect {
+    static zkthost::HostOptions Options() {
+        zkthost::HostOptions options;
+        options.withheld = zkthost::WithheldSuite::kParamUtils;
+        return options;
+    }
+    WithoutParamUtils()
+        : HostedEffect(std::string(ZKT_EFFECT_PLUGIN_DIR) + "/ZKT Film Grain.ab8", Options()) {}
+    using HostedEffect::Def;
+    using HostedEffect::instance;
+    using HostedEffect::Set;
+};
+
+TEST(FilmGrainControls, NoParamUtilsChangesNothing) {
+    WithoutParamUtils e;
+    e.Set("Monochromatic=1");
+    EXPECT_STREQ("Red Amount", e.Def(kRed).name);
+    EXPECT_STREQ("Red Grain Size", e.Def(kRedSize).name);
+    for (const zkthost::CallRecord& call : e.instance->Calls())
+        EXPECT_NE(zkthost::CallRecord::UpdateParamUI, call.kind);
+}
+
 } // namespace
 
 namespace {
@@ -89,9 +112,9 @@ TEST(FilmGrainControls, RegistrationOfBothFilmEffects) {
         const char* name;
         const char* match;
         uint32_t flags;
-    } effects[] = {{"ZKT Film Grain", "ZKT Film Grain", "ZKT3Film Grain", 0x4008015u},
-                   {"ZKT DustNScratches", "ZKT Dust and Scratches", "ZKT3Dust and Scratches",
-                    0x4008011u}};
+    } effects[] = {
+        {"ZKT Film Grain", "ZKT Film Grain", "ZKT3Film Grain", 0x4008015u},
+        {"ZKT DustNScratches", "ZKT Dust and Scratches", "ZKT3Dust and Scratches", 0x4008011u}};
     for (const auto& f : effects) {
         SCOPED_TRACE(f.file);
         const std::string path = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + f.file + ".ab8";
