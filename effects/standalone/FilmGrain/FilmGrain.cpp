@@ -2,6 +2,7 @@
 // by the engine's grain renderer, an optional film tint through a black,
 // tint, white ramp, the whole confined by the pixel chooser. Only the
 // "Monochromatic" and "Film Tint On" checkboxes are supervised.
+#include "ConfinedRender.h"
 #include "EffectFrame.h"
 #include "PluginEntry.h"
 #include "SFilterShell.h"
@@ -15,7 +16,6 @@
 #include "render/filters/PixelFilter.h"
 #include "render/stylize/FilmGrain.h"
 
-#include <memory>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -28,7 +28,6 @@ namespace FilmGrainFilterNS {
 namespace {
 
 constexpr char kName[] = "ZKT Film Grain";
-constexpr SInt32 kUserAbort = 517;
 constexpr SInt32 kOwnOutFlags = 4;
 constexpr SInt16 kNameStringID = 106;
 constexpr SInt16 kHeaderPicture = 5220;
@@ -176,40 +175,19 @@ public:
         if (keys.GetParamValue(kFilmGrainAutoAnimate).GetLong() == 1)
             frameOffset = long(GetTickCount() / GetTimeStep());
         AEHost* host = GetHost();
-        KeyFrame chooserKeys(host);
-        StuffPixelChooserParmsInKeyframe(chooserKeys);
-        PixelChooserSetup setup(host, chooserKeys, dst, GetMaskPaths());
-        FilterPixelChoosers choosers(host, GetPixelChooserWorld(src), setup);
-        if (const SInt32 status = GetErrorStatus())
-            return status;
-        if (setup.GetViewPixelChoosers()) {
-            choosers.MaskPixelChooser(dst);
-            return GetErrorStatus();
-        }
-        PixelChooser** list = choosers.GetPixelChooserList();
-        std::unique_ptr<ChannelProcessMap> map;
-        for (int i = 0; i < 2; ++i) {
-            if (!list[i] || list[i]->GetChooseAll())
-                continue;
-            if (!map) {
-                map = std::make_unique<ChannelProcessMap>(src.Height(), src.Width(), false, true);
-                list[i]->MakeProcessMap(false, map.get());
-            } else {
-                list[i]->ScaleProcessMap(false, map.get());
-            }
-        }
-        if (!host->ProgressReport(0, 0)) {
-            src.CopyTo(dst, nullptr);
-            FilmGrain grain(host, &keys, frameOffset, &src, &dst);
-            grain.Render();
-            if (keys.GetParamValue(kFilmGrainFilmTintOn).GetLong() != 0)
-                ApplyTint(dst, setup);
-            // Only the pixels inside the map, the source and the destination.
-            if (map)
-                map->MixPixMaps(src, dst, 0);
-        }
-        map.reset();
-        return host->ProgressReport(0, 0) ? kUserAbort : 0;
+        // The chooser map takes the source's size; the mix reads only the
+        // pixels inside the map and both images.
+        return effectframe::ConfinedRender(
+            *this, src, dst, src, false,
+            [&](PixelChooserSetup& setup, const ChannelProcessMap* map) {
+                src.CopyTo(dst, nullptr);
+                FilmGrain grain(host, &keys, frameOffset, &src, &dst);
+                grain.Render();
+                if (keys.GetParamValue(kFilmGrainFilmTintOn).GetLong() != 0)
+                    ApplyTint(dst, setup);
+                if (map)
+                    map->MixPixMaps(src, dst, 0);
+            });
     }
 
 private:
