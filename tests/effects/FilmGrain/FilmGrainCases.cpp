@@ -157,6 +157,25 @@ EffectCase Viewed() {
     return c;
 }
 
+// A rectangle over the top rows and a luma threshold over the bright half:
+// only pixels both choose take grain.
+EffectCase BothChoosers() {
+    EffectCase c = Case("TwoChoosersConfineByTheirProduct",
+                        {"Pixel Chooser=On", "Shape=Inside Rectangle", "Top-Left=0,0",
+                         "Bot-Right=8,2", "Region Blend=0", "Channel=Luma", "Matte Type=Threshold",
+                         "Threshold=128", "Matte Softness=0", "Red Amount=80"},
+                        nullptr);
+    auto halves = [](int32_t x, int32_t) {
+        const uint8_t g = x < 4 ? 60 : 200;
+        return Colour{255, g, g, g};
+    };
+    c.input = InputFrame{8, 4, halves};
+    // Dark and inside, bright and outside, dark and outside.
+    c.pixels = {{1, 0, halves(1, 0)}, {6, 3, halves(6, 3)}, {1, 3, halves(1, 3)}};
+    c.references = {{{"Red Amount=0"}, 0, true}};
+    return c;
+}
+
 // A time step of 0 counts as 1: the frame offset is the host time itself.
 EffectCase NoTimeStep() {
     EffectCase c = Case("AZeroTimeStepCountsAsOne", {}, Grained(kDefaultAmounts, true, 50, 7), 0);
@@ -217,6 +236,7 @@ const EffectCase kCases[] = {
     NoTimeStep(),
     AbortedFirst(),
     CutBetweenBlurs(),
+    BothChoosers(),
 };
 ZKT_EFFECT_CASES(FilmGrain, kCases);
 
