@@ -11,7 +11,6 @@
 #include "params/ParamDescriptionOwner.h"
 
 #include <algorithm>
-#include <new>
 
 ZKT_BEGIN_NAMESPACE
 

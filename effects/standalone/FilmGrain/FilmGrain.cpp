@@ -12,11 +12,8 @@
 #include "image/ChannelProcessMap.h"
 #include "image/ImageCompositing.h"
 #include "params/ParamDescriptionOwner.h"
-#include "render/chooser/PixelChooser.h"
 #include "render/filters/PixelFilter.h"
 #include "render/stylize/FilmGrain.h"
-
-#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
