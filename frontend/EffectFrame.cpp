@@ -1,6 +1,8 @@
 #include "EffectFrame.h"
+#include "ConfinedRender.h"
 
 #include "platform/HostKinds.h"
+#include "render/chooser/PixelChooser.h"
 
 #include <cmath>
 
@@ -50,6 +52,23 @@ SInt32 MapControlIDWithChooserPopup(const SInt32* own, SInt32 ownCount, SInt16 i
     if (index == ownCount + kPopupAt)
         return popupID;
     return MapControlID(own, ownCount, SInt16(index - 1));
+}
+
+std::unique_ptr<ChannelProcessMap> ActiveChooserMap(FilterPixelChoosers& choosers, SInt32 height,
+                                                    SInt32 width, bool fieldRendering) {
+    PixelChooser** list = choosers.GetPixelChooserList();
+    std::unique_ptr<ChannelProcessMap> map;
+    for (int i = 0; i < 2; ++i) {
+        if (!list[i] || list[i]->GetChooseAll())
+            continue;
+        if (!map) {
+            map = std::make_unique<ChannelProcessMap>(height, width, fieldRendering, true);
+            list[i]->MakeProcessMap(false, map.get());
+        } else {
+            list[i]->ScaleProcessMap(false, map.get());
+        }
+    }
+    return map;
 }
 
 SInt32 About(char* text, const char* displayName) {

@@ -84,6 +84,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT MultiStripe Wipe", {"Stripe Count=30", "Randomize=Position and Width", "Border On=On"}},
     {"ZKT Textured Wipe", {"Texture=Fractal and White Noise", "Border On=On"}},
     {"ZKT DeNoise", {"Value Range=100", "Mix with Original=50"}},
+    {"ZKT Film Grain",
+     {"Monochromatic=0", "Green Amount=20", "Blue Amount=20", "Red Grain Size=4",
+      "Green Grain Size=4", "Blue Grain Size=4", "Tint Amount=50"}},
+    {"ZKT DustNScratches", {"Radius=4", "Threshold=2", "Mix with Original=20"}},
     {"ZKT WireRemover", {"Method=Clone", "Width=50", "Clone Time Offset=1"}},
     {"ZKT VedarurIzerava", {"Amount/Brightness=100", "Mix with Original=30", "Region Radius=100"}},
     {"ZKT Match Grain", {"Grain=RGB", "Mix with Original=20"}},
@@ -396,6 +400,9 @@ const std::map<std::string, PeerRow> kPeers = {
           cv::blendLinear(in, back, weights, inverse, out);
       },
       false}},
+    // The default radius 2: a 5 x 5 window.
+    {"ZKT DustNScratches",
+     {[](const cv::Mat& in, cv::Mat& out, double) { cv::medianBlur(in, out, 5); }, true}},
 };
 
 void PeerFrame(benchmark::State& state, Peer peer, Size size, bool deep) {

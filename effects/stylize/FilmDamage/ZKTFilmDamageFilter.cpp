@@ -3,6 +3,7 @@
 // correction, each section switched by its checkbox and supervised, the
 // whole limited by the pixel chooser. Every frame renders the same whenever
 // it is rendered.
+#include "ConfinedRender.h"
 #include "EffectFrame.h"
 #include "FilmDamage.h"
 #include "PluginEntry.h"
@@ -17,7 +18,6 @@
 #include "render/stylize/FilmGrain.h"
 
 #include <initializer_list>
-#include <memory>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -27,7 +27,6 @@ namespace ZKTFilmDamageFilterNS {
 namespace {
 
 constexpr char kName[] = "ZKT Film Damage";
-constexpr SInt32 kUserAbort = 517;
 constexpr SInt32 kNoMemory = -108;
 constexpr SInt32 kOwnOutFlags = 4;
 constexpr SInt16 kNameStringID = 105;
@@ -356,34 +355,11 @@ public:
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
-        AEHost* host = GetHost();
-        KeyFrame chooserKeys(host);
-        StuffPixelChooserParmsInKeyframe(chooserKeys);
-        PixelChooserSetup setup(host, chooserKeys, dst, GetMaskPaths());
-        FilterPixelChoosers choosers(host, GetPixelChooserWorld(src), setup);
-        if (const SInt32 status = GetErrorStatus())
-            return status;
-        if (setup.GetViewPixelChoosers()) {
-            choosers.MaskPixelChooser(dst);
-            return GetErrorStatus();
-        }
-        PixelChooser** list = choosers.GetPixelChooserList();
-        std::unique_ptr<ChannelProcessMap> map;
-        for (int i = 0; i < 2; ++i) {
-            if (!list[i] || list[i]->GetChooseAll())
-                continue;
-            if (!map) {
-                map = std::make_unique<ChannelProcessMap>(dst.Height(), dst.Width(),
-                                                          host->GetFieldRendering(), true);
-                list[i]->MakeProcessMap(false, map.get());
-            } else {
-                list[i]->ScaleProcessMap(false, map.get());
-            }
-        }
-        if (!host->ProgressReport(0, 0))
-            RunPipeline(src, dst, setup, map.get());
-        map.reset();
-        return host->ProgressReport(0, 0) ? kUserAbort : 0;
+        return effectframe::ConfinedRender(
+            *this, src, dst, dst, GetHost()->GetFieldRendering(),
+            [&](PixelChooserSetup& setup, const ChannelProcessMap* map) {
+                RunPipeline(src, dst, setup, map);
+            });
     }
 
 private:
