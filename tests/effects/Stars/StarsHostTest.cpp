@@ -2,24 +2,17 @@
 // text, the hand-built controls with their ranges and the scale lock's
 // supervision, a transparent sky, a downsampled frame, and the Avid
 // wrapper's field rendering through zkt-host.
+#include "HostFolder.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
-#include "PngImage.h"
 #include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kAex = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/ZKT Stars.aex";
 const std::string kAb8 =
@@ -176,58 +169,25 @@ TEST(StarsHost, ADownsampledFrameShowsThePatternSmaller) {
 
 // Field rendering is the Avid wrapper's, which holds for the process: the
 // renders run in zkt-host.
-class StarsFields : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        fFolder =
-            (fs::temp_directory_path() / ("zkt_stars_fields_" + std::to_string(getpid()))).string();
-        fs::create_directories(fFolder + "/home");
-        std::vector<PF_Pixel> pixels(32 * 16, PF_Pixel{255, 40, 60, 80});
-        PF_LayerDef world = {};
-        world.width = 32;
-        world.height = 16;
-        world.rowbytes = 32 * 4;
-        world.data = pixels.data();
-        std::string error;
-        ASSERT_TRUE(zkthost::PngFrame::Write(fFolder + "/input.png", world, error)) << error;
-    }
-    static void TearDownTestSuite() { fs::remove_all(fFolder); }
-
-    // The output file's bytes; empty when the render failed.
-    static std::string Render(const std::string& wrapper, const std::string& fields, int bpc) {
-        const std::string out = fFolder + "/out.png", log = fFolder + "/log.txt";
-        const std::string command =
-            "ZKT_HOME='" + fFolder +
-            "/home' '" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " + wrapper +
-            " render 'ZKT Stars' -i '" + fFolder + "/input.png' -o '" + out + "' --bpc " +
-            std::to_string(bpc) + " --fields " + fields +
-            " --frames 15 --set 'Speed=10' --set 'Direction=0' > '" + log + "' 2>&1";
-        fs::remove(out);
-        if (std::system(command.c_str()) != 0) {
-            std::ifstream in(log);
-            ADD_FAILURE() << std::string(std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>());
-            return "";
-        }
-        std::ifstream in(out, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    static std::string fFolder;
-};
-std::string StarsFields::fFolder;
-
-TEST_F(StarsFields, TheAvidFieldSettingChoosesTheLines) {
+TEST(StarsFields, TheAvidFieldSettingChoosesTheLines) {
+    const HostFolder folder("zkt_stars_fields", 32, 16, [](int32_t, int32_t) {
+        return PF_Pixel{255, 40, 60, 80};
+    });
+    auto render = [&folder](const std::string& wrapper, const std::string& fields, int bpc) {
+        return folder.Render(wrapper, "ZKT Stars",
+                             "--bpc " + std::to_string(bpc) + " --fields " + fields +
+                                 " --frames 15 --set 'Speed=10' --set 'Direction=0'");
+    };
     for (int bpc : {8, 16}) {
         SCOPED_TRACE(bpc);
-        const std::string frame = Render("--wrapper avx", "off", bpc);
-        const std::string upper = Render("--wrapper avx", "upper", bpc);
-        const std::string lower = Render("--wrapper avx", "lower", bpc);
+        const std::string frame = render("--wrapper avx", "off", bpc);
+        const std::string upper = render("--wrapper avx", "upper", bpc);
+        const std::string lower = render("--wrapper avx", "lower", bpc);
         ASSERT_FALSE(frame.empty() || upper.empty() || lower.empty());
         EXPECT_NE(frame, upper);
         EXPECT_NE(upper, lower);
         // Outside Avid the field setting changes nothing.
-        EXPECT_EQ(Render("", "off", bpc), Render("", "lower", bpc));
+        EXPECT_EQ(render("", "off", bpc), render("", "lower", bpc));
     }
 }
 
