@@ -58,6 +58,14 @@ EffectCase SourceShowsThrough() {
     return c;
 }
 
+// The map's pixels missing: no map, whatever its density.
+EffectCase MapWithoutPixels() {
+    EffectCase c = WithMap(Case("AMapWithoutPixelsIsNoMap", {"Density on Map Layer=100"},
+                                {Same({"Density on Map Layer=1"})}));
+    c.withoutPixels = {{21, c.frame}};
+    return c;
+}
+
 EffectCase Aborted() {
     EffectCase c = Case("AnAbortDuringTheDrawAnswers517", {});
     c.abortAfterProgress = 1;
@@ -88,6 +96,7 @@ const EffectCase kCases[] = {
                  {Other({"Density on Map Layer=100"})})),
     WithMap(Case("ABlurredMapDiffers", {"Density on Map Layer=100", "Blend=6"},
                  {Other({"Density on Map Layer=100"})})),
+    MapWithoutPixels(),
     Aborted(),
 };
 
