@@ -131,6 +131,11 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // Every slot of the lifespan live, a force that changes over it, the
     // blur at 1.
     {"ZKT Comet", {"Start on Frame=-40", "Gravity=0@-30,50@0", "Blur=1"}},
+    // Every star layer: the two further layers in flight, galaxies and
+    // shining stars.
+    {"ZKT Stars",
+     {"Multiple Layer=1", "Move Type=Forward *Multiple Layer only*", "Add Galaxies=1",
+      "Add Shining Stars=1"}},
     // The table's frames hold still, so its defaults row is the estimate;
     // the heavy row adds the threshold limit and an apply mode over it (the
     // smear itself is timed apart in MotionBlurSmearBench).

@@ -1,25 +1,18 @@
 // Rays as the host sees it beyond its frames: registration and about text,
 // the layers a render checks out, a user abort, field rendering through
 // zkt-host, and the supervision of its panel.
+#include "HostFolder.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
 #include "SupervisedEffect.h"
-#include "PngImage.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kAex = std::string(ZKT_EFFECT_PLUGIN_DIR) + "/ZKT Rays.aex";
 const std::string kAb8 =
@@ -149,58 +142,22 @@ TEST(RaysHost, OnlyLayersThatActAreCheckedOut) {
 
 // Field rendering is the Avid wrapper's, which holds for the process: the
 // renders run in zkt-host.
-class RaysFields : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        fFolder =
-            (fs::temp_directory_path() / ("zkt_rays_fields_" + std::to_string(getpid()))).string();
-        fs::create_directories(fFolder + "/home");
-        std::vector<PF_Pixel> pixels;
-        for (int32_t y = 0; y < 16; ++y)
-            for (int32_t x = 0; x < 32; ++x)
-                pixels.push_back(PF_Pixel{255, uint8_t(7 * x), uint8_t(11 * y), 80});
-        PF_LayerDef world = {};
-        world.width = 32;
-        world.height = 16;
-        world.rowbytes = 32 * 4;
-        world.data = pixels.data();
-        std::string error;
-        ASSERT_TRUE(zkthost::PngFrame::Write(fFolder + "/input.png", world, error)) << error;
-    }
-    static void TearDownTestSuite() { fs::remove_all(fFolder); }
-
-    // The output file's bytes; empty when the render failed.
-    static std::string Render(const std::string& fields, const std::string& flicker, int bpc) {
-        const std::string out = fFolder + "/out.png", log = fFolder + "/log.txt";
-        const std::string command = "ZKT_HOME='" + fFolder +
-                                    "/home' '" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR
-                                    "' --wrapper avx render 'ZKT Rays' -i '" +
-                                    fFolder + "/input.png' -o '" + out + "' --bpc " +
-                                    std::to_string(bpc) + " --fields " + fields +
-                                    " --set 'Reduce Flicker=" + flicker + "' > '" + log + "' 2>&1";
-        fs::remove(out);
-        if (std::system(command.c_str()) != 0) {
-            std::ifstream in(log);
-            ADD_FAILURE() << std::string(std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>());
-            return "";
-        }
-        std::ifstream in(out, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    static std::string fFolder;
-};
-std::string RaysFields::fFolder;
-
-TEST_F(RaysFields, FieldRenderingSkipsReduceFlicker) {
+TEST(RaysFields, FieldRenderingSkipsReduceFlicker) {
+    const HostFolder folder("zkt_rays_fields", 32, 16, [](int32_t x, int32_t y) {
+        return PF_Pixel{255, uint8_t(7 * x), uint8_t(11 * y), 80};
+    });
+    auto render = [&folder](const std::string& fields, const std::string& flicker, int bpc) {
+        return folder.Render("--wrapper avx", "ZKT Rays",
+                             "--bpc " + std::to_string(bpc) + " --fields " + fields +
+                                 " --set 'Reduce Flicker=" + flicker + "'");
+    };
     for (int bpc : {8, 16}) {
         SCOPED_TRACE(bpc);
-        const std::string off = Render("upper", "Off", bpc);
+        const std::string off = render("upper", "Off", bpc);
         ASSERT_FALSE(off.empty());
-        EXPECT_EQ(off, Render("upper", "1-2-1", bpc));
+        EXPECT_EQ(off, render("upper", "1-2-1", bpc));
         // Frames under the same wrapper are filtered.
-        EXPECT_NE(Render("off", "Off", bpc), Render("off", "1-2-1", bpc));
+        EXPECT_NE(render("off", "Off", bpc), render("off", "1-2-1", bpc));
     }
 }
 
