@@ -133,12 +133,16 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // Nine steps laid out again from frame 0, the current one frame-blended.
     {"ZKT Sequencer",
      {"Composite Curve=Off", "Steps Used=9", "Frame Blending Step 1=1", "Velocity Step 1=300"}},
+    // Half way between two frames: the two-frame blend after the integral
+    // over every frame before (the defaults row is the temporal blur).
+    {"ZKT Velocity Remap", {"Frame Blending Mode=Fast", "Velocity=50"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
 // frame instead of frame 0.
 const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT Sequencer", 10000},
+    {"ZKT Velocity Remap", 10000},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects
@@ -354,6 +358,10 @@ const std::map<std::string, PeerRow> kPeers = {
           cv::cvtColor(hls, out, cv::COLOR_HLS2BGR);
       },
       true}},
+    // The two-frame blend of the fast mode.
+    {"ZKT Velocity Remap",
+     {[](const cv::Mat& in, cv::Mat& out, double) { cv::addWeighted(in, 0.5, in, 0.5, 0, out); },
+      false}},
     // At its defaults the layer (here the source) is mixed half into itself.
     {"ZKT RGB Blend",
      {[](const cv::Mat& in, cv::Mat& out, double) { cv::addWeighted(in, 0.5, in, 0.5, 0, out); },
