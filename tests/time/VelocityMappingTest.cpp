@@ -1,6 +1,6 @@
 // The velocity remap's time mapping: the trapezoid integral of the speed,
 // the source position with field time, the base frame, fraction and weight
-// around it, the Boost settings, and the curve's rate without a duration.
+// around it, the Boost settings.
 #include "VelocityMapping.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +80,6 @@ TEST(VelocityMapping, BoostTypesAndSettings) {
     EXPECT_EQ(256, d.fBoostMix);
     EXPECT_EQ(zkt::eBoostModeExponential, BoostSettingsFor(0, 3, 0, 0, 0).fBoostMode);
     EXPECT_EQ(-256, BoostSettingsFor(0, 3, 0, 0, 0).fMixBack);
-}
-
-TEST(VelocityMapping, CurveRateWithoutADuration) {
-    EXPECT_EQ(30, CurveFramesPerSecond(120, 4.0f, 3000, 100));
-    EXPECT_EQ(30, CurveFramesPerSecond(0, 0.0f, 3000, 100));
-    EXPECT_EQ(25, CurveFramesPerSecond(0, 0.0f, 2500, 100));
-    EXPECT_EQ(1, CurveFramesPerSecond(0, 0.0f, 10, 100));
-    EXPECT_EQ(1, CurveFramesPerSecond(0, 0.0f, 3000, 0));
 }
 
 } // namespace

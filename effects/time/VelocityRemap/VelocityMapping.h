@@ -88,16 +88,6 @@ inline BoostDataBlock BoostSettingsFor(SInt32 weight, UInt8 mode, float extra1, 
     return data;
 }
 
-// The frames per second of the curve: total frames over the duration, or
-// the host's own rate when there is no duration.
-inline long CurveFramesPerSecond(long totalFrames, float seconds, UInt32 timeScale,
-                                 SInt32 timeStep) {
-    if (totalFrames > 0 && seconds > 0)
-        return RoundFloatToLong(float(totalFrames) / seconds);
-    const float rate = timeStep > 0 ? float(timeScale) / float(timeStep) : 1.0f;
-    return std::max(1L, RoundFloatToLong(rate));
-}
-
 } // namespace VelocityRemapFilterNS
 
 ZKT_END_NAMESPACE

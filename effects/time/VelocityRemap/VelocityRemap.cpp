@@ -62,26 +62,15 @@ constexpr SInt32 kCheckOutControls[] = {kCtlVelocity, kCtlSourceStart, -1};
 constexpr SInt16 kNameStringID = 93;
 constexpr SInt16 kHeaderPicture = 5117;
 constexpr SInt32 kOutFlags = 6; // reads other times; varies without changes
-constexpr VKFKeyframeDest kToKeyFrame = 1;
 constexpr SInt32 kUserCancelled = 517;
 
 const char* const kModeItems = "Fast|Fast Opaque Source|Temporal Blur|Boost Exponential|Boost "
                                "Equal Power Pos|Boost Equal Power Neg|Boost Bias";
-const char* const kCurveItems =
-    "Off|Curves: Draft Only|Curves Over Layer: Draft Only|Curves Over Comp: Draft "
-    "Only|Curves: Render|Curves Over Layer: Render|Curves Over Comp: Render";
-const char* const kInputViewItems = "Full Effect|16 Seconds|8 Seconds|4 Seconds|2 Seconds";
-const char* const kOutputViewItems =
-    "Full Effect|First 16 seconds|First 8 seconds|First 4 seconds|First 2 seconds";
 
 const EnginePixel kGrey150(Pix32(150, 150, 150));
 const EnginePixel kGrey225(Pix32(225, 225, 225));
 
 using effectframe::Slider;
-
-AEPopupControl* Popup(SInt32 index, const char* name, const char* items, SInt16 count, SInt32 def) {
-    return new AEPopupControl(index, kToKeyFrame, name, items, count, def, -1);
-}
 
 [[noreturn]] void ThrowMemory() {
     const SInt32 code = MemError();
@@ -126,17 +115,7 @@ public:
         SetControl(kCtlBoostExtra2,
                    Slider(kCtlBoostExtra2, "Boost Extra 2", -1000, 1000, -100, 200, 0, 2));
         SetControl(kCtlBoostMix, Slider(kCtlBoostMix, "Boost Mix", -1000, 1000, 0, 100, 100, 1));
-        SetControl(kCtlCompositeCurve,
-                   Popup(kCtlCompositeCurve, "Composite Curve", kCurveItems, 7, 4));
-        SetControl(kCtlFrameCurveGroup,
-                   new AEGroupStartControl(kCtlFrameCurveGroup, "__ Frame Curve __"));
-        SetControl(kCtlInputTimeView,
-                   Popup(kCtlInputTimeView, "Input Time View", kInputViewItems, 5, 1));
-        SetControl(kCtlOutputTimeView,
-                   Popup(kCtlOutputTimeView, "Output Time View", kOutputViewItems, 5, 1));
-        SetControl(kCtlScrollCurves,
-                   Slider(kCtlScrollCurves, "Scroll Curves", 0, 30000, 0, 60, 0, 0));
-        SetControl(kCtlFrameCurveEnd, new AEGroupEndControl(kCtlFrameCurveEnd));
+        AddTimeCurveControls(*this, kCtlCompositeCurve, 4);
     }
 
     SInt32 HandleUserChangedSupervisorParameter() override {
@@ -366,7 +345,7 @@ private:
         if (xIsRunningAVX && GetLocalTimeStep() == 100)
             seconds /= 2.0f;
         const long framesPerSecond =
-            CurveFramesPerSecond(totalFrames, seconds, GetTimeScale(), step);
+            TimeCurveFramesPerSecond(totalFrames, seconds, GetTimeScale(), step);
         const long scroll = RoundFloatToLong(effectframe::FloatValue(*this, kCtlScrollCurves));
         TimeCurve curve;
         curve.Setup(inputView, outputView, &dst, EnginePixel(Pix32::Red), totalFrames,
