@@ -1,7 +1,11 @@
 #include "EffectFrame.h"
 
+#include "foundation/FloatToInt.h"
+#include "image/PixelApplyMode.h"
+#include "platform/Handles.h"
 #include "platform/HostKinds.h"
 
+#include <algorithm>
 #include <cmath>
 
 ZKT_BEGIN_NAMESPACE
@@ -50,6 +54,24 @@ SInt32 MapControlIDWithChooserPopup(const SInt32* own, SInt32 ownCount, SInt16 i
     if (index == ownCount + kPopupAt)
         return popupID;
     return MapControlID(own, ownCount, SInt16(index - 1));
+}
+
+LayeredCompositeDataBlock ApplyModes(FilterShell& shell, SInt32 modeIndex, SInt32 mixIndex,
+                                     SInt32 fromIndex) {
+    LayeredCompositeDataBlock apply;
+    CompositeDataBlock& modes = apply.fCompositeData;
+    modes.fMixApplyMode = ConvertCompositeApplyMode(CompositeApplyMode(Choice(shell, modeIndex)));
+    modes.fMixToApplyMode = ConvertCompositeApplyMode(CompositeApplyMode(Choice(shell, fromIndex)));
+    modes.fApplyMix =
+        UInt32(std::max(0, pixdetail::TruncToInt32(FloatValue(shell, mixIndex) * 2.565f)));
+    if (modes.fApplyMix == 0)
+        modes.fMixApplyMode = modes.fMixToApplyMode;
+    return apply;
+}
+
+void ThrowMemoryError() {
+    const SInt32 code = MemError();
+    throw LException(code != 0 ? code : -108);
 }
 
 SInt32 About(char* text, const char* displayName) {

@@ -136,6 +136,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // Half way between two frames: the two-frame blend after the integral
     // over every frame before (the defaults row is the temporal blur).
     {"ZKT Velocity Remap", {"Frame Blending Mode=Fast", "Velocity=50"}},
+    // The smallest separation the slider takes, unlocked, walked from frame
+    // 0; the held frame dissolved toward the next.
+    {"ZKT Posterize Time",
+     {"Frame Separation=1", "Lock to Whole Numbers=0", "Time Mix Mode=Dissolve", "Time Width=0"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
@@ -143,6 +147,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
 const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT Sequencer", 10000},
     {"ZKT Velocity Remap", 10000},
+    {"ZKT Posterize Time", 10000},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects

@@ -48,11 +48,6 @@ constexpr SInt16 kHeaderPicture = 5113;
 constexpr SInt32 kOutFlags = 2; // reads its input at other times
 constexpr VKFKeyframeDest kToKeyFrame = 1;
 
-[[noreturn]] void ThrowMemory() {
-    const SInt32 code = MemError();
-    throw LException(code != 0 ? code : -108);
-}
-
 bool HasPixels(const PF_LayerDef& world) {
     return world.data && world.width > 0 && world.height > 0;
 }
@@ -145,22 +140,15 @@ private:
             return 0;
         }
 
-        LayeredCompositeDataBlock apply;
+        LayeredCompositeDataBlock apply =
+            effectframe::ApplyModes(*this, kCtlApplyMode, kCtlApplyMix, kCtlApplyMixFrom);
         CompositeDataBlock& modes = apply.fCompositeData;
-        modes.fMixApplyMode = ConvertCompositeApplyMode(
-            CompositeApplyMode(effectframe::Choice(*this, kCtlApplyMode)));
-        modes.fMixToApplyMode = ConvertCompositeApplyMode(
-            CompositeApplyMode(effectframe::Choice(*this, kCtlApplyMixFrom)));
-        modes.fApplyMix = UInt32(std::max(
-            0, pixdetail::TruncToInt32(effectframe::FloatValue(*this, kCtlApplyMix) * 2.565f)));
-        if (modes.fApplyMix == 0)
-            modes.fMixApplyMode = modes.fMixToApplyMode;
         std::unique_ptr<PixWorld> composite;
         if (modes.fMixApplyMode != ePixelApplyNormal ||
             modes.fMixToApplyMode != ePixelApplyNormal) {
             composite = std::make_unique<PixWorld>(dst.Box());
             if (!composite->Valid())
-                ThrowMemory();
+                effectframe::ThrowMemoryError();
         }
         PixWorld& target = composite ? *composite : dst;
 
@@ -184,7 +172,7 @@ private:
         } else if (mode == kMixDissolve && mix.factor != 0.0f) {
             PixWorld other(dst.Box());
             if (!other.Valid())
-                ThrowMemory();
+                effectframe::ThrowMemoryError();
             other.Fill(EnginePixel::Transparent);
             // A frame that cannot be had is laid over as it was allocated:
             // transparent.
@@ -223,7 +211,7 @@ private:
         SmartPtr<ShellLayer> shown(new (std::nothrow)
                                        ShellLayer(this, world, copy, nullptr, SInt32(offset)));
         if (!shown)
-            ThrowMemory();
+            effectframe::ThrowMemoryError();
         if (const SInt32 error = GetErrorStatus())
             return error;
         if (shown->GetPixWorld().Valid())

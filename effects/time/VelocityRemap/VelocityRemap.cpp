@@ -72,11 +72,6 @@ const EnginePixel kGrey225(Pix32(225, 225, 225));
 
 using effectframe::Slider;
 
-[[noreturn]] void ThrowMemory() {
-    const SInt32 code = MemError();
-    throw LException(code != 0 ? code : -108);
-}
-
 } // namespace
 
 class VelocityRemapFilter : public effectframe::SuiteEffect<FilterShell> {
@@ -233,7 +228,7 @@ private:
         layer.Reset(new (std::nothrow)
                         ShellLayer(this, world, false, nullptr, SInt32(frame - fCurrent)));
         if (!layer)
-            ThrowMemory();
+            effectframe::ThrowMemoryError();
     }
 
     static bool HasPixels(const SmartPtr<ShellLayer>& layer) {
@@ -285,14 +280,14 @@ private:
             secondFallback.Reset(new (std::nothrow)
                                      ShellLayer(this, kCtlInput, h, w, position + 1.0f, false));
             if (!firstFallback.Get() || !secondFallback.Get())
-                ThrowMemory();
+                effectframe::ThrowMemoryError();
             const bool aHas = firstFallback->IsCheckedOut() && firstFallback->GetPixWorld().Valid();
             const bool bHas =
                 secondFallback->IsCheckedOut() && secondFallback->GetPixWorld().Valid();
             if (!aHas || !bHas) {
                 clear.Size(src.Box());
                 if (!clear.Valid())
-                    ThrowMemory();
+                    effectframe::ThrowMemoryError();
                 clear.Fill(EnginePixel::Transparent);
             }
             a = aHas ? &firstFallback->GetPixWorld() : &clear;
