@@ -177,7 +177,7 @@ private:
             // A frame that cannot be had is laid over as it was allocated:
             // transparent.
             if (layer->CheckOut(SInt32(frames.other)) == 0)
-                ShowFrame(*layer, false, frames.other - now, other);
+                ShowFrame(*layer, false, frames.other, other);
             CompositePixMaps(other, target, nullptr, mix.factor * 256.0f, false, host, false);
             layer->CheckIn();
         }
