@@ -1,9 +1,13 @@
 #include "EffectFrame.h"
 #include "ConfinedRender.h"
 
+#include "foundation/FloatToInt.h"
+#include "image/PixelApplyMode.h"
+#include "platform/Handles.h"
 #include "platform/HostKinds.h"
 #include "render/chooser/PixelChooser.h"
 
+#include <algorithm>
 #include <cmath>
 
 ZKT_BEGIN_NAMESPACE
@@ -69,6 +73,24 @@ std::unique_ptr<ChannelProcessMap> ActiveChooserMap(FilterPixelChoosers& chooser
         }
     }
     return map;
+}
+
+LayeredCompositeDataBlock ApplyModes(FilterShell& shell, SInt32 modeIndex, SInt32 mixIndex,
+                                     SInt32 fromIndex) {
+    LayeredCompositeDataBlock apply;
+    CompositeDataBlock& modes = apply.fCompositeData;
+    modes.fMixApplyMode = ConvertCompositeApplyMode(CompositeApplyMode(Choice(shell, modeIndex)));
+    modes.fMixToApplyMode = ConvertCompositeApplyMode(CompositeApplyMode(Choice(shell, fromIndex)));
+    modes.fApplyMix =
+        UInt32(std::max(0, pixdetail::TruncToInt32(FloatValue(shell, mixIndex) * 2.565f)));
+    if (modes.fApplyMix == 0)
+        modes.fMixApplyMode = modes.fMixToApplyMode;
+    return apply;
+}
+
+void ThrowMemoryError() {
+    const SInt32 code = MemError();
+    throw LException(code != 0 ? code : -108);
 }
 
 SInt32 About(char* text, const char* displayName) {

@@ -12,6 +12,7 @@
 #include "params/KeyFrame.h"
 #include "params/ParamDescription.h"
 #include "render/chooser/PixelChooserSetup.h"
+#include "render/compositing/LayeredComposite.h"
 #include "shell/AEHost.h"
 #include "shell/AEPixelChooserFilter.h"
 #include "shell/ShellLayer.h"
@@ -58,6 +59,14 @@ struct TimeBase {
     bool fieldTime = false;
 };
 TimeBase ReadTimeBase(const FilterShell& shell);
+
+// The apply modes of an effect's "Apply Mode", "Apply Mix" and "Apply Mix
+// From" controls: the mix on 0..256; with no mix the second mode alone.
+LayeredCompositeDataBlock ApplyModes(FilterShell& shell, SInt32 modeIndex, SInt32 mixIndex,
+                                     SInt32 fromIndex);
+
+// Throws the last memory error, or -108 when there is none.
+[[noreturn]] void ThrowMemoryError();
 
 // The image an effect with the maker's layer control at position works on:
 // under the maker's own host that layer, checked out at the source's size

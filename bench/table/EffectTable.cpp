@@ -150,6 +150,13 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Trails", {"Trail Count=10", "Frame Separation=1", "Tumble Feedback=10"}},
     // Ten copies, each blurred more than the one before.
     {"ZKT Trails Basic", {"Trail Count=10", "Frame Separation=1", "Blur=20"}},
+    // Half way between two frames: the two-frame blend after the integral
+    // over every frame before (the defaults row is the temporal blur).
+    {"ZKT Velocity Remap", {"Frame Blending Mode=Fast", "Velocity=50"}},
+    // The smallest separation the slider takes, unlocked, walked from frame
+    // 0; the held frame dissolved toward the next.
+    {"ZKT Posterize Time",
+     {"Frame Separation=1", "Lock to Whole Numbers=0", "Time Mix Mode=Dissolve", "Time Width=0"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
@@ -160,6 +167,8 @@ const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT Trails Basic", 30},
     // The system starts on frame 1: frame 0 has no particle.
     {"ZKT ParticleSys", 100},
+    {"ZKT Velocity Remap", 10000},
+    {"ZKT Posterize Time", 10000},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects
@@ -375,6 +384,10 @@ const std::map<std::string, PeerRow> kPeers = {
           cv::cvtColor(hls, out, cv::COLOR_HLS2BGR);
       },
       true}},
+    // The two-frame blend of the fast mode.
+    {"ZKT Velocity Remap",
+     {[](const cv::Mat& in, cv::Mat& out, double) { cv::addWeighted(in, 0.5, in, 0.5, 0, out); },
+      false}},
     // At its defaults the layer (here the source) is mixed half into itself.
     {"ZKT RGB Blend",
      {[](const cv::Mat& in, cv::Mat& out, double) { cv::addWeighted(in, 0.5, in, 0.5, 0, out); },

@@ -1,8 +1,10 @@
 #include "TimeCurve.h"
+#include "controls/AEStandardControls.h"
 
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 #include "image/PixelApply.h"
+#include "shell/FilterShell.h"
 
 #include <algorithm>
 
@@ -266,6 +268,36 @@ bool GetCurveMode(long choice, RenderQuality quality, UInt8* mode) {
         return false;
     *mode = UInt8(choice < 4 ? choice - 1 : choice - 4);
     return true;
+}
+
+void AddTimeCurveControls(FilterShell& shell, SInt32 first, SInt32 compositeDefault) {
+    const VKFKeyframeDest toKeyFrame = 1;
+    shell.SetControl(first, new AEPopupControl(first, toKeyFrame, "Composite Curve",
+                                               "Off|Curves: Draft Only|Curves Over Layer: Draft "
+                                               "Only|Curves Over Comp: Draft Only|Curves: "
+                                               "Render|Curves Over Layer: Render|Curves Over "
+                                               "Comp: Render",
+                                               7, compositeDefault, -1));
+    shell.SetControl(first + 1, new AEGroupStartControl(first + 1, "__ Frame Curve __"));
+    shell.SetControl(first + 2,
+                     new AEPopupControl(first + 2, toKeyFrame, "Input Time View",
+                                        "Full Effect|16 Seconds|8 Seconds|4 Seconds|2 Seconds", 5,
+                                        1, -1));
+    shell.SetControl(first + 3, new AEPopupControl(first + 3, toKeyFrame, "Output Time View",
+                                                   "Full Effect|First 16 seconds|First 8 "
+                                                   "seconds|First 4 seconds|First 2 seconds",
+                                                   5, 1, -1));
+    shell.SetControl(first + 4,
+                     new AECustomFixSliderControl(first + 4, "Scroll Curves", 0, 30000, 0, 60, 0, 0,
+                                                  nullptr, nullptr, 0, false));
+    shell.SetControl(first + 5, new AEGroupEndControl(first + 5));
+}
+
+long TimeCurveFramesPerSecond(long totalFrames, float seconds, UInt32 timeScale, SInt32 timeStep) {
+    if (totalFrames > 0 && seconds > 0)
+        return RoundFloatToLong(float(totalFrames) / seconds);
+    const float rate = timeStep > 0 ? float(timeScale) / float(timeStep) : 1.0f;
+    return std::max(1L, RoundFloatToLong(rate));
 }
 
 ZKT_END_NAMESPACE

@@ -11,6 +11,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class FilterShell;
 class PixWorld;
 
 // The horizontal views: the whole effect, or so many seconds from the
@@ -95,5 +96,15 @@ bool GetCurveMode(long choice, RenderQuality quality, UInt8* mode);
 inline bool GetCurveViewMode(long choice, long quality, UInt8* mode) {
     return GetCurveMode(choice, RenderQuality(quality), mode);
 }
+
+// The curve rows every time effect with a curve ends its list with, from
+// control first: "Composite Curve" (default item compositeDefault, from 1),
+// the "Frame Curve" group with "Input Time View", "Output Time View" and
+// "Scroll Curves", and the group's end.
+void AddTimeCurveControls(FilterShell& shell, SInt32 first, SInt32 compositeDefault);
+
+// The curve's frames per second: total frames over the duration, or the
+// host's own rate (at least 1) when the clip has no duration.
+long TimeCurveFramesPerSecond(long totalFrames, float seconds, UInt32 timeScale, SInt32 timeStep);
 
 ZKT_END_NAMESPACE

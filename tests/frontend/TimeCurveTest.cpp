@@ -252,6 +252,14 @@ TEST(TimeCurve, CurveModeFromChoiceAndQuality) {
     }
 }
 
+TEST(TimeCurve, FramesPerSecondWithoutADuration) {
+    EXPECT_EQ(30, TimeCurveFramesPerSecond(120, 4.0f, 3000, 100));
+    EXPECT_EQ(30, TimeCurveFramesPerSecond(0, 0.0f, 3000, 100));
+    EXPECT_EQ(25, TimeCurveFramesPerSecond(0, 0.0f, 2500, 100));
+    EXPECT_EQ(1, TimeCurveFramesPerSecond(0, 0.0f, 10, 100));
+    EXPECT_EQ(1, TimeCurveFramesPerSecond(0, 0.0f, 3000, 0));
+}
+
 } // namespace
 
 ZKT_END_NAMESPACE

@@ -112,12 +112,6 @@ constexpr VKFKeyframeDest kToKeyFrame = 1;
 constexpr SInt32 kUserCancelled = 517;
 constexpr float kMinimumSigma = 0.45f;
 
-const char* const kCurveItems =
-    "Off|Curves: Draft Only|Curves Over Layer: Draft Only|Curves Over Comp: Draft "
-    "Only|Curves: Render|Curves Over Layer: Render|Curves Over Comp: Render";
-const char* const kInputViewItems = "Full Effect|16 Seconds|8 Seconds|4 Seconds|2 Seconds";
-const char* const kOutputViewItems =
-    "Full Effect|First 16 seconds|First 8 seconds|First 4 seconds|First 2 seconds";
 const char* const kStatusItems = "On|Off|Gap";
 
 // Play positions 0 to 8 in the curve.
@@ -163,17 +157,7 @@ public:
                                                             "Auto Increment Steps", "On", 0, -1));
         for (SInt32 s = 0; s < kSequencerSteps; ++s)
             InitStepControls(s);
-        SetControl(kCtlCompositeCurve,
-                   Popup(kCtlCompositeCurve, "Composite Curve", kCurveItems, 7, 4));
-        SetControl(kCtlFrameCurveGroup,
-                   new AEGroupStartControl(kCtlFrameCurveGroup, "__ Frame Curve __"));
-        SetControl(kCtlInputTimeView,
-                   Popup(kCtlInputTimeView, "Input Time View", kInputViewItems, 5, 1));
-        SetControl(kCtlOutputTimeView,
-                   Popup(kCtlOutputTimeView, "Output Time View", kOutputViewItems, 5, 1));
-        SetControl(kCtlScrollCurves,
-                   Slider(kCtlScrollCurves, "Scroll Curves", 0, 30000, 0, 60, 0, 0));
-        SetControl(kCtlFrameCurveEnd, new AEGroupEndControl(kCtlFrameCurveEnd));
+        AddTimeCurveControls(*this, kCtlCompositeCurve, 4);
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
@@ -325,11 +309,8 @@ private:
         const long current = long(GetTickCount() / step);
         const long totalFrames = long(GetTotalTime() / step);
         const float seconds = float(GetTotalTime()) / float(GetTimeScale());
-        // Without a duration the rate is the host's own.
         const long framesPerSecond =
-            totalFrames > 0 && seconds > 0
-                ? RoundFloatToLong(float(totalFrames) / seconds)
-                : std::max(1L, RoundFloatToLong(float(GetTimeScale()) / float(step)));
+            TimeCurveFramesPerSecond(totalFrames, seconds, GetTimeScale(), step);
         const long scroll = RoundFloatToLong(effectframe::FloatValue(*this, kCtlScrollCurves));
         TimeCurve curve;
         curve.Setup(inputView, outputView, &dst, EnginePixel::Red, totalFrames, framesPerSecond,

@@ -64,11 +64,6 @@ SInt32 Rounded(float v) {
     return SInt32(std::lround(v));
 }
 
-[[noreturn]] void ThrowMemory() {
-    const SInt32 code = MemError();
-    throw LException(code != 0 ? code : -108);
-}
-
 } // namespace
 
 class TemporalBlurFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
@@ -182,22 +177,15 @@ private:
         if (fUsePreEffectChooser) {
             view.Size(dst.Box());
             if (!view.Valid())
-                ThrowMemory();
+                effectframe::ThrowMemoryError();
         }
         FilterPixelChoosers choosers(host, GetPixelChooserWorld(*source), setup);
         if (const SInt32 error = GetErrorStatus())
             return error;
 
-        LayeredCompositeDataBlock apply;
+        LayeredCompositeDataBlock apply =
+            effectframe::ApplyModes(*this, kCtlApplyMode, kCtlApplyMix, kCtlApplyMixFrom);
         CompositeDataBlock& modes = apply.fCompositeData;
-        modes.fMixApplyMode = ConvertCompositeApplyMode(
-            CompositeApplyMode(effectframe::Choice(*this, kCtlApplyMode)));
-        modes.fMixToApplyMode = ConvertCompositeApplyMode(
-            CompositeApplyMode(effectframe::Choice(*this, kCtlApplyMixFrom)));
-        modes.fApplyMix = UInt32(std::max(
-            0, pixdetail::TruncToInt32(effectframe::FloatValue(*this, kCtlApplyMix) * 2.565f)));
-        if (modes.fApplyMix == 0)
-            modes.fMixApplyMode = modes.fMixToApplyMode;
         const float mixWithOriginal = effectframe::FloatValue(*this, kCtlMixWithOriginal);
         bool blend = mixWithOriginal != 100.0f && blur.IsActive();
         const bool composite =
@@ -206,7 +194,7 @@ private:
         if (composite && blend) {
             blendImage = std::make_unique<PixWorld>(view.Box());
             if (!blendImage->Valid())
-                ThrowMemory();
+                effectframe::ThrowMemoryError();
         }
         PixWorld& target = blendImage ? *blendImage : view;
         PixelChooser** list = choosers.GetPixelChooserList();
@@ -246,7 +234,7 @@ private:
             if (fUsePreEffectChooser) {
                 PixWorld masked(image.Box());
                 if (!masked.Valid())
-                    ThrowMemory();
+                    effectframe::ThrowMemoryError();
                 FilterPixelChoosers frameChoosers(host, image, setup);
                 frameChoosers.MaskPixMap(image, masked);
                 aborted = blur.AddFrame(masked, i);
