@@ -48,7 +48,9 @@ inline SInt32 KernelHalfWidth(float radius) {
     return SInt32(std::ceil(double(radius)));
 }
 
-void CheckPass(const Buffer* dst, const Buffer* src, float radius, float maxRadius) {
+template <class V>
+void CheckPass(const ChannelBuffer<V>* dst, const ChannelBuffer<V>* src, float radius,
+               float maxRadius) {
     if (dst == nullptr || src == nullptr || !(radius >= 0.0f && radius <= maxRadius))
         throw LException(kBadParameter);
     // Source row y fills destination column y.
@@ -453,9 +455,9 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
 }
 
 template <class T>
-ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur,
-                                                  SInt32 lines, ChannelBuffer<T>* dst,
-                                                  ChannelBuffer<T>* src, float radius)
+ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelBlur<T>* blur, SInt32 lines,
+                                                  ChannelBuffer<T>* dst, ChannelBuffer<T>* src,
+                                                  float radius)
     : LineGroup(host), fRadius(radius), fLines(std::max<SInt32>(lines, 0)), fDst(dst), fBlur(blur),
       fSrc(src) {
     // The bands are cut in blocks of rows, the first and last maybe short.
@@ -501,5 +503,8 @@ template <class T> void ChannelBlurPassProcess<T>::Process() {
 template class ChannelBlur<SInt32>;
 template class ChannelTriangleBlur<SInt32>;
 template class ChannelBlurPassProcess<SInt32>;
+template class ChannelBlur<unsigned char>;
+template class ChannelTriangleBlur<unsigned char>;
+template class ChannelBlurPassProcess<unsigned char>;
 
 ZKT_END_NAMESPACE
