@@ -506,5 +506,8 @@ template class ChannelBlurPassProcess<SInt32>;
 template class ChannelBlur<unsigned char>;
 template class ChannelTriangleBlur<unsigned char>;
 template class ChannelBlurPassProcess<unsigned char>;
+template class ChannelBlur<float>;
+template class ChannelTriangleBlur<float>;
+template class ChannelBlurPassProcess<float>;
 
 ZKT_END_NAMESPACE

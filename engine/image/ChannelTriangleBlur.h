@@ -140,6 +140,14 @@ void ChannelTriangleBlur<unsigned char>::BlurPassInt(ChannelBuffer<unsigned char
                                                      ChannelBuffer<unsigned char>* src,
                                                      float radius, SInt32 first, SInt32 end);
 
+template <> void ChannelTriangleBlur<float>::Blur(float hRadius, float vRadius);
+template <>
+void ChannelTriangleBlur<float>::BlurPassFloat(ChannelBuffer<float>* dst, ChannelBuffer<float>* src,
+                                               float radius, SInt32 first, SInt32 end);
+template <>
+void ChannelTriangleBlur<float>::BlurPassInt(ChannelBuffer<float>* dst, ChannelBuffer<float>* src,
+                                             float radius, SInt32 first, SInt32 end);
+
 extern template class ChannelBlur<SInt32>;
 extern template class ChannelTriangleBlur<SInt32>;
 extern template class ChannelBlurPassProcess<SInt32>;
@@ -147,5 +155,8 @@ extern template class ChannelBlur<unsigned char>;
 extern template class ChannelTriangleBlur<unsigned char>;
 extern template class ChannelBoxBlur<unsigned char>;
 extern template class ChannelBlurPassProcess<unsigned char>;
+extern template class ChannelBlur<float>;
+extern template class ChannelTriangleBlur<float>;
+extern template class ChannelBlurPassProcess<float>;
 
 ZKT_END_NAMESPACE
