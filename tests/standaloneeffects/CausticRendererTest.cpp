@@ -139,8 +139,9 @@ TEST(CausticRenderer, VerticesBeyondTheFixedPointRangeAreDropped) {
             EXPECT_LT(0.0f, r.Light(3, 1)[1]) << slope << " " << low;
             // Cell 4 touches vertex 5: nothing lands on its corner pixel
             // at low quality.
-            if (low)
+            if (low) {
                 EXPECT_EQ(0.0f, r.Light(4, 1)[1]) << slope;
+            }
         }
     }
 }
