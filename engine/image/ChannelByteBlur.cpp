@@ -1,6 +1,7 @@
 // The byte members of the channel blur family: the triangle blur's passes
 // on 8-bit samples and the box blur, which only bytes have. Each pass reads
 // source rows and writes destination columns, one line at a time.
+#include "ChannelBlurSteps.h"
 #include "ChannelTriangleBlur.h"
 #include "foundation/LException.h"
 #include "jobs/ProgressReporter.h"
@@ -15,35 +16,13 @@ namespace {
 
 using Bytes = ChannelBuffer<unsigned char>;
 
-constexpr double kNoBlur = 0.05;
 constexpr int64_t kHalf30 = int64_t(1) << 29;
 
-// A radius that is not a number copies its direction like a small one.
-bool Blurs(float radius) {
-    return double(radius) >= kNoBlur;
-}
+using channelblur::Blurs;
+using channelblur::CopyTransposed;
 
 void CheckBytePass(const Bytes* dst, const Bytes* src, float radius, float maxRadius) {
-    if (dst == nullptr || src == nullptr || !(radius >= 0.0f && radius <= maxRadius))
-        throw LException(paramErr);
-    if (dst->Height() < src->Width() || dst->Width() < src->Height())
-        throw LException(paramErr);
-}
-
-void CheckBlur(const Bytes* dst, const Bytes* src, float h, float v, float maxRadius) {
-    if (src->Width() != dst->Width() || src->Height() != dst->Height())
-        throw LException(paramErr);
-    if ((Blurs(h) && !(h <= maxRadius)) || (Blurs(v) && !(v <= maxRadius)))
-        throw LException(paramErr);
-}
-
-void CopyTransposed(Bytes* dst, const Bytes* src) {
-    const SInt32 width = src->Width();
-    for (SInt32 y = 0; y < src->Height(); ++y) {
-        const unsigned char* row = src->Row(y);
-        for (SInt32 x = 0; x < width; ++x)
-            dst->Row(x)[y] = row[x];
-    }
+    channelblur::CheckPass(dst, src, radius, maxRadius);
 }
 
 inline int64_t Mul30(int64_t x, int64_t f) {
@@ -131,16 +110,9 @@ void TriangleLineFloat(const ClampedLine& in, SInt32 width, SInt32 n, float phi,
 } // namespace
 
 template <> void ChannelTriangleBlur<unsigned char>::Blur(float hRadius, float vRadius) {
-    CheckBlur(fDst, fSrc, hRadius, vRadius, kMaxRadius);
     fWork.SetMaxValue(fDst->MaxValue());
-    if (Blurs(hRadius))
-        BlurPass(&fWork, fSrc, hRadius);
-    else
-        CopyTransposed(&fWork, fSrc);
-    if (Blurs(vRadius))
-        BlurPass(fDst, &fWork, vRadius);
-    else
-        CopyTransposed(fDst, &fWork);
+    channelblur::TwoPasses(fSrc, fDst, &fWork, hRadius, vRadius, kMaxRadius,
+                           [this](Bytes* dst, Bytes* src, float r) { BlurPass(dst, src, r); });
 }
 
 template <>
@@ -178,26 +150,15 @@ void ChannelTriangleBlur<unsigned char>::BlurPassFloat(Bytes* dst, Bytes* src, f
 }
 
 template <class T> void ChannelBoxBlur<T>::Blur(float hRadius, float vRadius) {
-    CheckBlur(this->fDst, this->fSrc, hRadius, vRadius, kMaxRadius);
-    if (Blurs(hRadius))
-        BlurPass(&this->fWork, this->fSrc, hRadius);
-    else
-        CopyTransposed(&this->fWork, this->fSrc);
-    if (Blurs(vRadius))
-        BlurPass(this->fDst, &this->fWork, vRadius);
-    else
-        CopyTransposed(this->fDst, &this->fWork);
+    channelblur::TwoPasses(
+        this->fSrc, this->fDst, &this->fWork, hRadius, vRadius, kMaxRadius,
+        [this](ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float r) { BlurPass(dst, src, r); });
 }
 
 template <class T>
 void ChannelBoxBlur<T>::BlurPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius) {
     CheckBytePass(dst, src, radius, kMaxRadius);
-    if (this->fUseQueue) {
-        ChannelBlurPassProcess<T> process(this->fHost, this, src->Height(), dst, src, radius);
-        process.Process();
-        return;
-    }
-    BlurPassLines(dst, src, radius, 0, src->Height());
+    this->RunPass(dst, src, radius);
 }
 
 template <class T>

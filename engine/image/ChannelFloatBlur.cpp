@@ -1,5 +1,6 @@
 // The triangle blur's passes on float samples: the same running sums as the
 // integer form's, kept in double precision and written unrounded.
+#include "ChannelBlurSteps.h"
 #include "ChannelTriangleBlur.h"
 #include "foundation/LException.h"
 #include "jobs/ProgressReporter.h"
@@ -13,25 +14,8 @@ namespace {
 
 using Floats = ChannelBuffer<float>;
 
-constexpr double kNoBlur = 0.05;
-
-bool Blurs(float radius) {
-    return double(radius) >= kNoBlur;
-}
-
 void CheckFloatPass(const Floats* dst, const Floats* src, float radius, float maxRadius) {
-    if (dst == nullptr || src == nullptr || !(radius >= 0.0f && radius <= maxRadius))
-        throw LException(paramErr);
-    if (dst->Height() < src->Width() || dst->Width() < src->Height())
-        throw LException(paramErr);
-}
-
-void CopyTransposed(Floats* dst, const Floats* src) {
-    for (SInt32 y = 0; y < src->Height(); ++y) {
-        const float* row = src->Row(y);
-        for (SInt32 x = 0; x < src->Width(); ++x)
-            dst->Row(x)[y] = row[x];
-    }
+    channelblur::CheckPass(dst, src, radius, maxRadius);
 }
 
 // Weights n + 1 - |o| - phi for |o| <= n over the edge-repeating line.
@@ -54,19 +38,8 @@ void TriangleLine(const float* row, SInt32 width, SInt32 n, double phi, Floats* 
 } // namespace
 
 template <> void ChannelTriangleBlur<float>::Blur(float hRadius, float vRadius) {
-    if (fSrc->Width() != fDst->Width() || fSrc->Height() != fDst->Height())
-        throw LException(paramErr);
-    if ((Blurs(hRadius) && !(hRadius <= kMaxRadius)) ||
-        (Blurs(vRadius) && !(vRadius <= kMaxRadius)))
-        throw LException(paramErr);
-    if (Blurs(hRadius))
-        BlurPass(&fWork, fSrc, hRadius);
-    else
-        CopyTransposed(&fWork, fSrc);
-    if (Blurs(vRadius))
-        BlurPass(fDst, &fWork, vRadius);
-    else
-        CopyTransposed(fDst, &fWork);
+    channelblur::TwoPasses(fSrc, fDst, &fWork, hRadius, vRadius, kMaxRadius,
+                           [this](Floats* dst, Floats* src, float r) { BlurPass(dst, src, r); });
 }
 
 template <>

@@ -1,5 +1,7 @@
 #include "ChannelTriangleBlur.h"
 
+#include "ChannelBlurSteps.h"
+
 #include "ChannelTriangleBlurAvx512.h"
 #include "ChannelTriangleBlurSse2.h"
 #include "foundation/LException.h"
@@ -48,15 +50,7 @@ inline SInt32 KernelHalfWidth(float radius) {
     return SInt32(std::ceil(double(radius)));
 }
 
-template <class V>
-void CheckPass(const ChannelBuffer<V>* dst, const ChannelBuffer<V>* src, float radius,
-               float maxRadius) {
-    if (dst == nullptr || src == nullptr || !(radius >= 0.0f && radius <= maxRadius))
-        throw LException(kBadParameter);
-    // Source row y fills destination column y.
-    if (dst->Height() < src->Width() || dst->Width() < src->Height())
-        throw LException(kBadParameter);
-}
+using channelblur::CheckPass;
 
 // The row with its edge values repeated: e[i] = row[clamp(i, 0, W - 1)] for
 // -(2n + 1) <= i <= W - 1 + n, the reach of the running sums.
@@ -338,8 +332,13 @@ template <class T> void ChannelTriangleBlur<T>::Blur(float hRadius, float vRadiu
 template <class T>
 void ChannelTriangleBlur<T>::BlurPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius) {
     CheckPass(dst, src, radius, kMaxRadius);
-    if (this->fUseQueue) {
-        ChannelBlurPassProcess<T> process(this->fHost, this, src->Height(), dst, src, radius);
+    this->RunPass(dst, src, radius);
+}
+
+template <class T>
+void ChannelBlur<T>::RunPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius) {
+    if (fUseQueue) {
+        ChannelBlurPassProcess<T> process(fHost, this, src->Height(), dst, src, radius);
         process.Process();
         return;
     }

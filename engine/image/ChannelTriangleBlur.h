@@ -35,6 +35,10 @@ public:
     bool UsesQueue() const { return fUseQueue; }
 
 protected:
+    // One pass over all rows of src: in bands on the host's queue when the
+    // blur uses it, else here.
+    void RunPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);
+
     ChannelBuffer<T>* fSrc;
     ChannelBuffer<T>* fDst;
     // The work buffer's rows, kept from blur to blur on this thread.

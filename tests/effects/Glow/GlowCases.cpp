@@ -152,7 +152,27 @@ EffectCase WithReference(EffectCase c, std::vector<std::string> settings, bool d
     return c;
 }
 
+// The chooser's rectangle over the left half: the glow spreads out of it
+// when the chooser picks the source before the effect, and is cut at its
+// edge after.
+EffectCase ChooserApplyChoice() {
+    const std::vector<std::string> region = {"Pixel Chooser=On",    "Shape=Inside Rectangle",
+                                             "Point 1=0,0",         "Point 2=8,4",
+                                             "Region Blend=0",      "Glow Radius=6",
+                                             "Glow Aspect Ratio=1", "Glow Compositing=None"};
+    auto with = [&region](const char* apply) {
+        std::vector<std::string> s = region;
+        s.push_back(std::string("Apply Pixel Chooser=") + apply);
+        return s;
+    };
+    EffectCase c = Case("TheChoosersApplyChoiceTakesEffect", with("Post-Effect"), nullptr, kBar);
+    c = WithReference(c, with("Pre-Effect"), true);
+    return WithReference(c, {"Glow Radius=6", "Glow Aspect Ratio=1", "Glow Compositing=None"},
+                         true);
+}
+
 const EffectCase kCases[] = {
+    ChooserApplyChoice(),
     Case("ThresholdZeroBandsZeroTo18", Unblurred({"Glow Threshold=0"}), ColourBand(0)),
     Case("ThresholdHalfBands109To145", Unblurred({"Glow Threshold=50"}), ColourBand(50)),
     Case("ThresholdFullBands237To255", Unblurred({"Glow Threshold=100"}), ColourBand(100)),

@@ -230,3 +230,36 @@ TEST(ChannelByteBlur, BandsOnTheQueueEqualASerialRun) {
 }
 
 } // namespace
+
+namespace {
+
+// Float samples take the triangle's weights unrounded, in place too (the
+// caustics smooth their height field so).
+TEST(ChannelFloatBlur, TriangleWeightsUnrounded) {
+    const Grid g = RandomGrid(17, 9, 21);
+    ChannelBuffer<float> b(17, 9);
+    for (SInt32 y = 0; y < 9; ++y)
+        for (SInt32 x = 0; x < 17; ++x)
+            b.Value(x, y) = float(g[size_t(y)][size_t(x)]) / 255.0f;
+    ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+    ChannelTriangleBlur<float>(progress, b, b, nullptr).Blur(2.6f, 0.0f);
+    for (size_t y = 0; y < g.size(); ++y) {
+        const std::vector<double> m = Mean(kTriangle, g[y], 2.6f);
+        for (size_t x = 0; x < m.size(); ++x)
+            ASSERT_NEAR(m[x] / 255.0, b.Value(SInt32(x), SInt32(y)), 1e-5) << x << "," << y;
+    }
+    // Down the columns as across the rows.
+    ChannelBuffer<float> c(3, 9);
+    for (SInt32 y = 0; y < 9; ++y)
+        for (SInt32 x = 0; x < 3; ++x)
+            c.Value(x, y) = float(g[size_t(y)][0]);
+    ChannelTriangleBlur<float>(progress, c, c, nullptr).Blur(0.0f, 1.5f);
+    std::vector<int> column;
+    for (const auto& row : g)
+        column.push_back(row[0]);
+    const std::vector<double> m = Mean(kTriangle, column, 1.5f);
+    for (SInt32 y = 0; y < 9; ++y)
+        ASSERT_NEAR(m[size_t(y)], c.Value(1, y), 1e-3) << y;
+}
+
+} // namespace
