@@ -75,16 +75,6 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
     return c;
 }
 
-EffectCase WithReference(EffectCase c, std::vector<std::string> settings, bool differs,
-                         int32_t frame = 0) {
-    EffectCase::Reference r;
-    r.settings = std::move(settings);
-    r.differs = differs;
-    r.frame = frame;
-    c.references.push_back(r);
-    return c;
-}
-
 // Fractal waves at frame 4 (time step 100 of 3000): the rate rising from 0
 // to 90 sums, by trapezoids with half a step of the rate at time 0, to what
 // a constant 40 gives, 180 steps of rate.

@@ -144,14 +144,6 @@ EffectCase LowQualityBox() {
     return c;
 }
 
-EffectCase WithReference(EffectCase c, std::vector<std::string> settings, bool differs) {
-    EffectCase::Reference r;
-    r.settings = std::move(settings);
-    r.differs = differs;
-    c.references.push_back(r);
-    return c;
-}
-
 // The chooser's rectangle over the left half: the glow spreads out of it
 // when the chooser picks the source before the effect, and is cut at its
 // edge after.

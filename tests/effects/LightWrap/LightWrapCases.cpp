@@ -123,14 +123,6 @@ EffectCase NormalLighten() {
     return c;
 }
 
-EffectCase WithReference(EffectCase c, std::vector<std::string> settings, bool differs) {
-    EffectCase::Reference r;
-    r.settings = std::move(settings);
-    r.differs = differs;
-    c.references.push_back(r);
-    return c;
-}
-
 // A background 3 columns narrower sits one column right (offset -1),
 // clear beyond it.
 EffectCase NarrowBackground() {
