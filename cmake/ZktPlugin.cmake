@@ -38,6 +38,7 @@ set(ZKT_STANDALONE_DIR "${CMAKE_CURRENT_LIST_DIR}/../standalone")
 set(ZKT_STANDALONE_SOURCES
     "${ZKT_FRONTEND_DIR}/PluginMain.cpp"
     "${ZKT_STANDALONE_DIR}/SFilterShell.cpp"
+    "${ZKT_STANDALONE_DIR}/StandaloneComposite.cpp"
     "${ZKT_FRONTEND_DIR}/PluginEntry.cpp"
     "${ZKT_FRONTEND_DIR}/Gasket8Bit.cpp"
     "${ZKT_FRONTEND_DIR}/EffectFrame.cpp")

@@ -11,12 +11,20 @@
     ::zkt::AEParamInfo(id, name, ::zkt::NumMenuItems(items), items, flags)
 
 // The pixel chooser's 29 rows.
-#define ZKT_PIXEL_CHOOSER_ROWS                                                                     \
+#define ZKT_PIXEL_CHOOSER_ROWS ZKT_PIXEL_CHOOSER_POPUP_ROW, ZKT_PIXEL_CHOOSER_BODY_ROWS
+// The same with "Apply Pixel Chooser" after the popup, for the effects that
+// let the chooser act before the effect: 30 rows.
+#define ZKT_PIXEL_CHOOSER_ROWS_WITH_APPLY                                                          \
+    ZKT_PIXEL_CHOOSER_POPUP_ROW,                                                                   \
+        ZKT_SPOPUP(0x610022, "Apply Pixel Chooser", "Post-Effect|Pre-Effect|Both", 0),             \
+        ZKT_PIXEL_CHOOSER_BODY_ROWS
+#define ZKT_PIXEL_CHOOSER_POPUP_ROW                                                                \
     ZKT_SPOPUP(0x610021, "Pixel Chooser",                                                          \
-               "Off|On|View Chosen Pixels|Mask Unchosen Pixels|View Matte Source", 0),             \
-        ZKT_SROW(0x610001, "Pixel Chooser", 2, 0x20),                                              \
-        ZKT_SROW(0x610002, "Pixel Chooser", 0, 5001), ZKT_SROW(0x61001D, "PC Intensity", 1, 0x20), \
-        ZKT_SROW(0x610003, "Region", 2, 0), ZKT_SROW(0x610023, "Mask", 2, 0x20),                   \
+               "Off|On|View Chosen Pixels|Mask Unchosen Pixels|View Matte Source", 0)
+#define ZKT_PIXEL_CHOOSER_BODY_ROWS                                                                \
+    ZKT_SROW(0x610001, "Pixel Chooser", 2, 0x20), ZKT_SROW(0x610002, "Pixel Chooser", 0, 5001),    \
+        ZKT_SROW(0x61001D, "PC Intensity", 1, 0x20), ZKT_SROW(0x610003, "Region", 2, 0),           \
+        ZKT_SROW(0x610023, "Mask", 2, 0x20),                                                       \
         ZKT_SPOPUP(0x610004, "Shape",                                                              \
                    "All|Inside Rectangle|Outside Rectangle|Inside Oval|Outside Oval|Distance to "  \
                    "Point|Distance to Edge|Clock Wipe|Linear Gradient|Distance to Line",           \

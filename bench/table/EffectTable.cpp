@@ -89,6 +89,11 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
       "Green Grain Size=4", "Blue Grain Size=4", "Tint Amount=50"}},
     {"ZKT DustNScratches", {"Radius=4", "Threshold=2", "Mix with Original=20"}},
     {"ZKT WireRemover", {"Method=Clone", "Width=50", "Clone Time Offset=1"}},
+    // Defaults: the colour glow; the row: the one-channel glow and its table.
+    {"ZKT Glow", {"Glow Channels=Luminance", "Glow Radius=200"}},
+    {"ZKT Light Wrap", {"Width=50", "Softness=30", "Lightness=0.5"}},
+    // 64 x 64 lattice points per grid cell.
+    {"ZKT Caustics", {"Sampling Density=64"}},
     {"ZKT VedarurIzerava", {"Amount/Brightness=100", "Mix with Original=30", "Region Radius=100"}},
     {"ZKT Match Grain", {"Grain=RGB", "Mix with Original=20"}},
     {"ZKT Cube", {"Shadows On=1", "Shadow Intensity=60", "Shadow Distance=5", "Front Opacity=60"}},

@@ -1,5 +1,7 @@
 #include "ChannelTriangleBlur.h"
 
+#include "ChannelBlurSteps.h"
+
 #include "ChannelTriangleBlurAvx512.h"
 #include "ChannelTriangleBlurSse2.h"
 #include "foundation/LException.h"
@@ -48,13 +50,7 @@ inline SInt32 KernelHalfWidth(float radius) {
     return SInt32(std::ceil(double(radius)));
 }
 
-void CheckPass(const Buffer* dst, const Buffer* src, float radius, float maxRadius) {
-    if (dst == nullptr || src == nullptr || !(radius >= 0.0f && radius <= maxRadius))
-        throw LException(kBadParameter);
-    // Source row y fills destination column y.
-    if (dst->Height() < src->Width() || dst->Width() < src->Height())
-        throw LException(kBadParameter);
-}
+using channelblur::CheckPass;
 
 // The row with its edge values repeated: e[i] = row[clamp(i, 0, W - 1)] for
 // -(2n + 1) <= i <= W - 1 + n, the reach of the running sums.
@@ -336,8 +332,13 @@ template <class T> void ChannelTriangleBlur<T>::Blur(float hRadius, float vRadiu
 template <class T>
 void ChannelTriangleBlur<T>::BlurPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius) {
     CheckPass(dst, src, radius, kMaxRadius);
-    if (this->fUseQueue) {
-        ChannelBlurPassProcess<T> process(this->fHost, this, src->Height(), dst, src, radius);
+    this->RunPass(dst, src, radius);
+}
+
+template <class T>
+void ChannelBlur<T>::RunPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius) {
+    if (fUseQueue) {
+        ChannelBlurPassProcess<T> process(fHost, this, src->Height(), dst, src, radius);
         process.Process();
         return;
     }
@@ -453,9 +454,9 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
 }
 
 template <class T>
-ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur,
-                                                  SInt32 lines, ChannelBuffer<T>* dst,
-                                                  ChannelBuffer<T>* src, float radius)
+ChannelBlurPassProcess<T>::ChannelBlurPassProcess(Host* host, ChannelBlur<T>* blur, SInt32 lines,
+                                                  ChannelBuffer<T>* dst, ChannelBuffer<T>* src,
+                                                  float radius)
     : LineGroup(host), fRadius(radius), fLines(std::max<SInt32>(lines, 0)), fDst(dst), fBlur(blur),
       fSrc(src) {
     // The bands are cut in blocks of rows, the first and last maybe short.
@@ -501,5 +502,11 @@ template <class T> void ChannelBlurPassProcess<T>::Process() {
 template class ChannelBlur<SInt32>;
 template class ChannelTriangleBlur<SInt32>;
 template class ChannelBlurPassProcess<SInt32>;
+template class ChannelBlur<unsigned char>;
+template class ChannelTriangleBlur<unsigned char>;
+template class ChannelBlurPassProcess<unsigned char>;
+template class ChannelBlur<float>;
+template class ChannelTriangleBlur<float>;
+template class ChannelBlurPassProcess<float>;
 
 ZKT_END_NAMESPACE

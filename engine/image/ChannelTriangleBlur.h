@@ -28,10 +28,17 @@ public:
     // Source rows first <= y < end of one pass.
     virtual void BlurPassLines(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius,
                                SInt32 first, SInt32 end) = 0;
+    // Whether a pass takes the slow floating-point form (bands then claim
+    // shorter runs).
+    virtual bool NeedsFloatPass(ChannelBuffer<T>*, float) { return false; }
 
     bool UsesQueue() const { return fUseQueue; }
 
 protected:
+    // One pass over all rows of src: in bands on the host's queue when the
+    // blur uses it, else here.
+    void RunPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);
+
     ChannelBuffer<T>* fSrc;
     ChannelBuffer<T>* fDst;
     // The work buffer's rows, kept from blur to blur on this thread.
@@ -67,10 +74,30 @@ public:
     virtual void BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius,
                              SInt32 first, SInt32 end);
     // Large radii and large values take the float form.
-    virtual bool NeedsFloatPass(ChannelBuffer<T>* src, float radius);
+    bool NeedsFloatPass(ChannelBuffer<T>* src, float radius) override;
 
 private:
     void ReportRow(SInt32 row, SInt32 rows) const;
+};
+
+// The box form: weight 1 inside the radius, the fraction at its ends. Byte
+// buffers only; radii as for the triangle blur.
+template <class T> class ChannelBoxBlur : public ChannelBlur<T> {
+public:
+    static constexpr float kMaxRadius = 32767.0f;
+
+    ChannelBoxBlur(ProgressReporter& progress, ChannelBuffer<T>& dst, ChannelBuffer<T>& src,
+                   Host* host)
+        : ChannelBlur<T>(progress, dst, src, host) {}
+    ~ChannelBoxBlur() override = default;
+
+    void Blur(float hRadius, float vRadius) override;
+    void BlurPassLines(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius, SInt32 first,
+                       SInt32 end) override;
+    virtual void BlurPass(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);
+    // 2.30 fixed point.
+    virtual void BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius,
+                             SInt32 first, SInt32 end);
 };
 
 // Cuts one pass into bands, several per processor so that a worker that
@@ -86,8 +113,8 @@ public:
     // block of its rows.
     static constexpr SInt32 kClaimBlocks = 2;
 
-    ChannelBlurPassProcess(Host* host, ChannelTriangleBlur<T>* blur, SInt32 lines,
-                           ChannelBuffer<T>* dst, ChannelBuffer<T>* src, float radius);
+    ChannelBlurPassProcess(Host* host, ChannelBlur<T>* blur, SInt32 lines, ChannelBuffer<T>* dst,
+                           ChannelBuffer<T>* src, float radius);
     ~ChannelBlurPassProcess() override = default;
 
     // Rethrows what a band threw once every band has ended.
@@ -102,12 +129,38 @@ private:
     SInt32 fLines;
     SInt32 fLead = 0;
     ChannelBuffer<T>* fDst;
-    ChannelTriangleBlur<T>* fBlur;
+    ChannelBlur<T>* fBlur;
     ChannelBuffer<T>* fSrc;
 };
+
+// The byte forms have passes of their own.
+template <> void ChannelTriangleBlur<unsigned char>::Blur(float hRadius, float vRadius);
+template <>
+void ChannelTriangleBlur<unsigned char>::BlurPassFloat(ChannelBuffer<unsigned char>* dst,
+                                                       ChannelBuffer<unsigned char>* src,
+                                                       float radius, SInt32 first, SInt32 end);
+template <>
+void ChannelTriangleBlur<unsigned char>::BlurPassInt(ChannelBuffer<unsigned char>* dst,
+                                                     ChannelBuffer<unsigned char>* src,
+                                                     float radius, SInt32 first, SInt32 end);
+
+template <> void ChannelTriangleBlur<float>::Blur(float hRadius, float vRadius);
+template <>
+void ChannelTriangleBlur<float>::BlurPassFloat(ChannelBuffer<float>* dst, ChannelBuffer<float>* src,
+                                               float radius, SInt32 first, SInt32 end);
+template <>
+void ChannelTriangleBlur<float>::BlurPassInt(ChannelBuffer<float>* dst, ChannelBuffer<float>* src,
+                                             float radius, SInt32 first, SInt32 end);
 
 extern template class ChannelBlur<SInt32>;
 extern template class ChannelTriangleBlur<SInt32>;
 extern template class ChannelBlurPassProcess<SInt32>;
+extern template class ChannelBlur<unsigned char>;
+extern template class ChannelTriangleBlur<unsigned char>;
+extern template class ChannelBoxBlur<unsigned char>;
+extern template class ChannelBlurPassProcess<unsigned char>;
+extern template class ChannelBlur<float>;
+extern template class ChannelTriangleBlur<float>;
+extern template class ChannelBlurPassProcess<float>;
 
 ZKT_END_NAMESPACE

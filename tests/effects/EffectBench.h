@@ -187,6 +187,18 @@ struct EffectCase {
     std::vector<int> moreProcessors;
 };
 
+// The case with one more reference render: its settings at frame, whose
+// 8-bit frame the case's must equal (or, with differs, must not).
+inline EffectCase WithReference(EffectCase c, std::vector<std::string> settings, bool differs,
+                                int32_t frame = 0) {
+    EffectCase::Reference r;
+    r.settings = std::move(settings);
+    r.differs = differs;
+    r.frame = frame;
+    c.references.push_back(std::move(r));
+    return c;
+}
+
 // The case's name in test names.
 std::string CaseName(const ::testing::TestParamInfo<EffectCase>& info);
 void PrintTo(const EffectCase& c, std::ostream* os);

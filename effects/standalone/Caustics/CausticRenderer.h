@@ -1,0 +1,99 @@
+// The caustic light pattern: a height field bent like water over a grid of
+// vertical rays, and the light of every grid cell spread over the quad its
+// bent rays outline on the floor.
+#pragma once
+
+#include "image/ChannelBuffer.h"
+#include "image/PixWorld.h"
+
+#include <vector>
+
+ZKT_BEGIN_NAMESPACE
+
+class ProgressReporter;
+
+// One grid vertex: where its ray meets the floor (16.16 pixels) and the
+// light of the cell that starts at it.
+struct CausticVertex {
+    SInt32 x = 0;
+    SInt32 y = 0;
+    float alpha = 0, red = 0, green = 0, blue = 0;
+    bool valid = false;
+};
+
+class CausticRenderer {
+public:
+    // The light buffer takes the destination's size, cleared; low quality
+    // takes one point per cell.
+    CausticRenderer(const PixWorld& destination, ProgressReporter* progress, bool lowQuality,
+                    SInt32 density, double contrast);
+    virtual ~CausticRenderer() = default;
+    CausticRenderer(const CausticRenderer&) = delete;
+    CausticRenderer& operator=(const CausticRenderer&) = delete;
+
+    // ul and ur lie in the grid row above ll and lr.
+    virtual void AddQuad(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
+                         const CausticVertex& lr) = 0;
+    // Red, green and blue of the destination from the light, through the
+    // contrast curve; alpha stays.
+    virtual void WriteResult();
+
+    // The light of pixel (x, y): alpha, red, green, blue.
+    const float* Light(SInt32 x, SInt32 y) const { return &fLight[(size_t(y) * fWidth + x) * 4]; }
+
+protected:
+    void Deposit(SInt64 x, SInt64 y, const float* colour);
+
+    std::vector<float> fLight;
+    const PixWorld* fDestination;
+    ProgressReporter* fProgress;
+    bool fLowQuality;
+    SInt32 fDensity;
+    double fContrast;
+    SInt32 fWidth;
+    SInt32 fHeight;
+};
+
+// Spreads each cell's light over a density x density lattice at once.
+class ImmediateRenderer : public CausticRenderer {
+public:
+    ImmediateRenderer(const PixWorld& destination, ProgressReporter* progress, bool lowQuality,
+                      SInt32 density, double contrast);
+
+    void AddQuad(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
+                 const CausticVertex& lr) override;
+
+    SInt32 Step() const { return fStep; }
+    float Weight() const { return fWeight; }
+
+private:
+    SInt32 fStep;  // 16.16: 1 / density
+    float fWeight; // one lattice point's share
+};
+
+namespace caustics {
+
+// Beyond this many pixels from the frame a vertex no longer fits 16.16.
+constexpr float kMaxReach = 32767.0f;
+
+// The integer part of v x 65536 + 0.5 in single precision.
+SInt32 To16(float v);
+
+// Heights 0..1 from a channel of the image's first width x height pixels:
+// 0 luminance, 1 brightness, 2 alpha, 3 red, 4 green, 5 blue.
+void MakeLayerWaves(ChannelBuffer<float>& waves, const PixWorld& image, SInt32 channel);
+
+// Heights around 0..1 from fractal noise moving along its third axis.
+void MakeFractalWaves(ChannelBuffer<float>& waves, double frequency, double detail, double x,
+                      double y, double time, SInt32 seed, ProgressReporter* progress);
+
+// The grid over the height field, every cell handed to the renderer.
+// colourImage null: every cell carries colour.
+void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves,
+                    const PixWorld* colourImage, EnginePixel colour, double height,
+                    double areaScale, double projection, double brightness, double wispiness,
+                    ProgressReporter* progress);
+
+} // namespace caustics
+
+ZKT_END_NAMESPACE

@@ -1,0 +1,183 @@
+// The caustic grid on hand-made height fields: the lattice's step and
+// share, light kept where cells are squeezed, cells dropped at steep
+// slopes and at vertices beyond the fixed-point range, lattice steps
+// between far-apart vertices, and the contrast curve over unlit pixels.
+#include "CausticRenderer.h"
+
+#include "jobs/ProgressReporter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace zkt;
+
+namespace {
+
+const double kFull = double(kEngineChannelMax);
+const EnginePixel kWhite(kEngineChannelMax, kEngineChannelMax, kEngineChannelMax,
+                         kEngineChannelMax);
+
+ChannelBuffer<float> Field(SInt32 w, SInt32 h, std::function<float(SInt32, SInt32)> f) {
+    ChannelBuffer<float> b(w, h);
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x)
+            b.Value(x, y) = f(x, y);
+    return b;
+}
+
+double TotalRed(const CausticRenderer& r, SInt32 w, SInt32 h) {
+    double sum = 0;
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x)
+            sum += r.Light(x, y)[1];
+    return sum;
+}
+
+CausticVertex At(double x, double y, float red) {
+    CausticVertex v;
+    v.x = caustics::To16(float(x));
+    v.y = caustics::To16(float(y));
+    v.red = v.green = v.blue = v.alpha = red;
+    v.valid = true;
+    return v;
+}
+
+TEST(CausticRenderer, LatticeStepAndShare) {
+    PixWorld dst(4, 4);
+    const struct {
+        SInt32 density, step, share;
+    } cases[] = {{7, 9362, 1337}, {1, 65536, 65536}, {2, 32768, 16384}};
+    for (const auto& c : cases) {
+        ImmediateRenderer r(dst, nullptr, false, c.density, 1.0);
+        EXPECT_EQ(c.step, r.Step()) << c.density;
+        EXPECT_FLOAT_EQ(float(c.share) / 65536.0f, r.Weight()) << c.density;
+    }
+    // Low quality takes one point whatever the density.
+    ImmediateRenderer low(dst, nullptr, true, 7, 1.0);
+    EXPECT_EQ(65536, low.Step());
+}
+
+// A single bump moves light but, with every vertex on the frame, keeps the
+// sum of the cells' shares; the flat frame's light is even inside.
+TEST(CausticRenderer, ABumpGathersLightAndKeepsItsSum) {
+    const SInt32 w = 16, h = 16;
+    PixWorld dst(w, h);
+    const double perCell = 49.0 * 1337.0 / 65536.0 * kFull;
+    const double cells = double(w - 2) * double(h - 2);
+    {
+        ImmediateRenderer flat(dst, nullptr, false, 7, 1.0);
+        const auto waves = Field(w, h, [](SInt32, SInt32) { return 0.5f; });
+        caustics::RenderCaustics(flat, waves, nullptr, kWhite, 1.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+        EXPECT_NEAR(cells * perCell, TotalRed(flat, w, h), 1e-3 * cells * perCell);
+        EXPECT_NEAR(perCell, flat.Light(5, 5)[1], 1e-3 * perCell);
+    }
+    ImmediateRenderer bump(dst, nullptr, false, 7, 1.0);
+    const auto waves = Field(w, h, [](SInt32 x, SInt32 y) {
+        const double d2 = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+        return float(0.5 + 0.002 * std::exp(-d2 / 4.0));
+    });
+    // Floor distance 3: the bump bends rays by up to about two pixels.
+    caustics::RenderCaustics(bump, waves, nullptr, kWhite, 1.0, 1.0, 0.02, 1.0, 0.0, nullptr);
+    EXPECT_NEAR(cells * perCell, TotalRed(bump, w, h), 1e-3 * cells * perCell);
+    double brightest = 0;
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x)
+            brightest = std::max(brightest, double(bump.Light(x, y)[1]));
+    EXPECT_GT(brightest, 1.2 * perCell);
+}
+
+// A step of the surface 1500 slope units high makes its vertices invalid:
+// every cell that touches one is dropped, the rest lit as before.
+TEST(CausticRenderer, SteepSlopesDropTheirCells) {
+    const SInt32 w = 10, h = 8;
+    PixWorld dst(w, h);
+    // k = 3 x 500: the raised pixel (5, 4) differs by 1500 from its
+    // neighbours, so vertices (4, 4), (5, 4) and (5, 3) are steep.
+    const auto waves =
+        Field(w, h, [](SInt32 x, SInt32 y) { return x == 5 && y == 4 ? 1.0f : 0.0f; });
+    ImmediateRenderer r(dst, nullptr, true, 1, 1.0);
+    caustics::RenderCaustics(r, waves, nullptr, kWhite, 3.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+    // Cells have corners (cx, cy) for cx 0..w-3, cy 0..h-3; one is dropped
+    // when any of its four vertices is steep. Low quality puts a kept
+    // cell's light on its corner pixel.
+    auto invalid = [&](SInt32 x, SInt32 y) {
+        const double k = 1500.0;
+        const double sx = (waves.Value(x, y) - waves.Value(x + 1, y)) * k;
+        const double sy = (waves.Value(x, y) - waves.Value(x, y + 1)) * k;
+        return !(std::fabs(sx) < 1000 && std::fabs(sy) < 1000);
+    };
+    for (SInt32 cy = 0; cy <= h - 3; ++cy)
+        for (SInt32 cx = 0; cx <= w - 3; ++cx) {
+            const bool dropped = invalid(cx, cy) || invalid(cx + 1, cy) || invalid(cx, cy + 1) ||
+                                 invalid(cx + 1, cy + 1);
+            EXPECT_FLOAT_EQ(dropped ? 0.0f : float(kFull), r.Light(cx, cy)[1]) << cx << "," << cy;
+        }
+    EXPECT_TRUE(invalid(4, 4) && invalid(5, 4) && invalid(5, 3));
+}
+
+// At Projection 1000 a gentle slope throws a ray some 66000 pixels away,
+// past what 16.16 holds. Flat up to column 5, sloped from there: vertices
+// 5 on are dropped with every cell they touch, so only the cells with
+// corners 0..3 light the frame, and no wrapped position lands in it.
+TEST(CausticRenderer, VerticesBeyondTheFixedPointRangeAreDropped) {
+    const SInt32 w = 12, h = 6;
+    PixWorld dst(w, h);
+    for (double slope : {0.001, -0.001}) {
+        const auto waves = Field(w, h, [slope](SInt32 x, SInt32) {
+            return float(0.5 + slope * std::max<SInt32>(x - 5, 0));
+        });
+        for (bool low : {true, false}) {
+            ImmediateRenderer r(dst, nullptr, low, 7, 1.0);
+            caustics::RenderCaustics(r, waves, nullptr, kWhite, 1.0, 1.0, 1000.0, 1.0, 0.0,
+                                     nullptr);
+            for (SInt32 y = 0; y < h; ++y)
+                for (SInt32 x = 5; x < w; ++x)
+                    EXPECT_EQ(0.0f, r.Light(x, y)[1]) << slope << " " << low << " " << x;
+            EXPECT_LT(0.0f, r.Light(3, 1)[1]) << slope << " " << low;
+            // Cell 4 touches vertex 5: nothing lands on its corner pixel
+            // at low quality.
+            if (low) {
+                EXPECT_EQ(0.0f, r.Light(4, 1)[1]) << slope;
+            }
+        }
+    }
+}
+
+// Two vertices 60004 pixels apart, each within range: the lattice's step
+// between them (formed in 64 bits) puts the midpoint on pixel 2.
+TEST(CausticRenderer, FarApartVerticesStepIn64Bits) {
+    PixWorld dst(6, 4);
+    ImmediateRenderer r(dst, nullptr, false, 2, 1.0);
+    const CausticVertex ul = At(-30000.0, 1.0, 100.0f), ur = At(30004.0, 1.0, 100.0f);
+    r.AddQuad(ul, ur, ul, ur);
+    EXPECT_FLOAT_EQ(2 * 100.0f * 0.25f, r.Light(2, 1)[1]);
+    EXPECT_FLOAT_EQ(50.0f, TotalRed(r, 6, 4));
+}
+
+// Contrast below 1 over an unlit pixel would take 0 to a negative power:
+// it stays black; a lit pixel is divided by its luminance at contrast 0.
+TEST(CausticRenderer, ContrastOverUnlitAndLitPixels) {
+    PixWorld dst(4, 3);
+    dst.Fill(EnginePixel(kEngineChannelMax, 7, 7, 7));
+    ImmediateRenderer r(dst, nullptr, true, 1, 0.0);
+    const float v = float(kFull * 100.0 / 255.0);
+    r.AddQuad(At(1, 1, v), At(2, 1, v), At(1, 2, v), At(2, 2, v));
+    r.WriteResult();
+    for (SInt32 y = 0; y < 3; ++y)
+        for (SInt32 x = 0; x < 4; ++x) {
+            const EnginePixel p = dst.Pixel(y, x);
+            EXPECT_EQ(kEngineChannelMax, p.alpha);
+            if (x == 1 && y == 1) {
+                const double lum = 1.201 * v / kFull;
+                EXPECT_NEAR(v / lum, double(p.red), 1.0);
+            } else {
+                EXPECT_EQ(0, p.red) << x << "," << y;
+                EXPECT_EQ(0, p.blue) << x << "," << y;
+            }
+        }
+}
+
+} // namespace
