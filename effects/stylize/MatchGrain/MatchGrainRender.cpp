@@ -8,7 +8,6 @@
 #include "shell/ShellLayer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -25,13 +24,6 @@ constexpr SInt32 kGrainOffset = 127; // one below the half level
 #endif
 constexpr SInt32 kChannelMax = SInt32(kChannelFull);
 constexpr SInt32 kMinSample = 32;
-
-// Shown at most once per loaded plug-in.
-std::atomic<bool> gLowResolutionWarned{false};
-
-const char kLowResolutionWarning[] =
-    "Warning: This filter's output is not accurate when application is set to low resolution. "
-    "Please set application to full resolution before continuing to use this filter.";
 
 thread_local uint32_t gGrainRandomState = 0;
 
@@ -81,8 +73,8 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
 
     const float downsample = std::min(mDownsampleX, mDownsampleY);
     sampleSize *= downsample;
-    if (downsample < 0.99f && !gLowResolutionWarned.exchange(true))
-        PostStringAlert(kLowResolutionWarning);
+    if (downsample < 0.99f)
+        WarnLowResolutionOnce();
 
     if (mix > 0.9995f) {
         destination.Duplicate(source);
@@ -134,7 +126,9 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
 
     if (view == kSampleLayerView) {
         if (sampleOut)
-            DrawSampleView(destination, sample.GetPixWorld(), sampleRect, reduced);
+            DrawSampleView(destination, sample.GetPixWorld(), sampleRect,
+                           reduced || sampleRect.Width() < kMinSample ||
+                               sampleRect.Height() < kMinSample);
         else
             destination.Fill(EnginePixel::Black);
     } else {
@@ -276,38 +270,6 @@ void MatchGrain::ReadSampleChannel(const WorldRows& sample, const ShortRect& lay
             const int32_t x = layerRect.left + j;
             values[j] = x >= 0 && x < sample.width ? float(Channel(row[x], channel)) * scale : 0.0f;
         }
-    }
-}
-
-void MatchGrain::DrawSampleView(const PixWorld& destination, const PixWorld& sample,
-                                const ShortRect& sampleRect, bool reduced) {
-    destination.Fill(EnginePixel::Black);
-    destination.CopyCentered(sample);
-    const ShortRect inner = grainrect::Inset(sampleRect, -1, -1);
-    const ShortRect outer = grainrect::Inset(inner, -1, -1);
-    auto frame = [&](const ShortRect& r, EnginePixel colour) {
-        const ShortPoint tl(r.top, r.left), tr(r.top, r.right), br(r.bottom, r.right),
-            bl(r.bottom, r.left);
-        destination.DrawLine(tl, tr, colour);
-        destination.DrawLine(tr, br, colour);
-        destination.DrawLine(br, bl, colour);
-        destination.DrawLine(bl, tl, colour);
-    };
-    frame(inner, EnginePixel::White);
-    frame(outer, EnginePixel::Black);
-    if (reduced || sampleRect.Width() < kMinSample || sampleRect.Height() < kMinSample) {
-        const ShortRect& r = sampleRect;
-        auto at = [](SInt16 v, SInt16 h, int dv, int dh) {
-            return ShortPoint(grainrect::Saturate16(int32_t(v) + dv),
-                              grainrect::Saturate16(int32_t(h) + dh));
-        };
-        const EnginePixel red = EnginePixel::Red;
-        destination.DrawLine(at(r.top, r.left, 0, 0), at(r.bottom, r.right, 0, 0), red);
-        destination.DrawLine(at(r.top, r.left, 1, 0), at(r.bottom, r.right, 0, -1), red);
-        destination.DrawLine(at(r.top, r.left, 0, 1), at(r.bottom, r.right, -1, 0), red);
-        destination.DrawLine(at(r.bottom, r.left, 0, 0), at(r.top, r.right, 0, 0), red);
-        destination.DrawLine(at(r.bottom, r.left, 1, 0), at(r.top, r.right, 0, 1), red);
-        destination.DrawLine(at(r.bottom, r.left, 0, -1), at(r.top, r.right, -1, 0), red);
     }
 }
 
