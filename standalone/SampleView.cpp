@@ -3,6 +3,7 @@
 #include "GrainRect.h"
 #include "platform/AlertBox.h"
 
+#include <algorithm>
 #include <atomic>
 
 ZKT_BEGIN_NAMESPACE
@@ -16,6 +17,24 @@ void WarnLowResolutionOnce() {
         PostStringAlert("Warning: This filter's output is not accurate when application is set to "
                         "low resolution. Please set application to full resolution before "
                         "continuing to use this filter.");
+}
+
+void LoadBoxChannel(const FFT2D::RealBuffer2D& plane, const WorldRows& sample, int32_t top,
+                    int32_t left, SInt32 j) {
+    const float scale = ZKT_BPC == 16 ? 1.0f / 32768.0f : 1.0f / 255.0f;
+    for (int32_t r = 0; r < plane.rows; ++r) {
+        float* values = plane.data + size_t(r) * size_t(plane.columns);
+        const int32_t y = top + r;
+        if (y < 0 || y >= sample.height) {
+            std::fill(values, values + plane.columns, 0.0f);
+            continue;
+        }
+        EnginePixel* row = sample.Row(y);
+        for (int32_t c = 0; c < plane.columns; ++c) {
+            const int32_t x = left + c;
+            values[c] = x >= 0 && x < sample.width ? float(ColourChannel(row[x], j)) * scale : 0.0f;
+        }
+    }
 }
 
 void DrawSampleView(const PixWorld& destination, const PixWorld& sample, const ShortRect& box,

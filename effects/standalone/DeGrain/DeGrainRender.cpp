@@ -24,23 +24,6 @@ constexpr SInt32 kMid = 127;
 #endif
 constexpr SInt32 kFullInt = SInt32(kFull);
 
-EngineChannel& Channel(EnginePixel& p, SInt32 j) {
-    switch (j) {
-    case 1:
-        return p.red;
-    case 2:
-        return p.green;
-    case 3:
-        return p.blue;
-    default:
-        return p.alpha;
-    }
-}
-
-SInt32 Clamp(SInt32 v, SInt32 lo, SInt32 hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 } // namespace
 
 void DeGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
@@ -165,21 +148,7 @@ void DeGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
 }
 
 void DeGrain::LoadSampleChannel(const WorldRows& sample, int32_t top, int32_t left, SInt32 j) {
-    const FFT2D::RealBuffer2D& plane = sampleFFT.GetRealBuffer();
-    const float scale = 1.0f / kFull;
-    for (int32_t r = 0; r < plane.rows; ++r) {
-        float* values = plane.data + size_t(r) * size_t(plane.columns);
-        const int32_t y = top + r;
-        if (y < 0 || y >= sample.height) {
-            std::fill(values, values + plane.columns, 0.0f);
-            continue;
-        }
-        EnginePixel* row = sample.Row(y);
-        for (int32_t c = 0; c < plane.columns; ++c) {
-            const int32_t x = left + c;
-            values[c] = x >= 0 && x < sample.width ? float(Channel(row[x], j)) * scale : 0.0f;
-        }
-    }
+    LoadBoxChannel(sampleFFT.GetRealBuffer(), sample, top, left, j);
 }
 
 void DeGrain::LoadPaddedChannel(const WorldRows& source, SInt32 j) {
@@ -189,9 +158,11 @@ void DeGrain::LoadPaddedChannel(const WorldRows& source, SInt32 j) {
     const float scale = 1.0f / kFull;
     for (int32_t r = 0; r < plane.rows; ++r) {
         float* values = plane.data + size_t(r) * size_t(plane.columns);
-        EnginePixel* row = source.Row(Clamp(r - py, 0, source.height - 1));
+        EnginePixel* row = source.Row(std::clamp<SInt32>(r - py, 0, source.height - 1));
         for (int32_t c = 0; c < plane.columns; ++c)
-            values[c] = float(Channel(row[Clamp(c - px, 0, source.width - 1)], j)) * scale;
+            values[c] =
+                float(ColourChannel(row[std::clamp<SInt32>(c - px, 0, source.width - 1)], j)) *
+                scale;
     }
 }
 
@@ -228,7 +199,7 @@ void DeGrain::StoreChannel(const WorldRows& destination, SInt32 j) {
             const float v = std::round(values[c] * kFull);
             // NaN is written as 0.
             const float limited = v > 0.0f ? std::min(v, kFull) : 0.0f;
-            Channel(row[c], j) = EngineChannel(SInt32(limited));
+            ColourChannel(row[c], j) = EngineChannel(SInt32(limited));
         }
     }
 }
@@ -251,15 +222,16 @@ void DeGrain::RestoreDetail(const WorldRows& destination, const WorldRows& sourc
             EnginePixel sp = sRow[x];
             int64_t m = 0;
             for (SInt32 j = 1; j <= 3; ++j)
-                m = std::max<int64_t>(m, std::abs(SInt32(Channel(dp, j)) - SInt32(Channel(sp, j))));
+                m = std::max<int64_t>(
+                    m, std::abs(SInt32(ColourChannel(dp, j)) - SInt32(ColourChannel(sp, j))));
             if (m > limits.hi) {
                 dp = sp;
             } else if (m > limits.lo) {
                 const int64_t a = limits.Weight(m);
                 for (SInt32 j = 1; j <= 3; ++j) {
-                    const int64_t dv = Channel(dp, j);
-                    const int64_t sv = Channel(sp, j);
-                    Channel(dp, j) = EngineChannel(dv + (((sv - dv) * a) >> 15));
+                    const int64_t dv = ColourChannel(dp, j);
+                    const int64_t sv = ColourChannel(sp, j);
+                    ColourChannel(dp, j) = EngineChannel(dv + (((sv - dv) * a) >> 15));
                 }
             }
         }
@@ -277,9 +249,9 @@ void DeGrain::ShowRemovedGrain(const WorldRows& destination, const WorldRows& so
         for (int32_t x = 0; x < width; ++x) {
             EnginePixel sp = sRow[x];
             for (SInt32 j = 1; j <= 3; ++j) {
-                EngineChannel& dc = Channel(dRow[x], j);
-                dc = EngineChannel(
-                    Clamp((SInt32(dc) - SInt32(Channel(sp, j))) * g + kMid, 0, kFullInt));
+                EngineChannel& dc = ColourChannel(dRow[x], j);
+                dc = EngineChannel(std::clamp<SInt32>(
+                    (SInt32(dc) - SInt32(ColourChannel(sp, j))) * g + kMid, 0, kFullInt));
             }
         }
     }

@@ -41,19 +41,6 @@ SInt32 Clamp(SInt32 value, SInt32 low, SInt32 high) {
     return value < low ? low : value > high ? high : value;
 }
 
-EngineChannel& Channel(EnginePixel& p, SInt32 channel) {
-    switch (channel) {
-    case 1:
-        return p.red;
-    case 2:
-        return p.green;
-    case 3:
-        return p.blue;
-    default:
-        return p.alpha;
-    }
-}
-
 } // namespace
 
 void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
@@ -144,9 +131,10 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
                     for (SInt32 c = 1; c <= 3; ++c) {
                         EnginePixel& dp = d[x];
                         EnginePixel sp = s[x];
-                        Channel(dp, c) = EngineChannel(
-                            Clamp(SInt32(Channel(sp, c)) + SInt32(Channel(dp, c)) - kGrainOffset, 0,
-                                  kChannelMax));
+                        ColourChannel(dp, c) =
+                            EngineChannel(Clamp(SInt32(ColourChannel(sp, c)) +
+                                                    SInt32(ColourChannel(dp, c)) - kGrainOffset,
+                                                0, kChannelMax));
                     }
                 }
             }
@@ -237,7 +225,7 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
     const int32_t width = std::min(plane.columns, destination.width);
     // The channel's place in a pixel, found once.
     EnginePixel probe;
-    const size_t offset = size_t(reinterpret_cast<const char*>(&Channel(probe, channel)) -
+    const size_t offset = size_t(reinterpret_cast<const char*>(&ColourChannel(probe, channel)) -
                                  reinterpret_cast<const char*>(&probe));
     for (int32_t y = 0; y < height; ++y) {
         const float* values = plane.data + size_t(y) * size_t(plane.columns);
@@ -256,21 +244,7 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
 
 void MatchGrain::ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect,
                                    SInt32 channel) {
-    const FFT2D::RealBuffer2D& plane = fSampleFFT.GetRealBuffer();
-    const float scale = ZKT_BPC == 16 ? 1.0f / 32768.0f : 1.0f / 255.0f;
-    for (int32_t i = 0; i < plane.rows; ++i) {
-        float* values = plane.data + size_t(i) * size_t(plane.columns);
-        const int32_t y = layerRect.top + i;
-        if (y < 0 || y >= sample.height) {
-            std::fill(values, values + plane.columns, 0.0f);
-            continue;
-        }
-        EnginePixel* row = sample.Row(y);
-        for (int32_t j = 0; j < plane.columns; ++j) {
-            const int32_t x = layerRect.left + j;
-            values[j] = x >= 0 && x < sample.width ? float(Channel(row[x], channel)) * scale : 0.0f;
-        }
-    }
+    LoadBoxChannel(fSampleFFT.GetRealBuffer(), sample, layerRect.top, layerRect.left, channel);
 }
 
 ZKT_END_NAMESPACE
