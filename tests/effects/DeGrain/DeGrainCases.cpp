@@ -4,6 +4,7 @@
 // restored at Threshold 0, a sample taken, locked, flattened or crossed out.
 #include "EffectBench.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -138,6 +139,40 @@ EffectCase Flattened() {
     return c;
 }
 
+// Each supervision pass asks whether the sample's controls changed since the
+// state the previous pass kept, in the order Sample Layer, Frame #, Size,
+// Center, and stops at the first that did; a state never kept counts as
+// changed.
+EffectCase ChangedSinceThePreviousPass() {
+    EffectCase c = Case("SupervisionAsksWhatChangedSinceThePreviousPass",
+                        {"Sample Frame #=3", "Sample Size=20"});
+    // No sample layer: the default profiles filter the frame.
+    c.references = {{{}, 0, false}};
+    c.checkCalls = [](const std::vector<zkthost::CallRecord>& calls) {
+        // The effect's passes: the queries of one parameter each, between
+        // the states kept.
+        std::vector<std::vector<int32_t>> passes(1);
+        for (const zkthost::CallRecord& r : calls) {
+            if (r.kind == zkthost::CallRecord::ParamChanged && r.index >= 0)
+                passes.back().push_back(r.index);
+            else if (r.kind == zkthost::CallRecord::CurrentState && !passes.back().empty())
+                passes.emplace_back();
+        }
+        if (passes.back().empty())
+            passes.pop_back();
+        if (passes.empty())
+            return; // a run without supervision (the twin on its own)
+        EXPECT_EQ(std::vector<int32_t>{7}, passes.front());
+        const std::vector<int32_t> order = {7, 10, 8, 9};
+        for (const std::vector<int32_t>& pass : passes) {
+            ASSERT_LE(pass.size(), order.size());
+            EXPECT_TRUE(std::equal(pass.begin(), pass.end(), order.begin()));
+        }
+        EXPECT_GT(passes.size(), 1u);
+    };
+    return c;
+}
+
 const EffectCase kCases[] = {
     ExactCopy(),
     FlatFrameKeepsItsLevel(),
@@ -160,6 +195,7 @@ const EffectCase kCases[] = {
     CrossedOut(),
     HalfResolutionView(),
     Flattened(),
+    ChangedSinceThePreviousPass(),
 };
 
 ZKT_EFFECT_CASES(DeGrain, kCases);
