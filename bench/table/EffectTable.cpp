@@ -96,6 +96,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Caustics", {"Sampling Density=64"}},
     {"ZKT VedarurIzerava", {"Amount/Brightness=100", "Mix with Original=30", "Region Radius=100"}},
     {"ZKT Match Grain", {"Grain=RGB", "Mix with Original=20"}},
+    {"ZKT DeGrain", {"Filter Strength=60", "Mix with Original=20"}},
     {"ZKT Cube", {"Shadows On=1", "Shadow Intensity=60", "Shadow Distance=5", "Front Opacity=60"}},
     {"ZKT DVE",
      {"Tumble=20", "Crop Top-Left=40,20", "Blend Left=20", "Lock Blend=1", "Drop Shadow On=1",

@@ -8,6 +8,7 @@
 #include "GrainRecord.h"
 #include "GrainRect.h"
 #include "SFilterShell.h"
+#include "SampleView.h"
 #include "foundation/Geometry2D.h"
 
 #include <cstddef>
@@ -39,16 +40,6 @@ static_assert(offsetof(GrainSequenceData, records) == 8, "records follow version
 static_assert(offsetof(GrainSequenceData, grainName) == 8 + 3 * 2068, "name follows records");
 static_assert(offsetof(GrainSequenceData, needsAnalysis) == 6468, "flag follows the name");
 static_assert(offsetof(GrainSequenceData, paramState) == 6469, "state follows the flag");
-
-// Row view of a world: row 0 is the top row whatever the storage order.
-struct WorldRows {
-    explicit WorldRows(const PixWorld& world)
-        : width(world.Width()), height(world.Height()), world(&world) {}
-    EnginePixel* Row(int32_t y) const { return world->LineStart(y); }
-    int32_t width;
-    int32_t height;
-    const PixWorld* world;
-};
 
 class MatchGrain : public SFilterShell {
 public:
@@ -114,8 +105,6 @@ public:
     void WriteGrainChannel(const WorldRows& destination, SInt32 channel, bool matchContrast,
                            float contrast);
     void ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect, SInt32 channel);
-    void DrawSampleView(const PixWorld& destination, const PixWorld& sample,
-                        const ShortRect& sampleRect, bool reduced);
     bool HasParamChanged(UInt32 paramID, const PF_ParamUtilsSuite1* suite);
 
     const FFT2D& GrainTransform() const { return fGrainFFT; }

@@ -8,7 +8,6 @@
 #include "shell/ShellLayer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -26,13 +25,6 @@ constexpr SInt32 kGrainOffset = 127; // one below the half level
 constexpr SInt32 kChannelMax = SInt32(kChannelFull);
 constexpr SInt32 kMinSample = 32;
 
-// Shown at most once per loaded plug-in.
-std::atomic<bool> gLowResolutionWarned{false};
-
-const char kLowResolutionWarning[] =
-    "Warning: This filter's output is not accurate when application is set to low resolution. "
-    "Please set application to full resolution before continuing to use this filter.";
-
 thread_local uint32_t gGrainRandomState = 0;
 
 void SeedGrainRandom(uint32_t seed) {
@@ -47,19 +39,6 @@ float GrainRandom() {
 
 SInt32 Clamp(SInt32 value, SInt32 low, SInt32 high) {
     return value < low ? low : value > high ? high : value;
-}
-
-EngineChannel& Channel(EnginePixel& p, SInt32 channel) {
-    switch (channel) {
-    case 1:
-        return p.red;
-    case 2:
-        return p.green;
-    case 3:
-        return p.blue;
-    default:
-        return p.alpha;
-    }
 }
 
 } // namespace
@@ -81,8 +60,8 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
 
     const float downsample = std::min(mDownsampleX, mDownsampleY);
     sampleSize *= downsample;
-    if (downsample < 0.99f && !gLowResolutionWarned.exchange(true))
-        PostStringAlert(kLowResolutionWarning);
+    if (downsample < 0.99f)
+        WarnLowResolutionOnce();
 
     if (mix > 0.9995f) {
         destination.Duplicate(source);
@@ -134,7 +113,9 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
 
     if (view == kSampleLayerView) {
         if (sampleOut)
-            DrawSampleView(destination, sample.GetPixWorld(), sampleRect, reduced);
+            DrawSampleView(destination, sample.GetPixWorld(), sampleRect,
+                           reduced || sampleRect.Width() < kMinSample ||
+                               sampleRect.Height() < kMinSample);
         else
             destination.Fill(EnginePixel::Black);
     } else {
@@ -150,9 +131,10 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
                     for (SInt32 c = 1; c <= 3; ++c) {
                         EnginePixel& dp = d[x];
                         EnginePixel sp = s[x];
-                        Channel(dp, c) = EngineChannel(
-                            Clamp(SInt32(Channel(sp, c)) + SInt32(Channel(dp, c)) - kGrainOffset, 0,
-                                  kChannelMax));
+                        ColourChannel(dp, c) =
+                            EngineChannel(Clamp(SInt32(ColourChannel(sp, c)) +
+                                                    SInt32(ColourChannel(dp, c)) - kGrainOffset,
+                                                0, kChannelMax));
                     }
                 }
             }
@@ -243,7 +225,7 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
     const int32_t width = std::min(plane.columns, destination.width);
     // The channel's place in a pixel, found once.
     EnginePixel probe;
-    const size_t offset = size_t(reinterpret_cast<const char*>(&Channel(probe, channel)) -
+    const size_t offset = size_t(reinterpret_cast<const char*>(&ColourChannel(probe, channel)) -
                                  reinterpret_cast<const char*>(&probe));
     for (int32_t y = 0; y < height; ++y) {
         const float* values = plane.data + size_t(y) * size_t(plane.columns);
@@ -262,53 +244,7 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
 
 void MatchGrain::ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect,
                                    SInt32 channel) {
-    const FFT2D::RealBuffer2D& plane = fSampleFFT.GetRealBuffer();
-    const float scale = ZKT_BPC == 16 ? 1.0f / 32768.0f : 1.0f / 255.0f;
-    for (int32_t i = 0; i < plane.rows; ++i) {
-        float* values = plane.data + size_t(i) * size_t(plane.columns);
-        const int32_t y = layerRect.top + i;
-        if (y < 0 || y >= sample.height) {
-            std::fill(values, values + plane.columns, 0.0f);
-            continue;
-        }
-        EnginePixel* row = sample.Row(y);
-        for (int32_t j = 0; j < plane.columns; ++j) {
-            const int32_t x = layerRect.left + j;
-            values[j] = x >= 0 && x < sample.width ? float(Channel(row[x], channel)) * scale : 0.0f;
-        }
-    }
-}
-
-void MatchGrain::DrawSampleView(const PixWorld& destination, const PixWorld& sample,
-                                const ShortRect& sampleRect, bool reduced) {
-    destination.Fill(EnginePixel::Black);
-    destination.CopyCentered(sample);
-    const ShortRect inner = grainrect::Inset(sampleRect, -1, -1);
-    const ShortRect outer = grainrect::Inset(inner, -1, -1);
-    auto frame = [&](const ShortRect& r, EnginePixel colour) {
-        const ShortPoint tl(r.top, r.left), tr(r.top, r.right), br(r.bottom, r.right),
-            bl(r.bottom, r.left);
-        destination.DrawLine(tl, tr, colour);
-        destination.DrawLine(tr, br, colour);
-        destination.DrawLine(br, bl, colour);
-        destination.DrawLine(bl, tl, colour);
-    };
-    frame(inner, EnginePixel::White);
-    frame(outer, EnginePixel::Black);
-    if (reduced || sampleRect.Width() < kMinSample || sampleRect.Height() < kMinSample) {
-        const ShortRect& r = sampleRect;
-        auto at = [](SInt16 v, SInt16 h, int dv, int dh) {
-            return ShortPoint(grainrect::Saturate16(int32_t(v) + dv),
-                              grainrect::Saturate16(int32_t(h) + dh));
-        };
-        const EnginePixel red = EnginePixel::Red;
-        destination.DrawLine(at(r.top, r.left, 0, 0), at(r.bottom, r.right, 0, 0), red);
-        destination.DrawLine(at(r.top, r.left, 1, 0), at(r.bottom, r.right, 0, -1), red);
-        destination.DrawLine(at(r.top, r.left, 0, 1), at(r.bottom, r.right, -1, 0), red);
-        destination.DrawLine(at(r.bottom, r.left, 0, 0), at(r.top, r.right, 0, 0), red);
-        destination.DrawLine(at(r.bottom, r.left, 1, 0), at(r.top, r.right, 0, 1), red);
-        destination.DrawLine(at(r.bottom, r.left, 0, -1), at(r.top, r.right, -1, 0), red);
-    }
+    LoadBoxChannel(fSampleFFT.GetRealBuffer(), sample, layerRect.top, layerRect.left, channel);
 }
 
 ZKT_END_NAMESPACE
