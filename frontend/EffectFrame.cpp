@@ -1,5 +1,6 @@
 #include "EffectFrame.h"
 
+#include "platform/Handles.h"
 #include "platform/HostKinds.h"
 
 #include <cmath>
@@ -89,6 +90,11 @@ const PixWorld* WorkingSource(FilterShell& shell, SInt32 position, const PixWorl
         return &src;
     layer.Reset(new ShellLayer(&shell, position, SInt16(src.Height()), SInt16(src.Width())));
     return layer->IsCheckedOut() ? layer->GetPixWorldPtr() : nullptr;
+}
+
+void ThrowMemory() {
+    const OSErr code = MemError();
+    throw LException(code != 0 ? code : -108);
 }
 
 float DownsampleRatio(const FilterShell& shell, const PixWorld& src) {

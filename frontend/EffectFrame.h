@@ -88,6 +88,10 @@ template <size_t N> void DescribeIfAbsent(ParamDescription& dictionary, const Ow
             dictionary[e.id] = e.descriptor;
 }
 
+// A working image that cannot be had: the memory error code, or -108 when
+// the allocator left none.
+[[noreturn]] void ThrowMemory();
+
 // Runs work; an engine exception with a numeric code leaves it as the
 // shell's status on its way to the entry point, so that a failed allocation
 // answers -108 (four-character codes do not fit a status).

@@ -1,0 +1,242 @@
+// A relief of one channel of the layer, or of the pixel chooser's
+// selection, lit from a direction with a highlight and a shadow colour, laid
+// onto the layer by an apply mode and mixed back toward it.
+#include "EffectFrame.h"
+#include "LightRayRows.h"
+#include "PluginEntry.h"
+#include "SpotEffectFrame.h"
+#include "controls/AEParamInfo.h"
+#include "controls/AEPresetHeaderControl.h"
+#include "image/ChannelProcessMap.h"
+#include "image/PixMapMix.h"
+#include "image/PixelApplyMode.h"
+#include "params/FilterTestParams.h"
+#include "params/ParamDescriptionOwner.h"
+#include "render/chooser/PixelChooser.h"
+#include "render/edges/TradEmbossRenderer.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+ZKT_BEGIN_NAMESPACE
+
+namespace TradEmbossFilterNS {
+
+namespace {
+
+constexpr char kName[] = "ZKT Emboss";
+constexpr SInt32 kCollapsed = 0x20;
+
+enum : SInt32 {
+    kDirectionID = 0x650001,
+    kIntensityID = 0x650002,
+    kPreBlurID = 0x650003,
+    kHighlightColorID = 0x650004,
+    kShadowColorID = 0x650005,
+    kHighlightBalanceID = 0x650006,
+    kApplyModeID = 0x650007,
+    kApplyMixID = 0x650008,
+    kMixID = 0x650009,
+    kChannelID = 0x65000A,
+    kReduceFlickerID = 0x5E00B3,
+    kChooserModeID = 0x610021
+};
+constexpr UInt32 kChooserChannel = 5;
+
+constexpr char kChannelItems[] = "Alpha|Luma|Red|Green|Blue|Pixel Chooser";
+
+AEParamInfo Row(SInt32 id, const char* name, SInt32 precision, SInt32 flags = kCollapsed) {
+    return AEParamInfo(id, name, precision, "", flags);
+}
+AEParamInfo Popup(SInt32 id, const char* name, const char* items) {
+    return AEParamInfo(id, name, NumMenuItems(items), items, 0);
+}
+
+std::vector<AEParamInfo> MakeRows() {
+    std::vector<AEParamInfo> rows = {
+        Row(0, "", 2),
+        Row(1, "ZKT Trad Emboss", 2),
+        Popup(kChannelID, "Emboss Channel", kChannelItems),
+        Row(kDirectionID, "Direction", 1),
+        Row(kIntensityID, "Intensity", 1),
+        Row(kPreBlurID, "Pre Blur", 1),
+        Row(kHighlightColorID, "Highlight Color", 2),
+        Row(kShadowColorID, "Shadow Color", 2),
+        Row(kHighlightBalanceID, "Highlight Balance", 1),
+        Popup(kReduceFlickerID, "Reduce Flicker", lightrayrows::kReduceFlickerItems),
+        Popup(kApplyModeID, "Apply Mode", kCompositeApplyModeMenu),
+        Row(kApplyMixID, "Apply Mix", 1),
+        Row(kMixID, "Mix with Original", 1),
+    };
+    const AEParamInfo* tracker = lightrayrows::TrackerRows();
+    rows.insert(rows.end(), tracker, tracker + lightrayrows::kTrackerRowCount);
+    const AEParamInfo* chooser = lightrayrows::StandardChooserRows();
+    rows.insert(rows.end(), chooser, chooser + lightrayrows::kStandardChooserRowCount);
+    return rows;
+}
+
+std::vector<AEParamInfo>& Rows() {
+    static std::vector<AEParamInfo> rows = MakeRows();
+    return rows;
+}
+
+constexpr SInt32 kRowCount = 52;
+
+ParamDescriptor Slider(float min, float max, float sliderMin, float sliderMax, float def,
+                       UInt8 type = 0) {
+    return ParamDescriptor(min, max, sliderMin, sliderMax, def, type, 0);
+}
+ParamDescriptor Choice(UInt32 def) {
+    return ParamDescriptor(def, 18, true);
+}
+
+} // namespace
+
+class TradEmbossFilter : public effectframe::SuiteEffect<AEPixelChooserFilter>,
+                         public ParamDescriptionOwner {
+public:
+    TradEmbossFilter() : SuiteEffect(kName, nullptr, 0, 101) { InitParameterMap(GetParamInfo()); }
+    ~TradEmbossFilter() override = default;
+
+    SInt16 GetNumberOfParams() const override { return SInt16(kRowCount); }
+    SInt32 MapControlID(SInt16 index) override {
+        return index >= 0 && index < kRowCount ? Rows()[size_t(index)].GetParamID() : 0;
+    }
+    UInt8 VerifyVKFVersion(VKF_Version_Info& info) override {
+        return info.version == 0x40003 || info.version == 0xE000F;
+    }
+    bool UsesNewPCScheme() const override { return true; }
+    bool SuperviseAllControls() const override { return false; }
+    UInt8 IsMPFilter() override { return 1; }
+
+    void InitParamObjects() override {
+        effectframe::ResetControlDefaults();
+        SetControl(0, new AEInputLayerControl);
+        SetControl(1, new AEPresetHeaderControl(1, kName, 5152, 0, 0));
+        AEControl::CollapseControls(true);
+        InitParamObjectArray(Rows().data() + 2, 2, GetNumberOfParams() - 2);
+        AEPixelChooserFilter::SetSupervisorParameters();
+    }
+
+    SInt32 HandleUserChangedSupervisorParameter() override {
+        AEPixelChooserFilter::HandleUserChangedSupervisorParameter();
+        effectframe::Supervision supervision(*this);
+        const PF_ParamUtilsSuite1* suite = supervision.Suite();
+        if (!suite)
+            return 0;
+        PF_ParamDef* copies = supervision.Copies();
+        if (GetParameterPopup(kApplyModeID) != 0)
+            EnableParameter(kApplyMixID, copies, suite, "Apply Mix");
+        else
+            DisableParameter(kApplyMixID, copies, suite, true);
+        return supervision.Result();
+    }
+
+    SInt32 Render(PixWorld& src, PixWorld& dst) override {
+        Host* host = GetHost();
+        const bool chooserChannel = GetOption(kChannelID) == kChooserChannel;
+        KeyFrame chooserKeys(host);
+        StuffPixelChooserParmsInKeyframe(chooserKeys);
+        // The selection is the relief's height field even while the
+        // chooser's popup is off.
+        if (chooserChannel && chooserKeys.GetParamValue(kChooserModeID).GetUInt32() == 0)
+            chooserKeys.SetParamValue(kChooserModeID, ParameterValue(1u));
+        PixelChooserSetup setup(host, chooserKeys, dst, GetMaskPaths());
+        FilterPixelChoosers choosers(host, GetPixelChooserWorld(src), setup);
+        if (const SInt32 status = GetErrorStatus())
+            return status;
+        if (setup.GetViewPixelChoosers()) {
+            choosers.MaskPixelChooser(dst);
+            return 0;
+        }
+        const float mix = GetParamFloat(kMixID);
+        if (mix == 100.0f) {
+            src.CopyTo(dst, nullptr);
+            return 0;
+        }
+        ShortRect bounds(0, 0, 0, 0);
+        std::unique_ptr<ChannelProcessMap> map;
+        if (chooserChannel) {
+            bounds = src.Box();
+            map = MakeChooserMap(choosers, src);
+        } else {
+            choosers.GetBoundingRectangle(bounds);
+        }
+        effectframe::WithEngineStatus(*this, [&] {
+            TradEmbossRenderer emboss(host, GetKeyFrame(), src, bounds, map.get());
+            emboss.Render(src, dst);
+        });
+        if (host && host->ProgressReport(0, 0))
+            return 0;
+        if (!chooserChannel)
+            choosers.ApplyPixelChoosers(src, dst, mix);
+        else if (mix != 0.0f)
+            MixPixMapsNoComposite(src, dst, mix * 2.56f);
+        return 0;
+    }
+
+private:
+    // The first of the two choosers that limits anything renders its
+    // selection, the later one that limits multiplies into it; with neither
+    // limiting, the second chooser's.
+    std::unique_ptr<ChannelProcessMap> MakeChooserMap(FilterPixelChoosers& choosers,
+                                                      const PixWorld& src) {
+        PixelChooser** list = choosers.GetPixelChooserList();
+        const SInt32 count = std::min<SInt32>(choosers.GetPixelChooserCount(), 2);
+        SInt32 lead = 1;
+        for (SInt32 i = 0; i < count; ++i)
+            if (list[i] && !list[i]->GetChooseAll()) {
+                lead = i;
+                break;
+            }
+        Host* host = GetHost();
+        auto map = std::make_unique<ChannelProcessMap>(src.Height(), src.Width(),
+                                                       host && host->GetFieldRendering(), true);
+        if (lead < count && list[lead]) {
+            list[lead]->MakeProcessMap(false, map.get());
+            for (SInt32 i = lead + 1; i < count; ++i)
+                if (list[i] && !list[i]->GetChooseAll())
+                    list[i]->ScaleProcessMap(false, map.get());
+        }
+        return map;
+    }
+
+    void InitParameterMap(ParamDescription& d) {
+        auto add = [&d](SInt32 id, const ParamDescriptor& descriptor) {
+            if (!d.exists(id))
+                d[id] = descriptor;
+        };
+        add(kChannelID, Choice(1));
+        add(kDirectionID, Slider(-35999, 35999, -360, 360, 20, 1));
+        add(kIntensityID, ParamDescriptor(0.0f, 100.0f, 5.0f, 0, 0));
+        add(kPreBlurID, Slider(0, 200, 0, 20, 3));
+        add(kHighlightColorID, ParamDescriptor(Pix32(235, 235, 235), 12, 0));
+        add(kShadowColorID, ParamDescriptor(Pix32(16, 16, 16), 12, 0));
+        add(kHighlightBalanceID, Slider(-1000, 100, -100, 100, 0));
+        add(kMixID, Slider(-1000, 1000, -300, 300, 0));
+        add(kApplyModeID, Choice(0));
+        add(kApplyMixID, Slider(0, 100, 0, 100, 100));
+        for (SInt32 id : {SInt32(kTestParm0ID), SInt32(kTestParm1ID), SInt32(kTestParm2ID)})
+            add(id, Choice(0));
+        add(kTestTraceID, ParamDescriptor(0u, 17, false));
+        add(kTestPointHID, ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 2, 0));
+        add(kTestPointVID, ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 3, 0));
+        for (SInt32 id : {SInt32(kTuningParm0ID), SInt32(kTuningParm1ID), SInt32(kTuningParm2ID),
+                          SInt32(kTuningParm3ID)})
+            add(id, Slider(-2000, 2000, -500, 500, 0));
+        add(kReduceFlickerID, Choice(0));
+        AEPixelChooserFilter::InitParameterMap(d, 0);
+    }
+};
+
+} // namespace TradEmbossFilterNS
+
+FilterShell* InstantiateFilter() {
+    return new (std::nothrow) TradEmbossFilterNS::TradEmbossFilter;
+}
+
+const SInt32 gPluginFilterID = 147;
+
+ZKT_END_NAMESPACE
