@@ -182,6 +182,15 @@ struct EffectCase {
     std::vector<int> moreProcessors;
 };
 
+// References of a case whose 8-bit frame must equal (SameAs) or must
+// differ from (OtherThan) the render of settings at frame.
+inline EffectCase::Reference SameAs(std::vector<std::string> settings, int32_t frame = 0) {
+    return EffectCase::Reference{std::move(settings), frame, false};
+}
+inline EffectCase::Reference OtherThan(std::vector<std::string> settings, int32_t frame = 0) {
+    return EffectCase::Reference{std::move(settings), frame, true};
+}
+
 // The case's name in test names.
 std::string CaseName(const ::testing::TestParamInfo<EffectCase>& info);
 void PrintTo(const EffectCase& c, std::ostream* os);

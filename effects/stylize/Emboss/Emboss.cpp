@@ -4,13 +4,9 @@
 #include "EffectFrame.h"
 #include "LightRayRows.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
-#include "controls/AEParamInfo.h"
-#include "controls/AEPresetHeaderControl.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixMapMix.h"
 #include "image/PixelApplyMode.h"
-#include "params/FilterTestParams.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/edges/TradEmbossRenderer.h"
@@ -25,6 +21,8 @@ ZKT_BEGIN_NAMESPACE
 namespace TradEmbossFilterNS {
 
 namespace {
+
+using namespace effectframe;
 
 constexpr char kName[] = "ZKT Emboss";
 constexpr SInt32 kCollapsed = 0x20;
@@ -47,28 +45,21 @@ constexpr UInt32 kChooserChannel = 5;
 
 constexpr char kChannelItems[] = "Alpha|Luma|Red|Green|Blue|Pixel Chooser";
 
-AEParamInfo Row(SInt32 id, const char* name, SInt32 precision, SInt32 flags = kCollapsed) {
-    return AEParamInfo(id, name, precision, "", flags);
-}
-AEParamInfo Popup(SInt32 id, const char* name, const char* items) {
-    return AEParamInfo(id, name, NumMenuItems(items), items, 0);
-}
-
 std::vector<AEParamInfo> MakeRows() {
     std::vector<AEParamInfo> rows = {
-        Row(0, "", 2),
-        Row(1, "ZKT Trad Emboss", 2),
-        Popup(kChannelID, "Emboss Channel", kChannelItems),
-        Row(kDirectionID, "Direction", 1),
-        Row(kIntensityID, "Intensity", 1),
-        Row(kPreBlurID, "Pre Blur", 1),
-        Row(kHighlightColorID, "Highlight Color", 2),
-        Row(kShadowColorID, "Shadow Color", 2),
-        Row(kHighlightBalanceID, "Highlight Balance", 1),
-        Popup(kReduceFlickerID, "Reduce Flicker", lightrayrows::kReduceFlickerItems),
-        Popup(kApplyModeID, "Apply Mode", kCompositeApplyModeMenu),
-        Row(kApplyMixID, "Apply Mix", 1),
-        Row(kMixID, "Mix with Original", 1),
+        TableRow(0, "", 2),
+        TableRow(1, "ZKT Trad Emboss", 2),
+        TablePopup(kChannelID, "Emboss Channel", kChannelItems),
+        TableRow(kDirectionID, "Direction", 1),
+        TableRow(kIntensityID, "Intensity", 1),
+        TableRow(kPreBlurID, "Pre Blur", 1),
+        TableRow(kHighlightColorID, "Highlight Color", 2),
+        TableRow(kShadowColorID, "Shadow Color", 2),
+        TableRow(kHighlightBalanceID, "Highlight Balance", 1),
+        TablePopup(kReduceFlickerID, "Reduce Flicker", lightrayrows::kReduceFlickerItems),
+        TablePopup(kApplyModeID, "Apply Mode", kCompositeApplyModeMenu),
+        TableRow(kApplyMixID, "Apply Mix", 1),
+        TableRow(kMixID, "Mix with Original", 1),
     };
     const AEParamInfo* tracker = lightrayrows::TrackerRows();
     rows.insert(rows.end(), tracker, tracker + lightrayrows::kTrackerRowCount);
@@ -82,47 +73,26 @@ std::vector<AEParamInfo>& Rows() {
     return rows;
 }
 
-constexpr SInt32 kRowCount = 52;
-
-ParamDescriptor Slider(float min, float max, float sliderMin, float sliderMax, float def,
-                       UInt8 type = 0) {
-    return ParamDescriptor(min, max, sliderMin, sliderMax, def, type, 0);
-}
-ParamDescriptor Choice(UInt32 def) {
-    return ParamDescriptor(def, 18, true);
-}
-
 } // namespace
 
-class TradEmbossFilter : public effectframe::SuiteEffect<AEPixelChooserFilter>,
-                         public ParamDescriptionOwner {
+class TradEmbossFilter : public TableEffect<AEPixelChooserFilter>, public ParamDescriptionOwner {
 public:
-    TradEmbossFilter() : SuiteEffect(kName, nullptr, 0, 101) { InitParameterMap(GetParamInfo()); }
+    TradEmbossFilter() : TableEffect(kName, Rows(), 101) { InitParameterMap(GetParamInfo()); }
     ~TradEmbossFilter() override = default;
 
-    SInt16 GetNumberOfParams() const override { return SInt16(kRowCount); }
-    SInt32 MapControlID(SInt16 index) override {
-        return index >= 0 && index < kRowCount ? Rows()[size_t(index)].GetParamID() : 0;
-    }
-    UInt8 VerifyVKFVersion(VKF_Version_Info& info) override {
-        return info.version == 0x40003 || info.version == 0xE000F;
-    }
-    bool UsesNewPCScheme() const override { return true; }
-    bool SuperviseAllControls() const override { return false; }
     UInt8 IsMPFilter() override { return 1; }
+    bool SuperviseAllControls() const override { return false; }
+    UInt8 VerifyVKFVersion(VKF_Version_Info& info) override { return KnownVKFVersion(info); }
+    bool UsesNewPCScheme() const override { return true; }
 
     void InitParamObjects() override {
-        effectframe::ResetControlDefaults();
-        SetControl(0, new AEInputLayerControl);
-        SetControl(1, new AEPresetHeaderControl(1, kName, 5152, 0, 0));
-        AEControl::CollapseControls(true);
-        InitParamObjectArray(Rows().data() + 2, 2, GetNumberOfParams() - 2);
+        BuildTableControls(kName, 5152, true);
         AEPixelChooserFilter::SetSupervisorParameters();
     }
 
     SInt32 HandleUserChangedSupervisorParameter() override {
         AEPixelChooserFilter::HandleUserChangedSupervisorParameter();
-        effectframe::Supervision supervision(*this);
+        Supervision supervision(*this);
         const PF_ParamUtilsSuite1* suite = supervision.Suite();
         if (!suite)
             return 0;
@@ -164,7 +134,7 @@ public:
         } else {
             choosers.GetBoundingRectangle(bounds);
         }
-        effectframe::WithEngineStatus(*this, [&] {
+        WithEngineStatus(*this, [&] {
             TradEmbossRenderer emboss(host, GetKeyFrame(), src, bounds, map.get());
             emboss.Render(src, dst);
         });
@@ -205,28 +175,20 @@ private:
 
     void InitParameterMap(ParamDescription& d) {
         auto add = [&d](SInt32 id, const ParamDescriptor& descriptor) {
-            if (!d.exists(id))
-                d[id] = descriptor;
+            DescribeIfAbsent(d, id, descriptor);
         };
-        add(kChannelID, Choice(1));
-        add(kDirectionID, Slider(-35999, 35999, -360, 360, 20, 1));
+        add(kChannelID, PopupEntry(1));
+        add(kDirectionID, SliderEntry(-35999, 35999, -360, 360, 20, 1));
         add(kIntensityID, ParamDescriptor(0.0f, 100.0f, 5.0f, 0, 0));
-        add(kPreBlurID, Slider(0, 200, 0, 20, 3));
+        add(kPreBlurID, SliderEntry(0, 200, 0, 20, 3));
         add(kHighlightColorID, ParamDescriptor(Pix32(235, 235, 235), 12, 0));
         add(kShadowColorID, ParamDescriptor(Pix32(16, 16, 16), 12, 0));
-        add(kHighlightBalanceID, Slider(-1000, 100, -100, 100, 0));
-        add(kMixID, Slider(-1000, 1000, -300, 300, 0));
-        add(kApplyModeID, Choice(0));
-        add(kApplyMixID, Slider(0, 100, 0, 100, 100));
-        for (SInt32 id : {SInt32(kTestParm0ID), SInt32(kTestParm1ID), SInt32(kTestParm2ID)})
-            add(id, Choice(0));
-        add(kTestTraceID, ParamDescriptor(0u, 17, false));
-        add(kTestPointHID, ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 2, 0));
-        add(kTestPointVID, ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 3, 0));
-        for (SInt32 id : {SInt32(kTuningParm0ID), SInt32(kTuningParm1ID), SInt32(kTuningParm2ID),
-                          SInt32(kTuningParm3ID)})
-            add(id, Slider(-2000, 2000, -500, 500, 0));
-        add(kReduceFlickerID, Choice(0));
+        add(kHighlightBalanceID, SliderEntry(-1000, 100, -100, 100, 0));
+        add(kMixID, SliderEntry(-1000, 1000, -300, 300, 0));
+        add(kApplyModeID, PopupEntry(0));
+        add(kApplyMixID, SliderEntry(0, 100, 0, 100, 100));
+        DescribeTestParams(d);
+        add(kReduceFlickerID, PopupEntry(0));
         AEPixelChooserFilter::InitParameterMap(d, 0);
     }
 };

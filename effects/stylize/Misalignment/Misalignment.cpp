@@ -3,9 +3,6 @@
 // and the result laid onto the source by an apply mode.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
-#include "controls/AEParamInfo.h"
-#include "controls/AEPresetHeaderControl.h"
 #include "foundation/Geometry2D.h"
 #include "image/PixelApplyMode.h"
 #include "params/ParamDescriptionOwner.h"
@@ -13,12 +10,15 @@
 #include "render/stylize/MisalignmentRenderer.h"
 
 #include <new>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
 namespace MisalignmentFilterNS {
 
 namespace {
+
+using namespace effectframe;
 
 constexpr char kName[] = "ZKT Misalignment";
 constexpr SInt32 kApplyModeID = 2051;
@@ -32,51 +32,36 @@ constexpr UInt32 Param(UInt32 index) {
 
 constexpr char kAlphaItems[] = "Single Channel|Composite";
 
-AEParamInfo Row(SInt32 id, const char* name) {
-    return AEParamInfo(id, name, 2, "", 0x20);
+std::vector<AEParamInfo>& Rows() {
+    static std::vector<AEParamInfo> rows = {
+        TableRow(0, "", 2),
+        TableRow(1, "Misalignment", 2),
+        TableRow(SInt32(Param(1)), "Red Offset", 2),
+        TableRow(SInt32(Param(4)), "Green Offset", 2),
+        TableRow(SInt32(Param(7)), "Blue Offset", 2),
+        TableRow(SInt32(Param(10)), "Red Intensity", 2),
+        TableRow(SInt32(Param(11)), "Green Intensity", 2),
+        TableRow(SInt32(Param(12)), "Blue Intensity", 2),
+        TablePopup(SInt32(Param(13)), "Alpha", kAlphaItems),
+        TablePopup(kApplyModeID, "Apply Mode", kCompositeApplyModeMenu),
+        TableRow(kApplyMixID, "Apply Mix", 2),
+    };
+    return rows;
 }
-AEParamInfo Popup(SInt32 id, const char* name, const char* items) {
-    return AEParamInfo(id, name, NumMenuItems(items), items, 0);
-}
-
-AEParamInfo gRows[] = {
-    Row(0, ""),
-    Row(1, "Misalignment"),
-    Row(SInt32(Param(1)), "Red Offset"),
-    Row(SInt32(Param(4)), "Green Offset"),
-    Row(SInt32(Param(7)), "Blue Offset"),
-    Row(SInt32(Param(10)), "Red Intensity"),
-    Row(SInt32(Param(11)), "Green Intensity"),
-    Row(SInt32(Param(12)), "Blue Intensity"),
-    Popup(SInt32(Param(13)), "Alpha", kAlphaItems),
-    Popup(kApplyModeID, "Apply Mode", kCompositeApplyModeMenu),
-    Row(kApplyMixID, "Apply Mix"),
-};
-constexpr SInt32 kRowCount = SInt32(sizeof gRows / sizeof gRows[0]);
-static_assert(kRowCount == 11, "one row per control");
 
 } // namespace
 
-class MisalignmentFilter : public effectframe::SuiteEffect<FilterShell>,
-                           public ParamDescriptionOwner {
+class MisalignmentFilter : public TableEffect<FilterShell>, public ParamDescriptionOwner {
 public:
-    MisalignmentFilter() : SuiteEffect(kName, nullptr, 0, 152) { InitParameterMap(); }
+    MisalignmentFilter() : TableEffect(kName, Rows(), 152) { InitParameterMap(); }
     ~MisalignmentFilter() override = default;
 
-    SInt16 GetNumberOfParams() const override { return SInt16(kRowCount); }
     SInt32 GetMyOutFlags() const override { return 6; }
-    SInt32 MapControlID(SInt16 index) override {
-        return index >= 0 && index < kRowCount ? gRows[index].GetParamID() : 0;
-    }
     UInt8 IsMPFilter() override { return 1; }
 
     void InitParamObjects() override {
-        effectframe::ResetControlDefaults();
-        SetControl(0, new AEInputLayerControl);
         SetupStrings();
-        SetControl(1, new AEPresetHeaderControl(1, kStrMisalignment ? kStrMisalignment : kName,
-                                                6224, 0, 0));
-        InitParamObjectArray(gRows + 2, 2, GetNumberOfParams() - 2);
+        BuildTableControls(kStrMisalignment ? kStrMisalignment : kName, 6224, false);
     }
 
     SInt32 Render(PixWorld& src, PixWorld& dst) override {
@@ -94,7 +79,7 @@ public:
             PixMapApply apply(src, dst, mode, long(level), kFullOpacity);
             // A blend that could not have its working image is no success.
             if (!apply.Apply(false))
-                effectframe::ThrowMemory();
+                ThrowMemory();
         }
         return 0;
     }

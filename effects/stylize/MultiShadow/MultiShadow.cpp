@@ -3,10 +3,6 @@
 // shadows are not cut off.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
-#include "controls/AEParamInfo.h"
-#include "controls/AEPresetHeaderControl.h"
-#include "params/FilterTestParams.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/stylize/MultiShadowRenderer.h"
 #include "shell/FrameGrowth.h"
@@ -20,6 +16,8 @@ ZKT_BEGIN_NAMESPACE
 namespace MultiShadowFilterNS {
 
 namespace {
+
+using namespace effectframe;
 
 constexpr char kName[] = "ZKT Multi Shadow";
 constexpr SInt32 kCollapsed = 0x20;
@@ -87,42 +85,35 @@ constexpr SInt32 Shadow(SInt32 id, int k) {
     return id + (k - 1) * kShadowStride;
 }
 
-AEParamInfo Row(SInt32 id, const char* name, SInt32 precision, SInt32 flags = kCollapsed) {
-    return AEParamInfo(id, name, precision, "", flags);
-}
-AEParamInfo Popup(SInt32 id, const char* name, const char* items) {
-    return AEParamInfo(id, name, NumMenuItems(items), items, 0);
-}
-
 std::vector<AEParamInfo> MakeRows() {
     std::vector<AEParamInfo> rows = {
-        Row(0, "", 2),
-        Row(1, kName, 2),
-        Row(kAvoidClippingID, "Avoid Clipping", 2, 0),
-        Popup(kChannelID, "Shadows From Channel", kChannelItems),
-        Row(kEdgesGroupID, "Source Edges", 2),
-        Row(kThicknessID, "Thickness/Intensity", 1),
-        Row(kEdgePreBlurID, "Edge Pre Blur", 2),
-        Row(kEdgePostBlurID, "Edge Post Blur", 2),
-        Row(kCartoonThresholdID, "Cartoon Threshold", 1),
-        Row(kEdgesGroupEndID, "", 2),
-        Row(kMasterDistanceID, "Master Distance", 1),
-        Row(kMasterIntensityID, "Master Intensity", 1),
-        Row(kMasterAngleID, "Master Angle", 1),
-        Row(kMasterSoftnessID, "Master Softness", 1),
-        Popup(kBlurQualityID, "Blur Quality", kQualityItems),
-        Row(kMasterGammaID, "Master Gamma", 1),
-        Row(kNoiseOnID, "Shadow Noise", 2, 0),
-        Row(kNoiseGroupID, "Shadow Noise", 2),
-        Row(kNoiseIntensityID, "Noise Master Intensity", 1),
-        Row(kNoiseDensityID, "Noise Density", 1),
-        Row(kNoiseBlurID, "Noise Blur", 2),
-        Row(kSeedID, "Seed", 0),
-        Row(kAutoAnimateID, "Auto Animate", 2, 0),
-        Row(kNoiseGroupEndID, "", 2),
-        Row(kSourceOpacityID, "Source Opacity", 1),
-        Popup(kSourceApplyModeID, "Source Apply Mode", kApplyItems),
-        Row(kSourceApplyMixID, "Source Apply Mix", 1),
+        TableRow(0, "", 2),
+        TableRow(1, kName, 2),
+        TableRow(kAvoidClippingID, "Avoid Clipping", 2, 0),
+        TablePopup(kChannelID, "Shadows From Channel", kChannelItems),
+        TableRow(kEdgesGroupID, "Source Edges", 2),
+        TableRow(kThicknessID, "Thickness/Intensity", 1),
+        TableRow(kEdgePreBlurID, "Edge Pre Blur", 2),
+        TableRow(kEdgePostBlurID, "Edge Post Blur", 2),
+        TableRow(kCartoonThresholdID, "Cartoon Threshold", 1),
+        TableRow(kEdgesGroupEndID, "", 2),
+        TableRow(kMasterDistanceID, "Master Distance", 1),
+        TableRow(kMasterIntensityID, "Master Intensity", 1),
+        TableRow(kMasterAngleID, "Master Angle", 1),
+        TableRow(kMasterSoftnessID, "Master Softness", 1),
+        TablePopup(kBlurQualityID, "Blur Quality", kQualityItems),
+        TableRow(kMasterGammaID, "Master Gamma", 1),
+        TableRow(kNoiseOnID, "Shadow Noise", 2, 0),
+        TableRow(kNoiseGroupID, "Shadow Noise", 2),
+        TableRow(kNoiseIntensityID, "Noise Master Intensity", 1),
+        TableRow(kNoiseDensityID, "Noise Density", 1),
+        TableRow(kNoiseBlurID, "Noise Blur", 2),
+        TableRow(kSeedID, "Seed", 0),
+        TableRow(kAutoAnimateID, "Auto Animate", 2, 0),
+        TableRow(kNoiseGroupEndID, "", 2),
+        TableRow(kSourceOpacityID, "Source Opacity", 1),
+        TablePopup(kSourceApplyModeID, "Source Apply Mode", kApplyItems),
+        TableRow(kSourceApplyMixID, "Source Apply Mix", 1),
     };
     static const char* const kNames[3][10] = {
         {"Shadow 1 On", "Shadow 1", "Shadow 1 Distance", "Shadow 1 Intensity", "Shadow 1 Angle",
@@ -136,20 +127,20 @@ std::vector<AEParamInfo> MakeRows() {
     static const char* const kMixNames[2] = {"Shadow 1 Apply Mix", "Shadow 2 Apply Mix"};
     for (int k = 1; k <= 3; ++k) {
         const char* const* n = kNames[k - 1];
-        rows.push_back(Row(Shadow(kShadowOnID, k), n[0], 1));
-        rows.push_back(Row(Shadow(kShadowGroupID, k), n[1], 2));
-        rows.push_back(Row(Shadow(kShadowDistanceID, k), n[2], 1));
-        rows.push_back(Row(Shadow(kShadowIntensityID, k), n[3], 1));
-        rows.push_back(Row(Shadow(kShadowAngleID, k), n[4], 1));
-        rows.push_back(Row(Shadow(kShadowColorID, k), n[5], 2));
-        rows.push_back(Row(Shadow(kShadowSoftnessID, k), n[6], 1));
-        rows.push_back(Row(Shadow(kShadowGammaID, k), n[7], 2));
-        rows.push_back(Row(Shadow(kShadowNoiseID, k), n[8], 2));
+        rows.push_back(TableRow(Shadow(kShadowOnID, k), n[0], 1));
+        rows.push_back(TableRow(Shadow(kShadowGroupID, k), n[1], 2));
+        rows.push_back(TableRow(Shadow(kShadowDistanceID, k), n[2], 1));
+        rows.push_back(TableRow(Shadow(kShadowIntensityID, k), n[3], 1));
+        rows.push_back(TableRow(Shadow(kShadowAngleID, k), n[4], 1));
+        rows.push_back(TableRow(Shadow(kShadowColorID, k), n[5], 2));
+        rows.push_back(TableRow(Shadow(kShadowSoftnessID, k), n[6], 1));
+        rows.push_back(TableRow(Shadow(kShadowGammaID, k), n[7], 2));
+        rows.push_back(TableRow(Shadow(kShadowNoiseID, k), n[8], 2));
         if (k < 3) {
-            rows.push_back(Popup(Shadow(kShadowApplyModeID, k), n[9], kApplyItems));
-            rows.push_back(Row(Shadow(kShadowApplyMixID, k), kMixNames[k - 1], 1));
+            rows.push_back(TablePopup(Shadow(kShadowApplyModeID, k), n[9], kApplyItems));
+            rows.push_back(TableRow(Shadow(kShadowApplyMixID, k), kMixNames[k - 1], 1));
         }
-        rows.push_back(Row(Shadow(kShadowGroupEndID, k), "", 2));
+        rows.push_back(TableRow(Shadow(kShadowGroupEndID, k), "", 2));
     }
     return rows;
 }
@@ -159,19 +150,8 @@ std::vector<AEParamInfo>& Rows() {
     return rows;
 }
 
-constexpr SInt32 kRowCount = 61;
-
-ParamDescriptor Slider(float min, float max, float sliderMin, float sliderMax, float def) {
-    return ParamDescriptor(min, max, sliderMin, sliderMax, def, 0, 0);
-}
 ParamDescriptor Angle(float def) {
     return ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, def, 1, 0);
-}
-ParamDescriptor Choice(UInt32 def) {
-    return ParamDescriptor(def, 18, true);
-}
-ParamDescriptor Checkbox(UInt32 def, bool animatable = true) {
-    return ParamDescriptor(def, 17, animatable);
 }
 ParamDescriptor Marker(UInt8 kind) {
     return ParamDescriptor(0u, kind, false);
@@ -182,34 +162,25 @@ ParamDescriptor Layer() {
 
 } // namespace
 
-class MultiShadowFilter : public effectframe::SuiteEffect<FilterShell>,
-                          public ParamDescriptionOwner {
+class MultiShadowFilter : public TableEffect<FilterShell>, public ParamDescriptionOwner {
 public:
-    MultiShadowFilter() : SuiteEffect(kName, nullptr, 0, 74) { InitParameterMap(GetParamInfo()); }
+    MultiShadowFilter() : TableEffect(kName, Rows(), 74) { InitParameterMap(GetParamInfo()); }
     ~MultiShadowFilter() override = default;
 
-    SInt16 GetNumberOfParams() const override { return SInt16(kRowCount); }
     SInt32 GetMyOutFlags() const override { return 0x204; }
-    SInt32 MapControlID(SInt16 index) override {
-        return index >= 0 && index < kRowCount ? Rows()[size_t(index)].GetParamID() : 0;
-    }
     bool SuperviseAllControls() const override { return false; }
     bool HasAVXDropShadow() override { return false; }
     UInt8 IsMPFilter() override { return 1; }
 
     void InitParamObjects() override {
-        effectframe::ResetControlDefaults();
-        SetControl(0, new AEInputLayerControl);
-        SetControl(1, new AEPresetHeaderControl(1, kName, 5157, 0, 0));
-        AEControl::CollapseControls(true);
-        InitParamObjectArray(Rows().data() + 2, 2, GetNumberOfParams() - 2);
+        BuildTableControls(kName, 5157, true);
         for (SInt32 id : {SInt32(kChannelID), SInt32(kNoiseOnID)})
             if (AEControl* control = GetParamControl(id))
                 control->AddParamFlag(kSupervise);
     }
 
     SInt32 HandleUserChangedSupervisorParameter() override {
-        effectframe::Supervision supervision(*this);
+        Supervision supervision(*this);
         const PF_ParamUtilsSuite1* suite = supervision.Suite();
         if (!suite)
             return 0;
@@ -263,7 +234,7 @@ public:
             PixWorld scratch(ShortRect(0, 0, SInt16(PixelHeight()), SInt16(PixelWidth())));
             if (PixelWidth() <= 0 || PixelHeight() <= 0 || PixelWidth() > 32767 ||
                 PixelHeight() > 32767 || !scratch.Valid())
-                effectframe::ThrowMemory();
+                ThrowMemory();
             DoInitKeyFrame();
             MultiShadowRenderer renderer(GetHost(), GetKeyFrame(), GetMatrix(false), scratch,
                                          nullptr, Scale(), nullptr);
@@ -294,66 +265,58 @@ private:
 
     void InitParameterMap(ParamDescription& d) {
         auto add = [&d](SInt32 id, const ParamDescriptor& descriptor) {
-            if (!d.exists(id))
-                d[id] = descriptor;
+            DescribeIfAbsent(d, id, descriptor);
         };
         const bool limited = ValuesLimitedToSliderRange();
         const float wide = limited ? 1000.0f : 400.0f;
         const float blur = limited ? 30.0f : 10.0f;
         add(kAvoidClippingID, ParamDescriptor(1u, 34, true));
-        add(kSourceOpacityID, Slider(0, 100, 0, 100, 100));
+        add(kSourceOpacityID, SliderEntry(0, 100, 0, 100, 100));
         add(kSourceLayerID, Layer());
-        add(kChannelID, Choice(2));
-        add(kSourceApplyModeID, Choice(2));
-        add(kBlurQualityID, Choice(5));
-        add(kSourceApplyMixID, Slider(0, 100, 0, 100, 100));
-        add(kMasterDistanceID, Slider(0, 1000, 0, wide, 100));
-        add(kMasterIntensityID, Slider(0, 1000, 0, wide, 100));
-        add(kMasterSoftnessID, Slider(0, 1000, 0, wide, 100));
+        add(kChannelID, PopupEntry(2));
+        add(kSourceApplyModeID, PopupEntry(2));
+        add(kBlurQualityID, PopupEntry(5));
+        add(kSourceApplyMixID, SliderEntry(0, 100, 0, 100, 100));
+        add(kMasterDistanceID, SliderEntry(0, 1000, 0, wide, 100));
+        add(kMasterIntensityID, SliderEntry(0, 1000, 0, wide, 100));
+        add(kMasterSoftnessID, SliderEntry(0, 1000, 0, wide, 100));
         add(kMasterAngleID, Angle(0));
-        add(kMasterGammaID, Slider(0, 10, 0, 2, 1));
-        add(kThicknessID, Slider(0, 10000, 0, 200, 40));
-        add(kEdgePreBlurID, Slider(0, 1000, 0, blur, 1.5f));
-        add(kEdgePostBlurID, Slider(0, 1000, 0, blur, 1.5f));
-        add(kCartoonThresholdID, Slider(0, 255, 0, 255, 127));
-        add(kHiddenSliderID, Slider(0, 100, 0, 100, 15));
+        add(kMasterGammaID, SliderEntry(0, 10, 0, 2, 1));
+        add(kThicknessID, SliderEntry(0, 10000, 0, 200, 40));
+        add(kEdgePreBlurID, SliderEntry(0, 1000, 0, blur, 1.5f));
+        add(kEdgePostBlurID, SliderEntry(0, 1000, 0, blur, 1.5f));
+        add(kCartoonThresholdID, SliderEntry(0, 255, 0, 255, 127));
+        add(kHiddenSliderID, SliderEntry(0, 100, 0, 100, 15));
         add(kEdgesGroupID, Marker(23));
         add(kEdgesGroupEndID, Marker(24));
         add(kNoiseGroupID, Marker(23));
-        add(kNoiseDensityID, Slider(0, 100, 0, 100, 100));
-        add(kNoiseIntensityID, Slider(0, 1000, 0, limited ? 1000.0f : 200.0f, 100));
-        add(kNoiseBlurID, Slider(0, 1000, 0, blur, 3));
-        add(kSeedID, Slider(0, 30000, 0, 100, 0));
+        add(kNoiseDensityID, SliderEntry(0, 100, 0, 100, 100));
+        add(kNoiseIntensityID, SliderEntry(0, 1000, 0, limited ? 1000.0f : 200.0f, 100));
+        add(kNoiseBlurID, SliderEntry(0, 1000, 0, blur, 3));
+        add(kSeedID, SliderEntry(0, 30000, 0, 100, 0));
         add(kNoiseGroupEndID, Marker(24));
-        add(kNoiseOnID, Checkbox(0));
-        add(kAutoAnimateID, Checkbox(1));
+        add(kNoiseOnID, CheckboxEntry(0, true));
+        add(kAutoAnimateID, CheckboxEntry(1, true));
         const Pix32 colours[3] = {Pix32(16, 16, 100), Pix32(16, 100, 16), Pix32(100, 16, 16)};
         for (int k = 1; k <= 3; ++k) {
             add(Shadow(kShadowLayerID, k), Layer());
-            add(Shadow(kShadowOnID, k), Checkbox(1));
+            add(Shadow(kShadowOnID, k), CheckboxEntry(1, true));
             add(Shadow(kShadowGroupID, k), Marker(23));
-            add(Shadow(kShadowDistanceID, k), Slider(0, 1000, 0, 150, 20));
-            add(Shadow(kShadowIntensityID, k), Slider(0, 100, 0, 100, 60));
-            add(Shadow(kShadowSoftnessID, k), Slider(0, 1000, 0, 100, 10));
+            add(Shadow(kShadowDistanceID, k), SliderEntry(0, 1000, 0, 150, 20));
+            add(Shadow(kShadowIntensityID, k), SliderEntry(0, 100, 0, 100, 60));
+            add(Shadow(kShadowSoftnessID, k), SliderEntry(0, 1000, 0, 100, 10));
             add(Shadow(kShadowAngleID, k), Angle(45.0f * float(k)));
-            add(Shadow(kShadowGammaID, k), Slider(0, 10, 0, 2, 1));
+            add(Shadow(kShadowGammaID, k), SliderEntry(0, 10, 0, 2, 1));
             add(Shadow(kShadowColorID, k), ParamDescriptor(colours[k - 1], 12, 0));
-            add(Shadow(kShadowHiddenPopupID, k), Choice(0));
-            add(Shadow(kShadowNoiseID, k), Slider(-100, 100, -20, 20, 8));
+            add(Shadow(kShadowHiddenPopupID, k), PopupEntry(0));
+            add(Shadow(kShadowNoiseID, k), SliderEntry(-100, 100, -20, 20, 8));
             if (k < 3) {
-                add(Shadow(kShadowApplyModeID, k), Choice(5));
-                add(Shadow(kShadowApplyMixID, k), Slider(0, 100, 0, 100, 100));
+                add(Shadow(kShadowApplyModeID, k), PopupEntry(5));
+                add(Shadow(kShadowApplyMixID, k), SliderEntry(0, 100, 0, 100, 100));
             }
             add(Shadow(kShadowGroupEndID, k), Marker(24));
         }
-        for (SInt32 id : {SInt32(kTestParm0ID), SInt32(kTestParm1ID), SInt32(kTestParm2ID)})
-            add(id, Choice(0));
-        add(kTestTraceID, Checkbox(0, false));
-        add(kTestPointHID, ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 2, 0));
-        add(kTestPointVID, ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 3, 0));
-        for (SInt32 id : {SInt32(kTuningParm0ID), SInt32(kTuningParm1ID), SInt32(kTuningParm2ID),
-                          SInt32(kTuningParm3ID)})
-            add(id, Slider(-2000, 2000, -500, 500, 0));
+        DescribeTestParams(d);
     }
 };
 

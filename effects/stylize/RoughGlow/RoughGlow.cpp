@@ -4,9 +4,6 @@
 #include "EffectFrame.h"
 #include "LightRayRows.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
-#include "controls/AEParamInfo.h"
-#include "controls/AEPresetHeaderControl.h"
 #include "image/ImageCompositing.h"
 #include "image/PixMapMix.h"
 #include "params/FilterTestParams.h"
@@ -24,6 +21,8 @@ ZKT_BEGIN_NAMESPACE
 namespace RoughGlowFilterNS {
 
 namespace {
+
+using namespace effectframe;
 
 constexpr char kName[] = "ZKT Rough Glow";
 constexpr SInt32 kCollapsed = 0x20;
@@ -53,33 +52,26 @@ constexpr char kOverdriveItems[] =
     "Normal|Lighten|Lighter|Darken|Darker|Difference|Difference X 2|Difference X 4";
 constexpr char kApplyChooserItems[] = "Post-Effect|Pre-Effect|Both";
 
-AEParamInfo Row(SInt32 id, const char* name, SInt32 precision, SInt32 flags = kCollapsed) {
-    return AEParamInfo(id, name, precision, "", flags);
-}
-AEParamInfo Popup(SInt32 id, const char* name, const char* items) {
-    return AEParamInfo(id, name, NumMenuItems(items), items, 0);
-}
-
 std::vector<AEParamInfo> MakeRows() {
     std::vector<AEParamInfo> rows = {
-        Row(0, "", 2),
-        Row(1, kName, 2),
-        Row(kOpaqueSourceID, "Opaque Source", 2, 0),
-        Row(kGlowScaleID, "Glow Scale", 1),
-        Row(kGlowAspectID, "Glow Aspect", 1),
-        Row(kBlurAmountID, "Blur Amount", 1),
-        Row(kSpreadID, "Spread", 1),
-        Popup(kBlurQualityID, "Blur Quality", kQualityItems),
-        Row(kThresholdID, "Threshold", 0),
-        Row(kOverdriveAmountID, "Overdrive Amount", 1),
-        Popup(kOverdriveID, "Overdrive", kOverdriveItems),
-        Row(kSoftnessID, "Softness", 1),
-        Row(kOpacityFromLumaID, "Scale Opacity From Luma", 2, 0),
-        Row(kOpacityScaleID, "Glow Opacity Scale", 1),
-        Popup(kApplyModeID, "Apply Mode", lightrayrows::kApplyModeItems),
-        Row(kApplyMixID, "Apply Mix", 1),
-        Popup(kReduceFlickerID, "Reduce Flicker", lightrayrows::kReduceFlickerItems),
-        Row(kMixID, "Mix with Original", 1),
+        TableRow(0, "", 2),
+        TableRow(1, kName, 2),
+        TableRow(kOpaqueSourceID, "Opaque Source", 2, 0),
+        TableRow(kGlowScaleID, "Glow Scale", 1),
+        TableRow(kGlowAspectID, "Glow Aspect", 1),
+        TableRow(kBlurAmountID, "Blur Amount", 1),
+        TableRow(kSpreadID, "Spread", 1),
+        TablePopup(kBlurQualityID, "Blur Quality", kQualityItems),
+        TableRow(kThresholdID, "Threshold", 0),
+        TableRow(kOverdriveAmountID, "Overdrive Amount", 1),
+        TablePopup(kOverdriveID, "Overdrive", kOverdriveItems),
+        TableRow(kSoftnessID, "Softness", 1),
+        TableRow(kOpacityFromLumaID, "Scale Opacity From Luma", 2, 0),
+        TableRow(kOpacityScaleID, "Glow Opacity Scale", 1),
+        TablePopup(kApplyModeID, "Apply Mode", lightrayrows::kApplyModeItems),
+        TableRow(kApplyMixID, "Apply Mix", 1),
+        TablePopup(kReduceFlickerID, "Reduce Flicker", lightrayrows::kReduceFlickerItems),
+        TableRow(kMixID, "Mix with Original", 1),
     };
     const AEParamInfo* tracker = lightrayrows::TrackerRows();
     rows.insert(rows.end(), tracker, tracker + lightrayrows::kTrackerRowCount);
@@ -87,7 +79,7 @@ std::vector<AEParamInfo> MakeRows() {
     // mode.
     const AEParamInfo* chooser = lightrayrows::StandardChooserRows();
     rows.push_back(chooser[0]);
-    rows.push_back(Popup(kApplyChooserID, "Apply Pixel Chooser", kApplyChooserItems));
+    rows.push_back(TablePopup(kApplyChooserID, "Apply Pixel Chooser", kApplyChooserItems));
     rows.insert(rows.end(), chooser + 1, chooser + lightrayrows::kStandardChooserRowCount);
     return rows;
 }
@@ -97,52 +89,30 @@ std::vector<AEParamInfo>& Rows() {
     return rows;
 }
 
-constexpr SInt32 kRowCount = 58;
 // The image mixer's weights are in 1/256 here and in 1/32768 in the 16-bit
 // build.
 constexpr float kMixWeightScale = ZKT_IS_16BIT ? 128.0f : 1.0f;
 
-ParamDescriptor Slider(float min, float max, float sliderMin, float sliderMax, float def) {
-    return ParamDescriptor(min, max, sliderMin, sliderMax, def, 0, 0);
-}
-ParamDescriptor Choice(UInt32 def) {
-    return ParamDescriptor(def, 18, true);
-}
-ParamDescriptor Checkbox() {
-    return ParamDescriptor(0u, 17, false);
-}
-
 } // namespace
 
-class RoughGlowFilter : public effectframe::SuiteEffect<AEPixelChooserFilter>,
-                        public ParamDescriptionOwner {
+class RoughGlowFilter : public TableEffect<AEPixelChooserFilter>, public ParamDescriptionOwner {
 public:
-    RoughGlowFilter() : SuiteEffect(kName, nullptr, 0, 102) { InitParameterMap(GetParamInfo()); }
+    RoughGlowFilter() : TableEffect(kName, Rows(), 102) { InitParameterMap(GetParamInfo()); }
     ~RoughGlowFilter() override = default;
 
-    SInt16 GetNumberOfParams() const override { return SInt16(kRowCount); }
-    SInt32 MapControlID(SInt16 index) override {
-        return index >= 0 && index < kRowCount ? Rows()[size_t(index)].GetParamID() : 0;
-    }
-    UInt8 VerifyVKFVersion(VKF_Version_Info& info) override {
-        return info.version == 0x40003 || info.version == 0xE000F;
-    }
-    bool UsesNewPCScheme() const override { return true; }
-    bool SuperviseAllControls() const override { return false; }
     UInt8 IsMPFilter() override { return 1; }
+    bool SuperviseAllControls() const override { return false; }
+    UInt8 VerifyVKFVersion(VKF_Version_Info& info) override { return KnownVKFVersion(info); }
+    bool UsesNewPCScheme() const override { return true; }
 
     void InitParamObjects() override {
-        effectframe::ResetControlDefaults();
-        SetControl(0, new AEInputLayerControl);
-        SetControl(1, new AEPresetHeaderControl(1, kName, 5153, 0, 0));
-        AEControl::CollapseControls(true);
-        InitParamObjectArray(Rows().data() + 2, 2, GetNumberOfParams() - 2);
+        BuildTableControls(kName, 5153, true);
         AEPixelChooserFilter::SetSupervisorParameters();
     }
 
     SInt32 HandleUserChangedSupervisorParameter() override {
         AEPixelChooserFilter::HandleUserChangedSupervisorParameter();
-        effectframe::Supervision supervision(*this);
+        Supervision supervision(*this);
         const PF_ParamUtilsSuite1* suite = supervision.Suite();
         if (!suite)
             return 0;
@@ -181,7 +151,7 @@ public:
         if (preEffect) {
             workDest.Size(dst.Box());
             if (!workDest.Valid())
-                effectframe::ThrowMemory();
+                ThrowMemory();
             choosers.MaskPixMap(src, workSource);
         }
         if (view) {
@@ -197,7 +167,7 @@ public:
         choosers.GetBoundingRectangle(bounds);
         if (preEffect)
             bounds = src.Box();
-        effectframe::WithEngineStatus(*this, [&] {
+        WithEngineStatus(*this, [&] {
             RoughGlowRenderer glow(host, keys, workSource, workDest, bounds);
             glow.Render();
         });
@@ -223,35 +193,27 @@ public:
 private:
     void InitParameterMap(ParamDescription& d) {
         auto add = [&d](SInt32 id, const ParamDescriptor& descriptor) {
-            if (!d.exists(id))
-                d[id] = descriptor;
+            DescribeIfAbsent(d, id, descriptor);
         };
         const bool limited = ValuesLimitedToSliderRange();
-        add(kOpaqueSourceID, Checkbox());
-        add(kGlowScaleID, Slider(0, 1000, 0, 400, 100));
-        add(kGlowAspectID, Slider(-30000, 30000, -200, 200, 0));
-        add(kBlurAmountID, Slider(0, 1000, 0, limited ? 100.0f : 50.0f, 5));
-        add(kSpreadID, Slider(0, 100, 0, 100, 50));
-        add(kThresholdID, Slider(0, 255, 0, limited ? 255.0f : 50.0f, 6));
+        add(kOpaqueSourceID, CheckboxEntry(0, false));
+        add(kGlowScaleID, SliderEntry(0, 1000, 0, 400, 100));
+        add(kGlowAspectID, SliderEntry(-30000, 30000, -200, 200, 0));
+        add(kBlurAmountID, SliderEntry(0, 1000, 0, limited ? 100.0f : 50.0f, 5));
+        add(kSpreadID, SliderEntry(0, 100, 0, 100, 50));
+        add(kThresholdID, SliderEntry(0, 255, 0, limited ? 255.0f : 50.0f, 6));
         add(kOverdriveAmountID,
-            Slider(-1000, 1000, limited ? -1000.0f : 0.0f, limited ? 1000.0f : 300.0f, 6));
-        add(kOverdriveID, Choice(1));
-        add(kApplyModeID, Choice(4));
-        add(kApplyMixID, Slider(0, 100, 0, 100, 100));
-        add(kBlurQualityID, Choice(2));
-        add(kOpacityFromLumaID, Checkbox());
-        add(kMixID, Slider(0, 100, 0, 100, 0));
-        for (SInt32 id : {SInt32(kTestParm0ID), SInt32(kTestParm1ID), SInt32(kTestParm2ID)})
-            add(id, Choice(0));
-        add(kTestTraceID, Checkbox());
-        add(kTestPointHID, ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 2, 0));
-        add(kTestPointVID, ParamDescriptor(0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 3, 0));
-        for (SInt32 id : {SInt32(kTuningParm0ID), SInt32(kTuningParm1ID), SInt32(kTuningParm2ID),
-                          SInt32(kTuningParm3ID)})
-            add(id, Slider(-2000, 2000, -500, 500, 0));
-        add(kSoftnessID, Slider(0, 1000, 0, limited ? 40.0f : 10.0f, 6));
-        add(kOpacityScaleID, Slider(0, 10000, 0, 500, 100));
-        add(kReduceFlickerID, Choice(0));
+            SliderEntry(-1000, 1000, limited ? -1000.0f : 0.0f, limited ? 1000.0f : 300.0f, 6));
+        add(kOverdriveID, PopupEntry(1));
+        add(kApplyModeID, PopupEntry(4));
+        add(kApplyMixID, SliderEntry(0, 100, 0, 100, 100));
+        add(kBlurQualityID, PopupEntry(2));
+        add(kOpacityFromLumaID, CheckboxEntry(0, false));
+        add(kMixID, SliderEntry(0, 100, 0, 100, 0));
+        DescribeTestParams(d);
+        add(kSoftnessID, SliderEntry(0, 1000, 0, limited ? 40.0f : 10.0f, 6));
+        add(kOpacityScaleID, SliderEntry(0, 10000, 0, 500, 100));
+        add(kReduceFlickerID, PopupEntry(0));
         AEPixelChooserFilter::InitParameterMap(d, 0x4000);
     }
 };

@@ -33,12 +33,6 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
     return c;
 }
 
-EffectCase::Reference Same(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, true};
-}
 EffectCase Compared(const char* name, std::vector<std::string> settings,
                     std::vector<EffectCase::Reference> references) {
     EffectCase c = Case(name, std::move(settings), nullptr);
@@ -73,7 +67,7 @@ EffectCase WithPixels(EffectCase c, std::vector<ChosenPixel> pixels) {
 const EffectCase kCases[] = {
     Case("MixHundredGivesTheSource", {"Mix with Original=100", "Intensity=50"}, Source()),
     Compared("MixBelowHundredEmbosses", {"Mix with Original=95"},
-             {Other({"Mix with Original=100"})}),
+             {OtherThan({"Mix with Original=100"})}),
     Case("ViewChosenPixelsWinsOverTheMix",
          {"Mix with Original=100", "Pixel Chooser=View Chosen Pixels"},
          [](int32_t, int32_t, int) {
@@ -82,24 +76,24 @@ const EffectCase kCases[] = {
     // The selection is the height field whether the chooser's popup is on
     // or off; another selection, another relief.
     Compared("ChooserChannelEmbossesTheSelection", With(kChooserChannel, kRectangle),
-             {Same(With(With(kChooserChannel, kRectangle), {"Pixel Chooser=On"})),
-              Other(kChooserChannel), Other({})}),
+             {SameAs(With(With(kChooserChannel, kRectangle), {"Pixel Chooser=On"})),
+              OtherThan(kChooserChannel), OtherThan({})}),
     // There the chooser does not limit the relief: "Mix with Original" is
     // a uniform mix.
     Compared("ChooserChannelMixIsUniform", With(kChooserChannel, {"Mix with Original=50"}),
-             {Other(kChooserChannel)}),
+             {OtherThan(kChooserChannel)}),
     // In the other modes a chooser of the left half keeps the source right
     // of it, at mix 0 too.
     WithPixels(Compared("ChooserLimitsTheRelief",
                         {"Pixel Chooser=On", "Shape=Inside Rectangle", "Point 1=0,0", "Point 2=6,8",
                          "Region Blend=0"},
-                        {Other({})}),
+                        {OtherThan({})}),
                RightHalf()),
     // The controls reach the renderer.
-    Compared("EmbossChannelRed", {"Emboss Channel=Red"}, {Other({})}),
-    Compared("Direction", {"Direction=200"}, {Other({})}),
-    Compared("ApplyModeMultiply", {"Apply Mode=Multiply"}, {Other({})}),
-    Compared("HighlightBalance", {"Highlight Balance=-500"}, {Other({})}),
+    Compared("EmbossChannelRed", {"Emboss Channel=Red"}, {OtherThan({})}),
+    Compared("Direction", {"Direction=200"}, {OtherThan({})}),
+    Compared("ApplyModeMultiply", {"Apply Mode=Multiply"}, {OtherThan({})}),
+    Compared("HighlightBalance", {"Highlight Balance=-500"}, {OtherThan({})}),
 };
 
 ZKT_EFFECT_CASES(Emboss, kCases);

@@ -49,12 +49,6 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
     return c;
 }
 
-EffectCase::Reference Same(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, true};
-}
 // The boost curves are worked on each build's own steps.
 EffectCase Boosted(EffectCase c) {
     c.deepTolerance = 5;
@@ -98,22 +92,22 @@ const EffectCase kCases[] = {
              return c;
          }),
     // "Normal" skips the blend whatever "Apply Mix" holds.
-    Compared("NormalIgnoresTheApplyMix", {"Apply Mix=0"}, {Same({}), Same({"Apply Mix=37"})}),
+    Compared("NormalIgnoresTheApplyMix", {"Apply Mix=0"}, {SameAs({}), SameAs({"Apply Mix=37"})}),
     // "50 50 Mix" of the centred image with the source is the source; the
     // menu's position taken as a blend mode would subtract them to black.
     Case("FiftyFiftyMixIsTheMix", Centred({"Alpha=Composite", "Apply Mode=50 50 Mix"}),
          [](int32_t x, int32_t y, int) { return At(x, y); }),
     // The boost items are the boost blends, each its own.
-    Boosted(Compared(
-        "BoostExpoOne", {"Apply Mode=Boost Expo 1"},
-        {Other({}), Other({"Apply Mode=Boost Expo 2"}), Other({"Apply Mode=Boost Bias"})})),
+    Boosted(Compared("BoostExpoOne", {"Apply Mode=Boost Expo 1"},
+                     {OtherThan({}), OtherThan({"Apply Mode=Boost Expo 2"}),
+                      OtherThan({"Apply Mode=Boost Bias"})})),
     Boosted(Compared("BoostEqPower", {"Apply Mode=Boost Eq Power +"},
-                     {Other({}), Other({"Apply Mode=Boost Eq Power -"})})),
+                     {OtherThan({}), OtherThan({"Apply Mode=Boost Eq Power -"})})),
     // At mix 0 a blend leaves the moved image; at 50 it lies between.
     Compared("ApplyMixZeroLeavesTheMovedImage", {"Apply Mode=Difference", "Apply Mix=0"},
-             {Same({})}),
+             {SameAs({})}),
     Compared("ApplyMixHalf", {"Apply Mode=Difference", "Apply Mix=50"},
-             {Other({}), Other({"Apply Mode=Difference"})}),
+             {OtherThan({}), OtherThan({"Apply Mode=Difference"})}),
     // The intensities push a channel toward full or toward nothing.
     Case("FullIntensityFillsTheChannel", Centred({"Green Intensity=100", "Alpha=Composite"}),
          [](int32_t x, int32_t y, int) {

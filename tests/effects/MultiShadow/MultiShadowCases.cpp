@@ -43,12 +43,6 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
     return c;
 }
 
-EffectCase::Reference Same(std::vector<std::string> settings, int32_t frame = 0) {
-    return EffectCase::Reference{std::move(settings), frame, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings, int32_t frame = 0) {
-    return EffectCase::Reference{std::move(settings), frame, true};
-}
 EffectCase Compared(const char* name, std::vector<std::string> settings,
                     std::vector<EffectCase::Reference> references, int32_t frame = 0) {
     EffectCase c = Case(name, std::move(settings), nullptr);
@@ -75,20 +69,22 @@ const EffectCase kCases[] = {
     Case("NoShadowsUnclipped", With(kNoShadows, {"Avoid Clipping=0"}),
          [](int32_t x, int32_t y, int) { return kSquare.pixel(x, y); }),
     // Each shadow and the channel they come from reach the renderer.
-    Compared(
-        "ShadowsDrawn", kClipped,
-        {Other(With(kNoShadows, {"Avoid Clipping=0"})), Other(With(kClipped, {"Shadow 2 On=0"}))}),
+    Compared("ShadowsDrawn", kClipped,
+             {OtherThan(With(kNoShadows, {"Avoid Clipping=0"})),
+              OtherThan(With(kClipped, {"Shadow 2 On=0"}))}),
     Compared("FromLumaEdges", With(kClipped, {"Shadows From Channel=Luma Edges"}),
-             {Other(kClipped)}),
-    Compared("SourceBehind", With(kClipped, {"Source Apply Mode=Behind"}), {Other(kClipped)}),
+             {OtherThan(kClipped)}),
+    Compared("SourceBehind", With(kClipped, {"Source Apply Mode=Behind"}), {OtherThan(kClipped)}),
     // The noise moves with the frame under "Auto Animate" only.
-    Compared("AutoAnimateMovesTheNoise", kNoise, {Other(kNoise, 1)}),
+    Compared("AutoAnimateMovesTheNoise", kNoise, {OtherThan(kNoise, 1)}),
     Compared("StillNoiseStays", With(kNoise, {"Auto Animate=0"}),
-             {Same(With(kNoise, {"Auto Animate=0"}), 1)}),
+             {SameAs(With(kNoise, {"Auto Animate=0"}), 1)}),
     // Layers of half the host's rate, and Avid, count pairs of frames.
-    HalfRate(Compared("HalfRatePairsTheFrames", kNoise, {Same(kNoise, 3), Other(kNoise, 4)}, 2)),
+    HalfRate(
+        Compared("HalfRatePairsTheFrames", kNoise, {SameAs(kNoise, 3), OtherThan(kNoise, 4)}, 2)),
     UnderAvid(Compared("AvidPairsTheFrames", With(kClipped, kNoise),
-                       {Same(With(kClipped, kNoise), 3), Other(With(kClipped, kNoise), 4)}, 2)),
+                       {SameAs(With(kClipped, kNoise), 3), OtherThan(With(kClipped, kNoise), 4)},
+                       2)),
 };
 
 ZKT_EFFECT_CASES(MultiShadow, kCases);

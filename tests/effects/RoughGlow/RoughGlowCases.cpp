@@ -36,12 +36,6 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
     return c;
 }
 
-EffectCase::Reference Same(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, true};
-}
 EffectCase Compared(const char* name, std::vector<std::string> settings,
                     std::vector<EffectCase::Reference> references) {
     EffectCase c = Case(name, std::move(settings), nullptr);
@@ -75,11 +69,11 @@ const EffectCase kCases[] = {
     // Mix 100 copies the source; below it the glow shows.
     Case("MixHundredGivesTheSource", {"Mix with Original=100"}, Source()),
     Compared("MixBelowHundredGlows", {"Mix with Original=90"},
-             {Other({"Mix with Original=100"}), Other({"Mix with Original=0"})}),
+             {OtherThan({"Mix with Original=100"}), OtherThan({"Mix with Original=0"})}),
     // Mix 0 without a chooser is the renderer's frame; a chooser choosing
     // every pixel changes nothing of it.
     Compared("MixZeroIsTheGlow", {},
-             {Same({"Pixel Chooser=On"}), Other({"Mix with Original=100"})}),
+             {SameAs({"Pixel Chooser=On"}), OtherThan({"Mix with Original=100"})}),
     // The chooser's view wins over everything: every pixel chosen, white.
     Case("ViewChosenPixelsWins", {"Mix with Original=100", "Pixel Chooser=View Chosen Pixels"},
          [](int32_t, int32_t, int) {
@@ -87,30 +81,30 @@ const EffectCase kCases[] = {
          }),
     Compared("ViewIgnoresWhereTheChooserActs",
              {"Pixel Chooser=View Chosen Pixels", "Apply Pixel Chooser=Pre-Effect"},
-             {Same({"Pixel Chooser=View Chosen Pixels"})}),
+             {SameAs({"Pixel Chooser=View Chosen Pixels"})}),
     // After the glow, the chooser keeps the source outside its selection.
-    WithPixels(Compared("PostEffectKeepsTheSourceOutside", LeftHalf(), {Other({})}),
+    WithPixels(Compared("PostEffectKeepsTheSourceOutside", LeftHalf(), {OtherThan({})}),
                RightOfTheChooser()),
     // Before the glow the source outside the selection is masked away and
     // composited back under the glow: another frame, and "Both" applies the
     // chooser once more afterwards.
     Compared("PreEffectGlowsTheChosenPart", LeftHalf({"Apply Pixel Chooser=Pre-Effect"}),
-             {Other(LeftHalf()), Other({})}),
+             {OtherThan(LeftHalf()), OtherThan({})}),
     // "Both" keeps the source outside the selection as "Post-Effect" does,
     // its half-transparent pixels too.
     WithPixels(Compared("BothChoosesAgainAfterTheGlow", LeftHalf({"Apply Pixel Chooser=Both"}),
-                        {Other(LeftHalf({"Apply Pixel Chooser=Pre-Effect"}))}),
+                        {OtherThan(LeftHalf({"Apply Pixel Chooser=Pre-Effect"}))}),
                RightOfTheChooser()),
     Compared("PreEffectMixesBack",
              LeftHalf({"Apply Pixel Chooser=Pre-Effect", "Mix with Original=50"}),
-             {Other(LeftHalf({"Apply Pixel Chooser=Pre-Effect"}))}),
+             {OtherThan(LeftHalf({"Apply Pixel Chooser=Pre-Effect"}))}),
     // "Pre-Effect" with the chooser off is the plain glow.
-    Compared("PreEffectWithoutAChooser", {"Apply Pixel Chooser=Pre-Effect"}, {Same({})}),
+    Compared("PreEffectWithoutAChooser", {"Apply Pixel Chooser=Pre-Effect"}, {SameAs({})}),
     // The controls reach the renderer.
-    Compared("ApplyModeBehind", {"Apply Mode=Behind"}, {Other({})}),
-    Compared("OverdriveDarken", {"Overdrive=Darken"}, {Other({})}),
-    Compared("BlurAmount", {"Blur Amount=1"}, {Other({})}),
-    Compared("GlowOpacityScale", {"Glow Opacity Scale=50"}, {Other({})}),
+    Compared("ApplyModeBehind", {"Apply Mode=Behind"}, {OtherThan({})}),
+    Compared("OverdriveDarken", {"Overdrive=Darken"}, {OtherThan({})}),
+    Compared("BlurAmount", {"Blur Amount=1"}, {OtherThan({})}),
+    Compared("GlowOpacityScale", {"Glow Opacity Scale=50"}, {OtherThan({})}),
 };
 
 ZKT_EFFECT_CASES(RoughGlow, kCases);
