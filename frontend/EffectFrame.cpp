@@ -1,6 +1,8 @@
 #include "EffectFrame.h"
 #include "ConfinedRender.h"
 
+#include "controls/AEPresetHeaderControl.h"
+#include "params/FilterTestParams.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixelApplyMode.h"
 #include "platform/Handles.h"
@@ -130,6 +132,60 @@ const PixWorld* WorkingSource(FilterShell& shell, SInt32 position, const PixWorl
         return &src;
     layer.Reset(new ShellLayer(&shell, position, SInt16(src.Height()), SInt16(src.Width())));
     return layer->IsCheckedOut() ? layer->GetPixWorldPtr() : nullptr;
+}
+
+AEParamInfo TableRow(SInt32 id, const char* name, SInt32 third, SInt32 flags) {
+    return AEParamInfo(id, name, third, "", flags);
+}
+
+AEParamInfo TablePopup(SInt32 id, const char* name, const char* items) {
+    return AEParamInfo(id, name, NumMenuItems(items), items, 0);
+}
+
+ParamDescriptor SliderEntry(float min, float max, float sliderMin, float sliderMax, float def,
+                            UInt8 type) {
+    return ParamDescriptor(min, max, sliderMin, sliderMax, def, type, 0);
+}
+
+ParamDescriptor PopupEntry(UInt32 def) {
+    return ParamDescriptor(def, 18, true);
+}
+
+ParamDescriptor CheckboxEntry(UInt32 def, bool animatable) {
+    return ParamDescriptor(def, 17, animatable);
+}
+
+void DescribeIfAbsent(ParamDescription& dictionary, SInt32 id, const ParamDescriptor& descriptor) {
+    if (!dictionary.exists(id))
+        dictionary[id] = descriptor;
+}
+
+void DescribeTestParams(ParamDescription& d) {
+    for (SInt32 id : {SInt32(kTestParm0ID), SInt32(kTestParm1ID), SInt32(kTestParm2ID)})
+        DescribeIfAbsent(d, id, PopupEntry(0));
+    DescribeIfAbsent(d, kTestTraceID, CheckboxEntry(0, false));
+    DescribeIfAbsent(d, kTestPointHID, SliderEntry(0, 1, 0, 1, 0.5f, 2));
+    DescribeIfAbsent(d, kTestPointVID, SliderEntry(0, 1, 0, 1, 0.5f, 3));
+    for (SInt32 id : {SInt32(kTuningParm0ID), SInt32(kTuningParm1ID), SInt32(kTuningParm2ID),
+                      SInt32(kTuningParm3ID)})
+        DescribeIfAbsent(d, id, SliderEntry(-2000, 2000, -500, 500, 0));
+}
+
+void ResetControlDefaults() {
+    AEControl::SetDefaultParamFlags(0);
+    AEControl::CollapseControls(false);
+    AEControl::SetDefaultPrecision(1);
+}
+
+void StartTableControls(FilterShell& shell, const char* header, SInt16 banner, bool collapsed) {
+    ResetControlDefaults();
+    shell.SetControl(0, new AEInputLayerControl);
+    shell.SetControl(1, new AEPresetHeaderControl(1, header, banner, 0, 0));
+    AEControl::CollapseControls(collapsed);
+}
+
+UInt8 KnownVKFVersion(const VKF_Version_Info& info) {
+    return info.version == 0x40003 || info.version == 0xE000F;
 }
 
 float DownsampleRatio(const FilterShell& shell, const PixWorld& src) {

@@ -4,6 +4,7 @@
 // the chooser's set-up and its application.
 #pragma once
 
+#include "controls/AEParamInfo.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/SmartPtr.h"
 #include "image/PixWorld.h"
@@ -96,6 +97,33 @@ template <size_t N> void DescribeIfAbsent(ParamDescription& dictionary, const Ow
         if (dictionary.count(e.id) == 0)
             dictionary[e.id] = e.descriptor;
 }
+
+// The process-wide control defaults every builder starts from: nothing
+// collapsed, no default flags, one decimal.
+void ResetControlDefaults();
+
+// Rows of an effect's parameter table: third is a slider's decimals (the
+// item count of a checkbox), flags the row's default host flags; a popup
+// row counts its items and has flags 0.
+AEParamInfo TableRow(SInt32 id, const char* name, SInt32 third, SInt32 flags = 0x20);
+AEParamInfo TablePopup(SInt32 id, const char* name, const char* items);
+
+// The dictionary forms the table effects use most: a slider (or, by type,
+// an angle or a point's coordinate) without a master, an animatable popup,
+// a checkbox.
+ParamDescriptor SliderEntry(float min, float max, float sliderMin, float sliderMax, float def,
+                            UInt8 type = 0);
+ParamDescriptor PopupEntry(UInt32 def);
+ParamDescriptor CheckboxEntry(UInt32 def, bool animatable);
+// Stores descriptor under id unless the dictionary holds id already.
+void DescribeIfAbsent(ParamDescription& dictionary, SInt32 id, const ParamDescriptor& descriptor);
+// The engine's test parameters, which have no control and keep these
+// defaults in every key frame.
+void DescribeTestParams(ParamDescription& dictionary);
+
+// The wrapper versions the chooser's table effects accept: 0x40003 and
+// 0xE000F.
+UInt8 KnownVKFVersion(const VKF_Version_Info& info);
 
 // Runs work; an engine exception with a numeric code leaves it as the
 // shell's status on its way to the entry point, so that a failed allocation
@@ -214,6 +242,37 @@ private:
     SInt32 fOwnCount;
     SInt16 fNameStringID;
 };
+
+// A suite effect whose controls are the rows of its parameter table: row N
+// is control N, its parameter ID the control's host ID.
+template <class Base> class TableEffect : public SuiteEffect<Base> {
+public:
+    TableEffect(const char* name, std::vector<AEParamInfo>& rows, SInt16 nameStringID)
+        : SuiteEffect<Base>(name, nullptr, 0, nameStringID), fRows(&rows) {}
+
+    SInt16 GetNumberOfParams() const override { return SInt16(fRows->size()); }
+    SInt32 MapControlID(SInt16 index) override {
+        return index >= 0 && size_t(index) < fRows->size() ? (*fRows)[size_t(index)].GetParamID()
+                                                           : 0;
+    }
+
+protected:
+    // The input layer, the preset header showing header with its banner,
+    // then (collapsed when asked) the table's controls from row 2, all from
+    // the process-wide control defaults.
+    void BuildTableControls(const char* header, SInt16 banner, bool collapsed);
+
+private:
+    std::vector<AEParamInfo>* fRows;
+};
+
+void StartTableControls(FilterShell& shell, const char* header, SInt16 banner, bool collapsed);
+
+template <class Base>
+void TableEffect<Base>::BuildTableControls(const char* header, SInt16 banner, bool collapsed) {
+    StartTableControls(*this, header, banner, collapsed);
+    this->InitParamObjectArray(fRows->data() + 2, 2, GetNumberOfParams() - 2);
+}
 
 } // namespace effectframe
 

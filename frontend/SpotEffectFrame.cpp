@@ -43,12 +43,6 @@ void Slider(FilterShell& shell, SInt32 index, const char* name, const SpotSlider
 
 } // namespace
 
-void ResetControlDefaults() {
-    AEControl::SetDefaultParamFlags(0);
-    AEControl::CollapseControls(false);
-    AEControl::SetDefaultPrecision(1);
-}
-
 void BuildSpotControls(FilterShell& shell, const SpotControlSet& set) {
     ResetControlDefaults();
     shell.SetControl(0, new AEInputLayerControl);

@@ -73,10 +73,6 @@ struct SpotControlSet {
     SInt32 colourID; // both colours'
 };
 
-// The process-wide control defaults every builder starts from: nothing
-// collapsed, no default flags, one decimal.
-void ResetControlDefaults();
-
 // Builds the 33 controls, indices 0 to 32.
 void BuildSpotControls(FilterShell& shell, const SpotControlSet& set);
 

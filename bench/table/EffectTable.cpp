@@ -71,6 +71,11 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Ring Light", {"Ring=Inverse", "Texture=Shimmer and Strings"}},
     {"ZKT Wedge Light", {"Pixel Chooser=On", "Texture=Shimmer and Strings"}},
     {"ZKT RGB Edges", {"Pre Blur=10", "Post Blur Quality=Gaussian Highest"}},
+    {"ZKT Rough Glow", {"Blur Amount=50", "Softness=10", "Scale Opacity From Luma=1"}},
+    {"ZKT Misalignment", {"Red Intensity=30", "Apply Mode=Boost Expo 1"}},
+    // Edges cast the shadows, noised, in the grown frame.
+    {"ZKT MultiShadow", {"Shadows From Channel=Luma Edges", "Shadow Noise=1"}},
+    {"ZKT Emboss", {"Pre Blur=20", "Apply Mode=Multiply"}},
     {"ZKT Film Damage", {"Flicker On=1", "Shake On=1"}},
     {"ZKT Radial Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
     {"ZKT MultiStretch Wipe",

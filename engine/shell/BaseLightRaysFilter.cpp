@@ -11,18 +11,12 @@
 #include "render/lightrays/ParametricGradient.h"
 #include "render/noise/ProcNoiseRenderer.h"
 
+#include "shell/FrameGrowth.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 ZKT_BEGIN_NAMESPACE
-
-namespace {
-
-// A grown frame beyond what the engine can hold is refused as memory the host lacks.
-constexpr SInt32 kFrameTooLarge = -108;
-
-} // namespace
 
 BaseLightRaysFilter::BaseLightRaysFilter() : ParametricGradientFilter(this) {}
 
@@ -58,21 +52,9 @@ SInt32 ExpandSourceFrameSetup(FilterShell& shell, FrameSetupData& data) {
     const double e = double(shell.GetParamFloat(SInt32(lightmaps::kExpandSource))) / 100.0;
     const double dx = std::trunc(double(shell.PixelWidth()) * e);
     const double dy = std::trunc(double(shell.PixelHeight()) * e);
-    const double width = double(data.width) + 2 * dx;
-    const double height = double(data.height) + 2 * dy;
-    // The engine's images and the origin hold 16-bit sizes.
-    constexpr double kMost = std::numeric_limits<SInt16>::max();
-    if (dx < 0 || dy < 0 || width > kMost || height > kMost) {
-        shell.ErrorMessage("The expanded source would be more than 32767 pixels across or down: "
-                           "lower Expand Source %.",
-                           0);
-        return kFrameTooLarge;
-    }
-    data.width = SInt32(width);
-    data.height = SInt32(height);
-    data.originV = SInt16(dy);
-    data.originH = SInt16(dx);
-    return 0;
+    return GrowFrame(shell, data, dx, dy, dx, dy,
+                     "The expanded source would be more than 32767 pixels across or down: "
+                     "lower Expand Source %.");
 }
 
 SInt32 BaseLightRaysFilter::FrameSetup(FrameSetupData& data) {

@@ -187,15 +187,21 @@ struct EffectCase {
     std::vector<int> moreProcessors;
 };
 
+// References of a case whose 8-bit frame must equal (SameAs) or must
+// differ from (OtherThan) the render of settings at frame.
+inline EffectCase::Reference SameAs(std::vector<std::string> settings, int32_t frame = 0) {
+    return EffectCase::Reference{std::move(settings), frame, false};
+}
+inline EffectCase::Reference OtherThan(std::vector<std::string> settings, int32_t frame = 0) {
+    return EffectCase::Reference{std::move(settings), frame, true};
+}
+
 // The case with one more reference render: its settings at frame, whose
 // 8-bit frame the case's must equal (or, with differs, must not).
 inline EffectCase WithReference(EffectCase c, std::vector<std::string> settings, bool differs,
                                 int32_t frame = 0) {
-    EffectCase::Reference r;
-    r.settings = std::move(settings);
-    r.differs = differs;
-    r.frame = frame;
-    c.references.push_back(std::move(r));
+    c.references.push_back(differs ? OtherThan(std::move(settings), frame)
+                                   : SameAs(std::move(settings), frame));
     return c;
 }
 

@@ -69,10 +69,6 @@ constexpr UInt8 kChannelCodes[] = {eHeightFromLuma, eHeightFromAlpha, eHeightFro
                                    eHeightFromGreen, eHeightFromBlue};
 constexpr UInt8 kReferenceCodes[] = {eHeightBlackIsZero, eHeightGrayIsZero, eHeightWhiteIsZero};
 
-[[noreturn]] void ThrowMemory() {
-    const SInt32 code = MemError();
-    throw LException(code != 0 ? code : -108);
-}
 } // namespace
 
 class PaintBlendFilter : public effectframe::SuiteEffect<AEPixelChooserFilter> {
@@ -115,7 +111,7 @@ public:
         if (transparent) {
             base.Size(src.Box());
             if (!base.BaseAddress())
-                ThrowMemory();
+                effectframe::ThrowMemoryError();
             base.Fill(EnginePixel(Pix32::Transparent));
         }
         const long options[2] = {0, 0};
@@ -162,7 +158,7 @@ public:
             if (masking) {
                 mask.Size(dst.Box());
                 if (!mask.BaseAddress())
-                    ThrowMemory();
+                    effectframe::ThrowMemoryError();
             }
             const size_t pixels = size_t(src.Width()) * size_t(src.Height());
             for (int k = 0; k < kMaps; ++k) {
