@@ -371,19 +371,21 @@ void OldSphereSupport::PixelPoint(long x, long d, bool below, SInt32 p[3]) const
         p[1] = -p[1];
 }
 
-void OldSphereSupport::StorePoint(long row, long column, const SInt32 q[3]) {
-    SInt32 longitude = TruncToSInt32(
-        (kPi - ArcTan2(float(q[1] / 256.0), float(q[0] / 256.0))) * k180Pi * 65536 + 0.5f);
+void OldSphereSupport::StoreAngles(long row, long column, float x, float y, float z) {
+    SInt32 longitude = TruncToSInt32((kPi - ArcTan2(y, x)) * k180Pi * 65536 + 0.5f);
     if (longitude >= kFullTurn16)
         longitude -= kFullTurn16;
-    const float cosine = float(q[2] / 256.0) / fEdgeRadius;
-    const SInt32 polar = TruncToSInt32(gArcCos.Lookup(cosine) * k180Pi * 65536 + 0.5f);
+    const SInt32 polar = TruncToSInt32(gArcCos.Lookup(z / fEdgeRadius) * k180Pi * 65536 + 0.5f);
     const SInt32 angles[2] = {polar, longitude};
     SInt32 out[2];
     AnglesToSource(angles, out);
     Fixed24Point* point = fDistortionMap->MapPoint(row, column);
     point->v = out[0];
     point->h = out[1];
+}
+
+void OldSphereSupport::StorePoint(long row, long column, const SInt32 q[3]) {
+    StoreAngles(row, column, float(q[0] / 256.0), float(q[1] / 256.0), float(q[2] / 256.0));
 }
 
 void OldSphereSupport::MapRow(long row, long d, bool below, long first, long last) {
@@ -436,16 +438,7 @@ void OldSphereSupport::StoreFloatPoint(long row, long column, const float p[3]) 
     if (fPerPixelLighting)
         LightPoint(p, LevelsAt(row, column));
     const Vector3 q = fSphereMatrix->TransformPoint3XT(Vector3(p[0], p[1], p[2]));
-    SInt32 longitude = TruncToSInt32((kPi - ArcTan2(q.y, q.x)) * k180Pi * 65536 + 0.5f);
-    if (longitude >= kFullTurn16)
-        longitude -= kFullTurn16;
-    const SInt32 polar = TruncToSInt32(gArcCos.Lookup(q.z / fEdgeRadius) * k180Pi * 65536 + 0.5f);
-    const SInt32 angles[2] = {polar, longitude};
-    SInt32 out[2];
-    AnglesToSource(angles, out);
-    Fixed24Point* point = fDistortionMap->MapPoint(row, column);
-    point->v = out[0];
-    point->h = out[1];
+    StoreAngles(row, column, q.x, q.y, q.z);
 }
 
 void OldSphereSupport::MapEdgePixels() {

@@ -76,6 +76,8 @@ public:
 private:
     void MapRow(long row, long d, bool below, long first, long last);
     void PixelPoint(long x, long d, bool below, SInt32 p[3]) const;
+    // The texture position of a rotated point into the map.
+    void StoreAngles(long row, long column, float x, float y, float z);
     void StorePoint(long row, long column, const SInt32 q[3]);
     void StoreFloatPoint(long row, long column, const float p[3]);
     PointLightLevels* LevelsAt(long row, long column) const {

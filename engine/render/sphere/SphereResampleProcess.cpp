@@ -78,7 +78,7 @@ void SphereResampleProcess::BlendPixel(const EnginePixel& s, EnginePixel& d, lon
 }
 
 void SphereResampleProcess::DrawRows(SInt32 first, SInt32 last, EnginePixel* line,
-                                     WrappedDistortionResample* resampler) const {
+                                     WrappedDistortionResample* resampler, Host* pollHost) const {
     const CommonSphereSupport& s = fSupport;
     FixedDistortionMap* map = s.GetDistortionMap();
     if (map->IsCanceled())
@@ -96,6 +96,13 @@ void SphereResampleProcess::DrawRows(SInt32 first, SInt32 last, EnginePixel* lin
     const long textureColumns = texture ? std::min<long>(right, texture->Width()) : 0;
     const LineLighter* lighter = s.IsLightingNeeded() ? s.GetLineLighter() : nullptr;
     for (SInt32 i = first; i <= last && i < height; ++i) {
+        // A cancel stops this band and every later one.
+        if (pollHost != nullptr && i % kPollRows == 0 && pollHost->ProgressReport(0, 0)) {
+            map->Cancel();
+            return;
+        }
+        if (map->IsCanceled())
+            return;
         EnginePixel* row = fDestination.LineStart(i);
         EnginePixel* target = composite ? line : row;
         const SphereRowSpan& span = s.GetRowSpan(i);
@@ -201,15 +208,12 @@ void SphereResampleProcess::Process() {
             host->PostMemoryAlert();
         return;
     }
-    FixedDistortionMap* map = s.GetDistortionMap();
-    const BandsOutcome outcome =
-        RunBands(queue, host != nullptr ? SInt32(kPollRows) : kNoAbortPolling,
-                 [&](SInt32 band, SInt32 first, SInt32 last) {
-                     DrawRows(first, last, lines.empty() ? nullptr : lines[size_t(band)].data(),
-                              resamplers.empty() ? nullptr : resamplers[size_t(band)].get());
-                 });
-    if (outcome.aborted)
-        map->Cancel();
+    // Only bands on the calling thread ask the host.
+    Host* pollHost = queue == nullptr ? host : nullptr;
+    RunBands(queue, kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
+        DrawRows(first, last, lines.empty() ? nullptr : lines[size_t(band)].data(),
+                 resamplers.empty() ? nullptr : resamplers[size_t(band)].get(), pollHost);
+    });
 }
 
 void CommonSphereSupport::ResampleTexture(Host* host, PixWorld& destination) {

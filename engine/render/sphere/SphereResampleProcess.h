@@ -23,9 +23,10 @@ public:
     void Process();
 
     // Rows first .. last into the destination; line is the band's own
-    // row buffer when compositing.
+    // row buffer when compositing. With pollHost the host is asked about
+    // cancelling before rows 0, 64, 128...
     void DrawRows(SInt32 first, SInt32 last, EnginePixel* line,
-                  WrappedDistortionResample* resampler) const;
+                  WrappedDistortionResample* resampler, Host* pollHost) const;
     // One pixel blended over another by the support's opacity.
     static void BlendPixel(const EnginePixel& s, EnginePixel& d, long opacity);
 

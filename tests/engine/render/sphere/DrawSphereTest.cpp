@@ -5,11 +5,13 @@
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "foundation/ChannelMath.h"
+#include "foundation/LException.h"
 #include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -190,6 +192,14 @@ TEST(DrawSphere, TheResultIsTrueOnlyAfterACancel) {
         // The resample was skipped.
         EXPECT_EQ(1, dest.LineStart(12)[12].red);
     }
+    {
+        // A cancel at the resample's first row: nothing more is drawn.
+        TestHost host;
+        host.fProgressAnswers = {false, true};
+        dest.Fill(Colour(kFull, 1, 2, 3));
+        EXPECT_TRUE(Draw(host, texture, dest, s));
+        EXPECT_EQ(1, dest.LineStart(12)[12].red);
+    }
 }
 
 TEST(DrawSphere, BandsGiveTheSerialImage) {
@@ -251,8 +261,9 @@ struct SupportCase {
     std::unique_ptr<OldSphereSupport> support;
 
     SupportCase(SInt32 width, SInt32 height, float offsetX, RenderFace face, float diffuse,
-                float specular, float exponent)
+                float specular, float exponent, RenderQuality quality = 2)
         : texture(width, height), dest(width, height) {
+        host.fQuality = quality;
         const SphereFigures g =
             ComputeSphereFigures(height, width, kWrapAround, 0.5f, 1, 0.5f, false);
         const long centre = (height / 2) | ((width / 2) << 16);
@@ -385,6 +396,62 @@ TEST(DrawSphere, AnUnturnedSphereShowsThePictureUpright) {
             EXPECT_NEAR(column * (kFull / 64), e.red, 1.5 * (kFull / 64)) << px[0] << "," << px[1];
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SphereResampleProcess, NearestTexelsTruncateTowardZero) {
+    ScopedProcessorCount serial(1);
+    SupportCase c(40, 40, 0, kRenderFront, 0, 0, 1, 1);
+    FillTexture(c.texture);
+    ASSERT_TRUE(c.support->ComputeGeometry());
+    // Row 20 is the centre row: columns 18..22 lie well inside the disc.
+    FixedDistortionMap* map = c.support->GetDistortionMap();
+    const SInt32 positions[][2] = {
+        {-129, -129},                    // (-1 / 256, -1 / 256) -> texel (0, 0)
+        {-128, 3 * 256},                 // row 0
+        {-385, 0},                       // -257 / 256 = -1: outside
+        {256 * 5 + 127, 256 * 39 + 127}, // (5, 39), the last column
+        {256 * 5, 256 * 39 + 128},       // column 40: outside
+    };
+    for (int i = 0; i < 5; ++i) {
+        Fixed24Point* p = map->MapPoint(20L, long(18 + i));
+        p->v = positions[i][0];
+        p->h = positions[i][1];
+    }
+    c.support->ResampleTexture(&c.host, c.dest);
+    const EnginePixel* row = c.dest.LineStart(20);
+    // Ambient 20 % alone (level 51) scales the colours.
+    auto texel = [&](SInt32 r, SInt32 col) {
+        EnginePixel t = c.texture.LineStart(r)[col];
+        t.red = EngineChannel((t.red * 51) >> 8);
+        t.green = EngineChannel((t.green * 51) >> 8);
+        t.blue = EngineChannel((t.blue * 51) >> 8);
+        return t;
+    };
+    EXPECT_TRUE(Same({row[18]}, {texel(0, 0)}));
+    EXPECT_TRUE(Same({row[19]}, {texel(0, 3)}));
+    EXPECT_EQ(0, row[20].alpha);
+    EXPECT_TRUE(Same({row[21]}, {texel(5, 39)}));
+    EXPECT_EQ(0, row[22].alpha);
+}
+
+TEST(DrawSphere, AnIntersectionTableBeyondTheByteBudgetIsRefused) {
+    TestHost host;
+    PixWorld texture(64, 64), dest(64, 64);
+    FillTexture(texture);
+    ::setenv("ZKT_PARTICLE_BYTES", "1024", 1);
+    SInt32 code = 0;
+    try {
+        Draw(host, texture, dest, Settings());
+    } catch (const LException& e) {
+        code = e.GetErrorCode();
+    }
+    ::unsetenv("ZKT_PARTICLE_BYTES");
+    EXPECT_EQ(-108, code);
+    EXPECT_FALSE(Draw(host, texture, dest, Settings()));
 }
 
 } // namespace
