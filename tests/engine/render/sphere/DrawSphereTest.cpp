@@ -455,3 +455,43 @@ TEST(DrawSphere, AnIntersectionTableBeyondTheByteBudgetIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrawSphere, ExtremeSettingsRenderWithoutFault) {
+    ScopedProcessorCount serial(1);
+    PixWorld texture(20, 14);
+    FillTexture(texture);
+    struct Extreme {
+        float scale, perspective, offsetX, offsetY, tumble, wrapFraction;
+        ShapeWrapping wrap;
+        RenderFace face;
+    };
+    const Extreme cases[] = {
+        {4, 4, 0, 0, 720, 1, kWrapAround, kRenderFront},
+        {4, 0, 4000, -4000, 0, 0, kWrapTile, kRenderBack},
+        {0.01f, 4, -30, 20, -720, 0.5f, kWrapBackAndForthRepeat, kRenderFrontAndBack},
+        {2, 1, 3.5f, 0.5f, 90, 0, kWrapFront, kRenderFront},
+        {1, 2, 0, 0, 45, 1, ShapeWrapping(7), kRenderFront},
+    };
+    for (const Extreme& e : cases)
+        for (RenderQuality quality : {1, 2}) {
+            TestHost host;
+            host.fQuality = quality;
+            PixWorld dest(18, 12);
+            Settings s;
+            s.scale = e.scale;
+            s.perspective = e.perspective;
+            s.offsetX = e.offsetX;
+            s.offsetY = e.offsetY;
+            s.tumble = e.tumble;
+            s.wrapFraction = e.wrapFraction;
+            s.wrap = e.wrap;
+            s.face = e.face;
+            s.diffuse = 50;
+            s.specular = 50;
+            EXPECT_FALSE(Draw(host, texture, dest, s)) << e.scale << " " << quality;
+        }
+}
+
+} // namespace
