@@ -102,6 +102,28 @@ public:
     bool IsCancelled() const { return fCancelled; }
     void SetCancelled(bool cancelled) { fCancelled = cancelled; }
     const SphereRotation* GetRotation() const { return fRotation; }
+
+    // The texture through the distortion map into destination (the
+    // destination's size); nothing once the geometry pass was cancelled.
+    void ResampleTexture(Host* host, PixWorld& destination);
+    PixWorld* GetTexture() const { return fTexture; }
+    // The texture rectangle in whole pixels.
+    void GetTextureRect(long& left, long& top, long& right, long& bottom) const {
+        left = fTextureLeft;
+        top = fTextureTop;
+        right = fTextureRight;
+        bottom = fTextureBottom;
+    }
+    long GetTextureWidth() const { return fTextureWidth; }
+    long GetTextureHeight() const { return fTextureHeight; }
+    ShapeWrapping GetWrapMode() const { return fWrapMode; }
+    bool IsComposite() const { return fComposite; }
+    long GetOpacity() const { return fOpacity; }
+    bool IsLightingNeeded() const { return fLightingNeeded; }
+    bool HasPerPixelLighting() const { return fPerPixelLighting; }
+    const LineLighter* GetLineLighter() const { return fLineLighter; }
+    const PointLightLevels* GetLightLevels() const { return fLightLevels; }
+    bool AsksForSubPixelCentre() const { return fSubPixelCentre; }
     const SphereMatrix* GetSphereMatrix() const { return fSphereMatrix; }
 
 protected:
