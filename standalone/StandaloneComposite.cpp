@@ -29,7 +29,9 @@ void CompositeLight(const PixWorld& source, const PixWorld& destination, SInt32 
     case 2:
         return;
     default:
-        ApplyInFront(source, destination, PixelApplyMode(item - 3));
+        // Menu positions, so that the last six blend as the boosts and the
+        // even mix their names give.
+        ApplyInFront(source, destination, ConvertCompositeApplyMode(CompositeApplyMode(item - 3)));
         return;
     }
 }

@@ -171,7 +171,7 @@ void LightWrap::RenderCore(const PixWorld& src, PixWorld& dst) {
         return s != nullptr && x < sw ? SInt32(s[x].alpha) : 0;
     };
     if (view == kNormal) {
-        ApplyInFront(src, dst, PixelApplyMode(mode + 1));
+        ApplyInFront(src, dst, ConvertCompositeApplyMode(CompositeApplyMode(mode + 1)));
         for (SInt32 y = 0; y < h; ++y) {
             const Pix32* s = y < sh ? src.LineStart(y) : nullptr;
             Pix32* d = dst.LineStart(y);

@@ -99,8 +99,10 @@ TEST(MultiShadowHost, SupervisionNamesTheEdgeAndNoiseRows) {
         effect.Expect(17 + i, kOff);
 }
 
+// One folder per test: ctest runs the tests of this file side by side.
 std::string Folder() {
-    const std::string dir = ::testing::TempDir() + "/multi_shadow_host";
+    const std::string dir = ::testing::TempDir() + "/multi_shadow_host_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     return dir;
 }
