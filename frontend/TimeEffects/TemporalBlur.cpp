@@ -1,6 +1,7 @@
 #include "TemporalBlur.h"
 
 #include "foundation/LException.h"
+#include "jobs/LineGroup.h"
 #include "platform/Handles.h"
 #include "render/filters/PixMapApply.h"
 #include "render/resampling/ResizePixMap.h"
@@ -318,66 +319,72 @@ bool TemporalBlur::AddFrame(const PixWorld& frame, SInt32 k) {
         BuildBiasTable(w);
     const SInt32 width = std::min<SInt32>(fWidth, image->Width());
     const SInt32 height = std::min<SInt32>(fHeight, image->Height());
-    if (w != 0 && image->Valid())
-        for (SInt32 y = 0; y < height; ++y) {
-            const EnginePixel* p = image->LineStart(y);
-            if (!fBiasOn) {
-                WideSum* sum = fPlainSums.data() + size_t(y) * size_t(fWidth);
-                for (SInt32 x = 0; x < width; ++x, ++p, ++sum) {
-                    const UInt64 a = SumValue(p->alpha);
-                    const UInt64 aw = a * UInt64(w);
-                    sum->alpha += aw;
-                    const UInt64 c[3] = {SumValue(p->red), SumValue(p->green), SumValue(p->blue)};
-                    UInt64* out[3] = {&sum->red, &sum->green, &sum->blue};
-                    for (int i = 0; i < 3; ++i) {
-                        if (p->alpha == kFullChannel)
-                            *out[i] += c[i] * UInt64(w);
-                        else if (aw != 0)
+    if (w != 0 && image->Valid()) {
+        // Rows add into their own sums: bands of rows run side by side.
+        const HostBands bands(GetHost(), 0, height, LineGroup::kMaxSequences);
+        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y) {
+                const EnginePixel* p = image->LineStart(y);
+                if (!fBiasOn) {
+                    WideSum* sum = fPlainSums.data() + size_t(y) * size_t(fWidth);
+                    for (SInt32 x = 0; x < width; ++x, ++p, ++sum) {
+                        const UInt64 a = SumValue(p->alpha);
+                        const UInt64 aw = a * UInt64(w);
+                        sum->alpha += aw;
+                        const UInt64 c[3] = {SumValue(p->red), SumValue(p->green),
+                                             SumValue(p->blue)};
+                        UInt64* out[3] = {&sum->red, &sum->green, &sum->blue};
+                        for (int i = 0; i < 3; ++i) {
+                            if (p->alpha == kFullChannel)
+                                *out[i] += c[i] * UInt64(w);
+                            else if (aw != 0)
 #if ZKT_IS_16BIT
-                            *out[i] += (c[i] * aw) >> 10;
+                                *out[i] += (c[i] * aw) >> 10;
 #else
-                            *out[i] += (c[i] * aw * 257) >> 16;
+                                *out[i] += (c[i] * aw * 257) >> 16;
 #endif
+                        }
                     }
-                }
-                continue;
-            }
-            BiasSum* sum = fBiasSums.data() + size_t(y) * size_t(fWidth);
-            for (SInt32 x = 0; x < width; ++x, ++p, ++sum) {
-                UInt32 key = 0;
-                switch (fSettings.biasChannel) {
-                case 0:
-                    key = Luma(*p);
-                    break;
-                case 1:
-                    key = p->alpha;
-                    break;
-                case 2:
-                    key = p->red;
-                    break;
-                case 3:
-                    key = p->green;
-                    break;
-                case 4:
-                    key = p->blue;
-                    break;
-                default:
                     continue;
                 }
-                // Levels beyond full scale take the table's last entry.
-                const UInt32 index = std::min<UInt32>(SumValue(key), kBiasEntries - 1);
-                const UInt64 wp = fBiasTable[index];
-                const UInt64 t = UInt64(SumValue(p->alpha)) * wp;
-                sum->alpha += t;
-                sum->coverage += t;
-                if (t != 0) {
-                    sum->red += UInt64(SumValue(p->red)) * t;
-                    sum->green += UInt64(SumValue(p->green)) * t;
-                    sum->blue += UInt64(SumValue(p->blue)) * t;
+                BiasSum* sum = fBiasSums.data() + size_t(y) * size_t(fWidth);
+                for (SInt32 x = 0; x < width; ++x, ++p, ++sum) {
+                    UInt32 key = 0;
+                    switch (fSettings.biasChannel) {
+                    case 0:
+                        key = Luma(*p);
+                        break;
+                    case 1:
+                        key = p->alpha;
+                        break;
+                    case 2:
+                        key = p->red;
+                        break;
+                    case 3:
+                        key = p->green;
+                        break;
+                    case 4:
+                        key = p->blue;
+                        break;
+                    default:
+                        continue;
+                    }
+                    // Levels beyond full scale take the table's last entry.
+                    const UInt32 index = std::min<UInt32>(SumValue(key), kBiasEntries - 1);
+                    const UInt64 wp = fBiasTable[index];
+                    const UInt64 t = UInt64(SumValue(p->alpha)) * wp;
+                    sum->alpha += t;
+                    sum->coverage += t;
+                    if (t != 0) {
+                        sum->red += UInt64(SumValue(p->red)) * t;
+                        sum->green += UInt64(SumValue(p->green)) * t;
+                        sum->blue += UInt64(SumValue(p->blue)) * t;
+                    }
+                    sum->weightTotal += wp * kFullSum;
                 }
-                sum->weightTotal += wp * kFullSum;
             }
-        }
+        });
+    }
     Host* host = GetHost();
     return host && host->ProgressReport(0, 0);
 }
