@@ -9,24 +9,9 @@ ZKT_BEGIN_NAMESPACE
 namespace GlitterFilterNS {
 
 namespace glitter {
+using namespace opengllight::star;
 enum : UInt32 {
-    kBrightness = 0x730001,
-    kRayColor = 0x730002,
-    kScale = 0x730003,
-    kAngle = 0x730004,
-    kRayShape = 0x730005,
-    kScaleAspect = 0x730006,
     kUnused = 0x730007,
-    kPreserveAlpha = 0x730009,
-    kMixWithOriginal = 0x73000A,
-    kRayWidth = 0x73000B,
-    kRayHeight = 0x73000C,
-    kRayCounts = 0x73000D,
-    kRayScaleVariance = 0x73000E,
-    kRayScaleSeed = 0x73000F,
-    kRayColorVariance = 0x730010,
-    kRayColorSeed = 0x730011,
-    kBackGroundMapLayer = 0x730013,
     kOffsetX = 0x73001B,
     kOffsetY = 0x73001C,
     kOffset = 0x73001D,
@@ -100,24 +85,9 @@ void GlitterFilter::InitParameterMap() {
     d[glitter::kOffsetY] = PointPart(0.5f, 3);
     d[glitter::kOffset] =
         ParamDescriptor(UInt32(glitter::kOffsetX), UInt32(glitter::kOffsetY), Vector2());
-    d[glitter::kBrightness] = Slider(0, 300, 100);
-    d[glitter::kScale] = Slider(0, 5, 1);
-    d[glitter::kScaleAspect] = Slider(0, 5, 1);
-    d[glitter::kAngle] = AngleEntry(45.0f);
-    d[glitter::kRayColor] = ParamDescriptor(Pix32::White, 12, 0);
-    d[glitter::kRayShape] = ParamDescriptor(0u, 18, true);
+    DescribeStarEntries(d, 8.0f);
     // Described, but no control reads it.
     d[glitter::kUnused] = Slider(0, 100, 90);
-    d[glitter::kMixWithOriginal] = Slider(0, 100, 0);
-    d[glitter::kPreserveAlpha] = Slider(0, 100, 100);
-    d[glitter::kBackGroundMapLayer] = ParamDescriptor(0u, 19, true);
-    d[glitter::kRayCounts] = Slider(0, 100, 8, 14);
-    d[glitter::kRayWidth] = Slider(0, 20, 1);
-    d[glitter::kRayHeight] = Slider(0, 10, 1);
-    d[glitter::kRayScaleVariance] = Slider(0, 100, 0);
-    d[glitter::kRayScaleSeed] = Slider(0, 2000, 300, 14);
-    d[glitter::kRayColorVariance] = Slider(0, 100, 0);
-    d[glitter::kRayColorSeed] = Slider(0, 2000, 300, 14);
     d[glitter::kFrequency] = Slider(0, 100, 10);
     d[glitter::kSpeedX] = Slider(-100, 100, 1);
     d[glitter::kSpeedY] = Slider(-100, 100, 0);
