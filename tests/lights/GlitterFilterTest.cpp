@@ -1,6 +1,7 @@
 // The glitter's effect class as its plug-in compiles it: its table, its
 // dictionary, its control IDs, its answers and where its render runs.
 #include "GlitterFilter.h"
+#include "OpenGLLightClassTest.h"
 
 #include "controls/AEParamInfo.h"
 #include "image/PixWorld.h"
@@ -18,18 +19,7 @@ using namespace zkt;
 
 namespace {
 
-class GlitterEffect : public ::testing::Test {
-protected:
-    void SetUp() override {
-        PushFilterIDforParameters(109);
-        fEffect.reset(new GlitterFilterNS::GlitterFilter);
-    }
-    void TearDown() override {
-        fEffect.reset();
-        PopFilterIDforParameters();
-    }
-    std::unique_ptr<GlitterFilterNS::GlitterFilter> fEffect;
-};
+using GlitterEffect = openglclass::EffectClassTest<GlitterFilterNS::GlitterFilter, 109>;
 
 TEST_F(GlitterEffect, TableDictionaryAndAnswers) {
     const AEParamInfo* rows = GlitterFilterNS::sParamArray();
@@ -78,19 +68,7 @@ TEST_F(GlitterEffect, TableDictionaryAndAnswers) {
     GlitterFilterNS::GlitterFilter again;
     EXPECT_EQ(10.0f, d[0x73001E].GetDefaultValue().GetFloat());
 
-    EXPECT_STREQ("ZKT Glitter", fEffect->GetFilterName());
-    EXPECT_STREQ("ZKT3 Lights", fEffect->GetFilterCategory());
-    EXPECT_EQ(0x26, fEffect->GetMyOutFlags());
-    EXPECT_EQ(0x180E01u, fEffect->GetMyVersion());
-    EXPECT_EQ(0, fEffect->IsMPFilter());
-    EXPECT_TRUE(fEffect->FilterUsesOpenGL());
-    EXPECT_EQ(3, fEffect->ControlIndexingMethod());
-    EXPECT_EQ(1, fEffect->GetFieldRenderDefaultValue());
-    EXPECT_EQ(2, fEffect->GetFieldRenderPopupContent());
-    EXPECT_EQ(154, fEffect->GetFilterNameStringID());
-    char about[512] = {};
-    EXPECT_EQ(0, fEffect->About(about));
-    EXPECT_EQ(0, std::strncmp(about, "ZKT Glitter3.0\n", 15)) << about;
+    openglclass::ExpectOpenGLLightAnswers(*fEffect, "ZKT Glitter", 154);
 }
 
 // A render that fails as when the background map cannot be made, or
