@@ -6,6 +6,7 @@
 
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
+#include "params/ParamDescription.h"
 #include "params/ParamDescriptor.h"
 #include "platform/HostKinds.h"
 #include "render/chooser/PixelChooserSetup.h"
@@ -45,6 +46,49 @@ inline ParamDescriptor Slider(float min, float max, float def, UInt8 type = 0) {
 // Degrees from -35999 to 35999 on a slider of -360 to 360.
 inline ParamDescriptor AngleEntry(float def) {
     return ParamDescriptor(-35999.0f, 35999.0f, -360.0f, 360.0f, def, 1, 0, 0, 0);
+}
+
+// The star controls' IDs, shared by the OpenGL lights of one group.
+namespace star {
+enum : UInt32 {
+    kBrightness = 0x730001,
+    kRayColor = 0x730002,
+    kScale = 0x730003,
+    kAngle = 0x730004,
+    kRayShape = 0x730005,
+    kScaleAspect = 0x730006,
+    kPreserveAlpha = 0x730009,
+    kMixWithOriginal = 0x73000A,
+    kRayWidth = 0x73000B,
+    kRayHeight = 0x73000C,
+    kRayCounts = 0x73000D,
+    kRayScaleVariance = 0x73000E,
+    kRayScaleSeed = 0x73000F,
+    kRayColorVariance = 0x730010,
+    kRayColorSeed = 0x730011,
+    kBackGroundMapLayer = 0x730013
+};
+} // namespace star
+
+// The star controls' entries, alike in every such light but for the
+// default ray count.
+inline void DescribeStarEntries(ParamDescription& d, float rayCounts) {
+    d[star::kBrightness] = Slider(0, 300, 100);
+    d[star::kScale] = Slider(0, 5, 1);
+    d[star::kScaleAspect] = Slider(0, 5, 1);
+    d[star::kAngle] = AngleEntry(45.0f);
+    d[star::kRayColor] = ParamDescriptor(Pix32::White, 12, 0);
+    d[star::kRayShape] = ParamDescriptor(0u, 18, true);
+    d[star::kMixWithOriginal] = Slider(0, 100, 0);
+    d[star::kPreserveAlpha] = Slider(0, 100, 100);
+    d[star::kBackGroundMapLayer] = ParamDescriptor(0u, 19, true);
+    d[star::kRayCounts] = Slider(0, 100, rayCounts, 14);
+    d[star::kRayWidth] = Slider(0, 20, 1);
+    d[star::kRayHeight] = Slider(0, 10, 1);
+    d[star::kRayScaleVariance] = Slider(0, 100, 0);
+    d[star::kRayScaleSeed] = Slider(0, 2000, 300, 14);
+    d[star::kRayColorVariance] = Slider(0, 100, 0);
+    d[star::kRayColorSeed] = Slider(0, 2000, 300, 14);
 }
 
 } // namespace opengllight

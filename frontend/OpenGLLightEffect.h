@@ -1,22 +1,24 @@
-// What the OpenGL light effects under the pixel chooser share: their
-// identity answers, their table-built controls numbered by their rows'
-// IDs, the render handed to the module's render thread under Premiere Pro,
-// the set-down of that thread and the OpenGL options dialog.
+// What the OpenGL light effects share: their identity answers, their
+// table-built controls numbered by their rows' IDs, the render handed to
+// the module's render thread under Premiere Pro, the set-down of that
+// thread and the OpenGL options dialog. The frame sits on the plain effect
+// shell or on the pixel chooser's.
 #pragma once
 
 #include "controls/AEParamInfo.h"
 #include "params/ParamDescriptionOwner.h"
 #include "shell/AEPixelChooserFilter.h"
+#include "shell/FilterShell.h"
 
 ZKT_BEGIN_NAMESPACE
 
-class OpenGLLightEffect : public AEPixelChooserFilter, public ParamDescriptionOwner {
+template <class Shell> class OpenGLLightFrame : public Shell, public ParamDescriptionOwner {
 public:
     // name: the engine's string, read when asked (it is set at start-up);
     // rows: count rows, the input and the preset header first.
-    OpenGLLightEffect(const char* const* name, AEParamInfo* rows, SInt16 count, SInt16 banner,
-                      SInt16 nameStringID);
-    ~OpenGLLightEffect() override;
+    OpenGLLightFrame(const char* const* name, AEParamInfo* rows, SInt16 count, SInt16 banner,
+                     SInt16 nameStringID);
+    ~OpenGLLightFrame() override;
 
     const char* GetFilterCategory() override { return "ZKT3 Lights"; }
     const char* GetFilterName() const override { return *fName; }
@@ -36,7 +38,6 @@ public:
     bool FilterUsesOpenGL() const override { return true; }
     SInt32 GlobalSetdown() override;
     SInt32 DoDialog() override;
-    bool UsesNewPCScheme() const override { return true; }
 
     virtual SInt16 GetFilterNameStringID() const { return fNameStringID; }
 
@@ -46,6 +47,17 @@ private:
     SInt16 fCount;
     SInt16 fBanner;
     SInt16 fNameStringID;
+};
+
+extern template class OpenGLLightFrame<FilterShell>;
+extern template class OpenGLLightFrame<AEPixelChooserFilter>;
+
+// The OpenGL lights under the pixel chooser, on its newer scheme.
+class OpenGLLightEffect : public OpenGLLightFrame<AEPixelChooserFilter> {
+public:
+    using OpenGLLightFrame::OpenGLLightFrame;
+
+    bool UsesNewPCScheme() const override { return true; }
 };
 
 ZKT_END_NAMESPACE

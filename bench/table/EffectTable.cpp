@@ -118,6 +118,7 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Glare", {"Glare Threshhold=20", "Glare Ray Counts=24"}},
     {"ZKT Lens Flare Advance",
      {"Fog On=1", "Stripe On=1", "ChromaHoop On=1", "Polygon Counts=100", "Glow Counts=100"}},
+    {"ZKT Glitter", {"Glitter Frequency=100", "Glitter Ray Shape=Taper", "Glitter Speed X=20"}},
     {"ZKT Jitter",
      {"Motion Blur On=1", "Motion Blur=Smoothest", "Adaptive Motion Blur=0", "Rotate=0@0,90@1",
       "Effect Insert 1=Bright-Contrast", "Amount Insert 1=20", "Effect Insert 2=Hue-Sat",
@@ -189,6 +190,7 @@ const std::map<std::string, std::string> kUserOptions = {
     {"ZKT Glint", "3 1\n4 268435456\n5 3\n"},
     {"ZKT Glare", "3 1\n4 268435456\n5 3\n"},
     {"ZKT Lens Flare Advance", "3 1\n4 268435456\n5 3\n"},
+    {"ZKT Glitter", "3 1\n4 268435456\n5 3\n"},
 };
 
 // A settings folder of the run's own holding the effect's options, for the

@@ -1,6 +1,7 @@
 // The glare's effect class as its plug-in compiles it: its table, its
 // dictionary, its control IDs and its answers.
 #include "GlareFilter.h"
+#include "OpenGLLightClassTest.h"
 
 #include "controls/AEParamInfo.h"
 #include "params/ParamDescriptionOwner.h"
@@ -14,18 +15,7 @@ using namespace zkt;
 
 namespace {
 
-class GlareEffect : public ::testing::Test {
-protected:
-    void SetUp() override {
-        PushFilterIDforParameters(107);
-        fEffect.reset(new GlareFilterNS::GlareFilter);
-    }
-    void TearDown() override {
-        fEffect.reset();
-        PopFilterIDforParameters();
-    }
-    std::unique_ptr<GlareFilterNS::GlareFilter> fEffect;
-};
+using GlareEffect = openglclass::EffectClassTest<GlareFilterNS::GlareFilter, 107>;
 
 TEST_F(GlareEffect, TableDictionaryAndAnswers) {
     const AEParamInfo* rows = GlareFilterNS::sParamArray();

@@ -4,6 +4,7 @@
 // where, and the effect's table, dictionary and control IDs.
 #include "GlintFilter.h"
 #include "GlintRenderer.h"
+#include "OpenGLLightClassTest.h"
 
 #include "../engine/rs3d/GLRendererTestSupport.h"
 
@@ -420,19 +421,7 @@ TEST_F(GlintEffect, TableDictionaryAndAnswers) {
     GlintFilterNS::GlintFilter again;
     EXPECT_EQ(50.0f, d[0x730007].GetDefaultValue().GetFloat());
 
-    EXPECT_STREQ("ZKT Glint", fEffect->GetFilterName());
-    EXPECT_STREQ("ZKT3 Lights", fEffect->GetFilterCategory());
-    EXPECT_EQ(0x26, fEffect->GetMyOutFlags());
-    EXPECT_EQ(0x180E01u, fEffect->GetMyVersion());
-    EXPECT_EQ(0, fEffect->IsMPFilter());
-    EXPECT_TRUE(fEffect->FilterUsesOpenGL());
-    EXPECT_EQ(3, fEffect->ControlIndexingMethod());
-    EXPECT_EQ(1, fEffect->GetFieldRenderDefaultValue());
-    EXPECT_EQ(2, fEffect->GetFieldRenderPopupContent());
-    EXPECT_EQ(150, fEffect->GetFilterNameStringID());
-    char about[512] = {};
-    EXPECT_EQ(0, fEffect->About(about));
-    EXPECT_EQ(0, std::strncmp(about, "ZKT Glint3.0\n", 13)) << about;
+    openglclass::ExpectOpenGLLightAnswers(*fEffect, "ZKT Glint", 150);
 }
 
 // A render that fails with the background map's status, and where it ran.

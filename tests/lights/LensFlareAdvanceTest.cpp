@@ -1,6 +1,7 @@
 // The advanced lens flare's effect class as its plug-in compiles it: its
 // 125 rows, its 129 dictionary entries, its control IDs and its answers.
 #include "GLLensFlareFilter.h"
+#include "OpenGLLightClassTest.h"
 
 #include "controls/AEParamInfo.h"
 #include "params/ParamDescriptionOwner.h"
@@ -15,18 +16,8 @@ using namespace zkt;
 
 namespace {
 
-class LensFlareAdvanceEffect : public ::testing::Test {
-protected:
-    void SetUp() override {
-        PushFilterIDforParameters(112);
-        fEffect.reset(new GLLensFlareFilterNS::GLLensFlareFilter);
-    }
-    void TearDown() override {
-        fEffect.reset();
-        PopFilterIDforParameters();
-    }
-    std::unique_ptr<GLLensFlareFilterNS::GLLensFlareFilter> fEffect;
-};
+using LensFlareAdvanceEffect =
+    openglclass::EffectClassTest<GLLensFlareFilterNS::GLLensFlareFilter, 112>;
 
 TEST_F(LensFlareAdvanceEffect, TableDictionaryAndAnswers) {
     const AEParamInfo* rows = GLLensFlareFilterNS::sParamArray();

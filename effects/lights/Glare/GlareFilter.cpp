@@ -12,24 +12,9 @@ namespace GlareFilterNS {
 
 // The chooser base has members of some of these names: always qualified.
 namespace glare {
+using namespace opengllight::star;
 enum : UInt32 {
-    kBrightness = 0x730001,
-    kRayColor = 0x730002,
-    kScale = 0x730003,
-    kAngle = 0x730004,
-    kRayShape = 0x730005,
-    kScaleAspect = 0x730006,
     kThreshhold = 0x730007,
-    kPreserveAlpha = 0x730009,
-    kMixWithOriginal = 0x73000A,
-    kRayWidth = 0x73000B,
-    kRayHeight = 0x73000C,
-    kRayCounts = 0x73000D,
-    kRayScaleVariance = 0x73000E,
-    kRayScaleSeed = 0x73000F,
-    kRayColorVariance = 0x730010,
-    kRayColorSeed = 0x730011,
-    kBackGroundMapLayer = 0x730013,
     kRingOn = 0x730014,
     kRingSaturation = 0x730015,
     kRingRed = 0x730016,
@@ -100,23 +85,8 @@ void GlareFilter::InitParameterMap() {
     using namespace opengllight;
     // Assigned on every construction: an entry already there is replaced.
     ParamDescription& d = GetParamInfo();
-    d[glare::kBrightness] = Slider(0, 300, 100);
-    d[glare::kScale] = Slider(0, 5, 1);
-    d[glare::kScaleAspect] = Slider(0, 5, 1);
-    d[glare::kAngle] = AngleEntry(45.0f);
-    d[glare::kRayColor] = ParamDescriptor(Pix32::White, 12, 0);
-    d[glare::kRayShape] = ParamDescriptor(0u, 18, true);
+    DescribeStarEntries(d, 12.0f);
     d[glare::kThreshhold] = Slider(0, 100, 50);
-    d[glare::kMixWithOriginal] = Slider(0, 100, 0);
-    d[glare::kBackGroundMapLayer] = ParamDescriptor(0u, 19, true);
-    d[glare::kPreserveAlpha] = Slider(0, 100, 100);
-    d[glare::kRayCounts] = Slider(0, 100, 12, 14);
-    d[glare::kRayWidth] = Slider(0, 20, 1);
-    d[glare::kRayHeight] = Slider(0, 10, 1);
-    d[glare::kRayScaleVariance] = Slider(0, 100, 0);
-    d[glare::kRayScaleSeed] = Slider(0, 2000, 300, 14);
-    d[glare::kRayColorVariance] = Slider(0, 100, 0);
-    d[glare::kRayColorSeed] = Slider(0, 2000, 300, 14);
     d[glare::kRingOn] = ParamDescriptor(1u, 17, true);
     d[glare::kRingSaturation] = Slider(-200, 200, 100);
     d[glare::kRingRed] = Slider(0, 100, 100);

@@ -64,23 +64,8 @@ void GlintFilter::InitParameterMap() {
     using namespace opengllight;
     // Assigned on every construction: an entry already there is replaced.
     ParamDescription& d = GetParamInfo();
-    d[glint::kBrightness] = Slider(0, 300, 100);
-    d[glint::kScale] = Slider(0, 5, 1);
-    d[glint::kScaleAspect] = Slider(0, 5, 1);
-    d[glint::kAngle] = AngleEntry(45.0f);
-    d[glint::kColor] = ParamDescriptor(Pix32::White, 12, 0);
-    d[glint::kShape] = ParamDescriptor(0u, 18, true);
+    DescribeStarEntries(d, 4.0f);
     d[glint::kThreshhold] = Slider(0, 100, 50);
-    d[glint::kMixWithOriginal] = Slider(0, 100, 0);
-    d[glint::kPreserveAlpha] = Slider(0, 100, 100);
-    d[glint::kBackGroundMapLayer] = ParamDescriptor(0u, 19, true);
-    d[glint::kCounts] = Slider(0, 100, 4, 14);
-    d[glint::kRayWidth] = Slider(0, 20, 1);
-    d[glint::kRayHeight] = Slider(0, 10, 1);
-    d[glint::kScaleVariance] = Slider(0, 100, 0);
-    d[glint::kScaleSeed] = Slider(0, 2000, 300, 14);
-    d[glint::kColorVariance] = Slider(0, 100, 0);
-    d[glint::kColorSeed] = Slider(0, 2000, 300, 14);
     d[glint::kFrequency] = Slider(0, 100, 50);
     AEPixelChooserFilter::InitParameterMap(d, 64);
 }
