@@ -3,6 +3,7 @@
 // (where "Input Layer" is offered), and "Operation" greying the field-order
 // and pulldown popups.
 #include "SupervisedEffect.h"
+#include "PluginModule.h"
 
 namespace {
 
@@ -66,6 +67,32 @@ TEST(DeinterlaceControls, OperationGreysTheFieldControls) {
         e.Set(r.operation);
         EXPECT_EQ(r.live, e.Live({kInputOrder, kPulldown, kOutputOrder})) << r.operation;
         EXPECT_EQ("+++", e.Live({kSensitivity, kFilterSize, kMix})) << r.operation;
+    }
+}
+
+// The 16-bit file and its 8-bit twin: one effect, 16 bits declared only
+// by the first.
+TEST(DeinterlaceControls, RegistrationOfBothFiles) {
+    const struct {
+        std::string path;
+        uint32_t flags;
+    } files[] = {
+        {std::string(ZKT_EFFECT_PLUGIN_DIR) + "/ZKT Deinterlace.aex", 0x6008011u},
+        {std::string(ZKT_EFFECT_PLUGIN_DIR) + "/Lib/ZKT3BitDepthSupport/ZKT Deinterlace.ab8",
+         0x4008011u}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.path);
+        const auto pipl = zkthost::ReadPluginPipl(f.path);
+        ASSERT_TRUE(pipl);
+        EXPECT_EQ("ZKT Deinterlace", pipl->name);
+        EXPECT_EQ("ZKT3 Effects", pipl->category);
+        EXPECT_EQ(f.flags, pipl->globalFlags);
+        RegistryHome home;
+        zkthost::PluginModule module(f.path);
+        ASSERT_TRUE(module.Loaded()) << module.Error();
+        zkthost::EffectInstance e(module.Entry(), zkthost::HostOptions());
+        ASSERT_EQ(0, e.Send(PF_Cmd_GLOBAL_SETUP));
+        EXPECT_EQ(f.flags, uint32_t(e.LastOutData().out_flags));
     }
 }
 
