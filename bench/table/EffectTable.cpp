@@ -93,6 +93,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
      {"Monochromatic=0", "Green Amount=20", "Blue Amount=20", "Red Grain Size=4",
       "Green Grain Size=4", "Blue Grain Size=4", "Tint Amount=50"}},
     {"ZKT DustNScratches", {"Radius=4", "Threshold=2", "Mix with Original=20"}},
+    // One comb mask and one interpolated field per frame.
+    {"ZKT Deinterlace", {"Operation=Only Deinterlace"}},
     {"ZKT WireRemover", {"Method=Clone", "Width=50", "Clone Time Offset=1"}},
     // Defaults: the colour glow; the row: the one-channel glow and its table.
     {"ZKT Glow", {"Glow Channels=Luminance", "Glow Radius=200"}},
@@ -434,6 +436,15 @@ const std::map<std::string, PeerRow> kPeers = {
     // The default radius 2: a 5 x 5 window.
     {"ZKT DustNScratches",
      {[](const cv::Mat& in, cv::Mat& out, double) { cv::medianBlur(in, out, 5); }, true}},
+    // Line doubling of one field as the floor.
+    {"ZKT Deinterlace",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          cv::Mat field(in.rows / 2, in.cols, in.type());
+          for (int y = 0; y < field.rows; ++y)
+              in.row(2 * y).copyTo(field.row(y));
+          cv::resize(field, out, in.size(), 0, 0, cv::INTER_LINEAR);
+      },
+      false}},
 };
 
 void PeerFrame(benchmark::State& state, Peer peer, Size size, bool deep) {

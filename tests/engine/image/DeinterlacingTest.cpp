@@ -93,6 +93,17 @@ TEST(GenerateCombMask, WindowsTallerThanTheImageReadOnlyImageRows) {
     EXPECT_THROW(GenerateCombMask(mask, src, 40000, 0.5f, 3, 4), LException);
 }
 
+TEST(GenerateCombMask, FilterSizeFourOnTwoAndFourRows) {
+    // Mirrored rows past the far edge are clamped to it. Two rows: both
+    // windows hold row 0 six times and row 1 twice, v = 50. Four rows:
+    // only the last window is unbalanced (five even rows, three odd), v = 25,
+    // and spreading carries it up as 255, 128, 64.
+    EXPECT_EQ(ByteGrid(2, std::vector<int>(3, 255)),
+              Read(CombMask(Alternating(3, 2, 20, 20), 4, 0.5f)));
+    EXPECT_EQ((ByteGrid{{64, 64, 64}, {128, 128, 128}, {255, 255, 255}, {255, 255, 255}}),
+              Read(CombMask(Alternating(3, 4, 20, 20), 4, 0.5f)));
+}
+
 TEST(GenerateCombMask, CleanUpRemovesSpecksAndSpreadingSoftensTheRest) {
     // Half window 1: a white pixel on black sets the two windows holding it.
     PixWorld speck(9, 9);
