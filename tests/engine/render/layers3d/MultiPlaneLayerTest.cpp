@@ -483,9 +483,7 @@ struct ShadowScene {
         data.fShadowOnly = shadowOnly ? 1 : 0;
         return data;
     }
-    void Add(MultiPlaneLayerData data) {
-        s.scene->AddFlatLayer(s.source, data, nullptr, false);
-    }
+    void Add(MultiPlaneLayerData data) { s.scene->AddFlatLayer(s.source, data, nullptr, false); }
     // A wide receiver far behind.
     void AddReceiver() { Add(Layer(-20, -20, kWidth + 20, kHeight + 20, 20, 256, false)); }
     SInt32 Red(SInt32 x, SInt32 y) const { return s.dest.LineStart(y)[x].red; }

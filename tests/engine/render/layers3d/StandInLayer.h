@@ -6,10 +6,12 @@
 
 ZKT_BEGIN_NAMESPACE
 
-// A stand-in for a scene layer: a sphere, so that the cast shadows set up
-// between two of them cast nothing and read nothing of it.
+// A layer that answers nothing of its own, to show what the base keeps.
 class StandInLayer : public ZSpaceLayer {
 public:
+    using ZSpaceLayer::ZSpaceLayer;
+    // A sphere: the cast shadows set up between two of them cast nothing
+    // and read nothing of them.
     StandInLayer(MultiPlane* scene, const PixWorld& source, SInt32 index)
         : ZSpaceLayer(scene, source, nullptr, index, false) {
         fLayerKind = kSphereLayer;
@@ -25,7 +27,7 @@ public:
     void FindCoincidentLayers() override {}
     bool HasUnprocessedCoincidentLayer(LayersProcessedList&) override { return false; }
     void RestoreSnapShot(SInt32) override {}
-    void CleanUp() override {}
+    void CleanUp() override { BaseCleanUp(); }
     bool HasMotion() override { return false; }
     void InitLineLightLimits(SInt32, ZSpaceResampleLayerBuffer&, RectangleMapper&) override {}
     void InitLights() override {}
