@@ -41,6 +41,7 @@ struct SceneSetup {
     Placement placement = Placement::kFlat;
     bool blur = false;
     bool sphere = false;
+    bool shadow = false;
 };
 
 struct SceneFrame {
@@ -61,6 +62,14 @@ struct SceneFrame {
             sceneKey.fValues[2055] = 1u;
             sceneKey.fValues[2059] = 2u; // 8 snapshots
         }
+        if (s.shadow) {
+            // A black scene shadow at 45 degrees that every layer casts and
+            // receives.
+            sceneKey.fValues[2094] = 1u;
+            sceneKey.fValues[14] = 100.0f;
+            sceneKey.fValues[562] = 45.0f;
+            sceneKey.fValues[561] = 30.0f;
+        }
         const ShortRect box{SInt16(w), SInt16(h)};
         for (SInt32 i = 0; i < s.layers; ++i) {
             auto key = std::make_unique<LayerKeyFrame>();
@@ -77,6 +86,10 @@ struct SceneFrame {
                 key->fValues[3] = 60.0f;
             if (s.blur)
                 key->fSpeed = 80.0f;
+            if (s.shadow) {
+                key->fValues[2105] = 1u;
+                key->fValues[2097] = 1u;
+            }
             keys.push_back(std::move(key));
         }
     }
@@ -150,6 +163,14 @@ void BM_SceneOneSphereAndOneFlatLayer(benchmark::State& state) {
     SceneBench(state, SceneSetup{1, Placement::kFlat, false, true});
 }
 BENCHMARK(BM_SceneOneSphereAndOneFlatLayer)->Apply(benchframes::FramesAndProcessors);
+
+// Beside BM_SceneThreePerspectiveLayers: the hard scene shadows' cost.
+void BM_SceneThreePerspectiveLayersWithSceneShadow(benchmark::State& state) {
+    SceneSetup setup{3, Placement::kPerspective, false, false};
+    setup.shadow = true;
+    SceneBench(state, setup);
+}
+BENCHMARK(BM_SceneThreePerspectiveLayersWithSceneShadow)->Apply(benchframes::FramesAndProcessors);
 
 ZKT_SCENE_BENCH(OneFlatLayer, 1, kFlat, false);
 ZKT_SCENE_BENCH(ThreeFlatLayers, 3, kFlat, false);

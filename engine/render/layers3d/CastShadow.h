@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/Geometry2D.h"
+#include "foundation/Plane.h"
 #include "jobs/HostDependent.h"
 
 #include <memory>
@@ -13,6 +14,7 @@ ZKT_BEGIN_NAMESPACE
 
 class ZSpaceLayer;
 class ZSpaceResampleLayerBuffer;
+struct ZSpaceShadowData;
 
 // The geometry of one caster and receiver pair. Queries only read the
 // caster (a per-row cache lives in the caller's layer buffer), so render
@@ -46,6 +48,13 @@ public:
     // Binds a light's shadow of caster on receiver and builds its caster.
     void Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* receiver, const ShortRect& bounds,
                const Vector3& lightPosition, SInt32 strength, SInt32 lightIndex, SInt32 slot);
+    // The scene shadow of caster on receiver under the scene's shadow light;
+    // alpha stands for the caster's own alpha when given. A shadow that
+    // needs a caster not built yet throws paramErr.
+    void SetupSceneShadow(Host* host, ZSpaceLayer* caster, ZSpaceLayer* receiver,
+                          const ShortRect& bounds, const ZSpaceShadowData& data, const void* alpha);
+    // Chooses the geometry by the caster's and receiver's kinds.
+    void BuildPointCaster(ZSpaceLayer* caster, ZSpaceLayer* receiver, SInt32 slot);
     // Takes the geometry that answers the queries; its light-side byte
     // becomes the caster flag.
     void AdoptPointCaster(std::unique_ptr<PointShadowCaster> caster);
@@ -57,6 +66,10 @@ public:
     // Whether the caster hides the light from a point of the receiver;
     // false while no caster answers.
     bool IsPointShadowed(const Vector3& point) const;
+    // Only the second bytes carry results; the first are always 0.
+    void ShadowLineSplit(SInt32 line, SInt32 column, SInt32 value, UInt8* a1, UInt8* a2, UInt8* b1,
+                         UInt8* b2, ZSpaceResampleLayerBuffer* buffer) const;
+    bool GetStraddles() const { return fStraddles; }
 
     ZSpaceLayer* GetCaster() const { return fCaster; }
     ZSpaceLayer* GetReceiver() const { return fReceiver; }
@@ -70,7 +83,8 @@ private:
     bool fSoft = false;
     std::unique_ptr<PointShadowCaster> fPointCaster;
     ShortRect fBounds;
-    Vector3 fLightPoint;
+    General3Point fLightPoint;
+    bool fStraddles = false;
     UInt8 fCasterFlag = 0;
 };
 

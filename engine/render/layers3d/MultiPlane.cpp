@@ -385,11 +385,7 @@ void MultiPlane::ProcessSnapshot() {
         }
         if (fHasShadows || fLightsCastShadows)
             SetupShadows();
-        // The shadows layers throw on each other are not drawn yet: a scene
-        // that asks for them fails rather than lose them. A lone flat layer
-        // never shadows itself, so it renders.
-        if (fLayerCount > 1 && (fHasShadows || AsksForCastShadows()))
-            ThrowOSErr(paramErr);
+        SetupLayerShadows();
         RenderBands();
     } catch (...) {
         if (host != nullptr)
@@ -398,19 +394,42 @@ void MultiPlane::ProcessSnapshot() {
     }
 }
 
-bool MultiPlane::AsksForCastShadows() const {
-    if (!fLightsCastShadows)
-        return false;
+void MultiPlane::SetupLayerShadows() {
+    for (SInt32 i = 0; i < fLayerCount; ++i)
+        GetLayer(i)->AllocateShadowTables();
+    for (SInt32 i = 0; i < fLayerCount; ++i)
+        GetLayer(i)->ResetShadowFlags();
+    if (!fHasShadows && !fLightsCastShadows)
+        return;
+    SInt32 casters = 0;
+    bool sphereCasters = false;
+    for (SInt32 i = 0; i < fLayerCount; ++i)
+        if (const ZSpaceLayer* layer = GetLayer(i); layer->fCastsSceneShadow) {
+            ++casters;
+            sphereCasters = sphereCasters || layer->fLayerKind == ZSpaceLayer::kSphereLayer;
+        }
+    // Set up here, before any band runs: the bands only read the shadows.
     for (SInt32 i = 0; i < fLayerCount; ++i) {
-        const auto* flat = dynamic_cast<const MultiPlaneLayer*>(GetLayer(i));
-        if (flat == nullptr)
-            continue;
-        const MultiPlaneLayerData& data = flat->GetCurrentLayerData();
-        for (SInt32 k = 0; k < std::min<SInt32>(data.lightCount, kZSpaceLightCount); ++k)
-            if (data.lightApply[k].flag != 0)
-                return true;
+        ZSpaceLayer* receiver = GetLayer(i);
+        receiver->SetSceneShadowCasterCount(casters);
+        if (receiver->fMayReceiveSceneShadow && fShadowData.intensity != 0 && fHasShadows) {
+            receiver->AllocateSceneShadows();
+            SInt32 slot = 0;
+            for (SInt32 j = 0; j < fLayerCount; ++j)
+                if (j != i && GetLayer(j)->fCastsSceneShadow)
+                    receiver->SetupSceneShadow(GetLayer(j), slot++, j);
+        }
+        if (fLightsCastShadows && receiver->fLayerKind == ZSpaceLayer::kFlatLayer) {
+            receiver->AllocateLightShadows();
+            if (receiver->fLightsCastShadowsOnIt) {
+                SInt32 slot = 0;
+                for (SInt32 j = 0; j < fLayerCount; ++j)
+                    if (j != i && GetLayer(j)->fCastsSceneShadow)
+                        receiver->SetupCastShadows(GetLayer(j), slot++, j);
+            }
+        }
+        receiver->FinishShadowSetup(sphereCasters);
     }
-    return false;
 }
 
 void MultiPlane::RenderBands() {

@@ -94,7 +94,8 @@ private:
     void GetSnapShotData(SInt32 snapshot);
     bool HasMotion() const;
     void SetupShadows();
-    bool AsksForCastShadows() const;
+    // Every layer's shadow records for the current snapshot.
+    void SetupLayerShadows();
     // One band task per line group, on the job queue when there is one.
     void RenderBands();
     // Appends a layer the list takes over.

@@ -357,6 +357,12 @@ void MultiPlaneLayer::ReadLineLightSpan(SInt32 y, ZSpaceResampleLayerBuffer& buf
     buffer.SetNextLightSpan(first, end);
 }
 
+void MultiPlaneLayer::SetupCastShadows(ZSpaceLayer* caster, SInt32 slot, SInt32 casterIndex) {
+    for (SInt32 i = 0; i < std::min<SInt32>(ZSpaceLayer::fLightCount, kZSpaceLightCount); ++i)
+        if (ZSpaceLayer::fLights[i] != nullptr)
+            ZSpaceLayer::fLights[i]->SetupCastShadow(caster, this, slot, casterIndex, i);
+}
+
 void MultiPlaneLayer::CastShadowByIndex(SInt32, SInt32, SInt32, UInt8, UInt8* first, UInt8* second,
                                         ZSpaceResampleLayerBuffer&) {
     // No cast shadows are set up on flat layers yet: nothing is shadowed.
@@ -484,6 +490,8 @@ void MultiPlaneLayer::LightPixel(SInt32 y, SInt32 x, EnginePixel& p, ZSpaceResam
         p.alpha = decltype(p.alpha)((UInt32(p.alpha) * UInt32(fOpacity)) >> 8);
     const SInt32 count = ZSpaceLayer::fLightCount;
     if (x < b.lightFirst || x >= b.lightEnd) {
+        if (fReceivesSceneShadow && p.alpha != 0)
+            ApplySceneShadow(y, x, p, b);
         if (fScaleOutsideLight && count > 0 && ZSpaceLayer::fLights[0] != nullptr) {
             const UInt32 ambient = UInt32(std::max(ZSpaceLayer::fLights[0]->GetAmbientLevel(), 0));
             p.red = decltype(p.red)((p.red * ambient) >> 8);
@@ -495,8 +503,8 @@ void MultiPlaneLayer::LightPixel(SInt32 y, SInt32 x, EnginePixel& p, ZSpaceResam
     const EnginePixel unlit = p;
     const float* q = b.lightingPoints + 3 * size_t(x);
     const Vector3 point(q[0], q[1], q[2]);
-    EnginePixel in = p;
-    for (SInt32 i = 0; i < count; ++i) {
+    UInt32 levels[kZSpaceLightCount] = {};
+    for (SInt32 i = 0; i < std::min<SInt32>(count, kZSpaceLightCount); ++i) {
         const ThreeDLight* light = ZSpaceLayer::fLights[i];
         if (light == nullptr || light->GetLightApply() == nullptr)
             continue;
@@ -514,8 +522,17 @@ void MultiPlaneLayer::LightPixel(SInt32 y, SInt32 x, EnginePixel& p, ZSpaceResam
             if (light->GetCastShadowCount() > 0)
                 level = light->ShadowedLevel(y, x, level, &b);
         }
+        levels[i] = level;
+    }
+    EnginePixel in = p;
+    if (fReceivesSceneShadow)
+        ApplySceneShadow(y, x, in, b);
+    for (SInt32 i = 0; i < std::min<SInt32>(count, kZSpaceLightCount); ++i) {
+        const ThreeDLight* light = ZSpaceLayer::fLights[i];
+        if (light == nullptr || light->GetLightApply() == nullptr)
+            continue;
         EnginePixel lightOut;
-        light->GetLightApply()->ApplyLight(lightOut, in, unlit, level);
+        light->GetLightApply()->ApplyLight(lightOut, in, unlit, levels[i]);
         in = lightOut;
     }
     p = in;

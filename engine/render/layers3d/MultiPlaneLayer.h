@@ -45,7 +45,7 @@ public:
     void SetSnapShot(SInt32 snapshot, MultiPlaneLayerData& data) override;
     void SetSphereSnapShot(SphereDistortionData*, ZSpaceLayerData*, SInt32, bool, bool) override {}
     void SetupRectangleMapper(RectangleMapper& mapper) override;
-    void SetupCastShadows(ZSpaceLayer*, SInt32, SInt32) override {}
+    void SetupCastShadows(ZSpaceLayer* caster, SInt32 slot, SInt32 casterIndex) override;
     void FindCoincidentLayers() override;
     bool HasUnprocessedCoincidentLayer(LayersProcessedList& processed) override;
     void RestoreSnapShot(SInt32 snapshot) override;

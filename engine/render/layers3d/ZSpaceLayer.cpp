@@ -1,8 +1,12 @@
 #include "ZSpaceLayer.h"
 
+#include "CastShadow.h"
 #include "LayersProcessedList.h"
+#include "ResampleMixedPoint.h"
+#include "ThreeDLight.h"
 #include "MultiPlane.h"
 #include "ZSpaceResampleBuffers.h"
+#include "foundation/ChannelMath.h"
 #include "foundation/LException.h"
 #include "image/FilterUtil.h"
 #include "platform/Handles.h"
@@ -78,14 +82,106 @@ void ZSpaceLayer::SetSphereDistortion(SInt32, SphereDistortionData*) {}
 
 void ZSpaceLayer::BaseCleanUp() {
     fDistortionMap.reset();
+    fCastShadows.reset();
     fShadowKind.reset();
     fShadowRecord.reset();
     fCoincident.reset();
     fCastShadowCount = 0;
 }
 
-const CastShadow* ZSpaceLayer::SceneCastShadow(SInt32) const {
-    return nullptr;
+const CastShadow* ZSpaceLayer::SceneCastShadow(SInt32 casterIndex) const {
+    if (!fReceivesSceneShadow || !fCastShadows || !fShadowRecord || casterIndex < 0 ||
+        casterIndex >= fScene->GetLayerCount())
+        return nullptr;
+    const SInt32 record = fShadowRecord[size_t(casterIndex)];
+    return record >= 0 && record < fCastShadowCount ? &fCastShadows[size_t(record)] : nullptr;
+}
+
+void ZSpaceLayer::AllocateShadowTables() {
+    const SInt32 n = std::max<SInt32>(fScene->GetLayerCount(), 1);
+    fShadowKind.reset(new UInt8[size_t(n)]());
+    fShadowRecord.reset(new SInt32[size_t(n)]);
+    std::fill(fShadowRecord.get(), fShadowRecord.get() + n, -1);
+    for (SInt32 i = 0; i < std::min<SInt32>(fLightCount, kZSpaceLightCount); ++i)
+        if (fLights[i] != nullptr)
+            fLights[i]->AllocateLayerShadowTables(n);
+}
+
+void ZSpaceLayer::ResetShadowFlags() {
+    fReceivesSceneShadow = false;
+    fShadowed = false;
+}
+
+void ZSpaceLayer::SetSceneShadowCasterCount(SInt32 casters) {
+    fCastShadowCount = fCastsSceneShadow && casters != 0 ? casters - 1 : casters;
+    fCastShadows.reset();
+}
+
+void ZSpaceLayer::AllocateSceneShadows() {
+    if (fCastShadowCount <= 0) {
+        fReceivesLightShadows = false;
+        fReceivesSceneShadow = false;
+        return;
+    }
+    fReceivesSceneShadow = fLayerKind == kFlatLayer && fMayReceiveSceneShadow;
+    fCastShadows.reset(new CastShadow[size_t(fCastShadowCount)]);
+    std::fill(fShadowKind.get(), fShadowKind.get() + std::max<SInt32>(fScene->GetLayerCount(), 1),
+              UInt8(0));
+}
+
+void ZSpaceLayer::SetupSceneShadow(ZSpaceLayer* caster, SInt32 slot, SInt32 casterIndex) {
+    if (!fCastShadows || slot < 0 || slot >= fCastShadowCount || caster == nullptr)
+        return;
+    CastShadow& record = fCastShadows[size_t(slot)];
+    const PixWorld* dest = fScene->GetDest();
+    const ShortRect box = dest != nullptr ? dest->Box() : ShortRect();
+    record.SetupSceneShadow(fScene->GetHost(), caster, this, box, *fScene->GetShadowData(),
+                            nullptr);
+    if (casterIndex >= 0 && casterIndex < fScene->GetLayerCount()) {
+        fShadowKind[size_t(casterIndex)] =
+            record.GetStraddles() ? 3 : (record.GetCasterFlag() != 0 ? 2 : 1);
+        fShadowRecord[size_t(casterIndex)] = slot;
+    }
+}
+
+void ZSpaceLayer::AllocateLightShadows() {
+    if (fCastShadowCount <= 0)
+        return;
+    if (!fLightsCastShadowsOnIt) {
+        fReceivesLightShadows = false;
+        return;
+    }
+    fShadowed = true;
+    fReceivesLightShadows = true;
+    for (SInt32 i = 0; i < std::min<SInt32>(fLightCount, kZSpaceLightCount); ++i)
+        if (fLights[i] != nullptr)
+            fLights[i]->AllocateCastShadows(fCastShadowCount);
+}
+
+void ZSpaceLayer::FinishShadowSetup(bool sphereCasters) {
+    fShadowed = fReceivesLightShadows || fReceivesSceneShadow;
+    if (sphereCasters)
+        fKeepCornerPoints = true;
+}
+
+UInt32 ZSpaceLayer::SceneShadowAt(SInt32 line, SInt32 column,
+                                  ZSpaceResampleLayerBuffer& buffer) const {
+    if (!fCastShadows || fCastShadowCount <= 0)
+        return 0;
+    UInt32 u = std::min<UInt32>(fCastShadows[0].ShadowAt(line, column, &buffer), 255);
+    for (SInt32 k = 1; k < fCastShadowCount && u < 255; ++k)
+        u = ResampleMixedPoint::ShadowUnion(
+            u, std::min<UInt32>(fCastShadows[size_t(k)].ShadowAt(line, column, &buffer), 255));
+    return u;
+}
+
+void ZSpaceLayer::ApplySceneShadow(SInt32 line, SInt32 column, EnginePixel& pixel,
+                                   ZSpaceResampleLayerBuffer& buffer) const {
+    const UInt32 u = SceneShadowAt(line, column, buffer);
+    if (u == 0)
+        return;
+    // Amounts are bytes; the scene darkens on the build's channel range.
+    fScene->ApplyShadow(&pixel, ZKT_IS_16BIT ? (u * UInt32(kEngineChannelMax) + 127) / 255 : u);
 }
 
 void ZSpaceLayer::MarkCoincidentLayers(bool (*same)(const ZSpaceLayer&, const ZSpaceLayer&)) {

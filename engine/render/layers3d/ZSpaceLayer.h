@@ -87,6 +87,21 @@ public:
     // while none is set up.
     virtual const CastShadow* SceneCastShadow(SInt32 casterIndex) const;
 
+    // The shadow set-up of a snapshot, in the order the scene calls them.
+    void AllocateShadowTables();
+    void ResetShadowFlags();
+    void SetSceneShadowCasterCount(SInt32 casters);
+    void AllocateSceneShadows();
+    void SetupSceneShadow(ZSpaceLayer* caster, SInt32 slot, SInt32 casterIndex);
+    void AllocateLightShadows();
+    void FinishShadowSetup(bool sphereCasters);
+    // Darkens or tints a pixel by the union of the scene shadows on it.
+    void ApplySceneShadow(SInt32 line, SInt32 column, EnginePixel& pixel,
+                          ZSpaceResampleLayerBuffer& buffer) const;
+    // The union of the scene shadows at a receiver pixel, 0..255.
+    UInt32 SceneShadowAt(SInt32 line, SInt32 column, ZSpaceResampleLayerBuffer& buffer) const;
+    SInt32 GetCastShadowCount() const { return fCastShadowCount; }
+
     // The layer's depth at a corner of the buffer's current (top) or next
     // row; one depth for a layer mapped by a rectangle mapper.
     float CornerDepth(bool top, SInt32 column, const ZSpaceResampleLayerBuffer& buffer) const;
@@ -122,8 +137,9 @@ public:
     bool fShadowed = false;
     bool fReceivesLightShadows = false;
     SInt32 fCastShadowCount = 0;
-    std::unique_ptr<UInt8[]> fShadowKind;    // per scene layer
-    std::unique_ptr<SInt32[]> fShadowRecord; // per scene layer, -1 none
+    std::unique_ptr<CastShadow[]> fCastShadows; // the scene shadows on it
+    std::unique_ptr<UInt8[]> fShadowKind;       // per scene layer
+    std::unique_ptr<SInt32[]> fShadowRecord;    // per scene layer, -1 none
     bool fLightsCastShadowsOnIt = false;
     std::unique_ptr<UInt8[]> fCoincident; // per scene layer
     float fDepth = 0;

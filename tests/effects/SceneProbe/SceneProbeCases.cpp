@@ -276,7 +276,34 @@ EffectCase SphereBehindPlane() {
     return c;
 }
 
+// The input moved right by half the frame casts the scene shadow on the
+// second layer 6 behind it (seen at 24 / 30 of its size about the centre:
+// columns 1.2 to 10.8, rows 0.8 to 7.2). The light comes at 45 degrees from
+// the camera's side and the input's right, so the shadow lies 6 to the left
+// of the input at the second layer's depth and covers all of that layer the
+// input leaves: black at full intensity, 256 - 128 of each channel at half.
+EffectCase SceneShadowCase(const char* name, const char* intensity, int32_t scale) {
+    EffectCase c = Scene(name,
+                         {"Move X 1=6", "Move Z 2=6", "Casts Shadows 1=1", "Receives Shadows 2=1",
+                          "Shadow=1", intensity, "Shadow Elevation=45", "Shadow Direction=0"},
+                         kOpaque);
+    c.layers = {{"Layer 2", kBlueFrame}};
+    const auto shade = [scale](uint8_t v) { return uint8_t(v * scale >> 8); };
+    const Colour shadowed{255, shade(kBlue.red), shade(kBlue.green), shade(kBlue.blue)};
+    for (const auto& [x, y] : {std::pair{2, 2}, {4, 4}, {5, 6}, {3, 1}})
+        c.pixels.push_back({x, y, shadowed});
+    // The input itself casts and is not shadowed.
+    c.pixels.push_back({8, 4, kOpaque.pixel(2, 4)});
+    c.tolerance = 1;
+    // The second layer's faint top and bottom rows.
+    c.premultipliedAgree = true;
+    c.deepTolerance = 3;
+    return c;
+}
+
 const EffectCase kCases[] = {
+    SceneShadowCase("AFlatLayerCastsABlackSceneShadowBehindIt", "Shadow Intensity=100", 0),
+    SceneShadowCase("AHalfIntensitySceneShadowHalvesTheReceiver", "Shadow Intensity=50", 128),
     AtRest(),
     EarlierAtOneDepth(),
     HalfOpacity(),

@@ -43,6 +43,8 @@ enum LayerControl : SInt32 {
     kOpacity,
     kTransparency,
     kComposite,
+    kCastsShadows,
+    kReceivesShadows,
     kPerLayer
 };
 
@@ -66,6 +68,11 @@ enum Control : SInt32 {
     kSphereTurn,
     kWrap,
     kInnerOpacity,
+    kShadow,
+    kShadowIntensity,
+    kShadowElevation,
+    kShadowDirection,
+    kShadowSoftness,
     kControlCount
 };
 
@@ -115,11 +122,11 @@ public:
         };
         static const char* const kNames[kLayers][kPerLayer] = {
             {"Move X 1", "Move Y 1", "Move Z 1", "Turn 1", "Opacity 1", "Transparency 1",
-             "Composite 1"},
+             "Composite 1", "Casts Shadows 1", "Receives Shadows 1"},
             {"Move X 2", "Move Y 2", "Move Z 2", "Turn 2", "Opacity 2", "Transparency 2",
-             "Composite 2"},
+             "Composite 2", "Casts Shadows 2", "Receives Shadows 2"},
             {"Move X 3", "Move Y 3", "Move Z 3", "Turn 3", "Opacity 3", "Transparency 3",
-             "Composite 3"}};
+             "Composite 3", "Casts Shadows 3", "Receives Shadows 3"}};
         for (int l = 0; l < kLayers; ++l) {
             slider(LayerControlAt(l, kMoveX), kNames[l][kMoveX], -1000, 1000, 0);
             slider(LayerControlAt(l, kMoveY), kNames[l][kMoveY], -1000, 1000, 0);
@@ -133,6 +140,10 @@ public:
             SetControl(m,
                        new AEPopupControl(m, kNames[l][kComposite],
                                           "Normal|Lighten|Darken|Multiply|Screen", 5, 1, 0, false));
+            for (LayerControl k : {kCastsShadows, kReceivesShadows}) {
+                const SInt32 b = LayerControlAt(l, k);
+                SetControl(b, new AECheckboxControl(b, kNames[l][k], "On", 0, 0, 0, 0));
+            }
         }
         slider(kShutterAngle, "Shutter Angle", 0, 720, 0);
         SetControl(kMotionBlur,
@@ -156,6 +167,11 @@ public:
                                       "Around|One Way Repeat|Back and Forth Repeat|Front|Tile", 5,
                                       1, 0, false));
         slider(kInnerOpacity, "Inner Opacity", 0, 100, 100);
+        SetControl(kShadow, new AECheckboxControl(kShadow, "Shadow", "On", 0, 0, 0, 0));
+        slider(kShadowIntensity, "Shadow Intensity", 0, 100, 100);
+        slider(kShadowElevation, "Shadow Elevation", -90, 90, 90);
+        slider(kShadowDirection, "Shadow Direction", -180, 180, 0);
+        slider(kShadowSoftness, "Shadow Softness", 0, 100, 0);
     }
 
     // The sphere at a time: centred on the frame's middle plus its move,
@@ -297,6 +313,26 @@ ParameterValue ProbeKeyFrame::GetParamValue(uint32_t id) {
         return ParameterValue(100.0f);
     case 3:
         return ParameterValue(fLayer < 0 ? 100.0f : Slider(LayerControlAt(l, kOpacity)));
+    case 2105: // the layer casts and receives the scene shadow
+        return ParameterValue(
+            UInt32(fLayer >= 0 &&
+                   fFilter.GetControl(LayerControlAt(l, kCastsShadows))->GetBooleanValue()));
+    case 2097:
+        return ParameterValue(
+            UInt32(fLayer >= 0 &&
+                   fFilter.GetControl(LayerControlAt(l, kReceivesShadows))->GetBooleanValue()));
+    case 2094: // the scene shadow, black
+        return ParameterValue(UInt32(fFilter.GetControl(kShadow)->GetBooleanValue()));
+    case 14:
+        return ParameterValue(Slider(kShadowIntensity));
+    case 562:
+        return ParameterValue(Slider(kShadowElevation));
+    case 561:
+        return ParameterValue(Slider(kShadowDirection));
+    case 567:
+        return ParameterValue(Slider(kShadowSoftness));
+    case 17:
+        return ParameterValue(Pix32(255, 0, 0, 0));
     case 2122: // the composite mode
         return ParameterValue(UInt32(fLayer < 0 ? 0 : Popup(LayerControlAt(l, kComposite)) - 1));
     case 53:

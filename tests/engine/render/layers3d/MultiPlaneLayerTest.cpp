@@ -1,6 +1,7 @@
 #include "foundation/LException.h"
 #include "render/layers3d/MultiPlane.h"
 #include "render/layers3d/MultiPlaneLayer.h"
+#include "render/layers3d/PlaneShadowCaster.h"
 #include "render/layers3d/ResampleMixedPoint.h"
 #include "render/layers3d/ZSpaceResampleTask.h"
 #include "render/resampling/PolygonMatrix.h"
@@ -457,29 +458,125 @@ TEST(MixedPointShadows, UnionsAndPairShadows) {
     EXPECT_EQ(255u, M::PairShadow(3, 0, false, 0, 180, 180, 0));
 }
 
-TEST(ZSpaceBands, ALoneLayerRendersWhenShadowsAreAskedForAndTwoWaitForThem) {
-    const EnginePixel colour = Colour(kMax, kMax / 2, kMax / 4, kMax / 8);
-    for (SInt32 layers : {1, 2}) {
-        FlatScene s;
+// A scene whose shadow light comes from the camera's side (elevation 90,
+// just off the vertical): a caster's shadow lies straight behind it.
+struct ShadowScene {
+    FlatScene s;
+    explicit ShadowScene(float intensity = 100.0f) {
         s.key.fValues[2094] = 1u;
-        s.key.fValues[14] = 100.0f;
+        s.key.fValues[14] = intensity;
+        s.key.fValues[562] = 90.0f;
+        s.key.fValues[561] = 0.0f;
         s.scene = std::make_unique<MultiPlane>(&s.host, &s.dest, s.key);
         s.dest.Fill(EnginePixel::Transparent);
-        s.source.Fill(colour);
-        for (SInt32 i = 0; i < layers; ++i) {
-            MultiPlaneLayerData data = s.Data(1, 1, 6, 5);
-            data.fTransparency = 1;
-            data.fCastsShadows = 1;
-            data.fReceivesShadows = 1;
-            s.scene->AddFlatLayer(s.source, data, nullptr, false);
-        }
-        if (layers == 1) {
-            s.scene->Process();
-            ExpectPixel(colour, s.dest.LineStart(2)[3], 0, "lone", 3, 2);
-        } else {
-            EXPECT_THROW(s.scene->Process(), LException);
-        }
+        s.source.Fill(Colour(kMax, kMax, kMax, kMax));
     }
+    MultiPlaneLayerData Layer(float left, float top, float right, float bottom, float push,
+                              SInt32 opacity, bool shadowOnly) {
+        MultiPlaneLayerData data = s.Data(left, top, right, bottom);
+        data.camera =
+            Matrix4(&s.host, 0, 30, 0, ShortRect(0, 0, kHeight, kWidth), 5, 4, push, false);
+        data.fOpacity = opacity;
+        data.fTransparency = 1;
+        data.fCastsShadows = 1;
+        data.fReceivesShadows = 1;
+        data.fShadowOnly = shadowOnly ? 1 : 0;
+        return data;
+    }
+    void Add(MultiPlaneLayerData data) { s.scene->AddFlatLayer(s.source, data, nullptr, false); }
+    // A wide receiver far behind.
+    void AddReceiver() { Add(Layer(-20, -20, kWidth + 20, kHeight + 20, 20, 256, false)); }
+    SInt32 Red(SInt32 x, SInt32 y) const { return s.dest.LineStart(y)[x].red; }
+};
+
+TEST(ZSpaceBands, ALoneLayerOrTwoAtOneDepthNeverShadowThemselves) {
+    const EnginePixel colour = Colour(kMax, kMax / 2, kMax / 4, kMax / 8);
+    for (SInt32 layers : {1, 2}) {
+        SCOPED_TRACE(layers);
+        ShadowScene scene;
+        scene.s.source.Fill(colour);
+        for (SInt32 i = 0; i < layers; ++i)
+            scene.Add(scene.Layer(1, 1, 6, 5, 0, 256, false));
+        scene.s.scene->Process();
+        // Of two coincident layers the front one lies on the light's side.
+        ExpectPixel(colour, scene.s.dest.LineStart(2)[3], 0, "front", 3, 2);
+    }
+}
+
+TEST(ZSpaceBands, AShadowOnlyCasterDarkensByItsOpacityAndTheIntensity) {
+    // The fixture's layers share one turned camera whatever their corners,
+    // so the receiver's middle lies in the shadow of the shadow-only
+    // caster's whole source.
+    const struct {
+        SInt32 opacity;
+        double intensity;
+        SInt32 expected; // out of 256 of the receiver's channel at the centre
+    } cases[] = {
+        {256, 100, 0},   // full amount, full intensity: black
+        {128, 100, 129}, // amount 255 x 128 >> 8 = 127: 256 - 127
+        {256, 50, 128},  // full amount at intensity 128: 256 - 128
+        {0, 100, 256},   // an invisible caster throws nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        ShadowScene scene(float(c.intensity));
+        scene.Add(scene.Layer(2, 1, 8, 7, 0, c.opacity, true));
+        scene.AddReceiver();
+        scene.s.scene->Process();
+        const double expected = double(kMax) * c.expected / 256.0;
+        for (SInt32 y : {3, 4})
+            for (SInt32 x : {4, 5})
+                EXPECT_NEAR(expected, scene.Red(x, y), kMax / 255 + 1) << x << "," << y;
+    }
+}
+
+TEST(ZSpaceBands, OverlappingSceneShadowsUnite) {
+    // Two half-opaque shadow-only casters: 127 and 127 unite to
+    // 255 - 128 x 128 / 255 = 191 (the union's shifted form).
+    ShadowScene scene;
+    scene.Add(scene.Layer(2, 1, 8, 7, 0, 128, true));
+    scene.Add(scene.Layer(2, 1, 8, 7, 5, 128, true));
+    scene.AddReceiver();
+    scene.s.scene->Process();
+    const UInt32 u = 255 - ((128u * 128u * 32897u) >> 23);
+    ASSERT_EQ(191u, u);
+    EXPECT_NEAR(kMax * (256.0 - 191.0) / 256.0, scene.Red(5, 4), kMax / 255 + 2);
+}
+
+TEST(CastShadow, SaturatesTo24Dot8AndCurvedReceiversNeverShade) {
+    EXPECT_EQ(2147483647, SaturatedFixed24(8388608.0));
+    EXPECT_EQ(2147483647, SaturatedFixed24(1e30));
+    EXPECT_EQ(-2147483647 - 1, SaturatedFixed24(-1e30));
+    EXPECT_EQ(384, SaturatedFixed24(1.5));
+    EXPECT_EQ(-384, SaturatedFixed24(-1.5));
+    PlaneOnSphereShadowCaster onSphere;
+    SphereOnSphereShadowCaster sphereOnSphere;
+    for (PointShadowCaster* c :
+         std::initializer_list<PointShadowCaster*>{&onSphere, &sphereOnSphere}) {
+        UInt8 a = 9, b = 9;
+        c->LineShadow(1, 1, 0, &a, &b, nullptr);
+        EXPECT_EQ(0, a);
+        EXPECT_EQ(0, b);
+        EXPECT_EQ(0u, c->PixelShadow(1, 1, nullptr));
+        EXPECT_FALSE(c->IsPointShadowed(Vector3(0, 0, 0)));
+        EXPECT_EQ(0, c->CasterAlphaAt(0, 0));
+    }
+    bool front = true, back = true;
+    sphereOnSphere.FrontBackTest(front, back, Vector3(1, 2, 3));
+    EXPECT_FALSE(front);
+    EXPECT_FALSE(back);
+    CastShadow shadow;
+    EXPECT_THROW(shadow.Setup(nullptr, nullptr, nullptr, ShortRect(), Vector3(), 0, 0, 0),
+                 LException);
+}
+
+TEST(ZSpaceBands, SoftSceneShadowsStillEndInAnError) {
+    ShadowScene scene;
+    scene.s.key.fValues[567] = 20.0f;
+    scene.s.scene = std::make_unique<MultiPlane>(&scene.s.host, &scene.s.dest, scene.s.key);
+    scene.Add(scene.Layer(2, 1, 8, 7, 0, 256, true));
+    scene.AddReceiver();
+    EXPECT_THROW(scene.s.scene->Process(), LException);
 }
 
 TEST(PolygonMatrix, ZeroDenominatorMapsFarAwayAndSaturates) {

@@ -3,6 +3,7 @@
 
 #include "PixelGrids.h"
 #include "ScopedProcessorCount.h"
+#include "StandInLayer.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "foundation/LException.h"
@@ -49,34 +50,14 @@ struct Scene {
     std::unique_ptr<MultiPlane> Make() { return std::make_unique<MultiPlane>(&host, &dest, key); }
 };
 
-// A layer that answers nothing of its own, to show what the base keeps.
-class ProbeLayer : public ZSpaceLayer {
+// Counts its clean-ups.
+class ProbeLayer : public StandInLayer {
 public:
-    using ZSpaceLayer::ZSpaceLayer;
-    void PrepareSnapShot() override {}
-    void ResampleLine(SInt32, ZSpaceResampleTask&) override {}
-    void ResamplePixel(SInt32, SInt32, ResampleMixedPoint&, SInt32,
-                       ZSpaceResampleLayerBuffer&) override {}
-    void SetSnapShot(SInt32, MultiPlaneLayerData&) override {}
-    void SetSphereSnapShot(SphereDistortionData*, ZSpaceLayerData*, SInt32, bool, bool) override {}
-    void SetupRectangleMapper(RectangleMapper&) override {}
-    void SetupCastShadows(ZSpaceLayer*, SInt32, SInt32) override {}
-    void FindCoincidentLayers() override {}
-    bool HasUnprocessedCoincidentLayer(LayersProcessedList&) override { return false; }
-    void RestoreSnapShot(SInt32) override {}
+    using StandInLayer::StandInLayer;
     void CleanUp() override {
         BaseCleanUp();
         ++cleanUps;
     }
-    bool HasMotion() override { return false; }
-    void InitLineLightLimits(SInt32, ZSpaceResampleLayerBuffer&, RectangleMapper&) override {}
-    void InitLights() override {}
-    Plane* GetPlane() override { return nullptr; }
-    void CastShadowByIndex(SInt32, SInt32, SInt32, UInt8, UInt8*, UInt8*,
-                           ZSpaceResampleLayerBuffer&) override {}
-    void CastShadowByLayer(ZSpaceLayer*, SInt32, SInt32, UInt8, UInt8*, UInt8*, UInt8*, UInt8*,
-                           ZSpaceResampleLayerBuffer&) override {}
-    void MapToWorld(Vector3&, float, float) override {}
 
     int cleanUps = 0;
 };

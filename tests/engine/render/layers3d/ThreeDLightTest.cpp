@@ -1,8 +1,11 @@
 // The compositor's 3D light: its set-up from the blocks, the shadow
 // arithmetic through small test casters, the specular table and the light
 // levels at scene points, worked out by hand from the geometry.
+#include "render/layers3d/MultiPlane.h"
 #include "render/layers3d/ThreeDLight.h"
 
+#include "StandInLayer.h"
+#include "StoredKeyFrame.h"
 #include "TestHost.h"
 
 #include "image/PixWorld.h"
@@ -62,7 +65,10 @@ struct Scene {
     LightApplyDataBlock apply;
     Vector3 target{50, 50, 0};
     // Stand-ins for the scene's layers: only their addresses are compared.
-    char layers[4] = {};
+    StoredKeyFrame key;
+    MultiPlane scene{&host, &dst, key};
+    StandInLayer layers[4] = {
+        {&scene, src, 0}, {&scene, src, 1}, {&scene, src, 2}, {&scene, src, 3}};
 
     Scene() {
         spot.sourceCol = 50;
@@ -83,7 +89,7 @@ struct Scene {
         apply.flag = 1;
         apply.shadowStrength = 256;
     }
-    ZSpaceLayer* Layer(int i) { return reinterpret_cast<ZSpaceLayer*>(&layers[i]); }
+    ZSpaceLayer* Layer(int i) { return &layers[i]; }
     std::unique_ptr<LitLight> Make() {
         return std::make_unique<LitLight>(&host, src, dst, spot, apply, &target, 1);
     }

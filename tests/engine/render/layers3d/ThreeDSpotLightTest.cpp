@@ -5,6 +5,8 @@
 // cone cuts in the plane.
 #include "render/layers3d/ThreeDSpotLight.h"
 
+#include "StandInLayer.h"
+#include "StoredKeyFrame.h"
 #include "TestHost.h"
 
 #include "image/Matrix4.h"
@@ -227,11 +229,14 @@ TEST(ThreeDSpotLight, LineAndPixelLevels) {
     // The pixel form: 0 outside the lit range; a full shadow at half
     // strength halves the level unless its caster is skipped.
     EXPECT_EQ(0u, light->PixelLightLevel(90, 5, nullptr, 0, Vector3(5, 90, 0), nullptr));
-    char casterLayer = 0;
-    ZSpaceLayer* caster = reinterpret_cast<ZSpaceLayer*>(&casterLayer);
-    light->AllocateLayerShadowTables(1);
+    StoredKeyFrame key;
+    PixWorld frame(4, 4);
+    MultiPlane scene(&l.host, &frame, key);
+    StandInLayer casterLayer(&scene, frame, 0), receiver(&scene, frame, 1);
+    ZSpaceLayer* caster = &casterLayer;
+    light->AllocateLayerShadowTables(2);
     light->AllocateCastShadows(1);
-    light->SetupCastShadow(caster, nullptr, 0, 0, 0);
+    light->SetupCastShadow(caster, &receiver, 0, 0, 0);
     light->GetCastShadow(0)->AdoptPointCaster(std::make_unique<FullShadow>());
     EXPECT_EQ(128 * kScale,
               light->PixelLightLevel(60, 50, nullptr, 0, Vector3(50, 50, 0), nullptr));
