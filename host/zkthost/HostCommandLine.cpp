@@ -35,8 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kUsage =
-    "usage: zkt-host [--plugins DIR] [--app CODE] [--spec MAJOR.MINOR] [--wrapper fcp|avx]\n"
-    "                [--without-suite basic|param-utils] [--json] COMMAND\n"
+    "usage: zkt-host [--plugins DIR] [--app CODE] [--interface-version MAJOR.MINOR]\n"
+    "                [--wrapper fcp|avx] [--without-suite basic|param-utils] [--json] COMMAND\n"
     "  --wrapper fcp|avx    run the effect as under Final Cut Pro's or Avid's host wrapper\n"
     "  --without-suite basic|param-utils\n"
     "                       calls come without the basic suite, or with one that refuses\n"
@@ -125,7 +125,7 @@ std::string DefaultPluginDir() {
     return ".";
 }
 
-bool ParseSpec(const std::string& text, HostOptions& host) {
+bool ParseInterfaceVersion(const std::string& text, HostOptions& host) {
     int major = 0, minor = 0;
     char dot = 0;
     std::istringstream s(text);
@@ -183,11 +183,11 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
                 err << "zkt-host: --without-suite takes basic or param-utils\n";
                 return false;
             }
-        } else if (a == "--spec") {
+        } else if (a == "--interface-version") {
             if (!value(v))
                 return false;
-            if (!ParseSpec(v, settings.host)) {
-                err << "zkt-host: --spec takes MAJOR.MINOR, e.g. 13.0\n";
+            if (!ParseInterfaceVersion(v, settings.host)) {
+                err << "zkt-host: --interface-version takes MAJOR.MINOR, e.g. 13.0\n";
                 return false;
             }
         } else if (a == "-h" || a == "--help") {

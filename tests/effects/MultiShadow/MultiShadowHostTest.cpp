@@ -209,7 +209,7 @@ TEST(MultiShadowHost, TheFrameGrowsByTheEnabledShadows) {
 
 // A host without expand-source never sets a frame up: the layer's size.
 TEST(MultiShadowHost, NoGrowthWithoutExpandSource) {
-    const Output o = Render("--spec 12.0");
+    const Output o = Render("--interface-version 12.0");
     ASSERT_EQ(0, o.status) << o.log;
     EXPECT_EQ(10, o.width);
     EXPECT_EQ(8, o.height);

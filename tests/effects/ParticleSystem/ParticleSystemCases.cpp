@@ -471,7 +471,8 @@ TEST(ParticleSystemControls, OlderInterfaceWithoutGroups) {
         ids.push_back(e.Def(i).uu.id);
     EXPECT_EQ(expected, ids);
     EXPECT_STREQ("Production Boundary", e.Def(8).name);
-    const std::string text = HostProgramOutput("--spec 11.7", "params 'ZKT Particle System'");
+    const std::string text =
+        HostProgramOutput("--interface-version 11.7", "params 'ZKT Particle System'");
     EXPECT_NE(std::string::npos, text.find("8. Production Boundary:")) << text;
     EXPECT_EQ(std::string::npos, text.find("111.")) << text;
 }

@@ -49,14 +49,16 @@ TEST(SequencerHost, StepBlocksAndTheirIDs) {
 }
 
 TEST(SequencerHost, WithoutGroupsTheHostSeesNinetyParameters) {
-    const std::string json = HostProgramOutput("--json --spec 11.7", "params 'ZKT Sequencer'");
+    const std::string json =
+        HostProgramOutput("--json --interface-version 11.7", "params 'ZKT Sequencer'");
     EXPECT_TRUE(Named(JsonRow(json, 5), "Layer Step 1"));
     EXPECT_TRUE(Named(JsonRow(json, 14), "Layer Step 2"));
     EXPECT_TRUE(Named(JsonRow(json, 86), "Composite Curve"));
     EXPECT_TRUE(Named(JsonRow(json, 89), "Scroll Curves"));
     EXPECT_FALSE(JsonRow(json, 89).empty());
     EXPECT_TRUE(JsonRow(json, 90).empty());
-    const std::string grouped = HostProgramOutput("--json --spec 11.8", "params 'ZKT Sequencer'");
+    const std::string grouped =
+        HostProgramOutput("--json --interface-version 11.8", "params 'ZKT Sequencer'");
     EXPECT_TRUE(Named(JsonRow(grouped, 6), "Layer Step 1"));
     EXPECT_TRUE(Named(JsonRow(grouped, 108), "Scroll Curves"));
 }
