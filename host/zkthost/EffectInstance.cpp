@@ -506,6 +506,24 @@ void EffectInstance::SetSequenceBytes(const std::vector<unsigned char>& bytes) {
     memory.Unlock(fSequenceData);
 }
 
+PF_Err EffectInstance::RenderFrame(PF_LayerDef* output) {
+    if (fOptions.field != PF_Field_UPPER && fOptions.field != PF_Field_LOWER)
+        return Send(PF_Cmd_RENDER, nullptr, output);
+    const int32_t step = fOptions.timeStep, field = fOptions.field, time = fCurrentTime;
+    const int32_t half = std::max(step / 2, 1);
+    fOptions.timeStep = half;
+    PF_Err e = PF_Err_NONE;
+    for (int i = 0; i < 2 && e == PF_Err_NONE; ++i) {
+        fCurrentTime = time + i * half;
+        fOptions.field = i == 0 ? field : field == PF_Field_UPPER ? PF_Field_LOWER : PF_Field_UPPER;
+        e = Send(PF_Cmd_RENDER, nullptr, output);
+    }
+    fOptions.timeStep = step;
+    fOptions.field = field;
+    fCurrentTime = time;
+    return e;
+}
+
 int32_t EffectInstance::FrameAt(int32_t time) const {
     const int32_t step = fOptions.localTimeStep > 0 ? fOptions.localTimeStep : 1;
     return static_cast<int32_t>(std::floor(double(time) / double(step)));

@@ -117,6 +117,13 @@ public:
     // Sends one command with fresh records at the current time and adopts
     // what the plug-in answered (global and sequence data).
     PF_Err Send(int32_t command, void* extra = nullptr, PF_LayerDef* output = nullptr);
+    // RENDER at the current time into output. With a field in the options
+    // the frame is rendered as a host renders fields: the time step is half
+    // the frame's (the layers' local step stays the frame's) and two calls
+    // at the field times 2f and 2f + 1 write the same output, the first
+    // rendering the field named, the second the other. A failing call ends
+    // it with its status.
+    PF_Err RenderFrame(PF_LayerDef* output);
     // Sends with null records where asked: a host that passes no input
     // record, or no output record.
     PF_Err SendRaw(int32_t command, bool withInData, bool withOutData, void* extra = nullptr,

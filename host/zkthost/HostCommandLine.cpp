@@ -72,6 +72,7 @@ const char* const kUsage =
     "  render ... --downsample N[,M] --fields upper|lower|off --quality high|low\n"
     "             --aspect NUM/DEN   the host's downsampling (1/N across, 1/M down), field\n"
     "                       rendering, quality and pixel aspect, as the effect reads them\n"
+    "                       (fields: two renders a frame, each at half its step)\n"
     "  render ... --mask NAME=[open:]X,Y;X,Y;...\n"
     "                       gives the layer a mask in layer pixels (a vertex may be\n"
     "                       X,Y,INX,INY,OUTX,OUTY with absolute tangents) and names it\n"
@@ -845,7 +846,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             fail("new output world", e);
             break;
         }
-        e = instance.Send(PF_Cmd_RENDER, nullptr, &world);
+        e = instance.RenderFrame(&world);
         warn();
         if (logCheckouts)
             LogCheckouts(instance.Calls(), out);

@@ -225,7 +225,7 @@ std::string TwinPath(const EffectCase& c) {
                    instance);
     if (!result)
         return result;
-    const PF_Err status = instance.Send(PF_Cmd_RENDER, nullptr, &world);
+    const PF_Err status = instance.RenderFrame(&world);
     result = Check("RENDER", status == allowed ? PF_Err_NONE : status, instance);
     HostUtilities().dispose_world(nullptr, &world);
     if (result)
@@ -387,7 +387,7 @@ std::string TwinPath(const EffectCase& c) {
             instance.AbortAfterProgress(c.abortAfterProgress);
             const size_t callsBefore = instance.Calls().size();
             HostMemory::Instance().RefuseHandlesAbove(c.refuseHandlesAbove);
-            const PF_Err status = instance.Send(PF_Cmd_RENDER, nullptr, &world);
+            const PF_Err status = instance.RenderFrame(&world);
             HostMemory::Instance().RefuseHandlesAbove(-1);
             progress.push_back(progressSince(callsBefore));
             instance.ClearInjections();

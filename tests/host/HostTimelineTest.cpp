@@ -131,4 +131,68 @@ TEST(HostTimeline, ValueCheckoutsLeaveTheirRecordsWithoutText) {
     EXPECT_TRUE(instance.Calls().back().pixels);
 }
 
+// Fields as a host renders them: two calls a frame at half its step into
+// one output, the field named first, the layers' step kept.
+struct RenderSeen {
+    int32_t time, step, localStep, field;
+};
+std::vector<RenderSeen> gRenders;
+constexpr PF_Err kOutOfMemory = -108;
+
+PF_Err FieldEntry(int32_t command, PF_InData* in, PF_OutData*, PF_ParamDef**, PF_LayerDef* out,
+                  void*) {
+    if (command != PF_Cmd_RENDER)
+        return 0;
+    gRenders.push_back({in->current_time, in->time_step, in->local_time_step, in->field});
+    // Each call marks its own row, so the output shows both.
+    static_cast<PF_Pixel*>(out->data)[gRenders.size() - 1] = PF_Pixel{255, 9, 9, 9};
+    return gRenders.size() == 3 ? kOutOfMemory : PF_Err_NONE;
+}
+
+TEST(HostTimeline, FieldsAreTwoRendersAtHalfTheStepIntoOneOutput) {
+    const struct {
+        int32_t field;
+        std::vector<RenderSeen> seen;
+    } cases[] = {
+        {PF_Field_FRAME, {{700, 100, 100, PF_Field_FRAME}}},
+        {PF_Field_UPPER, {{700, 50, 100, PF_Field_UPPER}, {750, 50, 100, PF_Field_LOWER}}},
+        {PF_Field_LOWER, {{700, 50, 100, PF_Field_LOWER}, {750, 50, 100, PF_Field_UPPER}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        HostOptions options;
+        options.field = c.field;
+        EffectInstance instance(FieldEntry, options);
+        instance.SetCurrentTime(700);
+        std::vector<PF_Pixel> pixels(4, PF_Pixel{});
+        PF_LayerDef world = {};
+        world.width = 1;
+        world.height = 4;
+        world.rowbytes = 4;
+        world.data = pixels.data();
+        gRenders.clear();
+        ASSERT_EQ(PF_Err_NONE, instance.RenderFrame(&world));
+        ASSERT_EQ(c.seen.size(), gRenders.size());
+        for (size_t i = 0; i < gRenders.size(); ++i) {
+            EXPECT_EQ(c.seen[i].time, gRenders[i].time);
+            EXPECT_EQ(c.seen[i].step, gRenders[i].step);
+            EXPECT_EQ(c.seen[i].localStep, gRenders[i].localStep);
+            EXPECT_EQ(c.seen[i].field, gRenders[i].field);
+            EXPECT_EQ(9, pixels[i].red);
+            // Both field times lie in frame 7 of the layers.
+            EXPECT_EQ(7, instance.FrameAt(gRenders[i].time));
+        }
+        // The host's own options and time come back as they were.
+        EXPECT_EQ(700, instance.CurrentTime());
+        EXPECT_EQ(100, instance.Options().timeStep);
+        EXPECT_EQ(c.field, instance.Options().field);
+        if (c.field == PF_Field_UPPER) {
+            // A failing first field ends the frame with its status.
+            gRenders.assign(2, RenderSeen{});
+            EXPECT_EQ(kOutOfMemory, instance.RenderFrame(&world));
+            EXPECT_EQ(3u, gRenders.size());
+        }
+    }
+}
+
 } // namespace

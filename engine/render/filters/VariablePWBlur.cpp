@@ -14,6 +14,10 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+// Beyond this the request fails with the memory error up front, before the
+// system starts paging or ends the process.
+constexpr UInt64 kMaxTableBytes = UInt64(1) << 30;
+
 SInt32 Padded(SInt32 size, SInt32 border) {
     const SInt64 padded = SInt64(size) + 2 * SInt64(border);
     if (padded >= INT32_MAX)
@@ -44,7 +48,7 @@ VariablePWBlur::VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, 
     if (Empty())
         return;
     const UInt64 count = UInt64(fPaddedWidth + 1) * UInt64(fPaddedHeight + 1);
-    if (count > SIZE_MAX / sizeof(Sums))
+    if (count > kMaxTableBytes / sizeof(Sums))
         ThrowPixelMemoryError();
     try {
         fTable.reset(new Sums[size_t(count)]);

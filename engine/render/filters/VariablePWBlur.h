@@ -39,7 +39,8 @@ protected:
         UInt64 alpha, red, green, blue;
     };
 
-    // Throws the pixel-memory error when the table cannot be had.
+    // Throws the pixel-memory error when the table cannot be had or would
+    // pass 1 GiB.
     VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, SInt32 borderX, SInt32 borderY);
 
     // The summed-area table of the premultiplied source with its edges

@@ -2,7 +2,8 @@
 // threshold just under and over at sensitivities 0, 50 and 100, the plain
 // average of slant 0, the motion mask, the 2:3 cadences' source frames, a
 // different output field order, the reverse cadence's kept fields, a
-// source ending before a needed frame and the maker's own source layer.
+// source ending before a needed frame, the maker's own source layer, and
+// fields rendered as a host renders them.
 // Frames are grey rows, so a row's value names the frame and field it came
 // from; the rows of a comb differ by d between even and odd rows.
 #include "EffectBench.h"
@@ -168,6 +169,31 @@ EffectCase MakerHost() {
     return c;
 }
 
+// Fields as the host renders them: each of the frame's two renders writes
+// its own field's rows, the second reading only the second source frame.
+EffectCase PulldownFields(const char* name, int32_t frame, int32_t s0, int32_t s1) {
+    EffectCase c = Pulldown(name, "WWSSW", frame, s0, s1);
+    c.field = PF_Field_LOWER;
+    return c;
+}
+
+// The host's field order, not the control, sets the input order: the
+// lower field first keeps the odd rows and rebuilds the even ones, the
+// upper first the other way round.
+EffectCase FieldOrder(const char* name, int32_t field, const char* control) {
+    EffectCase c = Case(name, {control, "Motion Sensitivity=100", "Interpolation Slant=0"},
+                        Comb(100, 40, 200));
+    c.field = field;
+    const bool lower = field == PF_Field_LOWER;
+    for (int32_t y = 1; y < kHeight - 1; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const bool kept = (y % 2 == 1) == lower;
+            c.pixels.push_back(
+                {x, y, kept ? Grey(y % 2 == 1 ? 140 : 100, 200) : Grey(y % 2 == 1 ? 100 : 140)});
+        }
+    return c;
+}
+
 EffectCase Copied(const char* name, std::vector<std::string> settings) {
     EffectCase c = Case(name, std::move(settings), Comb(60, 120, 200));
     c.model = Rows(60, 180, 200);
@@ -208,6 +234,12 @@ const EffectCase kCases[] = {
     Reverse("ReverseFrame4KeepsField0", 4, true),
     SourceEnds(),
     MakerHost(),
+    PulldownFields("LowerFieldsWWSSWFrame2", 2, 1, 2),
+    PulldownFields("LowerFieldsWWSSWFrame4", 4, 3, 3),
+    FieldOrder("LowerFieldsReadTheLowerFieldFirst", PF_Field_LOWER,
+               "Input Field Order=Upper Field First"),
+    FieldOrder("UpperFieldsReadTheUpperFieldFirst", PF_Field_UPPER,
+               "Input Field Order=Lower Field First"),
 };
 ZKT_EFFECT_CASES(Deinterlace, kCases);
 

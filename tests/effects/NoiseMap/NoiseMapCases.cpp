@@ -191,6 +191,7 @@ TEST(NoiseMapReference, StringyComplementsBubbly) {
 
 // Under Avid's wrapper the host asks for fields: each field's rows start at
 // the top and advance two frame lines, so both fields are the same frame.
+// Both fill every output row; the second, half a frame later, is what stays.
 TEST(NoiseMap, FieldsSampleEveryOtherFrameLine) {
     const std::string dir = ::testing::TempDir();
     const std::string in = dir + "/noise_map_in.png";
@@ -198,6 +199,7 @@ TEST(NoiseMap, FieldsSampleEveryOtherFrameLine) {
     ASSERT_TRUE(hostinput::WriteFrame(in, kWidth, kHeight, error)) << error;
     Reference r;
     r.fields = true;
+    r.time = 50 / 3000.0;
     for (const char* field : {"upper", "lower"})
         for (const char* bpc : {"8", "16"}) {
             SCOPED_TRACE(std::string(field) + " " + bpc);

@@ -173,10 +173,11 @@ TEST(StarsFields, TheAvidFieldSettingChoosesTheLines) {
     const HostFolder folder("zkt_stars_fields", 32, 16, [](int32_t, int32_t) {
         return PF_Pixel{255, 40, 60, 80};
     });
-    auto render = [&folder](const std::string& wrapper, const std::string& fields, int bpc) {
+    auto render = [&folder](const std::string& wrapper, const std::string& fields, int bpc,
+                            const std::string& when = "--frames 15") {
         return folder.Render(wrapper, "ZKT Stars",
-                             "--bpc " + std::to_string(bpc) + " --fields " + fields +
-                                 " --frames 15 --set 'Speed=10' --set 'Direction=0'");
+                             "--bpc " + std::to_string(bpc) + " --fields " + fields + " " + when +
+                                 " --set 'Speed=10' --set 'Direction=0'");
     };
     for (int bpc : {8, 16}) {
         SCOPED_TRACE(bpc);
@@ -186,8 +187,12 @@ TEST(StarsFields, TheAvidFieldSettingChoosesTheLines) {
         ASSERT_FALSE(frame.empty() || upper.empty() || lower.empty());
         EXPECT_NE(frame, upper);
         EXPECT_NE(upper, lower);
-        // Outside Avid the field setting changes nothing.
-        EXPECT_EQ(render("", "off", bpc), render("", "lower", bpc));
+        // Outside Avid the field setting picks no lines: each field's render
+        // is a whole frame, and the second, half a frame on, is what stays.
+        const std::string secondField = render("", "off", bpc, "--time 1550");
+        EXPECT_NE(render("", "off", bpc), secondField);
+        EXPECT_EQ(secondField, render("", "lower", bpc));
+        EXPECT_EQ(secondField, render("", "upper", bpc));
     }
 }
 

@@ -213,6 +213,13 @@ TEST(VariablePWBlur, EmptySourcesAndTablesBeyondMemory) {
     EXPECT_TRUE(Same(EnginePixel(0, 0, 0, 0), out));
 
     const PixWorld img(4, 4);
+    // 6005 x 6005 padded sums of 32 bytes pass 1 GiB; nothing is allocated.
+    try {
+        VariablePWBoxBlur large(nullptr, img, 3000, 3000);
+        ADD_FAILURE() << "a table beyond 1 GiB";
+    } catch (const LException& e) {
+        EXPECT_EQ(PixelMemoryError(), e.GetErrorCode());
+    }
     for (const SInt32 radius : {1 << 28, INT32_MAX - 1}) {
         try {
             VariablePWTriangleBlur huge(nullptr, img, radius, radius);
