@@ -2,11 +2,24 @@
 
 #include "zktport/FftwLock.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstddef>
 #include <limits>
 
 namespace {
+
+// FFTW keeps its planner's tables in statics until the process ends, and
+// one library serves every plug-in that loads it: it stays loaded when a
+// plug-in goes, so no plan or table of another is left dangling.
+struct KeepFftwLoaded {
+    KeepFftwLoaded() {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(&fftwf_malloc), &info) != 0 && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NODELETE);
+    }
+} gKeepFftwLoaded;
 
 // Bytes of count elements of size bytes each, or 0 when that passes what
 // one block can hold.

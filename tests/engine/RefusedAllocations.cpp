@@ -63,6 +63,24 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
+// The array forms too: a sanitizer's own would otherwise take them past
+// the counting above.
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
 // Replaces the non-throwing operator new of the whole test program; the
 // engine library's calls land here too.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
