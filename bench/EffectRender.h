@@ -93,6 +93,12 @@ public:
         return fReady;
     }
     void Render() { fInstance->Send(PF_Cmd_RENDER, nullptr, &fOutput); }
+    // The input frame shown on a layer parameter too (its host index), for
+    // effects that read another layer.
+    void ShowInputOn(int32_t index) {
+        if (fInstance)
+            fInstance->SetLayerSource(index, [this](int32_t, bool) { return &fInput; });
+    }
 
 private:
     zkthost::PluginModule fModule;

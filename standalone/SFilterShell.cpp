@@ -261,6 +261,9 @@ SInt32 SFilterShell::Render(PixWorld& source, PixWorld& destination) {
         return 0;
     } catch (long code) {
         return SInt32(code);
+    } catch (SInt32 code) {
+        // The progress reporter's 517 for a user abort.
+        return code;
     }
 }
 

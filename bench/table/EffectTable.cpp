@@ -99,6 +99,8 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // Defaults: the colour glow; the row: the one-channel glow and its table.
     {"ZKT Glow", {"Glow Channels=Luminance", "Glow Radius=200"}},
     {"ZKT Light Wrap", {"Width=50", "Softness=30", "Lightness=0.5"}},
+    // The tent's two tables, five times the default reach.
+    {"ZKT ZBlur", {"Max Blur=100", "Blur Type=Smoother"}},
     // 64 x 64 lattice points per grid cell.
     {"ZKT Caustics", {"Sampling Density=64"}},
     {"ZKT VedarurIzerava", {"Amount/Brightness=100", "Mix with Original=30", "Region Radius=100"}},
@@ -237,6 +239,12 @@ private:
 
 // Effects that keep work in their sequence data between frames: their heavy
 // row again on a fresh sequence at every frame, which does that work each time.
+// Layer parameters that show the input frame too, by file name: without a
+// layer these effects would render a copy.
+const std::map<std::string, std::vector<std::string>> kInputLayers = {
+    {"ZKT ZBlur", {"Z Layer"}},
+};
+
 const std::map<std::string, std::string> kFreshSequence = {
     {"ZKT OpticalFlow", "estimate"},
 };
@@ -321,6 +329,13 @@ void RenderFrame(benchmark::State& state, const std::string& path,
                  instance.Send(PF_Cmd_PARAMS_SETUP) == 0 &&
                  instance.Send(PF_Cmd_SEQUENCE_SETUP) == 0;
     std::string why = ready ? "" : "set-up failed: " + instance.ReturnMessage();
+    const auto layers = kInputLayers.find(std::filesystem::path(path).stem().string());
+    for (const std::string& name :
+         layers == kInputLayers.end() ? std::vector<std::string>() : layers->second) {
+        const int32_t index = FindParam(instance.Params(), name, true);
+        if (index > 0)
+            instance.SetLayerSource(index, [&input](int32_t, bool) { return &input.Get(); });
+    }
     for (const std::string& s : settings) {
         std::ostringstream err;
         int32_t changed = -1;
@@ -440,6 +455,15 @@ const std::map<std::string, PeerRow> kPeers = {
     // The default radius 2: a 5 x 5 window.
     {"ZKT DustNScratches",
      {[](const cv::Mat& in, cv::Mat& out, double) { cv::medianBlur(in, out, 5); }, true}},
+    // The box's table and windows at the default reach of 20.
+    {"ZKT ZBlur",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          cv::Mat sums;
+          cv::integral(in, sums, CV_64F);
+          cv::boxFilter(in, out, -1, cv::Size(41, 41), cv::Point(-1, -1), true,
+                        cv::BORDER_REPLICATE);
+      },
+      true}},
     // Line doubling of one field as the floor.
     {"ZKT Deinterlace",
      {[](const cv::Mat& in, cv::Mat& out, double) {
