@@ -416,7 +416,38 @@ EffectCase SphereShadow(const char* name, const char* z, const char* elevation,
     return c;
 }
 
+// The light 12 above the frame's middle (6, 4); a shadow-only sphere of
+// radius 2 halfway there throws a disc of radius 12 x tan(asin(2 / 6)) =
+// 4.24 round (6, 4) on the second layer. Around the light, a sphere of
+// radius 3 hides it from every point of the layer.
+EffectCase SphereLightShadow(const char* name, const char* radius, const char* z,
+                             std::vector<std::pair<int32_t, int32_t>> shadowed) {
+    const std::vector<std::string> settings = {"Sphere=Front",
+                                               radius,
+                                               z,
+                                               "Shadow Only 1=1",
+                                               "Casts Shadows 1=1",
+                                               "Receives Shadows 2=1",
+                                               "Light Intensity=100",
+                                               "Ambient=0"};
+    std::vector<std::string> casting = settings;
+    casting.push_back("Lights Cast Shadows=1");
+    EffectCase c = Scene(name, casting, kBlueFrame);
+    c.layers = {{"Layer 2", kWhiteFrame}};
+    for (const auto& [x, y] : shadowed)
+        c.pixels.push_back({x, y, Colour{255, 0, 0, 0}});
+    c.tolerance = 1;
+    c.deepTolerance = 3;
+    // Elsewhere the layer is lit as without the shadow.
+    c.references = {{settings, 0, true}};
+    return c;
+}
+
 const EffectCase kCases[] = {
+    SphereLightShadow("ASphereBeforeALightCastsADiscOfShadow", "Sphere Radius=2", "Sphere Z=-6",
+                      {{5, 4}, {6, 4}, {3, 4}, {6, 1}}),
+    SphereLightShadow("ALightInsideASphereIsHiddenFromTheWholeLayer", "Sphere Radius=3",
+                      "Sphere Z=-12", {{0, 0}, {11, 7}, {6, 4}, {2, 6}}),
     ColouredShadow(),
     HalfAlphaShadow(),
     UnitedShadows(),

@@ -244,6 +244,11 @@ public:
         data.fOpacity = 256;
         data.fCastsShadows = GetControl(LayerControlAt(0, kCastsShadows))->GetBooleanValue();
         ZSpaceSphereLayer* layer = scene.AddSphereLayer(outer, inner, &sphere, &data, false);
+        if (GetControl(LayerControlAt(0, kShadowOnly))->GetBooleanValue()) {
+            layer->fShadowOnly = true;
+            if (layer->GetBackTwin() != nullptr)
+                layer->GetBackTwin()->fShadowOnly = true;
+        }
         if (!scene.HasMotionBlur())
             return;
         const SInt32 n = scene.GetNumSnapShots();

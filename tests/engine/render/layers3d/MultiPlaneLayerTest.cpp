@@ -765,7 +765,7 @@ TEST(PlaneShadowGeometry, FirstSetAndClearCells) {
 TEST(ShadowSources, ABlurOfZeroUsesTheCastersOwnAlphaAndAMapIsKept) {
     ShadowScene scene;
     scene.Add(scene.Layer(2, 1, 8, 7, 0, 256, false));
-    ZSpaceLayer* layer = scene.s.scene->GetLayer(0);
+    ZSpaceLayer* layer = scene.s.scene->GetAddedLayer(0);
     EXPECT_EQ(nullptr, layer->GetShadowSourceAlpha(0));
     EXPECT_EQ(nullptr, layer->GetShadowSourceAlpha(3));
     // Flat layers build no scene-shadow source.
@@ -775,7 +775,7 @@ TEST(ShadowSources, ABlurOfZeroUsesTheCastersOwnAlphaAndAMapIsKept) {
     scene.s.key.fValues[723] = 2.0f;
     scene.s.scene = std::make_unique<MultiPlane>(&scene.s.host, &scene.s.dest, scene.s.key);
     scene.Add(scene.Layer(2, 1, 8, 7, 0, 256, false));
-    layer = scene.s.scene->GetLayer(0);
+    layer = scene.s.scene->GetAddedLayer(0);
     AlphaMap* map = layer->GetShadowSourceAlpha(0);
     ASSERT_NE(nullptr, map);
     EXPECT_EQ(5, map->width);
