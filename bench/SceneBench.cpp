@@ -114,6 +114,8 @@ struct SceneFrame {
                 key->fValues[2105] = 1u;
                 key->fValues[2097] = 1u;
             }
+            if (s.lightShadows)
+                key->fValues[2124] = 1u; // the light reaches the layer
             keys.push_back(std::move(key));
         }
     }

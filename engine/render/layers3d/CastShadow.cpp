@@ -14,6 +14,16 @@
 
 ZKT_BEGIN_NAMESPACE
 
+Fixed24Bounds::Fixed24Bounds(const Fixed24Point* p, SInt32 n)
+    : left(p[0].h), right(p[0].h), top(p[0].v), bottom(p[0].v) {
+    for (SInt32 i = 1; i < n; ++i) {
+        left = std::min(left, p[i].h);
+        right = std::max(right, p[i].h);
+        top = std::min(top, p[i].v);
+        bottom = std::max(bottom, p[i].v);
+    }
+}
+
 CastShadow::CastShadow() : HostDependent(static_cast<Host*>(nullptr)) {}
 
 CastShadow::~CastShadow() = default;

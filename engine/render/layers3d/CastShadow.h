@@ -34,6 +34,14 @@ constexpr UInt32 EngineChannelToByte(UInt32 v) {
 // The geometry of one caster and receiver pair. Queries only read the
 // caster (a per-row cache lives in the caller's layer buffer), so render
 // threads share it.
+// The bounding box of 24.8 source points.
+struct Fixed24Bounds {
+    SInt32 left = 0, right = 0, top = 0, bottom = 0;
+    Fixed24Bounds(const Fixed24Point* points, SInt32 count);
+    UInt32 Width() const { return UInt32(UInt64(SInt64(right) - left)); }
+    UInt32 Height() const { return UInt32(UInt64(SInt64(bottom) - top)); }
+};
+
 class PointShadowCaster : public HostDependent {
 public:
     explicit PointShadowCaster(Host* host) : HostDependent(host) {}

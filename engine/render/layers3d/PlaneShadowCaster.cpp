@@ -237,16 +237,9 @@ bool PlaneOnPlaneShadowCaster::ProjectEdgeCrossing(float lineA, float columnA, f
 }
 
 UInt32 PlaneOnPlaneShadowCaster::BoxAlpha(const Fixed24Point* p, SInt32 n) const {
-    SInt32 left = p[0].h, right = p[0].h, top = p[0].v, bottom = p[0].v;
-    for (SInt32 i = 1; i < n; ++i) {
-        left = std::min(left, p[i].h);
-        right = std::max(right, p[i].h);
-        top = std::min(top, p[i].v);
-        bottom = std::max(bottom, p[i].v);
-    }
+    const Fixed24Bounds b(p, n);
     return std::min<UInt32>(EngineChannelToByte(UInt32(fSampler->MixOneBoxAlphaExpanded(
-                                left, right, UInt32(UInt64(SInt64(right) - left)), top, bottom,
-                                UInt32(UInt64(SInt64(bottom) - top))))),
+                                b.left, b.right, b.Width(), b.top, b.bottom, b.Height()))),
                             255);
 }
 
@@ -289,14 +282,8 @@ UInt32 PlaneOnPlaneShadowCaster::LineAmount(SInt32 line, SInt32 column) const {
         cross(0, 1); // along both rows
         cross(2, 3);
     }
-    SInt32 left = points[0].h, right = points[0].h, top = points[0].v, bottom = points[0].v;
-    for (SInt32 i = 1; i < count; ++i) {
-        left = std::min(left, points[i].h);
-        right = std::max(right, points[i].h);
-        top = std::min(top, points[i].v);
-        bottom = std::max(bottom, points[i].v);
-    }
-    const SInt64 longer = std::max(SInt64(right) - left, SInt64(bottom) - top);
+    const Fixed24Bounds box(points, count);
+    const SInt64 longer = std::max(box.Width(), box.Height());
     if (longer < 4096)
         return BoxAlpha(points, count);
     const SInt32 cells = SInt32(std::min<SInt64>(longer / 4096 + 1, 4));
@@ -324,9 +311,11 @@ UInt32 PlaneOnPlaneShadowCaster::LineAmount(SInt32 line, SInt32 column) const {
     return counted != 0 ? sum / counted : 0;
 }
 
-void FindFirstSetCell(const UInt8 flags[4], SInt32& row, SInt32& column) {
+namespace {
+
+void FindFirstCell(const UInt8 flags[4], bool set, SInt32& row, SInt32& column) {
     for (SInt32 k = 0; k < 4; ++k)
-        if (flags[k] != 0) {
+        if ((flags[k] != 0) == set) {
             row = k / 2;
             column = k % 2;
             return;
@@ -335,29 +324,24 @@ void FindFirstSetCell(const UInt8 flags[4], SInt32& row, SInt32& column) {
     column = 0;
 }
 
+} // namespace
+
+void FindFirstSetCell(const UInt8 flags[4], SInt32& row, SInt32& column) {
+    FindFirstCell(flags, true, row, column);
+}
+
 void FindFirstClearCell(const UInt8 flags[4], SInt32& row, SInt32& column) {
-    for (SInt32 k = 0; k < 4; ++k)
-        if (flags[k] == 0) {
-            row = k / 2;
-            column = k % 2;
-            return;
-        }
-    row = 2;
-    column = 0;
+    FindFirstCell(flags, false, row, column);
 }
 
 UInt32 PlaneOnPlaneShadowCaster::PixelAmount(SInt32 line, SInt32 column) const {
     auto box = [this](float r0, float c0, float r1, float c1) -> UInt32 {
-        SInt32 h[4], v[4];
+        Fixed24Point p[4];
         const float rows[4] = {r0, r0, r1, r1}, cols[4] = {c0, c1, c0, c1};
         for (int k = 0; k < 4; ++k)
-            if (!MapToCaster(rows[k], cols[k], h[k], v[k]))
+            if (!MapToCaster(rows[k], cols[k], p[k].h, p[k].v))
                 return 0;
-        const SInt32 left = *std::min_element(h, h + 4), right = *std::max_element(h, h + 4);
-        const SInt32 top = *std::min_element(v, v + 4), bottom = *std::max_element(v, v + 4);
-        return EngineChannelToByte(UInt32(
-            fSampler->MixOneBoxAlphaExpanded(left, right, UInt32(UInt64(SInt64(right) - left)), top,
-                                             bottom, UInt32(UInt64(SInt64(bottom) - top)))));
+        return BoxAlpha(p, 4);
     };
     SInt32 h[4], v[4];
     const float r = float(line), c = float(column);

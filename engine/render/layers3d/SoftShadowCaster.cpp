@@ -14,29 +14,6 @@
 
 ZKT_BEGIN_NAMESPACE
 
-namespace {
-
-struct Box {
-    SInt32 left = 0, right = 0, top = 0, bottom = 0;
-};
-
-Box BoundsOf(const Fixed24Point* p, SInt32 n) {
-    Box b{p[0].h, p[0].h, p[0].v, p[0].v};
-    for (SInt32 i = 1; i < n; ++i) {
-        b.left = std::min(b.left, p[i].h);
-        b.right = std::max(b.right, p[i].h);
-        b.top = std::min(b.top, p[i].v);
-        b.bottom = std::max(b.bottom, p[i].v);
-    }
-    return b;
-}
-
-UInt32 Span(SInt32 lo, SInt32 hi) {
-    return UInt32(UInt64(SInt64(hi) - SInt64(lo)));
-}
-
-} // namespace
-
 SoftShadowCaster::SoftShadowCaster() : HostDependent(static_cast<Host*>(nullptr)) {}
 
 SoftShadowCaster::~SoftShadowCaster() = default;
@@ -157,15 +134,14 @@ bool SoftShadowCaster::CoplanarHides() const {
                         : fCaster->fLayerIndex > fReceiver->fLayerIndex;
 }
 
-UInt32 SoftShadowCaster::BoxAlpha(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom,
-                                  UInt8 partly) const {
+UInt32 SoftShadowCaster::BoxAlpha(const Fixed24Bounds& b, UInt8 partly) const {
     ResampleBox box;
-    box.left = left;
-    box.right = right;
-    box.top = top;
-    box.bottom = bottom;
-    box.width = Span(left, right);
-    box.height = Span(top, bottom);
+    box.left = b.left;
+    box.right = b.right;
+    box.top = b.top;
+    box.bottom = b.bottom;
+    box.width = b.Width();
+    box.height = b.Height();
     box.partlyInside = partly;
     return std::min<UInt32>(EngineChannelToByte(UInt32(fResampler->MixOneBoxAlpha(&box))), 255);
 }
@@ -190,10 +166,10 @@ UInt32 SoftShadowCaster::ShadowAmount(SInt32 line, SInt32 column) const {
         if (!fVertexCasters[k].MapPixelToCaster(line, column, mapped[k]))
             return Weighted(fJobQueue ? IntegrateShadowMP(line, column, nullptr)
                                       : IntegrateShadow(line, column, nullptr));
-    Box b = BoundsOf(mapped, fVertexCount);
+    Fixed24Bounds b(mapped, fVertexCount);
     const SInt32 cl = fResampler->GetFix24CropLeft(), cr = fResampler->GetFix24CropRight();
     const SInt32 ct = fResampler->GetFix24CropTop(), cb = fResampler->GetFix24CropBottom();
-    const auto classify = [&](const Box& x) -> UInt8 {
+    const auto classify = [&](const Fixed24Bounds& x) -> UInt8 {
         if (x.right < cr && cl <= x.left && x.bottom < cb && ct <= x.top)
             return 0;
         if (x.right < cl || cr <= x.left || x.bottom < ct || cb <= x.top)
@@ -201,7 +177,7 @@ UInt32 SoftShadowCaster::ShadowAmount(SInt32 line, SInt32 column) const {
         return 1;
     };
     UInt8 inside = classify(b);
-    const UInt32 w = Span(b.left, b.right), h = Span(b.top, b.bottom);
+    const UInt32 w = b.Width(), h = b.Height();
     const UInt32 longer = std::max(w, h), shorter = std::min(w, h);
     UInt32 amount;
     if (shorter >= kThinLimit && longer >= kBlendStart) {
@@ -209,8 +185,7 @@ UInt32 SoftShadowCaster::ShadowAmount(SInt32 line, SInt32 column) const {
                                    : IntegrateShadow(line, column, mapped);
         if (longer <= kBlendEnd) {
             const SInt32 t = SInt32((longer - kBlendStart) * 256 / kBlendRange);
-            const SInt32 box =
-                inside == 2 ? 0 : SInt32(BoxAlpha(b.left, b.right, b.top, b.bottom, inside));
+            const SInt32 box = inside == 2 ? 0 : SInt32(BoxAlpha(b, inside));
             // The integration may lie below the box: the blend is signed.
             const SInt32 blended = ((SInt32(i) - box) * t >> 8) + box;
             amount = UInt32(std::clamp<SInt32>(blended, 0, 255));
@@ -224,7 +199,7 @@ UInt32 SoftShadowCaster::ShadowAmount(SInt32 line, SInt32 column) const {
     if (h <= kThinLimit || w <= kThinLimit) {
         Fixed24Point corners[4];
         if (fMainCaster->MapCellCorners(line, column, corners)) {
-            const Box q = BoundsOf(corners, 4);
+            const Fixed24Bounds q(corners, 4);
             if (q.left <= b.left && b.right <= q.right && q.top <= b.top && b.bottom <= q.bottom)
                 return Weighted(
                     std::min<UInt32>(EngineChannelToByte(UInt32(fResampler->MixQuadAlpha(
@@ -240,7 +215,7 @@ UInt32 SoftShadowCaster::ShadowAmount(SInt32 line, SInt32 column) const {
     }
     if (inside == 2)
         return 0;
-    return Weighted(BoxAlpha(b.left, b.right, b.top, b.bottom, inside));
+    return Weighted(BoxAlpha(b, inside));
 }
 
 UInt32 SoftShadowCaster::Integrate(SInt32 line, SInt32 column, const Fixed24Point* mapped,

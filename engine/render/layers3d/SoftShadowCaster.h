@@ -68,7 +68,7 @@ private:
     bool CoplanarHides() const;
     // The ring caster j: a vertex or an edge sample, in ring order.
     const PlaneOnPlaneShadowCaster& RingCaster(SInt32 j) const;
-    UInt32 BoxAlpha(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom, UInt8 inside) const;
+    UInt32 BoxAlpha(const Fixed24Bounds& box, UInt8 partlyInside) const;
 
     ZSpaceLayer* fCaster = nullptr;
     ZSpaceLayer* fReceiver = nullptr;

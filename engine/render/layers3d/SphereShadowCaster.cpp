@@ -520,21 +520,22 @@ bool SphereOnPlaneShadowCaster::LowRay(SInt32 line, SInt32 column, UInt32& nearA
     return true;
 }
 
+bool SphereOnPlaneShadowCaster::InsideTheSphere(SInt32 line, SInt32 column) const {
+    if (fSpanMode == kClear)
+        return false;
+    Vector3 p;
+    fReceiver->MapToWorld(p, float(line), float(column));
+    return fProjectors[0]->Contains(p);
+}
+
 UInt32 SphereOnPlaneShadowCaster::HighQualityShadow(SInt32 line, SInt32 column,
                                                     ZSpaceResampleLayerBuffer* buffer) {
     const Row* row = RowAt(line);
     Ray rays[4];
-    if (fLightInside) {
-        if (!CellCorners(line, column, buffer, rays))
-            return 0;
-        if (fSpanMode != kClear) {
-            Vector3 p;
-            fReceiver->MapToWorld(p, float(line), float(column));
-            if (fProjectors[0]->Contains(p))
-                return 0;
-        }
-        return NearShadow(rays);
-    }
+    if (fLightInside)
+        return CellCorners(line, column, buffer, rays) && !InsideTheSphere(line, column)
+                   ? NearShadow(rays)
+                   : 0;
     if (row == nullptr || column < row->first || column >= row->end)
         return 0;
     if (!CellCorners(line, column, buffer, rays))
@@ -573,17 +574,9 @@ UInt32 SphereOnPlaneShadowCaster::HighQualityShadow(SInt32 line, SInt32 column,
 UInt32 SphereOnPlaneShadowCaster::LowQualityShadow(SInt32 line, SInt32 column) {
     const Row* row = RowAt(line);
     UInt32 nearAlpha, both;
-    if (fLightInside) {
-        if (!LowRay(line, column, nearAlpha, both))
-            return 0;
-        if (fSpanMode != kClear) {
-            Vector3 p;
-            fReceiver->MapToWorld(p, float(line), float(column));
-            if (fProjectors[0]->Contains(p))
-                return 0;
-        }
-        return nearAlpha;
-    }
+    if (fLightInside)
+        return LowRay(line, column, nearAlpha, both) && !InsideTheSphere(line, column) ? nearAlpha
+                                                                                       : 0;
     if (row == nullptr || column < row->first || column >= row->end)
         return 0;
     if (!LowRay(line, column, nearAlpha, both))

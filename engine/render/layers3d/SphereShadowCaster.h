@@ -103,6 +103,9 @@ private:
     bool LowRay(SInt32 line, SInt32 column, UInt32& nearAlpha, UInt32& both) const;
     UInt32 HighQualityShadow(SInt32 line, SInt32 column, ZSpaceResampleLayerBuffer* buffer);
     UInt32 LowQualityShadow(SInt32 line, SInt32 column);
+    // With the light inside, receiver points inside the sphere (span modes
+    // 1 and 2) take no shadow.
+    bool InsideTheSphere(SInt32 line, SInt32 column) const;
     const Row* RowAt(SInt32 line) const;
     float ColumnOf(const Vector3& p) const;
 
