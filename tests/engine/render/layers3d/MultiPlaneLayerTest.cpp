@@ -635,6 +635,72 @@ TEST(SoftShadows, AnOpaqueCasterBlackensItsUmbraAndWeightsScaleTheAmount) {
     EXPECT_EQ(0, q[2]);
 }
 
+TEST(SoftShadows, FootprintsBetweenFiveAndNinetyPixelsBlendBoxAndIntegration) {
+    // A light of 10 degrees: the vertices' footprints reach past 5 source
+    // pixels in the penumbra. Between 1280 and 23040 (1/256 pixel) the
+    // amount is the box coverage b moved toward the integration i by
+    // t = (L - 1280) x 256 / 21760, at most 255; smaller ones (or thinner
+    // than 1024) take the box or the pixel's quad.
+    ShadowScene scene;
+    scene.s.key.fValues[567] = 100.0f;
+    scene.s.key.fValues[562] = 60.0f;
+    scene.s.scene = std::make_unique<MultiPlane>(&scene.s.host, &scene.s.dest, scene.s.key);
+    scene.Add(scene.Layer(2, 1, 8, 7, 0, 256, true));
+    scene.AddReceiver();
+    scene.s.scene->Process();
+    const CastShadow* record = scene.s.scene->GetLayer(1)->SceneCastShadow(0);
+    ASSERT_NE(nullptr, record);
+    const SoftShadowCaster* soft = record->GetSoftCaster(0);
+    ASSERT_NE(nullptr, soft);
+    const BaseResample* sampler = scene.s.scene->GetLayer(0)->fResampler;
+    ASSERT_NE(nullptr, sampler);
+    SInt32 blended = 0;
+    for (SInt32 y = 0; y < kHeight; ++y)
+        for (SInt32 x = 0; x < kWidth; ++x) {
+            Fixed24Point mapped[ShadowLightSamples::kMaxVertices];
+            bool all = true;
+            for (SInt32 k = 0; k < soft->GetVertexCount() && all; ++k)
+                all = soft->VertexCaster(k).MapPixelToCaster(y, x, mapped[k]);
+            if (!all)
+                continue;
+            SInt32 left = mapped[0].h, right = left, top = mapped[0].v, bottom = top;
+            for (SInt32 k = 1; k < soft->GetVertexCount(); ++k) {
+                left = std::min(left, mapped[k].h);
+                right = std::max(right, mapped[k].h);
+                top = std::min(top, mapped[k].v);
+                bottom = std::max(bottom, mapped[k].v);
+            }
+            const UInt32 w = UInt32(right - left), h = UInt32(bottom - top);
+            const UInt32 longer = std::max(w, h), shorter = std::min(w, h);
+            if (shorter < 1024 || longer < 1280 || longer > 23040)
+                continue;
+            const bool inside =
+                right < sampler->GetFix24CropRight() && sampler->GetFix24CropLeft() <= left &&
+                bottom < sampler->GetFix24CropBottom() && sampler->GetFix24CropTop() <= top;
+            const bool outside =
+                right < sampler->GetFix24CropLeft() || sampler->GetFix24CropRight() <= left ||
+                bottom < sampler->GetFix24CropTop() || sampler->GetFix24CropBottom() <= top;
+            ResampleBox box;
+            box.left = left;
+            box.right = right;
+            box.top = top;
+            box.bottom = bottom;
+            box.width = w;
+            box.height = h;
+            box.partlyInside = inside ? 0 : 1;
+            const SInt32 b =
+                outside ? 0 : SInt32(EngineChannelToByte(UInt32(sampler->MixOneBoxAlpha(&box))));
+            const SInt32 i = SInt32(soft->IntegrateShadow(y, x, mapped));
+            const SInt32 t = SInt32((longer - 1280) * 256 / 21760);
+            SInt32 expected = std::clamp(((i - b) * t >> 8) + b, 0, 255);
+            if (expected > 254)
+                expected = 255;
+            EXPECT_EQ(UInt32(expected), soft->ShadowAmount(y, x)) << x << "," << y;
+            ++blended;
+        }
+    EXPECT_GT(blended, 0);
+}
+
 TEST(SoftShadows, ALightOnBothSidesOfTheCasterPlaneSplitsTheOpacity) {
     // A light of 2 degrees whose centre lies in the caster's plane: the
     // plane's normal n and the light's direction (cos e, 0, -sin e) meet at
