@@ -327,6 +327,7 @@ EffectCase ShadowCase(const char* name, std::vector<std::string> more, const Inp
 }
 
 const Colour kWhite{255, 255, 255, 255};
+const Colour kBlack{255, 0, 0, 0};
 const InputFrame kWhiteFrame{kW, kH, [](int32_t, int32_t) { return kWhite; }};
 const InputFrame kHalfWhite{kW, kH, [](int32_t, int32_t) { return Colour{128, 255, 255, 255}; }};
 
@@ -443,7 +444,23 @@ EffectCase SphereLightShadow(const char* name, const char* radius, const char* z
     return c;
 }
 
+// At draft quality the soft shadow is the mean of its vertices' hard
+// shadows, and a sphere's shadow takes one ray per pixel; the layers take
+// whole pixels, so only pixels well inside are chosen.
+EffectCase AtDraftQuality(EffectCase c, std::vector<ChosenPixel> pixels) {
+    c.name += "AtDraftQuality";
+    c.quality = PF_Quality_LO;
+    c.pixels = std::move(pixels);
+    return c;
+}
+
 const EffectCase kCases[] = {
+    AtDraftQuality(ShadowCase("ASoftShadowIsBlackInItsUmbra", {"Shadow Softness=20"}, kOpaque,
+                              kBlueFrame, Colour{255, 0, 0, 0}),
+                   {{2, 2, kBlack}, {4, 4, kBlack}, {3, 3, kBlack}, {5, 5, kBlack}}),
+    AtDraftQuality(SphereShadow("ASphereBeforeAFlatLayerShadowsIt", "Sphere Z=-4",
+                                "Shadow Elevation=45", {}, {}),
+                   {{1, 4, kBlack}, {2, 3, kBlack}, {3, 5, kBlack}, {0, 0, kRed}, {0, 7, kRed}}),
     SphereLightShadow("ASphereBeforeALightCastsADiscOfShadow", "Sphere Radius=2", "Sphere Z=-6",
                       {{5, 4}, {6, 4}, {3, 4}, {6, 1}}),
     SphereLightShadow("ALightInsideASphereIsHiddenFromTheWholeLayer", "Sphere Radius=3",
