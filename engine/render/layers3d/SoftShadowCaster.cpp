@@ -44,10 +44,11 @@ void SoftShadowCaster::Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* recei
     Vector3 camera = fCamera;
     fLightBehind = casterPlane->BetweenPoints(centre, camera);
 
+    // The scene's own doing-MP state, fixed before any band: with it the
+    // bands may run at once, and each integration keeps its grid on the
+    // stack.
     const MultiPlane* scene = receiver->fScene;
-    Host* sceneHost = scene != nullptr ? scene->GetHost() : nullptr;
-    fJobQueue = scene != nullptr && scene->GetDoingMP() && sceneHost != nullptr &&
-                sceneHost->GetBankQueue() != nullptr;
+    fJobQueue = scene != nullptr && scene->GetDoingMP();
     fDraft = host != nullptr && host->GetQuality() == 1;
     fResampler = main->GetSampler();
     fSplit = split;

@@ -731,7 +731,7 @@ TEST(SoftShadows, ALightOnBothSidesOfTheCasterPlaneSplitsTheOpacity) {
 }
 
 TEST(SoftShadows, OnTheJobQueueTheIntegrationKeepsItsGridOnTheStack) {
-    // The flag is the scene's own: bands on the host's queue.
+    // The flag is the scene's own doing-MP state.
     for (SInt32 cpus : {1, 4}) {
         SCOPED_TRACE(cpus);
         ScopedProcessorCount count(cpus);
@@ -739,8 +739,7 @@ TEST(SoftShadows, OnTheJobQueueTheIntegrationKeepsItsGridOnTheStack) {
         scene.s.scene->Process();
         const SoftShadowCaster* soft = scene.Record()->GetSoftCaster(0);
         ASSERT_NE(nullptr, soft);
-        const bool queue = scene.s.scene->GetDoingMP() && scene.s.host.GetBankQueue() != nullptr;
-        EXPECT_EQ(queue, soft->UsesJobQueue());
+        EXPECT_EQ(scene.s.scene->GetDoingMP(), soft->UsesJobQueue());
         for (SInt32 x = 0; x < kWidth; ++x)
             EXPECT_EQ(soft->IntegrateShadow(4, x, nullptr), soft->IntegrateShadowMP(4, x, nullptr));
     }
