@@ -4,7 +4,11 @@
 // perspective scene beside OpenCV's bilinear warpPerspective of each
 // layer's corners, the warps added up by addWeighted, with the same thread
 // count. A sphere, turned and wrapped round by the frame, with one flat
-// layer behind it, beside that flat layer alone.
+// layer behind it, beside that flat layer alone. Three flat layers and a
+// sphere without shadows, with the hard or the soft scene shadow, and with
+// one light casting the layers' shadows: the shadows' cost; with the peers,
+// beside OpenCV's warpPerspective of a projected alpha and a GaussianBlur
+// of it, an approximate floor of a soft shadow.
 #include "render/layers3d/DVE.h"
 #include "render/layers3d/MultiPlane.h"
 #include "render/layers3d/ZSpaceSphereLayer.h"
@@ -42,6 +46,8 @@ struct SceneSetup {
     bool blur = false;
     bool sphere = false;
     bool shadow = false;
+    float softness = 0;
+    bool lightShadows = false;
 };
 
 struct SceneFrame {
@@ -69,6 +75,24 @@ struct SceneFrame {
             sceneKey.fValues[14] = 100.0f;
             sceneKey.fValues[562] = 45.0f;
             sceneKey.fValues[561] = 30.0f;
+            sceneKey.fValues[567] = s.softness;
+        }
+        if (s.lightShadows) {
+            // One white light over the frame's upper left, casting at full
+            // strength.
+            sceneKey.fValues[2130] = 1u;
+            sceneKey.fValues[2091] = 1u;
+            sceneKey.fValues[2124] = 1u;
+            sceneKey.fValues[457] = 0.25f;
+            sceneKey.fValues[458] = 0.25f;
+            sceneKey.fValues[459] = 1.0f;
+            sceneKey.fValues[460] = 0.5f;
+            sceneKey.fValues[461] = 0.5f;
+            sceneKey.fValues[456] = 100.0f;
+            sceneKey.fValues[464] = 100.0f;
+            sceneKey.fValues[466] = ParameterValue(Pix32(255, 255, 255, 255));
+            sceneKey.fValues[717] = 100.0f;
+            sceneKey.fValues[53] = 20.0f;
         }
         const ShortRect box{SInt16(w), SInt16(h)};
         for (SInt32 i = 0; i < s.layers; ++i) {
@@ -86,10 +110,12 @@ struct SceneFrame {
                 key->fValues[3] = 60.0f;
             if (s.blur)
                 key->fSpeed = 80.0f;
-            if (s.shadow) {
+            if (s.shadow || s.lightShadows) {
                 key->fValues[2105] = 1u;
                 key->fValues[2097] = 1u;
             }
+            if (s.lightShadows)
+                key->fValues[2124] = 1u; // the light reaches the layer
             keys.push_back(std::move(key));
         }
     }
@@ -125,6 +151,7 @@ struct SceneFrame {
             ZSpaceLayerData data;
             data.fOpacity = 256;
             data.lightApply[0].ambient = 100;
+            data.fCastsShadows = setup.shadow || setup.lightShadows;
             scene.AddSphereLayer(src, src, &sphere, &data, false);
         }
         if (scene.HasMotionBlur()) {
@@ -171,6 +198,35 @@ void BM_SceneThreePerspectiveLayersWithSceneShadow(benchmark::State& state) {
     SceneBench(state, setup);
 }
 BENCHMARK(BM_SceneThreePerspectiveLayersWithSceneShadow)->Apply(benchframes::FramesAndProcessors);
+
+// Three layers in perspective and a sphere: without shadows, then the
+// cost of each kind of shadow beside it.
+void BM_SceneThreeLayersAndSphere(benchmark::State& state) {
+    SceneBench(state, SceneSetup{3, Placement::kPerspective, false, true});
+}
+BENCHMARK(BM_SceneThreeLayersAndSphere)->Apply(benchframes::FramesAndProcessors);
+
+void BM_SceneThreeLayersAndSphereHardShadow(benchmark::State& state) {
+    SceneSetup setup{3, Placement::kPerspective, false, true};
+    setup.shadow = true;
+    SceneBench(state, setup);
+}
+BENCHMARK(BM_SceneThreeLayersAndSphereHardShadow)->Apply(benchframes::FramesAndProcessors);
+
+void BM_SceneThreeLayersAndSphereSoftShadow(benchmark::State& state) {
+    SceneSetup setup{3, Placement::kPerspective, false, true};
+    setup.shadow = true;
+    setup.softness = 20.0f;
+    SceneBench(state, setup);
+}
+BENCHMARK(BM_SceneThreeLayersAndSphereSoftShadow)->Apply(benchframes::FramesAndProcessors);
+
+void BM_SceneThreeLayersAndSphereLightShadow(benchmark::State& state) {
+    SceneSetup setup{3, Placement::kPerspective, false, true};
+    setup.lightShadows = true;
+    SceneBench(state, setup);
+}
+BENCHMARK(BM_SceneThreeLayersAndSphereLightShadow)->Apply(benchframes::FramesAndProcessors);
 
 ZKT_SCENE_BENCH(OneFlatLayer, 1, kFlat, false);
 ZKT_SCENE_BENCH(ThreeFlatLayers, 3, kFlat, false);
@@ -237,6 +293,34 @@ BENCHMARK(BM_PeerScenePerspectiveVsCvWarpPerspective)->Apply([](benchmark::inter
         }
     b->ArgNames({"w", "h", "cpus", "layers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 });
+
+// A soft shadow's floor: one layer's alpha projected onto the receiver and
+// blurred by the penumbra's width.
+void BM_PeerSoftShadowVsCvWarpAndGaussianBlur(benchmark::State& state) {
+    const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
+    ScopedProcessorCount pin(int(state.range(2)));
+    SceneSetup setup{3, Placement::kPerspective, false, true};
+    setup.shadow = true;
+    setup.softness = 20.0f;
+    SceneFrame f(w, h, setup);
+    std::vector<cv::Point2f> from = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
+    std::vector<cv::Point2f> to = {{float(w) * 0.05f, float(h) * 0.1f},
+                                   {float(w) * 0.9f, 0},
+                                   {float(w), float(h) * 0.95f},
+                                   {0, float(h)}};
+    const cv::Mat warp = cv::getPerspectiveTransform(from, to);
+    cv::Mat alpha(h, w, ZKT_IS_16BIT ? CV_16UC1 : CV_8UC1), projected, blurred;
+    cv::randu(alpha, 0, kEngineChannelMax);
+    cv::setNumThreads(int(state.range(2)));
+    peerbench::Beside(
+        state, [&] { f.Run(); },
+        [&] {
+            cv::warpPerspective(alpha, projected, warp, alpha.size(), cv::INTER_LINEAR,
+                                cv::BORDER_CONSTANT);
+            cv::GaussianBlur(projected, blurred, cv::Size(0, 0), 4.0);
+        });
+}
+BENCHMARK(BM_PeerSoftShadowVsCvWarpAndGaussianBlur)->Apply(benchframes::FramesAndProcessors);
 
 #endif
 

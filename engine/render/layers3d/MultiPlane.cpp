@@ -150,6 +150,13 @@ ZSpaceLayer* MultiPlane::GetLayer(SInt32 i) const {
     return fLayerArray[size_t(i)];
 }
 
+ZSpaceLayer* MultiPlane::GetAddedLayer(SInt32 i) const {
+    ZSpaceLayer* layer = nullptr;
+    if (fLayerList && i >= 0 && i < fLayerCount)
+        fLayerList->FetchItemAt(i + 1, &layer);
+    return layer;
+}
+
 void MultiPlane::AppendLayer(ZSpaceLayer* layer) {
     std::unique_ptr<ZSpaceLayer> owned(layer);
     if (!fLayerList)

@@ -60,6 +60,8 @@ public:
     SInt32 GetLayerCount() const { return fLayerCount; }
     // Null outside 0 .. count - 1 or before the layer array is built.
     ZSpaceLayer* GetLayer(SInt32 i) const;
+    // The i-th layer added, whether or not the layer array is built yet.
+    ZSpaceLayer* GetAddedLayer(SInt32 i) const;
     ZSpaceLayer* GetFirstLayer() const { return fFirstLayer; }
     bool GetDoingMP() const { return fDoingMP; }
     SInt32 GetZSubSample() const { return fZSubSample; }
@@ -71,6 +73,8 @@ public:
     UInt32 GetShadowIntensity() const { return fShadowIntensity; }
     UInt32 GetShadowFactor() const { return fShadowFactor; }
     const ZSpaceShadowData* GetShadowData() const { return &fShadowData; }
+    // Shadow set-up may rebuild the soft light's samples.
+    ZSpaceShadowData* GetShadowData() { return &fShadowData; }
     void SetCoincidentShapeFlag() { fCoincidentShapeFlag = true; }
     bool GetCoincidentShapeFlag() const { return fCoincidentShapeFlag; }
     void SetNeedsCompositeOn() { fNeedsComposite = true; }

@@ -363,20 +363,30 @@ void MultiPlaneLayer::SetupCastShadows(ZSpaceLayer* caster, SInt32 slot, SInt32 
             ZSpaceLayer::fLights[i]->SetupCastShadow(caster, this, slot, casterIndex, i);
 }
 
-void MultiPlaneLayer::CastShadowByIndex(SInt32, SInt32, SInt32, UInt8, UInt8* first, UInt8* second,
-                                        ZSpaceResampleLayerBuffer&) {
-    // No cast shadows are set up on flat layers yet: nothing is shadowed.
+void MultiPlaneLayer::CastShadowByIndex(SInt32 casterIndex, SInt32 line, SInt32 column, UInt8 value,
+                                        UInt8* first, UInt8* second,
+                                        ZSpaceResampleLayerBuffer& buffer) {
     if (first != nullptr)
         *first = 0;
     if (second != nullptr)
         *second = 0;
+    const CastShadow* record = SceneCastShadow(casterIndex);
+    if (record == nullptr)
+        return;
+    record->ShadowLine(line, column, value, first, second, &buffer);
+    if (record->IsSoft() && fShadowKind[size_t(casterIndex)] == 1 && first != nullptr)
+        *first = 0;
 }
 
-void MultiPlaneLayer::CastShadowByLayer(ZSpaceLayer*, SInt32, SInt32, UInt8, UInt8* a, UInt8* b,
-                                        UInt8* c, UInt8* d, ZSpaceResampleLayerBuffer&) {
+void MultiPlaneLayer::CastShadowByLayer(ZSpaceLayer* caster, SInt32 line, SInt32 column,
+                                        UInt8 value, UInt8* a, UInt8* b, UInt8* c, UInt8* d,
+                                        ZSpaceResampleLayerBuffer& buffer) {
     for (UInt8* p : {a, b, c, d})
         if (p != nullptr)
             *p = 0;
+    const CastShadow* record = caster != nullptr ? SceneCastShadow(caster->fLayerIndex) : nullptr;
+    if (record != nullptr)
+        record->ShadowLineSplit(line, column, value, a, b, c, d, &buffer);
 }
 
 void MultiPlaneLayer::MapToWorld(Vector3& out, float line, float column) {

@@ -4,6 +4,8 @@
 #include "ZSpaceLayer.h"
 #include "foundation/ChannelMath.h"
 #include "foundation/LException.h"
+#include "foundation/PolygonHelpers.h"
+#include "render/resampling/AlphaMapResample.h"
 #include "render/resampling/BaseResample.h"
 
 #include <algorithm>
@@ -22,14 +24,6 @@ double Dot(const Vector3& a, const Vector3& b) {
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
 }
 
-UInt32 AlphaByte(UInt32 alpha) {
-#if ZKT_IS_16BIT
-    return (alpha * 255 + UInt32(kEngineChannelMax) / 2) / UInt32(kEngineChannelMax);
-#else
-    return alpha;
-#endif
-}
-
 } // namespace
 
 SInt32 SaturatedFixed24(double value) {
@@ -42,8 +36,13 @@ SInt32 SaturatedFixed24(double value) {
     return SInt32(v);
 }
 
+PlaneOnPlaneShadowCaster::PlaneOnPlaneShadowCaster() : PointShadowCaster(nullptr) {}
+
+PlaneOnPlaneShadowCaster::~PlaneOnPlaneShadowCaster() = default;
+
 void PlaneOnPlaneShadowCaster::Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* receiver,
-                                     const ShortRect& bounds, const General3Point& light) {
+                                     const ShortRect& bounds, const General3Point& light,
+                                     AlphaMap* alpha) {
     SetHost(host);
     fCaster = caster;
     fReceiver = receiver;
@@ -58,6 +57,14 @@ void PlaneOnPlaneShadowCaster::Setup(Host* host, ZSpaceLayer* caster, ZSpaceLaye
     fSampler = caster->fResampler != nullptr ? caster->fResampler : flat->GetResampler();
     if (fSampler == nullptr)
         ThrowOSErr(paramErr);
+    fOwnSampler.reset();
+    if (alpha != nullptr) {
+        auto* geometry = dynamic_cast<const MotionBlurResample*>(fSampler);
+        if (geometry == nullptr)
+            ThrowOSErr(paramErr);
+        fOwnSampler.reset(new AlphaMapResample(*geometry, alpha));
+        fSampler = fOwnSampler.get();
+    }
     fLayerOrder = receiver->fCoincident && caster->fLayerIndex >= 0 &&
                   receiver->fCoincident[size_t(caster->fLayerIndex)] != 0;
     // A flat layer's source maps affinely into the scene.
@@ -79,6 +86,125 @@ void PlaneOnPlaneShadowCaster::Setup(Host* host, ZSpaceLayer* caster, ZSpaceLaye
     Vector3 camera;
     flat->GetMatrix().GetCamera(camera);
     fLightSide = fCasterPlane.BetweenPoints(fLight, camera) ? 1 : 0;
+    fEdgeOn = flat->GetMatrix().IsEdgeView();
+    FindShadowCorners();
+    BuildSpans();
+}
+
+void PlaneOnPlaneShadowCaster::FindShadowCorners() {
+    auto* flat = static_cast<MultiPlaneLayer*>(fCaster);
+    auto* receiver = static_cast<MultiPlaneLayer*>(fReceiver);
+    Plane* receiverPlane = fReceiver->GetPlane();
+    const float w = float(fCaster->fSourceWidth), h = float(fCaster->fSourceHeight);
+    const float rows[4] = {0, 0, h, h}, columns[4] = {0, w, w, 0};
+    Vector2 quad[4];
+    Vector3 camera;
+    receiver->GetMatrix().GetCamera(camera);
+    bool behindCamera = false;
+    fValidCount = fBehindCount = 0;
+    for (int k = 0; k < 4; ++k) {
+        Vector3 corner, onReceiver;
+        flat->SourceToWorld(corner, rows[k], columns[k]);
+        General3Point light = fLight;
+        Vector3 through = corner;
+        // True answers a line of no length: no corner.
+        if (receiverPlane->IntersectWithLine(light, through, onReceiver)) {
+            quad[k] = Vector2();
+            continue;
+        }
+        quad[k] = receiver->GetMatrix().ProjectPoint(onReceiver);
+        // Behind the camera a corner projects nowhere useful.
+        if (onReceiver.z < camera.z)
+            behindCamera = true;
+        bool valid;
+        if (fLayerOrder) {
+            valid = true;
+        } else if (fLight.kind != General3Point::kCartesian) {
+            General3Point g = fLight;
+            valid = fCasterPlane.BetweenPoints(g, onReceiver);
+        } else {
+            const Vector3 a = Minus(corner, fLight.point), b = Minus(onReceiver, fLight.point);
+            const bool onRay =
+                double(a.x) * b.x >= 0 && double(a.y) * b.y >= 0 && double(a.z) * b.z >= 0;
+            valid = onRay && Dot(b, b) > Dot(a, a);
+            if (!onRay)
+                ++fBehindCount;
+        }
+        if (valid)
+            ++fValidCount;
+    }
+    fPartial = fBehindCount > 0 ? true : fValidCount != 4;
+    if (fBehindCount > 0 && fBehindCount < 4)
+        fValidCount = 4;
+    const ShortRect& r = fBounds;
+    const SInt32 height = std::max<SInt32>(r.Height(), 0);
+    std::unique_ptr<bool[]> used(new bool[size_t(height) + 1]());
+    std::unique_ptr<SInt32[]> starts(new SInt32[size_t(height) + 1]());
+    std::unique_ptr<SInt32[]> ends(new SInt32[size_t(height) + 1]());
+    const bool whole = fValidCount != 4 || fBehindCount != 0 || behindCamera;
+    ComputePolygonLineExtents(whole ? nullptr : quad, r, fLongBounds, fFloatBounds, used.get(),
+                              starts.get(), ends.get());
+}
+
+void PlaneOnPlaneShadowCaster::SetBounds(const LongRect& bounds, const FloatRect& floatBounds) {
+    fLongBounds = bounds;
+    fFloatBounds = floatBounds;
+    BuildSpans();
+}
+
+void PlaneOnPlaneShadowCaster::BuildSpans() {
+    const SInt32 height = std::max<SInt32>(fBounds.Height(), 0);
+    const SInt32 width = std::max<SInt32>(fBounds.Width(), 0);
+    fCandidateUsed.reset(new UInt8[size_t(height) + 1]());
+    fCandidateStart.reset(new SInt32[size_t(height) + 1]);
+    fCandidateEnd.reset(new SInt32[size_t(height) + 1]());
+    std::fill(fCandidateStart.get(), fCandidateStart.get() + height + 1, width);
+    if (fValidCount == 0)
+        return;
+    // A pixel's footprint reaches a column past the box on either side.
+    const LongRect& b = fLongBounds;
+    for (SInt32 y = 0; y < height; ++y) {
+        if (y < b.top - 1 || y > b.bottom || b.right < 0 || b.left > width)
+            continue;
+        fCandidateUsed[size_t(y)] = 1;
+        fCandidateStart[size_t(y)] = std::max<SInt32>(b.left - 1, 0);
+        fCandidateEnd[size_t(y)] = std::min<SInt32>(b.right + 1, width);
+    }
+    fReceiver->ClipShadowSpans(fCandidateUsed.get(), fCandidateStart.get(), fCandidateEnd.get(),
+                               fBounds);
+    if (fLayerOrder)
+        fCaster->ClipShadowSpans(fCandidateUsed.get(), fCandidateStart.get(), fCandidateEnd.get(),
+                                 fBounds);
+}
+
+bool PlaneOnPlaneShadowCaster::CandidateSpan(SInt32 line, SInt32& start, SInt32& end) const {
+    const SInt32 y = line - fBounds.top;
+    start = 0;
+    end = 0;
+    if (!fCandidateUsed || y < 0 || y >= fBounds.Height() || fCandidateUsed[size_t(y)] == 0)
+        return false;
+    start = fCandidateStart[size_t(y)] + fBounds.left;
+    end = fCandidateEnd[size_t(y)] + fBounds.left;
+    return start < end;
+}
+
+bool PlaneOnPlaneShadowCaster::MapPixelToCaster(SInt32 line, SInt32 column,
+                                                Fixed24Point& out) const {
+    SInt32 start, end;
+    if (!CandidateSpan(line, start, end) || column < start || column >= end)
+        return false;
+    return MapToCaster(float(line) + 0.5f, float(column) + 0.5f, out.h, out.v);
+}
+
+bool PlaneOnPlaneShadowCaster::MapCellCorners(SInt32 line, SInt32 column,
+                                              Fixed24Point out[4]) const {
+    SInt32 start, end;
+    if (!CandidateSpan(line, start, end) || column < start || column >= end)
+        return false;
+    const float r = float(line), c = float(column);
+    return MapToCaster(r, c, out[0].h, out[0].v) && MapToCaster(r, c + 1, out[1].h, out[1].v) &&
+           MapToCaster(r + 1, c, out[2].h, out[2].v) &&
+           MapToCaster(r + 1, c + 1, out[3].h, out[3].v);
 }
 
 bool PlaneOnPlaneShadowCaster::MapToCaster(float line, float column, SInt32& h, SInt32& v) const {
@@ -87,25 +213,135 @@ bool PlaneOnPlaneShadowCaster::MapToCaster(float line, float column, SInt32& h, 
     General3Point light = fLight;
     if (!fCasterPlane.BetweenPoints(light, p, hit))
         return false;
-    const Vector3 q = Minus(hit, fOrigin);
+    WorldToSource(hit, h, v);
+    return true;
+}
+
+void PlaneOnPlaneShadowCaster::WorldToSource(const Vector3& onCaster, SInt32& h, SInt32& v) const {
+    const Vector3 q = Minus(onCaster, fOrigin);
     const double cu = Dot(q, fColumnAxis), cv = Dot(q, fRowAxis);
     h = SaturatedFixed24(fInverse[0][0] * cu + fInverse[0][1] * cv);
     v = SaturatedFixed24(fInverse[1][0] * cu + fInverse[1][1] * cv);
+}
+
+bool PlaneOnPlaneShadowCaster::ProjectEdgeCrossing(float lineA, float columnA, float lineB,
+                                                   float columnB, Fixed24Point& out) const {
+    Vector3 a, b, crossing;
+    fReceiver->MapToWorld(a, lineA, columnA);
+    fReceiver->MapToWorld(b, lineB, columnB);
+    // True answers a line of no length.
+    if (fCasterPlane.IntersectWithLine(a, b, crossing))
+        return false;
+    WorldToSource(crossing, out.h, out.v);
     return true;
+}
+
+UInt32 PlaneOnPlaneShadowCaster::BoxAlpha(const Fixed24Point* p, SInt32 n) const {
+    const Fixed24Bounds b(p, n);
+    return std::min<UInt32>(EngineChannelToByte(UInt32(fSampler->MixOneBoxAlphaExpanded(
+                                b.left, b.right, b.Width(), b.top, b.bottom, b.Height()))),
+                            255);
+}
+
+UInt32 PlaneOnPlaneShadowCaster::LineAmount(SInt32 line, SInt32 column) const {
+    const float r = float(line), c = float(column);
+    // The cell's corners in row-major order.
+    const float rows[4] = {r, r, r + 1, r + 1}, columns[4] = {c, c + 1, c, c + 1};
+    UInt8 projected[4];
+    Fixed24Point points[6];
+    SInt32 count = 0;
+    for (int k = 0; k < 4; ++k) {
+        Fixed24Point p;
+        projected[k] = MapToCaster(rows[k], columns[k], p.h, p.v) ? 1 : 0;
+        if (projected[k])
+            points[count++] = p;
+    }
+    const auto cross = [&](int a, int b) {
+        if (ProjectEdgeCrossing(rows[a], columns[a], rows[b], columns[b], points[count]))
+            ++count;
+    };
+    const SInt32 n = count;
+    if (n == 0)
+        return 0;
+    if (n == 4 || (n == 2 && projected[0] == projected[3]))
+        return PixelAmount(line, column);
+    SInt32 row = 2, col = 0;
+    if (n == 1 || n == 3) {
+        // The two edges that meet at the lone corner.
+        if (n == 1)
+            FindFirstSetCell(projected, row, col);
+        else
+            FindFirstClearCell(projected, row, col);
+        const int k = int(row * 2 + col);
+        cross(k, k ^ 1);
+        cross(k, k ^ 2);
+    } else if (projected[0] == projected[1]) {
+        cross(0, 2); // both vertical edges
+        cross(1, 3);
+    } else {
+        cross(0, 1); // along both rows
+        cross(2, 3);
+    }
+    const Fixed24Bounds box(points, count);
+    const SInt64 longer = std::max(box.Width(), box.Height());
+    if (longer < 4096)
+        return BoxAlpha(points, count);
+    const SInt32 cells = SInt32(std::min<SInt64>(longer / 4096 + 1, 4));
+    Fixed24Point grid[5][5];
+    UInt8 counts[5][5];
+    for (SInt32 i = 0; i <= cells; ++i)
+        for (SInt32 j = 0; j <= cells; ++j)
+            counts[i][j] = MapToCaster(r + float(i) / float(cells), c + float(j) / float(cells),
+                                       grid[i][j].h, grid[i][j].v)
+                               ? 1
+                               : 0;
+    UInt32 sum = 0, counted = 0;
+    for (SInt32 i = 0; i < cells; ++i)
+        for (SInt32 j = 0; j < cells; ++j) {
+            Fixed24Point corners[4];
+            SInt32 m = 0;
+            for (SInt32 k = 0; k < 4; ++k)
+                if (counts[i + k / 2][j + k % 2])
+                    corners[m++] = grid[i + k / 2][j + k % 2];
+            if (m >= 3) {
+                sum += BoxAlpha(corners, m);
+                ++counted;
+            }
+        }
+    return counted != 0 ? sum / counted : 0;
+}
+
+namespace {
+
+void FindFirstCell(const UInt8 flags[4], bool set, SInt32& row, SInt32& column) {
+    for (SInt32 k = 0; k < 4; ++k)
+        if ((flags[k] != 0) == set) {
+            row = k / 2;
+            column = k % 2;
+            return;
+        }
+    row = 2;
+    column = 0;
+}
+
+} // namespace
+
+void FindFirstSetCell(const UInt8 flags[4], SInt32& row, SInt32& column) {
+    FindFirstCell(flags, true, row, column);
+}
+
+void FindFirstClearCell(const UInt8 flags[4], SInt32& row, SInt32& column) {
+    FindFirstCell(flags, false, row, column);
 }
 
 UInt32 PlaneOnPlaneShadowCaster::PixelAmount(SInt32 line, SInt32 column) const {
     auto box = [this](float r0, float c0, float r1, float c1) -> UInt32 {
-        SInt32 h[4], v[4];
+        Fixed24Point p[4];
         const float rows[4] = {r0, r0, r1, r1}, cols[4] = {c0, c1, c0, c1};
         for (int k = 0; k < 4; ++k)
-            if (!MapToCaster(rows[k], cols[k], h[k], v[k]))
+            if (!MapToCaster(rows[k], cols[k], p[k].h, p[k].v))
                 return 0;
-        const SInt32 left = *std::min_element(h, h + 4), right = *std::max_element(h, h + 4);
-        const SInt32 top = *std::min_element(v, v + 4), bottom = *std::max_element(v, v + 4);
-        return AlphaByte(UInt32(
-            fSampler->MixOneBoxAlphaExpanded(left, right, UInt32(UInt64(SInt64(right) - left)), top,
-                                             bottom, UInt32(UInt64(SInt64(bottom) - top)))));
+        return BoxAlpha(p, 4);
     };
     SInt32 h[4], v[4];
     const float r = float(line), c = float(column);
@@ -140,8 +376,8 @@ UInt32 PlaneOnPlaneShadowCaster::PixelShadow(SInt32 line, SInt32 column,
                             : fCaster->fLayerIndex < fReceiver->fLayerIndex)
             return 0;
     }
-    if (line < fBounds.top || line >= fBounds.bottom || column < fBounds.left ||
-        column >= fBounds.right)
+    SInt32 start, end;
+    if (!CandidateSpan(line, start, end) || column < start || column >= end)
         return 0;
     Vector3 p;
     fReceiver->MapToWorld(p, float(line) + 0.5f, float(column) + 0.5f);
@@ -151,9 +387,15 @@ UInt32 PlaneOnPlaneShadowCaster::PixelShadow(SInt32 line, SInt32 column,
 }
 
 SInt32 PlaneOnPlaneShadowCaster::LineShadow(SInt32 line, SInt32 column, SInt32, UInt8*,
-                                            UInt8* second, ZSpaceResampleLayerBuffer* buffer) {
-    if (second != nullptr)
-        *second = UInt8(PixelShadow(line, column, buffer));
+                                            UInt8* second, ZSpaceResampleLayerBuffer*) {
+    if (second == nullptr)
+        return 0;
+    if (fLayerOrder && (fLightSide == 0 ? fReceiver->fLayerIndex < fCaster->fLayerIndex
+                                        : fCaster->fLayerIndex < fReceiver->fLayerIndex)) {
+        *second = 0;
+        return 0;
+    }
+    *second = UInt8(OpacityRule(std::min<UInt32>(LineAmount(line, column), 255)));
     return 0;
 }
 
@@ -167,7 +409,7 @@ UInt8 PlaneOnPlaneShadowCaster::CasterAlphaAt(SInt32 x, SInt32 y) {
     const PixWorld* source = fCaster != nullptr ? fCaster->GetSource() : nullptr;
     if (source == nullptr || x < 0 || y < 0 || x >= source->Width() || y >= source->Height())
         return 0;
-    return UInt8(AlphaByte(UInt32(source->LineStart(y)[x].alpha)));
+    return UInt8(EngineChannelToByte(UInt32(source->LineStart(y)[x].alpha)));
 }
 
 SInt32 PlaneOnSphereShadowCaster::LineShadow(SInt32, SInt32, SInt32, UInt8* first, UInt8* second,

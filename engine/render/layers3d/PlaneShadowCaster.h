@@ -6,18 +6,24 @@
 #include "CastShadow.h"
 #include "foundation/Plane.h"
 
+#include <memory>
+
 ZKT_BEGIN_NAMESPACE
 
+class AlphaMap;
+class AlphaMapResample;
 class BaseResample;
 
 class PlaneOnPlaneShadowCaster : public PointShadowCaster {
 public:
-    PlaneOnPlaneShadowCaster() : PointShadowCaster(nullptr) {}
+    PlaneOnPlaneShadowCaster();
+    ~PlaneOnPlaneShadowCaster() override;
 
     // Throws paramErr for a pair it cannot answer (a caster without a
-    // plane or a resampler, a shadow source it cannot read).
+    // plane or a resampler). A shadow source, when given, stands for the
+    // caster's alpha.
     void Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* receiver, const ShortRect& bounds,
-               const General3Point& light);
+               const General3Point& light, AlphaMap* alpha = nullptr);
 
     SInt32 LineShadow(SInt32 line, SInt32 column, SInt32 value, UInt8* first, UInt8* second,
                       ZSpaceResampleLayerBuffer* buffer) override;
@@ -29,22 +35,68 @@ public:
     // light through a receiver position meets the caster; false when the
     // caster does not lie between them.
     bool MapToCaster(float line, float column, SInt32& h, SInt32& v) const;
+    // The same for a pixel's centre and for its four corners (row, column),
+    // (row, column + 1), (row + 1, column), (row + 1, column + 1); false
+    // outside the row's candidate span or when a ray misses.
+    bool MapPixelToCaster(SInt32 line, SInt32 column, Fixed24Point& out) const;
+    bool MapCellCorners(SInt32 line, SInt32 column, Fixed24Point out[4]) const;
+
+    // The shadow's box on the receiver; soft shadows give all their casters
+    // one box, which becomes every row's candidate span.
+    const LongRect& GetLongBounds() const { return fLongBounds; }
+    const FloatRect& GetFloatBounds() const { return fFloatBounds; }
+    void SetBounds(const LongRect& bounds, const FloatRect& floatBounds);
+    // A row's candidate span [start, end) in destination columns; false
+    // when no part of the row can be in shadow.
+    bool CandidateSpan(SInt32 line, SInt32& start, SInt32& end) const;
+    SInt32 GetValidCount() const { return fValidCount; }
+    SInt32 GetBehindCount() const { return fBehindCount; }
+    bool IsPartial() const { return fPartial; }
+    bool IsEdgeOn() const { return fEdgeOn; }
+    const Plane& GetCasterPlane() const { return fCasterPlane; }
+    const BaseResample* GetSampler() const { return fSampler; }
     // The caster alpha over the footprint of receiver pixel (line, column).
     UInt32 PixelAmount(SInt32 line, SInt32 column) const;
+    // The caster alpha over the part of grid cell (line, column) that lies
+    // behind the caster's plane, the cell cut where the plane crosses it.
+    UInt32 LineAmount(SInt32 line, SInt32 column) const;
+    // Where the line through two receiver positions meets the caster's
+    // plane, in the caster's source; false for a line of no length.
+    bool ProjectEdgeCrossing(float lineA, float columnA, float lineB, float columnB,
+                             Fixed24Point& out) const;
 
 private:
     UInt32 OpacityRule(UInt32 amount) const;
+    void WorldToSource(const Vector3& onCaster, SInt32& h, SInt32& v) const;
+    // The coverage of the points' bounding box.
+    UInt32 BoxAlpha(const Fixed24Point* points, SInt32 count) const;
+    // Where the light through each caster corner meets the receiver, and
+    // the box and row spans that follow.
+    void FindShadowCorners();
+    // Candidate spans from the bounds, cut to both layers' own spans.
+    void BuildSpans();
 
     ZSpaceLayer* fCaster = nullptr;
     ZSpaceLayer* fReceiver = nullptr;
     Plane fCasterPlane;
     General3Point fLight;
     const BaseResample* fSampler = nullptr;
+    std::unique_ptr<AlphaMapResample> fOwnSampler; // over a shadow source
     // Caster source position = origin + h * column axis + v * row axis.
     Vector3 fOrigin, fColumnAxis, fRowAxis;
     double fInverse[2][2] = {};
     bool fLayerOrder = false;
     ShortRect fBounds;
+    SInt32 fValidCount = 0;
+    SInt32 fBehindCount = 0;
+    bool fPartial = false;
+    bool fEdgeOn = false;
+    LongRect fLongBounds;
+    FloatRect fFloatBounds;
+    // Per receiver row (bounds height).
+    std::unique_ptr<UInt8[]> fCandidateUsed;
+    std::unique_ptr<SInt32[]> fCandidateStart;
+    std::unique_ptr<SInt32[]> fCandidateEnd;
 };
 
 class PlaneOnSphereShadowCaster : public PointShadowCaster {
@@ -63,6 +115,11 @@ public:
     // Both surfaces lie on no ray between a point and the light.
     void FrontBackTest(bool& front, bool& back, const Vector3&) const { front = back = false; }
 };
+
+// The row and column of the first set (or clear) flag of a 2 x 2 block in
+// row-major order; row 2, column 0 when there is none.
+void FindFirstSetCell(const UInt8 flags[4], SInt32& row, SInt32& column);
+void FindFirstClearCell(const UInt8 flags[4], SInt32& row, SInt32& column);
 
 // The 24.8 form of a source coordinate: saturates instead of overflowing.
 SInt32 SaturatedFixed24(double value);

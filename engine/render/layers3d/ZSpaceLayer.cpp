@@ -8,7 +8,10 @@
 #include "ZSpaceResampleBuffers.h"
 #include "foundation/ChannelMath.h"
 #include "foundation/LException.h"
+#include "image/AlphaMap.h"
 #include "image/FilterUtil.h"
+#include "params/KeyFrame.h"
+#include "render/compositing/AlphaProcess.h"
 #include "platform/Handles.h"
 #include "render/compositing/LayeredComposite.h"
 #include "render/resampling/DistortionMap.h"
@@ -87,6 +90,78 @@ void ZSpaceLayer::BaseCleanUp() {
     fShadowRecord.reset();
     fCoincident.reset();
     fCastShadowCount = 0;
+    for (auto& source : fShadowSources)
+        source.reset();
+    fSceneShadowSource.reset();
+}
+
+std::unique_ptr<AlphaMap> ZSpaceLayer::MakeShadowSource(BaseKeyFrame& settings) {
+    if (fSource == nullptr || !fSource->Valid())
+        ThrowOSErr(paramErr);
+    std::unique_ptr<AlphaMap> map;
+    try {
+        map.reset(new AlphaMap(fHost, fSource->Height(), fSource->Width()));
+        ShortRect rect = fSource->Box();
+        AlphaProcess process(fHost, settings, *fSource, *fSource, rect, eAlphaProcessAlphaMap);
+        process.RenderToAlphaMap(map.get());
+    } catch (...) {
+        if (fHost != nullptr)
+            fHost->PostMemoryAlert();
+        throw;
+    }
+    return map;
+}
+
+AlphaMap* ZSpaceLayer::GetShadowSourceAlpha(SInt32 light) {
+    if (light < 0 || light >= kZSpaceLightCount)
+        return nullptr;
+    if (fShadowSources[light])
+        return fShadowSources[light].get();
+    const ShadowSourceBlurDataBlock* blur = fScene->GetShadowSourceBlurDataBlock(light);
+    if (blur == nullptr || blur->softness == 0)
+        return nullptr;
+    KeyFrame settings(fHost);
+    settings.SetParamValue(395, ParameterValue(blur->softness));
+    settings.SetParamValue(397, blur->param397);
+    settings.SetParamValue(399, blur->param399);
+    settings.SetParamValue(724, blur->param724);
+    settings.SetParamValue(725, blur->param725);
+    settings.SetParamValue(2131, ParameterValue(UInt32(blur->enabled)));
+    settings.SetParamValue(2052, ParameterValue(UInt32(blur->mode)));
+    fShadowSources[light] = MakeShadowSource(settings);
+    return fShadowSources[light].get();
+}
+
+void ZSpaceLayer::ClipShadowSpans(UInt8* used, SInt32* start, SInt32* end,
+                                  const ShortRect& box) const {
+    const SInt32 height = box.Height(), width = box.Width();
+    for (SInt32 y = 0; y < height; ++y) {
+        const SInt32 line = box.top + y;
+        const bool touches =
+            fLineUsed && line >= 0 && line < fDestHeight && fLineUsed[size_t(line)] != 0;
+        if (!touches) {
+            used[y] = 0;
+            start[y] = width;
+            continue;
+        }
+        if (used[y] != 0) {
+            start[y] = std::max(start[y], fLineStart[size_t(line)] - box.left);
+            end[y] = std::min(end[y], fLineEnd[size_t(line)] - box.left);
+        }
+    }
+}
+
+void ZSpaceLayer::MakeSceneShadowSource() {
+    if (fSceneShadowSource || fLayerKind == kFlatLayer)
+        return;
+    const float blur = fScene->GetShadowData()->softness * 0.15f;
+    if (blur == 0)
+        return;
+    KeyFrame settings(fHost);
+    settings.SetParamValue(395, ParameterValue(blur));
+    settings.SetParamValue(2131, ParameterValue(1u));
+    settings.SetParamValue(2052, ParameterValue(1u));
+    fSceneShadowSource = MakeShadowSource(settings);
 }
 
 const CastShadow* ZSpaceLayer::SceneCastShadow(SInt32 casterIndex) const {
@@ -135,8 +210,9 @@ void ZSpaceLayer::SetupSceneShadow(ZSpaceLayer* caster, SInt32 slot, SInt32 cast
     CastShadow& record = fCastShadows[size_t(slot)];
     const PixWorld* dest = fScene->GetDest();
     const ShortRect box = dest != nullptr ? dest->Box() : ShortRect();
+    caster->MakeSceneShadowSource();
     record.SetupSceneShadow(fScene->GetHost(), caster, this, box, *fScene->GetShadowData(),
-                            nullptr);
+                            caster->GetSceneShadowSource());
     if (casterIndex >= 0 && casterIndex < fScene->GetLayerCount()) {
         fShadowKind[size_t(casterIndex)] =
             record.GetStraddles() ? 3 : (record.GetCasterFlag() != 0 ? 2 : 1);

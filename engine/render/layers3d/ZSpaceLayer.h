@@ -14,6 +14,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class AlphaMap;
+class BaseKeyFrame;
 class BaseResample;
 class CastShadow;
 class FilterUtil;
@@ -101,6 +103,17 @@ public:
     // The union of the scene shadows at a receiver pixel, 0..255.
     UInt32 SceneShadowAt(SInt32 line, SInt32 column, ZSpaceResampleLayerBuffer& buffer) const;
     SInt32 GetCastShadowCount() const { return fCastShadowCount; }
+    // The caster's alpha blurred for light i's shadows, built on first use
+    // within the snapshot; null when the light's shadow-source blur is 0
+    // and the caster's own alpha serves. Throws after the host's memory
+    // alert when the map cannot be made.
+    AlphaMap* GetShadowSourceAlpha(SInt32 light);
+    // A sphere caster's alpha blurred by the scene shadow's softness.
+    void MakeSceneShadowSource();
+    AlphaMap* GetSceneShadowSource() const { return fSceneShadowSource.get(); }
+    // Cuts a shadow's per-row spans (rows and columns of box) to the
+    // columns this layer covers.
+    void ClipShadowSpans(UInt8* used, SInt32* start, SInt32* end, const ShortRect& box) const;
 
     // The layer's depth at a corner of the buffer's current (top) or next
     // row; one depth for a layer mapped by a rectangle mapper.
@@ -167,6 +180,13 @@ protected:
     bool AnyCoincidentLayerUnprocessed(const LayersProcessedList& processed) const;
 
 private:
+    // A source-sized map of the source's alpha softened by an alpha process
+    // of the key frame's settings.
+    std::unique_ptr<AlphaMap> MakeShadowSource(BaseKeyFrame& settings);
+
+    std::unique_ptr<AlphaMap> fShadowSources[kZSpaceLightCount];
+    std::unique_ptr<AlphaMap> fSceneShadowSource;
+
     // Built once from the construction data and kept for the layer's life,
     // so every snapshot composites through the same modes.
     std::unique_ptr<LayeredComposite> fBlendCompositor;

@@ -8,7 +8,11 @@
 // (also when a layer before it is never added). A sphere shows its picture
 // inside its outline and nothing outside, its far side alone at the inner
 // opacity, its inner face through an invisible outer one, and in front of
-// or behind a flat layer by depth.
+// or behind a flat layer by depth. Shadows: a layer's scene shadow in black
+// or a colour, at the amount of its alpha, two uniting, a shadow-only
+// caster, a layer that casts and receives alone, a light's cast shadow, a
+// sphere's shadow on a flat layer (in front of it, cutting it, behind it)
+// and soft shadows.
 #include "EffectBench.h"
 
 #include <algorithm>
@@ -301,7 +305,188 @@ EffectCase SceneShadowCase(const char* name, const char* intensity, int32_t scal
     return c;
 }
 
+// Shadows of the input (moved right by half the frame, casting) on the
+// second layer 6 behind it, as in SceneShadowCase, at the left of the
+// frame where the input does not hide the second layer.
+const std::pair<int32_t, int32_t> kShadowed[] = {{2, 2}, {4, 4}, {5, 6}, {3, 1}};
+
+EffectCase ShadowCase(const char* name, std::vector<std::string> more, const InputFrame& input,
+                      const InputFrame& receiver, Colour shadowed) {
+    std::vector<std::string> settings = {
+        "Move X 1=6", "Move Z 2=6",          "Casts Shadows 1=1", "Receives Shadows 2=1",
+        "Shadow=1",   "Shadow Elevation=45", "Shadow Direction=0"};
+    settings.insert(settings.end(), more.begin(), more.end());
+    EffectCase c = Scene(name, std::move(settings), input);
+    c.layers = {{"Layer 2", receiver}};
+    for (const auto& [x, y] : kShadowed)
+        c.pixels.push_back({x, y, shadowed});
+    c.tolerance = 1;
+    c.premultipliedAgree = true;
+    c.deepTolerance = 3;
+    return c;
+}
+
+const Colour kWhite{255, 255, 255, 255};
+const Colour kBlack{255, 0, 0, 0};
+const InputFrame kWhiteFrame{kW, kH, [](int32_t, int32_t) { return kWhite; }};
+const InputFrame kHalfWhite{kW, kH, [](int32_t, int32_t) { return Colour{128, 255, 255, 255}; }};
+
+// Full intensity, amount 255: each channel c becomes t, t = c x colour >> 8
+// (the colour itself where c is 255).
+EffectCase ColouredShadow() {
+    const auto tint = [](int c, int colour) {
+        return uint8_t(c == 255 ? colour : c * colour >> 8);
+    };
+    return ShadowCase(
+        "AColouredShadowMultipliesByItsColour", {"Shadow Colour=255,128,0"}, kOpaque, kBlueFrame,
+        Colour{255, tint(kBlue.red, 255), tint(kBlue.green, 128), tint(kBlue.blue, 0)});
+}
+
+// A caster of alpha 128: amount 128, strength 128 x 256 x 65794 >> 24 =
+// 128, and 255 x (256 - 128) >> 8 = 127.
+EffectCase HalfAlphaShadow() {
+    return ShadowCase("ACasterOfHalfAlphaCastsHalfAShadow", {}, kHalfWhite, kWhiteFrame,
+                      Colour{255, 127, 127, 127});
+}
+
+// Two casters of alpha 128 over one point: 128 and 128 unite to 192,
+// strength 192, and 255 x 64 >> 8 = 63.
+EffectCase UnitedShadows() {
+    EffectCase c = ShadowCase("TwoShadowsOverOnePointUnite",
+                              {"Move X 3=6", "Move Z 3=-1", "Casts Shadows 3=1"}, kHalfWhite,
+                              kWhiteFrame, Colour{255, 63, 63, 63});
+    c.layers.push_back({"Layer 3", kHalfWhite});
+    return c;
+}
+
+// The input drawn only as its shadow: the second layer is black wherever it
+// shows, also where the input would hide it.
+EffectCase ShadowOnly() {
+    EffectCase c = ShadowCase("AShadowOnlyLayerShadowsAndShowsNothing", {"Shadow Only 1=1"},
+                              kOpaque, kBlueFrame, Colour{255, 0, 0, 0});
+    c.pixels.push_back({8, 4, Colour{255, 0, 0, 0}});
+    c.pixels.push_back({9, 6, Colour{255, 0, 0, 0}});
+    return c;
+}
+
+EffectCase CastsOnItselfAlone() {
+    EffectCase c = Scene("ALayerCastingAndReceivingAloneIsNotShadowed",
+                         {"Casts Shadows 1=1", "Receives Shadows 1=1", "Shadow=1"}, kOpaque);
+    c.model = [](int32_t x, int32_t y, int) { return kOpaque.pixel(x, y); };
+    return c;
+}
+
+// The light 12 above the frame's left edge middle; the input moved left
+// by 8 (its right edge at 4) casts on the second layer 6 behind: the rays
+// through the edge reach it at 6 (1.5 x 4), seen at 6, and the input hides
+// it left of 4. Full shadow strength and no ambient leave column 4 black.
+EffectCase LightCastShadow() {
+    EffectCase c = Scene("ALightCastsALayersShadowOnTheLayerBehind",
+                         {"Move X 1=-8", "Move Z 2=6", "Casts Shadows 1=1", "Receives Shadows 2=1",
+                          "Lights Cast Shadows=1", "Light Intensity=100", "Ambient=0", "Light X=0"},
+                         kOpaque);
+    c.layers = {{"Layer 2", kWhiteFrame}};
+    for (int32_t y : {2, 4, 6})
+        c.pixels.push_back({4, y, Colour{255, 0, 0, 0}});
+    c.tolerance = 1;
+    c.deepTolerance = 3;
+    c.references = {{{"Move X 1=-8", "Move Z 2=6", "Casts Shadows 1=1", "Receives Shadows 2=1",
+                      "Light Intensity=100", "Ambient=0", "Light X=0"},
+                     0,
+                     true}};
+    return c;
+}
+
+// A sphere of radius 3 whose centre stands at (8, 4) and, with the light
+// at elevation e from the right, throws its shadow onto the second layer
+// (depth 0, the frame) shifted by z cot e: an opaque sphere makes it black.
+EffectCase SphereShadow(const char* name, const char* z, const char* elevation,
+                        std::vector<std::pair<int32_t, int32_t>> shadowed,
+                        std::vector<std::pair<int32_t, int32_t>> lit) {
+    EffectCase c = Scene(name,
+                         {"Sphere=Front", "Sphere Radius=3", "Sphere X=2", z, "Casts Shadows 1=1",
+                          "Receives Shadows 2=1", "Shadow=1", elevation, "Shadow Direction=0"},
+                         kBlueFrame);
+    c.layers = {{"Layer 2", kRedFrame}};
+    for (const auto& [x, y] : shadowed)
+        c.pixels.push_back({x, y, Colour{255, 0, 0, 0}});
+    for (const auto& [x, y] : lit)
+        c.pixels.push_back({x, y, kRed});
+    c.tolerance = 1;
+    c.deepTolerance = 3;
+    return c;
+}
+
+// The light 12 above the frame's middle (6, 4); a shadow-only sphere of
+// radius 2 halfway there throws a disc of radius 12 x tan(asin(2 / 6)) =
+// 4.24 round (6, 4) on the second layer. Around the light, a sphere of
+// radius 3 hides it from every point of the layer.
+EffectCase SphereLightShadow(const char* name, const char* radius, const char* z,
+                             std::vector<std::pair<int32_t, int32_t>> shadowed) {
+    const std::vector<std::string> settings = {"Sphere=Front",
+                                               radius,
+                                               z,
+                                               "Shadow Only 1=1",
+                                               "Casts Shadows 1=1",
+                                               "Receives Shadows 2=1",
+                                               "Light Intensity=100",
+                                               "Ambient=0"};
+    std::vector<std::string> casting = settings;
+    casting.push_back("Lights Cast Shadows=1");
+    EffectCase c = Scene(name, casting, kBlueFrame);
+    c.layers = {{"Layer 2", kWhiteFrame}};
+    for (const auto& [x, y] : shadowed)
+        c.pixels.push_back({x, y, Colour{255, 0, 0, 0}});
+    c.tolerance = 1;
+    c.deepTolerance = 3;
+    // Elsewhere the layer is lit as without the shadow.
+    c.references = {{settings, 0, true}};
+    return c;
+}
+
+// At draft quality the soft shadow is the mean of its vertices' hard
+// shadows, and a sphere's shadow takes one ray per pixel; the layers take
+// whole pixels, so only pixels well inside are chosen.
+EffectCase AtDraftQuality(EffectCase c, std::vector<ChosenPixel> pixels) {
+    c.name += "AtDraftQuality";
+    c.quality = PF_Quality_LO;
+    c.pixels = std::move(pixels);
+    return c;
+}
+
 const EffectCase kCases[] = {
+    AtDraftQuality(ShadowCase("ASoftShadowIsBlackInItsUmbra", {"Shadow Softness=20"}, kOpaque,
+                              kBlueFrame, Colour{255, 0, 0, 0}),
+                   {{2, 2, kBlack}, {4, 4, kBlack}, {3, 3, kBlack}, {5, 5, kBlack}}),
+    AtDraftQuality(SphereShadow("ASphereBeforeAFlatLayerShadowsIt", "Sphere Z=-4",
+                                "Shadow Elevation=45", {}, {}),
+                   {{1, 4, kBlack}, {2, 3, kBlack}, {3, 5, kBlack}, {0, 0, kRed}, {0, 7, kRed}}),
+    SphereLightShadow("ASphereBeforeALightCastsADiscOfShadow", "Sphere Radius=2", "Sphere Z=-6",
+                      {{5, 4}, {6, 4}, {3, 4}, {6, 1}}),
+    SphereLightShadow("ALightInsideASphereIsHiddenFromTheWholeLayer", "Sphere Radius=3",
+                      "Sphere Z=-12", {{0, 0}, {11, 7}, {6, 4}, {2, 6}}),
+    ColouredShadow(),
+    HalfAlphaShadow(),
+    UnitedShadows(),
+    ShadowOnly(),
+    CastsOnItselfAlone(),
+    LightCastShadow(),
+    // 4 in front at 45 degrees: an ellipse about (4, 4), 4.24 by 3.
+    SphereShadow("ASphereBeforeAFlatLayerShadowsIt", "Sphere Z=-4", "Shadow Elevation=45",
+                 {{1, 4}, {2, 3}, {3, 5}}, {{0, 0}, {0, 7}, {11, 0}}),
+    // Cutting the layer at 20 degrees: the front half's shadow reaches 8.77
+    // to the left of (8, 4).
+    SphereShadow("ASphereCuttingAFlatLayerShadowsItsFrontSide", "Sphere Z=0", "Shadow Elevation=20",
+                 {{1, 4}, {2, 3}, {0, 4}}, {{0, 0}, {1, 7}}),
+    // Behind the layer, the layer between it and the light: no shadow.
+    SphereShadow("ASphereBehindAFlatLayerCastsNothingOnIt", "Sphere Z=5", "Shadow Elevation=45", {},
+                 {{1, 4}, {6, 4}, {8, 4}, {3, 3}}),
+    // A light of 2 degrees: the pixels deep in the shadow stay black.
+    ShadowCase("ASoftShadowIsBlackInItsUmbra", {"Shadow Softness=20"}, kOpaque, kBlueFrame,
+               Colour{255, 0, 0, 0}),
+    ShadowCase("ASoftShadowOfTheBetterMethodIsBlackInItsUmbra",
+               {"Shadow Softness=20", "Shadow Method=Better"}, kOpaque, kBlueFrame,
+               Colour{255, 0, 0, 0}),
     SceneShadowCase("AFlatLayerCastsABlackSceneShadowBehindIt", "Shadow Intensity=100", 0),
     SceneShadowCase("AHalfIntensitySceneShadowHalvesTheReceiver", "Shadow Intensity=50", 128),
     AtRest(),

@@ -6,7 +6,11 @@
 // moves are followed at every time the renderer asks for, so motion blur
 // sees the layers travel. With its sphere on, the input is wrapped round a
 // sphere instead (Layer 3, when given, is its inner face's picture), with
-// its radius, centre, turn, wrapping, face mode and inner opacity.
+// its radius, centre, turn, wrapping, face mode and inner opacity. The
+// scene shadow (its intensity, colour, angles, softness and method) falls
+// from the layers that cast it on those that receive it; with "Lights Cast
+// Shadows" the light's shadows fall the same way, at its shadow strength
+// and through its shadow-source blur; a shadow-only layer shows nothing.
 #include "PluginEntry.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"
@@ -45,6 +49,7 @@ enum LayerControl : SInt32 {
     kComposite,
     kCastsShadows,
     kReceivesShadows,
+    kShadowOnly,
     kPerLayer
 };
 
@@ -73,6 +78,12 @@ enum Control : SInt32 {
     kShadowElevation,
     kShadowDirection,
     kShadowSoftness,
+    kShadowColour,
+    kShadowMethod,
+    kLightsCastShadows,
+    kLightShadowStrength,
+    kLightShadowBlur,
+    kLightX,
     kControlCount
 };
 
@@ -122,11 +133,11 @@ public:
         };
         static const char* const kNames[kLayers][kPerLayer] = {
             {"Move X 1", "Move Y 1", "Move Z 1", "Turn 1", "Opacity 1", "Transparency 1",
-             "Composite 1", "Casts Shadows 1", "Receives Shadows 1"},
+             "Composite 1", "Casts Shadows 1", "Receives Shadows 1", "Shadow Only 1"},
             {"Move X 2", "Move Y 2", "Move Z 2", "Turn 2", "Opacity 2", "Transparency 2",
-             "Composite 2", "Casts Shadows 2", "Receives Shadows 2"},
+             "Composite 2", "Casts Shadows 2", "Receives Shadows 2", "Shadow Only 2"},
             {"Move X 3", "Move Y 3", "Move Z 3", "Turn 3", "Opacity 3", "Transparency 3",
-             "Composite 3", "Casts Shadows 3", "Receives Shadows 3"}};
+             "Composite 3", "Casts Shadows 3", "Receives Shadows 3", "Shadow Only 3"}};
         for (int l = 0; l < kLayers; ++l) {
             slider(LayerControlAt(l, kMoveX), kNames[l][kMoveX], -1000, 1000, 0);
             slider(LayerControlAt(l, kMoveY), kNames[l][kMoveY], -1000, 1000, 0);
@@ -140,7 +151,7 @@ public:
             SetControl(m,
                        new AEPopupControl(m, kNames[l][kComposite],
                                           "Normal|Lighten|Darken|Multiply|Screen", 5, 1, 0, false));
-            for (LayerControl k : {kCastsShadows, kReceivesShadows}) {
+            for (LayerControl k : {kCastsShadows, kReceivesShadows, kShadowOnly}) {
                 const SInt32 b = LayerControlAt(l, k);
                 SetControl(b, new AECheckboxControl(b, kNames[l][k], "On", 0, 0, 0, 0));
             }
@@ -172,6 +183,18 @@ public:
         slider(kShadowElevation, "Shadow Elevation", -90, 90, 90);
         slider(kShadowDirection, "Shadow Direction", -180, 180, 0);
         slider(kShadowSoftness, "Shadow Softness", 0, 100, 0);
+        auto* colour = new AEColorControl(kShadowColour, "Shadow Colour", 17);
+        colour->SetDefault(Pix32(255, 0, 0, 0));
+        SetControl(kShadowColour, colour);
+        SetControl(kShadowMethod,
+                   new AEPopupControl(kShadowMethod, "Shadow Method",
+                                      "Faster # 1|Faster # 2|Better", 3, 1, 0, false));
+        SetControl(
+            kLightsCastShadows,
+            new AECheckboxControl(kLightsCastShadows, "Lights Cast Shadows", "On", 0, 0, 0, 0));
+        slider(kLightShadowStrength, "Light Shadow Strength", 0, 100, 100);
+        slider(kLightShadowBlur, "Light Shadow Blur", 0, 100, 0);
+        slider(kLightX, "Light X", 0, 1, 0.5f);
     }
 
     // The sphere at a time: centred on the frame's middle plus its move,
@@ -219,7 +242,13 @@ public:
         for (int i = 0; i < kZSpaceLightCount; ++i)
             data.lightIndex[i] = SInt32(index[i]);
         data.fOpacity = 256;
+        data.fCastsShadows = GetControl(LayerControlAt(0, kCastsShadows))->GetBooleanValue();
         ZSpaceSphereLayer* layer = scene.AddSphereLayer(outer, inner, &sphere, &data, false);
+        if (GetControl(LayerControlAt(0, kShadowOnly))->GetBooleanValue()) {
+            layer->fShadowOnly = true;
+            if (layer->GetBackTwin() != nullptr)
+                layer->GetBackTwin()->fShadowOnly = true;
+        }
         if (!scene.HasMotionBlur())
             return;
         const SInt32 n = scene.GetNumSnapShots();
@@ -272,8 +301,17 @@ public:
                 key.UpdateMatrix(&matrix);
                 DVE dve(host, key, matrix, destination, false);
                 const bool opaque = key.Popup(LayerControlAt(l, kTransparency)) == 2;
+                const SInt32 before = scene.GetLayerCount();
                 dve.AddLayerToMultiPlane(scene, *layers[l], destination, opaque, eFaceFlipNone,
                                          scene.HasMotionBlur());
+                // No renderer of the system draws a layer as its shadow
+                // alone; the probe marks the layer it added.
+                if (scene.GetLayerCount() > before &&
+                    GetControl(LayerControlAt(l, kShadowOnly))->GetBooleanValue()) {
+                    ZSpaceLayer* added = scene.GetAddedLayer(scene.GetLayerCount() - 1);
+                    if (added != nullptr)
+                        added->fShadowOnly = true;
+                }
             }
             scene.Process();
         } catch (const LException& e) {
@@ -332,7 +370,16 @@ ParameterValue ProbeKeyFrame::GetParamValue(uint32_t id) {
     case 567:
         return ParameterValue(Slider(kShadowSoftness));
     case 17:
-        return ParameterValue(Pix32(255, 0, 0, 0));
+        return ParameterValue(
+            static_cast<AEColorControl*>(fFilter.GetControl(kShadowColour))->GetPix32Value());
+    case 2104: // the soft light's shape
+        return ParameterValue(UInt32(Popup(kShadowMethod) - 1));
+    case 2130:
+        return ParameterValue(UInt32(fFilter.GetControl(kLightsCastShadows)->GetBooleanValue()));
+    case 717: // the first light's shadow strength and shadow-source blur
+        return ParameterValue(Slider(kLightShadowStrength));
+    case 723:
+        return ParameterValue(Slider(kLightShadowBlur));
     case 2122: // the composite mode
         return ParameterValue(UInt32(fLayer < 0 ? 0 : Popup(LayerControlAt(l, kComposite)) - 1));
     case 53:
@@ -343,7 +390,8 @@ ParameterValue ProbeKeyFrame::GetParamValue(uint32_t id) {
         return ParameterValue(UInt32(fFilter.GetControl(kMotionBlur)->GetBooleanValue()));
     case 2059:
         return ParameterValue(UInt32(Popup(kSmoothness) - 1));
-    case 457: // the first light above the centre, aimed at it
+    case 457: // the first light above its point of the middle row, aimed at the centre
+        return ParameterValue(Slider(kLightX));
     case 458:
     case 460:
     case 461:

@@ -3,6 +3,9 @@
 #include "render/layers3d/MultiPlaneLayer.h"
 #include "render/layers3d/PlaneShadowCaster.h"
 #include "render/layers3d/ResampleMixedPoint.h"
+#include "render/layers3d/SoftShadowCaster.h"
+#include "render/layers3d/SphereShadowCaster.h"
+#include "image/AlphaMap.h"
 #include "render/layers3d/ZSpaceResampleTask.h"
 #include "render/resampling/PolygonMatrix.h"
 
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -570,13 +574,280 @@ TEST(CastShadow, SaturatesTo24Dot8AndCurvedReceiversNeverShade) {
                  LException);
 }
 
-TEST(ZSpaceBands, SoftSceneShadowsStillEndInAnError) {
+// A soft scene shadow (a light of 2 degrees) of a shadow-only caster on
+// the wide receiver; elevation as given.
+struct SoftScene : ShadowScene {
+    explicit SoftScene(float elevation = 90.0f, SInt32 opacity = 256) {
+        s.key.fValues[567] = 20.0f;
+        s.key.fValues[562] = elevation;
+        s.scene = std::make_unique<MultiPlane>(&s.host, &s.dest, s.key);
+        Add(Layer(2, 1, 8, 7, 0, opacity, true));
+        AddReceiver();
+    }
+    const CastShadow* Record() const { return s.scene->GetLayer(1)->SceneCastShadow(0); }
+};
+
+TEST(SoftShadows, AnOpaqueCasterBlackensItsUmbraAndWeightsScaleTheAmount) {
+    SoftScene scene;
+    scene.s.scene->Process();
+    const CastShadow* record = scene.Record();
+    ASSERT_NE(nullptr, record);
+    ASSERT_TRUE(record->IsSoft());
+    EXPECT_FALSE(record->GetStraddles());
+    const SoftShadowCaster* soft = record->GetSoftCaster(0);
+    ASSERT_NE(nullptr, soft);
+    EXPECT_EQ(nullptr, record->GetSoftCaster(1));
+    EXPECT_EQ(256, soft->GetWeight());
+    EXPECT_EQ(255u, soft->ShadowAmount(4, 5));
+    EXPECT_EQ(0, scene.Red(5, 4));
+    // Every amount the full weight gives, scaled by 128 and by 0.
+    ZSpaceLayer* caster = scene.s.scene->GetLayer(0);
+    ZSpaceLayer* receiver = scene.s.scene->GetLayer(1);
+    const ZSpaceShadowData& data = *scene.s.scene->GetShadowData();
+    PlaneOnPlaneShadowCaster main;
+    main.Setup(&scene.s.host, caster, receiver, scene.s.dest.Box(), data.lightPoint);
+    for (SInt32 weight : {128, 0}) {
+        SoftShadowCaster weighted;
+        weighted.Setup(&scene.s.host, caster, receiver, scene.s.dest.Box(), data.samples, &main,
+                       weight, caster->GetPlane(), false);
+        for (SInt32 y = 0; y < kHeight; ++y)
+            for (SInt32 x = 0; x < kWidth; ++x)
+                EXPECT_EQ((soft->ShadowAmount(y, x) * UInt32(weight)) >> 8,
+                          weighted.ShadowAmount(y, x))
+                    << weight << " at " << x << "," << y;
+    }
+    // Outside a row's candidate span both line bytes are 0.
+    SInt32 start = 0, end = 0;
+    ASSERT_TRUE(soft->CandidateSpan(4, start, end));
+    UInt8 gated = 9, ungated = 9;
+    if (end < kWidth) {
+        soft->LineShadow(4, end, 0, &gated, &ungated);
+        EXPECT_EQ(0, gated);
+        EXPECT_EQ(0, ungated);
+    }
+    soft->LineShadow(4, 5, 0, &gated, &ungated);
+    EXPECT_EQ(255, gated);
+    EXPECT_EQ(255, ungated);
+    // Split shadows answer only in the second bytes.
+    UInt8 q[4] = {9, 9, 9, 9};
+    record->ShadowLineSplit(4, 5, 0, &q[0], &q[1], &q[2], &q[3], nullptr);
+    EXPECT_EQ(0, q[0]);
+    EXPECT_EQ(0, q[2]);
+}
+
+TEST(SoftShadows, FootprintsBetweenFiveAndNinetyPixelsBlendBoxAndIntegration) {
+    // A light of 10 degrees: the vertices' footprints reach past 5 source
+    // pixels in the penumbra. Between 1280 and 23040 (1/256 pixel) the
+    // amount is the box coverage b moved toward the integration i by
+    // t = (L - 1280) x 256 / 21760, at most 255; smaller ones (or thinner
+    // than 1024) take the box or the pixel's quad.
     ShadowScene scene;
-    scene.s.key.fValues[567] = 20.0f;
+    scene.s.key.fValues[567] = 100.0f;
+    scene.s.key.fValues[562] = 60.0f;
     scene.s.scene = std::make_unique<MultiPlane>(&scene.s.host, &scene.s.dest, scene.s.key);
     scene.Add(scene.Layer(2, 1, 8, 7, 0, 256, true));
     scene.AddReceiver();
-    EXPECT_THROW(scene.s.scene->Process(), LException);
+    scene.s.scene->Process();
+    const CastShadow* record = scene.s.scene->GetLayer(1)->SceneCastShadow(0);
+    ASSERT_NE(nullptr, record);
+    const SoftShadowCaster* soft = record->GetSoftCaster(0);
+    ASSERT_NE(nullptr, soft);
+    const BaseResample* sampler = scene.s.scene->GetLayer(0)->fResampler;
+    ASSERT_NE(nullptr, sampler);
+    SInt32 blended = 0;
+    for (SInt32 y = 0; y < kHeight; ++y)
+        for (SInt32 x = 0; x < kWidth; ++x) {
+            Fixed24Point mapped[ShadowLightSamples::kMaxVertices];
+            bool all = true;
+            for (SInt32 k = 0; k < soft->GetVertexCount() && all; ++k)
+                all = soft->VertexCaster(k).MapPixelToCaster(y, x, mapped[k]);
+            if (!all)
+                continue;
+            SInt32 left = mapped[0].h, right = left, top = mapped[0].v, bottom = top;
+            for (SInt32 k = 1; k < soft->GetVertexCount(); ++k) {
+                left = std::min(left, mapped[k].h);
+                right = std::max(right, mapped[k].h);
+                top = std::min(top, mapped[k].v);
+                bottom = std::max(bottom, mapped[k].v);
+            }
+            const UInt32 w = UInt32(right - left), h = UInt32(bottom - top);
+            const UInt32 longer = std::max(w, h), shorter = std::min(w, h);
+            if (shorter < 1024 || longer < 1280 || longer > 23040)
+                continue;
+            const bool inside =
+                right < sampler->GetFix24CropRight() && sampler->GetFix24CropLeft() <= left &&
+                bottom < sampler->GetFix24CropBottom() && sampler->GetFix24CropTop() <= top;
+            const bool outside =
+                right < sampler->GetFix24CropLeft() || sampler->GetFix24CropRight() <= left ||
+                bottom < sampler->GetFix24CropTop() || sampler->GetFix24CropBottom() <= top;
+            ResampleBox box;
+            box.left = left;
+            box.right = right;
+            box.top = top;
+            box.bottom = bottom;
+            box.width = w;
+            box.height = h;
+            box.partlyInside = inside ? 0 : 1;
+            const SInt32 b =
+                outside ? 0 : SInt32(EngineChannelToByte(UInt32(sampler->MixOneBoxAlpha(&box))));
+            const SInt32 i = SInt32(soft->IntegrateShadow(y, x, mapped));
+            const SInt32 t = SInt32((longer - 1280) * 256 / 21760);
+            SInt32 expected = std::clamp(((i - b) * t >> 8) + b, 0, 255);
+            if (expected > 254)
+                expected = 255;
+            EXPECT_EQ(UInt32(expected), soft->ShadowAmount(y, x)) << x << "," << y;
+            ++blended;
+        }
+    EXPECT_GT(blended, 0);
+}
+
+TEST(SoftShadows, ALightOnBothSidesOfTheCasterPlaneSplitsTheOpacity) {
+    // A light of 2 degrees whose centre lies in the caster's plane: the
+    // plane's normal n and the light's direction (cos e, 0, -sin e) meet at
+    // a right angle where tan e = n.x / n.z.
+    SoftScene probe;
+    probe.s.scene->Process();
+    const Vector3 n = probe.s.scene->GetLayer(0)->GetPlane()->normal;
+    const float elevation = float(std::atan2(n.x, n.z) * 180.0 / 3.14159265358979);
+    for (SInt32 opacity : {256, 200}) {
+        SCOPED_TRACE(opacity);
+        SoftScene scene(elevation + 0.5f, opacity);
+        scene.s.scene->Process();
+        const CastShadow* record = scene.Record();
+        ASSERT_NE(nullptr, record);
+        ASSERT_TRUE(record->GetStraddles());
+        const SoftShadowCaster* a = record->GetSoftCaster(0);
+        const SoftShadowCaster* b = record->GetSoftCaster(1);
+        ASSERT_NE(nullptr, a);
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(opacity, a->GetWeight() + b->GetWeight());
+        EXPECT_GT(a->GetWeight(), 0);
+        EXPECT_GT(b->GetWeight(), 0);
+        for (SInt32 y = 0; y < kHeight; ++y)
+            for (SInt32 x = 0; x < kWidth; ++x)
+                EXPECT_EQ(std::min<UInt32>(255, a->PixelShadow(y, x) + b->PixelShadow(y, x)),
+                          record->ShadowAt(y, x, nullptr));
+    }
+}
+
+TEST(SoftShadows, OnTheJobQueueTheIntegrationKeepsItsGridOnTheStack) {
+    // The flag is the scene's own doing-MP state.
+    for (SInt32 cpus : {1, 4}) {
+        SCOPED_TRACE(cpus);
+        ScopedProcessorCount count(cpus);
+        SoftScene scene;
+        scene.s.scene->Process();
+        const SoftShadowCaster* soft = scene.Record()->GetSoftCaster(0);
+        ASSERT_NE(nullptr, soft);
+        EXPECT_EQ(scene.s.scene->GetDoingMP(), soft->UsesJobQueue());
+        for (SInt32 x = 0; x < kWidth; ++x)
+            EXPECT_EQ(soft->IntegrateShadow(4, x, nullptr), soft->IntegrateShadowMP(4, x, nullptr));
+    }
+}
+
+TEST(PlaneShadowGeometry, CornersBehindTheLightAndCoincidentLayers) {
+    ShadowScene scene;
+    scene.Add(scene.Layer(2, 1, 8, 7, 0, 256, false));
+    scene.AddReceiver();
+    scene.s.scene->Process();
+    ZSpaceLayer* caster = scene.s.scene->GetLayer(0);
+    ZSpaceLayer* receiver = scene.s.scene->GetLayer(1);
+    Vector3 onCaster, onReceiver;
+    caster->MapToWorld(onCaster, 4, 5);
+    receiver->MapToWorld(onReceiver, 4, 5);
+    ASSERT_LT(onCaster.z, onReceiver.z);
+    const ShortRect box = scene.s.dest.Box();
+    // Behind the caster, the light sees every corner's ray go away from the
+    // receiver: no corner is valid, no shadow.
+    General3Point light;
+    light.kind = General3Point::kCartesian;
+    light.point = Vector3(onCaster.x, onCaster.y, (onCaster.z + onReceiver.z) / 2);
+    PlaneOnPlaneShadowCaster between;
+    between.Setup(&scene.s.host, caster, receiver, box, light);
+    EXPECT_EQ(4, between.GetBehindCount());
+    EXPECT_TRUE(between.IsPartial());
+    EXPECT_EQ(0u, between.PixelShadow(4, 5, nullptr));
+    // In front: every corner valid, and the spans cover the shadow.
+    light.point = Vector3(onCaster.x, onCaster.y, onCaster.z - 40);
+    PlaneOnPlaneShadowCaster front;
+    front.Setup(&scene.s.host, caster, receiver, box, light);
+    EXPECT_EQ(0, front.GetBehindCount());
+    EXPECT_EQ(4, front.GetValidCount());
+    EXPECT_FALSE(front.IsPartial());
+    SInt32 start = 0, end = 0;
+    ASSERT_TRUE(front.CandidateSpan(4, start, end));
+    EXPECT_LE(start, 5);
+    EXPECT_GT(end, 5);
+    EXPECT_EQ(255u, front.PixelShadow(4, 5, nullptr));
+    UInt8 nearByte = 9, farByte = 0;
+    front.LineShadow(4, 5, 0, &nearByte, &farByte, nullptr);
+    EXPECT_EQ(9, nearByte); // never written
+    EXPECT_EQ(255, farByte);
+}
+
+TEST(PlaneShadowGeometry, CoincidentLayersTakeEveryCornerAndTheLayerOrder) {
+    ShadowScene scene;
+    scene.Add(scene.Layer(1, 1, 6, 5, 0, 256, false));
+    scene.Add(scene.Layer(1, 1, 6, 5, 0, 256, false));
+    scene.s.scene->Process();
+    ZSpaceLayer* first = scene.s.scene->GetLayer(0);
+    ZSpaceLayer* second = scene.s.scene->GetLayer(1);
+    PlaneOnPlaneShadowCaster caster;
+    caster.Setup(&scene.s.host, first, second, scene.s.dest.Box(),
+                 scene.s.scene->GetShadowData()->lightPoint);
+    EXPECT_EQ(4, caster.GetValidCount());
+    // Clipped to both layers' own spans.
+    SInt32 start = 0, end = 0;
+    EXPECT_FALSE(caster.CandidateSpan(7, start, end));
+    ASSERT_TRUE(caster.CandidateSpan(3, start, end));
+    EXPECT_GE(start, first->fLineStart[3]);
+    EXPECT_LE(end, first->fLineEnd[3]);
+}
+
+TEST(PlaneShadowGeometry, FirstSetAndClearCells) {
+    const struct {
+        UInt8 flags[4];
+        SInt32 setRow, setColumn, clearRow, clearColumn;
+    } cases[] = {
+        {{0, 0, 0, 0}, 2, 0, 0, 0}, {{1, 1, 1, 1}, 0, 0, 2, 0}, {{0, 0, 0, 1}, 1, 1, 0, 0},
+        {{1, 1, 0, 1}, 0, 0, 1, 0}, {{0, 1, 1, 0}, 0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SInt32 row = -1, column = -1;
+        FindFirstSetCell(c.flags, row, column);
+        EXPECT_EQ(c.setRow, row);
+        EXPECT_EQ(c.setColumn, column);
+        FindFirstClearCell(c.flags, row, column);
+        EXPECT_EQ(c.clearRow, row);
+        EXPECT_EQ(c.clearColumn, column);
+    }
+    // Two sphere surfaces screen each other; a full near one ends it.
+    EXPECT_EQ(255u, SphereOnPlaneShadowCaster::Screen(255, 0));
+    EXPECT_EQ(192u, SphereOnPlaneShadowCaster::Screen(128, 128));
+    EXPECT_EQ(77u, SphereOnPlaneShadowCaster::Screen(0, 77));
+}
+
+TEST(ShadowSources, ABlurOfZeroUsesTheCastersOwnAlphaAndAMapIsKept) {
+    ShadowScene scene;
+    scene.Add(scene.Layer(2, 1, 8, 7, 0, 256, false));
+    ZSpaceLayer* layer = scene.s.scene->GetAddedLayer(0);
+    EXPECT_EQ(nullptr, layer->GetShadowSourceAlpha(0));
+    EXPECT_EQ(nullptr, layer->GetShadowSourceAlpha(3));
+    // Flat layers build no scene-shadow source.
+    layer->MakeSceneShadowSource();
+    EXPECT_EQ(nullptr, layer->GetSceneShadowSource());
+
+    scene.s.key.fValues[723] = 2.0f;
+    scene.s.scene = std::make_unique<MultiPlane>(&scene.s.host, &scene.s.dest, scene.s.key);
+    scene.Add(scene.Layer(2, 1, 8, 7, 0, 256, false));
+    layer = scene.s.scene->GetAddedLayer(0);
+    AlphaMap* map = layer->GetShadowSourceAlpha(0);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(5, map->width);
+    EXPECT_EQ(4, map->height);
+    EXPECT_EQ(map, layer->GetShadowSourceAlpha(0));
+    // An opaque source stays opaque at its middle.
+    EXPECT_EQ(kMax, SInt32(map->rows[2][2]));
 }
 
 TEST(PolygonMatrix, ZeroDenominatorMapsFarAwayAndSaturates) {

@@ -1,4 +1,6 @@
 #include "render/layers3d/MultiPlane.h"
+#include "render/layers3d/MultiPlaneLayer.h"
+#include "render/layers3d/SphereShadowCaster.h"
 #include "render/layers3d/SphereLight.h"
 #include "render/layers3d/ZSpaceResampleTask.h"
 #include "render/layers3d/ZSpaceSphereLayer.h"
@@ -477,6 +479,106 @@ TEST(SphereLayer, OfTwoSpheresTheNearerIsSeenAndBandsGiveTheSerialImage) {
         for (size_t i = 0; i < image.size(); ++i)
             ASSERT_TRUE(Same(serial[i], image[i])) << cpus << " cpus, pixel " << i;
     }
+}
+
+// The sphere of the rig over a flat layer filling the frame, pushed back
+// by push; the light points of the cases are placed from the layer's
+// measured depth.
+struct SphereOverPlane {
+    SphereRig rig;
+    PixWorld plane{rig.dest.Width(), rig.dest.Height()};
+    ZSpaceLayer* sphere = nullptr;
+    ZSpaceLayer* receiver = nullptr;
+    float planeZ = 0;
+
+    explicit SphereOverPlane(float push) {
+        rig.Add(rig.Sphere(kRenderFront));
+        MultiPlaneLayerData data;
+        data.fOpacity = 256;
+        data.fTransparency = 1;
+        const float w = float(rig.dest.Width()), h = float(rig.dest.Height());
+        const Vector2 corners[4] = {Vector2(0, 0), Vector2(w, 0), Vector2(w, h), Vector2(0, h)};
+        data.shutterOpenPoly.SetCornersFromPoly(corners);
+        std::copy(corners, corners + 4, data.sourceRect);
+        const ShortRect box(0, 0, SInt16(h), SInt16(w));
+        // Seen straight on, moved back by push.
+        Matrix4 camera(&rig.host, 0, 0, 0, box, 0, 0, 0, false);
+        float move[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, push, 1}};
+        camera.CancatenateMatrixToWorld(move);
+        data.camera = camera;
+        plane.Fill(rig.outsideColour);
+        rig.scene->AddFlatLayer(plane, data, nullptr, false);
+        rig.Prepare();
+        sphere = rig.scene->GetLayer(0);
+        receiver = rig.scene->GetLayer(1);
+        Vector3 p;
+        receiver->MapToWorld(p, h / 2, w / 2);
+        planeZ = p.z;
+    }
+    std::unique_ptr<SphereOnPlaneShadowCaster> Cast(const Vector3& light) {
+        General3Point g;
+        g.kind = General3Point::kCartesian;
+        g.point = light;
+        auto c = std::make_unique<SphereOnPlaneShadowCaster>();
+        c->Setup(&rig.host, sphere, receiver, rig.dest.Box(), g, nullptr, 0);
+        c->Build();
+        return c;
+    }
+};
+
+TEST(SphereShadowSetUp, SpanModesAndTheLightInside) {
+    // The sphere (radius 16 at depth 0) well in front of the layer.
+    SphereOverPlane far(100);
+    ASSERT_GT(far.planeZ, 20);
+    {
+        // Light in front (the rows it shades need a camera's projection:
+        // the scene probe's cases show them): the rays near the middle pass
+        // well inside the sphere, those of the corner far outside.
+        auto c = far.Cast(Vector3(32, 24, -100));
+        EXPECT_EQ(SphereOnPlaneShadowCaster::kClear, c->GetSpanMode());
+        EXPECT_FALSE(c->IsLightInside());
+        EXPECT_EQ(256u, c->PenumbraFactor(24, 32));
+        EXPECT_EQ(0u, c->PenumbraFactor(1, 1));
+        bool front = false, back = false;
+        Vector3 onPlane;
+        far.receiver->MapToWorld(onPlane, 24.5f, 32.5f);
+        c->FrontBackTest(front, back, onPlane);
+        EXPECT_TRUE(front);
+        EXPECT_TRUE(back);
+        EXPECT_TRUE(c->IsPointShadowed(onPlane));
+    }
+    {
+        // The light behind the layer: the layer comes between it and the
+        // sphere, and no row holds a span.
+        auto c = far.Cast(Vector3(32, 24, far.planeZ + 50));
+        EXPECT_EQ(SphereOnPlaneShadowCaster::kPlaneBeforeSphere, c->GetSpanMode());
+        EXPECT_GT(c->GetFirstRow(), c->GetLastRow());
+        EXPECT_EQ(0u, c->PixelShadow(24, 32, nullptr));
+    }
+    {
+        // The light between the sphere and the layer, facing the sphere:
+        // every receiver point lies behind it, every row is empty.
+        auto c = far.Cast(Vector3(32, 24, (16 + far.planeZ) / 2));
+        EXPECT_GT(c->GetFirstRow(), c->GetLastRow());
+    }
+    {
+        // Inside the sphere: every row the layer covers keeps its span, and
+        // the near surface alone hides the light.
+        auto c = far.Cast(Vector3(32, 24, 0));
+        EXPECT_TRUE(c->IsLightInside());
+        for (SInt32 y : {0, 24, 47}) {
+            SInt32 first = 0, end = 0;
+            c->GetRowSpan(y, first, end);
+            EXPECT_LE(first, far.receiver->fLineStart[size_t(y)]) << y;
+            EXPECT_GE(end, far.receiver->fLineEnd[size_t(y)]) << y;
+        }
+        EXPECT_EQ(255u, c->PixelShadow(2, 2, nullptr));
+    }
+    // A layer through the sphere's centre: the sphere cuts it.
+    SphereOverPlane cut(0);
+    ASSERT_LT(std::fabs(cut.planeZ), 16);
+    EXPECT_EQ(SphereOnPlaneShadowCaster::kSphereCutsPlane,
+              cut.Cast(Vector3(32, 24, -100))->GetSpanMode());
 }
 
 } // namespace
