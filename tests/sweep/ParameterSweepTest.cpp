@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -310,10 +312,35 @@ std::vector<std::string> SweptEffects() {
     return files;
 }
 
+// Holds an effect's 8-bit twin (and the 8-bit engine it needs) loaded for
+// the whole sweep, as a host keeps its plug-ins: otherwise the gasket loads
+// and unloads it for every case, and under the sanitizers each load leaves
+// its shadow memory behind (gigabytes over a sweep).
+class PinnedTwin {
+public:
+    explicit PinnedTwin(const std::string& file) {
+        const std::filesystem::path twin = std::filesystem::path(Folder()) / "Lib" /
+                                           "ZKT3BitDepthSupport" /
+                                           std::filesystem::path(file).replace_extension(".ab8");
+        if (std::filesystem::path(file).extension() == ".aex" && std::filesystem::exists(twin))
+            fHandle = dlopen(twin.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    ~PinnedTwin() {
+        if (fHandle)
+            dlclose(fHandle);
+    }
+    PinnedTwin(const PinnedTwin&) = delete;
+    PinnedTwin& operator=(const PinnedTwin&) = delete;
+
+private:
+    void* fHandle = nullptr;
+};
+
 class ParameterSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ParameterSweep, ExtremeSettingsRenderOrSayWhy) {
     RegistryHome home;
+    const PinnedTwin twin(GetParam());
     const PluginModule module(Folder() + "/" + GetParam());
     ASSERT_TRUE(module.Loaded()) << module.Error();
     // The parameters as declared, to draw the cases from.
