@@ -57,9 +57,6 @@ constexpr VKFKeyframeDest kToKeyFrame = 1;
 // The curve's value for a frame without material: clamped to its bottom.
 constexpr float kGapValue = -99999.0f;
 
-const EnginePixel kGrey150(Pix32(150, 150, 150));
-const EnginePixel kGrey225(Pix32(225, 225, 225));
-
 using effectframe::Slider;
 
 AEPopupControl* Popup(SInt32 index, const char* name, const char* items, SInt16 count, SInt32 def) {
@@ -115,28 +112,21 @@ public:
 
     SInt32 HandleUserChangedSupervisorParameter() override {
         effectframe::Supervision supervision(*this);
-        const PF_ParamUtilsSuite1* suite = supervision.Suite();
-        if (!suite)
+        if (!supervision.Suite())
             return 0;
-        PF_ParamDef* copies = supervision.Copies();
-        auto live = [&](SInt32 index, const char* name, bool on) {
-            if (on)
-                EnableControl(index, copies, suite, name);
-            else
-                DisableControl(index, copies, suite, true);
-        };
-        live(kCtlResetCycles, "Reset Cycles", GetPopupSelection(kCtlLoopMode) == kLoopReset);
+        supervision.Titled(kCtlResetCycles, "Reset Cycles",
+                           GetPopupSelection(kCtlLoopMode) == kLoopReset);
         const SInt32 fade = GetPopupSelection(kCtlFade);
         if (fade >= kFadeCross && fade <= kFadeNone) {
-            live(kCtlOverlap, "Overlap", fade != kFadeNone);
-            live(kCtlFadeIn, "Fade In", fade == kFadeInOut);
-            live(kCtlFadeOut, "Fade Out", fade == kFadeInOut);
+            supervision.Titled(kCtlOverlap, "Overlap", fade != kFadeNone);
+            supervision.Titled(kCtlFadeIn, "Fade In", fade == kFadeInOut);
+            supervision.Titled(kCtlFadeOut, "Fade Out", fade == kFadeInOut);
         }
         const bool curves = GetPopupSelection(kCtlCompositeCurve) != 0;
-        live(kCtlInputTimeView, "Input Time View", curves);
-        live(kCtlOutputTimeView, "Output Time View", curves);
-        live(kCtlScrollCurves, "Scroll Curves",
-             curves && GetPopupSelection(kCtlInputTimeView) != 0);
+        supervision.Titled(kCtlInputTimeView, "Input Time View", curves);
+        supervision.Titled(kCtlOutputTimeView, "Output Time View", curves);
+        supervision.Titled(kCtlScrollCurves, "Scroll Curves",
+                           curves && GetPopupSelection(kCtlInputTimeView) != 0);
         return supervision.Result();
     }
 
@@ -266,23 +256,8 @@ private:
     // The loop's source frame for every output frame of the view; entered
     // with the timer started at frame 0.
     void DrawFrameCurve(PixWorld& world) {
-        const UInt8 inputView = UInt8(GetPopupSelection(kCtlInputTimeView));
-        const UInt8 outputView = UInt8(GetPopupSelection(kCtlOutputTimeView));
-        const SInt32 step = GetTimeStep();
-        const SInt32 current = CurrentFrame();
-        const long totalFrames = long(float(GetTotalTime()) / float(step));
-        float seconds = float(GetTotalTime()) / float(GetTimeScale());
-        if (xIsRunningAVX && GetLocalTimeStep() == 100)
-            seconds /= 2.0f;
-        const long framesPerSecond =
-            TimeCurveFramesPerSecond(totalFrames, seconds, GetTimeScale(), step);
-        const long scroll = RoundFloatToLong(effectframe::FloatValue(*this, kCtlScrollCurves));
         TimeCurve curve;
-        curve.Setup(inputView, outputView, &world, EnginePixel(Pix32::Red), totalFrames,
-                    framesPerSecond, current, true, true, 0.0f, scroll);
-        curve.DrawBorder();
-        curve.DrawGrid(kGrey150, kGrey225, kGrey150, kGrey225);
-        curve.DrawFrameMarker(current);
+        StartTimeEffectCurve(*this, kCtlCompositeCurve, curve, world, CurrentFrame());
         const long first = curve.GetFirstFrame(), end = curve.GetLastFrame();
         LoopFrameMix mix;
         AdvanceToFrame(fTimer, SInt32(first), [&] { AdvanceLoopCycle(); });
