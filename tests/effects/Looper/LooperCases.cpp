@@ -184,6 +184,16 @@ EffectCase CurvesAlone() {
     return c;
 }
 
+EffectCase CurvesWithoutDuration() {
+    // A clip of no length draws its curve at the host's own rate.
+    EffectCase c = CurvesAlone();
+    c.name = "CurvesOfAClipWithoutLengthDrawTheirBorder";
+    c.frame = 0;
+    c.duration = 0;
+    c.pixels.pop_back();
+    return c;
+}
+
 bool Red(const Colour& p) {
     return p.red > 200 && p.green < 100 && p.blue < 100;
 }
@@ -238,6 +248,9 @@ const EffectCase kCases[] = {
           14, 6),
     Shows("BackAndForthMovingBackByTwo",
           {"Loop Mode=Back & Forth", "Loop Length=5", "Start Frame=20", "Increment=-2"}, 17, 17),
+    // Cycles of no frames span one: a late frame is reached.
+    Shows("OneFrameBackAndForthReachesALateFrame", {"Loop Mode=Back & Forth", "Loop Length=1"}, 500,
+          0),
     Shows("NormalIncrementTwoMovesTheStart", {"Loop Length=10", "Increment=2"}, 23, 7),
     Shows("ResetAfterThreeCyclesComesBack",
           {"Loop Mode=Reset after N Cycles", "Loop Length=10", "Increment=10", "Reset Cycles=3"},
@@ -280,6 +293,7 @@ const EffectCase kCases[] = {
     MatteOverClearLayer(),
     Shows("TheMatteOverAnOpaqueLayerKeepsTheFrame", {"Matte with Own Alpha=1"}, 35, 5),
     CurvesAlone(),
+    CurvesWithoutDuration(),
     CurveAtFrameNine("TheCurveDropsToItsBottomAtGaps", {"Overlap=-2"}, true),
     CurveAtFrameNine("TheCurveShowsTheSourceFrame", {}, false),
     Refused(),
