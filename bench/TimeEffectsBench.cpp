@@ -1,7 +1,7 @@
 // The time effects' temporal noise far from frame 0, beside the generator
 // stepped draw by draw, one effect insert of each kind over whole frames,
-// and the jitter's curve view over a long clip; OpenCV's blurs, scaling and HLS conversion beside
-// them when the peers run.
+// and the jitter's and the looper's curve views over a long clip; OpenCV's
+// blurs, scaling and HLS conversion beside them when the peers run.
 #include "BenchFrames.h"
 #include "EffectRender.h"
 #include "TestHost.h"
@@ -191,6 +191,21 @@ void BM_JitterCurveView(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 3001);
 }
 BENCHMARK(BM_JitterCurveView)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The looper's curve over "Full Effect" of 3000 frames: the cycles of a
+// two-frame loop walked once across the view, both cycles' settings read
+// again at every cycle.
+void BM_LooperCurveView(benchmark::State& state) {
+    benchframes::EffectRender effect("ZKT Looper", int32_t(state.range(0)), int32_t(state.range(1)),
+                                     {"Composite Curve=Curves: Render", "Loop Length=2"}, ".aex",
+                                     3000 * 100);
+    if (!effect.Ready(state))
+        return;
+    for (auto _ : state)
+        effect.Render();
+    state.SetItemsProcessed(state.iterations() * 3001);
+}
+BENCHMARK(BM_LooperCurveView)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 

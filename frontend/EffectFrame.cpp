@@ -37,6 +37,15 @@ void Supervision::Live(SInt32 index, bool on) {
         fShell->DisableControl(index, Copies(), Suite(), false);
 }
 
+void Supervision::Titled(SInt32 index, const char* name, bool on) {
+    if (!Suite())
+        return;
+    if (on)
+        fShell->EnableControl(index, Copies(), Suite(), name);
+    else
+        fShell->DisableControl(index, Copies(), Suite(), true);
+}
+
 SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index, bool withChooser) {
     if (index < 0)
         return 0;

@@ -154,6 +154,8 @@ public:
     SInt32 Result() const { return fScope.Result(); }
     // Shows control index live, or greys it out under its own name.
     void Live(SInt32 index, bool on);
+    // Shows control index live titled name, or greys it out titled "Unused".
+    void Titled(SInt32 index, const char* name, bool on);
 
 private:
     FilterShell* fShell;

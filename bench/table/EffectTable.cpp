@@ -177,6 +177,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // 0; the held frame dissolved toward the next.
     {"ZKT Posterize Time",
      {"Frame Separation=1", "Lock to Whole Numbers=0", "Time Mix Mode=Dissolve", "Time Width=0"}},
+    // A two-frame loop walked from frame 0, its seam cross-faded: two frames
+    // read and composited.
+    {"ZKT Looper", {"Loop Length=2", "Overlap=1", "Composite Curve=Off"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
@@ -189,6 +192,7 @@ const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT ParticleSys", 100},
     {"ZKT Velocity Remap", 10000},
     {"ZKT Posterize Time", 10000},
+    {"ZKT Looper", 100000},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects

@@ -4,6 +4,7 @@
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 #include "image/PixelApply.h"
+#include "platform/HostKinds.h"
 #include "shell/FilterShell.h"
 
 #include <algorithm>
@@ -298,6 +299,28 @@ long TimeCurveFramesPerSecond(long totalFrames, float seconds, UInt32 timeScale,
         return RoundFloatToLong(float(totalFrames) / seconds);
     const float rate = timeStep > 0 ? float(timeScale) / float(timeStep) : 1.0f;
     return std::max(1L, RoundFloatToLong(rate));
+}
+
+void StartTimeEffectCurve(FilterShell& shell, SInt32 first, TimeCurve& curve, PixWorld& world,
+                          long current) {
+    static const EnginePixel grey150(Pix32(150, 150, 150));
+    static const EnginePixel grey225(Pix32(225, 225, 225));
+    const UInt8 inputView = UInt8(shell.GetPopupSelection(first + 2));
+    const UInt8 outputView = UInt8(shell.GetPopupSelection(first + 3));
+    const SInt32 step = shell.GetTimeStep();
+    const long totalFrames = long(float(shell.GetTotalTime()) / float(step));
+    float seconds = float(shell.GetTotalTime()) / float(shell.GetTimeScale());
+    if (xIsRunningAVX && shell.GetLocalTimeStep() == 100)
+        seconds /= 2.0f;
+    const long framesPerSecond =
+        TimeCurveFramesPerSecond(totalFrames, seconds, shell.GetTimeScale(), step);
+    AEControl* scrollControl = shell.GetControl(first + 4);
+    const long scroll = RoundFloatToLong(scrollControl ? scrollControl->GetFloatValue() : 0.0f);
+    curve.Setup(inputView, outputView, &world, EnginePixel(Pix32::Red), totalFrames,
+                framesPerSecond, current, true, true, 0.0f, scroll);
+    curve.DrawBorder();
+    curve.DrawGrid(grey150, grey225, grey150, grey225);
+    curve.DrawFrameMarker(current);
 }
 
 ZKT_END_NAMESPACE

@@ -107,4 +107,11 @@ void AddTimeCurveControls(FilterShell& shell, SInt32 first, SInt32 compositeDefa
 // host's own rate (at least 1) when the clip has no duration.
 long TimeCurveFramesPerSecond(long totalFrames, float seconds, UInt32 timeScale, SInt32 timeStep);
 
+// The curve view of a time effect whose curve rows AddTimeCurveControls made
+// from first, set up on world over the clip's frames at its rate (under
+// Avid a local step of 100 halves the seconds), in red, with the border, the
+// grey grid and the marker at current drawn.
+void StartTimeEffectCurve(FilterShell& shell, SInt32 first, TimeCurve& curve, PixWorld& world,
+                          long current);
+
 ZKT_END_NAMESPACE

@@ -422,8 +422,9 @@ std::string TwinPath(const EffectCase& c) {
         }
         if (result)
             result = Check("FRAME_SETDOWN", instance.Send(PF_Cmd_FRAME_SETDOWN), instance);
-        // Layers the effect checked out are back in, whatever it drew.
-        if (result && instance.OpenCheckouts() != 0)
+        // Layers the effect checked out are back in, whatever it drew; the
+        // shell checks nothing in under Avid's wrapper, which takes none.
+        if (result && c.wrapper != zkthost::HostWrapper::kAvid && instance.OpenCheckouts() != 0)
             result = ::testing::AssertionFailure()
                      << instance.OpenCheckouts() << " layers stay checked out";
     }

@@ -67,9 +67,6 @@ constexpr SInt32 kUserCancelled = 517;
 const char* const kModeItems = "Fast|Fast Opaque Source|Temporal Blur|Boost Exponential|Boost "
                                "Equal Power Pos|Boost Equal Power Neg|Boost Bias";
 
-const EnginePixel kGrey150(Pix32(150, 150, 150));
-const EnginePixel kGrey225(Pix32(225, 225, 225));
-
 using effectframe::Slider;
 
 } // namespace
@@ -331,23 +328,9 @@ private:
     }
 
     void DrawFrameCurve(PixWorld& dst) {
-        const UInt8 inputView = UInt8(effectframe::Choice(*this, kCtlInputTimeView));
-        const UInt8 outputView = UInt8(effectframe::Choice(*this, kCtlOutputTimeView));
-        const SInt32 step = GetTimeStep();
         const long current = CurrentFrame();
-        const long totalFrames = long(float(GetTotalTime()) / float(step));
-        float seconds = float(GetTotalTime()) / float(GetTimeScale());
-        if (xIsRunningAVX && GetLocalTimeStep() == 100)
-            seconds /= 2.0f;
-        const long framesPerSecond =
-            TimeCurveFramesPerSecond(totalFrames, seconds, GetTimeScale(), step);
-        const long scroll = RoundFloatToLong(effectframe::FloatValue(*this, kCtlScrollCurves));
         TimeCurve curve;
-        curve.Setup(inputView, outputView, &dst, EnginePixel(Pix32::Red), totalFrames,
-                    framesPerSecond, current, true, true, 0.0f, scroll);
-        curve.DrawBorder();
-        curve.DrawGrid(kGrey150, kGrey225, kGrey150, kGrey225);
-        curve.DrawFrameMarker(current);
+        StartTimeEffectCurve(*this, kCtlCompositeCurve, curve, dst, current);
         const bool blending = IsChecked(kCtlFrameBlending);
         const long first = curve.GetFirstFrame(), end = curve.GetLastFrame();
         float r = IntegrateControlOverFrames(kCtlVelocity, first) * 0.01f;
