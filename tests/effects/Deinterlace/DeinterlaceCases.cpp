@@ -145,6 +145,22 @@ EffectCase SourceEnds() {
     return c;
 }
 
+// The earliest host time over a step of -1 holds 2^31 frames, one past the
+// 32-bit range: the frame is cut to it, and the clip's two earliest frames
+// show the comb whose mask is white.
+EffectCase HostileTime() {
+    EffectCase c = Case("TheEarliestTimeOverANegativeStepIsCutToTheRange",
+                        {"Operation=View Motion Mask"}, Comb(60, 120, 200));
+    c.hostTime = INT32_MIN;
+    c.timeStep = -1;
+    c.localTimeStep = 1;
+    c.duration = 1;
+    c.input.firstFrame = INT32_MIN;
+    c.input.lastFrame = INT32_MIN + 1;
+    c.model = [](int32_t, int32_t, int) { return Grey(255); };
+    return c;
+}
+
 EffectCase HalfResolution() {
     EffectCase c =
         Case("HalfResolutionCopiesTheSource", {"Motion Sensitivity=100"}, Comb(60, 120, 200));
@@ -283,6 +299,7 @@ const EffectCase kCases[] = {
     Reverse("ReverseFrame3KeepsField1", 3, false),
     Reverse("ReverseFrame4KeepsField0", 4, true),
     SourceEnds(),
+    HostileTime(),
     MakerHost(),
     MakerHostPulldown(),
     FirstCheckoutRefused(),
