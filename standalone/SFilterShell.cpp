@@ -15,6 +15,7 @@
 #include "shell/ShellLayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -217,7 +218,10 @@ SInt32 SFilterShell::Render(PixWorld& source, PixWorld& destination) {
         const PixWorld* src = &source;
         const SInt32 layerParam = GetSourceLayerParam();
         if (layerParam != kNoLayer) {
-            const SInt32 frame = GetInData()->current_time / GetTimeStep();
+            // In 64 bits: the earliest time over a step of -1 is one frame
+            // past the range.
+            const SInt32 frame = SInt32(std::clamp<int64_t>(
+                int64_t(GetInData()->current_time) / GetTimeStep(), INT32_MIN, INT32_MAX));
             layer = std::make_unique<ShellLayer>(this, GetControlNumber(layerParam),
                                                  SInt16(source.Height()), SInt16(source.Width()),
                                                  float(frame), false);

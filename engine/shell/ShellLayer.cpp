@@ -4,7 +4,9 @@
 #include "image/Deinterlacing.h"
 #include "platform/XIImageAE.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 ZKT_BEGIN_NAMESPACE
@@ -103,7 +105,9 @@ void ShellLayer::Init(SInt32 controlIndex, SInt16 height, SInt16 width, float fr
         return;
     if (FieldCopyRule())
         fCopyWanted = true;
-    const SInt32 frame = fShell->GetInData()->current_time / fShell->GetTimeStep();
+    // In 64 bits: the earliest time over a step of -1 is one frame past the range.
+    const SInt32 frame = static_cast<SInt32>(std::clamp<int64_t>(
+        int64_t(fShell->GetInData()->current_time) / fShell->GetTimeStep(), INT32_MIN, INT32_MAX));
     const SInt32 result = MakeVKFWorld(static_cast<SInt16>(controlIndex), height, width, frameTime,
                                        frame, atCurrentTime);
     if (result != 0)

@@ -510,7 +510,10 @@ PF_Err EffectInstance::RenderFrame(PF_LayerDef* output) {
     if (fOptions.field != PF_Field_UPPER && fOptions.field != PF_Field_LOWER)
         return Send(PF_Cmd_RENDER, nullptr, output);
     const int32_t step = fOptions.timeStep, field = fOptions.field, time = fCurrentTime;
-    const int32_t half = std::max(step / 2, 1);
+    // An odd step has no whole half: the second field would start late.
+    if (step < 2 || step % 2 != 0)
+        return paramErr;
+    const int32_t half = step / 2;
     fOptions.timeStep = half;
     PF_Err e = PF_Err_NONE;
     for (int i = 0; i < 2 && e == PF_Err_NONE; ++i) {

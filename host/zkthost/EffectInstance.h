@@ -122,7 +122,8 @@ public:
     // the frame's (the layers' local step stays the frame's) and two calls
     // at the field times 2f and 2f + 1 write the same output, the first
     // rendering the field named, the second the other. A failing call ends
-    // it with its status.
+    // it with its status; a frame step that is not even answers paramErr
+    // without a call.
     PF_Err RenderFrame(PF_LayerDef* output);
     // Sends with null records where asked: a host that passes no input
     // record, or no output record.

@@ -665,6 +665,12 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     }
     // Every frame's time, up to the end of the last, is a 32-bit host time.
     const int32_t timeStep = host.timeStep > 0 ? host.timeStep : 1;
+    // Each field takes half a frame's step, in whole time units.
+    if ((host.field == PF_Field_UPPER || host.field == PF_Field_LOWER) && timeStep % 2 != 0) {
+        err << "zkt-host: --fields needs an even --time-step (a field takes half of it), not "
+            << timeStep << "\n";
+        return 2;
+    }
     // One frame at a host time of its own: the frame it falls in names the
     // input's file and ends the clip by default.
     int32_t hostTime = 0;

@@ -432,6 +432,7 @@ TEST_F(HostRenderOptions, HostOptionsAreTakenOrRefusedWithAMessage) {
         {{"--downsample", "0"}, "--downsample takes"},
         {{"--downsample", "2,x"}, "--downsample takes"},
         {{"--fields", "both"}, "--fields takes"},
+        {{"--fields", "lower", "--time-step", "1001"}, "--fields needs an even --time-step"},
         {{"--quality", "best"}, "--quality takes"},
         {{"--aspect", "1"}, "--aspect takes"},
         {{"--aspect", "0/1"}, "--aspect takes"},

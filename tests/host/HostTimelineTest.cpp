@@ -195,4 +195,22 @@ TEST(HostTimeline, FieldsAreTwoRendersAtHalfTheStepIntoOneOutput) {
     }
 }
 
+TEST(HostTimeline, FieldsOfAnOddStepAreRefused) {
+    // 1001 has no whole half: the second field would fall short of 2f + 1.
+    for (const int32_t step : {1001, 1}) {
+        HostOptions options;
+        options.field = PF_Field_LOWER;
+        options.timeStep = step;
+        EffectInstance instance(FieldEntry, options);
+        PF_Pixel pixel = {};
+        PF_LayerDef world = {};
+        world.width = world.height = 1;
+        world.rowbytes = 4;
+        world.data = &pixel;
+        gRenders.clear();
+        EXPECT_EQ(paramErr, instance.RenderFrame(&world)) << step;
+        EXPECT_TRUE(gRenders.empty()) << step;
+    }
+}
+
 } // namespace

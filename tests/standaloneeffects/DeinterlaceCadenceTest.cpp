@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,15 @@ TEST(DeinterlaceCadence, FieldCountsWithAndWithoutFields) {
         int frame, parity;
     };
     const Row rows[] = {
-        {700, 100, 0, 7, 1}, {700, 50, 1, 7, 0},    {750, 50, 2, 7, 1},
-        {7, 0, 0, 7, 1},     {-100, 100, 0, -1, 1}, {0, 50, 2, 0, 0},
+        {700, 100, 0, 7, 1},
+        {700, 50, 1, 7, 0},
+        {750, 50, 2, 7, 1},
+        {7, 0, 0, 7, 1},
+        {-100, 100, 0, -1, 1},
+        {0, 50, 2, 0, 0},
+        // 2^31 frames, cut to the range.
+        {INT32_MIN, -1, 0, INT32_MAX, 1},
+        {INT32_MIN, -1, 1, INT32_MAX / 2, 1},
     };
     for (const Row& r : rows) {
         const FieldTiming t = TimingFor(r.time, r.step, r.field, false, false, kOnlyDeinterlace);
@@ -63,6 +71,12 @@ TEST(DeinterlaceCadence, PulldownSourceFramesPerPhase) {
     const Cadence early = CadenceFor(kSimulatePulldown, -3, 0);
     EXPECT_EQ(early.offset[0], -1);
     EXPECT_EQ(early.SourceFrame(-3, 0), 0);
+    // The last frame: row (2^31 + 1) mod 5 = 4, the shift reading no later.
+    const Cadence late = CadenceFor(kSimulatePulldown, INT32_MAX, 2);
+    EXPECT_EQ(late.offset[0], -1);
+    EXPECT_EQ(late.offset[1], -1);
+    EXPECT_EQ(late.SourceFrame(INT32_MAX, 0), INT32_MAX);
+    EXPECT_EQ(CadenceFor(kSimulatePulldown, INT32_MAX, 4).SourceFrame(INT32_MAX, 1), INT32_MAX);
 }
 
 TEST(DeinterlaceCadence, PicksAndCopiedFields) {

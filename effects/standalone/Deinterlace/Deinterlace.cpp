@@ -135,15 +135,17 @@ bool Deinterlace::FetchFrame(ShellLayer& frame, SInt32 layer, SInt32 s, const Fi
     // images share. A frame whose second field is copied in is a copy of
     // its own, never the host's layer.
     frame.setBufferFlag(t.fields);
-    frame.Setup(this, layer, SInt16(mDestHeight), SInt16(mDestWidth), float(t.fields ? 2 * s : s),
-                false);
+    // Field times count half steps, 2s and 2s + 1: in floating point, where
+    // 2s may pass 2^31.
+    const double time = t.fields ? 2.0 * s : double(s);
+    frame.Setup(this, layer, SInt16(mDestHeight), SInt16(mDestWidth), float(time), false);
     if (const SInt16 status = GetErrorStatus())
         throw long(status);
     if (!frame.IsCheckedOut())
         return false;
     if (!t.fields)
         return true;
-    ShellLayer second(this, layer, SInt16(mDestHeight), SInt16(mDestWidth), float(2 * s + 1),
+    ShellLayer second(this, layer, SInt16(mDestHeight), SInt16(mDestWidth), float(time + 1.0),
                       false);
     if (!second.IsCheckedOut())
         return false;

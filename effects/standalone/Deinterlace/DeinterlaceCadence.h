@@ -5,6 +5,9 @@
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
+#include <algorithm>
+#include <cstdint>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace DeinterlaceNS {
@@ -35,7 +38,9 @@ inline FieldTiming TimingFor(SInt32 time, SInt32 step, SInt32 field, bool inputL
                              bool outputLower, SInt32 operation) {
     FieldTiming t;
     t.fields = field != 0;
-    const SInt32 n = time / (step == 0 ? 1 : step);
+    // In 64 bits, cut to the range: the earliest time over a step of -1.
+    const SInt32 n =
+        SInt32(std::clamp<int64_t>(int64_t(time) / (step == 0 ? 1 : step), INT32_MIN, INT32_MAX));
     t.frame = t.fields ? n / 2 : n;
     t.parity = n & 1;
     t.inputOrder = inputLower ? 1 : 0;
@@ -50,15 +55,15 @@ struct Cadence {
     SInt32 pick[2] = {0, 0};   // c0, c1
     SInt32 shift = 0;          // h
     SInt32 Frames() const { return offset[0] != offset[1] ? 2 : 1; }
-    // The source frame of output field i, never before frame 0.
+    // The source frame of output field i, never before frame 0 (nor past
+    // the last frame a host time holds).
     SInt32 SourceFrame(SInt32 frame, int i) const {
-        const SInt32 s = frame + shift + offset[i];
-        return s < 0 ? 0 : s;
+        return SInt32(std::clamp<int64_t>(int64_t(frame) + shift + offset[i], 0, INT32_MAX));
     }
 };
 
-inline SInt32 Modulo(SInt32 a, SInt32 m) {
-    const SInt32 r = a % m;
+inline SInt32 Modulo(int64_t a, SInt32 m) {
+    const SInt32 r = SInt32(a % m);
     return r < 0 ? r + m : r;
 }
 
@@ -66,7 +71,7 @@ inline Cadence CadenceFor(SInt32 operation, SInt32 frame, SInt32 pulldown) {
     Cadence c;
     if (operation == kSimulatePulldown) {
         const SInt32 phase = pulldown < 0 || pulldown > 4 ? 0 : pulldown;
-        const SInt32 k = Modulo(frame + phase, 5);
+        const SInt32 k = Modulo(int64_t(frame) + phase, 5);
         for (int i = 0; i < 2; ++i) {
             c.offset[i] = gPulldownFrameOffsets[k][i];
             c.pick[i] = gPulldownFieldPicks[k][i];

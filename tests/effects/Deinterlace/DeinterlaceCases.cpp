@@ -145,6 +145,22 @@ EffectCase SourceEnds() {
     return c;
 }
 
+// The earliest host time over a step of -1 holds 2^31 frames, one past the
+// 32-bit range: the frame is cut to it, and the clip's two earliest frames
+// show the comb whose mask is white.
+EffectCase HostileTime() {
+    EffectCase c = Case("TheEarliestTimeOverANegativeStepIsCutToTheRange",
+                        {"Operation=View Motion Mask"}, Comb(60, 120, 200));
+    c.hostTime = INT32_MIN;
+    c.timeStep = -1;
+    c.localTimeStep = 1;
+    c.duration = 1;
+    c.input.firstFrame = INT32_MIN;
+    c.input.lastFrame = INT32_MIN + 1;
+    c.model = [](int32_t, int32_t, int) { return Grey(255); };
+    return c;
+}
+
 EffectCase HalfResolution() {
     EffectCase c =
         Case("HalfResolutionCopiesTheSource", {"Motion Sensitivity=100"}, Comb(60, 120, 200));
@@ -174,6 +190,10 @@ EffectCase MakerHost() {
 EffectCase PulldownFields(const char* name, int32_t frame, int32_t s0, int32_t s1) {
     EffectCase c = Pulldown(name, "WWSSW", frame, s0, s1);
     c.field = PF_Field_LOWER;
+    // Per render the shell's source, then both fields of the one source
+    // frame that render's field needs.
+    c.checkouts = std::vector<EffectCase::Checkout>{{0, frame}, {0, s0}, {0, s0},
+                                                    {0, frame}, {0, s1}, {0, s1}};
     return c;
 }
 
@@ -197,6 +217,52 @@ EffectCase FieldOrder(const char* name, int32_t field, const char* control) {
 EffectCase Copied(const char* name, std::vector<std::string> settings) {
     EffectCase c = Case(name, std::move(settings), Comb(60, 120, 200));
     c.model = Rows(60, 180, 200);
+    // Only the shell's own source: no frame is fetched.
+    c.checkouts = std::vector<EffectCase::Checkout>{{0, 0}};
+    return c;
+}
+
+// The maker's host reads "Input Layer" at the cadence's times: output frame
+// 2 of "WWSSW" takes its fields from the layer's frames 1 and 2.
+EffectCase MakerHostPulldown() {
+    EffectCase c = Case("TheMakersHostReadsItsSourceLayerAtTheCadencesFrames",
+                        {"Operation=Simulate Pulldown"}, Comb(30, 0));
+    c.makerHost = true;
+    c.frame = 2;
+    c.duration = 10;
+    c.layers = {{"Input Layer", Sequence(false)}};
+    c.model = Rows(EvenValue(2), EvenValue(1), 255);
+    c.checkouts = std::vector<EffectCase::Checkout>{{2, 2}, {2, 1}, {2, 2}};
+    return c;
+}
+
+// A refused first check-out of a source frame ends the render with the
+// host's code before anything is written ("WWSSW" frame 3 reads frames 2
+// and 3; the shell's own source is frame 3).
+EffectCase FirstCheckoutRefused() {
+    EffectCase c = Case("ARefusedSourceFrameEndsWithTheHostsCode", {"Operation=Simulate Pulldown"},
+                        Sequence(false));
+    c.frame = 3;
+    c.duration = 10;
+    c.refused = {{0, 2}};
+    c.status = zkthost::kHostRefused;
+    c.untouched = true;
+    return c;
+}
+
+// Layers at the field rate: the second field of source frame 1 is layer
+// frame 3. Refused, it ends in the black fill, the host's code kept; the
+// first field's render ends the frame.
+EffectCase SecondFieldRefused() {
+    EffectCase c = Case("ARefusedSecondFieldFillsBlackAndKeepsTheCode", {}, Sequence(true));
+    c.frame = 1;
+    c.field = PF_Field_LOWER;
+    c.localTimeStep = 50;
+    c.duration = 10;
+    c.refused = {{0, 3}};
+    c.status = zkthost::kHostRefused;
+    c.model = [](int32_t, int32_t, int) { return Grey(0); };
+    c.checkouts = std::vector<EffectCase::Checkout>{{0, 2}, {0, 2}, {0, 3}};
     return c;
 }
 
@@ -233,7 +299,11 @@ const EffectCase kCases[] = {
     Reverse("ReverseFrame3KeepsField1", 3, false),
     Reverse("ReverseFrame4KeepsField0", 4, true),
     SourceEnds(),
+    HostileTime(),
     MakerHost(),
+    MakerHostPulldown(),
+    FirstCheckoutRefused(),
+    SecondFieldRefused(),
     PulldownFields("LowerFieldsWWSSWFrame2", 2, 1, 2),
     PulldownFields("LowerFieldsWWSSWFrame4", 4, 3, 3),
     FieldOrder("LowerFieldsReadTheLowerFieldFirst", PF_Field_LOWER,
