@@ -42,6 +42,16 @@ template <class Numerator> inline __m256i Quotients(__m256i sum, __m256i d, Nume
     return _mm256_set_m128i(hi, lo);
 }
 
+// The lanes without alpha weight or total weight, which resolve to clear;
+// their divisors become 1.
+inline __m256i NoWeight(__m256i& w, __m256i& t) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i none = _mm256_or_si256(_mm256_cmpeq_epi32(w, zero), _mm256_cmpeq_epi32(t, zero));
+    w = _mm256_blendv_epi8(w, one, none);
+    t = _mm256_blendv_epi8(t, one, none);
+    return none;
+}
+
 // The area sums of eight boxes, one a lane.
 struct Sums {
     __m256i tw, as, aw, red, green, blue;
@@ -78,13 +88,8 @@ struct Sums {
     }
 
     void Resolve(EnginePixel* out) const {
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i t = _mm256_srli_epi32(tw, 2), w = _mm256_srli_epi32(aw, 2);
-        const __m256i none =
-            _mm256_or_si256(_mm256_cmpeq_epi32(w, zero), _mm256_cmpeq_epi32(t, zero));
-        const __m256i one = _mm256_set1_epi32(1), top = _mm256_set1_epi32(0x8000);
-        const __m256i safeW = _mm256_blendv_epi8(w, one, none);
-        const __m256i safeT = _mm256_blendv_epi8(t, one, none);
+        __m256i safeW = _mm256_srli_epi32(aw, 2), safeT = _mm256_srli_epi32(tw, 2);
+        const __m256i none = NoWeight(safeW, safeT), top = _mm256_set1_epi32(0x8000);
         const __m256d k1024 = _mm256_set1_pd(1024.0), k1 = _mm256_set1_pd(1.0);
         auto colour = [&](__m256i sum) {
             const __m256i q = Quotients(sum, safeW, [&](__m256d n, __m256d d) {
@@ -138,12 +143,8 @@ struct Sums {
     }
 
     void Resolve(EnginePixel* out) const {
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i none =
-            _mm256_or_si256(_mm256_cmpeq_epi32(aw, zero), _mm256_cmpeq_epi32(tw, zero));
-        const __m256i one = _mm256_set1_epi32(1), top = _mm256_set1_epi32(255);
-        const __m256i safeW = _mm256_blendv_epi8(aw, one, none);
-        const __m256i safeT = _mm256_blendv_epi8(tw, one, none);
+        __m256i safeW = aw, safeT = tw;
+        const __m256i none = NoWeight(safeW, safeT), top = _mm256_set1_epi32(255);
         const __m256d k255 = _mm256_set1_pd(255.0), k1 = _mm256_set1_pd(1.0);
         auto colour = [&](__m256i sum) {
             return _mm256_min_epu32(Quotients(sum, safeW,
