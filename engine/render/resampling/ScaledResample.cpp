@@ -1,6 +1,7 @@
 #include "ScaledResample.h"
 
 #include "RowJobs.h"
+#include "ScaledResampleAvx2.h"
 #include "foundation/FloatToInt.h"
 
 #include <algorithm>
@@ -45,6 +46,16 @@ void BuildAxis(float first, float step, SInt32 count, SInt32 unclampedBox, SInt3
     }
     start[size_t(count)] = TruncToSInt32(x * 256.0f);
 }
+
+#if defined(ZKT_SCALED_RESAMPLE_AVX2)
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
 
 } // namespace
 
@@ -161,16 +172,38 @@ void ScaledResample::ResampleInsideLine(SInt32 row, EnginePixel* first) const {
         // are; neighbouring boxes mostly share their divisors.
         CachedDivisor colour, alpha;
         const SInt32* starts = fColumnStart.data();
-        for (SInt32 k = 0; k < fColumnCount; ++k) {
+        auto one = [&](SInt32 k) {
             const SInt32 x = starts[k], right = x + fBoxWidth;
             if (x < fCropLeft || right >= fCropRight) {
                 first[k] = MixBox(x, right, y, bottom);
-                continue;
+                return;
             }
             WeightedPixel acc;
             AccumulateInsideBox<false>(x, right, y, bottom, acc);
             first[k] = acc.GetPix32(colour, alpha);
+        };
+        SInt32 k = 0;
+#if defined(ZKT_SCALED_RESAMPLE_AVX2)
+        // Small boxes eight at a time where all eight are inside.
+        using scaledresample::avx2::kMaxBoxPixels;
+        const SInt32 spanX = ((fBoxWidth + 255) >> 8) + 1, spanY = ((fBoxHeight + 255) >> 8) + 1;
+        if (fVectorPath && spanX * spanY <= kMaxBoxPixels && HasAvx2()) {
+            const EnginePixel* const* rows = fRowTable.get();
+            for (; k + 8 <= fColumnCount; k += 8) {
+                bool inside = true;
+                for (SInt32 i = 0; i < 8; ++i)
+                    inside &= starts[k + i] >= fCropLeft && starts[k + i] + fBoxWidth < fCropRight;
+                if (inside)
+                    scaledresample::avx2::InsideBoxes8(rows, y, bottom, starts + k, fBoxWidth,
+                                                       first + k);
+                else
+                    for (SInt32 i = 0; i < 8; ++i)
+                        one(k + i);
+            }
         }
+#endif
+        for (; k < fColumnCount; ++k)
+            one(k);
     }
     if (!fEdgesOn)
         return;

@@ -57,6 +57,9 @@ public:
     // Every pixel through the general box mixer, for checking the inside
     // loop against it.
     void SetReferencePath(bool on) { fReferencePath = on; }
+    // The inside loop without its vector form, for checking one against
+    // the other.
+    void SetVectorPath(bool on) { fVectorPath = on; }
     void ResampleEdgeLine(SInt32 boxTop, SInt32 boxBottom, SInt32 topPixel, SInt32 bottomPixel,
                           SInt32 coverage, SInt32 destRow) const;
 
@@ -92,6 +95,7 @@ private:
     std::vector<ScaledResampleLine> fJobs;
     bool fEdgesOn = false;
     bool fReferencePath = false;
+    bool fVectorPath = true;
     SInt32 fLeftEdgeCoverage = 0;
     SInt32 fRightEdgeCoverage = 0;
     bool fFlag1 = false;

@@ -250,3 +250,38 @@ TEST(ScaledResample, InsideLoopEqualsTheGeneralBoxMixer) {
         EXPECT_TRUE(SameImages(fast, slow)) << "trial " << trial;
     }
 }
+
+// The vector form of the inside loop keeps the scalar loop's bytes: random
+// rows of opaque, clear and translucent pixels, shrunk by whole and
+// fractional factors into widths that leave every tail of eight.
+TEST(ScaledResample, VectorInsideLoopEqualsTheScalarLoop) {
+    TestHost host;
+    std::mt19937 gen(23);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 48; ++trial) {
+        const SInt32 dw = 1 + trial % 8 + 8 * SInt32(gen() % 6), dh = 1 + SInt32(gen() % 6);
+        const float fx = trial % 4 == 0 ? float(1 + trial % 3) : 1.0f + 4.0f * unit(gen);
+        const float fy = trial % 4 == 0 ? fx : 1.0f + 4.0f * unit(gen);
+        const SInt32 sw = SInt32(std::ceil(float(dw) * fx)) + 3;
+        const SInt32 sh = SInt32(std::ceil(float(dh) * fy)) + 3;
+        PixWorld src(sw, sh), vector(dw, dh), scalar(dw, dh), reference(dw, dh);
+        if (trial % 5 == 0)
+            Opaque(src, unsigned(trial));
+        else
+            areatest::RandomImage(src, unsigned(trial));
+        const float sl = trial % 4 == 0 ? 1.0f : 2.0f * unit(gen);
+        const float st = trial % 4 == 0 ? 1.0f : 2.0f * unit(gen);
+        const float sr = sl + float(dw) * fx, sb = st + float(dh) * fy;
+        PixWorld* outs[3] = {&vector, &scalar, &reference};
+        for (int i = 0; i < 3; ++i) {
+            outs[i]->Fill(kMarker);
+            ScaledResample r(&host, src, *outs[i], 0, 0, float(dw), float(dh), sl, st, sr, sb,
+                             false, false);
+            r.SetVectorPath(i == 0);
+            r.SetReferencePath(i == 2);
+            ASSERT_TRUE(r.Resample());
+        }
+        EXPECT_TRUE(SameImages(vector, scalar)) << "trial " << trial;
+        EXPECT_TRUE(SameImages(scalar, reference)) << "trial " << trial;
+    }
+}
