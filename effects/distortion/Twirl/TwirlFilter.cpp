@@ -1,6 +1,7 @@
 #include "TwirlFilter.h"
 
 #include "EffectFrame.h"
+#include "LightRayRows.h"
 #include "controls/AEParamInfo.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
@@ -9,7 +10,9 @@
 #include "render/distortions/DistortionPins.h"
 #include "render/distortions/TwirlRenderer.h"
 
+#include <iterator>
 #include <new>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -21,8 +24,6 @@ using effectframe::TablePopup;
 using effectframe::TableRow;
 
 constexpr char kName[] = "ZKT Twirl";
-constexpr SInt32 kCollapsed = 0x20;
-constexpr SInt32 kNoInterpolation = 0x04;
 constexpr SInt32 kNoChangeCheck = 0x100;
 constexpr SInt16 kMemFull = -108;
 
@@ -39,85 +40,53 @@ enum : UInt32 {
 };
 
 constexpr char kStyleItems[] = "Linear|Wide|Narrow|Two Way";
-constexpr char kChooserItems[] = "Off|On|View Chosen Pixels|Mask Unchosen Pixels|View Matte Source";
 constexpr char kShapeItems[] = "All|Inside Rectangle|Outside Rectangle|Inside Oval|Outside "
                                "Oval|Distance to Point|Distance to Edge|Clock Wipe|Linear "
                                "Gradient|Distance to Line|Distance to Effect Center";
-constexpr char kChannelItems[] = "None|Luma|Red|Green |Blue|Alpha |Saturation|Hue "
-                                 "|Lightness|RGB Diff|HSL Diff|Chroma Diff|Hue Diff";
-constexpr char kTypeItems[] = "Levels|Threshold|Range";
 constexpr char kPinItems[] = "No Pin|Pin Edges|Pin Center|(-|Pin Left|Pin Top|Pin Right|Pin "
                              "Bottom|(-|Pin Horiz|Pin Vertical";
 
-AEParamInfo gRows[] = {
-    TableRow(0x00, "", 2),
-    TableRow(0x01, kName, 2),
-    TableRow(kAlphaOnlyID, "Process Alpha Only", 2, 0),
-    TableRow(TwirlFilter::kCenterID, "Twirl Center", 2),
-    TablePopup(kStyleID, "Twirl Style", kStyleItems),
-    TableRow(kRadiusID, "Twirl Radius", 1),
-    TableRow(kAngleID, "Twirl Angle", 1, kNoChangeCheck),
-    TableRow(kSoftenID, "Outside Soften", 1),
-    TableRow(kInsetID, "Inset", 1),
-    TableRow(kFalloffID, "Inside Falloff", 1),
-    TableRow(kAspectID, "Aspect", 1),
-    // The motion tracker's group.
-    TableRow(0x400828, "Motion Tracker", 2),
-    TableRow(0x400015, "Motion Tracker", 2),
-    AEParamInfo(0x400001, "Tracking Source Layer", 0, kCollapsed, true, ParameterValue(-1)),
-    TableRow(0x40082A, "Track On-the-Fly", 2),
-    TableRow(0x400002, "Tracker Center KF", 0, kNoInterpolation),
-    TableRow(0x40000A, "Target Width", 0, kNoInterpolation),
-    TableRow(0x40082F, "Apply", 2),
-    TableRow(0x400006, "Offset X", 2),
-    TableRow(0x400007, "Offset Y", 2),
-    TableRow(0x400829, "", 2),
-    // The pixel chooser's switch and group.
-    TablePopup(0x610021, "Pixel Chooser", kChooserItems),
-    TableRow(0x610001, "Pixel Chooser", 2),
-    TableRow(0x610002, "Pixel Chooser", 0, 5001),
-    TableRow(0x61001D, "PC Intensity", 1),
-    TableRow(0x610003, "Region", 2, 0),
-    TableRow(0x610023, "Mask", 2),
-    TablePopup(0x610004, "Shape", kShapeItems),
-    TableRow(0x610005, "Point 1", 2, kNoChangeCheck),
-    TableRow(0x610007, "Point 2", 2, kNoChangeCheck),
-    TableRow(0x610009, "From", 1, kNoChangeCheck),
-    TableRow(0x61000A, "To", 1, kNoChangeCheck),
-    TableRow(0x61001F, "Scale", 1, kNoChangeCheck),
-    TableRow(0x61000C, "Stretch/Direction", 2, kNoChangeCheck),
-    TableRow(0x61000B, "Region Blend", 1, kNoChangeCheck),
-    TableRow(0x61000D, "Reverse Range", 2, 0),
-    TableRow(0x61000E, "", 2),
-    TableRow(0x61000F, "Matte", 2, 0),
-    TablePopup(0x610010, "Channel", kChannelItems),
-    TableRow(0x610011, "Layer", 2),
-    TablePopup(0x610012, "Type", kTypeItems),
-    TableRow(0x610013, "Black/Threshold/From", 1),
-    TableRow(0x610014, "White/To", 1),
-    TableRow(0x610015, "Matte Softness", 1),
-    TableRow(0x610016, "Color", 2),
-    TableRow(0x610017, "Blur Matte", 1),
-    TableRow(0x610018, "Choke Matte", 1),
-    TableRow(0x610019, "Invert Matte", 2, 0),
-    TableRow(0x61001A, "", 2),
-    TableRow(0x61001C, "", 2),
-    // The pins.
-    TablePopup(0x801, "Pin", kPinItems),
-    TableRow(0x640001, "Pinning", 2),
-    TableRow(0x127, "Edge Pin Width", 1),
-    TableRow(0x640006, "Pin Point 1", 2),
-    TableRow(0x64000A, "Point 1 Strength", 2),
-    TableRow(0x640004, "Point 1 Range", 1),
-    TableRow(0x12C, "Point 1 Center %", 1),
-    TableRow(0x640008, "Pin Point 2", 2),
-    TableRow(0x64000B, "Point 2 Strength", 2),
-    TableRow(0x640005, "Point 2 Range", 1),
-    TableRow(0x131, "Point 2 Center %", 1),
-    TableRow(0x640003, "", 2),
-};
-constexpr SInt32 kRowCount = SInt32(sizeof gRows / sizeof gRows[0]);
-static_assert(kRowCount == 62, "one row per control");
+// The table: the effect's own rows, the motion tracker's and the pixel
+// chooser's groups as the other chooser effects have them (with the
+// twelfth "Shape", measured from "Twirl Center"), then the pins. Built
+// once; the control builder fills the rows' links.
+constexpr size_t kShapeRow = 27;
+
+std::vector<AEParamInfo> BuildRows() {
+    std::vector<AEParamInfo> rows = {
+        TableRow(0x00, "", 2),
+        TableRow(0x01, kName, 2),
+        TableRow(kAlphaOnlyID, "Process Alpha Only", 2, 0),
+        TableRow(TwirlFilter::kCenterID, "Twirl Center", 2),
+        TablePopup(kStyleID, "Twirl Style", kStyleItems),
+        TableRow(kRadiusID, "Twirl Radius", 1),
+        TableRow(kAngleID, "Twirl Angle", 1, kNoChangeCheck),
+        TableRow(kSoftenID, "Outside Soften", 1),
+        TableRow(kInsetID, "Inset", 1),
+        TableRow(kFalloffID, "Inside Falloff", 1),
+        TableRow(kAspectID, "Aspect", 1),
+    };
+    const AEParamInfo* tracker = lightrayrows::TrackerRows();
+    rows.insert(rows.end(), tracker, tracker + lightrayrows::kTrackerRowCount);
+    const AEParamInfo* chooser = lightrayrows::StandardChooserRows();
+    rows.insert(rows.end(), chooser, chooser + lightrayrows::kStandardChooserRowCount);
+    rows[kShapeRow] = TablePopup(0x610004, "Shape", kShapeItems);
+    const AEParamInfo pins[] = {
+        TablePopup(0x801, "Pin", kPinItems),       TableRow(0x640001, "Pinning", 2),
+        TableRow(0x127, "Edge Pin Width", 1),      TableRow(0x640006, "Pin Point 1", 2),
+        TableRow(0x64000A, "Point 1 Strength", 2), TableRow(0x640004, "Point 1 Range", 1),
+        TableRow(0x12C, "Point 1 Center %", 1),    TableRow(0x640008, "Pin Point 2", 2),
+        TableRow(0x64000B, "Point 2 Strength", 2), TableRow(0x640005, "Point 2 Range", 1),
+        TableRow(0x131, "Point 2 Center %", 1),    TableRow(0x640003, "", 2),
+    };
+    rows.insert(rows.end(), std::begin(pins), std::end(pins));
+    return rows;
+}
+
+std::vector<AEParamInfo>& Rows() {
+    static std::vector<AEParamInfo> rows = BuildRows();
+    return rows;
+}
 
 } // namespace
 
@@ -134,7 +103,7 @@ const char* TwirlFilter::GetPresetMatchName() const {
 }
 
 SInt16 TwirlFilter::GetNumberOfParams() const {
-    return SInt16(kRowCount);
+    return SInt16(Rows().size());
 }
 
 SInt32 TwirlFilter::About(char* text) const {
@@ -146,7 +115,7 @@ UInt32 TwirlFilter::GetMyVersion() const {
 }
 
 SInt32 TwirlFilter::MapControlID(SInt16 index) {
-    return index >= 0 && index < kRowCount ? gRows[index].GetParamID() : 0;
+    return index >= 0 && size_t(index) < Rows().size() ? Rows()[size_t(index)].GetParamID() : 0;
 }
 
 SInt32 TwirlFilter::BuildDynamicPopupString(std::string& items) {
@@ -190,7 +159,7 @@ void TwirlFilter::InitParamObjects() {
     try {
         SetControl(0, new AEInputLayerControl);
         SetControl(1, new AEPresetHeaderControl(1, kName, 5151, 0, 0));
-        InitParamObjectArray(gRows + 2, 2, GetNumberOfParams() - 2);
+        InitParamObjectArray(Rows().data() + 2, 2, GetNumberOfParams() - 2);
     } catch (const std::bad_alloc&) {
         SetErrorStatus(kMemFull);
         return;
