@@ -3,6 +3,7 @@
 // items, its defaults, and the slider maxima under Final Cut Pro.
 #include "HostProgram.h"
 #include "OneFrame.h"
+#include "PngImage.h"
 #include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +88,51 @@ TEST(TwirlHost, FinalCutSliderMaxima) {
         EXPECT_EQ(1000, JsonNumber(JsonRow(*json, 5), "max"));
         EXPECT_EQ(1000, JsonNumber(JsonRow(*json, 9), "max"));
     }
+}
+
+// zkt-host renders the 8-bit file for a 16-bit request through the
+// shell's 8-bit fallback: the same twist, within the depth conversion.
+TEST(TwirlHost, SixteenBitRequestThroughTheEightBitFile) {
+    constexpr int32_t kWidth = 16, kHeight = 12;
+    std::vector<PF_Pixel> pixels;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            pixels.push_back(PF_Pixel{255, uint8_t(15 * x), uint8_t(20 * y), uint8_t(7 * x * y)});
+    PF_LayerDef w = {};
+    w.width = kWidth;
+    w.height = kHeight;
+    w.rowbytes = kWidth * 4;
+    w.data = pixels.data();
+    const std::string base = ::testing::TempDir() + "/twirl_" + std::to_string(::getpid()) + "_";
+    std::string error;
+    ASSERT_TRUE(zkthost::PngFrame::Write(base + "in.png", w, error)) << error;
+    std::vector<PF_Pixel> frames[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = base + (i ? "16.png" : "8.png");
+        const std::string log =
+            HostProgramOutput("", "render '" + std::string(kFile) + "' -i '" + base +
+                                      "in.png' -o '" + out + "' --bpc " + (i ? "16" : "8"));
+        zkthost::PngFrame png;
+        ASSERT_TRUE(png.Read(out, error)) << error << log;
+        const PF_LayerDef* o = png.World(false);
+        ASSERT_EQ(kWidth, o->width);
+        ASSERT_EQ(kHeight, o->height);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const auto* row = reinterpret_cast<const PF_Pixel*>(static_cast<const char*>(o->data) +
+                                                                ptrdiff_t(y) * o->rowbytes);
+            frames[i].insert(frames[i].end(), row, row + kWidth);
+        }
+    }
+    bool twisted = false;
+    for (size_t k = 0; k < frames[0].size(); ++k) {
+        const PF_Pixel a = frames[0][k], b = frames[1][k];
+        EXPECT_NEAR(a.alpha, b.alpha, 1) << k;
+        EXPECT_NEAR(a.red, b.red, 1) << k;
+        EXPECT_NEAR(a.green, b.green, 1) << k;
+        EXPECT_NEAR(a.blue, b.blue, 1) << k;
+        twisted = twisted || a.red != pixels[k].red || a.green != pixels[k].green;
+    }
+    EXPECT_TRUE(twisted);
 }
 
 } // namespace
