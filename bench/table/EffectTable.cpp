@@ -180,6 +180,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // A two-frame loop walked from frame 0, its seam cross-faded: two frames
     // read and composited.
     {"ZKT Looper", {"Loop Length=2", "Overlap=1", "Composite Curve=Off"}},
+    // Twenty turned pages, each of its own frame (rendered late enough).
+    {"ZKT PageTurn", {"Trails=20"}},
+    // The two-way twist with a soft edge, through the pins' falloff map.
+    {"ZKT Twirl", {"Twirl Style=Two Way", "Outside Soften=50", "Pin=Pin Edges"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
@@ -193,6 +197,7 @@ const std::map<std::string, int32_t> kLateFrame = {
     {"ZKT Velocity Remap", 10000},
     {"ZKT Posterize Time", 10000},
     {"ZKT Looper", 100000},
+    {"ZKT PageTurn", 19},
 };
 
 // The user options an effect draws with, by file name: the OpenGL effects
@@ -466,6 +471,27 @@ const std::map<std::string, PeerRow> kPeers = {
           cv::integral(in, sums, CV_64F);
           cv::boxFilter(in, out, -1, cv::Size(41, 41), cv::Point(-1, -1), true,
                         cv::BORDER_REPLICATE);
+      },
+      true}},
+    // The same twist through a swirl map built once: the resampling alone.
+    {"ZKT Twirl",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          static cv::Mat mapX, mapY;
+          if (mapX.size() != in.size()) {
+              mapX.create(in.size(), CV_32F);
+              mapY.create(in.size(), CV_32F);
+              const double cx = 0.6 * in.cols, cy = 0.4 * in.rows;
+              const double radius = 0.3 * std::hypot(in.cols, in.rows) / 2.0;
+              for (int y = 0; y < in.rows; ++y)
+                  for (int x = 0; x < in.cols; ++x) {
+                      const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+                      const double a =
+                          r < radius ? 300.0 * CV_PI / 180.0 * (1.0 - r / radius) : 0.0;
+                      mapX.at<float>(y, x) = float(cx + dx * std::cos(a) - dy * std::sin(a));
+                      mapY.at<float>(y, x) = float(cy + dx * std::sin(a) + dy * std::cos(a));
+                  }
+          }
+          cv::remap(in, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
       },
       true}},
     // Line doubling of one field as the floor.

@@ -4,6 +4,7 @@
 #include "FilterShell.h"
 
 #include "AEHost.h"
+#include "ShellLayer.h"
 #include "foundation/LException.h"
 #include "foundation/PixTypes.h"
 #include "params/KeyFrame.h"
@@ -235,7 +236,7 @@ bool FilterShell::GetDestination(XGWorld& world) const {
 }
 
 const PixWorld& FilterShell::GetEffectSource() const {
-    return fNoSource;
+    return fSourceLayer ? fSourceLayer->GetPixWorldParam() : fNoSource;
 }
 
 PF_Err FilterShell::NewWorld(SInt16 width, SInt16 height, PF_LayerDef* world, SInt32 clear) {

@@ -23,6 +23,12 @@ SInt32 ArcTanOf(SInt32 n, SInt32 d) {
     return ArcTanAtRatio(FixedDivide(n, d));
 }
 
+// A divisor made non-zero by adding 1; the largest stays as it is (the
+// ratio does not change by it).
+SInt32 PlusOne(SInt32 v) {
+    return v < INT32_MAX ? v + 1 : v;
+}
+
 } // namespace
 
 void FillDistortionTables() {
@@ -50,12 +56,14 @@ SInt32 Fix24ArcTan2Degrees(SInt32 y, SInt32 x) {
     // The divisor that may be 0 gets 1 added.
     if (y >= 0) {
         if (x >= 0)
-            return y > x ? kFix24Degrees90 - ArcTanOf(x, y) : ArcTanOf(y, x + 1);
-        return y > ax ? kFix24Degrees90 + ArcTanOf(ax, y) : kFix24Degrees180 - ArcTanOf(y, ax + 1);
+            return y > x ? kFix24Degrees90 - ArcTanOf(x, y) : ArcTanOf(y, PlusOne(x));
+        return y > ax ? kFix24Degrees90 + ArcTanOf(ax, y)
+                      : kFix24Degrees180 - ArcTanOf(y, PlusOne(ax));
     }
     if (x >= 0)
-        return ay > x ? ArcTanOf(x, ay) - kFix24Degrees90 : -ArcTanOf(ay, x + 1);
-    return ay > ax ? -kFix24Degrees90 - ArcTanOf(ax, ay) : ArcTanOf(ay, ax + 1) - kFix24Degrees180;
+        return ay > x ? ArcTanOf(x, ay) - kFix24Degrees90 : -ArcTanOf(ay, PlusOne(x));
+    return ay > ax ? -kFix24Degrees90 - ArcTanOf(ax, ay)
+                   : ArcTanOf(ay, PlusOne(ax)) - kFix24Degrees180;
 }
 
 SInt32 Fix24WaveLookup(SInt32 angle, const WaveTable* table) {

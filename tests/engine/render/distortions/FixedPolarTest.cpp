@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 using namespace zkt;
 
@@ -37,6 +38,19 @@ TEST(Fix24ArcTan2Degrees, AxesAndOrigin) {
         const SInt32 x = SInt32(std::lround(100000 * std::cos(a)));
         EXPECT_NEAR(deg * 256.0, Fix24ArcTan2Degrees(y, x), 12) << deg;
     }
+}
+
+// The largest offsets: the divisor's added 1 does not overflow, and the
+// angles are those of the axes and the diagonals.
+TEST(Fix24ArcTan2Degrees, LargestOffsets) {
+    constexpr SInt32 kMax = INT32_MAX;
+    const struct {
+        SInt32 y, x;
+        double degrees;
+    } cases[] = {{0, kMax, 0},    {1, kMax, 0},       {-1, kMax, 0},      {kMax, kMax, 45},
+                 {0, -kMax, 180}, {kMax, -kMax, 135}, {-kMax, kMax, -45}, {-kMax, -kMax, -135}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.degrees * 256.0, Fix24ArcTan2Degrees(c.y, c.x), 12) << c.y << " " << c.x;
 }
 
 TEST(Fix24WaveLookup, AnyAngleSign) {
