@@ -2,15 +2,14 @@
 // optional picture of its own on the back face and a drop shadow.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
+#include "ShapeShadow.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"
-#include "image/Matrix4.h"
 #include "params/ParamDescriptionOwner.h"
 #include "platform/Handles.h"
 #include "platform/HostKinds.h"
 #include "render/cylinder/DrawCylinder.h"
-#include "render/stylize/DropShadowRenderer.h"
 #include "shell/ShellLayer.h"
 
 #include <memory>
@@ -64,12 +63,11 @@ enum : SInt32 {
 // The "Faces" choices, counted from 0.
 enum : SInt32 { kFront = 0, kBack = 1, kBoth = 2 };
 
-// The shadow's values in the effect's key frame, in the order they are copied.
+// The shadow's parameters.
 constexpr UInt32 kShadowSoftnessID = 23, kShadowColorID = 17, kShadowDistanceID = 15,
                  kShadowAngleID = 16, kShadowIntensityID = 14;
 constexpr SInt16 kAxialDefaultID = 99, kTumbleID = 7, kSpinID = 8;
 constexpr SInt32 kNoChangeCheck = 0x100;
-constexpr UInt32 kShadowOptions = 0x100;
 
 } // namespace
 
@@ -272,19 +270,8 @@ public:
         }
         back.reset();
 
-        if (dropShadow) {
-            KeyFrame keys(GetHost());
-            KeyFrame& own = GetKeyFrame();
-            keys.SetParam(kShadowSoftnessID, own.GetParam(kShadowSoftnessID));
-            keys.SetParamValue(kShadowColorID,
-                               ParameterValue(own.GetParamValue(kShadowColorID).GetPix32()));
-            for (UInt32 id : {kShadowDistanceID, kShadowAngleID, kShadowIntensityID})
-                keys.SetParam(id, own.GetParam(id));
-            Matrix4 matrix(GetHost());
-            DropShadowRenderer shadow(GetHost(), keys, matrix, destination, kShadowOptions, nullptr,
-                                      -1.0f, BlurQuality(5), 1.0f);
-            shadow.Render(shadowSource, nullptr, nullptr);
-        }
+        if (dropShadow)
+            LayDropShadow(*this, shadowSource, destination);
     }
 
 private:
