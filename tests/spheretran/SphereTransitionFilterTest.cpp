@@ -77,7 +77,7 @@ public:
     }
 
 protected:
-    bool DrawPass(const SphereSettings& s, const SpherePass& pass,
+    bool DrawPass(const SphereSettings& s, const effectframe::FacePass& pass,
                   const PixWorld& target) override {
         const SInt32 index = SInt32(gSeen.drawn.size());
         const Texture texture = pass.texture == fSource ? Texture::kSource : Texture::kAlternate;

@@ -2,7 +2,7 @@
 // optional picture of its own on the back face and a drop shadow.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "ShapeShadow.h"
+#include "ShapeEffect.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"
@@ -59,9 +59,6 @@ enum : SInt32 {
     kCtlSpecularApply = 31,
     kCtlDropShadowOn = 33
 };
-
-// The "Faces" choices, counted from 0.
-enum : SInt32 { kFront = 0, kBack = 1, kBoth = 2 };
 
 // The shadow's parameters.
 constexpr UInt32 kShadowSoftnessID = 23, kShadowColorID = 17, kShadowDistanceID = 15,
@@ -232,7 +229,7 @@ public:
         // Checked in again on every way out.
         std::unique_ptr<ShellLayer> back;
         const PixWorld* backImage = nullptr;
-        if (faces == kBack || faces == kBoth) {
+        if (faces == kFacesBack || faces == kFacesBoth) {
             back = std::make_unique<ShellLayer>(this, kCtlAlternateBack, SInt16(source.Height()),
                                                 SInt16(source.Width()));
             if (back->IsCheckedOut())
@@ -246,28 +243,14 @@ public:
                 *v = *v / 2 + move;
         }
 
-        auto pass = [&](const PixWorld& from, RenderFace face, bool composite, float opacity) {
-            DrawCylinder(GetHost(), from, target, 0, wrapMode, tumble, spin, rotate, cropLeft,
-                         cropTop, cropRight, cropBottom, scaleX, scaleY, perspective, wrap, axial,
-                         0, ambient, diffuse, specular, lightColour, lightX, lightY, lightZ,
-                         falloff, specularApply, face, fields, quality, centreX, centreY, composite,
-                         opacity, field);
-        };
-        const PixWorld& backFace = backImage ? *backImage : source;
-        switch (faces) {
-        case kFront:
-            pass(source, kRenderFront, false, frontOpacity);
-            break;
-        case kBack:
-            pass(backFace, kRenderBack, false, backImage ? 100.0f : frontOpacity);
-            break;
-        case kBoth:
-            pass(backFace, kRenderBack, false, 100.0f);
-            pass(source, kRenderFront, true, frontOpacity);
-            break;
-        default:
-            break;
-        }
+        FacePass passes[2];
+        const SInt32 count = PlanFacePasses(faces, source, backImage, frontOpacity, passes);
+        for (SInt32 i = 0; i < count; ++i)
+            DrawCylinder(GetHost(), *passes[i].texture, target, 0, wrapMode, tumble, spin, rotate,
+                         cropLeft, cropTop, cropRight, cropBottom, scaleX, scaleY, perspective,
+                         wrap, axial, 0, ambient, diffuse, specular, lightColour, lightX, lightY,
+                         lightZ, falloff, specularApply, passes[i].face, fields, quality, centreX,
+                         centreY, passes[i].drawOver, passes[i].opacity, field);
         back.reset();
 
         if (dropShadow)

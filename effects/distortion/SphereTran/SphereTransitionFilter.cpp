@@ -1,6 +1,5 @@
 #include "SphereTransitionFilter.h"
 
-#include "ShapeShadow.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
 #include "params/ParamDescriptionOwner.h"
@@ -86,25 +85,6 @@ void Unwrap(SphereSettings& s) {
     s.tumble = MixParameterDefault(s.tumble, s.wrap, kTumbleID);
     s.spin = MixParameterDefault(s.spin, s.wrap, kSpinID);
     s.rotate = MixParameterDefault(s.rotate, s.wrap, kRotateID);
-}
-
-SInt32 PlanPasses(SInt32 faces, const PixWorld& source, const PixWorld* alternate,
-                  float frontOpacity, SpherePass passes[2]) {
-    const PixWorld* back = alternate ? alternate : &source;
-    switch (faces) {
-    case kFacesFront:
-        passes[0] = {&source, kRenderFront, false, frontOpacity};
-        return 1;
-    case kFacesBack:
-        passes[0] = {back, kRenderBack, false, alternate ? 100.0f : frontOpacity};
-        return 1;
-    case kFacesBoth:
-        passes[0] = {back, kRenderBack, false, 100.0f};
-        passes[1] = {&source, kRenderFront, true, frontOpacity};
-        return 2;
-    default:
-        return 0;
-    }
 }
 
 SphereFilter::SphereFilter() : SuiteEffect(kName, kControlIDs.data(), kControlCount, 0) {}
@@ -253,8 +233,7 @@ SphereSettings SphereFilter::ReadSettings(SInt32 width, SInt32 height) {
     return s;
 }
 
-bool SphereFilter::DrawPass(const SphereSettings& s, const SpherePass& pass,
-                            const PixWorld& target) {
+bool SphereFilter::DrawPass(const SphereSettings& s, const FacePass& pass, const PixWorld& target) {
     unsigned char unused[4] = {};
     return DrawSphere(GetHost(), *pass.texture, target, s.wrapping, s.scale, s.wrap, s.perspective,
                       s.tumble, s.rotate, s.spin, s.cropLeft, s.cropTop, s.cropRight, s.cropBottom,
@@ -286,8 +265,8 @@ SInt32 SphereFilter::RenderSphere(const PixWorld& source, const PixWorld& destin
         if (back && back->IsCheckedOut())
             alternate = &back->GetPixWorldParam();
     }
-    SpherePass passes[2];
-    const SInt32 count = PlanPasses(s.faces, source, alternate, s.frontOpacity, passes);
+    FacePass passes[2];
+    const SInt32 count = PlanFacePasses(s.faces, source, alternate, s.frontOpacity, passes);
     bool interrupted = false;
     for (SInt32 i = 0; i < count && !interrupted; ++i)
         interrupted = DrawPass(s, passes[i], target);

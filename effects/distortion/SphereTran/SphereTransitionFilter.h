@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EffectFrame.h"
+#include "ShapeEffect.h"
 #include "image/FilterUtil.h"
 #include "render/layers3d/SphereDistortionData.h"
 #include "shell/FilterShell.h"
@@ -41,9 +42,6 @@ enum : SInt32 {
     kControlCount = 37
 };
 
-// The "Faces" choices, counted from 0.
-enum : SInt32 { kFacesFront = 0, kFacesBack = 1, kFacesBoth = 2 };
-
 // The widest image the engine makes.
 constexpr SInt32 kMaxWorldWidth = 16383;
 
@@ -58,7 +56,7 @@ bool DrawsInSquarePixels(bool correct, float aspect);
 // The sphere's values from the controls, for a source of W x H pixels.
 struct SphereSettings {
     ShapeWrapping wrapping = kWrapAround;
-    SInt32 faces = kFacesBoth;
+    SInt32 faces = effectframe::kFacesBoth;
     float scale = 1, wrap = 1, perspective = 4;
     float tumble = 0, rotate = 0, spin = 0;
     float cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
@@ -74,20 +72,6 @@ struct SphereSettings {
 // Eases the angles and the perspective towards their rest values (0 and
 // 100) by the wrap, as the sphere unwraps.
 void Unwrap(SphereSettings& s);
-
-// One drawing of the sphere: its texture, the faces drawn, whether it is
-// laid over what the target holds, and its opacity in percent.
-struct SpherePass {
-    const PixWorld* texture = nullptr;
-    RenderFace face = kRenderFront;
-    bool drawOver = false;
-    float opacity = 100;
-};
-
-// The drawings of a faces choice, in order (none for a choice out of
-// range): the back faces take the alternate image when there is one.
-SInt32 PlanPasses(SInt32 faces, const PixWorld& source, const PixWorld* alternate,
-                  float frontOpacity, SpherePass passes[2]);
 
 class SphereFilter : public effectframe::SuiteEffect<FilterShell> {
 public:
@@ -106,7 +90,7 @@ public:
 protected:
     SphereSettings ReadSettings(SInt32 width, SInt32 height);
     // One pass into target; true when the user interrupted it.
-    virtual bool DrawPass(const SphereSettings& settings, const SpherePass& pass,
+    virtual bool DrawPass(const SphereSettings& settings, const effectframe::FacePass& pass,
                           const PixWorld& target);
 
 private:

@@ -1,4 +1,4 @@
-#include "ShapeShadow.h"
+#include "ShapeEffect.h"
 
 #include "image/Matrix4.h"
 #include "params/KeyFrame.h"
@@ -18,6 +18,25 @@ constexpr UInt32 kShadowSoftnessID = 23, kShadowColorID = 17, kShadowDistanceID 
 constexpr UInt32 kFullSourceOpacity = 0x100;
 
 } // namespace
+
+SInt32 PlanFacePasses(SInt32 faces, const PixWorld& source, const PixWorld* alternate,
+                      float frontOpacity, FacePass passes[2]) {
+    const PixWorld* back = alternate ? alternate : &source;
+    switch (faces) {
+    case kFacesFront:
+        passes[0] = {&source, kRenderFront, false, frontOpacity};
+        return 1;
+    case kFacesBack:
+        passes[0] = {back, kRenderBack, false, alternate ? 100.0f : frontOpacity};
+        return 1;
+    case kFacesBoth:
+        passes[0] = {back, kRenderBack, false, 100.0f};
+        passes[1] = {&source, kRenderFront, true, frontOpacity};
+        return 2;
+    default:
+        return 0;
+    }
+}
 
 void LayDropShadow(FilterShell& shell, const PixWorld& drawn, const PixWorld& destination) {
     Host* host = shell.GetHost();
