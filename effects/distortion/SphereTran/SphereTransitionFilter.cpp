@@ -28,8 +28,8 @@ constexpr SInt32 kOutOfMemory = 4; // the host interface's
 constexpr SInt32 kUserCancel = 517;
 constexpr SInt32 kNoChangeCheck = 0x100;
 
-// Indices 0-4 keep their number, "Unwrap as Transition" (5) came last and
-// has 36, every later index its own minus one.
+// The host IDs saved in projects: indices 0-4 keep their number,
+// "Unwrap as Transition" (5) has 36, every later index its own minus one.
 constexpr std::array<SInt32, kControlCount> MakeControlIDs() {
     std::array<SInt32, kControlCount> ids{};
     for (SInt32 i = 0; i < kControlCount; ++i)
