@@ -117,6 +117,10 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT DVE Basic", {"Tumble=20", "Spin=15", "Crop Top-Left=40,20", "Blend=20"}},
     {"ZKT Cylinder",
      {"Tumble=30", "Spin=20", "Diffuse Light=60", "Specular Light=30", "Front Opacity=70"}},
+    // Turned and lit, on a frame of 3/2 pixels: drawn 1.5 times as wide and
+    // resampled there and back.
+    {"ZKT SphereTran",
+     {"Tumble=30", "Spin=20", "Diffuse Light=60", "Specular Light=30", "Front Opacity=70"}},
     {"ZKT BumpBrick", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT Rock", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
     {"ZKT BumpMap", {"Bump Smoothness=60", "Opacity=50", "Apply Mode=Multiply"}},
@@ -258,6 +262,12 @@ const std::map<std::string, std::string> kFreshSequence = {
     {"ZKT OpticalFlow", "estimate"},
 };
 
+// Effects whose heavy row renders a frame of non-square pixels, which they
+// draw on square working images.
+const std::map<std::string, PF_RationalScale> kHeavyAspect = {
+    {"ZKT SphereTran", {3, 2}},
+};
+
 struct Size {
     int32_t width, height;
 };
@@ -314,7 +324,7 @@ void CopyFrame(benchmark::State& state, Size size, bool deep) {
 
 void RenderFrame(benchmark::State& state, const std::string& path,
                  const std::vector<std::string>& settings, Size size, bool deep, int workers,
-                 bool freshSequence = false) {
+                 bool freshSequence = false, PF_RationalScale aspect = {1, 1}) {
     ScopedProcessorCount count(workers);
     OptionsHome home(path);
     PluginModule module(path);
@@ -326,6 +336,7 @@ void RenderFrame(benchmark::State& state, const std::string& path,
     options.width = size.width;
     options.height = size.height;
     options.deep = deep;
+    options.pixelAspect = aspect;
     const auto late = kLateFrame.find(std::filesystem::path(path).stem().string());
     const int32_t frame = late == kLateFrame.end() ? 0 : late->second;
     if (frame > 0)
@@ -494,6 +505,34 @@ const std::map<std::string, PeerRow> kPeers = {
           cv::remap(in, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
       },
       true}},
+    // The input wrapped on a sphere: one lookup per pixel through a map of
+    // the sphere's texture positions (bilinear), as the default sphere
+    // fills the frame's height.
+    {"ZKT SphereTran",
+     {[](const cv::Mat& in, cv::Mat& out, double) {
+          static cv::Mat mapX, mapY;
+          if (mapX.size() != in.size()) {
+              mapX.create(in.size(), CV_32F);
+              mapY.create(in.size(), CV_32F);
+              const double r = in.rows / 2.0, cx = in.cols / 2.0, cy = in.rows / 2.0;
+              const double pi = 3.14159265358979;
+              for (int y = 0; y < in.rows; ++y)
+                  for (int x = 0; x < in.cols; ++x) {
+                      const double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) / r;
+                      const double d2 = dx * dx + dy * dy;
+                      float u = -1, v = -1;
+                      if (d2 < 1) {
+                          const double dz = std::sqrt(1 - d2);
+                          u = float((std::atan2(dx, dz) / pi + 0.5) * (in.cols - 1));
+                          v = float((std::asin(dy) / pi + 0.5) * (in.rows - 1));
+                      }
+                      mapX.at<float>(y, x) = u;
+                      mapY.at<float>(y, x) = v;
+                  }
+          }
+          cv::remap(in, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+      },
+      false}},
     // Line doubling of one field as the floor.
     {"ZKT Deinterlace",
      {[](const cv::Mat& in, cv::Mat& out, double) {
@@ -558,7 +597,11 @@ void RegisterRows() {
         const auto fresh = kFreshSequence.find(stem);
         if (fresh != kFreshSequence.end() && heavy != kHeavy.end())
             rows.emplace_back(fresh->second, heavy->second);
-        for (const auto& [label, settings] : rows)
+        const auto wide = kHeavyAspect.find(stem);
+        for (const auto& [label, settings] : rows) {
+            const PF_RationalScale aspect = label == "heavy" && wide != kHeavyAspect.end()
+                                                ? wide->second
+                                                : PF_RationalScale{1, 1};
             for (Size size : kSizes)
                 for (bool deep : {false, true})
                     for (int workers : {1, 4}) {
@@ -567,15 +610,16 @@ void RegisterRows() {
                                                  std::to_string(workers);
                         benchmark::RegisterBenchmark(
                             name.c_str(),
-                            [path, settings, size, deep, workers,
+                            [path, settings, size, deep, workers, aspect,
                              fresh = fresh != kFreshSequence.end() &&
                                      label == fresh->second](benchmark::State& s) {
-                                RenderFrame(s, path, settings, size, deep, workers, fresh);
+                                RenderFrame(s, path, settings, size, deep, workers, fresh, aspect);
                             })
                             ->Unit(benchmark::kMillisecond)
                             ->UseRealTime()
                             ->MinTime(0.2);
                     }
+        }
     }
 }
 

@@ -2,15 +2,14 @@
 // optional picture of its own on the back face and a drop shadow.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
+#include "ShapeEffect.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"
-#include "image/Matrix4.h"
 #include "params/ParamDescriptionOwner.h"
 #include "platform/Handles.h"
 #include "platform/HostKinds.h"
 #include "render/cylinder/DrawCylinder.h"
-#include "render/stylize/DropShadowRenderer.h"
 #include "shell/ShellLayer.h"
 
 #include <memory>
@@ -61,15 +60,11 @@ enum : SInt32 {
     kCtlDropShadowOn = 33
 };
 
-// The "Faces" choices, counted from 0.
-enum : SInt32 { kFront = 0, kBack = 1, kBoth = 2 };
-
-// The shadow's values in the effect's key frame, in the order they are copied.
+// The shadow's parameters.
 constexpr UInt32 kShadowSoftnessID = 23, kShadowColorID = 17, kShadowDistanceID = 15,
                  kShadowAngleID = 16, kShadowIntensityID = 14;
 constexpr SInt16 kAxialDefaultID = 99, kTumbleID = 7, kSpinID = 8;
 constexpr SInt32 kNoChangeCheck = 0x100;
-constexpr UInt32 kShadowOptions = 0x100;
 
 } // namespace
 
@@ -234,7 +229,7 @@ public:
         // Checked in again on every way out.
         std::unique_ptr<ShellLayer> back;
         const PixWorld* backImage = nullptr;
-        if (faces == kBack || faces == kBoth) {
+        if (faces == kFacesBack || faces == kFacesBoth) {
             back = std::make_unique<ShellLayer>(this, kCtlAlternateBack, SInt16(source.Height()),
                                                 SInt16(source.Width()));
             if (back->IsCheckedOut())
@@ -248,43 +243,18 @@ public:
                 *v = *v / 2 + move;
         }
 
-        auto pass = [&](const PixWorld& from, RenderFace face, bool composite, float opacity) {
-            DrawCylinder(GetHost(), from, target, 0, wrapMode, tumble, spin, rotate, cropLeft,
-                         cropTop, cropRight, cropBottom, scaleX, scaleY, perspective, wrap, axial,
-                         0, ambient, diffuse, specular, lightColour, lightX, lightY, lightZ,
-                         falloff, specularApply, face, fields, quality, centreX, centreY, composite,
-                         opacity, field);
-        };
-        const PixWorld& backFace = backImage ? *backImage : source;
-        switch (faces) {
-        case kFront:
-            pass(source, kRenderFront, false, frontOpacity);
-            break;
-        case kBack:
-            pass(backFace, kRenderBack, false, backImage ? 100.0f : frontOpacity);
-            break;
-        case kBoth:
-            pass(backFace, kRenderBack, false, 100.0f);
-            pass(source, kRenderFront, true, frontOpacity);
-            break;
-        default:
-            break;
-        }
+        FacePass passes[2];
+        const SInt32 count = PlanFacePasses(faces, source, backImage, frontOpacity, passes);
+        for (SInt32 i = 0; i < count; ++i)
+            DrawCylinder(GetHost(), *passes[i].texture, target, 0, wrapMode, tumble, spin, rotate,
+                         cropLeft, cropTop, cropRight, cropBottom, scaleX, scaleY, perspective,
+                         wrap, axial, 0, ambient, diffuse, specular, lightColour, lightX, lightY,
+                         lightZ, falloff, specularApply, passes[i].face, fields, quality, centreX,
+                         centreY, passes[i].drawOver, passes[i].opacity, field);
         back.reset();
 
-        if (dropShadow) {
-            KeyFrame keys(GetHost());
-            KeyFrame& own = GetKeyFrame();
-            keys.SetParam(kShadowSoftnessID, own.GetParam(kShadowSoftnessID));
-            keys.SetParamValue(kShadowColorID,
-                               ParameterValue(own.GetParamValue(kShadowColorID).GetPix32()));
-            for (UInt32 id : {kShadowDistanceID, kShadowAngleID, kShadowIntensityID})
-                keys.SetParam(id, own.GetParam(id));
-            Matrix4 matrix(GetHost());
-            DropShadowRenderer shadow(GetHost(), keys, matrix, destination, kShadowOptions, nullptr,
-                                      -1.0f, BlurQuality(5), 1.0f);
-            shadow.Render(shadowSource, nullptr, nullptr);
-        }
+        if (dropShadow)
+            LayDropShadow(*this, shadowSource, destination);
     }
 
 private:

@@ -4,60 +4,24 @@
 // full ambient and the drop shadow's switch. Edges of the silhouette are
 // resampled at each build's precision: there the depths agree by alpha and
 // colour times alpha, within 4 levels.
-#include "EffectBench.h"
+#include "ShapeCases.h"
 
 #include <vector>
 
 namespace {
 
 using namespace effectbench;
+using shapecases::WithBack;
 
 constexpr char kEffect[] = "ZKT Cylinder";
 constexpr int32_t kAlternateBack = 18; // host parameter of the "Alternate Back" layer
 
-// Opaque, every pixel unlike its neighbours.
-const InputFrame kPicture{
-    24, 16, [](int32_t x, int32_t y) {
-        return Colour{255, uint8_t(20 + 9 * x), uint8_t(30 + 13 * y), uint8_t(200 - 4 * (x + y))};
-    }};
-// The back layer: another picture of the same size.
-const InputFrame kBackPicture{
-    24, 16, [](int32_t x, int32_t y) {
-        return Colour{255, uint8_t(240 - 7 * y), uint8_t(60 + 5 * x), uint8_t(90 + 3 * (x + y))};
-    }};
-
-const Colour kTransparent{0, 0, 0, 0};
-
-EffectCase Case(const char* name, std::vector<std::string> settings) {
-    EffectCase c;
-    c.name = name;
-    c.effect = kEffect;
-    c.settings = std::move(settings);
-    c.input = kPicture;
-    c.tolerance = 1;
-    c.deepTolerance = 4;
-    c.premultipliedAgree = true;
-    return c;
-}
-
-// The case's frame against others': equal, or (differs) not.
 EffectCase Compared(const char* name, std::vector<std::string> settings,
                     std::vector<EffectCase::Reference> references) {
-    EffectCase c = Case(name, std::move(settings));
-    c.references = std::move(references);
-    return c;
+    return shapecases::Compared(kEffect, name, std::move(settings), std::move(references));
 }
-
 EffectCase Transparent(const char* name, std::vector<std::string> settings) {
-    EffectCase c = Case(name, std::move(settings));
-    c.model = [](int32_t, int32_t, int) { return kTransparent; };
-    return c;
-}
-
-EffectCase WithBack(EffectCase c, std::vector<EffectCase::Checkout> checkouts) {
-    c.layers = {{"Alternate Back", kBackPicture}};
-    c.checkouts = std::move(checkouts);
-    return c;
+    return shapecases::Transparent(kEffect, name, std::move(settings));
 }
 
 EffectCase Draft(EffectCase c) {
