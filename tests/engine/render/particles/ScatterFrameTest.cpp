@@ -265,6 +265,42 @@ TEST(ScatterFrame, OverTheBudgetNothingIsDrawn) {
     }
 }
 
+TEST(ScatterFrame, AParticleBufferOverTheBudgetDrawsNothing) {
+    // One particle fits; a buffer for a particle of the whole frame does not.
+    ScopedEnvironment budget("ZKT_PARTICLE_BYTES", "20000");
+    TestHost host;
+    const PixWorld source = Picture(200, 200);
+    PixWorld dest(200, 200);
+    ParticleDataBlock b = Neutral();
+    b.particleCount = 1;
+    b.time = 2;
+    DoScatter(&host, source, dest, &b, false, ScatterMode(0));
+    EXPECT_TRUE(host.GetMemoryAlertStatus());
+    for (SInt32 r = 0; r < 200; r += 7)
+        for (SInt32 c = 0; c < 200; c += 7)
+            ASSERT_EQ(0u, dest.Pixel(r, c).alpha);
+}
+
+TEST(ScatterFrame, AnAbortEndsTheDrawingAndTheChannelsAreStillReplaced) {
+    Frame f;
+    f.host.fProgressAnswers = {true};
+    ParticleDataBlock b = Neutral();
+    b.time = 2;
+    b.channels = 1;
+    f.Render(b, 0);
+    ASSERT_EQ(1u, f.host.fProgressCalls.size());
+    for (SInt32 r = 0; r < 24; ++r)
+        for (SInt32 c = 0; c < 30; ++c) {
+            EXPECT_EQ(0u, f.dest.Pixel(r, c).alpha);
+            EXPECT_EQ(f.source.Pixel(r, c).red, f.dest.Pixel(r, c).red);
+        }
+    // Without an abort the host is asked every 45 particles of the two passes.
+    Frame g;
+    b.particleCount = 100;
+    g.Render(b, 0);
+    EXPECT_EQ(6u, g.host.fProgressCalls.size());
+}
+
 // A map in distortion mode over a 4 x 3 source, particles placed by hand.
 struct Distortion {
     TestHost host;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -209,6 +210,35 @@ TEST(ScatterResize, DepthScalesTheParticle) {
     EXPECT_TRUE(drawn);
     DepthWidth(-101, &drawn);
     EXPECT_FALSE(drawn);
+}
+
+TEST(ScatterResize, AGridCellAtRestStaysInsideTheBuffer) {
+    TestHost host;
+    const PixWorld frame(40, 40);
+    host.SetDestination(frame);
+    ScatterMap map(&host, ShortRect(40, 40), 16, 0, 1, 0, 1, 1, ScatterMode(7), 0);
+    map.ConstructMap(1, 0);
+    ASSERT_TRUE(map.fGridShaped);
+    map.fBufferWidth = map.fBufferHeight = 40;
+    ScatterParticle3D p = map.fParticles3D[0];
+    p.fDrawMode = ScatterDrawMode(1);
+    p.fSizeScale = 1;
+    p.fX = p.fY = -3;
+    Vector2 src[4], buf[4], dst[4];
+    float tx = 0, ty = 0, tz = 0;
+    const float cell = 10;
+    for (float time : {0.0f, 1.0f}) {
+        p.fTime = time;
+        ASSERT_TRUE(map.ParticleSetup(&p, src, buf, dst, tx, ty, tz, cell, cell, cell, cell, true));
+        for (const Vector2& v : buf)
+            EXPECT_GE(std::min(v.x, v.y), 0.0f);
+        // Only at rest is the destination kept to the buffer's bounds.
+        const float least = std::min({dst[0].x, dst[0].y, dst[3].x, dst[1].y});
+        if (time == 0)
+            EXPECT_GE(least, 0.0f);
+        else
+            EXPECT_LT(least, 0.0f);
+    }
 }
 
 TEST(ScatterResize, FlatParticlesOutsideTheBoxAreNotDrawn) {
