@@ -1,4 +1,5 @@
 #include "ParticleAlphaMap.h"
+#include "ParticleBlend.h"
 #include "ParticleMap.h"
 #include "ScatterParticle.h"
 #include "foundation/FloatToInt.h"
@@ -81,17 +82,9 @@ bool ScatterParticle::Resample(EnginePixel* buffer, SInt32 width, SInt32 height,
     auto put = [&](SInt32 i, SInt32 j, EnginePixel p, UInt32 k) {
         buffer[size_t(j) * size_t(width) + size_t(i)] = covered(p, k);
     };
-    // (p x a + q x b) >> 8 on all four channels.
-    auto blend = [](const EnginePixel& p, UInt32 a, const EnginePixel& q, UInt32 b) {
-        EnginePixel r;
-        r.alpha = EngineChannel((p.alpha * a + q.alpha * b) >> 8);
-        r.red = EngineChannel((p.red * a + q.red * b) >> 8);
-        r.green = EngineChannel((p.green * a + q.green * b) >> 8);
-        r.blue = EngineChannel((p.blue * a + q.blue * b) >> 8);
-        return r;
-    };
-    auto horizontal = [&](SInt32 i, SInt32 r) { return blend(S(i, r), gx, S(i - 1, r), fx); };
-    auto vertical = [&](SInt32 c, SInt32 j) { return blend(S(c, j - 1), fy, S(c, j), gy); };
+    using particleblend::TwoTap;
+    auto horizontal = [&](SInt32 i, SInt32 r) { return TwoTap(S(i, r), gx, S(i - 1, r), fx); };
+    auto vertical = [&](SInt32 c, SInt32 j) { return TwoTap(S(c, j - 1), fy, S(c, j), gy); };
 
     put(0, 0, S(0, 0), kTL);
     for (SInt32 i = 1; i <= W - 2; ++i)
@@ -108,15 +101,8 @@ bool ScatterParticle::Resample(EnginePixel* buffer, SInt32 width, SInt32 height,
     for (SInt32 j = 1; j <= H - 2; ++j) {
         EnginePixel* out = buffer + size_t(j) * size_t(width);
         for (SInt32 i = 1; i <= W - 2; ++i) {
-            const EnginePixel P = S(i, j), L = S(i - 1, j), U = S(i, j - 1), UL = S(i - 1, j - 1);
-            auto tap = [&](UInt32 p, UInt32 l, UInt32 u, UInt32 ul) {
-                return EngineChannel((p * w00 + l * wL + u * wU + ul * wUL) >> 8);
-            };
-            EnginePixel q;
-            q.alpha = tap(P.alpha, L.alpha, U.alpha, UL.alpha);
-            q.red = tap(P.red, L.red, U.red, UL.red);
-            q.green = tap(P.green, L.green, U.green, UL.green);
-            q.blue = tap(P.blue, L.blue, U.blue, UL.blue);
+            EnginePixel q = particleblend::FourTap(S(i, j), S(i - 1, j), S(i, j - 1),
+                                                   S(i - 1, j - 1), w00, wL, wU, wUL);
             if (transparent)
                 q.alpha = EngineChannel((UInt32(q.alpha) * opacity) >> 8);
             out[i] = q;
