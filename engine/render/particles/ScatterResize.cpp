@@ -51,7 +51,7 @@ bool ScatterMap::ParticleSetup(Particle* particle, Vector2* sourceRect, Vector2*
             !particle->ParticleVisible())
             return false;
         Rectangle(destQuad, x, y, width, height);
-        return true;
+        return std::isfinite(x + width) && std::isfinite(y + height);
     }
     auto& p = *static_cast<ScatterParticle3D*>(particle);
     const SInt32 W = fBox.Width(), H = fBox.Height();
@@ -143,6 +143,10 @@ bool ScatterMap::ParticleSetup(Particle* particle, Vector2* sourceRect, Vector2*
     const Matrix4 turn(GetHost(), turnX, turnY, turnZ, fBox, float(W) * fDepthFactor + cx,
                        float(H) * fDepthFactor + cy, z, false);
     turn.TransformPoly(destQuad);
+    // A position, size or turn that is no number has no quad to draw.
+    for (int c = 0; c < 4; ++c)
+        if (!std::isfinite(destQuad[c].x) || !std::isfinite(destQuad[c].y))
+            return false;
     return true;
 }
 
