@@ -40,6 +40,10 @@ SInt64 Floor(float v) {
 
 } // namespace
 
+SInt32 Particle::Opacity() const {
+    return SInt32(std::clamp<SInt64>(SInt64(fMap->fBaseOpacity) + fOpacityOffset, 0, 255));
+}
+
 void Particle::InitParticle(float x, float y, ParticleMap* map) {
     fMap = map;
     fOldX = x;
@@ -112,7 +116,7 @@ void Particle::DrawQuick(const PixWorld& dst, const PixWorld& src, ParticleAlpha
     if (x0l < -w1 || y0l < -h1 || x0l > dW || y0l > dH || !ParticleVisible())
         return;
     const SInt32 x0 = SInt32(x0l), y0 = SInt32(y0l);
-    const SInt32 opacity = std::clamp(fMap->fBaseOpacity + fOpacityOffset, 0, 255);
+    const SInt32 opacity = Opacity();
     const UInt32 alpha = OpacityOf(opacity);
 
     const SInt32 dx0 = std::max(0, -x0), dy0 = std::max(0, -y0);

@@ -10,6 +10,22 @@
 
 ZKT_BEGIN_NAMESPACE
 
+namespace {
+
+// A position in 24.8. Particles flown far off (or to no number) are held
+// a long way outside the image, so that the resampler's spans between
+// neighbouring points stay within 32 bits.
+SInt32 MapCoordinate(float v) {
+    constexpr float kFar = float(1 << 21);
+    if (!(v > -kFar))
+        v = -kFar;
+    else if (v > kFar)
+        v = kFar;
+    return TruncToSInt32(v * 256.0f);
+}
+
+} // namespace
+
 bool ScatterMap::DistortMe(const PixWorld& destination, const PixWorld& source, PinMode pin,
                            float time, PixelChooser** choosers, SInt32 chooserCount) {
     if (fFailures > 0)
@@ -46,8 +62,8 @@ bool ScatterMap::DistortMe(const PixWorld& destination, const PixWorld& source, 
             Fixed24Point* out = map->MapPoint(long(r), 0L);
             for (SInt32 c = 0; c <= W; ++c) {
                 const ScatterParticle& p = list[size_t(r) * size_t(fColumns) + size_t(c)];
-                out[c].v = TruncToSInt32(p.fY * 256.0f);
-                out[c].h = TruncToSInt32(p.fX * 256.0f);
+                out[c].v = MapCoordinate(p.fY);
+                out[c].h = MapCoordinate(p.fX);
             }
         }
         FilterUtil sampler(source, H, W, GetHost()->GetFieldRendering(), kFilterQualityNone);

@@ -73,9 +73,6 @@ void ResampleDrawScatterList::Draw() {
         map.CancelRender();
         return true;
     };
-    auto opacityOf = [&](const Particle& p) {
-        return std::clamp(map.fBaseOpacity + p.fOpacityOffset, 0, 255);
-    };
     for (SInt32 k = fFirst; k < fEnd; ++k) {
         if (aborted(k))
             return;
@@ -89,7 +86,7 @@ void ResampleDrawScatterList::Draw() {
                 p.DrawDraftWithMap(target, source, shapes);
             else
                 p.CopyFromSource(target, source);
-        } else if (p.ResampleParticle(fBuffer, bw, bh, source, opacityOf(p), shapes)) {
+        } else if (p.ResampleParticle(fBuffer, bw, bh, source, p.Opacity(), shapes)) {
             p.CopyFromBuffer(target, fBuffer);
         }
     }
@@ -104,7 +101,7 @@ void ResampleDrawScatterList::Draw() {
                 p.DrawDraftWithMap(target, source, shapes);
             else
                 p.DrawDraft(target, source);
-        } else if (p.ResampleParticle(fBuffer, bw, bh, source, opacityOf(p), shapes)) {
+        } else if (p.ResampleParticle(fBuffer, bw, bh, source, p.Opacity(), shapes)) {
             p.DrawFinal(target, fBuffer);
         }
     };
@@ -141,7 +138,8 @@ bool ScatterMap::DrawParticles(const PixWorld& destination, const PixWorld& sour
     if (fFailures > 0)
         return false;
     bool result = true;
-    fBaseOpacity = TruncToSInt32(opacity * 256.0f) - (fOpacityVariation >> 1);
+    fBaseOpacity = SInt32(std::clamp<SInt64>(
+        SInt64(TruncToSInt32(opacity * 256.0f)) - (fOpacityVariation >> 1), INT32_MIN, INT32_MAX));
     fSolidAtRest = solidAtRest;
     const SInt32 srcW = source.Valid() ? source.Width() : 0;
     const SInt32 srcH = source.Valid() ? source.Height() : 0;

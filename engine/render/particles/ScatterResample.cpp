@@ -63,7 +63,7 @@ bool ScatterParticle::Resample(EnginePixel* buffer, SInt32 width, SInt32 height,
     const UInt32 w00 = (gy * gx) >> 8, wL = (gy * fx) >> 8, wU = (fy * gx) >> 8,
                  wUL = (fy * fx) >> 8;
     const UInt32 kTL = w00, kTR = (gy * ex) >> 8, kBL = (ey * gx) >> 8, kBR = (ey * ex) >> 8;
-    const UInt32 opacity = UInt32(std::clamp(m.fBaseOpacity + fOpacityOffset, 0, 255));
+    const UInt32 opacity = UInt32(Opacity());
 
     // A block one column wide or one row high names the column or row
     // before it for its last one: it takes its own first one instead.

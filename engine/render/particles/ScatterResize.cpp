@@ -235,7 +235,7 @@ bool ScatterMap::DrawResize(ScatterParticle* particle, EnginePixel* buffer, cons
             v.x += float(dx);
             v.y += float(dy);
         }
-    const SInt32 opacity = std::clamp(fBaseOpacity + particle->fOpacityOffset, 0, 255);
+    const SInt32 opacity = particle->Opacity();
     // The mapping weighs full coverage on the build's channel scale.
     const float weight = float(opacity) * float(kEngineChannelMax) / 255.0f;
     destination.DistortFrame(GetHost(), image, bufferQuad, destQuad, weight, 1, 0, 0,
