@@ -301,6 +301,31 @@ TEST(ScatterFrame, AnAbortEndsTheDrawingAndTheChannelsAreStillReplaced) {
     EXPECT_EQ(6u, g.host.fProgressCalls.size());
 }
 
+TEST(ScatterFrame, ExtremeSettingsStayInRange) {
+    // Opacities whose sums leave 32 bits, and particles flown far off in
+    // the distortion; under the sanitizers no arithmetic may overflow.
+    for (SInt32 mode : {0, 1, 2}) {
+        Frame f;
+        ParticleDataBlock b = Neutral();
+        b.time = 2;
+        b.opacity = 1e12f;
+        b.opacityVariation = 1e9f;
+        b.speed = mode == 1 ? 1e30f : b.speed;
+        f.Render(b, mode);
+        EXPECT_EQ(0, f.host.GetMemoryAlertStatus()) << mode;
+    }
+    TestHost host;
+    ScatterMap map(&host, ShortRect(10, 10), 1, 0, 1, 0, 1, 1, ScatterMode(0), 0);
+    ScatterParticle p;
+    p.InitParticle(0, 0, &map);
+    map.fBaseOpacity = INT32_MAX;
+    p.fOpacityOffset = INT32_MAX;
+    EXPECT_EQ(255, p.Opacity());
+    map.fBaseOpacity = INT32_MIN;
+    p.fOpacityOffset = -5;
+    EXPECT_EQ(0, p.Opacity());
+}
+
 // A map in distortion mode over a 4 x 3 source, particles placed by hand.
 struct Distortion {
     TestHost host;
