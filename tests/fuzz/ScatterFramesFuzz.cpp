@@ -2,6 +2,7 @@
 // field (any float, NaN and infinities included), over small images, a
 // shape and a brightness layer: every mode must draw inside its images and
 // end without a crash.
+#include "FuzzReader.h"
 #include "TestHost.h"
 #include "render/particles/DoScatter.h"
 
@@ -12,18 +13,7 @@ using namespace zkt;
 
 namespace {
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    template <typename T> T Take() {
-        T v{};
-        if (at + sizeof v <= size)
-            std::memcpy(&v, data + at, sizeof v);
-        at += sizeof v;
-        return v;
-    }
-};
+using fuzz::Reader;
 
 PixWorld Image(Reader& in, SInt32 most) {
     const SInt32 w = in.Take<uint8_t>() % most, h = in.Take<uint8_t>() % most;
