@@ -1,6 +1,7 @@
 // The scatter particles over caller-given layers and settings: the input
 // sets the grid, a shape layer, the buffer size and a particle's place, and
 // every drawing of the particle must stay inside its images.
+#include "FuzzReader.h"
 #include "TestHost.h"
 #include "foundation/LException.h"
 #include "render/particles/Particle.h"
@@ -13,18 +14,7 @@ using namespace zkt;
 
 namespace {
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    template <typename T> T Take() {
-        T v{};
-        if (at + sizeof v <= size)
-            std::memcpy(&v, data + at, sizeof v);
-        at += sizeof v;
-        return v;
-    }
-};
+using fuzz::Reader;
 
 class FuzzParticle : public Particle {
 public:

@@ -1,5 +1,6 @@
 #include "Particle.h"
 
+#include "ParticleBlend.h"
 #include "ParticleMap.h"
 #include "foundation/ChannelMath.h"
 #include "foundation/FloatToInt.h"
@@ -38,6 +39,10 @@ SInt64 Floor(float v) {
 }
 
 } // namespace
+
+SInt32 Particle::Opacity() const {
+    return SInt32(std::clamp<SInt64>(SInt64(fMap->fBaseOpacity) + fOpacityOffset, 0, 255));
+}
 
 void Particle::InitParticle(float x, float y, ParticleMap* map) {
     fMap = map;
@@ -111,7 +116,7 @@ void Particle::DrawQuick(const PixWorld& dst, const PixWorld& src, ParticleAlpha
     if (x0l < -w1 || y0l < -h1 || x0l > dW || y0l > dH || !ParticleVisible())
         return;
     const SInt32 x0 = SInt32(x0l), y0 = SInt32(y0l);
-    const SInt32 opacity = std::clamp(fMap->fBaseOpacity + fOpacityOffset, 0, 255);
+    const SInt32 opacity = Opacity();
     const UInt32 alpha = OpacityOf(opacity);
 
     const SInt32 dx0 = std::max(0, -x0), dy0 = std::max(0, -y0);
@@ -203,13 +208,8 @@ bool Particle::ResampleRectangle(EnginePixel* buffer, SInt32 W, SInt32 H, const 
         return src.Pixel(SInt32(y), SInt32(x));
     };
     auto B = [&](SInt32 i, SInt32 j) -> EnginePixel& { return buffer[size_t(j) * size_t(W) + i]; };
-    auto cap = [](UInt32 v) { return EngineChannel(std::min(v, kFull)); };
-    auto mixTwo = [&](EnginePixel p, const EnginePixel& q, UInt32 a, UInt32 b) {
-        p.red = cap((b * q.red + a * p.red) >> 8);
-        p.green = cap((b * q.green + a * p.green) >> 8);
-        p.blue = cap((b * q.blue + a * p.blue) >> 8);
-        p.alpha = cap((b * q.alpha + a * p.alpha) >> 8);
-        return p;
+    auto mixTwo = [](const EnginePixel& p, const EnginePixel& q, UInt32 a, UInt32 b) {
+        return particleblend::TwoTap(p, a, q, b);
     };
     auto put = [&](SInt32 i, SInt32 j, EnginePixel p, UInt32 weight) {
         p.alpha = EngineChannel((UInt64(p.alpha) * k * weight) >> edgeShift);
@@ -233,16 +233,8 @@ bool Particle::ResampleRectangle(EnginePixel* buffer, SInt32 W, SInt32 H, const 
     if (W > 2 && H > 2) {
         for (SInt32 j = 1; j <= H - 2; ++j)
             for (SInt32 i = 1; i <= W - 2; ++i) {
-                const EnginePixel a = S(i, j), b = S(i - 1, j), c = S(i, j - 1),
-                                  d = S(i - 1, j - 1);
-                auto mix = [&](UInt32 pa, UInt32 pb, UInt32 pc, UInt32 pd) {
-                    return cap((wTL * pa + wTR * pb + wBL * pc + wBR * pd) >> 8);
-                };
-                EnginePixel p;
-                p.red = mix(a.red, b.red, c.red, d.red);
-                p.green = mix(a.green, b.green, c.green, d.green);
-                p.blue = mix(a.blue, b.blue, c.blue, d.blue);
-                p.alpha = mix(a.alpha, b.alpha, c.alpha, d.alpha);
+                EnginePixel p = particleblend::FourTap(S(i, j), S(i - 1, j), S(i, j - 1),
+                                                       S(i - 1, j - 1), wTL, wTR, wBL, wBR);
                 p.alpha = EngineChannel((UInt64(p.alpha) * k) >> innerShift);
                 B(i, j) = p;
             }

@@ -29,6 +29,8 @@ public:
     }
 
     void InitParticle(float x, float y, ParticleMap* map);
+    // The map's base opacity plus this particle's offset, limited to 0..255.
+    SInt32 Opacity() const;
     void InitParticleGrid(SInt32 column, SInt32 row, ParticleMap* map);
 
     // The particle buffer (the map's buffer size, row-major) over dst.

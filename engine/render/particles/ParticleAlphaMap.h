@@ -25,6 +25,8 @@ public:
     SInt32 ShapeCount() const { return fShapeCount; }
     SInt32 PlaneWidth() const { return fPlaneWidth; }
     SInt32 PlaneHeight() const { return fPlaneHeight; }
+    // The first shape image, or null without shapes.
+    const PixWorld* FirstShape() const { return fShapeCount > 0 ? fShapes : nullptr; }
 
     void InitProperties(PixWorld* shapes, SInt32 count, float width, float height, bool useAlpha,
                         bool invert, SInt32 choke, SInt32 cutMode);

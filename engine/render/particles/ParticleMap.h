@@ -54,7 +54,7 @@ public:
     float fSizeFactor = 1;
     float fSizeVariation = 0;
     SInt32 fBufferWidth = 0, fBufferHeight = 0;
-    SInt32 fBufferArea = 0;
+    SInt64 fBufferArea = 0;
     float fMaxWidth = 0, fMaxHeight = 0;
     float fBoxWidth = 0, fBoxHeight = 0;
     SInt32 fQuality = 0;

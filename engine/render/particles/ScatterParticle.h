@@ -33,6 +33,18 @@ public:
     void InitVelocity();
     void InitAcceleration();
 
+    // The start block shifted by the current position's fraction into a
+    // width x height buffer, its outline anti-aliased and its shape cut;
+    // false, leaving the buffer, for a particle outside the box or hidden.
+    // The opaque rules keep the alpha, the transparent ones scale it by
+    // the particle's opacity; ResampleWithMap picks by the map's opacity.
+    bool ResampleOpaque(EnginePixel* buffer, SInt32 width, SInt32 height, const PixWorld& src,
+                        ParticleAlphaMap& map);
+    bool ResampleTransparent(EnginePixel* buffer, SInt32 width, SInt32 height, const PixWorld& src,
+                             ParticleAlphaMap& map);
+    bool ResampleWithMap(EnginePixel* buffer, SInt32 width, SInt32 height, const PixWorld& src,
+                         SInt32, ParticleAlphaMap& map) override;
+
     float fVelocityX = 0;
     float fVelocityY = 0;
     float fAccelerationX = 0, fAccelerationY = 0;
@@ -49,6 +61,10 @@ protected:
     void MoveCorrection();
     // The grid point of this particle, or null outside the map's grid.
     const Vector2* GridPoint() const;
+
+private:
+    bool Resample(EnginePixel* buffer, SInt32 width, SInt32 height, const PixWorld& src,
+                  ParticleAlphaMap& map, bool transparent);
 };
 
 class ScatterParticle3D : public ScatterParticle {
