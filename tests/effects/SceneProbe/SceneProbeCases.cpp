@@ -357,9 +357,13 @@ EffectCase TurnedCasterCase() {
 // band from 8 - 9 x cot 60 = 2.8 to 8, seen at 3.16 .. 7.78), while right
 // of the plane the receiver lies before the caster's back part, on the
 // light's side: the shadow is cut where the plane crosses the rows.
-EffectCase EdgeOnCasterCase() {
-    EffectCase c = Scene("AnEdgeOnCastersShadowIsCutAtItsPlane",
-                         {"Turn 1=90", "Move X 1=8", "Move Z 1=6", "Move Z 2=3",
+// The same with a light of 2 degrees: the soft shadow's umbra and the lit
+// side keep their values (the penumbra, under 0.4 pixels wide, lies
+// between).
+EffectCase EdgeOnCasterCase(const char* name = "AnEdgeOnCastersShadowIsCutAtItsPlane",
+                            const char* softness = "Shadow Softness=0") {
+    EffectCase c = Scene(name,
+                         {softness, "Turn 1=90", "Move X 1=8", "Move Z 1=6", "Move Z 2=3",
                           "Casts Shadows 1=1", "Shadow Only 1=1", "Receives Shadows 2=1",
                           "Shadow=1", "Shadow Elevation=60", "Shadow Direction=0"},
                          kOpaque);
@@ -537,6 +541,7 @@ const EffectCase kCases[] = {
                Colour{255, 0, 0, 0}),
     TurnedCasterCase(),
     EdgeOnCasterCase(),
+    EdgeOnCasterCase("AnEdgeOnCastersSoftShadowIsCutAtItsPlane", "Shadow Softness=20"),
     SceneShadowCase("AFlatLayerCastsABlackSceneShadowBehindIt", "Shadow Intensity=100", 0),
     SceneShadowCase("AHalfIntensitySceneShadowHalvesTheReceiver", "Shadow Intensity=50", 128),
     AtRest(),
