@@ -102,7 +102,7 @@ void CastShadow::SetupSceneShadow(Host* host, ZSpaceLayer* caster, ZSpaceLayer* 
     }
     const SInt32 opacity = std::clamp<SInt32>(caster->fOpacity, 0, 256);
     if (!fStraddles) {
-        fPlaneCasters[0].Setup(host, caster, receiver, bounds, data.lightPoint);
+        fPlaneCasters[0].Setup(host, caster, receiver, bounds, data.lightPoint, nullptr, true);
         fSoftCasters[0].Setup(host, caster, receiver, bounds, samples, &fPlaneCasters[0], opacity,
                               fCasterPlane, false);
     } else {
@@ -110,7 +110,8 @@ void CastShadow::SetupSceneShadow(Host* host, ZSpaceLayer* caster, ZSpaceLayer* 
         f = std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 1.0f);
         const SInt32 w = SInt32(std::trunc(float(opacity) * f));
         for (int k = 0; k < 2; ++k)
-            fPlaneCasters[k].Setup(host, caster, receiver, bounds, fLightParts[k].Centre());
+            fPlaneCasters[k].Setup(host, caster, receiver, bounds, fLightParts[k].Centre(), nullptr,
+                                   true);
         fSoftCasters[0].Setup(host, caster, receiver, bounds, fLightParts[0], &fPlaneCasters[0], w,
                               fCasterPlane, true);
         fSoftCasters[1].Setup(host, caster, receiver, bounds, fLightParts[1], &fPlaneCasters[1],

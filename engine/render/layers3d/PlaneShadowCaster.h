@@ -4,7 +4,9 @@
 #pragma once
 
 #include "CastShadow.h"
+#include "RectangleMapper.h"
 #include "foundation/Plane.h"
+#include "render/resampling/PolygonLightBlur.h"
 
 #include <memory>
 
@@ -21,9 +23,10 @@ public:
 
     // Throws paramErr for a pair it cannot answer (a caster without a
     // plane or a resampler). A shadow source, when given, stands for the
-    // caster's alpha.
+    // caster's alpha. With mapping ranges (soft shadows) MapPixelToCaster
+    // answers over the rows the caster's view can reach.
     void Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* receiver, const ShortRect& bounds,
-               const General3Point& light, AlphaMap* alpha = nullptr);
+               const General3Point& light, AlphaMap* alpha = nullptr, bool mappingRange = false);
 
     SInt32 LineShadow(SInt32 line, SInt32 column, SInt32 value, UInt8* first, UInt8* second,
                       ZSpaceResampleLayerBuffer* buffer) override;
@@ -42,13 +45,21 @@ public:
     bool MapCellCorners(SInt32 line, SInt32 column, Fixed24Point out[4]) const;
 
     // The shadow's box on the receiver; soft shadows give all their casters
-    // one box, which becomes every row's candidate span.
+    // one box, from which each builds its row spans again.
     const LongRect& GetLongBounds() const { return fLongBounds; }
     const FloatRect& GetFloatBounds() const { return fFloatBounds; }
     void SetBounds(const LongRect& bounds, const FloatRect& floatBounds);
     // A row's candidate span [start, end) in destination columns; false
     // when no part of the row can be in shadow.
     bool CandidateSpan(SInt32 line, SInt32& start, SInt32& end) const;
+    // A row's full span [start, end): shadowed without the plane test;
+    // false when empty.
+    bool FullSpan(SInt32 line, SInt32& start, SInt32& end) const;
+    // The columns where the caster's plane crosses the row's top and
+    // bottom boundary (edge-on casters).
+    void EdgeCrossings(SInt32 line, float& top, float& bottom) const;
+    bool IsAffine() const { return fAffine; }
+    const PolygonLightMatrix& GetMatrix() const { return fMatrix; }
     SInt32 GetValidCount() const { return fValidCount; }
     SInt32 GetBehindCount() const { return fBehindCount; }
     bool IsPartial() const { return fPartial; }
@@ -73,8 +84,15 @@ private:
     // Where the light through each caster corner meets the receiver, and
     // the box and row spans that follow.
     void FindShadowCorners();
-    // Candidate spans from the bounds, cut to both layers' own spans.
-    void BuildSpans();
+    // Candidate spans of the bounds' box.
+    void BoundsSpans();
+    // The mapping, then the candidate and full spans; edge-on casters have
+    // their spans cut where the caster's plane crosses the row boundaries.
+    void Build();
+    void CutAtCasterPlane();
+    // A receiver position (destination line, column) through the matrix,
+    // 24.8 and saturated.
+    void MapPosition(float line, float column, SInt32& h, SInt32& v) const;
 
     ZSpaceLayer* fCaster = nullptr;
     ZSpaceLayer* fReceiver = nullptr;
@@ -93,10 +111,31 @@ private:
     bool fEdgeOn = false;
     LongRect fLongBounds;
     FloatRect fFloatBounds;
+    bool fBehindCamera = false;
+    bool fMappingRange = false;
+    bool fAffine = false;
+    SInt32 fLastValid = -1;
+    // The shadow quad on the receiver, in the receiver rectangle's own
+    // rows and columns, and the caster's source corners it shows.
+    Vector2 fQuad[4];
+    Vector2 fSourceCorners[4];
+    PolygonLightMatrix fMatrix;
+    RectangleMapper fMapper;
     // Per receiver row (bounds height).
     std::unique_ptr<UInt8[]> fCandidateUsed;
     std::unique_ptr<SInt32[]> fCandidateStart;
     std::unique_ptr<SInt32[]> fCandidateEnd;
+    std::unique_ptr<SInt32[]> fFullStart;
+    std::unique_ptr<SInt32[]> fFullEnd;
+    std::unique_ptr<UInt8[]> fMapUsed;
+    std::unique_ptr<SInt32[]> fMapStart;
+    std::unique_ptr<SInt32[]> fMapEnd;
+    // Per row boundary (height + 1).
+    std::unique_ptr<float[]> fEdgeLeft;
+    std::unique_ptr<float[]> fEdgeRight;
+    // Per row: where the caster's plane crosses its top and bottom boundary.
+    std::unique_ptr<float[]> fCrossTop;
+    std::unique_ptr<float[]> fCrossBottom;
 };
 
 class PlaneOnSphereShadowCaster : public PointShadowCaster {

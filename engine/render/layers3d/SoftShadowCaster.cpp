@@ -52,6 +52,7 @@ void SoftShadowCaster::Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* recei
     fDraft = host != nullptr && host->GetQuality() == 1;
     fResampler = main->GetSampler();
     fSplit = split;
+    fEdgeView = flatCaster->GetMatrix().IsEdgeView();
 
     fVertexCount = std::clamp<SInt32>(samples.VertexCount(), 0, ShadowLightSamples::kMaxVertices);
     fRows = std::max<SInt32>(samples.RowCount(), 0);
@@ -69,11 +70,12 @@ void SoftShadowCaster::Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* recei
     fRows = std::min<SInt32>(fRows, fInteriorCount / std::max<SInt32>(fRingCount, 1));
 
     for (SInt32 k = 0; k < fVertexCount; ++k)
-        fVertexCasters[k].Setup(host, caster, receiver, bounds, samples.Vertex(k));
+        fVertexCasters[k].Setup(host, caster, receiver, bounds, samples.Vertex(k), nullptr, true);
     fInteriorCasters.reset(
         new PlaneOnPlaneShadowCaster[size_t(std::max<SInt32>(fInteriorCount, 1))]);
     for (SInt32 i = 0; i < fInteriorCount; ++i)
-        fInteriorCasters[size_t(i)].Setup(host, caster, receiver, bounds, samples.Interior(i));
+        fInteriorCasters[size_t(i)].Setup(host, caster, receiver, bounds, samples.Interior(i),
+                                          nullptr, true);
 
     // One box for every sample, widened a little for the footprints.
     LongRect longBounds = fVertexCasters[0].GetLongBounds();
@@ -101,9 +103,65 @@ void SoftShadowCaster::Setup(Host* host, ZSpaceLayer* caster, ZSpaceLayer* recei
     for (SInt32 i = 0; i < fInteriorCount; ++i)
         fInteriorCasters[size_t(i)].SetBounds(longBounds, floatBounds);
     for (SInt32 e = 0; e < fEdgeCount; ++e) {
-        fEdgeCasters[e].Setup(host, caster, receiver, bounds, samples.EdgeSample(e));
+        fEdgeCasters[e].Setup(host, caster, receiver, bounds, samples.EdgeSample(e), nullptr, true);
         fEdgeCasters[e].SetBounds(longBounds, floatBounds);
     }
+    BuildLineSpans();
+}
+
+void SoftShadowCaster::BuildLineSpans() {
+    const SInt32 height = std::max<SInt32>(fBounds.Height(), 0);
+    const SInt32 width = std::max<SInt32>(fBounds.Width(), 0);
+    const size_t rows = size_t(height) + 1;
+    fLineUsed.reset(new UInt8[rows]());
+    fCandidateStart.reset(new SInt32[rows]);
+    fCandidateEnd.reset(new SInt32[rows]());
+    fFullStart.reset(new SInt32[rows]);
+    fFullEnd.reset(new SInt32[rows]());
+    std::fill(fCandidateStart.get(), fCandidateStart.get() + rows, width);
+    std::fill(fFullStart.get(), fFullStart.get() + rows, width);
+    const auto visit = [&](const PlaneOnPlaneShadowCaster& c) {
+        for (SInt32 y = 0; y < height; ++y) {
+            const SInt32 line = y + fBounds.top;
+            SInt32 s, e;
+            if (!c.CandidateSpan(line, s, e))
+                continue;
+            s -= fBounds.left;
+            e -= fBounds.left;
+            SInt32 fs, fe;
+            const bool full = c.FullSpan(line, fs, fe);
+            fs -= fBounds.left;
+            fe -= fBounds.left;
+            const size_t i = size_t(y);
+            if (fLineUsed[i] == 0) {
+                fLineUsed[i] = 1;
+                fCandidateStart[i] = s;
+                fCandidateEnd[i] = e;
+                if (full) {
+                    fFullStart[i] = fs;
+                    fFullEnd[i] = fe;
+                }
+                continue;
+            }
+            fCandidateStart[i] = std::min(fCandidateStart[i], s);
+            fCandidateEnd[i] = std::max(fCandidateEnd[i], e);
+            if (full) {
+                if (fFullEnd[i] <= fFullStart[i]) {
+                    fFullStart[i] = fs;
+                    fFullEnd[i] = fe;
+                } else {
+                    fFullStart[i] = std::min(fFullStart[i], fs);
+                    fFullEnd[i] = std::max(fFullEnd[i], fe);
+                }
+            }
+        }
+    };
+    for (SInt32 k = 0; k < fVertexCount; ++k)
+        visit(fVertexCasters[k]);
+    for (SInt32 i = 0; i < fInteriorCount; ++i)
+        visit(fInteriorCasters[size_t(i)]);
+    for (SInt32 e = 0; e < fEdgeCount; ++e)
+        visit(fEdgeCasters[e]);
 }
 
 const PlaneOnPlaneShadowCaster& SoftShadowCaster::RingCaster(SInt32 j) const {
@@ -117,9 +175,23 @@ const PlaneOnPlaneShadowCaster& SoftShadowCaster::RingCaster(SInt32 j) const {
 }
 
 bool SoftShadowCaster::CandidateSpan(SInt32 line, SInt32& start, SInt32& end) const {
-    // Every caster shares the box, so the union of their spans is one of
-    // them.
-    return fVertexCount > 0 && fVertexCasters[0].CandidateSpan(line, start, end);
+    const SInt32 y = line - fBounds.top;
+    start = end = 0;
+    if (!fLineUsed || y < 0 || y >= fBounds.Height() || fLineUsed[size_t(y)] == 0)
+        return false;
+    start = fCandidateStart[size_t(y)] + fBounds.left;
+    end = fCandidateEnd[size_t(y)] + fBounds.left;
+    return start < end;
+}
+
+bool SoftShadowCaster::FullSpan(SInt32 line, SInt32& start, SInt32& end) const {
+    const SInt32 y = line - fBounds.top;
+    start = end = 0;
+    if (!fLineUsed || y < 0 || y >= fBounds.Height() || fLineUsed[size_t(y)] == 0)
+        return false;
+    start = fFullStart[size_t(y)] + fBounds.left;
+    end = fFullEnd[size_t(y)] + fBounds.left;
+    return start < end;
 }
 
 UInt32 SoftShadowCaster::Weighted(UInt32 amount) const {
@@ -276,9 +348,21 @@ UInt32 SoftShadowCaster::IntegrateShadowMP(SInt32 line, SInt32 column,
 }
 
 UInt32 SoftShadowCaster::PixelShadow(SInt32 line, SInt32 column) const {
-    SInt32 start, end;
+    SInt32 fullStart, fullEnd, start, end;
+    const bool full = FullSpan(line, fullStart, fullEnd);
+    if (full && !fSplit && column >= fullStart && column < fullEnd)
+        return ShadowAmount(line, column);
     if (!CandidateSpan(line, start, end) || column < start || column >= end)
         return 0;
+    if (fEdgeView) {
+        // The plane crosses the pixel: the share on the shadow's side.
+        const UInt32 a = ShadowAmount(line, column);
+        float top, bottom;
+        fMainCaster->EdgeCrossings(line, top, bottom);
+        const float f = PixelEdgeCoverage(top, bottom, float(column));
+        const bool leftOfFull = full ? column < fullStart : true;
+        return UInt32(std::clamp((leftOfFull ? 1.0f - f : f) * float(a), 0.0f, 255.0f));
+    }
     Vector3 p;
     fReceiver->MapToWorld(p, float(line) + 0.5f, float(column) + 0.5f);
     General3Point centre = fLightCentre;

@@ -49,6 +49,8 @@ public:
     UInt32 IntegrateShadowMP(SInt32 line, SInt32 column, const Fixed24Point* mapped) const;
 
     bool CandidateSpan(SInt32 line, SInt32& start, SInt32& end) const;
+    // Shadowed without the light-side test; false when empty.
+    bool FullSpan(SInt32 line, SInt32& start, SInt32& end) const;
     bool UsesJobQueue() const { return fJobQueue; }
     SInt32 GetWeight() const { return fWeight; }
     SInt32 GetVertexCount() const { return fVertexCount; }
@@ -69,6 +71,8 @@ private:
     // The ring caster j: a vertex or an edge sample, in ring order.
     const PlaneOnPlaneShadowCaster& RingCaster(SInt32 j) const;
     UInt32 BoxAlpha(const Fixed24Bounds& box, UInt8 partlyInside) const;
+    // The union of every caster's spans per line.
+    void BuildLineSpans();
 
     ZSpaceLayer* fCaster = nullptr;
     ZSpaceLayer* fReceiver = nullptr;
@@ -92,8 +96,15 @@ private:
     bool fCoplanar = false;
     const BaseResample* fResampler = nullptr;
     bool fSplit = false;
+    bool fEdgeView = false;
     bool fJobQueue = false;
     bool fDraft = false;
+    // Per receiver line, from the rectangle's left.
+    std::unique_ptr<UInt8[]> fLineUsed;
+    std::unique_ptr<SInt32[]> fCandidateStart;
+    std::unique_ptr<SInt32[]> fCandidateEnd;
+    std::unique_ptr<SInt32[]> fFullStart;
+    std::unique_ptr<SInt32[]> fFullEnd;
     // Written by IntegrateShadow; only one thread renders then.
     mutable Grid fGrid;
 };

@@ -326,6 +326,58 @@ EffectCase ShadowCase(const char* name, std::vector<std::string> more, const Inp
     return c;
 }
 
+// The input moved right by 6 and turned by 30 degrees about its vertical
+// axis casts on the second layer 6 behind, the light at 60 degrees from
+// below: its shadow is a quadrilateral that is no rectangle, with its left
+// edge at column 6 and its lower edge falling from 4.43 there to 1.66 at
+// column 14.3 (the projected corners), so it is mapped through the
+// quadrilateral's own matrix. Pixels wholly inside are black, pixels left
+// of it or below it keep the second layer's blue.
+EffectCase TurnedCasterCase() {
+    EffectCase c =
+        Scene("ATurnedCastersShadowIsMappedThroughItsQuad",
+              {"Move X 1=6", "Turn 1=30", "Move Z 2=6", "Casts Shadows 1=1", "Shadow Only 1=1",
+               "Receives Shadows 2=1", "Shadow=1", "Shadow Elevation=60", "Shadow Direction=90"},
+              kOpaque);
+    c.layers = {{"Layer 2", kBlueFrame}};
+    for (const auto& [x, y] : {std::pair{7, 1}, {8, 1}, {8, 2}, {9, 2}})
+        c.pixels.push_back({x, y, Colour{255, 0, 0, 0}});
+    for (const auto& [x, y] : {std::pair{4, 2}, {3, 5}, {8, 6}, {7, 5}})
+        c.pixels.push_back({x, y, kBlue});
+    c.tolerance = 1;
+    c.premultipliedAgree = true;
+    c.deepTolerance = 3;
+    return c;
+}
+
+// The input turned by 90 degrees about its left edge (seen edge-on, from
+// depth -6 to 6 once moved back by 6) and moved right by 8 stands through
+// the second layer 3 behind: the light at 60 degrees from the right
+// sees the receiver left of the caster's plane through the front part (the
+// band from 8 - 9 x cot 60 = 2.8 to 8, seen at 3.16 .. 7.78), while right
+// of the plane the receiver lies before the caster's back part, on the
+// light's side: the shadow is cut where the plane crosses the rows.
+// The same with a light of 2 degrees: the soft shadow's umbra and the lit
+// side keep their values (the penumbra, under 0.4 pixels wide, lies
+// between).
+EffectCase EdgeOnCasterCase(const char* name = "AnEdgeOnCastersShadowIsCutAtItsPlane",
+                            const char* softness = "Shadow Softness=0") {
+    EffectCase c = Scene(name,
+                         {softness, "Turn 1=90", "Move X 1=8", "Move Z 1=6", "Move Z 2=3",
+                          "Casts Shadows 1=1", "Shadow Only 1=1", "Receives Shadows 2=1",
+                          "Shadow=1", "Shadow Elevation=60", "Shadow Direction=0"},
+                         kOpaque);
+    c.layers = {{"Layer 2", kBlueFrame}};
+    for (const auto& [x, y] : {std::pair{4, 4}, {5, 4}, {6, 4}, {5, 2}})
+        c.pixels.push_back({x, y, Colour{255, 0, 0, 0}});
+    for (const auto& [x, y] : {std::pair{9, 4}, {10, 4}, {1, 4}, {9, 2}})
+        c.pixels.push_back({x, y, kBlue});
+    c.tolerance = 1;
+    c.premultipliedAgree = true;
+    c.deepTolerance = 3;
+    return c;
+}
+
 const Colour kWhite{255, 255, 255, 255};
 const Colour kBlack{255, 0, 0, 0};
 const InputFrame kWhiteFrame{kW, kH, [](int32_t, int32_t) { return kWhite; }};
@@ -487,6 +539,9 @@ const EffectCase kCases[] = {
     ShadowCase("ASoftShadowOfTheBetterMethodIsBlackInItsUmbra",
                {"Shadow Softness=20", "Shadow Method=Better"}, kOpaque, kBlueFrame,
                Colour{255, 0, 0, 0}),
+    TurnedCasterCase(),
+    EdgeOnCasterCase(),
+    EdgeOnCasterCase("AnEdgeOnCastersSoftShadowIsCutAtItsPlane", "Shadow Softness=20"),
     SceneShadowCase("AFlatLayerCastsABlackSceneShadowBehindIt", "Shadow Intensity=100", 0),
     SceneShadowCase("AHalfIntensitySceneShadowHalvesTheReceiver", "Shadow Intensity=50", 128),
     AtRest(),

@@ -7,7 +7,9 @@
 #include "render/layers3d/SphereShadowCaster.h"
 #include "image/AlphaMap.h"
 #include "render/layers3d/ZSpaceResampleTask.h"
+#include "render/resampling/PolygonLightBlur.h"
 #include "render/resampling/PolygonMatrix.h"
+#include "render/layers3d/RectangleMapper.h"
 
 #include "PrepareScene.h"
 #include "ScopedProcessorCount.h"
@@ -802,6 +804,34 @@ TEST(PlaneShadowGeometry, CoincidentLayersTakeEveryCornerAndTheLayerOrder) {
     ASSERT_TRUE(caster.CandidateSpan(3, start, end));
     EXPECT_GE(start, first->fLineStart[3]);
     EXPECT_LE(end, first->fLineEnd[3]);
+}
+
+TEST(PlaneShadowGeometry, AnAffineShadowMapsByTheMapperAsByTheMatrix) {
+    // A shadow rectangle from (1.5, 0.8) to (11.1, 7.2) showing a 12 x 8
+    // source: the pixel centre (x + 0.5, y + 0.5) shows source column
+    // (x + 0.5 - 1.5) x 12 / 9.6 and row (y + 0.5 - 0.8) x 8 / 6.4. The
+    // mapper's centre tables (line entry plus column entry) and the
+    // matrix both give it.
+    const Vector2 quad[4] = {Vector2(1.5f, 0.8f), Vector2(11.1f, 0.8f), Vector2(11.1f, 7.2f),
+                             Vector2(1.5f, 7.2f)};
+    const Vector2 source[4] = {Vector2(0, 0), Vector2(12, 0), Vector2(12, 8), Vector2(0, 8)};
+    RectangleMapper mapper;
+    mapper.Build(quad, 0, 0, 12, 8, kHeight, kWidth, false, true, true);
+    PolygonLightMatrix matrix;
+    matrix.Setup(quad, nullptr, ShortRect(0, 0, kHeight, kWidth), source);
+    ASSERT_FALSE(matrix.IsDegenerate());
+    for (SInt32 y = 0; y < kHeight; ++y)
+        for (SInt32 x = 0; x < kWidth; ++x) {
+            const double h = (x + 0.5 - 1.5) * 12 / 9.6, v = (y + 0.5 - 0.8) * 8 / 6.4;
+            EXPECT_NEAR(h * 256, mapper.CentreLineColumns()[y] + mapper.CentreColumnOffsets()[x], 2)
+                << x << "," << y;
+            EXPECT_NEAR(v * 256, mapper.CentreLineRows()[y] + mapper.CentreRowOffsets()[x], 2)
+                << x << "," << y;
+            float sh = 0, sv = 0;
+            matrix.MapPoint(float(y) + 0.5f, float(x) + 0.5f, sh, sv);
+            EXPECT_NEAR(h, sh, 1e-3);
+            EXPECT_NEAR(v, sv, 1e-3);
+        }
 }
 
 TEST(PlaneShadowGeometry, FirstSetAndClearCells) {
