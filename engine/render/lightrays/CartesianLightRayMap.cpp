@@ -1,5 +1,7 @@
 #include "CartesianLightRayMap.h"
 
+#include "RayFixedPoint.h"
+
 #include "foundation/LookupTables.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
@@ -10,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -135,9 +139,13 @@ bool CartesianLightRayMap::ComputeMap() {
             ComputeCenterColumns(row, row + 1);
         for (long row = mCenterRowB + 1; row <= mHeight; ++row)
             ComputeCenterColumns(row, row - 1);
+        mHalfSteps.reset();
+        if (PlainSteps())
+            ComputeHalfSteps(host);
         CartesianLightMapTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
         QuadrantBands(host).Run(host->GetBankQueue(), tasks);
     }
+    mHalfSteps.reset();
     timer.reset();
     const bool stop = host->ProgressReport(0, 0);
     return mAborted || stop;
@@ -156,7 +164,12 @@ bool CartesianLightRayMap::ComputeQuadrant(UInt8 quadrant) {
     const long step = above ? -1 : 1;
     for (long row = first; above ? row >= 0 : row <= mHeight; row += step) {
         const long toward = row - step;
-        if (left) {
+        if (mHalfSteps != nullptr) {
+            if (left)
+                ComputePlainSpan(row, toward, mCenterColL - 1, 0, -1);
+            else
+                ComputePlainSpan(row, toward, mCenterColR + 1, mWidth, 1);
+        } else if (left) {
             for (long col = mCenterColL - 1; col >= 0; --col)
                 PropagateFromCorner(row, toward, col, col + 1);
         } else {
@@ -166,6 +179,106 @@ bool CartesianLightRayMap::ComputeQuadrant(UInt8 quadrant) {
             return true;
     }
     return false;
+}
+
+bool CartesianLightRayMap::PlainSteps() const {
+    return !mHasColorSource && !mShowPersistence && !mShowFinalPersistence &&
+           mProcNoiseMap == nullptr && !(mMaskPersistence && mPixelChooserMap != nullptr) &&
+           !mNoiseOnPersistence && mBiasOn == 0 && mDirectionalMode == 0 && mHVBias == 0;
+}
+
+void CartesianLightRayMap::ComputeHalfSteps(Host* host) {
+    const long columns = mWidth + 1;
+    mHalfSteps.reset(new (std::nothrow) UInt16[size_t((mHeight + 1) * columns)]);
+    if (mHalfSteps == nullptr)
+        return; // the quadrants then take every step point by point
+    // The exponentials of the curve are most of a step: the rows go in bands.
+    auto rows = [&](SInt32, SInt32 first, SInt32 last) {
+        for (long row = first; row <= last; ++row) {
+            UInt16* out = mHalfSteps.get() + row * columns;
+            const float dy2 = mRowDist2[row];
+            for (long col = 0; col < columns; ++col) {
+                const float d2 = dy2 + mColumnDist2[col];
+                // Points at the centre or beyond the outside radius take none.
+                if (d2 > mOutsideRadius || d2 == 0) {
+                    out[col] = 0;
+                    continue;
+                }
+                const float a = PowerPersistence(LimitPersistence(PersistenceCurve(d2)));
+                out[col] = UInt16(PersistenceFixedStep(a) >> 1);
+            }
+        }
+    };
+    HostBands(host, 0, SInt32(mHeight + 1), LineGroup::kMaxSequences).Run(kNoAbortPolling, rows);
+}
+
+// PropagateFromCorner without colours or modulated steps, the step read from
+// mHalfSteps: the same arithmetic, a row at a time.
+void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first, long last,
+                                            long step) {
+    if (step > 0 ? first > last : first < last)
+        return;
+    SInt32* line = (*mLightMap)[int(row)];
+    const SInt32* toward = (*mLightMap)[int(towardRow)];
+    const UInt16* halfSteps = mHalfSteps.get() + row * (mWidth + 1);
+    const float dy = mRowDist[row], dyToward = mRowDist[towardRow], dy2 = mRowDist2[row];
+    const int64_t tuning = mDirectionalTuning;
+    // The source's two rows at this row, clamped as SourceIntensity does.
+    const ProcessMap* source = mSourceMap;
+    const bool plainSource =
+        !mNoiseOnSource && source != nullptr && source->Height() > 0 && source->Width() > 0;
+    const SInt32 *s0 = nullptr, *s1 = nullptr;
+    long sw = 0;
+    if (plainSource) {
+        const long h = source->Height();
+        sw = source->Width();
+        s0 = (*source)[int(std::clamp(row, 1L, h) - 1)];
+        s1 = (*source)[int(std::clamp(row, 0L, h - 1))];
+    }
+    for (long col = first;; col += step) {
+        const long towardCol = col - step;
+        const float d2 = dy2 + mColumnDist2[col];
+        if (d2 > mOutsideRadius || d2 == 0) {
+            line[col] = 0;
+        } else {
+            long S;
+            if (plainSource) {
+                const long c0 = std::clamp(col, 1L, sw) - 1, c1 = std::clamp(col, 0L, sw - 1);
+                S = long((int64_t(s0[c0]) + s0[c1] + s1[c0] + s1[c1]) >> 3);
+            } else {
+                S = long(SourceIntensity(row, col));
+            }
+            // InterpolatePrevious in its plain directional mode.
+            const float dx = mColumnDist[col];
+            const bool steep = dy > dx;
+            const int64_t V = toward[col], H = line[towardCol], D = toward[towardCol];
+            const int64_t M = steep ? V : H;
+            const int64_t N = steep ? H : V;
+            const float t = steep ? std::fabs(dyToward * dx / dy - dx)
+                                  : std::fabs(mColumnDist[towardCol] * dy / dx - dy);
+            const int64_t t16 = std::clamp<int64_t>(Fixed16(double(t)), 0, 0x10000);
+            const int64_t g = tuning == 128 ? t16 >> 1 : (t16 * tuning) >> 8;
+            const int64_t a = (g * t16) >> 16, b = (g * (0x10000 - t16)) >> 16;
+            const int64_t iD = t16 - a;
+            const int64_t iM = (0x10000 - t16) - b + ((a + b) >> 1);
+            const int64_t iN = 0x10000 - iM - iD;
+            const uint64_t wM = uint64_t(std::max<int64_t>(iM, 0));
+            const uint64_t wN = uint64_t(std::max<int64_t>(iN, 0));
+            const uint64_t wD = uint64_t(std::max<int64_t>(iD, 0));
+            const long prev = long(int64_t((wM * uint64_t(std::max<int64_t>(M, 0)) +
+                                            wN * uint64_t(std::max<int64_t>(N, 0)) +
+                                            wD * uint64_t(std::max<int64_t>(D, 0))) >>
+                                           16));
+            const long L =
+                long(int64_t(prev) + ((int64_t(S - prev) * int64_t(halfSteps[col])) >> 15));
+            if (d2 > mOutsideBlend || d2 < mInsideRadius)
+                StoreWindowed(row, col, d2, L);
+            else
+                line[col] = SInt32(L);
+        }
+        if (col == last)
+            break;
+    }
 }
 
 void CartesianLightRayMap::ComputeCenterColumns(long row, long towardRow) {

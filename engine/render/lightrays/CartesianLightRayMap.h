@@ -6,6 +6,7 @@
 #include "jobs/Job.h"
 
 #include <atomic>
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -25,13 +26,26 @@ public:
     void ComputeLeftSpan(long row, long towardRow);
     void ComputeRightSpan(long row, long towardRow);
     void ComputeLine(long row, long towardRow);
+    // The quadrant points of a row from column first by step (-1 leftward,
+    // 1 rightward) through column last, from mHalfSteps.
+    void ComputePlainSpan(long row, long towardRow, long first, long last, long step);
     // One quadrant: 0 above left, 1 above right, 2 below left, 3 below right.
     // True when it stopped on an abort.
     bool ComputeQuadrant(UInt8 quadrant);
     // Asks the host; an abort is kept for the rest of the computation.
     bool Stops();
+    // True when a quadrant point's persistence step depends on its position
+    // alone: no colours, views, bias, noise, texture or mask on the steps,
+    // the plain directional weights and no H/V bias.
+    bool PlainSteps() const;
+    // mHalfSteps for every point, in bands on the host's queue; left null
+    // when the memory cannot be had.
+    void ComputeHalfSteps(Host* host);
 
     ProcessMap* mScanMap = nullptr;
+    // With PlainSteps, every point's step halved (what StepLight uses),
+    // rows of mWidth + 1, made in bands before the quadrants; else null.
+    std::unique_ptr<UInt16[]> mHalfSteps;
     long mCenterColL = 0, mCenterColR = 0;
     // An abort seen by a quadrant or a line loop; the map is then partial.
     std::atomic<bool> mAborted{false};

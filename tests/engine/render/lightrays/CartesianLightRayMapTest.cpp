@@ -696,6 +696,54 @@ TEST(CartesianLightRayMap, QuadrantJobsSerialAndTestPathAgree) {
     }
 }
 
+TEST(CartesianLightRayMap, PositionStepsEqualThePointByPointPath) {
+    // Steps that depend on the position alone are made ahead, in bands;
+    // the test path takes every step point by point.
+    struct Case {
+        float cx, cy, tuning;
+        UInt8 curve;
+        bool radial, noise;
+    } cases[] = {{4.3f, 2.6f, 30, 0, false, false},  {0.0f, 2.0f, 50, 4, true, false},
+                 {8.0f, 6.0f, 0, 6, false, true},    {5.0f, 3.0f, 80, 1, true, true},
+                 {-3.0f, 1.5f, 30, 3, false, false}, {2.5f, 9.0f, 50, 0, true, false}};
+    for (const Case& c : cases) {
+        auto setUp = [&](Scene& s) {
+            Textured(s, c.cx, c.cy);
+            s.Set(kHVBias, 0);
+            s.Option(kAttenuationBias, 0);
+            s.Set(kDirectionalTuning, c.tuning);
+            s.Option(kAttenuation, c.curve);
+            if (c.radial) {
+                s.Option(kRadialMatteOn, 1);
+                s.Set(kInsideRadius, 20);
+                s.Set(kInsideBlend, 10);
+                s.Set(kOutsideRadius, 50);
+                s.Set(kOutsideBlend, 20);
+            }
+            if (c.noise) {
+                s.Noise(700);
+                s.Option(kNoiseTarget, 1); // on the source
+                s.Set(kNoiseStrength, 60);
+            }
+        };
+        Maps line;
+        {
+            Scene s;
+            setUp(s);
+            ASSERT_TRUE(s.Make()->PlainSteps());
+            gLensFlareTestParms[0] = 1;
+            line = Compute(s, false);
+            gLensFlareTestParms[0] = 0;
+        }
+        for (int cpus : {1, 4}) {
+            ScopedProcessorCount count(cpus);
+            Scene s;
+            setUp(s);
+            EXPECT_EQ(Compute(s, false).light, line.light) << c.cx << "," << c.cy << " " << cpus;
+        }
+    }
+}
+
 TEST(CartesianLightRayMap, OpaqueColourSourceIsCarriedOpaque) {
     Scene s;
     s.Center(3.3f, 2.7f);
