@@ -194,20 +194,8 @@ void CartesianLightRayMap::ComputeHalfSteps(Host* host) {
         return; // the quadrants then take every step point by point
     // The exponentials of the curve are most of a step: the rows go in bands.
     auto rows = [&](SInt32, SInt32 first, SInt32 last) {
-        for (long row = first; row <= last; ++row) {
-            UInt16* out = mHalfSteps.get() + row * columns;
-            const float dy2 = mRowDist2[row];
-            for (long col = 0; col < columns; ++col) {
-                const float d2 = dy2 + mColumnDist2[col];
-                // Points at the centre or beyond the outside radius take none.
-                if (d2 > mOutsideRadius || d2 == 0) {
-                    out[col] = 0;
-                    continue;
-                }
-                const float a = PowerPersistence(LimitPersistence(PersistenceCurve(d2)));
-                out[col] = UInt16(PersistenceFixedStep(a) >> 1);
-            }
-        }
+        for (long row = first; row <= last; ++row)
+            PositionHalfSteps(row, mHalfSteps.get() + row * columns);
     };
     HostBands(host, 0, SInt32(mHeight + 1), LineGroup::kMaxSequences).Run(kNoAbortPolling, rows);
 }
@@ -235,11 +223,14 @@ void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first
         s0 = (*source)[int(std::clamp(row, 1L, h) - 1)];
         s1 = (*source)[int(std::clamp(row, 0L, h - 1))];
     }
+    // The light of the point before, as stored: kept here, not read back.
+    int64_t H = line[first - step];
     for (long col = first;; col += step) {
         const long towardCol = col - step;
         const float d2 = dy2 + mColumnDist2[col];
         if (d2 > mOutsideRadius || d2 == 0) {
             line[col] = 0;
+            H = 0;
         } else {
             long S;
             if (plainSource) {
@@ -251,7 +242,7 @@ void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first
             // InterpolatePrevious in its plain directional mode.
             const float dx = mColumnDist[col];
             const bool steep = dy > dx;
-            const int64_t V = toward[col], H = line[towardCol], D = toward[towardCol];
+            const int64_t V = toward[col], D = toward[towardCol];
             const int64_t M = steep ? V : H;
             const int64_t N = steep ? H : V;
             const float t = steep ? std::fabs(dyToward * dx / dy - dx)
@@ -271,10 +262,12 @@ void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first
                                            16));
             const long L =
                 long(int64_t(prev) + ((int64_t(S - prev) * int64_t(halfSteps[col])) >> 15));
-            if (d2 > mOutsideBlend || d2 < mInsideRadius)
-                StoreWindowed(row, col, d2, L);
-            else
+            if (d2 > mOutsideBlend || d2 < mInsideRadius) {
+                H = SInt32(StoreWindowed(row, col, d2, L));
+            } else {
+                H = SInt32(L);
                 line[col] = SInt32(L);
+            }
         }
         if (col == last)
             break;

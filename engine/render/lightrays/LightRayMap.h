@@ -14,6 +14,8 @@
 #include "render/edges/RawPixMap.h"
 #include "zktport/MacTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -99,14 +101,28 @@ public:
     void PropagateFromRow(long row, long towardRow, long col, long towardCol);
     void ComputeCenterRows();
     float PersistenceCurve(float d2) const;
-    float LimitPersistence(float a) const;
-    float LimitPersistence(float a, float upper, float lower) const;
+    float LimitPersistence(float a) const {
+        return LimitPersistence(a, mInfluenceMax, mInfluenceMin);
+    }
+    float LimitPersistence(float a, float upper, float lower) const {
+        const float b = std::min(a, 1.0f);
+        if (mInfluenceRemap)
+            return lower + b * (upper - lower);
+        if (mInfluenceScale)
+            return std::max(b * upper, lower);
+        return std::max(b, lower);
+    }
 
     // The three-point step of the quadrant points.
     void PropagateFromCorner(long row, long towardRow, long col, long towardCol,
                              bool plainCoverage = false);
     long InterpolatePrevious(long row, long col, long towardRow, long towardCol);
     unsigned long PersistenceStep(long prev, long source, float d2, long row, long col);
+    // Where the step depends on the position alone (no colours, views,
+    // bias, noise, texture or mask on it): the steps of row's points, halved
+    // as StepLight takes them, columns 0 .. mWidth; points at the centre or
+    // beyond the outside radius take 0.
+    void PositionHalfSteps(long row, UInt16* out) const;
 
     // Read by the outputs and the colouring.
     PixWorld* mDestination = nullptr;
@@ -190,8 +206,24 @@ protected:
     // Bias, procedural noise, mask and noise over a curve value.
     float ModulatePersistence(float a, long prev, long source, float biasAmount,
                               const PersistenceSamples& at) const;
-    float PowerPersistence(float a) const;
+    float PowerPersistence(float a) const {
+        const unsigned long p = mPersistencePower;
+        if (p <= 1 || a == 0)
+            return a;
+        switch (p) {
+        case 2:
+            return a * a;
+        case 3:
+            return a * a * a;
+        case 4:
+            return (a * a) * (a * a);
+        default:
+            return std::pow(a, float(p));
+        }
+    }
     static unsigned long PersistenceFixedStep(float a);
+    // PersistenceCurve, defined inline where the steps are.
+    float CurveValue(float d2) const;
     // The light a step leaves at a point: prev moved toward the source by k.
     static long StepLight(long prev, long source, unsigned long k) {
         return long(int64_t(prev) + ((int64_t(source - prev) * int64_t(k >> 1)) >> 15));

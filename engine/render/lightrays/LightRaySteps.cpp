@@ -22,6 +22,11 @@ using namespace lightrays;
 
 namespace {
 
+// The 16.16 step that a persistence leaves, inline for the per-point loops.
+inline unsigned long FixedStep(float a) {
+    return (unsigned long)std::clamp(Fixed16(double(1.0f - a)), 0L, 0x10000L);
+}
+
 // A point's share of an interpolation weight: the alpha times the weight,
 // where 0x8000 counts as one.
 UInt32 Effective(UInt32 alpha, UInt32 weight) {
@@ -54,7 +59,8 @@ float LightRayMap::TableValue(float u) const {
     return T[i];
 }
 
-float LightRayMap::PersistenceCurve(float d2) const {
+// Inline here so that the per-point loops below take it without a call.
+inline float LightRayMap::CurveValue(float d2) const {
     float x = d2;
     if (mHoldoutRadius != 0) {
         if (mHoldoutByDistance) {
@@ -114,17 +120,12 @@ float LightRayMap::PersistenceCurve(float d2) const {
     return float(std::min(a, 1.0));
 }
 
-float LightRayMap::LimitPersistence(float a) const {
-    return LimitPersistence(a, mInfluenceMax, mInfluenceMin);
+float LightRayMap::PersistenceCurve(float d2) const {
+    return CurveValue(d2);
 }
 
-float LightRayMap::LimitPersistence(float a, float upper, float lower) const {
-    const float b = std::min(a, 1.0f);
-    if (mInfluenceRemap)
-        return lower + b * (upper - lower);
-    if (mInfluenceScale)
-        return std::max(b * upper, lower);
-    return std::max(b, lower);
+unsigned long LightRayMap::PersistenceFixedStep(float a) {
+    return FixedStep(a);
 }
 
 float LightRayMap::ModulatePersistence(float a, long prev, long source, float biasAmount,
@@ -161,28 +162,8 @@ float LightRayMap::ModulatePersistence(float a, long prev, long source, float bi
     return a;
 }
 
-float LightRayMap::PowerPersistence(float a) const {
-    const unsigned long p = mPersistencePower;
-    if (p <= 1 || a == 0)
-        return a;
-    switch (p) {
-    case 2:
-        return a * a;
-    case 3:
-        return a * a * a;
-    case 4:
-        return (a * a) * (a * a);
-    default:
-        return std::pow(a, float(p));
-    }
-}
-
-unsigned long LightRayMap::PersistenceFixedStep(float a) {
-    return (unsigned long)std::clamp(Fixed16(double(1.0f - a)), 0L, 0x10000L);
-}
-
 unsigned long LightRayMap::PersistenceStep(long prev, long source, float d2, long row, long col) {
-    float a = PersistenceCurve(d2);
+    float a = CurveValue(d2);
     if (mShowPersistence) {
         PaintPersistence(row, col, TruncToSInt32(a * 255.0f));
         return 0;
@@ -207,7 +188,20 @@ unsigned long LightRayMap::PersistenceStep(long prev, long source, float d2, lon
         PaintPersistence(row, col, TruncToSInt32(a * 255.0f * a * a));
         return 0;
     }
-    return PersistenceFixedStep(a);
+    return FixedStep(a);
+}
+
+void LightRayMap::PositionHalfSteps(long row, UInt16* out) const {
+    const float dy2 = mRowDist2[row];
+    for (long col = 0; col <= mWidth; ++col) {
+        const float d2 = dy2 + mColumnDist2[col];
+        if (d2 > mOutsideRadius || d2 == 0) {
+            out[col] = 0;
+            continue;
+        }
+        const float a = PowerPersistence(LimitPersistence(CurveValue(d2)));
+        out[col] = UInt16(FixedStep(a) >> 1);
+    }
 }
 
 namespace {
