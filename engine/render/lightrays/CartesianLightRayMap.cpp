@@ -140,12 +140,14 @@ bool CartesianLightRayMap::ComputeMap() {
         for (long row = mCenterRowB + 1; row <= mHeight; ++row)
             ComputeCenterColumns(row, row - 1);
         mHalfSteps.reset();
+        mTowardShares.reset();
         if (PlainSteps())
             ComputeHalfSteps(host);
         CartesianLightMapTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
         QuadrantBands(host).Run(host->GetBankQueue(), tasks);
     }
     mHalfSteps.reset();
+    mTowardShares.reset();
     timer.reset();
     const bool stop = host->ProgressReport(0, 0);
     return mAborted || stop;
@@ -193,11 +195,40 @@ void CartesianLightRayMap::ComputeHalfSteps(Host* host) {
     if (mHalfSteps == nullptr)
         return; // the quadrants then take every step point by point
     // The exponentials of the curve are most of a step: the rows go in bands.
+    mTowardShares.reset(new (std::nothrow) UInt32[size_t((mHeight + 1) * columns)]);
+    if (mTowardShares == nullptr) {
+        mHalfSteps.reset();
+        return;
+    }
     auto rows = [&](SInt32, SInt32 first, SInt32 last) {
-        for (long row = first; row <= last; ++row)
+        for (long row = first; row <= last; ++row) {
             PositionHalfSteps(row, mHalfSteps.get() + row * columns);
+            TowardShares(row, mTowardShares.get() + row * columns);
+        }
     };
     HostBands(host, 0, SInt32(mHeight + 1), LineGroup::kMaxSequences).Run(kNoAbortPolling, rows);
+}
+
+void CartesianLightRayMap::TowardShares(long row, UInt32* out) const {
+    // The centre rows and columns are not quadrant points.
+    const long towardRow = row < mCenterRowA ? row + 1 : row > mCenterRowB ? row - 1 : -1;
+    if (towardRow < 0)
+        return;
+    const float dy = mRowDist[row], dyToward = mRowDist[towardRow];
+    auto share = [&](long col, long towardCol) {
+        // InterpolatePrevious's position: which neighbour leads, and how far
+        // the ray passes from it.
+        const float dx = mColumnDist[col];
+        const bool steep = dy > dx;
+        const float t = steep ? std::fabs(dyToward * dx / dy - dx)
+                              : std::fabs(mColumnDist[towardCol] * dy / dx - dy);
+        const long t16 = std::clamp<long>(Fixed16(double(t)), 0, 0x10000);
+        out[col] = UInt32(t16) | (steep ? kSteepShare : 0u);
+    };
+    for (long col = 0; col < mCenterColL; ++col)
+        share(col, col + 1);
+    for (long col = mCenterColR + 1; col <= mWidth; ++col)
+        share(col, col - 1);
 }
 
 // PropagateFromCorner without colours or modulated steps, the step read from
@@ -209,7 +240,8 @@ void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first
     SInt32* line = (*mLightMap)[int(row)];
     const SInt32* toward = (*mLightMap)[int(towardRow)];
     const UInt16* halfSteps = mHalfSteps.get() + row * (mWidth + 1);
-    const float dy = mRowDist[row], dyToward = mRowDist[towardRow], dy2 = mRowDist2[row];
+    const UInt32* shares = mTowardShares.get() + row * (mWidth + 1);
+    const float dy2 = mRowDist2[row];
     const int64_t tuning = mDirectionalTuning;
     // The source's two rows at this row, clamped as SourceIntensity does.
     const ProcessMap* source = mSourceMap;
@@ -240,14 +272,12 @@ void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first
                 S = long(SourceIntensity(row, col));
             }
             // InterpolatePrevious in its plain directional mode.
-            const float dx = mColumnDist[col];
-            const bool steep = dy > dx;
+            const UInt32 share = shares[col];
+            const bool steep = (share & kSteepShare) != 0;
             const int64_t V = toward[col], D = toward[towardCol];
             const int64_t M = steep ? V : H;
             const int64_t N = steep ? H : V;
-            const float t = steep ? std::fabs(dyToward * dx / dy - dx)
-                                  : std::fabs(mColumnDist[towardCol] * dy / dx - dy);
-            const int64_t t16 = std::clamp<int64_t>(Fixed16(double(t)), 0, 0x10000);
+            const int64_t t16 = int64_t(share & ~kSteepShare);
             const int64_t g = tuning == 128 ? t16 >> 1 : (t16 * tuning) >> 8;
             const int64_t a = (g * t16) >> 16, b = (g * (0x10000 - t16)) >> 16;
             const int64_t iD = t16 - a;

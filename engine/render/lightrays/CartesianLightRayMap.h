@@ -41,11 +41,18 @@ public:
     // mHalfSteps for every point, in bands on the host's queue; left null
     // when the memory cannot be had.
     void ComputeHalfSteps(Host* host);
+    // mTowardShares of a row's quadrant points.
+    void TowardShares(long row, UInt32* out) const;
 
     ProcessMap* mScanMap = nullptr;
     // With PlainSteps, every point's step halved (what StepLight uses),
     // rows of mWidth + 1, made in bands before the quadrants; else null.
     std::unique_ptr<UInt16[]> mHalfSteps;
+    // Beside them, each quadrant point's interpolation position: the 16.16
+    // distance of its ray from the leading neighbour, and kSteepShare when
+    // that neighbour is the one of the row toward the centre.
+    std::unique_ptr<UInt32[]> mTowardShares;
+    static constexpr UInt32 kSteepShare = 1u << 17;
     long mCenterColL = 0, mCenterColR = 0;
     // An abort seen by a quadrant or a line loop; the map is then partial.
     std::atomic<bool> mAborted{false};

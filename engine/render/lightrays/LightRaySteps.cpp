@@ -193,6 +193,31 @@ unsigned long LightRayMap::PersistenceStep(long prev, long source, float d2, lon
 
 void LightRayMap::PositionHalfSteps(long row, UInt16* out) const {
     const float dy2 = mRowDist2[row];
+    if (mCurveType == 0 && mHoldoutRadius == 0 && mTableMode == 0) {
+        // CurveValue's exponential curve in three passes over a run, so that
+        // the exponentials of a run follow one another without waiting.
+        constexpr long kRun = 256;
+        double power[kRun];
+        const double g = double(mCurveStrength) + 1.0;
+        for (long x0 = 0; x0 <= mWidth; x0 += kRun) {
+            const long n = std::min(kRun, mWidth + 1 - x0);
+            for (long i = 0; i < n; ++i) {
+                const float x = std::max(dy2 + mColumnDist2[x0 + i], 0.0f);
+                const double r = mDistNorm > 0 ? double(x) * mCurveScale / mDistNorm : 0.0;
+                power[i] = -r * g * 0.008;
+            }
+            for (long i = 0; i < n; ++i)
+                power[i] = std::exp(power[i]);
+            for (long i = 0; i < n; ++i) {
+                const float d2 = dy2 + mColumnDist2[x0 + i];
+                const float a = float(std::min(1.0 - power[i], 1.0));
+                out[x0 + i] = d2 > mOutsideRadius || d2 == 0
+                                  ? 0
+                                  : UInt16(FixedStep(PowerPersistence(LimitPersistence(a))) >> 1);
+            }
+        }
+        return;
+    }
     for (long col = 0; col <= mWidth; ++col) {
         const float d2 = dy2 + mColumnDist2[col];
         if (d2 > mOutsideRadius || d2 == 0) {
