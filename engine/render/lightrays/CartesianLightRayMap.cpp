@@ -214,14 +214,9 @@ void CartesianLightRayMap::TowardShares(long row, UInt32* out) const {
     const long towardRow = row < mCenterRowA ? row + 1 : row > mCenterRowB ? row - 1 : -1;
     if (towardRow < 0)
         return;
-    const float dy = mRowDist[row], dyToward = mRowDist[towardRow];
     auto share = [&](long col, long towardCol) {
-        // InterpolatePrevious's position: which neighbour leads, and how far
-        // the ray passes from it.
-        const float dx = mColumnDist[col];
-        const bool steep = dy > dx;
-        const float t = steep ? std::fabs(dyToward * dx / dy - dx)
-                              : std::fabs(mColumnDist[towardCol] * dy / dx - dy);
+        float t = 0;
+        const bool steep = TowardOffset(row, col, towardRow, towardCol, t);
         const long t16 = std::clamp<long>(Fixed16(double(t)), 0, 0x10000);
         out[col] = UInt32(t16) | (steep ? kSteepShare : 0u);
     };
@@ -242,7 +237,7 @@ void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first
     const UInt16* halfSteps = mHalfSteps.get() + row * (mWidth + 1);
     const UInt32* shares = mTowardShares.get() + row * (mWidth + 1);
     const float dy2 = mRowDist2[row];
-    const int64_t tuning = mDirectionalTuning;
+    const long tuning = mDirectionalTuning;
     // The source's two rows at this row, clamped as SourceIntensity does.
     const ProcessMap* source = mSourceMap;
     const bool plainSource =
@@ -277,15 +272,8 @@ void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first
             const int64_t V = toward[col], D = toward[towardCol];
             const int64_t M = steep ? V : H;
             const int64_t N = steep ? H : V;
-            const int64_t t16 = int64_t(share & ~kSteepShare);
-            const int64_t g = tuning == 128 ? t16 >> 1 : (t16 * tuning) >> 8;
-            const int64_t a = (g * t16) >> 16, b = (g * (0x10000 - t16)) >> 16;
-            const int64_t iD = t16 - a;
-            const int64_t iM = (0x10000 - t16) - b + ((a + b) >> 1);
-            const int64_t iN = 0x10000 - iM - iD;
-            const uint64_t wM = uint64_t(std::max<int64_t>(iM, 0));
-            const uint64_t wN = uint64_t(std::max<int64_t>(iN, 0));
-            const uint64_t wD = uint64_t(std::max<int64_t>(iD, 0));
+            uint64_t wM, wN, wD;
+            DirectionalWeights(int64_t(share & ~kSteepShare), tuning, wM, wN, wD);
             const long prev = long(int64_t((wM * uint64_t(std::max<int64_t>(M, 0)) +
                                             wN * uint64_t(std::max<int64_t>(N, 0)) +
                                             wD * uint64_t(std::max<int64_t>(D, 0))) >>

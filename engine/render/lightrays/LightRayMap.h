@@ -117,6 +117,29 @@ public:
     void PropagateFromCorner(long row, long towardRow, long col, long towardCol,
                              bool plainCoverage = false);
     long InterpolatePrevious(long row, long col, long towardRow, long towardCol);
+    // Where a quadrant point's ray passes between its neighbours: true when
+    // the neighbour of the row toward the centre leads, t the distance of
+    // the ray from the leading neighbour.
+    bool TowardOffset(long row, long col, long towardRow, long towardCol, float& t) const {
+        const float dx = mColumnDist[col], dy = mRowDist[row];
+        const bool steep = dy > dx;
+        t = steep ? std::fabs(mRowDist[towardRow] * dx / dy - dx)
+                  : std::fabs(mColumnDist[towardCol] * dy / dx - dy);
+        return steep;
+    }
+    // The plain directional mode's weights of the leading, the other and
+    // the diagonal neighbour at the 16.16 distance t16 (0 .. 0x10000).
+    static void DirectionalWeights(int64_t t16, long tuning, uint64_t& wM, uint64_t& wN,
+                                   uint64_t& wD) {
+        const int64_t g = tuning == 128 ? t16 >> 1 : (t16 * tuning) >> 8;
+        const int64_t a = (g * t16) >> 16, b = (g * (0x10000 - t16)) >> 16;
+        const int64_t iD = t16 - a;
+        const int64_t iM = (0x10000 - t16) - b + ((a + b) >> 1);
+        const int64_t iN = 0x10000 - iM - iD;
+        wM = uint64_t(std::max<int64_t>(iM, 0));
+        wN = uint64_t(std::max<int64_t>(iN, 0));
+        wD = uint64_t(std::max<int64_t>(iD, 0));
+    }
     unsigned long PersistenceStep(long prev, long source, float d2, long row, long col);
     // Where the step depends on the position alone (no colours, views,
     // bias, noise, texture or mask on it): the steps of row's points, halved

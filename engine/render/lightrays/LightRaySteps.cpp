@@ -340,27 +340,18 @@ void LightRayMap::ComputeCenterRows() {
 }
 
 long LightRayMap::InterpolatePrevious(long row, long col, long towardRow, long towardCol) {
-    const float dx = mColumnDist[col], dy = mRowDist[row];
-    const bool steep = dy > dx;
+    float t = 0;
+    const bool steep = TowardOffset(row, col, towardRow, towardCol, t);
     const int64_t V = mLightMap->MapValue(SInt32(towardRow), SInt32(col));
     const int64_t H = mLightMap->MapValue(SInt32(row), SInt32(towardCol));
     const int64_t D = mLightMap->MapValue(SInt32(towardRow), SInt32(towardCol));
     const int64_t M = steep ? V : H;
     const int64_t N = steep ? H : V;
-    const float t = steep ? std::fabs(mRowDist[towardRow] * dx / dy - dx)
-                          : std::fabs(mColumnDist[towardCol] * dy / dx - dy);
     const int64_t t16 = std::clamp<int64_t>(Fixed16(double(t)), 0, 0x10000);
     int64_t prev;
     uint64_t wM = 0, wN = 0, wD = 0;
     if (mDirectionalMode == 0) {
-        const int64_t g = mDirectionalTuning == 128 ? t16 >> 1 : (t16 * mDirectionalTuning) >> 8;
-        const int64_t a = (g * t16) >> 16, b = (g * (0x10000 - t16)) >> 16;
-        const int64_t iD = t16 - a;
-        const int64_t iM = (0x10000 - t16) - b + ((a + b) >> 1);
-        const int64_t iN = 0x10000 - iM - iD;
-        wM = uint64_t(std::max<int64_t>(iM, 0));
-        wN = uint64_t(std::max<int64_t>(iN, 0));
-        wD = uint64_t(std::max<int64_t>(iD, 0));
+        DirectionalWeights(t16, mDirectionalTuning, wM, wN, wD);
         prev = int64_t((wM * uint64_t(std::max<int64_t>(M, 0)) +
                         wN * uint64_t(std::max<int64_t>(N, 0)) +
                         wD * uint64_t(std::max<int64_t>(D, 0))) >>
