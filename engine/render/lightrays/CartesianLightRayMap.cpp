@@ -16,6 +16,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ZKT_BEGIN_NAMESPACE
 
 using namespace lightrays;
@@ -50,6 +54,33 @@ public:
                  [tasks](SInt32 band, SInt32, SInt32) { tasks[band].Process(); });
     }
 };
+
+#if defined(__SSE2__)
+// TowardOffset and the clamped Fixed16 of four points of a row at once, the
+// same IEEE operations lane by lane: dx and dxToward the column distances of
+// the points and of their neighbours toward the centre.
+void FourShares(const float* dx, const float* dxToward, float dy, float dyToward, UInt32* out) {
+    const __m128 x = _mm_loadu_ps(dx), xt = _mm_loadu_ps(dxToward);
+    const __m128 y = _mm_set1_ps(dy), yt = _mm_set1_ps(dyToward);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 steep = _mm_cmpgt_ps(y, x);
+    const __m128 along = _mm_andnot_ps(sign, _mm_sub_ps(_mm_div_ps(_mm_mul_ps(yt, x), y), x));
+    const __m128 across = _mm_andnot_ps(sign, _mm_sub_ps(_mm_div_ps(_mm_mul_ps(xt, y), x), y));
+    const __m128 t = _mm_or_ps(_mm_and_ps(steep, along), _mm_andnot_ps(steep, across));
+    // t is not negative: t * 65536 + 0.5 is at least 0.5, or no number
+    // (Fixed16 gives 0), and the clamp to 0 .. 0x10000 is a minimum.
+    auto fixed = [](__m128d v) {
+        v = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(65536.0)), _mm_set1_pd(0.5));
+        const __m128d held = _mm_and_pd(_mm_min_pd(_mm_set1_pd(65536.0), v), _mm_cmpord_pd(v, v));
+        return _mm_cvttpd_epi32(held);
+    };
+    const __m128i t16 =
+        _mm_unpacklo_epi64(fixed(_mm_cvtps_pd(t)), fixed(_mm_cvtps_pd(_mm_movehl_ps(t, t))));
+    const __m128i bit = _mm_and_si128(_mm_castps_si128(steep),
+                                      _mm_set1_epi32(int(CartesianLightRayMap::kSteepShare)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(t16, bit));
+}
+#endif
 
 } // namespace
 
@@ -220,9 +251,20 @@ void CartesianLightRayMap::TowardShares(long row, UInt32* out) const {
         const long t16 = std::clamp<long>(Fixed16(double(t)), 0, 0x10000);
         out[col] = UInt32(t16) | (steep ? kSteepShare : 0u);
     };
-    for (long col = 0; col < mCenterColL; ++col)
+    long col = 0;
+#if defined(__SSE2__)
+    const float dy = mRowDist[row], dyToward = mRowDist[towardRow];
+    for (; col + 4 <= mCenterColL; col += 4)
+        FourShares(mColumnDist + col, mColumnDist + col + 1, dy, dyToward, out + col);
+#endif
+    for (; col < mCenterColL; ++col)
         share(col, col + 1);
-    for (long col = mCenterColR + 1; col <= mWidth; ++col)
+    col = mCenterColR + 1;
+#if defined(__SSE2__)
+    for (; col + 3 <= mWidth; col += 4)
+        FourShares(mColumnDist + col, mColumnDist + col - 1, dy, dyToward, out + col);
+#endif
+    for (; col <= mWidth; ++col)
         share(col, col - 1);
 }
 

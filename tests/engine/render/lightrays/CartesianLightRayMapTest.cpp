@@ -744,6 +744,35 @@ TEST(CartesianLightRayMap, PositionStepsEqualThePointByPointPath) {
     }
 }
 
+TEST(CartesianLightRayMap, PositionStepsOfWideRowsEqualThePointByPointPath) {
+    // Rows long enough for the four-point groups on both sides, with tails.
+    constexpr SInt32 w = 61, h = 23;
+    auto light = [&](float cx, float cy, int cpus, bool testPath) {
+        ScopedProcessorCount count(cpus);
+        lightframes::LightFrame f(w, h, cx, cy);
+        for (SInt32 y = 0; y < h; ++y)
+            for (SInt32 x = 0; x < w; ++x)
+                *f.src.PixelPtr(y, x) = Rgb(255, (x * 37 + y * 91) % 256, (x * y * 13) % 256, 90);
+        f.Set(kSecondMinInfluence, 1000);
+        f.Set(kRayLength, 25);
+        f.Set(kDirectionalTuning, 40);
+        auto m = f.MakeMap<Map>();
+        gLensFlareTestParms[0] = testPath ? 1 : 0;
+        EXPECT_FALSE(m->ComputeMap());
+        gLensFlareTestParms[0] = 0;
+        std::vector<SInt32> v;
+        for (SInt32 y = 0; y <= h; ++y)
+            for (SInt32 x = 0; x <= w; ++x)
+                v.push_back(m->mLightMap->MapValue(y, x));
+        return v;
+    };
+    for (const auto& c : {std::pair{0.43f, 0.37f}, {0.07f, 0.9f}, {0.5f, 0.5f}, {1.2f, -0.3f}}) {
+        const std::vector<SInt32> expected = light(c.first, c.second, 1, true);
+        EXPECT_EQ(light(c.first, c.second, 1, false), expected) << c.first << "," << c.second;
+        EXPECT_EQ(light(c.first, c.second, 4, false), expected) << c.first << "," << c.second;
+    }
+}
+
 TEST(CartesianLightRayMap, OpaqueColourSourceIsCarriedOpaque) {
     Scene s;
     s.Center(3.3f, 2.7f);
