@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -76,9 +76,7 @@ void FourShares(const float* dx, const float* dxToward, float dy, float dyToward
     };
     const __m128i t16 =
         _mm_unpacklo_epi64(fixed(_mm_cvtps_pd(t)), fixed(_mm_cvtps_pd(_mm_movehl_ps(t, t))));
-    const __m128i bit = _mm_and_si128(_mm_castps_si128(steep),
-                                      _mm_set1_epi32(int(CartesianLightRayMap::kSteepShare)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(t16, bit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), t16);
 }
 #endif
 
@@ -170,15 +168,13 @@ bool CartesianLightRayMap::ComputeMap() {
             ComputeCenterColumns(row, row + 1);
         for (long row = mCenterRowB + 1; row <= mHeight; ++row)
             ComputeCenterColumns(row, row - 1);
-        mHalfSteps.reset();
-        mTowardShares.reset();
-        if (PlainSteps())
-            ComputeHalfSteps(host);
+        mPackedPositions = PlainSteps();
+        if (mPackedPositions)
+            ComputePositions(host);
         CartesianLightMapTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
         QuadrantBands(host).Run(host->GetBankQueue(), tasks);
     }
-    mHalfSteps.reset();
-    mTowardShares.reset();
+    mPackedPositions = false;
     timer.reset();
     const bool stop = host->ProgressReport(0, 0);
     return mAborted || stop;
@@ -197,7 +193,7 @@ bool CartesianLightRayMap::ComputeQuadrant(UInt8 quadrant) {
     const long step = above ? -1 : 1;
     for (long row = first; above ? row >= 0 : row <= mHeight; row += step) {
         const long toward = row - step;
-        if (mHalfSteps != nullptr) {
+        if (mPackedPositions) {
             if (left)
                 ComputePlainSpan(row, toward, mCenterColL - 1, 0, -1);
             else
@@ -220,21 +216,26 @@ bool CartesianLightRayMap::PlainSteps() const {
            !mNoiseOnPersistence && mBiasOn == 0 && mDirectionalMode == 0 && mHVBias == 0;
 }
 
-void CartesianLightRayMap::ComputeHalfSteps(Host* host) {
+void CartesianLightRayMap::ComputePositions(Host* host) {
     const long columns = mWidth + 1;
-    mHalfSteps.reset(new (std::nothrow) UInt16[size_t((mHeight + 1) * columns)]);
-    if (mHalfSteps == nullptr)
-        return; // the quadrants then take every step point by point
     // The exponentials of the curve are most of a step: the rows go in bands.
-    mTowardShares.reset(new (std::nothrow) UInt32[size_t((mHeight + 1) * columns)]);
-    if (mTowardShares == nullptr) {
-        mHalfSteps.reset();
-        return;
-    }
     auto rows = [&](SInt32, SInt32 first, SInt32 last) {
+        std::vector<UInt16> halfSteps(size_t(columns), 0);
+        std::vector<UInt32> shares(size_t(columns), 0);
         for (long row = first; row <= last; ++row) {
-            PositionHalfSteps(row, mHalfSteps.get() + row * columns);
-            TowardShares(row, mTowardShares.get() + row * columns);
+            // The centre rows are not quadrant points.
+            if (row >= mCenterRowA && row <= mCenterRowB)
+                continue;
+            PositionHalfSteps(row, halfSteps.data());
+            TowardShares(row, shares.data());
+            SInt32* out = (*mLightMap)[int(row)];
+            auto pack = [&](long col) {
+                out[col] = SInt32(PackPosition(halfSteps[size_t(col)], shares[size_t(col)]));
+            };
+            for (long col = 0; col < mCenterColL; ++col)
+                pack(col);
+            for (long col = mCenterColR + 1; col <= mWidth; ++col)
+                pack(col);
         }
     };
     HostBands(host, 0, SInt32(mHeight + 1), LineGroup::kMaxSequences).Run(kNoAbortPolling, rows);
@@ -247,9 +248,8 @@ void CartesianLightRayMap::TowardShares(long row, UInt32* out) const {
         return;
     auto share = [&](long col, long towardCol) {
         float t = 0;
-        const bool steep = TowardOffset(row, col, towardRow, towardCol, t);
-        const long t16 = std::clamp<long>(Fixed16(double(t)), 0, 0x10000);
-        out[col] = UInt32(t16) | (steep ? kSteepShare : 0u);
+        TowardOffset(row, col, towardRow, towardCol, t);
+        out[col] = UInt32(std::clamp<long>(Fixed16(double(t)), 0, 0x10000));
     };
     long col = 0;
 #if defined(__SSE2__)
@@ -268,17 +268,16 @@ void CartesianLightRayMap::TowardShares(long row, UInt32* out) const {
         share(col, col - 1);
 }
 
-// PropagateFromCorner without colours or modulated steps, the step read from
-// mHalfSteps: the same arithmetic, a row at a time.
+// PropagateFromCorner without colours or modulated steps, the step and the
+// position unpacked from the point's entry: the same arithmetic, a row at a
+// time.
 void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first, long last,
                                             long step) {
     if (step > 0 ? first > last : first < last)
         return;
     SInt32* line = (*mLightMap)[int(row)];
     const SInt32* toward = (*mLightMap)[int(towardRow)];
-    const UInt16* halfSteps = mHalfSteps.get() + row * (mWidth + 1);
-    const UInt32* shares = mTowardShares.get() + row * (mWidth + 1);
-    const float dy2 = mRowDist2[row];
+    const float dy = mRowDist[row], dy2 = mRowDist2[row];
     const long tuning = mDirectionalTuning;
     // The source's two rows at this row, clamped as SourceIntensity does.
     const ProcessMap* source = mSourceMap;
@@ -309,19 +308,21 @@ void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first
                 S = long(SourceIntensity(row, col));
             }
             // InterpolatePrevious in its plain directional mode.
-            const UInt32 share = shares[col];
-            const bool steep = (share & kSteepShare) != 0;
+            // The packed position is read before the light takes its place.
+            const UInt32 packed = UInt32(line[col]);
+            const UInt32 t16 = packed / 32769u;
+            const UInt32 halfStep = packed - t16 * 32769u;
+            const bool steep = dy > mColumnDist[col];
             const int64_t V = toward[col], D = toward[towardCol];
             const int64_t M = steep ? V : H;
             const int64_t N = steep ? H : V;
             uint64_t wM, wN, wD;
-            DirectionalWeights(int64_t(share & ~kSteepShare), tuning, wM, wN, wD);
+            DirectionalWeights(int64_t(t16), tuning, wM, wN, wD);
             const long prev = long(int64_t((wM * uint64_t(std::max<int64_t>(M, 0)) +
                                             wN * uint64_t(std::max<int64_t>(N, 0)) +
                                             wD * uint64_t(std::max<int64_t>(D, 0))) >>
                                            16));
-            const long L =
-                long(int64_t(prev) + ((int64_t(S - prev) * int64_t(halfSteps[col])) >> 15));
+            const long L = long(int64_t(prev) + ((int64_t(S - prev) * int64_t(halfStep)) >> 15));
             if (d2 > mOutsideBlend || d2 < mInsideRadius) {
                 H = SInt32(StoreWindowed(row, col, d2, L));
             } else {

@@ -6,7 +6,6 @@
 #include "jobs/Job.h"
 
 #include <atomic>
-#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -27,7 +26,7 @@ public:
     void ComputeRightSpan(long row, long towardRow);
     void ComputeLine(long row, long towardRow);
     // The quadrant points of a row from column first by step (-1 leftward,
-    // 1 rightward) through column last, from mHalfSteps.
+    // 1 rightward) through column last, from their packed positions.
     void ComputePlainSpan(long row, long towardRow, long first, long last, long step);
     // One quadrant: 0 above left, 1 above right, 2 below left, 3 below right.
     // True when it stopped on an abort.
@@ -38,21 +37,19 @@ public:
     // alone: no colours, views, bias, noise, texture or mask on the steps,
     // the plain directional weights and no H/V bias.
     bool PlainSteps() const;
-    // mHalfSteps for every point, in bands on the host's queue; left null
-    // when the memory cannot be had.
-    void ComputeHalfSteps(Host* host);
-    // mTowardShares of a row's quadrant points.
+    // With PlainSteps, every quadrant point's step and interpolation
+    // position, in bands on the host's queue, each packed into the point's
+    // own light map entry (PackPosition) until the quadrants overwrite it.
+    void ComputePositions(Host* host);
+    // The 16.16 distances of a row's quadrant points' rays from their
+    // leading neighbours (InterpolatePrevious's position).
     void TowardShares(long row, UInt32* out) const;
+    // A step halved (0 .. 0x8000) and a distance (0 .. 0x10000) in 32 bits.
+    static UInt32 PackPosition(UInt32 halfStep, UInt32 t16) { return t16 * 32769u + halfStep; }
 
     ProcessMap* mScanMap = nullptr;
-    // With PlainSteps, every point's step halved (what StepLight uses),
-    // rows of mWidth + 1, made in bands before the quadrants; else null.
-    std::unique_ptr<UInt16[]> mHalfSteps;
-    // Beside them, each quadrant point's interpolation position: the 16.16
-    // distance of its ray from the leading neighbour, and kSteepShare when
-    // that neighbour is the one of the row toward the centre.
-    std::unique_ptr<UInt32[]> mTowardShares;
-    static constexpr UInt32 kSteepShare = 1u << 17;
+    // Whether the quadrants step from packed positions.
+    bool mPackedPositions = false;
     long mCenterColL = 0, mCenterColR = 0;
     // An abort seen by a quadrant or a line loop; the map is then partial.
     std::atomic<bool> mAborted{false};
