@@ -265,6 +265,11 @@ void CompositeInfoRows(const CompositePixMapInfo& info, const PixWorld& src, con
 
 } // namespace
 
+void CompositeRowWithCoverage(EnginePixel* d, const EnginePixel* s, SInt32 count,
+                              const UInt32* coverage) {
+    OverRow<false>(d, s, count, [coverage](SInt32 x) { return coverage[x]; });
+}
+
 AlphaLookupTable::~AlphaLookupTable() {
 #if !ZKT_IS_16BIT
     delete[] fTable;

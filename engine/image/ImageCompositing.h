@@ -86,6 +86,12 @@ void CompositePixMaps(const PixWorld& src, const PixWorld& dst, const PixWorld* 
 void CompositeSourceUnderDest(const PixWorld& under, const PixWorld& out, const PixWorld& over,
                               Host* host);
 
+// d[x] over by s[x] at coverage[x] for count pixels, as
+// CompositePixelWithOpacity gives pixel by pixel (several at a time where
+// the processor allows). s must not overlap d.
+void CompositeRowWithCoverage(EnginePixel* d, const EnginePixel* s, SInt32 count,
+                              const UInt32* coverage);
+
 // The lines of the two frame blends: A and B mixed into out, count pixels.
 // By alpha: each frame weighs its table's value of its alpha.
 void CompositeFrameBlendPixels(const EnginePixel* a, const EnginePixel* b, EnginePixel* out,

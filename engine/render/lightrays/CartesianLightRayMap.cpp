@@ -1,5 +1,7 @@
 #include "CartesianLightRayMap.h"
 
+#include "RayFixedPoint.h"
+
 #include "foundation/LookupTables.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
@@ -10,7 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -46,6 +54,31 @@ public:
                  [tasks](SInt32 band, SInt32, SInt32) { tasks[band].Process(); });
     }
 };
+
+#if defined(__SSE2__)
+// TowardOffset and the clamped Fixed16 of four points of a row at once, the
+// same IEEE operations lane by lane: dx and dxToward the column distances of
+// the points and of their neighbours toward the centre.
+void FourShares(const float* dx, const float* dxToward, float dy, float dyToward, UInt32* out) {
+    const __m128 x = _mm_loadu_ps(dx), xt = _mm_loadu_ps(dxToward);
+    const __m128 y = _mm_set1_ps(dy), yt = _mm_set1_ps(dyToward);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 steep = _mm_cmpgt_ps(y, x);
+    const __m128 along = _mm_andnot_ps(sign, _mm_sub_ps(_mm_div_ps(_mm_mul_ps(yt, x), y), x));
+    const __m128 across = _mm_andnot_ps(sign, _mm_sub_ps(_mm_div_ps(_mm_mul_ps(xt, y), x), y));
+    const __m128 t = _mm_or_ps(_mm_and_ps(steep, along), _mm_andnot_ps(steep, across));
+    // t is not negative: t * 65536 + 0.5 is at least 0.5, or no number
+    // (Fixed16 gives 0), and the clamp to 0 .. 0x10000 is a minimum.
+    auto fixed = [](__m128d v) {
+        v = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(65536.0)), _mm_set1_pd(0.5));
+        const __m128d held = _mm_and_pd(_mm_min_pd(_mm_set1_pd(65536.0), v), _mm_cmpord_pd(v, v));
+        return _mm_cvttpd_epi32(held);
+    };
+    const __m128i t16 =
+        _mm_unpacklo_epi64(fixed(_mm_cvtps_pd(t)), fixed(_mm_cvtps_pd(_mm_movehl_ps(t, t))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), t16);
+}
+#endif
 
 } // namespace
 
@@ -135,9 +168,13 @@ bool CartesianLightRayMap::ComputeMap() {
             ComputeCenterColumns(row, row + 1);
         for (long row = mCenterRowB + 1; row <= mHeight; ++row)
             ComputeCenterColumns(row, row - 1);
+        mPackedPositions = PlainSteps();
+        if (mPackedPositions)
+            ComputePositions(host);
         CartesianLightMapTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
         QuadrantBands(host).Run(host->GetBankQueue(), tasks);
     }
+    mPackedPositions = false;
     timer.reset();
     const bool stop = host->ProgressReport(0, 0);
     return mAborted || stop;
@@ -156,7 +193,12 @@ bool CartesianLightRayMap::ComputeQuadrant(UInt8 quadrant) {
     const long step = above ? -1 : 1;
     for (long row = first; above ? row >= 0 : row <= mHeight; row += step) {
         const long toward = row - step;
-        if (left) {
+        if (mPackedPositions) {
+            if (left)
+                ComputePlainSpan(row, toward, mCenterColL - 1, 0, -1);
+            else
+                ComputePlainSpan(row, toward, mCenterColR + 1, mWidth, 1);
+        } else if (left) {
             for (long col = mCenterColL - 1; col >= 0; --col)
                 PropagateFromCorner(row, toward, col, col + 1);
         } else {
@@ -166,6 +208,131 @@ bool CartesianLightRayMap::ComputeQuadrant(UInt8 quadrant) {
             return true;
     }
     return false;
+}
+
+bool CartesianLightRayMap::PlainSteps() const {
+    return !mHasColorSource && !mShowPersistence && !mShowFinalPersistence &&
+           mProcNoiseMap == nullptr && !(mMaskPersistence && mPixelChooserMap != nullptr) &&
+           !mNoiseOnPersistence && mBiasOn == 0 && mDirectionalMode == 0 && mHVBias == 0;
+}
+
+void CartesianLightRayMap::ComputePositions(Host* host) {
+    const long columns = mWidth + 1;
+    // The exponentials of the curve are most of a step: the rows go in bands.
+    auto rows = [&](SInt32, SInt32 first, SInt32 last) {
+        std::vector<UInt16> halfSteps(size_t(columns), 0);
+        std::vector<UInt32> shares(size_t(columns), 0);
+        for (long row = first; row <= last; ++row) {
+            // The centre rows are not quadrant points.
+            if (row >= mCenterRowA && row <= mCenterRowB)
+                continue;
+            PositionHalfSteps(row, halfSteps.data());
+            TowardShares(row, shares.data());
+            SInt32* out = (*mLightMap)[int(row)];
+            auto pack = [&](long col) {
+                out[col] = SInt32(PackPosition(halfSteps[size_t(col)], shares[size_t(col)]));
+            };
+            for (long col = 0; col < mCenterColL; ++col)
+                pack(col);
+            for (long col = mCenterColR + 1; col <= mWidth; ++col)
+                pack(col);
+        }
+    };
+    HostBands(host, 0, SInt32(mHeight + 1), LineGroup::kMaxSequences).Run(kNoAbortPolling, rows);
+}
+
+void CartesianLightRayMap::TowardShares(long row, UInt32* out) const {
+    // The centre rows and columns are not quadrant points.
+    const long towardRow = row < mCenterRowA ? row + 1 : row > mCenterRowB ? row - 1 : -1;
+    if (towardRow < 0)
+        return;
+    auto share = [&](long col, long towardCol) {
+        float t = 0;
+        TowardOffset(row, col, towardRow, towardCol, t);
+        out[col] = UInt32(std::clamp<long>(Fixed16(double(t)), 0, 0x10000));
+    };
+    long col = 0;
+#if defined(__SSE2__)
+    const float dy = mRowDist[row], dyToward = mRowDist[towardRow];
+    for (; col + 4 <= mCenterColL; col += 4)
+        FourShares(mColumnDist + col, mColumnDist + col + 1, dy, dyToward, out + col);
+#endif
+    for (; col < mCenterColL; ++col)
+        share(col, col + 1);
+    col = mCenterColR + 1;
+#if defined(__SSE2__)
+    for (; col + 3 <= mWidth; col += 4)
+        FourShares(mColumnDist + col, mColumnDist + col - 1, dy, dyToward, out + col);
+#endif
+    for (; col <= mWidth; ++col)
+        share(col, col - 1);
+}
+
+// PropagateFromCorner without colours or modulated steps, the step and the
+// position unpacked from the point's entry: the same arithmetic, a row at a
+// time.
+void CartesianLightRayMap::ComputePlainSpan(long row, long towardRow, long first, long last,
+                                            long step) {
+    if (step > 0 ? first > last : first < last)
+        return;
+    SInt32* line = (*mLightMap)[int(row)];
+    const SInt32* toward = (*mLightMap)[int(towardRow)];
+    const float dy = mRowDist[row], dy2 = mRowDist2[row];
+    const long tuning = mDirectionalTuning;
+    // The source's two rows at this row, clamped as SourceIntensity does.
+    const ProcessMap* source = mSourceMap;
+    const bool plainSource =
+        !mNoiseOnSource && source != nullptr && source->Height() > 0 && source->Width() > 0;
+    const SInt32 *s0 = nullptr, *s1 = nullptr;
+    long sw = 0;
+    if (plainSource) {
+        const long h = source->Height();
+        sw = source->Width();
+        s0 = (*source)[int(std::clamp(row, 1L, h) - 1)];
+        s1 = (*source)[int(std::clamp(row, 0L, h - 1))];
+    }
+    // The light of the point before, as stored: kept here, not read back.
+    int64_t H = line[first - step];
+    for (long col = first;; col += step) {
+        const long towardCol = col - step;
+        const float d2 = dy2 + mColumnDist2[col];
+        if (d2 > mOutsideRadius || d2 == 0) {
+            line[col] = 0;
+            H = 0;
+        } else {
+            long S;
+            if (plainSource) {
+                const long c0 = std::clamp(col, 1L, sw) - 1, c1 = std::clamp(col, 0L, sw - 1);
+                S = long((int64_t(s0[c0]) + s0[c1] + s1[c0] + s1[c1]) >> 3);
+            } else {
+                S = long(SourceIntensity(row, col));
+            }
+            // InterpolatePrevious in its plain directional mode.
+            // The packed position is read before the light takes its place.
+            const UInt32 packed = UInt32(line[col]);
+            const UInt32 t16 = packed / 32769u;
+            const UInt32 halfStep = packed - t16 * 32769u;
+            const bool steep = dy > mColumnDist[col];
+            const int64_t V = toward[col], D = toward[towardCol];
+            const int64_t M = steep ? V : H;
+            const int64_t N = steep ? H : V;
+            uint64_t wM, wN, wD;
+            DirectionalWeights(int64_t(t16), tuning, wM, wN, wD);
+            const long prev = long(int64_t((wM * uint64_t(std::max<int64_t>(M, 0)) +
+                                            wN * uint64_t(std::max<int64_t>(N, 0)) +
+                                            wD * uint64_t(std::max<int64_t>(D, 0))) >>
+                                           16));
+            const long L = long(int64_t(prev) + ((int64_t(S - prev) * int64_t(halfStep)) >> 15));
+            if (d2 > mOutsideBlend || d2 < mInsideRadius) {
+                H = SInt32(StoreWindowed(row, col, d2, L));
+            } else {
+                H = SInt32(L);
+                line[col] = SInt32(L);
+            }
+        }
+        if (col == last)
+            break;
+    }
 }
 
 void CartesianLightRayMap::ComputeCenterColumns(long row, long towardRow) {

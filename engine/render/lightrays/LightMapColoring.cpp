@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -201,17 +202,25 @@ ZKT_ALWAYS_INLINE void ParametricGradient::LightModeStep(EnginePixel& l,
 }
 
 template <int M>
+ZKT_ALWAYS_INLINE EnginePixel ParametricGradient::ModeLight(EnginePixel light,
+                                                            const EnginePixel& source,
+                                                            SInt32 applyMixWeight, bool mix) const {
+    const EnginePixel plain = light;
+    LightModeStep<M>(light, source);
+    if (mix)
+        BlendPixels(&light, &light, &plain, applyMixWeight);
+    return light;
+}
+
+template <int M>
 ZKT_ALWAYS_INLINE EnginePixel ParametricGradient::BlendLightPixel(EnginePixel light,
                                                                   const EnginePixel& source,
                                                                   UInt32 coverage,
                                                                   SInt32 applyMixWeight,
                                                                   bool mix) const {
-    const EnginePixel plain = light;
-    LightModeStep<M>(light, source);
-    if (mix)
-        BlendPixels(&light, &light, &plain, applyMixWeight);
+    const EnginePixel coloured = ModeLight<M>(light, source, applyMixWeight, mix);
     EnginePixel out = source;
-    CompositePixelWithOpacity(&out, &light, coverage);
+    CompositePixelWithOpacity(&out, &coloured, coverage);
     return out;
 }
 
@@ -245,18 +254,28 @@ void ParametricGradient::RenderLightLine(const PixWorld& source, const PixWorld&
     if (block.compositeMode == kLightCompositeApplyMode) {
         const EnginePixel* in = source.LineStart(SInt32(line));
         const bool mix = partialMix && applyMixWeight < kBlendWeightFull;
+        // The run's lights through the mode first, then laid over the
+        // source's pixels all at once.
+        EnginePixel light[kRun];
+        UInt32 coverage[kRun];
         DispatchLightMode(block.applyMode, [&](auto m) {
             constexpr int M = decltype(m)::value;
             for (SInt32 x0 = 0; x0 < count; x0 += kRun) {
                 const SInt32 n = std::min(kRun, count - x0);
                 values(x0, n, v);
+                const EnginePixel* s = in + x0;
                 for (SInt32 i = 0; i < n; ++i) {
                     const UInt32 a = AlphaFromIntensity(v[i]);
+                    coverage[i] = a;
                     // No coverage keeps the source, whatever the mode makes.
-                    out[x0 + i] = a == 0 ? in[x0 + i]
-                                         : BlendLightPixel<M>(table[std::min(v[i], last)],
-                                                              in[x0 + i], a, applyMixWeight, mix);
+                    light[i] = a == 0 ? s[i]
+                                      : ModeLight<M>(table[std::min(v[i], last)], s[i],
+                                                     applyMixWeight, mix);
                 }
+                EnginePixel* d = out + x0;
+                if (d != s)
+                    std::memmove(d, s, size_t(n) * sizeof(EnginePixel));
+                CompositeRowWithCoverage(d, light, n, coverage);
             }
         });
     } else {

@@ -14,6 +14,8 @@
 #include "render/edges/RawPixMap.h"
 #include "zktport/MacTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -99,14 +101,51 @@ public:
     void PropagateFromRow(long row, long towardRow, long col, long towardCol);
     void ComputeCenterRows();
     float PersistenceCurve(float d2) const;
-    float LimitPersistence(float a) const;
-    float LimitPersistence(float a, float upper, float lower) const;
+    float LimitPersistence(float a) const {
+        return LimitPersistence(a, mInfluenceMax, mInfluenceMin);
+    }
+    float LimitPersistence(float a, float upper, float lower) const {
+        const float b = std::min(a, 1.0f);
+        if (mInfluenceRemap)
+            return lower + b * (upper - lower);
+        if (mInfluenceScale)
+            return std::max(b * upper, lower);
+        return std::max(b, lower);
+    }
 
     // The three-point step of the quadrant points.
     void PropagateFromCorner(long row, long towardRow, long col, long towardCol,
                              bool plainCoverage = false);
     long InterpolatePrevious(long row, long col, long towardRow, long towardCol);
+    // Where a quadrant point's ray passes between its neighbours: true when
+    // the neighbour of the row toward the centre leads, t the distance of
+    // the ray from the leading neighbour.
+    bool TowardOffset(long row, long col, long towardRow, long towardCol, float& t) const {
+        const float dx = mColumnDist[col], dy = mRowDist[row];
+        const bool steep = dy > dx;
+        t = steep ? std::fabs(mRowDist[towardRow] * dx / dy - dx)
+                  : std::fabs(mColumnDist[towardCol] * dy / dx - dy);
+        return steep;
+    }
+    // The plain directional mode's weights of the leading, the other and
+    // the diagonal neighbour at the 16.16 distance t16 (0 .. 0x10000).
+    static void DirectionalWeights(int64_t t16, long tuning, uint64_t& wM, uint64_t& wN,
+                                   uint64_t& wD) {
+        const int64_t g = tuning == 128 ? t16 >> 1 : (t16 * tuning) >> 8;
+        const int64_t a = (g * t16) >> 16, b = (g * (0x10000 - t16)) >> 16;
+        const int64_t iD = t16 - a;
+        const int64_t iM = (0x10000 - t16) - b + ((a + b) >> 1);
+        const int64_t iN = 0x10000 - iM - iD;
+        wM = uint64_t(std::max<int64_t>(iM, 0));
+        wN = uint64_t(std::max<int64_t>(iN, 0));
+        wD = uint64_t(std::max<int64_t>(iD, 0));
+    }
     unsigned long PersistenceStep(long prev, long source, float d2, long row, long col);
+    // Where the step depends on the position alone (no colours, views,
+    // bias, noise, texture or mask on it): the steps of row's points, halved
+    // as StepLight takes them, columns 0 .. mWidth; points at the centre or
+    // beyond the outside radius take 0.
+    void PositionHalfSteps(long row, UInt16* out) const;
 
     // Read by the outputs and the colouring.
     PixWorld* mDestination = nullptr;
@@ -190,8 +229,24 @@ protected:
     // Bias, procedural noise, mask and noise over a curve value.
     float ModulatePersistence(float a, long prev, long source, float biasAmount,
                               const PersistenceSamples& at) const;
-    float PowerPersistence(float a) const;
+    float PowerPersistence(float a) const {
+        const unsigned long p = mPersistencePower;
+        if (p <= 1 || a == 0)
+            return a;
+        switch (p) {
+        case 2:
+            return a * a;
+        case 3:
+            return a * a * a;
+        case 4:
+            return (a * a) * (a * a);
+        default:
+            return std::pow(a, float(p));
+        }
+    }
     static unsigned long PersistenceFixedStep(float a);
+    // PersistenceCurve, defined inline where the steps are.
+    float CurveValue(float d2) const;
     // The light a step leaves at a point: prev moved toward the source by k.
     static long StepLight(long prev, long source, unsigned long k) {
         return long(int64_t(prev) + ((int64_t(source - prev) * int64_t(k >> 1)) >> 15));

@@ -22,6 +22,11 @@ using namespace lightrays;
 
 namespace {
 
+// The 16.16 step that a persistence leaves, inline for the per-point loops.
+inline unsigned long FixedStep(float a) {
+    return (unsigned long)std::clamp(Fixed16(double(1.0f - a)), 0L, 0x10000L);
+}
+
 // A point's share of an interpolation weight: the alpha times the weight,
 // where 0x8000 counts as one.
 UInt32 Effective(UInt32 alpha, UInt32 weight) {
@@ -54,7 +59,8 @@ float LightRayMap::TableValue(float u) const {
     return T[i];
 }
 
-float LightRayMap::PersistenceCurve(float d2) const {
+// Inline here so that the per-point loops below take it without a call.
+inline float LightRayMap::CurveValue(float d2) const {
     float x = d2;
     if (mHoldoutRadius != 0) {
         if (mHoldoutByDistance) {
@@ -114,17 +120,12 @@ float LightRayMap::PersistenceCurve(float d2) const {
     return float(std::min(a, 1.0));
 }
 
-float LightRayMap::LimitPersistence(float a) const {
-    return LimitPersistence(a, mInfluenceMax, mInfluenceMin);
+float LightRayMap::PersistenceCurve(float d2) const {
+    return CurveValue(d2);
 }
 
-float LightRayMap::LimitPersistence(float a, float upper, float lower) const {
-    const float b = std::min(a, 1.0f);
-    if (mInfluenceRemap)
-        return lower + b * (upper - lower);
-    if (mInfluenceScale)
-        return std::max(b * upper, lower);
-    return std::max(b, lower);
+unsigned long LightRayMap::PersistenceFixedStep(float a) {
+    return FixedStep(a);
 }
 
 float LightRayMap::ModulatePersistence(float a, long prev, long source, float biasAmount,
@@ -161,28 +162,8 @@ float LightRayMap::ModulatePersistence(float a, long prev, long source, float bi
     return a;
 }
 
-float LightRayMap::PowerPersistence(float a) const {
-    const unsigned long p = mPersistencePower;
-    if (p <= 1 || a == 0)
-        return a;
-    switch (p) {
-    case 2:
-        return a * a;
-    case 3:
-        return a * a * a;
-    case 4:
-        return (a * a) * (a * a);
-    default:
-        return std::pow(a, float(p));
-    }
-}
-
-unsigned long LightRayMap::PersistenceFixedStep(float a) {
-    return (unsigned long)std::clamp(Fixed16(double(1.0f - a)), 0L, 0x10000L);
-}
-
 unsigned long LightRayMap::PersistenceStep(long prev, long source, float d2, long row, long col) {
-    float a = PersistenceCurve(d2);
+    float a = CurveValue(d2);
     if (mShowPersistence) {
         PaintPersistence(row, col, TruncToSInt32(a * 255.0f));
         return 0;
@@ -207,7 +188,45 @@ unsigned long LightRayMap::PersistenceStep(long prev, long source, float d2, lon
         PaintPersistence(row, col, TruncToSInt32(a * 255.0f * a * a));
         return 0;
     }
-    return PersistenceFixedStep(a);
+    return FixedStep(a);
+}
+
+void LightRayMap::PositionHalfSteps(long row, UInt16* out) const {
+    const float dy2 = mRowDist2[row];
+    if (mCurveType == 0 && mHoldoutRadius == 0 && mTableMode == 0) {
+        // CurveValue's exponential curve in three passes over a run, so that
+        // the exponentials of a run follow one another without waiting.
+        constexpr long kRun = 256;
+        double power[kRun];
+        const double g = double(mCurveStrength) + 1.0;
+        for (long x0 = 0; x0 <= mWidth; x0 += kRun) {
+            const long n = std::min(kRun, mWidth + 1 - x0);
+            for (long i = 0; i < n; ++i) {
+                const float x = std::max(dy2 + mColumnDist2[x0 + i], 0.0f);
+                const double r = mDistNorm > 0 ? double(x) * mCurveScale / mDistNorm : 0.0;
+                power[i] = -r * g * 0.008;
+            }
+            for (long i = 0; i < n; ++i)
+                power[i] = std::exp(power[i]);
+            for (long i = 0; i < n; ++i) {
+                const float d2 = dy2 + mColumnDist2[x0 + i];
+                const float a = float(std::min(1.0 - power[i], 1.0));
+                out[x0 + i] = d2 > mOutsideRadius || d2 == 0
+                                  ? 0
+                                  : UInt16(FixedStep(PowerPersistence(LimitPersistence(a))) >> 1);
+            }
+        }
+        return;
+    }
+    for (long col = 0; col <= mWidth; ++col) {
+        const float d2 = dy2 + mColumnDist2[col];
+        if (d2 > mOutsideRadius || d2 == 0) {
+            out[col] = 0;
+            continue;
+        }
+        const float a = PowerPersistence(LimitPersistence(CurveValue(d2)));
+        out[col] = UInt16(FixedStep(a) >> 1);
+    }
 }
 
 namespace {
@@ -321,27 +340,18 @@ void LightRayMap::ComputeCenterRows() {
 }
 
 long LightRayMap::InterpolatePrevious(long row, long col, long towardRow, long towardCol) {
-    const float dx = mColumnDist[col], dy = mRowDist[row];
-    const bool steep = dy > dx;
+    float t = 0;
+    const bool steep = TowardOffset(row, col, towardRow, towardCol, t);
     const int64_t V = mLightMap->MapValue(SInt32(towardRow), SInt32(col));
     const int64_t H = mLightMap->MapValue(SInt32(row), SInt32(towardCol));
     const int64_t D = mLightMap->MapValue(SInt32(towardRow), SInt32(towardCol));
     const int64_t M = steep ? V : H;
     const int64_t N = steep ? H : V;
-    const float t = steep ? std::fabs(mRowDist[towardRow] * dx / dy - dx)
-                          : std::fabs(mColumnDist[towardCol] * dy / dx - dy);
     const int64_t t16 = std::clamp<int64_t>(Fixed16(double(t)), 0, 0x10000);
     int64_t prev;
     uint64_t wM = 0, wN = 0, wD = 0;
     if (mDirectionalMode == 0) {
-        const int64_t g = mDirectionalTuning == 128 ? t16 >> 1 : (t16 * mDirectionalTuning) >> 8;
-        const int64_t a = (g * t16) >> 16, b = (g * (0x10000 - t16)) >> 16;
-        const int64_t iD = t16 - a;
-        const int64_t iM = (0x10000 - t16) - b + ((a + b) >> 1);
-        const int64_t iN = 0x10000 - iM - iD;
-        wM = uint64_t(std::max<int64_t>(iM, 0));
-        wN = uint64_t(std::max<int64_t>(iN, 0));
-        wD = uint64_t(std::max<int64_t>(iD, 0));
+        DirectionalWeights(t16, mDirectionalTuning, wM, wN, wD);
         prev = int64_t((wM * uint64_t(std::max<int64_t>(M, 0)) +
                         wN * uint64_t(std::max<int64_t>(N, 0)) +
                         wD * uint64_t(std::max<int64_t>(D, 0))) >>

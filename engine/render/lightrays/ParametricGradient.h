@@ -151,6 +151,10 @@ private:
                          SInt32 count, SInt32 applyMixWeight, bool partialMix,
                          const LightMixDataBlock& block, LightValues&& values) const;
     template <int M> void LightModeStep(EnginePixel& light, const EnginePixel& source) const;
+    // The light through the mode and the apply mix, before its coverage.
+    template <int M>
+    EnginePixel ModeLight(EnginePixel light, const EnginePixel& source, SInt32 applyMixWeight,
+                          bool mix) const;
     template <int M>
     EnginePixel BlendLightPixel(EnginePixel light, const EnginePixel& source, UInt32 coverage,
                                 SInt32 applyMixWeight, bool mix) const;

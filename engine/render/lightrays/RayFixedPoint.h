@@ -13,9 +13,12 @@ namespace lightrays {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// 16.16 from a fraction, held where a float-to-integer conversion is defined.
+// 16.16 from a fraction, held where a float-to-integer conversion is defined
+// (no number gives 0). Converted from double: the steps call it per point,
+// and the clamp already keeps it within 32 bits.
 inline long Fixed16(double v) {
-    return TruncToSInt32(std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0));
+    const double c = std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0);
+    return c == c ? long(SInt32(c)) : 0;
 }
 
 // Truncated, plus 1 for a positive value with a fraction.

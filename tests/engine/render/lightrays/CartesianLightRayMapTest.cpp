@@ -696,6 +696,83 @@ TEST(CartesianLightRayMap, QuadrantJobsSerialAndTestPathAgree) {
     }
 }
 
+TEST(CartesianLightRayMap, PositionStepsEqualThePointByPointPath) {
+    // Steps that depend on the position alone are made ahead, in bands;
+    // the test path takes every step point by point.
+    struct Case {
+        float cx, cy, tuning;
+        UInt8 curve;
+        bool radial, noise;
+    } cases[] = {{4.3f, 2.6f, 30, 0, false, false},  {0.0f, 2.0f, 50, 4, true, false},
+                 {8.0f, 6.0f, 0, 6, false, true},    {5.0f, 3.0f, 80, 1, true, true},
+                 {-3.0f, 1.5f, 30, 3, false, false}, {2.5f, 9.0f, 50, 0, true, false}};
+    for (const Case& c : cases) {
+        auto setUp = [&](Scene& s) {
+            Textured(s, c.cx, c.cy);
+            s.Set(kHVBias, 0);
+            s.Option(kAttenuationBias, 0);
+            s.Set(kDirectionalTuning, c.tuning);
+            s.Option(kAttenuation, c.curve);
+            if (c.radial) {
+                s.Option(kRadialMatteOn, 1);
+                s.Set(kInsideRadius, 20);
+                s.Set(kInsideBlend, 10);
+                s.Set(kOutsideRadius, 50);
+                s.Set(kOutsideBlend, 20);
+            }
+            if (c.noise) {
+                s.Noise(700);
+                s.Option(kNoiseTarget, 1); // on the source
+                s.Set(kNoiseStrength, 60);
+            }
+        };
+        Maps line;
+        {
+            Scene s;
+            setUp(s);
+            ASSERT_TRUE(s.Make()->PlainSteps());
+            gLensFlareTestParms[0] = 1;
+            line = Compute(s, false);
+            gLensFlareTestParms[0] = 0;
+        }
+        for (int cpus : {1, 4}) {
+            ScopedProcessorCount count(cpus);
+            Scene s;
+            setUp(s);
+            EXPECT_EQ(Compute(s, false).light, line.light) << c.cx << "," << c.cy << " " << cpus;
+        }
+    }
+}
+
+TEST(CartesianLightRayMap, PositionStepsOfWideRowsEqualThePointByPointPath) {
+    // Rows long enough for the four-point groups on both sides, with tails.
+    constexpr SInt32 w = 61, h = 23;
+    auto light = [&](float cx, float cy, int cpus, bool testPath) {
+        ScopedProcessorCount count(cpus);
+        lightframes::LightFrame f(w, h, cx, cy);
+        for (SInt32 y = 0; y < h; ++y)
+            for (SInt32 x = 0; x < w; ++x)
+                *f.src.PixelPtr(y, x) = Rgb(255, (x * 37 + y * 91) % 256, (x * y * 13) % 256, 90);
+        f.Set(kSecondMinInfluence, 1000);
+        f.Set(kRayLength, 25);
+        f.Set(kDirectionalTuning, 40);
+        auto m = f.MakeMap<Map>();
+        gLensFlareTestParms[0] = testPath ? 1 : 0;
+        EXPECT_FALSE(m->ComputeMap());
+        gLensFlareTestParms[0] = 0;
+        std::vector<SInt32> v;
+        for (SInt32 y = 0; y <= h; ++y)
+            for (SInt32 x = 0; x <= w; ++x)
+                v.push_back(m->mLightMap->MapValue(y, x));
+        return v;
+    };
+    for (const auto& c : {std::pair{0.43f, 0.37f}, {0.07f, 0.9f}, {0.5f, 0.5f}, {1.2f, -0.3f}}) {
+        const std::vector<SInt32> expected = light(c.first, c.second, 1, true);
+        EXPECT_EQ(light(c.first, c.second, 1, false), expected) << c.first << "," << c.second;
+        EXPECT_EQ(light(c.first, c.second, 4, false), expected) << c.first << "," << c.second;
+    }
+}
+
 TEST(CartesianLightRayMap, OpaqueColourSourceIsCarriedOpaque) {
     Scene s;
     s.Center(3.3f, 2.7f);

@@ -418,6 +418,40 @@ TEST(LightMapColoring, CompositeModesAndSourceOpacity) {
     EXPECT_EQ(V(*s.src.PixelPtr(2, 3)), V(srcPixel));
 }
 
+TEST(LightMapColoring, RowsEqualTheBlendOfEachPixel) {
+    // A row long enough for the wide groups and a tail; sources clear,
+    // opaque and between, light from none to beyond the table.
+    Scene s(77, 2);
+    for (SInt32 x = 0; x < s.W; ++x) {
+        const int a = x % 5 == 0 ? 0 : x % 5 == 1 ? 255 : (x * 29) & 255;
+        *s.src.PixelPtr(0, x) = Rgb(a, (x * 37) & 255, (x * 91) & 255, (x * 13) & 255);
+    }
+    auto map = s.HandMap();
+    for (SInt32 x = 0; x <= s.W; ++x)
+        for (SInt32 y = 0; y <= 1; ++y)
+            map->mLightMap->SetMapValue(y, x, SInt32((x * 977 + y * 331) % 40000) - 2000);
+    const PixelApplyMode modes[] = {ePixelApplyNormal, ePixelApplyScreen, ePixelApplySubtract,
+                                    ePixelApplyBoostEqualPowerPositive};
+    for (PixelApplyMode mode : modes)
+        for (float mix : {1.0f, 0.8f})
+            for (float opacity : {1.0f, 0.7f}) {
+                LightMixDataBlock block = Block(2, mode, mix, opacity);
+                SInt32 weight = 0;
+                bool partial = false;
+                s.gradient->PrepareLightMix(block, weight, partial);
+                s.gradient->RenderLineFromLightRayMap(s.src, s.dst, 0, weight, partial, map.get(),
+                                                      block, &s.host);
+                for (SInt32 x = 0; x < s.W; ++x) {
+                    const UInt32 v = map->FinishLightValue(map->GainedCornerLight(0, x), 0, x, 15);
+                    const EnginePixel expect = s.gradient->BlendLight(
+                        s.Table(v), *s.src.PixelPtr(0, x), s.gradient->AlphaFromIntensity(v), mode,
+                        weight, partial);
+                    ASSERT_EQ(V(*s.dst.PixelPtr(0, x)), V(expect))
+                        << int(mode) << " " << mix << " " << opacity << " at " << x;
+                }
+            }
+}
+
 TEST(LightMapColoring, BadCallsAreRefused) {
     Scene s;
     auto map = s.HandMap();
