@@ -9,6 +9,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -279,6 +284,13 @@ SteppedConvolution::SteppedConvolution(Host* host, ConvolutionKernel& kernel, Sh
         ++fStepCount;
         previous = kernel.elements[i];
     }
+    // A box holds one value past its length while it moves along.
+    SInt64 reach = 0;
+    for (SInt32 i = 0; i < fStepCount; ++i)
+        reach += std::abs(SInt64(fStepWeights[size_t(i)])) *
+                 (SInt64(fStepEnds[size_t(i)]) - fStepStarts[size_t(i)] + 2);
+    const SInt64 lane = std::numeric_limits<SInt32>::max();
+    fLaneLimit = reach > 0 ? lane / reach : lane;
     fOptionSkipsPass = !(option == 0 || option == 1 || option == 5);
     fLimited = pixelSkipValue == 0 && mapSkipFlag == 0;
     if (curveValue != 0.0f) {
@@ -346,6 +358,298 @@ void SteppedConvolution::StepLine(const Value* line, SInt32 n, SInt32 first, SIn
     }
 }
 
+namespace {
+
+// Scale::Apply of a total within 32 bits: its product with the factor plus
+// the rounding never leaves 64 bits, so the multiply form always holds.
+inline SInt64 ApplyToLane(const Scale& scale, SInt32 total) {
+    return scale.useFactor ? (SInt64(total) * SInt64(scale.factor) + scale.rounding) >> scale.shift
+                           : scale.Divide(total);
+}
+
+UInt32 Magnitude(SInt32 v) {
+    return v < 0 ? UInt32(0) - UInt32(v) : UInt32(v);
+}
+
+// v / d for 0 <= v < 2^31 as a multiply and a shift: with l = ceil(log2 d)
+// and m = ceil(2^(31 + l) / d), m d - 2^(31 + l) < d <= 2^l, which keeps
+// every quotient exact (Granlund and Montgomery); v m stays below 2^63.
+struct LaneDivider {
+    UInt64 m = 1;
+    int shift = 0;
+    explicit LaneDivider(UInt32 d) {
+        d = d == 0 ? 1 : d;
+        int l = 0;
+        while ((UInt64(1) << l) < d)
+            ++l;
+        shift = 31 + l;
+        m = ((UInt64(1) << shift) + d - 1) / d;
+    }
+    // Scale::Divide of a total within 32 bits: truncated toward zero.
+    SInt64 Divide(SInt32 v) const {
+        const SInt64 q = SInt64((UInt64(Magnitude(v)) * m) >> shift);
+        return v < 0 ? -q : q;
+    }
+};
+
+// The lanes' inner step, kept apart so that the lanes are known not to
+// overlap and go through the vector unit.
+template <int kLanes>
+inline void StepLaneSums(SInt32* __restrict sum, const SInt32* __restrict add,
+                         const SInt32* __restrict sub, SInt32* __restrict total, SInt32 w) {
+#if defined(__SSE2__)
+    static_assert(kLanes % 4 == 0, "lanes go four at a time");
+    // The low halves of the unsigned products are the signed products.
+    const __m128i weight = _mm_set1_epi32(w);
+    for (int l = 0; l < kLanes; l += 4) {
+        const auto at = [l](const SInt32* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + l));
+        };
+        const __m128i box = _mm_add_epi32(at(sum), _mm_sub_epi32(at(add), at(sub)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + l), box);
+        const __m128i even = _mm_mul_epu32(box, weight);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(box, 32), weight);
+        const __m128i product =
+            _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(total + l), _mm_add_epi32(at(total), product));
+    }
+#else
+    for (int l = 0; l < kLanes; ++l) {
+        sum[l] += add[l] - sub[l];
+        total[l] += w * sum[l];
+    }
+#endif
+}
+
+} // namespace
+
+// StepLine over kLanes lines side by side: lanes + i * kLanes holds the
+// lanes of position i, zeros outside the lines, as far as the kernel reaches
+// past first and end. Every box and total fits in 32 bits (the caller has
+// checked the values against fLaneLimit), where they equal the 64-bit sums.
+template <int kLanes, class Out>
+void SteppedConvolution::StepLanes(const SInt32* lanes, SInt32 first, SInt32 end,
+                                   Out&& out) const {
+    const SInt32 lead = fLeadingCount;
+    const SInt32 count = fStepCount;
+    const SInt32* starts = fStepStarts.data();
+    const SInt32* ends = fStepEnds.data();
+    const SInt32* weights = fStepWeights.data();
+    thread_local std::vector<SInt32> store;
+    store.assign(size_t(count) * kLanes, 0);
+    SInt32* sums = store.data();
+    const SInt32 base = first - 1 - lead;
+    for (SInt32 s = 0; s < count; ++s) {
+        SInt32* sum = sums + size_t(s) * kLanes;
+        for (SInt32 i = base + starts[s]; i <= base + ends[s]; ++i) {
+            const SInt32* v = lanes + ptrdiff_t(i) * kLanes;
+            for (int l = 0; l < kLanes; ++l)
+                sum[l] += v[l];
+        }
+    }
+    alignas(64) SInt32 total[kLanes];
+    for (SInt32 p = first; p < end; ++p) {
+        for (int l = 0; l < kLanes; ++l)
+            total[l] = 0;
+        const SInt32* window = lanes + ptrdiff_t(p - lead) * kLanes;
+        for (SInt32 s = 0; s < count; ++s) {
+            SInt32* sum = sums + size_t(s) * kLanes;
+            const SInt32* add = window + ptrdiff_t(ends[s]) * kLanes;
+            const SInt32* sub = window + ptrdiff_t(starts[s] - 1) * kLanes;
+            StepLaneSums<kLanes>(sum, add, sub, total, weights[s]);
+        }
+        out(p, total);
+    }
+}
+
+bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destination, SInt32 line,
+                                  SInt32 count, bool columns) const {
+    constexpr SInt32 kBlock = kLaneBlock;
+    if (SkipsMaps() || fTapSums.empty() || (!columns && fCurvePresent))
+        return true;
+    SInt32 n, first, end;
+    if (columns) {
+        // Columns left of the maps are skipped, as one by one.
+        if (line < 0) {
+            count += line;
+            line = 0;
+        }
+        count = std::min(count, std::min(source.Width(), destination.Width()) - line);
+        if (count <= 0)
+            return true;
+        n = source.Height();
+        AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
+    } else {
+        n = source.Width();
+        AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
+    }
+    if (first >= end || fStepCount == 0)
+        return true;
+    // Rows outside either map are left alone, as line by line.
+    bool used[kBlock] = {};
+    for (SInt32 k = 0; k < count; ++k) {
+        const SInt32 row = line + k;
+        used[k] = columns || (row >= 0 && row < source.Height() && row < destination.Height());
+    }
+    const SInt32 pad = SInt32(fTapSums.size());
+    thread_local std::vector<SInt32> buffer;
+    buffer.assign((size_t(n) + 2 * size_t(pad)) * kBlock, 0);
+    SInt32* lanes = buffer.data() + size_t(pad) * kBlock;
+    UInt32 largest = 0;
+    if (columns) {
+        for (SInt32 y = 0; y < n; ++y) {
+            const SInt32* row = source.MapLineStart(y) + line;
+            SInt32* to = lanes + size_t(y) * kBlock;
+            for (SInt32 k = 0; k < count; ++k) {
+                to[k] = row[k];
+                largest = std::max(largest, Magnitude(row[k]));
+            }
+        }
+    } else {
+        for (SInt32 k = 0; k < count; ++k) {
+            if (!used[k])
+                continue;
+            const SInt32* row = source.MapLineStart(line + k);
+            for (SInt32 x = 0; x < n; ++x) {
+                lanes[size_t(x) * kBlock + size_t(k)] = row[x];
+                largest = std::max(largest, Magnitude(row[x]));
+            }
+        }
+    }
+    if (SInt64(largest) > fLaneLimit)
+        return false;
+    SInt32* rows[kBlock] = {};
+    for (SInt32 k = 0; k < count; ++k)
+        if (!columns && used[k])
+            rows[k] = destination.MapLineStart(line + k);
+    const Scale inside = InsideScale();
+    const LaneDivider divider(inside.divisor);
+    SInt32 values[kBlock];
+    StepLanes<kBlock>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
+        if (!IsInterior(p, n)) {
+            const Scale scale = ScaleAt(p, n);
+            for (SInt32 k = 0; k < count; ++k)
+                values[k] = SaturateToInt32(ApplyToLane(scale, total[k]));
+        } else if (inside.useFactor) {
+            for (SInt32 k = 0; k < count; ++k)
+                values[k] = SaturateToInt32(ApplyToLane(inside, total[k]));
+        } else {
+            for (SInt32 k = 0; k < count; ++k)
+                values[k] = SaturateToInt32(divider.Divide(total[k]));
+        }
+        if (columns) {
+            std::copy(values, values + count, destination.MapLineStart(p) + line);
+            return;
+        }
+        for (SInt32 k = 0; k < count; ++k)
+            if (used[k])
+                rows[k][p] = values[k];
+    });
+    return true;
+}
+
+bool SteppedConvolution::ImageFitsLanes() const {
+    // A pass derived from this one may make its lines its own way.
+    return typeid(*this) == typeid(SteppedConvolution) &&
+           SInt64(convolution::kFull) <= fLaneLimit;
+}
+
+bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& destination,
+                                    SInt32 line, SInt32 count, bool columns) const {
+    constexpr SInt32 kBlock = kLaneBlock;
+    constexpr int kLanes = 4 * kBlock;
+    if (SkipsPixels())
+        return true;
+    SInt32 n, first, end;
+    if (columns) {
+        // Columns left of the maps are skipped, as one by one.
+        if (line < 0) {
+            count += line;
+            line = 0;
+        }
+        count = std::min(count, std::min(source.Width(), destination.Width()) - line);
+        if (count <= 0)
+            return true;
+        n = source.Height();
+        AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
+    } else {
+        n = source.Width();
+        AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
+    }
+    if (first >= end || fStepCount == 0)
+        return true;
+    bool used[kBlock] = {};
+    for (SInt32 k = 0; k < count; ++k) {
+        const SInt32 row = line + k;
+        used[k] = columns || (row >= 0 && row < source.Height() && row < destination.Height());
+    }
+    const bool alphaWeighted = fAlphaQuality == eAlphaWeighted;
+    const auto put = [alphaWeighted](const EnginePixel& p, SInt32* to) {
+        const Totals t = alphaWeighted ? AlphaWeightedValue(p) : OpaqueValue(p);
+        to[0] = SInt32(t.alpha);
+        to[1] = SInt32(t.red);
+        to[2] = SInt32(t.green);
+        to[3] = SInt32(t.blue);
+    };
+    const SInt32 pad = SInt32(fTapSums.size());
+    thread_local std::vector<SInt32> buffer;
+    buffer.assign((size_t(n) + 2 * size_t(pad)) * kLanes, 0);
+    SInt32* lanes = buffer.data() + size_t(pad) * kLanes;
+    if (columns) {
+        for (SInt32 y = 0; y < n; ++y) {
+            const EnginePixel* row = source.LineStart(y) + line;
+            for (SInt32 k = 0; k < count; ++k)
+                put(row[k], lanes + size_t(y) * kLanes + size_t(k) * 4);
+        }
+    } else {
+        for (SInt32 k = 0; k < count; ++k) {
+            if (!used[k])
+                continue;
+            const EnginePixel* row = source.LineStart(line + k);
+            for (SInt32 x = 0; x < n; ++x)
+                put(row[x], lanes + size_t(x) * kLanes + size_t(k) * 4);
+        }
+    }
+    EnginePixel* rows[kBlock] = {};
+    for (SInt32 k = 0; k < count; ++k)
+        if (!columns && used[k])
+            rows[k] = destination.LineStart(line + k);
+    const Scale inside = InsideScale();
+    StepLanes<kLanes>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
+        const Scale scale = IsInterior(p, n) ? inside : ScaleAt(p, n);
+        EnginePixel* across = columns ? destination.LineStart(p) + line : nullptr;
+        for (SInt32 k = 0; k < count; ++k) {
+            if (!used[k])
+                continue;
+            const SInt32* t = total + k * 4;
+            Totals sum;
+            sum.alpha = t[0];
+            sum.red = t[1];
+            sum.green = t[2];
+            sum.blue = t[3];
+            EnginePixel& out = columns ? across[k] : rows[k][p];
+            if (alphaWeighted)
+                MixBetterAlpha(sum, scale, out);
+            else
+                MixOpaque(sum, scale, out);
+        }
+    });
+    return true;
+}
+
+// Blocks of lines in bands, as the line-by-line passes cut them.
+bool SteppedConvolution::ProcessImageLanes(const PixWorld& source, const PixWorld& destination,
+                                           bool columns) {
+    const OneDBands bands(GetHost(), columns ? fArea.left : fArea.top,
+                          columns ? fArea.right : fArea.bottom, kMaxImageBands);
+    return bands.Run([&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 line = first; line <= last; line += kLaneBlock)
+            ImageLanes(source, destination, line, std::min<SInt32>(kLaneBlock, last - line + 1),
+                       columns);
+    });
+}
+
 void SteppedConvolution::ImageLine(const EnginePixel* line, SInt32 n, SInt32 first, SInt32 end,
                                    EnginePixel* out) const {
     const bool alphaWeighted = fAlphaQuality == eAlphaWeighted;
@@ -394,6 +698,8 @@ bool SteppedConvolution::ConvolveImageRows(const PixWorld& source, const PixWorl
                                            intptr_t passFlag) {
     ComputeInsideFactor(fKernel->sum, convolution::kValueBits);
     fPassFlag = passFlag;
+    if (ImageFitsLanes())
+        return ProcessImageLanes(source, destination, false);
     return ProcessRows(source, destination);
 }
 
@@ -401,7 +707,10 @@ void SteppedConvolution::ConvolveImageColumns(const PixWorld& source, const PixW
                                               intptr_t passFlag) {
     ComputeInsideFactor(fKernel->sum, convolution::kValueBits);
     fPassFlag = passFlag;
-    ProcessColumns(source, destination);
+    if (ImageFitsLanes())
+        ProcessImageLanes(source, destination, true);
+    else
+        ProcessColumns(source, destination);
 }
 
 namespace {
@@ -487,11 +796,6 @@ void SteppedConvolution::ConvolveMapColumnBlock(const ProcessMap& source, Proces
     }
 }
 
-namespace {
-// Columns of a block: a cache line of map values.
-constexpr SInt32 kColumnBlock = 16;
-} // namespace
-
 bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destination,
                                     intptr_t passFlag, int valueBits, bool columns) {
     ComputeInsideFactor(fKernel->sum, valueBits);
@@ -518,14 +822,18 @@ bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destin
     } else {
         const OneDBands bands(host, first, end, CountProcessors());
         const bool aborted = bands.Run([&](SInt32, SInt32 from, SInt32 to) {
-            if (columns) {
-                for (SInt32 line = from; line <= to; line += kColumnBlock)
-                    ConvolveMapColumnBlock(source, destination, line,
-                                           std::min(kColumnBlock, to - line + 1));
-                return;
+            // Blocks whose values could leave 32-bit sums go line by line.
+            for (SInt32 line = from; line <= to; line += kLaneBlock) {
+                const SInt32 count = std::min<SInt32>(kLaneBlock, to - line + 1);
+                if (MapLanes(source, destination, line, count, columns))
+                    continue;
+                if (columns) {
+                    ConvolveMapColumnBlock(source, destination, line, count);
+                    continue;
+                }
+                for (SInt32 row = line; row < line + count; ++row)
+                    ConvolveMapRow(source, destination, row);
             }
-            for (SInt32 line = from; line <= to; ++line)
-                ConvolveMapRow(source, destination, line);
         });
         if (aborted)
             return true;

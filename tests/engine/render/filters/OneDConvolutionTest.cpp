@@ -590,6 +590,45 @@ TEST(SteppedConvolution, MapPassesBandedAndSerial) {
     }
 }
 
+// Whole passes take lines sixteen at a time in 32-bit lanes where no sum
+// can leave them; a block with a value too large for that goes line by line.
+// Either way each line equals its own line-by-line convolution.
+TEST(SteppedConvolution, MapPassesInBlocksEqualLineByLine) {
+    const Taps ring = {2, 9, 9, 4, 4, 1, 4, 4, 9, 9, 2};
+    for (const Taps* taps : {&ring, &kKernels[6]}) {
+        ConvolutionKernel k;
+        Build(k, *taps);
+        const SInt32 w = 37, h = 53;
+        ProcessMap src(h, w, kProcessMapLevels);
+        gState = 5;
+        for (SInt32 y = 0; y < h; ++y)
+            for (SInt32 x = 0; x < w; ++x) {
+                // Values past the lanes' reach in some blocks of rows and of
+                // columns, not in others.
+                const bool large = (y >= 20 && y <= 22 && x < 10) || (x == 30 && y >= 40);
+                const int64_t v = large ? Random(1 << 30) : Random(4096) - 2048;
+                src.SetMapValue(y, x, SInt32(y == 21 && x == 4 ? -v : v));
+            }
+        for (int bits : {10, 16}) {
+            ProcessMap rows(h, w, kProcessMapLevels), cols(h, w, kProcessMapLevels);
+            ProcessMap lineRows(h, w, kProcessMapLevels), lineCols(h, w, kProcessMapLevels);
+            SteppedConvolution s = Stepped(nullptr, k, Bounds(w, h), eAlphaWeighted);
+            EXPECT_FALSE(s.ConvolveMapRows(src, rows, 0, bits));
+            EXPECT_FALSE(s.ConvolveMapColumns(src, cols, 0, bits));
+            std::vector<SInt32> buffer(static_cast<size_t>(h));
+            for (SInt32 y = 0; y < h; ++y)
+                s.ConvolveMapRow(src, lineRows, y);
+            for (SInt32 x = 0; x < w; ++x)
+                s.ConvolveMapColumn(src, lineCols, x, buffer.data());
+            for (SInt32 y = 0; y < h; ++y)
+                ASSERT_EQ(MapRow(lineRows, y), MapRow(rows, y)) << taps->size() << " row " << y;
+            for (SInt32 x = 0; x < w; ++x)
+                ASSERT_EQ(MapColumn(lineCols, x), MapColumn(cols, x))
+                    << taps->size() << " column " << x;
+        }
+    }
+}
+
 // A kernel without steps writes nothing along columns, as along rows, even
 // after a pass of another kernel on the same thread.
 TEST(SteppedConvolution, AKernelWithoutStepsLeavesMapColumns) {
