@@ -39,6 +39,19 @@ inline SInt32 GammaIndex(SInt32 v) {
     return v < 0 ? 0 : v > kMapFull ? kMapFull : v;
 }
 
+#if !ZKT_IS_16BIT
+// 65536 / t for the totals of a coloured pixel under its source (1..255).
+struct Reciprocals {
+    SInt32 v[256] = {};
+    constexpr Reciprocals() {
+        for (SInt32 t = 1; t < 256; ++t)
+            v[t] = 65536 / t;
+    }
+    SInt32 operator[](int64_t t) const { return v[t]; }
+};
+constexpr Reciprocals kReciprocals;
+#endif
+
 EnginePixel WithAlpha(EnginePixel p, SInt32 alpha) {
     p.alpha = EngineChannel(alpha);
     return p;
@@ -403,7 +416,8 @@ void ProcessMapCompositor::CompositeColor(const PixWorld& source, const PixWorld
                     return EngineChannel((u * sc + B * cc) / total);
                 };
 #else
-                const int64_t R = 65536 / total;
+                // Opacities past full can take the total out of the table.
+                const int64_t R = total > 0 && total < 256 ? kReciprocals[total] : 65536 / total;
                 auto mix = [&](SInt32 sc, SInt32 cc) {
                     return EngineChannel(((u * sc + B * cc) * R) >> 16);
                 };

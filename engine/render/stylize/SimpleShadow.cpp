@@ -188,7 +188,7 @@ void SimpleShadow::RenderToMap(const PixWorld& source, ChannelProcessMap* map,
         const SInt32 h = source.Height();
         pixels.upper = r >= 0 && r < h ? source.LineStart(r) : nullptr;
         pixels.lower = r + 1 >= 0 && r + 1 < h ? source.LineStart(r + 1) : nullptr;
-        for (SInt32 j = first; j < last; ++j) {
+        const auto checked = [&](SInt32 j) {
             const SInt32 c = j + fHorizontalPixelOffset;
             const SInt64 a = fSubPixel ? (w0 * pixels.At(pixels.upper, c, alpha) +
                                           w1 * pixels.At(pixels.upper, c + 1, alpha) +
@@ -197,7 +197,35 @@ void SimpleShadow::RenderToMap(const PixWorld& source, ChannelProcessMap* map,
                                              8
                                        : pixels.At(pixels.upper, c, alpha);
             out[j] = map->ChannelToMap(UInt32(a));
+        };
+        // Columns whose neighbours all lie inside the source's columns read
+        // them without a test; a missing row reads as 0.
+        const SInt32 reach = fSubPixel ? 1 : 0;
+        const SInt32 inFirst = std::clamp<SInt32>(-fHorizontalPixelOffset, first, last);
+        const SInt32 inLast =
+            std::clamp<SInt32>(pixels.width - reach - fHorizontalPixelOffset, inFirst, last);
+        for (SInt32 j = first; j < inFirst; ++j)
+            checked(j);
+        const EnginePixel* upper = pixels.upper;
+        const EnginePixel* lower = pixels.lower;
+        const SInt32 offset = fHorizontalPixelOffset;
+        if (!fSubPixel) {
+            for (SInt32 j = inFirst; j < inLast; ++j)
+                out[j] = map->ChannelToMap(upper != nullptr ? UInt32(upper[j + offset].alpha) : 0);
+        } else {
+            const auto at = [](const EnginePixel* row, SInt32 c) {
+                return row != nullptr ? SInt64(row[c].alpha) : SInt64(0);
+            };
+            for (SInt32 j = inFirst; j < inLast; ++j) {
+                const SInt32 c = j + offset;
+                const SInt64 a = (w0 * at(upper, c) + w1 * at(upper, c + 1) + w2 * at(lower, c) +
+                                  w3 * at(lower, c + 1)) >>
+                                 8;
+                out[j] = map->ChannelToMap(UInt32(a));
+            }
         }
+        for (SInt32 j = inLast; j < last; ++j)
+            checked(j);
     }
     if (fBlurValue == 0)
         return;
