@@ -1,5 +1,7 @@
 #include "OneDConvolution.h"
 
+#include "SteppedLaneKernels.h"
+
 #include "image/AlphaMap.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
@@ -11,9 +13,6 @@
 #include <limits>
 #include <typeinfo>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -392,34 +391,32 @@ struct LaneDivider {
     }
 };
 
-// The lanes' inner step, kept apart so that the lanes are known not to
-// overlap and go through the vector unit.
-template <int kLanes>
-inline void StepLaneSums(SInt32* __restrict sum, const SInt32* __restrict add,
-                         const SInt32* __restrict sub, SInt32* __restrict total, SInt32 w) {
-#if defined(__SSE2__)
-    static_assert(kLanes % 4 == 0, "lanes go four at a time");
-    // The low halves of the unsigned products are the signed products.
-    const __m128i weight = _mm_set1_epi32(w);
-    for (int l = 0; l < kLanes; l += 4) {
-        const auto at = [l](const SInt32* p) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + l));
-        };
-        const __m128i box = _mm_add_epi32(at(sum), _mm_sub_epi32(at(add), at(sub)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + l), box);
-        const __m128i even = _mm_mul_epu32(box, weight);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(box, 32), weight);
-        const __m128i product =
-            _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(total + l), _mm_add_epi32(at(total), product));
-    }
-#else
-    for (int l = 0; l < kLanes; ++l) {
-        sum[l] += add[l] - sub[l];
-        total[l] += w * sum[l];
-    }
+// The fastest form of a position of the lanes this processor has.
+template <int kLanes> auto LaneStep() {
+    using Step = void (*)(const steppedlanes::Plan&, SInt32*, const SInt32*, SInt32*);
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2)
+        return Step(steppedlanes::avx2::Step<kLanes>);
 #endif
+#if defined(__SSE2__)
+    return Step(steppedlanes::sse2::Step<kLanes>);
+#else
+    return Step(steppedlanes::StepScalar<kLanes>);
+#endif
+}
+
+// A buffer of n positions of lanes with pad positions of zeros on either
+// side; the positions themselves are left for the caller to fill.
+SInt32* PaddedLanes(std::vector<SInt32>& buffer, SInt32 n, SInt32 pad, SInt32 lanes) {
+    const size_t edge = size_t(pad) * size_t(lanes);
+    buffer.resize(size_t(n) * size_t(lanes) + 2 * edge);
+    std::fill(buffer.begin(), buffer.begin() + ptrdiff_t(edge), 0);
+    std::fill(buffer.end() - ptrdiff_t(edge), buffer.end(), 0);
+    return buffer.data() + edge;
 }
 
 } // namespace
@@ -432,17 +429,16 @@ template <int kLanes, class Out>
 void SteppedConvolution::StepLanes(const SInt32* lanes, SInt32 first, SInt32 end,
                                    Out&& out) const {
     const SInt32 lead = fLeadingCount;
-    const SInt32 count = fStepCount;
-    const SInt32* starts = fStepStarts.data();
-    const SInt32* ends = fStepEnds.data();
-    const SInt32* weights = fStepWeights.data();
+    const steppedlanes::Plan plan{fStepStarts.data(), fStepEnds.data(), fStepWeights.data(),
+                                  fStepCount};
+    const auto step = LaneStep<kLanes>();
     thread_local std::vector<SInt32> store;
-    store.assign(size_t(count) * kLanes, 0);
+    store.assign(size_t(fStepCount) * kLanes, 0);
     SInt32* sums = store.data();
     const SInt32 base = first - 1 - lead;
-    for (SInt32 s = 0; s < count; ++s) {
+    for (SInt32 s = 0; s < fStepCount; ++s) {
         SInt32* sum = sums + size_t(s) * kLanes;
-        for (SInt32 i = base + starts[s]; i <= base + ends[s]; ++i) {
+        for (SInt32 i = base + plan.starts[s]; i <= base + plan.ends[s]; ++i) {
             const SInt32* v = lanes + ptrdiff_t(i) * kLanes;
             for (int l = 0; l < kLanes; ++l)
                 sum[l] += v[l];
@@ -450,16 +446,8 @@ void SteppedConvolution::StepLanes(const SInt32* lanes, SInt32 first, SInt32 end
     }
     alignas(64) SInt32 total[kLanes];
     for (SInt32 p = first; p < end; ++p) {
-        for (int l = 0; l < kLanes; ++l)
-            total[l] = 0;
-        const SInt32* window = lanes + ptrdiff_t(p - lead) * kLanes;
-        for (SInt32 s = 0; s < count; ++s) {
-            SInt32* sum = sums + size_t(s) * kLanes;
-            const SInt32* add = window + ptrdiff_t(ends[s]) * kLanes;
-            const SInt32* sub = window + ptrdiff_t(starts[s] - 1) * kLanes;
-            StepLaneSums<kLanes>(sum, add, sub, total, weights[s]);
-        }
-        out(p, total);
+        step(plan, sums, lanes + ptrdiff_t(p - lead) * kLanes, total);
+        out(p, static_cast<const SInt32*>(total));
     }
 }
 
@@ -494,8 +482,7 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
     }
     const SInt32 pad = SInt32(fTapSums.size());
     thread_local std::vector<SInt32> buffer;
-    buffer.assign((size_t(n) + 2 * size_t(pad)) * kBlock, 0);
-    SInt32* lanes = buffer.data() + size_t(pad) * kBlock;
+    SInt32* lanes = PaddedLanes(buffer, n, pad, kBlock);
     UInt32 largest = 0;
     if (columns) {
         for (SInt32 y = 0; y < n; ++y) {
@@ -505,15 +492,25 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
                 to[k] = row[k];
                 largest = std::max(largest, Magnitude(row[k]));
             }
+            std::fill(to + count, to + kBlock, 0);
         }
     } else {
-        for (SInt32 k = 0; k < count; ++k) {
-            if (!used[k])
+        // A lane without a line reads a row of zeros.
+        thread_local std::vector<SInt32> zeros;
+        const SInt32* from[kBlock];
+        for (SInt32 k = 0; k < kBlock; ++k) {
+            if (k < count && used[k]) {
+                from[k] = source.MapLineStart(line + k);
                 continue;
-            const SInt32* row = source.MapLineStart(line + k);
-            for (SInt32 x = 0; x < n; ++x) {
-                lanes[size_t(x) * kBlock + size_t(k)] = row[x];
-                largest = std::max(largest, Magnitude(row[x]));
+            }
+            zeros.assign(size_t(n), 0);
+            from[k] = zeros.data();
+        }
+        for (SInt32 x = 0; x < n; ++x) {
+            SInt32* to = lanes + size_t(x) * kBlock;
+            for (SInt32 k = 0; k < kBlock; ++k) {
+                to[k] = from[k][x];
+                largest = std::max(largest, Magnitude(to[k]));
             }
         }
     }
@@ -594,21 +591,31 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
     };
     const SInt32 pad = SInt32(fTapSums.size());
     thread_local std::vector<SInt32> buffer;
-    buffer.assign((size_t(n) + 2 * size_t(pad)) * kLanes, 0);
-    SInt32* lanes = buffer.data() + size_t(pad) * kLanes;
+    SInt32* lanes = PaddedLanes(buffer, n, pad, kLanes);
     if (columns) {
         for (SInt32 y = 0; y < n; ++y) {
             const EnginePixel* row = source.LineStart(y) + line;
+            SInt32* to = lanes + size_t(y) * kLanes;
             for (SInt32 k = 0; k < count; ++k)
-                put(row[k], lanes + size_t(y) * kLanes + size_t(k) * 4);
+                put(row[k], to + size_t(k) * 4);
+            std::fill(to + size_t(count) * 4, to + kLanes, 0);
         }
     } else {
-        for (SInt32 k = 0; k < count; ++k) {
-            if (!used[k])
+        // A lane without a line reads a row of clear pixels, which add 0.
+        thread_local std::vector<EnginePixel> clear;
+        const EnginePixel* from[kBlock];
+        for (SInt32 k = 0; k < kBlock; ++k) {
+            if (k < count && used[k]) {
+                from[k] = source.LineStart(line + k);
                 continue;
-            const EnginePixel* row = source.LineStart(line + k);
-            for (SInt32 x = 0; x < n; ++x)
-                put(row[x], lanes + size_t(x) * kLanes + size_t(k) * 4);
+            }
+            clear.assign(size_t(n), EnginePixel(0, 0, 0, 0));
+            from[k] = clear.data();
+        }
+        for (SInt32 x = 0; x < n; ++x) {
+            SInt32* to = lanes + size_t(x) * kLanes;
+            for (SInt32 k = 0; k < kBlock; ++k)
+                put(from[k][x], to + size_t(k) * 4);
         }
     }
     EnginePixel* rows[kBlock] = {};
