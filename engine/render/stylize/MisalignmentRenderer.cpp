@@ -1,5 +1,7 @@
 #include "MisalignmentRenderer.h"
 
+#include "jobs/LineGroup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -88,6 +90,32 @@ void SeparateLine(const EnginePixel* const rows[2], const Separation& s, long re
     }
 }
 
+// Row y of the destination from the three separations' lines.
+void PlainRow(const PixWorld& source, const PixWorld& destination, const Separation sep[3],
+              long readW, long readH, long writeW, bool average, long y, SeparationLine lines[3]) {
+    const EnginePixel* rows[3][2];
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 2; ++j) {
+            const long sy = y + sep[c].oy + j;
+            rows[c][j] = sy >= 0 && sy < readH ? source.LineStart(SInt32(sy)) : nullptr;
+        }
+    SeparateLine<0>(rows[0], sep[0], readW, writeW, lines[0]);
+    SeparateLine<1>(rows[1], sep[1], readW, writeW, lines[1]);
+    SeparateLine<2>(rows[2], sep[2], readW, writeW, lines[2]);
+    const SInt32 *r = lines[0].outValue.data(), *g = lines[1].outValue.data(),
+                 *b = lines[2].outValue.data();
+    const SInt32 *ar = lines[0].outAlpha.data(), *ag = lines[1].outAlpha.data(),
+                 *ab = lines[2].outAlpha.data();
+    EnginePixel* out = destination.LineStart(SInt32(y));
+    for (long x = 0; x < writeW; ++x) {
+        SInt32 alpha = average ? SInt32(double(ar[x] + ag[x] + ab[x]) * 0.33)
+                               : std::max({ar[x], ag[x], ab[x]});
+        alpha = std::min(alpha, SInt32(kFull));
+        out[x] = EnginePixel(EngineChannel(alpha), EngineChannel(r[x]), EngineChannel(g[x]),
+                             EngineChannel(b[x]));
+    }
+}
+
 } // namespace
 
 MisalignmentRenderer::MisalignmentRenderer(Host* host, BaseKeyFrame& keyframe, PixWorld& world)
@@ -165,39 +193,26 @@ void MisalignmentRenderer::Render(const PixWorld& source, const PixWorld& destin
         for (float weight : s.w)
             plain = plain && weight >= 0.0f && weight <= 1.0f;
     }
+    // Rows in bands on the host's queue, unless a row written could be one
+    // still to be read.
+    const bool apart =
+        source.BaseAddress() == nullptr || source.BaseAddress() != destination.BaseAddress();
     if (plain && writeW > 0) {
-        SeparationLine lines[3];
-        for (SeparationLine& line : lines) {
-            for (int j = 0; j < 2; ++j) {
-                line.value[j].resize(size_t(writeW) + 1);
-                line.alpha[j].resize(size_t(writeW) + 1);
-            }
-            line.outValue.resize(size_t(writeW));
-            line.outAlpha.resize(size_t(writeW));
-        }
-        for (long y = 0; y < writeH; ++y) {
-            const EnginePixel* rows[3][2];
-            for (int c = 0; c < 3; ++c)
+        const HostBands bands(apart ? GetHost() : nullptr, 0, SInt32(writeH),
+                              LineGroup::kMaxSequences);
+        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 firstRow, SInt32 lastRow) {
+            SeparationLine lines[3];
+            for (SeparationLine& line : lines) {
                 for (int j = 0; j < 2; ++j) {
-                    const long sy = y + sep[c].oy + j;
-                    rows[c][j] = sy >= 0 && sy < readH ? source.LineStart(SInt32(sy)) : nullptr;
+                    line.value[j].resize(size_t(writeW) + 1);
+                    line.alpha[j].resize(size_t(writeW) + 1);
                 }
-            SeparateLine<0>(rows[0], sep[0], readW, writeW, lines[0]);
-            SeparateLine<1>(rows[1], sep[1], readW, writeW, lines[1]);
-            SeparateLine<2>(rows[2], sep[2], readW, writeW, lines[2]);
-            const SInt32 *r = lines[0].outValue.data(), *g = lines[1].outValue.data(),
-                         *b = lines[2].outValue.data();
-            const SInt32 *ar = lines[0].outAlpha.data(), *ag = lines[1].outAlpha.data(),
-                         *ab = lines[2].outAlpha.data();
-            EnginePixel* out = destination.LineStart(SInt32(y));
-            for (long x = 0; x < writeW; ++x) {
-                SInt32 alpha = average ? SInt32(double(ar[x] + ag[x] + ab[x]) * 0.33)
-                                       : std::max({ar[x], ag[x], ab[x]});
-                alpha = std::min(alpha, SInt32(kFull));
-                out[x] = EnginePixel(EngineChannel(alpha), EngineChannel(r[x]),
-                                     EngineChannel(g[x]), EngineChannel(b[x]));
+                line.outValue.resize(size_t(writeW));
+                line.outAlpha.resize(size_t(writeW));
             }
-        }
+            for (long y = firstRow; y <= lastRow; ++y)
+                PlainRow(source, destination, sep, readW, readH, writeW, average, y, lines);
+        });
         return;
     }
 

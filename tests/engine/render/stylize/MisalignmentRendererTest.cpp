@@ -1,6 +1,7 @@
 // The channel separations: offsets, bilinear weights that truncate after each
 // corner, intensities, the two alpha modes, and reads outside the source.
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "render/stylize/MisalignmentRenderer.h"
@@ -279,6 +280,31 @@ TEST(MisalignmentRenderer, RandomFramesMatchEveryCornerChecked) {
                         << size.width << "x" << size.height << " trial " << trial << " at " << y
                         << "," << x;
         }
+}
+
+TEST(MisalignmentRenderer, BandsEqualOneProcessor) {
+    PixWorld src(71, 97);
+    for (SInt32 y = 0; y < 97; ++y)
+        for (SInt32 x = 0; x < 71; ++x)
+            Put(src, y, x, Pixel({(x * 5 + y) % (kFull + 1), x * 3 % kFull, y * 2 % kFull, 40}));
+    Settings s;
+    s.red[0] = 0.41f;
+    s.green[1] = 0.62f;
+    s.blue[0] = 0.55f;
+    s.blue[1] = 0.47f;
+    s.intensity[1] = -30.0f;
+    PixWorld one(71, 97), four(71, 97);
+    {
+        ScopedProcessorCount pin(1);
+        Render(s, src, one, one);
+    }
+    {
+        ScopedProcessorCount pin(4);
+        Render(s, src, four, four);
+    }
+    for (SInt32 y = 0; y < 97; ++y)
+        for (SInt32 x = 0; x < 71; ++x)
+            ASSERT_EQ(At(one, y, x), At(four, y, x)) << y << "," << x;
 }
 
 } // namespace
