@@ -13,7 +13,6 @@
 #include <limits>
 #include <typeinfo>
 
-
 ZKT_BEGIN_NAMESPACE
 
 using convolution::Scale;
@@ -426,8 +425,7 @@ SInt32* PaddedLanes(std::vector<SInt32>& buffer, SInt32 n, SInt32 pad, SInt32 la
 // past first and end. Every box and total fits in 32 bits (the caller has
 // checked the values against fLaneLimit), where they equal the 64-bit sums.
 template <int kLanes, class Out>
-void SteppedConvolution::StepLanes(const SInt32* lanes, SInt32 first, SInt32 end,
-                                   Out&& out) const {
+void SteppedConvolution::StepLanes(const SInt32* lanes, SInt32 first, SInt32 end, Out&& out) const {
     const SInt32 lead = fLeadingCount;
     const steppedlanes::Plan plan{fStepStarts.data(), fStepEnds.data(), fStepWeights.data(),
                                   fStepCount};
@@ -548,8 +546,7 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
 
 bool SteppedConvolution::ImageFitsLanes() const {
     // A pass derived from this one may make its lines its own way.
-    return typeid(*this) == typeid(SteppedConvolution) &&
-           SInt64(convolution::kFull) <= fLaneLimit;
+    return typeid(*this) == typeid(SteppedConvolution) && SInt64(convolution::kFull) <= fLaneLimit;
 }
 
 bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& destination,

@@ -49,7 +49,8 @@ void StepScalar(const Plan& plan, SInt32* sums, const SInt32* window, SInt32* to
 #if defined(__SSE2__)
 namespace sse2 {
 
-template <int kLanes> void Step(const Plan& plan, SInt32* sums, const SInt32* window, SInt32* total) {
+template <int kLanes>
+void Step(const Plan& plan, SInt32* sums, const SInt32* window, SInt32* total) {
     static_assert(kLanes % 4 == 0, "lanes go four at a time");
     constexpr int kGroups = kLanes / 4;
     __m128i t[kGroups];
@@ -69,9 +70,9 @@ template <int kLanes> void Step(const Plan& plan, SInt32* sums, const SInt32* wi
             // The low halves of the unsigned products are the wrapped products.
             const __m128i even = _mm_mul_epu32(box, weight);
             const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(box, 32), weight);
-            t[g] = _mm_add_epi32(t[g],
-                                 _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                                    _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0))));
+            t[g] = _mm_add_epi32(
+                t[g], _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                         _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0))));
         }
     }
     for (int g = 0; g < kGroups; ++g)
@@ -101,7 +102,8 @@ ZKT_BEGIN_NAMESPACE
 namespace steppedlanes {
 namespace avx2 {
 
-template <int kLanes> void Step(const Plan& plan, SInt32* sums, const SInt32* window, SInt32* total) {
+template <int kLanes>
+void Step(const Plan& plan, SInt32* sums, const SInt32* window, SInt32* total) {
     static_assert(kLanes % 8 == 0, "lanes go eight at a time");
     constexpr int kGroups = kLanes / 8;
     __m256i t[kGroups];
@@ -114,9 +116,9 @@ template <int kLanes> void Step(const Plan& plan, SInt32* sums, const SInt32* wi
         const __m256i weight = _mm256_set1_epi32(plan.weights[s]);
         for (int g = 0; g < kGroups; ++g) {
             __m256i* box = reinterpret_cast<__m256i*>(sum) + g;
-            const __m256i moved = _mm256_sub_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + g),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out) + g));
+            const __m256i moved =
+                _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + g),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out) + g));
             _mm256_storeu_si256(box, _mm256_add_epi32(_mm256_loadu_si256(box), moved));
             t[g] = _mm256_add_epi32(t[g], _mm256_mullo_epi32(_mm256_loadu_si256(box), weight));
         }

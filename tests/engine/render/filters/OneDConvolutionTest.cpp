@@ -651,7 +651,8 @@ template <int kLanes> void CheckLaneForms() {
             wantTotal[size_t(l)] += weights[s] * box;
         }
     using Step = void (*)(const steppedlanes::Plan&, SInt32*, const SInt32*, SInt32*);
-    std::vector<std::pair<const char*, Step>> forms = {{"scalar", steppedlanes::StepScalar<kLanes>}};
+    std::vector<std::pair<const char*, Step>> forms = {
+        {"scalar", steppedlanes::StepScalar<kLanes>}};
 #if defined(__SSE2__)
     forms.push_back({"sse2", steppedlanes::sse2::Step<kLanes>});
 #endif

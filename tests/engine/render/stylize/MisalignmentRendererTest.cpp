@@ -263,8 +263,9 @@ TEST(MisalignmentRenderer, RandomFramesMatchEveryCornerChecked) {
                 want(size.width, size.height);
             for (SInt32 y = 0; y < src.Height(); ++y)
                 for (SInt32 x = 0; x < src.Width(); ++x)
-                    Put(src, y, x, Pixel({channel(random), channel(random), channel(random),
-                                          channel(random)}));
+                    Put(src, y, x,
+                        Pixel(
+                            {channel(random), channel(random), channel(random), channel(random)}));
             Settings s;
             for (float* o : {s.red, s.green, s.blue})
                 for (int j = 0; j < 2; ++j)

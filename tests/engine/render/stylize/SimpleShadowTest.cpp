@@ -217,8 +217,9 @@ TEST(SimpleShadow, BandedCompositeEqualsTheSerialOne) {
     PixWorld source(61, 83);
     for (SInt32 y = 0; y < 83; ++y)
         for (SInt32 x = 0; x < 61; ++x)
-            Put(source, y, x, Pixel({(x * 7 + y * 3) % (kFull + 1), (x * 5) % kFull, y % kFull,
-                                     (x + y) % kFull}));
+            Put(source, y, x,
+                Pixel(
+                    {(x * 7 + y * 3) % (kFull + 1), (x * 5) % kFull, y % kFull, (x + y) % kFull}));
     const auto render = [&](int cpus) {
         ScopedProcessorCount pin(cpus);
         TestHost host;
