@@ -456,13 +456,10 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
         return true;
     SInt32 n, first, end;
     if (columns) {
-        // Columns left of the maps are skipped, as one by one.
-        if (line < 0) {
-            count += line;
-            line = 0;
-        }
+        // A block starting left of the maps is skipped whole, as the column
+        // blocks always were.
         count = std::min(count, std::min(source.Width(), destination.Width()) - line);
-        if (count <= 0)
+        if (line < 0 || count <= 0)
             return true;
         n = source.Height();
         AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
