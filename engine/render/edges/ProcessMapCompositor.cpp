@@ -9,6 +9,7 @@
 #include "image/PixelApply.h"
 #include "image/ProcessMapTypes.h"
 #include "jobs/Host.h"
+#include "jobs/LineGroup.h"
 #include "jobs/LensFlareTestParms.h"
 #include "params/KeyFrame.h"
 #include "render/filters/SpreadBlur.h"
@@ -38,6 +39,19 @@ constexpr UInt32 kReciprocalShift = 21;
 inline SInt32 GammaIndex(SInt32 v) {
     return v < 0 ? 0 : v > kMapFull ? kMapFull : v;
 }
+
+#if !ZKT_IS_16BIT
+// 65536 / t for the totals of a coloured pixel under its source (1..255).
+struct Reciprocals {
+    SInt32 v[256] = {};
+    constexpr Reciprocals() {
+        for (SInt32 t = 1; t < 256; ++t)
+            v[t] = 65536 / t;
+    }
+    SInt32 operator[](int64_t t) const { return v[t]; }
+};
+constexpr Reciprocals kReciprocals;
+#endif
 
 EnginePixel WithAlpha(EnginePixel p, SInt32 alpha) {
     p.alpha = EngineChannel(alpha);
@@ -347,7 +361,8 @@ void ProcessMapCompositor::FillColor(const PixWorld& destination, Pix32 colour, 
 
 void ProcessMapCompositor::CompositeColor(const PixWorld& source, const PixWorld& destination,
                                           PixelApplyMode, float, Pix32 colour, UInt32 colourOpacity,
-                                          UInt32 sourceOpacity, LongPoint& offset, float gamma) {
+                                          UInt32 sourceOpacity, LongPoint& offset, float gamma,
+                                          Host* host) {
     MakeLevelsGammaLookupArray(gamma, 0.0f, 1.0f);
     const SInt32* G = fGammaTable.get();
     const int64_t b = colourOpacity, c = sourceOpacity;
@@ -357,67 +372,71 @@ void ProcessMapCompositor::CompositeColor(const PixWorld& source, const PixWorld
     const SInt32 columns = std::min(Width(), destination.Width());
     const SInt32 start = std::clamp<SInt32>(offset.h, 0, columns);
     const SInt32 sourceColumns = std::min(source.Width(), columns - start);
-    for (SInt32 i = 0; i < rows; ++i) {
-        const SInt32* m = MapLineStart(i);
-        EnginePixel* out = destination.LineStart(i);
-        const int64_t f = int64_t(i) - offset.v;
-        if (f < 0 || f >= source.Height()) {
-            for (SInt32 x = 0; x < columns; ++x)
+    const HostBands bands(host, 0, rows, LineGroup::kMaxSequences);
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 firstRow, SInt32 lastRow) {
+        for (SInt32 i = firstRow; i <= lastRow; ++i) {
+            const SInt32* m = MapLineStart(i);
+            EnginePixel* out = destination.LineStart(i);
+            const int64_t f = int64_t(i) - offset.v;
+            if (f < 0 || f >= source.Height()) {
+                for (SInt32 x = 0; x < columns; ++x)
+                    out[x] = coloured(m[x]);
+                continue;
+            }
+            for (SInt32 x = 0; x < start; ++x)
                 out[x] = coloured(m[x]);
-            continue;
-        }
-        for (SInt32 x = 0; x < start; ++x)
-            out[x] = coloured(m[x]);
-        const EnginePixel* s = source.LineStart(SInt32(f));
-        for (SInt32 l = 0; l < sourceColumns; ++l) {
-            const SInt32 x = start + l;
-            const EnginePixel p = s[l];
-            const int64_t u = c == 256 ? int64_t(p.alpha) : (c * p.alpha) >> 8;
-            if (u == kFull) {
-                out[x] = p;
-                continue;
-            }
-            if (m[x] == 0) {
-                out[x] = WithAlpha(p, SInt32(std::min<int64_t>(u, kFull)));
-                continue;
-            }
-            const int64_t v = (b * G[GammaIndex(m[x])]) >> 8;
-            if (u == 0) {
-                out[x] = WithAlpha(tint, SInt32(v));
-                continue;
-            }
-            EnginePixel r;
-            if (v == kFull) {
-                auto over = [&](SInt32 sc, SInt32 cc) {
-                    return EngineChannel(cc + (((int64_t(sc) - cc) * u) >> kShift));
-                };
-                r.red = over(p.red, tint.red);
-                r.green = over(p.green, tint.green);
-                r.blue = over(p.blue, tint.blue);
-                r.alpha = EngineChannel(kFull);
-            } else {
-                const int64_t B = ((kFull - u) * v) >> kShift;
-                const int64_t total = u + B;
+            const EnginePixel* s = source.LineStart(SInt32(f));
+            for (SInt32 l = 0; l < sourceColumns; ++l) {
+                const SInt32 x = start + l;
+                const EnginePixel p = s[l];
+                const int64_t u = c == 256 ? int64_t(p.alpha) : (c * p.alpha) >> 8;
+                if (u == kFull) {
+                    out[x] = p;
+                    continue;
+                }
+                if (m[x] == 0) {
+                    out[x] = WithAlpha(p, SInt32(std::min<int64_t>(u, kFull)));
+                    continue;
+                }
+                const int64_t v = (b * G[GammaIndex(m[x])]) >> 8;
+                if (u == 0) {
+                    out[x] = WithAlpha(tint, SInt32(v));
+                    continue;
+                }
+                EnginePixel r;
+                if (v == kFull) {
+                    auto over = [&](SInt32 sc, SInt32 cc) {
+                        return EngineChannel(cc + (((int64_t(sc) - cc) * u) >> kShift));
+                    };
+                    r.red = over(p.red, tint.red);
+                    r.green = over(p.green, tint.green);
+                    r.blue = over(p.blue, tint.blue);
+                    r.alpha = EngineChannel(kFull);
+                } else {
+                    const int64_t B = ((kFull - u) * v) >> kShift;
+                    const int64_t total = u + B;
 #if ZKT_IS_16BIT
-                auto mix = [&](SInt32 sc, SInt32 cc) {
-                    return EngineChannel((u * sc + B * cc) / total);
-                };
+                    auto mix = [&](SInt32 sc, SInt32 cc) {
+                        return EngineChannel((u * sc + B * cc) / total);
+                    };
 #else
-                const int64_t R = 65536 / total;
+                // Opacities past full can take the total out of the table.
+                const int64_t R = total > 0 && total < 256 ? kReciprocals[total] : 65536 / total;
                 auto mix = [&](SInt32 sc, SInt32 cc) {
                     return EngineChannel(((u * sc + B * cc) * R) >> 16);
                 };
 #endif
-                r.red = mix(p.red, tint.red);
-                r.green = mix(p.green, tint.green);
-                r.blue = mix(p.blue, tint.blue);
-                r.alpha = EngineChannel(total);
+                    r.red = mix(p.red, tint.red);
+                    r.green = mix(p.green, tint.green);
+                    r.blue = mix(p.blue, tint.blue);
+                    r.alpha = EngineChannel(total);
+                }
+                out[x] = r;
             }
-            out[x] = r;
+            for (SInt32 x = start + std::max<SInt32>(sourceColumns, 0); x < columns; ++x)
+                out[x] = coloured(m[x]);
         }
-        for (SInt32 x = start + std::max<SInt32>(sourceColumns, 0); x < columns; ++x)
-            out[x] = coloured(m[x]);
-    }
+    });
 }
 
 void ProcessMapCompositor::UnclippedBlur(Host* host, SInt32 horizontal, SInt32 vertical) {

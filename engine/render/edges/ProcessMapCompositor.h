@@ -100,10 +100,11 @@ public:
     void FillColor(const PixWorld& destination, Pix32 colour, UInt32 opacity, LongPoint& offset,
                    float gamma, const NoiseProcessMap* noise, float noiseAmount);
     // The source, placed at the offset, laid over the coloured map into the
-    // destination. mode and the float after it are not used.
+    // destination. mode and the float after it are not used. With a host,
+    // rows go in bands on its queue.
     void CompositeColor(const PixWorld& source, const PixWorld& destination, PixelApplyMode mode,
                         float unused, Pix32 colour, UInt32 colourOpacity, UInt32 sourceOpacity,
-                        LongPoint& offset, float gamma);
+                        LongPoint& offset, float gamma, Host* host = nullptr);
 
     // Box blurs in place that fade toward the borders; radii in 24.8 pixels.
     void UnclippedBlur(Host* host, SInt32 horizontal, SInt32 vertical);

@@ -97,7 +97,8 @@ bool ExactPath(Host* host, const PixWorld& src, const PixWorld& dst, const PixWo
     return true;
 }
 
-void FastPath(const PixWorld& src, const PixWorld& dst, long horizontal, long vertical,
+// With a host the passes go in bands on its queue.
+void FastPath(Host* host, const PixWorld& src, const PixWorld& dst, long horizontal, long vertical,
               BlurChannels channels, bool twoPasses) {
     ProgressReporter reporter(nullptr, 0.0f, 0.0f, 10);
     const bool blurAlpha = channels == eBlurAllChannels || channels == eBlurAlphaOnly;
@@ -106,9 +107,9 @@ void FastPath(const PixWorld& src, const PixWorld& dst, long horizontal, long ve
     // then goes as far as it can.
     const float h = std::fmin(float(horizontal) * scale, PixWorldBlur::kMaxRadius);
     const float v = std::fmin(float(vertical) * scale, PixWorldBlur::kMaxRadius);
-    PixWorldTriangleBlur(reporter, dst, src, nullptr).blur(h, v, blurAlpha, false);
+    PixWorldTriangleBlur(reporter, dst, src, host).blur(h, v, blurAlpha, false);
     if (twoPasses)
-        PixWorldTriangleBlur(reporter, dst, dst, nullptr).blur(h, v, blurAlpha, false);
+        PixWorldTriangleBlur(reporter, dst, dst, host).blur(h, v, blurAlpha, false);
 }
 
 } // namespace
@@ -143,7 +144,7 @@ void BlurSomePixels(Host* host, const PixWorld& src, const PixWorld& dst, const 
                        channels, quality))
             return;
     } else {
-        FastPath(*source, dst, horizontal, vertical, channels, twoPasses);
+        FastPath(host, *source, dst, horizontal, vertical, channels, twoPasses);
     }
     if (channels != eBlurAllChannels)
         ChannelMixer(*source, dst, mask, eOutputRGB).CopySource(channels);

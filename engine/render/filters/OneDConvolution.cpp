@@ -1,5 +1,7 @@
 #include "OneDConvolution.h"
 
+#include "SteppedLaneKernels.h"
+
 #include "image/AlphaMap.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -279,6 +282,13 @@ SteppedConvolution::SteppedConvolution(Host* host, ConvolutionKernel& kernel, Sh
         ++fStepCount;
         previous = kernel.elements[i];
     }
+    // A box holds one value past its length while it moves along.
+    SInt64 reach = 0;
+    for (SInt32 i = 0; i < fStepCount; ++i)
+        reach += std::abs(SInt64(fStepWeights[size_t(i)])) *
+                 (SInt64(fStepEnds[size_t(i)]) - fStepStarts[size_t(i)] + 2);
+    const SInt64 lane = std::numeric_limits<SInt32>::max();
+    fLaneLimit = reach > 0 ? lane / reach : lane;
     fOptionSkipsPass = !(option == 0 || option == 1 || option == 5);
     fLimited = pixelSkipValue == 0 && mapSkipFlag == 0;
     if (curveValue != 0.0f) {
@@ -346,6 +356,301 @@ void SteppedConvolution::StepLine(const Value* line, SInt32 n, SInt32 first, SIn
     }
 }
 
+namespace {
+
+// Scale::Apply of a total within 32 bits: its product with the factor plus
+// the rounding never leaves 64 bits, so the multiply form always holds.
+inline SInt64 ApplyToLane(const Scale& scale, SInt32 total) {
+    return scale.useFactor ? (SInt64(total) * SInt64(scale.factor) + scale.rounding) >> scale.shift
+                           : scale.Divide(total);
+}
+
+UInt32 Magnitude(SInt32 v) {
+    return v < 0 ? UInt32(0) - UInt32(v) : UInt32(v);
+}
+
+// v / d for 0 <= v < 2^31 as a multiply and a shift: with l = ceil(log2 d)
+// and m = ceil(2^(31 + l) / d), m d - 2^(31 + l) < d <= 2^l, which keeps
+// every quotient exact (Granlund and Montgomery); v m stays below 2^63.
+struct LaneDivider {
+    UInt64 m = 1;
+    int shift = 0;
+    explicit LaneDivider(UInt32 d) {
+        d = d == 0 ? 1 : d;
+        int l = 0;
+        while ((UInt64(1) << l) < d)
+            ++l;
+        shift = 31 + l;
+        m = ((UInt64(1) << shift) + d - 1) / d;
+    }
+    // Scale::Divide of a total within 32 bits: truncated toward zero.
+    SInt64 Divide(SInt32 v) const {
+        const SInt64 q = SInt64((UInt64(Magnitude(v)) * m) >> shift);
+        return v < 0 ? -q : q;
+    }
+};
+
+// The fastest form of a position of the lanes this processor has.
+template <int kLanes> auto LaneStep() {
+    using Step = void (*)(const steppedlanes::Plan&, SInt32*, const SInt32*, SInt32*);
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2)
+        return Step(steppedlanes::avx2::Step<kLanes>);
+#endif
+#if defined(__SSE2__)
+    return Step(steppedlanes::sse2::Step<kLanes>);
+#else
+    return Step(steppedlanes::StepScalar<kLanes>);
+#endif
+}
+
+// A buffer of n positions of lanes with pad positions of zeros on either
+// side; the positions themselves are left for the caller to fill.
+SInt32* PaddedLanes(std::vector<SInt32>& buffer, SInt32 n, SInt32 pad, SInt32 lanes) {
+    const size_t edge = size_t(pad) * size_t(lanes);
+    buffer.resize(size_t(n) * size_t(lanes) + 2 * edge);
+    std::fill(buffer.begin(), buffer.begin() + ptrdiff_t(edge), 0);
+    std::fill(buffer.end() - ptrdiff_t(edge), buffer.end(), 0);
+    return buffer.data() + edge;
+}
+
+} // namespace
+
+// StepLine over kLanes lines side by side: lanes + i * kLanes holds the
+// lanes of position i, zeros outside the lines, as far as the kernel reaches
+// past first and end. Every box and total fits in 32 bits (the caller has
+// checked the values against fLaneLimit), where they equal the 64-bit sums.
+template <int kLanes, class Out>
+void SteppedConvolution::StepLanes(const SInt32* lanes, SInt32 first, SInt32 end, Out&& out) const {
+    const SInt32 lead = fLeadingCount;
+    const steppedlanes::Plan plan{fStepStarts.data(), fStepEnds.data(), fStepWeights.data(),
+                                  fStepCount};
+    const auto step = LaneStep<kLanes>();
+    thread_local std::vector<SInt32> store;
+    store.assign(size_t(fStepCount) * kLanes, 0);
+    SInt32* sums = store.data();
+    const SInt32 base = first - 1 - lead;
+    for (SInt32 s = 0; s < fStepCount; ++s) {
+        SInt32* sum = sums + size_t(s) * kLanes;
+        for (SInt32 i = base + plan.starts[s]; i <= base + plan.ends[s]; ++i) {
+            const SInt32* v = lanes + ptrdiff_t(i) * kLanes;
+            for (int l = 0; l < kLanes; ++l)
+                sum[l] += v[l];
+        }
+    }
+    alignas(64) SInt32 total[kLanes];
+    for (SInt32 p = first; p < end; ++p) {
+        step(plan, sums, lanes + ptrdiff_t(p - lead) * kLanes, total);
+        out(p, static_cast<const SInt32*>(total));
+    }
+}
+
+bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destination, SInt32 line,
+                                  SInt32 count, bool columns) const {
+    constexpr SInt32 kBlock = kLaneBlock;
+    if (SkipsMaps() || fTapSums.empty() || (!columns && fCurvePresent))
+        return true;
+    SInt32 n, first, end;
+    if (columns) {
+        // A block starting left of the maps is skipped whole, as the column
+        // blocks always were.
+        count = std::min(count, std::min(source.Width(), destination.Width()) - line);
+        if (line < 0 || count <= 0)
+            return true;
+        n = source.Height();
+        AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
+    } else {
+        n = source.Width();
+        AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
+    }
+    if (first >= end || fStepCount == 0)
+        return true;
+    // Rows outside either map are left alone, as line by line.
+    bool used[kBlock] = {};
+    for (SInt32 k = 0; k < count; ++k) {
+        const SInt32 row = line + k;
+        used[k] = columns || (row >= 0 && row < source.Height() && row < destination.Height());
+    }
+    const SInt32 pad = SInt32(fTapSums.size());
+    thread_local std::vector<SInt32> buffer;
+    SInt32* lanes = PaddedLanes(buffer, n, pad, kBlock);
+    UInt32 largest = 0;
+    if (columns) {
+        for (SInt32 y = 0; y < n; ++y) {
+            const SInt32* row = source.MapLineStart(y) + line;
+            SInt32* to = lanes + size_t(y) * kBlock;
+            for (SInt32 k = 0; k < count; ++k) {
+                to[k] = row[k];
+                largest = std::max(largest, Magnitude(row[k]));
+            }
+            std::fill(to + count, to + kBlock, 0);
+        }
+    } else {
+        // A lane without a line reads a row of zeros.
+        thread_local std::vector<SInt32> zeros;
+        const SInt32* from[kBlock];
+        for (SInt32 k = 0; k < kBlock; ++k) {
+            if (k < count && used[k]) {
+                from[k] = source.MapLineStart(line + k);
+                continue;
+            }
+            zeros.assign(size_t(n), 0);
+            from[k] = zeros.data();
+        }
+        for (SInt32 x = 0; x < n; ++x) {
+            SInt32* to = lanes + size_t(x) * kBlock;
+            for (SInt32 k = 0; k < kBlock; ++k) {
+                to[k] = from[k][x];
+                largest = std::max(largest, Magnitude(to[k]));
+            }
+        }
+    }
+    if (SInt64(largest) > fLaneLimit)
+        return false;
+    SInt32* rows[kBlock] = {};
+    for (SInt32 k = 0; k < count; ++k)
+        if (!columns && used[k])
+            rows[k] = destination.MapLineStart(line + k);
+    const Scale inside = InsideScale();
+    const LaneDivider divider(inside.divisor);
+    SInt32 values[kBlock];
+    StepLanes<kBlock>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
+        if (!IsInterior(p, n)) {
+            const Scale scale = ScaleAt(p, n);
+            for (SInt32 k = 0; k < count; ++k)
+                values[k] = SaturateToInt32(ApplyToLane(scale, total[k]));
+        } else if (inside.useFactor) {
+            for (SInt32 k = 0; k < count; ++k)
+                values[k] = SaturateToInt32(ApplyToLane(inside, total[k]));
+        } else {
+            for (SInt32 k = 0; k < count; ++k)
+                values[k] = SaturateToInt32(divider.Divide(total[k]));
+        }
+        if (columns) {
+            std::copy(values, values + count, destination.MapLineStart(p) + line);
+            return;
+        }
+        for (SInt32 k = 0; k < count; ++k)
+            if (used[k])
+                rows[k][p] = values[k];
+    });
+    return true;
+}
+
+bool SteppedConvolution::ImageFitsLanes() const {
+    // A pass derived from this one may make its lines its own way.
+    return typeid(*this) == typeid(SteppedConvolution) && SInt64(convolution::kFull) <= fLaneLimit;
+}
+
+bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& destination,
+                                    SInt32 line, SInt32 count, bool columns) const {
+    constexpr SInt32 kBlock = kLaneBlock;
+    constexpr int kLanes = 4 * kBlock;
+    if (SkipsPixels())
+        return true;
+    SInt32 n, first, end;
+    if (columns) {
+        // Columns left of the maps are skipped, as one by one.
+        if (line < 0) {
+            count += line;
+            line = 0;
+        }
+        count = std::min(count, std::min(source.Width(), destination.Width()) - line);
+        if (count <= 0)
+            return true;
+        n = source.Height();
+        AreaRange(true, std::min<SInt32>(n, destination.Height()), &first, &end);
+    } else {
+        n = source.Width();
+        AreaRange(false, std::min<SInt32>(n, destination.Width()), &first, &end);
+    }
+    if (first >= end || fStepCount == 0)
+        return true;
+    bool used[kBlock] = {};
+    for (SInt32 k = 0; k < count; ++k) {
+        const SInt32 row = line + k;
+        used[k] = columns || (row >= 0 && row < source.Height() && row < destination.Height());
+    }
+    const bool alphaWeighted = fAlphaQuality == eAlphaWeighted;
+    const auto put = [alphaWeighted](const EnginePixel& p, SInt32* to) {
+        const Totals t = alphaWeighted ? AlphaWeightedValue(p) : OpaqueValue(p);
+        to[0] = SInt32(t.alpha);
+        to[1] = SInt32(t.red);
+        to[2] = SInt32(t.green);
+        to[3] = SInt32(t.blue);
+    };
+    const SInt32 pad = SInt32(fTapSums.size());
+    thread_local std::vector<SInt32> buffer;
+    SInt32* lanes = PaddedLanes(buffer, n, pad, kLanes);
+    if (columns) {
+        for (SInt32 y = 0; y < n; ++y) {
+            const EnginePixel* row = source.LineStart(y) + line;
+            SInt32* to = lanes + size_t(y) * kLanes;
+            for (SInt32 k = 0; k < count; ++k)
+                put(row[k], to + size_t(k) * 4);
+            std::fill(to + size_t(count) * 4, to + kLanes, 0);
+        }
+    } else {
+        // A lane without a line reads a row of clear pixels, which add 0.
+        thread_local std::vector<EnginePixel> clear;
+        const EnginePixel* from[kBlock];
+        for (SInt32 k = 0; k < kBlock; ++k) {
+            if (k < count && used[k]) {
+                from[k] = source.LineStart(line + k);
+                continue;
+            }
+            clear.assign(size_t(n), EnginePixel(0, 0, 0, 0));
+            from[k] = clear.data();
+        }
+        for (SInt32 x = 0; x < n; ++x) {
+            SInt32* to = lanes + size_t(x) * kLanes;
+            for (SInt32 k = 0; k < kBlock; ++k)
+                put(from[k][x], to + size_t(k) * 4);
+        }
+    }
+    EnginePixel* rows[kBlock] = {};
+    for (SInt32 k = 0; k < count; ++k)
+        if (!columns && used[k])
+            rows[k] = destination.LineStart(line + k);
+    const Scale inside = InsideScale();
+    StepLanes<kLanes>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
+        const Scale scale = IsInterior(p, n) ? inside : ScaleAt(p, n);
+        EnginePixel* across = columns ? destination.LineStart(p) + line : nullptr;
+        for (SInt32 k = 0; k < count; ++k) {
+            if (!used[k])
+                continue;
+            const SInt32* t = total + k * 4;
+            Totals sum;
+            sum.alpha = t[0];
+            sum.red = t[1];
+            sum.green = t[2];
+            sum.blue = t[3];
+            EnginePixel& out = columns ? across[k] : rows[k][p];
+            if (alphaWeighted)
+                MixBetterAlpha(sum, scale, out);
+            else
+                MixOpaque(sum, scale, out);
+        }
+    });
+    return true;
+}
+
+// Blocks of lines in bands, as the line-by-line passes cut them.
+bool SteppedConvolution::ProcessImageLanes(const PixWorld& source, const PixWorld& destination,
+                                           bool columns) {
+    const OneDBands bands(GetHost(), columns ? fArea.left : fArea.top,
+                          columns ? fArea.right : fArea.bottom, kMaxImageBands);
+    return bands.Run([&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 line = first; line <= last; line += kLaneBlock)
+            ImageLanes(source, destination, line, std::min<SInt32>(kLaneBlock, last - line + 1),
+                       columns);
+    });
+}
+
 void SteppedConvolution::ImageLine(const EnginePixel* line, SInt32 n, SInt32 first, SInt32 end,
                                    EnginePixel* out) const {
     const bool alphaWeighted = fAlphaQuality == eAlphaWeighted;
@@ -394,6 +699,8 @@ bool SteppedConvolution::ConvolveImageRows(const PixWorld& source, const PixWorl
                                            intptr_t passFlag) {
     ComputeInsideFactor(fKernel->sum, convolution::kValueBits);
     fPassFlag = passFlag;
+    if (ImageFitsLanes())
+        return ProcessImageLanes(source, destination, false);
     return ProcessRows(source, destination);
 }
 
@@ -401,7 +708,10 @@ void SteppedConvolution::ConvolveImageColumns(const PixWorld& source, const PixW
                                               intptr_t passFlag) {
     ComputeInsideFactor(fKernel->sum, convolution::kValueBits);
     fPassFlag = passFlag;
-    ProcessColumns(source, destination);
+    if (ImageFitsLanes())
+        ProcessImageLanes(source, destination, true);
+    else
+        ProcessColumns(source, destination);
 }
 
 namespace {
@@ -487,11 +797,6 @@ void SteppedConvolution::ConvolveMapColumnBlock(const ProcessMap& source, Proces
     }
 }
 
-namespace {
-// Columns of a block: a cache line of map values.
-constexpr SInt32 kColumnBlock = 16;
-} // namespace
-
 bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destination,
                                     intptr_t passFlag, int valueBits, bool columns) {
     ComputeInsideFactor(fKernel->sum, valueBits);
@@ -518,14 +823,18 @@ bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destin
     } else {
         const OneDBands bands(host, first, end, CountProcessors());
         const bool aborted = bands.Run([&](SInt32, SInt32 from, SInt32 to) {
-            if (columns) {
-                for (SInt32 line = from; line <= to; line += kColumnBlock)
-                    ConvolveMapColumnBlock(source, destination, line,
-                                           std::min(kColumnBlock, to - line + 1));
-                return;
+            // Blocks whose values could leave 32-bit sums go line by line.
+            for (SInt32 line = from; line <= to; line += kLaneBlock) {
+                const SInt32 count = std::min<SInt32>(kLaneBlock, to - line + 1);
+                if (MapLanes(source, destination, line, count, columns))
+                    continue;
+                if (columns) {
+                    ConvolveMapColumnBlock(source, destination, line, count);
+                    continue;
+                }
+                for (SInt32 row = line; row < line + count; ++row)
+                    ConvolveMapRow(source, destination, row);
             }
-            for (SInt32 line = from; line <= to; ++line)
-                ConvolveMapRow(source, destination, line);
         });
         if (aborted)
             return true;

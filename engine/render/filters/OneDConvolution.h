@@ -84,7 +84,7 @@ private:
 
 class SteppedConvolution : public OneDConvolution {
 public:
-    enum { kMaxSteps = 2000, kCurveEntries = 257 };
+    enum { kMaxSteps = 2000, kCurveEntries = 257, kLaneBlock = 16 };
 
     SteppedConvolution(Host* host, ConvolutionKernel& kernel, ShortRect area,
                        ConvolutionAlphaQuality quality, UInt8 option, intptr_t pixelSkipValue,
@@ -134,6 +134,16 @@ private:
     // Columns column .. column + count - 1, read and written a row at a time.
     void ConvolveMapColumnBlock(const ProcessMap& source, ProcessMap& destination, SInt32 column,
                                 SInt32 count) const;
+    // Up to kLaneBlock lines at once, each value a 32-bit lane: only when no
+    // box or total can leave 32 bits (false otherwise, nothing written).
+    template <int kLanes, class Out>
+    void StepLanes(const SInt32* lanes, SInt32 first, SInt32 end, Out&& out) const;
+    bool MapLanes(const ProcessMap& source, ProcessMap& destination, SInt32 line, SInt32 count,
+                  bool columns) const;
+    bool ImageLanes(const PixWorld& source, const PixWorld& destination, SInt32 line, SInt32 count,
+                    bool columns) const;
+    bool ImageFitsLanes() const;
+    bool ProcessImageLanes(const PixWorld& source, const PixWorld& destination, bool columns);
     bool RunAlphaMapPass(const AlphaMap& source, AlphaMap& destination, bool perPositionEdges,
                          bool columns);
     void AlphaMapLine(const AlphaMap& source, AlphaMap& destination, SInt32 line,
@@ -151,6 +161,8 @@ private:
     UInt8 fCurvePresent = 0;
     UInt8 fPerPositionEdges = 1;
     int fMapValueBits = 0;
+    // The largest value magnitude whose boxes and totals stay within 32 bits.
+    SInt64 fLaneLimit = 0;
 };
 
 ZKT_END_NAMESPACE

@@ -9,6 +9,7 @@
 #include "image/RGBMix.h"
 #include "image/WorkImage.h"
 #include "jobs/Host.h"
+#include "jobs/LineGroup.h"
 #include "jobs/LensFlareTestParms.h"
 #include "render/filters/BlurSomePixels.h"
 #include "render/filters/PixMapApply.h"
@@ -147,8 +148,11 @@ void RoughGlowRenderer::MixOverdrivePixMaps() {
     const SInt32 rows = std::min(fSource->Height(), fBlurTarget->Height());
     if (fBlurTarget->Width() < fSource->Width())
         return;
-    for (SInt32 y = 0; y < rows; ++y)
-        MixOverdrivePixLine(fSource->LineStart(y), fBlurTarget->LineStart(y), int(y));
+    const HostBands bands(GetHost(), 0, rows, LineGroup::kMaxSequences);
+    bands.Run(kNoAbortPolling, [this](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y)
+            MixOverdrivePixLine(fSource->LineStart(y), fBlurTarget->LineStart(y), int(y));
+    });
 }
 
 void RoughGlowRenderer::ScaleGlow() {
@@ -182,24 +186,27 @@ void RoughGlowRenderer::ScaleOpacity(const PixWorld& glow, float opacityScale,
     const UInt64 e = UInt64(std::max(RoundHalfAway(opacityScale / 100.0f * 256.0f), 0));
     if (!fromLuma && e == 256)
         return;
-    for (SInt32 y = 0; y < glow.Height(); ++y) {
-        EnginePixel* line = glow.LineStart(y);
-        for (SInt32 x = 0; x < glow.Width(); ++x) {
-            EnginePixel& p = line[x];
-            UInt64 alpha;
-            if (fromLuma) {
-                const UInt64 luma = (77u * p.red + 150u * p.green + 29u * p.blue) >> 8;
+    const HostBands bands(GetHost(), 0, glow.Height(), LineGroup::kMaxSequences);
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y) {
+            EnginePixel* line = glow.LineStart(y);
+            for (SInt32 x = 0; x < glow.Width(); ++x) {
+                EnginePixel& p = line[x];
+                UInt64 alpha;
+                if (fromLuma) {
+                    const UInt64 luma = (77u * p.red + 150u * p.green + 29u * p.blue) >> 8;
 #if ZKT_IS_16BIT
-                alpha = (((UInt64(p.alpha) * luma) >> 15) * e) >> 8;
+                    alpha = (((UInt64(p.alpha) * luma) >> 15) * e) >> 8;
 #else
                 alpha = (UInt64(p.alpha) * luma * e) >> 16;
 #endif
-            } else {
-                alpha = (UInt64(p.alpha) * e) >> 8;
+                } else {
+                    alpha = (UInt64(p.alpha) * e) >> 8;
+                }
+                p.alpha = EngineChannel(std::min<UInt64>(alpha, UInt64(kFull)));
             }
-            p.alpha = EngineChannel(std::min<UInt64>(alpha, UInt64(kFull)));
         }
-    }
+    });
 }
 
 void RoughGlowRenderer::FinalComposite(bool fromLuma, float opacityScale) {

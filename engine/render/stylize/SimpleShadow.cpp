@@ -7,6 +7,7 @@
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
 #include "jobs/Host.h"
+#include "jobs/LineGroup.h"
 #include "render/edges/EdgeMapBlurs.h"
 #include "render/edges/ProcessMapCompositor.h"
 #include "zktport/Statuses.h"
@@ -154,51 +155,84 @@ void SimpleShadow::RenderToMap(const PixWorld& source, ChannelProcessMap* map,
     const SInt32 first = std::clamp<SInt32>(fFirstColumn, 0, width);
     const SInt32 last = std::clamp<SInt32>(fLastColumn, first, width);
     const SInt64 w0 = fWeights.w0, w1 = fWeights.w1, w2 = fWeights.w2, w3 = fWeights.w3;
-    Neighbours<const EnginePixel*> pixels;
-    pixels.width = source.Width();
-    Neighbours<const SInt32*> density;
-    if (densityMap != nullptr)
-        density.width = densityMap->Width();
     const auto alpha = [](const EnginePixel& p) { return p.alpha; };
     const auto value = [](SInt32 v) { return v; };
-    for (SInt32 i = 0; i < rows; ++i) {
-        if (i < fFirstRow || i >= fLastRow) {
-            map->ClearLine(i);
-            continue;
-        }
-        map->ClearLine(i, 0, first);
-        map->ClearLine(i, last, width);
-        SInt32* out = map->MapLineStart(i);
-        const SInt32 r = i + fVerticalPixelOffset;
-        if (densityMap != nullptr) {
-            const SInt32 h = densityMap->Height();
-            density.upper = r >= 0 && r < h ? densityMap->MapLineStart(r) : nullptr;
-            density.lower = r + 1 >= 0 && r + 1 < h ? densityMap->MapLineStart(r + 1) : nullptr;
-            for (SInt32 j = first; j < last; ++j) {
-                const SInt32 c = j + fHorizontalPixelOffset;
-                out[j] = fSubPixel ? SInt32((w0 * density.At(density.upper, c, value) +
-                                             w1 * density.At(density.upper, c + 1, value) +
-                                             w2 * density.At(density.lower, c, value) +
-                                             w3 * density.At(density.lower, c + 1, value)) >>
-                                            8)
-                                   : SInt32(density.At(density.upper, c, value));
+    // Rows are independent of each other: bands on the host's queue.
+    const HostBands bands(GetHost(), 0, rows, LineGroup::kMaxSequences);
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 firstRow, SInt32 lastRow) {
+        Neighbours<const EnginePixel*> pixels;
+        pixels.width = source.Width();
+        Neighbours<const SInt32*> density;
+        if (densityMap != nullptr)
+            density.width = densityMap->Width();
+        for (SInt32 i = firstRow; i <= lastRow; ++i) {
+            if (i < fFirstRow || i >= fLastRow) {
+                map->ClearLine(i);
+                continue;
             }
-            continue;
+            map->ClearLine(i, 0, first);
+            map->ClearLine(i, last, width);
+            SInt32* out = map->MapLineStart(i);
+            const SInt32 r = i + fVerticalPixelOffset;
+            if (densityMap != nullptr) {
+                const SInt32 h = densityMap->Height();
+                density.upper = r >= 0 && r < h ? densityMap->MapLineStart(r) : nullptr;
+                density.lower = r + 1 >= 0 && r + 1 < h ? densityMap->MapLineStart(r + 1) : nullptr;
+                for (SInt32 j = first; j < last; ++j) {
+                    const SInt32 c = j + fHorizontalPixelOffset;
+                    out[j] = fSubPixel ? SInt32((w0 * density.At(density.upper, c, value) +
+                                                 w1 * density.At(density.upper, c + 1, value) +
+                                                 w2 * density.At(density.lower, c, value) +
+                                                 w3 * density.At(density.lower, c + 1, value)) >>
+                                                8)
+                                       : SInt32(density.At(density.upper, c, value));
+                }
+                continue;
+            }
+            const SInt32 h = source.Height();
+            pixels.upper = r >= 0 && r < h ? source.LineStart(r) : nullptr;
+            pixels.lower = r + 1 >= 0 && r + 1 < h ? source.LineStart(r + 1) : nullptr;
+            const auto checked = [&](SInt32 j) {
+                const SInt32 c = j + fHorizontalPixelOffset;
+                const SInt64 a = fSubPixel ? (w0 * pixels.At(pixels.upper, c, alpha) +
+                                              w1 * pixels.At(pixels.upper, c + 1, alpha) +
+                                              w2 * pixels.At(pixels.lower, c, alpha) +
+                                              w3 * pixels.At(pixels.lower, c + 1, alpha)) >>
+                                                 8
+                                           : pixels.At(pixels.upper, c, alpha);
+                out[j] = map->ChannelToMap(UInt32(a));
+            };
+            // Columns whose neighbours all lie inside the source's columns read
+            // them without a test; a missing row reads as 0.
+            const SInt32 reach = fSubPixel ? 1 : 0;
+            const SInt32 inFirst = std::clamp<SInt32>(-fHorizontalPixelOffset, first, last);
+            const SInt32 inLast =
+                std::clamp<SInt32>(pixels.width - reach - fHorizontalPixelOffset, inFirst, last);
+            for (SInt32 j = first; j < inFirst; ++j)
+                checked(j);
+            const EnginePixel* upper = pixels.upper;
+            const EnginePixel* lower = pixels.lower;
+            const SInt32 offset = fHorizontalPixelOffset;
+            if (!fSubPixel) {
+                for (SInt32 j = inFirst; j < inLast; ++j)
+                    out[j] =
+                        map->ChannelToMap(upper != nullptr ? UInt32(upper[j + offset].alpha) : 0);
+            } else {
+                const auto at = [](const EnginePixel* row, SInt32 c) {
+                    return row != nullptr ? SInt64(row[c].alpha) : SInt64(0);
+                };
+                for (SInt32 j = inFirst; j < inLast; ++j) {
+                    const SInt32 c = j + offset;
+                    const SInt64 a = (w0 * at(upper, c) + w1 * at(upper, c + 1) +
+                                      w2 * at(lower, c) + w3 * at(lower, c + 1)) >>
+                                     8;
+                    out[j] = map->ChannelToMap(UInt32(a));
+                }
+            }
+            for (SInt32 j = inLast; j < last; ++j)
+                checked(j);
         }
-        const SInt32 h = source.Height();
-        pixels.upper = r >= 0 && r < h ? source.LineStart(r) : nullptr;
-        pixels.lower = r + 1 >= 0 && r + 1 < h ? source.LineStart(r + 1) : nullptr;
-        for (SInt32 j = first; j < last; ++j) {
-            const SInt32 c = j + fHorizontalPixelOffset;
-            const SInt64 a = fSubPixel ? (w0 * pixels.At(pixels.upper, c, alpha) +
-                                          w1 * pixels.At(pixels.upper, c + 1, alpha) +
-                                          w2 * pixels.At(pixels.lower, c, alpha) +
-                                          w3 * pixels.At(pixels.lower, c + 1, alpha)) >>
-                                             8
-                                       : pixels.At(pixels.upper, c, alpha);
-            out[j] = map->ChannelToMap(UInt32(a));
-        }
-    }
+    });
     if (fBlurValue == 0)
         return;
     // The map blurs work with 80 R pixels.
@@ -214,7 +248,7 @@ void SimpleShadow::RenderComposite(const PixWorld& source, UInt32 sourceOpacity)
     RenderToMap(source, fOwnCompositor.get(), nullptr);
     fOwnCompositor->CompositeColor(source, *fShadowImage, ePixelApplyNormal, 0.0f, fColour,
                                    UInt32(std::max<SInt32>(fAlphaScale, 0)), sourceOpacity,
-                                   fSourceOffset, fGamma);
+                                   fSourceOffset, fGamma, GetHost());
 }
 
 ZKT_END_NAMESPACE

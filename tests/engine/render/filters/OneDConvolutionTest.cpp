@@ -1,4 +1,5 @@
 #include "render/filters/OneDConvolution.h"
+#include "render/filters/SteppedLaneKernels.h"
 
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
@@ -588,6 +589,88 @@ TEST(SteppedConvolution, MapPassesBandedAndSerial) {
             {0, 150}, {64, 150}, {128, 150}, {0, 0}};
         EXPECT_EQ(calls, host.fProgressCalls);
     }
+}
+
+// Whole passes take lines sixteen at a time in 32-bit lanes where no sum
+// can leave them; a block with a value too large for that goes line by line.
+// Either way each line equals its own line-by-line convolution.
+TEST(SteppedConvolution, MapPassesInBlocksEqualLineByLine) {
+    const Taps ring = {2, 9, 9, 4, 4, 1, 4, 4, 9, 9, 2};
+    for (const Taps* taps : {&ring, &kKernels[6]}) {
+        ConvolutionKernel k;
+        Build(k, *taps);
+        const SInt32 w = 37, h = 53;
+        ProcessMap src(h, w, kProcessMapLevels);
+        gState = 5;
+        for (SInt32 y = 0; y < h; ++y)
+            for (SInt32 x = 0; x < w; ++x) {
+                // Values past the lanes' reach in some blocks of rows and of
+                // columns, not in others.
+                const bool large = (y >= 20 && y <= 22 && x < 10) || (x == 30 && y >= 40);
+                const int64_t v = large ? Random(1 << 30) : Random(4096) - 2048;
+                src.SetMapValue(y, x, SInt32(y == 21 && x == 4 ? -v : v));
+            }
+        for (int bits : {10, 16}) {
+            ProcessMap rows(h, w, kProcessMapLevels), cols(h, w, kProcessMapLevels);
+            ProcessMap lineRows(h, w, kProcessMapLevels), lineCols(h, w, kProcessMapLevels);
+            SteppedConvolution s = Stepped(nullptr, k, Bounds(w, h), eAlphaWeighted);
+            EXPECT_FALSE(s.ConvolveMapRows(src, rows, 0, bits));
+            EXPECT_FALSE(s.ConvolveMapColumns(src, cols, 0, bits));
+            std::vector<SInt32> buffer(static_cast<size_t>(h));
+            for (SInt32 y = 0; y < h; ++y)
+                s.ConvolveMapRow(src, lineRows, y);
+            for (SInt32 x = 0; x < w; ++x)
+                s.ConvolveMapColumn(src, lineCols, x, buffer.data());
+            for (SInt32 y = 0; y < h; ++y)
+                ASSERT_EQ(MapRow(lineRows, y), MapRow(rows, y)) << taps->size() << " row " << y;
+            for (SInt32 x = 0; x < w; ++x)
+                ASSERT_EQ(MapColumn(lineCols, x), MapColumn(cols, x))
+                    << taps->size() << " column " << x;
+        }
+    }
+}
+
+// The vector forms of a position of the lanes equal the scalar form and the
+// 64-bit sums, negative step weights and values included.
+template <int kLanes> void CheckLaneForms() {
+    const SInt32 starts[] = {0, 2, 3, 5}, ends[] = {10, 8, 7, 5}, weights[] = {3, -7, 40, 100};
+    const steppedlanes::Plan plan{starts, ends, weights, 4};
+    gState = 3;
+    std::vector<SInt32> window(12 * kLanes), sums(4 * kLanes);
+    for (SInt32& v : window)
+        v = SInt32(Random(20000)) - 10000;
+    for (SInt32& v : sums)
+        v = SInt32(Random(200000)) - 100000;
+    // Window position 0 is the one before the first; the steps read from -1.
+    const SInt32* at = window.data() + kLanes;
+    std::vector<int64_t> wantSums(sums.begin(), sums.end()), wantTotal(kLanes, 0);
+    for (int s = 0; s < 4; ++s)
+        for (int l = 0; l < kLanes; ++l) {
+            int64_t& box = wantSums[size_t(s * kLanes + l)];
+            box += at[ends[s] * kLanes + l] - at[(starts[s] - 1) * kLanes + l];
+            wantTotal[size_t(l)] += weights[s] * box;
+        }
+    using Step = void (*)(const steppedlanes::Plan&, SInt32*, const SInt32*, SInt32*);
+    std::vector<std::pair<const char*, Step>> forms = {
+        {"scalar", steppedlanes::StepScalar<kLanes>}};
+#if defined(__SSE2__)
+    forms.push_back({"sse2", steppedlanes::sse2::Step<kLanes>});
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        forms.push_back({"avx2", steppedlanes::avx2::Step<kLanes>});
+#endif
+    for (const auto& form : forms) {
+        std::vector<SInt32> s = sums, total(kLanes);
+        form.second(plan, s.data(), at, total.data());
+        EXPECT_EQ(wantSums, std::vector<int64_t>(s.begin(), s.end())) << form.first;
+        EXPECT_EQ(wantTotal, std::vector<int64_t>(total.begin(), total.end())) << form.first;
+    }
+}
+
+TEST(SteppedConvolution, LaneFormsEqualTheirSums) {
+    CheckLaneForms<16>();
+    CheckLaneForms<64>();
 }
 
 // A kernel without steps writes nothing along columns, as along rows, even

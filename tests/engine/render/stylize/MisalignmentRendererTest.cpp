@@ -1,6 +1,7 @@
 // The channel separations: offsets, bilinear weights that truncate after each
 // corner, intensities, the two alpha modes, and reads outside the source.
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "render/stylize/MisalignmentRenderer.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace zkt;
 using namespace pixtest;
@@ -200,6 +202,110 @@ TEST(MisalignmentRenderer, CornerOperations) {
     R::AddConerGreenColor(p, 0.5f, c, a);
     EXPECT_EQ(int(std::trunc(3 + 0.5 * p->green)), c);
     EXPECT_EQ(static_cast<unsigned long>(std::trunc(1 + 0.5 * p->alpha)), a);
+}
+
+// The renderer before its inside columns lost their corner tests: every
+// corner checked, truncated by std::trunc.
+void Reference(const Settings& s, const PixWorld& src, const PixWorld& dst) {
+    const long width = dst.Width(), height = dst.Height();
+    const float* offsets[3] = {s.red, s.green, s.blue};
+    long ox[3], oy[3];
+    float w[3][4];
+    for (int c = 0; c < 3; ++c) {
+        LongPoint corner;
+        R::GetChannelPixelWeight(Vector2(-(offsets[c][0] - 0.5f) * float(width),
+                                         -(offsets[c][1] - 0.5f) * float(height)),
+                                 corner, w[c]);
+        ox[c] = corner.h;
+        oy[c] = corner.v;
+    }
+    const long cx[4] = {0, 1, 1, 0}, cy[4] = {0, 0, 1, 1};
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x) {
+            double v[3] = {0, 0, 0}, a[3] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c) {
+                for (int i = 0; i < 4; ++i) {
+                    const long sx = x + ox[c] + cx[i], sy = y + oy[c] + cy[i];
+                    if (w[c][i] == 0.0f || sx < 0 || sy < 0 || sx >= src.Width() ||
+                        sy >= src.Height())
+                        continue;
+                    const Argb p = Channels(src.Pixel(SInt32(sy), SInt32(sx)));
+                    v[c] = std::trunc(v[c] + double(w[c][i]) * p[1 + c]);
+                    a[c] = std::trunc(a[c] + double(w[c][i]) * p[0]);
+                }
+                const double k = double(s.intensity[c]) * 0.01;
+                if (k > 0) {
+                    v[c] = std::trunc(v[c] + k * (kFull - v[c]));
+                } else if (k < 0) {
+                    v[c] = std::trunc(v[c] + k * v[c]);
+                    a[c] = std::trunc(a[c] * (1.0 + k));
+                }
+            }
+            const double alpha = s.alphaMode == 0 ? std::trunc((a[0] + a[1] + a[2]) * 0.33)
+                                                  : std::max({a[0], a[1], a[2]});
+            Put(dst, SInt32(y), SInt32(x),
+                Pixel({int(std::min(alpha, double(kFull))), int(v[0]), int(v[1]), int(v[2])}));
+        }
+}
+
+TEST(MisalignmentRenderer, RandomFramesMatchEveryCornerChecked) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> channel(0, kFull);
+    std::uniform_real_distribution<float> offset(0.3f, 0.7f), intensity(-100.0f, 100.0f);
+    // Odd sizes, a source narrower or shorter than the world, offsets that
+    // leave no inside column, whole and fractional offsets.
+    struct Size {
+        SInt32 width, height, sourceWidth, sourceHeight;
+    } sizes[] = {{37, 9, 37, 9}, {23, 6, 17, 4}, {5, 3, 5, 3}, {1, 2, 1, 2}};
+    for (const Size& size : sizes)
+        for (int trial = 0; trial < 6; ++trial) {
+            PixWorld src(size.sourceWidth, size.sourceHeight), got(size.width, size.height),
+                want(size.width, size.height);
+            for (SInt32 y = 0; y < src.Height(); ++y)
+                for (SInt32 x = 0; x < src.Width(); ++x)
+                    Put(src, y, x,
+                        Pixel(
+                            {channel(random), channel(random), channel(random), channel(random)}));
+            Settings s;
+            for (float* o : {s.red, s.green, s.blue})
+                for (int j = 0; j < 2; ++j)
+                    o[j] = trial == 0 ? 0.5f : trial == 1 ? float(j) : offset(random);
+            for (float& k : s.intensity)
+                k = trial < 2 ? 0.0f : trial == 5 ? 100.0f : intensity(random);
+            s.alphaMode = unsigned(trial % 2);
+            Render(s, src, got, got);
+            Reference(s, src, want);
+            for (SInt32 y = 0; y < size.height; ++y)
+                for (SInt32 x = 0; x < size.width; ++x)
+                    ASSERT_EQ(At(want, y, x), At(got, y, x))
+                        << size.width << "x" << size.height << " trial " << trial << " at " << y
+                        << "," << x;
+        }
+}
+
+TEST(MisalignmentRenderer, BandsEqualOneProcessor) {
+    PixWorld src(71, 97);
+    for (SInt32 y = 0; y < 97; ++y)
+        for (SInt32 x = 0; x < 71; ++x)
+            Put(src, y, x, Pixel({(x * 5 + y) % (kFull + 1), x * 3 % kFull, y * 2 % kFull, 40}));
+    Settings s;
+    s.red[0] = 0.41f;
+    s.green[1] = 0.62f;
+    s.blue[0] = 0.55f;
+    s.blue[1] = 0.47f;
+    s.intensity[1] = -30.0f;
+    PixWorld one(71, 97), four(71, 97);
+    {
+        ScopedProcessorCount pin(1);
+        Render(s, src, one, one);
+    }
+    {
+        ScopedProcessorCount pin(4);
+        Render(s, src, four, four);
+    }
+    for (SInt32 y = 0; y < 97; ++y)
+        for (SInt32 x = 0; x < 71; ++x)
+            ASSERT_EQ(At(one, y, x), At(four, y, x)) << y << "," << x;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "MapGrids.h"
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
@@ -208,4 +209,29 @@ TEST(SimpleShadow, CompositeLaysTheSourceOverTheColouredShadow) {
     EXPECT_EQ(Argb({kFull, kFull, 0, 0}), At(shadowImage, 2, 3));
     EXPECT_EQ(0, At(shadowImage, 4, 4)[0]); // neither
     EXPECT_EQ(0, At(shadowImage, 0, 3)[0]);
+}
+
+// The map and the composite go in bands on the host's queue; four workers
+// give the bytes of one, at a fractional offset over a soft source.
+TEST(SimpleShadow, BandedCompositeEqualsTheSerialOne) {
+    PixWorld source(61, 83);
+    for (SInt32 y = 0; y < 83; ++y)
+        for (SInt32 x = 0; x < 61; ++x)
+            Put(source, y, x,
+                Pixel(
+                    {(x * 7 + y * 3) % (kFull + 1), (x * 5) % kFull, y % kFull, (x + y) % kFull}));
+    const auto render = [&](int cpus) {
+        ScopedProcessorCount pin(cpus);
+        TestHost host;
+        const PixWorld shadowImage(70, 90);
+        SimpleShadow s(&host, source, shadowImage, Pix32(255, 20, 200, 40), 3.25f, 4.5f, 0, 0, 80,
+                       1.5f, true, nullptr, eGaussianHigh, 1.0f);
+        s.RenderComposite(source, 200);
+        return shadowImage;
+    };
+    const PixWorld serial = render(1), banded = render(4);
+    for (SInt32 y = 0; y < 90; ++y)
+        for (SInt32 x = 0; x < 70; ++x)
+            ASSERT_EQ(At(serial, y, x), At(banded, y, x)) << y << "," << x;
+    EXPECT_GT(InkedPixels(serial), 61 * 83);
 }
