@@ -82,30 +82,20 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
                     x += avx512::OverRow(d + x, s + x, cut, n);
                 }
             }
-        }
-        // Sixteen at a time where the processor has AVX2, unless the first
-        // eight go the opaque road; the rest of the row as below.
-        constexpr SInt32 kWide = avx2::kOverGroup;
-        const bool wide = OverAvx2();
-        while (wide && x + kWide <= width) {
-            if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x)) {
-                x += kGroup;
-                continue;
-            }
+        } else if (OverAvx2()) {
+            // Eight at a time where the processor has AVX2, the same way.
             if (kBySourceAlpha) {
-                avx2::OverGroup(d + x, s + x, nullptr);
+                x = avx2::OverRow(d, s, nullptr, width);
             } else {
-                alignas(32) UInt16 cut[kWide];
-                UInt32 any = 0;
-                for (SInt32 i = 0; i < kWide; ++i) {
-                    const UInt32 c = coverage(x + i);
-                    any |= c;
-                    cut[i] = UInt16(std::min(c, UInt32(kFull)));
+                constexpr SInt32 kChunk = 32 * avx2::kOverGroup;
+                alignas(32) UInt16 cut[kChunk];
+                while (width - x >= avx2::kOverGroup) {
+                    const SInt32 n = std::min(kChunk, width - x);
+                    for (SInt32 i = 0; i < n; ++i)
+                        cut[i] = UInt16(std::min(coverage(x + i), UInt32(kFull)));
+                    x += avx2::OverRow(d + x, s + x, cut, n);
                 }
-                if (any != 0)
-                    avx2::OverGroup(d + x, s + x, cut);
             }
-            x += kWide;
         }
 #endif
         for (; x + kGroup <= width; x += kGroup) {
