@@ -94,17 +94,14 @@ inline void OverEight(Pix32* dst, __m256i sv, __m256i aa, bool bySourceAlpha) {
     __m256i* d = reinterpret_cast<__m256i*>(dst);
     const __m256i dv = _mm256_loadu_si256(d);
     const __m256i byte = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
-    const __m256i a = _mm256_and_si256(aa, byte), da = _mm256_and_si256(dv, byte);
-    const __m256i opaque = _mm256_cmpeq_epi32(da, byte);
-    if (_mm256_movemask_epi8(opaque) == -1) {
+    if (_mm256_testc_si256(dv, byte)) {
         // All opaque: with 255 counted as 256 the blend also copies a whole
         // source and leaves the destination where nothing covers it; by
         // the source's alpha that copy is the source itself.
-        const __m256i fullCover = _mm256_cmpeq_epi32(a, byte);
         const __m256i full = _mm256_set1_epi16(255);
         __m256i out = OverOpaque(dv, sv, _mm256_sub_epi16(aa, _mm256_cmpeq_epi16(aa, full)));
         if (!bySourceAlpha)
-            out = _mm256_blendv_epi8(out, sv, fullCover);
+            out = _mm256_blendv_epi8(out, sv, _mm256_cmpeq_epi16(aa, full));
         _mm256_storeu_si256(d, out);
         return;
     }
@@ -115,7 +112,8 @@ inline void OverEight(Pix32* dst, __m256i sv, __m256i aa, bool bySourceAlpha) {
     const __m256i edge =
         _mm256_subs_epu16(_mm256_sub_epi16(both, _mm256_set1_epi16(1)), _mm256_set1_epi16(253));
     if (!_mm256_testz_si256(edge, edge)) {
-        out = _mm256_blendv_epi8(out, OverOpaque(dv, sv, aa), opaque);
+        const __m256i a = _mm256_and_si256(aa, byte), da = _mm256_and_si256(dv, byte);
+        out = _mm256_blendv_epi8(out, OverOpaque(dv, sv, aa), _mm256_cmpeq_epi32(da, byte));
         // A clear destination takes the source at the coverage, full
         // coverage the source whole, none leaves the destination.
         out = _mm256_blendv_epi8(out, _mm256_or_si256(_mm256_andnot_si256(byte, sv), a),
