@@ -60,6 +60,27 @@ bool OverAvx512() {
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+// Runs row over the coverage cut to full scale, in chunks of a few groups;
+// row returns the pixels it did, whole groups only.
+template <class Coverage>
+SInt32 CoveredRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage& coverage,
+                  SInt32 (*row)(Pix32*, const Pix32*, const UInt16*, SInt32)) {
+    constexpr SInt32 kChunk = 256;
+    alignas(64) UInt16 cut[kChunk];
+    SInt32 x = 0;
+    while (true) {
+        const SInt32 n = std::min(kChunk, width - x);
+        for (SInt32 i = 0; i < n; ++i)
+            cut[i] = UInt16(std::min(coverage(x + i), UInt32(kFull)));
+        const SInt32 done = row(d + x, s + x, cut, n);
+        x += done;
+        if (done < kChunk)
+            return x;
+    }
+}
+#endif
+
 template <bool kBySourceAlpha, class Coverage>
 void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage coverage) {
     SInt32 x = 0;
@@ -67,36 +88,14 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
     constexpr SInt32 kGroup = sse2::kOverGroup;
     if (!Overlaps(d, s, width)) {
 #if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
-        // Thirty-two at a time where the processor has AVX-512, the
-        // coverage cut to full scale in chunks of a few groups.
-        if (OverAvx512()) {
-            if (kBySourceAlpha) {
-                x = avx512::OverRow(d, s, nullptr, width);
-            } else {
-                constexpr SInt32 kChunk = 8 * avx512::kOverGroup;
-                alignas(64) UInt16 cut[kChunk];
-                while (width - x >= avx512::kOverGroup) {
-                    const SInt32 n = std::min(kChunk, width - x);
-                    for (SInt32 i = 0; i < n; ++i)
-                        cut[i] = UInt16(std::min(coverage(x + i), UInt32(kFull)));
-                    x += avx512::OverRow(d + x, s + x, cut, n);
-                }
-            }
-        } else if (OverAvx2()) {
-            // Eight at a time where the processor has AVX2, the same way.
-            if (kBySourceAlpha) {
-                x = avx2::OverRow(d, s, nullptr, width);
-            } else {
-                constexpr SInt32 kChunk = 32 * avx2::kOverGroup;
-                alignas(32) UInt16 cut[kChunk];
-                while (width - x >= avx2::kOverGroup) {
-                    const SInt32 n = std::min(kChunk, width - x);
-                    for (SInt32 i = 0; i < n; ++i)
-                        cut[i] = UInt16(std::min(coverage(x + i), UInt32(kFull)));
-                    x += avx2::OverRow(d + x, s + x, cut, n);
-                }
-            }
-        }
+        // Thirty-two at a time where the processor has AVX-512, eight
+        // where it has AVX2.
+        using Row = SInt32 (*)(Pix32*, const Pix32*, const UInt16*, SInt32);
+        const Row row = OverAvx512() ? Row(avx512::OverRow)
+                        : OverAvx2() ? Row(avx2::OverRow)
+                                     : nullptr;
+        if (row != nullptr)
+            x = kBySourceAlpha ? row(d, s, nullptr, width) : CoveredRow(d, s, width, coverage, row);
 #endif
         for (; x + kGroup <= width; x += kGroup) {
             if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x))
