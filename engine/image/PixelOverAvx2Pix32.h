@@ -50,9 +50,11 @@ inline __m256i OverOpaque(__m256i dv, __m256i sv, __m256i aa) {
 // The general over of eight pixels: k = (255 - a) * D.alpha >> 8, the sum
 // A = a + k, and each channel (a * S + k * D) * q + r >> 23 with q =
 // floor(2^23 / A) and r = (2^23 - q A) * 255. That is 255 - ceil(q * w /
-// 2^23) for w = a (255 - S) + k (255 - D), which needs no r; q comes from
-// the float quotient, one lower where it rounded up. Lanes whose coverage
-// or destination alpha is 0 or 255 are replaced after.
+// 2^23) for w = a (255 - S) + k (255 - D), which needs no r. q is the float
+// quotient cut to an integer: 2^23 / A lies at least 1 / A below the next
+// integer, more than the quotient's rounding can move it, so the cut is the
+// floor. Lanes whose coverage or destination alpha is 0 or 255 are replaced
+// after.
 inline __m256i OverTranslucent(__m256i dv, __m256i sv, __m256i aa, __m256i daa) {
     const __m256i low = _mm256_set1_epi32(0x00FF00FF);
     const __m256i kk =
@@ -60,8 +62,6 @@ inline __m256i OverTranslucent(__m256i dv, __m256i sv, __m256i aa, __m256i daa) 
     const __m256i sum = _mm256_and_si256(_mm256_add_epi16(aa, kk), _mm256_set1_epi32(0xFFFF));
     __m256i q =
         _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(8388608.0f), _mm256_cvtepi32_ps(sum)));
-    q = _mm256_add_epi32(
-        q, _mm256_cmpgt_epi32(_mm256_mullo_epi32(q, sum), _mm256_set1_epi32(1 << 23)));
     // The weights' sums of 255 - channel, below 2^16: alpha (unused) and
     // green words, red and blue words.
     const __m256i wAg = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_andnot_si256(sv, low), aa),

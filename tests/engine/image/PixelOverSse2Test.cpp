@@ -172,11 +172,14 @@ TEST(PixelOverSse2, RowOversEqualTheScalarOver) {
 #if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
 // The AVX2 over's division, 255 - ceil(floor(2^23 / t) * w / 2^23) for w =
 // 255 t - n, is the scalar over's (n * q + r) >> 23 for every alpha sum t
-// and every weighted channel sum n up to 255 t.
+// and every weighted channel sum n up to 255 t; the float quotient cut to
+// an integer is that floor.
 TEST(PixelOverSse2, Avx2DivisionGivesTheReciprocalDivision) {
     for (UInt32 t = 1; t < 256; ++t) {
         const UInt32 q = compositedetail::kOverReciprocals.q[t];
         const UInt32 r = compositedetail::kOverReciprocals.r[t];
+        volatile float top = 8388608.0f;
+        ASSERT_EQ(q, UInt32(top / float(t))) << "sum " << t;
         for (UInt32 n = 0; n <= 255 * t; ++n) {
             const UInt32 w = 255 * t - n;
             ASSERT_EQ((n * q + r) >> 23, 255 - ((q * w + (1u << 23) - 1) >> 23))
