@@ -53,8 +53,9 @@ inline __m256i OverOpaque(__m256i dv, __m256i sv, __m256i aa) {
 // 2^23) for w = a (255 - S) + k (255 - D), which needs no r. q is the float
 // quotient cut to an integer: 2^23 / A lies at least 1 / A below the next
 // integer, more than the quotient's rounding can move it, so the cut is the
-// floor. Lanes whose coverage or destination alpha is 0 or 255 are replaced
-// after.
+// floor. It holds for a clear destination too (k is 0: the source at the
+// coverage) and for full coverage (the source's channels, alpha 255); no
+// coverage and opaque destinations take their own rules.
 inline __m256i OverTranslucent(__m256i dv, __m256i sv, __m256i aa, __m256i daa) {
     const __m256i low = _mm256_set1_epi32(0x00FF00FF);
     const __m256i kk =
@@ -93,34 +94,27 @@ inline __m256i OverTranslucent(__m256i dv, __m256i sv, __m256i aa, __m256i daa) 
 inline void OverEight(Pix32* dst, __m256i sv, __m256i aa, bool bySourceAlpha) {
     __m256i* d = reinterpret_cast<__m256i*>(dst);
     const __m256i dv = _mm256_loadu_si256(d);
-    const __m256i byte = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    // Over opaque destinations, with 255 counted as 256, the blend also
+    // copies a whole source and leaves the destination where nothing
+    // covers it; by the source's alpha that copy is the source itself, by
+    // a given coverage the source takes its own alpha along.
+    const __m256i fullCover = _mm256_cmpeq_epi16(aa, _mm256_set1_epi16(255));
+    const __m256i counted = _mm256_sub_epi16(aa, fullCover);
+    __m256i out;
     if (_mm256_testc_si256(dv, byte)) {
-        // All opaque: with 255 counted as 256 the blend also copies a whole
-        // source and leaves the destination where nothing covers it; by
-        // the source's alpha that copy is the source itself.
-        const __m256i full = _mm256_set1_epi16(255);
-        __m256i out = OverOpaque(dv, sv, _mm256_sub_epi16(aa, _mm256_cmpeq_epi16(aa, full)));
-        if (!bySourceAlpha)
-            out = _mm256_blendv_epi8(out, sv, _mm256_cmpeq_epi16(aa, full));
-        _mm256_storeu_si256(d, out);
-        return;
+        out = OverOpaque(dv, sv, counted);
+    } else {
+        out = OverTranslucent(dv, sv, aa, AlphaBoth(dv));
+        // No coverage leaves the destination: a select rather than a
+        // branch, so that scattered clear source pixels cost nothing more.
+        out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(aa, _mm256_setzero_si256()));
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(dv, byte), byte);
+        if (!_mm256_testz_si256(opaque, opaque))
+            out = _mm256_blendv_epi8(out, OverOpaque(dv, sv, counted), opaque);
     }
-    const __m256i daa = AlphaBoth(dv);
-    __m256i out = OverTranslucent(dv, sv, aa, daa);
-    // Any coverage or destination alpha at 0 or 255 takes its own rule.
-    const __m256i both = _mm256_blend_epi16(aa, daa, 0xAA);
-    const __m256i edge =
-        _mm256_subs_epu16(_mm256_sub_epi16(both, _mm256_set1_epi16(1)), _mm256_set1_epi16(253));
-    if (!_mm256_testz_si256(edge, edge)) {
-        const __m256i a = _mm256_and_si256(aa, byte), da = _mm256_and_si256(dv, byte);
-        out = _mm256_blendv_epi8(out, OverOpaque(dv, sv, aa), _mm256_cmpeq_epi32(da, byte));
-        // A clear destination takes the source at the coverage, full
-        // coverage the source whole, none leaves the destination.
-        out = _mm256_blendv_epi8(out, _mm256_or_si256(_mm256_andnot_si256(byte, sv), a),
-                                 _mm256_cmpeq_epi32(da, zero));
-        out = _mm256_blendv_epi8(out, sv, _mm256_cmpeq_epi32(a, byte));
-        out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a, zero));
-    }
+    if (!bySourceAlpha)
+        out = _mm256_blendv_epi8(out, sv, fullCover);
     _mm256_storeu_si256(d, out);
 }
 
