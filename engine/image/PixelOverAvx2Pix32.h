@@ -101,16 +101,17 @@ inline void OverEight(Pix32* dst, __m256i sv, __m256i aa, bool bySourceAlpha) {
     // a given coverage the source takes its own alpha along.
     const __m256i fullCover = _mm256_cmpeq_epi16(aa, _mm256_set1_epi16(255));
     const __m256i counted = _mm256_sub_epi16(aa, fullCover);
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(dv, byte), byte);
+    const int opaqueBytes = _mm256_movemask_epi8(opaque);
     __m256i out;
-    if (_mm256_testc_si256(dv, byte)) {
+    if (opaqueBytes == -1) {
         out = OverOpaque(dv, sv, counted);
     } else {
         out = OverTranslucent(dv, sv, aa, AlphaBoth(dv));
         // No coverage leaves the destination: a select rather than a
         // branch, so that scattered clear source pixels cost nothing more.
         out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(aa, _mm256_setzero_si256()));
-        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(dv, byte), byte);
-        if (!_mm256_testz_si256(opaque, opaque))
+        if (opaqueBytes != 0)
             out = _mm256_blendv_epi8(out, OverOpaque(dv, sv, counted), opaque);
     }
     if (!bySourceAlpha)
