@@ -60,6 +60,27 @@ bool OverAvx512() {
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+// Runs row over the coverage cut to full scale, in chunks of a few groups;
+// row returns the pixels it did, whole groups only.
+template <class Coverage>
+SInt32 CoveredRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage& coverage,
+                  SInt32 (*row)(Pix32*, const Pix32*, const UInt16*, SInt32)) {
+    constexpr SInt32 kChunk = 256;
+    alignas(64) UInt16 cut[kChunk];
+    SInt32 x = 0;
+    while (true) {
+        const SInt32 n = std::min(kChunk, width - x);
+        for (SInt32 i = 0; i < n; ++i)
+            cut[i] = UInt16(std::min(coverage(x + i), UInt32(kFull)));
+        const SInt32 done = row(d + x, s + x, cut, n);
+        x += done;
+        if (done < kChunk)
+            return x;
+    }
+}
+#endif
+
 template <bool kBySourceAlpha, class Coverage>
 void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage coverage) {
     SInt32 x = 0;
@@ -67,46 +88,14 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
     constexpr SInt32 kGroup = sse2::kOverGroup;
     if (!Overlaps(d, s, width)) {
 #if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
-        // Thirty-two at a time where the processor has AVX-512, the
-        // coverage cut to full scale in chunks of a few groups.
-        if (OverAvx512()) {
-            if (kBySourceAlpha) {
-                x = avx512::OverRow(d, s, nullptr, width);
-            } else {
-                constexpr SInt32 kChunk = 8 * avx512::kOverGroup;
-                alignas(64) UInt16 cut[kChunk];
-                while (width - x >= avx512::kOverGroup) {
-                    const SInt32 n = std::min(kChunk, width - x);
-                    for (SInt32 i = 0; i < n; ++i)
-                        cut[i] = UInt16(std::min(coverage(x + i), UInt32(kFull)));
-                    x += avx512::OverRow(d + x, s + x, cut, n);
-                }
-            }
-        }
-        // Sixteen at a time where the processor has AVX2, unless the first
-        // eight go the opaque road; the rest of the row as below.
-        constexpr SInt32 kWide = avx2::kOverGroup;
-        const bool wide = OverAvx2();
-        while (wide && x + kWide <= width) {
-            if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x)) {
-                x += kGroup;
-                continue;
-            }
-            if (kBySourceAlpha) {
-                avx2::OverGroup(d + x, s + x, nullptr);
-            } else {
-                alignas(32) UInt16 cut[kWide];
-                UInt32 any = 0;
-                for (SInt32 i = 0; i < kWide; ++i) {
-                    const UInt32 c = coverage(x + i);
-                    any |= c;
-                    cut[i] = UInt16(std::min(c, UInt32(kFull)));
-                }
-                if (any != 0)
-                    avx2::OverGroup(d + x, s + x, cut);
-            }
-            x += kWide;
-        }
+        // Thirty-two at a time where the processor has AVX-512, eight
+        // where it has AVX2.
+        using Row = SInt32 (*)(Pix32*, const Pix32*, const UInt16*, SInt32);
+        const Row row = OverAvx512() ? Row(avx512::OverRow)
+                        : OverAvx2() ? Row(avx2::OverRow)
+                                     : nullptr;
+        if (row != nullptr)
+            x = kBySourceAlpha ? row(d, s, nullptr, width) : CoveredRow(d, s, width, coverage, row);
 #endif
         for (; x + kGroup <= width; x += kGroup) {
             if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x))

@@ -109,40 +109,81 @@ TEST(PixelOverSse2, Avx2OverGroupEqualsTheScalarOver) {
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
-// The AVX-512 row over likewise, on rows of odd widths: its whole groups
-// equal the scalar over with coverage and by each source's alpha, every
-// (coverage, destination alpha) pair meeting; rows of opaque destinations
-// take its shorter road; the pixels past the last whole group stay.
-TEST(PixelOverSse2, Avx512OverRowEqualsTheScalarOver) {
-    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
-        GTEST_SKIP() << "no AVX-512";
-    Lcg rng{31};
-    int pair = 0;
-    for (int n = 0; n < 700; ++n) {
-        const SInt32 width = 32 * SInt32(rng.Next() % 9) + 1 + 2 * SInt32(rng.Next() % 16);
-        const bool opaqueRow = n % 5 == 4;
-        std::vector<EnginePixel> d(width), s(width), covered, bySource, expected, expectedBySource;
-        std::vector<UInt16> cut(width);
-        for (SInt32 i = 0; i < width; ++i, ++pair) {
-            d[i] = RandomPixel(rng);
-            s[i] = RandomPixel(rng);
-            cut[i] = UInt16(pair & 255);
-            d[i].alpha = Channel(opaqueRow ? kFull : (pair >> 8) & 255);
+// The AVX2 and AVX-512 row overs likewise, on rows of odd widths: their
+// whole groups equal the scalar over with coverage and by each source's
+// alpha, every (coverage, destination alpha) pair meeting; rows of opaque
+// destinations, whole or but for a few pixels, take their shorter road
+// where a group allows; the pixels past the last whole group stay.
+struct RowOver {
+    const char* name;
+    bool supported;
+    SInt32 (*row)(EnginePixel*, const EnginePixel*, const UInt16*, SInt32);
+    SInt32 group;
+};
+
+TEST(PixelOverSse2, RowOversEqualTheScalarOver) {
+    const RowOver kernels[] = {
+        {"AVX2", __builtin_cpu_supports("avx2") != 0, avx2::OverRow, avx2::kOverGroup},
+        {"AVX-512",
+         __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0,
+         avx512::OverRow, avx512::kOverGroup},
+    };
+    for (const RowOver& kernel : kernels) {
+        if (!kernel.supported)
+            continue;
+        Lcg rng{31};
+        int pair = 0;
+        for (int n = 0; n < 700; ++n) {
+            const SInt32 width =
+                kernel.group * SInt32(rng.Next() % 9) + 1 + 2 * SInt32(rng.Next() % 16);
+            const bool opaqueRow = n % 5 == 4, mostlyOpaque = n % 5 == 3;
+            std::vector<EnginePixel> d(width), s(width), covered, bySource, expected,
+                expectedBySource;
+            std::vector<UInt16> cut(width);
+            for (SInt32 i = 0; i < width; ++i, ++pair) {
+                d[i] = RandomPixel(rng);
+                s[i] = RandomPixel(rng);
+                cut[i] = UInt16(pair & 255);
+                const bool opaque = opaqueRow || (mostlyOpaque && i % 11 != 5);
+                d[i].alpha = Channel(opaque ? kFull : (pair >> 8) & 255);
+            }
+            // A row of no coverage at all is left whole.
+            if (n % 7 == 6)
+                std::fill(cut.begin(), cut.end(), UInt16(0));
+            covered = bySource = expected = expectedBySource = d;
+            const SInt32 whole = width / kernel.group * kernel.group;
+            for (SInt32 i = 0; i < whole; ++i) {
+                CompositePixelWithOpacity(&expected[i], &s[i], cut[i]);
+                CompositePixelWithOpacity(&expectedBySource[i], &s[i], s[i].alpha);
+            }
+            ASSERT_EQ(whole, kernel.row(covered.data(), s.data(), cut.data(), width));
+            ASSERT_EQ(whole, kernel.row(bySource.data(), s.data(), nullptr, width));
+            for (SInt32 i = 0; i < width; ++i) {
+                ASSERT_TRUE(Same(expected[i], covered[i]))
+                    << kernel.name << " row " << n << " pixel " << i;
+                ASSERT_TRUE(Same(expectedBySource[i], bySource[i]))
+                    << kernel.name << " row " << n << " pixel " << i;
+            }
         }
-        // A row of no coverage at all is left whole.
-        if (n % 7 == 6)
-            std::fill(cut.begin(), cut.end(), UInt16(0));
-        covered = bySource = expected = expectedBySource = d;
-        const SInt32 whole = width / avx512::kOverGroup * avx512::kOverGroup;
-        for (SInt32 i = 0; i < whole; ++i) {
-            CompositePixelWithOpacity(&expected[i], &s[i], cut[i]);
-            CompositePixelWithOpacity(&expectedBySource[i], &s[i], s[i].alpha);
-        }
-        ASSERT_EQ(whole, avx512::OverRow(covered.data(), s.data(), cut.data(), width));
-        ASSERT_EQ(whole, avx512::OverRow(bySource.data(), s.data(), nullptr, width));
-        for (SInt32 i = 0; i < width; ++i) {
-            ASSERT_TRUE(Same(expected[i], covered[i])) << "row " << n << " pixel " << i;
-            ASSERT_TRUE(Same(expectedBySource[i], bySource[i])) << "row " << n << " pixel " << i;
+    }
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+// The AVX2 over's division, 255 - ceil(floor(2^23 / t) * w / 2^23) for w =
+// 255 t - n, is the scalar over's (n * q + r) >> 23 for every alpha sum t
+// and every weighted channel sum n up to 255 t; the float quotient cut to
+// an integer is that floor.
+TEST(PixelOverSse2, Avx2DivisionGivesTheReciprocalDivision) {
+    for (UInt32 t = 1; t < 256; ++t) {
+        const UInt32 q = compositedetail::kOverReciprocals.q[t];
+        const UInt32 r = compositedetail::kOverReciprocals.r[t];
+        volatile float top = 8388608.0f;
+        ASSERT_EQ(q, UInt32(top / float(t))) << "sum " << t;
+        for (UInt32 n = 0; n <= 255 * t; ++n) {
+            const UInt32 w = 255 * t - n;
+            ASSERT_EQ((n * q + r) >> 23, 255 - ((q * w + (1u << 23) - 1) >> 23))
+                << "sum " << t << " n " << n;
         }
     }
 }

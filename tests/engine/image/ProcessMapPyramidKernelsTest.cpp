@@ -78,7 +78,7 @@ std::vector<Kernels> AllKernels() {
 TEST(ProcessMapPyramidKernels, EveryKernelGivesThe1616Products) {
     std::mt19937 rng(21);
     for (const Kernels& k : AllKernels()) {
-        for (const SInt32 n : {1, 3, 9, 31, 77, 301}) {
+        for (const SInt32 n : {1, 3, 8, 9, 17, 31, 77, 301}) {
             for (const bool extremes : {false, true}) {
                 const size_t m = size_t(2 * n + 5);
                 const Values r0 = RandomRow(rng, m, extremes), r1 = RandomRow(rng, m, extremes),
