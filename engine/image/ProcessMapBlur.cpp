@@ -37,10 +37,13 @@ namespace {
 // in doubles (exact, see ProcessMapBoxKernels.h), so 16-bit levels and 16.16
 // values pass as well as 8-bit ones, and a constant line stays constant at
 // any radius. Where a line's values are small enough for the window, the
-// same sums are held in floats, as exactly and twice as many at a time.
+// same sums are held in floats, as exactly and twice as many at a time, and
+// where they are too large for floats but not for 32-bit integers, in
+// those (ProcessMapBoxKernels.h).
 
 // The vector kernels this processor runs; the narrow road's (floats and
-// wrapped 32-bit prefix sums) only where the processor has AVX2 or AVX-512.
+// wrapped 32-bit prefix sums) and the integer road's only where the
+// processor has AVX2 or AVX-512.
 struct BoxKernels {
     void (*columnAdd)(double*, const SInt32*, double, SInt32);
     void (*columnStep)(double*, const ColumnTaps&, double, SInt32*, SInt32);
@@ -55,6 +58,11 @@ struct BoxKernels {
     void (*rowMiddleFloat)(const UInt32*, const SInt32*, SInt32, float, float, SInt32*, SInt32,
                            SInt32);
     void (*prefixWrapped)(const SInt32*, UInt32*, SInt32);
+    void (*columnAddInteger)(UInt32*, const SInt32*, UInt32, SInt32);
+    void (*columnStepInteger)(UInt32*, const IntegerTaps&, SInt32*, SInt32);
+    void (*columnStepIntegerTruncated)(UInt32*, const IntegerTaps&, SInt32*, SInt32);
+    void (*rowMiddleInteger)(const UInt32*, const SInt32*, SInt32, UInt32, UInt32, SInt32, SInt32*,
+                             SInt32, SInt32);
 };
 
 BoxKernels PickBoxKernels() {
@@ -71,7 +79,11 @@ BoxKernels PickBoxKernels() {
                 avx512::ColumnStepFloat<false>,
                 avx512::ColumnStepFloat<true>,
                 avx512::RowMiddleFloat,
-                avx512::PrefixWrapped};
+                avx512::PrefixWrapped,
+                avx2::ColumnAddInteger,
+                avx2::ColumnStepInteger<false>,
+                avx2::ColumnStepInteger<true>,
+                avx2::RowMiddleInteger};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return {avx2::ColumnAdd,
                 avx2::ColumnStep<false>,
@@ -83,13 +95,21 @@ BoxKernels PickBoxKernels() {
                 avx2::ColumnStepFloat<false>,
                 avx2::ColumnStepFloat<true>,
                 avx2::RowMiddleFloat,
-                avx2::PrefixWrapped};
+                avx2::PrefixWrapped,
+                avx2::ColumnAddInteger,
+                avx2::ColumnStepInteger<false>,
+                avx2::ColumnStepInteger<true>,
+                avx2::RowMiddleInteger};
 #endif
     return {sse2::ColumnAdd,
             sse2::ColumnStep<false>,
             sse2::ColumnStep<true>,
             sse2::RowMiddle,
             sse2::Prefix,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
             nullptr,
             nullptr,
             nullptr,
@@ -133,11 +153,15 @@ UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fract
         return magnitude;
     }
     const bool narrow = kernels.magnitude != nullptr && FitsFloat(magnitude, w.e);
+    const double scale = IntegerScale(SInt32(w.b));
+    const bool integer =
+        !narrow && kernels.rowMiddleInteger != nullptr && FitsInteger(magnitude, w.e, scale);
+    const bool wrapped = narrow || integer;
     thread_local std::vector<double> prefixes;
     thread_local std::vector<UInt32> wrappedPrefixes;
     double* P = nullptr;
     UInt32* Q = nullptr;
-    if (narrow) {
+    if (wrapped) {
         wrappedPrefixes.resize(size_t(n) + 1);
         Q = wrappedPrefixes.data();
         Q[0] = 0;
@@ -164,7 +188,7 @@ UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fract
     }
     auto end = [&](SInt32 x) {
         const SInt32 lo = std::max<SInt32>(x - R + 1, 0), hi = std::min(x + R, n);
-        const double inner = narrow ? double(WrappedDifference(Q[hi], Q[lo])) : P[hi] - P[lo];
+        const double inner = wrapped ? double(WrappedDifference(Q[hi], Q[lo])) : P[hi] - P[lo];
         double sum = 256.0 * inner, weight = 256.0 * (hi - lo);
         if (x - R >= 0) {
             sum += w.b * double(s[x - R]);
@@ -178,7 +202,7 @@ UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fract
         out[x] = SInt32(Quotient<true>(sum, weight, ends.inverse[size_t(m)]));
     };
     auto prefix = [&](SInt32 at, SInt32 count) {
-        if (narrow)
+        if (wrapped)
             kernels.prefixWrapped(s + at, Q + at, count);
         else
             kernels.prefix(s + at, P + at, count);
@@ -198,6 +222,9 @@ UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fract
         made = stop + R;
         if (narrow)
             kernels.rowMiddleFloat(Q, s, R, float(w.b), float(w.e), out, x, stop);
+        else if (integer)
+            kernels.rowMiddleInteger(Q, s, R, UInt32(256.0 / scale), UInt32(w.b / scale),
+                                     SInt32(w.e / scale), out, x, stop);
         else
             kernels.rowMiddle(P, s, R, w.b, w.e, out, x, stop);
         x = stop;
@@ -215,8 +242,9 @@ UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fract
 // from .. to are made: a later start sums its first window afresh, which the
 // exact sums make equal to the running sum of a walk from the top.
 // magnitude(i), asked for after row(i), bounds input row i's values: a walk
-// from the top keeps its sums in floats while every row so far fits them,
-// and carries them over into doubles, exactly, at the first that does not.
+// from the top keeps its sums in floats, or else 32-bit integers, while
+// every row so far fits them, and carries them over into a wider road,
+// exactly, at the first that does not.
 template <class Rows, class OutRows, class Magnitudes>
 void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, SInt32 lanes,
                 SInt32 count, SInt32 fraction, SInt32 from = 0, SInt32 to = -1) {
@@ -233,46 +261,79 @@ void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, 
     }
     const BoxKernels& kernels = Kernels();
     const SInt32 R = w.R;
+    const double scale = IntegerScale(SInt32(w.b));
+    // The roads from the narrowest; a walk only ever moves to a wider one.
+    enum Road { kFloats, kIntegers, kDoubles };
+    auto roadFor = [&](UInt32 m) {
+        if (kernels.columnStepFloat != nullptr && FitsFloat(m, w.e))
+            return kFloats;
+        if (kernels.columnStepInteger != nullptr && FitsInteger(m, w.e, scale))
+            return kIntegers;
+        return kDoubles;
+    };
     thread_local std::vector<double> sums;
     thread_local std::vector<float> floatSums;
-    bool narrow = from == 0 && kernels.columnStepFloat != nullptr;
-    if (narrow) {
+    thread_local std::vector<UInt32> integerSums;
+    Road road = kDoubles;
+    if (from == 0) {
         row(0);
-        narrow = FitsFloat(magnitude(0), w.e);
+        road = roadFor(magnitude(0));
     }
     double* S = nullptr;
     float* F = nullptr;
-    if (narrow) {
+    UInt32* I = nullptr;
+    if (road == kFloats) {
         floatSums.assign(size_t(lanes), 0.0f);
         F = floatSums.data();
+    } else if (road == kIntegers) {
+        integerSums.assign(size_t(lanes), 0u);
+        I = integerSums.data();
     } else {
         sums.assign(size_t(lanes), 0.0);
         S = sums.data();
     }
     SInt32 admitted = 0; // input rows whose bound was checked
-    // Rows up to i are about to join the sums.
+    // Rows up to i are about to join the sums; the sums so far are whole
+    // multiples of the scale, exact on every road.
     auto admit = [&](SInt32 i) {
-        for (i = std::min(i, n - 1); narrow && admitted < i;) {
+        for (i = std::min(i, n - 1); road != kDoubles && admitted < i;) {
             row(++admitted);
-            if (!FitsFloat(magnitude(admitted), w.e)) {
+            const Road next = roadFor(magnitude(admitted));
+            if (next <= road)
+                continue;
+            if (next == kIntegers) {
+                integerSums.resize(size_t(lanes));
+                I = integerSums.data();
+                for (SInt32 k = 0; k < lanes; ++k)
+                    I[k] = UInt32(SInt32(double(F[k]) / scale));
+            } else {
                 sums.resize(size_t(lanes));
                 S = sums.data();
-                for (SInt32 k = 0; k < lanes; ++k)
-                    S[k] = double(F[k]);
-                narrow = false;
+                if (road == kFloats)
+                    for (SInt32 k = 0; k < lanes; ++k)
+                        S[k] = double(F[k]);
+                else
+                    for (SInt32 k = 0; k < lanes; ++k)
+                        S[k] = double(SInt32(I[k])) * scale;
             }
+            road = next;
         }
     };
     auto add = [&](const SInt32* r, double weight) {
-        if (narrow)
+        if (road == kFloats)
             kernels.columnAddFloat(F, r, float(weight), lanes);
+        else if (road == kIntegers)
+            kernels.columnAddInteger(I, r, UInt32(SInt32(weight / scale)), lanes);
         else
             kernels.columnAdd(S, r, weight, lanes);
     };
     auto step = [&](bool truncated, const ColumnTaps& taps, double divisor, SInt32* out) {
-        if (narrow)
+        if (road == kFloats)
             (truncated ? kernels.columnStepFloatTruncated
                        : kernels.columnStepFloat)(F, taps, divisor, out, lanes);
+        else if (road == kIntegers)
+            (truncated ? kernels.columnStepIntegerTruncated : kernels.columnStepInteger)(
+                I, ScaledTaps(taps, divisor, scale), out, lanes);
         else
             (truncated ? kernels.columnStepTruncated : kernels.columnStep)(S, taps, divisor, out,
                                                                            lanes);

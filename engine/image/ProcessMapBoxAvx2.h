@@ -237,6 +237,97 @@ inline void RowMiddleFloat(const UInt32* prefix, const SInt32* s, SInt32 R, floa
     boxfilter::RowMiddleFloat(prefix, s, R, b, e, out, x, x1);
 }
 
+// The integer road, eight values at a time. The quotient is estimated in
+// floats, within one of the floor while it is below 2^20, and set right by
+// the remainder, which the 32-bit products give exactly.
+template <bool kTruncate> inline __m256i QuotientInteger(__m256i s, __m256i d, __m256 inverse) {
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_sub_epi32(d, _mm256_set1_epi32(1));
+    __m256i q = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(s), inverse)));
+    __m256i r = _mm256_sub_epi32(s, _mm256_mullo_epi32(q, d));
+    const __m256i low = _mm256_cmpgt_epi32(zero, r), high = _mm256_cmpgt_epi32(r, top);
+    q = _mm256_sub_epi32(_mm256_add_epi32(q, low), high);
+    if (kTruncate) {
+        r = _mm256_sub_epi32(_mm256_add_epi32(r, _mm256_and_si256(low, d)),
+                             _mm256_and_si256(high, d));
+        const __m256i up =
+            _mm256_andnot_si256(_mm256_cmpeq_epi32(r, zero), _mm256_cmpgt_epi32(zero, s));
+        q = _mm256_sub_epi32(q, up);
+    }
+    return q;
+}
+
+inline __m256i LoadInts(const void* p) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+inline void StoreInts(void* p, __m256i v) {
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
+
+inline void ColumnAddInteger(UInt32* sums, const SInt32* row, UInt32 weight, SInt32 n) {
+    const __m256i w = _mm256_set1_epi32(SInt32(weight));
+    SInt32 k = 0;
+    for (; k + 8 <= n; k += 8)
+        StoreInts(sums + k,
+                  _mm256_add_epi32(LoadInts(sums + k), _mm256_mullo_epi32(w, LoadInts(row + k))));
+    boxfilter::ColumnAddInteger(sums, row, weight, n, k);
+}
+
+template <bool kTruncate>
+inline void ColumnStepInteger(UInt32* sums, const IntegerTaps& taps, SInt32* out, SInt32 n) {
+    const __m256i d = _mm256_set1_epi32(taps.divisor);
+    const __m256 inverse = _mm256_set1_ps(1.0f / float(taps.divisor));
+    SInt32 k = 0;
+    // A window of whole samples, which are added and taken away unscaled
+    // (the scale is then 256).
+    if (taps.weight[1] == 0 && taps.weight[2] == 0 && taps.weight[0] <= 1 &&
+        (taps.weight[3] == 0 || taps.weight[3] == UInt32(-1)))
+        for (; k + 8 <= n; k += 8) {
+            __m256i s = LoadInts(sums + k);
+            if (taps.weight[0] != 0)
+                s = _mm256_add_epi32(s, LoadInts(taps.row[0] + k));
+            if (taps.weight[3] != 0)
+                s = _mm256_sub_epi32(s, LoadInts(taps.row[3] + k));
+            StoreInts(sums + k, s);
+            StoreInts(out + k, QuotientInteger<kTruncate>(s, d, inverse));
+        }
+    const __m256i w0 = _mm256_set1_epi32(SInt32(taps.weight[0])),
+                  w1 = _mm256_set1_epi32(SInt32(taps.weight[1])),
+                  w2 = _mm256_set1_epi32(SInt32(taps.weight[2])),
+                  w3 = _mm256_set1_epi32(SInt32(taps.weight[3]));
+    for (; k + 8 <= n; k += 8) {
+        __m256i s =
+            _mm256_add_epi32(LoadInts(sums + k), _mm256_mullo_epi32(w0, LoadInts(taps.row[0] + k)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(w1, LoadInts(taps.row[1] + k)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(w2, LoadInts(taps.row[2] + k)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(w3, LoadInts(taps.row[3] + k)));
+        StoreInts(sums + k, s);
+        StoreInts(out + k, QuotientInteger<kTruncate>(s, d, inverse));
+    }
+    boxfilter::ColumnStepInteger<kTruncate>(sums, taps, out, n, k);
+}
+
+inline void RowMiddleInteger(const UInt32* prefix, const SInt32* s, SInt32 R, UInt32 full,
+                             UInt32 part, SInt32 e, SInt32* out, SInt32 x0, SInt32 x1) {
+    const __m256i f = _mm256_set1_epi32(SInt32(full)), p = _mm256_set1_epi32(SInt32(part)),
+                  d = _mm256_set1_epi32(e);
+    const __m256 inverse = _mm256_set1_ps(1.0f / float(e));
+    SInt32 x = x0;
+    auto inner = [&](SInt32 at) {
+        return _mm256_sub_epi32(LoadInts(prefix + at + R), LoadInts(prefix + at - R + 1));
+    };
+    if (part == 0 && full == 1)
+        for (; x + 8 <= x1; x += 8)
+            StoreInts(out + x, QuotientInteger<false>(inner(x), d, inverse));
+    for (; x + 8 <= x1; x += 8) {
+        const __m256i ends = _mm256_add_epi32(LoadInts(s + x - R), LoadInts(s + x + R));
+        const __m256i sum =
+            _mm256_add_epi32(_mm256_mullo_epi32(f, inner(x)), _mm256_mullo_epi32(p, ends));
+        StoreInts(out + x, QuotientInteger<false>(sum, d, inverse));
+    }
+    boxfilter::RowMiddleInteger(prefix, s, R, full, part, e, out, x, x1);
+}
+
 } // namespace avx2
 } // namespace boxfilter
 

@@ -326,6 +326,46 @@ TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheFloatBound)
     }
 }
 
+TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheIntegerBound) {
+    // Radius 7 + 77/256 (R = 8, b = 77, weight 3994, no common power of
+    // two): 32-bit sums hold values within 537676, not 537677. Rows that
+    // turn wider part way down carry the column sums from floats into
+    // integers, and on into doubles. Patches of the extremes fill whole
+    // windows, whose sums are the largest.
+    const SInt32 bound = SInt32(2147483648.0 / 3994.0) - 1;
+    ASSERT_EQ(537676, bound);
+    const float radius = 7.0f + 77.0f / 256.0f;
+    const struct {
+        SInt32 range, wideFrom, wideRange;
+    } fills[] = {{bound, -1, 0},        {bound + 1, -1, 0},     {3000, 25, bound},
+                 {3000, 31, bound + 1}, {bound, 40, bound + 1}, {0x8000, -1, 0},
+                 {1000000, -1, 0}};
+    uint32_t state = 43;
+    for (const auto& f : fills) {
+        for (const bool field : {false, true}) {
+            ProcessMap m(60, 67, field, true, kProcessMapFixed);
+            for (SInt32 r = 0; r < m.Height(); ++r) {
+                const SInt32 range = f.wideFrom >= 0 && r >= f.wideFrom ? f.wideRange : f.range;
+                for (SInt32 c = 0; c < m.Width(); ++c) {
+                    state = state * 1103515245u + 12345u;
+                    const bool high = r >= 5 && r < 30 && c >= 10 && c < 40;
+                    const bool low = r >= 35 && r < 55 && c >= 30 && c < 60;
+                    const SInt32 v =
+                        high  ? range
+                        : low ? -range
+                        : state % 13 == 0
+                            ? (state & 64 ? range : -range)
+                            : SInt32(int64_t(state >> 1) % (2 * int64_t(range) + 1) - range);
+                    m.SetMapValue(r, c, v);
+                }
+            }
+            const ProcessMap expected = TwoDirectPasses(m, radius, field);
+            m.BlurMap(radius, nullptr, true, f.range);
+            ASSERT_TRUE(SameValues(expected, m)) << f.range << " " << f.wideFrom << " " << field;
+        }
+    }
+}
+
 TEST(ProcessMapBlur, BandsOnTheQueueEqualTheSerialRun) {
     ProcessMap serial(97, 131, kProcessMapLevels);
     FillPattern(serial, 0x8000);
