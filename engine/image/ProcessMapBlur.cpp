@@ -51,18 +51,21 @@ struct BoxKernels {
     void (*rowMiddle)(const double*, const SInt32*, SInt32, double, double, SInt32*, SInt32,
                       SInt32);
     void (*prefix)(const SInt32*, double*, SInt32);
-    UInt32 (*magnitude)(const SInt32*, SInt32);
     void (*columnAddFloat)(float*, const SInt32*, float, SInt32);
     void (*columnStepFloat)(float*, const ColumnTaps&, double, SInt32*, SInt32);
     void (*columnStepFloatTruncated)(float*, const ColumnTaps&, double, SInt32*, SInt32);
     void (*rowMiddleFloat)(const UInt32*, const SInt32*, SInt32, float, float, SInt32*, SInt32,
                            SInt32);
-    void (*prefixWrapped)(const SInt32*, UInt32*, SInt32);
     void (*columnAddInteger)(UInt32*, const SInt32*, UInt32, SInt32);
     void (*columnStepInteger)(UInt32*, const IntegerTaps&, SInt32*, SInt32);
     void (*columnStepIntegerTruncated)(UInt32*, const IntegerTaps&, SInt32*, SInt32);
     void (*rowMiddleInteger)(const UInt32*, const SInt32*, SInt32, UInt32, UInt32, SInt32, SInt32*,
                              SInt32, SInt32);
+    UInt32 (*prefixWrappedMagnitude)(const SInt32*, UInt32*, SInt32);
+    void (*rowEndsWrapped)(const UInt32*, const SInt32*, SInt32, SInt32, double, const double*,
+                           const double*, SInt32*);
+    void (*rowEndsDouble)(const double*, const SInt32*, SInt32, SInt32, double, const double*,
+                          const double*, SInt32*);
 };
 
 BoxKernels PickBoxKernels() {
@@ -74,38 +77,41 @@ BoxKernels PickBoxKernels() {
                 avx512::ColumnStep<true>,
                 avx512::RowMiddle,
                 avx512::Prefix,
-                avx512::Magnitude,
                 avx512::ColumnAddFloat,
                 avx512::ColumnStepFloat<false>,
                 avx512::ColumnStepFloat<true>,
                 avx512::RowMiddleFloat,
-                avx512::PrefixWrapped,
                 avx2::ColumnAddInteger,
                 avx2::ColumnStepInteger<false>,
                 avx2::ColumnStepInteger<true>,
-                avx2::RowMiddleInteger};
+                avx2::RowMiddleInteger,
+                avx2::PrefixWrappedMagnitude,
+                avx2::RowEnds<UInt32>,
+                avx2::RowEnds<double>};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return {avx2::ColumnAdd,
                 avx2::ColumnStep<false>,
                 avx2::ColumnStep<true>,
                 avx2::RowMiddle,
                 avx2::Prefix,
-                avx2::Magnitude,
                 avx2::ColumnAddFloat,
                 avx2::ColumnStepFloat<false>,
                 avx2::ColumnStepFloat<true>,
                 avx2::RowMiddleFloat,
-                avx2::PrefixWrapped,
                 avx2::ColumnAddInteger,
                 avx2::ColumnStepInteger<false>,
                 avx2::ColumnStepInteger<true>,
-                avx2::RowMiddleInteger};
+                avx2::RowMiddleInteger,
+                avx2::PrefixWrappedMagnitude,
+                avx2::RowEnds<UInt32>,
+                avx2::RowEnds<double>};
 #endif
     return {sse2::ColumnAdd,
             sse2::ColumnStep<false>,
             sse2::ColumnStep<true>,
             sse2::RowMiddle,
             sse2::Prefix,
+            nullptr,
             nullptr,
             nullptr,
             nullptr,
@@ -138,100 +144,93 @@ BoxWindow MakeBoxWindow(SInt32 n, SInt32 count, SInt32 fraction) {
     return {R < 1 ? 0 : R, double(b), double(256 - b), 256.0 * (2.0 * R - 1.0) + 2.0 * b};
 }
 
-// One row, through its prefix sums: the middle by the vector kernel, the
-// ends, whose windows are cut by the row, one by one. Gives the largest
-// magnitude of the row's values, which bounds the outputs' too (each is
-// rounded from a mean of them), or UINT32_MAX where the processor has no
-// narrow road.
+// One row, through its prefix sums: the middle and the ends, whose windows
+// are cut by the row, by the vector kernels. Gives the largest magnitude of
+// the row's values, which bounds the outputs' too (each is rounded from a
+// mean of them), or UINT32_MAX where the processor has no narrow road.
 UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fraction) {
     const BoxKernels& kernels = Kernels();
-    const UInt32 magnitude =
-        kernels.magnitude != nullptr ? kernels.magnitude(s, n) : UInt32(0xFFFFFFFFu);
+    thread_local std::vector<double> prefixes;
+    thread_local std::vector<UInt32> wrappedPrefixes;
+    // The narrow roads' prefix sums come with the magnitude, in one pass.
+    UInt32 magnitude = 0xFFFFFFFFu;
+    UInt32* Q = nullptr;
+    if (kernels.prefixWrappedMagnitude != nullptr) {
+        wrappedPrefixes.resize(size_t(n) + 1);
+        Q = wrappedPrefixes.data();
+        Q[0] = 0;
+        magnitude = kernels.prefixWrappedMagnitude(s, Q, n);
+    }
     const BoxWindow w = MakeBoxWindow(n, count, fraction);
     if (w.R == 0) {
         std::memcpy(out, s, size_t(n) * sizeof(SInt32));
         return magnitude;
     }
-    const bool narrow = kernels.magnitude != nullptr && FitsFloat(magnitude, w.e);
+    const bool narrow = Q != nullptr && FitsFloat(magnitude, w.e);
     const double scale = IntegerScale(SInt32(w.b));
-    const bool integer =
-        !narrow && kernels.rowMiddleInteger != nullptr && FitsInteger(magnitude, w.e, scale);
+    const bool integer = !narrow && Q != nullptr && kernels.rowMiddleInteger != nullptr &&
+                         FitsInteger(magnitude, w.e, scale);
     const bool wrapped = narrow || integer;
-    thread_local std::vector<double> prefixes;
-    thread_local std::vector<UInt32> wrappedPrefixes;
     double* P = nullptr;
-    UInt32* Q = nullptr;
-    if (wrapped) {
-        wrappedPrefixes.resize(size_t(n) + 1);
-        Q = wrappedPrefixes.data();
-        Q[0] = 0;
-    } else {
+    if (!wrapped) {
         prefixes.resize(size_t(n) + 1);
         P = prefixes.data();
         P[0] = 0.0;
     }
     const SInt32 R = w.R;
     // The end windows' weights 256 (m + R) + b, m = 0 .. R - 1 outputs from
-    // the nearer end, and the full weight at m = R; their reciprocals are
+    // the nearer end, and the full weight at m = R, with their reciprocals,
     // kept while the window stays the same.
     thread_local struct {
         SInt32 R = -1;
         double b = -1.0;
-        std::vector<double> inverse;
+        std::vector<double> weight, inverse;
     } ends;
     if (ends.R != R || ends.b != w.b) {
+        ends.weight.resize(size_t(R) + 1);
         ends.inverse.resize(size_t(R) + 1);
-        for (SInt32 m = 0; m <= R; ++m)
-            ends.inverse[size_t(m)] = 1.0 / (m < R ? 256.0 * (m + R) + w.b : w.e);
+        for (SInt32 m = 0; m <= R; ++m) {
+            ends.weight[size_t(m)] = m < R ? 256.0 * (m + R) + w.b : w.e;
+            ends.inverse[size_t(m)] = 1.0 / ends.weight[size_t(m)];
+        }
         ends.R = R;
         ends.b = w.b;
     }
-    auto end = [&](SInt32 x) {
-        const SInt32 lo = std::max<SInt32>(x - R + 1, 0), hi = std::min(x + R, n);
-        const double inner = wrapped ? double(WrappedDifference(Q[hi], Q[lo])) : P[hi] - P[lo];
-        double sum = 256.0 * inner, weight = 256.0 * (hi - lo);
-        if (x - R >= 0) {
-            sum += w.b * double(s[x - R]);
-            weight += w.b;
-        }
-        if (x + R < n) {
-            sum += w.b * double(s[x + R]);
-            weight += w.b;
-        }
-        const SInt32 m = std::min(x, n - 1 - x);
-        out[x] = SInt32(Quotient<true>(sum, weight, ends.inverse[size_t(m)]));
-    };
-    auto prefix = [&](SInt32 at, SInt32 count) {
-        if (wrapped)
-            kernels.prefixWrapped(s + at, Q + at, count);
-        else
-            kernels.prefix(s + at, P + at, count);
-    };
-    // The prefix sums are made a block at a time just ahead of the middle
-    // outputs that read them, so that they are read back from the nearest
-    // cache.
-    constexpr SInt32 kBlock = 512;
-    SInt32 made = std::min(n, 2 * R + 1);
-    prefix(0, made);
-    for (SInt32 x = 0; x <= R; ++x)
-        end(x);
-    // Output x reads P up to x + R.
-    for (SInt32 x = R + 1; x < n - R;) {
-        const SInt32 stop = std::min(x + kBlock, n - R);
-        prefix(made, stop + R - made);
-        made = stop + R;
+    if (wrapped) {
         if (narrow)
-            kernels.rowMiddleFloat(Q, s, R, float(w.b), float(w.e), out, x, stop);
-        else if (integer)
-            kernels.rowMiddleInteger(Q, s, R, UInt32(256.0 / scale), UInt32(w.b / scale),
-                                     SInt32(w.e / scale), out, x, stop);
+            kernels.rowMiddleFloat(Q, s, R, float(w.b), float(w.e), out, R + 1, n - R);
         else
+            kernels.rowMiddleInteger(Q, s, R, UInt32(256.0 / scale), UInt32(w.b / scale),
+                                     SInt32(w.e / scale), out, R + 1, n - R);
+        if (kernels.rowEndsWrapped != nullptr)
+            kernels.rowEndsWrapped(Q, s, n, R, w.b, ends.weight.data(), ends.inverse.data(), out);
+        else
+            RowEnds(Q, s, n, R, w.b, ends.weight.data(), ends.inverse.data(), out);
+    } else {
+        // The prefix sums are made a block at a time just ahead of the
+        // middle outputs that read them, so that they are read back from
+        // the nearest cache. Output x reads P up to x + R.
+        constexpr SInt32 kBlock = 512;
+        SInt32 made = std::min(n, 2 * R + 1);
+        kernels.prefix(s, P, made);
+        for (SInt32 x = R + 1; x < n - R;) {
+            const SInt32 stop = std::min(x + kBlock, n - R);
+            kernels.prefix(s + made, P + made, stop + R - made);
+            made = stop + R;
             kernels.rowMiddle(P, s, R, w.b, w.e, out, x, stop);
-        x = stop;
+            x = stop;
+        }
+        kernels.prefix(s + made, P + made, n - made);
+        if (kernels.rowEndsDouble != nullptr)
+            kernels.rowEndsDouble(P, s, n, R, w.b, ends.weight.data(), ends.inverse.data(), out);
+        else
+            RowEnds(P, s, n, R, w.b, ends.weight.data(), ends.inverse.data(), out);
     }
-    prefix(made, n - made);
-    for (SInt32 x = n - R; x < n; ++x)
-        end(x);
+    // Output R, the first whole window, still rounds toward zero as the
+    // ends do; both its end taps lie inside.
+    const double inner = wrapped ? InnerSum(Q, 2 * R, 1) : InnerSum(P, 2 * R, 1);
+    const double sum = 256.0 * inner + w.b * (double(s[0]) + double(s[2 * R]));
+    out[R] = SInt32(Quotient<true>(sum, w.e, ends.inverse[size_t(R)]));
     return magnitude;
 }
 

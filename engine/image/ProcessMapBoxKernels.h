@@ -105,6 +105,13 @@ inline void PrefixWrapped(const SInt32* s, UInt32* P, SInt32 n, SInt32 from = 0)
     }
 }
 
+// Both at once: P from s as PrefixWrapped makes it, and the magnitude.
+inline UInt32 PrefixWrappedMagnitude(const SInt32* s, UInt32* P, SInt32 n, SInt32 from = 0,
+                                     UInt32 start = 0) {
+    PrefixWrapped(s, P, n, from);
+    return Magnitude(s, n, from, start);
+}
+
 // The window's inner sum P[hi] - P[lo], whose true value fits in 31 bits.
 inline SInt32 WrappedDifference(UInt32 hi, UInt32 lo) {
     const UInt32 d = hi - lo;
@@ -192,6 +199,34 @@ inline void RowMiddleInteger(const UInt32* prefix, const SInt32* s, SInt32 R, UI
         const UInt32 sum = full * (prefix[x + R] - prefix[x - R + 1]) +
                            part * (UInt32(s[x - R]) + UInt32(s[x + R]));
         out[x] = IntegerQuotient<false>(SInt32(sum), e);
+    }
+}
+
+// The ends of a row whose windows the row cuts, x = 0 .. R - 1 and
+// n - R .. n - 1, from its prefix sums (doubles, or wrapped UInt32s): each
+// sum 256 times the inner samples plus b times the one end tap inside,
+// rounded toward zero by the weight 256 (m + R) + b, m the distance to the
+// nearer end; weights[m] and inverses[m] hold those weights and their
+// reciprocals. Output R, whose window takes both end taps, is left to the
+// caller; only the outputs from m = from on are made (the vector forms'
+// tails).
+inline double InnerSum(const double* P, SInt32 hi, SInt32 lo) {
+    return P[hi] - P[lo];
+}
+
+inline double InnerSum(const UInt32* P, SInt32 hi, SInt32 lo) {
+    return double(WrappedDifference(P[hi], P[lo]));
+}
+
+template <class Prefix>
+inline void RowEnds(const Prefix* P, const SInt32* s, SInt32 n, SInt32 R, double b,
+                    const double* weights, const double* inverses, SInt32* out, SInt32 from = 0) {
+    for (SInt32 m = from; m < R; ++m) {
+        const double left = 256.0 * InnerSum(P, m + R, 0) + b * double(s[m + R]);
+        out[m] = SInt32(Quotient<true>(left, weights[m], inverses[m]));
+        const SInt32 x = n - 1 - m;
+        const double right = 256.0 * InnerSum(P, n, x - R + 1) + b * double(s[x - R]);
+        out[x] = SInt32(Quotient<true>(right, weights[m], inverses[m]));
     }
 }
 

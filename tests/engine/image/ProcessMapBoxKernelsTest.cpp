@@ -496,6 +496,70 @@ TEST(ProcessMapBoxKernels, IntegerRowMiddlesEqualTheDoubleOnes) {
         }
     }
 }
+TEST(ProcessMapBoxKernels, FusedPrefixSumsAndMagnitudesEqualTheSeparateOnes) {
+    if (!HasIntegerKernels())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(53);
+    for (const SInt32 n : {1, 7, 8, 9, 15, 17, 33, 1001}) {
+        for (const SInt32 range : {255, 32768, INT32_MAX}) {
+            Values s = RandomRow(rng, n, range);
+            if (range == INT32_MAX)
+                s[size_t(n - 1)] = INT32_MIN;
+            std::vector<UInt32> mine(size_t(n) + 1, 7), theirs(size_t(n) + 1, 7);
+            mine[0] = theirs[0] = 0xFFFFFF00u;
+            const UInt32 m = avx2::PrefixWrappedMagnitude(s.data(), mine.data(), n);
+            PrefixWrapped(s.data(), theirs.data(), n);
+            ASSERT_EQ(theirs, mine) << n << " " << range;
+            ASSERT_EQ(Magnitude(s.data(), n), m) << n << " " << range;
+        }
+    }
+}
+
+// Both ends of a row against the exact integer quotients of their cut
+// windows, from double and from wrapped prefix sums.
+TEST(ProcessMapBoxKernels, VectorRowEndsEqualTheExactQuotients) {
+    if (!HasIntegerKernels())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(59);
+    for (const SInt32 n : {3, 9, 31, 257, 1001}) {
+        for (const SInt32 range : {255, 32768, 1 << 20}) {
+            for (const bool whole : {false, true}) {
+                const SInt32 R = 1 + SInt32(rng() % SInt32((n - 1) / 2));
+                const SInt32 b = whole ? 0 : SInt32(rng() % 256);
+                Values s = RandomRow(rng, n, range);
+                std::vector<double> weights(static_cast<size_t>(R)), inverses(weights);
+                for (SInt32 m = 0; m < R; ++m) {
+                    weights[size_t(m)] = 256.0 * (m + R) + b;
+                    inverses[size_t(m)] = 1.0 / weights[size_t(m)];
+                }
+                std::vector<UInt32> wrapped(size_t(n) + 1, 0u);
+                std::vector<double> prefix(size_t(n) + 1, 0.0);
+                PrefixWrapped(s.data(), wrapped.data(), n);
+                Prefix(s.data(), prefix.data(), n);
+                Values expected(size_t(n), -1), fromDoubles(size_t(n), -1),
+                    fromWrapped(size_t(n), -1);
+                auto exact = [&](int64_t sum, int64_t weight) { return SInt32(sum / weight); };
+                for (SInt32 m = 0; m < R; ++m) {
+                    int64_t left = 0, right = 0;
+                    for (SInt32 i = 0; i < m + R; ++i)
+                        left += s[size_t(i)];
+                    for (SInt32 i = n - m - R; i < n; ++i)
+                        right += s[size_t(i)];
+                    const int64_t weight = 256 * (m + R) + b;
+                    expected[size_t(m)] = exact(256 * left + b * int64_t(s[size_t(m + R)]), weight);
+                    expected[size_t(n - 1 - m)] =
+                        exact(256 * right + b * int64_t(s[size_t(n - 1 - m - R)]), weight);
+                }
+                avx2::RowEnds(prefix.data(), s.data(), n, R, double(b), weights.data(),
+                              inverses.data(), fromDoubles.data());
+                avx2::RowEnds(wrapped.data(), s.data(), n, R, double(b), weights.data(),
+                              inverses.data(), fromWrapped.data());
+                ASSERT_EQ(expected, fromDoubles) << n << " R " << R << " b " << b;
+                ASSERT_EQ(expected, fromWrapped) << n << " R " << R << " b " << b;
+            }
+        }
+    }
+}
 #endif
 
 } // namespace
