@@ -49,6 +49,29 @@ inline void InterleaveEight(const SInt32* const* rows, SInt32 x, SInt32* d) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * j), c[j]);
 }
 
+// The eight rows extended by their edge values into ext, which holds
+// (width + 3 n + 1) interleaved columns: column i - (2 n + 1) of the rows
+// is at ext + 8 i.
+inline void ExtendEight(const SInt32* const* rows, SInt32 width, SInt32 n, SInt32* ext) {
+    const SInt32 lead = 2 * n + 1;
+    const SInt32 columns = width + 3 * n + 1;
+    const __m256i first = _mm256_setr_epi32(rows[0][0], rows[1][0], rows[2][0], rows[3][0],
+                                            rows[4][0], rows[5][0], rows[6][0], rows[7][0]);
+    const SInt32 w1 = width - 1;
+    const __m256i last = _mm256_setr_epi32(rows[0][w1], rows[1][w1], rows[2][w1], rows[3][w1],
+                                           rows[4][w1], rows[5][w1], rows[6][w1], rows[7][w1]);
+    for (SInt32 i = 0; i < lead; ++i)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ext + 8 * i), first);
+    SInt32 x = 0;
+    for (; x + 8 <= width; x += 8)
+        InterleaveEight(rows, x, ext + 8 * (lead + x));
+    for (; x < width; ++x)
+        for (int k = 0; k < 8; ++k)
+            ext[8 * (lead + x) + k] = rows[k][x];
+    for (SInt32 i = lead + width; i < columns; ++i)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ext + 8 * i), last);
+}
+
 // (p q + 2^29) >> 30 in each 32-bit lane, through the 64-bit products of
 // the even and the odd lanes; the quotient must fit in 32 bits (its low 32
 // bits are all that is kept).
@@ -118,9 +141,8 @@ inline void IntegerRowsEightBody(const SInt32* e, SInt32* ef, SInt32 width, SInt
     }
 }
 
-// The eight rows extended by their edge values into ext, which holds
-// (width + 3 n + 1) interleaved columns: column i - (2 n + 1) of the rows
-// is at ext + 8 i; ef holds as many, for the kept products. Then the eight
+// The eight rows extended into ext as ExtendEight does; ef holds as many
+// columns, for the kept products. Then the eight
 // values of every column x at out + x * outStride. Gives false, having
 // written no output, where the rows' values are too large for the lanes
 // (TakesConstants must hold).
@@ -134,23 +156,8 @@ inline bool IntegerRowsEight(const SInt32* const* rows, SInt32 width, SInt32 n, 
     }
     if (!FitsLanes(magnitude, n))
         return false;
+    ExtendEight(rows, width, n, ext);
     const SInt32 lead = 2 * n + 1;
-    const SInt32 columns = width + 3 * n + 1;
-    const __m256i first = _mm256_setr_epi32(rows[0][0], rows[1][0], rows[2][0], rows[3][0],
-                                            rows[4][0], rows[5][0], rows[6][0], rows[7][0]);
-    const SInt32 w1 = width - 1;
-    const __m256i last = _mm256_setr_epi32(rows[0][w1], rows[1][w1], rows[2][w1], rows[3][w1],
-                                           rows[4][w1], rows[5][w1], rows[6][w1], rows[7][w1]);
-    for (SInt32 i = 0; i < lead; ++i)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ext + 8 * i), first);
-    SInt32 x = 0;
-    for (; x + 8 <= width; x += 8)
-        InterleaveEight(rows, x, ext + 8 * (lead + x));
-    for (; x < width; ++x)
-        for (int k = 0; k < 8; ++k)
-            ext[8 * (lead + x) + k] = rows[k][x];
-    for (SInt32 i = lead + width; i < columns; ++i)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ext + 8 * i), last);
     const SInt32* e = ext + 8 * lead;
     SInt32* f = ef + 8 * lead;
     if (fFixed != 0)

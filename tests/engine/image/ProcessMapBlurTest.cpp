@@ -291,6 +291,37 @@ TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoWholePasses) {
     }
 }
 
+namespace {
+
+// Values within range, rows from wideFrom on within wideRange.
+struct BoundFill {
+    SInt32 range, wideFrom, wideRange;
+};
+
+// A 60 x 67 map of random values of a fill, the extremes themselves now and
+// then; with patches, two blocks of the extremes, each filling whole
+// windows.
+ProcessMap FilledToBound(const BoundFill& f, bool field, bool patches, uint32_t& state) {
+    ProcessMap m(60, 67, field, true, kProcessMapFixed);
+    for (SInt32 r = 0; r < m.Height(); ++r) {
+        const SInt32 range = f.wideFrom >= 0 && r >= f.wideFrom ? f.wideRange : f.range;
+        for (SInt32 c = 0; c < m.Width(); ++c) {
+            state = state * 1103515245u + 12345u;
+            const bool high = patches && r >= 5 && r < 30 && c >= 10 && c < 40;
+            const bool low = patches && r >= 35 && r < 55 && c >= 30 && c < 60;
+            const SInt32 v = high  ? range
+                             : low ? -range
+                             : state % 17 == 0
+                                 ? (state & 64 ? range : -range)
+                                 : SInt32(int64_t(state >> 1) % (2 * int64_t(range) + 1) - range);
+            m.SetMapValue(r, c, v);
+        }
+    }
+    return m;
+}
+
+} // namespace
+
 TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheFloatBound) {
     // Radius 3.5 (R = 4, b = 128, weight 2048): sums of values within 5460
     // stay within 2^24, those of 5461 no longer do. Levels of 8-bit maps,
@@ -298,27 +329,14 @@ TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheFloatBound)
     // part way down, where the column walk has to carry its sums over.
     const SInt32 bound = SInt32(16777216 / (2048 + 1024)) - 1;
     ASSERT_EQ(5460, bound);
-    const struct {
-        SInt32 range, wideFrom, wideRange;
-    } fills[] = {{255, -1, 0},           {bound, -1, 0},          {bound + 1, -1, 0},
-                 {bound, 31, bound + 1}, {255, 0, INT32_MAX / 8}, {255, 59, INT32_MAX / 8},
-                 {255, 20, 0x10000}};
+    const BoundFill fills[] = {
+        {255, -1, 0},           {bound, -1, 0},          {bound + 1, -1, 0},
+        {bound, 31, bound + 1}, {255, 0, INT32_MAX / 8}, {255, 59, INT32_MAX / 8},
+        {255, 20, 0x10000}};
     uint32_t state = 41;
     for (const auto& f : fills) {
         for (const bool field : {false, true}) {
-            ProcessMap m(60, 67, field, true, kProcessMapFixed);
-            for (SInt32 r = 0; r < m.Height(); ++r) {
-                const SInt32 range = f.wideFrom >= 0 && r >= f.wideFrom ? f.wideRange : f.range;
-                for (SInt32 c = 0; c < m.Width(); ++c) {
-                    state = state * 1103515245u + 12345u;
-                    // The extremes themselves now and then.
-                    const SInt32 v =
-                        state % 17 == 0
-                            ? (state & 64 ? range : -range)
-                            : SInt32(int64_t(state >> 1) % (2 * int64_t(range) + 1) - range);
-                    m.SetMapValue(r, c, v);
-                }
-            }
+            ProcessMap m = FilledToBound(f, field, false, state);
             const ProcessMap expected = TwoDirectPasses(m, 3.5f, field);
             m.BlurMap(3.5f, nullptr, true, f.range);
             ASSERT_TRUE(SameValues(expected, m)) << f.range << " " << f.wideFrom << " " << field;
@@ -335,30 +353,13 @@ TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheIntegerBoun
     const SInt32 bound = SInt32(2147483648.0 / 3994.0) - 1;
     ASSERT_EQ(537676, bound);
     const float radius = 7.0f + 77.0f / 256.0f;
-    const struct {
-        SInt32 range, wideFrom, wideRange;
-    } fills[] = {{bound, -1, 0},        {bound + 1, -1, 0},     {3000, 25, bound},
-                 {3000, 31, bound + 1}, {bound, 40, bound + 1}, {0x8000, -1, 0},
-                 {1000000, -1, 0}};
+    const BoundFill fills[] = {{bound, -1, 0},        {bound + 1, -1, 0},     {3000, 25, bound},
+                               {3000, 31, bound + 1}, {bound, 40, bound + 1}, {0x8000, -1, 0},
+                               {1000000, -1, 0}};
     uint32_t state = 43;
     for (const auto& f : fills) {
         for (const bool field : {false, true}) {
-            ProcessMap m(60, 67, field, true, kProcessMapFixed);
-            for (SInt32 r = 0; r < m.Height(); ++r) {
-                const SInt32 range = f.wideFrom >= 0 && r >= f.wideFrom ? f.wideRange : f.range;
-                for (SInt32 c = 0; c < m.Width(); ++c) {
-                    state = state * 1103515245u + 12345u;
-                    const bool high = r >= 5 && r < 30 && c >= 10 && c < 40;
-                    const bool low = r >= 35 && r < 55 && c >= 30 && c < 60;
-                    const SInt32 v =
-                        high  ? range
-                        : low ? -range
-                        : state % 13 == 0
-                            ? (state & 64 ? range : -range)
-                            : SInt32(int64_t(state >> 1) % (2 * int64_t(range) + 1) - range);
-                    m.SetMapValue(r, c, v);
-                }
-            }
+            ProcessMap m = FilledToBound(f, field, true, state);
             const ProcessMap expected = TwoDirectPasses(m, radius, field);
             m.BlurMap(radius, nullptr, true, f.range);
             ASSERT_TRUE(SameValues(expected, m)) << f.range << " " << f.wideFrom << " " << field;

@@ -213,6 +213,23 @@ Values NarrowRow(std::mt19937& rng, SInt32 n, SInt32 V) {
     return v;
 }
 
+// A row's prefix sums: wrapped ones from far off zero, exact ones from zero.
+struct RowPrefixes {
+    std::vector<UInt32> wrapped;
+    std::vector<double> exact;
+};
+
+RowPrefixes MakeRowPrefixes(const Values& s) {
+    const SInt32 n = SInt32(s.size());
+    RowPrefixes p{std::vector<UInt32>(size_t(n) + 1), std::vector<double>(size_t(n) + 1, 0.0)};
+    p.wrapped[0] = 0x7FFFFFF0u;
+    PrefixWrapped(s.data(), p.wrapped.data(), n);
+    int64_t running = 0;
+    for (SInt32 i = 0; i < n; ++i)
+        p.exact[size_t(i) + 1] = double(running += s[size_t(i)]);
+    return p;
+}
+
 TEST(ProcessMapBoxKernels, FloatQuotientIsTheExactIntegerQuotientUpToTheBound) {
     // Divisors from the smallest window weight up; dividends up to
     // |s| + d = 2^24, densely at that edge, around multiples and near zero.
@@ -335,14 +352,9 @@ TEST(ProcessMapBoxKernels, FloatRowMiddlesEqualTheScalarAndTheDoubleOnes) {
                 for (int trial = 0; trial < 3; ++trial) {
                     const NarrowWindow w = RandomNarrowWindow(rng, (n - 1) / 2, whole);
                     const Values s = NarrowRow(rng, n, w.V);
-                    // Wrapped sums from far off zero, exact ones from zero.
-                    std::vector<UInt32> wrapped(size_t(n) + 1);
-                    std::vector<double> prefix(size_t(n) + 1, 0.0);
-                    wrapped[0] = 0x7FFFFFF0u;
-                    PrefixWrapped(s.data(), wrapped.data(), n);
-                    int64_t running = 0;
-                    for (SInt32 i = 0; i < n; ++i)
-                        prefix[size_t(i) + 1] = double(running += s[size_t(i)]);
+                    const RowPrefixes p = MakeRowPrefixes(s);
+                    const std::vector<UInt32>& wrapped = p.wrapped;
+                    const std::vector<double>& prefix = p.exact;
                     Values mine(size_t(n), 0), scalar(size_t(n), 0), exact(size_t(n), 0);
                     const float b = float(w.b), e = float(w.e);
                     k.middle(wrapped.data(), s.data(), w.R, b, e, mine.data(), w.R + 1, n - w.R);
@@ -479,13 +491,9 @@ TEST(ProcessMapBoxKernels, IntegerRowMiddlesEqualTheDoubleOnes) {
             for (int trial = 0; trial < 3; ++trial) {
                 const IntegerWindow w = RandomIntegerWindow(rng, (n - 1) / 2, whole);
                 const Values s = NarrowRow(rng, n, w.V);
-                std::vector<UInt32> wrapped(size_t(n) + 1);
-                std::vector<double> prefix(size_t(n) + 1, 0.0);
-                wrapped[0] = 0x7FFFFFF0u;
-                PrefixWrapped(s.data(), wrapped.data(), n);
-                int64_t running = 0;
-                for (SInt32 i = 0; i < n; ++i)
-                    prefix[size_t(i) + 1] = double(running += s[size_t(i)]);
+                const RowPrefixes p = MakeRowPrefixes(s);
+                const std::vector<UInt32>& wrapped = p.wrapped;
+                const std::vector<double>& prefix = p.exact;
                 Values mine(size_t(n), 0), exact(size_t(n), 0);
                 avx2::RowMiddleInteger(wrapped.data(), s.data(), w.R, UInt32(256.0 / w.scale),
                                        UInt32(w.b / w.scale), SInt32(w.e / w.scale), mine.data(),
