@@ -13,6 +13,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstddef>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -292,6 +293,8 @@ protected:
     SInt32 ValueCount() const { return fHeight * fWidth; }
 
     SInt32* fTempMap = nullptr; // scratch of the box blur, only while it runs
+    // Bounds of the box blur's scratch rows, for its column pass, likewise.
+    std::vector<UInt32> fRowMagnitudes;
     SInt32* fMap = nullptr;     // height x width values, row after row
     bool* fLineUsed = nullptr;
     SInt32* fLineStart = nullptr;

@@ -241,9 +241,9 @@ UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fract
 // from .. to are made: a later start sums its first window afresh, which the
 // exact sums make equal to the running sum of a walk from the top.
 // magnitude(i), asked for after row(i), bounds input row i's values: a walk
-// from the top keeps its sums in floats, or else 32-bit integers, while
-// every row so far fits them, and carries them over into a wider road,
-// exactly, at the first that does not.
+// keeps its sums in floats, or else 32-bit integers, while every row so far
+// fits them, and carries them over into a wider road, exactly, at the first
+// that does not.
 template <class Rows, class OutRows, class Magnitudes>
 void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, SInt32 lanes,
                 SInt32 count, SInt32 fraction, SInt32 from = 0, SInt32 to = -1) {
@@ -273,10 +273,21 @@ void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, 
     thread_local std::vector<double> sums;
     thread_local std::vector<float> floatSums;
     thread_local std::vector<UInt32> integerSums;
+    // A later start takes the road of its first window's widest row.
     Road road = kDoubles;
+    SInt32 admitted = 0; // input rows whose bound was checked
     if (from == 0) {
         row(0);
         road = roadFor(magnitude(0));
+    } else {
+        const SInt32 y = from - 1, lo = std::max<SInt32>(y - R, 0), hi = std::min(y + R, n - 1);
+        UInt32 widest = 0;
+        for (SInt32 i = lo; i <= hi; ++i) {
+            row(i);
+            widest = std::max(widest, magnitude(i));
+        }
+        road = roadFor(widest);
+        admitted = hi;
     }
     double* S = nullptr;
     float* F = nullptr;
@@ -291,7 +302,6 @@ void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, 
         sums.assign(size_t(lanes), 0.0);
         S = sums.data();
     }
-    SInt32 admitted = 0; // input rows whose bound was checked
     // Rows up to i are about to join the sums; the sums so far are whole
     // multiples of the scale, exact on every road.
     auto admit = [&](SInt32 i) {
@@ -380,9 +390,15 @@ void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, 
     }
 }
 
-// Rows whose values are not known: the walk keeps doubles.
-UInt32 Unbounded(SInt32) {
-    return 0xFFFFFFFFu;
+// Bounds of rows (null: not known, and the walk keeps doubles).
+struct RowBounds {
+    const UInt32* bounds;
+    UInt32 operator()(SInt32 i) const { return bounds != nullptr ? bounds[i] : 0xFFFFFFFFu; }
+};
+
+// The row pass's bounds while they are kept for all n rows.
+RowBounds BoundsOf(const std::vector<UInt32>& magnitudes, SInt32 n) {
+    return {magnitudes.size() == size_t(n) ? magnitudes.data() : nullptr};
 }
 
 // The 16.16 binomial weights of the five-tap blur.
@@ -434,6 +450,13 @@ void ProcessMap::BlurMap(float radius, Host* host, bool boxFilter, SInt32 maxVal
         return;
     }
     TempBlock temp(fTempMap, ValueCount());
+    // The row pass bounds each row it makes, for the column pass's roads;
+    // the bounds are forgotten with the scratch.
+    struct Bounds {
+        std::vector<UInt32>& bounds;
+        ~Bounds() { bounds.clear(); }
+    } bounds{fRowMagnitudes};
+    fRowMagnitudes.assign(size_t(fHeight), 0xFFFFFFFFu);
     HorizontalConvolution(h + 1, hf);
     VerticalConvolution(vv + 1, vf);
 }
@@ -513,7 +536,9 @@ void ProcessMap::CopyRowsToTemp(SInt32 firstRow) {
 void ProcessMap::RowConvolution(SInt32 count, SInt32 fraction, SInt32 row) {
     if (fTempMap == nullptr || row < 0 || row >= fHeight)
         return;
-    BoxRow(fRowTable[row], TempMapLineStart(row), fWidth, count, fraction);
+    const UInt32 magnitude = BoxRow(fRowTable[row], TempMapLineStart(row), fWidth, count, fraction);
+    if (fRowMagnitudes.size() == size_t(fHeight))
+        fRowMagnitudes[size_t(row)] = magnitude;
 }
 
 void ProcessMap::ColumnConvolution(SInt32 count, SInt32 fraction, SInt32 column) {
@@ -531,7 +556,7 @@ void ProcessMap::ColumnConvolutions(SInt32 count, SInt32 fraction, SInt32 first,
     const SInt32* in = fTempMap + first;
     SInt32* out = fMap + first;
     BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
-               Unbounded, fHeight, last - first + 1, count, fraction);
+               BoundsOf(fRowMagnitudes, fHeight), fHeight, last - first + 1, count, fraction);
 }
 
 void ProcessMap::ColumnConvolutionRows(SInt32 count, SInt32 fraction, SInt32 first, SInt32 last) {
@@ -545,7 +570,7 @@ void ProcessMap::ColumnConvolutionRows(SInt32 count, SInt32 fraction, SInt32 fir
     const SInt32* in = fTempMap;
     SInt32* out = fMap;
     BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
-               Unbounded, fHeight, fWidth, count, fraction, first, last);
+               BoundsOf(fRowMagnitudes, fHeight), fHeight, fWidth, count, fraction, first, last);
 }
 
 void ProcessMap::BlurFixedMap(ProcessMap* dst) const {

@@ -429,6 +429,30 @@ TEST(ProcessMapBlur, RowBandsOfTheColumnPassEqualTheSerialRunAtEveryWindow) {
     }
 }
 
+// Bands of the column pass start on the road their first window's rows
+// allow, floats, integers or doubles, and widen it as wider rows come.
+TEST(ProcessMapBlur, RowBandsOfTheColumnPassTakeTheRoadsOfTheirWindows) {
+    const SInt32 bound = 537676; // of 32-bit sums at R = 8, b = 77
+    const BoundFill fills[] = {
+        {3000, 25, bound}, {3000, 31, bound + 1}, {bound, 40, bound + 1}, {255, 20, INT32_MAX / 8}};
+    uint32_t state = 47;
+    for (const float radius : {3.5f, 7.0f + 77.0f / 256.0f})
+        for (const auto& f : fills)
+            for (const bool field : {false, true}) {
+                const ProcessMap original = FilledToBound(f, field, true, state);
+                const ProcessMap expected = TwoDirectPasses(original, radius, field);
+                for (int cpus : {2, 7}) {
+                    ScopedProcessorCount pin(cpus);
+                    TestHost host;
+                    ProcessMap banded(original);
+                    banded.BlurMap(radius, &host, true, f.range);
+                    ASSERT_TRUE(SameValues(expected, banded))
+                        << radius << " " << f.range << " " << f.wideFrom << " " << field << " "
+                        << cpus;
+                }
+            }
+}
+
 TEST(ProcessMapBlur, AnAbortStopsThePassAndLeavesNoStaleScratch) {
     ScopedProcessorCount pin(1);
     TestHost host;
