@@ -293,8 +293,6 @@ protected:
     SInt32 ValueCount() const { return fHeight * fWidth; }
 
     SInt32* fTempMap = nullptr; // scratch of the box blur, only while it runs
-    // Bounds of the box blur's scratch rows, for its column pass, likewise.
-    std::vector<UInt32> fRowMagnitudes;
     SInt32* fMap = nullptr;     // height x width values, row after row
     bool* fLineUsed = nullptr;
     SInt32* fLineStart = nullptr;
@@ -316,6 +314,9 @@ protected:
     Host* fContext = nullptr; // not owned
     UInt32 fDownSample = 0;   // the map is 2^shift times smaller than its image
     SInt32 fFractionShift = 8;
+    // Bounds of the rows of the box blur's scratch, for its column pass; kept
+    // only while the blur runs, as the scratch is.
+    std::vector<UInt32> fRowMagnitudes;
 
 private:
     void AllocateMapMem(SInt32 rows, SInt32 columns);
