@@ -80,30 +80,41 @@ constexpr SInt32 kOtherDepth = ZKT_IS_16BIT ? 32 : 64;
 
 // --- process-map box blur against cv::blur on 32-bit values ---------------
 
-void BoxBlur(benchmark::State& state, int cvType) {
+void BoxBlur(benchmark::State& state, int cvType, SInt32 top) {
     const SInt32 w = SInt32(state.range(0)), h = SInt32(state.range(1));
     const SInt32 radius = SInt32(state.range(2));
     ProcessMap map(h, w, kProcessMapLevels);
     std::vector<SInt32> levels(size_t(w) * h);
-    RandomLevels(levels.data(), levels.size(), 255);
+    RandomLevels(levels.data(), levels.size(), top);
     std::memcpy(map.MapLineStart(0), levels.data(), levels.size() * sizeof(SInt32));
     cv::Mat src(h, w, CV_32S, levels.data()), peerSrc, peerDst;
     src.convertTo(peerSrc, cvType);
     const cv::Size window(2 * radius + 1, 2 * radius + 1);
     Beside(
-        state, [&] { map.BlurMap(float(radius), nullptr, true, 255); },
+        state, [&] { map.BlurMap(float(radius), nullptr, true, top); },
         [&] { cv::blur(peerSrc, peerDst, window, cv::Point(-1, -1), cv::BORDER_REPLICATE); });
 }
 
 void BM_PeerBoxBlurVsCv32S(benchmark::State& state) {
-    BoxBlur(state, CV_32S);
+    BoxBlur(state, CV_32S, 255);
 }
 BENCHMARK(BM_PeerBoxBlurVsCv32S)->Apply(FramesAndSmallRadii);
 
 void BM_PeerBoxBlurVsCv32F(benchmark::State& state) {
-    BoxBlur(state, CV_32F);
+    BoxBlur(state, CV_32F, 255);
 }
 BENCHMARK(BM_PeerBoxBlurVsCv32F)->Apply(FramesAndRadii);
+
+// Levels of the 16-bit channel scale, whose window sums outgrow floats.
+void BM_PeerBoxBlurWideLevelsVsCv32S(benchmark::State& state) {
+    BoxBlur(state, CV_32S, 0x8000);
+}
+BENCHMARK(BM_PeerBoxBlurWideLevelsVsCv32S)->Apply(FramesAndSmallRadii);
+
+void BM_PeerBoxBlurWideLevelsVsCv32F(benchmark::State& state) {
+    BoxBlur(state, CV_32F, 0x8000);
+}
+BENCHMARK(BM_PeerBoxBlurWideLevelsVsCv32F)->Apply(FramesAndRadii);
 
 // --- channel triangle blur against two box passes ------------------------
 

@@ -2,6 +2,7 @@
 
 #include "ChannelBlurSteps.h"
 
+#include "ChannelTriangleBlurAvx2.h"
 #include "ChannelTriangleBlurAvx512.h"
 #include "ChannelTriangleBlurSse2.h"
 #include "foundation/LException.h"
@@ -263,6 +264,11 @@ bool HasEightRowKernel() {
                             __builtin_cpu_supports("avx512vl");
     return has;
 }
+
+bool HasLanesKernel() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
 #else
 const auto gFloatGroup = FloatGroup;
 #endif
@@ -412,12 +418,21 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
     // Eight rows a step where the processor has the lanes. The outputs of a
     // block of rows gather column by column, then each destination row takes
     // the block's values at once: whole cache lines, and one visit to each
-    // row's page for the block rather than one for every eight rows.
-    if (HasEightRowKernel() && width > 0 && y + 8 <= end) {
+    // row's page for the block rather than one for every eight rows. With
+    // AVX2 the sums wrap in 32-bit lanes; rows whose values are too large
+    // for them go one at a time.
+    const bool wide = HasEightRowKernel();
+    const bool narrow = !wide && HasLanesKernel() && avx2::TakesConstants(fFixed, invD);
+    if ((wide || narrow) && width > 0 && y + 8 <= end) {
         const size_t extended = size_t(8) * (size_t(width) + 3 * size_t(n) + 1);
         std::optional<KeptScratch> scratch;
-        SInt32* const interleaved = ScratchValues(scratch, extended + size_t(width) * kGatherRows);
-        SInt32* const block = interleaved + extended;
+        SInt32* const interleaved =
+            ScratchValues(scratch, (narrow ? 2 : 1) * extended + size_t(width) * kGatherRows);
+        SInt32* const products = interleaved + extended;
+        SInt32* const block = interleaved + (narrow ? 2 : 1) * extended;
+        std::optional<ExtendedRow> alone;
+        std::vector<int64_t> aloneScaled;
+        std::vector<SInt32> aloneLine;
         while (y + 8 <= end) {
             const SInt32 count = std::min(kGatherRows, end - y) & ~7;
             for (SInt32 k = 0; k < count; k += 8) {
@@ -426,8 +441,25 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
                     ReportRow(y + k + j, rows);
                     eight[j] = src->Row(y + k + j);
                 }
-                avx512::IntegerRowsEight(eight, width, n, fFixed, invD, lo, hi, interleaved,
-                                         block + k, kGatherRows);
+                if (wide) {
+                    avx512::IntegerRowsEight(eight, width, n, fFixed, invD, lo, hi, interleaved,
+                                             block + k, kGatherRows);
+                    continue;
+                }
+                if (avx2::IntegerRowsEight(eight, width, n, fFixed, invD, lo, hi, interleaved,
+                                           products, block + k, kGatherRows))
+                    continue;
+                if (!alone) {
+                    alone.emplace(width, n);
+                    aloneScaled.resize(size_t(width) + 3 * size_t(n) + 1);
+                    aloneLine.resize(size_t(width));
+                }
+                for (SInt32 j = 0; j < 8; ++j) {
+                    IntegerRow(alone->Fill(eight[j]), aloneScaled.data() + alone->Lead(), width, n,
+                               fFixed, invD, lo, hi, aloneLine.data());
+                    for (SInt32 x = 0; x < width; ++x)
+                        block[size_t(x) * kGatherRows + size_t(k + j)] = aloneLine[size_t(x)];
+                }
             }
             const SInt32* column = block;
             if (count == kGatherRows) {

@@ -5,6 +5,7 @@
 // value must be what the row-at-a-time form gives.
 #pragma once
 
+#include "ChannelTriangleBlurAvx2.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
@@ -30,29 +31,6 @@ ZKT_BEGIN_NAMESPACE
 
 namespace avx512 {
 
-// Rows r0..r7 from column x on, eight values each, into eight interleaved
-// columns at d (d[8 j + k] = r_k[x + j]).
-inline void InterleaveEight(const SInt32* const* rows, SInt32 x, SInt32* d) {
-    __m256i r[8];
-    for (int k = 0; k < 8; ++k)
-        r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
-    const __m256i a0 = _mm256_unpacklo_epi32(r[0], r[1]), a1 = _mm256_unpackhi_epi32(r[0], r[1]);
-    const __m256i a2 = _mm256_unpacklo_epi32(r[2], r[3]), a3 = _mm256_unpackhi_epi32(r[2], r[3]);
-    const __m256i a4 = _mm256_unpacklo_epi32(r[4], r[5]), a5 = _mm256_unpackhi_epi32(r[4], r[5]);
-    const __m256i a6 = _mm256_unpacklo_epi32(r[6], r[7]), a7 = _mm256_unpackhi_epi32(r[6], r[7]);
-    const __m256i b0 = _mm256_unpacklo_epi64(a0, a2), b1 = _mm256_unpackhi_epi64(a0, a2);
-    const __m256i b2 = _mm256_unpacklo_epi64(a1, a3), b3 = _mm256_unpackhi_epi64(a1, a3);
-    const __m256i b4 = _mm256_unpacklo_epi64(a4, a6), b5 = _mm256_unpackhi_epi64(a4, a6);
-    const __m256i b6 = _mm256_unpacklo_epi64(a5, a7), b7 = _mm256_unpackhi_epi64(a5, a7);
-    const __m256i c[8] = {
-        _mm256_permute2x128_si256(b0, b4, 0x20), _mm256_permute2x128_si256(b1, b5, 0x20),
-        _mm256_permute2x128_si256(b2, b6, 0x20), _mm256_permute2x128_si256(b3, b7, 0x20),
-        _mm256_permute2x128_si256(b0, b4, 0x31), _mm256_permute2x128_si256(b1, b5, 0x31),
-        _mm256_permute2x128_si256(b2, b6, 0x31), _mm256_permute2x128_si256(b3, b7, 0x31)};
-    for (int j = 0; j < 8; ++j)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * j), c[j]);
-}
-
 // (p q + 2^29) >> 30 in each lane.
 inline __m512i Mul30(__m512i p, __m512i q) {
     return _mm512_srai_epi64(
@@ -66,31 +44,14 @@ inline __m512i Mul30Narrow(__m512i p, __m512i q) {
         _mm512_add_epi64(_mm512_mul_epi32(p, q), _mm512_set1_epi64(int64_t(1) << 29)), 30);
 }
 
-// The eight rows extended by their edge values into ext, which holds
-// (width + 3 n + 1) interleaved columns: column i - (2 n + 1) of the rows
-// is at ext + 8 i. Then the eight values of every column x at
-// out + x * outStride. fFixed must lie in 0 .. 2^30.
+// The eight rows extended into ext as avx2::ExtendEight does, then the
+// eight values of every column x at out + x * outStride. fFixed must lie
+// in 0 .. 2^30.
 inline void IntegerRowsEight(const SInt32* const* rows, SInt32 width, SInt32 n, int64_t fFixed,
                              int64_t invD, SInt32 lo, SInt32 hi, SInt32* ext, SInt32* out,
                              size_t outStride) {
+    avx2::ExtendEight(rows, width, n, ext);
     const SInt32 lead = 2 * n + 1;
-    const SInt32 columns = width + 3 * n + 1;
-    const __m256i first = _mm256_setr_epi32(rows[0][0], rows[1][0], rows[2][0], rows[3][0],
-                                            rows[4][0], rows[5][0], rows[6][0], rows[7][0]);
-    const SInt32 w1 = width - 1;
-    const __m256i last = _mm256_setr_epi32(rows[0][w1], rows[1][w1], rows[2][w1], rows[3][w1],
-                                           rows[4][w1], rows[5][w1], rows[6][w1], rows[7][w1]);
-    for (SInt32 i = 0; i < lead; ++i)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ext + 8 * i), first);
-    SInt32 x = 0;
-    for (; x + 8 <= width; x += 8)
-        InterleaveEight(rows, x, ext + 8 * (lead + x));
-    for (; x < width; ++x)
-        for (int k = 0; k < 8; ++k)
-            ext[8 * (lead + x) + k] = rows[k][x];
-    for (SInt32 i = lead + width; i < columns; ++i)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ext + 8 * i), last);
-
     const SInt32* e = ext + 8 * lead;
     auto at = [e](SInt32 i) {
         return _mm512_cvtepi32_epi64(

@@ -13,6 +13,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstddef>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -313,6 +314,9 @@ protected:
     Host* fContext = nullptr; // not owned
     UInt32 fDownSample = 0;   // the map is 2^shift times smaller than its image
     SInt32 fFractionShift = 8;
+    // Bounds of the rows of the box blur's scratch, for its column pass; kept
+    // only while the blur runs, as the scratch is.
+    std::vector<UInt32> fRowMagnitudes;
 
 private:
     void AllocateMapMem(SInt32 rows, SInt32 columns);

@@ -37,10 +37,13 @@ namespace {
 // in doubles (exact, see ProcessMapBoxKernels.h), so 16-bit levels and 16.16
 // values pass as well as 8-bit ones, and a constant line stays constant at
 // any radius. Where a line's values are small enough for the window, the
-// same sums are held in floats, as exactly and twice as many at a time.
+// same sums are held in floats, as exactly and twice as many at a time, and
+// where they are too large for floats but not for 32-bit integers, in
+// those (ProcessMapBoxKernels.h).
 
 // The vector kernels this processor runs; the narrow road's (floats and
-// wrapped 32-bit prefix sums) only where the processor has AVX2 or AVX-512.
+// wrapped 32-bit prefix sums) and the integer road's only where the
+// processor has AVX2 or AVX-512.
 struct BoxKernels {
     void (*columnAdd)(double*, const SInt32*, double, SInt32);
     void (*columnStep)(double*, const ColumnTaps&, double, SInt32*, SInt32);
@@ -48,13 +51,21 @@ struct BoxKernels {
     void (*rowMiddle)(const double*, const SInt32*, SInt32, double, double, SInt32*, SInt32,
                       SInt32);
     void (*prefix)(const SInt32*, double*, SInt32);
-    UInt32 (*magnitude)(const SInt32*, SInt32);
     void (*columnAddFloat)(float*, const SInt32*, float, SInt32);
     void (*columnStepFloat)(float*, const ColumnTaps&, double, SInt32*, SInt32);
     void (*columnStepFloatTruncated)(float*, const ColumnTaps&, double, SInt32*, SInt32);
     void (*rowMiddleFloat)(const UInt32*, const SInt32*, SInt32, float, float, SInt32*, SInt32,
                            SInt32);
-    void (*prefixWrapped)(const SInt32*, UInt32*, SInt32);
+    void (*columnAddInteger)(UInt32*, const SInt32*, UInt32, SInt32);
+    void (*columnStepInteger)(UInt32*, const IntegerTaps&, SInt32*, SInt32);
+    void (*columnStepIntegerTruncated)(UInt32*, const IntegerTaps&, SInt32*, SInt32);
+    void (*rowMiddleInteger)(const UInt32*, const SInt32*, SInt32, UInt32, UInt32, SInt32, SInt32*,
+                             SInt32, SInt32);
+    UInt32 (*prefixWrappedMagnitude)(const SInt32*, UInt32*, SInt32);
+    void (*rowEndsWrapped)(const UInt32*, const SInt32*, SInt32, SInt32, double, const double*,
+                           const double*, SInt32*);
+    void (*rowEndsDouble)(const double*, const SInt32*, SInt32, SInt32, double, const double*,
+                          const double*, SInt32*);
 };
 
 BoxKernels PickBoxKernels() {
@@ -66,30 +77,45 @@ BoxKernels PickBoxKernels() {
                 avx512::ColumnStep<true>,
                 avx512::RowMiddle,
                 avx512::Prefix,
-                avx512::Magnitude,
                 avx512::ColumnAddFloat,
                 avx512::ColumnStepFloat<false>,
                 avx512::ColumnStepFloat<true>,
                 avx512::RowMiddleFloat,
-                avx512::PrefixWrapped};
+                avx2::ColumnAddInteger,
+                avx2::ColumnStepInteger<false>,
+                avx2::ColumnStepInteger<true>,
+                avx2::RowMiddleInteger,
+                avx2::PrefixWrappedMagnitude,
+                avx2::RowEnds<UInt32>,
+                avx2::RowEnds<double>};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return {avx2::ColumnAdd,
                 avx2::ColumnStep<false>,
                 avx2::ColumnStep<true>,
                 avx2::RowMiddle,
                 avx2::Prefix,
-                avx2::Magnitude,
                 avx2::ColumnAddFloat,
                 avx2::ColumnStepFloat<false>,
                 avx2::ColumnStepFloat<true>,
                 avx2::RowMiddleFloat,
-                avx2::PrefixWrapped};
+                avx2::ColumnAddInteger,
+                avx2::ColumnStepInteger<false>,
+                avx2::ColumnStepInteger<true>,
+                avx2::RowMiddleInteger,
+                avx2::PrefixWrappedMagnitude,
+                avx2::RowEnds<UInt32>,
+                avx2::RowEnds<double>};
 #endif
     return {sse2::ColumnAdd,
             sse2::ColumnStep<false>,
             sse2::ColumnStep<true>,
             sse2::RowMiddle,
             sse2::Prefix,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
             nullptr,
             nullptr,
             nullptr,
@@ -118,93 +144,93 @@ BoxWindow MakeBoxWindow(SInt32 n, SInt32 count, SInt32 fraction) {
     return {R < 1 ? 0 : R, double(b), double(256 - b), 256.0 * (2.0 * R - 1.0) + 2.0 * b};
 }
 
-// One row, through its prefix sums: the middle by the vector kernel, the
-// ends, whose windows are cut by the row, one by one. Gives the largest
-// magnitude of the row's values, which bounds the outputs' too (each is
-// rounded from a mean of them), or UINT32_MAX where the processor has no
-// narrow road.
+// One row, through its prefix sums: the middle and the ends, whose windows
+// are cut by the row, by the vector kernels. Gives the largest magnitude of
+// the row's values, which bounds the outputs' too (each is rounded from a
+// mean of them), or UINT32_MAX where the processor has no narrow road.
 UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fraction) {
     const BoxKernels& kernels = Kernels();
-    const UInt32 magnitude =
-        kernels.magnitude != nullptr ? kernels.magnitude(s, n) : UInt32(0xFFFFFFFFu);
+    thread_local std::vector<double> prefixes;
+    thread_local std::vector<UInt32> wrappedPrefixes;
+    // The narrow roads' prefix sums come with the magnitude, in one pass.
+    UInt32 magnitude = 0xFFFFFFFFu;
+    UInt32* Q = nullptr;
+    if (kernels.prefixWrappedMagnitude != nullptr) {
+        wrappedPrefixes.resize(size_t(n) + 1);
+        Q = wrappedPrefixes.data();
+        Q[0] = 0;
+        magnitude = kernels.prefixWrappedMagnitude(s, Q, n);
+    }
     const BoxWindow w = MakeBoxWindow(n, count, fraction);
     if (w.R == 0) {
         std::memcpy(out, s, size_t(n) * sizeof(SInt32));
         return magnitude;
     }
-    const bool narrow = kernels.magnitude != nullptr && FitsFloat(magnitude, w.e);
-    thread_local std::vector<double> prefixes;
-    thread_local std::vector<UInt32> wrappedPrefixes;
+    const bool narrow = Q != nullptr && FitsFloat(magnitude, w.e);
+    const double scale = IntegerScale(SInt32(w.b));
+    const bool integer = !narrow && Q != nullptr && kernels.rowMiddleInteger != nullptr &&
+                         FitsInteger(magnitude, w.e, scale);
+    const bool wrapped = narrow || integer;
     double* P = nullptr;
-    UInt32* Q = nullptr;
-    if (narrow) {
-        wrappedPrefixes.resize(size_t(n) + 1);
-        Q = wrappedPrefixes.data();
-        Q[0] = 0;
-    } else {
+    if (!wrapped) {
         prefixes.resize(size_t(n) + 1);
         P = prefixes.data();
         P[0] = 0.0;
     }
     const SInt32 R = w.R;
     // The end windows' weights 256 (m + R) + b, m = 0 .. R - 1 outputs from
-    // the nearer end, and the full weight at m = R; their reciprocals are
+    // the nearer end, and the full weight at m = R, with their reciprocals,
     // kept while the window stays the same.
     thread_local struct {
         SInt32 R = -1;
         double b = -1.0;
-        std::vector<double> inverse;
+        std::vector<double> weight, inverse;
     } ends;
     if (ends.R != R || ends.b != w.b) {
+        ends.weight.resize(size_t(R) + 1);
         ends.inverse.resize(size_t(R) + 1);
-        for (SInt32 m = 0; m <= R; ++m)
-            ends.inverse[size_t(m)] = 1.0 / (m < R ? 256.0 * (m + R) + w.b : w.e);
+        for (SInt32 m = 0; m <= R; ++m) {
+            ends.weight[size_t(m)] = m < R ? 256.0 * (m + R) + w.b : w.e;
+            ends.inverse[size_t(m)] = 1.0 / ends.weight[size_t(m)];
+        }
         ends.R = R;
         ends.b = w.b;
     }
-    auto end = [&](SInt32 x) {
-        const SInt32 lo = std::max<SInt32>(x - R + 1, 0), hi = std::min(x + R, n);
-        const double inner = narrow ? double(WrappedDifference(Q[hi], Q[lo])) : P[hi] - P[lo];
-        double sum = 256.0 * inner, weight = 256.0 * (hi - lo);
-        if (x - R >= 0) {
-            sum += w.b * double(s[x - R]);
-            weight += w.b;
-        }
-        if (x + R < n) {
-            sum += w.b * double(s[x + R]);
-            weight += w.b;
-        }
-        const SInt32 m = std::min(x, n - 1 - x);
-        out[x] = SInt32(Quotient<true>(sum, weight, ends.inverse[size_t(m)]));
-    };
-    auto prefix = [&](SInt32 at, SInt32 count) {
+    if (wrapped) {
         if (narrow)
-            kernels.prefixWrapped(s + at, Q + at, count);
+            kernels.rowMiddleFloat(Q, s, R, float(w.b), float(w.e), out, R + 1, n - R);
         else
-            kernels.prefix(s + at, P + at, count);
-    };
-    // The prefix sums are made a block at a time just ahead of the middle
-    // outputs that read them, so that they are read back from the nearest
-    // cache.
-    constexpr SInt32 kBlock = 512;
-    SInt32 made = std::min(n, 2 * R + 1);
-    prefix(0, made);
-    for (SInt32 x = 0; x <= R; ++x)
-        end(x);
-    // Output x reads P up to x + R.
-    for (SInt32 x = R + 1; x < n - R;) {
-        const SInt32 stop = std::min(x + kBlock, n - R);
-        prefix(made, stop + R - made);
-        made = stop + R;
-        if (narrow)
-            kernels.rowMiddleFloat(Q, s, R, float(w.b), float(w.e), out, x, stop);
+            kernels.rowMiddleInteger(Q, s, R, UInt32(256.0 / scale), UInt32(w.b / scale),
+                                     SInt32(w.e / scale), out, R + 1, n - R);
+        if (kernels.rowEndsWrapped != nullptr)
+            kernels.rowEndsWrapped(Q, s, n, R, w.b, ends.weight.data(), ends.inverse.data(), out);
         else
+            RowEnds(Q, s, n, R, w.b, ends.weight.data(), ends.inverse.data(), out);
+    } else {
+        // The prefix sums are made a block at a time just ahead of the
+        // middle outputs that read them, so that they are read back from
+        // the nearest cache. Output x reads P up to x + R.
+        constexpr SInt32 kBlock = 512;
+        SInt32 made = std::min(n, 2 * R + 1);
+        kernels.prefix(s, P, made);
+        for (SInt32 x = R + 1; x < n - R;) {
+            const SInt32 stop = std::min(x + kBlock, n - R);
+            kernels.prefix(s + made, P + made, stop + R - made);
+            made = stop + R;
             kernels.rowMiddle(P, s, R, w.b, w.e, out, x, stop);
-        x = stop;
+            x = stop;
+        }
+        kernels.prefix(s + made, P + made, n - made);
+        if (kernels.rowEndsDouble != nullptr)
+            kernels.rowEndsDouble(P, s, n, R, w.b, ends.weight.data(), ends.inverse.data(), out);
+        else
+            RowEnds(P, s, n, R, w.b, ends.weight.data(), ends.inverse.data(), out);
     }
-    prefix(made, n - made);
-    for (SInt32 x = n - R; x < n; ++x)
-        end(x);
+    // Output R, the first whole window, still rounds toward zero as the
+    // ends do; both its end taps lie inside.
+    const double inner = wrapped ? InnerSum(Q, 2 * R, 1) : InnerSum(P, 2 * R, 1);
+    const double sum = 256.0 * inner + w.b * (double(s[0]) + double(s[2 * R]));
+    out[R] = SInt32(Quotient<true>(sum, w.e, ends.inverse[size_t(R)]));
     return magnitude;
 }
 
@@ -215,8 +241,9 @@ UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fract
 // from .. to are made: a later start sums its first window afresh, which the
 // exact sums make equal to the running sum of a walk from the top.
 // magnitude(i), asked for after row(i), bounds input row i's values: a walk
-// from the top keeps its sums in floats while every row so far fits them,
-// and carries them over into doubles, exactly, at the first that does not.
+// keeps its sums in floats, or else 32-bit integers, while every row so far
+// fits them, and carries them over into a wider road, exactly, at the first
+// that does not.
 template <class Rows, class OutRows, class Magnitudes>
 void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, SInt32 lanes,
                 SInt32 count, SInt32 fraction, SInt32 from = 0, SInt32 to = -1) {
@@ -233,46 +260,89 @@ void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, 
     }
     const BoxKernels& kernels = Kernels();
     const SInt32 R = w.R;
+    const double scale = IntegerScale(SInt32(w.b));
+    // The roads from the narrowest; a walk only ever moves to a wider one.
+    enum Road { kFloats, kIntegers, kDoubles };
+    auto roadFor = [&](UInt32 m) {
+        if (kernels.columnStepFloat != nullptr && FitsFloat(m, w.e))
+            return kFloats;
+        if (kernels.columnStepInteger != nullptr && FitsInteger(m, w.e, scale))
+            return kIntegers;
+        return kDoubles;
+    };
     thread_local std::vector<double> sums;
     thread_local std::vector<float> floatSums;
-    bool narrow = from == 0 && kernels.columnStepFloat != nullptr;
-    if (narrow) {
+    thread_local std::vector<UInt32> integerSums;
+    // A later start takes the road of its first window's widest row.
+    Road road = kDoubles;
+    SInt32 admitted = 0; // input rows whose bound was checked
+    if (from == 0) {
         row(0);
-        narrow = FitsFloat(magnitude(0), w.e);
+        road = roadFor(magnitude(0));
+    } else {
+        const SInt32 y = from - 1, lo = std::max<SInt32>(y - R, 0), hi = std::min(y + R, n - 1);
+        UInt32 widest = 0;
+        for (SInt32 i = lo; i <= hi; ++i) {
+            row(i);
+            widest = std::max(widest, magnitude(i));
+        }
+        road = roadFor(widest);
+        admitted = hi;
     }
     double* S = nullptr;
     float* F = nullptr;
-    if (narrow) {
+    UInt32* I = nullptr;
+    if (road == kFloats) {
         floatSums.assign(size_t(lanes), 0.0f);
         F = floatSums.data();
+    } else if (road == kIntegers) {
+        integerSums.assign(size_t(lanes), 0u);
+        I = integerSums.data();
     } else {
         sums.assign(size_t(lanes), 0.0);
         S = sums.data();
     }
-    SInt32 admitted = 0; // input rows whose bound was checked
-    // Rows up to i are about to join the sums.
+    // Rows up to i are about to join the sums; the sums so far are whole
+    // multiples of the scale, exact on every road.
     auto admit = [&](SInt32 i) {
-        for (i = std::min(i, n - 1); narrow && admitted < i;) {
+        for (i = std::min(i, n - 1); road != kDoubles && admitted < i;) {
             row(++admitted);
-            if (!FitsFloat(magnitude(admitted), w.e)) {
+            const Road next = roadFor(magnitude(admitted));
+            if (next <= road)
+                continue;
+            if (next == kIntegers) {
+                integerSums.resize(size_t(lanes));
+                I = integerSums.data();
+                for (SInt32 k = 0; k < lanes; ++k)
+                    I[k] = UInt32(SInt32(double(F[k]) / scale));
+            } else {
                 sums.resize(size_t(lanes));
                 S = sums.data();
-                for (SInt32 k = 0; k < lanes; ++k)
-                    S[k] = double(F[k]);
-                narrow = false;
+                if (road == kFloats)
+                    for (SInt32 k = 0; k < lanes; ++k)
+                        S[k] = double(F[k]);
+                else
+                    for (SInt32 k = 0; k < lanes; ++k)
+                        S[k] = double(SInt32(I[k])) * scale;
             }
+            road = next;
         }
     };
     auto add = [&](const SInt32* r, double weight) {
-        if (narrow)
+        if (road == kFloats)
             kernels.columnAddFloat(F, r, float(weight), lanes);
+        else if (road == kIntegers)
+            kernels.columnAddInteger(I, r, UInt32(SInt32(weight / scale)), lanes);
         else
             kernels.columnAdd(S, r, weight, lanes);
     };
     auto step = [&](bool truncated, const ColumnTaps& taps, double divisor, SInt32* out) {
-        if (narrow)
+        if (road == kFloats)
             (truncated ? kernels.columnStepFloatTruncated
                        : kernels.columnStepFloat)(F, taps, divisor, out, lanes);
+        else if (road == kIntegers)
+            (truncated ? kernels.columnStepIntegerTruncated : kernels.columnStepInteger)(
+                I, ScaledTaps(taps, divisor, scale), out, lanes);
         else
             (truncated ? kernels.columnStepTruncated : kernels.columnStep)(S, taps, divisor, out,
                                                                            lanes);
@@ -320,9 +390,15 @@ void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, 
     }
 }
 
-// Rows whose values are not known: the walk keeps doubles.
-UInt32 Unbounded(SInt32) {
-    return 0xFFFFFFFFu;
+// Bounds of rows (null: not known, and the walk keeps doubles).
+struct RowBounds {
+    const UInt32* bounds;
+    UInt32 operator()(SInt32 i) const { return bounds != nullptr ? bounds[i] : 0xFFFFFFFFu; }
+};
+
+// The row pass's bounds while they are kept for all n rows.
+RowBounds BoundsOf(const std::vector<UInt32>& magnitudes, SInt32 n) {
+    return {magnitudes.size() == size_t(n) ? magnitudes.data() : nullptr};
 }
 
 // The 16.16 binomial weights of the five-tap blur.
@@ -374,6 +450,13 @@ void ProcessMap::BlurMap(float radius, Host* host, bool boxFilter, SInt32 maxVal
         return;
     }
     TempBlock temp(fTempMap, ValueCount());
+    // The row pass bounds each row it makes, for the column pass's roads;
+    // the bounds are forgotten with the scratch.
+    struct Bounds {
+        std::vector<UInt32>& bounds;
+        ~Bounds() { bounds.clear(); }
+    } bounds{fRowMagnitudes};
+    fRowMagnitudes.assign(size_t(fHeight), 0xFFFFFFFFu);
     HorizontalConvolution(h + 1, hf);
     VerticalConvolution(vv + 1, vf);
 }
@@ -453,7 +536,9 @@ void ProcessMap::CopyRowsToTemp(SInt32 firstRow) {
 void ProcessMap::RowConvolution(SInt32 count, SInt32 fraction, SInt32 row) {
     if (fTempMap == nullptr || row < 0 || row >= fHeight)
         return;
-    BoxRow(fRowTable[row], TempMapLineStart(row), fWidth, count, fraction);
+    const UInt32 magnitude = BoxRow(fRowTable[row], TempMapLineStart(row), fWidth, count, fraction);
+    if (fRowMagnitudes.size() == size_t(fHeight))
+        fRowMagnitudes[size_t(row)] = magnitude;
 }
 
 void ProcessMap::ColumnConvolution(SInt32 count, SInt32 fraction, SInt32 column) {
@@ -471,7 +556,7 @@ void ProcessMap::ColumnConvolutions(SInt32 count, SInt32 fraction, SInt32 first,
     const SInt32* in = fTempMap + first;
     SInt32* out = fMap + first;
     BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
-               Unbounded, fHeight, last - first + 1, count, fraction);
+               BoundsOf(fRowMagnitudes, fHeight), fHeight, last - first + 1, count, fraction);
 }
 
 void ProcessMap::ColumnConvolutionRows(SInt32 count, SInt32 fraction, SInt32 first, SInt32 last) {
@@ -485,7 +570,7 @@ void ProcessMap::ColumnConvolutionRows(SInt32 count, SInt32 fraction, SInt32 fir
     const SInt32* in = fTempMap;
     SInt32* out = fMap;
     BoxColumns([=](SInt32 i) { return in + i * step; }, [=](SInt32 i) { return out + i * step; },
-               Unbounded, fHeight, fWidth, count, fraction, first, last);
+               BoundsOf(fRowMagnitudes, fHeight), fHeight, fWidth, count, fraction, first, last);
 }
 
 void ProcessMap::BlurFixedMap(ProcessMap* dst) const {

@@ -216,6 +216,72 @@ inline void PrefixWrapped(const SInt32* s, UInt32* P, SInt32 n) {
     boxfilter::PrefixWrapped(s, P, n, k);
 }
 
+// The wrapped prefix sums and the magnitude in one pass; each block's
+// running total carries to the next by one add.
+inline UInt32 PrefixWrappedMagnitude(const SInt32* s, UInt32* P, SInt32 n) {
+    const __m256i last = _mm256_set1_epi32(7);
+    __m256i carry = _mm256_set1_epi32(SInt32(P[0])), m = _mm256_setzero_si256();
+    SInt32 k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+        m = _mm256_max_epu32(m, _mm256_abs_epi32(v));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+        const __m256i low = _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+        v = _mm256_add_epi32(v, _mm256_permute2x128_si256(low, low, 0x08));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(P + k + 1), _mm256_add_epi32(v, carry));
+        carry = _mm256_add_epi32(carry, _mm256_permutevar8x32_epi32(v, last));
+    }
+    alignas(32) UInt32 lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), m);
+    UInt32 top = 0;
+    for (UInt32 v : lanes)
+        top = v > top ? v : top;
+    return boxfilter::PrefixWrappedMagnitude(s, P, n, k, top);
+}
+
+// RowEnds four outputs of each end at a time.
+inline __m256d InnerFourFromStart(const double* P, SInt32 hi) {
+    return _mm256_sub_pd(_mm256_loadu_pd(P + hi), _mm256_set1_pd(P[0]));
+}
+
+inline __m256d InnerFourFromStart(const UInt32* P, SInt32 hi) {
+    return _mm256_cvtepi32_pd(_mm_sub_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + hi)), _mm_set1_epi32(SInt32(P[0]))));
+}
+
+inline __m256d InnerFourFromEnd(const double* P, SInt32 n, SInt32 lo) {
+    return _mm256_sub_pd(_mm256_set1_pd(P[n]), _mm256_loadu_pd(P + lo));
+}
+
+inline __m256d InnerFourFromEnd(const UInt32* P, SInt32 n, SInt32 lo) {
+    return _mm256_cvtepi32_pd(_mm_sub_epi32(
+        _mm_set1_epi32(SInt32(P[n])), _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + lo))));
+}
+
+template <class Prefix>
+inline void RowEnds(const Prefix* P, const SInt32* s, SInt32 n, SInt32 R, double b,
+                    const double* weights, const double* inverses, SInt32* out) {
+    const __m256d full = _mm256_set1_pd(256.0), part = _mm256_set1_pd(b);
+    SInt32 m = 0;
+    for (; m + 4 <= R; m += 4) {
+        const __m256d d = _mm256_loadu_pd(weights + m), inverse = _mm256_loadu_pd(inverses + m);
+        // The left end, x = m .. m + 3, its windows from 0 to x + R.
+        const __m256d left = _mm256_fmadd_pd(full, InnerFourFromStart(P, m + R),
+                                             _mm256_mul_pd(part, LoadFour(s + m + R)));
+        StoreFour(out + m, QuotientFour<true>(left, d, inverse));
+        // The right end, x = n - 4 - m .. n - 1 - m, whose distances to the
+        // end run down: the weights are read backwards.
+        const SInt32 x = n - 4 - m;
+        const __m256d dr = _mm256_permute4x64_pd(d, _MM_SHUFFLE(0, 1, 2, 3)),
+                      inverser = _mm256_permute4x64_pd(inverse, _MM_SHUFFLE(0, 1, 2, 3));
+        const __m256d right = _mm256_fmadd_pd(full, InnerFourFromEnd(P, n, x - R + 1),
+                                              _mm256_mul_pd(part, LoadFour(s + x - R)));
+        StoreFour(out + x, QuotientFour<true>(right, dr, inverser));
+    }
+    boxfilter::RowEnds(P, s, n, R, b, weights, inverses, out, m);
+}
+
 inline void RowMiddleFloat(const UInt32* prefix, const SInt32* s, SInt32 R, float b, float e,
                            SInt32* out, SInt32 x0, SInt32 x1) {
     const __m256 full = _mm256_set1_ps(256.0f), part = _mm256_set1_ps(b), d = _mm256_set1_ps(e),
@@ -235,6 +301,97 @@ inline void RowMiddleFloat(const UInt32* prefix, const SInt32* s, SInt32 R, floa
         StoreEight(out + x, QuotientEight<false>(sum, d, inverse));
     }
     boxfilter::RowMiddleFloat(prefix, s, R, b, e, out, x, x1);
+}
+
+// The integer road, eight values at a time. The quotient is estimated in
+// floats, within one of the floor while it is below 2^20, and set right by
+// the remainder, which the 32-bit products give exactly.
+template <bool kTruncate> inline __m256i QuotientInteger(__m256i s, __m256i d, __m256 inverse) {
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_sub_epi32(d, _mm256_set1_epi32(1));
+    __m256i q = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(s), inverse)));
+    __m256i r = _mm256_sub_epi32(s, _mm256_mullo_epi32(q, d));
+    const __m256i low = _mm256_cmpgt_epi32(zero, r), high = _mm256_cmpgt_epi32(r, top);
+    q = _mm256_sub_epi32(_mm256_add_epi32(q, low), high);
+    if (kTruncate) {
+        r = _mm256_sub_epi32(_mm256_add_epi32(r, _mm256_and_si256(low, d)),
+                             _mm256_and_si256(high, d));
+        const __m256i up =
+            _mm256_andnot_si256(_mm256_cmpeq_epi32(r, zero), _mm256_cmpgt_epi32(zero, s));
+        q = _mm256_sub_epi32(q, up);
+    }
+    return q;
+}
+
+inline __m256i LoadInts(const void* p) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+inline void StoreInts(void* p, __m256i v) {
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
+
+inline void ColumnAddInteger(UInt32* sums, const SInt32* row, UInt32 weight, SInt32 n) {
+    const __m256i w = _mm256_set1_epi32(SInt32(weight));
+    SInt32 k = 0;
+    for (; k + 8 <= n; k += 8)
+        StoreInts(sums + k,
+                  _mm256_add_epi32(LoadInts(sums + k), _mm256_mullo_epi32(w, LoadInts(row + k))));
+    boxfilter::ColumnAddInteger(sums, row, weight, n, k);
+}
+
+template <bool kTruncate>
+inline void ColumnStepInteger(UInt32* sums, const IntegerTaps& taps, SInt32* out, SInt32 n) {
+    const __m256i d = _mm256_set1_epi32(taps.divisor);
+    const __m256 inverse = _mm256_set1_ps(1.0f / float(taps.divisor));
+    SInt32 k = 0;
+    // A window of whole samples, which are added and taken away unscaled
+    // (the scale is then 256).
+    if (taps.weight[1] == 0 && taps.weight[2] == 0 && taps.weight[0] <= 1 &&
+        (taps.weight[3] == 0 || taps.weight[3] == UInt32(-1)))
+        for (; k + 8 <= n; k += 8) {
+            __m256i s = LoadInts(sums + k);
+            if (taps.weight[0] != 0)
+                s = _mm256_add_epi32(s, LoadInts(taps.row[0] + k));
+            if (taps.weight[3] != 0)
+                s = _mm256_sub_epi32(s, LoadInts(taps.row[3] + k));
+            StoreInts(sums + k, s);
+            StoreInts(out + k, QuotientInteger<kTruncate>(s, d, inverse));
+        }
+    const __m256i w0 = _mm256_set1_epi32(SInt32(taps.weight[0])),
+                  w1 = _mm256_set1_epi32(SInt32(taps.weight[1])),
+                  w2 = _mm256_set1_epi32(SInt32(taps.weight[2])),
+                  w3 = _mm256_set1_epi32(SInt32(taps.weight[3]));
+    for (; k + 8 <= n; k += 8) {
+        __m256i s =
+            _mm256_add_epi32(LoadInts(sums + k), _mm256_mullo_epi32(w0, LoadInts(taps.row[0] + k)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(w1, LoadInts(taps.row[1] + k)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(w2, LoadInts(taps.row[2] + k)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(w3, LoadInts(taps.row[3] + k)));
+        StoreInts(sums + k, s);
+        StoreInts(out + k, QuotientInteger<kTruncate>(s, d, inverse));
+    }
+    boxfilter::ColumnStepInteger<kTruncate>(sums, taps, out, n, k);
+}
+
+inline void RowMiddleInteger(const UInt32* prefix, const SInt32* s, SInt32 R, UInt32 full,
+                             UInt32 part, SInt32 e, SInt32* out, SInt32 x0, SInt32 x1) {
+    const __m256i f = _mm256_set1_epi32(SInt32(full)), p = _mm256_set1_epi32(SInt32(part)),
+                  d = _mm256_set1_epi32(e);
+    const __m256 inverse = _mm256_set1_ps(1.0f / float(e));
+    SInt32 x = x0;
+    auto inner = [&](SInt32 at) {
+        return _mm256_sub_epi32(LoadInts(prefix + at + R), LoadInts(prefix + at - R + 1));
+    };
+    if (part == 0 && full == 1)
+        for (; x + 8 <= x1; x += 8)
+            StoreInts(out + x, QuotientInteger<false>(inner(x), d, inverse));
+    for (; x + 8 <= x1; x += 8) {
+        const __m256i ends = _mm256_add_epi32(LoadInts(s + x - R), LoadInts(s + x + R));
+        const __m256i sum =
+            _mm256_add_epi32(_mm256_mullo_epi32(f, inner(x)), _mm256_mullo_epi32(p, ends));
+        StoreInts(out + x, QuotientInteger<false>(sum, d, inverse));
+    }
+    boxfilter::RowMiddleInteger(prefix, s, R, full, part, e, out, x, x1);
 }
 
 } // namespace avx2

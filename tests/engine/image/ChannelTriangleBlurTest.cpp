@@ -173,6 +173,41 @@ TEST(ChannelTriangleBlur, TallIntegerPassesEqualRowByRowPasses) {
             }
 }
 
+// Groups of eight whose sums just fit 32 bits, and just do not, of both
+// signs and with no upper limit, equal the rows passed alone.
+TEST(ChannelTriangleBlur, TallIntegerPassesEqualRowByRowPassesAtTheLaneBound) {
+    for (float r : {2.7f, 13.0f, 40.25f})
+        for (const double over : {0.99, 1.01}) {
+            const SInt32 n = SInt32(std::ceil(r));
+            const SInt32 top = SInt32(over * 2147483648.0 / double((n + 2) * (n + 2)));
+            const SInt32 width = 37, height = 16;
+            std::mt19937 gen(static_cast<unsigned>(n) + 1u);
+            std::uniform_int_distribution<SInt32> value(-top, top);
+            Grid g(height, std::vector<SInt32>(width));
+            for (auto& row : g)
+                for (SInt32& v : row)
+                    v = value(gen);
+            g[3][5] = top;
+            g[12][30] = -top;
+            Buffer src = Make(g);
+            Buffer dst(height, width);
+            dst.SetMaxValue(INT32_MAX);
+            ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+            Buffer unused(1, 1);
+            Blur blur(progress, unused, unused, nullptr);
+            blur.BlurPassInt(&dst, &src, r, 0, height);
+            for (SInt32 y = 0; y < height; ++y) {
+                Buffer one = Make(Grid{g[size_t(y)]});
+                Buffer column(1, width);
+                column.SetMaxValue(INT32_MAX);
+                blur.BlurPassInt(&column, &one, r, 0, 1);
+                for (SInt32 x = 0; x < width; ++x)
+                    ASSERT_EQ(column.Value(0, x), dst.Value(y, x))
+                        << "r " << r << " over " << over << " y " << y << " x " << x;
+            }
+        }
+}
+
 // Many groups of eight gather in blocks before they reach the destination
 // columns: ranges of rows that start and end off the block edges fill their
 // columns as rows passed alone do, and leave every other column as it was.

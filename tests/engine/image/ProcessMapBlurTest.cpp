@@ -291,6 +291,37 @@ TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoWholePasses) {
     }
 }
 
+namespace {
+
+// Values within range, rows from wideFrom on within wideRange.
+struct BoundFill {
+    SInt32 range, wideFrom, wideRange;
+};
+
+// A 60 x 67 map of random values of a fill, the extremes themselves now and
+// then; with patches, two blocks of the extremes, each filling whole
+// windows.
+ProcessMap FilledToBound(const BoundFill& f, bool field, bool patches, uint32_t& state) {
+    ProcessMap m(60, 67, field, true, kProcessMapFixed);
+    for (SInt32 r = 0; r < m.Height(); ++r) {
+        const SInt32 range = f.wideFrom >= 0 && r >= f.wideFrom ? f.wideRange : f.range;
+        for (SInt32 c = 0; c < m.Width(); ++c) {
+            state = state * 1103515245u + 12345u;
+            const bool high = patches && r >= 5 && r < 30 && c >= 10 && c < 40;
+            const bool low = patches && r >= 35 && r < 55 && c >= 30 && c < 60;
+            const SInt32 v = high  ? range
+                             : low ? -range
+                             : state % 17 == 0
+                                 ? (state & 64 ? range : -range)
+                                 : SInt32(int64_t(state >> 1) % (2 * int64_t(range) + 1) - range);
+            m.SetMapValue(r, c, v);
+        }
+    }
+    return m;
+}
+
+} // namespace
+
 TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheFloatBound) {
     // Radius 3.5 (R = 4, b = 128, weight 2048): sums of values within 5460
     // stay within 2^24, those of 5461 no longer do. Levels of 8-bit maps,
@@ -298,29 +329,39 @@ TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheFloatBound)
     // part way down, where the column walk has to carry its sums over.
     const SInt32 bound = SInt32(16777216 / (2048 + 1024)) - 1;
     ASSERT_EQ(5460, bound);
-    const struct {
-        SInt32 range, wideFrom, wideRange;
-    } fills[] = {{255, -1, 0},           {bound, -1, 0},          {bound + 1, -1, 0},
-                 {bound, 31, bound + 1}, {255, 0, INT32_MAX / 8}, {255, 59, INT32_MAX / 8},
-                 {255, 20, 0x10000}};
+    const BoundFill fills[] = {
+        {255, -1, 0},           {bound, -1, 0},          {bound + 1, -1, 0},
+        {bound, 31, bound + 1}, {255, 0, INT32_MAX / 8}, {255, 59, INT32_MAX / 8},
+        {255, 20, 0x10000}};
     uint32_t state = 41;
     for (const auto& f : fills) {
         for (const bool field : {false, true}) {
-            ProcessMap m(60, 67, field, true, kProcessMapFixed);
-            for (SInt32 r = 0; r < m.Height(); ++r) {
-                const SInt32 range = f.wideFrom >= 0 && r >= f.wideFrom ? f.wideRange : f.range;
-                for (SInt32 c = 0; c < m.Width(); ++c) {
-                    state = state * 1103515245u + 12345u;
-                    // The extremes themselves now and then.
-                    const SInt32 v =
-                        state % 17 == 0
-                            ? (state & 64 ? range : -range)
-                            : SInt32(int64_t(state >> 1) % (2 * int64_t(range) + 1) - range);
-                    m.SetMapValue(r, c, v);
-                }
-            }
+            ProcessMap m = FilledToBound(f, field, false, state);
             const ProcessMap expected = TwoDirectPasses(m, 3.5f, field);
             m.BlurMap(3.5f, nullptr, true, f.range);
+            ASSERT_TRUE(SameValues(expected, m)) << f.range << " " << f.wideFrom << " " << field;
+        }
+    }
+}
+
+TEST(ProcessMapBlur, OneThreadBlurEqualsTheTwoPassesOnEitherSideOfTheIntegerBound) {
+    // Radius 7 + 77/256 (R = 8, b = 77, weight 3994, no common power of
+    // two): 32-bit sums hold values within 537676, not 537677. Rows that
+    // turn wider part way down carry the column sums from floats into
+    // integers, and on into doubles. Patches of the extremes fill whole
+    // windows, whose sums are the largest.
+    const SInt32 bound = SInt32(2147483648.0 / 3994.0) - 1;
+    ASSERT_EQ(537676, bound);
+    const float radius = 7.0f + 77.0f / 256.0f;
+    const BoundFill fills[] = {{bound, -1, 0},        {bound + 1, -1, 0},     {3000, 25, bound},
+                               {3000, 31, bound + 1}, {bound, 40, bound + 1}, {0x8000, -1, 0},
+                               {1000000, -1, 0}};
+    uint32_t state = 43;
+    for (const auto& f : fills) {
+        for (const bool field : {false, true}) {
+            ProcessMap m = FilledToBound(f, field, true, state);
+            const ProcessMap expected = TwoDirectPasses(m, radius, field);
+            m.BlurMap(radius, nullptr, true, f.range);
             ASSERT_TRUE(SameValues(expected, m)) << f.range << " " << f.wideFrom << " " << field;
         }
     }
@@ -386,6 +427,30 @@ TEST(ProcessMapBlur, RowBandsOfTheColumnPassEqualTheSerialRunAtEveryWindow) {
             }
         }
     }
+}
+
+// Bands of the column pass start on the road their first window's rows
+// allow, floats, integers or doubles, and widen it as wider rows come.
+TEST(ProcessMapBlur, RowBandsOfTheColumnPassTakeTheRoadsOfTheirWindows) {
+    const SInt32 bound = 537676; // of 32-bit sums at R = 8, b = 77
+    const BoundFill fills[] = {
+        {3000, 25, bound}, {3000, 31, bound + 1}, {bound, 40, bound + 1}, {255, 20, INT32_MAX / 8}};
+    uint32_t state = 47;
+    for (const float radius : {3.5f, 7.0f + 77.0f / 256.0f})
+        for (const auto& f : fills)
+            for (const bool field : {false, true}) {
+                const ProcessMap original = FilledToBound(f, field, true, state);
+                const ProcessMap expected = TwoDirectPasses(original, radius, field);
+                for (int cpus : {2, 7}) {
+                    ScopedProcessorCount pin(cpus);
+                    TestHost host;
+                    ProcessMap banded(original);
+                    banded.BlurMap(radius, &host, true, f.range);
+                    ASSERT_TRUE(SameValues(expected, banded))
+                        << radius << " " << f.range << " " << f.wideFrom << " " << field << " "
+                        << cpus;
+                }
+            }
 }
 
 TEST(ProcessMapBlur, AnAbortStopsThePassAndLeavesNoStaleScratch) {

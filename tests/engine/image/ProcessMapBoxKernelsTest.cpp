@@ -213,6 +213,23 @@ Values NarrowRow(std::mt19937& rng, SInt32 n, SInt32 V) {
     return v;
 }
 
+// A row's prefix sums: wrapped ones from far off zero, exact ones from zero.
+struct RowPrefixes {
+    std::vector<UInt32> wrapped;
+    std::vector<double> exact;
+};
+
+RowPrefixes MakeRowPrefixes(const Values& s) {
+    const SInt32 n = SInt32(s.size());
+    RowPrefixes p{std::vector<UInt32>(size_t(n) + 1), std::vector<double>(size_t(n) + 1, 0.0)};
+    p.wrapped[0] = 0x7FFFFFF0u;
+    PrefixWrapped(s.data(), p.wrapped.data(), n);
+    int64_t running = 0;
+    for (SInt32 i = 0; i < n; ++i)
+        p.exact[size_t(i) + 1] = double(running += s[size_t(i)]);
+    return p;
+}
+
 TEST(ProcessMapBoxKernels, FloatQuotientIsTheExactIntegerQuotientUpToTheBound) {
     // Divisors from the smallest window weight up; dividends up to
     // |s| + d = 2^24, densely at that edge, around multiples and near zero.
@@ -335,14 +352,9 @@ TEST(ProcessMapBoxKernels, FloatRowMiddlesEqualTheScalarAndTheDoubleOnes) {
                 for (int trial = 0; trial < 3; ++trial) {
                     const NarrowWindow w = RandomNarrowWindow(rng, (n - 1) / 2, whole);
                     const Values s = NarrowRow(rng, n, w.V);
-                    // Wrapped sums from far off zero, exact ones from zero.
-                    std::vector<UInt32> wrapped(size_t(n) + 1);
-                    std::vector<double> prefix(size_t(n) + 1, 0.0);
-                    wrapped[0] = 0x7FFFFFF0u;
-                    PrefixWrapped(s.data(), wrapped.data(), n);
-                    int64_t running = 0;
-                    for (SInt32 i = 0; i < n; ++i)
-                        prefix[size_t(i) + 1] = double(running += s[size_t(i)]);
+                    const RowPrefixes p = MakeRowPrefixes(s);
+                    const std::vector<UInt32>& wrapped = p.wrapped;
+                    const std::vector<double>& prefix = p.exact;
                     Values mine(size_t(n), 0), scalar(size_t(n), 0), exact(size_t(n), 0);
                     const float b = float(w.b), e = float(w.e);
                     k.middle(wrapped.data(), s.data(), w.R, b, e, mine.data(), w.R + 1, n - w.R);
@@ -357,5 +369,205 @@ TEST(ProcessMapBoxKernels, FloatRowMiddlesEqualTheScalarAndTheDoubleOnes) {
         }
     }
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+bool HasIntegerKernels() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+// A random window R = 1..maxR, b = 0 or random, its scale, and the largest
+// magnitude whose sums 32-bit integers still hold.
+struct IntegerWindow {
+    SInt32 R, b;
+    double e, scale;
+    SInt32 V;
+};
+
+IntegerWindow RandomIntegerWindow(std::mt19937& rng, SInt32 maxR, bool whole) {
+    IntegerWindow w;
+    w.R = 1 + SInt32(rng() % uint32_t(maxR));
+    w.b = whole ? 0 : SInt32(rng() % 256);
+    w.e = 256.0 * (2 * w.R - 1) + 2 * w.b;
+    w.scale = IntegerScale(w.b);
+    w.V = std::min<SInt32>((1 << 20) - 1, SInt32(std::floor(2147483648.0 / (w.e / w.scale))) - 1);
+    return w;
+}
+
+__attribute__((target("avx2,fma"))) void QuotientsEight(const SInt32* s, SInt32 d, SInt32* floored,
+                                                        SInt32* truncated) {
+    const __m256i dv = _mm256_set1_epi32(d);
+    const __m256 inverse = _mm256_set1_ps(1.0f / float(d));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(floored),
+                        avx2::QuotientInteger<false>(sv, dv, inverse));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(truncated),
+                        avx2::QuotientInteger<true>(sv, dv, inverse));
+}
+
+TEST(ProcessMapBoxKernels, IntegerQuotientIsTheExactIntegerQuotientUpToTheBound) {
+    if (!HasIntegerKernels())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(41);
+    std::uniform_int_distribution<SInt32> divisors(1, (1 << 29) - 1);
+    for (int i = 0; i < 40000; ++i) {
+        const SInt32 d = i < 100 ? 1 + i : std::max<SInt32>(1, divisors(rng) >> (rng() % 29));
+        const int64_t top = std::min<int64_t>((int64_t(1) << 20) - 1, INT32_MAX / d);
+        std::uniform_int_distribution<int64_t> quotients(-top, top);
+        SInt32 s[8], floored[8], truncated[8];
+        for (int k = 0; k < 8; ++k) {
+            // Around whole multiples, where an estimate is most easily off.
+            const int64_t q = k == 0 ? top : k == 1 ? -top : quotients(rng);
+            const int64_t v = q * d + (k % 4 == 0 ? 0 : k % 4 == 1 ? -1 : k % 4 == 2 ? 1 : d - 1);
+            s[k] = SInt32(std::clamp<int64_t>(v, -top * d, top * d));
+        }
+        QuotientsEight(s, d, floored, truncated);
+        for (int k = 0; k < 8; ++k) {
+            const int64_t t = int64_t(s[k]) / d;
+            const int64_t f = t - (int64_t(s[k]) % d != 0 && s[k] < 0 ? 1 : 0);
+            ASSERT_EQ(t, truncated[k]) << s[k] << " / " << d;
+            ASSERT_EQ(f, floored[k]) << s[k] << " / " << d;
+            ASSERT_EQ(t, IntegerQuotient<true>(s[k], d)) << s[k] << " / " << d;
+            ASSERT_EQ(f, IntegerQuotient<false>(s[k], d)) << s[k] << " / " << d;
+        }
+    }
+}
+
+// A column walked window by window: the integer sums, scaled back, are the
+// double ones, and so are the quotients, at the largest magnitude the
+// integers hold.
+TEST(ProcessMapBoxKernels, IntegerColumnPassesEqualTheDoubleOnes) {
+    if (!HasIntegerKernels())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(43);
+    for (const SInt32 n : {1, 3, 7, 9, 15, 17, 33, 101}) {
+        for (const bool whole : {false, true}) {
+            for (const SInt32 maxR : {2, 40}) {
+                const IntegerWindow w = RandomIntegerWindow(rng, maxR, whole);
+                ASSERT_TRUE(FitsInteger(UInt32(w.V), w.e, w.scale));
+                constexpr SInt32 kSteps = 20;
+                std::vector<Values> rows;
+                for (SInt32 i = 0; i < 2 * w.R + 1 + kSteps; ++i)
+                    rows.push_back(NarrowRow(rng, n, w.V));
+                std::vector<UInt32> mine(size_t(n), 0u);
+                std::vector<double> exact(size_t(n), 0.0);
+                for (SInt32 i = 0; i <= 2 * w.R; ++i) {
+                    const double weight = i == 0 || i == 2 * w.R ? w.b : 256.0;
+                    avx2::ColumnAddInteger(mine.data(), rows[size_t(i)].data(),
+                                           UInt32(SInt32(weight / w.scale)), n);
+                    ColumnAdd(exact.data(), rows[size_t(i)].data(), weight, n);
+                }
+                const double g = 256 - w.b;
+                for (SInt32 step = 0; step < kSteps; ++step) {
+                    const SInt32 x = w.R + step; // the window's centre before the step
+                    const ColumnTaps taps{
+                        {rows[size_t(x + w.R)].data(), rows[size_t(x + w.R + 1)].data(),
+                         rows[size_t(x - w.R)].data(), rows[size_t(x - w.R + 1)].data()},
+                        {g, double(w.b), -double(w.b), -g}};
+                    Values mineOut(static_cast<size_t>(n)), exactOut(static_cast<size_t>(n));
+                    const IntegerTaps scaled = ScaledTaps(taps, w.e, w.scale);
+                    if (step % 3 == 0) {
+                        avx2::ColumnStepInteger<true>(mine.data(), scaled, mineOut.data(), n);
+                        ColumnStep<true>(exact.data(), taps, w.e, exactOut.data(), n);
+                    } else {
+                        avx2::ColumnStepInteger<false>(mine.data(), scaled, mineOut.data(), n);
+                        ColumnStep<false>(exact.data(), taps, w.e, exactOut.data(), n);
+                    }
+                    for (SInt32 k = 0; k < n; ++k)
+                        ASSERT_EQ(exact[size_t(k)], double(SInt32(mine[size_t(k)])) * w.scale)
+                            << n << " R " << w.R << " b " << w.b;
+                    ASSERT_EQ(exactOut, mineOut) << n << " R " << w.R << " b " << w.b;
+                }
+            }
+        }
+    }
+}
+
+TEST(ProcessMapBoxKernels, IntegerRowMiddlesEqualTheDoubleOnes) {
+    if (!HasIntegerKernels())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(47);
+    for (const SInt32 n : {5, 9, 31, 257, 1001}) {
+        for (const bool whole : {false, true}) {
+            for (int trial = 0; trial < 3; ++trial) {
+                const IntegerWindow w = RandomIntegerWindow(rng, (n - 1) / 2, whole);
+                const Values s = NarrowRow(rng, n, w.V);
+                const RowPrefixes p = MakeRowPrefixes(s);
+                const std::vector<UInt32>& wrapped = p.wrapped;
+                const std::vector<double>& prefix = p.exact;
+                Values mine(size_t(n), 0), exact(size_t(n), 0);
+                avx2::RowMiddleInteger(wrapped.data(), s.data(), w.R, UInt32(256.0 / w.scale),
+                                       UInt32(w.b / w.scale), SInt32(w.e / w.scale), mine.data(),
+                                       w.R + 1, n - w.R);
+                RowMiddle(prefix.data(), s.data(), w.R, w.b, w.e, exact.data(), w.R + 1, n - w.R);
+                ASSERT_EQ(exact, mine) << n << " R " << w.R << " b " << w.b;
+            }
+        }
+    }
+}
+TEST(ProcessMapBoxKernels, FusedPrefixSumsAndMagnitudesEqualTheSeparateOnes) {
+    if (!HasIntegerKernels())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(53);
+    for (const SInt32 n : {1, 7, 8, 9, 15, 17, 33, 1001}) {
+        for (const SInt32 range : {255, 32768, INT32_MAX}) {
+            Values s = RandomRow(rng, n, range);
+            if (range == INT32_MAX)
+                s[size_t(n - 1)] = INT32_MIN;
+            std::vector<UInt32> mine(size_t(n) + 1, 7), theirs(size_t(n) + 1, 7);
+            mine[0] = theirs[0] = 0xFFFFFF00u;
+            const UInt32 m = avx2::PrefixWrappedMagnitude(s.data(), mine.data(), n);
+            PrefixWrapped(s.data(), theirs.data(), n);
+            ASSERT_EQ(theirs, mine) << n << " " << range;
+            ASSERT_EQ(Magnitude(s.data(), n), m) << n << " " << range;
+        }
+    }
+}
+
+// Both ends of a row against the exact integer quotients of their cut
+// windows, from double and from wrapped prefix sums.
+TEST(ProcessMapBoxKernels, VectorRowEndsEqualTheExactQuotients) {
+    if (!HasIntegerKernels())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(59);
+    for (const SInt32 n : {3, 9, 31, 257, 1001}) {
+        for (const SInt32 range : {255, 32768, 1 << 20}) {
+            for (const bool whole : {false, true}) {
+                const SInt32 R = 1 + SInt32(rng() % SInt32((n - 1) / 2));
+                const SInt32 b = whole ? 0 : SInt32(rng() % 256);
+                Values s = RandomRow(rng, n, range);
+                std::vector<double> weights(static_cast<size_t>(R)), inverses(weights);
+                for (SInt32 m = 0; m < R; ++m) {
+                    weights[size_t(m)] = 256.0 * (m + R) + b;
+                    inverses[size_t(m)] = 1.0 / weights[size_t(m)];
+                }
+                std::vector<UInt32> wrapped(size_t(n) + 1, 0u);
+                std::vector<double> prefix(size_t(n) + 1, 0.0);
+                PrefixWrapped(s.data(), wrapped.data(), n);
+                Prefix(s.data(), prefix.data(), n);
+                Values expected(size_t(n), -1), fromDoubles(size_t(n), -1),
+                    fromWrapped(size_t(n), -1);
+                auto exact = [&](int64_t sum, int64_t weight) { return SInt32(sum / weight); };
+                for (SInt32 m = 0; m < R; ++m) {
+                    int64_t left = 0, right = 0;
+                    for (SInt32 i = 0; i < m + R; ++i)
+                        left += s[size_t(i)];
+                    for (SInt32 i = n - m - R; i < n; ++i)
+                        right += s[size_t(i)];
+                    const int64_t weight = 256 * (m + R) + b;
+                    expected[size_t(m)] = exact(256 * left + b * int64_t(s[size_t(m + R)]), weight);
+                    expected[size_t(n - 1 - m)] =
+                        exact(256 * right + b * int64_t(s[size_t(n - 1 - m - R)]), weight);
+                }
+                avx2::RowEnds(prefix.data(), s.data(), n, R, double(b), weights.data(),
+                              inverses.data(), fromDoubles.data());
+                avx2::RowEnds(wrapped.data(), s.data(), n, R, double(b), weights.data(),
+                              inverses.data(), fromWrapped.data());
+                ASSERT_EQ(expected, fromDoubles) << n << " R " << R << " b " << b;
+                ASSERT_EQ(expected, fromWrapped) << n << " R " << R << " b " << b;
+            }
+        }
+    }
+}
+#endif
 
 } // namespace
