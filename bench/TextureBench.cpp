@@ -1,10 +1,13 @@
 // The texture renderers over HD and UHD frames, one draw per iteration on
-// the calling thread (as the texture effects draw), and the texture frame's
-// passes after the draw. With the peers switched on, libnoise's turbulence
+// the calling thread (as the texture effects draw without a host), the
+// marble and the clouds also in bands on one and on four workers, and the
+// texture frame's passes after the draw. With the peers switched on, libnoise's turbulence
 // and Perlin run beside them per sample and over a frame; pixman's over
 // beside the composite is in the compositing benchmarks.
 #include "BenchFrames.h"
+#include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
+#include "TestHost.h"
 #include "params/ParamDescription.h"
 #include "render/procedural/ClothTextureRenderer.h"
 #include "render/procedural/Clouds.h"
@@ -67,6 +70,20 @@ BENCHMARK_TEMPLATE(BM_Texture, ClothTextureRenderer)->Apply(FrameSizes);
 // The wood grain: three noise samples a pixel.
 BENCHMARK_TEMPLATE(BM_Texture, WoodTextureRenderer)->Apply(FrameSizes);
 
+// The marble through a host's job queue: bands on one worker and on four.
+void BM_MarbleBanded(benchmark::State& state) {
+    ScopedProcessorCount workers(int(state.range(2)));
+    TestHost host;
+    StoredKeyFrame k = Defaults();
+    PixWorld world(SInt32(state.range(0)), SInt32(state.range(1)));
+    for (auto _ : state) {
+        MarbleTextureRenderer(&host, k, world).DrawTexture();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
+}
+BENCHMARK(BM_MarbleBanded)->Apply(benchframes::FramesAndProcessors);
+
 // The texture frame's passes after the draw over a half-clear texture: the
 // apply with the source (Multiply), the alpha merge and the composite over
 // the source at half opacity.
@@ -89,11 +106,9 @@ void BM_TextureFramePasses(benchmark::State& state) {
 BENCHMARK(BM_TextureFramePasses)->Apply(FrameSizes);
 
 // Clouds over the sky colour with a horizon, smooth and turbulent.
-void BM_Clouds(benchmark::State& state) {
-    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
-    PixWorld source(width, height), destination(width, height), layer(width, height);
+Clouds BenchClouds(CloudsType type) {
     Clouds clouds;
-    clouds.SetCloudsType(CloudsType(state.range(2)));
+    clouds.SetCloudsType(type);
     clouds.SetSkyType(kSkyColor);
     clouds.SetHorizonBoolean(1);
     clouds.SetThreshold(0.5f);
@@ -104,16 +119,41 @@ void BM_Clouds(benchmark::State& state) {
     clouds.SetSpeed(1.0f);
     clouds.SetXScale(100.0f);
     clouds.SetYScale(100.0f);
+    return clouds;
+}
+
+void RunClouds(benchmark::State& state, Host* host) {
+    const SInt32 width = SInt32(state.range(0)), height = SInt32(state.range(1));
+    PixWorld source(width, height), destination(width, height), layer(width, height);
+    Clouds clouds = BenchClouds(CloudsType(state.range(2)));
+    clouds.SetHost(host);
     for (auto _ : state) {
         clouds.Render(source, destination, layer);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
 }
+
+void BM_Clouds(benchmark::State& state) {
+    RunClouds(state, nullptr);
+}
 BENCHMARK(BM_Clouds)
     ->ArgsProduct({{1920}, {1080}, {0, 1}})
     ->ArgsProduct({{3840}, {2160}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The turbulent clouds in bands on one worker and on four.
+void BM_CloudsBanded(benchmark::State& state) {
+    ScopedProcessorCount workers(int(state.range(3)));
+    TestHost host;
+    RunClouds(state, &host);
+}
+BENCHMARK(BM_CloudsBanded)
+    ->ArgsProduct({{1920}, {1080}, {1}, {1, 4}})
+    ->ArgsProduct({{3840}, {2160}, {1}, {1, 4}})
+    ->ArgNames({"w", "h", "type", "cpus"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #ifdef ZKT_BENCH_LIBNOISE
 // libnoise's turbulence over its Perlin source, one sample per pixel of a

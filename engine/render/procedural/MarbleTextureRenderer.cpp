@@ -75,20 +75,39 @@ void MarbleTextureRenderer::DrawTexture() {
     const float fx = 1000.0f / (1.7f * ScaleX());
     const float fy = 1000.0f / (1.7f * ScaleY());
     const EngineChannel full = EngineChannel(kEngineChannelMax);
+    const CatmullRomCubics<kKnots> red(knots.red), green(knots.green), blue(knots.blue),
+        alpha(knots.alpha);
 
-    DrawFrame(fx, fy, [&](float x, float y, float, float) {
-        float f = 1.0f, amp = 1.0f, sum = 0.0f;
-        do {
-            f *= lacunarity;
-            sum += Noise3(x * f, y * f, z * f) * amp;
-            amp /= lacunarity;
-        } while (amp > 0.01f);
-        const float t = Clamp01(sum);
-        const EngineChannel alpha =
-            knots.useAlpha ? ToChannel(Clamp01(CatmullRomSpline(t, kKnots, knots.alpha))) : full;
-        return EnginePixel(alpha, ToChannel(Clamp01(CatmullRomSpline(t, kKnots, knots.red))),
-                           ToChannel(Clamp01(CatmullRomSpline(t, kKnots, knots.green))),
-                           ToChannel(Clamp01(CatmullRomSpline(t, kKnots, knots.blue))));
+    DrawFrameSpans(fx, fy, [&](EnginePixel* out, const float* x, const float* y, SInt32 count) {
+        float sums[kSpanPixels];
+        std::fill(sums, sums + count, 0.0f);
+        // The octaves at L, L^2 ... while the weight is above 0.01, a block
+        // at a time (a lacunarity just above 1 runs very many).
+        enum { kBlock = 32 };
+        float frequency[kBlock], weight[kBlock];
+        float f = 1.0f, amp = 1.0f;
+        bool more = true;
+        while (more) {
+            int n = 0;
+            do {
+                f *= lacunarity;
+                frequency[n] = f;
+                weight[n++] = amp;
+                amp /= lacunarity;
+                more = amp > 0.01f;
+            } while (more && n < kBlock);
+            AddNoise3Octaves(x, y, z, frequency, weight, n, false, sums, count);
+        }
+        for (SInt32 i = 0; i < count; ++i) {
+            // The four splines share the segment of the sum.
+            float u;
+            const SInt32 k = CatmullRomSegment(Clamp01(sums[i]), kKnots, u);
+            const auto channel = [&](const CatmullRomCubics<kKnots>& spline) {
+                return ToChannel(Clamp01(spline.Segment(k).At(u)));
+            };
+            out[i] = EnginePixel(knots.useAlpha ? channel(alpha) : full, channel(red),
+                                 channel(green), channel(blue));
+        }
     });
 }
 
