@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 #ifdef ZKT_BENCH_LIBNOISE
+#include "PeerBeside.h"
+
 #include <libnoise/noise.h>
 
 #include <vector>
@@ -191,6 +193,59 @@ void BM_LibnoisePerlinFrame(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
 }
 BENCHMARK(BM_LibnoisePerlinFrame)->Apply(FrameSizes);
+
+// A libnoise fractal sum over a frame, one sample per pixel.
+void PeerFrame(const noise::module::Module& module, std::vector<float>& frame, int64_t width,
+               int64_t height) {
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x)
+            frame[size_t(y * width + x)] =
+                float(module.GetValue(double(x) / 64.0, double(y) / 64.0, 0.5));
+}
+
+// The marble (seven octaves at lacunarity 2, weights halving) beside
+// libnoise's Perlin sum of the same octaves, one thread each.
+void BM_MarbleBesideLibnoisePerlin(benchmark::State& state) {
+    const int64_t width = state.range(0), height = state.range(1);
+    StoredKeyFrame k = Defaults();
+    PixWorld world(SInt32(width), SInt32(height));
+    noise::module::Perlin perlin;
+    perlin.SetOctaveCount(7);
+    std::vector<float> frame(size_t(width * height));
+    peerbench::Beside(
+        state, [&] { MarbleTextureRenderer(nullptr, k, world).DrawTexture(); },
+        [&] { PeerFrame(perlin, frame, width, height); });
+}
+BENCHMARK(BM_MarbleBesideLibnoisePerlin)->Apply(FrameSizes);
+
+// The clouds' seven octaves (lacunarity 2.2, weights 0.6 apart) beside
+// libnoise's sums of the same octaves: Perlin for the smooth clouds, Billow
+// (absolute values) for the turbulent ones.
+void BM_CloudsBesideLibnoise(benchmark::State& state) {
+    const int64_t width = state.range(0), height = state.range(1);
+    const bool smooth = state.range(2) == 0;
+    PixWorld source(SInt32(width), SInt32(height)), destination(source.Width(), source.Height()),
+        layer(source.Width(), source.Height());
+    const Clouds clouds = BenchClouds(CloudsType(state.range(2)));
+    noise::module::Perlin perlin;
+    noise::module::Billow billow;
+    perlin.SetOctaveCount(7);
+    perlin.SetLacunarity(2.2);
+    perlin.SetPersistence(0.6);
+    billow.SetOctaveCount(7);
+    billow.SetLacunarity(2.2);
+    billow.SetPersistence(0.6);
+    const noise::module::Module& peer =
+        smooth ? static_cast<const noise::module::Module&>(perlin) : billow;
+    std::vector<float> frame(size_t(width * height));
+    peerbench::Beside(
+        state, [&] { clouds.Render(source, destination, layer); },
+        [&] { PeerFrame(peer, frame, width, height); });
+}
+BENCHMARK(BM_CloudsBesideLibnoise)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -283,7 +283,7 @@ TEST(MarbleTextureRenderer, RunsDrawWhatThePixelDrawDrew) {
                 StoredKeyFrame k;
                 SetMarble(k, c);
                 SetFrame(k, fr.offX, fr.offY, fr.z, fr.sx, fr.sy, fr.rot);
-                for (const auto size : {std::make_pair(300, 3), std::make_pair(13, 7)}) {
+                for (const auto& size : {std::make_pair(300, 3), std::make_pair(13, 7)}) {
                     PixWorld want(size.first, size.second), got(size.first, size.second);
                     PixelMarble(nullptr, k, want).DrawPixels();
                     MarbleTextureRenderer(nullptr, k, got).DrawTexture();
