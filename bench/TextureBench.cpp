@@ -208,7 +208,7 @@ void PeerFrame(const noise::module::Module& module, std::vector<float>& frame, i
 void BM_MarbleBesideLibnoisePerlin(benchmark::State& state) {
     const int64_t width = state.range(0), height = state.range(1);
     StoredKeyFrame k = Defaults();
-    PixWorld world(SInt32(width), SInt32(height));
+    PixWorld world(static_cast<SInt32>(width), static_cast<SInt32>(height));
     noise::module::Perlin perlin;
     perlin.SetOctaveCount(7);
     std::vector<float> frame(size_t(width * height));
@@ -224,8 +224,8 @@ BENCHMARK(BM_MarbleBesideLibnoisePerlin)->Apply(FrameSizes);
 void BM_CloudsBesideLibnoise(benchmark::State& state) {
     const int64_t width = state.range(0), height = state.range(1);
     const bool smooth = state.range(2) == 0;
-    PixWorld source(SInt32(width), SInt32(height)), destination(source.Width(), source.Height()),
-        layer(source.Width(), source.Height());
+    const SInt32 w = static_cast<SInt32>(width), h = static_cast<SInt32>(height);
+    PixWorld source(w, h), destination(w, h), layer(w, h);
     const Clouds clouds = BenchClouds(CloudsType(state.range(2)));
     noise::module::Perlin perlin;
     noise::module::Billow billow;

@@ -1,9 +1,9 @@
 #include "Clouds.h"
 
+#include "TextureRenderer.h"
 #include "foundation/ChannelMath.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
-#include "jobs/LineGroup.h"
 #include "render/noise/GradientNoise.h"
 
 #include <algorithm>
@@ -156,25 +156,22 @@ void Clouds::Render(const PixWorld& source, const PixWorld& destination,
     // Rows startRow, startRow + rowStep ... below height, one a destination line.
     const SInt32 lines = std::clamp<SInt32>((height - startRow + rowStep - 1) / rowStep, 0, rows);
     const float y0 = -yExtent / 2.0f + dy;
-    const HostBands bands(fHost, 0, lines, LineGroup::kMaxSequences);
-    if (!bands.Queued()) {
-        float y = y0;
-        SInt32 line = 0;
-        for (SInt32 r = startRow; line < lines; r += rowStep, ++line, y += yStep) {
-            if (fHost && r % pollEvery == 0 && fHost->ProgressReport(0, 0))
-                return;
-            drawRow(line, r, y);
-        }
+    if (TextureRowBands(fHost, lines).Run([&](SInt32 first, SInt32 last) {
+            // The rows' y as the serial walk adds it up.
+            float y = y0;
+            for (SInt32 line = 0; line < first; ++line)
+                y += yStep;
+            for (SInt32 line = first; line <= last; ++line, y += yStep)
+                drawRow(line, startRow + line * rowStep, y);
+        }))
         return;
+    float y = y0;
+    SInt32 line = 0;
+    for (SInt32 r = startRow; line < lines; r += rowStep, ++line, y += yStep) {
+        if (fHost && r % pollEvery == 0 && fHost->ProgressReport(0, 0))
+            return;
+        drawRow(line, r, y);
     }
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-        // The rows' y as the serial walk adds it up.
-        float y = y0;
-        for (SInt32 line = 0; line < first; ++line)
-            y += yStep;
-        for (SInt32 line = first; line <= last; ++line, y += yStep)
-            drawRow(line, startRow + line * rowStep, y);
-    });
 }
 
 ZKT_END_NAMESPACE

@@ -22,6 +22,17 @@ void TextureAdjustForFieldRendering(Host* host, int& fieldCount, int& firstLine,
     firstLine = 0;
 }
 
+TextureRowBands::TextureRowBands(Host* host, SInt32 rows)
+    : LineGroup(host), fQueue(host != nullptr ? host->GetBankQueue() : nullptr) {
+    if (fQueue == nullptr)
+        return;
+    LineGroupSetup(rows, WholeRoundBands(fQueue->GetWorkerCount() + 1), 0);
+    if (rows >= kMinLinesForRuns)
+        fRunLines = kRunLines;
+    // The calling thread would only wait: it takes bands too.
+    SetCallerRunsBands(true);
+}
+
 TextureRenderer::Frame TextureRenderer::SetUpFrame() const {
     const float offsetX = GetParam(kOffsetX);
     const float offsetY = GetParam(kOffsetY);

@@ -28,6 +28,29 @@ class RenderKey;
 // twice the line count. Polls the abort test once, ignoring its answer.
 void TextureAdjustForFieldRendering(Host* host, int& fieldCount, int& firstLine, long& lineCount);
 
+// Rows 0 .. rows - 1 through rows(first, last) in bands on the host's job
+// queue, the calling thread taking bands too, in short runs where the frame
+// is tall enough; the bands never poll the host.
+class TextureRowBands : public LineGroup {
+public:
+    TextureRowBands(Host* host, SInt32 rows);
+    // False, with nothing run, without a host or its queue.
+    template <class Rows> bool Run(Rows&& body) {
+        if (fQueue == nullptr)
+            return false;
+        LineRuns runs = CutRuns(fRunLines);
+        RunBands(fQueue, kNoAbortPolling, [&](SInt32, SInt32, SInt32) {
+            for (SInt32 first, last; runs.Take(first, last);)
+                body(first, last);
+        });
+        return true;
+    }
+
+private:
+    BankQueue* fQueue;
+    SInt32 fRunLines = 0;
+};
+
 class TextureRenderer : public BaseRenderer {
 public:
     // The inputs every texture effect declares.
@@ -136,28 +159,25 @@ template <class Span> void TextureRenderer::DrawFrameSpans(float fx, float fy, S
         }
     };
     Host* host = GetHost();
-    const HostBands bands(host, 0, f.rows, LineGroup::kMaxSequences);
-    if (!bands.Queued()) {
-        float v = f.v0;
-        SInt32 row = 0;
-        for (long y = f.firstLine; row < f.rows; y += f.fieldCount, ++row) {
-            if (host && y % f.pollEvery == 0 && host->ProgressReport(0, 0))
-                return;
-            drawRow(row, v);
-            v += f.dv;
-        }
+    if (TextureRowBands(host, f.rows).Run([&](SInt32 first, SInt32 last) {
+            // The rows' v as the serial walk adds it up.
+            float v = f.v0;
+            for (SInt32 row = 0; row < first; ++row)
+                v += f.dv;
+            for (SInt32 row = first; row <= last; ++row) {
+                drawRow(row, v);
+                v += f.dv;
+            }
+        }))
         return;
+    float v = f.v0;
+    SInt32 row = 0;
+    for (long y = f.firstLine; row < f.rows; y += f.fieldCount, ++row) {
+        if (host && y % f.pollEvery == 0 && host->ProgressReport(0, 0))
+            return;
+        drawRow(row, v);
+        v += f.dv;
     }
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-        // The rows' v as the serial walk adds it up.
-        float v = f.v0;
-        for (SInt32 row = 0; row < first; ++row)
-            v += f.dv;
-        for (SInt32 row = first; row <= last; ++row) {
-            drawRow(row, v);
-            v += f.dv;
-        }
-    });
 }
 
 ZKT_END_NAMESPACE

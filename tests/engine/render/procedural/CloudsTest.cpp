@@ -267,30 +267,33 @@ TEST(Clouds, RunsRenderWhatThePixelRenderRendered) {
         }
 }
 
-// Bands on four workers give the serial bytes.
+// Bands on four workers give the serial bytes, as whole bands and (on a
+// frame tall enough) in runs of lines.
 TEST(Clouds, BandsRenderWhatOneThreadRenders) {
     for (const auto& c : kRunCases)
         for (SInt32 format : std::array<SInt32, 2>{0, ZKT_FOURCC('F', 'l', 'd', '2')}) {
-            const int w = 40, h = 67;
-            PixWorld source(w, h), layer(w, h), serial(w, h), banded(w, h);
-            Fill(source, 5);
-            Fill(layer, 11);
-            FieldHost one;
-            one.fCanMP = false;
-            one.fFieldRendering = format != 0;
-            one.fFormat = format;
-            Clouds clouds = Make(c);
-            clouds.SetHost(&one);
-            clouds.Render(source, serial, layer);
-            ScopedProcessorCount four(4);
-            FieldHost host;
-            host.fFieldRendering = one.fFieldRendering;
-            host.fFormat = format;
-            ASSERT_NE(nullptr, host.GetBankQueue());
-            clouds.SetHost(&host);
-            clouds.Render(source, banded, layer);
-            EXPECT_TRUE(SameBytes(serial, banded)) << int(c.type) << " " << format;
-            EXPECT_EQ(1u, host.fProgressCalls.size()); // the set-up poll only
+            for (const auto& size : {std::make_pair(40, 67), std::make_pair(7, 290)}) {
+                const int w = size.first, h = size.second;
+                PixWorld source(w, h), layer(w, h), serial(w, h), banded(w, h);
+                Fill(source, 5);
+                Fill(layer, 11);
+                FieldHost one;
+                one.fCanMP = false;
+                one.fFieldRendering = format != 0;
+                one.fFormat = format;
+                Clouds clouds = Make(c);
+                clouds.SetHost(&one);
+                clouds.Render(source, serial, layer);
+                ScopedProcessorCount four(4);
+                FieldHost host;
+                host.fFieldRendering = one.fFieldRendering;
+                host.fFormat = format;
+                ASSERT_NE(nullptr, host.GetBankQueue());
+                clouds.SetHost(&host);
+                clouds.Render(source, banded, layer);
+                EXPECT_TRUE(SameBytes(serial, banded)) << int(c.type) << " " << format << " " << h;
+                EXPECT_EQ(1u, host.fProgressCalls.size()); // the set-up poll only
+            }
         }
 }
 

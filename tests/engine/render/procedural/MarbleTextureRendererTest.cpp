@@ -293,7 +293,8 @@ TEST(MarbleTextureRenderer, RunsDrawWhatThePixelDrawDrew) {
             }
 }
 
-// Bands on four workers give the serial bytes, for frames and both fields.
+// Bands on four workers give the serial bytes, for frames and both fields,
+// as whole bands and (on a frame tall enough) in runs of lines.
 TEST(MarbleTextureRenderer, BandsDrawWhatOneThreadDraws) {
     const StoredKeyFrame key = [] {
         StoredKeyFrame k;
@@ -303,21 +304,23 @@ TEST(MarbleTextureRenderer, BandsDrawWhatOneThreadDraws) {
     }();
     for (SInt32 format : {ZKT_FOURCC('F', 'r', 'a', 'm'), ZKT_FOURCC('F', 'l', 'd', '1'),
                           ZKT_FOURCC('F', 'l', 'd', '2')}) {
-        StoredKeyFrame k = key;
-        PixWorld serial(70, 61), banded(70, 61);
-        FieldHost one;
-        one.fCanMP = false;
-        one.fFieldRendering = format != ZKT_FOURCC('F', 'r', 'a', 'm');
-        one.fFormat = format;
-        MarbleTextureRenderer(&one, k, serial).DrawTexture();
-        ScopedProcessorCount four(4);
-        FieldHost host;
-        host.fFieldRendering = one.fFieldRendering;
-        host.fFormat = format;
-        ASSERT_NE(nullptr, host.GetBankQueue());
-        MarbleTextureRenderer(&host, k, banded).DrawTexture();
-        EXPECT_TRUE(SameBytes(serial, banded)) << format;
-        EXPECT_EQ(1u, host.fProgressCalls.size()); // the set-up poll only
+        for (const auto& size : {std::make_pair(70, 61), std::make_pair(9, 300)}) {
+            StoredKeyFrame k = key;
+            PixWorld serial(size.first, size.second), banded(size.first, size.second);
+            FieldHost one;
+            one.fCanMP = false;
+            one.fFieldRendering = format != ZKT_FOURCC('F', 'r', 'a', 'm');
+            one.fFormat = format;
+            MarbleTextureRenderer(&one, k, serial).DrawTexture();
+            ScopedProcessorCount four(4);
+            FieldHost host;
+            host.fFieldRendering = one.fFieldRendering;
+            host.fFormat = format;
+            ASSERT_NE(nullptr, host.GetBankQueue());
+            MarbleTextureRenderer(&host, k, banded).DrawTexture();
+            EXPECT_TRUE(SameBytes(serial, banded)) << format << " height " << size.second;
+            EXPECT_EQ(1u, host.fProgressCalls.size()); // the set-up poll only
+        }
     }
 }
 
