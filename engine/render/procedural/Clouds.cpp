@@ -107,20 +107,17 @@ void Clouds::Render(const PixWorld& source, const PixWorld& destination,
                 xs[i] = x;
             std::fill(sums, sums + n, 0.0f);
             AddNoise3Octaves(xs, ys, z, frequency, weight, kOctaves, !smooth, sums, n);
+            // The coverage, in a loop of its own that vectorises: every
+            // lane works the smooth step, the thresholds pick.
+            for (SInt32 i = 0; i < n; ++i) {
+                const float s = inverted ? 1.0f - sums[i] : sums[i];
+                const float u = (s - lo) / (hi - lo);
+                const float step = (3.0f - 2.0f * u) * u * u;
+                sums[i] = s <= lo ? 0.0f : s > hi ? 1.0f : step;
+            }
             for (SInt32 i = 0; i < n; ++i) {
                 const SInt32 col = start + i;
-                float s = sums[i];
-                if (inverted)
-                    s = 1.0f - s;
-                float c;
-                if (s <= lo) {
-                    c = 0.0f;
-                } else if (s > hi) {
-                    c = 1.0f;
-                } else {
-                    const float u = (s - lo) / (hi - lo);
-                    c = (3.0f - 2.0f * u) * u * u;
-                }
+                float c = sums[i];
                 if (alphaRow)
                     c = float(alphaRow[col].alpha) / full * c;
                 switch (fSkyType) {
