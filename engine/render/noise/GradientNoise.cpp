@@ -243,31 +243,43 @@ inline __m256 Lerp8(__m256 t, __m256 a, __m256 b) {
     return _mm256_add_ps(a, _mm256_mul_ps(t, _mm256_sub_ps(b, a)));
 }
 
-// The gradient table's columns, entries 0..7 and 8..15 of each.
+// The gradients' components take three values, 0, kG and -kG: for each
+// component a byte table gives, per gradient, four times the value's place
+// in a table of the three floats, which a second shuffle reads.
 struct Gradients {
-    __m256 x0, x1, y0, y1, z0, z1;
+    __m256i x, y, z;
+    __m256i values;
 };
 
 inline Gradients LoadGradients() {
-    alignas(32) float column[3][16];
+    alignas(32) UInt8 places[3][32];
     for (int g = 0; g < 16; ++g)
-        for (int c = 0; c < 3; ++c)
-            column[c][g] = kGradients[g][c];
-    return {_mm256_load_ps(column[0]), _mm256_load_ps(column[0] + 8),
-            _mm256_load_ps(column[1]), _mm256_load_ps(column[1] + 8),
-            _mm256_load_ps(column[2]), _mm256_load_ps(column[2] + 8)};
+        for (int c = 0; c < 3; ++c) {
+            const float v = kGradients[g][c];
+            const UInt8 place = v == 0.0f ? 0 : v > 0.0f ? 4 : 8;
+            places[c][g] = places[c][g + 16] = place;
+        }
+    alignas(32) float values[8] = {0.0f, kG, -kG, 0.0f, 0.0f, kG, -kG, 0.0f};
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(places[0])),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(places[1])),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(places[2])),
+            _mm256_castps_si256(_mm256_load_ps(values))};
 }
 
-// Dot3 of hash h: the permutes read its three low bits, bit 3 picks the half.
+// Dot3 of hash h (its low four bits).
 inline __m256 Dot8(const Gradients& G, __m256i h, __m256 x, __m256 y, __m256 z) {
-    const __m256 high = _mm256_castsi256_ps(_mm256_slli_epi32(h, 28));
-    const auto pick = [&](__m256 lo, __m256 hi) {
-        return _mm256_blendv_ps(_mm256_permutevar8x32_ps(lo, h), _mm256_permutevar8x32_ps(hi, h),
-                                high);
+    // The gradient in every byte of its lane, then the bytes of its values.
+    const __m256i g =
+        _mm256_shuffle_epi8(_mm256_and_si256(h, _mm256_set1_epi32(15)),
+                            _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0,
+                                             0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+    const __m256i bytes = _mm256_set1_epi32(0x03020100);
+    const auto pick = [&](__m256i places) {
+        return _mm256_castsi256_ps(
+            _mm256_shuffle_epi8(G.values, _mm256_add_epi8(_mm256_shuffle_epi8(places, g), bytes)));
     };
-    return _mm256_add_ps(
-        _mm256_add_ps(_mm256_mul_ps(pick(G.x0, G.x1), x), _mm256_mul_ps(pick(G.y0, G.y1), y)),
-        _mm256_mul_ps(pick(G.z0, G.z1), z));
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(pick(G.x), x), _mm256_mul_ps(pick(G.y), y)),
+                         _mm256_mul_ps(pick(G.z), z));
 }
 
 // Lattice3 over eight x and y cells at one depth.
