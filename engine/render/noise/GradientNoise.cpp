@@ -1,6 +1,7 @@
 #include "GradientNoise.h"
 
 #include "foundation/PositiveModulo.h"
+#include "foundation/ProcessorFeatures.h"
 #include "zktport/CRandom.h"
 
 #include <algorithm>
@@ -351,23 +352,6 @@ SInt32 AddOctaves(const float* x, const float* y, const Lattice* depth, const fl
 #endif
 #endif
 
-namespace {
-
-// Asked on first use, so that no static initialiser meets it unset.
-bool OctavesAvx2() {
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-#else
-    return false;
-#endif
-}
-
-} // namespace
-
 void InitNoiseTables() {
     std::call_once(gTablesOnce, BuildTables);
 }
@@ -410,7 +394,7 @@ void AddNoise3Octaves(const float* x, const float* y, float z, const float* freq
             depth[k] = Cell(z * frequency[first + k], kTableSize);
         SInt32 done = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
-        if (OctavesAvx2())
+        if (ProcessorHasAvx2())
             done = avx2::AddOctaves(x, y, depth, frequency + first, weight + first, n, absolute,
                                     sums, count);
 #endif

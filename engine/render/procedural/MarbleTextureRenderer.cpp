@@ -1,6 +1,7 @@
 #include "MarbleTextureRenderer.h"
 
 #include "foundation/CatmullRomSpline.h"
+#include "foundation/ProcessorFeatures.h"
 #include "params/ParamDescription.h"
 #include "render/noise/GradientNoise.h"
 
@@ -131,23 +132,6 @@ SInt32 SplinePixels(const Splines& s, const float* sums, EnginePixel* out, SInt3
 #endif
 #endif
 
-namespace {
-
-// Asked on first use, so that no static initialiser meets it unset.
-bool SplinesAvx2() {
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-#else
-    return false;
-#endif
-}
-
-} // namespace
-
 MarbleTextureRenderer::Knots MarbleTextureRenderer::MakeKnots() const {
     const EnginePixel colour1 = GetParamColor(kNoiseColor);
     const EnginePixel colour2 = GetParamColor(kColor2);
@@ -235,7 +219,7 @@ void MarbleTextureRenderer::DrawTexture() {
         }
         SInt32 done = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
-        if (SplinesAvx2())
+        if (ProcessorHasAvx2())
             done = avx2::SplinePixels(splines, sums, out, count);
 #endif
         SplinePixels(splines, sums, out, done, count);
