@@ -1,8 +1,9 @@
 // The frame the texture renderers share: the effect's offset, mutation,
 // scale and rotation map every destination pixel to a texture sample point,
 // rows are visited frame line by frame line (one field when the host renders
-// fields), the abort test is polled every ten frame lines, and channel values
-// in 0..1 become the build's channels by truncation.
+// fields), the abort test is polled every ten frame lines on this thread (rows
+// in bands on the job queue are not), and channel values in 0..1 become the
+// build's channels by truncation.
 #pragma once
 
 #include "ZktConfig.h"
