@@ -125,7 +125,9 @@ tsan)
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
     suites+="|CylinderPasses|CylinderDriverTest"
     suites+="|HSL|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
-    suites+="|ZSpaceBands|SoftShadows|SimpleShadow|SteppedConvolution|RoughGlowRenderer|BlurSomePixels|MisalignmentRenderer"
+    suites+="|ZSpaceBands|SoftShadows"
+    suites+="|SimpleShadow|SteppedConvolution|RoughGlowRenderer|BlurSomePixels|MisalignmentRenderer"
+    suites+="|MarbleTextureRenderer|Clouds"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -R "^zkt_tests(8|16)\.($suites)\."

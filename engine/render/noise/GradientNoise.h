@@ -21,6 +21,14 @@ float Noise3(float x, float y, float z, SInt32 xPeriod, SInt32 yPeriod);
 // Two-dimensional noise wrapped in both axes; periods are held to 1..256.
 float Noise2(float x, float y, SInt32 xPeriod, SInt32 yPeriod);
 
+// Adds octaves of Noise3 at one depth to each of count points: sums[i] +=
+// weight[k] * Noise3(x[i] * frequency[k], y[i] * frequency[k], z *
+// frequency[k]) for k = 0 .. octaves - 1 in turn (the noise's absolute
+// value with absolute), the same bits as that loop gives, eight points at a
+// time where the processor has AVX2.
+void AddNoise3Octaves(const float* x, const float* y, float z, const float* frequency,
+                      const float* weight, int octaves, bool absolute, float* sums, SInt32 count);
+
 // The fractal sums: octave i weighs lacunarity^(-i H). Octave counts are
 // held to 0..20, the octaves the weight table has.
 float fBm(float x, float y, float z, float H, float lacunarity, float octaves);

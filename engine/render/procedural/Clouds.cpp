@@ -1,5 +1,6 @@
 #include "Clouds.h"
 
+#include "TextureRenderer.h"
 #include "foundation/ChannelMath.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
@@ -75,12 +76,19 @@ void Clouds::Render(const PixWorld& source, const PixWorld& destination,
     const float horizon[3] = {fHorizonColor.red / full, fHorizonColor.green / full,
                               fHorizonColor.blue / full};
     const int pollEvery = 10 - startRow;
+    // The seven octaves' frequencies and weights, as the sums multiply them up.
+    enum { kOctaves = 7, kSpan = 256 };
+    float frequency[kOctaves], weight[kOctaves];
+    {
+        float f = 1.0f, w = 1.0f;
+        for (int k = 0; k < kOctaves; ++k, f *= 2.2f, w *= 0.6f) {
+            frequency[k] = f;
+            weight[k] = w;
+        }
+    }
 
-    float y = -yExtent / 2.0f + dy;
-    SInt32 line = 0;
-    for (SInt32 r = startRow; r < height && line < rows; r += rowStep, ++line, y += yStep) {
-        if (fHost && r % pollEvery == 0 && fHost->ProgressReport(0, 0))
-            return;
+    // Destination row line, frame row r, at noise row y.
+    const auto drawRow = [&](SInt32 line, SInt32 r, float y) {
         float rowSky[3] = {sky[0], sky[1], sky[2]};
         if (fHorizonBoolean) {
             const float f = float(r) / float(height);
@@ -90,53 +98,76 @@ void Clouds::Render(const PixWorld& source, const PixWorld& destination,
         EnginePixel* out = destination.LineStart(line);
         const EnginePixel* in = fSkyType == kSkySource ? source.LineStart(line) : nullptr;
         const EnginePixel* alphaRow = fLayerBoolean ? layer.LineStart(line) : nullptr;
+        float xs[kSpan], ys[kSpan], sums[kSpan];
+        std::fill(ys, ys + kSpan, y);
         float x = x0;
-        for (SInt32 col = 0; col < width; ++col, x += xStep) {
-            float s = 0.0f, f = 1.0f, w = 1.0f;
-            for (int k = 0; k < 7; ++k, f *= 2.2f, w *= 0.6f) {
-                const float n = Noise3(x * f, y * f, z * f);
-                s += w * (smooth ? n : std::fabs(n));
-            }
-            if (inverted)
-                s = 1.0f - s;
-            float c;
-            if (s <= lo) {
-                c = 0.0f;
-            } else if (s > hi) {
-                c = 1.0f;
-            } else {
+        for (SInt32 start = 0; start < width; start += kSpan) {
+            const SInt32 n = std::min<SInt32>(kSpan, width - start);
+            for (SInt32 i = 0; i < n; ++i, x += xStep)
+                xs[i] = x;
+            std::fill(sums, sums + n, 0.0f);
+            AddNoise3Octaves(xs, ys, z, frequency, weight, kOctaves, !smooth, sums, n);
+            // The coverage, in a loop of its own that vectorises: every
+            // lane works the smooth step, the thresholds pick.
+            for (SInt32 i = 0; i < n; ++i) {
+                const float s = inverted ? 1.0f - sums[i] : sums[i];
                 const float u = (s - lo) / (hi - lo);
-                c = (3.0f - 2.0f * u) * u * u;
+                const float step = (3.0f - 2.0f * u) * u * u;
+                sums[i] = s <= lo ? 0.0f : s > hi ? 1.0f : step;
             }
-            if (alphaRow)
-                c = float(alphaRow[col].alpha) / full * c;
-            switch (fSkyType) {
-            case kSkySource: {
-                const float cc = c * fOpacity;
-                const EnginePixel p = in[col];
-                out[col] =
-                    EnginePixel(p.alpha, EngineChannel(fCloudColor.red * cc + p.red * (1.0f - cc)),
-                                EngineChannel(fCloudColor.green * cc + p.green * (1.0f - cc)),
-                                EngineChannel(fCloudColor.blue * cc + p.blue * (1.0f - cc)));
-                break;
-            }
-            case kSkyColor:
-                out[col] =
-                    EnginePixel(EngineChannel(fOpacity * full),
-                                EngineChannel((cloud[0] * c + rowSky[0] * (1.0f - c)) * full),
-                                EngineChannel((cloud[1] * c + rowSky[1] * (1.0f - c)) * full),
-                                EngineChannel((cloud[2] * c + rowSky[2] * (1.0f - c)) * full));
-                break;
-            case kSkyAlpha: {
-                const EngineChannel alpha = EngineChannel(c * full);
-                out[col] = EnginePixel(EngineChannel(float(alpha) * fOpacity), fCloudColor.red,
-                                       fCloudColor.green, fCloudColor.blue);
-                break;
-            }
-            default:
-                break;
+            for (SInt32 i = 0; i < n; ++i) {
+                const SInt32 col = start + i;
+                float c = sums[i];
+                if (alphaRow)
+                    c = float(alphaRow[col].alpha) / full * c;
+                switch (fSkyType) {
+                case kSkySource: {
+                    const float cc = c * fOpacity;
+                    const EnginePixel p = in[col];
+                    out[col] = EnginePixel(
+                        p.alpha, EngineChannel(fCloudColor.red * cc + p.red * (1.0f - cc)),
+                        EngineChannel(fCloudColor.green * cc + p.green * (1.0f - cc)),
+                        EngineChannel(fCloudColor.blue * cc + p.blue * (1.0f - cc)));
+                    break;
+                }
+                case kSkyColor:
+                    out[col] =
+                        EnginePixel(EngineChannel(fOpacity * full),
+                                    EngineChannel((cloud[0] * c + rowSky[0] * (1.0f - c)) * full),
+                                    EngineChannel((cloud[1] * c + rowSky[1] * (1.0f - c)) * full),
+                                    EngineChannel((cloud[2] * c + rowSky[2] * (1.0f - c)) * full));
+                    break;
+                case kSkyAlpha: {
+                    const EngineChannel alpha = EngineChannel(c * full);
+                    out[col] = EnginePixel(EngineChannel(float(alpha) * fOpacity), fCloudColor.red,
+                                           fCloudColor.green, fCloudColor.blue);
+                    break;
+                }
+                default:
+                    break;
+                }
             }
         }
+    };
+
+    // Rows startRow, startRow + rowStep ... below height, one a destination line.
+    const SInt32 lines = std::clamp<SInt32>((height - startRow + rowStep - 1) / rowStep, 0, rows);
+    const float y0 = -yExtent / 2.0f + dy;
+    if (TextureRowBands(fHost, lines).Run([&](SInt32 first, SInt32 last) {
+            // The rows' y as the serial walk adds it up.
+            float y = y0;
+            for (SInt32 line = 0; line < first; ++line)
+                y += yStep;
+            for (SInt32 line = first; line <= last; ++line, y += yStep)
+                drawRow(line, startRow + line * rowStep, y);
+        }))
+        return;
+    float y = y0;
+    SInt32 line = 0;
+    for (SInt32 r = startRow; line < lines; r += rowStep, ++line, y += yStep) {
+        if (fHost && r % pollEvery == 0 && fHost->ProgressReport(0, 0))
+            return;
+        drawRow(line, r, y);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "params/BaseKeyFrame.h"
 #include "params/RenderKey.h"
 
+#include <algorithm>
+
 ZKT_BEGIN_NAMESPACE
 
 void TextureAdjustForFieldRendering(Host* host, int& fieldCount, int& firstLine, long& lineCount) {
@@ -18,6 +20,47 @@ void TextureAdjustForFieldRendering(Host* host, int& fieldCount, int& firstLine,
     }
     fieldCount = 1;
     firstLine = 0;
+}
+
+TextureRowBands::TextureRowBands(Host* host, SInt32 rows)
+    : LineGroup(host), fQueue(host != nullptr ? host->GetBankQueue() : nullptr) {
+    if (fQueue == nullptr)
+        return;
+    LineGroupSetup(rows, WholeRoundBands(fQueue->GetWorkerCount() + 1), 0);
+    if (rows >= kMinLinesForRuns)
+        fRunLines = kRunLines;
+    // The calling thread would only wait: it takes bands too.
+    SetCallerRunsBands(true);
+}
+
+TextureRenderer::Frame TextureRenderer::SetUpFrame() const {
+    const float offsetX = GetParam(kOffsetX);
+    const float offsetY = GetParam(kOffsetY);
+    const float rotation = GetParam(kRotation);
+    const bool hasImage = fDestination.BaseAddress() != nullptr;
+    const SInt32 width = hasImage ? fDestination.Width() : 0;
+    const SInt32 height = hasImage ? fDestination.Height() : 0;
+    Frame f;
+    f.lineCount = height;
+    TextureAdjustForFieldRendering(GetHost(), f.fieldCount, f.firstLine, f.lineCount);
+    if (width <= 0 || f.lineCount <= 0)
+        return f;
+
+    f.width = width;
+    // Frame lines firstLine, firstLine + fieldCount ... below lineCount, at
+    // most one a destination row.
+    const long lines = (f.lineCount - f.firstLine + f.fieldCount - 1) / f.fieldCount;
+    f.rows = SInt32(std::clamp<long>(lines, 0, height));
+    f.du = 1.0f / float(f.lineCount);
+    f.dv = float(f.fieldCount) / float(f.lineCount);
+    const float aspect = float(width) / float(f.lineCount);
+    const float theta = rotation * float(M_PI) / 180.0f;
+    f.c = std::cos(theta);
+    f.s = std::sin(theta);
+    f.pollEvery = 10 - f.firstLine;
+    f.u0 = -offsetX * aspect;
+    f.v0 = -offsetY;
+    return f;
 }
 
 void TextureRenderer::StreamKey(BaseKeyFrame& keyFrame, RenderKey& key, const uint32_t* ids,

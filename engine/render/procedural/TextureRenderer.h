@@ -1,17 +1,21 @@
 // The frame the texture renderers share: the effect's offset, mutation,
 // scale and rotation map every destination pixel to a texture sample point,
 // rows are visited frame line by frame line (one field when the host renders
-// fields), the abort test is polled every ten frame lines, and channel values
-// in 0..1 become the build's channels by truncation.
+// fields), the abort test is polled every ten frame lines on this thread (rows
+// in bands on the job queue are not), and channel values in 0..1 become the
+// build's channels by truncation.
 #pragma once
 
 #include "ZktConfig.h"
 #include "foundation/ChannelMath.h"
 #include "foundation/PixTypes.h"
 #include "image/PixWorld.h"
+#include "jobs/Host.h"
+#include "jobs/LineGroup.h"
 #include "render/BaseRenderer.h"
 #include "zktport/MacTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -24,6 +28,29 @@ class RenderKey;
 // as frames) two fields, the first line 1 for 'Fld2' video, and the frame
 // twice the line count. Polls the abort test once, ignoring its answer.
 void TextureAdjustForFieldRendering(Host* host, int& fieldCount, int& firstLine, long& lineCount);
+
+// Rows 0 .. rows - 1 through rows(first, last) in bands on the host's job
+// queue, the calling thread taking bands too, in short runs where the frame
+// is tall enough; the bands never poll the host.
+class TextureRowBands : public LineGroup {
+public:
+    TextureRowBands(Host* host, SInt32 rows);
+    // False, with nothing run, without a host or its queue.
+    template <class Rows> bool Run(Rows&& body) {
+        if (fQueue == nullptr)
+            return false;
+        LineRuns runs = CutRuns(fRunLines);
+        RunBands(fQueue, kNoAbortPolling, [&](SInt32, SInt32, SInt32) {
+            for (SInt32 first, last; runs.Take(first, last);)
+                body(first, last);
+        });
+        return true;
+    }
+
+private:
+    BankQueue* fQueue;
+    SInt32 fRunLines = 0;
+};
 
 class TextureRenderer : public BaseRenderer {
 public:
@@ -66,52 +93,91 @@ protected:
         DrawFrame(
             fx, fy, [](const EnginePixel*, SInt32) {}, sample);
     }
+    // The same frame a run of a row at a time: span(out, x, y, count) draws
+    // out[0 .. count - 1] from their sample points x[i], y[i] (those
+    // DrawFrame gives). With the host's job queue the rows run in bands on
+    // it, which never poll the host; span is then called from several
+    // threads at once.
+    template <class Span> void DrawFrameSpans(float fx, float fy, Span&& span) const;
+    // The longest run DrawFrameSpans hands over.
+    static constexpr SInt32 kSpanPixels = 256;
 
     static void StreamKey(BaseKeyFrame& keyFrame, RenderKey& key, const uint32_t* ids, int count);
 
 private:
+    // Where a draw's rows sample: set up once (polling the host once).
+    struct Frame {
+        SInt32 width = 0, rows = 0; // nothing to draw when either is 0
+        long lineCount = 0;
+        int fieldCount = 1, firstLine = 0, pollEvery = 10;
+        float du = 0, dv = 0, c = 1, s = 0, u0 = 0, v0 = 0;
+    };
+    Frame SetUpFrame() const;
+
     PixWorld& fDestination;
 };
 
 template <class BeginRow, class Sample>
 void TextureRenderer::DrawFrame(float fx, float fy, BeginRow&& beginRow, Sample&& sample) const {
-    const float offsetX = GetParam(kOffsetX);
-    const float offsetY = GetParam(kOffsetY);
-    const float rotation = GetParam(kRotation);
-    const bool hasImage = fDestination.BaseAddress() != nullptr;
-    const SInt32 width = hasImage ? fDestination.Width() : 0;
-    const SInt32 height = hasImage ? fDestination.Height() : 0;
-    long lineCount = height;
-    int fieldCount = 1;
-    int firstLine = 0;
+    const Frame f = SetUpFrame();
     Host* host = GetHost();
-    TextureAdjustForFieldRendering(host, fieldCount, firstLine, lineCount);
-    if (width <= 0 || lineCount <= 0)
-        return;
-
-    const float du = 1.0f / float(lineCount);
-    const float dv = float(fieldCount) / float(lineCount);
-    const float aspect = float(width) / float(lineCount);
-    const float theta = rotation * float(M_PI) / 180.0f;
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
-    const int pollEvery = 10 - firstLine;
-
-    float v = -offsetY;
+    float v = f.v0;
     SInt32 row = 0;
-    for (long y = firstLine; y < lineCount && row < height; y += fieldCount, ++row) {
-        if (host && y % pollEvery == 0 && host->ProgressReport(0, 0))
+    for (long y = f.firstLine; row < f.rows; y += f.fieldCount, ++row) {
+        if (host && y % f.pollEvery == 0 && host->ProgressReport(0, 0))
             return;
         EnginePixel* out = fDestination.LineStart(row);
-        beginRow(static_cast<const EnginePixel*>(out), width);
-        float u = -offsetX * aspect;
-        for (SInt32 x = 0; x < width; ++x) {
-            const float px = c * u + s * v;
-            const float py = -s * u + c * v;
+        beginRow(static_cast<const EnginePixel*>(out), f.width);
+        float u = f.u0;
+        for (SInt32 x = 0; x < f.width; ++x) {
+            const float px = f.c * u + f.s * v;
+            const float py = -f.s * u + f.c * v;
             out[x] = sample(px * fx + 0.5f, py * fy + 0.5f, px, py);
-            u += du;
+            u += f.du;
         }
-        v += dv;
+        v += f.dv;
+    }
+}
+
+template <class Span> void TextureRenderer::DrawFrameSpans(float fx, float fy, Span&& span) const {
+    const Frame f = SetUpFrame();
+    if (f.rows == 0)
+        return;
+    const auto drawRow = [&](SInt32 row, float v) {
+        float xs[kSpanPixels], ys[kSpanPixels];
+        EnginePixel* out = fDestination.LineStart(row);
+        float u = f.u0;
+        for (SInt32 x0 = 0; x0 < f.width; x0 += kSpanPixels) {
+            const SInt32 n = std::min<SInt32>(kSpanPixels, f.width - x0);
+            for (SInt32 i = 0; i < n; ++i) {
+                const float px = f.c * u + f.s * v;
+                const float py = -f.s * u + f.c * v;
+                xs[i] = px * fx + 0.5f;
+                ys[i] = py * fy + 0.5f;
+                u += f.du;
+            }
+            span(out + x0, static_cast<const float*>(xs), static_cast<const float*>(ys), n);
+        }
+    };
+    Host* host = GetHost();
+    if (TextureRowBands(host, f.rows).Run([&](SInt32 first, SInt32 last) {
+            // The rows' v as the serial walk adds it up.
+            float v = f.v0;
+            for (SInt32 row = 0; row < first; ++row)
+                v += f.dv;
+            for (SInt32 row = first; row <= last; ++row) {
+                drawRow(row, v);
+                v += f.dv;
+            }
+        }))
+        return;
+    float v = f.v0;
+    SInt32 row = 0;
+    for (long y = f.firstLine; row < f.rows; y += f.fieldCount, ++row) {
+        if (host && y % f.pollEvery == 0 && host->ProgressReport(0, 0))
+            return;
+        drawRow(row, v);
+        v += f.dv;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -226,6 +228,64 @@ TEST(GradientNoise, OctaveCountsAreHeldTo20) {
               periodfBm(x, y, z, 0.5f, 2.0f, 21.5f, 8, 8));
     EXPECT_EQ(0.0f, periodfBm(x, y, z, 0.5f, 2.0f, -1.5f, 8, 8));
     EXPECT_EQ(1.0f, MultiFractal(x, y, z, 0.5f, 2.0f, NAN, 2.0f));
+}
+
+// The octave runs against the scalar noise added up one point at a time, to
+// the bit: random points anywhere in the fast range and beyond it, runs of
+// every length up to two groups and a tail, both signs, and more octaves
+// than one block holds.
+TEST(GradientNoise, OctaveRunsAddWhatTheScalarLoopAdds) {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> near(-40.0f, 40.0f), far(-3.0e9f, 3.0e9f);
+    std::uniform_int_distribution<int> pick(0, 15);
+    const float specials[] = {NAN,  INFINITY, -INFINITY, 1.0e9f, -1.0e9f,
+                              0.0f, -0.0f,    -1.0e-10f, 4.0e8f};
+    const auto bits = [](float v) {
+        UInt32 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (const int octaves : {1, 7, 40}) {
+        std::vector<float> frequency(static_cast<size_t>(octaves)), weight(frequency.size());
+        float f = 1.0f, w = 1.0f;
+        for (int k = 0; k < octaves; ++k, f *= 1.9f, w *= 0.55f) {
+            frequency[size_t(k)] = f;
+            weight[size_t(k)] = w;
+        }
+        for (const SInt32 count : {1, 5, 8, 9, 16, 23, 64}) {
+            for (const bool absolute : {false, true}) {
+                std::vector<float> x(static_cast<size_t>(count)), y(x.size()), start(x.size());
+                for (size_t i = 0; i < x.size(); ++i) {
+                    // Now and then a point beyond the fast cells.
+                    const int k = pick(gen);
+                    x[i] = k == 0 ? far(gen) : k == 1 ? specials[i % 9] : near(gen);
+                    y[i] = k == 2 ? far(gen) : k == 3 ? specials[(i + 4) % 9] : near(gen);
+                    start[i] = near(gen);
+                }
+                const float z = near(gen);
+                std::vector<float> got = start;
+                AddNoise3Octaves(x.data(), y.data(), z, frequency.data(), weight.data(), octaves,
+                                 absolute, got.data(), count);
+                for (size_t i = 0; i < x.size(); ++i) {
+                    float want = start[i];
+                    for (int k = 0; k < octaves; ++k) {
+                        const float fk = frequency[size_t(k)];
+                        const float n = Noise3(x[i] * fk, y[i] * fk, z * fk);
+                        want += weight[size_t(k)] * (absolute ? std::fabs(n) : n);
+                    }
+                    ASSERT_EQ(bits(want), bits(got[i]))
+                        << "point " << i << " of " << count << " at " << x[i] << ", " << y[i]
+                        << " octaves " << octaves;
+                }
+            }
+        }
+    }
+    // Nothing to add leaves the sums.
+    float sum = 3.0f;
+    const float one = 1.0f, point = 0.5f;
+    AddNoise3Octaves(&point, &point, 0.5f, &one, &one, 0, false, &sum, 1);
+    AddNoise3Octaves(&point, &point, 0.5f, &one, &one, 1, false, &sum, 0);
+    EXPECT_EQ(3.0f, sum);
 }
 
 // The first calls of a process come from two threads at once: the tables

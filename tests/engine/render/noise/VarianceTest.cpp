@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -46,6 +47,30 @@ TEST(CatmullRomSpline, TheUniformBasisThroughItsKnots) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(0.0f, CatmullRomSpline(0.5f, 3, k));
     EXPECT_EQ("Spline has too few knots.\n", testing::internal::GetCapturedStderr());
+}
+
+// The cubics worked once give the spline's values to the bit: the spline's
+// formula written out here, at points across, beyond and between its knots.
+TEST(CatmullRomSpline, WorkedCubicsGiveTheSplinesValues) {
+    const float k[13] = {0.95f, 0.3f, 0.9f, 0.1f, 0.7f,  0.95f, 0.2f,
+                         0.76f, 0.5f, 0.7f, 1.0f, 0.05f, 0.7f};
+    const CatmullRomCubics<13> cubics(k);
+    std::vector<float> xs = {-1.0f, 0.0f, 1.0f, 2.0f, NAN, 0.1f, 0.9f, 0.999999f, 1e-30f};
+    for (int i = 0; i <= 1000; ++i)
+        xs.push_back(float(i) / 1000.0f);
+    for (float x : xs) {
+        const float held = x > 0.0f ? std::min(x, 1.0f) : 0.0f;
+        const float t = held * 10.0f;
+        const SInt32 i = std::min<SInt32>(SInt32(t), 9);
+        const float u = t - float(i);
+        const float p0 = k[i], p1 = k[i + 1], p2 = k[i + 2], p3 = k[i + 3];
+        const float c3 = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
+        const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        const float c1 = -0.5f * p0 + 0.5f * p2;
+        const float want = ((c3 * u + c2) * u + c1) * u + p1;
+        EXPECT_EQ(want, cubics.At(x)) << x;
+        EXPECT_EQ(want, CatmullRomSpline(x, 13, k)) << x;
+    }
 }
 
 TEST(Variance, RandomSequencesFollowTheGenerator) {

@@ -1,13 +1,16 @@
 #include "render/procedural/Clouds.h"
 
+#include "ScopedProcessorCount.h"
 #include "TextureTestSupport.h"
 #include "image/PixWorld.h"
 #include "render/noise/GradientNoise.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 using namespace zkt;
 using namespace texture_test;
@@ -135,6 +138,165 @@ TEST(Clouds, CoverageComposedOverSourceSkyOrAsAlpha) {
     }
 }
 
+// The render as it was, a pixel at a time with the scalar noise, for the
+// colours Make sets: rows rowStep apart from startRow of a frame of height
+// rows, at timeFactor of the time.
+void PixelClouds(const CloudCase& cc, const PixWorld& source, const PixWorld& destination,
+                 const PixWorld& layer, SInt32 rowStep, SInt32 startRow, float timeFactor) {
+    InitNoiseTables();
+    const EnginePixel cloudColor(Pix32(255, 250, 240, 230)), skyColor(Pix32(255, 40, 90, 200)),
+        horizonColor(Pix32(255, 230, 160, 60));
+    const SInt32 width = destination.Width(), rows = destination.Height();
+    const SInt32 height = rows * rowStep;
+    const bool smooth = cc.type == kCloudsSmooth, inverted = cc.type == kCloudsInverted;
+    float lo = smooth ? 4.0f * cc.threshold - 3.0f : 2.0f * cc.threshold - 1.0f;
+    float hi = lo + (smooth ? 2.0f : 1.0f);
+    lo = std::max(lo, smooth ? -1.0f : 0.0f);
+    hi = std::min(hi, 1.0f);
+    const float t = cc.timeScale == 0.0f ? 0.0f : cc.time / cc.timeScale * timeFactor;
+    const float z = cc.billow / 10.0f * t;
+    const float a = cc.direction * 0.0174f;
+    const float dx = -std::cos(a) * cc.speed / 2.0f * t;
+    const float dy = -std::sin(a) * cc.speed / 2.0f * t;
+    const float xExtent = 1000.0f / (cc.xScale == 0.0f ? 0.001f : cc.xScale);
+    const float yExtent =
+        (float(height) * 1000.0f / float(width)) / (cc.yScale == 0.0f ? 0.001f : cc.yScale);
+    const float x0 = -xExtent / 2.0f + dx;
+    const float xStep = xExtent / float(width);
+    const float yStep = float(rowStep) * yExtent / float(height);
+    const float full = float(kEngineChannelMax);
+    const float cloud[3] = {cloudColor.red / full, cloudColor.green / full, cloudColor.blue / full};
+    const float sky[3] = {skyColor.red / full, skyColor.green / full, skyColor.blue / full};
+    const float horizon[3] = {horizonColor.red / full, horizonColor.green / full,
+                              horizonColor.blue / full};
+    float y = -yExtent / 2.0f + dy;
+    SInt32 line = 0;
+    for (SInt32 r = startRow; r < height && line < rows; r += rowStep, ++line, y += yStep) {
+        float rowSky[3] = {sky[0], sky[1], sky[2]};
+        if (cc.horizon) {
+            const float f = float(r) / float(height);
+            for (int i = 0; i < 3; ++i)
+                rowSky[i] = sky[i] + f * (horizon[i] - sky[i]);
+        }
+        EnginePixel* out = destination.LineStart(line);
+        const EnginePixel* in = source.LineStart(line);
+        const EnginePixel* alphaRow = cc.layer ? layer.LineStart(line) : nullptr;
+        float x = x0;
+        for (SInt32 col = 0; col < width; ++col, x += xStep) {
+            float s = 0.0f, f = 1.0f, w = 1.0f;
+            for (int k = 0; k < 7; ++k, f *= 2.2f, w *= 0.6f) {
+                const float n = Noise3(x * f, y * f, z * f);
+                s += w * (smooth ? n : std::fabs(n));
+            }
+            if (inverted)
+                s = 1.0f - s;
+            float c;
+            if (s <= lo) {
+                c = 0.0f;
+            } else if (s > hi) {
+                c = 1.0f;
+            } else {
+                const float u = (s - lo) / (hi - lo);
+                c = (3.0f - 2.0f * u) * u * u;
+            }
+            if (alphaRow)
+                c = float(alphaRow[col].alpha) / full * c;
+            if (cc.sky == kSkySource) {
+                const float cv = c * cc.opacity;
+                const EnginePixel p = in[col];
+                out[col] =
+                    EnginePixel(p.alpha, EngineChannel(cloudColor.red * cv + p.red * (1.0f - cv)),
+                                EngineChannel(cloudColor.green * cv + p.green * (1.0f - cv)),
+                                EngineChannel(cloudColor.blue * cv + p.blue * (1.0f - cv)));
+            } else if (cc.sky == kSkyColor) {
+                out[col] =
+                    EnginePixel(EngineChannel(cc.opacity * full),
+                                EngineChannel((cloud[0] * c + rowSky[0] * (1.0f - c)) * full),
+                                EngineChannel((cloud[1] * c + rowSky[1] * (1.0f - c)) * full),
+                                EngineChannel((cloud[2] * c + rowSky[2] * (1.0f - c)) * full));
+            } else if (cc.sky == kSkyAlpha) {
+                const EngineChannel alpha = EngineChannel(c * full);
+                out[col] = EnginePixel(EngineChannel(float(alpha) * cc.opacity), cloudColor.red,
+                                       cloudColor.green, cloudColor.blue);
+            }
+        }
+    }
+}
+
+bool SameBytes(const PixWorld& a, const PixWorld& b) {
+    for (SInt32 row = 0; row < a.Height(); ++row)
+        if (std::memcmp(a.LineStart(row), b.LineStart(row),
+                        size_t(a.Width()) * sizeof(EnginePixel)))
+            return false;
+    return true;
+}
+
+const CloudCase kRunCases[] = {
+    {kCloudsSmooth, kSkySource, 0.6f, 0.8f, 2, 4, 3, 30, 2, 90, 110, false, false},
+    {kCloudsSmooth, kSkyColor, 0.5f, 0.7f, 1, 1, 0, 0, 1, 100, 100, true, false},
+    {kCloudsTurbulent, kSkyAlpha, 0.5f, 0.9f, 3, 2, 5, 120, 1, 60, 80, false, true},
+    {kCloudsInverted, kSkyColor, 0.3f, 1, 0, 1, 0, 0, 0, 100, 100, true, true},
+    {CloudsType(5), kSkySource, 0.5f, 1, 7, 1, 4, 250, 3, 1, 0.5f, false, false},
+    // Far from the origin: the noise leaves the fast cells.
+    {kCloudsTurbulent, kSkyColor, 0.4f, 1, 3.0e7f, 1, 1, 10, 100, 0, 0, true, false},
+};
+
+// The runs give the bytes the pixel-at-a-time render gave, on rows longer
+// than a run, for frames and both fields.
+TEST(Clouds, RunsRenderWhatThePixelRenderRendered) {
+    for (const auto& c : kRunCases)
+        for (SInt32 format : std::array<SInt32, 3>{0, ZKT_FOURCC('F', 'l', 'd', '1'),
+                                                   ZKT_FOURCC('F', 'l', 'd', '2')}) {
+            const int w = 300, h = 5;
+            PixWorld source(w, h), layer(w, h), want(w, h), got(w, h);
+            Fill(source, 3);
+            Fill(layer, 77);
+            FieldHost host;
+            host.fCanMP = false;
+            host.fFieldRendering = format != 0;
+            host.fFormat = format;
+            Clouds clouds = Make(c);
+            clouds.SetHost(&host);
+            clouds.Render(source, got, layer);
+            if (format == 0)
+                PixelClouds(c, source, want, layer, 1, 0, 1.0f);
+            else
+                PixelClouds(c, source, want, layer, 2, format == ZKT_FOURCC('F', 'l', 'd', '2'),
+                            0.25f);
+            ASSERT_TRUE(SameBytes(want, got)) << int(c.type) << " " << int(c.sky) << " " << format;
+        }
+}
+
+// Bands on four workers give the serial bytes, as whole bands and (on a
+// frame tall enough) in runs of lines.
+TEST(Clouds, BandsRenderWhatOneThreadRenders) {
+    for (const auto& c : kRunCases)
+        for (SInt32 format : std::array<SInt32, 2>{0, ZKT_FOURCC('F', 'l', 'd', '2')}) {
+            for (const auto& size : {std::make_pair(40, 67), std::make_pair(7, 290)}) {
+                const int w = size.first, h = size.second;
+                PixWorld source(w, h), layer(w, h), serial(w, h), banded(w, h);
+                Fill(source, 5);
+                Fill(layer, 11);
+                FieldHost one;
+                one.fCanMP = false;
+                one.fFieldRendering = format != 0;
+                one.fFormat = format;
+                Clouds clouds = Make(c);
+                clouds.SetHost(&one);
+                clouds.Render(source, serial, layer);
+                ScopedProcessorCount four(4);
+                FieldHost host;
+                host.fFieldRendering = one.fFieldRendering;
+                host.fFormat = format;
+                ASSERT_NE(nullptr, host.GetBankQueue());
+                clouds.SetHost(&host);
+                clouds.Render(source, banded, layer);
+                EXPECT_TRUE(SameBytes(serial, banded)) << int(c.type) << " " << format << " " << h;
+                EXPECT_EQ(1u, host.fProgressCalls.size()); // the set-up poll only
+            }
+        }
+}
+
 TEST(Clouds, OpacityZeroCopiesTheSourceAndOtherSkiesLeaveTheDestination) {
     const int w = 9, h = 5;
     PixWorld source(w, h), dest(w, h), layer(w, h);
@@ -202,6 +364,7 @@ TEST(Clouds, FieldsSampleTheFramesPositionsAtAQuarterOfTheTime) {
         FieldHost host;
         host.fFieldRendering = true;
         host.fFormat = format;
+        host.fCanMP = false; // rows on this thread poll (bands on the queue do not)
         PixWorld fs(w, h), field(w, h), fl(w, h);
         Clouds clouds = Make(c);
         clouds.SetHost(&host);
@@ -217,6 +380,7 @@ TEST(Clouds, FieldsSampleTheFramesPositionsAtAQuarterOfTheTime) {
     }
     // Abort on the first polled row: nothing drawn.
     TestHost host;
+    host.fCanMP = false;
     host.fProgressAnswers = {false, true};
     PixWorld s(w, h), d(w, h), l(w, h);
     Clouds clouds = Make(c);

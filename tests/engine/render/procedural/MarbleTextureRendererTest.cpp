@@ -1,6 +1,7 @@
 #include "render/procedural/MarbleTextureRenderer.h"
 #include "render/procedural/VeinedMarbleTextureRenderer.h"
 
+#include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TextureTestSupport.h"
 #include "TestHost.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -222,6 +224,106 @@ TEST(MarbleTextureRenderer, DrawsTheSplinesOfTheNoiseSum) {
     }
 }
 
+// The draw as it was: a pixel at a time through DrawFrame, with the scalar
+// noise and the spline.
+class PixelMarble : public MarbleTextureRenderer {
+public:
+    using MarbleTextureRenderer::MarbleTextureRenderer;
+    void DrawPixels() {
+        InitNoiseTables();
+        const Knots knots = MakeKnots();
+        const float z = Mutation();
+        float lacunarity = GetParam(kSmoothKnots);
+        if (!(lacunarity > 1.0f))
+            lacunarity = 1.2f;
+        const float fx = 1000.0f / (1.7f * ScaleX());
+        const float fy = 1000.0f / (1.7f * ScaleY());
+        const EngineChannel full = EngineChannel(kEngineChannelMax);
+        DrawFrame(fx, fy, [&](float x, float y, float, float) {
+            float f = 1.0f, amp = 1.0f, sum = 0.0f;
+            do {
+                f *= lacunarity;
+                sum += Noise3(x * f, y * f, z * f) * amp;
+                amp /= lacunarity;
+            } while (amp > 0.01f);
+            const float t = Clamp01(sum);
+            const auto ch = [&](const float* k) {
+                return ToChannel(Clamp01(CatmullRomSpline(t, kKnots, k)));
+            };
+            return EnginePixel(knots.useAlpha ? ch(knots.alpha) : full, ch(knots.red),
+                               ch(knots.green), ch(knots.blue));
+        });
+    }
+};
+
+bool SameBytes(const PixWorld& a, const PixWorld& b) {
+    for (SInt32 row = 0; row < a.Height(); ++row)
+        if (std::memcmp(a.LineStart(row), b.LineStart(row),
+                        size_t(a.Width()) * sizeof(EnginePixel)))
+            return false;
+    return true;
+}
+
+// The runs of the frame give the bytes the pixel-at-a-time draw gave: every
+// parameter case, frames turned and moved (one far enough out that the
+// noise leaves the fast cells), rows longer than a run, and lacunarities
+// with many octaves and held ones.
+TEST(MarbleTextureRenderer, RunsDrawWhatThePixelDrawDrew) {
+    const struct {
+        float offX, offY, z, sx, sy, rot;
+    } frames[] = {{0, 0, 0.5f, 100, 100, 10},
+                  {0.3f, -0.2f, 1.5f, 80, 140, 33},
+                  {-0.1f, 0.4f, -7.25f, 1, 3, 90},
+                  {2.0e5f, -1.0e5f, 0.2f, 1, 1, 45}};
+    for (const auto& fr : frames)
+        for (const auto& mc : kMarbleCases)
+            for (float smooth : {mc.smooth, 1.05f, 1.0f, 100.0f}) {
+                MarbleCase c = mc;
+                c.smooth = smooth;
+                StoredKeyFrame k;
+                SetMarble(k, c);
+                SetFrame(k, fr.offX, fr.offY, fr.z, fr.sx, fr.sy, fr.rot);
+                for (const auto& size : {std::make_pair(300, 3), std::make_pair(13, 7)}) {
+                    PixWorld want(size.first, size.second), got(size.first, size.second);
+                    PixelMarble(nullptr, k, want).DrawPixels();
+                    MarbleTextureRenderer(nullptr, k, got).DrawTexture();
+                    ASSERT_TRUE(SameBytes(want, got))
+                        << "rotation " << fr.rot << " smooth " << smooth << " width " << size.first;
+                }
+            }
+}
+
+// Bands on four workers give the serial bytes, for frames and both fields,
+// as whole bands and (on a frame tall enough) in runs of lines.
+TEST(MarbleTextureRenderer, BandsDrawWhatOneThreadDraws) {
+    const StoredKeyFrame key = [] {
+        StoredKeyFrame k;
+        SetMarble(k, kMarbleCases[3]);
+        SetFrame(k, 0.1f, 0.2f, 0.7f, 90, 90, 15);
+        return k;
+    }();
+    for (SInt32 format : {ZKT_FOURCC('F', 'r', 'a', 'm'), ZKT_FOURCC('F', 'l', 'd', '1'),
+                          ZKT_FOURCC('F', 'l', 'd', '2')}) {
+        for (const auto& size : {std::make_pair(70, 61), std::make_pair(9, 300)}) {
+            StoredKeyFrame k = key;
+            PixWorld serial(size.first, size.second), banded(size.first, size.second);
+            FieldHost one;
+            one.fCanMP = false;
+            one.fFieldRendering = format != ZKT_FOURCC('F', 'r', 'a', 'm');
+            one.fFormat = format;
+            MarbleTextureRenderer(&one, k, serial).DrawTexture();
+            ScopedProcessorCount four(4);
+            FieldHost host;
+            host.fFieldRendering = one.fFieldRendering;
+            host.fFormat = format;
+            ASSERT_NE(nullptr, host.GetBankQueue());
+            MarbleTextureRenderer(&host, k, banded).DrawTexture();
+            EXPECT_TRUE(SameBytes(serial, banded)) << format << " height " << size.second;
+            EXPECT_EQ(1u, host.fProgressCalls.size()); // the set-up poll only
+        }
+    }
+}
+
 TEST(MarbleTextureRenderer, SmoothKnotsAtOrBelowOneEnd) {
     // Held to the declared minimum 1.2: the same image as 1.2.
     for (float smooth : {1.0f, 0.5f, -3.0f}) {
@@ -259,6 +361,7 @@ TEST(TextureRenderer, FieldsSampleTheFrameLinesOfTheirField) {
         FieldHost host;
         host.fFieldRendering = true;
         host.fFormat = format;
+        host.fCanMP = false; // rows on this thread poll (bands on the queue do not)
         PixWorld field(w, h);
         MarbleTextureRenderer(&host, k, field).DrawTexture();
         // Both fields sample the positions of the frame's even lines (the
@@ -278,6 +381,7 @@ TEST(TextureRenderer, FieldsSampleTheFrameLinesOfTheirField) {
 TEST(TextureRenderer, AbortStopsBeforeTheNextPolledLine) {
     StoredKeyFrame k = MarbleKey();
     TestHost host;
+    host.fCanMP = false;
     host.fProgressAnswers = {false, false, true}; // set-up, line 0, line 10
     PixWorld world(4, 25);
     const EnginePixel sentinel(1, 2, 3, 4);
