@@ -6,6 +6,7 @@
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
+#include "jobs/LineGroup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,54 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// One line of the alpha-weighted blur in exact sums: the kernel as nested
-// boxes (the weight steps from the outside in) over prefix sums of alpha
-// and alpha x colour, every total divided once, rounded. The stepped
+// Premultiplied sums over a window of pixels.
+struct Sums {
+    SInt64 alpha = 0, red = 0, green = 0, blue = 0;
+    ZKT_ALWAYS_INLINE void Add(const EnginePixel& p) {
+        const SInt64 a = p.alpha;
+        alpha += a;
+        red += a * p.red;
+        green += a * p.green;
+        blue += a * p.blue;
+    }
+    ZKT_ALWAYS_INLINE void Sub(const EnginePixel& p) {
+        const SInt64 a = p.alpha;
+        alpha -= a;
+        red -= a * p.red;
+        green -= a * p.green;
+        blue -= a * p.blue;
+    }
+};
+
+// (2v + d) / (2d) for v >= 0 and d > 0, the quotient at most a channel's
+// range: the double quotient is within one of the true one, and one exact
+// integer step corrects it. inverse is 1 / (2d).
+ZKT_ALWAYS_INLINE EngineChannel HalfUp(SInt64 v, SInt64 d, double inverse) {
+    const SInt64 num = 2 * v + d, den = 2 * d;
+    SInt64 q = SInt64(double(num) * inverse);
+    const SInt64 r = num - q * den;
+    q += SInt64(r >= den) - SInt64(r < 0);
+    return EngineChannel(q);
+}
+
+// One pixel from the weighted window sums and the weight of the taps
+// inside the line.
+ZKT_ALWAYS_INLINE void Divide(const Sums& s, SInt64 weight, double weightInverse,
+                              EnginePixel& o) {
+    if (s.alpha <= 0 || weight <= 0) {
+        o = EnginePixel(0, 0, 0, 0);
+        return;
+    }
+    o.alpha = HalfUp(s.alpha, weight, weightInverse);
+    const double inverse = 1.0 / double(2 * s.alpha);
+    o.red = HalfUp(s.red, s.alpha, inverse);
+    o.green = HalfUp(s.green, s.alpha, inverse);
+    o.blue = HalfUp(s.blue, s.alpha, inverse);
+}
+
+// The alpha-weighted blur in exact sums: the kernel as nested boxes (the
+// weight steps from the outside in), each a window of premultiplied sums
+// slid along the line, every total divided once, rounded. The stepped
 // passes lose low bits in their premultiplied sums, so a flat image came
 // back darker and the sharpening added that bias; here a constant stays
 // a constant at any kernel. Edges divide by the taps inside the line.
@@ -35,41 +81,123 @@ public:
     }
 
     // out[i] for i in [first, end) from the n pixels of in. Bands call it
-    // at once from several threads: the sums are each thread's own.
+    // at once from several threads: the windows are each thread's own.
     void Run(const EnginePixel* in, SInt32 n, EnginePixel* out, SInt32 first, SInt32 end) const {
-        thread_local std::vector<SInt64> sums[4];
-        std::vector<SInt64>& alphas = sums[0];
-        std::vector<SInt64>* colours = sums + 1;
-        alphas.assign(size_t(n) + 1, 0);
-        for (int c = 0; c < 3; ++c)
-            colours[c].assign(size_t(n) + 1, 0);
-        for (SInt32 i = 0; i < n; ++i) {
-            const SInt64 a = in[i].alpha;
-            alphas[size_t(i) + 1] = alphas[size_t(i)] + a;
-            colours[0][size_t(i) + 1] = colours[0][size_t(i)] + a * in[i].red;
-            colours[1][size_t(i) + 1] = colours[1][size_t(i)] + a * in[i].green;
-            colours[2][size_t(i) + 1] = colours[2][size_t(i)] + a * in[i].blue;
+        first = std::max<SInt32>(first, 0);
+        end = std::min(end, n);
+        if (first >= end)
+            return;
+        thread_local std::vector<Window> windows;
+        windows.assign(fBoxes.size(), Window());
+        for (size_t b = 0; b < fBoxes.size(); ++b) {
+            Window& w = windows[b];
+            w.lo = std::max<SInt32>(first - fBoxes[b].half, 0);
+            w.hi = std::min<SInt32>(first + fBoxes[b].half + 1, n);
+            for (SInt32 i = w.lo; i < w.hi; ++i)
+                w.sums.Add(in[i]);
         }
-        for (SInt32 x = std::max<SInt32>(first, 0); x < std::min(end, n); ++x) {
-            SInt64 weight = 0, alpha = 0, colour[3] = {0, 0, 0};
-            for (const Box& b : fBoxes) {
-                const size_t lo = size_t(std::max<SInt32>(x - b.half, 0));
-                const size_t hi = size_t(std::min<SInt32>(x + b.half + 1, n));
-                weight += b.weight * SInt64(hi - lo);
-                alpha += b.weight * (alphas[hi] - alphas[lo]);
-                for (int c = 0; c < 3; ++c)
-                    colour[c] += b.weight * (colours[c][hi] - colours[c][lo]);
+        SInt64 lastWeight = -1;
+        double weightInverse = 0.0;
+        for (SInt32 x = first; x < end; ++x) {
+            Sums total;
+            SInt64 weight = 0;
+            for (size_t b = 0; b < fBoxes.size(); ++b) {
+                Window& w = windows[b];
+                const Box& box = fBoxes[b];
+                if (x > first) {
+                    if (x + box.half < n)
+                        w.sums.Add(in[w.hi++]);
+                    if (x - box.half - 1 >= 0)
+                        w.sums.Sub(in[w.lo++]);
+                }
+                weight += box.weight * SInt64(w.hi - w.lo);
+                total.alpha += box.weight * w.sums.alpha;
+                total.red += box.weight * w.sums.red;
+                total.green += box.weight * w.sums.green;
+                total.blue += box.weight * w.sums.blue;
             }
-            EnginePixel& o = out[x];
-            if (alpha <= 0 || weight <= 0) {
-                o = EnginePixel(0, 0, 0, 0);
+            if (weight != lastWeight) {
+                lastWeight = weight;
+                weightInverse = 1.0 / double(2 * weight);
+            }
+            Divide(total, weight, weightInverse, out[x]);
+        }
+    }
+
+    // Columns c0 .. c1 - 1 over rows [top, bottom) of lines of n rows: the
+    // windows slide down the rows, each row read along the block.
+    void RunColumns(const EnginePixel* const* in, SInt32 n, EnginePixel* const* out, SInt32 c0,
+                    SInt32 c1, SInt32 top, SInt32 bottom) const {
+        top = std::max<SInt32>(top, 0);
+        bottom = std::min(bottom, n);
+        const SInt32 m = c1 - c0;
+        if (top >= bottom || m <= 0)
+            return;
+        const size_t boxes = fBoxes.size();
+        thread_local std::vector<Sums> sums;
+        thread_local std::vector<Sums> totals;
+        thread_local std::vector<SInt32> los, his;
+        sums.assign(boxes * size_t(m), Sums());
+        totals.resize(size_t(m));
+        los.resize(boxes);
+        his.resize(boxes);
+        for (size_t b = 0; b < boxes; ++b) {
+            los[b] = std::max<SInt32>(top - fBoxes[b].half, 0);
+            his[b] = std::min<SInt32>(top + fBoxes[b].half + 1, n);
+            Sums* s = sums.data() + b * size_t(m);
+            for (SInt32 y = los[b]; y < his[b]; ++y) {
+                const EnginePixel* row = in[y] + c0;
+                for (SInt32 j = 0; j < m; ++j)
+                    s[j].Add(row[j]);
+            }
+        }
+        for (SInt32 y = top; y < bottom; ++y) {
+            SInt64 weight = 0;
+            for (size_t b = 0; b < boxes; ++b) {
+                const Box& box = fBoxes[b];
+                Sums* s = sums.data() + b * size_t(m);
+                if (y > top) {
+                    if (y + box.half < n) {
+                        const EnginePixel* row = in[his[b]++] + c0;
+                        for (SInt32 j = 0; j < m; ++j)
+                            s[j].Add(row[j]);
+                    }
+                    if (y - box.half - 1 >= 0) {
+                        const EnginePixel* row = in[los[b]++] + c0;
+                        for (SInt32 j = 0; j < m; ++j)
+                            s[j].Sub(row[j]);
+                    }
+                }
+                weight += box.weight * SInt64(his[b] - los[b]);
+            }
+            EnginePixel* o = out[y] + c0;
+            const double weightInverse = weight > 0 ? 1.0 / double(2 * weight) : 0.0;
+            if (boxes == 1) {
+                const SInt64 k = fBoxes[0].weight;
+                const Sums* s = sums.data();
+                for (SInt32 j = 0; j < m; ++j) {
+                    Sums t;
+                    t.alpha = k * s[j].alpha;
+                    t.red = k * s[j].red;
+                    t.green = k * s[j].green;
+                    t.blue = k * s[j].blue;
+                    Divide(t, weight, weightInverse, o[j]);
+                }
                 continue;
             }
-            auto divided = [](SInt64 v, SInt64 d) { return EngineChannel((2 * v + d) / (2 * d)); };
-            o.alpha = divided(alpha, weight);
-            o.red = divided(colour[0], alpha);
-            o.green = divided(colour[1], alpha);
-            o.blue = divided(colour[2], alpha);
+            std::fill(totals.begin(), totals.end(), Sums());
+            for (size_t b = 0; b < boxes; ++b) {
+                const SInt64 k = fBoxes[b].weight;
+                const Sums* s = sums.data() + b * size_t(m);
+                for (SInt32 j = 0; j < m; ++j) {
+                    totals[size_t(j)].alpha += k * s[j].alpha;
+                    totals[size_t(j)].red += k * s[j].red;
+                    totals[size_t(j)].green += k * s[j].green;
+                    totals[size_t(j)].blue += k * s[j].blue;
+                }
+            }
+            for (SInt32 j = 0; j < m; ++j)
+                Divide(totals[size_t(j)], weight, weightInverse, o[j]);
         }
     }
 
@@ -77,6 +205,10 @@ private:
     struct Box {
         SInt32 half;
         SInt64 weight;
+    };
+    struct Window {
+        Sums sums;
+        SInt32 lo = 0, hi = 0;
     };
     std::vector<Box> fBoxes;
 };
@@ -95,10 +227,7 @@ public:
         const SInt32 right = std::min<SInt32>(fArea.right, w);
         if (row < 0 || row >= std::min(source.Height(), destination.Height()) || left >= right)
             return;
-        thread_local std::vector<EnginePixel> out;
-        out.resize(size_t(w));
-        fLine.Run(source.LineStart(row), w, out.data(), left, right);
-        std::copy(out.begin() + left, out.begin() + right, destination.LineStart(row) + left);
+        fLine.Run(source.LineStart(row), w, destination.LineStart(row), left, right);
     }
 
     // buffer holds the source's height of pixels.
@@ -118,7 +247,32 @@ public:
             destination.LineStart(y)[column] = out[size_t(y)];
     }
 
+    // Every column of the area, as ConvolveColumn would give each, in
+    // blocks of columns that read the rows along their length.
+    void ConvolveColumns(const PixWorld& source, const PixWorld& destination) const {
+        const SInt32 h = std::min(source.Height(), destination.Height());
+        const SInt32 w = std::min(source.Width(), destination.Width());
+        if (h <= 0 || w <= 0)
+            return;
+        std::vector<const EnginePixel*> in(static_cast<size_t>(h));
+        std::vector<EnginePixel*> out(static_cast<size_t>(h));
+        for (SInt32 y = 0; y < h; ++y) {
+            in[size_t(y)] = source.LineStart(y);
+            out[size_t(y)] = destination.LineStart(y);
+        }
+        const HostBands bands(GetHost(), fArea.left, fArea.right, kMaxColumnBands);
+        bands.Run(kColumnPollLines, [&](SInt32, SInt32 first, SInt32 last) {
+            const SInt32 c0 = std::max<SInt32>(first, 0);
+            const SInt32 c1 = std::min<SInt32>(last + 1, w);
+            fLine.RunColumns(in.data(), h, out.data(), c0, c1, fArea.top, fArea.bottom);
+        });
+    }
+
 private:
+    // As the stepped passes cut and poll their columns.
+    static constexpr SInt32 kMaxColumnBands = 16;
+    static constexpr SInt32 kColumnPollLines = 32;
+
     ExactLine fLine;
 };
 
@@ -246,7 +400,7 @@ void GaussianBlur::Render() {
     if (rows && fRowPass->ConvolveImageRows(source, work, 0))
         return;
     if (columns)
-        fColumnPass->ConvolveImageColumns(work, dest, 0);
+        static_cast<ExactConvolution*>(fColumnPass)->ConvolveColumns(work, dest);
     else
         dest.Duplicate(work);
 }
