@@ -122,16 +122,14 @@ ZKT_ALWAYS_INLINE void ComponentLineBody(InvertChannelChoice choice, const Engin
     }
 }
 
-void ComponentLine(InvertChannelChoice choice, const EnginePixel* s, EnginePixel* d,
-                   SInt32 width) {
+void ComponentLine(InvertChannelChoice choice, const EnginePixel* s, EnginePixel* d, SInt32 width) {
     ComponentLineBody(choice, s, d, width);
 }
 
 #if ZKT_IS_16BIT && defined(__GNUC__) && defined(__x86_64__)
 // As the HSL rows: fisttp truncates each long double channel in one step.
-__attribute__((target("sse3"))) void ComponentLineSse3(InvertChannelChoice choice,
-                                                       const EnginePixel* s, EnginePixel* d,
-                                                       SInt32 width) {
+__attribute__((target("sse3"))) void
+ComponentLineSse3(InvertChannelChoice choice, const EnginePixel* s, EnginePixel* d, SInt32 width) {
     ComponentLineBody(choice, s, d, width);
 }
 

@@ -4,6 +4,7 @@
 #include "SpreadBlur.h"
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
+#include "image/KeptScratch.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
 #include "jobs/LineGroup.h"
@@ -17,50 +18,218 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// Premultiplied sums over a window of pixels.
-struct Sums {
-    SInt64 alpha = 0, red = 0, green = 0, blue = 0;
-    ZKT_ALWAYS_INLINE void Add(const EnginePixel& p) {
-        const SInt64 a = p.alpha;
-        alpha += a;
-        red += a * p.red;
-        green += a * p.green;
-        blue += a * p.blue;
-    }
-    ZKT_ALWAYS_INLINE void Sub(const EnginePixel& p) {
-        const SInt64 a = p.alpha;
-        alpha -= a;
-        red -= a * p.red;
-        green -= a * p.green;
-        blue -= a * p.blue;
-    }
-};
+// A pixel's four premultiplied sums (alpha, then alpha times each colour),
+// held in doubles: every total of a window stays an integer below 2^50
+// (at most 3999 taps of at most 100 over the channel's range squared), so
+// the sums, their weighting and the division's remainder are exact. They
+// live in vectors that need no more than a double's alignment.
+typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+typedef SInt64 LaneBits __attribute__((vector_size(32), aligned(8)));
 
-// (2v + d) / (2d) for v >= 0 and d > 0, the quotient at most a channel's
-// range: the double quotient is within one of the true one, and one exact
-// integer step corrects it. inverse is 1 / (2d).
-ZKT_ALWAYS_INLINE EngineChannel HalfUp(SInt64 v, SInt64 d, double inverse) {
-    const SInt64 num = 2 * v + d, den = 2 * d;
-    SInt64 q = SInt64(double(num) * inverse);
-    const SInt64 r = num - q * den;
-    q += SInt64(r >= den) - SInt64(r < 0);
-    return EngineChannel(q);
+// Adding it and taking it away again rounds a value below 2^51 to an
+// integer; its low bits then hold that integer.
+constexpr double kMagic = 4503599627370496.0; // 2^52
+
+ZKT_ALWAYS_INLINE void AddPixel(Lanes& s, const EnginePixel& p) {
+    const double a = p.alpha;
+    const Lanes v = {1.0, double(p.red), double(p.green), double(p.blue)};
+    s += v * a;
 }
 
-// One pixel from the weighted window sums and the weight of the taps
-// inside the line.
-ZKT_ALWAYS_INLINE void Divide(const Sums& s, SInt64 weight, double weightInverse,
-                              EnginePixel& o) {
-    if (s.alpha <= 0 || weight <= 0) {
+ZKT_ALWAYS_INLINE void SubPixel(Lanes& s, const EnginePixel& p) {
+    const double a = p.alpha;
+    const Lanes v = {1.0, double(p.red), double(p.green), double(p.blue)};
+    s -= v * a;
+}
+
+// The divisors of the last pixel and their inverses: runs of opaque pixels
+// divide by the same sums.
+struct Inverses {
+    double weight = -1.0, alpha = -1.0;
+    Lanes half = {}, divisor = {}, inverse = {};
+};
+
+// One pixel from the weighted window sums s and the weight of the taps
+// inside the line: alpha = (2 alpha + weight) / (2 weight) and each colour
+// (2 colour + alpha) / (2 alpha), rounded down. The double quotient rounded
+// to an integer is the true one or one above it; the exact remainder tells.
+ZKT_ALWAYS_INLINE void Divide(const Lanes& s, double weight, Inverses& inv, EnginePixel& o) {
+    const double alpha = s[0];
+    if (!(alpha > 0.0) || !(weight > 0.0)) {
         o = EnginePixel(0, 0, 0, 0);
         return;
     }
-    o.alpha = HalfUp(s.alpha, weight, weightInverse);
-    const double inverse = 1.0 / double(2 * s.alpha);
-    o.red = HalfUp(s.red, s.alpha, inverse);
-    o.green = HalfUp(s.green, s.alpha, inverse);
-    o.blue = HalfUp(s.blue, s.alpha, inverse);
+    if (weight != inv.weight || alpha != inv.alpha) {
+        inv.weight = weight;
+        inv.alpha = alpha;
+        inv.half = Lanes{weight, alpha, alpha, alpha};
+        inv.divisor = inv.half + inv.half;
+        inv.inverse = Lanes{1.0, 1.0, 1.0, 1.0} / inv.divisor;
+    }
+    const Lanes magic = {kMagic, kMagic, kMagic, kMagic};
+    const Lanes one = {1.0, 1.0, 1.0, 1.0};
+    const Lanes zero = {};
+    const Lanes num = s + s + inv.half;
+    Lanes q = (num * inv.inverse + magic) - magic;
+    const Lanes r = num - q * inv.divisor;
+    const LaneBits over = r < zero;
+    q -= (Lanes)((LaneBits)one & over);
+    const LaneBits bits = (LaneBits)(q + magic);
+    o.alpha = EngineChannel(bits[0]);
+    o.red = EngineChannel(bits[1]);
+    o.green = EngineChannel(bits[2]);
+    o.blue = EngineChannel(bits[3]);
 }
+
+// A box of the kernel: the taps from -half to half carry weight more than
+// those outside it.
+struct Box {
+    SInt32 half;
+    double weight;
+};
+
+struct Window {
+    Lanes sums;
+    SInt32 lo, hi;
+};
+
+// out[i] for i in [first, end) from the n pixels of in: each box a window
+// of sums slid along the line.
+ZKT_ALWAYS_INLINE void RowBody(const Box* boxes, size_t count, Window* windows,
+                               const EnginePixel* in, SInt32 n, EnginePixel* out, SInt32 first,
+                               SInt32 end) {
+    for (size_t b = 0; b < count; ++b) {
+        Window& w = windows[b];
+        w.sums = Lanes{};
+        w.lo = std::max<SInt32>(first - boxes[b].half, 0);
+        w.hi = std::min<SInt32>(first + boxes[b].half + 1, n);
+        for (SInt32 i = w.lo; i < w.hi; ++i)
+            AddPixel(w.sums, in[i]);
+    }
+    Inverses inverses;
+    for (SInt32 x = first; x < end; ++x) {
+        Lanes total = {};
+        double weight = 0.0;
+        for (size_t b = 0; b < count; ++b) {
+            Window& w = windows[b];
+            const SInt32 half = boxes[b].half;
+            if (x > first) {
+                if (x + half < n)
+                    AddPixel(w.sums, in[w.hi++]);
+                if (x - half - 1 >= 0)
+                    SubPixel(w.sums, in[w.lo++]);
+            }
+            weight += boxes[b].weight * double(w.hi - w.lo);
+            total += w.sums * boxes[b].weight;
+        }
+        Divide(total, weight, inverses, out[x]);
+    }
+}
+
+// Columns c0 .. c1 - 1 over rows [top, bottom) of columns of n rows: the
+// windows slide down the rows, each row read along the block. sums holds
+// count * (c1 - c0) lanes, totals c1 - c0.
+ZKT_ALWAYS_INLINE void ColumnBody(const Box* boxes, size_t count, SInt32* los, SInt32* his,
+                                  Lanes* sums, Lanes* totals, const EnginePixel* const* in,
+                                  SInt32 n, EnginePixel* const* out, SInt32 c0, SInt32 c1,
+                                  SInt32 top, SInt32 bottom) {
+    const SInt32 m = c1 - c0;
+    for (size_t b = 0; b < count; ++b) {
+        los[b] = std::max<SInt32>(top - boxes[b].half, 0);
+        his[b] = std::min<SInt32>(top + boxes[b].half + 1, n);
+        Lanes* s = sums + b * size_t(m);
+        for (SInt32 j = 0; j < m; ++j)
+            s[j] = Lanes{};
+        for (SInt32 y = los[b]; y < his[b]; ++y) {
+            const EnginePixel* row = in[y] + c0;
+            for (SInt32 j = 0; j < m; ++j)
+                AddPixel(s[j], row[j]);
+        }
+    }
+    Inverses inverses;
+    for (SInt32 y = top; y < bottom; ++y) {
+        double weight = 0.0;
+        for (size_t b = 0; b < count; ++b) {
+            const SInt32 half = boxes[b].half;
+            Lanes* s = sums + b * size_t(m);
+            if (y > top) {
+                if (y + half < n) {
+                    const EnginePixel* row = in[his[b]++] + c0;
+                    for (SInt32 j = 0; j < m; ++j)
+                        AddPixel(s[j], row[j]);
+                }
+                if (y - half - 1 >= 0) {
+                    const EnginePixel* row = in[los[b]++] + c0;
+                    for (SInt32 j = 0; j < m; ++j)
+                        SubPixel(s[j], row[j]);
+                }
+            }
+            weight += boxes[b].weight * double(his[b] - los[b]);
+        }
+        EnginePixel* o = out[y] + c0;
+        if (count == 1) {
+            const double k = boxes[0].weight;
+            for (SInt32 j = 0; j < m; ++j)
+                Divide(sums[j] * k, weight, inverses, o[j]);
+            continue;
+        }
+        for (SInt32 j = 0; j < m; ++j)
+            totals[j] = Lanes{};
+        for (size_t b = 0; b < count; ++b) {
+            const Lanes* s = sums + b * size_t(m);
+            for (SInt32 j = 0; j < m; ++j)
+                totals[j] += s[j] * boxes[b].weight;
+        }
+        for (SInt32 j = 0; j < m; ++j)
+            Divide(totals[j], weight, inverses, o[j]);
+    }
+}
+
+void RowLine(const Box* boxes, size_t count, Window* windows, const EnginePixel* in, SInt32 n,
+             EnginePixel* out, SInt32 first, SInt32 end) {
+    RowBody(boxes, count, windows, in, n, out, first, end);
+}
+
+void ColumnLines(const Box* boxes, size_t count, SInt32* los, SInt32* his, Lanes* sums,
+                 Lanes* totals, const EnginePixel* const* in, SInt32 n, EnginePixel* const* out,
+                 SInt32 c0, SInt32 c1, SInt32 top, SInt32 bottom) {
+    ColumnBody(boxes, count, los, his, sums, totals, in, n, out, c0, c1, top, bottom);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same sums four lanes at a time where the processor has AVX2.
+__attribute__((target("avx2"))) void RowLineAvx2(const Box* boxes, size_t count, Window* windows,
+                                                 const EnginePixel* in, SInt32 n, EnginePixel* out,
+                                                 SInt32 first, SInt32 end) {
+    RowBody(boxes, count, windows, in, n, out, first, end);
+}
+
+__attribute__((target("avx2"))) void ColumnLinesAvx2(const Box* boxes, size_t count, SInt32* los,
+                                                     SInt32* his, Lanes* sums, Lanes* totals,
+                                                     const EnginePixel* const* in, SInt32 n,
+                                                     EnginePixel* const* out, SInt32 c0, SInt32 c1,
+                                                     SInt32 top, SInt32 bottom) {
+    ColumnBody(boxes, count, los, his, sums, totals, in, n, out, c0, c1, top, bottom);
+}
+
+struct LineKernels {
+    decltype(&RowLine) row;
+    decltype(&ColumnLines) columns;
+};
+
+LineKernels PickLineKernels() {
+    __builtin_cpu_init(); // this runs among the static initialisers
+    if (__builtin_cpu_supports("avx2"))
+        return {RowLineAvx2, ColumnLinesAvx2};
+    return {RowLine, ColumnLines};
+}
+const LineKernels gLineKernels = PickLineKernels();
+#else
+const struct {
+    decltype(&RowLine) row;
+    decltype(&ColumnLines) columns;
+} gLineKernels = {RowLine, ColumnLines};
+#endif
 
 // The alpha-weighted blur in exact sums: the kernel as nested boxes (the
 // weight steps from the outside in), each a window of premultiplied sums
@@ -76,7 +245,7 @@ public:
             const SInt64 w = kernel.elements[extent - 1 + d];
             const SInt64 outer = d + 1 < extent ? kernel.elements[extent + d] : 0;
             if (w != outer)
-                fBoxes.push_back({d, w - outer});
+                fBoxes.push_back({d, double(w - outer)});
         }
     }
 
@@ -88,44 +257,11 @@ public:
         if (first >= end)
             return;
         thread_local std::vector<Window> windows;
-        windows.assign(fBoxes.size(), Window());
-        for (size_t b = 0; b < fBoxes.size(); ++b) {
-            Window& w = windows[b];
-            w.lo = std::max<SInt32>(first - fBoxes[b].half, 0);
-            w.hi = std::min<SInt32>(first + fBoxes[b].half + 1, n);
-            for (SInt32 i = w.lo; i < w.hi; ++i)
-                w.sums.Add(in[i]);
-        }
-        SInt64 lastWeight = -1;
-        double weightInverse = 0.0;
-        for (SInt32 x = first; x < end; ++x) {
-            Sums total;
-            SInt64 weight = 0;
-            for (size_t b = 0; b < fBoxes.size(); ++b) {
-                Window& w = windows[b];
-                const Box& box = fBoxes[b];
-                if (x > first) {
-                    if (x + box.half < n)
-                        w.sums.Add(in[w.hi++]);
-                    if (x - box.half - 1 >= 0)
-                        w.sums.Sub(in[w.lo++]);
-                }
-                weight += box.weight * SInt64(w.hi - w.lo);
-                total.alpha += box.weight * w.sums.alpha;
-                total.red += box.weight * w.sums.red;
-                total.green += box.weight * w.sums.green;
-                total.blue += box.weight * w.sums.blue;
-            }
-            if (weight != lastWeight) {
-                lastWeight = weight;
-                weightInverse = 1.0 / double(2 * weight);
-            }
-            Divide(total, weight, weightInverse, out[x]);
-        }
+        windows.resize(fBoxes.size());
+        gLineKernels.row(fBoxes.data(), fBoxes.size(), windows.data(), in, n, out, first, end);
     }
 
-    // Columns c0 .. c1 - 1 over rows [top, bottom) of lines of n rows: the
-    // windows slide down the rows, each row read along the block.
+    // Columns c0 .. c1 - 1 over rows [top, bottom) of columns of n rows.
     void RunColumns(const EnginePixel* const* in, SInt32 n, EnginePixel* const* out, SInt32 c0,
                     SInt32 c1, SInt32 top, SInt32 bottom) const {
         top = std::max<SInt32>(top, 0);
@@ -133,83 +269,20 @@ public:
         const SInt32 m = c1 - c0;
         if (top >= bottom || m <= 0)
             return;
-        const size_t boxes = fBoxes.size();
-        thread_local std::vector<Sums> sums;
-        thread_local std::vector<Sums> totals;
+        const size_t count = fBoxes.size();
+        // Lanes of four doubles each.
+        thread_local std::vector<double> sums, totals;
         thread_local std::vector<SInt32> los, his;
-        sums.assign(boxes * size_t(m), Sums());
-        totals.resize(size_t(m));
-        los.resize(boxes);
-        his.resize(boxes);
-        for (size_t b = 0; b < boxes; ++b) {
-            los[b] = std::max<SInt32>(top - fBoxes[b].half, 0);
-            his[b] = std::min<SInt32>(top + fBoxes[b].half + 1, n);
-            Sums* s = sums.data() + b * size_t(m);
-            for (SInt32 y = los[b]; y < his[b]; ++y) {
-                const EnginePixel* row = in[y] + c0;
-                for (SInt32 j = 0; j < m; ++j)
-                    s[j].Add(row[j]);
-            }
-        }
-        for (SInt32 y = top; y < bottom; ++y) {
-            SInt64 weight = 0;
-            for (size_t b = 0; b < boxes; ++b) {
-                const Box& box = fBoxes[b];
-                Sums* s = sums.data() + b * size_t(m);
-                if (y > top) {
-                    if (y + box.half < n) {
-                        const EnginePixel* row = in[his[b]++] + c0;
-                        for (SInt32 j = 0; j < m; ++j)
-                            s[j].Add(row[j]);
-                    }
-                    if (y - box.half - 1 >= 0) {
-                        const EnginePixel* row = in[los[b]++] + c0;
-                        for (SInt32 j = 0; j < m; ++j)
-                            s[j].Sub(row[j]);
-                    }
-                }
-                weight += box.weight * SInt64(his[b] - los[b]);
-            }
-            EnginePixel* o = out[y] + c0;
-            const double weightInverse = weight > 0 ? 1.0 / double(2 * weight) : 0.0;
-            if (boxes == 1) {
-                const SInt64 k = fBoxes[0].weight;
-                const Sums* s = sums.data();
-                for (SInt32 j = 0; j < m; ++j) {
-                    Sums t;
-                    t.alpha = k * s[j].alpha;
-                    t.red = k * s[j].red;
-                    t.green = k * s[j].green;
-                    t.blue = k * s[j].blue;
-                    Divide(t, weight, weightInverse, o[j]);
-                }
-                continue;
-            }
-            std::fill(totals.begin(), totals.end(), Sums());
-            for (size_t b = 0; b < boxes; ++b) {
-                const SInt64 k = fBoxes[b].weight;
-                const Sums* s = sums.data() + b * size_t(m);
-                for (SInt32 j = 0; j < m; ++j) {
-                    totals[size_t(j)].alpha += k * s[j].alpha;
-                    totals[size_t(j)].red += k * s[j].red;
-                    totals[size_t(j)].green += k * s[j].green;
-                    totals[size_t(j)].blue += k * s[j].blue;
-                }
-            }
-            for (SInt32 j = 0; j < m; ++j)
-                Divide(totals[size_t(j)], weight, weightInverse, o[j]);
-        }
+        sums.resize(4 * count * size_t(m));
+        totals.resize(4 * size_t(m));
+        los.resize(count);
+        his.resize(count);
+        gLineKernels.columns(
+            fBoxes.data(), count, los.data(), his.data(), reinterpret_cast<Lanes*>(sums.data()),
+            reinterpret_cast<Lanes*>(totals.data()), in, n, out, c0, c1, top, bottom);
     }
 
 private:
-    struct Box {
-        SInt32 half;
-        SInt64 weight;
-    };
-    struct Window {
-        Sums sums;
-        SInt32 lo = 0, hi = 0;
-    };
     std::vector<Box> fBoxes;
 };
 
@@ -384,7 +457,13 @@ void GaussianBlur::Render() {
         ConvolutionLab::Render();
         return;
     }
-    PixWorld work(source.Box());
+    // The rows' image in the thread's kept block: frame after frame its
+    // pages stay mapped, where a fresh image faults them in again, one
+    // band at a time. Every pixel of it is written before it is read.
+    const SInt32 width = source.Width(), height = source.Height();
+    const size_t rowBytes = size_t(std::max<SInt32>(width, 0)) * sizeof(EnginePixel);
+    KeptScratch scratch(rowBytes * size_t(std::max<SInt32>(height, 0)));
+    PixWorld work(width, height, SInt32(rowBytes), scratch.Data());
     if (!pixrows::HasEnginePixels(work)) {
         if (GetHost() != nullptr)
             PostMemoryAlert();
