@@ -124,7 +124,7 @@ tsan)
     suites+="|NewSphereSupport|SphereLayer|SphereGeometryProcess"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
     suites+="|CylinderPasses|CylinderDriverTest"
-    suites+="|HSL|Invert|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
+    suites+="|HSL|Invert|ColourFilters|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
     suites+="|ZSpaceBands|SoftShadows"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
