@@ -67,71 +67,6 @@ bool SameSize(const PixWorld& a, const PixWorld& b) {
 
 } // namespace
 
-namespace {
-
-ZKT_ALWAYS_INLINE void LumaInverted(EnginePixel& p) {
-    const Real r = p.red, g = p.green, b = p.blue;
-    const Real y = Real(0.299) * r + Real(0.587) * g + Real(0.114) * b;
-    const Real i = Real(0.596) * r - Real(0.275) * g - Real(0.321) * b;
-    const Real q = Real(0.212) * r - Real(0.528) * g + Real(0.311) * b;
-    const Real y2 = kFullR - y;
-    p.red = ToChannel(y2 + Real(0.955) * i + Real(0.618) * q);
-    p.green = ToChannel(y2 - Real(0.271) * i - Real(0.644) * q);
-    p.blue = ToChannel(y2 - Real(1.11) * i + Real(1.7) * q);
-}
-
-ZKT_ALWAYS_INLINE void HslInverted(EnginePixel& p, InvertChannelChoice choice) {
-    Hsl c = ToHsl(p);
-    if (choice == eInvertHue)
-        c.h = 360 - c.h;
-    else if (choice == eInvertSaturation)
-        c.s = 1 - c.s;
-    else
-        c.l = kFullR - c.l;
-    FromHsl(c, p);
-}
-
-// The inversions of one component of a colour conversion.
-ZKT_ALWAYS_INLINE void ComponentLineBody(InvertChannelChoice choice, const EnginePixel* s,
-                                         EnginePixel* d, SInt32 width) {
-    if (choice == eInvertLuma) {
-        for (SInt32 x = 0; x < width; ++x) {
-            EnginePixel p = s[x];
-            LumaInverted(p);
-            d[x] = p;
-        }
-        return;
-    }
-    for (SInt32 x = 0; x < width; ++x) {
-        EnginePixel p = s[x];
-        HslInverted(p, choice);
-        d[x] = p;
-    }
-}
-
-void ComponentLine(InvertChannelChoice choice, const EnginePixel* s, EnginePixel* d, SInt32 width) {
-    ComponentLineBody(choice, s, d, width);
-}
-
-#if ZKT_IS_16BIT && defined(__GNUC__) && defined(__x86_64__)
-// As the HSL rows: fisttp truncates each long double channel in one step.
-__attribute__((target("sse3"))) void
-ComponentLineSse3(InvertChannelChoice choice, const EnginePixel* s, EnginePixel* d, SInt32 width) {
-    ComponentLineBody(choice, s, d, width);
-}
-
-using ComponentLineFn = decltype(&ComponentLine);
-ComponentLineFn PickComponentLine() {
-    __builtin_cpu_init(); // this runs among the static initialisers
-    return __builtin_cpu_supports("sse3") ? ComponentLineSse3 : ComponentLine;
-}
-const ComponentLineFn gComponentLine = PickComponentLine();
-#else
-const auto gComponentLine = ComponentLine;
-#endif
-
-} // namespace
-
 EngineChannel HueToRGBChannel(float m1, float m2, float hue) {
     return ToChannel(HueToChannelValue<Real>(m1, m2, hue));
 }
@@ -178,10 +113,37 @@ void Inverter::Line(const EnginePixel* src, EnginePixel* dst) const {
         each([](EnginePixel& p) { p.green = Inv(p.green), p.blue = Inv(p.blue); });
         break;
     case eInvertLuma:
+        each([](EnginePixel& p) {
+            const Real r = p.red, g = p.green, b = p.blue;
+            const Real y = Real(0.299) * r + Real(0.587) * g + Real(0.114) * b;
+            const Real i = Real(0.596) * r - Real(0.275) * g - Real(0.321) * b;
+            const Real q = Real(0.212) * r - Real(0.528) * g + Real(0.311) * b;
+            const Real y2 = kFullR - y;
+            p.red = ToChannel(y2 + Real(0.955) * i + Real(0.618) * q);
+            p.green = ToChannel(y2 - Real(0.271) * i - Real(0.644) * q);
+            p.blue = ToChannel(y2 - Real(1.11) * i + Real(1.7) * q);
+        });
+        break;
     case eInvertHue:
+        each([](EnginePixel& p) {
+            Hsl c = ToHsl(p);
+            c.h = 360 - c.h;
+            FromHsl(c, p);
+        });
+        break;
     case eInvertSaturation:
+        each([](EnginePixel& p) {
+            Hsl c = ToHsl(p);
+            c.s = 1 - c.s;
+            FromHsl(c, p);
+        });
+        break;
     case eInvertLightness:
-        gComponentLine(fChoice, src, dst, fWidth);
+        each([](EnginePixel& p) {
+            Hsl c = ToHsl(p);
+            c.l = kFullR - c.l;
+            FromHsl(c, p);
+        });
         break;
     default:
         break;
