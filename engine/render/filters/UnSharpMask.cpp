@@ -320,6 +320,20 @@ public:
             destination.LineStart(y)[column] = out[size_t(y)];
     }
 
+    // Every row of the area, as the stepped pass cuts and polls them, the
+    // calling thread taking bands too; true on a user's abort.
+    bool ConvolveRows(const PixWorld& source, const PixWorld& destination) {
+        HostBands bands(GetHost(), fArea.top, fArea.bottom, kMaxBands);
+        bands.CallerRunsBands();
+        return bands
+            .Run(kPollLines,
+                 [&](SInt32, SInt32 first, SInt32 last) {
+                     for (SInt32 y = first; y <= last; ++y)
+                         ConvolveRow(source, destination, y);
+                 })
+            .aborted;
+    }
+
     // Every column of the area, as ConvolveColumn would give each, in
     // blocks of columns that read the rows along their length.
     void ConvolveColumns(const PixWorld& source, const PixWorld& destination) const {
@@ -333,8 +347,9 @@ public:
             in[size_t(y)] = source.LineStart(y);
             out[size_t(y)] = destination.LineStart(y);
         }
-        const HostBands bands(GetHost(), fArea.left, fArea.right, kMaxColumnBands);
-        bands.Run(kColumnPollLines, [&](SInt32, SInt32 first, SInt32 last) {
+        HostBands bands(GetHost(), fArea.left, fArea.right, kMaxBands);
+        bands.CallerRunsBands();
+        bands.Run(kPollLines, [&](SInt32, SInt32 first, SInt32 last) {
             const SInt32 c0 = std::max<SInt32>(first, 0);
             const SInt32 c1 = std::min<SInt32>(last + 1, w);
             fLine.RunColumns(in.data(), h, out.data(), c0, c1, fArea.top, fArea.bottom);
@@ -342,9 +357,9 @@ public:
     }
 
 private:
-    // As the stepped passes cut and poll their columns.
-    static constexpr SInt32 kMaxColumnBands = 16;
-    static constexpr SInt32 kColumnPollLines = 32;
+    // As the stepped passes cut and poll their lines.
+    static constexpr SInt32 kMaxBands = 16;
+    static constexpr SInt32 kPollLines = 32;
 
     ExactLine fLine;
 };
@@ -476,7 +491,7 @@ void GaussianBlur::Render() {
         fRowArea.right < box.right)
         work.Duplicate(source);
     // The columns wait for every row; a user's abort in the rows ends here.
-    if (rows && fRowPass->ConvolveImageRows(source, work, 0))
+    if (rows && static_cast<ExactConvolution*>(fRowPass)->ConvolveRows(source, work))
         return;
     if (columns)
         static_cast<ExactConvolution*>(fColumnPass)->ConvolveColumns(work, dest);
