@@ -124,7 +124,7 @@ tsan)
     suites+="|NewSphereSupport|SphereLayer|SphereGeometryProcess"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
     suites+="|CylinderPasses|CylinderDriverTest"
-    suites+="|HSL|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
+    suites+="|HSL|Invert|ColourFilters|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
     suites+="|ZSpaceBands|SoftShadows"
     suites+="|SimpleShadow|SteppedConvolution|RoughGlowRenderer|BlurSomePixels|MisalignmentRenderer"
     suites+="|MarbleTextureRenderer|Clouds"

@@ -48,6 +48,8 @@ using namespace zkthost;
 // adds its row here.
 const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT Unsharp Mask", {"Radius=50"}},
+    // The luma of a YIQ conversion inverted, in floating point per pixel.
+    {"ZKT Invert-Sol", {"Channels=Luminance"}},
     {"ZKT Glow Matte", {"Blur Amount=50"}},
     {"ZKT Matte Choker", {"Blur 1=50", "Blur 2=50"}},
     {"ZKT Spotlight", {"Edge Post Blur=40"}},

@@ -135,6 +135,8 @@ class HostBands : public LineGroup {
 public:
     HostBands(Host* host, SInt32 first, SInt32 end, SInt32 maxGroups);
     bool Queued() const { return fQueue != nullptr; }
+    // The calling thread takes the bands no worker has taken yet, too.
+    void CallerRunsBands() { SetCallerRunsBands(true); }
     // body(band, first, last); without a queue the band polls the host
     // every pollLines lines and stops at an abort.
     template <class Body> BandsOutcome Run(SInt32 pollLines, Body&& body) const {

@@ -2,8 +2,7 @@
 
 #include "foundation/HslMath.h"
 #include "image/PixWorld.h"
-#include "jobs/Host.h"
-#include "jobs/LineGroup.h"
+#include "jobs/BandedRows.h"
 #include "render/chooser/PixelChooser.h"
 
 #include <algorithm>
@@ -58,20 +57,8 @@ inline EngineChannel Inv(EngineChannel v) {
 // were.
 template <class Line>
 void EachRow(Host* host, const PixWorld& src, const PixWorld& dst, Line line) {
-    const SInt32 height = dst.Height();
-    const HostBands bands(host, 0, height, LineGroup::kMaxSequences);
-    if (bands.Queued()) {
-        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-            for (SInt32 row = first; row <= last; ++row)
-                line(src.LineStart(row), dst.LineStart(row));
-        });
-        return;
-    }
-    for (SInt32 row = 0; row < height; ++row) {
-        if (row % 64 == 0 && host && host->ProgressReport(row, height))
-            return;
-        line(src.LineStart(row), dst.LineStart(row));
-    }
+    BandedRows(host, dst.Height(), 64,
+               [&](SInt32 row) { line(src.LineStart(row), dst.LineStart(row)); });
 }
 
 bool SameSize(const PixWorld& a, const PixWorld& b) {

@@ -303,8 +303,10 @@ bool PixMapApply::ApplyUnSharpMask(Host* host) {
     }
     const int t = int(kFull - fOpacity);
     const int width = int(fWidth);
-    // Rows are independent: in bands on the host's queue where it has one.
-    const HostBands bands(host, 0, src.Height(), LineGroup::kMaxSequences);
+    // Rows are independent: in bands on the host's queue where it has one,
+    // the calling thread taking bands too.
+    HostBands bands(host, 0, src.Height(), LineGroup::kMaxSequences);
+    bands.CallerRunsBands();
     auto rows = [&](SInt32 first, SInt32 last) {
         for (SInt32 y = first; y <= last; ++y)
             UnSharpMaskRow(y, t, width);

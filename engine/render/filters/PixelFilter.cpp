@@ -1,6 +1,7 @@
 #include "PixelFilter.h"
 
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "render/chooser/PixelChooser.h"
 
@@ -360,9 +361,13 @@ void PixelFilter::MakeFilteredLine(const EnginePixel* src, long row, EnginePixel
     }
 }
 
-template <class Line> bool PixelFilter::EachRow(Host* host, Line line) {
+template <class Line> bool PixelFilter::EachRow(Host* host, Line line, bool mayBand) {
     if (!fValid)
         return false;
+    if (fBandedRows && mayBand)
+        return BandedRows(host, fHeight, 64, [&](SInt32 row) {
+            line(fSource->LineStart(row), fDestination->LineStart(row), row);
+        });
     for (SInt32 row = 0; row < fHeight; ++row) {
         if (row % 64 == 0 && host && host->ProgressReport(row, fHeight))
             return true;
@@ -396,23 +401,27 @@ template <class Map> bool PixelFilter::ChosenRows(Host* host, bool flagsFromMask
     // The mask gives the flags only where it covers the image.
     const bool maskCovers =
         fMask->Valid() && fMask->Width() >= fWidth && fMask->Height() >= fHeight;
-    return EachRow(host, [&](const EnginePixel* s, EnginePixel* d, SInt32 row) {
-        if (all) {
-            for (SInt32 x = 0; x < fWidth; ++x)
-                map(s[x], d[x]);
-            return;
-        }
-        if (!byColor)
-            return;
-        chooser.MakeLineFlags(flagsFromMask && maskCovers ? fMask->LineStart(row) : s);
-        const unsigned char* flags = chooser.GetLineFlags();
-        for (SInt32 x = 0; x < fWidth; ++x) {
-            if (flags[x])
-                map(s[x], d[x]);
-            else
-                d[x] = s[x];
-        }
-    });
+    // One chooser's line flags serve every row: on this thread.
+    return EachRow(
+        host,
+        [&](const EnginePixel* s, EnginePixel* d, SInt32 row) {
+            if (all) {
+                for (SInt32 x = 0; x < fWidth; ++x)
+                    map(s[x], d[x]);
+                return;
+            }
+            if (!byColor)
+                return;
+            chooser.MakeLineFlags(flagsFromMask && maskCovers ? fMask->LineStart(row) : s);
+            const unsigned char* flags = chooser.GetLineFlags();
+            for (SInt32 x = 0; x < fWidth; ++x) {
+                if (flags[x])
+                    map(s[x], d[x]);
+                else
+                    d[x] = s[x];
+            }
+        },
+        false);
 }
 
 bool PixelFilter::DoAlphaLookup(Host* host) {
@@ -456,6 +465,7 @@ void ColorCorrect(Host* host, const PixWorld& src, const PixWorld& dst, const Pi
         PixelFilter filter(src, dst, mask, mix, 11, chooser, 0);
         if (!filter)
             return true;
+        filter.SetBandedRows();
         filter.SetCorrmode(mode);
         if (mode == eCorrectOffset) {
             auto offset = [](float v) { return TruncClamped(ToScale(v)); };
@@ -477,6 +487,7 @@ void LevelsGamma(Host* host, const PixWorld& src, const PixWorld& dst, const Pix
                   PixelFilter filter(src, dst, mask, mix, 14, chooser, output == eOutputAlpha);
                   if (!filter)
                       return false;
+                  filter.SetBandedRows();
                   filter.SetMixWithLayerMode(output == eOutputDifference);
                   // The levels come in the build's pixel range; the table
                   // builder takes them on the 0..255 scale.
@@ -495,6 +506,7 @@ void BrightnessContrast(Host* host, const PixWorld& src, const PixWorld& dst, co
                   PixelFilter filter(src, dst, mask, mix, 10, chooser, output == eOutputAlpha);
                   if (!filter)
                       return false;
+                  filter.SetBandedRows();
                   filter.SetMixWithLayerMode(output == eOutputDifference);
                   filter.MakeBCLookup(brightness, contrast);
                   if (output == eOutputAlpha)
@@ -513,6 +525,7 @@ void BrightnessContrastOutput(Host* host, const PixWorld& src, const PixWorld& d
         PixelFilter filter(src, dst, mask, mix, 8, chooser, 0);
         if (!filter)
             return false;
+        filter.SetBandedRows();
         filter.MakeBCLevelsLookup(brightness, contrast, black, white, pairedHalves);
         filter.DoRGBLookup(host);
         return true;
@@ -531,6 +544,7 @@ void Tint(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& 
                   PixelFilter filter(src, dst, mask, mix, 12, chooser, 0, input);
                   if (!filter)
                       return false;
+                  filter.SetBandedRows();
                   filter.SetMixWithLayerMode(output == eOutputDifference);
                   filter.MakeTintLookup(dark, light, amount, loop);
                   filter.DoLookup3(host);
@@ -547,6 +561,7 @@ void Tritone(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorl
                   PixelFilter filter(src, dst, mask, mix, 13, chooser, 0, input);
                   if (!filter)
                       return false;
+                  filter.SetBandedRows();
                   filter.SetMixWithLayerMode(output == eOutputDifference);
                   filter.MakeTritoneLookup(dark, mid, light, midpoint, amount, loop);
                   filter.DoLookup3(host);

@@ -85,6 +85,12 @@ public:
     void SetChannelShifter(ChannelMixer* shifter) {
         fShifter = shifter;
     }
+    // Rows of a filter whose lines read only its tables (not its line
+    // buffer, a chooser's flags or a derived filter's hooks) may run in
+    // bands on the host's queue; the chooser's passes stay on this thread.
+    void SetBandedRows() {
+        fBandedRows = true;
+    }
     void SetCorrmode(ColorCorrectionMode mode) {
         fCorrectionMode = mode;
     }
@@ -170,8 +176,9 @@ protected:
 
 private:
     void MakeFilteredLine(const EnginePixel* src, long row, EnginePixel* dst);
-    // Runs `line` (src row, dst row, row) over every row with the polls.
-    template <class Line> bool EachRow(Host* host, Line line);
+    // Runs `line` (src row, dst row, row) over every row with the polls,
+    // in bands where the filter allows them and mayBand.
+    template <class Line> bool EachRow(Host* host, Line line, bool mayBand = true);
     // The passes that consult the chooser: `map` maps one pixel; flags
     // come from the source row or the mask row.
     template <class Map> bool ChosenRows(Host* host, bool flagsFromMask, Map map);
@@ -192,6 +199,7 @@ private:
     short fKind;
     ColorCorrectionMode fCorrectionMode = eCorrectGain;
     unsigned char fMixWithLayer = 0;
+    bool fBandedRows = false;
     unsigned char fFieldRendering;
     Pix128 fOffsets{0, 0, 0, 0};
 };

@@ -4,8 +4,10 @@
 #include "SpreadBlur.h"
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
+#include "image/KeptScratch.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
+#include "jobs/LineGroup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +18,222 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// One line of the alpha-weighted blur in exact sums: the kernel as nested
-// boxes (the weight steps from the outside in) over prefix sums of alpha
-// and alpha x colour, every total divided once, rounded. The stepped
+// A pixel's four premultiplied sums (alpha, then alpha times each colour),
+// held in doubles: every total of a window stays an integer below 2^50
+// (at most 3999 taps of at most 100 over the channel's range squared), so
+// the sums, their weighting and the division's remainder are exact. They
+// live in vectors that need no more than a double's alignment.
+typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+typedef SInt64 LaneBits __attribute__((vector_size(32), aligned(8)));
+
+// Adding it and taking it away again rounds a value below 2^51 to an
+// integer; its low bits then hold that integer.
+constexpr double kMagic = 4503599627370496.0; // 2^52
+
+ZKT_ALWAYS_INLINE void AddPixel(Lanes& s, const EnginePixel& p) {
+    const double a = p.alpha;
+    const Lanes v = {1.0, double(p.red), double(p.green), double(p.blue)};
+    s += v * a;
+}
+
+ZKT_ALWAYS_INLINE void SubPixel(Lanes& s, const EnginePixel& p) {
+    const double a = p.alpha;
+    const Lanes v = {1.0, double(p.red), double(p.green), double(p.blue)};
+    s -= v * a;
+}
+
+// The divisors of the last pixel and their inverses: runs of opaque pixels
+// divide by the same sums.
+struct Inverses {
+    double weight = -1.0, alpha = -1.0;
+    Lanes half = {}, divisor = {}, inverse = {};
+};
+
+// One pixel from the weighted window sums s and the weight of the taps
+// inside the line: alpha = (2 alpha + weight) / (2 weight) and each colour
+// (2 colour + alpha) / (2 alpha), rounded down. The double quotient rounded
+// to an integer is the true one or one above it; the exact remainder tells.
+ZKT_ALWAYS_INLINE void Divide(const Lanes& s, double weight, Inverses& inv, EnginePixel& o) {
+    const double alpha = s[0];
+    if (!(alpha > 0.0) || !(weight > 0.0)) {
+        o = EnginePixel(0, 0, 0, 0);
+        return;
+    }
+    if (weight != inv.weight || alpha != inv.alpha) {
+        inv.weight = weight;
+        inv.alpha = alpha;
+        inv.half = Lanes{weight, alpha, alpha, alpha};
+        inv.divisor = inv.half + inv.half;
+        inv.inverse = Lanes{1.0, 1.0, 1.0, 1.0} / inv.divisor;
+    }
+    const Lanes magic = {kMagic, kMagic, kMagic, kMagic};
+    const Lanes one = {1.0, 1.0, 1.0, 1.0};
+    const Lanes zero = {};
+    const Lanes num = s + s + inv.half;
+    Lanes q = (num * inv.inverse + magic) - magic;
+    const Lanes r = num - q * inv.divisor;
+    const LaneBits over = r < zero;
+    q -= (Lanes)((LaneBits)one & over);
+    const LaneBits bits = (LaneBits)(q + magic);
+    o.alpha = EngineChannel(bits[0]);
+    o.red = EngineChannel(bits[1]);
+    o.green = EngineChannel(bits[2]);
+    o.blue = EngineChannel(bits[3]);
+}
+
+// A box of the kernel: the taps from -half to half carry weight more than
+// those outside it.
+struct Box {
+    SInt32 half;
+    double weight;
+};
+
+struct Window {
+    Lanes sums;
+    SInt32 lo, hi;
+};
+
+// out[i] for i in [first, end) from the n pixels of in: each box a window
+// of sums slid along the line.
+ZKT_ALWAYS_INLINE void RowBody(const Box* boxes, size_t count, Window* windows,
+                               const EnginePixel* in, SInt32 n, EnginePixel* out, SInt32 first,
+                               SInt32 end) {
+    for (size_t b = 0; b < count; ++b) {
+        Window& w = windows[b];
+        w.sums = Lanes{};
+        w.lo = std::max<SInt32>(first - boxes[b].half, 0);
+        w.hi = std::min<SInt32>(first + boxes[b].half + 1, n);
+        for (SInt32 i = w.lo; i < w.hi; ++i)
+            AddPixel(w.sums, in[i]);
+    }
+    Inverses inverses;
+    for (SInt32 x = first; x < end; ++x) {
+        Lanes total = {};
+        double weight = 0.0;
+        for (size_t b = 0; b < count; ++b) {
+            Window& w = windows[b];
+            const SInt32 half = boxes[b].half;
+            if (x > first) {
+                if (x + half < n)
+                    AddPixel(w.sums, in[w.hi++]);
+                if (x - half - 1 >= 0)
+                    SubPixel(w.sums, in[w.lo++]);
+            }
+            weight += boxes[b].weight * double(w.hi - w.lo);
+            total += w.sums * boxes[b].weight;
+        }
+        Divide(total, weight, inverses, out[x]);
+    }
+}
+
+// Columns c0 .. c1 - 1 over rows [top, bottom) of columns of n rows: the
+// windows slide down the rows, each row read along the block. sums holds
+// count * (c1 - c0) lanes, totals c1 - c0.
+ZKT_ALWAYS_INLINE void ColumnBody(const Box* boxes, size_t count, SInt32* los, SInt32* his,
+                                  Lanes* sums, Lanes* totals, const EnginePixel* const* in,
+                                  SInt32 n, EnginePixel* const* out, SInt32 c0, SInt32 c1,
+                                  SInt32 top, SInt32 bottom) {
+    const SInt32 m = c1 - c0;
+    for (size_t b = 0; b < count; ++b) {
+        los[b] = std::max<SInt32>(top - boxes[b].half, 0);
+        his[b] = std::min<SInt32>(top + boxes[b].half + 1, n);
+        Lanes* s = sums + b * size_t(m);
+        for (SInt32 j = 0; j < m; ++j)
+            s[j] = Lanes{};
+        for (SInt32 y = los[b]; y < his[b]; ++y) {
+            const EnginePixel* row = in[y] + c0;
+            for (SInt32 j = 0; j < m; ++j)
+                AddPixel(s[j], row[j]);
+        }
+    }
+    Inverses inverses;
+    for (SInt32 y = top; y < bottom; ++y) {
+        double weight = 0.0;
+        for (size_t b = 0; b < count; ++b) {
+            const SInt32 half = boxes[b].half;
+            Lanes* s = sums + b * size_t(m);
+            if (y > top) {
+                if (y + half < n) {
+                    const EnginePixel* row = in[his[b]++] + c0;
+                    for (SInt32 j = 0; j < m; ++j)
+                        AddPixel(s[j], row[j]);
+                }
+                if (y - half - 1 >= 0) {
+                    const EnginePixel* row = in[los[b]++] + c0;
+                    for (SInt32 j = 0; j < m; ++j)
+                        SubPixel(s[j], row[j]);
+                }
+            }
+            weight += boxes[b].weight * double(his[b] - los[b]);
+        }
+        EnginePixel* o = out[y] + c0;
+        if (count == 1) {
+            const double k = boxes[0].weight;
+            for (SInt32 j = 0; j < m; ++j)
+                Divide(sums[j] * k, weight, inverses, o[j]);
+            continue;
+        }
+        for (SInt32 j = 0; j < m; ++j)
+            totals[j] = Lanes{};
+        for (size_t b = 0; b < count; ++b) {
+            const Lanes* s = sums + b * size_t(m);
+            for (SInt32 j = 0; j < m; ++j)
+                totals[j] += s[j] * boxes[b].weight;
+        }
+        for (SInt32 j = 0; j < m; ++j)
+            Divide(totals[j], weight, inverses, o[j]);
+    }
+}
+
+void RowLine(const Box* boxes, size_t count, Window* windows, const EnginePixel* in, SInt32 n,
+             EnginePixel* out, SInt32 first, SInt32 end) {
+    RowBody(boxes, count, windows, in, n, out, first, end);
+}
+
+void ColumnLines(const Box* boxes, size_t count, SInt32* los, SInt32* his, Lanes* sums,
+                 Lanes* totals, const EnginePixel* const* in, SInt32 n, EnginePixel* const* out,
+                 SInt32 c0, SInt32 c1, SInt32 top, SInt32 bottom) {
+    ColumnBody(boxes, count, los, his, sums, totals, in, n, out, c0, c1, top, bottom);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same sums four lanes at a time where the processor has AVX2.
+__attribute__((target("avx2"))) void RowLineAvx2(const Box* boxes, size_t count, Window* windows,
+                                                 const EnginePixel* in, SInt32 n, EnginePixel* out,
+                                                 SInt32 first, SInt32 end) {
+    RowBody(boxes, count, windows, in, n, out, first, end);
+}
+
+__attribute__((target("avx2"))) void ColumnLinesAvx2(const Box* boxes, size_t count, SInt32* los,
+                                                     SInt32* his, Lanes* sums, Lanes* totals,
+                                                     const EnginePixel* const* in, SInt32 n,
+                                                     EnginePixel* const* out, SInt32 c0, SInt32 c1,
+                                                     SInt32 top, SInt32 bottom) {
+    ColumnBody(boxes, count, los, his, sums, totals, in, n, out, c0, c1, top, bottom);
+}
+
+struct LineKernels {
+    decltype(&RowLine) row;
+    decltype(&ColumnLines) columns;
+};
+
+LineKernels PickLineKernels() {
+    __builtin_cpu_init(); // this runs among the static initialisers
+    if (__builtin_cpu_supports("avx2"))
+        return {RowLineAvx2, ColumnLinesAvx2};
+    return {RowLine, ColumnLines};
+}
+const LineKernels gLineKernels = PickLineKernels();
+#else
+const struct {
+    decltype(&RowLine) row;
+    decltype(&ColumnLines) columns;
+} gLineKernels = {RowLine, ColumnLines};
+#endif
+
+// The alpha-weighted blur in exact sums: the kernel as nested boxes (the
+// weight steps from the outside in), each a window of premultiplied sums
+// slid along the line, every total divided once, rounded. The stepped
 // passes lose low bits in their premultiplied sums, so a flat image came
 // back darker and the sharpening added that bias; here a constant stays
 // a constant at any kernel. Edges divide by the taps inside the line.
@@ -30,54 +245,44 @@ public:
             const SInt64 w = kernel.elements[extent - 1 + d];
             const SInt64 outer = d + 1 < extent ? kernel.elements[extent + d] : 0;
             if (w != outer)
-                fBoxes.push_back({d, w - outer});
+                fBoxes.push_back({d, double(w - outer)});
         }
     }
 
     // out[i] for i in [first, end) from the n pixels of in. Bands call it
-    // at once from several threads: the sums are each thread's own.
+    // at once from several threads: the windows are each thread's own.
     void Run(const EnginePixel* in, SInt32 n, EnginePixel* out, SInt32 first, SInt32 end) const {
-        thread_local std::vector<SInt64> sums[4];
-        std::vector<SInt64>& alphas = sums[0];
-        std::vector<SInt64>* colours = sums + 1;
-        alphas.assign(size_t(n) + 1, 0);
-        for (int c = 0; c < 3; ++c)
-            colours[c].assign(size_t(n) + 1, 0);
-        for (SInt32 i = 0; i < n; ++i) {
-            const SInt64 a = in[i].alpha;
-            alphas[size_t(i) + 1] = alphas[size_t(i)] + a;
-            colours[0][size_t(i) + 1] = colours[0][size_t(i)] + a * in[i].red;
-            colours[1][size_t(i) + 1] = colours[1][size_t(i)] + a * in[i].green;
-            colours[2][size_t(i) + 1] = colours[2][size_t(i)] + a * in[i].blue;
-        }
-        for (SInt32 x = std::max<SInt32>(first, 0); x < std::min(end, n); ++x) {
-            SInt64 weight = 0, alpha = 0, colour[3] = {0, 0, 0};
-            for (const Box& b : fBoxes) {
-                const size_t lo = size_t(std::max<SInt32>(x - b.half, 0));
-                const size_t hi = size_t(std::min<SInt32>(x + b.half + 1, n));
-                weight += b.weight * SInt64(hi - lo);
-                alpha += b.weight * (alphas[hi] - alphas[lo]);
-                for (int c = 0; c < 3; ++c)
-                    colour[c] += b.weight * (colours[c][hi] - colours[c][lo]);
-            }
-            EnginePixel& o = out[x];
-            if (alpha <= 0 || weight <= 0) {
-                o = EnginePixel(0, 0, 0, 0);
-                continue;
-            }
-            auto divided = [](SInt64 v, SInt64 d) { return EngineChannel((2 * v + d) / (2 * d)); };
-            o.alpha = divided(alpha, weight);
-            o.red = divided(colour[0], alpha);
-            o.green = divided(colour[1], alpha);
-            o.blue = divided(colour[2], alpha);
-        }
+        first = std::max<SInt32>(first, 0);
+        end = std::min(end, n);
+        if (first >= end)
+            return;
+        thread_local std::vector<Window> windows;
+        windows.resize(fBoxes.size());
+        gLineKernels.row(fBoxes.data(), fBoxes.size(), windows.data(), in, n, out, first, end);
+    }
+
+    // Columns c0 .. c1 - 1 over rows [top, bottom) of columns of n rows.
+    void RunColumns(const EnginePixel* const* in, SInt32 n, EnginePixel* const* out, SInt32 c0,
+                    SInt32 c1, SInt32 top, SInt32 bottom) const {
+        top = std::max<SInt32>(top, 0);
+        bottom = std::min(bottom, n);
+        const SInt32 m = c1 - c0;
+        if (top >= bottom || m <= 0)
+            return;
+        const size_t count = fBoxes.size();
+        // Lanes of four doubles each.
+        thread_local std::vector<double> sums, totals;
+        thread_local std::vector<SInt32> los, his;
+        sums.resize(4 * count * size_t(m));
+        totals.resize(4 * size_t(m));
+        los.resize(count);
+        his.resize(count);
+        gLineKernels.columns(
+            fBoxes.data(), count, los.data(), his.data(), reinterpret_cast<Lanes*>(sums.data()),
+            reinterpret_cast<Lanes*>(totals.data()), in, n, out, c0, c1, top, bottom);
     }
 
 private:
-    struct Box {
-        SInt32 half;
-        SInt64 weight;
-    };
     std::vector<Box> fBoxes;
 };
 
@@ -95,10 +300,7 @@ public:
         const SInt32 right = std::min<SInt32>(fArea.right, w);
         if (row < 0 || row >= std::min(source.Height(), destination.Height()) || left >= right)
             return;
-        thread_local std::vector<EnginePixel> out;
-        out.resize(size_t(w));
-        fLine.Run(source.LineStart(row), w, out.data(), left, right);
-        std::copy(out.begin() + left, out.begin() + right, destination.LineStart(row) + left);
+        fLine.Run(source.LineStart(row), w, destination.LineStart(row), left, right);
     }
 
     // buffer holds the source's height of pixels.
@@ -118,7 +320,47 @@ public:
             destination.LineStart(y)[column] = out[size_t(y)];
     }
 
+    // Every row of the area, as the stepped pass cuts and polls them, the
+    // calling thread taking bands too; true on a user's abort.
+    bool ConvolveRows(const PixWorld& source, const PixWorld& destination) {
+        HostBands bands(GetHost(), fArea.top, fArea.bottom, kMaxBands);
+        bands.CallerRunsBands();
+        return bands
+            .Run(kPollLines,
+                 [&](SInt32, SInt32 first, SInt32 last) {
+                     for (SInt32 y = first; y <= last; ++y)
+                         ConvolveRow(source, destination, y);
+                 })
+            .aborted;
+    }
+
+    // Every column of the area, as ConvolveColumn would give each, in
+    // blocks of columns that read the rows along their length.
+    void ConvolveColumns(const PixWorld& source, const PixWorld& destination) const {
+        const SInt32 h = std::min(source.Height(), destination.Height());
+        const SInt32 w = std::min(source.Width(), destination.Width());
+        if (h <= 0 || w <= 0)
+            return;
+        std::vector<const EnginePixel*> in(static_cast<size_t>(h));
+        std::vector<EnginePixel*> out(static_cast<size_t>(h));
+        for (SInt32 y = 0; y < h; ++y) {
+            in[size_t(y)] = source.LineStart(y);
+            out[size_t(y)] = destination.LineStart(y);
+        }
+        HostBands bands(GetHost(), fArea.left, fArea.right, kMaxBands);
+        bands.CallerRunsBands();
+        bands.Run(kPollLines, [&](SInt32, SInt32 first, SInt32 last) {
+            const SInt32 c0 = std::max<SInt32>(first, 0);
+            const SInt32 c1 = std::min<SInt32>(last + 1, w);
+            fLine.RunColumns(in.data(), h, out.data(), c0, c1, fArea.top, fArea.bottom);
+        });
+    }
+
 private:
+    // As the stepped passes cut and poll their lines.
+    static constexpr SInt32 kMaxBands = 16;
+    static constexpr SInt32 kPollLines = 32;
+
     ExactLine fLine;
 };
 
@@ -230,7 +472,13 @@ void GaussianBlur::Render() {
         ConvolutionLab::Render();
         return;
     }
-    PixWorld work(source.Box());
+    // The rows' image in the thread's kept block: frame after frame its
+    // pages stay mapped, where a fresh image faults them in again, one
+    // band at a time. Every pixel of it is written before it is read.
+    const SInt32 width = source.Width(), height = source.Height();
+    const size_t rowBytes = size_t(std::max<SInt32>(width, 0)) * sizeof(EnginePixel);
+    KeptScratch scratch(rowBytes * size_t(std::max<SInt32>(height, 0)));
+    PixWorld work(width, height, SInt32(rowBytes), scratch.Data());
     if (!pixrows::HasEnginePixels(work)) {
         if (GetHost() != nullptr)
             PostMemoryAlert();
@@ -243,10 +491,10 @@ void GaussianBlur::Render() {
         fRowArea.right < box.right)
         work.Duplicate(source);
     // The columns wait for every row; a user's abort in the rows ends here.
-    if (rows && fRowPass->ConvolveImageRows(source, work, 0))
+    if (rows && static_cast<ExactConvolution*>(fRowPass)->ConvolveRows(source, work))
         return;
     if (columns)
-        fColumnPass->ConvolveImageColumns(work, dest, 0);
+        static_cast<ExactConvolution*>(fColumnPass)->ConvolveColumns(work, dest);
     else
         dest.Duplicate(work);
 }

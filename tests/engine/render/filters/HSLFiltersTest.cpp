@@ -1,3 +1,4 @@
+#include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "render/filters/HSLFilters.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace zkt;
@@ -233,6 +235,21 @@ TEST(Invert, LumaAndHslComponents) {
             return Argb{F, C(200), C(50), C(100)};
         },
         F == 255 ? 1 : 2);
+    // The YIQ luma of every pixel of the pattern inverted, in double.
+    Invert(nullptr, im.src, im.dst, im.mask, PcParms(), 100, eInvertLuma, 0);
+    ExpectImage(
+        im.dst,
+        [](SInt32 x, SInt32 y) {
+            const Argb p = PatternAt(x, y);
+            const double r = double(p[1]), g = double(p[2]), b = double(p[3]);
+            const double l = F - (0.299 * r + 0.587 * g + 0.114 * b);
+            const double i = 0.596 * r - 0.275 * g - 0.321 * b;
+            const double q = 0.212 * r - 0.528 * g + 0.311 * b;
+            auto ch = [](double v) { return std::clamp<long>(long(v), 0, F); };
+            return Argb{p[0], ch(l + 0.955 * i + 0.618 * q), ch(l - 0.271 * i - 0.644 * q),
+                        ch(l - 1.11 * i + 1.7 * q)};
+        },
+        1);
     // Every pixel of the pattern against the model.
     for (InvertChannelChoice choice : {eInvertHue, eInvertSaturation, eInvertLightness}) {
         Invert(nullptr, im.src, im.dst, im.mask, PcParms(), 100, choice, 0);
@@ -250,6 +267,35 @@ TEST(Invert, LumaAndHslComponents) {
                 return FromHsl(m, p[0]);
             },
             1);
+    }
+}
+
+// Every choice in bands on a four-worker queue writes the bytes of the run
+// on the calling thread, over rows of every colour and alpha.
+TEST(Invert, BandsOnTheQueueEqualTheSerialRun) {
+    PixWorld src(61, 203), serial(61, 203), banded(61, 203);
+    UInt32 seed = 11u;
+    Fill(src, [&seed](SInt32, SInt32) {
+        Argb p;
+        for (long& v : p) {
+            seed = seed * 1664525u + 1013904223u;
+            v = long((seed >> 9) % UInt32(F + 1));
+        }
+        return p;
+    });
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    for (int choice = 0; choice <= 12; ++choice) {
+        SCOPED_TRACE(choice);
+        Fill(serial, [](SInt32, SInt32) { return Argb{1, 2, 3, 4}; });
+        Fill(banded, [](SInt32, SInt32) { return Argb{1, 2, 3, 4}; });
+        Invert(nullptr, src, serial, src, PcParms(), 100, InvertChannelChoice(choice), 0);
+        Invert(&host, src, banded, src, PcParms(), 100, InvertChannelChoice(choice), 0);
+        for (SInt32 y = 0; y < src.Height(); ++y)
+            ASSERT_EQ(0, std::memcmp(serial.LineStart(y), banded.LineStart(y),
+                                     size_t(src.Width()) * sizeof(EnginePixel)))
+                << "row " << y;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "render/chooser/PixelChooser.h"
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -441,7 +443,9 @@ TEST(ColourFilters, AbortAtRow64LeavesTheRestUnwritten) {
     Images im(w, h);
     FillPattern(im.src);
     FillWith(im.dst, {7, 7, 7, 7});
+    // On one thread the rows are polled (banded rows on the queue are not).
     TestHost host;
+    host.fCanMP = false;
     host.fProgressAnswers = {false, true};
     // The levels in the build's pixel range.
     LevelsGamma(&host, im.src, im.dst, im.mask, ChooseAll(), 100.0f, 0, F, 1, F, 0, eOutputRGB, 0);
@@ -459,6 +463,66 @@ TEST(ColourFilters, AbortAtRow64LeavesTheRestUnwritten) {
                 EXPECT_EQ((Argb{7, 7, 7, 7}), d) << y;
             }
         }
+}
+
+// The table filters in bands on a four-worker queue write the bytes of the
+// run on the calling thread, the alpha output (the chooser's pass) included.
+TEST(ColourFilters, BandsOnTheQueueEqualTheSerialRun) {
+    const SInt32 w = 37, h = 211;
+    Images serial(w, h), banded(w, h);
+    FillPattern(serial.src);
+    FillPattern(banded.src);
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    const EnginePixel dark = Px({F, 0, F / 5, F / 3}), mid = Px({F, F / 2, F / 4, F / 8}),
+                      light = Px({F, F, F - 9, F / 2});
+    const std::function<void(Host*, const Images&)> filters[] = {
+        [](Host* at, const Images& im) {
+            BrightnessContrast(at, im.src, im.dst, im.mask, ChooseAll(), 100, 20, 40, eOutputRGB,
+                               0);
+        },
+        [](Host* at, const Images& im) {
+            BrightnessContrast(at, im.src, im.dst, im.mask, ChooseAll(), 100, -10, 60, eOutputAlpha,
+                               0);
+        },
+        [](Host* at, const Images& im) {
+            BrightnessContrastOutput(at, im.src, im.dst, im.mask, ChooseAll(), 100, 15, 30, F / 9,
+                                     F - F / 7, 0);
+        },
+        [](Host* at, const Images& im) {
+            LevelsGamma(at, im.src, im.dst, im.mask, ChooseAll(), 100, F / 10, F - F / 5, 1.7f, 0,
+                        F, eOutputRGB, 0);
+        },
+        [](Host* at, const Images& im) {
+            ColorCorrect(at, im.src, im.dst, im.mask, ChooseAll(), 100, 30, -20, 10, eCorrectGain,
+                         0);
+        },
+        [](Host* at, const Images& im) {
+            ColorCorrect(at, im.src, im.dst, im.mask, ChooseAll(), 100, 30, -20, 10, eCorrectOffset,
+                         0);
+        },
+        [&](Host* at, const Images& im) {
+            Tint(at, im.src, im.dst, im.mask, ChooseAll(), 100, dark, light, 1, eLoopBackAndForth,
+                 eInputLuma, eOutputRGB, 0);
+        },
+        [&](Host* at, const Images& im) {
+            Tritone(at, im.src, im.dst, im.mask, ChooseAll(), 100, dark, mid, light, 0.4f, 1,
+                    eLoopForward, eInputRed, eOutputRGB, 0);
+        },
+    };
+    int i = 0;
+    for (const auto& filter : filters) {
+        SCOPED_TRACE(i++);
+        FillWith(serial.dst, {1, 2, 3, 4});
+        FillWith(banded.dst, {1, 2, 3, 4});
+        filter(nullptr, serial);
+        filter(&host, banded);
+        for (SInt32 y = 0; y < h; ++y)
+            ASSERT_EQ(0, std::memcmp(serial.dst.LineStart(y), banded.dst.LineStart(y),
+                                     size_t(w) * sizeof(EnginePixel)))
+                << "row " << y;
+    }
 }
 
 TEST(ColourFilters, NothingIsWrittenIntoAMismatchedOrEmptyImage) {

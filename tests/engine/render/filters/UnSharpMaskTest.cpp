@@ -96,6 +96,35 @@ Plane ExactBlur(const PixWorld& src, int ch, const Taps& rows, const Taps& colum
     return g;
 }
 
+// One direction of the alpha-weighted blur, tap by tap: over the taps
+// inside the line, alpha is the taps' mean of alpha and each colour the
+// alpha-weighted mean, each divided once and rounded half up; no alpha at
+// all gives a clear pixel.
+std::vector<Argb> WeightedLine(const std::vector<Argb>& v, const Taps& taps) {
+    const long n = long(v.size()), c = long(taps.size()) / 2;
+    std::vector<Argb> out(v.size(), Argb{0, 0, 0, 0});
+    for (long x = 0; x < n; ++x) {
+        long weight = 0, alpha = 0, colour[3] = {0, 0, 0};
+        for (long j = 0; j < long(taps.size()); ++j) {
+            const long i = x + j - c;
+            if (i < 0 || i >= n)
+                continue;
+            const long t = taps[size_t(j)], a = v[size_t(i)][0];
+            weight += t;
+            alpha += t * a;
+            for (int k = 0; k < 3; ++k)
+                colour[k] += t * a * v[size_t(i)][size_t(k) + 1];
+        }
+        if (alpha == 0)
+            continue;
+        Argb& o = out[size_t(x)];
+        o[0] = int((2 * alpha + weight) / (2 * weight));
+        for (int k = 0; k < 3; ++k)
+            o[size_t(k) + 1] = int((2 * colour[k] + alpha) / (2 * alpha));
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(GaussianBlur, KernelsAreRoundedProfilesCutAtHalfTheImage) {
@@ -167,6 +196,35 @@ TEST(UnSharpMask, SharpensAgainstTheDirectBlur) {
             for (SInt32 x = 0; x < 53; ++x)
                 ASSERT_EQ(kFull, At(dst, y, x)[0]);
     }
+}
+
+// See-through noise at steps that cut the kernel into many boxes, against
+// the weighted blur worked tap by tap: rows, then columns.
+TEST(GaussianBlur, SeeThroughPixelsBlurByTheirAlpha) {
+    for (int step : {100, 10, 1})
+        for (float r : {1.0f, 2.5f, 6.0f}) {
+            SCOPED_TRACE(testing::Message() << r << " step " << step);
+            PixWorld src(29, 23), dst(29, 23);
+            AnyNoise(src, 41u);
+            GaussianBlur blur(nullptr, src, dst, r, r * 0.7f, step, false, src.Box(), true);
+            blur.Render();
+            const Taps rows = TapsOf(blur.HorizontalKernel());
+            const Taps columns = TapsOf(blur.VerticalKernel());
+            std::vector<std::vector<Argb>> g(23);
+            for (SInt32 y = 0; y < 23; ++y) {
+                for (SInt32 x = 0; x < 29; ++x)
+                    g[size_t(y)].push_back(At(src, y, x));
+                g[size_t(y)] = WeightedLine(g[size_t(y)], rows);
+            }
+            for (SInt32 x = 0; x < 29; ++x) {
+                std::vector<Argb> column;
+                for (SInt32 y = 0; y < 23; ++y)
+                    column.push_back(g[size_t(y)][size_t(x)]);
+                column = WeightedLine(column, columns);
+                for (SInt32 y = 0; y < 23; ++y)
+                    ASSERT_EQ(column[size_t(y)], At(dst, y, x)) << y << ", " << x;
+            }
+        }
 }
 
 // A flat image blurs to itself at every radius and step, opaque or not, so
