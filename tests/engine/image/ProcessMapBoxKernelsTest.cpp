@@ -389,7 +389,8 @@ IntegerWindow RandomIntegerWindow(std::mt19937& rng, SInt32 maxR, bool whole) {
     w.b = whole ? 0 : SInt32(rng() % 256);
     w.e = 256.0 * (2 * w.R - 1) + 2 * w.b;
     w.scale = IntegerScale(w.b);
-    w.V = std::min<SInt32>((1 << 20) - 1, SInt32(std::floor(2147483648.0 / (w.e / w.scale))) - 1);
+    // Bounded in double first: a small window's bound lies past the 32-bit range.
+    w.V = SInt32(std::min(double((1 << 20) - 1), std::floor(2147483648.0 / (w.e / w.scale)) - 1.0));
     return w;
 }
 
