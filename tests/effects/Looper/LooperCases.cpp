@@ -4,6 +4,7 @@
 // 0 and before the clip, "Loop Layer" and the input in its place, the
 // matte, the curves, Avid's time ratio and the host's refusal.
 #include "EffectBench.h"
+#include "MovingClip.h"
 
 #include <limits>
 #include <vector>
@@ -15,24 +16,9 @@ using namespace effectbench;
 constexpr int32_t kInput = 0;
 constexpr int32_t kLoopLayer = 2;
 
-// Opaque; red and blue run with the frame, green across the frame.
-Colour FrameColour(int32_t x, int32_t y, int32_t frame) {
-    return Colour{255, uint8_t(4 * frame), uint8_t(30 * x + 7 * y), uint8_t(255 - 4 * frame)};
-}
-
-// "Loop Layer": its own colours, frames 0 to 20 only.
-Colour LayerColour(int32_t x, int32_t, int32_t frame) {
-    return Colour{255, uint8_t(200 - 3 * frame), uint8_t(100 + 20 * x), uint8_t(10 * frame)};
-}
-
-InputFrame Moving() {
-    InputFrame in;
-    in.width = 4;
-    in.height = 2;
-    in.atFrame = FrameColour;
-    in.firstFrame = 0;
-    return in;
-}
+using movingclip::FrameColour;
+using movingclip::LayerColour;
+using movingclip::Moving;
 
 Model Frame(int32_t frame, uint8_t alpha = 255) {
     return [frame, alpha](int32_t x, int32_t y, int) {
