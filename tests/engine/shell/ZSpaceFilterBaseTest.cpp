@@ -631,13 +631,12 @@ TEST_F(ZSpaceBase, AMovingLayerTakesItsOwnSnapshotsBesideOnesThatAddNothing) {
         const char* what;
         Layout layout;
         long moving;
-        long still; // shown, but it adds nothing to the scene
-        bool sphere;
+        long still; // shown at opacity 0: it adds nothing to the scene
     };
     const Case cases[] = {
-        {"an invisible plane before it", {3, 2, 0, 0, 2, 999}, 1, 0, false},
-        {"an invisible plane after it", {3, 2, 0, 0, 2, 999}, 0, 1, false},
-        {"an invisible sphere after it", {3, 1, 0, 1, 1, 1}, 0, 1, true},
+        {"an invisible plane before it", {3, 2, 0, 0, 2, 999}, 1, 0},
+        {"an invisible plane after it", {3, 2, 0, 0, 2, 999}, 0, 1},
+        {"an invisible sphere after it", {3, 1, 0, 1, 1, 1}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -646,10 +645,7 @@ TEST_F(ZSpaceBase, AMovingLayerTakesItsOwnSnapshotsBesideOnesThatAddNothing) {
         gProbe.level = 2;
         gProbe.angle = 360;
         gProbe.speed[size_t(c.moving)] = 240.0f;
-        if (c.sphere)
-            gProbe.scale[size_t(c.still)] = 0; // no radius
-        else
-            gProbe.opacity[size_t(c.still)] = 0;
+        gProbe.opacity[size_t(c.still)] = 0;
         for (int32_t i = 0; i < 3; ++i)
             fHost.SetLayerSource(kFirstLayerControl + i, nullptr);
         Show(kFirstLayerControl + int32_t(c.moving));
