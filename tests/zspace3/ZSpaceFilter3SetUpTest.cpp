@@ -9,6 +9,7 @@
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
+#include "shell/AEHost.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ struct World {
 };
 
 // Frame 0 of a fresh instance under the settings (zkt-host's --set forms).
-const Seen& SetUp(const std::vector<std::string>& settings) {
+const Seen& RunSetUp(const std::vector<std::string>& settings) {
     using namespace zkthost;
     gSeen = Seen();
     HostOptions options;
@@ -142,7 +143,7 @@ constexpr uint32_t LightSource(uint32_t low) {
 }
 
 TEST(ZSpace3SetUp, SceneAtTheDefaults) {
-    const Records& s = SetUp({}).scene;
+    const Records& s = RunSetUp({}).scene;
     // The container at scale 100, centred, turning about its position.
     EXPECT_FLOAT_EQ(100, F(s, 1));
     EXPECT_FLOAT_EQ(100, F(s, 2));
@@ -195,7 +196,7 @@ TEST(ZSpace3SetUp, TheContainersScaleLockAndPivot) {
     const std::vector<std::string> moved = {"Scale X Container=80", "Scale Y Container=50",
                                             "Position XY Container=30,6",
                                             "Position Z Container=1.5"};
-    const Records& locked = SetUp(moved).scene;
+    const Records& locked = RunSetUp(moved).scene;
     EXPECT_FLOAT_EQ(80, F(locked, 1));
     EXPECT_FLOAT_EQ(80, F(locked, 2));
     EXPECT_FLOAT_EQ(0.75f, F(locked, 4));
@@ -206,7 +207,7 @@ TEST(ZSpace3SetUp, TheContainersScaleLockAndPivot) {
     EXPECT_FLOAT_EQ(1.5f, F(locked, 18));
     std::vector<std::string> free = moved;
     free.push_back("Lock Scale#1=0");
-    const Records& unlocked = SetUp(free).scene;
+    const Records& unlocked = RunSetUp(free).scene;
     EXPECT_FLOAT_EQ(80, F(unlocked, 1));
     EXPECT_FLOAT_EQ(50, F(unlocked, 2));
 }
@@ -219,7 +220,7 @@ TEST(ZSpace3SetUp, TheScenesShadowsByMethod) {
     } rows[] = {{"Faster # 1", 0}, {"Faster # 2", 1}, {"Better", 2}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.choice);
-        const Records& s = SetUp({std::string("Shadows#1=") + r.choice, "Shadow Intensity=70",
+        const Records& s = RunSetUp({std::string("Shadows#1=") + r.choice, "Shadow Intensity=70",
                                   "Shadow Color=10,20,30", "Shadow Elevation=35",
                                   "Shadow Direction=190", "Shadow Softness=4"})
                                .scene;
@@ -238,7 +239,7 @@ TEST(ZSpace3SetUp, TheScenesShadowsByMethod) {
 
 TEST(ZSpace3SetUp, TheLightOn) {
     const Records& s =
-        SetUp({"Light On#5=1", "Light Type=Zorov Evazu", "Source=Directional", "Cone Width=30",
+        RunSetUp({"Light On#5=1", "Light Type=Zorov Evazu", "Source=Directional", "Cone Width=30",
                "Sweep Angle=115", "Edge/Specular Falloff=12", "Intensity=150",
                "Specular Intensity=40", "Light Color=200,100,50", "Apply Mode#5=Transparency",
                "Apply Mix=70", "Shadow Softess=3", "Light Elevation=20", "Light Direction=170",
@@ -277,7 +278,7 @@ TEST(ZSpace3SetUp, TheLightOn) {
 
 // The light at its defaults, and the cone width written whatever the type.
 TEST(ZSpace3SetUp, TheLightsDefaults) {
-    const Records& s = SetUp({"Light On#5=1"}).scene;
+    const Records& s = RunSetUp({"Light On#5=1"}).scene;
     EXPECT_EQ(0u, U(s, 2084));
     EXPECT_EQ(0u, U(s, LightSource(2048)));
     EXPECT_FLOAT_EQ(0.05f, F(s, 457));
@@ -302,7 +303,7 @@ TEST(ZSpace3SetUp, TheLightsDefaults) {
 // Each layer at the defaults: scale 100, centred, its pivot at its
 // position, uncropped, lit, "Normal" at 100, casting and receiving.
 TEST(ZSpace3SetUp, LayersAtTheDefaults) {
-    const Seen& seen = SetUp({});
+    const Seen& seen = RunSetUp({});
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("layer " + std::to_string(i));
         const Records& k = seen.layers[i];
@@ -337,11 +338,11 @@ TEST(ZSpace3SetUp, LayersAtTheDefaults) {
 }
 
 TEST(ZSpace3SetUp, PlaneOnesScaleLockAndFreePivot) {
-    const Seen& locked = SetUp({"X Scale Plane 1=70", "Y Scale Plane 1=40"});
+    const Seen& locked = RunSetUp({"X Scale Plane 1=70", "Y Scale Plane 1=40"});
     EXPECT_FLOAT_EQ(70, F(locked.layers[0], 1));
     EXPECT_FLOAT_EQ(70, F(locked.layers[0], 2));
     const Seen& s =
-        SetUp({"Lock Scale#2=0", "X Scale Plane 1=70", "Y Scale Plane 1=40",
+        RunSetUp({"Lock Scale#2=0", "X Scale Plane 1=70", "Y Scale Plane 1=40",
                "Lock Pivot to Position#1=0", "Position XY Plane 1=10,6", "Position Z Plane 1=0.5",
                "Pivot XY Plane 1=30,24", "Pivot Z Plane 1=2"});
     const Records& k = s.layers[0];
@@ -358,7 +359,7 @@ TEST(ZSpace3SetUp, PlaneOnesScaleLockAndFreePivot) {
 // Plane 2 and the spheres have one scale, and Sphere 2 no pivot of its own;
 // Sphere 1's pivot is its own once unlocked.
 TEST(ZSpace3SetUp, OneScaleAndThePivotsOfTheOtherLayers) {
-    const Seen& s = SetUp(
+    const Seen& s = RunSetUp(
         {"Scale Plane 2=60", "Scale Sphere 1=30", "Scale Sphere 2=20", "Position XY Plane 2=4,3",
          "Position XY Sphere 2=36,27", "Position Z Sphere 2=1", "Lock Pivot to Position#2=0",
          "Position XY Sphere 1=20,3", "Pivot XY Sphere 1=8,9", "Pivot Z Sphere 1=0.25"});
@@ -392,7 +393,7 @@ TEST(ZSpace3SetUp, ShadowModesOfPlanesAndSpheres) {
                 {"Shadows#3=Receive Only", 1, 0, 1}, {"Shadows#3=Cast and Receive", 1, 1, 1},
                 {"Casts Shadows#1=0", 2, 0, 0},      {"Casts Shadows#2=1", 3, 1, 0}};
     for (const auto& r : rows) {
-        const Records& k = SetUp({r.setting}).layers[r.layer];
+        const Records& k = RunSetUp({r.setting}).layers[r.layer];
         EXPECT_EQ(r.casts, U(k, 2105)) << r.setting;
         EXPECT_EQ(r.receives, U(k, 2097)) << r.setting;
     }
@@ -402,7 +403,7 @@ TEST(ZSpace3SetUp, ShadowModesOfPlanesAndSpheres) {
 // layer, and a sphere's wrapping.
 TEST(ZSpace3SetUp, CropLightApplyModeAndWrapping) {
     const Seen& s =
-        SetUp({"Crop Top-Left Plane 2=4,3", "Crop Bot-Right Plane 2=30,24", "Light On#2=0",
+        RunSetUp({"Crop Top-Left Plane 2=4,3", "Crop Bot-Right Plane 2=30,24", "Light On#2=0",
                "Ambient Light Plane 2=35", "Apply Mode#2=50 50 Mix", "Apply Mix Plane 2=25",
                "Wrapping#2=Tile", "Wrap Percentage Sphere 2=40", "Crop Bot-Right Sphere 1=20,15"});
     const Records& k = s.layers[1];
@@ -441,7 +442,7 @@ TEST(ZSpace3SetUp, TransformsByLink) {
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.plane1) + " / " + r.plane2);
         const Seen& s =
-            SetUp(with({std::string("Link#1=") + r.plane1, std::string("Link#2=") + r.plane2}));
+            RunSetUp(with({std::string("Link#1=") + r.plane1, std::string("Link#2=") + r.plane2}));
         EXPECT_NEAR(r.x, s.centre[1].x, 1e-3);
         EXPECT_NEAR(r.y, s.centre[1].y, 1e-3);
         const bool contained = std::string(r.plane1) == "In Container";

@@ -99,8 +99,7 @@ AEPopupControl* ApplyModePopup(SInt32 index) {
 } // namespace
 
 const LayerControls kLayerControls[4] = {
-    // layer link lock  sx  sy  opac pos posZ tum spin rot lockP piv pivZ crTL crBR shad on amb mode
-    // mix
+    // In the order of the fields of LayerControls.
     {21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42},
     {44, 46, -1, 47, -1, 48, 49, 50, 51, 52, 53, -1, -1, -1, 54, 55, 56, 57, 58, 59, 60},
     {62, 64, -1, 65, -1, 66, 67, 68, 69, 70, 71, 74, 75, 76, 72, 73, 80, 81, 82, 83, 84},
