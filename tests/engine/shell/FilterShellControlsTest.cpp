@@ -271,6 +271,31 @@ TEST_F(ShellControls, TimeReadersCheckOutAtSecondsTimesScale) {
     EXPECT_EQ((std::vector<int32_t>{1500, 750, 750, 3000}), gCheckoutTimes);
 }
 
+// A point held to the layer, checked out at a time, comes in layer pixels
+// and is held to the layer in them (not to 0..1 pixels).
+TEST_F(ShellControls, ARestrictedPointAtATimeIsHeldToTheLayersPixels) {
+    fIn.inter.checkout_param = CheckoutPoint;
+    fShell.fCount = 2;
+    fShell.fBuild = [](TableEffect& shell) {
+        shell.SetControl(0, new AEInputLayerControl);
+        shell.SetControl(1, new AECustomPointControl(1, "Corner", 0.0f, 0.0f, 0, 0));
+    };
+    fShell.fIDs = {0, 0x60};
+    ASSERT_EQ(0, fShell.PrepareParams());
+    const struct {
+        int32_t width, height;
+        float x, y;
+    } rows[] = {{80, 120, 40, 30}, {32, 20, 32, 20}};
+    for (const auto& r : rows) {
+        fIn.width = r.width;
+        fIn.height = r.height;
+        float x = -1, y = -1;
+        fShell.GetPointControlAtTime(1, 0.25f, x, y);
+        EXPECT_FLOAT_EQ(r.x, x) << r.width;
+        EXPECT_FLOAT_EQ(r.y, y) << r.height;
+    }
+}
+
 } // namespace
 
 TEST_F(ShellControls, PaneAndPresetRowsAreBuiltFromTheTable) {
