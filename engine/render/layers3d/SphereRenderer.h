@@ -42,11 +42,21 @@ public:
 
 private:
     void ComputeSphereGeometry(const ShortRect& frame);
+    void SetOpacityLevels();
+    // The scene's lights (current for snapshot -1), this layer's own
+    // settings and the lights in use packed to the front.
+    void FillLayerRecord(MultiPlane& plane, long snapshot, ZSpaceLayerData& layer);
+    // Whether every number the geometry wrote is finite.
+    bool MappingIsFinite() const;
+    // The back picture at the front's size: back itself when the sizes
+    // agree, else the resampled copy; null when that cannot be made.
+    const PixWorld* BackAtFrontSize(const PixWorld& back);
 
     const PixWorld* mFrontLayer = nullptr;
     long mFaces;
     SphereDistortionData mMapping;
     bool mVisible = true;
+    PixWorld mResampledBack; // the scene reads it until it is processed
 };
 
 ZKT_END_NAMESPACE

@@ -120,6 +120,8 @@ public:
     float CornerDepth(bool top, SInt32 column, const ZSpaceResampleLayerBuffer& buffer) const;
 
     const PixWorld* GetSource() const { return fSource; }
+    // The scene that owns the layer.
+    MultiPlane* GetMultiPlane() const { return fScene; }
     LayeredComposite* GetBlendCompositor() const { return fBlendCompositor.get(); }
 
     bool fRectangleMapperFlag = false;
