@@ -7,6 +7,7 @@
 #include "controls/AEStandardControls.h"
 
 #include <array>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -83,17 +84,8 @@ AEFixSliderControl* Slider(SInt32 index, const char* name, SInt32 id) {
     return new AEFixSliderControl(index, name, id, 0, nullptr, nullptr, 0);
 }
 
-AECustomFixSliderControl* MixSlider(SInt32 index, const char* name) {
-    return new AECustomFixSliderControl(index, name, 0, 100, 0, 100, 100, 1, nullptr, nullptr, 0,
-                                        false);
-}
-
 AECheckboxControl* LockCheckbox(SInt32 index, const char* name) {
     return new AECheckboxControl(index, name, "Lock", 1, -1, 1, 0);
-}
-
-AEPopupControl* ApplyModePopup(SInt32 index) {
-    return new AEPopupControl(index, 1, "Apply Mode", kLayerApplyModes, 27, 1, -1);
 }
 
 } // namespace
@@ -173,103 +165,102 @@ void ZSpaceFilter3::InitShadowParamObjects() {
     SetControl(20, new AEGroupEndControl(20));
 }
 
+void ZSpaceFilter3::InitLayerHead(const LayerControls& c, const std::string& name,
+                                  SInt32 defaultLayer, const char* linkItems, SInt16 linkCount) {
+    SetControl(c.layer, new AELayerControl(c.layer, name.c_str(), defaultLayer, true));
+    SetControl(c.layer + 1, new AEGroupStartControl(c.layer + 1, ("__ " + name + " __").c_str()));
+    SetControl(c.link, new AEPopupControl(c.link, "Link", linkItems, linkCount, 2, -1, false));
+}
+
+void ZSpaceFilter3::InitLayerPlacement(const LayerControls& c, const std::string& name) {
+    SetControl(c.opacity, Slider(c.opacity, ("Opacity " + name).c_str(), 3));
+    SetControl(c.position, new AEPointControl(c.position, ("Position XY " + name).c_str(), 4, 5, 1,
+                                              nullptr, nullptr, 0));
+    SetControl(c.positionZ, DepthSlider(c.positionZ, ("Position Z " + name).c_str(), 20));
+    SetControl(c.tumble, new AEAngleControl(c.tumble, ("Tumble " + name).c_str(), 7, nullptr, 0));
+    SetControl(c.spin, new AEAngleControl(c.spin, ("Spin " + name).c_str(), 8, nullptr, 0));
+    SetControl(c.rotate, new AEAngleControl(c.rotate, ("Rotate " + name).c_str(), 6, nullptr, 0));
+}
+
+void ZSpaceFilter3::InitLayerPivot(const LayerControls& c, const std::string& name) {
+    SetControl(c.lockPivot, LockCheckbox(c.lockPivot, "Lock Pivot to Position"));
+    SetControl(c.pivot, new AEPointControl(c.pivot, ("Pivot XY " + name).c_str(), 9, 10, 1, nullptr,
+                                           nullptr, 0));
+    SetControl(c.pivotZ, DepthSlider(c.pivotZ, ("Pivot Z " + name).c_str(), 18));
+}
+
+void ZSpaceFilter3::InitLayerCrop(const LayerControls& c, const std::string& name) {
+    SetControl(c.cropTopLeft, new AECustomPointControl(
+                                  c.cropTopLeft, ("Crop Top-Left " + name).c_str(), 0, 0, 0, 0));
+    SetControl(c.cropBottomRight,
+               new AECustomPointControl(c.cropBottomRight, ("Crop Bot-Right " + name).c_str(), 1, 1,
+                                        0, 0));
+}
+
+void ZSpaceFilter3::InitLayerTail(const LayerControls& c, const std::string& name, bool sphere) {
+    if (sphere)
+        SetControl(c.shadows, new AECheckboxControl(c.shadows, 0, "Casts Shadows", "Casts", 1, -1));
+    else
+        SetControl(c.shadows,
+                   new AEPopupControl(c.shadows, "Shadows", kLayerShadowItems, 4, 2, -1, false));
+    SetControl(c.lightOn, new AECheckboxControl(c.lightOn, 0, "Light On", "On", 1, -1));
+    SetControl(c.ambient, Slider(c.ambient, ("Ambient Light " + name).c_str(), 306));
+    SetControl(c.applyMode,
+               new AEPopupControl(c.applyMode, 1, "Apply Mode", kLayerApplyModes, 27, 1, -1));
+    SetControl(c.applyMix,
+               new AECustomFixSliderControl(c.applyMix, ("Apply Mix " + name).c_str(), 0, 100, 0,
+                                            100, 100, 1, nullptr, nullptr, 0, false));
+    SetControl(c.applyMix + 1, new AEGroupEndControl(c.applyMix + 1));
+}
+
 void ZSpaceFilter3::InitPlane1ParamObjects() {
-    SetControl(21, new AELayerControl(21, "Plane 1", -1, true));
-    SetControl(22, new AEGroupStartControl(22, "__ Plane 1 __"));
-    SetControl(23, new AEPopupControl(23, "Link", kPlane1LinkItems, 2, 2, -1, false));
-    SetControl(24, LockCheckbox(24, "Lock Scale"));
-    SetControl(25, Slider(25, "X Scale Plane 1", 1));
-    SetControl(26, new AEFixSliderControl(26, "Y Scale Plane 1", 2, 0, GetControl(25),
-                                          dynamic_cast<AECheckboxControl*>(GetControl(24)), 0));
-    SetControl(27, Slider(27, "Opacity Plane 1", 3));
-    SetControl(28, new AEPointControl(28, "Position XY Plane 1", 4, 5, 1, nullptr, nullptr, 0));
-    SetControl(29, DepthSlider(29, "Position Z Plane 1", 20));
-    SetControl(30, new AEAngleControl(30, "Tumble Plane 1", 7, nullptr, 0));
-    SetControl(31, new AEAngleControl(31, "Spin Plane 1", 8, nullptr, 0));
-    SetControl(32, new AEAngleControl(32, "Rotate Plane 1", 6, nullptr, 0));
-    SetControl(33, LockCheckbox(33, "Lock Pivot to Position"));
-    SetControl(34, new AEPointControl(34, "Pivot XY Plane 1", 9, 10, 1, nullptr, nullptr, 0));
-    SetControl(35, DepthSlider(35, "Pivot Z Plane 1", 18));
-    SetControl(36, new AECustomPointControl(36, "Crop Top-Left Plane 1", 0.0f, 0.0f, 0, 0));
-    SetControl(37, new AECustomPointControl(37, "Crop Bot-Right Plane 1", 1.0f, 1.0f, 0, 0));
-    SetControl(38, new AEPopupControl(38, "Shadows", kLayerShadowItems, 4, 2, -1, false));
-    SetControl(39, new AECheckboxControl(39, 0, "Light On", "On", 1, -1));
-    SetControl(40, Slider(40, "Ambient Light Plane 1", 306));
-    SetControl(41, ApplyModePopup(41));
-    SetControl(42, MixSlider(42, "Apply Mix Plane 1"));
-    SetControl(43, new AEGroupEndControl(43));
+    const LayerControls& c = kLayerControls[0];
+    InitLayerHead(c, "Plane 1", -1, kPlane1LinkItems, 2);
+    SetControl(c.lockScale, LockCheckbox(c.lockScale, "Lock Scale"));
+    SetControl(c.scaleX, Slider(c.scaleX, "X Scale Plane 1", 1));
+    SetControl(c.scaleY, new AEFixSliderControl(
+                             c.scaleY, "Y Scale Plane 1", 2, 0, GetControl(c.scaleX),
+                             dynamic_cast<AECheckboxControl*>(GetControl(c.lockScale)), 0));
+    InitLayerPlacement(c, "Plane 1");
+    InitLayerPivot(c, "Plane 1");
+    InitLayerCrop(c, "Plane 1");
+    InitLayerTail(c, "Plane 1", false);
 }
 
 void ZSpaceFilter3::InitPlane2ParamObjects() {
-    SetControl(44, new AELayerControl(44, "Plane 2", 0, true));
-    SetControl(45, new AEGroupStartControl(45, "__ Plane 2 __"));
-    SetControl(46, new AEPopupControl(46, "Link", kLinkItems, 3, 2, -1, false));
-    SetControl(47, Slider(47, "Scale Plane 2", 1));
-    SetControl(48, Slider(48, "Opacity Plane 2", 3));
-    SetControl(49, new AEPointControl(49, "Position XY Plane 2", 4, 5, 1, nullptr, nullptr, 0));
-    SetControl(50, DepthSlider(50, "Position Z Plane 2", 20));
-    SetControl(51, new AEAngleControl(51, "Tumble Plane 2", 7, nullptr, 0));
-    SetControl(52, new AEAngleControl(52, "Spin Plane 2", 8, nullptr, 0));
-    SetControl(53, new AEAngleControl(53, "Rotate Plane 2", 6, nullptr, 0));
-    SetControl(54, new AECustomPointControl(54, "Crop Top-Left Plane 2", 0.0f, 0.0f, 0, 0));
-    SetControl(55, new AECustomPointControl(55, "Crop Bot-Right Plane 2", 1.0f, 1.0f, 0, 0));
-    SetControl(56, new AEPopupControl(56, "Shadows", kLayerShadowItems, 4, 2, -1, false));
-    SetControl(57, new AECheckboxControl(57, 0, "Light On", "On", 1, -1));
-    SetControl(58, Slider(58, "Ambient Light Plane 2", 306));
-    SetControl(59, ApplyModePopup(59));
-    SetControl(60, MixSlider(60, "Apply Mix Plane 2"));
-    SetControl(61, new AEGroupEndControl(61));
+    const LayerControls& c = kLayerControls[1];
+    InitLayerHead(c, "Plane 2", 0, kLinkItems, 3);
+    SetControl(c.scaleX, Slider(c.scaleX, "Scale Plane 2", 1));
+    InitLayerPlacement(c, "Plane 2");
+    InitLayerCrop(c, "Plane 2");
+    InitLayerTail(c, "Plane 2", false);
+}
+
+void ZSpaceFilter3::InitSphereParamObjects(long sphere) {
+    const long layer = mFirstSphere + sphere;
+    const LayerControls& c = kLayerControls[layer];
+    const SphereControls& s = kSphereControls[sphere];
+    const std::string name = "Sphere " + std::to_string(sphere + 1);
+    InitLayerHead(c, name, 0, kLinkItems, 3);
+    SetControl(c.scaleX, Slider(c.scaleX, ("Scale " + name).c_str(), 1));
+    InitLayerPlacement(c, name);
+    InitLayerCrop(c, name);
+    if (HasFullGeometryControls(layer))
+        InitLayerPivot(c, name);
+    SetControl(s.wrapPercentage,
+               Slider(s.wrapPercentage, ("Wrap Percentage " + name).c_str(), 103));
+    SetControl(s.wrapping,
+               new AEPopupControl(s.wrapping, "Wrapping", kWrappingItems, 5, 1, -1, false));
+    SetControl(s.faces, new AEPopupControl(s.faces, "Faces", kFacesItems, 3, 3, -1, false));
+    InitLayerTail(c, name, true);
 }
 
 void ZSpaceFilter3::InitSphere1ParamObjects() {
-    SetControl(62, new AELayerControl(62, "Sphere 1", 0, true));
-    SetControl(63, new AEGroupStartControl(63, "__ Sphere 1 __"));
-    SetControl(64, new AEPopupControl(64, "Link", kLinkItems, 3, 2, -1, false));
-    SetControl(65, Slider(65, "Scale Sphere 1", 1));
-    SetControl(66, Slider(66, "Opacity Sphere 1", 3));
-    SetControl(67, new AEPointControl(67, "Position XY Sphere 1", 4, 5, 1, nullptr, nullptr, 0));
-    SetControl(68, DepthSlider(68, "Position Z Sphere 1", 20));
-    SetControl(69, new AEAngleControl(69, "Tumble Sphere 1", 7, nullptr, 0));
-    SetControl(70, new AEAngleControl(70, "Spin Sphere 1", 8, nullptr, 0));
-    SetControl(71, new AEAngleControl(71, "Rotate Sphere 1", 6, nullptr, 0));
-    SetControl(72, new AECustomPointControl(72, "Crop Top-Left Sphere 1", 0.0f, 0.0f, 0, 0));
-    SetControl(73, new AECustomPointControl(73, "Crop Bot-Right Sphere 1", 1.0f, 1.0f, 0, 0));
-    SetControl(74, LockCheckbox(74, "Lock Pivot to Position"));
-    SetControl(75, new AEPointControl(75, "Pivot XY Sphere 1", 9, 10, 1, nullptr, nullptr, 0));
-    SetControl(76, DepthSlider(76, "Pivot Z Sphere 1", 18));
-    SetControl(77, Slider(77, "Wrap Percentage Sphere 1", 103));
-    SetControl(78, new AEPopupControl(78, "Wrapping", kWrappingItems, 5, 1, -1, false));
-    SetControl(79, new AEPopupControl(79, "Faces", kFacesItems, 3, 3, -1, false));
-    SetControl(80, new AECheckboxControl(80, 0, "Casts Shadows", "Casts", 1, -1));
-    SetControl(81, new AECheckboxControl(81, 0, "Light On", "On", 1, -1));
-    SetControl(82, Slider(82, "Ambient Light Sphere 1", 306));
-    SetControl(83, ApplyModePopup(83));
-    SetControl(84, MixSlider(84, "Apply Mix Sphere 1"));
-    SetControl(85, new AEGroupEndControl(85));
+    InitSphereParamObjects(0);
 }
 
 void ZSpaceFilter3::InitSphere2ParamObjects() {
-    SetControl(86, new AELayerControl(86, "Sphere 2", 0, true));
-    SetControl(87, new AEGroupStartControl(87, "__ Sphere 2 __"));
-    SetControl(88, new AEPopupControl(88, "Link", kLinkItems, 3, 2, -1, false));
-    SetControl(89, Slider(89, "Scale Sphere 2", 1));
-    SetControl(90, Slider(90, "Opacity Sphere 2", 3));
-    SetControl(91, new AEPointControl(91, "Position XY Sphere 2", 4, 5, 1, nullptr, nullptr, 0));
-    SetControl(92, DepthSlider(92, "Position Z Sphere 2", 20));
-    SetControl(93, new AEAngleControl(93, "Tumble Sphere 2", 7, nullptr, 0));
-    SetControl(94, new AEAngleControl(94, "Spin Sphere 2", 8, nullptr, 0));
-    SetControl(95, new AEAngleControl(95, "Rotate Sphere 2", 6, nullptr, 0));
-    SetControl(96, new AECustomPointControl(96, "Crop Top-Left Sphere 2", 0.0f, 0.0f, 0, 0));
-    SetControl(97, new AECustomPointControl(97, "Crop Bot-Right Sphere 2", 1.0f, 1.0f, 0, 0));
-    SetControl(98, Slider(98, "Wrap Percentage Sphere 2", 103));
-    SetControl(99, new AEPopupControl(99, "Wrapping", kWrappingItems, 5, 1, -1, false));
-    SetControl(100, new AEPopupControl(100, "Faces", kFacesItems, 3, 3, -1, false));
-    SetControl(101, new AECheckboxControl(101, 0, "Casts Shadows", "Casts", 1, -1));
-    SetControl(102, new AECheckboxControl(102, 0, "Light On", "On", 1, -1));
-    SetControl(103, Slider(103, "Ambient Light Sphere 2", 306));
-    SetControl(104, ApplyModePopup(104));
-    SetControl(105, MixSlider(105, "Apply Mix Sphere 2"));
-    SetControl(106, new AEGroupEndControl(106));
+    InitSphereParamObjects(1);
 }
 
 void ZSpaceFilter3::InitLightParamObjects() {

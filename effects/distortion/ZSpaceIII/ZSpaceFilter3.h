@@ -5,6 +5,8 @@
 
 #include "shell/ZSpaceFilterBase.h"
 
+#include <string>
+
 ZKT_BEGIN_NAMESPACE
 
 class KeyFrame;
@@ -107,6 +109,14 @@ private:
     void InitSphere1ParamObjects();
     void InitSphere2ParamObjects();
     void InitLightParamObjects();
+    // The rows the layers' groups share, at the layer's indices.
+    void InitLayerHead(const LayerControls& c, const std::string& name, SInt32 defaultLayer,
+                       const char* linkItems, SInt16 linkCount);
+    void InitLayerPlacement(const LayerControls& c, const std::string& name);
+    void InitLayerPivot(const LayerControls& c, const std::string& name);
+    void InitLayerCrop(const LayerControls& c, const std::string& name);
+    void InitLayerTail(const LayerControls& c, const std::string& name, bool sphere);
+    void InitSphereParamObjects(long sphere);
 };
 
 } // namespace ZSpaceFilter3NS
