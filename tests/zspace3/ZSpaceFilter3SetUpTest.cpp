@@ -43,6 +43,9 @@ struct Seen {
     bool called = false;
 };
 Seen gSeen;
+// The set-up runs this long after the frame's time, as for a motion-blur
+// snapshot.
+float gSnapshotOffset = 0;
 
 Records Keep(KeyFrame& k) {
     Records r;
@@ -56,7 +59,7 @@ class SetUpProbe : public ZSpaceFilter3 {
 public:
     SInt32 Render(PixWorld&, PixWorld& destination) override {
         mDestination = &destination;
-        const float t = float(GetTickCount()) / float(GetTimeScale());
+        const float t = float(GetTickCount()) / float(GetTimeScale()) + gSnapshotOffset;
         KeyFrame scene(GetHost());
         for (long i = 0; i < 4; ++i) {
             mLayerKeyFrames[size_t(i)] = new KeyFrame(GetHost());
@@ -98,9 +101,10 @@ struct World {
 };
 
 // Frame 0 of a fresh instance under the settings (zkt-host's --set forms).
-const Seen& RunSetUp(const std::vector<std::string>& settings) {
+const Seen& RunSetUp(const std::vector<std::string>& settings, float snapshotOffset = 0) {
     using namespace zkthost;
     gSeen = Seen();
+    gSnapshotOffset = snapshotOffset;
     HostOptions options;
     options.width = kWidth;
     options.height = kHeight;
@@ -221,8 +225,8 @@ TEST(ZSpace3SetUp, TheScenesShadowsByMethod) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.choice);
         const Records& s = RunSetUp({std::string("Shadows#1=") + r.choice, "Shadow Intensity=70",
-                                  "Shadow Color=10,20,30", "Shadow Elevation=35",
-                                  "Shadow Direction=190", "Shadow Softness=4"})
+                                     "Shadow Color=10,20,30", "Shadow Elevation=35",
+                                     "Shadow Direction=190", "Shadow Softness=4"})
                                .scene;
         EXPECT_EQ(1u, U(s, 2094));
         EXPECT_EQ(r.quality, U(s, 2104));
@@ -240,11 +244,11 @@ TEST(ZSpace3SetUp, TheScenesShadowsByMethod) {
 TEST(ZSpace3SetUp, TheLightOn) {
     const Records& s =
         RunSetUp({"Light On#5=1", "Light Type=Zorov Evazu", "Source=Directional", "Cone Width=30",
-               "Sweep Angle=115", "Edge/Specular Falloff=12", "Intensity=150",
-               "Specular Intensity=40", "Light Color=200,100,50", "Apply Mode#5=Transparency",
-               "Apply Mix=70", "Shadow Softess=3", "Light Elevation=20", "Light Direction=170",
-               "Light Distance=2.5", "Light Casts Shadows=1", "Source XY Spotlight 1=8,3",
-               "Target XY Spotlight 1=20,15"})
+                  "Sweep Angle=115", "Edge/Specular Falloff=12", "Intensity=150",
+                  "Specular Intensity=40", "Light Color=200,100,50", "Apply Mode#5=Transparency",
+                  "Apply Mix=70", "Shadow Softess=3", "Light Elevation=20", "Light Direction=170",
+                  "Light Distance=2.5", "Light Casts Shadows=1", "Source XY Spotlight 1=8,3",
+                  "Target XY Spotlight 1=20,15"})
             .scene;
     EXPECT_EQ(1u, U(s, 2091));
     EXPECT_EQ(1u, U(s, 2130));
@@ -343,8 +347,8 @@ TEST(ZSpace3SetUp, PlaneOnesScaleLockAndFreePivot) {
     EXPECT_FLOAT_EQ(70, F(locked.layers[0], 2));
     const Seen& s =
         RunSetUp({"Lock Scale#2=0", "X Scale Plane 1=70", "Y Scale Plane 1=40",
-               "Lock Pivot to Position#1=0", "Position XY Plane 1=10,6", "Position Z Plane 1=0.5",
-               "Pivot XY Plane 1=30,24", "Pivot Z Plane 1=2"});
+                  "Lock Pivot to Position#1=0", "Position XY Plane 1=10,6",
+                  "Position Z Plane 1=0.5", "Pivot XY Plane 1=30,24", "Pivot Z Plane 1=2"});
     const Records& k = s.layers[0];
     EXPECT_FLOAT_EQ(70, F(k, 1));
     EXPECT_FLOAT_EQ(40, F(k, 2));
@@ -402,10 +406,10 @@ TEST(ZSpace3SetUp, ShadowModesOfPlanesAndSpheres) {
 // The crop corners as margins, the light, ambient and apply mode of a
 // layer, and a sphere's wrapping.
 TEST(ZSpace3SetUp, CropLightApplyModeAndWrapping) {
-    const Seen& s =
-        RunSetUp({"Crop Top-Left Plane 2=4,3", "Crop Bot-Right Plane 2=30,24", "Light On#2=0",
-               "Ambient Light Plane 2=35", "Apply Mode#2=50 50 Mix", "Apply Mix Plane 2=25",
-               "Wrapping#2=Tile", "Wrap Percentage Sphere 2=40", "Crop Bot-Right Sphere 1=20,15"});
+    const Seen& s = RunSetUp({"Crop Top-Left Plane 2=4,3", "Crop Bot-Right Plane 2=30,24",
+                              "Light On#2=0", "Ambient Light Plane 2=35", "Apply Mode#2=50 50 Mix",
+                              "Apply Mix Plane 2=25", "Wrapping#2=Tile",
+                              "Wrap Percentage Sphere 2=40", "Crop Bot-Right Sphere 1=20,15"});
     const Records& k = s.layers[1];
     EXPECT_FLOAT_EQ(0.1f, F(k, 24));
     EXPECT_FLOAT_EQ(0.1f, F(k, 25));
@@ -448,6 +452,31 @@ TEST(ZSpace3SetUp, TransformsByLink) {
         const bool contained = std::string(r.plane1) == "In Container";
         EXPECT_NEAR(30 + (contained ? 4 : 0), s.centre[0].x, 1e-3);
     }
+}
+
+// A snapshot a frame and a half later: the sliders and points take their
+// values there (three quarters of the way between their keys at frames 0
+// and 2), the popups, checkboxes and the crop's bottom-right corner keep
+// the frame's (their later keys at frame 1 not reached).
+TEST(ZSpace3SetUp, ASnapshotReadsTheSlidersAtItsTime) {
+    const Seen& s =
+        RunSetUp({"Scale Plane 2=40@0,80@2", "Position XY Plane 2=8,6@0,16,12@2",
+                  "Crop Top-Left Plane 2=0,0@0,8,6@2", "Crop Bot-Right Plane 2=40,30@0,20,15@1",
+                  "Shadows#3=Cast Only@0,Receive Only@1", "Light On#2=1@0,0@1",
+                  "Apply Mode#2=Add@0,Subtract@1"},
+                 1.5f / 30);
+    const Records& k = s.layers[1];
+    EXPECT_NEAR(70, F(k, 1), 1e-3);
+    EXPECT_NEAR(0.35f, F(k, 4), 1e-5);
+    EXPECT_NEAR(0.35f, F(k, 5), 1e-5);
+    EXPECT_NEAR(0.15f, F(k, 24), 1e-5);
+    EXPECT_NEAR(0.15f, F(k, 25), 1e-5);
+    EXPECT_FLOAT_EQ(0, F(k, 26));
+    EXPECT_FLOAT_EQ(0, F(k, 27));
+    EXPECT_EQ(1u, U(k, 2105)); // cast only
+    EXPECT_EQ(0u, U(k, 2097));
+    EXPECT_EQ(1u, U(k, 2124));
+    EXPECT_EQ(12u, U(k, 2122));
 }
 
 } // namespace
