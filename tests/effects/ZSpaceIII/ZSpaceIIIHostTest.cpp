@@ -184,15 +184,24 @@ TEST(ZSpaceIIIHost, TheLockedScalesFollowTheirLocks) {
     EXPECT_STREQ("Scale Y Container", e.Def(6).name);
 }
 
-// Without the suite nothing is renamed or greyed out.
-TEST(ZSpaceIIIHost, WithoutTheSuiteNothingChanges) {
-    const std::string json =
-        HostProgramOutput("--json --without-suite param-utils",
-                          std::string("params '") + kFile + "' --set 'Light Type=Spotlight'");
-    for (int row : {111, 112, 113, 114, 115, 116, 117, 118, 119, 121})
-        EXPECT_NE(std::string::npos, JsonRow(json, row).find("\"disabled\": false")) << row;
-    EXPECT_NE(std::string::npos, JsonRow(json, 118).find("\"name\": \"Intensity\""));
-    EXPECT_NE(std::string::npos, JsonRow(json, 111).find("\"name\": \"Source XY Spotlight 1\""));
+// Without the suite, and under Final Cut Pro's and Avid's wrappers, nothing
+// is renamed or greyed out; with the suite "Spotlight" greys out the
+// specular row.
+TEST(ZSpaceIIIHost, WithoutTheSuiteOrUnderOtherHostsNothingChanges) {
+    const std::string command = std::string("params '") + kFile + "' --set 'Light Type=Spotlight'";
+    const std::string supervised = HostProgramOutput("--json", command);
+    EXPECT_NE(std::string::npos, JsonRow(supervised, 119).find("\"name\": \"Unused\""));
+    EXPECT_NE(std::string::npos, JsonRow(supervised, 119).find("\"disabled\": true"));
+    for (const char* options :
+         {"--json --without-suite param-utils", "--json --wrapper fcp", "--json --wrapper avx"}) {
+        SCOPED_TRACE(options);
+        const std::string json = HostProgramOutput(options, command);
+        for (int row : {111, 112, 113, 114, 115, 116, 117, 118, 119, 121})
+            EXPECT_NE(std::string::npos, JsonRow(json, row).find("\"disabled\": false")) << row;
+        EXPECT_NE(std::string::npos, JsonRow(json, 119).find("\"name\": \"Specular Intensity\""));
+        EXPECT_NE(std::string::npos,
+                  JsonRow(json, 111).find("\"name\": \"Source XY Spotlight 1\""));
+    }
 }
 
 } // namespace
