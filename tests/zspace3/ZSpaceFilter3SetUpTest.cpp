@@ -41,6 +41,12 @@ struct Seen {
     // Where the centre of the frame lands through each layer's transform.
     Vector3 centre[4];
     bool called = false;
+    // The class's answers inside the call.
+    std::string name, presetFolder;
+    bool mp = false, geometrics = true, second = true;
+    SInt32 numbering = 0, outsideIDs[2] = {-1, -1};
+    UInt32 avxLayers = 0;
+    bool spheres[4] = {}, full[4] = {}, background[4] = {};
 };
 Seen gSeen;
 // The set-up runs this long after the frame's time, as for a motion-blur
@@ -74,6 +80,19 @@ public:
             gSeen.centre[i] = matrix.TransformPoint3(Vector3(kWidth / 2.0f, kHeight / 2.0f, 0));
         }
         ReleaseLayerObjects();
+        gSeen.name = GetFilterName();
+        gSeen.presetFolder = GetPresetSubdirName();
+        gSeen.mp = IsMPFilter() != 0;
+        HasAVXGeometrics(gSeen.geometrics, gSeen.second);
+        gSeen.numbering = ControlIndexingMethod();
+        gSeen.outsideIDs[0] = MapControlID(-1);
+        gSeen.outsideIDs[1] = MapControlID(127);
+        gSeen.avxLayers = GetNumberAltLayersinAVX();
+        for (long i = 0; i < 4; ++i) {
+            gSeen.spheres[i] = IsSphereLayer(i);
+            gSeen.full[i] = HasFullGeometryControls(i);
+            gSeen.background[i] = IsBackgroundLayer(i);
+        }
         gSeen.called = true;
         return 0;
     }
@@ -144,6 +163,26 @@ uint32_t U(const Records& r, uint32_t id) {
 
 constexpr uint32_t LightSource(uint32_t low) {
     return (2007u << 16) | low;
+}
+
+// What the class answers the shell and the render driver.
+TEST(ZSpace3SetUp, TheClassesAnswers) {
+    const Seen& s = RunSetUp({});
+    EXPECT_EQ("ZKT Z Space III", s.name);
+    EXPECT_EQ("ZKT Z Space III", s.presetFolder);
+    EXPECT_TRUE(s.mp);
+    EXPECT_FALSE(s.geometrics);
+    EXPECT_FALSE(s.second);
+    EXPECT_EQ(3, s.numbering);
+    EXPECT_EQ(0, s.outsideIDs[0]);
+    EXPECT_EQ(0, s.outsideIDs[1]);
+    EXPECT_EQ(3u, s.avxLayers);
+    const bool spheres[4] = {false, false, true, true}, full[4] = {true, false, true, false};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(spheres[i], s.spheres[i]) << i;
+        EXPECT_EQ(full[i], s.full[i]) << i;
+        EXPECT_FALSE(s.background[i]) << i;
+    }
 }
 
 TEST(ZSpace3SetUp, SceneAtTheDefaults) {
