@@ -121,7 +121,7 @@ tsan)
     suites+="|GradientNoiseThreads|ProcNoiseRenderer"
     suites+="|CartesianLightRayMap|PolarRayPropagation|LightMapColoring|LightRaysRenderer|LightZoomRenderer"
     suites+="|RadialWipeRenderer|GaussianBlur|MultiPlane"
-    suites+="|NewSphereSupport|SphereLayer|SphereGeometryProcess"
+    suites+="|NewSphereSupport|SphereLayer|SphereRenderer|SphereGeometryProcess"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
     suites+="|CylinderPasses|CylinderDriverTest"
     suites+="|HSL|Invert|ColourFilters|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"

@@ -234,14 +234,13 @@ void SphereRenderer::ComputeSphereGeometry(const ShortRect& frame) {
     const bool around = wrapping == UInt32(kWrapAround);
     const float e = around ? 1.0025f : 0.996f;
     const float t = e * Hl / (floatPi * k) * fieldFactor;
-    if (around) {
-        const float wrapRadius = Wl / kTwoPi + (1 - k) * t;
+    // At the full share the width goes round the whole sphere (Around) or
+    // half of it; other modes keep the record's figures.
+    if (wrapping <= UInt32(kWrapTile)) {
+        const float wrapRadius = Wl / (around ? kTwoPi : floatPi) + (1 - k) * t;
         mMapping.SetFloat(D::kColumnsPerRadian, wrapRadius);
-        mMapping.SetFloat(D::kLongitudeOffset, floatPi - Wl / (2 * wrapRadius));
-    } else if (wrapping <= UInt32(kWrapTile)) {
-        const float wrapRadius = Wl / floatPi + (1 - k) * t;
-        mMapping.SetFloat(D::kColumnsPerRadian, wrapRadius);
-        mMapping.SetFloat(D::kLongitudeOffset, floatPi / 2 - Wl / (2 * wrapRadius));
+        mMapping.SetFloat(D::kLongitudeOffset,
+                          (around ? floatPi : floatPi / 2) - Wl / (2 * wrapRadius));
     }
     mMapping.SetFloat(D::kPolarOffset, (1 - k) * floatPi / 2);
     mMapping.SetFloat(D::kDiscRadius,

@@ -8,6 +8,7 @@
 #include "render/sphere/ZSpaceSphereSupport.h"
 
 #include "../sphere/SphereScene.h"
+#include "PixelNear.h"
 #include "PrepareScene.h"
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
@@ -25,10 +26,7 @@ namespace {
 
 constexpr SInt32 kMax = kEngineChannelMax;
 
-EnginePixel Colour(SInt32 a, SInt32 r, SInt32 g, SInt32 b) {
-    using C = decltype(EnginePixel::alpha);
-    return EnginePixel(C(a), C(r), C(g), C(b));
-}
+using scenetest::Colour;
 
 bool Same(const EnginePixel& a, const EnginePixel& b) {
     return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -36,15 +34,7 @@ bool Same(const EnginePixel& a, const EnginePixel& b) {
 
 // Within the rounding of a box average.
 ::testing::AssertionResult Near(const EnginePixel& a, const EnginePixel& b) {
-    const SInt32 t = kMax / 255;
-    const SInt32 d[4] = {a.alpha - b.alpha, a.red - b.red, a.green - b.green, a.blue - b.blue};
-    for (SInt32 v : d)
-        if (v > t || v < -t)
-            return ::testing::AssertionFailure()
-                   << "(" << SInt32(a.alpha) << "," << SInt32(a.red) << "," << SInt32(a.green)
-                   << "," << SInt32(a.blue) << ") vs (" << SInt32(b.alpha) << "," << SInt32(b.red)
-                   << "," << SInt32(b.green) << "," << SInt32(b.blue) << ")";
-    return ::testing::AssertionSuccess();
+    return scenetest::PixelNear(a, b, kMax / 255);
 }
 
 // A scene of sphere layers over the support tests' 64 x 48 destination:

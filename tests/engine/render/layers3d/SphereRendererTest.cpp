@@ -1,9 +1,10 @@
 // The sphere layer renderer: the mapping record it fills from a layer's key
 // frame and transform, worked out again here in double precision from the
 // transform's own answers; when it adds the sphere to the scene and with
-// which faces; its motion-blur snapshots; and one small scene drawn whole.
+// which faces; its motion-blur snapshots; and small scenes drawn whole.
 #include "render/layers3d/SphereRenderer.h"
 
+#include "PixelNear.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "params/KeyFrame.h"
@@ -27,21 +28,8 @@ typedef SphereDistortionData D;
 constexpr double kPi = 3.14159265358979323846;
 constexpr SInt32 kMax = kEngineChannelMax;
 
-EnginePixel Colour(SInt32 a, SInt32 r, SInt32 g, SInt32 b) {
-    using C = decltype(EnginePixel::alpha);
-    return EnginePixel(C(a), C(r), C(g), C(b));
-}
-
-::testing::AssertionResult Near(const EnginePixel& a, const EnginePixel& b, SInt32 t) {
-    const SInt32 d[4] = {a.alpha - b.alpha, a.red - b.red, a.green - b.green, a.blue - b.blue};
-    for (SInt32 v : d)
-        if (v > t || v < -t)
-            return ::testing::AssertionFailure()
-                   << "(" << SInt32(a.alpha) << "," << SInt32(a.red) << "," << SInt32(a.green)
-                   << "," << SInt32(a.blue) << ") vs (" << SInt32(b.alpha) << "," << SInt32(b.red)
-                   << "," << SInt32(b.green) << "," << SInt32(b.blue) << ")";
-    return ::testing::AssertionSuccess();
-}
+using scenetest::Colour;
+using scenetest::PixelNear;
 
 const EnginePixel kMarker = Colour(kMax, kMax / 7, kMax / 3, kMax / 5);
 const EnginePixel kFrontColour = Colour(kMax, kMax, kMax / 2, 0);
@@ -467,7 +455,7 @@ TEST(SphereRenderer, ABackPictureOfAnotherSizeIsResampledToTheFront) {
         // rounding, its alpha kept.
         for (SInt32 y = 0; y < 20; y += 3)
             for (SInt32 x = 0; x < 40; x += 3)
-                EXPECT_TRUE(Near(half, seen->Pixel(y, x), kMax / 85)) << x << "," << y;
+                EXPECT_TRUE(PixelNear(half, seen->Pixel(y, x), kMax / 85)) << x << "," << y;
     }
     // Only the front drawn: the back is not looked at.
     Rig rig(false, 13, 7);
@@ -580,8 +568,8 @@ TEST(SphereRenderer, ASmallSceneDrawsTheLayerOnTheSphere) {
     ASSERT_EQ(1, rig.scene->GetLayerCount());
     rig.scene->Process();
     const SInt32 t = kMax / 64;
-    EXPECT_TRUE(Near(kFrontCentre, rig.At(32, 24), t));
-    EXPECT_TRUE(Near(kFrontCentre, rig.At(31, 23), t));
+    EXPECT_TRUE(PixelNear(kFrontCentre, rig.At(32, 24), t));
+    EXPECT_TRUE(PixelNear(kFrontCentre, rig.At(31, 23), t));
     for (const auto& p : {std::pair<SInt32, SInt32>{0, 0},
                           {63, 0},
                           {0, 47},
@@ -590,7 +578,7 @@ TEST(SphereRenderer, ASmallSceneDrawsTheLayerOnTheSphere) {
                           {22, 24},
                           {32, 15},
                           {32, 33}})
-        EXPECT_TRUE(Near(kMarker, rig.At(p.first, p.second), 0)) << p.first << "," << p.second;
+        EXPECT_TRUE(PixelNear(kMarker, rig.At(p.first, p.second), 0)) << p.first << "," << p.second;
     // Well inside the outline the sphere covers the frame.
     for (const auto& p : {std::pair<SInt32, SInt32>{36, 24}, {28, 24}, {32, 20}, {32, 27}})
         EXPECT_EQ(kMax, rig.At(p.first, p.second).alpha) << p.first << "," << p.second;
@@ -604,7 +592,7 @@ TEST(SphereRenderer, FromInsideTheInnerFaceFillsTheFrame) {
     rig.scene->Process();
     for (SInt32 y = 0; y < 48; y += 5)
         for (SInt32 x = 0; x < 64; x += 7)
-            EXPECT_TRUE(Near(kBackColour, rig.At(x, y), kMax / 64)) << x << "," << y;
+            EXPECT_TRUE(PixelNear(kBackColour, rig.At(x, y), kMax / 64)) << x << "," << y;
 }
 
 TEST(SphereRenderer, TheLayerIsSeenTheRightWayRound) {
@@ -623,7 +611,7 @@ TEST(SphereRenderer, TheLayerIsSeenTheRightWayRound) {
         rig.scene->Process();
         const SInt32 xs[2] = {29, 35}, ys[2] = {21, 27};
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(Near(quarter[i], rig.At(xs[i % 2], ys[i / 2]), kMax / 64))
+            EXPECT_TRUE(PixelNear(quarter[i], rig.At(xs[i % 2], ys[i / 2]), kMax / 64))
                 << percent << "% quarter " << i;
     }
 }
@@ -655,6 +643,6 @@ TEST(SphereRenderer, ASnapshotThatCannotBeSeenDrawsNothing) {
         const EnginePixel far = rig.At(0, 0);
         for (SInt32 y = 0; y < 48; ++y)
             for (SInt32 x = 0; x < 64; ++x)
-                ASSERT_TRUE(Near(far, rig.At(x, y), 0)) << which << " at " << x << "," << y;
+                ASSERT_TRUE(PixelNear(far, rig.At(x, y), 0)) << which << " at " << x << "," << y;
     }
 }
