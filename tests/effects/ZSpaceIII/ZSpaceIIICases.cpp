@@ -2,9 +2,7 @@
 // and the other three layers their own frames: with nothing to draw the
 // frame stays as the shell cleared it; "View" draws one layer alone; a
 // plane linked "In Layer 1" follows the first plane even when only it is
-// shown; a sphere too faint for one level of opacity adds nothing. The
-// layers' turned and resampled edges carry colour beyond what 8 bits hold:
-// there the depths agree by alpha and colour times alpha.
+// shown; a sphere too faint for one level of opacity adds nothing.
 #include "EffectBench.h"
 
 #include <string>
@@ -42,8 +40,6 @@ EffectCase Case(const char* name, std::vector<std::string> settings) {
     c.input = kPlane1;
     c.layers = {{"Plane 2", kPlane2}, {"Sphere 1", kSphere1}, {"Sphere 2", kSphere2}};
     c.tolerance = 1;
-    c.premultipliedAgree = true;
-    c.deepTolerance = 4;
     return c;
 }
 
