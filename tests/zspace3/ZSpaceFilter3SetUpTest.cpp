@@ -5,6 +5,7 @@
 #include "EffectInstance.h"
 #include "ParamSettings.h"
 #include "PluginEntry.h"
+#include "RefusedAllocations.h"
 #include "ZSpaceFilter3.h"
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
@@ -52,6 +53,8 @@ Seen gSeen;
 // The set-up runs this long after the frame's time, as for a motion-blur
 // snapshot.
 float gSnapshotOffset = 0;
+// The throwing allocation of the control set-up that fails (0: none).
+long gFailingAllocation = 0;
 
 Records Keep(KeyFrame& k) {
     Records r;
@@ -63,6 +66,14 @@ Records Keep(KeyFrame& k) {
 // The set-up as the render driver runs it, every layer drawn.
 class SetUpProbe : public ZSpaceFilter3 {
 public:
+    void InitParamObjects() override {
+        if (gFailingAllocation <= 0) {
+            ZSpaceFilter3::InitParamObjects();
+            return;
+        }
+        ScopedThrowingNewFailure failure(gFailingAllocation);
+        ZSpaceFilter3::InitParamObjects();
+    }
     SInt32 Render(PixWorld&, PixWorld& destination) override {
         mDestination = &destination;
         const float t = float(GetTickCount()) / float(GetTimeScale()) + gSnapshotOffset;
@@ -516,6 +527,25 @@ TEST(ZSpace3SetUp, ASnapshotReadsTheSlidersAtItsTime) {
     EXPECT_EQ(0u, U(k, 2097));
     EXPECT_EQ(1u, U(k, 2124));
     EXPECT_EQ(12u, U(k, 2122));
+}
+
+// A control that cannot be made ends the parameter set-up with the memory
+// error, wherever in the 127 it falls; the host is told of no parameter.
+TEST(ZSpace3SetUp, AControlThatCannotBeMadeEndsTheSetUp) {
+    for (long nth : {1L, 40L, 150L, 400L}) {
+        SCOPED_TRACE(nth);
+        zkthost::HostOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.deep = kDeep;
+        zkthost::EffectInstance instance(Entry, options);
+        EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+        gFailingAllocation = nth;
+        const PF_Err status = instance.Send(PF_Cmd_PARAMS_SETUP);
+        gFailingAllocation = 0;
+        EXPECT_EQ(-108, status);
+        EXPECT_EQ(1, instance.Params().Count()); // the host's own input layer
+    }
 }
 
 } // namespace
