@@ -2,7 +2,8 @@
 // and the other three layers their own frames: with nothing to draw the
 // frame stays as the shell cleared it; "View" draws one layer alone; a
 // plane linked "In Layer 1" follows the first plane even when only it is
-// shown; a sphere too faint for one level of opacity adds nothing.
+// shown; a sphere too faint for one level of opacity, of no scale, cropped
+// to nothing or behind the camera adds nothing.
 #include "EffectBench.h"
 
 #include <string>
@@ -126,6 +127,15 @@ EffectCase FaintSphere() {
     return c;
 }
 
+// A sphere that cannot be seen adds nothing either: no radius, an empty
+// crop, its centre behind the camera.
+EffectCase Unseen(const char* name, std::vector<std::string> settings) {
+    EffectCase c = Case(name, std::move(settings));
+    c.layers = {{"Sphere 1", kSphere1}};
+    c.references = {SameAs({"View=Plane 1"}), OtherThan({})};
+    return c;
+}
+
 // Shadows and the light change the frame of the four layers.
 EffectCase LitAndShadowed() {
     EffectCase c = Case("TheLightAndTheShadowsChangeTheFrame",
@@ -135,8 +145,18 @@ EffectCase LitAndShadowed() {
     return c;
 }
 
-const EffectCase kCases[] = {NothingToDraw(), ViewOfAnEmptyLayer(), AtRest(),        ViewSphere1(),
-                             FollowsPlane1(), FaintSphere(),        LitAndShadowed()};
+const EffectCase kCases[] = {
+    NothingToDraw(),
+    ViewOfAnEmptyLayer(),
+    AtRest(),
+    ViewSphere1(),
+    FollowsPlane1(),
+    FaintSphere(),
+    Unseen("ASphereOfNoScaleAddsNothing", {"Scale Sphere 1=0"}),
+    Unseen("ASphereCroppedToNothingAddsNothing",
+           {"Crop Top-Left Sphere 1=10,4", "Crop Bot-Right Sphere 1=6,9"}),
+    Unseen("ASphereBehindTheCameraAddsNothing", {"Position Z Sphere 1=-20"}),
+    LitAndShadowed()};
 
 } // namespace
 
