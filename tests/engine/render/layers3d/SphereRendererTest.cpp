@@ -527,7 +527,7 @@ TEST(SphereRenderer, SnapshotsAreHandedOverWhateverTheGeometryFinds) {
         outer->RestoreSnapShot(snapshot);
         const SphereDistortionData& kept = outer->GetCurrentSphere();
         EXPECT_EQ(r.GetMapping().GetFloat(D::kRadius), kept.GetFloat(D::kRadius)) << c.what;
-        // Wholly behind the camera the sphere goes without figures.
+        // Behind the camera or of no size the sphere goes without figures.
         EXPECT_EQ(c.viewCase == 2 || c.id == 1, kept.GetFloat(D::kRadius) == 0) << c.what;
         EXPECT_EQ(c.viewCase, kept.sphereFlag) << c.what;
         EXPECT_EQ(kRenderFrontAndBack, kept.GetFaceMode()) << c.what;
