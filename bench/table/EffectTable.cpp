@@ -119,6 +119,12 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT DVE Basic", {"Tumble=20", "Spin=15", "Crop Top-Left=40,20", "Blend=20"}},
     {"ZKT Cylinder",
      {"Tumble=30", "Spin=20", "Diffuse Light=60", "Specular Light=30", "Front Opacity=70"}},
+    // Two planes and two spheres (the input on each), the light casting
+    // shadows and the scene's best shadows.
+    {"ZKT ZSpaceIII",
+     {"Shadows#1=Better", "Light On#5=1", "Light Type=Spotlight", "Light Casts Shadows=1",
+      "Scale Plane 2=50", "Tumble Plane 2=30", "Scale Sphere 1=40", "Position XY Sphere 1=600,400",
+      "Position Z Sphere 1=-0.3", "Scale Sphere 2=40", "Position XY Sphere 2=1300,600"}},
     // Turned and lit, on a frame of 3/2 pixels: drawn 1.5 times as wide and
     // resampled there and back.
     {"ZKT SphereTran",
@@ -258,6 +264,7 @@ private:
 // layer these effects would render a copy.
 const std::map<std::string, std::vector<std::string>> kInputLayers = {
     {"ZKT ZBlur", {"Z Layer"}},
+    {"ZKT ZSpaceIII", {"Plane 2", "Sphere 1", "Sphere 2"}},
 };
 
 const std::map<std::string, std::string> kFreshSequence = {

@@ -460,26 +460,35 @@ SInt32 AEPointControl::Param_Setup() {
                         owner.GetDefFloat(static_cast<uint32_t>(GetParamID_2())));
 }
 
-float AEPointControl::Fraction(PF_Fixed value, SInt32 side) const {
+float AEPointControl::Fraction(PF_Fixed value, SInt32 side, SInt32 fullSide) const {
     float v = value / 65536.0f;
-    if (!IsCheckedOut() || xIsRunningAVX || xIsRunningPRM)
+    // Checked out at a time, the value comes in layer pixels at full
+    // resolution (outside Avid and Premiere), which the caller turns into
+    // fractions: a restricted point is held to the layer in those pixels.
+    const bool pixels = IsCheckedOut() && !xIsRunningAVX && !xIsRunningPRM;
+    if (!pixels)
         v /= static_cast<float>(side);
     if (fRestriction == 0) {
+        const float limit = pixels ? static_cast<float>(fullSide > 0 ? fullSide : side) : 1.0f;
         if (std::isnan(v))
-            return 1.0f;
-        v = std::fmin(1.0f, std::fmax(0.0f, v));
+            return limit;
+        v = std::fmin(limit, std::fmax(0.0f, v));
     }
     return v;
 }
 
 float AEPointControl::GetFloatX() const {
     const FilterShell* shell = GetFilterContext();
-    return Fraction(GetParamDef().u.td.x_value, shell ? shell->PixelWidth() : 0);
+    return shell ? Fraction(GetParamDef().u.td.x_value, shell->PixelWidth(),
+                            shell->GetInData() ? shell->FullResPixelWidth() : 0)
+                 : Fraction(GetParamDef().u.td.x_value, 0, 0);
 }
 
 float AEPointControl::GetFloatY() const {
     const FilterShell* shell = GetFilterContext();
-    return Fraction(GetParamDef().u.td.y_value, shell ? shell->PixelHeight() : 0);
+    return shell ? Fraction(GetParamDef().u.td.y_value, shell->PixelHeight(),
+                            shell->GetInData() ? shell->FullResPixelHeight() : 0)
+                 : Fraction(GetParamDef().u.td.y_value, 0, 0);
 }
 
 void AEPointControl::GetFixedPointValue(PF_Fixed& x, PF_Fixed& y) const {

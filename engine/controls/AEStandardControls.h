@@ -222,7 +222,9 @@ public:
 
 protected:
     SInt32 DeclarePoint(float x, float y);
-    float Fraction(PF_Fixed value, SInt32 side) const;
+    // The value as a fraction of side pixels, or (checked out at a time) in
+    // layer pixels of fullSide.
+    float Fraction(PF_Fixed value, SInt32 side, SInt32 fullSide) const;
     PointRestrictionType fRestriction;
 };
 

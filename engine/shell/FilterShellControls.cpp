@@ -62,8 +62,15 @@ SInt32 FilterShell::SetControl(SInt32 index, AEControl* control) {
     if (!fControls || index >= GetNumberOfParams() || index >= fControlCount || !control)
         return kEffectErrInvalidIndex;
     const SInt32 id = MapControlID(static_cast<SInt16>(index));
-    fParamIDMap.emplace(id, index);
-    InitializeControl(control);
+    try {
+        fParamIDMap.emplace(id, index);
+        InitializeControl(control);
+    } catch (...) {
+        // Thrown out before it was stored, the control would be lost: the
+        // caller cannot tell this from a refusal.
+        delete control;
+        throw;
+    }
     fControls[index] = control;
     const SInt32 hostIndex = control->IsValidControl() ? fRegisteredParamCount : -1;
     control->SetParamIndex(hostIndex);

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -269,6 +270,55 @@ TEST_F(ShellControls, TimeReadersCheckOutAtSecondsTimesScale) {
     EXPECT_EQ(1, colour.red);
     EXPECT_EQ(255, colour.blue);
     EXPECT_EQ((std::vector<int32_t>{1500, 750, 750, 3000}), gCheckoutTimes);
+}
+
+// A control whose set-up throws: it says when it is deleted.
+class ThrowingControl : public AEGroupEndControl {
+public:
+    ThrowingControl(SInt32 index, bool* deleted) : AEGroupEndControl(index), fDeleted(deleted) {}
+    ~ThrowingControl() override { *fDeleted = true; }
+    void InitializeSelf() override { throw std::bad_alloc(); }
+
+private:
+    bool* fDeleted;
+};
+
+// A control thrown out of SetControl before the list took it goes with the
+// throw: the caller cannot tell it from a refused one it would keep.
+TEST_F(ShellControls, AControlThrownOutBeforeItIsStoredIsDeleted) {
+    bool deleted = false;
+    fShell.fCount = 2;
+    fShell.fBuild = [&deleted](TableEffect& shell) {
+        shell.SetControl(0, new AEInputLayerControl);
+        shell.SetControl(1, new ThrowingControl(1, &deleted));
+    };
+    EXPECT_THROW(fShell.PrepareParams(), std::bad_alloc);
+    EXPECT_TRUE(deleted);
+}
+
+// A point held to the layer, checked out at a time, comes in layer pixels
+// and is held to the layer in them (not to 0..1 pixels).
+TEST_F(ShellControls, ARestrictedPointAtATimeIsHeldToTheLayersPixels) {
+    fIn.inter.checkout_param = CheckoutPoint;
+    fShell.fCount = 2;
+    fShell.fBuild = [](TableEffect& shell) {
+        shell.SetControl(0, new AEInputLayerControl);
+        shell.SetControl(1, new AECustomPointControl(1, "Corner", 0.0f, 0.0f, 0, 0));
+    };
+    fShell.fIDs = {0, 0x60};
+    ASSERT_EQ(0, fShell.PrepareParams());
+    const struct {
+        int32_t width, height;
+        float x, y;
+    } rows[] = {{80, 120, 40, 30}, {32, 20, 32, 20}};
+    for (const auto& r : rows) {
+        fIn.width = r.width;
+        fIn.height = r.height;
+        float x = -1, y = -1;
+        fShell.GetPointControlAtTime(1, 0.25f, x, y);
+        EXPECT_FLOAT_EQ(r.x, x) << r.width;
+        EXPECT_FLOAT_EQ(r.y, y) << r.height;
+    }
 }
 
 } // namespace
