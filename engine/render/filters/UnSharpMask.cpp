@@ -2,6 +2,7 @@
 
 #include "OneDConvolution.h"
 #include "SpreadBlur.h"
+#include "UnSharpBoxAvx2.h"
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
 #include "image/KeptScratch.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -231,6 +233,28 @@ const struct {
 } gLineKernels = {RowLine, ColumnLines};
 #endif
 
+// The whole-number box kernels of this processor.
+struct BoxKernels {
+    decltype(&unsharpbox::scalar::PremultiplyRow) premultiply;
+    decltype(&unsharpbox::scalar::StepRow) step;
+    decltype(&unsharpbox::scalar::SlideRow) slide;
+    decltype(&unsharpbox::scalar::ResolveRow) resolve;
+};
+
+BoxKernels PickBoxKernels() {
+#if defined(ZKT_UNSHARP_BOX_AVX2)
+    __builtin_cpu_init(); // this runs among the static initialisers
+    if (__builtin_cpu_supports("avx2"))
+        return {unsharpbox::avx2::PremultiplyRow, unsharpbox::avx2::StepRow,
+                unsharpbox::avx2::SlideRow, unsharpbox::avx2::ResolveRow};
+#endif
+    return {unsharpbox::scalar::PremultiplyRow, unsharpbox::scalar::StepRow,
+            unsharpbox::scalar::SlideRow, unsharpbox::scalar::ResolveRow};
+}
+const BoxKernels gBoxKernels = PickBoxKernels();
+
+using unsharpbox::Sum;
+
 // The alpha-weighted blur in exact sums: the kernel as nested boxes (the
 // weight steps from the outside in), each a window of premultiplied sums
 // slid along the line, every total divided once, rounded. The stepped
@@ -247,6 +271,10 @@ public:
             if (w != outer)
                 fBoxes.push_back({d, double(w - outer)});
         }
+        // One box's weight divides out of every quotient: its sums can stay
+        // whole numbers while they fit.
+        if (fBoxes.size() == 1 && 2 * int64_t(fBoxes[0].half) + 1 <= unsharpbox::kMaxTaps)
+            fWholeHalf = fBoxes[0].half;
     }
 
     // out[i] for i in [first, end) from the n pixels of in. Bands call it
@@ -256,6 +284,10 @@ public:
         end = std::min(end, n);
         if (first >= end)
             return;
+        if (fWholeHalf >= 0) {
+            WholeRow(in, n, out, first, end);
+            return;
+        }
         thread_local std::vector<Window> windows;
         windows.resize(fBoxes.size());
         gLineKernels.row(fBoxes.data(), fBoxes.size(), windows.data(), in, n, out, first, end);
@@ -269,6 +301,10 @@ public:
         const SInt32 m = c1 - c0;
         if (top >= bottom || m <= 0)
             return;
+        if (fWholeHalf >= 0) {
+            WholeColumns(in, n, out, c0, c1, top, bottom);
+            return;
+        }
         const size_t count = fBoxes.size();
         // Lanes of four doubles each.
         thread_local std::vector<double> sums, totals;
@@ -283,7 +319,57 @@ public:
     }
 
 private:
+    // The taps of the window at x of a line of n pixels.
+    SInt32 Taps(SInt32 x, SInt32 n) const {
+        return std::min(x + fWholeHalf + 1, n) - std::max(x - fWholeHalf, 0);
+    }
+
+    // Run's line in whole numbers: the premultiplied pixels once, the
+    // window slid along them, then the quotients of the full windows in a
+    // row and those of the edges one by one.
+    void WholeRow(const EnginePixel* in, SInt32 n, EnginePixel* out, SInt32 first,
+                  SInt32 end) const {
+        const SInt32 half = fWholeHalf;
+        const SInt32 from = std::max(first - half, 0), to = std::min(end + half, n);
+        thread_local std::vector<Sum> scratch;
+        scratch.resize(4 * size_t(to - from) + 4 * size_t(end - first));
+        Sum* kept = scratch.data();
+        Sum* o = kept + 4 * size_t(to - from);
+        gBoxKernels.premultiply(in + from, kept, to - from);
+        gBoxKernels.slide(kept, from, n, half, first, end, o);
+        const SInt32 a = std::clamp(half, first, end);
+        const SInt32 b = std::clamp(n - half, a, end);
+        for (SInt32 x = first; x < a; ++x)
+            out[x] = unsharpbox::scalar::ResolvePixel(o + 4 * size_t(x - first), Sum(Taps(x, n)));
+        gBoxKernels.resolve(o + 4 * size_t(a - first), Sum(2 * half + 1), out + a, b - a);
+        for (SInt32 x = b; x < end; ++x)
+            out[x] = unsharpbox::scalar::ResolvePixel(o + 4 * size_t(x - first), Sum(Taps(x, n)));
+    }
+
+    // RunColumns in whole numbers: each column's window slid down a row
+    // of the block at a time.
+    void WholeColumns(const EnginePixel* const* in, SInt32 n, EnginePixel* const* out, SInt32 c0,
+                      SInt32 c1, SInt32 top, SInt32 bottom) const {
+        const SInt32 half = fWholeHalf, m = c1 - c0;
+        thread_local std::vector<Sum> sums;
+        sums.assign(4 * size_t(m), 0);
+        SInt32 lo = std::max(top - half, 0), hi = std::min(top + half + 1, n);
+        for (SInt32 y = lo; y < hi; ++y)
+            gBoxKernels.step(sums.data(), in[y] + c0, nullptr, m);
+        for (SInt32 y = top; y < bottom; ++y) {
+            if (y > top) {
+                const EnginePixel* add = y + half < n ? in[hi++] + c0 : nullptr;
+                const EnginePixel* sub = y - half - 1 >= 0 ? in[lo++] + c0 : nullptr;
+                gBoxKernels.step(sums.data(), add, sub, m);
+            }
+            gBoxKernels.resolve(sums.data(), Sum(hi - lo), out[y] + c0, m);
+        }
+    }
+
     std::vector<Box> fBoxes;
+    // The half width of the one box whose sums are whole numbers; -1 for
+    // the double sums.
+    SInt32 fWholeHalf = -1;
 };
 
 // A stepped pass whose lines are the exact sums: it keeps the stepped
