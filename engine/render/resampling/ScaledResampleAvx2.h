@@ -238,6 +238,84 @@ inline void InsideBoxes8(const EnginePixel* const* rows, SInt32 top, SInt32 bott
     sums.Resolve(out);
 }
 
+#if !ZKT_IS_16BIT
+// Eight boxes of two by two whole pixels side by side, the first at column
+// c of rows top and below (the exact halving): the sums of InsideBoxes8 in
+// their closed forms, read along the rows. Every box weighs 0x40000, so the
+// alpha is a shift; the colours' divisor is 256 times the boxes' alpha
+// count (a whole pixel 256, a see-through one its alpha), at most 1024, and
+// a reciprocal estimate within one of each quotient is stepped to it by the
+// exact remainder.
+inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt32 c,
+                          EnginePixel* out) {
+    const __m256i m255 = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
+    const __m256i k65536 = _mm256_set1_epi32(0x10000), k257 = _mm256_set1_epi32(257);
+    const __m256i k65794 = _mm256_set1_epi32(65794);
+    // The even and the odd pixels of sixteen from p, in order.
+    auto split = [](const EnginePixel* p, __m256i& even, __m256i& odd) {
+        const __m256 a =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+        const __m256 b =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)));
+        even = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        odd = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    __m256i as = zero, aw = zero, red = zero, green = zero, blue = zero;
+    // corner: the box's first pixel, whose alpha counts 257 a; whole: the
+    // last, whose opaque colours round up.
+    auto add = [&](__m256i p, bool corner, bool whole) {
+        const __m256i a = _mm256_and_si256(p, m255);
+        const __m256i opaque = _mm256_cmpeq_epi32(a, m255);
+        const __m256i e = _mm256_blendv_epi8(_mm256_slli_epi32(a, 8), k65536, opaque);
+        const __m256i s = corner ? _mm256_mullo_epi32(a, k257)
+                                 : _mm256_srli_epi32(_mm256_mullo_epi32(a, k65794), 8);
+        as = _mm256_add_epi32(as, _mm256_blendv_epi8(s, k65536, opaque));
+        aw = _mm256_add_epi32(aw, e);
+        const __m256i e257 = _mm256_mullo_epi32(e, k257);
+        auto channel = [&](__m256i ch) {
+            const __m256i v = _mm256_srli_epi32(_mm256_mullo_epi32(e257, ch), 16);
+            return whole ? _mm256_add_epi32(v, _mm256_and_si256(opaque, _mm256_srli_epi32(ch, 7)))
+                         : v;
+        };
+        red = _mm256_add_epi32(red, channel(_mm256_and_si256(_mm256_srli_epi32(p, 8), m255)));
+        green = _mm256_add_epi32(green, channel(_mm256_and_si256(_mm256_srli_epi32(p, 16), m255)));
+        blue = _mm256_add_epi32(blue, channel(_mm256_srli_epi32(p, 24)));
+    };
+    __m256i p00, p01, p10, p11;
+    split(top + c, p00, p01);
+    split(below + c, p10, p11);
+    add(p00, true, false);
+    add(p01, false, false);
+    add(p10, false, false);
+    add(p11, false, true);
+    const __m256i top255 = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i alpha =
+        _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(as, top255), 18), top255);
+    const __m256i m = _mm256_srli_epi32(aw, 8);
+    const __m256 inverse = _mm256_rcp_ps(_mm256_cvtepi32_ps(m));
+    const __m256i awLess1 = _mm256_sub_epi32(aw, one);
+    // floor((sum x 255 + aw - 1) / aw) as floor(((sum x 255 + aw - 1) >> 8) / m).
+    auto colour = [&](__m256i sum) {
+        const __m256i n =
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sum, top255), awLess1), 8);
+        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse));
+        const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, m));
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));
+        q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(m, one)));
+        return _mm256_min_epu32(q, top255);
+    };
+    const __m256i none = _mm256_cmpeq_epi32(aw, zero);
+    const __m256i pix = _mm256_or_si256(
+        _mm256_or_si256(alpha, _mm256_slli_epi32(colour(red), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(colour(green), 16), _mm256_slli_epi32(colour(blue), 24)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(none, pix));
+}
+#endif
+
 } // namespace avx2
 } // namespace scaledresample
 
