@@ -249,8 +249,7 @@ inline void InsideBoxes8(const EnginePixel* const* rows, SInt32 top, SInt32 bott
 inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt32 c,
                           EnginePixel* out) {
     const __m256i m255 = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
-    const __m256i k65536 = _mm256_set1_epi32(0x10000), k257 = _mm256_set1_epi32(257);
-    const __m256i k65794 = _mm256_set1_epi32(65794);
+    const __m256i k65536 = _mm256_set1_epi32(0x10000);
     // The even and the odd pixels of sixteen from p, in order.
     auto split = [](const EnginePixel* p, __m256i& even, __m256i& odd) {
         const __m256 a =
@@ -267,19 +266,24 @@ inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt
     __m256i as = zero, aw = zero, red = zero, green = zero, blue = zero;
     // corner: the box's first pixel, whose alpha counts 257 a; whole: the
     // last, whose opaque colours round up.
+    // Without 32-bit products: a * 257 and a * 65794 >> 8 are shifts and
+    // adds, and the products of channels (below 2^15) are pmaddwd's, whose
+    // upper halves are zero here. An opaque pixel weighs e = 0x10000, its
+    // colours 257 ch; a see-through one e = 256 a, its colours
+    // (257 a ch) >> 8, that is x + (x >> 8) for x = a ch.
     auto add = [&](__m256i p, bool corner, bool whole) {
         const __m256i a = _mm256_and_si256(p, m255);
         const __m256i opaque = _mm256_cmpeq_epi32(a, m255);
-        const __m256i e = _mm256_blendv_epi8(_mm256_slli_epi32(a, 8), k65536, opaque);
-        const __m256i s = corner ? _mm256_mullo_epi32(a, k257)
-                                 : _mm256_srli_epi32(_mm256_mullo_epi32(a, k65794), 8);
+        const __m256i a257 = _mm256_add_epi32(_mm256_slli_epi32(a, 8), a);
+        const __m256i s = corner ? a257 : _mm256_add_epi32(a257, _mm256_srli_epi32(a, 7));
         as = _mm256_add_epi32(as, _mm256_blendv_epi8(s, k65536, opaque));
-        aw = _mm256_add_epi32(aw, e);
-        const __m256i e257 = _mm256_mullo_epi32(e, k257);
+        aw = _mm256_add_epi32(aw, _mm256_blendv_epi8(_mm256_slli_epi32(a, 8), k65536, opaque));
         auto channel = [&](__m256i ch) {
-            const __m256i v = _mm256_srli_epi32(_mm256_mullo_epi32(e257, ch), 16);
-            return whole ? _mm256_add_epi32(v, _mm256_and_si256(opaque, _mm256_srli_epi32(ch, 7)))
-                         : v;
+            const __m256i x = _mm256_madd_epi16(a, ch);
+            __m256i o = _mm256_add_epi32(_mm256_slli_epi32(ch, 8), ch);
+            if (whole)
+                o = _mm256_add_epi32(o, _mm256_srli_epi32(ch, 7));
+            return _mm256_blendv_epi8(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), o, opaque);
         };
         red = _mm256_add_epi32(red, channel(_mm256_and_si256(_mm256_srli_epi32(p, 8), m255)));
         green = _mm256_add_epi32(green, channel(_mm256_and_si256(_mm256_srli_epi32(p, 16), m255)));
@@ -293,17 +297,18 @@ inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt
     add(p10, false, false);
     add(p11, false, true);
     const __m256i top255 = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
-    const __m256i alpha =
-        _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(as, top255), 18), top255);
+    auto times255 = [](__m256i v) { return _mm256_sub_epi32(_mm256_slli_epi32(v, 8), v); };
+    const __m256i alpha = _mm256_min_epu32(_mm256_srli_epi32(times255(as), 18), top255);
     const __m256i m = _mm256_srli_epi32(aw, 8);
     const __m256 inverse = _mm256_rcp_ps(_mm256_cvtepi32_ps(m));
     const __m256i awLess1 = _mm256_sub_epi32(aw, one);
-    // floor((sum x 255 + aw - 1) / aw) as floor(((sum x 255 + aw - 1) >> 8) / m).
+    // floor((sum x 255 + aw - 1) / aw) as floor(((sum x 255 + aw - 1) >> 8) / m);
+    // q (at most 257 where it counts) and m (at most 1024) multiply in
+    // pmaddwd too.
     auto colour = [&](__m256i sum) {
-        const __m256i n =
-            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sum, top255), awLess1), 8);
+        const __m256i n = _mm256_srli_epi32(_mm256_add_epi32(times255(sum), awLess1), 8);
         __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse));
-        const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, m));
+        const __m256i r = _mm256_sub_epi32(n, _mm256_madd_epi16(q, m));
         q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));
         q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(m, one)));
         return _mm256_min_epu32(q, top255);
