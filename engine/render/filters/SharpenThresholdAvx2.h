@@ -44,8 +44,15 @@ inline void StoreSixteen(EngineChannel* p, __m256i lo, __m256i hi) {
 }
 
 // b the base, t the blurred channels; c the threshold (at least 0).
+// The 8-bit build's b K - t k is one pmaddwd of the words b, t and K, -k.
 inline __m256i One(__m256i b, __m256i t, __m256i K, __m256i k, __m256i c, __m256i full) {
+#if ZKT_IS_16BIT
     const __m256i x = _mm256_sub_epi32(_mm256_mullo_epi32(b, K), _mm256_mullo_epi32(t, k));
+#else
+    const __m256i x = _mm256_madd_epi16(
+        _mm256_or_si256(b, _mm256_slli_epi32(t, 16)),
+        _mm256_or_si256(K, _mm256_slli_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), k), 16)));
+#endif
     const __m256i s =
         _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(x, 8), _mm256_setzero_si256()), full);
     const __m256i above = _mm256_cmpgt_epi32(s, _mm256_add_epi32(b, c));

@@ -83,7 +83,8 @@ inline void ResolveRow(const Sum* s, Sum taps, EnginePixel* out, SInt32 m) {
 inline __m256i Premultiplied(const EnginePixel* p) {
     const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     const __m256i a = _mm256_shuffle_epi32(v, 0);
-    return _mm256_mullo_epi32(_mm256_blend_epi32(v, _mm256_set1_epi32(1), 0x11), a);
+    // Products of bytes in lanes whose upper words are zero: pmaddwd.
+    return _mm256_madd_epi16(_mm256_blend_epi32(v, _mm256_set1_epi32(1), 0x11), a);
 }
 
 inline void PremultiplyRow(const EnginePixel* p, Sum* out, SInt32 m) {

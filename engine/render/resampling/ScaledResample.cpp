@@ -189,15 +189,12 @@ void ScaledResample::ResampleInsideLine(SInt32 row, EnginePixel* first) const {
         const SInt32 spanX = ((fBoxWidth + 255) >> 8) + 1, spanY = ((fBoxHeight + 255) >> 8) + 1;
         if (fVectorPath && spanX * spanY <= kMaxBoxPixels && HasAvx2()) {
             const EnginePixel* const* rows = fRowTable.get();
-#if !ZKT_IS_16BIT
             // The exact halving reads its boxes along the rows.
             const bool halving = fBoxWidth == 512 && fBoxHeight == 512 && (y & 0xff) == 0;
-#endif
             for (; k + 8 <= fColumnCount; k += 8) {
                 bool inside = true;
                 for (SInt32 i = 0; i < 8; ++i)
                     inside &= starts[k + i] >= fCropLeft && starts[k + i] + fBoxWidth < fCropRight;
-#if !ZKT_IS_16BIT
                 bool halved = halving && inside && (starts[k] & 0xff) == 0;
                 for (SInt32 i = 1; i < 8 && halved; ++i)
                     halved = starts[k + i] == starts[k] + 512 * i;
@@ -206,7 +203,6 @@ void ScaledResample::ResampleInsideLine(SInt32 row, EnginePixel* first) const {
                                                         starts[k] >> 8, first + k);
                     continue;
                 }
-#endif
                 if (inside)
                     scaledresample::avx2::InsideBoxes8(rows, y, bottom, starts + k, fBoxWidth,
                                                        first + k);
