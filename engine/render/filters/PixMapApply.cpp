@@ -1,6 +1,7 @@
 #include "PixMapApply.h"
 
 #include "SharpenThresholdAvx2.h"
+#include "foundation/ProcessorFeatures.h"
 
 #include "foundation/LException.h"
 #include "image/PixWorld.h"
@@ -53,16 +54,6 @@ inline SInt32 MapThreshold(int threshold, long m) {
 inline int NonNegative(int threshold) {
     return threshold < 0 ? 0 : threshold;
 }
-
-#if defined(ZKT_SHARPEN_THRESHOLD_AVX2)
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-#endif
 
 inline SInt32 RoundHalfAway(float v) {
     return SInt32(v < 0 ? std::trunc(v - 0.5f) : std::trunc(v + 0.5f));
@@ -339,7 +330,7 @@ void PixMapApply::UnSharpMaskRow(SInt32 y, int t, int width) {
 #if defined(ZKT_SHARPEN_THRESHOLD_AVX2)
         // Both steps in one pass over the line where the factor allows.
         const long k = pixelapply::SharpenFactor(fMix);
-        if (k >= 0 && k <= 3 * 256 && HasAvx2()) {
+        if (k >= 0 && k <= 3 * 256 && ProcessorHasAvx2()) {
             sharpenavx2::SharpenThresholdLine(s, d, fWidth, SInt32(k), std::max(t, 0));
             return;
         }

@@ -5,6 +5,7 @@
 #include "UnSharpBoxAvx2.h"
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
+#include "foundation/ProcessorFeatures.h"
 #include "image/KeptScratch.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
@@ -243,8 +244,7 @@ struct BoxKernels {
 
 BoxKernels PickBoxKernels() {
 #if defined(ZKT_UNSHARP_BOX_AVX2)
-    __builtin_cpu_init(); // this runs among the static initialisers
-    if (__builtin_cpu_supports("avx2"))
+    if (ProcessorHasAvx2())
         return {unsharpbox::avx2::PremultiplyRow, unsharpbox::avx2::StepRow,
                 unsharpbox::avx2::SlideRow, unsharpbox::avx2::ResolveRow};
 #endif
