@@ -58,22 +58,42 @@ inline __m256d ToDouble(__m256i v) {
                          _mm256_set1_pd(4503599627370496.0));
 }
 
+// One pixel from its sums v; t holds the taps.
+inline void ResolveOne(__m256i v, __m256i t, EnginePixel* out) {
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256i a = _mm256_permute4x64_epi64(v, 0);
+    const __m256i base = _mm256_blend_epi32(a, t, 0x03);
+    const __m256d n = ToDouble(_mm256_add_epi64(_mm256_add_epi64(v, v), base));
+    const __m256d d = ToDouble(_mm256_add_epi64(base, base));
+    // The rounded quotient is the true one or one above it.
+    __m256d q = _mm256_round_pd(_mm256_div_pd(n, d), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_sub_pd(n, _mm256_mul_pd(q, d));
+    q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, zero, _CMP_LT_OQ), one));
+    const __m256d clear = _mm256_castsi256_pd(_mm256_cmpeq_epi64(a, _mm256_setzero_si256()));
+    const __m128i c = _mm256_cvttpd_epi32(_mm256_andnot_pd(clear, q));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(c, c));
+}
+
 inline void ResolveRow(const Sum* s, Sum taps, EnginePixel* out, SInt32 m) {
     const __m256i t = _mm256_set1_epi64x(static_cast<long long>(taps));
-    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    for (SInt32 j = 0; j < m; ++j)
+        ResolveOne(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * j)), t, out + j);
+}
+
+// StepRowOf, then ResolveRow, pixel by pixel while the sums are at hand.
+template <bool kAdd, bool kSub>
+inline void StepResolveOf(Sum* s, const EnginePixel* add, const EnginePixel* sub, Sum taps,
+                          EnginePixel* out, SInt32 m) {
+    const __m256i t = _mm256_set1_epi64x(static_cast<long long>(taps));
     for (SInt32 j = 0; j < m; ++j) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * j));
-        const __m256i a = _mm256_permute4x64_epi64(v, 0);
-        const __m256i base = _mm256_blend_epi32(a, t, 0x03);
-        const __m256d n = ToDouble(_mm256_add_epi64(_mm256_add_epi64(v, v), base));
-        const __m256d d = ToDouble(_mm256_add_epi64(base, base));
-        // The rounded quotient is the true one or one above it.
-        __m256d q = _mm256_round_pd(_mm256_div_pd(n, d), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const __m256d r = _mm256_sub_pd(n, _mm256_mul_pd(q, d));
-        q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, zero, _CMP_LT_OQ), one));
-        const __m256d clear = _mm256_castsi256_pd(_mm256_cmpeq_epi64(a, _mm256_setzero_si256()));
-        const __m128i c = _mm256_cvttpd_epi32(_mm256_andnot_pd(clear, q));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi32(c, c));
+        __m256i* at = reinterpret_cast<__m256i*>(s + 4 * j);
+        __m256i v = _mm256_loadu_si256(at);
+        if (kAdd)
+            v = _mm256_add_epi64(v, Premultiplied(add + j));
+        if (kSub)
+            v = _mm256_sub_epi64(v, Premultiplied(sub + j));
+        _mm256_storeu_si256(at, v);
+        ResolveOne(v, t, out + j);
     }
 }
 
@@ -126,20 +146,48 @@ inline __m256i Quotients(__m256i v, __m256i t) {
     return _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), q);
 }
 
+// The pixels of the sums v01 and v23, in order.
+inline void ResolveFour(__m256i v01, __m256i v23, __m256i t, EnginePixel* out) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
+    // Pixels 0 2 | 1 3 in words, then bytes; put back in order.
+    const __m256i w = _mm256_packus_epi32(Quotients(v01, t), Quotients(v23, t));
+    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(w, w), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(b));
+}
+
 inline void ResolveRow(const Sum* s, Sum taps, EnginePixel* out, SInt32 m) {
     const __m256i t = _mm256_set1_epi32(static_cast<int>(taps));
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
+    SInt32 j = 0;
+    for (; j + 4 <= m; j += 4)
+        ResolveFour(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * j)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * j + 8)), t,
+                    out + j);
+    scalar::ResolveRow(s + 4 * j, taps, out + j, m - j);
+}
+
+// StepRowOf, then ResolveRow, four pixels at a time while the sums are at
+// hand.
+template <bool kAdd, bool kSub>
+inline void StepResolveOf(Sum* s, const EnginePixel* add, const EnginePixel* sub, Sum taps,
+                          EnginePixel* out, SInt32 m) {
+    const __m256i t = _mm256_set1_epi32(static_cast<int>(taps));
     SInt32 j = 0;
     for (; j + 4 <= m; j += 4) {
-        const __m256i q01 =
-            Quotients(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * j)), t);
-        const __m256i q23 =
-            Quotients(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * j + 8)), t);
-        // Pixels 0 2 | 1 3 in words, then bytes; put back in order.
-        const __m256i w = _mm256_packus_epi32(q01, q23);
-        const __m256i b = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(w, w), order);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm256_castsi256_si128(b));
+        __m256i* at = reinterpret_cast<__m256i*>(s + 4 * j);
+        __m256i v01 = _mm256_loadu_si256(at), v23 = _mm256_loadu_si256(at + 1);
+        if (kAdd) {
+            v01 = _mm256_add_epi32(v01, Premultiplied(add + j));
+            v23 = _mm256_add_epi32(v23, Premultiplied(add + j + 2));
+        }
+        if (kSub) {
+            v01 = _mm256_sub_epi32(v01, Premultiplied(sub + j));
+            v23 = _mm256_sub_epi32(v23, Premultiplied(sub + j + 2));
+        }
+        _mm256_storeu_si256(at, v01);
+        _mm256_storeu_si256(at + 1, v23);
+        ResolveFour(v01, v23, t, out + j);
     }
+    scalar::StepRow(s + 4 * j, kAdd ? add + j : nullptr, kSub ? sub + j : nullptr, m - j);
     scalar::ResolveRow(s + 4 * j, taps, out + j, m - j);
 }
 
@@ -220,6 +268,18 @@ inline void StepRow(Sum* s, const EnginePixel* add, const EnginePixel* sub, SInt
         StepRowOf<true, false>(s, add, sub, m);
     else if (sub != nullptr)
         StepRowOf<false, true>(s, add, sub, m);
+}
+
+inline void StepResolveRow(Sum* s, const EnginePixel* add, const EnginePixel* sub, Sum taps,
+                           EnginePixel* out, SInt32 m) {
+    if (add != nullptr && sub != nullptr)
+        StepResolveOf<true, true>(s, add, sub, taps, out, m);
+    else if (add != nullptr)
+        StepResolveOf<true, false>(s, add, sub, taps, out, m);
+    else if (sub != nullptr)
+        StepResolveOf<false, true>(s, add, sub, taps, out, m);
+    else
+        ResolveRow(s, taps, out, m);
 }
 
 } // namespace avx2

@@ -104,6 +104,13 @@ inline void ResolveRow(const Sum* s, Sum taps, EnginePixel* out, SInt32 m) {
         out[j] = ResolvePixel(s + 4 * j, taps);
 }
 
+// StepRow, then ResolveRow.
+inline void StepResolveRow(Sum* s, const EnginePixel* add, const EnginePixel* sub, Sum taps,
+                           EnginePixel* out, SInt32 m) {
+    StepRow(s, add, sub, m);
+    ResolveRow(s, taps, out, m);
+}
+
 } // namespace scalar
 
 } // namespace unsharpbox

@@ -240,16 +240,19 @@ struct BoxKernels {
     decltype(&unsharpbox::scalar::StepRow) step;
     decltype(&unsharpbox::scalar::SlideRow) slide;
     decltype(&unsharpbox::scalar::ResolveRow) resolve;
+    decltype(&unsharpbox::scalar::StepResolveRow) stepResolve;
 };
 
 BoxKernels PickBoxKernels() {
 #if defined(ZKT_UNSHARP_BOX_AVX2)
     if (ProcessorHasAvx2())
         return {unsharpbox::avx2::PremultiplyRow, unsharpbox::avx2::StepRow,
-                unsharpbox::avx2::SlideRow, unsharpbox::avx2::ResolveRow};
+                unsharpbox::avx2::SlideRow, unsharpbox::avx2::ResolveRow,
+                unsharpbox::avx2::StepResolveRow};
 #endif
     return {unsharpbox::scalar::PremultiplyRow, unsharpbox::scalar::StepRow,
-            unsharpbox::scalar::SlideRow, unsharpbox::scalar::ResolveRow};
+            unsharpbox::scalar::SlideRow, unsharpbox::scalar::ResolveRow,
+            unsharpbox::scalar::StepResolveRow};
 }
 const BoxKernels gBoxKernels = PickBoxKernels();
 
@@ -356,13 +359,11 @@ private:
         SInt32 lo = std::max(top - half, 0), hi = std::min(top + half + 1, n);
         for (SInt32 y = lo; y < hi; ++y)
             gBoxKernels.step(sums.data(), in[y] + c0, nullptr, m);
-        for (SInt32 y = top; y < bottom; ++y) {
-            if (y > top) {
-                const EnginePixel* add = y + half < n ? in[hi++] + c0 : nullptr;
-                const EnginePixel* sub = y - half - 1 >= 0 ? in[lo++] + c0 : nullptr;
-                gBoxKernels.step(sums.data(), add, sub, m);
-            }
-            gBoxKernels.resolve(sums.data(), Sum(hi - lo), out[y] + c0, m);
+        gBoxKernels.resolve(sums.data(), Sum(hi - lo), out[top] + c0, m);
+        for (SInt32 y = top + 1; y < bottom; ++y) {
+            const EnginePixel* add = y + half < n ? in[hi++] + c0 : nullptr;
+            const EnginePixel* sub = y - half - 1 >= 0 ? in[lo++] + c0 : nullptr;
+            gBoxKernels.stepResolve(sums.data(), add, sub, Sum(hi - lo), out[y] + c0, m);
         }
     }
 

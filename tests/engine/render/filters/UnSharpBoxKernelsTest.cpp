@@ -100,6 +100,21 @@ TEST(UnSharpBoxKernels, Avx2FormsEqualTheScalarForms) {
             scalar::StepRow(s.data(), up, down, n);
             avx2::StepRow(t.data(), up, down, n);
             EXPECT_EQ(s, t) << n << " " << k;
+            // The step and the resolve at once, on windows of 300 copies of
+            // the pixel that leaves.
+            const Sum taps = 300, count = k == 0 ? taps : k == 1 ? taps + 1 : taps - 1;
+            std::vector<Sum> u(4 * size_t(n));
+            for (SInt32 j = 0; j < n; ++j) {
+                const std::vector<Sum> r = Repeated(sub[size_t(j)], taps);
+                std::copy(r.begin(), r.end(), u.begin() + 4 * j);
+            }
+            std::vector<Sum> w = u;
+            Pixels x(static_cast<size_t>(n)), y(x.size());
+            scalar::StepResolveRow(u.data(), up, down, count, x.data(), n);
+            avx2::StepResolveRow(w.data(), up, down, count, y.data(), n);
+            EXPECT_EQ(u, w) << n << " " << k;
+            for (SInt32 j = 0; j < n; ++j)
+                EXPECT_TRUE(Same(x[size_t(j)], y[size_t(j)])) << n << " " << k << " " << j;
         }
         // Windows slid along the line from every kind of start, halves
         // narrower and wider than it.
