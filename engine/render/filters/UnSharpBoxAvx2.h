@@ -230,34 +230,52 @@ inline Lanes NoLanes() {
 }
 #endif
 
-inline void SlideRow(const Sum* kept, SInt32 from, SInt32 n, SInt32 half, SInt32 first, SInt32 end,
-                     Sum* out) {
-    auto at = [&](SInt32 x) { return kept + 4 * (x - from); };
+inline void SlideResolveRow(const Sum* kept, SInt32 from, SInt32 n, SInt32 half, SInt32 first,
+                            SInt32 end, EnginePixel* out) {
+    auto at = [&](SInt32 x) { return LoadLanes(kept + 4 * (x - from)); };
     SInt32 lo = std::max(first - half, 0), hi = std::min(first + half + 1, n);
     Lanes s = NoLanes();
     for (SInt32 i = lo; i < hi; ++i)
-        s = AddLanes(s, LoadLanes(at(i)));
-    StoreLanes(out, s);
+        s = AddLanes(s, at(i));
+    // The window of x from that of x - 1, and its pixel one by one.
+    auto step = [&](SInt32 x) {
+        if (x + half < n)
+            s = AddLanes(s, at(hi++));
+        if (x - half - 1 >= 0)
+            s = SubLanes(s, at(lo++));
+    };
+    auto one = [&](SInt32 x) {
+        alignas(32) Sum v[4];
+        StoreLanes(v, s);
+        out[x] = scalar::ResolvePixel(v, Sum(hi - lo));
+    };
+    one(first);
     SInt32 x = first + 1;
-    // Windows that neither gain nor lose at the line's ends, then the rest.
-    const SInt32 inner = std::min(end, n - half);
+    // Windows cut by the line's ends, then the whole ones in a row.
     for (; x < end && (x - half - 1 < 0 || x + half >= n); ++x) {
-        if (x + half < n)
-            s = AddLanes(s, LoadLanes(at(hi++)));
-        if (x - half - 1 >= 0)
-            s = SubLanes(s, LoadLanes(at(lo++)));
-        StoreLanes(out + 4 * (x - first), s);
+        step(x);
+        one(x);
     }
+    const SInt32 inner = std::min(end, n - half);
+#if ZKT_IS_16BIT
+    const __m256i t = _mm256_set1_epi64x(2 * half + 1);
     for (; x < inner; ++x) {
-        s = SubLanes(AddLanes(s, LoadLanes(at(hi++))), LoadLanes(at(lo++)));
-        StoreLanes(out + 4 * (x - first), s);
+        s = SubLanes(AddLanes(s, at(hi++)), at(lo++));
+        ResolveOne(s, t, out + x);
     }
+#else
+    const __m256i t = _mm256_set1_epi32(2 * half + 1);
+    for (; x + 4 <= inner; x += 4) {
+        const Lanes s0 = s = SubLanes(AddLanes(s, at(hi++)), at(lo++));
+        const Lanes s1 = s = SubLanes(AddLanes(s, at(hi++)), at(lo++));
+        const Lanes s2 = s = SubLanes(AddLanes(s, at(hi++)), at(lo++));
+        s = SubLanes(AddLanes(s, at(hi++)), at(lo++));
+        ResolveFour(_mm256_set_m128i(s1, s0), _mm256_set_m128i(s, s2), t, out + x);
+    }
+#endif
     for (; x < end; ++x) {
-        if (x + half < n)
-            s = AddLanes(s, LoadLanes(at(hi++)));
-        if (x - half - 1 >= 0)
-            s = SubLanes(s, LoadLanes(at(lo++)));
-        StoreLanes(out + 4 * (x - first), s);
+        step(x);
+        one(x);
     }
 }
 

@@ -59,33 +59,6 @@ inline void StepRow(Sum* s, const EnginePixel* add, const EnginePixel* sub, SInt
     }
 }
 
-// out[x - first] for x in [first, end): the sums of the window from
-// x - half to x + half, cut to [0, n), of premultiplied sums kept of the
-// pixels from from on.
-inline void SlideRow(const Sum* kept, SInt32 from, SInt32 n, SInt32 half, SInt32 first, SInt32 end,
-                     Sum* out) {
-    auto at = [&](SInt32 x) { return kept + 4 * (x - from); };
-    SInt32 lo = std::max(first - half, 0), hi = std::min(first + half + 1, n);
-    Sum s[4] = {0, 0, 0, 0};
-    for (SInt32 i = lo; i < hi; ++i)
-        for (int c = 0; c < 4; ++c)
-            s[c] += at(i)[c];
-    for (SInt32 x = first; x < end; ++x) {
-        if (x > first) {
-            if (x + half < n)
-                for (int c = 0; c < 4; ++c)
-                    s[c] += at(hi)[c];
-            if (x - half - 1 >= 0)
-                for (int c = 0; c < 4; ++c)
-                    s[c] -= at(lo)[c];
-            hi += x + half < n;
-            lo += x - half - 1 >= 0;
-        }
-        for (int c = 0; c < 4; ++c)
-            out[4 * (x - first) + c] = s[c];
-    }
-}
-
 // The pixel of a window of taps pixels whose sums are s; clear without
 // alpha.
 inline EnginePixel ResolvePixel(const Sum* s, Sum taps) {
@@ -102,6 +75,34 @@ inline EnginePixel ResolvePixel(const Sum* s, Sum taps) {
 inline void ResolveRow(const Sum* s, Sum taps, EnginePixel* out, SInt32 m) {
     for (SInt32 j = 0; j < m; ++j)
         out[j] = ResolvePixel(s + 4 * j, taps);
+}
+
+// out[x] for x in [first, end): the pixel of the window from x - half to
+// x + half, cut to [0, n), of premultiplied sums kept of the pixels from
+// from on (kept[0] is pixel from's).
+inline void SlideResolveRow(const Sum* kept, SInt32 from, SInt32 n, SInt32 half, SInt32 first,
+                            SInt32 end, EnginePixel* out) {
+    auto at = [&](SInt32 x) { return kept + 4 * (x - from); };
+    SInt32 lo = std::max(first - half, 0), hi = std::min(first + half + 1, n);
+    Sum s[4] = {0, 0, 0, 0};
+    for (SInt32 i = lo; i < hi; ++i)
+        for (int c = 0; c < 4; ++c)
+            s[c] += at(i)[c];
+    for (SInt32 x = first; x < end; ++x) {
+        if (x > first) {
+            if (x + half < n) {
+                for (int c = 0; c < 4; ++c)
+                    s[c] += at(hi)[c];
+                ++hi;
+            }
+            if (x - half - 1 >= 0) {
+                for (int c = 0; c < 4; ++c)
+                    s[c] -= at(lo)[c];
+                ++lo;
+            }
+        }
+        out[x] = ResolvePixel(s, Sum(hi - lo));
+    }
 }
 
 // StepRow, then ResolveRow.

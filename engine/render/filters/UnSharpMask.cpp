@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -238,7 +237,7 @@ const struct {
 struct BoxKernels {
     decltype(&unsharpbox::scalar::PremultiplyRow) premultiply;
     decltype(&unsharpbox::scalar::StepRow) step;
-    decltype(&unsharpbox::scalar::SlideRow) slide;
+    decltype(&unsharpbox::scalar::SlideResolveRow) slideResolve;
     decltype(&unsharpbox::scalar::ResolveRow) resolve;
     decltype(&unsharpbox::scalar::StepResolveRow) stepResolve;
 };
@@ -247,11 +246,11 @@ BoxKernels PickBoxKernels() {
 #if defined(ZKT_UNSHARP_BOX_AVX2)
     if (ProcessorHasAvx2())
         return {unsharpbox::avx2::PremultiplyRow, unsharpbox::avx2::StepRow,
-                unsharpbox::avx2::SlideRow, unsharpbox::avx2::ResolveRow,
+                unsharpbox::avx2::SlideResolveRow, unsharpbox::avx2::ResolveRow,
                 unsharpbox::avx2::StepResolveRow};
 #endif
     return {unsharpbox::scalar::PremultiplyRow, unsharpbox::scalar::StepRow,
-            unsharpbox::scalar::SlideRow, unsharpbox::scalar::ResolveRow,
+            unsharpbox::scalar::SlideResolveRow, unsharpbox::scalar::ResolveRow,
             unsharpbox::scalar::StepResolveRow};
 }
 const BoxKernels gBoxKernels = PickBoxKernels();
@@ -322,31 +321,16 @@ public:
     }
 
 private:
-    // The taps of the window at x of a line of n pixels.
-    SInt32 Taps(SInt32 x, SInt32 n) const {
-        return std::min(x + fWholeHalf + 1, n) - std::max(x - fWholeHalf, 0);
-    }
-
-    // Run's line in whole numbers: the premultiplied pixels once, the
-    // window slid along them, then the quotients of the full windows in a
-    // row and those of the edges one by one.
+    // Run's line in whole numbers: the premultiplied pixels once, then the
+    // window slid along them and each pixel resolved.
     void WholeRow(const EnginePixel* in, SInt32 n, EnginePixel* out, SInt32 first,
                   SInt32 end) const {
         const SInt32 half = fWholeHalf;
         const SInt32 from = std::max(first - half, 0), to = std::min(end + half, n);
-        thread_local std::vector<Sum> scratch;
-        scratch.resize(4 * size_t(to - from) + 4 * size_t(end - first));
-        Sum* kept = scratch.data();
-        Sum* o = kept + 4 * size_t(to - from);
-        gBoxKernels.premultiply(in + from, kept, to - from);
-        gBoxKernels.slide(kept, from, n, half, first, end, o);
-        const SInt32 a = std::clamp(half, first, end);
-        const SInt32 b = std::clamp(n - half, a, end);
-        for (SInt32 x = first; x < a; ++x)
-            out[x] = unsharpbox::scalar::ResolvePixel(o + 4 * size_t(x - first), Sum(Taps(x, n)));
-        gBoxKernels.resolve(o + 4 * size_t(a - first), Sum(2 * half + 1), out + a, b - a);
-        for (SInt32 x = b; x < end; ++x)
-            out[x] = unsharpbox::scalar::ResolvePixel(o + 4 * size_t(x - first), Sum(Taps(x, n)));
+        thread_local std::vector<Sum> kept;
+        kept.resize(4 * size_t(to - from));
+        gBoxKernels.premultiply(in + from, kept.data(), to - from);
+        gBoxKernels.slideResolve(kept.data(), from, n, half, first, end, out);
     }
 
     // RunColumns in whole numbers: each column's window slid down a row

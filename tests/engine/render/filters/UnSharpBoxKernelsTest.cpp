@@ -116,20 +116,20 @@ TEST(UnSharpBoxKernels, Avx2FormsEqualTheScalarForms) {
             for (SInt32 j = 0; j < n; ++j)
                 EXPECT_TRUE(Same(x[size_t(j)], y[size_t(j)])) << n << " " << k << " " << j;
         }
-        // Windows slid along the line from every kind of start, halves
-        // narrower and wider than it.
+        // Windows slid along the line and resolved, from every kind of
+        // start, halves narrower and wider than it.
         for (SInt32 half : {0, 1, 3, 40, 300}) {
             for (SInt32 first : {0, 1, n / 2}) {
                 const SInt32 end = std::max(first + 1, n - first / 2);
                 if (end > n)
                     continue;
                 const SInt32 from = std::max(first - half, 0);
-                const SInt32 to = std::min(end + half, n);
-                std::vector<Sum> x(4 * size_t(end - first)), y(x.size());
-                scalar::SlideRow(a.data() + 4 * from, from, n, half, first, end, x.data());
-                avx2::SlideRow(a.data() + 4 * from, from, n, half, first, end, y.data());
-                EXPECT_EQ(x, y) << n << " " << half << " " << first;
-                (void)to;
+                Pixels x(static_cast<size_t>(n)), y(x.size());
+                scalar::SlideResolveRow(a.data() + 4 * from, from, n, half, first, end, x.data());
+                avx2::SlideResolveRow(a.data() + 4 * from, from, n, half, first, end, y.data());
+                for (SInt32 j = first; j < end; ++j)
+                    EXPECT_TRUE(Same(x[size_t(j)], y[size_t(j)]))
+                        << n << " " << half << " " << first << " " << j;
             }
         }
         // Windows of random pixels, of single colours up to the widest, and
