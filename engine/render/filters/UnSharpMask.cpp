@@ -344,7 +344,21 @@ private:
         for (SInt32 y = lo; y < hi; ++y)
             gBoxKernels.step(sums.data(), in[y] + c0, nullptr, m);
         gBoxKernels.resolve(sums.data(), Sum(hi - lo), out[top] + c0, m);
+        // Each row of the block lies in a page of its own, where the
+        // processor's own prefetching stops: the rows a few steps ahead are
+        // asked for here.
+        constexpr SInt32 kAhead = 4;
+        const size_t bytes = size_t(m) * sizeof(EnginePixel);
+        auto prefetch = [&](const EnginePixel* row, int write) {
+            const char* p = reinterpret_cast<const char*>(row + c0);
+            for (size_t b = 0; b < bytes; b += 64)
+                write ? __builtin_prefetch(p + b, 1) : __builtin_prefetch(p + b, 0);
+        };
         for (SInt32 y = top + 1; y < bottom; ++y) {
+            if (hi + kAhead < n)
+                prefetch(in[hi + kAhead], 0);
+            if (y + kAhead < bottom)
+                prefetch(out[y + kAhead], 1);
             const EnginePixel* add = y + half < n ? in[hi++] + c0 : nullptr;
             const EnginePixel* sub = y - half - 1 >= 0 ? in[lo++] + c0 : nullptr;
             gBoxKernels.stepResolve(sums.data(), add, sub, Sum(hi - lo), out[y] + c0, m);
