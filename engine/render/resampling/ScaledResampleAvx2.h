@@ -370,6 +370,29 @@ inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt
     __m256i p00, p01, p10, p11;
     split(top + c, p00, p01);
     split(below + c, p10, p11);
+    const __m256i every = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(every, m255), m255)) == -1) {
+        // Four whole opaque pixels a box: the weights are 0x40000 and the
+        // alpha full, so every quotient is a shift; each colour sums to
+        // 257 times the box's channels, and its last pixel rounds up.
+        auto colour = [&](int shift) {
+            auto ch = [&](__m256i p) {
+                return _mm256_and_si256(_mm256_srli_epi32(p, shift), m255);
+            };
+            const __m256i c11 = ch(p11);
+            const __m256i four = _mm256_add_epi32(_mm256_add_epi32(ch(p00), ch(p01)),
+                                                  _mm256_add_epi32(ch(p10), c11));
+            const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(four, 8), four),
+                                                 _mm256_srli_epi32(c11, 7));
+            const __m256i q =
+                _mm256_srli_epi32(_mm256_add_epi32(Times255(sum), _mm256_set1_epi32(0x3FFFF)), 18);
+            return _mm256_slli_epi32(_mm256_min_epu32(q, m255), shift);
+        };
+        const __m256i pix = _mm256_or_si256(_mm256_or_si256(m255, colour(8)),
+                                            _mm256_or_si256(colour(16), colour(24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pix);
+        return;
+    }
     add(p00, true, false);
     add(p01, false, false);
     add(p10, false, false);
