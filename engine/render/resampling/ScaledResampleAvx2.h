@@ -277,21 +277,48 @@ inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt
         blue = _mm256_add_epi32(blue, channel(_mm256_srli_epi32(hi, 16)));
     };
     // The even and the odd pixels of sixteen from p.
-    auto row = [&](const EnginePixel* p) {
+    __m256i los[4], his[4];
+    auto row = [&](const EnginePixel* p, int at) {
         const __m256i* q = reinterpret_cast<const __m256i*>(p);
         const __m256i p0 = _mm256_loadu_si256(q), p1 = _mm256_loadu_si256(q + 1);
         const __m256i p2 = _mm256_loadu_si256(q + 2), p3 = _mm256_loadu_si256(q + 3);
-        __m256i lo, hi;
-        halves(InOrder(_mm256_unpacklo_epi64(p0, p1)), InOrder(_mm256_unpacklo_epi64(p2, p3)), lo,
-               hi);
-        add(lo, hi);
-        halves(InOrder(_mm256_unpackhi_epi64(p0, p1)), InOrder(_mm256_unpackhi_epi64(p2, p3)), lo,
-               hi);
-        add(lo, hi);
+        halves(InOrder(_mm256_unpacklo_epi64(p0, p1)), InOrder(_mm256_unpacklo_epi64(p2, p3)),
+               los[at], his[at]);
+        halves(InOrder(_mm256_unpackhi_epi64(p0, p1)), InOrder(_mm256_unpackhi_epi64(p2, p3)),
+               los[at + 1], his[at + 1]);
     };
-    row(top + c);
-    row(below + c);
+    row(top + c, 0);
+    row(below + c, 2);
     const __m256i full = _mm256_set1_epi32(0x8000), one = _mm256_set1_epi32(1);
+    auto store = [&](__m256i lo, __m256i hi) {
+        const __m256i p01 = _mm256_unpacklo_epi32(lo, hi), p23 = _mm256_unpackhi_epi32(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permute2x128_si256(p01, p23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4),
+                            _mm256_permute2x128_si256(p01, p23, 0x31));
+    };
+    __m256i opaque = _mm256_set1_epi32(-1);
+    for (int i = 0; i < 4; ++i)
+        opaque = _mm256_and_si256(opaque, _mm256_cmpeq_epi32(_mm256_and_si256(los[i], m16), full));
+    if (_mm256_movemask_epi8(opaque) == -1) {
+        // Four whole opaque pixels a box: each weighs 0x10000 and its
+        // colours 2 ch, so w is 0x10000 and every quotient a shift.
+        for (int i = 0; i < 4; ++i) {
+            red = _mm256_add_epi32(red, _mm256_srli_epi32(los[i], 16));
+            green = _mm256_add_epi32(green, _mm256_and_si256(his[i], m16));
+            blue = _mm256_add_epi32(blue, _mm256_srli_epi32(his[i], 16));
+        }
+        auto colour = [&](__m256i sum) {
+            const __m256i q = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_slli_epi32(sum, 11), _mm256_set1_epi32(0xFFFF)), 16);
+            return _mm256_min_epu32(_mm256_slli_epi32(q, 3), full);
+        };
+        store(_mm256_or_si256(full, _mm256_slli_epi32(colour(red), 16)),
+              _mm256_or_si256(colour(green), _mm256_slli_epi32(colour(blue), 16)));
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        add(los[i], his[i]);
     // floor(aw x 1024 / 0x10000) << 3 and the colours' floor((sum x 1024 +
     // w - 1) / w) << 3 for w = aw >> 2, as Resolve gives them.
     const __m256i alpha = _mm256_min_epu32(_mm256_slli_epi32(_mm256_srli_epi32(aw, 6), 3), full);
@@ -311,10 +338,7 @@ inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt
         _mm256_andnot_si256(none, _mm256_or_si256(alpha, _mm256_slli_epi32(colour(red), 16)));
     const __m256i hi = _mm256_andnot_si256(
         none, _mm256_or_si256(colour(green), _mm256_slli_epi32(colour(blue), 16)));
-    const __m256i p01 = _mm256_unpacklo_epi32(lo, hi), p23 = _mm256_unpackhi_epi32(lo, hi);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(p01, p23, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4),
-                        _mm256_permute2x128_si256(p01, p23, 0x31));
+    store(lo, hi);
 }
 #else
 // Eight boxes of two by two whole pixels side by side, the first at column
