@@ -103,13 +103,18 @@ cv::Mat Peer(SInt32 w, SInt32 h) {
     return m;
 }
 
-void PeerScale(benchmark::State& state, bool down) {
+// opaque: a source of whole pixels, as most footage is.
+void PeerScale(benchmark::State& state, bool down, bool opaque = false) {
     const ScaleCase c(state, down);
     const int cpus = int(state.range(2));
     ScopedProcessorCount pin(cpus);
     TestHost host;
     PixWorld src(c.sw, c.sh), dst(c.dw, c.dh);
     benchframes::Pattern(src, 3);
+    if (opaque)
+        for (SInt32 y = 0; y < c.sh; ++y)
+            for (SInt32 x = 0; x < c.sw; ++x)
+                src.LineStart(y)[x].alpha = EngineChannel(kEngineChannelMax);
     cv::Mat peerSrc = Peer(c.sw, c.sh), peerDst(c.dh, c.dw, kPixelType);
     cv::setNumThreads(cpus);
     peerbench::Beside(
@@ -121,6 +126,11 @@ void BM_PeerScaledResampleDownVsCvResizeArea(benchmark::State& state) {
     PeerScale(state, true);
 }
 BENCHMARK(BM_PeerScaledResampleDownVsCvResizeArea)->Apply(benchframes::FramesAndProcessors);
+
+void BM_PeerScaledResampleDownOpaqueVsCvResizeArea(benchmark::State& state) {
+    PeerScale(state, true, true);
+}
+BENCHMARK(BM_PeerScaledResampleDownOpaqueVsCvResizeArea)->Apply(benchframes::FramesAndProcessors);
 
 void BM_PeerScaledResampleUpVsCvResizeArea(benchmark::State& state) {
     PeerScale(state, false);

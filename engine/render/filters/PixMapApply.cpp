@@ -1,5 +1,8 @@
 #include "PixMapApply.h"
 
+#include "SharpenThresholdAvx2.h"
+#include "foundation/ProcessorFeatures.h"
+
 #include "foundation/LException.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
@@ -324,6 +327,14 @@ void PixMapApply::UnSharpMaskRow(SInt32 y, int t, int width) {
     const EnginePixel* s = Row(src, y);
     EnginePixel* d = Row(dst, y);
     if (fNumActiveChoosers == 0) {
+#if defined(ZKT_SHARPEN_THRESHOLD_AVX2)
+        // Both steps in one pass over the line where the factor allows.
+        const long k = pixelapply::SharpenFactor(fMix);
+        if (k >= 0 && k <= 3 * 256 && ProcessorHasAvx2()) {
+            sharpenavx2::SharpenThresholdLine(s, d, fWidth, SInt32(k), std::max(t, 0));
+            return;
+        }
+#endif
         ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyReverseSubtract);
         ThresholdPixelLine(s, d, width, t, kFull);
         return;

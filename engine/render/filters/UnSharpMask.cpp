@@ -2,8 +2,10 @@
 
 #include "OneDConvolution.h"
 #include "SpreadBlur.h"
+#include "UnSharpBoxAvx2.h"
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
+#include "foundation/ProcessorFeatures.h"
 #include "image/KeptScratch.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
@@ -231,6 +233,30 @@ const struct {
 } gLineKernels = {RowLine, ColumnLines};
 #endif
 
+// The whole-number box kernels of this processor.
+struct BoxKernels {
+    decltype(&unsharpbox::scalar::PremultiplyRow) premultiply;
+    decltype(&unsharpbox::scalar::StepRow) step;
+    decltype(&unsharpbox::scalar::SlideResolveRow) slideResolve;
+    decltype(&unsharpbox::scalar::ResolveRow) resolve;
+    decltype(&unsharpbox::scalar::StepResolveRow) stepResolve;
+};
+
+BoxKernels PickBoxKernels() {
+#if defined(ZKT_UNSHARP_BOX_AVX2)
+    if (ProcessorHasAvx2())
+        return {unsharpbox::avx2::PremultiplyRow, unsharpbox::avx2::StepRow,
+                unsharpbox::avx2::SlideResolveRow, unsharpbox::avx2::ResolveRow,
+                unsharpbox::avx2::StepResolveRow};
+#endif
+    return {unsharpbox::scalar::PremultiplyRow, unsharpbox::scalar::StepRow,
+            unsharpbox::scalar::SlideResolveRow, unsharpbox::scalar::ResolveRow,
+            unsharpbox::scalar::StepResolveRow};
+}
+const BoxKernels gBoxKernels = PickBoxKernels();
+
+using unsharpbox::Sum;
+
 // The alpha-weighted blur in exact sums: the kernel as nested boxes (the
 // weight steps from the outside in), each a window of premultiplied sums
 // slid along the line, every total divided once, rounded. The stepped
@@ -247,6 +273,10 @@ public:
             if (w != outer)
                 fBoxes.push_back({d, double(w - outer)});
         }
+        // One box's weight divides out of every quotient: its sums can stay
+        // whole numbers while they fit.
+        if (fBoxes.size() == 1 && 2 * int64_t(fBoxes[0].half) + 1 <= unsharpbox::kMaxTaps)
+            fWholeHalf = fBoxes[0].half;
     }
 
     // out[i] for i in [first, end) from the n pixels of in. Bands call it
@@ -256,6 +286,10 @@ public:
         end = std::min(end, n);
         if (first >= end)
             return;
+        if (fWholeHalf >= 0) {
+            WholeRow(in, n, out, first, end);
+            return;
+        }
         thread_local std::vector<Window> windows;
         windows.resize(fBoxes.size());
         gLineKernels.row(fBoxes.data(), fBoxes.size(), windows.data(), in, n, out, first, end);
@@ -269,6 +303,10 @@ public:
         const SInt32 m = c1 - c0;
         if (top >= bottom || m <= 0)
             return;
+        if (fWholeHalf >= 0) {
+            WholeColumns(in, n, out, c0, c1, top, bottom);
+            return;
+        }
         const size_t count = fBoxes.size();
         // Lanes of four doubles each.
         thread_local std::vector<double> sums, totals;
@@ -283,7 +321,54 @@ public:
     }
 
 private:
+    // Run's line in whole numbers: the premultiplied pixels once, then the
+    // window slid along them and each pixel resolved.
+    void WholeRow(const EnginePixel* in, SInt32 n, EnginePixel* out, SInt32 first,
+                  SInt32 end) const {
+        const SInt32 half = fWholeHalf;
+        const SInt32 from = std::max(first - half, 0), to = std::min(end + half, n);
+        thread_local std::vector<Sum> kept;
+        kept.resize(4 * size_t(to - from));
+        gBoxKernels.premultiply(in + from, kept.data(), to - from);
+        gBoxKernels.slideResolve(kept.data(), from, n, half, first, end, out);
+    }
+
+    // RunColumns in whole numbers: each column's window slid down a row
+    // of the block at a time.
+    void WholeColumns(const EnginePixel* const* in, SInt32 n, EnginePixel* const* out, SInt32 c0,
+                      SInt32 c1, SInt32 top, SInt32 bottom) const {
+        const SInt32 half = fWholeHalf, m = c1 - c0;
+        thread_local std::vector<Sum> sums;
+        sums.assign(4 * size_t(m), 0);
+        SInt32 lo = std::max(top - half, 0), hi = std::min(top + half + 1, n);
+        for (SInt32 y = lo; y < hi; ++y)
+            gBoxKernels.step(sums.data(), in[y] + c0, nullptr, m);
+        gBoxKernels.resolve(sums.data(), Sum(hi - lo), out[top] + c0, m);
+        // Each row of the block lies in a page of its own, where the
+        // processor's own prefetching stops: the rows a few steps ahead are
+        // asked for here.
+        constexpr SInt32 kAhead = 4;
+        const size_t bytes = size_t(m) * sizeof(EnginePixel);
+        auto prefetch = [&](const EnginePixel* row, int write) {
+            const char* p = reinterpret_cast<const char*>(row + c0);
+            for (size_t b = 0; b < bytes; b += 64)
+                write ? __builtin_prefetch(p + b, 1) : __builtin_prefetch(p + b, 0);
+        };
+        for (SInt32 y = top + 1; y < bottom; ++y) {
+            if (hi + kAhead < n)
+                prefetch(in[hi + kAhead], 0);
+            if (y + kAhead < bottom)
+                prefetch(out[y + kAhead], 1);
+            const EnginePixel* add = y + half < n ? in[hi++] + c0 : nullptr;
+            const EnginePixel* sub = y - half - 1 >= 0 ? in[lo++] + c0 : nullptr;
+            gBoxKernels.stepResolve(sums.data(), add, sub, Sum(hi - lo), out[y] + c0, m);
+        }
+    }
+
     std::vector<Box> fBoxes;
+    // The half width of the one box whose sums are whole numbers; -1 for
+    // the double sums.
+    SInt32 fWholeHalf = -1;
 };
 
 // A stepped pass whose lines are the exact sums: it keeps the stepped

@@ -132,6 +132,22 @@ ScaledResample::ScaledResample(Host* host, const PixWorld& source, const PixWorl
     fLeftEdgeCoverage = TruncToSInt32((float(fFirstDestColumn) - fClippedLeft) * 256.0f);
     fRightEdgeCoverage = TruncToSInt32((fClippedRight - 1.0f - float(fLastDestColumn)) * 256.0f);
 
+    try {
+        fGroups.resize(size_t(fColumnCount / 8));
+    } catch (const std::bad_alloc&) {
+        fValid = false;
+        return;
+    }
+    for (size_t g = 0; g < fGroups.size(); ++g) {
+        const SInt32* starts = fColumnStart.data() + 8 * g;
+        bool inside = true, halving = fBoxWidth == 512 && (starts[0] & 0xff) == 0;
+        for (SInt32 i = 0; i < 8; ++i) {
+            inside &= starts[i] >= fCropLeft && starts[i] + fBoxWidth < fCropRight;
+            halving &= starts[i] == starts[0] + 512 * i;
+        }
+        fGroups[g] = !inside ? kGroupOutside : halving ? kGroupHalving : kGroupInside;
+    }
+
     if (host != nullptr && host->GetBankQueue() != nullptr) {
         try {
             fJobs.resize(size_t(fRowCount));
@@ -148,6 +164,7 @@ ScaledResample::~ScaledResample() {
 
 void ScaledResample::CleanUp() {
     fJobs.clear();
+    fGroups.clear();
     fColumnStart.clear();
     fRowStart.clear();
     fRowStartPixel.clear();
@@ -189,10 +206,16 @@ void ScaledResample::ResampleInsideLine(SInt32 row, EnginePixel* first) const {
         const SInt32 spanX = ((fBoxWidth + 255) >> 8) + 1, spanY = ((fBoxHeight + 255) >> 8) + 1;
         if (fVectorPath && spanX * spanY <= kMaxBoxPixels && HasAvx2()) {
             const EnginePixel* const* rows = fRowTable.get();
+            // The exact halving reads its boxes along the rows.
+            const bool halving = fBoxHeight == 512 && (y & 0xff) == 0;
             for (; k + 8 <= fColumnCount; k += 8) {
-                bool inside = true;
-                for (SInt32 i = 0; i < 8; ++i)
-                    inside &= starts[k + i] >= fCropLeft && starts[k + i] + fBoxWidth < fCropRight;
+                const UInt8 group = fGroups[size_t(k / 8)];
+                if (halving && group == kGroupHalving) {
+                    scaledresample::avx2::HalvingBoxes8(rows[y >> 8], rows[(y >> 8) + 1],
+                                                        starts[k] >> 8, first + k);
+                    continue;
+                }
+                const bool inside = group != kGroupOutside;
                 if (inside)
                     scaledresample::avx2::InsideBoxes8(rows, y, bottom, starts + k, fBoxWidth,
                                                        first + k);

@@ -93,6 +93,11 @@ private:
     bool fValid = true;
     bool fHasWork = false;
     std::vector<ScaledResampleLine> fJobs;
+    // Per eight columns, the same on every row: kGroupOutside when a box
+    // leaves the crop, kGroupInside, or kGroupHalving for the inside boxes
+    // of an exact halving (whole-pixel starts a pair of pixels apart).
+    enum : UInt8 { kGroupOutside = 0, kGroupInside = 1, kGroupHalving = 2 };
+    std::vector<UInt8> fGroups;
     bool fEdgesOn = false;
     bool fReferencePath = false;
     bool fVectorPath = true;

@@ -238,6 +238,213 @@ inline void InsideBoxes8(const EnginePixel* const* rows, SInt32 top, SInt32 bott
     sums.Resolve(out);
 }
 
+// Quadwords 0 2 1 3 of v.
+inline __m256i InOrder(__m256i v) {
+    return _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+inline __m256i Times255(__m256i v) {
+    return _mm256_sub_epi32(_mm256_slli_epi32(v, 8), v);
+}
+
+#if ZKT_IS_16BIT
+// Eight boxes of two by two whole pixels side by side, the first at column
+// c of rows top and below (the exact halving): the sums of InsideBoxes8 read
+// along the rows. Every pixel weighs e = 2 a and its colours ch e >> 15;
+// every box weighs 0x40000, so the alpha is a shift, and a float quotient
+// within one of each colour's is stepped to it by the exact remainder.
+inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt32 c,
+                          EnginePixel* out) {
+    const __m256i m16 = _mm256_set1_epi32(0xffff), zero = _mm256_setzero_si256();
+    // Eight pixels held as words in g0 and g1 to alpha-red and green-blue
+    // lanes, in order.
+    auto halves = [&](__m256i g0, __m256i g1, __m256i& lo, __m256i& hi) {
+        const __m256 a = _mm256_castsi256_ps(g0), b = _mm256_castsi256_ps(g1);
+        lo = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        hi = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    __m256i aw = zero, red = zero, green = zero, blue = zero;
+    auto add = [&](__m256i lo, __m256i hi) {
+        const __m256i e = _mm256_slli_epi32(_mm256_and_si256(lo, m16), 1);
+        aw = _mm256_add_epi32(aw, e);
+        auto channel = [&](__m256i ch) { return _mm256_srli_epi32(_mm256_mullo_epi32(ch, e), 15); };
+        red = _mm256_add_epi32(red, channel(_mm256_srli_epi32(lo, 16)));
+        green = _mm256_add_epi32(green, channel(_mm256_and_si256(hi, m16)));
+        blue = _mm256_add_epi32(blue, channel(_mm256_srli_epi32(hi, 16)));
+    };
+    // The even and the odd pixels of sixteen from p.
+    __m256i los[4], his[4];
+    auto row = [&](const EnginePixel* p, int at) {
+        const __m256i* q = reinterpret_cast<const __m256i*>(p);
+        const __m256i p0 = _mm256_loadu_si256(q), p1 = _mm256_loadu_si256(q + 1);
+        const __m256i p2 = _mm256_loadu_si256(q + 2), p3 = _mm256_loadu_si256(q + 3);
+        halves(InOrder(_mm256_unpacklo_epi64(p0, p1)), InOrder(_mm256_unpacklo_epi64(p2, p3)),
+               los[at], his[at]);
+        halves(InOrder(_mm256_unpackhi_epi64(p0, p1)), InOrder(_mm256_unpackhi_epi64(p2, p3)),
+               los[at + 1], his[at + 1]);
+    };
+    row(top + c, 0);
+    row(below + c, 2);
+    const __m256i full = _mm256_set1_epi32(0x8000), one = _mm256_set1_epi32(1);
+    auto store = [&](__m256i lo, __m256i hi) {
+        const __m256i p01 = _mm256_unpacklo_epi32(lo, hi), p23 = _mm256_unpackhi_epi32(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permute2x128_si256(p01, p23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4),
+                            _mm256_permute2x128_si256(p01, p23, 0x31));
+    };
+    __m256i opaque = _mm256_set1_epi32(-1);
+    for (int i = 0; i < 4; ++i)
+        opaque = _mm256_and_si256(opaque, _mm256_cmpeq_epi32(_mm256_and_si256(los[i], m16), full));
+    if (_mm256_movemask_epi8(opaque) == -1) {
+        // Four whole opaque pixels a box: each weighs 0x10000 and its
+        // colours 2 ch, so w is 0x10000 and every quotient a shift.
+        for (int i = 0; i < 4; ++i) {
+            red = _mm256_add_epi32(red, _mm256_srli_epi32(los[i], 16));
+            green = _mm256_add_epi32(green, _mm256_and_si256(his[i], m16));
+            blue = _mm256_add_epi32(blue, _mm256_srli_epi32(his[i], 16));
+        }
+        auto colour = [&](__m256i sum) {
+            const __m256i q = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_slli_epi32(sum, 11), _mm256_set1_epi32(0xFFFF)), 16);
+            return _mm256_min_epu32(_mm256_slli_epi32(q, 3), full);
+        };
+        store(_mm256_or_si256(full, _mm256_slli_epi32(colour(red), 16)),
+              _mm256_or_si256(colour(green), _mm256_slli_epi32(colour(blue), 16)));
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        add(los[i], his[i]);
+    // floor(aw x 1024 / 0x10000) << 3 and the colours' floor((sum x 1024 +
+    // w - 1) / w) << 3 for w = aw >> 2, as Resolve gives them.
+    const __m256i alpha = _mm256_min_epu32(_mm256_slli_epi32(_mm256_srli_epi32(aw, 6), 3), full);
+    const __m256i w = _mm256_srli_epi32(aw, 2);
+    const __m256 wf = _mm256_cvtepi32_ps(w);
+    const __m256i wLess1 = _mm256_sub_epi32(w, one);
+    auto colour = [&](__m256i sum) {
+        const __m256i n = _mm256_add_epi32(_mm256_slli_epi32(sum, 10), wLess1);
+        __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), wf));
+        const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, w));
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));
+        q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, wLess1));
+        return _mm256_min_epu32(_mm256_slli_epi32(q, 3), full);
+    };
+    const __m256i none = _mm256_cmpeq_epi32(w, zero);
+    const __m256i lo =
+        _mm256_andnot_si256(none, _mm256_or_si256(alpha, _mm256_slli_epi32(colour(red), 16)));
+    const __m256i hi = _mm256_andnot_si256(
+        none, _mm256_or_si256(colour(green), _mm256_slli_epi32(colour(blue), 16)));
+    store(lo, hi);
+}
+#else
+// Eight boxes of two by two whole pixels side by side, the first at column
+// c of rows top and below (the exact halving): the sums of InsideBoxes8 in
+// their closed forms, read along the rows. Every box weighs 0x40000, so the
+// alpha is a shift; the colours' divisor is 256 times the boxes' alpha
+// count (a whole pixel 256, a see-through one its alpha), at most 1024, and
+// a reciprocal estimate within one of each quotient is stepped to it by the
+// exact remainder.
+inline void HalvingBoxes8(const EnginePixel* top, const EnginePixel* below, SInt32 c,
+                          EnginePixel* out) {
+    const __m256i m255 = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
+    const __m256i k65536 = _mm256_set1_epi32(0x10000);
+    // The even and the odd pixels of sixteen from p, in order.
+    auto split = [](const EnginePixel* p, __m256i& even, __m256i& odd) {
+        const __m256 a =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+        const __m256 b =
+            _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)));
+        even = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        odd = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    __m256i as = zero, aw = zero, red = zero, green = zero, blue = zero;
+    // corner: the box's first pixel, whose alpha counts 257 a; whole: the
+    // last, whose opaque colours round up.
+    // Without 32-bit products: a * 257 and a * 65794 >> 8 are shifts and
+    // adds, and the products of channels (below 2^15) are pmaddwd's, whose
+    // upper halves are zero here. An opaque pixel weighs e = 0x10000, its
+    // colours 257 ch; a see-through one e = 256 a, its colours
+    // (257 a ch) >> 8, that is x + (x >> 8) for x = a ch.
+    auto add = [&](__m256i p, bool corner, bool whole) {
+        const __m256i a = _mm256_and_si256(p, m255);
+        const __m256i opaque = _mm256_cmpeq_epi32(a, m255);
+        const __m256i a257 = _mm256_add_epi32(_mm256_slli_epi32(a, 8), a);
+        const __m256i s = corner ? a257 : _mm256_add_epi32(a257, _mm256_srli_epi32(a, 7));
+        as = _mm256_add_epi32(as, _mm256_blendv_epi8(s, k65536, opaque));
+        aw = _mm256_add_epi32(aw, _mm256_blendv_epi8(_mm256_slli_epi32(a, 8), k65536, opaque));
+        auto channel = [&](__m256i ch) {
+            const __m256i x = _mm256_madd_epi16(a, ch);
+            __m256i o = _mm256_add_epi32(_mm256_slli_epi32(ch, 8), ch);
+            if (whole)
+                o = _mm256_add_epi32(o, _mm256_srli_epi32(ch, 7));
+            return _mm256_blendv_epi8(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), o, opaque);
+        };
+        red = _mm256_add_epi32(red, channel(_mm256_and_si256(_mm256_srli_epi32(p, 8), m255)));
+        green = _mm256_add_epi32(green, channel(_mm256_and_si256(_mm256_srli_epi32(p, 16), m255)));
+        blue = _mm256_add_epi32(blue, channel(_mm256_srli_epi32(p, 24)));
+    };
+    __m256i p00, p01, p10, p11;
+    split(top + c, p00, p01);
+    split(below + c, p10, p11);
+    const __m256i every = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(every, m255), m255)) == -1) {
+        // Four whole opaque pixels a box: the weights are 0x40000 and the
+        // alpha full, so every quotient is a shift; each colour sums to
+        // 257 times the box's channels, and its last pixel rounds up.
+        auto colour = [&](int shift) {
+            auto ch = [&](__m256i p) {
+                return _mm256_and_si256(_mm256_srli_epi32(p, shift), m255);
+            };
+            const __m256i c11 = ch(p11);
+            const __m256i four = _mm256_add_epi32(_mm256_add_epi32(ch(p00), ch(p01)),
+                                                  _mm256_add_epi32(ch(p10), c11));
+            const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(four, 8), four),
+                                                 _mm256_srli_epi32(c11, 7));
+            const __m256i q =
+                _mm256_srli_epi32(_mm256_add_epi32(Times255(sum), _mm256_set1_epi32(0x3FFFF)), 18);
+            return _mm256_slli_epi32(_mm256_min_epu32(q, m255), shift);
+        };
+        const __m256i pix = _mm256_or_si256(_mm256_or_si256(m255, colour(8)),
+                                            _mm256_or_si256(colour(16), colour(24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pix);
+        return;
+    }
+    add(p00, true, false);
+    add(p01, false, false);
+    add(p10, false, false);
+    add(p11, false, true);
+    const __m256i top255 = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i alpha = _mm256_min_epu32(_mm256_srli_epi32(Times255(as), 18), top255);
+    const __m256i m = _mm256_srli_epi32(aw, 8);
+    const __m256 inverse = _mm256_rcp_ps(_mm256_cvtepi32_ps(m));
+    const __m256i awLess1 = _mm256_sub_epi32(aw, one);
+    // floor((sum x 255 + aw - 1) / aw) as floor(((sum x 255 + aw - 1) >> 8) / m);
+    // q (at most 257 where it counts) and m (at most 1024) multiply in
+    // pmaddwd too.
+    auto colour = [&](__m256i sum) {
+        const __m256i n = _mm256_srli_epi32(_mm256_add_epi32(Times255(sum), awLess1), 8);
+        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse));
+        const __m256i r = _mm256_sub_epi32(n, _mm256_madd_epi16(q, m));
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));
+        q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(m, one)));
+        return _mm256_min_epu32(q, top255);
+    };
+    const __m256i none = _mm256_cmpeq_epi32(aw, zero);
+    const __m256i pix = _mm256_or_si256(
+        _mm256_or_si256(alpha, _mm256_slli_epi32(colour(red), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(colour(green), 16), _mm256_slli_epi32(colour(blue), 24)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(none, pix));
+}
+#endif
+
 } // namespace avx2
 } // namespace scaledresample
 

@@ -285,3 +285,31 @@ TEST(ScaledResample, VectorInsideLoopEqualsTheScalarLoop) {
         EXPECT_TRUE(SameImages(scalar, reference)) << "trial " << trial;
     }
 }
+
+// The exact halving, which reads its boxes along the rows: from whole and
+// half-pixel starts, into widths that leave every tail of eight.
+TEST(ScaledResample, HalvingEqualsTheScalarLoop) {
+    TestHost host;
+    for (int trial = 0; trial < 40; ++trial) {
+        // Opaque frames large enough that the rounding of whole opaque
+        // pixels shows in some quotients.
+        const bool large = trial % 6 == 0;
+        const SInt32 dw = large ? 325 : 1 + trial % 8 + 8 * (trial % 5);
+        const SInt32 dh = large ? 33 : 1 + trial % 4;
+        const float start = trial % 3 == 0 ? 0.0f : trial % 3 == 1 ? 1.0f : 0.5f;
+        PixWorld src(2 * dw + 4, 2 * dh + 4), vector(dw, dh), scalar(dw, dh);
+        if (large)
+            Opaque(src, unsigned(trial));
+        else
+            areatest::RandomImage(src, unsigned(trial));
+        PixWorld* outs[2] = {&vector, &scalar};
+        for (int i = 0; i < 2; ++i) {
+            outs[i]->Fill(kMarker);
+            ScaledResample r(&host, src, *outs[i], 0, 0, float(dw), float(dh), start, start,
+                             start + 2.0f * float(dw), start + 2.0f * float(dh), false, false);
+            r.SetVectorPath(i == 0);
+            ASSERT_TRUE(r.Resample());
+        }
+        EXPECT_TRUE(SameImages(vector, scalar)) << "trial " << trial;
+    }
+}
