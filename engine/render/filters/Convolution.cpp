@@ -166,6 +166,19 @@ inline SInt64 Unpremultiply(SInt64 colour, SInt64 alpha) {
     return colour * kFull / alpha;
 }
 
+// n / d truncated, for 0 < d < 2^31, by the reciprocal 1 / d: the product
+// is within 2^-20 of the quotient, so the truncation is at most one off,
+// and the remainder tells which way.
+inline UInt32 ExactQuotient(UInt32 n, UInt32 d, double inverse) {
+    SInt64 q = SInt64(double(n) * inverse);
+    const SInt64 r = SInt64(n) - q * SInt64(d);
+    if (r < 0)
+        --q;
+    else if (r >= SInt64(d))
+        ++q;
+    return UInt32(q);
+}
+
 } // namespace
 
 void Convolution::MixBetterAlpha(const Totals& sum, const convolution::Scale& scale,
@@ -187,6 +200,20 @@ void Convolution::MixBetterAlpha(const Totals& sum, const convolution::Scale& sc
         t.red >>= 8;
         t.green >>= 8;
         t.blue >>= 8;
+    }
+    if (t.alpha > 0 && t.alpha < (SInt64(1) << 31)) {
+        // One reciprocal for the three quotients of Unpremultiply.
+        const UInt32 a = UInt32(t.alpha);
+        const double inverse = 1.0 / double(a);
+        auto channel = [&](SInt64 colour) {
+            if (colour >= 0 && colour < (SInt64(1) << 22))
+                return Channel(ExactQuotient(UInt32(colour) * UInt32(kFull), a, inverse));
+            return Channel(colour * kFull / t.alpha);
+        };
+        out.red = channel(t.red);
+        out.green = channel(t.green);
+        out.blue = channel(t.blue);
+        return;
     }
     out.red = Channel(Unpremultiply(t.red, t.alpha));
     out.green = Channel(Unpremultiply(t.green, t.alpha));
