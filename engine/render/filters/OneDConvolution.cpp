@@ -2,6 +2,7 @@
 
 #include "SteppedLaneKernels.h"
 
+#include "foundation/ProcessorFeatures.h"
 #include "image/AlphaMap.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
@@ -11,7 +12,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <typeinfo>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -390,6 +396,83 @@ struct LaneDivider {
     }
 };
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// The inside scale of sixteen lane totals with AVX2, as ApplyToLane and
+// LaneDivider give it: the products in 64-bit lanes (a factor below 2^31,
+// a divider's multiplier below 2^32), the shifts signed where the scalar
+// ones are, the factor's results saturated to 32 bits.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace avx2 {
+
+inline __m256i ShiftRightSigned64(__m256i v, int shift) {
+    const __m256i sign = _mm256_cmpgt_epi64(_mm256_setzero_si256(), v);
+    return _mm256_or_si256(_mm256_srl_epi64(v, _mm_cvtsi32_si128(shift)),
+                           _mm256_sll_epi64(sign, _mm_cvtsi32_si128(64 - shift)));
+}
+
+// The low halves of the even and the odd 64-bit results as eight lanes.
+inline __m256i Interleave(__m256i even, __m256i odd) {
+    return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+struct LaneFinish {
+    bool byFactor;
+    __m256i factor, rounding, multiplier;
+    int shift;
+
+    static bool Fits(const Scale& scale, const LaneDivider& divider) {
+        return scale.useFactor ? scale.factor <= UInt32(std::numeric_limits<SInt32>::max())
+                               : divider.m <= UInt64(UINT32_MAX);
+    }
+    LaneFinish(const Scale& scale, const LaneDivider& divider)
+        : byFactor(scale.useFactor), factor(_mm256_set1_epi64x(SInt64(scale.factor))),
+          rounding(_mm256_set1_epi64x(scale.rounding)),
+          multiplier(_mm256_set1_epi64x(SInt64(divider.m))),
+          shift(scale.useFactor ? scale.shift : divider.shift) {}
+
+    __m256i Eight(__m256i t) const {
+        const __m256i odd = _mm256_srli_epi64(t, 32);
+        if (byFactor) {
+            const __m256i low = _mm256_set1_epi64x(std::numeric_limits<SInt32>::min());
+            const __m256i high = _mm256_set1_epi64x(std::numeric_limits<SInt32>::max());
+            auto apply = [&](__m256i v) {
+                __m256i r = ShiftRightSigned64(
+                    _mm256_add_epi64(_mm256_mul_epi32(v, factor), rounding), shift);
+                r = _mm256_blendv_epi8(r, high, _mm256_cmpgt_epi64(r, high));
+                return _mm256_blendv_epi8(r, low, _mm256_cmpgt_epi64(low, r));
+            };
+            return Interleave(apply(t), apply(odd));
+        }
+        const __m256i magnitude = _mm256_abs_epi32(t);
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(magnitude, multiplier), count);
+        const __m256i high =
+            _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(magnitude, 32), multiplier), count);
+        return _mm256_sign_epi32(Interleave(even, high), t);
+    }
+    void Sixteen(const SInt32* total, SInt32* out) const {
+        for (int i = 0; i < 16; i += 8)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out + i),
+                Eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(total + i))));
+    }
+};
+
+} // namespace avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
 // The fastest form of a position of the lanes this processor has.
 template <int kLanes> auto LaneStep() {
     using Step = void (*)(const steppedlanes::Plan&, SInt32*, const SInt32*, SInt32*);
@@ -517,12 +600,24 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
             rows[k] = destination.MapLineStart(line + k);
     const Scale inside = InsideScale();
     const LaneDivider divider(inside.divisor);
+#if defined(__GNUC__) && defined(__x86_64__)
+    static_assert(kBlock == 16, "the vector finish takes sixteen lanes");
+    const bool vector = ProcessorHasAvx2() && avx2::LaneFinish::Fits(inside, divider);
+    // Made only where the processor can run it.
+    std::optional<avx2::LaneFinish> finish;
+    if (vector)
+        finish.emplace(inside, divider);
+#endif
     SInt32 values[kBlock];
     StepLanes<kBlock>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
         if (!IsInterior(p, n)) {
             const Scale scale = ScaleAt(p, n);
             for (SInt32 k = 0; k < count; ++k)
                 values[k] = SaturateToInt32(ApplyToLane(scale, total[k]));
+#if defined(__GNUC__) && defined(__x86_64__)
+        } else if (vector) {
+            finish->Sixteen(total, values);
+#endif
         } else if (inside.useFactor) {
             for (SInt32 k = 0; k < count; ++k)
                 values[k] = SaturateToInt32(ApplyToLane(inside, total[k]));

@@ -596,7 +596,9 @@ TEST(SteppedConvolution, MapPassesBandedAndSerial) {
 // Either way each line equals its own line-by-line convolution.
 TEST(SteppedConvolution, MapPassesInBlocksEqualLineByLine) {
     const Taps ring = {2, 9, 9, 4, 4, 1, 4, 4, 9, 9, 2};
-    for (const Taps* taps : {&ring, &kKernels[6]}) {
+    // A sum whose reciprocal cannot take the rounding divides instead.
+    const Taps heavy = {300, 500, 300};
+    for (const Taps* taps : {&ring, &kKernels[6], &kKernels[0], &kKernels[3], &heavy}) {
         ConvolutionKernel k;
         Build(k, *taps);
         const SInt32 w = 37, h = 53;
