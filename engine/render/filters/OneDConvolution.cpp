@@ -473,6 +473,9 @@ struct LaneFinish {
 #endif
 #endif
 
+// How far ahead a block of columns asks for its rows.
+constexpr SInt32 kPrefetchRows = 16;
+
 // The fastest form of a position of the lanes this processor has.
 template <int kLanes> auto LaneStep() {
     using Step = void (*)(const steppedlanes::Plan&, SInt32*, const SInt32*, SInt32*);
@@ -565,6 +568,10 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
     if (columns) {
         for (SInt32 y = 0; y < n; ++y) {
             const SInt32* row = source.MapLineStart(y) + line;
+            // The block's next rows lie a whole map row apart each: asked
+            // for ahead, they are there when the copy reaches them.
+            if (y + kPrefetchRows < n)
+                __builtin_prefetch(source.MapLineStart(y + kPrefetchRows) + line);
             SInt32* to = lanes + size_t(y) * kBlock;
             for (SInt32 k = 0; k < count; ++k) {
                 to[k] = row[k];
@@ -684,6 +691,11 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
     if (columns) {
         for (SInt32 y = 0; y < n; ++y) {
             const EnginePixel* row = source.LineStart(y) + line;
+            if (y + kPrefetchRows < n) {
+                const EnginePixel* ahead = source.LineStart(y + kPrefetchRows) + line;
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + kBlock - 1);
+            }
             SInt32* to = lanes + size_t(y) * kLanes;
             for (SInt32 k = 0; k < count; ++k)
                 put(row[k], to + size_t(k) * 4);
