@@ -4,6 +4,7 @@
 
 #include "foundation/ProcessorFeatures.h"
 #include "image/AlphaMap.h"
+#include "image/PixelLanesAvx2.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
 #include "jobs/BankQueue.h"
@@ -464,6 +465,73 @@ struct LaneFinish {
     }
 };
 
+// MixBetterAlpha of eight pixels' totals (alpha, red, green, blue after one
+// another) by the inside scale: false, leaving out alone, unless every total
+// lies in 0 .. 2^31 - 1 and every colour below 2^22 once totals from 2^24
+// lose their eight bits. There each colour of a translucent pixel is
+// floor(colour x full / alpha) in both of MixBetterAlpha's forms: a double
+// quotient of a numerator below 2^41, cut to an integer, is that floor.
+inline bool BetterAlphaEight(const LaneFinish& finish, const SInt32* total, EnginePixel* out) {
+    auto load = [&](int i) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(total + 8 * i));
+    };
+    const __m256i x0 = load(0), x1 = load(1), x2 = load(2), x3 = load(3);
+    // Lanes of pixels 0 2 4 6 1 3 5 7.
+    const __m256i l01 = _mm256_unpacklo_epi32(x0, x1), h01 = _mm256_unpackhi_epi32(x0, x1);
+    const __m256i l23 = _mm256_unpacklo_epi32(x2, x3), h23 = _mm256_unpackhi_epi32(x2, x3);
+    const __m256i A = _mm256_unpacklo_epi64(l01, l23), R = _mm256_unpackhi_epi64(l01, l23);
+    const __m256i G = _mm256_unpacklo_epi64(h01, h23), B = _mm256_unpackhi_epi64(h01, h23);
+    const __m256i zero = _mm256_setzero_si256();
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(
+            _mm256_or_si256(_mm256_or_si256(A, R), _mm256_or_si256(G, B)))) != 0)
+        return false;
+    const __m256i big = _mm256_cmpgt_epi32(A, _mm256_set1_epi32((1 << 24) - 1));
+    auto cut = [&](__m256i v) { return pixellanes::avx2::Select(big, _mm256_srli_epi32(v, 8), v); };
+    const __m256i a = cut(A), r = cut(R), g = cut(G), b = cut(B);
+    const __m256i limit = _mm256_set1_epi32((1 << 22) - 1);
+    if (_mm256_movemask_epi8(_mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(r, limit), _mm256_cmpgt_epi32(g, limit)),
+            _mm256_cmpgt_epi32(b, limit))) != 0)
+        return false;
+#if ZKT_IS_16BIT
+    // Kept within the sum's full scale, then onto the channel's.
+    auto channel = [&](__m256i v) {
+        return _mm256_slli_epi32(_mm256_min_epi32(v, _mm256_set1_epi32(convolution::kFull)), 5);
+    };
+#else
+    auto channel = [&](__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi32(0xFF)); };
+#endif
+    const __m256i alpha = channel(finish.Eight(A));
+    const __m256i opaque = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(convolution::kFullChannel));
+    const __m256d scale = _mm256_set1_pd(double(convolution::kFull));
+    const __m256d a0 = _mm256_cvtepi32_pd(_mm256_castsi256_si128(a));
+    const __m256d a1 = _mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1));
+    auto unpremultiplied = [&](__m256i c) {
+        auto half = [&](__m128i h, __m256d d) {
+            __m256d q = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(h), scale), d);
+#if ZKT_IS_16BIT
+            q = _mm256_min_pd(q, scale);
+#endif
+            return _mm256_cvttpd_epi32(q);
+        };
+        return channel(_mm256_setr_m128i(half(_mm256_castsi256_si128(c), a0),
+                                         half(_mm256_extracti128_si256(c, 1), a1)));
+    };
+    pixellanes::avx2::Channels o = {alpha, unpremultiplied(r), unpremultiplied(g),
+                                    unpremultiplied(b)};
+    o.r = pixellanes::avx2::Select(opaque, channel(finish.Eight(R)), o.r);
+    o.g = pixellanes::avx2::Select(opaque, channel(finish.Eight(G)), o.g);
+    o.b = pixellanes::avx2::Select(opaque, channel(finish.Eight(B)), o.b);
+    o = pixellanes::avx2::Select(_mm256_cmpeq_epi32(A, zero),
+                                 pixellanes::avx2::Channels{zero, zero, zero, zero}, o);
+    // Back into pixel order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    o = {_mm256_permutevar8x32_epi32(o.a, order), _mm256_permutevar8x32_epi32(o.r, order),
+         _mm256_permutevar8x32_epi32(o.g, order), _mm256_permutevar8x32_epi32(o.b, order)};
+    pixellanes::avx2::Store(out, o);
+    return true;
+}
+
 } // namespace avx2
 
 #if defined(__clang__)
@@ -724,9 +792,38 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
         if (!columns && used[k])
             rows[k] = destination.LineStart(line + k);
     const Scale inside = InsideScale();
+#if defined(__GNUC__) && defined(__x86_64__)
+    const LaneDivider divider(inside.divisor);
+    const bool vector =
+        alphaWeighted && ProcessorHasAvx2() && avx2::LaneFinish::Fits(inside, divider);
+    // Made only where the processor can run it.
+    std::optional<avx2::LaneFinish> finish;
+    if (vector)
+        finish.emplace(inside, divider);
+#endif
     StepLanes<kLanes>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
         const Scale scale = IsInterior(p, n) ? inside : ScaleAt(p, n);
         EnginePixel* across = columns ? destination.LineStart(p) + line : nullptr;
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (vector && IsInterior(p, n)) {
+            EnginePixel mixed[kBlock];
+            for (SInt32 k0 = 0; k0 < kBlock; k0 += 8)
+                if (!avx2::BetterAlphaEight(*finish, total + k0 * 4, mixed + k0))
+                    for (SInt32 k = k0; k < k0 + 8; ++k) {
+                        const SInt32* t = total + k * 4;
+                        Totals sum;
+                        sum.alpha = t[0];
+                        sum.red = t[1];
+                        sum.green = t[2];
+                        sum.blue = t[3];
+                        MixBetterAlpha(sum, scale, mixed[k]);
+                    }
+            for (SInt32 k = 0; k < count; ++k)
+                if (used[k])
+                    (columns ? across[k] : rows[k][p]) = mixed[k];
+            return;
+        }
+#endif
         for (SInt32 k = 0; k < count; ++k) {
             if (!used[k])
                 continue;
