@@ -11,6 +11,7 @@
 
 #include "PixelLanesAvx2.h"
 #include "foundation/ChannelMath.h"
+#include "foundation/OverReciprocals.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -32,18 +33,6 @@ using pixellanes::avx2::Channels;
 using pixellanes::avx2::Load;
 using pixellanes::avx2::Select;
 using pixellanes::avx2::Store;
-
-#if !ZKT_IS_16BIT
-// 65536 / t for t in 1..255.
-struct Reciprocals {
-    SInt32 v[256] = {};
-    constexpr Reciprocals() {
-        for (SInt32 t = 1; t < 256; ++t)
-            v[t] = 65536 / t;
-    }
-};
-inline constexpr Reciprocals kReciprocals;
-#endif
 
 // Whether the row takes this opacity (the red mix, on the 256 scale).
 inline bool Takes(SInt32 opacity) {
@@ -86,8 +75,8 @@ inline SInt32 InFrontVKF(const EnginePixel* bottom, const EnginePixel* top, cons
                 _mm256_add_epi32(_mm256_mullo_epi32(fc, a), _mm256_mullo_epi32(bc, k)), t);
         };
 #else
-        const __m256i q =
-            _mm256_i32gather_epi32(kReciprocals.v, _mm256_min_epi32(t, _mm256_set1_epi32(255)), 4);
+        const __m256i q = _mm256_i32gather_epi32(channelmath::kReciprocals.v,
+                                                 _mm256_min_epi32(t, _mm256_set1_epi32(255)), 4);
         auto over = [&](__m256i fc, __m256i bc) {
             return _mm256_srli_epi32(
                 _mm256_mullo_epi32(
@@ -119,11 +108,11 @@ inline SInt32 InFrontVKF(const EnginePixel* bottom, const EnginePixel* top, cons
                 _mm256_mullo_epi32(_mm256_sub_epi32(full, beta), _mm256_sub_epi32(full, a)), 15));
 #else
         const __m256i screen = _mm256_sub_epi32(
-            full, _mm256_srli_epi32(
-                      _mm256_mullo_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, a),
-                                                            _mm256_sub_epi32(full, beta)),
-                                         _mm256_set1_epi32(int(kDiv255Factor))),
-                      kDiv255Shift));
+            full,
+            _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, a),
+                                                                    _mm256_sub_epi32(full, beta)),
+                                                 _mm256_set1_epi32(int(kDiv255Factor))),
+                              kDiv255Shift));
 #endif
         Channels o = {Select(opaqueTop, full, screen), Select(below, toward(p.r, qf.r), p.r),
                       Select(below, toward(p.g, qf.g), p.g), Select(below, toward(p.b, qf.b), p.b)};

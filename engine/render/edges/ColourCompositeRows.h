@@ -6,6 +6,7 @@
 
 #include "ZktConfig.h"
 #include "foundation/ChannelMath.h"
+#include "foundation/OverReciprocals.h"
 #include "foundation/PixTypes.h"
 #include "image/ChannelProcessMap.h"
 
@@ -24,16 +25,7 @@ inline SInt32 GammaIndex(SInt32 v) {
 }
 
 #if !ZKT_IS_16BIT
-// 65536 / t for the totals of a coloured pixel under its source (1..255).
-struct Reciprocals {
-    SInt32 v[256] = {};
-    constexpr Reciprocals() {
-        for (SInt32 t = 1; t < 256; ++t)
-            v[t] = 65536 / t;
-    }
-    SInt32 operator[](int64_t t) const { return v[t]; }
-};
-inline constexpr Reciprocals kReciprocals;
+using channelmath::kReciprocals;
 #endif
 
 struct Settings {

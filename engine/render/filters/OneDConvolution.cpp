@@ -541,6 +541,17 @@ inline bool BetterAlphaEight(const LaneFinish& finish, const SInt32* total, Engi
 #endif
 #endif
 
+// The totals of pixel k of a block's lanes (alpha, red, green, blue).
+inline Totals LaneTotals(const SInt32* total, SInt32 k) {
+    const SInt32* t = total + k * 4;
+    Totals sum;
+    sum.alpha = t[0];
+    sum.red = t[1];
+    sum.green = t[2];
+    sum.blue = t[3];
+    return sum;
+}
+
 // How far ahead a block of columns asks for its rows.
 constexpr SInt32 kPrefetchRows = 16;
 
@@ -809,15 +820,8 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
             EnginePixel mixed[kBlock];
             for (SInt32 k0 = 0; k0 < kBlock; k0 += 8)
                 if (!avx2::BetterAlphaEight(*finish, total + k0 * 4, mixed + k0))
-                    for (SInt32 k = k0; k < k0 + 8; ++k) {
-                        const SInt32* t = total + k * 4;
-                        Totals sum;
-                        sum.alpha = t[0];
-                        sum.red = t[1];
-                        sum.green = t[2];
-                        sum.blue = t[3];
-                        MixBetterAlpha(sum, scale, mixed[k]);
-                    }
+                    for (SInt32 k = k0; k < k0 + 8; ++k)
+                        MixBetterAlpha(LaneTotals(total, k), scale, mixed[k]);
             for (SInt32 k = 0; k < count; ++k)
                 if (used[k])
                     (columns ? across[k] : rows[k][p]) = mixed[k];
@@ -827,12 +831,7 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
         for (SInt32 k = 0; k < count; ++k) {
             if (!used[k])
                 continue;
-            const SInt32* t = total + k * 4;
-            Totals sum;
-            sum.alpha = t[0];
-            sum.red = t[1];
-            sum.green = t[2];
-            sum.blue = t[3];
+            const Totals sum = LaneTotals(total, k);
             EnginePixel& out = columns ? across[k] : rows[k][p];
             if (alphaWeighted)
                 MixBetterAlpha(sum, scale, out);
