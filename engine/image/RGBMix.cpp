@@ -1,10 +1,12 @@
 #include "RGBMix.h"
+#include "RGBMixRowsAvx2.h"
 
 #include "ChannelProcessMap.h"
 #include "PixWorldRows.h"
 #include "PixelApply.h"
 #include "WorkImage.h"
 #include "foundation/LException.h"
+#include "foundation/ProcessorFeatures.h"
 #include "platform/Handles.h"
 
 #include <algorithm>
@@ -641,7 +643,12 @@ void RGBMix::RenderLineInFrontVKF(long row, const EnginePixel* work, EnginePixel
     const EnginePixel* top = fTopLayer->LineStart(SInt32(row));
     const SInt32 width = fDest->Width();
     const SInt32 opacity = SInt32(fData.fRedMix);
-    for (SInt32 i = 0; i < width; ++i) {
+    SInt32 i = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (ProcessorHasAvx2() && rgbmixrows::avx2::Takes(opacity))
+        i = rgbmixrows::avx2::InFrontVKF(bottom, top, work, opacity, out, width);
+#endif
+    for (; i < width; ++i) {
         const EnginePixelBase b = bottom[i], v = work[i];
         EnginePixelBase f = top[i];
         f.alpha = CV((SInt32(f.alpha) * opacity) >> 8);

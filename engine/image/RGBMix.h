@@ -23,6 +23,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class ChannelProcessMap;
+class Host;
 class PixelChooser;
 
 enum CompositeAlphaMode : UInt8 { eUseBottomAlpha = 0, eCompositeAlpha = 1, eUseTopAlpha = 2 };
@@ -96,6 +97,9 @@ public:
     // mixer renders with RenderBehind. Images without pixels of the build,
     // or smaller than the destination, throw paramErr.
     void Render(const PixWorld* mask);
+    // The in-front rows of Apply then run in bands on the host's queue; the
+    // host is borrowed.
+    void SetHost(Host* host) { fHost = host; }
     // The working image filled with the blend of the top layer onto the
     // bottom layer in the mode at the opacity (0..256), then laid in front
     // row by row into the output (written through the constant reference).
@@ -208,6 +212,7 @@ private:
     const PixWorld* fDest = nullptr;
     const PixWorld* fTopLayer = nullptr;
     std::unique_ptr<PixWorld> fMixPixWorld;
+    Host* fHost = nullptr;
     std::unique_ptr<PixWorld> fOpaqueBottomLayer;
     const PixWorld* fMixBackBottomLayer = nullptr;
     std::unique_ptr<ChannelProcessMap> fCombinedPixelChooserMap;

@@ -7,6 +7,7 @@
 #include "image/PixMapMix.h"
 #include "image/PixWorldRows.h"
 #include "foundation/LException.h"
+#include "jobs/LineGroup.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/filters/PixMapApply.h"
 
@@ -136,9 +137,12 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
                                      : &RGBMix::RenderLineInFrontLookup;
     else
         line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKF : &RGBMix::RenderLineInFront;
-    const SInt32 rows = fDest->Height();
-    for (SInt32 y = 0; y < rows; ++y)
-        (this->*line)(y, work.LineStart(y), output.LineStart(y));
+    // Each row reads only its own row of the layers and the working image.
+    const HostBands bands(fHost, 0, fDest->Height(), LineGroup::kMaxSequences);
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y)
+            (this->*line)(y, work.LineStart(y), output.LineStart(y));
+    });
 }
 
 void RGBMix::RenderBehind() {

@@ -1,10 +1,12 @@
 #include "ProcessMapCompositor.h"
 
 #include "BinaryEdges.h"
+#include "ColourCompositeRowsAvx2.h"
 #include "EdgeProcessor.h"
 
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
+#include "foundation/ProcessorFeatures.h"
 #include "image/PixWorld.h"
 #include "image/PixelApply.h"
 #include "image/ProcessMapTypes.h"
@@ -35,28 +37,8 @@ constexpr SInt32 kGammaEntries = ChannelProcessMap::kMapEntries;
 constexpr SInt32 kFullTap = 32;
 constexpr UInt32 kReciprocalShift = 21;
 
-// Map values outside 0..1024 read the nearest end of the gamma table.
-inline SInt32 GammaIndex(SInt32 v) {
-    return v < 0 ? 0 : v > kMapFull ? kMapFull : v;
-}
-
-#if !ZKT_IS_16BIT
-// 65536 / t for the totals of a coloured pixel under its source (1..255).
-struct Reciprocals {
-    SInt32 v[256] = {};
-    constexpr Reciprocals() {
-        for (SInt32 t = 1; t < 256; ++t)
-            v[t] = 65536 / t;
-    }
-    SInt32 operator[](int64_t t) const { return v[t]; }
-};
-constexpr Reciprocals kReciprocals;
-#endif
-
-EnginePixel WithAlpha(EnginePixel p, SInt32 alpha) {
-    p.alpha = EngineChannel(alpha);
-    return p;
-}
+using colourcomposite::GammaIndex;
+using colourcomposite::WithAlpha;
 
 // A channel level as the map's 0..1020 (four times the 8-bit level).
 inline SInt32 TimesFour(SInt32 v) {
@@ -364,10 +346,19 @@ void ProcessMapCompositor::CompositeColor(const PixWorld& source, const PixWorld
                                           UInt32 sourceOpacity, LongPoint& offset, float gamma,
                                           Host* host) {
     MakeLevelsGammaLookupArray(gamma, 0.0f, 1.0f);
-    const SInt32* G = fGammaTable.get();
-    const int64_t b = colourOpacity, c = sourceOpacity;
-    const EnginePixel tint(colour);
-    auto coloured = [&](SInt32 m) { return WithAlpha(tint, SInt32((b * G[GammaIndex(m)]) >> 8)); };
+    const colourcomposite::Settings k{fGammaTable.get(), int64_t(colourOpacity),
+                                      int64_t(sourceOpacity), EnginePixel(colour)};
+#if defined(__GNUC__) && defined(__x86_64__)
+    const bool vector = ProcessorHasAvx2() && colourcomposite::VectorRowsFit(k);
+#endif
+    auto colourRow = [&](const SInt32* m, EnginePixel* out, SInt32 n) {
+        SInt32 done = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (vector)
+            done = colourcomposite::avx2::ColourRow(k, m, out, n);
+#endif
+        colourcomposite::ColourRow(k, m + done, out + done, n - done);
+    };
     const SInt32 rows = std::min(Height(), destination.Height());
     const SInt32 columns = std::min(Width(), destination.Width());
     const SInt32 start = std::clamp<SInt32>(offset.h, 0, columns);
@@ -379,62 +370,23 @@ void ProcessMapCompositor::CompositeColor(const PixWorld& source, const PixWorld
             EnginePixel* out = destination.LineStart(i);
             const int64_t f = int64_t(i) - offset.v;
             if (f < 0 || f >= source.Height()) {
-                for (SInt32 x = 0; x < columns; ++x)
-                    out[x] = coloured(m[x]);
+                colourRow(m, out, columns);
                 continue;
             }
-            for (SInt32 x = 0; x < start; ++x)
-                out[x] = coloured(m[x]);
+            colourRow(m, out, start);
             const EnginePixel* s = source.LineStart(SInt32(f));
-            for (SInt32 l = 0; l < sourceColumns; ++l) {
-                const SInt32 x = start + l;
-                const EnginePixel p = s[l];
-                const int64_t u = c == 256 ? int64_t(p.alpha) : (c * p.alpha) >> 8;
-                if (u == kFull) {
-                    out[x] = p;
-                    continue;
-                }
-                if (m[x] == 0) {
-                    out[x] = WithAlpha(p, SInt32(std::min<int64_t>(u, kFull)));
-                    continue;
-                }
-                const int64_t v = (b * G[GammaIndex(m[x])]) >> 8;
-                if (u == 0) {
-                    out[x] = WithAlpha(tint, SInt32(v));
-                    continue;
-                }
-                EnginePixel r;
-                if (v == kFull) {
-                    auto over = [&](SInt32 sc, SInt32 cc) {
-                        return EngineChannel(cc + (((int64_t(sc) - cc) * u) >> kShift));
-                    };
-                    r.red = over(p.red, tint.red);
-                    r.green = over(p.green, tint.green);
-                    r.blue = over(p.blue, tint.blue);
-                    r.alpha = EngineChannel(kFull);
-                } else {
-                    const int64_t B = ((kFull - u) * v) >> kShift;
-                    const int64_t total = u + B;
-#if ZKT_IS_16BIT
-                    auto mix = [&](SInt32 sc, SInt32 cc) {
-                        return EngineChannel((u * sc + B * cc) / total);
-                    };
-#else
-                // Opacities past full can take the total out of the table.
-                const int64_t R = total > 0 && total < 256 ? kReciprocals[total] : 65536 / total;
-                auto mix = [&](SInt32 sc, SInt32 cc) {
-                    return EngineChannel(((u * sc + B * cc) * R) >> 16);
-                };
+            if (sourceColumns > 0) {
+                SInt32 done = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+                if (vector)
+                    done = colourcomposite::avx2::SourceRow(k, s, m + start, out + start,
+                                                            sourceColumns);
 #endif
-                    r.red = mix(p.red, tint.red);
-                    r.green = mix(p.green, tint.green);
-                    r.blue = mix(p.blue, tint.blue);
-                    r.alpha = EngineChannel(total);
-                }
-                out[x] = r;
+                colourcomposite::SourceRow(k, s + done, m + start + done, out + start + done,
+                                           sourceColumns - done);
             }
-            for (SInt32 x = start + std::max<SInt32>(sourceColumns, 0); x < columns; ++x)
-                out[x] = coloured(m[x]);
+            const SInt32 end = start + std::max<SInt32>(sourceColumns, 0);
+            colourRow(m + end, out + end, columns - end);
         }
     });
 }

@@ -7,23 +7,6 @@
 
 ZKT_BEGIN_NAMESPACE
 
-namespace convolution {
-
-SInt64 Scale::Multiply(SInt64 v) const {
-    SInt64 product, rounded;
-    // A product past 64 bits is divided instead.
-    if (__builtin_mul_overflow(v, SInt64(factor), &product) ||
-        __builtin_add_overflow(product, rounding, &rounded))
-        return Divide(v);
-    return rounded >> shift;
-}
-
-SInt64 Scale::Apply(SInt64 v) const {
-    return useFactor ? Multiply(v) : Divide(v);
-}
-
-} // namespace convolution
-
 using convolution::Channel;
 using convolution::kFull;
 using convolution::kFullChannel;
@@ -56,22 +39,6 @@ void AccumulateAlphaWeighted(Pix128& sum, const EnginePixel& p, SInt32 w) {
 #endif
         *out[i] = WrapAdd(*out[i], UInt32(add));
     }
-}
-
-Totals AlphaWeightedValue(const EnginePixel& p) {
-    const SInt32 a = SumValue(p.alpha);
-    Totals t;
-    t.alpha = a;
-    if (a == kFull) {
-        t.red = SumValue(p.red);
-        t.green = SumValue(p.green);
-        t.blue = SumValue(p.blue);
-    } else if (a != 0) {
-        t.red = convolution::Premultiplied(SumValue(p.red), a);
-        t.green = convolution::Premultiplied(SumValue(p.green), a);
-        t.blue = convolution::Premultiplied(SumValue(p.blue), a);
-    }
-    return t;
 }
 
 ConvolutionKernel::ConvolutionKernel() {
@@ -155,49 +122,6 @@ void Convolution::ComputeInsideFactor(SInt32 /*kernelSum*/, int valueBits) {
     if (rounding > p - 1)
         fUseFactor = 0;
     fRounding = SInt32(std::min<UInt64>(rounding, UInt64(std::numeric_limits<SInt32>::max())));
-}
-
-namespace {
-
-// colour x full / alpha, in 32 bits whenever the values allow.
-inline SInt64 Unpremultiply(SInt64 colour, SInt64 alpha) {
-    if (colour >= 0 && alpha > 0 && colour < (SInt64(1) << 22) && alpha < (SInt64(1) << 31))
-        return UInt32(colour) * UInt32(kFull) / UInt32(alpha);
-    return colour * kFull / alpha;
-}
-
-} // namespace
-
-void Convolution::MixBetterAlpha(const Totals& sum, const convolution::Scale& scale,
-                                 EnginePixel& out) {
-    if (sum.alpha == 0) {
-        out.alpha = out.red = out.green = out.blue = 0;
-        return;
-    }
-    out.alpha = Channel(scale.Apply(sum.alpha));
-    if (out.alpha == kFullChannel) {
-        out.red = Channel(scale.Apply(sum.red));
-        out.green = Channel(scale.Apply(sum.green));
-        out.blue = Channel(scale.Apply(sum.blue));
-        return;
-    }
-    Totals t = sum;
-    if (t.alpha >= (SInt64(1) << 24)) {
-        t.alpha >>= 8;
-        t.red >>= 8;
-        t.green >>= 8;
-        t.blue >>= 8;
-    }
-    out.red = Channel(Unpremultiply(t.red, t.alpha));
-    out.green = Channel(Unpremultiply(t.green, t.alpha));
-    out.blue = Channel(Unpremultiply(t.blue, t.alpha));
-}
-
-void Convolution::MixOpaque(const Totals& sum, const convolution::Scale& scale, EnginePixel& out) {
-    out.alpha = kFullChannel;
-    out.red = Channel(scale.Apply(sum.red));
-    out.green = Channel(scale.Apply(sum.green));
-    out.blue = Channel(scale.Apply(sum.blue));
 }
 
 namespace {

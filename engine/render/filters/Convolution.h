@@ -145,7 +145,7 @@ void AccumulateOpaque(UPix96& sum, const EnginePixel& p, SInt32 w);
 // w x a; opaque pixels add w x channel, others (w x a x channel) / full.
 void AccumulateAlphaWeighted(Pix128& sum, const EnginePixel& p, SInt32 w);
 // The running-sum form of the one-dimensional passes (weight 1).
-convolution::Totals AlphaWeightedValue(const EnginePixel& p);
+inline convolution::Totals AlphaWeightedValue(const EnginePixel& p);
 
 class ConvolutionKernel {
 public:
@@ -225,6 +225,115 @@ protected:
     SInt32 fShift = 31 - convolution::kValueBits;
     ConvolutionAlphaQuality fAlphaQuality = eAlphaWeighted;
 };
+
+// The small per-pixel pieces every pass calls, inline so that the passes
+// take them without a call.
+namespace convolution {
+
+inline SInt64 Scale::Multiply(SInt64 v) const {
+    SInt64 product, rounded;
+    // A product past 64 bits is divided instead.
+    if (__builtin_mul_overflow(v, SInt64(factor), &product) ||
+        __builtin_add_overflow(product, rounding, &rounded))
+        return Divide(v);
+    return rounded >> shift;
+}
+
+inline SInt64 Scale::Apply(SInt64 v) const {
+    return useFactor ? Multiply(v) : Divide(v);
+}
+
+// colour x full / alpha, in 32 bits whenever the values allow.
+inline SInt64 Unpremultiply(SInt64 colour, SInt64 alpha) {
+    if (colour >= 0 && alpha > 0 && colour < (SInt64(1) << 22) && alpha < (SInt64(1) << 31))
+        return UInt32(colour) * UInt32(kFull) / UInt32(alpha);
+    return colour * kFull / alpha;
+}
+
+// n / d truncated, for 0 < d < 2^31, by the reciprocal 1 / d: the product
+// is within 2^-20 of the quotient, so the truncation is at most one off,
+// and the remainder tells which way.
+inline UInt32 ExactQuotient(UInt32 n, UInt32 d, double inverse) {
+    SInt64 q = SInt64(double(n) * inverse);
+    const SInt64 r = SInt64(n) - q * SInt64(d);
+    if (r < 0)
+        --q;
+    else if (r >= SInt64(d))
+        ++q;
+    return UInt32(q);
+}
+
+} // namespace convolution
+
+inline convolution::Totals AlphaWeightedValue(const EnginePixel& p) {
+    using convolution::kFull;
+    using convolution::SumValue;
+    const SInt32 a = SumValue(p.alpha);
+    convolution::Totals t;
+    t.alpha = a;
+    if (a == kFull) {
+        t.red = SumValue(p.red);
+        t.green = SumValue(p.green);
+        t.blue = SumValue(p.blue);
+    } else if (a != 0) {
+        t.red = convolution::Premultiplied(SumValue(p.red), a);
+        t.green = convolution::Premultiplied(SumValue(p.green), a);
+        t.blue = convolution::Premultiplied(SumValue(p.blue), a);
+    }
+    return t;
+}
+
+inline void Convolution::MixBetterAlpha(const convolution::Totals& sum,
+                                        const convolution::Scale& scale, EnginePixel& out) {
+    using convolution::Channel;
+    using convolution::kFull;
+    using convolution::kFullChannel;
+    if (sum.alpha == 0) {
+        out.alpha = out.red = out.green = out.blue = 0;
+        return;
+    }
+    out.alpha = Channel(scale.Apply(sum.alpha));
+    if (out.alpha == kFullChannel) {
+        out.red = Channel(scale.Apply(sum.red));
+        out.green = Channel(scale.Apply(sum.green));
+        out.blue = Channel(scale.Apply(sum.blue));
+        return;
+    }
+    convolution::Totals t = sum;
+    if (t.alpha >= (SInt64(1) << 24)) {
+        t.alpha >>= 8;
+        t.red >>= 8;
+        t.green >>= 8;
+        t.blue >>= 8;
+    }
+    if (t.alpha > 0 && t.alpha < (SInt64(1) << 31)) {
+        // One reciprocal for the three quotients of Unpremultiply.
+        const UInt32 a = UInt32(t.alpha);
+        const double inverse = 1.0 / double(a);
+        auto channel = [&](SInt64 colour) {
+            if (colour >= 0 && colour < (SInt64(1) << 22))
+                return Channel(
+                    convolution::ExactQuotient(UInt32(colour) * UInt32(kFull), a, inverse));
+            return Channel(colour * kFull / t.alpha);
+        };
+        out.red = channel(t.red);
+        out.green = channel(t.green);
+        out.blue = channel(t.blue);
+        return;
+    }
+    out.red = Channel(convolution::Unpremultiply(t.red, t.alpha));
+    out.green = Channel(convolution::Unpremultiply(t.green, t.alpha));
+    out.blue = Channel(convolution::Unpremultiply(t.blue, t.alpha));
+}
+
+inline void Convolution::MixOpaque(const convolution::Totals& sum, const convolution::Scale& scale,
+                                   EnginePixel& out) {
+    using convolution::Channel;
+    out.alpha = convolution::kFullChannel;
+    out.red = Channel(scale.Apply(sum.red));
+    out.green = Channel(scale.Apply(sum.green));
+    out.blue = Channel(scale.Apply(sum.blue));
+}
 
 // |value|; a value of magnitude below 1 becomes 1.
 SInt32 MakeDivisorNonZero(SInt32* value);

@@ -2,7 +2,9 @@
 
 #include "SteppedLaneKernels.h"
 
+#include "foundation/ProcessorFeatures.h"
 #include "image/AlphaMap.h"
+#include "image/PixelLanesAvx2.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
 #include "jobs/BankQueue.h"
@@ -11,7 +13,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <typeinfo>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -390,6 +397,164 @@ struct LaneDivider {
     }
 };
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// The inside scale of sixteen lane totals with AVX2, as ApplyToLane and
+// LaneDivider give it: the products in 64-bit lanes (a factor below 2^31,
+// a divider's multiplier below 2^32), the shifts signed where the scalar
+// ones are, the factor's results saturated to 32 bits.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace avx2 {
+
+inline __m256i ShiftRightSigned64(__m256i v, int shift) {
+    const __m256i sign = _mm256_cmpgt_epi64(_mm256_setzero_si256(), v);
+    return _mm256_or_si256(_mm256_srl_epi64(v, _mm_cvtsi32_si128(shift)),
+                           _mm256_sll_epi64(sign, _mm_cvtsi32_si128(64 - shift)));
+}
+
+// The low halves of the even and the odd 64-bit results as eight lanes.
+inline __m256i Interleave(__m256i even, __m256i odd) {
+    return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+struct LaneFinish {
+    bool byFactor;
+    __m256i factor, rounding, multiplier;
+    int shift;
+
+    static bool Fits(const Scale& scale, const LaneDivider& divider) {
+        return scale.useFactor ? scale.factor <= UInt32(std::numeric_limits<SInt32>::max())
+                               : divider.m <= UInt64(UINT32_MAX);
+    }
+    LaneFinish(const Scale& scale, const LaneDivider& divider)
+        : byFactor(scale.useFactor), factor(_mm256_set1_epi64x(SInt64(scale.factor))),
+          rounding(_mm256_set1_epi64x(scale.rounding)),
+          multiplier(_mm256_set1_epi64x(SInt64(divider.m))),
+          shift(scale.useFactor ? scale.shift : divider.shift) {}
+
+    __m256i Eight(__m256i t) const {
+        const __m256i odd = _mm256_srli_epi64(t, 32);
+        if (byFactor) {
+            const __m256i low = _mm256_set1_epi64x(std::numeric_limits<SInt32>::min());
+            const __m256i high = _mm256_set1_epi64x(std::numeric_limits<SInt32>::max());
+            auto apply = [&](__m256i v) {
+                __m256i r = ShiftRightSigned64(
+                    _mm256_add_epi64(_mm256_mul_epi32(v, factor), rounding), shift);
+                r = _mm256_blendv_epi8(r, high, _mm256_cmpgt_epi64(r, high));
+                return _mm256_blendv_epi8(r, low, _mm256_cmpgt_epi64(low, r));
+            };
+            return Interleave(apply(t), apply(odd));
+        }
+        const __m256i magnitude = _mm256_abs_epi32(t);
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(magnitude, multiplier), count);
+        const __m256i high =
+            _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(magnitude, 32), multiplier), count);
+        return _mm256_sign_epi32(Interleave(even, high), t);
+    }
+    void Sixteen(const SInt32* total, SInt32* out) const {
+        for (int i = 0; i < 16; i += 8)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out + i),
+                Eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(total + i))));
+    }
+};
+
+// MixBetterAlpha of eight pixels' totals (alpha, red, green, blue after one
+// another) by the inside scale: false, leaving out alone, unless every total
+// lies in 0 .. 2^31 - 1 and every colour below 2^22 once totals from 2^24
+// lose their eight bits. There each colour of a translucent pixel is
+// floor(colour x full / alpha) in both of MixBetterAlpha's forms: a double
+// quotient of a numerator below 2^41, cut to an integer, is that floor.
+inline bool BetterAlphaEight(const LaneFinish& finish, const SInt32* total, EnginePixel* out) {
+    auto load = [&](int i) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(total + 8 * i));
+    };
+    const __m256i x0 = load(0), x1 = load(1), x2 = load(2), x3 = load(3);
+    // Lanes of pixels 0 2 4 6 1 3 5 7.
+    const __m256i l01 = _mm256_unpacklo_epi32(x0, x1), h01 = _mm256_unpackhi_epi32(x0, x1);
+    const __m256i l23 = _mm256_unpacklo_epi32(x2, x3), h23 = _mm256_unpackhi_epi32(x2, x3);
+    const __m256i A = _mm256_unpacklo_epi64(l01, l23), R = _mm256_unpackhi_epi64(l01, l23);
+    const __m256i G = _mm256_unpacklo_epi64(h01, h23), B = _mm256_unpackhi_epi64(h01, h23);
+    const __m256i zero = _mm256_setzero_si256();
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(
+            _mm256_or_si256(_mm256_or_si256(A, R), _mm256_or_si256(G, B)))) != 0)
+        return false;
+    const __m256i big = _mm256_cmpgt_epi32(A, _mm256_set1_epi32((1 << 24) - 1));
+    auto cut = [&](__m256i v) { return pixellanes::avx2::Select(big, _mm256_srli_epi32(v, 8), v); };
+    const __m256i a = cut(A), r = cut(R), g = cut(G), b = cut(B);
+    const __m256i limit = _mm256_set1_epi32((1 << 22) - 1);
+    if (_mm256_movemask_epi8(_mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(r, limit), _mm256_cmpgt_epi32(g, limit)),
+            _mm256_cmpgt_epi32(b, limit))) != 0)
+        return false;
+#if ZKT_IS_16BIT
+    // Kept within the sum's full scale, then onto the channel's.
+    auto channel = [&](__m256i v) {
+        return _mm256_slli_epi32(_mm256_min_epi32(v, _mm256_set1_epi32(convolution::kFull)), 5);
+    };
+#else
+    auto channel = [&](__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi32(0xFF)); };
+#endif
+    const __m256i alpha = channel(finish.Eight(A));
+    const __m256i opaque = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(convolution::kFullChannel));
+    const __m256d scale = _mm256_set1_pd(double(convolution::kFull));
+    const __m256d a0 = _mm256_cvtepi32_pd(_mm256_castsi256_si128(a));
+    const __m256d a1 = _mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1));
+    auto unpremultiplied = [&](__m256i c) {
+        auto half = [&](__m128i h, __m256d d) {
+            __m256d q = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(h), scale), d);
+#if ZKT_IS_16BIT
+            q = _mm256_min_pd(q, scale);
+#endif
+            return _mm256_cvttpd_epi32(q);
+        };
+        return channel(_mm256_setr_m128i(half(_mm256_castsi256_si128(c), a0),
+                                         half(_mm256_extracti128_si256(c, 1), a1)));
+    };
+    pixellanes::avx2::Channels o = {alpha, unpremultiplied(r), unpremultiplied(g),
+                                    unpremultiplied(b)};
+    o.r = pixellanes::avx2::Select(opaque, channel(finish.Eight(R)), o.r);
+    o.g = pixellanes::avx2::Select(opaque, channel(finish.Eight(G)), o.g);
+    o.b = pixellanes::avx2::Select(opaque, channel(finish.Eight(B)), o.b);
+    o = pixellanes::avx2::Select(_mm256_cmpeq_epi32(A, zero),
+                                 pixellanes::avx2::Channels{zero, zero, zero, zero}, o);
+    // Back into pixel order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    o = {_mm256_permutevar8x32_epi32(o.a, order), _mm256_permutevar8x32_epi32(o.r, order),
+         _mm256_permutevar8x32_epi32(o.g, order), _mm256_permutevar8x32_epi32(o.b, order)};
+    pixellanes::avx2::Store(out, o);
+    return true;
+}
+
+} // namespace avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+// The totals of pixel k of a block's lanes (alpha, red, green, blue).
+inline Totals LaneTotals(const SInt32* total, SInt32 k) {
+    const SInt32* t = total + k * 4;
+    Totals sum;
+    sum.alpha = t[0];
+    sum.red = t[1];
+    sum.green = t[2];
+    sum.blue = t[3];
+    return sum;
+}
+
+// How far ahead a block of columns asks for its rows.
+constexpr SInt32 kPrefetchRows = 16;
+
 // The fastest form of a position of the lanes this processor has.
 template <int kLanes> auto LaneStep() {
     using Step = void (*)(const steppedlanes::Plan&, SInt32*, const SInt32*, SInt32*);
@@ -482,6 +647,10 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
     if (columns) {
         for (SInt32 y = 0; y < n; ++y) {
             const SInt32* row = source.MapLineStart(y) + line;
+            // The block's next rows lie a whole map row apart each: asked
+            // for ahead, they are there when the copy reaches them.
+            if (y + kPrefetchRows < n)
+                __builtin_prefetch(source.MapLineStart(y + kPrefetchRows) + line);
             SInt32* to = lanes + size_t(y) * kBlock;
             for (SInt32 k = 0; k < count; ++k) {
                 to[k] = row[k];
@@ -517,12 +686,24 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
             rows[k] = destination.MapLineStart(line + k);
     const Scale inside = InsideScale();
     const LaneDivider divider(inside.divisor);
+#if defined(__GNUC__) && defined(__x86_64__)
+    static_assert(kBlock == 16, "the vector finish takes sixteen lanes");
+    const bool vector = ProcessorHasAvx2() && avx2::LaneFinish::Fits(inside, divider);
+    // Made only where the processor can run it.
+    std::optional<avx2::LaneFinish> finish;
+    if (vector)
+        finish.emplace(inside, divider);
+#endif
     SInt32 values[kBlock];
     StepLanes<kBlock>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
         if (!IsInterior(p, n)) {
             const Scale scale = ScaleAt(p, n);
             for (SInt32 k = 0; k < count; ++k)
                 values[k] = SaturateToInt32(ApplyToLane(scale, total[k]));
+#if defined(__GNUC__) && defined(__x86_64__)
+        } else if (vector) {
+            finish->Sixteen(total, values);
+#endif
         } else if (inside.useFactor) {
             for (SInt32 k = 0; k < count; ++k)
                 values[k] = SaturateToInt32(ApplyToLane(inside, total[k]));
@@ -589,6 +770,11 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
     if (columns) {
         for (SInt32 y = 0; y < n; ++y) {
             const EnginePixel* row = source.LineStart(y) + line;
+            if (y + kPrefetchRows < n) {
+                const EnginePixel* ahead = source.LineStart(y + kPrefetchRows) + line;
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + kBlock - 1);
+            }
             SInt32* to = lanes + size_t(y) * kLanes;
             for (SInt32 k = 0; k < count; ++k)
                 put(row[k], to + size_t(k) * 4);
@@ -617,18 +803,35 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
         if (!columns && used[k])
             rows[k] = destination.LineStart(line + k);
     const Scale inside = InsideScale();
+#if defined(__GNUC__) && defined(__x86_64__)
+    const LaneDivider divider(inside.divisor);
+    const bool vector =
+        alphaWeighted && ProcessorHasAvx2() && avx2::LaneFinish::Fits(inside, divider);
+    // Made only where the processor can run it.
+    std::optional<avx2::LaneFinish> finish;
+    if (vector)
+        finish.emplace(inside, divider);
+#endif
     StepLanes<kLanes>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
         const Scale scale = IsInterior(p, n) ? inside : ScaleAt(p, n);
         EnginePixel* across = columns ? destination.LineStart(p) + line : nullptr;
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (vector && IsInterior(p, n)) {
+            EnginePixel mixed[kBlock];
+            for (SInt32 k0 = 0; k0 < kBlock; k0 += 8)
+                if (!avx2::BetterAlphaEight(*finish, total + k0 * 4, mixed + k0))
+                    for (SInt32 k = k0; k < k0 + 8; ++k)
+                        MixBetterAlpha(LaneTotals(total, k), scale, mixed[k]);
+            for (SInt32 k = 0; k < count; ++k)
+                if (used[k])
+                    (columns ? across[k] : rows[k][p]) = mixed[k];
+            return;
+        }
+#endif
         for (SInt32 k = 0; k < count; ++k) {
             if (!used[k])
                 continue;
-            const SInt32* t = total + k * 4;
-            Totals sum;
-            sum.alpha = t[0];
-            sum.red = t[1];
-            sum.green = t[2];
-            sum.blue = t[3];
+            const Totals sum = LaneTotals(total, k);
             EnginePixel& out = columns ? across[k] : rows[k][p];
             if (alphaWeighted)
                 MixBetterAlpha(sum, scale, out);

@@ -2,6 +2,7 @@
 
 #include "foundation/LException.h"
 #include "foundation/Premultiply.h"
+#include "foundation/ProcessorFeatures.h"
 #include "image/PixWorld.h"
 #include "image/WorkImage.h"
 #include "jobs/BankQueue.h"
@@ -9,9 +10,14 @@
 #include "jobs/ProgressReporter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <new>
 #include <vector>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -62,7 +68,11 @@ public:
             p.blue = EngineChannel(PremultiplyChannel(s[x].blue, a));
         }
     }
+    // A row already premultiplied.
+    Row(const EnginePixel* premultiplied, SInt32 width)
+        : fPixels(premultiplied), fLast(width - 1) {}
     SInt32 Width() const { return fLast + 1; }
+    const EnginePixel* Pixels() const { return fPixels; }
     const EnginePixel& At(SInt64 i) const { return fPixels[i < 0 ? 0 : i > fLast ? fLast : i]; }
     template <class T> Sums<T> Value(SInt64 i) const {
         const EnginePixel& p = At(i);
@@ -336,6 +346,118 @@ void TriangleRowInt(const Row& row, const LineOut& out, const Kernel& k, SInt64 
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// The integer tent with AVX2: a pixel's four sums in the four 64-bit lanes
+// of one register, over the row padded with its ends so that no tap is
+// clamped. Every sum, product and shift is the scalar one: the sums stay
+// below 2^32 (full scale times (ceil(r) + 1)^2 at r up to the integer
+// limit) and so do the factors, so the 32 x 32-bit products are exact.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace avx2 {
+
+inline __m256i Load(const EnginePixel& p) {
+#if ZKT_IS_16BIT
+    return _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)));
+#else
+    int bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    return _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(bits));
+#endif
+}
+
+// (v * m + round) >> shift in each lane, v and m below 2^32.
+inline __m256i MulShift(__m256i v, __m256i m, __m256i round, int shift) {
+    return _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(v, m), round), shift);
+}
+
+inline __m256i AtMostFull(__m256i v) {
+    const __m256i full = _mm256_set1_epi64x(kFull);
+    return _mm256_blendv_epi8(v, full, _mm256_cmpgt_epi64(v, full));
+}
+
+inline void Put(__m256i colours, SInt64 alpha, EnginePixel& out) {
+    const __m128i c = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(colours, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    const __m128i words = _mm_packus_epi32(c, c);
+#if ZKT_IS_16BIT
+    const SInt64 bits = _mm_cvtsi128_si64(words);
+    std::memcpy(static_cast<void*>(&out), &bits, sizeof out);
+#else
+    const int bits = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(static_cast<void*>(&out), &bits, sizeof out);
+#endif
+    out.alpha = EngineChannel(alpha);
+}
+
+void TriangleRowInt(const EnginePixel* pixels, SInt32 width, EnginePixel* out, const Kernel& k,
+                    SInt64 fixed, const IntMix& mix) {
+    const SInt64 g = k.g;
+    const SInt64 pad = g + 2;
+    thread_local std::vector<EnginePixel> store;
+    store.resize(size_t(width) + 2 * size_t(pad));
+    const SInt64 last = width - 1;
+    for (SInt64 i = -pad; i < width + pad; ++i)
+        store[size_t(i + pad)] = pixels[i < 0 ? 0 : i > last ? last : i];
+    const EnginePixel* p = store.data() + pad;
+
+    __m256i tent = _mm256_setzero_si256(), ahead = tent, behind = tent, window = tent;
+    for (SInt64 j = -g; j <= g; ++j) {
+        const __m256i v = Load(p[j]);
+        tent = _mm256_add_epi64(tent,
+                                _mm256_mul_epu32(v, _mm256_set1_epi64x(g + 1 - (j < 0 ? -j : j))));
+        window = _mm256_add_epi64(window, v);
+        if (j <= 0)
+            behind = _mm256_add_epi64(behind, v);
+    }
+    for (SInt64 j = 1; j <= g + 1; ++j)
+        ahead = _mm256_add_epi64(ahead, Load(p[j]));
+
+    const __m256i half30 = _mm256_set1_epi64x(kHalf30);
+    const __m256i half16 = _mm256_set1_epi64x(32768);
+    const __m256i fixedv = _mm256_set1_epi64x(fixed);
+    const __m256i nv = _mm256_set1_epi64x(mix.n);
+    for (SInt32 x = 0; x < width; ++x) {
+        const __m256i s = _mm256_sub_epi64(tent, MulShift(window, fixedv, half30, 30));
+        const __m256i t = MulShift(s, nv, half30, 30);
+        const SInt64 alpha = std::min<SInt64>(_mm_cvtsi128_si64(_mm256_castsi256_si128(t)), kFull);
+        if (alpha <= 0) {
+            SetTransparent(out[x]);
+        } else if (alpha == kFull) {
+            Put(AtMostFull(t), alpha, out[x]);
+        } else {
+            const SInt64 u = Reciprocal(alpha);
+            const SInt64 m = (u * mix.n16 + 32768) >> 16;
+            if (m > 65536) {
+                Put(AtMostFull(MulShift(s, _mm256_set1_epi64x(m), half16, 16)), alpha, out[x]);
+            } else {
+                const SInt64 nu = (mix.n * u + 32768) >> 16;
+                Put(AtMostFull(MulShift(s, _mm256_set1_epi64x(nu), half30, 30)), alpha, out[x]);
+            }
+        }
+        const __m256i next = Load(p[x + 1]);
+        const __m256i behindEnd = Load(p[x - g]);
+        tent = _mm256_sub_epi64(_mm256_add_epi64(tent, ahead), behind);
+        ahead = _mm256_sub_epi64(_mm256_add_epi64(ahead, Load(p[x + g + 2])), next);
+        behind = _mm256_sub_epi64(_mm256_add_epi64(behind, next), behindEnd);
+        window = _mm256_sub_epi64(_mm256_add_epi64(window, Load(p[x + g + 1])), behindEnd);
+    }
+}
+
+} // namespace avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
 // The same walk with the fractional end weight 1 - f.
 void TriangleRowFloat(const Row& row, const LineOut& out, const Kernel& k, double radius,
                       const FloatMix& mix) {
@@ -363,6 +485,18 @@ void TriangleRowFloat(const Row& row, const LineOut& out, const Kernel& k, doubl
         behind.Subtract(row.Value<double>(x - g + 1));
     }
 }
+
+// The integer tent's kernel, fraction and normalisation for a radius.
+struct TentInt {
+    Kernel k;
+    SInt64 fixed;
+    IntMix mix;
+    explicit TentInt(float radius)
+        : k(radius), fixed(SInt64(k.f * double(kOne30) + 0.5)),
+          // The total a full-scale pixel gets, rounded as the sums are, so
+          // that opaque areas stay opaque.
+          mix(kFull * (k.g + 1) * (k.g + 1) - ((kFull * (2 * k.g + 1) * fixed + kHalf30) >> 30)) {}
+};
 
 // A line buffer for a pass over src, or the allocation error.
 std::vector<EnginePixel> LineBuffer(const PixWorld& src) {
@@ -479,14 +613,20 @@ void PixWorldBoxBlur::blurPassFloat(const PixWorld& dst, const PixWorld& src, fl
 
 void PixWorldTriangleBlur::blurPassInt(const PixWorld& dst, const PixWorld& src, float radius,
                                        EnginePixel* buffer, SInt32 firstRow, SInt32 endRow) {
-    const Kernel k(radius);
-    const SInt64 fixed = SInt64(k.f * double(kOne30) + 0.5);
-    // The total a full-scale pixel gets, rounded as the sums are, so that
-    // opaque areas stay opaque.
-    const SInt64 window = kFull * (2 * k.g + 1);
-    const IntMix mix(kFull * (k.g + 1) * (k.g + 1) - ((window * fixed + kHalf30) >> 30));
-    ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
-            [&](const Row& row, const LineOut& out) { TriangleRowInt(row, out, k, fixed, mix); });
+    const TentInt t(radius);
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (ProcessorHasAvx2()) {
+        ForRows(dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
+                [&](const Row& row, const LineOut& out) {
+                    avx2::TriangleRowInt(row.Pixels(), row.Width(), out.pixels, t.k, t.fixed,
+                                         t.mix);
+                });
+        return;
+    }
+#endif
+    ForRows(
+        dst, src, buffer, firstRow, endRow, RowReporter(), AlphaSource(),
+        [&](const Row& row, const LineOut& out) { TriangleRowInt(row, out, t.k, t.fixed, t.mix); });
 }
 
 void PixWorldTriangleBlur::blurPassFloat(const PixWorld& dst, const PixWorld& src, float radius,
@@ -604,5 +744,26 @@ void PixFloatBufferBoxBlur::blurPass(const PixelBuffer<PixFloat>& dst,
             });
     }
 }
+
+namespace tentrows {
+
+void IntRow(const EnginePixel* row, SInt32 width, float radius, EnginePixel* out) {
+    const TentInt t(radius);
+    TriangleRowInt(Row(row, width), LineOut{out}, t.k, t.fixed, t.mix);
+}
+
+bool IntRowAvx2(const EnginePixel* row, SInt32 width, float radius, EnginePixel* out) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (!ProcessorHasAvx2())
+        return false;
+    const TentInt t(radius);
+    avx2::TriangleRowInt(row, width, out, t.k, t.fixed, t.mix);
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace tentrows
 
 ZKT_END_NAMESPACE

@@ -157,4 +157,12 @@ private:
     ProgressReporter* fReporter; // not owned
 };
 
+// The integer tent pass along one row of premultiplied pixels into out, at
+// radii up to PixWorldTriangleBlur::kIntegerLimit: the scalar rule, and its
+// AVX2 form, which returns false where the processor has none.
+namespace tentrows {
+void IntRow(const EnginePixel* row, SInt32 width, float radius, EnginePixel* out);
+bool IntRowAvx2(const EnginePixel* row, SInt32 width, float radius, EnginePixel* out);
+} // namespace tentrows
+
 ZKT_END_NAMESPACE

@@ -236,6 +236,7 @@ void RoughGlowRenderer::FinalComposite(bool fromLuma, float opacityScale) {
         block.fMixBackMin = 0;
         block.fMixBackMax = 256.0f;
         RGBMix mix(*fSource, *fSource, *fCompositeTarget, *fDestination, block, 0, nullptr);
+        mix.SetHost(GetHost());
         mix.Render(nullptr);
         break;
     }

@@ -1,7 +1,9 @@
 #include "SimpleShadow.h"
+#include "ShadowMapRowsAvx2.h"
 
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "foundation/ProcessorFeatures.h"
 #include "image/BlurAlpha.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -157,6 +159,13 @@ void SimpleShadow::RenderToMap(const PixWorld& source, ChannelProcessMap* map,
     const SInt64 w0 = fWeights.w0, w1 = fWeights.w1, w2 = fWeights.w2, w3 = fWeights.w3;
     const auto alpha = [](const EnginePixel& p) { return p.alpha; };
     const auto value = [](SInt32 v) { return v; };
+#if defined(__GNUC__) && defined(__x86_64__)
+    const auto weight = [](SInt64 w) { return w >= 0 && w <= 256; };
+    const bool vector = ProcessorHasAvx2() && weight(w0) && weight(w1) && weight(w2) && weight(w3);
+    SInt32 toMap[256];
+    for (UInt32 v = 0; v < 256; ++v)
+        toMap[v] = map->ChannelToMap(v);
+#endif
     // Rows are independent of each other: bands on the host's queue.
     const HostBands bands(GetHost(), 0, rows, LineGroup::kMaxSequences);
     bands.Run(kNoAbortPolling, [&](SInt32, SInt32 firstRow, SInt32 lastRow) {
@@ -221,7 +230,17 @@ void SimpleShadow::RenderToMap(const PixWorld& source, ChannelProcessMap* map,
                 const auto at = [](const EnginePixel* row, SInt32 c) {
                     return row != nullptr ? SInt64(row[c].alpha) : SInt64(0);
                 };
-                for (SInt32 j = inFirst; j < inLast; ++j) {
+                SInt32 j = inFirst;
+#if defined(__GNUC__) && defined(__x86_64__)
+                if (vector && inLast > inFirst) {
+                    const SInt32 c = inFirst + offset;
+                    j += shadowrows::avx2::SubPixelRow(
+                        upper != nullptr ? upper + c : nullptr,
+                        lower != nullptr ? lower + c : nullptr, SInt32(w0), SInt32(w1), SInt32(w2),
+                        SInt32(w3), toMap, out + inFirst, inLast - inFirst);
+                }
+#endif
+                for (; j < inLast; ++j) {
                     const SInt32 c = j + offset;
                     const SInt64 a = (w0 * at(upper, c) + w1 * at(upper, c + 1) +
                                       w2 * at(lower, c) + w3 * at(lower, c + 1)) >>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
         fWide = wide;
         ComputeInsideFactor(0, bits);
     }
+    using Convolution::MixBetterAlpha;
     using Convolution::MixColorsBetterAlpha;
     using Convolution::MixColorsOpaque;
     using Convolution::MixPositiveEdgePixelBetterAlpha;
@@ -287,4 +289,43 @@ TEST(ConvolutionMixers, PlainAndSignedMixers) {
     sharp.MixSignedPixel(Pix128{0, SInt32(1000 * kSumFull), SInt32(kSumFull), 0}, out);
     EXPECT_EQ(kChannelFull, out.red);
     EXPECT_EQ(kChannelFull, out.green);
+}
+
+// The translucent mix's colours are each total times full scale over the
+// alpha total (a 32-bit product for totals below 2^22), truncated, whatever
+// the size of the totals; totals of 2^24 and up lose eight bits first.
+TEST(Convolution, BetterAlphaColoursAreTruncatedQuotients) {
+    std::mt19937 gen(6566);
+    std::uniform_int_distribution<int> bits(0, 26);
+    auto value = [&](int top) {
+        return int64_t(std::uniform_int_distribution<int64_t>(0, (int64_t(1) << top) - 1)(gen));
+    };
+    // A divisor that keeps every alpha below full scale.
+    const convolution::Scale scale{0, 0, UInt32(1) << 30, false, 0};
+    for (int i = 0; i < 20000; ++i) {
+        convolution::Totals t;
+        t.alpha = std::max<int64_t>(value(bits(gen)), 1);
+        const int top = std::min(bits(gen), 30);
+        t.red = value(top);
+        t.green = i % 7 == 0 ? t.alpha : value(top);
+        t.blue = i % 5 == 0 ? 0 : value(top);
+        EnginePixel out;
+        Probe::MixBetterAlpha(t, scale, out);
+        convolution::Totals u = t;
+        if (u.alpha >= (int64_t(1) << 24)) {
+            u.alpha >>= 8;
+            u.red >>= 8;
+            u.green >>= 8;
+            u.blue >>= 8;
+        }
+        auto want = [&](int64_t c) {
+            if (c < (int64_t(1) << 22))
+                return convolution::Channel((UInt32(c) * UInt32(convolution::kFull)) /
+                                            UInt32(u.alpha));
+            return convolution::Channel(c * convolution::kFull / u.alpha);
+        };
+        ASSERT_EQ(want(u.red), out.red) << t.red << " / " << t.alpha;
+        ASSERT_EQ(want(u.green), out.green) << t.green << " / " << t.alpha;
+        ASSERT_EQ(want(u.blue), out.blue) << t.blue << " / " << t.alpha;
+    }
 }

@@ -293,6 +293,25 @@ TEST(SteppedConvolution, PassesEqualThePlainConvolution) {
             }
 }
 
+// Weights whose alpha totals pass 2^24, where the mix drops eight bits of
+// every total first, over frames wide and tall enough for whole blocks of
+// lanes inside the line.
+TEST(SteppedConvolution, HeavyWeightsEqualThePlainConvolution) {
+    const Taps heavy = {20000, 30000, 20000};
+    const SInt32 w = 45, h = 37;
+    ConvolutionKernel k;
+    Build(k, heavy);
+    PixWorld src(w, h), rows(w, h), cols(w, h);
+    FillRandom(src, 6569u);
+    SteppedConvolution s = Stepped(nullptr, k, Bounds(w, h), eAlphaWeighted);
+    EXPECT_FALSE(s.ConvolveImageRows(src, rows, 0));
+    s.ConvolveImageColumns(src, cols, 0);
+    for (SInt32 y = 0; y < h; ++y)
+        ASSERT_EQ(Reference(RowOf(src, y), heavy, true), RowOf(rows, y)) << "row " << y;
+    for (SInt32 x = 0; x < w; ++x)
+        ASSERT_EQ(Reference(ColumnOf(src, x), heavy, true), ColumnOf(cols, x)) << "column " << x;
+}
+
 // A profile with more levels than 50 is convolved whole, never refused.
 TEST(SteppedConvolution, ManyStepsRunWithAllTheirSteps) {
     Taps taps;
@@ -596,7 +615,9 @@ TEST(SteppedConvolution, MapPassesBandedAndSerial) {
 // Either way each line equals its own line-by-line convolution.
 TEST(SteppedConvolution, MapPassesInBlocksEqualLineByLine) {
     const Taps ring = {2, 9, 9, 4, 4, 1, 4, 4, 9, 9, 2};
-    for (const Taps* taps : {&ring, &kKernels[6]}) {
+    // A sum whose reciprocal cannot take the rounding divides instead.
+    const Taps heavy = {300, 500, 300};
+    for (const Taps* taps : {&ring, &kKernels[6], &kKernels[0], &kKernels[3], &heavy}) {
         ConvolutionKernel k;
         Build(k, *taps);
         const SInt32 w = 37, h = 53;
