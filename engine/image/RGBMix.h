@@ -96,6 +96,10 @@ public:
     // mixer renders with RenderBehind. Images without pixels of the build,
     // or smaller than the destination, throw paramErr.
     void Render(const PixWorld* mask);
+    // The row passes of the whole-image render run in bands on this host's
+    // queue (not asked for aborts); null, as made, keeps them on the calling
+    // thread.
+    void SetBandsHost(Host* host) { fBandsHost = host; }
     // The working image filled with the blend of the top layer onto the
     // bottom layer in the mode at the opacity (0..256), then laid in front
     // row by row into the output (written through the constant reference).
@@ -203,6 +207,7 @@ private:
     SInt32 Unmixed(int k, SInt32 c) const;
 
     std::vector<SInt32> fMixBackAmount;
+    Host* fBandsHost = nullptr;
     const PixWorld* fInputLayer = nullptr;
     const PixWorld* fBottomLayer = nullptr;
     const PixWorld* fDest = nullptr;

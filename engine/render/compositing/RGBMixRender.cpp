@@ -7,6 +7,7 @@
 #include "image/PixMapMix.h"
 #include "image/PixWorldRows.h"
 #include "foundation/LException.h"
+#include "jobs/BandedRows.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/filters/PixMapApply.h"
 
@@ -71,14 +72,15 @@ void RGBMix::Render(const PixWorld* mask) {
         std::unique_ptr<PixWorld> plain =
             MakeImage(fTopLayer->Width(), fTopLayer->Height(), kAssert);
         fBottomLayer->CopyTo(*plain, nullptr);
-        CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false);
+        CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false,
+                         fBandsHost, false);
         MixPixMapsWeighted(*plain, dest, UInt32(BlendWeightFrom256(m)));
     } else {
         // Toward the bottom layer: the result laid over it at 256 - m.
         std::unique_ptr<PixWorld> result = MakeImageLikeDest(0);
         dest.CopyTo(*result, nullptr);
         fBottomLayer->CopyTo(dest, nullptr);
-        CompositePixMaps(*result, dest, nullptr, float(256 - m), false);
+        CompositePixMaps(*result, dest, nullptr, float(256 - m), false, fBandsHost, false);
     }
 }
 
@@ -115,9 +117,11 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
         top.CopyTo(work, nullptr);
     } else if (IsBoostMode(mode)) {
         Boost boost(mode, float(opacity));
+        boost.SetBandsHost(fBandsHost);
         boost.Render(bottom, top, work);
     } else if (fBoostData) {
         Boost boost(fBoostData);
+        boost.SetBandsHost(fBandsHost);
         boost.Render(bottom, top, work);
     } else {
         // The layer blended onto the bottom layer, once; image apply works
@@ -126,7 +130,7 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
             throw LException(paramErr);
         PixMapApply apply(bottom, work, top, mode, BlendWeightFrom256(long(opacity)),
                           kBlendWeightFull);
-        if (!apply.Apply(false))
+        if (!apply.Apply(false, fBandsHost))
             throw LException(memFullErr);
     }
 
@@ -136,18 +140,16 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
                                      : &RGBMix::RenderLineInFrontLookup;
     else
         line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKF : &RGBMix::RenderLineInFront;
-    const SInt32 rows = fDest->Height();
-    for (SInt32 y = 0; y < rows; ++y)
-        (this->*line)(y, work.LineStart(y), output.LineStart(y));
+    // The line rules only read the settings and tables.
+    BandedRows(fBandsHost, fDest->Height(), 0,
+               [&](SInt32 y) { (this->*line)(y, work.LineStart(y), output.LineStart(y)); });
 }
 
 void RGBMix::RenderBehind() {
     if (!fDest || !pixrows::HasEnginePixels(*fDest) || !Covers(fBottomLayer, *fDest) ||
         !Covers(fTopLayer, *fDest))
         throw LException(paramErr);
-    const SInt32 rows = fDest->Height();
-    for (SInt32 y = 0; y < rows; ++y)
-        RenderLineBehind(y);
+    BandedRows(fBandsHost, fDest->Height(), 0, [this](SInt32 y) { RenderLineBehind(y); });
 }
 
 void RGBMix::DoPixelByPixelMixBack() {
@@ -184,7 +186,7 @@ void RGBMix::DoPixelByPixelMixBack() {
     }
     const SInt32 frontOpacity = SInt32(fData.fMixBackFrontOpacity);
     const SInt32 one = 1 << shift;
-    for (SInt32 y = 0; y < rows; ++y) {
+    BandedRows(fBandsHost, rows, 0, [&](SInt32 y) {
         const EnginePixel* bottom = fBottomLayer->LineStart(y);
         const EnginePixel* top = fTopLayer->LineStart(y);
         const EnginePixel* weights = fMixBackBottomLayer->LineStart(y);
@@ -213,7 +215,7 @@ void RGBMix::DoPixelByPixelMixBack() {
             }
             out[x] = d;
         }
-    }
+    });
 }
 
 ZKT_END_NAMESPACE
