@@ -2,7 +2,7 @@
 
 #include "PixWorld.h"
 #include "PixWorldRows.h"
-#include "jobs/LineGroup.h"
+#include "jobs/BandedRows.h"
 #include "foundation/ChannelMath.h"
 #include "foundation/LException.h"
 
@@ -348,21 +348,16 @@ bool Boost::Render(const PixWorld& first, const PixWorld& second, const PixWorld
 
     // The choosers mix through the object's own average line, on this
     // thread; without them the rows are independent.
-    if (!fHasActivePixelChoosers) {
-        const HostBands bands(fBandsHost, 0, rows, LineGroup::kMaxSequences);
-        if (bands.Queued()) {
-            bands.Run(kNoAbortPolling, [&](SInt32, SInt32 top, SInt32 bottom) {
-                Lines lines;
-                if (averaged) {
-                    lines.ownHalf.reset(Allocate<EnginePixel>(size_t(fWidth)));
-                    lines.half = lines.ownHalf.get();
-                }
-                for (SInt32 y = top; y <= bottom; ++y)
-                    row(y, lines);
-            });
-            return false;
-        }
-    }
+    if (!fHasActivePixelChoosers && QueuedBands(fBandsHost, rows, [&](SInt32 top, SInt32 bottom) {
+            Lines lines;
+            if (averaged) {
+                lines.ownHalf.reset(Allocate<EnginePixel>(size_t(fWidth)));
+                lines.half = lines.ownHalf.get();
+            }
+            for (SInt32 y = top; y <= bottom; ++y)
+                row(y, lines);
+        }))
+        return false;
     // The choosers read the object's average line.
     Lines lines;
     if (averaged) {

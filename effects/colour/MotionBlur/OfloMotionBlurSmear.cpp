@@ -7,7 +7,7 @@
 #include "OpticalFlow/FlowFixed.h"
 #include "image/FilterUtil.h"
 #include "image/PixWorld.h"
-#include "jobs/LineGroup.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,12 +171,10 @@ SInt32 OfloMotionBlur::SmearPass(const FilterUtil& sampler, const PixWorld& sour
     };
     // On the queue the rows are not asked for aborts; the count moves on
     // as the rows would have moved it.
-    const HostBands bands(host, 0, height, LineGroup::kMaxSequences);
-    if (bands.Queued()) {
-        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+    if (QueuedBands(host, height, [&](SInt32 first, SInt32 last) {
             for (SInt32 row = first; row <= last; ++row)
                 line(row);
-        });
+        })) {
         progressCount += taps * height;
         return 0;
     }

@@ -6,8 +6,8 @@
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
 #include "jobs/BankQueue.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
-#include "jobs/LineGroup.h"
 #include "render/compositing/AlphaProcess.h"
 
 #include <algorithm>
@@ -134,10 +134,8 @@ void PixelChooser::MakePixelChooserMap(bool extend, ChannelProcessMap* map) {
     // The colour kernels read one source row each: their rows run in bands
     // on the host's queue, unless this runs inside a batch already.
     const bool colourRows = !fChooseByLoc && HasColourKernel() && rows > 0 && fWidth > 0;
-    const HostBands bands(colourRows && !BankQueue::IsRunningMPTasks() ? fHost : nullptr, 0, rows,
-                          LineGroup::kMaxSequences);
-    if (bands.Queued()) {
-        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+    Host* bandsHost = colourRows && !BankQueue::IsRunningMPTasks() ? fHost : nullptr;
+    if (QueuedBands(bandsHost, rows, [&](SInt32 first, SInt32 last) {
             std::vector<SInt32> line(direct ? 0 : size_t(fWidth) + 1);
             for (SInt32 y = first; y <= last; ++y) {
                 SInt32* row = map->MapLineStart(y);
@@ -148,7 +146,7 @@ void PixelChooser::MakePixelChooserMap(bool extend, ChannelProcessMap* map) {
                 if (!direct)
                     std::copy_n(out, columns, row);
             }
-        });
+        })) {
         // The line blends end as the rows on this thread leave them.
         MakeLineBlends(fSource->LineStart(rows - 1));
     } else {

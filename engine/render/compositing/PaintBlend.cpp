@@ -4,7 +4,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
 #include "image/WorkImage.h"
-#include "jobs/LineGroup.h"
+#include "jobs/BandedRows.h"
 #include "platform/Handles.h"
 
 #include <algorithm>
@@ -254,14 +254,11 @@ bool PaintBlend::RenderPerPixel(const float* heights) {
             static_cast<EnginePixelBase&>(out[x]) = d;
         }
     };
-    const HostBands bands(GetHost(), 0, height, LineGroup::kMaxSequences);
-    if (bands.Queued()) {
-        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+    if (QueuedBands(GetHost(), height, [&](SInt32 first, SInt32 last) {
             for (SInt32 y = first; y <= last; ++y)
                 row(y);
-        });
+        }))
         return false;
-    }
     for (SInt32 y = 0; y < height; ++y) {
         row(y);
         if (GetHost() && GetHost()->ProgressReport(0, 0))
