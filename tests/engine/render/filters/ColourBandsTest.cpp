@@ -6,6 +6,7 @@
 #include "TestHost.h"
 #include "image/Boost.h"
 #include "image/ChannelProcessMap.h"
+#include "image/HeightMap.h"
 #include "image/ImageCompositing.h"
 #include "image/PixWorld.h"
 #include "image/RGBMix.h"
@@ -303,6 +304,25 @@ TEST(ColourBands, PaintBlendStacks) {
             EXPECT_FALSE(blend.Render(perPixel ? heights.data() : nullptr));
         });
     }
+}
+
+TEST(ColourBands, HeightMaps) {
+    Frames f;
+    HeightMapDataBlock luma, centred;
+    luma.fAmount = 37.5f;
+    centred.fChannel = eHeightFromAlpha;
+    centred.fReference = eHeightGrayIsZero;
+    centred.fAmount = -20.0f;
+    std::vector<float> heights[2];
+    Hosts hosts;
+    int i = 0;
+    for (Host* host : {static_cast<Host*>(&hosts.serial), static_cast<Host*>(&hosts.banded)}) {
+        heights[i].assign(size_t(kW) * size_t(kH), -1.0f);
+        HeightMap(luma, f.a).MakeHeights(heights[i].data(), host);
+        HeightMap(centred, f.b).AddHeights(heights[i].data(), host);
+        ++i;
+    }
+    EXPECT_EQ(0, std::memcmp(heights[0].data(), heights[1].data(), heights[0].size() * 4));
 }
 
 TEST(ColourBands, ImageApplyAndThreshold) {
