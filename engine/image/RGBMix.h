@@ -23,6 +23,7 @@
 ZKT_BEGIN_NAMESPACE
 
 class ChannelProcessMap;
+class Host;
 class PixelChooser;
 
 enum CompositeAlphaMode : UInt8 { eUseBottomAlpha = 0, eCompositeAlpha = 1, eUseTopAlpha = 2 };
@@ -96,10 +97,10 @@ public:
     // mixer renders with RenderBehind. Images without pixels of the build,
     // or smaller than the destination, throw paramErr.
     void Render(const PixWorld* mask);
-    // The row passes of the whole-image render run in bands on this host's
-    // queue (not asked for aborts); null, as made, keeps them on the calling
-    // thread.
-    void SetBandsHost(Host* host) { fBandsHost = host; }
+    // The row passes of the whole-image render then run in bands on the
+    // host's queue (not asked for aborts); the host is borrowed, and null,
+    // as made, keeps them on the calling thread.
+    void SetHost(Host* host) { fHost = host; }
     // The working image filled with the blend of the top layer onto the
     // bottom layer in the mode at the opacity (0..256), then laid in front
     // row by row into the output (written through the constant reference).
@@ -207,12 +208,12 @@ private:
     SInt32 Unmixed(int k, SInt32 c) const;
 
     std::vector<SInt32> fMixBackAmount;
-    Host* fBandsHost = nullptr;
     const PixWorld* fInputLayer = nullptr;
     const PixWorld* fBottomLayer = nullptr;
     const PixWorld* fDest = nullptr;
     const PixWorld* fTopLayer = nullptr;
     std::unique_ptr<PixWorld> fMixPixWorld;
+    Host* fHost = nullptr;
     std::unique_ptr<PixWorld> fOpaqueBottomLayer;
     const PixWorld* fMixBackBottomLayer = nullptr;
     std::unique_ptr<ChannelProcessMap> fCombinedPixelChooserMap;

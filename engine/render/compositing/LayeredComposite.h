@@ -35,7 +35,7 @@ public:
     void Render(PixWorld* mask);
     // The render's row passes run in bands on this host's queue; null, as
     // made, keeps them on the calling thread.
-    void SetBandsHost(Host* host) { fBandsHost = host; }
+    void SetHost(Host* host) { fHost = host; }
     // out must not be the background pixel. Needs the settings-only
     // constructor or a previous Render; without a mixer out is left as is.
     void CompositePixel(EnginePixelBase& out, const EnginePixelBase& layer,
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<RGBMix> fMixer;
     PixelChooser** fChoosers = nullptr;
     SInt32 fNumChoosers = 0;
-    Host* fBandsHost = nullptr;
+    Host* fHost = nullptr;
 };
 
 ZKT_END_NAMESPACE

@@ -126,7 +126,7 @@ void PaintBlendLayer::Composite(const PixWorld* input, const PixWorld* output, f
     }
     SetCompositeData(amount);
     RGBMix mix(*input, *input, *fPaintWorld, *output, fCompositeData, 0, nullptr);
-    mix.SetBandsHost(host);
+    mix.SetHost(host);
     mix.Render(nullptr);
 }
 

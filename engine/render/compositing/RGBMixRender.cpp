@@ -73,14 +73,14 @@ void RGBMix::Render(const PixWorld* mask) {
             MakeImage(fTopLayer->Width(), fTopLayer->Height(), kAssert);
         fBottomLayer->CopyTo(*plain, nullptr);
         CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false,
-                         fBandsHost, false);
+                         fHost, false);
         MixPixMapsWeighted(*plain, dest, UInt32(BlendWeightFrom256(m)));
     } else {
         // Toward the bottom layer: the result laid over it at 256 - m.
         std::unique_ptr<PixWorld> result = MakeImageLikeDest(0);
         dest.CopyTo(*result, nullptr);
         fBottomLayer->CopyTo(dest, nullptr);
-        CompositePixMaps(*result, dest, nullptr, float(256 - m), false, fBandsHost, false);
+        CompositePixMaps(*result, dest, nullptr, float(256 - m), false, fHost, false);
     }
 }
 
@@ -117,11 +117,11 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
         top.CopyTo(work, nullptr);
     } else if (IsBoostMode(mode)) {
         Boost boost(mode, float(opacity));
-        boost.SetBandsHost(fBandsHost);
+        boost.SetBandsHost(fHost);
         boost.Render(bottom, top, work);
     } else if (fBoostData) {
         Boost boost(fBoostData);
-        boost.SetBandsHost(fBandsHost);
+        boost.SetBandsHost(fHost);
         boost.Render(bottom, top, work);
     } else {
         // The layer blended onto the bottom layer, once; image apply works
@@ -130,7 +130,7 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
             throw LException(paramErr);
         PixMapApply apply(bottom, work, top, mode, BlendWeightFrom256(long(opacity)),
                           kBlendWeightFull);
-        if (!apply.Apply(false, fBandsHost))
+        if (!apply.Apply(false, fHost))
             throw LException(memFullErr);
     }
 
@@ -141,7 +141,7 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
     else
         line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKF : &RGBMix::RenderLineInFront;
     // The line rules only read the settings and tables.
-    BandedRows(fBandsHost, fDest->Height(), 0,
+    BandedRows(fHost, fDest->Height(), 0,
                [&](SInt32 y) { (this->*line)(y, work.LineStart(y), output.LineStart(y)); });
 }
 
@@ -149,7 +149,7 @@ void RGBMix::RenderBehind() {
     if (!fDest || !pixrows::HasEnginePixels(*fDest) || !Covers(fBottomLayer, *fDest) ||
         !Covers(fTopLayer, *fDest))
         throw LException(paramErr);
-    BandedRows(fBandsHost, fDest->Height(), 0, [this](SInt32 y) { RenderLineBehind(y); });
+    BandedRows(fHost, fDest->Height(), 0, [this](SInt32 y) { RenderLineBehind(y); });
 }
 
 void RGBMix::DoPixelByPixelMixBack() {
@@ -186,7 +186,7 @@ void RGBMix::DoPixelByPixelMixBack() {
     }
     const SInt32 frontOpacity = SInt32(fData.fMixBackFrontOpacity);
     const SInt32 one = 1 << shift;
-    BandedRows(fBandsHost, rows, 0, [&](SInt32 y) {
+    BandedRows(fHost, rows, 0, [&](SInt32 y) {
         const EnginePixel* bottom = fBottomLayer->LineStart(y);
         const EnginePixel* top = fTopLayer->LineStart(y);
         const EnginePixel* weights = fMixBackBottomLayer->LineStart(y);

@@ -243,7 +243,7 @@ TEST(ColourBands, LayerMixer) {
         c.set(d);
         ExpectBandsEqualSerial(c.name, [&](Host* host, const PixWorld& out) {
             RGBMix mix(f.a, f.a, f.b, out, d, 0, nullptr);
-            mix.SetBandsHost(host);
+            mix.SetHost(host);
             mix.Render(nullptr);
         });
     }
@@ -253,7 +253,7 @@ TEST(ColourBands, LayerMixer) {
     boost.fMixBack = 60;
     ExpectBandsEqualSerial("boost block", [&](Host* host, const PixWorld& out) {
         RGBMix mix(f.a, f.b, out, &boost);
-        mix.SetBandsHost(host);
+        mix.SetHost(host);
         mix.Render(nullptr);
     });
 }
@@ -269,7 +269,7 @@ TEST(ColourBands, LayeredComposite) {
         block.fCompositeData.fMixWithOriginal = 50;
         ExpectBandsEqualSerial("layered", [&](Host* host, const PixWorld& out) {
             LayeredComposite composite(f.a, f.b, out, block, 0, nullptr);
-            composite.SetBandsHost(host);
+            composite.SetHost(host);
             composite.Render(nullptr);
         });
     }
