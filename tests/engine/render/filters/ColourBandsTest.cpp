@@ -337,11 +337,18 @@ TEST(ColourBands, ImageApplyAndThreshold) {
         {ePixelApplyScreen, kBlendWeightFull, kBlendWeightFull * 3 / 4, false},
         {ePixelApplyReverseSubtract, kBlendWeightFull / 2, kBlendWeightFull, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         ExpectBandsEqualSerial("apply", [&](Host* host, const PixWorld& out) {
             PixMapApply apply(f.a, out, f.b, c.mode, c.opacity, c.mix);
             EXPECT_TRUE(apply.Apply(c.screenAlpha, host));
         });
+        // The layer is the destination's own content (the texture frame's and
+        // Motion Blur's apply).
+        ExpectBandsEqualSerial("apply onto the destination", [&](Host* host, const PixWorld& out) {
+            PixMapApply apply(f.a, out, c.mode, c.opacity, c.mix);
+            EXPECT_TRUE(apply.Apply(c.screenAlpha, host));
+        });
+    }
     ExpectBandsEqualSerial("threshold", [&](Host* host, const PixWorld& out) {
         MixPixMapsThreshold(f.a, out, kFull / 10.0f, kFull / 3.0f, host);
     });
