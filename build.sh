@@ -128,6 +128,7 @@ tsan)
     suites+="|ZSpaceBands|ZSpaceBase|SoftShadows"
     suites+="|SimpleShadow|SteppedConvolution|RoughGlowRenderer|BlurSomePixels|MisalignmentRenderer"
     suites+="|MarbleTextureRenderer|Clouds"
+    suites+="|ColourBands|SmearBands|MotionBlurBands|PaintBlend"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -R "^zkt_tests(8|16)\.($suites)\."

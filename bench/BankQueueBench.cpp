@@ -38,6 +38,21 @@ void BM_QueueBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueBatch)->Arg(4)->Arg(32)->Unit(benchmark::kMicrosecond);
 
+// A queue made, given one job per worker and ended, as each render's host
+// does: the part of a frame's time that starting and ending the workers
+// takes.
+void BM_QueueLifetime(benchmark::State& state) {
+    PinProcessors(4);
+    for (auto _ : state) {
+        BankQueue queue;
+        EmptyJob jobs[4];
+        for (EmptyJob& job : jobs)
+            queue.SubmitJob(&job);
+        queue.WaitForAllJobsDone(4);
+    }
+}
+BENCHMARK(BM_QueueLifetime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // Every byte of a frame through a table, in bands of rows.
 class TableProcess : public LineGroup {
 public:

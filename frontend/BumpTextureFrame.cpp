@@ -244,7 +244,7 @@ SInt32 BumpTextureEffect::Render(PixWorld& source, PixWorld& destination) {
     const SInt32 mode = GetParameterPopup(SInt32(kApplyModeID));
     const long mix = long(GetParamFloat(SInt32(kApplyMixID)) * fIdentity.mixScale * kFull / 256.0f);
     FinishTextureRender(source, destination, target, separate, op, effect ? mode : 0, mix,
-                        effect && IsParameterChecked(SInt32(BumpMap::kSourceAlpha)));
+                        effect && IsParameterChecked(SInt32(BumpMap::kSourceAlpha)), GetHost());
     return 0;
 }
 

@@ -152,13 +152,13 @@ void TextureEffect::DescribeOwn() {
 }
 
 void FinishTextureRender(PixWorld& source, PixWorld& destination, PixWorld& target, bool separate,
-                         float op, SInt32 mode, long mix, bool sourceAlpha) {
+                         float op, SInt32 mode, long mix, bool sourceAlpha, Host* host) {
     if (mode != 0) {
         // The menu's boost items sit at 21..26; the apply modes hold them
         // further on.
         PixMapApply apply(source, target, ConvertCompositeApplyMode(CompositeApplyMode(mode)), mix,
                           long(kFull));
-        apply.Apply(false);
+        apply.Apply(false, host);
     }
     const UInt32 level = UInt32(op / kFull * kAlphaFull);
     if (sourceAlpha)
@@ -166,7 +166,7 @@ void FinishTextureRender(PixWorld& source, PixWorld& destination, PixWorld& targ
     else
         target.MergeAlpha(target, source.Box(), destination.Box(), level);
     if (separate)
-        CompositePixMaps(target, destination, nullptr, op * 256.0f / kFull, false);
+        CompositePixMaps(target, destination, nullptr, op * 256.0f / kFull, false, host, false);
 }
 
 SInt32 TextureEffect::MapControlID(SInt16 index) {
@@ -234,9 +234,9 @@ SInt32 TextureEffect::Render(PixWorld& source, PixWorld& destination) {
 
     const SInt32 mode = GetParameterPopup(SInt32(kTextureApplyModeID));
     const long mix = long(GetParamFloat(SInt32(kTextureApplyMixID)) * kFull * 0.01f);
-    FinishTextureRender(source, destination, target, separate, op, generator ? 0 : mode, mix,
-                        IsParameterChecked(SInt32(ProceduralTextureRenderer::kSourceAlpha)) &&
-                            !generator);
+    FinishTextureRender(
+        source, destination, target, separate, op, generator ? 0 : mode, mix,
+        IsParameterChecked(SInt32(ProceduralTextureRenderer::kSourceAlpha)) && !generator, host);
     return 0;
 }
 

@@ -132,9 +132,10 @@ void AppendApplyRows(std::vector<AEParamInfo>& rows, const char* opacityName);
 // The closing steps of the texture renders: the source applied onto the
 // target in the menu's mode (0 skips it) at mix, the alpha merged (with the
 // source's, or the target's own) at the opacity op, and, when the target is
-// a working world, that composited over the destination at op.
+// a working world, that composited over the destination at op; the apply
+// and the composite run in bands on host's queue when it has one.
 void FinishTextureRender(PixWorld& source, PixWorld& destination, PixWorld& target, bool separate,
-                         float op, SInt32 mode, long mix, bool sourceAlpha);
+                         float op, SInt32 mode, long mix, bool sourceAlpha, Host* host = nullptr);
 
 class TextureEffect : public SuiteEffect<FilterShell>, public ParamDescriptionOwner {
 public:

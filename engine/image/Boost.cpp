@@ -2,6 +2,7 @@
 
 #include "PixWorld.h"
 #include "PixWorldRows.h"
+#include "jobs/BandedRows.h"
 #include "foundation/ChannelMath.h"
 #include "foundation/LException.h"
 
@@ -255,8 +256,6 @@ bool Boost::Render(const PixWorld& first, const PixWorld& second, const PixWorld
         fData.fBoostMode = eBoostModeOff;
     const BoostMode mode = fData.fBoostMode;
     const SInt64 boostMix = std::min<SInt32>(std::max<SInt32>(fData.fBoostMix, 0), 256);
-    if (boostMix != 256 || fHasActivePixelChoosers)
-        f5050MixLine.reset(Allocate<EnginePixel>(size_t(fWidth)));
 
     void (Boost::*line)(EnginePixel*, const EnginePixel*, const EnginePixel*) const =
         &Boost::BoostLine5050;
@@ -282,28 +281,33 @@ bool Boost::Render(const PixWorld& first, const PixWorld& second, const PixWorld
     }
 
     // The output may be one of the inputs: their rows are then read from
-    // copies, since the mixes after the curve read them again.
-    std::unique_ptr<EnginePixel[]> firstCopy, secondCopy;
+    // copies, since the mixes after the curve read them again. Each band
+    // keeps its own copies and average line.
+    struct Lines {
+        std::unique_ptr<EnginePixel[]> firstCopy, secondCopy, ownHalf;
+        EnginePixel* half = nullptr;
+    };
+    const bool averaged = boostMix != 256 || fHasActivePixelChoosers;
     const SInt64 m = fData.fMixBack;
-    for (SInt32 y = 0; y < rows; ++y) {
+    auto row = [&](SInt32 y, Lines& lines) {
         const EnginePixel* a = first.LineStart(y);
         const EnginePixel* b = second.LineStart(y);
         EnginePixel* t = output.LineStart(y);
         if (t == a || t == b) {
-            if (!firstCopy) {
-                firstCopy.reset(Allocate<EnginePixel>(size_t(fWidth)));
-                secondCopy.reset(Allocate<EnginePixel>(size_t(fWidth)));
+            if (!lines.firstCopy) {
+                lines.firstCopy.reset(Allocate<EnginePixel>(size_t(fWidth)));
+                lines.secondCopy.reset(Allocate<EnginePixel>(size_t(fWidth)));
             }
-            std::copy_n(a, fWidth, firstCopy.get());
-            std::copy_n(b, fWidth, secondCopy.get());
-            a = firstCopy.get();
-            b = secondCopy.get();
+            std::copy_n(a, fWidth, lines.firstCopy.get());
+            std::copy_n(b, fWidth, lines.secondCopy.get());
+            a = lines.firstCopy.get();
+            b = lines.secondCopy.get();
         }
 
         (this->*line)(t, b, a);
 
         if (mode != eBoostModeOff) {
-            if (EnginePixel* half = f5050MixLine.get()) {
+            if (EnginePixel* half = lines.half) {
                 // The average's alpha is the screened alpha the curve left in t.
                 for (SInt32 i = 0; i < fWidth; ++i) {
                     half[i].alpha = CV(Screen(b[i].alpha, a[i].alpha));
@@ -340,7 +344,28 @@ bool Boost::Render(const PixWorld& first, const PixWorld& second, const PixWorld
                 t[i].blue = mix(t[i].blue, toward[i].blue);
             }
         }
+    };
 
+    // The choosers mix through the object's own average line, on this
+    // thread; without them the rows are independent.
+    if (!fHasActivePixelChoosers && QueuedBands(fBandsHost, rows, [&](SInt32 top, SInt32 bottom) {
+            Lines lines;
+            if (averaged) {
+                lines.ownHalf.reset(Allocate<EnginePixel>(size_t(fWidth)));
+                lines.half = lines.ownHalf.get();
+            }
+            for (SInt32 y = top; y <= bottom; ++y)
+                row(y, lines);
+        }))
+        return false;
+    // The choosers read the object's average line.
+    Lines lines;
+    if (averaged) {
+        f5050MixLine.reset(Allocate<EnginePixel>(size_t(fWidth)));
+        lines.half = f5050MixLine.get();
+    }
+    for (SInt32 y = 0; y < rows; ++y) {
+        row(y, lines);
         if (GetHost() && GetHost()->ProgressReport(0, 0))
             return true;
     }

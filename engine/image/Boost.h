@@ -67,6 +67,9 @@ public:
     // the user stopped the render. A curve above eBoostModeOff throws
     // paramErr.
     bool Render(const PixWorld& first, const PixWorld& second, const PixWorld& output);
+    // Without active choosers the rows run in bands on this host's queue
+    // (not asked for aborts); null keeps them on the calling thread.
+    void SetBandsHost(Host* host) { fBandsHost = host; }
 
     const BoostDataBlock& GetData() const { return fData; }
     bool HasActivePixelChoosers() const { return fHasActivePixelChoosers; }
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<UInt8[]> fSqrtLookupTable;
     SInt32 fWidth = 0;
     std::unique_ptr<EnginePixel[]> f5050MixLine;
+    Host* fBandsHost = nullptr;
     PixelChooser* fPixelChooserList[kMaxPixelChoosers] = {};
     long fNumPixelChoosers = 0;
     bool fHasActivePixelChoosers = false;

@@ -1,6 +1,7 @@
 #include "HeightMap.h"
 
 #include "foundation/LookupTables.h"
+#include "jobs/BandedRows.h"
 
 #include <cmath>
 
@@ -72,27 +73,28 @@ float HeightMap::MapChannel(const EnginePixel& pixel) const {
     return ToFloat(FilledIntToFloat(), Value(pixel));
 }
 
-template <bool kAdd> void HeightMap::Heights(float* heights) const {
+template <bool kAdd> void HeightMap::Heights(float* heights, Host* host) const {
     const float* table = FilledIntToFloat();
     const SInt32 width = fImage->Width(), height = fImage->Height();
-    for (SInt32 y = 0; y < height; ++y) {
+    BandedRows(host, height, 0, [&](SInt32 y) {
         const PixLine line = fImage->Line(y);
-        for (SInt32 x = 0; x < width; ++x, ++heights) {
+        float* row = heights + size_t(y) * size_t(width);
+        for (SInt32 x = 0; x < width; ++x) {
             const float h = ToFloat(table, Value(line[x])) * fScale;
             if (kAdd)
-                *heights += h;
+                row[x] += h;
             else
-                *heights = h;
+                row[x] = h;
         }
-    }
+    });
 }
 
-void HeightMap::MakeHeights(float* heights) const {
-    Heights<false>(heights);
+void HeightMap::MakeHeights(float* heights, Host* host) const {
+    Heights<false>(heights, host);
 }
 
-void HeightMap::AddHeights(float* heights) const {
-    Heights<true>(heights);
+void HeightMap::AddHeights(float* heights, Host* host) const {
+    Heights<true>(heights, host);
 }
 
 ZKT_END_NAMESPACE

@@ -9,6 +9,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
+
 enum HeightMapChannel : UInt8 {
     eHeightFromLuma = 0,
     eHeightFromAlpha = 1,
@@ -40,16 +42,17 @@ public:
     // A magnitude.
     float GetMaxNegativeDisplacement() const { return fMaxNegative; }
 
-    // heights holds width x height floats, row after row from the top.
-    void MakeHeights(float* heights) const;
-    void AddHeights(float* heights) const;
+    // heights holds width x height floats, row after row from the top; the
+    // rows run in bands on host's queue when it has one.
+    void MakeHeights(float* heights, Host* host = nullptr) const;
+    void AddHeights(float* heights, Host* host = nullptr) const;
 
     // The value after channel, reference and alpha weighting, unscaled.
     float MapChannel(const EnginePixel& pixel) const;
 
 private:
     SInt32 Value(const EnginePixel& pixel) const;
-    template <bool kAdd> void Heights(float* heights) const;
+    template <bool kAdd> void Heights(float* heights, Host* host) const;
 
     float fMaxPositive = 0;
     float fMaxNegative = 0;

@@ -97,8 +97,9 @@ public:
     // mixer renders with RenderBehind. Images without pixels of the build,
     // or smaller than the destination, throw paramErr.
     void Render(const PixWorld* mask);
-    // The in-front rows of Apply then run in bands on the host's queue; the
-    // host is borrowed.
+    // The row passes of the whole-image render then run in bands on the
+    // host's queue (not asked for aborts); the host is borrowed, and null,
+    // as made, keeps them on the calling thread.
     void SetHost(Host* host) { fHost = host; }
     // The working image filled with the blend of the top layer onto the
     // bottom layer in the mode at the opacity (0..256), then laid in front

@@ -7,20 +7,31 @@
 
 ZKT_BEGIN_NAMESPACE
 
+// band(first, last) over rows 0 .. height - 1 in bands on the host's queue,
+// the calling thread taking bands too rather than only waiting (a short
+// frame is not held up by workers that are slow to start), and true; false,
+// running nothing, where there is no queue: the caller then runs the rows
+// its own way. The bands are not asked for aborts.
+template <class Band> bool QueuedBands(Host* host, SInt32 height, Band&& band) {
+    HostBands bands(host, 0, height, LineGroup::kMaxSequences);
+    if (!bands.Queued())
+        return false;
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) { band(first, last); });
+    return true;
+}
+
 // line(row) for rows 0 .. height - 1: in bands on the host's queue where it
 // has one; otherwise from the top on this thread, the host's
 // ProgressReport(row, height) asked before every pollRows-th row, a true
 // answer leaving that row and those after it as they were. True on such a
 // stop.
 template <class Line> bool BandedRows(Host* host, SInt32 height, SInt32 pollRows, Line&& line) {
-    const HostBands bands(host, 0, height, LineGroup::kMaxSequences);
-    if (bands.Queued()) {
-        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+    if (QueuedBands(host, height, [&](SInt32 first, SInt32 last) {
             for (SInt32 row = first; row <= last; ++row)
                 line(row);
-        });
+        }))
         return false;
-    }
     for (SInt32 row = 0; row < height; ++row) {
         if (pollRows > 0 && row % pollRows == 0 && host && host->ProgressReport(row, height))
             return true;

@@ -58,10 +58,14 @@ BankQueue::BankQueue() {
 }
 
 BankQueue::~BankQueue() {
-    for (SInt32 i = 0; i < fWorkerCount; ++i) {
-        fJobQueue.Post(kBankQuit, nullptr);
+    // Every worker is told at once and they end together: one worker's wake
+    // up does not wait for the one before it to have ended.
+    SInt32 told = 0;
+    for (SInt32 i = 0; i < fWorkerCount; ++i)
+        if (fJobQueue.Post(kBankQuit, nullptr) == noErr)
+            ++told;
+    for (SInt32 i = 0; i < told; ++i)
         fDoneQueue.Get(nullptr, nullptr);
-    }
     fWorkers.reset();
 }
 

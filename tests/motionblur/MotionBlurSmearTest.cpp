@@ -8,6 +8,8 @@
 #include "../frontend/OpticalFlow/FlowFrames.h"
 #include "../wipes/WipeShell.h"
 #include "RefusedAllocations.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
 #include "image/FilterUtil.h"
 #include "image/PixWorld.h"
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 using namespace zkt;
 using MotionBlurFilterNS::MotionBlurFilter;
@@ -500,3 +503,73 @@ TEST_F(Kernel, AStillFrameIsLeftAloneAndANegativeAmountSharpensWhereItMoves) {
 }
 
 } // namespace
+
+// The smear's passes and the frame pair's composites in bands on a
+// four-worker queue write the bytes of the run without one; the progress
+// count moves on alike.
+class SmearBands : public Kernel {};
+
+TEST_F(SmearBands, BandsOnTheQueueEqualTheSerialRun) {
+    ScopedProcessorCount pin(4);
+    constexpr SInt32 kRows = 41, kColumns = 13;
+    ProcessMap x(kRows, kColumns, kProcessMapFixed), y(kRows, kColumns, kProcessMapFixed),
+        m(kRows, kColumns, kProcessMapFixed);
+    for (SInt32 r = 0; r < kRows; ++r)
+        for (SInt32 c = 0; c < kColumns; ++c) {
+            x.SetMapValue(r, c, ((r * 7 + c * 3) % 9 - 4) * 0x10000 + r * 977);
+            y.SetMapValue(r, c, ((r + c * 5) % 7 - 3) * 0x10000 - c * 611);
+        }
+    SInt32 largest = 0;
+    OfloMotionBlur::BuildMagnitudeMap(&x, &y, &m, &largest);
+    const OfloMotionBlur::PassCounts passes = {0, 0, 1, 1, 1, 1};
+    PixWorld results[2] = {PixWorld(kColumns, kRows), PixWorld(kColumns, kRows)};
+    SInt32 counts[2] = {};
+    for (int banded = 0; banded < 2; ++banded) {
+        fEffect->SetResourceOptions(banded == 1, false);
+        ASSERT_EQ(banded == 1, fHost->GetBankQueue() != nullptr);
+        auto s = Make();
+        PixWorld source(kColumns, kRows);
+        Stripes(source);
+        *source.PixelPtr(5, 5) = Px(kFull / 3, kFull / 5, kFull / 7, kFull / 9);
+        s->Smear(source, results[banded], &x, &y, &m, 0x28000, passes, largest / 4, 0.4f, true);
+        counts[banded] = s->GetProgressCount();
+    }
+    fEffect->SetResourceOptions(false, false);
+    EXPECT_EQ(counts[0], counts[1]);
+    for (SInt32 r = 0; r < kRows; ++r)
+        for (SInt32 c = 0; c < kColumns; ++c)
+            ASSERT_TRUE(Same(*results[0].PixelPtr(r, c), *results[1].PixelPtr(r, c)))
+                << r << "," << c;
+}
+
+TEST(MotionBlurBands, TheFramePairBlendsInBands) {
+    ScopedProcessorCount pin(4);
+    TestHost serial, banded;
+    serial.fCanMP = false;
+    ASSERT_NE(nullptr, banded.GetBankQueue());
+    constexpr SInt32 kRows = 53, kColumns = 11;
+    std::vector<PixWorld> frames;
+    for (int i = 0; i < 4; ++i) {
+        frames.emplace_back(kColumns, kRows);
+        for (SInt32 r = 0; r < kRows; ++r)
+            for (SInt32 c = 0; c < kColumns; ++c)
+                *frames.back().PixelPtr(r, c) =
+                    Px((r * 13 + c * 7 + i * 50) % (kFull + 1), (r * 3 + i * 90) % (kFull + 1),
+                       (c * 29 + r) % (kFull + 1), (i * 77 + r * c) % (kFull + 1));
+    }
+    const PixWorld* images[4] = {&frames[0], &frames[1], &frames[2], &frames[3]};
+    for (bool past : {false, true}) {
+        std::vector<PixWorld> out[2];
+        for (int k = 0; k < 2; ++k) {
+            for (int j = 0; j < 4; ++j)
+                out[k].emplace_back(kColumns, kRows);
+            MotionBlurFilterNS::BlendFramePair(images, past, out[k][0], out[k][1], out[k][2],
+                                               out[k][3], k == 0 ? &serial : &banded);
+        }
+        for (int j = 0; j < 4; ++j)
+            for (SInt32 r = 0; r < kRows; ++r)
+                for (SInt32 c = 0; c < kColumns; ++c)
+                    ASSERT_TRUE(Same(*out[0][j].PixelPtr(r, c), *out[1][j].PixelPtr(r, c)))
+                        << past << " image " << j << " at " << r << "," << c;
+    }
+}

@@ -120,6 +120,7 @@ public:
             return 0;
         }
         RGBMix mix(src, layer.GetPixWorldParam(), dst, &block);
+        mix.SetHost(host);
         mix.Render(nullptr);
         PixelChooser** list = choosers.GetPixelChooserList();
         for (int i = 0; i < 2; ++i)

@@ -120,7 +120,7 @@ public:
                 dynamic_cast<const AEColorControl*>(GetControl(kCtlFirstColour + i));
             settings.colours[i] = colour ? colour->GetColorValue() : Pix32();
         }
-        DrawPaletteView(settings, src.Width(), src.Height(), dst);
+        DrawPaletteView(settings, src.Width(), src.Height(), dst, GetHost());
         return 0;
     }
 };

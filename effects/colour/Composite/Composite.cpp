@@ -194,6 +194,7 @@ public:
         const bool byChooser = data.fMixBackType == eMixBackFromPixelChooser;
         PixelChooser** list = choosers.GetPixelChooserList();
         LayeredComposite composite(src, mix, dst, block, byChooser ? 2 : 0, list);
+        composite.SetHost(host);
         composite.Render(nullptr);
         if (!byChooser)
             for (int i = 0; i < 2; ++i)

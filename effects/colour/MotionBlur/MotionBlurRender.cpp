@@ -74,14 +74,14 @@ ProcessMapChannel MaskChannelOfItem(SInt32 item) {
 }
 
 void BlendFramePair(const PixWorld* const frames[4], bool pastTheStart, PixWorld& first,
-                    PixWorld& second, PixWorld& blend1, PixWorld& blend2) {
+                    PixWorld& second, PixWorld& blend1, PixWorld& blend2, Host* host) {
     auto copy = [](PixWorld& into, const PixWorld* from) {
         if (from != nullptr)
             into.Duplicate(*from);
     };
-    auto over = [](const PixWorld* top, PixWorld& bottom, float opacity) {
+    auto over = [host](const PixWorld* top, PixWorld& bottom, float opacity) {
         if (top != nullptr)
-            CompositePixMaps(*top, bottom, nullptr, opacity, false);
+            CompositePixMaps(*top, bottom, nullptr, opacity, false, host, false);
     };
     copy(first, frames[1]);
     copy(second, frames[2]);
@@ -195,7 +195,7 @@ SInt32 MotionBlurFilter::RenderFrame(PixWorld& source, PixWorld& output) {
     const SInt32 channelItem = SInt32(keys.GetParamValue(kFGMaskChannelID).GetLong() & 0xFF);
     const PixWorld* frameImages[4] = {image(layers[0]), image(layers[1]), image(layers[2]),
                                       image(layers[3])};
-    BlendFramePair(frameImages, previousFrame > 0, first, second, blend1, blend2);
+    BlendFramePair(frameImages, previousFrame > 0, first, second, blend1, blend2, GetHost());
     if (foreground) {
         if (const PixWorld* w = image(fgPrevious))
             mask1.Duplicate(*w);
@@ -240,13 +240,13 @@ SInt32 MotionBlurFilter::RenderFrame(PixWorld& source, PixWorld& output) {
     const float threshold = keys.GetParamValue(kBlurThresholdID).GetFloat();
     const float deviation = keys.GetParamValue(kMaxDeviationID).GetFloat();
     if (!(RoundHalfAwayToSInt32(threshold) == 0 && RoundHalfAwayToSInt32(deviation) == 255))
-        MixPixMapsThreshold(workSource, workOutput, threshold, deviation);
+        MixPixMapsThreshold(workSource, workOutput, threshold, deviation, host);
 
     const SInt32 opacity = ApplyOpacity(keys.GetParamValue(kApplyMixID).GetFloat());
     const auto menu = CompositeApplyMode(keys.GetParamValue(kApplyModeID).GetLong() & 0xFF);
     PixMapApply apply(workSource, workOutput, ConvertCompositeApplyMode(menu), opacity,
                       kApplyFullScale);
-    apply.Apply(false);
+    apply.Apply(false, host);
 
     if (postEffectChooser) {
         if (chooserMask != nullptr)

@@ -7,6 +7,7 @@
 #include "OpticalFlow/FlowFixed.h"
 #include "image/FilterUtil.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,11 +132,8 @@ SInt32 OfloMotionBlur::SmearPass(const FilterUtil& sampler, const PixWorld& sour
     for (SInt32 k = 0; k < taps; ++k)
         reach[k] = FixedMulTo24(offsets[k], step);
     const SInt32 height = destination.Height(), width = destination.Width();
-    for (SInt32 row = 0; row < height; ++row) {
-        progressCount += taps;
-        if (effect != nullptr)
-            if (const SInt32 status = effect->ProgressReport(progressCount, progressTotal, true))
-                return status;
+    // Each row reads the source and the maps and writes only its own row.
+    auto line = [&](SInt32 row) {
         const SInt32* mags = magnitude->MapLineStart(row);
         const SInt32* xs = x->MapLineStart(row);
         const SInt32* ys = y->MapLineStart(row);
@@ -170,6 +168,22 @@ SInt32 OfloMotionBlur::SmearPass(const FilterUtil& sampler, const PixWorld& sour
             out[col].green = channel(acc[2]);
             out[col].blue = channel(acc[3]);
         }
+    };
+    // On the queue the rows are not asked for aborts; the count moves on
+    // as the rows would have moved it.
+    if (QueuedBands(host, height, [&](SInt32 first, SInt32 last) {
+            for (SInt32 row = first; row <= last; ++row)
+                line(row);
+        })) {
+        progressCount += taps * height;
+        return 0;
+    }
+    for (SInt32 row = 0; row < height; ++row) {
+        progressCount += taps;
+        if (effect != nullptr)
+            if (const SInt32 status = effect->ProgressReport(progressCount, progressTotal, true))
+                return status;
+        line(row);
     }
     return 0;
 }

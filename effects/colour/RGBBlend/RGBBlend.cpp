@@ -194,6 +194,7 @@ public:
         const PixWorld& background = originalOnTop ? mix : src;
         const PixWorld& foreground = originalOnTop ? src : mix;
         RGBMix mixer(src, background, foreground, dst, data, 2, choosers.GetPixelChooserList());
+        mixer.SetHost(host);
         mixer.Render(nullptr);
         return 0;
     }

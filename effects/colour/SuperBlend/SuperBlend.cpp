@@ -186,10 +186,10 @@ public:
                 highest += map.GetMaxPostiveDisplacement();
                 lowest -= map.GetMaxNegativeDisplacement();
                 if (heights) {
-                    map.AddHeights(heights.get());
+                    map.AddHeights(heights.get(), host);
                 } else {
                     heights.reset(new float[pixels]);
-                    map.MakeHeights(heights.get());
+                    map.MakeHeights(heights.get(), host);
                 }
             }
             if (!maskContent)

@@ -108,6 +108,10 @@ public:
     void MakeLineBlends(long line);
     // The colour kernel on one row of source pixels.
     void MakeLineBlends(const EnginePixel* sourceRow);
+    // The same into out (width values), reading only the settings.
+    void MakeColourLineBlends(const EnginePixel* sourceRow, SInt32* out) const;
+    // Whether the mode has a colour kernel that writes every blend of a line.
+    bool HasColourKernel() const;
     void MakeLineBlends();    // every blend 1024
     void MakeLineBlendsOff(); // every blend 0
     // values[x] = values[x] * blend[x] >> 10.

@@ -192,7 +192,31 @@ void TestLine(unsigned char kind, const Range& r, const EnginePixel* row, SInt32
 } // namespace
 
 void PixelChooser::MakeLineBlends(const EnginePixel* row) {
-    SInt32* out = fLineBlends.data();
+    MakeColourLineBlends(row, fLineBlends.data());
+}
+
+bool PixelChooser::HasColourKernel() const {
+    switch (fMode) {
+    case PcParms::kLuma:
+    case PcParms::kRed:
+    case PcParms::kGreen:
+    case PcParms::kBlue:
+    case PcParms::kAlpha:
+    case PcParms::kSaturation:
+    case PcParms::kLightness:
+    case PcParms::kRGBDiff:
+    case PcParms::kHSLDiff:
+    case PcParms::kChromaDiff:
+    case PcParms::kHueDiff:
+        return true;
+    case PcParms::kHue:
+        return fHueBlends.size() == size_t(pchue::kDegrees);
+    default:
+        return false;
+    }
+}
+
+void PixelChooser::MakeColourLineBlends(const EnginePixel* row, SInt32* out) const {
     if (fMode == PcParms::kChooseNone) {
         std::fill_n(out, fWidth, 0);
         return;

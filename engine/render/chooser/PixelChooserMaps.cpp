@@ -5,6 +5,8 @@
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
+#include "jobs/BankQueue.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "render/compositing/AlphaProcess.h"
 
@@ -129,13 +131,33 @@ void PixelChooser::MakePixelChooserMap(bool extend, ChannelProcessMap* map) {
     const SInt32 rows = std::min(fHeight, map->Height());
     const SInt32 columns = std::min(fWidth + e, map->Width());
     const bool direct = columns == fWidth + e;
-    std::vector<SInt32> scratch(direct ? 0 : size_t(fWidth) + 1);
-    for (SInt32 y = 0; y < rows; ++y) {
-        SInt32* row = map->MapLineStart(y);
-        SInt32* out = direct ? row : scratch.data();
-        MakeLineBlends(y, out, extend);
-        if (!direct)
-            std::copy_n(out, columns, row);
+    // The colour kernels read one source row each: their rows run in bands
+    // on the host's queue, unless this runs inside a batch already.
+    const bool colourRows = !fChooseByLoc && HasColourKernel() && rows > 0 && fWidth > 0;
+    Host* bandsHost = colourRows && !BankQueue::IsRunningMPTasks() ? fHost : nullptr;
+    if (QueuedBands(bandsHost, rows, [&](SInt32 first, SInt32 last) {
+            std::vector<SInt32> line(direct ? 0 : size_t(fWidth) + 1);
+            for (SInt32 y = first; y <= last; ++y) {
+                SInt32* row = map->MapLineStart(y);
+                SInt32* out = direct ? row : line.data();
+                MakeColourLineBlends(fSource->LineStart(y), out);
+                if (extend)
+                    out[fWidth] = out[fWidth - 1];
+                if (!direct)
+                    std::copy_n(out, columns, row);
+            }
+        })) {
+        // The line blends end as the rows on this thread leave them.
+        MakeLineBlends(fSource->LineStart(rows - 1));
+    } else {
+        std::vector<SInt32> scratch(direct ? 0 : size_t(fWidth) + 1);
+        for (SInt32 y = 0; y < rows; ++y) {
+            SInt32* row = map->MapLineStart(y);
+            SInt32* out = direct ? row : scratch.data();
+            MakeLineBlends(y, out, extend);
+            if (!direct)
+                std::copy_n(out, columns, row);
+        }
     }
     if (extend && rows < map->Height() && rows > 0)
         std::copy_n(map->MapLineStart(rows - 1), map->Width(), map->MapLineStart(rows));

@@ -103,11 +103,11 @@ void LayeredComposite::Render(PixWorld* mask) {
             behind = MakeWorkImageLike(d, ZKT_FOURCC('a', 's', 'r', 't'));
             l.CopyTo(*behind, nullptr);
             behind->ScaleAlpha(behindPercent);
-            CompositePixMaps(a, *behind, nullptr, 256.0f, false);
+            CompositePixMaps(a, *behind, nullptr, 256.0f, false, fHost, false);
         } else {
             l.CopyTo(d, nullptr);
             d.ScaleAlpha(behindPercent);
-            CompositePixMaps(a, d, nullptr, 256.0f, false);
+            CompositePixMaps(a, d, nullptr, 256.0f, false, fHost, false);
         }
     }
 
@@ -122,6 +122,7 @@ void LayeredComposite::Render(PixWorld* mask) {
         fMixer.reset();
         fMixer =
             std::make_unique<RGBMix>(a, behind ? *behind : a, l, d, c, fNumChoosers, fChoosers);
+        fMixer->SetHost(fHost);
         fMixer->Render(mask);
     } else if (fBehindAmount == 0) {
         a.CopyTo(d, nullptr);

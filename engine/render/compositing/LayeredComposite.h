@@ -33,6 +33,9 @@ public:
     // The layer over the background into the destination, through the
     // mask when given. A second call replaces the first call's mixer.
     void Render(PixWorld* mask);
+    // The render's row passes run in bands on this host's queue; null, as
+    // made, keeps them on the calling thread.
+    void SetHost(Host* host) { fHost = host; }
     // out must not be the background pixel. Needs the settings-only
     // constructor or a previous Render; without a mixer out is left as is.
     void CompositePixel(EnginePixelBase& out, const EnginePixelBase& layer,
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<RGBMix> fMixer;
     PixelChooser** fChoosers = nullptr;
     SInt32 fNumChoosers = 0;
+    Host* fHost = nullptr;
 };
 
 ZKT_END_NAMESPACE

@@ -4,6 +4,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "platform/Handles.h"
 
 #include <algorithm>
@@ -116,7 +117,8 @@ void PaintBlendLayer::CompositePixel(EnginePixelBase* pixel, SInt32 row, SInt32 
     fMixer->MixPixel(background, p, *pixel);
 }
 
-void PaintBlendLayer::Composite(const PixWorld* input, const PixWorld* output, float amount) {
+void PaintBlendLayer::Composite(const PixWorld* input, const PixWorld* output, float amount,
+                                Host* host) {
     if (!fPaintWorld) {
         if (input != output)
             input->CopyTo(*output, nullptr);
@@ -124,6 +126,7 @@ void PaintBlendLayer::Composite(const PixWorld* input, const PixWorld* output, f
     }
     SetCompositeData(amount);
     RGBMix mix(*input, *input, *fPaintWorld, *output, fCompositeData, 0, nullptr);
+    mix.SetHost(host);
     mix.Render(nullptr);
 }
 
@@ -229,7 +232,8 @@ bool PaintBlend::RenderPerPixel(const float* heights) {
     const SInt32 width = fDestination->Width(), height = fDestination->Height();
     // Layers above the top one needed have no mixer: the loop stops there.
     const SInt32 end = fTopLayerNeeded;
-    for (SInt32 y = 0; y < height; ++y) {
+    // Each row reads the layers and writes only its own output row.
+    auto row = [&](SInt32 y) {
         const EnginePixel* in = base->LineStart(y);
         EnginePixel* out = fDestination->LineStart(y);
         for (SInt32 x = 0; x < width; ++x) {
@@ -249,6 +253,14 @@ bool PaintBlend::RenderPerPixel(const float* heights) {
                 fLayers[i].CompositePixel(&d, y, x, SlabWeight(h - fBottoms[i], fThicknesses[i]));
             static_cast<EnginePixelBase&>(out[x]) = d;
         }
+    };
+    if (QueuedBands(GetHost(), height, [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y)
+                row(y);
+        }))
+        return false;
+    for (SInt32 y = 0; y < height; ++y) {
+        row(y);
         if (GetHost() && GetHost()->ProgressReport(0, 0))
             return true;
     }
@@ -273,7 +285,7 @@ bool PaintBlend::RenderConstantHeight() {
         // viewer's) is laid on at no opacity rather than a negative one.
         const float amount =
             d >= fThicknesses[j] ? 100.0f : std::max(0.0f, d / fThicknesses[j] * 100.0f);
-        fLayers[j].Composite(input, output, amount);
+        fLayers[j].Composite(input, output, amount, GetHost());
         if (GetHost() && GetHost()->ProgressReport(0, 0))
             return true;
         input = output;

@@ -48,8 +48,10 @@ public:
     bool OpaquePixel(SInt32 row, SInt32 column) const;
     // weight is on the blend-weight scale.
     void CompositePixel(EnginePixelBase* pixel, SInt32 row, SInt32 column, long weight) const;
-    // The whole layer over input into output at amount percent.
-    void Composite(const PixWorld* input, const PixWorld* output, float amount);
+    // The whole layer over input into output at amount percent, its rows in
+    // bands on host's queue when it has one.
+    void Composite(const PixWorld* input, const PixWorld* output, float amount,
+                   Host* host = nullptr);
 
     const PaintBlendLayerDataBlock& Settings() const { return fSettings; }
     const CompositeDataBlock& GetCompositeData() const { return fCompositeData; }

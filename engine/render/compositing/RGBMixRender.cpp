@@ -7,7 +7,7 @@
 #include "image/PixMapMix.h"
 #include "image/PixWorldRows.h"
 #include "foundation/LException.h"
-#include "jobs/LineGroup.h"
+#include "jobs/BandedRows.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/filters/PixMapApply.h"
 
@@ -72,14 +72,15 @@ void RGBMix::Render(const PixWorld* mask) {
         std::unique_ptr<PixWorld> plain =
             MakeImage(fTopLayer->Width(), fTopLayer->Height(), kAssert);
         fBottomLayer->CopyTo(*plain, nullptr);
-        CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false);
+        CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false,
+                         fHost, false);
         MixPixMapsWeighted(*plain, dest, UInt32(BlendWeightFrom256(m)));
     } else {
         // Toward the bottom layer: the result laid over it at 256 - m.
         std::unique_ptr<PixWorld> result = MakeImageLikeDest(0);
         dest.CopyTo(*result, nullptr);
         fBottomLayer->CopyTo(dest, nullptr);
-        CompositePixMaps(*result, dest, nullptr, float(256 - m), false);
+        CompositePixMaps(*result, dest, nullptr, float(256 - m), false, fHost, false);
     }
 }
 
@@ -116,9 +117,11 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
         top.CopyTo(work, nullptr);
     } else if (IsBoostMode(mode)) {
         Boost boost(mode, float(opacity));
+        boost.SetBandsHost(fHost);
         boost.Render(bottom, top, work);
     } else if (fBoostData) {
         Boost boost(fBoostData);
+        boost.SetBandsHost(fHost);
         boost.Render(bottom, top, work);
     } else {
         // The layer blended onto the bottom layer, once; image apply works
@@ -127,7 +130,7 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
             throw LException(paramErr);
         PixMapApply apply(bottom, work, top, mode, BlendWeightFrom256(long(opacity)),
                           kBlendWeightFull);
-        if (!apply.Apply(false))
+        if (!apply.Apply(false, fHost))
             throw LException(memFullErr);
     }
 
@@ -137,21 +140,16 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
                                      : &RGBMix::RenderLineInFrontLookup;
     else
         line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKF : &RGBMix::RenderLineInFront;
-    // Each row reads only its own row of the layers and the working image.
-    const HostBands bands(fHost, 0, fDest->Height(), LineGroup::kMaxSequences);
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-        for (SInt32 y = first; y <= last; ++y)
-            (this->*line)(y, work.LineStart(y), output.LineStart(y));
-    });
+    // The line rules only read the settings and tables.
+    BandedRows(fHost, fDest->Height(), 0,
+               [&](SInt32 y) { (this->*line)(y, work.LineStart(y), output.LineStart(y)); });
 }
 
 void RGBMix::RenderBehind() {
     if (!fDest || !pixrows::HasEnginePixels(*fDest) || !Covers(fBottomLayer, *fDest) ||
         !Covers(fTopLayer, *fDest))
         throw LException(paramErr);
-    const SInt32 rows = fDest->Height();
-    for (SInt32 y = 0; y < rows; ++y)
-        RenderLineBehind(y);
+    BandedRows(fHost, fDest->Height(), 0, [this](SInt32 y) { RenderLineBehind(y); });
 }
 
 void RGBMix::DoPixelByPixelMixBack() {
@@ -188,7 +186,7 @@ void RGBMix::DoPixelByPixelMixBack() {
     }
     const SInt32 frontOpacity = SInt32(fData.fMixBackFrontOpacity);
     const SInt32 one = 1 << shift;
-    for (SInt32 y = 0; y < rows; ++y) {
+    BandedRows(fHost, rows, 0, [&](SInt32 y) {
         const EnginePixel* bottom = fBottomLayer->LineStart(y);
         const EnginePixel* top = fTopLayer->LineStart(y);
         const EnginePixel* weights = fMixBackBottomLayer->LineStart(y);
@@ -217,7 +215,7 @@ void RGBMix::DoPixelByPixelMixBack() {
             }
             out[x] = d;
         }
-    }
+    });
 }
 
 ZKT_END_NAMESPACE

@@ -228,6 +228,8 @@ void MultiToneMix(Host* host, const PixWorld& src, const PixWorld& dst, const Pi
     MultiToneFilterRender filter(src, dst, mask, chooser, input, one, two, kinds);
     if (!filter)
         return;
+    // Its lines read only the tables and the layers.
+    filter.SetBandedRows();
     filter.MakeMultiToneLookup(colours, kinds, levels);
     filter.DoitBlend(host);
     if (output != eOutputRGB) {

@@ -2,6 +2,8 @@
 
 #include "HSLFilters.h"
 
+#include "jobs/BandedRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -84,23 +86,25 @@ Cell GridCell(int k, SInt32 width, SInt32 height) {
     return Cell{rowEdge(r), columnEdge(c), rowEdge(r + 1), columnEdge(c + 1)};
 }
 
-// Calls put(x, y, tx, ty) for the cell's pixels that lie in dst.
-template <class Put> void ForCell(const Cell& cell, const PixWorld& dst, Put put) {
+// Calls put(x, tx, ty) for the cell's pixels that lie in dst, the rows in
+// bands on host's queue when it has one (put only reads).
+template <class Put> void ForCell(const Cell& cell, const PixWorld& dst, Host* host, Put put) {
     if (cell.right <= cell.left || cell.bottom <= cell.top)
         return;
     const SInt32 bottom = std::min(cell.bottom, dst.Height());
     const SInt32 right = std::min(cell.right, dst.Width());
     const float across = float(cell.right - cell.left), down = float(cell.bottom - cell.top);
-    for (SInt32 y = cell.top; y < bottom; ++y) {
+    BandedRows(host, bottom - cell.top, 0, [&](SInt32 i) {
+        const SInt32 y = cell.top + i;
         Pix32* row = dst.LineStart(y);
         const float ty = float(y - cell.top) / down;
         for (SInt32 x = cell.left; x < right; ++x)
             row[x] = put(x, float(x - cell.left) / across, ty);
-    }
+    });
 }
 
-void Fill(const Cell& cell, const PixWorld& dst, Pix32 colour) {
-    ForCell(cell, dst, [&](SInt32, float, float) { return colour; });
+void Fill(const Cell& cell, const PixWorld& dst, Host* host, Pix32 colour) {
+    ForCell(cell, dst, host, [&](SInt32, float, float) { return colour; });
 }
 
 Pix32 FromHSL(float hue, float saturation, float lightness) {
@@ -132,7 +136,7 @@ Pix32 Tweaked(const PaletteSettings& s, Pix32 colour) {
 
 // One swatch as a ramp of variations; the column values are worked out
 // once per cell.
-void Vary(SInt32 view, const Cell& cell, const PixWorld& dst, Pix32 colour,
+void Vary(SInt32 view, const Cell& cell, const PixWorld& dst, Host* host, Pix32 colour,
           std::vector<float>& columns) {
     const HSLColor hsl(colour);
     const float h = hsl.Hue(), s = hsl.Saturation(), l = hsl.Lightness();
@@ -168,7 +172,7 @@ void Vary(SInt32 view, const Cell& cell, const PixWorld& dst, Pix32 colour,
     const float across = float(cell.right - cell.left);
     for (SInt32 x = cell.left; x < cell.right; ++x)
         columns[size_t(x)] = column(float(x - cell.left) / across);
-    ForCell(cell, dst, [&](SInt32 x, float, float ty) {
+    ForCell(cell, dst, host, [&](SInt32 x, float, float ty) {
         const float u = row(ty);
         const float v = columns[size_t(x)];
         switch (view) {
@@ -189,7 +193,7 @@ void Vary(SInt32 view, const Cell& cell, const PixWorld& dst, Pix32 colour,
 }
 
 void VaryColour(const PaletteSettings& settings, SInt32 width, SInt32 height, const PixWorld& dst,
-                std::vector<float>& columns) {
+                Host* host, std::vector<float>& columns) {
     const int n = settings.view - ePaletteSeparator;
     Pix32 colour = settings.colours[n - 1];
     colour.alpha = 255;
@@ -197,7 +201,7 @@ void VaryColour(const PaletteSettings& settings, SInt32 width, SInt32 height, co
     for (int k = 0; k < kPaletteColours; ++k) {
         const Cell cell = GridCell(k, width, height);
         if (k == 0) {
-            Fill(cell, dst, colour);
+            Fill(cell, dst, host, colour);
             continue;
         }
         const int j = k < 12 ? k - 1 : 11 - k;
@@ -206,7 +210,7 @@ void VaryColour(const PaletteSettings& settings, SInt32 width, SInt32 height, co
         for (SInt32 x = cell.left; x < cell.right; ++x)
             columns[size_t(x)] =
                 RampAroundValue(hsl.Saturation(), 0, 1, 0.1f, 0, float(x - cell.left) / across);
-        ForCell(cell, dst, [&](SInt32 x, float, float ty) {
+        ForCell(cell, dst, host, [&](SInt32 x, float, float ty) {
             return FromHSL(RampAroundValue(hsl.Hue(), -10000, 10000, 20, 0, ty), columns[size_t(x)],
                            light);
         });
@@ -216,18 +220,18 @@ void VaryColour(const PaletteSettings& settings, SInt32 width, SInt32 height, co
 } // namespace
 
 void DrawPaletteView(const PaletteSettings& settings, SInt32 width, SInt32 height,
-                     const PixWorld& dst) {
+                     const PixWorld& dst, Host* host) {
     if (width <= 0 || height <= 0 || !dst.BaseAddress())
         return;
     const SInt32 view = settings.view;
     if (view == ePaletteColorPicker) {
         const SInt32 rows = std::min(height, dst.Height()), cols = std::min(width, dst.Width());
-        for (SInt32 y = 0; y < rows; ++y) {
+        BandedRows(host, rows, 0, [&](SInt32 y) {
             const float lightness = float(255.0 - 255.0 * double(y) / double(height));
             Pix32* row = dst.LineStart(y);
             for (SInt32 x = 0; x < cols; ++x)
                 row[x] = FromHSL(settings.hue, float(x) / float(width), lightness);
-        }
+        });
         return;
     }
     if (view < ePaletteSwatches || view == ePaletteSeparator ||
@@ -235,7 +239,7 @@ void DrawPaletteView(const PaletteSettings& settings, SInt32 width, SInt32 heigh
         return;
     std::vector<float> columns(static_cast<size_t>(width), 0.0f);
     if (view > ePaletteSeparator) {
-        VaryColour(settings, width, height, dst, columns);
+        VaryColour(settings, width, height, dst, host, columns);
         return;
     }
     for (int k = 0; k < kPaletteColours; ++k) {
@@ -243,11 +247,11 @@ void DrawPaletteView(const PaletteSettings& settings, SInt32 width, SInt32 heigh
         Pix32 colour = settings.colours[k];
         colour.alpha = 255;
         if (view == ePaletteSwatches)
-            Fill(cell, dst, colour);
+            Fill(cell, dst, host, colour);
         else if (view == ePaletteTweakSwatches)
-            Fill(cell, dst, Tweaked(settings, colour));
+            Fill(cell, dst, host, Tweaked(settings, colour));
         else
-            Vary(view, cell, dst, colour, columns);
+            Vary(view, cell, dst, host, colour, columns);
     }
 }
 

@@ -62,10 +62,13 @@ struct PaletteSettings {
     Pix32 colours[kPaletteColours];
 };
 
+class Host;
+
 // The view (not Source) for a source of width x height, drawn into dst and
-// clipped to it. The separator and Source draw nothing.
+// clipped to it, the rows in bands on host's queue when it has one. The
+// separator and Source draw nothing.
 void DrawPaletteView(const PaletteSettings& settings, SInt32 width, SInt32 height,
-                     const PixWorld& dst);
+                     const PixWorld& dst, Host* host = nullptr);
 
 #endif
 

@@ -7,6 +7,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
 #include "image/RGBMix.h"
+#include "jobs/BandedRows.h"
 #include "jobs/LineGroup.h"
 #include "render/chooser/PixelChooser.h"
 
@@ -104,14 +105,15 @@ void ThresholdPixelLineByTwoMaps(const EnginePixel* reference, EnginePixel* targ
 }
 
 void MixPixMapsThreshold(const PixWorld& reference, const PixWorld& target, float threshold,
-                         float limit) {
+                         float limit, Host* host) {
     if (!pixrows::HasEnginePixels(reference) || !pixrows::HasEnginePixels(target))
         return;
     const int t = RoundHalfAway(threshold), l = RoundHalfAway(limit);
     const SInt32 rows = std::min(reference.Height(), target.Height());
     const int width = std::min(reference.Width(), target.Width());
-    for (SInt32 y = 0; y < rows; ++y)
+    BandedRows(host, rows, 0, [&](SInt32 y) {
         ThresholdPixelLine(reference.LineStart(y), target.LineStart(y), width, t, l);
+    });
 }
 
 PixMapApply::PixMapApply(const PixWorld& source, const PixWorld& dest, PixelApplyMode mode,
@@ -161,7 +163,7 @@ void PixMapApply::ScreenAlphaLine(const EnginePixel* source, EnginePixel* dest, 
         dest[i].alpha = CV(channelmath::Screen(dest[i].alpha, source[i].alpha));
 }
 
-bool PixMapApply::Apply(bool screenAlpha) {
+bool PixMapApply::Apply(bool screenAlpha, Host* host) {
     const PixWorld& src = *fSource;
     const PixWorld& dst = *fDest;
     // Every image must hold the source's rows and width.
@@ -199,7 +201,7 @@ bool PixMapApply::Apply(bool screenAlpha) {
         PixWorld work(src.Box());
         if (!pixrows::HasEnginePixels(work) || work.Width() < fWidth)
             return false;
-        for (SInt32 y = 0; y < rows; ++y) {
+        BandedRows(host, rows, 0, [&](SInt32 y) {
             EnginePixel* w = Row(work, y);
             EnginePixel* d = Row(dst, y);
             const EnginePixel* s = Row(src, y);
@@ -212,10 +214,10 @@ bool PixMapApply::Apply(bool screenAlpha) {
             ApplyPixelLine(s, d, w, fWidth, fApplyMode, fOpacity);
             if (fMix < kBlendWeightFull) // the Normal mix with the source
                 ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyNormal);
-        }
+        });
         return true;
     }
-    for (SInt32 y = 0; y < rows; ++y) {
+    BandedRows(host, rows, 0, [&](SInt32 y) {
         EnginePixel* d = Row(dst, y);
         const EnginePixel* s = Row(src, y);
         if (!fLayerIsDest)
@@ -225,7 +227,7 @@ bool PixMapApply::Apply(bool screenAlpha) {
             ThresholdPixelLine(s, d, int(fWidth), int(kBlendWeightFull - fOpacity), kFull);
         else if (screenAlpha)
             ScreenAlphaLine(s, d, int(fWidth));
-    }
+    });
     return true;
 }
 

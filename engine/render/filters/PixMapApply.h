@@ -36,11 +36,12 @@ void ThresholdPixelLineByMap(const EnginePixel* reference, EnginePixel* target, 
                              int threshold, const SInt32* map);
 void ThresholdPixelLineByTwoMaps(const EnginePixel* reference, EnginePixel* target, int count,
                                  int threshold, const SInt32* map1, const SInt32* map2);
-// The threshold line over every row; threshold and limit rounded.
-void MixPixMapsThreshold(const PixWorld& reference, const PixWorld& target, float threshold,
-                         float limit);
-
 class Host;
+
+// The threshold line over every row, in bands on host's queue when it has
+// one; threshold and limit rounded.
+void MixPixMapsThreshold(const PixWorld& reference, const PixWorld& target, float threshold,
+                         float limit, Host* host = nullptr);
 
 class PixMapApply {
 public:
@@ -59,7 +60,9 @@ public:
 
     // False only when the working image cannot be allocated (or, in the
     // boost modes, when the destination is larger than the source).
-    bool Apply(bool screenAlpha);
+    // The rows run in bands on host's queue when it has one (the boost
+    // modes stay on this thread).
+    bool Apply(bool screenAlpha, Host* host = nullptr);
     // The rows in bands on host's queue when it has one.
     bool ApplyUnSharpMask(Host* host = nullptr);
 

@@ -4,6 +4,7 @@
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "render/chooser/PixelChooser.h"
 #include "zktport/CRandom.h"
@@ -107,12 +108,13 @@ void Posterize::MakeChannelTable(TableEntry* table, SInt32 levels, SInt32 scramb
 }
 
 void Posterize::LookupImage(const PixWorld& from) {
-    for (SInt32 row = 0; row < fHeight; ++row) {
+    // The rows read only the tables.
+    BandedRows(GetHost(), fHeight, 0, [&](SInt32 row) {
         const EnginePixel* s = from.LineStart(row);
         EnginePixel* d = fDst.LineStart(row);
         for (SInt32 x = 0; x < fWidth; ++x)
             LookupRGB3(s[x], d[x]);
-    }
+    });
 }
 
 void Posterize::DoPosterize() {

@@ -8,6 +8,7 @@
 #include "image/Boost.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "render/filters/HSLFilters.h"
 #include "zktport/Statuses.h"
 
@@ -344,7 +345,7 @@ void ParametricGradient::DrawPreview(const PixWorld& world) {
 }
 
 void ParametricGradient::RenderColorMap(const PixWorld& source, const PixWorld& destination,
-                                        InputChannelChoice channel, Host*,
+                                        InputChannelChoice channel, Host* host,
                                         const ChannelProcessMap* chooser) {
     constexpr UInt32 kChooserEntries = ChannelProcessMap::kMapEntries;
 #if ZKT_IS_16BIT
@@ -370,8 +371,9 @@ void ParametricGradient::RenderColorMap(const PixWorld& source, const PixWorld& 
     }
     const EnginePixel* table = mColorTable.get();
     // One pass per channel choice, so the pick is settled outside the loop.
+    // Each row reads only the table, its own source row and the chooser.
     auto colour = [&](auto pick) {
-        for (SInt32 y = 0; y < rows; ++y) {
+        BandedRows(host, rows, 0, [&](SInt32 y) {
             const EnginePixel* s = source.LineStart(y);
             EnginePixel* d = destination.LineStart(y);
             for (SInt32 x = 0; x < columns; ++x) {
@@ -379,7 +381,7 @@ void ParametricGradient::RenderColorMap(const PixWorld& source, const PixWorld& 
                 out.alpha = s[x].alpha;
                 d[x] = out;
             }
-        }
+        });
     };
     // Channels beyond full scale (possible in the 16-bit build) read as full.
     auto level = [](SInt32 v) { return v > kTop ? kTop : v; };

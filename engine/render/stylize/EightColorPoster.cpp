@@ -2,6 +2,7 @@
 
 #include "image/BlurAlpha.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/filters/BlurSomePixels.h"
@@ -331,7 +332,8 @@ void EightColorPoster::MakePoster(const PixWorld& input, const PixWorld& backgro
     const SInt32 w = std::min({fWidth, input.Width(), fDestination->Width(),
                                fAnyBackground ? background.Width() : fWidth});
     const bool blurred = fPreBlur != 0.0f;
-    for (SInt32 y = 0; y < h; ++y) {
+    // Each row reads only its own rows of the images and the settings.
+    BandedRows(GetHost(), h, 0, [&](SInt32 y) {
         const EnginePixel* in = input.LineStart(y);
         const EnginePixel* src = fSource->LineStart(y);
         const EnginePixel* bg = fAnyBackground ? background.LineStart(y) : src;
@@ -390,7 +392,7 @@ void EightColorPoster::MakePoster(const PixWorld& input, const PixWorld& backgro
             }
             out[x] = q;
         }
-    }
+    });
 }
 
 void EightColorPoster::Render() {

@@ -303,7 +303,9 @@ TEST(PaintBlend, AbortAndBadSizes) {
     FillWorld(paint, Px({255, 200, 100, 50}));
     const float heights[4] = {20, 20, 20, 20};
     {
+        // On one thread the rows are polled (banded rows on the queue are not).
         TestHost host;
+        host.fCanMP = false;
         host.fProgressAnswers = {false, true};
         PaintBlend blend(&host, source, destination, 0.0f, false, nullptr);
         blend.AddPaintLayer(Layer(0, 10, ePixelApplyNormal));
