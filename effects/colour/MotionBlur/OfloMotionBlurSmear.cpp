@@ -169,14 +169,26 @@ SInt32 OfloMotionBlur::SmearPass(const FilterUtil& sampler, const PixWorld& sour
             out[col].blue = channel(acc[3]);
         }
     };
-    // On the queue the rows are not asked for aborts; the count moves on
-    // as the rows would have moved it.
-    if (QueuedBands(host, height, [&](SInt32 first, SInt32 last) {
-            for (SInt32 row = first; row <= last; ++row)
-                line(row);
-        })) {
-        progressCount += taps * height;
-        return 0;
+    // The queue's bands are not asked for aborts, so the rows' reports are
+    // made on this thread first; the bands then make the rows the row-by-row
+    // road would have made before an abort, and the status follows.
+    if (HostBands(host, 0, height, LineGroup::kMaxSequences).Queued()) {
+        SInt32 rows = height, status = 0;
+        for (SInt32 row = 0; row < height && status == 0; ++row) {
+            progressCount += taps;
+            if (effect != nullptr)
+                if ((status = effect->ProgressReport(progressCount, progressTotal, true)) != 0)
+                    rows = row;
+        }
+        if (rows > 0) {
+            HostBands bands(host, 0, rows, LineGroup::kMaxSequences);
+            bands.CallerRunsBands();
+            bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+                for (SInt32 row = first; row <= last; ++row)
+                    line(row);
+            });
+        }
+        return status;
     }
     for (SInt32 row = 0; row < height; ++row) {
         progressCount += taps;
