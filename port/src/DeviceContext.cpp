@@ -123,9 +123,11 @@ bool AllocatePixels(Bitmap& b, int width, int height) {
     return true;
 }
 
+// Takes the new object: a registry that cannot grow frees it.
 template <class T> T* Register(T* object) {
+    std::unique_ptr<T> owned(object);
     Objects().insert(object);
-    return object;
+    return owned.release();
 }
 
 Object* AsObject(HGDIOBJ h) {
@@ -191,25 +193,47 @@ struct Stock {
 
 Stock& Stocks() {
     static Stock* stock = [] {
-        auto* s = new Stock;
-        s->objects[WHITE_BRUSH] = StockBrush(RGB(255, 255, 255), BS_SOLID);
-        s->objects[LTGRAY_BRUSH] = StockBrush(RGB(192, 192, 192), BS_SOLID);
-        s->objects[GRAY_BRUSH] = StockBrush(RGB(128, 128, 128), BS_SOLID);
-        s->objects[DKGRAY_BRUSH] = StockBrush(RGB(64, 64, 64), BS_SOLID);
-        s->objects[BLACK_BRUSH] = StockBrush(RGB(0, 0, 0), BS_SOLID);
-        s->objects[NULL_BRUSH] = StockBrush(RGB(0, 0, 0), BS_NULL);
-        s->objects[WHITE_PEN] = StockPen(RGB(255, 255, 255), PS_SOLID);
-        s->objects[BLACK_PEN] = StockPen(RGB(0, 0, 0), PS_SOLID);
-        s->objects[NULL_PEN] = StockPen(RGB(0, 0, 0), PS_NULL);
-        s->objects[SYSTEM_FONT] = StockFont(16, FW_BOLD, "System");
-        s->objects[DEFAULT_GUI_FONT] = StockFont(-11, FW_NORMAL, "MS Shell Dlg");
-        s->bitmap = Register(new Bitmap);
-        s->bitmap->stock = true;
-        AllocatePixels(*s->bitmap, 1, 1);
-        s->screen = new Window;
-        AllocatePixels(s->screen->surface, 1, 1);
-        Windows().insert(s->screen);
-        return s;
+        auto s = std::make_unique<Stock>();
+        // A stock that cannot be completed frees what it made; the next
+        // call tries again.
+        auto undo = [](Stock& made) {
+            for (Object* o : made.objects)
+                if (o) {
+                    Objects().erase(o);
+                    delete o;
+                }
+            if (made.bitmap) {
+                Objects().erase(made.bitmap);
+                delete made.bitmap;
+            }
+            if (made.screen) {
+                Windows().erase(made.screen);
+                delete made.screen;
+            }
+        };
+        try {
+            s->objects[WHITE_BRUSH] = StockBrush(RGB(255, 255, 255), BS_SOLID);
+            s->objects[LTGRAY_BRUSH] = StockBrush(RGB(192, 192, 192), BS_SOLID);
+            s->objects[GRAY_BRUSH] = StockBrush(RGB(128, 128, 128), BS_SOLID);
+            s->objects[DKGRAY_BRUSH] = StockBrush(RGB(64, 64, 64), BS_SOLID);
+            s->objects[BLACK_BRUSH] = StockBrush(RGB(0, 0, 0), BS_SOLID);
+            s->objects[NULL_BRUSH] = StockBrush(RGB(0, 0, 0), BS_NULL);
+            s->objects[WHITE_PEN] = StockPen(RGB(255, 255, 255), PS_SOLID);
+            s->objects[BLACK_PEN] = StockPen(RGB(0, 0, 0), PS_SOLID);
+            s->objects[NULL_PEN] = StockPen(RGB(0, 0, 0), PS_NULL);
+            s->objects[SYSTEM_FONT] = StockFont(16, FW_BOLD, "System");
+            s->objects[DEFAULT_GUI_FONT] = StockFont(-11, FW_NORMAL, "MS Shell Dlg");
+            s->bitmap = Register(new Bitmap);
+            s->bitmap->stock = true;
+            AllocatePixels(*s->bitmap, 1, 1);
+            s->screen = new Window;
+            AllocatePixels(s->screen->surface, 1, 1);
+            Windows().insert(s->screen);
+        } catch (...) {
+            undo(*s);
+            throw;
+        }
+        return s.release();
     }();
     return *stock;
 }
