@@ -97,17 +97,23 @@ double BCCurve(float brightness, float contrast, SInt32 j, bool second, bool rou
 
 // The kernels of the pixel operations, inlined into the line rules.
 
+// Channels past full (a host's 16-bit pixels beyond 0x8000) can take the
+// product past 32 bits: it wraps as the vector lanes do, never undefined.
+inline SInt32 WrapMul(SInt32 x, SInt32 y) {
+    return SInt32(UInt32(x) * UInt32(y));
+}
+
 inline void RGBOver(const EnginePixelBase& x, const EnginePixelBase& y, EnginePixelBase& o,
                     SInt32 a) {
     for (int k = 0; k < 3; ++k)
-        Channel(o, k) = CV(Channel(x, k) + (((Channel(y, k) - Channel(x, k)) * a) >> kShift));
+        Channel(o, k) = CV(Channel(x, k) + (WrapMul(Channel(y, k) - Channel(x, k), a) >> kShift));
 }
 
 inline void IndependentOver(const EnginePixelBase& x, const EnginePixelBase& y, EnginePixelBase& o,
                             const SInt32 w[3]) {
     for (int k = 0; k < 3; ++k) {
         const SInt32 xk = Channel(x, k), yk = Channel(y, k);
-        Channel(o, k) = CV(w[k] == kFull ? yk : xk + (((yk - xk) * w[k]) >> kShift));
+        Channel(o, k) = CV(w[k] == kFull ? yk : xk + (WrapMul(yk - xk, w[k]) >> kShift));
     }
 }
 
@@ -376,7 +382,7 @@ void RGBMix::MixPixelInFrontVKF(EnginePixelBase& destination, const EnginePixelB
         } else {
             for (int k = 0; k < 3; ++k)
                 Channel(o, k) =
-                    CV(Channel(b, k) + (((Channel(v, k) - Channel(b, k)) * a) >> kShift));
+                    CV(Channel(b, k) + (WrapMul(Channel(v, k) - Channel(b, k), a) >> kShift));
             o.alpha = CV(kFull);
         }
     } else {
