@@ -225,8 +225,9 @@ TEST_F(RenderSystem3dTest, ReadBackRowAndChannelOrder) {
             EXPECT_EQ(c.blue, StoredBytes(world, 1, x));
             EXPECT_EQ(c.blue, StoredBytes(world, h - 1, x));
         }
-        if (c.hostWorld) // past the row's pixels nothing is written
+        if (c.hostWorld) { // past the row's pixels nothing is written
             EXPECT_EQ(0x11, memory[size_t(w) * 4]);
+        }
         EXPECT_EQ(0, RenderSystem3d::NumOffScreenContexts());
         EXPECT_FALSE(RenderSystem3d::Rendering());
         EXPECT_EQ(nullptr, wglGetCurrentContext());
@@ -517,8 +518,20 @@ protected:
         fSavedAvailable = RenderSystem3d::fAvailable;
         fSavedUse = RenderSystem3d::fUse;
         fSavedErr = RenderSystem3d::fAvailableErr;
+        fSavedPow2 = RS3dHardwareManager::fNeedsPower2Texture;
+        fSavedPow2Side = RS3dHardwareManager::fMaxPower2Dimension;
+        fSavedGLVersion = RS3dHardwareManager::fGLVersion;
+        fSavedSoft = RS3dHardwareManager::GetSoftErr();
+        fSavedCritical = RS3dHardwareManager::GetCriticalErr();
     }
+    // The texture limits and error codes are the process's: a later test
+    // that draws through OpenGL must find them as they were.
     void TearDown() override {
+        RS3dHardwareManager::fNeedsPower2Texture = fSavedPow2;
+        RS3dHardwareManager::fMaxPower2Dimension = fSavedPow2Side;
+        RS3dHardwareManager::fGLVersion = fSavedGLVersion;
+        RenderSystem3dTestAccess::SetSoftErr(fSavedSoft);
+        RS3dHardwareManager::SetCriticalErr(fSavedCritical);
         RenderSystem3d::gVkfApp = fSavedApp;
         RenderSystem3d::fAvailable = fSavedAvailable;
         RenderSystem3d::fUse = fSavedUse;
@@ -542,6 +555,10 @@ protected:
     CVkfAppInterface* fSavedApp = nullptr;
     bool fSavedAvailable = false;
     UInt8 fSavedUse = 0, fSavedErr = 0;
+    bool fSavedPow2 = false;
+    UInt32 fSavedPow2Side = 0;
+    LogString fSavedGLVersion;
+    int fSavedSoft = 0, fSavedCritical = 0;
 };
 
 TEST_F(HardwareRating, RendererTextsAndDriverVersions) {
@@ -680,9 +697,6 @@ TEST_F(HardwareRating, ReportLines) {
         EXPECT_EQ("before|" + lines + c.tail, std::string(static_cast<const char*>(out)))
             << c.soft << " " << c.critical;
     }
-    RS3dHardwareManager::fNeedsPower2Texture = true;
-    RS3dHardwareManager::fGLVersion = LogString();
-    RS3dHardwareManager::fMaxPower2Dimension = 0;
 }
 
 // Alerts and message boxes shown while it lives.
