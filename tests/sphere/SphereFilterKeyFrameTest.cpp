@@ -3,8 +3,8 @@
 // holds after each time's values are written (the render time's, then each
 // motion-blur snapshot's) and after the render, and the class's answers.
 #include "EffectInstance.h"
-#include "ParamSettings.h"
 #include "PluginEntry.h"
+#include "ProbeFrame.h"
 #include "SphereFilter.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
@@ -16,7 +16,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,17 +103,6 @@ PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
     return RunPluginCall(call, NewProbe, kFilterID, nullptr);
 }
 
-struct World {
-    PF_LayerDef def = {};
-    World() {
-        zkthost::HostUtilities().new_world(nullptr, kWidth, kHeight,
-                                           kDeep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &def);
-    }
-    ~World() { zkthost::HostUtilities().dispose_world(nullptr, &def); }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-};
-
 // The Avid wrapper's flag, for one render.
 struct AvidHost {
     AvidHost() { xIsRunningAVX = true; }
@@ -124,27 +112,9 @@ struct AvidHost {
 // A fresh instance rendering frame under the settings (zkt-host's --set
 // forms).
 const Seen& RenderOnce(const std::vector<std::string>& settings, int32_t frame = 0) {
-    using namespace zkthost;
     gSeen = Seen();
-    HostOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.deep = kDeep;
-    World input, output;
-    EffectInstance instance(Entry, options);
-    instance.SetLayerSource(0, [&](int32_t, bool) { return &input.def; });
-    EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_SEQUENCE_SETUP));
-    for (const std::string& setting : settings) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        EXPECT_TRUE(ApplyParamSetting(instance, setting, err, changed)) << err.str();
-    }
-    instance.SetCurrentTime(int32_t(float(frame) * kTimeStep));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_RENDER, nullptr, &output.def));
-    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    probeframe::RenderOnce(Entry, kWidth, kHeight, kDeep, settings,
+                           int32_t(float(frame) * kTimeStep));
     EXPECT_TRUE(gSeen.called);
     return gSeen;
 }

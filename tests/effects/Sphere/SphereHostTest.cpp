@@ -137,16 +137,21 @@ std::vector<Control> Expected() {
     return c;
 }
 
-// zkt-host's --json params of file, split into one text per parameter.
-std::vector<std::string> Params(const std::string& file) {
+// zkt-host's --json params of file in the plug-in folder.
+std::string ParamsJson(const std::string& file) {
     const std::string log = ::testing::TempDir() + "/sphere_params.json";
     const std::string command = "ZKT_HOME='" + ::testing::TempDir() +
                                 "' '" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR
-                                "' --json params '" +
+                                "' --json params '" ZKT_EFFECT_PLUGIN_DIR "/" +
                                 file + "' > '" + log + "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str()));
     std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The same, one text per parameter.
+std::vector<std::string> Params(const std::string& file) {
+    const std::string text = ParamsJson(file);
     std::vector<std::string> params;
     const std::string mark = "{\"index\": ";
     for (size_t at = text.find(mark); at != std::string::npos;) {
@@ -163,8 +168,7 @@ TEST(SphereHost, TheControlsOfBothFiles) {
     ASSERT_EQ(98u, expected.size());
     for (const char* file : {"ZKT Sphere.aex", "Lib/ZKT3BitDepthSupport/ZKT Sphere.ab8"}) {
         SCOPED_TRACE(file);
-        const std::vector<std::string> params =
-            Params(std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file);
+        const std::vector<std::string> params = Params(file);
         ASSERT_EQ(expected.size(), params.size());
         for (const Control& c : expected) {
             const std::string& p = params[size_t(c.index)];
@@ -188,15 +192,7 @@ TEST(SphereHost, TheControlsOfBothFiles) {
 TEST(SphereHost, TheRegistration) {
     for (const char* file : {"ZKT Sphere.aex", "Lib/ZKT3BitDepthSupport/ZKT Sphere.ab8"}) {
         SCOPED_TRACE(file);
-        const std::string log = ::testing::TempDir() + "/sphere_identity.json";
-        const std::string command =
-            "ZKT_HOME='" + ::testing::TempDir() +
-            "' '" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' --json params '" +
-            std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + file + "' > '" + log + "' 2>&1";
-        ASSERT_EQ(0, std::system(command.c_str()));
-        std::ifstream in(log);
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+        const std::string text = ParamsJson(file);
         const bool deep = std::string(file).find(".aex") != std::string::npos;
         EXPECT_NE(std::string::npos,
                   text.find(Quoted("category", "ZKT3 Distortion & Perspective")));
