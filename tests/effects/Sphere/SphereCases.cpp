@@ -278,6 +278,17 @@ EffectCase SourceRefused() {
     return c;
 }
 
+// The "Alternate Back" refused: the error is seen once the snapshots are
+// set up, the scene is not drawn, and both layers go back to the host.
+EffectCase AlternateBackRefused() {
+    EffectCase c =
+        Case("ARefusedAlternateBackEndsWithItsStatus", {"Motion Blur On=1", "Spin=0@0,90@10"});
+    c.layers = {{"Alternate Back", kRedBack}};
+    c.refused = {{kAlternateBackParam, 0}};
+    c.status = zkthost::kHostRefused;
+    return c;
+}
+
 const EffectCase kCases[] = {
     Defaults(),
     ShadowOff(),
@@ -298,6 +309,7 @@ const EffectCase kCases[] = {
     Small("AOnePixelFrame", 1, 1),
     Small("AThreeByTwoFrame", 3, 2),
     SourceRefused(),
+    AlternateBackRefused(),
 };
 
 } // namespace
