@@ -129,6 +129,7 @@ tsan)
     suites+="|SimpleShadow|SteppedConvolution|RoughGlowRenderer|BlurSomePixels|MisalignmentRenderer"
     suites+="|MarbleTextureRenderer|Clouds"
     suites+="|ColourBands|SmearBands|MotionBlurBands|PaintBlend"
+    suites+="|SphereFilterKeyFrame"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -R "^zkt_tests(8|16)\.($suites)\."

@@ -196,6 +196,9 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT PageTurn", {"Trails=20"}},
     // The two-way twist with a soft edge, through the pins' falloff map.
     {"ZKT Twirl", {"Twirl Style=Two Way", "Outside Soften=50", "Pin=Pin Edges"}},
+    // The lit sphere turning, from 8 motion-blur snapshots, both faces drawn.
+    {"ZKT Sphere",
+     {"Motion Blur On=1", "Motion Blur=Smooth", "Spin=0@0,30@1", "Tumble=20", "Front Opacity=60"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this

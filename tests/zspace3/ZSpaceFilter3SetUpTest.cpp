@@ -3,8 +3,8 @@
 // and each layer's key frames and transforms as the render driver asks for
 // them, and keeps what they hold.
 #include "EffectInstance.h"
-#include "ParamSettings.h"
 #include "PluginEntry.h"
+#include "ProbeFrame.h"
 #include "RefusedAllocations.h"
 #include "ZSpaceFilter3.h"
 #include "image/Matrix4.h"
@@ -119,40 +119,11 @@ PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
     return RunPluginCall(call, NewProbe, kFilterID, nullptr);
 }
 
-struct World {
-    PF_LayerDef def = {};
-    World() {
-        zkthost::HostUtilities().new_world(nullptr, kWidth, kHeight,
-                                           kDeep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &def);
-    }
-    ~World() { zkthost::HostUtilities().dispose_world(nullptr, &def); }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-};
-
 // Frame 0 of a fresh instance under the settings (zkt-host's --set forms).
 const Seen& RunSetUp(const std::vector<std::string>& settings, float snapshotOffset = 0) {
-    using namespace zkthost;
     gSeen = Seen();
     gSnapshotOffset = snapshotOffset;
-    HostOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.deep = kDeep;
-    World input, output;
-    EffectInstance instance(Entry, options);
-    instance.SetLayerSource(0, [&](int32_t, bool) { return &input.def; });
-    EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_SEQUENCE_SETUP));
-    for (const std::string& setting : settings) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        EXPECT_TRUE(ApplyParamSetting(instance, setting, err, changed)) << err.str();
-    }
-    EXPECT_EQ(0, instance.Send(PF_Cmd_RENDER, nullptr, &output.def));
-    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    probeframe::RenderOnce(Entry, kWidth, kHeight, kDeep, settings);
     EXPECT_TRUE(gSeen.called);
     return gSeen;
 }

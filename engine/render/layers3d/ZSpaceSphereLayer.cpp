@@ -326,7 +326,11 @@ void ZSpaceSphereLayer::ApplyLights(SInt32 x, EnginePixel& out,
         const SphereLight* light = fSphereLights[i].get();
         if (light == nullptr || light->GetLightApply() == nullptr)
             continue;
-        const UInt32 level = light->PointLightLevel(p, fInnerFace != 0);
+        // The sphere's levels are on the 8-bit scale (256 full light); the
+        // 16-bit apply reads 32768 as full, as the flat layers' levels give.
+        UInt32 level = light->PointLightLevel(p, fInnerFace != 0);
+        if (ZKT_IS_16BIT)
+            level = level > (0xFFFFFFFFu >> 7) ? 0xFFFFFFFFu : level << 7;
         EnginePixel lit;
         light->GetLightApply()->ApplyLight(lit, in, unlit, level);
         in = lit;
