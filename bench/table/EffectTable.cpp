@@ -196,6 +196,14 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     {"ZKT PageTurn", {"Trails=20"}},
     // The two-way twist with a soft edge, through the pins' falloff map.
     {"ZKT Twirl", {"Twirl Style=Two Way", "Outside Soften=50", "Pin=Pin Edges"}},
+    // Five planes and the background (the input on each), turned, at their
+    // own depths, casting the scene's best shadows.
+    {"ZKT ZSpaceII",
+     {"Shadows#1=Better", "Scale X Plane 1=60", "Tumble Plane 1=20", "Scale X Plane 2=40",
+      "Position XY Plane 2=600,300", "Position Z Plane 2=-0.3", "Scale Plane 3=35",
+      "Position XY Plane 3=1300,300", "Position Z Plane 3=-0.2", "Scale Plane 4=35",
+      "Spin Plane 4=15", "Position XY Plane 4=600,750", "Scale Plane 5=30",
+      "Position XY Plane 5=1300,750", "Position Z Plane 5=-0.4"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
@@ -265,6 +273,7 @@ private:
 const std::map<std::string, std::vector<std::string>> kInputLayers = {
     {"ZKT ZBlur", {"Z Layer"}},
     {"ZKT ZSpaceIII", {"Plane 2", "Sphere 1", "Sphere 2"}},
+    {"ZKT ZSpaceII", {"Plane 2", "Plane 3", "Plane 4", "Plane 5", "Background"}},
 };
 
 const std::map<std::string, std::string> kFreshSequence = {
