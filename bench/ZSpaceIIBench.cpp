@@ -74,7 +74,7 @@ BENCHMARK(BM_ZSpaceII)->Apply(FramesProcessorsAndSnapshots);
 #if defined(ZKT_BENCH_PEERS) && defined(ZKT_BENCH_OPENCV)
 // Six layers warped over one another per snapshot, each snapshot a little
 // further along, the snapshots summed and averaged.
-void BM_PeerOpenCvSixWarps(benchmark::State& state) {
+void BM_PeerOpenCvSixLayerWarps(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const int snapshots = int(state.range(3));
     cv::setNumThreads(int(state.range(2)));
@@ -116,7 +116,7 @@ void BM_PeerOpenCvSixWarps(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
 }
-BENCHMARK(BM_PeerOpenCvSixWarps)->Apply(FramesProcessorsAndSnapshots);
+BENCHMARK(BM_PeerOpenCvSixLayerWarps)->Apply(FramesProcessorsAndSnapshots);
 #endif
 
 } // namespace
