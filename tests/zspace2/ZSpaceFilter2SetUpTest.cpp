@@ -2,10 +2,9 @@
 // frame and the host library: a probe of the effect class fills the scene's
 // and each layer's key frames and transforms as the render driver asks for
 // them, and keeps what they hold.
-#include "EffectInstance.h"
-#include "ParamSettings.h"
 #include "PluginEntry.h"
 #include "ZSpaceFilter2.h"
+#include "ZSpaceSetUpRun.h"
 #include "controls/AEStandardControls.h"
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
@@ -23,18 +22,12 @@
 
 using namespace zkt;
 using namespace zkt::ZSpaceFilter2NS;
+using namespace zspacesetup;
 
 namespace {
 
-constexpr bool kDeep = ZKT_IS_16BIT;
 constexpr int32_t kWidth = 40, kHeight = 30;
 constexpr int kLayers = 6;
-
-struct Record {
-    ParameterValue value;
-    uint16_t interpolation;
-};
-using Records = std::map<uint32_t, Record>;
 
 struct Seen {
     Records scene;
@@ -59,13 +52,6 @@ struct Seen {
 };
 Seen gSeen;
 float gSnapshotOffset = 0;
-
-Records Keep(KeyFrame& k) {
-    Records r;
-    for (const auto& [id, record] : k.GetRecords())
-        r[id] = {record.GetValue(), record.GetInterpolation()};
-    return r;
-}
 
 // The set-up as the render driver runs it, every layer drawn.
 class SetUpProbe : public ZSpaceFilter2 {
@@ -132,69 +118,15 @@ PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
     return RunPluginCall(call, NewProbe, kFilterID, nullptr);
 }
 
-struct World {
-    PF_LayerDef def = {};
-    World() {
-        zkthost::HostUtilities().new_world(nullptr, kWidth, kHeight,
-                                           kDeep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &def);
-    }
-    ~World() { zkthost::HostUtilities().dispose_world(nullptr, &def); }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-};
-
 // Frame 0 of a fresh instance under the settings (zkt-host's --set forms),
 // read at snapshotOffset seconds after the frame.
 const Seen& RunSetUp(const std::vector<std::string>& settings, float snapshotOffset = 0,
-                     const std::function<void(zkthost::ParamTimeline&)>& edit = nullptr,
-                     int32_t* paramCount = nullptr) {
-    using namespace zkthost;
+                     const zspacesetup::RunOptions& more = {}) {
     gSeen = Seen();
     gSnapshotOffset = snapshotOffset;
-    HostOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.deep = kDeep;
-    World input, output;
-    EffectInstance instance(Entry, options);
-    instance.SetLayerSource(0, [&](int32_t, bool) { return &input.def; });
-    EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
-    EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
-    if (paramCount)
-        *paramCount = instance.Params().Count();
-    EXPECT_EQ(0, instance.Send(PF_Cmd_SEQUENCE_SETUP));
-    for (const std::string& setting : settings) {
-        std::ostringstream err;
-        int32_t changed = -1;
-        EXPECT_TRUE(ApplyParamSetting(instance, setting, err, changed)) << err.str();
-    }
-    if (edit)
-        edit(instance.Params());
-    EXPECT_EQ(0, instance.Send(PF_Cmd_RENDER, nullptr, &output.def));
-    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    zspacesetup::RunFrame(Entry, kWidth, kHeight, settings, more);
     EXPECT_TRUE(gSeen.called);
     return gSeen;
-}
-
-std::optional<Record> Find(const Records& r, uint32_t id) {
-    const auto at = r.find(id);
-    return at == r.end() ? std::nullopt : std::optional<Record>(at->second);
-}
-float F(const Records& r, uint32_t id) {
-    const auto v = Find(r, id);
-    EXPECT_TRUE(v) << "no parameter " << id;
-    return v ? v->value.GetFloat() : -12345.0f;
-}
-uint32_t U(const Records& r, uint32_t id) {
-    const auto v = Find(r, id);
-    EXPECT_TRUE(v) << "no parameter " << id;
-    return v ? v->value.GetUInt32() : 12345u;
-}
-uint16_t Interpolation(const Records& r, uint32_t id) {
-    const auto v = Find(r, id);
-    EXPECT_TRUE(v) << "no parameter " << id;
-    return v ? v->interpolation : 0;
 }
 
 const char* const kLayerNames[kLayers] = {"Plane 1", "Plane 2", "Plane 3",
@@ -202,7 +134,7 @@ const char* const kLayerNames[kLayers] = {"Plane 1", "Plane 2", "Plane 3",
 
 TEST(ZSpace2SetUp, TheClassesAnswers) {
     int32_t count = 0;
-    const Seen& s = RunSetUp({}, 0, nullptr, &count);
+    const Seen& s = RunSetUp({}, 0, {nullptr, &count});
     EXPECT_EQ("ZKT Z Space II", s.name);
     EXPECT_EQ(s.name, s.presetName);
     EXPECT_TRUE(s.mp);
@@ -245,9 +177,9 @@ TEST(ZSpace2SetUp, TheMotionBlurLevelIsHeldToSmoothest) {
     EXPECT_FLOAT_EQ(90, gSeen.shutter);
     EXPECT_EQ(4, RunSetUp({"Motion Blur=Smoothest"}).motionBlur);
     for (int32_t stored : {6, 9, 200}) {
-        const Seen& s = RunSetUp({}, 0, [&](zkthost::ParamTimeline& p) {
-            p.Definition(kCtlMotionBlur).u.pd.value = stored;
-        });
+        const Seen& s = RunSetUp({}, 0, {[&](zkthost::ParamTimeline& p) {
+                                     p.Definition(kCtlMotionBlur).u.pd.value = stored;
+                                 }});
         EXPECT_EQ(4, s.motionBlur) << stored;
     }
 }
