@@ -2,11 +2,10 @@
 // kinds, numbers, defaults, precisions and flags of its 118 parameters, and
 // a render through zkt-host as a user runs it.
 #include "HostProgram.h"
-#include "PngImage.h"
+#include "HostProgramFrames.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -138,8 +137,9 @@ TEST(ZSpaceIIHost, KindsNamesDefaultsAndNumbers) {
         const std::string row = JsonRow(json, i);
         EXPECT_EQ(expected[size_t(i)].type, JsonText(row, "type"));
         EXPECT_EQ(expected[size_t(i)].name, JsonText(row, "name"));
-        if (!expected[size_t(i)].def.empty())
+        if (!expected[size_t(i)].def.empty()) {
             EXPECT_EQ(expected[size_t(i)].def, JsonText(row, "default"));
+        }
         EXPECT_EQ(crops.count(i) ? nextCrop++ : next++, JsonNumber(row, "id"));
     }
     // Spot checks the numbering table gives.
@@ -192,56 +192,23 @@ TEST(ZSpaceIIHost, PrecisionsFlagsAndRanges) {
 TEST(ZSpaceIIHost, TheHostProgramRendersOneLayerAlone) {
     const std::string dir = ::testing::TempDir() + "/zspace2_host_program";
     std::filesystem::create_directories(dir);
-    auto write = [&](const std::string& name, uint8_t tint) {
-        std::vector<PF_Pixel> pixels;
-        for (int32_t y = 0; y < 12; ++y)
-            for (int32_t x = 0; x < 16; ++x)
-                pixels.push_back(PF_Pixel{255, uint8_t(tint + 9 * x), uint8_t(40 + 15 * y), tint});
-        PF_LayerDef world = {};
-        world.width = 16;
-        world.height = 12;
-        world.rowbytes = 16 * 4;
-        world.data = pixels.data();
-        std::string error;
-        const std::string path = dir + "/" + name + ".png";
-        EXPECT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
-        return path;
-    };
-    const std::string input = write("plane1", 20), plane3 = write("plane3", 90),
-                      background = write("background", 160);
+    const std::string input = hostframes::WriteTinted(dir, "plane1", 20),
+                      plane3 = hostframes::WriteTinted(dir, "plane3", 90),
+                      background = hostframes::WriteTinted(dir, "background", 160);
     std::vector<PF_Pixel> frames[2];
     for (int depth : {8, 16}) {
         SCOPED_TRACE(depth);
-        const std::string out = dir + "/out" + std::to_string(depth) + ".png";
-        std::filesystem::remove(out);
-        const std::string line =
-            "ZKT_HOME='" + dir + "' '" ZKT_TEST_HOST "' --plugins '" +
-            std::string(ZKT_EFFECT_PLUGIN_DIR) + "' render '" + kFile + "' -i '" + input +
-            "' -o '" + out + "' --bpc " + std::to_string(depth) + " --layer 'Plane 3=" + plane3 +
-            "' --layer 'Background=" + background +
-            "' --set 'View=Plane 3' --set 'Scale Plane 3=50' > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(0, std::system(line.c_str())) << line;
-        zkthost::PngFrame png;
-        std::string error;
-        ASSERT_TRUE(png.Read(out, error)) << error;
-        const PF_LayerDef* w = png.World(false);
-        ASSERT_EQ(16, w->width);
-        for (int32_t y = 0; y < w->height; ++y) {
-            const auto* row = reinterpret_cast<const PF_Pixel*>(static_cast<const char*>(w->data) +
-                                                                ptrdiff_t(y) * w->rowbytes);
-            frames[depth == 16].insert(frames[depth == 16].end(), row, row + w->width);
-        }
-        const std::vector<PF_Pixel>& f = frames[depth == 16];
+        const std::vector<PF_Pixel>& f = frames[depth == 16] = hostframes::Render(
+            dir, kFile, input, depth,
+            "--layer 'Plane 3=" + plane3 + "' --layer 'Background=" + background +
+                "' --set 'View=Plane 3' --set 'Scale Plane 3=50'");
+        ASSERT_EQ(size_t(16 * 12), f.size());
         EXPECT_EQ(255, f[6 * 16 + 8].alpha); // the half-size plane's centre
         for (int32_t x : {0, 15})            // outside it: neither Plane 1 nor the background
             for (int32_t y : {0, 11})
                 EXPECT_EQ(0, f[size_t(y * 16 + x)].alpha) << x << "," << y;
     }
-    for (size_t i = 0; i < frames[0].size(); ++i) {
-        EXPECT_NEAR(frames[0][i].alpha, frames[1][i].alpha, 4) << i;
-        if (frames[0][i].alpha == 255 && frames[1][i].alpha == 255)
-            EXPECT_NEAR(frames[0][i].green, frames[1][i].green, 2) << i;
-    }
+    hostframes::ExpectDepthsAgree(frames[0], frames[1]);
 }
 
 } // namespace
