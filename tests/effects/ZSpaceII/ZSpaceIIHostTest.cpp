@@ -187,6 +187,21 @@ TEST(ZSpaceIIHost, PrecisionsFlagsAndRanges) {
         JsonRow(json, 108).find("[\"Background\", \"Free\", \"In Container\", \"In Layer 1\"]"));
 }
 
+// The shell's supervision greys each Y scale out while its "Lock Scale" is
+// on: Plane 2's (row 50) follows its own lock (row 48) alone.
+TEST(ZSpaceIIHost, EachYScaleIsGreyedOutWhileItsLockIsOn) {
+    for (const char* lock : {"1", "0"}) {
+        SCOPED_TRACE(lock);
+        const std::string json = HostProgramOutput(
+            "--json", std::string("params '") + kFile + "' --set 'Lock Scale#3=" + lock + "'");
+        const bool on = std::string(lock) == "1";
+        EXPECT_NE(std::string::npos,
+                  JsonRow(json, 50).find(on ? "\"disabled\": true" : "\"disabled\": false"));
+        for (int row : {6, 31})
+            EXPECT_NE(std::string::npos, JsonRow(json, row).find("\"disabled\": true")) << row;
+    }
+}
+
 // zkt-host render as a user runs it, the layers from their own files:
 // "View" "Plane 3" draws the third layer alone, at both depths alike.
 TEST(ZSpaceIIHost, TheHostProgramRendersOneLayerAlone) {
