@@ -16,12 +16,7 @@ class ShellLayer;
 class ZSpaceFilterBase : public FilterShell {
 public:
     // Link modes of a layer.
-    enum LinkMode : UInt8 {
-        kLinkBackground = 0,
-        kLinkFree = 1,
-        kLinkInContainer = 2,
-        kLinkInLayer1 = 3
-    };
+    enum LinkMode : UInt8 { kLinkBackground = 0, kLinkFree = 1, kLinkInContainer = 2, kLinkInLayer1 = 3 };
     // The "View" popup.
     static constexpr SInt32 kViewControl = 2;
 
@@ -74,12 +69,13 @@ public:
     // the parameter at its dictionary default (hold interpolation).
     void SetKeyFrameParamFromControl(KeyFrame& keyFrame, unsigned long id, short control,
                                      float scale, float time);
-    void SetKeyFramePointParamsFromControl(KeyFrame& keyFrame, unsigned long xID, unsigned long yID,
-                                           short control, float time);
+    void SetKeyFramePointParamsFromControl(KeyFrame& keyFrame, unsigned long xID,
+                                           unsigned long yID, short control, float time);
     void SetKeyFrameColorParamFromControl(KeyFrame& keyFrame, unsigned long id, short control,
                                           float time);
     void SetKeyFrameChoiceParamFromControl(KeyFrame& keyFrame, unsigned long id, short control);
-    void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id, short control);
+    void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id,
+                                             short control);
 
     // The key-frame writes the Z Space effects share. A scale pair: both
     // written, unlocked (which copies each value along its master cycle)
