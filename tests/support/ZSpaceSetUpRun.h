@@ -102,4 +102,33 @@ inline void RunFrame(PF_Err (*entry)(int32_t, PF_InData*, PF_OutData*, PF_ParamD
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
 }
 
+// The scene's shadows by method, each with its values set: the switch on,
+// the quality the method's choice less one, the values as set (the
+// reference angle as the host shows it, 90 degrees on). sceneOf renders
+// the settings and answers the scene key frame's records.
+inline void
+ExpectSceneShadowsByMethod(const std::function<Records(const std::vector<std::string>&)>& sceneOf) {
+    const struct {
+        const char* choice;
+        uint32_t quality;
+    } rows[] = {{"Faster # 1", 0}, {"Faster # 2", 1}, {"Better", 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.choice);
+        const Records s = sceneOf({std::string("Shadows#1=") + r.choice, "Shadow Intensity=70",
+                                   "Shadow Color=10,20,30", "Shadow Elevation=35",
+                                   "Shadow Direction=190", "Shadow Softness=4"});
+        EXPECT_EQ(1u, U(s, 2094));
+        EXPECT_EQ(r.quality, U(s, 2104));
+        EXPECT_FLOAT_EQ(70, F(s, 14));
+        const auto colour = Find(s, 17);
+        ASSERT_TRUE(colour);
+        EXPECT_EQ(10, colour->value.GetPix32().red);
+        EXPECT_EQ(20, colour->value.GetPix32().green);
+        EXPECT_EQ(30, colour->value.GetPix32().blue);
+        EXPECT_FLOAT_EQ(35, F(s, 562));
+        EXPECT_FLOAT_EQ(100, F(s, 561));
+        EXPECT_FLOAT_EQ(4, F(s, 567));
+    }
+}
+
 } // namespace zspacesetup

@@ -249,29 +249,12 @@ TEST(ZSpace2SetUp, TheContainersLocksAtTwoTimes) {
 }
 
 TEST(ZSpace2SetUp, TheScenesShadowsByMethod) {
-    const struct {
-        const char* choice;
-        uint32_t quality;
-    } rows[] = {{"Faster # 1", 0}, {"Faster # 2", 1}, {"Better", 2}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.choice);
-        const Records& s = RunSetUp({std::string("Shadows#1=") + r.choice, "Shadow Intensity=70",
-                                     "Shadow Color=10,20,30", "Shadow Elevation=35",
-                                     "Shadow Direction=190", "Shadow Softness=4"})
-                               .scene;
-        EXPECT_EQ(1u, U(s, 2094));
-        EXPECT_EQ(r.quality, U(s, 2104));
-        EXPECT_FLOAT_EQ(70, F(s, 14));
-        const Pix32 colour = Find(s, 17)->value.GetPix32();
-        EXPECT_EQ(10, colour.red);
-        EXPECT_EQ(20, colour.green);
-        EXPECT_EQ(30, colour.blue);
-        EXPECT_FLOAT_EQ(35, F(s, 562));
-        EXPECT_FLOAT_EQ(100, F(s, 561)); // shown 90 degrees on
-        EXPECT_FLOAT_EQ(4, F(s, 567));
-        EXPECT_EQ(0u, U(s, 2091));
-        EXPECT_EQ(0u, U(s, 2092));
-    }
+    ExpectSceneShadowsByMethod(
+        [](const std::vector<std::string>& settings) { return RunSetUp(settings).scene; });
+    // No 3D light in this scene, whatever the shadows.
+    const Records& s = RunSetUp({"Shadows#1=Better"}).scene;
+    EXPECT_EQ(0u, U(s, 2091));
+    EXPECT_EQ(0u, U(s, 2092));
 }
 
 // Every layer at the defaults: scale 100, opaque, centred, its pivot at its
