@@ -199,6 +199,14 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
     // The lit sphere turning, from 8 motion-blur snapshots, both faces drawn.
     {"ZKT Sphere",
      {"Motion Blur On=1", "Motion Blur=Smooth", "Spin=0@0,30@1", "Tumble=20", "Front Opacity=60"}},
+    // Five planes and the background (the input on each), turned, at their
+    // own depths, casting the scene's best shadows.
+    {"ZKT ZSpaceII",
+     {"Shadows#1=Better", "Scale X Plane 1=60", "Tumble Plane 1=20", "Scale X Plane 2=40",
+      "Position XY Plane 2=600,300", "Position Z Plane 2=-0.3", "Scale Plane 3=35",
+      "Position XY Plane 3=1300,300", "Position Z Plane 3=-0.2", "Scale Plane 4=35",
+      "Spin Plane 4=15", "Position XY Plane 4=600,750", "Scale Plane 5=30",
+      "Position XY Plane 5=1300,750", "Position Z Plane 5=-0.4"}},
 };
 
 // Effects whose work grows with the time rendered: their rows render this
@@ -268,6 +276,7 @@ private:
 const std::map<std::string, std::vector<std::string>> kInputLayers = {
     {"ZKT ZBlur", {"Z Layer"}},
     {"ZKT ZSpaceIII", {"Plane 2", "Sphere 1", "Sphere 2"}},
+    {"ZKT ZSpaceII", {"Plane 2", "Plane 3", "Plane 4", "Plane 5", "Background"}},
 };
 
 const std::map<std::string, std::string> kFreshSequence = {

@@ -77,6 +77,25 @@ public:
     void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id,
                                              short control);
 
+    // The key-frame writes the Z Space effects share. A scale pair: both
+    // written, unlocked (which copies each value along its master cycle)
+    // and written again, Y from X while locked.
+    void SetScalePairParams(KeyFrame& keyFrame, short scaleX, short scaleY, bool locked,
+                            float time);
+    // A layer's pivot: its position while locked, else its own; then its
+    // depth again, which unlocking the pivot overwrote.
+    void SetLayerPivotParams(KeyFrame& keyFrame, short position, short positionZ, short pivot,
+                             short pivotZ, bool locked, float time);
+    // A layer's crop: the top-left corner at the time, the bottom-right
+    // corner at its current value, as the margins right of and below it.
+    void SetLayerCropParams(KeyFrame& keyFrame, short topLeft, short bottomRight, float time);
+    // The scene's shadows from the method popup at first and its five value
+    // controls after it: the switch alone when off.
+    void SetSceneShadowParams(KeyFrame& keyFrame, short first, float time);
+    // The layer's own geometry, then what its link (free, in the container,
+    // in the first layer) puts it in.
+    void PostLinkedGeometry(KeyFrame& sceneKeyFrame, Matrix4& matrix, long layer);
+
 protected:
     const long mLayerCount;
     const long mPlaneCount;

@@ -4,9 +4,9 @@
 // them, and keeps what they hold.
 #include "EffectInstance.h"
 #include "PluginEntry.h"
-#include "ProbeFrame.h"
 #include "RefusedAllocations.h"
 #include "ZSpaceFilter3.h"
+#include "ZSpaceSetUpRun.h"
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
@@ -23,18 +23,12 @@
 
 using namespace zkt;
 using namespace zkt::ZSpaceFilter3NS;
+using namespace zspacesetup;
 
 namespace {
 
 constexpr bool kDeep = ZKT_IS_16BIT;
 constexpr int32_t kWidth = 40, kHeight = 30;
-
-// One key frame's records: value and interpolation by parameter ID.
-struct Record {
-    ParameterValue value;
-    uint16_t interpolation;
-};
-using Records = std::map<uint32_t, Record>;
 
 struct Seen {
     Records scene;
@@ -55,13 +49,6 @@ Seen gSeen;
 float gSnapshotOffset = 0;
 // The throwing allocation of the control set-up that fails (0: none).
 long gFailingAllocation = 0;
-
-Records Keep(KeyFrame& k) {
-    Records r;
-    for (const auto& [id, record] : k.GetRecords())
-        r[id] = {record.GetValue(), record.GetInterpolation()};
-    return r;
-}
 
 // The set-up as the render driver runs it, every layer drawn.
 class SetUpProbe : public ZSpaceFilter3 {
@@ -123,24 +110,9 @@ PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
 const Seen& RunSetUp(const std::vector<std::string>& settings, float snapshotOffset = 0) {
     gSeen = Seen();
     gSnapshotOffset = snapshotOffset;
-    probeframe::RenderOnce(Entry, kWidth, kHeight, kDeep, settings);
+    zspacesetup::RunFrame(Entry, kWidth, kHeight, settings);
     EXPECT_TRUE(gSeen.called);
     return gSeen;
-}
-
-std::optional<Record> Find(const Records& r, uint32_t id) {
-    const auto at = r.find(id);
-    return at == r.end() ? std::nullopt : std::optional<Record>(at->second);
-}
-float F(const Records& r, uint32_t id) {
-    const auto v = Find(r, id);
-    EXPECT_TRUE(v) << "no parameter " << id;
-    return v ? v->value.GetFloat() : -12345.0f;
-}
-uint32_t U(const Records& r, uint32_t id) {
-    const auto v = Find(r, id);
-    EXPECT_TRUE(v) << "no parameter " << id;
-    return v ? v->value.GetUInt32() : 12345u;
 }
 
 constexpr uint32_t LightSource(uint32_t low) {
@@ -237,29 +209,9 @@ TEST(ZSpace3SetUp, TheContainersScaleLockAndPivot) {
     EXPECT_FLOAT_EQ(50, F(unlocked, 2));
 }
 
-// The reference angles are set as the host shows them, 90 degrees on.
 TEST(ZSpace3SetUp, TheScenesShadowsByMethod) {
-    const struct {
-        const char* choice;
-        uint32_t quality;
-    } rows[] = {{"Faster # 1", 0}, {"Faster # 2", 1}, {"Better", 2}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.choice);
-        const Records& s = RunSetUp({std::string("Shadows#1=") + r.choice, "Shadow Intensity=70",
-                                     "Shadow Color=10,20,30", "Shadow Elevation=35",
-                                     "Shadow Direction=190", "Shadow Softness=4"})
-                               .scene;
-        EXPECT_EQ(1u, U(s, 2094));
-        EXPECT_EQ(r.quality, U(s, 2104));
-        EXPECT_FLOAT_EQ(70, F(s, 14));
-        const Pix32 colour = Find(s, 17)->value.GetPix32();
-        EXPECT_EQ(10, colour.red);
-        EXPECT_EQ(20, colour.green);
-        EXPECT_EQ(30, colour.blue);
-        EXPECT_FLOAT_EQ(35, F(s, 562));
-        EXPECT_FLOAT_EQ(100, F(s, 561)); // shown 90 degrees on
-        EXPECT_FLOAT_EQ(4, F(s, 567));
-    }
+    ExpectSceneShadowsByMethod(
+        [](const std::vector<std::string>& settings) { return RunSetUp(settings).scene; });
 }
 
 TEST(ZSpace3SetUp, TheLightOn) {
