@@ -5,6 +5,7 @@
 #include "EffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
+#include "shell/ZSpaceControlRows.h"
 
 #include <array>
 #include <string>
@@ -51,13 +52,13 @@ constexpr bool RunsCoverEveryIndexOnce() {
 }
 static_assert(RunsCoverEveryIndexOnce(), "one ID for every control");
 
-constexpr SInt32 kContainerFlags = 0x100;
+using zspacerows::DepthSlider;
+using zspacerows::kLayerShadowItems;
+using zspacerows::Slider;
 
 constexpr char kViewItems[] = "Effect|Plane 1|Plane 2|Sphere 1|Sphere 2";
-constexpr char kShadowsItems[] = "Off|Faster # 1|Faster # 2|Better";
 constexpr char kPlane1LinkItems[] = "Free|In Container";
 constexpr char kLinkItems[] = "Free|In Container|In Layer 1";
-constexpr char kLayerShadowItems[] = "Off|Cast and Receive|Cast Only|Receive Only";
 constexpr char kLayerApplyModes[] =
     "Normal|Lighten|Darken|Multiply|Screen|Difference|Lighter|Darker|Scale Multiply|Scale "
     "Screen|Difference X 2|Difference X 4|Add|Subtract|Overlay|Soft Light|Hard "
@@ -67,25 +68,10 @@ constexpr char kWrappingItems[] = "Around|One Way Repeat|Back & Forth Repeat|Fro
 constexpr char kFacesItems[] = "Front|Back|Front and Back";
 constexpr char kLightTypeItems[] = "Diffuse-Specular|Spotlight|Zorov Evazu";
 constexpr char kSourceItems[] = "XYZ|Directional";
-constexpr char kLightApplyModes[] =
-    "Normal|Lighten|Darken|Multiply|Screen|Difference|Lighter|Darker|Scale Multiply|Scale "
-    "Screen|Difference X 2|Difference X 4|Add|Subtract|Overlay|Soft Light|Hard "
-    "Light|Hue|Saturation|Color|Lightness|Transparency";
-
-// Position Z and pivot Z sliders show two decimals, the other sliders one.
-AEFixSliderControl* DepthSlider(SInt32 index, const char* name, SInt32 id, SInt32 flags = 0) {
-    AEControl::SetDefaultPrecision(2);
-    auto* slider = new AEFixSliderControl(index, name, id, 0, nullptr, nullptr, flags);
-    AEControl::SetDefaultPrecision(1);
-    return slider;
-}
-
-AEFixSliderControl* Slider(SInt32 index, const char* name, SInt32 id) {
-    return new AEFixSliderControl(index, name, id, 0, nullptr, nullptr, 0);
-}
+using zspacerows::kLightApplyModes;
 
 AECheckboxControl* LockCheckbox(SInt32 index, const char* name) {
-    return new AECheckboxControl(index, name, "Lock", 1, -1, 1, 0);
+    return zspacerows::LockCheckbox(index, name, true);
 }
 
 } // namespace
@@ -128,73 +114,31 @@ void ZSpaceFilter3::InitParamObjects() {
 }
 
 void ZSpaceFilter3::InitContainerParamObjects() {
-    SetControl(3, new AEGroupStartControl(3, "__ Container __"));
-    SetControl(kCtlContainerLockScale, LockCheckbox(kCtlContainerLockScale, "Lock Scale"));
-    SetControl(kCtlContainerScaleX,
-               new AEFixSliderControl(kCtlContainerScaleX, "Scale X Container", 1, 0, nullptr,
-                                      nullptr, kContainerFlags));
-    SetControl(kCtlContainerScaleY,
-               new AEFixSliderControl(
-                   kCtlContainerScaleY, "Scale Y Container", 2, 0, GetControl(kCtlContainerScaleX),
-                   dynamic_cast<AECheckboxControl*>(GetControl(kCtlContainerLockScale)),
-                   kContainerFlags));
-    SetControl(kCtlContainerPosition,
-               new AEPointControl(kCtlContainerPosition, "Position XY Container", 4, 5, 1, nullptr,
-                                  nullptr, kContainerFlags));
-    SetControl(kCtlContainerPositionZ,
-               DepthSlider(kCtlContainerPositionZ, "Position Z Container", 20, kContainerFlags));
-    SetControl(kCtlContainerTumble, new AEAngleControl(kCtlContainerTumble, "Tumble Container", 7,
-                                                       nullptr, kContainerFlags));
-    SetControl(kCtlContainerSpin, new AEAngleControl(kCtlContainerSpin, "Spin Container", 8,
-                                                     nullptr, kContainerFlags));
-    SetControl(kCtlContainerRotate, new AEAngleControl(kCtlContainerRotate, "Rotate Container", 6,
-                                                       nullptr, kContainerFlags));
+    zspacerows::AddContainerRows(*this, 3, true);
     SetControl(12, new AEGroupEndControl(12));
 }
 
 void ZSpaceFilter3::InitShadowParamObjects() {
-    SetControl(13, new AEGroupStartControl(13, "__ Shadows __"));
-    SetControl(kCtlShadows,
-               new AEPopupControl(kCtlShadows, "Shadows", kShadowsItems, 4, 1, -1, true));
-    SetControl(kCtlShadowIntensity, Slider(kCtlShadowIntensity, "Shadow Intensity", 14));
-    SetControl(kCtlShadowColor, new AEColorControl(kCtlShadowColor, "Shadow Color", 17));
-    SetControl(kCtlShadowElevation, Slider(kCtlShadowElevation, "Shadow Elevation", 562));
-    SetControl(kCtlShadowDirection,
-               new AEReferenceAngleControl(kCtlShadowDirection, "Shadow Direction", 561, nullptr));
-    SetControl(kCtlShadowSoftness, Slider(kCtlShadowSoftness, "Shadow Softness", 567));
+    zspacerows::AddSceneShadowRows(*this, 13, true);
     SetControl(20, new AEGroupEndControl(20));
 }
 
 void ZSpaceFilter3::InitLayerHead(const LayerControls& c, const std::string& name,
                                   SInt32 defaultLayer, const char* linkItems, SInt16 linkCount) {
-    SetControl(c.layer, new AELayerControl(c.layer, name.c_str(), defaultLayer, true));
-    SetControl(c.layer + 1, new AEGroupStartControl(c.layer + 1, ("__ " + name + " __").c_str()));
-    SetControl(c.link, new AEPopupControl(c.link, "Link", linkItems, linkCount, 2, -1, false));
+    zspacerows::AddLayerHeadRows(*this, c.layer, name, defaultLayer, true, linkItems, linkCount, 2);
 }
 
 void ZSpaceFilter3::InitLayerPlacement(const LayerControls& c, const std::string& name) {
-    SetControl(c.opacity, Slider(c.opacity, ("Opacity " + name).c_str(), 3));
-    SetControl(c.position, new AEPointControl(c.position, ("Position XY " + name).c_str(), 4, 5, 1,
-                                              nullptr, nullptr, 0));
-    SetControl(c.positionZ, DepthSlider(c.positionZ, ("Position Z " + name).c_str(), 20));
-    SetControl(c.tumble, new AEAngleControl(c.tumble, ("Tumble " + name).c_str(), 7, nullptr, 0));
-    SetControl(c.spin, new AEAngleControl(c.spin, ("Spin " + name).c_str(), 8, nullptr, 0));
-    SetControl(c.rotate, new AEAngleControl(c.rotate, ("Rotate " + name).c_str(), 6, nullptr, 0));
+    zspacerows::AddLayerPlacementRows(*this, c.opacity, name);
 }
 
 void ZSpaceFilter3::InitLayerPivot(const LayerControls& c, const std::string& name) {
     SetControl(c.lockPivot, LockCheckbox(c.lockPivot, "Lock Pivot to Position"));
-    SetControl(c.pivot, new AEPointControl(c.pivot, ("Pivot XY " + name).c_str(), 9, 10, 1, nullptr,
-                                           nullptr, 0));
-    SetControl(c.pivotZ, DepthSlider(c.pivotZ, ("Pivot Z " + name).c_str(), 18));
+    zspacerows::AddPivotRows(*this, c.pivot, name);
 }
 
 void ZSpaceFilter3::InitLayerCrop(const LayerControls& c, const std::string& name) {
-    SetControl(c.cropTopLeft, new AECustomPointControl(
-                                  c.cropTopLeft, ("Crop Top-Left " + name).c_str(), 0, 0, 0, 0));
-    SetControl(c.cropBottomRight,
-               new AECustomPointControl(c.cropBottomRight, ("Crop Bot-Right " + name).c_str(), 1, 1,
-                                        0, 0));
+    zspacerows::AddLayerCropRows(*this, c.cropTopLeft, name);
 }
 
 void ZSpaceFilter3::InitLayerTail(const LayerControls& c, const std::string& name, bool sphere) {
