@@ -6,6 +6,8 @@
 
 #include "FilterShell.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 ZKT_BEGIN_NAMESPACE
@@ -23,6 +25,31 @@ inline constexpr char kLightApplyModes[] =
     "Light|Hue|Saturation|Color|Lightness|Transparency";
 // The container's transform rows carry this parameter flag.
 inline constexpr SInt32 kContainerFlags = 0x100;
+
+// Persistent control IDs as runs of control indices: first and last index
+// and the ID of the first; within a run the ID rises with the index.
+struct IDRun {
+    SInt16 first, last, id;
+};
+template <size_t Count, size_t Runs>
+constexpr std::array<SInt16, Count> ControlIDsFromRuns(const IDRun (&runs)[Runs]) {
+    std::array<SInt16, Count> ids{};
+    for (const IDRun& run : runs)
+        for (SInt16 i = run.first; i <= run.last; ++i)
+            ids[size_t(i)] = SInt16(run.id + (i - run.first));
+    return ids;
+}
+// The runs follow one another from index 0 to the last control.
+template <size_t Count, size_t Runs>
+constexpr bool RunsCoverEveryIndexOnce(const IDRun (&runs)[Runs]) {
+    SInt16 next = 0;
+    for (const IDRun& run : runs) {
+        if (run.first != next || run.last < run.first)
+            return false;
+        next = SInt16(run.last + 1);
+    }
+    return next == SInt16(Count);
+}
 
 // A slider at the precision in force; a depth slider at two decimals.
 AEFixSliderControl* Slider(SInt32 index, const char* name, SInt32 id);

@@ -16,7 +16,12 @@ class ShellLayer;
 class ZSpaceFilterBase : public FilterShell {
 public:
     // Link modes of a layer.
-    enum LinkMode : UInt8 { kLinkBackground = 0, kLinkFree = 1, kLinkInContainer = 2, kLinkInLayer1 = 3 };
+    enum LinkMode : UInt8 {
+        kLinkBackground = 0,
+        kLinkFree = 1,
+        kLinkInContainer = 2,
+        kLinkInLayer1 = 3
+    };
     // The "View" popup.
     static constexpr SInt32 kViewControl = 2;
 
@@ -69,13 +74,29 @@ public:
     // the parameter at its dictionary default (hold interpolation).
     void SetKeyFrameParamFromControl(KeyFrame& keyFrame, unsigned long id, short control,
                                      float scale, float time);
-    void SetKeyFramePointParamsFromControl(KeyFrame& keyFrame, unsigned long xID,
-                                           unsigned long yID, short control, float time);
+    void SetKeyFramePointParamsFromControl(KeyFrame& keyFrame, unsigned long xID, unsigned long yID,
+                                           short control, float time);
     void SetKeyFrameColorParamFromControl(KeyFrame& keyFrame, unsigned long id, short control,
                                           float time);
     void SetKeyFrameChoiceParamFromControl(KeyFrame& keyFrame, unsigned long id, short control);
-    void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id,
-                                             short control);
+    void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id, short control);
+
+    // Layer key-frame pieces the effects fill alike, each written, unlocked
+    // and written again so that every ID ends with its own control's value
+    // whatever locks the key frame held. The scale (1, 2): with its own Y,
+    // Y follows X while the lock is checked; without, both from X.
+    void SetKeyFrameScale(KeyFrame& keyFrame, short scaleX, short scaleY, short lock, bool ownY,
+                          float time);
+    // The pivot (9, 10, 18): the position's when locked, else its own.
+    void SetKeyFramePivot(KeyFrame& keyFrame, bool locked, short position, short positionZ,
+                          short pivot, short pivotZ, float time);
+    // The crop (24 to 27): the top-left corner at the time, the bottom-right
+    // as the margins right and below it, at its current value.
+    void SetKeyFrameCrop(KeyFrame& keyFrame, short topLeft, short bottomRight, float time);
+    // Onto the matrix: the layer's own placement, then Plane 1's (In Layer
+    // 1) and the container's (In Container, or Plane 1 in it) from the
+    // scene key frame, as its link mode says.
+    void PostLinkedGeometry(KeyFrame& sceneKeyFrame, Matrix4& matrix, long layer);
 
 protected:
     const long mLayerCount;

@@ -5,7 +5,9 @@
 #include "EffectInstance.h"
 #include "ParamSettings.h"
 #include "PluginEntry.h"
+#include "RefusedAllocations.h"
 #include "ZSpaceFilter1.h"
+#include "controls/AEControl.h"
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
@@ -64,6 +66,13 @@ struct Pass {
 };
 Pass gRun;
 
+// The set-up at the frame's time plus the offset.
+Pass At(float offset) {
+    Pass pass;
+    pass.offset = offset;
+    return pass;
+}
+
 Records Keep(KeyFrame& k) {
     Records r;
     for (const auto& [id, record] : k.GetRecords())
@@ -71,8 +80,19 @@ Records Keep(KeyFrame& k) {
     return r;
 }
 
+// The throwing allocation of the control set-up that fails (0: none).
+long gFailingAllocation = 0;
+
 class SetUpProbe : public ZSpaceFilter1 {
 public:
+    void InitParamObjects() override {
+        if (gFailingAllocation <= 0) {
+            ZSpaceFilter1::InitParamObjects();
+            return;
+        }
+        ScopedThrowingNewFailure failure(gFailingAllocation);
+        ZSpaceFilter1::InitParamObjects();
+    }
     SInt32 Render(PixWorld&, PixWorld& destination) override {
         mDestination = &destination;
         const float now = float(GetTickCount()) / float(GetTimeScale());
@@ -399,7 +419,7 @@ TEST(ZSpace1SetUp, ASnapshotReadsTheScenesSlidersAtItsTime) {
     const Seen& s = RunSetUp({"Scale X Container=40@0,80@2", "Spotlight 1 On=1@0,0@1",
                               "Intensity Spotlight 1=100@0,200@2", "Shadows#1=Better@0,Off@1",
                               "Shadow Intensity=20@0,60@2", "Apply Mode#1=Add@0,Subtract@1"},
-                             Pass{1.5f * kFrame});
+                             At(1.5f * kFrame));
     EXPECT_NEAR(70, F(s.scene, 1), 1e-3);
     EXPECT_EQ(1u, U(s.scene, 2091));
     EXPECT_NEAR(175, F(s.scene, 464), 1e-3);
@@ -556,9 +576,10 @@ TEST(ZSpace1SetUp, TransformsByLink) {
                 with({std::string("Link#1=") + r.plane1, std::string("Link#3=") + r.plane3}), run);
             EXPECT_NEAR(r.x, s.centre[2].x, 1e-3);
             EXPECT_NEAR(r.y, s.centre[2].y, 1e-3);
-            if (drawn)
+            if (drawn) {
                 EXPECT_NEAR(30 + (std::string(r.plane1) == "In Container" ? 4 : 0), s.centre[0].x,
                             1e-3);
+            }
         }
 }
 
@@ -571,7 +592,7 @@ TEST(ZSpace1SetUp, ASnapshotReadsTheLayersSlidersAtItsTime) {
                   "Crop Top-Left Plane 2=0,0@0,8,6@2", "Crop Bot-Right Plane 2=40,30@0,20,15@1",
                   "Shadows#3=Cast Only@0,Receive Only@1", "Lights#2=Light 2 Only@0,Off@1",
                   "Lock Scale#3=1@0,0@1", "Scale Y Plane 2=10"},
-                 Pass{1.5f * kFrame});
+                 At(1.5f * kFrame));
     const Records& k = s.layers[1];
     EXPECT_NEAR(70, F(k, 1), 1e-3);
     EXPECT_NEAR(70, F(k, 2), 1e-3);
@@ -605,7 +626,7 @@ TEST(ZSpace1SetUp, TwoFillsLeaveTheSecondsValues) {
     twice.offset = 1.5f * kFrame;
     twice.before = 0.25f * kFrame;
     const Seen first = RunSetUp(keyed, twice);
-    const Seen& once = RunSetUp(keyed, Pass{1.5f * kFrame});
+    const Seen& once = RunSetUp(keyed, At(1.5f * kFrame));
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(once.layers[i].size(), first.layers[i].size());
@@ -619,6 +640,51 @@ TEST(ZSpace1SetUp, TwoFillsLeaveTheSecondsValues) {
     EXPECT_NEAR(70, F(once.layers[1], 1), 1e-3);
     EXPECT_NEAR(75, F(once.layers[1], 2), 1e-3);
     EXPECT_NEAR(125, F(once.layers[3], 1), 1e-3);
+}
+
+// Whatever default precision an earlier effect of the process left, the
+// sliders show one decimal but the depth sliders two, and the set-up leaves
+// the default at 1.
+TEST(ZSpace1SetUp, PrecisionsWhateverTheProcessLeft) {
+    zkthost::HostOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.deep = kDeep;
+    zkthost::EffectInstance instance(Entry, options);
+    EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+    AEControl::SetDefaultPrecision(3);
+    EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
+    EXPECT_EQ(1, AEControl::GetDefaultPrecision());
+    const std::set<int32_t> twoDecimals = {8, 14, 35, 41, 56, 62, 77, 83, 96, 106, 118};
+    ASSERT_EQ(127, instance.Params().Count());
+    int sliders = 0;
+    for (int32_t i = 0; i < 127; ++i) {
+        const PF_ParamDef& def = instance.Params().Definition(i);
+        if (def.param_type != PF_Param_FIX_SLIDER)
+            continue;
+        ++sliders;
+        EXPECT_EQ(twoDecimals.count(i) ? 2 : 1, def.u.fd.precision) << i;
+    }
+    EXPECT_EQ(40, sliders);
+}
+
+// A control that cannot be made ends the parameter set-up with the memory
+// error, wherever in the 127 it falls; the host is told of no parameter.
+TEST(ZSpace1SetUp, AControlThatCannotBeMadeEndsTheSetUp) {
+    for (long nth : {1L, 40L, 150L, 400L}) {
+        SCOPED_TRACE(nth);
+        zkthost::HostOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.deep = kDeep;
+        zkthost::EffectInstance instance(Entry, options);
+        EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+        gFailingAllocation = nth;
+        const PF_Err status = instance.Send(PF_Cmd_PARAMS_SETUP);
+        gFailingAllocation = 0;
+        EXPECT_EQ(-108, status);
+        EXPECT_EQ(1, instance.Params().Count()); // the host's own input layer
+    }
 }
 
 } // namespace

@@ -20,35 +20,17 @@ namespace {
 using zspacerows::DepthSlider;
 using zspacerows::Slider;
 
-// The control IDs as runs of control indices: first and last index, and
-// the ID of the first; within a run the ID rises with the index.
-struct IDRun {
-    SInt16 first, last, id;
-};
+using zspacerows::IDRun;
+
 constexpr IDRun kIDRuns[] = {{0, 20, 0},    {21, 21, 156}, {22, 42, 21}, {43, 44, 122},
                              {45, 63, 42},  {64, 65, 124}, {66, 84, 61}, {85, 86, 126},
                              {87, 93, 80},  {94, 94, 88},  {95, 97, 90}, {98, 99, 128},
                              {100, 126, 94}};
 
-constexpr std::array<SInt16, kControlCount> MakeControlIDs() {
-    std::array<SInt16, kControlCount> ids{};
-    for (const IDRun& run : kIDRuns)
-        for (SInt16 i = run.first; i <= run.last; ++i)
-            ids[size_t(i)] = SInt16(run.id + (i - run.first));
-    return ids;
-}
-constexpr std::array<SInt16, kControlCount> kControlIDs = MakeControlIDs();
-
-constexpr bool RunsCoverEveryIndexOnce() {
-    SInt16 next = 0;
-    for (const IDRun& run : kIDRuns) {
-        if (run.first != next || run.last < run.first)
-            return false;
-        next = SInt16(run.last + 1);
-    }
-    return next == kControlCount;
-}
-static_assert(RunsCoverEveryIndexOnce(), "one ID for every control");
+constexpr std::array<SInt16, kControlCount> kControlIDs =
+    zspacerows::ControlIDsFromRuns<kControlCount>(kIDRuns);
+static_assert(zspacerows::RunsCoverEveryIndexOnce<kControlCount>(kIDRuns),
+              "one ID for every control");
 
 // The list of controls checked out for a render, ended by -1.
 constexpr SInt32 kCheckOutControls[] = {

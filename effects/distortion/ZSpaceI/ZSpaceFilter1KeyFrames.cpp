@@ -4,9 +4,7 @@
 // its link.
 #include "ZSpaceFilter1.h"
 
-#include "controls/AEStandardControls.h"
 #include "image/Matrix4.h"
-#include "image/PixWorld.h"
 #include "params/KeyFrame.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -17,8 +15,7 @@ namespace {
 
 constexpr UInt32 kScaleX = 1, kScaleY = 2, kOpacity = 3, kPositionX = 4, kPositionY = 5,
                  kRotate = 6, kTumble = 7, kSpin = 8, kPivotX = 9, kPivotY = 10, kPivotZ = 18,
-                 kPositionZ = 20, kCropLeft = 24, kCropTop = 25, kCropRight = 26, kCropBottom = 27,
-                 kCameraDistance = 42, kAmbient = 713, kReceivesShadows = 2097,
+                 kPositionZ = 20, kCameraDistance = 42, kAmbient = 713, kReceivesShadows = 2097,
                  kCastsShadows = 2105, kLitByLight1 = 2124, kLitByLight2 = 2125;
 
 // The camera's parameters, which no control sets: held at their defaults.
@@ -44,14 +41,7 @@ void ZSpaceFilter1::SetupSceneKeyFrame(KeyFrame& k, float t) {
         SetKeyFramePointParamsFromControl(k, x, y, short(control), t);
     };
 
-    // The container's scale is written, unlocked (which copies each value
-    // along its ring) and written again.
-    value(kScaleX, kCtlContainerScaleX);
-    value(kScaleY, kCtlContainerScaleY);
-    k.FlipParamLock(kScaleX, 0);
-    k.FlipParamLock(kScaleY, 0);
-    value(kScaleX, kCtlContainerScaleX);
-    value(kScaleY, IsChecked(kCtlContainerLockScale) ? kCtlContainerScaleX : kCtlContainerScaleY);
+    SetKeyFrameScale(k, kCtlContainerScaleX, kCtlContainerScaleY, kCtlContainerLockScale, true, t);
     point(kPositionX, kPositionY, kCtlContainerPosition);
     value(kPositionZ, kCtlContainerPositionZ);
     value(kTumble, kCtlContainerTumble);
@@ -132,17 +122,8 @@ void ZSpaceFilter1::SetupLayerKeyFrame(long layer, bool isBackground, bool, floa
     value(kOpacity, c.opacity);
 
     const bool full = HasFullGeometryControls(layer);
-    if (!isBackground && full) {
-        value(kScaleX, c.scaleX);
-        value(kScaleY, c.scaleY);
-        k.FlipParamLock(kScaleX, 0);
-        k.FlipParamLock(kScaleY, 0);
-        value(kScaleX, c.scaleX);
-        value(kScaleY, IsChecked(c.lockScale) ? c.scaleX : c.scaleY);
-    } else {
-        value(kScaleX, c.scaleX);
-        value(kScaleY, c.scaleX);
-    }
+    SetKeyFrameScale(k, short(c.scaleX), short(c.scaleY), short(c.lockScale), !isBackground && full,
+                     t);
     if (!isBackground || BackgroundHasRotation())
         value(kRotate, c.rotate);
     else
@@ -152,18 +133,8 @@ void ZSpaceFilter1::SetupLayerKeyFrame(long layer, bool isBackground, bool, floa
         value(kTumble, c.tumble);
         value(kSpin, c.spin);
         value(kPositionZ, c.positionZ);
-        if (!full || IsChecked(c.lockPivot)) {
-            k.FlipParamLock(kPivotX, 0);
-            point(kPivotX, kPivotY, c.position);
-            value(kPivotZ, c.positionZ);
-        } else {
-            point(kPivotX, kPivotY, c.pivot);
-            value(kPivotZ, c.pivotZ);
-            for (UInt32 id : {kPivotX, kPivotY, kPivotZ})
-                k.FlipParamLock(id, 0);
-            point(kPivotX, kPivotY, c.pivot);
-            value(kPivotZ, c.pivotZ);
-        }
+        SetKeyFramePivot(k, !full || IsChecked(c.lockPivot), short(c.position), short(c.positionZ),
+                         short(c.pivot), short(c.pivotZ), t);
     } else {
         k.SetParameterInterpolation(kTumble, kHold);
         k.SetParameterInterpolation(kSpin, kHold);
@@ -182,33 +153,17 @@ void ZSpaceFilter1::SetupLayerKeyFrame(long layer, bool isBackground, bool, floa
     k.SetOption(kCastsShadows, shadows == 1 || shadows == 2 ? 1 : 0);
     value(kAmbient, c.ambient);
 
-    // The bottom-right corner is kept as the margins right and below it, at
-    // its current value.
-    point(kCropLeft, kCropTop, c.cropTopLeft);
-    float right = 0, bottom = 0;
-    if (auto* corner = dynamic_cast<AEPointControl*>(GetControl(c.cropBottomRight))) {
-        right = 1.0f - corner->GetFloatX();
-        bottom = 1.0f - corner->GetFloatY();
-    }
-    k.SetParam(kCropRight, right);
-    k.SetParam(kCropBottom, bottom);
-    for (UInt32 id : {kCropLeft, kCropTop, kCropRight, kCropBottom})
-        k.FlipParamLock(id, 0);
-    point(kCropLeft, kCropTop, c.cropTopLeft);
-    k.SetParam(kCropRight, right);
-    k.SetParam(kCropBottom, bottom);
+    SetKeyFrameCrop(k, short(c.cropTopLeft), short(c.cropBottomRight), t);
 }
 
 void ZSpaceFilter1::SetupLayerMatrix(KeyFrame& scene, Matrix4& matrix, long layer,
                                      bool isBackground, bool isSphere, float t) {
     SetupLayerKeyFrame(layer, isBackground, isSphere, t);
     matrix.Identity();
-    const ShortRect box = mDestination->Box();
-    KeyFrame& own = *mLayerKeyFrames[size_t(layer)];
-    switch (mLinkMode[size_t(layer)]) {
-    case kLinkBackground: {
+    if (mLinkMode[size_t(layer)] == kLinkBackground) {
         // The background keeps its apparent size at any depth and is gone
         // once it reaches the camera.
+        KeyFrame& own = *mLayerKeyFrames[size_t(layer)];
         const float d = own.GetParam(kCameraDistance);
         const float z = GetControlAtTime(kLayerControls[layer].positionZ, t) + d;
         if (z <= 0 || d <= 0) {
@@ -219,25 +174,8 @@ void ZSpaceFilter1::SetupLayerMatrix(KeyFrame& scene, Matrix4& matrix, long laye
             own.SetParam(kScaleX, float(double(own.GetParam(kScaleX)) * f));
             own.SetParam(kScaleY, float(double(own.GetParam(kScaleY)) * f));
         }
-        matrix.PostGeometry(own, 0, box);
-        break;
     }
-    case kLinkFree:
-        matrix.PostGeometry(own, 0, box);
-        break;
-    case kLinkInContainer:
-        matrix.PostGeometry(own, 0, box);
-        matrix.PostGeometry(scene, 0, box);
-        break;
-    case kLinkInLayer1:
-        matrix.PostGeometry(own, 0, box);
-        matrix.PostGeometry(*mLayerKeyFrames[0], 0, box);
-        if (mLinkMode[0] == kLinkInContainer)
-            matrix.PostGeometry(scene, 0, box);
-        break;
-    default:
-        break;
-    }
+    PostLinkedGeometry(scene, matrix, layer);
 }
 
 } // namespace ZSpaceFilter1NS

@@ -159,6 +159,16 @@ EffectCase Smoothest() {
     return c;
 }
 
+// Plane 2 at opacity 0 adds nothing to the scene nor to its snapshots: the
+// moving first plane is smeared as alone.
+EffectCase SmoothestBesideAnInvisiblePlane() {
+    EffectCase c = Smoothest();
+    c.name = "AnInvisiblePlaneAddsNoSnapshots";
+    c.settings.push_back("Opacity Plane 2=0");
+    c.layers = {{"Plane 2", kPlane2}};
+    return c;
+}
+
 // A switch keyframed off two frames on holds for every snapshot of frame 0,
 // under a shutter ten frames long: the frame with the light on throughout.
 EffectCase SwitchHoldsInSnapshots() {
@@ -174,8 +184,14 @@ EffectCase SwitchHoldsInSnapshots() {
     return c;
 }
 
-const EffectCase kCases[] = {AtRest(),      ViewPlane3(), BackgroundInDepth(),     Light2Only(),
-                             ReceiveOnly(), Smoothest(),  SwitchHoldsInSnapshots()};
+const EffectCase kCases[] = {AtRest(),
+                             ViewPlane3(),
+                             BackgroundInDepth(),
+                             Light2Only(),
+                             ReceiveOnly(),
+                             Smoothest(),
+                             SmoothestBesideAnInvisiblePlane(),
+                             SwitchHoldsInSnapshots()};
 
 } // namespace
 

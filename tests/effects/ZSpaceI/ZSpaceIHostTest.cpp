@@ -3,6 +3,7 @@
 // instance starts from, and zkt-host rendering it from layer files.
 #include "HostProgram.h"
 #include "PngImage.h"
+#include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,20 @@ TEST(ZSpaceIHost, FreshDefaultsMenusAndNames) {
         EXPECT_TRUE(Has(JsonRow(json, row), "\"name\": \"" + name + "\"")) << row;
 }
 
+// The shell's own supervision greys each locked Y scale out while its lock
+// is on; every lock is free of the others.
+TEST(ZSpaceIHost, TheLockedScalesFollowTheirLocks) {
+    SupervisedEffect e(kFile);
+    e.Set("Lock Scale#1=0");
+    EXPECT_EQ("+---", e.Live({6, 32, 53, 74}));
+    e.Set("Lock Scale#3=0");
+    EXPECT_EQ("+-+-", e.Live({6, 32, 53, 74}));
+    e.Set("Lock Scale#1=1");
+    e.Set("Lock Scale#4=0");
+    EXPECT_EQ("--++", e.Live({6, 32, 53, 74}));
+    EXPECT_STREQ("Scale Y Plane 3", e.Def(74).name);
+}
+
 // zkt-host render as a user runs it, the layers from their own files:
 // "View" "Background" draws the background alone, at both depths alike.
 TEST(ZSpaceIHost, TheHostProgramRendersTheBackgroundAlone) {
@@ -207,8 +222,9 @@ TEST(ZSpaceIHost, TheHostProgramRendersTheBackgroundAlone) {
     }
     for (size_t i = 0; i < frames[0].size(); ++i) {
         EXPECT_NEAR(frames[0][i].alpha, frames[1][i].alpha, 4) << i;
-        if (frames[0][i].alpha == 255 && frames[1][i].alpha == 255)
+        if (frames[0][i].alpha == 255 && frames[1][i].alpha == 255) {
             EXPECT_NEAR(frames[0][i].green, frames[1][i].green, 2) << i;
+        }
     }
 }
 
