@@ -22,20 +22,6 @@ std::string Params(const std::string& options = "--json") {
     return HostProgramOutput(options, std::string("params '") + kFile + "'");
 }
 
-std::vector<std::string> Choices(const std::string& row) {
-    std::vector<std::string> names;
-    size_t at = row.find("\"choices\": [");
-    if (at == std::string::npos)
-        return names;
-    const size_t end = row.find(']', at);
-    for (at = row.find('"', at + 12); at < end; at = row.find('"', at + 1)) {
-        const size_t close = row.find('"', at + 1);
-        names.push_back(row.substr(at + 1, close - at - 1));
-        at = close;
-    }
-    return names;
-}
-
 bool Has(const std::string& row, const std::string& text) {
     return row.find(text) != std::string::npos;
 }
@@ -129,14 +115,14 @@ TEST(ZSpaceIHost, FreshDefaultsMenusAndNames) {
         EXPECT_TRUE(Has(JsonRow(json, d.row), std::string("\"default\": \"") + d.value + "\""))
             << d.row << ": " << JsonRow(json, d.row);
     for (int row : {112, 124}) {
-        const std::vector<std::string> modes = Choices(JsonRow(json, row));
+        const std::vector<std::string> modes = JsonChoices(JsonRow(json, row));
         ASSERT_EQ(22u, modes.size()) << row;
         EXPECT_EQ("Transparency", modes.back());
     }
-    EXPECT_EQ(2u, Choices(JsonRow(json, 29)).size()); // Plane 1 cannot follow itself
-    EXPECT_EQ(3u, Choices(JsonRow(json, 50)).size());
-    EXPECT_EQ(4u, Choices(JsonRow(json, 92)).size());
-    EXPECT_EQ(5u, Choices(JsonRow(json, 15)).size());
+    EXPECT_EQ(2u, JsonChoices(JsonRow(json, 29)).size()); // Plane 1 cannot follow itself
+    EXPECT_EQ(3u, JsonChoices(JsonRow(json, 50)).size());
+    EXPECT_EQ(4u, JsonChoices(JsonRow(json, 92)).size());
+    EXPECT_EQ(5u, JsonChoices(JsonRow(json, 15)).size());
     // Spotlight 2's rows are Spotlight 1's twelve on, with the same ranges.
     for (int row = 106; row <= 113; ++row)
         for (const char* key : {"min", "max", "slider_min", "slider_max"})
