@@ -1,5 +1,6 @@
 // Z Space I through its real plug-in files, "Plane 1" showing the input and
-// the other three layers their own frames: the first plane at rest is the
+// the other three layers their own frames: with nothing to draw the frame
+// stays as the shell cleared it; the first plane at rest is the
 // input; "View" draws one layer alone; the background keeps its apparent
 // size in depth; a plane lit by "Light 2 Only" is lit by the second
 // spotlight alone; a plane that only receives shadows casts none; a moving
@@ -53,6 +54,16 @@ std::vector<std::string> With(std::vector<std::string> base, More&&... more) {
 // The other planes apart, small, so that each shows.
 const std::vector<std::string> kApart = {"Scale X Plane 2=50", "Position XY Plane 2=4,6",
                                          "Scale X Plane 3=50", "Position XY Plane 3=12,6"};
+
+// Plane 1's layer without pixels and no other layer: nothing is drawn, and
+// the frame stays as the shell cleared it for the scene.
+EffectCase NothingToDraw() {
+    EffectCase c = Case("WithEveryLayerEmptyNothingIsDrawn", {});
+    c.layers.clear();
+    c.withoutPixels = {{27, 0}};
+    c.model = [](int32_t, int32_t, int) { return Colour{0, 0, 0, 0}; };
+    return c;
+}
 
 // At rest in the container, the background behind, the first plane is the
 // input.
@@ -184,7 +195,8 @@ EffectCase SwitchHoldsInSnapshots() {
     return c;
 }
 
-const EffectCase kCases[] = {AtRest(),
+const EffectCase kCases[] = {NothingToDraw(),
+                             AtRest(),
                              ViewPlane3(),
                              BackgroundInDepth(),
                              Light2Only(),
