@@ -16,12 +16,7 @@ class ShellLayer;
 class ZSpaceFilterBase : public FilterShell {
 public:
     // Link modes of a layer.
-    enum LinkMode : UInt8 {
-        kLinkBackground = 0,
-        kLinkFree = 1,
-        kLinkInContainer = 2,
-        kLinkInLayer1 = 3
-    };
+    enum LinkMode : UInt8 { kLinkBackground = 0, kLinkFree = 1, kLinkInContainer = 2, kLinkInLayer1 = 3 };
     // The "View" popup.
     static constexpr SInt32 kViewControl = 2;
 
@@ -74,28 +69,31 @@ public:
     // the parameter at its dictionary default (hold interpolation).
     void SetKeyFrameParamFromControl(KeyFrame& keyFrame, unsigned long id, short control,
                                      float scale, float time);
-    void SetKeyFramePointParamsFromControl(KeyFrame& keyFrame, unsigned long xID, unsigned long yID,
-                                           short control, float time);
+    void SetKeyFramePointParamsFromControl(KeyFrame& keyFrame, unsigned long xID,
+                                           unsigned long yID, short control, float time);
     void SetKeyFrameColorParamFromControl(KeyFrame& keyFrame, unsigned long id, short control,
                                           float time);
     void SetKeyFrameChoiceParamFromControl(KeyFrame& keyFrame, unsigned long id, short control);
-    void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id, short control);
+    void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id,
+                                             short control);
 
-    // Layer key-frame pieces the effects fill alike, each written, unlocked
-    // and written again so that every ID ends with its own control's value
-    // whatever locks the key frame held. The scale (1, 2): with its own Y,
-    // Y follows X while the lock is checked; without, both from X.
-    void SetKeyFrameScale(KeyFrame& keyFrame, short scaleX, short scaleY, short lock, bool ownY,
-                          float time);
-    // The pivot (9, 10, 18): the position's when locked, else its own.
-    void SetKeyFramePivot(KeyFrame& keyFrame, bool locked, short position, short positionZ,
-                          short pivot, short pivotZ, float time);
-    // The crop (24 to 27): the top-left corner at the time, the bottom-right
-    // as the margins right and below it, at its current value.
-    void SetKeyFrameCrop(KeyFrame& keyFrame, short topLeft, short bottomRight, float time);
-    // Onto the matrix: the layer's own placement, then Plane 1's (In Layer
-    // 1) and the container's (In Container, or Plane 1 in it) from the
-    // scene key frame, as its link mode says.
+    // The key-frame writes the Z Space effects share. A scale pair: both
+    // written, unlocked (which copies each value along its master cycle)
+    // and written again, Y from X while locked.
+    void SetScalePairParams(KeyFrame& keyFrame, short scaleX, short scaleY, bool locked,
+                            float time);
+    // A layer's pivot: its position while locked, else its own; then its
+    // depth again, which unlocking the pivot overwrote.
+    void SetLayerPivotParams(KeyFrame& keyFrame, short position, short positionZ, short pivot,
+                             short pivotZ, bool locked, float time);
+    // A layer's crop: the top-left corner at the time, the bottom-right
+    // corner at its current value, as the margins right of and below it.
+    void SetLayerCropParams(KeyFrame& keyFrame, short topLeft, short bottomRight, float time);
+    // The scene's shadows from the method popup at first and its five value
+    // controls after it: the switch alone when off.
+    void SetSceneShadowParams(KeyFrame& keyFrame, short first, float time);
+    // The layer's own geometry, then what its link (free, in the container,
+    // in the first layer) puts it in.
     void PostLinkedGeometry(KeyFrame& sceneKeyFrame, Matrix4& matrix, long layer);
 
 protected:

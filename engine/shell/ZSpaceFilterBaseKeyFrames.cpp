@@ -1,5 +1,6 @@
-// The layer key-frame pieces and the linked placement the Z Space effects
-// share.
+// The key-frame writes the Z Space effects share: locked scale pairs, a
+// layer's pivot and crop, the scene's shadows and the layer's transform
+// through its link.
 #include "ZSpaceFilterBase.h"
 
 #include "controls/AEStandardControls.h"
@@ -11,47 +12,43 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr UInt32 kScaleX = 1, kScaleY = 2, kPivotX = 9, kPivotY = 10, kPivotZ = 18, kCropLeft = 24,
-                 kCropTop = 25, kCropRight = 26, kCropBottom = 27;
+constexpr UInt32 kScaleX = 1, kScaleY = 2, kPivotX = 9, kPivotY = 10, kPivotZ = 18, kPositionZ = 20,
+                 kCropLeft = 24, kCropTop = 25, kCropRight = 26, kCropBottom = 27;
 
 } // namespace
 
-void ZSpaceFilterBase::SetKeyFrameScale(KeyFrame& k, short scaleX, short scaleY, short lock,
-                                        bool ownY, float t) {
-    if (!ownY) {
-        SetKeyFrameParamFromControl(k, kScaleX, scaleX, 1, t);
-        SetKeyFrameParamFromControl(k, kScaleY, scaleX, 1, t);
-        return;
-    }
+void ZSpaceFilterBase::SetScalePairParams(KeyFrame& k, short scaleX, short scaleY, bool locked,
+                                          float t) {
     SetKeyFrameParamFromControl(k, kScaleX, scaleX, 1, t);
     SetKeyFrameParamFromControl(k, kScaleY, scaleY, 1, t);
     k.FlipParamLock(kScaleX, 0);
     k.FlipParamLock(kScaleY, 0);
     SetKeyFrameParamFromControl(k, kScaleX, scaleX, 1, t);
-    SetKeyFrameParamFromControl(k, kScaleY, IsChecked(lock) ? scaleX : scaleY, 1, t);
+    SetKeyFrameParamFromControl(k, kScaleY, locked ? scaleX : scaleY, 1, t);
 }
 
-void ZSpaceFilterBase::SetKeyFramePivot(KeyFrame& k, bool locked, short position, short positionZ,
-                                        short pivot, short pivotZ, float t) {
+void ZSpaceFilterBase::SetLayerPivotParams(KeyFrame& k, short position, short positionZ,
+                                           short pivot, short pivotZ, bool locked, float t) {
     if (locked) {
         k.FlipParamLock(kPivotX, 0);
         SetKeyFramePointParamsFromControl(k, kPivotX, kPivotY, position, t);
         SetKeyFrameParamFromControl(k, kPivotZ, positionZ, 1, t);
-        return;
+    } else {
+        SetKeyFramePointParamsFromControl(k, kPivotX, kPivotY, pivot, t);
+        SetKeyFrameParamFromControl(k, kPivotZ, pivotZ, 1, t);
+        for (UInt32 id : {kPivotX, kPivotY, kPivotZ})
+            k.FlipParamLock(id, 0);
+        SetKeyFramePointParamsFromControl(k, kPivotX, kPivotY, pivot, t);
+        SetKeyFrameParamFromControl(k, kPivotZ, pivotZ, 1, t);
     }
-    SetKeyFramePointParamsFromControl(k, kPivotX, kPivotY, pivot, t);
-    SetKeyFrameParamFromControl(k, kPivotZ, pivotZ, 1, t);
-    for (UInt32 id : {kPivotX, kPivotY, kPivotZ})
-        k.FlipParamLock(id, 0);
-    SetKeyFramePointParamsFromControl(k, kPivotX, kPivotY, pivot, t);
-    SetKeyFrameParamFromControl(k, kPivotZ, pivotZ, 1, t);
+    SetKeyFrameParamFromControl(k, kPositionZ, positionZ, 1, t);
 }
 
-void ZSpaceFilterBase::SetKeyFrameCrop(KeyFrame& k, short topLeft, short bottomRight, float t) {
+void ZSpaceFilterBase::SetLayerCropParams(KeyFrame& k, short topLeft, short bottomRight, float t) {
     float right = 0, bottom = 0;
     if (auto* corner = dynamic_cast<AEPointControl*>(GetControl(bottomRight))) {
-        right = 1.0f - corner->GetFloatX();
-        bottom = 1.0f - corner->GetFloatY();
+        right = 1 - corner->GetFloatX();
+        bottom = 1 - corner->GetFloatY();
     }
     SetKeyFramePointParamsFromControl(k, kCropLeft, kCropTop, topLeft, t);
     k.SetParam(kCropRight, right);
@@ -63,14 +60,34 @@ void ZSpaceFilterBase::SetKeyFrameCrop(KeyFrame& k, short topLeft, short bottomR
     k.SetParam(kCropBottom, bottom);
 }
 
+void ZSpaceFilterBase::SetSceneShadowParams(KeyFrame& k, short first, float t) {
+    const SInt32 shadows = GetPopupSelection(first);
+    if (shadows == 0) {
+        k.SetOption(2094, 0);
+        return;
+    }
+    k.SetOption(2094, 1);
+    SetKeyFrameParamFromControl(k, 14, short(first + 1), 1, t);
+    k.SetOption(2104, ChoiceMinusOne(UInt8(shadows)));
+    SetKeyFrameColorParamFromControl(k, 17, short(first + 2), t);
+    SetKeyFrameParamFromControl(k, 562, short(first + 3), 1, t);
+    SetKeyFrameParamFromControl(k, 561, short(first + 4), 1, t);
+    SetKeyFrameParamFromControl(k, 567, short(first + 5), 1, t);
+}
+
 void ZSpaceFilterBase::PostLinkedGeometry(KeyFrame& scene, Matrix4& matrix, long layer) {
     const ShortRect box = mDestination->Box();
-    matrix.PostGeometry(*mLayerKeyFrames[size_t(layer)], 0, box);
+    KeyFrame& own = *mLayerKeyFrames[size_t(layer)];
     switch (mLinkMode[size_t(layer)]) {
+    case kLinkFree:
+        matrix.PostGeometry(own, 0, box);
+        break;
     case kLinkInContainer:
+        matrix.PostGeometry(own, 0, box);
         matrix.PostGeometry(scene, 0, box);
         break;
     case kLinkInLayer1:
+        matrix.PostGeometry(own, 0, box);
         matrix.PostGeometry(*mLayerKeyFrames[0], 0, box);
         if (mLinkMode[0] == kLinkInContainer)
             matrix.PostGeometry(scene, 0, box);

@@ -3,7 +3,7 @@
 // and each layer's key frames and transforms as the render driver asks for
 // them, and keeps what they hold.
 #include "PluginEntry.h"
-#include "ZSpaceProbe.h"
+#include "ZSpaceSetUpRun.h"
 #include "RefusedAllocations.h"
 #include "ZSpaceFilter1.h"
 #include "controls/AEControl.h"
@@ -19,7 +19,7 @@
 #include <vector>
 
 using namespace zkt;
-using namespace zspaceprobe;
+using namespace zspacesetup;
 using namespace zkt::ZSpaceFilter1NS;
 
 namespace {
@@ -144,7 +144,7 @@ PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
 const Seen& RunSetUp(const std::vector<std::string>& settings, Pass run = {}) {
     gSeen = Seen();
     gRun = run;
-    RenderOneFrame(Entry, kWidth, kHeight, kDeep, settings);
+    RunFrame(Entry, kWidth, kHeight, settings);
     EXPECT_TRUE(gSeen.called);
     return gSeen;
 }
@@ -608,8 +608,23 @@ TEST(ZSpace1SetUp, PrecisionsWhateverTheProcessLeft) {
     EXPECT_EQ(40, sliders);
 }
 
+// A control that cannot be made ends the parameter set-up with the memory
+// error, wherever in the 127 it falls; the host is told of no parameter.
 TEST(ZSpace1SetUp, AControlThatCannotBeMadeEndsTheSetUp) {
-    ExpectARefusedControlEndsTheSetUp(Entry, kWidth, kHeight, kDeep, gFailingAllocation);
+    for (long nth : {1L, 40L, 150L, 400L}) {
+        SCOPED_TRACE(nth);
+        zkthost::HostOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.deep = kDeep;
+        zkthost::EffectInstance instance(Entry, options);
+        EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+        gFailingAllocation = nth;
+        const PF_Err status = instance.Send(PF_Cmd_PARAMS_SETUP);
+        gFailingAllocation = 0;
+        EXPECT_EQ(-108, status);
+        EXPECT_EQ(1, instance.Params().Count()); // the host's own input layer
+    }
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // frame and the host library: a probe of the effect class fills the scene's
 // and each layer's key frames and transforms as the render driver asks for
 // them, and keeps what they hold.
+#include "EffectInstance.h"
+#include "ParamSettings.h"
 #include "PluginEntry.h"
-#include "ZSpaceProbe.h"
 #include "RefusedAllocations.h"
 #include "ZSpaceFilter3.h"
 #include "image/Matrix4.h"
@@ -14,17 +15,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace zkt;
-using namespace zspaceprobe;
 using namespace zkt::ZSpaceFilter3NS;
 
 namespace {
 
 constexpr bool kDeep = ZKT_IS_16BIT;
 constexpr int32_t kWidth = 40, kHeight = 30;
+
+// One key frame's records: value and interpolation by parameter ID.
+struct Record {
+    ParameterValue value;
+    uint16_t interpolation;
+};
+using Records = std::map<uint32_t, Record>;
 
 struct Seen {
     Records scene;
@@ -45,6 +55,13 @@ Seen gSeen;
 float gSnapshotOffset = 0;
 // The throwing allocation of the control set-up that fails (0: none).
 long gFailingAllocation = 0;
+
+Records Keep(KeyFrame& k) {
+    Records r;
+    for (const auto& [id, record] : k.GetRecords())
+        r[id] = {record.GetValue(), record.GetInterpolation()};
+    return r;
+}
 
 // The set-up as the render driver runs it, every layer drawn.
 class SetUpProbe : public ZSpaceFilter3 {
@@ -102,13 +119,57 @@ PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
     return RunPluginCall(call, NewProbe, kFilterID, nullptr);
 }
 
+struct World {
+    PF_LayerDef def = {};
+    World() {
+        zkthost::HostUtilities().new_world(nullptr, kWidth, kHeight,
+                                           kDeep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &def);
+    }
+    ~World() { zkthost::HostUtilities().dispose_world(nullptr, &def); }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+};
+
 // Frame 0 of a fresh instance under the settings (zkt-host's --set forms).
 const Seen& RunSetUp(const std::vector<std::string>& settings, float snapshotOffset = 0) {
+    using namespace zkthost;
     gSeen = Seen();
     gSnapshotOffset = snapshotOffset;
-    RenderOneFrame(Entry, kWidth, kHeight, kDeep, settings);
+    HostOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.deep = kDeep;
+    World input, output;
+    EffectInstance instance(Entry, options);
+    instance.SetLayerSource(0, [&](int32_t, bool) { return &input.def; });
+    EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+    EXPECT_EQ(0, instance.Send(PF_Cmd_PARAMS_SETUP));
+    EXPECT_EQ(0, instance.Send(PF_Cmd_SEQUENCE_SETUP));
+    for (const std::string& setting : settings) {
+        std::ostringstream err;
+        int32_t changed = -1;
+        EXPECT_TRUE(ApplyParamSetting(instance, setting, err, changed)) << err.str();
+    }
+    EXPECT_EQ(0, instance.Send(PF_Cmd_RENDER, nullptr, &output.def));
+    instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     EXPECT_TRUE(gSeen.called);
     return gSeen;
+}
+
+std::optional<Record> Find(const Records& r, uint32_t id) {
+    const auto at = r.find(id);
+    return at == r.end() ? std::nullopt : std::optional<Record>(at->second);
+}
+float F(const Records& r, uint32_t id) {
+    const auto v = Find(r, id);
+    EXPECT_TRUE(v) << "no parameter " << id;
+    return v ? v->value.GetFloat() : -12345.0f;
+}
+uint32_t U(const Records& r, uint32_t id) {
+    const auto v = Find(r, id);
+    EXPECT_TRUE(v) << "no parameter " << id;
+    return v ? v->value.GetUInt32() : 12345u;
 }
 
 constexpr uint32_t LightSource(uint32_t low) {
@@ -468,8 +529,23 @@ TEST(ZSpace3SetUp, ASnapshotReadsTheSlidersAtItsTime) {
     EXPECT_EQ(12u, U(k, 2122));
 }
 
+// A control that cannot be made ends the parameter set-up with the memory
+// error, wherever in the 127 it falls; the host is told of no parameter.
 TEST(ZSpace3SetUp, AControlThatCannotBeMadeEndsTheSetUp) {
-    ExpectARefusedControlEndsTheSetUp(Entry, kWidth, kHeight, kDeep, gFailingAllocation);
+    for (long nth : {1L, 40L, 150L, 400L}) {
+        SCOPED_TRACE(nth);
+        zkthost::HostOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.deep = kDeep;
+        zkthost::EffectInstance instance(Entry, options);
+        EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+        gFailingAllocation = nth;
+        const PF_Err status = instance.Send(PF_Cmd_PARAMS_SETUP);
+        gFailingAllocation = 0;
+        EXPECT_EQ(-108, status);
+        EXPECT_EQ(1, instance.Params().Count()); // the host's own input layer
+    }
 }
 
 } // namespace

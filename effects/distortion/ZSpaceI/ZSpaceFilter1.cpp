@@ -6,7 +6,8 @@
 #include "EffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
-#include "shell/ZSpaceControlRows.h"
+#include "shell/ZSpaceControlIDs.h"
+#include "shell/ZSpaceRows.h"
 
 #include <array>
 #include <string>
@@ -20,7 +21,7 @@ namespace {
 using zspacerows::DepthSlider;
 using zspacerows::Slider;
 
-using zspacerows::IDRun;
+using zspaceids::IDRun;
 
 constexpr IDRun kIDRuns[] = {{0, 20, 0},    {21, 21, 156}, {22, 42, 21}, {43, 44, 122},
                              {45, 63, 42},  {64, 65, 124}, {66, 84, 61}, {85, 86, 126},
@@ -28,8 +29,8 @@ constexpr IDRun kIDRuns[] = {{0, 20, 0},    {21, 21, 156}, {22, 42, 21}, {43, 44
                              {100, 126, 94}};
 
 constexpr std::array<SInt16, kControlCount> kControlIDs =
-    zspacerows::ControlIDsFromRuns<kControlCount>(kIDRuns);
-static_assert(zspacerows::RunsCoverEveryIndexOnce<kControlCount>(kIDRuns),
+    zspaceids::ControlIDsFromRuns<kControlCount>(kIDRuns);
+static_assert(zspaceids::RunsCoverEveryIndexOnce<kControlCount>(kIDRuns),
               "one ID for every control");
 
 // The list of controls checked out for a render, ended by -1.
@@ -46,6 +47,14 @@ constexpr char kPlane1LinkItems[] = "Free|In Container";
 constexpr char kPlaneLinkItems[] = "Free|In Container|In Layer 1";
 constexpr char kBackgroundLinkItems[] = "Background|Free|In Container|In Layer 1";
 constexpr char kLightsItems[] = "Off|Light 1 Only|Light 2 Only|Lights 1 and 2";
+constexpr char kSceneShadowItems[] = "Off|Faster # 1|Faster # 2|Better";
+constexpr char kLayerShadowItems[] = "Off|Cast and Receive|Cast Only|Receive Only";
+constexpr char kLightApplyModes[] =
+    "Normal|Lighten|Darken|Multiply|Screen|Difference|Lighter|Darker|Scale Multiply|Scale "
+    "Screen|Difference X 2|Difference X 4|Add|Subtract|Overlay|Soft Light|Hard "
+    "Light|Hue|Saturation|Color|Lightness|Transparency";
+// The container's transform rows carry this parameter flag.
+constexpr SInt32 kContainerFlags = 0x100;
 // The preset header's title, the plug-in's own.
 constexpr char kHeaderTitle[] = "ZKT Z Space I";
 
@@ -55,6 +64,15 @@ AECheckboxControl* OnOffCheckbox(SInt32 index, const char* name, const char* tex
 
 AECheckboxControl* LockPivotCheckbox(SInt32 index) {
     return new AECheckboxControl(index, 0, "Lock Pivot to Position", "Lock", 1, -1);
+}
+
+// A layer's picker, before its group, the group start and its "Link" popup.
+void AddLayerHead(FilterShell& shell, SInt32 layer, const std::string& name, SInt32 defaultLayer,
+                  const char* linkItems, SInt16 linkCount, SInt32 defaultLink) {
+    shell.SetControl(layer, new AELayerControl(layer, name.c_str(), defaultLayer, false));
+    shell.SetControl(layer + 1, new AEGroupStartControl(layer + 1, ("__ " + name + " __").c_str()));
+    shell.SetControl(layer + 2, new AEPopupControl(layer + 2, "Link", linkItems, linkCount,
+                                                   defaultLink, -1, false));
 }
 
 } // namespace
@@ -107,9 +125,13 @@ void ZSpaceFilter1::InitParamObjects() {
 }
 
 void ZSpaceFilter1::InitContainerParamObjects() {
-    zspacerows::AddContainerRows(*this, 3, false);
+    SetControl(3, new AEGroupStartControl(3, "__ Container __"));
+    zspacerows::AddScaleRows(*this,
+                             {kCtlContainerLockScale, kCtlContainerScaleX, kCtlContainerScaleY},
+                             "Scale X Container", "Scale Y Container", false, kContainerFlags);
+    zspacerows::AddContainerPlacementRows(*this, kCtlContainerPosition, kContainerFlags);
     SetControl(kCtlContainerLockPivot, LockPivotCheckbox(kCtlContainerLockPivot));
-    zspacerows::AddPivotRows(*this, kCtlContainerPivot, "Container");
+    zspacerows::AddPivotRows(*this, kCtlContainerPivot, kCtlContainerPivotZ, "Container");
     InitMotionBlurParamObjects();
     SetControl(17, new AEGroupEndControl(17));
 }
@@ -121,7 +143,15 @@ void ZSpaceFilter1::InitMotionBlurParamObjects() {
 }
 
 void ZSpaceFilter1::InitShadowParamObjects() {
-    zspacerows::AddSceneShadowRows(*this, 18, false);
+    SetControl(18, new AEGroupStartControl(18, "__ Shadows __"));
+    SetControl(kCtlShadows,
+               new AEPopupControl(kCtlShadows, "Shadows", kSceneShadowItems, 4, 1, -1, false));
+    SetControl(kCtlShadowIntensity, Slider(kCtlShadowIntensity, "Shadow Intensity", 14));
+    SetControl(kCtlShadowColor, new AEColorControl(kCtlShadowColor, "Shadow Color", 17));
+    SetControl(kCtlShadowElevation, Slider(kCtlShadowElevation, "Shadow Elevation", 562));
+    SetControl(kCtlShadowDirection,
+               new AEReferenceAngleControl(kCtlShadowDirection, "Shadow Direction", 561, nullptr));
+    SetControl(kCtlShadowSoftness, Slider(kCtlShadowSoftness, "Shadow Softness", 567));
     SetControl(kCtlLightsCastShadows,
                OnOffCheckbox(kCtlLightsCastShadows, "Lights Cast Shadows", "Casts", 1));
     SetControl(26, new AEGroupEndControl(26));
@@ -133,20 +163,18 @@ void ZSpaceFilter1::InitPlaneControls(long plane) {
     const LayerControls& c = kLayerControls[plane];
     const std::string name = "Plane " + std::to_string(plane + 1);
     if (plane == 0)
-        zspacerows::AddLayerHeadRows(*this, c.layer, name, -1, false, kPlane1LinkItems, 2, 2);
+        AddLayerHead(*this, c.layer, name, -1, kPlane1LinkItems, 2, 2);
     else
-        zspacerows::AddLayerHeadRows(*this, c.layer, name, 0, false, kPlaneLinkItems, 3, 2);
-    SetControl(c.lockScale, zspacerows::LockCheckbox(c.lockScale, "Lock Scale", false));
-    SetControl(c.scaleX, Slider(c.scaleX, ("Scale X " + name).c_str(), 1));
-    SetControl(c.scaleY, new AEFixSliderControl(
-                             c.scaleY, ("Scale Y " + name).c_str(), 2, 0, GetControl(c.scaleX),
-                             dynamic_cast<AECheckboxControl*>(GetControl(c.lockScale)), 0));
-    zspacerows::AddLayerPlacementRows(*this, c.opacity, name);
+        AddLayerHead(*this, c.layer, name, 0, kPlaneLinkItems, 3, 2);
+    zspacerows::AddScaleRows(*this, {c.lockScale, c.scaleX, c.scaleY}, "Scale X " + name,
+                             "Scale Y " + name, false, 0);
+    zspacerows::AddPlacementRows(
+        *this, {c.opacity, c.position, c.positionZ, c.tumble, c.spin, c.rotate}, name);
     SetControl(c.lockPivot, LockPivotCheckbox(c.lockPivot));
-    zspacerows::AddPivotRows(*this, c.pivot, name);
-    zspacerows::AddLayerCropRows(*this, c.cropTopLeft, name);
-    SetControl(c.shadows, new AEPopupControl(c.shadows, "Shadows", zspacerows::kLayerShadowItems, 4,
-                                             2, -1, false));
+    zspacerows::AddPivotRows(*this, c.pivot, c.pivotZ, name);
+    zspacerows::AddCropRows(*this, c.cropTopLeft, c.cropBottomRight, name);
+    SetControl(c.shadows,
+               new AEPopupControl(c.shadows, "Shadows", kLayerShadowItems, 4, 2, -1, false));
     SetControl(c.lights, new AEPopupControl(c.lights, "Lights", kLightsItems, 4, 4, -1, false));
     SetControl(c.ambient, Slider(c.ambient, ("Ambient Light " + name).c_str(), 306));
     SetControl(c.ambient + 1, new AEGroupEndControl(c.ambient + 1));
@@ -167,16 +195,15 @@ void ZSpaceFilter1::InitPlane3Controls() {
 // The background: one scale, no turns and no pivot of its own.
 void ZSpaceFilter1::InitBackgroundControls() {
     const LayerControls& c = kLayerControls[3];
-    zspacerows::AddLayerHeadRows(*this, c.layer, "Background", 0, false, kBackgroundLinkItems, 4,
-                                 1);
+    AddLayerHead(*this, c.layer, "Background", 0, kBackgroundLinkItems, 4, 1);
     SetControl(c.scaleX, Slider(c.scaleX, "Scale Background", 1));
     SetControl(c.opacity, Slider(c.opacity, "Opacity Background", 3));
     SetControl(c.position, new AEPointControl(c.position, "Position XY Background", 4, 5, 1,
                                               nullptr, nullptr, 0));
     SetControl(c.positionZ, DepthSlider(c.positionZ, "Position Z Background", 20));
-    zspacerows::AddLayerCropRows(*this, c.cropTopLeft, "Background");
-    SetControl(c.shadows, new AEPopupControl(c.shadows, "Shadows", zspacerows::kLayerShadowItems, 4,
-                                             2, -1, false));
+    zspacerows::AddCropRows(*this, c.cropTopLeft, c.cropBottomRight, "Background");
+    SetControl(c.shadows,
+               new AEPopupControl(c.shadows, "Shadows", kLayerShadowItems, 4, 2, -1, false));
     SetControl(c.lights, new AEPopupControl(c.lights, "Lights", kLightsItems, 4, 4, -1, false));
     SetControl(c.ambient, Slider(c.ambient, "Ambient Light Background", 306));
     SetControl(c.ambient + 1, new AEGroupEndControl(c.ambient + 1));
@@ -200,8 +227,8 @@ void ZSpaceFilter1::InitSpotlightControls(long light) {
     SetControl(c.intensity, Slider(c.intensity, ("Intensity " + name).c_str(), 464 + ids));
     SetControl(c.colour, new AEColorControl(c.colour, ("Color " + name).c_str(), 466 + ids));
     SetControl(c.falloff, Slider(c.falloff, ("Falloff " + name).c_str(), 468 + ids));
-    SetControl(c.applyMode, new AEPopupControl(c.applyMode, "Apply Mode",
-                                               zspacerows::kLightApplyModes, 22, 1, -1, false));
+    SetControl(c.applyMode,
+               new AEPopupControl(c.applyMode, "Apply Mode", kLightApplyModes, 22, 1, -1, false));
     SetControl(c.applyMix, Slider(c.applyMix, ("Apply Mix " + name).c_str(), 456 + ids));
     SetControl(c.applyMix + 1, new AEGroupEndControl(c.applyMix + 1));
 }

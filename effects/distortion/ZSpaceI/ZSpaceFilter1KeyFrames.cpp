@@ -5,6 +5,7 @@
 #include "ZSpaceFilter1.h"
 
 #include "image/Matrix4.h"
+#include "image/PixWorld.h"
 #include "params/KeyFrame.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -41,7 +42,8 @@ void ZSpaceFilter1::SetupSceneKeyFrame(KeyFrame& k, float t) {
         SetKeyFramePointParamsFromControl(k, x, y, short(control), t);
     };
 
-    SetKeyFrameScale(k, kCtlContainerScaleX, kCtlContainerScaleY, kCtlContainerLockScale, true, t);
+    SetScalePairParams(k, kCtlContainerScaleX, kCtlContainerScaleY,
+                       IsChecked(kCtlContainerLockScale), t);
     point(kPositionX, kPositionY, kCtlContainerPosition);
     value(kPositionZ, kCtlContainerPositionZ);
     value(kTumble, kCtlContainerTumble);
@@ -66,18 +68,7 @@ void ZSpaceFilter1::SetupSceneKeyFrame(KeyFrame& k, float t) {
     for (UInt32 id : kCameraIDs)
         k.SetParameterInterpolation(id, kHold);
 
-    const SInt32 shadows = GetPopupSelection(kCtlShadows);
-    if (shadows != 0) {
-        k.SetOption(2094, 1);
-        value(14, kCtlShadowIntensity);
-        k.SetOption(2104, ChoiceMinusOne(UInt8(shadows)));
-        SetKeyFrameColorParamFromControl(k, 17, kCtlShadowColor, t);
-        value(562, kCtlShadowElevation);
-        value(561, kCtlShadowDirection);
-        value(567, kCtlShadowSoftness);
-    } else {
-        k.SetOption(2094, 0);
-    }
+    SetSceneShadowParams(k, kCtlShadows, t);
 
     const bool on[2] = {IsChecked(kSpotlights[0].on), IsChecked(kSpotlights[1].on)};
     SetKeyFrameCheckboxParamFromControl(k, 2130, kCtlLightsCastShadows);
@@ -122,8 +113,12 @@ void ZSpaceFilter1::SetupLayerKeyFrame(long layer, bool isBackground, bool, floa
     value(kOpacity, c.opacity);
 
     const bool full = HasFullGeometryControls(layer);
-    SetKeyFrameScale(k, short(c.scaleX), short(c.scaleY), short(c.lockScale), !isBackground && full,
-                     t);
+    if (!isBackground && full) {
+        SetScalePairParams(k, short(c.scaleX), short(c.scaleY), IsChecked(c.lockScale), t);
+    } else {
+        value(kScaleX, c.scaleX);
+        value(kScaleY, c.scaleX);
+    }
     if (!isBackground || BackgroundHasRotation())
         value(kRotate, c.rotate);
     else
@@ -133,8 +128,8 @@ void ZSpaceFilter1::SetupLayerKeyFrame(long layer, bool isBackground, bool, floa
         value(kTumble, c.tumble);
         value(kSpin, c.spin);
         value(kPositionZ, c.positionZ);
-        SetKeyFramePivot(k, !full || IsChecked(c.lockPivot), short(c.position), short(c.positionZ),
-                         short(c.pivot), short(c.pivotZ), t);
+        SetLayerPivotParams(k, short(c.position), short(c.positionZ), short(c.pivot),
+                            short(c.pivotZ), !full || IsChecked(c.lockPivot), t);
     } else {
         k.SetParameterInterpolation(kTumble, kHold);
         k.SetParameterInterpolation(kSpin, kHold);
@@ -153,29 +148,31 @@ void ZSpaceFilter1::SetupLayerKeyFrame(long layer, bool isBackground, bool, floa
     k.SetOption(kCastsShadows, shadows == 1 || shadows == 2 ? 1 : 0);
     value(kAmbient, c.ambient);
 
-    SetKeyFrameCrop(k, short(c.cropTopLeft), short(c.cropBottomRight), t);
+    SetLayerCropParams(k, short(c.cropTopLeft), short(c.cropBottomRight), t);
 }
 
 void ZSpaceFilter1::SetupLayerMatrix(KeyFrame& scene, Matrix4& matrix, long layer,
                                      bool isBackground, bool isSphere, float t) {
     SetupLayerKeyFrame(layer, isBackground, isSphere, t);
     matrix.Identity();
-    if (mLinkMode[size_t(layer)] == kLinkBackground) {
-        // The background keeps its apparent size at any depth and is gone
-        // once it reaches the camera.
-        KeyFrame& own = *mLayerKeyFrames[size_t(layer)];
-        const float d = own.GetParam(kCameraDistance);
-        const float z = GetControlAtTime(kLayerControls[layer].positionZ, t) + d;
-        if (z <= 0 || d <= 0) {
-            own.SetParam(kScaleX, 0.0f);
-            own.SetParam(kScaleY, 0.0f);
-        } else {
-            const double f = double(z) / double(d);
-            own.SetParam(kScaleX, float(double(own.GetParam(kScaleX)) * f));
-            own.SetParam(kScaleY, float(double(own.GetParam(kScaleY)) * f));
-        }
+    if (mLinkMode[size_t(layer)] != kLinkBackground) {
+        PostLinkedGeometry(scene, matrix, layer);
+        return;
     }
-    PostLinkedGeometry(scene, matrix, layer);
+    // Behind the scene the background keeps its apparent size at any depth
+    // and is gone once it reaches the camera.
+    KeyFrame& own = *mLayerKeyFrames[size_t(layer)];
+    const float d = own.GetParam(kCameraDistance);
+    const float z = GetControlAtTime(kLayerControls[layer].positionZ, t) + d;
+    if (z <= 0 || d <= 0) {
+        own.SetParam(kScaleX, 0.0f);
+        own.SetParam(kScaleY, 0.0f);
+    } else {
+        const double f = double(z) / double(d);
+        own.SetParam(kScaleX, float(double(own.GetParam(kScaleX)) * f));
+        own.SetParam(kScaleY, float(double(own.GetParam(kScaleY)) * f));
+    }
+    matrix.PostGeometry(own, 0, mDestination->Box());
 }
 
 } // namespace ZSpaceFilter1NS

@@ -5,7 +5,6 @@
 #include "EffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
-#include "shell/ZSpaceControlRows.h"
 
 #include <array>
 #include <string>
@@ -16,8 +15,11 @@ namespace ZSpaceFilter3NS {
 
 namespace {
 
-using zspacerows::IDRun;
-
+// The control IDs as runs of control indices: first and last index, and
+// the ID of the first; within a run the ID rises with the index.
+struct IDRun {
+    SInt16 first, last, id;
+};
 constexpr IDRun kIDRuns[] = {
     {0, 11, 0},      {12, 21, 14},    {22, 35, 25},    {36, 37, 136},   {38, 38, 39},
     {39, 39, 125},   {40, 40, 41},    {41, 42, 147},   {43, 44, 42},    {45, 53, 45},
@@ -29,18 +31,33 @@ constexpr IDRun kIDRuns[] = {
     {111, 111, 113}, {112, 112, 135}, {113, 114, 133}, {115, 116, 115}, {117, 117, 121},
     {118, 121, 117}, {122, 123, 122}, {124, 124, 108}, {125, 125, 110}, {126, 126, 124}};
 
-constexpr std::array<SInt16, kControlCount> kControlIDs =
-    zspacerows::ControlIDsFromRuns<kControlCount>(kIDRuns);
-static_assert(zspacerows::RunsCoverEveryIndexOnce<kControlCount>(kIDRuns),
-              "one ID for every control");
+constexpr std::array<SInt16, kControlCount> MakeControlIDs() {
+    std::array<SInt16, kControlCount> ids{};
+    for (const IDRun& run : kIDRuns)
+        for (SInt16 i = run.first; i <= run.last; ++i)
+            ids[size_t(i)] = SInt16(run.id + (i - run.first));
+    return ids;
+}
+constexpr std::array<SInt16, kControlCount> kControlIDs = MakeControlIDs();
 
-using zspacerows::DepthSlider;
-using zspacerows::kLayerShadowItems;
-using zspacerows::Slider;
+constexpr bool RunsCoverEveryIndexOnce() {
+    SInt16 next = 0;
+    for (const IDRun& run : kIDRuns) {
+        if (run.first != next || run.last < run.first)
+            return false;
+        next = SInt16(run.last + 1);
+    }
+    return next == kControlCount;
+}
+static_assert(RunsCoverEveryIndexOnce(), "one ID for every control");
+
+constexpr SInt32 kContainerFlags = 0x100;
 
 constexpr char kViewItems[] = "Effect|Plane 1|Plane 2|Sphere 1|Sphere 2";
+constexpr char kShadowsItems[] = "Off|Faster # 1|Faster # 2|Better";
 constexpr char kPlane1LinkItems[] = "Free|In Container";
 constexpr char kLinkItems[] = "Free|In Container|In Layer 1";
+constexpr char kLayerShadowItems[] = "Off|Cast and Receive|Cast Only|Receive Only";
 constexpr char kLayerApplyModes[] =
     "Normal|Lighten|Darken|Multiply|Screen|Difference|Lighter|Darker|Scale Multiply|Scale "
     "Screen|Difference X 2|Difference X 4|Add|Subtract|Overlay|Soft Light|Hard "
@@ -50,10 +67,25 @@ constexpr char kWrappingItems[] = "Around|One Way Repeat|Back & Forth Repeat|Fro
 constexpr char kFacesItems[] = "Front|Back|Front and Back";
 constexpr char kLightTypeItems[] = "Diffuse-Specular|Spotlight|Zorov Evazu";
 constexpr char kSourceItems[] = "XYZ|Directional";
-using zspacerows::kLightApplyModes;
+constexpr char kLightApplyModes[] =
+    "Normal|Lighten|Darken|Multiply|Screen|Difference|Lighter|Darker|Scale Multiply|Scale "
+    "Screen|Difference X 2|Difference X 4|Add|Subtract|Overlay|Soft Light|Hard "
+    "Light|Hue|Saturation|Color|Lightness|Transparency";
+
+// Position Z and pivot Z sliders show two decimals, the other sliders one.
+AEFixSliderControl* DepthSlider(SInt32 index, const char* name, SInt32 id, SInt32 flags = 0) {
+    AEControl::SetDefaultPrecision(2);
+    auto* slider = new AEFixSliderControl(index, name, id, 0, nullptr, nullptr, flags);
+    AEControl::SetDefaultPrecision(1);
+    return slider;
+}
+
+AEFixSliderControl* Slider(SInt32 index, const char* name, SInt32 id) {
+    return new AEFixSliderControl(index, name, id, 0, nullptr, nullptr, 0);
+}
 
 AECheckboxControl* LockCheckbox(SInt32 index, const char* name) {
-    return zspacerows::LockCheckbox(index, name, true);
+    return new AECheckboxControl(index, name, "Lock", 1, -1, 1, 0);
 }
 
 } // namespace
@@ -96,31 +128,73 @@ void ZSpaceFilter3::InitParamObjects() {
 }
 
 void ZSpaceFilter3::InitContainerParamObjects() {
-    zspacerows::AddContainerRows(*this, 3, true);
+    SetControl(3, new AEGroupStartControl(3, "__ Container __"));
+    SetControl(kCtlContainerLockScale, LockCheckbox(kCtlContainerLockScale, "Lock Scale"));
+    SetControl(kCtlContainerScaleX,
+               new AEFixSliderControl(kCtlContainerScaleX, "Scale X Container", 1, 0, nullptr,
+                                      nullptr, kContainerFlags));
+    SetControl(kCtlContainerScaleY,
+               new AEFixSliderControl(
+                   kCtlContainerScaleY, "Scale Y Container", 2, 0, GetControl(kCtlContainerScaleX),
+                   dynamic_cast<AECheckboxControl*>(GetControl(kCtlContainerLockScale)),
+                   kContainerFlags));
+    SetControl(kCtlContainerPosition,
+               new AEPointControl(kCtlContainerPosition, "Position XY Container", 4, 5, 1, nullptr,
+                                  nullptr, kContainerFlags));
+    SetControl(kCtlContainerPositionZ,
+               DepthSlider(kCtlContainerPositionZ, "Position Z Container", 20, kContainerFlags));
+    SetControl(kCtlContainerTumble, new AEAngleControl(kCtlContainerTumble, "Tumble Container", 7,
+                                                       nullptr, kContainerFlags));
+    SetControl(kCtlContainerSpin, new AEAngleControl(kCtlContainerSpin, "Spin Container", 8,
+                                                     nullptr, kContainerFlags));
+    SetControl(kCtlContainerRotate, new AEAngleControl(kCtlContainerRotate, "Rotate Container", 6,
+                                                       nullptr, kContainerFlags));
     SetControl(12, new AEGroupEndControl(12));
 }
 
 void ZSpaceFilter3::InitShadowParamObjects() {
-    zspacerows::AddSceneShadowRows(*this, 13, true);
+    SetControl(13, new AEGroupStartControl(13, "__ Shadows __"));
+    SetControl(kCtlShadows,
+               new AEPopupControl(kCtlShadows, "Shadows", kShadowsItems, 4, 1, -1, true));
+    SetControl(kCtlShadowIntensity, Slider(kCtlShadowIntensity, "Shadow Intensity", 14));
+    SetControl(kCtlShadowColor, new AEColorControl(kCtlShadowColor, "Shadow Color", 17));
+    SetControl(kCtlShadowElevation, Slider(kCtlShadowElevation, "Shadow Elevation", 562));
+    SetControl(kCtlShadowDirection,
+               new AEReferenceAngleControl(kCtlShadowDirection, "Shadow Direction", 561, nullptr));
+    SetControl(kCtlShadowSoftness, Slider(kCtlShadowSoftness, "Shadow Softness", 567));
     SetControl(20, new AEGroupEndControl(20));
 }
 
 void ZSpaceFilter3::InitLayerHead(const LayerControls& c, const std::string& name,
                                   SInt32 defaultLayer, const char* linkItems, SInt16 linkCount) {
-    zspacerows::AddLayerHeadRows(*this, c.layer, name, defaultLayer, true, linkItems, linkCount, 2);
+    SetControl(c.layer, new AELayerControl(c.layer, name.c_str(), defaultLayer, true));
+    SetControl(c.layer + 1, new AEGroupStartControl(c.layer + 1, ("__ " + name + " __").c_str()));
+    SetControl(c.link, new AEPopupControl(c.link, "Link", linkItems, linkCount, 2, -1, false));
 }
 
 void ZSpaceFilter3::InitLayerPlacement(const LayerControls& c, const std::string& name) {
-    zspacerows::AddLayerPlacementRows(*this, c.opacity, name);
+    SetControl(c.opacity, Slider(c.opacity, ("Opacity " + name).c_str(), 3));
+    SetControl(c.position, new AEPointControl(c.position, ("Position XY " + name).c_str(), 4, 5, 1,
+                                              nullptr, nullptr, 0));
+    SetControl(c.positionZ, DepthSlider(c.positionZ, ("Position Z " + name).c_str(), 20));
+    SetControl(c.tumble, new AEAngleControl(c.tumble, ("Tumble " + name).c_str(), 7, nullptr, 0));
+    SetControl(c.spin, new AEAngleControl(c.spin, ("Spin " + name).c_str(), 8, nullptr, 0));
+    SetControl(c.rotate, new AEAngleControl(c.rotate, ("Rotate " + name).c_str(), 6, nullptr, 0));
 }
 
 void ZSpaceFilter3::InitLayerPivot(const LayerControls& c, const std::string& name) {
     SetControl(c.lockPivot, LockCheckbox(c.lockPivot, "Lock Pivot to Position"));
-    zspacerows::AddPivotRows(*this, c.pivot, name);
+    SetControl(c.pivot, new AEPointControl(c.pivot, ("Pivot XY " + name).c_str(), 9, 10, 1, nullptr,
+                                           nullptr, 0));
+    SetControl(c.pivotZ, DepthSlider(c.pivotZ, ("Pivot Z " + name).c_str(), 18));
 }
 
 void ZSpaceFilter3::InitLayerCrop(const LayerControls& c, const std::string& name) {
-    zspacerows::AddLayerCropRows(*this, c.cropTopLeft, name);
+    SetControl(c.cropTopLeft, new AECustomPointControl(
+                                  c.cropTopLeft, ("Crop Top-Left " + name).c_str(), 0, 0, 0, 0));
+    SetControl(c.cropBottomRight,
+               new AECustomPointControl(c.cropBottomRight, ("Crop Bot-Right " + name).c_str(), 1, 1,
+                                        0, 0));
 }
 
 void ZSpaceFilter3::InitLayerTail(const LayerControls& c, const std::string& name, bool sphere) {

@@ -3,7 +3,9 @@
 // values into its key frame, and the layer's transform from its link.
 #include "ZSpaceFilter3.h"
 
+#include "controls/AEStandardControls.h"
 #include "image/Matrix4.h"
+#include "image/PixWorld.h"
 #include "params/KeyFrame.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -12,10 +14,12 @@ namespace ZSpaceFilter3NS {
 
 namespace {
 
-constexpr UInt32 kOpacity = 3, kPositionX = 4, kPositionY = 5, kRotate = 6, kTumble = 7, kSpin = 8,
-                 kPivotX = 9, kPivotY = 10, kPivotZ = 18, kPositionZ = 20, kWrapPercentage = 103,
-                 kAmbient = 713, kApplyMix = 703, kWrapping = 2048, kReceivesShadows = 2097,
-                 kCastsShadows = 2105, kLayerLightOn = 2124, kApplyMode = 2122;
+constexpr UInt32 kScaleX = 1, kScaleY = 2, kOpacity = 3, kPositionX = 4, kPositionY = 5,
+                 kRotate = 6, kTumble = 7, kSpin = 8, kPivotX = 9, kPivotY = 10, kPivotZ = 18,
+                 kPositionZ = 20, kCropLeft = 24, kCropTop = 25, kCropRight = 26, kCropBottom = 27,
+                 kWrapPercentage = 103, kAmbient = 713, kApplyMix = 703, kWrapping = 2048,
+                 kReceivesShadows = 2097, kCastsShadows = 2105, kLayerLightOn = 2124,
+                 kApplyMode = 2122;
 
 // The camera's parameters, which no control sets: held at their defaults.
 constexpr UInt32 kCameraIDs[] = {40, 41, 42};
@@ -33,7 +37,14 @@ void ZSpaceFilter3::SetupSceneKeyFrame(KeyFrame& k, float t) {
     // The container's scale is written, unlocked (which copies each value
     // along its master cycle) and written again; the container turns about
     // its own position.
-    SetKeyFrameScale(k, kCtlContainerScaleX, kCtlContainerScaleY, kCtlContainerLockScale, true, t);
+    SetKeyFrameParamFromControl(k, kScaleX, kCtlContainerScaleX, 1, t);
+    SetKeyFrameParamFromControl(k, kScaleY, kCtlContainerScaleY, 1, t);
+    k.FlipParamLock(kScaleX, 0);
+    k.FlipParamLock(kScaleY, 0);
+    SetKeyFrameParamFromControl(k, kScaleX, kCtlContainerScaleX, 1, t);
+    SetKeyFrameParamFromControl(
+        k, kScaleY, IsChecked(kCtlContainerLockScale) ? kCtlContainerScaleX : kCtlContainerScaleY,
+        1, t);
     SetKeyFramePointParamsFromControl(k, kPositionX, kPositionY, kCtlContainerPosition, t);
     SetKeyFrameParamFromControl(k, kPositionZ, kCtlContainerPositionZ, 1, t);
     SetKeyFrameParamFromControl(k, kTumble, kCtlContainerTumble, 1, t);
@@ -115,14 +126,34 @@ void ZSpaceFilter3::SetupLayerKeyFrame(long layer, bool, bool isSphere, float t)
     point(kPositionX, kPositionY, c.position);
     value(kOpacity, c.opacity);
 
-    SetKeyFrameScale(k, short(c.scaleX), short(c.scaleY), short(c.lockScale), !isSphere && full, t);
+    if (!isSphere && full) {
+        value(kScaleX, c.scaleX);
+        value(kScaleY, c.scaleY);
+        k.FlipParamLock(kScaleX, 0);
+        k.FlipParamLock(kScaleY, 0);
+        value(kScaleX, c.scaleX);
+        value(kScaleY, IsChecked(c.lockScale) ? c.scaleX : c.scaleY);
+    } else {
+        value(kScaleX, c.scaleX);
+        value(kScaleY, c.scaleX);
+    }
     value(kRotate, c.rotate);
     value(kTumble, c.tumble);
     value(kSpin, c.spin);
     value(kPositionZ, c.positionZ);
 
-    SetKeyFramePivot(k, !full || IsChecked(c.lockPivot), short(c.position), short(c.positionZ),
-                     short(c.pivot), short(c.pivotZ), t);
+    if (!full || IsChecked(c.lockPivot)) {
+        k.FlipParamLock(kPivotX, 0);
+        point(kPivotX, kPivotY, c.position);
+        value(kPivotZ, c.positionZ);
+    } else {
+        point(kPivotX, kPivotY, c.pivot);
+        value(kPivotZ, c.pivotZ);
+        for (UInt32 id : {kPivotX, kPivotY, kPivotZ})
+            k.FlipParamLock(id, 0);
+        point(kPivotX, kPivotY, c.pivot);
+        value(kPivotZ, c.pivotZ);
+    }
     // Unlocking the pivot copied it into the position.
     value(kPositionZ, c.positionZ);
     point(kPositionX, kPositionY, c.position);
@@ -136,7 +167,21 @@ void ZSpaceFilter3::SetupLayerKeyFrame(long layer, bool, bool isSphere, float t)
     k.SetOption(2135, 0);
     value(kAmbient, c.ambient);
 
-    SetKeyFrameCrop(k, short(c.cropTopLeft), short(c.cropBottomRight), t);
+    // The bottom-right corner is kept as the margins right and below it, at
+    // its current value.
+    float right = 0, bottom = 0;
+    if (auto* corner = dynamic_cast<AEPointControl*>(GetControl(c.cropBottomRight))) {
+        right = 1 - corner->GetFloatX();
+        bottom = 1 - corner->GetFloatY();
+    }
+    point(kCropLeft, kCropTop, c.cropTopLeft);
+    k.SetParam(kCropRight, right);
+    k.SetParam(kCropBottom, bottom);
+    for (UInt32 id : {kCropLeft, kCropTop, kCropRight, kCropBottom})
+        k.FlipParamLock(id, 0);
+    point(kCropLeft, kCropTop, c.cropTopLeft);
+    k.SetParam(kCropRight, right);
+    k.SetParam(kCropBottom, bottom);
 
     SetKeyFrameChoiceParamFromControl(k, kApplyMode, short(c.applyMode));
     value(kApplyMix, c.applyMix);
@@ -146,7 +191,25 @@ void ZSpaceFilter3::SetupLayerMatrix(KeyFrame& scene, Matrix4& matrix, long laye
                                      bool isBackground, bool isSphere, float t) {
     SetupLayerKeyFrame(layer, isBackground, isSphere, t);
     matrix.Identity();
-    PostLinkedGeometry(scene, matrix, layer);
+    const ShortRect box = mDestination->Box();
+    KeyFrame& own = *mLayerKeyFrames[size_t(layer)];
+    switch (mLinkMode[size_t(layer)]) {
+    case kLinkFree:
+        matrix.PostGeometry(own, 0, box);
+        break;
+    case kLinkInContainer:
+        matrix.PostGeometry(own, 0, box);
+        matrix.PostGeometry(scene, 0, box);
+        break;
+    case kLinkInLayer1:
+        matrix.PostGeometry(own, 0, box);
+        matrix.PostGeometry(*mLayerKeyFrames[0], 0, box);
+        if (mLinkMode[0] == kLinkInContainer)
+            matrix.PostGeometry(scene, 0, box);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace ZSpaceFilter3NS

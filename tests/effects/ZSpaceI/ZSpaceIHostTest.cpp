@@ -2,7 +2,7 @@
 // precisions and flags of its 127 parameters, the menus and defaults a new
 // instance starts from, and zkt-host rendering it from layer files.
 #include "HostProgram.h"
-#include "HostRenders.h"
+#include "HostProgramFrames.h"
 #include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
@@ -158,20 +158,19 @@ TEST(ZSpaceIHost, TheLockedScalesFollowTheirLocks) {
 // zkt-host render as a user runs it, the layers from their own files:
 // "View" "Background" draws the background alone, at both depths alike.
 TEST(ZSpaceIHost, TheHostProgramRendersTheBackgroundAlone) {
-    using namespace hostrenders;
+    using namespace hostframes;
     const std::string dir = ::testing::TempDir() + "/zspace1_host_program";
     std::filesystem::create_directories(dir);
-    const std::string arguments =
-        "-i '" + WriteTintedFrame(dir, "plane1", 20) +
-        "' --layer 'Plane 2=" + WriteTintedFrame(dir, "plane2", 90) +
-        "' --layer 'Plane 3=" + WriteTintedFrame(dir, "plane3", 120) +
-        "' --layer 'Background=" + WriteTintedFrame(dir, "background", 160) +
-        "' --set 'View=Background' --set 'Scale Background=50'";
+    const std::string input = WriteTinted(dir, "plane1", 20);
+    const std::string arguments = "--layer 'Plane 2=" + WriteTinted(dir, "plane2", 90) +
+                                  "' --layer 'Plane 3=" + WriteTinted(dir, "plane3", 120) +
+                                  "' --layer 'Background=" + WriteTinted(dir, "background", 160) +
+                                  "' --set 'View=Background' --set 'Scale Background=50'";
     std::vector<PF_Pixel> frames[2];
     for (int depth : {8, 16}) {
         SCOPED_TRACE(depth);
         const std::vector<PF_Pixel>& f = frames[depth == 16] =
-            HostRender(dir, kFile, depth, arguments);
+            Render(dir, kFile, input, depth, arguments);
         ASSERT_EQ(size_t(kWidth * kHeight), f.size());
         EXPECT_EQ(255, f[6 * kWidth + 8].alpha);
         EXPECT_EQ(160, f[6 * kWidth + 8].blue); // the background's own tint

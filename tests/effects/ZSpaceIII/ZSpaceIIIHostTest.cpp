@@ -3,7 +3,7 @@
 // meets, and the light rows its supervision names and greys out, as the
 // host's call log records them.
 #include "HostProgram.h"
-#include "HostRenders.h"
+#include "PngImage.h"
 #include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,21 @@ constexpr char kFile[] = "ZKT ZSpaceIII";
 
 std::string Params(const std::string& options = "--json") {
     return HostProgramOutput(options, std::string("params '") + kFile + "'");
+}
+
+// The names of a popup row's choices, in order.
+std::vector<std::string> Choices(const std::string& row) {
+    std::vector<std::string> names;
+    size_t at = row.find("\"choices\": [");
+    if (at == std::string::npos)
+        return names;
+    const size_t end = row.find(']', at);
+    for (at = row.find('"', at + 12); at < end; at = row.find('"', at + 1)) {
+        const size_t close = row.find('"', at + 1);
+        names.push_back(row.substr(at + 1, close - at - 1));
+        at = close;
+    }
+    return names;
 }
 
 TEST(ZSpaceIIIHost, RegistrationOfBothBuilds) {
@@ -84,18 +99,18 @@ TEST(ZSpaceIIIHost, MenusRangesAndNames) {
     const std::string distance = JsonRow(json, 112);
     EXPECT_EQ(10000, JsonNumber(distance, "max"));
     EXPECT_EQ(5, JsonNumber(distance, "slider_max"));
-    const std::vector<std::string> light = JsonChoices(JsonRow(json, 122));
+    const std::vector<std::string> light = Choices(JsonRow(json, 122));
     ASSERT_EQ(22u, light.size());
     EXPECT_EQ("Transparency", light.back());
     for (int row : {41, 59, 83, 104}) {
-        const std::vector<std::string> modes = JsonChoices(JsonRow(json, row));
+        const std::vector<std::string> modes = Choices(JsonRow(json, row));
         ASSERT_EQ(27u, modes.size()) << row;
         EXPECT_EQ("50 50 Mix", modes.back());
         EXPECT_EQ(std::vector<std::string>(light.begin(), light.end() - 1),
                   std::vector<std::string>(modes.begin(), modes.begin() + 21));
     }
-    EXPECT_EQ(2u, JsonChoices(JsonRow(json, 23)).size()); // Plane 1 cannot follow itself
-    EXPECT_EQ(3u, JsonChoices(JsonRow(json, 46)).size());
+    EXPECT_EQ(2u, Choices(JsonRow(json, 23)).size()); // Plane 1 cannot follow itself
+    EXPECT_EQ(3u, Choices(JsonRow(json, 46)).size());
     // The groups show their bare names.
     for (const auto& [row, name] : std::vector<std::pair<int, std::string>>{{3, "Container"},
                                                                             {13, "Shadows"},
@@ -195,25 +210,58 @@ TEST(ZSpaceIIIHost, WithoutTheSuiteOrUnderOtherHostsNothingChanges) {
 // zkt-host render as a user runs it, the layers from their own files:
 // "View" "Sphere 1" draws the first sphere alone, at both depths alike.
 TEST(ZSpaceIIIHost, TheHostProgramRendersOneLayerAlone) {
-    using namespace hostrenders;
     const std::string dir = ::testing::TempDir() + "/zspace3_host_program";
     std::filesystem::create_directories(dir);
-    const std::string arguments = "-i '" + WriteTintedFrame(dir, "plane1", 20) +
-                                  "' --layer 'Plane 2=" + WriteTintedFrame(dir, "plane2", 90) +
-                                  "' --layer 'Sphere 1=" + WriteTintedFrame(dir, "sphere1", 160) +
-                                  "' --set 'View=Sphere 1' --set 'Scale Sphere 1=60'";
+    auto write = [&](const std::string& name, uint8_t tint) {
+        std::vector<PF_Pixel> pixels;
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                pixels.push_back(PF_Pixel{255, uint8_t(tint + 9 * x), uint8_t(40 + 15 * y), tint});
+        PF_LayerDef world = {};
+        world.width = 16;
+        world.height = 12;
+        world.rowbytes = 16 * 4;
+        world.data = pixels.data();
+        std::string error;
+        const std::string path = dir + "/" + name + ".png";
+        EXPECT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
+        return path;
+    };
+    const std::string input = write("plane1", 20), plane2 = write("plane2", 90),
+                      sphere = write("sphere1", 160);
     std::vector<PF_Pixel> frames[2];
     for (int depth : {8, 16}) {
         SCOPED_TRACE(depth);
-        const std::vector<PF_Pixel>& f = frames[depth == 16] =
-            HostRender(dir, kFile, depth, arguments);
-        ASSERT_EQ(size_t(kWidth * kHeight), f.size());
-        EXPECT_EQ(255, f[6 * kWidth + 8].alpha); // the sphere's centre
-        for (int32_t x : {0, kWidth - 1})        // the planes' corners
-            for (int32_t y : {0, kHeight - 1})
-                EXPECT_EQ(0, f[size_t(y * kWidth + x)].alpha) << x << "," << y;
+        const std::string out = dir + "/out" + std::to_string(depth) + ".png";
+        std::filesystem::remove(out);
+        const std::string line =
+            "ZKT_HOME='" + dir + "' '" ZKT_TEST_HOST "' --plugins '" +
+            std::string(ZKT_EFFECT_PLUGIN_DIR) + "' render '" + kFile + "' -i '" + input +
+            "' -o '" + out + "' --bpc " + std::to_string(depth) + " --layer 'Plane 2=" + plane2 +
+            "' --layer 'Sphere 1=" + sphere +
+            "' --set 'View=Sphere 1' --set 'Scale Sphere 1=60' > '" + dir + "/log.txt' 2>&1";
+        ASSERT_EQ(0, std::system(line.c_str())) << line;
+        zkthost::PngFrame png;
+        std::string error;
+        ASSERT_TRUE(png.Read(out, error)) << error;
+        const PF_LayerDef* w = png.World(false);
+        ASSERT_EQ(16, w->width);
+        for (int32_t y = 0; y < w->height; ++y) {
+            const auto* row = reinterpret_cast<const PF_Pixel*>(static_cast<const char*>(w->data) +
+                                                                ptrdiff_t(y) * w->rowbytes);
+            frames[depth == 16].insert(frames[depth == 16].end(), row, row + w->width);
+        }
+        const std::vector<PF_Pixel>& f = frames[depth == 16];
+        EXPECT_EQ(255, f[6 * 16 + 8].alpha); // the sphere's centre
+        for (int32_t x : {0, 15})            // the planes' corners
+            for (int32_t y : {0, 11})
+                EXPECT_EQ(0, f[size_t(y * 16 + x)].alpha) << x << "," << y;
     }
-    ExpectDepthsAgree(frames[0], frames[1]);
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        EXPECT_NEAR(frames[0][i].alpha, frames[1][i].alpha, 4) << i;
+        if (frames[0][i].alpha == 255 && frames[1][i].alpha == 255)
+            EXPECT_NEAR(frames[0][i].green, frames[1][i].green, 2) << i;
+    }
 }
 
 } // namespace

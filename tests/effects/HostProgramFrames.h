@@ -1,23 +1,24 @@
-// zkt-host render as a user runs it, from PNG files: small tinted frames
-// written for its input and layers, the output read back at either depth,
-// and the two depths held to each other.
+// zkt-host render run as a user runs it on small frames of its own: the
+// frames written as PNG files, the output read back in 8-bit pixels.
 #pragma once
 
 #include "PngImage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace hostrenders {
+namespace hostframes {
 
 constexpr int32_t kWidth = 16, kHeight = 12;
 
-// A frame of one tint with gradients across and down, as dir/name.png.
-inline std::string WriteTintedFrame(const std::string& dir, const std::string& name, uint8_t tint) {
+// A 16 x 12 frame whose red and blue carry the tint, written into dir.
+inline std::string WriteTinted(const std::string& dir, const std::string& name, uint8_t tint) {
     std::vector<PF_Pixel> pixels;
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x)
@@ -33,22 +34,19 @@ inline std::string WriteTintedFrame(const std::string& dir, const std::string& n
     return path;
 }
 
-// zkt-host render of file at the depth, its settings store in dir, with
-// the further arguments (input, layers, settings); the output's pixels row
-// by row, empty when the render or the read failed (the test failed too).
-inline std::vector<PF_Pixel> HostRender(const std::string& dir, const std::string& file, int depth,
-                                        const std::string& arguments) {
+// zkt-host render of file on input at depth with the further arguments,
+// in a settings store of its own (dir); the output's pixels row by row.
+inline std::vector<PF_Pixel> Render(const std::string& dir, const std::string& file,
+                                    const std::string& input, int depth,
+                                    const std::string& arguments) {
     const std::string out = dir + "/out" + std::to_string(depth) + ".png";
     std::filesystem::remove(out);
     const std::string line = "ZKT_HOME='" + dir + "' '" ZKT_TEST_HOST "' --plugins '" +
-                             std::string(ZKT_EFFECT_PLUGIN_DIR) + "' render '" + file + "' -o '" +
-                             out + "' --bpc " + std::to_string(depth) + " " + arguments + " > '" +
-                             dir + "/log.txt' 2>&1";
+                             std::string(ZKT_EFFECT_PLUGIN_DIR) + "' render '" + file + "' -i '" +
+                             input + "' -o '" + out + "' --bpc " + std::to_string(depth) + " " +
+                             arguments + " > '" + dir + "/log.txt' 2>&1";
     std::vector<PF_Pixel> frame;
-    if (std::system(line.c_str()) != 0) {
-        ADD_FAILURE() << line;
-        return frame;
-    }
+    EXPECT_EQ(0, std::system(line.c_str())) << line;
     zkthost::PngFrame png;
     std::string error;
     if (!png.Read(out, error)) {
@@ -56,6 +54,7 @@ inline std::vector<PF_Pixel> HostRender(const std::string& dir, const std::strin
         return frame;
     }
     const PF_LayerDef* w = png.World(false);
+    EXPECT_EQ(kWidth, w->width);
     for (int32_t y = 0; y < w->height; ++y) {
         const auto* row = reinterpret_cast<const PF_Pixel*>(static_cast<const char*>(w->data) +
                                                             ptrdiff_t(y) * w->rowbytes);
@@ -76,4 +75,4 @@ inline void ExpectDepthsAgree(const std::vector<PF_Pixel>& eight,
     }
 }
 
-} // namespace hostrenders
+} // namespace hostframes
