@@ -125,6 +125,16 @@ const std::map<std::string, std::vector<std::string>> kHeavy = {
      {"Shadows#1=Better", "Light On#5=1", "Light Type=Spotlight", "Light Casts Shadows=1",
       "Scale Plane 2=50", "Tumble Plane 2=30", "Scale Sphere 1=40", "Position XY Sphere 1=600,400",
       "Position Z Sphere 1=-0.3", "Scale Sphere 2=40", "Position XY Sphere 2=1300,600"}},
+    // Three planes and the background (the input on each), both spotlights,
+    // the scene's best shadows, the first plane moving under "Smoothest".
+    {"ZKT ZSpaceI",
+     {"Shadows#1=Better", "Spotlight 1 On=1", "Source XY Spotlight 1=600,300",
+      "Target XY Spotlight 1=850,600", "Width Spotlight 1=40", "Spotlight 2 On=1",
+      "Source XY Spotlight 2=1300,300", "Target XY Spotlight 2=1150,650", "Width Spotlight 2=40",
+      "Scale X Plane 1=60", "Scale X Plane 2=50", "Tumble Plane 2=30",
+      "Position XY Plane 2=600,650", "Position Z Plane 2=-0.2", "Scale X Plane 3=40",
+      "Position XY Plane 3=1300,550", "Position Z Plane 3=-0.3", "Position Z Background=1",
+      "Motion Blur=Smoothest", "Position XY Plane 1=960,540@0,1056,540@1"}},
     // Turned and lit, on a frame of 3/2 pixels: drawn 1.5 times as wide and
     // resampled there and back.
     {"ZKT SphereTran",
@@ -277,6 +287,7 @@ const std::map<std::string, std::vector<std::string>> kInputLayers = {
     {"ZKT ZBlur", {"Z Layer"}},
     {"ZKT ZSpaceIII", {"Plane 2", "Sphere 1", "Sphere 2"}},
     {"ZKT ZSpaceII", {"Plane 2", "Plane 3", "Plane 4", "Plane 5", "Background"}},
+    {"ZKT ZSpaceI", {"Plane 2", "Plane 3", "Background"}},
 };
 
 const std::map<std::string, std::string> kFreshSequence = {

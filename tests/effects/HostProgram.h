@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -38,4 +39,19 @@ inline std::string JsonRow(const std::string& json, int index) {
 inline double JsonNumber(const std::string& row, const std::string& key) {
     const size_t at = row.find("\"" + key + "\": ");
     return at == std::string::npos ? 1e30 : std::strtod(row.c_str() + at + key.size() + 4, nullptr);
+}
+
+// The names of a popup row's choices, in order.
+inline std::vector<std::string> JsonChoices(const std::string& row) {
+    std::vector<std::string> names;
+    size_t at = row.find("\"choices\": [");
+    if (at == std::string::npos)
+        return names;
+    const size_t end = row.find(']', at);
+    for (at = row.find('"', at + 12); at < end; at = row.find('"', at + 1)) {
+        const size_t close = row.find('"', at + 1);
+        names.push_back(row.substr(at + 1, close - at - 1));
+        at = close;
+    }
+    return names;
 }
