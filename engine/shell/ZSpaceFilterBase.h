@@ -16,7 +16,12 @@ class ShellLayer;
 class ZSpaceFilterBase : public FilterShell {
 public:
     // Link modes of a layer.
-    enum LinkMode : UInt8 { kLinkBackground = 0, kLinkFree = 1, kLinkInContainer = 2, kLinkInLayer1 = 3 };
+    enum LinkMode : UInt8 {
+        kLinkBackground = 0,
+        kLinkFree = 1,
+        kLinkInContainer = 2,
+        kLinkInLayer1 = 3
+    };
     // The "View" popup.
     static constexpr SInt32 kViewControl = 2;
 
@@ -69,19 +74,23 @@ public:
     // the parameter at its dictionary default (hold interpolation).
     void SetKeyFrameParamFromControl(KeyFrame& keyFrame, unsigned long id, short control,
                                      float scale, float time);
-    void SetKeyFramePointParamsFromControl(KeyFrame& keyFrame, unsigned long xID,
-                                           unsigned long yID, short control, float time);
+    void SetKeyFramePointParamsFromControl(KeyFrame& keyFrame, unsigned long xID, unsigned long yID,
+                                           short control, float time);
     void SetKeyFrameColorParamFromControl(KeyFrame& keyFrame, unsigned long id, short control,
                                           float time);
     void SetKeyFrameChoiceParamFromControl(KeyFrame& keyFrame, unsigned long id, short control);
-    void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id,
-                                             short control);
+    void SetKeyFrameCheckboxParamFromControl(KeyFrame& keyFrame, unsigned long id, short control);
 
     // The key-frame writes the Z Space effects share. A scale pair: both
     // written, unlocked (which copies each value along its master cycle)
     // and written again, Y from X while locked.
     void SetScalePairParams(KeyFrame& keyFrame, short scaleX, short scaleY, bool locked,
                             float time);
+    // The container's transform from its eleven rows at first ("Lock
+    // Scale", scale X and Y, position XY and Z, tumble, spin, rotate, "Lock
+    // Pivot to Position", pivot XY and Z), its pivot the position while
+    // locked; the camera no control sets is held at its defaults.
+    void SetContainerTransformParams(KeyFrame& keyFrame, short first, float time);
     // A layer's pivot: its position while locked, else its own; then its
     // depth again, which unlocking the pivot overwrote.
     void SetLayerPivotParams(KeyFrame& keyFrame, short position, short positionZ, short pivot,
@@ -95,6 +104,10 @@ public:
     // The layer's own geometry, then what its link (free, in the container,
     // in the first layer) puts it in.
     void PostLinkedGeometry(KeyFrame& sceneKeyFrame, Matrix4& matrix, long layer);
+    // A background layer (link "Background") keeps its apparent size at any
+    // depth (its scale times (d + z) / d for the camera distance d and its
+    // position Z control at the time) and is gone once it reaches the camera.
+    void PostBackgroundGeometry(Matrix4& matrix, long layer, short positionZ, float time);
 
 protected:
     const long mLayerCount;

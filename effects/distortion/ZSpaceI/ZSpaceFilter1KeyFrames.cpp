@@ -15,9 +15,9 @@ namespace ZSpaceFilter1NS {
 namespace {
 
 constexpr UInt32 kScaleX = 1, kScaleY = 2, kOpacity = 3, kPositionX = 4, kPositionY = 5,
-                 kRotate = 6, kTumble = 7, kSpin = 8, kPivotX = 9, kPivotY = 10, kPivotZ = 18,
-                 kPositionZ = 20, kCameraDistance = 42, kAmbient = 713, kReceivesShadows = 2097,
-                 kCastsShadows = 2105, kLitByLight1 = 2124, kLitByLight2 = 2125;
+                 kRotate = 6, kTumble = 7, kSpin = 8, kPositionZ = 20, kAmbient = 713,
+                 kReceivesShadows = 2097, kCastsShadows = 2105, kLitByLight1 = 2124,
+                 kLitByLight2 = 2125;
 
 // The camera's parameters, which no control sets: held at their defaults.
 constexpr UInt32 kCameraIDs[] = {40, 41, 42};
@@ -42,32 +42,7 @@ void ZSpaceFilter1::SetupSceneKeyFrame(KeyFrame& k, float t) {
         SetKeyFramePointParamsFromControl(k, x, y, short(control), t);
     };
 
-    SetScalePairParams(k, kCtlContainerScaleX, kCtlContainerScaleY,
-                       IsChecked(kCtlContainerLockScale), t);
-    point(kPositionX, kPositionY, kCtlContainerPosition);
-    value(kPositionZ, kCtlContainerPositionZ);
-    value(kTumble, kCtlContainerTumble);
-    value(kSpin, kCtlContainerSpin);
-    value(kRotate, kCtlContainerRotate);
-    const bool lockPivot = IsChecked(kCtlContainerLockPivot);
-    point(kPivotX, kPivotY, kCtlContainerPivot);
-    value(kPivotZ, kCtlContainerPivotZ);
-    if (lockPivot) {
-        k.FlipParamLock(kPivotX, 1);
-        point(kPivotX, kPivotY, kCtlContainerPosition);
-        value(kPivotZ, kCtlContainerPositionZ);
-    } else {
-        for (UInt32 id : {kPivotX, kPivotY, kPivotZ})
-            k.FlipParamLock(id, 0);
-        point(kPivotX, kPivotY, kCtlContainerPivot);
-        value(kPivotZ, kCtlContainerPivotZ);
-    }
-    // The pivot's lock changes copied it into the position.
-    point(kPositionX, kPositionY, kCtlContainerPosition);
-    value(kPositionZ, kCtlContainerPositionZ);
-    for (UInt32 id : kCameraIDs)
-        k.SetParameterInterpolation(id, kHold);
-
+    SetContainerTransformParams(k, kCtlContainerLockScale, t);
     SetSceneShadowParams(k, kCtlShadows, t);
 
     const bool on[2] = {IsChecked(kSpotlights[0].on), IsChecked(kSpotlights[1].on)};
@@ -155,24 +130,10 @@ void ZSpaceFilter1::SetupLayerMatrix(KeyFrame& scene, Matrix4& matrix, long laye
                                      bool isBackground, bool isSphere, float t) {
     SetupLayerKeyFrame(layer, isBackground, isSphere, t);
     matrix.Identity();
-    if (mLinkMode[size_t(layer)] != kLinkBackground) {
+    if (mLinkMode[size_t(layer)] == kLinkBackground)
+        PostBackgroundGeometry(matrix, layer, short(kLayerControls[layer].positionZ), t);
+    else
         PostLinkedGeometry(scene, matrix, layer);
-        return;
-    }
-    // Behind the scene the background keeps its apparent size at any depth
-    // and is gone once it reaches the camera.
-    KeyFrame& own = *mLayerKeyFrames[size_t(layer)];
-    const float d = own.GetParam(kCameraDistance);
-    const float z = GetControlAtTime(kLayerControls[layer].positionZ, t) + d;
-    if (z <= 0 || d <= 0) {
-        own.SetParam(kScaleX, 0.0f);
-        own.SetParam(kScaleY, 0.0f);
-    } else {
-        const double f = double(z) / double(d);
-        own.SetParam(kScaleX, float(double(own.GetParam(kScaleX)) * f));
-        own.SetParam(kScaleY, float(double(own.GetParam(kScaleY)) * f));
-    }
-    matrix.PostGeometry(own, 0, mDestination->Box());
 }
 
 } // namespace ZSpaceFilter1NS

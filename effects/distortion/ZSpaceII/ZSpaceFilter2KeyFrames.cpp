@@ -13,50 +13,17 @@ namespace ZSpaceFilter2NS {
 namespace {
 
 constexpr UInt32 kScaleX = 1, kScaleY = 2, kOpacity = 3, kPositionX = 4, kPositionY = 5,
-                 kRotate = 6, kTumble = 7, kSpin = 8, kPivotX = 9, kPivotY = 10, kPivotZ = 18,
-                 kPositionZ = 20, kDistance = 42, kAmbient = 713, kReceivesShadows = 2097,
-                 kCastsShadows = 2105;
+                 kRotate = 6, kTumble = 7, kSpin = 8, kPositionZ = 20, kAmbient = 713,
+                 kReceivesShadows = 2097, kCastsShadows = 2105;
 
-// The camera's parameters, which no control sets: held at their defaults;
-// 42 is the distance the background's depth is measured against.
+// The camera's parameters, which no control sets: held at their defaults.
 constexpr UInt32 kCameraIDs[] = {40, 41, 42};
 constexpr UInt16 kHold = 4;
 
 } // namespace
 
 void ZSpaceFilter2::SetupSceneKeyFrame(KeyFrame& k, float t) {
-    auto value = [&](UInt32 id, SInt32 control) {
-        SetKeyFrameParamFromControl(k, id, short(control), 1, t);
-    };
-    auto point = [&](UInt32 x, UInt32 y, SInt32 control) {
-        SetKeyFramePointParamsFromControl(k, x, y, short(control), t);
-    };
-    SetScalePairParams(k, kCtlContainerScaleX, kCtlContainerScaleY,
-                       IsChecked(kCtlContainerLockScale), t);
-    point(kPositionX, kPositionY, kCtlContainerPosition);
-    value(kPositionZ, kCtlContainerPositionZ);
-    value(kTumble, kCtlContainerTumble);
-    value(kSpin, kCtlContainerSpin);
-    value(kRotate, kCtlContainerRotate);
-
-    const bool lockPivot = IsChecked(kCtlContainerLockPivot);
-    point(kPivotX, kPivotY, kCtlContainerPivot);
-    value(kPivotZ, kCtlContainerPivotZ);
-    if (lockPivot) {
-        k.FlipParamLock(kPivotX, 1);
-        point(kPivotX, kPivotY, kCtlContainerPosition);
-        value(kPivotZ, kCtlContainerPositionZ);
-    } else {
-        for (UInt32 id : {kPivotX, kPivotY, kPivotZ})
-            k.FlipParamLock(id, 0);
-        point(kPivotX, kPivotY, kCtlContainerPivot);
-        value(kPivotZ, kCtlContainerPivotZ);
-    }
-    point(kPositionX, kPositionY, kCtlContainerPosition);
-    value(kPositionZ, kCtlContainerPositionZ);
-    for (UInt32 id : kCameraIDs)
-        k.SetParameterInterpolation(id, kHold);
-
+    SetContainerTransformParams(k, kCtlContainerLockScale, t);
     SetSceneShadowParams(k, kCtlShadows, t);
     // No 3D light: the scene's light and spotlight switches stay off.
     k.SetOption(2091, 0);
@@ -120,24 +87,10 @@ void ZSpaceFilter2::SetupLayerMatrix(KeyFrame& scene, Matrix4& matrix, long laye
                                      bool isBackground, bool isSphere, float t) {
     SetupLayerKeyFrame(layer, isBackground, isSphere, t);
     matrix.Identity();
-    if (mLinkMode[size_t(layer)] != kLinkBackground) {
+    if (mLinkMode[size_t(layer)] == kLinkBackground)
+        PostBackgroundGeometry(matrix, layer, short(kLayerControls[layer].positionZ), t);
+    else
         PostLinkedGeometry(scene, matrix, layer);
-        return;
-    }
-    // The background grows with its depth as if seen from the camera's
-    // distance d: at -d or nearer it is gone.
-    KeyFrame& own = *mLayerKeyFrames[size_t(layer)];
-    const float d = own.GetParam(kDistance);
-    const float z = GetControlAtTime(kLayerControls[layer].positionZ, t) + d;
-    if (z <= 0) {
-        own.SetParam(kScaleX, 0);
-        own.SetParam(kScaleY, 0);
-    } else {
-        const float r = z / d;
-        own.SetParam(kScaleX, own.GetParam(kScaleX) * r);
-        own.SetParam(kScaleY, own.GetParam(kScaleY) * r);
-    }
-    matrix.PostGeometry(own, 0, mDestination->Box());
 }
 
 } // namespace ZSpaceFilter2NS
