@@ -59,6 +59,28 @@ inline void RunFrame(PF_EntryPoint entry, int32_t width, int32_t height,
     probeframe::RenderOnce(entry, width, height, ZKT_IS_16BIT, settings, 0, more);
 }
 
+// A control that cannot be made ends the parameter set-up with the memory
+// error, wherever among the controls it falls; the host is told of no
+// parameter. failingAllocation is the probe's: the nth throwing allocation
+// of its control set-up fails.
+inline void ExpectARefusedControlEndsTheSetUp(PF_EntryPoint entry, int32_t width, int32_t height,
+                                              long& failingAllocation) {
+    for (long nth : {1L, 40L, 150L, 400L}) {
+        SCOPED_TRACE(nth);
+        zkthost::HostOptions options;
+        options.width = width;
+        options.height = height;
+        options.deep = ZKT_IS_16BIT;
+        zkthost::EffectInstance instance(entry, options);
+        EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
+        failingAllocation = nth;
+        const PF_Err status = instance.Send(PF_Cmd_PARAMS_SETUP);
+        failingAllocation = 0;
+        EXPECT_EQ(-108, status);
+        EXPECT_EQ(1, instance.Params().Count()); // the host's own input layer
+    }
+}
+
 // The scene's shadows by method, each with its values set: the switch on,
 // the quality the method's choice less one, the values as set (the
 // reference angle as the host shows it, 90 degrees on). sceneOf renders

@@ -27,7 +27,6 @@ using namespace zspacesetup;
 
 namespace {
 
-constexpr bool kDeep = ZKT_IS_16BIT;
 constexpr int32_t kWidth = 40, kHeight = 30;
 
 struct Seen {
@@ -452,23 +451,10 @@ TEST(ZSpace3SetUp, ASnapshotReadsTheSlidersAtItsTime) {
     EXPECT_EQ(12u, U(k, 2122));
 }
 
-// A control that cannot be made ends the parameter set-up with the memory
-// error, wherever in the 127 it falls; the host is told of no parameter.
+// A control that cannot be made ends the parameter set-up, wherever in the
+// 127 it falls.
 TEST(ZSpace3SetUp, AControlThatCannotBeMadeEndsTheSetUp) {
-    for (long nth : {1L, 40L, 150L, 400L}) {
-        SCOPED_TRACE(nth);
-        zkthost::HostOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.deep = kDeep;
-        zkthost::EffectInstance instance(Entry, options);
-        EXPECT_EQ(0, instance.Send(PF_Cmd_GLOBAL_SETUP));
-        gFailingAllocation = nth;
-        const PF_Err status = instance.Send(PF_Cmd_PARAMS_SETUP);
-        gFailingAllocation = 0;
-        EXPECT_EQ(-108, status);
-        EXPECT_EQ(1, instance.Params().Count()); // the host's own input layer
-    }
+    ExpectARefusedControlEndsTheSetUp(Entry, kWidth, kHeight, gFailingAllocation);
 }
 
 } // namespace
