@@ -5,6 +5,7 @@
 #include "EffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
+#include "shell/ZSpaceControlIDs.h"
 #include "shell/ZSpaceRows.h"
 
 #include <array>
@@ -16,11 +17,7 @@ namespace ZSpaceFilter3NS {
 
 namespace {
 
-// The control IDs as runs of control indices: first and last index, and
-// the ID of the first; within a run the ID rises with the index.
-struct IDRun {
-    SInt16 first, last, id;
-};
+using zspaceids::IDRun;
 constexpr IDRun kIDRuns[] = {
     {0, 11, 0},      {12, 21, 14},    {22, 35, 25},    {36, 37, 136},   {38, 38, 39},
     {39, 39, 125},   {40, 40, 41},    {41, 42, 147},   {43, 44, 42},    {45, 53, 45},
@@ -32,25 +29,10 @@ constexpr IDRun kIDRuns[] = {
     {111, 111, 113}, {112, 112, 135}, {113, 114, 133}, {115, 116, 115}, {117, 117, 121},
     {118, 121, 117}, {122, 123, 122}, {124, 124, 108}, {125, 125, 110}, {126, 126, 124}};
 
-constexpr std::array<SInt16, kControlCount> MakeControlIDs() {
-    std::array<SInt16, kControlCount> ids{};
-    for (const IDRun& run : kIDRuns)
-        for (SInt16 i = run.first; i <= run.last; ++i)
-            ids[size_t(i)] = SInt16(run.id + (i - run.first));
-    return ids;
-}
-constexpr std::array<SInt16, kControlCount> kControlIDs = MakeControlIDs();
-
-constexpr bool RunsCoverEveryIndexOnce() {
-    SInt16 next = 0;
-    for (const IDRun& run : kIDRuns) {
-        if (run.first != next || run.last < run.first)
-            return false;
-        next = SInt16(run.last + 1);
-    }
-    return next == kControlCount;
-}
-static_assert(RunsCoverEveryIndexOnce(), "one ID for every control");
+constexpr std::array<SInt16, kControlCount> kControlIDs =
+    zspaceids::ControlIDsFromRuns<kControlCount>(kIDRuns);
+static_assert(zspaceids::RunsCoverEveryIndexOnce<kControlCount>(kIDRuns),
+              "one ID for every control");
 
 constexpr SInt32 kContainerFlags = 0x100;
 

@@ -21,21 +21,6 @@ std::string Params(const std::string& options = "--json") {
     return HostProgramOutput(options, std::string("params '") + kFile + "'");
 }
 
-// The names of a popup row's choices, in order.
-std::vector<std::string> Choices(const std::string& row) {
-    std::vector<std::string> names;
-    size_t at = row.find("\"choices\": [");
-    if (at == std::string::npos)
-        return names;
-    const size_t end = row.find(']', at);
-    for (at = row.find('"', at + 12); at < end; at = row.find('"', at + 1)) {
-        const size_t close = row.find('"', at + 1);
-        names.push_back(row.substr(at + 1, close - at - 1));
-        at = close;
-    }
-    return names;
-}
-
 TEST(ZSpaceIIIHost, RegistrationOfBothBuilds) {
     const std::string deep = Params();
     EXPECT_NE(std::string::npos, deep.find("\"name\": \"ZKT Z Space III\""));
@@ -98,18 +83,18 @@ TEST(ZSpaceIIIHost, MenusRangesAndNames) {
     const std::string distance = JsonRow(json, 112);
     EXPECT_EQ(10000, JsonNumber(distance, "max"));
     EXPECT_EQ(5, JsonNumber(distance, "slider_max"));
-    const std::vector<std::string> light = Choices(JsonRow(json, 122));
+    const std::vector<std::string> light = JsonChoices(JsonRow(json, 122));
     ASSERT_EQ(22u, light.size());
     EXPECT_EQ("Transparency", light.back());
     for (int row : {41, 59, 83, 104}) {
-        const std::vector<std::string> modes = Choices(JsonRow(json, row));
+        const std::vector<std::string> modes = JsonChoices(JsonRow(json, row));
         ASSERT_EQ(27u, modes.size()) << row;
         EXPECT_EQ("50 50 Mix", modes.back());
         EXPECT_EQ(std::vector<std::string>(light.begin(), light.end() - 1),
                   std::vector<std::string>(modes.begin(), modes.begin() + 21));
     }
-    EXPECT_EQ(2u, Choices(JsonRow(json, 23)).size()); // Plane 1 cannot follow itself
-    EXPECT_EQ(3u, Choices(JsonRow(json, 46)).size());
+    EXPECT_EQ(2u, JsonChoices(JsonRow(json, 23)).size()); // Plane 1 cannot follow itself
+    EXPECT_EQ(3u, JsonChoices(JsonRow(json, 46)).size());
     // The groups show their bare names.
     for (const auto& [row, name] : std::vector<std::pair<int, std::string>>{{3, "Container"},
                                                                             {13, "Shadows"},
