@@ -91,8 +91,9 @@ TEST(ReliefEffects, RegistrationAboutAndTables) {
         EXPECT_EQ(t.stainLock >= 0, stainAmount);
         EXPECT_EQ(t.stainLock >= 0, stainLock);
         EXPECT_EQ(t.stainLock >= 0, resolution);
-        if (t.stainLock >= 0)
+        if (t.stainLock >= 0) {
             EXPECT_EQ(0x07D10095, d[size_t(t.stainY)].uu.id);
+        }
     }
 }
 
@@ -138,8 +139,9 @@ TEST(ReliefEffects, LocksAndSpotRows) {
         e.Set("Light Type=Point");
         EXPECT_EQ("---", e.Live({s, s + 1, s + 2}));
         EXPECT_EQ("--", e.Live({t.scaleY, t.imageY}));
-        if (t.stainY >= 0)
+        if (t.stainY >= 0) {
             EXPECT_EQ("-", e.Live({t.stainY}));
+        }
         e.Set("Light Type=Spot");
         EXPECT_EQ("+++", e.Live({s, s + 1, s + 2}));
         e.Set("Light Type=Distant");

@@ -147,9 +147,10 @@ TEST(JitterBasicHost, CollapsedGroupsOnlyUnderAfterEffects) {
             EXPECT_EQ(app == 0, collapsed(row)) << row;
         for (int row : {3, 5, 8, 16, 18, 20, 22, 27, 29, 31})
             EXPECT_FALSE(collapsed(row)) << row;
-        if (app)
+        if (app) {
             for (int row = 0; row < 33; ++row)
                 EXPECT_FALSE(collapsed(row)) << row;
+        }
         // The deciding controls the effect supervises.
         for (int row : {8, 22, 27, 29, 31})
             EXPECT_NE(0, e.Def(row).flags & PF_ParamFlag_SUPERVISE) << row;

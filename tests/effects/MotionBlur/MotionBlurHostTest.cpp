@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace zkthost;
@@ -122,7 +124,8 @@ TEST(MotionBlurHost, ControlsInOrder) {
 }
 
 std::string Params(const std::vector<std::string>& sets) {
-    const std::string log = ::testing::TempDir() + "/motionblur_params.txt";
+    const std::string log =
+        ::testing::TempDir() + "/motionblur_params_" + std::to_string(getpid()) + ".txt";
     std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR
                           "' --json params '" +
                           std::string(kFile) + "'";

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,7 +107,8 @@ TEST(RodezuzIrezuzodedHost, HostIdentifiersAndFreshControls) {
 }
 
 std::string Params(const std::string& wrapper) {
-    const std::string log = ::testing::TempDir() + "/rodezuz_params.txt";
+    const std::string log =
+        ::testing::TempDir() + "/rodezuz_params_" + std::to_string(getpid()) + ".txt";
     const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
                                 wrapper + " params '" + kFile + "' --set 'Region Radius=20' > '" +
                                 log + "' 2>&1";

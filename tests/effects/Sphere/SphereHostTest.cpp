@@ -1,11 +1,10 @@
 // The Sphere's 98 controls as zkt-host's --json params shows them from both
 // plug-in files: name, kind, host ID (the index itself), the defaults the
 // effect sets, the sliders' decimals and the flags its geometry asks for.
+#include "HostProgram.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -139,14 +138,7 @@ std::vector<Control> Expected() {
 
 // zkt-host's --json params of file in the plug-in folder.
 std::string ParamsJson(const std::string& file) {
-    const std::string log = ::testing::TempDir() + "/sphere_params.json";
-    const std::string command = "ZKT_HOME='" + ::testing::TempDir() +
-                                "' '" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR
-                                "' --json params '" ZKT_EFFECT_PLUGIN_DIR "/" +
-                                file + "' > '" + log + "' 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str()));
-    std::ifstream in(log);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return HostProgramOutput("--json", "params '" ZKT_EFFECT_PLUGIN_DIR "/" + file + "'");
 }
 
 // The same, one text per parameter.
@@ -182,9 +174,10 @@ TEST(SphereHost, TheControlsOfBothFiles) {
             // Every control after the header starts collapsed; the
             // geometry asks for 0x100 besides.
             const bool geometry = c.index == 10 || (c.index >= 13 && c.index <= 16);
-            if (c.index >= 2 && c.type != "layer")
+            if (c.index >= 2 && c.type != "layer") {
                 EXPECT_NE(std::string::npos,
                           p.find(std::string("\"flags\": ") + (geometry ? "288" : "32") + ","));
+            }
         }
     }
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Light {
@@ -133,7 +135,8 @@ TEST(LightEffects, OneListLeavesNoDefaultsToTheNext) {
 // Under Final Cut Pro's wrapper the sliders travel further; valid ranges
 // stay. zkt-host runs in a process of its own, as the flag holds for good.
 std::string Params(const std::string& effect, const std::string& wrapper) {
-    const std::string log = ::testing::TempDir() + "/light_params.json";
+    const std::string log =
+        ::testing::TempDir() + "/light_params_" + std::to_string(getpid()) + ".json";
     const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
                                 wrapper + " --json params '" + effect + "' > '" + log + "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str()));

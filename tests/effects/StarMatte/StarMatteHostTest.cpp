@@ -146,7 +146,8 @@ bool RunHost(const std::string& args, const std::string& log, std::string& outpu
 }
 
 TEST(StarMatteHost, TheChokeSliderReachesFurtherUnderFinalCut) {
-    const std::string log = ::testing::TempDir() + "/star_matte_params.json";
+    const std::string log =
+        ::testing::TempDir() + "/star_matte_params_" + std::to_string(getpid()) + ".json";
     for (const auto& [wrapper, slider] :
          {std::pair<std::string, int>{"", 20}, {"--wrapper fcp", 100}}) {
         std::string json;

@@ -238,8 +238,9 @@ TEST(TrailsControls, ListWithIDsRangesAndDefaults) {
         ASSERT_EQ(size_t(row.index), &row - rows.data());
         const PF_ParamDef& d = o.definitions[size_t(row.index)];
         EXPECT_EQ(row.id, d.uu.id);
-        if (row.index > 1)
+        if (row.index > 1) {
             EXPECT_STREQ(row.name.c_str(), d.name);
+        }
         switch (row.kind) {
         case kLayer:
             EXPECT_EQ(PF_Param_LAYER, d.param_type);

@@ -54,8 +54,9 @@ TEST(TwirlHost, ControlsAsTheHostShowsThem) {
                 {61, 0x640003, ""}};
     for (const auto& r : rows) {
         EXPECT_EQ(r.id, e.Def(r.row).uu.id) << r.row;
-        if (r.name[0])
+        if (r.name[0]) {
             EXPECT_STREQ(r.name, e.Def(r.row).name) << r.row;
+        }
     }
     // The tracker's "Apply" offers what the effect names.
     EXPECT_EQ(3, e.Def(17).u.pd.num_choices);

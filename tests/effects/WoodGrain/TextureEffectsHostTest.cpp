@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Texture {
@@ -180,7 +182,8 @@ std::string Slider(int index, const char* name, int min, int max, int sliderMin,
 }
 
 TEST(TextureEffects, FinalCutSliderRanges) {
-    const std::string log = ::testing::TempDir() + "/texture_params.json";
+    const std::string log =
+        ::testing::TempDir() + "/texture_params_" + std::to_string(getpid()) + ".json";
     struct Row {
         const char* file;
         int index;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr char kFile[] = "ZKT Zorevudoz";
@@ -49,7 +51,8 @@ TEST(ZorevudozHost, RegistrationAndHostIdentifiers) {
 }
 
 std::string Params(const std::string& wrapper) {
-    const std::string log = ::testing::TempDir() + "/zorevudoz_params.json";
+    const std::string log =
+        ::testing::TempDir() + "/zorevudoz_params_" + std::to_string(getpid()) + ".json";
     const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
                                 wrapper + " --json params '" + kFile + "' > '" + log + "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str()));
