@@ -34,7 +34,12 @@ configure() {
     shift
     local log
     log=$(mktemp)
-    if ! cmake -S . -B "$dir" -G Ninja "$@" >"$log" 2>&1; then
+    # A compiler cache the machine has is reused across builds and modes.
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    if ! cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >"$log" 2>&1; then
         cat "$log" >&2
         rm -f "$log"
         echo "configuring $dir failed" >&2
