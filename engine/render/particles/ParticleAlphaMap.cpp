@@ -109,7 +109,7 @@ void ParticleAlphaMap::Init(SInt32 w, SInt32 h) {
             const PixLine line = shape.Line(0);
             for (SInt32 y = 0; y < h; ++y) {
                 EnginePixel* out = scratch.LineStart(y);
-                const SInt32 v0 = TruncToSInt32(double(y) * 65536.0 * sx);
+                const SInt32 v0 = TruncToSInt32(double(y) * 65536.0 * sy);
                 for (SInt32 x = 0; x < w; ++x)
                     out[x] = PixelArea::GetPixelArea(line, TruncToSInt32(double(x) * 65536.0 * sx),
                                                      bx, v0, by);
