@@ -466,8 +466,13 @@ float AEPointControl::Fraction(PF_Fixed value, SInt32 side, SInt32 fullSide) con
     // resolution (outside Avid and Premiere), which the caller turns into
     // fractions: a restricted point is held to the layer in those pixels.
     const bool pixels = IsCheckedOut() && !xIsRunningAVX && !xIsRunningPRM;
-    if (!pixels)
+    if (!pixels) {
+        // A layer downsampled to no pixels across has no fractions: an
+        // unrestricted point stays at its start, not at NaN or infinity.
+        if (side <= 0 && fRestriction != 0)
+            return 0.0f;
         v /= static_cast<float>(side);
+    }
     if (fRestriction == 0) {
         const float limit = pixels ? static_cast<float>(fullSide > 0 ? fullSide : side) : 1.0f;
         if (std::isnan(v))

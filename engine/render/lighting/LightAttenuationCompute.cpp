@@ -24,7 +24,8 @@ constexpr SInt32 kPollRows = 32;
 constexpr SInt32 kQuadrants = 4;
 
 void SeedLines(float light, SInt32 size, SInt32& first, SInt32& second) {
-    if (light <= 0) {
+    // A light that is not a number starts at the first line.
+    if (!(light > 0)) {
         first = second = 0;
     } else if (light >= float(size)) {
         first = second = size;
