@@ -74,7 +74,8 @@ void FilterUtil::MakeDestPix(const Fixed24Point& p, EnginePixel* out) const {
 }
 
 void FilterUtil::NearestNeighbor(Fixed24Point p, EnginePixel* out) const {
-    Nearest((p.v + 128) / 256, (p.h + 128) / 256, out);
+    // In 64 bits: a point near the 24.8 limit rounds past it.
+    Nearest(SInt32((SInt64(p.v) + 128) / 256), SInt32((SInt64(p.h) + 128) / 256), out);
 }
 
 EngineChannel FilterUtil::NearestNeighborAlpha(Fixed24Point p) const {

@@ -14,6 +14,11 @@
 
 ZKT_BEGIN_NAMESPACE
 
+// The width of a 24.8 span hi - lo: its ends may lie more than 2^31 apart.
+inline UInt32 SpanWidth(SInt32 lo, SInt32 hi) {
+    return UInt32(hi) - UInt32(lo);
+}
+
 // Where a source rectangle lies against the crop.
 enum PointsInSource : UInt8 { kInsideSource = 0, kPartlyInSource = 1, kOutsideSource = 2 };
 

@@ -243,8 +243,8 @@ EngineChannel BaseResample::MixOneEdgeAlphaSubSample(const Fixed24Point& p1, con
                                                      const Fixed24Point& p3,
                                                      const Fixed24Point& p4) const {
     const QuadExtent e = AllCorners(p1, p2, p3, p4);
-    return MixOneEdgeAlphaSubSample(e.hMin, e.hMax, UInt32(e.hMax - e.hMin), e.vMin, e.vMax,
-                                    UInt32(e.vMax - e.vMin));
+    return MixOneEdgeAlphaSubSample(e.hMin, e.hMax, SpanWidth(e.hMin, e.hMax), e.vMin, e.vMax,
+                                    SpanWidth(e.vMin, e.vMax));
 }
 
 EngineChannel BaseResample::MixOneEdgeAlpha(const Fixed24Point& p1, const Fixed24Point& p2,
@@ -275,7 +275,7 @@ EngineChannel BaseResample::MixAlpha(const Fixed24Point& p1, const Fixed24Point&
     PointsInSource cls = ComputePointsInSource(hMin, hMax, vMin, vMax);
     if (cls == kOutsideSource)
         return 0;
-    UInt32 w = UInt32(hMax - hMin), h = UInt32(vMax - vMin);
+    UInt32 w = SpanWidth(hMin, hMax), h = SpanWidth(vMin, vMax);
     AdjustSpan(hMin, w, vMin, h, hMax, vMax, cls);
     if (cls == kInsideSource)
         return MixOneAlphaCommon(hMin, hMax, w, vMin, vMax, h);
@@ -300,7 +300,7 @@ EngineChannel BaseResample::MixQuadAlpha(const Fixed24Point& p1, const Fixed24Po
     PointsInSource cls = ComputePointsInSource(e.hMin, e.hMax, e.vMin, e.vMax);
     if (cls == kOutsideSource)
         return 0;
-    UInt32 w = UInt32(e.hMax - e.hMin), h = UInt32(e.vMax - e.vMin);
+    UInt32 w = SpanWidth(e.hMin, e.hMax), h = SpanWidth(e.vMin, e.vMax);
     AdjustSpan(e.hMin, w, e.vMin, h, e.hMax, e.vMax, cls);
     if (cls == kInsideSource)
         return fOpaqueSource ? kFullAlpha : MixOneAlphaCommon(e.hMin, e.hMax, w, e.vMin, e.vMax, h);
@@ -334,7 +334,7 @@ void BaseResample::MixQuadPixel(SInt32 hMin, SInt32 hMax, SInt32 vMin, SInt32 vM
         out = EnginePixel(0, 0, 0, 0);
         return;
     }
-    UInt32 w = UInt32(hMax - hMin), h = UInt32(vMax - vMin);
+    UInt32 w = SpanWidth(hMin, hMax), h = SpanWidth(vMin, vMax);
     AdjustSpan(hMin, w, vMin, h, hMax, vMax, cls);
     WeightedPixel acc;
     if (cls == kInsideSource) {
@@ -377,7 +377,7 @@ void BaseResample::MixOpaquePixelNoMotionBlur(const Fixed24Point& p1, const Fixe
     ComputeVSpan(p2.v, p4.v, vMin, vMax);
     // Large boxes respect alpha; the carry then holds this pixel's right edge.
     if (ComputePointsInSource(hMin, hMax, vMin, vMax) != kOutsideSource &&
-        (UInt32(hMax - hMin) > fDoubleThreshold || UInt32(vMax - vMin) > fDoubleThreshold)) {
+        (SpanWidth(hMin, hMax) > fDoubleThreshold || SpanWidth(vMin, vMax) > fDoubleThreshold)) {
         MixPixelNoMotionBlurComposite(p1, p2, p3, p4, out);
         return;
     }

@@ -500,7 +500,8 @@ void MotionBlurResample::ResampleMapLine(SInt32 line, EnginePixel* out, Resample
             ComputeVSpan(p2.v, p4.v, vMin, vMax);
             // Large footprints respect alpha.
             if (ComputePointsInSource(hMin, hMax, vMin, vMax) != kOutsideSource &&
-                (UInt32(hMax - hMin) > fDoubleThreshold || UInt32(vMax - vMin) > fDoubleThreshold))
+                (SpanWidth(hMin, hMax) > fDoubleThreshold ||
+                 SpanWidth(vMin, vMax) > fDoubleThreshold))
                 MixQuadPixel<false>(hMin, hMax, vMin, vMax, out[j]);
             else
                 MixQuadPixel<true>(hMin, hMax, vMin, vMax, out[j]);
@@ -752,7 +753,7 @@ void MotionBlurResample::MixOpaqueQuadPixelIntoSum(const Fixed24Point& p1, const
     PointsInSource cls = ComputePointsInSource(hMin, hMax, vMin, vMax);
     if (cls == kOutsideSource)
         return;
-    UInt32 w = UInt32(hMax - hMin), h = UInt32(vMax - vMin);
+    UInt32 w = SpanWidth(hMin, hMax), h = SpanWidth(vMin, vMax);
     AdjustSpan(hMin, w, vMin, h, hMax, vMax, cls);
     WeightedPixel acc;
     EnginePixel mixed;
