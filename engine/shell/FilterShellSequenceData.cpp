@@ -365,6 +365,14 @@ SInt32 FilterShell::DoSequenceFlatten() {
 
     if (result != 0)
         return result;
+    // The stream holds the effect's data now: what the live block pointed to
+    // is freed, as the host frees only the handle.
+    LockSequenceDataHandle(fInData->sequence_data);
+    if (LiveSequenceBlock* block = LiveBlock(); block && block->effectData && HasSequenceData()) {
+        SequenceSetdown();
+        block->effectData = nullptr;
+    }
+    UnlockSequenceDataHandle();
     // The live handle is the host's to free now; it is live no more.
     zkt_live_block_remove(fInData->sequence_data);
     fOutData->sequence_data = static_cast<PF_Handle>(flat);
