@@ -10,6 +10,7 @@
 #include "image/BlendFrames.h"
 #include "image/ChannelTriangleBlur.h"
 #include "jobs/Host.h"
+#include "platform/XGWorld.h"
 #include "render/filters/PixWorldBlur.h"
 #include "shell/AEHost.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -294,6 +296,15 @@ void Glow2::RenderCore(const PixWorld& src, PixWorld& dst) {
     if (mix > 0.9995f) {
         dst.Duplicate(src);
         return;
+    }
+    // The blur and the composite work in images of the engine's, which end
+    // one pixel short of its widest.
+    const SInt32 widest = XGWorld::MaxWidth() - 1;
+    if (mDestWidth > widest) {
+        const std::string text = "ZKT Glow renders frames up to " + std::to_string(widest) +
+                                 " pixels wide, not " + std::to_string(mDestWidth);
+        // As a status, which the shell answers with this text.
+        throw SInt32(ErrorMessage(text.c_str(), memFullErr));
     }
     float rh, rv;
     GlowRadii(radius, aspect, rh, rv);
