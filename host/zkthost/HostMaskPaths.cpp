@@ -203,6 +203,11 @@ bool ParseMask(const std::string& text, MaskPath& mask, std::string& error) {
                 error = "bad mask vertex " + item;
                 return false;
             }
+            // The effects take mask points in 16.16, as any other point.
+            if (v < -32768.0 || v >= 32768.0) {
+                error = "a mask vertex lies from -32768 up to (not including) 32768, not " + item;
+                return false;
+            }
             values.push_back(v);
         }
         if (values.size() == 2) {

@@ -28,9 +28,13 @@ TEST(HostMaskPaths, MasksFromText) {
                                    curved.tan_out_x, curved.tan_out_y}));
     ASSERT_TRUE(ParseMask("open:1,1", mask, error));
     EXPECT_TRUE(mask.open);
+    // The ends of the 16.16 point range.
+    ASSERT_TRUE(ParseMask("-32768,-32768;32767.99,32767.99,-32768,0,0,-32768", mask, error))
+        << error;
 
     for (const char* bad :
-         {"", "open:", "1", "1,2,3", "1,2;x,3", "1,,2", "1,2;", "1,2,", "1,2;inf,1"}) {
+         {"", "open:", "1", "1,2,3", "1,2;x,3", "1,,2", "1,2;", "1,2,", "1,2;inf,1",
+          "open:1e9,0;-1e9,1", "0,32768", "-32768.5,0", "1,2,3,4,5,1e9"}) {
         SCOPED_TRACE(bad);
         error.clear();
         EXPECT_FALSE(ParseMask(bad, mask, error));
