@@ -532,18 +532,27 @@ int32_t EffectInstance::FrameAt(int32_t time) const {
     return static_cast<int32_t>(std::floor(double(time) / double(step)));
 }
 
+void EffectInstance::LogCheck(const CallRecord& record) {
+    if (fLoggedChecks < kMaxLoggedChecks) {
+        ++fLoggedChecks;
+        fCalls.push_back(record);
+    } else {
+        ++fUnloggedChecks;
+    }
+}
+
 PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* param) {
     CallRecord record{CallRecord::Checkout, index, time, 0, {}};
     record.frame = FrameAt(time);
     const auto at = std::make_pair(index, record.frame);
     if (!param || !fParams.Has(index)) {
-        fCalls.push_back(record);
+        LogCheck(record);
         return paramErr;
     }
     const bool refusedAll =
         index == fRefusedCheckout && (fRefusedNth == 0 || ++fRefusalCount == fRefusedNth);
     if (refusedAll || std::find(fRefusedAt.begin(), fRefusedAt.end(), at) != fRefusedAt.end()) {
-        fCalls.push_back(record);
+        LogCheck(record);
         return refusedAll ? fRefusalCode : kHostRefused;
     }
     *param = fParams.ValueAt(index, time);
@@ -562,7 +571,7 @@ PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* p
     } else {
         record.pixels = true;
     }
-    fCalls.push_back(record);
+    LogCheck(record);
     // The list of open check-outs stays short: effects check in what they
     // check out, so this reuses its room.
     fOpen.emplace_back(param, record);
@@ -581,7 +590,7 @@ PF_Err EffectInstance::CheckinParam(PF_ParamDef* param) {
         record.kind = CallRecord::Checkin;
         fOpen.erase(std::next(open).base());
     }
-    fCalls.push_back(record);
+    LogCheck(record);
     if (!param)
         return paramErr;
     if (fOpenCheckouts > 0)

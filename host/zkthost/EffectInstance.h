@@ -190,7 +190,13 @@ public:
     const std::vector<PF_ParamDef>& LastCallParams() const { return fCallParams; }
 
     const std::vector<CallRecord>& Calls() const { return fCalls; }
-    void ClearCalls() { fCalls.clear(); }
+    // The check-outs and check-ins past the log's room, which it does not keep.
+    uint64_t UnloggedChecks() const { return fUnloggedChecks; }
+    void ClearCalls() {
+        fCalls.clear();
+        fLoggedChecks = 0;
+        fUnloggedChecks = 0;
+    }
     // Check-outs not yet checked in.
     int32_t OpenCheckouts() const { return fOpenCheckouts; }
 
@@ -248,6 +254,12 @@ private:
     bool fInterrupted = false;
     int32_t fOpenCheckouts = 0;
     std::vector<CallRecord> fCalls;
+    // An effect that walks every frame before a late one checks out millions
+    // of times in one call: the log keeps this many check-outs and check-ins.
+    static constexpr size_t kMaxLoggedChecks = size_t(1) << 19;
+    size_t fLoggedChecks = 0;
+    uint64_t fUnloggedChecks = 0;
+    void LogCheck(const CallRecord& record);
     std::map<int32_t, LayerSource> fLayers;
     // Layers scaled to the downsampled size for the current call.
     mutable std::vector<PF_LayerDef> fScaledLayers;

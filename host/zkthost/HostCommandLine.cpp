@@ -545,12 +545,14 @@ bool ParseHostTime(const std::string& text, int32_t& value) {
 }
 
 // One line per check-out and check-in of the render.
-void LogCheckouts(const std::vector<CallRecord>& calls, std::ostream& out) {
-    for (const CallRecord& r : calls)
+void LogCheckouts(const EffectInstance& instance, std::ostream& out) {
+    for (const CallRecord& r : instance.Calls())
         if (r.kind == CallRecord::Checkout || r.kind == CallRecord::Checkin)
             out << (r.kind == CallRecord::Checkout ? "check-out" : "check-in") << " param "
                 << r.index << " time " << r.time << " frame " << r.frame << " "
                 << (r.pixels ? "pixels" : "none") << "\n";
+    if (instance.UnloggedChecks() > 0)
+        out << instance.UnloggedChecks() << " more check-outs and check-ins not kept\n";
 }
 
 int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
@@ -855,7 +857,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         e = instance.RenderFrame(&world);
         warn();
         if (logCheckouts)
-            LogCheckouts(instance.Calls(), out);
+            LogCheckouts(instance, out);
         if (e) {
             fail("render", e);
         } else {
