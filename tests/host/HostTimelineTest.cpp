@@ -65,6 +65,29 @@ TEST(HostTimeline, CheckoutsFloorTheirTimeByTheLocalStepAndAreRecorded) {
     }
 }
 
+// A walk over every frame before a late one: the log keeps its first
+// 2^19 check-outs and check-ins and counts the rest, until the next frame.
+TEST(HostTimeline, ALongWalkOfCheckoutsKeepsABoundedLog) {
+    EffectInstance instance(NoEntry);
+    Layer layer;
+    instance.SetLayerSource(0, [&layer](int32_t, bool) { return &layer.world; });
+    constexpr size_t kKept = size_t(1) << 19;
+    for (int32_t i = 0; i < int32_t(kKept / 2) + 5; ++i) {
+        PF_ParamDef def = {};
+        ASSERT_EQ(0, instance.CheckoutParam(0, i * 100, &def));
+        ASSERT_EQ(0, instance.CheckinParam(&def));
+    }
+    EXPECT_EQ(kKept, instance.Calls().size());
+    EXPECT_EQ(10u, instance.UnloggedChecks());
+    EXPECT_EQ(0, instance.OpenCheckouts());
+    instance.ClearCalls();
+    EXPECT_EQ(0u, instance.UnloggedChecks());
+    PF_ParamDef def = {};
+    ASSERT_EQ(0, instance.CheckoutParam(0, 0, &def));
+    EXPECT_EQ(1u, instance.Calls().size());
+    ASSERT_EQ(0, instance.CheckinParam(&def));
+}
+
 TEST(HostTimeline, RefusalsAndEmptyFramesHitOneParameterAtOneFrame) {
     EffectInstance instance(NoEntry);
     Layer layer;
