@@ -4,11 +4,13 @@
 #include "EffectFrame.h"
 #include "PluginEntry.h"
 #include "params/ParamDescriptionOwner.h"
+#include "platform/XGWorld.h"
 #include "render/stylize/MultiShadowRenderer.h"
 #include "shell/FrameGrowth.h"
 
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -239,6 +241,18 @@ public:
             MultiShadowRenderer renderer(GetHost(), GetKeyFrame(), GetMatrix(false), scratch,
                                          nullptr, Scale(), nullptr);
             renderer.ComputeAvoidClippingOffsets(margins);
+        }
+        // The renderer works in images as wide as the frame, which the
+        // engine's images hold one pixel short of their widest: refused here,
+        // before the host makes a frame that wide.
+        const SInt32 widest = XGWorld::MaxWidth() - 1;
+        if (double(data.width) + double(margins.left) + double(margins.right) > widest) {
+            const std::string text = "The shadows would make the frame more than " +
+                                     std::to_string(widest) +
+                                     " pixels across: lower their softness or distances or turn "
+                                     "Avoid Clipping off.";
+            ErrorMessage(text.c_str(), 0);
+            return kFrameTooLarge;
         }
         return GrowFrame(*this, data, double(margins.left), double(margins.top),
                          double(margins.right), double(margins.bottom),
