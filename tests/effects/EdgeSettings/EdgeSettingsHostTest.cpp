@@ -41,6 +41,10 @@ const EdgeCase kCases[] = {
     // Flattening and setting up again frees the live sequence data.
     {"DeGrainFlatten", "ZKT DeGrain", 24, 18, "--frames 0-2 --flatten-at 1", ""},
     {"MatchGrainFlatten", "ZKT Match Grain", 24, 18, "--frames 0-2 --flatten-at 1", ""},
+    // Frames wider than the engine's work images are refused before they are made.
+    {"MultiShadowSoftness", "ZKT Multi Shadow", 24, 18,
+     "--set 'Master Softness=1000' --set 'Shadow 3 Softness=1000'",
+     "more than 16383 pixels across"},
     {"GlowWide", "ZKT Glow", 16384, 1, "", "up to 16383 pixels wide, not 16384"},
 };
 
