@@ -1,3 +1,5 @@
+#include "foundation/ChannelMath.h"
+#include "render/particles/ParticleAlphaMap.h"
 #include "render/particles/ParticleMap.h"
 
 #include "TestHost.h"
@@ -173,6 +175,31 @@ TEST(ScatterParticleMap, CopiesOwnTheirOrderAndPoints) {
     map.fRandomOrder.reset();
     copy = map;
     EXPECT_EQ(copy.fRandomOrder, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A shape twice as wide as the mask, its top row opaque and its bottom row
+// clear: each mask row reads its own share of the shape's rows.
+TEST(ScatterParticleMap, AScaledShapeReadsItsRowsByTheVerticalScale) {
+    TestHost host;
+    PixWorld shape(4, 2);
+    ASSERT_TRUE(shape.Valid());
+    for (SInt32 c = 0; c < 4; ++c) {
+        *shape.PixelPtr(0, c) = EnginePixel(EngineChannel(channelmath::kFull), 0, 0, 0);
+        *shape.PixelPtr(1, c) = EnginePixel(0, 0, 0, 0);
+    }
+    ParticleAlphaMap alpha(&host);
+    alpha.InitProperties(&shape, 1, 2.0f, 2.0f, true, false, 0, 0);
+    alpha.Init(2, 2);
+    ASSERT_TRUE(alpha.MaskReady());
+    for (SInt32 x = 1; x <= 2; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(double(channelmath::kFull), double(alpha.GetValue(x, 1, 0)), 1.0);
+        EXPECT_EQ(0, alpha.GetValue(x, 2, 0));
+    }
 }
 
 } // namespace
