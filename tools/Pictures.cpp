@@ -8,10 +8,10 @@
 //   zkt-pictures banner OUT.png WIDTH HEIGHT RRGGBB
 //       an effect's header banner: the colour darkening to the right, a
 //       light rule along the bottom, opaque
-//   zkt-pictures element OUT.png SIZE KIND
-//       a SIZE x SIZE element picture of the OpenGL light renderers, light
-//       on black (they are drawn additively) with a black border of 2
-//       pixels at the left and right edges; KIND is one of glow, smallglow,
+//   zkt-pictures element OUT.png SIZE|WIDTHxHEIGHT KIND
+//       an element picture of the OpenGL light renderers, light on black
+//       (they are drawn additively) with a black border of 2 pixels at the
+//       left and right edges; KIND is one of glow, smallglow,
 //       taperray, straightray, disc, hollowdisc, ring, hoop, burst, burst2,
 //       burst3, hexagon, pentagon, fog, spare or glarering0 .. glarering4
 //       (saturation -2 .. 2)
@@ -92,16 +92,20 @@ void WriteRows(png_structp png, png_infop info, int width, int height, const Pic
 bool WritePng(FILE* file, int width, int height, const Picture& picture);
 
 int Usage();
-bool ElementPixel(const std::string& kind, int px, int py, int size, Rgba& out);
+bool ElementPixel(const std::string& kind, int px, int py, int width, int height, Rgba& out);
 
 int Element(int argc, char** argv) {
     if (argc != 5)
         return Usage();
-    const int size = std::atoi(argv[3]);
+    char* end = nullptr;
+    const long width = std::strtol(argv[3], &end, 10);
+    const long height = *end == 'x' ? std::strtol(end + 1, &end, 10) : width;
     const std::string kind = argv[4];
     Rgba probe{};
-    if (size < 8 || size > 4096 || !ElementPixel(kind, 0, 0, size, probe)) {
-        std::fprintf(stderr, "zkt-pictures: an element is 8..4096 pixels of a known kind\n");
+    if (*end != '\0' || width < 8 || width > 4096 || height < 8 || height > 4096 ||
+        !ElementPixel(kind, 0, 0, int(width), int(height), probe)) {
+        std::fprintf(stderr,
+                     "zkt-pictures: an element is 8..4096 pixels a side, of a known kind\n");
         return 2;
     }
     FILE* file = std::fopen(argv[2], "wb");
@@ -109,9 +113,9 @@ int Element(int argc, char** argv) {
         std::perror(argv[2]);
         return 1;
     }
-    bool written = WritePng(file, size, size, [&](int x, int y) {
+    bool written = WritePng(file, int(width), int(height), [&](int x, int y) {
         Rgba c{};
-        ElementPixel(kind, x, y, size, c);
+        ElementPixel(kind, x, y, int(width), int(height), c);
         return c;
     });
     if (std::fclose(file) != 0)
@@ -158,23 +162,44 @@ double Polygon(double x, double y, int n, double radius) {
     return 1.0 - Smooth(edge - 0.04, edge, std::hypot(x, y));
 }
 
+// The glint's grey glow, in 8-bit levels by the pixel distance from the
+// centre: 244 in the middle, 205 at 4, 103 at 16, 28 at 32, black from 43.
+double GlintGlow(double r) {
+    return r >= 43.0 ? 0.0 : 244.0 * std::exp(-std::pow(r / 23.4, 1.2)) * std::sqrt(1.0 - r / 43.0);
+}
+
+// A grey ray along the picture's height: a level across the width with soft
+// edges 24 pixels wide inside the border, rising from 0 in the top row to
+// the level in the row above the bottom one (a fifth of it at mid-length);
+// the bottom row has its own level.
+double GlintRay(int px, int py, int width, int height, double level, double bottom) {
+    const double across = Smooth(2.0, 26.0, px + 0.5) * Smooth(width - 2.0, width - 26.0, px + 0.5);
+    if (py == height - 1)
+        return bottom * across / 255.0;
+    const double along = double(py) / double(height - 2);
+    return level * across * std::pow(along, 2.2) / 255.0;
+}
+
 // Element pictures: a grey level with a light tint, on black.
-bool ElementPixel(const std::string& kind, int px, int py, int size, Rgba& out) {
-    const double x = (px + 0.5) / size * 2.0 - 1.0, y = (py + 0.5) / size * 2.0 - 1.0;
+bool ElementPixel(const std::string& kind, int px, int py, int width, int height, Rgba& out) {
+    const double x = (px + 0.5) / width * 2.0 - 1.0, y = (py + 0.5) / height * 2.0 - 1.0;
     const double r = std::hypot(x, y), a = std::atan2(y, x);
     Rgba tint{1.0, 0.95, 0.85, 1.0};
+    const Rgba grey{1.0, 1.0, 1.0, 1.0};
     double v = 0.0;
     if (kind == "glow") {
-        v = std::exp(-r * r * 6.0);
+        v = GlintGlow(std::hypot(px + 0.5 - width * 0.5, py + 0.5 - height * 0.5)) / 255.0;
+        tint = grey;
     } else if (kind == "smallglow") {
         v = std::exp(-r * r * 18.0);
     } else if (kind == "taperray") {
-        // Rays run up the picture from their centre end, the bottom row,
-        // and fill the quad's width, so that thin rays still cover pixels.
-        const double along = (y + 1.0) * 0.5;
-        v = along * Band(x, 0.05 + 0.3 * along);
+        v = GlintRay(px, py, width, height, 230.0, 255.0);
+        tint = grey;
     } else if (kind == "straightray") {
-        v = (1.0 - Smooth(0.6, 0.97, 1.0 - (y + 1.0) * 0.5)) * Band(x, 0.35);
+        // Slightly uneven across the width, 200 to 219.
+        const double level = 209.5 + 9.5 * std::sin(px * 0.3);
+        v = GlintRay(px, py, width, height, level, 228.0);
+        tint = grey;
     } else if (kind == "disc") {
         v = 1.0 - Smooth(0.75, 0.85, r);
     } else if (kind == "hollowdisc") {
@@ -193,8 +218,10 @@ bool ElementPixel(const std::string& kind, int px, int py, int size, Rgba& out) 
     } else if (kind == "hexagon" || kind == "pentagon") {
         v = Polygon(x, y, kind == "hexagon" ? 6 : 5, 0.8);
     } else if (kind == "fog") {
+        // Faded out towards every edge: the stretched quad shows no border.
+        const double edge = std::max(std::fabs(x), std::fabs(y));
         v = (0.6 + 0.4 * std::sin(3.1 * x + 1.7) * std::sin(2.3 * y + 0.4)) *
-            std::exp(-r * r * 2.5);
+            std::exp(-r * r * 2.5) * (1.0 - Smooth(0.6, 0.97, edge));
     } else if (kind == "spare") {
         v = Band(r - 0.5, 0.2) * 0.7;
     } else if (kind.size() == 10 && kind.compare(0, 9, "glarering") == 0 && kind[9] >= '0' &&
@@ -207,7 +234,7 @@ bool ElementPixel(const std::string& kind, int px, int py, int size, Rgba& out) 
     } else {
         return false;
     }
-    if (px < 2 || px >= size - 2)
+    if (px < 2 || px >= width - 2)
         v = 0.0;
     v = std::clamp(v, 0.0, 1.0);
     out = {v * tint.r, v * tint.g, v * tint.b, 1.0};

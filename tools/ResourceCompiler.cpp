@@ -504,6 +504,80 @@ private:
         }
     }
 
+    struct Decoded {
+        png_uint_32 width = 0, height = 0;
+        std::vector<uint8_t> samples; // 16-bit RGBA, big-endian
+        std::vector<png_bytep> rows;
+        const char* error = "cannot decode PNG";
+    };
+
+    // libpng reports errors by long jump here; what was read lives in out,
+    // outside this frame.
+    static bool DecodePng(png_structp png, png_infop info, FILE* file, Decoded& out) {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        png_init_io(png, file);
+        png_read_info(png, info);
+        out.width = png_get_image_width(png, info);
+        out.height = png_get_image_height(png, info);
+        if (out.width < 1 || out.height < 1 || out.width > png_uint_32(kMaxBitmapSide) ||
+            out.height > png_uint_32(kMaxBitmapSide)) {
+            out.error = "PNG size out of range";
+            return false;
+        }
+        // Every colour type and depth becomes 16-bit RGBA.
+        png_set_expand(png);
+        png_set_expand_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        const size_t stride = size_t(out.width) * 8;
+        if (png_get_rowbytes(png, info) != stride)
+            return false;
+        out.samples.resize(stride * out.height);
+        out.rows.resize(out.height);
+        for (png_uint_32 y = 0; y < out.height; ++y)
+            out.rows[y] = out.samples.data() + stride * y;
+        png_read_image(png, out.rows.data());
+        png_read_end(png, nullptr);
+        return true;
+    }
+
+    // A PNG as 8-bit blue, green, red, alpha rows, top first. The samples
+    // keep their drawn levels: 16-bit ones are scaled to 8 bits with no
+    // gamma or colour-space change (libpng's simplified reader takes them
+    // as linear light and lifts them with the sRGB curve).
+    static bool ReadPng(const std::string& path, int32_t& w, int32_t& h, std::vector<uint8_t>& bgra,
+                        std::string& error) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            error = "cannot read PNG";
+            return false;
+        }
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        Decoded decoded;
+        const bool read = info && DecodePng(png, info, file, decoded);
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        if (!read) {
+            error = decoded.error;
+            return false;
+        }
+        w = int32_t(decoded.width);
+        h = int32_t(decoded.height);
+        bgra.resize(size_t(w) * size_t(h) * 4);
+        static const int kOrder[4] = {2, 1, 0, 3}; // BGRA from RGBA
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t* s = &decoded.samples[i * 8 + size_t(kOrder[k]) * 2];
+                const uint32_t v = uint32_t(s[0]) << 8 | s[1];
+                bgra[i * 4 + size_t(k)] = uint8_t((v * 255 + 32767) / 65535);
+            }
+        return true;
+    }
+
     static std::vector<uint8_t> BitmapData(int32_t w, int32_t h, const uint8_t* bgra) {
         std::vector<uint8_t> d(ZKT_BITMAP_HEADER_SIZE + static_cast<size_t>(w) * h * 4);
         Put32(d, 0, ZKT_BITMAP_HEADER_SIZE);
@@ -532,24 +606,12 @@ private:
         if (t.kind == Token::kString) {
             std::string path = t.text.size() && t.text[0] == '/' ? t.text : fDir + "/" + t.text;
             fDependencies.push_back(path);
-            png_image image;
-            memset(&image, 0, sizeof image);
-            image.version = PNG_IMAGE_VERSION;
-            if (!png_image_begin_read_from_file(&image, path.c_str()))
-                fLexer->Fail("cannot read PNG " + path + ": " + image.message);
-            if (image.width < 1 || image.height < 1 || image.width > kMaxBitmapSide ||
-                image.height > kMaxBitmapSide) {
-                png_image_free(&image);
-                fLexer->Fail("PNG size out of range: " + path);
-            }
-            image.format = PNG_FORMAT_BGRA;
-            std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-            if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-                fLexer->Fail("cannot decode PNG " + path + ": " + image.message);
-            Add(IntKey(ZKT_RT_BITMAP), name,
-                BitmapData(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height),
-                           pixels.data()),
-                line);
+            int32_t w = 0, h = 0;
+            std::vector<uint8_t> pixels;
+            std::string error;
+            if (!ReadPng(path, w, h, pixels, error))
+                fLexer->Fail(error + ": " + path);
+            Add(IntKey(ZKT_RT_BITMAP), name, BitmapData(w, h, pixels.data()), line);
             return;
         }
         int64_t w = Number(t);

@@ -22,7 +22,7 @@ constexpr uint32_t kCropBottom = 27;
 constexpr uint32_t kAmbient = 53;
 constexpr uint32_t kDiffuse = 54;
 constexpr uint32_t kSpecular = 55;
-constexpr uint32_t kLayerValue = 713;
+constexpr uint32_t kLayerAmbient = 713;
 constexpr uint32_t kReceivesShadows = 2097;
 constexpr uint32_t kCastsShadows = 2105;
 constexpr uint32_t kLightReaches = 2124;    // lights 1..3 at 2124..2126
@@ -58,7 +58,9 @@ void BaseShapeRenderer::CompositeFrame(const PixWorld& frame, PixWorld* out) {
                 std::min(a.right, b.right));
     if (r.top > r.bottom || r.left > r.right)
         r = ShortRect();
-    frame.Composite(fDestPixMap, out, r, r, 255.0f, nullptr);
+    // Full strength: the compositor takes 256 as whole, 255 leaves an opaque
+    // layer 255/256 opaque.
+    frame.Composite(fDestPixMap, out, r, r, 256.0f, nullptr);
 }
 
 UInt8 BaseShapeRenderer::HasLight() const {
@@ -95,7 +97,8 @@ void BaseShapeRenderer::ExtractCommonZSpaceLayerData(ZSpaceLayerData* layer) con
     layer->fReceivesShadows = GetOption(kReceivesShadows) != 0;
     layer->fShadowOnly = 0;
     layer->fIsLit = 0;
-    layer->fLayerValue = SInt32(GetOption(kLayerValue));
+    // "Ambient Light": the first light's ambient on this layer.
+    layer->lightApply[0].ambient = GetParam(kLayerAmbient);
     for (uint32_t i = 0; i < kZSpaceLightCount; ++i) {
         LightApplyDataBlock& light = layer->lightApply[i];
         switch (GetOption(kLightShadowMode + i)) {

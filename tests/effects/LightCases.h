@@ -5,6 +5,8 @@
 
 #include "EffectBench.h"
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,18 @@ inline InputFrame RayScene(int32_t width, int32_t height) {
                       }};
 }
 
+// Fine shading as a photograph holds it: soft light and shade with a grain
+// of a few levels, whose edges an edge light finds at both depths alike.
+inline InputFrame FineShading(int32_t width, int32_t height) {
+    return InputFrame{
+        width, height, [](int32_t x, int32_t y) {
+            const double soft = 100.0 + 60.0 * std::sin(x / 5.0) * std::cos(y / 4.0);
+            const int grain = int((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 5 & 7) - 3;
+            const int v = int(soft) + grain;
+            return effectbench::Colour{255, uint8_t(v + 30), uint8_t(v), uint8_t(v / 2 + 20)};
+        }};
+}
+
 // A light case whose settings and references all start with dim, light
 // that stays below full on a small frame.
 inline EffectCase DimLightCase(const char* effect, const InputFrame& input, const char* name,
@@ -69,10 +83,9 @@ inline EffectCase AtLowQuality(EffectCase c) {
     return c;
 }
 
-// The engine's edge light differs between the depths where faint edges
-// pass its gate (an ungated ramp is lighter at 8 bits, whose shifts keep
-// any falling slope as one step; a strong edge is brighter at 16): the
-// depths are compared without it.
+// A spot light's edge light added to its light differs between the depths
+// (a strong edge is brighter at 16 bits): the depths are compared without
+// it.
 inline EffectCase EdgeLight(EffectCase c) {
     c.depthsAgree = false;
     return c;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -122,6 +123,37 @@ TEST(ResourceCompiler, BadScriptsAreRefusedWithTheirLine) {
         EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.script << "\n" << run.output;
         EXPECT_TRUE(run.blob.empty()) << c.script;
     }
+}
+
+// A 16-bit PNG keeps its drawn levels, scaled to 8 bits: no gamma curve
+// lifts them. zkt-pictures draws a one-pixel-wide banner whose top row is
+// its colour, 0x11 0x22 0x33 on the 16-bit scale.
+TEST(ResourceCompiler, SixteenBitPicturesKeepTheirLevels) {
+    const std::string dir = ::testing::TempDir();
+    const std::string png = dir + "/SixteenBit.png";
+    const std::string draw = std::string("'") + ZKT_PICTURES + "' banner '" + png + "' 1 3 112233";
+    ASSERT_EQ(0, std::system(draw.c_str())) << draw;
+    Result run = Compile("BITMAP 7 \"SixteenBit.png\"\n");
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_GE(run.blob.size(), 28u);
+    auto u32 = [&](size_t at) {
+        return uint32_t(run.blob[at]) | uint32_t(run.blob[at + 1]) << 8 |
+               uint32_t(run.blob[at + 2]) << 16 | uint32_t(run.blob[at + 3]) << 24;
+    };
+    const size_t data = u32(12 + 8);
+    ASSERT_EQ(1u, u32(data + 4)); // width
+    ASSERT_EQ(3u, u32(data + 8)); // height
+    const size_t pixels = data + u32(data);
+    ASSERT_LE(pixels + 12, run.blob.size());
+    // Rows bottom-up: the top row comes last, blue, green, red, 0.
+    const std::vector<unsigned char> top(run.blob.begin() + long(pixels) + 8,
+                                         run.blob.begin() + long(pixels) + 12);
+    EXPECT_EQ((std::vector<unsigned char>{0x33, 0x22, 0x11, 0}), top);
+    // A file that is no PNG is refused.
+    std::ofstream(dir + "/NotAPicture.png") << "not a picture";
+    Result bad = Compile("BITMAP 7 \"NotAPicture.png\"\n");
+    EXPECT_EQ(1, bad.status);
+    EXPECT_NE(std::string::npos, bad.output.find(":1: cannot decode PNG")) << bad.output;
 }
 
 TEST(ResourceCompiler, IncludedScriptsAddTheirResources) {

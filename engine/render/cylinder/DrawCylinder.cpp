@@ -137,8 +137,10 @@ void DrawCylinder(Host* host, const PixWorld& source, PixWorld& destination, uns
                                 float(middle.v), false, high, FieldRenderMode(field));
         rotation.Resample();
         if (composite)
-            own->Composite(destination, nullptr, own->Box(), destination.Box(), float(opacityLevel),
-                           nullptr);
+            // The level's 255 is full, as the nudge pass takes it; the
+            // compositor's full is 256.
+            own->Composite(destination, nullptr, own->Box(), destination.Box(),
+                           opacityLevel >= 255 ? 256.0f : float(opacityLevel), nullptr);
     } else if (nudge) {
         NudgePixWorld shift(host, destination, fx, fy, composite, opacityLevel);
         if (!shift.Valid()) {

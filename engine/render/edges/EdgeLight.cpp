@@ -19,13 +19,16 @@ namespace {
 // The edge map's values past the threshold step, and the largest value
 // its blurs keep.
 constexpr SInt32 kEdgeScale = 64;
-constexpr SInt32 kEdgeMaximum = 1024;
 
 #if ZKT_IS_16BIT
 // The balance threshold on the 16-bit scale: 6.4 * 32768 / 255.
 constexpr float kBalanceScale = 128.50197f;
+// The map holds 16-bit levels, so its largest value is 1024 carried to that
+// scale; 1024 itself would clip the pyramid blurs to a level of 8 bits.
+constexpr SInt32 kEdgeMaximum = 1024 * 32768 / 255;
 #else
 constexpr float kBalanceScale = 6.4f;
+constexpr SInt32 kEdgeMaximum = 1024;
 #endif
 
 Pix32 OpaqueBlack() {

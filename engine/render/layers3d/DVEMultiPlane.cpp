@@ -138,7 +138,7 @@ void DVE::AddLayerToMultiPlane(MultiPlane& plane, const PixWorld& source, const 
             const float s = plane.GetShutterTime();
             for (SInt32 i = 0; i < n; ++i) {
                 plane.ExtractLightData(data, i);
-                data.fLayerValue = SInt32(GetOption(kLayerAmbient));
+                data.lightApply[0].ambient = GetParam(kLayerAmbient);
                 MoveToTime(std::min(1.0f, t0 + float(i) * s / float(n)));
                 ExtractMultiPlaneLayerData(&data, *src, dst, knownOpaque());
                 CountLights(data);
@@ -159,7 +159,7 @@ void DVE::AddMBSnapshotMultiPlane(MultiPlane& plane, const PixWorld& src, const 
         return;
     MultiPlaneLayerData data;
     plane.ExtractLightData(data, snapshot);
-    data.fLayerValue = SInt32(GetOption(kLayerAmbient));
+    data.lightApply[0].ambient = GetParam(kLayerAmbient);
     ExtractMultiPlaneLayerData(&data, src, dst, opaque);
     CountLights(data);
     plane.SetFlatLayerSnapshot(data, layerIndex, snapshot);

@@ -26,7 +26,6 @@ struct ZSpaceLayerData {
     UInt8 fReceivesShadows = 0; // may receive the scene shadow
     UInt8 fShadowOnly = 0;      // drawn only as a shadow
     UInt8 fIsLit = 0;           // a light with non-zero apply values reaches it
-    SInt32 fLayerValue = 0;     // the layer's own value of parameter 713
     // Light slots; each apply block's flag says whether that light casts
     // shadows on this layer.
     SpotLightDataBlock spotLights[kZSpaceLightCount];

@@ -27,8 +27,8 @@ const EffectCase kCases[] = {
           Other({"Look=Custom", "Holdout Radius=-4"})}),
     Case("FatRays", {"Ray Style=Fat"}, {Other({})}),
     Case("LightFromAlphaOfAFlatLayer", {"Light From=Alpha"}, {Other({})}),
-    EdgeLight(Case("LightFromLumaEdges", {"Light From=Luma Edges"},
-                   {Other({"Light From=Luma Edges", "Thickness/Intensity=200"}), Other({})})),
+    Case("LightFromLumaEdges", {"Light From=Luma Edges"},
+         {Other({"Light From=Luma Edges", "Thickness/Intensity=200"}), Other({})}),
     Case("ColourFromTheImage", {"Color=Image"}, {Other({})}),
 };
 

@@ -170,7 +170,20 @@ EffectCase Curled(const char* name, bool withBack) {
     return c;
 }
 
+// An opaque page lying flat stays opaque in every pixel: the page is
+// composited at full strength, not at 255/256.
+EffectCase OpaquePage() {
+    EffectCase c;
+    c.name = "AnOpaquePageStaysOpaque";
+    c.effect = kEffect;
+    c.settings = {"Offset=0"};
+    c.input = Solid(kWidth, kHeight, kInk);
+    c.model = [](int32_t, int32_t, int) { return kInk; };
+    return c;
+}
+
 const EffectCase kCases[] = {
+    OpaquePage(),
     NoTrails("TrailsZeroDrawsOnePage", "Trails=0"),
     NoTrails("TrailsOneDrawsOnePage", "Trails=1"),
     OneAndAHalf(),

@@ -27,8 +27,8 @@ const EffectCase kCases[] = {
           Other({"Look=Custom", "Contract Rays=0"})}),
     // The light-from block is the user's: nothing rewrites it.
     Case("LightFromAlphaOfAFlatLayer", {"Light From=Alpha"}, {Other({})}),
-    EdgeLight(Case("LightFromLumaEdges", {"Light From=Luma Edges"},
-                   {Other({"Light From=Luma Edges", "Thickness/Intensity=200"}), Other({})})),
+    Case("LightFromLumaEdges", {"Light From=Luma Edges"},
+         {Other({"Light From=Luma Edges", "Thickness/Intensity=200"}), Other({})}),
     Case("LightFromCartoonEdges", {"Light From=Luma Cartoon Edges"},
          {Other({"Light From=Luma Cartoon Edges", "Cartoon Threshold=40"}), Other({})}),
 };

@@ -13,9 +13,8 @@ const InputFrame kScene = RayScene(32, 16);
 
 EffectCase Case(const char* name, std::vector<std::string> settings,
                 std::vector<EffectCase::Reference> references = {}) {
-    return EdgeLight(DimLightCase("ZKT Radiant Edges", kScene, name,
-                                  {"Intensity=30", "Ray Length=10"}, std::move(settings),
-                                  std::move(references)));
+    return DimLightCase("ZKT Radiant Edges", kScene, name, {"Intensity=30", "Ray Length=10"},
+                        std::move(settings), std::move(references));
 }
 
 EffectCase Premultiplied(EffectCase c) {
@@ -44,6 +43,12 @@ const EffectCase kCases[] = {
     Case("EdgeColourOnlyOverEdges", {"Edge Color=255,0,0"}, {Same({})}),
     Premultiplied(Case("LightOverEdges", {"Light over Edges=1", "Edge Color=255,0,0"},
                        {Other({"Light over Edges=1"}), Other({})})),
+    // At its defaults over fine shading the depths find the same edges.
+    [] {
+        EffectCase c = LightCase("ZKT Radiant Edges", FineShading(48, 32),
+                                 "DefaultsOverFineShading", {}, {Other({"Edges From=Red"})});
+        return c;
+    }(),
     Case("DefaultLook", {},
          {Same({"Look=Custom", "Extend Rays=15", "Contract Rays=0", "Holdout Radius=1"})}),
 };

@@ -67,6 +67,13 @@ const EffectCase kCases[] = {
     // The last two apply modes reach the light.
     Case("Opacity", {"Apply Mode=Opacity"}, {Other({"Apply Mode=Transparency"})}),
     EdgeLight(Case("EdgeLight", {"Edge Intensity=100", "Edges From=Luma"}, {Other({})})),
+    // The edges alone after the default pyramid post blur: both depths keep
+    // the map's levels through the blur.
+    Case("EdgesOnlyAfterThePyramidBlur",
+         {"Edge Intensity=100", "Edges From=Luma", "View Edges Only=1"},
+         {Other({"Edge Intensity=100", "Edges From=Luma"}),
+          Other(
+              {"Edge Intensity=100", "Edges From=Luma", "View Edges Only=1", "Edge Post Blur=0"})}),
 };
 
 ZKT_EFFECT_CASES(Spotlight, kCases);

@@ -74,6 +74,23 @@ EffectCase AtRest() {
     return c;
 }
 
+// "Ambient Light" is the first light's ambient on the plane: with no light
+// reaching it, the plane keeps that share of its colour (the level
+// trunc(ambient x 2.565) of 256), its alpha whole.
+EffectCase Ambient(const char* name, const char* setting, int level) {
+    EffectCase c = AtRest();
+    c.name = name;
+    c.settings = {setting};
+    c.model = [level](int32_t x, int32_t y, int) {
+        Colour p = Plane1Pixel(x, y);
+        p.red = uint8_t(p.red * level >> 8);
+        p.green = uint8_t(p.green * level >> 8);
+        p.blue = uint8_t(p.blue * level >> 8);
+        return p;
+    };
+    return c;
+}
+
 // "Plane 3" shows the third layer alone: the frame of every layer drawn but
 // the others made fully transparent, and not that of all four.
 EffectCase ViewPlane3() {
@@ -195,15 +212,18 @@ EffectCase SwitchHoldsInSnapshots() {
     return c;
 }
 
-const EffectCase kCases[] = {NothingToDraw(),
-                             AtRest(),
-                             ViewPlane3(),
-                             BackgroundInDepth(),
-                             Light2Only(),
-                             ReceiveOnly(),
-                             Smoothest(),
-                             SmoothestBesideAnInvisiblePlane(),
-                             SwitchHoldsInSnapshots()};
+const EffectCase kCases[] = {
+    NothingToDraw(),
+    AtRest(),
+    Ambient("AmbientLightHalfDarkensTheUnlitPlane", "Ambient Light Plane 1=50", 128),
+    Ambient("AmbientLightNoneBlackensTheUnlitPlane", "Ambient Light Plane 1=0", 0),
+    ViewPlane3(),
+    BackgroundInDepth(),
+    Light2Only(),
+    ReceiveOnly(),
+    Smoothest(),
+    SmoothestBesideAnInvisiblePlane(),
+    SwitchHoldsInSnapshots()};
 
 } // namespace
 

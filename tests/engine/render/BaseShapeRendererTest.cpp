@@ -171,7 +171,7 @@ TEST(BaseShapeRenderer, ZSpaceRecordOfALayer) {
     s.Set(2, 50);
     s.SetOption(2105, 1); // casts
     s.SetOption(2097, 1); // receives
-    s.SetOption(713, 0xABCD);
+    s.Set(713, 37.5f);    // "Ambient Light"
     // Light 1 follows the layer, 2 is on, 3 is off and does not reach.
     s.SetOption(2127, 0);
     s.SetOption(2128, 1);
@@ -200,7 +200,7 @@ TEST(BaseShapeRenderer, ZSpaceRecordOfALayer) {
     EXPECT_EQ(1, layer.fReceivesShadows);
     EXPECT_EQ(0, layer.fShadowOnly);
     EXPECT_EQ(1, layer.fIsLit);
-    EXPECT_EQ(0xABCD, layer.fLayerValue);
+    EXPECT_EQ(37.5f, layer.lightApply[0].ambient);
     EXPECT_EQ(1, layer.lightApply[0].flag);
     EXPECT_EQ(1, layer.lightApply[1].flag);
     EXPECT_EQ(0, layer.lightApply[2].flag);

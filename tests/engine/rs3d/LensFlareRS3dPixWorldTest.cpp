@@ -179,21 +179,38 @@ TEST(LensFlareTextureTest, ShippedPicturesHaveTheirSizesAndBlackBorders) {
     ASSERT_NE(nullptr, module) << probe;
     const HINSTANCE before = GetResourceInstance();
     SetResourceInstance(module);
-    const std::pair<unsigned long, int> sizes[] = {
-        {0, 256}, {1, 256}, {2, 128},  {3, 128},  {4, 128},  {5, 128},  {6, 256}, {7, 512},
-        {8, 512}, {9, 512}, {10, 512}, {11, 256}, {12, 128}, {13, 128}, {14, 256}};
-    for (const auto& kind : sizes) {
-        const XGWorld world = Build(kind.first, nullptr);
-        ASSERT_EQ(kind.second, world.Width()) << kind.first;
-        ASSERT_EQ(kind.second, world.Height()) << kind.first;
+    struct Size {
+        unsigned long kind;
+        int width, height;
+    };
+    const Size sizes[] = {{0, 128, 128},  {1, 128, 512},  {2, 128, 128},  {3, 128, 128},
+                          {4, 128, 128},  {5, 128, 128},  {6, 256, 256},  {7, 512, 512},
+                          {8, 512, 512},  {9, 512, 512},  {10, 512, 512}, {11, 256, 256},
+                          {12, 128, 128}, {13, 128, 128}, {14, 128, 512}};
+    for (const Size& kind : sizes) {
+        const XGWorld world = Build(kind.kind, nullptr);
+        ASSERT_EQ(kind.width, world.Width()) << kind.kind;
+        ASSERT_EQ(kind.height, world.Height()) << kind.kind;
         int lit = 0;
-        for (int y = 0; y < kind.second; ++y) {
-            for (int x : {0, 1, kind.second - 2, kind.second - 1})
-                ASSERT_EQ((Texel{255, 0, 0, 0}), At(world, y, x)) << kind.first << " " << x;
-            const Texel t = At(world, y, kind.second / 2);
+        for (int y = 0; y < kind.height; ++y) {
+            for (int x : {0, 1, kind.width - 2, kind.width - 1})
+                ASSERT_EQ((Texel{255, 0, 0, 0}), At(world, y, x)) << kind.kind << " " << x;
+            const Texel t = At(world, y, kind.width / 2);
             lit += t[1] + t[2] + t[3] > 0;
         }
-        EXPECT_GT(lit, 0) << kind.first;
+        EXPECT_GT(lit, 0) << kind.kind;
+    }
+    // The fog fades out towards every edge: stretched over the frame it
+    // draws no hard-edged square.
+    {
+        const XGWorld fog = Build(11, nullptr);
+        const int centre = At(fog, 128, 128)[1];
+        EXPECT_GT(centre, 150);
+        for (int i = 0; i < 256; ++i)
+            for (int d : {0, 1, 2, 3, 252, 253, 254, 255}) {
+                ASSERT_LE(At(fog, d, i)[1], 2) << d << "," << i;
+                ASSERT_LE(At(fog, i, d)[1], 2) << i << "," << d;
+            }
     }
     // The glare rings differ from one saturation to the next.
     FlareInfo info;
@@ -203,6 +220,56 @@ TEST(LensFlareTextureTest, ShippedPicturesHaveTheirSizesAndBlackBorders) {
         const Texel t = At(Build(LensFlareRS3dPixWorld::kGlareRing, &info), 128, 128 + 92);
         EXPECT_NE(last, t) << s;
         last = t;
+    }
+    SetResourceInstance(before);
+    FreeLibrary(module);
+}
+
+// The glint's three pictures keep the levels drawn for them: the grey glow
+// by its radius, the rays across their width and along their length.
+TEST(LensFlareTextureTest, GlintPicturesHaveTheirProfiles) {
+    const std::string probe = std::string(ZKT_TEST_PLUGIN_DIR) + "/ZKT GL Probe.ab8";
+    HMODULE module = LoadLibraryExA(probe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, module) << probe;
+    const HINSTANCE before = GetResourceInstance();
+    SetResourceInstance(module);
+    // About 244 in the middle, 205 at a radius of 4, 103 at 16, 28 at 32,
+    // black from about 43; grey.
+    const XGWorld glow = Build(0, nullptr);
+    const std::pair<int, int> radii[] = {{0, 244}, {4, 205}, {16, 103}, {32, 28}, {44, 0}};
+    for (const auto& r : radii) {
+        const Texel t = At(glow, 64, 64 + r.first);
+        EXPECT_NEAR(r.second, t[1], 8) << r.first;
+        EXPECT_EQ(t[1], t[2]) << r.first;
+        EXPECT_EQ(t[1], t[3]) << r.first;
+    }
+    EXPECT_EQ(0, At(glow, 64, 64 + 50)[1]);
+    EXPECT_EQ(0, At(glow, 64 - 46, 64)[1]);
+    // The taper ray: 230 across its width with soft edges about 24 pixels
+    // wide; along its length 0 at the top, 50 at mid-length, 255 at the
+    // bottom row. The straight ray: 200 to 219 across, 228 in the bottom row.
+    const XGWorld taper = Build(1, nullptr), straight = Build(14, nullptr);
+    EXPECT_LE(At(taper, 0, 64)[1], 1);
+    EXPECT_NEAR(50, At(taper, 256, 64)[1], 4);
+    EXPECT_EQ(255, At(taper, 511, 64)[1]);
+    EXPECT_LE(At(straight, 0, 64)[1], 1);
+    EXPECT_NEAR(228, At(straight, 511, 64)[1], 1);
+    for (int x = 26; x < 102; ++x) {
+        EXPECT_NEAR(230, At(taper, 510, x)[1], 1) << x;
+        const int level = At(straight, 510, x)[1];
+        EXPECT_GE(level, 199) << x;
+        EXPECT_LE(level, 220) << x;
+    }
+    for (const XGWorld* ray : {&taper, &straight}) {
+        const int plateau = At(*ray, 510, 64)[1];
+        for (int x : {14, 113}) {
+            const int soft = At(*ray, 510, x)[1];
+            EXPECT_GT(soft, plateau / 5) << x;
+            EXPECT_LT(soft, plateau * 4 / 5) << x;
+        }
+        const Texel t = At(*ray, 400, 64);
+        EXPECT_EQ(t[1], t[2]);
+        EXPECT_EQ(t[1], t[3]);
     }
     SetResourceInstance(before);
     FreeLibrary(module);

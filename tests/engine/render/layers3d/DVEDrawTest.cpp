@@ -93,7 +93,8 @@ struct Scene {
         host.SetDestination(dest);
         FillPattern(src);
         key.fRest = matrix;
-        key.fValues = {{1, 100.0f}, {2, 100.0f}, {3, 100.0f}, {53, 100.0f}};
+        // Full scales and opacity, ambient 100 and "Ambient Light" 100.
+        key.fValues = {{1, 100.0f}, {2, 100.0f}, {3, 100.0f}, {53, 100.0f}, {713, 100.0f}};
     }
     void Shift(float dx, float dy) {
         float shift[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {dx, dy, 0, 1}};
