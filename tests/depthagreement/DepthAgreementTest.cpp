@@ -59,16 +59,20 @@ const Allowance kAllowances[] = {
      "the tone tables hold 256 entries in 8 bits and 4097 in 16, each weight truncated on its "
      "own scale",
      {8, 0.01}},
+    {"ZKT Sparks",
+     "many sparks lie over one another, and the 8-bit over blends each by its coverage out of 256 "
+     "with 255 as full, rounded down, a level lower each time",
+     {16, 0.01}},
     {"ZKT Textured Wipe",
      "the influence ramp turns one 8-bit level of the texture into many alpha levels",
      {8, 0.01}},
 };
 
-std::optional<Bound> AllowanceFor(const std::string& effect) {
+const Allowance* AllowanceFor(const std::string& effect) {
     for (const Allowance& a : kAllowances)
         if (effect == a.effect)
-            return a.bound;
-    return std::nullopt;
+            return &a;
+    return nullptr;
 }
 
 struct Run {
@@ -253,7 +257,8 @@ class DepthAgreement : public ::testing::TestWithParam<std::string> {};
 TEST_P(DepthAgreement, SixteenBitsRenderAsEightBits) {
     const std::string& effect = GetParam();
     ScratchFolder scratch;
-    const Bound bound = AllowanceFor(effect).value_or(Bound());
+    const Allowance* allowance = AllowanceFor(effect);
+    const Bound bound = allowance ? allowance->bound : Bound();
     std::vector<std::string> settings = {""};
     const std::string moved = MovedSetting(scratch.path(), effect);
     if (!moved.empty())
@@ -268,8 +273,10 @@ TEST_P(DepthAgreement, SixteenBitsRenderAsEightBits) {
         ASSERT_EQ(eight->width, deep->width);
         ASSERT_EQ(eight->height, deep->height);
         const Difference d = Compare(*eight, *deep, bound.levels);
-        EXPECT_LE(d.share, bound.share) << d.share * 100 << " % of the pixels differ by more than "
-                                        << bound.levels << " levels (up to " << d.largest << ")";
+        EXPECT_LE(d.share, bound.share)
+            << d.share * 100 << " % of the pixels differ by more than " << bound.levels
+            << " levels (up to " << d.largest << ")"
+            << (allowance ? std::string(", allowed as ") + allowance->reason : std::string());
         std::printf("%s [%s]: %.2f %% over %g levels, largest %.1f\n", effect.c_str(),
                     setting.empty() ? "defaults" : setting.c_str(), d.share * 100, bound.levels,
                     d.largest);
