@@ -737,6 +737,9 @@ bool AEPixelChooserFilter::MakePixChooserMap(const PixWorld& src, const PixWorld
     FilterPixelChoosers choosers(GetHost(), GetPixelChooserWorld(src), setup);
     if (setup.GetViewMode() != 0 && setup.GetViewMode() != 1) {
         choosers.MaskPixelChooser(dst);
+        // The view is the whole render: the user's cancel is heard here too.
+        if (GetHost())
+            GetHost()->ProgressReport(1, 1);
         return true;
     }
     PixelChooser** list = choosers.GetPixelChooserList();

@@ -10,6 +10,8 @@
 #include "shell/FilterShell.h"
 #include "zktport/Statuses.h"
 
+#include <string>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace AEParticleSystemsFilterNS {
@@ -129,8 +131,12 @@ SInt32 ParticleSystemRender::SetUpHistory() {
                                float((double(cy) + offset.y) * fUnitY * 10),
                                float((double(cz) + offset.z) * fUnitZ));
 
-    if (!s.bytes.Charge(w.stepCount, SInt64(sizeof(GenerationEvent*))))
+    if (!s.bytes.Charge(w.stepCount, SInt64(sizeof(GenerationEvent*)))) {
+        const std::string why = s.bytes.Refusal("the particle history's steps", w.stepCount,
+                                                SInt64(sizeof(GenerationEvent*)));
+        fEffect.ErrorMessage(why.c_str(), memFullErr);
         return OutOfMemory();
+    }
     fHeap.events.assign(size_t(w.stepCount), nullptr);
     return 0;
 }

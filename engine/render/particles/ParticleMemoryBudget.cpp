@@ -42,6 +42,21 @@ SInt64 ParticleByteBudget() {
     return configured > 0 ? configured : FromMachine();
 }
 
+std::string ParticleWindowRefusal(SInt64 steps) {
+    return "the lifespan at this time scale needs " + std::to_string(steps) + " steps; at most " +
+           std::to_string(kParticleWindowSlotLimit) + " are kept";
+}
+
+std::string ParticleBytesRefusal(const char* what, SInt64 count, SInt64 elementBytes) {
+    SInt64 bytes = 0;
+    const std::string need =
+        count < 0 || elementBytes < 0 || __builtin_mul_overflow(count, elementBytes, &bytes)
+            ? std::string("more bytes than 64 bits count")
+            : std::to_string(bytes) + " bytes";
+    return std::string(what) + " would take " + need + "; the particle memory budget is " +
+           std::to_string(ParticleByteBudget()) + " bytes (ZKT_PARTICLE_BYTES sets it)";
+}
+
 bool ParticleBytesFit(SInt64 count, SInt64 elementBytes) {
     if (count < 0 || elementBytes < 0)
         return false;
@@ -49,6 +64,18 @@ bool ParticleBytesFit(SInt64 count, SInt64 elementBytes) {
     if (__builtin_mul_overflow(count, elementBytes, &bytes))
         return false;
     return bytes <= ParticleByteBudget();
+}
+
+std::string ParticleByteAccount::Refusal(const char* what, SInt64 count,
+                                         SInt64 elementBytes) const {
+    SInt64 bytes = 0;
+    const std::string need =
+        count < 0 || elementBytes < 0 || __builtin_mul_overflow(count, elementBytes, &bytes)
+            ? std::string("more bytes than 64 bits count")
+            : std::to_string(bytes) + " bytes";
+    return std::string(what) + " would take " + need + " beside the " + std::to_string(fTotal) +
+           " bytes" + " this frame holds; the particle memory budget is " +
+           std::to_string(fBudget) + " bytes (ZKT_PARTICLE_BYTES sets it)";
 }
 
 bool ParticleByteAccount::Charge(SInt64 count, SInt64 elementBytes) {
