@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -850,6 +852,49 @@ TEST(HostCommandLine, AFrameThatCannotBeWrittenWholeFailsAndKeepsTheEarlierFile)
     for (const char* name : {"o0000.png", "o0001.png"}) {
         std::ifstream kept(scratch / name);
         EXPECT_EQ(old, std::string(std::istreambuf_iterator<char>(kept), {})) << name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl-C in the middle of a run: the frame it lands in is not written, the
+// run says where it stopped and exits 130; every frame before it is whole.
+TEST(HostCommandLine, CtrlCEndsTheRunWith130AndKeepsTheFramesBeforeItWhole) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The interrupt comes once the first frame is out.
+        std::thread user([&scratch] {
+            while (!fs::exists(scratch / "o0000.png"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            kill(getpid(), SIGINT);
+        });
+        std::ostringstream out, err;
+        const int code = RunHostCommandLine({"--plugins", kDir, "render", kEffect, "-i", in, "-o",
+                                             scratch / "o####.png", "--frames", "0-5000"},
+                                            out, err);
+        user.join();
+        std::ofstream(scratch / "said.txt") << err.str();
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(130, WEXITSTATUS(status));
+    std::ifstream said(scratch / "said.txt");
+    const std::string text(std::istreambuf_iterator<char>(said), {});
+    EXPECT_EQ("", Contains(text, "\nzkt-host: cancelled at frame "));
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(0u, name.rfind(".o", 0)) << "a temporary file is left: " << name;
+        if (name.rfind("o", 0) != 0)
+            continue;
+        PngFrame frame;
+        std::string error;
+        EXPECT_TRUE(frame.Read(entry.path().string(), error)) << error;
     }
 }
 
