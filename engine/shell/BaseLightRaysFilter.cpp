@@ -92,8 +92,7 @@ bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& de
     if (setup.GetViewPixelChoosers()) {
         choosers.MaskPixelChooser(destination);
         // The view is the whole render: the user's cancel is heard here too.
-        if (host)
-            host->ProgressReport(1, 1);
+        ProgressReport(1, 1, true);
         return true;
     }
 

@@ -964,7 +964,11 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         // A failure's message comes with its status.
         if (!e)
             warn();
-        const std::string alert = alerts.Say(messages);
+        // Under Avid's wrapper every message of the effect, warnings too,
+        // comes as an alert: there only the status tells a failure.
+        std::string alert = alerts.Say(messages);
+        if (settings.wrapper == HostWrapper::kAvid)
+            alert.clear();
         if (logCheckouts)
             LogCheckouts(instance.Calls(), out);
         // A cancelled frame, an error status or an error alert: the frame
