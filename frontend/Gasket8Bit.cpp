@@ -87,12 +87,13 @@ bool Init8BitLibrary(FilterShell* filter) {
 
     bool searched = false;
     bool nameMatched = false;
-    std::string libraryPath;
+    std::string libraryPath, lookedFor;
     if (!gGasketLibrary) {
         searched = true;
         const std::string folder = TwinBaseFolder() + kTwinFolder;
         const std::string candidate = folder + ModuleBaseName() + kTwinExtension;
         libraryPath = FileDescriptor(candidate.c_str()).Exists() ? candidate : folder;
+        lookedFor = candidate;
         if (FileDescriptor(libraryPath.c_str()).Exists())
             nameMatched = PiplNameMatches(libraryPath, filter->GetFilterName());
         if (nameMatched) {
@@ -132,8 +133,9 @@ bool Init8BitLibrary(FilterShell* filter) {
         std::string text = nameMatched ? "8-bit optimization library is missing: "
                                        : "8-bit optimization library is missing or incompatible: ";
         text += "\n\n\"";
-        text += libraryPath;
-        text += "\n\n(The plug-in will operate without the optimized code)";
+        text += lookedFor.empty() ? libraryPath : lookedFor;
+        text += "\"\n\n(The plug-in will operate without the optimized code: its 8-bit frames "
+                "are rendered by the 16-bit code instead)";
         filter->ErrorMessage(text.c_str(), kGasketWarningCode);
         gGasketDisabled = true;
     }

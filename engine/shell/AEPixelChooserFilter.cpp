@@ -737,6 +737,10 @@ bool AEPixelChooserFilter::MakePixChooserMap(const PixWorld& src, const PixWorld
     FilterPixelChoosers choosers(GetHost(), GetPixelChooserWorld(src), setup);
     if (setup.GetViewMode() != 0 && setup.GetViewMode() != 1) {
         choosers.MaskPixelChooser(dst);
+        // The view is the whole render: the user's cancel is heard here too
+        // (through the host's callback alone; a status the host has kept
+        // for the frame stays where it is).
+        ProgressReport(1, 1, true);
         return true;
     }
     PixelChooser** list = choosers.GetPixelChooserList();

@@ -91,6 +91,8 @@ bool BaseLightRaysFilter::RenderSetup(const PixWorld& source, const PixWorld& de
 
     if (setup.GetViewPixelChoosers()) {
         choosers.MaskPixelChooser(destination);
+        // The view is the whole render: the user's cancel is heard here too.
+        ProgressReport(1, 1, true);
         return true;
     }
 

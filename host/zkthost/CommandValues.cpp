@@ -78,11 +78,15 @@ public:
         return true;
     }
 
-    // The number within [lo, hi], clamped with a note.
+    // The number within [lo, hi], clamped with a note. A value that reads
+    // as a bound is that bound, silently: a 16.16 bound such as -99.99998
+    // shows as -100, and -100 is then no value outside it.
     double Clamp(double v, double lo, double hi) {
         if (v >= lo && v <= hi)
             return v;
         const double taken = v < lo ? lo : hi;
+        if (NumberText(v) == NumberText(taken))
+            return taken;
         fNote = fName + ": " + fText + " is outside its range " + NumberText(lo) + " to " +
                 NumberText(hi) + "; taken as " + NumberText(taken);
         return taken;
@@ -223,6 +227,8 @@ bool SetParamValue(PF_ParamDef& def, const std::string& text, std::string& error
             v = 0;
         else if (!reader.Finite(text, v, form))
             return false;
+        if (v != 0 && v != 1)
+            return reader.Refuse(form);
         def.u.bd.value = v != 0;
         return true;
     }
@@ -237,12 +243,17 @@ bool SetParamValue(PF_ParamDef& def, const std::string& text, std::string& error
             return true;
         }
         const std::string items = pd.namesptr ? pd.namesptr : "";
+        // Some item names end in spaces ("Flat "): names match without them.
+        auto bare = [](std::string name) {
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+            return LowerText(name);
+        };
         int32_t choice = 1;
         size_t start = 0;
         for (;;) {
             const size_t bar = items.find('|', start);
-            if (LowerText(items.substr(start, bar - start)) == LowerText(text) &&
-                choice <= pd.num_choices) {
+            if (bare(items.substr(start, bar - start)) == bare(text) && choice <= pd.num_choices) {
                 pd.value = choice;
                 return true;
             }

@@ -63,7 +63,7 @@ int RunDialogCommand(const std::vector<std::string>& words, const std::string& f
     }
     if (file.empty()) {
         err << "zkt-host: no effect " << words[1] << "\n";
-        return 1;
+        return 2;
     }
     std::vector<std::string> replies;
     for (size_t i = 2; i < words.size(); i += 2) {

@@ -311,6 +311,10 @@ void ClearUserAbort() {
     gUserAbort = false;
 }
 
+bool UserAbortRequested() {
+    return gUserAbort;
+}
+
 bool EffectInstance::Interrupted() const {
     return fInterrupted || gUserAbort;
 }

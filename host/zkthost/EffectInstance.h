@@ -58,6 +58,7 @@ using LayerSource = std::function<const PF_LayerDef*(int32_t frame, bool deep)>;
 // callbacks with an interruption from then on.
 void RequestUserAbort();
 void ClearUserAbort();
+bool UserAbortRequested();
 
 // The host's answer when the user interrupts; the engine's abort status.
 constexpr PF_Err kHostInterrupt = kEffectErrInterruptCancel;
@@ -183,6 +184,12 @@ public:
         fInterrupted = false;
     }
     void Interrupt() { fInterrupted = true; }
+    // Whether the user has cancelled by now: an interruption answered, the
+    // reports AbortAfterProgress waits for all made (the cancel came after
+    // the last of them), or Ctrl-C, also after the effect's last check.
+    bool Cancelled() const {
+        return Interrupted() || (fAbortAfter >= 0 && fProgressReports >= fAbortAfter);
+    }
     // Parameter index's images (a layer parameter, 0 the input layer).
     void SetLayerSource(int32_t index, LayerSource source) { fLayers[index] = std::move(source); }
 

@@ -57,7 +57,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
     }
     if (file.empty()) {
         err << "zkt-host: no effect " << words[1] << "\n";
-        return 1;
+        return 2;
     }
     // Check every action before anything runs.
     for (size_t i = 2; i < words.size(); i += 2) {

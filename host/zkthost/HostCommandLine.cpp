@@ -11,11 +11,15 @@
 #include "PluginModule.h"
 #include "PngImage.h"
 
+#include "zktport/Alerts.h"
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <streambuf>
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +41,7 @@ namespace fs = std::filesystem;
 const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--interface-version MAJOR.MINOR]\n"
     "                [--wrapper fcp|avx] [--without-suite basic|param-utils] [--json] COMMAND\n"
+    "       zkt-host --version | --help\n"
     "  --wrapper fcp|avx    run the effect as under Final Cut Pro's or Avid's host wrapper\n"
     "  --without-suite basic|param-utils\n"
     "                       calls come without the basic suite, or with one that refuses\n"
@@ -194,6 +199,9 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
         } else if (a == "-h" || a == "--help") {
             settings.words.assign(1, "help");
             return true;
+        } else if (a == "--version") {
+            settings.words.assign(1, "version");
+            return true;
         } else if (a.size() > 1 && a[0] == '-' && !settings.words.empty() &&
                    (settings.words[0] == "render" || settings.words[0] == "event" ||
                     settings.words[0] == "params" || settings.words[0] == "dialog")) {
@@ -289,7 +297,7 @@ template <class Body> int WithEffect(const Settings& settings, std::ostream& err
     const std::string file = FindEffect(settings.words[1], settings.pluginDir);
     if (file.empty()) {
         err << "zkt-host: no effect " << settings.words[1] << " in " << settings.pluginDir << "\n";
-        return 1;
+        return 2;
     }
     PluginModule module(file);
     if (!module.Loaded()) {
@@ -555,7 +563,83 @@ void LogCheckouts(const EffectInstance& instance, std::ostream& out) {
         out << instance.UnloggedChecks() << " more check-outs and check-ins not kept\n";
 }
 
-int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
+// A render's stderr: a message first ends the progress line, so that it
+// never runs into "rendered frame 2 of 5".
+class MessageBuf : public std::streambuf {
+public:
+    explicit MessageBuf(std::ostream& to) : fTo(to) {}
+    void Progress(const std::string& line) {
+        fTo << "\r" << line << std::flush;
+        fOpen = true;
+    }
+    void EndProgress() {
+        if (fOpen)
+            fTo << "\n" << std::flush;
+        fOpen = false;
+    }
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof())
+            return 0;
+        EndProgress();
+        fTo.put(char(c));
+        return fTo ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        EndProgress();
+        fTo.write(text, n);
+        return fTo ? n : 0;
+    }
+    int sync() override {
+        fTo.flush();
+        return 0;
+    }
+
+private:
+    std::ostream& fTo;
+    bool fOpen = false;
+};
+
+// The alerts an effect raises while it renders, kept for the render loop
+// and then shown as before (after the progress line): a stop alert means
+// the frame has no picture. They may come from the effect's worker threads.
+struct AlertLog {
+    std::mutex lock;
+    std::vector<std::tuple<std::string, std::string, uint32_t>> alerts;
+    ZktAlertSink previous = nullptr;
+    void* previousContext = nullptr;
+    static void Collect(const char* caption, const char* text, uint32_t flags, void* context) {
+        AlertLog* log = static_cast<AlertLog*>(context);
+        std::lock_guard<std::mutex> hold(log->lock);
+        log->alerts.emplace_back(caption, text, flags);
+    }
+    AlertLog() {
+        zkt_alert_get_sink(&previous, &previousContext);
+        zkt_alert_set_sink(Collect, this);
+    }
+    ~AlertLog() { zkt_alert_set_sink(previous, previousContext); }
+    // Shows what came since the last call; the text of its last error.
+    std::string Say(MessageBuf& messages) {
+        std::vector<std::tuple<std::string, std::string, uint32_t>> shown;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            shown.swap(alerts);
+        }
+        std::string error;
+        for (const auto& [caption, text, flags] : shown) {
+            messages.EndProgress();
+            previous(caption.c_str(), text.c_str(), flags, previousContext);
+            if (flags & kZktAlertIconStop)
+                error = text.empty() ? caption : text;
+        }
+        return error;
+    }
+};
+
+int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
+    MessageBuf messages(rawErr);
+    std::ostream err(&messages);
     std::string input, output, frames, duration, time;
     bool logCheckouts = false, localStepGiven = false, timeGiven = false;
     std::string flattenAt, abortAfter;
@@ -718,14 +802,22 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     const std::string file = FindEffect(w[1], settings.pluginDir);
     if (file.empty()) {
         err << "zkt-host: no effect " << w[1] << " in " << settings.pluginDir << "\n";
-        return 1;
+        return 2;
     }
     // The input: one frame for every time, or one file per frame.
     FrameSource inputFrames(input, err);
     auto load = [&](int32_t frame) { return inputFrames.Load(frame); };
+    // A frame's own input, named with the frame when it cannot be had.
+    auto noInput = [&](int64_t frame) {
+        const std::string path = FramePath(input, int32_t(frame));
+        std::error_code ec;
+        err << "zkt-host: frame " << frame << ": "
+            << (fs::exists(path, ec) ? "cannot read the input image " : "no input image ") << path
+            << "\n";
+    };
     PngFrame* firstImage = load(int32_t(first));
     if (!firstImage) {
-        err << "zkt-host: no input image " << FramePath(input, int32_t(first)) << "\n";
+        noInput(first);
         return 1;
     }
     // A 16-bit plug-in finds its 8-bit twin beside itself, or below the
@@ -760,9 +852,15 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     });
     ClearUserAbort();
     auto previous = std::signal(SIGINT, OnInterrupt);
+    AlertLog alerts;
     int code = 0;
+    int64_t current = -1; // the frame being rendered
+    auto frameName = [&]() {
+        return current >= 0 ? "frame " + std::to_string(current) + ": " : std::string();
+    };
     auto fail = [&](const char* what, PF_Err e) {
-        err << "zkt-host: " << what << " failed with status " << e;
+        alerts.Say(messages);
+        err << "zkt-host: " << frameName() << what << " failed with status " << e;
         const std::string message = instance.ReturnMessage();
         if (!message.empty())
             err << ": " << message;
@@ -824,10 +922,20 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         else if (change)
             fail("parameter change", change);
     }
+    alerts.Say(messages);
     const int64_t total = last - first + 1;
     if (abortReports >= 0)
         instance.AbortAfterProgress(int32_t(abortReports));
+    int64_t written = 0;
+    bool cancelled = false;
     for (int64_t frame = first; code == 0 && frame <= last; ++frame) {
+        current = frame;
+        // The frame's own input, named when it cannot be had.
+        if (!load(int32_t(frame))) {
+            noInput(frame);
+            code = 1;
+            break;
+        }
         instance.SetCurrentTime(atTime ? hostTime : int32_t(frame * timeStep));
         if (frame == flattenFrame) {
             if ((e = instance.Send(PF_Cmd_SEQUENCE_FLATTEN))) {
@@ -855,27 +963,65 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
             break;
         }
         e = instance.RenderFrame(&world);
-        warn();
+        // A failure's message comes with its status.
+        if (!e)
+            warn();
+        // Under Avid's wrapper every message of the effect, warnings too,
+        // comes as an alert: there only the status tells a failure.
+        std::string alert = alerts.Say(messages);
+        if (settings.wrapper == HostWrapper::kAvid)
+            alert.clear();
         if (logCheckouts)
             LogCheckouts(instance, out);
-        if (e) {
+        // A cancelled frame, an error status or an error alert: the frame
+        // has no picture, and no file is written for it.
+        if (instance.Cancelled()) {
+            cancelled = true;
+        } else if (e) {
             fail("render", e);
+        } else if (!alert.empty()) {
+            err << "zkt-host: frame " << frame << ": the effect reported an error (" << alert
+                << "); the frame is not written\n";
+            code = 1;
         } else {
             std::string error;
             if (!PngFrame::Write(FramePath(output, int32_t(frame)), world, error)) {
-                err << "zkt-host: " << error << "\n";
+                err << "zkt-host: frame " << frame << ": " << error << "\n";
                 code = 1;
             }
         }
         HostUtilities().dispose_world(nullptr, &world);
+        if (cancelled) {
+            err << "zkt-host: cancelled at frame " << frame;
+            if (e)
+                err << " (status " << e << ")";
+            err << "; " << written << (written == 1 ? " frame" : " frames")
+                << " before it written\n";
+            // A shell tool's answer to Ctrl-C: 128 + SIGINT.
+            code = UserAbortRequested() ? 128 + SIGINT : 1;
+            break;
+        }
         if (code == 0 && (e = instance.Send(PF_Cmd_FRAME_SETDOWN)))
             fail("frame set-down", e);
-        if (total > 1)
-            err << "\rzkt-host: rendered frame " << (frame - first + 1) << " of " << total
-                << (frame == last ? "\n" : "") << std::flush;
+        if (code == 0) {
+            ++written;
+            if (total > 1)
+                messages.Progress("zkt-host: rendered frame " + std::to_string(frame - first + 1) +
+                                  " of " + std::to_string(total));
+        }
+    }
+    current = -1;
+    // Ctrl-C after the last frame's last check still ends the run as
+    // interrupted: what was written is complete.
+    if (code == 0 && UserAbortRequested()) {
+        err << "zkt-host: interrupted after the last frame; " << written
+            << (written == 1 ? " frame" : " frames") << " written, each complete\n";
+        code = 128 + SIGINT;
     }
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    alerts.Say(messages);
+    messages.EndProgress();
     std::signal(SIGINT, previous);
     return code;
 }
@@ -908,6 +1054,10 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
     if (settings.words.empty() || settings.words[0] == "help") {
         (settings.words.empty() ? err : out) << kUsage;
         return settings.words.empty() ? 2 : 0;
+    }
+    if (settings.words[0] == "version") {
+        out << "zkt-host " << ZKT_HOST_VERSION << "\n";
+        return 0;
     }
     if (!SeedFreshSettings())
         err << "zkt-host: cannot make the settings folder\n";

@@ -2,6 +2,7 @@
 
 #include "CommandValues.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -36,18 +37,25 @@ int32_t FindParam(const ParamTimeline& params, const std::string& name, bool lay
             wanted.resize(hash);
         }
     }
-    auto knownAs = [&](int32_t i) {
+    auto knownAs = [&](int32_t i, bool now) {
+        if (now)
+            return LowerText(params.Definition(i).name) == wanted;
         for (const std::string& known : params.Names(i))
             if (LowerText(known) == wanted)
                 return true;
         return false;
     };
-    for (int32_t i = 1; i < params.Count(); ++i) {
-        const int32_t type = params.Definition(i).param_type;
-        if (type == PF_Param_GROUP_START || type == PF_Param_GROUP_END)
-            continue;
-        if ((!layersOnly || type == PF_Param_LAYER) && knownAs(i) && --nth == 0)
-            return i;
+    // The names the parameters carry now come first: a name another
+    // parameter carried before (a mode's label since changed) yields to it.
+    for (bool now : {true, false}) {
+        long left = nth;
+        for (int32_t i = 1; i < params.Count(); ++i) {
+            const int32_t type = params.Definition(i).param_type;
+            if (type == PF_Param_GROUP_START || type == PF_Param_GROUP_END)
+                continue;
+            if ((!layersOnly || type == PF_Param_LAYER) && knownAs(i, now) && --left == 0)
+                return i;
+        }
     }
     return -1;
 }
@@ -105,6 +113,20 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
     // once the others have been applied, so the order of the --sets never
     // matters.
     std::vector<std::string> pending = assignments;
+    std::vector<int32_t> applied;
+    // A control disabled once every value is in (greyed out to the user)
+    // keeps its value, and the user is told it may not be used.
+    auto warnDisabled = [&]() {
+        for (size_t k = 0; k < applied.size(); ++k) {
+            const int32_t i = applied[k];
+            if (std::find(applied.begin(), applied.begin() + ptrdiff_t(k), i) ==
+                    applied.begin() + ptrdiff_t(k) &&
+                (instance.Params().Definition(i).ui_flags & PF_PUI_DISABLED))
+                err << "zkt-host: " << instance.Params().Definition(i).name
+                    << " is disabled at these settings: its value is taken, but the effect "
+                       "may not use it\n";
+        }
+    };
     while (!pending.empty()) {
         std::vector<ParamSetting> found;
         std::vector<std::string> later;
@@ -125,6 +147,7 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
         for (const ParamSetting& setting : found) {
             if (!ApplyParamValue(instance, setting, err))
                 return false;
+            applied.push_back(setting.index);
             status = instance.Send(PF_Cmd_USER_CHANGED_PARAM);
             if (!status)
                 status = instance.Send(PF_Cmd_UPDATE_PARAMS_UI);
@@ -133,6 +156,7 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
         }
         pending = std::move(later);
     }
+    warnDisabled();
     return true;
 }
 

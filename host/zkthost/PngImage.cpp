@@ -13,9 +13,14 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zkthost {
 
@@ -221,23 +226,55 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
             }
         }
     }
-    File file{std::fopen(path.c_str(), "wb")};
-    if (!file.f) {
-        error = "cannot create " + path;
+    // The frame goes to a temporary file beside the final one and is renamed
+    // over it only once every byte is out: a failed write leaves no fragment
+    // and keeps the frame a file of that name had.
+    const std::string folder = [&] {
+        const std::string parent = std::filesystem::path(path).parent_path().string();
+        return parent.empty() ? std::string(".") : parent;
+    }();
+    std::string temporary =
+        folder + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
+    // As fopen would have made it: what the umask lets through.
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    fchmod(fd, 0666 & ~mask);
+    File file{fdopen(fd, "wb")};
+    if (!file.f) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    auto failed = [&](const char* what, int code) {
+        if (file.f)
+            std::fclose(file.f);
+        file.f = nullptr;
+        unlink(temporary.c_str());
+        error =
+            std::string(what) + " " + path + (code ? std::string(": ") + std::strerror(code) : "");
+        return false;
+    };
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        error = "out of memory writing " + path;
-        return false;
+        return failed("out of memory writing", 0);
     }
     std::vector<png_bytep> rows(size_t(world.height));
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
+        const int code = errno;
         png_destroy_write_struct(&png, &info);
-        error = "cannot write " + path;
-        return false;
+        return failed("cannot write", code);
     }
     png_init_io(png, file.f);
     png_set_IHDR(png, info, png_uint_32(world.width), png_uint_32(world.height), deep ? 16 : 8,
@@ -256,6 +293,15 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // The last bytes leave the buffer only here.
+    if (std::fflush(file.f) != 0 || std::ferror(file.f))
+        return failed("cannot write", errno);
+    FILE* f = file.f;
+    file.f = nullptr;
+    if (std::fclose(f) != 0)
+        return failed("cannot write", errno);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        return failed("cannot write", errno);
     return true;
 }
 

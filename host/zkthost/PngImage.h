@@ -23,7 +23,10 @@ public:
     // the file declares does not fit the host's memory budget
     // (HostMemory::kLargestImage when no budget is set).
     bool Read(const std::string& path, std::string& error);
-    // Writes the world's pixels at its own depth.
+    // Writes the world's pixels at its own depth, whole or not at all: through
+    // a temporary file in the same folder, renamed over path once written,
+    // flushed and closed. On failure path is as it was and error names it
+    // with the system's reason.
     static bool Write(const std::string& path, const PF_LayerDef& world, std::string& error);
 
     int32_t Width() const { return fWidth; }

@@ -38,7 +38,8 @@ const std::string kEffect = "ZKT Gasket Probe";
 const std::string kTwinFolder = "/Lib/ZKT3BitDepthSupport/";
 const std::string kAex = kBuildFolder + "/" + kEffect + ".aex";
 const std::string kAb8 = kBuildFolder + kTwinFolder + kEffect + ".ab8";
-const std::string kTail = "\n\n(The plug-in will operate without the optimized code)";
+const std::string kTail = "\"\n\n(The plug-in will operate without the optimized code: its 8-bit "
+                          "frames are rendered by the 16-bit code instead)";
 const std::string kMissing = "8-bit optimization library is missing: ";
 const std::string kIncompatible = "8-bit optimization library is missing or incompatible: ";
 
@@ -271,8 +272,7 @@ struct UnusableTwin {
     const char* name;
     std::string file; // what lies where the twin belongs; empty for nothing
     std::string prefix;
-    bool showsFolder; // the warning names the search folder, not a file
-    bool apiError;    // a "VKF API Error" box comes first
+    bool apiError; // a "VKF API Error" box comes first
 };
 
 void PrintTo(const UnusableTwin& twin, std::ostream* out) {
@@ -294,8 +294,8 @@ TEST_P(GasketFallback, TheHostFacingBuildRendersAndWarnsOnce) {
         EXPECT_EQ(16, frames[i].red) << "frame " << i;
         EXPECT_EQ(i + 1, frames[i].green) << "frame " << i;
     }
-    const std::string shown =
-        fs::absolute(folder).string() + kTwinFolder + (c.showsFolder ? "" : kEffect + ".ab8");
+    // The file looked for, also when none lies there.
+    const std::string shown = fs::absolute(folder).string() + kTwinFolder + kEffect + ".ab8";
     const std::string warning = c.prefix + "\n\n\"" + shown + kTail;
     EXPECT_EQ(1u, Count(said, "zkt-host: " + warning + "\n")) << said;
     EXPECT_EQ(1u, Count(said, "optimization library")) << said;
@@ -310,13 +310,13 @@ TEST_P(GasketFallback, TheHostFacingBuildRendersAndWarnsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Twins, GasketFallback,
-    ::testing::Values(
-        UnusableTwin{"Missing", "", kIncompatible, true, false},
-        UnusableTwin{"AnotherEffect", kBuildFolder + kTwinFolder + "ZKT Render Probe.ab8",
-                     kIncompatible, false, false},
-        UnusableTwin{"OlderHandshake", ZKT_GASKET_STALE_TWIN, kMissing, false, false},
-        UnusableTwin{"NoEntryPoint", ZKT_GASKET_NOMAIN_TWIN, kMissing, false, false},
-        UnusableTwin{"CannotLoad", ZKT_GASKET_UNLOADABLE_TWIN, kMissing, false, true}),
+    ::testing::Values(UnusableTwin{"Missing", "", kIncompatible, false},
+                      UnusableTwin{"AnotherEffect",
+                                   kBuildFolder + kTwinFolder + "ZKT Render Probe.ab8",
+                                   kIncompatible, false},
+                      UnusableTwin{"OlderHandshake", ZKT_GASKET_STALE_TWIN, kMissing, false},
+                      UnusableTwin{"NoEntryPoint", ZKT_GASKET_NOMAIN_TWIN, kMissing, false},
+                      UnusableTwin{"CannotLoad", ZKT_GASKET_UNLOADABLE_TWIN, kMissing, true}),
     [](const ::testing::TestParamInfo<UnusableTwin>& info) { return info.param.name; });
 
 TEST(Gasket, AnExceptionOutOfTheTwinIsCaughtAndGives515) {
@@ -365,7 +365,7 @@ TEST(Gasket, OptionSevenSilencesTheWarningAndEveryFrameRetries) {
     SetOption7(home.path(), 0);
     ASSERT_TRUE(probe.Start());
     EXPECT_EQ(16, probe.Render(message).red);
-    EXPECT_EQ(kIncompatible + "\n\n\"" + folder + kTwinFolder + kTail, message);
+    EXPECT_EQ(kIncompatible + "\n\n\"" + twin + kTail, message);
     EXPECT_EQ(16, probe.Render(message).red);
     EXPECT_EQ("", message);
     // The gasket stays off, also across GLOBAL_SETDOWN, though the twin is back.

@@ -6,14 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -690,3 +699,203 @@ TEST(HostCommandLine, TheParticleSystemRendersASequenceAtBothDepths) {
         }
     }
 }
+
+namespace {
+
+// A render that ends without its picture (an error alert, an error status,
+// a cancel the effect's view path hears) fails naming the frame and why,
+// and writes no file for it; an earlier file of the name stays.
+TEST(HostCommandLine, ARenderWithoutItsPictureFailsNamingTheFrameAndWritesNothing) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const struct Case {
+        const char* what;
+        const char* effect;
+        std::vector<std::string> more;
+        const char* budget; // ZKT_PARTICLE_BYTES, or null
+        const char* said;
+    } cases[] = {
+        {"over the particle budget",
+         "ZKT Particle System",
+         {"--set", "Birth Rate=20"},
+         "64",
+         "; the particle memory budget is 64 bytes (ZKT_PARTICLE_BYTES sets it)"},
+        {"a lifespan past the slot limit",
+         "ZKT Sparks",
+         {"--set", "Time Scale=0", "--set", "Spark Lifespan=300"},
+         nullptr,
+         "frame 0: render failed with status -108: the lifespan at this time scale needs "},
+        {"a cancel in the chooser's view",
+         "ZKT Film Grain",
+         {"--set", "Pixel Chooser=View Chosen Pixels", "--abort-after", "1"},
+         nullptr,
+         "zkt-host: cancelled at frame 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* bpc : {"8", "16"}) {
+            SCOPED_TRACE(bpc);
+            if (std::string(c.effect) == "ZKT Film Grain" && std::string(bpc) == "16")
+                continue; // an 8-bit effect
+            const std::string out = scratch / "out.png";
+            std::ofstream(out) << "an earlier frame";
+            std::vector<std::string> args = {"render", c.effect, "-i", in, "-o", out, "--bpc", bpc};
+            args.insert(args.end(), c.more.begin(), c.more.end());
+            if (c.budget)
+                setenv("ZKT_PARTICLE_BYTES", c.budget, 1);
+            const HostRun run = HostIn(ZKT_DELIVERABLE_DIR, args);
+            unsetenv("ZKT_PARTICLE_BYTES");
+            EXPECT_EQ(1, run.code) << run.err;
+            EXPECT_EQ("", Contains(run.err, c.said));
+            std::ifstream kept(out);
+            EXPECT_EQ("an earlier frame", std::string(std::istreambuf_iterator<char>(kept), {}));
+        }
+    }
+}
+
+// A frame missing inside a run is named with its file; the progress line
+// ends before the message and counts only frames written.
+TEST(HostCommandLine, AMissingFrameInsideARunIsNamedAndTheProgressCountsOnlyFramesWritten) {
+    ScratchFolder scratch;
+    for (const char* name : {"s0000.png", "s0001.png", "s0003.png"})
+        InputImage(scratch, name);
+    for (const char* frames : {"0-3", "1-2", "2"}) {
+        SCOPED_TRACE(frames);
+        const HostRun run = Host({"render", kEffect, "-i", scratch / "s####.png", "-o",
+                                  scratch / "o####.png", "--frames", frames});
+        EXPECT_EQ(1, run.code);
+        EXPECT_EQ("", Contains(run.err, "zkt-host: frame 2: no input image " +
+                                            (scratch / "s0002.png") + "\n"));
+        EXPECT_EQ(std::string::npos, run.err.find("of 4zkt-host")) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("rendered frame 3 of 4")) << run.err;
+        EXPECT_FALSE(fs::exists(scratch / "o0002.png"));
+    }
+    EXPECT_TRUE(fs::exists(scratch / "o0001.png"));
+    // Past the last file as well.
+    const HostRun past = Host({"render", kEffect, "-i", scratch / "s####.png", "-o",
+                               scratch / "o####.png", "--frames", "3-4"});
+    EXPECT_EQ(1, past.code);
+    EXPECT_EQ("", Contains(past.err, "rendered frame 1 of 2\nzkt-host: frame 4: no input image " +
+                                         (scratch / "s0004.png") + "\n"));
+}
+
+// Usage errors exit 2, the unknown effect too; a frame that cannot be
+// created says the system's reason.
+TEST(HostCommandLine, UsageErrorsExitTwoAndAnUncreatableFileSaysWhy) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string said;
+    } cases[] = {
+        {{"render", "ZKT No Such Effect", "-i", in, "-o", scratch / "o.png"}, 2, "no effect "},
+        {{"params", "ZKT No Such Effect"}, 2, "no effect "},
+        {{"render", kEffect, "-i", in, "-o", scratch / "o.png", "--set", "Invert=2"},
+         2,
+         "bad value 2 for Invert: 0 or 1 expected"},
+        {{"render", kEffect, "-i", in, "-o", scratch / "nodir/o.png"},
+         1,
+         "zkt-host: frame 0: cannot create " + (scratch / "nodir/o.png") +
+             ": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const HostRun run = Host(c.args);
+        EXPECT_EQ(c.code, run.code) << run.err;
+        EXPECT_EQ("", Contains(run.err, c.said));
+    }
+    const HostRun version = Host({"--version"});
+    EXPECT_EQ(0, version.code);
+    EXPECT_EQ("", Contains(version.out, "zkt-host 3."));
+}
+
+// On a full disk (a file-size limit, SIGXFSZ ignored as zkt-host does) the
+// first frame fails naming itself and the reason, and the files a render
+// before left stay as they were.
+TEST(HostCommandLine, AFrameThatCannotBeWrittenWholeFailsAndKeepsTheEarlierFile) {
+    ScratchFolder scratch;
+    std::vector<PF_Pixel> pixels(64 * 64);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = PF_Pixel{255, uint8_t(i * 7), uint8_t(i * 13 >> 2), uint8_t(i)};
+    PF_LayerDef image = {};
+    image.width = image.height = 64;
+    image.rowbytes = 256;
+    image.data = pixels.data();
+    std::string error;
+    const std::string in = scratch / "in.png";
+    ASSERT_TRUE(PngFrame::Write(in, image, error)) << error;
+    const std::string old = "an earlier frame";
+    for (const char* name : {"o0000.png", "o0001.png"})
+        std::ofstream(scratch / name) << old;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit cap{2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &cap);
+        std::ostringstream out, err;
+        const int code = RunHostCommandLine({"--plugins", kDir, "render", kEffect, "-i", in, "-o",
+                                             scratch / "o####.png", "--frames", "0-1"},
+                                            out, err);
+        std::ofstream(scratch / "said.txt") << err.str();
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    std::ifstream said(scratch / "said.txt");
+    const std::string text(std::istreambuf_iterator<char>(said), {});
+    EXPECT_EQ("", Contains(text, "zkt-host: frame 0: cannot write " + (scratch / "o0000.png") +
+                                     ": File too large\n"));
+    EXPECT_EQ(std::string::npos, text.find("rendered frame")) << text;
+    for (const char* name : {"o0000.png", "o0001.png"}) {
+        std::ifstream kept(scratch / name);
+        EXPECT_EQ(old, std::string(std::istreambuf_iterator<char>(kept), {})) << name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl-C in the middle of a run: the frame it lands in is not written, the
+// run says where it stopped and exits 130; every frame before it is whole.
+TEST(HostCommandLine, CtrlCEndsTheRunWith130AndKeepsTheFramesBeforeItWhole) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The interrupt comes once the first frame is out.
+        std::thread user([&scratch] {
+            while (!fs::exists(scratch / "o0000.png"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            kill(getpid(), SIGINT);
+        });
+        std::ostringstream out, err;
+        const int code = RunHostCommandLine({"--plugins", kDir, "render", kEffect, "-i", in, "-o",
+                                             scratch / "o####.png", "--frames", "0-5000"},
+                                            out, err);
+        user.join();
+        std::ofstream(scratch / "said.txt") << err.str();
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(130, WEXITSTATUS(status));
+    std::ifstream said(scratch / "said.txt");
+    const std::string text(std::istreambuf_iterator<char>(said), {});
+    EXPECT_EQ("", Contains(text, "\nzkt-host: cancelled at frame "));
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(0u, name.rfind(".o", 0)) << "a temporary file is left: " << name;
+        if (name.rfind("o", 0) != 0)
+            continue;
+        PngFrame frame;
+        std::string error;
+        EXPECT_TRUE(frame.Read(entry.path().string(), error)) << error;
+    }
+}
+
+} // namespace

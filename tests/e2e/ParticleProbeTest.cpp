@@ -38,7 +38,8 @@ TEST(ParticleProbe, AHistoryOverTheBudgetIsAlertedAndDrawsNothing) {
         EXPECT_EQ(0, over.status) << over.message;
         EXPECT_EQ(plain.bytes, over.bytes);
         ASSERT_EQ(1u, alerts.alerts().size()) << deep;
-        EXPECT_EQ("674", alerts.alerts()[0].text);
+        // The code, then what was refused against the budget.
+        EXPECT_EQ("674: the particles would take ", alerts.alerts()[0].text.substr(0, 30));
     }
 }
 

@@ -29,7 +29,8 @@ using zkthost::HostUtilities;
 
 const std::string kEffect = "ZKT Standalone Probe";
 const std::string kTwinFolder = "/Lib/ZKT3BitDepthSupport/";
-const std::string kTail = "\n\n(The plug-in will operate without the optimized code)";
+const std::string kTail = "\"\n\n(The plug-in will operate without the optimized code: its 8-bit "
+                          "frames are rendered by the 16-bit code instead)";
 const std::string kMissing = "8-bit optimization library is missing: ";
 const std::string kIncompatible = "8-bit optimization library is missing or incompatible: ";
 constexpr PF_Err kNoInputRecord = 516;
@@ -219,8 +220,7 @@ struct UnusableTwin {
     const char* name;
     std::string file; // what lies in the twin's place; empty for nothing
     std::string prefix;
-    bool namesFolder; // the warning names the search folder, not a file
-    bool apiError;    // a "VKF API Error" box comes first
+    bool apiError; // a "VKF API Error" box comes first
 };
 
 void PrintTo(const UnusableTwin& twin, std::ostream* out) {
@@ -242,7 +242,8 @@ TEST_P(StandaloneGasketGivesUp, WarnsOnceAndNeverSearchesAgain) {
     ASSERT_TRUE(probe.Start());
     std::string message;
     EXPECT_EQ(16, probe.Render(message));
-    const std::string named = folder.Path() + kTwinFolder + (c.namesFolder ? "" : kEffect + ".ab8");
+    // The file looked for, also when none lies there.
+    const std::string named = folder.Path() + kTwinFolder + kEffect + ".ab8";
     EXPECT_EQ(c.prefix + "\n\n\"" + named + kTail, message);
     EXPECT_EQ(16, probe.Render(message));
     EXPECT_EQ("", message);
@@ -268,14 +269,13 @@ TEST_P(StandaloneGasketGivesUp, WarnsOnceAndNeverSearchesAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Twins, StandaloneGasketGivesUp,
-    ::testing::Values(
-        UnusableTwin{"Missing", "", kIncompatible, true, false},
-        UnusableTwin{"AnotherEffect",
-                     PluginFolder() + kTwinFolder + "ZKT Standalone Shared Probe.ab8",
-                     kIncompatible, false, false},
-        UnusableTwin{"OtherVersion", ZKT_STANDALONE_STALE_TWIN, kMissing, false, false},
-        UnusableTwin{"NoEntryPoint", ZKT_STANDALONE_NOMAIN_TWIN, kMissing, false, false},
-        UnusableTwin{"CannotLoad", ZKT_STANDALONE_UNLOADABLE_TWIN, kMissing, false, true}),
+    ::testing::Values(UnusableTwin{"Missing", "", kIncompatible, false},
+                      UnusableTwin{"AnotherEffect",
+                                   PluginFolder() + kTwinFolder + "ZKT Standalone Shared Probe.ab8",
+                                   kIncompatible, false},
+                      UnusableTwin{"OtherVersion", ZKT_STANDALONE_STALE_TWIN, kMissing, false},
+                      UnusableTwin{"NoEntryPoint", ZKT_STANDALONE_NOMAIN_TWIN, kMissing, false},
+                      UnusableTwin{"CannotLoad", ZKT_STANDALONE_UNLOADABLE_TWIN, kMissing, true}),
     [](const ::testing::TestParamInfo<UnusableTwin>& info) { return info.param.name; });
 
 TEST(StandaloneGasketStates, OptionSevenSearchesAgainOnEveryFrame) {

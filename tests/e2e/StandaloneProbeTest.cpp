@@ -109,7 +109,7 @@ TEST(StandaloneGasket, WithoutAUsableTwinTheStaticBuildWarnsOnceAndRendersItself
         std::string twinFrom; // empty: none
         std::string named;    // the path the warning names
     } cases[] = {
-        {"no twin", "", folder + kTwinFolder},
+        {"no twin", "", twin},
         {"another effect's twin under this name",
          PluginFolder() + kTwinFolder + "ZKT Standalone Shared Probe.ab8", twin},
     };

@@ -174,6 +174,51 @@ TEST(HostCommandValues, AnglesPointsAndCheckboxesRefuseWhatTheirValuesCannotHold
     }
     EXPECT_FALSE(SetParamValue(box, "nan", error, note));
     EXPECT_NE(std::string::npos, error.find("for Invert")) << error;
+    for (const char* bad : {"2", "-1", "0.5"}) {
+        EXPECT_FALSE(SetParamValue(box, bad, error, note)) << bad;
+        EXPECT_NE(std::string::npos, error.find("for Invert: 0 or 1 expected")) << error;
+    }
+}
+
+// A 16.16 bound is seldom the decimal the user reads: -100 stores as
+// -99.99998, which is shown as -100. The value shown as the bound is the
+// bound, without a note; a value past it is still clamped with one.
+TEST(HostCommandValues, AValueAtABoundTakesTheBoundWithoutANote) {
+    PF_ParamDef fixed = Declared(PF_Param_FIX_SLIDER, "Saturation");
+    fixed.u.fd.valid_min = -6553599;
+    fixed.u.fd.valid_max = 10000 * 65536;
+    const struct {
+        const char* text;
+        PF_Fixed value;
+        bool noted;
+    } cases[] = {
+        {"-100", -6553599, false},
+        {"10000", 10000 * 65536, false},
+        {"-100.5", -6553599, true},
+        {"10001", 10000 * 65536, true},
+    };
+    for (const auto& c : cases) {
+        PF_ParamDef def = fixed;
+        std::string error, note;
+        ASSERT_TRUE(SetParamValue(def, c.text, error, note)) << c.text << ": " << error;
+        EXPECT_EQ(c.value, def.u.fd.value) << c.text;
+        EXPECT_EQ(c.noted, !note.empty()) << c.text << ": " << note;
+    }
+}
+
+// Item names that end in a space are set by their name as written.
+TEST(HostCommandValues, PopupItemNamesMatchWithoutTheirTrailingSpaces) {
+    PF_ParamDef mode = Declared(PF_Param_POPUP, "Shading");
+    mode.u.pd.num_choices = 3;
+    mode.u.pd.namesptr = "Flat |Green  |Hue";
+    for (const auto& [text, value] :
+         {std::pair<const char*, int>{"Flat", 1}, {"flat ", 1}, {"GREEN", 2}, {"Hue", 3}}) {
+        std::string error, note;
+        ASSERT_TRUE(SetParamValue(mode, text, error, note)) << text << ": " << error;
+        EXPECT_EQ(value, mode.u.pd.value) << text;
+    }
+    std::string error, note;
+    EXPECT_FALSE(SetParamValue(mode, "Fla", error, note));
 }
 
 TEST(HostCommandValues, PopupsTakeAnItemNumberOrNameAndColoursThreeBytes) {

@@ -17,7 +17,7 @@ namespace {
 using zkthost::EffectInstance;
 using zkthost::HostOptions;
 
-enum Row { kGroup = 1, kMode, kSoftness, kGroupEnd, kOwnLayer, kNoLayer };
+enum Row { kGroup = 1, kMode, kSoftness, kGroupEnd, kOwnLayer, kNoLayer, kHardness };
 
 // What the last render found in its two layer parameters.
 PF_LayerDef gOwn, gNone;
@@ -40,7 +40,8 @@ void Declare(PF_InData* in, int32_t type, const char* name, int32_t layerDefault
 
 // A group "Mode" holding a popup "Mode" and a slider that supervision calls
 // "Softness" in Levels mode and "Unused" (greyed) in Threshold mode; then a
-// layer defaulting to the effect's own and one defaulting to none.
+// layer defaulting to the effect's own and one defaulting to none; last a
+// slider "Firmness" that Levels mode calls "Unused".
 PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData*, PF_ParamDef* params[], PF_LayerDef*, void*) {
     if (cmd == PF_Cmd_PARAMS_SETUP) {
         Declare(in, PF_Param_GROUP_START, "Mode");
@@ -49,6 +50,7 @@ PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData*, PF_ParamDef* params[], PF_
         Declare(in, PF_Param_GROUP_END, "");
         Declare(in, PF_Param_LAYER, "Matte", 1);
         Declare(in, PF_Param_LAYER, "Extra", 0);
+        Declare(in, PF_Param_FIX_SLIDER, "Firmness");
     } else if (cmd == PF_Cmd_UPDATE_PARAMS_UI) {
         const void* suite = nullptr;
         in->pica_basicP->AcquireSuite(kPFParamUtilsSuite, 1, &suite);
@@ -58,6 +60,10 @@ PF_Err Entry(int32_t cmd, PF_InData* in, PF_OutData*, PF_ParamDef* params[], PF_
         def.ui_flags = levels ? 0 : PF_PUI_DISABLED;
         static_cast<const PF_ParamUtilsSuite1*>(suite)->PF_UpdateParamUI(in->effect_ref, kSoftness,
                                                                          &def);
+        PF_ParamDef hard = *params[kHardness];
+        std::strcpy(hard.name, levels ? "Unused" : "Firmness");
+        static_cast<const PF_ParamUtilsSuite1*>(suite)->PF_UpdateParamUI(in->effect_ref, kHardness,
+                                                                         &hard);
     } else if (cmd == PF_Cmd_RENDER) {
         gOwn = params[kOwnLayer]->u.ld;
         gNone = params[kNoLayer]->u.ld;
@@ -69,7 +75,7 @@ class HostParamLookup : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(0, fHost.Send(PF_Cmd_PARAMS_SETUP));
-        ASSERT_EQ(kNoLayer + 1, fHost.Params().Count());
+        ASSERT_EQ(kHardness + 1, fHost.Params().Count());
     }
     bool Set(const std::vector<std::string>& settings, std::string& said) {
         std::ostringstream err;
@@ -107,6 +113,34 @@ TEST_F(HostParamLookup, SettingsNameTheSameParametersInAnyOrderAcrossARename) {
         std::string said;
         ASSERT_TRUE(Set(settings, said)) << said;
         EXPECT_EQ(3 << 16, Def(kSoftness).u.fd.value);
+    }
+}
+
+// The name a parameter carries now wins over the same name another
+// carried before; a value given to a parameter disabled once all are in
+// is taken, and the user told.
+TEST_F(HostParamLookup, ANameCarriedNowWinsAndADisabledParameterIsWarnedAbout) {
+    // Threshold, then Levels: the softness slider carried "Unused" before,
+    // the last slider carries it now.
+    std::string said;
+    ASSERT_TRUE(Set({"Mode=Threshold", "Mode=Levels", "Unused=5"}, said)) << said;
+    EXPECT_EQ(5 << 16, Def(kHardness).u.fd.value);
+    EXPECT_EQ(0, Def(kSoftness).u.fd.value);
+    EXPECT_EQ("", said);
+    const struct {
+        std::vector<std::string> settings;
+        const char* said;
+    } cases[] = {
+        {{"Mode=Threshold", "Unused=3"}, "zkt-host: Unused is disabled at these settings"},
+        {{"Softness=7", "Mode=Threshold"}, "zkt-host: Unused is disabled at these settings"},
+        {{"Softness=7"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings.front());
+        SetUp();
+        ASSERT_TRUE(Set(c.settings, said)) << said;
+        EXPECT_EQ(c.said, said.substr(0, std::string(c.said).size()));
+        EXPECT_EQ(*c.said ? 1u : 0u, said.size() > 0 ? 1u : 0u) << said;
     }
 }
 

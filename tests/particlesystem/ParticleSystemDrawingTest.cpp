@@ -269,7 +269,8 @@ TEST(ParticleSystemDrawing, FramesBeyondTheBudgetLeaveNoCustomShape) {
     f.shape = [&big](int32_t) { return &big.def; };
     const Outcome o = RenderOnce(f);
     EXPECT_EQ(0, o.seen.status);
-    EXPECT_EQ(std::vector<std::string>{"682"}, o.alerts);
+    ASSERT_EQ(1u, o.alerts.size());
+    EXPECT_EQ("682: a custom shape frame would take ", o.alerts[0].substr(0, 37));
     EXPECT_EQ(0, o.seen.drawing.customShapeFrameCount);
     EXPECT_FALSE(o.seen.drawing.customShapeAvailable);
     EXPECT_FALSE(o.seen.framesKept);

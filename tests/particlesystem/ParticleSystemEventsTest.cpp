@@ -134,8 +134,10 @@ Seen RenderOnce(const Frame& s) {
         // A budget the history used up also leaves the custom shape ("682")
         // and the generator ("674") without room.
         for (const CapturedAlert& a : alerts.alerts()) {
-            gSeen.alerts += a.text == "679";
-            EXPECT_TRUE(a.text == "679" || a.text == "682" || a.text == "674") << a.text;
+            // Each code, with the words of a refused budget after it.
+            const std::string code = a.text.substr(0, 3);
+            gSeen.alerts += code == "679";
+            EXPECT_TRUE(code == "679" || code == "682" || code == "674") << a.text;
         }
     }
     HostUtilities().dispose_world(nullptr, &input);

@@ -5,6 +5,7 @@
 #include "render/chooser/PcParms.h"
 #include "render/filters/BlurSomePixels.h"
 #include "render/particles/ParticleGenerator.h"
+#include "render/particles/ParticleMemoryBudget.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
 #include "zktport/Statuses.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -159,6 +161,11 @@ SInt32 CometRender::SetUp() {
     time.completionTime = CurrentValue(fx, kCompletionTime);
     fWindow = MakeCometWindow(time);
     if (!fWindow.Fits() || !fBytes.Charge(fWindow.eventCount, SInt64(sizeof(GenerationEvent*)))) {
+        const std::string why =
+            fWindow.Fits() ? ParticleBytesRefusal("the lifespan's steps", fWindow.eventCount,
+                                                  SInt64(sizeof(GenerationEvent*)))
+                           : ParticleWindowRefusal(fWindow.eventCount);
+        fx.ErrorMessage(why.c_str(), memFullErr);
         fx.SetErrorStatus(memFullErr);
         return Status();
     }

@@ -45,10 +45,15 @@ SInt32 ParticleSystemRender::Draw() {
     try {
         const SInt32 count = fDrawing.customShapeFrameCount;
         if (!fState.bytes.Charge(count, SInt64(sizeof(PixWorld))))
-            throw std::bad_alloc();
+            throw ParticleBudgetExceeded(
+                fState.bytes.Refusal("the custom shape's frames", count, SInt64(sizeof(PixWorld))));
         fHeap.customShapeFrames.reset(new PixWorld[size_t(count)]);
         if (const SInt32 status = BuildCustomShapeFrames())
             return status;
+    } catch (const ParticleBudgetExceeded& refused) {
+        fHeap.customShapeFrames.reset();
+        fDrawing.customShapeFrameCount = 0;
+        PostStringAlert(("682: " + refused.why).c_str());
     } catch (...) {
         fHeap.customShapeFrames.reset();
         fDrawing.customShapeFrameCount = 0;
@@ -76,7 +81,9 @@ SInt32 ParticleSystemRender::BuildCustomShapeFrames() {
         const PixWorld& image = layer.GetPixWorld();
         const ShortRect box = image.Box();
         if (!fState.bytes.Charge(SInt64(box.Width()) * box.Height(), SInt64(sizeof(EnginePixel))))
-            throw std::bad_alloc();
+            throw ParticleBudgetExceeded(fState.bytes.Refusal("a custom shape frame",
+                                                              SInt64(box.Width()) * box.Height(),
+                                                              SInt64(sizeof(EnginePixel))));
         if (!into.Size(box))
             throw std::bad_alloc();
         into.Duplicate(image);

@@ -48,6 +48,8 @@ float Magnitude(float v) {
 SInt32 ParticleSystemRender::RunHistory() {
     try {
         return FillEvents();
+    } catch (const ParticleBudgetExceeded& refused) {
+        PostStringAlert(("679: " + refused.why).c_str());
     } catch (...) {
         PostStringAlert("679");
     }
@@ -63,7 +65,8 @@ SInt32 ParticleSystemRender::FillEvents() {
     SInt32 stepFrame = SInt32(w.firstStepFrame);
     for (SInt64 i = w.firstStep; i < w.endStep; ++i) {
         if (!fState.bytes.Charge(1, SInt64(sizeof(GenerationEvent))))
-            throw std::bad_alloc();
+            throw ParticleBudgetExceeded(fState.bytes.Refusal("the particle history's steps", 1,
+                                                              SInt64(sizeof(GenerationEvent))));
         GenerationEvent*& event = fHeap.events[size_t(i)];
         event = new GenerationEvent;
         const SInt32 t = SInt32(w.KeyframeFrame(i));

@@ -13,6 +13,7 @@
 #include "render/particles/GenerationEvent.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -136,8 +137,9 @@ private:
     SInt32 CaptureLayer(SInt32 index, bool animated, std::unique_ptr<PixWorld[]>& worlds,
                         SInt64& count, ShortRect& box);
     void ReadCurrentMotion();
-    // Sets the status -108 and answers it.
-    SInt32 OutOfMemory();
+    // Sets the status -108 and answers it; why, when given, is the message
+    // the user reads beside it.
+    SInt32 OutOfMemory(const std::string& why = std::string());
     SInt32 RunHistory(); // one event per generated step, guarded
     SInt32 FillEvents();
     void FillStep(GenerationEvent& event, SInt32 keyframeTime);

@@ -10,6 +10,8 @@
 #include "shell/FilterShell.h"
 #include "zktport/Statuses.h"
 
+#include <string>
+
 ZKT_BEGIN_NAMESPACE
 
 namespace AEParticleSystemsFilterNS {
@@ -26,7 +28,9 @@ bool Checked(FilterShell& effect, SInt32 index) {
 
 } // namespace
 
-SInt32 ParticleSystemRender::OutOfMemory() {
+SInt32 ParticleSystemRender::OutOfMemory(const std::string& why) {
+    if (!why.empty())
+        fEffect.ErrorMessage(why.c_str(), memFullErr);
     fEffect.SetErrorStatus(memFullErr);
     return Status();
 }
@@ -109,7 +113,8 @@ SInt32 ParticleSystemRender::SetUpHistory() {
     const HistoryWindow& w = s.window;
 
     if (!w.HostTimesFit(s.animateProductionBoundary || s.animateInteractionLayer))
-        return OutOfMemory();
+        return OutOfMemory("the particle history would read a frame beyond the host's 32-bit "
+                           "time");
 
     float cx = 0, cy = 0, cz = 0;
     if (w.CenterAtCurrentTime()) {
@@ -130,7 +135,8 @@ SInt32 ParticleSystemRender::SetUpHistory() {
                                float((double(cz) + offset.z) * fUnitZ));
 
     if (!s.bytes.Charge(w.stepCount, SInt64(sizeof(GenerationEvent*))))
-        return OutOfMemory();
+        return OutOfMemory(s.bytes.Refusal("the particle history's steps", w.stepCount,
+                                           SInt64(sizeof(GenerationEvent*))));
     fHeap.events.assign(size_t(w.stepCount), nullptr);
     return 0;
 }
@@ -143,12 +149,17 @@ SInt32 ParticleSystemRender::CaptureLayer(SInt32 index, bool animated,
                                           std::unique_ptr<PixWorld[]>& worlds, SInt64& count,
                                           ShortRect& box) {
     const HistoryWindow& w = fState.window;
+    std::string refused;
     auto copy = [&](ShellLayer& layer, PixWorld& into, bool charged) {
         const PixWorld& image = layer.GetPixWorld();
         const ShortRect layerBox = image.Box();
         if (charged && !fState.bytes.Charge(SInt64(layerBox.Width()) * layerBox.Height(),
-                                            SInt64(sizeof(EnginePixel))))
+                                            SInt64(sizeof(EnginePixel)))) {
+            refused = fState.bytes.Refusal("a copy of the layer",
+                                           SInt64(layerBox.Width()) * layerBox.Height(),
+                                           SInt64(sizeof(EnginePixel)));
             return false;
+        }
         box = layerBox;
         if (!into.Size(box))
             return false;
@@ -157,7 +168,8 @@ SInt32 ParticleSystemRender::CaptureLayer(SInt32 index, bool animated,
     };
     if (animated && w.endStep > w.firstStep) {
         if (!fState.bytes.Charge(w.stepCount, SInt64(sizeof(PixWorld))))
-            return OutOfMemory();
+            return OutOfMemory(
+                fState.bytes.Refusal("the layer's copies", w.stepCount, SInt64(sizeof(PixWorld))));
         worlds.reset(new PixWorld[size_t(w.stepCount)]);
         count = w.stepCount;
         for (SInt64 i = w.firstStep; i < w.endStep; ++i) {
@@ -165,7 +177,7 @@ SInt32 ParticleSystemRender::CaptureLayer(SInt32 index, bool animated,
             if (const SInt32 status = Status())
                 return status;
             if (layer.IsCheckedOut() && !copy(layer, worlds[i], true))
-                return OutOfMemory();
+                return OutOfMemory(refused);
         }
         return 0;
     }
@@ -175,7 +187,7 @@ SInt32 ParticleSystemRender::CaptureLayer(SInt32 index, bool animated,
     worlds.reset(new PixWorld[1]);
     count = 1;
     if (layer.IsCheckedOut() && !copy(layer, worlds[0], false))
-        return OutOfMemory();
+        return OutOfMemory(refused);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "Sparks.h"
 #include "image/PixWorldCompositor.h"
 #include "render/particles/ParticleGenerator.h"
+#include "render/particles/ParticleMemoryBudget.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
 #include "zktport/Statuses.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -142,6 +144,11 @@ SInt32 SparksRender::SetUp() {
     time.tickCount = fx.GetTickCount();
     fWindow = MakeSparksWindow(time);
     if (!fWindow.Fits() || !fBytes.Charge(fWindow.eventCount, SInt64(sizeof(GenerationEvent*)))) {
+        const std::string why =
+            fWindow.Fits() ? ParticleBytesRefusal("the lifespan's steps", fWindow.eventCount,
+                                                  SInt64(sizeof(GenerationEvent*)))
+                           : ParticleWindowRefusal(fWindow.eventCount);
+        fx.ErrorMessage(why.c_str(), memFullErr);
         fx.SetErrorStatus(memFullErr);
         return Status();
     }

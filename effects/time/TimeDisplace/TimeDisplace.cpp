@@ -12,6 +12,7 @@
 #include "shell/ShellLayer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
@@ -212,8 +213,14 @@ private:
         // copies would pass the budget before anything is fetched.
         const double bytes = double(count) * double(source->Width()) * double(source->Height()) *
                              double(sizeof(EnginePixel));
-        if (bytes > kWindowByteBudget)
-            return memFullErr;
+        if (bytes > kWindowByteBudget) {
+            char why[256];
+            std::snprintf(why, sizeof why,
+                          "the time window of %ld frames needs %.0f MB to keep its frames; at "
+                          "most %.0f MB are kept: lower the displacement or the frame size",
+                          count, bytes / 1048576.0, double(kWindowByteBudget) / 1048576.0);
+            return ErrorMessage(why, memFullErr);
+        }
 
         const long frameStep = renderer.IsFieldStepped() ? 2 : 1;
         AEControl* layer = GetControl(xIsRunningVKF ? kCtlMakerLayer : 0);

@@ -210,7 +210,7 @@ bool ParticleGenerator::AllocateParticles(SInt64 total) {
         // Linux grants memory it cannot give: the budget stands in for the
         // refusal the allocation would not make.
         if (total > INT32_MAX || !ParticleBytesFit(total, bytes))
-            throw std::bad_alloc();
+            throw ParticleBudgetExceeded(ParticleBytesRefusal("the particles", total, bytes));
         particleCount = SInt32(total);
         if (object3DMode != Object3DNone) {
             objectParticles = new Object3DParticle[size_t(particleCount)];
@@ -219,6 +219,11 @@ bool ParticleGenerator::AllocateParticles(SInt64 total) {
             pixelParticles = new PixelParticle[size_t(particleCount)];
             firstParticle = pixelParticles;
         }
+    } catch (const ParticleBudgetExceeded& refused) {
+        particleCount = 0;
+        PostStringAlert(("674: " + refused.why).c_str());
+        renderCancelled = true;
+        return false;
     } catch (...) {
         particleCount = 0;
         PostStringAlert("674");
@@ -249,7 +254,8 @@ void ParticleGenerator::EmitParticles(SInt32 seed, float eventSpacing,
                     const PixWorld& layer = *e->productionLayer;
                     const SInt64 cells = SInt64(layer.Width()) * layer.Height();
                     if (!ParticleBytesFit(cells, sizeof(ProductionLayerPoint)))
-                        throw std::bad_alloc();
+                        throw ParticleBudgetExceeded(ParticleBytesRefusal(
+                            "the producing layer's table", cells, sizeof(ProductionLayerPoint)));
                     tables.push_back(nullptr);
                     tables.back() = new ProductionLayerPoint[size_t(cells)];
                     BuildProductionLayerTable(layer, tables.back());
@@ -348,6 +354,10 @@ bool ParticleGenerator::InitializeParticles(
         tables.reserve(size_t(eventCount));
         tabled.reserve(size_t(eventCount));
         EmitParticles(seed, eventSpacing, tables, tabled);
+    } catch (const ParticleBudgetExceeded& refused) {
+        PostStringAlert(("674: " + refused.why).c_str());
+        renderCancelled = true;
+        ok = false;
     } catch (...) {
         PostStringAlert("674");
         renderCancelled = true;

@@ -42,6 +42,33 @@ SInt64 ParticleByteBudget() {
     return configured > 0 ? configured : FromMachine();
 }
 
+std::string ParticleWindowRefusal(SInt64 steps) {
+    return "the lifespan at this time scale needs " + std::to_string(steps) + " steps; at most " +
+           std::to_string(kParticleWindowSlotLimit) + " are kept";
+}
+
+namespace {
+
+// "what would take N bytes[ beside the H this frame holds]; the budget ...".
+std::string Refused(const char* what, SInt64 count, SInt64 elementBytes, SInt64 held,
+                    SInt64 budget) {
+    SInt64 bytes = 0;
+    const std::string need =
+        count < 0 || elementBytes < 0 || __builtin_mul_overflow(count, elementBytes, &bytes)
+            ? std::string("more bytes than 64 bits count")
+            : std::to_string(bytes) + " bytes";
+    const std::string beside =
+        held > 0 ? " beside the " + std::to_string(held) + " bytes this frame holds" : "";
+    return std::string(what) + " would take " + need + beside + "; the particle memory budget is " +
+           std::to_string(budget) + " bytes (ZKT_PARTICLE_BYTES sets it)";
+}
+
+} // namespace
+
+std::string ParticleBytesRefusal(const char* what, SInt64 count, SInt64 elementBytes) {
+    return Refused(what, count, elementBytes, 0, ParticleByteBudget());
+}
+
 bool ParticleBytesFit(SInt64 count, SInt64 elementBytes) {
     if (count < 0 || elementBytes < 0)
         return false;
@@ -49,6 +76,11 @@ bool ParticleBytesFit(SInt64 count, SInt64 elementBytes) {
     if (__builtin_mul_overflow(count, elementBytes, &bytes))
         return false;
     return bytes <= ParticleByteBudget();
+}
+
+std::string ParticleByteAccount::Refusal(const char* what, SInt64 count,
+                                         SInt64 elementBytes) const {
+    return Refused(what, count, elementBytes, fTotal, fBudget);
 }
 
 bool ParticleByteAccount::Charge(SInt64 count, SInt64 elementBytes) {

@@ -7,6 +7,10 @@
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
+#include <new>
+#include <string>
+#include <utility>
+
 ZKT_BEGIN_NAMESPACE
 
 // The most steps a particle effect's window may span: one record and a
@@ -23,6 +27,19 @@ SInt64 ParticleByteBudget();
 // does not fit.
 bool ParticleBytesFit(SInt64 count, SInt64 elementBytes);
 
+// The words of a refusal, for the user beside its status: a window of
+// steps beyond the slot limit, and count elements of elementBytes each
+// (what: the thing refused, e.g. "the particles") beyond the byte budget.
+std::string ParticleWindowRefusal(SInt64 steps);
+std::string ParticleBytesRefusal(const char* what, SInt64 count, SInt64 elementBytes);
+
+// A refused allocation that carries its words to the alert.
+struct ParticleBudgetExceeded : std::bad_alloc {
+    explicit ParticleBudgetExceeded(std::string text) : why(std::move(text)) {}
+    const char* what() const noexcept override { return why.c_str(); }
+    std::string why;
+};
+
 // What one render has allocated so far, against the budget read when the
 // account opens: each charge either fits with everything charged before or
 // leaves the total as it was.
@@ -33,6 +50,8 @@ public:
     // negative count or size, an overflow, or a total beyond the budget.
     bool Charge(SInt64 count, SInt64 elementBytes);
     SInt64 Total() const { return fTotal; }
+    // The words of a refused charge: what it wanted beside what is held.
+    std::string Refusal(const char* what, SInt64 count, SInt64 elementBytes) const;
 
 private:
     SInt64 fBudget;

@@ -295,7 +295,11 @@ TEST_F(Emission, AnArrayOverTheBudgetIsRefused) {
     EXPECT_EQ(nullptr, generator.firstParticle);
     EXPECT_EQ(nullptr, generator.pixelParticles);
     ASSERT_EQ(1u, alerts.alerts().size());
-    EXPECT_EQ("674", alerts.alerts()[0].text);
+    // The code, and what was refused against which budget.
+    EXPECT_EQ("674: the particles would take " + std::to_string(60000000 * sizeof(PixelParticle)) +
+                  " bytes; the particle memory budget is 100000000 bytes (ZKT_PARTICLE_BYTES "
+                  "sets it)",
+              alerts.alerts()[0].text);
 }
 
 TEST_F(Emission, AFailingEmitterPassIsAlerted) {

@@ -1,0 +1,124 @@
+// PNG output: a frame is written whole or not at all. A write cut short by
+// a full disk (here a file-size limit) fails naming the file and the
+// system's reason, leaves no fragment and keeps the file an earlier render
+// wrote under that name.
+#include "PngImage.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zkthost;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Noise at 16 bits, so that the file is some tens of kilobytes.
+struct Frame {
+    explicit Frame(int32_t side, uint32_t seed) : pixels(size_t(side) * size_t(side)) {
+        for (PF_Pixel16& p : pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            p = PF_Pixel16{0x8000, uint16_t(seed >> 17), uint16_t(seed >> 9 & 0x7FFF), 7};
+        }
+        world.width = world.height = side;
+        world.rowbytes = side * 8;
+        world.world_flags = PF_WorldFlag_DEEP;
+        world.data = pixels.data();
+    }
+    std::vector<PF_Pixel16> pixels;
+    PF_LayerDef world = {};
+};
+
+struct Outcome {
+    bool written;
+    std::string error;
+};
+
+// The write in a child process under a file-size limit, with SIGXFSZ
+// ignored as zkt-host ignores it: the write fails with EFBIG.
+Outcome WriteUnderLimit(const std::string& path, const PF_LayerDef& world, rlim_t limit) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {true, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit cap{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &cap);
+        std::string error;
+        const std::string answer = (PngFrame::Write(path, world, error) ? "1" : "0") + error;
+        if (write(channel[1], answer.data(), answer.size()) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, size_t(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (answer.empty())
+        return {true, "the child said nothing"};
+    return {answer[0] == '1', answer.substr(1)};
+}
+
+TEST(PngOutput, AWriteCutShortKeepsTheEarlierFileAndLeavesNoFragment) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "zkt-png-output";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "frame.png").string();
+    const Frame earlier(8, 1), frame(96, 2);
+    std::string error;
+    ASSERT_TRUE(PngFrame::Write(path, frame.world, error)) << error;
+    const uintmax_t size = fs::file_size(path);
+    ASSERT_GT(size, 4096u);
+    ASSERT_TRUE(PngFrame::Write(path, earlier.world, error)) << error;
+    const std::string kept = Bytes(path);
+    // One block, and just under the whole file: the last bytes are the
+    // ones only the flush and the close write out.
+    for (const rlim_t limit : {rlim_t(1024), rlim_t(size - 1), rlim_t(size - 46)}) {
+        SCOPED_TRACE(limit);
+        const Outcome o = WriteUnderLimit(path, frame.world, limit);
+        EXPECT_FALSE(o.written);
+        EXPECT_NE(std::string::npos, o.error.find("cannot write " + path + ": File too large"))
+            << o.error;
+        EXPECT_EQ(kept, Bytes(path));
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+    // With room the new frame replaces the old one whole.
+    const Outcome o = WriteUnderLimit(path, frame.world, rlim_t(size));
+    EXPECT_TRUE(o.written) << o.error;
+    PngFrame read;
+    ASSERT_TRUE(read.Read(path, error)) << error;
+    EXPECT_EQ(96, read.Width());
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    fs::remove_all(folder);
+}
+
+TEST(PngOutput, AFolderThatIsNotThereIsNamedWithTheSystemsReason) {
+    const Frame frame(4, 3);
+    const std::string path = ::testing::TempDir() + "zkt-no-such-folder/out.png";
+    std::string error;
+    EXPECT_FALSE(PngFrame::Write(path, frame.world, error));
+    EXPECT_EQ("cannot create " + path + ": No such file or directory", error);
+}
+
+} // namespace
