@@ -11,6 +11,8 @@
 #include "PluginModule.h"
 #include "PngImage.h"
 
+#include "zktport/DisabledRender.h"
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -33,6 +35,9 @@ namespace zkthost {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A render whose frames are an effect's "Filter Disabled" card.
+constexpr int kExitDisabledCard = 3;
 
 const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--interface-version MAJOR.MINOR]\n"
@@ -822,6 +827,21 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         else if (change)
             fail("parameter change", change);
     }
+    // An OpenGL effect that is switched off draws its "Filter Disabled"
+    // card and succeeds: said once, and the run exits 3.
+    bool drewDisabledCard = false;
+    zkt_take_disabled_render(nullptr, 0, nullptr, 0);
+    auto noteDisabledCard = [&](int64_t frame) {
+        char reason[512];
+        char remedy[1024];
+        if (!zkt_take_disabled_render(reason, sizeof reason, remedy, sizeof remedy) ||
+            drewDisabledCard)
+            return;
+        drewDisabledCard = true;
+        err << "zkt-host: " << DisplayName(file, module.Pipl())
+            << " drew its \"Filter Disabled\" card (frame " << frame << "): " << reason
+            << "; to render it, " << remedy << "\n";
+    };
     const int64_t total = last - first + 1;
     if (abortReports >= 0)
         instance.AbortAfterProgress(int32_t(abortReports));
@@ -854,6 +874,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
         }
         e = instance.RenderFrame(&world);
         warn();
+        noteDisabledCard(frame);
         if (logCheckouts)
             LogCheckouts(instance.Calls(), out);
         if (e) {
@@ -875,7 +896,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& err) {
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     std::signal(SIGINT, previous);
-    return code;
+    return code == 0 && drewDisabledCard ? kExitDisabledCard : code;
 }
 
 // --maker-host, anywhere after the effect: the records carry the marker of
@@ -908,7 +929,7 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return settings.words.empty() ? 2 : 0;
     }
     if (!SeedFreshSettings())
-        err << "zkt-host: cannot make the settings folder\n";
+        err << "zkt-host: cannot write the OpenGL options into the settings folder\n";
     const std::string& command = settings.words[0];
     if (command == "render" || command == "params" || command == "event")
         TakeMakerHostFlag(settings);
