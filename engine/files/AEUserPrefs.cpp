@@ -4,6 +4,7 @@
 
 #include "zktport/Alerts.h"
 #include "zktport/Files.h"
+#include "zktport/SettingsFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,15 +50,31 @@ std::string AEUserPrefs::OptionsFilePath() {
     std::vector<char> folder(needed + 1, 0);
     if (GetWindowsDirectoryA(folder.data(), static_cast<UInt32>(folder.size())) >= folder.size())
         return std::string();
-    return std::string(folder.data()) + "/VornakFX ZKT.ini";
+    return std::string(folder.data()) + "/" ZKT_USER_OPTIONS_FILE;
 }
 
 void AEUserPrefs::ReadPreferences() {
     fOptions.clear();
+    fFileWhole = true;
     const std::string path = OptionsFilePath();
     if (path.empty())
         return;
     LineFileReader reader(path.c_str());
+    fFileWhole = reader.Whole();
+    if (!fFileWhole) {
+        // Cut off or damaged: what a fresh settings folder holds, so that a
+        // half-written file never reads as OpenGL off.
+        const std::string fresh = zkt_fresh_user_options();
+        for (size_t start = 0; start < fresh.size();) {
+            const size_t end = fresh.find('\n', start);
+            UInt32 key = 0;
+            UInt32 value = 0;
+            if (ScanOption(fresh.substr(start, end - start).c_str(), &key, &value))
+                fOptions.emplace(key, value);
+            start = end == std::string::npos ? fresh.size() : end + 1;
+        }
+        return;
+    }
     char line[kMaxLine + 1];
     while (reader.NextLine(line, kMaxLine) > 0) {
         UInt32 key = 0;
@@ -69,13 +86,22 @@ void AEUserPrefs::ReadPreferences() {
 
 void AEUserPrefs::WritePreferences() {
     const std::string path = OptionsFilePath();
-    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
-    if (!file)
+    if (path.empty())
         return;
-    for (const auto& option : fOptions)
-        std::fprintf(file, "%d %d\n", static_cast<int>(static_cast<SInt32>(option.first)),
-                     static_cast<int>(static_cast<SInt32>(option.second)));
-    std::fclose(file);
+    ZktSettingsLock lock((path + ".lock").c_str(), true);
+    WriteLocked(path);
+}
+
+void AEUserPrefs::WriteLocked(const std::string& path) const {
+    std::string text;
+    char line[32];
+    for (const auto& option : fOptions) {
+        std::snprintf(line, sizeof line, "%d %d\n",
+                      static_cast<int>(static_cast<SInt32>(option.first)),
+                      static_cast<int>(static_cast<SInt32>(option.second)));
+        text += line;
+    }
+    zkt_settings_replace(path.c_str(), text.data(), text.size());
 }
 
 ShortRect AEUserPrefs::GetDestFrameBox() {
@@ -103,8 +129,24 @@ Pix32 AEUserPrefs::GetUserPrefsParamPix32(UInt32) {
 }
 
 void AEUserPrefs::SetUserPrefsOption(UInt32 key, UInt32 value) {
+    const std::string path = OptionsFilePath();
+    if (path.empty()) {
+        fOptions[key] = value;
+        return;
+    }
+    // Read, change and write under the lock, so that two processes setting
+    // different options keep both; an unchanged value writes nothing.
+    ZktSettingsLock lock((path + ".lock").c_str(), true);
+    std::map<UInt32, UInt32> kept;
+    kept.swap(fOptions);
+    ReadPreferences();
+    for (const auto& option : kept)
+        fOptions.emplace(option);
+    auto it = fOptions.find(key);
+    if (it != fOptions.end() && it->second == value && fFileWhole)
+        return;
     fOptions[key] = value;
-    WritePreferences();
+    WriteLocked(path);
 }
 
 bool AEUserPrefs::CriticalHostRS3dEngine() {

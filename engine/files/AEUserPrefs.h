@@ -1,7 +1,9 @@
 // The user options: numbers in one small text file in the settings folder
 // ("VornakFX ZKT.ini", one "key value" line per option in ascending key
-// order), shared by every plug-in and both engine builds. Every read of an
-// option reads the file afresh and every change rewrites it whole.
+// order), shared by every plug-in and both engine builds and by every process
+// using the settings folder. Every read of an option reads the file afresh;
+// every change rewrites it whole, atomically and under a lock on
+// "VornakFX ZKT.ini.lock" beside it, and only when a value changed.
 #pragma once
 
 #include "CVkfAppInterface.h"
@@ -28,7 +30,9 @@ public:
     AEUserPrefs& operator=(const AEUserPrefs&) = default;
     ~AEUserPrefs();
 
-    // The options become the file's; a missing or unreadable file has none.
+    // The options become the file's; a missing or unreadable file has none,
+    // and one cut off or damaged (see LineFileReader::Whole) has those of
+    // a fresh settings folder (zkt_fresh_user_options).
     void ReadPreferences();
     // The file becomes the options; a file that cannot be written keeps
     // its old contents and nothing is reported.
@@ -46,7 +50,8 @@ public:
     // key not in the file.
     UInt32 GetUserPrefsOption(UInt32 key) override;
     Pix32 GetUserPrefsParamPix32(UInt32 key) override;
-    // Without reading the file: the value, then the whole file rewritten.
+    // Under the lock: the file read (the object's options the file lacks
+    // kept), the value set, and the file rewritten when it changed.
     void SetUserPrefsOption(UInt32 key, UInt32 value) override;
     bool CriticalHostRS3dEngine() override;
     void SetOGLRenderState(UInt32 state) override;
@@ -57,7 +62,11 @@ public:
     void* GetVkfRenderTree() override;
 
 private:
+    // Writes the options to path; the caller holds the lock.
+    void WriteLocked(const std::string& path) const;
+
     bool fSuppressMessages;
+    bool fFileWhole = true; // the last read found the file whole
     std::map<UInt32, UInt32> fOptions;
 };
 

@@ -1,5 +1,7 @@
 #include "LineFileReader.h"
 
+#include "zktport/SettingsFile.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -26,6 +28,7 @@ LineFileReader::LineFileReader(const char* path) {
         }
     }
     std::fclose(file);
+    fWhole = zkt_settings_text_whole(fData.data(), fData.size()) != 0;
     for (char& c : fData)
         if (c == '\r' || c == '\n')
             c = 0;

@@ -12,6 +12,7 @@
 #include "zktport/Dialogs.h"
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
+#include "zktport/SettingsFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,28 +75,7 @@ std::string FullPath(const FileDescriptor& file) {
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     // The old file stays whole until the new one is complete.
-    const fs::path target(path);
-    const std::string temporary =
-        (target.parent_path() / (".zkt-save-" + std::to_string(getpid()))).string();
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return zkt_settings_replace(path.c_str(), data, size) != 0;
 }
 
 // Whether the chosen file could be opened for writing.

@@ -49,10 +49,10 @@ const char kUnsupportedText[] =
     "for OpenGL renders. This means that you cannot use the OpenGL filters (ZKT Glare, ZKT Glint, "
     "ZKT Glitter and ZKT Lens Flare, ZKT Lens Flare Adv).";
 const char kManualEnableText[] =
-    "However, you can manually enable OpenGL by choosing Enabled from the OpenGL menu in the "
-    "General Controls parameter group. In certain instances, nonsupported hardware may be able to "
-    "correctly render the OpenGL filters. If you choose this option and your system displays "
-    "distorted frames, you will not be able to use the OpenGL accelerated filters.";
+    "However, you can manually enable OpenGL by ticking Enable OpenGL Filters in the effect's "
+    "Options dialog, beside Test OpenGL Hardware. In certain instances, nonsupported hardware may "
+    "be able to correctly render the OpenGL filters. If you choose this option and your system "
+    "displays distorted frames, you will not be able to use the OpenGL accelerated filters.";
 
 const int kNVidiaMinimum[4] = {6, 13, 10, 2963};
 const int kATIMinimum[4] = {6, 14, 10, 4010};
@@ -82,6 +82,18 @@ bool UserDeclinesNewNVidiaDriver(const char* question) {
     const std::string text = std::string(kNVidiaTooNewText) + question;
     return MessageBoxA(nullptr, text.c_str(), "VornakFX Warning", MB_YESNO | MB_ICONEXCLAMATION) ==
            IDNO;
+}
+
+// Software renderers keep textures in system memory: nothing pages, and a
+// draw's time says nothing about memory.
+bool TexturesInSystemMemory(const char* renderer) {
+    std::string text(renderer ? renderer : "");
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (text.find(word) != std::string::npos)
+            return true;
+    return false;
 }
 
 void DrawTestPolygon() {
@@ -326,12 +338,23 @@ void RS3dHardwareManager::QuantifyHardware(bool measure) {
         glTranslatef(-1, 0, 0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+        // Such a renderer is rated by what it can hold: the textures it
+        // allocates before it runs out of memory.
+        const bool systemMemory = TexturesInSystemMemory(fBoardManufacturer);
         int i = 0;
         bool slow = false;
         for (; i < n && !slow; ++i) {
             glBindTexture(GL_TEXTURE_2D, names[size_t(i)]);
+            glGetError();
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2048, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          a.BaseAddress());
+            if (systemMemory) {
+                if (glGetError() == GL_OUT_OF_MEMORY) {
+                    slow = true;
+                    break;
+                }
+                continue;
+            }
             SetNearestRepeat();
             DrawTestPolygon();
             for (int j = i; j >= 0; --j)

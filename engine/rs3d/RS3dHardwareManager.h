@@ -58,6 +58,8 @@ public:
     static unsigned long GetAccesibleSpace();
     // Measures afresh and appends the report to out.
     static void HardwareInfoString(LogString& out);
+    // Measures the texture memory again and stores it in the user options.
+    static void MeasureTextureMemory() { QuantifyHardware(true); }
     // The report lines of the last measurement appended to out.
     static void AppendHardwareReport(LogString& out);
     static unsigned long GenerateDisplayListID();

@@ -15,6 +15,7 @@
 #include "support/SharedArrays.h"
 
 #include "zktport/Dialogs.h"
+#include "zktport/DisabledRender.h"
 #include "zktport/Resources.h"
 #include "zktport/Statuses.h"
 #include "zktport/Sync.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -168,6 +170,37 @@ void CheckGL() {
     prefs->SetMessageSuppresion(false);
 }
 
+namespace {
+
+// Tells the host why the card replaces the picture and what brings the
+// effect back, as the card itself only points at the options.
+void NoteDisabledRender() {
+    const char* const enable = "tick \"Enable OpenGL Filters\" in the effect's options dialog";
+    const std::string options = AEUserPrefs::OptionsFilePath();
+    std::string reason;
+    std::string remedy;
+    if (!RenderSystem3d::fAvailable) {
+        reason = std::string("OpenGL cannot be used: ") +
+                 RS3dHardwareManager::GetErrorString(RS3dHardwareManager::GetCriticalErr());
+        remedy = "make the OpenGL renderer (Mesa's OSMesa) available to the host";
+    } else if (RS3dHardwareManager::GetAccesibleSpace() < kRS3dMinimumTextureMemory) {
+        const LogString text("the user options give %d MB of texture memory, below the 16 MB the "
+                             "OpenGL filters need",
+                             int(RS3dHardwareManager::GetAccesibleSpace() / 1048576));
+        reason = static_cast<const char*>(text);
+        remedy = std::string(enable) + " (it measures the texture memory again)";
+    } else {
+        const LogString text("the OpenGL filters are switched off in the user options (usage %d, "
+                             "where they need 3)",
+                             int(RenderSystem3d::fUse));
+        reason = static_cast<const char*>(text);
+        remedy = std::string(enable) + ", or set the line \"5 3\" in " + options;
+    }
+    zkt_note_disabled_render(reason.c_str(), remedy.c_str());
+}
+
+} // namespace
+
 bool OGLInitialize(const PixWorld& destination) {
     CheckGL();
     if (RenderSystem3d::fUse <= 2) {
@@ -175,6 +208,7 @@ bool OGLInitialize(const PixWorld& destination) {
         char text[] =
             "     Please click the Test OpenGL HW button\n     in the Options for more information";
         destination.RenderMessage(title, text);
+        NoteDisabledRender();
     }
     return RenderSystem3d::fUse > 2;
 }
@@ -213,6 +247,11 @@ bool IsOglOn() {
 
 void ChangeOglStateFunc(bool on) {
     CheckGL();
+    // A figure below the floor may be a stale measurement: the user's
+    // request measures again before it is refused.
+    if (on && RenderSystem3d::fAvailable &&
+        RS3dHardwareManager::GetAccesibleSpace() < kRS3dMinimumTextureMemory)
+        RS3dHardwareManager::MeasureTextureMemory();
     if (on && RS3dHardwareManager::GetAccesibleSpace() < kRS3dMinimumTextureMemory)
         on = false;
     RenderSystem3d::SetRendererUsage(on ? 3 : 0);

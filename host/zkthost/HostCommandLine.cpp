@@ -12,6 +12,7 @@
 #include "PngImage.h"
 
 #include "zktport/Alerts.h"
+#include "zktport/DisabledRender.h"
 
 #include <cmath>
 #include <csignal>
@@ -37,6 +38,9 @@ namespace zkthost {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A render whose frames are an effect's "Filter Disabled" card.
+constexpr int kExitDisabledCard = 3;
 
 const char* const kUsage =
     "usage: zkt-host [--plugins DIR] [--app CODE] [--interface-version MAJOR.MINOR]\n"
@@ -923,6 +927,21 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             fail("parameter change", change);
     }
     alerts.Say(messages);
+    // An OpenGL effect that is switched off draws its "Filter Disabled"
+    // card and succeeds: said once, and the run exits 3.
+    bool drewDisabledCard = false;
+    zkt_take_disabled_render(nullptr, 0, nullptr, 0);
+    auto noteDisabledCard = [&](int64_t frame) {
+        char reason[512];
+        char remedy[1024];
+        if (!zkt_take_disabled_render(reason, sizeof reason, remedy, sizeof remedy) ||
+            drewDisabledCard)
+            return;
+        drewDisabledCard = true;
+        err << "zkt-host: " << DisplayName(file, module.Pipl())
+            << " drew its \"Filter Disabled\" card (frame " << frame << "): " << reason
+            << "; to render it, " << remedy << "\n";
+    };
     const int64_t total = last - first + 1;
     if (abortReports >= 0)
         instance.AbortAfterProgress(int32_t(abortReports));
@@ -971,6 +990,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         std::string alert = alerts.Say(messages);
         if (settings.wrapper == HostWrapper::kAvid)
             alert.clear();
+        noteDisabledCard(frame);
         if (logCheckouts)
             LogCheckouts(instance, out);
         // A cancelled frame, an error status or an error alert: the frame
@@ -1023,7 +1043,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     alerts.Say(messages);
     messages.EndProgress();
     std::signal(SIGINT, previous);
-    return code;
+    return code == 0 && drewDisabledCard ? kExitDisabledCard : code;
 }
 
 // --maker-host, anywhere after the effect: the records carry the marker of
@@ -1060,7 +1080,7 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return 0;
     }
     if (!SeedFreshSettings())
-        err << "zkt-host: cannot make the settings folder\n";
+        err << "zkt-host: cannot write the OpenGL options into the settings folder\n";
     const std::string& command = settings.words[0];
     if (command == "render" || command == "params" || command == "event")
         TakeMakerHostFlag(settings);

@@ -3,9 +3,8 @@
 #include "SettingsFolder.h"
 
 #include "zktport/LastError.h"
+#include "zktport/SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,21 +272,8 @@ bool Save(Hive hive, const Store& store) {
             }
         }
     }
-    std::string temp = file + ".tmp." + std::to_string(getpid());
-    {
-        std::ofstream f(temp, std::ios::trunc);
-        f << out.str();
-        f.flush();
-        if (!f) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    const std::string text = out.str();
+    return zkt_settings_replace(file.c_str(), text.data(), text.size()) != 0;
 }
 
 // Serialises the processes sharing the settings folder.
@@ -297,19 +283,14 @@ public:
         std::string folder = Folder();
         if (folder.empty() || (exclusive && !zktport::MakeFolders(folder)))
             return;
-        fFd = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fFd >= 0)
-            flock(fFd, exclusive ? LOCK_EX : LOCK_SH);
+        fLock = zkt_settings_lock((folder + "/.lock").c_str(), exclusive);
     }
-    ~FolderLock() {
-        if (fFd >= 0)
-            close(fFd);
-    }
+    ~FolderLock() { zkt_settings_unlock(fLock); }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-    int fFd = -1;
+    int fLock = -1;
 };
 
 bool Writable(Hive hive) {

@@ -88,9 +88,13 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         std::ostringstream o, e;
         EXPECT_EQ(0, zkthost::RunHostCommandLine(args, o, e)) << e.str();
+        return Pixels(out);
+    }
+
+    static std::vector<PF_Pixel> Pixels(const std::string& path) {
         zkthost::PngFrame frame;
         std::string error;
-        if (!frame.Read(out, error)) {
+        if (!frame.Read(path, error)) {
             ADD_FAILURE() << error;
             return {};
         }
@@ -239,21 +243,89 @@ TEST_F(OpenGLProbe, CompositorsGiveTheirFormulasBytes) {
 TEST_F(OpenGLProbe, DisabledOpenGLDrawsTheNotice) {
     const std::string in = Frame("in", 160, 40, Opaque);
     const auto source = Expected(160, 40, Opaque);
-    // Fresh options: the hardware is measured (llvmpipe counts as too slow)
-    // and OpenGL is switched off for good.
-    EXPECT_GT(Mismatches(source, Render(kProbe, in, {})), 0);
-    EXPECT_NE(std::string::npos, OptionsFile().find("5 0")) << OptionsFile();
+    // A settings folder someone else made, empty: the fresh options are
+    // added and OpenGL renders.
+    EXPECT_EQ(0, Mismatches(source, Render(kProbe, in, {"--set", "Compositor=None"})));
+    EXPECT_EQ(kSeeded, OptionsFile());
 
-    for (const char* usage : {"1", "2"}) {
-        SCOPED_TRACE(usage);
-        Options(std::string("3 1\n4 268435456\n5 ") + usage + "\n");
-        const auto notice = Render(kProbe, in, {"--set", "Compositor=None"});
-        EXPECT_GT(Mismatches(source, notice), 0);
-        // The stored usage stays: the check box shows it ticked.
-        EXPECT_NE(std::string::npos, OptionsFile().find(std::string("5 ") + usage));
+    const struct {
+        const char* options;
+        const char* reason;
+    } cases[] = {
+        {"3 1\n4 268435456\n5 0\n", "switched off in the user options (usage 0,"},
+        {"3 1\n4 268435456\n5 1\n", "(usage 1,"},
+        {"3 1\n4 268435456\n5 2\n", "(usage 2,"},
+        {"3 1\n4 0\n5 3\n", "0 MB of texture memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        Options(c.options);
+        const std::string out = fScratch + "/card.png";
+        std::ostringstream o, e;
+        EXPECT_EQ(3, zkthost::RunHostCommandLine({"--plugins", PluginFolder(), "render", kProbe,
+                                                  "-i", in, "-o", out, "--set", "Compositor=None"},
+                                                 o, e));
+        EXPECT_NE(std::string::npos, e.str().find("\"Filter Disabled\" card")) << e.str();
+        EXPECT_NE(std::string::npos, e.str().find(c.reason)) << e.str();
+        EXPECT_NE(std::string::npos, e.str().find("Enable OpenGL Filters")) << e.str();
+        // The card is written: it is what the effect drew.
+        EXPECT_GT(Mismatches(source, Pixels(out)), 0);
     }
+    // The stored usage stays: the check box shows it ticked.
+    Options("3 1\n4 268435456\n5 2\n");
+    std::ostringstream o, e;
+    zkthost::RunHostCommandLine(
+        {"--plugins", PluginFolder(), "render", kProbe, "-i", in, "-o", fScratch + "/card.png"}, o,
+        e);
+    EXPECT_EQ("3 1\n4 268435456\n5 2\n", OptionsFile());
     Options(kSeeded);
     EXPECT_EQ(0, Mismatches(source, Render(kProbe, in, {"--set", "Compositor=None"})));
+}
+
+// On llvmpipe the hardware test measures what the renderer holds and leaves
+// OpenGL on; a figure an older test left below the floor is measured again
+// when the user asks for OpenGL.
+TEST_F(OpenGLProbe, TheHardwareTestLeavesOpenGLOn) {
+    const std::string in = Frame("in", 9, 7, Opaque);
+    const auto source = Expected(9, 7, Opaque);
+    Options(kSeeded);
+    EXPECT_EQ("dialog: status 0\n", Dialog({"dialog=2000", "dialog=1"}));
+    EXPECT_EQ(kSeeded, OptionsFile());
+    EXPECT_EQ(0, Mismatches(source, Render(kProbe, in, {"--set", "Compositor=None"})));
+
+    Options("3 1\n4 0\n5 0\n");
+    const std::string changes = Dialog({"dialog=2001:toggle", "dialog=1"});
+    EXPECT_NE(std::string::npos, changes.find("option 4: 0 -> 268435456")) << changes;
+    EXPECT_NE(std::string::npos, changes.find("option 5: 0 -> 3")) << changes;
+    EXPECT_EQ(0, Mismatches(source, Render(kProbe, in, {"--set", "Compositor=None"})));
+}
+
+// OpenGL renders side by side in one settings folder, as a render farm
+// runs them: every one renders, and the options stay as they were.
+TEST_F(OpenGLProbe, ConcurrentRendersKeepTheOptions) {
+    const std::string in = Frame("in", 12, 8, Opaque);
+    const auto source = Expected(12, 8, Opaque);
+    Options(kSeeded);
+    const int kRenders = 6;
+    std::string line = "cd '" + fScratch + "' && for i in";
+    for (int i = 0; i < kRenders; ++i)
+        line += " " + std::to_string(i);
+    line += "; do (ZKT_HOME='" + fHome.path() + "' '" ZKT_TEST_HOST "' --plugins '" +
+            PluginFolder() + "' render '" + kProbe + "' -i '" + in +
+            "' -o out$i.png --set Compositor=None 2> err$i.txt; echo $? > rc$i.txt) & done; wait";
+    ASSERT_EQ(0, std::system(line.c_str())) << line;
+    for (int i = 0; i < kRenders; ++i) {
+        SCOPED_TRACE(i);
+        std::ifstream rc(fScratch + "/rc" + std::to_string(i) + ".txt");
+        int code = -1;
+        rc >> code;
+        std::ifstream err(fScratch + "/err" + std::to_string(i) + ".txt");
+        std::stringstream text;
+        text << err.rdbuf();
+        EXPECT_EQ(0, code) << text.str();
+        EXPECT_EQ(0, Mismatches(source, Pixels(fScratch + "/out" + std::to_string(i) + ".png")));
+    }
+    EXPECT_EQ(kSeeded, OptionsFile());
 }
 
 struct LoggedRender {

@@ -27,6 +27,8 @@ namespace openglhost {
 namespace fs = std::filesystem;
 
 const std::string kOpenGLOn = "3 1\n4 268435456\n5 3\n";
+// The same with OpenGL switched off by the user.
+const std::string kOpenGLOff = "3 1\n4 268435456\n5 0\n";
 
 struct Frame {
     int width = 0, height = 0;
@@ -121,6 +123,20 @@ protected:
         command.insert(command.end(), extra.begin(), extra.end());
         std::string err;
         EXPECT_EQ(0, Run(command, app, nullptr, &err)) << err;
+        return Read(out);
+    }
+
+    // A render that draws the "Filter Disabled" card: exit status 3, and
+    // stderr says so.
+    Frame RenderCard(std::vector<std::string> extra) {
+        const std::string out = fScratch + "/card.png";
+        fs::remove(out);
+        std::vector<std::string> command = {"render", fEffect, "-i",    fInput,
+                                            "-o",     out,     "--bpc", "8"};
+        command.insert(command.end(), extra.begin(), extra.end());
+        std::string err;
+        EXPECT_EQ(3, Run(command, "FXTC", nullptr, &err)) << err;
+        EXPECT_NE(std::string::npos, err.find("\"Filter Disabled\" card")) << err;
         return Read(out);
     }
 

@@ -3,6 +3,8 @@
 
 #include "files/AEUserPrefs.h"
 
+#include "zktport/SettingsFile.h"
+
 using namespace zkt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,5 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         prefs.GetUserPrefsOption(key);
     prefs.GetUserPrefsParamPix32(AEUserPrefs::kBackgroundColor);
     prefs.GetDestFrameBox();
+    // The host's seeding reads the same file, then the engine its result.
+    zkt_seed_user_options();
+    prefs.SetOGLRenderState(prefs.GetOGLRenderState());
     return 0;
 }

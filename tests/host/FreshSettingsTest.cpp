@@ -20,18 +20,18 @@ TEST_F(FreshSettings, AFreshFolderGetsTheOpenGLOptions) {
     setenv("ZKT_HOME", home.c_str(), 1);
     ASSERT_TRUE(zkthost::SeedFreshSettings());
     EXPECT_EQ("3 1\n4 268435456\n5 3\n", ScratchFolder::Read(home + "/VornakFX ZKT.ini"));
-    // A second run finds the folder and leaves the user's change.
+    // A second run keeps the user's change and adds only what is absent.
     fScratch.Write("config/zkt/VornakFX ZKT.ini", "5 0\n");
     ASSERT_TRUE(zkthost::SeedFreshSettings());
-    EXPECT_EQ("5 0\n", ScratchFolder::Read(home + "/VornakFX ZKT.ini"));
+    EXPECT_EQ("5 0\n3 1\n4 268435456\n", ScratchFolder::Read(home + "/VornakFX ZKT.ini"));
 }
 
-// A folder that exists already is the user's, with or without options.
-TEST_F(FreshSettings, AnExistingFolderIsLeftAlone) {
+// A folder made by someone else (a user's mkdir -p) gets the same options.
+TEST_F(FreshSettings, AnEmptyExistingFolderIsSeeded) {
     const std::string home = fScratch.MakeFolder("home");
     setenv("ZKT_HOME", home.c_str(), 1);
     ASSERT_TRUE(zkthost::SeedFreshSettings());
-    EXPECT_FALSE(std::filesystem::exists(home + "/VornakFX ZKT.ini"));
+    EXPECT_EQ("3 1\n4 268435456\n5 3\n", ScratchFolder::Read(home + "/VornakFX ZKT.ini"));
 }
 
 } // namespace

@@ -37,8 +37,8 @@ TEST_F(GlareHost, NoticeWithoutOpenGLAndPremiereProsRoad) {
     const Frame here = Render(settings);
     EXPECT_TRUE(here == Render(settings, "PrMr"));
     EXPECT_TRUE(here == RenderElsewhere("--app PrMr", "--set 'Glare Ray Counts=6'"));
-    Options("");
-    EXPECT_FALSE(here == Render(settings));
+    Options(kOpenGLOff);
+    EXPECT_FALSE(here == RenderCard(settings));
 }
 
 TEST_F(GlareHost, AboutAndItsOwnDialog) {

@@ -39,10 +39,8 @@ TEST_F(GlintHost, ControlsAndDefaults) {
 }
 
 TEST_F(GlintHost, WithoutOpenGLTheNoticeUnderTheChooser) {
-    Options("");
-    const Frame notice = Render({});
-    // The hardware is measured, found too slow and OpenGL switched off.
-    EXPECT_NE(std::string::npos, OptionsFile().find("5 0")) << OptionsFile();
+    Options(kOpenGLOff);
+    const Frame notice = RenderCard({});
     // The chooser inverted to choose nothing: the source comes back whole.
     const Frame chosen = Render({"--set", "Pixel Chooser=On", "--set", "Shape=Inside Rectangle",
                                  "--set", "Point 1=0,0", "--set", "Point 2=0,0"});

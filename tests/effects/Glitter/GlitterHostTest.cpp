@@ -41,8 +41,8 @@ TEST_F(GlitterHost, NoticeWithoutOpenGLAndPremiereProsRoad) {
     EXPECT_TRUE(here == Render(settings, "PrMr"));
     EXPECT_TRUE(here == RenderElsewhere("", "--set 'Glitter Frequency=60'"));
     EXPECT_TRUE(here == RenderElsewhere("--app PrMr", "--set 'Glitter Frequency=60'"));
-    Options("");
-    EXPECT_FALSE(here == Render(settings));
+    Options(kOpenGLOff);
+    EXPECT_FALSE(here == RenderCard(settings));
 }
 
 TEST_F(GlitterHost, AboutAndItsOwnDialog) {

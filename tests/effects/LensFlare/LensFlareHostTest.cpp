@@ -50,11 +50,9 @@ TEST_F(LensFlareHost, ControlsAndDefaults) {
     EXPECT_EQ(std::string::npos, text.find("  21."));
 }
 
-TEST_F(LensFlareHost, FreshOptionsDrawTheNotice) {
-    Options("");
-    const Frame notice = Render({});
-    // The hardware is measured, found too slow and OpenGL switched off.
-    EXPECT_NE(std::string::npos, OptionsFile().find("5 0")) << OptionsFile();
+TEST_F(LensFlareHost, OpenGLOffDrawsTheNotice) {
+    Options(kOpenGLOff);
+    const Frame notice = RenderCard({});
     Options(kOpenGLOn);
     const Frame flare = Render({});
     ASSERT_EQ(notice.pixels.size(), flare.pixels.size());

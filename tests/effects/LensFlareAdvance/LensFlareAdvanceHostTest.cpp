@@ -65,8 +65,8 @@ TEST_F(LensFlareAdvanceHost, TheGlowSitsOnTheLightSourceOnEveryRoad) {
     const Frame here = Render({});
     EXPECT_TRUE(here == Render({}, "PrMr"));
     EXPECT_TRUE(here == RenderElsewhere("--app PrMr", ""));
-    Options("");
-    EXPECT_FALSE(here == Render({}));
+    Options(kOpenGLOff);
+    EXPECT_FALSE(here == RenderCard({}));
 }
 
 TEST_F(LensFlareAdvanceHost, AboutAndItsDialogOnPremiereProsThread) {

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace zkt;
 
@@ -46,7 +49,7 @@ TEST_F(UserOptions, LinesAreReadAsTheyScan) {
         {"5\n", 5, 3},                // one number: ignored
         {"five three\n", 5, 3},       // no numbers: ignored
         {"-1 4\r\n", 0xFFFFFFFFu, 4}, // a negative key is its unsigned twin
-        {"4 -2", 4, 0xFFFFFFFEu},     // no final line end
+        {"4 -2\n", 4, 0xFFFFFFFEu},   // a negative value likewise
         {"  8\t12xyz\n", 8, 12},      // white space and trailing text
         {"9 4294967296\n", 9, 0},     // beyond 32 bits: the low bits
         {"3,1\n", 3, 0},              // a comma is no separator
@@ -78,14 +81,76 @@ TEST_F(UserOptions, ChangesRewriteTheWholeFileInKeyOrder) {
     prefs.SetUserPrefsOption(0xFFFFFFFFu, 4);
     prefs.SetOGLRenderState(2);
     EXPECT_EQ("3 1\n4 100\n5 2\n-1 4\n", ScratchFolder::Read(Path()));
-    // Setting does not read: another writer's change is overwritten.
+    // Setting reads the file first: another writer's change is kept.
     WriteFile("7 1\n");
     prefs.SetUserPrefsOption(3, 0);
-    EXPECT_EQ("3 0\n4 100\n5 2\n-1 4\n", ScratchFolder::Read(Path()));
+    EXPECT_EQ("3 0\n4 100\n5 2\n7 1\n-1 4\n", ScratchFolder::Read(Path()));
 
     AEUserPrefs empty;
     empty.WritePreferences();
     EXPECT_EQ("", ScratchFolder::Read(Path()));
+}
+
+// A file cut off while it was written, or holding zero bytes, reads as a
+// fresh settings folder's options, never as OpenGL off.
+TEST_F(UserOptions, ADamagedFileReadsAsNotSet) {
+    const std::string damaged[] = {"3 1\n4 2684", "3 1\n4 268435456\n5 0",
+                                   std::string("5 0\n\0\n", 6)};
+    for (const std::string& text : damaged) {
+        WriteFile(text);
+        AEUserPrefs prefs;
+        EXPECT_EQ(1u, prefs.GetUserPrefsOption(3)) << text;
+        EXPECT_EQ(268435456u, prefs.GetUserPrefsOption(4)) << text;
+        EXPECT_EQ(3u, prefs.GetOGLRenderState()) << text;
+        EXPECT_EQ(0u, prefs.GetUserPrefsOption(7)) << text;
+    }
+    // Setting an option mends the file, even to a value it read already.
+    WriteFile("5 0");
+    AEUserPrefs().SetOGLRenderState(3);
+    EXPECT_EQ("3 1\n4 268435456\n5 3\n", ScratchFolder::Read(Path()));
+}
+
+TEST_F(UserOptions, AnUnchangedValueWritesNothing) {
+    WriteFile("3 1\n5 3\n");
+    struct stat before;
+    ASSERT_EQ(0, stat(Path().c_str(), &before));
+    AEUserPrefs().SetOGLRenderState(3);
+    struct stat after;
+    ASSERT_EQ(0, stat(Path().c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ("3 1\n5 3\n", ScratchFolder::Read(Path()));
+}
+
+// Processes that set options of one file at once keep every change and
+// leave a whole file.
+TEST_F(UserOptions, ConcurrentSettersKeepEveryOption) {
+    WriteFile("3 1\n4 268435456\n5 3\n");
+    const int kProcesses = 6;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            AEUserPrefs prefs;
+            for (UInt32 round = 0; round < 30; ++round) {
+                prefs.SetUserPrefsOption(100 + UInt32(p), round);
+                // What every OpenGL render does: the state written back.
+                prefs.SetOGLRenderState(prefs.GetOGLRenderState());
+                if (prefs.GetUserPrefsOption(4) != 268435456u)
+                    _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string want = "3 1\n4 268435456\n5 3\n";
+    for (int p = 0; p < kProcesses; ++p)
+        want += std::to_string(100 + p) + " 29\n";
+    EXPECT_EQ(want, ScratchFolder::Read(Path()));
 }
 
 TEST_F(UserOptions, EveryReadTakesTheFileAfresh) {

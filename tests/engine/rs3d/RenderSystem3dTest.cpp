@@ -503,10 +503,10 @@ const char kUnsupported[] =
     "for OpenGL renders. This means that you cannot use the OpenGL filters (ZKT Glare, ZKT Glint, "
     "ZKT Glitter and ZKT Lens Flare, ZKT Lens Flare Adv).";
 const char kManualEnable[] =
-    "However, you can manually enable OpenGL by choosing Enabled from the OpenGL menu in the "
-    "General Controls parameter group. In certain instances, nonsupported hardware may be able to "
-    "correctly render the OpenGL filters. If you choose this option and your system displays "
-    "distorted frames, you will not be able to use the OpenGL accelerated filters.";
+    "However, you can manually enable OpenGL by ticking Enable OpenGL Filters in the effect's "
+    "Options dialog, beside Test OpenGL Hardware. In certain instances, nonsupported hardware may "
+    "be able to correctly render the OpenGL filters. If you choose this option and your system "
+    "displays distorted frames, you will not be able to use the OpenGL accelerated filters.";
 
 // The rating reads only the statics and the interface; a seeded machine
 // (hardware tested) never shows the soft-error message.
@@ -866,6 +866,22 @@ TEST_F(RenderSystem3dTest, MeasurementForgetsItsImages) {
     fresh.options.clear();
     RenderSystem3d::Initialize(3, &fresh);
     EXPECT_EQ(nullptr, RenderSystem3dTestAccess::Levels()[0].GetWorld());
+    RenderSystem3d::Clear();
+    RenderSystem3d::Initialize(3, &fApp);
+}
+
+// llvmpipe keeps its textures in system memory: it is rated by what it
+// holds (the whole card figure), not by how long an upload takes.
+TEST_F(RenderSystem3dTest, ASoftwareRendererIsRatedByWhatItHolds) {
+    RenderSystem3d::Clear();
+    FakeApp fresh;
+    fresh.options.clear();
+    RenderSystem3d::Initialize(3, &fresh);
+    ASSERT_NE(std::string::npos,
+              std::string(static_cast<const char*>(RS3dHardwareManager::fBoardManufacturer))
+                  .find("llvmpipe"));
+    EXPECT_EQ(268435456u, fresh.options[4]);
+    EXPECT_EQ(268435456ul, RS3dHardwareManager::GetAccesibleSpace());
     RenderSystem3d::Clear();
     RenderSystem3d::Initialize(3, &fApp);
 }
