@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ZKT build driver.
-#   ./build.sh demo   install what is missing, build, show what was made and
-#                     render a generated frame through "ZKT Brightness-Contrast"
+#   ./build.sh demo   install what is missing, build what a user gets, show
+#                     it and render a handful of effects into build/demo/
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh asan   the same tests built with ASan and UBSan
 #   ./build.sh tsan   the job-queue, banding and renderer tests under TSan
@@ -62,31 +62,85 @@ build() {
     cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
 }
 
-# run_tests DIR CMAKE-OPTION...: builds DIR and runs every test in it.
+# run_tests DIR CMAKE-OPTION...: builds DIR and runs every test in it. In a
+# build of the sanitizers nothing is built that the tests do not run.
 run_tests() {
     local dir=$1
     install_missing
-    build "$@"
+    shift
+    build "$dir" --target zkt_test_programs "$@"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-# A frame through "ZKT Brightness-Contrast" at 16 bits and at 8 (which the
-# 16-bit build hands to its 8-bit twin), with settings of the demo's own.
+# run_whole DIR: every test program of DIR whole, in one process, its tests
+# in an order of its own (--gtest_shuffle), the programs side by side. CTest
+# runs each test in a process of its own; here a test that leaves the
+# process changed fails a later one. A failing program's log names the
+# seed that repeats its order (--gtest_random_seed).
+run_whole() {
+    local dir=$1 logs=$1/whole-runs
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    local programs=() pids=() program
+    while read -r program; do
+        [ -n "$program" ] || continue
+        programs+=("$program")
+        ZKT_PLUGIN_DIR="$PWD/$dir/test-plugins" "$program" --gtest_shuffle \
+            >"$logs/$(basename "$program").log" 2>&1 &
+        pids+=($!)
+    done <"$dir/test-programs.txt"
+    local failed=() i
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" || failed+=("${programs[$i]}")
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+        for program in "${failed[@]}"; do
+            echo "$(basename "$program") failed when run whole:" >&2
+            grep -E "random seed|seed of|^\[  FAILED  \]" "$logs/$(basename "$program").log" >&2 ||
+                tail -n 20 "$logs/$(basename "$program").log" >&2
+        done
+        return 1
+    fi
+    echo "every test program passed whole, in a shuffled order (logs in $logs)"
+}
+
+# A handful of effects from different families over one generated frame,
+# each with settings of the demo's own, and a contact sheet of them all.
+# zkt-host makes the settings folder itself, with the OpenGL options a fresh
+# folder gets.
 demo_render() {
     local out=build/demo
-    mkdir -p "$out/home"
-    build/bin/zkt-pictures frame "$out/sample.png"
-    local host="build/bin/zkt-host --plugins build/zkt"
-    local settings=(--set Brightness=25 --set Contrast=40 --set "Channels=RGB")
-    local bpc
-    for bpc in 16 8; do
-        ZKT_HOME="$out/home" $host render "ZKT Brightness-Contrast" -i "$out/sample.png" \
-            -o "$out/brightness-contrast-$bpc.png" --bpc "$bpc" "${settings[@]}"
+    rm -rf "$out"
+    mkdir -p "$out"
+    local pictures=build/bin/zkt-pictures
+    $pictures frame "$out/sample.png" 320 180
+    local frames=()
+    render() {
+        local name=$1
+        shift
+        ZKT_HOME="$out/home" build/bin/zkt-host --plugins build/zkt render "$@" \
+            -i "$out/sample.png" -o "$out/$name.png"
+        frames+=("$out/$name.png")
+    }
+    render brightness-contrast-16 "ZKT Brightness-Contrast" --bpc 16 \
+        --set Brightness=25 --set Contrast=40 --set "Channels=RGB"
+    render brightness-contrast-8 "ZKT Brightness-Contrast" --bpc 8 \
+        --set Brightness=25 --set Contrast=40 --set "Channels=RGB"
+    render lens-flare "ZKT Lens Flare" --bpc 8 --set "Light Source=90,50"
+    render particles "ZKT Particle System" --frames 30 \
+        --layer "Composite with Layer=$out/sample.png"
+    render cube "ZKT Cube" --bpc 8 --set "Tumble=30" --set "Spin=35"
+    render radial-wipe "ZKT Radial Wipe" --bpc 8 --set "Animation=Pct. Done" \
+        --set "Percent Done=50"
+    render wood-grain "ZKT Wood Grain" --bpc 8
+    $pictures sheet "$out/sheet.png" 4 "$out/sample.png" "${frames[@]}"
+    echo "demo frames in $out/ (input: sample.png):"
+    local frame
+    for frame in "${frames[@]}"; do
+        echo "  $frame"
     done
-    echo "demo frames:"
-    echo "  input:      $out/sample.png"
-    echo "  16 bits:    $out/brightness-contrast-16.png"
-    echo "  8 bits:     $out/brightness-contrast-8.png (through the 8-bit twin)"
+    echo "  brightness-contrast-8 goes through the 8-bit twin"
+    echo "contact sheet: $out/sheet.png"
 }
 
 jobs=$(nproc)
@@ -96,13 +150,15 @@ demo)
     build build --target zkt_demo -DCMAKE_BUILD_TYPE=Release
     echo "engines and plug-ins in build/zkt:"
     (cd build/zkt && find . -name '*.so' -o -name '*.aex' -o -name '*.ab8' | sort)
-    if [ -x build/bin/zkt-host ]; then build/bin/zkt-host list build/zkt; fi
-    echo "test plug-ins in build/test-plugins:"
-    if [ -x build/bin/zkt-host ]; then build/bin/zkt-host list build/test-plugins; fi
+    build/bin/zkt-host list build/zkt
     demo_render
     ;;
 test)
-    run_tests build -DCMAKE_BUILD_TYPE=Release
+    # Everything is built, the benchmarks too, so that they keep building.
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=Release
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    run_whole build
     ;;
 asan)
     # Every test program and the zkt-host processes the tests start share

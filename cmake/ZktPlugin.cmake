@@ -185,5 +185,9 @@ function(zkt_add_effect id)
         zkt_module_startup(${target})
         # The effect bench loads every plug-in built.
         set_property(GLOBAL APPEND PROPERTY ZKT_EFFECT_TARGETS ${target})
+        # What a user gets: the plug-ins of the deliverables' folder.
+        if(NOT E_NO_INSTALL)
+            set_property(GLOBAL APPEND PROPERTY ZKT_DELIVERABLE_TARGETS ${target})
+        endif()
     endforeach()
 endfunction()

@@ -15,6 +15,10 @@
 //       taperray, straightray, disc, hollowdisc, ring, hoop, burst, burst2,
 //       burst3, hexagon, pentagon, fog, spare or glarering0 .. glarering4
 //       (saturation -2 .. 2)
+//   zkt-pictures sheet OUT.png COLUMNS IN.png...
+//       a contact sheet: the pictures in rows of COLUMNS cells as large as
+//       the largest of them, over a checkerboard that shows where they are
+//       transparent, opaque
 #include <png.h>
 
 #include <algorithm>
@@ -91,6 +95,21 @@ void WriteRows(png_structp png, png_infop info, int width, int height, const Pic
 
 bool WritePng(FILE* file, int width, int height, const Picture& picture);
 
+// Writes the picture to path; 0, or 1 with the reason on stderr.
+int WriteFile(const char* path, int width, int height, const Picture& picture) {
+    FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        std::perror(path);
+        return 1;
+    }
+    bool written = WritePng(file, width, height, picture);
+    if (std::fclose(file) != 0)
+        written = false;
+    if (!written)
+        std::fprintf(stderr, "zkt-pictures: cannot write %s\n", path);
+    return written ? 0 : 1;
+}
+
 int Usage();
 bool ElementPixel(const std::string& kind, int px, int py, int width, int height, Rgba& out);
 
@@ -108,21 +127,91 @@ int Element(int argc, char** argv) {
                      "zkt-pictures: an element is 8..4096 pixels a side, of a known kind\n");
         return 2;
     }
-    FILE* file = std::fopen(argv[2], "wb");
-    if (!file) {
-        std::perror(argv[2]);
-        return 1;
-    }
-    bool written = WritePng(file, int(width), int(height), [&](int x, int y) {
+    return WriteFile(argv[2], int(width), int(height), [&](int x, int y) {
         Rgba c{};
         ElementPixel(kind, x, y, int(width), int(height), c);
         return c;
     });
-    if (std::fclose(file) != 0)
-        written = false;
-    if (!written)
-        std::fprintf(stderr, "zkt-pictures: cannot write %s\n", argv[2]);
-    return written ? 0 : 1;
+}
+
+struct Loaded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Any PNG as 8-bit RGBA: the high byte of 16-bit samples as it is (the
+// simplified reader would take 16-bit samples for linear light).
+bool ReadPng(const char* path, Loaded& out) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::perror(path);
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        std::fprintf(stderr, "zkt-pictures: cannot read %s\n", path);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_png(png, info,
+                 PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_PACKING | PNG_TRANSFORM_EXPAND |
+                     PNG_TRANSFORM_GRAY_TO_RGB,
+                 nullptr);
+    out.width = int(png_get_image_width(png, info));
+    out.height = int(png_get_image_height(png, info));
+    const int channels = png_get_channels(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 255);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < std::min(channels, 4); ++c)
+                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] =
+                    rows[y][x * channels + c];
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return true;
+}
+
+int Sheet(int argc, char** argv) {
+    const int columns = argc >= 5 ? std::atoi(argv[3]) : 0;
+    if (columns < 1)
+        return Usage();
+    std::vector<Loaded> pictures;
+    int cellW = 1, cellH = 1;
+    for (int i = 4; i < argc; ++i) {
+        Loaded p;
+        if (!ReadPng(argv[i], p))
+            return 1;
+        cellW = std::max(cellW, p.width);
+        cellH = std::max(cellH, p.height);
+        pictures.push_back(std::move(p));
+    }
+    const int gap = 8, rows = (int(pictures.size()) + columns - 1) / columns;
+    const int width = columns * cellW + (columns + 1) * gap;
+    const int height = rows * cellH + (rows + 1) * gap;
+    if (width > 16384 || height > 16384) {
+        std::fprintf(stderr, "zkt-pictures: a sheet of %d x %d pixels is too large\n", width,
+                     height);
+        return 2;
+    }
+    return WriteFile(argv[2], width, height, [&](int x, int y) {
+        const int column = (x - gap) / (cellW + gap), row = (y - gap) / (cellH + gap);
+        const int px = x - gap - column * (cellW + gap), py = y - gap - row * (cellH + gap);
+        const size_t index = size_t(row) * size_t(columns) + size_t(column);
+        if (x < gap || y < gap || px >= cellW || py >= cellH || index >= pictures.size())
+            return Rgba{0.12, 0.12, 0.12, 1.0};
+        const double check = ((px / 8 + py / 8) % 2) ? 0.6 : 0.4;
+        const Loaded& p = pictures[index];
+        if (px >= p.width || py >= p.height)
+            return Rgba{check, check, check, 1.0};
+        const uint8_t* c = &p.rgba[(size_t(py) * size_t(p.width) + size_t(px)) * 4];
+        const double a = c[3] / 255.0;
+        auto over = [&](uint8_t v) { return v / 255.0 * a + check * (1.0 - a); };
+        return Rgba{over(c[0]), over(c[1]), over(c[2]), 1.0};
+    });
 }
 
 bool WritePng(FILE* file, int width, int height, const Picture& picture) {
@@ -256,7 +345,8 @@ bool ParseColour(const char* text, Rgba& colour) {
 int Usage() {
     std::fprintf(stderr, "usage: zkt-pictures frame OUT.png [WIDTH HEIGHT]\n"
                          "       zkt-pictures banner OUT.png WIDTH HEIGHT RRGGBB\n"
-                         "       zkt-pictures element OUT.png SIZE KIND\n");
+                         "       zkt-pictures element OUT.png SIZE KIND\n"
+                         "       zkt-pictures sheet OUT.png COLUMNS IN.png...\n");
     return 2;
 }
 
@@ -267,6 +357,8 @@ int main(int argc, char** argv) {
         return Usage();
     if (std::strcmp(argv[1], "element") == 0)
         return Element(argc, argv);
+    if (std::strcmp(argv[1], "sheet") == 0)
+        return Sheet(argc, argv);
     const bool banner = std::strcmp(argv[1], "banner") == 0;
     if (!banner && std::strcmp(argv[1], "frame") != 0)
         return Usage();
@@ -286,15 +378,5 @@ int main(int argc, char** argv) {
     const Picture picture =
         banner ? Picture([=](int x, int y) { return BannerPixel(x, y, width, height, colour); })
                : Picture([=](int x, int y) { return FramePixel(x, y, width, height); });
-    FILE* file = std::fopen(argv[2], "wb");
-    if (!file) {
-        std::perror(argv[2]);
-        return 1;
-    }
-    bool written = WritePng(file, width, height, picture);
-    if (std::fclose(file) != 0)
-        written = false;
-    if (!written)
-        std::fprintf(stderr, "zkt-pictures: cannot write %s\n", argv[2]);
-    return written ? 0 : 1;
+    return WriteFile(argv[2], width, height, picture);
 }

@@ -273,12 +273,12 @@ private:
             return;
         }
         for (int depth = 0;;) {
-            Token t = Pull();
-            if (t.kind == Token::kEnd)
+            const Token::Kind kind = Pull().kind;
+            if (kind == Token::kEnd)
                 Fail("IF block not closed");
-            if (t.kind == Token::kOpen)
+            if (kind == Token::kOpen)
                 ++depth;
-            if (t.kind == Token::kClose && depth-- == 0)
+            if (kind == Token::kClose && depth-- == 0)
                 break;
         }
         Close({false, isElse, 0});

@@ -15,7 +15,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
-class AEUserPrefs : public CVkfAppInterface {
+class AEUserPrefs final : public CVkfAppInterface {
 public:
     // Keys with a meaning in this system.
     static const UInt32 kHardwareMeasured = 3;

@@ -19,6 +19,11 @@
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw")
 #endif
+// GCC 12's own intrinsics start some results from undefined registers and
+// then warn about them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -247,6 +252,7 @@ inline SInt32 OverRow(Pix32* dst, const Pix32* src, const UInt16* coverage, SInt
 
 ZKT_END_NAMESPACE
 
+#pragma GCC diagnostic pop
 #if defined(__clang__)
 #pragma clang attribute pop
 #else

@@ -15,6 +15,11 @@
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 #endif
+// GCC 12's own intrinsics start some results from undefined registers and
+// then warn about them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -246,6 +251,7 @@ inline void RowMiddleFloat(const UInt32* prefix, const SInt32* s, SInt32 R, floa
 
 ZKT_END_NAMESPACE
 
+#pragma GCC diagnostic pop
 #if defined(__clang__)
 #pragma clang attribute pop
 #else

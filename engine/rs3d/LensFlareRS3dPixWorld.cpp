@@ -149,7 +149,7 @@ void LensFlareRS3dPixWorld::DrawStripe() const {
         return;
     // Row 0 and column 0 are never drawn: transparent black.
     for (SInt32 row = 0; row < kStripeSide; ++row)
-        std::memset(world.LineStart(row), 0, 4 * size_t(kStripeSide));
+        std::fill_n(world.LineStart(row), kStripeSide, EnginePixel(0, 0, 0, 0));
     const float v = fInfo ? fInfo->fStripeIntensity : 0.0f;
     const int cr = fInfo ? fInfo->fStripeColor.red : 0;
     const int cg = fInfo ? fInfo->fStripeColor.green : 0;

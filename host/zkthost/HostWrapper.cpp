@@ -18,10 +18,15 @@ struct EngineSetter {
 const EngineSetter kEngines[] = {{"libzkt3engine16.so", "zkt_engine16_set_host_wrapper"},
                                  {"libzkt3engine8.so", "zkt_engine8_set_host_wrapper"}};
 
-// The setters a wrapper was applied through, to take it back.
-std::vector<void (*)(int)>& AppliedSetters() {
-    static std::vector<void (*)(int)> setters;
-    return setters;
+// The engines a wrapper was applied to, held loaded, and their setters, to
+// take it back.
+struct AppliedEngine {
+    void* handle;
+    void (*setter)(int);
+};
+std::vector<AppliedEngine>& AppliedEngines() {
+    static std::vector<AppliedEngine> engines;
+    return engines;
 }
 
 } // namespace
@@ -53,8 +58,10 @@ bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::s
                 continue;
             if (auto setter = reinterpret_cast<void (*)(int)>(dlsym(handle, engine.setter))) {
                 setter(static_cast<int>(wrapper));
-                AppliedSetters().push_back(setter);
+                AppliedEngines().push_back({handle, setter});
                 ++set;
+            } else {
+                dlclose(handle);
             }
             break;
         }
@@ -65,9 +72,14 @@ bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::s
 }
 
 void ClearHostWrapper() {
-    for (auto setter : AppliedSetters())
-        setter(static_cast<int>(HostWrapper::kNone));
-    AppliedSetters().clear();
+    // Released, an engine goes with the last plug-in that holds it, and with
+    // it every host flag its runs set: the next load starts as a fresh
+    // process does.
+    for (const AppliedEngine& engine : AppliedEngines()) {
+        engine.setter(static_cast<int>(HostWrapper::kNone));
+        dlclose(engine.handle);
+    }
+    AppliedEngines().clear();
 }
 
 } // namespace zkthost

@@ -19,8 +19,9 @@ bool ParseHostWrapper(const std::string& word, HostWrapper& wrapper);
 // when no engine takes the flag.
 bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::string& error);
 
-// Takes every wrapper applied back off the engines, so that a later command
-// of the same process runs without it.
+// Takes every wrapper applied back off the engines and lets go of them, so
+// that a later command of the same process runs without it, on engines
+// loaded afresh once the plug-ins holding them are unloaded.
 void ClearHostWrapper();
 
 } // namespace zkthost

@@ -229,12 +229,15 @@ TEST(MatteCleanup, BlendSoftensTheEdgeWithinItsReach) {
     for (int32_t y = 0; y < frame.height; ++y) {
         bool between = false;
         for (int32_t x = 0; x < frame.width; ++x) {
-            if (x > 0)
+            if (x > 0) {
                 EXPECT_LE(o.Alpha(x - 1, y), o.Alpha(x, y)) << x << "," << y;
-            if (x < 6)
+            }
+            if (x < 6) {
                 EXPECT_EQ(0, o.Alpha(x, y)) << x << "," << y;
-            if (x >= 14)
+            }
+            if (x >= 14) {
                 EXPECT_EQ(255, o.Alpha(x, y)) << x << "," << y;
+            }
             between = between || (o.Alpha(x, y) > 0 && o.Alpha(x, y) < 255);
         }
         EXPECT_TRUE(between) << y;

@@ -192,8 +192,9 @@ TEST(StandaloneGasketStates, NoInputRecordAnswers516AndTheTwinAnswersTheVersion)
         EXPECT_EQ(kNoInputRecord,
                   probe.Instance().SendRaw(PF_Cmd_RENDER, false, true, nullptr, &world));
         HostUtilities().dispose_world(nullptr, &world);
-        if (path == BuiltAex())
+        if (path == BuiltAex()) {
             EXPECT_FALSE(IsLoaded(BuiltTwin()));
+        }
         probe.Stop();
     }
     ProbeInstance twin(BuiltTwin());

@@ -310,9 +310,10 @@ private:
         HeightMapDataBlock block;
         const SInt32 channel = effectframe::Choice(*this, MapControlIndex(k, kMapChannel));
         const SInt32 reference = effectframe::Choice(*this, MapControlIndex(k, kMapReference));
-        block.fChannel = channel >= 0 && channel < 5 ? kChannelCodes[channel] : eHeightFromLuma;
-        block.fReference =
-            reference >= 0 && reference < 3 ? kReferenceCodes[reference] : eHeightBlackIsZero;
+        block.fChannel =
+            channel >= 0 && channel < 5 ? kChannelCodes[channel] : UInt8(eHeightFromLuma);
+        block.fReference = reference >= 0 && reference < 3 ? kReferenceCodes[reference]
+                                                           : UInt8(eHeightBlackIsZero);
         block.fAmount = effectframe::FloatValue(*this, MapControlIndex(k, kMapAmount));
         return block;
     }

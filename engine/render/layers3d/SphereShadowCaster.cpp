@@ -39,10 +39,6 @@ SInt32 Ceiling(double c) {
     const double t = std::clamp(std::trunc(c), -1e9, 1e9);
     return SInt32(c > 0 && t != c ? t + 1 : t);
 }
-SInt32 RoundUp(double c) {
-    const double t = std::clamp(std::ceil(c), -1e9, 1e9);
-    return SInt32(t);
-}
 
 } // namespace
 

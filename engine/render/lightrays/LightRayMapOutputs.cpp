@@ -142,7 +142,7 @@ struct CartesianPixelLight {
 // the row offsets taken once per row.
 struct PolarPixelLight {
     const PolarLightRayMap& map;
-    PolarLightRayMap::Row line;
+    PolarLightRayMap::Row line{};
     void BeginRow(SInt32 r) { line = PolarLightRayMap::Row(map, r); }
     uint64_t LevelAt(SInt32 c, long radius, long column) const {
         return map.FinishIntensity(line.GainedValue(radius, column), line.row, c);

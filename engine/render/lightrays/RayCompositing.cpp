@@ -17,7 +17,8 @@ void Composite(const PixWorld& source, const PixWorld& background, const PixWorl
 }
 
 UBlit::ETransferMode ConvertTBlitransferMode(LensBlitApplyMode mode) {
-    switch (mode) {
+    // Mode 6, paint over, has no name of its own: it is read as a number.
+    switch (static_cast<int>(mode)) {
     case eLensBlitLighten:
         return UBlit::kLighten;
     case eLensBlitMultiply:

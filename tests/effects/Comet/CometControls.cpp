@@ -102,9 +102,11 @@ TEST(CometControls, ListAsTheHostReceivesIt) {
             EXPECT_EQ(PF_Param_GROUP_END, e.Def(row).param_type) << row;
         EXPECT_STREQ("Particle Velocity Variance", e.Def(42).name);
         EXPECT_EQ(PF_ParamFlag_SUPERVISE, e.Def(4).flags & PF_ParamFlag_SUPERVISE);
-        for (int32_t i = 0; i < 56; ++i)
-            if (i != 4)
+        for (int32_t i = 0; i < 56; ++i) {
+            if (i != 4) {
                 EXPECT_EQ(0, e.Def(i).flags & PF_ParamFlag_SUPERVISE) << i;
+            }
+        }
         EXPECT_EQ(10, e.Def(15).u.pd.dephault); // "Round Noise"
         EXPECT_EQ(11, e.Def(15).u.pd.num_choices);
         EXPECT_EQ(1, e.Def(18).u.pd.dephault); // "Normal"

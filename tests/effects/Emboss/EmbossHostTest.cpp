@@ -130,8 +130,9 @@ TEST(EmbossHost, ChooserChannelMixIsUniformAndClamped) {
             ASSERT_NEAR(want, double(mixed[i]), 1.0) << "byte " << i;
             far += mixed[i] == 0 || mixed[i] == 255;
         }
-        if (mix != 50.0)
+        if (mix != 50.0) {
             EXPECT_GT(far, 0); // some channels pushed to a limit
+        }
     }
 }
 
@@ -162,17 +163,19 @@ TEST(EmbossHost, ChooserMixBeyondItsRangeIsClamped) {
             const int s = source[i], e = emboss[i];
             SCOPED_TRACE("byte " + std::to_string(i));
             // Below 0: past the relief, away from the source.
-            if (e > s)
+            if (e > s) {
                 ASSERT_GE(pushed[i], e);
-            else if (e < s)
+            } else if (e < s) {
                 ASSERT_LE(pushed[i], e);
+            }
             // Above 100: past the source, away from the relief.
-            if (s > e)
+            if (s > e) {
                 ASSERT_GE(back[i], s);
-            else if (s < e)
+            } else if (s < e) {
                 ASSERT_LE(back[i], s);
-            else
+            } else {
                 ASSERT_EQ(back[i], s);
+            }
         }
     }
 }

@@ -289,9 +289,11 @@ TEST(LightRayEffects, RingAndWedgeRowFlags) {
         }
         EXPECT_GT(collapsed, 60);
         EXPECT_EQ(e.shift == 0 ? 4 : 3, supervised);
-        for (const auto& row : RowFlags(Params(e.name, "--app PRMR")))
-            if (row.first != "Motion Tracker")
+        for (const auto& row : RowFlags(Params(e.name, "--app PRMR"))) {
+            if (row.first != "Motion Tracker") {
                 EXPECT_EQ(0, row.second & 0x20) << row.first;
+            }
+        }
         // Ring rows 22, 23 and 87; the wedge's two before.
         const size_t s = size_t(e.shift);
         EXPECT_EQ(0, ae[20 + s].second & 0x04) << ae[20 + s].first;

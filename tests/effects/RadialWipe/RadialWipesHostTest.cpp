@@ -109,8 +109,9 @@ TEST(RadialWipesHost, RendersAtBothDepths) {
                     bpc + " --set Softness=20");
             const std::string frame = read(out);
             ASSERT_FALSE(frame.empty());
-            if (std::string(bpc) == "8")
+            if (std::string(bpc) == "8") {
                 EXPECT_NE(input, frame);
+            }
         }
 }
 

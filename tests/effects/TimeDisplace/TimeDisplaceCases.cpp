@@ -354,7 +354,7 @@ EffectCase AbortOnLine64() {
     c.poison = true;
     c.depthsAgree = false; // the lines left hold each depth's own pattern
     const Window w{{9, 10, 11}, 0, 2, 1};
-    for (const auto [x, y] : {std::pair{0, 0}, std::pair{1, 63}})
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 63}})
         c.pixels.push_back({x, y, Displaced(w, FrameColour(x, y, 10), x, y, 8)});
     c.checkouts = Reads(w);
     return c;

@@ -13,7 +13,7 @@ namespace {
 const std::string kDir = ZKT_EFFECT_PLUGIN_DIR;
 
 TEST(TrailsBasicHost, RegistrationAboutAndIDs) {
-    for (const std::string path :
+    for (const std::string& path :
          {kDir + "/ZKT Trails Basic.aex", kDir + "/Lib/ZKT3BitDepthSupport/ZKT Trails Basic.ab8"}) {
         SCOPED_TRACE(path);
         const auto pipl = zkthost::ReadPluginPipl(path);
