@@ -1,15 +1,20 @@
 // Every effect of the deliverables' folder under settings at the edges of
 // what the host accepts: each popup item, each slider's, angle's and
-// point's extremes and each checkbox, one at a time, then seeded random
-// mixes of them, on odd frames and under the host's downsampling, field
-// rendering and pixel aspects, at both depths. A case passes when the render
-// succeeds, or fails with a message, and when one and four processors give
-// the same bytes; the sanitizers watch the rest.
+// point's extremes and each checkbox, one at a time, each point at the
+// frame's corners and centre, then seeded random mixes of them, on odd
+// frames, at frames past the first, with and without a second layer, and
+// under the host's downsampling, qualities, field rendering and pixel
+// aspects, at both depths; then a short sequence that is flattened and set
+// up again midway. The OpenGL effects find OpenGL on, as a fresh install
+// leaves it. A case passes when the render succeeds, or fails with a
+// message, and when one and four processors give the same bytes; the
+// sanitizers watch the rest.
 //
 // ZKT_SWEEP_SEED and ZKT_SWEEP_RANDOM (random cases per effect) make longer
 // runs; ZKT_SWEEP_EFFECT picks one effect's file; ZKT_SWEEP_ONE_PASS renders
 // each case once, on four workers, without comparing one worker's bytes.
 #include "EffectInstance.h"
+#include "FreshSettings.h"
 #include "HostMaskPaths.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
@@ -51,9 +56,11 @@ struct Shape {
     int32_t width, height;
     enum Fill { kRamp, kClear, kOverRange } fill;
 };
-const Shape kShapes[] = {{1, 1, Shape::kRamp},  {1, 2, Shape::kRamp},     {3, 1, Shape::kRamp},
-                         {17, 5, Shape::kRamp}, {1, 600, Shape::kRamp},   {4000, 3, Shape::kRamp},
-                         {9, 7, Shape::kClear}, {9, 7, Shape::kOverRange}};
+const Shape kShapes[] = {{1, 1, Shape::kRamp},  {1, 2, Shape::kRamp},      {3, 1, Shape::kRamp},
+                         {17, 5, Shape::kRamp}, {1, 600, Shape::kRamp},    {4000, 3, Shape::kRamp},
+                         {9, 7, Shape::kClear}, {9, 7, Shape::kOverRange}, {9, 9, Shape::kRamp}};
+// The frame a point sweep's frame points lie in (9x9).
+constexpr size_t kPointShape = 8;
 
 // The host's ways of asking for a frame.
 struct Variant {
@@ -61,34 +68,64 @@ struct Variant {
     uint32_t downX, downY;
     int32_t field;
     PF_RationalScale aspect;
+    int32_t quality = PF_Quality_HI;
 };
-const Variant kVariants[] = {{"plain", 1, 1, PF_Field_FRAME, {1, 1}},
-                             {"downsample 2", 2, 2, PF_Field_FRAME, {1, 1}},
-                             {"downsample 3,1", 3, 1, PF_Field_FRAME, {1, 1}},
-                             {"upper field", 1, 1, PF_Field_UPPER, {1, 1}},
-                             {"aspect 1/1000", 1, 1, PF_Field_FRAME, {1, 1000}},
-                             {"aspect 1000/1", 1, 1, PF_Field_FRAME, {1000, 1}},
-                             {"aspect 65535/1", 1, 1, PF_Field_FRAME, {65535, 1}},
-                             {"downsample 64", 64, 64, PF_Field_LOWER, {1, 1}}};
+const Variant kVariants[] = {
+    {"plain", 1, 1, PF_Field_FRAME, {1, 1}},
+    {"downsample 2", 2, 2, PF_Field_FRAME, {1, 1}},
+    {"downsample 3,1", 3, 1, PF_Field_FRAME, {1, 1}},
+    {"upper field", 1, 1, PF_Field_UPPER, {1, 1}},
+    {"aspect 1/1000", 1, 1, PF_Field_FRAME, {1, 1000}},
+    {"aspect 1000/1", 1, 1, PF_Field_FRAME, {1000, 1}},
+    {"aspect 65535/1", 1, 1, PF_Field_FRAME, {65535, 1}},
+    {"downsample 64", 64, 64, PF_Field_LOWER, {1, 1}},
+    {"low quality", 1, 1, PF_Field_FRAME, {1, 1}, PF_Quality_LO},
+    {"downsample 16, low quality", 16, 16, PF_Field_FRAME, {1, 1}, PF_Quality_LO}};
+constexpr size_t kDownsample64 = 7;
+constexpr size_t kDownsample16Low = 9;
+// The frames the cases render by turns: the first, and a few past it.
+const int32_t kFrames[] = {0, 3, 0, 5};
+
+// A point's text that stands for a spot of the case's frame.
+const char* const kFrameCorner = "frame corner";
+const char* const kFrameCentre = "frame centre";
 
 struct Case {
     std::vector<Value> values;
     bool edgeMasks = false;
+    bool openMasks = false;
     size_t shape = 0;
     size_t variant = 0;
+    // The frames rendered in turn by one instance; the sequence data is
+    // flattened and set up again before the frame at flattenBefore.
+    std::vector<int32_t> frames = {0};
+    size_t flattenBefore = SIZE_MAX;
+    // The layer parameters past the input show a layer of another frame.
+    bool secondLayer = false;
 
     std::string Describe(const ParamTimeline& params) const {
         std::ostringstream s;
         for (const Value& v : values)
             s << "[" << v.index << " " << params.Definition(v.index).name << "=" << v.text << "] ";
         if (edgeMasks)
-            s << "[masks at the point range's edges] ";
+            s << "[" << (openMasks ? "open " : "") << "masks at the point range's edges] ";
         const Shape& f = kShapes[shape];
         s << f.width << "x" << f.height << (f.fill == Shape::kClear ? " clear" : "")
-          << (f.fill == Shape::kOverRange ? " over range" : "") << ", " << kVariants[variant].name;
+          << (f.fill == Shape::kOverRange ? " over range" : "") << ", " << kVariants[variant].name
+          << ", frame";
+        for (size_t i = 0; i < frames.size(); ++i)
+            s << (i == flattenBefore ? " (flattened and set up again)" : "") << " " << frames[i];
+        if (secondLayer)
+            s << ", a second layer";
         return s.str();
     }
 };
+
+// The second layer's frame for a case on the shape: another size, so that
+// the layers do not line up.
+size_t SecondShape(size_t shape) {
+    return (shape + 3) % (sizeof kShapes / sizeof kShapes[0]);
+}
 
 std::string Number(double v) {
     std::ostringstream s;
@@ -124,7 +161,8 @@ std::vector<std::string> Extremes(const PF_ParamDef& d) {
             return {Number(Fixed(d.u.ad.valid_min)), Number(Fixed(d.u.ad.valid_max))};
         return {"-32768", "32767.99"};
     case PF_Param_POINT:
-        return {"-32768,-32768", "32767.99,32767.99", "-32768,32767.99"};
+        return {"-32768,-32768", "32767.99,32767.99", "-32768,32767.99",
+                "0,0",           kFrameCorner,        kFrameCentre};
     case PF_Param_COLOR:
         return {"0,0,0", "255,255,255"};
     default:
@@ -132,10 +170,17 @@ std::vector<std::string> Extremes(const PF_ParamDef& d) {
     }
 }
 
+bool IsFramePoint(const std::string& text) {
+    return text == "0,0" || text == kFrameCorner || text == kFrameCentre;
+}
+
 // The sweep's cases for an effect declaring params.
 std::vector<Case> MakeCases(const ParamTimeline& params, std::mt19937& random) {
     std::vector<Case> cases;
     std::vector<std::vector<Value>> choices;
+    // Points at the frame's corners and centre, where a downsampled frame
+    // of a pixel or a few has its light, centre or origin.
+    std::vector<Case> framePoints;
     bool hasMask = false;
     for (int32_t i = 1; i < params.Count(); ++i) {
         const PF_ParamDef& d = params.Definition(i);
@@ -143,15 +188,26 @@ std::vector<Case> MakeCases(const ParamTimeline& params, std::mt19937& random) {
         std::vector<Value> mine;
         for (const std::string& text : Extremes(d))
             mine.push_back(Value{i, text});
-        for (const Value& v : mine)
-            cases.push_back(Case{{v}});
+        for (const Value& v : mine) {
+            if (!IsFramePoint(v.text)) {
+                cases.push_back(Case{{v}});
+                continue;
+            }
+            for (size_t variant : {kDownsample16Low, kDownsample64}) {
+                framePoints.push_back(Case{{v}});
+                framePoints.back().shape = kPointShape;
+                framePoints.back().variant = variant;
+            }
+        }
         if (!mine.empty())
             choices.push_back(mine);
     }
-    if (hasMask) {
-        cases.push_back(Case{});
-        cases.back().edgeMasks = true;
-    }
+    for (bool open : {false, true})
+        if (hasMask) {
+            cases.push_back(Case{});
+            cases.back().edgeMasks = true;
+            cases.back().openMasks = open;
+        }
     const long extra = std::max(0L, EnvNumber("ZKT_SWEEP_RANDOM", 8));
     for (long n = 0; n < extra && !choices.empty(); ++n) {
         Case c;
@@ -159,14 +215,42 @@ std::vector<Case> MakeCases(const ParamTimeline& params, std::mt19937& random) {
             if (random() % 3 == 0)
                 c.values.push_back(mine[random() % mine.size()]);
         c.edgeMasks = hasMask && random() % 2;
+        c.openMasks = random() % 2;
         cases.push_back(c);
     }
-    // Frames and host variants by turns, so that every value meets several.
+    // Frames, host variants, times and second layers by turns, so that every
+    // value meets several.
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].shape = i % (sizeof kShapes / sizeof kShapes[0]);
         cases[i].variant = (i / 3) % (sizeof kVariants / sizeof kVariants[0]);
+        cases[i].frames = {kFrames[(i / 2) % (sizeof kFrames / sizeof kFrames[0])]};
+        cases[i].secondLayer = i % 2 == 1;
     }
+    cases.insert(cases.end(), framePoints.begin(), framePoints.end());
+    // The defaults on the smallest frames the downsampling leaves.
+    for (size_t variant : {kDownsample16Low, kDownsample64}) {
+        cases.push_back(Case{});
+        cases.back().shape = 3;
+        cases.back().variant = variant;
+    }
+    // A host saving the project between frames: the sequence data is
+    // flattened and set up again, and the render goes on from it.
+    Case saved;
+    saved.shape = 3;
+    saved.frames = {0, 1, 2};
+    saved.flattenBefore = 1;
+    saved.secondLayer = true;
+    cases.push_back(saved);
     return cases;
+}
+
+// The point text of a frame point on the shape, in layer pixels.
+std::string PointText(const std::string& text, const Shape& shape) {
+    if (text == kFrameCorner)
+        return std::to_string(shape.width) + "," + std::to_string(shape.height);
+    if (text == kFrameCentre)
+        return Number(shape.width / 2.0) + "," + Number(shape.height / 2.0);
+    return text;
 }
 
 // The input layer at one depth.
@@ -225,7 +309,8 @@ std::string Folder() {
     return ZKT_DELIVERABLE_DIR;
 }
 
-// One render of the case from set-up to set-down, as a host makes it.
+// One render of the case's frames from set-up to set-down, as a host makes
+// it; the frames' bytes one after the other.
 Result RenderCase(const PluginModule& module, const Case& c, bool deep, int processors,
                   int32_t patience) {
     ScopedProcessorCount count(processors);
@@ -239,7 +324,9 @@ Result RenderCase(const PluginModule& module, const Case& c, bool deep, int proc
     options.downsampleY = {1, variant.downY};
     options.field = variant.field;
     options.pixelAspect = variant.aspect;
+    options.quality = variant.quality;
     const InputLayer layer(shape, deep);
+    const InputLayer second(kShapes[SecondShape(c.shape)], deep);
     EffectInstance instance(module.Entry(), options);
     instance.SetLayerSource(0, [&layer](int32_t, bool) { return layer.World(); });
     Result r;
@@ -250,51 +337,59 @@ Result RenderCase(const PluginModule& module, const Case& c, bool deep, int proc
         }
         return e != 0;
     };
-    if (!failed(instance.Send(PF_Cmd_GLOBAL_SETUP)) &&
-        !failed(instance.Send(PF_Cmd_PARAMS_SETUP)) &&
-        !failed(instance.Send(PF_Cmd_SEQUENCE_SETUP))) {
-        bool ready = true;
-        for (const Value& v : c.values) {
-            std::ostringstream err;
-            if (!ApplyParamValue(instance, ParamSetting{v.index, v.text}, err)) {
-                r.status = -2;
-                r.message = "the host refused the value: " + err.str();
-                ready = false;
-                break;
-            }
-            if (failed(instance.Send(PF_Cmd_USER_CHANGED_PARAM))) {
-                ready = false;
-                break;
-            }
+    bool ready = !failed(instance.Send(PF_Cmd_GLOBAL_SETUP)) &&
+                 !failed(instance.Send(PF_Cmd_PARAMS_SETUP)) &&
+                 !failed(instance.Send(PF_Cmd_SEQUENCE_SETUP));
+    if (ready && c.secondLayer)
+        for (int32_t i = 1; i < instance.Params().Count(); ++i)
+            if (instance.Params().Definition(i).param_type == PF_Param_LAYER)
+                instance.SetLayerSource(i, [&second](int32_t, bool) { return second.World(); });
+    for (const Value& v : c.values) {
+        if (!ready)
+            break;
+        std::ostringstream err;
+        if (!ApplyParamValue(instance, ParamSetting{v.index, PointText(v.text, shape)}, err)) {
+            r.status = -2;
+            r.message = "the host refused the value: " + err.str();
+            ready = false;
+            break;
         }
-        if (ready && c.edgeMasks)
-            for (int32_t i = 1; i < instance.Params().Count(); ++i)
-                if (instance.Params().Definition(i).param_type == PF_Param_PATH) {
-                    MaskPath mask;
-                    std::string error;
-                    if (ParseMask("-32768,-32768;32767.99,-32768;32767.99,32767.99;0,0", mask,
-                                  error))
-                        AttachMask(instance, i, mask);
-                }
-        if (ready && !failed(instance.Send(PF_Cmd_FRAME_SETUP))) {
-            const PF_OutData& out = instance.LastOutData();
-            PF_LayerDef world = {};
-            if (!failed(HostUtilities().new_world(nullptr, out.width, out.height,
-                                                  deep ? PF_NewWorldFlag_DEEP_PIXELS : 0,
-                                                  &world))) {
-                instance.AbortAfterProgress(patience);
-                failed(instance.Send(PF_Cmd_RENDER, nullptr, &world));
-                r.gaveUp = patience >= 0 && r.status == kHostInterrupt;
-                const size_t row = size_t(world.width) * (deep ? 8 : 4);
-                for (int32_t y = 0; y < world.height; ++y) {
-                    const auto* p =
-                        static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowbytes;
-                    r.bytes.insert(r.bytes.end(), p, p + row);
-                }
-                HostUtilities().dispose_world(nullptr, &world);
+        ready = !failed(instance.Send(PF_Cmd_USER_CHANGED_PARAM));
+    }
+    if (ready && c.edgeMasks)
+        for (int32_t i = 1; i < instance.Params().Count(); ++i)
+            if (instance.Params().Definition(i).param_type == PF_Param_PATH) {
+                MaskPath mask;
+                std::string error;
+                if (ParseMask(std::string(c.openMasks ? "open:" : "") +
+                                  "-32768,-32768;32767.99,-32768;32767.99,32767.99;0,0",
+                              mask, error))
+                    AttachMask(instance, i, mask);
             }
-            instance.Send(PF_Cmd_FRAME_SETDOWN);
+    for (size_t f = 0; ready && f < c.frames.size(); ++f) {
+        instance.SetCurrentTime(c.frames[f] * options.timeStep);
+        if (f == c.flattenBefore && (failed(instance.Send(PF_Cmd_SEQUENCE_FLATTEN)) ||
+                                     failed(instance.Send(PF_Cmd_SEQUENCE_RESETUP))))
+            break;
+        if (failed(instance.Send(PF_Cmd_FRAME_SETUP)))
+            break;
+        const PF_OutData& out = instance.LastOutData();
+        PF_LayerDef world = {};
+        if (!failed(HostUtilities().new_world(nullptr, out.width, out.height,
+                                              deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world))) {
+            instance.AbortAfterProgress(patience);
+            failed(instance.Send(PF_Cmd_RENDER, nullptr, &world));
+            r.gaveUp = patience >= 0 && r.status == kHostInterrupt;
+            const size_t row = size_t(world.width) * (deep ? 8 : 4);
+            for (int32_t y = 0; y < world.height; ++y) {
+                const auto* p =
+                    static_cast<const uint8_t*>(world.data) + ptrdiff_t(y) * world.rowbytes;
+                r.bytes.insert(r.bytes.end(), p, p + row);
+            }
+            HostUtilities().dispose_world(nullptr, &world);
         }
+        instance.Send(PF_Cmd_FRAME_SETDOWN);
+        ready = r.status == 0;
     }
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
@@ -340,6 +435,11 @@ class ParameterSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ParameterSweep, ExtremeSettingsRenderOrSayWhy) {
     RegistryHome home;
+    // A settings folder as a fresh install leaves it, with OpenGL on (Mesa's
+    // renderer in CI), so that the OpenGL effects render with it.
+    const std::string settings = home.path() + "/settings";
+    const ScopedEnvironment settingsHome("ZKT_HOME", settings.c_str());
+    ASSERT_TRUE(SeedFreshSettings());
     const PinnedTwin twin(GetParam());
     const PluginModule module(Folder() + "/" + GetParam());
     ASSERT_TRUE(module.Loaded()) << module.Error();
