@@ -27,10 +27,14 @@ inline SInt32 LumaSum(const EnginePixel& p) {
     return 77 * SInt32(p.red) + 150 * SInt32(p.green) + 29 * SInt32(p.blue);
 }
 
-// The comb detector works on 0..255 in both builds.
+// The comb detector works in 8-bit luma units in both builds: the 16-bit
+// sum is brought onto the 8-bit sum's scale (x 255 / 0x8000) before it is
+// cut to a level, so a widened frame gives the 8-bit build's lumas and
+// motion decision. Widening moves that sum by less than one either way; the
+// added one keeps a widened grey (an exact multiple of 256) on its level.
 inline SInt32 CombLuma(const EnginePixel& p) {
 #if ZKT_IS_16BIT
-    return (LumaSum(p) >> 8) >> 7;
+    return SInt32((int64_t(LumaSum(p)) * 255 + 0x8000) >> 15) >> 8;
 #else
     return LumaSum(p) >> 8;
 #endif

@@ -186,14 +186,12 @@ TEST(MotionSmearArithmetic, PremultiplyAndItsReciprocalTable) {
 #if ZKT_IS_16BIT
     EXPECT_TRUE(Same(Px(kFull + 1, 7, 7, 7), *w.PixelPtr(0, 3)));
 #endif
-#if !ZKT_IS_16BIT
-    // 8 bits: opaque colours past 128 lose one level and are not divided back.
+    // Opaque colours keep every level, those past half too.
     PixWorld o(2, 1);
-    *o.PixelPtr(0, 0) = Px(255, 200, 128, 129);
+    *o.PixelPtr(0, 0) = Px(kFull, kFull - 55, kFull / 2, kFull / 2 + 1);
     PremultiplyWorld(o);
     UnpremultiplyWorld(o);
-    EXPECT_TRUE(Same(Px(255, 199, 128, 128), *o.PixelPtr(0, 0)));
-#endif
+    EXPECT_TRUE(Same(Px(kFull, kFull - 55, kFull / 2, kFull / 2 + 1), *o.PixelPtr(0, 0)));
 }
 
 TEST(MotionSmearArithmetic, MotionLengthsInSixteenthsOfAPixel) {
@@ -429,12 +427,7 @@ TEST_F(Kernel, NoMotionThroughTheForegroundBlend) {
         output->Fill(Px(0, 0, 0, 0));
         s->BlurFrameWithForeground(source, 1.0f, 1.0f);
         SCOPED_TRACE(mask);
-#if ZKT_IS_16BIT
         EXPECT_TRUE(Same(Px(kFull, 200, 0, 1), *output->PixelPtr(1, 1)));
-#else
-        // Weights of 255 over a shift of 8: one level low.
-        EXPECT_TRUE(Same(Px(kFull, 199, 0, 0), *output->PixelPtr(1, 1)));
-#endif
     }
 }
 

@@ -24,12 +24,20 @@ namespace {
 #if ZKT_IS_16BIT
 constexpr UInt32 kMaskFull = 0x8000;
 constexpr SInt32 kMaskShift = 9;
-constexpr UInt32 kBlendShift = 15;
 #else
 constexpr UInt32 kMaskFull = 255;
 constexpr SInt32 kMaskShift = 16;
-constexpr UInt32 kBlendShift = 8;
 #endif
+
+// A sum of two channels whose weights add up to full, back on the channel's
+// scale: the 8-bit weights add up to 255, not 256, so it divides (rounded).
+inline EngineChannel Blend(UInt32 sum) {
+#if ZKT_IS_16BIT
+    return EngineChannel(sum >> 15);
+#else
+    return EngineChannel((sum + 127) / 255);
+#endif
+}
 constexpr float kFrameMinimumFactor = 8.0f;
 constexpr float kLayerMinimumFactor = 1.0f;
 constexpr SInt32 kFrameCap = 16;
@@ -188,9 +196,9 @@ void OfloMotionBlur::BlurFrameWithForeground(const PixWorld& source, float fgAmo
             // Outside the mask image the main result shows.
             const UInt32 w = m != nullptr && x < maskWidth ? UInt32(m[x].alpha) : 0;
             const UInt32 wc = EngineChannel(kMaskFull - w);
-            l[x].red = EngineChannel((f[x].red * w + l[x].red * wc) >> kBlendShift);
-            l[x].green = EngineChannel((f[x].green * w + l[x].green * wc) >> kBlendShift);
-            l[x].blue = EngineChannel((f[x].blue * w + l[x].blue * wc) >> kBlendShift);
+            l[x].red = Blend(f[x].red * w + l[x].red * wc);
+            l[x].green = Blend(f[x].green * w + l[x].green * wc);
+            l[x].blue = Blend(f[x].blue * w + l[x].blue * wc);
         }
     }
     destination->CopyCentered(layer);

@@ -21,15 +21,22 @@ namespace {
 
 #if ZKT_IS_16BIT
 constexpr UInt32 kFull = 0x8000;
-constexpr UInt32 kPremultiplyRound = 0x4000;
-constexpr UInt32 kPremultiplyShift = 15;
 constexpr double kReciprocalScale = 2147483648.0;
 #else
 constexpr UInt32 kFull = 255;
-constexpr UInt32 kPremultiplyRound = 128;
-constexpr UInt32 kPremultiplyShift = 8;
 constexpr double kReciprocalScale = 16711680.0;
 #endif
+
+// c x a / full, rounded: an opaque colour keeps its level (8-bit alpha is
+// 255 at full, so a shift by 8 would lose one above 128).
+inline EngineChannel Premultiplied(UInt32 a, UInt32 c) {
+#if ZKT_IS_16BIT
+    return EngineChannel((a * c + 0x4000) >> 15);
+#else
+    const UInt32 t = a * c + 128;
+    return EngineChannel((t + (t >> 8)) >> 8);
+#endif
+}
 constexpr float kWeightEpsilon = 1e-7f;
 constexpr SInt32 kMaxTaps = 10;
 
@@ -54,9 +61,9 @@ void PremultiplyWorld(PixWorld& world) {
         EnginePixel* p = line;
         for (SInt32 x = 0; x < width; ++x) {
             const UInt32 a = p[x].alpha;
-            p[x].red = EngineChannel((a * p[x].red + kPremultiplyRound) >> kPremultiplyShift);
-            p[x].green = EngineChannel((a * p[x].green + kPremultiplyRound) >> kPremultiplyShift);
-            p[x].blue = EngineChannel((a * p[x].blue + kPremultiplyRound) >> kPremultiplyShift);
+            p[x].red = Premultiplied(a, p[x].red);
+            p[x].green = Premultiplied(a, p[x].green);
+            p[x].blue = Premultiplied(a, p[x].blue);
         }
     }
 }

@@ -298,8 +298,16 @@ private:
         ShellLayer tail(this, layer, SInt16(dst.Height()), SInt16(dst.Width()),
                         fTimeline.GetOverlapSourceFrame(), false);
         if (tail.IsCheckedOut())
-            CompositePixMaps(tail.GetPixWorld(), dst, nullptr, float(fTimeline.GetOverlapWeight()),
-                             false, GetHost(), false);
+            CompositePixMaps(tail.GetPixWorld(), dst, nullptr, TailOpacity(), false, GetHost(),
+                             false);
+    }
+
+    // The weight is out of 256. The 8-bit composite scales the tail's alpha
+    // (full at 255) by opacity / 256 and blends by the result / 256, so it
+    // takes 256 / 255 of the weight to lay an opaque tail at weight / 256.
+    float TailOpacity() const {
+        const float weight = float(fTimeline.GetOverlapWeight());
+        return ZKT_IS_16BIT ? weight : weight * (256.0f / 255.0f);
     }
 
     void DrawFrameCurve(PixWorld& dst) {

@@ -85,6 +85,11 @@ constexpr float kDepthScale = kWideScale;
 #else
 constexpr float kDepthScale = 1.0f;
 #endif
+// The ceiling of the post blur of an RGB edge map. The maps hold the edges
+// on the build's channel scale, so the 8-bit ceiling is carried over too:
+// left at 0x8000, the 16-bit blur would clip every edge stronger than 255
+// 8-bit steps and spread less light than the 8-bit one.
+constexpr SInt32 kRGBPostBlurMaximum = SInt32(0x8000 * kDepthScale);
 
 constexpr SInt32 kTimeSteps = 4;
 constexpr SInt32 kTimePostBlurs = 2;
@@ -273,7 +278,7 @@ bool RGBEdges::RenderAfterPremultiply(const PixWorld& source, const PixWorld& de
         fMapList[c]->ScaleAndThreshold(TruncToSInt32(d.edgeScale), ScaledAmount(fThreshold[c]),
                                        d.enhance, gate);
         if (fIntensity[c] != 0 && fPostBlur[c] != 0 &&
-            PostBlurMap(fMapList[c], fPostBlur[c], source, destination, 0x8000))
+            PostBlurMap(fMapList[c], fPostBlur[c], source, destination, kRGBPostBlurMaximum))
             return true;
     }
     RGBMapsToPixMap(*fMapList[0], *fMapList[1], *fMapList[2], source, destination, fIntensity,

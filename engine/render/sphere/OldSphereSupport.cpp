@@ -388,6 +388,105 @@ void OldSphereSupport::StorePoint(long row, long column, const SInt32 q[3]) {
     StoreAngles(row, column, float(q[0] / 256.0), float(q[1] / 256.0), float(q[2] / 256.0));
 }
 
+void OldSphereSupport::PointAngles(const SInt32 q[3], SInt32 angles[2]) const {
+    const float x = float(q[0] / 256.0), y = float(q[1] / 256.0), z = float(q[2] / 256.0);
+    SInt32 longitude = TruncToSInt32((kPi - ArcTan2(y, x)) * k180Pi * 65536 + 0.5f);
+    if (longitude >= kFullTurn16)
+        longitude -= kFullTurn16;
+    angles[0] = TruncToSInt32(gArcCos.Lookup(z / fEdgeRadius) * k180Pi * 65536 + 0.5f);
+    angles[1] = longitude;
+}
+
+void OldSphereSupport::StoreSource(long row, long column, const SInt32 angles[2]) {
+    SInt32 out[2];
+    AnglesToSource(angles, out);
+    Fixed24Point* point = fDistortionMap->MapPoint(row, column);
+    point->v = out[0];
+    point->h = out[1];
+}
+
+bool OldSphereSupport::InMap(long row, long column) const {
+    return row >= 0 && row < fMapHeight && column >= 0 && column < fMapWidth;
+}
+
+void OldSphereSupport::LightMirrored(long row, long column, const SInt32 p[3], bool flipX,
+                                     bool flipY) const {
+    if (!fPerPixelLighting || !InMap(row, column))
+        return;
+    const SInt32 m[3] = {flipX ? -p[0] : p[0], flipY ? -p[1] : p[1], p[2]};
+    LightFixedPoint(m, LevelsAt(row, column));
+}
+
+// The turns about one axis: a computed pixel of the left half gives its
+// mirror across the centre column (and, unturned, across the centre row)
+// without further geometry.
+void OldSphereSupport::MapRowSymmetric(long row, long mirrorRow, long d, long first, long last) {
+    const long c = fCentreColumn;
+    const bool below = row > fCentreRow;
+    const bool pairRows = fRotationCase != kTumbleOnly && mirrorRow != row && mirrorRow >= 0 &&
+                          mirrorRow < fMapHeight;
+    const SInt32 lastColumn24 = fTextureWidth24 - 1, lastRow24 = fTextureHeight24 - 1;
+    first = std::max(first, 0L);
+    last = std::min({last, c, fMapWidth - 1});
+    for (long x = first; x <= last; ++x) {
+        SInt32 p[3];
+        PixelPoint(x, d, below, p);
+        SInt32 q[3];
+        switch (fRotationCase) {
+        case kNoRotation:
+            if (fWrapMode == kWrapAround) {
+                q[0] = p[2], q[1] = p[0], q[2] = p[1];
+            } else {
+                q[0] = -p[0], q[1] = p[2], q[2] = p[1];
+            }
+            break;
+        case kSpinOnly:
+            fRotation->TransformKeepY(q, p[0], p[1], p[2]);
+            break;
+        default:
+            if (fWrapMode == kWrapAround)
+                fRotation->TransformKeepX(q, p[0], p[1], p[2]);
+            else
+                fRotation->TransformNegateX(q, p[0], p[1], p[2]);
+            break;
+        }
+        LightMirrored(row, x, p, false, false);
+        SInt32 angles[2];
+        PointAngles(q, angles);
+        StoreSource(row, x, angles);
+        const Fixed24Point here = *fDistortionMap->MapPoint(row, x);
+        const long mirror = 2 * c - x;
+        const bool mirrorIn = mirror != x && InMap(row, mirror);
+        if (mirrorIn) {
+            LightMirrored(row, mirror, p, true, false);
+            if (fRotationCase == kNoRotation) {
+                Fixed24Point* m = fDistortionMap->MapPoint(row, mirror);
+                m->v = here.v;
+                m->h = lastColumn24 - here.h;
+            } else {
+                SInt32 turned[2] = {angles[0], (fSpinReference - angles[1]) % kFullTurn16};
+                if (turned[1] < 0)
+                    turned[1] += kFullTurn16;
+                StoreSource(row, mirror, turned);
+            }
+        }
+        if (!pairRows)
+            continue;
+        // The row below the centre: the same columns, the texture rows flipped.
+        LightMirrored(mirrorRow, x, p, false, true);
+        Fixed24Point* under = fDistortionMap->MapPoint(mirrorRow, x);
+        under->v = lastRow24 - here.v;
+        under->h = here.h;
+        if (mirrorIn) {
+            LightMirrored(mirrorRow, mirror, p, true, true);
+            const Fixed24Point across = *fDistortionMap->MapPoint(row, mirror);
+            Fixed24Point* m = fDistortionMap->MapPoint(mirrorRow, mirror);
+            m->v = lastRow24 - across.v;
+            m->h = across.h;
+        }
+    }
+}
+
 void OldSphereSupport::MapRow(long row, long d, bool below, long first, long last) {
     if (row < 0 || row >= fMapHeight)
         return;
@@ -409,8 +508,19 @@ void OldSphereSupport::MapMirroredLines(long row, long mirrorRow) {
     if (fFieldRendering)
         d *= 2;
     const SphereRowSpan& s = fRowSpans[row];
+    const bool mirrored = mirrorRow != row && mirrorRow >= 0 && mirrorRow < fMapHeight;
+    if (fRotationCase == kNoRotation || fRotationCase == kSpinOnly) {
+        MapRowSymmetric(row, mirrorRow, d, s.first, s.last);
+        return;
+    }
+    if (fRotationCase == kTumbleOnly) {
+        MapRowSymmetric(row, row, d, s.first, s.last);
+        if (mirrored)
+            MapRowSymmetric(mirrorRow, mirrorRow, d, s.first, s.last);
+        return;
+    }
     MapRow(row, d, row > fCentreRow, s.first, s.last);
-    if (mirrorRow != row && mirrorRow >= 0 && mirrorRow < fMapHeight)
+    if (mirrored)
         MapRow(mirrorRow, d, mirrorRow > fCentreRow, s.first, s.last);
 }
 

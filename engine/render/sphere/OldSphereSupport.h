@@ -60,6 +60,9 @@ public:
     const TablePoint* GetTable() const { return fTable; }
     long GetTableSize() const { return fTableSize; }
     UInt8 GetRotationCase() const { return fRotationCase; }
+    // Maps every pixel through the whole rotation (the tests compare the
+    // special cases with it).
+    void UseGeneralRotation() { fRotationCase = kGeneralRotation; }
     SInt16 GetCentreColumn() const { return fCentreColumn; }
     float GetFractionX() const { return fFractionX; }
     float GetFractionY() const { return fFractionY; }
@@ -79,6 +82,14 @@ private:
     // The texture position of a rotated point into the map.
     void StoreAngles(long row, long column, float x, float y, float z);
     void StorePoint(long row, long column, const SInt32 q[3]);
+    // Polar angle and longitude (16.16 degrees) of a rotated 24.8 point.
+    void PointAngles(const SInt32 q[3], SInt32 angles[2]) const;
+    void StoreSource(long row, long column, const SInt32 angles[2]);
+    bool InMap(long row, long column) const;
+    // With per-pixel light: the pixel lit at the point, mirrored as asked.
+    void LightMirrored(long row, long column, const SInt32 p[3], bool flipX, bool flipY) const;
+    // The symmetric turns' rows: unturned, spun or tumbled only.
+    void MapRowSymmetric(long row, long mirrorRow, long d, long first, long last);
     void StoreFloatPoint(long row, long column, const float p[3]);
     PointLightLevels* LevelsAt(long row, long column) const {
         return fLightLevels + row * fMapWidth + column;

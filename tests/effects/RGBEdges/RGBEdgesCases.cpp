@@ -94,6 +94,9 @@ const EffectCase kCases[] = {
                         {Other({"Pixel Chooser=On", "Shape=Inside Rectangle", "Point 1=0,0",
                                 "Point 2=6,8", "Region Blend=0"})}),
                RightHalf()),
+    // The checker's sharp edges, unblurred, lie far above 255 8-bit steps:
+    // the 16-bit post blur spreads them as the 8-bit one does.
+    Compared("SharpEdgesWithoutPreBlur", {"Pre Blur=0", "Red Intensity=5"}, {Other({})}),
     // Locked rows take red's value; apart, each its own.
     Compared(
         "LockedIntensityIsRed", {"Red Intensity=10", "Green Intensity=20", "Blue Intensity=1"},

@@ -47,11 +47,14 @@ Model Flat(Colour c) {
     return [c](int32_t, int32_t, int) { return c; };
 }
 
-// over at weight / 256 on an opaque under.
+// over at weight / 256 on an opaque under, the step rounded down.
 Model Over(Model over, Model under, int weight) {
     return [=](int32_t x, int32_t y, int depth) {
         const Colour a = over(x, y, depth), b = under(x, y, depth);
-        auto mix = [weight](int s, int d) { return uint8_t(d + (s - d) * weight / 256); };
+        auto mix = [weight](int s, int d) {
+            const int step = (s - d) * weight;
+            return uint8_t(d + (step >= 0 ? step / 256 : -((255 - step) / 256)));
+        };
         return Colour{255, mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)};
     };
 }
@@ -98,7 +101,6 @@ EffectCase Tail(const char* name, int32_t frame, int weight) {
     EffectCase c = OtherLayers(Case(name, kTail, frame));
     c.model = Over(Frame(frame + 10), Flat(kOther), weight);
     c.checkouts = {{{kLayerStep2, frame - 20}, {kLayerStep1, frame + 10}}};
-    c.tolerance = 1;
     return c;
 }
 

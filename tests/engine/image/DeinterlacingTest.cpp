@@ -17,9 +17,16 @@ namespace {
 using Mask = ChannelBuffer<unsigned char>;
 using ByteGrid = std::vector<std::vector<int>>;
 
-// A grey of comb luma g (0..255 in both builds).
+// A grey of level g << 7 in the 16-bit build.
 EnginePixel Grey(int g) {
     const int c = ZKT_IS_16BIT ? g << 7 : g;
+    return Pixel({kFull, c, c, c});
+}
+
+// The 8-bit grey g as the 16-bit build receives it (g x 0x8000 / 255,
+// rounded): its comb luma is g in both builds.
+EnginePixel WideGrey(int g) {
+    const int c = ZKT_IS_16BIT ? (g * 0x8000 + 127) / 255 : g;
     return Pixel({kFull, c, c, c});
 }
 
@@ -43,7 +50,7 @@ PixWorld Alternating(SInt32 width, SInt32 height, int g0, int g1) {
     PixWorld w(width, height);
     for (SInt32 y = 0; y < height; ++y)
         for (SInt32 x = 0; x < width; ++x)
-            Put(w, y, x, Grey(y % 2 == 0 ? g0 : g1));
+            Put(w, y, x, WideGrey(y % 2 == 0 ? g0 : g1));
     return w;
 }
 
@@ -107,14 +114,14 @@ TEST(GenerateCombMask, FilterSizeFourOnTwoAndFourRows) {
 TEST(GenerateCombMask, CleanUpRemovesSpecksAndSpreadingSoftensTheRest) {
     // Half window 1: a white pixel on black sets the two windows holding it.
     PixWorld speck(9, 9);
-    FillWorld(speck, Grey(0));
-    Put(speck, 5, 5, Grey(255));
+    FillWorld(speck, WideGrey(0));
+    Put(speck, 5, 5, WideGrey(255));
     EXPECT_EQ(ByteGrid(9, std::vector<int>(9, 0)), Read(CombMask(speck, 1, 0.0f)));
 
     // In the corner it is counted four times and stays, then spreads.
     PixWorld corner(6, 6);
-    FillWorld(corner, Grey(0));
-    Put(corner, 0, 0, Grey(255));
+    FillWorld(corner, WideGrey(0));
+    Put(corner, 0, 0, WideGrey(255));
     const ByteGrid spread = {{255, 255, 128, 64, 0, 0}, {255, 255, 128, 64, 0, 0},
                              {128, 128, 64, 32, 0, 0},  {64, 64, 32, 16, 0, 0},
                              {0, 0, 0, 0, 0, 0},        {0, 0, 0, 0, 0, 0}};
@@ -122,10 +129,10 @@ TEST(GenerateCombMask, CleanUpRemovesSpecksAndSpreadingSoftensTheRest) {
 
     // White rows 4 and 6 over columns 3..5 set a block of rows 3..6.
     PixWorld block(11, 11);
-    FillWorld(block, Grey(0));
+    FillWorld(block, WideGrey(0));
     for (SInt32 x = 3; x <= 5; ++x) {
-        Put(block, 4, x, Grey(255));
-        Put(block, 6, x, Grey(255));
+        Put(block, 4, x, WideGrey(255));
+        Put(block, 6, x, WideGrey(255));
     }
     const ByteGrid m = Read(CombMask(block, 1, 0.0f));
     for (int y = 3; y <= 6; ++y)

@@ -20,8 +20,6 @@ constexpr UInt32 kFull = 0x8000;
 #else
 constexpr UInt32 kFull = 255;
 #endif
-// One 8-bit step at the build's depth.
-constexpr SInt32 kStep = SInt32(kFull / 255 + 1);
 
 EnginePixel Pixel(UInt32 a, UInt32 r, UInt32 g, UInt32 b) {
     EnginePixel p;
@@ -99,12 +97,10 @@ TEST(ScatterFrame, AtTimeZeroTheFlatModeGivesTheSourceBack) {
     }
 }
 
-// The warp resamples by areas, which may lose a step of a partly clear
-// pixel; the alpha at rest then restores the source's alpha.
 TEST(ScatterFrame, TheDistortionAtRestIsTheIdentity) {
     Frame f;
     f.Render(Neutral(), 1);
-    EXPECT_TRUE(Same(f.source, f.dest, kStep));
+    EXPECT_TRUE(Same(f.source, f.dest));
     for (SInt32 r = 0; r < 24; ++r)
         for (SInt32 c = 0; c < 30; ++c)
             EXPECT_EQ(f.source.Pixel(r, c).alpha, f.dest.Pixel(r, c).alpha);
@@ -357,9 +353,12 @@ TEST(ScatterDistortion, AFailedMapDrawsNothingAndAFailureIsNotPassedOff) {
 }
 
 TEST(ScatterDistortion, AtRestTheWarpIsTheIdentity) {
+    // Half-clear pixels at the right and lower edges too.
     Distortion d;
+    *d.source.PixelPtr(1, 3) = Pixel(kFull / 2, 40, 30, 20);
+    *d.source.PixelPtr(2, 1) = Pixel(kFull / 2 + 1, 7, 8, 9);
     ASSERT_TRUE(d.map.DistortMe(d.dest, d.source, PinMode(0), 0, nullptr, 0));
-    EXPECT_TRUE(Same(d.source, d.dest, kStep));
+    EXPECT_TRUE(Same(d.source, d.dest));
 }
 
 TEST(ScatterDistortion, PositionsAreRaisedToTheirLeftAndUpperNeighbours) {

@@ -148,24 +148,18 @@ TEST(DistortionProcess, BilinearSamplingInsideAndAtTheLeftEdge) {
 TEST(DistortionProcess, AreaResamplingOfIdentityAndShrink) {
     const SInt32 w = 8, h = 5;
     PixWorld src(w * 4, h * 4), same(w * 4, h * 4), small(w, h);
-    FillPattern(src, true);
     auto identity = MakeMap(w * 4, h * 4, kFilterQualityBilinear, [](SInt32 r, SInt32 c) {
         return Fixed24Point{r * 256, c * 256};
     });
-    Render(src, same, *identity, kFilterQualityBilinear, true);
-    // The 16-bit area sums resolve in steps of 8, and footprints touching the
-    // source's right or lower edge in 8-bit steps.
+    // At rest every pixel, the edges' and the half-transparent ones too, is
+    // the source's in both builds.
+    for (bool opaque : {false, true}) {
+        FillPattern(src, opaque);
+        Render(src, same, *identity, kFilterQualityBilinear, true);
+        EXPECT_TRUE(SameImage(src, same)) << opaque;
+    }
     const bool deep = kFull > 255;
     const double step = deep ? 8.0 : 1.0;
-    for (SInt32 y = 0; y < h * 4; ++y)
-        for (SInt32 x = 0; x < w * 4; ++x) {
-            const bool edge = y == h * 4 - 1 || x == w * 4 - 1;
-            const double tolerance = !deep ? 0.0 : edge ? kFull / 255.0 + 1 : step - 1;
-            for (int ch = 0; ch < 4; ++ch)
-                EXPECT_NEAR(pixtest::At(same, y, x)[size_t(ch)], pixtest::At(src, y, x)[size_t(ch)],
-                            tolerance)
-                    << y << "," << x;
-        }
 
     auto shrink = MakeMap(w, h, kFilterQualityBilinear, [](SInt32 r, SInt32 c) {
         return Fixed24Point{r * 4 * 256, c * 4 * 256};

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -284,6 +285,56 @@ TEST(OldSphereSupport, CentredSpheresTakeTheSymmetricPath) {
     EXPECT_EQ(OldSphereSupport::kNoRotation, c.support->GetRotationCase());
     EXPECT_EQ(OldSphereSupport::kGeneralRotation,
               SupportCase(41, 40, 0, kRenderFront, 0, 0, 1).support->GetRotationCase());
+}
+
+// The symmetric turns fill mirrored pixels from the computed ones; they
+// map the texture where the whole rotation maps it, pixel by pixel.
+TEST(OldSphereSupport, MirroredTurnsMapAsTheWholeRotation) {
+    const struct {
+        float x, y, z;
+        UInt8 rotationCase;
+    } turns[] = {{0, 0, 0, OldSphereSupport::kNoRotation},
+                 {0, 0, 35, OldSphereSupport::kSpinOnly},
+                 {0, 0, -120, OldSphereSupport::kSpinOnly},
+                 {50, 0, 0, OldSphereSupport::kTumbleOnly},
+                 {-20, 0, 0, OldSphereSupport::kTumbleOnly}};
+    const SInt32 width = 36, height = 28;
+    for (ShapeWrapping wrap : {kWrapAround, kWrapOneWayRepeat})
+        for (const auto& t : turns) {
+            SCOPED_TRACE(::testing::Message() << "wrap " << wrap << " turn " << t.x << "," << t.z);
+            TestHost host;
+            PixWorld texture(width, height), dest(width, height);
+            const SphereFigures g = ComputeSphereFigures(height, width, wrap, 0.5f, 1, 0.5f, false);
+            auto make = [&] {
+                return std::make_unique<OldSphereSupport>(
+                    &host, g.radius, g.eyeDistance, height, width, height, width, g.discRadius,
+                    kRenderFront, (height / 2) | ((width / 2) << 16), g.wrapFraction, g.polarOffset,
+                    g.longitudeOffset, g.rowsPerRadian, g.columnsPerRadian, wrap, &texture, t.x,
+                    t.y, t.z, 20, 50, 0, Pix32(255, 255, 255, 255), 0, 0, 50, 1, 0, 0, 0, 0, 0,
+                    float(width), float(height), &dest, false, 256, false);
+            };
+            const auto mirrored = make();
+            ASSERT_EQ(t.rotationCase, mirrored->GetRotationCase());
+            const auto whole = make();
+            whole->UseGeneralRotation();
+            ASSERT_TRUE(mirrored->ComputeGeometry());
+            ASSERT_TRUE(whole->ComputeGeometry());
+            const FixedDistortionMap& a = *mirrored->GetDistortionMap();
+            const FixedDistortionMap& b = *whole->GetDistortionMap();
+            SInt32 worst = 0;
+            for (long r = 0; r <= height; ++r)
+                for (long c = 0; c <= width; ++c) {
+                    const Fixed24Point p = *a.MapPoint(r, c), q = *b.MapPoint(r, c);
+                    // Around the sphere a column and the one a turn further
+                    // show the same texel.
+                    const SInt32 around = std::abs(p.h - q.h) % (width * 256);
+                    worst = std::max(
+                        {worst, std::abs(p.v - q.v), std::min(around, width * 256 - around)});
+                }
+            // Within a texel: the mirrored positions are the flips of the
+            // computed ones where the rotation rounds each on its own.
+            EXPECT_LE(worst, 256);
+        }
 }
 
 TEST(OldSphereSupport, LightLevelsByFace) {

@@ -1,0 +1,295 @@
+// Every effect of the deliverables' folder renders a photograph at 16 bits
+// as it does at 8 bits, within the depth conversion: zkt-host renders the
+// photograph at 8 bits and widened to 16 bits, at the effect's defaults and
+// with its first slider moved, and the premultiplied results may differ by
+// more than 4 8-bit levels in at most 1 % of the pixels. The effects whose
+// depths differ by their own arithmetic stand in one table with the reason
+// and the bound they meet instead.
+//
+// The photograph is scikit-image's "coffee" cut down to 96 x 64 (see
+// coffee-96x64.txt). ZKT_DEPTH_EFFECT picks one effect by its name.
+#include "PngImage.h"
+
+#include "../support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kHost = ZKT_TEST_HOST;
+const std::string kFolder = ZKT_DELIVERABLE_DIR;
+const std::string kPhotograph = ZKT_DEPTH_PHOTOGRAPH;
+
+// The share of pixels that may differ by more than the levels.
+struct Bound {
+    double levels = 4;
+    double share = 0.01;
+};
+
+// Effects whose two builds differ by their own arithmetic, with the bound
+// they meet instead.
+struct Allowance {
+    const char* effect;
+    const char* reason;
+    Bound bound;
+};
+const Allowance kAllowances[] = {
+    {"ZKT Linear Luma Key",
+     "the softness ramp turns one 8-bit luma level into many alpha levels",
+     {48, 0.01}},
+    {"ZKT Linear Color Key",
+     "the softness ramp spans a few 8-bit steps of the key distance, so one level of a channel "
+     "moves the alpha by several",
+     {16, 0.01}},
+    {"ZKT Two Way Key",
+     "the softness ramp of the summed 8-bit channel differences gives several alpha levels a "
+     "level",
+     {8, 0.01}},
+    {"ZKT MultiTone Mix",
+     "the tone tables hold 256 entries in 8 bits and 4097 in 16, each weight truncated on its "
+     "own scale",
+     {8, 0.01}},
+    {"ZKT Sparks",
+     "many sparks lie over one another, and the 8-bit over blends each by its coverage out of 256 "
+     "with 255 as full, rounded down, a level lower each time",
+     {16, 0.01}},
+    {"ZKT Textured Wipe",
+     "the influence ramp turns one 8-bit level of the texture into many alpha levels",
+     {8, 0.01}},
+};
+
+const Allowance* AllowanceFor(const std::string& effect) {
+    for (const Allowance& a : kAllowances)
+        if (effect == a.effect)
+            return &a;
+    return nullptr;
+}
+
+struct Run {
+    int status = 0;
+    std::string output;
+};
+
+Run Capture(const std::string& command) {
+    Run r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        r.status = -1;
+        return r;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        r.output.append(buffer, n);
+    r.status = pclose(pipe);
+    return r;
+}
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string HostCommand(const std::string& home) {
+    return "ZKT_HOME=" + Quoted(home) + " " + Quoted(kHost) + " --plugins " + Quoted(kFolder);
+}
+
+// The effects' display names, as zkt-host lists the folder.
+std::vector<std::string> Effects() {
+    std::vector<std::string> names;
+    const char* only = std::getenv("ZKT_DEPTH_EFFECT");
+    const Run list = Capture(HostCommand(::testing::TempDir()) + " list 2>/dev/null");
+    std::istringstream lines(list.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string name = line.substr(0, line.find('\t'));
+        if (!name.empty() && (!only || !*only || name == only))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The value of "key": in one object of params --json (a number or a string).
+std::string Field(const std::string& object, const std::string& key) {
+    const std::string tag = "\"" + key + "\": ";
+    const size_t at = object.find(tag);
+    if (at == std::string::npos)
+        return {};
+    size_t start = at + tag.size();
+    if (object[start] == '"') {
+        std::string text;
+        for (size_t i = start + 1; i < object.size() && object[i] != '"'; ++i)
+            text += object[i] == '\\' && i + 1 < object.size() ? object[++i] : object[i];
+        return text;
+    }
+    const size_t end = object.find_first_of(",}", start);
+    return object.substr(start, end - start);
+}
+
+// The control a user moves first: the first enabled slider, a quarter of the
+// way from its default toward the farther end of its slider range. Empty
+// when the effect has none.
+std::string MovedSetting(const std::string& home, const std::string& effect) {
+    const Run params =
+        Capture(HostCommand(home) + " --json params " + Quoted(effect) + " 2>/dev/null");
+    const size_t list = params.output.find("\"params\": [");
+    if (params.status != 0 || list == std::string::npos)
+        return {};
+    std::map<std::string, int> seen;
+    size_t at = list;
+    while ((at = params.output.find("{\"index\": ", at)) != std::string::npos) {
+        const size_t end = params.output.find('}', at);
+        const std::string object = params.output.substr(at, end - at + 1);
+        at = end;
+        const std::string name = Field(object, "name");
+        const int occurrence = ++seen[name];
+        const std::string type = Field(object, "type");
+        if ((type != "slider" && type != "float slider" && type != "integer slider") ||
+            Field(object, "disabled") == "true")
+            continue;
+        const double low = std::atof(Field(object, "slider_min").c_str());
+        const double high = std::atof(Field(object, "slider_max").c_str());
+        const double value = std::atof(Field(object, "default").c_str());
+        if (!(high > low))
+            continue;
+        double moved =
+            high - value >= value - low ? value + (high - value) / 4 : value - (value - low) / 4;
+        moved = type == "integer slider" ? std::round(moved) : std::round(moved * 100) / 100;
+        if (moved == value)
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", moved);
+        return name + (occurrence > 1 ? "#" + std::to_string(occurrence) : "") + "=" + text;
+    }
+    return {};
+}
+
+// Premultiplied colours on the 8-bit scale, red, green, blue per pixel.
+struct Picture {
+    int32_t width = 0, height = 0;
+    std::vector<double> values;
+};
+
+std::optional<Picture> Render(const ScratchFolder& scratch, const std::string& effect,
+                              const std::string& setting, int bpc, std::string& log) {
+    const std::string out = scratch / ("out" + std::to_string(bpc) + ".png");
+    std::remove(out.c_str());
+    std::string command = HostCommand(scratch.path()) + " render " + Quoted(effect) + " -i " +
+                          Quoted(kPhotograph) + " -o " + Quoted(out) + " --bpc " +
+                          std::to_string(bpc);
+    if (!setting.empty())
+        command += " --set " + Quoted(setting);
+    const Run run = Capture(command + " 2>&1");
+    log = run.output;
+    zkthost::PngFrame frame;
+    std::string error;
+    if (run.status != 0 || !frame.Read(out, error)) {
+        log += error;
+        return std::nullopt;
+    }
+    Picture p;
+    p.width = frame.Width();
+    p.height = frame.Height();
+    const bool deep = bpc == 16;
+    const PF_LayerDef* world = frame.World(deep);
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+            double a, c[3];
+            if (deep) {
+                const auto* row = reinterpret_cast<const PF_Pixel16*>(
+                    static_cast<const char*>(world->data) + size_t(y) * size_t(world->rowbytes));
+                const PF_Pixel16& q = row[x];
+                a = q.alpha / 32768.0;
+                c[0] = q.red * 255.0 / 32768.0;
+                c[1] = q.green * 255.0 / 32768.0;
+                c[2] = q.blue * 255.0 / 32768.0;
+            } else {
+                const auto* row = reinterpret_cast<const PF_Pixel*>(
+                    static_cast<const char*>(world->data) + size_t(y) * size_t(world->rowbytes));
+                const PF_Pixel& q = row[x];
+                a = q.alpha / 255.0;
+                c[0] = q.red;
+                c[1] = q.green;
+                c[2] = q.blue;
+            }
+            // Alpha as a fourth channel, on the 8-bit scale too.
+            for (double v : c)
+                p.values.push_back(v * a);
+            p.values.push_back(a * 255.0);
+        }
+    return p;
+}
+
+struct Difference {
+    double share = 0;
+    double largest = 0;
+};
+
+Difference Compare(const Picture& a, const Picture& b, double levels) {
+    Difference d;
+    const size_t pixels = size_t(a.width) * size_t(a.height);
+    size_t over = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        double worst = 0;
+        for (size_t k = 0; k < 4; ++k)
+            worst = std::max(worst, std::fabs(a.values[i * 4 + k] - b.values[i * 4 + k]));
+        d.largest = std::max(d.largest, worst);
+        over += worst > levels;
+    }
+    d.share = pixels ? double(over) / double(pixels) : 0;
+    return d;
+}
+
+class DepthAgreement : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DepthAgreement, SixteenBitsRenderAsEightBits) {
+    const std::string& effect = GetParam();
+    ScratchFolder scratch;
+    const Allowance* allowance = AllowanceFor(effect);
+    const Bound bound = allowance ? allowance->bound : Bound();
+    std::vector<std::string> settings = {""};
+    const std::string moved = MovedSetting(scratch.path(), effect);
+    if (!moved.empty())
+        settings.push_back(moved);
+    for (const std::string& setting : settings) {
+        SCOPED_TRACE(setting.empty() ? "defaults" : setting);
+        std::string log8, log16;
+        const std::optional<Picture> eight = Render(scratch, effect, setting, 8, log8);
+        ASSERT_TRUE(eight) << log8;
+        const std::optional<Picture> deep = Render(scratch, effect, setting, 16, log16);
+        ASSERT_TRUE(deep) << log16;
+        ASSERT_EQ(eight->width, deep->width);
+        ASSERT_EQ(eight->height, deep->height);
+        const Difference d = Compare(*eight, *deep, bound.levels);
+        EXPECT_LE(d.share, bound.share)
+            << d.share * 100 << " % of the pixels differ by more than " << bound.levels
+            << " levels (up to " << d.largest << ")"
+            << (allowance ? std::string(", allowed as ") + allowance->reason : std::string());
+        std::printf("%s [%s]: %.2f %% over %g levels, largest %.1f\n", effect.c_str(),
+                    setting.empty() ? "defaults" : setting.c_str(), d.share * 100, bound.levels,
+                    d.largest);
+    }
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (char ch : info.param)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, DepthAgreement, ::testing::ValuesIn(Effects()), TestName);
+
+} // namespace
