@@ -79,6 +79,13 @@ const Allowance kAllowances[] = {
      "brightens it several times; the 16-bit build keeps the fraction",
      {14, 0.01},
      "Color=Image"},
+    // No pixel of this photograph lies on the threshold; on the full 600 x
+    // 400 one 431 do and 7 % of the pixels differ, by up to 192.
+    {"ZKT Rays Cartoon",
+     "the outline threshold 127 is 509 on the map's 0..1024 scale: the 8-bit build rounds a red "
+     "of 127 to 510 and draws the outline, the 16-bit build's 16319 >> 5 is 509 and does not",
+     {4, 0.01},
+     "Cartoon From=Red"},
     {"ZKT Rays Ripply", kLumaLight, {8, 0.01}},
     {"ZKT Rays Textured", kLumaLight, {8, 0.01}},
     {"ZKT Rays Puffy", kLumaLight, {8, 0.01}},
