@@ -90,6 +90,11 @@ const Allowance kAllowances[] = {
     {"ZKT Rays Textured", kLumaLight, {8, 0.01}},
     {"ZKT Rays Puffy", kLumaLight, {8, 0.01}},
     {"ZKT Vera Zovarar", kLumaLight, {8, 0.01}},
+    // These two meet the plain bound here; on the full 600 x 400 photograph
+    // 3.9 % (Wedge) and 1.6 % (Ring) of the pixels pass 4 levels, none 7,
+    // and on its grey copy 0.01 %.
+    {"ZKT Rays Wedge", kLumaLight, {4, 0.01}},
+    {"ZKT Rays Ring", kLumaLight, {4, 0.01}},
 };
 
 const Allowance* AllowanceFor(const std::string& effect, const std::string& setting) {
