@@ -1,10 +1,11 @@
 // Every effect of the deliverables' folder renders a photograph at 16 bits
 // as it does at 8 bits, within the depth conversion: zkt-host renders the
 // photograph at 8 bits and widened to 16 bits, at the effect's defaults and
-// with its first slider moved, and the premultiplied results may differ by
-// more than 4 8-bit levels in at most 1 % of the pixels. The effects whose
-// depths differ by their own arithmetic stand in one table with the reason
-// and the bound they meet instead.
+// with its first slider moved (and, for a few effects, with the controls
+// users reach for first), and the premultiplied results may differ by more
+// than 4 8-bit levels in at most 1 % of the pixels. The effects whose depths
+// differ by their own arithmetic stand in one table with the reason and the
+// bound they meet instead.
 //
 // The photograph is scikit-image's "coffee" cut down to 96 x 64 (see
 // coffee-96x64.txt). ZKT_DEPTH_EFFECT picks one effect by its name.
@@ -37,12 +38,19 @@ struct Bound {
 };
 
 // Effects whose two builds differ by their own arithmetic, with the bound
-// they meet instead.
+// they meet instead: with one setting only, or (without one) everywhere.
 struct Allowance {
     const char* effect;
     const char* reason;
     Bound bound;
+    const char* setting = nullptr;
 };
+
+constexpr char kLumaLight[] =
+    "the light comes from the luma, which the 8-bit build truncates to a whole level "
+    "((77 r + 150 g + 29 b) >> 8), half a level under the 16-bit build's on average; the light's "
+    "gain and the gradient's steep steps carry that into several levels of colour";
+
 const Allowance kAllowances[] = {
     {"ZKT Linear Luma Key",
      "the softness ramp turns one 8-bit luma level into many alpha levels",
@@ -66,14 +74,49 @@ const Allowance kAllowances[] = {
     {"ZKT Textured Wipe",
      "the influence ramp turns one 8-bit level of the texture into many alpha levels",
      {8, 0.01}},
+    {"ZKT Rays Ripply",
+     "the rays' carried colour is cut to a whole 8-bit level before the light beyond full "
+     "brightens it several times; the 16-bit build keeps the fraction",
+     {14, 0.01},
+     "Color=Image"},
+    // No pixel of this photograph lies on the threshold; on the full 600 x
+    // 400 one 431 do and 7 % of the pixels differ, by up to 192.
+    {"ZKT Rays Cartoon",
+     "the outline threshold 127 is 509 on the map's 0..1024 scale: the 8-bit build rounds a red "
+     "of 127 to 510 and draws the outline, the 16-bit build's 16319 >> 5 is 509 and does not",
+     {4, 0.01},
+     "Cartoon From=Red"},
+    {"ZKT Rays Ripply", kLumaLight, {8, 0.01}},
+    {"ZKT Rays Textured", kLumaLight, {8, 0.01}},
+    {"ZKT Rays Puffy", kLumaLight, {8, 0.01}},
+    {"ZKT Vera Zovarar", kLumaLight, {8, 0.01}},
+    // These two meet the plain bound here; on the full 600 x 400 photograph
+    // 3.9 % (Wedge) and 1.6 % (Ring) of the pixels pass 4 levels, none 7,
+    // and on its grey copy 0.01 %.
+    {"ZKT Rays Wedge", kLumaLight, {4, 0.01}},
+    {"ZKT Rays Ring", kLumaLight, {4, 0.01}},
 };
 
-const Allowance* AllowanceFor(const std::string& effect) {
+const Allowance* AllowanceFor(const std::string& effect, const std::string& setting) {
     for (const Allowance& a : kAllowances)
-        if (effect == a.effect)
+        if (effect == a.effect && (a.setting == nullptr || setting == a.setting))
             return &a;
     return nullptr;
 }
+
+// The controls users reach for first where they are not the first slider:
+// the light's source channel, the carried image colour, the edge light.
+struct MainControls {
+    const char* effect;
+    std::vector<std::string> settings;
+};
+const MainControls kMainControls[] = {
+    {"ZKT Rays Cartoon", {"Cartoon From=Red"}},
+    {"ZKT Rays Ripply", {"Color=Image"}},
+    {"ZKT Spotlight", {"Edges From=Luma", "Edge Intensity=100"}},
+    {"ZKT Reverse Spotlight", {"Edges From=Luma", "Edge Intensity=100"}},
+    {"ZKT Zorov Evazu", {"Edges From=Luma", "Edge Intensity=100"}},
+};
 
 struct Run {
     int status = 0;
@@ -183,13 +226,13 @@ struct Picture {
 };
 
 std::optional<Picture> Render(const ScratchFolder& scratch, const std::string& effect,
-                              const std::string& setting, int bpc, std::string& log) {
+                              const std::vector<std::string>& settings, int bpc, std::string& log) {
     const std::string out = scratch / ("out" + std::to_string(bpc) + ".png");
     std::remove(out.c_str());
     std::string command = HostCommand(scratch.path()) + " render " + Quoted(effect) + " -i " +
                           Quoted(kPhotograph) + " -o " + Quoted(out) + " --bpc " +
                           std::to_string(bpc);
-    if (!setting.empty())
+    for (const std::string& setting : settings)
         command += " --set " + Quoted(setting);
     const Run run = Capture(command + " 2>&1");
     log = run.output;
@@ -257,18 +300,24 @@ class DepthAgreement : public ::testing::TestWithParam<std::string> {};
 TEST_P(DepthAgreement, SixteenBitsRenderAsEightBits) {
     const std::string& effect = GetParam();
     ScratchFolder scratch;
-    const Allowance* allowance = AllowanceFor(effect);
-    const Bound bound = allowance ? allowance->bound : Bound();
-    std::vector<std::string> settings = {""};
+    std::vector<std::vector<std::string>> renders = {{}};
     const std::string moved = MovedSetting(scratch.path(), effect);
     if (!moved.empty())
-        settings.push_back(moved);
-    for (const std::string& setting : settings) {
+        renders.push_back({moved});
+    for (const MainControls& m : kMainControls)
+        if (effect == m.effect)
+            renders.push_back(m.settings);
+    for (const std::vector<std::string>& settings : renders) {
+        std::string setting;
+        for (const std::string& s : settings)
+            setting += (setting.empty() ? "" : ", ") + s;
         SCOPED_TRACE(setting.empty() ? "defaults" : setting);
+        const Allowance* allowance = AllowanceFor(effect, setting);
+        const Bound bound = allowance ? allowance->bound : Bound();
         std::string log8, log16;
-        const std::optional<Picture> eight = Render(scratch, effect, setting, 8, log8);
+        const std::optional<Picture> eight = Render(scratch, effect, settings, 8, log8);
         ASSERT_TRUE(eight) << log8;
-        const std::optional<Picture> deep = Render(scratch, effect, setting, 16, log16);
+        const std::optional<Picture> deep = Render(scratch, effect, settings, 16, log16);
         ASSERT_TRUE(deep) << log16;
         ASSERT_EQ(eight->width, deep->width);
         ASSERT_EQ(eight->height, deep->height);

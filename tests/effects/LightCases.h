@@ -83,12 +83,4 @@ inline EffectCase AtLowQuality(EffectCase c) {
     return c;
 }
 
-// A spot light's edge light added to its light differs between the depths
-// (a strong edge is brighter at 16 bits): the depths are compared without
-// it.
-inline EffectCase EdgeLight(EffectCase c) {
-    c.depthsAgree = false;
-    return c;
-}
-
 } // namespace lightcases

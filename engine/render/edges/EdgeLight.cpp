@@ -133,6 +133,15 @@ void EdgeLight::MixLight(UInt32* levels, Pix32 lightColor, const UInt32* edgeLev
     }
 }
 
+int64_t EdgeLight::EdgeStrengthOf(SInt32 mapValue) const {
+    const int64_t p = int64_t(mapValue) * fEdgesLightFactor;
+#if ZKT_IS_16BIT
+    return p * 255 / 0x8000;
+#else
+    return p;
+#endif
+}
+
 void EdgeLight::AddEdgeLightAlpha(SInt32 row, SInt32 start, SInt32 end) const {
     if (fEdgesMap == nullptr || row < 0 || row >= fEdgesMap->Height() ||
         row >= fDestination->Height())
@@ -142,7 +151,7 @@ void EdgeLight::AddEdgeLightAlpha(SInt32 row, SInt32 start, SInt32 end) const {
     const SInt32* edges = (*fEdgesMap)[row];
     EnginePixel* line = fDestination->LineStart(row);
     for (SInt32 x = start; x < end; ++x) {
-        int64_t add = (int64_t(edges[x]) * fEdgesLightFactor) >> 6;
+        int64_t add = EdgeStrengthOf(edges[x]) >> 6;
 #if ZKT_IS_16BIT
         // The 8-bit increment carried to the 0x8000 scale.
         add = add * 0x8000 / 255;

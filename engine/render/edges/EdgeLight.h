@@ -8,6 +8,8 @@
 #include "render/filters/FindEdgesDataBlock.h"
 #include "zktport/MacTypes.h"
 
+#include <cstdint>
+
 ZKT_BEGIN_NAMESPACE
 
 class Host;
@@ -40,6 +42,9 @@ public:
     void AddEdgeLightAlpha(SInt32 row, SInt32 start, SInt32 end) const;
 
     SInt32 GetEdgesLightFactor() const { return fEdgesLightFactor; }
+    // The light of an edge map value, on the 8-bit build's scale in either
+    // build: the 16-bit map holds that build's channel levels.
+    int64_t EdgeStrengthOf(SInt32 mapValue) const;
     bool GetIndependentEdgeLight() const {
         return fIndependentEdgeLight && fFindEdgesData.edgeIntensity > 0;
     }

@@ -786,7 +786,7 @@ SInt32 SpotLight::EdgeStrength(SInt32 row, SInt32 col) const {
     const ProcessMap* map = GetEdgesMap();
     if (map == nullptr || row < 0 || row >= map->Height() || col < 0 || col >= map->Width())
         return 0;
-    const int64_t p = int64_t(map->MapLineStart(row)[col]) * GetEdgesLightFactor();
+    const int64_t p = EdgeStrengthOf(map->MapLineStart(row)[col]);
     return SInt32(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
 }
 

@@ -66,7 +66,12 @@ const EffectCase kCases[] = {
                               {Same({"Gel-Matte=Gel", "Best Quality Gel=1"})}))),
     // The last two apply modes reach the light.
     Case("Opacity", {"Apply Mode=Opacity"}, {Other({"Apply Mode=Transparency"})}),
-    EdgeLight(Case("EdgeLight", {"Edge Intensity=100", "Edges From=Luma"}, {Other({})})),
+    // The edge light added to the light, and beside it in its own colour:
+    // the 16-bit edge map's levels are brought to the light's scale.
+    Case("EdgeLight", {"Edge Intensity=100", "Edges From=Luma"}, {Other({})}),
+    Case("EdgeLightInItsColour",
+         {"Edge Intensity=100", "Edges From=Luma", "Edge Color Mode=Mix", "Edge Color=255,0,0"},
+         {Other({"Edge Intensity=100", "Edges From=Luma"})}),
     // The edges alone after the default pyramid post blur: both depths keep
     // the map's levels through the blur.
     Case("EdgesOnlyAfterThePyramidBlur",

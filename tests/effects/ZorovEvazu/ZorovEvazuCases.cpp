@@ -37,7 +37,7 @@ const EffectCase kCases[] = {
     // The view of the edges alone is no copy.
     Case("EdgeViewIsNoCopy", {"Intensity=0", "View Edges Only=1"}, {Other({"Intensity=0"})}),
     Case("DirectionTurnsTheBand", {"Direction=45"}, {Other({})}),
-    EdgeLight(Case("EdgeLight", {"Edge Intensity=100", "Edge Light Elevation=50"}, {Other({})})),
+    Case("EdgeLight", {"Edge Intensity=100", "Edge Light Elevation=50"}, {Other({})}),
     // The chooser's view skips the light: the light's controls change nothing.
     Case("ChooserViewSkipsTheLight",
          {"Pixel Chooser=View Chosen Pixels", "Shape#2=Inside Rectangle", "Top-Left=4,3",

@@ -310,6 +310,19 @@ TEST_F(CylinderDriverTest, CompositeAtOpacity) {
     EXPECT_FALSE(Same(Marker(), dest.Pixel(8, 12)));
 }
 
+// At 100 % an opaque face stays opaque over transparency, whether it is
+// nudged or turned and resampled: the level 255 is full.
+TEST_F(CylinderDriverTest, FullOpacityLaysAnOpaqueFaceOpaque) {
+    for (const float rotate : {0.0f, 20.0f}) {
+        dest.Fill(EnginePixel::Transparent);
+        Draw d;
+        d.composite = true;
+        d.rotate = rotate;
+        d.Into(&host, *source, dest);
+        EXPECT_EQ(EngineChannel(kFull), dest.Pixel(8, 12).alpha) << rotate;
+    }
+}
+
 // The banded passes equal the serial ones, for every output stage.
 TEST_F(CylinderDriverTest, BandsEqualSerial) {
     source = Picture(40, 90);

@@ -115,9 +115,11 @@ TEST(EdgeLight, AddEdgeLightAlphaStopsAtFullScale) {
     const FindEdgesDataBlock b = Block(2.0f, 0); // gain 2
     EdgeLight light(&host, source, destination, &b);
     ProcessMap& m = *light.GetEdgesMap();
-    const SInt32 edges[6] = {0, 32, 320, 3200, 32000, 100};
+    // The edges on the 8-bit scale; the 16-bit map holds them as that
+    // build's levels, 255 to 0x8000.
+    const SInt32 edges[6] = {0, 255, 510, 2550, 25500, 100};
     for (int x = 0; x < 6; ++x)
-        m.SetMapValue(1, x, edges[x]);
+        m.SetMapValue(1, x, ZKT_IS_16BIT ? SInt32(edges[x] * 0x8000LL / 255) : edges[x]);
     FillWorld(destination, Pixel({kFull / 2, 1, 2, 3}));
     light.AddEdgeLightAlpha(1, 0, 5);
     for (int x = 0; x < 6; ++x) {

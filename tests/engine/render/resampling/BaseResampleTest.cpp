@@ -279,6 +279,13 @@ TEST(BaseResample, PixelMixersMatchExactAreasInside) {
         EXPECT_TRUE(Near(twoD, m, kTolA, kTolC))
             << b.l << "," << b.t << " want " << m.alpha << " " << m.red << " got " << twoD.alpha
             << " " << twoD.red;
+        if (b.r - b.l == 256 && b.b - b.t == 256) {
+            // Exactly one source pixel: the quadrilateral mixers give it.
+            const EnginePixel pixel = src.LineStart(b.t / 256)[b.l / 256];
+            EXPECT_EQ(Channels(pixel), Channels(one));
+            EXPECT_EQ(Channels(pixel), Channels(carry));
+            continue;
+        }
         EXPECT_EQ(Channels(twoD), Channels(one));
         EXPECT_EQ(Channels(twoD), Channels(carry));
     }

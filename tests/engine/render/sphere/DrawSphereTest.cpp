@@ -325,7 +325,11 @@ TEST(OldSphereSupport, MirroredTurnsMapAsTheWholeRotation) {
             for (long r = 0; r <= height; ++r)
                 for (long c = 0; c <= width; ++c) {
                     const Fixed24Point p = *a.MapPoint(r, c), q = *b.MapPoint(r, c);
-                    worst = std::max({worst, std::abs(p.v - q.v), std::abs(p.h - q.h)});
+                    // Around the sphere a column and the one a turn further
+                    // show the same texel.
+                    const SInt32 around = std::abs(p.h - q.h) % (width * 256);
+                    worst = std::max(
+                        {worst, std::abs(p.v - q.v), std::min(around, width * 256 - around)});
                 }
             // Within a texel: the mirrored positions are the flips of the
             // computed ones where the rotation rounds each on its own.
