@@ -152,6 +152,23 @@ TEST(SequenceRanges, AMissingLayerFrameIsNamedOnStderr) {
     EXPECT_TRUE(fs::exists(Numbered(scratch.path(), "o", 1)));
 }
 
+// Frames are written behind the renders, still in order: a frame that
+// cannot be written stops the run there, named, with the frames before it
+// written and none after.
+TEST(SequenceRanges, AFailedWriteStopsTheRunAtItsFrame) {
+    const ScratchFolder scratch;
+    for (int f = 0; f < 4; ++f)
+        WriteFrame(Numbered(scratch.path(), "s", f), f, false);
+    fs::create_directories(Numbered(scratch.path(), "o", 1));
+    const HostRun run = Host({"render", "ZKT Temporal Blur", "-i", scratch / "s####.png", "-o",
+                              scratch / "o####.png", "--frames", "0-3"});
+    EXPECT_NE(0, run.code);
+    EXPECT_NE(std::string::npos, run.err.find(Numbered(scratch.path(), "o", 1))) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(Numbered(scratch.path(), "o", 0)));
+    EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", 2)));
+    EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", 3)));
+}
+
 // Without --bpc a frame renders at the input's depth, and at 8 bits where
 // the effect has no 16-bit form, which then has nothing to warn about.
 TEST(SequenceRanges, TheDepthFollowsTheInputUnlessTheEffectHasOnlyEightBits) {
