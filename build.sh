@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev libfreetype-dev libosmesa6-dev libfftw3-dev fonts-dejavu-core
+          libpng-dev libspng-dev libfreetype-dev libosmesa6-dev libfftw3-dev fonts-dejavu-core
           fonts-urw-base35)
 
 install_missing() {

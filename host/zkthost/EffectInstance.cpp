@@ -533,7 +533,7 @@ PF_Err EffectInstance::RenderFrame(PF_LayerDef* output) {
 
 int32_t EffectInstance::FrameAt(int32_t time) const {
     const int32_t step = fOptions.localTimeStep > 0 ? fOptions.localTimeStep : 1;
-    return static_cast<int32_t>(std::floor(double(time) / double(step)));
+    return static_cast<int32_t>(std::floor(double(time) / double(step))) + fOptions.firstFrame;
 }
 
 void EffectInstance::LogCheck(const CallRecord& record) {

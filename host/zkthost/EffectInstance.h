@@ -36,6 +36,7 @@ struct HostOptions {
     int32_t timeStep = 100;    // 30 frames per second
     int32_t localTimeStep = 100;
     int32_t duration = 3000; // total time, in time-scale units
+    int32_t firstFrame = 0;  // the number of the clip's first frame (its first file)
     int32_t field = PF_Field_FRAME;
     PF_RationalScale downsampleX = {1, 1};
     PF_RationalScale downsampleY = {1, 1};
@@ -174,7 +175,8 @@ public:
         fEmptyAt.clear();
         fAbortAfter = -1;
     }
-    // The frame a host time falls in, by the local time step (floored).
+    // The frame a host time falls in, by the local time step (floored),
+    // counted from the clip's first frame.
     int32_t FrameAt(int32_t time) const;
     // The user interrupts after that many progress reports from now (-1:
     // never); an interruption this set before ends.

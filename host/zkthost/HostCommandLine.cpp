@@ -19,7 +19,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <streambuf>
 
 #include <algorithm>
@@ -31,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <unistd.h>
 
 namespace zkthost {
@@ -59,8 +63,12 @@ const char* const kUsage =
     "  render|params|event EFFECT ... --maker-host\n"
     "                       the host marks its records as the maker's own host's\n"
     "  render EFFECT -i IN -o OUT [--set NAME=VALUE[@FRAME,...]] [--frames N|A-B] [--bpc 8|16]\n"
-    "                       render frames (IN, OUT: PNG files or #### / %04d sequences)\n"
-    "  render ... --duration FRAMES  the clip's length (default: up to the last frame)\n"
+    "                       render frames (IN, OUT: PNG files or #### / %04d sequences;\n"
+    "                       a sequence's frames are its files' numbers, its first at time 0)\n"
+    "                       --bpc: default the input PNG's depth, 8 where the effect has\n"
+    "                       no 16-bit form\n"
+    "  render ... --duration FRAMES  the clip's length (default: a sequence's files, else\n"
+    "                       up to the last frame)\n"
     "  render ... --time-scale N --time-step N  the host's time units per second and per\n"
     "                       frame (default 3000 and 100: 30 frames per second)\n"
     "  render ... --time T  render one frame at host time T (any whole number, in time units)\n"
@@ -403,6 +411,51 @@ bool IsSequence(const std::string& pattern) {
     return FramePath(pattern, 0) != pattern;
 }
 
+// The numbers of a sequence's first and last files, from its folder; none
+// when the pattern is no sequence, numbers folders or names no file.
+std::optional<std::pair<int32_t, int32_t>> SequenceSpan(const std::string& pattern) {
+    if (!IsSequence(pattern))
+        return std::nullopt;
+    const fs::path zero = FramePath(pattern, 0);
+    if (zero.parent_path() != fs::path(FramePath(pattern, 1)).parent_path())
+        return std::nullopt;
+    const std::string name = fs::path(pattern).filename().string();
+    size_t at = name.find('#');
+    if (at == std::string::npos)
+        at = name.find('%');
+    const std::string zeroName = zero.filename().string();
+    if (at == std::string::npos || at > zeroName.size())
+        return std::nullopt;
+    const std::string prefix = name.substr(0, at);
+    size_t digits = at;
+    while (digits < zeroName.size() && std::isdigit(static_cast<unsigned char>(zeroName[digits])))
+        ++digits;
+    const std::string suffix = zeroName.substr(digits);
+    std::optional<std::pair<int32_t, int32_t>> span;
+    std::error_code ec;
+    const fs::path folder = zero.parent_path().empty() ? fs::path(".") : zero.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() <= prefix.size() + suffix.size() || file.rfind(prefix, 0) != 0 ||
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string number =
+            file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+        if (number.size() > 9 || !std::all_of(number.begin(), number.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; }))
+            continue;
+        const int32_t n = std::stoi(number);
+        // The pattern's own padding: "0012" is no frame of "%d".
+        if (fs::path(FramePath(name, n)).filename() != file)
+            continue;
+        if (!span)
+            span.emplace(n, n);
+        span->first = std::min(span->first, n);
+        span->second = std::max(span->second, n);
+    }
+    return span;
+}
+
 void OnInterrupt(int) {
     RequestUserAbort();
 }
@@ -515,32 +568,71 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
     return true;
 }
 
-// Frames of a PNG file (one for every time) or of a sequence, read once.
+// Frames of a PNG file (one for every time) or of a sequence, read once
+// while they are in use. A sequence's frames can be read ahead on threads
+// of their own while the effect renders.
 class FrameSource {
 public:
     FrameSource(std::string pattern, std::ostream& err) : fPattern(std::move(pattern)), fErr(err) {}
     PngFrame* Load(int32_t frame) {
         const int32_t key = IsSequence(fPattern) ? frame : 0;
+        fUsed.insert(key);
         auto it = fImages.find(key);
         if (it != fImages.end())
             return it->second.get();
-        auto image = std::make_unique<PngFrame>();
-        std::string error;
-        std::error_code ec;
-        const std::string path = FramePath(fPattern, frame);
-        if (IsSequence(fPattern) && !fs::exists(path, ec))
-            return fImages.emplace(key, nullptr).first->second.get();
-        if (!image->Read(path, error)) {
-            fErr << "zkt-host: " << error << "\n";
-            return fImages.emplace(key, nullptr).first->second.get();
-        }
-        return fImages.emplace(key, std::move(image)).first->second.get();
+        auto ahead = fAhead.find(key);
+        Read read = ahead != fAhead.end() ? ahead->second.get() : ReadFrame(frame, false);
+        if (ahead != fAhead.end())
+            fAhead.erase(ahead);
+        if (!read.error.empty())
+            fErr << "zkt-host: " << read.error << "\n";
+        return fImages.emplace(key, std::move(read.image)).first->second.get();
+    }
+    // Starts reading the frames a sequence has not read yet, made ready at
+    // the depth asked.
+    void ReadAhead(const std::set<int32_t>& frames, bool deep) {
+        if (!IsSequence(fPattern))
+            return;
+        for (int32_t frame : frames)
+            if (!fImages.count(frame) && !fAhead.count(frame))
+                fAhead.emplace(frame, std::async(std::launch::async, [this, frame, deep] {
+                                   return ReadFrame(frame, deep);
+                               }));
+    }
+    // The frames loaded since the last call; a sequence lets the others go
+    // (read again when asked for), so that it keeps only what the effect
+    // is using.
+    std::set<int32_t> Release() {
+        for (auto it = fImages.begin(); IsSequence(fPattern) && it != fImages.end();)
+            it = it->second && !fUsed.count(it->first) ? fImages.erase(it) : std::next(it);
+        return std::exchange(fUsed, {});
     }
 
 private:
+    struct Read {
+        std::unique_ptr<PngFrame> image;
+        std::string error;
+    };
+    // Touches nothing of the source but its pattern: it runs on other threads.
+    Read ReadFrame(int32_t frame, bool deep) const {
+        Read read;
+        std::error_code ec;
+        const std::string path = FramePath(fPattern, frame);
+        if (IsSequence(fPattern) && !fs::exists(path, ec))
+            return read;
+        read.image = std::make_unique<PngFrame>();
+        if (!read.image->Read(path, read.error))
+            read.image.reset();
+        else if (IsSequence(fPattern))
+            read.image->World(deep);
+        return read;
+    }
+
     std::string fPattern;
     std::ostream& fErr;
     std::map<int32_t, std::unique_ptr<PngFrame>> fImages;
+    std::map<int32_t, std::future<Read>> fAhead;
+    std::set<int32_t> fUsed;
 };
 
 // A 32-bit signed host time, all of the text.
@@ -647,7 +739,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     std::string input, output, frames, duration, time;
     bool logCheckouts = false, localStepGiven = false, timeGiven = false;
     std::string flattenAt, abortAfter;
-    int bpc = 16;
+    int bpc = 0; // unless told: the input's depth
     std::vector<std::string> sets;
     std::vector<std::string> masks;
     std::vector<std::pair<std::string, std::string>> layers;
@@ -738,6 +830,12 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         err << "zkt-host: " << error << "\n";
         return 2;
     }
+    // A sequence's clip starts at its first file and ends at its last:
+    // frames are numbered as its files, and its first file is at time 0.
+    const auto span = SequenceSpan(input);
+    const int64_t firstFrame = span ? span->first : 0;
+    if (frames.empty())
+        first = last = firstFrame;
     // Whole numbers from 0, digits only, as a single frame is given.
     int64_t flattenFrame = -1, abortReports = -1;
     for (auto [option, text, value] : {std::tuple<const char*, const std::string*, int64_t*>{
@@ -775,15 +873,23 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
                 << "\n";
             return 2;
         }
-        first = last = int64_t(std::floor(double(hostTime) / double(timeStep)));
+        first = last = int64_t(std::floor(double(hostTime) / double(timeStep))) + firstFrame;
     }
-    if (last > LastFrameInHostTime(timeStep)) {
-        err << "zkt-host: frame " << last << " lies beyond the host's 32-bit time; frames go up to "
-            << LastFrameInHostTime(timeStep) << "\n";
+    int32_t firstTime = 0;
+    if (last - firstFrame > LastFrameInHostTime(timeStep) ||
+        !FrameTime(first - firstFrame, timeStep, firstTime)) {
+        err << "zkt-host: frame "
+            << (last - firstFrame > LastFrameInHostTime(timeStep) ? last : first)
+            << " lies beyond the host's 32-bit time; frames go up to "
+            << LastFrameInHostTime(timeStep) + firstFrame << "\n";
         return 2;
     }
-    // The clip runs to the end of the last frame rendered unless told.
-    int32_t totalTime = int32_t(std::max<int64_t>(last + 1, 1) * timeStep);
+    // Unless told, the clip is the sequence's, or it runs to the end of the
+    // last frame rendered.
+    const int64_t clipFrames =
+        span ? int64_t(span->second) - span->first + 1 : std::max<int64_t>(last + 1, 1);
+    int32_t totalTime =
+        int32_t(std::min<int64_t>(clipFrames * timeStep, std::numeric_limits<int32_t>::max()));
     if (!duration.empty() && !ParseDuration(duration, timeStep, totalTime, error)) {
         err << "zkt-host: " << error << "\n";
         return 2;
@@ -833,6 +939,13 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     }
     if (!UnderWrapper(settings, file, err))
         return 1;
+    // Unless told, the input's depth, or 8 bits where the effect has no
+    // 16-bit form.
+    if (bpc == 0)
+        bpc = firstImage->Bits() == 16 && module.Pipl() &&
+                      (module.Pipl()->globalFlags & PF_OutFlag_DEEP_COLOR_AWARE)
+                  ? 16
+                  : 8;
     HostOptions options = host;
     options.width = firstImage->Width();
     options.height = firstImage->Height();
@@ -841,13 +954,15 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     if (!localStepGiven)
         options.localTimeStep = timeStep;
     options.duration = totalTime;
+    options.firstFrame = int32_t(firstFrame);
     EffectInstance instance(module.Entry(), options);
     // Layers have pixels only in the clip, from time 0 to its total time,
     // and at the frame being rendered (a render past the clip's end still
     // shows its layers).
-    const int32_t localStep = options.localTimeStep;
-    auto inClip = [localStep, totalTime, &instance](int32_t frame) {
-        return (frame >= 0 && int64_t(frame) * localStep < int64_t(totalTime)) ||
+    const int32_t localStep = options.localTimeStep, clipStart = options.firstFrame;
+    auto inClip = [localStep, totalTime, clipStart, &instance](int32_t frame) {
+        return (frame >= clipStart &&
+                (int64_t(frame) - clipStart) * localStep < int64_t(totalTime)) ||
                frame == instance.FrameAt(instance.CurrentTime());
     };
     instance.SetLayerSource(0, [&](int32_t frame, bool deep) -> const PF_LayerDef* {
@@ -907,11 +1022,24 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             code = 1;
             break;
         }
-        instance.SetLayerSource(index,
-                                [frames, inClip](int32_t frame, bool deep) -> const PF_LayerDef* {
-                                    PngFrame* image = inClip(frame) ? frames->Load(frame) : nullptr;
-                                    return image ? image->World(deep) : nullptr;
-                                });
+        // A file missing inside the clip leaves the layer empty at its frame:
+        // the log says so, once a file.
+        auto missing = [&err, layer = name, pattern = pattern,
+                        warned = std::set<int32_t>()](int32_t frame) mutable {
+            const std::string path = FramePath(pattern, frame);
+            std::error_code ec;
+            if (IsSequence(pattern) && warned.insert(frame).second && !fs::exists(path, ec))
+                err << "zkt-host: warning: no file " << path << " for frame " << frame
+                    << " of layer " << layer << "; the layer is empty there\n";
+        };
+        instance.SetLayerSource(
+            index,
+            [frames, inClip, missing](int32_t frame, bool deep) mutable -> const PF_LayerDef* {
+                PngFrame* image = inClip(frame) ? frames->Load(frame) : nullptr;
+                if (!image && inClip(frame))
+                    missing(frame);
+                return image ? image->World(deep) : nullptr;
+            });
     }
     for (const std::string& assignment : masks) {
         if (code)
@@ -947,6 +1075,36 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         instance.AbortAfterProgress(int32_t(abortReports));
     int64_t written = 0;
     bool cancelled = false;
+    // The last frame is written on a thread of its own while the next
+    // renders: one write at a time, in frame order. A frame counts as
+    // written once its file is whole.
+    struct Write {
+        std::future<std::string> error;
+        PF_LayerDef world = {};
+        int64_t frame = -1;
+    } writing;
+    auto finishWrite = [&]() {
+        if (!writing.error.valid())
+            return;
+        const std::string error = writing.error.get();
+        HostUtilities().dispose_world(nullptr, &writing.world);
+        if (!error.empty()) {
+            err << "zkt-host: frame " << writing.frame << ": " << error << "\n";
+            code = 1;
+            return;
+        }
+        ++written;
+        if (total > 1)
+            messages.Progress("zkt-host: rendered frame " +
+                              std::to_string(writing.frame - first + 1) + " of " +
+                              std::to_string(total));
+    };
+    // The frames each source used for the last frame, read ahead one and two
+    // frames on.
+    std::vector<FrameSource*> sources = {&inputFrames};
+    for (auto& layer : layerFrames)
+        sources.push_back(layer.get());
+    std::vector<std::set<int32_t>> used(sources.size());
     for (int64_t frame = first; code == 0 && frame <= last; ++frame) {
         current = frame;
         // The frame's own input, named when it cannot be had.
@@ -955,7 +1113,14 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             code = 1;
             break;
         }
-        instance.SetCurrentTime(atTime ? hostTime : int32_t(frame * timeStep));
+        instance.SetCurrentTime(atTime ? hostTime : int32_t((frame - firstFrame) * timeStep));
+        for (size_t k = 0; k < sources.size() && frame < last; ++k) {
+            std::set<int32_t> ahead = {
+                instance.FrameAt(int32_t((frame + 1 - firstFrame) * timeStep))};
+            for (int32_t f : used[k])
+                ahead.insert({f + 1, f + 2});
+            sources[k]->ReadAhead(ahead, options.deep);
+        }
         if (frame == flattenFrame) {
             if ((e = instance.Send(PF_Cmd_SEQUENCE_FLATTEN))) {
                 fail("sequence flatten", e);
@@ -1004,14 +1169,23 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
                 << "); the frame is not written\n";
             code = 1;
         } else {
-            std::string error;
-            if (!PngFrame::Write(FramePath(output, int32_t(frame)), world, error)) {
-                err << "zkt-host: frame " << frame << ": " << error << "\n";
-                code = 1;
+            finishWrite();
+            if (code == 0) {
+                writing.world = std::exchange(world, PF_LayerDef{});
+                writing.frame = frame;
+                writing.error =
+                    std::async(std::launch::async,
+                               [path = FramePath(output, int32_t(frame)), w = writing.world] {
+                                   std::string error;
+                                   return PngFrame::Write(path, w, error) ? std::string() : error;
+                               });
             }
         }
-        HostUtilities().dispose_world(nullptr, &world);
+        if (world.data)
+            HostUtilities().dispose_world(nullptr, &world);
         if (cancelled) {
+            // The frames before it stay complete.
+            finishWrite();
             err << "zkt-host: cancelled at frame " << frame;
             if (e)
                 err << " (status " << e << ")";
@@ -1023,13 +1197,10 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         }
         if (code == 0 && (e = instance.Send(PF_Cmd_FRAME_SETDOWN)))
             fail("frame set-down", e);
-        if (code == 0) {
-            ++written;
-            if (total > 1)
-                messages.Progress("zkt-host: rendered frame " + std::to_string(frame - first + 1) +
-                                  " of " + std::to_string(total));
-        }
+        for (size_t k = 0; k < sources.size(); ++k)
+            used[k] = sources[k]->Release();
     }
+    finishWrite();
     current = -1;
     // Ctrl-C after the last frame's last check still ends the run as
     // interrupted: what was written is complete.

@@ -6,6 +6,7 @@
 
 #include "zkthost/EffectInterface.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,8 +52,9 @@ public:
 private:
     bool Allows(size_t bytes) const;
 
-    size_t fInUse = 0;
-    int64_t fBudget = -1;
+    // Read by the threads that read frames ahead.
+    std::atomic<size_t> fInUse = 0;
+    std::atomic<int64_t> fBudget = -1;
     int64_t fHandleLimit = -1;
     size_t fLiveHandles = 0;
     int64_t fOpenLocks = 0;

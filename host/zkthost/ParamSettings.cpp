@@ -196,7 +196,8 @@ bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std:
                     << ": VALUE@FRAME expected\n";
                 return false;
             }
-            if (errno == ERANGE || !FrameTime(frame, step, time)) {
+            // Frames are numbered as the clip's files: its first is time 0.
+            if (errno == ERANGE || !FrameTime(frame - instance.Options().firstFrame, step, time)) {
                 err << "zkt-host: keyframe " << key << " for " << declared.name
                     << ": the frame's time does not fit the host's 32-bit time (frames up to "
                     << std::numeric_limits<int32_t>::max() / step << ")\n";

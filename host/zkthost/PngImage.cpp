@@ -1,5 +1,5 @@
-// libpng reports errors by longjmp; nothing read after a jump lives in a
-// register across it.
+// libpng (which writes) reports errors by longjmp; nothing read after a
+// jump lives in a register across it.
 #pragma GCC diagnostic ignored "-Wclobbered"
 
 #include "PngImage.h"
@@ -8,6 +8,7 @@
 #include "PixelDepth.h"
 
 #include <png.h>
+#include <spng.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -63,10 +64,9 @@ bool PngFrame::Affordable(uint32_t width, uint32_t height, int bits) {
 
 namespace {
 
-struct ReadStruct {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~ReadStruct() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+struct DecodeContext {
+    spng_ctx* ctx = spng_ctx_new(0);
+    ~DecodeContext() { spng_ctx_free(ctx); }
 };
 
 } // namespace
@@ -87,34 +87,34 @@ bool PngFrame::Read(const std::string& path, std::string& error) {
     }
 }
 
-// Nothing here may be a C++ object that needs its destructor across a
-// longjmp other than those made before setjmp.
+// libspng decodes: it measures faster than libpng on the frames this host
+// reads (bench/PngFrameBench.cpp), and gives the same samples.
 bool PngFrame::Decode(FILE* f, const std::string& path, std::string& error) {
-    ReadStruct read;
-    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    read.info = read.png ? png_create_info_struct(read.png) : nullptr;
-    if (!read.info) {
-        error = "out of memory reading " + path;
-        return false;
-    }
-    png_structp png = read.png;
-    png_infop info = read.info;
+    DecodeContext decode;
+    spng_ctx* ctx = decode.ctx;
     fSamples.clear();
-    if (setjmp(png_jmpbuf(png))) {
+    auto fail = [&]() {
         fSamples.clear();
         fSamples.shrink_to_fit();
         error = "cannot decode " + path;
         return false;
+    };
+    if (!ctx) {
+        error = "out of memory reading " + path;
+        return false;
     }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
+    // Text and other side chunks are no pixels: a file's claims for them
+    // are held to what a frame could need.
+    spng_set_chunk_limits(ctx, 64u << 20, 64u << 20);
+    spng_ihdr header = {};
+    if (spng_set_png_file(ctx, f) || spng_get_ihdr(ctx, &header))
+        return fail();
+    const uint32_t width = header.width, height = header.height;
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
         error = "unsupported image size in " + path;
         return false;
     }
-    const int fileBits = png_get_bit_depth(png, info);
+    const int fileBits = header.bit_depth;
     // The declared size is the file's claim: it must fit the budget before
     // anything is allocated for it.
     if (!Affordable(width, height, fileBits)) {
@@ -122,42 +122,31 @@ bool PngFrame::Decode(FILE* f, const std::string& path, std::string& error) {
                 " pixels, more than the host's memory allows";
         return false;
     }
-    // Straight RGBA samples at the file's own depth, 8 or 16 bits.
-    png_set_expand(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
-    if (fileBits < 8)
-        png_set_packing(png);
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const int bits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    if (rowBytes != size_t(width) * 4 * size_t(bits / 8)) {
-        error = "cannot decode " + path;
-        return false;
-    }
-    if (passes > 1) {
+    // Straight RGBA samples at the file's own depth, 8 or 16 bits (native
+    // order), transparency chunks made alpha.
+    const int bits = fileBits == 16 ? 16 : 8;
+    const int format = bits == 16 ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+    const size_t rowBytes = size_t(width) * 4 * size_t(bits / 8);
+    if (header.interlace_method != SPNG_INTERLACE_NONE) {
         // Each pass fills in rows of the whole image.
         fSamples.assign(rowBytes * height, 0);
-        for (int pass = 0; pass < passes; ++pass)
-            for (png_uint_32 y = 0; y < height; ++y)
-                png_read_row(png, fSamples.data() + size_t(y) * rowBytes, nullptr);
+        if (spng_decode_image(ctx, fSamples.data(), fSamples.size(), format, SPNG_DECODE_TRNS))
+            return fail();
     } else {
         // Row by row, so that memory follows the data that is really there.
-        for (png_uint_32 y = 0; y < height; ++y) {
+        if (spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+            return fail();
+        int e = 0;
+        for (uint32_t y = 0; y < height && !e; ++y) {
             fSamples.resize(size_t(y + 1) * rowBytes);
-            png_read_row(png, fSamples.data() + size_t(y) * rowBytes, nullptr);
+            e = spng_decode_row(ctx, fSamples.data() + size_t(y) * rowBytes, rowBytes);
         }
+        if (e != SPNG_EOI)
+            return fail();
     }
-    png_read_end(png, nullptr);
     fBits = bits;
     fWidth = int32_t(width);
     fHeight = int32_t(height);
-    if (fBits == 16) // the file's big-endian samples into native order
-        for (size_t i = 0; i + 1 < fSamples.size(); i += 2) {
-            const uint16_t v = uint16_t(fSamples[i] << 8 | fSamples[i + 1]);
-            std::memcpy(&fSamples[i], &v, 2);
-        }
     fPixels8.clear();
     fPixels16.clear();
     return true;

@@ -31,6 +31,7 @@ public:
 
     int32_t Width() const { return fWidth; }
     int32_t Height() const { return fHeight; }
+    int Bits() const { return fBits; } // the file's depth: 8 or 16
     // A world over the frame at the depth asked, made on first use.
     const PF_LayerDef* World(bool deep);
 

@@ -462,12 +462,14 @@ TEST(HostCommandLine, ASequenceHasPixelsOnlyForItsFiles) {
     const HostRun run =
         HostIn(ZKT_DELIVERABLE_DIR,
                {"render", "ZKT Temporal Blur", "-i", scratch / "s####.png", "-o", scratch / "o.png",
-                "--bpc", "8", "--log-checkouts", "--time", "200", "--duration", "10", "--set",
+                "--bpc", "8", "--log-checkouts", "--time", "100", "--duration", "10", "--set",
                 "Amount (Frames)=1", "--set", "Blur Falloff=100"});
     EXPECT_EQ(1, run.code);
+    // The clip starts at its first file, s0001, at time 0.
     const std::vector<std::string> lines = Checkouts(run.out);
-    ASSERT_FALSE(lines.empty()) << run.out << run.err;
-    EXPECT_EQ("check-out param 0 time 0 frame 0 none", lines[0]);
+    ASSERT_EQ(3u, lines.size()) << run.out << run.err;
+    EXPECT_EQ("check-out param 0 time 0 frame 1 pixels", lines[0]);
+    EXPECT_EQ("check-out param 0 time 200 frame 3 none", lines[2]);
 }
 
 } // namespace

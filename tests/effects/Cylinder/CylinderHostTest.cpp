@@ -65,8 +65,8 @@ TEST(CylinderHost, AvidFieldsKeepTheVerticalValues) {
         if (avid)
             args.insert(args.end(), {"--wrapper", "avx"});
         args.insert(args.end(),
-                    {"render", kFile, "-i", input, "-o", output, "--fields", "upper", "--set",
-                     "Faces=Front", "--set", std::string("Crop Bot-Right=24,") + bottom});
+                    {"render", kFile, "-i", input, "-o", output, "--bpc", "16", "--fields", "upper",
+                     "--set", "Faces=Front", "--set", std::string("Crop Bot-Right=24,") + bottom});
         std::ostringstream out, err;
         EXPECT_EQ(0, zkthost::RunHostCommandLine(args, out, err)) << err.str();
         return hostinput::ReadBytes(output);

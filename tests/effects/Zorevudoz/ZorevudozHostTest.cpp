@@ -128,7 +128,7 @@ TEST(ZorevudozHost, FieldsAreNotDeflickered) {
         std::ostringstream out, err;
         EXPECT_EQ(0, zkthost::RunHostCommandLine({"--plugins", ZKT_EFFECT_PLUGIN_DIR, "--wrapper",
                                                   "avx", "render", kFile, "-i", input, "-o", output,
-                                                  "--fields", fields, "--set",
+                                                  "--bpc", "16", "--fields", fields, "--set",
                                                   std::string("Reduce Flicker=") + flicker},
                                                  out, err))
             << err.str();
