@@ -1066,7 +1066,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             drewDisabledCard)
             return;
         drewDisabledCard = true;
-        err << "zkt-host: " << DisplayName(file, module.Pipl())
+        // After a progress line of its own.
+        err << (frame > first ? "\n" : "") << "zkt-host: " << DisplayName(file, module.Pipl())
             << " drew its \"Filter Disabled\" card (frame " << frame << "): " << reason
             << "; to render it, " << remedy << "\n";
     };

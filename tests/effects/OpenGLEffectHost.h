@@ -116,27 +116,27 @@ protected:
         return status;
     }
     Frame Render(std::vector<std::string> extra, const char* app = "FXTC") {
-        const std::string out = fScratch + "/out.png";
-        fs::remove(out);
-        std::vector<std::string> command = {"render", fEffect, "-i",    fInput,
-                                            "-o",     out,     "--bpc", "8"};
-        command.insert(command.end(), extra.begin(), extra.end());
         std::string err;
-        EXPECT_EQ(0, Run(command, app, nullptr, &err)) << err;
-        return Read(out);
+        return RenderExiting(0, std::move(extra), app, err);
     }
 
     // A render that draws the "Filter Disabled" card: exit status 3, and
     // stderr says so.
     Frame RenderCard(std::vector<std::string> extra) {
-        const std::string out = fScratch + "/card.png";
+        std::string err;
+        Frame card = RenderExiting(3, std::move(extra), "FXTC", err);
+        EXPECT_NE(std::string::npos, err.find("\"Filter Disabled\" card")) << err;
+        return card;
+    }
+
+    Frame RenderExiting(int status, std::vector<std::string> extra, const char* app,
+                        std::string& err) {
+        const std::string out = fScratch + "/out.png";
         fs::remove(out);
         std::vector<std::string> command = {"render", fEffect, "-i",    fInput,
                                             "-o",     out,     "--bpc", "8"};
         command.insert(command.end(), extra.begin(), extra.end());
-        std::string err;
-        EXPECT_EQ(3, Run(command, "FXTC", nullptr, &err)) << err;
-        EXPECT_NE(std::string::npos, err.find("\"Filter Disabled\" card")) << err;
+        EXPECT_EQ(status, Run(command, app, nullptr, &err)) << err;
         return Read(out);
     }
 

@@ -41,9 +41,10 @@ TEST_F(GlintHost, ControlsAndDefaults) {
 TEST_F(GlintHost, WithoutOpenGLTheNoticeUnderTheChooser) {
     Options(kOpenGLOff);
     const Frame notice = RenderCard({});
-    // The chooser inverted to choose nothing: the source comes back whole.
-    const Frame chosen = Render({"--set", "Pixel Chooser=On", "--set", "Shape=Inside Rectangle",
-                                 "--set", "Point 1=0,0", "--set", "Point 2=0,0"});
+    // The chooser inverted to choose nothing: the source comes back whole,
+    // and the effect is still reported disabled.
+    const Frame chosen = RenderCard({"--set", "Pixel Chooser=On", "--set", "Shape=Inside Rectangle",
+                                     "--set", "Point 1=0,0", "--set", "Point 2=0,0"});
     EXPECT_TRUE(Read(fInput) == chosen);
     Options(kOpenGLOn);
     const Frame glint = Render({});

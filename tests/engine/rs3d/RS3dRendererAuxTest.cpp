@@ -234,9 +234,11 @@ TEST_F(RS3dAvailabilityTest, TooLittleTextureMemorySwitchesOpenGLOff) {
         CheckGL();
         EXPECT_EQ(c.second, RenderSystem3d::fUse) << c.first;
         EXPECT_EQ(c.second, Stored(5)) << c.first;
-        // Switching on again is refused below the limit.
+        // Switching on below the limit measures again first: llvmpipe
+        // holds 256 MiB, so the request stands.
         ChangeOglStateFunc(true);
-        EXPECT_EQ(c.second, RenderSystem3d::fUse) << c.first;
+        EXPECT_EQ(3, RenderSystem3d::fUse) << c.first;
+        EXPECT_EQ(c.second ? c.first : 268435456u, Stored(4)) << c.first;
         ChangeOglStateFunc(false);
         EXPECT_EQ(0u, Stored(5)) << c.first;
         Forget();
