@@ -2,7 +2,7 @@
 
 #include "Gasket8Bit.h"
 #include "files/UTranslate.h"
-#include "foundation/LException.h"
+#include "foundation/LRefusal.h"
 #include "params/ParamDescriptionOwner.h"
 #include "platform/ResourceImp.h"
 
@@ -27,8 +27,9 @@ public:
 };
 
 // What an exception out of the effect becomes: a thrown number is the
-// status; anything else leaves the object's own status, or 25.
-PF_Err StatusOfException(const FilterShell* filter, PF_OutData* outData) {
+// status, a refusal's words its message; anything else leaves the object's
+// own status, or 25.
+PF_Err StatusOfException(FilterShell* filter, PF_OutData* outData) {
     AE_ErrorMessage(outData, FilterShell::kUnspecifiedErrorAlert);
     try {
         throw;
@@ -36,6 +37,10 @@ PF_Err StatusOfException(const FilterShell* filter, PF_OutData* outData) {
         return static_cast<PF_Err>(code);
     } catch (int code) {
         return code;
+    } catch (const LRefusal& e) {
+        if (filter)
+            filter->ErrorMessage(e.what(), SInt16(e.GetErrorCode()));
+        return e.GetErrorCode();
     } catch (const LException& e) {
         // A numeric engine code is the status; a four-character one does
         // not fit a status and leaves the object's.

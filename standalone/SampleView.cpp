@@ -12,11 +12,13 @@ namespace {
 std::atomic<bool> gLowResolutionWarned{false};
 } // namespace
 
+// The render goes on after it: a host takes it as a warning.
 void WarnLowResolutionOnce() {
     if (!gLowResolutionWarned.exchange(true))
-        PostStringAlert("Warning: This filter's output is not accurate when application is set to "
-                        "low resolution. Please set application to full resolution before "
-                        "continuing to use this filter.");
+        PostFallbackAlert(
+            "Warning: This filter's output is not accurate when application is set to "
+            "low resolution. Please set application to full resolution before "
+            "continuing to use this filter.");
 }
 
 void LoadBoxChannel(const FFT2D::RealBuffer2D& plane, const WorldRows& sample, int32_t top,

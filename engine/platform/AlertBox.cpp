@@ -21,13 +21,27 @@ void* gDebugListenerContext = nullptr;
 
 } // namespace
 
-int ShowAlertBox(const char* caption, const char* text) {
+namespace {
+
+int StopBox(const char* caption, const char* text, uint32_t more) {
     if (!text || !*text)
         text = "No resource string for this error";
     if (!caption || !*caption)
         caption = "Vornak Strata Ravarara Error";
-    zkt_alert(caption, text, kZktAlertBeep | kZktAlertIconStop);
+    zkt_alert(caption, text, kZktAlertBeep | kZktAlertIconStop | more);
     return IDOK;
+}
+
+void StringAlert(const char* text, uint32_t more) {
+    char caption[256];
+    ListText(424, 1, caption);
+    StopBox(caption, text, more);
+}
+
+} // namespace
+
+int ShowAlertBox(const char* caption, const char* text) {
+    return StopBox(caption, text, 0);
 }
 
 int PostErrorAlert(SInt16 errorNumber) {
@@ -39,9 +53,11 @@ int PostErrorAlert(SInt16 errorNumber) {
 }
 
 void PostStringAlert(const char* text) {
-    char caption[256];
-    ListText(424, 1, caption);
-    ShowAlertBox(caption, text);
+    StringAlert(text, 0);
+}
+
+void PostFallbackAlert(const char* text) {
+    StringAlert(text, kZktAlertFallback);
 }
 
 void Win32DebugStr(const unsigned char* message) {

@@ -18,6 +18,9 @@ int PostErrorAlert(SInt16 errorNumber);
 
 // text under the caption of list 424.
 void PostStringAlert(const char* text);
+// The same box for a failure the operation went on without, still
+// delivering its result (kZktAlertFallback).
+void PostFallbackAlert(const char* text);
 
 // The length-prefixed message to the debug trace and to the listener,
 // then a break into an attached debugger (nothing without one).

@@ -14,8 +14,6 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-constexpr SInt64 kMaxEstimateBytes = SInt64(2) << 30;
-
 // Odd and at least 1, so the weight loops stay inside their table.
 SInt16 OddWindow(SInt16 size) {
     return size < 1 ? SInt16(1) : SInt16(size | 1);
@@ -85,7 +83,7 @@ bool OpticalFlowEstimator::EstimateFits(SInt32 height, SInt32 width, SInt16 wind
                                         SInt16 windowHeight) {
     if (height < 0 || width < 0 || height > 32767 || width > 32767)
         return false;
-    return EstimateBytes(height, width, windowWidth, windowHeight) <= kMaxEstimateBytes;
+    return EstimateBytes(height, width, windowWidth, windowHeight) <= kEstimateByteLimit;
 }
 
 OpticalFlowEstimator::OpticalFlowEstimator(Host* h, Float32Map* a, Float32Map* b, SInt16 ww,

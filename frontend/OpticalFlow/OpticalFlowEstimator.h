@@ -24,6 +24,7 @@ public:
     // Whether one estimator for a height x width pair stays within the
     // memory an estimate may take (2 GB, sizes in 64 bits).
     static bool EstimateFits(SInt32 height, SInt32 width, SInt16 windowWidth, SInt16 windowHeight);
+    static constexpr SInt64 kEstimateByteLimit = SInt64(2) << 30;
     static SInt64 EstimateBytes(SInt32 height, SInt32 width, SInt16 windowWidth,
                                 SInt16 windowHeight);
 

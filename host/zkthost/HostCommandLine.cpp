@@ -699,7 +699,9 @@ private:
 
 // The alerts an effect raises while it renders, kept for the render loop
 // and then shown as before (after the progress line): a stop alert means
-// the frame has no picture. They may come from the effect's worker threads.
+// the frame has no picture, unless the effect went on without what failed
+// (a fallback), which is a warning. They may come from the effect's worker
+// threads.
 struct AlertLog {
     std::mutex lock;
     std::vector<std::tuple<std::string, std::string, uint32_t>> alerts;
@@ -715,8 +717,9 @@ struct AlertLog {
         zkt_alert_set_sink(Collect, this);
     }
     ~AlertLog() { zkt_alert_set_sink(previous, previousContext); }
-    // Shows what came since the last call; the text of its last error.
-    std::string Say(MessageBuf& messages) {
+    // Shows what came since the last call, a fallback as a warning of the
+    // frame named; the text of its last error.
+    std::string Say(MessageBuf& messages, std::ostream& err, const std::string& frameName) {
         std::vector<std::tuple<std::string, std::string, uint32_t>> shown;
         {
             std::lock_guard<std::mutex> hold(lock);
@@ -725,6 +728,11 @@ struct AlertLog {
         std::string error;
         for (const auto& [caption, text, flags] : shown) {
             messages.EndProgress();
+            if (flags & kZktAlertFallback) {
+                err << "zkt-host: " << frameName << "warning: " << (text.empty() ? caption : text)
+                    << " (the effect went on without it)\n";
+                continue;
+            }
             previous(caption.c_str(), text.c_str(), flags, previousContext);
             if (flags & kZktAlertIconStop)
                 error = text.empty() ? caption : text;
@@ -978,7 +986,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         return current >= 0 ? "frame " + std::to_string(current) + ": " : std::string();
     };
     auto fail = [&](const char* what, PF_Err e) {
-        alerts.Say(messages);
+        alerts.Say(messages, err, frameName());
         err << "zkt-host: " << frameName() << what << " failed with status " << e;
         const std::string message = instance.ReturnMessage();
         if (!message.empty())
@@ -1054,7 +1062,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         else if (change)
             fail("parameter change", change);
     }
-    alerts.Say(messages);
+    alerts.Say(messages, err, frameName());
     // An OpenGL effect that is switched off draws its "Filter Disabled"
     // card and succeeds: said once, and the run exits 3.
     bool drewDisabledCard = false;
@@ -1066,8 +1074,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             drewDisabledCard)
             return;
         drewDisabledCard = true;
-        // After a progress line of its own.
-        err << (frame > first ? "\n" : "") << "zkt-host: " << DisplayName(file, module.Pipl())
+        // The message stream ends a progress line first.
+        err << "zkt-host: " << DisplayName(file, module.Pipl())
             << " drew its \"Filter Disabled\" card (frame " << frame << "): " << reason
             << "; to render it, " << remedy << "\n";
     };
@@ -1153,7 +1161,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             warn();
         // Under Avid's wrapper every message of the effect, warnings too,
         // comes as an alert: there only the status tells a failure.
-        std::string alert = alerts.Say(messages);
+        std::string alert = alerts.Say(messages, err, frameName());
         if (settings.wrapper == HostWrapper::kAvid)
             alert.clear();
         noteDisabledCard(frame);
@@ -1212,7 +1220,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     }
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
-    alerts.Say(messages);
+    alerts.Say(messages, err, frameName());
     messages.EndProgress();
     std::signal(SIGINT, previous);
     return code == 0 && drewDisabledCard ? kExitDisabledCard : code;

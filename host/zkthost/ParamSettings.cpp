@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace zkthost {
 
@@ -114,6 +115,21 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
     // matters.
     std::vector<std::string> pending = assignments;
     std::vector<int32_t> applied;
+    // Each name with the parameter its value went to, and every value as
+    // it was before, to give back to a parameter a name has left.
+    std::vector<std::pair<std::string, ParamSetting>> done;
+    std::vector<PF_ParamDef> before;
+    std::vector<bool> keyed;
+    for (int32_t i = 0; i < instance.Params().Count(); ++i) {
+        before.push_back(instance.Params().Definition(i));
+        keyed.push_back(instance.Params().HasKeyframes(i));
+    }
+    auto changed = [&]() {
+        status = instance.Send(PF_Cmd_USER_CHANGED_PARAM);
+        if (!status)
+            status = instance.Send(PF_Cmd_UPDATE_PARAMS_UI);
+        return status != 0;
+    };
     // A control disabled once every value is in (greyed out to the user)
     // keeps its value, and the user is told it may not be used.
     auto warnDisabled = [&]() {
@@ -139,6 +155,8 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
                 later.push_back(assignment);
             else
                 found.push_back(setting);
+            if (setting.index >= 0)
+                done.emplace_back(assignment.substr(0, eq), setting);
         }
         if (found.empty()) {
             ParamSetting setting;
@@ -148,13 +166,44 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
             if (!ApplyParamValue(instance, setting, err))
                 return false;
             applied.push_back(setting.index);
-            status = instance.Send(PF_Cmd_USER_CHANGED_PARAM);
-            if (!status)
-                status = instance.Send(PF_Cmd_UPDATE_PARAMS_UI);
-            if (status)
+            if (changed())
                 return true;
         }
         pending = std::move(later);
+    }
+    // A name given before the --set that renamed the controls went to the
+    // parameter carrying it then: once all values are in, each name goes to
+    // the parameter carrying it now, and the one it reached first gets its
+    // value back. Renames answer renames, so this stops after a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        bool moved = false;
+        for (auto& [name, setting] : done) {
+            const int32_t now = FindParam(instance.Params(), name, false);
+            const int32_t was = setting.index;
+            if (now < 0 || now == was)
+                continue;
+            moved = true;
+            setting.index = now;
+            if (!ApplyParamValue(instance, setting, err))
+                return false;
+            applied.push_back(now);
+            if (changed())
+                return true;
+            const bool kept = std::any_of(done.begin(), done.end(),
+                                          [&](const auto& d) { return d.second.index == was; });
+            ParamTimeline& params = instance.Params();
+            if (kept || size_t(was) >= before.size() ||
+                params.Definition(was).param_type == PF_Param_ARBITRARY_DATA)
+                continue;
+            params.Definition(was).u = before[size_t(was)].u;
+            if (!keyed[size_t(was)])
+                params.ClearKeyframes(was);
+            applied.erase(std::remove(applied.begin(), applied.end(), was), applied.end());
+            if (changed())
+                return true;
+        }
+        if (!moved)
+            break;
     }
     warnDisabled();
     return true;

@@ -42,8 +42,12 @@ bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, 
 // applied, so that supervision renaming parameters after one of them changes
 // nothing of what the others name; a name no parameter has carried yet is
 // looked up again after the others are applied (a label that supervision
-// gives). After each value the effect hears of the change and supervises
-// its controls; status holds the effect's error, if one answered with one.
+// gives). Once all are in, a name that a parameter other than the one it
+// reached carries now moves its value there, and the first gets its own
+// value back, so a --set given before the one that renames the controls
+// lands where it would after it. After each value the effect hears of the
+// change and supervises its controls; status holds the effect's error, if
+// one answered with one.
 bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>& assignments,
                         std::ostream& err, PF_Err& status);
 

@@ -727,6 +727,12 @@ TEST(HostCommandLine, ARenderWithoutItsPictureFailsNamingTheFrameAndWritesNothin
          {"--set", "Time Scale=0", "--set", "Spark Lifespan=300"},
          nullptr,
          "frame 0: render failed with status -108: the lifespan at this time scale needs "},
+        {"Z-Blur's summed tables past 1 GiB (very wide pixels)",
+         "ZKT Z-Blur",
+         {"--set", "Max Blur=400", "--aspect", "1000/1", "--layer", "Z Layer=" + in},
+         nullptr,
+         "frame 0: render failed with status -108: the blur's summed tables for the 2 x 2 "
+         "frame widened by 400000 and 400 pixels on every side would take "},
         {"a cancel in the chooser's view",
          "ZKT Film Grain",
          {"--set", "Pixel Chooser=View Chosen Pixels", "--abort-after", "1"},
@@ -752,6 +758,70 @@ TEST(HostCommandLine, ARenderWithoutItsPictureFailsNamingTheFrameAndWritesNothin
             std::ifstream kept(out);
             EXPECT_EQ("an earlier frame", std::string(std::istreambuf_iterator<char>(kept), {}));
         }
+    }
+}
+
+// The order of the --sets does not matter across a rename: "Hue" given
+// before the view that calls a slider "Hue" reaches that slider, as it does
+// given after it or under the slider's own name.
+TEST(HostCommandLine, ANameGivenBeforeTheViewThatCarriesItReachesTheSameControl) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::vector<std::vector<std::string>> orders = {
+        {"--set", "Hue=30", "--set", "View=Tweak Swatches"},
+        {"--set", "View=Tweak Swatches", "--set", "Hue=30"},
+        {"--set", "View=Tweak Swatches", "--set", "Tweak Red/Hue=30"},
+    };
+    // Color Palette has no 16-bit form.
+    for (const char* bpc : {"8"}) {
+        SCOPED_TRACE(bpc);
+        std::vector<std::string> bytes;
+        for (size_t k = 0; k < orders.size(); ++k) {
+            const std::string out = scratch / ("cp" + std::to_string(k) + ".png");
+            std::vector<std::string> args = {
+                "render", "ZKT Color Palette", "-i", in, "-o", out, "--bpc", bpc};
+            args.insert(args.end(), orders[k].begin(), orders[k].end());
+            const HostRun run = HostIn(ZKT_DELIVERABLE_DIR, args);
+            ASSERT_EQ(0, run.code) << run.err;
+            EXPECT_EQ(std::string::npos, run.err.find("disabled")) << run.err;
+            std::ifstream file(out, std::ios::binary);
+            bytes.emplace_back(std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>());
+        }
+        EXPECT_EQ(bytes[2], bytes[0]);
+        EXPECT_EQ(bytes[2], bytes[1]);
+    }
+}
+
+// An alert after which the effect still delivers its picture is a warning:
+// the Particle System's custom shape past the budget ("682") draws the
+// particles with their built-in shapes, and the frame is written.
+TEST(HostCommandLine, AFallbackAlertWarnsAndTheFrameIsWritten) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    std::vector<PF_Pixel> pixels(100 * 100, PF_Pixel{255, 200, 90, 30});
+    PF_LayerDef shape = {};
+    shape.width = shape.height = 100;
+    shape.rowbytes = 400;
+    shape.data = pixels.data();
+    std::string error;
+    const std::string shapeFile = scratch / "shape.png";
+    ASSERT_TRUE(PngFrame::Write(shapeFile, shape, error)) << error;
+    // Room for the history, not for one copy of the shape (40,000 bytes at
+    // 8 bits, 80,000 at 16).
+    for (const char* bpc : {"8", "16"}) {
+        SCOPED_TRACE(bpc);
+        const std::string out = scratch / (std::string("f") + bpc + ".png");
+        setenv("ZKT_PARTICLE_BYTES", "20000", 1);
+        const HostRun run =
+            HostIn(ZKT_DELIVERABLE_DIR, {"render", "ZKT Particle System", "-i", in, "-o", out,
+                                         "--bpc", bpc, "--layer", "Custom Shape=" + shapeFile});
+        unsetenv("ZKT_PARTICLE_BYTES");
+        EXPECT_EQ(0, run.code) << run.err;
+        EXPECT_EQ("", Contains(run.err, "zkt-host: frame 0: warning: 682: a custom shape frame "
+                                        "would take "));
+        EXPECT_EQ(std::string::npos, run.err.find("reported an error")) << run.err;
+        EXPECT_TRUE(fs::exists(out));
     }
 }
 

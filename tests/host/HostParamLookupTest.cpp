@@ -144,6 +144,26 @@ TEST_F(HostParamLookup, ANameCarriedNowWinsAndADisabledParameterIsWarnedAbout) {
     }
 }
 
+// A name given before the setting that moves it to another parameter
+// lands where it does given after it; the parameter it reached first gets
+// its own value back.
+TEST_F(HostParamLookup, ANameGivenBeforeTheRenameLandsWhereItDoesAfterIt) {
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{"Unused=5", "Mode=Levels"},
+          std::vector<std::string>{"Mode=Levels", "Unused=5"}}) {
+        SCOPED_TRACE(settings.front());
+        SetUp();
+        std::string said;
+        // Threshold calls the softness slider "Unused"; Levels the last one.
+        ASSERT_TRUE(Set({"Mode=Threshold", "Softness=2"}, said)) << said;
+        ASSERT_TRUE(Set(settings, said)) << said;
+        EXPECT_EQ(1, Def(kMode).u.pd.value);
+        EXPECT_EQ(5 << 16, Def(kHardness).u.fd.value);
+        EXPECT_EQ(2 << 16, Def(kSoftness).u.fd.value);
+        EXPECT_EQ("", said);
+    }
+}
+
 TEST_F(HostParamLookup, GroupHeadingsNeverMatch) {
     struct Case {
         std::vector<std::string> settings;

@@ -87,6 +87,7 @@ struct Frame {
 struct Outcome {
     Seen seen;
     std::vector<std::string> alerts;
+    std::vector<uint32_t> alertFlags;
     std::vector<int32_t> shapeTimes;
 };
 
@@ -113,8 +114,10 @@ Outcome RenderOnce(const Frame& s) {
             instance.RefuseCheckout(kCustomShape, kHostRefused, s.refuseNth);
         AlertCapture alerts;
         particleprobe::RenderFrame(instance, s.settings, s.time, output);
-        for (const CapturedAlert& a : alerts.alerts())
+        for (const CapturedAlert& a : alerts.alerts()) {
             o.alerts.push_back(a.text);
+            o.alertFlags.push_back(a.flags);
+        }
         for (const CallRecord& r : instance.Calls())
             if (r.kind == CallRecord::Checkout && r.index == kCustomShape)
                 o.shapeTimes.push_back(r.time);
@@ -258,7 +261,8 @@ TEST(ParticleSystemDrawing, CustomShapeFrames) {
 }
 
 // Copies beyond the particle byte budget: "682" once, the frames released,
-// the particles drawn without a custom shape, the render ends well.
+// the particles drawn without a custom shape, the render ends well; the
+// alert says the render went on (a host's warning, not a failed frame).
 TEST(ParticleSystemDrawing, FramesBeyondTheBudgetLeaveNoCustomShape) {
     Layer big(100, 100);
     // Room for the history and about a dozen 16-bit copies (80,000 bytes
@@ -271,6 +275,7 @@ TEST(ParticleSystemDrawing, FramesBeyondTheBudgetLeaveNoCustomShape) {
     EXPECT_EQ(0, o.seen.status);
     ASSERT_EQ(1u, o.alerts.size());
     EXPECT_EQ("682: a custom shape frame would take ", o.alerts[0].substr(0, 37));
+    EXPECT_EQ(uint32_t(kZktAlertBeep | kZktAlertIconStop | kZktAlertFallback), o.alertFlags[0]);
     EXPECT_EQ(0, o.seen.drawing.customShapeFrameCount);
     EXPECT_FALSE(o.seen.drawing.customShapeAvailable);
     EXPECT_FALSE(o.seen.framesKept);

@@ -8,8 +8,10 @@
 #include "image/Float32Map.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
+#include "platform/HostKinds.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -99,9 +101,22 @@ bool OfloMotionBlur::EstimateWith(Float32Map* a, Float32Map* b, ProcessMap* mask
                                   SInt16 finest, float velocityLimit, ProcessMap* x,
                                   ProcessMap* y) {
     // Past the estimate's memory budget nothing is estimated and the maps
-    // keep what they hold.
-    if (!OpticalFlowEstimator::EstimateFits(a->Height(), a->Width(), kWindow, kWindow))
+    // keep what they hold; the user is told why the frame has no smear.
+    if (!OpticalFlowEstimator::EstimateFits(a->Height(), a->Width(), kWindow, kWindow)) {
+        // (Under Avid's wrapper every message is an error alert.)
+        if (effect != nullptr && !xIsRunningAVX) {
+            char why[320];
+            std::snprintf(why, sizeof why,
+                          "the motion estimate of the %ld x %ld frame would take %lld bytes; at "
+                          "most %lld are kept, and 32767 pixels a side: the frame is not smeared",
+                          long(a->Width()), long(a->Height()),
+                          (long long)OpticalFlowEstimator::EstimateBytes(a->Height(), a->Width(),
+                                                                         kWindow, kWindow),
+                          (long long)OpticalFlowEstimator::kEstimateByteLimit);
+            effect->ErrorMessage(why, 0);
+        }
         return true;
+    }
     OpticalFlowEstimator estimator(host, a, b, kWindow, kWindow, mask, maskMode);
     estimator.SetNoiseTerm(estimator.BrightnessChanged() ? kChangingEdgeContrast
                                                          : kSteadyEdgeContrast);

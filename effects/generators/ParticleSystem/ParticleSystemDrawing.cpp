@@ -53,11 +53,11 @@ SInt32 ParticleSystemRender::Draw() {
     } catch (const ParticleBudgetExceeded& refused) {
         fHeap.customShapeFrames.reset();
         fDrawing.customShapeFrameCount = 0;
-        PostStringAlert(("682: " + refused.why).c_str());
+        PostFallbackAlert(("682: " + refused.why).c_str());
     } catch (...) {
         fHeap.customShapeFrames.reset();
         fDrawing.customShapeFrameCount = 0;
-        PostStringAlert("682");
+        PostFallbackAlert("682");
     }
     ReadLastControls();
     if (const SInt32 status = Generate())

@@ -116,7 +116,7 @@ void ParticleSystemRender::Release() {
     try {
         fHeap.Release();
     } catch (...) {
-        PostStringAlert("681");
+        PostFallbackAlert("681");
     }
 }
 

@@ -1,12 +1,14 @@
 #include "VariablePWBlur.h"
 
 #include "foundation/ExactQuotient.h"
+#include "foundation/LRefusal.h"
 #include "foundation/Premultiply.h"
 #include "image/WorkImage.h"
 #include "jobs/ProgressReporter.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -18,11 +20,24 @@ namespace {
 // system starts paging or ends the process.
 constexpr UInt64 kMaxTableBytes = UInt64(1) << 30;
 
+// The refusal of tables for a frame of width x height widened by the
+// borders, in words.
+[[noreturn]] void RefuseTables(SInt64 width, SInt64 height, SInt64 borderX, SInt64 borderY) {
+    const double bytes = double(width + 2 * borderX + 1) * double(height + 2 * borderY + 1) *
+                         double(sizeof(UInt64) * 4);
+    char why[320];
+    std::snprintf(why, sizeof why,
+                  "the blur's summed tables for the %lld x %lld frame widened by %lld and %lld "
+                  "pixels on every side would take %.0f bytes; at most %llu are kept: lower the "
+                  "blur or the frame size",
+                  (long long)width, (long long)height, (long long)borderX, (long long)borderY,
+                  bytes, (unsigned long long)kMaxTableBytes);
+    throw LRefusal(PixelMemoryError(), why);
+}
+
+// Held to 32 bits: a wider table is refused before it is used.
 SInt32 Padded(SInt32 size, SInt32 border) {
-    const SInt64 padded = SInt64(size) + 2 * SInt64(border);
-    if (padded >= INT32_MAX)
-        ThrowPixelMemoryError();
-    return SInt32(padded);
+    return SInt32(std::min<SInt64>(SInt64(size) + 2 * SInt64(border), INT32_MAX));
 }
 
 // Two more than the radius, for the second sums' outer terms.
@@ -47,9 +62,12 @@ VariablePWBlur::VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, 
       fReporter(reporter) {
     if (Empty())
         return;
+    const SInt64 paddedWidth = SInt64(fWidth) + 2 * SInt64(fBorderX);
+    const SInt64 paddedHeight = SInt64(fHeight) + 2 * SInt64(fBorderY);
+    if (paddedWidth >= INT32_MAX || paddedHeight >= INT32_MAX ||
+        UInt64(paddedWidth + 1) * UInt64(paddedHeight + 1) > kMaxTableBytes / sizeof(Sums))
+        RefuseTables(fWidth, fHeight, fBorderX, fBorderY);
     const UInt64 count = UInt64(fPaddedWidth + 1) * UInt64(fPaddedHeight + 1);
-    if (count > kMaxTableBytes / sizeof(Sums))
-        ThrowPixelMemoryError();
     try {
         fTable.reset(new Sums[size_t(count)]);
     } catch (const std::bad_alloc&) {

@@ -14,7 +14,10 @@ enum {
     kZktAlertIconInformation = 1u << 1,
     kZktAlertIconStop = 1u << 2,
     kZktAlertIconWarning = 1u << 3,
-    kZktAlertIconQuestion = 1u << 4
+    kZktAlertIconQuestion = 1u << 4,
+    // The operation went on without what failed and still delivered its
+    // result: the box looks the same, a host may take it as a warning.
+    kZktAlertFallback = 1u << 5
 };
 
 // The answers of message boxes, and the button sets they offer.

@@ -37,20 +37,23 @@ TEST(AlertBox, TextsComeFromTheResourceInstance) {
     PostErrorAlert(2); // an empty entry
     PostErrorAlert(9); // beyond the list
     PostStringAlert("Plain text");
-    ASSERT_EQ(4u, capture.alerts().size());
+    // The same box for a failure the operation went on without.
+    PostFallbackAlert("Went on");
+    ASSERT_EQ(5u, capture.alerts().size());
     const char* texts[] = {"Out of memory.", "No resource string for this error",
-                           "No resource string for this error", "Plain text"};
-    for (int i = 0; i < 4; ++i) {
+                           "No resource string for this error", "Plain text", "Went on"};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(texts[i], capture.alerts()[i].text);
         EXPECT_EQ("Vornak Strata Ravarara", capture.alerts()[i].caption);
+        EXPECT_EQ(i < 4 ? kStopBox : kStopBox | kZktAlertFallback, capture.alerts()[i].flags);
     }
 
     // A plug-in without the lists gets both defaults.
     SetResourceInstance(zkt_module_from_address(reinterpret_cast<void*>(&PostErrorAlert)));
     PostErrorAlert(1);
-    ASSERT_EQ(5u, capture.alerts().size());
-    EXPECT_EQ("Vornak Strata Ravarara Error", capture.alerts()[4].caption);
-    EXPECT_EQ("No resource string for this error", capture.alerts()[4].text);
+    ASSERT_EQ(6u, capture.alerts().size());
+    EXPECT_EQ("Vornak Strata Ravarara Error", capture.alerts()[5].caption);
+    EXPECT_EQ("No resource string for this error", capture.alerts()[5].text);
     SetResourceInstance(nullptr);
 }
 
