@@ -1,13 +1,17 @@
 #include "KeptScratch.h"
 
+#include "foundation/ThreadVector.h"
+
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+// Plain values: the block is held by the platform library (see
+// ThreadVector.h), so that no thread keeps the engine loaded.
 struct Kept {
-    std::unique_ptr<char[]> block;
+    void* block = nullptr;
     size_t bytes = 0;
     bool busy = false;
 };
@@ -24,15 +28,16 @@ KeptScratch::KeptScratch(size_t bytes) {
     if (!kept.busy) {
         if (kept.bytes < bytes) {
             // The old block goes first: the two need not be held at once.
-            kept.block.reset();
+            FreeThreadBlock(kept.block);
+            kept.block = nullptr;
             kept.bytes = 0;
-            kept.block.reset(new (std::nothrow) char[bytes]);
+            kept.block = NewThreadBlock(bytes);
             if (kept.block == nullptr)
                 return;
             kept.bytes = bytes;
         }
         kept.busy = true;
-        fData = kept.block.get();
+        fData = kept.block;
         fKept = true;
         return;
     }

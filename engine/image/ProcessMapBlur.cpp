@@ -10,6 +10,7 @@
 #include "ProcessMapBoxSse2.h"
 #include "ProcessMapMath.h"
 #include "foundation/LException.h"
+#include "foundation/ThreadVector.h"
 #include "jobs/BankQueue.h"
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
@@ -150,8 +151,8 @@ BoxWindow MakeBoxWindow(SInt32 n, SInt32 count, SInt32 fraction) {
 // mean of them), or UINT32_MAX where the processor has no narrow road.
 UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fraction) {
     const BoxKernels& kernels = Kernels();
-    thread_local std::vector<double> prefixes;
-    thread_local std::vector<UInt32> wrappedPrefixes;
+    thread_local ThreadVector<double> prefixes;
+    thread_local ThreadVector<UInt32> wrappedPrefixes;
     // The narrow roads' prefix sums come with the magnitude, in one pass.
     UInt32 magnitude = 0xFFFFFFFFu;
     UInt32* Q = nullptr;
@@ -184,7 +185,7 @@ UInt32 BoxRow(const SInt32* s, SInt32* out, SInt32 n, SInt32 count, SInt32 fract
     thread_local struct {
         SInt32 R = -1;
         double b = -1.0;
-        std::vector<double> weight, inverse;
+        ThreadVector<double> weight, inverse;
     } ends;
     if (ends.R != R || ends.b != w.b) {
         ends.weight.resize(size_t(R) + 1);
@@ -270,9 +271,9 @@ void BoxColumns(Rows&& row, OutRows&& outRow, Magnitudes&& magnitude, SInt32 n, 
             return kIntegers;
         return kDoubles;
     };
-    thread_local std::vector<double> sums;
-    thread_local std::vector<float> floatSums;
-    thread_local std::vector<UInt32> integerSums;
+    thread_local ThreadVector<double> sums;
+    thread_local ThreadVector<float> floatSums;
+    thread_local ThreadVector<UInt32> integerSums;
     // A later start takes the road of its first window's widest row.
     Road road = kDoubles;
     SInt32 admitted = 0; // input rows whose bound was checked

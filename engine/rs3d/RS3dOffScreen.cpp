@@ -278,6 +278,14 @@ HDC CPixelBuffer::AcquireDeviceContext(bool preferPbuffer) {
             fWindow = nullptr;
             fWindowDC = nullptr;
         }
+    } else if (fWindowDC && !fContext) {
+        // A pbuffer's context took the place of the window's, and went
+        // with its pbuffer: the window needs one of its own again.
+        try {
+            fContext = wglCreateContext(fWindowDC);
+        } catch (...) {
+            fContext = nullptr;
+        }
     }
     if (!fWindowDC) {
         sWindowDCFailed = true;

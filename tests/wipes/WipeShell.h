@@ -3,6 +3,7 @@
 // and the render key frame the effect writes.
 #pragma once
 
+#include "TestSwitches.h"
 #include "params/KeyFrame.h"
 #include "params/ParamDescriptionOwner.h"
 #include "platform/HostKinds.h"
@@ -68,6 +69,8 @@ public:
         fEffect.reset();
         gDefinitions = nullptr;
         PopFilterIDforParameters();
+        // A render took the test switches of the options set.
+        ClearTestSwitches();
     }
     WipeShell(const WipeShell&) = delete;
     WipeShell& operator=(const WipeShell&) = delete;

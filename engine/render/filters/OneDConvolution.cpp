@@ -3,6 +3,7 @@
 #include "SteppedLaneKernels.h"
 
 #include "foundation/ProcessorFeatures.h"
+#include "foundation/ThreadVector.h"
 #include "image/AlphaMap.h"
 #include "image/PixelLanesAvx2.h"
 #include "image/PixWorld.h"
@@ -307,8 +308,8 @@ SteppedConvolution::SteppedConvolution(Host* host, ConvolutionKernel& kernel, Sh
 namespace {
 
 // Scratch lines of one thread, kept between lines.
-template <class Value> std::vector<Value>& Scratch(int which) {
-    thread_local std::vector<Value> lines[2];
+template <class Value> ThreadVector<Value>& Scratch(int which) {
+    thread_local ThreadVector<Value> lines[2];
     return lines[which];
 }
 
@@ -323,7 +324,7 @@ void SteppedConvolution::StepLine(const Value* line, SInt32 n, SInt32 first, SIn
         return;
     const SInt32 taps = SInt32(fTapSums.size()) - 1;
     const SInt32 pad = taps + 1;
-    std::vector<Value>& padded = Scratch<Value>(0);
+    ThreadVector<Value>& padded = Scratch<Value>(0);
     padded.resize(size_t(n) + 2 * size_t(pad));
     std::fill(padded.begin(), padded.begin() + pad, Value{});
     std::copy(line, line + n, padded.begin() + pad);
@@ -337,14 +338,14 @@ void SteppedConvolution::StepLine(const Value* line, SInt32 n, SInt32 first, SIn
     // The sums before the first position, from running totals over the
     // whole kernel's reach there.
     const SInt32 base = first - 1 - lead;
-    std::vector<Value>& running = Scratch<Value>(1);
+    ThreadVector<Value>& running = Scratch<Value>(1);
     running.resize(size_t(taps) + 1);
     running[0] = Value{};
     for (SInt32 j = 0; j < taps; ++j) {
         running[size_t(j) + 1] = running[size_t(j)];
         Add(running[size_t(j) + 1], at[base + j]);
     }
-    thread_local std::vector<Value> sumsStore;
+    thread_local ThreadVector<Value> sumsStore;
     sumsStore.resize(size_t(fStepCount));
     Value* sums = sumsStore.data();
     for (SInt32 s = 0; s < fStepCount; ++s) {
@@ -575,7 +576,7 @@ template <int kLanes> auto LaneStep() {
 
 // A buffer of n positions of lanes with pad positions of zeros on either
 // side; the positions themselves are left for the caller to fill.
-SInt32* PaddedLanes(std::vector<SInt32>& buffer, SInt32 n, SInt32 pad, SInt32 lanes) {
+SInt32* PaddedLanes(ThreadVector<SInt32>& buffer, SInt32 n, SInt32 pad, SInt32 lanes) {
     const size_t edge = size_t(pad) * size_t(lanes);
     buffer.resize(size_t(n) * size_t(lanes) + 2 * edge);
     std::fill(buffer.begin(), buffer.begin() + ptrdiff_t(edge), 0);
@@ -595,7 +596,7 @@ void SteppedConvolution::StepLanes(const SInt32* lanes, SInt32 first, SInt32 end
     const steppedlanes::Plan plan{fStepStarts.data(), fStepEnds.data(), fStepWeights.data(),
                                   fStepCount};
     const auto step = LaneStep<kLanes>();
-    thread_local std::vector<SInt32> store;
+    thread_local ThreadVector<SInt32> store;
     store.assign(size_t(fStepCount) * kLanes, 0);
     SInt32* sums = store.data();
     const SInt32 base = first - 1 - lead;
@@ -641,7 +642,7 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
         used[k] = columns || (row >= 0 && row < source.Height() && row < destination.Height());
     }
     const SInt32 pad = SInt32(fTapSums.size());
-    thread_local std::vector<SInt32> buffer;
+    thread_local ThreadVector<SInt32> buffer;
     SInt32* lanes = PaddedLanes(buffer, n, pad, kBlock);
     UInt32 largest = 0;
     if (columns) {
@@ -660,7 +661,7 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
         }
     } else {
         // A lane without a line reads a row of zeros.
-        thread_local std::vector<SInt32> zeros;
+        thread_local ThreadVector<SInt32> zeros;
         const SInt32* from[kBlock];
         for (SInt32 k = 0; k < kBlock; ++k) {
             if (k < count && used[k]) {
@@ -765,7 +766,7 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
         to[3] = SInt32(t.blue);
     };
     const SInt32 pad = SInt32(fTapSums.size());
-    thread_local std::vector<SInt32> buffer;
+    thread_local ThreadVector<SInt32> buffer;
     SInt32* lanes = PaddedLanes(buffer, n, pad, kLanes);
     if (columns) {
         for (SInt32 y = 0; y < n; ++y) {
@@ -782,7 +783,7 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
         }
     } else {
         // A lane without a line reads a row of clear pixels, which add 0.
-        thread_local std::vector<EnginePixel> clear;
+        thread_local ThreadVector<EnginePixel> clear;
         const EnginePixel* from[kBlock];
         for (SInt32 k = 0; k < kBlock; ++k) {
             if (k < count && used[k]) {
@@ -857,7 +858,7 @@ bool SteppedConvolution::ProcessImageLanes(const PixWorld& source, const PixWorl
 void SteppedConvolution::ImageLine(const EnginePixel* line, SInt32 n, SInt32 first, SInt32 end,
                                    EnginePixel* out) const {
     const bool alphaWeighted = fAlphaQuality == eAlphaWeighted;
-    thread_local std::vector<Lanes> values;
+    thread_local ThreadVector<Lanes> values;
     values.resize(size_t(n));
     LineValues(line, n, alphaWeighted, values.data());
     const Scale inside = InsideScale();
@@ -975,8 +976,8 @@ void SteppedConvolution::ConvolveMapColumnBlock(const ProcessMap& source, Proces
     // would otherwise hand out an earlier call's values.
     if (first >= end || fStepCount == 0)
         return;
-    thread_local std::vector<SInt64> values;
-    thread_local std::vector<SInt32> out;
+    thread_local ThreadVector<SInt64> values;
+    thread_local ThreadVector<SInt32> out;
     const size_t stride = size_t(n);
     values.resize(stride * size_t(count));
     out.resize(stride * size_t(count));

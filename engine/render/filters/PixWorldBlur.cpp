@@ -1,6 +1,7 @@
 #include "PixWorldBlur.h"
 
 #include "foundation/LException.h"
+#include "foundation/ThreadVector.h"
 #include "foundation/Premultiply.h"
 #include "foundation/ProcessorFeatures.h"
 #include "image/PixWorld.h"
@@ -399,7 +400,7 @@ void TriangleRowInt(const EnginePixel* pixels, SInt32 width, EnginePixel* out, c
                     SInt64 fixed, const IntMix& mix) {
     const SInt64 g = k.g;
     const SInt64 pad = g + 2;
-    thread_local std::vector<EnginePixel> store;
+    thread_local ThreadVector<EnginePixel> store;
     store.resize(size_t(width) + 2 * size_t(pad));
     const SInt64 last = width - 1;
     for (SInt64 i = -pad; i < width + pad; ++i)

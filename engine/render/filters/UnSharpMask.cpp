@@ -6,6 +6,7 @@
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/ProcessorFeatures.h"
+#include "foundation/ThreadVector.h"
 #include "image/KeptScratch.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
@@ -290,7 +291,7 @@ public:
             WholeRow(in, n, out, first, end);
             return;
         }
-        thread_local std::vector<Window> windows;
+        thread_local ThreadVector<Window> windows;
         windows.resize(fBoxes.size());
         gLineKernels.row(fBoxes.data(), fBoxes.size(), windows.data(), in, n, out, first, end);
     }
@@ -309,8 +310,8 @@ public:
         }
         const size_t count = fBoxes.size();
         // Lanes of four doubles each.
-        thread_local std::vector<double> sums, totals;
-        thread_local std::vector<SInt32> los, his;
+        thread_local ThreadVector<double> sums, totals;
+        thread_local ThreadVector<SInt32> los, his;
         sums.resize(4 * count * size_t(m));
         totals.resize(4 * size_t(m));
         los.resize(count);
@@ -327,7 +328,7 @@ private:
                   SInt32 end) const {
         const SInt32 half = fWholeHalf;
         const SInt32 from = std::max(first - half, 0), to = std::min(end + half, n);
-        thread_local std::vector<Sum> kept;
+        thread_local ThreadVector<Sum> kept;
         kept.resize(4 * size_t(to - from));
         gBoxKernels.premultiply(in + from, kept.data(), to - from);
         gBoxKernels.slideResolve(kept.data(), from, n, half, first, end, out);
@@ -338,7 +339,7 @@ private:
     void WholeColumns(const EnginePixel* const* in, SInt32 n, EnginePixel* const* out, SInt32 c0,
                       SInt32 c1, SInt32 top, SInt32 bottom) const {
         const SInt32 half = fWholeHalf, m = c1 - c0;
-        thread_local std::vector<Sum> sums;
+        thread_local ThreadVector<Sum> sums;
         sums.assign(4 * size_t(m), 0);
         SInt32 lo = std::max(top - half, 0), hi = std::min(top + half + 1, n);
         for (SInt32 y = lo; y < hi; ++y)
@@ -396,7 +397,7 @@ public:
         const SInt32 bottom = std::min<SInt32>(fArea.bottom, h);
         if (column < 0 || column >= std::min(source.Width(), destination.Width()) || top >= bottom)
             return;
-        thread_local std::vector<EnginePixel> out;
+        thread_local ThreadVector<EnginePixel> out;
         out.resize(size_t(h));
         for (SInt32 y = 0; y < h; ++y)
             buffer[y] = source.LineStart(y)[column];

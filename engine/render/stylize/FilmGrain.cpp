@@ -22,7 +22,9 @@ public:
 };
 
 BaseKeyFrame& KeyFrameOrNone(KeyFrame* keyFrame) {
-    static thread_local NoKeyFrame none;
+    // Holds nothing, so one serves every thread (a thread_local one would
+    // keep the engine loaded while its thread lives).
+    static NoKeyFrame none;
     if (keyFrame)
         return *keyFrame;
     return none;

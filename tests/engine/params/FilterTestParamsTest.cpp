@@ -3,6 +3,7 @@
 #include "params/FilterTestParams.h"
 
 #include "StoredKeyFrame.h"
+#include "TestSwitches.h"
 #include "jobs/LensFlareTestParms.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,7 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // Every test leaves the switches as it found them: all 0.
-struct ResetSwitches {
-    ~ResetSwitches() {
-        StoredKeyFrame empty;
-        InitializeFilterTestParams(empty, 0, 0);
-    }
-};
+using ResetSwitches = ClearedTestSwitches;
 
 } // namespace
 

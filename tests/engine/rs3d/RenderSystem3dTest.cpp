@@ -53,7 +53,10 @@ public:
         return RS3dHardwareManager::SlowTransferThreshold(ms);
     }
     static void SetSoftErr(int error) { RS3dHardwareManager::SetSoftErr(eRS3dHw_Error(error)); }
-    static void RearmSoftErrorMessage() { RS3dHardwareManager::fSoftErrorMessagePending = true; }
+    static bool SoftErrorMessagePending() { return RS3dHardwareManager::fSoftErrorMessagePending; }
+    static void SetSoftErrorMessagePending(bool pending) {
+        RS3dHardwareManager::fSoftErrorMessagePending = pending;
+    }
     static int LastGLError() { return RenderSystem3d::fLastGLError; }
     static HGLRC ViewContext(const RS3dBaseView& view) { return view.fContext; }
     static const int* ViewViewport() { return RenderSystem3d::ViewViewport(); }
@@ -156,7 +159,7 @@ TEST_F(RenderSystem3dTest, InitialisedFromTheInterface) {
 // and tells the user; the seeded one renders at once.
 TEST_F(RenderSystem3dTest, FirstRunToldUnlessSeeded) {
     RenderSystem3d::Clear();
-    RenderSystem3dTestAccess::RearmSoftErrorMessage();
+    RenderSystem3dTestAccess::SetSoftErrorMessagePending(true);
     FakeApp fresh;
     fresh.options.clear();
     RenderSystem3d::Initialize(3, &fresh);
@@ -523,6 +526,10 @@ protected:
         fSavedGLVersion = RS3dHardwareManager::fGLVersion;
         fSavedSoft = RS3dHardwareManager::GetSoftErr();
         fSavedCritical = RS3dHardwareManager::GetCriticalErr();
+        // The first run's message is told once a process, by whichever
+        // OpenGL set-up comes first: these tests start before it.
+        fSavedMessagePending = RenderSystem3dTestAccess::SoftErrorMessagePending();
+        RenderSystem3dTestAccess::SetSoftErrorMessagePending(true);
     }
     // The texture limits and error codes are the process's: a later test
     // that draws through OpenGL must find them as they were.
@@ -540,7 +547,7 @@ protected:
         RS3dHardwareManager::fDriverVersion = LogString();
         RS3dHardwareManager::fAvailableTextureMem = 0;
         RS3dHardwareManager::fIsATI = false;
-        RenderSystem3dTestAccess::RearmSoftErrorMessage();
+        RenderSystem3dTestAccess::SetSoftErrorMessagePending(fSavedMessagePending);
     }
     void Rate(const char* renderer, const char* driver, UInt32 memory) {
         RS3dHardwareManager::fBoardManufacturer = LogString("%s", renderer);
@@ -559,6 +566,7 @@ protected:
     UInt32 fSavedPow2Side = 0;
     LogString fSavedGLVersion;
     int fSavedSoft = 0, fSavedCritical = 0;
+    bool fSavedMessagePending = true;
 };
 
 TEST_F(HardwareRating, RendererTextsAndDriverVersions) {
