@@ -56,9 +56,15 @@ struct Shape {
     int32_t width, height;
     enum Fill { kRamp, kClear, kOverRange } fill;
 };
-const Shape kShapes[] = {{1, 1, Shape::kRamp},  {1, 2, Shape::kRamp},      {3, 1, Shape::kRamp},
-                         {17, 5, Shape::kRamp}, {1, 600, Shape::kRamp},    {4000, 3, Shape::kRamp},
-                         {9, 7, Shape::kClear}, {9, 7, Shape::kOverRange}, {9, 9, Shape::kRamp}};
+const Shape kShapes[] = {{1, 1, Shape::kRamp},   {1, 2, Shape::kRamp},
+                         {3, 1, Shape::kRamp},   {17, 5, Shape::kRamp},
+                         {1, 600, Shape::kRamp}, {4000, 3, Shape::kRamp},
+                         {9, 7, Shape::kClear},  {9, 7, Shape::kOverRange},
+                         {9, 9, Shape::kRamp},   {16384, 1, Shape::kRamp}};
+// The cases take the frames by turns up to the widest, a row as long as a
+// quarter of the 16-bit coordinates, which only the defaults meet.
+constexpr size_t kTurnShapes = 9;
+constexpr size_t kWidestShape = 9;
 // The frame a point sweep's frame points lie in (9x9).
 constexpr size_t kPointShape = 8;
 
@@ -124,7 +130,7 @@ struct Case {
 // The second layer's frame for a case on the shape: another size, so that
 // the layers do not line up.
 size_t SecondShape(size_t shape) {
-    return (shape + 3) % (sizeof kShapes / sizeof kShapes[0]);
+    return (shape + 3) % kTurnShapes;
 }
 
 std::string Number(double v) {
@@ -221,18 +227,21 @@ std::vector<Case> MakeCases(const ParamTimeline& params, std::mt19937& random) {
     // Frames, host variants, times and second layers by turns, so that every
     // value meets several.
     for (size_t i = 0; i < cases.size(); ++i) {
-        cases[i].shape = i % (sizeof kShapes / sizeof kShapes[0]);
+        cases[i].shape = i % kTurnShapes;
         cases[i].variant = (i / 3) % (sizeof kVariants / sizeof kVariants[0]);
         cases[i].frames = {kFrames[(i / 2) % (sizeof kFrames / sizeof kFrames[0])]};
         cases[i].secondLayer = i % 2 == 1;
     }
     cases.insert(cases.end(), framePoints.begin(), framePoints.end());
-    // The defaults on the smallest frames the downsampling leaves.
+    // The defaults on the smallest frames the downsampling leaves, and on
+    // the widest.
     for (size_t variant : {kDownsample16Low, kDownsample64}) {
         cases.push_back(Case{});
         cases.back().shape = 3;
         cases.back().variant = variant;
     }
+    cases.push_back(Case{});
+    cases.back().shape = kWidestShape;
     // A host saving the project between frames: the sequence data is
     // flattened and set up again, and the render goes on from it.
     Case saved;
