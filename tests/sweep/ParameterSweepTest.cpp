@@ -403,7 +403,10 @@ Result RenderCase(const PluginModule& module, const Case& c, bool deep, int proc
         PF_LayerDef world = {};
         if (!failed(HostUtilities().new_world(nullptr, out.width, out.height,
                                               deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world))) {
-            instance.AbortAfterProgress(patience);
+            // A later frame re-simulates every frame before it, with the
+            // particles each of them bore.
+            instance.AbortAfterProgress(
+                patience < 0 ? -1 : patience * (c.frames[f] + 1) * (c.frames[f] + 1));
             failed(instance.Send(PF_Cmd_RENDER, nullptr, &world));
             r.gaveUp = patience >= 0 && r.status == kHostInterrupt;
             const size_t row = size_t(world.width) * (deep ? 8 : 4);
