@@ -99,10 +99,13 @@ void LightWrap::RenderCore(const PixWorld& src, PixWorld& dst) {
     const SInt32 mode = std::clamp<SInt32>(GetIntParam(kApplyModeID), 0, 25);
     const float mix = GetPercentParam(kMixID);
 
-    const float widthX = width * mDownsampleX * mPixelAspect;
-    const float widthY = width * mDownsampleY;
-    const float softX = soft * mDownsampleX * mPixelAspect;
-    const float softY = soft * mDownsampleY;
+    // Wide pixels stretch the blurs across; a blur past the largest the
+    // blurs take reaches past any frame already, so it stops there.
+    const float widthX =
+        std::min(width * mDownsampleX * mPixelAspect, ChannelBoxBlur<unsigned char>::kMaxRadius);
+    const float widthY = std::min(width * mDownsampleY, ChannelBoxBlur<unsigned char>::kMaxRadius);
+    const float softX = std::min(soft * mDownsampleX * mPixelAspect, PixWorldBlur::kMaxRadius);
+    const float softY = std::min(soft * mDownsampleY, PixWorldBlur::kMaxRadius);
 
     // Checked back in however the render ends.
     ShellLayer background(this, GetControlNumber(kBackgroundID), 0, 0);

@@ -172,6 +172,20 @@ EffectCase Downsampled() {
     return c;
 }
 
+// Pixels 65535 times as wide as tall stretch Width 2 past the widest blur
+// across: it stops at the widest (32767), which reaches past the frame.
+EffectCase WidePixels() {
+    EffectCase c =
+        Case("WidePixelsBlurAtMostTheWidestBlurAcross", Plain({"View=Wrap Only"}),
+             [](int32_t x, int32_t y, int) {
+                 Colour col = kFlat;
+                 col.alpha = uint8_t(std::min(Matte(x, y, 32767, 2), int(Foreground(x, y).alpha)));
+                 return col;
+             });
+    c.pixelAspect = {65535, 1};
+    return c;
+}
+
 const EffectCase kCases[] = {
     NoBackground(),
     Case("MixFullGivesTheSource", Plain({"Mix with Original=100"}), Source, 0),
@@ -206,6 +220,7 @@ const EffectCase kCases[] = {
                   Plain({"Apply Mode=Boost Expo 1"}), true),
     NarrowBackground(),
     Downsampled(),
+    WidePixels(),
 };
 ZKT_EFFECT_CASES(LightWrap, kCases);
 
