@@ -403,6 +403,7 @@ ParameterValue ProbeKeyFrame::GetParamValue(uint32_t id) {
     case 464:
         return ParameterValue(Slider(kLightIntensity));
     case 456: // the light at full mix
+    case 713: // and each layer's ambient light at its default
         return ParameterValue(100.0f);
     case 466:
         return ParameterValue(Pix32(255, 255, 255, 255));
