@@ -244,7 +244,7 @@ struct Frame {
     int32_t width = 720, height = 480;
     int32_t duration = 9000; // 90 frames
     // Layer parameters by name, shown at their own size.
-    std::map<std::string, PF_LayerDef*> layers;
+    std::map<std::string, PF_LayerDef*> layers = {};
 };
 
 // Renders one frame of a fresh instance.

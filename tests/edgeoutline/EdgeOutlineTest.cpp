@@ -7,6 +7,7 @@
 #include "TestHost.h"
 
 #include "image/PixWorld.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,8 @@ TEST(EdgeOutline, FieldRenderingSkipsTheFlickerReduction) {
         const UInt8 greys[3] = {40, 200, 120};
         for (SInt32 row = 0; row < 3; ++row)
             for (SInt32 x = 0; x < 4; ++x)
-                *source.PixelPtr(row, x) = Pix32(255, greys[row], greys[row], greys[row]);
+                pixtest::WritablePixel(source, row, x) =
+                    Pix32(255, greys[row], greys[row], greys[row]);
         EdgeOutline outline(&host, keys, source, source.Box(), 1);
         ASSERT_FALSE(outline.Render(source, destination, nullptr, nullptr));
         // (above + 2 row + below) / 4, the edges repeating themselves.

@@ -1,6 +1,7 @@
 // Film Process's warm/cool exponents, the tint ramp slopes at the ends of
 // the threshold range, and the balance switched off at its smallest values.
 #include "FilmProcessStages.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(FilmProcessTint, TinyBalanceAndEmptyRampsLeaveTheImage) {
     const EngineChannel levels[4] = {0, EngineChannel(kChannelMax / 3),
                                      EngineChannel(kChannelMax / 2), EngineChannel(kChannelMax)};
     for (int x = 0; x < 4; ++x) {
-        EnginePixel& p = world.LineStart(0)[x];
+        EnginePixel& p = pixtest::WritablePixel(world, 0, x);
         p.alpha = EngineChannel(kChannelMax);
         p.red = p.green = p.blue = levels[x];
     }
@@ -63,7 +64,7 @@ TEST(FilmProcessTint, TinyBalanceAndEmptyRampsLeaveTheImage) {
     t.shadowThreshold = 0.0f;
     FilmTint(c, world, t);
     for (int x = 0; x < 4; ++x) {
-        const EnginePixel& p = world.LineStart(0)[x];
+        const EnginePixel& p = pixtest::WritablePixel(world, 0, x);
         EXPECT_EQ(p.red, levels[x]);
         EXPECT_EQ(p.green, levels[x]);
         EXPECT_EQ(p.blue, levels[x]);

@@ -168,8 +168,9 @@ Rendered Render(const std::vector<std::string>& settings, EnginePixel (*source)(
             return nullptr;
         });
     const PF_Err status = RenderSettledFrame(instance, settings, output);
-    if (!gFailingImage)
+    if (!gFailingImage) {
         EXPECT_EQ(0, status);
+    }
     r.pixels = out;
     return r;
 }

@@ -149,8 +149,9 @@ TEST(LightRayAttenuation, TheProfileRuleByTheSettingAndTheSwitch) {
         AttenuationLaw law = AttenuationLaw::kSquared;
         const bool wanted = lightrayframe::ProfileAttenuationLaw(c.attenuation, c.tableSwitch, law);
         EXPECT_EQ(c.wanted, wanted) << int(c.attenuation) << "/" << int(c.tableSwitch);
-        if (c.wanted)
+        if (c.wanted) {
             EXPECT_EQ(c.law, law) << int(c.attenuation) << "/" << int(c.tableSwitch);
+        }
     }
 }
 

@@ -65,8 +65,9 @@ TEST(LightRayRows, TheFamilysBlockInOrder) {
         EXPECT_STREQ(r.name, row.fName);
         EXPECT_EQ(r.count, row.fCount);
         EXPECT_EQ(r.flags, row.fFlags);
-        if (row.fPopupText && *row.fPopupText)
+        if (row.fPopupText && *row.fPopupText) {
             EXPECT_EQ(r.count, NumMenuItems(row.fPopupText));
+        }
     }
     // The tracker's layer row alone carries a default: no layer.
     for (size_t n = 1; n <= kCommonRowCount; ++n)
@@ -105,8 +106,9 @@ TEST(LightRayRows, ThePlacesAnEffectFillsOrLeaves) {
     EXPECT_EQ(0x5E009B, bare[5].GetParamID());
     // The composite group's end meets the texture popup.
     for (size_t i = 0; i + 1 < bare.size(); ++i)
-        if (bare[i].GetParamID() == 0x5E0023)
+        if (bare[i].GetParamID() == 0x5E0023) {
             EXPECT_EQ(0x5E00A5, bare[i + 1].GetParamID());
+        }
 
     const AEParamInfo own[] = {AEParamInfo(0x5E0100, "Other Light From", 3, "A|B|C", 0)};
     Places other;

@@ -103,8 +103,9 @@ TEST(TemporalBlurCentred, AMissingFrameLowersAlphaByItsShare) {
     const UInt64 alpha =
         (108 * full * factor + (((1u << shift) - factor * 116) << fraction)) >> shift;
     EXPECT_EQ(int(kDeep ? alpha << 5 : alpha), p.alpha);
-    if (kDeep)
+    if (kDeep) {
         EXPECT_EQ(30496, p.alpha);
+    }
     EXPECT_EQ(kDeep ? Deep(200) & ~31 : 200, p.red);
     EXPECT_EQ(kDeep ? Deep(40) & ~31 : 40, p.green);
     EXPECT_EQ(kDeep ? Deep(90) & ~31 : 90, p.blue);

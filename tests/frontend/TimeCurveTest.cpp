@@ -217,10 +217,11 @@ TEST(TimeCurve, NarrowViewsDrawTheirBorderOnly) {
             curve.DrawGrid(grid, grid, grid, grid);
             frame.Setup(view, 0, &border.world, kCurve, 300, 30, 0, true, true, 0, 0);
             frame.DrawBorder();
-            if (width < 11)
+            if (width < 11) {
                 for (long y = 0; y < 20; ++y)
                     for (long x = 0; x < width; ++x)
                         ASSERT_TRUE(Equal(image.At(y, x), border.At(y, x))) << width;
+            }
         }
     Image image(40, 30);
     TimeCurve empty;

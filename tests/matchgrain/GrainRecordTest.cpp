@@ -73,8 +73,9 @@ TEST(GrainRecord, MeasureAveragesAndInterpolates) {
             last = i;
             // Mean of cells that all hold i; bin 0 excludes the zero
             // frequency's magnitude but counts the cell.
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_FLOAT_EQ(float(i), r.amplitude[i]) << i;
+            }
         }
     EXPECT_EQ(117, measured);
     EXPECT_EQ(0.0f, r.amplitude[0]);

@@ -122,8 +122,9 @@ TEST(MotionBlurTable, RowsInControlOrder) {
         if (rows[i].items) {
             ASSERT_NE(nullptr, row.fPopupText);
             EXPECT_STREQ(rows[i].items, row.fPopupText);
-            if (*rows[i].items)
+            if (*rows[i].items) {
                 EXPECT_EQ(NumMenuItems(rows[i].items), row.fCount);
+            }
         } else {
             EXPECT_EQ(nullptr, row.fPopupText);
         }

@@ -155,8 +155,9 @@ TEST(SettingsFile, SeedingAddsTheAbsentOpenGLOptions) {
     for (const auto& c : cases) {
         RegistryHome home;
         const std::string path = home.path() + "/" ZKT_USER_OPTIONS_FILE;
-        if (c.file)
+        if (c.file) {
             ASSERT_TRUE(Replace(path, c.file));
+        }
         ASSERT_EQ(1, zkt_seed_user_options());
         EXPECT_EQ(c.seeded, ScratchFolder::Read(path)) << (c.file ? c.file : "(none)");
     }

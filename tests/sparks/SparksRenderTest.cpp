@@ -252,7 +252,7 @@ struct Frame {
     int16_t specMajor = 0, specMinor = 0;
     PF_LayerDef* reflection = nullptr;
     // The output before the render, and after it.
-    std::function<void(PF_LayerDef&)> prepare, inspect;
+    std::function<void(PF_LayerDef&)> prepare = {}, inspect = {};
 };
 
 // Renders one frame of a fresh instance.

@@ -5,6 +5,7 @@
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "params/ParamDescriptionOwner.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(StarsChoke, FullChokeGrowsTheMap) {
     constexpr SInt32 F = kEngineChannelMax;
     PixWorld map(7, 1);
     for (SInt32 c = 0; c < 7; ++c)
-        map.PixelPtr(0, c)->alpha = PixWorld::ChannelValue(c == 3 ? F : 0);
+        pixtest::WritablePixel(map, 0, c).alpha = PixWorld::ChannelValue(c == 3 ? F : 0);
     map.ChokeAlphaRect(&host, ChokeAmount(100, ZKT_IS_16BIT ? 32768.0f : 255.0f), map.Box());
     for (SInt32 c = 0; c < 7; ++c)
         EXPECT_EQ(F, map.Pixel(0, c).alpha) << c;

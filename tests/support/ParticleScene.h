@@ -6,6 +6,7 @@
 #include "image/PixWorld.h"
 #include "render/particles/ParticleGenerator.h"
 #include "render/particles/PixelParticle.h"
+#include "WritablePixels.h"
 
 #include <cmath>
 #include <memory>
@@ -53,7 +54,7 @@ struct Scene {
     void Solid(SInt32 x0, SInt32 y0, SInt32 x1, SInt32 y1, SInt32 a = kFull) {
         for (SInt32 y = y0; y <= y1; ++y)
             for (SInt32 x = x0; x <= x1; ++x)
-                layer->PixelPtr(y, x)->alpha = EngineChannel(a);
+                pixtest::WritablePixel(*layer, y, x).alpha = EngineChannel(a);
     }
     // The launch velocity (vx, vy, 0) without spread or wobble.
     void Launch(double vx, double vy) {

@@ -5,6 +5,7 @@
 
 #include "TimeEffects/TemporalNoise.h"
 #include "image/Matrix4.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,7 @@ protected:
     void SetUp() override {
         for (SInt32 y = 0; y < 4; ++y)
             for (SInt32 x = 0; x < 6; ++x) {
-                EnginePixel* p = source.PixelPtr(y, x);
+                EnginePixel* p = &pixtest::WritablePixel(source, y, x);
                 p->alpha = kEngineChannelMax;
                 p->red = EngineChannel(10 * x + y);
                 p->green = EngineChannel(3 * y);

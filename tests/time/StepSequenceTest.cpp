@@ -258,8 +258,9 @@ TEST(StepSequence, SetFrameMatchesAFreshEvaluation) {
         ASSERT_EQ(walk.GetPosition(), fresh.GetPosition()) << n;
         ASSERT_EQ(walk.GetStep(), fresh.GetStep()) << n;
         ASSERT_EQ(walk.IsStepOn(), fresh.IsStepOn()) << n;
-        if (walk.IsStepOn())
+        if (walk.IsStepOn()) {
             ASSERT_EQ(walk.GetSourceFrame(), fresh.GetSourceFrame()) << n;
+        }
         walk.SetFrame(n + 1);
     }
 }

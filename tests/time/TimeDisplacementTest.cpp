@@ -6,6 +6,7 @@
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
 #include "render/filters/BlurSomePixels.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -286,7 +287,7 @@ PixWorld Image(SInt32 width, SInt32 height, EnginePixel (*at)(SInt32 x, SInt32 y
     PixWorld image(width, height);
     for (SInt32 y = 0; y < height; ++y)
         for (SInt32 x = 0; x < width; ++x)
-            *image.PixelPtr(y, x) = at(x, y);
+            pixtest::WritablePixel(image, y, x) = at(x, y);
     return image;
 }
 

@@ -281,8 +281,9 @@ TEST_F(LinearWipe, PresetPatternsWriteTheirBlocks) {
             else
                 EXPECT_FLOAT_EQ(w.value, Value(w.id)) << std::hex << w.id;
         }
-        if (p.blocks == 0)
+        if (p.blocks == 0) {
             EXPECT_EQ(9u, Option(0x710074));
+        }
     }
 }
 

@@ -18,9 +18,10 @@ TEST(Premultiply, RoundsAndDividesBackAtFullScale) {
         for (int c = 0; c <= kFull; c += (c + step > kFull && c != kFull) ? kFull - c : step) {
             const double exact = double(c) * a / kFull;
             ASSERT_EQ(UInt32(std::floor(exact + 0.5)), PremultiplyChannel(c, a)) << c << " " << a;
-            if (c <= a)
+            if (c <= a) {
                 ASSERT_EQ(a == 0 ? 0u : UInt32(int64_t(c) * kFull / a), UnPremultiplyChannel(c, a))
                     << c << " " << a;
+            }
         }
 }
 

@@ -13,10 +13,11 @@ namespace {
 int Up(int v8) {
     return (v8 * kFull + 127) / 255;
 }
+#if ZKT_IS_16BIT
 int Down(int v) {
     return (v * 255 + kFull / 2) / kFull;
 }
-
+#else
 // One 8-bit pixel pair from the steps: premultiply with rounding, weights
 // on 1024, divide back truncated.
 Argb Blend8(const Argb& a, const Argb& b, float w) {
@@ -33,6 +34,7 @@ Argb Blend8(const Argb& a, const Argb& b, float w) {
     }
     return o;
 }
+#endif
 
 TEST(BlendFrames, EndsLeaveOrCopy) {
     PixWorld a(3, 2), b(3, 2);
@@ -61,6 +63,7 @@ TEST(BlendFrames, ClearWithOpaqueAtHalf) {
     EXPECT_EQ((Argb{0, 0, 0, 0}), At(c, 0, 0));
 }
 
+#if ZKT_IS_16BIT
 // The mix without rounding, on the 8-bit scale.
 std::array<double, 4> Exact(const Argb& a, const Argb& b, float w) {
     const double wa = int(w * 1024) / 1024.0, wb = int((1 - w) * 1024) / 1024.0;
@@ -70,6 +73,7 @@ std::array<double, 4> Exact(const Argb& a, const Argb& b, float w) {
         o[c] = alpha == 0 ? 0 : (b[c] * b[0] * wb + a[c] * a[0] * wa) / alpha;
     return o;
 }
+#endif
 
 // Pixels of many kinds at a few weights: the 8-bit build exactly as the
 // steps say; the 16-bit one, taken to the 8-bit scale, within a step of the

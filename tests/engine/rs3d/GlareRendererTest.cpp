@@ -267,8 +267,9 @@ TEST_F(GlareTest, OnlyTheRingKeyFollowsTheSaturation) {
         renderer.SetUseBackGroundMap(false);
         renderer.Render(source, source, source);
         for (int kind = 0; kind < 17; ++kind)
-            if (kind != 15)
+            if (kind != 15) {
                 EXPECT_EQ(0, renderer.ElementKey(kind).size()) << kind;
+            }
         EXPECT_FLOAT_EQ(saturation * 0.01f, renderer.GetFlareInfo().fRingSaturation);
         // The colours of the info stay opaque black.
         EXPECT_EQ(kBlack, renderer.GetFlareInfo().fFlareColor);

@@ -55,7 +55,7 @@ protected:
         Set(kOffsetX, 0.5f);
         Set(kOffsetY, 0.5f);
     }
-    PixWorld Render(const PixWorld& source, float time, GlitterRenderer** keep = nullptr) {
+    PixWorld Render(const PixWorld& source, float time) {
         PixWorld out = Frame(source.Width(), source.Height(), Pix32(0, 9, 9, 9));
         GlitterRenderer renderer(&fHost, fKeys, out);
         renderer.SetCurrentTime(time);

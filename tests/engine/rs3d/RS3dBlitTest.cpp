@@ -64,10 +64,11 @@ TEST_F(RS3dBlitTest, BlitCoversTheBoundsAndKeepsTheColourBuffer) {
     RenderSystem3d::End(true);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
-            if (x != 4)
+            if (x != 4) {
                 ASSERT_EQ(x < 4 ? Of(Pix32(255, 5, 6, 250)) : Of(Pix32(255, 200, 10, 20)),
                           StoredBytes(out, y, x))
                     << x << "," << y;
+            }
 }
 
 TEST_F(RS3dBlitTest, BackgroundIsACheckerOrTheSolidColour) {

@@ -3,6 +3,7 @@
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST(FramePairWarp, TheSamplersWeights) {
                           EngineChannel(kFull)));
     for (SInt32 r = 0; r < 4; ++r)
         for (SInt32 c = 0; c < 4; ++c)
-            *ramp.PixelPtr(r, c) = Texture(r, c, 3);
+            pixtest::WritablePixel(ramp, r, c) = Texture(r, c, 3);
     const EnginePixel p = OpticalFlowWarper::SampleBilinear(full, (1 << 16) + 0x8001, 1 << 16);
 #if ZKT_IS_16BIT
     EXPECT_EQ(kFull, p.red);

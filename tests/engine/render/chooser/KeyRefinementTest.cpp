@@ -5,6 +5,7 @@
 
 #include "TestHost.h"
 #include "image/PixWorld.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ PixWorld Matte() {
     PixWorld w(4, 1);
     const long alphas[] = {0, F / 4, F / 2, F};
     for (SInt32 x = 0; x < 4; ++x)
-        w.LineStart(0)[x] = EnginePixel(EngineChannel(alphas[x]), 10, 20, 30);
+        pixtest::WritablePixel(w, 0, x) = EnginePixel(EngineChannel(alphas[x]), 10, 20, 30);
     return w;
 }
 

@@ -36,10 +36,12 @@ TEST(CylinderBounds, EdgeColumnsAndCoverage) {
         EXPECT_EQ(map.LineUsed(7), t.used) << t.left;
         EXPECT_EQ(map.LeftEdgeColumn(7), t.leftColumn) << t.left;
         EXPECT_EQ(map.RightEdgeColumn(7), t.rightColumn) << t.left;
-        if (t.leftColumn >= 0)
+        if (t.leftColumn >= 0) {
             EXPECT_EQ(map.LeftEdgeCoverage(7), t.leftCoverage) << t.left;
-        if (t.rightColumn >= 0)
+        }
+        if (t.rightColumn >= 0) {
             EXPECT_EQ(map.RightEdgeCoverage(7), t.rightCoverage) << t.left;
+        }
         EXPECT_EQ(map.GetLineStart(7), t.start) << t.left;
         EXPECT_EQ(map.GetLineEnd(7), t.end) << t.left;
         EXPECT_FLOAT_EQ(map.GetLeftEdgePosition(7), t.left);

@@ -80,7 +80,7 @@ struct Model {
         }
     }
     double Twist(double s) const {
-        const double L = Ssq(I - F), P = I > 0 ? I * I : 0, M = (R + I) / 2;
+        const double L = Ssq(I - F), P = I > 0 ? I * I : 0;
         if (!(L < s && s < (R + S) * (R + S)))
             return 0;
         const double q = std::sqrt(s);
@@ -312,8 +312,9 @@ TEST(TwirlRenderer, TwirlMovesPixelsAndAFullPinHoldsThem) {
         PixWorld held = RenderTwirl(t, src, quality, &pin);
         EXPECT_LE(LargestInnerDifference(src, held), quality == 2 ? pixtest::kFull / 255 : 0)
             << quality;
-        if (quality == 1)
+        if (quality == 1) {
             EXPECT_TRUE(Same(src, held));
+        }
     }
 }
 

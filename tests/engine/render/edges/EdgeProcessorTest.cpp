@@ -310,13 +310,14 @@ TEST(EdgeLighting, RenderProcessMapReusesItsMap) {
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, e.GetMapList()[0]);
     const std::vector<SInt32> edges = Values(*first);
-    EXPECT_NE(std::vector<SInt32>(edges.size(), 0), edges);
+    const std::vector<SInt32> zeros(edges.size(), 0);
+    EXPECT_NE(zeros, edges);
 
     // A flat image has no edges; the second call overwrites the first map.
     PixWorld flat(Bounds());
     FillWorld(flat, Pixel({kFull, kFull / 2, kFull / 2, kFull / 2}));
     EXPECT_EQ(first, e.RenderProcessMap(flat, 2, kConvolutionRed, 4, nullptr));
-    EXPECT_EQ(std::vector<SInt32>(edges.size(), 0), Values(*first));
+    EXPECT_EQ(zeros, Values(*first));
 
     // From a caller's map, which is pre-blurred in place.
     ChannelProcessMap map(kRows, kCols, false, true);
@@ -324,7 +325,7 @@ TEST(EdgeLighting, RenderProcessMapReusesItsMap) {
     const std::vector<SInt32> before = Values(map);
     EXPECT_EQ(first, e.RenderProcessMap(f.source, 4, kConvolutionRed, 4, &map));
     EXPECT_NE(before, Values(map));
-    EXPECT_NE(std::vector<SInt32>(edges.size(), 0), Values(*first));
+    EXPECT_NE(zeros, Values(*first));
 
     // A type that keeps no map has none to give.
     EdgeLighting none(&f.host, f.key, f.source, Bounds(), EdgeFilterType(2));

@@ -518,8 +518,9 @@ TEST(SteppedConvolution, DepthsAgreeWithTheRealConvolution) {
                 const double got[4] = {o.alpha * 255.0 / kChannelFull, o.red * 255.0 / kChannelFull,
                                        o.green * 255.0 / kChannelFull,
                                        o.blue * 255.0 / kChannelFull};
-                if (weighted)
+                if (weighted) {
                     EXPECT_NEAR(t[0] / weight, got[0], 1.01) << y << "," << x;
+                }
                 for (int c = 1; c < 4; ++c) {
                     const double expected = weighted ? t[c] * 255.0 / t[0] : t[c] / weight;
                     EXPECT_NEAR(expected, got[c], 2.01) << weighted << " " << y << "," << x;

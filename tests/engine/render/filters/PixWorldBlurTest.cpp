@@ -24,15 +24,8 @@ namespace {
 
 #if ZKT_IS_16BIT
 constexpr int64_t kFull = 0x8000;
-int64_t Premultiply(int64_t c, int64_t a) {
-    return (c * a + 0x4000) >> 15;
-}
 #else
 constexpr int64_t kFull = 255;
-int64_t Premultiply(int64_t c, int64_t a) {
-    const int64_t t = c * a + 128;
-    return (t + (t >> 8)) >> 8;
-}
 #endif
 
 using blurtest::Px;

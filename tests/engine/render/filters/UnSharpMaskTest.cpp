@@ -230,12 +230,12 @@ TEST(GaussianBlur, SeeThroughPixelsBlurByTheirAlpha) {
 // A flat image blurs to itself at every radius and step, opaque or not, so
 // sharpening it changes nothing.
 TEST(GaussianBlur, FlatImagesStayFlat) {
-    const long greys[] = {ZKT_IS_16BIT ? 15420 : 120, ZKT_IS_16BIT ? 3855 : 30, 1, kFull};
-    const long alphas[] = {kFull, ZKT_IS_16BIT ? 11565 : 90, 1};
+    const int greys[] = {ZKT_IS_16BIT ? 15420 : 120, ZKT_IS_16BIT ? 3855 : 30, 1, kFull};
+    const int alphas[] = {kFull, ZKT_IS_16BIT ? 11565 : 90, 1};
     for (float r : {0.7f, 1.0f, 3.0f, 4.91f, 9.0f})
         for (int step : {100, 10, 1})
-            for (long a : alphas)
-                for (long v : greys) {
+            for (int a : alphas)
+                for (int v : greys) {
                     SCOPED_TRACE(testing::Message()
                                  << r << " step " << step << " " << a << " " << v);
                     PixWorld src(37, 23), dst(37, 23), sharp(37, 23);
@@ -253,11 +253,11 @@ TEST(GaussianBlur, FlatImagesStayFlat) {
 // A step edge: the dark side darkens and the bright side brightens next to
 // it, and pixels beyond the kernel's reach keep their values.
 TEST(UnSharpMask, AnEdgeSharpensOnlyNearIt) {
-    const long dark = ZKT_IS_16BIT ? 6425 : 50, bright = ZKT_IS_16BIT ? 25700 : 200;
+    const int dark = ZKT_IS_16BIT ? 6425 : 50, bright = ZKT_IS_16BIT ? 25700 : 200;
     PixWorld src(30, 5), dst(30, 5);
     for (SInt32 y = 0; y < 5; ++y)
         for (SInt32 x = 0; x < 30; ++x) {
-            const long v = x < 15 ? dark : bright;
+            const int v = x < 15 ? dark : bright;
             Put(src, y, x, Pixel({kFull, v, v, v}));
         }
     UnSharpMask mask(nullptr, src, dst, 3, 0, false, src.Box(), kFull, kWeight,

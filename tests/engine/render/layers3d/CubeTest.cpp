@@ -7,6 +7,7 @@
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "image/Matrix4.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ struct Faces {
         front.Fill(Px(kFull, kFull, 0, 0));
         for (SInt32 r = 3; r < 5; ++r)
             for (SInt32 c = 3; c < 5; ++c)
-                *front.PixelPtr(r, c) = Px(0, 0, 0, 0);
+                pixtest::WritablePixel(front, r, c) = Px(0, 0, 0, 0);
         back.Fill(Px(kFull, 0, 0, kFull));
         side.Fill(Px(kFull, 0, kFull, 0));
     }

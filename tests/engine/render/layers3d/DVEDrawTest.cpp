@@ -161,8 +161,9 @@ TEST(DVEDraw, AnAmbientBelowFullDarkensTheLayerThroughTheLights) {
                 ASSERT_EQ(in.alpha, out.alpha) << r << "," << c;
             }
         // The smear reaches past the layer's left edge at rest.
-        if (blur)
+        if (blur) {
             EXPECT_LT(unlit.Pixel(8, 3).alpha, kFull);
+        }
     }
 }
 

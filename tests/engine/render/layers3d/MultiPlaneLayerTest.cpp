@@ -15,6 +15,7 @@
 #include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -420,7 +421,7 @@ TEST(ZSpaceBands, QualityOneTakesTheNearestPixelHalvesUp) {
     PixWorld grid(5, 4);
     for (SInt32 y = 0; y < 4; ++y)
         for (SInt32 x = 0; x < 5; ++x)
-            grid.LineStart(y)[x] = Colour(kMax, 10 * y, 10 * x, 0);
+            pixtest::WritablePixel(grid, y, x) = Colour(kMax, 10 * y, 10 * x, 0);
     MultiPlaneLayer* layer = s.Add(1, 1, 6, 5, 256, 0, &grid);
     s.Prepare();
     ZSpaceResampleTask task;

@@ -14,6 +14,7 @@
 #include "render/edges/ProcessMapCompositor.h"
 #include "render/lighting/LightAttenuationMap.h"
 #include "render/noise/NoiseProcessMap.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ struct Scene : lightframes::LightFrame {
     Scene(SInt32 w = 8, SInt32 h = 6) : LightFrame(w, h) {
         for (SInt32 y = 0; y < h; ++y)
             for (SInt32 x = 0; x < w; ++x)
-                *src.PixelPtr(y, x) = Rgb(255, (x * 37) & 255, (y * 53) & 255, 128);
+                pixtest::WritablePixel(src, y, x) = Rgb(255, (x * 37) & 255, (y * 53) & 255, 128);
         Set(kSecondMinInfluence, 1000);
         Option(kRipple, 3);
     }

@@ -193,8 +193,9 @@ TEST(Variance, SkipsLandWhereStepsDo) {
             for (SInt32 i = 0; i < n; ++i)
                 stepped.Next(false);
             skipped.Skip(n);
-            if (n > 0)
+            if (n > 0) {
                 EXPECT_EQ(stepped.Next(true), skipped.Next(true)) << n;
+            }
             EXPECT_EQ(stepped.Next(false), skipped.Next(false)) << n;
         }
     }

@@ -197,9 +197,11 @@ TEST(LifeStep, AttractorsAgainstAnIntegratorIn3D) {
         Reference r;
         r.s = 4;
         if (flat)
-            r.attractors = {{{30, -20, 0}, 200, 5, 3, 1}, {{-40, 10, 0}, 80, 0, -2, -0.5}};
+            r.attractors = std::vector<Attractor>{{{30, -20, 0}, 200, 5, 3, 1},
+                                                  {{-40, 10, 0}, 80, 0, -2, -0.5}};
         else
-            r.attractors = {{{30, -20, 15}, 200, 5, 3, 1}, {{-40, 10, -5}, 80, 0, -2, -0.5}};
+            r.attractors = std::vector<Attractor>{{{30, -20, 15}, 200, 5, 3, 1},
+                                                  {{-40, 10, -5}, 80, 0, -2, -0.5}};
         // Flat attractors pull in the image plane only: z stays 0.
         const Vec expected = r.Fly(6.5, Vec{}, Vec{1, -1, 0});
         EXPECT_NEAR(expected.x, s.particle.position.x, 1e-3) << flat;

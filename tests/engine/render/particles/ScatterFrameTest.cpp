@@ -4,6 +4,7 @@
 
 #include "ScopedEnvironment.h"
 #include "TestHost.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ PixWorld Picture(SInt32 w, SInt32 h) {
     PixWorld world(w, h);
     for (SInt32 r = 0; r < h; ++r)
         for (SInt32 c = 0; c < w; ++c)
-            *world.PixelPtr(r, c) =
+            pixtest::WritablePixel(world, r, c) =
                 Pixel(kFull - UInt32((r + c) % 3), UInt32(c * 3 + 1), UInt32(r * 5 + 2), 9);
     return world;
 }

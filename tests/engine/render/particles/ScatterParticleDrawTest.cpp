@@ -4,6 +4,7 @@
 #include "TestHost.h"
 #include "foundation/LException.h"
 #include "image/PolygonCoverage.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ PixWorld Numbered(SInt32 w, SInt32 h) {
     PixWorld world(w, h);
     for (SInt32 r = 0; r < h; ++r)
         for (SInt32 c = 0; c < w; ++c)
-            *world.PixelPtr(r, c) = Opaque(UInt32(c + 1), UInt32(r + 1), 9);
+            pixtest::WritablePixel(world, r, c) = Opaque(UInt32(c + 1), UInt32(r + 1), 9);
     return world;
 }
 
@@ -295,7 +296,7 @@ PixWorld AlphaShape(const std::vector<UInt32>& alphas, SInt32 w) {
         for (SInt32 c = 0; c < w; ++c) {
             EnginePixel p = Opaque(0, 0, 0);
             p.alpha = EngineChannel(alphas[size_t(r * w + c)]);
-            *shape.PixelPtr(r, c) = p;
+            pixtest::WritablePixel(shape, r, c) = p;
         }
     return shape;
 }

@@ -3,6 +3,7 @@
 #include "render/particles/ScatterMap.h"
 
 #include "TestHost.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST(ScatterResample, AOneColumnBlockAtTheLeftEdgeReadsItsOwnColumn) {
     Scene s(8, 8, 1, 16);
     for (SInt32 r = 0; r < 8; ++r)
         for (SInt32 c = 0; c < 8; ++c)
-            *s.source.PixelPtr(r, c) = Pixel(kFull, UInt32(c + 1), UInt32(r + 1), 7);
+            pixtest::WritablePixel(s.source, r, c) = Pixel(kFull, UInt32(c + 1), UInt32(r + 1), 7);
     s.p.fOldX = 0;
     s.p.fOldY = 0;
     ASSERT_TRUE(s.Opaque());

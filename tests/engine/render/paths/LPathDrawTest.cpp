@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 using namespace zkt;
@@ -117,7 +118,9 @@ TEST(LPathDraw, TransferModesReachThePixels) {
         path->SetOpColor(background);
         PixWorld w(12, 6);
         EnginePixel bg;
-        std::memcpy(&bg, &background, sizeof bg);
+        // The pixel is trivially copyable; only its default constructor is its own.
+        static_assert(std::is_trivially_copyable_v<EnginePixel>);
+        std::memcpy(static_cast<void*>(&bg), &background, sizeof bg);
         w.Fill(bg);
         path->Draw(DeviceOf(w), kRenderAllLines);
         const UBlit::TransferProc transfer = GetTransferProc(UBlit::ETransferMode(mode));

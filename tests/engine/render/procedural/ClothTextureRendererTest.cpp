@@ -6,6 +6,7 @@
 #include "params/ParamDescription.h"
 #include "params/RenderKey.h"
 #include "render/noise/GradientNoise.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ TEST(ClothTextureRenderer, RowsCanTakeTheirBaseFromTheDestination) {
         // Each row a ramp of its own.
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col)
-                *world.PixelPtr(row, col) = EnginePixel(Pix32(
+                pixtest::WritablePixel(world, row, col) = EnginePixel(Pix32(
                     255, UInt8(20 * col + 10 * row), UInt8(200 - 30 * row), UInt8(7 * col * row)));
         PixWorld source(w, h);
         world.CopyTo(source, nullptr);

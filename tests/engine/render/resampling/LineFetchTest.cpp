@@ -2,6 +2,7 @@
 #include "render/resampling/MotionBlurResample.h"
 
 #include "PixelGrids.h"
+#include "WritablePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST(LineFetch, HorizontalFractionMixesWithTransparentBeyondTheEdges) {
     PixWorld src(4, 3);
     const EnginePixel c(Channel(kFull), 50, 100, 150);
     for (SInt32 y = 0; y < 3; ++y)
-        std::fill(src.LineStart(y), src.LineStart(y) + 4, c);
+        std::fill_n(&pixtest::WritablePixel(src, y, 0), 4, c);
     const EnginePixel marker(1, 2, 3, 4);
     for (UInt8 transparency : {kLayerWithAlpha, kLayerOpaque}) {
         FloatRect crop;
@@ -241,7 +242,7 @@ TEST(LineFetch, AntiFlickerWholePixelsOfTheFirstRow) {
     PixWorld src(3, 3);
     const EnginePixel c(Channel(kFull), 120, 60, 200);
     for (SInt32 y = 0; y < 3; ++y)
-        std::fill(src.LineStart(y), src.LineStart(y) + 3, c);
+        std::fill_n(&pixtest::WritablePixel(src, y, 0), 3, c);
     for (UInt8 transparency : {kLayerWithAlpha, kLayerOpaque}) {
         DistortionData data;
         data.compositeFlag = 1;

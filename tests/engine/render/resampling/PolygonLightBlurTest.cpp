@@ -214,8 +214,9 @@ TEST(PolygonLightBlur, TheTwoDimensionalRoadLightsAsThePerspectiveOne) {
         d.host.fQuality = quality;
         const std::vector<EnginePixel> flat = d.Render(false, 1);
         const std::vector<EnginePixel> deep = d.Render(true, 1);
-        if (quality == 2)
+        if (quality == 2) {
             EXPECT_TRUE(Same(flat, deep));
+        }
         EXPECT_TRUE(Same(flat, d.Render(false, 4)));
         EXPECT_TRUE(Same(deep, d.Render(true, 4)));
         d.data.lightCount = 0;
@@ -281,15 +282,17 @@ TEST(PolygonLightBlur, AMotionBlurredLayerIsLitByItsLightingSnapshot) {
             for (size_t i = 0; i < unlit.size(); ++i) {
                 EXPECT_EQ(UInt32(unlit[i].alpha), UInt32(lit[0][i].alpha)) << i;
                 smeared += unlit[i].alpha > 0 && unlit[i].alpha < kEngineChannelMax;
-                if (black && unlit[i].alpha > 0)
+                if (black && unlit[i].alpha > 0) {
                     EXPECT_LE(UInt32(lit[0][i].red), UInt32(kEngineChannelMax) / 100) << i;
+                }
             }
             EXPECT_GT(smeared, kH);
             // The light colours the faint edges too; where the smear is
             // whole a white light leaves it as it is.
             for (size_t i = 0; i < unlit.size() && !black; ++i)
-                if (unlit[i].alpha == kEngineChannelMax)
+                if (unlit[i].alpha == kEngineChannelMax) {
                     EXPECT_EQ(0, std::memcmp(&unlit[i], &lit[0][i], sizeof(unlit[i]))) << i;
+                }
         }
 }
 
