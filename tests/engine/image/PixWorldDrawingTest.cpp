@@ -265,12 +265,17 @@ TEST(PixWorldDrawing, RenderMessageDrawsItsLines) {
     EXPECT_NEAR(180, (b2[0] + b2[2]) / 2, 1);
     EXPECT_NEAR(160, (b1[1] + b1[3]) / 2, 1);
     EXPECT_GT(b1[3] - b1[1], 2 * (b2[3] - b2[1]) - 8);
-    // White at alpha 192 over black.
+    // White at alpha 192 over black: the glyphs' inside at that level (to a
+    // step of the over's rounding), their edges below it. The face is
+    // whichever the process's glyph cache holds for the style, and a thin
+    // face may cover no pixel whole.
     const int text = ZKT_IS_16BIT ? (0x8000 * Channel8To16(192)) >> 15 : (255 * 192) >> 8;
-    bool sawText = false;
+    int brightest = 0;
     for (const auto& p : Changed(one, EnginePixel::Black))
-        sawText |= one.Pixel(p.first, p.second).red == text;
-    EXPECT_TRUE(sawText);
+        brightest = std::max(brightest, int(one.Pixel(p.first, p.second).red));
+    const int step = ZKT_IS_16BIT ? 0x8000 / 255 + 1 : 1;
+    EXPECT_LE(brightest, text + step);
+    EXPECT_GE(brightest, text * 3 / 4);
 }
 
 TEST(PixWorldDrawing, ReadPicHandleReadsAndStretchesBitmaps) {
