@@ -265,6 +265,7 @@ TEST(BaseResample, PixelMixersMatchExactAreasInside) {
     Probe r(src, 64);
     const Box inside[] = {{300, 1000, 260, 900},
                           {256, 512, 256, 512},
+                          {1280, 1536, 768, 1024},
                           {10, 3000, 600, 900},
                           {700, 1300, 10, 2500},
                           {1, 3071, 1, 2559}};
@@ -280,8 +281,11 @@ TEST(BaseResample, PixelMixersMatchExactAreasInside) {
             << b.l << "," << b.t << " want " << m.alpha << " " << m.red << " got " << twoD.alpha
             << " " << twoD.red;
         if (b.r - b.l == 256 && b.b - b.t == 256) {
-            // Exactly one source pixel: the quadrilateral mixers give it.
-            const EnginePixel pixel = src.LineStart(b.t / 256)[b.l / 256];
+            // Exactly one source pixel: the quadrilateral mixers give it (a
+            // clear one as clear black, as every mix of clear pixels is).
+            EnginePixel pixel = src.LineStart(b.t / 256)[b.l / 256];
+            if (pixel.alpha == 0)
+                pixel = EnginePixel(0, 0, 0, 0);
             EXPECT_EQ(Channels(pixel), Channels(one));
             EXPECT_EQ(Channels(pixel), Channels(carry));
             continue;
