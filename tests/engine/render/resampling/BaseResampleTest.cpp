@@ -263,12 +263,8 @@ TEST(BaseResample, PixelMixersMatchExactAreasInside) {
     PixWorld src(12, 10);
     areatest::RandomImage(src, 11);
     Probe r(src, 64);
-    const Box inside[] = {{300, 1000, 260, 900},
-                          {256, 512, 256, 512},
-                          {1280, 1536, 768, 1024},
-                          {10, 3000, 600, 900},
-                          {700, 1300, 10, 2500},
-                          {1, 3071, 1, 2559}};
+    const Box inside[] = {{300, 1000, 260, 900}, {256, 512, 256, 512},  {1280, 1536, 768, 1024},
+                          {10, 3000, 600, 900},  {700, 1300, 10, 2500}, {1, 3071, 1, 2559}};
     for (const Box& b : inside) {
         const Mean m = AreaMean(src, b.l / 256.0, b.r / 256.0, b.t / 256.0, b.b / 256.0);
         EnginePixel twoD, one, carry;
