@@ -445,7 +445,8 @@ void MultiPlaneLayer::SampleCorners(SInt32 x, EnginePixel& out, const ZSpaceResa
     SInt32 left = std::min({tl.h, tr.h, bl.h, br.h}), right = std::max({tl.h, tr.h, bl.h, br.h});
     UInt32 width = UInt32(right - left), height = UInt32(bottom - top);
     PointsInSource status = r.ComputePointsInSource(left, right, top, bottom);
-    if (status == kOutsideSource)
+    if (status == kOutsideSource ||
+        r.WholeSourcePixel(left, right, top, bottom, fSourceOpaque, out))
         return;
     r.AdjustSpan(left, width, top, height, right, bottom, status);
     if (status == kPartlyInSource) {

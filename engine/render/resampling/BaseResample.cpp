@@ -88,6 +88,23 @@ PointsInSource BaseResample::ComputePointsInSource(SInt32 left, SInt32 right, SI
     return kPartlyInSource;
 }
 
+bool BaseResample::WholeSourcePixel(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom,
+                                    bool opaque, EnginePixel& out) const {
+    if (int64_t(right) - left != 256 || int64_t(bottom) - top != 256 ||
+        ((left | top) & 0xFF) != 0 || left < fCropLeft || right > fCropRight || top < fCropTop ||
+        bottom > fCropBottom || !fRowTable)
+        return false;
+    const SInt32 column = left >> 8, row = top >> 8;
+    if (column < fFirstColumn || column > fLastColumn || row < fFirstRow || row > fLastRow)
+        return false;
+    out = fRowTable[row][column];
+    if (opaque)
+        out.alpha = EngineChannel(kEngineChannelMax);
+    else if (out.alpha == 0)
+        out = EnginePixel(0, 0, 0, 0);
+    return true;
+}
+
 template <bool kOpaque>
 void BaseResample::AccumulateSegment(const EnginePixel* row, SInt32 start, SInt32 length,
                                      WeightedPixel& acc) const {

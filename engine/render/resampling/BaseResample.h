@@ -133,6 +133,13 @@ public:
 
     PointsInSource ComputePointsInSource(SInt32 left, SInt32 right, SInt32 top,
                                          SInt32 bottom) const;
+    // A footprint that is exactly one source pixel inside the crop mixes to
+    // that pixel (opaque: its colour at full alpha); false for any other.
+    // The area sums would only round it (in steps of 8 in the 16-bit build,
+    // and at the crop's edge through the edge coverage), so a map at rest
+    // would move the image.
+    bool WholeSourcePixel(SInt32 left, SInt32 right, SInt32 top, SInt32 bottom, bool opaque,
+                          EnginePixel& out) const;
     bool PointInCrop(SInt32 x, SInt32 y) const {
         return x >= fCropLeft && x < fCropRight && y >= fCropTop && y < fCropBottom;
     }

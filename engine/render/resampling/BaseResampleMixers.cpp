@@ -334,21 +334,8 @@ void BaseResample::MixQuadPixel(SInt32 hMin, SInt32 hMax, SInt32 vMin, SInt32 vM
         out = EnginePixel(0, 0, 0, 0);
         return;
     }
-    // A footprint that is exactly one source pixel mixes to that pixel: the
-    // area sums would only round it (in steps of 8 in the 16-bit build, and
-    // at the crop's edge through the edge coverage), so a map at rest would
-    // move the image.
-    if (SpanWidth(hMin, hMax) == 256 && SpanWidth(vMin, vMax) == 256 && ((hMin | vMin) & 0xFF) == 0 &&
-        hMin >= fCropLeft && hMax <= fCropRight && vMin >= fCropTop && vMax <= fCropBottom &&
-        fRowTable && (hMin >> 8) >= fFirstColumn && (hMin >> 8) <= fLastColumn &&
-        (vMin >> 8) >= fFirstRow && (vMin >> 8) <= fLastRow) {
-        out = fRowTable[vMin >> 8][hMin >> 8];
-        if (kOpaque)
-            out.alpha = EngineChannel(kEngineChannelMax);
-        else if (out.alpha == 0)
-            out = EnginePixel(0, 0, 0, 0);
+    if (WholeSourcePixel(hMin, hMax, vMin, vMax, kOpaque, out))
         return;
-    }
     UInt32 w = SpanWidth(hMin, hMax), h = SpanWidth(vMin, vMax);
     AdjustSpan(hMin, w, vMin, h, hMax, vMax, cls);
     WeightedPixel acc;

@@ -618,7 +618,8 @@ void MotionBlurResample::SampleNearest(EnginePixel& out, SInt32 j, const Rectang
 
 void MotionBlurResample::SampleBoxArea(EnginePixel& out, SInt32 j, const RectangleMapper& m) const {
     const SInt32 h = m.ColumnAt(j), v = m.RowAt(j);
-    out = MixBox(h, h + fBoxWidth, v, v + fBoxHeight);
+    if (!WholeSourcePixel(h, h + fBoxWidth, v, v + fBoxHeight, false, out))
+        out = MixBox(h, h + fBoxWidth, v, v + fBoxHeight);
 }
 
 void MotionBlurResample::BoxDivider::Set(UInt32 boxArea) {
@@ -684,6 +685,8 @@ void MotionBlurResample::SampleBoxAreaOpaque(EnginePixel& out, SInt32 j,
                                              const RectangleMapper& m) const {
     SInt32 h = m.ColumnAt(j), v = m.RowAt(j);
     SInt32 right = h + fBoxWidth, bottom = v + fBoxHeight;
+    if (WholeSourcePixel(h, right, v, bottom, true, out))
+        return;
     PointsInSource cls = ComputePointsInSource(h, right, v, bottom);
     // A box below one pixel across is widened, so that its first and last
     // column (and row) are different pixels.

@@ -181,4 +181,12 @@ TEST(ZSpaceIHost, TheHostProgramRendersTheBackgroundAlone) {
     ExpectDepthsAgree(frames[0], frames[1]);
 }
 
+// At its defaults the effect draws the input as it is, at both depths: its
+// last row and column, half clear pixels and nearly clear ones too.
+TEST(ZSpaceIHost, AtItsDefaultsTheInputIsUnchanged) {
+    const std::string dir = ::testing::TempDir() + "/zspace1_identity";
+    std::filesystem::create_directories(dir);
+    hostframes::ExpectIdentityAtDefaults(dir, kFile);
+}
+
 } // namespace

@@ -142,6 +142,8 @@ EffectCase LitAndShadowed() {
                         Apart({"Shadows#1=Better", "Light On#5=1", "Light Type=Spotlight",
                                "Light Casts Shadows=1", "Position Z Sphere 1=-0.5"}));
     c.references = {OtherThan(Apart({"Position Z Sphere 1=-0.5"}))};
+    // The spheres' rims are resampled between pixels.
+    c.sampledAgree = true;
     return c;
 }
 

@@ -215,4 +215,12 @@ TEST(ZSpaceIIIHost, TheHostProgramRendersOneLayerAlone) {
     hostframes::ExpectDepthsAgree(frames[0], frames[1]);
 }
 
+// At its defaults the effect draws the input as it is, at both depths: its
+// last row and column, half clear pixels and nearly clear ones too.
+TEST(ZSpaceIIIHost, AtItsDefaultsTheInputIsUnchanged) {
+    const std::string dir = ::testing::TempDir() + "/zspace3_identity";
+    std::filesystem::create_directories(dir);
+    hostframes::ExpectIdentityAtDefaults(dir, kFile);
+}
+
 } // namespace

@@ -263,11 +263,8 @@ TEST(BaseResample, PixelMixersMatchExactAreasInside) {
     PixWorld src(12, 10);
     areatest::RandomImage(src, 11);
     Probe r(src, 64);
-    const Box inside[] = {{300, 1000, 260, 900},
-                          {256, 512, 256, 512},
-                          {10, 3000, 600, 900},
-                          {700, 1300, 10, 2500},
-                          {1, 3071, 1, 2559}};
+    const Box inside[] = {{300, 1000, 260, 900}, {256, 512, 256, 512},  {1280, 1536, 768, 1024},
+                          {10, 3000, 600, 900},  {700, 1300, 10, 2500}, {1, 3071, 1, 2559}};
     for (const Box& b : inside) {
         const Mean m = AreaMean(src, b.l / 256.0, b.r / 256.0, b.t / 256.0, b.b / 256.0);
         EnginePixel twoD, one, carry;
@@ -280,8 +277,11 @@ TEST(BaseResample, PixelMixersMatchExactAreasInside) {
             << b.l << "," << b.t << " want " << m.alpha << " " << m.red << " got " << twoD.alpha
             << " " << twoD.red;
         if (b.r - b.l == 256 && b.b - b.t == 256) {
-            // Exactly one source pixel: the quadrilateral mixers give it.
-            const EnginePixel pixel = src.LineStart(b.t / 256)[b.l / 256];
+            // Exactly one source pixel: the quadrilateral mixers give it (a
+            // clear one as clear black, as every mix of clear pixels is).
+            EnginePixel pixel = src.LineStart(b.t / 256)[b.l / 256];
+            if (pixel.alpha == 0)
+                pixel = EnginePixel(0, 0, 0, 0);
             EXPECT_EQ(Channels(pixel), Channels(one));
             EXPECT_EQ(Channels(pixel), Channels(carry));
             continue;
