@@ -30,11 +30,13 @@ inline SInt32 LumaSum(const EnginePixel& p) {
 // The comb detector works in 8-bit luma units in both builds: the 16-bit
 // sum is brought onto the 8-bit sum's scale (x 255 / 0x8000) before it is
 // cut to a level, so a widened frame gives the 8-bit build's lumas and
-// motion decision. Widening moves that sum by less than one either way; the
-// added one keeps a widened grey (an exact multiple of 256) on its level.
+// motion decision. A host's widening truncates each channel by up to half a
+// 16-bit step, which moves that sum down by up to about one; the added three
+// keep a widened level on its level (109 widens to 14006, whose sum lands
+// 0.2 below 109 x 256).
 inline SInt32 CombLuma(const EnginePixel& p) {
 #if ZKT_IS_16BIT
-    return SInt32((int64_t(LumaSum(p)) * 255 + 0x8000) >> 15) >> 8;
+    return (SInt32((int64_t(LumaSum(p)) * 255 + 0x8000) >> 15) + 3) >> 8;
 #else
     return LumaSum(p) >> 8;
 #endif

@@ -985,7 +985,34 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     auto frameName = [&]() {
         return current >= 0 ? "frame " + std::to_string(current) + ": " : std::string();
     };
+    int64_t written = 0;
+    // The last frame is written on a thread of its own while the next
+    // renders: one write at a time, in frame order. A frame counts as
+    // written once its file is whole.
+    struct Write {
+        std::future<std::string> error;
+        PF_LayerDef world = {};
+        int64_t frame = -1;
+    } writing;
+    // Any message of the run comes after the last frame's write is told.
+    auto finishWrite = [&]() {
+        if (!writing.error.valid())
+            return;
+        const std::string error = writing.error.get();
+        HostUtilities().dispose_world(nullptr, &writing.world);
+        if (!error.empty()) {
+            err << "zkt-host: frame " << writing.frame << ": " << error << "\n";
+            code = 1;
+            return;
+        }
+        ++written;
+        if (last > first)
+            messages.Progress("zkt-host: rendered frame " +
+                              std::to_string(writing.frame - first + 1) + " of " +
+                              std::to_string(last - first + 1));
+    };
     auto fail = [&](const char* what, PF_Err e) {
+        finishWrite();
         alerts.Say(messages, err, frameName());
         err << "zkt-host: " << frameName() << what << " failed with status " << e;
         const std::string message = instance.ReturnMessage();
@@ -1082,32 +1109,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     const int64_t total = last - first + 1;
     if (abortReports >= 0)
         instance.AbortAfterProgress(int32_t(abortReports));
-    int64_t written = 0;
     bool cancelled = false;
-    // The last frame is written on a thread of its own while the next
-    // renders: one write at a time, in frame order. A frame counts as
-    // written once its file is whole.
-    struct Write {
-        std::future<std::string> error;
-        PF_LayerDef world = {};
-        int64_t frame = -1;
-    } writing;
-    auto finishWrite = [&]() {
-        if (!writing.error.valid())
-            return;
-        const std::string error = writing.error.get();
-        HostUtilities().dispose_world(nullptr, &writing.world);
-        if (!error.empty()) {
-            err << "zkt-host: frame " << writing.frame << ": " << error << "\n";
-            code = 1;
-            return;
-        }
-        ++written;
-        if (total > 1)
-            messages.Progress("zkt-host: rendered frame " +
-                              std::to_string(writing.frame - first + 1) + " of " +
-                              std::to_string(total));
-    };
     // The frames each source used for the last frame, read ahead one and two
     // frames on.
     std::vector<FrameSource*> sources = {&inputFrames};
@@ -1118,6 +1120,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         current = frame;
         // The frame's own input, named when it cannot be had.
         if (!load(int32_t(frame))) {
+            finishWrite();
             noInput(frame);
             code = 1;
             break;
@@ -1174,6 +1177,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         } else if (e) {
             fail("render", e);
         } else if (!alert.empty()) {
+            finishWrite();
             err << "zkt-host: frame " << frame << ": the effect reported an error (" << alert
                 << "); the frame is not written\n";
             code = 1;

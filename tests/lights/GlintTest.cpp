@@ -194,8 +194,10 @@ TEST_F(GlintTest, ElevenPixelsAboveTheThresholdMakeAStar) {
         Pix32 colour;
         bool star;
     } cases[] = {
-        {"eleven", 11, kWhite, true},
-        {"ten", 10, kWhite, false},
+        // A light grey, which the star's light can still lift: white is
+        // where the star's own pixels already are.
+        {"eleven", 11, Pix32(255, 200, 200, 200), true},
+        {"ten", 10, Pix32(255, 200, 200, 200), false},
         // Luma 127 at full alpha equals the threshold byte.
         {"at the threshold", 11, Pix32(255, 127, 127, 127), false},
         {"one above", 11, Pix32(255, 128, 128, 128), true},

@@ -98,6 +98,8 @@ EffectCase HalfOverOpaque() {
         c.pixels.push_back({x, y, Over(front, kBlue)});
     }
     c.tolerance = 1;
+    // The moved layer's edge is resampled between pixels.
+    c.sampledAgree = true;
     return c;
 }
 

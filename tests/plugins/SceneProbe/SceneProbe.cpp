@@ -383,6 +383,7 @@ ParameterValue ProbeKeyFrame::GetParamValue(uint32_t id) {
     case 2122: // the composite mode
         return ParameterValue(UInt32(fLayer < 0 ? 0 : Popup(LayerControlAt(l, kComposite)) - 1));
     case 53:
+    case 713: // the layer's ambient light, the first light's ambient
         return ParameterValue(Slider(kAmbient));
     case 283:
         return ParameterValue(Slider(kShutterAngle));
@@ -403,7 +404,6 @@ ParameterValue ProbeKeyFrame::GetParamValue(uint32_t id) {
     case 464:
         return ParameterValue(Slider(kLightIntensity));
     case 456: // the light at full mix
-    case 713: // and each layer's ambient light at its default
         return ParameterValue(100.0f);
     case 466:
         return ParameterValue(Pix32(255, 255, 255, 255));
