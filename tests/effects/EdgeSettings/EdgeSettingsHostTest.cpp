@@ -46,8 +46,8 @@ const EdgeCase kCases[] = {
      "--set 'Master Softness=1000' --set 'Shadow 3 Softness=1000'",
      "more than 16383 pixels across"},
     {"GlowWide", "ZKT Glow", 16384, 1, "", "up to 16383 pixels wide, not 16384"},
-    // The pre blur's levels are read from a frame as wide as the host's.
-    {"PosterizeWide", "ZKT Posterize", 16384, 1, "--set 'Pre Blur=1'", ""},
+    // The blurs before and after the levels on a frame as wide as the host's.
+    {"PosterizeWide", "ZKT Posterize", 16384, 1, "--set 'Pre Blur=1' --set 'Post Blur=1'", ""},
     // The pixel aspect widens the Z channel's smoothing past what a blur takes.
     {"ZBlurSmoothAspect", "ZKT Z-Blur", 9, 7,
      "--layer 'Z Layer=@IN' --aspect 65535/1 --set 'Smooth Z Channel=1000'",
