@@ -130,16 +130,20 @@ void BlurSomePixels(Host* host, const PixWorld& src, const PixWorld& dst, const 
         vertical = vertical >> 1;
     horizontal = OverAspect(horizontal, host);
 
-    // Blurring in place, the channels that stay come back from a copy.
+    // Blurring in place, the channels that stay come back from a copy. The
+    // fast blur keeps alpha itself, so colour alone needs none: a copy
+    // would end a pixel short of the widest frame.
+    const bool exactPath = exact || gLensFlareTestParms[kExactBlurParm] != 0;
     const PixWorld* source = &src;
     std::unique_ptr<PixWorld> original;
-    if (channels != eBlurAllChannels && SameImage(src, dst)) {
+    if (channels != eBlurAllChannels && SameImage(src, dst) &&
+        (exactPath || channels != eBlurRGB)) {
         original = MakeWorkImageLike(src);
         src.CopyTo(*original, nullptr);
         source = original.get();
     }
 
-    if (exact || gLensFlareTestParms[kExactBlurParm] != 0) {
+    if (exactPath) {
         if (!ExactPath(host, *source, dst, mask, horizontal, vertical, pcParms, mix, fieldRendering,
                        channels, quality))
             return;

@@ -1,6 +1,7 @@
 #include "PixWorldBlur.h"
 
 #include "foundation/LException.h"
+#include "foundation/LRefusal.h"
 #include "foundation/ThreadVector.h"
 #include "foundation/Premultiply.h"
 #include "foundation/ProcessorFeatures.h"
@@ -11,8 +12,9 @@
 #include "jobs/ProgressReporter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -30,6 +32,19 @@ constexpr SInt64 kFull = 0x8000;
 constexpr SInt64 kFull = 255;
 #endif
 constexpr SInt64 kHalf30 = SInt64(1) << 29;
+
+// A radius past the largest a pass takes (or not a number) is refused in
+// words: a setting scaled by the downsampling and pixel aspect reaches it.
+void CheckRadius(float radius) {
+    if (radius <= PixWorldBlur::kMaxRadius)
+        return;
+    char why[200];
+    std::snprintf(why, sizeof why,
+                  "a blur of %.0f pixels is wider than the %.0f a blur takes: lower the blur or "
+                  "the pixel aspect",
+                  double(radius), double(PixWorldBlur::kMaxRadius));
+    throw LRefusal(paramErr, why);
+}
 constexpr SInt64 kOne30 = SInt64(1) << 30;
 
 // Four channels of a running sum, alpha first.
@@ -522,8 +537,9 @@ PixWorldBlur::PixWorldBlur(ProgressReporter& reporter, const PixWorld& dst, cons
 PixWorldBlur::~PixWorldBlur() = default;
 
 void PixWorldBlur::CheckPass(const PixWorld& dst, const PixWorld& src, float radius) const {
-    if (!(radius >= 0.0f && radius <= kMaxRadius) || !src.Valid() || !dst.Valid() ||
-        dst.Width() < src.Height() || dst.Height() < src.Width())
+    CheckRadius(radius);
+    if (!(radius >= 0.0f) || !src.Valid() || !dst.Valid() || dst.Width() < src.Height() ||
+        dst.Height() < src.Width())
         throw LException(paramErr);
 }
 
@@ -543,8 +559,7 @@ void PixWorldBlur::blur(float horizontal, float vertical, bool blurAlpha, bool f
         fWorking->Width() != src.Height() || fWorking->Height() != src.Width())
         throw LException(paramErr);
     for (float r : {horizontal, vertical})
-        if (!(r <= kMaxRadius))
-            throw LException(paramErr);
+        CheckRadius(r);
     fForceFloat = forceFloat;
     std::vector<EnginePixel> buffer = LineBuffer(src);
     if (horizontal < kNoBlur)
@@ -689,8 +704,7 @@ void PixFloatBufferBoxBlur::blur(float horizontal, float vertical) {
         fWorking.Width() != src.Height() || fWorking.Height() != src.Width())
         throw LException(paramErr);
     for (float r : {horizontal, vertical})
-        if (!(r <= PixWorldBlur::kMaxRadius))
-            throw LException(paramErr);
+        CheckRadius(r);
     std::vector<PixFloat> buffer;
     try {
         buffer.resize(size_t(std::max<SInt32>(std::max(src.Width(), src.Height()), 1)));
@@ -710,8 +724,9 @@ void PixFloatBufferBoxBlur::blur(float horizontal, float vertical) {
 void PixFloatBufferBoxBlur::blurPass(const PixelBuffer<PixFloat>& dst,
                                      const PixelBuffer<PixFloat>& src, float radius,
                                      PixFloat* buffer) {
-    if (!(radius >= 0.0f && radius <= PixWorldBlur::kMaxRadius) || buffer == nullptr ||
-        dst.Width() < src.Height() || dst.Height() < src.Width())
+    CheckRadius(radius);
+    if (!(radius >= 0.0f) || buffer == nullptr || dst.Width() < src.Height() ||
+        dst.Height() < src.Width())
         throw LException(paramErr);
     const Kernel k(radius);
     const double w = 2.0 * double(radius) + 1.0;

@@ -124,16 +124,13 @@ void Posterize::DoPosterize() {
     Host* host = GetHost();
     const unsigned char fields = host && host->GetFieldRendering() ? 1 : 0;
     if (fParms.preBlur != 0.0f) {
-        PixWorld work(fSrc.Box());
-        if (!work.Valid()) {
-            if (host)
-                host->PostMemoryAlert();
-            return;
-        }
+        // The blur goes straight into the destination and the levels are
+        // looked up there in place: a work image would end a pixel short of
+        // the widest frames the host gives.
         const long a = TruncToSInt32(double(fParms.preBlur) * 128.0);
-        BlurSomePixels(host, fSrc, work, fSrc, a, a, PcParms(), 0.0f, fields, eBlurRGB,
+        BlurSomePixels(host, fSrc, fDst, fSrc, a, a, PcParms(), 0.0f, fields, eBlurRGB,
                        eAlphaWeighted, false, false);
-        LookupImage(work);
+        LookupImage(fDst);
     } else {
         LookupImage(fSrc);
     }

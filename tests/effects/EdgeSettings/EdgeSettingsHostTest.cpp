@@ -46,7 +46,20 @@ const EdgeCase kCases[] = {
      "--set 'Master Softness=1000' --set 'Shadow 3 Softness=1000'",
      "more than 16383 pixels across"},
     {"GlowWide", "ZKT Glow", 16384, 1, "", "up to 16383 pixels wide, not 16384"},
+    // The blurs before and after the levels on a frame as wide as the host's.
+    {"PosterizeWide", "ZKT Posterize", 16384, 1, "--set 'Pre Blur=1' --set 'Post Blur=1'", ""},
+    // The pixel aspect widens the Z channel's smoothing past what a blur takes.
+    {"ZBlurSmoothAspect", "ZKT Z-Blur", 9, 7,
+     "--layer 'Z Layer=@IN' --aspect 65535/1 --set 'Smooth Z Channel=1000'",
+     "wider than the 32767 a blur takes"},
 };
+
+// The options with @IN standing for the input frame.
+std::string WithInput(std::string options, const std::string& in) {
+    for (size_t at = options.find("@IN"); at != std::string::npos; at = options.find("@IN", at))
+        options.replace(at, 3, in);
+    return options;
+}
 
 class EdgeSettings : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -70,7 +83,7 @@ TEST_P(EdgeSettings, RendersOrRefusesCleanly) {
         const std::string line =
             "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' render '" +
             std::string(c.effect) + "' -i '" + in + "' -o '" + out + "' --bpc " +
-            std::to_string(bpc) + " " + c.options + " > '" + log + "' 2>&1";
+            std::to_string(bpc) + " " + WithInput(c.options, in) + " > '" + log + "' 2>&1";
         const int status = std::system(line.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << line;
         const std::string said = hostinput::ReadBytes(log);
