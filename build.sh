@@ -79,6 +79,9 @@ run_tests() {
 # seed that repeats its order (--gtest_random_seed).
 run_whole() {
     local dir=$1 logs=$1/whole-runs
+    # One order a run, the same on every machine unless ZKT_SHUFFLE_SEED
+    # asks for another, so that a failure repeats.
+    local seed=${ZKT_SHUFFLE_SEED:-61407}
     rm -rf "$logs"
     mkdir -p "$logs"
     local programs=() pids=() program
@@ -86,7 +89,7 @@ run_whole() {
         [ -n "$program" ] || continue
         programs+=("$program")
         ZKT_PLUGIN_DIR="$PWD/$dir/test-plugins" "$program" --gtest_shuffle \
-            >"$logs/$(basename "$program").log" 2>&1 &
+            --gtest_random_seed="$seed" >"$logs/$(basename "$program").log" 2>&1 &
         pids+=($!)
     done <"$dir/test-programs.txt"
     local failed=() i

@@ -524,6 +524,10 @@ protected:
         fSavedPow2 = RS3dHardwareManager::fNeedsPower2Texture;
         fSavedPow2Side = RS3dHardwareManager::fMaxPower2Dimension;
         fSavedGLVersion = RS3dHardwareManager::fGLVersion;
+        fSavedBoard = RS3dHardwareManager::fBoardManufacturer;
+        fSavedDriver = RS3dHardwareManager::fDriverVersion;
+        fSavedTextureMem = RS3dHardwareManager::fAvailableTextureMem;
+        fSavedATI = RS3dHardwareManager::fIsATI;
         fSavedSoft = RS3dHardwareManager::GetSoftErr();
         fSavedCritical = RS3dHardwareManager::GetCriticalErr();
         // The first run's message is told once a process, by whichever
@@ -543,10 +547,12 @@ protected:
         RenderSystem3d::fAvailable = fSavedAvailable;
         RenderSystem3d::fUse = fSavedUse;
         RenderSystem3d::fAvailableErr = fSavedErr;
-        RS3dHardwareManager::fBoardManufacturer = LogString();
-        RS3dHardwareManager::fDriverVersion = LogString();
-        RS3dHardwareManager::fAvailableTextureMem = 0;
-        RS3dHardwareManager::fIsATI = false;
+        // The renderer's texts are read once a process: a later rating or
+        // set-up finds the real ones.
+        RS3dHardwareManager::fBoardManufacturer = fSavedBoard;
+        RS3dHardwareManager::fDriverVersion = fSavedDriver;
+        RS3dHardwareManager::fAvailableTextureMem = fSavedTextureMem;
+        RS3dHardwareManager::fIsATI = fSavedATI;
         RenderSystem3dTestAccess::SetSoftErrorMessagePending(fSavedMessagePending);
     }
     void Rate(const char* renderer, const char* driver, UInt32 memory) {
@@ -564,7 +570,9 @@ protected:
     UInt8 fSavedUse = 0, fSavedErr = 0;
     bool fSavedPow2 = false;
     UInt32 fSavedPow2Side = 0;
-    LogString fSavedGLVersion;
+    LogString fSavedGLVersion, fSavedBoard, fSavedDriver;
+    UInt32 fSavedTextureMem = 0;
+    bool fSavedATI = false;
     int fSavedSoft = 0, fSavedCritical = 0;
     bool fSavedMessagePending = true;
 };
