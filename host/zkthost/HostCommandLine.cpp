@@ -1106,7 +1106,6 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             << " drew its \"Filter Disabled\" card (frame " << frame << "): " << reason
             << "; to render it, " << remedy << "\n";
     };
-    const int64_t total = last - first + 1;
     if (abortReports >= 0)
         instance.AbortAfterProgress(int32_t(abortReports));
     bool cancelled = false;
