@@ -443,7 +443,7 @@ void MultiPlaneLayer::SampleCorners(SInt32 x, EnginePixel& out, const ZSpaceResa
     SInt32 top, bottom;
     BaseResample::ComputeOneVSpan(tl.v, bl.v, tr.v, br.v, top, bottom);
     SInt32 left = std::min({tl.h, tr.h, bl.h, br.h}), right = std::max({tl.h, tr.h, bl.h, br.h});
-    UInt32 width = UInt32(right - left), height = UInt32(bottom - top);
+    UInt32 width = SpanWidth(left, right), height = SpanWidth(top, bottom);
     PointsInSource status = r.ComputePointsInSource(left, right, top, bottom);
     if (status == kOutsideSource ||
         r.WholeSourcePixel(left, right, top, bottom, fSourceOpaque, out))

@@ -117,7 +117,7 @@ bool CurvyZSpaceResample::MixQuadDefined(const Fixed24Point& p1, const Fixed24Po
     const SInt32 rightH = std::max({p1.h, p2.h, p3.h, p4.h});
     SInt32 left = leftH, right = rightH, vMin = top, vMax = bottomV;
     const UInt32 halfWidth = UInt32(GetCropHalfWidth()), halfHeight = UInt32(GetCropHalfHeight());
-    UInt32 width = UInt32(right - left), height = SpanWidth(vMin, vMax);
+    UInt32 width = SpanWidth(left, right), height = SpanWidth(vMin, vMax);
     const bool compact = width <= halfWidth && height <= halfHeight;
     PointsInSource cls = kInsideSource;
     if (fValidityTest == 0) {
