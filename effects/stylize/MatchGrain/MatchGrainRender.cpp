@@ -25,15 +25,12 @@ constexpr SInt32 kGrainOffset = 127; // one below the half level
 constexpr SInt32 kChannelMax = SInt32(kChannelFull);
 constexpr SInt32 kMinSample = 32;
 
-thread_local uint32_t gGrainRandomState = 0;
-
-void SeedGrainRandom(uint32_t seed) {
-    gGrainRandomState = seed;
-}
-
-float GrainRandom() {
-    gGrainRandomState = gGrainRandomState * 1103515245u + 12345u;
-    const uint32_t r = (gGrainRandomState >> 16) & 0x7FFF;
+// The grain's random stream, seeded once per plane and drawn in order; its
+// state lives with the plane's synthesis, so the module keeps no per-thread
+// state.
+float GrainRandom(uint32_t& state) {
+    state = state * 1103515245u + 12345u;
+    const uint32_t r = (state >> 16) & 0x7FFF;
     return float(double(r) / 32767.0 * 2.0 - 1.0);
 }
 
@@ -175,14 +172,14 @@ void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float f
 
 void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float size, SInt32 seed) {
     record.ApplyFilter(filter);
-    SeedGrainRandom(uint32_t(GetTickCount()) + uint32_t(seed));
+    uint32_t random = uint32_t(GetTickCount()) + uint32_t(seed);
     const FFT2D::ComplexBuffer2D& spectrum = fGrainFFT.GetComplexBuffer();
     float sumRe = 0.0f, sumIm = 0.0f;
     for (int32_t y = 0; y < spectrum.rows; ++y) {
         fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
         for (int32_t x = 0; x < spectrum.columns; ++x) {
-            row[x][0] = GrainRandom() * kChannelFull;
-            row[x][1] = GrainRandom() * kChannelFull;
+            row[x][0] = GrainRandom(random) * kChannelFull;
+            row[x][1] = GrainRandom(random) * kChannelFull;
             sumRe += row[x][0];
             sumIm += row[x][1];
         }
