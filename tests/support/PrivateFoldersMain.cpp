@@ -5,6 +5,8 @@
 // start (zkt-host) inherit it.
 #include <gtest/gtest.h>
 
+#include "RemoveTree.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,13 +50,7 @@ public:
         }
     }
     ~PrivateFolders() {
-        std::error_code ignored;
-        // Read-only entries a test made must not stop the clean-up.
-        for (auto it = std::filesystem::recursive_directory_iterator(fRoot, ignored);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(fRoot, ignored);
+        RemoveTree(fRoot);
     }
     PrivateFolders(const PrivateFolders&) = delete;
     PrivateFolders& operator=(const PrivateFolders&) = delete;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RemoveTree.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,13 +24,7 @@ public:
         std::filesystem::create_directories(fPath, ignored);
     }
     ~ScratchFolder() {
-        std::error_code ignored;
-        // Read-only entries made by a test must not stop the clean-up.
-        for (auto it = std::filesystem::recursive_directory_iterator(fPath, ignored);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(fPath, ignored);
+        RemoveTree(fPath);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
