@@ -166,8 +166,11 @@ test)
 asan)
     # Every test program and the zkt-host processes the tests start share
     # the suppressions of what Mesa keeps until exit.
+    # Assertions on, optimised a little (the renders under the sanitizers
+    # cost several times less than unoptimised), line tables for the reports.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-        run_tests build-asan -DCMAKE_BUILD_TYPE=Debug -DZKT_SANITIZE=ON -DZKT_BUILD_BENCH=OFF
+        run_tests build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+        "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" -DZKT_SANITIZE=ON -DZKT_BUILD_BENCH=OFF
     ;;
 tsan)
     # Several workers whatever the machine: ZKT_CPUS sets the count.
