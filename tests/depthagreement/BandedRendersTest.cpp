@@ -22,6 +22,10 @@ struct BandedCase {
 const BandedCase kBanded[] = {
     // Textures.
     // Standalone effects.
+    {"ZKT DeNoise", {}},
+    {"ZKT DeNoise", {"Value Range=100", "Mix with Original=50"}},
+    {"ZKT DustNScratches", {}},
+    {"ZKT DustNScratches", {"Radius=4", "Threshold=2", "Mix with Original=20"}},
     // Lights, distortions and stylize effects.
     // Time effects.
     // Everything else.
