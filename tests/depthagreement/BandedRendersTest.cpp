@@ -26,6 +26,8 @@ const BandedCase kBanded[] = {
     {"ZKT DeNoise", {"Value Range=100", "Mix with Original=50"}},
     {"ZKT DustNScratches", {}},
     {"ZKT DustNScratches", {"Radius=4", "Threshold=2", "Mix with Original=20"}},
+    {"ZKT DeGrain", {}},
+    {"ZKT DeGrain", {"Filter Strength=60", "Mix with Original=20"}},
     // Lights, distortions and stylize effects.
     // Time effects.
     // Everything else.

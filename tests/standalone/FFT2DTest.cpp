@@ -1,11 +1,12 @@
 // The 2-D real FFT wrapper: the round trip, the scale of a constant image,
 // the half-spectrum layout of odd widths, the kept plans of an unchanged
-// total size and the recovery after a failed allocation.
+// total size, the recovery after a failed allocation and the chunked passes.
 #include "FFT2D.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -106,6 +107,46 @@ TEST(FFT2D, FailedAllocationThrowsFourAndTheNextSetSizeAllocatesAgain) {
     fft.Forward();
     fft.Inverse();
     EXPECT_NEAR(first, fft.GetRealBuffer().data[1], 1e-4f);
+}
+
+// The chunks run in any order (as threads take them) and give the bits of
+// the whole-frame plans; a size whose chunk plans are not the frame plan's
+// is refused rather than computed otherwise.
+TEST(FFT2D, ChunkedPassesGiveTheWholeFrameBits) {
+    for (auto size : {std::pair<int, int>{1984, 1144}, {1920, 1080}, {240, 500}, {160, 128}}) {
+        FFT2D whole, chunked;
+        whole.SetSize(size.first, size.second, 0, 0);
+        chunked.SetSize(size.first, size.second, 0, 0);
+        FillRamp(whole);
+        FillRamp(chunked);
+        if (!chunked.PrepareChunks()) {
+            EXPECT_EQ(160, size.first) << "HD frames are cut";
+            continue;
+        }
+        const FFT2D::ComplexBuffer2D& a = whole.GetComplexBuffer();
+        const FFT2D::ComplexBuffer2D& b = chunked.GetComplexBuffer();
+        const size_t cells = size_t(a.columns) * size_t(a.rows);
+        whole.Forward();
+        for (int32_t i = chunked.RowChunks() - 1; i >= 0; --i)
+            chunked.ForwardRowChunk(i);
+        for (int32_t i = chunked.ColumnChunks() - 1; i >= 0; --i)
+            chunked.ForwardColumnChunk(i);
+        chunked.ScaleRows(false, 0, 2);
+        chunked.ScaleRows(false, 3, chunked.GetHeight() - 1);
+        EXPECT_EQ(0, std::memcmp(a.data, b.data, cells * sizeof(fftwf_complex)))
+            << size.first << "x" << size.second;
+
+        const FFT2D::RealBuffer2D& ra = whole.GetRealBuffer();
+        const FFT2D::RealBuffer2D& rb = chunked.GetRealBuffer();
+        whole.Inverse();
+        for (int32_t i = 0; i < chunked.ColumnChunks(); ++i)
+            chunked.InverseColumnChunk(i);
+        for (int32_t i = 0; i < chunked.RowChunks(); ++i)
+            chunked.InverseRowChunk(i);
+        chunked.ScaleRows(true, 0, chunked.GetHeight() - 1);
+        EXPECT_EQ(0, std::memcmp(ra.data, rb.data, size_t(ra.columns) * ra.rows * sizeof(float)))
+            << size.first << "x" << size.second;
+    }
 }
 
 } // namespace
