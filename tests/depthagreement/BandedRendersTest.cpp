@@ -28,6 +28,8 @@ const BandedCase kBanded[] = {
     {"ZKT DustNScratches", {"Radius=4", "Threshold=2", "Mix with Original=20"}},
     {"ZKT DeGrain", {}},
     {"ZKT DeGrain", {"Filter Strength=60", "Mix with Original=20"}},
+    {"ZKT Caustics", {}},
+    {"ZKT Caustics", {"Sampling Density=64"}},
     // Lights, distortions and stylize effects.
     // Time effects.
     // Everything else.
