@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -93,74 +94,75 @@ ImmediateRenderer::ImmediateRenderer(const PixWorld& destination, ProgressReport
 
 namespace {
 
-// The light of a run of points: consecutive points on one pixel add up in
-// registers, in the same additions and order as one by one in memory.
-class PointSums {
-public:
-    PointSums(std::vector<float>& light, SInt32 width, SInt32 firstRow, SInt32 lastRow,
-              const float* colour)
-        : fLight(light.data()), fWidth(width), fFirst(firstRow),
-          fLast(lastRow), fColour{colour[0], colour[1], colour[2], colour[3]} {}
-    PointSums(const PointSums&) = delete;
-    PointSums& operator=(const PointSums&) = delete;
-    ~PointSums() { Release(); }
-
-    void Add(SInt64 x, SInt64 y) {
-        if (x < 0 || x >= fWidth || y < fFirst || y > fLast)
-            return;
-        float* p = fLight + (size_t(y) * size_t(fWidth) + size_t(x)) * 4;
-        if (p != fHeld) {
-            Release();
-            fHeld = p;
-            for (int k = 0; k < 4; ++k)
-                fSum[k] = p[k];
+// s plus c, count times over, each sum rounded to a float as one addition
+// at a time rounds it. While the sums stay in one binade of s, each rounded
+// step is the same whole number of s's units (c is not halfway between two
+// of them), so a stretch of them is one product; halfway steps, crossings
+// into the next binade and unusual values take single additions.
+float RepeatAdd(float s, float c, SInt32 count) {
+    while (count > 0) {
+        if (count < 8 || !(c > 0.0f) || !(s >= 1.0e-30f && s <= 1.0e30f)) {
+            s += c;
+            --count;
+            continue;
         }
-        for (int k = 0; k < 4; ++k)
-            fSum[k] += fColour[k];
+        UInt32 bits;
+        std::memcpy(&bits, &s, sizeof bits);
+        // s's unit and its reciprocal, powers of two: the products below
+        // are exact.
+        const SInt64 exponent = SInt64(bits >> 23) - 150;
+        const UInt64 unitBits = UInt64(exponent + 1023) << 52;
+        const UInt64 inverseBits = UInt64(1023 - exponent) << 52;
+        double unit, inverse;
+        std::memcpy(&unit, &unitBits, sizeof unit);
+        std::memcpy(&inverse, &inverseBits, sizeof inverse);
+        const double units = double(c) * inverse;
+        const double whole = std::floor(units);
+        const double rest = units - whole;
+        if (rest == 0.5) {
+            s += c;
+            --count;
+            continue;
+        }
+        const double step = rest < 0.5 ? whole : whole + 1.0;
+        // Steps of no unit leave s as it is.
+        if (step == 0.0)
+            return s;
+        const double start = double(s) * inverse; // 2^23 .. 2^24 - 1
+        const double room = std::floor((16777215.0 - start) / step);
+        if (room < 1.0) {
+            s += c;
+            --count;
+            continue;
+        }
+        const double steps = std::min(room, double(count));
+        s = float((start + steps * step) * unit);
+        count -= SInt32(steps);
     }
+    return s;
+}
 
-private:
-    void Release() {
-        if (fHeld)
-            for (int k = 0; k < 4; ++k)
-                fHeld[k] = fSum[k];
-        fHeld = nullptr;
-    }
-
-    float* fLight;
-    SInt32 fWidth;
-    SInt64 fFirst, fLast;
-    float fColour[4];
-    float* fHeld = nullptr;
-    float fSum[4] = {};
-};
+// The most pixels a cell's points are counted over before their light is
+// added; a cell spread wider adds its light point by point.
+constexpr SInt64 kCountedPixels = 256;
+// The least density at which the points are counted.
+constexpr SInt32 kCountedDensity = 16;
 
 } // namespace
 
-void ImmediateRenderer::AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur,
-                                      const CausticVertex& ll, const CausticVertex& lr,
-                                      SInt32 firstRow, SInt32 lastRow) {
-    if (!ul.valid || !ur.valid || !ll.valid || !lr.valid)
-        return;
-    firstRow = std::max<SInt32>(firstRow, 0);
-    lastRow = std::min<SInt32>(lastRow, fHeight - 1);
-    if (fLowQuality) {
-        const float c[4] = {ul.alpha, ul.red, ul.green, ul.blue};
-        PointSums(fLight, fWidth, firstRow, lastRow, c).Add(PixelOf(ul.x), PixelOf(ul.y));
-        return;
-    }
-    const float c[4] = {ul.alpha * fWeight, ul.red * fWeight, ul.green * fWeight,
-                        ul.blue * fWeight};
+template <class Point>
+void ImmediateRenderer::AddPoints(const CausticVertex& ul, const CausticVertex& ur,
+                                  const CausticVertex& ll, const CausticVertex& lr, const float*,
+                                  Point&& point) const {
     // Differences and steps in 64 bits: vertices may lie far apart.
     const SInt64 d0x = FixMul(SInt64(ll.x) - ul.x, fStep), d0y = FixMul(SInt64(ll.y) - ul.y, fStep);
     const SInt64 d1x = FixMul(SInt64(lr.x) - ur.x, fStep), d1y = FixMul(SInt64(lr.y) - ur.y, fStep);
     SInt64 px = ul.x, py = ul.y, qx = ur.x, qy = ur.y;
-    PointSums sums(fLight, fWidth, firstRow, lastRow, c);
     for (SInt32 i = 0; i < fDensity; ++i) {
         const SInt64 ex = FixMul(qx - px, fStep), ey = FixMul(qy - py, fStep);
         SInt64 rx = px, ry = py;
         for (SInt32 j = 0; j < fDensity; ++j) {
-            sums.Add(PixelOf(rx), PixelOf(ry));
+            point(PixelOf(rx), PixelOf(ry), j);
             rx += ex;
             ry += ey;
         }
@@ -169,6 +171,72 @@ void ImmediateRenderer::AddQuadInRows(const CausticVertex& ul, const CausticVert
         qx += d1x;
         qy += d1y;
     }
+}
+
+void ImmediateRenderer::AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur,
+                                      const CausticVertex& ll, const CausticVertex& lr,
+                                      SInt32 firstRow, SInt32 lastRow) {
+    if (!ul.valid || !ur.valid || !ll.valid || !lr.valid)
+        return;
+    const SInt64 top = std::max<SInt32>(firstRow, 0);
+    const SInt64 bottom = std::min<SInt32>(lastRow, fHeight - 1);
+    auto deposit = [&](SInt64 x, SInt64 y, const float* colour) {
+        if (x < 0 || x >= fWidth || y < top || y > bottom)
+            return;
+        float* p = &fLight[(size_t(y) * size_t(fWidth) + size_t(x)) * 4];
+        for (int k = 0; k < 4; ++k)
+            p[k] += colour[k];
+    };
+    if (fLowQuality) {
+        const float c[4] = {ul.alpha, ul.red, ul.green, ul.blue};
+        deposit(PixelOf(ul.x), PixelOf(ul.y), c);
+        return;
+    }
+    const float c[4] = {ul.alpha * fWeight, ul.red * fWeight, ul.green * fWeight,
+                        ul.blue * fWeight};
+    if (fDensity < kCountedDensity) {
+        AddPoints(ul, ur, ll, lr, c, [&](SInt64 x, SInt64 y, SInt32) { deposit(x, y, c); });
+        return;
+    }
+    // All of a cell's points carry the same light and land before the next
+    // cell's, so a pixel's sum only hears how many of them it got: points
+    // within the pixels around the corners are counted, then each of those
+    // pixels adds its light that many times over. A point elsewhere adds
+    // its light at once (no counted pixel is touched that way).
+    const SInt64 xs[4] = {ul.x, ur.x, ll.x, lr.x}, ys[4] = {ul.y, ur.y, ll.y, lr.y};
+    const SInt64 left = std::max<SInt64>(PixelOf(*std::min_element(xs, xs + 4)) - 1, 0);
+    const SInt64 right = std::min<SInt64>(PixelOf(*std::max_element(xs, xs + 4)) + 1, fWidth - 1);
+    const SInt64 first = std::max(PixelOf(*std::min_element(ys, ys + 4)) - 1, top);
+    const SInt64 last = std::min(PixelOf(*std::max_element(ys, ys + 4)) + 1, bottom);
+    const SInt64 columns = right - left + 1;
+    const SInt64 cells = columns > 0 && last >= first ? columns * (last - first + 1) : 0;
+    // Counting pays where many points share each pixel.
+    const bool counted =
+        cells > 0 && cells <= kCountedPixels && cells * 16 <= SInt64(fDensity) * fDensity;
+    // Four sets of counts, the points taking them in turn: consecutive
+    // points, mostly on one pixel, do not wait on each other's count.
+    UInt16 counts[4][kCountedPixels];
+    if (counted)
+        for (auto& set : counts)
+            std::fill_n(set, cells, UInt16(0));
+    AddPoints(ul, ur, ll, lr, c, [&](SInt64 x, SInt64 y, SInt32 j) {
+        if (counted && x >= left && x <= right && y >= first && y <= last)
+            ++counts[j & 3][(y - first) * columns + (x - left)];
+        else
+            deposit(x, y, c);
+    });
+    if (!counted)
+        return;
+    for (SInt64 y = first; y <= last; ++y)
+        for (SInt64 x = left; x <= right; ++x) {
+            const SInt64 cell = (y - first) * columns + (x - left);
+            const SInt32 n = counts[0][cell] + counts[1][cell] + counts[2][cell] + counts[3][cell];
+            if (n == 0)
+                continue;
+            float* p = &fLight[(size_t(y) * size_t(fWidth) + size_t(x)) * 4];
+            for (int k = 0; k < 4; ++k)
+                p[k] = RepeatAdd(p[k], c[k], n);
+        }
 }
 
 namespace caustics {

@@ -78,6 +78,12 @@ public:
     float Weight() const { return fWeight; }
 
 private:
+    // point(x, y, j) for the pixel of each lattice point in the serial
+    // order, j its place in its lattice row.
+    template <class Point>
+    void AddPoints(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
+                   const CausticVertex& lr, const float* colour, Point&& point) const;
+
     SInt32 fStep;  // 16.16: 1 / density
     float fWeight; // one lattice point's share
 };
