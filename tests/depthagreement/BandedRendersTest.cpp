@@ -30,6 +30,10 @@ const BandedCase kBanded[] = {
     {"ZKT DeGrain", {"Filter Strength=60", "Mix with Original=20"}},
     {"ZKT Caustics", {}},
     {"ZKT Caustics", {"Sampling Density=64"}},
+    // Without a Z layer the blur is a copy: its banded rows are compared
+    // through zkt-host renders with the layer.
+    {"ZKT ZBlur", {}},
+    {"ZKT ZBlur", {"Max Blur=100", "Blur Type=Smoother"}},
     // Lights, distortions and stylize effects.
     // Time effects.
     // Everything else.
