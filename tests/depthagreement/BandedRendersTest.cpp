@@ -34,6 +34,8 @@ const BandedCase kBanded[] = {
     // through zkt-host renders with the layer.
     {"ZKT ZBlur", {}},
     {"ZKT ZBlur", {"Max Blur=100", "Blur Type=Smoother"}},
+    {"ZKT Glow", {}},
+    {"ZKT Glow", {"Glow Channels=Luminance", "Glow Radius=200"}},
     // Lights, distortions and stylize effects.
     // Time effects.
     // Everything else.

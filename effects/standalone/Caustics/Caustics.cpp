@@ -344,7 +344,7 @@ void Caustics::RenderCore(const PixWorld& src, PixWorld& dst) {
         if (softness > 0.1f)
             PixWorldTriangleBlur(mProgress, dst, dst, GetHost())
                 .blur(softness, softness, true, false);
-        CompositeLight(src, dst, std::clamp<SInt32>(compositing, 0, 29));
+        CompositeLight(src, dst, std::clamp<SInt32>(compositing, 0, 29), GetHost());
     } else if (view == 1) {
         const EngineChannel full = EngineChannel(kFull);
         const EnginePixel white(full, full, full, full);
