@@ -36,6 +36,11 @@ const BandedCase kBanded[] = {
     {"ZKT ZBlur", {"Max Blur=100", "Blur Type=Smoother"}},
     {"ZKT Glow", {}},
     {"ZKT Glow", {"Glow Channels=Luminance", "Glow Radius=200"}},
+    {"ZKT FilmProcess", {}},
+    {"ZKT FilmProcess",
+     {"Quality=Smoother", "Contrast=30", "Highlight Mist=40", "Highlight Spread=5",
+      "Shadow Mist=30", "Shadow Spread=5", "Overall Tint=30", "Warm/Cool Balance=40",
+      "Output Gamma=1.2"}},
     // Lights, distortions and stylize effects.
     // Time effects.
     // Everything else.
