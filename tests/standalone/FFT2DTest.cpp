@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,7 +110,8 @@ TEST(FFT2D, FailedAllocationThrowsFourAndTheNextSetSizeAllocatesAgain) {
     EXPECT_NEAR(first, fft.GetRealBuffer().data[1], 1e-4f);
 }
 
-// The chunks run in any order (as threads take them) and give the bits of
+// The chunks run in any order and on several threads at once, and give the
+// bits of
 // the whole-frame plans; a size whose chunk plans are not the frame plan's
 // is refused rather than computed otherwise.
 TEST(FFT2D, ChunkedPassesGiveTheWholeFrameBits) {
@@ -127,10 +129,19 @@ TEST(FFT2D, ChunkedPassesGiveTheWholeFrameBits) {
         const FFT2D::ComplexBuffer2D& b = chunked.GetComplexBuffer();
         const size_t cells = size_t(a.columns) * size_t(a.rows);
         whole.Forward();
-        for (int32_t i = chunked.RowChunks() - 1; i >= 0; --i)
-            chunked.ForwardRowChunk(i);
-        for (int32_t i = chunked.ColumnChunks() - 1; i >= 0; --i)
-            chunked.ForwardColumnChunk(i);
+        // Four threads take the chunks of each pass in turn, as workers do.
+        auto threaded = [&chunked](int32_t count, void (FFT2D::*pass)(int32_t)) {
+            std::vector<std::thread> threads;
+            for (int32_t t = 0; t < 4; ++t)
+                threads.emplace_back([&chunked, count, pass, t] {
+                    for (int32_t i = count - 1 - t; i >= 0; i -= 4)
+                        (chunked.*pass)(i);
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+        };
+        threaded(chunked.RowChunks(), &FFT2D::ForwardRowChunk);
+        threaded(chunked.ColumnChunks(), &FFT2D::ForwardColumnChunk);
         chunked.ScaleRows(false, 0, 2);
         chunked.ScaleRows(false, 3, chunked.GetHeight() - 1);
         EXPECT_EQ(0, std::memcmp(a.data, b.data, cells * sizeof(fftwf_complex)))
@@ -139,10 +150,8 @@ TEST(FFT2D, ChunkedPassesGiveTheWholeFrameBits) {
         const FFT2D::RealBuffer2D& ra = whole.GetRealBuffer();
         const FFT2D::RealBuffer2D& rb = chunked.GetRealBuffer();
         whole.Inverse();
-        for (int32_t i = 0; i < chunked.ColumnChunks(); ++i)
-            chunked.InverseColumnChunk(i);
-        for (int32_t i = 0; i < chunked.RowChunks(); ++i)
-            chunked.InverseRowChunk(i);
+        threaded(chunked.ColumnChunks(), &FFT2D::InverseColumnChunk);
+        threaded(chunked.RowChunks(), &FFT2D::InverseRowChunk);
         chunked.ScaleRows(true, 0, chunked.GetHeight() - 1);
         EXPECT_EQ(0, std::memcmp(ra.data, rb.data, size_t(ra.columns) * ra.rows * sizeof(float)))
             << size.first << "x" << size.second;
