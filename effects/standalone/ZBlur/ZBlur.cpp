@@ -172,9 +172,11 @@ void ZBlur::RenderCore(const PixWorld& src, PixWorld& dst) {
         const SInt32 marginX = WholeMargin(maxX), marginY = WholeMargin(maxY);
         std::unique_ptr<VariablePWBlur> blur;
         if (blurType == 0)
-            blur = std::make_unique<VariablePWBoxBlur>(&mProgress, src, marginX, marginY);
+            blur =
+                std::make_unique<VariablePWBoxBlur>(&mProgress, src, marginX, marginY, GetHost());
         else
-            blur = std::make_unique<VariablePWTriangleBlur>(&mProgress, src, marginX, marginY);
+            blur = std::make_unique<VariablePWTriangleBlur>(&mProgress, src, marginX, marginY,
+                                                            GetHost());
         mProgress.setLimits(0.0f, 0.25f);
         blur->initialize();
         mProgress.setLimits(0.25f, 1.0f);
