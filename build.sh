@@ -188,6 +188,7 @@ tsan)
     suites+="|GradientNoiseThreads|ProcNoiseRenderer"
     suites+="|CartesianLightRayMap|PolarRayPropagation|LightMapColoring|LightRaysRenderer|LightZoomRenderer"
     suites+="|RadialWipeRenderer|GaussianBlur|MultiPlane"
+    suites+="|FFT2D|VariablePWBlur"
     suites+="|NewSphereSupport|SphereLayer|SphereRenderer|SphereGeometryProcess"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
     suites+="|CylinderPasses|CylinderDriverTest"

@@ -4,9 +4,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -85,26 +89,167 @@ void FFT2D::Inverse() {
     Transform(fInversePlan, fHasInversePlan, true);
 }
 
+void FFT2D::MakePlan(fftwf_plan& plan, bool& hasPlan, bool inverse) {
+    if (hasPlan)
+        return;
+    ZktFftwPlannerScope planner;
+    plan = inverse ? fftwf_plan_dft_c2r_2d(fHeight, fWidth, fComplex.data, fReal.data, kPlanFlags)
+                   : fftwf_plan_dft_r2c_2d(fHeight, fWidth, fReal.data, fComplex.data, kPlanFlags);
+    hasPlan = plan != nullptr;
+}
+
 void FFT2D::Transform(fftwf_plan& plan, bool& hasPlan, bool inverse) {
     if (!fReal.data)
         return;
-    if (!hasPlan) {
-        ZktFftwPlannerScope planner;
-        plan = inverse
-                   ? fftwf_plan_dft_c2r_2d(fHeight, fWidth, fComplex.data, fReal.data, kPlanFlags)
-                   : fftwf_plan_dft_r2c_2d(fHeight, fWidth, fReal.data, fComplex.data, kPlanFlags);
-        hasPlan = plan != nullptr;
-    }
+    MakePlan(plan, hasPlan, inverse);
     if (!hasPlan)
         return;
     fftwf_execute(plan);
+    ScaleRows(inverse, 0, fHeight - 1);
+}
+
+void FFT2D::ScaleRows(bool inverse, int32_t first, int32_t last) {
+    if (!fReal.data || first > last)
+        return;
     // The output: every real value, or both parts of every complex one.
-    float* values = inverse ? fReal.data : &fComplex.data[0][0];
-    const size_t count = inverse ? size_t(fReal.columns) * size_t(fReal.rows)
-                                 : size_t(fComplex.columns) * size_t(fComplex.rows) * 2;
+    const size_t rowValues = inverse ? size_t(fReal.columns) : size_t(fComplex.columns) * 2;
+    float* values = (inverse ? fReal.data : &fComplex.data[0][0]) + size_t(first) * rowValues;
+    const size_t count = size_t(last - first + 1) * rowValues;
     const long double scale = Scale();
     for (size_t i = 0; i < count; ++i)
         values[i] = static_cast<float>(values[i] * scale);
+}
+
+namespace {
+
+// A plan's printed form without its loop lengths, whitespace made single.
+std::string PlanShape(const fftwf_plan plan) {
+    char* text = fftwf_sprint_plan(plan);
+    if (!text)
+        return std::string();
+    std::string shape;
+    for (const char* c = text; *c;) {
+        if (c[0] == '-' && c[1] == 'x' && std::isdigit(static_cast<unsigned char>(c[2]))) {
+            shape += "-x#";
+            for (c += 2; std::isdigit(static_cast<unsigned char>(*c)); ++c) {
+            }
+        } else if (std::isspace(static_cast<unsigned char>(*c))) {
+            if (!shape.empty() && shape.back() != ' ')
+                shape += ' ';
+            ++c;
+        } else {
+            shape += *c++;
+        }
+    }
+    free(text);
+    return shape;
+}
+
+} // namespace
+
+bool FFT2D::PrepareChunks() {
+    if (!fReal.data)
+        return false;
+    if (fChunkState == kChunksUntried)
+        fChunkState = MakeChunkPlans() ? kChunksReady : kChunksRefused;
+    return fChunkState == kChunksReady;
+}
+
+bool FFT2D::MakeChunkPlans() {
+    MakePlan(fForwardPlan, fHasForwardPlan, false);
+    MakePlan(fInversePlan, fHasInversePlan, true);
+    if (!fHasForwardPlan || !fHasInversePlan)
+        return false;
+    ZktFftwPlannerScope planner;
+    const int32_t columns = fComplex.columns;
+    const int32_t lastRows = fHeight - (RowChunks() - 1) * kChunkRows;
+    const int32_t lastColumns = columns - (ColumnChunks() - 1) * kChunkColumns;
+    // A new-array execution needs the plan's alignment.
+    const int realAlignment = fftwf_alignment_of(fReal.data);
+    const int complexAlignment = fftwf_alignment_of(&fComplex.data[0][0]);
+    for (int32_t i = 1; i < std::max(RowChunks(), ColumnChunks()) - 1; ++i) {
+        const size_t row = size_t(i) * kChunkRows;
+        if ((i < RowChunks() - 1 &&
+             (fftwf_alignment_of(fReal.data + row * size_t(fWidth)) != realAlignment ||
+              fftwf_alignment_of(&fComplex.data[row * size_t(columns)][0]) != complexAlignment)) ||
+            (i < ColumnChunks() - 1 &&
+             fftwf_alignment_of(&fComplex.data[size_t(i) * kChunkColumns][0]) != complexAlignment))
+            return false;
+    }
+    const int width[1] = {fWidth};
+    const int height[1] = {fHeight};
+    for (const bool last : {false, true}) {
+        const int32_t rows = last ? lastRows : std::min(kChunkRows, fHeight);
+        const int32_t spans = last ? lastColumns : std::min(kChunkColumns, columns);
+        // Each plan over the chunk it runs first, so that the others share
+        // its alignment.
+        float* real = fReal.data + size_t(last ? fHeight - rows : 0) * size_t(fWidth);
+        fftwf_complex* rowStart = fComplex.data + size_t(last ? fHeight - rows : 0) * columns;
+        fftwf_complex* columnStart = fComplex.data + (last ? columns - spans : 0);
+        const int k = last ? 1 : 0;
+        fChunkPlans[kRowsForward + k] = fftwf_plan_many_dft_r2c(
+            1, width, rows, real, nullptr, 1, fWidth, rowStart, nullptr, 1, columns, kPlanFlags);
+        fChunkPlans[kColumnsForward + k] =
+            fftwf_plan_many_dft(1, height, spans, columnStart, nullptr, columns, 1, columnStart,
+                                nullptr, columns, 1, FFTW_FORWARD, kPlanFlags);
+        fChunkPlans[kColumnsInverse + k] =
+            fftwf_plan_many_dft(1, height, spans, columnStart, nullptr, columns, 1, columnStart,
+                                nullptr, columns, 1, FFTW_BACKWARD, kPlanFlags);
+        fChunkPlans[kRowsInverse + k] = fftwf_plan_many_dft_c2r(
+            1, width, rows, rowStart, nullptr, 1, columns, real, nullptr, 1, fWidth, kPlanFlags);
+    }
+    for (fftwf_plan plan : fChunkPlans)
+        if (!plan)
+            return false;
+    // The frame plans are a row pass and then a column pass; the chunks
+    // must take the very same steps.
+    for (const bool last : {false, true}) {
+        const int k = last ? 1 : 0;
+        const std::string forward = "(rdft2-rank>=2/1 " + PlanShape(fChunkPlans[kRowsForward + k]) +
+                                    " " + PlanShape(fChunkPlans[kColumnsForward + k]) + ")";
+        const std::string inverse = "(rdft2-rank>=2/1 " + PlanShape(fChunkPlans[kRowsInverse + k]) +
+                                    " " + PlanShape(fChunkPlans[kColumnsInverse + k]) + ")";
+        if (forward != PlanShape(fForwardPlan) || inverse != PlanShape(fInversePlan))
+            return false;
+    }
+    return true;
+}
+
+fftwf_plan FFT2D::ChunkPlanFor(ChunkPlan full, int32_t chunk, int32_t chunks) const {
+    return fChunkPlans[chunk == chunks - 1 ? full + 1 : full];
+}
+
+void FFT2D::ForwardRowChunk(int32_t chunk) {
+    const size_t row = size_t(chunk) * kChunkRows;
+    fftwf_execute_dft_r2c(ChunkPlanFor(kRowsForward, chunk, RowChunks()),
+                          fReal.data + row * size_t(fWidth),
+                          fComplex.data + row * size_t(fComplex.columns));
+}
+
+void FFT2D::ForwardColumnChunk(int32_t chunk) {
+    fftwf_complex* start = fComplex.data + size_t(chunk) * kChunkColumns;
+    fftwf_execute_dft(ChunkPlanFor(kColumnsForward, chunk, ColumnChunks()), start, start);
+}
+
+void FFT2D::InverseColumnChunk(int32_t chunk) {
+    fftwf_complex* start = fComplex.data + size_t(chunk) * kChunkColumns;
+    fftwf_execute_dft(ChunkPlanFor(kColumnsInverse, chunk, ColumnChunks()), start, start);
+}
+
+void FFT2D::InverseRowChunk(int32_t chunk) {
+    const size_t row = size_t(chunk) * kChunkRows;
+    fftwf_execute_dft_c2r(ChunkPlanFor(kRowsInverse, chunk, RowChunks()),
+                          fComplex.data + row * size_t(fComplex.columns),
+                          fReal.data + row * size_t(fWidth));
+}
+
+void FFT2D::FreeChunkPlans() {
+    for (fftwf_plan& plan : fChunkPlans) {
+        if (plan)
+            fftwf_destroy_plan(plan);
+        plan = nullptr;
+    }
+    fChunkState = kChunksUntried;
 }
 
 void FFT2D::Free() {
@@ -114,12 +259,13 @@ void FFT2D::Free() {
     if (fComplex.data)
         fftwf_free(fComplex.data);
     fComplex = ComplexBuffer2D();
-    if (fHasInversePlan || fHasForwardPlan) {
+    if (fHasInversePlan || fHasForwardPlan || fChunkState != kChunksUntried) {
         ZktFftwPlannerScope planner;
         if (fHasInversePlan)
             fftwf_destroy_plan(fInversePlan);
         if (fHasForwardPlan)
             fftwf_destroy_plan(fForwardPlan);
+        FreeChunkPlans();
     }
     fInversePlan = nullptr;
     fForwardPlan = nullptr;

@@ -7,11 +7,14 @@
 // GetComplexBuffer(), Inverse, read the real buffer; any number of rounds
 // may follow one SetSize. Plans are made lazily on the first Forward or
 // Inverse after a (re)allocation and survive while the total size stays.
-// Only the host's calling thread may use an object.
+// Only the host's calling thread may use an object, but for the chunk
+// operations below: once PrepareChunks has said yes, threads may run
+// distinct chunks of one pass at once.
 #pragma once
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstdint>
 
 class FFT2D {
@@ -51,6 +54,25 @@ public:
     // extremes start at 0, and a NaN sample replaces both when met.
     void MinMaxMean(float& maxOut, float& minOut, float& meanOut) const;
 
+    // The transform cut for threads: Forward is ForwardRowChunk over every
+    // row chunk, then ForwardColumnChunk over every column chunk, then
+    // ScaleRows(false) over every complex row; Inverse is the inverse
+    // column chunks, the inverse row chunks, then ScaleRows(true) over
+    // every real row. Each chunk goes through FFTW's plan for it, which is
+    // taken only where it is the frame plan's own with a shorter loop, so
+    // the chunks compute the very same sums: PrepareChunks (on the calling
+    // thread, after SetSize) says whether they are to be had.
+    bool PrepareChunks();
+    // The last chunk takes what is left over besides its own lines.
+    int32_t RowChunks() const { return std::max<int32_t>(1, fHeight / kChunkRows); }
+    int32_t ColumnChunks() const { return std::max<int32_t>(1, fComplex.columns / kChunkColumns); }
+    void ForwardRowChunk(int32_t chunk);
+    void ForwardColumnChunk(int32_t chunk);
+    void InverseColumnChunk(int32_t chunk);
+    void InverseRowChunk(int32_t chunk);
+    // The transform's scaling of rows first..last of the output buffer.
+    void ScaleRows(bool inverse, int32_t first, int32_t last);
+
     int32_t GetPadX() const { return fPadX; }
     int32_t GetPadY() const { return fPadY; }
     int32_t GetWidth() const { return fWidth; }
@@ -61,8 +83,29 @@ public:
     // The planner flags: estimate (64) and destroy input (1).
     static constexpr unsigned kPlanFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
     static constexpr long kOutOfMemory = 4;
+    // Chunks of whole multiples of 8 share their plan's alignment.
+    static constexpr int32_t kChunkRows = 8;
+    static constexpr int32_t kChunkColumns = 16;
 
 private:
+    // The chunk plans: full chunks and the last, shorter one, per pass.
+    enum ChunkPlan {
+        kRowsForward,
+        kLastRowsForward,
+        kColumnsForward,
+        kLastColumnsForward,
+        kColumnsInverse,
+        kLastColumnsInverse,
+        kRowsInverse,
+        kLastRowsInverse,
+        kChunkPlanCount
+    };
+    enum ChunkState : int8_t { kChunksUntried, kChunksReady, kChunksRefused };
+    void MakePlan(fftwf_plan& plan, bool& hasPlan, bool inverse);
+    bool MakeChunkPlans();
+    void FreeChunkPlans();
+    fftwf_plan ChunkPlanFor(ChunkPlan full, int32_t chunk, int32_t chunks) const;
+
     // 1 / sqrt(width * height): the root in extended precision rounded to a
     // float, the reciprocal in extended precision.
     long double Scale() const;
@@ -79,4 +122,6 @@ private:
     int32_t fPadY = 0;
     RealBuffer2D fReal;
     ComplexBuffer2D fComplex;
+    fftwf_plan fChunkPlans[kChunkPlanCount] = {};
+    ChunkState fChunkState = kChunksUntried;
 };

@@ -150,6 +150,24 @@ TEST(DeGrainSample, TransformSizeScalesBothAxesToTheSameRadius) {
     EXPECT_EQ(ExpectedBin(7, 20, 64, 32), s.Bin(7, 20));
 }
 
+// Every cell's bin is the floor of the radius rounded to a float from the
+// extended-precision root, also at radii on and next to whole numbers.
+TEST(DeGrainSample, BinsFollowTheExtendedRoot) {
+    for (auto size : {std::pair<int, int>{1984, 1144}, {64, 32}, {160, 128}, {68, 68}}) {
+        DeGrainSample s;
+        s.SetTransformSize(size.first, size.second, 1.0f);
+        for (int r = 0; r < size.second; ++r)
+            for (int c = 0; c < size.first / 2 + 1; ++c) {
+                const int ky = r < size.second / 2 + 1 ? r : size.second - r;
+                const float radius = float(std::hypot(static_cast<long double>(c) * s.xScale,
+                                                      static_cast<long double>(ky) * s.yScale));
+                const float bin = std::floor(radius);
+                const int expected = bin < 64.0f ? int(bin) : 64;
+                ASSERT_EQ(expected, s.Bin(c, r)) << c << "," << r << " of " << size.first;
+            }
+    }
+}
+
 TEST(DetailLimits, BoundsAndWeightsHoldIn64Bits) {
     // Threshold 0: every change restores.
     const DetailLimits zero = DetailLimits::For(0.0f, 64.0f, 32768.0f);

@@ -22,6 +22,25 @@ struct BandedCase {
 const BandedCase kBanded[] = {
     // Textures.
     // Standalone effects.
+    {"ZKT DeNoise", {}},
+    {"ZKT DeNoise", {"Value Range=100", "Mix with Original=50"}},
+    {"ZKT DustNScratches", {}},
+    {"ZKT DustNScratches", {"Radius=4", "Threshold=2", "Mix with Original=20"}},
+    {"ZKT DeGrain", {}},
+    {"ZKT DeGrain", {"Filter Strength=60", "Mix with Original=20"}},
+    {"ZKT Caustics", {}},
+    {"ZKT Caustics", {"Sampling Density=64"}},
+    // Without a Z layer the blur is a copy: its banded rows are compared
+    // through zkt-host renders with the layer.
+    {"ZKT ZBlur", {}},
+    {"ZKT ZBlur", {"Max Blur=100", "Blur Type=Smoother"}},
+    {"ZKT Glow", {}},
+    {"ZKT Glow", {"Glow Channels=Luminance", "Glow Radius=200"}},
+    {"ZKT FilmProcess", {}},
+    {"ZKT FilmProcess",
+     {"Quality=Smoother", "Contrast=30", "Highlight Mist=40", "Highlight Spread=5",
+      "Shadow Mist=30", "Shadow Spread=5", "Overall Tint=30", "Warm/Cool Balance=40",
+      "Output Gamma=1.2"}},
     // Lights, distortions and stylize effects.
     // Time effects.
     // Everything else.

@@ -1,11 +1,13 @@
 // The 2-D real FFT wrapper: the round trip, the scale of a constant image,
 // the half-spectrum layout of odd widths, the kept plans of an unchanged
-// total size and the recovery after a failed allocation.
+// total size, the recovery after a failed allocation and the chunked passes.
 #include "FFT2D.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -106,6 +108,54 @@ TEST(FFT2D, FailedAllocationThrowsFourAndTheNextSetSizeAllocatesAgain) {
     fft.Forward();
     fft.Inverse();
     EXPECT_NEAR(first, fft.GetRealBuffer().data[1], 1e-4f);
+}
+
+// The chunks run in any order and on several threads at once, and give the
+// bits of
+// the whole-frame plans; a size whose chunk plans are not the frame plan's
+// is refused rather than computed otherwise.
+TEST(FFT2D, ChunkedPassesGiveTheWholeFrameBits) {
+    for (auto size : {std::pair<int, int>{1984, 1144}, {1920, 1080}, {240, 500}, {160, 128}}) {
+        FFT2D whole, chunked;
+        whole.SetSize(size.first, size.second, 0, 0);
+        chunked.SetSize(size.first, size.second, 0, 0);
+        FillRamp(whole);
+        FillRamp(chunked);
+        if (!chunked.PrepareChunks()) {
+            EXPECT_EQ(160, size.first) << "HD frames are cut";
+            continue;
+        }
+        const FFT2D::ComplexBuffer2D& a = whole.GetComplexBuffer();
+        const FFT2D::ComplexBuffer2D& b = chunked.GetComplexBuffer();
+        const size_t cells = size_t(a.columns) * size_t(a.rows);
+        whole.Forward();
+        // Four threads take the chunks of each pass in turn, as workers do.
+        auto threaded = [&chunked](int32_t count, void (FFT2D::*pass)(int32_t)) {
+            std::vector<std::thread> threads;
+            for (int32_t t = 0; t < 4; ++t)
+                threads.emplace_back([&chunked, count, pass, t] {
+                    for (int32_t i = count - 1 - t; i >= 0; i -= 4)
+                        (chunked.*pass)(i);
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+        };
+        threaded(chunked.RowChunks(), &FFT2D::ForwardRowChunk);
+        threaded(chunked.ColumnChunks(), &FFT2D::ForwardColumnChunk);
+        chunked.ScaleRows(false, 0, 2);
+        chunked.ScaleRows(false, 3, chunked.GetHeight() - 1);
+        EXPECT_EQ(0, std::memcmp(a.data, b.data, cells * sizeof(fftwf_complex)))
+            << size.first << "x" << size.second;
+
+        const FFT2D::RealBuffer2D& ra = whole.GetRealBuffer();
+        const FFT2D::RealBuffer2D& rb = chunked.GetRealBuffer();
+        whole.Inverse();
+        threaded(chunked.ColumnChunks(), &FFT2D::InverseColumnChunk);
+        threaded(chunked.RowChunks(), &FFT2D::InverseRowChunk);
+        chunked.ScaleRows(true, 0, chunked.GetHeight() - 1);
+        EXPECT_EQ(0, std::memcmp(ra.data, rb.data, size_t(ra.columns) * ra.rows * sizeof(float)))
+            << size.first << "x" << size.second;
+    }
 }
 
 } // namespace

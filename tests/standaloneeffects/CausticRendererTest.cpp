@@ -157,6 +157,43 @@ TEST(CausticRenderer, FarApartVerticesStepIn64Bits) {
     EXPECT_FLOAT_EQ(50.0f, TotalRed(r, 6, 4));
 }
 
+// At the top density a small cell lays 4096 points, most on one pixel:
+// each pixel holds the float sum of its points' shares added one at a time
+// onto the light already there, the points worked out here from the
+// lattice's fixed-point steps.
+TEST(CausticRenderer, DenseCellsSumTheirPointsOneAtATime) {
+    PixWorld dst(6, 5);
+    ImmediateRenderer r(dst, nullptr, false, 64, 1.0);
+    const float red = 123.456f;
+    const CausticVertex ul = At(1.3, 1.2, red), ur = At(2.9, 1.4, red), ll = At(1.1, 2.8, red),
+                        lr = At(3.2, 3.1, red);
+    std::vector<float> expected(6 * 5, 0.0f);
+    for (int round = 0; round < 2; ++round) {
+        r.AddQuad(ul, ur, ll, lr);
+        auto mul = [](SInt64 a, SInt64 b) { return (a * b + 0x8000) >> 16; };
+        const SInt64 step = r.Step();
+        const float share = red * r.Weight();
+        SInt64 px = ul.x, py = ul.y, qx = ur.x, qy = ur.y;
+        const SInt64 d0x = mul(SInt64(ll.x) - ul.x, step), d0y = mul(SInt64(ll.y) - ul.y, step);
+        const SInt64 d1x = mul(SInt64(lr.x) - ur.x, step), d1y = mul(SInt64(lr.y) - ur.y, step);
+        for (int i = 0; i < 64; ++i) {
+            const SInt64 ex = mul(qx - px, step), ey = mul(qy - py, step);
+            for (int j = 0; j < 64; ++j) {
+                const SInt64 x = (px + j * ex + 0x8000) >> 16, y = (py + j * ey + 0x8000) >> 16;
+                if (x >= 0 && x < 6 && y >= 0 && y < 5)
+                    expected[size_t(y * 6 + x)] += share;
+            }
+            px += d0x;
+            py += d0y;
+            qx += d1x;
+            qy += d1y;
+        }
+    }
+    for (SInt32 y = 0; y < 5; ++y)
+        for (SInt32 x = 0; x < 6; ++x)
+            EXPECT_EQ(expected[size_t(y * 6 + x)], r.Light(x, y)[1]) << x << "," << y;
+}
+
 // Contrast below 1 over an unlit pixel would take 0 to a negative power:
 // it stays black; a lit pixel is divided by its luminance at contrast 0.
 TEST(CausticRenderer, ContrastOverUnlitAndLitPixels) {

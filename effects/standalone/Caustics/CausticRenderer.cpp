@@ -1,10 +1,12 @@
 #include "CausticRenderer.h"
 
+#include "jobs/BandedRows.h"
 #include "jobs/ProgressReporter.h"
 #include "render/procedural/PerlinImprovedNoise.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -50,35 +52,37 @@ CausticRenderer::CausticRenderer(const PixWorld& destination, ProgressReporter* 
       fDensity(lowQuality ? 1 : std::clamp<SInt32>(density, 1, 64)), fContrast(contrast),
       fWidth(destination.Width()), fHeight(destination.Height()) {}
 
-void CausticRenderer::Deposit(SInt64 x, SInt64 y, const float* colour) {
-    if (x < 0 || x >= fWidth || y < 0 || y >= fHeight)
-        return;
-    float* p = &fLight[(size_t(y) * size_t(fWidth) + size_t(x)) * 4];
-    for (int k = 0; k < 4; ++k)
-        p[k] += colour[k];
-}
-
-void CausticRenderer::WriteResult() {
+void CausticRenderer::WriteResult(Host* host) {
     const bool applyContrast = fContrast <= 0.99 || fContrast >= 1.01;
     const float exponent = float(fContrast - 1.0);
+    const bool queued = QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i)
+            WriteRow(i, applyContrast, exponent);
+    });
+    if (queued)
+        return;
     for (SInt32 i = 0; i < fHeight; ++i) {
         Report(fProgress, i, fHeight);
-        EnginePixel* d = fDestination->LineStart(i);
-        for (SInt32 j = 0; j < fWidth; ++j) {
-            const float* l = Light(j, i);
-            float r = l[1], g = l[2], b = l[3];
-            if (applyContrast) {
-                const float lum = (0.151f * g + 0.77f * r + 0.28f * b) * (1.0f / kFull);
-                // Unlit stays black: 0 to a negative power times 0 is no number.
-                const float e = lum > 0.0f ? std::pow(lum, exponent) : 0.0f;
-                r *= e;
-                g *= e;
-                b *= e;
-            }
-            d[j].red = ToChannel(r);
-            d[j].green = ToChannel(g);
-            d[j].blue = ToChannel(b);
+        WriteRow(i, applyContrast, exponent);
+    }
+}
+
+void CausticRenderer::WriteRow(SInt32 i, bool applyContrast, float exponent) {
+    EnginePixel* d = fDestination->LineStart(i);
+    for (SInt32 j = 0; j < fWidth; ++j) {
+        const float* l = Light(j, i);
+        float r = l[1], g = l[2], b = l[3];
+        if (applyContrast) {
+            const float lum = (0.151f * g + 0.77f * r + 0.28f * b) * (1.0f / kFull);
+            // Unlit stays black: 0 to a negative power times 0 is no number.
+            const float e = lum > 0.0f ? std::pow(lum, exponent) : 0.0f;
+            r *= e;
+            g *= e;
+            b *= e;
         }
+        d[j].red = ToChannel(r);
+        d[j].green = ToChannel(g);
+        d[j].blue = ToChannel(b);
     }
 }
 
@@ -88,17 +92,68 @@ ImmediateRenderer::ImmediateRenderer(const PixWorld& destination, ProgressReport
       fStep(caustics::To16(float(1.0 / double(fDensity)))),
       fWeight(float(SInt32((SInt64(fStep) * fStep + 0x8000) >> 16)) * (1.0f / 65536.0f)) {}
 
-void ImmediateRenderer::AddQuad(const CausticVertex& ul, const CausticVertex& ur,
-                                const CausticVertex& ll, const CausticVertex& lr) {
-    if (!ul.valid || !ur.valid || !ll.valid || !lr.valid)
-        return;
-    if (fLowQuality) {
-        const float c[4] = {ul.alpha, ul.red, ul.green, ul.blue};
-        Deposit(PixelOf(ul.x), PixelOf(ul.y), c);
-        return;
+namespace {
+
+// s plus c, count times over, each sum rounded to a float as one addition
+// at a time rounds it. While the sums stay in one binade of s, each rounded
+// step is the same whole number of s's units (c is not halfway between two
+// of them), so a stretch of them is one product; halfway steps, crossings
+// into the next binade and unusual values take single additions.
+float RepeatAdd(float s, float c, SInt32 count) {
+    while (count > 0) {
+        if (count < 8 || !(c > 0.0f) || !(s >= 1.0e-30f && s <= 1.0e30f)) {
+            s += c;
+            --count;
+            continue;
+        }
+        UInt32 bits;
+        std::memcpy(&bits, &s, sizeof bits);
+        // s's unit and its reciprocal, powers of two: the products below
+        // are exact.
+        const SInt64 exponent = SInt64(bits >> 23) - 150;
+        const UInt64 unitBits = UInt64(exponent + 1023) << 52;
+        const UInt64 inverseBits = UInt64(1023 - exponent) << 52;
+        double unit, inverse;
+        std::memcpy(&unit, &unitBits, sizeof unit);
+        std::memcpy(&inverse, &inverseBits, sizeof inverse);
+        const double units = double(c) * inverse;
+        const double whole = std::floor(units);
+        const double rest = units - whole;
+        if (rest == 0.5) {
+            s += c;
+            --count;
+            continue;
+        }
+        const double step = rest < 0.5 ? whole : whole + 1.0;
+        // Steps of no unit leave s as it is.
+        if (step == 0.0)
+            return s;
+        const double start = double(s) * inverse; // 2^23 .. 2^24 - 1
+        const double room = std::floor((16777215.0 - start) / step);
+        if (room < 1.0) {
+            s += c;
+            --count;
+            continue;
+        }
+        const double steps = std::min(room, double(count));
+        s = float((start + steps * step) * unit);
+        count -= SInt32(steps);
     }
-    const float c[4] = {ul.alpha * fWeight, ul.red * fWeight, ul.green * fWeight,
-                        ul.blue * fWeight};
+    return s;
+}
+
+// The most pixels a cell's points are counted over before their light is
+// added; a cell spread wider adds its light point by point.
+constexpr SInt64 kCountedPixels = 256;
+// The least density at which the points are counted.
+constexpr SInt32 kCountedDensity = 16;
+
+} // namespace
+
+template <class Point>
+void ImmediateRenderer::AddPoints(const CausticVertex& ul, const CausticVertex& ur,
+                                  const CausticVertex& ll, const CausticVertex& lr, const float*,
+                                  Point&& point) const {
     // Differences and steps in 64 bits: vertices may lie far apart.
     const SInt64 d0x = FixMul(SInt64(ll.x) - ul.x, fStep), d0y = FixMul(SInt64(ll.y) - ul.y, fStep);
     const SInt64 d1x = FixMul(SInt64(lr.x) - ur.x, fStep), d1y = FixMul(SInt64(lr.y) - ur.y, fStep);
@@ -107,7 +162,7 @@ void ImmediateRenderer::AddQuad(const CausticVertex& ul, const CausticVertex& ur
         const SInt64 ex = FixMul(qx - px, fStep), ey = FixMul(qy - py, fStep);
         SInt64 rx = px, ry = py;
         for (SInt32 j = 0; j < fDensity; ++j) {
-            Deposit(PixelOf(rx), PixelOf(ry), c);
+            point(PixelOf(rx), PixelOf(ry), j);
             rx += ex;
             ry += ey;
         }
@@ -118,16 +173,83 @@ void ImmediateRenderer::AddQuad(const CausticVertex& ul, const CausticVertex& ur
     }
 }
 
+void ImmediateRenderer::AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur,
+                                      const CausticVertex& ll, const CausticVertex& lr,
+                                      SInt32 firstRow, SInt32 lastRow) {
+    if (!ul.valid || !ur.valid || !ll.valid || !lr.valid)
+        return;
+    const SInt64 top = std::max<SInt32>(firstRow, 0);
+    const SInt64 bottom = std::min<SInt32>(lastRow, fHeight - 1);
+    auto deposit = [&](SInt64 x, SInt64 y, const float* colour) {
+        if (x < 0 || x >= fWidth || y < top || y > bottom)
+            return;
+        float* p = &fLight[(size_t(y) * size_t(fWidth) + size_t(x)) * 4];
+        for (int k = 0; k < 4; ++k)
+            p[k] += colour[k];
+    };
+    if (fLowQuality) {
+        const float c[4] = {ul.alpha, ul.red, ul.green, ul.blue};
+        deposit(PixelOf(ul.x), PixelOf(ul.y), c);
+        return;
+    }
+    const float c[4] = {ul.alpha * fWeight, ul.red * fWeight, ul.green * fWeight,
+                        ul.blue * fWeight};
+    if (fDensity < kCountedDensity) {
+        AddPoints(ul, ur, ll, lr, c, [&](SInt64 x, SInt64 y, SInt32) { deposit(x, y, c); });
+        return;
+    }
+    // All of a cell's points carry the same light and land before the next
+    // cell's, so a pixel's sum only hears how many of them it got: points
+    // within the pixels around the corners are counted, then each of those
+    // pixels adds its light that many times over. A point elsewhere adds
+    // its light at once (no counted pixel is touched that way).
+    const SInt64 xs[4] = {ul.x, ur.x, ll.x, lr.x}, ys[4] = {ul.y, ur.y, ll.y, lr.y};
+    const SInt64 left = std::max<SInt64>(PixelOf(*std::min_element(xs, xs + 4)) - 1, 0);
+    const SInt64 right = std::min<SInt64>(PixelOf(*std::max_element(xs, xs + 4)) + 1, fWidth - 1);
+    const SInt64 first = std::max(PixelOf(*std::min_element(ys, ys + 4)) - 1, top);
+    const SInt64 last = std::min(PixelOf(*std::max_element(ys, ys + 4)) + 1, bottom);
+    const SInt64 columns = right - left + 1;
+    const SInt64 cells = columns > 0 && last >= first ? columns * (last - first + 1) : 0;
+    // Counting pays where many points share each pixel.
+    const bool counted =
+        cells > 0 && cells <= kCountedPixels && cells * 16 <= SInt64(fDensity) * fDensity;
+    // Four sets of counts, the points taking them in turn: consecutive
+    // points, mostly on one pixel, do not wait on each other's count.
+    UInt16 counts[4][kCountedPixels];
+    if (counted)
+        for (auto& set : counts)
+            std::fill_n(set, cells, UInt16(0));
+    AddPoints(ul, ur, ll, lr, c, [&](SInt64 x, SInt64 y, SInt32 j) {
+        if (counted && x >= left && x <= right && y >= first && y <= last)
+            ++counts[j & 3][(y - first) * columns + (x - left)];
+        else
+            deposit(x, y, c);
+    });
+    if (!counted)
+        return;
+    for (SInt64 y = first; y <= last; ++y)
+        for (SInt64 x = left; x <= right; ++x) {
+            const SInt64 cell = (y - first) * columns + (x - left);
+            const SInt32 n = counts[0][cell] + counts[1][cell] + counts[2][cell] + counts[3][cell];
+            if (n == 0)
+                continue;
+            float* p = &fLight[(size_t(y) * size_t(fWidth) + size_t(x)) * 4];
+            for (int k = 0; k < 4; ++k)
+                p[k] = RepeatAdd(p[k], c[k], n);
+        }
+}
+
 namespace caustics {
 
 SInt32 To16(float v) {
     return SInt32(v * 65536.0f + 0.5f);
 }
 
-void MakeLayerWaves(ChannelBuffer<float>& waves, const PixWorld& image, SInt32 channel) {
+void MakeLayerWaves(ChannelBuffer<float>& waves, const PixWorld& image, SInt32 channel,
+                    Host* host) {
     const SInt32 w = std::min(waves.Width(), image.Width());
     const SInt32 h = std::min(waves.Height(), image.Height());
-    for (SInt32 y = 0; y < h; ++y) {
+    BandedRows(host, h, 0, [&](SInt32 y) {
         const EnginePixel* s = image.LineStart(y);
         float* out = waves.Row(y);
         for (SInt32 x = 0; x < w; ++x) {
@@ -155,21 +277,29 @@ void MakeLayerWaves(ChannelBuffer<float>& waves, const PixWorld& image, SInt32 c
             }
             out[x] = float(v) * (1.0f / kFull);
         }
-    }
+    });
 }
 
 void MakeFractalWaves(ChannelBuffer<float>& waves, double frequency, double detail, double x,
-                      double y, double time, SInt32 seed, ProgressReporter* progress) {
+                      double y, double time, SInt32 seed, ProgressReporter* progress, Host* host) {
     const PerlinImprovedNoise noise(seed);
     const double s = frequency * 0.1;
     const double octaves = detail * 3.0 + 1.0;
     const SInt32 w = waves.Width(), h = waves.Height();
-    for (SInt32 j = 0; j < h; ++j) {
-        Report(progress, j, h);
+    auto row = [&](SInt32 j) {
         float* out = waves.Row(j);
         for (SInt32 i = 0; i < w; ++i)
             out[i] =
                 float(noise.Fractal(i * s + x, j * s + y, time, octaves, 0.8, 2.0) * 0.5 + 0.5);
+    };
+    if (QueuedBands(host, h, [&](SInt32 first, SInt32 last) {
+            for (SInt32 j = first; j <= last; ++j)
+                row(j);
+        }))
+        return;
+    for (SInt32 j = 0; j < h; ++j) {
+        Report(progress, j, h);
+        row(j);
     }
 }
 
@@ -183,59 +313,163 @@ inline double Bent(double s, double e, bool power) {
 
 } // namespace
 
-void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves,
-                    const PixWorld* colourImage, EnginePixel colour, double height,
-                    double areaScale, double projection, double brightness, double wispiness,
+namespace {
+
+// The grid's vertices as RenderCaustics makes them: the ray through (x, y)
+// bent by the slopes toward the right and lower neighbours.
+class VertexMaker {
+public:
+    VertexMaker(const ChannelBuffer<float>& waves, const PixWorld* colourImage, EnginePixel colour,
+                double height, double areaScale, double projection, double brightness,
+                double wispiness)
+        : fWaves(waves), fColourImage(colourImage), fColour(colour),
+          fFloorDistance(projection * 100.0 + 1.0), fAreaScale(areaScale),
+          fCx((waves.Width() * areaScale - waves.Width()) * 0.5),
+          fCy((waves.Height() * areaScale - waves.Height()) * 0.5), fK(height * 500.0),
+          fE(wispiness * 2.0 + 1.0), fPower(wispiness > 0.001), fLight(float(brightness)),
+          fHasImage(colourImage != nullptr && !!*colourImage) {}
+
+    // Where the ray of (x, y) lands; y + 1 must be a row of the waves.
+    void Place(SInt32 x, SInt32 y, CausticVertex& v) const {
+        const float* row = fWaves.Row(y);
+        const float* below = fWaves.Row(y + 1);
+        double sx = (double(row[x]) - row[x + 1]) * fK;
+        double sy = (double(row[x]) - below[x]) * fK;
+        v.valid = false;
+        v.x = v.y = 0;
+        if (std::fabs(sx) < 1000.0 && std::fabs(sy) < 1000.0) {
+            sx = Bent(sx, fE, fPower);
+            sy = Bent(sy, fE, fPower);
+            const float fx = float((sx * fFloorDistance + x) * fAreaScale - fCx);
+            const float fy = float((sy * fFloorDistance + y) * fAreaScale - fCy);
+            // Beyond the 16.16 range a vertex is as unusable as a steep one.
+            if (std::fabs(fx) <= kMaxReach && std::fabs(fy) <= kMaxReach) {
+                v.x = To16(fx);
+                v.y = To16(fy);
+                v.valid = true;
+            }
+        }
+    }
+    // The light the cell of (x, y) carries.
+    void Colour(SInt32 x, SInt32 y, CausticVertex& v) const {
+        const EnginePixel* colours =
+            fHasImage && y < fColourImage->Height() ? fColourImage->LineStart(y) : nullptr;
+        const EnginePixel c = colours != nullptr && x < fColourImage->Width()
+                                  ? colours[x]
+                                  : (fHasImage ? EnginePixel() : fColour);
+        v.alpha = float(c.alpha) * fLight;
+        v.red = float(c.red) * fLight;
+        v.green = float(c.green) * fLight;
+        v.blue = float(c.blue) * fLight;
+    }
+
+private:
+    const ChannelBuffer<float>& fWaves;
+    const PixWorld* fColourImage;
+    EnginePixel fColour;
+    double fFloorDistance, fAreaScale, fCx, fCy, fK, fE;
+    bool fPower;
+    float fLight;
+    bool fHasImage;
+};
+
+// A vertex's landing place, kept for the bands.
+struct Landing {
+    SInt32 x = 0, y = 0;
+    bool valid = false;
+};
+
+void RenderSerially(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w, SInt32 h,
                     ProgressReporter* progress) {
-    const SInt32 w = waves.Width(), h = waves.Height();
-    if (w <= 0 || h - 1 <= 0)
-        return;
-    const double floorDistance = projection * 100.0 + 1.0;
     std::vector<CausticVertex> previous(static_cast<size_t>(w)), current(static_cast<size_t>(w));
-    const double cx = (w * areaScale - w) * 0.5;
-    const double cy = (h * areaScale - h) * 0.5;
-    const double k = height * 500.0;
-    const double e = wispiness * 2.0 + 1.0;
-    const bool power = wispiness > 0.001;
-    const float light = float(brightness);
-    const bool hasImage = colourImage != nullptr && !!*colourImage;
     for (SInt32 y = 0; y <= h - 2; ++y) {
         Report(progress, y, h);
-        const float* row = waves.Row(y);
-        const float* below = waves.Row(y + 1);
-        const EnginePixel* colours =
-            hasImage && y < colourImage->Height() ? colourImage->LineStart(y) : nullptr;
         for (SInt32 x = 0; x <= w - 2; ++x) {
-            double sx = (double(row[x]) - row[x + 1]) * k;
-            double sy = (double(row[x]) - below[x]) * k;
             CausticVertex& v = current[size_t(x)];
-            v.valid = false;
-            v.x = v.y = 0;
-            if (std::fabs(sx) < 1000.0 && std::fabs(sy) < 1000.0) {
-                sx = Bent(sx, e, power);
-                sy = Bent(sy, e, power);
-                const float fx = float((sx * floorDistance + x) * areaScale - cx);
-                const float fy = float((sy * floorDistance + y) * areaScale - cy);
-                // Beyond the 16.16 range a vertex is as unusable as a steep one.
-                if (std::fabs(fx) <= kMaxReach && std::fabs(fy) <= kMaxReach) {
-                    v.x = To16(fx);
-                    v.y = To16(fy);
-                    v.valid = true;
-                }
-            }
-            const EnginePixel c = colours != nullptr && x < colourImage->Width()
-                                      ? colours[x]
-                                      : (hasImage ? EnginePixel() : colour);
-            v.alpha = float(c.alpha) * light;
-            v.red = float(c.red) * light;
-            v.green = float(c.green) * light;
-            v.blue = float(c.blue) * light;
+            maker.Place(x, y, v);
+            maker.Colour(x, y, v);
             if (x > 0 && y > 0)
                 renderer.AddQuad(previous[size_t(x - 1)], previous[size_t(x)],
                                  current[size_t(x - 1)], current[size_t(x)]);
         }
         std::swap(previous, current);
     }
+}
+
+// The vertices first, in bands of grid rows; then the light in bands of its
+// rows, each band walking the cells in the serial order and skipping the
+// grid rows whose light cannot reach it.
+void RenderInBands(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w, SInt32 h,
+                   Host* host, ProgressReporter* progress) {
+    const size_t columns = size_t(w);
+    std::vector<Landing> landings(columns * size_t(h - 1));
+    // The lowest and highest landing row (16.16) of each grid row.
+    std::vector<SInt64> lowest(size_t(h - 1), INT64_MAX), highest(size_t(h - 1), INT64_MIN);
+    BandedRows(host, h - 1, 0, [&](SInt32 y) {
+        Landing* out = landings.data() + size_t(y) * columns;
+        for (SInt32 x = 0; x <= w - 2; ++x) {
+            CausticVertex v;
+            maker.Place(x, y, v);
+            out[x] = Landing{v.x, v.y, v.valid};
+            if (v.valid) {
+                lowest[size_t(y)] = std::min<SInt64>(lowest[size_t(y)], v.y);
+                highest[size_t(y)] = std::max<SInt64>(highest[size_t(y)], v.y);
+            }
+        }
+    });
+    if (progress != nullptr)
+        progress->checkAbort();
+    // The points of a cell lie within its corners' span give or take a few
+    // units of rounding; a pixel more each way is ample.
+    auto firstRowOf = [](SInt64 v) { return PixelOf(v) - 1; };
+    auto lastRowOf = [](SInt64 v) { return PixelOf(v) + 1; };
+    auto vertex = [&](SInt32 x, SInt32 y) {
+        CausticVertex v;
+        const Landing& l = landings[size_t(y) * columns + size_t(x)];
+        v.x = l.x;
+        v.y = l.y;
+        v.valid = l.valid;
+        maker.Colour(x, y, v);
+        return v;
+    };
+    HostBands bands(host, 0, renderer.Height(), LineGroup::kMaxSequences);
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 y = 1; y <= h - 2; ++y) {
+            const SInt64 low = std::min(lowest[size_t(y - 1)], lowest[size_t(y)]);
+            const SInt64 high = std::max(highest[size_t(y - 1)], highest[size_t(y)]);
+            if (low > high || lastRowOf(high) < first || firstRowOf(low) > last)
+                continue;
+            const Landing* above = landings.data() + size_t(y - 1) * columns;
+            const Landing* here = landings.data() + size_t(y) * columns;
+            for (SInt32 x = 1; x <= w - 2; ++x) {
+                const SInt64 ys[4] = {above[x - 1].y, above[x].y, here[x - 1].y, here[x].y};
+                if (!above[x - 1].valid || !above[x].valid || !here[x - 1].valid ||
+                    !here[x].valid || lastRowOf(*std::max_element(ys, ys + 4)) < first ||
+                    firstRowOf(*std::min_element(ys, ys + 4)) > last)
+                    continue;
+                renderer.AddQuadInRows(vertex(x - 1, y - 1), vertex(x, y - 1), vertex(x - 1, y),
+                                       vertex(x, y), first, last);
+            }
+        }
+    });
+}
+
+} // namespace
+
+void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves,
+                    const PixWorld* colourImage, EnginePixel colour, double height,
+                    double areaScale, double projection, double brightness, double wispiness,
+                    ProgressReporter* progress, Host* host) {
+    const SInt32 w = waves.Width(), h = waves.Height();
+    if (w <= 0 || h - 1 <= 0)
+        return;
+    const VertexMaker maker(waves, colourImage, colour, height, areaScale, projection, brightness,
+                            wispiness);
+    if (HostBands(host, 0, 2, 2).Queued())
+        RenderInBands(renderer, maker, w, h, host, progress);
+    else
+        RenderSerially(renderer, maker, w, h, progress);
 }
 
 } // namespace caustics

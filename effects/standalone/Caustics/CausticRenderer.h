@@ -10,6 +10,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
 class ProgressReporter;
 
 // One grid vertex: where its ray meets the floor (16.16 pixels) and the
@@ -32,17 +33,27 @@ public:
     CausticRenderer& operator=(const CausticRenderer&) = delete;
 
     // ul and ur lie in the grid row above ll and lr.
-    virtual void AddQuad(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
-                         const CausticVertex& lr) = 0;
+    void AddQuad(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
+                 const CausticVertex& lr) {
+        AddQuadInRows(ul, ur, ll, lr, 0, fHeight - 1);
+    }
+    // The same, the light landing on rows firstRow..lastRow only: calls
+    // for disjoint rows may run at once.
+    virtual void AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur,
+                               const CausticVertex& ll, const CausticVertex& lr, SInt32 firstRow,
+                               SInt32 lastRow) = 0;
     // Red, green and blue of the destination from the light, through the
-    // contrast curve; alpha stays.
-    virtual void WriteResult();
+    // contrast curve; alpha stays. Rows go in bands to host's queue where
+    // it has one.
+    virtual void WriteResult(Host* host = nullptr);
 
     // The light of pixel (x, y): alpha, red, green, blue.
     const float* Light(SInt32 x, SInt32 y) const { return &fLight[(size_t(y) * fWidth + x) * 4]; }
 
+    SInt32 Height() const { return fHeight; }
+
 protected:
-    void Deposit(SInt64 x, SInt64 y, const float* colour);
+    void WriteRow(SInt32 row, bool applyContrast, float exponent);
 
     std::vector<float> fLight;
     const PixWorld* fDestination;
@@ -60,13 +71,19 @@ public:
     ImmediateRenderer(const PixWorld& destination, ProgressReporter* progress, bool lowQuality,
                       SInt32 density, double contrast);
 
-    void AddQuad(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
-                 const CausticVertex& lr) override;
+    void AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
+                       const CausticVertex& lr, SInt32 firstRow, SInt32 lastRow) override;
 
     SInt32 Step() const { return fStep; }
     float Weight() const { return fWeight; }
 
 private:
+    // point(x, y, j) for the pixel of each lattice point in the serial
+    // order, j its place in its lattice row.
+    template <class Point>
+    void AddPoints(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
+                   const CausticVertex& lr, const float* colour, Point&& point) const;
+
     SInt32 fStep;  // 16.16: 1 / density
     float fWeight; // one lattice point's share
 };
@@ -79,20 +96,28 @@ constexpr float kMaxReach = 32767.0f;
 // The integer part of v x 65536 + 0.5 in single precision.
 SInt32 To16(float v);
 
+// Each takes the rows in bands on host's queue where it has one (and then
+// reports no progress), from the top on this thread otherwise.
+
 // Heights 0..1 from a channel of the image's first width x height pixels:
 // 0 luminance, 1 brightness, 2 alpha, 3 red, 4 green, 5 blue.
-void MakeLayerWaves(ChannelBuffer<float>& waves, const PixWorld& image, SInt32 channel);
+void MakeLayerWaves(ChannelBuffer<float>& waves, const PixWorld& image, SInt32 channel,
+                    Host* host = nullptr);
 
 // Heights around 0..1 from fractal noise moving along its third axis.
 void MakeFractalWaves(ChannelBuffer<float>& waves, double frequency, double detail, double x,
-                      double y, double time, SInt32 seed, ProgressReporter* progress);
+                      double y, double time, SInt32 seed, ProgressReporter* progress,
+                      Host* host = nullptr);
 
 // The grid over the height field, every cell handed to the renderer.
-// colourImage null: every cell carries colour.
+// colourImage null: every cell carries colour. On a queue the light's rows
+// are cut into bands, each walking the cells in the same order and keeping
+// the light that lands on its rows, so every pixel sums its light in the
+// same order as on one thread.
 void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves,
                     const PixWorld* colourImage, EnginePixel colour, double height,
                     double areaScale, double projection, double brightness, double wispiness,
-                    ProgressReporter* progress);
+                    ProgressReporter* progress, Host* host = nullptr);
 
 } // namespace caustics
 

@@ -10,6 +10,7 @@
 #include "controls/AEStandardControls.h"
 #include "image/BlendFrames.h"
 #include "image/ChannelTriangleBlur.h"
+#include "jobs/BandedRows.h"
 #include "render/filters/PixWorldBlur.h"
 #include "shell/AEHost.h"
 #include "shell/ShellLayer.h"
@@ -278,15 +279,16 @@ void Caustics::RenderCore(const PixWorld& src, PixWorld& dst) {
     const bool hasAux = aux.IsCheckedOut();
 
     if (waveSource == 0) {
-        caustics::MakeLayerWaves(waves, src, channel);
+        caustics::MakeLayerWaves(waves, src, channel, GetHost());
     } else if (waveSource == 1) {
         if (hasAux)
-            caustics::MakeLayerWaves(waves, aux.GetPixWorldParam(), channel);
+            caustics::MakeLayerWaves(waves, aux.GetPixWorldParam(), channel, GetHost());
         else
             for (SInt32 j = 0; j < h; ++j)
                 std::fill(waves.Row(j), waves.Row(j) + w, 0.0f);
     } else {
-        caustics::MakeFractalWaves(waves, frequency, detail, -x, -y, mutation, seed, &mProgress);
+        caustics::MakeFractalWaves(waves, frequency, detail, -x, -y, mutation, seed, &mProgress,
+                                   GetHost());
     }
     if (smoothX > 0.1f || smoothY > 0.1f)
         ChannelTriangleBlur<float>(mProgress, waves, waves, GetHost()).Blur(smoothX, smoothY);
@@ -307,11 +309,11 @@ void Caustics::RenderCore(const PixWorld& src, PixWorld& dst) {
         {
             ImmediateRenderer renderer(dst, &mProgress, low, density, contrast);
             caustics::RenderCaustics(renderer, waves, colourImage, colour, height, areaScale,
-                                     projection, brightness, wispiness, &mProgress);
-            renderer.WriteResult();
+                                     projection, brightness, wispiness, &mProgress, GetHost());
+            renderer.WriteResult(GetHost());
         }
         if (alphaSource == 0) {
-            for (SInt32 j = 0; j < h; ++j) {
+            BandedRows(GetHost(), h, 0, [&](SInt32 j) {
                 EnginePixel* d = dst.LineStart(j);
                 for (SInt32 i = 0; i < w; ++i) {
                     const UInt32 m = std::max({d[i].red, d[i].green, d[i].blue});
@@ -331,7 +333,7 @@ void Caustics::RenderCore(const PixWorld& src, PixWorld& dst) {
                     d[i].blue = EngineChannel(UInt32(d[i].blue) * 255 / m);
 #endif
                 }
-            }
+            });
         } else if (alphaSource == 2) {
             dst.DuplicateAlpha(src);
         } else if (alphaSource == 3 && hasAux) {
@@ -342,7 +344,7 @@ void Caustics::RenderCore(const PixWorld& src, PixWorld& dst) {
         if (softness > 0.1f)
             PixWorldTriangleBlur(mProgress, dst, dst, GetHost())
                 .blur(softness, softness, true, false);
-        CompositeLight(src, dst, std::clamp<SInt32>(compositing, 0, 29));
+        CompositeLight(src, dst, std::clamp<SInt32>(compositing, 0, 29), GetHost());
     } else if (view == 1) {
         const EngineChannel full = EngineChannel(kFull);
         const EnginePixel white(full, full, full, full);

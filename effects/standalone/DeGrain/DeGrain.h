@@ -12,6 +12,9 @@
 #include "SampleView.h"
 #include "foundation/Geometry2D.h"
 
+#include <cstdint>
+#include <vector>
+
 ZKT_BEGIN_NAMESPACE
 
 class DeGrain : public SFilterShell {
@@ -92,10 +95,18 @@ private:
     DeGrainSequenceData* FetchOrCreate();
     bool HasParamChanged(UInt32 paramID, const PF_ParamUtilsSuite1* suite);
 
+    // The filter transform's pass, in bands on the host's queue where it
+    // can be cut into chunks.
+    void Transform(bool inverse);
+    // Each cell's radial bin of the filter transform's half spectrum.
+    void MakeBinTable();
+
     FFT2D sampleFFT;
     DeGrainSequenceData* seq = nullptr;
     // The filter pass's transform while the pass runs: the record's.
     FFT2D* filterFFT = nullptr;
+    std::vector<uint8_t> bins;
+    std::vector<float> magnitudes;
 };
 
 ZKT_END_NAMESPACE

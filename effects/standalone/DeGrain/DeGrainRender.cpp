@@ -5,6 +5,8 @@
 
 #include "GrainRect.h"
 #include "image/BlendFrames.h"
+#include "jobs/BandedRows.h"
+#include "shell/AEHost.h"
 #include "shell/ShellLayer.h"
 
 #include <algorithm>
@@ -122,14 +124,15 @@ void DeGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
         FFT2D& transform = seq ? seq->FilterFFT() : local;
         transform.SetSize(width, height, padX, padY);
         filterFFT = &transform;
+        MakeBinTable();
         for (SInt32 j = 1; j <= 3; ++j) {
             LoadPaddedChannel(sourceRows, j);
             mProgress.checkAbort();
-            transform.Forward();
+            Transform(false);
             mProgress.checkAbort();
             FilterChannel(strength, j);
             mProgress.checkAbort();
-            transform.Inverse();
+            Transform(true);
             mProgress.checkAbort();
             StoreChannel(destRows, j);
             mProgress.checkAbort();
@@ -156,14 +159,54 @@ void DeGrain::LoadPaddedChannel(const WorldRows& source, SInt32 j) {
     const int32_t px = filterFFT->GetPadX() / 2;
     const int32_t py = filterFFT->GetPadY() / 2;
     const float scale = 1.0f / kFull;
-    for (int32_t r = 0; r < plane.rows; ++r) {
+    BandedRows(GetHost(), plane.rows, 0, [&](SInt32 r) {
         float* values = plane.data + size_t(r) * size_t(plane.columns);
         EnginePixel* row = source.Row(std::clamp<SInt32>(r - py, 0, source.height - 1));
         for (int32_t c = 0; c < plane.columns; ++c)
             values[c] =
                 float(ColourChannel(row[std::clamp<SInt32>(c - px, 0, source.width - 1)], j)) *
                 scale;
+    });
+}
+
+void DeGrain::Transform(bool inverse) {
+    Host* host = GetHost();
+    FFT2D& t = *filterFFT;
+    if (!HostBands(host, 0, 2, 2).Queued() || !t.PrepareChunks()) {
+        if (inverse)
+            t.Inverse();
+        else
+            t.Forward();
+        return;
     }
+    // The row pass, the column pass and the scaling, each in bands: the
+    // same steps as the whole-frame plan.
+    auto chunks = [host](SInt32 count, void (FFT2D::*pass)(int32_t), FFT2D& on) {
+        BandedRows(host, count, 0, [&](SInt32 i) { (on.*pass)(i); });
+    };
+    if (inverse) {
+        chunks(t.ColumnChunks(), &FFT2D::InverseColumnChunk, t);
+        chunks(t.RowChunks(), &FFT2D::InverseRowChunk, t);
+    } else {
+        chunks(t.RowChunks(), &FFT2D::ForwardRowChunk, t);
+        chunks(t.ColumnChunks(), &FFT2D::ForwardColumnChunk, t);
+    }
+    QueuedBands(host, t.GetHeight(),
+                [&](SInt32 first, SInt32 last) { t.ScaleRows(inverse, first, last); });
+}
+
+void DeGrain::MakeBinTable() {
+    const FFT2D::ComplexBuffer2D& spectrum = filterFFT->GetComplexBuffer();
+    const size_t columns = size_t(spectrum.columns);
+    bins.resize(columns * size_t(spectrum.rows));
+    magnitudes.resize(bins.size());
+    DeGrainSample geometry;
+    geometry.SetTransformSize(filterFFT->GetWidth(), filterFFT->GetHeight(), 1.0f);
+    BandedRows(GetHost(), spectrum.rows, 0, [&](SInt32 r) {
+        uint8_t* out = bins.data() + size_t(r) * columns;
+        for (int32_t c = 0; c < spectrum.columns; ++c)
+            out[c] = uint8_t(geometry.Bin(c, r));
+    });
 }
 
 void DeGrain::FilterChannel(float strength, SInt32 j) {
@@ -171,28 +214,36 @@ void DeGrain::FilterChannel(float strength, SInt32 j) {
     const int32_t tw = filterFFT->GetWidth();
     const int32_t th = filterFFT->GetHeight();
     w.SetTransformSize(tw, th, 1.0f);
+    const FFT2D::ComplexBuffer2D& spectrum = filterFFT->GetComplexBuffer();
+    const size_t columns = size_t(spectrum.columns);
+    // The magnitudes in bands; their sums per bin in one raster order.
+    BandedRows(GetHost(), spectrum.rows, 0, [&](SInt32 r) {
+        const fftwf_complex* row = spectrum.data + size_t(r) * columns;
+        float* out = magnitudes.data() + size_t(r) * columns;
+        for (size_t c = 0; c < columns; ++c)
+            out[c] = DeGrainSample::Magnitude(row[c]);
+    });
     DeGrainSample frame;
     frame.SetTransformSize(tw, th, 1.0f);
-    frame.Analyze(*filterFFT);
+    frame.AnalyzeBinned(*filterFFT, bins.data(), magnitudes.data());
     w.ComputeGain(frame.profile, strength * 10.0f);
-    const FFT2D::ComplexBuffer2D& spectrum = filterFFT->GetComplexBuffer();
-    for (int32_t r = 0; r < spectrum.rows; ++r) {
-        mProgress.checkAbort();
-        fftwf_complex* row = spectrum.data + size_t(r) * size_t(spectrum.columns);
-        for (int32_t c = 0; c < spectrum.columns; ++c) {
+    BandedRows(GetHost(), spectrum.rows, 0, [&](SInt32 r) {
+        fftwf_complex* row = spectrum.data + size_t(r) * columns;
+        const uint8_t* rowBins = bins.data() + size_t(r) * columns;
+        for (size_t c = 0; c < columns; ++c) {
             // Grain has no mean: the zero frequency keeps its level.
-            const float gain = r == 0 && c == 0 ? 1.0f : w.At(w.Bin(c, r));
+            const float gain = r == 0 && c == 0 ? 1.0f : w.At(rowBins[c]);
             row[c][0] *= gain;
             row[c][1] *= gain;
         }
-    }
+    });
 }
 
 void DeGrain::StoreChannel(const WorldRows& destination, SInt32 j) {
     const FFT2D::RealBuffer2D& plane = filterFFT->GetRealBuffer();
     const int32_t px = filterFFT->GetPadX() / 2;
     const int32_t py = filterFFT->GetPadY() / 2;
-    for (int32_t r = 0; r < destination.height; ++r) {
+    BandedRows(GetHost(), destination.height, 0, [&](SInt32 r) {
         const float* values = plane.data + size_t(r + py) * size_t(plane.columns) + px;
         EnginePixel* row = destination.Row(r);
         for (int32_t c = 0; c < destination.width; ++c) {
@@ -201,7 +252,7 @@ void DeGrain::StoreChannel(const WorldRows& destination, SInt32 j) {
             const float limited = v > 0.0f ? std::min(v, kFull) : 0.0f;
             ColourChannel(row[c], j) = EngineChannel(SInt32(limited));
         }
-    }
+    });
 }
 
 void DeGrain::RestoreDetail(const WorldRows& destination, const WorldRows& source,
@@ -214,7 +265,7 @@ void DeGrain::RestoreDetail(const WorldRows& destination, const WorldRows& sourc
     const DetailLimits limits = DetailLimits::For(threshold, s, kFull);
     const int32_t width = std::min(destination.width, source.width);
     const int32_t height = std::min(destination.height, source.height);
-    for (int32_t y = 0; y < height; ++y) {
+    BandedRows(GetHost(), height, 0, [&](SInt32 y) {
         EnginePixel* dRow = destination.Row(y);
         const EnginePixel* sRow = source.Row(y);
         for (int32_t x = 0; x < width; ++x) {
@@ -235,7 +286,7 @@ void DeGrain::RestoreDetail(const WorldRows& destination, const WorldRows& sourc
                 }
             }
         }
-    }
+    });
 }
 
 void DeGrain::ShowRemovedGrain(const WorldRows& destination, const WorldRows& source,
@@ -243,7 +294,7 @@ void DeGrain::ShowRemovedGrain(const WorldRows& destination, const WorldRows& so
     const SInt32 g = SInt32(contrast * 40.0f);
     const int32_t width = std::min(destination.width, source.width);
     const int32_t height = std::min(destination.height, source.height);
-    for (int32_t y = 0; y < height; ++y) {
+    BandedRows(GetHost(), height, 0, [&](SInt32 y) {
         EnginePixel* dRow = destination.Row(y);
         const EnginePixel* sRow = source.Row(y);
         for (int32_t x = 0; x < width; ++x) {
@@ -254,7 +305,7 @@ void DeGrain::ShowRemovedGrain(const WorldRows& destination, const WorldRows& so
                     (SInt32(dc) - SInt32(ColourChannel(sp, j))) * g + kMid, 0, kFullInt));
             }
         }
-    }
+    });
 }
 
 ZKT_END_NAMESPACE

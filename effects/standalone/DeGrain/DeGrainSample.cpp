@@ -41,6 +41,17 @@ void DeGrainSample::SetTransformSize(int32_t width, int32_t height, float scale)
 
 int32_t DeGrainSample::Bin(int32_t column, int32_t row) const {
     const int32_t ky = row < rowsHalf ? row : rows - row;
+    // In double the radius lies within 1e-13 of the extended one, so away
+    // from whole numbers (farther than the float rounding reaches) both
+    // floor alike and the slow root is not needed.
+    const double dx = double(column) * double(xScale);
+    const double dy = double(ky) * double(yScale);
+    const double near = std::sqrt(dx * dx + dy * dy);
+    if (near >= double(kBins + 1))
+        return kBins;
+    const double whole = std::floor(near);
+    if (near - whole > 1e-6 && whole + 1.0 - near > 1e-5)
+        return whole < double(kBins) ? int32_t(whole) : kBins;
     const float radius = float(std::hypot(static_cast<long double>(column) * xScale,
                                           static_cast<long double>(ky) * yScale));
     const float bin = std::floor(radius);
@@ -61,10 +72,33 @@ void DeGrainSample::Analyze(const FFT2D& transform) {
             const int32_t b = Bin(x, y);
             if (b >= kBins)
                 continue;
-            profile[b] += float(std::hypot(row[x][0], row[x][1]));
+            profile[b] += Magnitude(row[x]);
             ++counts[b];
         }
     }
+    FinishAnalysis(transform);
+}
+
+void DeGrainSample::AnalyzeBinned(const FFT2D& transform, const uint8_t* bins,
+                                  const float* magnitudes) {
+    std::fill(profile, profile + kBins, 0.0f);
+    std::fill(counts, counts + kBins, 0);
+    guard = 0.0f;
+    const FFT2D::ComplexBuffer2D& spectrum = transform.GetComplexBuffer();
+    const size_t cells = size_t(spectrum.rows) * size_t(spectrum.columns);
+    // In the raster order of Analyze: the float sums come out the same.
+    for (size_t i = 0; i < cells; ++i) {
+        const int32_t b = bins[i];
+        if (b >= kBins)
+            continue;
+        profile[b] += magnitudes[i];
+        ++counts[b];
+    }
+    FinishAnalysis(transform);
+}
+
+void DeGrainSample::FinishAnalysis(const FFT2D& transform) {
+    const FFT2D::ComplexBuffer2D& spectrum = transform.GetComplexBuffer();
     if (spectrum.data)
         profile[0] -= float(std::hypot(spectrum.data[0][0], spectrum.data[0][1]));
     for (int i = 0; i < kBins; ++i)

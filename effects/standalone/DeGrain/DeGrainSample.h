@@ -7,6 +7,9 @@
 #include "ZktConfig.h"
 #include "params/Stream.h"
 
+#include <fftw3.h>
+
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +39,12 @@ struct DeGrainSample {
     void SetTransformSize(int32_t width, int32_t height, float scale);
     // Needs SetTransformSize with the transform's size and 1.0 first.
     void Analyze(const FFT2D& transform);
+    // The same from each cell's bin and magnitude, made ahead in raster
+    // order of the half spectrum.
+    void AnalyzeBinned(const FFT2D& transform, const uint8_t* bins, const float* magnitudes);
+    static float Magnitude(const fftwf_complex& cell) {
+        return float(std::hypot(cell[0], cell[1]));
+    }
     float Sum() const;
     void ApplyHiPass(float fraction);
     // Turns this grain profile into per-bin gains against the image profile.
@@ -46,6 +55,10 @@ struct DeGrainSample {
     void Read(Stream& in);
     int32_t Bin(int32_t column, int32_t row) const;
     float At(int32_t bin) const { return bin < kBins ? profile[bin] : guard; }
+
+private:
+    // The mean per bin, the zero frequency taken out, and the empty bins.
+    void FinishAnalysis(const FFT2D& transform);
 };
 
 static_assert(sizeof(DeGrainSample) == 133 * 4, "a profile is 133 words");

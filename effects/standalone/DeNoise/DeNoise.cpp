@@ -6,6 +6,7 @@
 #include "StandaloneRows.h"
 #include "controls/AEParamInfo.h"
 #include "params/ParamDescriptionOwner.h"
+#include "shell/AEHost.h"
 #include "shell/ShellLayer.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void DeNoise::RenderCore(const PixWorld& src, PixWorld& dst) {
     }
     if (width < dst.Width() || height < dst.Height())
         dst.Duplicate(src);
-    FilterFrames(frames, dst, width, height, tolerance, mixFixed, &mProgress);
+    FilterFrames(frames, dst, width, height, tolerance, mixFixed, &mProgress, GetHost());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DeNoiseCore.h"
 
 #include "foundation/Premultiply.h"
+#include "jobs/BandedRows.h"
 #include "jobs/ProgressReporter.h"
 
 #include <cstdint>
@@ -37,11 +38,10 @@ SInt32 MixFixedFor(float mix) {
 }
 
 void FilterFrames(const PixWorld* const frames[3], PixWorld& dst, SInt32 width, SInt32 height,
-                  UInt32 tolerance, SInt32 mixFixed, ProgressReporter* progress) {
+                  UInt32 tolerance, SInt32 mixFixed, ProgressReporter* progress, Host* host) {
     const PixWorld& current = *frames[1];
-    for (SInt32 y = 0; y < height; ++y) {
-        if (progress)
-            progress->progress(y, height, 0.0f, 1.0f);
+    // Each output row reads the three frames only: rows are independent.
+    auto filterRow = [&](SInt32 y) {
         const EnginePixel* centres = current.LineStart(y);
         EnginePixel* out = dst.LineStart(y);
         for (SInt32 x = 0; x < width; ++x) {
@@ -109,6 +109,19 @@ void FilterFrames(const PixWorld* const frames[3], PixWorld& dst, SInt32 width, 
 #endif
             out[x] = o;
         }
+    };
+    if (QueuedBands(host, height, [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y)
+                filterRow(y);
+        })) {
+        if (progress)
+            progress->checkAbort();
+        return;
+    }
+    for (SInt32 y = 0; y < height; ++y) {
+        if (progress)
+            progress->progress(y, height, 0.0f, 1.0f);
+        filterRow(y);
     }
 }
 

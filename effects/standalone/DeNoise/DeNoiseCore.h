@@ -10,6 +10,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
 class ProgressReporter;
 
 namespace DeNoiseNS {
@@ -22,10 +23,11 @@ SInt32 MixFixedFor(float mix);
 // Writes rows 0..height-1, columns 0..width-1 of dst; the centre pixels are
 // current's. frames holds the previous, current and next frame in that
 // order; a null entry takes no part in the neighbour scan. Every image
-// holds at least width x height pixels. progress, when given, hears once
-// per row.
+// holds at least width x height pixels. Rows go in bands to the host's
+// queue where it has one; otherwise progress, when given, hears once per row.
 void FilterFrames(const PixWorld* const frames[3], PixWorld& dst, SInt32 width, SInt32 height,
-                  UInt32 tolerance, SInt32 mixFixed, ProgressReporter* progress);
+                  UInt32 tolerance, SInt32 mixFixed, ProgressReporter* progress,
+                  Host* host = nullptr);
 
 } // namespace DeNoiseNS
 

@@ -9,6 +9,7 @@
 #include "controls/AEParamInfo.h"
 #include "image/BlendFrames.h"
 #include "params/ParamDescriptionOwner.h"
+#include "shell/AEHost.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ void DustNScratches::RenderCore(const PixWorld& src, PixWorld& dst) {
     // Only the pixels inside both images take part.
     const SInt32 width = std::min({mDestWidth, dst.Width(), src.Width()});
     const SInt32 height = std::min({mDestHeight, dst.Height(), src.Height()});
-    RemoveDust(src, dst, width, height, radii, bins, &mProgress);
+    RemoveDust(src, dst, width, height, radii, bins, &mProgress, GetHost());
     BlendFrames(dst, src, 1.0f - mix);
 }
 

@@ -1,5 +1,6 @@
 #include "DustNScratchesCore.h"
 
+#include "jobs/BandedRows.h"
 #include "jobs/ProgressReporter.h"
 
 #include <algorithm>
@@ -77,15 +78,14 @@ void LumaHistogram::MeanOf(SInt32 bin, EnginePixel& p) const {
 }
 
 void RemoveDust(const PixWorld& src, const PixWorld& dst, SInt32 width, SInt32 height,
-                WindowRadii radii, SInt32 thresholdBins, ProgressReporter* progress) {
+                WindowRadii radii, SInt32 thresholdBins, ProgressReporter* progress, Host* host) {
     if (width <= 0 || height <= 0)
         return;
     const SInt32 rx = std::clamp(radii.x, SInt32(1), kMaxRadius);
     const SInt32 ry = std::clamp(radii.y, SInt32(1), kMaxRadius);
-    LumaHistogram histogram;
-    for (SInt32 y = 0; y < height; ++y) {
-        if (progress)
-            progress->progress(int(y), int(height), 0.0f, 1.0f);
+    // Every row starts its window afresh and reads src only: rows are
+    // independent.
+    auto removeRow = [&](LumaHistogram& histogram, SInt32 y) {
         histogram.Clear();
         const SInt32 y0 = std::max(y - ry, SInt32(0));
         const SInt32 y1 = std::min(y + ry, height - 1);
@@ -114,6 +114,21 @@ void RemoveDust(const PixWorld& src, const PixWorld& dst, SInt32 width, SInt32 h
             if (std::abs(k - c) >= thresholdBins)
                 histogram.MeanOf(k, out[x]);
         }
+    };
+    if (QueuedBands(host, height, [&](SInt32 first, SInt32 last) {
+            LumaHistogram histogram;
+            for (SInt32 y = first; y <= last; ++y)
+                removeRow(histogram, y);
+        })) {
+        if (progress)
+            progress->checkAbort();
+        return;
+    }
+    LumaHistogram histogram;
+    for (SInt32 y = 0; y < height; ++y) {
+        if (progress)
+            progress->progress(int(y), int(height), 0.0f, 1.0f);
+        removeRow(histogram, y);
     }
 }
 

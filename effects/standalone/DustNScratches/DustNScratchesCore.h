@@ -10,6 +10,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
 class ProgressReporter;
 
 namespace DustNScratchesNS {
@@ -60,10 +61,12 @@ private:
 
 // Writes the replaced pixels of rows 0..height-1, columns 0..width-1 into
 // dst, which already holds a copy of src; both hold at least width x height
-// pixels. The histogram reads src only. progress, when given, hears once per
-// row before it and may throw the user's abort.
+// pixels. The histogram reads src only. Rows go in bands to the host's
+// queue where it has one; otherwise progress, when given, hears once per row
+// before it. progress may throw the user's abort.
 void RemoveDust(const PixWorld& src, const PixWorld& dst, SInt32 width, SInt32 height,
-                WindowRadii radii, SInt32 thresholdBins, ProgressReporter* progress);
+                WindowRadii radii, SInt32 thresholdBins, ProgressReporter* progress,
+                Host* host = nullptr);
 
 } // namespace DustNScratchesNS
 

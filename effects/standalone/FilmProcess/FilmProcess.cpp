@@ -8,6 +8,7 @@
 #include "SFilterShell.h"
 #include "StandaloneRows.h"
 #include "image/BlendFrames.h"
+#include "jobs/BandedRows.h"
 #include "params/ParamDescription.h"
 
 #include <new>
@@ -229,10 +230,10 @@ void FilmProcess::RenderCore(const PixWorld& src, PixWorld& dst) {
             FloatFrame first, second;
             first.Init(c.width, c.height);
             second.Init(c.width, c.height);
-            for (SInt32 y = 0; y < c.height; ++y) {
+            BandedRows(c.host, c.height, 0, [&](SInt32 y) {
                 std::copy(f.Row(y), f.Row(y) + c.width, first.Row(y));
                 std::copy(f.Row(y), f.Row(y) + c.width, second.Row(y));
-            }
+            });
             HighlightMist(c, f, first, highlight);
             ShadowMist(c, f, second, shadow);
             FilmTint(c, f, tints);

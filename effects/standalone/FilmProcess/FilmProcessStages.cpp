@@ -2,6 +2,7 @@
 
 #include "FilmProcessColour.h"
 #include "image/PixelApplyMode.h"
+#include "jobs/BandedRows.h"
 #include "render/filters/PixWorldBlur.h"
 #include "render/lightrays/RayCompositing.h"
 
@@ -84,51 +85,51 @@ void BlurBuffer(const StageContext& c, FloatFrame& copy, float spread) {
 
 void PreProcess(const StageContext& c, const PixWorld& dst, const PixWorld& src,
                 const ToneCurve& curve) {
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         const EnginePixel* s = src.LineStart(y);
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = 0; x < c.width; ++x)
             d[x] = PreProcessFaster(s[x], curve);
-    }
+    });
 }
 
 void PreProcess(const StageContext& c, FloatFrame& dst, const PixWorld& src,
                 const ToneCurve& curve) {
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         const EnginePixel* s = src.LineStart(y);
         PixFloat* d = dst.Row(y);
         for (SInt32 x = 0; x < c.width; ++x)
             d[x] = PreProcessSmoother(s[x], curve);
-    }
+    });
 }
 
 void PostProcess(const StageContext& c, const PixWorld& dst, const ToneCurve& curve) {
     if (!curve.PostActive())
         return;
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = 0; x < c.width; ++x)
             PostProcessFaster(d[x], curve);
-    }
+    });
 }
 
 void PostProcess(const StageContext& c, const PixWorld& dst, const FloatFrame& src,
                  const ToneCurve& curve) {
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         const PixFloat* s = src.Row(y);
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = 0; x < c.width; ++x)
             d[x] = PostProcessSmoother(s[x], curve);
-    }
+    });
 }
 
 void CopyBufferToWorld(const StageContext& c, const PixWorld& dst, const FloatFrame& src) {
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         const PixFloat* s = src.Row(y);
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = 0; x < c.width; ++x)
             d[x] = CopyToChannels(s[x]);
-    }
+    });
 }
 
 // Lens misting.
@@ -142,7 +143,7 @@ void HighlightMist(const StageContext& c, const PixWorld& dst, const PixWorld& c
     const int32_t hi = Truncate((t + (1.0f - t) * 0.1f) * float(kChannelMax));
     const uint32_t e = uint32_t(Truncate(mist.amount * float(kChannelMax) + 0.5f));
     const int32_t slope = RampSlope(hi - lo);
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         EnginePixel* p = copy.LineStart(y);
         for (SInt32 x = 0; x < c.width; ++x) {
             const int32_t l = IntegerLuma(p[x].red, p[x].green, p[x].blue);
@@ -153,7 +154,7 @@ void HighlightMist(const StageContext& c, const PixWorld& dst, const PixWorld& c
                 a = Matte(uint32_t(((l - lo) * slope) >> 8), p[x].alpha, e);
             p[x].alpha = EngineChannel(std::min<uint32_t>(a, kChannelMax));
         }
-    }
+    });
     BlurWorld(c, copy, mist.spread);
     Composite(copy, dst, dst, ePixelApplyAdd);
 }
@@ -167,7 +168,7 @@ void ShadowMist(const StageContext& c, const PixWorld& dst, const PixWorld& copy
     const int32_t loT = Truncate(t * float(kChannelMax) * 0.9f);
     const uint32_t e = uint32_t(Truncate(mist.amount * float(kChannelMax) + 0.5f));
     const int32_t slope = RampSlope(hiT - loT);
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         EnginePixel* p = copy.LineStart(y);
         for (SInt32 x = 0; x < c.width; ++x) {
             const int32_t l = IntegerLuma(p[x].red, p[x].green, p[x].blue);
@@ -180,7 +181,7 @@ void ShadowMist(const StageContext& c, const PixWorld& dst, const PixWorld& copy
             }
             p[x].alpha = EngineChannel(std::min<uint32_t>(a, kChannelMax));
         }
-    }
+    });
     BlurWorld(c, copy, mist.spread);
     copy.Composite(dst, nullptr, copy.Box(), dst.Box(), 256.0f, nullptr);
 }
@@ -191,7 +192,7 @@ void HighlightMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, con
     const float lo = mist.threshold;
     const float hi = lo + (1.0f - lo) * 0.1f;
     const float inv = hi == lo ? 0.0f : 1.0f / (hi - lo);
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         PixFloat* p = copy.Row(y);
         for (SInt32 x = 0; x < c.width; ++x) {
             const float l = Luma(p[x].red, p[x].green, p[x].blue);
@@ -202,7 +203,7 @@ void HighlightMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, con
                 a = p[x].alpha * inv * mist.amount * (l - lo);
             p[x].alpha = std::min(a, 1.0f);
         }
-    }
+    });
     BlurBuffer(c, copy, mist.spread);
     AddMistFloat(dst, copy, c.width, c.height);
 }
@@ -213,7 +214,7 @@ void ShadowMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, const 
     const float t = mist.threshold;
     const float g = t * 0.9f;
     const float inv = t == g ? 0.0f : 1.0f / (t - g);
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         PixFloat* p = copy.Row(y);
         for (SInt32 x = 0; x < c.width; ++x) {
             const float l = Luma(p[x].red, p[x].green, p[x].blue);
@@ -224,7 +225,7 @@ void ShadowMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, const 
                 a = p[x].alpha * mist.amount * (1.0f - inv * (l - g));
             p[x].alpha = std::min(a, 1.0f);
         }
-    }
+    });
     BlurBuffer(c, copy, mist.spread);
     OverMistFloat(dst, copy, c.width, c.height);
 }
@@ -410,7 +411,7 @@ void FilmTint(const StageContext& c, const PixWorld& dst, const Tints& t) {
     const int32_t shT = Truncate(st * s + 0.5f);
     const int32_t shBottomI = Truncate(shBottom * s + 0.5f);
     const int64_t shSlope = TintRampSlope(double(st) - double(shBottom));
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         EnginePixel* p = dst.LineStart(y);
         for (SInt32 x = 0; x < c.width; ++x) {
             EnginePixel& q = p[x];
@@ -434,7 +435,7 @@ void FilmTint(const StageContext& c, const PixWorld& dst, const Tints& t) {
                 q.blue = WarmCool(curves[2], q.blue);
             }
         }
-    }
+    });
 }
 
 namespace {
@@ -475,7 +476,7 @@ void FilmTint(const StageContext& c, FloatFrame& dst, const Tints& t) {
     const float hiInv = 1.0f / (hiTop - ht);
     const float shBottom = st * 0.5f;
     const float shInv = 1.0f / (st - shBottom);
-    for (SInt32 y = 0; y < c.height; ++y) {
+    BandedRows(c.host, c.height, 0, [&](SInt32 y) {
         PixFloat* p = dst.Row(y);
         for (SInt32 x = 0; x < c.width; ++x) {
             PixFloat& q = p[x];
@@ -497,7 +498,7 @@ void FilmTint(const StageContext& c, FloatFrame& dst, const Tints& t) {
                 q.blue = std::pow(q.blue, e[2]);
             }
         }
-    }
+    });
 }
 
 } // namespace filmprocess

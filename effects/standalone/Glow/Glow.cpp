@@ -9,6 +9,7 @@
 #include "controls/AEStandardControls.h"
 #include "image/BlendFrames.h"
 #include "image/ChannelTriangleBlur.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "platform/XGWorld.h"
 #include "render/filters/PixWorldBlur.h"
@@ -177,7 +178,7 @@ void Glow2::ColourGlow(const PixWorld& src, const PixWorld& dst, SInt32 lo, SInt
                        float rv, bool low, float intensity) {
     const SInt32 w = mDestWidth, h = mDestHeight;
     const SInt32 gain = 65280 / (hi - lo);
-    for (SInt32 y = 0; y < h; ++y) {
+    BandedRows(GetHost(), h, 0, [&](SInt32 y) {
         const Pix32* s = src.LineStart(y);
         Pix32* d = dst.LineStart(y);
         for (SInt32 x = 0; x < w; ++x) {
@@ -186,7 +187,7 @@ void Glow2::ColourGlow(const PixWorld& src, const PixWorld& dst, SInt32 lo, SInt
             d[x].green = UInt8(Banded(s[x].green, lo, hi, gain));
             d[x].blue = UInt8(Banded(s[x].blue, lo, hi, gain));
         }
-    }
+    });
     if (rh > 0.1f || rv > 0.1f) {
         if (low)
             PixWorldBoxBlur(mProgress, dst, dst, GetHost()).blur(rh, rv, true, false);
@@ -197,14 +198,14 @@ void Glow2::ColourGlow(const PixWorld& src, const PixWorld& dst, SInt32 lo, SInt
     auto scaled = [strength](UInt8 c) {
         return UInt8(std::min<SInt32>((SInt32(c) * strength + 128) >> 8, 255));
     };
-    for (SInt32 y = 0; y < h; ++y) {
+    BandedRows(GetHost(), h, 0, [&](SInt32 y) {
         Pix32* d = dst.LineStart(y);
         for (SInt32 x = 0; x < w; ++x) {
             d[x].red = scaled(d[x].red);
             d[x].green = scaled(d[x].green);
             d[x].blue = scaled(d[x].blue);
         }
-    }
+    });
 }
 
 inline SInt32 ChannelValue(const Pix32& p, SInt32 channel) {
@@ -259,14 +260,14 @@ void Glow2::ChannelGlow(const PixWorld& src, const PixWorld& dst, SInt32 channel
     const SInt32 w = mDestWidth, h = mDestHeight;
     ChannelBuffer<unsigned char> level(w, h);
     const SInt32 gain = SInt32(65280.0 / double(hi - lo));
-    for (SInt32 y = 0; y < h; ++y) {
+    BandedRows(GetHost(), h, 0, [&](SInt32 y) {
         const Pix32* s = src.LineStart(y);
         unsigned char* l = level.Row(y);
         for (SInt32 x = 0; x < w; ++x) {
             const SInt32 v = ChannelValue(s[x], channel);
             l[x] = UInt8(v < lo ? 0 : v > hi ? 255 : ((v - lo) * gain + 128) >> 8);
         }
-    }
+    });
     if (rh > 0.1f || rv > 0.1f) {
         if (low)
             ChannelBoxBlur<unsigned char>(mProgress, level, level, GetHost()).Blur(rh, rv);
@@ -277,12 +278,12 @@ void Glow2::ChannelGlow(const PixWorld& src, const PixWorld& dst, SInt32 channel
     GlowColourTable(table.get(), GetFloatParam(kLoopsID), GetAngleParam(kPhaseID),
                     GetPercentParam(kMidpointID), GetPercentParam(kBiasID),
                     GetColorParam(kColorAID), GetColorParam(kColorBID), intensity);
-    for (SInt32 y = 0; y < h; ++y) {
+    BandedRows(GetHost(), h, 0, [&](SInt32 y) {
         const unsigned char* l = level.Row(y);
         Pix32* d = dst.LineStart(y);
         for (SInt32 x = 0; x < w; ++x)
             d[x] = table[l[x]];
-    }
+    });
 }
 
 void Glow2::RenderCore(const PixWorld& src, PixWorld& dst) {
@@ -316,7 +317,7 @@ void Glow2::RenderCore(const PixWorld& src, PixWorld& dst) {
         ColourGlow(src, dst, lo, hi, rh, rv, low, intensity);
     else
         ChannelGlow(src, dst, std::clamp<SInt32>(channels, 1, 7), lo, hi, rh, rv, low, intensity);
-    CompositeLight(src, dst, std::clamp<SInt32>(compositing, 0, 29));
+    CompositeLight(src, dst, std::clamp<SInt32>(compositing, 0, 29), GetHost());
     BlendFrames(dst, src, 1.0f - mix);
 }
 

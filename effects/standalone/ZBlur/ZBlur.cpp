@@ -8,6 +8,7 @@
 #include "ZBlurAmount.h"
 #include "image/BlendFrames.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "render/filters/PixWorldBlur.h"
 #include "render/filters/VariablePWBlur.h"
 #include "shell/AEHost.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -92,6 +94,9 @@ public:
 
 private:
     void InitParameterMap(ParamDescription& d);
+    // row(y) for every row: in bands on the host's queue where it has one,
+    // else from the top with the progress heard before each.
+    template <class Row> void EachRow(SInt32 h, Row&& row);
 };
 
 void ZBlur::InitParameterMap(ParamDescription& d) {
@@ -167,14 +172,16 @@ void ZBlur::RenderCore(const PixWorld& src, PixWorld& dst) {
         const SInt32 marginX = WholeMargin(maxX), marginY = WholeMargin(maxY);
         std::unique_ptr<VariablePWBlur> blur;
         if (blurType == 0)
-            blur = std::make_unique<VariablePWBoxBlur>(&mProgress, src, marginX, marginY);
+            blur =
+                std::make_unique<VariablePWBoxBlur>(&mProgress, src, marginX, marginY, GetHost());
         else
-            blur = std::make_unique<VariablePWTriangleBlur>(&mProgress, src, marginX, marginY);
+            blur = std::make_unique<VariablePWTriangleBlur>(&mProgress, src, marginX, marginY,
+                                                            GetHost());
         mProgress.setLimits(0.0f, 0.25f);
         blur->initialize();
         mProgress.setLimits(0.25f, 1.0f);
-        for (SInt32 y = 0; y < h; ++y) {
-            mProgress.progress(y, h, 0.0f, 1.0f);
+        // The tables are only read: rows are independent.
+        EachRow(h, [&](SInt32 y) {
             const Pix32* s = src.LineStart(y);
             const Pix32* zr = z->LineStart(y);
             Pix32* d = dst.LineStart(y);
@@ -186,10 +193,9 @@ void ZBlur::RenderCore(const PixWorld& src, PixWorld& dst) {
                     blur->getBlur(d + x, x, y, FixedRadius(amount, maxX),
                                   FixedRadius(amount, maxY));
             }
-        }
+        });
     } else {
-        for (SInt32 y = 0; y < h; ++y) {
-            mProgress.progress(y, h, 0.0f, 1.0f);
+        EachRow(h, [&](SInt32 y) {
             const Pix32* s = src.LineStart(y);
             const Pix32* zr = z->LineStart(y);
             Pix32* d = dst.LineStart(y);
@@ -202,9 +208,35 @@ void ZBlur::RenderCore(const PixWorld& src, PixWorld& dst) {
                     d[x] = v == 0 ? Pix32(255, 0, 0, 63) : Pix32(255, UInt8(v), UInt8(v), UInt8(v));
                 }
             }
-        }
+        });
     }
     BlendFrames(dst, src, 1.0f - mix);
+}
+
+template <class Row> void ZBlur::EachRow(SInt32 h, Row&& row) {
+    if (!HostBands(GetHost(), 0, 2, 2).Queued()) {
+        for (SInt32 y = 0; y < h; ++y) {
+            mProgress.progress(y, h, 0.0f, 1.0f);
+            row(y);
+        }
+        return;
+    }
+    // The rows' reports first, as the serial rows make them: an abort at
+    // row y leaves that row and those after it unwritten, as there.
+    SInt32 rows = 0;
+    std::exception_ptr abort;
+    try {
+        for (; rows < h; ++rows)
+            mProgress.progress(rows, h, 0.0f, 1.0f);
+    } catch (...) {
+        abort = std::current_exception();
+    }
+    QueuedBands(GetHost(), rows, [&](SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y)
+            row(y);
+    });
+    if (abort)
+        std::rethrow_exception(abort);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/LRefusal.h"
 #include "foundation/Premultiply.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "jobs/ProgressReporter.h"
 
 #include <algorithm>
@@ -55,11 +56,11 @@ UInt64 Divide(UInt64 s, UInt64 d, double inverse) {
 } // namespace
 
 VariablePWBlur::VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, SInt32 borderX,
-                               SInt32 borderY)
+                               SInt32 borderY, Host* host)
     : fView(src, 0), fWidth(fView.width), fHeight(fView.height),
       fBorderX(std::max<SInt32>(borderX, 0)), fBorderY(std::max<SInt32>(borderY, 0)),
       fPaddedWidth(Padded(fWidth, fBorderX)), fPaddedHeight(Padded(fHeight, fBorderY)),
-      fReporter(reporter) {
+      fReporter(reporter), fHost(host) {
     if (Empty())
         return;
     const SInt64 paddedWidth = SInt64(fWidth) + 2 * SInt64(fBorderX);
@@ -81,9 +82,53 @@ VariablePWBlur::VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, 
 
 VariablePWBlur::~VariablePWBlur() = default;
 
+bool VariablePWBlur::Banded() const {
+    return HostBands(fHost, 0, 2, 2).Queued();
+}
+
+void VariablePWBlur::ReportRows(float from, float to) const {
+    if (fReporter != nullptr)
+        for (SInt32 i = 0; i < fPaddedHeight; ++i)
+            fReporter->progress(i, fPaddedHeight, from, to);
+}
+
+void VariablePWBlur::SumColumns() {
+    QueuedBands(fHost, fPaddedWidth, [&](SInt32 first, SInt32 last) {
+        for (SInt32 i = 1; i < fPaddedHeight; ++i) {
+            const Sums* above = Row(i - 1);
+            Sums* row = Row(i);
+            for (SInt32 j = first; j <= last; ++j)
+                row[j] = Sums{above[j].alpha + row[j].alpha, above[j].red + row[j].red,
+                              above[j].green + row[j].green, above[j].blue + row[j].blue};
+        }
+    });
+}
+
 void VariablePWBlur::BuildSums(float from, float to) {
     if (Empty())
         return;
+    if (Banded()) {
+        ReportRows(from, to);
+        // Each row's own running sums, then the columns' sums of them.
+        QueuedBands(fHost, fPaddedHeight, [&](SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i) {
+                const EnginePixel* s = fView.Row(std::clamp(i - fBorderY, 0, fHeight - 1));
+                Sums* out = Row(i);
+                Sums run{0, 0, 0, 0};
+                for (SInt32 j = 0; j < fPaddedWidth; ++j) {
+                    const EnginePixel& p = s[std::clamp(j - fBorderX, 0, fWidth - 1)];
+                    const UInt32 a = p.alpha;
+                    run.alpha += a;
+                    run.red += PremultiplyChannel(p.red, a);
+                    run.green += PremultiplyChannel(p.green, a);
+                    run.blue += PremultiplyChannel(p.blue, a);
+                    out[j] = run;
+                }
+            }
+        });
+        SumColumns();
+        return;
+    }
     std::vector<Sums> line(static_cast<size_t>(fPaddedWidth));
     SInt32 lineRow = -1;
     for (SInt32 i = 0; i < fPaddedHeight; ++i) {
@@ -119,6 +164,24 @@ void VariablePWBlur::BuildSums(float from, float to) {
 void VariablePWBlur::SumSums(float from, float to) {
     if (Empty())
         return;
+    if (Banded()) {
+        ReportRows(from, to);
+        QueuedBands(fHost, fPaddedHeight, [&](SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i) {
+                Sums* row = Row(i);
+                Sums run{0, 0, 0, 0};
+                for (SInt32 j = 0; j < fPaddedWidth; ++j) {
+                    run.alpha += row[j].alpha;
+                    run.red += row[j].red;
+                    run.green += row[j].green;
+                    run.blue += row[j].blue;
+                    row[j] = run;
+                }
+            }
+        });
+        SumColumns();
+        return;
+    }
     for (SInt32 i = 0; i < fPaddedHeight; ++i) {
         if (fReporter != nullptr)
             fReporter->progress(i, fPaddedHeight, from, to);
@@ -157,8 +220,8 @@ void VariablePWBlur::getBlur(EnginePixel* out, SInt32 x, SInt32 y, SInt32 rx, SI
 }
 
 VariablePWBoxBlur::VariablePWBoxBlur(ProgressReporter* reporter, const PixWorld& src,
-                                     SInt32 maxRadiusX, SInt32 maxRadiusY)
-    : VariablePWBlur(reporter, src, maxRadiusX, maxRadiusY) {}
+                                     SInt32 maxRadiusX, SInt32 maxRadiusY, Host* host)
+    : VariablePWBlur(reporter, src, maxRadiusX, maxRadiusY, host) {}
 
 void VariablePWBoxBlur::initialize() {
     BuildSums(0.0f, 1.0f);
@@ -185,8 +248,8 @@ EnginePixel VariablePWBoxBlur::getBlurInt(SInt32 x, SInt32 y, SInt32 rx, SInt32 
 }
 
 VariablePWTriangleBlur::VariablePWTriangleBlur(ProgressReporter* reporter, const PixWorld& src,
-                                               SInt32 maxRadiusX, SInt32 maxRadiusY)
-    : VariablePWBlur(reporter, src, TriangleBorder(maxRadiusX), TriangleBorder(maxRadiusY)) {}
+                                               SInt32 maxRadiusX, SInt32 maxRadiusY, Host* host)
+    : VariablePWBlur(reporter, src, TriangleBorder(maxRadiusX), TriangleBorder(maxRadiusY), host) {}
 
 void VariablePWTriangleBlur::initialize() {
     BuildSums(0.0f, 0.5f);

@@ -10,6 +10,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
 class ProgressReporter;
 
 class VariablePWBlur {
@@ -41,13 +42,20 @@ protected:
 
     // Throws the pixel-memory error when the table cannot be had or would
     // pass 1 GiB.
-    VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, SInt32 borderX, SInt32 borderY);
+    VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, SInt32 borderX, SInt32 borderY,
+                   Host* host);
 
     // The summed-area table of the premultiplied source with its edges
     // repeated into the borders, reporting from..to of the progress.
     void BuildSums(float from, float to);
     // Turns the table into the table of its own sums.
     void SumSums(float from, float to);
+    // On a host's queue both take the rows' sums and then the columns' in
+    // bands: the sums wrap alike in any order. The progress is reported
+    // first, row by row as on one thread, so an abort leaves no table.
+    bool Banded() const;
+    void ReportRows(float from, float to) const;
+    void SumColumns();
 
     // T[i][j] of padded row i and column j; row and column -1 read 0.
     const Sums& At(SInt32 i, SInt32 j) const {
@@ -63,6 +71,7 @@ protected:
     SInt32 fPaddedWidth;
     SInt32 fPaddedHeight;
     ProgressReporter* fReporter; // not owned
+    Host* fHost;                 // not owned; null works on this thread
 
 private:
     Sums* Row(SInt32 i) { return &fTable[size_t(i + 1) * size_t(fPaddedWidth + 1) + 1]; }
@@ -74,7 +83,7 @@ class VariablePWBoxBlur : public VariablePWBlur {
 public:
     // Radii up to the maxima (callers stay one below).
     VariablePWBoxBlur(ProgressReporter* reporter, const PixWorld& src, SInt32 maxRadiusX,
-                      SInt32 maxRadiusY);
+                      SInt32 maxRadiusY, Host* host = nullptr);
     void initialize() override;
     EnginePixel getBlurInt(SInt32 x, SInt32 y, SInt32 rx, SInt32 ry) const override;
 };
@@ -83,7 +92,7 @@ class VariablePWTriangleBlur : public VariablePWBlur {
 public:
     // Radii up to the maxima, and one more for getBlur's upper neighbour.
     VariablePWTriangleBlur(ProgressReporter* reporter, const PixWorld& src, SInt32 maxRadiusX,
-                           SInt32 maxRadiusY);
+                           SInt32 maxRadiusY, Host* host = nullptr);
     void initialize() override;
     EnginePixel getBlurInt(SInt32 x, SInt32 y, SInt32 rx, SInt32 ry) const override;
 };

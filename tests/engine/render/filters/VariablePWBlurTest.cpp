@@ -2,6 +2,7 @@
 
 #include "foundation/LException.h"
 #include "image/WorkImage.h"
+#include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "jobs/ProgressReporter.h"
 
@@ -98,6 +99,30 @@ TEST(VariablePWBlur, SamplesEqualTheirWindowsForEveryRadius) {
                             << x << "," << y << " r " << rx << "," << ry;
                     }
                 }
+}
+
+// On a host's workers the tables are summed by rows and then by columns in
+// bands; the samples still equal their windows, over a frame tall enough
+// for several bands.
+TEST(VariablePWBlur, TablesSummedInBandsEqualTheWindows) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    const PixWorld img = Mixed(23, 150);
+    VariablePWBoxBlur box(nullptr, img, 4, 3, &host);
+    VariablePWTriangleBlur tent(nullptr, img, 3, 4, &host);
+    box.initialize();
+    tent.initialize();
+    for (SInt32 y = 0; y < 150; y += 7)
+        for (SInt32 x = 0; x < 23; x += 3)
+            for (SInt32 r = 0; r <= 3; ++r) {
+                ASSERT_TRUE(Same(BruteForce(img, x, y, r, std::min(r, 2), false),
+                                 box.getBlurInt(x, y, r, std::min(r, 2))))
+                    << x << "," << y << " r " << r;
+                ASSERT_TRUE(
+                    Same(BruteForce(img, x, y, r, r + 1, true), tent.getBlurInt(x, y, r, r + 1)))
+                    << x << "," << y << " r " << r;
+            }
 }
 
 TEST(VariablePWBlur, SmallestWindows) {
