@@ -196,7 +196,7 @@ tsan)
     suites+="|ZSpaceBands|ZSpaceBase|SoftShadows"
     suites+="|SimpleShadow|SteppedConvolution|RoughGlowRenderer|BlurSomePixels|MisalignmentRenderer"
     suites+="|MarbleTextureRenderer|Clouds"
-    suites+="|ColourBands|SmearBands|MotionBlurBands|PaintBlend"
+    suites+="|ColourBands|SmearBands|MotionBlurBands|PaintBlend|StoppableBands|Float32MapFilters"
     suites+="|SphereFilterKeyFrame"
     ZKT_CPUS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" \

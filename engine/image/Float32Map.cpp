@@ -2,6 +2,7 @@
 
 #include "PixWorld.h"
 #include "PixWorldRows.h"
+#include "jobs/LineGroup.h"
 #include "params/Stream.h"
 #include "platform/Handles.h"
 
@@ -90,14 +91,30 @@ Float32Map::Float32Map(SInt32 height, SInt32 width, SInt32 pad, UInt32 shift, bo
          flag2);
 }
 
-Float32Map::Float32Map(Host*, SInt32 height, SInt32 width, SInt32 pad, UInt32 shift, bool flag1,
-                       bool flag2)
-    : Float32Map(height, width, pad, shift, flag1, flag2) {}
+Float32Map::Float32Map(Host* host, SInt32 height, SInt32 width, SInt32 pad, UInt32 shift,
+                       bool flag1, bool flag2)
+    : Float32Map(height, width, pad, shift, flag1, flag2) {
+    fContext = host;
+}
 
-Float32Map::Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad) {
+Float32Map::Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host)
+    : fContext(host) {
     Init(world.Height(), world.Width(), pad, 0, false, false);
     if (fValid)
         MakeChannelMap(world, channel);
+}
+
+void Float32Map::Bands(SInt32 first, SInt32 end,
+                       const std::function<void(SInt32, SInt32)>& band) const {
+    if (end <= first)
+        return;
+    HostBands bands(fContext, first, end, LineGroup::kMaxSequences);
+    if (!bands.Queued()) {
+        band(first, end - 1);
+        return;
+    }
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 from, SInt32 to) { band(from, to); });
 }
 
 Float32Map::~Float32Map() {
@@ -183,12 +200,14 @@ template <class Value> void Float32Map::ExtractChannel(const PixWorld& world, Va
         return;
     const SInt32 rows = std::min(fRows, world.Height());
     const SInt32 cols = std::min(fCols, world.Width());
-    for (SInt32 r = 0; r < rows; ++r) {
-        const EnginePixel* src = world.LineStart(r);
-        float* dst = fRowTable[r];
-        for (SInt32 c = 0; c < cols; ++c)
-            dst[c] = value(src[c]);
-    }
+    Bands(0, rows, [&](SInt32 first, SInt32 last) {
+        for (SInt32 r = first; r <= last; ++r) {
+            const EnginePixel* src = world.LineStart(r);
+            float* dst = fRowTable[r];
+            for (SInt32 c = 0; c < cols; ++c)
+                dst[c] = value(src[c]);
+        }
+    });
 }
 
 void Float32Map::ExtractLuma(const PixWorld& world) {
@@ -315,10 +334,14 @@ void Float32Map::Set(float v) {
     const size_t count = size_t(fRows) * size_t(fCols);
     if (fValues == nullptr || count == 0)
         return;
-    if (v == 0.0f)
-        std::memset(fValues, 0, count * sizeof(float));
-    else
-        std::fill(fValues, fValues + count, v);
+    Bands(0, fRows, [&](SInt32 first, SInt32 last) {
+        float* from = fValues + size_t(first) * size_t(fCols);
+        const size_t n = size_t(last - first + 1) * size_t(fCols);
+        if (v == 0.0f)
+            std::memset(from, 0, n * sizeof(float));
+        else
+            std::fill(from, from + n, v);
+    });
 }
 
 void Float32Map::ClearLine(SInt32 row) {
@@ -354,8 +377,12 @@ void Float32Map::CopyTo(Float32Map& dst) const {
         return;
     const SInt32 rows = std::min(fRows, dst.fRows);
     const SInt32 cols = std::min(fCols, dst.fCols);
-    for (SInt32 r = 0; r < rows && cols > 0; ++r)
-        std::memcpy(dst.fRowTable[r], fRowTable[r], size_t(cols) * sizeof(float));
+    if (cols <= 0)
+        return;
+    Bands(0, rows, [&](SInt32 first, SInt32 last) {
+        for (SInt32 r = first; r <= last; ++r)
+            std::memcpy(dst.fRowTable[r], fRowTable[r], size_t(cols) * sizeof(float));
+    });
 }
 
 void Float32Map::ExtractSection(Float32Map* src, ShortRect r) {
@@ -412,12 +439,14 @@ void Float32Map::ConvertToProcessMap(ProcessMap& pm) {
         return;
     const SInt32 rows = std::min(fRows, pm.Height());
     const SInt32 cols = std::min(fCols, pm.Width());
-    for (SInt32 r = 0; r < rows; ++r) {
-        const float* src = fRowTable[r];
-        SInt32* dst = pm.MapLineStart(r);
-        for (SInt32 c = 0; c < cols; ++c)
-            dst[c] = ToFixed16(src[c]);
-    }
+    Bands(0, rows, [&](SInt32 first, SInt32 last) {
+        for (SInt32 r = first; r <= last; ++r) {
+            const float* src = fRowTable[r];
+            SInt32* dst = pm.MapLineStart(r);
+            for (SInt32 c = 0; c < cols; ++c)
+                dst[c] = ToFixed16(src[c]);
+        }
+    });
 }
 
 float Float32Map::Mean() const {
@@ -435,11 +464,68 @@ float Float32Map::Mean(ShortRect& r) const {
     const SInt32 right = std::min<SInt32>(r.right, fCols);
     if (top >= bottom || left >= right)
         return std::numeric_limits<float>::quiet_NaN();
+    const long double count = (long double)(bottom - top) * (right - left);
+    auto serial = [&] {
+        long double sum = 0;
+        for (SInt32 row = top; row < bottom; ++row)
+            for (SInt32 col = left; col < right; ++col)
+                sum += fRowTable[row][col];
+        return sum;
+    };
+    HostBands probe(fContext, top, bottom, LineGroup::kMaxSequences);
+    if (!probe.Queued())
+        return float(serial() / count);
+    // Per band its sum and what bounds every partial sum of the whole: the
+    // lowest bit any value sets, the largest exponent, and anything that is
+    // not a finite number.
+    struct Part {
+        long double sum = 0;
+        SInt32 lowestBit = INT32_MAX;
+        SInt32 topExponent = 0;
+        bool finite = true;
+    };
+    Part parts[LineGroup::kMaxSequences];
+    probe.CallerRunsBands();
+    probe.Run(kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
+        Part& part = parts[band];
+        for (SInt32 row = first; row <= last; ++row)
+            for (SInt32 col = left; col < right; ++col) {
+                const float v = fRowTable[row][col];
+                UInt32 bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                const SInt32 exponent = SInt32((bits >> 23) & 0xFF);
+                const UInt32 mantissa = bits & 0x7FFFFF;
+                part.sum += v;
+                if (exponent == 0xFF) {
+                    part.finite = false;
+                } else if (exponent != 0 || mantissa != 0) {
+                    const UInt32 significand = exponent != 0 ? mantissa | 0x800000 : mantissa;
+                    const SInt32 low =
+                        (exponent != 0 ? exponent : 1) - 150 + SInt32(__builtin_ctz(significand));
+                    part.lowestBit = std::min(part.lowestBit, low);
+                    part.topExponent = std::max(part.topExponent, exponent);
+                }
+            }
+    });
     long double sum = 0;
-    for (SInt32 row = top; row < bottom; ++row)
-        for (SInt32 col = left; col < right; ++col)
-            sum += fRowTable[row][col];
-    return float(sum / ((long double)(bottom - top) * (right - left)));
+    SInt32 lowestBit = INT32_MAX, topExponent = 0;
+    bool finite = true;
+    for (SInt32 i = 0; i < LineGroup::kMaxSequences; ++i) {
+        sum += parts[i].sum;
+        lowestBit = std::min(lowestBit, parts[i].lowestBit);
+        topExponent = std::max(topExponent, parts[i].topExponent);
+        finite = finite && parts[i].finite;
+    }
+    if (lowestBit == INT32_MAX)
+        return float(sum / count); // every value is zero
+    // Every value is a multiple of 2^lowestBit below 2^(topExponent - 126)
+    // in magnitude; while count such values stay below 2^(lowestBit + 64)
+    // every partial sum in any order fits the 64-bit significand, so the
+    // bands' sums add up to the row-by-row sum exactly.
+    const int64_t countBits = 64 - __builtin_clzll(uint64_t(count));
+    if (finite && countBits + (topExponent - 126) <= int64_t(lowestBit) + 64)
+        return float(sum / count);
+    return float(serial() / count);
 }
 
 float Float32Map::StdDev() const {

@@ -13,6 +13,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstddef>
+#include <functional>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -41,16 +42,23 @@ class Float32Map {
 public:
     // (height + pad) x (width + pad) elements, all 0.
     Float32Map(SInt32 height, SInt32 width, SInt32 pad, UInt32 shift, bool flag1, bool flag2);
+    // The same with the host as the map's context.
     Float32Map(Host* host, SInt32 height, SInt32 width, SInt32 pad, UInt32 shift, bool flag1,
                bool flag2);
     // The image's size (the pad is recorded, not added), filled from one
-    // channel of every pixel.
-    Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad);
+    // channel of every pixel; a host is the map's context.
+    Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host = nullptr);
     ~Float32Map();
     Float32Map(const Float32Map&) = delete;
     Float32Map& operator=(const Float32Map&) = delete;
 
     void CleanUp();
+
+    // A context whose host has a queue runs the whole-map passes marked
+    // "banded" below in bands of rows on it, the same values as on one
+    // thread; null, as made, keeps them on the calling thread.
+    void SetContext(Host* host) { fContext = host; }
+    Host* GetContext() const { return fContext; }
 
     SInt32 Height() const { return fRows; }
     SInt32 Width() const { return fCols; }
@@ -84,11 +92,12 @@ public:
     // Cubic through 4 x 4 elements; 0 within two elements of the edge.
     float MapValueBicubic(float row, float col) const;
 
+    // Banded.
     void Set(float v);
     void ClearLine(SInt32 row);
     // Elements from <= c < to of the row, kept in the row.
     void ClearLine(SInt32 row, SInt32 from, SInt32 to);
-    // Into dst row by row; only what fits in dst.
+    // Into dst row by row; only what fits in dst. Banded.
     void CopyTo(Float32Map& dst) const;
     // This map becomes the section of src whose top-left corner is
     // (r.top, r.left); the maps may share memory. Only src's elements are
@@ -108,11 +117,11 @@ public:
     void TranslateTo(const PixWorld& world);
     // Opaque grey of the low bits of the truncated value.
     void ConvertToPixMap(const PixWorld& world) const;
-    // 16.16 values into pm, over the part both cover.
+    // 16.16 values into pm, over the part both cover. Banded.
     void ConvertToProcessMap(ProcessMap& pm);
 
     // Over all elements (an empty map gives NaN), or over r clipped to the
-    // map.
+    // map. The second is banded where every order of the sum is exact.
     float Mean() const;
     float Mean(ShortRect& r) const;
     float StdDev() const;
@@ -127,16 +136,16 @@ public:
     // Pyramid steps, filters and derivatives.
     // Reduce: K5 low-pass and every second sample of every second row into
     // dst, with its border of Pad() elements filled; level 1 reads a source
-    // without a border in front.
+    // without a border in front. Banded.
     void FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32 unused);
-    // Expand into dst (cleared first), scaled so that v becomes 2v.
+    // Expand into dst (cleared first), scaled so that v becomes 2v. Banded.
     void FilterAndUpSample(Float32Map* dst);
     // Separable 3-tap filter added into dst.
     void FilterMap(Float32Map* dst, float* hKernel, float* vKernel);
     // Separable K5 blur into dst (cleared first); taps beyond the map are
     // left out.
     void BlurFloatMap(Float32Map* dst);
-    // Five-point central differences.
+    // Five-point central differences. Banded.
     void ComputeSpatialDerivatives(Float32Map* dx, Float32Map* dy);
     // The same as 16.16 into process maps of this map's size.
     void ComputeSpatialDerivatives(ProcessMap* dx, ProcessMap* dy);
@@ -150,6 +159,10 @@ private:
     void MakeChannelMap(const PixWorld& world, Float32MapChannel channel);
     template <class Value> void ExtractChannel(const PixWorld& world, Value value);
     float Tap(SInt32 row, SInt32 col) const { return fRowTable[row][col]; }
+    // band(first, last) over rows first .. end - 1: in bands on the
+    // context's queue, the calling thread taking bands too, or as one band
+    // on this thread.
+    void Bands(SInt32 first, SInt32 end, const std::function<void(SInt32, SInt32)>& band) const;
 
     float* fValues = nullptr;
     SInt32 fRows = 0;
@@ -166,6 +179,7 @@ private:
     SInt32 fShiftComplement = 8;
     bool fFlag1 = false; // recorded; no operation reads them
     bool fFlag2 = false;
+    Host* fContext = nullptr; // not owned
 };
 
 ZKT_END_NAMESPACE

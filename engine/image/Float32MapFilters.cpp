@@ -49,29 +49,31 @@ void Float32Map::FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32) {
     const SInt32 first = base ? 0 : P;
 
     // 1. Rows: K5 at every second sample from `first`, then the tail.
-    for (SInt32 r = 0; r < R; ++r) {
-        const float* s = fRowTable[r];
-        float* t = temp.fRowTable[r];
-        const float x0 = s[std::min(first, N - 1)];
-        // Before `first` the first sample repeats, beyond the row the last.
-        auto at = [&](SInt32 i) { return i < first ? x0 : s[std::min(i, N - 1)]; };
-        SInt32 i = first;
-        for (; i < N - P; i += 2) {
-            const SInt32 out = first + (i - first) / 2;
-            if (out >= Cd)
-                continue; // not kept
-            if (i >= first + 2 && i + 2 < N)
-                t[out] = K5(s[i], Real(s[i - 1]) + s[i + 1], Real(s[i - 2]) + s[i + 2]);
-            else
-                t[out] = K5(at(i), Real(at(i - 1)) + at(i + 1), Real(at(i - 2)) + at(i + 2));
+    Bands(0, R, [&](SInt32 firstRow, SInt32 lastRow) {
+        for (SInt32 r = firstRow; r <= lastRow; ++r) {
+            const float* s = fRowTable[r];
+            float* t = temp.fRowTable[r];
+            const float x0 = s[std::min(first, N - 1)];
+            // Before `first` the first sample repeats, beyond the row the last.
+            auto at = [&](SInt32 i) { return i < first ? x0 : s[std::min(i, N - 1)]; };
+            SInt32 i = first;
+            for (; i < N - P; i += 2) {
+                const SInt32 out = first + (i - first) / 2;
+                if (out >= Cd)
+                    continue; // not kept
+                if (i >= first + 2 && i + 2 < N)
+                    t[out] = K5(s[i], Real(s[i - 1]) + s[i + 1], Real(s[i - 2]) + s[i + 2]);
+                else
+                    t[out] = K5(at(i), Real(at(i - 1)) + at(i + 1), Real(at(i - 2)) + at(i + 2));
+            }
+            const float e = at(i), a = at(i - 1), b = at(i - 2);
+            SInt32 out = first + (i - first) / 2;
+            if (out < Cd)
+                t[out] = K5(e, Real(a) + e, Real(b) + e);
+            for (++out; out < Cd; ++out)
+                t[out] = e;
         }
-        const float e = at(i), a = at(i - 1), b = at(i - 2);
-        SInt32 out = first + (i - first) / 2;
-        if (out < Cd)
-            t[out] = K5(e, Real(a) + e, Real(b) + e);
-        for (++out; out < Cd; ++out)
-            t[out] = e;
-    }
+    });
 
     auto tAt = [&](SInt32 r, SInt32 c) {
         return temp.fRowTable[ClampIndex(r, R)][ClampIndex(c, Cd)];
@@ -108,19 +110,21 @@ void Float32Map::FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32) {
     }
     // Destination column c + offset stays inside the row.
     const SInt32 lastColumn = std::min(Cd - P, Cd - offset);
-    for (SInt32 k = 0; k < R - 2; k += 2) {
-        const SInt32 row = top + k / 2;
-        if (row >= Rd)
-            break;
-        const float* t0 = temp.fRowTable[k];
-        const float* up1 = temp.fRowTable[std::max(k - 1, 0)];
-        const float* up2 = temp.fRowTable[std::max(k - 2, 0)];
-        const float* down1 = temp.fRowTable[k + 1];
-        const float* down2 = temp.fRowTable[k + 2];
-        float* d = dst->fRowTable[row] + offset;
-        for (SInt32 c = first; c < lastColumn; ++c)
-            d[c] = K5(t0[c], Real(up1[c]) + down1[c], Real(up2[c]) + down2[c]);
-    }
+    // Row pair n (source rows 2n - 2 .. 2n + 2) makes destination row top + n.
+    const SInt32 pairs = std::max<SInt32>(std::min((R - 1) / 2, Rd - top), 0);
+    Bands(0, pairs, [&](SInt32 firstPair, SInt32 lastPair) {
+        for (SInt32 n = firstPair; n <= lastPair; ++n) {
+            const SInt32 k = 2 * n, row = top + n;
+            const float* t0 = temp.fRowTable[k];
+            const float* up1 = temp.fRowTable[std::max(k - 1, 0)];
+            const float* up2 = temp.fRowTable[std::max(k - 2, 0)];
+            const float* down1 = temp.fRowTable[k + 1];
+            const float* down2 = temp.fRowTable[k + 2];
+            float* d = dst->fRowTable[row] + offset;
+            for (SInt32 c = first; c < lastColumn; ++c)
+                d[c] = K5(t0[c], Real(up1[c]) + down1[c], Real(up2[c]) + down2[c]);
+        }
+    });
 
     // 5. The rows below `last` repeat it.
     const SInt32 last = base ? Rd - P - 2 : Rd - P;
@@ -143,45 +147,56 @@ void Float32Map::FilterAndUpSample(Float32Map* dst) {
 
     // Horizontal: the row with zeros between its samples through K5, times
     // 2, from column h on.
-    for (SInt32 r = h; r < R; ++r) {
-        const float* s = fRowTable[r];
-        float* t = temp.fRowTable[r - h];
-        auto at = [&](SInt32 i) { return s[std::min(i, N - 1)]; };
-        float w1 = 0.0f, w2 = 0.0f, w3 = at(0), w4 = 0.0f, w5 = at(1);
-        for (SInt32 c = 0; c < Cd; ++c) {
-            const SInt32 k = h + c;
-            w1 = w2;
-            w2 = w3;
-            w3 = w4;
-            w4 = w5;
-            if ((k & 1) == 0) {
-                w5 = at(k / 2 + 1);
-                t[c] = float(2 * (kCentre * w3 + kFar * (Real(w1) + w5)));
-            } else {
-                w5 = 0.0f;
-                t[c] = float(2 * (kNear * (Real(w2) + w4)));
+    Bands(h, R, [&](SInt32 firstRow, SInt32 lastRow) {
+        for (SInt32 r = firstRow; r <= lastRow; ++r) {
+            const float* s = fRowTable[r];
+            float* t = temp.fRowTable[r - h];
+            auto at = [&](SInt32 i) { return s[std::min(i, N - 1)]; };
+            float w1 = 0.0f, w2 = 0.0f, w3 = at(0), w4 = 0.0f, w5 = at(1);
+            for (SInt32 c = 0; c < Cd; ++c) {
+                const SInt32 k = h + c;
+                w1 = w2;
+                w2 = w3;
+                w3 = w4;
+                w4 = w5;
+                if ((k & 1) == 0) {
+                    w5 = at(k / 2 + 1);
+                    t[c] = float(2 * (kCentre * w3 + kFar * (Real(w1) + w5)));
+                } else {
+                    w5 = 0.0f;
+                    t[c] = float(2 * (kNear * (Real(w2) + w4)));
+                }
             }
         }
-    }
+    });
 
-    // Vertical, the same down the columns from column h on, times 4. The
-    // window holds whole rows: rows of the temporary map or zeros.
+    // Vertical, the same down the columns from column h on, times 4. Row j
+    // reads the window of rows entered at rows j - 4 .. j: an even row
+    // enters a row of the temporary map, an odd one zeros, and before row 0
+    // the window starts as zeros, row h, zeros, row h + 1.
     const std::vector<float> zeros(size_t(Cd), 0.0f);
     auto tRow = [&](SInt32 r) -> const float* { return temp.fRowTable[ClampIndex(r, R)]; };
-    const float* w[5] = {zeros.data(), zeros.data(), tRow(h), zeros.data(), tRow(h + 1)};
-    for (SInt32 j = 0; j < Rd; ++j) {
-        std::rotate(w, w + 1, w + 5);
-        float* d = dst->fRowTable[j];
-        if ((j & 1) == 0) {
-            w[4] = j < Rd - P ? tRow(j / 2 + 1) : tRow(R - 1);
-            for (SInt32 c = h; c < Cd; ++c)
-                d[c - h] = float(4 * (kCentre * w[2][c] + kFar * (Real(w[0][c]) + w[4][c])));
-        } else {
-            w[4] = zeros.data();
-            for (SInt32 c = h; c < Cd; ++c)
-                d[c - h] = float(4 * (kNear * (Real(w[1][c]) + w[3][c])));
+    auto entered = [&](SInt32 i) -> const float* {
+        if (i < 0)
+            return i == -1 ? tRow(h + 1) : i == -3 ? tRow(h) : zeros.data();
+        if ((i & 1) != 0)
+            return zeros.data();
+        return i < Rd - P ? tRow(i / 2 + 1) : tRow(R - 1);
+    };
+    dst->Bands(0, Rd, [&](SInt32 firstRow, SInt32 lastRow) {
+        for (SInt32 j = firstRow; j <= lastRow; ++j) {
+            float* d = dst->fRowTable[j];
+            if ((j & 1) == 0) {
+                const float *w0 = entered(j - 4), *w2 = entered(j - 2), *w4 = entered(j);
+                for (SInt32 c = h; c < Cd; ++c)
+                    d[c - h] = float(4 * (kCentre * w2[c] + kFar * (Real(w0[c]) + w4[c])));
+            } else {
+                const float *w1 = entered(j - 3), *w3 = entered(j - 1);
+                for (SInt32 c = h; c < Cd; ++c)
+                    d[c - h] = float(4 * (kNear * (Real(w1[c]) + w3[c])));
+            }
         }
-    }
+    });
 }
 
 void Float32Map::FilterMap(Float32Map* dst, float* hKernel, float* vKernel) {
@@ -303,26 +318,28 @@ void Float32Map::ComputeSpatialDerivatives(Float32Map* dx, Float32Map* dy) {
         if (N > 3)
             row[N - 1] = row[N - 2] = row[N - 3];
     };
-    for (SInt32 i = 0; i < R; ++i) {
-        const float* s = fRowTable[i];
-        float* x = dx->fRowTable[i];
-        for (SInt32 j = 2; j < N - 2; ++j)
-            x[j] = difference(s[j - 2], s[j - 1], s[j + 1], s[j + 2]);
-        spreadEnds(x);
+    Bands(0, R, [&](SInt32 firstRow, SInt32 lastRow) {
+        for (SInt32 i = firstRow; i <= lastRow; ++i) {
+            const float* s = fRowTable[i];
+            float* x = dx->fRowTable[i];
+            for (SInt32 j = 2; j < N - 2; ++j)
+                x[j] = difference(s[j - 2], s[j - 1], s[j + 1], s[j + 2]);
+            spreadEnds(x);
 
-        float* y = dy->fRowTable[i];
-        if (i >= 2 && i < R - 2) {
-            const float *a = fRowTable[i - 2], *b = fRowTable[i - 1];
-            const float *c = fRowTable[i + 1], *d = fRowTable[i + 2];
-            for (SInt32 j = 0; j < N; ++j)
-                y[j] = difference(a[j], b[j], c[j], d[j]);
-        } else if ((i == 1 || i == R - 2) && i >= 1 && i + 1 < R) {
-            const float *b = fRowTable[i - 1], *c = fRowTable[i + 1];
-            for (SInt32 j = 0; j < N; ++j)
-                y[j] = 0.5f * (c[j] - b[j]);
+            float* y = dy->fRowTable[i];
+            if (i >= 2 && i < R - 2) {
+                const float *a = fRowTable[i - 2], *b = fRowTable[i - 1];
+                const float *c = fRowTable[i + 1], *d = fRowTable[i + 2];
+                for (SInt32 j = 0; j < N; ++j)
+                    y[j] = difference(a[j], b[j], c[j], d[j]);
+            } else if ((i == 1 || i == R - 2) && i >= 1 && i + 1 < R) {
+                const float *b = fRowTable[i - 1], *c = fRowTable[i + 1];
+                for (SInt32 j = 0; j < N; ++j)
+                    y[j] = 0.5f * (c[j] - b[j]);
+            }
+            spreadEnds(y);
         }
-        spreadEnds(y);
-    }
+    });
 }
 
 void Float32Map::ComputeSpatialDerivatives(ProcessMap* dx, ProcessMap* dy) {

@@ -97,8 +97,11 @@ public:
     void Fill(EnginePixel colour) const;
     // Raw rows of this image, or of the area of it, to dst's origin.
     void CopyTo(const PixWorld& dst, const Rect* area) const;
+    // The same, in bands of rows on host's queue where it has one.
+    void CopyTo(const PixWorld& dst, const Rect* area, Host* host) const;
     // src into this image, converting between the two pixel depths.
     void Duplicate(const PixWorld& src) const;
+    void Duplicate(const PixWorld& src, Host* host) const;
     // src centred in this image, or the centre of a larger src.
     void CopyCentered(const PixWorld& src) const;
     void DuplicateAlpha(const PixWorld& src) const;

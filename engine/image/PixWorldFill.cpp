@@ -8,6 +8,7 @@
 #include "PixelRuns.h"
 #include "PolygonCoverage.h"
 #include "foundation/PixTypesSse2.h"
+#include "jobs/BandedRows.h"
 #include "platform/ScreenGeometry.h"
 
 #include <algorithm>
@@ -102,6 +103,10 @@ void PixWorld::Fill(EnginePixel colour) const {
 }
 
 void PixWorld::CopyTo(const PixWorld& dst, const Rect* area) const {
+    CopyTo(dst, area, nullptr);
+}
+
+void PixWorld::CopyTo(const PixWorld& dst, const Rect* area, Host* host) const {
     Rect rect{0, 0, SInt16(Height()), SInt16(Width())};
     if (area)
         SectRect(&rect, area, &rect);
@@ -117,9 +122,18 @@ void PixWorld::CopyTo(const PixWorld& dst, const Rect* area) const {
         return;
     if (rows <= 0)
         return;
+    const bool apart = !SameBase(*this, dst), bottomUp = dst.IsBottomUp();
+    // The rows of two images apart move the same bytes in any order: in
+    // bands on the host's queue where it has one. Images that share memory
+    // keep the one-thread order.
+    if (apart && QueuedBands(host, rows, [&](SInt32 first, SInt32 last) {
+            for (SInt32 k = first; k <= last; ++k)
+                std::memmove(RowAddress(dst, k), RowAddress(*this, rect.top + k) + rect.left * bpp,
+                             size_t(n));
+        }))
+        return;
     // Two images apart and stored the same way round copy in memory order,
     // rows that meet end to end in one move.
-    const bool apart = !SameBase(*this, dst), bottomUp = dst.IsBottomUp();
     if (apart && bottomUp == IsBottomUp() && rect.left == 0 && n == RowBytes() &&
         n == dst.RowBytes()) {
         const SInt32 first = bottomUp ? rows - 1 : 0;
@@ -132,6 +146,30 @@ void PixWorld::CopyTo(const PixWorld& dst, const Rect* area) const {
         std::memmove(RowAddress(dst, k), RowAddress(*this, rect.top + k) + rect.left * bpp,
                      size_t(n));
     }
+}
+
+void PixWorld::Duplicate(const PixWorld& src, Host* host) const {
+    if (SameBase(*this, src) || !Valid() || !src.Valid())
+        return;
+    const SInt32 columns = std::min(Width(), src.Width());
+    const SInt32 rows = std::min(Height(), src.Height());
+    if (columns <= 0 || rows <= 0)
+        return;
+    const bool src32 = BitDepth(src) == 32, this32 = BitDepth(*this) == 32;
+    if (!QueuedBands(host, rows, [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y) {
+                if (src32 == this32)
+                    std::memmove(RowAddress(*this, y), RowAddress(src, y),
+                                 size_t(columns) * (src32 ? 4 : 8));
+                else if (src32)
+                    ConvertRow(reinterpret_cast<const Pix32*>(RowAddress(src, y)),
+                               reinterpret_cast<Pix64*>(RowAddress(*this, y)), columns);
+                else
+                    ConvertRow(reinterpret_cast<const Pix64*>(RowAddress(src, y)),
+                               reinterpret_cast<Pix32*>(RowAddress(*this, y)), columns);
+            }
+        }))
+        Duplicate(src);
 }
 
 void PixWorld::Duplicate(const PixWorld& src) const {

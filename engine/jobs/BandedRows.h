@@ -40,4 +40,30 @@ template <class Line> bool BandedRows(Host* host, SInt32 height, SInt32 pollRows
     return false;
 }
 
+// band(first, last) over rows 0 .. height - 1 with stop(row) asked on this
+// thread before each row in turn, as the row-by-row road asks it: on the
+// host's queue every stop is asked first and the rows before the first true
+// answer then run in bands; without a queue each row, as band(row, row),
+// follows its own question. A true answer leaves that row and those after
+// it as they were either way, and is answered here.
+template <class Stop, class Band>
+bool StoppableBands(Host* host, SInt32 height, Stop&& stop, Band&& band) {
+    if (!HostBands(host, 0, height, LineGroup::kMaxSequences).Queued()) {
+        for (SInt32 row = 0; row < height; ++row) {
+            if (stop(row))
+                return true;
+            band(row, row);
+        }
+        return false;
+    }
+    SInt32 rows = height;
+    for (SInt32 row = 0; row < height; ++row)
+        if (stop(row)) {
+            rows = row;
+            break;
+        }
+    QueuedBands(host, rows, band);
+    return rows < height;
+}
+
 ZKT_END_NAMESPACE

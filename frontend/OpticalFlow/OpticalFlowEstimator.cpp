@@ -41,8 +41,8 @@ Float32Map* CheckedFrame(Float32Map* frameA, Float32Map* frameB, SInt16 windowWi
     return frameA;
 }
 
-Float32Map* NewLevelMap(const Float32Map& like) {
-    auto* m = new Float32Map(like.Height(), like.Width(), 0, 0, false, false);
+Float32Map* NewLevelMap(Host* host, const Float32Map& like) {
+    auto* m = new Float32Map(host, like.Height(), like.Width(), 0, 0, false, false);
     if (!m->IsValid()) {
         delete m;
         ThrowOSErr(memFullErr);
@@ -321,17 +321,17 @@ float OpticalFlowEstimator::MatchError() {
 }
 
 void OpticalFlowEstimator::AllocateLevelBuffers() {
-    dxB = NewLevelMap(*levelB);
-    dyB = NewLevelMap(*levelB);
-    dxA = NewLevelMap(*levelA);
-    dyA = NewLevelMap(*levelA);
+    dxB = NewLevelMap(host, *levelB);
+    dyB = NewLevelMap(host, *levelB);
+    dxA = NewLevelMap(host, *levelA);
+    dyA = NewLevelMap(host, *levelA);
     const Float32Map* u = flowXPyramid != nullptr ? flowXPyramid->GetLevel(level) : levelA;
-    prevFlowX = NewLevelMap(*u);
-    prevFlowY = NewLevelMap(*u);
-    invTensorA = NewLevelMap(*levelA);
-    invTensorB = NewLevelMap(*levelA);
-    invTensorC = NewLevelMap(*levelA);
-    zeroMotionError = NewLevelMap(*levelA);
+    prevFlowX = NewLevelMap(host, *u);
+    prevFlowY = NewLevelMap(host, *u);
+    invTensorA = NewLevelMap(host, *levelA);
+    invTensorB = NewLevelMap(host, *levelA);
+    invTensorC = NewLevelMap(host, *levelA);
+    zeroMotionError = NewLevelMap(host, *levelA);
     pixelPasses = new SInt32[size_t(levelA->Width()) * size_t(levelA->Height()) + 1]();
 }
 

@@ -8,6 +8,8 @@
 #include "MotionEstimator.h"
 #include "ZktConfig.h"
 
+#include <functional>
+
 ZKT_BEGIN_NAMESPACE
 
 // exp(-(dx^2 + dy^2) / (2 (size / 2)^2)), the exponent rounded to float.
@@ -109,6 +111,39 @@ protected:
         float u = 0;
         float v = 0;
     };
+    // One pixel's working values: every pixel starts from the kept field, so
+    // each band of rows takes a state of its own.
+    struct PixelState {
+        float invTensor[4] = {0, 0, 0, 0};
+        Pair mismatch;
+        Velocity velocity;
+        Pair step;
+        float stepLength2 = 0;
+    };
+    void EstimatePixelFine(SInt16 row, SInt16 col, Float32Map* u, Float32Map* v, PixelState& s);
+    SInt16 RefineStepFine(SInt16 row, SInt16 col, float currentError, float errorBound,
+                          PixelState& s);
+    void AccumulateMismatch(ShortPoint topLeft, ShortPoint bottomRight, const Vector2& d,
+                            PixelState& s);
+    void ComputeStep(const Vector2& from, Vector2& to, float* length2, PixelState& s);
+    void FetchPreviousFlow(long row, long col, Float32Map* u, Float32Map* v, PixelState& s);
+    static void StoreFlowAt(SInt16 row, SInt16 col, Float32Map* u, Float32Map* v,
+                            const PixelState& s);
+    static void ResetPixelVelocity(PixelState& s);
+    SInt16 ResetCoarseVelocity(PixelState& s);
+    void EstimatePixelCoarse(SInt16 row, SInt16 col, Float32Map* u, Float32Map* v, PixelState& s);
+    SInt16 RefineStepCoarse(SInt16 row, SInt16 col, float currentError, float errorBound,
+                            PixelState& s);
+    void AccumulateMismatchCoarse(ShortPoint topLeft, ShortPoint bottomRight,
+                                  const Vector2& displacement, PixelState& s);
+    // line(row) over rows first .. end - 1, in bands on the host's queue
+    // where there is one and every pixel reads the kept field.
+    void LevelRows(SInt32 first, SInt32 end, const std::function<void(SInt32)>& line) const;
+    // The same with ReportRow asked before each row as the row-by-row road
+    // asks it (rowAt(n) is the n-th row); true on the host's stop.
+    bool ReportedLevelRows(SInt32 count, const std::function<SInt32(SInt32)>& rowAt,
+                           const std::function<void(SInt32 row, PixelState& s)>& line);
+    bool KeptFieldRead() const { return prevFlowX != nullptr && prevFlowY != nullptr; }
 
     void FillWindowWeights();
     void AllocateLevelBuffers();
@@ -121,8 +156,11 @@ protected:
                      Float32Map* u, Float32Map* v);
     void SetWindowState(SInt16 width, SInt16 height);
     bool TensorRows(ShortPoint topLeft, ShortPoint bottomRight, const ProcessMap* mask);
+    void TensorRow(SInt32 row, ShortPoint topLeft, ShortPoint bottomRight, const ProcessMap* mask);
     bool SelectedByMask(SInt32 m, SInt32 mid) const;
-    Vector2 VelocityVector() const { return Vector2(velocity.u, velocity.v); }
+    static Vector2 VelocityVector(const PixelState& s) {
+        return Vector2(s.velocity.u, s.velocity.v);
+    }
 
     Float32Map* dyB = nullptr;
     Float32Map* dxB = nullptr;
@@ -140,11 +178,13 @@ protected:
     Float32Map* zeroMotionError = nullptr;
     SInt32* pixelPasses = nullptr;
     SInt16 level = 0;
-    float pixelInvTensor[4] = {0, 0, 0, 0};
-    Pair mismatch;
-    Velocity velocity;
-    Pair step;
-    float stepLength2 = 0;
+    // The calling thread's pixel state, under its old names.
+    PixelState own;
+    float (&pixelInvTensor)[4] = own.invTensor;
+    Pair& mismatch = own.mismatch;
+    Velocity& velocity = own.velocity;
+    Pair& step = own.step;
+    float& stepLength2 = own.stepLength2;
     SInt16 windowHeight = 0;
     SInt16 windowWidth = 0;
     float* windowWeights = nullptr;

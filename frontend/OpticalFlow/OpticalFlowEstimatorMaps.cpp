@@ -2,6 +2,8 @@
 // with and without displacement, and the flow reads and clears.
 #include "OpticalFlowEstimator.h"
 
+#include "jobs/BandedRows.h"
+
 ZKT_BEGIN_NAMESPACE
 
 bool OpticalFlowEstimator::InvertTensor(const float sums[4], float inverse[4]) const {
@@ -31,68 +33,76 @@ bool OpticalFlowEstimator::TensorRows(ShortPoint topLeft, ShortPoint bottomRight
     invTensorA->Set(0.0f);
     invTensorB->Set(0.0f);
     invTensorC->Set(0.0f);
-    for (SInt32 r = topLeft.v; r < bottomRight.v; ++r) {
-        if (ReportRow())
-            return true;
-        float* a = invTensorA->MapLineStart(r);
-        float* b = invTensorB->MapLineStart(r);
-        float* c3 = invTensorC->MapLineStart(r);
-        for (SInt32 c = topLeft.h; c < bottomRight.h; ++c) {
-            bool form = true;
-            if (m != nullptr) {
-                const SInt32 value = m->MapValue(r, c);
-                switch (maskMode) {
-                case 0:
-                    form = true;
-                    break;
-                case 1:
-                case 3:
-                    form = value != 0;
-                    break;
-                case 2:
-                case 4:
-                    form = value == 0;
-                    break;
-                default:
-                    form = false;
-                    break;
-                }
-            }
-            float sxx = 0, sxy = 0, syy = 0;
-            if (form) {
-                const SInt32 r0 = r - windowBefore.v, c0 = c - windowBefore.h;
-                const SInt32 r1 = r + windowAfter.v, c1 = c + windowAfter.h;
-                for (SInt32 i = 0, y = r0; y < r1; ++i, ++y) {
-                    const float* gx = dxA->MapLineStart(y);
-                    const float* gy = dyA->MapLineStart(y);
-                    const float* w = windowWeights + i * windowWidth;
-                    for (SInt32 j = 0, x = c0; x < c1; ++j, ++x) {
-                        const float dx = gx[x], dy = gy[x];
-                        sxx += w[j] * dx * dx;
-                        syy += w[j] * dy * dy;
-                        sxy += w[j] * dx * dy;
-                    }
-                }
-            }
-            const float sums[4] = {sxx, sxy, sxy, syy};
-            float inverse[4];
-            if (InvertTensor(sums, inverse)) {
-                a[c] = inverse[0];
-                b[c] = inverse[1];
-                c3[c] = inverse[3];
-            } else {
-                a[c] = b[c] = c3[c] = 0.0f;
+    // Each row's sums are its own: the rows run in bands once reported.
+    const SInt32 top = topLeft.v;
+    return StoppableBands(
+        host, bottomRight.v - top, [this](SInt32) { return ReportRow(); },
+        [&](SInt32 first, SInt32 last) {
+            for (SInt32 r = top + first; r <= top + last; ++r)
+                TensorRow(r, topLeft, bottomRight, m);
+        });
+}
+
+void OpticalFlowEstimator::TensorRow(SInt32 r, ShortPoint topLeft, ShortPoint bottomRight,
+                                     const ProcessMap* m) {
+    float* a = invTensorA->MapLineStart(r);
+    float* b = invTensorB->MapLineStart(r);
+    float* c3 = invTensorC->MapLineStart(r);
+    for (SInt32 c = topLeft.h; c < bottomRight.h; ++c) {
+        bool form = true;
+        if (m != nullptr) {
+            const SInt32 value = m->MapValue(r, c);
+            switch (maskMode) {
+            case 0:
+                form = true;
+                break;
+            case 1:
+            case 3:
+                form = value != 0;
+                break;
+            case 2:
+            case 4:
+                form = value == 0;
+                break;
+            default:
+                form = false;
+                break;
             }
         }
+        float sxx = 0, sxy = 0, syy = 0;
+        if (form) {
+            const SInt32 r0 = r - windowBefore.v, c0 = c - windowBefore.h;
+            const SInt32 r1 = r + windowAfter.v, c1 = c + windowAfter.h;
+            for (SInt32 i = 0, y = r0; y < r1; ++i, ++y) {
+                const float* gx = dxA->MapLineStart(y);
+                const float* gy = dyA->MapLineStart(y);
+                const float* w = windowWeights + i * windowWidth;
+                for (SInt32 j = 0, x = c0; x < c1; ++j, ++x) {
+                    const float dx = gx[x], dy = gy[x];
+                    sxx += w[j] * dx * dx;
+                    syy += w[j] * dy * dy;
+                    sxy += w[j] * dx * dy;
+                }
+            }
+        }
+        const float sums[4] = {sxx, sxy, sxy, syy};
+        float inverse[4];
+        if (InvertTensor(sums, inverse)) {
+            a[c] = inverse[0];
+            b[c] = inverse[1];
+            c3[c] = inverse[3];
+        } else {
+            a[c] = b[c] = c3[c] = 0.0f;
+        }
     }
-    return false;
 }
 
 void OpticalFlowEstimator::ComputeZeroMotionErrorMap() {
     zeroMotionError->Set(0.0f);
-    for (SInt32 r = processRect.top; r < processRect.bottom; ++r)
+    LevelRows(processRect.top, processRect.bottom, [this](SInt32 r) {
         for (SInt32 c = processRect.left; c < processRect.right; ++c)
             zeroMotionError->SetMapValue(r, c, ZeroMotionError(SInt16(r), SInt16(c)));
+    });
 }
 
 float OpticalFlowEstimator::ZeroMotionError(SInt16 row, SInt16 col) const {
@@ -141,10 +151,15 @@ void OpticalFlowEstimator::DisplacedWindowError(ShortPoint topLeft, ShortPoint b
 }
 
 void OpticalFlowEstimator::FetchPreviousFlow(long row, long col, Float32Map* u, Float32Map* v) {
+    FetchPreviousFlow(row, col, u, v, own);
+}
+
+void OpticalFlowEstimator::FetchPreviousFlow(long row, long col, Float32Map* u, Float32Map* v,
+                                             PixelState& s) {
     if (u == nullptr || v == nullptr)
         return;
-    velocity.u = u->MapValue(SInt32(row), SInt32(col));
-    velocity.v = v->MapValue(SInt32(row), SInt32(col));
+    s.velocity.u = u->MapValue(SInt32(row), SInt32(col));
+    s.velocity.v = v->MapValue(SInt32(row), SInt32(col));
 }
 
 void OpticalFlowEstimator::ClearFlowAt(long row, long col, Float32Map* u, Float32Map* v) {

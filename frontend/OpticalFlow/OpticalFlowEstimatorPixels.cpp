@@ -2,6 +2,8 @@
 // fine levels (0 to 2) and on the coarse ones (3 and above).
 #include "OpticalFlowEstimator.h"
 
+#include "jobs/BandedRows.h"
+
 #include <cmath>
 #include <memory>
 
@@ -51,12 +53,14 @@ bool OpticalFlowEstimator::SweepFineLevelUnmasked(bool skip, ShortPoint topLeft,
                                                   Float32Map* v) {
     if (u == nullptr || v == nullptr || skip)
         return skip;
-    for (SInt32 r = topLeft.v; r < bottomRight.v; ++r) {
-        if (ReportRow())
-            return true;
-        for (SInt32 c = topLeft.h; c < bottomRight.h; ++c)
-            EstimatePixelFine(SInt16(r), SInt16(c), u, v);
-    }
+    const SInt32 top = topLeft.v;
+    if (ReportedLevelRows(
+            bottomRight.v - top, [top](SInt32 n) { return top + n; },
+            [&](SInt32 r, PixelState& s) {
+                for (SInt32 c = topLeft.h; c < bottomRight.h; ++c)
+                    EstimatePixelFine(SInt16(r), SInt16(c), u, v, s);
+            }))
+        return true;
     TakeFlowSnapshot();
     return false;
 }
@@ -89,13 +93,15 @@ bool OpticalFlowEstimator::SweepFineLevel(bool stop, ProcessMap* blurredMask, Fl
     if (u == nullptr || v == nullptr || stop)
         return stop;
     const SInt32 mid = blurredMask != nullptr ? MaskMid(*blurredMask) : 0;
-    for (SInt32 r = processRect.top; r < processRect.bottom; ++r) {
-        if (ReportRow())
-            return true;
-        for (SInt32 c = processRect.left; c < processRect.right; ++c)
-            if (blurredMask == nullptr || SelectedByMask(blurredMask->MapValue(r, c), mid))
-                EstimatePixelFine(SInt16(r), SInt16(c), u, v);
-    }
+    const SInt32 top = processRect.top;
+    if (ReportedLevelRows(
+            processRect.bottom - top, [top](SInt32 n) { return top + n; },
+            [&](SInt32 r, PixelState& s) {
+                for (SInt32 c = processRect.left; c < processRect.right; ++c)
+                    if (blurredMask == nullptr || SelectedByMask(blurredMask->MapValue(r, c), mid))
+                        EstimatePixelFine(SInt16(r), SInt16(c), u, v, s);
+            }))
+        return true;
     TakeFlowSnapshot();
     return false;
 }
@@ -123,78 +129,120 @@ bool OpticalFlowEstimator::SweepCoarse(ShortPoint topLeft, ShortPoint bottomRigh
     const bool backwards = (passCount & 1) != 0;
     const SInt32 top = topLeft.v, bottom = bottomRight.v;
     const SInt32 left = topLeft.h, right = bottomRight.h;
-    for (SInt32 n = 0; n < bottom - top; ++n) {
-        const SInt32 r = backwards ? bottom - 1 - n : top + n;
-        if (ReportRow())
-            return true;
-        for (SInt32 k = 0; k < right - left; ++k) {
-            const SInt32 c = backwards ? right - 1 - k : left + k;
-            if (blurredMask == nullptr || SelectedByMask(blurredMask->MapValue(r, c), mid))
-                EstimatePixelCoarse(SInt16(r), SInt16(c), u, v);
-            else
-                ClearFlowAt(r, c, u, v);
-        }
-    }
+    if (ReportedLevelRows(
+            bottom - top, [=](SInt32 n) { return backwards ? bottom - 1 - n : top + n; },
+            [&](SInt32 r, PixelState& s) {
+                for (SInt32 k = 0; k < right - left; ++k) {
+                    const SInt32 c = backwards ? right - 1 - k : left + k;
+                    if (blurredMask == nullptr || SelectedByMask(blurredMask->MapValue(r, c), mid))
+                        EstimatePixelCoarse(SInt16(r), SInt16(c), u, v, s);
+                    else
+                        ClearFlowAt(r, c, u, v);
+                }
+            }))
+        return true;
     TakeFlowSnapshot();
     return false;
+}
+
+bool OpticalFlowEstimator::ReportedLevelRows(
+    SInt32 count, const std::function<SInt32(SInt32)>& rowAt,
+    const std::function<void(SInt32 row, PixelState& s)>& line) {
+    // Each pixel starts from the kept field and writes only its own flow:
+    // rows in any order make the same field, each band with a state of its
+    // own. Without the kept field, or a queue, the rows share this thread's.
+    const bool queued = KeptFieldRead() && HostBands(host, 0, count, 1).Queued();
+    return StoppableBands(
+        queued ? host : nullptr, count, [this](SInt32) { return ReportRow(); },
+        [&](SInt32 first, SInt32 last) {
+            PixelState band;
+            PixelState& s = queued ? band : own;
+            for (SInt32 n = first; n <= last; ++n)
+                line(rowAt(n), s);
+        });
+}
+
+void OpticalFlowEstimator::LevelRows(SInt32 first, SInt32 end,
+                                     const std::function<void(SInt32)>& line) const {
+    if (!QueuedBands(host, end - first, [&](SInt32 from, SInt32 to) {
+            for (SInt32 n = from; n <= to; ++n)
+                line(first + n);
+        }))
+        for (SInt32 r = first; r < end; ++r)
+            line(r);
 }
 
 // The fine-level step.
 
 void OpticalFlowEstimator::EstimatePixelFine(SInt16 row, SInt16 col, Float32Map* u, Float32Map* v) {
+    EstimatePixelFine(row, col, u, v, own);
+}
+
+void OpticalFlowEstimator::EstimatePixelFine(SInt16 row, SInt16 col, Float32Map* u, Float32Map* v,
+                                             PixelState& s) {
     const ShortPoint topLeft = Corner(row, col, windowBefore, -1);
     const ShortPoint bottomRight = Corner(row, col, windowAfter, 1);
-    FetchPreviousFlow(row, col, prevFlowX, prevFlowY);
+    FetchPreviousFlow(row, col, prevFlowX, prevFlowY, s);
     const float zeroError = zeroMotionError->MapValue(SInt32(row), SInt32(col));
     float currentError = zeroError;
-    if (!(velocity.u == 0.0f && velocity.v == 0.0f))
-        DisplacedWindowError(topLeft, bottomRight, VelocityVector(), currentError);
+    if (!(s.velocity.u == 0.0f && s.velocity.v == 0.0f))
+        DisplacedWindowError(topLeft, bottomRight, VelocityVector(s), currentError);
     const float errorBound = zeroError / contrastScale;
     const float a = invTensorA->MapValue(SInt32(row), SInt32(col));
     const float b = invTensorB->MapValue(SInt32(row), SInt32(col));
     const float c = invTensorC->MapValue(SInt32(row), SInt32(col));
-    pixelInvTensor[0] = a;
-    pixelInvTensor[1] = b;
-    pixelInvTensor[2] = b;
-    pixelInvTensor[3] = c;
+    s.invTensor[0] = a;
+    s.invTensor[1] = b;
+    s.invTensor[2] = b;
+    s.invTensor[3] = c;
     const bool singular = a == 0.0f && b == 0.0f && c == 0.0f;
     if (!(errorBound > 0.04f)) {
         if (level == 2)
-            ResetPixelVelocity();
+            ResetPixelVelocity(s);
     } else if (!singular) {
-        step = Pair();
-        stepLength2 = 0;
-        if (RefineStepFine(row, col, zeroError, currentError, errorBound, u, v) == 0)
-            FetchPreviousFlow(row, col, prevFlowX, prevFlowY);
+        s.step = Pair();
+        s.stepLength2 = 0;
+        if (RefineStepFine(row, col, currentError, errorBound, s) == 0)
+            FetchPreviousFlow(row, col, prevFlowX, prevFlowY, s);
     }
-    StoreFlowAt(row, col, u, v);
+    StoreFlowAt(row, col, u, v, s);
 }
 
 SInt16 OpticalFlowEstimator::RefineStepFine(SInt16 row, SInt16 col, float, float currentError,
                                             float errorBound, Float32Map*, Float32Map*) {
+    return RefineStepFine(row, col, currentError, errorBound, own);
+}
+
+SInt16 OpticalFlowEstimator::RefineStepFine(SInt16 row, SInt16 col, float currentError,
+                                            float errorBound, PixelState& s) {
     const ShortPoint topLeft = Corner(row, col, windowBefore, -1);
     const ShortPoint bottomRight = Corner(row, col, windowAfter, 1);
-    const Vector2 start = VelocityVector();
-    AccumulateMismatch(topLeft, bottomRight, start);
+    const Vector2 start = VelocityVector(s);
+    AccumulateMismatch(topLeft, bottomRight, start, s);
     Vector2 candidate;
-    ComputeStep(start, candidate, &stepLength2);
-    if (double(stepLength2) < 0.001)
+    ComputeStep(start, candidate, &s.stepLength2, s);
+    if (double(s.stepLength2) < 0.001)
         return 0;
     float newError = 0;
     DisplacedWindowError(topLeft, bottomRight, candidate, newError);
     const bool accepted = newError > 0.0f && newError < currentError && newError < errorBound;
     const Vector2 chosen = accepted ? candidate : start;
-    step.x = chosen.x - velocity.u;
-    step.y = chosen.y - velocity.v;
-    velocity.u = chosen.x;
-    velocity.v = chosen.y;
-    stepLength2 = step.x * step.x + step.y * step.y;
+    s.step.x = chosen.x - s.velocity.u;
+    s.step.y = chosen.y - s.velocity.v;
+    s.velocity.u = chosen.x;
+    s.velocity.v = chosen.y;
+    s.stepLength2 = s.step.x * s.step.x + s.step.y * s.step.y;
     return accepted ? 1 : 0;
 }
 
 void OpticalFlowEstimator::AccumulateMismatch(ShortPoint topLeft, ShortPoint bottomRight,
                                               const Vector2& d) {
-    mismatch = Pair();
+    AccumulateMismatch(topLeft, bottomRight, d, own);
+}
+
+void OpticalFlowEstimator::AccumulateMismatch(ShortPoint topLeft, ShortPoint bottomRight,
+                                              const Vector2& d, PixelState& s) {
+    s.mismatch = Pair();
     const bool still = IsZero(d);
     for (SInt32 j = 0, i = topLeft.v; i < bottomRight.v; ++j, ++i) {
         const float y = float(i) + d.y;
@@ -215,15 +263,21 @@ void OpticalFlowEstimator::AccumulateMismatch(ShortPoint topLeft, ShortPoint bot
                     continue;
                 it = levelB->MapValue(y, x) - a[l];
             }
-            mismatch.x -= gx[l] * (w[k] * it);
-            mismatch.y -= gy[l] * (w[k] * it);
+            s.mismatch.x -= gx[l] * (w[k] * it);
+            s.mismatch.y -= gy[l] * (w[k] * it);
         }
     }
 }
 
 void OpticalFlowEstimator::ComputeStep(const Vector2& from, Vector2& to, float* length2) {
-    step.x += pixelInvTensor[0] * mismatch.x + pixelInvTensor[1] * mismatch.y;
-    step.y += pixelInvTensor[2] * mismatch.x + pixelInvTensor[3] * mismatch.y;
+    ComputeStep(from, to, length2, own);
+}
+
+void OpticalFlowEstimator::ComputeStep(const Vector2& from, Vector2& to, float* length2,
+                                       PixelState& s) {
+    Pair& step = s.step;
+    step.x += s.invTensor[0] * s.mismatch.x + s.invTensor[1] * s.mismatch.y;
+    step.y += s.invTensor[2] * s.mismatch.x + s.invTensor[3] * s.mismatch.y;
     float l2 = step.x * step.x + step.y * step.y;
     if (l2 > stepLimitSquared) {
         const float length = std::sqrt(l2);
@@ -244,21 +298,34 @@ void OpticalFlowEstimator::ComputeStep(const Vector2& from, Vector2& to, float* 
 }
 
 void OpticalFlowEstimator::StoreFlowAt(SInt16 row, SInt16 col, Float32Map* u, Float32Map* v) {
+    StoreFlowAt(row, col, u, v, own);
+}
+
+void OpticalFlowEstimator::StoreFlowAt(SInt16 row, SInt16 col, Float32Map* u, Float32Map* v,
+                                       const PixelState& s) {
     if (u == nullptr || v == nullptr)
         return;
-    u->SetMapValue(row, col, velocity.u);
-    v->SetMapValue(row, col, velocity.v);
+    u->SetMapValue(row, col, s.velocity.u);
+    v->SetMapValue(row, col, s.velocity.v);
 }
 
 void OpticalFlowEstimator::ResetPixelVelocity() {
-    velocity = Velocity();
-    step = Pair();
-    stepLength2 = 0;
+    ResetPixelVelocity(own);
+}
+
+void OpticalFlowEstimator::ResetPixelVelocity(PixelState& s) {
+    s.velocity = Velocity();
+    s.step = Pair();
+    s.stepLength2 = 0;
 }
 
 SInt16 OpticalFlowEstimator::ResetCoarseVelocity() {
+    return ResetCoarseVelocity(own);
+}
+
+SInt16 OpticalFlowEstimator::ResetCoarseVelocity(PixelState& s) {
     if (level > 2 && passCount == 0) {
-        ResetPixelVelocity();
+        ResetPixelVelocity(s);
         return -1;
     }
     return 0;
@@ -268,72 +335,87 @@ SInt16 OpticalFlowEstimator::ResetCoarseVelocity() {
 
 void OpticalFlowEstimator::EstimatePixelCoarse(SInt16 row, SInt16 col, Float32Map* u,
                                                Float32Map* v) {
+    EstimatePixelCoarse(row, col, u, v, own);
+}
+
+void OpticalFlowEstimator::EstimatePixelCoarse(SInt16 row, SInt16 col, Float32Map* u, Float32Map* v,
+                                               PixelState& s) {
     const float e0 = zeroMotionError->MapValue(SInt32(row), SInt32(col));
     const ShortPoint topLeft = Corner(row, col, windowBefore, -1);
     const ShortPoint bottomRight = Corner(row, col, windowAfter, 1);
-    FetchPreviousFlow(row, col, prevFlowX, prevFlowY);
+    FetchPreviousFlow(row, col, prevFlowX, prevFlowY, s);
     float e = e0;
-    if (!(velocity.u == 0.0f && velocity.v == 0.0f))
-        DisplacedWindowError(topLeft, bottomRight, VelocityVector(), e);
+    if (!(s.velocity.u == 0.0f && s.velocity.v == 0.0f))
+        DisplacedWindowError(topLeft, bottomRight, VelocityVector(s), e);
     const float bound = (e0 + 0.1f) / ContrastScale();
     const float a = invTensorA->MapValue(SInt32(row), SInt32(col));
     const float b = invTensorB->MapValue(SInt32(row), SInt32(col));
     const float c = invTensorC->MapValue(SInt32(row), SInt32(col));
-    pixelInvTensor[0] = a;
-    pixelInvTensor[1] = b;
-    pixelInvTensor[2] = b;
-    pixelInvTensor[3] = c;
+    s.invTensor[0] = a;
+    s.invTensor[1] = b;
+    s.invTensor[2] = b;
+    s.invTensor[3] = c;
     const bool usable = !(a == 0.0f && b == 0.0f && c == 0.0f);
     SInt32& passes = pixelPasses[SInt32(row) * widthA + col];
     if (passes < 3) {
         if (bound < e && e > 0.125f && level == 3 && passCount == 1) {
-            ResetPixelVelocity();
+            ResetPixelVelocity(s);
             e = e0;
             if (!usable || !(bound > 0.04f))
                 passes += 2;
         }
         if (usable && bound > 0.04f) {
-            step = Pair();
-            stepLength2 = 0;
-            const SInt16 r = RefineStepCoarse(row, col, e, bound);
+            s.step = Pair();
+            s.stepLength2 = 0;
+            const SInt16 r = RefineStepCoarse(row, col, e, bound, s);
             passes += r == -1 ? 1 : r == 0 ? 2 : 0;
         } else if (bound < e && e > 0.125f) {
-            ResetCoarseVelocity();
+            ResetCoarseVelocity(s);
             passes += 1;
         } else {
             passes += 3;
         }
     }
-    StoreFlowAt(row, col, u, v);
+    StoreFlowAt(row, col, u, v, s);
 }
 
 SInt16 OpticalFlowEstimator::RefineStepCoarse(SInt16 row, SInt16 col, float currentError,
                                               float errorBound) {
+    return RefineStepCoarse(row, col, currentError, errorBound, own);
+}
+
+SInt16 OpticalFlowEstimator::RefineStepCoarse(SInt16 row, SInt16 col, float currentError,
+                                              float errorBound, PixelState& s) {
     const ShortPoint topLeft = Corner(row, col, windowBefore, -1);
     const ShortPoint bottomRight = Corner(row, col, windowAfter, 1);
-    const Vector2 start = VelocityVector();
+    const Vector2 start = VelocityVector(s);
     Vector2 candidate;
-    AccumulateMismatchCoarse(topLeft, bottomRight, start);
-    ComputeStep(start, candidate, &stepLength2);
-    if (double(stepLength2) < 0.001)
+    AccumulateMismatchCoarse(topLeft, bottomRight, start, s);
+    ComputeStep(start, candidate, &s.stepLength2, s);
+    if (double(s.stepLength2) < 0.001)
         return 0;
     float newError = 0;
     DisplacedWindowError(topLeft, bottomRight, candidate, newError);
     const bool accepted =
         (currentError - newError > brightnessRatio * newError) && (errorBound > newError);
     if (currentError == 0.0f && newError == 0.0f)
-        return ResetCoarseVelocity();
+        return ResetCoarseVelocity(s);
     const Vector2 taken = accepted ? candidate : start;
-    step.x = taken.x - velocity.u;
-    step.y = taken.y - velocity.v;
-    velocity.u = taken.x;
-    velocity.v = taken.y;
-    stepLength2 = step.y * step.y + step.x * step.x;
+    s.step.x = taken.x - s.velocity.u;
+    s.step.y = taken.y - s.velocity.v;
+    s.velocity.u = taken.x;
+    s.velocity.v = taken.y;
+    s.stepLength2 = s.step.y * s.step.y + s.step.x * s.step.x;
     return accepted ? 1 : 0;
 }
 
 void OpticalFlowEstimator::AccumulateMismatchCoarse(ShortPoint topLeft, ShortPoint bottomRight,
                                                     const Vector2& d) {
+    AccumulateMismatchCoarse(topLeft, bottomRight, d, own);
+}
+
+void OpticalFlowEstimator::AccumulateMismatchCoarse(ShortPoint topLeft, ShortPoint bottomRight,
+                                                    const Vector2& d, PixelState& s) {
     float mx = 0, my = 0;
     const bool odd = (passCount & 1) != 0;
     const Float32Map* gxMap = odd ? dxB : dxA;
@@ -375,8 +457,8 @@ void OpticalFlowEstimator::AccumulateMismatchCoarse(ShortPoint topLeft, ShortPoi
             my -= gy[c] * t;
         }
     }
-    mismatch.x = mx;
-    mismatch.y = my;
+    s.mismatch.x = mx;
+    s.mismatch.y = my;
 }
 
 ZKT_END_NAMESPACE

@@ -6,6 +6,7 @@
 #include "foundation/FloatToInt.h"
 #include "image/AntiAliasedLines.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "params/KeyFrame.h"
 
 #include <algorithm>
@@ -95,12 +96,13 @@ void OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& wa
     const SInt16 minX = SInt16(std::max(offX + 1, 0)), maxX = SInt16(std::min(W - offX - 2, W - 2));
     const SInt16 minY = SInt16(std::max(offY + 1, 0)), maxY = SInt16(std::min(H - offY - 2, H - 2));
 
-    frameA.CopyTo(warpedA, nullptr);
-    frameB.CopyTo(warpedB, nullptr);
+    frameA.CopyTo(warpedA, nullptr, host);
+    frameB.CopyTo(warpedB, nullptr, host);
     // Frames under three pixels leave no window to sample in.
     if (maxX < minX || maxY < minY)
         return;
-    for (SInt32 y = 0; y < H; ++y) {
+    // Each row reads the frames and writes only its own rows of the outputs.
+    BandedRows(host, H, 0, [&](SInt32 y) {
         const SInt32* rowU = flowX->MapLineStart(y);
         const SInt32* rowV = flowY->MapLineStart(y);
         EnginePixel* outA = warpedA.PixelPtr(y, 0);
@@ -116,7 +118,7 @@ void OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& wa
             const SInt32 yB = Clamped(IntToFixed(y) + FixedProduct(kB, v), minY, maxY);
             outB[x] = SampleBilinear(frameB, xB, yB);
         }
-    }
+    });
 }
 
 SInt16 OpticalFlowWarper::VectorSpacing(SInt32 width, float density) {

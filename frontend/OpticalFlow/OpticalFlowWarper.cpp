@@ -3,6 +3,7 @@
 #include "OpticalFlowEstimator.h"
 #include "image/Float32Map.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "params/KeyFrame.h"
 
 #include <memory>
@@ -89,11 +90,11 @@ void OpticalFlowWarper::ScaleToEightBit(Float32Map& map) {
 #if ZKT_IS_16BIT
     // The estimator's constants are on the 0..255 scale.
     constexpr float kScale = 255.0f / 32768.0f;
-    for (SInt32 r = 0; r < map.Height(); ++r) {
+    BandedRows(map.GetContext(), map.Height(), 0, [&map](SInt32 r) {
         float* row = map.MapLineStart(r);
         for (SInt32 c = 0; c < map.Width(); ++c)
             row[c] *= kScale;
-    }
+    });
 #else
     (void)map;
 #endif
@@ -113,8 +114,8 @@ bool OpticalFlowWarper::RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* e
 }
 
 bool OpticalFlowWarper::PrepareFrameMaps(bool reverse, FrameMaps& maps) const {
-    maps.first = std::make_unique<Float32Map>(*firstFrame, kFloat32MapLumaTimesAlpha, 0);
-    maps.second = std::make_unique<Float32Map>(*secondFrame, kFloat32MapLumaTimesAlpha, 0);
+    maps.first = std::make_unique<Float32Map>(*firstFrame, kFloat32MapLumaTimesAlpha, 0, host);
+    maps.second = std::make_unique<Float32Map>(*secondFrame, kFloat32MapLumaTimesAlpha, 0, host);
     if (!maps.first->IsValid() || !maps.second->IsValid() || !FlowNeedsUpdate())
         return false;
     ScaleToEightBit(*maps.first);

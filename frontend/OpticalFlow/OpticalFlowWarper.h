@@ -68,7 +68,7 @@ public:
     static SInt16 VectorSpacing(SInt32 width, float density);
 
     // A frame as the estimator's float map: luminance times alpha on the
-    // 0..255 scale in both builds.
+    // 0..255 scale in both builds (in bands on the map's context).
     static void ScaleToEightBit(Float32Map& map);
     // 0 stays 0, every positive value becomes kFlowMaskFull.
     static void PrepareMask(ProcessMap& mask);

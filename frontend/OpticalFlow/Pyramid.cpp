@@ -18,23 +18,23 @@ inline void CheckLevel(Float32Map* m) {
 }
 inline void CheckLevel(ProcessMap*) {}
 
-inline Float32Map* MakeMap(Float32Map*, SInt32 height, SInt32 width) {
-    return new Float32Map(height, width, 0, 0, false, false);
+inline Float32Map* MakeMap(Float32Map*, Host* host, SInt32 height, SInt32 width) {
+    return new Float32Map(host, height, width, 0, 0, false, false);
 }
-inline ProcessMap* MakeMap(ProcessMap*, SInt32 height, SInt32 width) {
+inline ProcessMap* MakeMap(ProcessMap*, Host*, SInt32 height, SInt32 width) {
     return new ProcessMap(height, width, kProcessMapLevels);
 }
 
 } // namespace
 
-template <class T> Pyramid<T>::Pyramid(Host* host, SInt16 count, SInt16 p, T* src) {
+template <class T> Pyramid<T>::Pyramid(Host* h, SInt16 count, SInt16 p, T* src) : host(h) {
     source = src;
     levelCount = count;
     pad = p;
     Build(host, levelCount, source);
 }
 
-template <class T> Pyramid<T>::Pyramid(Host* host, SInt16 p, T* src) {
+template <class T> Pyramid<T>::Pyramid(Host* h, SInt16 p, T* src) : host(h) {
     source = src;
     pad = p;
     levelCount = ComputeLevelCount();
@@ -42,7 +42,7 @@ template <class T> Pyramid<T>::Pyramid(Host* host, SInt16 p, T* src) {
 }
 
 template <class T>
-Pyramid<T>::Pyramid(Host* host, SInt16 count, SInt32 height, SInt32 width, SInt16 p) {
+Pyramid<T>::Pyramid(Host* h, SInt16 count, SInt32 height, SInt32 width, SInt16 p) : host(h) {
     levelCount = count;
     pad = p;
     AllocateLevels(host, levelCount, height, width);
@@ -60,7 +60,7 @@ template <class T> SInt64 Pyramid<T>::LevelHeight(SInt64 height0, SInt16 level, 
 }
 
 template <class T> T* Pyramid<T>::NewLevel(SInt32 height, SInt32 width) {
-    T* m = MakeMap(static_cast<T*>(nullptr), height, width);
+    T* m = MakeMap(static_cast<T*>(nullptr), host, height, width);
     CheckLevel(m);
     levels.push_back(m);
     return m;

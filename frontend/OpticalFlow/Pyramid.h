@@ -52,6 +52,8 @@ private:
     void MakeLevels(SInt16 levelCount, SInt32 height, SInt32 width, T* source);
 
     std::vector<T*> levels;
+    // The float levels' context: their passes run in bands on its queue.
+    Host* host = nullptr;
     T* source = nullptr;
     SInt16 levelCount = 0;
     SInt16 pad = 0;

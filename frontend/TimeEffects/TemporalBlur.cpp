@@ -1,13 +1,14 @@
 #include "TemporalBlur.h"
 
 #include "foundation/LException.h"
-#include "jobs/LineGroup.h"
+#include "jobs/BandedRows.h"
 #include "platform/Handles.h"
 #include "render/filters/PixMapApply.h"
 #include "render/resampling/ResizePixMap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 ZKT_BEGIN_NAMESPACE
@@ -263,12 +264,18 @@ void TemporalBlur::AllocateSums(ShortRect bounds) {
     fWidth = std::max<SInt32>(bounds.Width(), 0);
     fHeight = std::max<SInt32>(bounds.Height(), 0);
     const size_t count = size_t(fWidth) * size_t(fHeight);
-    fPlainSums.clear();
-    fBiasSums.clear();
+    fPlainSums.reset();
+    fBiasSums.reset();
+    // Left uninitialised here, the sums are cleared row by row in bands.
     if (fBiasOn)
-        fBiasSums.assign(count, BiasSum{});
+        fBiasSums.reset(new BiasSum[count]);
     else
-        fPlainSums.assign(count, WideSum{});
+        fPlainSums.reset(new WideSum[count]);
+    const size_t rowBytes = size_t(fWidth) * (fBiasOn ? sizeof(BiasSum) : sizeof(WideSum));
+    char* sums = fBiasOn ? reinterpret_cast<char*>(fBiasSums.get())
+                         : reinterpret_cast<char*>(fPlainSums.get());
+    BandedRows(GetHost(), fHeight, 0,
+               [&](SInt32 y) { std::memset(sums + size_t(y) * rowBytes, 0, rowBytes); });
 }
 
 void TemporalBlur::BuildBiasTable(SInt32 weight) {
@@ -321,12 +328,13 @@ bool TemporalBlur::AddFrame(const PixWorld& frame, SInt32 k) {
     const SInt32 height = std::min<SInt32>(fHeight, image->Height());
     if (w != 0 && image->Valid()) {
         // Rows add into their own sums: bands of rows run side by side.
-        const HostBands bands(GetHost(), 0, height, LineGroup::kMaxSequences);
+        HostBands bands(GetHost(), 0, height, LineGroup::kMaxSequences);
+        bands.CallerRunsBands();
         bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
             for (SInt32 y = first; y <= last; ++y) {
                 const EnginePixel* p = image->LineStart(y);
                 if (!fBiasOn) {
-                    WideSum* sum = fPlainSums.data() + size_t(y) * size_t(fWidth);
+                    WideSum* sum = fPlainSums.get() + size_t(y) * size_t(fWidth);
                     for (SInt32 x = 0; x < width; ++x, ++p, ++sum) {
                         const UInt64 a = SumValue(p->alpha);
                         const UInt64 aw = a * UInt64(w);
@@ -347,7 +355,7 @@ bool TemporalBlur::AddFrame(const PixWorld& frame, SInt32 k) {
                     }
                     continue;
                 }
-                BiasSum* sum = fBiasSums.data() + size_t(y) * size_t(fWidth);
+                BiasSum* sum = fBiasSums.get() + size_t(y) * size_t(fWidth);
                 for (SInt32 x = 0; x < width; ++x, ++p, ++sum) {
                     UInt32 key = 0;
                     switch (fSettings.biasChannel) {
@@ -431,22 +439,27 @@ bool TemporalBlur::Finish(const PixWorld& reference, PixWorld& dest) {
     const SInt32 height = dest.Height();
     const SInt32 rows = std::min(height, fHeight);
     const SInt32 width = std::min<SInt32>(dest.Width(), fWidth);
-    for (SInt32 y = 0; y < rows; ++y) {
-        if (y % 64 == 0 && host && host->ProgressReport(y, height))
-            return true;
-        EnginePixel* out = dest.LineStart(y);
-        if (fBiasOn) {
-            const BiasSum* sum = fBiasSums.data() + size_t(y) * size_t(fWidth);
-            for (SInt32 x = 0; x < width; ++x)
-                ResolveBias(sum[x], out[x]);
-        } else {
-            const WideSum* sum = fPlainSums.data() + size_t(y) * size_t(fWidth);
-            for (SInt32 x = 0; x < width; ++x)
-                ResolvePixel(sum[x], out[x]);
-        }
-    }
+    const bool stopped = StoppableBands(
+        host, rows,
+        [&](SInt32 y) { return y % 64 == 0 && host && host->ProgressReport(y, height); },
+        [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y) {
+                EnginePixel* out = dest.LineStart(y);
+                if (fBiasOn) {
+                    const BiasSum* sum = fBiasSums.get() + size_t(y) * size_t(fWidth);
+                    for (SInt32 x = 0; x < width; ++x)
+                        ResolveBias(sum[x], out[x]);
+                } else {
+                    const WideSum* sum = fPlainSums.get() + size_t(y) * size_t(fWidth);
+                    for (SInt32 x = 0; x < width; ++x)
+                        ResolvePixel(sum[x], out[x]);
+                }
+            }
+        });
+    if (stopped)
+        return true;
     if (fSettings.threshold != 0.0f)
-        MixPixMapsThreshold(reference, dest, fSettings.threshold, 255.0f);
+        MixPixMapsThreshold(reference, dest, fSettings.threshold, 255.0f, host);
     return false;
 }
 

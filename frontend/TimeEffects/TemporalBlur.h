@@ -144,8 +144,9 @@ private:
     TemporalBlurSettings fSettings;
     float fCenterTime = 0.0f;
     ConvolutionKernel fKernel;
-    std::vector<WideSum> fPlainSums;
-    std::vector<BiasSum> fBiasSums;
+    // Filled with zeros in bands by AllocateSums (one of them, by the bias).
+    std::unique_ptr<WideSum[]> fPlainSums;
+    std::unique_ptr<BiasSum[]> fBiasSums;
     SInt32 fWidth = 0;
     SInt32 fHeight = 0;
     float fSigma = 0.0f;

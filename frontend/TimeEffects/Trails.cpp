@@ -161,7 +161,7 @@ void TrailCopyRenderer::Render(Host* host, const PixWorld& source, const PixWorl
         fGeometryNeeded = true;
     const long stages = fActiveInserts + (fGeometryNeeded ? 1 : 0);
     if (stages == 0) {
-        source.CopyTo(destination, nullptr);
+        source.CopyTo(destination, nullptr, host);
         return;
     }
     std::vector<std::unique_ptr<PixWorld>> work;
@@ -368,7 +368,8 @@ bool Trails::CompositeCopy(long index, const PixWorld& frameImage) {
         copy.Render(GetHost(), frameImage, *fScratch);
         if (fApplyToTrails) {
             fBlend.fLayerOpacity = copy.GetOpacity();
-            LayeredComposite composite(*fOutput, *fScratch, *fOutput, fBlend, 0, nullptr);
+            LayeredComposite composite(*fOutput, *fScratch, *fOutput, fBlend, 0, nullptr,
+                                       GetHost());
             composite.Render(nullptr);
         } else {
             CompositePixMaps(*fScratch, *fOutput, nullptr, copy.GetOpacity(), false, GetHost(),
@@ -380,7 +381,7 @@ bool Trails::CompositeCopy(long index, const PixWorld& frameImage) {
 
 void Trails::LayDownSource(const PixWorld& source, bool first) const {
     if (first) {
-        source.CopyTo(*fOutput, nullptr);
+        source.CopyTo(*fOutput, nullptr, GetHost());
         fOutput->ScaleAlpha(fSettings.sourceOpacity);
     } else {
         // Where no trail draws, nothing of the host's earlier pixels shows.
@@ -442,22 +443,22 @@ void Trails::CompositeSource(const PixWorld& source) {
             if (opacity < 100) {
                 if (!temporary) {
                     temporary = TransparentWorld(fOutput->Box());
-                    source.CopyTo(*temporary, nullptr);
+                    source.CopyTo(*temporary, nullptr, GetHost());
                     image = temporary.get();
                 }
                 temporary->ScaleAlpha(opacity);
             }
-            LayeredComposite composite(*image, *fOutput, *fOutput, fBlend, 0, nullptr);
+            LayeredComposite composite(*image, *fOutput, *fOutput, fBlend, 0, nullptr, GetHost());
             composite.Render(nullptr);
         } else {
             fBlend.fLayerOpacity = 0;
             fBlend.fBehindAmount = float(PercentTo256(opacity));
-            LayeredComposite composite(*fOutput, *image, *fOutput, fBlend, 0, nullptr);
+            LayeredComposite composite(*fOutput, *image, *fOutput, fBlend, 0, nullptr, GetHost());
             composite.Render(nullptr);
         }
     } else if (fApplyToSource) {
         fBlend.fLayerOpacity = float(PercentTo256(opacity));
-        LayeredComposite composite(*fOutput, *image, *fOutput, fBlend, 0, nullptr);
+        LayeredComposite composite(*fOutput, *image, *fOutput, fBlend, 0, nullptr, GetHost());
         composite.Render(nullptr);
     } else {
         CompositePixMaps(*image, *fOutput, nullptr, float(PercentTo256(opacity)), false, GetHost(),

@@ -17,6 +17,8 @@ using namespace hostrenders;
 struct BandedCase {
     const char* effect;
     std::vector<std::string> settings;
+    // More of the render's arguments: a time effect's frame.
+    std::vector<std::string> arguments = {};
 };
 
 const BandedCase kBanded[] = {
@@ -43,6 +45,29 @@ const BandedCase kBanded[] = {
       "Output Gamma=1.2"}},
     // Lights, distortions and stylize effects.
     // Time effects.
+    {"ZKT MotionBlur", {}, {"--frames", "2"}},
+    {"ZKT MotionBlur",
+     {"Blur Threshold=10", "Apply Mode=Screen", "Apply Mix=50"},
+     {"--frames", "2"}},
+    {"ZKT OpticalFlow", {}, {"--frames", "2"}},
+    {"ZKT OpticalFlow", {"Input Frame Rate=30", "Start/Offset Frame=0.5"}, {"--frames", "2"}},
+    {"ZKT Trails", {}, {"--frames", "3"}},
+    {"ZKT Trails",
+     {"Trail Count=10", "Frame Separation=1", "Tumble Feedback=10"},
+     {"--frames", "3"}},
+    {"ZKT Trails Basic", {"Trail Count=10", "Frame Separation=1", "Blur=20"}, {"--frames", "3"}},
+    {"ZKT Temporal Blur", {}, {"--frames", "3"}},
+    {"ZKT Temporal Blur", {"Amount (Frames)=15"}, {"--frames", "3"}},
+    {"ZKT Sequencer",
+     {"Composite Curve=Off", "Steps Used=9", "Frame Blending Step 1=1", "Velocity Step 1=300"},
+     {"--frames", "3"}},
+    {"ZKT Velocity Remap", {}, {"--frames", "3"}},
+    {"ZKT Time Displace", {"Displacement Amount (Frames)=20"}, {"--frames", "3"}},
+    {"ZKT Jitter",
+     {"Motion Blur On=1", "Motion Blur=Smoothest", "Adaptive Motion Blur=0", "Rotate=0@0,90@1",
+      "Effect Insert 1=Bright-Contrast", "Amount Insert 1=20", "Effect Insert 2=Hue-Sat",
+      "Amount Insert 2=30", "Effect Insert 3=Blur", "Amount Insert 3=5"},
+     {"--frames", "1"}},
     // Everything else.
     {"ZKT Brightness-Contrast", {"Brightness=25", "Contrast=40"}},
 };
@@ -64,10 +89,11 @@ TEST_P(BandedRenders, FourWorkersRenderTheOneWorkerBytes) {
         for (int bpc : {8, 16}) {
             SCOPED_TRACE(input + ", " + std::to_string(bpc) + " bits");
             std::string log1, log4;
-            const auto one = Render(scratch, c.effect, c.settings, bpc, log1, input, "ZKT_CPUS=1 ");
+            const auto one =
+                Render(scratch, c.effect, c.settings, bpc, log1, input, "ZKT_CPUS=1 ", c.arguments);
             ASSERT_TRUE(one) << log1;
             const auto four =
-                Render(scratch, c.effect, c.settings, bpc, log4, input, "ZKT_CPUS=4 ");
+                Render(scratch, c.effect, c.settings, bpc, log4, input, "ZKT_CPUS=4 ", c.arguments);
             ASSERT_TRUE(four) << log4;
             ASSERT_EQ(one->width, four->width);
             ASSERT_EQ(one->height, four->height);

@@ -59,10 +59,12 @@ struct Picture {
     std::vector<uint16_t> samples;
 };
 
+// arguments go to the render as they stand (e.g. --frames N).
 inline std::optional<Picture> Render(const ScratchFolder& scratch, const std::string& effect,
                                      const std::vector<std::string>& settings, int bpc,
                                      std::string& log, const std::string& input = kPhotograph,
-                                     const std::string& environment = {}) {
+                                     const std::string& environment = {},
+                                     const std::vector<std::string>& arguments = {}) {
     const std::string out = scratch / ("out" + std::to_string(bpc) + ".png");
     std::remove(out.c_str());
     std::string command = environment + HostCommand(scratch.path()) + " render " + Quoted(effect) +
@@ -70,6 +72,8 @@ inline std::optional<Picture> Render(const ScratchFolder& scratch, const std::st
                           std::to_string(bpc);
     for (const std::string& setting : settings)
         command += " --set " + Quoted(setting);
+    for (const std::string& argument : arguments)
+        command += " " + Quoted(argument);
     const Run run = Capture(command + " 2>&1");
     log = run.output;
     zkthost::PngFrame frame;

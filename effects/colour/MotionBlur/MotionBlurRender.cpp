@@ -75,9 +75,9 @@ ProcessMapChannel MaskChannelOfItem(SInt32 item) {
 
 void BlendFramePair(const PixWorld* const frames[4], bool pastTheStart, PixWorld& first,
                     PixWorld& second, PixWorld& blend1, PixWorld& blend2, Host* host) {
-    auto copy = [](PixWorld& into, const PixWorld* from) {
+    auto copy = [host](PixWorld& into, const PixWorld* from) {
         if (from != nullptr)
-            into.Duplicate(*from);
+            into.Duplicate(*from, host);
     };
     auto over = [host](const PixWorld* top, PixWorld& bottom, float opacity) {
         if (top != nullptr)
@@ -205,7 +205,7 @@ SInt32 MotionBlurFilter::RenderFrame(PixWorld& source, PixWorld& output) {
 
     const bool smearOn = (keys.GetParamValue(kBlurTypeID).GetLong() & 0xFF) == 1;
     const bool fgSmearOn = (keys.GetParamValue(kFGBlurTypeID).GetLong() & 0xFF) == 1;
-    workOutput.Duplicate(workSource);
+    workOutput.Duplicate(workSource, GetHost());
     std::unique_ptr<ProcessMap> maskMap1, maskMap2;
     if (foreground) {
         const ProcessMapChannel channel = MaskChannelOfItem(channelItem);

@@ -15,13 +15,15 @@ class MotionBlurFilter;
 }
 
 class FilterUtil;
+class Host;
 
 // a x b / 2^24: a 16.16 tap offset times a 16.16 step as 24.8.
 SInt32 FixedMulTo24(SInt32 a, SInt32 b);
 // Colours times alpha in place, and back (alpha 0 gives colour 0; an
 // opaque pixel, or one whose alpha is past full scale, is left alone).
-void PremultiplyWorld(PixWorld& world);
-void UnpremultiplyWorld(PixWorld& world);
+// Both in bands on host's queue where it has one.
+void PremultiplyWorld(PixWorld& world, Host* host = nullptr);
+void UnpremultiplyWorld(PixWorld& world, Host* host = nullptr);
 // The reciprocal table of the un-premultiply: full x 65536 / a, rounded.
 UInt32 UnpremultiplyReciprocal(SInt32 alpha);
 
@@ -67,9 +69,10 @@ public:
     void BlurFrame(const PixWorld& source, float amount);
     // The main and the foreground layer, blended through the first mask.
     void BlurFrameWithForeground(const PixWorld& source, float fgAmount, float amount);
-    // Motion lengths (24.8, multiples of 1/16 pixel) and the largest.
+    // Motion lengths (24.8, multiples of 1/16 pixel) and the largest, in
+    // bands on host's queue where it has one.
     static void BuildMagnitudeMap(const ProcessMap* x, const ProcessMap* y, ProcessMap* magnitude,
-                                  SInt32* largest);
+                                  SInt32* largest, Host* host = nullptr);
     // The sample count of a layer as pass counts: minimum factor and cap
     // of the pass, highQuality lifting the cap.
     static void PlanSamples(SInt32 largest, float amount, float minimumFactor, SInt32 cap,

@@ -10,6 +10,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "render/filters/PixMapApply.h"
 #include "render/filters/UnSharpMask.h"
 
@@ -64,24 +65,28 @@ unsigned char OfloMotionBlur::FieldRendering() const {
 }
 
 void OfloMotionBlur::BuildMagnitudeMap(const ProcessMap* x, const ProcessMap* y,
-                                       ProcessMap* magnitude, SInt32* largest) {
-    magnitude->Set(0);
-    SInt32 most = 0;
+                                       ProcessMap* magnitude, SInt32* largest, Host* host) {
     const SInt32 height = magnitude->Height(), width = magnitude->Width();
-    for (SInt32 r = 0; r < height; ++r) {
-        const SInt32* xs = x->MapLineStart(r);
-        const SInt32* ys = y->MapLineStart(r);
-        SInt32* out = magnitude->MapLineStart(r);
-        for (SInt32 c = 0; c < width; ++c) {
-            // 64 bits: the squared length passes 2^31 from about 181 pixels.
-            const int64_t a = xs[c] >> 8, b = ys[c] >> 8;
-            const uint64_t s = uint64_t(a * a + b * b) >> 8;
-            const SInt32 m = SInt32(std::min<int64_t>(FixedSqrt64(s), INT32_MAX));
-            out[c] = m;
-            most = std::max(most, m);
+    // Every row is written whole; the largest length is that of the bands'.
+    SInt32 most[LineGroup::kMaxSequences] = {};
+    HostBands bands(host, 0, height, LineGroup::kMaxSequences);
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
+        for (SInt32 r = first; r <= last; ++r) {
+            const SInt32* xs = x->MapLineStart(r);
+            const SInt32* ys = y->MapLineStart(r);
+            SInt32* out = magnitude->MapLineStart(r);
+            for (SInt32 c = 0; c < width; ++c) {
+                // 64 bits: the squared length passes 2^31 from about 181 pixels.
+                const int64_t a = xs[c] >> 8, b = ys[c] >> 8;
+                const uint64_t s = uint64_t(a * a + b * b) >> 8;
+                const SInt32 m = SInt32(std::min<int64_t>(FixedSqrt64(s), INT32_MAX));
+                out[c] = m;
+                most[band] = std::max(most[band], m);
+            }
         }
-    }
-    *largest = most;
+    });
+    *largest = *std::max_element(std::begin(most), std::end(most));
 }
 
 void OfloMotionBlur::PlanSamples(SInt32 largest, float amount, float minimumFactor, SInt32 cap,
@@ -120,7 +125,7 @@ void OfloMotionBlur::Sharpen(const PixWorld& source, const PixWorld& sharpened,
 
 void OfloMotionBlur::BlurFrame(const PixWorld& source, float amount) {
     SInt32 largest = 0;
-    BuildMagnitudeMap(flowX, flowY, magnitudeMap, &largest);
+    BuildMagnitudeMap(flowX, flowY, magnitudeMap, &largest, host);
     if (largest == 0)
         return;
     PixWorld working(source.Box());
@@ -131,7 +136,7 @@ void OfloMotionBlur::BlurFrame(const PixWorld& source, float amount) {
         PlanSamples(largest, amount, kFrameMinimumFactor, kFrameCap, HighQuality(), passes);
         PixWorld result(source.Box());
         Require(result);
-        working.Duplicate(source);
+        working.Duplicate(source, host);
         Smear(working, result, flowX, flowY, magnitudeMap, FloatToFixed(amount), passes, threshold,
               falloff, smear);
         destination->CopyCentered(result);
@@ -156,23 +161,23 @@ void OfloMotionBlur::BlurLayer(const PixWorld& source, PixWorld& work, PixWorld&
 
 void OfloMotionBlur::BlurFrameWithForeground(const PixWorld& source, float fgAmount, float amount) {
     SInt32 largest = 0;
-    BuildMagnitudeMap(flowX, flowY, magnitudeMap, &largest);
+    BuildMagnitudeMap(flowX, flowY, magnitudeMap, &largest, host);
     PixWorld layer(source.Box());
     Require(layer);
     PixWorld working(source.Box());
     Require(working);
-    layer.Duplicate(source);
-    working.Duplicate(source);
+    layer.Duplicate(source, host);
+    working.Duplicate(source, host);
     if (largest > kOnePixel) {
         BlurLayer(source, working, layer, flowX, flowY, magnitudeMap, largest, amount, threshold,
                   falloff, smear);
-        working.Duplicate(source);
+        working.Duplicate(source, host);
     }
     PixWorld foreground(source.Box());
     Require(foreground);
-    foreground.Duplicate(source);
+    foreground.Duplicate(source, host);
     SInt32 fgLargest = 0;
-    BuildMagnitudeMap(fgFlowX, fgFlowY, fgMagnitudeMap, &fgLargest);
+    BuildMagnitudeMap(fgFlowX, fgFlowY, fgMagnitudeMap, &fgLargest, host);
     if (fgLargest > kOnePixel)
         BlurLayer(source, working, foreground, fgFlowX, fgFlowY, fgMagnitudeMap, fgLargest,
                   fgAmount, fgThreshold, fgFalloff, fgSmear);
@@ -187,7 +192,7 @@ void OfloMotionBlur::BlurFrameWithForeground(const PixWorld& source, float fgAmo
     const SInt32 maskHeight = firstMask != nullptr ? maskImage.Height() : 0;
     const SInt32 maskWidth = firstMask != nullptr ? maskImage.Width() : 0;
     const SInt32 height = layer.Height(), width = layer.Width();
-    for (SInt32 y = 0; y < height; ++y) {
+    BandedRows(host, height, 0, [&](SInt32 y) {
         EnginePixel* l = layer.Line(y);
         const EnginePixel* f = foreground.Line(y);
         const EnginePixel* m =
@@ -200,7 +205,7 @@ void OfloMotionBlur::BlurFrameWithForeground(const PixWorld& source, float fgAmo
             l[x].green = Blend(f[x].green * w + l[x].green * wc);
             l[x].blue = Blend(f[x].blue * w + l[x].blue * wc);
         }
-    }
+    });
     destination->CopyCentered(layer);
 }
 

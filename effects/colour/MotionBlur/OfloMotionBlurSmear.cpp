@@ -52,20 +52,19 @@ SInt32 FixedMulTo24(SInt32 a, SInt32 b) {
     return SInt32(std::trunc((double(a) / 16777216.0) * double(b)));
 }
 
-void PremultiplyWorld(PixWorld& world) {
+void PremultiplyWorld(PixWorld& world, Host* host) {
     const SInt32 height = world.Height(), width = world.Width();
     if (height <= 0 || width <= 0)
         return;
-    PixLine line = world.Line(0);
-    for (SInt32 y = 0; y < height; ++y, ++line) {
-        EnginePixel* p = line;
+    BandedRows(host, height, 0, [&](SInt32 y) {
+        EnginePixel* p = world.Line(y);
         for (SInt32 x = 0; x < width; ++x) {
             const UInt32 a = p[x].alpha;
             p[x].red = Premultiplied(a, p[x].red);
             p[x].green = Premultiplied(a, p[x].green);
             p[x].blue = Premultiplied(a, p[x].blue);
         }
-    }
+    });
 }
 
 UInt32 UnpremultiplyReciprocal(SInt32 alpha) {
@@ -74,7 +73,7 @@ UInt32 UnpremultiplyReciprocal(SInt32 alpha) {
     return UInt32(std::floor(kReciprocalScale / double(alpha) + 0.5));
 }
 
-void UnpremultiplyWorld(PixWorld& world) {
+void UnpremultiplyWorld(PixWorld& world, Host* host) {
     std::unique_ptr<UInt32[]> table(new UInt32[kFull]);
     for (UInt32 a = 0; a < kFull; ++a)
         table[a] = UnpremultiplyReciprocal(SInt32(a));
@@ -84,9 +83,8 @@ void UnpremultiplyWorld(PixWorld& world) {
     auto divide = [](UInt32 c, UInt32 r) {
         return EngineChannel(MinOf<uint64_t>(kFull, (uint64_t(c) * r + 0x8000) >> 16));
     };
-    PixLine line = world.Line(0);
-    for (SInt32 y = 0; y < height; ++y, ++line) {
-        EnginePixel* p = line;
+    BandedRows(host, height, 0, [&](SInt32 y) {
+        EnginePixel* p = world.Line(y);
         for (SInt32 x = 0; x < width; ++x) {
             const UInt32 a = p[x].alpha;
             // Opaque pixels, and alphas outside the pixel model, stay.
@@ -97,7 +95,7 @@ void UnpremultiplyWorld(PixWorld& world) {
             p[x].green = divide(p[x].green, r);
             p[x].blue = divide(p[x].blue, r);
         }
-    }
+    });
 }
 
 void OfloMotionBlur::TapOffsets(SInt32 taps, bool smearMode, SInt32* offsets) {
@@ -227,7 +225,7 @@ void OfloMotionBlur::Smear(PixWorld& source, PixWorld& destination, const Proces
                            bool smearMode) {
     const FilterUtil sampler(source, source.Height(), source.Width(), FieldRendering(),
                              kFilterQualityBilinear);
-    PremultiplyWorld(source);
+    PremultiplyWorld(source, host);
     const bool oneSided = smearMode && falloff > 0.0f;
     const float passFalloff = oneSided ? falloff : 0.0f;
     for (const SmearStep& pass : PlanPasses(length, passes)) {
@@ -235,9 +233,9 @@ void OfloMotionBlur::Smear(PixWorld& source, PixWorld& destination, const Proces
         TapOffsets(pass.taps, oneSided, offsets.get());
         SmearPass(sampler, source, destination, x, y, magnitude, offsets.get(), pass.taps,
                   pass.step, passFalloff, threshold);
-        source.Duplicate(destination);
+        source.Duplicate(destination, host);
     }
-    UnpremultiplyWorld(destination);
+    UnpremultiplyWorld(destination, host);
 }
 
 ZKT_END_NAMESPACE

@@ -4,6 +4,7 @@
 #include "image/ChannelProcessMap.h"
 #include "image/OffsetPixMaps.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
 #include "render/chooser/PixelChooser.h"
@@ -365,39 +366,48 @@ bool TimeDisplacementRenderer::Render(PixWorld& dest) {
         frames[size_t(i)] = frame;
     }
 
-    std::vector<const EnginePixel*> lines(static_cast<size_t>(fFrameCount));
-    SInt32* chooserLines[2] = {nullptr, nullptr};
     const SInt32 height = dest.Height();
     const SInt32 width = dest.Width();
     Host* host = GetHost();
-    for (SInt32 y = 0; y < height; ++y) {
-        for (size_t i = 0; i < lines.size(); ++i)
-            lines[i] = frames[i]->LineStart(y);
-        if (y % 64 == 0 && host && host->ProgressReport(0, 0))
-            return true;
-        EnginePixel* out = dest.LineStart(y);
-        const EnginePixel* map = fMapWorld->LineStart(y);
-        for (unsigned long k = 0; k < fChooserCount; ++k)
-            chooserLines[k] = fChoosers[k]->GetMapLine(y);
-        for (SInt32 x = 0; x < width; ++x) {
-            long k = GetTableIndex(map[x]);
-            if (fChooserCount != 0) {
-                k = ApplyChooserWeights(k, chooserLines);
-                for (unsigned long c = 0; c < fChooserCount; ++c)
-                    ++chooserLines[c];
-            }
-            const SInt32 f = fFrameTable[k];
-            const EnginePixel& a = lines[size_t(f)][x];
-            if (!fFrameBlending || fNextWeight[k] == 0) {
-                out[x] = a;
-                continue;
-            }
-            const EnginePixel& b = lines[size_t(f) + 1][x];
-            MixFramePixels(a, b, out[x], GetAlphaWeight(a, UInt32(fThisWeight[k])),
-                           GetAlphaWeight(b, UInt32(fNextWeight[k])));
+    // Each row reads the frames and the map at its own row only.
+    auto band = [&](SInt32 first, SInt32 last) {
+        std::vector<const EnginePixel*> lines(static_cast<size_t>(fFrameCount));
+        SInt32* chooserLines[2] = {nullptr, nullptr};
+        for (SInt32 y = first; y <= last; ++y)
+            RenderRow(dest, frames, lines, chooserLines, y, width);
+    };
+    return StoppableBands(
+        host, height,
+        [host](SInt32 y) { return y % 64 == 0 && host && host->ProgressReport(0, 0); }, band);
+}
+
+void TimeDisplacementRenderer::RenderRow(const PixWorld& dest,
+                                         const std::vector<const PixWorld*>& frames,
+                                         std::vector<const EnginePixel*>& lines,
+                                         SInt32* chooserLines[2], SInt32 y, SInt32 width) const {
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i] = frames[i]->LineStart(y);
+    EnginePixel* out = dest.LineStart(y);
+    const EnginePixel* map = fMapWorld->LineStart(y);
+    for (unsigned long k = 0; k < fChooserCount; ++k)
+        chooserLines[k] = fChoosers[k]->GetMapLine(y);
+    for (SInt32 x = 0; x < width; ++x) {
+        long k = GetTableIndex(map[x]);
+        if (fChooserCount != 0) {
+            k = ApplyChooserWeights(k, chooserLines);
+            for (unsigned long c = 0; c < fChooserCount; ++c)
+                ++chooserLines[c];
         }
+        const SInt32 f = fFrameTable[k];
+        const EnginePixel& a = lines[size_t(f)][x];
+        if (!fFrameBlending || fNextWeight[k] == 0) {
+            out[x] = a;
+            continue;
+        }
+        const EnginePixel& b = lines[size_t(f) + 1][x];
+        MixFramePixels(a, b, out[x], GetAlphaWeight(a, UInt32(fThisWeight[k])),
+                       GetAlphaWeight(b, UInt32(fNextWeight[k])));
     }
-    return false;
 }
 
 } // namespace TimeDisplacementFilterNS

@@ -111,6 +111,11 @@ public:
 private:
     long FrameForTime(float time, long currentFrame, long clipEnd) const;
     void DrawMapView();
+    // Row y of the displaced frame; lines and chooserLines are the row's
+    // scratch.
+    void RenderRow(const PixWorld& dest, const std::vector<const PixWorld*>& frames,
+                   std::vector<const EnginePixel*>& lines, SInt32* chooserLines[2], SInt32 y,
+                   SInt32 width) const;
 
     long fFirstFrame = 0;
     long fLastFrame = 0;

@@ -20,12 +20,12 @@ bool CoversImage(const PixWorld& image, const PixWorld& like) {
 
 LayeredComposite::LayeredComposite(const PixWorld& background, const PixWorld& layer,
                                    const PixWorld& destination, LayeredCompositeDataBlock data,
-                                   SInt32 numChoosers, PixelChooser** choosers)
+                                   SInt32 numChoosers, PixelChooser** choosers, Host* host)
     : fBackground(&background), fLayer(&layer), fDest(&destination), fFirstWord(data.fFirstWord),
       fSecondWord(data.fSecondWord), fLayerOpacity(data.fLayerOpacity),
       fBehindAmount(data.fBehindAmount), fAlphaSource(data.fAlphaSource),
       fCompositeData(data.fCompositeData), fLastWord(data.fLastWord), fChoosers(choosers),
-      fNumChoosers(numChoosers) {
+      fNumChoosers(numChoosers), fHost(host) {
     CommonInits();
     if (destination.Width() <= 0 || destination.Height() <= 0)
         return;
@@ -34,7 +34,7 @@ LayeredComposite::LayeredComposite(const PixWorld& background, const PixWorld& l
     // is also the destination is read from a copy.
     if (fDest == fBackground || fDest == fLayer) {
         fDestCopy = MakeWorkImageLike(destination);
-        destination.CopyTo(*fDestCopy, nullptr);
+        destination.CopyTo(*fDestCopy, nullptr, fHost);
         if (fDest == fBackground)
             fBackground = fDestCopy.get();
         if (fDest == fLayer)
@@ -101,11 +101,11 @@ void LayeredComposite::Render(PixWorld* mask) {
     if (fBehindAmount != 0) {
         if (mix) {
             behind = MakeWorkImageLike(d, ZKT_FOURCC('a', 's', 'r', 't'));
-            l.CopyTo(*behind, nullptr);
+            l.CopyTo(*behind, nullptr, fHost);
             behind->ScaleAlpha(behindPercent);
             CompositePixMaps(a, *behind, nullptr, 256.0f, false, fHost, false);
         } else {
-            l.CopyTo(d, nullptr);
+            l.CopyTo(d, nullptr, fHost);
             d.ScaleAlpha(behindPercent);
             CompositePixMaps(a, d, nullptr, 256.0f, false, fHost, false);
         }
@@ -125,7 +125,7 @@ void LayeredComposite::Render(PixWorld* mask) {
         fMixer->SetHost(fHost);
         fMixer->Render(mask);
     } else if (fBehindAmount == 0) {
-        a.CopyTo(d, nullptr);
+        a.CopyTo(d, nullptr, fHost);
     }
 
     if (fAlphaSource == eUseBottomAlpha)

@@ -20,9 +20,11 @@ class LayeredComposite {
 public:
     // The images share one size; a destination that is also an input is
     // copied first when two modes are cross-faded. Throws LException when
-    // that copy gets no memory.
+    // that copy gets no memory. A host bands the copy and, as SetHost, the
+    // render's row passes.
     LayeredComposite(const PixWorld& background, const PixWorld& layer, const PixWorld& destination,
-                     LayeredCompositeDataBlock data, SInt32 numChoosers, PixelChooser** choosers);
+                     LayeredCompositeDataBlock data, SInt32 numChoosers, PixelChooser** choosers,
+                     Host* host = nullptr);
     // The settings alone, for CompositePixel.
     explicit LayeredComposite(LayeredCompositeDataBlock data);
     ~LayeredComposite();

@@ -1,10 +1,14 @@
 #include "image/Float32Map.h"
 
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
 #include "image/ProcessMap.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace zkt;
@@ -179,4 +183,86 @@ TEST(Float32MapFilters, DerivativesIntoProcessMapsAreSixteenSixteen) {
     down.ComputeSpatialDerivatives(&other, &same);
     EXPECT_EQ(9, other.MapValue(2, 1));
     EXPECT_EQ(9, same.MapValue(2, 1));
+}
+
+namespace {
+
+// Values of every sign and size from a fixed stream, a few of them tiny.
+void FillMixed(Float32Map& m, uint32_t seed) {
+    uint32_t state = seed;
+    Fill(m, [&state](int, int) {
+        state = state * 1664525u + 1013904223u;
+        const float v = float(SInt32(state >> 8) - (1 << 23)) / 4096.0f;
+        return (state & 0xF0) == 0 ? v * 1e-30f : v;
+    });
+}
+
+bool SameBits(const Float32Map& a, const Float32Map& b) {
+    if (a.Height() != b.Height() || a.Width() != b.Width())
+        return false;
+    for (SInt32 r = 0; r < a.Height(); ++r)
+        if (std::memcmp(a[r], b[r], size_t(a.Width()) * sizeof(float)) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The passes a context's queue bands give the one-thread values bit for bit,
+// on maps tall enough for every band and on a few rows.
+TEST(Float32MapFilters, BandedPassesMatchTheOneThreadPasses) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    for (auto [rows, cols] : {std::pair<SInt32, SInt32>{301, 77}, {9, 13}}) {
+        SCOPED_TRACE(testing::Message() << rows << " x " << cols);
+        Float32Map one(rows, cols, 0, 0, false, false);
+        Float32Map banded(&host, rows, cols, 0, 0, false, false);
+        FillMixed(one, 7);
+        one.CopyTo(banded);
+        EXPECT_TRUE(SameBits(one, banded));
+        for (SInt16 level : {1, 2}) {
+            one.SetPad(2);
+            banded.SetPad(2);
+            const SInt32 h = rows / 2 + 4, w = cols / 2 + 4;
+            Float32Map a(h, w, 0, 0, false, false), b(&host, h, w, 0, 0, false, false);
+            one.FilterAndSubsample(&a, level, 0);
+            banded.FilterAndSubsample(&b, level, 0);
+            EXPECT_TRUE(SameBits(a, b)) << "reduce to level " << level;
+            Float32Map upA(rows, cols, 0, 0, false, false),
+                upB(&host, rows, cols, 0, 0, false, false);
+            a.SetPad(2);
+            b.SetPad(2);
+            a.FilterAndUpSample(&upA);
+            b.FilterAndUpSample(&upB);
+            EXPECT_TRUE(SameBits(upA, upB)) << "expand from level " << level;
+        }
+        Float32Map dxA(rows, cols, 0, 0, false, false), dyA(rows, cols, 0, 0, false, false);
+        Float32Map dxB(&host, rows, cols, 0, 0, false, false),
+            dyB(&host, rows, cols, 0, 0, false, false);
+        one.ComputeSpatialDerivatives(&dxA, &dyA);
+        banded.ComputeSpatialDerivatives(&dxB, &dyB);
+        EXPECT_TRUE(SameBits(dxA, dxB));
+        EXPECT_TRUE(SameBits(dyA, dyB));
+        ProcessMap pa(rows, cols, kProcessMapLevels), pb(rows, cols, kProcessMapLevels);
+        one.ConvertToProcessMap(pa);
+        banded.ConvertToProcessMap(pb);
+        for (SInt32 r = 0; r < rows; ++r)
+            for (SInt32 c = 0; c < cols; ++c)
+                ASSERT_EQ(pa.MapValue(r, c), pb.MapValue(r, c)) << r << "," << c;
+        // The mixed values' sums round in the order taken: the bands then
+        // sum row by row as the one thread does.
+        ShortRect inner(2, 3, SInt16(rows - 2), SInt16(cols - 1));
+        const float mixed = one.Mean(inner), mixedBanded = banded.Mean(inner);
+        EXPECT_EQ(0, std::memcmp(&mixed, &mixedBanded, sizeof mixed));
+        // Whole levels sum exactly in any order.
+        Fill(one, [](int r, int c) { return float((r * 31 + c * 17) % 256); });
+        one.CopyTo(banded);
+        EXPECT_EQ(one.Mean(inner), banded.Mean(inner));
+        one.Set(0.5f);
+        banded.Set(0.5f);
+        EXPECT_TRUE(SameBits(one, banded));
+    }
 }
