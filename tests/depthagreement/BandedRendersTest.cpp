@@ -21,6 +21,37 @@ struct BandedCase {
 
 const BandedCase kBanded[] = {
     // Textures.
+    {"ZKT Wooden Planks", {}},
+    {"ZKT Wooden Planks", {"Use Bump Map=1", "Overall Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Wood", {}},
+    {"ZKT Wood", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Granite", {}},
+    {"ZKT Granite", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Fractal Knots", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Veined Marble", {}},
+    {"ZKT Veined Marble", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Weave", {}},
+    {"ZKT Weave", {"Use Bump Map=1", "Background Transparent=1", "Apply Mode=Multiply"}},
+    {"ZKT Reptilian", {}},
+    {"ZKT Reptilian", {"Use Bump Map=1", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Mixed Colors", {}},
+    {"ZKT Mixed Colors", {"Opacity=50", "Apply Mode=Multiply", "Brightness=20"}},
+    {"ZKT Cloth", {}},
+    {"ZKT Cloth", {"Opacity=50", "Color Alpha=128", "Apply Mode=Multiply"}},
+    {"ZKT Noise Map", {}},
+    {"ZKT Noise Map", {"Turbulence Level=10", "Noise Type=Bubbly"}},
+    {"ZKT BumpBrick", {}},
+    {"ZKT BumpBrick", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Rock", {}},
+    {"ZKT Rock", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT BumpMap", {}},
+    {"ZKT BumpMap", {"Bump Smoothness=60", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT SteelPlate", {}},
+    {"ZKT SteelPlate", {"Resolution=1024", "Stain Amout=50", "Opacity=50", "Apply Mode=Multiply"}},
+    {"ZKT Stars", {}},
+    {"ZKT Stars",
+     {"Multiple Layer=1", "Move Type=Forward *Multiple Layer only*", "Add Galaxies=1",
+      "Add Shining Stars=1"}},
     // Standalone effects.
     // Lights, distortions and stylize effects.
     // Time effects.
