@@ -16,6 +16,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <variant>
 
 ZKT_BEGIN_NAMESPACE
@@ -269,6 +270,19 @@ protected:
     // Two height rows (prev with fWidth + 1 entries) into the normals of
     // map row row - 1, accumulated.
     void fGenerateSummedAreaTable(int row, float spacing, const float* cur, const float* prev);
+    // The normal table from height rows 0..fHeight (fWidth + 1 entries
+    // each, heights(r, row) filling row r), row r - 1 of it from rows r - 1
+    // and r as the two-row form makes it: the rows' own sums in bands of
+    // rows, then the sums down the columns in bands of columns, on the
+    // host's queue where there is one.
+    void GenerateNormalTable(float spacing, const std::function<void(int, float*)>& heights);
+    // Adds each colour row's sums to those of the rows above it, in bands
+    // of columns: the colour tables from rows of sums to the left.
+    void AccumulateColorRows();
+    // A colour table's row to fill (channels red, green, blue, alpha).
+    ColorSum* FillColorRow(int channel, int row) {
+        return const_cast<ColorSum*>(ColorRow(channel, row));
+    }
     // One colour cell; the values already hold the sums to the left.
     void fGenerateSummedAreaTable(int row, int col, ColorSum r, ColorSum g, ColorSum b, ColorSum a);
 
