@@ -185,6 +185,8 @@ public:
                 y += plane.yStep;
             }
         };
+        // The noise tables are built on this thread, not in a band.
+        InitNoiseTables();
         if (rows > 0 && !TextureRowBands(GetHost(), rows).Run(drawRows))
             drawRows(0, rows - 1);
         return 0;

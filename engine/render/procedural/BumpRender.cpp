@@ -2,11 +2,12 @@
 // texture positions once per corner line, each pixel's footprint is
 // averaged and lit, and neighbouring samples are averaged 2 x 2.
 #include "BumpMap.h"
+#include "TextureRenderer.h"
 
 #include "foundation/ChannelMath.h"
 #include "image/PixWorld.h"
-#include "TextureRenderer.h"
 #include "jobs/Host.h"
+#include "render/noise/GradientNoise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,9 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
     }
 
     fGetShadingInfo();
+    // The stains' noise tables are built on this thread, not in a band.
+    if (fStainAmount != 0.0f)
+        InitNoiseTables();
 
     const bool stains = fStainAmount != 0.0f;
     const size_t corners = size_t(width) + 1;

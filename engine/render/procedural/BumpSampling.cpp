@@ -139,8 +139,7 @@ static BoxSums Differences(const BumpMap& map, const Vector2* box,
     return r;
 }
 
-Vector3 BumpMap::fGet4ConerValue(const Vector2* box, EnginePixel& colour,
-                                 CornerMemo* memo) const {
+Vector3 BumpMap::fGet4ConerValue(const Vector2* box, EnginePixel& colour, CornerMemo* memo) const {
     const BoxSums d = Differences(*this, box, memo);
     const double area = double(box[2].y - box[0].y) * double(box[2].x - box[0].x);
     // A box of no area has no average; its sums (zero) stand as they are.

@@ -56,6 +56,8 @@ void RockSurface::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key, int ins
 void RockSurface::fGenerateMap() {
     if (!fIsSet())
         return;
+    // The noise tables are built on this thread, not in a band.
+    InitNoiseTables();
     const float octaves = Param(kBumpDetail) / 10.0f, amplitude = Param(kBumpHeight) / 10.0f;
     GenerateNormalTable(
         1.0f, [&](int r, float* row) { NoiseRow(*this, 5.236f, octaves, amplitude, r, row); });
@@ -68,6 +70,7 @@ void ScratchSurface::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key, int 
 void ScratchSurface::fGenerateMap() {
     if (!fIsSet())
         return;
+    InitNoiseTables();
     const float amplitude = Param(kBumpHeight) / 100.0f;
     GenerateNormalTable(
         1.0f, [&](int r, float* row) { NoiseRow(*this, 2.236f, 3.0f, amplitude, r, row); });

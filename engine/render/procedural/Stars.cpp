@@ -305,6 +305,8 @@ bool Stars::Render(const PixWorld& source, const PixWorld& destination, const Pi
     minStarSize = 4.0f / float(H);
 
     const float* S = SinTable();
+    // The noise tables are built on this thread, not in a band.
+    InitNoiseTables();
     const float twinklePhase = twinkle == 0.0f ? 0.0f : fSin(t * twinkle * 20.0f, S);
     const float shinePhase = twinkle == 0.0f ? 0.0f : fSin(t * twinkle * 4.0f, S);
 
