@@ -181,8 +181,18 @@ void BumpMap::GenerateNormalTable(float spacing, const std::function<void(int, f
             std::swap(cur, prev);
         }
     };
-    if (!TextureRowBands(fHost, h, kTableRunRows).Run(rows))
-        rows(0, h - 1);
+    if (!TextureRowBands(fHost, h, kTableRunRows).Run(rows)) {
+        // Without the queue one walk down the rows adds each onto the one
+        // above as it goes.
+        std::vector<float> cur(size_t(w) + 1), prev(size_t(w) + 1);
+        heights(0, prev.data());
+        for (int t = 0; t < h; ++t) {
+            heights(t + 1, cur.data());
+            fGenerateSummedAreaTable(t + 1, spacing, cur.data(), prev.data());
+            std::swap(cur, prev);
+        }
+        return;
+    }
     // Each row's sums onto those above it, the above first, as the
     // two-row form adds them.
     const auto columns = [&](SInt32 first, SInt32 last) {

@@ -112,25 +112,37 @@ void ImageSurface::Generate(const PixWorld& from, bool withAlpha) {
     const float amplitude = withAlpha ? float(double(Param(kBumpHeight)) / (10.0 * f * f))
                                       : Param(kBumpHeight) / float(10.0 * f);
     if (fColorOn) {
-        // Each row's colour sums to the left, then the rows above added.
-        const auto rows = [&](SInt32 first, SInt32 last) {
+        // Each row's colour sums to the left, then the rows above added: in
+        // bands, or on this thread in one walk down the rows (withAbove).
+        const auto rows = [&](SInt32 first, SInt32 last, bool withAbove) {
             for (SInt32 i = first; i <= last; ++i) {
                 const EnginePixel* line = from.LineStart(i);
                 ColorSum rs = 0, gs = 0, bs = 0, as = 0;
-                ColorSum *red = FillColorRow(0, i), *green = FillColorRow(1, i),
-                         *blue = FillColorRow(2, i), *alpha = FillColorRow(3, i);
+                ColorSum* t[4];
+                const ColorSum* above[4] = {};
+                for (int k = 0; k < 4; ++k) {
+                    t[k] = FillColorRow(k, i);
+                    if (withAbove && i > 0)
+                        above[k] = ColorRow(k, i - 1);
+                }
                 for (int j = 0; j < w; ++j) {
                     const EnginePixel& p = line[j];
-                    red[j] = rs += p.red;
-                    green[j] = gs += p.green;
-                    blue[j] = bs += p.blue;
-                    alpha[j] = as += p.alpha;
+                    rs += p.red;
+                    gs += p.green;
+                    bs += p.blue;
+                    as += p.alpha;
+                    t[0][j] = above[0] ? rs + above[0][j] : rs;
+                    t[1][j] = above[1] ? gs + above[1][j] : gs;
+                    t[2][j] = above[2] ? bs + above[2][j] : bs;
+                    t[3][j] = above[3] ? as + above[3][j] : as;
                 }
             }
         };
-        if (!TextureRowBands(fHost, h).Run(rows))
-            rows(0, h - 1);
-        AccumulateColorRows();
+        if (TextureRowBands(fHost, h).Run(
+                [&](SInt32 first, SInt32 last) { rows(first, last, false); }))
+            AccumulateColorRows();
+        else
+            rows(0, h - 1, true);
     }
     // The image does not wrap: the last row has no slope across rows (the
     // row below the image repeats the image's last).
