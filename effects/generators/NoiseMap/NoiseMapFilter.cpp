@@ -160,24 +160,35 @@ public:
         s.octaves = int(Float(kCtlTurbulence));
         const Plane plane(s, width, SInt32(frameHeight), lineStep);
 
-        float y = plane.y0;
-        SInt32 row = 0;
-        for (long line = firstLine; line < frameHeight && row < height; line += lineStep, ++row) {
-            EnginePixel* out = destination.LineStart(row);
-            float x = plane.x0;
-            for (SInt32 column = 0; column < width; ++column) {
-                const float v = Value(s, plane, x, y);
+        // Frame lines firstLine, firstLine + lineStep ... below frameHeight,
+        // one a destination row; each row's y as the serial walk adds it up.
+        const long lines = (frameHeight - firstLine + lineStep - 1) / lineStep;
+        const SInt32 rows = SInt32(std::clamp<long>(lines, 0, height));
+        const auto drawRows = [&](SInt32 first, SInt32 last) {
+            float y = plane.y0;
+            for (SInt32 row = 0; row < first; ++row)
+                y += plane.yStep;
+            for (SInt32 row = first; row <= last; ++row) {
+                EnginePixel* out = destination.LineStart(row);
+                float x = plane.x0;
+                for (SInt32 column = 0; column < width; ++column) {
+                    const float v = Value(s, plane, x, y);
 #if ZKT_IS_16BIT
-                const UInt16 c = UInt16(v * 32768.0f);
-                out[column] = Pix64(0x8000, c, c, c);
+                    const UInt16 c = UInt16(v * 32768.0f);
+                    out[column] = Pix64(0x8000, c, c, c);
 #else
-                const UInt8 c = UInt8(v * 255.0f);
-                out[column] = Pix32(255, c, c, c);
+                    const UInt8 c = UInt8(v * 255.0f);
+                    out[column] = Pix32(255, c, c, c);
 #endif
-                x += plane.xStep;
+                    x += plane.xStep;
+                }
+                y += plane.yStep;
             }
-            y += plane.yStep;
-        }
+        };
+        // The noise tables are built on this thread, not in a band.
+        InitNoiseTables();
+        if (rows > 0 && !TextureRowBands(GetHost(), rows).Run(drawRows))
+            drawRows(0, rows - 1);
         return 0;
     }
 

@@ -342,6 +342,47 @@ SInt32 AddOctaves(const float* x, const float* y, const Lattice* depth, const fl
     return i;
 }
 
+// fBm of eight points at a time at one depth: the coordinates scaled by the
+// lacunarity octave after octave as fBm scales them, the sum in its order;
+// a group with a coordinate outside the fast cell's range takes fBm itself.
+SInt32 FractalPoints(const float* x, const float* y, const Lattice* depth, float lacunarity,
+                     const float* weight, int whole, float remainder, float z, float H,
+                     float octaves, float* out, SInt32 count) {
+    const Gradients G = LoadGradients();
+    const int total = whole + (remainder > 0 ? 1 : 0);
+    float fade[kMaxOctaves + 1];
+    for (int k = 0; k < total; ++k)
+        fade[k] = Fade(depth[k].t);
+    const __m256 l = _mm256_set1_ps(lacunarity);
+    SInt32 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 px = _mm256_loadu_ps(x + i), py = _mm256_loadu_ps(y + i);
+        __m256 sum = _mm256_setzero_ps();
+        bool fast = true;
+        for (int k = 0; k < total; ++k) {
+            Cells lx, ly;
+            if (!Cell8(px, lx) || !Cell8(py, ly)) {
+                fast = false;
+                break;
+            }
+            const __m256 n = Lattice8(G, lx, ly, depth[k], _mm256_set1_ps(fade[k]));
+            const __m256 term = k < whole
+                                    ? _mm256_mul_ps(n, _mm256_set1_ps(weight[k]))
+                                    : _mm256_mul_ps(_mm256_mul_ps(n, _mm256_set1_ps(remainder)),
+                                                    _mm256_set1_ps(weight[whole]));
+            sum = _mm256_add_ps(sum, term);
+            px = _mm256_mul_ps(px, l);
+            py = _mm256_mul_ps(py, l);
+        }
+        if (fast)
+            _mm256_storeu_ps(out + i, sum);
+        else
+            for (SInt32 j = i; j < i + 8; ++j)
+                out[j] = fBm(x[j], y[j], z, H, lacunarity, octaves);
+    }
+    return i;
+}
+
 } // namespace avx2
 } // namespace
 
@@ -419,6 +460,31 @@ float fBm(float x, float y, float z, float H, float lacunarity, float octaves) {
     if (r > 0)
         sum += Noise3(x, y, z) * r * weight[n];
     return sum;
+}
+
+void fBmPoints(const float* x, const float* y, float z, float H, float lacunarity, float octaves,
+               float* out, SInt32 count) {
+    InitNoiseTables();
+    SInt32 done = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (count >= 8 && ProcessorHasAvx2()) {
+        const float* weight = Weights(H, lacunarity);
+        const float clamped = ClampOctaves(octaves);
+        const int whole = int(clamped);
+        const float remainder = clamped - float(whole);
+        // The depth's cell of each octave, z scaled as fBm scales it.
+        Lattice depth[kMaxOctaves + 1];
+        float zk = z;
+        for (int k = 0; k <= whole && k <= kMaxOctaves; ++k) {
+            depth[k] = Cell(zk, kTableSize);
+            zk *= lacunarity;
+        }
+        done = avx2::FractalPoints(x, y, depth, lacunarity, weight, whole, remainder, z, H, octaves,
+                                   out, count);
+    }
+#endif
+    for (SInt32 i = done; i < count; ++i)
+        out[i] = fBm(x[i], y[i], z, H, lacunarity, octaves);
 }
 
 float periodfBm(float x, float y, float z, float H, float lacunarity, float octaves, SInt32 xPeriod,

@@ -32,6 +32,10 @@ void AddNoise3Octaves(const float* x, const float* y, float z, const float* freq
 // The fractal sums: octave i weighs lacunarity^(-i H). Octave counts are
 // held to 0..20, the octaves the weight table has.
 float fBm(float x, float y, float z, float H, float lacunarity, float octaves);
+// fBm(x[i], y[i], z, H, lacunarity, octaves) into out[i] for each of count
+// points, the same bits, eight points at a time where the processor has AVX2.
+void fBmPoints(const float* x, const float* y, float z, float H, float lacunarity, float octaves,
+               float* out, SInt32 count);
 float periodfBm(float x, float y, float z, float H, float lacunarity, float octaves, SInt32 xPeriod,
                 SInt32 yPeriod);
 float Turbulence(float x, float y, float z, float H, float lacunarity, float octaves);

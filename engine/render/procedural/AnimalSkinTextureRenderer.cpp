@@ -33,37 +33,50 @@ void AnimalSkinTextureRenderer::DrawTexture() {
     const float rimWidth = GetParam(kSpotBoundary) * 0.01f;
     const EngineChannel full = EngineChannel(kEngineChannelMax);
 
-    PoissonCellNoise cells(2);
-    DrawFrame(kx, ky, [&](float px, float py, float, float) {
-        const float g = colourVariationRaw == 0.0f
-                            ? 0.0f
-                            : fBm(px * 5.0f, py * 5.0f, 23.5f, 0.6f, 2.1f, 3.0f) * colourVariation;
-        const float f1 = cells.CellNoise(px, py);
-        const float f2 = std::sqrt(cells.Neighbour(1).distSqr);
-        const float d = (f2 - f1) + g * 0.5f * spotVariation;
-        // A hard edge (no blur) or no rim: d exactly on the edge takes the
-        // step's foot rather than 0 / 0.
-        const float w1 = d < t0    ? 0.0f
-                         : d > t1  ? 1.0f
-                         : t1 > t0 ? SmoothUnit((d - t0) / (t1 - t0))
-                                   : 0.0f;
-        const float b = g + 1.0f;
-        float out[3];
-        if (w1 == 0.0f) {
-            for (int i = 0; i < 3; ++i)
-                out[i] = Clamp01(base[i] * b);
-        } else {
-            const float e = d - t0;
-            const float w2 = e < 0.0f          ? 0.0f
-                             : e > rimWidth    ? 1.0f
-                             : rimWidth > 0.0f ? SmoothUnit(e / rimWidth)
-                                               : 0.0f;
-            for (int i = 0; i < 3; ++i) {
-                const float spotMix = Clamp01(spot[i] * b) * w2 + Clamp01(rim[i] * b) * (1.0f - w2);
-                out[i] = spotMix * w1 + Clamp01(base[i] * b) * (1.0f - w1);
+    // The cell search keeps its neighbours: one search a run, as runs may
+    // be drawn on several threads at once. The colour variation's fractal
+    // sums a run at a time.
+    DrawFrameSpans(kx, ky, [&](EnginePixel* dst, const float* x, const float* y, SInt32 count) {
+        PoissonCellNoise cells(2);
+        float variation[kSpanPixels];
+        if (colourVariationRaw != 0.0f) {
+            float x5[kSpanPixels], y5[kSpanPixels];
+            for (SInt32 i = 0; i < count; ++i) {
+                x5[i] = x[i] * 5.0f;
+                y5[i] = y[i] * 5.0f;
             }
+            fBmPoints(x5, y5, 23.5f, 0.6f, 2.1f, 3.0f, variation, count);
         }
-        return EnginePixel(full, ToChannel(out[0]), ToChannel(out[1]), ToChannel(out[2]));
+        for (SInt32 i = 0; i < count; ++i) {
+            const float g = colourVariationRaw == 0.0f ? 0.0f : variation[i] * colourVariation;
+            const float f1 = cells.CellNoise(x[i], y[i]);
+            const float f2 = std::sqrt(cells.Neighbour(1).distSqr);
+            const float d = (f2 - f1) + g * 0.5f * spotVariation;
+            // A hard edge (no blur) or no rim: d exactly on the edge takes the
+            // step's foot rather than 0 / 0.
+            const float w1 = d < t0    ? 0.0f
+                             : d > t1  ? 1.0f
+                             : t1 > t0 ? SmoothUnit((d - t0) / (t1 - t0))
+                                       : 0.0f;
+            const float b = g + 1.0f;
+            float out[3];
+            if (w1 == 0.0f) {
+                for (int k = 0; k < 3; ++k)
+                    out[k] = Clamp01(base[k] * b);
+            } else {
+                const float e = d - t0;
+                const float w2 = e < 0.0f          ? 0.0f
+                                 : e > rimWidth    ? 1.0f
+                                 : rimWidth > 0.0f ? SmoothUnit(e / rimWidth)
+                                                   : 0.0f;
+                for (int k = 0; k < 3; ++k) {
+                    const float spotMix =
+                        Clamp01(spot[k] * b) * w2 + Clamp01(rim[k] * b) * (1.0f - w2);
+                    out[k] = spotMix * w1 + Clamp01(base[k] * b) * (1.0f - w1);
+                }
+            }
+            dst[i] = EnginePixel(full, ToChannel(out[0]), ToChannel(out[1]), ToChannel(out[2]));
+        }
     });
 }
 

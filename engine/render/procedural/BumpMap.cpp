@@ -5,38 +5,47 @@
 #include "RockSurface.h"
 #include "SteelPlateSurface.h"
 #include "SurfaceSupport.h"
+#include "TextureRenderer.h"
 #include "params/BaseKeyFrame.h"
 #include "params/ParamDescription.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-template <class T> void FreeRows(T**& table, int rows) {
+// A table is one zeroed block cut into rows. The block comes from calloc,
+// which hands a large one over as fresh zero pages: the pages are first
+// touched where the table is filled, in bands, rather than all here.
+template <class T> void FreeRows(T**& table, int) {
     if (table == nullptr)
         return;
-    for (int r = 0; r < rows; ++r)
-        delete[] table[r];
+    std::free(table[0]);
     delete[] table;
     table = nullptr;
 }
 
 template <class T> bool AllocRows(T**& table, int rows, int columns) {
+    static_assert(std::is_trivially_copyable<T>::value, "the tables hold plain sums");
     if (rows < 1 || columns < 1)
         return false;
     table = new (std::nothrow) T*[size_t(rows)]();
     if (table == nullptr)
         return false;
-    for (int r = 0; r < rows; ++r) {
-        table[r] = new (std::nothrow) T[size_t(columns)]();
-        if (table[r] == nullptr) {
-            FreeRows(table, r);
-            return false;
-        }
+    T* block = static_cast<T*>(std::calloc(size_t(rows) * size_t(columns), sizeof(T)));
+    if (block == nullptr) {
+        delete[] table;
+        table = nullptr;
+        return false;
     }
+    for (int r = 0; r < rows; ++r)
+        table[r] = block + size_t(r) * size_t(columns);
     return true;
 }
 
@@ -115,14 +124,12 @@ uint32_t BumpMap::ParamWord(uint32_t id) const {
     return fKeyFrame == nullptr ? 0u : fKeyFrame->GetParamValue(id).GetUInt32();
 }
 
-void BumpMap::fGenerateSummedAreaTable(int row, float spacing, const float* cur,
-                                       const float* prev) {
-    if (fNorm == nullptr || row < 1 || row > fHeight)
-        return;
-    NormalSum* out = fNorm[row - 1];
-    const NormalSum* above = row >= 2 ? fNorm[row - 2] : nullptr;
+namespace {
+
+// One row of unit normals from two height rows, summed along the row.
+void RowNormalSums(NormalSum* out, int width, float spacing, const float* cur, const float* prev) {
     NormalSum sum;
-    for (int c = 0; c < fWidth; ++c) {
+    for (int c = 0; c < width; ++c) {
         const float dRow = prev[c + 1] - prev[c];
         const float dCol = cur[c] - prev[c];
         // Unit tangents along the row and across rows; their cross product
@@ -134,12 +141,81 @@ void BumpMap::fGenerateSummedAreaTable(int row, float spacing, const float* cur,
         sum.x += n.x;
         sum.y += n.y;
         sum.z += n.z;
-        if (above == nullptr) {
-            out[c] = sum;
-        } else {
-            out[c] = {above[c].x + sum.x, above[c].y + sum.y, above[c].z + sum.z};
-        }
+        out[c] = sum;
     }
+}
+
+// Cells first .. last of a row of sums onto the row above's, the above
+// first.
+void AddRowAbove(NormalSum* out, const NormalSum* above, int first, int last) {
+    for (int c = first; c <= last; ++c)
+        out[c] = {above[c].x + out[c].x, above[c].y + out[c].y, above[c].z + out[c].z};
+}
+
+// A run of table rows starts from the height row above its first, and a run
+// of columns walks every row: long runs keep the repeat small and the
+// columns' reads together.
+constexpr SInt32 kTableRunRows = 32;
+
+} // namespace
+
+void BumpMap::fGenerateSummedAreaTable(int row, float spacing, const float* cur,
+                                       const float* prev) {
+    if (fNorm == nullptr || row < 1 || row > fHeight)
+        return;
+    RowNormalSums(fNorm[row - 1], fWidth, spacing, cur, prev);
+    if (row >= 2)
+        AddRowAbove(fNorm[row - 1], fNorm[row - 2], 0, fWidth - 1);
+}
+
+void BumpMap::GenerateNormalTable(float spacing, const std::function<void(int, float*)>& heights) {
+    if (fNorm == nullptr || fWidth < 1 || fHeight < 1)
+        return;
+    const int w = fWidth, h = fHeight;
+    const auto rows = [&](SInt32 first, SInt32 last) {
+        std::vector<float> cur(size_t(w) + 1), prev(size_t(w) + 1);
+        heights(first, prev.data());
+        for (SInt32 t = first; t <= last; ++t) {
+            heights(t + 1, cur.data());
+            RowNormalSums(fNorm[t], w, spacing, cur.data(), prev.data());
+            std::swap(cur, prev);
+        }
+    };
+    if (!TextureRowBands(fHost, h, kTableRunRows).Run(rows)) {
+        // Without the queue one walk down the rows adds each onto the one
+        // above as it goes.
+        std::vector<float> cur(size_t(w) + 1), prev(size_t(w) + 1);
+        heights(0, prev.data());
+        for (int t = 0; t < h; ++t) {
+            heights(t + 1, cur.data());
+            fGenerateSummedAreaTable(t + 1, spacing, cur.data(), prev.data());
+            std::swap(cur, prev);
+        }
+        return;
+    }
+    // Each row's sums onto those above it, the above first, as the
+    // two-row form adds them.
+    const auto columns = [&](SInt32 first, SInt32 last) {
+        for (int r = 1; r < h; ++r)
+            AddRowAbove(fNorm[r], fNorm[r - 1], first, last);
+    };
+    if (!TextureRowBands(fHost, w, kTableRunRows).Run(columns))
+        columns(0, w - 1);
+}
+
+void BumpMap::AccumulateColorRows() {
+    if (fRed == nullptr)
+        return;
+    const int h = fHeight;
+    ColorSum** const tables[4] = {fRed, fGreen, fBlue, fAlpha};
+    const auto columns = [&](SInt32 first, SInt32 last) {
+        for (ColorSum** t : tables)
+            for (int r = 1; r < h; ++r)
+                for (SInt32 c = first; c <= last; ++c)
+                    t[r][c] += t[r - 1][c];
+    };
+    if (!TextureRowBands(fHost, fWidth, kTableRunRows).Run(columns))
+        columns(0, fWidth - 1);
 }
 
 void BumpMap::fGenerateSummedAreaTable(int row, int col, ColorSum r, ColorSum g, ColorSum b,

@@ -16,6 +16,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <variant>
 
 ZKT_BEGIN_NAMESPACE
@@ -151,11 +152,21 @@ public:
     // The angle folded into 0..45 (0 at multiples of 90).
     static float GetModAngle(float angle);
 
+    // The corner sums a footprint read last on its far column, which the
+    // next footprint along a row starts from: one thread's memo.
+    struct CornerMemo {
+        Vector2 p[2];
+        NormalSum s[2];
+        double c[2][4] = {};
+        bool valid = false;
+    };
+
     // Table lookups. Map positions lie in the tile: rows 0..fHeight - 1,
     // columns 0..fWidth - 1.
     NormalSum fGetInterpolated(Vector2 p, double* colour) const;
     // Box corners: (r0, c0), (r0, c1), (r1, c1), (r1, c0).
-    Vector3 fGet4ConerValue(const Vector2* box, EnginePixel& colour) const;
+    Vector3 fGet4ConerValue(const Vector2* box, EnginePixel& colour,
+                            CornerMemo* memo = nullptr) const;
     Vector3 fGet4ConerValue(const Vector2* box, float* colour) const;
     Vector3 fGetLineValue(Vector2 a, Vector2 b, float length, EnginePixel& colour) const;
     Vector3 fGetLineValue(Vector2 a, Vector2 b, float* colour) const;
@@ -177,9 +188,10 @@ public:
     static bool IsSameModule(Vector2 a, Vector2 b, Vector2 c, Vector2 d);
 
     // Footprint averages.
-    Vector3 fGetValue(const Vector2* box, EnginePixel& colour) const;
+    Vector3 fGetValue(const Vector2* box, EnginePixel& colour, CornerMemo* memo = nullptr) const;
     Vector3 fGetValue(const Vector2* box, float* colour, float& area) const;
-    Vector3 fGetValue(Vector2 a, Vector2 b, Vector2 c, Vector2 d, EnginePixel& colour) const;
+    Vector3 fGetValue(Vector2 a, Vector2 b, Vector2 c, Vector2 d, EnginePixel& colour,
+                      CornerMemo* memo = nullptr) const;
     Vector3 fGetValue(Vector2 p, EnginePixel& colour) const;
     Vector3 GetValueAtBoundary(Vector2 a, Vector2 b, Vector2 c, Vector2 d,
                                EnginePixel& colour) const;
@@ -258,6 +270,19 @@ protected:
     // Two height rows (prev with fWidth + 1 entries) into the normals of
     // map row row - 1, accumulated.
     void fGenerateSummedAreaTable(int row, float spacing, const float* cur, const float* prev);
+    // The normal table from height rows 0..fHeight (fWidth + 1 entries
+    // each, heights(r, row) filling row r), row r - 1 of it from rows r - 1
+    // and r as the two-row form makes it: the rows' own sums in bands of
+    // rows, then the sums down the columns in bands of columns, on the
+    // host's queue where there is one.
+    void GenerateNormalTable(float spacing, const std::function<void(int, float*)>& heights);
+    // Adds each colour row's sums to those of the rows above it, in bands
+    // of columns: the colour tables from rows of sums to the left.
+    void AccumulateColorRows();
+    // A colour table's row to fill (channels red, green, blue, alpha).
+    ColorSum* FillColorRow(int channel, int row) {
+        return const_cast<ColorSum*>(ColorRow(channel, row));
+    }
     // One colour cell; the values already hold the sums to the left.
     void fGenerateSummedAreaTable(int row, int col, ColorSum r, ColorSum g, ColorSum b, ColorSum a);
 
@@ -277,6 +302,14 @@ private:
     static Vector3 CombinePieces(const Vector3* normals, const float (*colours)[4],
                                  const float* areas, int count, bool colorOn, EnginePixel& colour);
     void RenderFrame(const PixWorld* src, const PixWorld& dst);
+    // The shading of fGetColorInfo and fGetShaded on a material of the
+    // caller's, which each pixel sets afresh: bands shade on their own.
+    void ColorInfo(CMaterial& m, float mix, EnginePixel surface, EnginePixel source,
+                   float stain) const;
+    EnginePixel Shade(CMaterial& m, Vector3 normal, Vector3 position, EnginePixel surface,
+                      float stain) const;
+    EnginePixel Shade(CMaterial& m, Vector3 normal, Vector3 position, float mix,
+                      EnginePixel surface, EnginePixel source, float stain) const;
 
     NormalSum** fNorm = nullptr;
     ColorSum** fRed = nullptr;

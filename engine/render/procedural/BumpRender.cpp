@@ -2,11 +2,14 @@
 // texture positions once per corner line, each pixel's footprint is
 // averaged and lit, and neighbouring samples are averaged 2 x 2.
 #include "BumpMap.h"
+#include "TextureRenderer.h"
 
 #include "foundation/ChannelMath.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
+#include "render/noise/GradientNoise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -97,35 +100,39 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
     }
 
     fGetShadingInfo();
+    // The stains' noise tables are built on this thread, not in a band.
+    if (fStainAmount != 0.0f)
+        InitNoiseTables();
 
     const bool stains = fStainAmount != 0.0f;
     const size_t corners = size_t(width) + 1;
-    std::vector<Vector2> cur, prev, stain, imageCur, imagePrev;
-    std::vector<EnginePixel> lineCur, linePrev;
-    try {
-        cur.resize(corners);
-        prev.resize(corners);
-        if (stains)
-            stain.resize(corners);
-        if (src != nullptr) {
-            imageCur.resize(corners);
-            imagePrev.resize(corners);
-        }
-        lineCur.resize(size_t(width));
-        linePrev.resize(size_t(width));
-    } catch (const std::bad_alloc&) {
-        if (fHost != nullptr)
-            fHost->PostMemoryAlert();
-        return;
-    }
-
     const EngineChannel full = EngineChannel(kEngineChannelMax);
-    EnginePixel surface(full, 0, 0, 0);
-    SInt32 row = 0;
-    bool firstShaded = true;
-    for (SInt32 y = firstLine; y <= lines; ++y) {
-        if (fHost != nullptr && fHost->ProgressReport(0, 0))
-            break;
+    const EnginePixel opaqueBlack(full, 0, 0, 0);
+
+    // Row r is shaded at frame line firstLine + 1 + r * lineStep from the
+    // corners of that line and the line above (with fields, every other
+    // line's).
+    const SInt32 lineStep = fields ? 2 : 1;
+    const SInt32 drawn = lines - firstLine - 1 < 0
+                             ? 0
+                             : std::min<SInt32>(outRows, (lines - firstLine - 1) / lineStep + 1);
+    if (drawn == 0)
+        return;
+
+    // A frame line's corners: on the map, on the stain texture, on the image.
+    struct CornerLine {
+        std::vector<Vector2> map, stain, image;
+    };
+    const auto makeLine = [&] {
+        CornerLine l;
+        l.map.resize(corners);
+        if (stains)
+            l.stain.resize(corners);
+        if (src != nullptr)
+            l.image.resize(corners);
+        return l;
+    };
+    const auto cornerLine = [&](SInt32 y, CornerLine& l) {
         const float v = float(y) * stepY + offsetY;
         // The image's vertical position counts upwards, as the offset's
         // does: the effects hand it over negated, so -0.5 centres the image.
@@ -134,55 +141,124 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
             const float u = float(x) * stepX1 - offsetX1;
             const float a = u * c1 - v * s1;
             const float b = u * s1 + v * c1;
-            cur[x] = MapPosition(fScaleY * b + 0.5f, fScaleX * a + 0.5f);
+            l.map[x] = MapPosition(fScaleY * b + 0.5f, fScaleX * a + 0.5f);
             if (stains)
-                stain[x] = MapPosition(fStainScaleY * b + 0.5f, fStainScaleX * a + 0.5f);
+                l.stain[x] = MapPosition(fStainScaleY * b + 0.5f, fStainScaleX * a + 0.5f);
             if (src != nullptr) {
                 const float uImage = float(x) * stepX2 - posX;
-                imageCur[x] = MapPosition(imageScaleY * (uImage * s2 + vImage * c2) + 0.5f,
-                                          imageScaleX * (uImage * c2 - vImage * s2) + 0.5f);
+                l.image[x] = MapPosition(imageScaleY * (uImage * s2 + vImage * c2) + 0.5f,
+                                         imageScaleX * (uImage * c2 - vImage * s2) + 0.5f);
             }
         }
-        const bool shaded = y > firstLine && (!fields || (y % 2) != firstLine);
-        if (shaded && row < outRows) {
-            EnginePixel* out = dst.LineStart(row);
+    };
+    // The footprint's normal; surface takes its colour where the footprint
+    // has one and keeps the last one otherwise.
+    const auto footprint = [&](const CornerLine& prev, const CornerLine& cur, SInt32 x,
+                               EnginePixel& surface, CornerMemo* memo) {
+        const Vector2 p0 = prev.map[size_t(x)], p1 = prev.map[size_t(x) + 1],
+                      p2 = cur.map[size_t(x)], p3 = cur.map[size_t(x) + 1];
+        return IsSameModule(p0, p1, p2, p3) ? fGetValue(p0, p1, p2, p3, surface, memo)
+                                            : GetValueAtBoundary(p0, p1, p2, p3, surface);
+    };
+    // The colour the serial walk carries into row r: that of the last
+    // footprint before it with a colour of its own (one whose colour does
+    // not depend on what it was handed).
+    const auto carriedColour = [&](SInt32 r) {
+        if (!fColorOn)
+            return opaqueBlack;
+        CornerLine prev = makeLine(), cur = makeLine();
+        for (SInt32 row = r - 1; row >= 0; --row) {
+            const SInt32 y = firstLine + 1 + row * lineStep;
+            cornerLine(y - 1, prev);
+            cornerLine(y, cur);
+            for (SInt32 x = width - 1; x >= 0; --x) {
+                EnginePixel low(0, 0, 0, 0), high(full, full, full, full);
+                (void)footprint(prev, cur, x, low, nullptr);
+                (void)footprint(prev, cur, x, high, nullptr);
+                if (low.alpha == high.alpha && low.red == high.red && low.green == high.green &&
+                    low.blue == high.blue)
+                    return low;
+            }
+        }
+        return opaqueBlack;
+    };
+
+    // The shaded samples first, then each output pixel the mean of its
+    // sample and the three above and to its left (the first row and column
+    // their samples alone).
+    std::vector<EnginePixel> samples;
+    try {
+        samples.resize(size_t(width) * size_t(drawn));
+    } catch (const std::bad_alloc&) {
+        if (fHost != nullptr)
+            fHost->PostMemoryAlert();
+        return;
+    }
+    // Rows first .. last; with poll the abort test is asked before each
+    // frame line up to a row's, as the serial walk asks. Answers the rows
+    // shaded.
+    const auto shadeRows = [&](SInt32 first, SInt32 last, bool poll) {
+        CornerLine prev = makeLine(), cur = makeLine();
+        CMaterial material = fMaterial;
+        EnginePixel surface = carriedColour(first);
+        CornerMemo memo;
+        SInt32 have = -1;              // the frame line prev holds
+        SInt32 polled = firstLine - 1; // the last frame line polled at
+        for (SInt32 row = first; row <= last; ++row) {
+            const SInt32 y = firstLine + 1 + row * lineStep;
+            // The serial walk asks before every frame line it reaches.
+            for (; poll && fHost != nullptr && polled < y; ++polled)
+                if (fHost->ProgressReport(0, 0))
+                    return row - first;
+            if (have != y - 1)
+                cornerLine(y - 1, prev);
+            cornerLine(y, cur);
+            EnginePixel* out = samples.data() + size_t(row) * size_t(width);
             for (SInt32 x = 0; x < width; ++x) {
-                const Vector2 p0 = prev[size_t(x)], p1 = prev[size_t(x) + 1], p2 = cur[size_t(x)],
-                              p3 = cur[size_t(x) + 1];
                 EnginePixel source(full, 0, 0, 0);
                 float coverage = 0.0f;
                 if (src != nullptr)
-                    coverage = fGetPixelValue(*src, imagePrev[size_t(x)], imagePrev[size_t(x) + 1],
-                                              imageCur[size_t(x)], imageCur[size_t(x) + 1], source);
-                const Vector3 normal = IsSameModule(p0, p1, p2, p3)
-                                           ? fGetValue(p0, p1, p2, p3, surface)
-                                           : GetValueAtBoundary(p0, p1, p2, p3, surface);
-                const float strength = stains ? GetStainTexture(stain[size_t(x)]) : 0.0f;
+                    coverage =
+                        fGetPixelValue(*src, prev.image[size_t(x)], prev.image[size_t(x) + 1],
+                                       cur.image[size_t(x)], cur.image[size_t(x) + 1], source);
+                const Vector3 normal = footprint(prev, cur, x, surface, &memo);
+                const float strength = stains ? GetStainTexture(cur.stain[size_t(x)]) : 0.0f;
                 const Vector3 position(float(x) * stepX1, float(y) * stepY, 0.0f);
-                const EnginePixel sample =
-                    src == nullptr
-                        ? fGetShaded(normal, position, surface, strength)
-                        : fGetShaded(normal, position, coverage * mix, surface, source, strength);
-                lineCur[size_t(x)] = sample;
-                if (firstShaded || x == 0) {
-                    out[x] = sample;
-                } else {
-                    const EnginePixel &a = lineCur[size_t(x)], &b = lineCur[size_t(x) - 1],
-                                      &c = linePrev[size_t(x) - 1], &d = linePrev[size_t(x)];
-                    out[x] =
-                        EnginePixel(full, EngineChannel((a.red + b.red + c.red + d.red) >> 2),
-                                    EngineChannel((a.green + b.green + c.green + d.green) >> 2),
-                                    EngineChannel((a.blue + b.blue + c.blue + d.blue) >> 2));
-                }
+                out[x] = src == nullptr ? Shade(material, normal, position, surface, strength)
+                                        : Shade(material, normal, position, coverage * mix, surface,
+                                                source, strength);
             }
-            std::swap(lineCur, linePrev);
-            firstShaded = false;
-            ++row;
+            std::swap(prev, cur);
+            have = y;
         }
-        std::swap(cur, prev);
-        if (src != nullptr)
-            std::swap(imageCur, imagePrev);
-    }
+        return last - first + 1;
+    };
+    const auto averageRows = [&](SInt32 first, SInt32 last) {
+        for (SInt32 row = first; row <= last; ++row) {
+            const EnginePixel* line = samples.data() + size_t(row) * size_t(width);
+            EnginePixel* out = dst.LineStart(row);
+            if (row == 0) {
+                std::copy(line, line + width, out);
+                continue;
+            }
+            const EnginePixel* above = line - width;
+            out[0] = line[0];
+            for (SInt32 x = 1; x < width; ++x) {
+                const EnginePixel &a = line[x], &b = line[x - 1], &c = above[x - 1], &d = above[x];
+                out[x] = EnginePixel(full, EngineChannel((a.red + b.red + c.red + d.red) >> 2),
+                                     EngineChannel((a.green + b.green + c.green + d.green) >> 2),
+                                     EngineChannel((a.blue + b.blue + c.blue + d.blue) >> 2));
+            }
+        }
+    };
+
+    SInt32 shaded = drawn;
+    if (!TextureRowBands(fHost, drawn).Run([&](SInt32 first, SInt32 last) {
+            (void)shadeRows(first, last, false);
+        }))
+        shaded = shadeRows(0, drawn - 1, true);
+    if (shaded > 0 && !TextureRowBands(fHost, shaded).Run(averageRows))
+        averageRows(0, shaded - 1);
 }
 
 ZKT_END_NAMESPACE

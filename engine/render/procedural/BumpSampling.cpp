@@ -74,8 +74,9 @@ NormalSum BumpMap::fGetInterpolated(Vector2 p, double* colour) const {
     double fr, fc;
     Cell(p.y, fHeight, i, fr);
     Cell(p.x, fWidth, j, fc);
-    const int i1 = (i + 1) % fHeight;
-    const int j1 = (j + 1) % fWidth;
+    // i and j lie in the tile: the next cell wraps at its end.
+    const int i1 = i + 1 == fHeight ? 0 : i + 1;
+    const int j1 = j + 1 == fWidth ? 0 : j + 1;
     const double w00 = (1 - fr) * (1 - fc), w01 = (1 - fr) * fc, w10 = fr * (1 - fc), w11 = fr * fc;
     const NormalSum &a = fNorm[i][j], &b = fNorm[i][j1], &c = fNorm[i1][j], &d = fNorm[i1][j1];
     NormalSum s;
@@ -103,11 +104,32 @@ struct BoxSums {
 
 } // namespace
 
-static BoxSums Differences(const BumpMap& map, const Vector2* box) {
+static BoxSums Differences(const BumpMap& map, const Vector2* box,
+                           BumpMap::CornerMemo* memo = nullptr) {
     double c[4][4] = {};
     NormalSum s[4];
-    for (int k = 0; k < 4; ++k)
-        s[k] = map.fGetInterpolated(box[k], c[k]);
+    for (int k = 0; k < 4; ++k) {
+        int hit = -1;
+        if (memo != nullptr && memo->valid)
+            for (int m = 0; m < 2 && hit < 0; ++m)
+                if (memo->p[m] == box[k])
+                    hit = m;
+        if (hit < 0) {
+            s[k] = map.fGetInterpolated(box[k], c[k]);
+        } else {
+            s[k] = memo->s[hit];
+            std::copy(memo->c[hit], memo->c[hit] + 4, c[k]);
+        }
+    }
+    if (memo != nullptr) {
+        // The far column, (r0, c1) and (r1, c1).
+        for (int m = 0; m < 2; ++m) {
+            memo->p[m] = box[1 + m];
+            memo->s[m] = s[1 + m];
+            std::copy(c[1 + m], c[1 + m] + 4, memo->c[m]);
+        }
+        memo->valid = true;
+    }
     BoxSums r;
     r.n[0] = s[2].x - s[3].x - s[1].x + s[0].x;
     r.n[1] = s[2].y - s[3].y - s[1].y + s[0].y;
@@ -117,8 +139,8 @@ static BoxSums Differences(const BumpMap& map, const Vector2* box) {
     return r;
 }
 
-Vector3 BumpMap::fGet4ConerValue(const Vector2* box, EnginePixel& colour) const {
-    const BoxSums d = Differences(*this, box);
+Vector3 BumpMap::fGet4ConerValue(const Vector2* box, EnginePixel& colour, CornerMemo* memo) const {
+    const BoxSums d = Differences(*this, box, memo);
     const double area = double(box[2].y - box[0].y) * double(box[2].x - box[0].x);
     // A box of no area has no average; its sums (zero) stand as they are.
     if (!(area != 0.0))
@@ -258,7 +280,7 @@ bool BumpMap::IsSameModule(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
     return IsSameModule(a, b) && IsSameModule(a, c) && IsSameModule(a, d);
 }
 
-Vector3 BumpMap::fGetValue(const Vector2* box, EnginePixel& colour) const {
+Vector3 BumpMap::fGetValue(const Vector2* box, EnginePixel& colour, CornerMemo* memo) const {
     float r0 = box[0].y, c0 = box[0].x;
     const float r1 = box[2].y, c1 = box[2].x;
     Vector2 b[4];
@@ -268,7 +290,7 @@ Vector3 BumpMap::fGetValue(const Vector2* box, EnginePixel& colour) const {
             r0 = r1 < 1.0f ? 0.0f : r1 - 1.0f;
         else if (c1 - c0 < 1.0f)
             c0 = c1 < 1.0f ? 0.0f : c1 - 1.0f;
-        return Normalised(fGet4ConerValue(MakeBox(b, r0, c0, r1, c1), colour));
+        return Normalised(fGet4ConerValue(MakeBox(b, r0, c0, r1, c1), colour, memo));
     }
     const float a = c1 - 1.0f, bRow = r1 - 1.0f;
     if (a < 0.0f && bRow <= 0.0f) {
@@ -293,8 +315,8 @@ Vector3 BumpMap::fGetValue(const Vector2* box, EnginePixel& colour) const {
         return Normalised(Add(na, nb));
     }
     if (bRow <= 0.0f)
-        return Normalised(fGet4ConerValue(MakeBox(b, 0.0f, a, r1, c1), colour));
-    return Normalised(fGet4ConerValue(MakeBox(b, bRow, a, r1, c1), colour));
+        return Normalised(fGet4ConerValue(MakeBox(b, 0.0f, a, r1, c1), colour, memo));
+    return Normalised(fGet4ConerValue(MakeBox(b, bRow, a, r1, c1), colour, memo));
 }
 
 Vector3 BumpMap::fGetValue(const Vector2* box, float* colour, float& area) const {
@@ -302,10 +324,11 @@ Vector3 BumpMap::fGetValue(const Vector2* box, float* colour, float& area) const
     return fGet4ConerValue(box, colour);
 }
 
-Vector3 BumpMap::fGetValue(Vector2 a, Vector2 b, Vector2 c, Vector2 d, EnginePixel& colour) const {
+Vector3 BumpMap::fGetValue(Vector2 a, Vector2 b, Vector2 c, Vector2 d, EnginePixel& colour,
+                           CornerMemo* memo) const {
     Vector2 box[4];
     CorrectCoord(a, b, c, d, box);
-    return fGetValue(box, colour);
+    return fGetValue(box, colour, memo);
 }
 
 Vector3 BumpMap::fGetValue(Vector2 p, EnginePixel& colour) const {

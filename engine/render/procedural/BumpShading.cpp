@@ -126,6 +126,11 @@ void Finish(const BumpMap& map, CMaterial& m, FRGBColor ambient, float stain, fl
 
 void BumpMap::fGetColorInfo(CMaterial& m, float mix, EnginePixel surface, EnginePixel source,
                             float stain) {
+    ColorInfo(m, mix, surface, source, stain);
+}
+
+void BumpMap::ColorInfo(CMaterial& m, float mix, EnginePixel surface, EnginePixel source,
+                        float stain) const {
     mix = mix * (float(source.alpha) / float(kEngineChannelMax));
     if (mix == 0.0f) {
         if (fColorOn) {
@@ -162,19 +167,29 @@ void BumpMap::fGetColorInfo(CMaterial& m, float mix, EnginePixel surface, Engine
 
 EnginePixel BumpMap::fGetShaded(Vector3 normal, Vector3 position, EnginePixel surface,
                                 float stain) {
-    if (fColorOn)
-        Finish(*this, fMaterial, ToFRGB(surface), stain, fWhiteInSpecular);
-    else if (fStainAmount != 0.0f)
-        Finish(*this, fMaterial, fBaseColor, stain, fWhiteInSpecular);
-    FRGBColor scratch;
-    return fLight->GetShadedColorWithFixedView(normal, position, fMaterial, scratch);
+    return Shade(fMaterial, normal, position, surface, stain);
 }
 
 EnginePixel BumpMap::fGetShaded(Vector3 normal, Vector3 position, float mix, EnginePixel surface,
                                 EnginePixel source, float stain) {
-    fGetColorInfo(fMaterial, mix, surface, source, stain);
+    return Shade(fMaterial, normal, position, mix, surface, source, stain);
+}
+
+EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 position, EnginePixel surface,
+                           float stain) const {
+    if (fColorOn)
+        Finish(*this, m, ToFRGB(surface), stain, fWhiteInSpecular);
+    else if (fStainAmount != 0.0f)
+        Finish(*this, m, fBaseColor, stain, fWhiteInSpecular);
     FRGBColor scratch;
-    return fLight->GetShadedColorWithFixedView(normal, position, fMaterial, scratch);
+    return fLight->GetShadedColorWithFixedView(normal, position, m, scratch);
+}
+
+EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 position, float mix,
+                           EnginePixel surface, EnginePixel source, float stain) const {
+    ColorInfo(m, mix, surface, source, stain);
+    FRGBColor scratch;
+    return fLight->GetShadedColorWithFixedView(normal, position, m, scratch);
 }
 
 void BumpMap::fFromTxtToObj(Vector3 n, Vector3 v, Vector3& out) {

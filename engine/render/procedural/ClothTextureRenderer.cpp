@@ -41,8 +41,11 @@ void ClothTextureRenderer::DrawTexture() {
     const float tx = sx / 2.0f, ty = sy / 2.0f;
     const float alphaHeightScale = depth <= 1.0f ? depth : 1.0f;
 
-    float base[3] = {base0[0], base0[1], base0[2]};
-    const auto beginRow = [&](const EnginePixel* line, SInt32 width) {
+    // A row's base colour: the cloth's, or the mean of the destination row
+    // it is drawn over.
+    const auto rowBase = [&](const EnginePixel* line, SInt32 width, float* base) {
+        for (int i = 0; i < 3; ++i)
+            base[i] = base0[i];
         if (!fromDestination)
             return;
         double sum[3] = {0, 0, 0};
@@ -57,29 +60,36 @@ void ClothTextureRenderer::DrawTexture() {
                 base[i] += (tc[i] - base[i]) * (1.0f - alpha);
         }
     };
-    DrawFrame(10000.0f / ScaleX(), 10000.0f / ScaleY(), beginRow,
-              [&](float x, float y, float, float) {
-                  const float nx = Noise3(x, z, z) * 0.5f;
-                  const float ny = Noise3(z, y, z) * 0.5f;
-                  const float ax = folded ? std::fabs(nx) : nx;
-                  const float ay = folded ? std::fabs(ny) : ny;
-                  float hx = kx * std::max(ax - tx, 0.0f);
-                  float hy = ky * std::max(ay - ty, 0.0f);
-                  if (darkOnly) {
-                      hx = -hx;
-                      hy = -hy;
-                  } else if (!lightOnly) {
-                      hx = nx < 0.0f ? -hx : hx;
-                      hy = ny < 0.0f ? -hy : hy;
-                  }
-                  const float h = hx + hy;
-                  const float hD = h * depth;
-                  const float hA = h * alphaHeightScale;
-                  return EnginePixel(ToChannel(Clamp01(alpha + (1.0f - alpha) * hA)),
-                                     ToChannel(Clamp01(base[0] + tint[0] * hD)),
-                                     ToChannel(Clamp01(base[1] + tint[1] * hD)),
-                                     ToChannel(Clamp01(base[2] + tint[2] * hD)));
-              });
+    DrawFrameRows(10000.0f / ScaleX(), 10000.0f / ScaleY(),
+                  [&](const EnginePixel* line, SInt32 width) {
+                      struct Row {
+                          float base[3];
+                      } row;
+                      rowBase(line, width, row.base);
+                      return [&, row](float x, float y, float, float) {
+                          const float* base = row.base;
+                          const float nx = Noise3(x, z, z) * 0.5f;
+                          const float ny = Noise3(z, y, z) * 0.5f;
+                          const float ax = folded ? std::fabs(nx) : nx;
+                          const float ay = folded ? std::fabs(ny) : ny;
+                          float hx = kx * std::max(ax - tx, 0.0f);
+                          float hy = ky * std::max(ay - ty, 0.0f);
+                          if (darkOnly) {
+                              hx = -hx;
+                              hy = -hy;
+                          } else if (!lightOnly) {
+                              hx = nx < 0.0f ? -hx : hx;
+                              hy = ny < 0.0f ? -hy : hy;
+                          }
+                          const float h = hx + hy;
+                          const float hD = h * depth;
+                          const float hA = h * alphaHeightScale;
+                          return EnginePixel(ToChannel(Clamp01(alpha + (1.0f - alpha) * hA)),
+                                             ToChannel(Clamp01(base[0] + tint[0] * hD)),
+                                             ToChannel(Clamp01(base[1] + tint[1] * hD)),
+                                             ToChannel(Clamp01(base[2] + tint[2] * hD)));
+                      };
+                  });
 }
 
 void ClothTextureRenderer::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key) {

@@ -46,37 +46,43 @@ void GraniteTextureRenderer::DrawTexture() {
     const float b1Sq = b1 * b1, t2Sq = t2 * t2;
     const float z = Mutation();
 
-    DrawFrame(kx, ky, [&](float px, float py, float, float) {
-        const float n = fBm(px, py, z, H, lacunarity, octaves);
-        const float m = Noise3(px * 10.0f + 32.5f, py * 10.0f - 43.1f, z + 12.3f) * overlay;
-        Colour colour;
-        float k;
-        if (n > b1) {
-            colour = c1;
-            k = ((n - b1) * r1 - 0.5f) * m + 1.0f;
-        } else if (n <= -t2) {
-            colour = c2;
-            k = ((std::fabs(n) - t2) * r2 - 0.5f) * m + 1.0f;
-        } else {
-            colour = cb;
-            // A boundary of 0 leaves only n = 0 here, the zone's centre.
-            const float sq = n < 0.0f ? t2Sq : b1Sq;
-            const float f = sq > 0.0f ? (sq - n * n) / sq : 1.0f;
-            k = (f - 0.5f) * m + 1.0f;
-            if (bw > 0.0f) {
-                if (n < 0.0f) {
-                    const float q = std::fabs(t2 + n) / bw;
-                    if (q < 1.0f)
-                        colour = Mix(cb, c2, 1.0f - q);
-                } else {
-                    const float q = std::fabs(b1 - n) / bw;
-                    if (q < 1.0f)
-                        colour = Mix(cb, c1, 1.0f - q);
+    // The fractal sums a run of a row at a time, then each pixel from its sum.
+    DrawFrameSpans(kx, ky, [&](EnginePixel* out, const float* x, const float* y, SInt32 count) {
+        float sums[kSpanPixels];
+        fBmPoints(x, y, z, H, lacunarity, octaves, sums, count);
+        for (SInt32 i = 0; i < count; ++i) {
+            const float n = sums[i];
+            const float m = Noise3(x[i] * 10.0f + 32.5f, y[i] * 10.0f - 43.1f, z + 12.3f) * overlay;
+            Colour colour;
+            float k;
+            if (n > b1) {
+                colour = c1;
+                k = ((n - b1) * r1 - 0.5f) * m + 1.0f;
+            } else if (n <= -t2) {
+                colour = c2;
+                k = ((std::fabs(n) - t2) * r2 - 0.5f) * m + 1.0f;
+            } else {
+                colour = cb;
+                // A boundary of 0 leaves only n = 0 here, the zone's centre.
+                const float sq = n < 0.0f ? t2Sq : b1Sq;
+                const float f = sq > 0.0f ? (sq - n * n) / sq : 1.0f;
+                k = (f - 0.5f) * m + 1.0f;
+                if (bw > 0.0f) {
+                    if (n < 0.0f) {
+                        const float q = std::fabs(t2 + n) / bw;
+                        if (q < 1.0f)
+                            colour = Mix(cb, c2, 1.0f - q);
+                    } else {
+                        const float q = std::fabs(b1 - n) / bw;
+                        if (q < 1.0f)
+                            colour = Mix(cb, c1, 1.0f - q);
+                    }
                 }
             }
+            out[i] =
+                EnginePixel(ToChannel(colour.a), ToChannel(Clamp01(colour.r * k)),
+                            ToChannel(Clamp01(colour.g * k)), ToChannel(Clamp01(colour.b * k)));
         }
-        return EnginePixel(ToChannel(colour.a), ToChannel(Clamp01(colour.r * k)),
-                           ToChannel(Clamp01(colour.g * k)), ToChannel(Clamp01(colour.b * k)));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ImageSurface.h"
 
 #include "SurfaceSupport.h"
+#include "TextureRenderer.h"
 #include "foundation/ChannelMath.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
@@ -8,6 +9,7 @@
 #include "params/RenderKey.h"
 #include "render/filters/SeparableConvolution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -106,37 +108,54 @@ void ImageSurface::Generate(const PixWorld& from, bool withAlpha) {
     const int w = fWidth, h = fHeight;
     if (from.Width() != w || from.Height() != h || !from.Valid())
         return;
-    std::vector<float> cur(size_t(w) + 1), prev(size_t(w) + 1);
     const double f = double(kEngineChannelMax);
     const float amplitude = withAlpha ? float(double(Param(kBumpHeight)) / (10.0 * f * f))
                                       : Param(kBumpHeight) / float(10.0 * f);
-    for (int i = 0; i <= h; ++i) {
-        if (i < h) {
-            const EnginePixel* line = from.LineStart(i);
-            ColorSum rs = 0, gs = 0, bs = 0, as = 0;
-            for (int j = 0; j < w; ++j) {
-                const EnginePixel& p = line[j];
-                const SInt32 y =
-                    (150 * SInt32(p.green) + 77 * SInt32(p.red) + 29 * SInt32(p.blue)) >> 8;
-                cur[size_t(j)] =
-                    withAlpha ? float(y * SInt32(p.alpha)) * amplitude : float(y) * amplitude;
-                if (fColorOn) {
+    if (fColorOn) {
+        // Each row's colour sums to the left, then the rows above added: in
+        // bands, or on this thread in one walk down the rows (withAbove).
+        const auto rows = [&](SInt32 first, SInt32 last, bool withAbove) {
+            for (SInt32 i = first; i <= last; ++i) {
+                const EnginePixel* line = from.LineStart(i);
+                ColorSum rs = 0, gs = 0, bs = 0, as = 0;
+                ColorSum* t[4];
+                const ColorSum* above[4] = {};
+                for (int k = 0; k < 4; ++k) {
+                    t[k] = FillColorRow(k, i);
+                    if (withAbove && i > 0)
+                        above[k] = ColorRow(k, i - 1);
+                }
+                for (int j = 0; j < w; ++j) {
+                    const EnginePixel& p = line[j];
                     rs += p.red;
                     gs += p.green;
                     bs += p.blue;
                     as += p.alpha;
-                    fGenerateSummedAreaTable(i, j, rs, gs, bs, as);
+                    t[0][j] = above[0] ? rs + above[0][j] : rs;
+                    t[1][j] = above[1] ? gs + above[1][j] : gs;
+                    t[2][j] = above[2] ? bs + above[2][j] : bs;
+                    t[3][j] = above[3] ? as + above[3][j] : as;
                 }
             }
-            cur[size_t(w)] = cur[size_t(w) - 1];
-            if (i >= 1)
-                fGenerateSummedAreaTable(i, 1.0f, cur.data(), prev.data());
-        } else {
-            // The image does not wrap: the last row has no slope across rows.
-            fGenerateSummedAreaTable(h, 1.0f, prev.data(), prev.data());
-        }
-        std::swap(cur, prev);
+        };
+        if (TextureRowBands(fHost, h).Run(
+                [&](SInt32 first, SInt32 last) { rows(first, last, false); }))
+            AccumulateColorRows();
+        else
+            rows(0, h - 1, true);
     }
+    // The image does not wrap: the last row has no slope across rows (the
+    // row below the image repeats the image's last).
+    GenerateNormalTable(1.0f, [&](int i, float* heights) {
+        const EnginePixel* line = from.LineStart(std::min(i, h - 1));
+        for (int j = 0; j < w; ++j) {
+            const EnginePixel& p = line[j];
+            const SInt32 y =
+                (150 * SInt32(p.green) + 77 * SInt32(p.red) + 29 * SInt32(p.blue)) >> 8;
+            heights[j] = withAlpha ? float(y * SInt32(p.alpha)) * amplitude : float(y) * amplitude;
+        }
+        heights[w] = heights[w - 1];
+    });
 }
 
 ZKT_END_NAMESPACE

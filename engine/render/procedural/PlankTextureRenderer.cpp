@@ -92,12 +92,9 @@ void PlankTextureRenderer::DrawTexture() {
     const float u0 = -(float(W) / float(H)) * offsetX;
     const int pollEvery = 10 - firstLine;
 
-    std::vector<Corner> previous(size_t(W) + 1), current(size_t(W) + 1);
-    float v = -offsetY;
-    SInt32 row = 0;
-    for (long y = firstLine; y <= H; y += lineStep) {
-        if (host && y % pollEvery == 0 && host->ProgressReport(0, 0))
-            return;
+    // Corner line k (at v) into current[0 .. W]; row r averages corner
+    // lines r and r + 1.
+    const auto cornerLine = [&](float v, Corner* current) {
         for (SInt32 i = 0; i <= W; ++i) {
             const float u = u0 + float(i) * invH;
             const float ur = c * u + s * v;
@@ -150,23 +147,57 @@ void PlankTextureRenderer::DrawTexture() {
             out.b = 0.25f * (colour[2] * mask + background[2] * (1.0f - mask));
             out.a = useAlpha ? 0.25f * (a * mask + backgroundOpacity * (1.0f - mask)) : 0.25f;
         }
-        if (y > firstLine && row < rows) {
-            EnginePixel* line = dest.LineStart(row);
-            for (SInt32 x = 0; x < W; ++x) {
-                const Corner& a0 = previous[size_t(x)];
-                const Corner& a1 = previous[size_t(x) + 1];
-                const Corner& b0 = current[size_t(x)];
-                const Corner& b1 = current[size_t(x) + 1];
-                const auto sum = [](float v0, float v1, float v2, float v3) {
-                    return ToChannel(std::min(v0 + v1 + v2 + v3, 1.0f));
-                };
-                line[x] = EnginePixel(sum(a0.a, a1.a, b0.a, b1.a), sum(a0.r, a1.r, b0.r, b1.r),
-                                      sum(a0.g, a1.g, b0.g, b1.g), sum(a0.b, a1.b, b0.b, b1.b));
+    };
+    const auto writeRow = [&](SInt32 row, const Corner* previous, const Corner* current) {
+        EnginePixel* line = dest.LineStart(row);
+        for (SInt32 x = 0; x < W; ++x) {
+            const Corner& a0 = previous[size_t(x)];
+            const Corner& a1 = previous[size_t(x) + 1];
+            const Corner& b0 = current[size_t(x)];
+            const Corner& b1 = current[size_t(x) + 1];
+            const auto sum = [](float v0, float v1, float v2, float v3) {
+                return ToChannel(std::min(v0 + v1 + v2 + v3, 1.0f));
+            };
+            line[x] = EnginePixel(sum(a0.a, a1.a, b0.a, b1.a), sum(a0.r, a1.r, b0.r, b1.r),
+                                  sum(a0.g, a1.g, b0.g, b1.g), sum(a0.b, a1.b, b0.b, b1.b));
+        }
+    };
+    const float vStep = float(lineStep) * invH;
+    // Frame lines firstLine, firstLine + lineStep ... up to H are corner
+    // lines; each row but the last corner line's is drawn.
+    const long cornerLines = (H - firstLine) / lineStep + 1;
+    const SInt32 drawn = SInt32(std::clamp<long>(cornerLines - 1, 0, rows));
+    // A run of rows starts from the corner line above its first row, which
+    // the run above draws too: long runs keep that small.
+    constexpr SInt32 kPlankRunLines = 32;
+    if (drawn > 0 &&
+        TextureRowBands(host, drawn, kPlankRunLines).Run([&](SInt32 first, SInt32 last) {
+            std::vector<Corner> previous(size_t(W) + 1), current(size_t(W) + 1);
+            float v = -offsetY;
+            for (SInt32 k = 0; k < first; ++k)
+                v += vStep;
+            cornerLine(v, previous.data());
+            for (SInt32 row = first; row <= last; ++row) {
+                v += vStep;
+                cornerLine(v, current.data());
+                writeRow(row, previous.data(), current.data());
+                std::swap(previous, current);
             }
+        }))
+        return;
+    std::vector<Corner> previous(size_t(W) + 1), current(size_t(W) + 1);
+    float v = -offsetY;
+    SInt32 row = 0;
+    for (long y = firstLine; y <= H; y += lineStep) {
+        if (host && y % pollEvery == 0 && host->ProgressReport(0, 0))
+            return;
+        cornerLine(v, current.data());
+        if (y > firstLine && row < rows) {
+            writeRow(row, previous.data(), current.data());
             ++row;
         }
         std::swap(previous, current);
-        v += float(lineStep) * invH;
+        v += vStep;
     }
 }
 

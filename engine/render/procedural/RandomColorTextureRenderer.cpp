@@ -28,13 +28,25 @@ void RandomColorTextureRenderer::DrawTexture() {
     const float H = 1.1f - GetParam(kCoarseness) * 0.01f;
     const float z = Mutation();
     const EngineChannel full = EngineChannel(kEngineChannelMax);
-    DrawFrame(100.0f / ScaleX(), 100.0f / ScaleY(), [&](float x, float y, float, float) {
-        const float r = fBm(x, y, z, H, 2.1f, octaves);
-        const float g = fBm(x + 50.0f, y + 50.0f, z + 50.0f, H, 2.1f, octaves);
-        const float b = fBm(x - 50.0f, y + 100.0f, z, H, 2.1f, octaves);
-        return EnginePixel(full, ToChannel(SmoothUnit(r)), ToChannel(SmoothUnit(g)),
-                           ToChannel(SmoothUnit(b)));
-    });
+    // The three fields a run of a row at a time, each field's points together.
+    DrawFrameSpans(100.0f / ScaleX(), 100.0f / ScaleY(),
+                   [&](EnginePixel* out, const float* x, const float* y, SInt32 count) {
+                       float gx[kSpanPixels], gy[kSpanPixels], bx[kSpanPixels], by[kSpanPixels];
+                       for (SInt32 i = 0; i < count; ++i) {
+                           gx[i] = x[i] + 50.0f;
+                           gy[i] = y[i] + 50.0f;
+                           bx[i] = x[i] - 50.0f;
+                           by[i] = y[i] + 100.0f;
+                       }
+                       float r[kSpanPixels], g[kSpanPixels], b[kSpanPixels];
+                       fBmPoints(x, y, z, H, 2.1f, octaves, r, count);
+                       fBmPoints(gx, gy, z + 50.0f, H, 2.1f, octaves, g, count);
+                       fBmPoints(bx, by, z, H, 2.1f, octaves, b, count);
+                       for (SInt32 i = 0; i < count; ++i)
+                           out[i] = EnginePixel(full, ToChannel(SmoothUnit(r[i])),
+                                                ToChannel(SmoothUnit(g[i])),
+                                                ToChannel(SmoothUnit(b[i])));
+                   });
 }
 
 void RandomColorTextureRenderer::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key) {

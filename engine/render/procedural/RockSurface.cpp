@@ -13,24 +13,17 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// Rows 0..H of periodic noise; row H repeats row 0 and entry W entry 0, as
-// the lattice wraps at the periods. toNormals takes each pair of rows.
-template <class ToNormals>
-void NoiseRows(const BumpMap& map, float z, float octaves, float amplitude, ToNormals toNormals) {
+// Row r (0..H) of periodic noise; row H repeats row 0 and entry W entry 0,
+// as the lattice wraps at the periods.
+void NoiseRow(const BumpMap& map, float z, float octaves, float amplitude, int r, float* row) {
     const int w = map.fWidth, h = map.fHeight;
-    std::vector<float> cur(size_t(w) + 1), prev(size_t(w) + 1);
     const float sx = NoiseStep(1.0f, w, map.fPeriodX);
     const float sy = NoiseStep(1.0f, h, map.fPeriodY);
-    for (int r = 0; r <= h; ++r) {
-        for (int c = 0; c < w; ++c)
-            cur[size_t(c)] = periodfBm(float(c) * sx, float(r) * sy, z, 0.6f, 2.0f, octaves,
-                                       map.fPeriodX, map.fPeriodY) *
-                             amplitude;
-        cur[size_t(w)] = cur[0];
-        if (r >= 1)
-            toNormals(r, cur.data(), prev.data());
-        std::swap(cur, prev);
-    }
+    for (int c = 0; c < w; ++c)
+        row[c] = periodfBm(float(c) * sx, float(r) * sy, z, 0.6f, 2.0f, octaves, map.fPeriodX,
+                           map.fPeriodY) *
+                 amplitude;
+    row[w] = row[0];
 }
 
 } // namespace
@@ -63,10 +56,11 @@ void RockSurface::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key, int ins
 void RockSurface::fGenerateMap() {
     if (!fIsSet())
         return;
-    NoiseRows(*this, 5.236f, Param(kBumpDetail) / 10.0f, Param(kBumpHeight) / 10.0f,
-              [this](int r, const float* cur, const float* prev) {
-                  fGenerateSummedAreaTable(r, 1.0f, cur, prev);
-              });
+    // The noise tables are built on this thread, not in a band.
+    InitNoiseTables();
+    const float octaves = Param(kBumpDetail) / 10.0f, amplitude = Param(kBumpHeight) / 10.0f;
+    GenerateNormalTable(
+        1.0f, [&](int r, float* row) { NoiseRow(*this, 5.236f, octaves, amplitude, r, row); });
 }
 
 void ScratchSurface::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key, int instance) {
@@ -76,10 +70,10 @@ void ScratchSurface::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key, int 
 void ScratchSurface::fGenerateMap() {
     if (!fIsSet())
         return;
-    NoiseRows(*this, 2.236f, 3.0f, Param(kBumpHeight) / 100.0f,
-              [this](int r, const float* cur, const float* prev) {
-                  fGenerateSummedAreaTable(r, 1.0f, cur, prev);
-              });
+    InitNoiseTables();
+    const float amplitude = Param(kBumpHeight) / 100.0f;
+    GenerateNormalTable(
+        1.0f, [&](int r, float* row) { NoiseRow(*this, 2.236f, 3.0f, amplitude, r, row); });
 }
 
 ZKT_END_NAMESPACE

@@ -1,6 +1,7 @@
 #include "Stars.h"
 
 #include "SmoothStep.h"
+#include "TextureRenderer.h"
 
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
@@ -261,20 +262,36 @@ bool Stars::Render(const PixWorld& source, const PixWorld& destination, const Pi
         timeFactor = 0.5f;
     }
 
-    // Every memo is had before anything is drawn.
+    // Each band keeps memos of its own (a memo only spares noise lookups:
+    // it gives the value a fresh lookup would); every memo is had before
+    // anything is drawn.
     const NOISECACHE empty{-10000000.0f, 10000000.0f, 0.0f};
     const size_t memoSize = size_t(std::max<SInt32>(W, 0));
-    std::vector<NOISECACHE> baseMemo(memoSize, empty);
-    std::vector<NOISECACHE> layerMemo[2];
-    std::vector<NOISECACHE> galaxyMemo, mapMemo;
-    if (multLayer) {
-        layerMemo[0].assign(memoSize, empty);
-        layerMemo[1].assign(memoSize, empty);
+    struct Memos {
+        std::vector<NOISECACHE> base, layer[2], galaxy, map;
+    };
+    SInt32 drawnRows = 0;
+    for (SInt32 y = firstLine; y < H && drawnRows < rows; y += lineStep)
+        ++drawnRows;
+    // The frame is drawn in chunks of rows (below): the full chunks and the
+    // last, shorter one may be cut into different numbers of bands.
+    constexpr SInt32 kChunkRows = 280;
+    const SInt32 lastChunk = drawnRows % kChunkRows;
+    const SInt32 bandCount =
+        std::max(TextureRowBands(host, std::min(drawnRows, kChunkRows)).Bands(),
+                 lastChunk > 0 ? TextureRowBands(host, lastChunk).Bands() : 1);
+    std::vector<Memos> memos(static_cast<size_t>(bandCount));
+    for (Memos& m : memos) {
+        m.base.assign(memoSize, empty);
+        if (multLayer) {
+            m.layer[0].assign(memoSize, empty);
+            m.layer[1].assign(memoSize, empty);
+        }
+        if (addGalaxy)
+            m.galaxy.assign(memoSize, empty);
+        if (useMapLayer)
+            m.map.assign(memoSize, empty);
     }
-    if (addGalaxy)
-        galaxyMemo.assign(memoSize, empty);
-    if (useMapLayer)
-        mapMemo.assign(memoSize, empty);
     const float* E = addGalaxy ? ExpTable() : nullptr;
     memoWidth = W;
 
@@ -288,6 +305,8 @@ bool Stars::Render(const PixWorld& source, const PixWorld& destination, const Pi
     minStarSize = 4.0f / float(H);
 
     const float* S = SinTable();
+    // The noise tables are built on this thread, not in a band.
+    InitNoiseTables();
     const float twinklePhase = twinkle == 0.0f ? 0.0f : fSin(t * twinkle * 20.0f, S);
     const float shinePhase = twinkle == 0.0f ? 0.0f : fSin(t * twinkle * 4.0f, S);
 
@@ -336,51 +355,71 @@ bool Stars::Render(const PixWorld& source, const PixWorld& destination, const Pi
     const float yStep = 1.0f / float(H);
     const float half = float(W) * 0.5f;
     const Rows src(source), mapRows(map);
-    NEIGHBORARRAY list;
-    list.maxLast = 2;
-
-    SInt32 row = 0;
-    for (SInt32 y = firstLine; y < H && row < rows; y += lineStep, ++row) {
-        if (host && y % 10 == firstLine && host->ProgressReport(0, 0))
-            return true;
-        const float py = float(y) * yStep - 0.5f;
-        const EnginePixel* srcLine = src.Line(row);
-        const EnginePixel* mapLine = useMapLayer ? mapRows.Line(row) : nullptr;
-        EnginePixel* out = destination.LineStart(row);
-        for (SInt32 c = 0; c < W; ++c) {
-            const float px = (float(c) - half) * xStep;
-            EnginePixel galaxyColour(EngineChannel(kEngineChannelMax), 0, 0, 0);
-            float galaxy = 0.0f;
-            if (addGalaxy) {
-                list.last = -1;
-                galaxy = fAddGalaxy(px, py, c, y, vx * 0.1f, vy * 0.1f, H, galaxyColour, E,
-                                    galaxyMemo.data(), list);
+    const auto drawRows = [&](SInt32 band, SInt32 first, SInt32 last) {
+        Memos& memo = memos[size_t(band)];
+        NEIGHBORARRAY list;
+        list.maxLast = 2;
+        for (SInt32 row = first; row <= last; ++row) {
+            const SInt32 y = firstLine + row * lineStep;
+            const float py = float(y) * yStep - 0.5f;
+            const EnginePixel* srcLine = src.Line(row);
+            const EnginePixel* mapLine = useMapLayer ? mapRows.Line(row) : nullptr;
+            EnginePixel* out = destination.LineStart(row);
+            for (SInt32 c = 0; c < W; ++c) {
+                const float px = (float(c) - half) * xStep;
+                EnginePixel galaxyColour(EngineChannel(kEngineChannelMax), 0, 0, 0);
+                float galaxy = 0.0f;
+                if (addGalaxy) {
+                    list.last = -1;
+                    galaxy = fAddGalaxy(px, py, c, y, vx * 0.1f, vy * 0.1f, H, galaxyColour, E,
+                                        memo.galaxy.data(), list);
+                }
+                const float base = fGetStarAmt(px, py, vx, vy, twinklePhase, frequency, 0.0f, 0.0f,
+                                               0.5f, y, c, memo.base.data(), S, shinePhase);
+                float total = 0.0f;
+                if (layers) {
+                    float A[2];
+                    for (int k = 0; k < 2; ++k)
+                        A[k] = fGetStarAmt(px, py, vx * multiplier[k], vy * multiplier[k],
+                                           twinklePhase, density[k], offset[k], offset[k], depth[k],
+                                           y, c, memo.layer[k].data(), S, shinePhase);
+                    total = (1.0f - A[front]) * A[1 - front] + A[front];
+                }
+                if (useMapLayer) {
+                    const bool inMap = mapLine && c < mapRows.width;
+                    const float m = inMap ? float(mapLine[c].alpha) / kFull : 0.0f;
+                    float M = m > 0.0f
+                                  ? fGetStarAmt(px, py, 0.0f, 0.0f, twinklePhase, mapDensity, 7.0f,
+                                                7.0f, 0.5f, y, c, memo.map.data(), S, shinePhase)
+                                  : 0.0f;
+                    if (useMapAlpha)
+                        M *= m;
+                    total = (1.0f - total) * M + total;
+                }
+                total = (1.0f - total) * base + total;
+                const EnginePixel* s = srcLine && c < src.width ? srcLine + c : nullptr;
+                fGetPixelValue(s, total, galaxy, galaxyColour, out + c);
             }
-            const float base = fGetStarAmt(px, py, vx, vy, twinklePhase, frequency, 0.0f, 0.0f,
-                                           0.5f, y, c, baseMemo.data(), S, shinePhase);
-            float total = 0.0f;
-            if (layers) {
-                float A[2];
-                for (int k = 0; k < 2; ++k)
-                    A[k] = fGetStarAmt(px, py, vx * multiplier[k], vy * multiplier[k], twinklePhase,
-                                       density[k], offset[k], offset[k], depth[k], y, c,
-                                       layerMemo[k].data(), S, shinePhase);
-                total = (1.0f - A[front]) * A[1 - front] + A[front];
-            }
-            if (useMapLayer) {
-                const bool inMap = mapLine && c < mapRows.width;
-                const float m = inMap ? float(mapLine[c].alpha) / kFull : 0.0f;
-                float M = m > 0.0f ? fGetStarAmt(px, py, 0.0f, 0.0f, twinklePhase, mapDensity, 7.0f,
-                                                 7.0f, 0.5f, y, c, mapMemo.data(), S, shinePhase)
-                                   : 0.0f;
-                if (useMapAlpha)
-                    M *= m;
-                total = (1.0f - total) * M + total;
-            }
-            total = (1.0f - total) * base + total;
-            const EnginePixel* s = srcLine && c < src.width ? srcLine + c : nullptr;
-            fGetPixelValue(s, total, galaxy, galaxyColour, out + c);
         }
+    };
+    // The abort test is asked on this thread where the serial walk asks it
+    // (every ten frame lines), a chunk of rows ahead, and the chunk's rows
+    // before the line that answers yes are drawn in bands.
+    for (SInt32 start = 0; start < drawnRows; start += kChunkRows) {
+        const SInt32 stop = std::min(drawnRows, start + kChunkRows);
+        SInt32 end = stop;
+        for (SInt32 row = start; row < stop && end == stop; ++row) {
+            const SInt32 y = firstLine + row * lineStep;
+            if (host && y % 10 == firstLine && host->ProgressReport(0, 0))
+                end = row;
+        }
+        if (end > start && !TextureRowBands(host, end - start)
+                                .RunInBands([&](SInt32 band, SInt32 first, SInt32 last) {
+                                    drawRows(band, start + first, start + last);
+                                }))
+            drawRows(0, start, end - 1);
+        if (end < stop)
+            return true;
     }
     return false;
 }

@@ -22,13 +22,13 @@ void TextureAdjustForFieldRendering(Host* host, int& fieldCount, int& firstLine,
     firstLine = 0;
 }
 
-TextureRowBands::TextureRowBands(Host* host, SInt32 rows)
+TextureRowBands::TextureRowBands(Host* host, SInt32 rows, SInt32 runLines)
     : LineGroup(host), fQueue(host != nullptr ? host->GetBankQueue() : nullptr) {
     if (fQueue == nullptr)
         return;
     LineGroupSetup(rows, WholeRoundBands(fQueue->GetWorkerCount() + 1), 0);
     if (rows >= kMinLinesForRuns)
-        fRunLines = kRunLines;
+        fRunLines = std::max<SInt32>(runLines, 1);
     // The calling thread would only wait: it takes bands too.
     SetCallerRunsBands(true);
 }

@@ -30,19 +30,27 @@ class RenderKey;
 void TextureAdjustForFieldRendering(Host* host, int& fieldCount, int& firstLine, long& lineCount);
 
 // Rows 0 .. rows - 1 through rows(first, last) in bands on the host's job
-// queue, the calling thread taking bands too, in short runs where the frame
-// is tall enough; the bands never poll the host.
+// queue, the calling thread taking bands too, in runs of runLines where the
+// frame is tall enough; the bands never poll the host. Rows that carry work
+// over from the row above take longer runs, each run redoing one row.
 class TextureRowBands : public LineGroup {
 public:
-    TextureRowBands(Host* host, SInt32 rows);
+    TextureRowBands(Host* host, SInt32 rows, SInt32 runLines = kRunLines);
     // False, with nothing run, without a host or its queue.
     template <class Rows> bool Run(Rows&& body) {
+        return RunInBands([&body](SInt32, SInt32 first, SInt32 last) { body(first, last); });
+    }
+    // The band jobs Run starts (at least 1): the same with body(band, first,
+    // last), band below that, so that each band may keep work memory of its
+    // own, had before anything is drawn.
+    SInt32 Bands() const { return std::max<SInt32>(GetNumSequences(), 1); }
+    template <class Rows> bool RunInBands(Rows&& body) {
         if (fQueue == nullptr)
             return false;
         LineRuns runs = CutRuns(fRunLines);
-        RunBands(fQueue, kNoAbortPolling, [&](SInt32, SInt32, SInt32) {
+        RunBands(fQueue, kNoAbortPolling, [&](SInt32 band, SInt32, SInt32) {
             for (SInt32 first, last; runs.Take(first, last);)
-                body(first, last);
+                body(band, first, last);
         });
         return true;
     }
@@ -83,16 +91,19 @@ protected:
     float ScaleX() const { return GetParam(kScaleX); }
     float ScaleY() const { return GetParam(kScaleY); }
 
-    // Calls sample(X, Y, Px, Py) for every pixel drawn, in row order, with
-    // the pixel's rotated texture position (Px, Py) and its sample point at
-    // frequencies fx, fy; sample returns the pixel. beginRow(line, width)
-    // sees each destination row before it is drawn.
-    template <class BeginRow, class Sample>
-    void DrawFrame(float fx, float fy, BeginRow&& beginRow, Sample&& sample) const;
+    // Calls sample(X, Y, Px, Py) for every pixel drawn with the pixel's
+    // rotated texture position (Px, Py) and its sample point at frequencies
+    // fx, fy; sample returns the pixel. With the host's job queue the rows run
+    // in bands on it, which never poll the host; sample is then called from
+    // several threads at once.
     template <class Sample> void DrawFrame(float fx, float fy, Sample&& sample) const {
-        DrawFrame(
-            fx, fy, [](const EnginePixel*, SInt32) {}, sample);
+        DrawFrameRows(fx, fy, [&sample](const EnginePixel*, SInt32) {
+            return [&sample](float x, float y, float px, float py) { return sample(x, y, px, py); };
+        });
     }
+    // The same with state of a row's own: makeRow(line, width) sees each
+    // destination row before it is drawn and returns the row's sample.
+    template <class MakeRow> void DrawFrameRows(float fx, float fy, MakeRow&& makeRow) const;
     // The same frame a run of a row at a time: span(out, x, y, count) draws
     // out[0 .. count - 1] from their sample points x[i], y[i] (those
     // DrawFrame gives). With the host's job queue the rows run in bands on
@@ -113,21 +124,44 @@ private:
         float du = 0, dv = 0, c = 1, s = 0, u0 = 0, v0 = 0;
     };
     Frame SetUpFrame() const;
+    // drawRow(row, v) for every row of the frame, with the row's v as the
+    // serial walk adds it up: in bands on the host's job queue, or in order
+    // here, polling the abort test, without one.
+    template <class DrawRow> void ForEachRow(const Frame& f, DrawRow&& drawRow) const;
 
     PixWorld& fDestination;
 };
 
-template <class BeginRow, class Sample>
-void TextureRenderer::DrawFrame(float fx, float fy, BeginRow&& beginRow, Sample&& sample) const {
-    const Frame f = SetUpFrame();
+template <class DrawRow> void TextureRenderer::ForEachRow(const Frame& f, DrawRow&& drawRow) const {
+    if (f.rows == 0)
+        return;
     Host* host = GetHost();
+    if (TextureRowBands(host, f.rows).Run([&](SInt32 first, SInt32 last) {
+            float v = f.v0;
+            for (SInt32 row = 0; row < first; ++row)
+                v += f.dv;
+            for (SInt32 row = first; row <= last; ++row) {
+                drawRow(row, v);
+                v += f.dv;
+            }
+        }))
+        return;
     float v = f.v0;
     SInt32 row = 0;
     for (long y = f.firstLine; row < f.rows; y += f.fieldCount, ++row) {
         if (host && y % f.pollEvery == 0 && host->ProgressReport(0, 0))
             return;
+        drawRow(row, v);
+        v += f.dv;
+    }
+}
+
+template <class MakeRow>
+void TextureRenderer::DrawFrameRows(float fx, float fy, MakeRow&& makeRow) const {
+    const Frame f = SetUpFrame();
+    ForEachRow(f, [&](SInt32 row, float v) {
         EnginePixel* out = fDestination.LineStart(row);
-        beginRow(static_cast<const EnginePixel*>(out), f.width);
+        auto sample = makeRow(static_cast<const EnginePixel*>(out), f.width);
         float u = f.u0;
         for (SInt32 x = 0; x < f.width; ++x) {
             const float px = f.c * u + f.s * v;
@@ -135,8 +169,7 @@ void TextureRenderer::DrawFrame(float fx, float fy, BeginRow&& beginRow, Sample&
             out[x] = sample(px * fx + 0.5f, py * fy + 0.5f, px, py);
             u += f.du;
         }
-        v += f.dv;
-    }
+    });
 }
 
 template <class Span> void TextureRenderer::DrawFrameSpans(float fx, float fy, Span&& span) const {
@@ -159,26 +192,7 @@ template <class Span> void TextureRenderer::DrawFrameSpans(float fx, float fy, S
             span(out + x0, static_cast<const float*>(xs), static_cast<const float*>(ys), n);
         }
     };
-    Host* host = GetHost();
-    if (TextureRowBands(host, f.rows).Run([&](SInt32 first, SInt32 last) {
-            // The rows' v as the serial walk adds it up.
-            float v = f.v0;
-            for (SInt32 row = 0; row < first; ++row)
-                v += f.dv;
-            for (SInt32 row = first; row <= last; ++row) {
-                drawRow(row, v);
-                v += f.dv;
-            }
-        }))
-        return;
-    float v = f.v0;
-    SInt32 row = 0;
-    for (long y = f.firstLine; row < f.rows; y += f.fieldCount, ++row) {
-        if (host && y % f.pollEvery == 0 && host->ProgressReport(0, 0))
-            return;
-        drawRow(row, v);
-        v += f.dv;
-    }
+    ForEachRow(f, drawRow);
 }
 
 ZKT_END_NAMESPACE

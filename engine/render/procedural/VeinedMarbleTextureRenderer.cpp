@@ -30,18 +30,27 @@ void VeinedMarbleTextureRenderer::DrawTexture() {
                 bb = ChannelFraction(background.blue);
     const float full = float(kEngineChannelMax);
 
-    DrawFrame(200.0f / ScaleX(), 200.0f / ScaleY(), [&](float x, float y, float, float) {
-        const float n = fBm(x, y, z, 0.6f, 2.1f, octaves);
-        const float q = -n * n;
-        const float v = std::min(std::max(m1 * std::exp(k1 * q), m2 * std::exp(k2 * q)), 1.0f);
-        const float d = (std::fabs(n) - 1.0f) * variation;
-        const auto channel = [&](float veinPart, float backPart) {
-            return EngineChannel(std::min(full, full * (veinPart * v + backPart * (1.0f - v))));
-        };
-        const auto varied = [d](float c) { return std::min(std::max(c + d, 0.0f), 1.0f); };
-        return EnginePixel(channel(veinAlpha, backAlpha), channel(vr, varied(br)),
-                           channel(vg, varied(bg)), channel(vb, varied(bb)));
-    });
+    // The fractal sums a run of a row at a time, then each pixel from its sum.
+    DrawFrameSpans(
+        200.0f / ScaleX(), 200.0f / ScaleY(),
+        [&](EnginePixel* out, const float* x, const float* y, SInt32 count) {
+            float sums[kSpanPixels];
+            fBmPoints(x, y, z, 0.6f, 2.1f, octaves, sums, count);
+            for (SInt32 i = 0; i < count; ++i) {
+                const float n = sums[i];
+                const float q = -n * n;
+                const float v =
+                    std::min(std::max(m1 * std::exp(k1 * q), m2 * std::exp(k2 * q)), 1.0f);
+                const float d = (std::fabs(n) - 1.0f) * variation;
+                const auto channel = [&](float veinPart, float backPart) {
+                    return EngineChannel(
+                        std::min(full, full * (veinPart * v + backPart * (1.0f - v))));
+                };
+                const auto varied = [d](float c) { return std::min(std::max(c + d, 0.0f), 1.0f); };
+                out[i] = EnginePixel(channel(veinAlpha, backAlpha), channel(vr, varied(br)),
+                                     channel(vg, varied(bg)), channel(vb, varied(bb)));
+            }
+        });
 }
 
 void VeinedMarbleTextureRenderer::BuildRenderKey(BaseKeyFrame& keyFrame, RenderKey& key) {

@@ -24,6 +24,8 @@ float WoodTextureRenderer::Grain(float u, float v, float z, float k, float zk, f
 }
 
 void WoodTextureRenderer::DrawTexture() {
+    // The noise tables are built on this thread, not in a band.
+    InitNoiseTables();
     const float z = Mutation();
     const float k = 31.0f - GetParam(kGrainScale);
     const float n = GetParam(kGrainNoise);

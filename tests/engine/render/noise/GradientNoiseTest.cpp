@@ -288,6 +288,37 @@ TEST(GradientNoise, OctaveRunsAddWhatTheScalarLoopAdds) {
     EXPECT_EQ(3.0f, sum);
 }
 
+// The fractal sums of a run of points are fBm's own for each point, to the
+// bit: whole and fractional octave counts (none, past the weight table, not
+// a number), every length up to two groups and a tail, points beyond the
+// fast cells now and then, and a depth beyond them.
+TEST(GradientNoise, FractalPointsAreWhatfBmGivesEachPoint) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> near(-40.0f, 40.0f), far(-3.0e9f, 3.0e9f);
+    std::uniform_int_distribution<int> pick(0, 15);
+    const float specials[] = {NAN, INFINITY, -INFINITY, 1.0e9f, -1.0e9f, 0.0f, -0.0f, 4.0e8f};
+    const auto bits = [](float v) {
+        UInt32 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (const float octaves : {0.0f, 1.0f, 2.5f, 4.0f, 7.3f, 25.0f, NAN})
+        for (const float z : {0.5f, -13.25f, 2.0e9f})
+            for (const SInt32 count : {1, 7, 8, 9, 16, 23}) {
+                std::vector<float> x(static_cast<size_t>(count)), y(x.size()), got(x.size());
+                for (size_t i = 0; i < x.size(); ++i) {
+                    const int k = pick(gen);
+                    x[i] = k == 0 ? far(gen) : k == 1 ? specials[i % 8] : near(gen);
+                    y[i] = k == 2 ? far(gen) : near(gen);
+                }
+                fBmPoints(x.data(), y.data(), z, 0.7f, 2.1f, octaves, got.data(), count);
+                for (size_t i = 0; i < x.size(); ++i)
+                    ASSERT_EQ(bits(fBm(x[i], y[i], z, 0.7f, 2.1f, octaves)), bits(got[i]))
+                        << "point " << i << " of " << count << " at " << x[i] << ", " << y[i]
+                        << ", " << z << " octaves " << octaves;
+            }
+}
+
 // The first calls of a process come from two threads at once: the tables
 // are built once and both threads read the finished tables.
 TEST(GradientNoiseThreads, FirstCallsFromTwoThreadsSeeOneTable) {

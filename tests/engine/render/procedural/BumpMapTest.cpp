@@ -702,7 +702,9 @@ TEST(BumpMap, StainsDarkenTheSurfaceByTheirNoise) {
 TEST(BumpMap, AbortLeavesTheRemainingRows) {
     Keys k;
     FieldSurface s(8, 8, Flat);
+    // Rows in bands never poll: the abort is that of the serial walk.
     TestHost host;
+    host.fCanMP = false;
     s.fKeyFrame = &k;
     s.fHost = &host;
     PixWorld dst(6, 5);

@@ -191,7 +191,9 @@ TEST(CellTextures, EmptyDestinationAndFirstAbortLeaveTheWorldAlone) {
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 6; ++c)
                 *world.PixelPtr(r, c) = EnginePixel(mark);
+        // Rows in bands never poll: the abort is that of the serial walk.
         TestHost host;
+        host.fCanMP = false;
         host.fProgressAnswers = {false, true}; // the frame's set-up poll, then row 0
         if (which == 0)
             GraniteTextureRenderer(&host, k, world).DrawTexture();

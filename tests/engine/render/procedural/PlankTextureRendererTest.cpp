@@ -260,7 +260,9 @@ TEST(PlankTextureRenderer, EmptyDestinationAndAborts) {
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 5; ++c)
             *world.PixelPtr(r, c) = mark;
+    // Rows in bands never poll: the abort is that of the serial walk.
     TestHost host;
+    host.fCanMP = false;
     host.fProgressAnswers = {false, true}; // the set-up poll, then corner row 0
     PlankTextureRenderer(&host, k, world).DrawTexture();
     for (int r = 0; r < 25; ++r)

@@ -97,7 +97,9 @@ TEST(WoodTexture, GrainAgainstTheFormulas) {
 }
 
 TEST(WoodTexture, StopsAtAnAbort) {
+    // Rows in bands never poll: the abort is that of the serial walk.
     FieldHost host;
+    host.fCanMP = false;
     host.fProgressAnswers = {false, true}; // the field query, then row 0
     StoredKeyFrame k;
     SetFrame(k, 0.5f, 0.5f, 1, 100, 100, 0);

@@ -444,7 +444,9 @@ TEST(Stars, AbortsKeepTheRowsDrawn) {
     Apply(s, c);
     PixWorld src = Filled(W, H, Pix32(255, 1, 2, 3)), dest = Filled(W, H, Pix32(7, 8, 9, 10));
     PixWorld none;
+    // Rows in bands never poll: the abort is that of the serial walk.
     TestHost host;
+    host.fCanMP = false;
     host.fProgressAnswers = {false, true}; // rows 0 and 10
     EXPECT_TRUE(s.Render(src, dest, none, &host));
     EXPECT_NE(dest.Pixel(9, 0).alpha, EnginePixel(Pix32(7, 8, 9, 10)).alpha);
