@@ -187,6 +187,7 @@ tsan)
     suites+="|RadialWipeRenderer|GaussianBlur|MultiPlane"
     suites+="|NewSphereSupport|SphereLayer|SphereRenderer|SphereGeometryProcess"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
+    suites+="|DistortionProcess"
     suites+="|CylinderPasses|CylinderDriverTest"
     suites+="|HSL|Invert|ColourFilters|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
     suites+="|ZSpaceBands|ZSpaceBase|SoftShadows"

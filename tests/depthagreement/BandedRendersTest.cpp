@@ -23,6 +23,24 @@ const BandedCase kBanded[] = {
     // Textures.
     // Standalone effects.
     // Lights, distortions and stylize effects.
+    {"ZKT Twirl", {}},
+    {"ZKT Twirl", {"Twirl Style=Two Way", "Outside Soften=50", "Pin=Pin Edges"}},
+    {"ZKT Textured Light", {"Color=Colorize"}},
+    {"ZKT Puffy Light", {"Color=Colorize"}},
+    {"ZKT Radiant Spotlight", {"Color=Colorize"}},
+    {"ZKT Ripply Light", {"Color=Colorize"}},
+    {"ZKT Ripply Light", {"Color=Colorize", "Waveform=Circle", "Ripple Intensity=300"}},
+    {"ZKT Cartoon Light", {"Color=Colorize"}},
+    {"ZKT Cartoon Light", {"Color=Colorize", "Light over Edges=1", "Smooth Details=100"}},
+    {"ZKT Radiant Edges", {"Color=Colorize"}},
+    {"ZKT Radiant Edges", {"Color=Colorize", "Smooth Details=100", "Bloom=100"}},
+    {"ZKT Duzizoz Light", {"Color=Colorize"}},
+    {"ZKT Duzizoz Light",
+     {"Color=Colorize", "Light From=Luma Edges", "Texture=Shimmer and Strings"}},
+    {"ZKT Ring Light", {"Color=Colorize"}},
+    {"ZKT Ring Light", {"Color=Colorize", "Ring=Inverse", "Texture=Shimmer and Strings"}},
+    {"ZKT Wedge Light", {"Color=Colorize"}},
+    {"ZKT Wedge Light", {"Color=Colorize", "Pixel Chooser=On", "Texture=Shimmer and Strings"}},
     // Time effects.
     // Everything else.
     {"ZKT Brightness-Contrast", {"Brightness=25", "Contrast=40"}},
