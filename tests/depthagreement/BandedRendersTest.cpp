@@ -41,6 +41,10 @@ const BandedCase kBanded[] = {
     {"ZKT Ring Light", {"Color=Colorize", "Ring=Inverse", "Texture=Shimmer and Strings"}},
     {"ZKT Wedge Light", {"Color=Colorize"}},
     {"ZKT Wedge Light", {"Color=Colorize", "Pixel Chooser=On", "Texture=Shimmer and Strings"}},
+    // The scan-line map, its quadrants in tiles.
+    {"ZKT Wedge Light", {"Color=Colorize", "Ray Style=Fat"}},
+    {"ZKT Textured Light", {"Color=Colorize", "Ray Style=Fat", "Light Source=30,20"}},
+    {"ZKT Puffy Light", {"Color=Colorize", "Ray Style=Fat", "Light Source=10,250"}},
     // Time effects.
     // Everything else.
     {"ZKT Brightness-Contrast", {"Brightness=25", "Contrast=40"}},

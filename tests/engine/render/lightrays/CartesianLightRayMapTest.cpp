@@ -773,6 +773,36 @@ TEST(CartesianLightRayMap, PositionStepsOfWideRowsEqualThePointByPointPath) {
     }
 }
 
+TEST(CartesianLightRayMap, TilesOfALargeFrameEqualOneThread) {
+    // Quadrants of several strips and row blocks, computed a wavefront of
+    // tiles at a time on four workers, from packed positions and point by
+    // point (an H/V bias).
+    constexpr SInt32 w = 331, h = 97;
+    auto light = [&](float cx, float cy, int cpus, bool plain) {
+        ScopedProcessorCount count(cpus);
+        lightframes::LightFrame f(w, h, cx, cy);
+        for (SInt32 y = 0; y < h; ++y)
+            for (SInt32 x = 0; x < w; ++x)
+                *f.src.PixelPtr(y, x) = Rgb(255, (x * 37 + y * 91) % 256, (x * y * 13) % 256, 90);
+        f.Set(kSecondMinInfluence, 1000);
+        f.Set(kRayLength, 25);
+        f.Set(kDirectionalTuning, 40);
+        if (!plain)
+            f.Set(kHVBias, -20);
+        auto m = f.MakeMap<Map>();
+        EXPECT_FALSE(m->ComputeMap());
+        std::vector<SInt32> v;
+        for (SInt32 y = 0; y <= h; ++y)
+            for (SInt32 x = 0; x <= w; ++x)
+                v.push_back(m->mLightMap->MapValue(y, x));
+        return v;
+    };
+    for (bool plain : {true, false})
+        for (const auto& c : {std::pair{0.31f, 0.62f}, {0.5f, 0.5f}, {0.97f, 0.05f}})
+            EXPECT_EQ(light(c.first, c.second, 4, plain), light(c.first, c.second, 1, plain))
+                << c.first << "," << c.second << (plain ? " plain" : " biased");
+}
+
 TEST(CartesianLightRayMap, OpaqueColourSourceIsCarriedOpaque) {
     Scene s;
     s.Center(3.3f, 2.7f);
