@@ -191,6 +191,7 @@ tsan)
     suites+="|FFT2D|VariablePWBlur"
     suites+="|NewSphereSupport|SphereLayer|SphereRenderer|SphereGeometryProcess"
     suites+="|TwirlRenderer|PageTurnEffect|PageTurnRenderer|FixedBulge|DisplacementMap|FixedRipple"
+    suites+="|DistortionProcess"
     suites+="|CylinderPasses|CylinderDriverTest"
     suites+="|HSL|Invert|ColourFilters|UnSharpMask|UnSharpMaskUnderChoosers|PolygonLightBlur"
     suites+="|ZSpaceBands|ZSpaceBase|SoftShadows"

@@ -100,6 +100,24 @@ protected:
     // same lines each.
     LineRuns CutRuns(SInt32 runLines) const;
 
+    // Work whose lines cost unevenly: with a queue, the cut's lines in runs
+    // of runLines (0: a band's length) that every band and the calling
+    // thread take in turn until none is left, body(band, first, last) per
+    // run, a band's runs on its own thread one after another (state a band
+    // keeps is its own). Without a queue, RunBands polled every pollLines.
+    template <class Body>
+    BandsOutcome RunBandsInRuns(BankQueue* queue, SInt32 pollLines, SInt32 runLines, Body&& body) {
+        if (queue == nullptr)
+            return RunBands(nullptr, pollLines, body);
+        SetCallerRunsBands(true);
+        LineRuns runs = CutRuns(runLines);
+        return RunBands(queue, kNoAbortPolling, [&](SInt32 band, SInt32, SInt32) {
+            SInt32 first = 0, last = -1;
+            while (runs.Take(first, last))
+                body(band, first, last);
+        });
+    }
+
     // With a queue the calling thread also runs the bands no worker has
     // taken yet instead of only waiting for them (off unless asked for).
     void SetCallerRunsBands(bool on) { fCallerRunsBands = on; }

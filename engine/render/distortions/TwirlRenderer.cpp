@@ -8,6 +8,7 @@
 #include "foundation/WaveTable.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "jobs/StretchScales.h"
 #include "render/resampling/DistortionProcess.h"
@@ -235,9 +236,10 @@ void TwirlRenderer::MakeDistortionBounds() {
 bool TwirlRenderer::MakeDistortionMap() {
     MakeDistortionBounds();
     Host* host = GetHost();
-    for (UInt32 y = fTop; y <= fBottom; ++y) {
-        if (y % 64 == 0 && host->ProgressReport(0, 0))
-            return false;
+    // Each row of the map is its own: in bands on the host's queue (an abort
+    // is heard before them and after), else from the top here with a poll
+    // every 64 rows.
+    auto row = [&](UInt32 y) {
         const float rowSquare = fRowSquares[y];
         const SInt32 rowOffset = fRowOffsets[y];
         // The squared distance in 24.8 exceeds 32 bits beyond 4096 pixels.
@@ -253,6 +255,19 @@ bool TwirlRenderer::MakeDistortionMap() {
                                  UInt32(TruncToSInt32(angle * 256.0f)));
             PolarToCart(polar, out);
         }
+    };
+    const SInt32 rows = SInt32(fBottom - fTop + 1);
+    if (host->GetBankQueue() != nullptr && host->ProgressReport(0, 0))
+        return false;
+    if (QueuedBands(host, rows, [&](SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i)
+                row(fTop + UInt32(i));
+        }))
+        return true;
+    for (UInt32 y = fTop; y <= fBottom; ++y) {
+        if (y % 64 == 0 && host->ProgressReport(0, 0))
+            return false;
+        row(y);
     }
     return true;
 }

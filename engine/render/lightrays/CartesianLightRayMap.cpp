@@ -55,6 +55,25 @@ public:
     }
 };
 
+// A quadrant's tiles: rows of a tile in bands of this many, its columns in
+// at most kMaxStrips strips of at least kMinStripColumns.
+constexpr long kTileRows = 32;
+constexpr long kMaxStrips = 8;
+constexpr long kMinStripColumns = 64;
+
+// The tiles of one wavefront step, one band each, the calling thread taking
+// bands too.
+class TileBands : public LineGroup {
+public:
+    TileBands(Host* host, SInt32 tiles) : LineGroup(host) {
+        LineGroupSetup(tiles * kMinSequenceLines, tiles, 0);
+        SetCallerRunsBands(true);
+    }
+    template <class Tile> void Run(BankQueue* queue, Tile&& tile) const {
+        RunBands(queue, kNoAbortPolling, [&](SInt32 band, SInt32, SInt32) { tile(band); });
+    }
+};
+
 #if defined(__SSE2__)
 // TowardOffset and the clamped Fixed16 of four points of a row at once, the
 // same IEEE operations lane by lane: dx and dxToward the column distances of
@@ -171,8 +190,12 @@ bool CartesianLightRayMap::ComputeMap() {
         mPackedPositions = PlainSteps();
         if (mPackedPositions)
             ComputePositions(host);
-        CartesianLightMapTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
-        QuadrantBands(host).Run(host->GetBankQueue(), tasks);
+        if (BankQueue* queue = host->GetBankQueue())
+            ComputeQuadrantTiles(host, queue);
+        else {
+            CartesianLightMapTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
+            QuadrantBands(host).Run(nullptr, tasks);
+        }
     }
     mPackedPositions = false;
     timer.reset();
@@ -208,6 +231,93 @@ bool CartesianLightRayMap::ComputeQuadrant(UInt8 quadrant) {
             return true;
     }
     return false;
+}
+
+CartesianLightRayMap::QuadrantSpan CartesianLightRayMap::SpanOf(UInt8 quadrant) const {
+    QuadrantSpan q;
+    const bool above = quadrant < 2;
+    const bool left = quadrant == 0 || quadrant == 2;
+    q.first = above ? mCenterRowA - 1 : mCenterRowB + 1;
+    q.step = above ? -1 : 1;
+    q.rows = std::max(above ? mCenterRowA : mHeight - mCenterRowB, 0L);
+    q.colFirst = left ? mCenterColL - 1 : mCenterColR + 1;
+    q.colStep = left ? -1 : 1;
+    q.columns = std::max(left ? mCenterColL : mWidth - mCenterColR, 0L);
+    return q;
+}
+
+bool CartesianLightRayMap::ComputeTile(UInt8 quadrant, long i0, long i1, long j0, long j1) {
+    const QuadrantSpan q = SpanOf(quadrant);
+    const long c0 = q.colFirst + j0 * q.colStep, c1 = q.colFirst + j1 * q.colStep;
+    for (long i = i0; i <= i1; ++i) {
+        const long row = q.first + i * q.step;
+        const long toward = row - q.step;
+        if (mPackedPositions) {
+            ComputePlainSpan(row, toward, c0, c1, q.colStep);
+        } else {
+            for (long col = c0;; col += q.colStep) {
+                PropagateFromCorner(row, toward, col, col - q.colStep);
+                if (col == c1)
+                    break;
+            }
+        }
+        // The strips next to the centre poll as the whole quadrants did.
+        if (j0 == 0 && row % kPollRows == 0 && Stops())
+            return true;
+    }
+    return false;
+}
+
+void CartesianLightRayMap::ComputeQuadrantTiles(Host* host, BankQueue* queue) {
+    // Each point takes the points before it in its row and in the row before
+    // it: a tile needs the tile before it in its rows and the one above it,
+    // so the tiles of one anti-diagonal of every quadrant are computed
+    // together, one diagonal after another.
+    struct Grid {
+        long rowBlocks = 0, strips = 0, stripColumns = 1, rows = 0, columns = 0;
+    };
+    Grid grids[kQuadrants];
+    long diagonals = 0;
+    for (UInt8 quadrant = 0; quadrant < kQuadrants; ++quadrant) {
+        const QuadrantSpan q = SpanOf(quadrant);
+        Grid& g = grids[quadrant];
+        g.rows = q.rows;
+        g.columns = q.columns;
+        if (q.rows == 0 || q.columns == 0)
+            continue;
+        g.rowBlocks = (q.rows + kTileRows - 1) / kTileRows;
+        g.strips = std::clamp(q.columns / kMinStripColumns, 1L, kMaxStrips);
+        g.stripColumns = (q.columns + g.strips - 1) / g.strips;
+        g.strips = (q.columns + g.stripColumns - 1) / g.stripColumns;
+        diagonals = std::max(diagonals, g.rowBlocks + g.strips - 1);
+    }
+    struct Tile {
+        UInt8 quadrant;
+        long i0, i1, j0, j1;
+    };
+    std::vector<Tile> tiles;
+    tiles.reserve(size_t(kQuadrants * kMaxStrips));
+    for (long d = 0; d < diagonals && !mAborted; ++d) {
+        tiles.clear();
+        for (UInt8 quadrant = 0; quadrant < kQuadrants; ++quadrant) {
+            const Grid& g = grids[quadrant];
+            for (long strip = 0; strip < g.strips; ++strip) {
+                const long block = d - strip;
+                if (block < 0 || block >= g.rowBlocks)
+                    continue;
+                tiles.push_back({quadrant, block * kTileRows,
+                                 std::min((block + 1) * kTileRows, g.rows) - 1,
+                                 strip * g.stripColumns,
+                                 std::min((strip + 1) * g.stripColumns, g.columns) - 1});
+            }
+        }
+        if (tiles.empty())
+            continue;
+        TileBands(host, SInt32(tiles.size())).Run(queue, [&](SInt32 band) {
+            const Tile& t = tiles[size_t(band)];
+            ComputeTile(t.quadrant, t.i0, t.i1, t.j0, t.j1);
+        });
+    }
 }
 
 bool CartesianLightRayMap::PlainSteps() const {

@@ -1,5 +1,6 @@
 // The light ray map filled by scan lines: the centre rows and columns
-// first, then the four quadrants around that cross, each as one job.
+// first, then the four quadrants around that cross, each as one job, or in
+// tiles on a queue.
 #pragma once
 
 #include "LightRayMap.h"
@@ -8,6 +9,8 @@
 #include <atomic>
 
 ZKT_BEGIN_NAMESPACE
+
+class BankQueue;
 
 class CartesianLightRayMap : public LightRayMap {
 public:
@@ -31,6 +34,19 @@ public:
     // One quadrant: 0 above left, 1 above right, 2 below left, 3 below right.
     // True when it stopped on an abort.
     bool ComputeQuadrant(UInt8 quadrant);
+    // A quadrant's rows and columns from the centre cross outward: index i
+    // is row first + i * step, index j column colFirst + j * colStep.
+    struct QuadrantSpan {
+        long first = 0, step = 1, rows = 0;
+        long colFirst = 0, colStep = 1, columns = 0;
+    };
+    QuadrantSpan SpanOf(UInt8 quadrant) const;
+    // Rows i0 .. i1 and columns j0 .. j1 (by index) of a quadrant, whose
+    // points before them in their rows and above them are computed. True
+    // when it stopped on an abort.
+    bool ComputeTile(UInt8 quadrant, long i0, long i1, long j0, long j1);
+    // Every quadrant in tiles on the queue, a wavefront of tiles at a time.
+    void ComputeQuadrantTiles(Host* host, BankQueue* queue);
     // Asks the host; an abort is kept for the rest of the computation.
     bool Stops();
     // True when a quadrant point's persistence step depends on its position

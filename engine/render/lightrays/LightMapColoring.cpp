@@ -149,9 +149,8 @@ public:
         const PixWorld& source = *GetSrcPixWorld();
         const PixWorld& destination = *GetDestPixWorld();
         Host* host = GetHost();
-        RunBands(BandQueue(), kPollLines, [&](SInt32, SInt32 first, SInt32 last) {
-            // Once per band, not per line.
-            auto* polar = dynamic_cast<PolarLightRayMap*>(mLightRayMap);
+        auto* polar = dynamic_cast<PolarLightRayMap*>(mLightRayMap);
+        auto lines = [&](SInt32 first, SInt32 last) {
             for (SInt32 y = first; y <= last; ++y) {
                 if (polar != nullptr)
                     mGradient->RenderLineFromPolarLightMap(source, destination, UInt32(y),
@@ -162,7 +161,13 @@ public:
                                                          mApplyMixWeight, mPartialMix, mLightRayMap,
                                                          *mMixBlock, host);
             }
-        });
+        };
+        // The lines in short runs to every band and the calling thread.
+        BankQueue* queue = BandQueue();
+        if (queue != nullptr)
+            LineGroupSetup(destination.Height(), kMaxSequences, 0);
+        RunBandsInRuns(queue, kPollLines, kRunLines,
+                       [&](SInt32, SInt32 first, SInt32 last) { lines(first, last); });
     }
 
 private:

@@ -31,21 +31,26 @@ using namespace lightrays;
 namespace {
 
 constexpr SInt32 kPollRays = 32;
+// Rays a band takes at a time.
+constexpr SInt32 kRayRun = 16;
 constexpr UInt8 kRippleOff = 3;
 constexpr int64_t kDegrees360Fixed = 0x1680000;
 
-// The rays in groups on the engine's banded road: twice the processors with
-// a queue, one group without.
+// The rays on the engine's banded road. With a queue the bands take short
+// runs of rays in turn, the calling thread too: rays toward the frame's
+// corners are longer than the others, so whole bands cut in advance would
+// end unevenly. Without a queue the rays run as one group polled for aborts.
 class PolarLightMapProcess : public LineGroup {
 public:
     PolarLightMapProcess(Host* host, PolarLightRayMap* map) : LineGroup(host), fMap(map) {}
     bool Process() {
         BankQueue* queue = GetHost()->GetBankQueue();
-        LineGroupSetup(SInt32(fMap->mNumRays), queue != nullptr ? 2 * CountProcessors() : 1, 0);
-        const BandsOutcome out = RunBands(queue, kPollRays, [this](SInt32, SInt32 a, SInt32 b) {
-            for (SInt32 ray = a; ray <= b; ++ray)
-                fMap->ComputeRay((unsigned long)ray);
-        });
+        LineGroupSetup(SInt32(fMap->mNumRays), queue != nullptr ? kMaxSequences : 1, 0);
+        const BandsOutcome out =
+            RunBandsInRuns(queue, kPollRays, kRayRun, [this](SInt32, SInt32 a, SInt32 b) {
+                for (SInt32 ray = a; ray <= b; ++ray)
+                    fMap->ComputeRay((unsigned long)ray);
+            });
         return out.aborted;
     }
 

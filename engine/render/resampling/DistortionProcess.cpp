@@ -133,6 +133,12 @@ void DistortionProcess::Process() {
             fMap->ApplyPinMap(line, fPinMap);
     ApplyChoosers();
 
+    // With a queue the bands, the calling thread's too, take short runs of
+    // lines in turn: the distorted region costs more than the rest, so whole
+    // bands cut in advance would end unevenly.
+    BankQueue* queue = BandQueue();
+    if (queue != nullptr)
+        LineGroupSetup(dest.Height(), kMaxSequences, 0);
     // One resampler and one light-weight line per band: both carry state.
     const SInt32 bands = GetNumSequences();
     std::vector<std::unique_ptr<DistortionFilterResample>> resamplers;
@@ -148,11 +154,12 @@ void DistortionProcess::Process() {
     }
     const size_t stride = size_t(dest.Width() + 1);
     const BandsOutcome outcome =
-        RunBands(BandQueue(), kAbortPollLines, [&](SInt32 band, SInt32 first, SInt32 last) {
-            if (!fMap->IsCanceled())
-                DrawLines(*resamplers[size_t(band)], weights.data() + size_t(band) * stride, first,
-                          last);
-        });
+        RunBandsInRuns(queue, kAbortPollLines, kRunLines,
+                       [&](SInt32 band, SInt32 first, SInt32 last) {
+                           if (!fMap->IsCanceled())
+                               DrawLines(*resamplers[size_t(band)],
+                                         weights.data() + size_t(band) * stride, first, last);
+                       });
     if (outcome.aborted)
         fMap->Cancel();
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <set>
 #include <thread>
@@ -504,6 +506,69 @@ TEST(LineGroup, OnlyBandsOnThisThreadPollBetweenTheirChecks) {
         EXPECT_EQ(Range(0, 200), marker.Marked(0));
         EXPECT_TRUE(host.fProgressCalls.empty());
     }
+}
+
+// Bands that take their lines in runs: each run is recorded with its band
+// and the thread that drew it.
+class RunsMarker : public LineGroup {
+public:
+    using LineGroup::LineGroup;
+    struct Call {
+        SInt32 band, first, last;
+        std::thread::id thread;
+    };
+    std::vector<std::atomic<int>> marks;
+    std::vector<Call> calls;
+    std::mutex lock;
+
+    BandsOutcome Run(SInt32 lines, SInt32 groups, SInt32 first, SInt32 pollLines,
+                     SInt32 runLines) {
+        LineGroupSetup(lines, groups, first);
+        marks = std::vector<std::atomic<int>>(size_t(lines));
+        return RunBandsInRuns(GetBankQueue(), pollLines, runLines,
+                              [&](SInt32 band, SInt32 from, SInt32 to) {
+                                  {
+                                      std::lock_guard<std::mutex> hold(lock);
+                                      calls.push_back({band, from, to, std::this_thread::get_id()});
+                                  }
+                                  for (SInt32 line = from; line <= to; ++line)
+                                      ++marks[size_t(line - first)];
+                              });
+    }
+};
+
+TEST(LineGroup, RunsGoOutOnceEachAndABandKeepsToOneThread) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    RunsMarker marker(&host);
+    // Polling is not asked of bands on the queue, whatever the caller says.
+    EXPECT_FALSE(marker.Run(333, 32, 5, 10, 8).aborted);
+    EXPECT_TRUE(host.fProgressCalls.empty());
+    for (size_t i = 0; i < marker.marks.size(); ++i)
+        EXPECT_EQ(1, marker.marks[i].load()) << "line " << i + 5;
+    std::map<SInt32, std::set<std::thread::id>> threads;
+    for (const RunsMarker::Call& call : marker.calls) {
+        // Runs of 8 from the cut's first line; the last one shorter.
+        EXPECT_EQ(0, (call.first - 5) % 8) << call.first;
+        EXPECT_EQ(std::min(call.first + 7, 337), call.last);
+        threads[call.band].insert(call.thread);
+    }
+    for (const auto& [band, set] : threads)
+        EXPECT_EQ(1u, set.size()) << "band " << band;
+}
+
+TEST(LineGroup, RunsWithoutQueueAreTheBandsPolledBetweenChecks) {
+    ScopedProcessorCount pin(1);
+    TestHost host;
+    host.fProgressAnswers = {false, true};
+    RunsMarker marker(&host);
+    const BandsOutcome run = marker.Run(70, 1, 0, 32, 8);
+    EXPECT_TRUE(run.aborted);
+    EXPECT_EQ(32, run.stoppedAt);
+    ASSERT_EQ(1u, marker.calls.size());
+    EXPECT_EQ(0, marker.calls[0].first);
+    EXPECT_EQ(31, marker.calls[0].last);
 }
 
 } // namespace

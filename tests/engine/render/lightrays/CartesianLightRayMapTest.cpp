@@ -744,33 +744,55 @@ TEST(CartesianLightRayMap, PositionStepsEqualThePointByPointPath) {
     }
 }
 
+// The light map of a w x h textured frame lit from (cx, cy) of the frame on
+// cpus processors, through the line-by-line test path or the jobs, with an
+// H/V bias (0: none, the steps then packed ahead).
+std::vector<SInt32> TexturedLight(SInt32 w, SInt32 h, float cx, float cy, int cpus, bool testPath,
+                                  float bias) {
+    ScopedProcessorCount count(cpus);
+    lightframes::LightFrame f(w, h, cx, cy);
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x)
+            *f.src.PixelPtr(y, x) = Rgb(255, (x * 37 + y * 91) % 256, (x * y * 13) % 256, 90);
+    f.Set(kSecondMinInfluence, 1000);
+    f.Set(kRayLength, 25);
+    f.Set(kDirectionalTuning, 40);
+    if (bias != 0)
+        f.Set(kHVBias, bias);
+    auto m = f.MakeMap<Map>();
+    gLensFlareTestParms[0] = testPath ? 1 : 0;
+    EXPECT_FALSE(m->ComputeMap());
+    gLensFlareTestParms[0] = 0;
+    std::vector<SInt32> v;
+    for (SInt32 y = 0; y <= h; ++y)
+        for (SInt32 x = 0; x <= w; ++x)
+            v.push_back(m->mLightMap->MapValue(y, x));
+    return v;
+}
+
 TEST(CartesianLightRayMap, PositionStepsOfWideRowsEqualThePointByPointPath) {
     // Rows long enough for the four-point groups on both sides, with tails.
-    constexpr SInt32 w = 61, h = 23;
-    auto light = [&](float cx, float cy, int cpus, bool testPath) {
-        ScopedProcessorCount count(cpus);
-        lightframes::LightFrame f(w, h, cx, cy);
-        for (SInt32 y = 0; y < h; ++y)
-            for (SInt32 x = 0; x < w; ++x)
-                *f.src.PixelPtr(y, x) = Rgb(255, (x * 37 + y * 91) % 256, (x * y * 13) % 256, 90);
-        f.Set(kSecondMinInfluence, 1000);
-        f.Set(kRayLength, 25);
-        f.Set(kDirectionalTuning, 40);
-        auto m = f.MakeMap<Map>();
-        gLensFlareTestParms[0] = testPath ? 1 : 0;
-        EXPECT_FALSE(m->ComputeMap());
-        gLensFlareTestParms[0] = 0;
-        std::vector<SInt32> v;
-        for (SInt32 y = 0; y <= h; ++y)
-            for (SInt32 x = 0; x <= w; ++x)
-                v.push_back(m->mLightMap->MapValue(y, x));
-        return v;
+    auto light = [](float cx, float cy, int cpus, bool testPath) {
+        return TexturedLight(61, 23, cx, cy, cpus, testPath, 0);
     };
     for (const auto& c : {std::pair{0.43f, 0.37f}, {0.07f, 0.9f}, {0.5f, 0.5f}, {1.2f, -0.3f}}) {
         const std::vector<SInt32> expected = light(c.first, c.second, 1, true);
         EXPECT_EQ(light(c.first, c.second, 1, false), expected) << c.first << "," << c.second;
         EXPECT_EQ(light(c.first, c.second, 4, false), expected) << c.first << "," << c.second;
     }
+}
+
+TEST(CartesianLightRayMap, TilesOfALargeFrameEqualOneThread) {
+    // Quadrants of several strips and row blocks, computed a wavefront of
+    // tiles at a time on four workers, from packed positions and point by
+    // point (an H/V bias).
+    auto light = [](float cx, float cy, int cpus, bool plain) {
+        return TexturedLight(331, 97, cx, cy, cpus, false, plain ? 0 : -20);
+    };
+    for (bool plain : {true, false})
+        for (const auto& c : {std::pair{0.31f, 0.62f}, {0.5f, 0.5f}, {0.97f, 0.05f}})
+            EXPECT_EQ(light(c.first, c.second, 4, plain), light(c.first, c.second, 1, plain))
+                << c.first << "," << c.second << (plain ? " plain" : " biased");
 }
 
 TEST(CartesianLightRayMap, OpaqueColourSourceIsCarriedOpaque) {
