@@ -1,16 +1,20 @@
 // The effect table: each effect of the deliverables' folder at its defaults
 // and at the setting that takes its heaviest path, rendered through its real
 // files as a host renders a frame (the set-up and the settings once, then the
-// RENDER calls timed), at HD and UHD, at 8 and 16 bits, on one worker and on
-// four. After the runs a table gives per row the time per frame, its ratio to
-// a plain copy of the frame, its ratio to the best open peer for the same
-// work where one exists (with -DZKT_BENCH_PEERS=ON and OpenCV; the peer on
-// one thread, on the frame at its defaults) and the speed-up on four
-// workers.
+// RENDER calls timed), at HD and UHD, at 8 and 16 bits, on one worker, on
+// four and on every CPU the process may run on. After the runs a table gives
+// per row the time per frame, its ratio to a plain copy of the frame, its
+// ratio to the best open peer for the same work where one exists (with
+// -DZKT_BENCH_PEERS=ON and OpenCV; the peer on one thread, on the frame at
+// its defaults), the speed-up on four workers and the time on all CPUs; then
+// the rows over 50 ms on one worker, slowest first, with their speed-ups,
+// and per depth how many effects render an HD frame at their defaults in a
+// 24th of a second on four workers.
 //
 //   zkt_effect_table [--table_json=FILE] [benchmark flags]
 //
-// --benchmark_filter picks rows by name (Effect/FILE/SETTING/WxH/BITS/CPUS);
+// --benchmark_filter picks rows by name (Effect/FILE/SETTING/WxH/BITS/CPUS,
+// CPUS 1, 4 or "all");
 // --benchmark_out=FILE --benchmark_out_format=json keeps every run.
 #include "EffectInstance.h"
 #include "ParamSettings.h"
@@ -37,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -354,6 +359,15 @@ void CopyFrame(benchmark::State& state, Size size, bool deep) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// The CPUs this process may run on (a taskset narrows them), at least 1.
+int AllCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
 void RenderFrame(benchmark::State& state, const std::string& path,
                  const std::vector<std::string>& settings, Size size, bool deep, int workers,
                  bool freshSequence = false, PF_RationalScale aspect = {1, 1}) {
@@ -636,10 +650,12 @@ void RegisterRows() {
                                                 : PF_RationalScale{1, 1};
             for (Size size : kSizes)
                 for (bool deep : {false, true})
-                    for (int workers : {1, 4}) {
+                    for (int workers : {1, 4, 0}) {
                         const std::string name = "Effect/" + stem + "/" + label + "/" +
                                                  SizeName(size) + "/" + (deep ? "16" : "8") + "/" +
-                                                 std::to_string(workers);
+                                                 (workers ? std::to_string(workers) : "all");
+                        if (workers == 0)
+                            workers = AllCpus();
                         benchmark::RegisterBenchmark(
                             name.c_str(),
                             [path, settings, size, deep, workers, aspect,
@@ -671,7 +687,7 @@ public:
         ConsoleReporter::Finalize();
         struct Row {
             std::string effect, setting, size, bits;
-            double one = 0, four = 0, copy = 0, peer = 0;
+            double one = 0, four = 0, all = 0, copy = 0, peer = 0;
         };
         std::map<std::string, Row> rows;
         for (const auto& [name, ms] : fTimes) {
@@ -686,23 +702,61 @@ public:
             row.setting = part[2];
             row.size = part[3];
             row.bits = part[4];
-            (part[5] == "1" ? row.one : row.four) = ms;
+            (part[5] == "1" ? row.one : part[5] == "4" ? row.four : row.all) = ms;
             const auto copy = fTimes.find("Copy/" + part[3] + "/" + part[4]);
             row.copy = copy == fTimes.end() ? 0 : copy->second;
             const auto peer = fTimes.find("Peer/" + part[1] + "/" + part[3] + "/" + part[4]);
             row.peer = peer == fTimes.end() || part[2] != "defaults" ? 0 : peer->second;
         }
+        auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+        const int all = AllCpus();
+        const std::string allHeader = std::to_string(all) + " cpus (ms)";
         // "x peer" is left blank where no peer does the same work.
-        std::printf("\n%-22s %-9s %-10s %4s %11s %9s %8s %11s %8s\n", "effect", "setting", "frame",
-                    "bits", "1 cpu (ms)", "x copy", "x peer", "4 cpus (ms)", "speed-up");
+        std::printf("\n%-22s %-9s %-10s %4s %11s %9s %8s %11s %8s %13s %8s\n", "effect", "setting",
+                    "frame", "bits", "1 cpu (ms)", "x copy", "x peer", "4 cpus (ms)", "speed-up",
+                    allHeader.c_str(), "speed-up");
         for (const auto& [key, r] : rows) {
             char peer[16] = "-";
             if (r.peer > 0)
                 std::snprintf(peer, sizeof peer, "%.2f", r.one / r.peer);
-            std::printf("%-22s %-9s %-10s %4s %11.2f %9.1f %8s %11.2f %8.2f\n", r.effect.c_str(),
-                        r.setting.c_str(), r.size.c_str(), r.bits.c_str(), r.one,
-                        r.copy > 0 ? r.one / r.copy : 0.0, peer, r.four,
-                        r.four > 0 ? r.one / r.four : 0.0);
+            std::printf("%-22s %-9s %-10s %4s %11.2f %9.1f %8s %11.2f %8.2f %13.2f %8.2f\n",
+                        r.effect.c_str(), r.setting.c_str(), r.size.c_str(), r.bits.c_str(), r.one,
+                        ratio(r.one, r.copy), peer, r.four, ratio(r.one, r.four), r.all,
+                        ratio(r.one, r.all));
+        }
+        // The rows worth banding: over 50 ms on one worker, slowest first.
+        constexpr double kSlow = 50.0;
+        std::vector<const Row*> slow;
+        for (const auto& [key, r] : rows)
+            if (r.one > kSlow)
+                slow.push_back(&r);
+        std::stable_sort(slow.begin(), slow.end(),
+                         [](const Row* a, const Row* b) { return a->one > b->one; });
+        if (!slow.empty()) {
+            std::printf("\nRows over %.0f ms on one worker, slowest first\n", kSlow);
+            std::printf("%-22s %-9s %-10s %4s %11s %11s %8s %8s\n", "effect", "setting", "frame",
+                        "bits", "1 cpu (ms)", "4 cpus (ms)", "x4",
+                        ("x" + std::to_string(all)).c_str());
+            for (const Row* r : slow)
+                std::printf("%-22s %-9s %-10s %4s %11.2f %11.2f %8.2f %8.2f\n", r->effect.c_str(),
+                            r->setting.c_str(), r->size.c_str(), r->bits.c_str(), r->one, r->four,
+                            ratio(r->one, r->four), ratio(r->one, r->all));
+        }
+        // 24 frames a second: an HD frame at the defaults in 1/24 s on four
+        // workers, counted per depth over the effects timed there.
+        constexpr double kFrameMs = 1000.0 / 24.0;
+        for (const char* bits : {"8", "16"}) {
+            int timed = 0, within = 0;
+            for (const auto& [key, r] : rows)
+                if (r.setting == "defaults" && r.size == "1920x1080" && r.bits == bits &&
+                    r.four > 0) {
+                    ++timed;
+                    within += r.four <= kFrameMs;
+                }
+            if (timed > 0)
+                std::printf("%s bits: %d of %d effects render a 1920x1080 frame at their defaults "
+                            "within %.1f ms (24 frames a second) on 4 workers\n",
+                            bits, within, timed, kFrameMs);
         }
         if (fJson.empty())
             return;
@@ -714,7 +768,13 @@ public:
                 << "\", \"setting\": \"" << r.setting << "\", \"frame\": \"" << r.size
                 << "\", \"bits\": " << r.bits << ", \"ms_1_cpu\": " << r.one
                 << ", \"copy_ms\": " << r.copy << ", \"peer_ms\": " << r.peer
-                << ", \"ms_4_cpus\": " << r.four << "}";
+                << ", \"ms_4_cpus\": " << r.four
+                << ", \"speed_up_4_cpus\": " << ratio(r.one, r.four) << ", \"all_cpus\": " << all
+                << ", \"ms_all_cpus\": " << r.all
+                << ", \"speed_up_all_cpus\": " << ratio(r.one, r.all)
+                << ", \"over_50_ms_1_cpu\": " << (r.one > kSlow ? "true" : "false")
+                << ", \"within_24_fps_4_cpus\": "
+                << (r.four > 0 && r.four <= kFrameMs ? "true" : "false") << "}";
             first = false;
         }
         out << "\n]\n";

@@ -327,7 +327,11 @@ private:
     void MarkAllRows(bool used);
     void Swap(ProcessMap& other);
     void BoxConvolution(bool rows, SInt32 count, SInt32 fraction);
-    void FusedBoxBlur(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SInt32 vFraction);
+    void FusedBoxBlur(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SInt32 vFraction,
+                      Host* pollHost);
+    // The same in bands on the host's queue; false (nothing done) where
+    // the map is too short for bands of the window or there is no queue.
+    bool FusedBoxBlurBands(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SInt32 vFraction);
     void CopyRowsToTemp(SInt32 firstRow);
     void AddPointFalloffLine(const Vector2& centre, SInt32 row, SInt32 slope, SInt32 radius,
                              SInt32 core, SInt32 column, SInt32 peak);

@@ -446,9 +446,19 @@ void ProcessMap::BlurMap(float radius, Host* host, bool boxFilter, SInt32 maxVal
     const SInt32 vv = SInt32(v);
     const SInt32 vf = SInt32((v - float(vv)) * 256.0f);
     const bool banded = gLensFlareTestParms[0] == 0 && fContext != nullptr;
-    if (!banded && gLensFlareTestParms[kStepTimingParm] != kTimeBoxBlurPasses) {
-        FusedBoxBlur(h + 1, hf, vv + 1, vf);
-        return;
+    if (gLensFlareTestParms[kStepTimingParm] != kTimeBoxBlurPasses) {
+        // Without a queue both passes run here: fused, the host asked for
+        // aborts as the passes would ask it.
+        if (!banded) {
+            FusedBoxBlur(h + 1, hf, vv + 1, vf, nullptr);
+            return;
+        }
+        if (fContext->GetBankQueue() == nullptr) {
+            FusedBoxBlur(h + 1, hf, vv + 1, vf, fContext);
+            return;
+        }
+        if (FusedBoxBlurBands(h + 1, hf, vv + 1, vf))
+            return;
     }
     TempBlock temp(fTempMap, ValueCount());
     // The row pass bounds each row it makes, for the column pass's roads;
@@ -462,11 +472,18 @@ void ProcessMap::BlurMap(float radius, Host* host, bool boxFilter, SInt32 maxVal
     VerticalConvolution(vv + 1, vf);
 }
 
-void ProcessMap::FusedBoxBlur(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SInt32 vFraction) {
+void ProcessMap::FusedBoxBlur(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SInt32 vFraction,
+                              Host* pollHost) {
     // On one thread the row pass feeds the column pass through a ring of
     // rows just deep enough for the column window, so the map is read and
     // written once; every value is what the two whole passes give. An
     // output row is written only after its own input row was read.
+    //
+    // With a host to ask, the two passes' abort checks keep their number:
+    // one before every 32nd row of the row pass, whose abort leaves the
+    // later rows unfiltered as the pass would, and the column pass's one per
+    // 32 columns, spread evenly over the output rows, whose abort leaves the
+    // rows not yet written as they were.
     const SInt32 cut = std::min(fWidth, fHeight) / 2 - 1;
     hCount = std::min(hCount, cut);
     vCount = std::min(vCount, cut);
@@ -475,15 +492,113 @@ void ProcessMap::FusedBoxBlur(SInt32 hCount, SInt32 hFraction, SInt32 vCount, SI
     TempBlock ring(fTempMap, depth * fWidth);
     SInt32 ready = 0; // input rows through the row pass so far
     std::vector<UInt32> magnitudes(size_t(fHeight), 0);
+    constexpr SInt32 kPoll = ProcessMapBlurProcess::kAbortCheckLines;
+    bool rowsStopped = false;
     auto row = [&](SInt32 i) -> const SInt32* {
-        for (; ready <= i; ++ready)
-            magnitudes[size_t(ready)] = BoxRow(fRowTable[ready], TempMapLineStart(ready % depth),
-                                               fWidth, hCount, hFraction);
+        for (; ready <= i; ++ready) {
+            const SInt32* s = fRowTable[ready];
+            SInt32* t = TempMapLineStart(ready % depth);
+            if (pollHost != nullptr && !rowsStopped && ready % kPoll == 0)
+                rowsStopped = pollHost->ProgressReport(0, 0);
+            if (rowsStopped) {
+                std::memcpy(t, s, size_t(fWidth) * sizeof(SInt32));
+                magnitudes[size_t(ready)] = Magnitude(s, fWidth);
+            } else {
+                magnitudes[size_t(ready)] = BoxRow(s, t, fWidth, hCount, hFraction);
+            }
+        }
         return TempMapLineStart(i % depth);
     };
-    auto outRow = [&](SInt32 i) { return fRowTable[i]; };
+    struct Stopped {};
+    const SInt64 columnChecks = pollHost != nullptr ? (fWidth + kPoll - 1) / kPoll : 0;
+    SInt64 checked = 0;
+    auto outRow = [&](SInt32 i) {
+        for (; checked < columnChecks && checked * fHeight / columnChecks <= i; ++checked)
+            if (pollHost->ProgressReport(0, 0))
+                throw Stopped();
+        return fRowTable[i];
+    };
     auto magnitude = [&](SInt32 i) { return magnitudes[size_t(i)]; };
-    BoxColumns(row, outRow, magnitude, fHeight, fWidth, vCount, vFraction);
+    try {
+        BoxColumns(row, outRow, magnitude, fHeight, fWidth, vCount, vFraction);
+    } catch (const Stopped&) {
+    }
+}
+
+bool ProcessMap::FusedBoxBlurBands(SInt32 hCount, SInt32 hFraction, SInt32 vCount,
+                                   SInt32 vFraction) {
+    // Bands of output rows on the queue, each fused as on one thread. A
+    // band's column windows reach R + 1 rows above it and R below, into
+    // rows its neighbours overwrite: those are copied aside first, by every
+    // band for itself, and only then does any band write. The rows a band
+    // reaches beyond its own are filtered again there, so bands stay at
+    // least two windows tall, or the two whole passes run instead.
+    const SInt32 cut = std::min(fWidth, fHeight) / 2 - 1;
+    hCount = std::min(hCount, cut);
+    vCount = std::min(vCount, cut);
+    const SInt32 R = MakeBoxWindow(fHeight, vCount, vFraction).R;
+    const SInt64 reach = 2 * SInt64(R) + 1;
+    SInt32 groups = LineGroup::BandsPerProcessor(ProcessMapBlurProcess::kBandsPerProcessor);
+    while (groups > 1 && 2 * reach * groups > fHeight)
+        --groups;
+    if (groups < 2)
+        return false;
+    HostBands bands(fContext, 0, fHeight, groups);
+    if (!bands.Queued())
+        return false;
+    const SInt32 W = fWidth, H = fHeight;
+    const size_t rowValues = size_t(W);
+    // Band b's rows above it, then those below it, as they were: at most
+    // 2R + 1 rows a band, in a block kept from frame to frame.
+    const size_t slot = size_t(reach) * rowValues;
+    KeptScratch asideBlock(size_t(groups) * slot * sizeof(SInt32));
+    if (asideBlock.Data() == nullptr)
+        throw LException(memFullErr);
+    SInt32* const aside = static_cast<SInt32*>(asideBlock.Data());
+    auto above = [&](SInt32 first) { return std::max<SInt32>(first - R - 1, 0); };
+    auto below = [&](SInt32 last) { return std::min(last + R, H - 1); };
+    bands.Run(kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
+        const SInt32 lo = above(first), hi = below(last);
+        SInt32* to = aside + size_t(band) * slot;
+        for (SInt32 i = lo; i <= hi; ++i) {
+            if (i == first)
+                i = last + 1;
+            if (i > hi)
+                break;
+            std::memcpy(to, fRowTable[i], rowValues * sizeof(SInt32));
+            to += rowValues;
+        }
+    });
+    bands.Run(kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
+        const SInt32 lo = above(first), hi = below(last);
+        const SInt32* kept = aside + size_t(band) * slot;
+        auto source = [&](SInt32 i) -> const SInt32* {
+            if (i < first)
+                return kept + size_t(i - lo) * rowValues;
+            if (i > last)
+                return kept + size_t((first - lo) + (i - last - 1)) * rowValues;
+            return fRowTable[i];
+        };
+        const SInt32 depth = std::min<SInt32>(SInt32(reach) + 1, hi - lo + 1);
+        thread_local ThreadVector<SInt32> ring;
+        thread_local ThreadVector<UInt32> magnitudes;
+        ring.resize(size_t(depth) * rowValues);
+        magnitudes.resize(size_t(hi - lo + 1));
+        SInt32* rowsRing = ring.data();
+        UInt32* bounds = magnitudes.data();
+        SInt32 ready = lo;
+        auto row = [&](SInt32 i) -> const SInt32* {
+            for (; ready <= i; ++ready)
+                bounds[ready - lo] =
+                    BoxRow(source(ready), rowsRing + size_t(ready % depth) * rowValues, W, hCount,
+                           hFraction);
+            return rowsRing + size_t(i % depth) * rowValues;
+        };
+        auto outRow = [&](SInt32 i) { return fRowTable[i]; };
+        auto magnitude = [&](SInt32 i) { return bounds[i - lo]; };
+        BoxColumns(row, outRow, magnitude, H, W, vCount, vFraction, first, last);
+    });
+    return true;
 }
 
 void ProcessMap::HorizontalConvolution(SInt32 count, SInt32 fraction) {

@@ -1,5 +1,6 @@
 #include "RatioResample.h"
 
+#include "RatioResampleAvx2.h"
 #include "RatioResampleSse2.h"
 #include "jobs/BankQueue.h"
 
@@ -14,6 +15,16 @@ using Channel = decltype(EnginePixel::alpha);
 inline const Channel* Channels(const EnginePixel& p) {
     return &p.alpha;
 }
+
+#if defined(__GNUC__) && defined(__x86_64__) && ZKT_IS_16BIT
+bool HalveAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
 
 // The weighted sum of n taps of one row (or of two rows' sums), per
 // channel, shifted right; the weights add up to 256, so every sum stays
@@ -207,6 +218,11 @@ void AspectResample::ResampleLineHalf(SInt32 row) const {
     SInt32 i = 0;
 #if defined(__SSE2__)
 #if ZKT_IS_16BIT
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (HalveAvx2())
+        for (; i + 4 <= dw; i += 4)
+            avx2::HalveFour(a + 2 * i, b + 2 * i, d + i, opaque);
+#endif
     for (; i + 2 <= dw; i += 2)
         sse2::HalveTwo(a + 2 * i, b + 2 * i, d + i, opaque);
 #else

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -405,7 +406,9 @@ TEST(ProcessMapBlur, RowBandsOfTheColumnPassEqualTheSerialRunAtEveryWindow) {
         state = state * 1103515245u + 12345u;
         return SInt32((state >> 8) % 70001u) - 35000;
     };
-    const struct { SInt32 rows, columns; } shapes[] = {{120, 33}, {29, 61}, {9, 17}};
+    // The tall map's bands are fused up to radius 19.5; the others' windows
+    // are too tall for bands of their own and take the two passes.
+    const struct { SInt32 rows, columns; } shapes[] = {{400, 37}, {120, 33}, {29, 61}, {9, 17}};
     for (const auto& s : shapes) {
         for (const float radius : {0.6f, 2.0f, 5.75f, 19.5f, 70.0f}) {
             for (const bool field : {false, true}) {
@@ -454,18 +457,45 @@ TEST(ProcessMapBlur, RowBandsOfTheColumnPassTakeTheRoadsOfTheirWindows) {
 }
 
 TEST(ProcessMapBlur, AnAbortStopsThePassAndLeavesNoStaleScratch) {
-    ScopedProcessorCount pin(1);
-    TestHost host;
-    host.fProgressAnswers = {false, true}; // abort at row 32 of the horizontal pass
-    ProcessMap m(100, 50, kProcessMapLevels);
-    m.Set(200);
-    m.BlurMap(1.5f, &host, true, 255); // window weight 1024: a constant stays exact
-    for (SInt32 r = 0; r < 100; ++r)
-        EXPECT_EQ(Values(50, 200), RowOf(m, r)) << r;
-    // Two checks in the horizontal pass, then 0 and 32 in the vertical one.
-    EXPECT_EQ(4u, host.fProgressCalls.size());
-    for (const auto& call : host.fProgressCalls)
-        EXPECT_EQ((std::pair<SInt32, SInt32>(0, 0)), call);
+    // On one thread the passes run fused, the row pass asking before rows
+    // 0, 32, ... and the column pass's checks (one per 32 columns) spread
+    // over the output rows; with the pass timer they run one after the
+    // other. Each answer list aborts at its second check.
+    struct Case {
+        bool twoPasses;
+        std::deque<bool> answers;
+        size_t calls;
+    };
+    const Case cases[] = {
+        // Rows 0 (go on), then output row 0 (stop): nothing more is asked.
+        {false, {false, true}, 2},
+        // Row 0 and output row 0 go on, row 32 stops the row pass; the
+        // column pass still runs and asks again at output row 50.
+        {false, {false, false, true}, 4},
+        // Two checks in the horizontal pass, then 0 and 32 in the vertical one.
+        {true, {false, true}, 4},
+    };
+    for (const Case& c : cases) {
+        ScopedProcessorCount pin(1);
+        TestHost host;
+        // Scratch left dirty by an earlier blur must not show.
+        ProcessMap dirty(100, 50, kProcessMapLevels);
+        FillPattern(dirty, 255);
+        dirty.BlurMap(1.5f, &host, true, 255);
+        host.fProgressCalls.clear();
+        host.fProgressAnswers = c.answers;
+        if (c.twoPasses)
+            gLensFlareTestParms[kStepTimingParm] = kTimeBoxBlurPasses;
+        ProcessMap m(100, 50, kProcessMapLevels);
+        m.Set(200);
+        m.BlurMap(1.5f, &host, true, 255); // window weight 1024: a constant stays exact
+        gLensFlareTestParms[kStepTimingParm] = 0;
+        for (SInt32 r = 0; r < 100; ++r)
+            EXPECT_EQ(Values(50, 200), RowOf(m, r)) << r << " " << c.twoPasses;
+        EXPECT_EQ(c.calls, host.fProgressCalls.size()) << c.twoPasses;
+        for (const auto& call : host.fProgressCalls)
+            EXPECT_EQ((std::pair<SInt32, SInt32>(0, 0)), call);
+    }
 }
 
 TEST(ProcessMapBlur, BinomialBlurLosesTheOutsideTaps) {
