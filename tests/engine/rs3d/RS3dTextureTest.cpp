@@ -33,6 +33,8 @@ public:
     static int SetError(int code) { return RenderSystem3d::SetError(code); }
     static HardwareTextureManager& Fixed() { return RS3dHardwareManager::FixedSizeCache(); }
     static HardwareTextureManager& Resident() { return RS3dHardwareManager::ResidentCache(); }
+    // Forced ends (another test's) leave the nesting where it was.
+    static void ForgetNesting() { RenderSystem3d::fNestingLevel = -1; }
 };
 
 ZKT_END_NAMESPACE
@@ -77,6 +79,8 @@ class RS3dTextureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RS3dTextureTestAccess::SetError(0);
+        // Each test's render is an outer one, a render pass of its own.
+        RS3dTextureTestAccess::ForgetNesting();
         RenderSystem3d::Initialize(3, &fApp);
         ASSERT_TRUE(RenderSystem3d::Use());
         fSavedMax = RS3dHardwareManager::fMaxPower2Dimension;
