@@ -94,6 +94,9 @@ protected:
         RS3dHardwareManager::fMaxPower2Dimension = fSavedMax;
         RS3dHardwareManager::fAvailableTextureMem = fSavedMemory;
         RenderSystem3d::Clear();
+        // A test that cleared the system mid-render leaves no level behind
+        // for the next test's render to end into.
+        RS3dTextureTestAccess::ForgetNesting();
     }
     void CaptureLog() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
