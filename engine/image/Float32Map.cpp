@@ -2,7 +2,7 @@
 
 #include "PixWorld.h"
 #include "PixWorldRows.h"
-#include "jobs/LineGroup.h"
+#include "jobs/BandedRows.h"
 #include "params/Stream.h"
 #include "platform/Handles.h"
 
@@ -108,13 +108,9 @@ void Float32Map::Bands(SInt32 first, SInt32 end,
                        const std::function<void(SInt32, SInt32)>& band) const {
     if (end <= first)
         return;
-    HostBands bands(fContext, first, end, LineGroup::kMaxSequences);
-    if (!bands.Queued()) {
+    if (!QueuedBands(fContext, end - first,
+                     [&](SInt32 from, SInt32 to) { band(first + from, first + to); }))
         band(first, end - 1);
-        return;
-    }
-    bands.CallerRunsBands();
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 from, SInt32 to) { band(from, to); });
 }
 
 Float32Map::~Float32Map() {
