@@ -2,6 +2,7 @@
 
 #include "PixWorld.h"
 #include "PixWorldRows.h"
+#include "ProcessMapRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,24 +44,24 @@ void FillFromImage(ChannelProcessMap& map, const PixWorld& image, const ShortRec
         inset.top != 0 || inset.left != 0 || inset.bottom != 0 || inset.right != 0;
     const SInt32 rows = map.Height(), width = map.Width();
     const SInt32 imageWidth = image.Width();
-    for (SInt32 i = 0; i < rows; ++i) {
+    MapRows(map, 0, rows, [&](SInt32 i) {
         if (!map.IsLineUsed(i))
-            continue;
+            return;
         SInt32* dst = map.MapLineStart(i);
         if (!hasInset) {
             if (i >= image.Height())
-                continue;
+                return;
             const EnginePixel* src = image.LineStart(i);
             const SInt32 first = std::max<SInt32>(map.GetLineStart(i), 0);
             const SInt32 end = std::min({map.GetLineEnd(i), width, imageWidth});
             for (SInt32 x = first; x < end; ++x)
                 dst[x] = weight(src[x]);
-            continue;
+            return;
         }
         const int64_t row = int64_t(i) - inset.top;
         if (i < inset.top || rows - i <= inset.bottom || row < 0 || row >= image.Height()) {
             map.ClearLine(i);
-            continue;
+            return;
         }
         const auto cut = [width](int64_t c) { return SInt32(std::clamp<int64_t>(c, 0, width)); };
         const int64_t left = inset.left;
@@ -71,7 +72,7 @@ void FillFromImage(ChannelProcessMap& map, const PixWorld& image, const ShortRec
         const SInt32 end = SInt32(std::min<int64_t>(imageWidth, width - left));
         for (SInt32 x = first; x < end; ++x)
             dst[left + x] = weight(src[x]);
-    }
+    });
 }
 
 // Calls use(weight) with the weight of the channel, a function from a pixel
@@ -192,14 +193,14 @@ void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel 
     const SInt32 rows = std::min(image.Height(), mask->Height());
     const SInt32 width = std::min(image.Width(), mask->Width());
     WithChannelWeight(*this, channel, [&](auto weight) {
-        for (SInt32 i = 0; i < Height(); ++i) {
+        MapRows(*this, 0, Height(), [&](SInt32 i) {
             const UsedSpan span = UsedColumns(*this, i, rows, width);
             SInt32* dst = MapLineStart(i);
             const EnginePixel* src = image.LineStart(i);
             const SInt32* m = mask->MapLineStart(i);
             for (SInt32 x = span.first; x < span.end; ++x)
                 dst[x] = SInt32((UInt32(weight(src[x])) * UInt32(m[x])) >> 10);
-        }
+        });
     });
 }
 

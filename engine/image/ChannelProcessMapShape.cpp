@@ -2,6 +2,7 @@
 // products, and a second map combined in under a mode; and the levels and
 // gamma table builder.
 #include "ChannelProcessMap.h"
+#include "ProcessMapRows.h"
 
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
@@ -53,11 +54,11 @@ Span ClipSpan(const ShortRect& r, SInt32 rows, SInt32 columns) {
 
 // Every value of the map.
 template <class F> void ForEachValue(ProcessMap& map, F f) {
-    for (SInt32 r = 0; r < map.Height(); ++r) {
+    MapRows(map, 0, map.Height(), [&](SInt32 r) {
         SInt32* v = map.MapLineStart(r);
         for (SInt32 c = 0; c < map.Width(); ++c)
             v[c] = f(v[c]);
-    }
+    });
 }
 
 SInt32 Screen(SInt32 o, SInt32 m) {
@@ -124,12 +125,12 @@ void ChannelProcessMap::LevelsGamma(float black, float white, float gamma, const
     SInt32 table[kMapEntries];
     MakeLevelsGammaLookup(gamma, black / 255.0f, white / 255.0f, table, kMapEntries, -1);
     const Span a = ClipSpan(rect, Height(), Width());
-    for (SInt32 r = a.top; r < a.bottom; ++r) {
+    MapRows(*this, a.top, a.bottom, [&](SInt32 r) {
         SInt32* v = MapLineStart(r);
         // Values outside 0..1024 take the nearest end of the table.
         for (SInt32 c = a.left; c < a.right; ++c)
             v[c] = table[std::clamp<SInt32>(v[c], 0, kFull)];
-    }
+    });
 }
 
 void ChannelProcessMap::Scale(float f, bool apply) {
@@ -179,12 +180,12 @@ void ChannelProcessMap::ScaleProcessMap(ProcessMap* other) const {
         return;
     const SInt32 rows = std::min(Height(), other->Height());
     const SInt32 columns = std::min(Width(), other->Width());
-    for (SInt32 r = 0; r < rows; ++r) {
+    MapRows(*other, 0, rows, [&](SInt32 r) {
         const SInt32* v = MapLineStart(r);
         SInt32* o = other->MapLineStart(r);
         for (SInt32 c = 0; c < columns; ++c)
             o[c] = Mul(o[c], v[c]) >> 10;
-    }
+    });
 }
 
 void ChannelProcessMap::ApplyChannelToProcessMap(const ChannelProcessMap* other,

@@ -1,4 +1,5 @@
 #include "ProcessMap.h"
+#include "ProcessMapRows.h"
 
 #include "foundation/LException.h"
 #include "params/Stream.h"
@@ -256,8 +257,9 @@ void ProcessMap::CopyTo(ProcessMap& dst) const {
     const SInt32 columns = std::min(fWidth, dst.fWidth);
     if (columns <= 0)
         return;
-    for (SInt32 row = 0; row < rows; ++row)
+    MapRows(*this, 0, rows, [&](SInt32 row) {
         std::memcpy(dst.fRowTable[row], fRowTable[row], size_t(columns) * sizeof(SInt32));
+    });
 }
 
 void ProcessMap::WriteMapData(Stream* stream) const {

@@ -2,6 +2,7 @@
 #include "ProcessMap.h"
 
 #include "ProcessMapMath.h"
+#include "ProcessMapRows.h"
 #include "foundation/FixedMath.h"
 #include "foundation/ArrayUtilities.h"
 #include "platform/SystemErrorBox.h"
@@ -40,27 +41,27 @@ Area WholeArea(const ProcessMap& map, const ProcessMap* other = nullptr) {
                 std::min(map.Width(), other->Width())};
 }
 
-// f(value&) over the area of one map.
+// f(value&) over the area of one map; the rows are independent.
 template <class F> void ForEach(ProcessMap& map, const Area& a, F f) {
     if (a.Empty())
         return;
-    for (SInt32 r = a.top; r < a.bottom; ++r) {
+    MapRows(map, a.top, a.bottom, [&](SInt32 r) {
         SInt32* p = map.MapLineStart(r);
         for (SInt32 c = a.left; c < a.right; ++c)
             f(p[c]);
-    }
+    });
 }
 
 // f(value&, other value) over the area of two maps.
 template <class F> void ForEachPair(ProcessMap& map, const ProcessMap& other, const Area& a, F f) {
     if (a.Empty())
         return;
-    for (SInt32 r = a.top; r < a.bottom; ++r) {
+    MapRows(map, a.top, a.bottom, [&](SInt32 r) {
         SInt32* p = map.MapLineStart(r);
         const SInt32* q = other.MapLineStart(r);
         for (SInt32 c = a.left; c < a.right; ++c)
             f(p[c], q[c]);
-    }
+    });
 }
 
 } // namespace

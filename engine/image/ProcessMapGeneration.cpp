@@ -5,6 +5,7 @@
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "ProcessMapMath.h"
+#include "ProcessMapRows.h"
 #include "foundation/FixedMath.h"
 #include "SmoothedGate.h"
 #include "foundation/FloatToInt.h"
@@ -32,27 +33,28 @@ Span UsedSpan(const ProcessMap& map, SInt32 row) {
 
 // f(value&) over the used parts of the used rows.
 template <class F> void ForEachUsed(ProcessMap& map, F f) {
-    for (SInt32 r = 0; r < map.Height(); ++r) {
+    MapRows(map, 0, map.Height(), [&](SInt32 r) {
         if (!map.IsLineUsed(r))
-            continue;
+            return;
         const Span s = UsedSpan(map, r);
         SInt32* p = map.MapLineStart(r);
         for (SInt32 c = s.first; c < s.end; ++c)
             f(p[c]);
-    }
+    });
 }
 
 // f(value&) over the whole map.
 template <class F> void ForEachValue(ProcessMap& map, F f) {
-    for (SInt32 r = 0; r < map.Height(); ++r) {
+    MapRows(map, 0, map.Height(), [&](SInt32 r) {
         SInt32* p = map.MapLineStart(r);
         for (SInt32 c = 0; c < map.Width(); ++c)
             f(p[c]);
-    }
+    });
 }
 
-// f(value&, other&) where both maps have values.
-template <class F> void ForEachPair(ProcessMap& map, ProcessMap& other, F f) {
+// f(value&, other&) where both maps have values; in order on this thread
+// for an f that gathers across rows.
+template <class F> void ForEachPairInOrder(ProcessMap& map, ProcessMap& other, F f) {
     const SInt32 rows = std::min(map.Height(), other.Height());
     const SInt32 columns = std::min(map.Width(), other.Width());
     for (SInt32 r = 0; r < rows; ++r) {
@@ -63,16 +65,28 @@ template <class F> void ForEachPair(ProcessMap& map, ProcessMap& other, F f) {
     }
 }
 
+// The same with rows independent of each other.
+template <class F> void ForEachPair(ProcessMap& map, ProcessMap& other, F f) {
+    const SInt32 rows = std::min(map.Height(), other.Height());
+    const SInt32 columns = std::min(map.Width(), other.Width());
+    MapRows(map, 0, rows, [&](SInt32 r) {
+        SInt32* p = map.MapLineStart(r);
+        SInt32* q = other.MapLineStart(r);
+        for (SInt32 c = 0; c < columns; ++c)
+            f(p[c], q[c]);
+    });
+}
+
 template <class F> void ForEachTriple(ProcessMap& map, ProcessMap& a, ProcessMap& b, F f) {
     const SInt32 rows = std::min({map.Height(), a.Height(), b.Height()});
     const SInt32 columns = std::min({map.Width(), a.Width(), b.Width()});
-    for (SInt32 r = 0; r < rows; ++r) {
+    MapRows(map, 0, rows, [&](SInt32 r) {
         SInt32* p = map.MapLineStart(r);
         SInt32* q = a.MapLineStart(r);
         SInt32* s = b.MapLineStart(r);
         for (SInt32 c = 0; c < columns; ++c)
             f(p[c], q[c], s[c]);
-    }
+    });
 }
 
 // The image row of a map row, when the image has it.
@@ -138,10 +152,10 @@ void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel
         return;
     const int64_t oh = offset ? offset->h : 0;
     const int64_t ov = offset ? offset->v : 0;
-    for (SInt32 y = 0; y < fHeight; ++y) {
+    MapRows(*this, 0, fHeight, [&](SInt32 y) {
         SInt32 row;
         if (!fLineUsed[y] || !ImageRow(image, y, ov, row))
-            continue;
+            return;
         const Span s = SourceSpan(fLineStart[y], fLineEnd[y], oh, image.Width(), fWidth);
         const EnginePixel* src = image.LineStart(row);
         SInt32* dst = fRowTable[y];
@@ -157,7 +171,7 @@ void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel
                 v = (wide ? 0x8000 : kEngineChannelMax) - v;
             dst[x + oh] = v;
         }
-    }
+    });
 }
 
 void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel,
@@ -174,10 +188,10 @@ void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel
     if (!pixrows::HasEnginePixels(image) || channel > kMapChannelInvertedLuminanceTimesAlpha)
         return;
     const SInt32 down = SInt32(shift - (ZKT_IS_16BIT ? 1u : 8u));
-    for (SInt32 y = 0; y < fHeight; ++y) {
+    MapRows(*this, 0, fHeight, [&](SInt32 y) {
         SInt32 row;
         if (!fLineUsed[y] || !ImageRow(image, y, origin.v, row) || row >= weight->Height())
-            continue;
+            return;
         // k runs over the image width from the row's first used column.
         const int64_t start = fLineStart[y];
         const int64_t first = std::max<int64_t>({0, -start, -(start + origin.h)});
@@ -193,7 +207,7 @@ void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel
             mapchannel::Read(src[start + k], channel, v);
             dst[to + k] = processmap::ShiftRight(WrapMul(v, w[k]), down);
         }
-    }
+    });
 }
 
 ProcessMapChannel ConvertConvolutionChannel(ConvolutionChannel c) {
@@ -265,12 +279,12 @@ void ProcessMap::Clip(SInt32 max, ProcessMap* dst) const {
         return;
     const SInt32 rows = std::min(fHeight, dst->fHeight);
     const SInt32 columns = std::min(fWidth, dst->fWidth);
-    for (SInt32 r = 0; r < rows; ++r) {
+    MapRows(*this, 0, rows, [&](SInt32 r) {
         const SInt32* p = fRowTable[r];
         SInt32* d = dst->fRowTable[r];
         for (SInt32 c = 0; c < columns; ++c)
             d[c] = std::min(p[c], max);
-    }
+    });
 }
 
 void ProcessMap::InvertCAP() {
@@ -339,7 +353,7 @@ void ProcessMap::ScaleAndThresholdWithShadow(SInt32, SInt32 offset, SInt32 gateC
         });
         return;
     }
-    ForEachPair(*this, *shadow, [&](SInt32& v, SInt32& s) {
+    ForEachPairInOrder(*this, *shadow, [&](SInt32& v, SInt32& s) {
         const SInt32 g = WrapAdd(offset, v >> 8);
         if (g <= 0) {
             v = gate.Gate(WrapMul(Negate(g), gain) >> 8);
@@ -395,7 +409,7 @@ void ProcessMap::SubtractAndBinaryShadowSplit(ProcessMap* mask, ProcessMap* flag
         return;
     const SInt32 rows = std::min({fHeight, mask->fHeight, flag->fHeight, depth->fHeight});
     const SInt32 columns = std::min({fWidth, mask->fWidth, flag->fWidth, depth->fWidth});
-    for (SInt32 r = 0; r < rows; ++r) {
+    MapRows(*this, 0, rows, [&](SInt32 r) {
         SInt32* p = fRowTable[r];
         const SInt32* m = mask->fRowTable[r];
         SInt32* f = flag->fRowTable[r];
@@ -406,7 +420,7 @@ void ProcessMap::SubtractAndBinaryShadowSplit(ProcessMap* mask, ProcessMap* flag
             d[c] = shade ? Negate(p[c]) : 0;
             p[c] = p[c] > 0 ? 1 : 0;
         }
-    }
+    });
 }
 
 void ProcessMap::MakeInitStroke(SInt32 inner, SInt32 outer, float value) {

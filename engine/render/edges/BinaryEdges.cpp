@@ -145,8 +145,11 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
     {
         auto t = TimerFor(kTimeSteps, "MakeChannelMap");
         const bool fields = GetFieldRendering();
-        for (SInt32 i = 0; i < fMapCount; ++i)
+        for (SInt32 i = 0; i < fMapCount; ++i) {
             fMaps[i] = new ChannelProcessMap(rows, columns, fields, true);
+            // Their value-by-value passes run in bands on the host's workers.
+            fMaps[i]->SetContext(GetHost());
+        }
     }
     ChannelProcessMap* chan = fMaps[0];
     ChannelProcessMap* edge = fMaps[1];

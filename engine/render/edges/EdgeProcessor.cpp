@@ -433,6 +433,8 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
     if (edgeMap == nullptr)
         return nullptr;
     d.channel = channel;
+    // The maps' value-by-value passes run in bands on the host's workers.
+    edgeMap->SetContext(GetHost());
     // An abort of the edge search is not reported from here.
     if (map != nullptr) {
         if (preBlur != 0)
@@ -445,6 +447,7 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
         // into edges the 16-bit build does not find.
         ProcessMap channelMap(image.Height(), image.Width(), GetFieldRendering(), true,
                               kProcessMapChannel);
+        channelMap.SetContext(GetHost());
         channelMap.MakeChannelMap(image, ConvertConvolutionChannel(channel), false, 0, nullptr,
                                   true);
         if (preBlur != 0) {

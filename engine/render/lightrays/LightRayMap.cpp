@@ -330,6 +330,7 @@ void LightRayMap::MakeSourceMap() {
     } else {
         mChannelMap = new ProcessMap(SInt32(mHeight), SInt32(mWidth), host->GetFieldRendering(),
                                      true, kProcessMapLevels);
+        mChannelMap->SetContext(host);
         mChannelMap->Set(0);
         if (mLightFrom == 11) {
             // Without a chooser there is no light to take: the map stays 0.
