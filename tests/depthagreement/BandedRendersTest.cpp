@@ -123,6 +123,13 @@ const BandedCase kBanded[] = {
      {"--frames", "1"}},
     // Everything else.
     {"ZKT Brightness-Contrast", {"Brightness=25", "Contrast=40"}},
+    // Light effects: the spot lights' rows, and the edge maps under the ray lights.
+    {"ZKT Spotlight", {}},
+    {"ZKT Spotlight",
+     {"Edge Intensity=100", "Edge Color Mode=Mix", "Edge Color=255,0,0", "Apply Mode=Normal"}},
+    {"ZKT Reverse Spot", {"Edge Post Blur=40"}},
+    {"ZKT Zorov Evazu", {"Edge Intensity=100", "Edge Color Mode=Prefer"}},
+    {"ZKT Zevid Ododevazo", {}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

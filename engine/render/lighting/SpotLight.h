@@ -178,6 +178,9 @@ public:
     void RenderLineFromProcessMap(SInt32 row);
     void RenderLineDefault(SInt32 row, UInt32* levels);
     void RenderLineGeneral(SInt32 row, UInt32* levels, const EnginePixel* colors);
+    // gelLine: the row's projected gel is made there (null: none is made).
+    void RenderLineGeneral(SInt32 row, UInt32* levels, const EnginePixel* colors,
+                           EnginePixel* gelLine);
     void ApplyLightColorGeneral(const EnginePixel* first, const EnginePixel* end, EnginePixel* dst,
                                 UInt32* levels);
     void ApplyLightColorSecondLayer(const EnginePixel* second, const EnginePixel* first,
@@ -500,7 +503,24 @@ protected:
     SInt32 fSpecularIntensity = 0;
 
 private:
-    void RenderLine(SInt32 row);
+    // A band's own row buffers, as wide as the light's: the rows of one
+    // band are drawn one after another through them.
+    struct RowBuffers {
+        UInt32* levels = nullptr;
+        UInt32* edgeLevels = nullptr;
+        Pix32* edgeColors = nullptr;
+        EnginePixel* gelLine = nullptr;
+    };
+    struct OwnedRowBuffers {
+        std::unique_ptr<UInt32[]> levels, edgeLevels;
+        std::unique_ptr<Pix32[]> edgeColors;
+        std::unique_ptr<EnginePixel[]> gelLine;
+        RowBuffers Pointers() const {
+            return RowBuffers{levels.get(), edgeLevels.get(), edgeColors.get(), gelLine.get()};
+        }
+    };
+    OwnedRowBuffers MakeRowBuffers() const;
+    void RenderLine(SInt32 row, const RowBuffers& buffers);
 
     // Steps of construction.
     void SetApplyFields(const LightApplyDataBlock& apply, bool ambientMayChangeOutside);

@@ -7,6 +7,7 @@
 #include "image/PixWorld.h"
 #include "image/PixelRuns.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 
 #include <algorithm>
@@ -63,14 +64,41 @@ bool SpotLight::Render() {
         return false;
     }
     const SInt32 rows = Rows(fSource, fDest, fHeight);
-    for (SInt32 row = 0; row < rows; ++row) {
-        if (row % kPollRows == 0 && Aborted(GetHost()))
+    // Aborts are asked as a row-by-row render asks them: before every
+    // kPollRows-th row and after each row.
+    const auto stop = [&](SInt32 row) {
+        if (row > 0 && Aborted(GetHost()))
             return true;
-        RenderLine(row);
-        if (Aborted(GetHost()))
-            return true;
+        return row % kPollRows == 0 && Aborted(GetHost());
+    };
+    // Each band draws its rows through buffers of its own: a row writes
+    // every value of its lit span before reading it.
+    if (StoppableBands(GetHost(), rows, stop, [&](SInt32 first, SInt32 last) {
+            const OwnedRowBuffers owned = MakeRowBuffers();
+            const RowBuffers buffers = owned.Pointers();
+            for (SInt32 row = first; row <= last; ++row)
+                RenderLine(row, buffers);
+        }))
+        return true;
+    return rows > 0 && Aborted(GetHost());
+}
+
+SpotLight::OwnedRowBuffers SpotLight::MakeRowBuffers() const {
+    OwnedRowBuffers b;
+    const size_t width = size_t(std::max<SInt32>(fWidth, 0));
+    // No levels buffer, nothing set up to draw with: the rows stay unlit.
+    if (fLevelBuffer == nullptr)
+        return b;
+    b.levels.reset(new UInt32[width]());
+    if (GetIndependentEdgeLight() && GetEdgeLightBuffer() != nullptr &&
+        GetLightColorBuffer() != nullptr) {
+        b.edgeLevels.reset(new UInt32[width]());
+        b.edgeColors.reset(new Pix32[width]);
+        std::fill_n(b.edgeColors.get(), width, Pix32(255, 255, 255, 255));
     }
-    return false;
+    if (fGelLineBuffer != nullptr)
+        b.gelLine.reset(new EnginePixel[width]);
+    return b;
 }
 
 bool SpotLight::RenderFromProcessMap() {
@@ -109,13 +137,13 @@ void SpotLight::RenderProcessMap(ProcessMap* map) {
     }
 }
 
-void SpotLight::RenderLine(SInt32 row) {
-    UInt32* levels = fLevelBuffer.get();
+void SpotLight::RenderLine(SInt32 row, const RowBuffers& buffers) {
+    UInt32* levels = buffers.levels;
     UInt32* edgeLevels = nullptr;
     Pix32* edgeColors = nullptr;
     if (GetIndependentEdgeLight()) {
-        edgeLevels = GetEdgeLightBuffer();
-        edgeColors = GetLightColorBuffer();
+        edgeLevels = buffers.edgeLevels;
+        edgeColors = buffers.edgeColors;
     }
     const size_t r = size_t(row);
     const EnginePixel* colors = nullptr;
@@ -142,7 +170,7 @@ void SpotLight::RenderLine(SInt32 row) {
         }
     }
     if (fUseGeneralPath)
-        RenderLineGeneral(row, levels, colors);
+        RenderLineGeneral(row, levels, colors, buffers.gelLine);
     else
         RenderLineDefault(row, levels);
 }
@@ -187,6 +215,11 @@ void SpotLight::RenderLineDefault(SInt32 row, UInt32* levels) {
 }
 
 void SpotLight::RenderLineGeneral(SInt32 row, UInt32* levels, const EnginePixel* colors) {
+    RenderLineGeneral(row, levels, colors, fGelLineBuffer.get());
+}
+
+void SpotLight::RenderLineGeneral(SInt32 row, UInt32* levels, const EnginePixel* colors,
+                                  EnginePixel* gelLine) {
     const SInt32 width = Columns(fSource, fDest, fWidth);
     if (row < 0 || row >= Rows(fSource, fDest, fHeight) || width == 0)
         return;
@@ -233,9 +266,9 @@ void SpotLight::RenderLineGeneral(SInt32 row, UInt32* levels, const EnginePixel*
         } else if (fGelMode == kLightGelGel) {
             if (fGelQuality == kFilterQualityNone || fDeferredSetup) {
                 lightColors = RowOf(fGelPixMap.get(), row, right);
-            } else if (fGelLineBuffer != nullptr) {
-                MakeGelLine(fGelLineBuffer.get(), row);
-                lightColors = fGelLineBuffer.get();
+            } else if (gelLine != nullptr) {
+                MakeGelLine(gelLine, row);
+                lightColors = gelLine;
             }
         } else {
             lightColors = colors;
