@@ -55,7 +55,8 @@ public:
     Host* GetHost() const { return fHost; }
 
 private:
-    void FillRow(SInt32 row, long* a, long* b, bool* flagsA, bool* flagsB);
+    // variation: a width-long buffer for the variation draws.
+    void FillRow(SInt32 row, long* a, long* b, bool* flagsA, bool* flagsB, long* variation);
     void Blur();
 
     NoiseProcessMapDataBlock fBlock;

@@ -68,6 +68,12 @@ public:
     void LineRandomSequence(long* out, UInt32 seed, UInt32 variationSeed);
     void LineSignedRandomSequence(long* out, UInt32 seed, UInt32 variationSeed);
     void LineFlagRandomSequence(bool* out, UInt32 seed, UInt32 variationSeed, long* scratch);
+    // The same with a width-long buffer of the caller's for the variation
+    // draws: rows may then be drawn on several threads at once.
+    void LineRandomSequence(long* out, UInt32 seed, UInt32 variationSeed, long* variation);
+    void LineSignedRandomSequence(long* out, UInt32 seed, UInt32 variationSeed, long* variation);
+    void LineFlagRandomSequence(bool* out, UInt32 seed, UInt32 variationSeed, long* scratch,
+                                long* variation);
     // The choosers' maps at image row `row` weigh the draws.
     void LineFlagRandomSequence(bool* out, UInt32 seed, long row, UInt32 variationSeed,
                                 long* scratch);
@@ -92,6 +98,7 @@ protected:
     // Plain draws without variation (flags against the threshold).
     void PlainSequence(long* out, UInt32 seed);
     void PlainFlags(bool* out, UInt32 seed);
+    void PlainFlags(bool* out, UInt32 seed, long* scratch);
 
     void CleanUp();
 
@@ -103,6 +110,7 @@ private:
     void DrawSeeds(const int* which, int count, UInt32 seed1, UInt32 seed2);
     void Walk(long* out, UInt32 seed);
     void Vary(long* out, UInt32 variationSeed, long low, long high);
+    void Vary(long* out, UInt32 variationSeed, long low, long high, long* second);
     // Copies the source when nothing would change; true then.
     bool NothingToDo(bool amountsZero);
     void ScaleByChoosers(long* values, SInt32 row);
