@@ -130,6 +130,7 @@ const BandedCase kBanded[] = {
     {"ZKT Reverse Spot", {"Edge Post Blur=40"}},
     {"ZKT Zorov Evazu", {"Edge Intensity=100", "Edge Color Mode=Prefer"}},
     {"ZKT Zevid Ododevazo", {}},
+    {"ZKT Wedge Light", {"Pixel Chooser=On", "Shape=Inside Oval"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -106,6 +106,10 @@ public:
     void MakeLineBlends(long line, SInt32* out, bool extend);
     // The place kernel (served from the map once it is made).
     void MakeLineBlends(long line);
+    // Whether the mode has a place kernel that writes every blend of a line
+    // from the settings alone, and that kernel into out (width values).
+    bool HasPlaceKernel() const;
+    void MakePlaceLine(long line, SInt32* out) const;
     // The colour kernel on one row of source pixels.
     void MakeLineBlends(const EnginePixel* sourceRow);
     // The same into out (width values), reading only the settings.

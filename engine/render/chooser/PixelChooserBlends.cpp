@@ -399,6 +399,41 @@ void PixelChooser::MakeLineBlends(long line) {
     }
 }
 
+bool PixelChooser::HasPlaceKernel() const {
+    switch (fMode) {
+    case PcParms::kOval:
+    case PcParms::kRectangle:
+    case PcParms::kEdgeDistance:
+    case PcParms::kLinearGradient:
+    case PcParms::kLineDistance:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PixelChooser::MakePlaceLine(long line, SInt32* out) const {
+    switch (fMode) {
+    case PcParms::kOval:
+        OvalLine(line, out);
+        break;
+    case PcParms::kRectangle:
+        RectangleLine(line, out);
+        break;
+    case PcParms::kEdgeDistance:
+        EdgeLine(line, out);
+        break;
+    case PcParms::kLinearGradient:
+        GradientLine(line, out);
+        break;
+    case PcParms::kLineDistance:
+        LineDistanceLine(line, out);
+        break;
+    default:
+        break;
+    }
+}
+
 void PixelChooser::OvalLine(long line, SInt32* out) const {
     SInt32 dy = LineDy(line);
     if (fStretchesVertical)

@@ -135,6 +135,9 @@ void PixelChooser::MakePixelChooserMap(bool extend, ChannelProcessMap* map) {
     // on the host's queue, unless this runs inside a batch already.
     const bool colourRows = !fChooseByLoc && HasColourKernel() && rows > 0 && fWidth > 0;
     Host* bandsHost = colourRows && !BankQueue::IsRunningMPTasks() ? fHost : nullptr;
+    // So do the place kernels that write every blend of a line from its
+    // position alone.
+    const bool placeRows = fChooseByLoc && HasPlaceKernel() && rows > 0 && fWidth > 0;
     if (QueuedBands(bandsHost, rows, [&](SInt32 first, SInt32 last) {
             std::vector<SInt32> line(direct ? 0 : size_t(fWidth) + 1);
             for (SInt32 y = first; y <= last; ++y) {
@@ -149,6 +152,21 @@ void PixelChooser::MakePixelChooserMap(bool extend, ChannelProcessMap* map) {
         })) {
         // The line blends end as the rows on this thread leave them.
         MakeLineBlends(fSource->LineStart(rows - 1));
+    } else if (QueuedBands(placeRows && !BankQueue::IsRunningMPTasks() ? fHost : nullptr, rows,
+                           [&](SInt32 first, SInt32 last) {
+                               std::vector<SInt32> line(size_t(fWidth) + 1);
+                               for (SInt32 y = first; y <= last; ++y) {
+                                   SInt32* row = map->MapLineStart(y);
+                                   SInt32* out = direct ? row : line.data();
+                                   MakePlaceLine(y, out);
+                                   if (extend)
+                                       out[fWidth] = out[fWidth - 1];
+                                   if (!direct)
+                                       std::copy_n(out, columns, row);
+                               }
+                           })) {
+        // The line blends end as the rows on this thread leave them.
+        MakeLineBlends(long(rows - 1));
     } else {
         std::vector<SInt32> scratch(direct ? 0 : size_t(fWidth) + 1);
         for (SInt32 y = 0; y < rows; ++y) {
