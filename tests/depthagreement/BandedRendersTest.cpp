@@ -131,6 +131,7 @@ const BandedCase kBanded[] = {
     {"ZKT Zorov Evazu", {"Edge Intensity=100", "Edge Color Mode=Prefer"}},
     {"ZKT Zevid Ododevazo", {}},
     {"ZKT Wedge Light", {"Pixel Chooser=On", "Shape=Inside Oval"}},
+    {"ZKT Radiant Spotlight", {"Spotlight=Matte"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

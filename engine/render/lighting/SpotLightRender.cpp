@@ -122,19 +122,22 @@ void SpotLight::RenderProcessMap(ProcessMap* map) {
     if (map == nullptr || map->Width() < fWidth)
         return;
     const SInt32 rows = std::min(fHeight, map->Height());
-    for (SInt32 row = 0; row < rows; ++row) {
-        if (row % kPollRows == 0 && Aborted(GetHost()))
-            return;
-        SInt32 left, right;
-        if (Span(lineLit[size_t(row)], lineLeft[size_t(row)], lineRight[size_t(row)], fWidth, left,
-                 right)) {
-            MakeLightValues(row, reinterpret_cast<UInt32*>(map->MapLineStart(row)), nullptr);
-            map->SetLine(fAmbientLevel, row, 0, left);
-            map->SetLine(fAmbientLevel, row, right, map->Width());
-        } else {
-            map->SetLine(fAmbientLevel, row);
+    // Each row is written into its own map row: the rows run in bands, the
+    // aborts asked before every kPollRows-th row in the row-by-row order.
+    const auto stop = [&](SInt32 row) { return row % kPollRows == 0 && Aborted(GetHost()); };
+    StoppableBands(GetHost(), rows, stop, [&](SInt32 first, SInt32 last) {
+        for (SInt32 row = first; row <= last; ++row) {
+            SInt32 left, right;
+            if (Span(lineLit[size_t(row)], lineLeft[size_t(row)], lineRight[size_t(row)], fWidth,
+                     left, right)) {
+                MakeLightValues(row, reinterpret_cast<UInt32*>(map->MapLineStart(row)), nullptr);
+                map->SetLine(fAmbientLevel, row, 0, left);
+                map->SetLine(fAmbientLevel, row, right, map->Width());
+            } else {
+                map->SetLine(fAmbientLevel, row);
+            }
         }
-    }
+    });
 }
 
 void SpotLight::RenderLine(SInt32 row, const RowBuffers& buffers) {
