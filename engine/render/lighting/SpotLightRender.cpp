@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <thread>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -71,11 +73,22 @@ bool SpotLight::Render() {
             return true;
         return row % kPollRows == 0 && Aborted(GetHost());
     };
-    // Each band draws its rows through buffers of its own: a row writes
-    // every value of its lit span before reading it.
+    // Each thread draws its rows through buffers of its own: a row writes
+    // every value of its lit span before reading it. This thread's are made
+    // once, for the rows it takes one at a time without a queue.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::optional<OwnedRowBuffers> callerBuffers;
     if (StoppableBands(GetHost(), rows, stop, [&](SInt32 first, SInt32 last) {
-            const OwnedRowBuffers owned = MakeRowBuffers();
-            const RowBuffers buffers = owned.Pointers();
+            OwnedRowBuffers own;
+            const OwnedRowBuffers* owned = &own;
+            if (std::this_thread::get_id() == caller) {
+                if (!callerBuffers)
+                    callerBuffers.emplace(MakeRowBuffers());
+                owned = &*callerBuffers;
+            } else {
+                own = MakeRowBuffers();
+            }
+            const RowBuffers buffers = owned->Pointers();
             for (SInt32 row = first; row <= last; ++row)
                 RenderLine(row, buffers);
         }))
