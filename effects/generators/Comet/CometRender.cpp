@@ -1,6 +1,7 @@
 #include "CometRender.h"
 #include "Comet.h"
 #include "image/PixWorldCompositor.h"
+#include "image/PixelRuns.h"
 #include "image/PixelApplyMode.h"
 #include "render/chooser/PcParms.h"
 #include "render/filters/BlurSomePixels.h"
@@ -8,6 +9,7 @@
 #include "render/particles/ParticleMemoryBudget.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
+#include "jobs/BandedRows.h"
 #include "zktport/Statuses.h"
 
 #include <algorithm>
@@ -61,6 +63,20 @@ void Point(FilterShell& effect, SInt32 index, float& x, float& y) {
 
 EngineChannel Half(UInt32 s, UInt32 t) {
     return EngineChannel((s + t) >> 1);
+}
+
+// The world made transparent, its rows in bands on the host's workers.
+void ClearInBands(Host* host, const PixWorld& world) {
+    const SInt32 width = world.Width();
+    if (!QueuedBands(host, world.Height(), [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y)
+                FillPixels(world.LineStart(y), EnginePixel::Transparent, width);
+        })) {
+        world.Fill(EnginePixel::Transparent);
+        return;
+    }
+    // An empty fill marks the world as the whole fill would.
+    world.Fill(ShortRect(), EnginePixel::Transparent);
 }
 
 } // namespace
@@ -299,7 +315,7 @@ SInt32 CometRender::Generate() {
             fx.SetErrorStatus(memFullErr);
             return Status();
         }
-        particleLayer.Fill(EnginePixel::Transparent);
+        ClearInBands(fx.GetHost(), particleLayer);
     }
     const PixWorld& target = separateLayer ? particleLayer : fOutput;
     const SInt32 count = NarrowFrame(fWindow.eventCount);
@@ -332,7 +348,7 @@ SInt32 CometRender::Generate() {
     if (std::fabs(double(fOpacityFactor) - 1.0) > kLeastDifference)
         effectframe::ScaleAlpha(target, fOutput.Width(), fOutput.Height(), fOpacityFactor);
     if (separateLayer) {
-        fOutput.Duplicate(fSource);
+        fOutput.Duplicate(fSource, host);
         const PixWorldCompositor compositor(fx.GetHost());
         compositor.Composite(particleLayer, fOutput, nullptr, box, box, 256, nullptr);
     }
