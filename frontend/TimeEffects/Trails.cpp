@@ -5,6 +5,7 @@
 #include "image/ImageCompositing.h"
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldBands.h"
 #include "jobs/Host.h"
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
@@ -186,7 +187,7 @@ void TrailCopyRenderer::Render(Host* host, const PixWorld& source, const PixWorl
     }
     if (!fGeometryNeeded)
         return;
-    destination.Fill(EnginePixel::Transparent);
+    FillInBands(host, destination, EnginePixel::Transparent);
     const TrailGeometry& g = fCopy.geometry;
     if (g.scaleX <= 0 || g.scaleY <= 0)
         return;
@@ -385,7 +386,7 @@ void Trails::LayDownSource(const PixWorld& source, bool first) const {
         fOutput->ScaleAlpha(fSettings.sourceOpacity);
     } else {
         // Where no trail draws, nothing of the host's earlier pixels shows.
-        fOutput->Fill(EnginePixel::Transparent);
+        FillInBands(GetHost(), *fOutput, EnginePixel::Transparent);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldBands.h"
 #include "jobs/BandedRows.h"
 #include "render/filters/PixMapApply.h"
 #include "render/filters/UnSharpMask.h"
@@ -130,7 +131,7 @@ void OfloMotionBlur::BlurFrame(const PixWorld& source, float amount) {
         return;
     PixWorld working(source.Box());
     Require(working);
-    destination->CopyCentered(source);
+    CopyCenteredInBands(host, *destination, source);
     if (amount > 0.0f) {
         PassCounts passes;
         PlanSamples(largest, amount, kFrameMinimumFactor, kFrameCap, HighQuality(), passes);
@@ -139,7 +140,7 @@ void OfloMotionBlur::BlurFrame(const PixWorld& source, float amount) {
         working.Duplicate(source, host);
         Smear(working, result, flowX, flowY, magnitudeMap, FloatToFixed(amount), passes, threshold,
               falloff, smear);
-        destination->CopyCentered(result);
+        CopyCenteredInBands(host, *destination, result);
     } else if (amount < 0.0f) {
         Sharpen(source, working, *destination, *magnitudeMap, threshold, amount);
     }
@@ -206,7 +207,7 @@ void OfloMotionBlur::BlurFrameWithForeground(const PixWorld& source, float fgAmo
             l[x].blue = Blend(f[x].blue * w + l[x].blue * wc);
         }
     });
-    destination->CopyCentered(layer);
+    CopyCenteredInBands(host, *destination, layer);
 }
 
 ZKT_END_NAMESPACE

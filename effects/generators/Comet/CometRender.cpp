@@ -1,7 +1,7 @@
 #include "CometRender.h"
 #include "Comet.h"
 #include "image/PixWorldCompositor.h"
-#include "image/PixelRuns.h"
+#include "image/PixWorldBands.h"
 #include "image/PixelApplyMode.h"
 #include "render/chooser/PcParms.h"
 #include "render/filters/BlurSomePixels.h"
@@ -9,7 +9,6 @@
 #include "render/particles/ParticleMemoryBudget.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
-#include "jobs/BandedRows.h"
 #include "zktport/Statuses.h"
 
 #include <algorithm>
@@ -63,20 +62,6 @@ void Point(FilterShell& effect, SInt32 index, float& x, float& y) {
 
 EngineChannel Half(UInt32 s, UInt32 t) {
     return EngineChannel((s + t) >> 1);
-}
-
-// The world made transparent, its rows in bands on the host's workers.
-void ClearInBands(Host* host, const PixWorld& world) {
-    const SInt32 width = world.Width();
-    if (!QueuedBands(host, world.Height(), [&](SInt32 first, SInt32 last) {
-            for (SInt32 y = first; y <= last; ++y)
-                FillPixels(world.LineStart(y), EnginePixel::Transparent, width);
-        })) {
-        world.Fill(EnginePixel::Transparent);
-        return;
-    }
-    // An empty fill marks the world as the whole fill would.
-    world.Fill(ShortRect(), EnginePixel::Transparent);
 }
 
 } // namespace
@@ -315,7 +300,7 @@ SInt32 CometRender::Generate() {
             fx.SetErrorStatus(memFullErr);
             return Status();
         }
-        ClearInBands(fx.GetHost(), particleLayer);
+        FillInBands(fx.GetHost(), particleLayer, EnginePixel::Transparent);
     }
     const PixWorld& target = separateLayer ? particleLayer : fOutput;
     const SInt32 count = NarrowFrame(fWindow.eventCount);
