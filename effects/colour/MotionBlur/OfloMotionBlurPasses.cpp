@@ -73,6 +73,8 @@ void OfloMotionBlur::BuildMagnitudeMap(const ProcessMap* x, const ProcessMap* y,
     HostBands bands(host, 0, height, LineGroup::kMaxSequences);
     bands.CallerRunsBands();
     bands.Run(kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
+        // Kept apart until the band ends: the bands' slots share cache lines.
+        SInt32 bandMost = 0;
         for (SInt32 r = first; r <= last; ++r) {
             const SInt32* xs = x->MapLineStart(r);
             const SInt32* ys = y->MapLineStart(r);
@@ -83,9 +85,10 @@ void OfloMotionBlur::BuildMagnitudeMap(const ProcessMap* x, const ProcessMap* y,
                 const uint64_t s = uint64_t(a * a + b * b) >> 8;
                 const SInt32 m = SInt32(std::min<int64_t>(FixedSqrt64(s), INT32_MAX));
                 out[c] = m;
-                most[band] = std::max(most[band], m);
+                bandMost = std::max(bandMost, m);
             }
         }
+        most[band] = bandMost;
     });
     *largest = *std::max_element(std::begin(most), std::end(most));
 }
