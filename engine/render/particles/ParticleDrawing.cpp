@@ -251,9 +251,10 @@ bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
     if (object3DMode != Object3DNone || !pixelParticles || particleCount <= 0 || !target.Valid())
         return false;
     Host* host = GetHost();
-    // A few bands a worker: each band walks every particle.
+    // Four bands a worker: each band walks every particle, and the particles
+    // crowd some rows more than others.
     HostBands bands(host, 0, target.Height(),
-                    std::min<SInt32>(2 * CountProcessors(), LineGroup::kMaxSequences));
+                    std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
     if (!bands.Queued())
         return false;
     const SInt32 w = target.Width(), h = target.Height();
