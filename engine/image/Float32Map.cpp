@@ -483,7 +483,8 @@ float Float32Map::Mean(ShortRect& r) const {
     Part parts[LineGroup::kMaxSequences];
     probe.CallerRunsBands();
     probe.Run(kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
-        Part& part = parts[band];
+        // Kept apart until the band ends: the bands' slots share cache lines.
+        Part part;
         for (SInt32 row = first; row <= last; ++row)
             for (SInt32 col = left; col < right; ++col) {
                 const float v = fRowTable[row][col];
@@ -502,6 +503,7 @@ float Float32Map::Mean(ShortRect& r) const {
                     part.topExponent = std::max(part.topExponent, exponent);
                 }
             }
+        parts[band] = part;
     });
     long double sum = 0;
     SInt32 lowestBit = INT32_MAX, topExponent = 0;

@@ -5,6 +5,7 @@
 #include "image/ImageCompositing.h"
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldBands.h"
 #include "jobs/Host.h"
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
@@ -47,11 +48,11 @@ constexpr float kPi180 = 3.14159265358979f / 180.0f;
     ThrowOSErr(code != 0 ? code : -108);
 }
 
-std::unique_ptr<PixWorld> TransparentWorld(const ShortRect& box) {
+std::unique_ptr<PixWorld> TransparentWorld(const ShortRect& box, Host* host) {
     auto world = std::make_unique<PixWorld>(box);
     if (!world->Valid())
         ThrowMemory();
-    world->Fill(EnginePixel::Transparent);
+    FillInBands(host, *world, EnginePixel::Transparent);
     return world;
 }
 
@@ -186,7 +187,7 @@ void TrailCopyRenderer::Render(Host* host, const PixWorld& source, const PixWorl
     }
     if (!fGeometryNeeded)
         return;
-    destination.Fill(EnginePixel::Transparent);
+    FillInBands(host, destination, EnginePixel::Transparent);
     const TrailGeometry& g = fCopy.geometry;
     if (g.scaleX <= 0 || g.scaleY <= 0)
         return;
@@ -207,7 +208,7 @@ Trails::Trails(Host* host, const TrailsSettings& settings, const PixWorld* outpu
       fOutput(output), fFrame(frame) {
     const long count = std::max(0L, fSettings.trailCount);
     fCopies.reset(new TrailCopyRenderer[size_t(count)]);
-    fScratch = TransparentWorld(output->Box());
+    fScratch = TransparentWorld(output->Box(), GetHost());
 
     TrailCopy copy;
     if (fSettings.animateAtSourceTime && fSettings.frameSeparation != 0 && fFilter) {
@@ -385,7 +386,7 @@ void Trails::LayDownSource(const PixWorld& source, bool first) const {
         fOutput->ScaleAlpha(fSettings.sourceOpacity);
     } else {
         // Where no trail draws, nothing of the host's earlier pixels shows.
-        fOutput->Fill(EnginePixel::Transparent);
+        FillInBands(GetHost(), *fOutput, EnginePixel::Transparent);
     }
 }
 
@@ -431,7 +432,7 @@ void Trails::CompositeSource(const PixWorld& source) {
     const PixWorld* image = &source;
     std::unique_ptr<PixWorld> temporary;
     if (source.Box() != fOutput->Box() || fSettings.sourceGeometry.IsTransformed()) {
-        temporary = TransparentWorld(fOutput->Box());
+        temporary = TransparentWorld(fOutput->Box(), GetHost());
         PlaceSource(source, *temporary, fSettings.sourceGeometry);
         image = temporary.get();
     }
@@ -442,7 +443,7 @@ void Trails::CompositeSource(const PixWorld& source) {
             fBlend.fLayerOpacity = 256;
             if (opacity < 100) {
                 if (!temporary) {
-                    temporary = TransparentWorld(fOutput->Box());
+                    temporary = TransparentWorld(fOutput->Box(), GetHost());
                     source.CopyTo(*temporary, nullptr, GetHost());
                     image = temporary.get();
                 }

@@ -132,6 +132,18 @@ const BandedCase kBanded[] = {
     {"ZKT Zevid Ododevazo", {}},
     {"ZKT Wedge Light", {"Pixel Chooser=On", "Shape=Inside Oval"}},
     {"ZKT Radiant Spotlight", {"Spotlight=Matte"}},
+    // Time and particle effects: the particles drawn in bands of rows.
+    {"ZKT ParticleSys", {"Birth Rate=200"}, {"--frames", "6"}},
+    {"ZKT ParticleSys", {"Life Span=100", "Birth Rate=500"}, {"--frames", "8"}},
+    {"ZKT ParticleSys",
+     {"Particle Shape=Long Sparkles", "Birth Rate=200", "Shape Character=50"},
+     {"--frames", "6"}},
+    {"ZKT ParticleSys", {"Particle Shape=Round Noise", "Birth Rate=200"}, {"--frames", "6"}},
+    {"ZKT Comet", {}, {"--frames", "3"}},
+    {"ZKT Comet", {"Start on Frame=-40", "Gravity=0@-30,50@0", "Blur=1"}, {"--frames", "3"}},
+    {"ZKT Time Displace",
+     {"Displacement Amount (Frames)=-30", "Frame Blending=0"},
+     {"--frames", "5"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -10,6 +10,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldBands.h"
 #include "jobs/BandedRows.h"
 #include "render/filters/PixMapApply.h"
 #include "render/filters/UnSharpMask.h"
@@ -72,6 +73,8 @@ void OfloMotionBlur::BuildMagnitudeMap(const ProcessMap* x, const ProcessMap* y,
     HostBands bands(host, 0, height, LineGroup::kMaxSequences);
     bands.CallerRunsBands();
     bands.Run(kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
+        // Kept apart until the band ends: the bands' slots share cache lines.
+        SInt32 bandMost = 0;
         for (SInt32 r = first; r <= last; ++r) {
             const SInt32* xs = x->MapLineStart(r);
             const SInt32* ys = y->MapLineStart(r);
@@ -82,9 +85,10 @@ void OfloMotionBlur::BuildMagnitudeMap(const ProcessMap* x, const ProcessMap* y,
                 const uint64_t s = uint64_t(a * a + b * b) >> 8;
                 const SInt32 m = SInt32(std::min<int64_t>(FixedSqrt64(s), INT32_MAX));
                 out[c] = m;
-                most[band] = std::max(most[band], m);
+                bandMost = std::max(bandMost, m);
             }
         }
+        most[band] = bandMost;
     });
     *largest = *std::max_element(std::begin(most), std::end(most));
 }
@@ -130,7 +134,7 @@ void OfloMotionBlur::BlurFrame(const PixWorld& source, float amount) {
         return;
     PixWorld working(source.Box());
     Require(working);
-    destination->CopyCentered(source);
+    CopyCenteredInBands(host, *destination, source);
     if (amount > 0.0f) {
         PassCounts passes;
         PlanSamples(largest, amount, kFrameMinimumFactor, kFrameCap, HighQuality(), passes);
@@ -139,7 +143,7 @@ void OfloMotionBlur::BlurFrame(const PixWorld& source, float amount) {
         working.Duplicate(source, host);
         Smear(working, result, flowX, flowY, magnitudeMap, FloatToFixed(amount), passes, threshold,
               falloff, smear);
-        destination->CopyCentered(result);
+        CopyCenteredInBands(host, *destination, result);
     } else if (amount < 0.0f) {
         Sharpen(source, working, *destination, *magnitudeMap, threshold, amount);
     }
@@ -206,7 +210,7 @@ void OfloMotionBlur::BlurFrameWithForeground(const PixWorld& source, float fgAmo
             l[x].blue = Blend(f[x].blue * w + l[x].blue * wc);
         }
     });
-    destination->CopyCentered(layer);
+    CopyCenteredInBands(host, *destination, layer);
 }
 
 ZKT_END_NAMESPACE

@@ -1,6 +1,7 @@
 #include "CometRender.h"
 #include "Comet.h"
 #include "image/PixWorldCompositor.h"
+#include "image/PixWorldBands.h"
 #include "image/PixelApplyMode.h"
 #include "render/chooser/PcParms.h"
 #include "render/filters/BlurSomePixels.h"
@@ -299,7 +300,7 @@ SInt32 CometRender::Generate() {
             fx.SetErrorStatus(memFullErr);
             return Status();
         }
-        particleLayer.Fill(EnginePixel::Transparent);
+        FillInBands(fx.GetHost(), particleLayer, EnginePixel::Transparent);
     }
     const PixWorld& target = separateLayer ? particleLayer : fOutput;
     const SInt32 count = NarrowFrame(fWindow.eventCount);
@@ -332,7 +333,7 @@ SInt32 CometRender::Generate() {
     if (std::fabs(double(fOpacityFactor) - 1.0) > kLeastDifference)
         effectframe::ScaleAlpha(target, fOutput.Width(), fOutput.Height(), fOpacityFactor);
     if (separateLayer) {
-        fOutput.Duplicate(fSource);
+        fOutput.Duplicate(fSource, host);
         const PixWorldCompositor compositor(fx.GetHost());
         compositor.Composite(particleLayer, fOutput, nullptr, box, box, 256, nullptr);
     }

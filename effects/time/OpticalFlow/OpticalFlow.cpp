@@ -11,6 +11,7 @@
 #include "controls/AEPresetHeaderControl.h"
 #include "image/FrameBlend.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldBands.h"
 #include "params/BigEndian.h"
 #include "params/KeyFrame.h"
 #include "params/ParamDescriptionOwner.h"
@@ -482,7 +483,7 @@ SInt32 OpticalFlowRemapFilter::Render(PixWorld& source, PixWorld& destination) {
 SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
     TimeMapping m;
     if (!MapTime(m)) {
-        dst.CopyCentered(source);
+        CopyCenteredInBands(GetHost(), dst, source);
         return 0;
     }
     const SInt16 height = SInt16(dst.Height()), width = SInt16(dst.Width());
@@ -509,7 +510,8 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
         if (const SInt32 e = checkOut(0))
             return e;
 
-    dst.CopyCentered(source);
+    Host* host = GetHost();
+    CopyCenteredInBands(host, dst, source);
     const PixWorld& firstFrame = first->GetPixWorldParam();
     const PixWorld& secondFrame = second->GetPixWorldParam();
     if (!first->IsCheckedOut() || !second->IsCheckedOut() || firstFrame.Width() != dst.Width() ||
@@ -519,16 +521,16 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
 
     const ShortRect padded(0, 0, SInt16(dst.Height() + 2), SInt16(dst.Width() + 2));
     PixWorld firstPadded(padded), secondPadded(padded), firstWarped(padded), secondWarped(padded);
-    firstWarped.Fill(EnginePixel::Transparent);
-    secondWarped.Fill(EnginePixel::Transparent);
+    FillInBands(host, firstWarped, EnginePixel::Transparent);
+    FillInBands(host, secondWarped, EnginePixel::Transparent);
     KeyFrame& keyFrame = GetKeyFrame();
     const bool reverse = keyFrame.GetParamValue(kReverseID).GetLong() == 1;
     const float mix = keyFrame.GetParamValue(kMixID).GetFloat() * 0.01f;
     const SInt32 blending = keyFrame.GetParamValue(kBlendingID).GetLong();
-    firstPadded.Fill(EnginePixel::Transparent);
-    secondPadded.Fill(EnginePixel::Transparent);
-    firstPadded.CopyCentered(firstFrame);
-    secondPadded.CopyCentered(secondFrame);
+    FillInBands(host, firstPadded, EnginePixel::Transparent);
+    FillInBands(host, secondPadded, EnginePixel::Transparent);
+    CopyCenteredInBands(host, firstPadded, firstFrame);
+    CopyCenteredInBands(host, secondPadded, secondFrame);
 
     auto owned = std::make_unique<OpticalFlowWarper>(GetHost(), &keyFrame, &firstPadded,
                                                      &secondPadded, &dst, nullptr, nullptr);
@@ -554,8 +556,8 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
     if (blending == kFrameBlendingOnly || !(mix > kOne256th)) {
         // Nothing to warp.
     } else if (m.fraction < kOne256th) {
-        firstPadded.CopyTo(firstWarped, nullptr);
-        secondPadded.CopyTo(secondWarped, nullptr);
+        firstPadded.CopyTo(firstWarped, nullptr, host);
+        secondPadded.CopyTo(secondWarped, nullptr, host);
     } else if (needsEstimate || warper->FlowNeedsUpdate()) {
         failed = warper->ComputeFlow(reverse);
         warper->WarpFramePair(firstPadded, firstWarped, secondPadded, secondWarped, m.fraction,
@@ -572,9 +574,8 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
     }
 
     PixWorld firstResult(dst.Box()), secondResult(dst.Box());
-    firstResult.CopyCentered(firstWarped);
-    secondResult.CopyCentered(secondWarped);
-    Host* host = GetHost();
+    CopyCenteredInBands(host, firstResult, firstWarped);
+    CopyCenteredInBands(host, secondResult, secondWarped);
     if (failed) {
         FrameBlend(host, firstFrame, secondFrame, dst, m.fraction, false);
     } else if (blending == kBiDirectionalMix) {

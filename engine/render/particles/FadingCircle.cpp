@@ -86,6 +86,8 @@ void FadingCircle::Draw(PixWorld* destination, float x, float y, float z, float 
     y0 = std::max<SInt64>(y0, 0);
     x1 = std::min<SInt64>(x1, W);
     y1 = std::min<SInt64>(y1, H);
+    y0 = std::max<SInt64>(y0, firstRow);
+    y1 = std::min<SInt64>(y1, endRow);
 
     const double r2 = double(rx) * rx;
     const double squash = std::fabs(rx - ry) > 1e-17 ? double(rx) / ry : 1.0;
@@ -196,6 +198,8 @@ void FadingCircle::Sparkle(PixWorld& destination, float px, float py, float rx, 
     const SInt64 hx1 = std::min<SInt64>(Trunc64(px + lh) + 1, W);
     const SInt64 vy0 = std::max<SInt64>(Trunc64(py - lv), 0);
     const SInt64 vy1 = std::min<SInt64>(Trunc64(py + lv) + 1, H);
+    // The clip's rows: along the vertical arm, across the horizontal one.
+    const SInt64 ry0 = std::max<SInt64>(vy0, firstRow), ry1 = std::min<SInt64>(vy1, endRow);
     // One arm along an axis: at each step along it a tapered run across it,
     // as thick as the raised radius across; (along, across) map to
     // (row, column) for the vertical arm and the other way round.
@@ -217,8 +221,8 @@ void FadingCircle::Sparkle(PixWorld& destination, float px, float py, float rx, 
             }
         }
     };
-    arm(vy0, vy1, py, lv, hx0, hx1, px, std::max(double(rx), 2.0), true);
-    arm(hx0, hx1, px, lh, vy0, vy1, py, std::max(double(ry), 2.0), false);
+    arm(ry0, ry1, py, lv, hx0, hx1, px, std::max(double(rx), 2.0), true);
+    arm(hx0, hx1, px, lh, ry0, ry1, py, std::max(double(ry), 2.0), false);
 }
 
 ZKT_END_NAMESPACE

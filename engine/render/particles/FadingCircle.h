@@ -27,12 +27,20 @@ public:
     // column already (the wrap band's copy is drawn that way).
     void Draw(PixWorld* destination, float x, float y, float z, float phase, float seed,
               unsigned char variant, ParticleCamera* camera, bool screenSpace);
+    // Later draws touch only rows first .. end - 1 of the destination: each
+    // of its pixels gets what the whole draw gives it, the others nothing.
+    void ClipRows(SInt32 first, SInt32 end) {
+        firstRow = first;
+        endRow = end;
+    }
 
     EnginePixel color;
     float size;
     float stretch;
     RGBMix* mixer;
     UInt8 noiseLock;
+    SInt32 firstRow = 0;
+    SInt32 endRow = 0x7FFFFFFF;
 
 private:
     void Sparkle(PixWorld& destination, float px, float py, float rx, float ry) const;

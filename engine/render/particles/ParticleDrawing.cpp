@@ -6,11 +6,14 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldCompositor.h"
 #include "image/PolygonCoverage.h"
+#include "jobs/BankQueue.h"
+#include "jobs/LineGroup.h"
 #include "platform/AlertBox.h"
 #include "render/chooser/PcParms.h"
 #include "render/filters/BlurSomePixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -200,6 +203,8 @@ bool ParticleGenerator::DrawParticles(const PixWorld& target, PixWorld* layer, f
             front->Fill(ShortRect(0, 0, front->Height(), front->Width()), EnginePixel::Transparent);
         }
         GenerationParticle* p = firstParticle;
+        if (floorDrawn && !layerValid && DrawParticlesInBands(target))
+            p = nullptr;
         for (SInt32 i = 0; i < particleCount && p; ++i, p = p->Next()) {
             if (i % 64 == 0 && GetHost()->ProgressReport(0, 0))
                 break;
@@ -240,6 +245,45 @@ bool ParticleGenerator::DrawParticles(const PixWorld& target, PixWorld* layer, f
         if (!floorDrawn)
             DrawFloor(target, corners);
     });
+}
+
+bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
+    if (object3DMode != Object3DNone || !pixelParticles || particleCount <= 0 || !target.Valid())
+        return false;
+    Host* host = GetHost();
+    // Four bands a worker: each band walks every particle, and the particles
+    // crowd some rows more than others.
+    HostBands bands(host, 0, target.Height(),
+                    std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+    if (!bands.Queued())
+        return false;
+    const SInt32 w = target.Width(), h = target.Height();
+    for (SInt32 i = 0; i < particleCount; ++i)
+        if (!pixelParticles[i].DrawsRoundOnly(w, h))
+            return false;
+    // The loop's progress questions, asked in its order before its draws.
+    SInt32 count = particleCount;
+    for (SInt32 i = 0; i < particleCount; i += 64)
+        if (host->ProgressReport(0, 0)) {
+            count = i;
+            break;
+        }
+    std::atomic<bool> failed{false};
+    PixWorld* into = const_cast<PixWorld*>(&target);
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        try {
+            for (SInt32 i = 0; i < count; ++i)
+                pixelParticles[i].DrawRows(into, first, last + 1);
+        } catch (...) {
+            failed = true;
+        }
+    });
+    if (failed) {
+        PostStringAlert("672");
+        renderCancelled = true;
+    }
+    return true;
 }
 
 void ParticleGenerator::DrawAttPoints(const PixWorld& target, GenerationEvent& event,

@@ -184,6 +184,11 @@ private:
                        std::vector<GenerationEvent*>& tabled);
     void SortByDepth();
     void DrawFloor(const PixWorld& target, const Vector3* corners);
+    // The drawing loop over every particle in bands of the target's rows,
+    // each band drawing every particle clipped to its rows in the loop's
+    // order; false, drawing nothing, where a particle draws other than a
+    // round shape or there are no workers.
+    bool DrawParticlesInBands(const PixWorld& target);
 };
 
 ZKT_END_NAMESPACE

@@ -31,6 +31,12 @@ public:
     // custom shape picks. False ends the drawing pass: a trail shape without
     // a trail, or a failure ("672", and the generator's render is cancelled).
     bool Draw(PixWorld* destination) override;
+    // True when Draw, on an image w x h pixels, draws nothing or only a
+    // round shape and does not end the pass: it may then be drawn in bands
+    // of rows with DrawRows.
+    bool DrawsRoundOnly(SInt32 w, SInt32 h) const;
+    // The round shape's part in rows first .. end - 1 of the destination.
+    void DrawRows(PixWorld* destination, SInt32 first, SInt32 end);
 
     // What Draw hands its renderer, for an image w x h pixels.
     struct ShapePlan {

@@ -105,6 +105,37 @@ PixelParticle::ShapePlan PixelParticle::PlanShape(SInt32 w, SInt32 h, RenderQual
     return plan;
 }
 
+bool PixelParticle::DrawsRoundOnly(SInt32 w, SInt32 h) const {
+    if (!visible || !generator || !event)
+        return true;
+    const ParticleGenerator& g = *generator;
+    if (g.partialRender && (position.z < g.partialRenderMinZ || position.z > g.partialRenderMaxZ))
+        return true;
+    // The quality only picks a streak's mode.
+    const ShapePlan plan = PlanShape(w, h, 2);
+    if (plan.renderer == ShapePlan::None)
+        return !(plan.needsTrail && !trail);
+    return plan.renderer == ShapePlan::Circle;
+}
+
+void PixelParticle::DrawRows(PixWorld* destination, SInt32 first, SInt32 end) {
+    if (!visible || !generator || !event)
+        return;
+    ParticleGenerator& g = *generator;
+    if (g.partialRender && (position.z < g.partialRenderMinZ || position.z > g.partialRenderMaxZ))
+        return;
+    const bool image = destination && destination->Valid();
+    const SInt32 w = image ? destination->Width() : 0, h = image ? destination->Height() : 0;
+    const ShapePlan plan = PlanShape(w, h, 2);
+    if (plan.renderer != ShapePlan::Circle)
+        return;
+    const bool lock = event->shape == ShapeRoundNoise && g.lowBounceAngle;
+    FadingCircle circle(g.GetHost(), &color, plan.width, g.shapeCharacter, event->mixer, lock);
+    circle.ClipRows(first, end);
+    circle.Draw(destination, position.x, position.y, position.z, plan.phase, plan.seed, plan.mode,
+                &g.camera, false);
+}
+
 bool PixelParticle::Draw(PixWorld* destination) {
     if (!visible)
         return true;

@@ -1,0 +1,61 @@
+#include "image/PixWorldBands.h"
+
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+#include "image/PixWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace zkt;
+
+namespace {
+
+void Paint(const PixWorld& w, SInt32 seed) {
+    for (SInt32 y = 0; y < w.Height(); ++y)
+        for (SInt32 x = 0; x < w.Width(); ++x) {
+            const SInt32 v = (x * 7 + y * 13 + seed) & 0xFF;
+            *w.PixelPtr(y, x) = EnginePixel(Pix32(UInt8(v), UInt8(255 - v), UInt8(v / 2), 9));
+        }
+}
+
+bool SameRows(const PixWorld& a, const PixWorld& b) {
+    for (SInt32 y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.LineStart(y), b.LineStart(y), size_t(a.Width()) * sizeof(EnginePixel)))
+            return false;
+    return true;
+}
+
+// On four workers the bands write what the image's own serial fill and
+// centred copy write, for sources larger, smaller and of the same size, and
+// an odd difference either way.
+TEST(PixWorldBands, FourWorkersWriteThePlainFillAndCentredCopy) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    const SInt16 kSizes[][4] = {{40, 301, 40, 301},
+                                {40, 301, 17, 120},
+                                {17, 120, 40, 301},
+                                {41, 300, 40, 301},
+                                {40, 301, 41, 298}};
+    for (const auto& s : kSizes) {
+        SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << " from " << s[2] << "x" << s[3]);
+        PixWorld source(s[2], s[3]), plain(s[0], s[1]), banded(s[0], s[1]);
+        Paint(source, 1);
+        Paint(plain, 2);
+        Paint(banded, 2);
+        plain.CopyCentered(source);
+        CopyCenteredInBands(&host, banded, source);
+        EXPECT_TRUE(SameRows(plain, banded));
+
+        const EnginePixel colour(Pix32(200, 10, 20, 30));
+        plain.Fill(colour);
+        FillInBands(&host, banded, colour);
+        EXPECT_TRUE(SameRows(plain, banded));
+    }
+}
+
+} // namespace
