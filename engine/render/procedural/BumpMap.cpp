@@ -38,7 +38,8 @@ template <class T> bool AllocRows(T**& table, int rows, int columns) {
     table = new (std::nothrow) T*[size_t(rows)]();
     if (table == nullptr)
         return false;
-    T* block = static_cast<T*>(std::calloc(size_t(rows) * size_t(columns), sizeof(T)));
+    // One spare entry: the vector lookups load a little past a row's end.
+    T* block = static_cast<T*>(std::calloc(size_t(rows) * size_t(columns) + 1, sizeof(T)));
     if (block == nullptr) {
         delete[] table;
         table = nullptr;

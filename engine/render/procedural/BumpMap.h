@@ -231,6 +231,13 @@ public:
     // Read access for the tables and settings.
     const NormalSum* NormRow(int row) const { return fNorm[row]; }
     const ColorSum* ColorRow(int channel, int row) const;
+    // The tables' row pointers, for lookups that read many rows at once.
+    // Each table's block holds one spare zero entry after its last, so that
+    // a vector load of a normal sum's three values may read one further.
+    const NormalSum* const* NormTable() const { return fNorm; }
+    const ColorSum* const* ColorTable(int channel) const {
+        return channel == 0 ? fRed : channel == 1 ? fGreen : channel == 2 ? fBlue : fAlpha;
+    }
     CLightBase* GetLight() const { return fLight; }
 
     int32_t fWidth = 0;
