@@ -13,7 +13,7 @@ float Dot(Vector3 a, Vector3 b) {
 }
 
 Vector3 ToLight(Vector3 position, Vector3 point) {
-    return Normalised({position.x - point.x, position.y - point.y, position.z - point.z});
+    return DirectionToLight(position, point);
 }
 
 // ((a + b) / 2), normalised.

@@ -26,6 +26,16 @@ inline float SmoothStep(float e0, float e1, float x) {
     return SmoothRamp(x, e0, e1);
 }
 
+// The unit direction from point to a light at position.
+inline Vector3 DirectionToLight(Vector3 position, Vector3 point) {
+    return Normalised({position.x - point.x, position.y - point.y, position.z - point.z});
+}
+
+// The half vector of a light direction and the fixed view along (0, 0, 1).
+inline Vector3 HalfWithFixedView(Vector3 l) {
+    return Normalised({(l.x + 0.0f) * 0.5f, (l.y + 0.0f) * 0.5f, (l.z + 1.0f) * 0.5f});
+}
+
 class CLightBase {
 public:
     UInt8 fSetUp = 0;  // kept for the renderer

@@ -317,6 +317,17 @@ private:
                       float stain) const;
     EnginePixel Shade(CMaterial& m, Vector3 normal, Vector3 position, float mix,
                       EnginePixel surface, EnginePixel source, float stain) const;
+    // The same with the light's direction, half vector and weight at the
+    // pixel already at hand (see LightRow).
+    EnginePixel Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half, float weight,
+                      EnginePixel surface, float stain) const;
+    EnginePixel Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half, float weight,
+                      float mix, EnginePixel surface, EnginePixel source, float stain) const;
+    // The light's direction, half vector and weight for the fixed view at
+    // points (x stepX, y, 0) of one frame line, x from 0 to width - 1, as
+    // GetShadedColorWithFixedView finds them.
+    void LightRow(SInt32 width, float stepX, float y, Vector3* toLight, Vector3* half,
+                  float* weight) const;
 
     NormalSum** fNorm = nullptr;
     ColorSum** fRed = nullptr;

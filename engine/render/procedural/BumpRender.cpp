@@ -5,6 +5,7 @@
 #include "TextureRenderer.h"
 
 #include "foundation/ChannelMath.h"
+#include "foundation/ProcessorFeatures.h"
 #include "image/PixWorld.h"
 #include "jobs/Host.h"
 #include "render/noise/GradientNoise.h"
@@ -22,6 +23,96 @@ namespace {
 constexpr SInt32 kFld2 = ZKT_FOURCC('F', 'l', 'd', '2');
 
 } // namespace
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZKT_BUMP_LIGHT_AVX2 1
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+namespace avx2 {
+
+// Normalised on eight vectors: a zero (or not a number) length leaves its
+// vector as it is.
+inline void Normalise(__m256& x, __m256& y, __m256& z) {
+    const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z)));
+    const __m256 positive = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
+    x = _mm256_blendv_ps(x, _mm256_div_ps(x, length), positive);
+    y = _mm256_blendv_ps(y, _mm256_div_ps(y, length), positive);
+    z = _mm256_blendv_ps(z, _mm256_div_ps(z, length), positive);
+}
+
+// DirectionToLight and HalfWithFixedView of points (x stepX, y, 0), eight
+// at a time; answers how many points it did (a multiple of eight).
+SInt32 LightRow(Vector3 at, SInt32 width, float stepX, float y, Vector3* toLight, Vector3* half) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 step = _mm256_set1_ps(stepX), atX = _mm256_set1_ps(at.x);
+    const __m256 dy = _mm256_set1_ps(at.y - y), dz = _mm256_set1_ps(at.z - 0.0f);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f),
+                 halfOf = _mm256_set1_ps(0.5f);
+    SInt32 x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), lanes));
+        __m256 lx = _mm256_sub_ps(atX, _mm256_mul_ps(fx, step)), ly = dy, lz = dz;
+        Normalise(lx, ly, lz);
+        __m256 hx = _mm256_mul_ps(_mm256_add_ps(lx, zero), halfOf);
+        __m256 hy = _mm256_mul_ps(_mm256_add_ps(ly, zero), halfOf);
+        __m256 hz = _mm256_mul_ps(_mm256_add_ps(lz, one), halfOf);
+        Normalise(hx, hy, hz);
+        alignas(32) float v[6][8];
+        _mm256_store_ps(v[0], lx);
+        _mm256_store_ps(v[1], ly);
+        _mm256_store_ps(v[2], lz);
+        _mm256_store_ps(v[3], hx);
+        _mm256_store_ps(v[4], hy);
+        _mm256_store_ps(v[5], hz);
+        for (int k = 0; k < 8; ++k) {
+            toLight[x + k] = Vector3(v[0][k], v[1][k], v[2][k]);
+            half[x + k] = Vector3(v[3][k], v[4][k], v[5][k]);
+        }
+    }
+    return x;
+}
+
+} // namespace avx2
+} // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+void BumpMap::LightRow(SInt32 width, float stepX, float y, Vector3* toLight, Vector3* half,
+                       float* weight) const {
+    if (std::holds_alternative<CDistantLight>(fLightStore)) {
+        std::fill(toLight, toLight + width, fLight->fDirection);
+        std::fill(half, half + width, fLight->fHalfVector);
+        std::fill(weight, weight + width, 1.0f);
+        return;
+    }
+    const Vector3 at = fLight->fPosition;
+    SInt32 x = 0;
+#if ZKT_BUMP_LIGHT_AVX2
+    if (ProcessorHasAvx2())
+        x = avx2::LightRow(at, width, stepX, y, toLight, half);
+#endif
+    for (; x < width; ++x) {
+        toLight[x] = DirectionToLight(at, Vector3(float(x) * stepX, y, 0.0f));
+        half[x] = HalfWithFixedView(toLight[x]);
+    }
+    const bool spot = std::holds_alternative<CSpotLight>(fLightStore);
+    for (x = 0; x < width; ++x)
+        weight[x] = spot ? fLight->GetAttenuation(toLight[x]) : 1.0f;
+}
 
 float BumpMap::GetModAngle(float angle) {
     const float a = angle / 45.0f;
@@ -202,6 +293,8 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
         CMaterial material = fMaterial;
         EnginePixel surface = carriedColour(first);
         CornerMemo memo;
+        std::vector<Vector3> toLight(static_cast<size_t>(width)), half(static_cast<size_t>(width));
+        std::vector<float> weight(static_cast<size_t>(width));
         SInt32 have = -1;              // the frame line prev holds
         SInt32 polled = firstLine - 1; // the last frame line polled at
         for (SInt32 row = first; row <= last; ++row) {
@@ -214,6 +307,7 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
                 cornerLine(y - 1, prev);
             cornerLine(y, cur);
             EnginePixel* out = samples.data() + size_t(row) * size_t(width);
+            LightRow(width, stepX1, float(y) * stepY, toLight.data(), half.data(), weight.data());
             for (SInt32 x = 0; x < width; ++x) {
                 EnginePixel source(full, 0, 0, 0);
                 float coverage = 0.0f;
@@ -223,10 +317,11 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
                                        cur.image[size_t(x)], cur.image[size_t(x) + 1], source);
                 const Vector3 normal = footprint(prev, cur, x, surface, &memo);
                 const float strength = stains ? GetStainTexture(cur.stain[size_t(x)]) : 0.0f;
-                const Vector3 position(float(x) * stepX1, float(y) * stepY, 0.0f);
-                out[x] = src == nullptr ? Shade(material, normal, position, surface, strength)
-                                        : Shade(material, normal, position, coverage * mix, surface,
-                                                source, strength);
+                const size_t i = size_t(x);
+                out[x] = src == nullptr ? Shade(material, normal, toLight[i], half[i], weight[i],
+                                                surface, strength)
+                                        : Shade(material, normal, toLight[i], half[i], weight[i],
+                                                coverage * mix, surface, source, strength);
             }
             std::swap(prev, cur);
             have = y;

@@ -192,6 +192,24 @@ EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 position, float
     return fLight->GetShadedColorWithFixedView(normal, position, m, scratch);
 }
 
+EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half,
+                           float weight, EnginePixel surface, float stain) const {
+    if (fColorOn)
+        Finish(*this, m, ToFRGB(surface), stain, fWhiteInSpecular);
+    else if (fStainAmount != 0.0f)
+        Finish(*this, m, fBaseColor, stain, fWhiteInSpecular);
+    FRGBColor scratch;
+    return fLight->GetShaded(normal, toLight, half, m, weight, scratch);
+}
+
+EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half,
+                           float weight, float mix, EnginePixel surface, EnginePixel source,
+                           float stain) const {
+    ColorInfo(m, mix, surface, source, stain);
+    FRGBColor scratch;
+    return fLight->GetShaded(normal, toLight, half, m, weight, scratch);
+}
+
 void BumpMap::fFromTxtToObj(Vector3 n, Vector3 v, Vector3& out) {
     if (n.x == 0.0f && n.y == 0.0f && n.z != 0.0f) {
         out = v;
