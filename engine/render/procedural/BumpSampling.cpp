@@ -187,9 +187,75 @@ inline __m256d Corners(const __m256d* s) {
     return _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(s[2], s[3]), s[1]), s[0]);
 }
 
+// Cells j and j + 1 of four channel rows, each cell's channels in lanes
+// (red, blue, green, alpha).
+inline void ChannelPair(const ColorSum* const* rows, int j, __m256d& a, __m256d& b) {
+    auto pair = [&](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + j));
+    };
+    const __m256i rg = _mm256_set_m128i(pair(1), pair(0));
+    const __m256i ba = _mm256_set_m128i(pair(3), pair(2));
+    a = ToDouble(_mm256_unpacklo_epi64(rg, ba));
+    b = ToDouble(_mm256_unpackhi_epi64(rg, ba));
+}
+
+// Cell j of four channel rows, its channels in lanes (red, blue, green,
+// alpha).
+inline __m256d ChannelsSwapped(const ColorSum* const* rows, int j) {
+    return ToDouble(_mm256_set_epi64x(rows[3][j], rows[1][j], rows[2][j], rows[0][j]));
+}
+
+// The box of a small footprint is often one cell wide and high, corner
+// rows and columns a cell apart: its four lookups read a grid of three by
+// three cells. Answers false (nothing done) for any other box.
+bool GridCorners(const Tables& m, const Vector2* box, __m256d* s, __m256d* c) {
+    if (!(box[1].y == box[0].y && box[3].y == box[2].y && box[3].x == box[0].x &&
+          box[2].x == box[1].x))
+        return false;
+    int i[2], j[2];
+    double fr[2], fc[2];
+    Cell(box[0].y, m.height, i[0], fr[0]);
+    Cell(box[2].y, m.height, i[1], fr[1]);
+    Cell(box[0].x, m.width, j[0], fc[0]);
+    Cell(box[1].x, m.width, j[1], fc[1]);
+    // Neither far cell wraps: both lie before the tile's last.
+    if (i[1] != i[0] + 1 || j[1] != j[0] + 1 || i[1] + 1 >= m.height || j[1] + 1 >= m.width)
+        return false;
+    const int j0 = j[0];
+    __m256d n[3][3], col[3][3];
+    for (int r = 0; r < 3; ++r) {
+        const NormalSum* row = m.norm[i[0] + r];
+        for (int q = 0; q < 3; ++q)
+            n[r][q] = _mm256_loadu_pd(&row[j0 + q].x);
+        if (m.colorOn) {
+            const int at = i[0] + r;
+            const ColorSum* const rows[4] = {m.colour[0][at], m.colour[1][at], m.colour[2][at],
+                                             m.colour[3][at]};
+            ChannelPair(rows, j0, col[r][0], col[r][1]);
+            col[r][2] = ChannelsSwapped(rows, j0 + 2);
+        }
+    }
+    // Corner k's row (0 top, 1 bottom) and column (0 left, 1 right).
+    static constexpr int kRow[4] = {0, 0, 1, 1}, kCol[4] = {0, 1, 1, 0};
+    for (int k = 0; k < 4; ++k) {
+        const int a = kRow[k], b = kCol[k];
+        const double r = fr[a], q = fc[b];
+        const double w[4] = {(1 - r) * (1 - q), (1 - r) * q, r * (1 - q), r * q};
+        s[k] = Weighted(w, n[a][b], n[a][b + 1], n[a + 1][b], n[a + 1][b + 1]);
+        c[k] = m.colorOn ? Weighted(w, col[a][b], col[a][b + 1], col[a + 1][b], col[a + 1][b + 1])
+                         : _mm256_setzero_pd();
+    }
+    if (m.colorOn)
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm256_permute4x64_pd(c[k], 0xD8); // (red, green, blue, alpha)
+    return true;
+}
+
 BoxSums Differences(const Tables& m, const Vector2* box, BumpMap::CornerMemo* memo) {
     __m256d s[4], c[4];
-    for (int k = 0; k < 4; ++k) {
+    // A memo's sums are those the lookup gives again: the grid may skip it.
+    const bool grid = GridCorners(m, box, s, c);
+    for (int k = 0; k < 4 && !grid; ++k) {
         int hit = -1;
         if (memo != nullptr && memo->valid)
             for (int h = 0; h < 2 && hit < 0; ++h)
