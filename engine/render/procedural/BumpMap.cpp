@@ -1,10 +1,13 @@
 #include "BumpMap.h"
 
+#include "BumpAvx2.h"
+
 #include "BrickSurface.h"
 #include "ImageSurface.h"
 #include "RockSurface.h"
 #include "SteelPlateSurface.h"
 #include "SurfaceSupport.h"
+#include "foundation/ProcessorFeatures.h"
 #include "TextureRenderer.h"
 #include "params/BaseKeyFrame.h"
 #include "params/ParamDescription.h"
@@ -127,18 +130,96 @@ uint32_t BumpMap::ParamWord(uint32_t id) const {
 
 namespace {
 
-// One row of unit normals from two height rows, summed along the row.
+// The unit normal of a cell from its height steps along the row and
+// across rows.
+Vector3 CellNormal(float spacing, float dRow, float dCol) {
+    // Unit tangents along the row and across rows; their cross product
+    // points out of the surface.
+    const Vector3 t1 = Normalised(Vector3(spacing, 0.0f, dRow));
+    const Vector3 t2 = Normalised(Vector3(0.0f, spacing, dCol));
+    return Normalised(
+        Vector3(t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z, t1.x * t2.y - t1.y * t2.x));
+}
+
+} // namespace
+
+#if ZKT_BUMP_AVX2
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+namespace avx2 {
+
+// CellNormal of cells c .. c + 7 into x, y and z.
+void CellNormals(float spacing, const float* cur, const float* prev, int c, float* x, float* y,
+                 float* z) {
+    const __m256 zero = _mm256_setzero_ps(), s = _mm256_set1_ps(spacing);
+    const __m256 p = _mm256_loadu_ps(prev + c);
+    const __m256 dRow = _mm256_sub_ps(_mm256_loadu_ps(prev + c + 1), p);
+    const __m256 dCol = _mm256_sub_ps(_mm256_loadu_ps(cur + c), p);
+    __m256 t1x = s, t1y = zero, t1z = dRow;
+    bumpavx2::Normalise(t1x, t1y, t1z);
+    __m256 t2x = zero, t2y = s, t2z = dCol;
+    bumpavx2::Normalise(t2x, t2y, t2z);
+    __m256 nx = _mm256_sub_ps(_mm256_mul_ps(t1y, t2z), _mm256_mul_ps(t1z, t2y));
+    __m256 ny = _mm256_sub_ps(_mm256_mul_ps(t1z, t2x), _mm256_mul_ps(t1x, t2z));
+    __m256 nz = _mm256_sub_ps(_mm256_mul_ps(t1x, t2y), _mm256_mul_ps(t1y, t2x));
+    bumpavx2::Normalise(nx, ny, nz);
+    _mm256_storeu_ps(x, nx);
+    _mm256_storeu_ps(y, ny);
+    _mm256_storeu_ps(z, nz);
+}
+
+// The row's sums, the normals found eight at a time.
 void RowNormalSums(NormalSum* out, int width, float spacing, const float* cur, const float* prev) {
     NormalSum sum;
+    int c = 0;
+    for (; c + 8 <= width; c += 8) {
+        float x[8], y[8], z[8];
+        CellNormals(spacing, cur, prev, c, x, y, z);
+        for (int k = 0; k < 8; ++k) {
+            sum.x += x[k];
+            sum.y += y[k];
+            sum.z += z[k];
+            out[c + k] = sum;
+        }
+    }
+    for (; c < width; ++c) {
+        const Vector3 n = CellNormal(spacing, prev[c + 1] - prev[c], cur[c] - prev[c]);
+        sum.x += n.x;
+        sum.y += n.y;
+        sum.z += n.z;
+        out[c] = sum;
+    }
+}
+
+} // namespace avx2
+} // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+namespace {
+
+// One row of unit normals from two height rows, summed along the row.
+void RowNormalSums(NormalSum* out, int width, float spacing, const float* cur, const float* prev) {
+#if ZKT_BUMP_AVX2
+    if (ProcessorHasAvx2()) {
+        avx2::RowNormalSums(out, width, spacing, cur, prev);
+        return;
+    }
+#endif
+    NormalSum sum;
     for (int c = 0; c < width; ++c) {
-        const float dRow = prev[c + 1] - prev[c];
-        const float dCol = cur[c] - prev[c];
-        // Unit tangents along the row and across rows; their cross product
-        // points out of the surface.
-        const Vector3 t1 = Normalised(Vector3(spacing, 0.0f, dRow));
-        const Vector3 t2 = Normalised(Vector3(0.0f, spacing, dCol));
-        const Vector3 n = Normalised(Vector3(t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z,
-                                             t1.x * t2.y - t1.y * t2.x));
+        const Vector3 n = CellNormal(spacing, prev[c + 1] - prev[c], cur[c] - prev[c]);
         sum.x += n.x;
         sum.y += n.y;
         sum.z += n.z;

@@ -1,6 +1,7 @@
 // Rendering a bump map: the corners of every output pixel are mapped to
 // texture positions once per corner line, each pixel's footprint is
 // averaged and lit, and neighbouring samples are averaged 2 x 2.
+#include "BumpAvx2.h"
 #include "BumpMap.h"
 #include "TextureRenderer.h"
 
@@ -24,10 +25,7 @@ constexpr SInt32 kFld2 = ZKT_FOURCC('F', 'l', 'd', '2');
 
 } // namespace
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define ZKT_BUMP_LIGHT_AVX2 1
-#include <immintrin.h>
-
+#if ZKT_BUMP_AVX2
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -38,16 +36,7 @@ constexpr SInt32 kFld2 = ZKT_FOURCC('F', 'l', 'd', '2');
 namespace {
 namespace avx2 {
 
-// Normalised on eight vectors: a zero (or not a number) length leaves its
-// vector as it is.
-inline void Normalise(__m256& x, __m256& y, __m256& z) {
-    const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(
-        _mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z)));
-    const __m256 positive = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
-    x = _mm256_blendv_ps(x, _mm256_div_ps(x, length), positive);
-    y = _mm256_blendv_ps(y, _mm256_div_ps(y, length), positive);
-    z = _mm256_blendv_ps(z, _mm256_div_ps(z, length), positive);
-}
+using bumpavx2::Normalise;
 
 // DirectionToLight and HalfWithFixedView of points (x stepX, y, 0), eight
 // at a time; answers how many points it did (a multiple of eight).
@@ -101,7 +90,7 @@ void BumpMap::LightRow(SInt32 width, float stepX, float y, Vector3* toLight, Vec
     }
     const Vector3 at = fLight->fPosition;
     SInt32 x = 0;
-#if ZKT_BUMP_LIGHT_AVX2
+#if ZKT_BUMP_AVX2
     if (ProcessorHasAvx2())
         x = avx2::LightRow(at, width, stepX, y, toLight, half);
 #endif

@@ -1,5 +1,6 @@
 // Footprint averages of a bump map: texture boxes folded into the tile and
 // read from the summed-area tables with four bilinear lookups each.
+#include "BumpAvx2.h"
 #include "BumpMap.h"
 
 #include "foundation/ChannelMath.h"
@@ -105,9 +106,7 @@ struct BoxSums {
 
 } // namespace
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define ZKT_BUMP_LOOKUP_AVX2 1
-#include <immintrin.h>
+#if ZKT_BUMP_AVX2
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -301,7 +300,7 @@ BoxSums Differences(const Tables& m, const Vector2* box, BumpMap::CornerMemo* me
 
 static BoxSums Differences(const BumpMap& map, const Vector2* box,
                            BumpMap::CornerMemo* memo = nullptr) {
-#if ZKT_BUMP_LOOKUP_AVX2
+#if ZKT_BUMP_AVX2
     if (ProcessorHasAvx2())
         return avx2::Differences(avx2::TablesOf(map), box, memo);
 #endif
