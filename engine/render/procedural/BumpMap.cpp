@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -23,13 +26,60 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// A table is one zeroed block cut into rows. The block comes from calloc,
-// which hands a large one over as fresh zero pages: the pages are first
-// touched where the table is filled, in bands, rather than all here.
+// A table is one zeroed block cut into rows, its size in a prefix. The
+// block comes from calloc or, when large, straight from the system with
+// huge pages asked for: either way it is handed over as fresh zero pages,
+// first touched where the table is filled, in bands, rather than all here;
+// huge pages take a large table's first touches in far fewer faults.
+constexpr size_t kBlockPrefix = 64;
+constexpr size_t kMappedBlock = size_t(8) << 20;
+
+struct BlockPrefix {
+    size_t bytes;
+    bool mapped;
+};
+
+void* AllocZeroed(size_t bytes) {
+    const size_t total = bytes + kBlockPrefix;
+    void* block = nullptr;
+    bool mapped = false;
+#if defined(__linux__)
+    if (total >= kMappedBlock) {
+        block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            block = nullptr;
+        else {
+            (void)madvise(block, total, MADV_HUGEPAGE);
+            mapped = true;
+        }
+    }
+#endif
+    if (block == nullptr)
+        block = std::calloc(total, 1);
+    if (block == nullptr)
+        return nullptr;
+    *static_cast<BlockPrefix*>(block) = {total, mapped};
+    return static_cast<char*>(block) + kBlockPrefix;
+}
+
+void FreeZeroed(void* p) {
+    if (p == nullptr)
+        return;
+    void* block = static_cast<char*>(p) - kBlockPrefix;
+    const BlockPrefix prefix = *static_cast<const BlockPrefix*>(block);
+#if defined(__linux__)
+    if (prefix.mapped) {
+        munmap(block, prefix.bytes);
+        return;
+    }
+#endif
+    std::free(block);
+}
+
 template <class T> void FreeRows(T**& table, int) {
     if (table == nullptr)
         return;
-    std::free(table[0]);
+    FreeZeroed(table[0]);
     delete[] table;
     table = nullptr;
 }
@@ -42,7 +92,7 @@ template <class T> bool AllocRows(T**& table, int rows, int columns) {
     if (table == nullptr)
         return false;
     // One spare entry: the vector lookups load a little past a row's end.
-    T* block = static_cast<T*>(std::calloc(size_t(rows) * size_t(columns) + 1, sizeof(T)));
+    T* block = static_cast<T*>(AllocZeroed((size_t(rows) * size_t(columns) + 1) * sizeof(T)));
     if (block == nullptr) {
         delete[] table;
         table = nullptr;
