@@ -199,7 +199,7 @@ EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector
     else if (fStainAmount != 0.0f)
         Finish(*this, m, fBaseColor, stain, fWhiteInSpecular);
     FRGBColor scratch;
-    return fLight->GetShaded(normal, toLight, half, m, weight, scratch);
+    return ShadeWithLight(fLight->fColor, normal, toLight, half, m, weight, scratch);
 }
 
 EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half,
@@ -207,7 +207,7 @@ EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector
                            float stain) const {
     ColorInfo(m, mix, surface, source, stain);
     FRGBColor scratch;
-    return fLight->GetShaded(normal, toLight, half, m, weight, scratch);
+    return ShadeWithLight(fLight->fColor, normal, toLight, half, m, weight, scratch);
 }
 
 void BumpMap::fFromTxtToObj(Vector3 n, Vector3 v, Vector3& out) {
