@@ -122,7 +122,41 @@ BumpMap::~BumpMap() {
     fLight = nullptr;
 }
 
+void BumpMap::FreeCellSums() {
+    std::free(fCellSums);
+    fCellSums = nullptr;
+}
+
+bool BumpMap::MakeCellSums() {
+    FreeCellSums();
+    if (fNorm == nullptr || fRed == nullptr)
+        return false;
+    const size_t w = size_t(fWidth), bytes = size_t(fHeight) * w * 8 * sizeof(double);
+    fCellSums = static_cast<double*>(std::aligned_alloc(64, bytes));
+    if (fCellSums == nullptr)
+        return false;
+    ColorSum** const tables[4] = {fRed, fGreen, fBlue, fAlpha};
+    const auto rows = [&](SInt32 first, SInt32 last) {
+        for (SInt32 r = first; r <= last; ++r) {
+            double* out = fCellSums + size_t(r) * w * 8;
+            for (size_t c = 0; c < w; ++c, out += 8) {
+                const NormalSum& n = fNorm[r][c];
+                out[0] = n.x;
+                out[1] = n.y;
+                out[2] = n.z;
+                out[3] = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    out[4 + k] = double(tables[k][r][c]);
+            }
+        }
+    };
+    if (!TextureRowBands(fHost, fHeight).Run(rows))
+        rows(0, fHeight - 1);
+    return true;
+}
+
 void BumpMap::FreeTables() {
+    FreeCellSums();
     FreeRows(fNorm, fHeight);
     FreeRows(fRed, fHeight);
     FreeRows(fBlue, fHeight);

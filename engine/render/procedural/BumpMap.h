@@ -235,6 +235,10 @@ public:
     // Each table's block holds one spare zero entry after its last, so that
     // a vector load of a normal sum's three values may read one further.
     const NormalSum* const* NormTable() const { return fNorm; }
+    // The normal and colour sums of each cell side by side in double, eight
+    // values a cell (x, y, z, 0, red, green, blue, alpha) on 64-byte
+    // boundaries, row after row; null unless a render made them.
+    const double* CellSums() const { return fCellSums; }
     const ColorSum* const* ColorTable(int channel) const {
         return channel == 0 ? fRed : channel == 1 ? fGreen : channel == 2 ? fBlue : fAlpha;
     }
@@ -309,6 +313,10 @@ private:
     static Vector3 CombinePieces(const Vector3* normals, const float (*colours)[4],
                                  const float* areas, int count, bool colorOn, EnginePixel& colour);
     void RenderFrame(const PixWorld* src, const PixWorld& dst);
+    // Makes the cell sums from the tables, in bands of rows; false (none
+    // made) without the memory.
+    bool MakeCellSums();
+    void FreeCellSums();
     // The shading of fGetColorInfo and fGetShaded on a material of the
     // caller's, which each pixel sets afresh: bands shade on their own.
     void ColorInfo(CMaterial& m, float mix, EnginePixel surface, EnginePixel source,
@@ -334,6 +342,7 @@ private:
     ColorSum** fGreen = nullptr;
     ColorSum** fBlue = nullptr;
     ColorSum** fAlpha = nullptr;
+    double* fCellSums = nullptr;
     // The light of the last render; fLight points into it.
     std::variant<std::monostate, CPointLight, CDistantLight, CSpotLight> fLightStore;
     CLightBase* fLight = nullptr;

@@ -336,11 +336,16 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
         }
     };
 
+    // A coloured map small beside the frame is read through its cell sums:
+    // each lookup's cells whole in one line of memory.
+    if (fColorOn && 2.0 * double(fWidth) * double(fHeight) <= double(width) * double(drawn))
+        (void)MakeCellSums();
     SInt32 shaded = drawn;
     if (!TextureRowBands(fHost, drawn).Run([&](SInt32 first, SInt32 last) {
             (void)shadeRows(first, last, false);
         }))
         shaded = shadeRows(0, drawn - 1, true);
+    FreeCellSums();
     if (shaded > 0 && !TextureRowBands(fHost, shaded).Run(averageRows))
         averageRows(0, shaded - 1);
 }

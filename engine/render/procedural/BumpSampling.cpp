@@ -122,6 +122,7 @@ namespace avx2 {
 struct Tables {
     const NormalSum* const* norm;
     const ColorSum* const* colour[4];
+    const double* cells;
     int width, height;
     bool colorOn;
 };
@@ -129,6 +130,7 @@ struct Tables {
 Tables TablesOf(const BumpMap& map) {
     return {map.NormTable(),
             {map.ColorTable(0), map.ColorTable(1), map.ColorTable(2), map.ColorTable(3)},
+            map.CellSums(),
             map.Width(),
             map.Height(),
             map.fIsColorOn()};
@@ -222,12 +224,23 @@ bool GridCorners(const Tables& m, const Vector2* box, __m256d* s, __m256d* c) {
         return false;
     const int j0 = j[0];
     __m256d n[3][3], col[3][3];
+    // The cell sums hold the colours in lanes (red, green, blue, alpha);
+    // the tables' pairs load them as (red, blue, green, alpha).
+    const bool swapped = m.cells == nullptr && m.colorOn;
     for (int r = 0; r < 3; ++r) {
-        const NormalSum* row = m.norm[i[0] + r];
+        const int at = i[0] + r;
+        if (m.cells != nullptr) {
+            const double* cell = m.cells + (size_t(at) * size_t(m.width) + size_t(j0)) * 8;
+            for (int q = 0; q < 3; ++q, cell += 8) {
+                n[r][q] = _mm256_load_pd(cell);
+                col[r][q] = _mm256_load_pd(cell + 4);
+            }
+            continue;
+        }
+        const NormalSum* row = m.norm[at];
         for (int q = 0; q < 3; ++q)
             n[r][q] = _mm256_loadu_pd(&row[j0 + q].x);
         if (m.colorOn) {
-            const int at = i[0] + r;
             const ColorSum* const rows[4] = {m.colour[0][at], m.colour[1][at], m.colour[2][at],
                                              m.colour[3][at]};
             ChannelPair(rows, j0, col[r][0], col[r][1]);
@@ -243,10 +256,9 @@ bool GridCorners(const Tables& m, const Vector2* box, __m256d* s, __m256d* c) {
         s[k] = Weighted(w, n[a][b], n[a][b + 1], n[a + 1][b], n[a + 1][b + 1]);
         c[k] = m.colorOn ? Weighted(w, col[a][b], col[a][b + 1], col[a + 1][b], col[a + 1][b + 1])
                          : _mm256_setzero_pd();
+        if (swapped)
+            c[k] = _mm256_permute4x64_pd(c[k], 0xD8);
     }
-    if (m.colorOn)
-        for (int k = 0; k < 4; ++k)
-            c[k] = _mm256_permute4x64_pd(c[k], 0xD8); // (red, green, blue, alpha)
     return true;
 }
 
