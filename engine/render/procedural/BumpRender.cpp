@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -383,10 +386,15 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
     // The shaded samples first, then each output pixel the mean of its
     // sample and the three above and to its left (the first row and column
     // their samples alone).
-    std::vector<EnginePixel> samples;
-    try {
-        samples.resize(size_t(width) * size_t(drawn));
-    } catch (const std::bad_alloc&) {
+    // Each sample is shaded before it is read: the buffer is not filled
+    // here, so that its pages are first touched in the bands.
+    static_assert(std::is_trivially_copyable<EnginePixel>::value, "samples are plain pixels");
+    struct FreeSamples {
+        void operator()(EnginePixel* p) const { std::free(p); }
+    };
+    const std::unique_ptr<EnginePixel, FreeSamples> samples(static_cast<EnginePixel*>(
+        std::malloc(size_t(width) * size_t(drawn) * sizeof(EnginePixel))));
+    if (samples == nullptr) {
         if (fHost != nullptr)
             fHost->PostMemoryAlert();
         return;
@@ -426,7 +434,7 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
             if (have != y - 1)
                 cornerLine(y - 1, prev);
             cornerLine(y, cur);
-            EnginePixel* out = samples.data() + size_t(row) * size_t(width);
+            EnginePixel* out = samples.get() + size_t(row) * size_t(width);
             LightRow(width, stepX1, float(y) * stepY, toLight.data(), half.data(), weight.data());
             SInt32 x = 0;
 #if ZKT_BUMP_AVX2
@@ -471,7 +479,7 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
     };
     const auto averageRows = [&](SInt32 first, SInt32 last) {
         for (SInt32 row = first; row <= last; ++row) {
-            const EnginePixel* line = samples.data() + size_t(row) * size_t(width);
+            const EnginePixel* line = samples.get() + size_t(row) * size_t(width);
             EnginePixel* out = dst.LineStart(row);
             if (row == 0) {
                 std::copy(line, line + width, out);
