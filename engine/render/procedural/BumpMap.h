@@ -220,6 +220,9 @@ public:
     void fGetShadingInfo();
     void GetStainInfo();
     float GetStainTexture(Vector2 p) const;
+    // GetStainTexture at count points into out, the noise taken for all at
+    // once.
+    void StainRow(const Vector2* p, SInt32 count, float* out) const;
     void AddStain(float s, FRGBColor& colour) const;
     void fGetColorInfo(CMaterial& m, float mix, EnginePixel surface, EnginePixel source,
                        float stain);

@@ -443,8 +443,11 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
                 for (SInt32 i = 0; i < width; ++i) {
                     normals[size_t(i)] = footprint(prev, cur, i, surface, &memo);
                     surfaces[size_t(i)] = surface;
-                    strengths[size_t(i)] = stains ? GetStainTexture(cur.stain[size_t(i)]) : 0.0f;
                 }
+                if (stains)
+                    StainRow(cur.stain.data(), width, strengths.data());
+                else
+                    std::fill(strengths.begin(), strengths.end(), 0.0f);
                 for (; x + 8 <= width; x += 8) {
                     const size_t i = size_t(x);
                     avx2::ShadeEight(rowShading, &normals[i], &surfaces[i], &strengths[i],
