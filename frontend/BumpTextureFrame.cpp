@@ -226,7 +226,7 @@ SInt32 BumpTextureEffect::Render(PixWorld& source, PixWorld& destination) {
     PixWorld work;
     if (separate) {
         work.Size(destination.Box());
-        destination.Duplicate(source);
+        destination.Duplicate(source, GetHost());
     }
     PixWorld& target = separate ? work : destination;
 

@@ -211,21 +211,21 @@ SInt32 TextureEffect::Render(PixWorld& source, PixWorld& destination) {
     const bool generator = IsGeneratorType();
     const float op = OpacityValue(GetParamFloat(SInt32(kTextureOpacityID)));
     const bool separate = !generator && (op < kFull || OwnOpacityBelowFull(keyFrame));
+    Host* host = GetHost();
     PixWorld work;
     if (separate) {
         work.Size(destination.Box());
-        destination.Duplicate(source);
+        destination.Duplicate(source, host);
     }
     PixWorld& target = separate ? work : destination;
 
     BeforeTexture(source, destination, keyFrame);
-    Host* host = GetHost();
     ProceduralTextureRenderer renderer(host, keyFrame, target);
     renderer.DrawSelectedTexture();
 
     if (fIdentity.bumpMap && IsParameterChecked(SInt32(ProceduralTextureRenderer::kUseBumpMap))) {
         PixWorld heights(target.Box());
-        heights.Duplicate(target);
+        heights.Duplicate(target, host);
         std::unique_ptr<ImageSurface> surface(ImageSurface::CreateSurf(&keyFrame, host, &heights));
         if (surface)
             surface->Render(target);

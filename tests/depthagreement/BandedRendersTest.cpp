@@ -144,6 +144,10 @@ const BandedCase kBanded[] = {
     {"ZKT Time Displace",
      {"Displacement Amount (Frames)=-30", "Frame Blending=0"},
      {"--frames", "5"}},
+    // Lit reliefs: a brick map small beside the tall frame (read through its
+    // cell sums) under a spot light, and a turned bump map smoothed in bands.
+    {"ZKT BumpBrick", {"Resolution=64", "Light Type=Spot"}},
+    {"ZKT BumpMap", {"Bump Smoothness=30", "Rotation=30"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

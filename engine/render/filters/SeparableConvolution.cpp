@@ -2,6 +2,7 @@
 
 #include "Convolution.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -198,33 +199,39 @@ ptrdiff_t RowStep(const PixWorld& image) {
            reinterpret_cast<char*>(image.LineStart(0));
 }
 
+// Each line on its own: with a host's queue the lines go in bands.
 template <class Taps>
-void Pass(const PixWorld& source, const PixWorld& destination, const Run& run, bool rows) {
+void Pass(const PixWorld& source, const PixWorld& destination, const Run& run, bool rows,
+          Host* host) {
     const Interior inside(run.FullWeight());
     const SInt32 lines = rows ? source.Height() : source.Width();
     const SInt32 length = rows ? source.Width() : source.Height();
     const ptrdiff_t srcStep = RowStep(source);
     const ptrdiff_t dstStep = RowStep(destination);
     constexpr ptrdiff_t kPixel = sizeof(EnginePixel);
-    for (SInt32 i = 0; i < lines; ++i) {
-        if (rows)
-            ConvolveLine<Taps>({source.LineStart(i), kPixel}, {destination.LineStart(i), kPixel},
-                               length, run, inside);
-        else
-            ConvolveLine<Taps>({source.PixelPtr(0, i), srcStep},
-                               {destination.PixelPtr(0, i), dstStep}, length, run, inside);
-    }
+    const auto band = [&](SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i) {
+            if (rows)
+                ConvolveLine<Taps>({source.LineStart(i), kPixel},
+                                   {destination.LineStart(i), kPixel}, length, run, inside);
+            else
+                ConvolveLine<Taps>({source.PixelPtr(0, i), srcStep},
+                                   {destination.PixelPtr(0, i), dstStep}, length, run, inside);
+        }
+    };
+    if (host == nullptr || !QueuedBands(host, lines, band))
+        band(0, lines - 1);
 }
 
 bool Convolve(const PixWorld& source, const PixWorld& destination, SInt32 radius, SInt32 fraction,
-              bool alphaWeighted, bool rows) {
+              bool alphaWeighted, bool rows, Host* host) {
     if (!Usable(source, destination))
         return false;
     const Run run = separable::MakeRun(radius, fraction, rows ? source.Width() : source.Height());
     if (alphaWeighted)
-        Pass<AlphaWeightedTaps>(source, destination, run, rows);
+        Pass<AlphaWeightedTaps>(source, destination, run, rows, host);
     else
-        Pass<OpaqueTaps>(source, destination, run, rows);
+        Pass<OpaqueTaps>(source, destination, run, rows, host);
     return true;
 }
 
@@ -232,12 +239,22 @@ bool Convolve(const PixWorld& source, const PixWorld& destination, SInt32 radius
 
 bool DoHorizontalConvolution(const PixWorld& source, const PixWorld& destination, SInt32 radius,
                              SInt32 fraction, bool alphaWeighted) {
-    return Convolve(source, destination, radius, fraction, alphaWeighted, true);
+    return Convolve(source, destination, radius, fraction, alphaWeighted, true, nullptr);
 }
 
 bool DoVerticalConvolution(const PixWorld& source, const PixWorld& destination, SInt32 radius,
                            SInt32 fraction, bool alphaWeighted) {
-    return Convolve(source, destination, radius, fraction, alphaWeighted, false);
+    return Convolve(source, destination, radius, fraction, alphaWeighted, false, nullptr);
+}
+
+bool DoHorizontalConvolution(const PixWorld& source, const PixWorld& destination, SInt32 radius,
+                             SInt32 fraction, bool alphaWeighted, Host* host) {
+    return Convolve(source, destination, radius, fraction, alphaWeighted, true, host);
+}
+
+bool DoVerticalConvolution(const PixWorld& source, const PixWorld& destination, SInt32 radius,
+                           SInt32 fraction, bool alphaWeighted, Host* host) {
+    return Convolve(source, destination, radius, fraction, alphaWeighted, false, host);
 }
 
 void HorizontalConvolution(const PixWorld& image, const PixWorld& other, SInt32 radius,

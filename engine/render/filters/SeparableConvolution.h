@@ -8,6 +8,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
 class PixWorld;
 
 namespace separable {
@@ -35,6 +36,11 @@ bool DoHorizontalConvolution(const PixWorld& source, const PixWorld& destination
                              SInt32 fraction, bool alphaWeighted);
 bool DoVerticalConvolution(const PixWorld& source, const PixWorld& destination, SInt32 radius,
                            SInt32 fraction, bool alphaWeighted);
+// The same with the lines in bands on the host's queue where it has one.
+bool DoHorizontalConvolution(const PixWorld& source, const PixWorld& destination, SInt32 radius,
+                             SInt32 fraction, bool alphaWeighted, Host* host);
+bool DoVerticalConvolution(const PixWorld& source, const PixWorld& destination, SInt32 radius,
+                           SInt32 fraction, bool alphaWeighted, Host* host);
 
 // The image forms, opaque: the horizontal one reads other and writes image,
 // the vertical one reads image and writes other, so that working =

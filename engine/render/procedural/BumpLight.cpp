@@ -13,7 +13,7 @@ float Dot(Vector3 a, Vector3 b) {
 }
 
 Vector3 ToLight(Vector3 position, Vector3 point) {
-    return Normalised({position.x - point.x, position.y - point.y, position.z - point.z});
+    return DirectionToLight(position, point);
 }
 
 // ((a + b) / 2), normalised.
@@ -27,32 +27,7 @@ constexpr Vector3 kFixedView{0.0f, 0.0f, 1.0f};
 
 EnginePixel CLightBase::GetShaded(Vector3 n, Vector3 l, Vector3 h, CMaterial& m, float weight,
                                   FRGBColor& r) {
-    r = m.fAmbient;
-    if (weight != 0.0f && (m.fKd != 0.0f || m.fKs != 0.0f)) {
-        const float d = Dot(l, n);
-        if (m.fKd != 0.0f && d > 0.0f) {
-            const float f = d * m.fKd * weight;
-            r.red += m.fDiffuse.red * fColor.red * f;
-            r.green += m.fDiffuse.green * fColor.green * f;
-            r.blue += m.fDiffuse.blue * fColor.blue * f;
-        }
-        const float s = Dot(n, h);
-        if (m.fKs != 0.0f && s > 0.0f) {
-            const float f = std::pow(s, m.fShininess * 5.0f) * m.fKs * weight;
-            r.red += m.fSpecular.red * fColor.red * f;
-            r.green += m.fSpecular.green * fColor.green * f;
-            r.blue += m.fSpecular.blue * fColor.blue * f;
-        }
-    }
-    if (r.red >= 1.0f)
-        r.red = 1.0f;
-    if (r.green >= 1.0f)
-        r.green = 1.0f;
-    if (r.blue >= 1.0f)
-        r.blue = 1.0f;
-    const float full = float(kEngineChannelMax);
-    return EnginePixel(EngineChannel(kEngineChannelMax), EngineChannel(r.red * full),
-                       EngineChannel(r.green * full), EngineChannel(r.blue * full));
+    return ShadeWithLight(fColor, n, l, h, m, weight, r);
 }
 
 void CLightBase::GetHVector() {

@@ -26,6 +26,47 @@ inline float SmoothStep(float e0, float e1, float x) {
     return SmoothRamp(x, e0, e1);
 }
 
+// The unit direction from point to a light at position.
+inline Vector3 DirectionToLight(Vector3 position, Vector3 point) {
+    return Normalised({position.x - point.x, position.y - point.y, position.z - point.z});
+}
+
+// The half vector of a light direction and the fixed view along (0, 0, 1).
+inline Vector3 HalfWithFixedView(Vector3 l) {
+    return Normalised({(l.x + 0.0f) * 0.5f, (l.y + 0.0f) * 0.5f, (l.z + 1.0f) * 0.5f});
+}
+
+// The shading core of CLightBase::GetShaded for a light of colour light.
+inline EnginePixel ShadeWithLight(const FRGBColor& light, Vector3 n, Vector3 l, Vector3 h,
+                                  CMaterial& m, float weight, FRGBColor& r) {
+    r = m.fAmbient;
+    if (weight != 0.0f && (m.fKd != 0.0f || m.fKs != 0.0f)) {
+        const float d = l.x * n.x + l.y * n.y + l.z * n.z;
+        if (m.fKd != 0.0f && d > 0.0f) {
+            const float f = d * m.fKd * weight;
+            r.red += m.fDiffuse.red * light.red * f;
+            r.green += m.fDiffuse.green * light.green * f;
+            r.blue += m.fDiffuse.blue * light.blue * f;
+        }
+        const float s = n.x * h.x + n.y * h.y + n.z * h.z;
+        if (m.fKs != 0.0f && s > 0.0f) {
+            const float f = std::pow(s, m.fShininess * 5.0f) * m.fKs * weight;
+            r.red += m.fSpecular.red * light.red * f;
+            r.green += m.fSpecular.green * light.green * f;
+            r.blue += m.fSpecular.blue * light.blue * f;
+        }
+    }
+    if (r.red >= 1.0f)
+        r.red = 1.0f;
+    if (r.green >= 1.0f)
+        r.green = 1.0f;
+    if (r.blue >= 1.0f)
+        r.blue = 1.0f;
+    const float full = float(kEngineChannelMax);
+    return EnginePixel(EngineChannel(kEngineChannelMax), EngineChannel(r.red * full),
+                       EngineChannel(r.green * full), EngineChannel(r.blue * full));
+}
+
 class CLightBase {
 public:
     UInt8 fSetUp = 0;  // kept for the renderer

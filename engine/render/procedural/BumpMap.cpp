@@ -1,16 +1,22 @@
 #include "BumpMap.h"
 
+#include "BumpAvx2.h"
+
 #include "BrickSurface.h"
 #include "ImageSurface.h"
 #include "RockSurface.h"
 #include "SteelPlateSurface.h"
 #include "SurfaceSupport.h"
+#include "foundation/ProcessorFeatures.h"
 #include "TextureRenderer.h"
 #include "params/BaseKeyFrame.h"
 #include "params/ParamDescription.h"
 
 #include <cmath>
 #include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -20,13 +26,60 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// A table is one zeroed block cut into rows. The block comes from calloc,
-// which hands a large one over as fresh zero pages: the pages are first
-// touched where the table is filled, in bands, rather than all here.
+// A table is one zeroed block cut into rows, its size in a prefix. The
+// block comes from calloc or, when large, straight from the system with
+// huge pages asked for: either way it is handed over as fresh zero pages,
+// first touched where the table is filled, in bands, rather than all here;
+// huge pages take a large table's first touches in far fewer faults.
+constexpr size_t kBlockPrefix = 64;
+constexpr size_t kMappedBlock = size_t(8) << 20;
+
+struct BlockPrefix {
+    size_t bytes;
+    bool mapped;
+};
+
+void* AllocZeroed(size_t bytes) {
+    const size_t total = bytes + kBlockPrefix;
+    void* block = nullptr;
+    bool mapped = false;
+#if defined(__linux__)
+    if (total >= kMappedBlock) {
+        block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            block = nullptr;
+        else {
+            (void)madvise(block, total, MADV_HUGEPAGE);
+            mapped = true;
+        }
+    }
+#endif
+    if (block == nullptr)
+        block = std::calloc(total, 1);
+    if (block == nullptr)
+        return nullptr;
+    *static_cast<BlockPrefix*>(block) = {total, mapped};
+    return static_cast<char*>(block) + kBlockPrefix;
+}
+
+void FreeZeroed(void* p) {
+    if (p == nullptr)
+        return;
+    void* block = static_cast<char*>(p) - kBlockPrefix;
+    const BlockPrefix prefix = *static_cast<const BlockPrefix*>(block);
+#if defined(__linux__)
+    if (prefix.mapped) {
+        munmap(block, prefix.bytes);
+        return;
+    }
+#endif
+    std::free(block);
+}
+
 template <class T> void FreeRows(T**& table, int) {
     if (table == nullptr)
         return;
-    std::free(table[0]);
+    FreeZeroed(table[0]);
     delete[] table;
     table = nullptr;
 }
@@ -38,7 +91,8 @@ template <class T> bool AllocRows(T**& table, int rows, int columns) {
     table = new (std::nothrow) T*[size_t(rows)]();
     if (table == nullptr)
         return false;
-    T* block = static_cast<T*>(std::calloc(size_t(rows) * size_t(columns), sizeof(T)));
+    // One spare entry: the vector lookups load a little past a row's end.
+    T* block = static_cast<T*>(AllocZeroed((size_t(rows) * size_t(columns) + 1) * sizeof(T)));
     if (block == nullptr) {
         delete[] table;
         table = nullptr;
@@ -68,7 +122,41 @@ BumpMap::~BumpMap() {
     fLight = nullptr;
 }
 
+void BumpMap::FreeCellSums() {
+    std::free(fCellSums);
+    fCellSums = nullptr;
+}
+
+bool BumpMap::MakeCellSums() {
+    FreeCellSums();
+    if (fNorm == nullptr || fRed == nullptr)
+        return false;
+    const size_t w = size_t(fWidth), bytes = size_t(fHeight) * w * 8 * sizeof(double);
+    fCellSums = static_cast<double*>(std::aligned_alloc(64, bytes));
+    if (fCellSums == nullptr)
+        return false;
+    ColorSum** const tables[4] = {fRed, fGreen, fBlue, fAlpha};
+    const auto rows = [&](SInt32 first, SInt32 last) {
+        for (SInt32 r = first; r <= last; ++r) {
+            double* out = fCellSums + size_t(r) * w * 8;
+            for (size_t c = 0; c < w; ++c, out += 8) {
+                const NormalSum& n = fNorm[r][c];
+                out[0] = n.x;
+                out[1] = n.y;
+                out[2] = n.z;
+                out[3] = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    out[4 + k] = double(tables[k][r][c]);
+            }
+        }
+    };
+    if (!TextureRowBands(fHost, fHeight).Run(rows))
+        rows(0, fHeight - 1);
+    return true;
+}
+
 void BumpMap::FreeTables() {
+    FreeCellSums();
     FreeRows(fNorm, fHeight);
     FreeRows(fRed, fHeight);
     FreeRows(fBlue, fHeight);
@@ -126,18 +214,96 @@ uint32_t BumpMap::ParamWord(uint32_t id) const {
 
 namespace {
 
-// One row of unit normals from two height rows, summed along the row.
+// The unit normal of a cell from its height steps along the row and
+// across rows.
+Vector3 CellNormal(float spacing, float dRow, float dCol) {
+    // Unit tangents along the row and across rows; their cross product
+    // points out of the surface.
+    const Vector3 t1 = Normalised(Vector3(spacing, 0.0f, dRow));
+    const Vector3 t2 = Normalised(Vector3(0.0f, spacing, dCol));
+    return Normalised(
+        Vector3(t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z, t1.x * t2.y - t1.y * t2.x));
+}
+
+} // namespace
+
+#if ZKT_BUMP_AVX2
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+namespace avx2 {
+
+// CellNormal of cells c .. c + 7 into x, y and z.
+void CellNormals(float spacing, const float* cur, const float* prev, int c, float* x, float* y,
+                 float* z) {
+    const __m256 zero = _mm256_setzero_ps(), s = _mm256_set1_ps(spacing);
+    const __m256 p = _mm256_loadu_ps(prev + c);
+    const __m256 dRow = _mm256_sub_ps(_mm256_loadu_ps(prev + c + 1), p);
+    const __m256 dCol = _mm256_sub_ps(_mm256_loadu_ps(cur + c), p);
+    __m256 t1x = s, t1y = zero, t1z = dRow;
+    bumpavx2::Normalise(t1x, t1y, t1z);
+    __m256 t2x = zero, t2y = s, t2z = dCol;
+    bumpavx2::Normalise(t2x, t2y, t2z);
+    __m256 nx = _mm256_sub_ps(_mm256_mul_ps(t1y, t2z), _mm256_mul_ps(t1z, t2y));
+    __m256 ny = _mm256_sub_ps(_mm256_mul_ps(t1z, t2x), _mm256_mul_ps(t1x, t2z));
+    __m256 nz = _mm256_sub_ps(_mm256_mul_ps(t1x, t2y), _mm256_mul_ps(t1y, t2x));
+    bumpavx2::Normalise(nx, ny, nz);
+    _mm256_storeu_ps(x, nx);
+    _mm256_storeu_ps(y, ny);
+    _mm256_storeu_ps(z, nz);
+}
+
+// The row's sums, the normals found eight at a time.
 void RowNormalSums(NormalSum* out, int width, float spacing, const float* cur, const float* prev) {
     NormalSum sum;
+    int c = 0;
+    for (; c + 8 <= width; c += 8) {
+        float x[8], y[8], z[8];
+        CellNormals(spacing, cur, prev, c, x, y, z);
+        for (int k = 0; k < 8; ++k) {
+            sum.x += x[k];
+            sum.y += y[k];
+            sum.z += z[k];
+            out[c + k] = sum;
+        }
+    }
+    for (; c < width; ++c) {
+        const Vector3 n = CellNormal(spacing, prev[c + 1] - prev[c], cur[c] - prev[c]);
+        sum.x += n.x;
+        sum.y += n.y;
+        sum.z += n.z;
+        out[c] = sum;
+    }
+}
+
+} // namespace avx2
+} // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+namespace {
+
+// One row of unit normals from two height rows, summed along the row.
+void RowNormalSums(NormalSum* out, int width, float spacing, const float* cur, const float* prev) {
+#if ZKT_BUMP_AVX2
+    if (ProcessorHasAvx2()) {
+        avx2::RowNormalSums(out, width, spacing, cur, prev);
+        return;
+    }
+#endif
+    NormalSum sum;
     for (int c = 0; c < width; ++c) {
-        const float dRow = prev[c + 1] - prev[c];
-        const float dCol = cur[c] - prev[c];
-        // Unit tangents along the row and across rows; their cross product
-        // points out of the surface.
-        const Vector3 t1 = Normalised(Vector3(spacing, 0.0f, dRow));
-        const Vector3 t2 = Normalised(Vector3(0.0f, spacing, dCol));
-        const Vector3 n = Normalised(Vector3(t1.y * t2.z - t1.z * t2.y, t1.z * t2.x - t1.x * t2.z,
-                                             t1.x * t2.y - t1.y * t2.x));
+        const Vector3 n = CellNormal(spacing, prev[c + 1] - prev[c], cur[c] - prev[c]);
         sum.x += n.x;
         sum.y += n.y;
         sum.z += n.z;

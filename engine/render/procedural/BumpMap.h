@@ -220,6 +220,9 @@ public:
     void fGetShadingInfo();
     void GetStainInfo();
     float GetStainTexture(Vector2 p) const;
+    // GetStainTexture at count points into out, the noise taken for all at
+    // once.
+    void StainRow(const Vector2* p, SInt32 count, float* out) const;
     void AddStain(float s, FRGBColor& colour) const;
     void fGetColorInfo(CMaterial& m, float mix, EnginePixel surface, EnginePixel source,
                        float stain);
@@ -231,6 +234,17 @@ public:
     // Read access for the tables and settings.
     const NormalSum* NormRow(int row) const { return fNorm[row]; }
     const ColorSum* ColorRow(int channel, int row) const;
+    // The tables' row pointers, for lookups that read many rows at once.
+    // Each table's block holds one spare zero entry after its last, so that
+    // a vector load of a normal sum's three values may read one further.
+    const NormalSum* const* NormTable() const { return fNorm; }
+    // The normal and colour sums of each cell side by side in double, eight
+    // values a cell (x, y, z, 0, red, green, blue, alpha) on 64-byte
+    // boundaries, row after row; null unless a render made them.
+    const double* CellSums() const { return fCellSums; }
+    const ColorSum* const* ColorTable(int channel) const {
+        return channel == 0 ? fRed : channel == 1 ? fGreen : channel == 2 ? fBlue : fAlpha;
+    }
     CLightBase* GetLight() const { return fLight; }
 
     int32_t fWidth = 0;
@@ -302,6 +316,10 @@ private:
     static Vector3 CombinePieces(const Vector3* normals, const float (*colours)[4],
                                  const float* areas, int count, bool colorOn, EnginePixel& colour);
     void RenderFrame(const PixWorld* src, const PixWorld& dst);
+    // Makes the cell sums from the tables, in bands of rows; false (none
+    // made) without the memory.
+    bool MakeCellSums();
+    void FreeCellSums();
     // The shading of fGetColorInfo and fGetShaded on a material of the
     // caller's, which each pixel sets afresh: bands shade on their own.
     void ColorInfo(CMaterial& m, float mix, EnginePixel surface, EnginePixel source,
@@ -310,12 +328,24 @@ private:
                       float stain) const;
     EnginePixel Shade(CMaterial& m, Vector3 normal, Vector3 position, float mix,
                       EnginePixel surface, EnginePixel source, float stain) const;
+    // The same with the light's direction, half vector and weight at the
+    // pixel already at hand (see LightRow).
+    EnginePixel Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half, float weight,
+                      EnginePixel surface, float stain) const;
+    EnginePixel Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half, float weight,
+                      float mix, EnginePixel surface, EnginePixel source, float stain) const;
+    // The light's direction, half vector and weight for the fixed view at
+    // points (x stepX, y, 0) of one frame line, x from 0 to width - 1, as
+    // GetShadedColorWithFixedView finds them.
+    void LightRow(SInt32 width, float stepX, float y, Vector3* toLight, Vector3* half,
+                  float* weight) const;
 
     NormalSum** fNorm = nullptr;
     ColorSum** fRed = nullptr;
     ColorSum** fGreen = nullptr;
     ColorSum** fBlue = nullptr;
     ColorSum** fAlpha = nullptr;
+    double* fCellSums = nullptr;
     // The light of the last render; fLight points into it.
     std::variant<std::monostate, CPointLight, CDistantLight, CSpotLight> fLightStore;
     CLightBase* fLight = nullptr;

@@ -1,8 +1,10 @@
 // Footprint averages of a bump map: texture boxes folded into the tile and
 // read from the summed-area tables with four bilinear lookups each.
+#include "BumpAvx2.h"
 #include "BumpMap.h"
 
 #include "foundation/ChannelMath.h"
+#include "foundation/ProcessorFeatures.h"
 #include "image/PixWorld.h"
 #include "image/PolygonCoverage.h"
 
@@ -104,8 +106,216 @@ struct BoxSums {
 
 } // namespace
 
+#if ZKT_BUMP_AVX2
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+namespace avx2 {
+
+// The table pointers of one map, read once per box.
+struct Tables {
+    const NormalSum* const* norm;
+    const ColorSum* const* colour[4];
+    const double* cells;
+    int width, height;
+    bool colorOn;
+};
+
+Tables TablesOf(const BumpMap& map) {
+    return {map.NormTable(),
+            {map.ColorTable(0), map.ColorTable(1), map.ColorTable(2), map.ColorTable(3)},
+            map.CellSums(),
+            map.Width(),
+            map.Height(),
+            map.fIsColorOn()};
+}
+
+// Whole numbers below 2^51 in size to double, exactly (as the scalar
+// conversion gives them): the magic constant's exponent puts the integer
+// in the mantissa.
+inline __m256d ToDouble(__m256i v) {
+    const __m256i magic = _mm256_set1_epi64x(0x4338000000000000LL);
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(v, magic)),
+                         _mm256_castsi256_pd(magic));
+}
+
+// Cell j of four channel rows, a channel a lane.
+inline __m256d Channels(const ColorSum* const* rows, int j) {
+    return ToDouble(_mm256_set_epi64x(rows[3][j], rows[2][j], rows[1][j], rows[0][j]));
+}
+
+// w00 a + w01 b + w10 c + w11 d, summed left to right as the scalar lookup
+// sums each channel.
+inline __m256d Weighted(const double* w, __m256d a, __m256d b, __m256d c, __m256d d) {
+    const __m256d s = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(w[0]), a),
+                                    _mm256_mul_pd(_mm256_set1_pd(w[1]), b));
+    return _mm256_add_pd(_mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(w[2]), c)),
+                         _mm256_mul_pd(_mm256_set1_pd(w[3]), d));
+}
+
+// fGetInterpolated with the three normal sums in lanes 0..2 (lane 3 is
+// whatever follows them) and the four colour sums in lanes 0..3.
+inline void Interpolated(const Tables& m, Vector2 p, __m256d& n, __m256d& c) {
+    int i, j;
+    double fr, fc;
+    Cell(p.y, m.height, i, fr);
+    Cell(p.x, m.width, j, fc);
+    const int i1 = i + 1 == m.height ? 0 : i + 1;
+    const int j1 = j + 1 == m.width ? 0 : j + 1;
+    const double w[4] = {(1 - fr) * (1 - fc), (1 - fr) * fc, fr * (1 - fc), fr * fc};
+    const NormalSum* row0 = m.norm[i];
+    const NormalSum* row1 = m.norm[i1];
+    n = Weighted(w, _mm256_loadu_pd(&row0[j].x), _mm256_loadu_pd(&row0[j1].x),
+                 _mm256_loadu_pd(&row1[j].x), _mm256_loadu_pd(&row1[j1].x));
+    if (!m.colorOn) {
+        c = _mm256_setzero_pd();
+        return;
+    }
+    const ColorSum* const r0[4] = {m.colour[0][i], m.colour[1][i], m.colour[2][i], m.colour[3][i]};
+    const ColorSum* const r1[4] = {m.colour[0][i1], m.colour[1][i1], m.colour[2][i1],
+                                   m.colour[3][i1]};
+    c = Weighted(w, Channels(r0, j), Channels(r0, j1), Channels(r1, j), Channels(r1, j1));
+}
+
+// ((s2 - s3) - s1) + s0, lane by lane.
+inline __m256d Corners(const __m256d* s) {
+    return _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(s[2], s[3]), s[1]), s[0]);
+}
+
+// Cells j and j + 1 of four channel rows, each cell's channels in lanes
+// (red, blue, green, alpha).
+inline void ChannelPair(const ColorSum* const* rows, int j, __m256d& a, __m256d& b) {
+    auto pair = [&](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + j));
+    };
+    const __m256i rg = _mm256_set_m128i(pair(1), pair(0));
+    const __m256i ba = _mm256_set_m128i(pair(3), pair(2));
+    a = ToDouble(_mm256_unpacklo_epi64(rg, ba));
+    b = ToDouble(_mm256_unpackhi_epi64(rg, ba));
+}
+
+// Cell j of four channel rows, its channels in lanes (red, blue, green,
+// alpha).
+inline __m256d ChannelsSwapped(const ColorSum* const* rows, int j) {
+    return ToDouble(_mm256_set_epi64x(rows[3][j], rows[1][j], rows[2][j], rows[0][j]));
+}
+
+// The box of a small footprint is often one cell wide and high, corner
+// rows and columns a cell apart: its four lookups read a grid of three by
+// three cells. Answers false (nothing done) for any other box.
+bool GridCorners(const Tables& m, const Vector2* box, __m256d* s, __m256d* c) {
+    if (!(box[1].y == box[0].y && box[3].y == box[2].y && box[3].x == box[0].x &&
+          box[2].x == box[1].x))
+        return false;
+    int i[2], j[2];
+    double fr[2], fc[2];
+    Cell(box[0].y, m.height, i[0], fr[0]);
+    Cell(box[2].y, m.height, i[1], fr[1]);
+    Cell(box[0].x, m.width, j[0], fc[0]);
+    Cell(box[1].x, m.width, j[1], fc[1]);
+    // Neither far cell wraps: both lie before the tile's last.
+    if (i[1] != i[0] + 1 || j[1] != j[0] + 1 || i[1] + 1 >= m.height || j[1] + 1 >= m.width)
+        return false;
+    const int j0 = j[0];
+    __m256d n[3][3], col[3][3];
+    // The cell sums hold the colours in lanes (red, green, blue, alpha);
+    // the tables' pairs load them as (red, blue, green, alpha).
+    const bool swapped = m.cells == nullptr && m.colorOn;
+    for (int r = 0; r < 3; ++r) {
+        const int at = i[0] + r;
+        if (m.cells != nullptr) {
+            const double* cell = m.cells + (size_t(at) * size_t(m.width) + size_t(j0)) * 8;
+            for (int q = 0; q < 3; ++q, cell += 8) {
+                n[r][q] = _mm256_load_pd(cell);
+                col[r][q] = _mm256_load_pd(cell + 4);
+            }
+            continue;
+        }
+        const NormalSum* row = m.norm[at];
+        for (int q = 0; q < 3; ++q)
+            n[r][q] = _mm256_loadu_pd(&row[j0 + q].x);
+        if (m.colorOn) {
+            const ColorSum* const rows[4] = {m.colour[0][at], m.colour[1][at], m.colour[2][at],
+                                             m.colour[3][at]};
+            ChannelPair(rows, j0, col[r][0], col[r][1]);
+            col[r][2] = ChannelsSwapped(rows, j0 + 2);
+        }
+    }
+    // Corner k's row (0 top, 1 bottom) and column (0 left, 1 right).
+    static constexpr int kRow[4] = {0, 0, 1, 1}, kCol[4] = {0, 1, 1, 0};
+    for (int k = 0; k < 4; ++k) {
+        const int a = kRow[k], b = kCol[k];
+        const double r = fr[a], q = fc[b];
+        const double w[4] = {(1 - r) * (1 - q), (1 - r) * q, r * (1 - q), r * q};
+        s[k] = Weighted(w, n[a][b], n[a][b + 1], n[a + 1][b], n[a + 1][b + 1]);
+        c[k] = m.colorOn ? Weighted(w, col[a][b], col[a][b + 1], col[a + 1][b], col[a + 1][b + 1])
+                         : _mm256_setzero_pd();
+        if (swapped)
+            c[k] = _mm256_permute4x64_pd(c[k], 0xD8);
+    }
+    return true;
+}
+
+BoxSums Differences(const Tables& m, const Vector2* box, BumpMap::CornerMemo* memo) {
+    __m256d s[4], c[4];
+    // A memo's sums are those the lookup gives again: the grid may skip it.
+    const bool grid = GridCorners(m, box, s, c);
+    for (int k = 0; k < 4 && !grid; ++k) {
+        int hit = -1;
+        if (memo != nullptr && memo->valid)
+            for (int h = 0; h < 2 && hit < 0; ++h)
+                if (memo->p[h] == box[k])
+                    hit = h;
+        if (hit < 0) {
+            Interpolated(m, box[k], s[k], c[k]);
+        } else {
+            const NormalSum& v = memo->s[hit];
+            s[k] = _mm256_set_pd(0.0, v.z, v.y, v.x);
+            c[k] = _mm256_loadu_pd(memo->c[hit]);
+        }
+    }
+    if (memo != nullptr) {
+        for (int h = 0; h < 2; ++h) {
+            double v[4];
+            _mm256_storeu_pd(v, s[1 + h]);
+            memo->p[h] = box[1 + h];
+            memo->s[h] = {v[0], v[1], v[2]};
+            _mm256_storeu_pd(memo->c[h], c[1 + h]);
+        }
+        memo->valid = true;
+    }
+    BoxSums r;
+    double n[4];
+    _mm256_storeu_pd(n, Corners(s));
+    r.n[0] = n[0];
+    r.n[1] = n[1];
+    r.n[2] = n[2];
+    _mm256_storeu_pd(r.c, Corners(c));
+    return r;
+}
+
+} // namespace avx2
+} // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
 static BoxSums Differences(const BumpMap& map, const Vector2* box,
                            BumpMap::CornerMemo* memo = nullptr) {
+#if ZKT_BUMP_AVX2
+    if (ProcessorHasAvx2())
+        return avx2::Differences(avx2::TablesOf(map), box, memo);
+#endif
     double c[4][4] = {};
     NormalSum s[4];
     for (int k = 0; k < 4; ++k) {

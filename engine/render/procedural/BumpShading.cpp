@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -95,11 +96,36 @@ void BumpMap::GetStainInfo() {
     fStainColor = ToFRGB(stain);
 }
 
+namespace {
+
+float StainStrength(float amount, float noise) {
+    return std::min(1.0f, amount * std::fabs(noise));
+}
+
+} // namespace
+
 float BumpMap::GetStainTexture(Vector2 p) const {
     if (fStainAmount == 0.0f)
         return 0.0f;
-    const float n = fBm(p.x, p.y, fStainMutation, fStainSmoothness, 2.2f, fStainDetail);
-    return std::min(1.0f, fStainAmount * std::fabs(n));
+    return StainStrength(fStainAmount,
+                         fBm(p.x, p.y, fStainMutation, fStainSmoothness, 2.2f, fStainDetail));
+}
+
+void BumpMap::StainRow(const Vector2* p, SInt32 count, float* out) const {
+    if (count < 1)
+        return;
+    if (fStainAmount == 0.0f) {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+    std::vector<float> x(static_cast<size_t>(count)), y(static_cast<size_t>(count));
+    for (SInt32 i = 0; i < count; ++i) {
+        x[size_t(i)] = p[i].x;
+        y[size_t(i)] = p[i].y;
+    }
+    fBmPoints(x.data(), y.data(), fStainMutation, fStainSmoothness, 2.2f, fStainDetail, out, count);
+    for (SInt32 i = 0; i < count; ++i)
+        out[i] = StainStrength(fStainAmount, out[i]);
 }
 
 void BumpMap::AddStain(float s, FRGBColor& c) const {
@@ -190,6 +216,24 @@ EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 position, float
     ColorInfo(m, mix, surface, source, stain);
     FRGBColor scratch;
     return fLight->GetShadedColorWithFixedView(normal, position, m, scratch);
+}
+
+EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half,
+                           float weight, EnginePixel surface, float stain) const {
+    if (fColorOn)
+        Finish(*this, m, ToFRGB(surface), stain, fWhiteInSpecular);
+    else if (fStainAmount != 0.0f)
+        Finish(*this, m, fBaseColor, stain, fWhiteInSpecular);
+    FRGBColor scratch;
+    return ShadeWithLight(fLight->fColor, normal, toLight, half, m, weight, scratch);
+}
+
+EnginePixel BumpMap::Shade(CMaterial& m, Vector3 normal, Vector3 toLight, Vector3 half,
+                           float weight, float mix, EnginePixel surface, EnginePixel source,
+                           float stain) const {
+    ColorInfo(m, mix, surface, source, stain);
+    FRGBColor scratch;
+    return ShadeWithLight(fLight->fColor, normal, toLight, half, m, weight, scratch);
 }
 
 void BumpMap::fFromTxtToObj(Vector3 n, Vector3 v, Vector3& out) {

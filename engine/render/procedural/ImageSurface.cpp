@@ -91,7 +91,7 @@ bool ImageSurface::BlurImage(long r, PixWorld* destination) {
         return false;
     SInt32 whole, fraction;
     SplitRadius(r, whole, fraction);
-    DoHorizontalConvolution(*fImage, intermediate, whole, fraction, false);
+    DoHorizontalConvolution(*fImage, intermediate, whole, fraction, false, fHost);
     long rv = r;
     if (fHost != nullptr && fHost->GetFieldRendering())
         rv = r >> 2;
@@ -99,7 +99,7 @@ bool ImageSurface::BlurImage(long r, PixWorld* destination) {
         intermediate.CopyTo(*destination, nullptr);
     } else {
         SplitRadius(rv, whole, fraction);
-        DoVerticalConvolution(intermediate, *destination, whole, fraction, false);
+        DoVerticalConvolution(intermediate, *destination, whole, fraction, false, fHost);
     }
     return true;
 }
