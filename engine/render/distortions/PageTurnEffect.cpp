@@ -3,7 +3,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LookupTables.h"
 #include "image/PixWorld.h"
-#include "jobs/BankQueue.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 
 #include <algorithm>
@@ -83,12 +83,6 @@ void FillArcSin() {
 
 EngineChannel ClampChannel(SInt32 v) {
     return EngineChannel(std::clamp<SInt32>(v, 0, kFull));
-}
-
-// The neighbour at 1-based (column, row); outside the image the nearest
-// edge pixel with alpha 0.
-EnginePixel Neighbour(const PixWorld* face, SInt32 row, SInt32 column) {
-    return face->CheckPixel(row, column);
 }
 
 SInt32 Lerp16(SInt32 a, SInt32 b, SInt32 f) {
@@ -212,8 +206,32 @@ bool CurlMatrix::Invert(CurlMatrix* out) const {
     return true;
 }
 
-void PageTurnLine::Process() {
-    fEffect->DrawLine(float(fLine), fRow);
+void PageTurnEffect::FaceRows::Set(const PixWorld* face) {
+    *this = FaceRows();
+    if (!face)
+        return;
+    width = face->Width();
+    height = face->Height();
+    valid = face->Valid() && height > 0 && width > 0;
+    if (!valid)
+        return;
+    top = reinterpret_cast<const char*>(face->LineStart(0));
+    step = face->IsBottomUp() ? -ptrdiff_t(face->RowBytes()) : ptrdiff_t(face->RowBytes());
+}
+
+EnginePixel PageTurnEffect::FaceRows::Check(SInt32 row, SInt32 column) const {
+    if (!valid)
+        return EnginePixel(0, 0, 0, 0);
+    auto at = [this](SInt32 r, SInt32 c) {
+        return reinterpret_cast<const EnginePixel*>(top + ptrdiff_t(r - 1) * step)[c - 1];
+    };
+    if (row >= 1 && row <= height && column >= 1 && column <= width)
+        return at(row, column);
+    const SInt32 r = std::min<SInt32>(std::max<SInt32>(SInt16(row), 1), height);
+    const SInt32 c = std::min<SInt32>(std::max<SInt32>(SInt16(column), 1), width);
+    EnginePixel edge = at(r, c);
+    edge.alpha = 0;
+    return edge;
 }
 
 PageTurnEffect::PageTurnEffect(Host* host, SInt16 quality, PixWorld* front, PixWorld* back,
@@ -222,11 +240,8 @@ PageTurnEffect::PageTurnEffect(Host* host, SInt16 quality, PixWorld* front, PixW
     : HostDependent(host), fFront(front), fBack(back), fOutput(output) {
     fColumnCount = front->Width() + 1;
     fRowCount = front->Height() + 1;
-    if (host->GetBankQueue()) {
-        fJobs = new (std::nothrow) PageTurnLine[size_t(fRowCount)];
-        if (!fJobs)
-            host->PostMemoryAlert();
-    }
+    fFrontRows.Set(front);
+    fBackRows.Set(back);
     fLightScale = light / 100.0f * kShadeScale;
     fShadowScale = shadow / 100.0f * kShadeScale;
     fBackOpacity = kFull - TruncToSInt32(double(flapTransparency) * kOpacityPerPercent);
@@ -239,9 +254,7 @@ PageTurnEffect::PageTurnEffect(Host* host, SInt16 quality, PixWorld* front, PixW
     FillArcSin();
 }
 
-PageTurnEffect::~PageTurnEffect() {
-    delete[] fJobs;
-}
+PageTurnEffect::~PageTurnEffect() = default;
 
 void PageTurnEffect::SetGeometry(float offset, float direction, float flapRadius,
                                  bool fieldRendering) {
@@ -263,28 +276,26 @@ void PageTurnEffect::SetGeometry(float offset, float direction, float flapRadius
 
 void PageTurnEffect::DrawLines() {
     Host* host = GetHost();
-    BankQueue* queue = host->GetBankQueue();
     const SInt32 lines = fRowCount - 1;
-    SInt32 submitted = 0;
+    fFrontRows.Set(fFront);
+    fBackRows.Set(fBack);
+    if (host->GetBankQueue()) {
+        // Each line's progress question on this thread in the order the
+        // lines were handed out one by one; the lines before a stop run.
+        StoppableBands(
+            host, lines, [host](SInt32) { return host->ProgressReport(0, 0) != 0; },
+            [this](SInt32 first, SInt32 last) {
+                for (SInt32 row = first; row <= last; ++row)
+                    DrawLine(float(row + 1), fOutput->LineStart(row));
+            });
+        return;
+    }
     for (SInt32 y = 1; y <= lines; ++y) {
         if (host->ProgressReport(0, 0))
             break;
-        EnginePixel* row = fOutput->LineStart(y - 1);
-        if (queue && fJobs) {
-            PageTurnLine& job = fJobs[y];
-            job.fEffect = this;
-            job.fLine = y;
-            job.fRow = row;
-            if (queue->SubmitJob(&job) == 0) {
-                ++submitted;
-                continue;
-            }
-        }
-        DrawLine(float(y), row);
+        DrawLine(float(y), fOutput->LineStart(y - 1));
         host->ProgressReport(0, 0);
     }
-    if (queue)
-        queue->WaitForAllJobsDone(submitted);
 }
 
 void PageTurnEffect::DrawLine(float y, EnginePixel* row) const {
@@ -365,6 +376,14 @@ void PageTurnEffect::ShadeFacePixel(bool backFace, EnginePixel* pixel, float x, 
 }
 
 void PageTurnEffect::SampleFace(EnginePixel* out, const PixWorld* face, float x, float y) const {
+    // A face other than the two this curl reads asks the image itself.
+    FaceRows other;
+    if (face != fFront && face != fBack)
+        other.Set(face);
+    const FaceRows& rows = face == fFront ? fFrontRows : face == fBack ? fBackRows : other;
+    auto Neighbour = [&rows](const PixWorld*, SInt32 row, SInt32 column) {
+        return rows.Check(row, column);
+    };
     if (fQuality != 2) {
         *out = Neighbour(face, SInt16(TruncToSInt32(y)), SInt16(TruncToSInt32(x)));
         return;

@@ -4,13 +4,14 @@
 // right of it the page rolls round a cylinder and comes back flat on top,
 // showing its back face. Each output pixel shows up to two page points, the
 // back one over the front one; the front darkens towards the roll's edge
-// and the back takes a highlight. One job per output line.
+// and the back takes a highlight. The output lines run in bands.
 #pragma once
 
 #include "ZktConfig.h"
 #include "foundation/PixTypes.h"
 #include "jobs/HostDependent.h"
-#include "jobs/Job.h"
+
+#include <cstddef>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -36,15 +37,6 @@ struct CurlMatrix {
     bool Invert(CurlMatrix* out) const;
 };
 
-class PageTurnLine : public Job {
-public:
-    void Process() override;
-
-    PageTurnEffect* fEffect = nullptr;
-    SInt32 fLine = 0;
-    EnginePixel* fRow = nullptr;
-};
-
 class PageTurnEffect : public HostDependent {
 public:
     // Light, shadow, offset and flap radius in percent, direction in
@@ -56,7 +48,7 @@ public:
     PageTurnEffect(const PageTurnEffect&) = delete;
     PageTurnEffect& operator=(const PageTurnEffect&) = delete;
 
-    // Lines 1 .. H into the output image, over the host's job queue.
+    // Lines 1 .. H into the output image, in bands on the host's queue.
     void DrawLines();
     void DrawLine(float y, EnginePixel* row) const;
     // In: the edge alpha in the alpha channel; out: the shaded sample.
@@ -68,6 +60,19 @@ public:
     SInt32 BackOpacity() const { return fBackOpacity; }
 
 private:
+    // A face's pixels read the way PixWorld::CheckPixel reads them, without
+    // asking the image for its layout at every sample.
+    struct FaceRows {
+        const char* top = nullptr; // row 0
+        ptrdiff_t step = 0;        // from one row to the next
+        SInt32 width = 0;
+        SInt32 height = 0;
+        bool valid = false;
+
+        void Set(const PixWorld* face);
+        EnginePixel Check(SInt32 row, SInt32 column) const;
+    };
+
     PixWorld* fFront;
     PixWorld* fBack;
     PixWorld* fOutput;
@@ -85,7 +90,8 @@ private:
     float fLimitY = 0;
     SInt32 fRowCount = 0;
     SInt32 fColumnCount = 0;
-    PageTurnLine* fJobs = nullptr;
+    FaceRows fFrontRows;
+    FaceRows fBackRows;
     SInt16 fQuality = 0;
     SInt32 fBackOpacity = 0;
 };
