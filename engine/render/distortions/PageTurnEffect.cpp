@@ -167,11 +167,6 @@ void CurlMatrix::Rotate(float theta) {
     *this = Product(*this, r);
 }
 
-void CurlMatrix::Transform(float x, float y, float* outX, float* outY) const {
-    *outX = x * m[0][0] + y * m[1][0] + m[2][0];
-    *outY = x * m[0][1] + y * m[1][1] + m[2][1];
-}
-
 bool CurlMatrix::Invert(CurlMatrix* out) const {
     float a[3][6];
     for (int i = 0; i < 3; ++i)
@@ -219,7 +214,7 @@ void PageTurnEffect::FaceRows::Set(const PixWorld* face) {
     step = face->IsBottomUp() ? -ptrdiff_t(face->RowBytes()) : ptrdiff_t(face->RowBytes());
 }
 
-EnginePixel PageTurnEffect::FaceRows::Check(SInt32 row, SInt32 column) const {
+inline EnginePixel PageTurnEffect::FaceRows::Check(SInt32 row, SInt32 column) const {
     if (!valid)
         return EnginePixel(0, 0, 0, 0);
     auto at = [this](SInt32 r, SInt32 c) {
@@ -343,21 +338,21 @@ void PageTurnEffect::DrawLine(float y, EnginePixel* row) const {
         EnginePixel back = kTransparent, front = kTransparent;
         back.alpha = EngineChannel(backEdge);
         front.alpha = EngineChannel(frontEdge);
-        ShadeFacePixel(true, &back, backX, backY, backShade);
-        ShadeFacePixel(false, &front, frontX, frontY, frontShade);
+        Shade(true, &back, backX, backY, backShade);
+        Shade(false, &front, frontX, frontY, frontShade);
         row[x - 1] = OverFront(back, front);
     }
 }
 
-void PageTurnEffect::ShadeFacePixel(bool backFace, EnginePixel* pixel, float x, float y,
-                                    SInt32 shade) const {
+inline void PageTurnEffect::Shade(bool backFace, EnginePixel* pixel, float x, float y,
+                                  SInt32 shade) const {
     const SInt32 edge = pixel->alpha;
     if (x == kNoPoint || y == kNoPoint) {
         *pixel = kTransparent;
         return;
     }
     EnginePixel p;
-    SampleFace(&p, backFace ? fBack : fFront, x, y);
+    Sample(&p, backFace ? fBackRows : fFrontRows, x, y);
     if (backFace) {
         // Unsigned, so a negative opacity leaves the back face opaque.
         if (UInt32(fBackOpacity) < UInt32(kFull))
@@ -375,25 +370,31 @@ void PageTurnEffect::ShadeFacePixel(bool backFace, EnginePixel* pixel, float x, 
     *pixel = p;
 }
 
+void PageTurnEffect::ShadeFacePixel(bool backFace, EnginePixel* pixel, float x, float y,
+                                    SInt32 shade) const {
+    Shade(backFace, pixel, x, y, shade);
+}
+
 void PageTurnEffect::SampleFace(EnginePixel* out, const PixWorld* face, float x, float y) const {
     // A face other than the two this curl reads asks the image itself.
     FaceRows other;
     if (face != fFront && face != fBack)
         other.Set(face);
-    const FaceRows& rows = face == fFront ? fFrontRows : face == fBack ? fBackRows : other;
-    auto Neighbour = [&rows](const PixWorld*, SInt32 row, SInt32 column) {
-        return rows.Check(row, column);
-    };
+    Sample(out, face == fFront ? fFrontRows : face == fBack ? fBackRows : other, x, y);
+}
+
+inline void PageTurnEffect::Sample(EnginePixel* out, const FaceRows& rows, float x, float y) const {
+    auto Neighbour = [&rows](SInt32 row, SInt32 column) { return rows.Check(row, column); };
     if (fQuality != 2) {
-        *out = Neighbour(face, SInt16(TruncToSInt32(y)), SInt16(TruncToSInt32(x)));
+        *out = Neighbour(SInt16(TruncToSInt32(y)), SInt16(TruncToSInt32(x)));
         return;
     }
     const SInt32 fx16 = SInt32(std::nearbyint(double(x) * 65536.0));
     const SInt32 fy16 = SInt32(std::nearbyint(double(y) * 65536.0));
     const SInt32 c = SInt16(fx16 >> 16), r = SInt16(fy16 >> 16);
     const SInt32 fx = fx16 & 0xFFFF, fy = fy16 & 0xFFFF;
-    const EnginePixel p00 = Neighbour(face, r, c), p10 = Neighbour(face, r, c + 1);
-    const EnginePixel p01 = Neighbour(face, r + 1, c), p11 = Neighbour(face, r + 1, c + 1);
+    const EnginePixel p00 = Neighbour(r, c), p10 = Neighbour(r, c + 1);
+    const EnginePixel p01 = Neighbour(r + 1, c), p11 = Neighbour(r + 1, c + 1);
     auto channel = [&](SInt32 a00, SInt32 a10, SInt32 a01, SInt32 a11) {
         const SInt32 top = Lerp16(a00, a10, fx), bottom = Lerp16(a01, a11, fx);
         return EngineChannel(Lerp16(top, bottom, fy));

@@ -32,7 +32,10 @@ struct CurlMatrix {
     void Translate(float tx, float ty);
     void Scale(float sx, float sy);
     void Rotate(float theta);
-    void Transform(float x, float y, float* outX, float* outY) const;
+    void Transform(float x, float y, float* outX, float* outY) const {
+        *outX = x * m[0][0] + y * m[1][0] + m[2][0];
+        *outY = x * m[0][1] + y * m[1][1] + m[2][1];
+    }
     // Gauss-Jordan with partial pivoting; false when a pivot is below 1e-10.
     bool Invert(CurlMatrix* out) const;
 };
@@ -72,6 +75,9 @@ private:
         void Set(const PixWorld* face);
         EnginePixel Check(SInt32 row, SInt32 column) const;
     };
+    // ShadeFacePixel and SampleFace on this curl's own faces, for the lines.
+    void Shade(bool backFace, EnginePixel* pixel, float x, float y, SInt32 shade) const;
+    void Sample(EnginePixel* out, const FaceRows& rows, float x, float y) const;
 
     PixWorld* fFront;
     PixWorld* fBack;
