@@ -2,6 +2,7 @@
 
 #include "PixWorld.h"
 #include "PixWorldRows.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,24 +44,24 @@ void FillFromImage(ChannelProcessMap& map, const PixWorld& image, const ShortRec
         inset.top != 0 || inset.left != 0 || inset.bottom != 0 || inset.right != 0;
     const SInt32 rows = map.Height(), width = map.Width();
     const SInt32 imageWidth = image.Width();
-    for (SInt32 i = 0; i < rows; ++i) {
+    auto line = [&](SInt32 i) {
         if (!map.IsLineUsed(i))
-            continue;
+            return;
         SInt32* dst = map.MapLineStart(i);
         if (!hasInset) {
             if (i >= image.Height())
-                continue;
+                return;
             const EnginePixel* src = image.LineStart(i);
             const SInt32 first = std::max<SInt32>(map.GetLineStart(i), 0);
             const SInt32 end = std::min({map.GetLineEnd(i), width, imageWidth});
             for (SInt32 x = first; x < end; ++x)
                 dst[x] = weight(src[x]);
-            continue;
+            return;
         }
         const int64_t row = int64_t(i) - inset.top;
         if (i < inset.top || rows - i <= inset.bottom || row < 0 || row >= image.Height()) {
             map.ClearLine(i);
-            continue;
+            return;
         }
         const auto cut = [width](int64_t c) { return SInt32(std::clamp<int64_t>(c, 0, width)); };
         const int64_t left = inset.left;
@@ -71,7 +72,15 @@ void FillFromImage(ChannelProcessMap& map, const PixWorld& image, const ShortRec
         const SInt32 end = SInt32(std::min<int64_t>(imageWidth, width - left));
         for (SInt32 x = first; x < end; ++x)
             dst[left + x] = weight(src[x]);
-    }
+    };
+    // Each map row is filled from its own image row: in bands on the map's
+    // host where it has one.
+    if (!QueuedBands(map.GetContext(), rows, [&](SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i)
+                line(i);
+        }))
+        for (SInt32 i = 0; i < rows; ++i)
+            line(i);
 }
 
 // Calls use(weight) with the weight of the channel, a function from a pixel
@@ -244,12 +253,19 @@ void ChannelProcessMap::SetAlpha(const PixWorld& image, const ShortRect& rect,
     const int64_t bottom = std::min<int64_t>({rect.bottom, image.Height(), Height() - dy});
     const int64_t left = std::max<int64_t>({rect.left, 0, -dx});
     const int64_t right = std::min<int64_t>({rect.right, image.Width(), Width() - dx});
-    for (int64_t y = top; y < bottom; ++y) {
-        EnginePixel* dst = image.LineStart(SInt32(y));
-        const SInt32* src = MapLineStart(SInt32(y + dy));
-        for (int64_t x = left; x < right; ++x)
-            dst[x].alpha = EngineChannel(MapToChannel(src[x + dx]));
-    }
+    auto rows = [&](int64_t first, int64_t last) {
+        for (int64_t y = first; y <= last; ++y) {
+            EnginePixel* dst = image.LineStart(SInt32(y));
+            const SInt32* src = MapLineStart(SInt32(y + dy));
+            for (int64_t x = left; x < right; ++x)
+                dst[x].alpha = EngineChannel(MapToChannel(src[x + dx]));
+        }
+    };
+    // Rows of their own: in bands on the map's host where it has one.
+    if (bottom <= top ||
+        !QueuedBands(GetContext(), SInt32(bottom - top),
+                     [&](SInt32 first, SInt32 last) { rows(top + first, top + last); }))
+        rows(top, bottom - 1);
 }
 
 void ChannelProcessMap::SetAlphaPreclipped(const PixWorld& image, const ShortRect& rect) const {
