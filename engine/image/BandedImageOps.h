@@ -11,6 +11,9 @@ class Host;
 
 // image.SetAlpha(a).
 void SetAlphaInBands(Host* host, const PixWorld& image, EngineChannel a);
+// source.Composite(dst, mask, srcRect, dstRect, opacity, nullptr): no light.
+void CompositeInBands(Host* host, const PixWorld& source, const PixWorld& dst, PixWorld* mask,
+                      ShortRect srcRect, ShortRect dstRect, float opacity);
 // source.CompositeMask(dst, mask, colour).
 void CompositeMaskInBands(Host* host, const PixWorld& source, const PixWorld& dst, PixWorld* mask,
                           EnginePixel colour);

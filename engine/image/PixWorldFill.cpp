@@ -273,6 +273,14 @@ void PixWorld::Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect,
                            lit, y, r.left);
 }
 
+void CompositeInBands(Host* host, const PixWorld& source, const PixWorld& dst, PixWorld* mask,
+                      ShortRect srcRect, ShortRect dstRect, float opacity) {
+    if (srcRect == dstRect && srcRect == source.Box() && dstRect == dst.Box())
+        CompositePixMaps(source, dst, mask, opacity, false, host, false);
+    else
+        CompositePixMaps(source, dst, mask, srcRect, dstRect, opacity, false, host, false);
+}
+
 void PixWorld::Composite(const PixWorld& dst) const {
     Composite(dst, nullptr, ShortRect(0, 0, SInt16(Height()), SInt16(Width())),
               ShortRect(0, 0, SInt16(dst.Height()), SInt16(dst.Width())), 256.0f, nullptr);
@@ -308,8 +316,7 @@ void CompositeMaskOver(Host* host, const PixWorld& source, const PixWorld& dst,
                        const PixWorld* mask, EnginePixel colour) {
     if (!HasEnginePixels(source) || !HasEnginePixels(dst) || (mask && !HasEnginePixels(*mask)))
         return;
-    const SInt32 dx = (dst.Width() - source.Width()) / 2,
-                 dy = (dst.Height() - source.Height()) / 2;
+    const SInt32 dx = (dst.Width() - source.Width()) / 2, dy = (dst.Height() - source.Height()) / 2;
     const SInt32 top = std::max<SInt32>(dy, 0), left = std::max<SInt32>(dx, 0);
     SInt32 bottom = std::min(source.Height() + dy, dst.Height());
     SInt32 right = std::min(source.Width() + dx, dst.Width());

@@ -4,7 +4,7 @@
 #include "BaseShapeRenderer.h"
 
 #include "foundation/FloatToInt.h"
-#include "image/ImageCompositing.h"
+#include "image/BandedImageOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,11 +60,8 @@ void BaseShapeRenderer::CompositeFrame(const PixWorld& frame, PixWorld* out) {
     if (r.top > r.bottom || r.left > r.right)
         r = ShortRect();
     // Full strength: the compositor takes 256 as whole, 255 leaves an opaque
-    // layer 255/256 opaque. In bands, by the roads PixWorld::Composite takes.
-    if (r == b && r == a)
-        CompositePixMaps(frame, fDestPixMap, out, 256.0f, false, GetHost(), false);
-    else
-        CompositePixMaps(frame, fDestPixMap, out, r, r, 256.0f, false, GetHost(), false);
+    // layer 255/256 opaque.
+    CompositeInBands(GetHost(), frame, fDestPixMap, out, r, r, 256.0f);
 }
 
 UInt8 BaseShapeRenderer::HasLight() const {
