@@ -68,7 +68,10 @@ namespace {
 IntToFloatConverter gPixelCenterTable;
 }
 
-float FloatDomainLookup::Lookup(float t) const {
+// Hot in the sphere and curl loops; its speed swings with where its
+// rounding-mode switches fall in the instruction cache, so it starts on a
+// cache line of its own.
+__attribute__((aligned(64))) float FloatDomainLookup::Lookup(float t) const {
     SInt32 k = RoundHalfUpToSInt32((static_cast<long double>(t) + offset) * reciprocal * 65536.0L);
     // The guard entry lets the top of the domain read one further.
     k = std::clamp<SInt32>(k, 0, 400 << 16);

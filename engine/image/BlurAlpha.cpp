@@ -39,6 +39,8 @@ void BlurAlpha(const PixWorld& world, SInt32 radius, SInt32 vRadius, unsigned ch
     }
     ChannelProcessMap map(world.Height() + inset.top + inset.bottom,
                           world.Width() + inset.left + inset.right, fields != 0, true);
+    // The map's rows are filled and read back in bands on host's queue.
+    map.SetContext(host);
     map.MakeChannelMap(world, kMapChannelAlpha, inset);
     map.BlurMap(float(radius / 256.0), host, false, ChannelProcessMap::kMapFull);
     map.SetAlphaWithInset(world, inset);

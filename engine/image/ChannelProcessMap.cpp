@@ -245,12 +245,19 @@ void ChannelProcessMap::SetAlpha(const PixWorld& image, const ShortRect& rect,
     const int64_t bottom = std::min<int64_t>({rect.bottom, image.Height(), Height() - dy});
     const int64_t left = std::max<int64_t>({rect.left, 0, -dx});
     const int64_t right = std::min<int64_t>({rect.right, image.Width(), Width() - dx});
-    for (int64_t y = top; y < bottom; ++y) {
-        EnginePixel* dst = image.LineStart(SInt32(y));
-        const SInt32* src = MapLineStart(SInt32(y + dy));
-        for (int64_t x = left; x < right; ++x)
-            dst[x].alpha = EngineChannel(MapToChannel(src[x + dx]));
-    }
+    auto rows = [&](int64_t first, int64_t last) {
+        for (int64_t y = first; y <= last; ++y) {
+            EnginePixel* dst = image.LineStart(SInt32(y));
+            const SInt32* src = MapLineStart(SInt32(y + dy));
+            for (int64_t x = left; x < right; ++x)
+                dst[x].alpha = EngineChannel(MapToChannel(src[x + dx]));
+        }
+    };
+    // Rows of their own: in bands on the map's host where it has one.
+    if (bottom <= top ||
+        !QueuedBands(GetContext(), SInt32(bottom - top),
+                     [&](SInt32 first, SInt32 last) { rows(top + first, top + last); }))
+        rows(top, bottom - 1);
 }
 
 void ChannelProcessMap::SetAlphaPreclipped(const PixWorld& image, const ShortRect& rect) const {

@@ -1,7 +1,9 @@
 // PixWorld channel and alpha operations.
 #include "PixWorld.h"
 
+#include "BandedImageOps.h"
 #include "PixWorldRows.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,6 +85,22 @@ void PixWorld::SetAlpha(EngineChannel a) const {
             p[x].alpha = a;
     });
     SetUseAlpha(a != kFull);
+}
+
+void SetAlphaInBands(Host* host, const PixWorld& image, EngineChannel a) {
+    const SInt32 width = image.Width();
+    if (!HasEnginePixels(image) ||
+        !QueuedBands(host, image.Height(), [&](SInt32 first, SInt32 last) {
+            for (SInt32 row = first; row <= last; ++row) {
+                EnginePixel* p = image.LineStart(row);
+                for (SInt32 x = 0; x < width; ++x)
+                    p[x].alpha = a;
+            }
+        })) {
+        image.SetAlpha(a);
+        return;
+    }
+    image.SetUseAlpha(a != kFull);
 }
 
 void PixWorld::SetAlpha(EngineChannel a, const PixWorld& src) const {

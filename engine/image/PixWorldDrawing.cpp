@@ -1,6 +1,7 @@
 #include "PixWorld.h"
 
 #include "AntiAliasedLines.h"
+#include "BandedImageOps.h"
 #include "BlurAlpha.h"
 #include "PolygonCoverage.h"
 #include "PolygonDistorter.h"
@@ -100,13 +101,13 @@ void PixWorld::DistortFrame(Host* host, const PixWorld& source, Vector2* sourceC
 namespace {
 
 // The working image of a blob: this image's size, transparent.
-bool MakeBlobImage(PixWorld& work, const PixWorld& like) {
+bool MakeBlobImage(Host* host, PixWorld& work, const PixWorld& like) {
     const SInt32 width = like.Width(), height = like.Height();
     if (!like.Valid() || width <= 0 || height <= 0)
         return false;
     if (!work.Size(ShortRect(0, 0, SInt16(height), SInt16(width))) || !work.Valid())
         return false;
-    work.SetAlpha(0);
+    SetAlphaInBands(host, work, 0);
     return true;
 }
 
@@ -117,9 +118,12 @@ void FinishBlob(Host* host, PixWorld& work, const PixWorld& image, PixWorld* mas
     if (blur != 0) {
         const SInt32 radius = TruncToSInt32(double(blur) * 65536.0 + 0.5) >> 8;
         const bool fields = host != nullptr && host->GetFieldRendering();
-        BlurAlpha(work, radius, radius, fields ? 1 : 0, false, nullptr);
+        // The blur is sized for square pixels: a host of another aspect
+        // would stretch it, so only a square-pixel host lends its queue.
+        Host* bands = host != nullptr && host->GetPixelAspect() == 1.0f ? host : nullptr;
+        BlurAlpha(work, radius, radius, fields ? 1 : 0, false, bands);
     }
-    work.CompositeMask(image, mask, colour);
+    CompositeMaskInBands(host, work, image, mask, colour);
     work.Kill();
 }
 
@@ -128,7 +132,7 @@ void FinishBlob(Host* host, PixWorld& work, const PixWorld& image, PixWorld* mas
 void PixWorld::DrawPolyBlob(Host* host, Vector2* corners, SInt16 count, EnginePixel colour,
                             UInt32 opacity, float blur, PixWorld* mask) const {
     PixWorld work;
-    if (!MakeBlobImage(work, *this))
+    if (!MakeBlobImage(host, work, *this))
         return;
     PolygonPainter(host, work, corners, count, colour, opacity, mask, 0);
     FinishBlob(host, work, *this, mask, colour, blur);
@@ -138,7 +142,7 @@ void PixWorld::DrawAlphaBlob(Host* host, const PixWorld& source, Vector2* source
                              Vector2* destCorners, EnginePixel colour, UInt32 opacity, float blur,
                              PixWorld* mask, SInt16 mode) const {
     PixWorld work;
-    if (!MakeBlobImage(work, *this))
+    if (!MakeBlobImage(host, work, *this))
         return;
     if (mode >= 0 && mode <= 2) {
         if (mode == 0)

@@ -1,6 +1,7 @@
 // PixWorld fill, copy and composite.
 #include "PixWorld.h"
 
+#include "BandedImageOps.h"
 #include "FlatLight.h"
 #include "ImageCompositing.h"
 #include "PixWorldCompositor.h"
@@ -272,26 +273,29 @@ void PixWorld::Composite(const PixWorld& dst, PixWorld* mask, ShortRect srcRect,
                            lit, y, r.left);
 }
 
+void CompositeInBands(Host* host, const PixWorld& source, const PixWorld& dst, PixWorld* mask,
+                      ShortRect srcRect, ShortRect dstRect, float opacity) {
+    if (srcRect == dstRect && srcRect == source.Box() && dstRect == dst.Box())
+        CompositePixMaps(source, dst, mask, opacity, false, host, false);
+    else
+        CompositePixMaps(source, dst, mask, srcRect, dstRect, opacity, false, host, false);
+}
+
 void PixWorld::Composite(const PixWorld& dst) const {
     Composite(dst, nullptr, ShortRect(0, 0, SInt16(Height()), SInt16(Width())),
               ShortRect(0, 0, SInt16(dst.Height()), SInt16(dst.Width())), 256.0f, nullptr);
 }
 
-void PixWorld::CompositeMask(const PixWorld& dst, PixWorld* mask, EnginePixel colour) const {
-    if (!HasEnginePixels(*this) || !HasEnginePixels(dst) || (mask && !HasEnginePixels(*mask)))
-        return;
-    const SInt32 dx = (dst.Width() - Width()) / 2, dy = (dst.Height() - Height()) / 2;
-    const SInt32 top = std::max<SInt32>(dy, 0), left = std::max<SInt32>(dx, 0);
-    SInt32 bottom = std::min(Height() + dy, dst.Height());
-    SInt32 right = std::min(Width() + dx, dst.Width());
-    // Outside the mask nothing is covered.
-    if (mask) {
-        bottom = std::min(bottom, mask->Height());
-        right = std::min(right, mask->Width());
-    }
+namespace {
+
+// Rows first .. last of CompositeMask (dst rows; the source centred on dst
+// dx, dy along), columns left .. right - 1.
+void CompositeMaskRows(const PixWorld& source, const PixWorld& dst, const PixWorld* mask,
+                       EnginePixel colour, SInt32 dx, SInt32 dy, SInt32 left, SInt32 right,
+                       SInt32 first, SInt32 last) {
     const UInt32 colourAlpha = colour.alpha;
-    for (SInt32 y = top; y < bottom; ++y) {
-        const EnginePixel* s = LineStart(y - dy);
+    for (SInt32 y = first; y <= last; ++y) {
+        const EnginePixel* s = source.LineStart(y - dy);
         EnginePixel* d = dst.LineStart(y);
         const EnginePixel* m = mask ? mask->LineStart(y) : nullptr;
         for (SInt32 x = left; x < right; ++x) {
@@ -305,6 +309,40 @@ void PixWorld::CompositeMask(const PixWorld& dst, PixWorld* mask, EnginePixel co
             CompositePixelOver(d[x], c);
         }
     }
+}
+
+// CompositeMask's rows, in bands on host's queue where there is one.
+void CompositeMaskOver(Host* host, const PixWorld& source, const PixWorld& dst,
+                       const PixWorld* mask, EnginePixel colour) {
+    if (!HasEnginePixels(source) || !HasEnginePixels(dst) || (mask && !HasEnginePixels(*mask)))
+        return;
+    const SInt32 dx = (dst.Width() - source.Width()) / 2, dy = (dst.Height() - source.Height()) / 2;
+    const SInt32 top = std::max<SInt32>(dy, 0), left = std::max<SInt32>(dx, 0);
+    SInt32 bottom = std::min(source.Height() + dy, dst.Height());
+    SInt32 right = std::min(source.Width() + dx, dst.Width());
+    // Outside the mask nothing is covered.
+    if (mask) {
+        bottom = std::min(bottom, mask->Height());
+        right = std::min(right, mask->Width());
+    }
+    if (bottom <= top)
+        return;
+    auto rows = [&](SInt32 first, SInt32 last) {
+        CompositeMaskRows(source, dst, mask, colour, dx, dy, left, right, top + first, top + last);
+    };
+    if (!QueuedBands(host, bottom - top, rows))
+        rows(0, bottom - top - 1);
+}
+
+} // namespace
+
+void PixWorld::CompositeMask(const PixWorld& dst, PixWorld* mask, EnginePixel colour) const {
+    CompositeMaskOver(nullptr, *this, dst, mask, colour);
+}
+
+void CompositeMaskInBands(Host* host, const PixWorld& source, const PixWorld& dst, PixWorld* mask,
+                          EnginePixel colour) {
+    CompositeMaskOver(host, source, dst, mask, colour);
 }
 
 void PixWorld::DrawMaskAE(unsigned char invert) const {

@@ -4,6 +4,7 @@
 #include "PolygonCoverage.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/NothrowArray.h"
+#include "jobs/BandedRows.h"
 #include "jobs/BankQueue.h"
 
 #include <algorithm>
@@ -167,12 +168,7 @@ void PolygonDistorter::Map(const PixWorld& destination, const Vector2* sourceCor
             band.destRow = destination.LineStart(row);
             band.maskRow = mask != nullptr ? mask->LineStart(row) : nullptr;
             if (queue != nullptr) {
-                LineArea& job = jobs[size_t(submitted)];
-                job = band;
-                if (queue->SubmitJob(&job) == noErr)
-                    ++submitted;
-                else
-                    job.Run();
+                jobs[size_t(submitted++)] = band;
             } else {
                 band.Run();
                 if (host != nullptr && TruncToSInt32(v + 1) % 64 == 0)
@@ -204,8 +200,13 @@ void PolygonDistorter::Map(const PixWorld& destination, const Vector2* sourceCor
         v = next;
         bandHeight = std::min(1.0f, vmax - v);
     }
+    // Each band writes a row of its own: the bands run in runs on the queue,
+    // the calling thread taking runs too.
     if (queue != nullptr)
-        queue->WaitForAllJobsDone(submitted);
+        QueuedBands(host, submitted, [&jobs](SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i)
+                jobs[size_t(i)].Run();
+        });
 }
 
 void LineArea::Run() {

@@ -2,8 +2,8 @@
 // destination quadrilateral of another image, with exact-area coverage at
 // the destination and box-filtered sampling of the source. Corner i of the
 // source belongs to corner i of the destination; corners are Vector2s, row
-// first. The destination is covered in bands of at most one row, one job
-// per band on the host's queue when there is one.
+// first. The destination is covered in bands of at most one row, taken in
+// runs on the host's queue when there is one.
 #pragma once
 
 #include "PixWorld.h"

@@ -4,6 +4,7 @@
 #include "BaseShapeRenderer.h"
 
 #include "foundation/FloatToInt.h"
+#include "image/BandedImageOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ void BaseShapeRenderer::CompositeFrame(const PixWorld& frame, PixWorld* out) {
         r = ShortRect();
     // Full strength: the compositor takes 256 as whole, 255 leaves an opaque
     // layer 255/256 opaque.
-    frame.Composite(fDestPixMap, out, r, r, 256.0f, nullptr);
+    CompositeInBands(GetHost(), frame, fDestPixMap, out, r, r, 256.0f);
 }
 
 UInt8 BaseShapeRenderer::HasLight() const {

@@ -148,6 +148,19 @@ const BandedCase kBanded[] = {
     // cell sums) under a spot light, and a turned bump map smoothed in bands.
     {"ZKT BumpBrick", {"Resolution=64", "Light Type=Spot"}},
     {"ZKT BumpMap", {"Bump Smoothness=30", "Rotation=30"}},
+    // Shape distortions: the page curl and its trails, the sphere's
+    // motion-blur snapshots, the cube's faces and outline shadow, the lit
+    // cylinder and sphere transition turned.
+    {"ZKT PageTurn", {"Offset=40", "Flap Opacity=60", "Light=50", "Shadow=50"}},
+    {"ZKT PageTurn", {"Offset=30", "Direction=120", "Trails=5"}, {"--time", "900"}},
+    {"ZKT Sphere",
+     {"Motion Blur On=1", "Motion Blur=Smooth", "Spin=0@0,30@1", "Tumble=20", "Front Opacity=60"}},
+    {"ZKT Cube", {}},
+    {"ZKT Cube", {"Shadows On=1", "Shadow Intensity=60", "Shadow Distance=5", "Front Opacity=60"}},
+    {"ZKT Cylinder",
+     {"Tumble=30", "Spin=20", "Diffuse Light=60", "Specular Light=30", "Front Opacity=70"}},
+    {"ZKT SphereTran",
+     {"Tumble=30", "Spin=20", "Diffuse Light=60", "Specular Light=30", "Front Opacity=70"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

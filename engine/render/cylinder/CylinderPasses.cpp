@@ -12,6 +12,22 @@
 
 ZKT_BEGIN_NAMESPACE
 
+namespace {
+
+// The body that runs jobs[band] over each run of lines its band takes (the
+// cylinder covers the frame's lines unevenly, so they go in short runs);
+// one band's runs follow each other on its thread, so what a job keeps
+// stays its own.
+template <class SequenceJob> auto RunsOf(SequenceJob* jobs) {
+    return [jobs](SInt32 band, SInt32 first, SInt32 last) {
+        SequenceJob& job = jobs[band];
+        job.SetLines(first, last);
+        job.Process();
+    };
+}
+
+} // namespace
+
 void ScaleAlphaByCoverage(EnginePixel* pixel, UInt32 coverage) {
     if (coverage == UInt32(kCylinderCoverageFull))
         return;
@@ -68,7 +84,7 @@ void CylinderGeometryProcess::Process() {
     std::unique_ptr<CylinderGeometryLineSequence[]> jobs(new CylinderGeometryLineSequence[n]);
     for (SInt32 i = 0; i < n; ++i)
         jobs[i].Setup(fSupport, doingMP);
-    RunSequences(queue, jobs.get());
+    RunBandsInRuns(queue, kNoAbortPolling, kRunLines, RunsOf(jobs.get()));
 }
 
 void CylinderGeometryLineSequence::Setup(CylinderSupport* support, bool doingMP) {
@@ -103,7 +119,7 @@ void CylinderResampleProcess::Process() {
         jobs[i].Setup(fMap, fUtil, fWrapped, fSupport);
         jobs[i].Initialize(this);
     }
-    RunSequences(BandQueue(), jobs.get());
+    RunBandsInRuns(BandQueue(), kNoAbortPolling, kRunLines, RunsOf(jobs.get()));
 }
 
 void CylinderResampleLineSequence::Setup(FixedDistortionMap* map, FilterUtil* util, bool wrapped,

@@ -3,7 +3,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LookupTables.h"
 #include "image/PixWorld.h"
-#include "jobs/BankQueue.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 
 #include <algorithm>
@@ -83,12 +83,6 @@ void FillArcSin() {
 
 EngineChannel ClampChannel(SInt32 v) {
     return EngineChannel(std::clamp<SInt32>(v, 0, kFull));
-}
-
-// The neighbour at 1-based (column, row); outside the image the nearest
-// edge pixel with alpha 0.
-EnginePixel Neighbour(const PixWorld* face, SInt32 row, SInt32 column) {
-    return face->CheckPixel(row, column);
 }
 
 SInt32 Lerp16(SInt32 a, SInt32 b, SInt32 f) {
@@ -173,11 +167,6 @@ void CurlMatrix::Rotate(float theta) {
     *this = Product(*this, r);
 }
 
-void CurlMatrix::Transform(float x, float y, float* outX, float* outY) const {
-    *outX = x * m[0][0] + y * m[1][0] + m[2][0];
-    *outY = x * m[0][1] + y * m[1][1] + m[2][1];
-}
-
 bool CurlMatrix::Invert(CurlMatrix* out) const {
     float a[3][6];
     for (int i = 0; i < 3; ++i)
@@ -212,8 +201,32 @@ bool CurlMatrix::Invert(CurlMatrix* out) const {
     return true;
 }
 
-void PageTurnLine::Process() {
-    fEffect->DrawLine(float(fLine), fRow);
+void PageTurnEffect::FaceRows::Set(const PixWorld* face) {
+    *this = FaceRows();
+    if (!face)
+        return;
+    width = face->Width();
+    height = face->Height();
+    valid = face->Valid() && height > 0 && width > 0;
+    if (!valid)
+        return;
+    top = reinterpret_cast<const char*>(face->LineStart(0));
+    step = face->IsBottomUp() ? -ptrdiff_t(face->RowBytes()) : ptrdiff_t(face->RowBytes());
+}
+
+inline EnginePixel PageTurnEffect::FaceRows::Check(SInt32 row, SInt32 column) const {
+    if (!valid)
+        return EnginePixel(0, 0, 0, 0);
+    auto at = [this](SInt32 r, SInt32 c) {
+        return reinterpret_cast<const EnginePixel*>(top + ptrdiff_t(r - 1) * step)[c - 1];
+    };
+    if (row >= 1 && row <= height && column >= 1 && column <= width)
+        return at(row, column);
+    const SInt32 r = std::min<SInt32>(std::max<SInt32>(SInt16(row), 1), height);
+    const SInt32 c = std::min<SInt32>(std::max<SInt32>(SInt16(column), 1), width);
+    EnginePixel edge = at(r, c);
+    edge.alpha = 0;
+    return edge;
 }
 
 PageTurnEffect::PageTurnEffect(Host* host, SInt16 quality, PixWorld* front, PixWorld* back,
@@ -222,11 +235,8 @@ PageTurnEffect::PageTurnEffect(Host* host, SInt16 quality, PixWorld* front, PixW
     : HostDependent(host), fFront(front), fBack(back), fOutput(output) {
     fColumnCount = front->Width() + 1;
     fRowCount = front->Height() + 1;
-    if (host->GetBankQueue()) {
-        fJobs = new (std::nothrow) PageTurnLine[size_t(fRowCount)];
-        if (!fJobs)
-            host->PostMemoryAlert();
-    }
+    fFrontRows.Set(front);
+    fBackRows.Set(back);
     fLightScale = light / 100.0f * kShadeScale;
     fShadowScale = shadow / 100.0f * kShadeScale;
     fBackOpacity = kFull - TruncToSInt32(double(flapTransparency) * kOpacityPerPercent);
@@ -239,9 +249,7 @@ PageTurnEffect::PageTurnEffect(Host* host, SInt16 quality, PixWorld* front, PixW
     FillArcSin();
 }
 
-PageTurnEffect::~PageTurnEffect() {
-    delete[] fJobs;
-}
+PageTurnEffect::~PageTurnEffect() = default;
 
 void PageTurnEffect::SetGeometry(float offset, float direction, float flapRadius,
                                  bool fieldRendering) {
@@ -263,28 +271,26 @@ void PageTurnEffect::SetGeometry(float offset, float direction, float flapRadius
 
 void PageTurnEffect::DrawLines() {
     Host* host = GetHost();
-    BankQueue* queue = host->GetBankQueue();
     const SInt32 lines = fRowCount - 1;
-    SInt32 submitted = 0;
+    fFrontRows.Set(fFront);
+    fBackRows.Set(fBack);
+    if (host->GetBankQueue()) {
+        // Each line's progress question on this thread in the order the
+        // lines were handed out one by one; the lines before a stop run.
+        StoppableBands(
+            host, lines, [host](SInt32) { return host->ProgressReport(0, 0) != 0; },
+            [this](SInt32 first, SInt32 last) {
+                for (SInt32 row = first; row <= last; ++row)
+                    DrawLine(float(row + 1), fOutput->LineStart(row));
+            });
+        return;
+    }
     for (SInt32 y = 1; y <= lines; ++y) {
         if (host->ProgressReport(0, 0))
             break;
-        EnginePixel* row = fOutput->LineStart(y - 1);
-        if (queue && fJobs) {
-            PageTurnLine& job = fJobs[y];
-            job.fEffect = this;
-            job.fLine = y;
-            job.fRow = row;
-            if (queue->SubmitJob(&job) == 0) {
-                ++submitted;
-                continue;
-            }
-        }
-        DrawLine(float(y), row);
+        DrawLine(float(y), fOutput->LineStart(y - 1));
         host->ProgressReport(0, 0);
     }
-    if (queue)
-        queue->WaitForAllJobsDone(submitted);
 }
 
 void PageTurnEffect::DrawLine(float y, EnginePixel* row) const {
@@ -332,21 +338,21 @@ void PageTurnEffect::DrawLine(float y, EnginePixel* row) const {
         EnginePixel back = kTransparent, front = kTransparent;
         back.alpha = EngineChannel(backEdge);
         front.alpha = EngineChannel(frontEdge);
-        ShadeFacePixel(true, &back, backX, backY, backShade);
-        ShadeFacePixel(false, &front, frontX, frontY, frontShade);
+        Shade(true, &back, backX, backY, backShade);
+        Shade(false, &front, frontX, frontY, frontShade);
         row[x - 1] = OverFront(back, front);
     }
 }
 
-void PageTurnEffect::ShadeFacePixel(bool backFace, EnginePixel* pixel, float x, float y,
-                                    SInt32 shade) const {
+inline void PageTurnEffect::Shade(bool backFace, EnginePixel* pixel, float x, float y,
+                                  SInt32 shade) const {
     const SInt32 edge = pixel->alpha;
     if (x == kNoPoint || y == kNoPoint) {
         *pixel = kTransparent;
         return;
     }
     EnginePixel p;
-    SampleFace(&p, backFace ? fBack : fFront, x, y);
+    Sample(&p, backFace ? fBackRows : fFrontRows, x, y);
     if (backFace) {
         // Unsigned, so a negative opacity leaves the back face opaque.
         if (UInt32(fBackOpacity) < UInt32(kFull))
@@ -364,17 +370,31 @@ void PageTurnEffect::ShadeFacePixel(bool backFace, EnginePixel* pixel, float x, 
     *pixel = p;
 }
 
+void PageTurnEffect::ShadeFacePixel(bool backFace, EnginePixel* pixel, float x, float y,
+                                    SInt32 shade) const {
+    Shade(backFace, pixel, x, y, shade);
+}
+
 void PageTurnEffect::SampleFace(EnginePixel* out, const PixWorld* face, float x, float y) const {
+    // A face other than the two this curl reads asks the image itself.
+    FaceRows other;
+    if (face != fFront && face != fBack)
+        other.Set(face);
+    Sample(out, face == fFront ? fFrontRows : face == fBack ? fBackRows : other, x, y);
+}
+
+inline void PageTurnEffect::Sample(EnginePixel* out, const FaceRows& rows, float x, float y) const {
+    auto Neighbour = [&rows](SInt32 row, SInt32 column) { return rows.Check(row, column); };
     if (fQuality != 2) {
-        *out = Neighbour(face, SInt16(TruncToSInt32(y)), SInt16(TruncToSInt32(x)));
+        *out = Neighbour(SInt16(TruncToSInt32(y)), SInt16(TruncToSInt32(x)));
         return;
     }
     const SInt32 fx16 = SInt32(std::nearbyint(double(x) * 65536.0));
     const SInt32 fy16 = SInt32(std::nearbyint(double(y) * 65536.0));
     const SInt32 c = SInt16(fx16 >> 16), r = SInt16(fy16 >> 16);
     const SInt32 fx = fx16 & 0xFFFF, fy = fy16 & 0xFFFF;
-    const EnginePixel p00 = Neighbour(face, r, c), p10 = Neighbour(face, r, c + 1);
-    const EnginePixel p01 = Neighbour(face, r + 1, c), p11 = Neighbour(face, r + 1, c + 1);
+    const EnginePixel p00 = Neighbour(r, c), p10 = Neighbour(r, c + 1);
+    const EnginePixel p01 = Neighbour(r + 1, c), p11 = Neighbour(r + 1, c + 1);
     auto channel = [&](SInt32 a00, SInt32 a10, SInt32 a01, SInt32 a11) {
         const SInt32 top = Lerp16(a00, a10, fx), bottom = Lerp16(a01, a11, fx);
         return EngineChannel(Lerp16(top, bottom, fy));

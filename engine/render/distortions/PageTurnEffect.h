@@ -4,13 +4,14 @@
 // right of it the page rolls round a cylinder and comes back flat on top,
 // showing its back face. Each output pixel shows up to two page points, the
 // back one over the front one; the front darkens towards the roll's edge
-// and the back takes a highlight. One job per output line.
+// and the back takes a highlight. The output lines run in bands.
 #pragma once
 
 #include "ZktConfig.h"
 #include "foundation/PixTypes.h"
 #include "jobs/HostDependent.h"
-#include "jobs/Job.h"
+
+#include <cstddef>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -31,18 +32,12 @@ struct CurlMatrix {
     void Translate(float tx, float ty);
     void Scale(float sx, float sy);
     void Rotate(float theta);
-    void Transform(float x, float y, float* outX, float* outY) const;
+    void Transform(float x, float y, float* outX, float* outY) const {
+        *outX = x * m[0][0] + y * m[1][0] + m[2][0];
+        *outY = x * m[0][1] + y * m[1][1] + m[2][1];
+    }
     // Gauss-Jordan with partial pivoting; false when a pivot is below 1e-10.
     bool Invert(CurlMatrix* out) const;
-};
-
-class PageTurnLine : public Job {
-public:
-    void Process() override;
-
-    PageTurnEffect* fEffect = nullptr;
-    SInt32 fLine = 0;
-    EnginePixel* fRow = nullptr;
 };
 
 class PageTurnEffect : public HostDependent {
@@ -56,7 +51,7 @@ public:
     PageTurnEffect(const PageTurnEffect&) = delete;
     PageTurnEffect& operator=(const PageTurnEffect&) = delete;
 
-    // Lines 1 .. H into the output image, over the host's job queue.
+    // Lines 1 .. H into the output image, in bands on the host's queue.
     void DrawLines();
     void DrawLine(float y, EnginePixel* row) const;
     // In: the edge alpha in the alpha channel; out: the shaded sample.
@@ -68,6 +63,22 @@ public:
     SInt32 BackOpacity() const { return fBackOpacity; }
 
 private:
+    // A face's pixels read the way PixWorld::CheckPixel reads them, without
+    // asking the image for its layout at every sample.
+    struct FaceRows {
+        const char* top = nullptr; // row 0
+        ptrdiff_t step = 0;        // from one row to the next
+        SInt32 width = 0;
+        SInt32 height = 0;
+        bool valid = false;
+
+        void Set(const PixWorld* face);
+        EnginePixel Check(SInt32 row, SInt32 column) const;
+    };
+    // ShadeFacePixel and SampleFace on this curl's own faces, for the lines.
+    void Shade(bool backFace, EnginePixel* pixel, float x, float y, SInt32 shade) const;
+    void Sample(EnginePixel* out, const FaceRows& rows, float x, float y) const;
+
     PixWorld* fFront;
     PixWorld* fBack;
     PixWorld* fOutput;
@@ -85,7 +96,8 @@ private:
     float fLimitY = 0;
     SInt32 fRowCount = 0;
     SInt32 fColumnCount = 0;
-    PageTurnLine* fJobs = nullptr;
+    FaceRows fFrontRows;
+    FaceRows fBackRows;
     SInt16 fQuality = 0;
     SInt32 fBackOpacity = 0;
 };

@@ -3,6 +3,7 @@
 #include "PageTurnEffect.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "image/BandedImageOps.h"
 #include "jobs/Host.h"
 #include "platform/Handles.h"
 
@@ -88,7 +89,7 @@ void PageTurnRenderer::PrepareFace(const PixWorld& faceImage, const PixWorld& so
                                    UseAlpha useAlpha, FaceFlip flip) {
     SetSourceHasAlpha(useAlpha != 0);
     SetFaceFlip(flip);
-    faceImage.SetAlpha(0);
+    SetAlphaInBands(GetHost(), faceImage, 0);
     Vector2 poly[4] = {};
     SetPolyToFrame(poly, faceImage.Box(), source.Box(), true, true);
     GetMatrix().TransformPoly(poly);

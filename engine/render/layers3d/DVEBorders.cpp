@@ -2,6 +2,7 @@
 // drawing of single faces for the cube and the page turn.
 #include "DVE.h"
 #include "DVEParams.h"
+#include "image/BandedImageOps.h"
 #include "image/BlurAlpha.h"
 #include "image/FlatLight.h"
 #include "image/ImageCompositing.h"
@@ -263,7 +264,10 @@ void DVE::DrawFrame(Vector2* corners, const PixWorld& dst, const PixWorld& src, 
                             SInt16(srcQuad[2].x));
     const ShortRect dstRect(SInt16(corners[0].y), SInt16(corners[0].x), SInt16(corners[2].y),
                             SInt16(corners[2].x));
-    src.Composite(dst, mask, srcRect, dstRect, opacity * 2.56f, light);
+    if (light == nullptr)
+        CompositeInBands(GetHost(), src, dst, mask, srcRect, dstRect, opacity * 2.56f);
+    else
+        src.Composite(dst, mask, srcRect, dstRect, opacity * 2.56f, light);
 }
 
 void DVE::DrawFaceShadow(Vector2* corners, const PixWorld& src, float opacity, PixWorld* mask) {

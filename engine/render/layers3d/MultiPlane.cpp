@@ -489,10 +489,10 @@ void MultiPlane::Process() {
             ProcessSnapshot();
             if (fSnapShotCount == 1)
                 return;
-            fAccumulation->AccumulateImage(dest);
+            fAccumulation->AccumulateImage(dest, host);
         }
         PixWorld out(dest);
-        fAccumulation->ResolveByLevel(out, fSnapShotExponent);
+        fAccumulation->ResolveByLevel(out, fSnapShotExponent, host);
     } catch (...) {
         if (host != nullptr)
             host->PostMemoryAlert();

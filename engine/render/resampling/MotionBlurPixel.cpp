@@ -1,5 +1,7 @@
 #include "MotionBlurPixel.h"
 
+#include "jobs/BandedRows.h"
+
 #include <algorithm>
 
 ZKT_BEGIN_NAMESPACE
@@ -161,6 +163,34 @@ void MotionBlurPixMap::ResolveByLevel(PixWorld& image, SInt32 binarySplit) {
         for (SInt32 j = 0; j < columns; ++j)
             dst[j] = sums[j].ResolveByLevel(binarySplit);
     }
+}
+
+void MotionBlurPixMap::AccumulateImage(const PixWorld& image, Host* host) {
+    const SInt32 rows = std::min(fRows, image.Height());
+    const SInt32 columns = std::min(fColumns, image.Width());
+    if (!QueuedBands(host, rows, [&](SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i) {
+                const EnginePixel* src = image.LineStart(i);
+                MotionBlurPixel* sums = fRowTable[size_t(i)];
+                for (SInt32 j = 0; j < columns; ++j)
+                    sums[j].AddPixel(src[j]);
+            }
+        }))
+        AccumulateImage(image);
+}
+
+void MotionBlurPixMap::ResolveByLevel(PixWorld& image, SInt32 binarySplit, Host* host) {
+    const SInt32 rows = std::min(fRows, image.Height());
+    const SInt32 columns = std::min(fColumns, image.Width());
+    if (!QueuedBands(host, rows, [&](SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i) {
+                EnginePixel* dst = image.LineStart(i);
+                MotionBlurPixel* sums = fRowTable[size_t(i)];
+                for (SInt32 j = 0; j < columns; ++j)
+                    dst[j] = sums[j].ResolveByLevel(binarySplit);
+            }
+        }))
+        ResolveByLevel(image, binarySplit);
 }
 
 ZKT_END_NAMESPACE

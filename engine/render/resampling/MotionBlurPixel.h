@@ -8,6 +8,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
+
 // Colour, alpha and weight sums of the samples of one pixel; all zero is
 // empty.
 struct MotionBlurPixel {
@@ -54,6 +56,10 @@ public:
     // the image's part beyond the map is left out.
     void AccumulateImage(const PixWorld& image);
     void ResolveByLevel(PixWorld& image, SInt32 binarySplit);
+    // The same two in bands of rows on the host's queue (on this thread
+    // without one); each pixel's sums are its own, so the bytes are the same.
+    void AccumulateImage(const PixWorld& image, Host* host);
+    void ResolveByLevel(PixWorld& image, SInt32 binarySplit, Host* host);
 
 private:
     SInt32 fRows;

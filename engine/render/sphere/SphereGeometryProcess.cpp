@@ -42,10 +42,11 @@ void SphereGeometryProcess::Process() {
     BankQueue* queue = host != nullptr ? host->GetBankQueue() : nullptr;
     LineGroupSetup(RowCount(*fSupport), queue != nullptr ? kMaxBands : 1, 0);
     CommonSphereSupport& support = *fSupport;
-    // Without a queue the band asks the host before rows 0, 128, 256...
-    const BandsOutcome outcome =
-        RunBands(queue, host != nullptr ? SInt32(kPollRows) : kNoAbortPolling,
-                 [&support](SInt32, SInt32 first, SInt32 last) { MapRows(support, first, last); });
+    // Without a queue the band asks the host before rows 0, 128, 256...;
+    // with one the rows go in short runs taken in turn.
+    const BandsOutcome outcome = RunBandsInRuns(
+        queue, host != nullptr ? SInt32(kPollRows) : kNoAbortPolling, kRunLines,
+        [&support](SInt32, SInt32 first, SInt32 last) { MapRows(support, first, last); });
     if (outcome.aborted)
         support.SetCancelled(true);
 }

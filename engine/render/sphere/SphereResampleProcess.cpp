@@ -208,9 +208,10 @@ void SphereResampleProcess::Process() {
             host->PostMemoryAlert();
         return;
     }
-    // Only bands on the calling thread ask the host.
+    // Only bands on the calling thread ask the host. The sphere covers the
+    // lines unevenly: with a queue they go in short runs taken in turn.
     Host* pollHost = queue == nullptr ? host : nullptr;
-    RunBands(queue, kNoAbortPolling, [&](SInt32 band, SInt32 first, SInt32 last) {
+    RunBandsInRuns(queue, kNoAbortPolling, kRunLines, [&](SInt32 band, SInt32 first, SInt32 last) {
         DrawRows(first, last, lines.empty() ? nullptr : lines[size_t(band)].data(),
                  resamplers.empty() ? nullptr : resamplers[size_t(band)].get(), pollHost);
     });

@@ -1,11 +1,10 @@
 // The page curl: its shading tables, the flat and vanished pages, the flat
 // fold, the peel directions, fields, the back face's opacity, light and
-// shadow, the edge fade, aborts and the three ways of spreading lines.
+// shadow, the edge fade, aborts and the two ways of spreading lines.
 #include "render/distortions/PageTurnEffect.h"
 
 #include "DistortionFrames.h"
 #include "PixelGrids.h"
-#include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
@@ -216,19 +215,28 @@ TEST(PageTurnEffect, OutsidePixelsFadeOverOnePixel) {
 }
 
 TEST(PageTurnEffect, AnAbortStopsTheLines) {
-    ScopedProcessorCount one(1);
-    PixWorld face(10, 6);
-    Pattern(face);
-    HostSetting run;
-    // Before and after the first line, then the abort.
-    run.answers = {false, false, true};
-    PixWorld out = Draw(Curl{0, 0, 100, 0, 30, 0}, face, nullptr, run);
-    for (SInt32 x = 0; x < 10; ++x)
-        EXPECT_EQ(pixtest::At(face, 0, x), pixtest::At(out, 0, x));
-    EXPECT_EQ(10, pixtest::InkedPixels(out));
+    // One worker asks before and after each line, so the abort comes
+    // after the first; four ask once per line, all before the lines run,
+    // and keep the first two.
+    const struct {
+        int processors;
+        SInt32 linesKept;
+    } cases[] = {{1, 1}, {4, 2}};
+    for (const auto& c : cases) {
+        ScopedProcessorCount count(c.processors);
+        PixWorld face(10, 6);
+        Pattern(face);
+        HostSetting run;
+        run.answers = {false, false, true};
+        PixWorld out = Draw(Curl{0, 0, 100, 0, 30, 0}, face, nullptr, run);
+        for (SInt32 y = 0; y < c.linesKept; ++y)
+            for (SInt32 x = 0; x < 10; ++x)
+                EXPECT_EQ(pixtest::At(face, y, x), pixtest::At(out, y, x)) << c.processors;
+        EXPECT_EQ(10 * c.linesKept, pixtest::InkedPixels(out)) << c.processors;
+    }
 }
 
-TEST(PageTurnEffect, QueueJobsAndInlineLinesAgree) {
+TEST(PageTurnEffect, BandedAndInlineLinesAgree) {
     PixWorld front(23, 17), back(23, 17);
     Pattern(front);
     pixtest::FillWorld(back, pixtest::Pixel({kFull * 3 / 4, kFull / 5, kFull / 2, kFull}));
@@ -246,22 +254,6 @@ TEST(PageTurnEffect, QueueJobsAndInlineLinesAgree) {
             queued = Draw(c, front, &back, run);
         }
         EXPECT_TRUE(Same(serial, queued)) << quality;
-        // A queue without a job array: the lines are drawn here.
-        ScopedProcessorCount four(4);
-        TestHost host;
-        host.fQuality = quality;
-        ASSERT_NE(nullptr, host.GetBankQueue());
-        PixWorld out(23, 17);
-        std::unique_ptr<PageTurnEffect> curl;
-        {
-            ScopedNothrowNewRefusal refused;
-            curl = std::make_unique<PageTurnEffect>(&host, SInt16(quality), &front, &back, &out,
-                                                    c.light, c.shadow, 100 - c.flapOpacity,
-                                                    c.offset, c.radius, c.direction);
-        }
-        EXPECT_TRUE(host.GetMemoryAlertStatus());
-        curl->DrawLines();
-        EXPECT_TRUE(Same(serial, out)) << quality;
     }
 }
 
