@@ -123,6 +123,19 @@ const BandedCase kBanded[] = {
      {"--frames", "1"}},
     // Everything else.
     {"ZKT Brightness-Contrast", {"Brightness=25", "Contrast=40"}},
+    // Wipes: the line pass in short runs, the fractal texture, the white
+    // noise and the influence maps.
+    {"ZKT Radial Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT Rectangular Wipe",
+     {"Distortion=Semi-Elliptical", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT Textured Wipe", {"Texture=Fractal and White Noise", "Border On=On"}},
+    {"ZKT Textured Wipe",
+     {"Texture=White Noise", "Noise Seed=10.5", "Output=View Matte", "Post Blur=20"}},
+    {"ZKT MultiStripe Wipe", {"Stripe Count=30", "Randomize=Position and Width", "Border On=On"}},
+    {"ZKT CrissCross Wipe", {"Combine=Union", "Randomize=Position and Width", "Border On=On"}},
+    {"ZKT Linear Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT MultiStretch Wipe",
+     {"Taffy Stretch 3=40", "Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -3,6 +3,7 @@
 #include "image/PixWorld.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "render/filters/SpreadBlur.h"
 
@@ -67,7 +68,8 @@ NoiseProcessMap::NoiseProcessMap(Host* host, const NoiseProcessMapDataBlock& blo
 
 NoiseProcessMap::~NoiseProcessMap() = default;
 
-void NoiseProcessMap::FillRow(SInt32 e, long* a, long* b, bool* flagsA, bool* flagsB) {
+void NoiseProcessMap::FillRow(SInt32 e, long* a, long* b, bool* flagsA, bool* flagsB,
+                              long* scratch) {
     const SInt32 w = ProcessMap::Width();
     const SInt32 h = std::clamp<SInt32>(SInt32(std::trunc(float(e) * RowScale())), 0,
                                         std::max(LineCount() - 1, 0));
@@ -77,8 +79,8 @@ void NoiseProcessMap::FillRow(SInt32 e, long* a, long* b, bool* flagsA, bool* fl
     SInt32* out = MapLineStart(e);
     if (fBlock.interpolateSeeds && Weight() != 0) {
         const long weight = Weight();
-        PlainFlags(flagsA, FlagSeed(h));
-        PlainFlags(flagsB, Flag2Seed(h));
+        PlainFlags(flagsA, FlagSeed(h), scratch);
+        PlainFlags(flagsB, Flag2Seed(h), scratch);
         PlainSequence(a, ValueSeed(h));
         PlainSequence(b, Value2Seed(h));
         for (SInt32 i = 0; i < w; ++i) {
@@ -93,12 +95,11 @@ void NoiseProcessMap::FillRow(SInt32 e, long* a, long* b, bool* flagsA, bool* fl
         }
         return;
     }
-    long* scratch = b;
-    LineFlagRandomSequence(flagsA, FlagSeed(h), Flag2Seed(h), scratch);
+    LineFlagRandomSequence(flagsA, FlagSeed(h), Flag2Seed(h), b, scratch);
     if (signedValues)
-        LineSignedRandomSequence(a, ValueSeed(h), Value2Seed(h));
+        LineSignedRandomSequence(a, ValueSeed(h), Value2Seed(h), scratch);
     else
-        LineRandomSequence(a, ValueSeed(h), Value2Seed(h));
+        LineRandomSequence(a, ValueSeed(h), Value2Seed(h), scratch);
     for (SInt32 i = 0; i < w; ++i) {
         long value = (flagsA[i] ? (a[i] >> 3) : 0) + base;
         if (fBlock.invert && !offset)
@@ -109,10 +110,20 @@ void NoiseProcessMap::FillRow(SInt32 e, long* a, long* b, bool* flagsA, bool* fl
 
 void NoiseProcessMap::MakeNoiseMap() {
     const size_t w = size_t(ProcessMap::Width());
-    std::vector<long> a(w), b(w);
-    std::unique_ptr<bool[]> flagsA(new bool[w + 1]), flagsB(new bool[w + 1]);
-    for (SInt32 e = 0; e < ProcessMap::Height(); ++e)
-        FillRow(e, a.data(), b.data(), flagsA.get(), flagsB.get());
+    const SInt32 rows = ProcessMap::Height();
+    // Every row draws from its own seeds, so bands of rows, each with its
+    // own rows to draw into, fill the map as one pass from the top does.
+    auto fill = [&](SInt32 first, SInt32 last) {
+        std::vector<long> a(w), b(w), scratch(w);
+        std::unique_ptr<bool[]> flagsA(new bool[w + 1]), flagsB(new bool[w + 1]);
+        for (SInt32 e = first; e <= last; ++e)
+            FillRow(e, a.data(), b.data(), flagsA.get(), flagsB.get(), scratch.data());
+    };
+    if (!QueuedBands(fHost, rows, fill))
+        fill(0, rows - 1);
+    else if (rows > 0)
+        // The draws leave this thread's generator where the last row's do.
+        fill(rows - 1, rows - 1);
     if (fBlock.blurAmount != 0.0f)
         Blur();
 }

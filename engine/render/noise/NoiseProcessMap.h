@@ -55,7 +55,9 @@ public:
     Host* GetHost() const { return fHost; }
 
 private:
-    void FillRow(SInt32 row, long* a, long* b, bool* flagsA, bool* flagsB);
+    // Row `row` drawn through the caller's rows a, b and scratch (width
+    // values) and flags (width + 1).
+    void FillRow(SInt32 row, long* a, long* b, bool* flagsA, bool* flagsB, long* scratch);
     void Blur();
 
     NoiseProcessMapDataBlock fBlock;

@@ -225,8 +225,7 @@ void PixelNoise::Walk(long* out, UInt32 seed) {
     zkt_srand(state);
 }
 
-void PixelNoise::Vary(long* out, UInt32 variationSeed, long low, long high) {
-    long* second = fScratch.data();
+void PixelNoise::Vary(long* out, UInt32 variationSeed, long low, long high, long* second) {
     Walk(second, variationSeed);
     for (SInt32 i = 0; i < fWidth; ++i)
         out[i] = std::clamp(out[i] + ((long(fVariation) * (second[i] - 16383)) >> 12), low, high);
@@ -237,31 +236,48 @@ void PixelNoise::PlainSequence(long* out, UInt32 seed) {
 }
 
 void PixelNoise::PlainFlags(bool* out, UInt32 seed) {
-    long* v = fScratch.data();
-    Walk(v, seed);
+    PlainFlags(out, seed, fScratch.data());
+}
+
+void PixelNoise::PlainFlags(bool* out, UInt32 seed, long* scratch) {
+    Walk(scratch, seed);
     for (SInt32 i = 0; i < fWidth; ++i)
-        out[i] = v[i] >= fThreshold;
+        out[i] = scratch[i] >= fThreshold;
 }
 
 void PixelNoise::LineRandomSequence(long* out, UInt32 seed, UInt32 variationSeed) {
+    LineRandomSequence(out, seed, variationSeed, fScratch.data());
+}
+
+void PixelNoise::LineRandomSequence(long* out, UInt32 seed, UInt32 variationSeed, long* scratch) {
     Walk(out, seed);
     if (fVariation != 0)
-        Vary(out, variationSeed, 0, 32767);
+        Vary(out, variationSeed, 0, 32767, scratch);
 }
 
 void PixelNoise::LineSignedRandomSequence(long* out, UInt32 seed, UInt32 variationSeed) {
+    LineSignedRandomSequence(out, seed, variationSeed, fScratch.data());
+}
+
+void PixelNoise::LineSignedRandomSequence(long* out, UInt32 seed, UInt32 variationSeed,
+                                          long* scratch) {
     Walk(out, seed);
     for (SInt32 i = 0; i < fWidth; ++i)
         out[i] -= 16383;
     if (fVariation != 0)
-        Vary(out, variationSeed, -16383, 16383);
+        Vary(out, variationSeed, -16383, 16383, scratch);
 }
 
 void PixelNoise::LineFlagRandomSequence(bool* out, UInt32 seed, UInt32 variationSeed,
                                         long* scratch) {
-    LineRandomSequence(scratch, seed, variationSeed);
+    LineFlagRandomSequence(out, seed, variationSeed, scratch, fScratch.data());
+}
+
+void PixelNoise::LineFlagRandomSequence(bool* out, UInt32 seed, UInt32 variationSeed, long* values,
+                                        long* scratch) {
+    LineRandomSequence(values, seed, variationSeed, scratch);
     for (SInt32 i = 0; i < fWidth; ++i)
-        out[i] = scratch[i] >= fThreshold;
+        out[i] = values[i] >= fThreshold;
 }
 
 void PixelNoise::LineFlagRandomSequence(bool* out, UInt32 seed, long row, UInt32 variationSeed,

@@ -92,6 +92,14 @@ protected:
     // Plain draws without variation (flags against the threshold).
     void PlainSequence(long* out, UInt32 seed);
     void PlainFlags(bool* out, UInt32 seed);
+    // The draws above with the caller's scratch row (width values) in place
+    // of the shared one, so that several threads can draw rows at once.
+    void PlainFlags(bool* out, UInt32 seed, long* scratch);
+    void LineRandomSequence(long* out, UInt32 seed, UInt32 variationSeed, long* scratch);
+    void LineSignedRandomSequence(long* out, UInt32 seed, UInt32 variationSeed, long* scratch);
+    // The flags of LineFlagRandomSequence, drawn through values.
+    void LineFlagRandomSequence(bool* out, UInt32 seed, UInt32 variationSeed, long* values,
+                                long* scratch);
 
     void CleanUp();
 
@@ -102,7 +110,7 @@ private:
     // Tables `which` of both sets drawn interleaved from the two seeds.
     void DrawSeeds(const int* which, int count, UInt32 seed1, UInt32 seed2);
     void Walk(long* out, UInt32 seed);
-    void Vary(long* out, UInt32 variationSeed, long low, long high);
+    void Vary(long* out, UInt32 variationSeed, long low, long high, long* scratch);
     // Copies the source when nothing would change; true then.
     bool NothingToDo(bool amountsZero);
     void ScaleByChoosers(long* values, SInt32 row);
