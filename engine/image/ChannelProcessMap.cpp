@@ -2,6 +2,7 @@
 
 #include "PixWorld.h"
 #include "PixWorldRows.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,14 +37,15 @@ SInt32 LumaTimesAlphaWeight(const ChannelProcessMap& map, const EnginePixel& p) 
 // Map row i from image row i - top (with an inset) or i; columns of the
 // image land left columns further on. Reads and writes stay inside the
 // image and the map.
+// Map rows top .. bottom - 1 only: rows apart, so bands may fill them at once.
 template <class Weight>
 void FillFromImage(ChannelProcessMap& map, const PixWorld& image, const ShortRect& inset,
-                   Weight weight) {
+                   Weight weight, SInt32 top, SInt32 bottom) {
     const bool hasInset =
         inset.top != 0 || inset.left != 0 || inset.bottom != 0 || inset.right != 0;
     const SInt32 rows = map.Height(), width = map.Width();
     const SInt32 imageWidth = image.Width();
-    for (SInt32 i = 0; i < rows; ++i) {
+    for (SInt32 i = top; i < bottom; ++i) {
         if (!map.IsLineUsed(i))
             continue;
         SInt32* dst = map.MapLineStart(i);
@@ -176,8 +178,22 @@ void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel 
                                        const ShortRect& inset) {
     if (!pixrows::HasEnginePixels(image) || !IsValid())
         return;
-    WithChannelWeight(*this, channel,
-                      [&](auto weight) { FillFromImage(*this, image, inset, weight); });
+    WithChannelWeight(*this, channel, [&](auto weight) {
+        FillFromImage(*this, image, inset, weight, 0, Height());
+    });
+}
+
+void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel,
+                                       Host* host) {
+    if (!pixrows::HasEnginePixels(image) || !IsValid())
+        return;
+    const ShortRect none;
+    WithChannelWeight(*this, channel, [&](auto weight) {
+        if (!QueuedBands(host, Height(), [&](SInt32 first, SInt32 last) {
+                FillFromImage(*this, image, none, weight, first, last + 1);
+            }))
+            FillFromImage(*this, image, none, weight, 0, Height());
+    });
 }
 
 void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel,

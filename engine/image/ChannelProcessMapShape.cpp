@@ -6,6 +6,7 @@
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,15 +122,25 @@ void MakeLevelsGammaLookup(float gamma, float black, float white, SInt32* table,
 }
 
 void ChannelProcessMap::LevelsGamma(float black, float white, float gamma, const ShortRect& rect) {
+    LevelsGamma(black, white, gamma, rect, nullptr);
+}
+
+void ChannelProcessMap::LevelsGamma(float black, float white, float gamma, const ShortRect& rect,
+                                    Host* host) {
     SInt32 table[kMapEntries];
     MakeLevelsGammaLookup(gamma, black / 255.0f, white / 255.0f, table, kMapEntries, -1);
     const Span a = ClipSpan(rect, Height(), Width());
-    for (SInt32 r = a.top; r < a.bottom; ++r) {
-        SInt32* v = MapLineStart(r);
-        // Values outside 0..1024 take the nearest end of the table.
-        for (SInt32 c = a.left; c < a.right; ++c)
-            v[c] = table[std::clamp<SInt32>(v[c], 0, kFull)];
-    }
+    auto rows = [&](SInt32 first, SInt32 last) {
+        for (SInt32 r = a.top + first; r <= a.top + last; ++r) {
+            SInt32* v = MapLineStart(r);
+            // Values outside 0..1024 take the nearest end of the table.
+            for (SInt32 c = a.left; c < a.right; ++c)
+                v[c] = table[std::clamp<SInt32>(v[c], 0, kFull)];
+        }
+    };
+    const SInt32 count = std::max<SInt32>(a.bottom - a.top, 0);
+    if (!QueuedBands(host, count, rows))
+        rows(0, count - 1);
 }
 
 void ChannelProcessMap::Scale(float f, bool apply) {

@@ -124,7 +124,7 @@ const BandedCase kBanded[] = {
     // Everything else.
     {"ZKT Brightness-Contrast", {"Brightness=25", "Contrast=40"}},
     // Wipes: the line pass in short runs, the fractal texture, the white
-    // noise and the influence maps.
+    // noise and the influence maps, the copies; the looper's copies.
     {"ZKT Radial Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
     {"ZKT Rectangular Wipe",
      {"Distortion=Semi-Elliptical", "Texture=Fractal Noise", "Border On=On"}},
@@ -136,6 +136,8 @@ const BandedCase kBanded[] = {
     {"ZKT Linear Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
     {"ZKT MultiStretch Wipe",
      {"Taffy Stretch 3=40", "Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT Radial Wipe", {"Influence=On", "Inf. Threshold=30", "Output=Zoom"}},
+    {"ZKT Looper", {"Loop Length=2", "Overlap=1", "Composite Curve=Off"}, {"--frames", "3"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -71,15 +71,15 @@ void RGBMix::Render(const PixWorld* mask) {
         // Toward the plain composite of the top layer over the bottom one.
         std::unique_ptr<PixWorld> plain =
             MakeImage(fTopLayer->Width(), fTopLayer->Height(), kAssert);
-        fBottomLayer->CopyTo(*plain, nullptr);
+        fBottomLayer->CopyTo(*plain, nullptr, fHost);
         CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false,
                          fHost, false);
         MixPixMapsWeighted(*plain, dest, UInt32(BlendWeightFrom256(m)));
     } else {
         // Toward the bottom layer: the result laid over it at 256 - m.
         std::unique_ptr<PixWorld> result = MakeImageLikeDest(0);
-        dest.CopyTo(*result, nullptr);
-        fBottomLayer->CopyTo(dest, nullptr);
+        dest.CopyTo(*result, nullptr, fHost);
+        fBottomLayer->CopyTo(dest, nullptr, fHost);
         CompositePixMaps(*result, dest, nullptr, float(256 - m), false, fHost, false);
     }
 }
@@ -88,9 +88,9 @@ void RGBMix::UsePrivateLayers() {
     auto shares = [this](const PixWorld* layer) {
         return layer->BaseAddress() == fDest->BaseAddress();
     };
-    auto copyOf = [](const PixWorld& layer) {
+    auto copyOf = [this](const PixWorld& layer) {
         std::unique_ptr<PixWorld> copy = MakeImage(layer.Width(), layer.Height(), 0);
-        layer.CopyTo(*copy, nullptr);
+        layer.CopyTo(*copy, nullptr, fHost);
         return copy;
     };
     // The bottom layer is the layer as passed or its opaque copy.
@@ -114,7 +114,7 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
     const PixWorld& bottom = *fBottomLayer;
     const PixWorld& top = *fTopLayer;
     if (!fDoingApply || (mode == ePixelApplyNormal && !fBoostData)) {
-        top.CopyTo(work, nullptr);
+        top.CopyTo(work, nullptr, fHost);
     } else if (IsBoostMode(mode)) {
         Boost boost(mode, float(opacity));
         boost.SetBandsHost(fHost);
