@@ -37,14 +37,15 @@ SInt32 LumaTimesAlphaWeight(const ChannelProcessMap& map, const EnginePixel& p) 
 // Map row i from image row i - top (with an inset) or i; columns of the
 // image land left columns further on. Reads and writes stay inside the
 // image and the map.
+// Rows in bands on host, or on the map's own host without one.
 template <class Weight>
 void FillFromImage(ChannelProcessMap& map, const PixWorld& image, const ShortRect& inset,
-                   Weight weight) {
+                   Weight weight, Host* host = nullptr) {
     const bool hasInset =
         inset.top != 0 || inset.left != 0 || inset.bottom != 0 || inset.right != 0;
     const SInt32 rows = map.Height(), width = map.Width();
     const SInt32 imageWidth = image.Width();
-    MapRows(map, 0, rows, [&](SInt32 i) {
+    BandedRows(host ? host : map.GetContext(), rows, 0, [&](SInt32 i) {
         if (!map.IsLineUsed(i))
             return;
         SInt32* dst = map.MapLineStart(i);
@@ -179,6 +180,16 @@ void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel 
         return;
     WithChannelWeight(*this, channel,
                       [&](auto weight) { FillFromImage(*this, image, inset, weight); });
+}
+
+void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel,
+                                       Host* host) {
+    if (!pixrows::HasEnginePixels(image) || !IsValid())
+        return;
+    const ShortRect none;
+    WithChannelWeight(*this, channel, [&](auto weight) {
+        FillFromImage(*this, image, none, weight, host);
+    });
 }
 
 void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel,

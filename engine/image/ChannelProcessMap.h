@@ -9,6 +9,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
 class PixWorld;
 
 class ChannelProcessMap : public ProcessMap {
@@ -50,6 +51,8 @@ public:
     // set to 0. Channels above 11 write nothing.
     void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel);
     void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, const ShortRect& inset);
+    // The plain form, its rows in bands on the host's queue where it has one.
+    void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, Host* host);
 
     // Each value times the mask's value at the same place >> 10 (unsigned),
     // in the used parts of the used rows; channels 0..9 only. Without a
@@ -114,6 +117,8 @@ public:
 
     // Levels and gamma on the 1025 map levels; black and white on 0..255.
     void LevelsGamma(float black, float white, float gamma, const ShortRect& rect);
+    // The same, its rows in bands on the host's queue where it has one.
+    void LevelsGamma(float black, float white, float gamma, const ShortRect& rect, Host* host);
     // A positive factor scales the distance from 1024, a negative one
     // inverts first; 0 makes every value 1024. Nothing unless apply.
     void Scale(float factor, bool apply);

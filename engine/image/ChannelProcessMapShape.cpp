@@ -7,6 +7,7 @@
 #include "foundation/ArrayUtilities.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,15 +123,22 @@ void MakeLevelsGammaLookup(float gamma, float black, float white, SInt32* table,
 }
 
 void ChannelProcessMap::LevelsGamma(float black, float white, float gamma, const ShortRect& rect) {
+    LevelsGamma(black, white, gamma, rect, nullptr);
+}
+
+void ChannelProcessMap::LevelsGamma(float black, float white, float gamma, const ShortRect& rect,
+                                    Host* host) {
     SInt32 table[kMapEntries];
     MakeLevelsGammaLookup(gamma, black / 255.0f, white / 255.0f, table, kMapEntries, -1);
     const Span a = ClipSpan(rect, Height(), Width());
-    MapRows(*this, a.top, a.bottom, [&](SInt32 r) {
-        SInt32* v = MapLineStart(r);
-        // Values outside 0..1024 take the nearest end of the table.
-        for (SInt32 c = a.left; c < a.right; ++c)
-            v[c] = table[std::clamp<SInt32>(v[c], 0, kFull)];
-    });
+    // In bands on host, or on the map's own host without one.
+    BandedRows(host ? host : GetContext(), std::max<SInt32>(a.bottom - a.top, 0), 0,
+               [&](SInt32 i) {
+                   SInt32* v = MapLineStart(a.top + i);
+                   // Values outside 0..1024 take the nearest end of the table.
+                   for (SInt32 c = a.left; c < a.right; ++c)
+                       v[c] = table[std::clamp<SInt32>(v[c], 0, kFull)];
+               });
 }
 
 void ChannelProcessMap::Scale(float f, bool apply) {

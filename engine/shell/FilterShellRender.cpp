@@ -107,7 +107,8 @@ SInt32 FilterShell::DoRender() {
         if (foreign && fOutput) {
             XIImageAE image(fOutput, false);
             PixWorld hostImage(&image);
-            hostImage.Duplicate(destination);
+            // Converted to the host's depth in bands.
+            hostImage.Duplicate(destination, &host);
         }
         if (result == 0 && host.ProgressReport(0, 0))
             result = kUserAbort;

@@ -161,6 +161,21 @@ const BandedCase kBanded[] = {
      {"Tumble=30", "Spin=20", "Diffuse Light=60", "Specular Light=30", "Front Opacity=70"}},
     {"ZKT SphereTran",
      {"Tumble=30", "Spin=20", "Diffuse Light=60", "Specular Light=30", "Front Opacity=70"}},
+    // Wipes: the line pass in short runs, the fractal texture, the white
+    // noise and the influence maps, the copies; the looper's copies.
+    {"ZKT Radial Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT Rectangular Wipe",
+     {"Distortion=Semi-Elliptical", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT Textured Wipe", {"Texture=Fractal and White Noise", "Border On=On"}},
+    {"ZKT Textured Wipe",
+     {"Texture=White Noise", "Noise Seed=10.5", "Output=View Matte", "Post Blur=20"}},
+    {"ZKT MultiStripe Wipe", {"Stripe Count=30", "Randomize=Position and Width", "Border On=On"}},
+    {"ZKT CrissCross Wipe", {"Combine=Union", "Randomize=Position and Width", "Border On=On"}},
+    {"ZKT Linear Wipe", {"Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT MultiStretch Wipe",
+     {"Taffy Stretch 3=40", "Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
+    {"ZKT Radial Wipe", {"Influence=On", "Inf. Threshold=30", "Output=Zoom"}},
+    {"ZKT Looper", {"Loop Length=2", "Overlap=1", "Composite Curve=Off"}, {"--frames", "3"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -240,7 +240,7 @@ private:
             if (const SInt32 error = GetErrorStatus())
                 return error;
             if (layer.IsCheckedOut()) {
-                layer.GetPixWorld().CopyTo(to, nullptr);
+                layer.GetPixWorld().CopyTo(to, nullptr, GetHost());
                 return 0;
             }
         }
@@ -249,7 +249,7 @@ private:
         if (!fallback.Get())
             effectframe::ThrowMemoryError();
         if (fallback->IsCheckedOut() && fallback->GetPixWorld().Valid())
-            fallback->GetPixWorld().CopyTo(to, nullptr);
+            fallback->GetPixWorld().CopyTo(to, nullptr, GetHost());
         return 0;
     }
 

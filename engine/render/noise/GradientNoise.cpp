@@ -394,7 +394,13 @@ SInt32 FractalPoints(const float* x, const float* y, const Lattice* depth, float
 #endif
 
 void InitNoiseTables() {
-    std::call_once(gTablesOnce, BuildTables);
+    // Every noise value asks: once built, one load answers.
+    if (gTablesBuilt.load(std::memory_order_acquire))
+        return;
+    std::call_once(gTablesOnce, [] {
+        BuildTables();
+        gTablesBuilt.store(true, std::memory_order_release);
+    });
 }
 
 float Noise3(float x, float y, float z) {

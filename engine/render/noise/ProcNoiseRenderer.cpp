@@ -35,9 +35,11 @@ public:
 
     template <class Body> void Run(SInt32 rows, Body&& body) {
         BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
-        // Two bands per processor, within the 32 a group holds.
+        // Two bands per processor, within the 32 a group holds, taking
+        // short runs, the calling thread too: a worker that starts late
+        // holds no band up.
         LineGroupSetup(rows, queue != nullptr ? BandsPerProcessor(2) : 1, 0);
-        RunBands(queue, kPollRows, body);
+        RunBandsInRuns(queue, kPollRows, kRunLines, body);
     }
 };
 

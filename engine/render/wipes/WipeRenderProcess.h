@@ -1,6 +1,6 @@
-// The wipe's line pass: the frame's lines cut into bands, two per
-// processor on the host's job queue (inline without one), each band calling
-// the renderer's RenderLine for its lines.
+// The wipe's line pass: two bands per processor on the host's job queue
+// (inline without one), the bands and the calling thread taking the lines
+// in short runs and calling the renderer's RenderLine for each.
 #pragma once
 
 #include "ZktConfig.h"

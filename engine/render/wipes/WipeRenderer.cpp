@@ -9,6 +9,7 @@
 #include "image/OffsetPixMaps.h"
 #include "image/PixelOver.h"
 #include "image/RGBMix.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
 #include "platform/Handles.h"
@@ -191,10 +192,11 @@ bool WipeRenderer::RenderShortcut() {
         done = !done;
     const PixWorld& dest = fDestWorld;
     const bool background = fBackgroundWorld != nullptr && fBackgroundWorld->Valid();
-    auto copySource = [&] { fSourceWorld.CopyTo(dest, nullptr); };
+    Host* host = GetHost();
+    auto copySource = [&] { fSourceWorld.CopyTo(dest, nullptr, host); };
     auto copyBackgroundOrSource = [&] {
         if (background)
-            fBackgroundWorld->CopyTo(dest, nullptr);
+            fBackgroundWorld->CopyTo(dest, nullptr, host);
         else
             copySource();
     };
@@ -203,7 +205,7 @@ bool WipeRenderer::RenderShortcut() {
     case kWipeMultiplyAlpha:
         if (done) {
             if (background) {
-                fBackgroundWorld->CopyTo(dest, nullptr);
+                fBackgroundWorld->CopyTo(dest, nullptr, host);
             } else {
                 copySource();
                 dest.SetAlpha(EngineChannel(0));
@@ -256,16 +258,16 @@ void WipeRenderer::MakeInfluenceMap() {
     ChannelProcessMap& map = *fInfluenceMap;
     switch (fInfluenceChannel) {
     case 0:
-        map.MakeChannelMap(influence, kMapChannelLuminanceTimesAlpha);
+        map.MakeChannelMap(influence, kMapChannelLuminanceTimesAlpha, host);
         break;
     case 1:
-        map.MakeChannelMap(influence, kMapChannelInvertedLuminanceTimesAlpha);
+        map.MakeChannelMap(influence, kMapChannelInvertedLuminanceTimesAlpha, host);
         break;
     case 2:
-        map.MakeChannelMap(influence, kMapChannelAlpha);
+        map.MakeChannelMap(influence, kMapChannelAlpha, host);
         break;
     case 3:
-        map.MakeChannelMap(influence, kMapChannelInvertedAlpha);
+        map.MakeChannelMap(influence, kMapChannelInvertedAlpha, host);
         break;
     case 4:
         map.MakeChannelDifferenceMap(influence, fSourceWorld, kMapChannelLuminanceTimesAlpha);
@@ -277,13 +279,13 @@ void WipeRenderer::MakeInfluenceMap() {
         map.MakeChannelDarkerMap(influence, fSourceWorld, kMapChannelLuminanceTimesAlpha);
         break;
     case 7:
-        map.MakeChannelMap(influence, kMapChannelRedTimesAlpha);
+        map.MakeChannelMap(influence, kMapChannelRedTimesAlpha, host);
         break;
     case 8:
-        map.MakeChannelMap(influence, kMapChannelGreenTimesAlpha);
+        map.MakeChannelMap(influence, kMapChannelGreenTimesAlpha, host);
         break;
     case 9:
-        map.MakeChannelMap(influence, kMapChannelBlueTimesAlpha);
+        map.MakeChannelMap(influence, kMapChannelBlueTimesAlpha, host);
         break;
     default:
         break;
@@ -292,7 +294,7 @@ void WipeRenderer::MakeInfluenceMap() {
     if (blur != 0)
         map.BlurMap(blur, host, false, kTransitionFull);
     const float threshold = GetParam(kInfluenceThreshold), softness = GetParam(kInfluenceSoftness);
-    map.LevelsGamma(threshold - softness, threshold + softness, 1.0f, map.Box());
+    map.LevelsGamma(threshold - softness, threshold + softness, 1.0f, map.Box(), host);
     const float choke = GetParam(kInfluenceChoke);
     if (choke != 0) {
         AlphaProcess process(host, fSourceWorld, &map, choke, BlurQuality(5));
@@ -368,7 +370,7 @@ bool WipeRenderer::Render() {
     if (code == kWipeBordersOnly)
         fDestWorld.Fill(EnginePixel::Transparent);
     else if (code == kWipeBordersWithSource)
-        fSourceWorld.CopyTo(fDestWorld, nullptr);
+        fSourceWorld.CopyTo(fDestWorld, nullptr, GetHost());
 
     const bool background = fBackgroundWorld != nullptr && fBackgroundWorld->Valid();
     const bool swap = fInvert && background && GetOption(kBackgroundSwap) != 0;
@@ -377,7 +379,7 @@ bool WipeRenderer::Render() {
     if (code == kWipeZoom || code == kWipeZoomIndependent) {
         const PixWorld& from = swap ? *fBackgroundWorld : fSourceWorld;
         copy = std::make_unique<PixWorld>(from.Width(), from.Height());
-        from.CopyTo(*copy, nullptr);
+        from.CopyTo(*copy, nullptr, host);
     }
 
     WipeRenderProcess process(host, this, SInt32(fDestWorld.Height()));
@@ -409,19 +411,19 @@ void WipeRenderer::ApplyMatte(const PixWorld& resampleSource, bool swap) {
     const ChannelProcessMap& matte = *fMatteMap;
     switch (fOutputMode) {
     case kWipeReplaceAlpha:
-        fSourceWorld.CopyTo(fDestWorld, nullptr);
+        fSourceWorld.CopyTo(fDestWorld, nullptr, GetHost());
         matte.SetAlpha(fDestWorld);
         break;
     case kWipeScreenAlpha:
-        fSourceWorld.CopyTo(fDestWorld, nullptr);
+        fSourceWorld.CopyTo(fDestWorld, nullptr, GetHost());
         matte.ApplyToAlpha(fDestWorld, kAlphaApplyScreen, rect);
         break;
     case kWipeMultiplyAlpha:
-        fSourceWorld.CopyTo(fDestWorld, nullptr);
+        fSourceWorld.CopyTo(fDestWorld, nullptr, GetHost());
         matte.ApplyToAlpha(fDestWorld, kAlphaApplyMultiply, rect);
         break;
     case kWipeDifferenceAlpha:
-        fSourceWorld.CopyTo(fDestWorld, nullptr);
+        fSourceWorld.CopyTo(fDestWorld, nullptr, GetHost());
         matte.ApplyToAlpha(fDestWorld, kAlphaApplyDifference, rect);
         break;
     case kWipeShowMap:
@@ -475,7 +477,7 @@ void WipeRenderer::Zoom(const PixWorld& resampleSource, bool inverse) {
         m = std::min(fx, fy);
     }
     if (std::fabs(m - 1.0f) < 0.001f) {
-        resampleSource.CopyTo(fDestWorld, nullptr);
+        resampleSource.CopyTo(fDestWorld, nullptr, GetHost());
     } else {
         Vector2 from[4], to[4];
         SetPolyToRect(from, ShortRect(SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)));
@@ -566,12 +568,13 @@ void WipeRenderer::CompositeBackgroundPixMap(const PixWorld& background) {
         std::min<SInt32>(SInt32(fHeight), std::min(fDestWorld.Height(), background.Height()));
     const SInt32 columns =
         std::min<SInt32>(SInt32(fWidth), std::min(fDestWorld.Width(), background.Width()));
-    for (SInt32 r = 0; r < rows; ++r) {
+    // Each pixel reads only its own two: the rows go in bands.
+    BandedRows(GetHost(), rows, 0, [&](SInt32 r) {
         EnginePixel* d = fDestWorld.LineStart(r);
         const EnginePixel* g = background.LineStart(r);
         for (SInt32 c = 0; c < columns; ++c)
             CompositeBackgroundPixel(d[c], g[c]);
-    }
+    });
 }
 
 ZKT_END_NAMESPACE

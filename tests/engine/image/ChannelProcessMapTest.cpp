@@ -1,6 +1,8 @@
 #include "ChannelMapReference.h"
 #include "MapGrids.h"
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
 #include "image/SmoothedChannelGate.h"
@@ -342,3 +344,33 @@ TEST(SmoothedChannelGate, ClosesBelowTheThresholdAndStretchesToTheTop) {
 }
 
 } // namespace
+
+TEST(ChannelProcessMap, BandsOnTheQueueFillAndLevelTheRowByRowValues) {
+    // Tall enough for every band to hold rows; each pixel its own values.
+    const SInt32 rows = 301, columns = 37;
+    PixWorld w(columns, rows);
+    for (SInt32 y = 0; y < rows; ++y)
+        for (SInt32 x = 0; x < columns; ++x)
+            pixtest::Put(
+                w, y, x,
+                pixtest::Pixel({(y * 7 + x * 13) % (pixtest::kFull + 1),
+                                (y * 3 + x) % (pixtest::kFull + 1), (x * 11) % (pixtest::kFull + 1),
+                                (y * 5) % (pixtest::kFull + 1)}));
+    const ShortRect rect(3, 2, 290, 30);
+    for (ProcessMapChannel channel :
+         {kMapChannelAlpha, kMapChannelRedTimesAlpha, kMapChannelInvertedLuminanceTimesAlpha}) {
+        ChannelProcessMap serial(rows, columns, false, true);
+        serial.MakeChannelMap(w, channel);
+        const MapGrid filled = Values(serial);
+        serial.LevelsGamma(40.0f, 200.0f, 1.0f, rect);
+        for (int cpus : {1, 4}) {
+            ScopedProcessorCount pin(cpus);
+            TestHost host;
+            ChannelProcessMap banded(rows, columns, false, true);
+            banded.MakeChannelMap(w, channel, &host);
+            EXPECT_EQ(filled, Values(banded)) << channel << ", " << cpus << " processors";
+            banded.LevelsGamma(40.0f, 200.0f, 1.0f, rect, &host);
+            EXPECT_EQ(Values(serial), Values(banded)) << channel << ", " << cpus << " processors";
+        }
+    }
+}
