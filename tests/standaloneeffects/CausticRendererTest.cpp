@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace zkt;
@@ -213,6 +214,74 @@ TEST(CausticRenderer, ContrastOverUnlitAndLitPixels) {
             } else {
                 EXPECT_EQ(0, p.red) << x << "," << y;
                 EXPECT_EQ(0, p.blue) << x << "," << y;
+            }
+        }
+}
+
+// With one light for every cell the renderer counts each pixel's points:
+// the light must still be each point's share added one at a time, across
+// cells small and wide, overlapping, partly off the frame and cut to a band
+// of rows, at the lattice densities, for one point per cell too, the
+// points worked out here from the lattice's fixed-point steps.
+TEST(CausticRenderer, OneLightForAllCellsSumsAsPointByPoint) {
+    const SInt32 w = 24, h = 16;
+    const float red = 77.7f;
+    struct Quad {
+        double ux, uy, rx, ry, lx, ly, bx, by;
+    };
+    const Quad quads[] = {
+        {1.3, 1.2, 2.9, 1.4, 1.1, 2.8, 3.2, 3.1},         // a pixel or two
+        {1.6, 1.1, 2.2, 1.3, 1.4, 2.1, 2.5, 2.4},         // the same pixels again
+        {4.0, 2.0, 15.5, 3.0, 5.0, 12.0, 17.0, 13.5},     // wide
+        {-3.0, -2.0, 2.0, -1.5, -2.5, 3.0, 1.5, 2.5},     // off the top left
+        {20.2, 13.1, 26.0, 13.4, 20.5, 17.9, 25.5, 18.2}, // off the bottom right
+        {8.49, 7.5, 8.51, 7.5, 8.49, 7.52, 8.51, 7.52},   // squeezed onto one pixel
+        {10.2, 1.1, 19.0, 1.3, 10.4, 2.6, 19.2, 2.9},     // long and low
+    };
+    for (const bool low : {false, true})
+        for (const SInt32 density : {1, 3, 7, 8, 13, 64}) {
+            if (low && density != 7)
+                continue;
+            for (const auto& [firstRow, lastRow] : {std::pair{0, h - 1}, std::pair{3, 9}}) {
+                PixWorld dst(w, h);
+                ImmediateRenderer r(dst, nullptr, low, density, 1.0);
+                CausticVertex light;
+                light.alpha = light.red = light.green = light.blue = red;
+                r.SetUniformLight(light);
+                std::vector<float> expected(size_t(w * h), 0.0f);
+                auto mul = [](SInt64 a, SInt64 b) { return (a * b + 0x8000) >> 16; };
+                const SInt64 step = r.Step();
+                const float share = low ? red : red * r.Weight();
+                for (const Quad& q : quads) {
+                    const CausticVertex ul = At(q.ux, q.uy, red), ur = At(q.rx, q.ry, red),
+                                        ll = At(q.lx, q.ly, red), lr = At(q.bx, q.by, red);
+                    r.AddQuadInRows(ul, ur, ll, lr, firstRow, lastRow);
+                    const SInt32 n = low ? 1 : density;
+                    SInt64 px = ul.x, py = ul.y, qx = ur.x, qy = ur.y;
+                    const SInt64 d0x = mul(SInt64(ll.x) - ul.x, step),
+                                 d0y = mul(SInt64(ll.y) - ul.y, step);
+                    const SInt64 d1x = mul(SInt64(lr.x) - ur.x, step),
+                                 d1y = mul(SInt64(lr.y) - ur.y, step);
+                    for (int i = 0; i < n; ++i) {
+                        const SInt64 ex = mul(qx - px, step), ey = mul(qy - py, step);
+                        for (int j = 0; j < n; ++j) {
+                            const SInt64 x = (px + j * ex + 0x8000) >> 16,
+                                         y = (py + j * ey + 0x8000) >> 16;
+                            if (x >= 0 && x < w && y >= firstRow && y <= lastRow)
+                                expected[size_t(y * w + x)] += share;
+                        }
+                        px += d0x;
+                        py += d0y;
+                        qx += d1x;
+                        qy += d1y;
+                    }
+                }
+                r.WriteResult();
+                for (SInt32 y = 0; y < h; ++y)
+                    for (SInt32 x = 0; x < w; ++x)
+                        ASSERT_EQ(expected[size_t(y * w + x)], r.Light(x, y)[1])
+                            << x << "," << y << " density " << density << " low " << low << " rows "
+                            << firstRow;
             }
         }
 }

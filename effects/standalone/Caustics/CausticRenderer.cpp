@@ -1,12 +1,15 @@
 #include "CausticRenderer.h"
 
 #include "jobs/BandedRows.h"
+#include "foundation/ProcessorFeatures.h"
 #include "jobs/ProgressReporter.h"
 #include "render/procedural/PerlinImprovedNoise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <immintrin.h>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -55,6 +58,7 @@ CausticRenderer::CausticRenderer(const PixWorld& destination, ProgressReporter* 
 void CausticRenderer::WriteResult(Host* host) {
     const bool applyContrast = fContrast <= 0.99 || fContrast >= 1.01;
     const float exponent = float(fContrast - 1.0);
+    SettleLight(host);
     const bool queued = QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
         for (SInt32 i = first; i <= last; ++i)
             WriteRow(i, applyContrast, exponent);
@@ -173,6 +177,249 @@ void ImmediateRenderer::AddPoints(const CausticVertex& ul, const CausticVertex& 
     }
 }
 
+void ImmediateRenderer::SetUniformLight(const CausticVertex& light) {
+    // The counts must not overflow however the points gather.
+    const SInt64 points = fLowQuality ? 1 : SInt64(fDensity) * fDensity;
+    if (points * fWidth * fHeight > SInt64(UINT32_MAX))
+        return;
+    fUniform = true;
+    const float weight = fLowQuality ? 1.0f : fWeight;
+    fShare[0] = light.alpha * weight;
+    fShare[1] = light.red * weight;
+    fShare[2] = light.green * weight;
+    fShare[3] = light.blue * weight;
+    fCounts.assign(fLight.size() / 4, 0);
+}
+
+namespace {
+
+// The light of up to this many points is looked up; more add the rest.
+constexpr UInt32 kSummedPoints = 1u << 16;
+// The most pixels a cell's points are counted over on their own.
+constexpr SInt64 kBoxPixels = 64;
+
+// A box of at most this many pixels each way counts a cell's points eight
+// at a time.
+constexpr SInt64 kLaneBox = 8;
+// The counting box's slot for the lanes past a lattice row's end.
+constexpr SInt64 kSpareSlot = 4 * kLaneBox * kLaneBox;
+
+} // namespace
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+namespace avx2 {
+
+// A cell's lattice points counted into four planes of an 8 x 8 box, each
+// point's pixel (less the box's corner) the whole part of its biased
+// coordinates, eight points of a lattice row at a time: the lanes take the
+// planes in turn, so that consecutive points do not wait on each other's
+// count. False, nothing counted, when a row's end leaves the box (the
+// points of a row lie between its ends).
+bool CountInBox(SInt64 px, SInt64 py, SInt64 qx, SInt64 qy, SInt64 d0x, SInt64 d0y, SInt64 d1x,
+                SInt64 d1y, SInt64 step, SInt32 density, SInt64 columns, SInt64 rows,
+                UInt16* planes) {
+    SInt32 startX[64], startY[64], stepX[64], stepY[64];
+    const SInt64 spanX = columns * 65536, spanY = rows * 65536;
+    for (SInt32 i = 0; i < density; ++i) {
+        const SInt64 ex = FixMul(qx - px, step), ey = FixMul(qy - py, step);
+        const SInt64 endX = px + (density - 1) * ex, endY = py + (density - 1) * ey;
+        if (UInt64(px) >= UInt64(spanX) || UInt64(py) >= UInt64(spanY) ||
+            UInt64(endX) >= UInt64(spanX) || UInt64(endY) >= UInt64(spanY))
+            return false;
+        startX[i] = SInt32(px);
+        startY[i] = SInt32(py);
+        stepX[i] = SInt32(ex);
+        stepY[i] = SInt32(ey);
+        px += d0x;
+        py += d0y;
+        qx += d1x;
+        qy += d1y;
+    }
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i plane = _mm256_setr_epi32(0, 64, 128, 192, 0, 64, 128, 192);
+    const __m256i spare = _mm256_set1_epi32(SInt32(kSpareSlot));
+    const SInt32 whole = density / 8 * 8;
+    const __m256i kept = _mm256_cmpgt_epi32(_mm256_set1_epi32(density - whole), lane);
+    alignas(32) SInt32 slots[8];
+    for (SInt32 i = 0; i < density; ++i) {
+        const __m256i ex = _mm256_set1_epi32(stepX[i]), ey = _mm256_set1_epi32(stepY[i]);
+        __m256i x = _mm256_add_epi32(_mm256_set1_epi32(startX[i]), _mm256_mullo_epi32(lane, ex));
+        __m256i y = _mm256_add_epi32(_mm256_set1_epi32(startY[i]), _mm256_mullo_epi32(lane, ey));
+        const __m256i ex8 = _mm256_slli_epi32(ex, 3), ey8 = _mm256_slli_epi32(ey, 3);
+        for (SInt32 j = 0; j < density; j += 8) {
+            __m256i slot =
+                _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(y, 16), 3),
+                                                  _mm256_srai_epi32(x, 16)),
+                                 plane);
+            if (j == whole)
+                slot = _mm256_blendv_epi8(spare, slot, kept);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(slots), slot);
+            for (int k = 0; k < 8; ++k)
+                ++planes[slots[k]];
+            x = _mm256_add_epi32(x, ex8);
+            y = _mm256_add_epi32(y, ey8);
+        }
+    }
+    return true;
+}
+
+} // namespace avx2
+} // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+void ImmediateRenderer::SettleLight(Host* host) {
+    if (!fUniform)
+        return;
+    UInt32 most = 0;
+    for (const UInt32 n : fCounts)
+        most = std::max(most, n);
+    most = std::min(most, kSummedPoints);
+    fSums.assign((size_t(most) + 1) * 4, 0.0f);
+    for (size_t n = 1; n <= most; ++n)
+        for (size_t k = 0; k < 4; ++k)
+            fSums[n * 4 + k] = fSums[(n - 1) * 4 + k] + fShare[k];
+    if (!QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+            for (SInt32 row = first; row <= last; ++row)
+                SettleRow(row);
+        }))
+        for (SInt32 row = 0; row < fHeight; ++row)
+            SettleRow(row);
+    fUniform = false;
+    std::vector<UInt32>().swap(fCounts);
+}
+
+void ImmediateRenderer::SettleRow(SInt32 row) {
+    const UInt32 summed = UInt32(fSums.size() / 4 - 1);
+    const UInt32* counts = &fCounts[size_t(row) * size_t(fWidth)];
+    float* light = &fLight[size_t(row) * size_t(fWidth) * 4];
+    for (SInt32 x = 0; x < fWidth; ++x) {
+        const UInt32 n = counts[x];
+        const float* sum = &fSums[size_t(std::min(n, summed)) * 4];
+        for (int k = 0; k < 4; ++k)
+            light[size_t(x) * 4 + k] =
+                n <= summed ? sum[k] : RepeatAdd(sum[k], fShare[k], SInt32(n - summed));
+    }
+}
+
+void ImmediateRenderer::CountPoints(const CausticVertex& ul, const CausticVertex& ur,
+                                    const CausticVertex& ll, const CausticVertex& lr, SInt64 top,
+                                    SInt64 bottom) {
+    UInt32* counts = fCounts.data();
+    const SInt64 width = fWidth;
+    auto count = [&](SInt64 x, SInt64 y) {
+        if (x >= 0 && x < width && y >= top && y <= bottom)
+            ++counts[size_t(y) * size_t(width) + size_t(x)];
+    };
+    if (fLowQuality) {
+        count(PixelOf(ul.x), PixelOf(ul.y));
+        return;
+    }
+    // The points lie within the corners' span give or take less than a
+    // pixel: most land in a small box around the corners, counted there in
+    // four sets the points take in turn (consecutive points, mostly on one
+    // pixel, do not wait on each other), then added to the pixels at once.
+    const SInt64 xs[4] = {ul.x, ur.x, ll.x, lr.x}, ys[4] = {ul.y, ur.y, ll.y, lr.y};
+    const SInt64 left = PixelOf(*std::min_element(xs, xs + 4)) - 1;
+    const SInt64 right = PixelOf(*std::max_element(xs, xs + 4)) + 1;
+    const SInt64 first = PixelOf(*std::min_element(ys, ys + 4)) - 1;
+    const SInt64 last = PixelOf(*std::max_element(ys, ys + 4)) + 1;
+    const SInt64 columns = right - left + 1, rows = last - first + 1;
+    if (last < top || first > bottom || right < 0 || left >= width)
+        return;
+    const SInt64 d0x = FixMul(SInt64(ll.x) - ul.x, fStep), d0y = FixMul(SInt64(ll.y) - ul.y, fStep);
+    const SInt64 d1x = FixMul(SInt64(lr.x) - ur.x, fStep), d1y = FixMul(SInt64(lr.y) - ur.y, fStep);
+    // Shifted so that a point's pixel, less the box's corner, is the
+    // whole part.
+    const SInt64 biasX = 0x8000 - left * 65536, biasY = 0x8000 - first * 65536;
+#if defined(__GNUC__) && defined(__x86_64__)
+    // Most cells fit a far smaller box than the corners' pixels and one
+    // more around: the points stray from the corners' span by less than a
+    // unit per lattice step.
+    const SInt64 slack = fDensity;
+    const SInt64 near = PixelOf(*std::min_element(xs, xs + 4) - slack);
+    const SInt64 above = PixelOf(*std::min_element(ys, ys + 4) - slack);
+    const SInt64 nearColumns = PixelOf(*std::max_element(xs, xs + 4) + slack) - near + 1;
+    const SInt64 nearRows = PixelOf(*std::max_element(ys, ys + 4) + slack) - above + 1;
+    if (nearColumns <= kLaneBox && nearRows <= kLaneBox && ProcessorHasAvx2()) {
+        alignas(32) UInt16 planes[kSpareSlot + 16];
+        for (SInt64 k = 0; k < kSpareSlot + 16; k += 16) {
+            __m128i* at = reinterpret_cast<__m128i*>(planes + k);
+            asm("" : "+r"(at));
+            _mm_store_si128(at, _mm_setzero_si128());
+            _mm_store_si128(at + 1, _mm_setzero_si128());
+        }
+        const SInt64 nx = 0x8000 - near * 65536, ny = 0x8000 - above * 65536;
+        if (avx2::CountInBox(ul.x + nx, ul.y + ny, ur.x + nx, ur.y + ny, d0x, d0y, d1x, d1y, fStep,
+                             fDensity, nearColumns, nearRows, planes)) {
+            const SInt64 x0 = std::max<SInt64>(near, 0);
+            const SInt64 x1 = std::min(near + nearColumns - 1, width - 1);
+            for (SInt64 y = std::max(above, top); y <= std::min(above + nearRows - 1, bottom);
+                 ++y) {
+                UInt32* out = counts + size_t(y) * size_t(width);
+                const UInt16* in = planes + (y - above) * kLaneBox - near;
+                for (SInt64 x = x0; x <= x1; ++x)
+                    out[x] += UInt32(in[x]) + in[x + 64] + in[x + 128] + in[x + 192];
+            }
+            return;
+        }
+    }
+#endif
+    if (columns * rows > kBoxPixels) {
+        AddPoints(ul, ur, ll, lr, nullptr, [&](SInt64 x, SInt64 y, SInt32) { count(x, y); });
+        return;
+    }
+    // Cleared in plain vector stores: the counts read them back at once,
+    // which a string store would hold up (the empty asm keeps the compiler
+    // from making the loop one).
+    alignas(16) UInt16 box[kBoxPixels * 4];
+    for (SInt64 k = 0; k < columns * rows * 4; k += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(box + k);
+        asm("" : "+r"(at));
+        _mm_store_si128(at, _mm_setzero_si128());
+    }
+    SInt64 px = ul.x, py = ul.y, qx = ur.x, qy = ur.y;
+    for (SInt32 i = 0; i < fDensity; ++i) {
+        const SInt64 ex = FixMul(qx - px, fStep), ey = FixMul(qy - py, fStep);
+        SInt64 rx = px + biasX, ry = py + biasY;
+        for (SInt32 j = 0; j < fDensity; ++j) {
+            const SInt64 bx = rx >> 16, by = ry >> 16;
+            if (UInt64(bx) < UInt64(columns) && UInt64(by) < UInt64(rows))
+                ++box[(by * columns + bx) * 4 + (j & 3)];
+            else
+                count(bx + left, by + first);
+            rx += ex;
+            ry += ey;
+        }
+        px += d0x;
+        py += d0y;
+        qx += d1x;
+        qy += d1y;
+    }
+    const SInt64 x0 = std::max<SInt64>(left, 0), x1 = std::min(right, width - 1);
+    for (SInt64 y = std::max(first, top); y <= std::min(last, bottom); ++y) {
+        UInt32* out = counts + size_t(y) * size_t(width);
+        const UInt16* in = box + (y - first) * columns * 4;
+        for (SInt64 x = x0; x <= x1; ++x) {
+            const UInt16* n = in + (x - left) * 4;
+            out[x] += UInt32(n[0]) + n[1] + n[2] + n[3];
+        }
+    }
+}
+
 void ImmediateRenderer::AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur,
                                       const CausticVertex& ll, const CausticVertex& lr,
                                       SInt32 firstRow, SInt32 lastRow) {
@@ -180,6 +427,10 @@ void ImmediateRenderer::AddQuadInRows(const CausticVertex& ul, const CausticVert
         return;
     const SInt64 top = std::max<SInt32>(firstRow, 0);
     const SInt64 bottom = std::min<SInt32>(lastRow, fHeight - 1);
+    if (fUniform) {
+        CountPoints(ul, ur, ll, lr, top, bottom);
+        return;
+    }
     auto deposit = [&](SInt64 x, SInt64 y, const float* colour) {
         if (x < 0 || x >= fWidth || y < top || y > bottom)
             return;
@@ -350,6 +601,8 @@ public:
             }
         }
     }
+    // Whether every cell carries the same light.
+    bool Uniform() const { return !fHasImage; }
     // The light the cell of (x, y) carries.
     void Colour(SInt32 x, SInt32 y, CausticVertex& v) const {
         const EnginePixel* colours =
@@ -466,10 +719,16 @@ void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves
         return;
     const VertexMaker maker(waves, colourImage, colour, height, areaScale, projection, brightness,
                             wispiness);
+    if (maker.Uniform()) {
+        CausticVertex light;
+        maker.Colour(0, 0, light);
+        renderer.SetUniformLight(light);
+    }
     if (HostBands(host, 0, 2, 2).Queued())
         RenderInBands(renderer, maker, w, h, host, progress);
     else
         RenderSerially(renderer, maker, w, h, progress);
+    renderer.SettleLight(host);
 }
 
 } // namespace caustics

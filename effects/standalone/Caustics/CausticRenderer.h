@@ -46,6 +46,13 @@ public:
     // contrast curve; alpha stays. Rows go in bands to host's queue where
     // it has one.
     virtual void WriteResult(Host* host = nullptr);
+    // Every cell to come carries this light (the vertex's colours): a
+    // renderer may then count each pixel's points and add their light up
+    // when it settles, the same additions in the same order.
+    virtual void SetUniformLight(const CausticVertex&) {}
+    // The counted light into Light(), rows in bands on host's queue where
+    // it has one; RenderCaustics and WriteResult call it.
+    virtual void SettleLight(Host*) {}
 
     // The light of pixel (x, y): alpha, red, green, blue.
     const float* Light(SInt32 x, SInt32 y) const { return &fLight[(size_t(y) * fWidth + x) * 4]; }
@@ -74,6 +81,9 @@ public:
     void AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
                        const CausticVertex& lr, SInt32 firstRow, SInt32 lastRow) override;
 
+    void SetUniformLight(const CausticVertex& light) override;
+    void SettleLight(Host* host) override;
+
     SInt32 Step() const { return fStep; }
     float Weight() const { return fWeight; }
 
@@ -84,8 +94,18 @@ private:
     void AddPoints(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
                    const CausticVertex& lr, const float* colour, Point&& point) const;
 
+    void SettleRow(SInt32 row);
+    void CountPoints(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
+                     const CausticVertex& lr, SInt64 top, SInt64 bottom);
+
     SInt32 fStep;  // 16.16: 1 / density
     float fWeight; // one lattice point's share
+    // With one light for every cell: the points each pixel got, and the
+    // light of n points (n up to a bound, added from there on).
+    bool fUniform = false;
+    float fShare[4] = {};
+    std::vector<UInt32> fCounts;
+    std::vector<float> fSums;
 };
 
 namespace caustics {
