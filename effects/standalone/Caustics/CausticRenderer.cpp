@@ -676,13 +676,16 @@ void RenderInBands(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w
     // units of rounding; a pixel more each way is ample.
     auto firstRowOf = [](SInt64 v) { return PixelOf(v) - 1; };
     auto lastRowOf = [](SInt64 v) { return PixelOf(v) + 1; };
+    // One light for every cell has been handed to the renderer already.
+    const bool uniform = maker.Uniform();
     auto vertex = [&](SInt32 x, SInt32 y) {
         CausticVertex v;
         const Landing& l = landings[size_t(y) * columns + size_t(x)];
         v.x = l.x;
         v.y = l.y;
         v.valid = l.valid;
-        maker.Colour(x, y, v);
+        if (!uniform)
+            maker.Colour(x, y, v);
         return v;
     };
     HostBands bands(host, 0, renderer.Height(), LineGroup::kMaxSequences);
