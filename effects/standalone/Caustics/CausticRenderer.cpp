@@ -208,10 +208,10 @@ constexpr SInt64 kSpareSlot = 4 * kLaneBox * kLaneBox;
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,popcnt")
 #endif
 
 namespace {
@@ -266,6 +266,79 @@ bool CountInBox(SInt64 px, SInt64 py, SInt64 qx, SInt64 qy, SInt64 d0x, SInt64 d
                 ++planes[slots[k]];
             x = _mm256_add_epi32(x, ex8);
             y = _mm256_add_epi32(y, ey8);
+        }
+    }
+    return true;
+}
+
+// At a density of up to 8 the lanes take the lattice rows and step along
+// them together, each point's box slot a byte; then each pixel of the box
+// within columns x0..x1 and rows y0..y1 adds how many bytes name its slot.
+// The same arguments and answer as CountInBox.
+bool CountFewInBox(SInt64 px, SInt64 py, SInt64 qx, SInt64 qy, SInt64 d0x, SInt64 d0y, SInt64 d1x,
+                   SInt64 d1y, SInt64 step, SInt32 density, SInt64 columns, SInt64 rows,
+                   UInt32* counts, SInt64 width, SInt64 left, SInt64 top, SInt64 x0, SInt64 x1,
+                   SInt64 y0, SInt64 y1) {
+    // Within the box every value below fits 32 bits; the one product that
+    // does not is taken in 64.
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i rowsKept = _mm256_cmpgt_epi32(_mm256_set1_epi32(density), lane);
+    auto along = [&](SInt64 start, SInt64 delta) {
+        return _mm256_add_epi32(_mm256_set1_epi32(SInt32(start)),
+                                _mm256_mullo_epi32(lane, _mm256_set1_epi32(SInt32(delta))));
+    };
+    const __m256i steps = _mm256_set1_epi64x(step), half = _mm256_set1_epi64x(0x8000);
+    auto fixMul = [&](__m256i d) {
+        const __m256i even =
+            _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epi32(d, steps), half), 16);
+        const __m256i odd = _mm256_srli_epi64(
+            _mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(d, 32), steps), half), 16);
+        return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+    };
+    const __m256i rx = along(px, d0x), ry = along(py, d0y);
+    const __m256i ex = fixMul(_mm256_sub_epi32(along(qx, d1x), rx));
+    const __m256i ey = fixMul(_mm256_sub_epi32(along(qy, d1y), ry));
+    const __m256i last = _mm256_set1_epi32(density - 1);
+    const __m256i endX = _mm256_add_epi32(rx, _mm256_mullo_epi32(ex, last));
+    const __m256i endY = _mm256_add_epi32(ry, _mm256_mullo_epi32(ey, last));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i columnsV = _mm256_set1_epi32(SInt32(columns) - 1);
+    const __m256i rowsV = _mm256_set1_epi32(SInt32(rows) - 1);
+    auto outside = [&](__m256i v, __m256i most) {
+        return _mm256_or_si256(_mm256_cmpgt_epi32(zero, v),
+                               _mm256_cmpgt_epi32(_mm256_srai_epi32(v, 16), most));
+    };
+    const __m256i stray = _mm256_and_si256(
+        rowsKept, _mm256_or_si256(_mm256_or_si256(outside(rx, columnsV), outside(endX, columnsV)),
+                                  _mm256_or_si256(outside(ry, rowsV), outside(endY, rowsV))));
+    if (!_mm256_testz_si256(stray, stray))
+        return false;
+    const __m256i spare = _mm256_set1_epi32(0xFF);
+    __m256i slots[8];
+    __m256i x = rx, y = ry;
+    for (SInt32 j = 0; j < 8; ++j) {
+        if (j < density) {
+            const __m256i slot = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(y, 16), 3),
+                                                  _mm256_srai_epi32(x, 16));
+            slots[j] = _mm256_blendv_epi8(spare, slot, rowsKept);
+        } else {
+            slots[j] = spare;
+        }
+        x = _mm256_add_epi32(x, ex);
+        y = _mm256_add_epi32(y, ey);
+    }
+    // Only how many bytes hold each slot matters, not where.
+    const __m256i a = _mm256_packus_epi16(_mm256_packus_epi32(slots[0], slots[1]),
+                                          _mm256_packus_epi32(slots[2], slots[3]));
+    const __m256i b = _mm256_packus_epi16(_mm256_packus_epi32(slots[4], slots[5]),
+                                          _mm256_packus_epi32(slots[6], slots[7]));
+    for (SInt64 row = y0; row <= y1; ++row) {
+        UInt32* out = counts + size_t(row) * size_t(width);
+        for (SInt64 column = x0; column <= x1; ++column) {
+            const __m256i k = _mm256_set1_epi8(char((row - top) * 8 + (column - left)));
+            out[column] +=
+                UInt32(__builtin_popcount(UInt32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, k)))) +
+                       __builtin_popcount(UInt32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, k)))));
         }
     }
     return true;
@@ -354,6 +427,15 @@ void ImmediateRenderer::CountPoints(const CausticVertex& ul, const CausticVertex
     const SInt64 above = PixelOf(*std::min_element(ys, ys + 4) - slack);
     const SInt64 nearColumns = PixelOf(*std::max_element(xs, xs + 4) + slack) - near + 1;
     const SInt64 nearRows = PixelOf(*std::max_element(ys, ys + 4) + slack) - above + 1;
+    if (nearColumns <= kLaneBox && nearRows <= kLaneBox && fDensity <= 8 && ProcessorHasAvx2()) {
+        const SInt64 nx = 0x8000 - near * 65536, ny = 0x8000 - above * 65536;
+        if (avx2::CountFewInBox(ul.x + nx, ul.y + ny, ur.x + nx, ur.y + ny, d0x, d0y, d1x, d1y,
+                                fStep, fDensity, nearColumns, nearRows, counts, width, near, above,
+                                std::max<SInt64>(near, 0),
+                                std::min(near + nearColumns - 1, width - 1), std::max(above, top),
+                                std::min(above + nearRows - 1, bottom)))
+            return;
+    }
     if (nearColumns <= kLaneBox && nearRows <= kLaneBox && ProcessorHasAvx2()) {
         alignas(32) UInt16 planes[kSpareSlot + 16];
         for (SInt64 k = 0; k < kSpareSlot + 16; k += 16) {
