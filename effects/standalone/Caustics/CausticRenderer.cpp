@@ -619,20 +619,25 @@ void MakeFractalWaves(ChannelBuffer<float>& waves, double frequency, double deta
     const double s = frequency * 0.1;
     const double octaves = detail * 3.0 + 1.0;
     const SInt32 w = waves.Width(), h = waves.Height();
-    auto row = [&](SInt32 j) {
+    std::vector<double> xs(static_cast<size_t>(std::max(w, 0)));
+    for (SInt32 i = 0; i < w; ++i)
+        xs[size_t(i)] = i * s + x;
+    auto row = [&](SInt32 j, std::vector<double>& sums) {
         float* out = waves.Row(j);
+        noise.Fractal(xs.data(), w, j * s + y, time, octaves, 0.8, 2.0, sums.data());
         for (SInt32 i = 0; i < w; ++i)
-            out[i] =
-                float(noise.Fractal(i * s + x, j * s + y, time, octaves, 0.8, 2.0) * 0.5 + 0.5);
+            out[i] = float(sums[size_t(i)] * 0.5 + 0.5);
     };
     if (QueuedBands(host, h, [&](SInt32 first, SInt32 last) {
+            std::vector<double> sums(xs.size());
             for (SInt32 j = first; j <= last; ++j)
-                row(j);
+                row(j, sums);
         }))
         return;
+    std::vector<double> sums(xs.size());
     for (SInt32 j = 0; j < h; ++j) {
         Report(progress, j, h);
-        row(j);
+        row(j, sums);
     }
 }
 

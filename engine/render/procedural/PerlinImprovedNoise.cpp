@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -89,6 +90,63 @@ double PerlinImprovedNoise::Fractal(double x, double y, double z, double octaves
         amplitude *= gain;
     }
     return sum / weightSum;
+}
+
+void PerlinImprovedNoise::Fractal(const double* x, int n, double y, double z, double octaves,
+                                  double gain, double lacunarity, double* out) const {
+    if (n <= 0)
+        return;
+    const double o = std::max(octaves, 1.0);
+    const int whole = int(std::floor(o));
+    const double f = o - double(whole);
+    std::vector<double> at(x, x + n);
+    std::fill(out, out + n, 0.0);
+    double weightSum = 0, frequency = 1, amplitude = 1;
+    for (int i = 0; i <= whole; ++i) {
+        y += 15.8913;
+        z += 65.5837;
+        // The row's and the depth's cell, as Noise3d takes them.
+        const double yy = frequency * y + 100000.0, zz = frequency * z + 100000.0;
+        const double y0 = std::floor(yy), z0 = std::floor(zz);
+        const int Y = int(int64_t(y0) & 255), Z = int(int64_t(z0) & 255);
+        const double fy = yy - y0, fz = zz - z0;
+        const double fy1 = fy - 1, fz1 = fz - 1;
+        const double v = Fade(fy), w = Fade(fz);
+        // The corners' gradients, kept while the points stay in one cell.
+        int lastX = -1;
+        const double* g[8] = {};
+        for (int k = 0; k < n; ++k) {
+            at[size_t(k)] += 31.3819;
+            const double xx = frequency * at[size_t(k)] + 100000.0;
+            const double x0 = std::floor(xx);
+            const int X = int(int64_t(x0) & 255);
+            const double fx = xx - x0, fx1 = fx - 1;
+            if (X != lastX) {
+                lastX = X;
+                for (int c = 0; c < 8; ++c) {
+                    const int ci = c & 1, cj = (c >> 1) & 1, ck = c >> 2;
+                    const int a = fPermutation[fPermutation[(X + ci) & 255] + ((Y + cj) & 255)] +
+                                  ((Z + ck) & 255);
+                    g[c] = fGradients[a];
+                }
+            }
+            auto corner = [&](int c, double gx, double gy, double gz) {
+                return g[c][0] * gx + g[c][1] * gy + g[c][2] * gz;
+            };
+            const double u = Fade(fx);
+            const double z0y0 = Lerp(u, corner(0, fx, fy, fz), corner(1, fx1, fy, fz));
+            const double z0y1 = Lerp(u, corner(2, fx, fy1, fz), corner(3, fx1, fy1, fz));
+            const double z1y0 = Lerp(u, corner(4, fx, fy, fz1), corner(5, fx1, fy, fz1));
+            const double z1y1 = Lerp(u, corner(6, fx, fy1, fz1), corner(7, fx1, fy1, fz1));
+            const double value = Lerp(w, Lerp(v, z0y0, z0y1), Lerp(v, z1y0, z1y1)) * amplitude;
+            out[k] += i < whole ? value : value * f;
+        }
+        weightSum += i < whole ? amplitude : amplitude * f;
+        frequency *= lacunarity;
+        amplitude *= gain;
+    }
+    for (int k = 0; k < n; ++k)
+        out[k] /= weightSum;
 }
 
 ZKT_END_NAMESPACE
