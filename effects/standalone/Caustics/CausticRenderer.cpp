@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <immintrin.h>
 
@@ -48,12 +49,16 @@ inline EngineChannel ToChannel(float v) {
 
 CausticRenderer::CausticRenderer(const PixWorld& destination, ProgressReporter* progress,
                                  bool lowQuality, SInt32 density, double contrast)
-    : fLight(size_t(std::max(destination.Width(), 0)) * size_t(std::max(destination.Height(), 0)) *
-                 4,
-             0.0f),
+    : fLight(static_cast<float*>(std::calloc(size_t(std::max(destination.Width(), 0)) *
+                                                     size_t(std::max(destination.Height(), 0)) * 4 +
+                                                 1,
+                                             sizeof(float)))),
       fDestination(&destination), fProgress(progress), fLowQuality(lowQuality),
       fDensity(lowQuality ? 1 : std::clamp<SInt32>(density, 1, 64)), fContrast(contrast),
-      fWidth(destination.Width()), fHeight(destination.Height()) {}
+      fWidth(destination.Width()), fHeight(destination.Height()) {
+    if (!fLight)
+        throw std::bad_alloc();
+}
 
 void CausticRenderer::WriteResult(Host* host) {
     const bool applyContrast = fContrast <= 0.99 || fContrast >= 1.01;
@@ -188,7 +193,10 @@ void ImmediateRenderer::SetUniformLight(const CausticVertex& light) {
     fShare[1] = light.red * weight;
     fShare[2] = light.green * weight;
     fShare[3] = light.blue * weight;
-    fCounts.assign(fLight.size() / 4, 0);
+    fCounts.reset(
+        static_cast<UInt32*>(std::calloc(size_t(fWidth) * size_t(fHeight) + 1, sizeof(UInt32))));
+    if (!fCounts)
+        throw std::bad_alloc();
 }
 
 namespace {
@@ -358,8 +366,8 @@ void ImmediateRenderer::SettleLight(Host* host) {
     if (!fUniform)
         return;
     UInt32 most = 0;
-    for (const UInt32 n : fCounts)
-        most = std::max(most, n);
+    for (size_t k = 0; k < size_t(fWidth) * size_t(fHeight); ++k)
+        most = std::max(most, fCounts[k]);
     most = std::min(most, kSummedPoints);
     fSums.assign((size_t(most) + 1) * 4, 0.0f);
     for (size_t n = 1; n <= most; ++n)
@@ -372,7 +380,7 @@ void ImmediateRenderer::SettleLight(Host* host) {
         for (SInt32 row = 0; row < fHeight; ++row)
             SettleRow(row);
     fUniform = false;
-    std::vector<UInt32>().swap(fCounts);
+    fCounts.reset();
 }
 
 void ImmediateRenderer::SettleRow(SInt32 row) {
@@ -391,7 +399,7 @@ void ImmediateRenderer::SettleRow(SInt32 row) {
 void ImmediateRenderer::CountPoints(const CausticVertex& ul, const CausticVertex& ur,
                                     const CausticVertex& ll, const CausticVertex& lr, SInt64 top,
                                     SInt64 bottom) {
-    UInt32* counts = fCounts.data();
+    UInt32* counts = fCounts.get();
     const SInt64 width = fWidth;
     auto count = [&](SInt64 x, SInt64 y) {
         if (x >= 0 && x < width && y >= top && y <= bottom)
@@ -722,12 +730,15 @@ struct Landing {
 void RenderSerially(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w, SInt32 h,
                     ProgressReporter* progress) {
     std::vector<CausticVertex> previous(static_cast<size_t>(w)), current(static_cast<size_t>(w));
+    // One light for every cell has been handed to the renderer already.
+    const bool uniform = maker.Uniform();
     for (SInt32 y = 0; y <= h - 2; ++y) {
         Report(progress, y, h);
         for (SInt32 x = 0; x <= w - 2; ++x) {
             CausticVertex& v = current[size_t(x)];
             maker.Place(x, y, v);
-            maker.Colour(x, y, v);
+            if (!uniform)
+                maker.Colour(x, y, v);
             if (x > 0 && y > 0)
                 renderer.AddQuad(previous[size_t(x - 1)], previous[size_t(x)],
                                  current[size_t(x - 1)], current[size_t(x)]);

@@ -6,6 +6,8 @@
 #include "image/ChannelBuffer.h"
 #include "image/PixWorld.h"
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -62,7 +64,12 @@ public:
 protected:
     void WriteRow(SInt32 row, bool applyContrast, float exponent);
 
-    std::vector<float> fLight;
+    // Zeroed blocks from calloc: fresh pages cost nothing until the bands
+    // first touch them.
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<float[], Free> fLight;
     const PixWorld* fDestination;
     ProgressReporter* fProgress;
     bool fLowQuality;
@@ -104,7 +111,7 @@ private:
     // light of n points (n up to a bound, added from there on).
     bool fUniform = false;
     float fShare[4] = {};
-    std::vector<UInt32> fCounts;
+    std::unique_ptr<UInt32[], Free> fCounts;
     std::vector<float> fSums;
 };
 
