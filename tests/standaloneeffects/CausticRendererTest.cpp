@@ -90,6 +90,21 @@ TEST(CausticRenderer, ABumpGathersLightAndKeepsItsSum) {
     EXPECT_GT(brightest, 1.2 * perCell);
 }
 
+// A frame too large for every pixel to count its points at the top density
+// still carries its cells' light: a flat patch of 4 x 4 cells in a surface
+// too steep everywhere else, each cell bringing a whole channel's worth.
+TEST(CausticRenderer, ALargeDenseFrameKeepsItsLight) {
+    const SInt32 w = 1100, h = 1000;
+    PixWorld dst(w, h);
+    ImmediateRenderer r(dst, nullptr, false, 64, 1.0);
+    const auto waves = Field(w, h, [](SInt32 x, SInt32 y) {
+        const bool patch = x >= 500 && x <= 505 && y >= 500 && y <= 505;
+        return patch || (x + y) % 2 == 0 ? 0.5f : 5.5f;
+    });
+    caustics::RenderCaustics(r, waves, nullptr, kWhite, 1.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+    EXPECT_NEAR(16 * kFull, TotalRed(r, w, h), 1e-3 * 16 * kFull);
+}
+
 // A step of the surface 1500 slope units high makes its vertices invalid:
 // every cell that touches one is dropped, the rest lit as before.
 TEST(CausticRenderer, SteepSlopesDropTheirCells) {

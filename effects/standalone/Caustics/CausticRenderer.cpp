@@ -182,11 +182,11 @@ void ImmediateRenderer::AddPoints(const CausticVertex& ul, const CausticVertex& 
     }
 }
 
-void ImmediateRenderer::SetUniformLight(const CausticVertex& light) {
+bool ImmediateRenderer::SetUniformLight(const CausticVertex& light) {
     // The counts must not overflow however the points gather.
     const SInt64 points = fLowQuality ? 1 : SInt64(fDensity) * fDensity;
     if (points * fWidth * fHeight > SInt64(UINT32_MAX))
-        return;
+        return false;
     fUniform = true;
     const float weight = fLowQuality ? 1.0f : fWeight;
     fShare[0] = light.alpha * weight;
@@ -197,6 +197,7 @@ void ImmediateRenderer::SetUniformLight(const CausticVertex& light) {
         static_cast<UInt32*>(std::calloc(size_t(fWidth) * size_t(fHeight) + 1, sizeof(UInt32))));
     if (!fCounts)
         throw std::bad_alloc();
+    return true;
 }
 
 namespace {
@@ -727,11 +728,10 @@ struct Landing {
     bool valid = false;
 };
 
+// uniform: the renderer has taken one light for every cell already.
 void RenderSerially(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w, SInt32 h,
-                    ProgressReporter* progress) {
+                    bool uniform, ProgressReporter* progress) {
     std::vector<CausticVertex> previous(static_cast<size_t>(w)), current(static_cast<size_t>(w));
-    // One light for every cell has been handed to the renderer already.
-    const bool uniform = maker.Uniform();
     for (SInt32 y = 0; y <= h - 2; ++y) {
         Report(progress, y, h);
         for (SInt32 x = 0; x <= w - 2; ++x) {
@@ -751,7 +751,7 @@ void RenderSerially(CausticRenderer& renderer, const VertexMaker& maker, SInt32 
 // rows, each band walking the cells in the serial order and skipping the
 // grid rows whose light cannot reach it.
 void RenderInBands(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w, SInt32 h,
-                   Host* host, ProgressReporter* progress) {
+                   bool uniform, Host* host, ProgressReporter* progress) {
     const size_t columns = size_t(w);
     std::vector<Landing> landings(columns * size_t(h - 1));
     // The lowest and highest landing row (16.16) of each grid row.
@@ -774,8 +774,6 @@ void RenderInBands(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w
     // units of rounding; a pixel more each way is ample.
     auto firstRowOf = [](SInt64 v) { return PixelOf(v) - 1; };
     auto lastRowOf = [](SInt64 v) { return PixelOf(v) + 1; };
-    // One light for every cell has been handed to the renderer already.
-    const bool uniform = maker.Uniform();
     auto vertex = [&](SInt32 x, SInt32 y) {
         CausticVertex v;
         const Landing& l = landings[size_t(y) * columns + size_t(x)];
@@ -820,15 +818,16 @@ void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves
         return;
     const VertexMaker maker(waves, colourImage, colour, height, areaScale, projection, brightness,
                             wispiness);
+    bool uniform = false;
     if (maker.Uniform()) {
         CausticVertex light;
         maker.Colour(0, 0, light);
-        renderer.SetUniformLight(light);
+        uniform = renderer.SetUniformLight(light);
     }
     if (HostBands(host, 0, 2, 2).Queued())
-        RenderInBands(renderer, maker, w, h, host, progress);
+        RenderInBands(renderer, maker, w, h, uniform, host, progress);
     else
-        RenderSerially(renderer, maker, w, h, progress);
+        RenderSerially(renderer, maker, w, h, uniform, progress);
     renderer.SettleLight(host);
 }
 

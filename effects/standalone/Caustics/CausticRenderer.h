@@ -50,8 +50,9 @@ public:
     virtual void WriteResult(Host* host = nullptr);
     // Every cell to come carries this light (the vertex's colours): a
     // renderer may then count each pixel's points and add their light up
-    // when it settles, the same additions in the same order.
-    virtual void SetUniformLight(const CausticVertex&) {}
+    // when it settles, the same additions in the same order. True where it
+    // does: the cells' vertices need carry no colour then.
+    virtual bool SetUniformLight(const CausticVertex&) { return false; }
     // The counted light into Light(), rows in bands on host's queue where
     // it has one; RenderCaustics and WriteResult call it.
     virtual void SettleLight(Host*) {}
@@ -88,7 +89,7 @@ public:
     void AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
                        const CausticVertex& lr, SInt32 firstRow, SInt32 lastRow) override;
 
-    void SetUniformLight(const CausticVertex& light) override;
+    bool SetUniformLight(const CausticVertex& light) override;
     void SettleLight(Host* host) override;
 
     SInt32 Step() const { return fStep; }
