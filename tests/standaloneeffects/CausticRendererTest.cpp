@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -72,6 +73,7 @@ TEST(CausticRenderer, ABumpGathersLightAndKeepsItsSum) {
         ImmediateRenderer flat(dst, nullptr, false, 7, 1.0);
         const auto waves = Field(w, h, [](SInt32, SInt32) { return 0.5f; });
         caustics::RenderCaustics(flat, waves, nullptr, kWhite, 1.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+        flat.SettleLight(nullptr);
         EXPECT_NEAR(cells * perCell, TotalRed(flat, w, h), 1e-3 * cells * perCell);
         EXPECT_NEAR(perCell, flat.Light(5, 5)[1], 1e-3 * perCell);
     }
@@ -82,6 +84,7 @@ TEST(CausticRenderer, ABumpGathersLightAndKeepsItsSum) {
     });
     // Floor distance 3: the bump bends rays by up to about two pixels.
     caustics::RenderCaustics(bump, waves, nullptr, kWhite, 1.0, 1.0, 0.02, 1.0, 0.0, nullptr);
+    bump.SettleLight(nullptr);
     EXPECT_NEAR(cells * perCell, TotalRed(bump, w, h), 1e-3 * cells * perCell);
     double brightest = 0;
     for (SInt32 y = 0; y < h; ++y)
@@ -102,6 +105,7 @@ TEST(CausticRenderer, ALargeDenseFrameKeepsItsLight) {
         return patch || (x + y) % 2 == 0 ? 0.5f : 5.5f;
     });
     caustics::RenderCaustics(r, waves, nullptr, kWhite, 1.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+    r.SettleLight(nullptr);
     EXPECT_NEAR(16 * kFull, TotalRed(r, w, h), 1e-3 * 16 * kFull);
 }
 
@@ -116,6 +120,7 @@ TEST(CausticRenderer, SteepSlopesDropTheirCells) {
         Field(w, h, [](SInt32 x, SInt32 y) { return x == 5 && y == 4 ? 1.0f : 0.0f; });
     ImmediateRenderer r(dst, nullptr, true, 1, 1.0);
     caustics::RenderCaustics(r, waves, nullptr, kWhite, 3.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+    r.SettleLight(nullptr);
     // Cells have corners (cx, cy) for cx 0..w-3, cy 0..h-3; one is dropped
     // when any of its four vertices is steep. Low quality puts a kept
     // cell's light on its corner pixel.
@@ -149,6 +154,7 @@ TEST(CausticRenderer, VerticesBeyondTheFixedPointRangeAreDropped) {
             ImmediateRenderer r(dst, nullptr, low, 7, 1.0);
             caustics::RenderCaustics(r, waves, nullptr, kWhite, 1.0, 1.0, 1000.0, 1.0, 0.0,
                                      nullptr);
+            r.SettleLight(nullptr);
             for (SInt32 y = 0; y < h; ++y)
                 for (SInt32 x = 5; x < w; ++x)
                     EXPECT_EQ(0.0f, r.Light(x, y)[1]) << slope << " " << low << " " << x;
@@ -291,12 +297,19 @@ TEST(CausticRenderer, OneLightForAllCellsSumsAsPointByPoint) {
                         qy += d1y;
                     }
                 }
+                // Written straight from the counts, then settled into the
+                // light.
                 r.WriteResult();
+                r.SettleLight(nullptr);
                 for (SInt32 y = 0; y < h; ++y)
-                    for (SInt32 x = 0; x < w; ++x)
-                        ASSERT_EQ(expected[size_t(y * w + x)], r.Light(x, y)[1])
-                            << x << "," << y << " density " << density << " low " << low << " rows "
-                            << firstRow;
+                    for (SInt32 x = 0; x < w; ++x) {
+                        const float want = expected[size_t(y * w + x)];
+                        ASSERT_EQ(want, r.Light(x, y)[1]) << x << "," << y << " density " << density
+                                                          << " low " << low << " rows " << firstRow;
+                        ASSERT_EQ(EngineChannel(std::min(want + 0.5f, float(kFull))),
+                                  dst.Pixel(y, x).red)
+                            << x << "," << y << " density " << density;
+                    }
             }
         }
 }

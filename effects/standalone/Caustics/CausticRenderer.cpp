@@ -63,23 +63,31 @@ CausticRenderer::CausticRenderer(const PixWorld& destination, ProgressReporter* 
 void CausticRenderer::WriteResult(Host* host) {
     const bool applyContrast = fContrast <= 0.99 || fContrast >= 1.01;
     const float exponent = float(fContrast - 1.0);
-    SettleLight(host);
+    PrepareRows();
+    const size_t rowFloats = size_t(std::max(fWidth, 0)) * 4;
     const bool queued = QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+        std::vector<float> scratch(rowFloats);
         for (SInt32 i = first; i <= last; ++i)
-            WriteRow(i, applyContrast, exponent);
+            WriteRow(i, applyContrast, exponent, scratch.data());
     });
     if (queued)
         return;
+    std::vector<float> scratch(rowFloats);
     for (SInt32 i = 0; i < fHeight; ++i) {
         Report(fProgress, i, fHeight);
-        WriteRow(i, applyContrast, exponent);
+        WriteRow(i, applyContrast, exponent, scratch.data());
     }
 }
 
-void CausticRenderer::WriteRow(SInt32 i, bool applyContrast, float exponent) {
+const float* CausticRenderer::RowLight(SInt32 row, float*) {
+    return Light(0, row);
+}
+
+void CausticRenderer::WriteRow(SInt32 i, bool applyContrast, float exponent, float* scratch) {
     EnginePixel* d = fDestination->LineStart(i);
+    const float* light = RowLight(i, scratch);
     for (SInt32 j = 0; j < fWidth; ++j) {
-        const float* l = Light(j, i);
+        const float* l = light + size_t(j) * 4;
         float r = l[1], g = l[2], b = l[3];
         if (applyContrast) {
             const float lum = (0.151f * g + 0.77f * r + 0.28f * b) * (1.0f / kFull);
@@ -363,8 +371,8 @@ bool CountFewInBox(SInt64 px, SInt64 py, SInt64 qx, SInt64 qy, SInt64 d0x, SInt6
 #endif
 #endif
 
-void ImmediateRenderer::SettleLight(Host* host) {
-    if (!fUniform)
+void ImmediateRenderer::PrepareRows() {
+    if (!fUniform || !fSums.empty())
         return;
     UInt32 most = 0;
     for (size_t k = 0; k < size_t(fWidth) * size_t(fHeight); ++k)
@@ -374,20 +382,34 @@ void ImmediateRenderer::SettleLight(Host* host) {
     for (size_t n = 1; n <= most; ++n)
         for (size_t k = 0; k < 4; ++k)
             fSums[n * 4 + k] = fSums[(n - 1) * 4 + k] + fShare[k];
-    if (!QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
-            for (SInt32 row = first; row <= last; ++row)
-                SettleRow(row);
-        }))
-        for (SInt32 row = 0; row < fHeight; ++row)
-            SettleRow(row);
-    fUniform = false;
-    fCounts.reset();
 }
 
-void ImmediateRenderer::SettleRow(SInt32 row) {
+void ImmediateRenderer::SettleLight(Host* host) {
+    if (!fUniform)
+        return;
+    PrepareRows();
+    auto row = [&](SInt32 y) { SettleRow(y, &fLight[size_t(y) * size_t(fWidth) * 4]); };
+    if (!QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y)
+                row(y);
+        }))
+        for (SInt32 y = 0; y < fHeight; ++y)
+            row(y);
+    fUniform = false;
+    fCounts.reset();
+    fSums.clear();
+}
+
+const float* ImmediateRenderer::RowLight(SInt32 row, float* scratch) {
+    if (!fUniform)
+        return CausticRenderer::RowLight(row, scratch);
+    SettleRow(row, scratch);
+    return scratch;
+}
+
+void ImmediateRenderer::SettleRow(SInt32 row, float* light) const {
     const UInt32 summed = UInt32(fSums.size() / 4 - 1);
     const UInt32* counts = &fCounts[size_t(row) * size_t(fWidth)];
-    float* light = &fLight[size_t(row) * size_t(fWidth) * 4];
     for (SInt32 x = 0; x < fWidth; ++x) {
         const UInt32 n = counts[x];
         const float* sum = &fSums[size_t(std::min(n, summed)) * 4];
@@ -828,7 +850,6 @@ void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves
         RenderInBands(renderer, maker, w, h, uniform, host, progress);
     else
         RenderSerially(renderer, maker, w, h, uniform, progress);
-    renderer.SettleLight(host);
 }
 
 } // namespace caustics

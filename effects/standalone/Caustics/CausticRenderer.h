@@ -54,7 +54,8 @@ public:
     // does: the cells' vertices need carry no colour then.
     virtual bool SetUniformLight(const CausticVertex&) { return false; }
     // The counted light into Light(), rows in bands on host's queue where
-    // it has one; RenderCaustics and WriteResult call it.
+    // it has one. WriteResult needs no settling: it adds each row's light
+    // up as it writes the row.
     virtual void SettleLight(Host*) {}
 
     // The light of pixel (x, y): alpha, red, green, blue.
@@ -63,7 +64,12 @@ public:
     SInt32 Height() const { return fHeight; }
 
 protected:
-    void WriteRow(SInt32 row, bool applyContrast, float exponent);
+    // The light of a row's pixels, four floats each: Light()'s, or made in
+    // scratch (width x 4 floats).
+    virtual const float* RowLight(SInt32 row, float* scratch);
+    // Called once before WriteResult's rows.
+    virtual void PrepareRows() {}
+    void WriteRow(SInt32 row, bool applyContrast, float exponent, float* scratch);
 
     // Zeroed blocks from calloc: fresh pages cost nothing until the bands
     // first touch them.
@@ -92,6 +98,11 @@ public:
     bool SetUniformLight(const CausticVertex& light) override;
     void SettleLight(Host* host) override;
 
+protected:
+    const float* RowLight(SInt32 row, float* scratch) override;
+    void PrepareRows() override;
+
+public:
     SInt32 Step() const { return fStep; }
     float Weight() const { return fWeight; }
 
@@ -102,7 +113,7 @@ private:
     void AddPoints(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
                    const CausticVertex& lr, const float* colour, Point&& point) const;
 
-    void SettleRow(SInt32 row);
+    void SettleRow(SInt32 row, float* light) const;
     void CountPoints(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
                      const CausticVertex& lr, SInt64 top, SInt64 bottom);
 
@@ -141,7 +152,8 @@ void MakeFractalWaves(ChannelBuffer<float>& waves, double frequency, double deta
 // colourImage null: every cell carries colour. On a queue the light's rows
 // are cut into bands, each walking the cells in the same order and keeping
 // the light that lands on its rows, so every pixel sums its light in the
-// same order as on one thread.
+// same order as on one thread. Counted light reaches Light() once the
+// renderer settles it (WriteResult needs no settling).
 void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves,
                     const PixWorld* colourImage, EnginePixel colour, double height,
                     double areaScale, double projection, double brightness, double wispiness,
