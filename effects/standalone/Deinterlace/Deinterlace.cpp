@@ -214,7 +214,7 @@ void Deinterlace::RenderCore(const PixWorld& src, PixWorld& dst) {
             InterpolateELA(dst, view, mask, slant, rows, mDestHeight, mDestWidth, 0, GetHost());
         }
     }
-    BlendFrames(dst, src, 1.0f - mix);
+    BlendFrames(dst, src, 1.0f - mix, GetHost());
 }
 
 } // namespace
