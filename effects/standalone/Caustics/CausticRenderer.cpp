@@ -10,7 +10,9 @@
 #include <cstring>
 #include <new>
 
+#if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -444,12 +446,9 @@ void ImmediateRenderer::CountPoints(const CausticVertex& ul, const CausticVertex
     const SInt64 columns = right - left + 1, rows = last - first + 1;
     if (last < top || first > bottom || right < 0 || left >= width)
         return;
+#if defined(__GNUC__) && defined(__x86_64__)
     const SInt64 d0x = FixMul(SInt64(ll.x) - ul.x, fStep), d0y = FixMul(SInt64(ll.y) - ul.y, fStep);
     const SInt64 d1x = FixMul(SInt64(lr.x) - ur.x, fStep), d1y = FixMul(SInt64(lr.y) - ur.y, fStep);
-    // Shifted so that a point's pixel, less the box's corner, is the
-    // whole part.
-    const SInt64 biasX = 0x8000 - left * 65536, biasY = 0x8000 - first * 65536;
-#if defined(__GNUC__) && defined(__x86_64__)
     // Most cells fit a far smaller box than the corners' pixels and one
     // more around: the points stray from the corners' span by less than a
     // unit per lattice step.
@@ -495,33 +494,15 @@ void ImmediateRenderer::CountPoints(const CausticVertex& ul, const CausticVertex
         AddPoints(ul, ur, ll, lr, nullptr, [&](SInt64 x, SInt64 y, SInt32) { count(x, y); });
         return;
     }
-    // Cleared in plain vector stores: the counts read them back at once,
-    // which a string store would hold up (the empty asm keeps the compiler
-    // from making the loop one).
-    alignas(16) UInt16 box[kBoxPixels * 4];
-    for (SInt64 k = 0; k < columns * rows * 4; k += 8) {
-        __m128i* at = reinterpret_cast<__m128i*>(box + k);
-        asm("" : "+r"(at));
-        _mm_store_si128(at, _mm_setzero_si128());
-    }
-    SInt64 px = ul.x, py = ul.y, qx = ur.x, qy = ur.y;
-    for (SInt32 i = 0; i < fDensity; ++i) {
-        const SInt64 ex = FixMul(qx - px, fStep), ey = FixMul(qy - py, fStep);
-        SInt64 rx = px + biasX, ry = py + biasY;
-        for (SInt32 j = 0; j < fDensity; ++j) {
-            const SInt64 bx = rx >> 16, by = ry >> 16;
-            if (UInt64(bx) < UInt64(columns) && UInt64(by) < UInt64(rows))
-                ++box[(by * columns + bx) * 4 + (j & 3)];
-            else
-                count(bx + left, by + first);
-            rx += ex;
-            ry += ey;
-        }
-        px += d0x;
-        py += d0y;
-        qx += d1x;
-        qy += d1y;
-    }
+    UInt16 box[kBoxPixels * 4];
+    std::fill_n(box, columns * rows * 4, UInt16(0));
+    AddPoints(ul, ur, ll, lr, nullptr, [&](SInt64 x, SInt64 y, SInt32 j) {
+        const SInt64 bx = x - left, by = y - first;
+        if (UInt64(bx) < UInt64(columns) && UInt64(by) < UInt64(rows))
+            ++box[(by * columns + bx) * 4 + (j & 3)];
+        else
+            count(x, y);
+    });
     const SInt64 x0 = std::max<SInt64>(left, 0), x1 = std::min(right, width - 1);
     for (SInt64 y = std::max(first, top); y <= std::min(last, bottom); ++y) {
         UInt32* out = counts + size_t(y) * size_t(width);
