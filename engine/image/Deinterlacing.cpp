@@ -77,7 +77,7 @@ inline SInt32 WindowRow(int64_t k, SInt32 height) {
 void CleanCombMask(ByteBuffer& mask, Host* host) {
     const SInt32 height = mask.Height(), width = mask.Width();
     const ByteBuffer before(mask);
-    BandedRows(host, height, 0, [&](SInt32 y) {
+    BandedRows(host, height, 0, [&, width, height](SInt32 y) {
         const unsigned char* rows[3] = {before.Row(std::max(y - 1, 0)), before.Row(y),
                                         before.Row(std::min(y + 1, height - 1))};
         unsigned char* out = mask.Row(y);
@@ -101,7 +101,7 @@ void SpreadCombMask(ByteBuffer& mask, Host* host) {
     const SInt32 height = mask.Height(), width = mask.Width();
     auto weighted = [](SInt32 v, int k) { return (v * kWeights[k] + 0x8000) >> 16; };
     ByteBuffer across(mask);
-    BandedRows(host, height, 0, [&](SInt32 y) {
+    BandedRows(host, height, 0, [&, width, height](SInt32 y) {
         const unsigned char* in = mask.Row(y);
         unsigned char* out = across.Row(y);
         for (SInt32 x = 0; x < width; ++x) {
@@ -111,7 +111,7 @@ void SpreadCombMask(ByteBuffer& mask, Host* host) {
             out[x] = static_cast<unsigned char>(best);
         }
     });
-    BandedRows(host, height, 0, [&](SInt32 y) {
+    BandedRows(host, height, 0, [&, width, height](SInt32 y) {
         const unsigned char* rows[7];
         for (int k = 0; k < 7; ++k)
             rows[k] = across.Row(std::clamp(y + k - 3, 0, height - 1));
@@ -146,7 +146,7 @@ void GenerateCombMask(ByteBuffer& mask, PixWorldAccessor& src, int halfWindow, f
 
     // Every row's luma, negated on even rows: the window sums alternate.
     std::vector<SInt32> luma(size_t(height) * size_t(width));
-    BandedRows(host, height, 0, [&](SInt32 m) {
+    BandedRows(host, height, 0, [&, width](SInt32 m) {
         const EnginePixel* row = src.Row(m);
         SInt32* out = luma.data() + size_t(m) * width;
         for (SInt32 x = 0; x < width; ++x)
@@ -154,7 +154,8 @@ void GenerateCombMask(ByteBuffer& mask, PixWorldAccessor& src, int halfWindow, f
     });
     // The window of row j holds rows j - a + 1 .. j + a; columns first ..
     // last at once (whole sums: the columns may go in bands).
-    auto columns = [&](SInt32 first, SInt32 last) {
+    // The scalars by value: the sums' stores could otherwise stand for them.
+    auto columns = [&luma, &mask, height, width, a, scale, threshold](SInt32 first, SInt32 last) {
         std::vector<int64_t> sum(size_t(last - first + 1), 0);
         for (int64_t j = -2 * a; j < height; ++j) {
             const SInt32* entering = luma.data() + size_t(WindowRow(j + a, height)) * width;
@@ -172,8 +173,16 @@ void GenerateCombMask(ByteBuffer& mask, PixWorldAccessor& src, int halfWindow, f
             }
         }
     };
-    if (!QueuedBands(host, width, columns))
+    // A few wide bands: each walks every row, and narrow ones would read the
+    // rows in short pieces.
+    HostBands bands(host, 0, width, 8);
+    if (bands.Queued()) {
+        bands.CallerRunsBands();
+        bands.Run(kNoAbortPolling,
+                  [&](SInt32, SInt32 first, SInt32 last) { columns(first, last); });
+    } else {
         columns(0, width - 1);
+    }
     CleanCombMask(mask, host);
     SpreadCombMask(mask, host);
 }
@@ -207,7 +216,9 @@ void InterpolateELA(const PixWorld& dst, PixWorldAccessor& src, ByteBuffer& mask
     // The field's rows, each pair of rows one step, in bands.
     const SInt32 start = std::max(field, field & 1);
     const SInt32 steps = height > start ? (height - start + 1) / 2 : 0;
-    auto rows = [&](SInt32 firstStep, SInt32 lastStep) {
+    // The scalars by value: the pixels' stores could otherwise stand for them.
+    auto rows = [&dst, &src, &mask, start, height, width, range](SInt32 firstStep,
+                                                                 SInt32 lastStep) {
         std::vector<SInt32> lumaAbove(static_cast<size_t>(width)),
             lumaBelow(static_cast<size_t>(width));
         for (SInt32 y = start + 2 * firstStep; y <= start + 2 * lastStep; y += 2) {
