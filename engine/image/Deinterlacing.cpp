@@ -5,6 +5,7 @@
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
 #include "foundation/LException.h"
+#include "jobs/BandedRows.h"
 #include "platform/Handles.h"
 
 #include <algorithm>
@@ -73,10 +74,10 @@ inline SInt32 WindowRow(int64_t k, SInt32 height) {
 
 // Pixels with n >= 7 set among their 3 x 3 neighbours (edges clamped, so
 // counted twice) become 255, those with n <= 2 become 0.
-void CleanCombMask(ByteBuffer& mask) {
+void CleanCombMask(ByteBuffer& mask, Host* host) {
     const SInt32 height = mask.Height(), width = mask.Width();
     const ByteBuffer before(mask);
-    for (SInt32 y = 0; y < height; ++y) {
+    BandedRows(host, height, 0, [&, width, height](SInt32 y) {
         const unsigned char* rows[3] = {before.Row(std::max(y - 1, 0)), before.Row(y),
                                         before.Row(std::min(y + 1, height - 1))};
         unsigned char* out = mask.Row(y);
@@ -91,16 +92,16 @@ void CleanCombMask(ByteBuffer& mask) {
             else if (n <= 2)
                 out[x] = 0;
         }
-    }
+    });
 }
 
 // A weighted maximum over offsets -3..3, first along rows, then columns.
-void SpreadCombMask(ByteBuffer& mask) {
+void SpreadCombMask(ByteBuffer& mask, Host* host) {
     static constexpr SInt32 kWeights[7] = {16384, 32768, 65536, 65536, 65536, 32768, 16384};
     const SInt32 height = mask.Height(), width = mask.Width();
     auto weighted = [](SInt32 v, int k) { return (v * kWeights[k] + 0x8000) >> 16; };
     ByteBuffer across(mask);
-    for (SInt32 y = 0; y < height; ++y) {
+    BandedRows(host, height, 0, [&, width, height](SInt32 y) {
         const unsigned char* in = mask.Row(y);
         unsigned char* out = across.Row(y);
         for (SInt32 x = 0; x < width; ++x) {
@@ -109,8 +110,8 @@ void SpreadCombMask(ByteBuffer& mask) {
                 best = std::max(best, weighted(in[std::clamp(x + k - 3, 0, width - 1)], k));
             out[x] = static_cast<unsigned char>(best);
         }
-    }
-    for (SInt32 y = 0; y < height; ++y) {
+    });
+    BandedRows(host, height, 0, [&, width, height](SInt32 y) {
         const unsigned char* rows[7];
         for (int k = 0; k < 7; ++k)
             rows[k] = across.Row(std::clamp(y + k - 3, 0, height - 1));
@@ -121,13 +122,13 @@ void SpreadCombMask(ByteBuffer& mask) {
                 best = std::max(best, weighted(rows[k][x], k));
             out[x] = static_cast<unsigned char>(best);
         }
-    }
+    });
 }
 
 } // namespace
 
 void GenerateCombMask(ByteBuffer& mask, PixWorldAccessor& src, int halfWindow, float sensitivity,
-                      SInt32 height, SInt32 width) {
+                      SInt32 height, SInt32 width, Host* host) {
     if (halfWindow > kMaxHalfWindow)
         throw LException(kBadParameter);
     height = Covers(src) ? std::clamp(height, 0, src.height) : 0;
@@ -145,30 +146,45 @@ void GenerateCombMask(ByteBuffer& mask, PixWorldAccessor& src, int halfWindow, f
 
     // Every row's luma, negated on even rows: the window sums alternate.
     std::vector<SInt32> luma(size_t(height) * size_t(width));
-    for (SInt32 m = 0; m < height; ++m) {
+    BandedRows(host, height, 0, [&, width](SInt32 m) {
         const EnginePixel* row = src.Row(m);
         SInt32* out = luma.data() + size_t(m) * width;
         for (SInt32 x = 0; x < width; ++x)
             out[x] = (m & 1) == 0 ? -CombLuma(row[x]) : CombLuma(row[x]);
-    }
-    // The window of row j holds rows j - a + 1 .. j + a; all columns at once.
-    std::vector<int64_t> sum(size_t(width), 0);
-    for (int64_t j = -2 * a; j < height; ++j) {
-        const SInt32* entering = luma.data() + size_t(WindowRow(j + a, height)) * width;
-        for (SInt32 x = 0; x < width; ++x)
-            sum[x] += entering[x];
-        if (j < 0)
-            continue;
-        const SInt32* leaving = luma.data() + size_t(WindowRow(j - a, height)) * width;
-        unsigned char* out = mask.Row(SInt32(j));
-        for (SInt32 x = 0; x < width; ++x) {
-            sum[x] -= leaving[x];
-            const int64_t v = std::min<int64_t>(((std::llabs(sum[x]) * scale) + 0x8000) >> 16, 255);
-            out[x] = v >= threshold ? 255 : 0;
+    });
+    // The window of row j holds rows j - a + 1 .. j + a; columns first ..
+    // last at once (whole sums: the columns may go in bands).
+    // The scalars by value: the sums' stores could otherwise stand for them.
+    auto columns = [&luma, &mask, height, width, a, scale, threshold](SInt32 first, SInt32 last) {
+        std::vector<int64_t> sum(size_t(last - first + 1), 0);
+        for (int64_t j = -2 * a; j < height; ++j) {
+            const SInt32* entering = luma.data() + size_t(WindowRow(j + a, height)) * width;
+            for (SInt32 x = first; x <= last; ++x)
+                sum[size_t(x - first)] += entering[x];
+            if (j < 0)
+                continue;
+            const SInt32* leaving = luma.data() + size_t(WindowRow(j - a, height)) * width;
+            unsigned char* out = mask.Row(SInt32(j));
+            for (SInt32 x = first; x <= last; ++x) {
+                int64_t& s = sum[size_t(x - first)];
+                s -= leaving[x];
+                const int64_t v = std::min<int64_t>(((std::llabs(s) * scale) + 0x8000) >> 16, 255);
+                out[x] = v >= threshold ? 255 : 0;
+            }
         }
+    };
+    // A few wide bands: each walks every row, and narrow ones would read the
+    // rows in short pieces.
+    HostBands bands(host, 0, width, 8);
+    if (bands.Queued()) {
+        bands.CallerRunsBands();
+        bands.Run(kNoAbortPolling,
+                  [&](SInt32, SInt32 first, SInt32 last) { columns(first, last); });
+    } else {
+        columns(0, width - 1);
     }
-    CleanCombMask(mask);
-    SpreadCombMask(mask);
+    CleanCombMask(mask, host);
+    SpreadCombMask(mask, host);
 }
 
 void CopyField(const PixWorld& dst, PixWorldAccessor& src, int field) {
@@ -186,7 +202,7 @@ void CopyField(const PixWorld& dst, const PixWorld& src, int field) {
 }
 
 void InterpolateELA(const PixWorld& dst, PixWorldAccessor& src, ByteBuffer& mask, int range,
-                    int field, SInt32 height, SInt32 width, UInt32) {
+                    int field, SInt32 height, SInt32 width, UInt32, Host* host) {
     if (!pixrows::HasEnginePixels(dst) || !Covers(src))
         return;
     height = std::min({height, dst.Height(), src.height, mask.Height()});
@@ -197,77 +213,90 @@ void InterpolateELA(const PixWorld& dst, PixWorldAccessor& src, ByteBuffer& mask
     // wider search finds nothing new.
     range = std::clamp(range, 0, int(width));
 
-    std::vector<SInt32> lumaAbove(static_cast<size_t>(width)),
-        lumaBelow(static_cast<size_t>(width));
-    for (SInt32 y = std::max(field, field & 1); y < height; y += 2) {
-        const EnginePixel* above = src.Row(std::max(y - 1, 0));
-        const EnginePixel* below = src.Row(std::min(y + 1, height - 1));
-        const EnginePixel* line = src.Row(y);
-        const unsigned char* weights = mask.Row(y);
-        EnginePixel* out = dst.LineStart(y);
-        for (SInt32 x = 0; x < width; ++x) {
-            lumaAbove[x] = EdgeLuma(above[x]);
-            lumaBelow[x] = EdgeLuma(below[x]);
-        }
-        const SInt32* ya = lumaAbove.data();
-        const SInt32* yb = lumaBelow.data();
-        for (SInt32 x = 0; x < width; ++x) {
-            const SInt32 m = weights[x];
-            const EnginePixel p0 = line[x];
-            if (m == 0) {
-                out[x] = p0;
-                continue;
+    // The field's rows, each pair of rows one step, in bands.
+    const SInt32 start = std::max(field, field & 1);
+    const SInt32 steps = height > start ? (height - start + 1) / 2 : 0;
+    // The scalars by value: the pixels' stores could otherwise stand for them.
+    auto rows = [&dst, &src, &mask, start, height, width, range](SInt32 firstStep,
+                                                                 SInt32 lastStep) {
+        std::vector<SInt32> lumaAbove(static_cast<size_t>(width)),
+            lumaBelow(static_cast<size_t>(width));
+        for (SInt32 y = start + 2 * firstStep; y <= start + 2 * lastStep; y += 2) {
+            const EnginePixel* above = src.Row(std::max(y - 1, 0));
+            const EnginePixel* below = src.Row(std::min(y + 1, height - 1));
+            const EnginePixel* line = src.Row(y);
+            const unsigned char* weights = mask.Row(y);
+            EnginePixel* out = dst.LineStart(y);
+            for (SInt32 x = 0; x < width; ++x) {
+                lumaAbove[x] = EdgeLuma(above[x]);
+                lumaBelow[x] = EdgeLuma(below[x]);
             }
-            // Agreement along the two diagonals around x.
-            int64_t d1 = 0, d2 = 0;
-            const SInt32 jFirst = std::max(-range, -x);
-            const SInt32 jEnd = std::min(range, width - 1 - x); // x + j + 1 < width
-            for (SInt32 j = jFirst; j < jEnd; ++j) {
-                d1 += std::abs(ya[x + j] - yb[x + j + 1]);
-                d2 += std::abs(ya[x + j + 1] - yb[x + j]);
-            }
-            auto nine = [](int64_t v) { return (v * 58982 + 0x8000) >> 16; };
-            SInt32 dLow = 0, dHigh = 0;
-            if (!(d1 >= nine(d2) && d2 >= nine(d1))) {
-                if (d1 < d2)
-                    dLow = -range;
-                else
-                    dHigh = range;
-            }
-            SInt32 bestA = x, bestB = x;
-            SInt32 bestCost = INT32_MAX;
-            for (SInt32 d = dLow; d <= dHigh; ++d) {
-                const SInt32 a = std::clamp(x + d, 0, width - 1);
-                const SInt32 b = std::clamp(x - d, 0, width - 1);
-                SInt32 cost = std::abs(ya[a] - yb[b]);
-                if (d != 0)
-                    cost += std::min(std::abs(ya[a] - ya[x]), std::abs(yb[b] - yb[x]));
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    bestA = a;
-                    bestB = b;
+            const SInt32* ya = lumaAbove.data();
+            const SInt32* yb = lumaBelow.data();
+            for (SInt32 x = 0; x < width; ++x) {
+                const SInt32 m = weights[x];
+                const EnginePixel p0 = line[x];
+                if (m == 0) {
+                    out[x] = p0;
+                    continue;
                 }
-            }
-            const EnginePixel& pa = above[bestA];
-            const EnginePixel& pb = below[bestB];
-            const SInt32 r = (SInt32(pa.red) + pb.red) >> 1;
-            const SInt32 g = (SInt32(pa.green) + pb.green) >> 1;
-            const SInt32 b = (SInt32(pa.blue) + pb.blue) >> 1;
-            if (m == 255) {
-                out[x] =
-                    EnginePixel(Channel(kEngineChannelMax), Channel(r), Channel(g), Channel(b));
-                continue;
-            }
+                // Agreement along the two diagonals around x.
+                int64_t d1 = 0, d2 = 0;
+                const SInt32 jFirst = std::max(-range, -x);
+                const SInt32 jEnd = std::min(range, width - 1 - x); // x + j + 1 < width
+                for (SInt32 j = jFirst; j < jEnd; ++j) {
+                    d1 += std::abs(ya[x + j] - yb[x + j + 1]);
+                    d2 += std::abs(ya[x + j + 1] - yb[x + j]);
+                }
+                auto nine = [](int64_t v) { return (v * 58982 + 0x8000) >> 16; };
+                SInt32 dLow = 0, dHigh = 0;
+                if (!(d1 >= nine(d2) && d2 >= nine(d1))) {
+                    if (d1 < d2)
+                        dLow = -range;
+                    else
+                        dHigh = range;
+                }
+                SInt32 bestA = x, bestB = x;
+                SInt32 bestCost = INT32_MAX;
+                for (SInt32 d = dLow; d <= dHigh; ++d) {
+                    const SInt32 a = std::clamp(x + d, 0, width - 1);
+                    const SInt32 b = std::clamp(x - d, 0, width - 1);
+                    SInt32 cost = std::abs(ya[a] - yb[b]);
+                    if (d != 0)
+                        cost += std::min(std::abs(ya[a] - ya[x]), std::abs(yb[b] - yb[x]));
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        bestA = a;
+                        bestB = b;
+                    }
+                }
+                const EnginePixel& pa = above[bestA];
+                const EnginePixel& pb = below[bestB];
+                const SInt32 r = (SInt32(pa.red) + pb.red) >> 1;
+                const SInt32 g = (SInt32(pa.green) + pb.green) >> 1;
+                const SInt32 b = (SInt32(pa.blue) + pb.blue) >> 1;
+                if (m == 255) {
+                    out[x] =
+                        EnginePixel(Channel(kEngineChannelMax), Channel(r), Channel(g), Channel(b));
+                    continue;
+                }
 #if ZKT_IS_16BIT
-            const SInt32 w = (m * 257) >> 1;
-            auto mix = [w](SInt32 c0, SInt32 c) { return Channel(c0 + (((c - c0) * w) >> 15)); };
+                const SInt32 w = (m * 257) >> 1;
+                auto mix = [w](SInt32 c0, SInt32 c) {
+                    return Channel(c0 + (((c - c0) * w) >> 15));
+                };
 #else
-            const SInt32 w = m * 257;
-            auto mix = [w](SInt32 c0, SInt32 c) { return Channel(c0 + (((c - c0) * w) >> 16)); };
+                const SInt32 w = m * 257;
+                auto mix = [w](SInt32 c0, SInt32 c) {
+                    return Channel(c0 + (((c - c0) * w) >> 16));
+                };
 #endif
-            out[x] = EnginePixel(p0.alpha, mix(p0.red, r), mix(p0.green, g), mix(p0.blue, b));
+                out[x] = EnginePixel(p0.alpha, mix(p0.red, r), mix(p0.green, g), mix(p0.blue, b));
+            }
         }
-    }
+    };
+    if (!QueuedBands(host, steps, rows) && steps > 0)
+        rows(0, steps - 1);
 }
 
 void Deflicker(const PixWorld& world, ReduceFlickerType type) {

@@ -11,6 +11,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
+
 enum ReduceFlickerType : UInt8 {
     kReduceFlickerNone = 0,
     kReduceFlicker1 = 1, // (1, 2, 1) / 4
@@ -22,8 +24,10 @@ enum ReduceFlickerType : UInt8 {
 // vertical window of 2 x halfWindow rows by more than the sensitivity's
 // threshold (sensitivity 0..1, higher finds more), then cleans and softens
 // the mask. The mask takes the size height x width.
+// Rows (the window's sums: columns) go in bands on host's queue where it
+// has one.
 void GenerateCombMask(ChannelBuffer<unsigned char>& mask, PixWorldAccessor& src, int halfWindow,
-                      float sensitivity, SInt32 height, SInt32 width);
+                      float sensitivity, SInt32 height, SInt32 width, Host* host = nullptr);
 
 // Rows field, field + 2, ... of src into the same rows of dst.
 void CopyField(const PixWorld& dst, PixWorldAccessor& src, int field);
@@ -32,8 +36,10 @@ void CopyField(const PixWorld& dst, const PixWorld& src, int field);
 // Rebuilds rows field, field + 2, ... of dst by edge-directed line
 // averaging of src's neighbouring rows, mixed in by the mask; range is the
 // half-width of the direction search.
+// Rows go in bands on host's queue where it has one.
 void InterpolateELA(const PixWorld& dst, PixWorldAccessor& src, ChannelBuffer<unsigned char>& mask,
-                    int range, int field, SInt32 height, SInt32 width, UInt32 unused);
+                    int range, int field, SInt32 height, SInt32 width, UInt32 unused,
+                    Host* host = nullptr);
 
 // A vertical 3-tap filter in place, alpha included. Throws LException with
 // the memory error when the working copy cannot be had.

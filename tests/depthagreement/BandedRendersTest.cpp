@@ -176,6 +176,17 @@ const BandedCase kBanded[] = {
      {"Taffy Stretch 3=40", "Pattern=3 Sines w Noise", "Texture=Fractal Noise", "Border On=On"}},
     {"ZKT Radial Wipe", {"Influence=On", "Inf. Threshold=30", "Output=Zoom"}},
     {"ZKT Looper", {"Loop Length=2", "Overlap=1", "Composite Curve=Off"}, {"--frames", "3"}},
+    // Standalone effects: the counted caustics at a sparse and a middle
+    // density, with a later frame's mutation, Film Process's smoother mists
+    // on their own, and the deinterlacer's comb mask and interpolation.
+    {"ZKT Caustics", {"Sampling Density=3", "Wave Area Scale=2", "Contrast=1.5"}},
+    {"ZKT Caustics", {"Sampling Density=20", "Fractal Detail=100"}, {"--frames", "7"}},
+    {"ZKT FilmProcess",
+     {"Quality=Smoother", "Highlight Mist=60", "Highlight Spread=2", "Shadow Mist=50",
+      "Shadow Spread=8"}},
+    {"ZKT Deinterlace", {}},
+    {"ZKT Deinterlace", {"Motion Sensitivity=90", "Motion Filter Size=8", "Interpolation Slant=3"}},
+    {"ZKT Deinterlace", {"Operation=View Motion Mask", "Motion Sensitivity=80"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

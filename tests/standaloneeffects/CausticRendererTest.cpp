@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace zkt;
@@ -71,6 +73,7 @@ TEST(CausticRenderer, ABumpGathersLightAndKeepsItsSum) {
         ImmediateRenderer flat(dst, nullptr, false, 7, 1.0);
         const auto waves = Field(w, h, [](SInt32, SInt32) { return 0.5f; });
         caustics::RenderCaustics(flat, waves, nullptr, kWhite, 1.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+        flat.SettleLight(nullptr);
         EXPECT_NEAR(cells * perCell, TotalRed(flat, w, h), 1e-3 * cells * perCell);
         EXPECT_NEAR(perCell, flat.Light(5, 5)[1], 1e-3 * perCell);
     }
@@ -81,12 +84,29 @@ TEST(CausticRenderer, ABumpGathersLightAndKeepsItsSum) {
     });
     // Floor distance 3: the bump bends rays by up to about two pixels.
     caustics::RenderCaustics(bump, waves, nullptr, kWhite, 1.0, 1.0, 0.02, 1.0, 0.0, nullptr);
+    bump.SettleLight(nullptr);
     EXPECT_NEAR(cells * perCell, TotalRed(bump, w, h), 1e-3 * cells * perCell);
     double brightest = 0;
     for (SInt32 y = 0; y < h; ++y)
         for (SInt32 x = 0; x < w; ++x)
             brightest = std::max(brightest, double(bump.Light(x, y)[1]));
     EXPECT_GT(brightest, 1.2 * perCell);
+}
+
+// A frame too large for every pixel to count its points at the top density
+// still carries its cells' light: a flat patch of 4 x 4 cells in a surface
+// too steep everywhere else, each cell bringing a whole channel's worth.
+TEST(CausticRenderer, ALargeDenseFrameKeepsItsLight) {
+    const SInt32 w = 1100, h = 1000;
+    PixWorld dst(w, h);
+    ImmediateRenderer r(dst, nullptr, false, 64, 1.0);
+    const auto waves = Field(w, h, [](SInt32 x, SInt32 y) {
+        const bool patch = x >= 500 && x <= 505 && y >= 500 && y <= 505;
+        return patch || (x + y) % 2 == 0 ? 0.5f : 5.5f;
+    });
+    caustics::RenderCaustics(r, waves, nullptr, kWhite, 1.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+    r.SettleLight(nullptr);
+    EXPECT_NEAR(16 * kFull, TotalRed(r, w, h), 1e-3 * 16 * kFull);
 }
 
 // A step of the surface 1500 slope units high makes its vertices invalid:
@@ -100,6 +120,7 @@ TEST(CausticRenderer, SteepSlopesDropTheirCells) {
         Field(w, h, [](SInt32 x, SInt32 y) { return x == 5 && y == 4 ? 1.0f : 0.0f; });
     ImmediateRenderer r(dst, nullptr, true, 1, 1.0);
     caustics::RenderCaustics(r, waves, nullptr, kWhite, 3.0, 1.0, 0.0, 1.0, 0.0, nullptr);
+    r.SettleLight(nullptr);
     // Cells have corners (cx, cy) for cx 0..w-3, cy 0..h-3; one is dropped
     // when any of its four vertices is steep. Low quality puts a kept
     // cell's light on its corner pixel.
@@ -133,6 +154,7 @@ TEST(CausticRenderer, VerticesBeyondTheFixedPointRangeAreDropped) {
             ImmediateRenderer r(dst, nullptr, low, 7, 1.0);
             caustics::RenderCaustics(r, waves, nullptr, kWhite, 1.0, 1.0, 1000.0, 1.0, 0.0,
                                      nullptr);
+            r.SettleLight(nullptr);
             for (SInt32 y = 0; y < h; ++y)
                 for (SInt32 x = 5; x < w; ++x)
                     EXPECT_EQ(0.0f, r.Light(x, y)[1]) << slope << " " << low << " " << x;
@@ -213,6 +235,81 @@ TEST(CausticRenderer, ContrastOverUnlitAndLitPixels) {
             } else {
                 EXPECT_EQ(0, p.red) << x << "," << y;
                 EXPECT_EQ(0, p.blue) << x << "," << y;
+            }
+        }
+}
+
+// With one light for every cell the renderer counts each pixel's points:
+// the light must still be each point's share added one at a time, across
+// cells small and wide, overlapping, partly off the frame and cut to a band
+// of rows, at the lattice densities, for one point per cell too, the
+// points worked out here from the lattice's fixed-point steps.
+TEST(CausticRenderer, OneLightForAllCellsSumsAsPointByPoint) {
+    const SInt32 w = 24, h = 16;
+    const float red = 77.7f;
+    struct Quad {
+        double ux, uy, rx, ry, lx, ly, bx, by;
+    };
+    const Quad quads[] = {
+        {1.3, 1.2, 2.9, 1.4, 1.1, 2.8, 3.2, 3.1},         // a pixel or two
+        {1.6, 1.1, 2.2, 1.3, 1.4, 2.1, 2.5, 2.4},         // the same pixels again
+        {4.0, 2.0, 15.5, 3.0, 5.0, 12.0, 17.0, 13.5},     // wide
+        {-3.0, -2.0, 2.0, -1.5, -2.5, 3.0, 1.5, 2.5},     // off the top left
+        {20.2, 13.1, 26.0, 13.4, 20.5, 17.9, 25.5, 18.2}, // off the bottom right
+        {8.49, 7.5, 8.51, 7.5, 8.49, 7.52, 8.51, 7.52},   // squeezed onto one pixel
+        {10.2, 1.1, 19.0, 1.3, 10.4, 2.6, 19.2, 2.9},     // long and low
+    };
+    for (const bool low : {false, true})
+        for (const SInt32 density : {1, 3, 7, 8, 13, 64}) {
+            if (low && density != 7)
+                continue;
+            for (const auto& [firstRow, lastRow] : {std::pair{0, h - 1}, std::pair{3, 9}}) {
+                PixWorld dst(w, h);
+                ImmediateRenderer r(dst, nullptr, low, density, 1.0);
+                CausticVertex light;
+                light.alpha = light.red = light.green = light.blue = red;
+                r.SetUniformLight(light);
+                std::vector<float> expected(size_t(w * h), 0.0f);
+                auto mul = [](SInt64 a, SInt64 b) { return (a * b + 0x8000) >> 16; };
+                const SInt64 step = r.Step();
+                const float share = low ? red : red * r.Weight();
+                for (const Quad& q : quads) {
+                    const CausticVertex ul = At(q.ux, q.uy, red), ur = At(q.rx, q.ry, red),
+                                        ll = At(q.lx, q.ly, red), lr = At(q.bx, q.by, red);
+                    r.AddQuadInRows(ul, ur, ll, lr, firstRow, lastRow);
+                    const SInt32 n = low ? 1 : density;
+                    SInt64 px = ul.x, py = ul.y, qx = ur.x, qy = ur.y;
+                    const SInt64 d0x = mul(SInt64(ll.x) - ul.x, step),
+                                 d0y = mul(SInt64(ll.y) - ul.y, step);
+                    const SInt64 d1x = mul(SInt64(lr.x) - ur.x, step),
+                                 d1y = mul(SInt64(lr.y) - ur.y, step);
+                    for (int i = 0; i < n; ++i) {
+                        const SInt64 ex = mul(qx - px, step), ey = mul(qy - py, step);
+                        for (int j = 0; j < n; ++j) {
+                            const SInt64 x = (px + j * ex + 0x8000) >> 16,
+                                         y = (py + j * ey + 0x8000) >> 16;
+                            if (x >= 0 && x < w && y >= firstRow && y <= lastRow)
+                                expected[size_t(y * w + x)] += share;
+                        }
+                        px += d0x;
+                        py += d0y;
+                        qx += d1x;
+                        qy += d1y;
+                    }
+                }
+                // Written straight from the counts, then settled into the
+                // light.
+                r.WriteResult();
+                r.SettleLight(nullptr);
+                for (SInt32 y = 0; y < h; ++y)
+                    for (SInt32 x = 0; x < w; ++x) {
+                        const float want = expected[size_t(y * w + x)];
+                        ASSERT_EQ(want, r.Light(x, y)[1]) << x << "," << y << " density " << density
+                                                          << " low " << low << " rows " << firstRow;
+                        ASSERT_EQ(EngineChannel(std::min(want + 0.5f, float(kFull))),
+                                  dst.Pixel(y, x).red)
+                            << x << "," << y << " density " << density;
+                    }
             }
         }
 }

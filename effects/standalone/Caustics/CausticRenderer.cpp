@@ -1,12 +1,18 @@
 #include "CausticRenderer.h"
 
 #include "jobs/BandedRows.h"
+#include "foundation/ProcessorFeatures.h"
 #include "jobs/ProgressReporter.h"
 #include "render/procedural/PerlinImprovedNoise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 ZKT_BEGIN_NAMESPACE
 
@@ -45,32 +51,45 @@ inline EngineChannel ToChannel(float v) {
 
 CausticRenderer::CausticRenderer(const PixWorld& destination, ProgressReporter* progress,
                                  bool lowQuality, SInt32 density, double contrast)
-    : fLight(size_t(std::max(destination.Width(), 0)) * size_t(std::max(destination.Height(), 0)) *
-                 4,
-             0.0f),
+    : fLight(static_cast<float*>(std::calloc(size_t(std::max(destination.Width(), 0)) *
+                                                     size_t(std::max(destination.Height(), 0)) * 4 +
+                                                 1,
+                                             sizeof(float)))),
       fDestination(&destination), fProgress(progress), fLowQuality(lowQuality),
       fDensity(lowQuality ? 1 : std::clamp<SInt32>(density, 1, 64)), fContrast(contrast),
-      fWidth(destination.Width()), fHeight(destination.Height()) {}
+      fWidth(destination.Width()), fHeight(destination.Height()) {
+    if (!fLight)
+        throw std::bad_alloc();
+}
 
 void CausticRenderer::WriteResult(Host* host) {
     const bool applyContrast = fContrast <= 0.99 || fContrast >= 1.01;
     const float exponent = float(fContrast - 1.0);
+    PrepareRows();
+    const size_t rowFloats = size_t(std::max(fWidth, 0)) * 4;
     const bool queued = QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+        std::vector<float> scratch(rowFloats);
         for (SInt32 i = first; i <= last; ++i)
-            WriteRow(i, applyContrast, exponent);
+            WriteRow(i, applyContrast, exponent, scratch.data());
     });
     if (queued)
         return;
+    std::vector<float> scratch(rowFloats);
     for (SInt32 i = 0; i < fHeight; ++i) {
         Report(fProgress, i, fHeight);
-        WriteRow(i, applyContrast, exponent);
+        WriteRow(i, applyContrast, exponent, scratch.data());
     }
 }
 
-void CausticRenderer::WriteRow(SInt32 i, bool applyContrast, float exponent) {
+const float* CausticRenderer::RowLight(SInt32 row, float*) {
+    return Light(0, row);
+}
+
+void CausticRenderer::WriteRow(SInt32 i, bool applyContrast, float exponent, float* scratch) {
     EnginePixel* d = fDestination->LineStart(i);
+    const float* light = RowLight(i, scratch);
     for (SInt32 j = 0; j < fWidth; ++j) {
-        const float* l = Light(j, i);
+        const float* l = light + size_t(j) * 4;
         float r = l[1], g = l[2], b = l[3];
         if (applyContrast) {
             const float lum = (0.151f * g + 0.77f * r + 0.28f * b) * (1.0f / kFull);
@@ -173,6 +192,328 @@ void ImmediateRenderer::AddPoints(const CausticVertex& ul, const CausticVertex& 
     }
 }
 
+bool ImmediateRenderer::SetUniformLight(const CausticVertex& light) {
+    // The counts must not overflow however the points gather.
+    const SInt64 points = fLowQuality ? 1 : SInt64(fDensity) * fDensity;
+    if (points * fWidth * fHeight > SInt64(UINT32_MAX))
+        return false;
+    fUniform = true;
+    const float weight = fLowQuality ? 1.0f : fWeight;
+    fShare[0] = light.alpha * weight;
+    fShare[1] = light.red * weight;
+    fShare[2] = light.green * weight;
+    fShare[3] = light.blue * weight;
+    fCounts.reset(
+        static_cast<UInt32*>(std::calloc(size_t(fWidth) * size_t(fHeight) + 1, sizeof(UInt32))));
+    if (!fCounts)
+        throw std::bad_alloc();
+    return true;
+}
+
+namespace {
+
+// The light of up to this many points is looked up; more add the rest.
+constexpr UInt32 kSummedPoints = 1u << 16;
+// The most pixels a cell's points are counted over on their own.
+constexpr SInt64 kBoxPixels = 64;
+
+// A box of at most this many pixels each way counts a cell's points eight
+// at a time.
+constexpr SInt64 kLaneBox = 8;
+// The counting box's slot for the lanes past a lattice row's end.
+constexpr SInt64 kSpareSlot = 4 * kLaneBox * kLaneBox;
+
+} // namespace
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+#endif
+
+namespace {
+namespace avx2 {
+
+// A cell's lattice points counted into four planes of an 8 x 8 box, each
+// point's pixel (less the box's corner) the whole part of its biased
+// coordinates, eight points of a lattice row at a time: the lanes take the
+// planes in turn, so that consecutive points do not wait on each other's
+// count. False, nothing counted, when a row's end leaves the box (the
+// points of a row lie between its ends).
+bool CountInBox(SInt64 px, SInt64 py, SInt64 qx, SInt64 qy, SInt64 d0x, SInt64 d0y, SInt64 d1x,
+                SInt64 d1y, SInt64 step, SInt32 density, SInt64 columns, SInt64 rows,
+                UInt16* planes) {
+    SInt32 startX[64], startY[64], stepX[64], stepY[64];
+    const SInt64 spanX = columns * 65536, spanY = rows * 65536;
+    for (SInt32 i = 0; i < density; ++i) {
+        const SInt64 ex = FixMul(qx - px, step), ey = FixMul(qy - py, step);
+        const SInt64 endX = px + (density - 1) * ex, endY = py + (density - 1) * ey;
+        if (UInt64(px) >= UInt64(spanX) || UInt64(py) >= UInt64(spanY) ||
+            UInt64(endX) >= UInt64(spanX) || UInt64(endY) >= UInt64(spanY))
+            return false;
+        startX[i] = SInt32(px);
+        startY[i] = SInt32(py);
+        stepX[i] = SInt32(ex);
+        stepY[i] = SInt32(ey);
+        px += d0x;
+        py += d0y;
+        qx += d1x;
+        qy += d1y;
+    }
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i plane = _mm256_setr_epi32(0, 64, 128, 192, 0, 64, 128, 192);
+    const __m256i spare = _mm256_set1_epi32(SInt32(kSpareSlot));
+    const SInt32 whole = density / 8 * 8;
+    const __m256i kept = _mm256_cmpgt_epi32(_mm256_set1_epi32(density - whole), lane);
+    alignas(32) SInt32 slots[8];
+    for (SInt32 i = 0; i < density; ++i) {
+        const __m256i ex = _mm256_set1_epi32(stepX[i]), ey = _mm256_set1_epi32(stepY[i]);
+        __m256i x = _mm256_add_epi32(_mm256_set1_epi32(startX[i]), _mm256_mullo_epi32(lane, ex));
+        __m256i y = _mm256_add_epi32(_mm256_set1_epi32(startY[i]), _mm256_mullo_epi32(lane, ey));
+        const __m256i ex8 = _mm256_slli_epi32(ex, 3), ey8 = _mm256_slli_epi32(ey, 3);
+        for (SInt32 j = 0; j < density; j += 8) {
+            __m256i slot =
+                _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(y, 16), 3),
+                                                  _mm256_srai_epi32(x, 16)),
+                                 plane);
+            if (j == whole)
+                slot = _mm256_blendv_epi8(spare, slot, kept);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(slots), slot);
+            for (int k = 0; k < 8; ++k)
+                ++planes[slots[k]];
+            x = _mm256_add_epi32(x, ex8);
+            y = _mm256_add_epi32(y, ey8);
+        }
+    }
+    return true;
+}
+
+// At a density of up to 8 the lanes take the lattice rows and step along
+// them together, each point's box slot a byte; then each pixel of the box
+// within columns x0..x1 and rows y0..y1 adds how many bytes name its slot.
+// The same arguments and answer as CountInBox.
+bool CountFewInBox(SInt64 px, SInt64 py, SInt64 qx, SInt64 qy, SInt64 d0x, SInt64 d0y, SInt64 d1x,
+                   SInt64 d1y, SInt64 step, SInt32 density, SInt64 columns, SInt64 rows,
+                   UInt32* counts, SInt64 width, SInt64 left, SInt64 top, SInt64 x0, SInt64 x1,
+                   SInt64 y0, SInt64 y1) {
+    // Within the box every value below fits 32 bits; the one product that
+    // does not is taken in 64.
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i rowsKept = _mm256_cmpgt_epi32(_mm256_set1_epi32(density), lane);
+    auto along = [&](SInt64 start, SInt64 delta) {
+        return _mm256_add_epi32(_mm256_set1_epi32(SInt32(start)),
+                                _mm256_mullo_epi32(lane, _mm256_set1_epi32(SInt32(delta))));
+    };
+    const __m256i steps = _mm256_set1_epi64x(step), half = _mm256_set1_epi64x(0x8000);
+    auto fixMul = [&](__m256i d) {
+        const __m256i even =
+            _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epi32(d, steps), half), 16);
+        const __m256i odd = _mm256_srli_epi64(
+            _mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(d, 32), steps), half), 16);
+        return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+    };
+    const __m256i rx = along(px, d0x), ry = along(py, d0y);
+    const __m256i ex = fixMul(_mm256_sub_epi32(along(qx, d1x), rx));
+    const __m256i ey = fixMul(_mm256_sub_epi32(along(qy, d1y), ry));
+    const __m256i last = _mm256_set1_epi32(density - 1);
+    const __m256i endX = _mm256_add_epi32(rx, _mm256_mullo_epi32(ex, last));
+    const __m256i endY = _mm256_add_epi32(ry, _mm256_mullo_epi32(ey, last));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i columnsV = _mm256_set1_epi32(SInt32(columns) - 1);
+    const __m256i rowsV = _mm256_set1_epi32(SInt32(rows) - 1);
+    auto outside = [&](__m256i v, __m256i most) {
+        return _mm256_or_si256(_mm256_cmpgt_epi32(zero, v),
+                               _mm256_cmpgt_epi32(_mm256_srai_epi32(v, 16), most));
+    };
+    const __m256i stray = _mm256_and_si256(
+        rowsKept, _mm256_or_si256(_mm256_or_si256(outside(rx, columnsV), outside(endX, columnsV)),
+                                  _mm256_or_si256(outside(ry, rowsV), outside(endY, rowsV))));
+    if (!_mm256_testz_si256(stray, stray))
+        return false;
+    const __m256i spare = _mm256_set1_epi32(0xFF);
+    __m256i slots[8];
+    __m256i x = rx, y = ry;
+    for (SInt32 j = 0; j < 8; ++j) {
+        if (j < density) {
+            const __m256i slot = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(y, 16), 3),
+                                                  _mm256_srai_epi32(x, 16));
+            slots[j] = _mm256_blendv_epi8(spare, slot, rowsKept);
+        } else {
+            slots[j] = spare;
+        }
+        x = _mm256_add_epi32(x, ex);
+        y = _mm256_add_epi32(y, ey);
+    }
+    // Only how many bytes hold each slot matters, not where.
+    const __m256i a = _mm256_packus_epi16(_mm256_packus_epi32(slots[0], slots[1]),
+                                          _mm256_packus_epi32(slots[2], slots[3]));
+    const __m256i b = _mm256_packus_epi16(_mm256_packus_epi32(slots[4], slots[5]),
+                                          _mm256_packus_epi32(slots[6], slots[7]));
+    for (SInt64 row = y0; row <= y1; ++row) {
+        UInt32* out = counts + size_t(row) * size_t(width);
+        for (SInt64 column = x0; column <= x1; ++column) {
+            const __m256i k = _mm256_set1_epi8(char((row - top) * 8 + (column - left)));
+            out[column] +=
+                UInt32(__builtin_popcount(UInt32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, k)))) +
+                       __builtin_popcount(UInt32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, k)))));
+        }
+    }
+    return true;
+}
+
+} // namespace avx2
+} // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+void ImmediateRenderer::PrepareRows() {
+    if (!fUniform || !fSums.empty())
+        return;
+    UInt32 most = 0;
+    for (size_t k = 0; k < size_t(fWidth) * size_t(fHeight); ++k)
+        most = std::max(most, fCounts[k]);
+    most = std::min(most, kSummedPoints);
+    fSums.assign((size_t(most) + 1) * 4, 0.0f);
+    for (size_t n = 1; n <= most; ++n)
+        for (size_t k = 0; k < 4; ++k)
+            fSums[n * 4 + k] = fSums[(n - 1) * 4 + k] + fShare[k];
+}
+
+void ImmediateRenderer::SettleLight(Host* host) {
+    if (!fUniform)
+        return;
+    PrepareRows();
+    auto row = [&](SInt32 y) { SettleRow(y, &fLight[size_t(y) * size_t(fWidth) * 4]); };
+    if (!QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y)
+                row(y);
+        }))
+        for (SInt32 y = 0; y < fHeight; ++y)
+            row(y);
+    fUniform = false;
+    fCounts.reset();
+    fSums.clear();
+}
+
+const float* ImmediateRenderer::RowLight(SInt32 row, float* scratch) {
+    if (!fUniform)
+        return CausticRenderer::RowLight(row, scratch);
+    SettleRow(row, scratch);
+    return scratch;
+}
+
+void ImmediateRenderer::SettleRow(SInt32 row, float* light) const {
+    const UInt32 summed = UInt32(fSums.size() / 4 - 1);
+    const UInt32* counts = &fCounts[size_t(row) * size_t(fWidth)];
+    for (SInt32 x = 0; x < fWidth; ++x) {
+        const UInt32 n = counts[x];
+        const float* sum = &fSums[size_t(std::min(n, summed)) * 4];
+        for (int k = 0; k < 4; ++k)
+            light[size_t(x) * 4 + k] =
+                n <= summed ? sum[k] : RepeatAdd(sum[k], fShare[k], SInt32(n - summed));
+    }
+}
+
+void ImmediateRenderer::CountPoints(const CausticVertex& ul, const CausticVertex& ur,
+                                    const CausticVertex& ll, const CausticVertex& lr, SInt64 top,
+                                    SInt64 bottom) {
+    UInt32* counts = fCounts.get();
+    const SInt64 width = fWidth;
+    auto count = [&](SInt64 x, SInt64 y) {
+        if (x >= 0 && x < width && y >= top && y <= bottom)
+            ++counts[size_t(y) * size_t(width) + size_t(x)];
+    };
+    if (fLowQuality) {
+        count(PixelOf(ul.x), PixelOf(ul.y));
+        return;
+    }
+    // The points lie within the corners' span give or take less than a
+    // pixel: most land in a small box around the corners, counted there in
+    // four sets the points take in turn (consecutive points, mostly on one
+    // pixel, do not wait on each other), then added to the pixels at once.
+    const SInt64 xs[4] = {ul.x, ur.x, ll.x, lr.x}, ys[4] = {ul.y, ur.y, ll.y, lr.y};
+    const SInt64 left = PixelOf(*std::min_element(xs, xs + 4)) - 1;
+    const SInt64 right = PixelOf(*std::max_element(xs, xs + 4)) + 1;
+    const SInt64 first = PixelOf(*std::min_element(ys, ys + 4)) - 1;
+    const SInt64 last = PixelOf(*std::max_element(ys, ys + 4)) + 1;
+    const SInt64 columns = right - left + 1, rows = last - first + 1;
+    if (last < top || first > bottom || right < 0 || left >= width)
+        return;
+#if defined(__GNUC__) && defined(__x86_64__)
+    const SInt64 d0x = FixMul(SInt64(ll.x) - ul.x, fStep), d0y = FixMul(SInt64(ll.y) - ul.y, fStep);
+    const SInt64 d1x = FixMul(SInt64(lr.x) - ur.x, fStep), d1y = FixMul(SInt64(lr.y) - ur.y, fStep);
+    // Most cells fit a far smaller box than the corners' pixels and one
+    // more around: the points stray from the corners' span by less than a
+    // unit per lattice step.
+    const SInt64 slack = fDensity;
+    const SInt64 near = PixelOf(*std::min_element(xs, xs + 4) - slack);
+    const SInt64 above = PixelOf(*std::min_element(ys, ys + 4) - slack);
+    const SInt64 nearColumns = PixelOf(*std::max_element(xs, xs + 4) + slack) - near + 1;
+    const SInt64 nearRows = PixelOf(*std::max_element(ys, ys + 4) + slack) - above + 1;
+    if (nearColumns <= kLaneBox && nearRows <= kLaneBox && fDensity <= 8 && ProcessorHasAvx2()) {
+        const SInt64 nx = 0x8000 - near * 65536, ny = 0x8000 - above * 65536;
+        if (avx2::CountFewInBox(ul.x + nx, ul.y + ny, ur.x + nx, ur.y + ny, d0x, d0y, d1x, d1y,
+                                fStep, fDensity, nearColumns, nearRows, counts, width, near, above,
+                                std::max<SInt64>(near, 0),
+                                std::min(near + nearColumns - 1, width - 1), std::max(above, top),
+                                std::min(above + nearRows - 1, bottom)))
+            return;
+    }
+    if (nearColumns <= kLaneBox && nearRows <= kLaneBox && ProcessorHasAvx2()) {
+        alignas(32) UInt16 planes[kSpareSlot + 16];
+        for (SInt64 k = 0; k < kSpareSlot + 16; k += 16) {
+            __m128i* at = reinterpret_cast<__m128i*>(planes + k);
+            asm("" : "+r"(at));
+            _mm_store_si128(at, _mm_setzero_si128());
+            _mm_store_si128(at + 1, _mm_setzero_si128());
+        }
+        const SInt64 nx = 0x8000 - near * 65536, ny = 0x8000 - above * 65536;
+        if (avx2::CountInBox(ul.x + nx, ul.y + ny, ur.x + nx, ur.y + ny, d0x, d0y, d1x, d1y, fStep,
+                             fDensity, nearColumns, nearRows, planes)) {
+            const SInt64 x0 = std::max<SInt64>(near, 0);
+            const SInt64 x1 = std::min(near + nearColumns - 1, width - 1);
+            for (SInt64 y = std::max(above, top); y <= std::min(above + nearRows - 1, bottom);
+                 ++y) {
+                UInt32* out = counts + size_t(y) * size_t(width);
+                const UInt16* in = planes + (y - above) * kLaneBox - near;
+                for (SInt64 x = x0; x <= x1; ++x)
+                    out[x] += UInt32(in[x]) + in[x + 64] + in[x + 128] + in[x + 192];
+            }
+            return;
+        }
+    }
+#endif
+    if (columns * rows > kBoxPixels) {
+        AddPoints(ul, ur, ll, lr, nullptr, [&](SInt64 x, SInt64 y, SInt32) { count(x, y); });
+        return;
+    }
+    UInt16 box[kBoxPixels * 4];
+    std::fill_n(box, columns * rows * 4, UInt16(0));
+    AddPoints(ul, ur, ll, lr, nullptr, [&](SInt64 x, SInt64 y, SInt32 j) {
+        const SInt64 bx = x - left, by = y - first;
+        if (UInt64(bx) < UInt64(columns) && UInt64(by) < UInt64(rows))
+            ++box[(by * columns + bx) * 4 + (j & 3)];
+        else
+            count(x, y);
+    });
+    const SInt64 x0 = std::max<SInt64>(left, 0), x1 = std::min(right, width - 1);
+    for (SInt64 y = std::max(first, top); y <= std::min(last, bottom); ++y) {
+        UInt32* out = counts + size_t(y) * size_t(width);
+        const UInt16* in = box + (y - first) * columns * 4;
+        for (SInt64 x = x0; x <= x1; ++x) {
+            const UInt16* n = in + (x - left) * 4;
+            out[x] += UInt32(n[0]) + n[1] + n[2] + n[3];
+        }
+    }
+}
+
 void ImmediateRenderer::AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur,
                                       const CausticVertex& ll, const CausticVertex& lr,
                                       SInt32 firstRow, SInt32 lastRow) {
@@ -180,6 +521,10 @@ void ImmediateRenderer::AddQuadInRows(const CausticVertex& ul, const CausticVert
         return;
     const SInt64 top = std::max<SInt32>(firstRow, 0);
     const SInt64 bottom = std::min<SInt32>(lastRow, fHeight - 1);
+    if (fUniform) {
+        CountPoints(ul, ur, ll, lr, top, bottom);
+        return;
+    }
     auto deposit = [&](SInt64 x, SInt64 y, const float* colour) {
         if (x < 0 || x >= fWidth || y < top || y > bottom)
             return;
@@ -286,20 +631,25 @@ void MakeFractalWaves(ChannelBuffer<float>& waves, double frequency, double deta
     const double s = frequency * 0.1;
     const double octaves = detail * 3.0 + 1.0;
     const SInt32 w = waves.Width(), h = waves.Height();
-    auto row = [&](SInt32 j) {
+    std::vector<double> xs(static_cast<size_t>(std::max(w, 0)));
+    for (SInt32 i = 0; i < w; ++i)
+        xs[size_t(i)] = i * s + x;
+    auto row = [&](SInt32 j, std::vector<double>& sums) {
         float* out = waves.Row(j);
+        noise.Fractal(xs.data(), w, j * s + y, time, octaves, 0.8, 2.0, sums.data());
         for (SInt32 i = 0; i < w; ++i)
-            out[i] =
-                float(noise.Fractal(i * s + x, j * s + y, time, octaves, 0.8, 2.0) * 0.5 + 0.5);
+            out[i] = float(sums[size_t(i)] * 0.5 + 0.5);
     };
     if (QueuedBands(host, h, [&](SInt32 first, SInt32 last) {
+            std::vector<double> sums(xs.size());
             for (SInt32 j = first; j <= last; ++j)
-                row(j);
+                row(j, sums);
         }))
         return;
+    std::vector<double> sums(xs.size());
     for (SInt32 j = 0; j < h; ++j) {
         Report(progress, j, h);
-        row(j);
+        row(j, sums);
     }
 }
 
@@ -350,6 +700,8 @@ public:
             }
         }
     }
+    // Whether every cell carries the same light.
+    bool Uniform() const { return !fHasImage; }
     // The light the cell of (x, y) carries.
     void Colour(SInt32 x, SInt32 y, CausticVertex& v) const {
         const EnginePixel* colours =
@@ -379,15 +731,17 @@ struct Landing {
     bool valid = false;
 };
 
+// uniform: the renderer has taken one light for every cell already.
 void RenderSerially(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w, SInt32 h,
-                    ProgressReporter* progress) {
+                    bool uniform, ProgressReporter* progress) {
     std::vector<CausticVertex> previous(static_cast<size_t>(w)), current(static_cast<size_t>(w));
     for (SInt32 y = 0; y <= h - 2; ++y) {
         Report(progress, y, h);
         for (SInt32 x = 0; x <= w - 2; ++x) {
             CausticVertex& v = current[size_t(x)];
             maker.Place(x, y, v);
-            maker.Colour(x, y, v);
+            if (!uniform)
+                maker.Colour(x, y, v);
             if (x > 0 && y > 0)
                 renderer.AddQuad(previous[size_t(x - 1)], previous[size_t(x)],
                                  current[size_t(x - 1)], current[size_t(x)]);
@@ -400,7 +754,7 @@ void RenderSerially(CausticRenderer& renderer, const VertexMaker& maker, SInt32 
 // rows, each band walking the cells in the serial order and skipping the
 // grid rows whose light cannot reach it.
 void RenderInBands(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w, SInt32 h,
-                   Host* host, ProgressReporter* progress) {
+                   bool uniform, Host* host, ProgressReporter* progress) {
     const size_t columns = size_t(w);
     std::vector<Landing> landings(columns * size_t(h - 1));
     // The lowest and highest landing row (16.16) of each grid row.
@@ -429,7 +783,8 @@ void RenderInBands(CausticRenderer& renderer, const VertexMaker& maker, SInt32 w
         v.x = l.x;
         v.y = l.y;
         v.valid = l.valid;
-        maker.Colour(x, y, v);
+        if (!uniform)
+            maker.Colour(x, y, v);
         return v;
     };
     HostBands bands(host, 0, renderer.Height(), LineGroup::kMaxSequences);
@@ -466,10 +821,16 @@ void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves
         return;
     const VertexMaker maker(waves, colourImage, colour, height, areaScale, projection, brightness,
                             wispiness);
+    bool uniform = false;
+    if (maker.Uniform()) {
+        CausticVertex light;
+        maker.Colour(0, 0, light);
+        uniform = renderer.SetUniformLight(light);
+    }
     if (HostBands(host, 0, 2, 2).Queued())
-        RenderInBands(renderer, maker, w, h, host, progress);
+        RenderInBands(renderer, maker, w, h, uniform, host, progress);
     else
-        RenderSerially(renderer, maker, w, h, progress);
+        RenderSerially(renderer, maker, w, h, uniform, progress);
 }
 
 } // namespace caustics

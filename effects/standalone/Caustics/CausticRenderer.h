@@ -6,6 +6,8 @@
 #include "image/ChannelBuffer.h"
 #include "image/PixWorld.h"
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -46,6 +48,15 @@ public:
     // contrast curve; alpha stays. Rows go in bands to host's queue where
     // it has one.
     virtual void WriteResult(Host* host = nullptr);
+    // Every cell to come carries this light (the vertex's colours): a
+    // renderer may then count each pixel's points and add their light up
+    // when it settles, the same additions in the same order. True where it
+    // does: the cells' vertices need carry no colour then.
+    virtual bool SetUniformLight(const CausticVertex&) { return false; }
+    // The counted light into Light(), rows in bands on host's queue where
+    // it has one. WriteResult needs no settling: it adds each row's light
+    // up as it writes the row.
+    virtual void SettleLight(Host*) {}
 
     // The light of pixel (x, y): alpha, red, green, blue.
     const float* Light(SInt32 x, SInt32 y) const { return &fLight[(size_t(y) * fWidth + x) * 4]; }
@@ -53,9 +64,19 @@ public:
     SInt32 Height() const { return fHeight; }
 
 protected:
-    void WriteRow(SInt32 row, bool applyContrast, float exponent);
+    // The light of a row's pixels, four floats each: Light()'s, or made in
+    // scratch (width x 4 floats).
+    virtual const float* RowLight(SInt32 row, float* scratch);
+    // Called once before WriteResult's rows.
+    virtual void PrepareRows() {}
+    void WriteRow(SInt32 row, bool applyContrast, float exponent, float* scratch);
 
-    std::vector<float> fLight;
+    // Zeroed blocks from calloc: fresh pages cost nothing until the bands
+    // first touch them.
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<float[], Free> fLight;
     const PixWorld* fDestination;
     ProgressReporter* fProgress;
     bool fLowQuality;
@@ -74,6 +95,14 @@ public:
     void AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
                        const CausticVertex& lr, SInt32 firstRow, SInt32 lastRow) override;
 
+    bool SetUniformLight(const CausticVertex& light) override;
+    void SettleLight(Host* host) override;
+
+protected:
+    const float* RowLight(SInt32 row, float* scratch) override;
+    void PrepareRows() override;
+
+public:
     SInt32 Step() const { return fStep; }
     float Weight() const { return fWeight; }
 
@@ -84,8 +113,18 @@ private:
     void AddPoints(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
                    const CausticVertex& lr, const float* colour, Point&& point) const;
 
+    void SettleRow(SInt32 row, float* light) const;
+    void CountPoints(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
+                     const CausticVertex& lr, SInt64 top, SInt64 bottom);
+
     SInt32 fStep;  // 16.16: 1 / density
     float fWeight; // one lattice point's share
+    // With one light for every cell: the points each pixel got, and the
+    // light of n points (n up to a bound, added from there on).
+    bool fUniform = false;
+    float fShare[4] = {};
+    std::unique_ptr<UInt32[], Free> fCounts;
+    std::vector<float> fSums;
 };
 
 namespace caustics {
@@ -113,7 +152,8 @@ void MakeFractalWaves(ChannelBuffer<float>& waves, double frequency, double deta
 // colourImage null: every cell carries colour. On a queue the light's rows
 // are cut into bands, each walking the cells in the same order and keeping
 // the light that lands on its rows, so every pixel sums its light in the
-// same order as on one thread.
+// same order as on one thread. Counted light reaches Light() once the
+// renderer settles it (WriteResult needs no settling).
 void RenderCaustics(CausticRenderer& renderer, const ChannelBuffer<float>& waves,
                     const PixWorld* colourImage, EnginePixel colour, double height,
                     double areaScale, double projection, double brightness, double wispiness,

@@ -355,7 +355,7 @@ void Caustics::RenderCore(const PixWorld& src, PixWorld& dst) {
         else
             dst.Fill(colour);
     }
-    BlendFrames(dst, src, 1.0f - mix);
+    BlendFrames(dst, src, 1.0f - mix, GetHost());
 }
 
 } // namespace

@@ -147,7 +147,7 @@ void DeGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
         }
     }
     mProgress.checkAbort();
-    BlendFrames(destination, source, 1.0f - mix);
+    BlendFrames(destination, source, 1.0f - mix, GetHost());
 }
 
 void DeGrain::LoadSampleChannel(const WorldRows& sample, int32_t top, int32_t left, SInt32 j) {

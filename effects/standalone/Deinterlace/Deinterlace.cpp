@@ -12,6 +12,7 @@
 #include "image/Deinterlacing.h"
 #include "params/ParamDescriptionOwner.h"
 #include "platform/HostKinds.h"
+#include "shell/AEHost.h"
 #include "shell/ShellLayer.h"
 
 #include <memory>
@@ -191,7 +192,7 @@ void Deinterlace::RenderCore(const PixWorld& src, PixWorld& dst) {
     if (operation == kViewMotionMask) {
         PixWorldAccessor view(first.GetPixWorld(), 0);
         ChannelBuffer<unsigned char> mask;
-        GenerateCombMask(mask, view, filterSize, sensitivity, mDestHeight, mDestWidth);
+        GenerateCombMask(mask, view, filterSize, sensitivity, mDestHeight, mDestWidth, GetHost());
         mProgress.checkAbort();
         mask.storeColor(dst, EnginePixel::White);
     } else {
@@ -207,12 +208,13 @@ void Deinterlace::RenderCore(const PixWorld& src, PixWorld& dst) {
                 continue;
             }
             ChannelBuffer<unsigned char> mask;
-            GenerateCombMask(mask, view, filterSize, sensitivity, mDestHeight, mDestWidth);
+            GenerateCombMask(mask, view, filterSize, sensitivity, mDestHeight, mDestWidth,
+                             GetHost());
             mProgress.checkAbort();
-            InterpolateELA(dst, view, mask, slant, rows, mDestHeight, mDestWidth, 0);
+            InterpolateELA(dst, view, mask, slant, rows, mDestHeight, mDestWidth, 0, GetHost());
         }
     }
-    BlendFrames(dst, src, 1.0f - mix);
+    BlendFrames(dst, src, 1.0f - mix, GetHost());
 }
 
 } // namespace

@@ -66,7 +66,7 @@ void DustNScratches::RenderCore(const PixWorld& src, PixWorld& dst) {
     const SInt32 width = std::min({mDestWidth, dst.Width(), src.Width()});
     const SInt32 height = std::min({mDestHeight, dst.Height(), src.Height()});
     RemoveDust(src, dst, width, height, radii, bins, &mProgress, GetHost());
-    BlendFrames(dst, src, 1.0f - mix);
+    BlendFrames(dst, src, 1.0f - mix, GetHost());
 }
 
 } // namespace

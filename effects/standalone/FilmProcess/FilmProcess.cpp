@@ -240,7 +240,7 @@ void FilmProcess::RenderCore(const PixWorld& src, PixWorld& dst) {
             PostProcess(c, dst, f, post);
         }
     }
-    BlendFrames(dst, src, 1.0f - mix);
+    BlendFrames(dst, src, 1.0f - mix, GetHost());
 }
 
 } // namespace

@@ -77,7 +77,7 @@ void BlurWorld(const StageContext& c, const PixWorld& copy, float spread) {
 void BlurBuffer(const StageContext& c, FloatFrame& copy, float spread) {
     if (spread > 0.0001f) {
         const float r = BlurRadius(c, spread);
-        PixFloatBufferBoxBlur(*c.progress, copy, copy).blur(r, r);
+        PixFloatBufferBoxBlur(*c.progress, copy, copy, c.host).blur(r, r);
     }
 }
 
@@ -205,7 +205,7 @@ void HighlightMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, con
         }
     });
     BlurBuffer(c, copy, mist.spread);
-    AddMistFloat(dst, copy, c.width, c.height);
+    AddMistFloat(dst, copy, c.width, c.height, c.host);
 }
 
 void ShadowMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, const Mist& mist) {
@@ -227,11 +227,11 @@ void ShadowMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, const 
         }
     });
     BlurBuffer(c, copy, mist.spread);
-    OverMistFloat(dst, copy, c.width, c.height);
+    OverMistFloat(dst, copy, c.width, c.height, c.host);
 }
 
-void AddMistFloat(FloatFrame& image, FloatFrame& mist, SInt32 width, SInt32 height) {
-    for (SInt32 y = 0; y < height; ++y) {
+void AddMistFloat(FloatFrame& image, FloatFrame& mist, SInt32 width, SInt32 height, Host* host) {
+    BandedRows(host, height, 0, [&](SInt32 y) {
         PixFloat* d = image.Row(y);
         PixFloat* m = mist.Row(y);
         for (SInt32 x = 0; x < width; ++x) {
@@ -250,11 +250,12 @@ void AddMistFloat(FloatFrame& image, FloatFrame& mist, SInt32 width, SInt32 heig
                 d[x] = o;
             }
         }
-    }
+    });
 }
 
-void OverMistFloat(FloatFrame& image, const FloatFrame& mist, SInt32 width, SInt32 height) {
-    for (SInt32 y = 0; y < height; ++y) {
+void OverMistFloat(FloatFrame& image, const FloatFrame& mist, SInt32 width, SInt32 height,
+                   Host* host) {
+    BandedRows(host, height, 0, [&](SInt32 y) {
         PixFloat* d = image.Row(y);
         const PixFloat* m = mist.Row(y);
         for (SInt32 x = 0; x < width; ++x) {
@@ -270,7 +271,7 @@ void OverMistFloat(FloatFrame& image, const FloatFrame& mist, SInt32 width, SInt
                 d[x].blue = (ma * m[x].blue + g * d[x].blue) / a;
             }
         }
-    }
+    });
 }
 
 // Film tinting and the warm/cool balance.

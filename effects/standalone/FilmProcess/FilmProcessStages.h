@@ -46,8 +46,11 @@ void HighlightMist(const StageContext& c, const PixWorld& dst, const PixWorld& c
 void HighlightMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, const Mist& mist);
 void ShadowMist(const StageContext& c, const PixWorld& dst, const PixWorld& copy, const Mist& mist);
 void ShadowMist(const StageContext& c, FloatFrame& dst, FloatFrame& copy, const Mist& mist);
-void AddMistFloat(FloatFrame& image, FloatFrame& mist, SInt32 width, SInt32 height);
-void OverMistFloat(FloatFrame& image, const FloatFrame& mist, SInt32 width, SInt32 height);
+// Rows in bands on host's queue where it has one.
+void AddMistFloat(FloatFrame& image, FloatFrame& mist, SInt32 width, SInt32 height,
+                  Host* host = nullptr);
+void OverMistFloat(FloatFrame& image, const FloatFrame& mist, SInt32 width, SInt32 height,
+                   Host* host = nullptr);
 
 struct Tints {
     float overall = 0.0f;

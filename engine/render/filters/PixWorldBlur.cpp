@@ -7,6 +7,7 @@
 #include "foundation/ProcessorFeatures.h"
 #include "image/PixWorld.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "jobs/BankQueue.h"
 #include "jobs/Host.h"
 #include "jobs/ProgressReporter.h"
@@ -685,9 +686,23 @@ PixFloatBufferBoxBlur::PixFloatBufferBoxBlur(ProgressReporter& reporter,
         throw LException(PixWorldBlur::kAllocationFailed);
 }
 
+PixFloatBufferBoxBlur::PixFloatBufferBoxBlur(ProgressReporter& reporter,
+                                             const PixelBuffer<PixFloat>& dst,
+                                             const PixelBuffer<PixFloat>& src, Host* host)
+    : PixFloatBufferBoxBlur(reporter, dst, src) {
+    fHost = host;
+}
+
 PixFloatBufferBoxBlur::~PixFloatBufferBoxBlur() = default;
 
 namespace {
+
+// A pass's radius and sizes, as blurPass takes them.
+void CheckPass(const PixelBuffer<PixFloat>& dst, const PixelBuffer<PixFloat>& src, float radius) {
+    CheckRadius(radius);
+    if (!(radius >= 0.0f) || dst.Width() < src.Height() || dst.Height() < src.Width())
+        throw LException(paramErr);
+}
 
 void TransposeFloats(const PixelBuffer<PixFloat>& dst, const PixelBuffer<PixFloat>& src) {
     for (SInt32 y = 0; y < src.Height(); ++y)
@@ -705,6 +720,29 @@ void PixFloatBufferBoxBlur::blur(float horizontal, float vertical) {
         throw LException(paramErr);
     for (float r : {horizontal, vertical})
         CheckRadius(r);
+    if (HostBands(fHost, 0, 2, 2).Queued()) {
+        // Each pass's rows are independent; each band has its own row buffer.
+        auto pass = [&](const PixelBuffer<PixFloat>& to, const PixelBuffer<PixFloat>& from,
+                        float radius) {
+            QueuedBands(fHost, from.Height(), [&](SInt32 first, SInt32 last) {
+                if (radius < PixWorldBlur::kNoBlur) {
+                    for (SInt32 y = first; y <= last; ++y)
+                        for (SInt32 x = 0; x < from.Width(); ++x)
+                            to.Value(y, x) = from.Value(x, y);
+                    return;
+                }
+                std::vector<PixFloat> row(size_t(std::max<SInt32>(from.Width(), 1)));
+                PassRows(to, from, radius, row.data(), first, last, false);
+            });
+        };
+        if (!(horizontal < PixWorldBlur::kNoBlur))
+            CheckPass(fWorking, src, horizontal);
+        pass(fWorking, src, horizontal);
+        if (!(vertical < PixWorldBlur::kNoBlur))
+            CheckPass(dst, fWorking, vertical);
+        pass(dst, fWorking, vertical);
+        return;
+    }
     std::vector<PixFloat> buffer;
     try {
         buffer.resize(size_t(std::max<SInt32>(std::max(src.Width(), src.Height()), 1)));
@@ -724,15 +762,21 @@ void PixFloatBufferBoxBlur::blur(float horizontal, float vertical) {
 void PixFloatBufferBoxBlur::blurPass(const PixelBuffer<PixFloat>& dst,
                                      const PixelBuffer<PixFloat>& src, float radius,
                                      PixFloat* buffer) {
-    CheckRadius(radius);
-    if (!(radius >= 0.0f) || buffer == nullptr || dst.Width() < src.Height() ||
-        dst.Height() < src.Width())
+    if (buffer == nullptr)
         throw LException(paramErr);
+    CheckPass(dst, src, radius);
+    PassRows(dst, src, radius, buffer, 0, src.Height() - 1, true);
+}
+
+void PixFloatBufferBoxBlur::PassRows(const PixelBuffer<PixFloat>& dst,
+                                     const PixelBuffer<PixFloat>& src, float radius,
+                                     PixFloat* buffer, SInt32 first, SInt32 last, bool report) {
     const Kernel k(radius);
     const double w = 2.0 * double(radius) + 1.0;
     const SInt32 width = src.Width();
-    for (SInt32 y = 0; y < src.Height(); ++y) {
-        fReporter->progress(y, src.Height(), 0.0f, 1.0f);
+    for (SInt32 y = first; y <= last; ++y) {
+        if (report)
+            fReporter->progress(y, src.Height(), 0.0f, 1.0f);
         const PixFloat* s = src.Row(y);
         for (SInt32 x = 0; x < width; ++x)
             buffer[x] = {s[x].alpha, s[x].alpha * s[x].red, s[x].alpha * s[x].green,

@@ -141,6 +141,10 @@ public:
     // throws PixWorldBlur::kAllocationFailed when it cannot be had.
     PixFloatBufferBoxBlur(ProgressReporter& reporter, const PixelBuffer<PixFloat>& dst,
                           const PixelBuffer<PixFloat>& src);
+    // The same, blur() taking each pass's rows in bands on host's queue
+    // where it has one (and then reporting no progress).
+    PixFloatBufferBoxBlur(ProgressReporter& reporter, const PixelBuffer<PixFloat>& dst,
+                          const PixelBuffer<PixFloat>& src, Host* host);
     ~PixFloatBufferBoxBlur() override;
     PixFloatBufferBoxBlur(const PixFloatBufferBoxBlur&) = delete;
     PixFloatBufferBoxBlur& operator=(const PixFloatBufferBoxBlur&) = delete;
@@ -151,10 +155,15 @@ public:
                           float radius, PixFloat* buffer);
 
 private:
+    // Rows first..last of blurPass, reporting progress or not.
+    void PassRows(const PixelBuffer<PixFloat>& dst, const PixelBuffer<PixFloat>& src, float radius,
+                  PixFloat* buffer, SInt32 first, SInt32 last, bool report);
+
     const PixelBuffer<PixFloat>* fSource;
     const PixelBuffer<PixFloat>* fDestination;
     PixelBuffer<PixFloat> fWorking;
     ProgressReporter* fReporter; // not owned
+    Host* fHost = nullptr;
 };
 
 // The integer tent pass along one row of premultiplied pixels into out, at

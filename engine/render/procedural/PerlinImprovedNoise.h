@@ -19,6 +19,10 @@ public:
     // octave by its fraction.
     double Fractal(double x, double y, double z, double octaves, double gain,
                    double lacunarity) const;
+    // Fractal(x[i], y, z, ...) into out[i] for i < n, the same sums: what
+    // the points share is worked out once.
+    void Fractal(const double* x, int n, double y, double z, double octaves, double gain,
+                 double lacunarity, double* out) const;
 
     int Permutation(int i) const { return fPermutation[i]; }
     const double* Gradient(int i) const { return fGradients[i]; }

@@ -1,4 +1,6 @@
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
 #include "image/BlendFrames.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,35 @@ TEST(BlendFrames, EightBitStepsAndSixteenBitPrecision) {
                 ASSERT_EQ(Blend8(pa, pb, w), got);
 #endif
             }
+    }
+}
+
+// On a host's queue the rows come out as on the calling thread.
+TEST(BlendFrames, BandsEqualSerial) {
+    const SInt32 w = 53, h = 47;
+    PixWorld a(w, h), b(w, h);
+    UInt32 seed = 3;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return int(seed >> 8) % (kFull + 1);
+    };
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x) {
+            Put(a, y, x, Pixel({next(), next(), next(), next()}));
+            Put(b, y, x, Pixel({next(), next(), next(), next()}));
+        }
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    for (const float weight : {0.2f, 0.5f, 0.93f}) {
+        PixWorld serial(w, h), banded(w, h);
+        serial.Duplicate(a);
+        banded.Duplicate(a);
+        BlendFrames(serial, b, weight);
+        BlendFrames(banded, b, weight, &host);
+        for (SInt32 y = 0; y < h; ++y)
+            for (SInt32 x = 0; x < w; ++x)
+                ASSERT_EQ(At(serial, y, x), At(banded, y, x)) << weight << " " << x << "," << y;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "image/Deinterlacing.h"
 
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
 #include "foundation/LException.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,40 @@ TEST(GenerateCombMask, CleanUpRemovesSpecksAndSpreadingSoftensTheRest) {
     EXPECT_EQ((std::vector<int>{64, 128, 255, 255, 255, 255, 255, 128, 64, 0, 0}), m[2]);
     EXPECT_EQ((std::vector<int>{32, 64, 128, 128, 128, 128, 128, 64, 32, 0, 0}), m[1]);
     EXPECT_EQ((std::vector<int>{16, 32, 64, 64, 64, 64, 64, 32, 16, 0, 0}), m[0]);
+}
+
+// On a host's queue the mask (its window sums in bands of columns) and the
+// interpolated field come out as on the calling thread, for both fields.
+TEST(GenerateCombMask, BandsEqualSerial) {
+    const SInt32 w = 77, h = 61;
+    PixWorld src(w, h);
+    UInt32 seed = 11;
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            // Stripes that comb in places, noise elsewhere.
+            const int g = (x / 9 + y) % 2 == 0 ? int(seed >> 24) : 30 + int(seed >> 28);
+            Put(src, y, x, WideGrey(g));
+        }
+    PixWorldAccessor a(src, 0);
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    for (const int halfWindow : {1, 4, 40})
+        for (const float sensitivity : {0.3f, 0.9f}) {
+            Mask serial(1, 1), banded(1, 1);
+            GenerateCombMask(serial, a, halfWindow, sensitivity, h, w);
+            GenerateCombMask(banded, a, halfWindow, sensitivity, h, w, &host);
+            ASSERT_EQ(Read(serial), Read(banded)) << halfWindow << " " << sensitivity;
+            for (const int field : {0, 1}) {
+                PixWorld one(w, h), four(w, h);
+                InterpolateELA(one, a, serial, 3, field, h, w, 0);
+                InterpolateELA(four, a, serial, 3, field, h, w, 0, &host);
+                for (SInt32 y = 0; y < h; ++y)
+                    for (SInt32 x = 0; x < w; ++x)
+                        ASSERT_EQ(At(one, y, x), At(four, y, x)) << field << " " << x << "," << y;
+            }
+        }
 }
 
 TEST(CopyField, CopiesEveryOtherRow) {

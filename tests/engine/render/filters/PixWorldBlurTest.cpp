@@ -440,4 +440,45 @@ TEST(PixWorldBlur, SixteenBitAgreesWithEightBit) {
 }
 #endif
 
+// On a host's queue the float box blur's bands give the calling thread's
+// floats, in place too, with either pass below the threshold.
+TEST(PixFloatBufferBoxBlur, BandsEqualSerial) {
+    ProgressReporter reporter(nullptr, 0.0f, 1.0f, 1);
+    const SInt32 w = 83, h = 57;
+    PixelBuffer<PixFloat> src;
+    src.Init(w, h);
+    UInt32 seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (SInt32 y = 0; y < h; ++y)
+        for (SInt32 x = 0; x < w; ++x)
+            src.Value(x, y) = {next(), next(), next(), next()};
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    const std::pair<float, float> radii[] = {{3.5f, 2.0f}, {0.0f, 9.0f}, {40.0f, 0.0f}};
+    for (const auto& [horizontal, vertical] : radii) {
+        PixelBuffer<PixFloat> serial, banded, inPlace;
+        for (auto* b : {&serial, &banded, &inPlace})
+            b->Init(w, h);
+        PixFloatBufferBoxBlur(reporter, serial, src).blur(horizontal, vertical);
+        PixFloatBufferBoxBlur(reporter, banded, src, &host).blur(horizontal, vertical);
+        for (SInt32 y = 0; y < h; ++y)
+            for (SInt32 x = 0; x < w; ++x)
+                inPlace.Value(x, y) = src.Value(x, y);
+        PixFloatBufferBoxBlur(reporter, inPlace, inPlace, &host).blur(horizontal, vertical);
+        for (SInt32 y = 0; y < h; ++y)
+            for (SInt32 x = 0; x < w; ++x)
+                for (const auto* b : {&banded, &inPlace}) {
+                    const PixFloat &s = serial.Value(x, y), &o = b->Value(x, y);
+                    ASSERT_TRUE(s.alpha == o.alpha && s.red == o.red && s.green == o.green &&
+                                s.blue == o.blue)
+                        << horizontal << " " << vertical << " " << x << "," << y;
+                }
+    }
+    EXPECT_TRUE(host.fProgressCalls.empty());
+}
+
 } // namespace

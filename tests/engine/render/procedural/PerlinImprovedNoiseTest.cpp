@@ -23,6 +23,27 @@ std::vector<int> Permutation(const PerlinImprovedNoise& n) {
     return p;
 }
 
+// A row of points at once sums as each point alone does, to the bit: points
+// sharing a cell and crossing cells, whole and fractional octave counts,
+// coordinates either side of zero and far beyond 32 bits.
+TEST(PerlinImprovedNoise, ARowOfPointsSumsAsEachPointAlone) {
+    const PerlinImprovedNoise n(41);
+    std::vector<double> x;
+    for (int i = 0; i < 301; ++i)
+        x.push_back(-17.3 + i * 0.137);
+    for (int i = 0; i < 40; ++i)
+        x.push_back(2147383000.0 + i * 0.31);
+    for (const double octaves : {0.5, 1.0, 1.42, 4.0, 7.9}) {
+        for (const double y : {-3.21, 0.0, 250.75}) {
+            std::vector<double> row(x.size(), -1.0);
+            n.Fractal(x.data(), int(x.size()), y, 9.5, octaves, 0.8, 2.0, row.data());
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ(n.Fractal(x[i], y, 9.5, octaves, 0.8, 2.0), row[i])
+                    << octaves << " " << y << " " << i;
+        }
+    }
+}
+
 } // namespace
 
 TEST(PerlinImprovedNoise, TablesShuffledFromTheSeed) {
