@@ -123,6 +123,21 @@ const BandedCase kBanded[] = {
      {"--frames", "1"}},
     // Everything else.
     {"ZKT Brightness-Contrast", {"Brightness=25", "Contrast=40"}},
+    // Z Space and the DVEs: the scenes' lines in runs, the motion blur's
+    // snapshots summed in bands (the photograph on the other layers).
+    {"ZKT ZSpaceI",
+     {"Shadows#1=Better", "Spotlight 1 On=1", "Scale X Plane 2=50", "Tumble Plane 2=30",
+      "Position XY Plane 2=20,40", "Motion Blur=Smoothest", "Position XY Plane 1=20,30@0,30,30@1"},
+     {"--layer", "Plane 2=" + kPhotograph, "--layer", "Background=" + kPhotograph}},
+    {"ZKT ZSpaceII",
+     {"Shadows#1=Better", "Scale X Plane 1=60", "Tumble Plane 1=20", "Scale X Plane 2=40",
+      "Position XY Plane 2=20,30", "Position Z Plane 2=-0.3", "Spin Plane 2=15"},
+     {"--layer", "Plane 2=" + kPhotograph, "--layer", "Background=" + kPhotograph}},
+    {"ZKT ZSpaceIII",
+     {"Shadows#1=Better", "Light On#5=1", "Light Type=Spotlight", "Light Casts Shadows=1",
+      "Scale Plane 2=50", "Tumble Plane 2=30", "Scale Sphere 1=40", "Position XY Sphere 1=20,30",
+      "Position Z Sphere 1=-0.3"},
+     {"--layer", "Plane 2=" + kPhotograph, "--layer", "Sphere 1=" + kPhotograph}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -1,5 +1,7 @@
 #include "MotionBlurPixel.h"
 
+#include "jobs/BandedRows.h"
+
 #include <algorithm>
 
 ZKT_BEGIN_NAMESPACE
@@ -141,26 +143,26 @@ MotionBlurPixMap::MotionBlurPixMap(SInt32 rows, SInt32 columns)
         fRowTable[size_t(i)] = fBlock.data() + size_t(i) * size_t(fColumns);
 }
 
-void MotionBlurPixMap::AccumulateImage(const PixWorld& image) {
+void MotionBlurPixMap::AccumulateImage(const PixWorld& image, Host* host) {
     const SInt32 rows = std::min(fRows, image.Height());
     const SInt32 columns = std::min(fColumns, image.Width());
-    for (SInt32 i = 0; i < rows; ++i) {
+    BandedRows(host, rows, 0, [&](SInt32 i) {
         const EnginePixel* src = image.LineStart(i);
         MotionBlurPixel* sums = fRowTable[size_t(i)];
         for (SInt32 j = 0; j < columns; ++j)
             sums[j].AddPixel(src[j]);
-    }
+    });
 }
 
-void MotionBlurPixMap::ResolveByLevel(PixWorld& image, SInt32 binarySplit) {
+void MotionBlurPixMap::ResolveByLevel(PixWorld& image, SInt32 binarySplit, Host* host) {
     const SInt32 rows = std::min(fRows, image.Height());
     const SInt32 columns = std::min(fColumns, image.Width());
-    for (SInt32 i = 0; i < rows; ++i) {
+    BandedRows(host, rows, 0, [&](SInt32 i) {
         EnginePixel* dst = image.LineStart(i);
         MotionBlurPixel* sums = fRowTable[size_t(i)];
         for (SInt32 j = 0; j < columns; ++j)
             dst[j] = sums[j].ResolveByLevel(binarySplit);
-    }
+    });
 }
 
 ZKT_END_NAMESPACE

@@ -8,6 +8,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
+
 // Colour, alpha and weight sums of the samples of one pixel; all zero is
 // empty.
 struct MotionBlurPixel {
@@ -51,9 +53,10 @@ public:
 
     MotionBlurPixel* Row(SInt32 i) { return fRowTable[size_t(i)]; }
     // Adds every pixel of the image's rows (from the top) to the records;
-    // the image's part beyond the map is left out.
-    void AccumulateImage(const PixWorld& image);
-    void ResolveByLevel(PixWorld& image, SInt32 binarySplit);
+    // the image's part beyond the map is left out. With a host the rows go
+    // in bands on its queue: every pixel keeps its own sums.
+    void AccumulateImage(const PixWorld& image, Host* host = nullptr);
+    void ResolveByLevel(PixWorld& image, SInt32 binarySplit, Host* host = nullptr);
 
 private:
     SInt32 fRows;
