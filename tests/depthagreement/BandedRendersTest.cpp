@@ -138,6 +138,11 @@ const BandedCase kBanded[] = {
       "Scale Plane 2=50", "Tumble Plane 2=30", "Scale Sphere 1=40", "Position XY Sphere 1=20,30",
       "Position Z Sphere 1=-0.3"},
      {"--layer", "Plane 2=" + kPhotograph, "--layer", "Sphere 1=" + kPhotograph}},
+    // The blended edges, the drop shadow and the layer over it.
+    {"ZKT DVE",
+     {"Tumble=20", "Crop Top-Left=40,20", "Blend Left=20", "Lock Blend=1", "Drop Shadow On=1",
+      "Light 1 On=1"}},
+    {"ZKT DVE Basic", {"Tumble=20", "Spin=15", "Crop Top-Left=40,20", "Blend=20"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).
