@@ -1,6 +1,7 @@
 #include "PixMapMix.h"
 
 #include "PixWorldRows.h"
+#include "jobs/BandedRows.h"
 #include "zktport/CRandom.h"
 
 #include <algorithm>
@@ -180,9 +181,15 @@ inline Channel MultiplyAlphas(UInt32 a, UInt32 b) {
 
 } // namespace
 
-void MultiplyAlpha(const PixWorld& src, const PixWorld& dst, Host*) {
-    ForRows(src, dst, [](const EnginePixel* s, EnginePixel* d, SInt32 n) {
-        for (SInt32 x = 0; x < n; ++x)
+void MultiplyAlpha(const PixWorld& src, const PixWorld& dst, Host* host) {
+    if (!HasEnginePixels(src) || !HasEnginePixels(dst))
+        return;
+    const SInt32 columns = std::min(src.Width(), dst.Width());
+    // Each pixel reads only itself: the rows go in bands on the host's queue.
+    BandedRows(host, std::min(src.Height(), dst.Height()), 0, [&](SInt32 y) {
+        const EnginePixel* s = src.LineStart(y);
+        EnginePixel* d = dst.LineStart(y);
+        for (SInt32 x = 0; x < columns; ++x)
             d[x].alpha = MultiplyAlphas(d[x].alpha, s[x].alpha);
     });
 }

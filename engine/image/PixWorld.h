@@ -139,8 +139,10 @@ public:
     bool IsAlphaPresent() const;
     // Some alpha is not full.
     bool HasAlpha() const;
-    // Alpha cleared or made full inside or outside r, as keep and inside say.
-    void EraseAlpha(ShortRect r, unsigned char keep, unsigned char inside) const;
+    // Alpha cleared or made full inside or outside r, as keep and inside say
+    // (with a host, in bands on its queue).
+    void EraseAlpha(ShortRect r, unsigned char keep, unsigned char inside,
+                    Host* host = nullptr) const;
     // 1 red, 2 green, 3 blue, 4 alpha copied into the (other) colour channels.
     void ConvertChannel(short channel) const;
     void ViewChannel(ColorChannelType channel, unsigned char invert) const;

@@ -312,7 +312,7 @@ void PixWorld::BlendAlpha(Host* host, ShortRect r, SInt16 square, unsigned char 
     O = r.bottom - SInt32(std::floor(B));
 
     if (!multiply)
-        EraseAlpha(ShortRect(SInt16(Q), SInt16(P), SInt16(O), SInt16(N)), 0, invert);
+        EraseAlpha(ShortRect(SInt16(Q), SInt16(P), SInt16(O), SInt16(N)), 0, invert, host);
 
     // Single ramps: one edge alone is a straight ramp.
     if (L > 0.0f && T == 0.0f && B == 0.0f) {

@@ -168,7 +168,7 @@ bool PixWorld::HasAlpha() const {
     return false;
 }
 
-void PixWorld::EraseAlpha(ShortRect r, unsigned char keep, unsigned char inside) const {
+void PixWorld::EraseAlpha(ShortRect r, unsigned char keep, unsigned char inside, Host* host) const {
     // Alpha inside and outside r; -1 leaves the pixel.
     SInt32 in, out;
     if (keep) {
@@ -189,16 +189,16 @@ void PixWorld::EraseAlpha(ShortRect r, unsigned char keep, unsigned char inside)
     const SInt32 width = Width();
     const SInt32 left = std::clamp<SInt32>(r.left, 0, width);
     const SInt32 right = std::clamp<SInt32>(r.right, left, width);
-    for (SInt32 y = 0, h = Height(); y < h; ++y) {
+    BandedRows(host, Height(), 0, [&](SInt32 y) {
         EnginePixel* p = LineStart(y);
         if (y < r.top || y >= r.bottom) {
             set(p, 0, width, out);
-            continue;
+            return;
         }
         set(p, 0, left, out);
         set(p, left, right, in);
         set(p, right, width, out);
-    }
+    });
 }
 
 void PixWorld::ConvertChannel(short channel) const {

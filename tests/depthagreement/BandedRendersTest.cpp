@@ -187,6 +187,26 @@ const BandedCase kBanded[] = {
     {"ZKT Deinterlace", {}},
     {"ZKT Deinterlace", {"Motion Sensitivity=90", "Motion Filter Size=8", "Interpolation Slant=3"}},
     {"ZKT Deinterlace", {"Operation=View Motion Mask", "Motion Sensitivity=80"}},
+    // Z Space and the DVEs: the scenes' lines in runs, the motion blur's
+    // snapshots summed in bands (the photograph on the other layers).
+    {"ZKT ZSpaceI",
+     {"Shadows#1=Better", "Spotlight 1 On=1", "Scale X Plane 2=50", "Tumble Plane 2=30",
+      "Position XY Plane 2=20,40", "Motion Blur=Smoothest", "Position XY Plane 1=20,30@0,30,30@1"},
+     {"--layer", "Plane 2=" + kPhotograph, "--layer", "Background=" + kPhotograph}},
+    {"ZKT ZSpaceII",
+     {"Shadows#1=Better", "Scale X Plane 1=60", "Tumble Plane 1=20", "Scale X Plane 2=40",
+      "Position XY Plane 2=20,30", "Position Z Plane 2=-0.3", "Spin Plane 2=15"},
+     {"--layer", "Plane 2=" + kPhotograph, "--layer", "Background=" + kPhotograph}},
+    {"ZKT ZSpaceIII",
+     {"Shadows#1=Better", "Light On#5=1", "Light Type=Spotlight", "Light Casts Shadows=1",
+      "Scale Plane 2=50", "Tumble Plane 2=30", "Scale Sphere 1=40", "Position XY Sphere 1=20,30",
+      "Position Z Sphere 1=-0.3"},
+     {"--layer", "Plane 2=" + kPhotograph, "--layer", "Sphere 1=" + kPhotograph}},
+    // The blended edges, the drop shadow and the layer over it.
+    {"ZKT DVE",
+     {"Tumble=20", "Crop Top-Left=40,20", "Blend Left=20", "Lock Blend=1", "Drop Shadow On=1",
+      "Light 1 On=1"}},
+    {"ZKT DVE Basic", {"Tumble=20", "Spin=15", "Crop Top-Left=40,20", "Blend=20"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

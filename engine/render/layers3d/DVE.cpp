@@ -80,7 +80,7 @@ UInt8 DVE::DrawDVE(const PixWorld& source, bool srcHasAlpha, FaceFlip flip, PixW
     std::unique_ptr<PixWorld> blended, flipped, bordered, layer;
     if (IsBlended()) {
         blended = MakeWorkImageLike(*src);
-        blended->Duplicate(*src);
+        blended->Duplicate(*src, GetHost());
         const ShortRect crop = CalcCropRect(src->Box());
         const SInt16 shape = SInt16(GetOption(kBlendCorners) & 0xFFFF);
         const float l = GetParam(kEdgeBlendFirst), t = GetParam(kEdgeBlendFirst + 1),
@@ -145,7 +145,11 @@ UInt8 DVE::DrawDVE(const PixWorld& source, bool srcHasAlpha, FaceFlip flip, PixW
     const ShortRect srcRect(SInt16(-pixelOffset.v), SInt16(-pixelOffset.h),
                             SInt16(-pixelOffset.v + dest.Height()),
                             SInt16(-pixelOffset.h + dest.Width()));
-    layer->Composite(dest, nullptr, srcRect, destBox, 256.0f, nullptr);
+    // The layer over its shadow, in bands on the host's queue.
+    if (srcRect == destBox && srcRect == layer->Box() && destBox == dest.Box())
+        CompositePixMaps(*layer, dest, nullptr, 256.0f, false, GetHost(), false);
+    else
+        CompositePixMaps(*layer, dest, nullptr, srcRect, destBox, 256.0f, false, GetHost(), false);
     return 1;
 }
 
@@ -273,7 +277,7 @@ void DVE::DrawBlurPolygon(Vector2* dstPoly, const PixWorld& src, const PixWorld&
         return;
     if (!distorted && !blended && !notFull && !spot && !alphaMatters && !translucent &&
         !doMotionBlur) {
-        dst.Duplicate(src);
+        dst.Duplicate(src, GetHost());
         return;
     }
 

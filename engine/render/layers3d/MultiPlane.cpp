@@ -21,6 +21,10 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+// Lines per run of the banded scene: each run resamples one corner row
+// more than its lines, so not much shorter.
+constexpr SInt32 kSceneRunLines = 16;
+
 enum : uint32_t {
     kShadowIntensityParam = 14,
     kShadowColourParam = 17,
@@ -443,6 +447,8 @@ void MultiPlane::RenderBands() {
     const SInt32 bands = GetNumSequences();
     if (fLayerCount == 0 || bands == 0 || fDestination == nullptr || !fDestination->Valid())
         return;
+    Host* host = GetHost();
+    BankQueue* queue = fDoingMP && host != nullptr ? host->GetBankQueue() : nullptr;
     std::unique_ptr<ZSpaceResampleTask[]> tasks(new ZSpaceResampleTask[size_t(bands)]);
     for (SInt32 i = 0; i < bands; ++i) {
         ZSpaceResampleTask& task = tasks[size_t(i)];
@@ -450,17 +456,34 @@ void MultiPlane::RenderBands() {
         task.SetLines(GetFirstLine(i), GetLastLine(i));
         // Each band's first line before any band runs: no two bands write
         // the lights' limits of one line.
-        task.PrepareFirstLightLimits();
+        if (queue == nullptr)
+            task.PrepareFirstLightLimits();
     }
-    Host* host = GetHost();
-    BankQueue* queue = fDoingMP && host != nullptr ? host->GetBankQueue() : nullptr;
-    // A cancel ends a band after its last complete line.
-    RunBands(queue, 32, [&tasks](SInt32 band, SInt32 first, SInt32 last) {
-        ZSpaceResampleTask& task = tasks[size_t(band)];
-        if (first == task.GetFirstLine())
-            task.StartBand();
-        task.RenderLines(first, last);
-    });
+    if (queue == nullptr) {
+        // A cancel ends a band after its last complete line.
+        RunBands(nullptr, 32, [&tasks](SInt32 band, SInt32 first, SInt32 last) {
+            ZSpaceResampleTask& task = tasks[size_t(band)];
+            if (first == task.GetFirstLine())
+                task.StartBand();
+            task.RenderLines(first, last);
+        });
+        return;
+    }
+    // The layers cost unevenly down the frame: the bands take short runs
+    // as they come free, each run a band of its own from its first corner
+    // row. The runs' first lines are set up here, before any run.
+    const SInt32 lastLine = GetLastLine(bands - 1);
+    for (SInt32 y = GetFirstLine(0); y <= lastLine; y += kSceneRunLines) {
+        tasks[0].SetLines(y, y);
+        tasks[0].PrepareFirstLightLimits();
+    }
+    RunBandsInRuns(queue, kNoAbortPolling, kSceneRunLines,
+                   [&tasks](SInt32 band, SInt32 first, SInt32 last) {
+                       ZSpaceResampleTask& task = tasks[size_t(band)];
+                       task.SetLines(first, last);
+                       task.StartBand();
+                       task.RenderLines(first, last);
+                   });
 }
 
 void MultiPlane::Process() {

@@ -116,30 +116,38 @@ void SimpleShadow::Render() {
     const PixWorld& source = *fSource;
     shadow.Fill(EnginePixel(fColour));
     const SInt32 sourceRows = source.Height();
-    Neighbours<const EnginePixel*> n;
-    n.width = source.Width();
     const auto alpha = [](const EnginePixel& p) { return p.alpha; };
     const SInt64 w0 = fWeights.w0, w1 = fWeights.w1, w2 = fWeights.w2, w3 = fWeights.w3;
     const bool scaled = fAlphaScale != 256;
-    for (SInt32 y = 0; y < shadow.Height(); ++y) {
-        const SInt32 r = y - fVerticalShift;
-        n.upper = r >= 0 && r < sourceRows ? source.LineStart(r) : nullptr;
-        n.lower = r + 1 >= 0 && r + 1 < sourceRows ? source.LineStart(r + 1) : nullptr;
-        EnginePixel* out = shadow.LineStart(y);
-        for (SInt32 x = 0; x < shadow.Width(); ++x) {
-            const SInt32 c = x - fHorizontalShift;
-            SInt64 value;
-            if (fSubPixel) {
-                const SInt64 sum = w0 * n.At(n.upper, c, alpha) + w1 * n.At(n.upper, c + 1, alpha) +
-                                   w2 * n.At(n.lower, c, alpha) + w3 * n.At(n.lower, c + 1, alpha);
-                value = scaled ? (sum * fAlphaScale) >> 16 : sum >> 8;
-            } else {
-                const SInt64 plain = n.At(n.upper, c, alpha);
-                value = scaled ? (plain * fAlphaScale) >> 8 : plain;
+    // Each shadow row reads two source rows only: bands on the host's queue,
+    // unless the shadow is drawn over its own source.
+    const bool apart = shadow.BaseAddress() != source.BaseAddress();
+    HostBands bands(apart ? GetHost() : nullptr, 0, shadow.Height(), LineGroup::kMaxSequences);
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 firstRow, SInt32 lastRow) {
+        Neighbours<const EnginePixel*> n;
+        n.width = source.Width();
+        for (SInt32 y = firstRow; y <= lastRow; ++y) {
+            const SInt32 r = y - fVerticalShift;
+            n.upper = r >= 0 && r < sourceRows ? source.LineStart(r) : nullptr;
+            n.lower = r + 1 >= 0 && r + 1 < sourceRows ? source.LineStart(r + 1) : nullptr;
+            EnginePixel* out = shadow.LineStart(y);
+            for (SInt32 x = 0; x < shadow.Width(); ++x) {
+                const SInt32 c = x - fHorizontalShift;
+                SInt64 value;
+                if (fSubPixel) {
+                    const SInt64 sum =
+                        w0 * n.At(n.upper, c, alpha) + w1 * n.At(n.upper, c + 1, alpha) +
+                        w2 * n.At(n.lower, c, alpha) + w3 * n.At(n.lower, c + 1, alpha);
+                    value = scaled ? (sum * fAlphaScale) >> 16 : sum >> 8;
+                } else {
+                    const SInt64 plain = n.At(n.upper, c, alpha);
+                    value = scaled ? (plain * fAlphaScale) >> 8 : plain;
+                }
+                out[x].alpha = EngineChannel(ClampAlpha(value));
             }
-            out[x].alpha = EngineChannel(ClampAlpha(value));
         }
-    }
+    });
     if (fBlurValue != 0)
         BlurAlpha(shadow, fBlurValue, fBlurValue, GetHost() != nullptr && GetFieldRendering(), true,
                   GetHost());
