@@ -88,9 +88,9 @@ void RGBMix::UsePrivateLayers() {
     auto shares = [this](const PixWorld* layer) {
         return layer->BaseAddress() == fDest->BaseAddress();
     };
-    auto copyOf = [](const PixWorld& layer) {
+    auto copyOf = [this](const PixWorld& layer) {
         std::unique_ptr<PixWorld> copy = MakeImage(layer.Width(), layer.Height(), 0);
-        layer.CopyTo(*copy, nullptr);
+        layer.CopyTo(*copy, nullptr, fHost);
         return copy;
     };
     // The bottom layer is the layer as passed or its opaque copy.
@@ -114,7 +114,7 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
     const PixWorld& bottom = *fBottomLayer;
     const PixWorld& top = *fTopLayer;
     if (!fDoingApply || (mode == ePixelApplyNormal && !fBoostData)) {
-        top.CopyTo(work, nullptr);
+        top.CopyTo(work, nullptr, fHost);
     } else if (IsBoostMode(mode)) {
         Boost boost(mode, float(opacity));
         boost.SetBandsHost(fHost);
