@@ -1,12 +1,17 @@
 #include "BlendFrames.h"
 
 #include "foundation/Premultiply.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 
 ZKT_BEGIN_NAMESPACE
 
 void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA) {
+    BlendFrames(a, b, weightA, nullptr);
+}
+
+void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA, Host* host) {
     // Not a number leaves a too.
     if (!(weightA < 0.999f))
         return;
@@ -22,7 +27,7 @@ void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA) {
     auto mix = [wa, wb](UInt32 ca, UInt32 cb) { return (cb * wb + ca * wa) >> 10; };
     const SInt32 rows = std::min(a.Height(), b.Height());
     const SInt32 columns = std::min(a.Width(), b.Width());
-    for (SInt32 y = 0; y < rows; ++y) {
+    BandedRows(host, rows, 0, [&](SInt32 y) {
         EnginePixel* pa = a.LineStart(y);
         const EnginePixel* pb = b.LineStart(y);
         for (SInt32 x = 0; x < columns; ++x) {
@@ -36,7 +41,7 @@ void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA) {
             pa[x] = EnginePixel(Channel(alpha), channel(p.red, q.red), channel(p.green, q.green),
                                 channel(p.blue, q.blue));
         }
-    }
+    });
 }
 
 ZKT_END_NAMESPACE

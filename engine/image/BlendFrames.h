@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PixWorld.h"
+#include "jobs/Host.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -9,5 +10,7 @@ ZKT_BEGIN_NAMESPACE
 // a stays, to 0.001 down it becomes a copy of b. Only the pixels inside
 // both images are mixed.
 void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA);
+// The same, the rows in bands on the host's queue.
+void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA, Host* host);
 
 ZKT_END_NAMESPACE
