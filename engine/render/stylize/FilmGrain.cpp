@@ -2,6 +2,7 @@
 
 #include "foundation/FloatToInt.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 #include "render/filters/SpreadBlur.h"
 #include "zktport/CRandom.h"
 
@@ -115,7 +116,7 @@ bool FilmGrain::Smooth(ProcessMap& noise, ProcessMap& grain, float radius, bool 
 
 void FilmGrain::Apply(const ProcessMap& grain, int channel, bool monochromatic) const {
     const SInt32 width = grain.Width(), height = grain.Height();
-    for (SInt32 y = 0; y < height; ++y) {
+    BandedRows(GetHost(), height, 0, [&](SInt32 y) {
         EnginePixel* p = fDestination->LineStart(y);
         const SInt32* g = grain.MapLineStart(y);
         for (SInt32 x = 0; x < width; ++x, ++p) {
@@ -129,7 +130,7 @@ void FilmGrain::Apply(const ProcessMap& grain, int channel, bool monochromatic) 
                 c = Clamp255(c + 2 * d);
             }
         }
-    }
+    });
 }
 
 void FilmGrain::Render() {
@@ -153,11 +154,18 @@ void FilmGrain::Render() {
             zkt_srand(ChannelSeed(k, fFrameIndex, seedOffset));
             if (!(amount > 0))
                 continue;
+            // The stream is drawn pixel by pixel in order on this thread;
+            // the draws become noise values in bands.
             for (SInt32 r = 0; r < height; ++r) {
                 SInt32* row = noise.MapLineStart(r);
                 for (SInt32 c = 0; c < width; ++c)
-                    row[c] = NoiseValue(zkt_rand(), amount);
+                    row[c] = zkt_rand();
             }
+            BandedRows(host, height, 0, [&](SInt32 r) {
+                SInt32* row = noise.MapLineStart(r);
+                for (SInt32 c = 0; c < width; ++c)
+                    row[c] = NoiseValue(row[c], amount);
+            });
             // A pass whose smoothing wrote nothing keeps the channel.
             if (Smooth(noise, grain, radius, fields))
                 Apply(grain, k, monochromatic);
