@@ -8,6 +8,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class ChannelProcessMap;
+
 // As PreMultiplyPixMap.
 void PreMultiplyPixMap(const PixWorld& src, const PixWorld& dst, Host* host);
 
@@ -20,6 +22,13 @@ void ScaleAndThreshold(ProcessMap& map, SInt32 scale, SInt32 offset, SignChoice 
 void ScaleAndThresholdWithShadow(ProcessMap& map, SInt32 offset, SInt32 gateCount,
                                  ProcessMap* shadow, SInt32 gain, SInt32 shadowGain,
                                  float gateAmount, SInt32* maxima, bool eightBitInput, Host* host);
+
+// As source.CopyTo(destination).
+void CopyMap(const ProcessMap& source, ProcessMap& destination, Host* host);
+
+// As ChannelProcessMap::MakeChannelMap(image, channel).
+void MakeChannelMap(ChannelProcessMap& map, const PixWorld& image, ProcessMapChannel channel,
+                    Host* host);
 
 // As RGBMapsToPixMap.
 void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,

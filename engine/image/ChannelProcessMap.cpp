@@ -1,7 +1,10 @@
 #include "ChannelProcessMap.h"
 
+#include "BandedMaps.h"
+
 #include "PixWorld.h"
 #include "PixWorldRows.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,29 +41,30 @@ SInt32 LumaTimesAlphaWeight(const ChannelProcessMap& map, const EnginePixel& p) 
 // image and the map.
 template <class Weight>
 void FillFromImage(ChannelProcessMap& map, const PixWorld& image, const ShortRect& inset,
-                   Weight weight) {
+                   Weight weight, Host* host = nullptr) {
     const bool hasInset =
         inset.top != 0 || inset.left != 0 || inset.bottom != 0 || inset.right != 0;
     const SInt32 rows = map.Height(), width = map.Width();
     const SInt32 imageWidth = image.Width();
-    for (SInt32 i = 0; i < rows; ++i) {
+    // Each map row reads its own image row: with a host, in bands.
+    BandedRows(host, rows, 0, [&](SInt32 i) {
         if (!map.IsLineUsed(i))
-            continue;
+            return;
         SInt32* dst = map.MapLineStart(i);
         if (!hasInset) {
             if (i >= image.Height())
-                continue;
+                return;
             const EnginePixel* src = image.LineStart(i);
             const SInt32 first = std::max<SInt32>(map.GetLineStart(i), 0);
             const SInt32 end = std::min({map.GetLineEnd(i), width, imageWidth});
             for (SInt32 x = first; x < end; ++x)
                 dst[x] = weight(src[x]);
-            continue;
+            return;
         }
         const int64_t row = int64_t(i) - inset.top;
         if (i < inset.top || rows - i <= inset.bottom || row < 0 || row >= image.Height()) {
             map.ClearLine(i);
-            continue;
+            return;
         }
         const auto cut = [width](int64_t c) { return SInt32(std::clamp<int64_t>(c, 0, width)); };
         const int64_t left = inset.left;
@@ -71,7 +75,7 @@ void FillFromImage(ChannelProcessMap& map, const PixWorld& image, const ShortRec
         const SInt32 end = SInt32(std::min<int64_t>(imageWidth, width - left));
         for (SInt32 x = first; x < end; ++x)
             dst[left + x] = weight(src[x]);
-    }
+    });
 }
 
 // Calls use(weight) with the weight of the channel, a function from a pixel
@@ -170,6 +174,14 @@ void FillFromTwoImages(ChannelProcessMap& map, const PixWorld& first, const PixW
 
 void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel) {
     MakeChannelMap(image, channel, ShortRect());
+}
+
+void MakeChannelMap(ChannelProcessMap& map, const PixWorld& image, ProcessMapChannel channel,
+                    Host* host) {
+    if (!pixrows::HasEnginePixels(image) || !map.IsValid())
+        return;
+    WithChannelWeight(map, channel,
+                      [&](auto weight) { FillFromImage(map, image, ShortRect(), weight, host); });
 }
 
 void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel,

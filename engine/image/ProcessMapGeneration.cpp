@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -397,6 +398,19 @@ void ScaleAndThresholdWithShadow(ProcessMap& map, SInt32 offset, SInt32 gateCoun
         const std::lock_guard<std::mutex> lock(joined);
         maxima[0] = std::max(maxima[0], high);
         maxima[1] = std::max(maxima[1], low);
+    });
+}
+
+void CopyMap(const ProcessMap& source, ProcessMap& destination, Host* host) {
+    if (&destination == &source)
+        return;
+    const SInt32 rows = std::min(source.Height(), destination.Height());
+    const SInt32 columns = std::min(source.Width(), destination.Width());
+    if (columns <= 0)
+        return;
+    BandedRows(host, rows, 0, [&](SInt32 row) {
+        std::memcpy(destination.MapLineStart(row), source.MapLineStart(row),
+                    size_t(columns) * sizeof(SInt32));
     });
 }
 

@@ -107,7 +107,7 @@ SInt32 FilterShell::DoRender() {
         if (foreign && fOutput) {
             XIImageAE image(fOutput, false);
             PixWorld hostImage(&image);
-            hostImage.Duplicate(destination);
+            hostImage.Duplicate(destination, &host);
         }
         if (result == 0 && host.ProgressReport(0, 0))
             result = kUserAbort;
