@@ -31,6 +31,22 @@ BaseKeyFrame& KeyFrameOrNone(KeyFrame* keyFrame) {
     return none;
 }
 
+// One row of the grain laid on the destination's channel (all three when
+// monochromatic).
+void GrainRow(EnginePixel* p, const SInt32* g, SInt32 width, int channel, bool monochromatic) {
+    for (SInt32 x = 0; x < width; ++x, ++p) {
+        const SInt32 d = g[x] - 128;
+        if (monochromatic) {
+            p->red = Clamp255(p->red + d);
+            p->green = Clamp255(p->green + d);
+            p->blue = Clamp255(p->blue + d);
+        } else {
+            UInt8& c = channel == 0 ? p->red : channel == 1 ? p->green : p->blue;
+            c = Clamp255(c + 2 * d);
+        }
+    }
+}
+
 } // namespace
 
 FilmGrain::FilmGrain(Host* host, KeyFrame* keyFrame, long frameIndex, const PixWorld* source,
@@ -117,19 +133,7 @@ bool FilmGrain::Smooth(ProcessMap& noise, ProcessMap& grain, float radius, bool 
 void FilmGrain::Apply(const ProcessMap& grain, int channel, bool monochromatic) const {
     const SInt32 width = grain.Width(), height = grain.Height();
     BandedRows(GetHost(), height, 0, [&](SInt32 y) {
-        EnginePixel* p = fDestination->LineStart(y);
-        const SInt32* g = grain.MapLineStart(y);
-        for (SInt32 x = 0; x < width; ++x, ++p) {
-            const SInt32 d = g[x] - 128;
-            if (monochromatic) {
-                p->red = Clamp255(p->red + d);
-                p->green = Clamp255(p->green + d);
-                p->blue = Clamp255(p->blue + d);
-            } else {
-                UInt8& c = channel == 0 ? p->red : channel == 1 ? p->green : p->blue;
-                c = Clamp255(c + 2 * d);
-            }
-        }
+        GrainRow(fDestination->LineStart(y), grain.MapLineStart(y), width, channel, monochromatic);
     });
 }
 
@@ -147,6 +151,7 @@ void FilmGrain::Render() {
     Host* host = GetHost();
     const bool fields = host && host->GetFieldRendering();
     const long sourceWidth = fSource && fSource->Valid() ? fSource->Width() : 0;
+    const bool queued = HostBands(host, 0, height, LineGroup::kMaxSequences).Queued();
     try {
         for (int k = 0; k < 3; ++k) {
             const float amount = GetAmount(short(k));
@@ -154,18 +159,27 @@ void FilmGrain::Render() {
             zkt_srand(ChannelSeed(k, fFrameIndex, seedOffset));
             if (!(amount > 0))
                 continue;
-            // The stream is drawn pixel by pixel in order on this thread;
-            // the draws become noise values in bands.
-            for (SInt32 r = 0; r < height; ++r) {
-                SInt32* row = noise.MapLineStart(r);
-                for (SInt32 c = 0; c < width; ++c)
-                    row[c] = zkt_rand();
+            // The stream is drawn pixel by pixel in order on this thread.
+            // With workers the draws become noise values after it, in
+            // bands; alone, as each is drawn.
+            if (queued) {
+                for (SInt32 r = 0; r < height; ++r) {
+                    SInt32* row = noise.MapLineStart(r);
+                    for (SInt32 c = 0; c < width; ++c)
+                        row[c] = zkt_rand();
+                }
+                BandedRows(host, height, 0, [&](SInt32 r) {
+                    SInt32* row = noise.MapLineStart(r);
+                    for (SInt32 c = 0; c < width; ++c)
+                        row[c] = NoiseValue(row[c], amount);
+                });
+            } else {
+                for (SInt32 r = 0; r < height; ++r) {
+                    SInt32* row = noise.MapLineStart(r);
+                    for (SInt32 c = 0; c < width; ++c)
+                        row[c] = NoiseValue(zkt_rand(), amount);
+                }
             }
-            BandedRows(host, height, 0, [&](SInt32 r) {
-                SInt32* row = noise.MapLineStart(r);
-                for (SInt32 c = 0; c < width; ++c)
-                    row[c] = NoiseValue(row[c], amount);
-            });
             // A pass whose smoothing wrote nothing keeps the channel.
             if (Smooth(noise, grain, radius, fields))
                 Apply(grain, k, monochromatic);
