@@ -152,10 +152,12 @@ void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel
         return;
     const int64_t oh = offset ? offset->h : 0;
     const int64_t ov = offset ? offset->v : 0;
-    for (SInt32 y = 0; y < fHeight; ++y) {
+    // Each map row reads one image row: in bands on the queue of the map's
+    // host, when it has one.
+    BandedRows(fContext, fHeight, 0, [&](SInt32 y) {
         SInt32 row;
         if (!fLineUsed[y] || !ImageRow(image, y, ov, row))
-            continue;
+            return;
         const Span s = SourceSpan(fLineStart[y], fLineEnd[y], oh, image.Width(), fWidth);
         const EnginePixel* src = image.LineStart(row);
         SInt32* dst = fRowTable[y];
@@ -171,7 +173,7 @@ void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel
                 v = (wide ? 0x8000 : kEngineChannelMax) - v;
             dst[x + oh] = v;
         }
-    }
+    });
 }
 
 void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel,

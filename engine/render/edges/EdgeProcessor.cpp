@@ -445,6 +445,7 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
         // into edges the 16-bit build does not find.
         ProcessMap channelMap(image.Height(), image.Width(), GetFieldRendering(), true,
                               kProcessMapChannel);
+        channelMap.SetContext(GetHost());
         channelMap.MakeChannelMap(image, ConvertConvolutionChannel(channel), false, 0, nullptr,
                                   true);
         if (preBlur != 0) {
