@@ -195,7 +195,7 @@ void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float s
     record.SetScale(fGrainFFT.GetWidth(), fGrainFFT.GetHeight(), size);
     // The stream and its sums run in order above; each cell's amplitude is
     // its own.
-    BandedRows(GetHost(), spectrum.rows, 0, [&](int32_t y) {
+    BandedRows(GetHost(), spectrum.rows, 0, [&spectrum, &record, meanRe, meanIm](int32_t y) {
         fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
         for (int32_t x = 0; x < spectrum.columns; ++x) {
             const float a = record.AmplitudeAt(x, y);
@@ -228,19 +228,22 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
     EnginePixel probe;
     const size_t offset = size_t(reinterpret_cast<const char*>(&ColourChannel(probe, channel)) -
                                  reinterpret_cast<const char*>(&probe));
-    BandedRows(GetHost(), height, 0, [&](int32_t y) {
-        const float* values = plane.data + size_t(y) * size_t(plane.columns);
-        char* row = reinterpret_cast<char*>(destination.Row(y)) + offset;
-        for (int32_t x = 0; x < width; ++x) {
-            const float v = (values[x] - mean) * factor + float(kGrainOffset);
-            // A NaN sample writes the offset. Clamped first, the value
-            // truncates as it would after the conversion.
-            const SInt32 level =
-                std::isnan(v) ? kGrainOffset : SInt32(std::min(std::max(v, 0.0f), kChannelFull));
-            *reinterpret_cast<EngineChannel*>(row + size_t(x) * sizeof(EnginePixel)) =
-                EngineChannel(level);
-        }
-    });
+    // The row's settings by value, so that the loop keeps them in registers.
+    BandedRows(GetHost(), height, 0,
+               [&plane, &destination, offset, width, mean, factor](int32_t y) {
+                   const float* values = plane.data + size_t(y) * size_t(plane.columns);
+                   char* row = reinterpret_cast<char*>(destination.Row(y)) + offset;
+                   for (int32_t x = 0; x < width; ++x) {
+                       const float v = (values[x] - mean) * factor + float(kGrainOffset);
+                       // A NaN sample writes the offset. Clamped first, the value
+                       // truncates as it would after the conversion.
+                       const SInt32 level = std::isnan(v)
+                                                ? kGrainOffset
+                                                : SInt32(std::min(std::max(v, 0.0f), kChannelFull));
+                       *reinterpret_cast<EngineChannel*>(row + size_t(x) * sizeof(EnginePixel)) =
+                           EngineChannel(level);
+                   }
+               });
 }
 
 void MatchGrain::ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect,
