@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PixWorld.h"
+#include "jobs/Host.h"
 
 ZKT_BEGIN_NAMESPACE
 

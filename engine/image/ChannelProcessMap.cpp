@@ -1,8 +1,11 @@
 #include "ChannelProcessMap.h"
 
+#include "BandedMaps.h"
+
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "ProcessMapRows.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -172,6 +175,14 @@ void FillFromTwoImages(ChannelProcessMap& map, const PixWorld& first, const PixW
 
 void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel) {
     MakeChannelMap(image, channel, ShortRect());
+}
+
+void MakeChannelMap(ChannelProcessMap& map, const PixWorld& image, ProcessMapChannel channel,
+                    Host* host) {
+    if (!pixrows::HasEnginePixels(image) || !map.IsValid())
+        return;
+    WithChannelWeight(map, channel,
+                      [&](auto weight) { FillFromImage(map, image, ShortRect(), weight, host); });
 }
 
 void ChannelProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel,

@@ -1,5 +1,7 @@
 #include "PixMapMix.h"
 
+#include "BandedMaps.h"
+
 #include "PixWorldRows.h"
 #include "jobs/BandedRows.h"
 #include "zktport/CRandom.h"
@@ -39,6 +41,15 @@ template <class F> void ForRows(const PixWorld& a, const PixWorld& b, F f) {
     const SInt32 columns = std::min(a.Width(), b.Width());
     for (SInt32 y = 0; y < rows; ++y)
         f(a.LineStart(y), b.LineStart(y), columns);
+}
+
+// The same, the rows in bands on the host's queue.
+template <class F> void ForRows(Host* host, const PixWorld& a, const PixWorld& b, F f) {
+    if (!HasEnginePixels(a) || !HasEnginePixels(b))
+        return;
+    const SInt32 rows = std::min(a.Height(), b.Height());
+    const SInt32 columns = std::min(a.Width(), b.Width());
+    BandedRows(host, rows, 0, [&](SInt32 y) { f(a.LineStart(y), b.LineStart(y), columns); });
 }
 
 template <class F> void ForRows(const PixWorld& w, F f) {
@@ -111,7 +122,11 @@ void MixPixMapsWeighted(const PixWorld& src, const PixWorld& dst, UInt32 weight)
 }
 
 void PreMultiplyPixMap(const PixWorld& src, const PixWorld& dst) {
-    ForRows(src, dst, [](const EnginePixel* s, EnginePixel* d, SInt32 n) {
+    PreMultiplyPixMap(src, dst, nullptr);
+}
+
+void PreMultiplyPixMap(const PixWorld& src, const PixWorld& dst, Host* host) {
+    ForRows(host, src, dst, [](const EnginePixel* s, EnginePixel* d, SInt32 n) {
         for (SInt32 x = 0; x < n; ++x) {
             const EnginePixel p = s[x];
             const UInt32 a = p.alpha;

@@ -2,6 +2,8 @@
 // as stroke profiles and as point falloffs.
 #include "ProcessMap.h"
 
+#include "BandedMaps.h"
+
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "ProcessMapMath.h"
@@ -9,11 +11,15 @@
 #include "foundation/FixedMath.h"
 #include "SmoothedGate.h"
 #include "foundation/FloatToInt.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -43,9 +49,10 @@ template <class F> void ForEachUsed(ProcessMap& map, F f) {
     });
 }
 
-// f(value&) over the whole map.
-template <class F> void ForEachValue(ProcessMap& map, F f) {
-    MapRows(map, 0, map.Height(), [&](SInt32 r) {
+// f(value&) over the whole map; its rows in bands on host, or on the map's
+// own host without one.
+template <class F> void ForEachValue(ProcessMap& map, F f, Host* host = nullptr) {
+    BandedRows(host ? host : map.GetContext(), map.Height(), 0, [&](SInt32 r) {
         SInt32* p = map.MapLineStart(r);
         for (SInt32 c = 0; c < map.Width(); ++c)
             f(p[c]);
@@ -75,6 +82,12 @@ template <class F> void ForEachPair(ProcessMap& map, ProcessMap& other, F f) {
         for (SInt32 c = 0; c < columns; ++c)
             f(p[c], q[c]);
     });
+// f(first, last) over bands of the rows both maps have, on the host's queue
+// where it has one, else once over them all.
+template <class F> void PairBands(ProcessMap& map, ProcessMap& other, Host* host, F f) {
+    const SInt32 rows = std::min(map.Height(), other.Height());
+    if (!QueuedBands(host, rows, f))
+        f(0, rows - 1);
 }
 
 template <class F> void ForEachTriple(ProcessMap& map, ProcessMap& a, ProcessMap& b, F f) {
@@ -311,59 +324,106 @@ void ProcessMap::InvertCAP(ProcessMap* dst) const {
 }
 
 void ProcessMap::ScaleAndThreshold(SInt32 scale, SInt32 offset, SignChoice sign, SInt32 threshold) {
+    zkt::ScaleAndThreshold(*this, scale, offset, sign, threshold, nullptr);
+}
+
+void ScaleAndThreshold(ProcessMap& map, SInt32 scale, SInt32 offset, SignChoice sign,
+                       SInt32 threshold, Host* host) {
     if (sign == kSignMagnitude && offset < 0)
         offset = 0;
     const int down = scale == 128 ? 8 : 9;
-    ForEachValue(*this, [=](SInt32& v) {
-        const SInt32 e = v >> down;
-        SInt32 r;
-        switch (sign) {
-        case kSignPositive:
-            r = WrapSub(e, offset);
-            break;
-        case kSignNegative:
-            r = WrapSub(Negate(offset), e);
-            break;
-        case kSignMagnitude:
-            r = WrapSub(std::abs(e), offset);
-            break;
-        default:
-            r = e;
-            break;
-        }
-        v = r > threshold ? r : 0;
-    });
+    ForEachValue(
+        map,
+        [=](SInt32& v) {
+            const SInt32 e = v >> down;
+            SInt32 r;
+            switch (sign) {
+            case kSignPositive:
+                r = WrapSub(e, offset);
+                break;
+            case kSignNegative:
+                r = WrapSub(Negate(offset), e);
+                break;
+            case kSignMagnitude:
+                r = WrapSub(std::abs(e), offset);
+                break;
+            default:
+                r = e;
+                break;
+            }
+            v = r > threshold ? r : 0;
+        },
+        host);
 }
 
 void ProcessMap::ScaleAndThresholdWithShadow(SInt32, SInt32 offset, SInt32 gateCount,
                                              ProcessMap* shadow, SInt32 gain, SInt32 shadowGain,
                                              float gateAmount, SInt32* maxima, bool eightBitInput) {
+    zkt::ScaleAndThresholdWithShadow(*this, offset, gateCount, shadow, gain, shadowGain, gateAmount,
+                                     maxima, eightBitInput, nullptr);
+}
+
+void ScaleAndThresholdWithShadow(ProcessMap& map, SInt32 offset, SInt32 gateCount,
+                                 ProcessMap* shadow, SInt32 gain, SInt32 shadowGain,
+                                 float gateAmount, SInt32* maxima, bool eightBitInput, Host* host) {
     if (shadow != nullptr && maxima == nullptr)
         return;
     const SmoothedGate gate(gateCount, gateAmount);
     if (shadow == nullptr) {
-        ForEachValue(*this, [&](SInt32& v) {
-            const SInt32 g = Negate(WrapAdd(offset, v >> 8));
-            if (g < 0) {
-                v = 0;
-                return;
-            }
-            const SInt32 gated = gate.Gate(WrapMul(g, gain) >> 8);
-            v = ZKT_IS_16BIT && !eightBitInput ? gated >> 7 : gated;
-        });
+        ForEachValue(
+            map,
+            [&](SInt32& v) {
+                const SInt32 g = Negate(WrapAdd(offset, v >> 8));
+                if (g < 0) {
+                    v = 0;
+                    return;
+                }
+                const SInt32 gated = gate.Gate(WrapMul(g, gain) >> 8);
+                v = ZKT_IS_16BIT && !eightBitInput ? gated >> 7 : gated;
+            },
+            host);
         return;
     }
-    ForEachPairInOrder(*this, *shadow, [&](SInt32& v, SInt32& s) {
-        const SInt32 g = WrapAdd(offset, v >> 8);
-        if (g <= 0) {
-            v = gate.Gate(WrapMul(Negate(g), gain) >> 8);
-            s = 0;
-            maxima[0] = std::max(maxima[0], v);
-        } else {
-            s = gate.Gate(WrapMul(g, shadowGain) >> 8);
-            v = 0;
-            maxima[1] = std::max(maxima[1], s);
+    // Each band raises its own maxima; the largest of whole numbers is the
+    // same whichever band finds it first.
+    const SInt32 columns = std::min(map.Width(), shadow->Width());
+    std::mutex joined;
+    PairBands(map, *shadow, host, [&](SInt32 first, SInt32 last) {
+        SInt32 high = std::numeric_limits<SInt32>::min(), low = high;
+        for (SInt32 r = first; r <= last; ++r) {
+            SInt32* p = map.MapLineStart(r);
+            SInt32* q = shadow->MapLineStart(r);
+            for (SInt32 c = 0; c < columns; ++c) {
+                SInt32& v = p[c];
+                SInt32& s = q[c];
+                const SInt32 g = WrapAdd(offset, v >> 8);
+                if (g <= 0) {
+                    v = gate.Gate(WrapMul(Negate(g), gain) >> 8);
+                    s = 0;
+                    high = std::max(high, v);
+                } else {
+                    s = gate.Gate(WrapMul(g, shadowGain) >> 8);
+                    v = 0;
+                    low = std::max(low, s);
+                }
+            }
         }
+        const std::lock_guard<std::mutex> lock(joined);
+        maxima[0] = std::max(maxima[0], high);
+        maxima[1] = std::max(maxima[1], low);
+    });
+}
+
+void CopyMap(const ProcessMap& source, ProcessMap& destination, Host* host) {
+    if (&destination == &source)
+        return;
+    const SInt32 rows = std::min(source.Height(), destination.Height());
+    const SInt32 columns = std::min(source.Width(), destination.Width());
+    if (columns <= 0)
+        return;
+    BandedRows(host, rows, 0, [&](SInt32 row) {
+        std::memcpy(destination.MapLineStart(row), source.MapLineStart(row),
+                    size_t(columns) * sizeof(SInt32));
     });
 }
 

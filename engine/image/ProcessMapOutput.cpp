@@ -2,12 +2,15 @@
 // alpha, mixing weights and colour behind an image.
 #include "ProcessMap.h"
 
+#include "BandedMaps.h"
+
 #include "LumaMap.h"
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "ProcessMapMath.h"
 #include "SmoothedChannelGate.h"
 #include "foundation/FloatToInt.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -233,6 +236,14 @@ void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const Proce
                      const PixWorld& source, const PixWorld& image, const float colour[3],
                      float intensity, bool invert, SInt32 gateLevels, bool alphaFromMaps,
                      float gateAmount) {
+    RGBMapsToPixMap(red, green, blue, source, image, colour, intensity, invert, gateLevels,
+                    alphaFromMaps, gateAmount, nullptr);
+}
+
+void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,
+                     const PixWorld& source, const PixWorld& image, const float colour[3],
+                     float intensity, bool invert, SInt32 gateLevels, bool alphaFromMaps,
+                     float gateAmount, Host* host) {
     if (colour == nullptr || !red.IsValid() || !green.IsValid() || !blue.IsValid() ||
         !pixrows::HasEnginePixels(image))
         return;
@@ -258,7 +269,7 @@ void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const Proce
         const SInt32 g = SInt32(gate[SInt32(std::clamp<int64_t>(p, 0, kTop))]) << kUp;
         return EngineChannel(invert ? kFull - g : g);
     };
-    for (SInt32 y = 0; y < rows; ++y) {
+    BandedRows(host, rows, 0, [&](SInt32 y) {
         EnginePixel* dst = image.LineStart(y);
         const EnginePixel* src = alphaFromMaps ? nullptr : source.LineStart(y);
         const SInt32* r = red.MapLineStart(y);
@@ -273,7 +284,7 @@ void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const Proce
                 alphaFromMaps ? EngineChannel(Level(int64_t(r[x]) + g[x] + b[x])) : src[x].alpha;
             dst[x] = p;
         }
-    }
+    });
 }
 
 void ProcessMap::SetAlpha(const PixWorld& image) const {

@@ -207,6 +207,22 @@ const BandedCase kBanded[] = {
      {"Tumble=20", "Crop Top-Left=40,20", "Blend Left=20", "Lock Blend=1", "Drop Shadow On=1",
       "Light 1 On=1"}},
     {"ZKT DVE Basic", {"Tumble=20", "Spin=15", "Crop Top-Left=40,20", "Blend=20"}},
+    // Stylize effects: the edge maps, their lights and the shadows.
+    {"ZKT RGB Edges", {"Pre Blur=10", "Post Blur Quality=Gaussian Highest"}},
+    {"ZKT RGB Edges", {"Make Alpha From Edges=1", "Enhance=Both"}},
+    {"ZKT Emboss", {"Pre Blur=20", "Apply Mode=Multiply"}},
+    {"ZKT Misalignment", {"Red Intensity=30", "Apply Mode=Boost Expo 1"}},
+    {"ZKT MultiShadow", {"Shadows From Channel=Luma Edges", "Shadow Noise=1"}},
+    {"ZKT Rough Glow", {"Blur Amount=50", "Softness=10", "Scale Opacity From Luma=1"}},
+    {"ZKT Zorevudoz", {"Width=Pixel Chooser", "Post Blur Quality=Pyramid Smoother"}},
+    {"ZKT RodezuzIrezuzoded",
+     {"Amount/Brightness=100", "Mix with Original=30", "Region Radius=100"}},
+    {"ZKT Match Grain", {"Grain=RGB", "Mix with Original=20"}},
+    // The grain's stream is drawn in order, the pixels that use it in bands.
+    {"ZKT Film Grain",
+     {"Monochromatic=0", "Green Amount=20", "Blue Amount=20", "Red Grain Size=4",
+      "Green Grain Size=4", "Blue Grain Size=4", "Tint Amount=50"}},
+    {"ZKT Film Damage", {"Flicker On=1", "Flicker Amount=200", "Shake On=1", "Shake X=500"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -11,6 +11,7 @@
 #include "controls/AEPresetHeaderControl.h"
 #include "image/ChannelProcessMap.h"
 #include "image/ImageCompositing.h"
+#include "jobs/BandedRows.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/filters/PixelFilter.h"
 #include "render/stylize/FilmGrain.h"
@@ -177,7 +178,7 @@ public:
         return effectframe::ConfinedRender(
             *this, src, dst, src, false,
             [&](PixelChooserSetup& setup, const ChannelProcessMap* map) {
-                src.CopyTo(dst, nullptr);
+                src.CopyTo(dst, nullptr, host);
                 FilmGrain grain(host, &keys, frameOffset, &src, &dst);
                 grain.Render();
                 if (keys.GetParamValue(kFilmGrainFilmTintOn).GetLong() != 0)
@@ -193,13 +194,16 @@ private:
         PixWorld toned(dst.Box());
         if (!toned.Valid())
             throw LException(memFullErr);
-        toned.Fill(toned.Box(), EnginePixel(0, 0, 0, 0));
+        const SInt16 width = SInt16(toned.Width());
+        BandedRows(GetHost(), toned.Height(), 0, [&](SInt32 y) {
+            toned.Fill(ShortRect(SInt16(y), 0, SInt16(y + 1), width), EnginePixel(0, 0, 0, 0));
+        });
         const EnginePixel colour = keys.GetParamValue(kFilmGrainFilmTint).GetColor();
         Tritone(GetHost(), dst, toned, GetPixelChooserWorld(dst), setup.GetSinglePcParms(), 0,
                 EnginePixel::Black, colour, EnginePixel::White, 128, 1, ColorLoopMode(0),
                 InputChannelChoice(0), OutputChannelChoice(0), 0);
         const float amount = keys.GetParamValue(kFilmGrainTintAmount).GetFloat();
-        CompositePixMaps(toned, dst, nullptr, amount * 2.56f, false);
+        CompositePixMaps(toned, dst, nullptr, amount * 2.56f, false, GetHost(), false);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "foundation/RandomOrder.h"
+#include "jobs/BandedRows.h"
 #include "zktport/CRandom.h"
 
 #include <cmath>
@@ -120,7 +121,7 @@ FilmDamage::FilmDamage(Host* host, KeyFrame& keyFrame, long frameIndex, PixWorld
       source(&source), destination(&destination), keyFrame(&keyFrame), frameIndex(frameIndex) {}
 
 void FilmDamage::Render() {
-    source->CopyTo(*destination, nullptr);
+    source->CopyTo(*destination, nullptr, GetHost());
     const bool scratches = GetKeyFrame().GetParamValue(kScratchesOn).GetLong() == 1;
     DrawDirtAndHair(*destination);
     if (scratches)
@@ -137,7 +138,7 @@ void FilmDamage::Render() {
         PixWorld copy;
         if (!copy.Size(destination->Box()))
             ThrowOSErr(kNoMemory);
-        copy.Duplicate(*destination);
+        copy.Duplicate(*destination, GetHost());
         Shake(copy, *destination);
     }
 }
@@ -265,7 +266,7 @@ void FilmDamage::Flicker(PixWorld& from, PixWorld& to) {
     if (offset >= -1 && offset <= 1)
         return;
     const SInt32 width = to.Width(), height = to.Height();
-    for (SInt32 y = 0; y < height; ++y) {
+    BandedRows(GetHost(), height, 0, [&](SInt32 y) {
         const EnginePixel* s = from.LineStart(y);
         EnginePixel* d = to.LineStart(y);
         for (SInt32 x = 0; x < width; ++x) {
@@ -273,7 +274,7 @@ void FilmDamage::Flicker(PixWorld& from, PixWorld& to) {
             d[x].green = Clamp255(s[x].green + offset);
             d[x].blue = Clamp255(s[x].blue + offset);
         }
-    }
+    });
 }
 
 void FilmDamage::Shake(PixWorld& from, PixWorld& to) {
@@ -289,20 +290,21 @@ void FilmDamage::Shake(PixWorld& from, PixWorld& to) {
         return;
     const int edge = int(k.GetParamValue(kEdgeType).GetLong());
     const EnginePixel fill = edge == kTransparent ? EnginePixel::Transparent : EnginePixel::Black;
-    for (SInt32 y = 0; y < H; ++y) {
+    // The walk is taken above; every row then reads only the copy.
+    BandedRows(GetHost(), H, 0, [&](SInt32 y) {
         EnginePixel* d = to.LineStart(y);
         int64_t sy = int64_t(y) + dy;
         if (!Resolve(sy, H, edge)) {
             for (SInt32 x = 0; x < W; ++x)
                 d[x] = fill;
-            continue;
+            return;
         }
         const EnginePixel* s = from.LineStart(SInt32(sy));
         for (SInt32 x = 0; x < W; ++x) {
             int64_t sx = int64_t(x) + dx;
             d[x] = Resolve(sx, W, edge) ? s[sx] : fill;
         }
-    }
+    });
 }
 
 } // namespace filmdamage

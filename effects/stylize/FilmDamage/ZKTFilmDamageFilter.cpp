@@ -384,7 +384,7 @@ private:
             PixWorld copy;
             if (!copy.Size(dst.Box()))
                 throw LException(kNoMemory);
-            copy.Duplicate(dst);
+            copy.Duplicate(dst, host);
             FilmGrain grain(host, &keys, frame, &copy, &dst);
             grain.Render();
         }
@@ -406,7 +406,7 @@ private:
                 Tritone(host, dst, toned, GetPixelChooserWorld(dst), setup.GetSinglePcParms(), 0,
                         EnginePixel::Black, colour, EnginePixel::White, 128, 1, ColorLoopMode(0),
                         InputChannelChoice(0), OutputChannelChoice(0), 0);
-                CompositePixMaps(toned, dst, nullptr, tint * 2.56f, false);
+                CompositePixMaps(toned, dst, nullptr, tint * 2.56f, false, host, false);
             }
         }
         if (map)

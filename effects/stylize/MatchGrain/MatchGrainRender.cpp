@@ -4,7 +4,9 @@
 
 #include "foundation/FloatToInt.h"
 #include "image/BlendFrames.h"
+#include "jobs/BandedRows.h"
 #include "platform/AlertBox.h"
+#include "shell/AEHost.h"
 #include "shell/ShellLayer.h"
 
 #include <algorithm>
@@ -120,7 +122,7 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
         if (view == kFinalOutput) {
             const int32_t width = std::min(mDestWidth, sourceRows.width);
             const int32_t height = std::min(mDestHeight, sourceRows.height);
-            for (int32_t y = 0; y < height; ++y) {
+            BandedRows(GetHost(), height, 0, [&](int32_t y) {
                 const EnginePixel* s = sourceRows.Row(y);
                 EnginePixel* d = destRows.Row(y);
                 for (int32_t x = 0; x < width; ++x) {
@@ -134,10 +136,10 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
                                                 0, kChannelMax));
                     }
                 }
-            }
+            });
         }
     }
-    BlendFrames(destination, source, 1.0f - mix);
+    BlendFrames(destination, source, 1.0f - mix, GetHost());
 }
 
 void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float filter, float size,
@@ -163,11 +165,11 @@ void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float f
         for (SInt32 c = 1; c <= 3; ++c)
             WriteGrainChannel(destination, c, matchContrast, contrast);
     }
-    for (int32_t y = 0; y < destination.height; ++y) {
+    BandedRows(GetHost(), destination.height, 0, [&](int32_t y) {
         EnginePixel* row = destination.Row(y);
         for (int32_t x = 0; x < destination.width; ++x)
             row[x].alpha = EngineChannel(kChannelMax);
-    }
+    });
 }
 
 void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float size, SInt32 seed) {
@@ -191,14 +193,16 @@ void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float s
     const float meanRe = cells > 1 ? sumRe / float(cells - 1) : 0.0f;
     const float meanIm = cells > 1 ? sumIm / float(cells - 1) : 0.0f;
     record.SetScale(fGrainFFT.GetWidth(), fGrainFFT.GetHeight(), size);
-    for (int32_t y = 0; y < spectrum.rows; ++y) {
+    // The stream and its sums run in order above; each cell's amplitude is
+    // its own.
+    BandedRows(GetHost(), spectrum.rows, 0, [&spectrum, &record, meanRe, meanIm](int32_t y) {
         fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
         for (int32_t x = 0; x < spectrum.columns; ++x) {
             const float a = record.AmplitudeAt(x, y);
             row[x][0] = (row[x][0] - meanRe) * a;
             row[x][1] = (row[x][1] - meanIm) * a;
         }
-    }
+    });
     spectrum.data[0][0] = 0.0f;
     spectrum.data[0][1] = 0.0f;
     fGrainFFT.Inverse();
@@ -224,19 +228,22 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
     EnginePixel probe;
     const size_t offset = size_t(reinterpret_cast<const char*>(&ColourChannel(probe, channel)) -
                                  reinterpret_cast<const char*>(&probe));
-    for (int32_t y = 0; y < height; ++y) {
-        const float* values = plane.data + size_t(y) * size_t(plane.columns);
-        char* row = reinterpret_cast<char*>(destination.Row(y)) + offset;
-        for (int32_t x = 0; x < width; ++x) {
-            const float v = (values[x] - mean) * factor + float(kGrainOffset);
-            // A NaN sample writes the offset. Clamped first, the value
-            // truncates as it would after the conversion.
-            const SInt32 level =
-                std::isnan(v) ? kGrainOffset : SInt32(std::min(std::max(v, 0.0f), kChannelFull));
-            *reinterpret_cast<EngineChannel*>(row + size_t(x) * sizeof(EnginePixel)) =
-                EngineChannel(level);
-        }
-    }
+    // The row's settings by value, so that the loop keeps them in registers.
+    BandedRows(GetHost(), height, 0,
+               [&plane, &destination, offset, width, mean, factor](int32_t y) {
+                   const float* values = plane.data + size_t(y) * size_t(plane.columns);
+                   char* row = reinterpret_cast<char*>(destination.Row(y)) + offset;
+                   for (int32_t x = 0; x < width; ++x) {
+                       const float v = (values[x] - mean) * factor + float(kGrainOffset);
+                       // A NaN sample writes the offset. Clamped first, the value
+                       // truncates as it would after the conversion.
+                       const SInt32 level = std::isnan(v)
+                                                ? kGrainOffset
+                                                : SInt32(std::min(std::max(v, 0.0f), kChannelFull));
+                       *reinterpret_cast<EngineChannel*>(row + size_t(x) * sizeof(EnginePixel)) =
+                           EngineChannel(level);
+                   }
+               });
 }
 
 void MatchGrain::ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect,

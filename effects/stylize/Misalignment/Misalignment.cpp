@@ -78,7 +78,7 @@ public:
         if (choice != 0) {
             PixMapApply apply(src, dst, mode, long(level), kFullOpacity);
             // A blend that could not have its working image is no success.
-            if (!apply.Apply(false))
+            if (!apply.Apply(false, GetHost()))
                 ThrowMemoryError();
         }
         return 0;

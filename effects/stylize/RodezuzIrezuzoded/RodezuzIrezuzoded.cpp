@@ -150,8 +150,8 @@ float Nearest(float v) {
 }
 
 // The source into dst over the size both hold, converting depths.
-void CopyInto(const PixWorld& dst, const PixWorld& src) {
-    dst.Duplicate(src);
+void CopyInto(const PixWorld& dst, const PixWorld& src, Host* host) {
+    dst.Duplicate(src, host);
 }
 
 } // namespace
@@ -357,7 +357,7 @@ SInt32 WPFilter::Render(PixWorld& source, PixWorld& output) {
             else if (a < 0.0f)
                 RenderSharpen(source, output);
             else
-                CopyInto(output, source);
+                CopyInto(output, source, GetHost());
             break;
         }
         case kMosaic:
@@ -371,20 +371,20 @@ SInt32 WPFilter::Render(PixWorld& source, PixWorld& output) {
             RenderTint(source, output);
             break;
         default:
-            CopyInto(output, source);
+            CopyInto(output, source, GetHost());
             break;
         }
-        CopyInto(*working, source);
+        CopyInto(*working, source, GetHost());
 
         if (SetupPixelChoosers(source, output))
             return 0;
         if (mChooseNone) {
-            CopyInto(output, source);
+            CopyInto(output, source, GetHost());
             return 0;
         }
         const float mix = keys.GetParamValue(kMixID).GetFloat();
         if (std::fabs(mix - 100.0f) < 0.5f) {
-            CopyInto(output, source);
+            CopyInto(output, source, GetHost());
             return 0;
         }
 
@@ -415,12 +415,12 @@ void WPFilter::RenderCore(const PixWorld& source, PixWorld& output) {
     const float rx = mDownsampleX * mPixelAspect * r;
     const float ry = mDownsampleY * mHeightScale * r;
     if (mix > 0.9995f || (rx < 0.05f && ry < 0.05f)) {
-        CopyInto(output, source);
+        CopyInto(output, source, GetHost());
         return;
     }
-    PixWorldTriangleBlur blur(mProgress, output, source, nullptr);
+    PixWorldTriangleBlur blur(mProgress, output, source, GetHost());
     blur.blur(rx, ry, processAlpha, false);
-    BlendFrames(output, source, 1.0f - mix);
+    BlendFrames(output, source, 1.0f - mix, GetHost());
 }
 
 void WPFilter::RenderSharpen(const PixWorld& source, PixWorld& output) {
@@ -447,7 +447,7 @@ void WPFilter::RenderMosaic(const PixWorld& source, PixWorld& output) {
     pixelator.Shift(source.Box(), true, scramble, seed);
     // A map that cannot be drawn leaves the source rather than stale pixels.
     if (!pixelator.DrawPixelated(output))
-        CopyInto(output, source);
+        CopyInto(output, source, GetHost());
     // Menu entries 21..26 name the boost modes and the even mix only once
     // converted.
     const SInt32 menu = GetIntParam(kApplyModeID);
@@ -468,7 +468,7 @@ void WPFilter::RenderBrightContrast(const PixWorld& source, PixWorld& output) {
 }
 
 void WPFilter::RenderTint(const PixWorld& source, PixWorld& output) {
-    CopyInto(output, source);
+    CopyInto(output, source, GetHost());
     auto tint = std::make_unique<PixWorld>(output.Box());
     tint->Fill(EnginePixel::Transparent);
     const EnginePixel colour(GetKeyFrame().GetParamValue(kColorID).GetPix32());

@@ -3,6 +3,7 @@
 #include "BoxConvolution.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "image/BandedMaps.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
 #include "jobs/LensFlareTestParms.h"
@@ -167,7 +168,7 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
             if (chan == nullptr || chan->Height() != rows || chan->Width() != columns)
                 return true;
         } else {
-            chan->MakeChannelMap(image, ConvertConvolutionChannel(fData.channel));
+            MakeChannelMap(*chan, image, ConvertConvolutionChannel(fData.channel), GetHost());
         }
     }
     if (fData.extractChannel != 0) {
@@ -202,10 +203,10 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
     ChannelProcessMap* cur = edge;
     if (fData.shadowWidth > 0) {
         if (k < 2)
-            cur->CopyTo(*chan);
+            CopyMap(*cur, *chan, GetHost());
         cur->BinaryShadowSplit(out);
         if (k == 2)
-            out->CopyTo(*chan);
+            CopyMap(*out, *chan, GetHost());
         for (SInt32 i = 1; i <= k - 1; ++i) {
             ChannelProcessMap* src = out;
             out = cur;
@@ -225,7 +226,7 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
         cur->BinaryShadowSplit(out);
         for (SInt32 i = 0; i <= k - 1; ++i) {
             if (k < 2)
-                cur->CopyTo(*chan);
+                CopyMap(*cur, *chan, GetHost());
             if (i > 0)
                 std::swap(cur, out);
             ChannelProcessMap* src = cur;
@@ -239,7 +240,7 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
             else
                 cur->SubtractAndShadowSplit(tmp, out);
             if (i == k - 2)
-                out->CopyTo(*chan);
+                CopyMap(*out, *chan, GetHost());
         }
     } else {
         std::swap(cur, out);
@@ -276,12 +277,12 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
             auto t = TimerFor(kTimeSteps, "Stroke Loop");
             for (SInt32 i = 0; i < m; ++i) {
                 if (m < 2)
-                    out->CopyTo(*tmp);
+                    CopyMap(*out, *tmp, GetHost());
                 const bool clipNow = clipInPass && i < m - 2;
                 if (pass(out, cur, clipNow))
                     return true;
                 if (i == m - 2)
-                    cur->CopyTo(*tmp);
+                    CopyMap(*cur, *tmp, GetHost());
                 if (i < m - 1 && !clipNow)
                     clipPass(cur);
                 std::swap(out, cur);
@@ -296,13 +297,13 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
     {
         auto t = TimerFor(kTimeSteps, "Stroke Loop");
         if (fMinWhole == 0) {
-            out->CopyTo(*fStrokeMaps[0]);
+            CopyMap(*out, *fStrokeMaps[0], GetHost());
         } else {
             for (SInt32 i = 0; i < fMinWhole; ++i) {
                 if (pass(out, cur, false))
                     return true;
                 if (i == fMinWhole - 1) {
-                    cur->CopyTo(*fStrokeMaps[0]);
+                    CopyMap(*cur, *fStrokeMaps[0], GetHost());
                 } else {
                     clipPass(cur);
                     std::swap(out, cur);

@@ -5,6 +5,7 @@
 #include "foundation/ChannelMath.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "image/BandedMaps.h"
 #include "image/ChannelProcessMap.h"
 #include "image/Deinterlacing.h"
 #include "image/PixMapMix.h"
@@ -201,7 +202,7 @@ bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
                            const PixWorld* matte, ChannelProcessMap* map) {
     if (fNeedPremultiply) {
         std::unique_ptr<PixWorld> premultiplied = MakeWorkImageLike(source);
-        PreMultiplyPixMap(source, *premultiplied);
+        PreMultiplyPixMap(source, *premultiplied, GetHost());
         if (RenderAfterPremultiply(*premultiplied, destination, matte, nullptr))
             return true;
     } else if (RenderAfterPremultiply(source, destination, matte, map)) {
@@ -275,15 +276,15 @@ bool RGBEdges::RenderAfterPremultiply(const PixWorld& source, const PixWorld& de
     }
     const SInt32 gate = ScaledAmount(d.gateLevel);
     for (int c = 0; c < 3; ++c) {
-        fMapList[c]->ScaleAndThreshold(TruncToSInt32(d.edgeScale), ScaledAmount(fThreshold[c]),
-                                       d.enhance, gate);
+        ScaleAndThreshold(*fMapList[c], TruncToSInt32(d.edgeScale), ScaledAmount(fThreshold[c]),
+                          d.enhance, gate, GetHost());
         if (fIntensity[c] != 0 && fPostBlur[c] != 0 &&
             PostBlurMap(fMapList[c], fPostBlur[c], source, destination, kRGBPostBlurMaximum))
             return true;
     }
     RGBMapsToPixMap(*fMapList[0], *fMapList[1], *fMapList[2], source, destination, fIntensity,
                     32.0f, d.invert, TruncToSInt32(d.edgeFloor * 2.56f * kDepthScale),
-                    d.alphaFromEdges, d.gateThreshold);
+                    d.alphaFromEdges, d.gateThreshold, GetHost());
     return false;
 }
 
@@ -354,12 +355,11 @@ bool EdgeLighting::RenderAfterPremultiply(const PixWorld& source, const PixWorld
     // Edges of a caller's map are on the 8-bit scale in both builds.
     const bool eightBit = map != nullptr;
     SInt32 maxima[2] = {0, 0};
-    fMapList[0]->ScaleAndThresholdWithShadow(
-        TruncToSInt32(d.edgeScale), EdgeAmount(d.balance, eightBit),
-        EdgeAmount(d.gateLevel, eightBit), fMapList[1],
-        TruncToSInt32(25.0f * fLights[0].lightIntensity),
-        TruncToSInt32(25.0f * fLights[1].lightIntensity), d.gateThreshold,
-        fMapList[1] != nullptr ? maxima : nullptr, eightBit);
+    ScaleAndThresholdWithShadow(*fMapList[0], EdgeAmount(d.balance, eightBit),
+                                EdgeAmount(d.gateLevel, eightBit), fMapList[1],
+                                TruncToSInt32(25.0f * fLights[0].lightIntensity),
+                                TruncToSInt32(25.0f * fLights[1].lightIntensity), d.gateThreshold,
+                                fMapList[1] != nullptr ? maxima : nullptr, eightBit, GetHost());
     for (int i = 0; i < 2; ++i)
         if (fMapList[i] != nullptr && fLights[i].lightIntensity != 0 && fPostBlur[i] != 0 &&
             PostBlurMap(fMapList[i], fPostBlur[i], source, destination, maxima[i]))
@@ -463,9 +463,9 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
     const bool eightBit = map != nullptr;
     const auto amount = [&](float a) { return eightBit ? EightBitAmount(a) : WideAmount(a); };
     auto t = TimerFor(kTimeSteps, "ScaleAndThresholdWithShadow");
-    edgeMap->ScaleAndThresholdWithShadow(TruncToSInt32(d.edgeScale), amount(d.balance),
-                                         amount(d.gateLevel), nullptr, TruncToSInt32(25.0f * scale),
-                                         0, d.gateThreshold, nullptr, eightBit);
+    ScaleAndThresholdWithShadow(*edgeMap, amount(d.balance), amount(d.gateLevel), nullptr,
+                                TruncToSInt32(25.0f * scale), 0, d.gateThreshold, nullptr, eightBit,
+                                GetHost());
 #if !ZKT_IS_16BIT
     // Back to the 8-bit scale, as the 16-bit build's threshold step brings it.
     if (!eightBit)

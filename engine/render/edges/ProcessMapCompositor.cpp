@@ -10,6 +10,7 @@
 #include "image/PixWorld.h"
 #include "image/PixelApply.h"
 #include "image/ProcessMapTypes.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "jobs/LineGroup.h"
 #include "jobs/LensFlareTestParms.h"
@@ -307,12 +308,14 @@ void ProcessMapCompositor::FillColor(const PixWorld& destination, Pix32 colour, 
     const SInt32 width = destination.Width();
     const SInt32 start = std::clamp<SInt32>(offset.h, 0, width);
     const SInt32 columns = std::min(Width(), width - start);
-    for (SInt32 y = 0; y < destination.Height(); ++y) {
+    // Each destination row reads only its map and noise rows: in bands on
+    // the queue of the map's host, when it has one.
+    BandedRows(GetContext(), destination.Height(), 0, [&](SInt32 y) {
         EnginePixel* line = destination.LineStart(y);
         const int64_t r = int64_t(y) - offset.v;
         if (r < 0 || r >= Height()) {
             std::fill(line, line + width, clear);
-            continue;
+            return;
         }
         std::fill(line, line + start, clear);
         const SInt32* m = MapLineStart(SInt32(r));
@@ -338,7 +341,7 @@ void ProcessMapCompositor::FillColor(const PixWorld& destination, Pix32 colour, 
             }
         }
         std::fill(out + std::max<SInt32>(columns, 0), line + width, clear);
-    }
+    });
 }
 
 void ProcessMapCompositor::CompositeColor(const PixWorld& source, const PixWorld& destination,

@@ -65,6 +65,52 @@ void CopyRow(const PixWorld& from, SInt32 row, EnginePixel* to, long width) {
     std::copy_n(from.LineStart(row), n, to);
 }
 
+// The source over the destination by a boost mode; the mixer's rows in bands
+// on the host's queue.
+bool BoostModeApply(const PixWorld& source, PixWorld& dest, PixelApplyMode applyMode, long opacity,
+                    Host* host) {
+    // The source over the layer, the curve at full strength and the
+    // opacity as the source's coverage; no levels, fade or mix back.
+    CompositeDataBlock d;
+    d.fSize = 0;
+    d.fVersion = 0;
+    d.fRedMix = UInt32(std::min<long>(std::max<long>(opacity, 0), kBlendWeightFull) /
+                       (kBlendWeightFull / 256));
+    d.fGreenMix = 0;
+    d.fBlueMix = 0;
+    d.fAlphaMix = 0;
+    d.fMixApplyMode = applyMode;
+    d.fMixToApplyMode = ePixelApplyNormal;
+    d.fApplyMix = 256;
+    d.fMixWithOriginal = 0;
+    d.fMixBackFrontOpacity = 256;
+    d.fUsesLevelsGamma = false;
+    d.fRedBrightness = d.fRedContrast = 0.0f;
+    d.fGreenBrightness = d.fGreenContrast = 0.0f;
+    d.fBlueBrightness = d.fBlueContrast = 0.0f;
+    d.fRedGamma = d.fGreenGamma = d.fBlueGamma = 1.0f;
+    d.fRedInputBlack = d.fGreenInputBlack = d.fBlueInputBlack = 0.0f;
+    d.fRedInputWhite = d.fGreenInputWhite = d.fBlueInputWhite = 255.0f;
+    d.fInputBlack = d.fInputWhite = 0.0f;
+    d.fOutputBlack = d.fOutputWhite = 0.0f;
+    d.fGamma = 1.0f;
+    d.fAlphaMode = eCompositeAlpha;
+    d.fLayerMixMode = eMixLayerInFront;
+    d.fIsVKFComposite = true;
+    d.fMixBackType = eMixBackConstant;
+    d.fMixBackMin = 0.0f;
+    d.fMixBackMax = 256.0f;
+    try {
+        RGBMix mix(source, dest, source, dest, d, 0, nullptr);
+        mix.SetHost(host);
+        mix.Render(nullptr);
+    } catch (const LException&) {
+        // No working image, or a destination larger than the source.
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void ThresholdPixelLine(const EnginePixel* reference, EnginePixel* target, int count, int threshold,
@@ -192,9 +238,8 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host) {
         fApplyMode <= ePixelApplyBoostEqualPowerBias1) {
         // The mixer blends the destination's content: bring a third image in.
         if (!fLayerIsDest)
-            for (SInt32 y = 0; y < rows; ++y)
-                CopyRow(*fLayer, y, Row(dst, y), fWidth);
-        return ApplyBoostMode();
+            BandedRows(host, rows, 0, [&](SInt32 y) { CopyRow(*fLayer, y, Row(dst, y), fWidth); });
+        return BoostModeApply(*fSource, *fDest, fApplyMode, fOpacity, host);
     }
     if (fApplyMode != ePixelApplyNormal && fOpacity < kBlendWeightFull &&
         fApplyMode != ePixelApplyReverseSubtract) {
@@ -255,45 +300,7 @@ void PixMapApply::UnSharpMaskLinePixelChoosers(const EnginePixel* source, Engine
 }
 
 bool PixMapApply::ApplyBoostMode() {
-    // The source over the layer, the curve at full strength and the
-    // opacity as the source's coverage; no levels, fade or mix back.
-    CompositeDataBlock d;
-    d.fSize = 0;
-    d.fVersion = 0;
-    d.fRedMix = UInt32(std::min<long>(std::max<long>(fOpacity, 0), kBlendWeightFull) /
-                       (kBlendWeightFull / 256));
-    d.fGreenMix = 0;
-    d.fBlueMix = 0;
-    d.fAlphaMix = 0;
-    d.fMixApplyMode = fApplyMode;
-    d.fMixToApplyMode = ePixelApplyNormal;
-    d.fApplyMix = 256;
-    d.fMixWithOriginal = 0;
-    d.fMixBackFrontOpacity = 256;
-    d.fUsesLevelsGamma = false;
-    d.fRedBrightness = d.fRedContrast = 0.0f;
-    d.fGreenBrightness = d.fGreenContrast = 0.0f;
-    d.fBlueBrightness = d.fBlueContrast = 0.0f;
-    d.fRedGamma = d.fGreenGamma = d.fBlueGamma = 1.0f;
-    d.fRedInputBlack = d.fGreenInputBlack = d.fBlueInputBlack = 0.0f;
-    d.fRedInputWhite = d.fGreenInputWhite = d.fBlueInputWhite = 255.0f;
-    d.fInputBlack = d.fInputWhite = 0.0f;
-    d.fOutputBlack = d.fOutputWhite = 0.0f;
-    d.fGamma = 1.0f;
-    d.fAlphaMode = eCompositeAlpha;
-    d.fLayerMixMode = eMixLayerInFront;
-    d.fIsVKFComposite = true;
-    d.fMixBackType = eMixBackConstant;
-    d.fMixBackMin = 0.0f;
-    d.fMixBackMax = 256.0f;
-    try {
-        RGBMix mix(*fSource, *fDest, *fSource, *fDest, d, 0, nullptr);
-        mix.Render(nullptr);
-    } catch (const LException&) {
-        // No working image, or a destination larger than the source.
-        return false;
-    }
-    return true;
+    return BoostModeApply(*fSource, *fDest, fApplyMode, fOpacity, nullptr);
 }
 
 bool PixMapApply::ApplyUnSharpMask(Host* host) {

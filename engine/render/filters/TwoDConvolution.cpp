@@ -73,6 +73,40 @@ inline SInt64 ChannelValue(const EnginePixel& p, SInt32 channel) {
     }
 }
 
+// Whether every partial sum of a 3 x 3 row over image channels fits 32
+// bits: then the row is summed in 32 bits, exactly as in 64.
+bool NarrowTaps(const SInt32* k) {
+    SInt64 magnitude = 0;
+    for (int i = 0; i < 9; ++i)
+        magnitude += k[i] < 0 ? -SInt64(k[i]) : SInt64(k[i]);
+    using Value = decltype(EnginePixel::alpha);
+    return magnitude * SInt64(std::numeric_limits<Value>::max()) <=
+           SInt64(std::numeric_limits<SInt32>::max());
+}
+
+// One 3 x 3 output row of an image channel in 32 bits; lines holds three
+// rows of width + 2.
+void NarrowBoxRow(const PixWorld& source, const SInt32* k, SInt32 channel, SInt32 y, SInt32 width,
+                  SInt32 height, SInt32* out, SInt32* lines) {
+    const size_t stride = size_t(width) + 2;
+    for (SInt32 i = 0; i < 3; ++i) {
+        const SInt32 sy = std::clamp<SInt32>(y + i - 1, 0, height - 1);
+        SInt32* line = lines + size_t(i) * stride + 1;
+        const EnginePixel* pixels = source.LineStart(sy);
+        for (SInt32 x = 0; x < width; ++x)
+            line[x] = SInt32(ChannelValue(pixels[x], channel));
+        line[-1] = line[0];
+        line[width] = line[width - 1];
+    }
+    const SInt32* t0 = lines;
+    const SInt32* t1 = lines + stride;
+    const SInt32* t2 = lines + 2 * stride;
+    for (SInt32 x = 0; x < width; ++x)
+        out[x] = k[0] * t0[x] + k[1] * t0[x + 1] + k[2] * t0[x + 2] + k[3] * t1[x] +
+                 k[4] * t1[x + 1] + k[5] * t1[x + 2] + k[6] * t2[x] + k[7] * t2[x + 1] +
+                 k[8] * t2[x + 2];
+}
+
 } // namespace
 
 // The area rows of an image convolved in bands.
@@ -504,11 +538,18 @@ bool TwoDConvolution::RunBoxRows(const PixWorld* source, const ProcessMap* map) 
     BoxConvolutionProcess process(GetHost(), fArea.top, fArea.bottom - fArea.top);
     const bool channelOk =
         map != nullptr || (fChannel >= eTwoDChannelAlpha && fChannel <= eTwoDChannelBlue);
+    const bool narrow = map == nullptr && NarrowTaps(fTaps.data());
     return process.RunRows([&](SInt32, SInt32 first, SInt32 last) {
-        std::vector<SInt64> lines(3 * (size_t(fWidth) + 2));
+        std::vector<SInt64> lines(narrow ? 0 : 3 * (size_t(fWidth) + 2));
+        std::vector<SInt32> narrowLines(narrow ? 3 * (size_t(fWidth) + 2) : 0);
         for (SInt32 y = first; y <= last; ++y) {
             fOutputMap->ClearLine(y);
-            if (channelOk)
+            if (!channelOk)
+                continue;
+            if (narrow)
+                NarrowBoxRow(*source, fTaps.data(), fChannel, y, fWidth, fHeight,
+                             fOutputMap->MapLineStart(y), narrowLines.data());
+            else
                 BoxRow(source, map, fChannel, y, fOutputMap->MapLineStart(y), lines.data());
         }
     });
@@ -572,26 +613,29 @@ bool TwoDConvolution::ConvolveImageToChannelMaps(const PixWorld& source) {
     default:
         break;
     }
-    std::vector<SInt64> lines;
-    try {
-        lines.resize(3 * (size_t(fWidth) + 2));
-    } catch (const std::bad_alloc&) {
-        PostMemoryAlert();
-        return false;
-    }
-    for (SInt32 y = fArea.top; y < fArea.bottom; ++y) {
-        if (y % kSerialPollLines == 0 && GetHost() != nullptr && GetHost()->ProgressReport(0, 0))
-            return true;
-        for (SInt32 m = 0; m < 4; ++m)
-            if (FitsMap(fOutputMaps[m]))
-                fOutputMaps[m]->ClearLine(y);
-        for (size_t t = 0; t < count; ++t) {
-            ProcessMap* map = fOutputMaps[targets[t].map];
-            if (FitsMap(map))
-                BoxRow(&source, nullptr, targets[t].channel, y, map->MapLineStart(y), lines.data());
+    // Each output row reads only source rows: the rows run in bands.
+    BoxConvolutionProcess process(GetHost(), fArea.top, fArea.bottom - fArea.top);
+    const bool narrow = NarrowTaps(fTaps.data());
+    return process.RunRows([&](SInt32, SInt32 first, SInt32 last) {
+        std::vector<SInt64> lines(narrow ? 0 : 3 * (size_t(fWidth) + 2));
+        std::vector<SInt32> narrowLines(narrow ? 3 * (size_t(fWidth) + 2) : 0);
+        for (SInt32 y = first; y <= last; ++y) {
+            for (SInt32 m = 0; m < 4; ++m)
+                if (FitsMap(fOutputMaps[m]))
+                    fOutputMaps[m]->ClearLine(y);
+            for (size_t t = 0; t < count; ++t) {
+                ProcessMap* map = fOutputMaps[targets[t].map];
+                if (!FitsMap(map))
+                    continue;
+                if (narrow)
+                    NarrowBoxRow(source, fTaps.data(), targets[t].channel, y, fWidth, fHeight,
+                                 map->MapLineStart(y), narrowLines.data());
+                else
+                    BoxRow(&source, nullptr, targets[t].channel, y, map->MapLineStart(y),
+                           lines.data());
+            }
         }
-    }
-    return false;
+    });
 }
 
 ZKT_END_NAMESPACE

@@ -71,8 +71,7 @@ public:
     // The 3 x 3 kernel on a map (values shifted right by 2 with quarter
     // input), into the output map.
     bool ConvolveProcessMap(const ProcessMap& source, bool quarterInput);
-    // The 3 x 3 kernel on several channels, into the four maps, on the
-    // calling thread.
+    // The 3 x 3 kernel on several channels, into the four maps, in bands.
     bool ConvolveImageToChannelMaps(const PixWorld& source);
 
     SInt32 Rows() const { return fRows; }

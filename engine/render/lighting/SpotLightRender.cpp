@@ -118,14 +118,32 @@ bool SpotLight::RenderFromProcessMap() {
     if (fLightMap == nullptr)
         return false;
     const SInt32 rows = std::min(Rows(fSource, fDest, fHeight), fLightMap->Height());
-    for (SInt32 row = 0; row < rows; ++row) {
-        if (row % kPollRows == 0 && Aborted(GetHost()))
-            return true;
-        RenderLineFromProcessMap(row);
-        if (Aborted(GetHost()))
-            return true;
+    // A gel made line by line shares one buffer: those rows stay in order.
+    const bool sharedGelLine = fUseGeneralPath && fGelColored && fGelMode == kLightGelGel &&
+                               fGelQuality != kFilterQualityNone && !fDeferredSetup &&
+                               fGelLineBuffer != nullptr;
+    if (sharedGelLine) {
+        for (SInt32 row = 0; row < rows; ++row) {
+            if (row % kPollRows == 0 && Aborted(GetHost()))
+                return true;
+            RenderLineFromProcessMap(row);
+            if (Aborted(GetHost()))
+                return true;
+        }
+        return false;
     }
-    return false;
+    // Every row reads only its own map row and source row. The host is
+    // asked as the row-by-row road asks it: after each row, and again
+    // before every kPollRows-th.
+    const auto stop = [&](SInt32 row) {
+        return (row > 0 && Aborted(GetHost())) || (row % kPollRows == 0 && Aborted(GetHost()));
+    };
+    if (StoppableBands(GetHost(), rows, stop, [&](SInt32 first, SInt32 last) {
+            for (SInt32 row = first; row <= last; ++row)
+                RenderLineFromProcessMap(row);
+        }))
+        return true;
+    return rows > 0 && Aborted(GetHost());
 }
 
 void SpotLight::RenderProcessMap(ProcessMap* map) {

@@ -2,6 +2,7 @@
 
 #include "foundation/FloatToInt.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 #include "render/filters/SpreadBlur.h"
 #include "zktport/CRandom.h"
 
@@ -28,6 +29,22 @@ BaseKeyFrame& KeyFrameOrNone(KeyFrame* keyFrame) {
     if (keyFrame)
         return *keyFrame;
     return none;
+}
+
+// One row of the grain laid on the destination's channel (all three when
+// monochromatic).
+void GrainRow(EnginePixel* p, const SInt32* g, SInt32 width, int channel, bool monochromatic) {
+    for (SInt32 x = 0; x < width; ++x, ++p) {
+        const SInt32 d = g[x] - 128;
+        if (monochromatic) {
+            p->red = Clamp255(p->red + d);
+            p->green = Clamp255(p->green + d);
+            p->blue = Clamp255(p->blue + d);
+        } else {
+            UInt8& c = channel == 0 ? p->red : channel == 1 ? p->green : p->blue;
+            c = Clamp255(c + 2 * d);
+        }
+    }
 }
 
 } // namespace
@@ -115,21 +132,9 @@ bool FilmGrain::Smooth(ProcessMap& noise, ProcessMap& grain, float radius, bool 
 
 void FilmGrain::Apply(const ProcessMap& grain, int channel, bool monochromatic) const {
     const SInt32 width = grain.Width(), height = grain.Height();
-    for (SInt32 y = 0; y < height; ++y) {
-        EnginePixel* p = fDestination->LineStart(y);
-        const SInt32* g = grain.MapLineStart(y);
-        for (SInt32 x = 0; x < width; ++x, ++p) {
-            const SInt32 d = g[x] - 128;
-            if (monochromatic) {
-                p->red = Clamp255(p->red + d);
-                p->green = Clamp255(p->green + d);
-                p->blue = Clamp255(p->blue + d);
-            } else {
-                UInt8& c = channel == 0 ? p->red : channel == 1 ? p->green : p->blue;
-                c = Clamp255(c + 2 * d);
-            }
-        }
-    }
+    BandedRows(GetHost(), height, 0, [&](SInt32 y) {
+        GrainRow(fDestination->LineStart(y), grain.MapLineStart(y), width, channel, monochromatic);
+    });
 }
 
 void FilmGrain::Render() {
@@ -146,6 +151,7 @@ void FilmGrain::Render() {
     Host* host = GetHost();
     const bool fields = host && host->GetFieldRendering();
     const long sourceWidth = fSource && fSource->Valid() ? fSource->Width() : 0;
+    const bool queued = HostBands(host, 0, height, LineGroup::kMaxSequences).Queued();
     try {
         for (int k = 0; k < 3; ++k) {
             const float amount = GetAmount(short(k));
@@ -153,10 +159,26 @@ void FilmGrain::Render() {
             zkt_srand(ChannelSeed(k, fFrameIndex, seedOffset));
             if (!(amount > 0))
                 continue;
-            for (SInt32 r = 0; r < height; ++r) {
-                SInt32* row = noise.MapLineStart(r);
-                for (SInt32 c = 0; c < width; ++c)
-                    row[c] = NoiseValue(zkt_rand(), amount);
+            // The stream is drawn pixel by pixel in order on this thread.
+            // With workers the draws become noise values after it, in
+            // bands; alone, as each is drawn.
+            if (queued) {
+                for (SInt32 r = 0; r < height; ++r) {
+                    SInt32* row = noise.MapLineStart(r);
+                    for (SInt32 c = 0; c < width; ++c)
+                        row[c] = zkt_rand();
+                }
+                BandedRows(host, height, 0, [&](SInt32 r) {
+                    SInt32* row = noise.MapLineStart(r);
+                    for (SInt32 c = 0; c < width; ++c)
+                        row[c] = NoiseValue(row[c], amount);
+                });
+            } else {
+                for (SInt32 r = 0; r < height; ++r) {
+                    SInt32* row = noise.MapLineStart(r);
+                    for (SInt32 c = 0; c < width; ++c)
+                        row[c] = NoiseValue(zkt_rand(), amount);
+                }
             }
             // A pass whose smoothing wrote nothing keeps the channel.
             if (Smooth(noise, grain, radius, fields))

@@ -249,6 +249,7 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
             fNoiseMade = true;
         }
         LongPoint placed{n.left, n.top};
+        fShadowMap->SetContext(GetHost());
         fShadowMap->FillColor(target, colour, opacity, placed, SingleShadowGamma(i),
                               fNoiseMap.get(),
                               GetParam(kNoiseMasterIntensity) * GetParam(kShadowNoise + d));
@@ -262,11 +263,12 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
                                                               mode, composite);
             if (composite == kLightCompositeNone) {
                 CompositePixMaps(dest, a, nullptr, 256.0f, false, GetHost(), false);
-                a.CopyTo(dest, nullptr);
+                a.CopyTo(dest, nullptr, GetHost());
             } else {
                 const UInt32 mix = UInt32(std::max<SInt32>(
                     Nearest((long double)GetParam(kShadowApplyMix + d) * 2.56L), 0));
                 RGBMix blend(dest, dest, a, dest, BlendBlock(256, mode, mix), 0, nullptr);
+                blend.SetHost(GetHost());
                 blend.Render(nullptr);
             }
         }
@@ -294,12 +296,13 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
     if (composite == kLightCompositeNone) {
         object->ScaleAlpha(GetParam(kSourceOpacity));
         CompositePixMaps(dest, *object, nullptr, 256.0f, false, GetHost(), false);
-        object->CopyTo(dest, nullptr);
+        object->CopyTo(dest, nullptr, GetHost());
         return false;
     }
     const UInt32 mix =
         UInt32(std::max<SInt32>(Nearest((long double)GetParam(kSourceApplyMix) * 2.56L), 0));
     RGBMix blend(dest, dest, *object, dest, BlendBlock(sourceOpacity, mode, mix), 0, nullptr);
+    blend.SetHost(GetHost());
     if (Aborted())
         return true;
     blend.Render(nullptr);

@@ -1,0 +1,39 @@
+// Whole-map passes with their rows in bands on the host's queue (on the
+// calling thread without one). Each writes what its one-thread form writes.
+#pragma once
+
+#include "PixWorld.h"
+#include "ProcessMap.h"
+#include "jobs/Host.h"
+
+ZKT_BEGIN_NAMESPACE
+
+class ChannelProcessMap;
+
+// As PreMultiplyPixMap.
+void PreMultiplyPixMap(const PixWorld& src, const PixWorld& dst, Host* host);
+
+// As ProcessMap::ScaleAndThreshold.
+void ScaleAndThreshold(ProcessMap& map, SInt32 scale, SInt32 offset, SignChoice sign,
+                       SInt32 threshold, Host* host);
+
+// As ProcessMap::ScaleAndThresholdWithShadow; the bands' maxima are joined
+// after them.
+void ScaleAndThresholdWithShadow(ProcessMap& map, SInt32 offset, SInt32 gateCount,
+                                 ProcessMap* shadow, SInt32 gain, SInt32 shadowGain,
+                                 float gateAmount, SInt32* maxima, bool eightBitInput, Host* host);
+
+// As source.CopyTo(destination).
+void CopyMap(const ProcessMap& source, ProcessMap& destination, Host* host);
+
+// As ChannelProcessMap::MakeChannelMap(image, channel).
+void MakeChannelMap(ChannelProcessMap& map, const PixWorld& image, ProcessMapChannel channel,
+                    Host* host);
+
+// As RGBMapsToPixMap.
+void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,
+                     const PixWorld& source, const PixWorld& image, const float colour[3],
+                     float intensity, bool invert, SInt32 gateLevels, bool alphaFromMaps,
+                     float gateAmount, Host* host);
+
+ZKT_END_NAMESPACE
