@@ -59,20 +59,8 @@ template <class F> void ForEachValue(ProcessMap& map, F f, Host* host = nullptr)
     });
 }
 
-// f(value&, other&) where both maps have values; in order on this thread
-// for an f that gathers across rows.
-template <class F> void ForEachPairInOrder(ProcessMap& map, ProcessMap& other, F f) {
-    const SInt32 rows = std::min(map.Height(), other.Height());
-    const SInt32 columns = std::min(map.Width(), other.Width());
-    for (SInt32 r = 0; r < rows; ++r) {
-        SInt32* p = map.MapLineStart(r);
-        SInt32* q = other.MapLineStart(r);
-        for (SInt32 c = 0; c < columns; ++c)
-            f(p[c], q[c]);
-    }
-}
-
-// The same with rows independent of each other.
+// f(value&, other&) where both maps have values; rows independent of each
+// other.
 template <class F> void ForEachPair(ProcessMap& map, ProcessMap& other, F f) {
     const SInt32 rows = std::min(map.Height(), other.Height());
     const SInt32 columns = std::min(map.Width(), other.Width());
@@ -82,6 +70,8 @@ template <class F> void ForEachPair(ProcessMap& map, ProcessMap& other, F f) {
         for (SInt32 c = 0; c < columns; ++c)
             f(p[c], q[c]);
     });
+}
+
 // f(first, last) over bands of the rows both maps have, on the host's queue
 // where it has one, else once over them all.
 template <class F> void PairBands(ProcessMap& map, ProcessMap& other, Host* host, F f) {
