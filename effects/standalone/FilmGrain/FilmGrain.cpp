@@ -11,7 +11,7 @@
 #include "controls/AEPresetHeaderControl.h"
 #include "image/ChannelProcessMap.h"
 #include "image/ImageCompositing.h"
-#include "jobs/BandedRows.h"
+#include "image/PixWorldBands.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/filters/PixelFilter.h"
 #include "render/stylize/FilmGrain.h"
@@ -194,10 +194,7 @@ private:
         PixWorld toned(dst.Box());
         if (!toned.Valid())
             throw LException(memFullErr);
-        const SInt16 width = SInt16(toned.Width());
-        BandedRows(GetHost(), toned.Height(), 0, [&](SInt32 y) {
-            toned.Fill(ShortRect(SInt16(y), 0, SInt16(y + 1), width), EnginePixel(0, 0, 0, 0));
-        });
+        FillInBands(GetHost(), toned, EnginePixel(0, 0, 0, 0));
         const EnginePixel colour = keys.GetParamValue(kFilmGrainFilmTint).GetColor();
         Tritone(GetHost(), dst, toned, GetPixelChooserWorld(dst), setup.GetSinglePcParms(), 0,
                 EnginePixel::Black, colour, EnginePixel::White, 128, 1, ColorLoopMode(0),
