@@ -55,6 +55,19 @@ public:
     }
 };
 
+// The seed columns above the seed rows and those below, one band each, the
+// calling thread taking one too.
+class SeedColumnBands : public LineGroup {
+public:
+    explicit SeedColumnBands(Host* host) : LineGroup(host) {
+        LineGroupSetup(2 * kMinSequenceLines, 2, 0);
+        SetCallerRunsBands(true);
+    }
+    template <class Half> void Run(BankQueue* queue, Half&& half) const {
+        RunBands(queue, kNoAbortPolling, [&](SInt32 band, SInt32, SInt32) { half(band); });
+    }
+};
+
 } // namespace
 
 void LightZoomTask::Process() {
@@ -104,13 +117,21 @@ bool LightAttenuationMap::ComputeMap() {
         if (fAborted || host->ProgressReport(0, 0))
             return true;
     } else {
-        for (SInt32 row = fTopSeedRow - 1; row >= 0; --row)
-            ComputeScratchColumns(row, row + 1);
-        for (SInt32 row = fBottomSeedRow + 1; row <= fHeight; ++row)
-            ComputeScratchColumns(row, row - 1);
+        // Above and below only read the seed rows and their own side.
+        auto seedColumns = [this](SInt32 half) {
+            if (half == 0)
+                for (SInt32 row = fTopSeedRow - 1; row >= 0; --row)
+                    ComputeScratchColumns(row, row + 1);
+            else
+                for (SInt32 row = fBottomSeedRow + 1; row <= fHeight; ++row)
+                    ComputeScratchColumns(row, row - 1);
+        };
         if (BankQueue* queue = host->GetBankQueue()) {
+            SeedColumnBands(host).Run(queue, seedColumns);
             ComputeQuadrantTiles(queue);
         } else {
+            seedColumns(0);
+            seedColumns(1);
             LightZoomTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
             QuadrantBands(host).Run(nullptr, tasks);
         }
