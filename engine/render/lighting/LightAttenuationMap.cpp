@@ -5,7 +5,7 @@
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
-#include "jobs/BandedRows.h"
+#include "image/ProcessMapRows.h"
 #include "jobs/Host.h"
 #include "jobs/StretchScales.h"
 #include "render/edges/EdgeProcessor.h"
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -27,17 +26,6 @@ namespace {
 // 16.16 from a fraction, held where a float-to-integer conversion is defined.
 SInt32 Fixed16(double v) {
     return TruncToSInt32(std::clamp(v * 65536.0 + 0.5, -1073741824.0, 1073741824.0));
-}
-
-// Zeroed in bands of rows on the host's queue where it has one: the first
-// touch of a frame-sized map's pages is most of the cost.
-void Zero(ProcessMap& map, Host* host) {
-    // The rows lie one after another.
-    const size_t width = size_t(std::max(map.Width(), 0));
-    if (map[0] == nullptr || !QueuedBands(host, map.Height(), [&](SInt32 first, SInt32 last) {
-            std::memset(map[first], 0, size_t(last - first + 1) * width * sizeof(SInt32));
-        }))
-        map.Set(0);
 }
 
 } // namespace
@@ -167,8 +155,8 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
         const bool fields = host->GetFieldRendering();
         fIntensityMap = new ProcessMap(fHeight + 1, fWidth + 1, fields, true, kProcessMapLevels);
         fMaskedMap = new ProcessMap(fHeight + 1, fWidth + 1, fields, true, kProcessMapLevels);
-        Zero(*fIntensityMap, host);
-        Zero(*fMaskedMap, host);
+        ZeroMapRows(*fIntensityMap, host);
+        ZeroMapRows(*fMaskedMap, host);
 
         fDX2 = new float[size_t(fWidth + 1)];
         fDX = new float[size_t(fWidth + 1)];
@@ -260,7 +248,7 @@ void LightAttenuationMap::MakeChannelMap() {
     } else {
         fOwnedChannelMap = new ProcessMap(fHeight, fWidth, fields, true, kProcessMapLevels);
         fOwnedChannelMap->SetContext(host);
-        Zero(*fOwnedChannelMap, host);
+        ZeroMapRows(*fOwnedChannelMap, host);
         static constexpr ProcessMapChannel kKinds[11] = {kMapChannelLuminanceTimesAlpha,
                                                          kMapChannelLuminance,
                                                          kMapChannelAlpha,
