@@ -6,6 +6,9 @@
 #include "ProcessMap.h"
 #include "jobs/BandedRows.h"
 
+#include <algorithm>
+#include <cstring>
+
 ZKT_BEGIN_NAMESPACE
 
 // row(r) for rows first .. end - 1.
@@ -13,6 +16,18 @@ template <class Row> void MapRows(const ProcessMap& map, SInt32 first, SInt32 en
     if (end <= first)
         return;
     BandedRows(map.GetContext(), end - first, 0, [&](SInt32 r) { row(first + r); });
+}
+
+// Every value 0, in bands of rows on host's queue where it has one (the
+// first touch of a frame-sized map's pages is most of the cost), else as
+// Set(0) does.
+inline void ZeroMapRows(ProcessMap& map, Host* host) {
+    // The rows lie one after another.
+    const size_t width = size_t(std::max(map.Width(), 0));
+    if (map[0] == nullptr || !QueuedBands(host, map.Height(), [&](SInt32 first, SInt32 last) {
+            std::memset(map[first], 0, size_t(last - first + 1) * width * sizeof(SInt32));
+        }))
+        map.Set(0);
 }
 
 ZKT_END_NAMESPACE

@@ -223,6 +223,15 @@ const BandedCase kBanded[] = {
      {"Monochromatic=0", "Green Amount=20", "Blue Amount=20", "Red Grain Size=4",
       "Green Grain Size=4", "Blue Grain Size=4", "Tint Amount=50"}},
     {"ZKT Film Damage", {"Flicker On=1", "Flicker Amount=200", "Shake On=1", "Shake X=500"}},
+    // Light Zoom and Light Matte: the attenuation map's quadrants in tiles,
+    // a wavefront at a time, and its read-outs and gradient colours in bands.
+    {"ZKT Light  Zoom", {}},
+    {"ZKT Light  Zoom", {"Color=Light Matte", "HV Bias=30", "Light Source=30,20"}},
+    {"ZKT Light  Zoom", {"Color=Image", "Apply Mode=Behind", "Light Source=10,250"}},
+    {"ZKT Light  Zoom", {"Color=Colorize", "Apply Mode=Behind", "Noise=Light"}},
+    {"ZKT Light Matte", {}},
+    {"ZKT Light Matte",
+     {"Light Source=10,50", "Attenuation Bias=Two Way", "Noise Affects=Source Light", "Choke=20"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -329,7 +329,7 @@ void AlphaProcess::RenderSingleChoke() {
     fOwnedMap = nullptr;
     fMap = nullptr;
     MapPtr map = MakeMap(fSource->Height(), fSource->Width(), GetFieldRendering());
-    map->MakeChannelMap(*fSource, kMapChannelAlpha);
+    map->MakeChannelMap(*fSource, kMapChannelAlpha, GetHost());
     fOwnedMap = fMap = map.release();
     RenderIteration(fMap, fMap);
     // The pass reads the whole alpha but writes only its area.

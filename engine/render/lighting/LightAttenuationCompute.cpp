@@ -1,13 +1,14 @@
 // The order in which the grid points of a light attenuation map are filled:
 // the seed points nearest the light, the seed rows and columns through
 // them, then the four quadrants, which only read their own points and the
-// seeds and so run as four jobs without locks.
+// seeds and so run as four jobs without locks, or in tiles on the queue.
 #include "LightAttenuationMap.h"
 
 #include "image/ProcessMap.h"
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
 #include "jobs/LineGroup.h"
+#include "jobs/WavefrontTiles.h"
 #include "platform/ProcessTimer.h"
 #include "render/lightrays/CarriedColors.h"
 
@@ -51,6 +52,19 @@ public:
     void Run(BankQueue* queue, LightZoomTask* tasks) const {
         RunBands(queue, kNoAbortPolling,
                  [tasks](SInt32 band, SInt32, SInt32) { tasks[band].Process(); });
+    }
+};
+
+// The seed columns above the seed rows and those below, one band each, the
+// calling thread taking one too.
+class SeedColumnBands : public LineGroup {
+public:
+    explicit SeedColumnBands(Host* host) : LineGroup(host) {
+        LineGroupSetup(2 * kMinSequenceLines, 2, 0);
+        SetCallerRunsBands(true);
+    }
+    template <class Half> void Run(BankQueue* queue, Half&& half) const {
+        RunBands(queue, kNoAbortPolling, [&](SInt32 band, SInt32, SInt32) { half(band); });
     }
 };
 
@@ -103,12 +117,24 @@ bool LightAttenuationMap::ComputeMap() {
         if (fAborted || host->ProgressReport(0, 0))
             return true;
     } else {
-        for (SInt32 row = fTopSeedRow - 1; row >= 0; --row)
-            ComputeScratchColumns(row, row + 1);
-        for (SInt32 row = fBottomSeedRow + 1; row <= fHeight; ++row)
-            ComputeScratchColumns(row, row - 1);
-        LightZoomTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
-        QuadrantBands(host).Run(host->GetBankQueue(), tasks);
+        // Above and below only read the seed rows and their own side.
+        auto seedColumns = [this](SInt32 half) {
+            if (half == 0)
+                for (SInt32 row = fTopSeedRow - 1; row >= 0; --row)
+                    ComputeScratchColumns(row, row + 1);
+            else
+                for (SInt32 row = fBottomSeedRow + 1; row <= fHeight; ++row)
+                    ComputeScratchColumns(row, row - 1);
+        };
+        if (BankQueue* queue = host->GetBankQueue()) {
+            SeedColumnBands(host).Run(queue, seedColumns);
+            ComputeQuadrantTiles(queue);
+        } else {
+            seedColumns(0);
+            seedColumns(1);
+            LightZoomTask tasks[kQuadrants] = {{this, 0}, {this, 1}, {this, 2}, {this, 3}};
+            QuadrantBands(host).Run(nullptr, tasks);
+        }
     }
     timer.reset();
     const bool stop = host->ProgressReport(0, 0);
@@ -254,6 +280,45 @@ void LightAttenuationMap::ComputeBotRightLines() {
         if (QuadrantStops(row))
             return;
     }
+}
+
+LightAttenuationMap::QuadrantSpan LightAttenuationMap::SpanOf(UInt8 quadrant) const {
+    SInt32 c0, c1;
+    ComputeSeedColumns(c0, c1);
+    QuadrantSpan q;
+    const bool above = quadrant < 2;
+    const bool left = quadrant == 0 || quadrant == 2;
+    q.first = above ? fTopSeedRow - 1 : fBottomSeedRow + 1;
+    q.step = above ? -1 : 1;
+    q.rows = std::max(above ? fTopSeedRow : fHeight - fBottomSeedRow, 0);
+    q.colFirst = left ? c0 - 1 : c1 + 1;
+    q.colStep = left ? -1 : 1;
+    q.columns = std::max(left ? c0 : fWidth - c1, 0);
+    return q;
+}
+
+void LightAttenuationMap::ComputeTile(UInt8 quadrant, long i0, long i1, long j0, long j1) {
+    const QuadrantSpan q = SpanOf(quadrant);
+    const SInt32 c0 = q.colFirst + SInt32(j0) * q.colStep;
+    const SInt32 c1 = q.colFirst + SInt32(j1) * q.colStep;
+    for (SInt32 i = SInt32(i0); i <= SInt32(i1); ++i) {
+        const SInt32 row = q.first + i * q.step;
+        for (SInt32 col = c0;; col += q.colStep) {
+            ComputeLinePoint(row, col, row - q.step, col - q.colStep);
+            if (col == c1)
+                break;
+        }
+        // The strips next to the seed columns poll as the whole quadrants did.
+        if (j0 == 0 && QuadrantStops(row))
+            return;
+    }
+}
+
+void LightAttenuationMap::ComputeQuadrantTiles(BankQueue* queue) {
+    WavefrontTiles::RunQuadrants(
+        GetHost(), queue, [&](UInt8 quadrant) { return SpanOf(quadrant); },
+        [&] { return fAborted.load(); },
+        [&](const WavefrontTile& t) { ComputeTile(UInt8(t.region), t.i0, t.i1, t.j0, t.j1); });
 }
 
 void LightAttenuationMap::ComputeLine(SInt32 row, SInt32 prevRow) {

@@ -5,6 +5,7 @@
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
+#include "image/ProcessMapRows.h"
 #include "jobs/Host.h"
 #include "jobs/StretchScales.h"
 #include "render/edges/EdgeProcessor.h"
@@ -154,8 +155,8 @@ LightAttenuationMap::LightAttenuationMap(Host* host, BaseKeyFrame* keyFrame, con
         const bool fields = host->GetFieldRendering();
         fIntensityMap = new ProcessMap(fHeight + 1, fWidth + 1, fields, true, kProcessMapLevels);
         fMaskedMap = new ProcessMap(fHeight + 1, fWidth + 1, fields, true, kProcessMapLevels);
-        fIntensityMap->Set(0);
-        fMaskedMap->Set(0);
+        ZeroMapRows(*fIntensityMap, host);
+        ZeroMapRows(*fMaskedMap, host);
 
         fDX2 = new float[size_t(fWidth + 1)];
         fDX = new float[size_t(fWidth + 1)];
@@ -246,7 +247,8 @@ void LightAttenuationMap::MakeChannelMap() {
             fChannelMap->BlurMap(fEdgeBloom * 0.25f * 1.35f, host, false, 0xFFFF);
     } else {
         fOwnedChannelMap = new ProcessMap(fHeight, fWidth, fields, true, kProcessMapLevels);
-        fOwnedChannelMap->Set(0);
+        fOwnedChannelMap->SetContext(host);
+        ZeroMapRows(*fOwnedChannelMap, host);
         static constexpr ProcessMapChannel kKinds[11] = {kMapChannelLuminanceTimesAlpha,
                                                          kMapChannelLuminance,
                                                          kMapChannelAlpha,

@@ -20,6 +20,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class BankQueue;
 class ChannelProcessMap;
 class EdgeLighting;
 class NoiseProcessMap;
@@ -183,6 +184,18 @@ private:
                          UInt32 w);
     void FinishPoint(SInt32 row, SInt32 col, float dist2, SInt32 prev, SInt32 raw, SInt32 t);
     bool QuadrantStops(SInt32 row);
+    // A quadrant's rows and columns outward from the seeds: index i is row
+    // first + i * step, index j column colFirst + j * colStep.
+    struct QuadrantSpan {
+        SInt32 first = 0, step = 1, rows = 0;
+        SInt32 colFirst = 0, colStep = 1, columns = 0;
+    };
+    QuadrantSpan SpanOf(UInt8 quadrant) const;
+    // Rows i0 .. i1 and columns j0 .. j1 (by index) of a quadrant, whose
+    // points before them in their rows and toward the seed rows are done.
+    void ComputeTile(UInt8 quadrant, long i0, long i1, long j0, long j1);
+    // Every quadrant in tiles on the queue, a wavefront of tiles at a time.
+    void ComputeQuadrantTiles(BankQueue* queue);
 };
 
 // One quadrant of a map's computation: 0 top left, 1 top right, 2 bottom

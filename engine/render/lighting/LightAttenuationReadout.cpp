@@ -10,6 +10,7 @@
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
 #include "image/RGBMix.h"
+#include "jobs/BandedRows.h"
 #include "render/lightrays/CarriedColors.h"
 #include "render/lightrays/LightOutputLevels.h"
 #include "render/noise/NoiseProcessMap.h"
@@ -97,13 +98,13 @@ void LightAttenuationMap::ApplyAlpha(WipeApplyMode mode, float gamma, long alpha
     const LightAlphaLevels levels(gamma, alphaOffset);
     const SInt32 rows = std::min(fHeight, fSource->GetImage() ? fSource->Height() : 0);
     const SInt32 cols = std::min(fWidth, fSource->GetImage() ? fSource->Width() : 0);
-    for (SInt32 r = 0; r < rows; ++r) {
+    BandedRows(GetHost(), rows, 0, [&](SInt32 r) {
         const EnginePixel* in = fSource->LineStart(r);
         EnginePixel* out = fDest->LineStart(r);
         for (SInt32 c = 0; c < cols; ++c)
             out[c] = WipePixel(
                 in[c], levels.Channel(uint64_t(PixelLight(r, c, r + 1, c + 1, true, 15))), mode);
-    }
+    });
 }
 
 void LightAttenuationMap::MixColorMap(const LightMixDataBlock& block) {
@@ -119,7 +120,7 @@ void LightAttenuationMap::MixColorMap(const LightMixDataBlock& block) {
     const SInt32 rows = std::min(fHeight, fSource->GetImage() ? fSource->Height() : 0);
     const SInt32 cols = std::min(fWidth, fSource->GetImage() ? fSource->Width() : 0);
     const uint64_t opacity = uint64_t(std::max(fLightOpacity, 0));
-    for (SInt32 r = 0; r < rows; ++r) {
+    BandedRows(GetHost(), rows, 0, [&](SInt32 r) {
         const Pix64* top = fColorMap.LineStart(r);
         const Pix64* bottom = fColorMap.LineStart(r + 1);
         const EnginePixel* in = fSource->LineStart(r);
@@ -142,9 +143,9 @@ void LightAttenuationMap::MixColorMap(const LightMixDataBlock& block) {
                 out[c] = K;
             }
         }
-    }
+    });
     if (block.compositeMode == kLightCompositeNone)
-        CompositePixMaps(*fSource, *fDest, nullptr, 256.0f, false);
+        CompositePixMaps(*fSource, *fDest, nullptr, 256.0f, false, GetHost(), false);
 }
 
 ZKT_END_NAMESPACE

@@ -8,6 +8,7 @@
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
 #include "jobs/LineGroup.h"
+#include "jobs/WavefrontTiles.h"
 #include "platform/ProcessTimer.h"
 
 #include <algorithm>
@@ -52,25 +53,6 @@ public:
     void Run(BankQueue* queue, CartesianLightMapTask* tasks) const {
         RunBands(queue, kNoAbortPolling,
                  [tasks](SInt32 band, SInt32, SInt32) { tasks[band].Process(); });
-    }
-};
-
-// A quadrant's tiles: rows of a tile in bands of this many, its columns in
-// at most kMaxStrips strips of at least kMinStripColumns.
-constexpr long kTileRows = 32;
-constexpr long kMaxStrips = 8;
-constexpr long kMinStripColumns = 64;
-
-// The tiles of one wavefront step, one band each, the calling thread taking
-// bands too.
-class TileBands : public LineGroup {
-public:
-    TileBands(Host* host, SInt32 tiles) : LineGroup(host) {
-        LineGroupSetup(tiles * kMinSequenceLines, tiles, 0);
-        SetCallerRunsBands(true);
-    }
-    template <class Tile> void Run(BankQueue* queue, Tile&& tile) const {
-        RunBands(queue, kNoAbortPolling, [&](SInt32 band, SInt32, SInt32) { tile(band); });
     }
 };
 
@@ -269,55 +251,10 @@ bool CartesianLightRayMap::ComputeTile(UInt8 quadrant, long i0, long i1, long j0
 }
 
 void CartesianLightRayMap::ComputeQuadrantTiles(Host* host, BankQueue* queue) {
-    // Each point takes the points before it in its row and in the row before
-    // it: a tile needs the tile before it in its rows and the one above it,
-    // so the tiles of one anti-diagonal of every quadrant are computed
-    // together, one diagonal after another.
-    struct Grid {
-        long rowBlocks = 0, strips = 0, stripColumns = 1, rows = 0, columns = 0;
-    };
-    Grid grids[kQuadrants];
-    long diagonals = 0;
-    for (UInt8 quadrant = 0; quadrant < kQuadrants; ++quadrant) {
-        const QuadrantSpan q = SpanOf(quadrant);
-        Grid& g = grids[quadrant];
-        g.rows = q.rows;
-        g.columns = q.columns;
-        if (q.rows == 0 || q.columns == 0)
-            continue;
-        g.rowBlocks = (q.rows + kTileRows - 1) / kTileRows;
-        g.strips = std::clamp(q.columns / kMinStripColumns, 1L, kMaxStrips);
-        g.stripColumns = (q.columns + g.strips - 1) / g.strips;
-        g.strips = (q.columns + g.stripColumns - 1) / g.stripColumns;
-        diagonals = std::max(diagonals, g.rowBlocks + g.strips - 1);
-    }
-    struct Tile {
-        UInt8 quadrant;
-        long i0, i1, j0, j1;
-    };
-    std::vector<Tile> tiles;
-    tiles.reserve(size_t(kQuadrants * kMaxStrips));
-    for (long d = 0; d < diagonals && !mAborted; ++d) {
-        tiles.clear();
-        for (UInt8 quadrant = 0; quadrant < kQuadrants; ++quadrant) {
-            const Grid& g = grids[quadrant];
-            for (long strip = 0; strip < g.strips; ++strip) {
-                const long block = d - strip;
-                if (block < 0 || block >= g.rowBlocks)
-                    continue;
-                tiles.push_back({quadrant, block * kTileRows,
-                                 std::min((block + 1) * kTileRows, g.rows) - 1,
-                                 strip * g.stripColumns,
-                                 std::min((strip + 1) * g.stripColumns, g.columns) - 1});
-            }
-        }
-        if (tiles.empty())
-            continue;
-        TileBands(host, SInt32(tiles.size())).Run(queue, [&](SInt32 band) {
-            const Tile& t = tiles[size_t(band)];
-            ComputeTile(t.quadrant, t.i0, t.i1, t.j0, t.j1);
-        });
-    }
+    WavefrontTiles::RunQuadrants(
+        host, queue, [&](UInt8 quadrant) { return SpanOf(quadrant); },
+        [&] { return mAborted.load(); },
+        [&](const WavefrontTile& t) { ComputeTile(UInt8(t.region), t.i0, t.i1, t.j0, t.j1); });
 }
 
 bool CartesianLightRayMap::PlainSteps() const {

@@ -16,6 +16,7 @@
 #include "image/PixelApply.h"
 #include "image/PixelOver.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
 #include "platform/Handles.h"
@@ -468,11 +469,16 @@ void ParametricGradient::RenderFromLightMap(const PixWorld& source, const PixWor
     SInt32 applyMixWeight = 0;
     bool partialMix = false;
     PrepareLightMix(block, applyMixWeight, partialMix);
-    for (SInt32 y = 0; y < destination.Height(); ++y)
+    BandedRows(host, destination.Height(), 0, [&](SInt32 y) {
         RenderLineFromLightMap(source, destination, UInt32(y), applyMixWeight, partialMix, map,
                                block, host);
-    if (block.compositeMode == kLightCompositeNone)
-        CompositePixMaps(source, destination, nullptr, 256.0f, false);
+    });
+    if (block.compositeMode == kLightCompositeNone) {
+        if (host != nullptr)
+            CompositePixMaps(source, destination, nullptr, 256.0f, false, host, false);
+        else
+            CompositePixMaps(source, destination, nullptr, 256.0f, false);
+    }
 }
 
 void ParametricGradient::RenderFromProcessMap(ProcessMap* map, const PixWorld& destination, Host*,

@@ -3,6 +3,7 @@
 #include "image/PixWorld.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "image/ProcessMapRows.h"
 #include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "render/filters/SpreadBlur.h"
@@ -55,7 +56,7 @@ NoiseProcessMap::NoiseProcessMap(Host* host, const NoiseProcessMapDataBlock& blo
     const Seeds s = SeedsOf(block);
     fSeed1 = s.seed1;
     fSeed2 = s.seed2;
-    Set(0);
+    ZeroMapRows(*this, host);
 } catch (const std::bad_alloc&) {
     if (host)
         host->PostMemoryAlert();

@@ -542,6 +542,50 @@ TEST(LightAttenuationMap, QuadrantJobsEqualTheSerialMap) {
     EXPECT_EQ(serial.colors, jobs.colors);
 }
 
+TEST(LightAttenuationMap, TilesOfALargeFrameEqualOneThread) {
+    // Quadrants of several strips and row blocks, a wavefront of tiles at a
+    // time on four workers, with and without carried colours, the light
+    // inside the frame, on a pixel corner and off it.
+    constexpr SInt32 w = 331, h = 97;
+    auto compute = [&](float x, float y, int cpus, bool colors) {
+        ScopedProcessorCount count(cpus);
+        lightframes::LightFrame f(w, h, x, y);
+        for (SInt32 r = 0; r < h; ++r)
+            for (SInt32 c = 0; c < w; ++c) {
+                f.src.LineStart(r)[c] = Grey((c * 37 + r * 91) % 256, (c * 13 + r * 50 + 60) % 256);
+                f.colors.LineStart(r)[c] = Grey((c * 71 + r * 29) % 256, (r * 40 + 100) % 256);
+            }
+        f.Set(kRayLength, 30);
+        f.Set(kDirectionalTuning, 30);
+        f.Set(kHVBias, -20);
+        f.Option(kAttenuationBias, 2);
+        f.Set(kExtendRays, 40);
+        f.Set(kMinimumInfluence, 100);
+        auto m = f.MakeMap<Probe>(colors);
+        EXPECT_FALSE(m->ComputeMap());
+        Result r;
+        for (SInt32 y = 0; y <= h; ++y)
+            for (SInt32 x = 0; x <= w; ++x) {
+                r.masked.push_back(m->GetMaskedIntensityMap()->MapValue(y, x));
+                r.masked.push_back(m->GetIntensityMap()->MapValue(y, x));
+                if (colors) {
+                    const Pix64 p = m->GetColorMap().Pixel(y, x);
+                    r.colors.insert(r.colors.end(), {p.alpha, p.red, p.green, p.blue});
+                }
+            }
+        return r;
+    };
+    for (bool colors : {false, true})
+        for (const auto& c : {std::pair{0.31f, 0.62f}, {0.5f, 0.5f}, {1.2f, -0.1f}}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.first << "," << c.second << (colors ? " colours" : ""));
+            const Result one = compute(c.first, c.second, 1, colors);
+            const Result four = compute(c.first, c.second, 4, colors);
+            EXPECT_EQ(one.masked, four.masked);
+            EXPECT_EQ(one.colors, four.colors);
+        }
+}
+
 TEST(LightAttenuationMap, StopsAndViews) {
     {
         Scene s;
