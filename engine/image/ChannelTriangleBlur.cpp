@@ -31,6 +31,8 @@ constexpr double kNoBlur = 0.05;
 // Rows of the eight-row kernel gathered before they go out: each
 // destination row then takes 256 bytes at a time.
 constexpr SInt32 kGatherRows = 64;
+// The destination bytes from which a pass streams its rows.
+constexpr int64_t kStreamBytes = int64_t(2) << 20;
 
 using Buffer = ChannelBuffer<SInt32>;
 
@@ -273,6 +275,28 @@ bool HasLanesKernel() {
 const auto gFloatGroup = FloatGroup;
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// count values into a destination run, its whole cache lines past the
+// caches: the runs of a block go to as many rows, each line of which would
+// otherwise be read in before it is overwritten. The partial lines at the
+// ends take plain stores.
+inline void StreamRun(SInt32* d, const SInt32* s, SInt32 count) {
+    const auto start = reinterpret_cast<std::uintptr_t>(d);
+    SInt32 head = SInt32(((64 - start % 64) % 64) / sizeof(SInt32));
+    if (start % sizeof(SInt32) != 0 || head + 16 > count) {
+        std::memcpy(d, s, size_t(count) * sizeof(SInt32));
+        return;
+    }
+    std::memcpy(d, s, size_t(head) * sizeof(SInt32));
+    SInt32 i = head;
+    for (; i + 16 <= count; i += 16)
+        for (SInt32 j = i; j < i + 16; j += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + j),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)));
+    std::memcpy(d + i, s + i, size_t(count - i) * sizeof(SInt32));
+}
+#endif
+
 // The work buffer's rows start on cache lines, so that bands, which hold
 // whole 64-byte runs of a row, never share a line of it.
 constexpr size_t kWorkAlign = 64;
@@ -433,6 +457,9 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
         std::optional<ExtendedRow> alone;
         std::vector<int64_t> aloneScaled;
         std::vector<SInt32> aloneLine;
+        // A destination larger than the caches is written past them; a
+        // small one is left in them for what reads it next.
+        const bool stream = int64_t(width) * dst->RowBytes() >= kStreamBytes;
         while (y + 8 <= end) {
             const SInt32 count = std::min(kGatherRows, end - y) & ~7;
             for (SInt32 k = 0; k < count; k += 8) {
@@ -462,15 +489,21 @@ void ChannelTriangleBlur<T>::BlurPassInt(ChannelBuffer<T>* dst, ChannelBuffer<T>
                 }
             }
             const SInt32* column = block;
-            if (count == kGatherRows) {
-                for (SInt32 x = 0; x < width; ++x, column += kGatherRows)
-                    std::memcpy(dst->Row(x) + y, column, kGatherRows * sizeof(SInt32));
-            } else {
+            if (!stream) {
                 for (SInt32 x = 0; x < width; ++x, column += kGatherRows)
                     std::memcpy(dst->Row(x) + y, column, size_t(count) * sizeof(SInt32));
+            } else if (count == kGatherRows) {
+                for (SInt32 x = 0; x < width; ++x, column += kGatherRows)
+                    StreamRun(dst->Row(x) + y, column, kGatherRows);
+            } else {
+                for (SInt32 x = 0; x < width; ++x, column += kGatherRows)
+                    StreamRun(dst->Row(x) + y, column, count);
             }
             y += count;
         }
+        // The streamed lines are seen by other threads only after a fence.
+        if (stream)
+            _mm_sfence();
     }
 #endif
     if (y >= end)

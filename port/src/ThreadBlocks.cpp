@@ -1,8 +1,13 @@
 #include "zktport/ThreadBlocks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -52,6 +57,18 @@ extern "C" void* zkt_thread_block_new(const void* owner, size_t bytes) {
     void* block = std::aligned_alloc(64, rounded > 0 ? rounded : 64);
     if (block == nullptr)
         return nullptr;
+#if defined(__linux__)
+    // A frame-sized block is written across its rows (transposes): huge
+    // pages spare those walks most of their TLB misses.
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (rounded >= 2 * kHuge) {
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t to = (start + rounded) & ~(kHuge - 1);
+        if (from < to)
+            (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
     try {
         std::lock_guard<std::mutex> hold(BlocksLock());
         Blocks().emplace(block, Held{owner, &tBlocksAtThreadEnd});

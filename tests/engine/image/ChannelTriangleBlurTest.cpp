@@ -236,6 +236,43 @@ TEST(ChannelTriangleBlur, PartialRangesOfTallPassesFillOnlyTheirColumns) {
         }
 }
 
+// The gathered blocks go into destination rows of any start within a cache
+// line and any row length, a frame's worth of bytes so that whole lines are
+// streamed and the ends stored: every column equals its row passed alone
+// and nothing around the rows changes.
+TEST(ChannelTriangleBlur, TallPassesIntoRowsOfAnyAlignmentFillOnlyTheirRows) {
+    const SInt32 width = 512, height = 1100, guard = 64;
+    const Grid g = RandomGrid(width, height, 23);
+    const Buffer src = Make(g);
+    ProgressReporter progress(nullptr, 0.0f, 0.0f, 10);
+    Buffer unused(1, 1);
+    Blur blur(progress, unused, unused, nullptr);
+    for (SInt32 pad : {0, 3, 16})
+        for (SInt32 offset : {0, 1, 5, 8, 15}) {
+            const SInt32 stride = height + pad;
+            std::vector<SInt32> store(size_t(stride) * width + 2 * guard, -3);
+            SInt32* base = store.data() + guard + offset;
+            Buffer dst(height, width, reinterpret_cast<char*>(base),
+                       stride * SInt32(sizeof(SInt32)));
+            dst.SetMaxValue(0xFFFF);
+            blur.BlurPassInt(&dst, const_cast<Buffer*>(&src), 2.0f, 0, height);
+            for (SInt32 y = 0; y < height; ++y) {
+                const std::vector<SInt32> column = PassRow(kInt, g[size_t(y)], 2.0f);
+                for (SInt32 x = 0; x < width; ++x)
+                    ASSERT_EQ(column[size_t(x)], dst.Value(y, x))
+                        << "pad " << pad << " offset " << offset << " y " << y << " x " << x;
+            }
+            for (size_t k = 0; k < store.size(); ++k) {
+                const std::ptrdiff_t at = store.data() + k - base;
+                const bool inRow =
+                    at >= 0 && at < std::ptrdiff_t(stride) * width && at % stride < height;
+                if (!inRow)
+                    ASSERT_EQ(-3, store[k])
+                        << "pad " << pad << " offset " << offset << " at " << at;
+            }
+        }
+}
+
 // The float form written straight from its running sums, one row at a
 // time, everything in extended precision; truncation toward zero through
 // std::trunc, kept within 32 bits.
