@@ -6,12 +6,14 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "foundation/LookupTables.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "render/particles/ParticleMemoryBudget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -101,7 +103,18 @@ OldSphereSupport::OldSphereSupport(
         fPerPixelLighting = face == kRenderFront && (diffuse != 0 || specular != 0);
         if (fLightingNeeded) {
             // Zeroed: faces without per-pixel light get no diffuse or specular.
-            fLightLevels = new PointLightLevels[size_t(fMapWidth) * size_t(fMapHeight)]();
+            // The rows are zeroed in bands (their first touches are the
+            // costly part); the release hands the storage back as it came.
+            const size_t width = size_t(std::max(fMapWidth, 0L));
+            const SInt32 height = SInt32(std::max(fMapHeight, 0L));
+            fLightLevels = static_cast<PointLightLevels*>(::operator new[](
+                std::max<size_t>(width * size_t(height), 1) * sizeof(PointLightLevels)));
+            auto zero = [&](SInt32 first, SInt32 last) {
+                std::uninitialized_value_construct_n(fLightLevels + size_t(first) * width,
+                                                     size_t(last - first + 1) * width);
+            };
+            if (!QueuedBands(GetHost(), height, zero) && height > 0)
+                zero(0, height - 1);
             const float fieldScale = fFieldRendering ? 2.0f : 1.0f;
             fLight[0] = fCentreColumn - lightX;
             fLight[1] = (fCentreRow - lightY) * fieldScale;
