@@ -223,6 +223,17 @@ const BandedCase kBanded[] = {
      {"Monochromatic=0", "Green Amount=20", "Blue Amount=20", "Red Grain Size=4",
       "Green Grain Size=4", "Blue Grain Size=4", "Tint Amount=50"}},
     {"ZKT Film Damage", {"Flicker On=1", "Flicker Amount=200", "Shake On=1", "Shake X=500"}},
+    // Distortions, second round: the blended edges' rounded and square rings
+    // and a lone ramp drawn in bands (over the shadow layer filled in bands),
+    // the old sphere's light levels zeroed in bands under its drop shadow, the
+    // sphere's shadow at its defaults, the shell's own fill of the output.
+    {"ZKT DVE",
+     {"Blend Left=30", "Blend Top=10", "Blend Right=5", "Blend Bottom=45", "Drop Shadow On=1"}},
+    {"ZKT DVE", {"Blend Corner Shape=Square", "Blend Top=20", "Blend Bottom=10", "Spin=10"}},
+    {"ZKT DVE", {"Blend Top=30", "Tumble=10"}},
+    {"ZKT SphereTran", {"Drop Shadow On=1", "Tumble=30", "Diffuse Light=60"}},
+    {"ZKT Sphere", {}},
+    {"ZKT ZSpaceII", {}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).
