@@ -9,6 +9,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "foundation/LookupTables.h"
+#include "image/PixWorldBands.h"
 #include "params/BaseKeyFrame.h"
 #include "render/resampling/MotionBlurPixel.h"
 #include "zktport/Statuses.h"
@@ -510,10 +511,10 @@ void MultiPlane::Process() {
         }
         const PixWorld& dest = *fDestination;
         fAccumulation.reset();
-        fAccumulation.reset(new MotionBlurPixMap(dest.Height(), dest.Width()));
+        fAccumulation.reset(new MotionBlurPixMap(dest.Height(), dest.Width(), host));
         for (SInt32 i = 0; i < fSnapShotCount; ++i) {
             if (i > 0) {
-                dest.Fill(EnginePixel::Transparent);
+                FillInBands(host, dest, EnginePixel::Transparent);
                 for (SInt32 j = 0; j < fLayerCount; ++j)
                     GetLayer(j)->CleanUp();
             }
