@@ -2,10 +2,12 @@
 // bevels and the feathered alpha of BlendAlpha. Every write is clipped to
 // the image: callers hand in rectangles that may reach past it.
 #include "PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -38,31 +40,132 @@ inline float EdgeSize(float f) {
     return f > 0.0f ? f : 0.0f;
 }
 
-} // namespace
+// The rows first .. last - 1 a draw keeps to: a band's, or the whole
+// image's. Each pixel sees the same writes in the same order whichever band
+// holds it.
+struct Rows {
+    SInt32 first, last;
+};
 
-void PixWorld::HorizAlphaLine(unsigned char multiply, unsigned char invert, SInt16 row, SInt16 from,
-                              SInt16 to, ChannelValue value) const {
-    if (!Valid() || row < 0 || row >= Height())
+Rows AllRows(const PixWorld& w) {
+    return Rows{0, w.Height()};
+}
+
+void HorizAlpha(const PixWorld& w, Rows rows, unsigned char multiply, unsigned char invert,
+                SInt16 row, SInt16 from, SInt16 to, CV value) {
+    if (!w.Valid() || row < 0 || row >= w.Height() || row < rows.first || row >= rows.last)
         return;
     const SInt32 v = Inverted(invert, value);
-    EnginePixel* p = LineStart(row);
-    const SInt32 end = std::min<SInt32>(to, Width());
+    EnginePixel* p = w.LineStart(row);
+    const SInt32 end = std::min<SInt32>(to, w.Width());
     for (SInt32 c = std::max<SInt32>(from, 0); c < end; ++c)
         WriteAlpha(p[c], multiply, v);
 }
 
-void PixWorld::VerticalAlphaLine(unsigned char multiply, unsigned char invert, SInt16 column,
-                                 SInt16 from, SInt16 to, ChannelValue value) const {
-    if (!Valid() || column < 0 || column >= Width())
+void VerticalAlpha(const PixWorld& w, Rows rows, unsigned char multiply, unsigned char invert,
+                   SInt16 column, SInt16 from, SInt16 to, CV value) {
+    if (!w.Valid() || column < 0 || column >= w.Width())
         return;
     const SInt32 v = Inverted(invert, value);
-    const SInt32 end = std::min<SInt32>(to, Height());
-    for (SInt32 r = std::max<SInt32>(from, 0); r < end; ++r) {
-        EnginePixel& p = LineStart(r)[column];
+    const SInt32 end = std::min({SInt32(to), w.Height(), rows.last});
+    for (SInt32 r = std::max({SInt32(from), SInt32(0), rows.first}); r < end; ++r) {
+        EnginePixel& p = w.LineStart(r)[column];
         if (multiply && p.alpha == 0)
             continue;
         WriteAlpha(p, multiply, v);
     }
+}
+
+// A frame's four sides, those inside bounds, across columns c0 .. c1 - 1
+// and rows r0 .. r1 - 1.
+void FrameSides(const PixWorld& w, Rows rows, unsigned char multiply, unsigned char invert,
+                ShortRect bounds, ShortRect frame, CV value, SInt32 c0, SInt32 c1, SInt32 r0,
+                SInt32 r1) {
+    const SInt32 width = w.Width();
+    const SInt32 height = w.Height();
+    if (frame.top >= bounds.top && frame.top >= 0 && frame.top < height)
+        HorizAlpha(w, rows, multiply, invert, frame.top, SInt16(c0), SInt16(c1), value);
+    if (frame.bottom < bounds.bottom && frame.bottom >= 0 && frame.bottom < height)
+        HorizAlpha(w, rows, multiply, invert, frame.bottom, SInt16(c0), SInt16(c1), value);
+    if (frame.left >= bounds.left && frame.left >= 0 && frame.left < width)
+        VerticalAlpha(w, rows, multiply, invert, frame.left, SInt16(r0), SInt16(r1), value);
+    if (frame.right < bounds.right && frame.right >= 0 && frame.right < width)
+        VerticalAlpha(w, rows, multiply, invert, frame.right, SInt16(r0), SInt16(r1), value);
+}
+
+void FrameAlphaRows(const PixWorld& w, Rows rows, unsigned char multiply, unsigned char invert,
+                    ShortRect bounds, ShortRect frame, CV value) {
+    if (!w.Valid())
+        return;
+    const SInt32 width = w.Width();
+    const SInt32 height = w.Height();
+    const SInt32 c0 = SpanStart(std::max(bounds.left, frame.left), width);
+    const SInt32 c1 = SpanEnd(std::min<SInt32>(frame.right + 1, bounds.right), width);
+    const SInt32 r0 = SpanStart(std::max(bounds.top, frame.top), height);
+    const SInt32 r1 = SpanEnd(std::min<SInt32>(frame.bottom + 1, bounds.bottom), height);
+    FrameSides(w, rows, multiply, invert, bounds, frame, value, c0, c1, r0, r1);
+}
+
+// A rounded frame's arc points, then its straight sides. Every arc point of
+// one frame writes the same value, so the points may come in any order.
+void RoundFrameRows(const PixWorld& w, Rows rows, unsigned char multiply, unsigned char invert,
+                    ShortRect bounds, ShortRect frame, CV value, const ShortPoint* points,
+                    SInt32 count, ShortPoint* corners) {
+    if (!w.Valid())
+        return;
+    const SInt32 width = w.Width();
+    const SInt32 height = w.Height();
+    const SInt32 c0 = SpanStart(std::max({bounds.left, frame.left, corners[0].h}), width);
+    const SInt32 c1 = SpanEnd(std::min({frame.right, bounds.right, corners[1].h}), width);
+    const SInt32 r0 = SpanStart(std::max({bounds.top, frame.top, corners[0].v}), height);
+    const SInt32 r1 = SpanEnd(std::min({frame.bottom, bounds.bottom, corners[2].v}), height);
+
+    // The arcs fade the other way round from the edges.
+    const SInt32 arc = invert ? std::min<SInt32>(value, kFull) : Inverted(1, value);
+    const SInt32 left = std::max<SInt32>(bounds.left, 0);
+    const SInt32 right = std::min<SInt32>(bounds.right, width);
+    const SInt32 top = std::max({SInt32(bounds.top), SInt32(0), rows.first});
+    const SInt32 bottom = std::min({SInt32(bounds.bottom), height, rows.last});
+    for (SInt32 i = 0; i < count; ++i) {
+        const SInt32 v = points[i].v, h = points[i].h;
+        if (h < bounds.left || h >= bounds.right || v < bounds.top || v >= bounds.bottom)
+            continue;
+        if (v < top || v >= bottom)
+            continue;
+        EnginePixel* line = w.LineStart(v);
+        if (h >= left && h < right)
+            WriteAlpha(line[h], multiply, arc);
+        if (h < bounds.right - 1 && h + 1 >= left && h + 1 < right)
+            WriteAlpha(line[h + 1], multiply, arc);
+        if (h > bounds.left && h - 1 >= left && h - 1 < right)
+            WriteAlpha(line[h - 1], multiply, arc);
+    }
+
+    FrameSides(w, rows, multiply, invert, bounds, frame, value, c0, c1, r0, r1);
+}
+
+// One ring of BlendAlpha: its frame, its value and (rounded) its arc
+// points, sorted by row so a band finds its own.
+struct Ring {
+    ShortRect frame;
+    CV value;
+    SInt32 radius;
+    std::vector<ShortPoint> points;
+};
+
+// The arc points a band of rings holds at most at once.
+constexpr size_t kRingPointBudget = size_t(1) << 22;
+
+} // namespace
+
+void PixWorld::HorizAlphaLine(unsigned char multiply, unsigned char invert, SInt16 row, SInt16 from,
+                              SInt16 to, ChannelValue value) const {
+    HorizAlpha(*this, AllRows(*this), multiply, invert, row, from, to, value);
+}
+
+void PixWorld::VerticalAlphaLine(unsigned char multiply, unsigned char invert, SInt16 column,
+                                 SInt16 from, SInt16 to, ChannelValue value) const {
+    VerticalAlpha(*this, AllRows(*this), multiply, invert, column, from, to, value);
 }
 
 void PixWorld::HorizAlphaLine(SInt16 row, SInt16 from, SInt16 to, ChannelValue value) const {
@@ -92,22 +195,7 @@ void PixWorld::VerticalLightLine(SInt16 column, SInt16 from, SInt16 to, float fa
 
 void PixWorld::FrameAlpha(unsigned char multiply, unsigned char invert, ShortRect bounds,
                           ShortRect frame, ChannelValue value) const {
-    if (!Valid())
-        return;
-    const SInt32 width = Width();
-    const SInt32 height = Height();
-    const SInt32 c0 = SpanStart(std::max(bounds.left, frame.left), width);
-    const SInt32 c1 = SpanEnd(std::min<SInt32>(frame.right + 1, bounds.right), width);
-    const SInt32 r0 = SpanStart(std::max(bounds.top, frame.top), height);
-    const SInt32 r1 = SpanEnd(std::min<SInt32>(frame.bottom + 1, bounds.bottom), height);
-    if (frame.top >= bounds.top && frame.top >= 0 && frame.top < height)
-        HorizAlphaLine(multiply, invert, frame.top, SInt16(c0), SInt16(c1), value);
-    if (frame.bottom < bounds.bottom && frame.bottom >= 0 && frame.bottom < height)
-        HorizAlphaLine(multiply, invert, frame.bottom, SInt16(c0), SInt16(c1), value);
-    if (frame.left >= bounds.left && frame.left >= 0 && frame.left < width)
-        VerticalAlphaLine(multiply, invert, frame.left, SInt16(r0), SInt16(r1), value);
-    if (frame.right < bounds.right && frame.right >= 0 && frame.right < width)
-        VerticalAlphaLine(multiply, invert, frame.right, SInt16(r0), SInt16(r1), value);
+    FrameAlphaRows(*this, AllRows(*this), multiply, invert, bounds, frame, value);
 }
 
 SInt32 PixWorld::MakeRoundCornerPoints(SInt32 radius, const ShortPoint corners[4], ShortPoint** out,
@@ -191,48 +279,13 @@ void PixWorld::FrameRoundAlpha(Host* host, unsigned char multiply, unsigned char
                                ShortPoint* corners) const {
     if (!Valid())
         return;
-    const SInt32 width = Width();
-    const SInt32 height = Height();
-    const SInt32 c0 = SpanStart(std::max({bounds.left, frame.left, corners[0].h}), width);
-    const SInt32 c1 = SpanEnd(std::min({frame.right, bounds.right, corners[1].h}), width);
-    const SInt32 r0 = SpanStart(std::max({bounds.top, frame.top, corners[0].v}), height);
-    const SInt32 r1 = SpanEnd(std::min({frame.bottom, bounds.bottom, corners[2].v}), height);
-
-    if (radius > 0) {
-        ShortPoint* points = nullptr;
-        const bool fields = host && host->GetFieldRendering();
-        const SInt32 count = MakeRoundCornerPoints(radius, corners, &points, fields);
-        // The arcs fade the other way round from the edges.
-        const SInt32 arc = invert ? std::min<SInt32>(value, kFull) : Inverted(1, value);
-        const SInt32 left = std::max<SInt32>(bounds.left, 0);
-        const SInt32 right = std::min<SInt32>(bounds.right, width);
-        const SInt32 top = std::max<SInt32>(bounds.top, 0);
-        const SInt32 bottom = std::min<SInt32>(bounds.bottom, height);
-        for (SInt32 i = 0; i < count; ++i) {
-            const SInt32 v = points[i].v, h = points[i].h;
-            if (h < bounds.left || h >= bounds.right || v < bounds.top || v >= bounds.bottom)
-                continue;
-            if (v < top || v >= bottom)
-                continue;
-            EnginePixel* line = LineStart(v);
-            if (h >= left && h < right)
-                WriteAlpha(line[h], multiply, arc);
-            if (h < bounds.right - 1 && h + 1 >= left && h + 1 < right)
-                WriteAlpha(line[h + 1], multiply, arc);
-            if (h > bounds.left && h - 1 >= left && h - 1 < right)
-                WriteAlpha(line[h - 1], multiply, arc);
-        }
-        delete[] points;
-    }
-
-    if (frame.top >= bounds.top && frame.top >= 0 && frame.top < height)
-        HorizAlphaLine(multiply, invert, frame.top, SInt16(c0), SInt16(c1), value);
-    if (frame.bottom < bounds.bottom && frame.bottom >= 0 && frame.bottom < height)
-        HorizAlphaLine(multiply, invert, frame.bottom, SInt16(c0), SInt16(c1), value);
-    if (frame.left >= bounds.left && frame.left >= 0 && frame.left < width)
-        VerticalAlphaLine(multiply, invert, frame.left, SInt16(r0), SInt16(r1), value);
-    if (frame.right < bounds.right && frame.right >= 0 && frame.right < width)
-        VerticalAlphaLine(multiply, invert, frame.right, SInt16(r0), SInt16(r1), value);
+    ShortPoint* points = nullptr;
+    SInt32 count = 0;
+    if (radius > 0)
+        count = MakeRoundCornerPoints(radius, corners, &points, host && host->GetFieldRendering());
+    RoundFrameRows(*this, AllRows(*this), multiply, invert, bounds, frame, value, points, count,
+                   corners);
+    delete[] points;
 }
 
 void PixWorld::FrameBevel(ShortRect r, float left, float top, float right, float bottom) const {
@@ -315,54 +368,119 @@ void PixWorld::BlendAlpha(Host* host, ShortRect r, SInt16 square, unsigned char 
         EraseAlpha(ShortRect(SInt16(Q), SInt16(P), SInt16(O), SInt16(N)), 0, invert, host);
 
     // Single ramps: one edge alone is a straight ramp.
-    if (L > 0.0f && T == 0.0f && B == 0.0f) {
-        for (SInt32 k = SInt32(std::floor(L)) - 1; k >= 0; --k) {
-            const CV v = CV(float(kFull) * std::min(float(k), L) / L);
-            VerticalAlphaLine(multiply, invert, SInt16(r.left + k), r.top, r.bottom, v);
-        }
+    const bool rampL = L > 0.0f && T == 0.0f && B == 0.0f;
+    const float rampLSize = L;
+    if (rampL)
         L = 0.0f;
-    }
-    if (R > 0.0f && T == 0.0f && B == 0.0f) {
-        const SInt32 c = SInt32(std::ceil(R));
-        for (SInt32 k = c; k >= 1; --k)
-            VerticalAlphaLine(multiply, invert, SInt16(r.right - k), r.top, r.bottom,
-                              CV(kFull * k / c));
+    const bool rampR = R > 0.0f && T == 0.0f && B == 0.0f;
+    const SInt32 rampRSize = SInt32(std::ceil(R));
+    if (rampR)
         R = 0.0f;
-    }
-    if (T > 0.0f && L == 0.0f && R == 0.0f) {
-        const SInt32 c = SInt32(std::floor(T));
-        for (SInt32 k = c - 1; k >= 0; --k)
-            HorizAlphaLine(multiply, invert, SInt16(r.top + k), r.left, r.right, CV(kFull * k / c));
+    const bool rampT = T > 0.0f && L == 0.0f && R == 0.0f;
+    const SInt32 rampTSize = SInt32(std::floor(T));
+    if (rampT)
         T = 0.0f;
-    }
-    if (B > 0.0f && L == 0.0f && R == 0.0f) {
-        const SInt32 c = SInt32(std::ceil(B));
-        for (SInt32 k = c; k >= 1; --k)
-            HorizAlphaLine(multiply, invert, SInt16(r.bottom - k), r.left, r.right,
-                           CV(kFull * k / c));
+    const bool rampB = B > 0.0f && L == 0.0f && R == 0.0f;
+    const SInt32 rampBSize = SInt32(std::ceil(B));
+    if (rampB)
         B = 0.0f;
-    }
+    auto ramps = [&](Rows rows) {
+        if (rampL)
+            for (SInt32 k = SInt32(std::floor(rampLSize)) - 1; k >= 0; --k) {
+                const CV v = CV(float(kFull) * std::min(float(k), rampLSize) / rampLSize);
+                VerticalAlpha(*this, rows, multiply, invert, SInt16(r.left + k), r.top, r.bottom,
+                              v);
+            }
+        if (rampR)
+            for (SInt32 k = rampRSize; k >= 1; --k)
+                VerticalAlpha(*this, rows, multiply, invert, SInt16(r.right - k), r.top, r.bottom,
+                              CV(kFull * k / rampRSize));
+        if (rampT)
+            for (SInt32 k = rampTSize - 1; k >= 0; --k)
+                HorizAlpha(*this, rows, multiply, invert, SInt16(r.top + k), r.left, r.right,
+                           CV(kFull * k / rampTSize));
+        if (rampB)
+            for (SInt32 k = rampBSize; k >= 1; --k)
+                HorizAlpha(*this, rows, multiply, invert, SInt16(r.bottom - k), r.left, r.right,
+                           CV(kFull * k / rampBSize));
+    };
 
     // Rings from the inner rectangle out to r's border.
     const float M = std::max({T, L, R, B});
-    SInt32 n = SInt32(std::ceil(M));
-    if (n <= 0)
+    const SInt32 n0 = SInt32(std::ceil(M));
+    if (n0 <= 0) {
+        if (!QueuedBands(host, H, [&](SInt32 first, SInt32 last) { ramps(Rows{first, last + 1}); }))
+            ramps(AllRows(*this));
         return;
-    ShortRect frame{SInt16(Q), SInt16(P), SInt16(O), SInt16(N)};
+    }
+    std::vector<Ring> rings;
+    rings.reserve(size_t(n0) + 1);
+    {
+        ShortRect frame{SInt16(Q), SInt16(P), SInt16(O), SInt16(N)};
+        for (SInt32 n = n0; n >= 0; --n) {
+            rings.push_back(Ring{frame, CV(float(kFull) * std::min(float(n), M) / M), n, {}});
+            frame.left -= 1;
+            frame.right += 1;
+            if (!(fields && n % 2 == 0)) {
+                frame.top -= 1;
+                frame.bottom += 1;
+            }
+        }
+    }
     ShortPoint corners[4] = {ShortPoint(SInt16(Q), SInt16(P)), ShortPoint(SInt16(Q), SInt16(N)),
                              ShortPoint(SInt16(O), SInt16(N)), ShortPoint(SInt16(O), SInt16(P))};
-    for (; n >= 0; --n) {
-        const CV value = CV(float(kFull) * std::min(float(n), M) / M);
-        if (square)
-            FrameAlpha(multiply, invert, r, frame, value);
-        else
-            FrameRoundAlpha(host, multiply, invert, r, frame, value, n, corners);
-        frame.left -= 1;
-        frame.right += 1;
-        if (!(fields && n % 2 == 0)) {
-            frame.top -= 1;
-            frame.bottom += 1;
+    // The rings in turn, a group at a time: the ramps before the first.
+    bool rampsDrawn = false;
+    for (size_t begin = 0; begin < rings.size();) {
+        size_t end = begin, held = 0;
+        do {
+            held += square ? 0 : 8 * size_t(rings[end].radius);
+            ++end;
+        } while (end < rings.size() && held < kRingPointBudget);
+        if (!square) {
+            auto makePoints = [&](SInt32 first, SInt32 last) {
+                for (SInt32 i = first; i <= last; ++i) {
+                    Ring& ring = rings[begin + size_t(i)];
+                    ShortPoint* points = nullptr;
+                    const SInt32 count =
+                        MakeRoundCornerPoints(ring.radius, corners, &points, fields);
+                    ring.points.assign(points, points + count);
+                    delete[] points;
+                    std::sort(ring.points.begin(), ring.points.end(),
+                              [](ShortPoint a, ShortPoint b) { return a.v < b.v; });
+                }
+            };
+            const SInt32 count = SInt32(end - begin);
+            if (!QueuedBands(host, count, makePoints))
+                makePoints(0, count - 1);
         }
+        const bool withRamps = !rampsDrawn;
+        auto draw = [&](Rows rows) {
+            if (withRamps)
+                ramps(rows);
+            for (size_t i = begin; i < end; ++i) {
+                const Ring& ring = rings[i];
+                if (square) {
+                    FrameAlphaRows(*this, rows, multiply, invert, r, ring.frame, ring.value);
+                    continue;
+                }
+                const auto from =
+                    std::lower_bound(ring.points.begin(), ring.points.end(), rows.first,
+                                     [](ShortPoint p, SInt32 row) { return SInt32(p.v) < row; });
+                const auto to =
+                    std::lower_bound(from, ring.points.end(), rows.last,
+                                     [](ShortPoint p, SInt32 row) { return SInt32(p.v) < row; });
+                RoundFrameRows(*this, rows, multiply, invert, r, ring.frame, ring.value,
+                               ring.points.data() + (from - ring.points.begin()), SInt32(to - from),
+                               corners);
+            }
+        };
+        if (!QueuedBands(host, H, [&](SInt32 first, SInt32 last) { draw(Rows{first, last + 1}); }))
+            draw(AllRows(*this));
+        rampsDrawn = true;
+        for (size_t i = begin; i < end; ++i)
+            std::vector<ShortPoint>().swap(rings[i].points);
+        begin = end;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ShellLayer.h"
 #include "foundation/LException.h"
 #include "foundation/PixTypes.h"
+#include "jobs/BandedRows.h"
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
 #include "platform/XGWorld.h"
@@ -34,7 +35,9 @@ template <class P> P* WorldRow(const PF_LayerDef* world, SInt32 row) {
 
 // Fills the part of the rectangle (the whole world for none) that lies in
 // the world, in the world's own depth.
-template <class P> void FillRows(PF_LayerDef* world, const PF_Rect* rect, const P& colour) {
+// The rows go in bands on the host's queue where there is one.
+template <class P>
+void FillRows(PF_LayerDef* world, const PF_Rect* rect, const P& colour, Host* host) {
     if (!world->data)
         return;
     SInt32 top = 0, left = 0, bottom = world->height, right = world->width;
@@ -44,27 +47,31 @@ template <class P> void FillRows(PF_LayerDef* world, const PF_Rect* rect, const 
         bottom = std::min<SInt32>(bottom, rect->bottom);
         right = std::min<SInt32>(right, rect->right);
     }
-    for (SInt32 row = top; row < bottom; ++row) {
-        P* line = WorldRow<P>(world, row);
-        for (SInt32 column = left; column < right; ++column)
-            line[column] = colour;
-    }
+    auto fill = [&](SInt32 first, SInt32 last) {
+        for (SInt32 row = top + first; row <= top + last; ++row) {
+            P* line = WorldRow<P>(world, row);
+            for (SInt32 column = left; column < right; ++column)
+                line[column] = colour;
+        }
+    };
+    if (bottom > top && !QueuedBands(host, bottom - top, fill))
+        fill(0, bottom - top - 1);
 }
 
 #if !ZKT_IS_16BIT
-void FillWorld(PF_LayerDef* world, const PF_Rect* rect, const Pix32& colour) {
+void FillWorld(PF_LayerDef* world, const PF_Rect* rect, const Pix32& colour, Host* host) {
     if (IsDeep(world))
-        FillRows(world, rect, Pix64(colour));
+        FillRows(world, rect, Pix64(colour), host);
     else
-        FillRows(world, rect, colour);
+        FillRows(world, rect, colour, host);
 }
 
 #else
-void FillWorld(PF_LayerDef* world, const PF_Rect* rect, const Pix64& colour) {
+void FillWorld(PF_LayerDef* world, const PF_Rect* rect, const Pix64& colour, Host* host) {
     if (IsDeep(world))
-        FillRows(world, rect, colour);
+        FillRows(world, rect, colour, host);
     else
-        FillRows(world, rect, Pix32(colour));
+        FillRows(world, rect, Pix32(colour), host);
 }
 #endif
 
@@ -370,13 +377,14 @@ void FilterShell::ClearNonPersistentData() {
 #if ZKT_IS_16BIT
 PF_Err FilterShell::Fill(const PF_Pixel16* colour, PF_LayerDef* world, const PF_Rect* rect) {
     FillWorld(world, rect,
-              Pix64(Pix64Base{colour->alpha, colour->red, colour->green, colour->blue}));
+              Pix64(Pix64Base{colour->alpha, colour->red, colour->green, colour->blue}), fHost);
     return 0;
 }
 #else
 PF_Err FilterShell::Fill(const PF_Pixel* colour, PF_LayerDef* world, const PF_Rect* rect) {
     if (xIsRunningAVX || IsDeep(world)) {
-        FillWorld(world, rect, Pix32(colour->alpha, colour->red, colour->green, colour->blue));
+        FillWorld(world, rect, Pix32(colour->alpha, colour->red, colour->green, colour->blue),
+                  fHost);
         return 0;
     }
     const PF_UtilCallbacks* utils = fInData->utils;

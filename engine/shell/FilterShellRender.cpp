@@ -62,9 +62,17 @@ SInt32 FilterShell::DoRender() {
                 ErrorMessage(kDeepWarning, 0);
         }
 #endif
-        if (!foreign && NeedsTransparentDestImage())
-            Fill(&fill, fOutput, nullptr);
     }
+    // A fill the shell makes itself waits for the host, whose queue takes
+    // its rows in bands; the host program's own fill comes first as ever.
+#if ZKT_IS_16BIT
+    const bool ownFill = true;
+#else
+    const bool ownFill = xIsRunningAVX;
+#endif
+    const bool fillOutput = fOutput && !foreign && NeedsTransparentDestImage();
+    if (fillOutput && !ownFill)
+        Fill(&fill, fOutput, nullptr);
 
     PF_LayerDef noWorld = {};
     ShellLayer output(this, fOutput ? *fOutput : noWorld, false, foreign ? &fill : nullptr, 0);
@@ -93,6 +101,8 @@ SInt32 FilterShell::DoRender() {
     AEHost host(this);
     host.SetDestination(output.GetPixWorld());
     fHost = &host;
+    if (fillOutput && ownFill)
+        Fill(&fill, fOutput, nullptr);
     DoInitKeyFrame();
 
     SInt32 result = 0;

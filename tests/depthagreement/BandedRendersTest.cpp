@@ -232,6 +232,17 @@ const BandedCase kBanded[] = {
     {"ZKT Light Matte", {}},
     {"ZKT Light Matte",
      {"Light Source=10,50", "Attenuation Bias=Two Way", "Noise Affects=Source Light", "Choke=20"}},
+    // Distortions, second round: the blended edges' rounded and square rings
+    // and a lone ramp drawn in bands (over the shadow layer filled in bands),
+    // the old sphere's light levels zeroed in bands under its drop shadow, the
+    // sphere's shadow at its defaults, the shell's own fill of the output.
+    {"ZKT DVE",
+     {"Blend Left=30", "Blend Top=10", "Blend Right=5", "Blend Bottom=45", "Drop Shadow On=1"}},
+    {"ZKT DVE", {"Blend Corner Shape=Square", "Blend Top=20", "Blend Bottom=10", "Spin=10"}},
+    {"ZKT DVE", {"Blend Top=30", "Tumble=10"}},
+    {"ZKT SphereTran", {"Drop Shadow On=1", "Tumble=30", "Diffuse Light=60"}},
+    {"ZKT Sphere", {}},
+    {"ZKT ZSpaceII", {}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -5,6 +5,7 @@
 #include "ShapeEffect.h"
 #include "SphereFilter.h"
 #include "controls/AEStandardControls.h"
+#include "image/PixWorldBands.h"
 #include "params/KeyFrame.h"
 #include "platform/HostKinds.h"
 #include "render/layers3d/MultiPlane.h"
@@ -47,7 +48,7 @@ SInt32 SphereFilter::Render(PixWorld& source, PixWorld& destination) {
         work.Size(destination.Box());
         if (!work.Valid())
             effectframe::ThrowMemoryError();
-        work.Fill(EnginePixel::Transparent);
+        FillInBands(GetHost(), work, EnginePixel::Transparent);
     }
     const PixWorld& target = dropShadow ? work : destination;
 

@@ -2,6 +2,7 @@
 
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
+#include "image/PixWorldBands.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/resampling/ResizePixMap.h"
 #include "render/sphere/DrawSphere.h"
@@ -250,7 +251,7 @@ SInt32 SphereFilter::RenderSphere(const PixWorld& source, const PixWorld& destin
         shadow.Size(destination.Box());
         if (!shadow.Valid())
             ThrowMemoryError();
-        shadow.Fill(EnginePixel::Transparent);
+        FillInBands(GetHost(), shadow, EnginePixel::Transparent);
     }
     const PixWorld& target = shadowOn ? shadow : destination;
     const SphereSettings s = ReadSettings(source.Width(), source.Height());

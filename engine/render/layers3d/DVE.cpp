@@ -5,6 +5,7 @@
 #include "image/ImageCompositing.h"
 #include "image/OffsetPixMaps.h"
 #include "image/PixMapMix.h"
+#include "image/PixWorldBands.h"
 #include "image/WorkImage.h"
 #include "render/lighting/SceneLights.h"
 #include "render/resampling/PolygonBlur.h"
@@ -121,7 +122,7 @@ UInt8 DVE::DrawDVE(const PixWorld& source, bool srcHasAlpha, FaceFlip flip, PixW
     drawOffset.h = -pixelOffset.h;
     drawOffset.v = -pixelOffset.v;
     layer = MakeWorkImage(ComputeUnClippedRect());
-    layer->Fill(EnginePixel{});
+    FillInBands(GetHost(), *layer, EnginePixel{});
     if (HasPreBorder()) {
         bordered = std::make_unique<PixWorld>();
         PrepareBorder(*src, *bordered, false);

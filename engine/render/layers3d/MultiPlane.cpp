@@ -9,6 +9,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "foundation/LookupTables.h"
+#include "image/PixWorldBands.h"
 #include "params/BaseKeyFrame.h"
 #include "render/resampling/MotionBlurPixel.h"
 #include "zktport/Statuses.h"
@@ -450,9 +451,16 @@ void MultiPlane::RenderBands() {
     Host* host = GetHost();
     BankQueue* queue = fDoingMP && host != nullptr ? host->GetBankQueue() : nullptr;
     std::unique_ptr<ZSpaceResampleTask[]> tasks(new ZSpaceResampleTask[size_t(bands)]);
+    // On the queue only the first task is set up here (it prepares the runs'
+    // light limits); each other is set up by its own band on its first run,
+    // so the bands that find no run left cost nothing.
+    std::unique_ptr<bool[]> ready(new bool[size_t(bands)]());
     for (SInt32 i = 0; i < bands; ++i) {
+        if (queue != nullptr && i > 0)
+            break;
         ZSpaceResampleTask& task = tasks[size_t(i)];
         task.Setup(*this);
+        ready[size_t(i)] = true;
         task.SetLines(GetFirstLine(i), GetLastLine(i));
         // Each band's first line before any band runs: no two bands write
         // the lights' limits of one line.
@@ -478,8 +486,12 @@ void MultiPlane::RenderBands() {
         tasks[0].PrepareFirstLightLimits();
     }
     RunBandsInRuns(queue, kNoAbortPolling, kSceneRunLines,
-                   [&tasks](SInt32 band, SInt32 first, SInt32 last) {
+                   [&tasks, &ready, this](SInt32 band, SInt32 first, SInt32 last) {
                        ZSpaceResampleTask& task = tasks[size_t(band)];
+                       if (!ready[size_t(band)]) {
+                           task.Setup(*this);
+                           ready[size_t(band)] = true;
+                       }
                        task.SetLines(first, last);
                        task.StartBand();
                        task.RenderLines(first, last);
@@ -499,10 +511,10 @@ void MultiPlane::Process() {
         }
         const PixWorld& dest = *fDestination;
         fAccumulation.reset();
-        fAccumulation.reset(new MotionBlurPixMap(dest.Height(), dest.Width()));
+        fAccumulation.reset(new MotionBlurPixMap(dest.Height(), dest.Width(), host));
         for (SInt32 i = 0; i < fSnapShotCount; ++i) {
             if (i > 0) {
-                dest.Fill(EnginePixel::Transparent);
+                FillInBands(host, dest, EnginePixel::Transparent);
                 for (SInt32 j = 0; j < fLayerCount; ++j)
                     GetLayer(j)->CleanUp();
             }

@@ -3,6 +3,8 @@
 #include "jobs/BandedRows.h"
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -137,10 +139,23 @@ void MotionBlurPixelLine::ResolveByCount(EnginePixel* out, SInt32 count) {
 }
 
 MotionBlurPixMap::MotionBlurPixMap(SInt32 rows, SInt32 columns)
+    : MotionBlurPixMap(rows, columns, nullptr) {}
+
+MotionBlurPixMap::MotionBlurPixMap(SInt32 rows, SInt32 columns, Host* host)
     : fRows(std::max<SInt32>(rows, 0)), fColumns(std::max<SInt32>(columns, 0)),
-      fBlock(size_t(fRows) * size_t(fColumns)), fRowTable(size_t(fRows)) {
+      fRowTable(size_t(fRows)) {
+    static_assert(std::is_trivially_destructible_v<MotionBlurPixel>);
+    const size_t width = size_t(fColumns);
+    fBlock.reset(static_cast<MotionBlurPixel*>(
+        ::operator new[](std::max<size_t>(size_t(fRows) * width, 1) * sizeof(MotionBlurPixel))));
     for (SInt32 i = 0; i < fRows; ++i)
-        fRowTable[size_t(i)] = fBlock.data() + size_t(i) * size_t(fColumns);
+        fRowTable[size_t(i)] = fBlock.get() + size_t(i) * width;
+    auto zero = [&](SInt32 first, SInt32 last) {
+        std::uninitialized_value_construct_n(fRowTable[size_t(first)],
+                                             size_t(last - first + 1) * width);
+    };
+    if (fRows > 0 && !QueuedBands(host, fRows, zero))
+        zero(0, fRows - 1);
 }
 
 void MotionBlurPixMap::AccumulateImage(const PixWorld& image) {

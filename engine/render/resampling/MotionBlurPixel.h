@@ -4,6 +4,7 @@
 
 #include "image/PixWorld.h"
 
+#include <memory>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -49,6 +50,8 @@ private:
 class MotionBlurPixMap {
 public:
     MotionBlurPixMap(SInt32 rows, SInt32 columns);
+    // The same, its records zeroed in bands of rows on the host's queue.
+    MotionBlurPixMap(SInt32 rows, SInt32 columns, Host* host);
     virtual ~MotionBlurPixMap() = default;
 
     MotionBlurPixel* Row(SInt32 i) { return fRowTable[size_t(i)]; }
@@ -64,7 +67,11 @@ public:
 private:
     SInt32 fRows;
     SInt32 fColumns;
-    std::vector<MotionBlurPixel> fBlock;
+    // Raw storage, so that the records' first touches can go in bands.
+    struct RawDelete {
+        void operator()(MotionBlurPixel* p) const { ::operator delete[](p); }
+    };
+    std::unique_ptr<MotionBlurPixel[], RawDelete> fBlock;
     std::vector<MotionBlurPixel*> fRowTable;
 };
 

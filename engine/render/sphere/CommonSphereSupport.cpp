@@ -10,6 +10,7 @@
 #include "render/resampling/LineLighter.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 
 ZKT_BEGIN_NAMESPACE
@@ -215,7 +216,9 @@ CommonSphereSupport::~CommonSphereSupport() {
 }
 
 void CommonSphereSupport::ReleaseBuffers() {
-    delete[] fLightLevels;
+    // Raw storage of trivially destroyed levels (see OldSphereSupport).
+    static_assert(std::is_trivially_destructible_v<PointLightLevels>);
+    ::operator delete[](fLightLevels);
     fLightLevels = nullptr;
     delete[] fRowSpans;
     fRowSpans = nullptr;

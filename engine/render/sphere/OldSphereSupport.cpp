@@ -6,12 +6,14 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "foundation/LookupTables.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "render/particles/ParticleMemoryBudget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 ZKT_BEGIN_NAMESPACE
@@ -101,7 +103,18 @@ OldSphereSupport::OldSphereSupport(
         fPerPixelLighting = face == kRenderFront && (diffuse != 0 || specular != 0);
         if (fLightingNeeded) {
             // Zeroed: faces without per-pixel light get no diffuse or specular.
-            fLightLevels = new PointLightLevels[size_t(fMapWidth) * size_t(fMapHeight)]();
+            // The rows are zeroed in bands (their first touches are the
+            // costly part); the release hands the storage back as it came.
+            const size_t width = size_t(std::max(fMapWidth, 0L));
+            const SInt32 height = SInt32(std::max(fMapHeight, 0L));
+            fLightLevels = static_cast<PointLightLevels*>(::operator new[](
+                std::max<size_t>(width * size_t(height), 1) * sizeof(PointLightLevels)));
+            auto zero = [&](SInt32 first, SInt32 last) {
+                std::uninitialized_value_construct_n(fLightLevels + size_t(first) * width,
+                                                     size_t(last - first + 1) * width);
+            };
+            if (!QueuedBands(GetHost(), height, zero) && height > 0)
+                zero(0, height - 1);
             const float fieldScale = fFieldRendering ? 2.0f : 1.0f;
             fLight[0] = fCentreColumn - lightX;
             fLight[1] = (fCentreRow - lightY) * fieldScale;
@@ -179,25 +192,31 @@ void OldSphereSupport::BuildIntersectionTable() {
     const float d2 = D * D;
     const SInt32 r256 = TruncToSInt32(R * 256);
     fTable[0] = {1, 1, fRenderFace == kRenderFront ? r256 : -r256};
-    for (long i = 1; i < n; ++i) {
-        if (i % 64 == 0 && GetHost() != nullptr) {
-            fCancelled = GetHost()->ProgressReport(0, 0);
-            if (fCancelled)
-                return;
+    // Rows 1 .. n - 1, band row r being table row r + 1: the progress asked
+    // before every 64th table row, in order on this thread; the rows in bands.
+    auto stop = [&](SInt32 r) {
+        if ((r + 1) % 64 != 0 || GetHost() == nullptr)
+            return false;
+        fCancelled = GetHost()->ProgressReport(0, 0);
+        return fCancelled;
+    };
+    auto rows = [&](SInt32 first, SInt32 last) {
+        for (long i = long(first) + 1; i <= long(last) + 1; ++i) {
+            const float fi = float(i);
+            for (long j = 0; j <= i; ++j) {
+                const float fj = float(j);
+                const float k = d2 + fi * fi + fj * fj;
+                const float di = d2 * fi;
+                float q = di * di - fi * fi * k * (d2 - R * R);
+                q = std::max(q, 0.0f);
+                const float g =
+                    fRenderFace == kRenderFront ? (di - std::sqrt(q)) / k : (di + std::sqrt(q)) / k;
+                fTable[i * n + j] = {TruncToSInt32(256 * fj * g / fi), TruncToSInt32(256 * g),
+                                     TruncToSInt32(256 * D * (1 - g / fi))};
+            }
         }
-        const float fi = float(i);
-        for (long j = 0; j <= i; ++j) {
-            const float fj = float(j);
-            const float k = d2 + fi * fi + fj * fj;
-            const float di = d2 * fi;
-            float q = di * di - fi * fi * k * (d2 - R * R);
-            q = std::max(q, 0.0f);
-            const float g =
-                fRenderFace == kRenderFront ? (di - std::sqrt(q)) / k : (di + std::sqrt(q)) / k;
-            fTable[i * n + j] = {TruncToSInt32(256 * fj * g / fi), TruncToSInt32(256 * g),
-                                 TruncToSInt32(256 * D * (1 - g / fi))};
-        }
-    }
+    };
+    StoppableBands(GetHost(), SInt32(n - 1), stop, rows);
 }
 
 void OldSphereSupport::ComputeRowSpans() {

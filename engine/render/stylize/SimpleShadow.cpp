@@ -7,6 +7,7 @@
 #include "image/BlurAlpha.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldBands.h"
 #include "image/ProcessMap.h"
 #include "jobs/Host.h"
 #include "jobs/LineGroup.h"
@@ -114,7 +115,7 @@ ShortRect SimpleShadow::GetReach() const {
 void SimpleShadow::Render() {
     const PixWorld& shadow = *fShadowImage;
     const PixWorld& source = *fSource;
-    shadow.Fill(EnginePixel(fColour));
+    FillInBands(GetHost(), shadow, EnginePixel(fColour));
     const SInt32 sourceRows = source.Height();
     const auto alpha = [](const EnginePixel& p) { return p.alpha; };
     const SInt64 w0 = fWeights.w0, w1 = fWeights.w1, w2 = fWeights.w2, w3 = fWeights.w3;

@@ -316,6 +316,26 @@ TEST(PixWorldBlendAlpha, RoundRings) {
     EXPECT_EQ(expect, AlphaGrid(w));
 }
 
+TEST(PixWorldBlendAlpha, BandedRingsWriteWhatTheOneThreadWrites) {
+    // Rounded and square rings wide enough to overlap at the arcs, over
+    // uneven alpha (multiplied) and plain: the host's bands give the bytes
+    // of the host-less draw, which takes every row on the calling thread.
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    for (SInt16 square : {0, 1})
+        for (unsigned char multiply : {0, 1}) {
+            PixWorld banded(61, 203), plain(61, 203);
+            for (const PixWorld* w : {&banded, &plain})
+                for (SInt32 r = 0; r < w->Height(); ++r)
+                    for (SInt32 c = 0; c < w->Width(); ++c)
+                        w->LineStart(r)[c].alpha = CV((r * 7 + c * 13) % (F + 1));
+            const ShortRect r(-4, 3, 190, 70);
+            banded.BlendAlpha(&host, r, square, multiply, 0, 0.1f, 0.2f, 0.05f, 0.3f);
+            plain.BlendAlpha(nullptr, r, square, multiply, 0, 0.1f, 0.2f, 0.05f, 0.3f);
+            EXPECT_EQ(AlphaGrid(plain), AlphaGrid(banded)) << square << " " << int(multiply);
+        }
+}
+
 TEST(PixWorldBlendAlpha, TinyImages) {
     TestHost host;
     PixWorld one(1, 1);

@@ -102,6 +102,25 @@ TEST(MotionBlurPixel, LineAndMapAverageTheirSnapshots) {
     EXPECT_TRUE(Same(resolved[1], EnginePixel(0, 0, 0, 0)));
 }
 
+TEST(MotionBlurPixel, AMapZeroedInBandsStartsEmpty) {
+    // Maps of the same size freed dirty first: a row the bands missed
+    // would most likely show their sums.
+    for (int k = 0; k < 4; ++k) {
+        auto dirty = std::make_unique<MotionBlurPixMap>(67, 9);
+        for (SInt32 i = 0; i < 67; ++i)
+            for (SInt32 j = 0; j < 9; ++j)
+                dirty->Row(i)[j].AddPixel(EnginePixel(kFull, 1, 2, 3));
+    }
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    MotionBlurPixMap map(67, 9, &host);
+    for (SInt32 i = 0; i < 67; ++i)
+        for (SInt32 j = 0; j < 9; ++j) {
+            const MotionBlurPixel& p = map.Row(i)[j];
+            EXPECT_EQ(0u, p.red | p.green | p.blue | p.alphaSum | p.weight) << i << "," << j;
+        }
+}
+
 TEST(MotionBlurResample, SnapshotAndSampleCountsOfTheThreeForms) {
     PixWorld src(8, 8);
     Fill(src, EnginePixel(kFull, 1, 2, 3));
