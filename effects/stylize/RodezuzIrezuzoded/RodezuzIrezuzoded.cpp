@@ -391,7 +391,7 @@ SInt32 WPFilter::Render(PixWorld& source, PixWorld& output) {
         const float lo = keys.GetParamValue(kLowThresholdID).GetFloat();
         const float hi = keys.GetParamValue(kHighThresholdID).GetFloat();
         if (!(Nearest(lo) == 0.0f && Nearest(hi) == 255.0f))
-            MixPixMapsThreshold(source, output, lo, hi);
+            MixPixMapsThreshold(source, output, lo, hi, GetHost());
 
         const SInt32 steps = TruncToSInt32(keys.GetParamValue(kApplyMixID).GetFloat() * 2.56f);
         const long opacity = long(Nearest(float(steps) * float(kFullScale) / 256.0f));
