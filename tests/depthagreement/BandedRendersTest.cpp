@@ -223,8 +223,12 @@ const BandedCase kBanded[] = {
      {"Monochromatic=0", "Green Amount=20", "Blue Amount=20", "Red Grain Size=4",
       "Green Grain Size=4", "Blue Grain Size=4", "Tint Amount=50"}},
     {"ZKT Film Damage", {"Flicker On=1", "Flicker Amount=200", "Shake On=1", "Shake X=500"}},
-    // Stylize, second round: the cartoon edges' clip into the shadow map.
+    // Stylize, second round: the cartoon edges' clip into the shadow map, and
+    // the apply modes' blends over the source.
     {"ZKT MultiShadow", {"Shadows From Channel=Luma Cartoon Edges", "Edge Post Blur=4"}},
+    {"ZKT Emboss", {"Apply Mode=Boost Expo 1", "Apply Mix=60"}},
+    {"ZKT RGB Edges", {"Apply Mode=Multiply", "Apply Mix=60"}},
+    {"ZKT RodezuzIrezuzoded", {"Effect Method=Mosaic", "Apply Mode=Screen", "Apply Mix=60"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).
