@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <type_traits>
+#include <vector>
 
 namespace zkthost {
 
@@ -105,15 +107,6 @@ bool Deep(const PF_LayerDef* w) {
     return (w->world_flags & PF_WorldFlag_DEEP) != 0;
 }
 
-PF_Pixel16 ReadPixel(const PF_LayerDef* w, int32_t row, int32_t column) {
-    const char* line = static_cast<const char*>(w->data) + ptrdiff_t(row) * w->rowbytes;
-    if (Deep(w))
-        return reinterpret_cast<const PF_Pixel16*>(line)[column];
-    const PF_Pixel p = reinterpret_cast<const PF_Pixel*>(line)[column];
-    return PF_Pixel16{Channel8To16(p.alpha), Channel8To16(p.red), Channel8To16(p.green),
-                      Channel8To16(p.blue)};
-}
-
 void WritePixel(PF_LayerDef* w, int32_t row, int32_t column, const PF_Pixel16& p) {
     char* line = static_cast<char*>(w->data) + ptrdiff_t(row) * w->rowbytes;
     if (Deep(w))
@@ -122,6 +115,23 @@ void WritePixel(PF_LayerDef* w, int32_t row, int32_t column, const PF_Pixel16& p
         reinterpret_cast<PF_Pixel*>(line)[column] =
             PF_Pixel{Channel16To8(p.alpha), Channel16To8(p.red), Channel16To8(p.green),
                      Channel16To8(p.blue)};
+}
+
+// A pixel at either depth: through 16 bits, as WritePixel converts it.
+PF_Pixel16 WidePixel(const PF_Pixel16& p) {
+    return p;
+}
+PF_Pixel16 WidePixel(const PF_Pixel& p) {
+    return PF_Pixel16{Channel8To16(p.alpha), Channel8To16(p.red), Channel8To16(p.green),
+                      Channel8To16(p.blue)};
+}
+template <class Out, class In> Out ConvertPixel(const In& p) {
+    const PF_Pixel16 w = WidePixel(p);
+    if constexpr (std::is_same_v<Out, PF_Pixel16>)
+        return w;
+    else
+        return PF_Pixel{Channel16To8(w.alpha), Channel16To8(w.red), Channel16To8(w.green),
+                        Channel16To8(w.blue)};
 }
 
 // The rectangle clipped to the world; the whole world for none.
@@ -168,13 +178,31 @@ PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF
     const int32_t dw = d.right - d.left, dh = d.bottom - d.top;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return 0;
-    for (int32_t y = 0; y < dh; ++y) {
-        const int32_t sy = s.top + int32_t(int64_t(y) * sh / dh);
-        for (int32_t x = 0; x < dw; ++x) {
-            const int32_t sx = s.left + int32_t(int64_t(x) * sw / dw);
-            WritePixel(dst, d.top + y, d.left + x, ReadPixel(src, sy, sx));
+    // The source column of each destination column, found once; the depths
+    // chosen once per copy rather than per pixel.
+    std::vector<int32_t> columns(size_t(dw), 0);
+    for (int32_t x = 0; x < dw; ++x)
+        columns[size_t(x)] = s.left + int32_t(int64_t(x) * sw / dw);
+    auto rows = [&](auto* in, auto* out) {
+        using In = std::remove_pointer_t<decltype(in)>;
+        using Out = std::remove_pointer_t<decltype(out)>;
+        for (int32_t y = 0; y < dh; ++y) {
+            const int32_t sy = s.top + int32_t(int64_t(y) * sh / dh);
+            const In* from = reinterpret_cast<const In*>(static_cast<const char*>(src->data) +
+                                                         ptrdiff_t(sy) * src->rowbytes);
+            Out* to = reinterpret_cast<Out*>(static_cast<char*>(dst->data) +
+                                             ptrdiff_t(d.top + y) * dst->rowbytes) +
+                      d.left;
+            for (int32_t x = 0; x < dw; ++x)
+                to[x] = ConvertPixel<Out>(from[columns[size_t(x)]]);
         }
-    }
+    };
+    if (Deep(src))
+        Deep(dst) ? rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
+                  : rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel*>(nullptr));
+    else
+        Deep(dst) ? rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
+                  : rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel*>(nullptr));
     return 0;
 }
 

@@ -243,6 +243,12 @@ const BandedCase kBanded[] = {
     {"ZKT SphereTran", {"Drop Shadow On=1", "Tumble=30", "Diffuse Light=60"}},
     {"ZKT Sphere", {}},
     {"ZKT ZSpaceII", {}},
+    // Stylize, second round: the cartoon edges' clip into the shadow map, and
+    // the apply modes' blends over the source.
+    {"ZKT MultiShadow", {"Shadows From Channel=Luma Cartoon Edges", "Edge Post Blur=4"}},
+    {"ZKT Emboss", {"Apply Mode=Boost Expo 1", "Apply Mix=60"}},
+    {"ZKT RGB Edges", {"Apply Mode=Multiply", "Apply Mix=60"}},
+    {"ZKT RodezuzIrezuzoded", {"Effect Method=Mosaic", "Apply Mode=Screen", "Apply Mix=60"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

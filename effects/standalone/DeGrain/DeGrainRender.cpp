@@ -3,6 +3,7 @@
 // views and the mix with the source.
 #include "DeGrain.h"
 
+#include "FFT2DBands.h"
 #include "GrainRect.h"
 #include "image/BlendFrames.h"
 #include "jobs/BandedRows.h"
@@ -170,29 +171,7 @@ void DeGrain::LoadPaddedChannel(const WorldRows& source, SInt32 j) {
 }
 
 void DeGrain::Transform(bool inverse) {
-    Host* host = GetHost();
-    FFT2D& t = *filterFFT;
-    if (!HostBands(host, 0, 2, 2).Queued() || !t.PrepareChunks()) {
-        if (inverse)
-            t.Inverse();
-        else
-            t.Forward();
-        return;
-    }
-    // The row pass, the column pass and the scaling, each in bands: the
-    // same steps as the whole-frame plan.
-    auto chunks = [host](SInt32 count, void (FFT2D::*pass)(int32_t), FFT2D& on) {
-        BandedRows(host, count, 0, [&](SInt32 i) { (on.*pass)(i); });
-    };
-    if (inverse) {
-        chunks(t.ColumnChunks(), &FFT2D::InverseColumnChunk, t);
-        chunks(t.RowChunks(), &FFT2D::InverseRowChunk, t);
-    } else {
-        chunks(t.RowChunks(), &FFT2D::ForwardRowChunk, t);
-        chunks(t.ColumnChunks(), &FFT2D::ForwardColumnChunk, t);
-    }
-    QueuedBands(host, t.GetHeight(),
-                [&](SInt32 first, SInt32 last) { t.ScaleRows(inverse, first, last); });
+    TransformInBands(*filterFFT, inverse, GetHost());
 }
 
 void DeGrain::MakeBinTable() {

@@ -2,6 +2,7 @@
 // frame-sized transform, the three views and the mix with the source.
 #include "MatchGrain.h"
 
+#include "FFT2DBands.h"
 #include "foundation/FloatToInt.h"
 #include "image/BlendFrames.h"
 #include "jobs/BandedRows.h"
@@ -205,7 +206,7 @@ void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float s
     });
     spectrum.data[0][0] = 0.0f;
     spectrum.data[0][1] = 0.0f;
-    fGrainFFT.Inverse();
+    TransformInBands(fGrainFFT, true, GetHost());
 }
 
 void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel, bool matchContrast,

@@ -391,13 +391,13 @@ SInt32 WPFilter::Render(PixWorld& source, PixWorld& output) {
         const float lo = keys.GetParamValue(kLowThresholdID).GetFloat();
         const float hi = keys.GetParamValue(kHighThresholdID).GetFloat();
         if (!(Nearest(lo) == 0.0f && Nearest(hi) == 255.0f))
-            MixPixMapsThreshold(source, output, lo, hi);
+            MixPixMapsThreshold(source, output, lo, hi, GetHost());
 
         const SInt32 steps = TruncToSInt32(keys.GetParamValue(kApplyMixID).GetFloat() * 2.56f);
         const long opacity = long(Nearest(float(steps) * float(kFullScale) / 256.0f));
         const auto menu = CompositeApplyMode(keys.GetParamValue(kApplyModeID).GetUInt32() & 0xFF);
         PixMapApply apply(*working, output, ConvertCompositeApplyMode(menu), opacity, kFullScale);
-        apply.Apply(false);
+        apply.Apply(false, GetHost());
 
         const SInt32 amount = method == kBlur ? 0 : TruncToSInt32(mix * 2.56f);
         if (mChooserMap && mActiveChoosers > 0)
@@ -457,7 +457,7 @@ void WPFilter::RenderMosaic(const PixWorld& source, PixWorld& output) {
         PixMapApply apply(source, output,
                           ConvertCompositeApplyMode(CompositeApplyMode(menu & 0xFF)), opacity,
                           kFullScale);
-        apply.Apply(false);
+        apply.Apply(false, GetHost());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "image/BandedMaps.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "jobs/LensFlareTestParms.h"
 #include "platform/ProcessTimer.h"
 #include "render/compositing/AlphaProcess.h"
@@ -341,23 +342,28 @@ bool BinaryEdges::MixStrokeMaps(ChannelProcessMap* out) {
     }
     const SInt32 rows = out->Height(), columns = out->Width();
     const SInt32 widthRows = fWidthMap->Height(), widthColumns = fWidthMap->Width();
-    for (SInt32 y = 0; y < rows; ++y) {
-        if (y % kMixPollRows == 0 && GetHost() != nullptr && GetHost()->ProgressReport(0, 0))
-            return true;
-        SInt32* o = out->MapLineStart(y);
-        for (SInt32 x = 0; x < columns; ++x) {
-            // Outside the width map the smallest width applies.
-            const SInt32 v =
-                y < widthRows && x < widthColumns
-                    ? std::clamp<SInt32>(fWidthMap->MapValue(y, x), 0, ChannelProcessMap::kMapFull)
-                    : 0;
-            const Step& s = table[v];
-            const UInt32 lo = UInt32(fStrokeMaps[s.lo]->MapValue(y, x));
-            const UInt32 hi = UInt32(fStrokeMaps[s.hi]->MapValue(y, x));
-            o[x] = SInt32(((hi - lo) * UInt32(s.f) + lo * 1024u) >> (10 + kGainShift));
+    Host* host = GetHost();
+    // Rows are independent: the progress questions in row order on this
+    // thread, the rows before a stop in bands.
+    auto stop = [&](SInt32 y) {
+        return y % kMixPollRows == 0 && host != nullptr && host->ProgressReport(0, 0);
+    };
+    return StoppableBands(host, rows, stop, [&](SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y) {
+            SInt32* o = out->MapLineStart(y);
+            for (SInt32 x = 0; x < columns; ++x) {
+                // Outside the width map the smallest width applies.
+                const SInt32 v = y < widthRows && x < widthColumns
+                                     ? std::clamp<SInt32>(fWidthMap->MapValue(y, x), 0,
+                                                          ChannelProcessMap::kMapFull)
+                                     : 0;
+                const Step& s = table[v];
+                const UInt32 lo = UInt32(fStrokeMaps[s.lo]->MapValue(y, x));
+                const UInt32 hi = UInt32(fStrokeMaps[s.hi]->MapValue(y, x));
+                o[x] = SInt32(((hi - lo) * UInt32(s.f) + lo * 1024u) >> (10 + kGainShift));
+            }
         }
-    }
-    return false;
+    });
 }
 
 ZKT_END_NAMESPACE

@@ -215,7 +215,7 @@ bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
         PixMapApply apply(source, destination, fApplyMode,
                           BlendWeightFrom256(RoundHalfAwayToSInt32(fApplyMix)),
                           BlendWeightFrom256(256));
-        if (!apply.Apply(false))
+        if (!apply.Apply(false, GetHost()))
             ThrowPixelMemoryError();
     }
     return false;

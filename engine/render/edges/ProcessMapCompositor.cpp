@@ -732,7 +732,7 @@ bool ProcessMapCompositor::MakeEdgeChannelMap(Host* host, const PixWorld& source
         if (edges.MakeEdgesAndStroke(source) || host->ProgressReport(0, 0) ||
             edges.GetOutput() == nullptr)
             return true;
-        CopyAndClip(*edges.GetOutput(), maximum, offset, 2);
+        CopyAndClip(*edges.GetOutput(), maximum, offset, 2, host);
         if (settings.blur != 0)
             BlurMap(settings.blur, eightBit ? nullptr : host, false, kMapFull);
         return false;
@@ -757,22 +757,25 @@ bool ProcessMapCompositor::MakeEdgeChannelMap(Host* host, const PixWorld& source
             map->BlurMap(settings.blur * 1.35f, host, false, 65535);
         }
     }
-    CopyAndClip(*map, maximum, offset, 2);
+    CopyAndClip(*map, maximum, offset, 2, host);
     return false;
 }
 
 void ProcessMapCompositor::CopyAndClip(const ProcessMap& map, SInt32 maximum,
-                                       const LongPoint& offset, SInt32 shift) {
+                                       const LongPoint& offset, SInt32 shift, Host* host) {
     const SInt32 top = std::max<SInt32>(0, offset.v), left = std::max<SInt32>(0, offset.h);
     const SInt32 bottom = SInt32(std::min<int64_t>(Height(), int64_t(map.Height()) + offset.v));
     const SInt32 right = SInt32(std::min<int64_t>(Width(), int64_t(map.Width()) + offset.h));
-    for (SInt32 r = top; r < bottom; ++r) {
+    if (bottom <= top)
+        return;
+    BandedRows(host, bottom - top, 0, [&](SInt32 row) {
+        const SInt32 r = top + row;
         const SInt32* in = map.MapLineStart(r - offset.v);
         SInt32* out = MapLineStart(r);
         for (SInt32 c = left; c < right; ++c)
             out[c] = SInt32(
                 std::clamp<int64_t>(int64_t(in[c - offset.h]) * (int64_t(1) << shift), 0, maximum));
-    }
+    });
 }
 
 ZKT_END_NAMESPACE

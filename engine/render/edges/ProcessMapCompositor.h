@@ -161,7 +161,9 @@ private:
                              bool eightBit);
     bool MakeEdgeChannelMap(Host* host, const PixWorld& source, const ChannelMapDataBlock& settings,
                             const LongPoint& offset, SInt32 maximum, bool eightBit);
-    void CopyAndClip(const ProcessMap& map, SInt32 maximum, const LongPoint& offset, SInt32 shift);
+    // Rows in bands on host's queue when it has one.
+    void CopyAndClip(const ProcessMap& map, SInt32 maximum, const LongPoint& offset, SInt32 shift,
+                     Host* host = nullptr);
 
     std::unique_ptr<SInt32[]> fGammaTable;
 };

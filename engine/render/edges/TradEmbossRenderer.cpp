@@ -46,7 +46,7 @@ void TradEmbossRenderer::Render(const PixWorld& source, const PixWorld& destinat
     // The blend weights are on the build's scale.
     PixMapApply apply(source, destination, mode, BlendWeightFrom256(opacity),
                       BlendWeightFrom256(256));
-    if (!apply.Apply(false))
+    if (!apply.Apply(false, GetHost()))
         ThrowPixelMemoryError();
 }
 

@@ -392,12 +392,12 @@ bool SpreadBlur::Render() {
         return true;
     if (fMixThreshold != 0.0f || RoundHalfAwayToSInt32(fMaximumDeviation) != 255)
         MixPixMapsThreshold(source, dest, OnChannelScale(fMixThreshold),
-                            OnChannelScale(fMaximumDeviation));
+                            OnChannelScale(fMaximumDeviation), GetHost());
     if (Aborted())
         return true;
     PixMapApply apply(source, dest, fApplyMode, BlendWeightFrom256(fApplyOpacity),
                       BlendWeightFrom256(256));
-    apply.Apply(false);
+    apply.Apply(false, GetHost());
     return Aborted();
 }
 

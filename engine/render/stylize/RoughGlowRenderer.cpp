@@ -213,7 +213,7 @@ void RoughGlowRenderer::FinalComposite(bool fromLuma, float opacityScale) {
     if (fOpaqueSource && !fromLuma && opacityScale == 100.0f && !fSeparateGlow) {
         PixMapApply apply(*fSource, *fDestination, fApplyMode, BlendWeightFrom256(fApplyMix),
                           BlendWeightFrom256(256));
-        if (!apply.Apply(false))
+        if (!apply.Apply(false, GetHost()))
             ThrowPixelMemoryError();
         return;
     }
