@@ -372,31 +372,12 @@ void PixelChooser::MakeLineBlends(long line) {
             std::copy_n(fMap->MapLineStart(SInt32(line)), fWidth, out);
         return;
     }
-    switch (fMode) {
-    case PcParms::kOval:
-        OvalLine(line, out);
-        break;
-    case PcParms::kRectangle:
-        RectangleLine(line, out);
-        break;
-    case PcParms::kEdgeDistance:
-        EdgeLine(line, out);
-        break;
-    case PcParms::kClockWipe:
+    if (HasPlaceKernel())
+        MakePlaceLine(line, out);
+    else if (fMode == PcParms::kClockWipe)
         ClockWipeLine(line, out);
-        break;
-    case PcParms::kLinearGradient:
-        GradientLine(line, out);
-        break;
-    case PcParms::kLineDistance:
-        LineDistanceLine(line, out);
-        break;
-    case PcParms::kSpline:
+    else if (fMode == PcParms::kSpline)
         SplineLine(line, out);
-        break;
-    default:
-        break;
-    }
 }
 
 bool PixelChooser::HasPlaceKernel() const {
