@@ -121,7 +121,8 @@ void XIImageNative::ClearPix() {
         // Told apart by the recorded size: a field's view no longer starts
         // at the block, so the base address cannot tell.
         if (fVirtualSize != 0) {
-            VirtualFree(fAllocation, fVirtualSize, MEM_DECOMMIT);
+            // Released whole, without decommitting first: nothing reads a
+            // freed buffer, and its pages stay mapped for the next one.
             VirtualFree(fAllocation, 0, MEM_RELEASE);
         } else {
             HGLOBAL handle = static_cast<HGLOBAL>(fAllocation);

@@ -2,6 +2,11 @@
 
 #include "zktport/LastError.h"
 
+#include "PageCache.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +17,7 @@ struct ZktGlobalBlock {
     unsigned char* data;
     size_t size;
     bool fixed;
+    size_t mapped; // page-mapped bytes behind data; 0 when it came from malloc
 };
 
 namespace {
@@ -54,6 +60,27 @@ size_t StorageSize(size_t bytes, bool fixed) {
     return bytes == 0 && fixed ? 1 : bytes;
 }
 
+// Zero-filled storage: large blocks are whole pages, kept for reuse when
+// freed; *mapped answers their mapped size (0 for a malloc block).
+unsigned char* NewStorage(size_t storage, size_t* mapped) {
+    *mapped = 0;
+    if (storage < zktport::kKeptBlockMinimum)
+        return static_cast<unsigned char*>(std::calloc(storage, 1));
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t rounded = (storage + page - 1) / page * page;
+    auto* data = static_cast<unsigned char*>(zktport::MapPages(rounded));
+    if (data)
+        *mapped = rounded;
+    return data;
+}
+
+void FreeStorage(unsigned char* data, size_t mapped) {
+    if (mapped)
+        zktport::UnmapPages(data, mapped);
+    else
+        std::free(data);
+}
+
 } // namespace
 
 extern "C" HGLOBAL GlobalAlloc(unsigned flags, size_t bytes) {
@@ -64,14 +91,16 @@ extern "C" HGLOBAL GlobalAlloc(unsigned flags, size_t bytes) {
     const bool fixed = (flags & GMEM_MOVEABLE) == 0;
     ZktGlobalBlock* block = static_cast<ZktGlobalBlock*>(std::malloc(sizeof(ZktGlobalBlock)));
     const size_t storage = StorageSize(bytes, fixed);
-    unsigned char* data = storage ? static_cast<unsigned char*>(std::calloc(storage, 1)) : nullptr;
+    size_t mapped = 0;
+    unsigned char* data = storage && block ? NewStorage(storage, &mapped) : nullptr;
     if (!block || (storage && !data)) {
         std::free(block);
-        std::free(data);
+        if (data)
+            FreeStorage(data, mapped);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    *block = ZktGlobalBlock{data, bytes, fixed};
+    *block = ZktGlobalBlock{data, bytes, fixed, mapped};
     BlockTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     table.byHandle[Key(HandleOf(block))] = block;
@@ -92,7 +121,8 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL handle, size_t bytes, unsigned /*flags*
     }
     const size_t storage = StorageSize(bytes, block->fixed);
     unsigned char* data = nullptr;
-    if (storage) {
+    size_t mapped = 0;
+    if (storage && block->mapped == 0 && storage < zktport::kKeptBlockMinimum) {
         data = static_cast<unsigned char*>(std::realloc(block->data, storage));
         if (!data) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -100,14 +130,40 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL handle, size_t bytes, unsigned /*flags*
         }
         if (bytes > block->size)
             std::memset(data + block->size, 0, bytes - block->size);
+    } else if (storage && block->mapped && storage >= zktport::kKeptBlockMinimum) {
+        // Pages stay pages: the kernel moves them, nothing is copied.
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t rounded = (storage + page - 1) / page * page;
+        void* moved = rounded == block->mapped
+                          ? block->data
+                          : mremap(block->data, block->mapped, rounded, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        data = static_cast<unsigned char*>(moved);
+        mapped = rounded;
+        if (bytes > block->size)
+            std::memset(data + block->size, 0, bytes - block->size);
+    } else if (storage) {
+        // To or from whole pages: new zero-filled storage takes the contents.
+        data = NewStorage(storage, &mapped);
+        if (!data) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        if (block->data)
+            std::memcpy(data, block->data, bytes < block->size ? bytes : block->size);
+        FreeStorage(block->data, block->mapped);
     } else {
-        std::free(block->data);
+        FreeStorage(block->data, block->mapped);
     }
     table.byHandle.erase(Key(HandleOf(block)));
     if (block->data)
         table.byAddress.erase(Key(block->data));
     block->data = data;
     block->size = bytes;
+    block->mapped = mapped;
     table.byHandle[Key(HandleOf(block))] = block;
     if (data)
         table.byAddress[Key(data)] = block;
@@ -156,7 +212,7 @@ extern "C" HGLOBAL GlobalFree(HGLOBAL handle) {
     if (block->data)
         table.byAddress.erase(Key(block->data));
     guard.unlock();
-    std::free(block->data);
+    FreeStorage(block->data, block->mapped);
     std::free(block);
     return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include "zktport/LastError.h"
 
+#include "PageCache.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,12 +11,14 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
 struct BlockTable {
     std::mutex lock;
     std::map<uintptr_t, size_t> blocks; // start -> mapped size
+    std::set<uintptr_t> readOnly;       // the read-only blocks' starts: never kept
 };
 
 // Never destroyed: modules may free blocks from their own static destructors.
@@ -73,13 +77,21 @@ extern "C" void* VirtualAlloc(void* address, size_t size, uint32_t type, uint32_
     }
     const size_t rounded = (size + page - 1) / page * page;
     const int prot = protect == PAGE_READONLY ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* block = mmap(nullptr, rounded, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) {
+    void* block = nullptr;
+    if (prot == (PROT_READ | PROT_WRITE)) {
+        block = zktport::MapPages(rounded);
+    } else {
+        block = mmap(nullptr, rounded, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        block = block == MAP_FAILED ? nullptr : block;
+    }
+    if (!block) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     std::lock_guard<std::mutex> guard(table.lock);
     table.blocks[reinterpret_cast<uintptr_t>(block)] = rounded;
+    if (prot != (PROT_READ | PROT_WRITE))
+        table.readOnly.insert(reinterpret_cast<uintptr_t>(block));
     return block;
 }
 
@@ -100,8 +112,12 @@ extern "C" int VirtualFree(void* address, size_t size, uint32_t freeType) {
             return 0;
         }
         table.blocks.erase(it);
+        const bool readOnly = table.readOnly.erase(start) != 0;
         guard.unlock();
-        munmap(address, mapped);
+        if (readOnly)
+            munmap(address, mapped);
+        else
+            zktport::UnmapPages(address, mapped);
         return 1;
     }
     if (freeType == MEM_DECOMMIT) {

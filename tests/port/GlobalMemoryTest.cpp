@@ -85,4 +85,57 @@ TEST(GlobalMemory, UnknownHandlesAndAddressesAreRefused) {
     EXPECT_EQ(nullptr, GlobalHandle(nullptr));
 }
 
+// Large blocks are whole pages kept for reuse once freed: a reused one must
+// be zero-filled again, and resizing must keep the contents and zero-fill
+// what it adds, also where a shrunk block grows back inside its old pages.
+TEST(GlobalMemory, LargeBlocksAreZeroFilledWhenReusedAndResized) {
+    const size_t large = (size_t(3) << 20) + 10;
+    for (unsigned flags : {unsigned(GPTR), unsigned(GHND)}) {
+        for (int round = 0; round < 2; ++round) {
+            HGLOBAL block = GlobalAlloc(flags, large);
+            ASSERT_NE(nullptr, block);
+            auto* data = static_cast<unsigned char*>(GlobalLock(block));
+            ASSERT_NE(nullptr, data);
+            EXPECT_TRUE(AllZero(data, 0, large));
+            EXPECT_EQ(block, GlobalHandle(data));
+            std::memset(data, 0x6D, large);
+            EXPECT_EQ(nullptr, GlobalFree(block));
+        }
+    }
+
+    HGLOBAL block = GlobalAlloc(GHND, large);
+    auto* data = static_cast<unsigned char*>(GlobalLock(block));
+    std::memset(data, 0x11, large);
+    // Shrunk within its last page, then grown back.
+    ASSERT_EQ(block, GlobalReAlloc(block, large - 5, GHND));
+    ASSERT_EQ(block, GlobalReAlloc(block, large, GHND));
+    data = static_cast<unsigned char*>(GlobalLock(block));
+    EXPECT_EQ(0x11, data[large - 6]);
+    EXPECT_TRUE(AllZero(data, large - 5, large));
+    // Grown by many pages, then down to a small block and up again.
+    ASSERT_EQ(block, GlobalReAlloc(block, 2 * large, GHND));
+    data = static_cast<unsigned char*>(GlobalLock(block));
+    EXPECT_EQ(2 * large, GlobalSize(block));
+    EXPECT_EQ(0x11, data[0]);
+    EXPECT_EQ(0x11, data[large - 6]);
+    EXPECT_TRUE(AllZero(data, large - 5, 2 * large));
+    ASSERT_EQ(block, GlobalReAlloc(block, 100, GHND));
+    ASSERT_EQ(block, GlobalReAlloc(block, large, GHND));
+    data = static_cast<unsigned char*>(GlobalLock(block));
+    EXPECT_EQ(0x11, data[99]);
+    EXPECT_TRUE(AllZero(data, 100, large));
+    EXPECT_EQ(block, GlobalHandle(data));
+    EXPECT_EQ(nullptr, GlobalFree(block));
+
+    // A fixed block that moves answers its new address as its handle.
+    HGLOBAL fixed = GlobalAlloc(GPTR, 64);
+    static_cast<unsigned char*>(GlobalLock(fixed))[63] = 9;
+    HGLOBAL moved = GlobalReAlloc(fixed, large, GMEM_MOVEABLE);
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(static_cast<void*>(moved), GlobalLock(moved));
+    EXPECT_EQ(9, static_cast<unsigned char*>(GlobalLock(moved))[63]);
+    EXPECT_TRUE(AllZero(GlobalLock(moved), 64, large));
+    EXPECT_EQ(nullptr, GlobalFree(moved));
+}
+
 } // namespace

@@ -63,4 +63,19 @@ TEST(VirtualMemory, RefusesWhatIsNoBlockAndOversizedRequests) {
     EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE));
 }
 
+// Large blocks are kept once released and handed out again: each must come
+// back zero-filled and be released like a new one, however often it is reused.
+TEST(VirtualMemory, ReusedLargeBlocksAreZeroFilledAgain) {
+    const size_t size = (size_t(4) << 20) + 100;
+    for (int round = 0; round < 3; ++round) {
+        auto* p =
+            static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(nullptr, p);
+        EXPECT_TRUE(AllZero(p, size)) << "round " << round;
+        std::memset(p, 0xC3, size);
+        EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+        EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE));
+    }
+}
+
 } // namespace

@@ -1,0 +1,108 @@
+#include "PageCache.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+// Under the sanitizers every block is mapped and unmapped afresh, so that a
+// use after free still faults instead of landing in a kept block.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZKT_KEEP_PAGES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZKT_KEEP_PAGES 0
+#endif
+#endif
+#ifndef ZKT_KEEP_PAGES
+#define ZKT_KEEP_PAGES 1
+#endif
+
+namespace zktport {
+
+namespace {
+
+void* MapFresh(size_t bytes) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+#if ZKT_KEEP_PAGES
+
+struct Kept {
+    void* block;
+    size_t bytes;
+};
+
+struct KeptBlocks {
+    std::mutex lock;
+    std::vector<Kept> blocks; // oldest first
+    size_t bytes = 0;
+};
+
+// Never destroyed: modules may free blocks from their own static destructors.
+KeptBlocks& Cache() {
+    static KeptBlocks* cache = new KeptBlocks;
+    return *cache;
+}
+
+void* TakeKept(size_t bytes) {
+    KeptBlocks& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    // The newest first: its pages are the likeliest still in cache.
+    for (size_t i = cache.blocks.size(); i-- > 0;) {
+        if (cache.blocks[i].bytes == bytes) {
+            void* block = cache.blocks[i].block;
+            cache.blocks.erase(cache.blocks.begin() + long(i));
+            cache.bytes -= bytes;
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+#endif
+
+} // namespace
+
+void* MapPages(size_t bytes) {
+#if ZKT_KEEP_PAGES
+    if (bytes >= kKeptBlockMinimum) {
+        if (void* block = TakeKept(bytes)) {
+            std::memset(block, 0, bytes);
+            return block;
+        }
+    }
+#endif
+    return MapFresh(bytes);
+}
+
+void UnmapPages(void* block, size_t bytes) {
+    if (!block)
+        return;
+#if ZKT_KEEP_PAGES
+    if (bytes >= kKeptBlockMinimum && bytes <= kKeptBytesLimit) {
+        std::vector<Kept> dropped;
+        {
+            KeptBlocks& cache = Cache();
+            std::lock_guard<std::mutex> guard(cache.lock);
+            size_t oldest = 0;
+            while (cache.bytes + bytes > kKeptBytesLimit) {
+                dropped.push_back(cache.blocks[oldest]);
+                cache.bytes -= cache.blocks[oldest].bytes;
+                ++oldest;
+            }
+            cache.blocks.erase(cache.blocks.begin(), cache.blocks.begin() + long(oldest));
+            cache.blocks.push_back(Kept{block, bytes});
+            cache.bytes += bytes;
+        }
+        for (const Kept& old : dropped)
+            munmap(old.block, old.bytes);
+        return;
+    }
+#endif
+    munmap(block, bytes);
+}
+
+} // namespace zktport
