@@ -1,5 +1,7 @@
 #include "HostMemory.h"
 
+#include "zktport/VirtualMemory.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,6 +10,11 @@
 namespace zkthost {
 
 namespace {
+
+// Frame-sized worlds come and go on every render: they are whole pages
+// from the port, which keeps freed ones mapped for the next, instead of
+// faulting in fresh memory each time.
+constexpr size_t kPagedPixels = size_t(1) << 20;
 
 struct HostHandle {
     int32_t size;
@@ -112,7 +119,9 @@ bool HostMemory::IsHandle(PF_Handle handle) const {
 void* HostMemory::NewPixels(size_t bytes) {
     if (!Allows(bytes))
         return nullptr;
-    void* pixels = std::calloc(bytes ? bytes : 1, 1);
+    void* pixels = bytes >= kPagedPixels
+                       ? VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                       : std::calloc(bytes ? bytes : 1, 1);
     if (pixels)
         fInUse += bytes;
     return pixels;
@@ -121,7 +130,10 @@ void* HostMemory::NewPixels(size_t bytes) {
 void HostMemory::DisposePixels(void* pixels, size_t bytes) {
     if (!pixels)
         return;
-    std::free(pixels);
+    if (bytes >= kPagedPixels)
+        VirtualFree(pixels, 0, MEM_RELEASE);
+    else
+        std::free(pixels);
     fInUse -= bytes;
 }
 
