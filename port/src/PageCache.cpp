@@ -66,14 +66,17 @@ void* TakeKept(size_t bytes) {
 
 } // namespace
 
-void* MapPages(size_t bytes) {
+void* MapPages(size_t bytes, bool zeroFill) {
 #if ZKT_KEEP_PAGES
     if (bytes >= kKeptBlockMinimum) {
         if (void* block = TakeKept(bytes)) {
-            std::memset(block, 0, bytes);
+            if (zeroFill)
+                std::memset(block, 0, bytes);
             return block;
         }
     }
+#else
+    (void)zeroFill;
 #endif
     return MapFresh(bytes);
 }

@@ -17,8 +17,9 @@ constexpr size_t kKeptBytesLimit = size_t(512) << 20;
 
 // A zero-filled read-write block of bytes (a multiple of the page size):
 // a kept one of that size when there is one, else newly mapped. Null when
-// the system has no memory for it.
-void* MapPages(size_t bytes);
+// the system has no memory for it. Without zeroFill a kept block comes back
+// with the bytes it held: for a caller that writes it whole before reading.
+void* MapPages(size_t bytes, bool zeroFill = true);
 
 // Gives back a block from MapPages, of the size it was asked with. It is
 // kept for reuse when large enough and room remains, else unmapped.

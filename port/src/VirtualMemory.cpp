@@ -50,6 +50,45 @@ extern "C" void GetSystemInfo(SYSTEM_INFO* info) {
     info->dwAllocationGranularity = uint32_t(PageSize() > 65536 ? PageSize() : 65536);
 }
 
+namespace {
+
+void* NewBlock(size_t size, uint32_t protect, bool zeroFill) {
+    BlockTable& table = Table();
+    if (size == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (size > ZKT_VIRTUAL_BLOCK_LIMIT) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    const size_t page = PageSize();
+    const size_t rounded = (size + page - 1) / page * page;
+    const int prot = protect == PAGE_READONLY ? PROT_READ : PROT_READ | PROT_WRITE;
+    void* block = nullptr;
+    if (prot == (PROT_READ | PROT_WRITE)) {
+        block = zktport::MapPages(rounded, zeroFill);
+    } else {
+        block = mmap(nullptr, rounded, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        block = block == MAP_FAILED ? nullptr : block;
+    }
+    if (!block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.blocks[reinterpret_cast<uintptr_t>(block)] = rounded;
+    if (prot != (PROT_READ | PROT_WRITE))
+        table.readOnly.insert(reinterpret_cast<uintptr_t>(block));
+    return block;
+}
+
+} // namespace
+
+extern "C" void* zkt_virtual_alloc_to_overwrite(size_t size) {
+    return NewBlock(size, PAGE_READWRITE, false);
+}
+
 extern "C" void* VirtualAlloc(void* address, size_t size, uint32_t type, uint32_t protect) {
     if ((type & (MEM_COMMIT | MEM_RESERVE)) == 0 || protect == PAGE_NOACCESS) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -67,32 +106,7 @@ extern "C" void* VirtualAlloc(void* address, size_t size, uint32_t type, uint32_
         }
         return reinterpret_cast<void*>(a - (a - it->first) % page);
     }
-    if (size == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (size > ZKT_VIRTUAL_BLOCK_LIMIT) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    const size_t rounded = (size + page - 1) / page * page;
-    const int prot = protect == PAGE_READONLY ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* block = nullptr;
-    if (prot == (PROT_READ | PROT_WRITE)) {
-        block = zktport::MapPages(rounded);
-    } else {
-        block = mmap(nullptr, rounded, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        block = block == MAP_FAILED ? nullptr : block;
-    }
-    if (!block) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> guard(table.lock);
-    table.blocks[reinterpret_cast<uintptr_t>(block)] = rounded;
-    if (prot != (PROT_READ | PROT_WRITE))
-        table.readOnly.insert(reinterpret_cast<uintptr_t>(block));
-    return block;
+    return NewBlock(size, protect, true);
 }
 
 extern "C" int VirtualFree(void* address, size_t size, uint32_t freeType) {

@@ -78,4 +78,32 @@ TEST(VirtualMemory, ReusedLargeBlocksAreZeroFilledAgain) {
     }
 }
 
+// A block for overwriting is a block like any other, and what it leaves
+// behind never reaches a caller who asked for zeros: VirtualAlloc after it,
+// at its size, still answers a zero-filled block. Bad sizes are refused.
+TEST(VirtualMemory, BlocksForOverwritingLeaveNoBytesToZeroFilledOnes) {
+    const size_t size = (size_t(4) << 20) + 100;
+    for (int round = 0; round < 3; ++round) {
+        auto* dirty = static_cast<unsigned char*>(zkt_virtual_alloc_to_overwrite(size));
+        ASSERT_NE(nullptr, dirty);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(dirty) % uintptr_t(sysconf(_SC_PAGESIZE)));
+        std::memset(dirty, 0x5A, size);
+        // Inside the block, as for VirtualAlloc's own.
+        EXPECT_EQ(dirty, VirtualAlloc(dirty + 10, 100, MEM_COMMIT, PAGE_READWRITE));
+        EXPECT_TRUE(VirtualFree(dirty, 0, MEM_RELEASE));
+        EXPECT_FALSE(VirtualFree(dirty, 0, MEM_RELEASE));
+        auto* clean =
+            static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(nullptr, clean);
+        EXPECT_TRUE(AllZero(clean, size)) << "round " << round;
+        std::memset(clean, 0x3C, size);
+        EXPECT_TRUE(VirtualFree(clean, 0, MEM_RELEASE));
+    }
+    SetLastError(0);
+    EXPECT_EQ(nullptr, zkt_virtual_alloc_to_overwrite(0));
+    EXPECT_EQ(uint32_t(ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_EQ(nullptr, zkt_virtual_alloc_to_overwrite(ZKT_VIRTUAL_BLOCK_LIMIT + 1));
+    EXPECT_EQ(uint32_t(ERROR_NOT_ENOUGH_MEMORY), GetLastError());
+}
+
 } // namespace

@@ -41,6 +41,12 @@ void* VirtualAlloc(void* address, size_t size, uint32_t type, uint32_t protect);
 // block that starts at address; size must be 0. Answers nonzero on success.
 int VirtualFree(void* address, size_t size, uint32_t freeType);
 
+// VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_READWRITE) for a caller that
+// writes the whole block before it reads any of it: a block freed earlier
+// may come back holding its old bytes instead of zeros. Released with
+// VirtualFree like any other.
+void* zkt_virtual_alloc_to_overwrite(size_t size);
+
 #ifdef __cplusplus
 }
 #endif
