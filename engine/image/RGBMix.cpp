@@ -171,8 +171,7 @@ RGBMix::RGBMix(const PixWorld& input, const PixWorld& bottom, const PixWorld& to
             fPixelChooserList[fNumPixelChoosers++] = choosers[i];
     CommonInits();
     // An empty destination has nothing to work on; Render refuses it.
-    if (fData.fLayerMixMode == eMixLayerInFront && pixrows::HasEnginePixels(dest))
-        fMixPixWorld = MakeImageLikeDest(0);
+    fMixPixWorldWanted = fData.fLayerMixMode == eMixLayerInFront && pixrows::HasEnginePixels(dest);
 }
 
 RGBMix::RGBMix(const PixWorld& bottom, const PixWorld& top, const PixWorld& dest,
@@ -183,8 +182,7 @@ RGBMix::RGBMix(const PixWorld& bottom, const PixWorld& top, const PixWorld& dest
     CommonInits();
     fData.fIsVKFComposite = true;
     fDoingApply = true;
-    if (pixrows::HasEnginePixels(dest))
-        fMixPixWorld = MakeImageLikeDest(0);
+    fMixPixWorldWanted = pixrows::HasEnginePixels(dest);
     // Set after CommonInits: the boost block's own mix back is applied by
     // the boost render, not by a fade of the mixer.
     fData.fRedMix = 256;

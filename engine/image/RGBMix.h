@@ -137,7 +137,8 @@ public:
 
     const CompositeDataBlock& GetData() const { return fData; }
     bool IsDoingApply() const { return fDoingApply; }
-    bool HasMixPixWorld() const { return fMixPixWorld != nullptr; }
+    // Whether Apply has a working image: made on its first call.
+    bool HasMixPixWorld() const { return fMixPixWorldWanted; }
     // The bottom layer as the mixer reads it (the opaque copy with a mix
     // back from alpha).
     const PixWorld* GetBottomLayer() const { return fBottomLayer; }
@@ -213,6 +214,7 @@ private:
     const PixWorld* fDest = nullptr;
     const PixWorld* fTopLayer = nullptr;
     std::unique_ptr<PixWorld> fMixPixWorld;
+    bool fMixPixWorldWanted = false;
     Host* fHost = nullptr;
     std::unique_ptr<PixWorld> fOpaqueBottomLayer;
     const PixWorld* fMixBackBottomLayer = nullptr;

@@ -19,4 +19,11 @@ inline std::unique_ptr<PixWorld> MakeWorkImageLike(const PixWorld& like, SInt32 
     return MakeWorkImage(like.Box(), code);
 }
 
+// An image as PixWorld(bounds) makes, for a caller that writes every pixel
+// before it reads any: its memory may hold a freed image's bytes instead of
+// zeros, which spares the frame-sized fill. Not Valid without memory.
+PixWorld ImageToOverwrite(const ShortRect& bounds);
+// MakeWorkImage for such a caller.
+std::unique_ptr<PixWorld> MakeWorkImageToOverwrite(const ShortRect& bounds, SInt32 code = 0);
+
 ZKT_END_NAMESPACE

@@ -54,6 +54,14 @@ SInt32 XIImageNative::Alloc(SInt32 depth, SInt32 width, SInt32 height) {
 }
 
 SInt16 XIImageNative::MakePix(SInt32 depth, SInt32 width, SInt32 height) {
+    return MakePixFilled(depth, width, height, true);
+}
+
+SInt16 XIImageNative::MakePixToOverwrite(SInt32 depth, SInt32 width, SInt32 height) {
+    return MakePixFilled(depth, width, height, false);
+}
+
+SInt16 XIImageNative::MakePixFilled(SInt32 depth, SInt32 width, SInt32 height, bool zeroFill) {
     ClearPix();
     if (depth == 0 || width == 0 || height == 0)
         return paramErr;
@@ -76,7 +84,8 @@ SInt16 XIImageNative::MakePix(SInt32 depth, SInt32 width, SInt32 height) {
         const uint64_t page = info.dwPageSize;
         const uint64_t rounded = (size + page - 1) / page * page;
         // Oversized requests fail there with ERROR_NOT_ENOUGH_MEMORY.
-        void* block = VirtualAlloc(nullptr, size_t(rounded), MEM_COMMIT, PAGE_READWRITE);
+        void* block = zeroFill ? VirtualAlloc(nullptr, size_t(rounded), MEM_COMMIT, PAGE_READWRITE)
+                               : zkt_virtual_alloc_to_overwrite(size_t(rounded));
         if (block) {
             fAllocation = base = block;
             fVirtualSize = UInt32(rounded);

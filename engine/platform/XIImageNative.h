@@ -47,6 +47,9 @@ public:
     void Initialize(SInt32 width, SInt32 height, SInt32 rowBytes, void* base) override;
 
     SInt16 MakePix(SInt32 depth, SInt32 width, SInt32 height);
+    // As MakePix, for a caller that writes every pixel before it reads any:
+    // a large buffer may come back holding the bytes of a freed one.
+    SInt16 MakePixToOverwrite(SInt32 depth, SInt32 width, SInt32 height);
     void ClearPix();
     void CachePix() { NormalizeRect(&fPixMap.bounds); }
     void RemoveAllRefs();
@@ -63,6 +66,7 @@ protected:
     SInt32 _RemoveRef() { return --fRefCount; }
 
 private:
+    SInt16 MakePixFilled(SInt32 depth, SInt32 width, SInt32 height, bool zeroFill);
     // The Mac-style pixel map: its own row-bytes word is always 0.
     struct PixMapRecord {
         void* baseAddr;

@@ -9,6 +9,7 @@
 #include "image/ImageCompositing.h"
 #include "image/PixelApplyMode.h"
 #include "image/ProcessMap.h"
+#include "image/WorkImage.h"
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
 #include "render/chooser/PcParms.h"
@@ -182,19 +183,30 @@ SInt32 MotionBlurFilter::RenderFrame(PixWorld& source, PixWorld& output) {
             source.CopyTo(workSource, nullptr);
     }
 
-    PixWorld first(box), blend1(box), blend2(box), second(box), mask1(box), mask2(box);
-    for (const PixWorld* w : {&first, &blend1, &blend2, &second, &mask1, &mask2})
-        if (!w->Valid())
-            throw LException(kErrMemory);
     // A frame the host gave no pixels changes nothing.
     auto image = [](const std::unique_ptr<ShellLayer>& layer) -> const PixWorld* {
         return layer && layer->IsCheckedOut() && layer->GetPixWorldParam().Valid()
                    ? &layer->GetPixWorldParam()
                    : nullptr;
     };
-    const SInt32 channelItem = SInt32(keys.GetParamValue(kFGMaskChannelID).GetLong() & 0xFF);
     const PixWorld* frameImages[4] = {image(layers[0]), image(layers[1]), image(layers[2]),
                                       image(layers[3])};
+    // A working frame copied whole from a layer of its size needs no clear
+    // memory first; the masks are only made for a foreground.
+    auto copyOf = [&](const PixWorld* from) {
+        return from && from->Width() == width && from->Height() == height ? ImageToOverwrite(box)
+                                                                          : PixWorld(box);
+    };
+    PixWorld first = copyOf(frameImages[1]), blend1 = copyOf(frameImages[0]),
+             blend2 = copyOf(frameImages[1]), second = copyOf(frameImages[2]), mask1, mask2;
+    if (foreground) {
+        mask1 = PixWorld(box);
+        mask2 = PixWorld(box);
+    }
+    for (const PixWorld* w : {&first, &blend1, &blend2, &second, &mask1, &mask2})
+        if (!w->Valid() && (foreground || (w != &mask1 && w != &mask2)))
+            throw LException(kErrMemory);
+    const SInt32 channelItem = SInt32(keys.GetParamValue(kFGMaskChannelID).GetLong() & 0xFF);
     BlendFramePair(frameImages, previousFrame > 0, first, second, blend1, blend2, GetHost());
     if (foreground) {
         if (const PixWorld* w = image(fgPrevious))

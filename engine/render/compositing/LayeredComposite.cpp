@@ -4,6 +4,7 @@
 #include "foundation/LException.h"
 #include "image/ImageCompositing.h"
 #include "image/PixMapMix.h"
+#include "image/PixWorldRows.h"
 #include "image/WorkImage.h"
 #include "platform/Handles.h"
 
@@ -33,7 +34,10 @@ LayeredComposite::LayeredComposite(const PixWorld& background, const PixWorld& l
     // mode, the fade, the behind copy, the alpha source), so an input that
     // is also the destination is read from a copy.
     if (fDest == fBackground || fDest == fLayer) {
-        fDestCopy = MakeWorkImageLike(destination);
+        // The copy writes every pixel of an image of the engine's depth.
+        fDestCopy = pixrows::HasEnginePixels(destination)
+                        ? MakeWorkImageToOverwrite(destination.Box())
+                        : MakeWorkImageLike(destination);
         destination.CopyTo(*fDestCopy, nullptr, fHost);
         if (fDest == fBackground)
             fBackground = fDestCopy.get();

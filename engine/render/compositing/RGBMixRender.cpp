@@ -6,6 +6,7 @@
 #include "image/ChannelProcessMap.h"
 #include "image/PixMapMix.h"
 #include "image/PixWorldRows.h"
+#include "image/WorkImage.h"
 #include "foundation/LException.h"
 #include "jobs/BandedRows.h"
 #include "render/chooser/PixelChooser.h"
@@ -107,13 +108,18 @@ void RGBMix::UsePrivateLayers() {
 }
 
 void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) {
-    if (!fMixPixWorld || !fDest || !Covers(&output, *fDest) || !Covers(fBottomLayer, *fDest) ||
-        !Covers(fTopLayer, *fDest))
+    if (!fMixPixWorldWanted || !fDest || !Covers(&output, *fDest) ||
+        !Covers(fBottomLayer, *fDest) || !Covers(fTopLayer, *fDest))
         throw LException(paramErr);
+    const bool copiesTop = !fDoingApply || (mode == ePixelApplyNormal && !fBoostData);
+    // Made on first use; the copy of the top layer, which covers it, writes
+    // every pixel, so its memory need not be zero-filled first.
+    if (!fMixPixWorld)
+        fMixPixWorld = copiesTop ? MakeWorkImageToOverwrite(fDest->Box()) : MakeImageLikeDest(0);
     const PixWorld& work = *fMixPixWorld;
     const PixWorld& bottom = *fBottomLayer;
     const PixWorld& top = *fTopLayer;
-    if (!fDoingApply || (mode == ePixelApplyNormal && !fBoostData)) {
+    if (copiesTop) {
         top.CopyTo(work, nullptr, fHost);
     } else if (IsBoostMode(mode)) {
         Boost boost(mode, float(opacity));

@@ -7,6 +7,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
 #include "image/RGBMix.h"
+#include "image/WorkImage.h"
 #include "jobs/BandedRows.h"
 #include "jobs/LineGroup.h"
 #include "render/chooser/PixelChooser.h"
@@ -243,7 +244,8 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host) {
     }
     if (fApplyMode != ePixelApplyNormal && fOpacity < kBlendWeightFull &&
         fApplyMode != ePixelApplyReverseSubtract) {
-        PixWorld work(src.Box());
+        // Each row of the copy is written before it is read.
+        PixWorld work = ImageToOverwrite(src.Box());
         if (!pixrows::HasEnginePixels(work) || work.Width() < fWidth)
             return false;
         BandedRows(host, rows, 0, [&](SInt32 y) {
