@@ -5,11 +5,13 @@
 #include "platform/Handles.h"
 #include "render/filters/PixMapApply.h"
 #include "render/resampling/ResizePixMap.h"
+#include "zktport/VirtualMemory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -259,6 +261,10 @@ std::vector<SInt32> TemporalBlur::Weights() const {
     return std::vector<SInt32>(fKernel.elements, fKernel.elements + fKernel.UsedLength());
 }
 
+void TemporalBlur::PagesFree::operator()(void* sums) const {
+    VirtualFree(sums, 0, MEM_RELEASE);
+}
+
 void TemporalBlur::AllocateSums(ShortRect bounds) {
     fBounds = bounds;
     fWidth = std::max<SInt32>(bounds.Width(), 0);
@@ -267,10 +273,14 @@ void TemporalBlur::AllocateSums(ShortRect bounds) {
     fPlainSums.reset();
     fBiasSums.reset();
     // Left uninitialised here, the sums are cleared row by row in bands.
+    const size_t bytes = count * (fBiasOn ? sizeof(BiasSum) : sizeof(WideSum));
+    void* block = bytes ? zkt_virtual_alloc_to_overwrite(bytes) : nullptr;
+    if (bytes && !block)
+        throw std::bad_alloc();
     if (fBiasOn)
-        fBiasSums.reset(new BiasSum[count]);
+        fBiasSums.reset(static_cast<BiasSum*>(block));
     else
-        fPlainSums.reset(new WideSum[count]);
+        fPlainSums.reset(static_cast<WideSum*>(block));
     const size_t rowBytes = size_t(fWidth) * (fBiasOn ? sizeof(BiasSum) : sizeof(WideSum));
     char* sums = fBiasOn ? reinterpret_cast<char*>(fBiasSums.get())
                          : reinterpret_cast<char*>(fPlainSums.get());

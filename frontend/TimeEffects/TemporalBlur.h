@@ -145,8 +145,12 @@ private:
     float fCenterTime = 0.0f;
     ConvolutionKernel fKernel;
     // Filled with zeros in bands by AllocateSums (one of them, by the bias).
-    std::unique_ptr<WideSum[]> fPlainSums;
-    std::unique_ptr<BiasSum[]> fBiasSums;
+    // Frame-sized: whole pages, kept by the system for the next render.
+    struct PagesFree {
+        void operator()(void* sums) const;
+    };
+    std::unique_ptr<WideSum[], PagesFree> fPlainSums;
+    std::unique_ptr<BiasSum[], PagesFree> fBiasSums;
     SInt32 fWidth = 0;
     SInt32 fHeight = 0;
     float fSigma = 0.0f;
