@@ -51,7 +51,12 @@ PF_Handle HostMemory::NewHandle(int32_t size) {
     auto* h = new (std::nothrow) HostHandle{size, 0, nullptr};
     if (!h)
         return nullptr;
-    h->data = static_cast<unsigned char*>(std::calloc(size_t(size) + 1, 1));
+    // A frame-sized handle (an effect's flow or frame data) takes whole
+    // pages too, as worlds do.
+    h->data = static_cast<unsigned char*>(
+        size_t(size) + 1 >= kPagedPixels
+            ? VirtualAlloc(nullptr, size_t(size) + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+            : std::calloc(size_t(size) + 1, 1));
     if (!h->data) {
         delete h;
         return nullptr;
@@ -98,7 +103,10 @@ void HostMemory::Dispose(PF_Handle handle) {
     fInUse -= size_t(h->size);
     fOpenLocks -= h->locks;
     --fLiveHandles;
-    std::free(h->data);
+    if (size_t(h->size) + 1 >= kPagedPixels)
+        VirtualFree(h->data, 0, MEM_RELEASE);
+    else
+        std::free(h->data);
     delete h;
 }
 

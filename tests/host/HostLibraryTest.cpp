@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace zkthost;
@@ -168,6 +169,43 @@ TEST(HostMemory, HandlesAndTheBudget) {
     memory.Dispose(h);
     EXPECT_EQ(foreign + 3, memory.ForeignHandleCalls());
     EXPECT_EQ(nullptr, memory.NewHandle(-1));
+}
+
+// Frame-sized handles and worlds take whole pages that are kept for reuse
+// once freed: each new one must still be zero-filled and whole, whatever the
+// last one of its size was left holding, and the host's count must balance.
+TEST(HostMemory, LargeHandlesAndWorldsAreZeroFilledOnReuse) {
+    HostMemory& memory = HostMemory::Instance();
+    const PF_UtilCallbacks& utils = HostUtilities();
+    const size_t live = memory.LiveHandles(), inUse = memory.BytesInUse();
+    const int32_t large = (int32_t(3) << 20) + 7;
+    for (int round = 0; round < 3; ++round) {
+        PF_Handle h = memory.NewHandle(large);
+        ASSERT_NE(nullptr, h);
+        EXPECT_EQ(large, memory.Size(h));
+        auto* bytes = static_cast<unsigned char*>(memory.Lock(h));
+        ASSERT_NE(nullptr, bytes);
+        bool zero = true;
+        for (int32_t i = 0; i <= large; ++i) // and the spare byte past the end
+            zero = zero && bytes[i] == 0;
+        EXPECT_TRUE(zero) << "round " << round;
+        std::memset(bytes, 0xA5, size_t(large) + 1);
+        memory.Unlock(h);
+        memory.Dispose(h);
+
+        PF_LayerDef world = {};
+        ASSERT_EQ(0, utils.new_world(nullptr, 700, 400, PF_NewWorldFlag_DEEP_PIXELS, &world));
+        auto* pixels = static_cast<unsigned char*>(world.data);
+        zero = true;
+        for (size_t i = 0; i < size_t(world.rowbytes) * 400; ++i)
+            zero = zero && pixels[i] == 0;
+        EXPECT_TRUE(zero) << "round " << round;
+        std::memset(pixels, 0x5A, size_t(world.rowbytes) * 400);
+        ASSERT_EQ(0, utils.dispose_world(nullptr, &world));
+    }
+    EXPECT_EQ(live, memory.LiveHandles());
+    EXPECT_EQ(inUse, memory.BytesInUse());
+    EXPECT_EQ(0, memory.OpenLocks());
 }
 
 TEST(HostWorlds, CopyScalesAndConvertsDepth) {
