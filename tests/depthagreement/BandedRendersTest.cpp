@@ -249,6 +249,14 @@ const BandedCase kBanded[] = {
     {"ZKT Emboss", {"Apply Mode=Boost Expo 1", "Apply Mix=60"}},
     {"ZKT RGB Edges", {"Apply Mode=Multiply", "Apply Mix=60"}},
     {"ZKT RodezuzIrezuzoded", {"Effect Method=Mosaic", "Apply Mode=Screen", "Apply Mix=60"}},
+    // Flow: Motion Blur's foreground masks beside its working frames, and
+    // Temporal Blur's biased sums.
+    {"ZKT MotionBlur",
+     {"FG Motion Blur Amt=3", "Apply Mode=Screen"},
+     {"--frames", "2", "--layer", "FG Mask Layer=" + kPhotograph}},
+    {"ZKT Temporal Blur",
+     {"Amount (Frames)=5", "Bias Type=Channel", "Bias Amount=60"},
+     {"--frames", "3"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).
