@@ -2,6 +2,9 @@
 
 #include "zktport/LastError.h"
 
+#include "LargeBlocks.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,8 @@ struct ZktGlobalBlock {
     unsigned char* data;
     size_t size;
     bool fixed;
+    // The length of a block mapped on its own, 0 for one from the heap.
+    size_t mapped;
 };
 
 namespace {
@@ -54,6 +59,21 @@ size_t StorageSize(size_t bytes, bool fixed) {
     return bytes == 0 && fixed ? 1 : bytes;
 }
 
+// Zero-filled storage, a frame-sized block mapped on its own.
+unsigned char* NewStorage(size_t storage, size_t& mapped) {
+    mapped = 0;
+    if (storage >= zktport::kLargeBlockBytes)
+        return static_cast<unsigned char*>(zktport::MapLargeBlock(storage, &mapped));
+    return static_cast<unsigned char*>(std::calloc(storage, 1));
+}
+
+void FreeStorage(unsigned char* data, size_t mapped) {
+    if (mapped != 0)
+        zktport::ReleaseLargeBlock(data, mapped);
+    else
+        std::free(data);
+}
+
 } // namespace
 
 extern "C" HGLOBAL GlobalAlloc(unsigned flags, size_t bytes) {
@@ -64,14 +84,16 @@ extern "C" HGLOBAL GlobalAlloc(unsigned flags, size_t bytes) {
     const bool fixed = (flags & GMEM_MOVEABLE) == 0;
     ZktGlobalBlock* block = static_cast<ZktGlobalBlock*>(std::malloc(sizeof(ZktGlobalBlock)));
     const size_t storage = StorageSize(bytes, fixed);
-    unsigned char* data = storage ? static_cast<unsigned char*>(std::calloc(storage, 1)) : nullptr;
+    size_t mapped = 0;
+    unsigned char* data = storage ? NewStorage(storage, mapped) : nullptr;
     if (!block || (storage && !data)) {
         std::free(block);
-        std::free(data);
+        if (data)
+            FreeStorage(data, mapped);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    *block = ZktGlobalBlock{data, bytes, fixed};
+    *block = ZktGlobalBlock{data, bytes, fixed, mapped};
     BlockTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     table.byHandle[Key(HandleOf(block))] = block;
@@ -92,7 +114,8 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL handle, size_t bytes, unsigned /*flags*
     }
     const size_t storage = StorageSize(bytes, block->fixed);
     unsigned char* data = nullptr;
-    if (storage) {
+    size_t mapped = 0;
+    if (storage && block->mapped == 0 && storage < zktport::kLargeBlockBytes) {
         data = static_cast<unsigned char*>(std::realloc(block->data, storage));
         if (!data) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -100,14 +123,25 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL handle, size_t bytes, unsigned /*flags*
         }
         if (bytes > block->size)
             std::memset(data + block->size, 0, bytes - block->size);
+    } else if (storage) {
+        // Into or out of a mapped block: the new storage comes zeroed.
+        data = NewStorage(storage, mapped);
+        if (!data) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        if (block->data)
+            std::memcpy(data, block->data, std::min(block->size, bytes));
+        FreeStorage(block->data, block->mapped);
     } else {
-        std::free(block->data);
+        FreeStorage(block->data, block->mapped);
     }
     table.byHandle.erase(Key(HandleOf(block)));
     if (block->data)
         table.byAddress.erase(Key(block->data));
     block->data = data;
     block->size = bytes;
+    block->mapped = mapped;
     table.byHandle[Key(HandleOf(block))] = block;
     if (data)
         table.byAddress[Key(data)] = block;
@@ -156,7 +190,7 @@ extern "C" HGLOBAL GlobalFree(HGLOBAL handle) {
     if (block->data)
         table.byAddress.erase(Key(block->data));
     guard.unlock();
-    std::free(block->data);
+    FreeStorage(block->data, block->mapped);
     std::free(block);
     return nullptr;
 }

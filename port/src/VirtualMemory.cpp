@@ -2,6 +2,8 @@
 
 #include "zktport/LastError.h"
 
+#include "LargeBlocks.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -71,10 +73,17 @@ extern "C" void* VirtualAlloc(void* address, size_t size, uint32_t type, uint32_
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    const size_t rounded = (size + page - 1) / page * page;
+    size_t rounded = (size + page - 1) / page * page;
     const int prot = protect == PAGE_READONLY ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* block = mmap(nullptr, rounded, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) {
+    void* block = nullptr;
+    if (protect != PAGE_READONLY && rounded >= zktport::kLargeBlockBytes) {
+        block = zktport::MapLargeBlock(rounded, &rounded);
+    } else {
+        block = mmap(nullptr, rounded, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            block = nullptr;
+    }
+    if (block == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
