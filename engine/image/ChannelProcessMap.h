@@ -108,6 +108,11 @@ public:
     void MixPixMaps(const PixWorld& source, const PixWorld& destination, SInt32 amount) const;
     void MixPixMapsNormalize(const PixWorld& source, const PixWorld& destination,
                              SInt32 amount) const;
+    // The same, the rows in bands on host's queue where it has one.
+    void MixPixMaps(const PixWorld& source, const PixWorld& destination, SInt32 amount,
+                    Host* host) const;
+    void MixPixMapsNormalize(const PixWorld& source, const PixWorld& destination, SInt32 amount,
+                             Host* host) const;
     // One map row; both lines hold at least the map's width of pixels.
     void MixLineNormalize(const EnginePixel* source, EnginePixel* destination, SInt32 row,
                           SInt32 amount) const;

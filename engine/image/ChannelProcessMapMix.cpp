@@ -5,6 +5,7 @@
 #include "ChannelProcessMap.h"
 #include "PixWorld.h"
 #include "PixWorldRows.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -79,12 +80,23 @@ void ChannelProcessMap::MixPixMaps(const PixWorld& source, const PixWorld& desti
 
 void ChannelProcessMap::MixPixMapsNormalize(const PixWorld& source, const PixWorld& destination,
                                             SInt32 amount) const {
+    MixPixMapsNormalize(source, destination, amount, nullptr);
+}
+
+void ChannelProcessMap::MixPixMaps(const PixWorld& source, const PixWorld& destination,
+                                   SInt32 amount, Host* host) const {
+    MixPixMapsNormalize(source, destination, SInt32(int64_t(amount) * 4), host);
+}
+
+void ChannelProcessMap::MixPixMapsNormalize(const PixWorld& source, const PixWorld& destination,
+                                            SInt32 amount, Host* host) const {
     if (!IsValid() || !pixrows::HasEnginePixels(source) || !pixrows::HasEnginePixels(destination))
         return;
     const SInt32 rows = std::min({Height(), source.Height(), destination.Height()});
     const SInt32 width = std::min({Width(), source.Width(), destination.Width()});
-    for (SInt32 y = 0; y < rows; ++y)
+    BandedRows(host, rows, 0, [&](SInt32 y) {
         MixRow(MapLineStart(y), source.LineStart(y), destination.LineStart(y), width, amount);
+    });
 }
 
 void ChannelProcessMap::MixLineNormalize(const EnginePixel* source, EnginePixel* destination,

@@ -254,6 +254,9 @@ public:
     // The colour with the map as its alpha; opacity is a percentage.
     void TranslateToMaskedColor(const PixWorld& image, EnginePixel colour, bool flag, float opacity,
                                 UInt32 shift) const;
+    // The same, its rows in bands on host's queue where it has one.
+    void TranslateToMaskedColor(const PixWorld& image, EnginePixel colour, bool flag, float opacity,
+                                UInt32 shift, Host* host) const;
 
     // Alpha only; the colour channels are never touched. Results are held
     // to the channel range.

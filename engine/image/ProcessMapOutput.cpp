@@ -208,6 +208,11 @@ void ShowEdgeMaps(const ProcessMap& red, const ProcessMap& blue, const PixWorld&
 
 void ProcessMap::TranslateToMaskedColor(const PixWorld& image, EnginePixel colour, bool flag,
                                         float opacity, UInt32 shift) const {
+    TranslateToMaskedColor(image, colour, flag, opacity, shift, nullptr);
+}
+
+void ProcessMap::TranslateToMaskedColor(const PixWorld& image, EnginePixel colour, bool flag,
+                                        float opacity, UInt32 shift, Host* host) const {
     if (!Ready(*this, image))
         return;
     const bool scaled = opacity < 99.9f;
@@ -220,7 +225,7 @@ void ProcessMap::TranslateToMaskedColor(const PixWorld& image, EnginePixel colou
 #endif
     const SInt32 rows = std::min(fHeight, image.Height());
     const SInt32 columns = std::min(fWidth, image.Width());
-    for (SInt32 y = 0; y < rows; ++y) {
+    BandedRows(host, rows, 0, [&](SInt32 y) {
         EnginePixel* dst = image.LineStart(y);
         const SInt32* src = fRowTable[y];
         for (SInt32 x = 0; x < columns; ++x) {
@@ -229,7 +234,7 @@ void ProcessMap::TranslateToMaskedColor(const PixWorld& image, EnginePixel colou
             p.alpha = EngineChannel(scaled ? Level((int64_t(a) * h) >> 8) : a);
             dst[x] = p;
         }
-    }
+    });
 }
 
 void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,

@@ -30,4 +30,15 @@ inline void ZeroMapRows(ProcessMap& map, Host* host) {
         map.Set(0);
 }
 
+// Every value the given one, as Set(value) leaves it, in bands of rows on
+// host's queue where it has one.
+inline void FillMapRows(ProcessMap& map, SInt32 value, Host* host) {
+    const size_t width = size_t(std::max(map.Width(), 0));
+    if (map[0] == nullptr || !QueuedBands(host, map.Height(), [&](SInt32 first, SInt32 last) {
+            SInt32* from = map[first];
+            std::fill(from, from + size_t(last - first + 1) * width, value);
+        }))
+        map.Set(value);
+}
+
 ZKT_END_NAMESPACE

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -23,9 +24,30 @@ namespace zktport {
 
 namespace {
 
+constexpr size_t kHugePage = size_t(2) << 20;
+// From this size a block starts on a huge page: its faults and tear-down go
+// 2 MB at a time rather than in thousands of small pages.
+constexpr size_t kHugeBlockMinimum = size_t(4) << 20;
+
 void* MapFresh(size_t bytes) {
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    const bool huge = bytes >= kHugeBlockMinimum && bytes + kHugePage > bytes;
+    const size_t span = huge ? bytes + kHugePage : bytes;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    if (!huge)
+        return raw;
+    // Mapped a huge page longer, then trimmed to bytes from the first
+    // boundary inside, so the block is exactly bytes long for its unmapping.
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t from = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (from > start)
+        munmap(raw, from - start);
+    if (start + span > from + bytes)
+        munmap(reinterpret_cast<void*>(from + bytes), start + span - (from + bytes));
+    void* block = reinterpret_cast<void*>(from);
+    (void)madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
 }
 
 #if ZKT_KEEP_PAGES

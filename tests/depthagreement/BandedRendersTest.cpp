@@ -257,6 +257,14 @@ const BandedCase kBanded[] = {
     {"ZKT Temporal Blur",
      {"Amount (Frames)=5", "Bias Type=Channel", "Bias Amount=60"},
      {"--frames", "3"}},
+    // Stylize (styl), third round: the chooser maps' mixes back toward the
+    // source, the light rays' edge colour under the light and their cleared
+    // channel map.
+    {"ZKT RGB Edges", {"Pixel Chooser=On", "Shape=Inside Oval", "Mix with Original=30"}},
+    {"ZKT RodezuzIrezuzoded",
+     {"Effect Method=Tint", "Region Radius=40", "Softness=20", "Mix with Original=40"}},
+    {"ZKT Cartoon Light", {"Light over Edges=1", "Edge Color=40,200,90"}},
+    {"ZKT Duzizoz Light", {}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

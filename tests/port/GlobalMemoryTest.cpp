@@ -34,6 +34,36 @@ TEST(GlobalMemory, MovableBlockIsZeroFilledAndKeepsItsHandle) {
     EXPECT_EQ(nullptr, GlobalFree(block));
 }
 
+// Frame-sized blocks are mapped on their own; a block keeps its bytes and
+// zero-fills what it grows by as it crosses that size either way.
+TEST(GlobalMemory, FrameSizedBlocksAreZeroFilledAndKeepTheirBytesAcrossResizes) {
+    const size_t small = 4096, large = size_t(9) << 20;
+    HGLOBAL block = GlobalAlloc(GHND, small);
+    ASSERT_NE(nullptr, block);
+    std::memset(GlobalLock(block), 0x3C, small);
+    ASSERT_EQ(block, GlobalReAlloc(block, large, GHND));
+    auto* grown = static_cast<unsigned char*>(GlobalLock(block));
+    EXPECT_EQ(large, GlobalSize(block));
+    EXPECT_EQ(0x3C, grown[0]);
+    EXPECT_EQ(0x3C, grown[small - 1]);
+    EXPECT_TRUE(AllZero(grown, small, large));
+    EXPECT_EQ(block, GlobalHandle(grown));
+    grown[large - 1] = 0x11;
+    ASSERT_EQ(block, GlobalReAlloc(block, large + (size_t(3) << 20), GHND));
+    auto* larger = static_cast<unsigned char*>(GlobalLock(block));
+    EXPECT_EQ(0x11, larger[large - 1]);
+    EXPECT_TRUE(AllZero(larger, large, large + (size_t(3) << 20)));
+    ASSERT_EQ(block, GlobalReAlloc(block, 10, GHND));
+    EXPECT_EQ(0x3C, static_cast<unsigned char*>(GlobalLock(block))[9]);
+    EXPECT_EQ(nullptr, GlobalFree(block));
+
+    HGLOBAL fixed = GlobalAlloc(GPTR, large);
+    ASSERT_NE(nullptr, fixed);
+    EXPECT_EQ(static_cast<void*>(fixed), GlobalLock(fixed));
+    EXPECT_TRUE(AllZero(GlobalLock(fixed), 0, large));
+    EXPECT_EQ(nullptr, GlobalFree(fixed));
+}
+
 TEST(GlobalMemory, FixedBlockHandleIsItsAddress) {
     HGLOBAL block = GlobalAlloc(GPTR, 10);
     ASSERT_NE(nullptr, block);

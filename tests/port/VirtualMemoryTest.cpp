@@ -40,6 +40,20 @@ TEST(VirtualMemory, BlocksAreZeroFilledAlignedAndDecommitToZeros) {
     EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
 }
 
+TEST(VirtualMemory, FrameSizedBlocksAreZeroFilledAndDecommitToZeros) {
+    const size_t size = (size_t(8) << 20) + 12345;
+    auto* p = static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, p);
+    EXPECT_TRUE(AllZero(p, size));
+    std::memset(p, 0x5A, size);
+    EXPECT_EQ(p + (size_t(8) << 20),
+              VirtualAlloc(p + (size_t(8) << 20) + 7, 1, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_TRUE(VirtualFree(p, size, MEM_DECOMMIT));
+    EXPECT_TRUE(AllZero(p, size));
+    EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+    EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE));
+}
+
 TEST(VirtualMemory, RefusesWhatIsNoBlockAndOversizedRequests) {
     int local = 0;
     SetLastError(0);

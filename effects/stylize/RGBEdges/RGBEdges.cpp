@@ -237,7 +237,7 @@ public:
         });
         const double amount = double(mix) * 2.55;
         if (chooserMap) {
-            chooserMap->MixPixMaps(src, dst, TruncToSInt32(amount));
+            chooserMap->MixPixMaps(src, dst, TruncToSInt32(amount), host);
         } else if (list[0]) {
             list[0]->MixFinalPixMaps(src, dst, float(amount));
         }

@@ -401,7 +401,7 @@ SInt32 WPFilter::Render(PixWorld& source, PixWorld& output) {
 
         const SInt32 amount = method == kBlur ? 0 : TruncToSInt32(mix * 2.56f);
         if (mChooserMap && mActiveChoosers > 0)
-            mChooserMap->MixPixMaps(source, output, amount);
+            mChooserMap->MixPixMaps(source, output, amount, GetHost());
         return 0;
     } catch (long code) {
         return SInt32(code);

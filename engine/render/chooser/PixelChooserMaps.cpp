@@ -5,6 +5,7 @@
 #include "foundation/LException.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
+#include "image/ProcessMapRows.h"
 #include "jobs/BankQueue.h"
 #include "jobs/BandedRows.h"
 #include "jobs/Host.h"
@@ -194,7 +195,8 @@ void PixelChooser::MakeProcessMap(bool, ChannelProcessMap* map) {
     if (!map)
         return;
     if (fMode == PcParms::kChooseAll || fMode == PcParms::kChooseNone) {
-        map->Set(UniformWeight());
+        // In bands, unless this runs inside a batch already.
+        FillMapRows(*map, UniformWeight(), BankQueue::IsRunningMPTasks() ? nullptr : fHost);
         return;
     }
     MakePixelChooserMap(false, map);

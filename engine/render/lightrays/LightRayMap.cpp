@@ -6,6 +6,7 @@
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"
+#include "image/ProcessMapRows.h"
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
 #include "jobs/StretchScales.h"
@@ -331,7 +332,7 @@ void LightRayMap::MakeSourceMap() {
         mChannelMap = new ProcessMap(SInt32(mHeight), SInt32(mWidth), host->GetFieldRendering(),
                                      true, kProcessMapLevels);
         mChannelMap->SetContext(host);
-        mChannelMap->Set(0);
+        ZeroMapRows(*mChannelMap, host);
         if (mLightFrom == 11) {
             // Without a chooser there is no light to take: the map stays 0.
             if (mPixelChooserMap != nullptr)

@@ -168,7 +168,7 @@ std::unique_ptr<PixWorld> LightRayMap::EdgeColorImage(float opacity) const {
     std::unique_ptr<PixWorld> work = MakeWorkImageLike(*mSource);
     if (mSourceMap != nullptr)
         mSourceMap->TranslateToMaskedColor(*work, GetParamColor(lightmaps::kEdgeColor), true,
-                                           opacity * 100.0f, 8);
+                                           opacity * 100.0f, 8, GetHost());
     return work;
 }
 
