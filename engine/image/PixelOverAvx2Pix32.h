@@ -82,8 +82,9 @@ inline __m256i OverTranslucent(__m256i dv, __m256i sv, __m256i aa, __m256i daa) 
     const char z = char(0x80);
     const __m256i green = _mm256_setr_epi8(2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z, 2, z,
                                            z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z);
-    const __m256i ns = _mm256_xor_si256(sv, _mm256_set1_epi32(-1));
-    const __m256i nd = _mm256_xor_si256(dv, _mm256_set1_epi32(-1));
+    // 255 - x by bytes borrows nowhere.
+    const __m256i ns = _mm256_sub_epi8(_mm256_set1_epi32(-1), sv);
+    const __m256i nd = _mm256_sub_epi8(_mm256_set1_epi32(-1), dv);
     const __m256i wRb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(ns, 8), aa),
                                          _mm256_mullo_epi16(_mm256_srli_epi16(nd, 8), kk));
     const __m256i wG = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(ns, green), aa),
