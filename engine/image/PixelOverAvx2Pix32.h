@@ -33,6 +33,14 @@ inline __m256i AlphaBoth(__m256i v) {
                                                 z, 0, z, 4, z, 4, z, 8, z, 8, z, 12, z, 12, z));
 }
 
+// Byte 0 of each pixel (its alpha) into the high byte of both its words.
+inline __m256i AlphaHighBoth(__m256i v) {
+    const char z = char(0x80);
+    return _mm256_shuffle_epi8(v,
+                               _mm256_setr_epi8(z, 0, z, 0, z, 4, z, 4, z, 8, z, 8, z, 12, z, 12, z,
+                                                0, z, 0, z, 4, z, 4, z, 8, z, 8, z, 12, z, 12));
+}
+
 // Opaque: (d * (256 - a) + s * a) >> 8, alpha left full; aa holds each
 // pixel's coverage in both words, up to 256.
 inline __m256i OverOpaque(__m256i dv, __m256i sv, __m256i aa) {
@@ -48,44 +56,49 @@ inline __m256i OverOpaque(__m256i dv, __m256i sv, __m256i aa) {
 }
 
 // The general over of eight pixels: k = (255 - a) * D.alpha >> 8, the sum
-// A = a + k, and each channel (a * S + k * D) * q + r >> 23 with q =
-// floor(2^23 / A) and r = (2^23 - q A) * 255. That is 255 - ceil(q * w /
-// 2^23) for w = a (255 - S) + k (255 - D), which needs no r. q is the float
-// quotient cut to an integer: 2^23 / A lies at least 1 / A below the next
-// integer, more than the quotient's rounding can move it, so the cut is the
-// floor. It holds for a clear destination too (k is 0: the source at the
+// t = a + k, and each channel 255 - ceil(q * w / 2^23) for w = a (255 - S)
+// + k (255 - D) and q = floor(2^23 / t), which is (a * S + k * D) * q +
+// (2^23 - q t) * 255 >> 23. q is the float quotient cut to an integer:
+// 2^23 / t lies at least 1 / t below the next integer, more than the
+// quotient's rounding can move it, so the cut is the floor. Both words of
+// a lane hold t, so the lane is t * 65537, below 2^24 and exact as a float,
+// and the quotient is taken of 2^23 * 65537, also exact. With -2q the
+// product w * -2q is above -2^31 and its top byte is -ceil(q * w / 2^23)
+// mod 256: one less than the channel, and already in the blue byte's
+// place. It holds for a clear destination too (k is 0: the source at the
 // coverage) and for full coverage (the source's channels, alpha 255); no
-// coverage and opaque destinations take their own rules.
+// coverage and opaque destinations take their own rules. aa holds each
+// pixel's coverage in both words, daa its destination alpha << 8.
 inline __m256i OverTranslucent(__m256i dv, __m256i sv, __m256i aa, __m256i daa) {
     const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i kk =
-        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), aa), daa), 8);
-    const __m256i sum = _mm256_and_si256(_mm256_add_epi16(aa, kk), _mm256_set1_epi32(0xFFFF));
-    __m256i q =
-        _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(8388608.0f), _mm256_cvtepi32_ps(sum)));
-    // The weights' sums of 255 - channel, below 2^16: alpha (unused) and
-    // green words, red and blue words.
-    const __m256i wAg = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_andnot_si256(sv, low), aa),
-                                         _mm256_mullo_epi16(_mm256_andnot_si256(dv, low), kk));
-    const __m256i wRb =
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_xor_si256(_mm256_srli_epi16(sv, 8), low), aa),
-                         _mm256_mullo_epi16(_mm256_xor_si256(_mm256_srli_epi16(dv, 8), low), kk));
-    // q * w < 255 * 2^23, so the rounded-up quotient fits 32 bits.
-    auto divide = [&](__m256i w) {
-        return _mm256_srli_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(w, q), _mm256_set1_epi32((1 << 23) - 1)), 23);
-    };
-    const __m256i r = divide(_mm256_blend_epi16(wRb, _mm256_setzero_si256(), 0xAA));
-    const __m256i g = divide(_mm256_srli_epi32(wAg, 16));
-    const __m256i b = divide(_mm256_srli_epi32(wRb, 16));
-    // Bytes of sum, r, g, b by fours in each half, put back pixel by pixel;
-    // 255 - x is x ^ 255.
-    const __m256i planes =
-        _mm256_packus_epi16(_mm256_packus_epi32(sum, r), _mm256_packus_epi32(g, b));
-    const __m256i pixels = _mm256_shuffle_epi8(
-        planes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
-                                 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
-    return _mm256_xor_si256(pixels, _mm256_set1_epi32(int(0xFFFFFF00)));
+    // 255 - a by D.alpha << 8, high half: k in both words.
+    const __m256i kk = _mm256_mulhi_epu16(_mm256_sub_epi16(low, aa), daa);
+    const __m256i sum = _mm256_add_epi16(aa, kk);
+    const __m256i negQ = _mm256_cvttps_epi32(
+        _mm256_div_ps(_mm256_set1_ps(-8388608.0f * 65537.0f), _mm256_cvtepi32_ps(sum)));
+    const __m256i q2 = _mm256_add_epi32(negQ, negQ);
+    // The weights' sums of 255 - channel, below 2^16: red and blue words,
+    // and green with a clear high word.
+    const char z = char(0x80);
+    const __m256i green = _mm256_setr_epi8(2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z, 2, z,
+                                           z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z);
+    // 255 - x by bytes borrows nowhere.
+    const __m256i ns = _mm256_sub_epi8(_mm256_set1_epi32(-1), sv);
+    const __m256i nd = _mm256_sub_epi8(_mm256_set1_epi32(-1), dv);
+    const __m256i wRb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(ns, 8), aa),
+                                         _mm256_mullo_epi16(_mm256_srli_epi16(nd, 8), kk));
+    const __m256i wG = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(ns, green), aa),
+                                        _mm256_mullo_epi16(_mm256_shuffle_epi8(nd, green), kk));
+    const __m256i r = _mm256_mullo_epi32(_mm256_blend_epi16(wRb, _mm256_setzero_si256(), 0xAA), q2);
+    const __m256i g = _mm256_mullo_epi32(wG, q2);
+    const __m256i b = _mm256_mullo_epi32(_mm256_srli_epi32(wRb, 16), q2);
+    // The top bytes into their places beside the sum: red and blue from
+    // the odd bytes of r >> 16 and b, the sum and green from the even ones
+    // of sum and g >> 8; then each channel one more.
+    const __m256i rb = _mm256_blend_epi16(_mm256_srli_epi32(r, 16), b, 0xAA);
+    const __m256i ag = _mm256_blend_epi16(sum, _mm256_srli_epi32(g, 8), 0xAA);
+    const __m256i pixels = _mm256_blendv_epi8(ag, rb, _mm256_set1_epi32(int(0xFF00FF00)));
+    return _mm256_sub_epi8(pixels, _mm256_set1_epi32(0x01010100));
 }
 
 // CompositePixelWithOpacity on eight pixels, in place; aa holds each
@@ -94,28 +107,34 @@ inline __m256i OverTranslucent(__m256i dv, __m256i sv, __m256i aa, __m256i daa) 
 inline void OverEight(Pix32* dst, __m256i sv, __m256i aa, bool bySourceAlpha) {
     __m256i* d = reinterpret_cast<__m256i*>(dst);
     const __m256i dv = _mm256_loadu_si256(d);
-    const __m256i byte = _mm256_set1_epi32(0xFF);
+    // Bit 4i of the mask: pixel i's destination is opaque.
+    const UInt32 opaqueBits =
+        UInt32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(dv, _mm256_set1_epi32(-1)))) & 0x11111111u;
     // Over opaque destinations, with 255 counted as 256, the blend also
     // copies a whole source and leaves the destination where nothing
     // covers it; by the source's alpha that copy is the source itself, by
     // a given coverage the source takes its own alpha along.
-    const __m256i fullCover = _mm256_cmpeq_epi16(aa, _mm256_set1_epi16(255));
-    const __m256i counted = _mm256_sub_epi16(aa, fullCover);
-    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(dv, byte), byte);
-    const int opaqueBytes = _mm256_movemask_epi8(opaque);
     __m256i out;
-    if (opaqueBytes == -1) {
-        out = OverOpaque(dv, sv, counted);
+    if (opaqueBits == 0x11111111u) {
+        out = OverOpaque(dv, sv,
+                         _mm256_sub_epi16(aa, _mm256_cmpeq_epi16(aa, _mm256_set1_epi16(255))));
     } else {
-        out = OverTranslucent(dv, sv, aa, AlphaBoth(dv));
+        out = OverTranslucent(dv, sv, aa, AlphaHighBoth(dv));
         // No coverage leaves the destination: a select rather than a
         // branch, so that scattered clear source pixels cost nothing more.
         out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(aa, _mm256_setzero_si256()));
-        if (opaqueBytes != 0)
+        if (opaqueBits != 0) {
+            const __m256i byte = _mm256_set1_epi32(0xFF);
+            const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(dv, byte), byte);
+            // 255 + 1 >> 8 is the one: written apart from the branch above
+            // so that the compiler leaves it where it is needed.
+            const __m256i counted = _mm256_add_epi16(
+                aa, _mm256_srli_epi16(_mm256_add_epi16(aa, _mm256_set1_epi16(1)), 8));
             out = _mm256_blendv_epi8(out, OverOpaque(dv, sv, counted), opaque);
+        }
     }
     if (!bySourceAlpha)
-        out = _mm256_blendv_epi8(out, sv, fullCover);
+        out = _mm256_blendv_epi8(out, sv, _mm256_cmpeq_epi16(aa, _mm256_set1_epi16(255)));
     _mm256_storeu_si256(d, out);
 }
 

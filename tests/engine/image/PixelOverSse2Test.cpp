@@ -170,22 +170,64 @@ TEST(PixelOverSse2, RowOversEqualTheScalarOver) {
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
-// The AVX2 over's division, 255 - ceil(floor(2^23 / t) * w / 2^23) for w =
-// 255 t - n, is the scalar over's (n * q + r) >> 23 for every alpha sum t
-// and every weighted channel sum n up to 255 t; the float quotient cut to
-// an integer is that floor.
+// The AVX2 over's division is the scalar over's (n * q + r) >> 23 for
+// every alpha sum t and every weighted channel sum n up to 255 t: the
+// float quotient of 2^23 * 65537 by t * 65537, cut to an integer, is
+// floor(2^23 / t), and the top byte of (255 t - n) * -2 floor(2^23 / t),
+// less one, is the channel.
 TEST(PixelOverSse2, Avx2DivisionGivesTheReciprocalDivision) {
     for (UInt32 t = 1; t < 256; ++t) {
         const UInt32 q = compositedetail::kOverReciprocals.q[t];
         const UInt32 r = compositedetail::kOverReciprocals.r[t];
-        volatile float top = 8388608.0f;
-        ASSERT_EQ(q, UInt32(top / float(t))) << "sum " << t;
+        volatile float top = -8388608.0f * 65537.0f;
+        const SInt32 negQ = SInt32(top / float(t * 65537));
+        ASSERT_EQ(-SInt32(q), negQ) << "sum " << t;
         for (UInt32 n = 0; n <= 255 * t; ++n) {
-            const UInt32 w = 255 * t - n;
-            ASSERT_EQ((n * q + r) >> 23, 255 - ((q * w + (1u << 23) - 1) >> 23))
+            const UInt32 product = (255 * t - n) * UInt32(2 * negQ);
+            ASSERT_EQ((n * q + r) >> 23, ((product >> 24) + 255) & 255)
                 << "sum " << t << " n " << n;
         }
     }
+}
+
+// Every (coverage, destination alpha) pair, in groups whose lanes step
+// through either, against a grid of source and destination levels (the
+// three channels apart): the AVX2 over equals the scalar over, by the
+// given coverage and by each source's alpha.
+TEST(PixelOverSse2, Avx2OverGroupEqualsTheScalarOverOnEveryAlphaPair) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    constexpr int kWide = avx2::kOverGroup;
+    std::vector<int> levels;
+    for (int v = 0; v < 256; v += 51)
+        levels.push_back(v);
+    levels.insert(levels.end(), {1, 127, 128, 254});
+    for (const bool byCoverage : {false, true})
+        for (const bool lanesByDestination : {false, true})
+            for (const int sl : levels)
+                for (const int dl : levels)
+                    for (int pair = 0; pair < 256 * 256; pair += kWide) {
+                        EnginePixel s[kWide], d[kWide], expected[kWide];
+                        alignas(32) UInt16 cut[kWide];
+                        for (int i = 0; i < kWide; ++i) {
+                            const int p = pair + i;
+                            const int cover = lanesByDestination ? p >> 8 : p & 255;
+                            const int alpha = lanesByDestination ? p & 255 : p >> 8;
+                            const int sourceAlpha = byCoverage ? (sl * 7 + dl + i) & 255 : cover;
+                            s[i] = EnginePixel(Channel(sourceAlpha), Channel(sl),
+                                               Channel((sl + 85) & 255), Channel((sl + 170) & 255));
+                            d[i] = EnginePixel(Channel(alpha), Channel(dl),
+                                               Channel((dl + 37) & 255), Channel((dl + 201) & 255));
+                            cut[i] = UInt16(cover);
+                            expected[i] = d[i];
+                            CompositePixelWithOpacity(&expected[i], &s[i], UInt32(cover));
+                        }
+                        avx2::OverGroup(d, s, byCoverage ? cut : nullptr);
+                        for (int i = 0; i < kWide; ++i)
+                            ASSERT_TRUE(Same(expected[i], d[i]))
+                                << "source " << sl << " destination " << dl << " pair " << pair + i
+                                << (byCoverage ? " by coverage" : " by source alpha");
+                    }
 }
 #endif
 
