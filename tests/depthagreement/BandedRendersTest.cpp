@@ -249,6 +249,12 @@ const BandedCase kBanded[] = {
     {"ZKT Emboss", {"Apply Mode=Boost Expo 1", "Apply Mix=60"}},
     {"ZKT RGB Edges", {"Apply Mode=Multiply", "Apply Mix=60"}},
     {"ZKT RodezuzIrezuzoded", {"Effect Method=Mosaic", "Apply Mode=Screen", "Apply Mix=60"}},
+    // Textures, second round: worn, coarse and varied bricks whose heights
+    // and colour rows are made in bands, and the texture's alpha merged in
+    // bands from the texture itself.
+    {"ZKT BumpBrick",
+     {"Brick Wear=40", "Brick Coarseness=30", "Brick Color Hue Var.=50", "Opacity=60"}},
+    {"ZKT Granite", {"Source Alpha=0", "Opacity=60"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -290,6 +290,10 @@ protected:
     // rows, then the sums down the columns in bands of columns, on the
     // host's queue where there is one.
     void GenerateNormalTable(float spacing, const std::function<void(int, float*)>& heights);
+    // The same with heights(r, row, own): own is true on exactly one of
+    // the calls for each height row, so that work made alongside a row's
+    // heights is done once.
+    void GenerateNormalTable(float spacing, const std::function<void(int, float*, bool)>& heights);
     // Adds each colour row's sums to those of the rows above it, in bands
     // of columns: the colour tables from rows of sums to the left.
     void AccumulateColorRows();
