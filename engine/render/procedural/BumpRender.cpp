@@ -355,10 +355,7 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
     // has one and keeps the last one otherwise.
     const auto footprint = [&](const CornerLine& prev, const CornerLine& cur, SInt32 x,
                                EnginePixel& surface, CornerMemo* memo) {
-        const Vector2 p0 = prev.map[size_t(x)], p1 = prev.map[size_t(x) + 1],
-                      p2 = cur.map[size_t(x)], p3 = cur.map[size_t(x) + 1];
-        return IsSameModule(p0, p1, p2, p3) ? fGetValue(p0, p1, p2, p3, surface, memo)
-                                            : GetValueAtBoundary(p0, p1, p2, p3, surface);
+        return Footprint(prev.map.data(), cur.map.data(), x, surface, memo);
     };
     // The colour the serial walk carries into row r: that of the last
     // footprint before it with a colour of its own (one whose colour does
@@ -426,10 +423,8 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
 #if ZKT_BUMP_AVX2
             if (wide) {
                 // The footprints first, then the shading eight pixels at a time.
-                for (SInt32 i = 0; i < width; ++i) {
-                    normals[size_t(i)] = footprint(prev, cur, i, surface, &memo);
-                    surfaces[size_t(i)] = surface;
-                }
+                FootprintRow(prev.map.data(), cur.map.data(), width, surface, &memo, normals.data(),
+                             surfaces.data());
                 if (stains)
                     StainRow(cur.stain.data(), width, strengths.data());
                 else
