@@ -312,18 +312,21 @@ BoxSums Differences(const Tables& m, const Vector2* box, BumpMap::CornerMemo* me
 
 // fGet4ConerValue's average over the box, the quotients four lanes at a
 // time (each correctly rounded, as the scalar ones are).
-Vector3 BoxAverage(const Tables& m, const Vector2* box, EnginePixel& colour,
-                   BumpMap::CornerMemo* memo) {
-    __m256d n, c;
-    CornerSums(m, box, memo, n, c);
-    const double area = double(box[2].y - box[0].y) * double(box[2].x - box[0].x);
+// The box's area as fGet4ConerValue takes it.
+inline double BoxArea(const Vector2* box) {
+    return double(box[2].y - box[0].y) * double(box[2].x - box[0].x);
+}
+
+// The average of a box's combined sums over its area: the quotients four
+// lanes at a time (each correctly rounded, as the scalar ones are).
+inline Vector3 Average(__m256d n, __m256d c, double area, bool colorOn, EnginePixel& colour) {
     alignas(16) float f[4];
     if (!(area != 0.0)) {
         _mm_store_ps(f, _mm256_cvtpd_ps(n));
         return Vector3(f[0], f[1], f[2]);
     }
     const __m256d a = _mm256_set1_pd(area);
-    if (m.colorOn) {
+    if (colorOn) {
         // ToChannel: truncated, not above the channel's top; not above 0
         // (or not a number) gives 0.
         const __m256d v = _mm256_div_pd(c, a);
@@ -340,6 +343,33 @@ Vector3 BoxAverage(const Tables& m, const Vector2* box, EnginePixel& colour,
     }
     _mm_store_ps(f, _mm256_cvtpd_ps(_mm256_div_pd(n, a)));
     return Vector3(f[0], f[1], f[2]);
+}
+
+// fGet4ConerValue's average over the box.
+Vector3 BoxAverage(const Tables& m, const Vector2* box, EnginePixel& colour,
+                   BumpMap::CornerMemo* memo) {
+    __m256d n, c;
+    CornerSums(m, box, memo, n, c);
+    return Average(n, c, BoxArea(box), m.colorOn, colour);
+}
+
+// Normalised on the vectors of the lanes set in mask (bit k for v[k]),
+// eight at a time.
+inline void NormaliseLanes(Vector3* v, int mask) {
+    alignas(32) float a[3][8];
+    for (int k = 0; k < 8; ++k) {
+        a[0][k] = v[k].x;
+        a[1][k] = v[k].y;
+        a[2][k] = v[k].z;
+    }
+    __m256 x = _mm256_load_ps(a[0]), y = _mm256_load_ps(a[1]), z = _mm256_load_ps(a[2]);
+    bumpavx2::Normalise(x, y, z);
+    _mm256_store_ps(a[0], x);
+    _mm256_store_ps(a[1], y);
+    _mm256_store_ps(a[2], z);
+    for (int k = 0; k < 8; ++k)
+        if (mask & (1 << k))
+            v[k] = Vector3(a[0][k], a[1][k], a[2][k]);
 }
 
 // std::min and std::max of two, which answer a on ties (and on b not a
@@ -468,6 +498,33 @@ int FoldedBoxes(const BumpMap& map, const Vector2* prev, const Vector2* cur, SIn
     return done;
 }
 
+// FootprintRow on pixels x .. x + 7.
+void FootprintsEight(const BumpMap& map, const Tables& tables, const Vector2* prev,
+                     const Vector2* cur, SInt32 x, EnginePixel& colour, BumpMap::CornerMemo* memo,
+                     Vector3* normals, EnginePixel* colours) {
+    alignas(32) float box[4][8];
+    const int done = FoldedBoxes(map, prev, cur, x, box);
+    // The folded boxes' sums first, then their averages, each pixel's
+    // colour in turn: the quotients of one pixel need not wait for
+    // the next one's lookups.
+    __m256d n[8], c[8];
+    double area[8];
+    for (int k = 0; k < 8; ++k)
+        if (done & (1 << k)) {
+            Vector2 b[4];
+            MakeBox(b, box[0][k], box[1][k], box[2][k], box[3][k]);
+            CornerSums(tables, b, memo, n[k], c[k]);
+            area[k] = BoxArea(b);
+        }
+    for (int k = 0; k < 8; ++k) {
+        normals[x + k] = done & (1 << k) ? Average(n[k], c[k], area[k], tables.colorOn, colour)
+                                         : map.Footprint(prev, cur, x + k, colour, memo);
+        colours[x + k] = colour;
+    }
+    if (done != 0)
+        NormaliseLanes(normals + x, done);
+}
+
 } // namespace avx2
 } // namespace
 
@@ -532,18 +589,7 @@ void BumpMap::FootprintRow(const Vector2* prev, const Vector2* cur, SInt32 width
     if (ProcessorHasAvx2()) {
         const avx2::Tables tables = avx2::TablesOf(*this);
         for (; x + 8 <= width; x += 8) {
-            alignas(32) float box[4][8];
-            const int done = avx2::FoldedBoxes(*this, prev, cur, x, box);
-            for (int k = 0; k < 8; ++k) {
-                if (done & (1 << k)) {
-                    Vector2 b[4];
-                    MakeBox(b, box[0][k], box[1][k], box[2][k], box[3][k]);
-                    normals[x + k] = Normalised(avx2::BoxAverage(tables, b, colour, memo));
-                } else {
-                    normals[x + k] = Footprint(prev, cur, x + k, colour, memo);
-                }
-                colours[x + k] = colour;
-            }
+            avx2::FootprintsEight(*this, tables, prev, cur, x, colour, memo, normals, colours);
         }
     }
 #endif
