@@ -1,6 +1,7 @@
 #include "TextureEffectFrame.h"
 
 #include "controls/AEPresetHeaderControl.h"
+#include "image/BandedImageOps.h"
 #include "image/ImageCompositing.h"
 #include "image/PixelApplyMode.h"
 #include "foundation/Geometry2D.h"
@@ -161,10 +162,8 @@ void FinishTextureRender(PixWorld& source, PixWorld& destination, PixWorld& targ
         apply.Apply(false, host);
     }
     const UInt32 level = UInt32(op / kFull * kAlphaFull);
-    if (sourceAlpha)
-        source.MergeAlpha(target, source.Box(), destination.Box(), level);
-    else
-        target.MergeAlpha(target, source.Box(), destination.Box(), level);
+    MergeAlphaInBands(host, sourceAlpha ? source : target, target, source.Box(), destination.Box(),
+                      level);
     if (separate)
         CompositePixMaps(target, destination, nullptr, op * 256.0f / kFull, false, host, false);
 }

@@ -14,6 +14,9 @@ void SetAlphaInBands(Host* host, const PixWorld& image, EngineChannel a);
 // source.Composite(dst, mask, srcRect, dstRect, opacity, nullptr): no light.
 void CompositeInBands(Host* host, const PixWorld& source, const PixWorld& dst, PixWorld* mask,
                       ShortRect srcRect, ShortRect dstRect, float opacity);
+// source.MergeAlpha(dst, srcRect, dstRect, level).
+void MergeAlphaInBands(Host* host, const PixWorld& source, PixWorld& dst, ShortRect srcRect,
+                       ShortRect dstRect, UInt32 level);
 // source.CompositeMask(dst, mask, colour).
 void CompositeMaskInBands(Host* host, const PixWorld& source, const PixWorld& dst, PixWorld* mask,
                           EnginePixel colour);

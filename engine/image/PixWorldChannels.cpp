@@ -280,14 +280,13 @@ void PixWorld::CopyAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, UI
     }
 }
 
-void PixWorld::MergeAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, UInt32 level) const {
-    SetUseAlpha(dst.GetUseAlpha() ? 1 : 0);
-    AlphaRegion r;
-    if (!HasEnginePixels(*this) || !HasEnginePixels(dst) ||
-        !ComputeAlphaRegion(*this, dst, srcRect, dstRect, r))
-        return;
-    for (SInt32 y = r.top; y < r.bottom; ++y) {
-        const EnginePixel* s = LineStart(y + r.offsetY);
+namespace {
+
+// MergeAlpha's rows first .. last of the region.
+void MergeAlphaRows(const PixWorld& src, const PixWorld& dst, const AlphaRegion& r, UInt32 level,
+                    SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y <= last; ++y) {
+        const EnginePixel* s = src.LineStart(y + r.offsetY);
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = r.left; x < r.right; ++x) {
             const UInt32 sa = s[x + r.offsetX].alpha, da = d[x].alpha;
@@ -299,6 +298,32 @@ void PixWorld::MergeAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, U
                 Channel(level >= UInt32(kFull) ? m : UInt32((uint64_t(level) * m) >> kShift));
         }
     }
+}
+
+} // namespace
+
+void PixWorld::MergeAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, UInt32 level) const {
+    SetUseAlpha(dst.GetUseAlpha() ? 1 : 0);
+    AlphaRegion r;
+    if (!HasEnginePixels(*this) || !HasEnginePixels(dst) ||
+        !ComputeAlphaRegion(*this, dst, srcRect, dstRect, r))
+        return;
+    MergeAlphaRows(*this, dst, r, level, r.top, r.bottom - 1);
+}
+
+void MergeAlphaInBands(Host* host, const PixWorld& source, PixWorld& dst, ShortRect srcRect,
+                       ShortRect dstRect, UInt32 level) {
+    source.SetUseAlpha(dst.GetUseAlpha() ? 1 : 0);
+    AlphaRegion r;
+    if (!HasEnginePixels(source) || !HasEnginePixels(dst) ||
+        !ComputeAlphaRegion(source, dst, srcRect, dstRect, r))
+        return;
+    // An image merged into itself with a shift reads rows others write.
+    const bool shifted = &source == &dst && (r.offsetX != 0 || r.offsetY != 0);
+    if (shifted || !QueuedBands(host, r.bottom - r.top, [&](SInt32 first, SInt32 last) {
+            MergeAlphaRows(source, dst, r, level, r.top + first, r.top + last);
+        }))
+        MergeAlphaRows(source, dst, r, level, r.top, r.bottom - 1);
 }
 
 bool PixWorld::IntegrateChannels(SInt32 flags, const PixWorld& src) const {

@@ -265,6 +265,12 @@ const BandedCase kBanded[] = {
      {"Effect Method=Tint", "Region Radius=40", "Softness=20", "Mix with Original=40"}},
     {"ZKT Cartoon Light", {"Light over Edges=1", "Edge Color=40,200,90"}},
     {"ZKT Duzizoz Light", {}},
+    // Textures, second round: worn, coarse and varied bricks whose heights
+    // and colour rows are made in bands, and the texture's alpha merged in
+    // bands from the texture itself.
+    {"ZKT BumpBrick",
+     {"Brick Wear=40", "Brick Coarseness=30", "Brick Color Hue Var.=50", "Opacity=60"}},
+    {"ZKT Granite", {"Source Alpha=0", "Opacity=60"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -138,7 +138,6 @@ void BrickSurface::fGenerateMap() {
     if (!fIsSet())
         return;
     const int w = fWidth, h = fHeight;
-    std::vector<float> cur(size_t(w) + 1), prev(size_t(w) + 1);
     const float px = float(4.0 / w), py = float(4.0 / h);
     // The generic factory leaves the brick fields as they were; hold them
     // at the dictionary's minimums as well.
@@ -160,16 +159,29 @@ void BrickSurface::fGenerateMap() {
     auto profile = [](float edge, float f) {
         return smoothstep(0, edge, f) - smoothstep(1 - edge, 1, f);
     };
+    // The coarse noise's row position adds up the steps row by row.
+    std::vector<float> yAccs(size_t(h) + 1);
     float yAcc = 0;
-    for (int r = 0; r <= h; ++r) {
-        yAcc += yStep;
+    for (int r = 0; r <= h; ++r)
+        yAccs[size_t(r)] = yAcc += yStep;
+    const bool colours = fIsColorOn();
+    // Height row r into cur; with own, the colours of table row r summed
+    // along the row (the rows above are added after). The noise tables
+    // are built: VaryBrickColor asked for noise on this thread.
+    const auto heights = [&](int r, float* cur, bool own) {
+        const float yRow = yAccs[size_t(r)];
         const float v = float(r) * py;
         const float half = v / 2;
         const bool shifted = half - std::floor(half) > 0.5f;
         const float vi = std::floor(v), vf = v - vi;
         const int course = Mod4(vi);
         float rowProfile = wear == 0 ? profile(my, vf) : 0.0f;
-        const float yCoarse = yAcc * cscale * aspect + vi;
+        const float yCoarse = yRow * cscale * aspect + vi;
+        const bool colourRow = colours && own && r < h;
+        ColorSum* out[3] = {};
+        if (colourRow)
+            for (int k = 0; k < 3; ++k)
+                out[k] = FillColorRow(k, r);
         float xAcc = 0;
         ColorSum rs = 0, gs = 0, bs = 0;
         for (int c = 0; c <= w; ++c) {
@@ -178,7 +190,7 @@ void BrickSurface::fGenerateMap() {
             if (wear != 0) {
                 const float nRow = std::fabs(Noise2(xAcc, v * 10, 256, 256));
                 rowProfile = profile((nRow * wear + 1) * my, vf);
-                const float nCol = std::fabs(Noise2(u * aspect * 10, yAcc, 256, 256) * 0.5f);
+                const float nCol = std::fabs(Noise2(u * aspect * 10, yRow, 256, 256) * 0.5f);
                 mxw = (nCol * wear + 1) * mx;
             }
             if (shifted)
@@ -187,7 +199,7 @@ void BrickSurface::fGenerateMap() {
             xAcc += xStep;
             const int column = Mod4(ui);
             const float p = profile(mxw, uf) * rowProfile;
-            if (r < h && c < w) {
+            if (colourRow && c < w) {
                 if (p < 1) {
                     rs += mortarColour.red;
                     gs += mortarColour.green;
@@ -197,16 +209,19 @@ void BrickSurface::fGenerateMap() {
                     gs += TruncToInt(tg[column][course] * kFull);
                     bs += TruncToInt(tb[column][course] * kFull);
                 }
-                fGenerateSummedAreaTable(r, c, rs, gs, bs, 0);
+                out[0][c] = rs;
+                out[1][c] = gs;
+                out[2][c] = bs;
             }
             const float n =
                 coarse == 0 ? 0.0f : Noise2(xAcc * cscale + ui, yCoarse, 256, 256) * coarse;
             cur[size_t(c)] = (p + n) * a;
         }
-        if (r >= 1)
-            fGenerateSummedAreaTable(r, 1.0f, cur.data(), prev.data());
-        std::swap(cur, prev);
-    }
+    };
+    GenerateNormalTable(1.0f, heights);
+    // The sums are whole numbers: the rows above add in any order.
+    if (colours)
+        AccumulateColorRows();
 }
 
 ZKT_END_NAMESPACE

@@ -335,14 +335,21 @@ void BumpMap::fGenerateSummedAreaTable(int row, float spacing, const float* cur,
 }
 
 void BumpMap::GenerateNormalTable(float spacing, const std::function<void(int, float*)>& heights) {
+    GenerateNormalTable(spacing, [&](int row, float* out, bool) { heights(row, out); });
+}
+
+void BumpMap::GenerateNormalTable(float spacing,
+                                  const std::function<void(int, float*, bool)>& heights) {
     if (fNorm == nullptr || fWidth < 1 || fHeight < 1)
         return;
     const int w = fWidth, h = fHeight;
+    // A run's first height row is its own only at the top: the run above
+    // made it as its last.
     const auto rows = [&](SInt32 first, SInt32 last) {
         std::vector<float> cur(size_t(w) + 1), prev(size_t(w) + 1);
-        heights(first, prev.data());
+        heights(first, prev.data(), first == 0);
         for (SInt32 t = first; t <= last; ++t) {
-            heights(t + 1, cur.data());
+            heights(t + 1, cur.data(), true);
             RowNormalSums(fNorm[t], w, spacing, cur.data(), prev.data());
             std::swap(cur, prev);
         }
@@ -351,9 +358,9 @@ void BumpMap::GenerateNormalTable(float spacing, const std::function<void(int, f
         // Without the queue one walk down the rows adds each onto the one
         // above as it goes.
         std::vector<float> cur(size_t(w) + 1), prev(size_t(w) + 1);
-        heights(0, prev.data());
+        heights(0, prev.data(), true);
         for (int t = 0; t < h; ++t) {
-            heights(t + 1, cur.data());
+            heights(t + 1, cur.data(), true);
             fGenerateSummedAreaTable(t + 1, spacing, cur.data(), prev.data());
             std::swap(cur, prev);
         }

@@ -187,6 +187,14 @@ public:
     static bool IsSameModule(Vector2 p, Vector2 q);
     static bool IsSameModule(Vector2 a, Vector2 b, Vector2 c, Vector2 d);
 
+    // The footprint of pixel x between two corner lines (prev above cur, x
+    // and x + 1 its corners on each), and those of pixels 0 .. width - 1 in
+    // turn into normals, colours[x] the colour after pixel x: colour takes
+    // each footprint's own colour and keeps the last one otherwise.
+    Vector3 Footprint(const Vector2* prev, const Vector2* cur, SInt32 x, EnginePixel& colour,
+                      CornerMemo* memo) const;
+    void FootprintRow(const Vector2* prev, const Vector2* cur, SInt32 width, EnginePixel& colour,
+                      CornerMemo* memo, Vector3* normals, EnginePixel* colours) const;
     // Footprint averages.
     Vector3 fGetValue(const Vector2* box, EnginePixel& colour, CornerMemo* memo = nullptr) const;
     Vector3 fGetValue(const Vector2* box, float* colour, float& area) const;
@@ -290,6 +298,10 @@ protected:
     // rows, then the sums down the columns in bands of columns, on the
     // host's queue where there is one.
     void GenerateNormalTable(float spacing, const std::function<void(int, float*)>& heights);
+    // The same with heights(r, row, own): own is true on exactly one of
+    // the calls for each height row, so that work made alongside a row's
+    // heights is done once.
+    void GenerateNormalTable(float spacing, const std::function<void(int, float*, bool)>& heights);
     // Adds each colour row's sums to those of the rows above it, in bands
     // of columns: the colour tables from rows of sums to the left.
     void AccumulateColorRows();

@@ -355,10 +355,7 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
     // has one and keeps the last one otherwise.
     const auto footprint = [&](const CornerLine& prev, const CornerLine& cur, SInt32 x,
                                EnginePixel& surface, CornerMemo* memo) {
-        const Vector2 p0 = prev.map[size_t(x)], p1 = prev.map[size_t(x) + 1],
-                      p2 = cur.map[size_t(x)], p3 = cur.map[size_t(x) + 1];
-        return IsSameModule(p0, p1, p2, p3) ? fGetValue(p0, p1, p2, p3, surface, memo)
-                                            : GetValueAtBoundary(p0, p1, p2, p3, surface);
+        return Footprint(prev.map.data(), cur.map.data(), x, surface, memo);
     };
     // The colour the serial walk carries into row r: that of the last
     // footprint before it with a colour of its own (one whose colour does
@@ -383,26 +380,12 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
         return opaqueBlack;
     };
 
-    // The shaded samples first, then each output pixel the mean of its
-    // sample and the three above and to its left (the first row and column
-    // their samples alone).
-    // Each sample is shaded before it is read: the buffer is not filled
-    // here, so that its pages are first touched in the bands.
-    static_assert(std::is_trivially_copyable<EnginePixel>::value, "samples are plain pixels");
-    struct FreeSamples {
-        void operator()(EnginePixel* p) const { std::free(p); }
-    };
-    const std::unique_ptr<EnginePixel, FreeSamples> samples(static_cast<EnginePixel*>(
-        std::malloc(size_t(width) * size_t(drawn) * sizeof(EnginePixel))));
-    if (samples == nullptr) {
-        if (fHost != nullptr)
-            fHost->PostMemoryAlert();
-        return;
-    }
-    // Rows first .. last; with poll the abort test is asked before each
-    // frame line up to a row's, as the serial walk asks. Answers the rows
-    // shaded.
-    const auto shadeRows = [&](SInt32 first, SInt32 last, bool poll) {
+    // Each output pixel is the mean of its shaded sample and the three
+    // above and to its left (the first row and column their samples alone).
+    // Rows first .. last are shaded into lineOf(row), done(row) called after
+    // each; with poll the abort test is asked before each frame line up to
+    // a row's, as the serial walk asks. Answers the rows shaded.
+    const auto shadeRows = [&](SInt32 first, SInt32 last, bool poll, auto&& lineOf, auto&& done) {
         CornerLine prev = makeLine(), cur = makeLine();
         CMaterial material = fMaterial;
         EnginePixel surface = carriedColour(first);
@@ -434,16 +417,14 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
             if (have != y - 1)
                 cornerLine(y - 1, prev);
             cornerLine(y, cur);
-            EnginePixel* out = samples.get() + size_t(row) * size_t(width);
+            EnginePixel* out = lineOf(row);
             LightRow(width, stepX1, float(y) * stepY, toLight.data(), half.data(), weight.data());
             SInt32 x = 0;
 #if ZKT_BUMP_AVX2
             if (wide) {
                 // The footprints first, then the shading eight pixels at a time.
-                for (SInt32 i = 0; i < width; ++i) {
-                    normals[size_t(i)] = footprint(prev, cur, i, surface, &memo);
-                    surfaces[size_t(i)] = surface;
-                }
+                FootprintRow(prev.map.data(), cur.map.data(), width, surface, &memo, normals.data(),
+                             surfaces.data());
                 if (stains)
                     StainRow(cur.stain.data(), width, strengths.data());
                 else
@@ -475,27 +456,26 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
                                         : Shade(material, normal, toLight[i], half[i], weight[i],
                                                 coverage * mix, surface, source, strength);
             }
+            done(row);
             std::swap(prev, cur);
             have = y;
         }
         return last - first + 1;
     };
-    const auto averageRows = [&](SInt32 first, SInt32 last) {
-        for (SInt32 row = first; row <= last; ++row) {
-            const EnginePixel* line = samples.get() + size_t(row) * size_t(width);
-            EnginePixel* out = dst.LineStart(row);
-            if (row == 0) {
-                std::copy(line, line + width, out);
-                continue;
-            }
-            const EnginePixel* above = line - width;
-            out[0] = line[0];
-            for (SInt32 x = 1; x < width; ++x) {
-                const EnginePixel &a = line[x], &b = line[x - 1], &c = above[x - 1], &d = above[x];
-                out[x] = EnginePixel(full, EngineChannel((a.red + b.red + c.red + d.red) >> 2),
-                                     EngineChannel((a.green + b.green + c.green + d.green) >> 2),
-                                     EngineChannel((a.blue + b.blue + c.blue + d.blue) >> 2));
-            }
+    // Output row row from its samples and those of the row above (none on
+    // the first).
+    const auto averageRow = [&](SInt32 row, const EnginePixel* line, const EnginePixel* above) {
+        EnginePixel* out = dst.LineStart(row);
+        if (above == nullptr) {
+            std::copy(line, line + width, out);
+            return;
+        }
+        out[0] = line[0];
+        for (SInt32 x = 1; x < width; ++x) {
+            const EnginePixel &a = line[x], &b = line[x - 1], &c = above[x - 1], &d = above[x];
+            out[x] = EnginePixel(full, EngineChannel((a.red + b.red + c.red + d.red) >> 2),
+                                 EngineChannel((a.green + b.green + c.green + d.green) >> 2),
+                                 EngineChannel((a.blue + b.blue + c.blue + d.blue) >> 2));
         }
     };
 
@@ -503,14 +483,44 @@ void BumpMap::RenderFrame(const PixWorld* src, const PixWorld& dst) {
     // each lookup's cells whole in one line of memory.
     if (fColorOn && 2.0 * double(fWidth) * double(fHeight) <= double(width) * double(drawn))
         (void)MakeCellSums();
-    SInt32 shaded = drawn;
-    if (!TextureRowBands(fHost, drawn).Run([&](SInt32 first, SInt32 last) {
-            (void)shadeRows(first, last, false);
-        }))
-        shaded = shadeRows(0, drawn - 1, true);
+    TextureRowBands bands(fHost, drawn);
+    if (!bands.Queued()) {
+        // One walk down the rows averages each as soon as it is shaded,
+        // two rows of samples at hand.
+        std::vector<EnginePixel> lines(2 * size_t(width));
+        const auto lineOf = [&](SInt32 row) { return lines.data() + size_t(row & 1) * width; };
+        (void)shadeRows(0, drawn - 1, true, lineOf, [&](SInt32 row) {
+            averageRow(row, lineOf(row), row > 0 ? lineOf(row - 1) : nullptr);
+        });
+        FreeCellSums();
+        return;
+    }
+    // The shaded samples first, then the means. Each sample is shaded
+    // before it is read: the buffer is not filled here, so that its pages
+    // are first touched in the bands.
+    static_assert(std::is_trivially_copyable<EnginePixel>::value, "samples are plain pixels");
+    struct FreeSamples {
+        void operator()(EnginePixel* p) const { std::free(p); }
+    };
+    const std::unique_ptr<EnginePixel, FreeSamples> samples(static_cast<EnginePixel*>(
+        std::malloc(size_t(width) * size_t(drawn) * sizeof(EnginePixel))));
+    if (samples == nullptr) {
+        FreeCellSums();
+        if (fHost != nullptr)
+            fHost->PostMemoryAlert();
+        return;
+    }
+    const auto lineOf = [&](SInt32 row) { return samples.get() + size_t(row) * size_t(width); };
+    (void)bands.Run([&](SInt32 first, SInt32 last) {
+        (void)shadeRows(first, last, false, lineOf, [](SInt32) {});
+    });
     FreeCellSums();
-    if (shaded > 0 && !TextureRowBands(fHost, shaded).Run(averageRows))
-        averageRows(0, shaded - 1);
+    if (!TextureRowBands(fHost, drawn).Run([&](SInt32 first, SInt32 last) {
+            for (SInt32 row = first; row <= last; ++row)
+                averageRow(row, lineOf(row), row > 0 ? lineOf(row - 1) : nullptr);
+        }))
+        for (SInt32 row = 0; row < drawn; ++row)
+            averageRow(row, lineOf(row), row > 0 ? lineOf(row - 1) : nullptr);
 }
 
 ZKT_END_NAMESPACE

@@ -262,7 +262,10 @@ bool GridCorners(const Tables& m, const Vector2* box, __m256d* s, __m256d* c) {
     return true;
 }
 
-BoxSums Differences(const Tables& m, const Vector2* box, BumpMap::CornerMemo* memo) {
+// The box's corner sums combined, the normal's in lanes 0..2 and the
+// colour's in lanes 0..3.
+void CornerSums(const Tables& m, const Vector2* box, BumpMap::CornerMemo* memo, __m256d& normal,
+                __m256d& colour) {
     __m256d s[4], c[4];
     // A memo's sums are those the lookup gives again: the grid may skip it.
     const bool grid = GridCorners(m, box, s, c);
@@ -290,14 +293,236 @@ BoxSums Differences(const Tables& m, const Vector2* box, BumpMap::CornerMemo* me
         }
         memo->valid = true;
     }
+    normal = Corners(s);
+    colour = Corners(c);
+}
+
+BoxSums Differences(const Tables& m, const Vector2* box, BumpMap::CornerMemo* memo) {
+    __m256d n, c;
+    CornerSums(m, box, memo, n, c);
     BoxSums r;
-    double n[4];
-    _mm256_storeu_pd(n, Corners(s));
-    r.n[0] = n[0];
-    r.n[1] = n[1];
-    r.n[2] = n[2];
-    _mm256_storeu_pd(r.c, Corners(c));
+    double v[4];
+    _mm256_storeu_pd(v, n);
+    r.n[0] = v[0];
+    r.n[1] = v[1];
+    r.n[2] = v[2];
+    _mm256_storeu_pd(r.c, c);
     return r;
+}
+
+// fGet4ConerValue's average over the box, the quotients four lanes at a
+// time (each correctly rounded, as the scalar ones are).
+// The box's area as fGet4ConerValue takes it.
+inline double BoxArea(const Vector2* box) {
+    return double(box[2].y - box[0].y) * double(box[2].x - box[0].x);
+}
+
+// The average of a box's combined sums over its area: the quotients four
+// lanes at a time (each correctly rounded, as the scalar ones are).
+inline Vector3 Average(__m256d n, __m256d c, double area, bool colorOn, EnginePixel& colour) {
+    alignas(16) float f[4];
+    if (!(area != 0.0)) {
+        _mm_store_ps(f, _mm256_cvtpd_ps(n));
+        return Vector3(f[0], f[1], f[2]);
+    }
+    const __m256d a = _mm256_set1_pd(area);
+    if (colorOn) {
+        // ToChannel: truncated, not above the channel's top; not above 0
+        // (or not a number) gives 0.
+        const __m256d v = _mm256_div_pd(c, a);
+        const __m256d top = _mm256_set1_pd(double(kEngineChannelMax));
+        __m256d t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        t = _mm256_blendv_pd(t, top, _mm256_cmp_pd(v, top, _CMP_GE_OQ));
+        t = _mm256_and_pd(t, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GT_OQ));
+        alignas(16) SInt32 q[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm256_cvttpd_epi32(t));
+        colour.red = EngineChannel(q[0]);
+        colour.green = EngineChannel(q[1]);
+        colour.blue = EngineChannel(q[2]);
+        colour.alpha = EngineChannel(q[3]);
+    }
+    _mm_store_ps(f, _mm256_cvtpd_ps(_mm256_div_pd(n, a)));
+    return Vector3(f[0], f[1], f[2]);
+}
+
+// fGet4ConerValue's average over the box.
+Vector3 BoxAverage(const Tables& m, const Vector2* box, EnginePixel& colour,
+                   BumpMap::CornerMemo* memo) {
+    __m256d n, c;
+    CornerSums(m, box, memo, n, c);
+    return Average(n, c, BoxArea(box), m.colorOn, colour);
+}
+
+// Normalised on the vectors of the lanes set in mask (bit k for v[k]),
+// eight at a time.
+inline void NormaliseLanes(Vector3* v, int mask) {
+    alignas(32) float a[3][8];
+    for (int k = 0; k < 8; ++k) {
+        a[0][k] = v[k].x;
+        a[1][k] = v[k].y;
+        a[2][k] = v[k].z;
+    }
+    __m256 x = _mm256_load_ps(a[0]), y = _mm256_load_ps(a[1]), z = _mm256_load_ps(a[2]);
+    bumpavx2::Normalise(x, y, z);
+    _mm256_store_ps(a[0], x);
+    _mm256_store_ps(a[1], y);
+    _mm256_store_ps(a[2], z);
+    for (int k = 0; k < 8; ++k)
+        if (mask & (1 << k))
+            v[k] = Vector3(a[0][k], a[1][k], a[2][k]);
+}
+
+// std::min and std::max of two, which answer a on ties (and on b not a
+// number), and the first least or greatest of four as the list forms do.
+inline __m256 Min2(__m256 a, __m256 b) {
+    return _mm256_blendv_ps(a, b, _mm256_cmp_ps(b, a, _CMP_LT_OQ));
+}
+inline __m256 Max2(__m256 a, __m256 b) {
+    return _mm256_blendv_ps(a, b, _mm256_cmp_ps(a, b, _CMP_LT_OQ));
+}
+inline __m256 Min4(__m256 a, __m256 b, __m256 c, __m256 d) {
+    return Min2(Min2(Min2(a, b), c), d);
+}
+inline __m256 Max4(__m256 a, __m256 b, __m256 c, __m256 d) {
+    return Max2(Max2(Max2(a, b), c), d);
+}
+
+inline __m256 Abs(__m256 v) {
+    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
+}
+
+inline __m256 Fraction(__m256 v) {
+    return _mm256_sub_ps(v, _mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+// IsEvenTile: the floor's remainder by two is zero (both halvings exact).
+inline __m256 EvenTile(__m256 v) {
+    const __m256 k = _mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256 half = _mm256_round_ps(_mm256_mul_ps(k, _mm256_set1_ps(0.5f)),
+                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    return _mm256_cmp_ps(_mm256_sub_ps(k, _mm256_mul_ps(half, _mm256_set1_ps(2.0f))),
+                         _mm256_setzero_ps(), _CMP_EQ_OQ);
+}
+
+// BumpMap::IsSameModule of two coordinates, lane by lane.
+inline __m256 SameModule(__m256 a, __m256 b) {
+    const __m256 ta = _mm256_round_ps(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 tb = _mm256_round_ps(b, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 tiny = _mm256_set1_ps(1e-6f);
+    const __m256 opposite = _mm256_cmp_ps(_mm256_mul_ps(a, b), _mm256_setzero_ps(), _CMP_LT_OQ);
+    const __m256 same = _mm256_cmp_ps(ta, tb, _CMP_EQ_OQ);
+    const __m256 onEdge = _mm256_or_ps(_mm256_cmp_ps(Abs(_mm256_sub_ps(ta, a)), tiny, _CMP_LT_OQ),
+                                       _mm256_cmp_ps(Abs(_mm256_sub_ps(tb, b)), tiny, _CMP_LT_OQ));
+    const __m256 next = _mm256_cmp_ps(Abs(_mm256_sub_ps(ta, tb)), _mm256_set1_ps(1.0f), _CMP_EQ_OQ);
+    return _mm256_andnot_ps(opposite, _mm256_or_ps(same, _mm256_and_ps(onEdge, next)));
+}
+
+// The footprints of pixels x .. x + 7 of a row whose corners all lie in one
+// tile and whose box needs no wrap, as fGetValue folds and reads them: the
+// boxes found eight at a time (the same operations in the same order), each
+// box read in turn. Answers the lanes done (bit k for pixel x + k); the
+// others are left to the caller, in order.
+int FoldedBoxes(const BumpMap& map, const Vector2* prev, const Vector2* cur, SInt32 x,
+                float (*box)[8]) {
+    alignas(32) float v[8][8];
+    for (int k = 0; k < 8; ++k) {
+        const Vector2 p[4] = {prev[x + k], prev[x + k + 1], cur[x + k], cur[x + k + 1]};
+        for (int q = 0; q < 4; ++q) {
+            v[2 * q][k] = p[q].x;
+            v[2 * q + 1][k] = p[q].y;
+        }
+    }
+    const auto at = [&](int row) { return _mm256_load_ps(v[row]); };
+    const __m256 ax = at(0), ay = at(1), bx = at(2), by = at(3), cx = at(4), cy = at(5), dx = at(6),
+                 dy = at(7);
+    __m256 ok = _mm256_and_ps(_mm256_and_ps(SameModule(ax, bx), SameModule(ay, by)),
+                              _mm256_and_ps(SameModule(ax, cx), SameModule(ay, cy)));
+    ok = _mm256_and_ps(ok, _mm256_and_ps(SameModule(ax, dx), SameModule(ay, dy)));
+    int done = _mm256_movemask_ps(ok);
+    if (done == 0)
+        return 0;
+    // CorrectCoord: the least corner folded, then the greatest.
+    const __m256 minX = Min4(ax, bx, cx, dx), minY = Min4(ay, by, cy, dy);
+    const __m256 maxX = Max4(ax, bx, cx, dx), maxY = Max4(ay, by, cy, dy);
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps(),
+                 halfOf = _mm256_set1_ps(0.5f), tiny = _mm256_set1_ps(1e-6f);
+    __m256 fr = Fraction(minY), fc = Fraction(minX);
+    const __m256 upperCol = _mm256_cmp_ps(fc, halfOf, _CMP_GT_OQ);
+    const __m256 upperRow = _mm256_cmp_ps(fr, halfOf, _CMP_GT_OQ);
+    __m256 flipCol = zero, flipRow = zero;
+    if (map.fSymmetric) {
+        flipCol = EvenTile(minX);
+        flipRow = EvenTile(minY);
+        fc = _mm256_blendv_ps(fc, _mm256_sub_ps(one, fc), flipCol);
+        fr = _mm256_blendv_ps(fr, _mm256_sub_ps(one, fr), flipRow);
+    }
+    const __m256 rows = _mm256_set1_ps(float(map.Height() - 1));
+    const __m256 cols = _mm256_set1_ps(float(map.Width() - 1));
+    const __m256 mY = _mm256_mul_ps(rows, fr), mX = _mm256_mul_ps(cols, fc);
+    fr = Fraction(maxY);
+    fc = Fraction(maxX);
+    fc = _mm256_blendv_ps(fc, one,
+                          _mm256_and_ps(_mm256_cmp_ps(Abs(fc), tiny, _CMP_LT_OQ), upperCol));
+    fr = _mm256_blendv_ps(fr, one,
+                          _mm256_and_ps(_mm256_cmp_ps(Abs(fr), tiny, _CMP_LT_OQ), upperRow));
+    if (map.fSymmetric) {
+        fc = _mm256_blendv_ps(fc, _mm256_sub_ps(one, fc), flipCol);
+        fr = _mm256_blendv_ps(fr, _mm256_sub_ps(one, fr), flipRow);
+    }
+    const __m256 nY = _mm256_mul_ps(rows, fr), nX = _mm256_mul_ps(cols, fc);
+    __m256 r0 = Min2(mY, nY), c0 = Min2(mX, nX);
+    const __m256 r1 = Max2(mY, nY), c1 = Max2(mX, nX);
+    // fGetValue: a box a cell or more across is kept a cell high and wide;
+    // a smaller one is the cell ending at its far corner.
+    const __m256 shortRows = _mm256_cmp_ps(_mm256_sub_ps(r1, r0), one, _CMP_LT_OQ);
+    const __m256 shortCols = _mm256_cmp_ps(_mm256_sub_ps(c1, c0), one, _CMP_LT_OQ);
+    const __m256 small =
+        _mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(_mm256_sub_ps(r1, r0), one, _CMP_GE_OQ),
+                                      _mm256_cmp_ps(_mm256_sub_ps(c1, c0), one, _CMP_GE_OQ)),
+                         _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+    const __m256 r1Less = _mm256_sub_ps(r1, one), c1Less = _mm256_sub_ps(c1, one);
+    const __m256 wideR0 = _mm256_blendv_ps(
+        r0, _mm256_blendv_ps(r1Less, zero, _mm256_cmp_ps(r1, one, _CMP_LT_OQ)), shortRows);
+    const __m256 wideC0 =
+        _mm256_blendv_ps(c0, _mm256_blendv_ps(c1Less, zero, _mm256_cmp_ps(c1, one, _CMP_LT_OQ)),
+                         _mm256_andnot_ps(shortRows, shortCols));
+    const __m256 smallR0 = _mm256_blendv_ps(r1Less, zero, _mm256_cmp_ps(r1Less, zero, _CMP_LE_OQ));
+    r0 = _mm256_blendv_ps(wideR0, smallR0, small);
+    c0 = _mm256_blendv_ps(wideC0, c1Less, small);
+    // A small box across the tile's left edge wraps: left to the caller.
+    done &= ~_mm256_movemask_ps(_mm256_and_ps(small, _mm256_cmp_ps(c1Less, zero, _CMP_LT_OQ)));
+    _mm256_store_ps(box[0], r0);
+    _mm256_store_ps(box[1], c0);
+    _mm256_store_ps(box[2], r1);
+    _mm256_store_ps(box[3], c1);
+    return done;
+}
+
+// FootprintRow on pixels x .. x + 7.
+void FootprintsEight(const BumpMap& map, const Tables& tables, const Vector2* prev,
+                     const Vector2* cur, SInt32 x, EnginePixel& colour, BumpMap::CornerMemo* memo,
+                     Vector3* normals, EnginePixel* colours) {
+    alignas(32) float box[4][8];
+    const int done = FoldedBoxes(map, prev, cur, x, box);
+    // The folded boxes' sums first, then their averages, each pixel's
+    // colour in turn: the quotients of one pixel need not wait for
+    // the next one's lookups.
+    __m256d n[8], c[8];
+    double area[8];
+    for (int k = 0; k < 8; ++k)
+        if (done & (1 << k)) {
+            Vector2 b[4];
+            MakeBox(b, box[0][k], box[1][k], box[2][k], box[3][k]);
+            CornerSums(tables, b, memo, n[k], c[k]);
+            area[k] = BoxArea(b);
+        }
+    for (int k = 0; k < 8; ++k) {
+        normals[x + k] = done & (1 << k) ? Average(n[k], c[k], area[k], tables.colorOn, colour)
+                                         : map.Footprint(prev, cur, x + k, colour, memo);
+        colours[x + k] = colour;
+    }
+    if (done != 0)
+        NormaliseLanes(normals + x, done);
 }
 
 } // namespace avx2
@@ -349,7 +574,36 @@ static BoxSums Differences(const BumpMap& map, const Vector2* box,
     return r;
 }
 
+Vector3 BumpMap::Footprint(const Vector2* prev, const Vector2* cur, SInt32 x, EnginePixel& colour,
+                           CornerMemo* memo) const {
+    const Vector2 p0 = prev[x], p1 = prev[x + 1], p2 = cur[x], p3 = cur[x + 1];
+    return IsSameModule(p0, p1, p2, p3) ? fGetValue(p0, p1, p2, p3, colour, memo)
+                                        : GetValueAtBoundary(p0, p1, p2, p3, colour);
+}
+
+void BumpMap::FootprintRow(const Vector2* prev, const Vector2* cur, SInt32 width,
+                           EnginePixel& colour, CornerMemo* memo, Vector3* normals,
+                           EnginePixel* colours) const {
+    SInt32 x = 0;
+#if ZKT_BUMP_AVX2
+    if (ProcessorHasAvx2()) {
+        const avx2::Tables tables = avx2::TablesOf(*this);
+        for (; x + 8 <= width; x += 8) {
+            avx2::FootprintsEight(*this, tables, prev, cur, x, colour, memo, normals, colours);
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        normals[x] = Footprint(prev, cur, x, colour, memo);
+        colours[x] = colour;
+    }
+}
+
 Vector3 BumpMap::fGet4ConerValue(const Vector2* box, EnginePixel& colour, CornerMemo* memo) const {
+#if ZKT_BUMP_AVX2
+    if (ProcessorHasAvx2())
+        return avx2::BoxAverage(avx2::TablesOf(*this), box, colour, memo);
+#endif
     const BoxSums d = Differences(*this, box, memo);
     const double area = double(box[2].y - box[0].y) * double(box[2].x - box[0].x);
     // A box of no area has no average; its sums (zero) stand as they are.

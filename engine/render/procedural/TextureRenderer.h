@@ -36,6 +36,8 @@ void TextureAdjustForFieldRendering(Host* host, int& fieldCount, int& firstLine,
 class TextureRowBands : public LineGroup {
 public:
     TextureRowBands(Host* host, SInt32 rows, SInt32 runLines = kRunLines);
+    // Whether Run has a queue to run on.
+    bool Queued() const { return fQueue != nullptr; }
     // False, with nothing run, without a host or its queue.
     template <class Rows> bool Run(Rows&& body) {
         return RunInBands([&body](SInt32, SInt32 first, SInt32 last) { body(first, last); });

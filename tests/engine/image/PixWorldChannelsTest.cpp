@@ -1,4 +1,7 @@
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+#include "image/BandedImageOps.h"
 #include "image/PixWorld.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +183,56 @@ TEST(PixWorldChannels, CopyAndMergeAlphaThroughRectangles) {
         a.MergeAlpha(b, a.Box(), b.Box(), c.level);
         EXPECT_EQ(c.expected, At(b, 0, 0)[0]) << c.s << " " << c.d << " " << c.level;
     }
+}
+
+// With four workers the rows merge in bands: the bytes are those MergeAlpha
+// writes, for shifted regions, a region of a few rows, and an image merged
+// into itself (shifted, it reads rows it writes: one walk keeps the order).
+TEST(PixWorldChannels, MergeAlphaInBandsWritesWhatMergeAlphaWrites) {
+    const SInt32 width = 37, height = 71;
+    const auto fill = [&](const PixWorld& w, UInt32 seed) {
+        for (SInt32 y = 0; y < height; ++y)
+            for (SInt32 x = 0; x < width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int a = (seed >> 8) % 4 == 0 ? kFull : int((seed >> 12) % (kFull + 1));
+                Put(w, y, x, Pixel({a, x % 7, y % 5, int(seed >> 28)}));
+            }
+    };
+    struct Case {
+        ShortRect from, to;
+        bool inPlace;
+    };
+    const ShortRect all(0, 0, height, width);
+    const Case cases[] = {{all, all, false},
+                          {ShortRect(5, 3, 71, 37), ShortRect(0, 0, 66, 34), false},
+                          {ShortRect(0, 0, 60, 30), ShortRect(9, 4, 69, 34), false},
+                          {all, ShortRect(40, 0, 43, 37), false},
+                          {all, all, true},
+                          {ShortRect(5, 3, 71, 37), ShortRect(0, 0, 66, 34), true}};
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    PixWorld src(width, height), dst(width, height);
+    fill(src, 3);
+    fill(dst, 4);
+    for (const Case& c : cases)
+        for (UInt32 level : {UInt32(kFull), UInt32(channelmath::kHalf), UInt32(kFull) + 9}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.to.top << "," << c.to.left << " " << c.inPlace << " " << level);
+            PixWorld serial(width, height), banded(width, height);
+            dst.CopyTo(serial, nullptr);
+            dst.CopyTo(banded, nullptr);
+            (c.inPlace ? serial : src).MergeAlpha(serial, c.from, c.to, level);
+            MergeAlphaInBands(&host, c.inPlace ? banded : src, banded, c.from, c.to, level);
+            int differ = 0, changed = 0;
+            for (SInt32 y = 0; y < height; ++y)
+                for (SInt32 x = 0; x < width; ++x) {
+                    differ += At(serial, y, x) != At(banded, y, x);
+                    changed += At(dst, y, x) != At(banded, y, x);
+                }
+            EXPECT_EQ(0, differ);
+            EXPECT_LT(0, changed);
+        }
 }
 
 TEST(PixWorldChannels, IntegrateAndReplaceChannels) {
