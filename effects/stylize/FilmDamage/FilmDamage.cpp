@@ -4,6 +4,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "foundation/RandomOrder.h"
+#include "image/BandedImageOps.h"
 #include "jobs/BandedRows.h"
 #include "zktport/CRandom.h"
 
@@ -126,7 +127,7 @@ void FilmDamage::Render() {
     DrawDirtAndHair(*destination);
     if (scratches)
         DrawScratches(*destination);
-    source->CopyAlpha(*destination, source->Box(), destination->Box(), 255, 0);
+    CopyAlphaInBands(GetHost(), *source, *destination, source->Box(), destination->Box(), 255, 0);
     const bool flicker = GetKeyFrame().GetParamValue(kFlickerOn).GetLong() == 1;
     const bool shake = GetKeyFrame().GetParamValue(kShakeOn).GetLong() != 0;
     if (flicker) {
