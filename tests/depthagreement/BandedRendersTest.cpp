@@ -249,6 +249,17 @@ const BandedCase kBanded[] = {
     {"ZKT Emboss", {"Apply Mode=Boost Expo 1", "Apply Mix=60"}},
     {"ZKT RGB Edges", {"Apply Mode=Multiply", "Apply Mix=60"}},
     {"ZKT RodezuzIrezuzoded", {"Effect Method=Mosaic", "Apply Mode=Screen", "Apply Mix=60"}},
+    // Grain: the streams drawn a row at a time from each row's own place in
+    // them, a monochrome grain plane measured in bands and written to three
+    // channels, the film grain's spread and pyramid blurs and its unblurred
+    // copy under the film damage (with its alpha given back in bands), and
+    // the shadows' source placed in bands.
+    {"ZKT Match Grain", {"View=Generated Grain", "Match Contrast=0", "Random Seed=7"}},
+    {"ZKT Film Grain", {"Blur Quality=Gaussian Low", "Red Grain Size=3"}},
+    {"ZKT Film Grain", {"Blur Quality=Pyramid Smoother", "Red Amount=60", "Red Grain Size=6"}},
+    {"ZKT Film Damage",
+     {"Red Amount=30", "Dirt Density=60", "Hair Density=40", "Scratch Density=20"}},
+    {"ZKT MultiShadow", {"Source Opacity=60"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).
