@@ -260,6 +260,12 @@ const BandedCase kBanded[] = {
     {"ZKT Film Damage",
      {"Red Amount=30", "Dirt Density=60", "Hair Density=40", "Scratch Density=20"}},
     {"ZKT MultiShadow", {"Source Opacity=60"}},
+    // Dense dirt, hairs and scratches, each band drawing every particle into
+    // its own rows; Film Process's mists from copies made in bands.
+    {"ZKT Film Damage",
+     {"Dirt Density=300", "Max Dirt Radius=15", "Dirt Gradient=10", "Hair Density=200",
+      "Hair Thickness=0.6", "Scratch Density=40", "Scratch Width=3", "Scratch Speed=8"}},
+    {"ZKT FilmProcess", {"Highlight Mist=60", "Shadow Mist=50", "Mix with Original=30"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).
