@@ -4,6 +4,8 @@
 #include "FFT2D.h"
 #include "jobs/BandedRows.h"
 
+#include <vector>
+
 ZKT_BEGIN_NAMESPACE
 
 // t.Forward() or t.Inverse(): where the host has a queue and the chunk plans
@@ -29,6 +31,54 @@ inline void TransformInBands(FFT2D& t, bool inverse, Host* host) {
     }
     QueuedBands(host, t.GetHeight(),
                 [&](SInt32 first, SInt32 last) { t.ScaleRows(inverse, first, last); });
+}
+
+// t.MinMaxMean(maxOut, minOut, meanOut) with the extremes found a row at a
+// time in bands. Without a NaN the walk keeps the first of equal extremes
+// (+0 and -0 among them), and so does joining the rows' own in order; the
+// mean's sum runs in the walk's order on this thread. A NaN, whose place
+// decides the walk's extremes, leaves it all to the walk.
+inline void MinMaxMeanInBands(const FFT2D& t, float& maxOut, float& minOut, float& meanOut,
+                              Host* host) {
+    const FFT2D::RealBuffer2D& plane = t.GetRealBuffer();
+    if (!plane.data || plane.rows <= 0 || plane.columns <= 0 ||
+        !HostBands(host, 0, plane.rows, 2).Queued()) {
+        t.MinMaxMean(maxOut, minOut, meanOut);
+        return;
+    }
+    std::vector<float> rowMax(size_t(plane.rows)), rowMin(size_t(plane.rows));
+    std::vector<char> rowNaN(size_t(plane.rows));
+    BandedRows(host, plane.rows, 0, [&](int32_t y) {
+        const float* row = plane.data + size_t(y) * size_t(plane.columns);
+        float high = row[0], low = row[0];
+        bool nan = false;
+        for (int32_t x = 0; x < plane.columns; ++x) {
+            const float v = row[x];
+            high = high >= v ? high : v;
+            low = low <= v ? low : v;
+            nan |= v != v;
+        }
+        rowMax[size_t(y)] = high;
+        rowMin[size_t(y)] = low;
+        rowNaN[size_t(y)] = nan;
+    });
+    float high = 0.0f, low = 0.0f;
+    for (int32_t y = 0; y < plane.rows; ++y) {
+        if (rowNaN[size_t(y)]) {
+            t.MinMaxMean(maxOut, minOut, meanOut);
+            return;
+        }
+        high = high >= rowMax[size_t(y)] ? high : rowMax[size_t(y)];
+        low = low <= rowMin[size_t(y)] ? low : rowMin[size_t(y)];
+    }
+    float sum = 0.0f;
+    const float* v = plane.data;
+    const size_t count = size_t(plane.rows) * size_t(plane.columns);
+    for (size_t i = 0; i < count; ++i)
+        sum += v[i];
+    maxOut = high;
+    minOut = low;
+    meanOut = sum / (float(plane.rows) * float(plane.columns));
 }
 
 ZKT_END_NAMESPACE

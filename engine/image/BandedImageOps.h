@@ -21,4 +21,8 @@ void MergeAlphaInBands(Host* host, const PixWorld& source, PixWorld& dst, ShortR
 void CompositeMaskInBands(Host* host, const PixWorld& source, const PixWorld& dst, PixWorld* mask,
                           EnginePixel colour);
 
+// source.CopyAlpha(dst, srcRect, dstRect, level, invert).
+void CopyAlphaInBands(Host* host, const PixWorld& source, PixWorld& dst, ShortRect srcRect,
+                      ShortRect dstRect, UInt32 level, unsigned char invert);
+
 ZKT_END_NAMESPACE

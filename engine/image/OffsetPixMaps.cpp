@@ -2,6 +2,7 @@
 
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 
@@ -29,6 +30,10 @@ struct Span {
 } // namespace
 
 void CopyOffsetPixMap(const PixWorld& src, const PixWorld& dst, LongPoint offset) {
+    CopyOffsetPixMap(src, dst, offset, nullptr);
+}
+
+void CopyOffsetPixMap(const PixWorld& src, const PixWorld& dst, LongPoint offset, Host* host) {
     if (!HasEnginePixels(dst))
         return;
     const bool hasSrc = HasEnginePixels(src);
@@ -37,18 +42,18 @@ void CopyOffsetPixMap(const PixWorld& src, const PixWorld& dst, LongPoint offset
     // Offsets are worked in 64 bits so that no sum wraps.
     const int64_t h = offset.h, v = offset.v;
     const Span copied{h, h + srcW, width};
-    for (SInt32 i = 0, n = dst.Height(); i < n; ++i) {
+    BandedRows(host, dst.Height(), 0, [&](SInt32 i) {
         EnginePixel* d = dst.LineStart(i);
         const int64_t row = i - v;
         if (row < 0 || row >= srcH || copied.from >= copied.to) {
             ClearRun(d, 0, width);
-            continue;
+            return;
         }
         const EnginePixel* s = src.LineStart(SInt32(row));
         ClearRun(d, 0, copied.from);
         CopyPixels(s + (copied.from - h), d + copied.from, SInt32(copied.to - copied.from));
         ClearRun(d, copied.to, width);
-    }
+    });
 }
 
 void MaskAlphaWithOffset(const PixWorld& mask, const PixWorld& dst, SInt32 dx, SInt32 dy) {

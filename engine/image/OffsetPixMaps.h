@@ -9,6 +9,8 @@ ZKT_BEGIN_NAMESPACE
 
 // dst = src shifted by the offset (horizontal first), transparent elsewhere.
 void CopyOffsetPixMap(const PixWorld& src, const PixWorld& dst, LongPoint offset);
+// The same in bands of rows on the host's queue, where it has one.
+void CopyOffsetPixMap(const PixWorld& src, const PixWorld& dst, LongPoint offset, Host* host);
 // dst alpha times the mask's alpha, the mask shifted by (dx, dy); dst alpha
 // outside the shifted mask becomes 0.
 void MaskAlphaWithOffset(const PixWorld& mask, const PixWorld& dst, SInt32 dx, SInt32 dy);

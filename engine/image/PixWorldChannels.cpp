@@ -263,13 +263,19 @@ void PixWorld::FlipImage(short mode) const {
 
 void PixWorld::CopyAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, UInt32 level,
                          unsigned char invert) const {
-    SetUseAlpha(dst.GetUseAlpha() ? 1 : 0);
+    CopyAlphaInBands(nullptr, *this, dst, srcRect, dstRect, level, invert);
+}
+
+void CopyAlphaInBands(Host* host, const PixWorld& source, PixWorld& dst, ShortRect srcRect,
+                      ShortRect dstRect, UInt32 level, unsigned char invert) {
+    source.SetUseAlpha(dst.GetUseAlpha() ? 1 : 0);
     AlphaRegion r;
-    if (!HasEnginePixels(*this) || !HasEnginePixels(dst) ||
-        !ComputeAlphaRegion(*this, dst, srcRect, dstRect, r))
+    if (!HasEnginePixels(source) || !HasEnginePixels(dst) ||
+        !ComputeAlphaRegion(source, dst, srcRect, dstRect, r))
         return;
-    for (SInt32 y = r.top; y < r.bottom; ++y) {
-        const EnginePixel* s = LineStart(y + r.offsetY);
+    BandedRows(host, r.bottom - r.top, 0, [&](SInt32 row) {
+        const SInt32 y = r.top + row;
+        const EnginePixel* s = source.LineStart(y + r.offsetY);
         EnginePixel* d = dst.LineStart(y);
         for (SInt32 x = r.left; x < r.right; ++x) {
             UInt32 v = invert ? UInt32(kFull - s[x + r.offsetX].alpha) : s[x + r.offsetX].alpha;
@@ -277,7 +283,7 @@ void PixWorld::CopyAlpha(PixWorld& dst, ShortRect srcRect, ShortRect dstRect, UI
                 v = UInt32((uint64_t(level) * v) >> kShift);
             d[x].alpha = Channel(v);
         }
-    }
+    });
 }
 
 namespace {

@@ -271,6 +271,23 @@ const BandedCase kBanded[] = {
     {"ZKT BumpBrick",
      {"Brick Wear=40", "Brick Coarseness=30", "Brick Color Hue Var.=50", "Opacity=60"}},
     {"ZKT Granite", {"Source Alpha=0", "Opacity=60"}},
+    // Grain: the streams drawn a row at a time from each row's own place in
+    // them, a monochrome grain plane measured in bands and written to three
+    // channels, the film grain's spread and pyramid blurs and its unblurred
+    // copy under the film damage (with its alpha given back in bands), and
+    // the shadows' source placed in bands.
+    {"ZKT Match Grain", {"View=Generated Grain", "Match Contrast=0", "Random Seed=7"}},
+    {"ZKT Film Grain", {"Blur Quality=Gaussian Low", "Red Grain Size=3"}},
+    {"ZKT Film Grain", {"Blur Quality=Pyramid Smoother", "Red Amount=60", "Red Grain Size=6"}},
+    {"ZKT Film Damage",
+     {"Red Amount=30", "Dirt Density=60", "Hair Density=40", "Scratch Density=20"}},
+    {"ZKT MultiShadow", {"Source Opacity=60"}},
+    // Dense dirt, hairs and scratches, each band drawing every particle into
+    // its own rows; Film Process's mists from copies made in bands.
+    {"ZKT Film Damage",
+     {"Dirt Density=300", "Max Dirt Radius=15", "Dirt Gradient=10", "Hair Density=200",
+      "Hair Thickness=0.6", "Scratch Density=40", "Scratch Width=3", "Scratch Speed=8"}},
+    {"ZKT FilmProcess", {"Highlight Mist=60", "Shadow Mist=50", "Mix with Original=30"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

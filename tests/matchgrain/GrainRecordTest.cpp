@@ -2,6 +2,7 @@
 // rectangle arithmetic of the sample placement and the grain preset file
 // body, against both engines.
 #include "FFT2D.h"
+#include "FFT2DBands.h"
 #include "GrainPresets.h"
 #include "GrainRecord.h"
 #include "GrainRect.h"
@@ -10,9 +11,13 @@
 #include "params/StreamOutHandle.h"
 #include "platform/Handles.h"
 
+#include "../support/ScopedProcessorCount.h"
+#include "../support/TestHost.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -203,6 +208,60 @@ TEST(FFT2DMinMaxMean, Planes) {
     EXPECT_EQ(1.0f, mx);
     EXPECT_EQ(-2.0f, mn);
     EXPECT_TRUE(std::isnan(mean));
+}
+
+uint32_t Bits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The extremes found in bands are the walk's to the bit: the first of equal
+// extremes (+0 before -0 or after it) wins in both, a NaN anywhere leaves
+// its place to decide, and the mean sums in the walk's order.
+TEST(FFT2DMinMaxMean, BandsGiveTheWalksBits) {
+    constexpr int kWidth = 37, kHeight = 300;
+    struct Plane {
+        const char* name;
+        float (*value)(int x, int y);
+    };
+    const Plane planes[] = {
+        {"noise", [](int x, int y) { return float((x * 7919 + y * 104729) % 2001 - 1000) / 7.0f; }},
+        {"signed zeros", [](int x, int y) { return (x + y) % 2 ? -0.0f : 0.0f; }},
+        {"negative zeros then ties",
+         [](int x, int y) { return y < 150 ? -0.0f : (x % 5 == 0 ? 3.0f : -3.0f); }},
+        {"NaN in a late row",
+         [](int x, int y) {
+             return x == 3 && y == 250 ? std::numeric_limits<float>::quiet_NaN()
+                                       : float((x * 31 + y) % 97) - 48.0f;
+         }},
+        {"NaN last",
+         [](int x, int y) {
+             return x == kWidth - 1 && y == kHeight - 1 ? std::numeric_limits<float>::quiet_NaN()
+                                                        : float(x - y);
+         }},
+    };
+    for (const Plane& plane : planes) {
+        SCOPED_TRACE(plane.name);
+        FFT2D fft;
+        fft.SetSize(kWidth, kHeight, 0, 0);
+        const FFT2D::RealBuffer2D& real = fft.GetRealBuffer();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < real.columns; ++x)
+                real.data[size_t(y) * size_t(real.columns) + size_t(x)] = plane.value(x, y);
+        float walkMax, walkMin, walkMean;
+        fft.MinMaxMean(walkMax, walkMin, walkMean);
+        ScopedProcessorCount pin(4);
+        TestHost host;
+        PixWorld destination(8, kHeight);
+        host.SetDestination(destination);
+        ASSERT_NE(nullptr, host.GetBankQueue());
+        float max = 1, min = 1, mean = 1;
+        MinMaxMeanInBands(fft, max, min, mean, &host);
+        EXPECT_EQ(Bits(walkMax), Bits(max));
+        EXPECT_EQ(Bits(walkMin), Bits(min));
+        EXPECT_EQ(Bits(walkMean), Bits(mean));
+    }
 }
 
 TEST(GrainRect, SaturatesInsteadOfWrapping) {

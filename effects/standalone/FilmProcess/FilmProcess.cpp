@@ -198,7 +198,7 @@ void FilmProcess::RenderCore(const PixWorld& src, PixWorld& dst) {
     const float outputGamma = GetFloatParam(kOutputGammaID);
     const float mix = GetPercentParam(kMixID);
     if (mix > 0.9995f) {
-        dst.Duplicate(src);
+        dst.Duplicate(src, GetHost());
         return;
     }
     StageContext c;
@@ -213,8 +213,8 @@ void FilmProcess::RenderCore(const PixWorld& src, PixWorld& dst) {
         PreProcess(c, dst, src, pre);
         if (operation != 1) {
             PixWorld first(c.width, c.height), second(c.width, c.height);
-            first.Duplicate(dst);
-            second.Duplicate(dst);
+            first.Duplicate(dst, c.host);
+            second.Duplicate(dst, c.host);
             HighlightMist(c, dst, first, highlight);
             ShadowMist(c, dst, second, shadow);
             FilmTint(c, dst, tints);

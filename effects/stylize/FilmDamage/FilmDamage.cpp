@@ -4,6 +4,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "foundation/RandomOrder.h"
+#include "image/BandedImageOps.h"
 #include "jobs/BandedRows.h"
 #include "zktport/CRandom.h"
 
@@ -123,10 +124,8 @@ FilmDamage::FilmDamage(Host* host, KeyFrame& keyFrame, long frameIndex, PixWorld
 void FilmDamage::Render() {
     source->CopyTo(*destination, nullptr, GetHost());
     const bool scratches = GetKeyFrame().GetParamValue(kScratchesOn).GetLong() == 1;
-    DrawDirtAndHair(*destination);
-    if (scratches)
-        DrawScratches(*destination);
-    source->CopyAlpha(*destination, source->Box(), destination->Box(), 255, 0);
+    DrawDamage(*destination, scratches);
+    CopyAlphaInBands(GetHost(), *source, *destination, source->Box(), destination->Box(), 255, 0);
     const bool flicker = GetKeyFrame().GetParamValue(kFlickerOn).GetLong() == 1;
     const bool shake = GetKeyFrame().GetParamValue(kShakeOn).GetLong() != 0;
     if (flicker) {
@@ -143,7 +142,31 @@ void FilmDamage::Render() {
     }
 }
 
-void FilmDamage::DrawDirtAndHair(PixWorld& image) {
+void FilmDamage::DrawDamage(PixWorld& image, bool scratches) {
+    auto draw = [&](BlitRows rows) {
+        DrawDirtAndHair(image, rows);
+        if (scratches)
+            DrawScratches(image, rows);
+    };
+    // Each band takes every particle's draws and paths in the serial order
+    // on its own thread's generator and writes only its rows, so a pixel
+    // sees the same writes in the same order in whichever band holds it.
+    // Few bands: each one scans every outline.
+    HostBands bands(GetHost(), 0, image.Height(), LineGroup::BandsPerProcessor(1));
+    if (!bands.Queued()) {
+        draw(BlitRows());
+        return;
+    }
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        draw(BlitRows{first, last + 1});
+    });
+    // This thread's generator left where the serial drawing leaves it: the
+    // draws again, with no row to write.
+    draw(BlitRows{0, 0});
+}
+
+void FilmDamage::DrawDirtAndHair(PixWorld& image, BlitRows rows) {
     BaseKeyFrame& k = GetKeyFrame();
     const bool hair = k.GetParamValue(kHairOn).GetLong() != 0;
     const bool dirt = k.GetParamValue(kDirtOn).GetLong() != 0;
@@ -174,6 +197,7 @@ void FilmDamage::DrawDirtAndHair(PixWorld& image) {
         for (long i = 0; i < dirtCount; ++i) {
             CFilmDirt particle(&image, f, minDirtOpacity, maxDirtOpacity, minRadius, maxRadius,
                                complexity, gradient, W, H, dirtWhite, dirtBlack);
+            particle.rows = rows;
             particle.Draw(f, &bounds, i);
         }
     }
@@ -182,6 +206,7 @@ void FilmDamage::DrawDirtAndHair(PixWorld& image) {
         for (long i = 0; i < hairCount; ++i) {
             CFilmHair particle(&image, f, minHairOpacity, maxHairOpacity, thickness, length, width,
                                W, H);
+            particle.rows = rows;
             particle.Draw(f, &bounds, i);
         }
     }
@@ -198,7 +223,7 @@ void FilmDamage::GetScratchSchedule(float minLife, float maxLife, float density,
     }
 }
 
-void FilmDamage::DrawScratches(PixWorld& image) {
+void FilmDamage::DrawScratches(PixWorld& image, BlitRows rows) {
     BaseKeyFrame& k = GetKeyFrame();
     auto value = [&k](uint32_t id) { return k.GetParamValue(id).GetFloat(); };
     const long f = frameIndex;
@@ -224,6 +249,7 @@ void FilmDamage::DrawScratches(PixWorld& image) {
                                  TruncToSInt32(minLife), TruncToSInt32(maxLife), minOpacity,
                                  maxOpacity, 0.2f * widthValue, widthValue, speed, pixelWidth,
                                  pixelHeight, white, black);
+        scratch.rows = rows;
         scratch.Draw(f, &bounds, index);
         ++index;
         const float next = t + step;

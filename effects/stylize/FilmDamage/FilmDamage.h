@@ -7,6 +7,7 @@
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"
 #include "render/BaseRenderer.h"
+#include "render/paths/UBlit.h"
 
 #include <cstdint>
 
@@ -31,8 +32,9 @@ public:
     ~FilmDamage() override = default;
 
     void Render();
-    void DrawDirtAndHair(PixWorld& image);
-    void DrawScratches(PixWorld& image);
+    // The particles' draws are taken whole; only the rows given are written.
+    void DrawDirtAndHair(PixWorld& image, BlitRows rows = BlitRows());
+    void DrawScratches(PixWorld& image, BlitRows rows = BlitRows());
     static void GetScratchSchedule(float minLife, float maxLife, float density, long frame,
                                    float* start, float* step);
     // The walk's value at the frame index, from where the seeded cache stands.
@@ -43,6 +45,9 @@ public:
     void SetFrameIndex(long frame) { frameIndex = frame; }
 
 private:
+    // Dirt and hairs, then the scratches when on, in bands of rows.
+    void DrawDamage(PixWorld& image, bool scratches);
+
     long pixelWidth;
     long pixelHeight;
     PixWorld* source;

@@ -30,11 +30,13 @@ SInt32 Fx(double v) {
 
 // Draws the builder's path scaled from the reference size to the target's.
 void DrawPath(const CFixedPathBuilder& builder, PixWorld& target, double refWidth, double refHeight,
-              double pen, UInt8 fill, const Pix32* solid, TFixedTexture* texture) {
+              double pen, UInt8 fill, const Pix32* solid, TFixedTexture* texture, BlitRows rows) {
     std::unique_ptr<TFixedTexture, void (*)(TFixedTexture*)> owned(texture, [](TFixedTexture* t) {
         if (t)
             DisposeTexture(t);
     });
+    if (rows.first >= rows.end)
+        return;
     std::unique_ptr<LPath> path(builder.GetLPath());
     MatrixRecord matrix;
     MatrixSetIdentity(&matrix);
@@ -48,7 +50,7 @@ void DrawPath(const CFixedPathBuilder& builder, PixWorld& target, double refWidt
         path->SetTexture(owned.release());
     BlitDevice device;
     target.GetBlitDevice(&device);
-    path->Draw(device, kRenderAllLines);
+    path->Draw(device, kRenderAllLines, rows);
 }
 
 } // namespace
@@ -101,7 +103,7 @@ void CVerticalScratch::Draw(long frame, const ShortRect* bounds, long index) {
         const float pen = RandRange(0.5f * width, 1.5f * width);
         const long alpha = TruncToSInt32(RandRangeD(minAlpha, maxAlpha));
         color = SetPixAlpha(alpha, color);
-        DrawPath(builder, *target, w, h, pen, kStroked, &color, nullptr);
+        DrawPath(builder, *target, w, h, pen, kStroked, &color, nullptr, rows);
     }
 }
 
@@ -140,7 +142,7 @@ void CFilmDirt::Draw(long, const ShortRect*, long) {
         if (pen == 0.0)
             return;
         DrawPath(builder, *target, double(refWidth), double(refHeight), pen, kFilled, nullptr,
-                 CreatePenGradient(2, c, SetPixAlpha(0, c)));
+                 CreatePenGradient(2, c, SetPixAlpha(0, c)), rows);
     } else if (shape == kSpot) {
         const float r = RandRange(1.0f, radius * 0.5f);
         const float ox = RandRange(-0.5f * r, 0.5f * r);
@@ -153,7 +155,7 @@ void CFilmDirt::Draw(long, const ShortRect*, long) {
         const Pix32 outer = SetPixAlpha(0, c);
         const FixedPoint shifted{Fx(x + ox), Fx(y + oy)};
         DrawPath(builder, *target, double(refWidth), double(refHeight), r / 8.0, kFilled, &inner,
-                 CreateRadialGradient(&shifted, Fx(r), 2, inner, outer));
+                 CreateRadialGradient(&shifted, Fx(r), 2, inner, outer), rows);
     }
 }
 
@@ -192,7 +194,7 @@ void CFilmHair::Draw(long, const ShortRect*, long) {
     } while (w > 0 && l > 0);
     const Pix32 black = SetPixAlpha(hairOpacity, Pix32::Black);
     DrawPath(builder, *target, double(refWidth), double(refHeight), thickness, kStroked, &black,
-             nullptr);
+             nullptr, rows);
 }
 
 } // namespace filmdamage

@@ -8,6 +8,7 @@
 #include "foundation/Geometry2D.h"
 #include "foundation/PixTypes.h"
 #include "image/PixWorld.h"
+#include "render/paths/UBlit.h"
 
 ZKT_BEGIN_NAMESPACE
 
@@ -43,6 +44,9 @@ public:
     float x = 0, y = 0;
     PixWorld* target;
     long refWidth, refHeight;
+    // The target rows Draw writes (a band's); the draws it takes are the
+    // same whatever the rows.
+    BlitRows rows;
 };
 
 class CVerticalScratch : public BaseFilmParticle {

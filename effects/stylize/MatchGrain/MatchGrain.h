@@ -102,8 +102,9 @@ public:
     void SynthesizeGrain(const WorldRows& destination, bool rgb, float filter, float size,
                          bool matchContrast, float contrast, SInt32 seed);
     void SynthesizeGrainPlane(GrainRecord& record, float filter, float size, SInt32 seed);
-    void WriteGrainChannel(const WorldRows& destination, SInt32 channel, bool matchContrast,
-                           float contrast);
+    // Channels firstChannel .. lastChannel from the one grain plane.
+    void WriteGrainChannels(const WorldRows& destination, SInt32 firstChannel, SInt32 lastChannel,
+                            bool matchContrast, float contrast);
     void ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect, SInt32 channel);
     bool HasParamChanged(UInt32 paramID, const PF_ParamUtilsSuite1* suite);
 

@@ -3,6 +3,7 @@
 #include "MatchGrain.h"
 
 #include "FFT2DBands.h"
+#include "foundation/CongruentialJump.h"
 #include "foundation/FloatToInt.h"
 #include "image/BlendFrames.h"
 #include "jobs/BandedRows.h"
@@ -154,7 +155,7 @@ void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float f
         for (SInt32 c = 1; c <= 3; ++c) {
             SynthesizeGrainPlane(local[c - 1], filter, size,
                                  SInt32(uint32_t(seed) * 1234u + uint32_t(c)));
-            WriteGrainChannel(destination, c, matchContrast, contrast);
+            WriteGrainChannels(destination, c, c, matchContrast, contrast);
         }
     } else {
         local[0].Scale(0.30f);
@@ -163,8 +164,8 @@ void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float f
         local[0].Add(local[1]);
         local[0].Add(local[2]);
         SynthesizeGrainPlane(local[0], filter, size, seed);
-        for (SInt32 c = 1; c <= 3; ++c)
-            WriteGrainChannel(destination, c, matchContrast, contrast);
+        // One plane for the three channels.
+        WriteGrainChannels(destination, 1, 3, matchContrast, contrast);
     }
     BandedRows(GetHost(), destination.height, 0, [&](int32_t y) {
         EnginePixel* row = destination.Row(y);
@@ -175,14 +176,24 @@ void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float f
 
 void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float size, SInt32 seed) {
     record.ApplyFilter(filter);
-    uint32_t random = uint32_t(GetTickCount()) + uint32_t(seed);
+    const uint32_t random = uint32_t(GetTickCount()) + uint32_t(seed);
     const FFT2D::ComplexBuffer2D& spectrum = fGrainFFT.GetComplexBuffer();
-    float sumRe = 0.0f, sumIm = 0.0f;
-    for (int32_t y = 0; y < spectrum.rows; ++y) {
+    // The stream runs cell by cell, two draws a cell: each row draws its
+    // part from its own place in it. The sums then take the stored values
+    // in the stream's order.
+    const uint64_t rowDraws = 2 * uint64_t(spectrum.columns);
+    BandedRows(GetHost(), spectrum.rows, 0, [&spectrum, random, rowDraws](int32_t y) {
+        uint32_t state = JumpAhead(random, uint64_t(y) * rowDraws);
         fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
         for (int32_t x = 0; x < spectrum.columns; ++x) {
-            row[x][0] = GrainRandom(random) * kChannelFull;
-            row[x][1] = GrainRandom(random) * kChannelFull;
+            row[x][0] = GrainRandom(state) * kChannelFull;
+            row[x][1] = GrainRandom(state) * kChannelFull;
+        }
+    });
+    float sumRe = 0.0f, sumIm = 0.0f;
+    for (int32_t y = 0; y < spectrum.rows; ++y) {
+        const fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
+        for (int32_t x = 0; x < spectrum.columns; ++x) {
             sumRe += row[x][0];
             sumIm += row[x][1];
         }
@@ -194,8 +205,7 @@ void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float s
     const float meanRe = cells > 1 ? sumRe / float(cells - 1) : 0.0f;
     const float meanIm = cells > 1 ? sumIm / float(cells - 1) : 0.0f;
     record.SetScale(fGrainFFT.GetWidth(), fGrainFFT.GetHeight(), size);
-    // The stream and its sums run in order above; each cell's amplitude is
-    // its own.
+    // Each cell's amplitude is its own.
     BandedRows(GetHost(), spectrum.rows, 0, [&spectrum, &record, meanRe, meanIm](int32_t y) {
         fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
         for (int32_t x = 0; x < spectrum.columns; ++x) {
@@ -209,10 +219,10 @@ void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float s
     TransformInBands(fGrainFFT, true, GetHost());
 }
 
-void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel, bool matchContrast,
-                                   float contrast) {
+void MatchGrain::WriteGrainChannels(const WorldRows& destination, SInt32 firstChannel,
+                                    SInt32 lastChannel, bool matchContrast, float contrast) {
     float maximum = 0.0f, minimum = 0.0f, mean = 0.0f;
-    fGrainFFT.MinMaxMean(maximum, minimum, mean);
+    MinMaxMeanInBands(fGrainFFT, maximum, minimum, mean, GetHost());
     maximum -= mean;
     minimum -= mean;
     float factor = 1.2f;
@@ -225,15 +235,18 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
     const FFT2D::RealBuffer2D& plane = fGrainFFT.GetRealBuffer();
     const int32_t height = std::min(plane.rows, destination.height);
     const int32_t width = std::min(plane.columns, destination.width);
-    // The channel's place in a pixel, found once.
+    // The channels' places in a pixel, found once.
     EnginePixel probe;
-    const size_t offset = size_t(reinterpret_cast<const char*>(&ColourChannel(probe, channel)) -
-                                 reinterpret_cast<const char*>(&probe));
+    size_t offsets[3] = {};
+    const SInt32 channels = lastChannel - firstChannel + 1;
+    for (SInt32 c = 0; c < channels; ++c)
+        offsets[c] = size_t(reinterpret_cast<const char*>(&ColourChannel(probe, firstChannel + c)) -
+                            reinterpret_cast<const char*>(&probe));
     // The row's settings by value, so that the loop keeps them in registers.
     BandedRows(GetHost(), height, 0,
-               [&plane, &destination, offset, width, mean, factor](int32_t y) {
+               [&plane, &destination, offsets, channels, width, mean, factor](int32_t y) {
                    const float* values = plane.data + size_t(y) * size_t(plane.columns);
-                   char* row = reinterpret_cast<char*>(destination.Row(y)) + offset;
+                   char* row = reinterpret_cast<char*>(destination.Row(y));
                    for (int32_t x = 0; x < width; ++x) {
                        const float v = (values[x] - mean) * factor + float(kGrainOffset);
                        // A NaN sample writes the offset. Clamped first, the value
@@ -241,8 +254,10 @@ void MatchGrain::WriteGrainChannel(const WorldRows& destination, SInt32 channel,
                        const SInt32 level = std::isnan(v)
                                                 ? kGrainOffset
                                                 : SInt32(std::min(std::max(v, 0.0f), kChannelFull));
-                       *reinterpret_cast<EngineChannel*>(row + size_t(x) * sizeof(EnginePixel)) =
-                           EngineChannel(level);
+                       char* pixel = row + size_t(x) * sizeof(EnginePixel);
+                       for (SInt32 c = 0; c < channels; ++c)
+                           *reinterpret_cast<EngineChannel*>(pixel + offsets[c]) =
+                               EngineChannel(level);
                    }
                });
 }

@@ -64,7 +64,7 @@ void BlitMask(CCoverageSource* source, const BlitDevice& device, ERenderField fi
 }
 
 void BlitSolid(CCoverageSource* source, const BlitDevice& device, ERenderField field,
-               TPackedColor color, UBlit::ETransferMode mode, TPackedColor opColor) {
+               TPackedColor color, UBlit::ETransferMode mode, TPackedColor opColor, BlitRows rows) {
     BeginOver(source, device, field);
     RowCursor<TPackedColor> cursor(device);
     const bool opaqueNormal =
@@ -72,6 +72,11 @@ void BlitSolid(CCoverageSource* source, const BlitDevice& device, ERenderField f
     const UBlit::TransferProc transfer = GetTransferProc(opaqueNormal ? UBlit::kNormal : mode);
     TCoverageSpan span;
     for (SInt32 n; (n = source->NextSpan(span)) > 0;) {
+        // Spans come row after row down the device.
+        if (span.y >= rows.end)
+            break;
+        if (span.y < rows.first)
+            continue;
         TPackedColor* p = cursor.Seek(span.x, span.y, n);
         if (opaqueNormal && span.coverage == 0x10000) {
             for (SInt32 i = 0; i < n; ++i)
@@ -84,12 +89,16 @@ void BlitSolid(CCoverageSource* source, const BlitDevice& device, ERenderField f
 }
 
 void BlitSource(CCoverageSource* source, const BlitDevice& device, ERenderField field,
-                CFillSource* fill, UBlit::ETransferMode mode, TPackedColor opColor) {
+                CFillSource* fill, UBlit::ETransferMode mode, TPackedColor opColor, BlitRows rows) {
     BeginOver(source, device, field);
     RowCursor<TPackedColor> cursor(device);
     const UBlit::TransferProc transfer = GetTransferProc(mode);
     TCoverageSpan span;
     for (SInt32 n; (n = source->NextSpan(span)) > 0;) {
+        if (span.y >= rows.end)
+            break;
+        if (span.y < rows.first)
+            continue;
         TPackedColor* p = cursor.Seek(span.x, span.y, n);
         const Fixed y = Whole(span.y);
         for (SInt32 i = 0; i < n; ++i)

@@ -14,9 +14,11 @@ class CFillSource;
 // pixels without coverage are left as they are.
 void BlitMask(CCoverageSource* source, const BlitDevice& device, ERenderField field);
 void BlitSolid(CCoverageSource* source, const BlitDevice& device, ERenderField field,
-               TPackedColor color, UBlit::ETransferMode mode, TPackedColor opColor);
+               TPackedColor color, UBlit::ETransferMode mode, TPackedColor opColor,
+               BlitRows rows = BlitRows());
 // Each pixel's colour is the fill source's at its top-left corner.
 void BlitSource(CCoverageSource* source, const BlitDevice& device, ERenderField field,
-                CFillSource* fill, UBlit::ETransferMode mode, TPackedColor opColor);
+                CFillSource* fill, UBlit::ETransferMode mode, TPackedColor opColor,
+                BlitRows rows = BlitRows());
 
 ZKT_END_NAMESPACE

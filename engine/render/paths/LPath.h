@@ -145,6 +145,8 @@ public:
     FixedRect* GetBounds(FixedRect* bounds) const;
     // Renders the path into the device for the field.
     void Draw(const TBlitDevice& device, ERenderField field) const;
+    // The same, writing only the device rows given (a band's).
+    void Draw(const TBlitDevice& device, ERenderField field, BlitRows rows) const;
     // Writes the coverage (0..0x10000) of every covered pixel into the
     // device as one 32-bit value a pixel; other pixels stay as they were.
     void Mask(const TBlitDevice& device, ERenderField field) const;

@@ -163,25 +163,29 @@ CFillSource* LPath::MakeFillSource() const {
 }
 
 void LPath::Draw(const TBlitDevice& device, ERenderField field) const {
+    Draw(device, field, BlitRows());
+}
+
+void LPath::Draw(const TBlitDevice& device, ERenderField field, BlitRows rows) const {
     CheckDisplayList();
     if (!fDisplayList)
         return;
     std::unique_ptr<CDisplayList> area; // outlives the coverage reading it
     const std::unique_ptr<CCoverageSource> coverage(MakeCoverage(area));
     if (!fTexture) {
-        BlitSolid(coverage.get(), device, field, fColor, fTransferMode, fOpColor);
+        BlitSolid(coverage.get(), device, field, fColor, fTransferMode, fOpColor, rows);
         return;
     }
     const std::unique_ptr<CFillSource> source(MakeFillSource());
     if (!source) // a texture of no known kind has no colours to draw
         return;
     if (!fBitmap) {
-        BlitSource(coverage.get(), device, field, source.get(), fTransferMode, fOpColor);
+        BlitSource(coverage.get(), device, field, source.get(), fTransferMode, fOpColor, rows);
     } else if (fBitmap->BeginDrawing()) {
         const DrawingBitmap bracket{fBitmap};
-        BlitSource(coverage.get(), device, field, source.get(), fTransferMode, fOpColor);
+        BlitSource(coverage.get(), device, field, source.get(), fTransferMode, fOpColor, rows);
     } else {
-        BlitSolid(coverage.get(), device, field, fColor, fTransferMode, fOpColor);
+        BlitSolid(coverage.get(), device, field, fColor, fTransferMode, fOpColor, rows);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "TFixedTexture.h"
 
+#include <cstdint>
+
 ZKT_BEGIN_NAMESPACE
 
 // Which device lines are drawn.
@@ -11,6 +13,14 @@ enum ERenderField : UInt8 {
     kRenderAllLines = 0,
     kRenderEvenLines = 1, // lines 0, 2, 4, ...
     kRenderOddLines = 2
+};
+
+// The device rows a blit writes, first .. end - 1: a band's, or all. The
+// coverage is scanned from the outline's top whatever the rows, so a pixel
+// gets the same value in any band that holds it.
+struct BlitRows {
+    SInt32 first = INT32_MIN;
+    SInt32 end = INT32_MAX;
 };
 
 // Packed colours: opaque black, white and clear.

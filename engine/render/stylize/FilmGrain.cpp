@@ -1,5 +1,6 @@
 #include "FilmGrain.h"
 
+#include "foundation/CongruentialJump.h"
 #include "foundation/FloatToInt.h"
 #include "image/ProcessMap.h"
 #include "jobs/BandedRows.h"
@@ -149,37 +150,29 @@ void FilmGrain::Render() {
     ProcessMap grain(height, width, false, true, kProcessMapChannel);
     ProcessMap noise(height, width, false, true, kProcessMapChannel);
     Host* host = GetHost();
+    // The maps' own passes (a copy where the grain has no size) in bands.
+    grain.SetContext(host);
+    noise.SetContext(host);
     const bool fields = host && host->GetFieldRendering();
     const long sourceWidth = fSource && fSource->Valid() ? fSource->Width() : 0;
-    const bool queued = HostBands(host, 0, height, LineGroup::kMaxSequences).Queued();
     try {
         for (int k = 0; k < 3; ++k) {
             const float amount = GetAmount(short(k));
             const float radius = GrainRadius(GetGrainSize(short(k)), sourceWidth);
-            zkt_srand(ChannelSeed(k, fFrameIndex, seedOffset));
+            const UInt32 seed = ChannelSeed(k, fFrameIndex, seedOffset);
+            zkt_srand(seed);
             if (!(amount > 0))
                 continue;
-            // The stream is drawn pixel by pixel in order on this thread.
-            // With workers the draws become noise values after it, in
-            // bands; alone, as each is drawn.
-            if (queued) {
-                for (SInt32 r = 0; r < height; ++r) {
-                    SInt32* row = noise.MapLineStart(r);
-                    for (SInt32 c = 0; c < width; ++c)
-                        row[c] = zkt_rand();
-                }
-                BandedRows(host, height, 0, [&](SInt32 r) {
-                    SInt32* row = noise.MapLineStart(r);
-                    for (SInt32 c = 0; c < width; ++c)
-                        row[c] = NoiseValue(row[c], amount);
-                });
-            } else {
-                for (SInt32 r = 0; r < height; ++r) {
-                    SInt32* row = noise.MapLineStart(r);
-                    for (SInt32 c = 0; c < width; ++c)
-                        row[c] = NoiseValue(zkt_rand(), amount);
-                }
-            }
+            // The stream of the thread's generator from the seed, drawn
+            // pixel by pixel in order: each row starts at its own place in
+            // it, and the generator is left where the last draw leaves it.
+            BandedRows(host, height, 0, [&](SInt32 r) {
+                CRandStream stream(JumpAhead(seed, uint64_t(r) * uint64_t(width)));
+                SInt32* row = noise.MapLineStart(r);
+                for (SInt32 c = 0; c < width; ++c)
+                    row[c] = NoiseValue(stream.Next(), amount);
+            });
+            zkt_srand(JumpAhead(seed, uint64_t(width) * uint64_t(height)));
             // A pass whose smoothing wrote nothing keeps the channel.
             if (Smooth(noise, grain, radius, fields))
                 Apply(grain, k, monochromatic);

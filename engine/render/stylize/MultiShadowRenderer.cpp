@@ -290,7 +290,7 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
         return true;
     const PixWorld* object = &source;
     if (!sameBox || composite == kLightCompositeNone) {
-        CopyOffsetPixMap(source, a, fSourceOffset);
+        CopyOffsetPixMap(source, a, fSourceOffset, GetHost());
         object = &a;
     }
     if (composite == kLightCompositeNone) {

@@ -519,4 +519,34 @@ TEST(LPathData, SetPathReusesOrReplacesTheBlock) {
     EXPECT_EQ(0, path->GetContourCount());
 }
 
+// Drawn band by band, each band writing only its rows, a path leaves every
+// pixel as one whole draw does, and nothing outside the band's rows.
+TEST(LPathDraw, BandsOfRowsWriteTheWholeDrawsPixels) {
+    TPenGradient pen{0};
+    for (bool textured : {false, true}) {
+        SCOPED_TRACE(textured ? "pen gradient" : "solid");
+        auto path =
+            MakePath({Circle(15.3, 13.6, 10.2, 24), {{3.2, 20.5}, {28.4, 1.7}, {26.1, 25.3}}});
+        path->SetFillType(kPathFrameClosed);
+        path->SetPen(0x28000);
+        path->SetSolidColor(Color(kMax / 2, kMax, kMax / 3, 0));
+        if (textured)
+            path->SetTexture(MakeTexture(kPenTexture, pen, kStops));
+        PixWorld whole(32, 28), banded(32, 28), one(32, 28);
+        for (PixWorld* w : {&whole, &banded, &one})
+            w->Fill(EnginePixel(200, 10, 90, 160));
+        path->Draw(DeviceOf(whole), kRenderAllLines);
+        for (SInt32 first = 0; first < 28; first += 5)
+            path->Draw(DeviceOf(banded), kRenderAllLines, BlitRows{first, first + 5});
+        path->Draw(DeviceOf(one), kRenderAllLines, BlitRows{9, 14});
+        for (int y = 0; y < 28; ++y)
+            for (int x = 0; x < 32; ++x) {
+                EXPECT_EQ(Packed(whole.Pixel(y, x)), Packed(banded.Pixel(y, x))) << x << ", " << y;
+                const EnginePixel expected =
+                    y >= 9 && y < 14 ? whole.Pixel(y, x) : EnginePixel(200, 10, 90, 160);
+                EXPECT_EQ(Packed(expected), Packed(one.Pixel(y, x))) << x << ", " << y;
+            }
+    }
+}
+
 } // namespace
