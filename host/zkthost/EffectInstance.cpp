@@ -174,6 +174,17 @@ bool Apart(const PF_LayerDef* a, const PF_LayerDef* b) {
            y + ptrdiff_t(b->height) * b->rowbytes <= x;
 }
 
+// rows(in, out) with null pointers of the two worlds' pixel types: the
+// depths chosen once per copy rather than per pixel.
+template <class Rows> void ForDepths(const PF_LayerDef* src, const PF_LayerDef* dst, Rows& rows) {
+    if (Deep(src))
+        Deep(dst) ? rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
+                  : rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel*>(nullptr));
+    else
+        Deep(dst) ? rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
+                  : rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel*>(nullptr));
+}
+
 // Nearest-pixel scaling from one rectangle to the other, converting depth.
 PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF_Rect* dstRect) {
     if (!src || !dst)
@@ -206,16 +217,10 @@ PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF
                         to[x] = ConvertPixel<Out>(from[x]);
             }
         };
-        if (Deep(src))
-            Deep(dst) ? rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
-                      : rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel*>(nullptr));
-        else
-            Deep(dst) ? rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
-                      : rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel*>(nullptr));
+        ForDepths(src, dst, rows);
         return 0;
     }
-    // The source column of each destination column, found once; the depths
-    // chosen once per copy rather than per pixel.
+    // The source column of each destination column, found once.
     std::vector<int32_t> columns(size_t(dw), 0);
     for (int32_t x = 0; x < dw; ++x)
         columns[size_t(x)] = s.left + int32_t(int64_t(x) * sw / dw);
@@ -233,12 +238,7 @@ PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF
                 to[x] = ConvertPixel<Out>(from[columns[size_t(x)]]);
         }
     };
-    if (Deep(src))
-        Deep(dst) ? rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
-                  : rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel*>(nullptr));
-    else
-        Deep(dst) ? rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
-                  : rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel*>(nullptr));
+    ForDepths(src, dst, rows);
     return 0;
 }
 

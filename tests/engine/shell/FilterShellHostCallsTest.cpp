@@ -89,16 +89,23 @@ PF_Err RefusingCopy(PF_ProgPtr ref, PF_LayerDef* s, PF_LayerDef* d, PF_Rect* sr,
     return zkthost::HostUtilities().copy(ref, s, d, sr, dr);
 }
 
-// The shell may use the host's queue while this lives.
-class QueueAllowed {
+// A host of four workers the shell uses while this lives.
+class QueuedHost {
 public:
-    explicit QueueAllowed(FilterShell& shell) : fShell(shell), fWas(shell.IsMPOptionSet()) {
+    explicit QueuedHost(FilterShell& shell)
+        : fFour(4), fShell(shell), fHost(&shell), fWas(shell.IsMPOptionSet()) {
         fShell.SetResourceOptions(true, false);
+        fShell.SetHost(&fHost);
     }
-    ~QueueAllowed() { fShell.SetResourceOptions(fWas, false); }
+    ~QueuedHost() {
+        fShell.SetHost(nullptr);
+        fShell.SetResourceOptions(fWas, false);
+    }
 
 private:
+    ScopedProcessorCount fFour;
     FilterShell& fShell;
+    AEHost fHost;
     bool fWas;
 };
 
@@ -366,11 +373,8 @@ TEST_F(HostCalls, AvidWorldsAreTheEnginesOwn) {
 // one whole copy leaves; a scaling copy, or one reaching out of its world,
 // stays one call. The first refused band from the top answers.
 TEST_F(HostCalls, RowForRowCopiesGoToTheHostInBands) {
-    ScopedProcessorCount four(4);
-    AEHost host(&fShell);
-    fShell.SetHost(&host);
+    QueuedHost host(fShell);
     fUtils.copy = BandCopy;
-    QueueAllowed allowed(fShell);
     const bool deep = ZKT_IS_16BIT != 0;
     World from(5, 300, deep);
     for (size_t i = 0; i < from.pixels.size(); ++i)
@@ -401,18 +405,14 @@ TEST_F(HostCalls, RowForRowCopiesGoToTheHostInBands) {
     fUtils.copy = RefusingCopy;
     World refused(5, 300, deep);
     EXPECT_EQ(101, fShell.Copy(&from.def, &refused.def, nullptr, nullptr));
-    fShell.SetHost(nullptr);
 }
 
 #if !ZKT_IS_16BIT
 // The host fills 8-bit worlds band by band on the queue, only inside the
 // world.
 TEST_F(HostCalls, HostFillsGoInBands) {
-    ScopedProcessorCount four(4);
-    AEHost host(&fShell);
-    fShell.SetHost(&host);
+    QueuedHost host(fShell);
     fUtils.fill = BandFill;
-    QueueAllowed allowed(fShell);
     World world(3, 300, false);
     const PF_Pixel colour = {255, 128, 1, 7};
     PF_Rect rect = {-20, 1, 250, 9};
@@ -425,7 +425,6 @@ TEST_F(HostCalls, HostFillsGoInBands) {
             EXPECT_EQ(inside ? 128 : 0, p.red) << row << "," << column;
             EXPECT_EQ(inside ? 7 : 0, p.blue) << row << "," << column;
         }
-    fShell.SetHost(nullptr);
 }
 #endif
 
