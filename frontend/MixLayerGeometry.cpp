@@ -105,7 +105,7 @@ void SizeLikeSource(const PixWorld& src, PixWorld& image) {
 void PlaceMixLayer(FilterShell& shell, const PixWorld& src, const PixWorld& mixSource,
                    PixWorld& mixImage) {
     SizeLikeSource(src, mixImage);
-    mixImage.Fill(EnginePixel(EnginePixel::Transparent));
+    mixImage.Fill(EnginePixel(EnginePixel::Transparent), shell.GetHost());
 
     KeyFrame& key = shell.GetKeyFrame();
     const AEPointControl* topLeft = Point(shell, kCtlCropTopLeft);

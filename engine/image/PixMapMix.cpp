@@ -114,10 +114,14 @@ void MixPixMapsNoComposite(const PixWorld& a, const PixWorld& b, float mix) {
 }
 
 void MixPixMapsWeighted(const PixWorld& src, const PixWorld& dst, UInt32 weight) {
+    MixPixMapsWeighted(src, dst, weight, nullptr);
+}
+
+void MixPixMapsWeighted(const PixWorld& src, const PixWorld& dst, UInt32 weight, Host* host) {
     if (weight == 0)
         return;
     const SInt32 w = SInt32(UInt32(kFullWeight) - weight);
-    ForRows(src, dst,
+    ForRows(host, src, dst,
             [w](const EnginePixel* s, EnginePixel* d, SInt32 n) { MixPixelLine(s, d, n, w); });
 }
 
@@ -165,10 +169,15 @@ void PreMultiplyWithColor(const PixWorld& src, const PixWorld& dst, const Engine
 }
 
 void PixWorld::ScaleAlpha(float percent) const {
-    if (percent == 100)
+    ScaleAlpha(percent, nullptr);
+}
+
+void PixWorld::ScaleAlpha(float percent, Host* host) const {
+    if (percent == 100 || !HasEnginePixels(*this))
         return;
-    const SInt32 f = PercentWeight(percent);
-    ForRows(*this, [f](EnginePixel* p, SInt32 n) {
+    const SInt32 f = PercentWeight(percent), n = Width();
+    BandedRows(host, Height(), 0, [&](SInt32 y) {
+        EnginePixel* p = LineStart(y);
         for (SInt32 x = 0; x < n; ++x)
             p[x].alpha = ScaleAlphaChannel(p[x].alpha, f);
     });

@@ -19,6 +19,8 @@ void MixPixelLine(const EnginePixel* src, EnginePixel* dst, SInt32 length, SInt3
 // b = a + (b - a) * (full - rounded mix) >> shift; mix 0 does nothing.
 void MixPixMapsNoComposite(const PixWorld& a, const PixWorld& b, float mix);
 void MixPixMapsWeighted(const PixWorld& src, const PixWorld& dst, UInt32 weight);
+// The same, the rows in bands on the host's queue where it has one.
+void MixPixMapsWeighted(const PixWorld& src, const PixWorld& dst, UInt32 weight, Host* host);
 
 // Premultiplied against black, or against the colour.
 void PreMultiplyPixMap(const PixWorld& src, const PixWorld& dst);

@@ -95,6 +95,9 @@ public:
     // r clipped to the image; use alpha becomes (colour alpha != full).
     void Fill(const ShortRect& r, EnginePixel colour) const;
     void Fill(EnginePixel colour) const;
+    // The same over the whole image, in bands of rows on host's queue where
+    // it has one.
+    void Fill(EnginePixel colour, Host* host) const;
     // Raw rows of this image, or of the area of it, to dst's origin.
     void CopyTo(const PixWorld& dst, const Rect* area) const;
     // The same, in bands of rows on host's queue where it has one.
@@ -122,6 +125,7 @@ public:
     void PreMultiply(const EnginePixel& colour) const;
     // Every alpha times the percentage (100 leaves the image).
     void ScaleAlpha(float percent) const;
+    void ScaleAlpha(float percent, Host* host) const;
 
     // Channel and alpha operations. Flags of IntegrateChannels and
     // ReplaceChannels exclude channels: 8 alpha, 4 red, 2 green, 1 blue.

@@ -103,6 +103,25 @@ void PixWorld::Fill(EnginePixel colour) const {
     Fill(ShortRect(0, 0, SInt16(Height()), SInt16(Width())), colour);
 }
 
+void PixWorld::Fill(EnginePixel colour, Host* host) const {
+    const SInt32 height = Height(), width = Width();
+    // Every row alone: each band fills its own rows as the whole fill would.
+    const bool own = BitDepth(*this) == kEngineImageDepth;
+    if (!BaseAddress() || height <= 0 || width <= 0 ||
+        !QueuedBands(host, height, [&](SInt32 first, SInt32 last) {
+            if (!own) {
+                FillRows(*this, first, 0, last + 1, width, OtherPixel(colour));
+                return;
+            }
+            for (SInt32 y = first; y <= last; ++y)
+                FillPixels(LineStart(y), colour, width);
+        })) {
+        Fill(colour);
+        return;
+    }
+    SetUseAlpha(colour.alpha != kFull);
+}
+
 void PixWorld::CopyTo(const PixWorld& dst, const Rect* area) const {
     CopyTo(dst, area, nullptr);
 }

@@ -2,6 +2,7 @@
 #include "ProcessMapRows.h"
 
 #include "foundation/LException.h"
+#include "jobs/BandedRows.h"
 #include "params/Stream.h"
 #include "platform/Handles.h"
 
@@ -210,6 +211,15 @@ void ProcessMap::Set(SInt32 value) {
         std::memset(fMap, 0, size_t(ValueCount()) * sizeof(SInt32));
     else
         std::fill(fMap, fMap + ValueCount(), value);
+}
+
+void ProcessMap::Set(SInt32 value, Host* host) {
+    if (fMap == nullptr || fHeight <= 0 || fWidth <= 0 ||
+        !QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+            SInt32* from = fMap + ptrdiff_t(first) * fWidth;
+            std::fill(from, fMap + ptrdiff_t(last + 1) * fWidth, value);
+        }))
+        Set(value);
 }
 
 void ProcessMap::ClearLine(SInt32 row) {

@@ -101,6 +101,8 @@ public:
 
     // Filling and copying.
     void Set(SInt32 value);
+    // The same, in bands of rows on host's queue where it has one.
+    void Set(SInt32 value, Host* host);
     void ClearLine(SInt32 row);
     void ClearLine(SInt32 row, SInt32 from, SInt32 to);
     void SetLine(SInt32 value, SInt32 row);

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -76,21 +77,101 @@ void FillWorld(PF_LayerDef* world, const PF_Rect* rect, const Pix64& colour, Hos
 #endif
 
 // The area both worlds share from the top-left corner, converting depth.
-void DuplicateWorld(const PF_LayerDef* source, PF_LayerDef* destination) {
+// Each row stands alone: in bands on the host's queue where there is one.
+void DuplicateWorld(const PF_LayerDef* source, PF_LayerDef* destination, Host* host = nullptr) {
     if (!source->data || !destination->data || source->data == destination->data)
         return;
     const SInt32 width = std::min(source->width, destination->width);
     const SInt32 height = std::min(source->height, destination->height);
-    for (SInt32 row = 0; row < height; ++row) {
-        for (SInt32 column = 0; column < width; ++column) {
-            Pix64 p = IsDeep(source) ? Pix64(WorldRow<Pix64Base>(source, row)[column])
-                                     : Pix64(WorldRow<Pix32Base>(source, row)[column]);
-            if (IsDeep(destination))
-                WorldRow<Pix64Base>(destination, row)[column] = p;
-            else
-                WorldRow<Pix32Base>(destination, row)[column] = Pix32(p);
+    auto rows = [&](SInt32 first, SInt32 last) {
+        for (SInt32 row = first; row <= last; ++row) {
+            for (SInt32 column = 0; column < width; ++column) {
+                Pix64 p = IsDeep(source) ? Pix64(WorldRow<Pix64Base>(source, row)[column])
+                                         : Pix64(WorldRow<Pix32Base>(source, row)[column]);
+                if (IsDeep(destination))
+                    WorldRow<Pix64Base>(destination, row)[column] = p;
+                else
+                    WorldRow<Pix32Base>(destination, row)[column] = Pix32(p);
+            }
         }
+    };
+    if (height > 0 && !QueuedBands(host, height, rows))
+        rows(0, height - 1);
+}
+
+// The rectangle (the whole world for none) when it lies in the world and
+// holds a pixel.
+bool RectInWorld(const PF_LayerDef* world, const PF_Rect* rect, PF_Rect& inside) {
+    if (rect) {
+        inside = *rect;
+    } else {
+        inside.top = 0;
+        inside.left = 0;
+        inside.bottom = static_cast<int16_t>(world->height);
+        inside.right = static_cast<int16_t>(world->width);
     }
+    return inside.top >= 0 && inside.left >= 0 && inside.bottom <= world->height &&
+           inside.right <= world->width && inside.top < inside.bottom && inside.left < inside.right;
+}
+
+// The rows of a rectangle in bands on the host's queue, call(band) with
+// band the rectangle's rows of one band; false, calling nothing, without a
+// queue. The answer is the first failing band's, from the top.
+template <class Call>
+bool BandedRects(Host* host, const PF_Rect& rect, Call&& call, PF_Err& result) {
+    SInt32 failedAt = INT32_MAX;
+    PF_Err failure = 0;
+    std::mutex lock;
+    if (!QueuedBands(host, rect.bottom - rect.top, [&](SInt32 first, SInt32 last) {
+            PF_Rect band = rect;
+            band.top = static_cast<int16_t>(rect.top + first);
+            band.bottom = static_cast<int16_t>(rect.top + last + 1);
+            const PF_Err err = call(band);
+            if (err != 0) {
+                std::lock_guard<std::mutex> hold(lock);
+                if (first < failedAt) {
+                    failedAt = first;
+                    failure = err;
+                }
+            }
+        }))
+        return false;
+    result = failure;
+    return true;
+}
+
+// Whether the two worlds' pixels share no byte.
+bool WorldsApart(const PF_LayerDef* a, const PF_LayerDef* b) {
+    const char* x = static_cast<const char*>(a->data);
+    const char* y = static_cast<const char*>(b->data);
+    return x + ptrdiff_t(a->height) * a->rowbytes <= y ||
+           y + ptrdiff_t(b->height) * b->rowbytes <= x;
+}
+
+// A copy between worlds apart whose rectangles are of one size and lie in
+// their worlds moves each row to its own row: the host copies it band by
+// band on the host's queue, the same bytes as in one call. False, copying
+// nothing, for any other copy or without a queue.
+bool BandedHostCopy(const PF_UtilCallbacks* utils, PF_ProgPtr ref, Host* host, PF_LayerDef* source,
+                    PF_LayerDef* destination, const PF_Rect* sourceRect,
+                    const PF_Rect* destinationRect, PF_Err& result) {
+    PF_Rect from, to;
+    if (!utils || !utils->copy || !source->data || !destination->data ||
+        !WorldsApart(source, destination) || !RectInWorld(source, sourceRect, from) ||
+        !RectInWorld(destination, destinationRect, to) ||
+        from.bottom - from.top != to.bottom - to.top ||
+        from.right - from.left != to.right - to.left)
+        return false;
+    const SInt32 shift = to.top - from.top;
+    return BandedRects(
+        host, from,
+        [&](PF_Rect band) {
+            PF_Rect target = to;
+            target.top = static_cast<int16_t>(band.top + shift);
+            target.bottom = static_cast<int16_t>(band.bottom + shift);
+            return utils->copy(ref, source, destination, &band, &target);
+        },
+        result);
 }
 
 // The row copy of the Avid wrapper, which gives no copy callback. A world
@@ -390,6 +471,24 @@ PF_Err FilterShell::Fill(const PF_Pixel* colour, PF_LayerDef* world, const PF_Re
     const PF_UtilCallbacks* utils = fInData->utils;
     if (!utils || !utils->fill)
         return kNoCallback;
+    // The host fills each band of rows on the queue: every pixel alone.
+    PF_Rect inside, whole, rows;
+    RectInWorld(world, nullptr, whole);
+    if (rect) {
+        inside.top = std::max(rect->top, whole.top);
+        inside.left = std::max(rect->left, whole.left);
+        inside.bottom = std::min(rect->bottom, whole.bottom);
+        inside.right = std::min(rect->right, whole.right);
+    } else {
+        inside = whole;
+    }
+    PF_Err result = 0;
+    if (world->data && RectInWorld(world, &inside, rows) &&
+        BandedRects(
+            fHost, rows,
+            [&](PF_Rect band) { return utils->fill(fInData->effect_ref, colour, &band, world); },
+            result))
+        return result;
     return utils->fill(fInData->effect_ref, colour, rect, world);
 }
 #endif
@@ -421,16 +520,20 @@ PF_Err FilterShell::Copy(PF_LayerDef* source, PF_LayerDef* destination, PF_Rect*
             PF_Rect whole = {0, 0, static_cast<SInt16>(h), static_cast<SInt16>(w)};
             err = utils->copy(fInData->effect_ref, source, &scaled, sourceRect, &whole);
             if (err == 0)
-                DuplicateWorld(&scaled, destination);
+                DuplicateWorld(&scaled, destination, fHost);
             utils->dispose_world(fInData->effect_ref, &scaled);
             return err;
         }
-        DuplicateWorld(source, destination);
+        DuplicateWorld(source, destination, fHost);
         return 0;
     }
 #endif
     if (!utils || !utils->copy)
         return kNoCallback;
+    PF_Err result = 0;
+    if (BandedHostCopy(utils, fInData->effect_ref, fHost, source, destination, sourceRect,
+                       destinationRect, result))
+        return result;
     return utils->copy(fInData->effect_ref, source, destination, sourceRect, destinationRect);
 }
 

@@ -70,13 +70,17 @@ SInt32 FilterShell::DoRender() {
 #else
     const bool ownFill = xIsRunningAVX;
 #endif
+    // The host comes first: its queue takes the rows of the output's fill
+    // and of the layers' copies and depth conversions.
+    AEHost host(this);
+    const Release release{*this};
+    fHost = &host;
     const bool fillOutput = fOutput && !foreign && NeedsTransparentDestImage();
     if (fillOutput && !ownFill)
         Fill(&fill, fOutput, nullptr);
 
     PF_LayerDef noWorld = {};
     ShellLayer output(this, fOutput ? *fOutput : noWorld, false, foreign ? &fill : nullptr, 0);
-    const Release release{*this};
     fOutputLayer = &output;
 
     std::unique_ptr<ShellLayer> sourceLayer;
@@ -97,8 +101,9 @@ SInt32 FilterShell::DoRender() {
         fSourceLayer = sourceLayer.get();
     }
 
+    // The controls are made as ever, with no host yet.
+    fHost = nullptr;
     PrepareParams();
-    AEHost host(this);
     host.SetDestination(output.GetPixWorld());
     fHost = &host;
     if (fillOutput && ownFill)

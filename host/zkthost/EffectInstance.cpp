@@ -166,6 +166,25 @@ PF_Err Fill(PF_ProgPtr, const PF_Pixel* colour, const PF_Rect* rect, PF_LayerDef
     return 0;
 }
 
+// Whether the two worlds' pixels share no byte.
+bool Apart(const PF_LayerDef* a, const PF_LayerDef* b) {
+    const char* x = static_cast<const char*>(a->data);
+    const char* y = static_cast<const char*>(b->data);
+    return x + ptrdiff_t(a->height) * a->rowbytes <= y ||
+           y + ptrdiff_t(b->height) * b->rowbytes <= x;
+}
+
+// rows(in, out) with null pointers of the two worlds' pixel types: the
+// depths chosen once per copy rather than per pixel.
+template <class Rows> void ForDepths(const PF_LayerDef* src, const PF_LayerDef* dst, Rows& rows) {
+    if (Deep(src))
+        Deep(dst) ? rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
+                  : rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel*>(nullptr));
+    else
+        Deep(dst) ? rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
+                  : rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel*>(nullptr));
+}
+
 // Nearest-pixel scaling from one rectangle to the other, converting depth.
 PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF_Rect* dstRect) {
     if (!src || !dst)
@@ -178,8 +197,30 @@ PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF
     const int32_t dw = d.right - d.left, dh = d.bottom - d.top;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return 0;
-    // The source column of each destination column, found once; the depths
-    // chosen once per copy rather than per pixel.
+    // One to one between worlds apart: each row moves or converts as it
+    // stands (at one depth the round trip through 16 bits keeps every value).
+    if (sw == dw && sh == dh && Apart(src, dst)) {
+        auto rows = [&](auto* in, auto* out) {
+            using In = std::remove_pointer_t<decltype(in)>;
+            using Out = std::remove_pointer_t<decltype(out)>;
+            for (int32_t y = 0; y < dh; ++y) {
+                const In* from = reinterpret_cast<const In*>(static_cast<const char*>(src->data) +
+                                                             ptrdiff_t(s.top + y) * src->rowbytes) +
+                                 s.left;
+                Out* to = reinterpret_cast<Out*>(static_cast<char*>(dst->data) +
+                                                 ptrdiff_t(d.top + y) * dst->rowbytes) +
+                          d.left;
+                if constexpr (std::is_same_v<In, Out>)
+                    std::memmove(to, from, size_t(dw) * sizeof(Out));
+                else
+                    for (int32_t x = 0; x < dw; ++x)
+                        to[x] = ConvertPixel<Out>(from[x]);
+            }
+        };
+        ForDepths(src, dst, rows);
+        return 0;
+    }
+    // The source column of each destination column, found once.
     std::vector<int32_t> columns(size_t(dw), 0);
     for (int32_t x = 0; x < dw; ++x)
         columns[size_t(x)] = s.left + int32_t(int64_t(x) * sw / dw);
@@ -197,12 +238,7 @@ PF_Err Copy(PF_ProgPtr, PF_LayerDef* src, PF_LayerDef* dst, PF_Rect* srcRect, PF
                 to[x] = ConvertPixel<Out>(from[columns[size_t(x)]]);
         }
     };
-    if (Deep(src))
-        Deep(dst) ? rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
-                  : rows(static_cast<PF_Pixel16*>(nullptr), static_cast<PF_Pixel*>(nullptr));
-    else
-        Deep(dst) ? rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel16*>(nullptr))
-                  : rows(static_cast<PF_Pixel*>(nullptr), static_cast<PF_Pixel*>(nullptr));
+    ForDepths(src, dst, rows);
     return 0;
 }
 

@@ -288,6 +288,25 @@ const BandedCase kBanded[] = {
      {"Dirt Density=300", "Max Dirt Radius=15", "Dirt Gradient=10", "Hair Density=200",
       "Hair Thickness=0.6", "Scratch Density=40", "Scratch Width=3", "Scratch Speed=8"}},
     {"ZKT FilmProcess", {"Highlight Mist=60", "Shadow Mist=50", "Mix with Original=30"}},
+    // Blends: the host's copies and depth conversions of the layers, the mix
+    // layer's clear fill, the weighted mixes, the behind layer's alpha and
+    // the mix back's chooser map (a second layer of the frame's size, or of
+    // another size, which the host scales in one copy).
+    {"ZKT Composite",
+     {"Apply Geometrics to Mix Layer=1", "Spin=30", "Blend=20", "Apply Mix=50", "Mix From=Screen",
+      "Brightness=20", "Enable Levels/Gamma=1", "Mix Behind=50", "Mix Back=PixelChooser",
+      "Mix Back Max=50"}},
+    {"ZKT Composite",
+     {"Mix Behind=50", "Mix From=Screen", "Apply Mix=50"},
+     {"--layer", "Mix Layer=" + kPhotograph}},
+    {"ZKT RGB Blend",
+     {"Apply Geometrics to Mix Layer=1", "Spin=30", "Blend=20", "Apply Mode=Soft Light",
+      "Apply Mix=50", "Mix From=Screen", "Red Brightness=20", "Mix Back=PixelChooser",
+      "Mix Back Max=50"},
+     {"--layer", "Mix Layer=" + kPhotograph}},
+    {"ZKT Super Blend", {}},
+    {"ZKT Super Blend", {"Separation Layer 1=10"}, {"--layer", "Source=" + kPhotograph}},
+    {"ZKT Boost Blend", {}, {"--layer", "Blend Layer=" + kPhotograph}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

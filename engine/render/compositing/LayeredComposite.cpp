@@ -106,11 +106,11 @@ void LayeredComposite::Render(PixWorld* mask) {
         if (mix) {
             behind = MakeWorkImageLike(d, ZKT_FOURCC('a', 's', 'r', 't'));
             l.CopyTo(*behind, nullptr, fHost);
-            behind->ScaleAlpha(behindPercent);
+            behind->ScaleAlpha(behindPercent, fHost);
             CompositePixMaps(a, *behind, nullptr, 256.0f, false, fHost, false);
         } else {
             l.CopyTo(d, nullptr, fHost);
-            d.ScaleAlpha(behindPercent);
+            d.ScaleAlpha(behindPercent, fHost);
             CompositePixMaps(a, d, nullptr, 256.0f, false, fHost, false);
         }
     }

@@ -58,7 +58,7 @@ void RGBMix::Render(const PixWorld* mask) {
         Apply(dest, fData.fMixApplyMode, 256);
         Apply(*second, fData.fMixToApplyMode, 256);
         const long mix = std::min<long>(fData.fApplyMix, 256);
-        MixPixMapsWeighted(*second, dest, UInt32(BlendWeightFrom256(256 - mix)));
+        MixPixMapsWeighted(*second, dest, UInt32(BlendWeightFrom256(256 - mix)), fHost);
     }
     if (fData.fMixBackType != eMixBackConstant)
         DoPixelByPixelMixBack();
@@ -75,7 +75,7 @@ void RGBMix::Render(const PixWorld* mask) {
         fBottomLayer->CopyTo(*plain, nullptr, fHost);
         CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false,
                          fHost, false);
-        MixPixMapsWeighted(*plain, dest, UInt32(BlendWeightFrom256(m)));
+        MixPixMapsWeighted(*plain, dest, UInt32(BlendWeightFrom256(m)), fHost);
     } else {
         // Toward the bottom layer: the result laid over it at 256 - m.
         std::unique_ptr<PixWorld> result = MakeImageLikeDest(0);
@@ -185,7 +185,7 @@ void RGBMix::DoPixelByPixelMixBack() {
     const SInt32 rows = dest.Height(), width = dest.Width();
     if (fromChooser) {
         fCombinedPixelChooserMap = std::make_unique<ChannelProcessMap>(rows, width, false, true);
-        fCombinedPixelChooserMap->Set(ChannelProcessMap::kMapFull);
+        fCombinedPixelChooserMap->Set(ChannelProcessMap::kMapFull, fHost);
         for (long i = 0; i < fNumPixelChoosers; ++i)
             if (!fPixelChooserList[i]->GetChooseAll())
                 fPixelChooserList[i]->ScaleProcessMap(false, fCombinedPixelChooserMap.get());

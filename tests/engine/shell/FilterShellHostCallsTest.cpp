@@ -3,6 +3,7 @@
 #include "shell/FilterShell.h"
 
 #include "EffectInstance.h"
+#include "ScopedProcessorCount.h"
 #include "ShellHarness.h"
 #include "foundation/LException.h"
 #include "params/KeyFrame.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +65,49 @@ PF_Err Release(const char*, int32_t) {
     return 0;
 }
 const PF_BasicSuite kBasic = {Acquire, Release};
+
+// Host calls that may come from the queue's workers.
+std::atomic<int> gBandCopies{0};
+PF_Err BandCopy(PF_ProgPtr ref, PF_LayerDef* s, PF_LayerDef* d, PF_Rect* sr, PF_Rect* dr) {
+    ++gBandCopies;
+    return zkthost::HostUtilities().copy(ref, s, d, sr, dr);
+}
+#if !ZKT_IS_16BIT
+std::atomic<int> gBandFills{0};
+PF_Err BandFill(PF_ProgPtr ref, const PF_Pixel* c, const PF_Rect* r, PF_LayerDef* w) {
+    ++gBandFills;
+    return zkthost::HostUtilities().fill(ref, c, r, w);
+}
+#endif
+// Refuses copies into destination rows 100 and 200, each with its own code.
+PF_Err RefusingCopy(PF_ProgPtr ref, PF_LayerDef* s, PF_LayerDef* d, PF_Rect* sr, PF_Rect* dr) {
+    const int16_t top = dr ? dr->top : 0, bottom = dr ? dr->bottom : int16_t(d->height);
+    if (top <= 100 && 100 < bottom)
+        return 101;
+    if (top <= 200 && 200 < bottom)
+        return 201;
+    return zkthost::HostUtilities().copy(ref, s, d, sr, dr);
+}
+
+// A host of four workers the shell uses while this lives.
+class QueuedHost {
+public:
+    explicit QueuedHost(FilterShell& shell)
+        : fFour(4), fShell(shell), fHost(&shell), fWas(shell.IsMPOptionSet()) {
+        fShell.SetResourceOptions(true, false);
+        fShell.SetHost(&fHost);
+    }
+    ~QueuedHost() {
+        fShell.SetHost(nullptr);
+        fShell.SetResourceOptions(fWas, false);
+    }
+
+private:
+    ScopedProcessorCount fFour;
+    FilterShell& fShell;
+    AEHost fHost;
+    bool fWas;
+};
 
 // A world of its own pixels.
 struct World {
@@ -320,6 +365,66 @@ TEST_F(HostCalls, AvidWorldsAreTheEnginesOwn) {
     EXPECT_EQ(0, fShell.DisposeWorld(&world));
     EXPECT_EQ(nullptr, world.data);
     EXPECT_EQ(0, world.width);
+}
+#endif
+
+// With the host's queue, a copy of rows one to one (rectangles of one size
+// inside their worlds) goes to the host band by band and leaves the bytes
+// one whole copy leaves; a scaling copy, or one reaching out of its world,
+// stays one call. The first refused band from the top answers.
+TEST_F(HostCalls, RowForRowCopiesGoToTheHostInBands) {
+    QueuedHost host(fShell);
+    fUtils.copy = BandCopy;
+    const bool deep = ZKT_IS_16BIT != 0;
+    World from(5, 300, deep);
+    for (size_t i = 0; i < from.pixels.size(); ++i)
+        from.pixels[i] = static_cast<unsigned char>(i * 7 + i / 13);
+    PF_Rect inner = {10, 1, 290, 4}, shifted = {5, 2, 285, 5}, half = {0, 0, 150, 5};
+    PF_Rect reaching = {-5, 0, 100, 5}, fitting = {0, 0, 105, 5};
+    struct Case {
+        PF_Rect* source;
+        PF_Rect* destination;
+        bool banded;
+    } cases[] = {{nullptr, nullptr, true},
+                 {&inner, &shifted, true},
+                 {&half, nullptr, false},
+                 {&reaching, &fitting, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source ? c.source->top : -1);
+        World mine(5, 300, deep), whole(5, 300, deep);
+        gBandCopies = 0;
+        EXPECT_EQ(0, fShell.Copy(&from.def, &mine.def, c.source, c.destination));
+        if (c.banded)
+            EXPECT_GT(gBandCopies.load(), 1);
+        else
+            EXPECT_EQ(1, gBandCopies.load());
+        ASSERT_EQ(0, zkthost::HostUtilities().copy(nullptr, &from.def, &whole.def, c.source,
+                                                   c.destination));
+        EXPECT_EQ(whole.pixels, mine.pixels);
+    }
+    fUtils.copy = RefusingCopy;
+    World refused(5, 300, deep);
+    EXPECT_EQ(101, fShell.Copy(&from.def, &refused.def, nullptr, nullptr));
+}
+
+#if !ZKT_IS_16BIT
+// The host fills 8-bit worlds band by band on the queue, only inside the
+// world.
+TEST_F(HostCalls, HostFillsGoInBands) {
+    QueuedHost host(fShell);
+    fUtils.fill = BandFill;
+    World world(3, 300, false);
+    const PF_Pixel colour = {255, 128, 1, 7};
+    PF_Rect rect = {-20, 1, 250, 9};
+    EXPECT_EQ(0, fShell.Fill(&colour, &world.def, &rect));
+    EXPECT_GT(gBandFills.load(), 1);
+    for (int row : {0, 120, 249, 250})
+        for (int column : {0, 1, 2}) {
+            const PF_Pixel p = world.Pixel8(row, column);
+            const bool inside = row < 250 && column >= 1;
+            EXPECT_EQ(inside ? 128 : 0, p.red) << row << "," << column;
+            EXPECT_EQ(inside ? 7 : 0, p.blue) << row << "," << column;
+        }
 }
 #endif
 
