@@ -307,6 +307,10 @@ const BandedCase kBanded[] = {
     {"ZKT Super Blend", {}},
     {"ZKT Super Blend", {"Separation Layer 1=10"}, {"--layer", "Source=" + kPhotograph}},
     {"ZKT Boost Blend", {}, {"--layer", "Blend Layer=" + kPhotograph}},
+    // Geometry, third round: the lit cylinder's levels started in bands, on
+    // the turned and the upright path.
+    {"ZKT Cylinder", {}},
+    {"ZKT Cylinder", {"Tumble=0", "Diffuse Light=60", "Specular Light=30"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -8,10 +8,13 @@
 #include "foundation/MinMax.h"
 #include "foundation/PolygonHelpers.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -331,8 +334,18 @@ void CylinderSupport::SetupLights() {
     fLit = true;
     fShaded = fDiffuse != 0 || fSpecular != 0;
     if (fShaded) {
-        fLightLevels.reset(new PointLightLevels[std::size_t(fMapHeight) * std::size_t(fMapWidth)]);
-        fActiveLightLevels = fLightLevels.get();
+        const std::size_t width = std::size_t(std::max(fMapWidth, 0L));
+        const SInt32 height = SInt32(std::max(fMapHeight, 0L));
+        fLightStorage.reset(new std::byte[std::size_t(height) * width * sizeof(PointLightLevels)]);
+        fLightLevels = reinterpret_cast<PointLightLevels*>(fLightStorage.get());
+        auto start = [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y)
+                for (std::size_t x = 0; x < width; ++x)
+                    new (fLightLevels + std::size_t(y) * width + x) PointLightLevels();
+        };
+        if (height > 0 && !QueuedBands(GetHost(), height, start))
+            start(0, height - 1);
+        fActiveLightLevels = fLightLevels;
     }
     const RenderFace face = fFaces != 0 ? kRenderBack : kRenderFront;
     fLight = std::make_unique<CylinderLight>(

@@ -16,6 +16,7 @@
 #include "render/resampling/DistortionMap.h"
 #include "render/resampling/LineLighter.h"
 
+#include <cstddef>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -110,7 +111,10 @@ protected:
     bool fPartialWrap = false;
     std::unique_ptr<PixWorld> fTempPixWorld;
     std::unique_ptr<FixedDistortionMap> fMap;
-    std::unique_ptr<PointLightLevels[]> fLightLevels;
+    // Raw storage, its levels started in bands: the frame-sized table costs
+    // more to clear than to light on one thread.
+    std::unique_ptr<std::byte[]> fLightStorage;
+    PointLightLevels* fLightLevels = nullptr;
     PointLightLevels* fActiveLightLevels = nullptr;
     ResampleWrapMode fWrapMode = 0;
     ResampleValidityTest fValidityTest = 0;

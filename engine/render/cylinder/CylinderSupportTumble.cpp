@@ -76,7 +76,7 @@ long CylinderSupport::MakeTumbleLine(long y, bool doingMP) {
     const long last = e != 0 ? cx + e : cx - 1;
     long k = (cx + e) - i;
     Fixed24Point* row = map.LineStart(y);
-    PointLightLevels* lights = fShaded ? fLightLevels.get() + y * W : nullptr;
+    PointLightLevels* lights = fShaded ? fLightLevels + y * W : nullptr;
     const float dy2 = dy * dy;
     const SInt32 sinT = fSinTumbleFixed, cosT = fCosTumbleFixed;
     const auto axialOf = [&](SInt32 Y24, SInt32 Z24) {

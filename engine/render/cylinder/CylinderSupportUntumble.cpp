@@ -119,7 +119,7 @@ void CylinderSupport::MakeUntumbleLine(long y, bool) {
     const long last = e != 0 ? cx + e : cx - 1;
     const float dy = float(y - cy) * (fFieldRendering ? 2.0f : 1.0f);
     Fixed24Point* row = map.LineStart(y);
-    PointLightLevels* lights = fShaded ? fLightLevels.get() + y * W : nullptr;
+    PointLightLevels* lights = fShaded ? fLightLevels + y * W : nullptr;
     const UntumbleColumn* table = fColumnTable.get();
 
     const long start = std::max(i, 0L), end = std::min(j, W - 1);
