@@ -308,9 +308,12 @@ const BandedCase kBanded[] = {
     {"ZKT Super Blend", {"Separation Layer 1=10"}, {"--layer", "Source=" + kPhotograph}},
     {"ZKT Boost Blend", {}, {"--layer", "Blend Layer=" + kPhotograph}},
     // Geometry, third round: the lit cylinder's levels started in bands, on
-    // the turned and the upright path.
+    // the turned and the upright path; the Z layer checked out and converted
+    // to the 8-bit engine's depth in bands under the blur's tables.
     {"ZKT Cylinder", {}},
     {"ZKT Cylinder", {"Tumble=0", "Diffuse Light=60", "Specular Light=30"}},
+    {"ZKT ZBlur", {"Max Blur=30", "Blur Type=Smoother"}, {"--layer", "Z Layer=" + kPhotograph}},
+    {"ZKT ZBlur", {"Max Blur=10"}, {"--layer", "Z Layer=" + kPhotograph}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

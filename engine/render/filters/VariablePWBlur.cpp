@@ -74,10 +74,10 @@ VariablePWBlur::VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, 
     } catch (const std::bad_alloc&) {
         ThrowPixelMemoryError();
     }
-    // The leading row and column stay 0: the sums before the table.
+    // The leading row stays 0: the sums before the table. The leading
+    // column is cleared with each row's sums, where the row's pages are
+    // first touched.
     std::fill_n(fTable.get(), size_t(fPaddedWidth + 1), Sums{0, 0, 0, 0});
-    for (SInt32 i = 0; i < fPaddedHeight; ++i)
-        Row(i)[-1] = Sums{0, 0, 0, 0};
 }
 
 VariablePWBlur::~VariablePWBlur() = default;
@@ -114,6 +114,7 @@ void VariablePWBlur::BuildSums(float from, float to) {
             for (SInt32 i = first; i <= last; ++i) {
                 const EnginePixel* s = fView.Row(std::clamp(i - fBorderY, 0, fHeight - 1));
                 Sums* out = Row(i);
+                out[-1] = Sums{0, 0, 0, 0};
                 Sums run{0, 0, 0, 0};
                 for (SInt32 j = 0; j < fPaddedWidth; ++j) {
                     const EnginePixel& p = s[std::clamp(j - fBorderX, 0, fWidth - 1)];
@@ -148,6 +149,7 @@ void VariablePWBlur::BuildSums(float from, float to) {
         }
         const Sums* above = Row(i - 1);
         Sums* out = Row(i);
+        out[-1] = Sums{0, 0, 0, 0};
         Sums run{0, 0, 0, 0};
         for (SInt32 j = 0; j < fPaddedWidth; ++j) {
             const Sums& v = line[size_t(j)];
