@@ -275,6 +275,25 @@ EffectCase StretchedMap() {
     return c;
 }
 
+EffectCase WidestFrameFittedMap() {
+    // A frame of 16384 columns takes a map of another height: the fitted
+    // map is an image of the engine's, which holds a column less. The last
+    // column reads the map's last column.
+    EffectCase c = Case("TheWidestFrameReadsItsFittedMapWithin", {}, 10);
+    c.input = Moving(16384, 1);
+    InputFrame flat;
+    flat.width = 16384;
+    flat.height = 3;
+    flat.pixel = [](int32_t, int32_t) { return Colour{255, 255, 255, 255}; };
+    c.layers = {{"Map Layer", flat}};
+    const Window w{{9, 10, 11}, 0, 2, 1};
+    c.model = [w](int32_t x, int32_t y, int depth) {
+        return Displaced(w, Colour{255, 255, 255, 255}, x, y, depth);
+    };
+    c.checkouts = Reads(w, true, 10);
+    return c;
+}
+
 EffectCase ChooserView() {
     EffectCase c =
         Case("AChooserViewFetchesNoFrameButTheMap", {"Pixel Chooser=View Chosen Pixels"}, 10);
@@ -404,6 +423,7 @@ const EffectCase kCases[] = {
     ViewMap(),
     CentredMap(),
     StretchedMap(),
+    WidestFrameFittedMap(),
     ChooserView(),
     ChoosingNothing(),
     ChoosingPart(),
