@@ -249,6 +249,19 @@ const BandedCase kBanded[] = {
     {"ZKT Emboss", {"Apply Mode=Boost Expo 1", "Apply Mix=60"}},
     {"ZKT RGB Edges", {"Apply Mode=Multiply", "Apply Mix=60"}},
     {"ZKT RodezuzIrezuzoded", {"Effect Method=Mosaic", "Apply Mode=Screen", "Apply Mix=60"}},
+    // Time effects, second round: Time Displace's pre-blurred map (the blur
+    // copying in bands) over frames copied in bands, the remaps' two-frame
+    // blend and the sequencer's cleared output, the short jitter's motion
+    // blur.
+    {"ZKT Time Displace",
+     {"Displacement Amount (Frames)=-6", "Pre Blur=3", "Blur Threshold=20", "Frame Blending=0"},
+     {"--frames", "3"}},
+    {"ZKT Velocity Remap", {"Frame Blending Mode=Fast", "Velocity=50"}, {"--frames", "3"}},
+    {"ZKT Sequencer", {}, {"--frames", "3"}},
+    {"ZKT Jitter Short",
+     {"Motion Blur On=1", "Motion Blur Smoothness=Smoothest", "Adaptive Motion Blur=0",
+      "Rotate=0@0,90@1"},
+     {"--frames", "1"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).
