@@ -302,8 +302,9 @@ void TimeDisplacementRenderer::ApplyLevelsToLine(EnginePixel* dest, const Engine
 void TimeDisplacementRenderer::DrawMapView() {
     const SInt32 height = std::min(fDestWorld->Height(), fMapWorld->Height());
     const SInt32 width = std::min(fDestWorld->Width(), fMapWorld->Width());
-    for (SInt32 y = 0; y < height; ++y)
+    BandedRows(GetHost(), height, 0, [&](SInt32 y) {
         ApplyLevelsToLine(fDestWorld->LineStart(y), fMapWorld->LineStart(y), width);
+    });
 }
 
 bool TimeDisplacementRenderer::Render(PixWorld& dest) {
@@ -335,7 +336,8 @@ bool TimeDisplacementRenderer::Render(PixWorld& dest) {
         if (fBlurThreshold != 0) {
             // The engine's threshold works on the build's channel scale.
             constexpr float kScale = float(kFullAlpha) / 255.0f;
-            MixPixMapsThreshold(*fMapWorld, blurred, fBlurThreshold * kScale, 255.0f * kScale);
+            MixPixMapsThreshold(*fMapWorld, blurred, fBlurThreshold * kScale, 255.0f * kScale,
+                                GetHost());
         }
         fMapWorld = &blurred;
     }
