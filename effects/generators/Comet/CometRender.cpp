@@ -331,7 +331,7 @@ SInt32 CometRender::Generate() {
     BlurSomePixels(host, target, target, target, radius, radius, PcParms(), 0,
                    host && host->GetFieldRendering(), eBlurRGB, eAlphaWeighted, false, false);
     if (std::fabs(double(fOpacityFactor) - 1.0) > kLeastDifference)
-        effectframe::ScaleAlpha(target, fOutput.Width(), fOutput.Height(), fOpacityFactor);
+        effectframe::ScaleAlpha(target, fOutput.Width(), fOutput.Height(), fOpacityFactor, host);
     if (separateLayer) {
         fOutput.Duplicate(fSource, host);
         const PixWorldCompositor compositor(fx.GetHost());

@@ -65,7 +65,7 @@ SInt32 ParticleSystemRender::Draw() {
 
     const float f = fSystemOpacityFactor;
     if (!(f == 1.0f))
-        effectframe::ScaleAlpha(fOutput, fOutput.Width(), fOutput.Height(), f);
+        effectframe::ScaleAlpha(fOutput, fOutput.Width(), fOutput.Height(), f, fEffect.GetHost());
     return 0;
 }
 
