@@ -131,7 +131,7 @@ SInt32 CometRender::SetUp() {
     if (fStartColorLayer.IsCheckedOut()) {
         const PixWorld& layer = fStartColorLayer.GetPixWorldParam();
         if (fStartColorImage.Size(layer.Box()))
-            fStartColorImage.Duplicate(layer);
+            fStartColorImage.Duplicate(layer, fx.GetHost());
     }
     const ShortRect colorSourceBox =
         fStartColorImage.Valid() ? fStartColorImage.Box() : fSource.Box();
