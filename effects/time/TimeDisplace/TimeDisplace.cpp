@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -57,11 +58,46 @@ constexpr UInt32 kChooserViewOption = 3050;
 // The window's private frame copies may not pass this many bytes.
 constexpr double kWindowByteBudget = 2.0 * 1024 * 1024 * 1024;
 
+// A frame's copy in a world of the host's, as the layer's own copies are
+// made and given back; its rows are copied in bands.
+class FrameCopy {
+public:
+    explicit FrameCopy(FilterShell& shell) : fShell(shell) {
+        std::memset(&fWorld, 0, sizeof fWorld);
+    }
+    ~FrameCopy() {
+        fImage.reset();
+        if (fWorld.data)
+            fShell.DisposeWorld(&fWorld);
+    }
+    FrameCopy(const FrameCopy&) = delete;
+    FrameCopy& operator=(const FrameCopy&) = delete;
+
+    // False when the host has no world for it.
+    bool Copy(const PixWorld& frame, Host* host) {
+        if (fShell.NewWorld(SInt16(frame.Width()), SInt16(frame.Height()), &fWorld, 0) != 0 ||
+            !fWorld.data)
+            return false;
+        fImage =
+            std::make_unique<PixWorld>(fWorld.width, fWorld.height, fWorld.rowbytes, fWorld.data);
+        if (!fImage->Valid())
+            return false;
+        fImage->Duplicate(frame, host);
+        return true;
+    }
+    const PixWorld* Image() const { return fImage.get(); }
+
+private:
+    FilterShell& fShell;
+    PF_LayerDef fWorld;
+    std::unique_ptr<PixWorld> fImage;
+};
+
 // The frames of the window, owned until the render ends, however it ends:
-// the host's own copies, or copies of the engine's made in bands.
+// the layer's own copies, or copies made in bands.
 struct FetchedFrames {
     std::vector<std::unique_ptr<ShellLayer>> layers;
-    std::vector<std::unique_ptr<PixWorld>> copies;
+    std::vector<std::unique_ptr<FrameCopy>> copies;
     std::vector<const PixWorld*> worlds;
 };
 
@@ -251,28 +287,18 @@ private:
             if (!layerCopies) {
                 // The checked-out frame is the host's until the next
                 // check-out: its rows are copied on the workers now.
-                const PixWorld& shown = frames.layers[size_t(i)]->GetPixWorld();
-                auto copy = std::make_unique<PixWorld>(shown.Box());
-                if (!copy->Valid())
+                auto copy = std::make_unique<FrameCopy>(*this);
+                if (!copy->Copy(frames.layers[size_t(i)]->GetPixWorld(), host))
                     return ErrorMessage("no memory for a frame of the time window", memFullErr);
-                if (copy->Width() == shown.Width() && copy->Height() == shown.Height()) {
-                    copy->Duplicate(shown, host);
-                    frames.layers[size_t(i)].reset();
-                    frames.copies[size_t(i)] = std::move(copy);
-                } else {
-                    // Wider than the engine's images hold: the host copies it whole.
-                    frames.layers[size_t(i)] = std::make_unique<ShellLayer>(
-                        this, layer->GetParamDef().u.ld, true, nullptr, t - current);
-                    if (const SInt32 error = GetErrorStatus())
-                        return error;
-                }
+                frames.layers[size_t(i)].reset();
+                frames.copies[size_t(i)] = std::move(copy);
             }
             if (const SInt32 answer = ProgressReport(SInt32(i), SInt32(count), true)) {
                 const SInt32 error = GetErrorStatus();
                 return error != 0 ? error : answer;
             }
             frames.worlds[size_t(i)] = frames.copies[size_t(i)]
-                                           ? frames.copies[size_t(i)].get()
+                                           ? frames.copies[size_t(i)]->Image()
                                            : &frames.layers[size_t(i)]->GetPixWorld();
         }
         renderer.SetFrameWorlds(frames.worlds.data());
