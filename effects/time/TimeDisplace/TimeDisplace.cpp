@@ -3,6 +3,7 @@
 // fetches every frame the map can reach and keeps them all while the
 // renderer writes the output.
 #include "EffectFrame.h"
+#include "HostWorld.h"
 #include "PluginEntry.h"
 #include "TimeDisplacementRenderer.h"
 #include "controls/AEPresetHeaderControl.h"
@@ -13,7 +14,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -58,46 +58,11 @@ constexpr UInt32 kChooserViewOption = 3050;
 // The window's private frame copies may not pass this many bytes.
 constexpr double kWindowByteBudget = 2.0 * 1024 * 1024 * 1024;
 
-// A frame's copy in a world of the host's, as the layer's own copies are
-// made and given back; its rows are copied in bands.
-class FrameCopy {
-public:
-    explicit FrameCopy(FilterShell& shell) : fShell(shell) {
-        std::memset(&fWorld, 0, sizeof fWorld);
-    }
-    ~FrameCopy() {
-        fImage.reset();
-        if (fWorld.data)
-            fShell.DisposeWorld(&fWorld);
-    }
-    FrameCopy(const FrameCopy&) = delete;
-    FrameCopy& operator=(const FrameCopy&) = delete;
-
-    // False when the host has no world for it.
-    bool Copy(const PixWorld& frame, Host* host) {
-        if (fShell.NewWorld(SInt16(frame.Width()), SInt16(frame.Height()), &fWorld, 0) != 0 ||
-            !fWorld.data)
-            return false;
-        fImage =
-            std::make_unique<PixWorld>(fWorld.width, fWorld.height, fWorld.rowbytes, fWorld.data);
-        if (!fImage->Valid())
-            return false;
-        fImage->Duplicate(frame, host);
-        return true;
-    }
-    const PixWorld* Image() const { return fImage.get(); }
-
-private:
-    FilterShell& fShell;
-    PF_LayerDef fWorld;
-    std::unique_ptr<PixWorld> fImage;
-};
-
 // The frames of the window, owned until the render ends, however it ends:
 // the layer's own copies, or copies made in bands.
 struct FetchedFrames {
     std::vector<std::unique_ptr<ShellLayer>> layers;
-    std::vector<std::unique_ptr<FrameCopy>> copies;
+    std::vector<std::unique_ptr<HostWorld>> copies;
     std::vector<const PixWorld*> worlds;
 };
 
@@ -287,9 +252,11 @@ private:
             if (!layerCopies) {
                 // The checked-out frame is the host's until the next
                 // check-out: its rows are copied on the workers now.
-                auto copy = std::make_unique<FrameCopy>(*this);
-                if (!copy->Copy(frames.layers[size_t(i)]->GetPixWorld(), host))
+                const PixWorld& shown = frames.layers[size_t(i)]->GetPixWorld();
+                auto copy = std::make_unique<HostWorld>(*this);
+                if (!copy->Make(shown.Width(), shown.Height()))
                     return ErrorMessage("no memory for a frame of the time window", memFullErr);
+                copy->Image().Duplicate(shown, host);
                 frames.layers[size_t(i)].reset();
                 frames.copies[size_t(i)] = std::move(copy);
             }
@@ -298,7 +265,7 @@ private:
                 return error != 0 ? error : answer;
             }
             frames.worlds[size_t(i)] = frames.copies[size_t(i)]
-                                           ? frames.copies[size_t(i)]->Image()
+                                           ? &frames.copies[size_t(i)]->Image()
                                            : &frames.layers[size_t(i)]->GetPixWorld();
         }
         renderer.SetFrameWorlds(frames.worlds.data());
