@@ -314,6 +314,19 @@ const BandedCase kBanded[] = {
     {"ZKT Cylinder", {"Tumble=0", "Diffuse Light=60", "Specular Light=30"}},
     {"ZKT ZBlur", {"Max Blur=30", "Blur Type=Smoother"}, {"--layer", "Z Layer=" + kPhotograph}},
     {"ZKT ZBlur", {"Max Blur=10"}, {"--layer", "Z Layer=" + kPhotograph}},
+    // Time effects, second round: Time Displace's pre-blurred map (the blur
+    // copying in bands) over frames copied in bands, the remaps' two-frame
+    // blend and the sequencer's cleared output, the short jitter's motion
+    // blur.
+    {"ZKT Time Displace",
+     {"Displacement Amount (Frames)=-6", "Pre Blur=3", "Blur Threshold=20", "Frame Blending=0"},
+     {"--frames", "3"}},
+    {"ZKT Velocity Remap", {"Frame Blending Mode=Fast", "Velocity=50"}, {"--frames", "3"}},
+    {"ZKT Sequencer", {}, {"--frames", "3"}},
+    {"ZKT Jitter Short",
+     {"Motion Blur On=1", "Motion Blur Smoothness=Smoothest", "Adaptive Motion Blur=0",
+      "Rotate=0@0,90@1"},
+     {"--frames", "1"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

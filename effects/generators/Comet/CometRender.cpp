@@ -1,5 +1,6 @@
 #include "CometRender.h"
 #include "Comet.h"
+#include "HostWorld.h"
 #include "image/PixWorldCompositor.h"
 #include "image/PixWorldBands.h"
 #include "image/PixelApplyMode.h"
@@ -131,7 +132,7 @@ SInt32 CometRender::SetUp() {
     if (fStartColorLayer.IsCheckedOut()) {
         const PixWorld& layer = fStartColorLayer.GetPixWorldParam();
         if (fStartColorImage.Size(layer.Box()))
-            fStartColorImage.Duplicate(layer);
+            fStartColorImage.Duplicate(layer, fx.GetHost());
     }
     const ShortRect colorSourceBox =
         fStartColorImage.Valid() ? fStartColorImage.Box() : fSource.Box();
@@ -294,15 +295,15 @@ SInt32 CometRender::Generate() {
     const SInt32 randomSeed = Truncated(CurrentValue(fx, kRandomSeed));
     const bool separateLayer = !CurrentlyChecked(fx, kCompositeOnAlpha);
     const ShortRect box = fOutput.Box();
-    PixWorld particleLayer;
+    HostWorld particleLayer(fx);
     if (separateLayer) {
-        if (!particleLayer.Size(box)) {
+        if (!particleLayer.Make(box.Width(), box.Height())) {
             fx.SetErrorStatus(memFullErr);
             return Status();
         }
-        FillInBands(fx.GetHost(), particleLayer, EnginePixel::Transparent);
+        FillInBands(fx.GetHost(), particleLayer.Image(), EnginePixel::Transparent);
     }
-    const PixWorld& target = separateLayer ? particleLayer : fOutput;
+    const PixWorld& target = separateLayer ? particleLayer.Image() : fOutput;
     const SInt32 count = NarrowFrame(fWindow.eventCount);
 
     ParticleGenerator generator(fx.GetHost());
@@ -331,11 +332,11 @@ SInt32 CometRender::Generate() {
     BlurSomePixels(host, target, target, target, radius, radius, PcParms(), 0,
                    host && host->GetFieldRendering(), eBlurRGB, eAlphaWeighted, false, false);
     if (std::fabs(double(fOpacityFactor) - 1.0) > kLeastDifference)
-        effectframe::ScaleAlpha(target, fOutput.Width(), fOutput.Height(), fOpacityFactor);
+        effectframe::ScaleAlpha(target, fOutput.Width(), fOutput.Height(), fOpacityFactor, host);
     if (separateLayer) {
         fOutput.Duplicate(fSource, host);
         const PixWorldCompositor compositor(fx.GetHost());
-        compositor.Composite(particleLayer, fOutput, nullptr, box, box, 256, nullptr);
+        compositor.Composite(particleLayer.Image(), fOutput, nullptr, box, box, 256, nullptr);
     }
     return 0;
 }

@@ -65,7 +65,7 @@ SInt32 ParticleSystemRender::Draw() {
 
     const float f = fSystemOpacityFactor;
     if (!(f == 1.0f))
-        effectframe::ScaleAlpha(fOutput, fOutput.Width(), fOutput.Height(), f);
+        effectframe::ScaleAlpha(fOutput, fOutput.Width(), fOutput.Height(), f, fEffect.GetHost());
     return 0;
 }
 
@@ -86,7 +86,7 @@ SInt32 ParticleSystemRender::BuildCustomShapeFrames() {
                                                               SInt64(sizeof(EnginePixel))));
         if (!into.Size(box))
             throw std::bad_alloc();
-        into.Duplicate(image);
+        into.Duplicate(image, fEffect.GetHost());
     };
     const SInt32 count = fDrawing.customShapeFrameCount;
     if (count > 1) {

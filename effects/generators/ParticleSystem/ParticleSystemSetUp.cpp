@@ -48,7 +48,7 @@ SInt32 ParticleSystemRender::SetUpFrame() {
     if (s.startColorLayer.IsCheckedOut()) {
         const PixWorld& layer = s.startColorLayer.GetPixWorld();
         if (s.startColorWorld.Size(layer.Box()))
-            s.startColorWorld.Duplicate(layer);
+            s.startColorWorld.Duplicate(layer, fEffect.GetHost());
     }
     s.colorSourceBox = s.startColorWorld.Valid() ? s.startColorWorld.Box() : fSource.Box();
     fEffect.GetResizeLayer(kPSMidpointColorSourceLayer, s.midpointColorWorld, s.colorSourceBox);
@@ -163,7 +163,7 @@ SInt32 ParticleSystemRender::CaptureLayer(SInt32 index, bool animated,
         box = layerBox;
         if (!into.Size(box))
             return false;
-        into.Duplicate(image);
+        into.Duplicate(image, fEffect.GetHost());
         return true;
     };
     if (animated && w.endStep > w.firstStep) {

@@ -13,6 +13,7 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/SmartPtr.h"
 #include "image/ImageCompositing.h"
+#include "image/PixWorldBands.h"
 #include "shell/ShellLayer.h"
 
 #include <algorithm>
@@ -241,13 +242,13 @@ private:
         const bool curves =
             GetCurveMode(effectframe::Choice(*this, kCtlCompositeCurve), GetQuality(), &mode);
         if (curves && mode == 0) {
-            dst.Fill(EnginePixel::Black);
+            FillInBands(GetHost(), dst, EnginePixel::Black);
             DrawFrameCurve(dst);
             return 0;
         }
         // Off and Gap steps and missing layers show transparency, not what
         // the host handed over.
-        dst.Fill(EnginePixel::Transparent);
+        FillInBands(GetHost(), dst, EnginePixel::Transparent);
         fTimeline.AdvanceTo(n);
         RenderStep(src, dst);
         RenderOverlap(dst);
@@ -270,7 +271,7 @@ private:
         if (!fTimeline.GetFrameBlending()) {
             ShellLayer shown(this, layer, SInt16(dst.Height()), SInt16(dst.Width()), f, false);
             if (shown.IsCheckedOut())
-                shown.GetPixWorld().CopyTo(dst, nullptr);
+                shown.GetPixWorld().CopyTo(dst, nullptr, GetHost());
             return;
         }
         TemporalBlur blur(GetHost(), kMinimumSigma, f, fTimeline.GetVelocity() * 100.0f);

@@ -3,6 +3,7 @@
 // fetches every frame the map can reach and keeps them all while the
 // renderer writes the output.
 #include "EffectFrame.h"
+#include "HostWorld.h"
 #include "PluginEntry.h"
 #include "TimeDisplacementRenderer.h"
 #include "controls/AEPresetHeaderControl.h"
@@ -57,9 +58,11 @@ constexpr UInt32 kChooserViewOption = 3050;
 // The window's private frame copies may not pass this many bytes.
 constexpr double kWindowByteBudget = 2.0 * 1024 * 1024 * 1024;
 
-// The frames of the window, owned until the render ends, however it ends.
+// The frames of the window, owned until the render ends, however it ends:
+// the layer's own copies, or copies made in bands.
 struct FetchedFrames {
     std::vector<std::unique_ptr<ShellLayer>> layers;
+    std::vector<std::unique_ptr<HostWorld>> copies;
     std::vector<const PixWorld*> worlds;
 };
 
@@ -226,8 +229,13 @@ private:
         AEControl* layer = GetControl(xIsRunningVKF ? kCtlMakerLayer : 0);
         if (!layer && count > 0)
             return kEffectErrBadCallbackParam;
+        // Field-rendering hosts repair a copied frame's other field by the
+        // frame's parity, which only the layer's own copy does.
+        const PF_InData* in = GetInData();
+        const bool layerCopies = (xIsRunningFCP || xIsRunningPRM) && in && in->field != 0;
         FetchedFrames frames;
         frames.layers.resize(size_t(count));
+        frames.copies.resize(size_t(count));
         frames.worlds.resize(size_t(count), nullptr);
         for (long i = 0; i < count; ++i) {
             const SInt32 t = SInt32(renderer.GetFirstFrame() + i * frameStep);
@@ -237,15 +245,28 @@ private:
                 layer->CheckIn();
                 return refused;
             }
-            frames.layers[size_t(i)] = std::make_unique<ShellLayer>(this, layer->GetParamDef().u.ld,
-                                                                    true, nullptr, t - current);
+            frames.layers[size_t(i)] = std::make_unique<ShellLayer>(
+                this, layer->GetParamDef().u.ld, layerCopies, nullptr, t - current);
             if (const SInt32 error = GetErrorStatus())
                 return error;
+            if (!layerCopies) {
+                // The checked-out frame is the host's until the next
+                // check-out: its rows are copied on the workers now.
+                const PixWorld& shown = frames.layers[size_t(i)]->GetPixWorld();
+                auto copy = std::make_unique<HostWorld>(*this);
+                if (!copy->Make(shown.Width(), shown.Height()))
+                    return ErrorMessage("no memory for a frame of the time window", memFullErr);
+                copy->Image().Duplicate(shown, host);
+                frames.layers[size_t(i)].reset();
+                frames.copies[size_t(i)] = std::move(copy);
+            }
             if (const SInt32 answer = ProgressReport(SInt32(i), SInt32(count), true)) {
                 const SInt32 error = GetErrorStatus();
                 return error != 0 ? error : answer;
             }
-            frames.worlds[size_t(i)] = &frames.layers[size_t(i)]->GetPixWorld();
+            frames.worlds[size_t(i)] = frames.copies[size_t(i)]
+                                           ? &frames.copies[size_t(i)]->Image()
+                                           : &frames.layers[size_t(i)]->GetPixWorld();
         }
         renderer.SetFrameWorlds(frames.worlds.data());
         return renderer.Render(dst) ? kEffectErrInterruptCancel : 0;

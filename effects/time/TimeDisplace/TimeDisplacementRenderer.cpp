@@ -302,8 +302,9 @@ void TimeDisplacementRenderer::ApplyLevelsToLine(EnginePixel* dest, const Engine
 void TimeDisplacementRenderer::DrawMapView() {
     const SInt32 height = std::min(fDestWorld->Height(), fMapWorld->Height());
     const SInt32 width = std::min(fDestWorld->Width(), fMapWorld->Width());
-    for (SInt32 y = 0; y < height; ++y)
+    BandedRows(GetHost(), height, 0, [&](SInt32 y) {
         ApplyLevelsToLine(fDestWorld->LineStart(y), fMapWorld->LineStart(y), width);
+    });
 }
 
 bool TimeDisplacementRenderer::Render(PixWorld& dest) {
@@ -335,7 +336,8 @@ bool TimeDisplacementRenderer::Render(PixWorld& dest) {
         if (fBlurThreshold != 0) {
             // The engine's threshold works on the build's channel scale.
             constexpr float kScale = float(kFullAlpha) / 255.0f;
-            MixPixMapsThreshold(*fMapWorld, blurred, fBlurThreshold * kScale, 255.0f * kScale);
+            MixPixMapsThreshold(*fMapWorld, blurred, fBlurThreshold * kScale, 255.0f * kScale,
+                                GetHost());
         }
         fMapWorld = &blurred;
     }
@@ -391,23 +393,35 @@ void TimeDisplacementRenderer::RenderRow(const PixWorld& dest,
     const EnginePixel* map = fMapWorld->LineStart(y);
     for (unsigned long k = 0; k < fChooserCount; ++k)
         chooserLines[k] = fChoosers[k]->GetMapLine(y);
-    for (SInt32 x = 0; x < width; ++x) {
-        long k = GetTableIndex(map[x]);
+    auto pixel = [&](SInt32 x, auto column) {
+        long k = GetTableIndex(map[column(x, *fMapWorld)]);
         if (fChooserCount != 0) {
             k = ApplyChooserWeights(k, chooserLines);
             for (unsigned long c = 0; c < fChooserCount; ++c)
                 ++chooserLines[c];
         }
         const SInt32 f = fFrameTable[k];
-        const EnginePixel& a = lines[size_t(f)][x];
+        const EnginePixel& a = lines[size_t(f)][column(x, *frames[size_t(f)])];
         if (!fFrameBlending || fNextWeight[k] == 0) {
             out[x] = a;
-            continue;
+            return;
         }
-        const EnginePixel& b = lines[size_t(f) + 1][x];
+        const EnginePixel& b = lines[size_t(f) + 1][column(x, *frames[size_t(f) + 1])];
         MixFramePixels(a, b, out[x], GetAlphaWeight(a, UInt32(fThisWeight[k])),
                        GetAlphaWeight(b, UInt32(fNextWeight[k])));
-    }
+    };
+    // The engine's own images (the fitted or blurred map, resampled frames)
+    // stop a column short of the widest output: past an image's end its last
+    // column is read.
+    SInt32 held = std::min(width, fMapWorld->Width());
+    for (const PixWorld* frame : frames)
+        held = std::min(held, frame->Width());
+    for (SInt32 x = 0; x < held; ++x)
+        pixel(x, [](SInt32 column, const PixWorld&) { return column; });
+    for (SInt32 x = std::max(held, 0); x < width; ++x)
+        pixel(x, [](SInt32 column, const PixWorld& image) {
+            return std::min(column, image.Width() - 1);
+        });
 }
 
 } // namespace TimeDisplacementFilterNS

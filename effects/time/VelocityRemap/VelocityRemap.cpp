@@ -12,6 +12,7 @@
 #include "foundation/LException.h"
 #include "foundation/SmartPtr.h"
 #include "image/FrameBlend.h"
+#include "image/PixWorldBands.h"
 #include "platform/Handles.h"
 #include "platform/HostKinds.h"
 #include "shell/ShellLayer.h"
@@ -174,7 +175,7 @@ private:
         const bool curves =
             GetCurveMode(effectframe::Choice(*this, kCtlCompositeCurve), GetQuality(), &overlay);
         if (curves && overlay == 0) {
-            dst.Fill(EnginePixel::Black);
+            FillInBands(GetHost(), dst, EnginePixel::Black);
             DrawFrameCurve(dst);
             return 0;
         }
@@ -285,7 +286,7 @@ private:
                 clear.Size(src.Box());
                 if (!clear.Valid())
                     effectframe::ThrowMemoryError();
-                clear.Fill(EnginePixel::Transparent);
+                FillInBands(GetHost(), clear, EnginePixel::Transparent);
             }
             a = aHas ? &firstFallback->GetPixWorld() : &clear;
             b = bHas ? &secondFallback->GetPixWorld() : &clear;
@@ -310,7 +311,7 @@ private:
         if (const SInt32 error = GetErrorStatus())
             return error;
         if (shown.IsCheckedOut()) {
-            shown.GetPixWorld().CopyTo(dst, nullptr);
+            shown.GetPixWorld().CopyTo(dst, nullptr, GetHost());
             return 0;
         }
         SmartPtr<ShellLayer> fallback;
@@ -318,9 +319,9 @@ private:
         if (const SInt32 error = GetErrorStatus())
             return error;
         if (HasPixels(fallback))
-            fallback->GetPixWorld().CopyTo(dst, nullptr);
+            fallback->GetPixWorld().CopyTo(dst, nullptr, GetHost());
         else
-            dst.Fill(EnginePixel::Transparent);
+            FillInBands(GetHost(), dst, EnginePixel::Transparent);
         fallback.Reset();
         if (AEControl* input = GetControl(kCtlInput))
             input->CheckIn();

@@ -28,9 +28,9 @@ bool SameImage(const PixWorld& a, const PixWorld& b) {
     return a.BaseAddress() == b.BaseAddress();
 }
 
-void Copy(const PixWorld& from, const PixWorld& to) {
+void Copy(const PixWorld& from, const PixWorld& to, Host* host = nullptr) {
     if (!SameImage(from, to))
-        from.CopyTo(to, nullptr);
+        from.CopyTo(to, nullptr, host);
 }
 
 bool Aborted(Host* host) {
@@ -73,7 +73,7 @@ bool ExactPath(Host* host, const PixWorld& src, const PixWorld& dst, const PixWo
     if (!filter.IsValid())
         return false;
     if (horizontal == 0 && vertical == 0) {
-        Copy(src, dst);
+        Copy(src, dst, host);
         return true;
     }
     const bool weighted = quality == eAlphaWeighted;
@@ -84,7 +84,7 @@ bool ExactPath(Host* host, const PixWorld& src, const PixWorld& dst, const PixWo
         Split(horizontal, extent, fraction);
         DoHorizontalConvolution(src, temporary, extent, fraction, weighted);
     } else {
-        Copy(src, temporary);
+        Copy(src, temporary, host);
     }
     if (Aborted(host))
         return false;
@@ -92,7 +92,7 @@ bool ExactPath(Host* host, const PixWorld& src, const PixWorld& dst, const PixWo
         Split(vertical, extent, fraction);
         DoVerticalConvolution(temporary, dst, extent, fraction, weighted);
     } else {
-        Copy(temporary, dst);
+        Copy(temporary, dst, host);
     }
     return true;
 }
@@ -123,7 +123,7 @@ void BlurSomePixels(Host* host, const PixWorld& src, const PixWorld& dst, const 
     horizontal = horizontal < 0 ? 0 : horizontal;
     vertical = vertical < 0 ? 0 : vertical;
     if (horizontal == 0 && vertical == 0) {
-        Copy(src, dst);
+        Copy(src, dst, host);
         return;
     }
     if (fieldRendering)
@@ -139,7 +139,7 @@ void BlurSomePixels(Host* host, const PixWorld& src, const PixWorld& dst, const 
     if (channels != eBlurAllChannels && SameImage(src, dst) &&
         (exactPath || channels != eBlurRGB)) {
         original = MakeWorkImageLike(src);
-        src.CopyTo(*original, nullptr);
+        src.CopyTo(*original, nullptr, host);
         source = original.get();
     }
 
@@ -150,8 +150,9 @@ void BlurSomePixels(Host* host, const PixWorld& src, const PixWorld& dst, const 
     } else {
         FastPath(host, *source, dst, horizontal, vertical, channels, twoPasses);
     }
-    if (channels != eBlurAllChannels)
-        ChannelMixer(*source, dst, mask, eOutputRGB).CopySource(channels);
+    // Blurred in place without a copy, the channels kept are dst's own.
+    if (channels != eBlurAllChannels && !SameImage(*source, dst))
+        ChannelMixer(*source, dst, mask, eOutputRGB).CopySource(channels, host);
 }
 
 ZKT_END_NAMESPACE

@@ -2,6 +2,7 @@
 
 #include "foundation/ChannelMath.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "render/chooser/PixelChooser.h"
 
 #include <algorithm>
@@ -195,13 +196,13 @@ void ChannelMixer::ShiftChannels(const EnginePixel* src, EnginePixel* dst) {
 
 // Source and destination rows in step; a pair of images of different sizes
 // is walked over their common part.
-void ChannelMixer::CopyRows(LineCopy copy) const {
+void ChannelMixer::CopyRows(LineCopy copy, Host* host) const {
     if (!fSource->Valid() || !fDestination->Valid())
         return;
     const SInt32 rows = std::min(fSource->Height(), fDestination->Height());
     const SInt32 width = std::min({fSource->Width(), fDestination->Width(), fWidth});
-    for (SInt32 y = 0; y < rows; ++y)
-        copy(fSource->LineStart(y), fDestination->LineStart(y), width);
+    BandedRows(host, rows, 0,
+               [&](SInt32 y) { copy(fSource->LineStart(y), fDestination->LineStart(y), width); });
 }
 
 void ChannelMixer::CopySource(PixelChooser& chooser) {
@@ -248,31 +249,31 @@ void ChannelMixer::CopySource(PixelChooser& chooser) {
     }
 }
 
-void ChannelMixer::CopySource(BlurChannels channels) {
+void ChannelMixer::CopySource(BlurChannels channels, Host* host) {
     switch (SInt32(channels)) {
     case 1:
-        CopyRows(CopyAlpha);
+        CopyRows(CopyAlpha, host);
         break;
     case 2:
-        CopyRows(CopyRGB);
+        CopyRows(CopyRGB, host);
         break;
     case 3:
-        CopyRows(CopyGBA);
+        CopyRows(CopyGBA, host);
         break;
     case 4:
-        CopyRows(CopyRBA);
+        CopyRows(CopyRBA, host);
         break;
     case 5:
-        CopyRows(CopyRGA);
+        CopyRows(CopyRGA, host);
         break;
     case 6:
-        CopyRows(CopyBA);
+        CopyRows(CopyBA, host);
         break;
     case 7:
-        CopyRows(CopyGA);
+        CopyRows(CopyGA, host);
         break;
     case 8:
-        CopyRows(CopyRA);
+        CopyRows(CopyRA, host);
         break;
     default:
         break;

@@ -15,6 +15,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
 class PixWorld;
 class PixelChooser;
 
@@ -75,15 +76,16 @@ public:
 
     // Every destination row by the output choice.
     void CopySource(PixelChooser& chooser);
-    // Every destination row: the channels `channels` does not blur come back.
-    void CopySource(BlurChannels channels);
+    // Every destination row: the channels `channels` does not blur come back,
+    // in bands on the host's queue where there is one.
+    void CopySource(BlurChannels channels, Host* host = nullptr);
 
     // The fold: rising at twice the slope to half scale, falling back to 0.
     static EngineChannel Fold(SInt32 v);
 
 private:
     using LineCopy = void (*)(const EnginePixel*, EnginePixel*, SInt32);
-    void CopyRows(LineCopy copy) const;
+    void CopyRows(LineCopy copy, Host* host = nullptr) const;
 
     bool fValid = false;
     std::unique_ptr<EngineChannel[]> fRedBuffer;

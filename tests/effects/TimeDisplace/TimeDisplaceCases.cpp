@@ -258,13 +258,14 @@ EffectCase CentredMap() {
     return c;
 }
 
-EffectCase StretchedMap() {
-    // Stretched, the host scales a flat map to the source's size.
-    EffectCase c =
-        Case("StretchMapToFitTakesTheMapAtTheSourcesSize", {"Map Behavior=Stretch Map to Fit"}, 10);
+// A flat white map layer of the given size: every pixel takes the top
+// level of the window of frames 9 to 11.
+EffectCase WhiteMap(const char* name, std::vector<std::string> settings, int32_t width,
+                    int32_t height) {
+    EffectCase c = Case(name, std::move(settings), 10);
     InputFrame flat;
-    flat.width = 3;
-    flat.height = 2;
+    flat.width = width;
+    flat.height = height;
     flat.pixel = [](int32_t, int32_t) { return Colour{255, 255, 255, 255}; };
     c.layers = {{"Map Layer", flat}};
     const Window w{{9, 10, 11}, 0, 2, 1};
@@ -272,6 +273,21 @@ EffectCase StretchedMap() {
         return Displaced(w, Colour{255, 255, 255, 255}, x, y, depth);
     };
     c.checkouts = Reads(w, true, 10);
+    return c;
+}
+
+EffectCase StretchedMap() {
+    // Stretched, the host scales a flat map to the source's size.
+    return WhiteMap("StretchMapToFitTakesTheMapAtTheSourcesSize",
+                    {"Map Behavior=Stretch Map to Fit"}, 3, 2);
+}
+
+EffectCase WidestFrameFittedMap() {
+    // A frame of 16384 columns takes a map of another height: the fitted
+    // map is an image of the engine's, which holds a column less. The last
+    // column reads the map's last column.
+    EffectCase c = WhiteMap("TheWidestFrameReadsItsFittedMapWithin", {}, 16384, 3);
+    c.input = Moving(16384, 1);
     return c;
 }
 
@@ -404,6 +420,7 @@ const EffectCase kCases[] = {
     ViewMap(),
     CentredMap(),
     StretchedMap(),
+    WidestFrameFittedMap(),
     ChooserView(),
     ChoosingNothing(),
     ChoosingPart(),
