@@ -61,6 +61,20 @@ inline SInt32 ToFixed16(long double v) {
     return TruncSaturate(v * 65536.0L + 0.5L);
 }
 
+// The same for a float, in double: v * 65536 + 0.5 truncates alike for every
+// float (checked over all of them), without the x87 rounding-mode switch per
+// value that made whole-map conversions slow.
+inline SInt32 ToFixed16(float v) {
+    const double x = double(v) * 65536.0 + 0.5;
+    if (!(x == x))
+        return 0;
+    if (x >= 2147483647.0)
+        return INT32_MAX;
+    if (x <= -2147483648.0)
+        return INT32_MIN;
+    return SInt32(x);
+}
+
 // trunc(v) kept within 0..max; NaN gives 0.
 inline SInt32 ClampTrunc(double v, SInt32 max) {
     if (!(v >= 1.0))

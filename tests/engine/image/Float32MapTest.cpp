@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -266,6 +267,38 @@ TEST(Float32Map, ConversionsToImagesAndProcessMaps) {
     ProcessMap wide(1, 4, kProcessMapFixed);
     fixed.ConvertToProcessMap(wide);
     EXPECT_EQ(INT32_MAX, wide.MapValue(0, 3)); // out of range saturates
+}
+
+// Each value becomes trunc(v * 65536 + 0.5), taken exactly and kept within
+// 32 bits, NaN giving 0: at the rounding and saturation edges too.
+TEST(Float32Map, FixedConversionAtItsEdges) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float step = 1.0f / 65536.0f;
+    const float values[] = {
+        nan,          -inf,
+        inf,          1e-45f,
+        -1e-45f, // NaN, the infinities, the denormals
+        -0.5f * step, std::nextafter(-0.5f * step, -1.0f),
+        -1.5f * step, 0.5f * step,
+        32767.99998f, 32768.0f,
+        -32768.0f,    std::nextafter(-32768.0f, 0.0f),
+        1.0e30f,
+    };
+    const SInt32 n = SInt32(std::size(values));
+    Float32Map m(1, n, 0, 0, false, false);
+    for (SInt32 i = 0; i < n; ++i)
+        m.SetMapValue(0, i, values[i]);
+    ProcessMap pm(1, n, kProcessMapFixed);
+    m.ConvertToProcessMap(pm);
+    for (SInt32 i = 0; i < n; ++i) {
+        const long double exact = (long double)values[i] * 65536.0L + 0.5L;
+        const int32_t want = !(exact == exact)         ? 0
+                             : exact >= 2147483647.0L  ? INT32_MAX
+                             : exact <= -2147483648.0L ? INT32_MIN
+                                                       : int32_t(exact);
+        EXPECT_EQ(want, pm.MapValue(0, i)) << i;
+    }
 }
 
 TEST(Float32Map, StatisticsOverTheMapAndARectangle) {
