@@ -3,7 +3,7 @@
 // outside a region; then the matte is refined and shown in one of seven
 // output modes.
 #include "EffectFrame.h"
-#include "KeyEffectFrame.h"
+#include "keys/common/KeyEffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 
