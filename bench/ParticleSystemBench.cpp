@@ -5,7 +5,7 @@
 // regressions. The particle effects' opacity pass alone runs beside
 // OpenCV's multiply of an alpha plane (with the peers switched on).
 #include "EffectRender.h"
-#include "ParticleOpacity.h"
+#include "generators/common/ParticleOpacity.h"
 #include "PeerBeside.h"
 #include "ScopedProcessorCount.h"
 

@@ -4,7 +4,7 @@
 // budget, a refused frame), the last reads handed to the generator, and
 // the opacity pass's numbers.
 #include "AlertCapture.h"
-#include "ParticleOpacity.h"
+#include "generators/common/ParticleOpacity.h"
 #include "ParticleSystem.h"
 #include "ParticleSystemProbe.h"
 #include "ParticleSystemRender.h"

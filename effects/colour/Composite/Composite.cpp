@@ -3,7 +3,7 @@
 // levels, optionally placed in 3D first; the alpha from either layer or the
 // composite, and a mix back. An 8-bit build only.
 #include "EffectFrame.h"
-#include "MixLayerGeometry.h"
+#include "colour/common/MixLayerGeometry.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"

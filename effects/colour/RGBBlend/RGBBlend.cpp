@@ -2,7 +2,7 @@
 // apply modes, with brightness and contrast per channel, an optional 3D
 // placement of the mix layer and a mix back, under the pixel chooser.
 #include "EffectFrame.h"
-#include "MixLayerGeometry.h"
+#include "colour/common/MixLayerGeometry.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"

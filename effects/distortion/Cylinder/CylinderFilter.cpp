@@ -2,7 +2,7 @@
 // optional picture of its own on the back face and a drop shadow.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "ShapeEffect.h"
+#include "distortion/common/ShapeEffect.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"

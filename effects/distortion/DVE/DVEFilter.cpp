@@ -2,7 +2,7 @@
 // pivot and seen through a camera, cropped with soft edges, bordered and
 // shadowed, lit by up to three lights and motion-blurred from snapshots of
 // its own key frames.
-#include "DVELayerEffect.h"
+#include "distortion/common/DVELayerEffect.h"
 #include "PluginEntry.h"
 #include "controls/AEStandardControls.h"
 

@@ -1,7 +1,7 @@
 // The short DVE: one layer scaled, moved, tumbled, spun and rotated in 3D,
 // cropped by two corners with one soft edge amount, and motion-blurred from
 // snapshots of its own key frames.
-#include "DVELayerEffect.h"
+#include "distortion/common/DVELayerEffect.h"
 #include "PluginEntry.h"
 #include "controls/AEStandardControls.h"
 

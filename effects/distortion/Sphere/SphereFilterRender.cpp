@@ -2,7 +2,7 @@
 // into the key frame, one sphere layer in a 3D scene with its motion-blur
 // snapshots, and the drop shadow under what the scene drew.
 #include "EffectFrame.h"
-#include "ShapeEffect.h"
+#include "distortion/common/ShapeEffect.h"
 #include "SphereFilter.h"
 #include "controls/AEStandardControls.h"
 #include "image/PixWorldBands.h"

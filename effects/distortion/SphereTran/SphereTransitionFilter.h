@@ -4,7 +4,7 @@
 #pragma once
 
 #include "EffectFrame.h"
-#include "ShapeEffect.h"
+#include "distortion/common/ShapeEffect.h"
 #include "image/FilterUtil.h"
 #include "render/layers3d/SphereDistortionData.h"
 #include "shell/FilterShell.h"

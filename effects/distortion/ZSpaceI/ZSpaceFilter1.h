@@ -3,6 +3,7 @@
 // by two spotlights, casting shadows on one another and blurred by motion.
 #pragma once
 
+#include "distortion/common/ZSpaceSceneControls.h"
 #include "shell/ZSpaceFilterBase.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -17,31 +18,9 @@ constexpr SInt16 kControlCount = 127;
 constexpr SInt16 kBannerPicture = 5118;
 
 // The scene's controls, which the scene key frame reads.
-enum : SInt32 {
-    kCtlView = 2,
-    kCtlContainerLockScale = 4,
-    kCtlContainerScaleX = 5,
-    kCtlContainerScaleY = 6,
-    kCtlContainerPosition = 7,
-    kCtlContainerPositionZ = 8,
-    kCtlContainerTumble = 9,
-    kCtlContainerSpin = 10,
-    kCtlContainerRotate = 11,
-    kCtlContainerLockPivot = 12,
-    kCtlContainerPivot = 13,
-    kCtlContainerPivotZ = 14,
-    kCtlMotionBlur = 15,
-    kCtlShutterAngle = 16,
-    kCtlShadows = 19,
-    kCtlShadowIntensity = 20,
-    kCtlShadowColor = 21,
-    kCtlShadowElevation = 22,
-    kCtlShadowDirection = 23,
-    kCtlShadowSoftness = 24,
-    kCtlLightsCastShadows = 25,
-    kCtlSpotlight1On = 103,
-    kCtlSpotlight2On = 115
-};
+using namespace zspacescene;
+using namespace zspacescene::withblur;
+enum : SInt32 { kCtlLightsCastShadows = 25, kCtlSpotlight1On = 103, kCtlSpotlight2On = 115 };
 
 // One spotlight's controls, from its switch on.
 struct SpotlightControls {

@@ -3,6 +3,7 @@
 // casting shadows on one another and blurred along their motion.
 #pragma once
 
+#include "distortion/common/ZSpaceSceneControls.h"
 #include "shell/ZSpaceFilterBase.h"
 
 #include <string>
@@ -19,28 +20,8 @@ constexpr SInt16 kControlCount = 118;
 constexpr SInt16 kBannerPicture = 5119;
 
 // The scene's own controls.
-enum : SInt32 {
-    kCtlView = 2,
-    kCtlContainerLockScale = 4,
-    kCtlContainerScaleX = 5,
-    kCtlContainerScaleY = 6,
-    kCtlContainerPosition = 7,
-    kCtlContainerPositionZ = 8,
-    kCtlContainerTumble = 9,
-    kCtlContainerSpin = 10,
-    kCtlContainerRotate = 11,
-    kCtlContainerLockPivot = 12,
-    kCtlContainerPivot = 13,
-    kCtlContainerPivotZ = 14,
-    kCtlMotionBlur = 15,
-    kCtlShutterAngle = 16,
-    kCtlShadows = 19,
-    kCtlShadowIntensity = 20,
-    kCtlShadowColor = 21,
-    kCtlShadowElevation = 22,
-    kCtlShadowDirection = 23,
-    kCtlShadowSoftness = 24
-};
+using namespace zspacescene;
+using namespace zspacescene::withblur;
 
 // One layer's controls by role; -1 where the layer has none. The single
 // "Scale" of the smaller groups stands in both scale rows.

@@ -3,6 +3,7 @@
 // lit by one light and casting shadows on one another.
 #pragma once
 
+#include "distortion/common/ZSpaceSceneControls.h"
 #include "shell/ZSpaceFilterBase.h"
 
 #include <string>
@@ -19,16 +20,8 @@ constexpr SInt16 kControlCount = 127;
 constexpr SInt16 kBannerPicture = 5134;
 
 // The controls the set-up, the supervision and the render driver address.
+using namespace zspacescene;
 enum : SInt32 {
-    kCtlView = 2,
-    kCtlContainerLockScale = 4,
-    kCtlContainerScaleX = 5,
-    kCtlContainerScaleY = 6,
-    kCtlContainerPosition = 7,
-    kCtlContainerPositionZ = 8,
-    kCtlContainerTumble = 9,
-    kCtlContainerSpin = 10,
-    kCtlContainerRotate = 11,
     kCtlShadows = 14,
     kCtlShadowIntensity = 15,
     kCtlShadowColor = 16,

@@ -1,5 +1,5 @@
 // Brick: the engine's brick surface, lit, on the relief frame.
-#include "BumpTextureFrame.h"
+#include "generators/common/BumpTextureFrame.h"
 #include "PluginEntry.h"
 #include "render/procedural/BrickSurface.h"
 

@@ -1,5 +1,5 @@
 // Bump Map: the source's own relief, lit, on the relief frame.
-#include "BumpTextureFrame.h"
+#include "generators/common/BumpTextureFrame.h"
 #include "PluginEntry.h"
 #include "render/procedural/BumpMap.h"
 

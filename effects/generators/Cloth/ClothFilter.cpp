@@ -1,7 +1,7 @@
 // Cloth drawn by the engine's cloth texture on the texture frame, at twice
 // the scales the controls show.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
 #include <new>

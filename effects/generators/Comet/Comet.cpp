@@ -1,7 +1,7 @@
 // "ZKT Comet": identity and supervision.
 #include "Comet.h"
 #include "CometRender.h"
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -3,7 +3,7 @@
 // groups and most sliders start closed and the path's controls start open.
 #include "Comet.h"
 #include "controls/AEPresetHeaderControl.h"
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "controls/AEStandardControls.h"
 
 ZKT_BEGIN_NAMESPACE

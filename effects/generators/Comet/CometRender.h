@@ -6,7 +6,7 @@
 #pragma once
 
 #include "CometWindow.h"
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "controls/AEStandardControls.h"
 #include "image/PixWorld.h"
 #include "render/particles/GenerationEvent.h"

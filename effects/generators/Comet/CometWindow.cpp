@@ -1,5 +1,5 @@
 #include "CometWindow.h"
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "render/particles/ParticleMemoryBudget.h"
 
 #include <algorithm>

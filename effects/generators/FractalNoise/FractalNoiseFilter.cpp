@@ -1,6 +1,6 @@
 // Fractal noise drawn by the engine's marble texture on the texture frame.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
 #include <iterator>

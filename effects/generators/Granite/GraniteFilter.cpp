@@ -1,6 +1,6 @@
 // Granite drawn by the engine's granite texture on the texture frame.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/procedural/GraniteTextureRenderer.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 

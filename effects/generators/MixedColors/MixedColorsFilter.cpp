@@ -1,7 +1,7 @@
 // Cloudy mixed colours drawn by the engine's random-colour texture on the
 // texture frame, then balanced and given brightness and contrast.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/chooser/PcParms.h"
 #include "render/filters/ChannelMixer.h"
 #include "render/filters/PixelFilter.h"

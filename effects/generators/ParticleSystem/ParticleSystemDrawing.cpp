@@ -2,7 +2,7 @@
 // frames, the last control reads, the particle generator's camera, floor,
 // particles and drawing, and the system opacity over the drawn output.
 #include "EffectFrame.h"
-#include "ParticleOpacity.h"
+#include "generators/common/ParticleOpacity.h"
 #include "ParticleSystemRender.h"
 #include "platform/AlertBox.h"
 #include "render/particles/ParticleGenerator.h"

@@ -3,7 +3,7 @@
 // the length of one read, and checked in also when the read throws.
 #pragma once
 
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "ZktConfig.h"
 
 ZKT_BEGIN_NAMESPACE

@@ -4,7 +4,7 @@
 // interaction captures turned into maps, and the current frame's motion
 // references and brightness variation.
 #include "EffectFrame.h"
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "ParticleSystemRender.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"

@@ -1,7 +1,7 @@
 // Reptile skin drawn by the engine's animal-skin texture on the texture
 // frame.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
 #include <new>

@@ -1,5 +1,5 @@
 // Rock: the engine's rock surface, lit, on the relief frame.
-#include "BumpTextureFrame.h"
+#include "generators/common/BumpTextureFrame.h"
 #include "PluginEntry.h"
 #include "render/procedural/BumpMap.h"
 

@@ -1,6 +1,6 @@
 // "ZKT Sparks": identity and supervision.
 #include "Sparks.h"
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "SparksRender.h"
 #include "render/particles/ParticleTypes.h"
 

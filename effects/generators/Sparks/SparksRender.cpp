@@ -1,5 +1,5 @@
 #include "SparksRender.h"
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "Sparks.h"
 #include "image/PixWorldCompositor.h"
 #include "render/particles/ParticleGenerator.h"

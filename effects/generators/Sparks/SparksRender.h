@@ -5,7 +5,7 @@
 // is released on every way out.
 #pragma once
 
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "SparksWindow.h"
 #include "controls/AEStandardControls.h"
 #include "image/PixWorld.h"

@@ -4,7 +4,7 @@
 // millions of steps and the frames may lie anywhere in the host's range.
 #pragma once
 
-#include "ParticleControls.h"
+#include "generators/common/ParticleControls.h"
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 

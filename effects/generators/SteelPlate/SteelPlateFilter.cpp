@@ -1,6 +1,6 @@
 // Steel Plate: the engine's riveted steel-plate surface, lit, on the relief
 // frame, with the pattern's own rows greyed by the pattern and the shape.
-#include "BumpTextureFrame.h"
+#include "generators/common/BumpTextureFrame.h"
 #include "PluginEntry.h"
 #include "render/procedural/SteelPlateSurface.h"
 

@@ -1,7 +1,7 @@
 // Veined marble drawn by the engine's veined-marble texture on the texture
 // frame.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 // Woven threads drawn by the engine's weave texture on the texture frame.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 #include "render/procedural/WeaveTextureRenderer.h"
 

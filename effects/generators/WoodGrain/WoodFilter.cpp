@@ -1,6 +1,6 @@
 // Wood grain drawn by the family's own wood renderer on the texture frame.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 #include "render/procedural/WoodTextureRenderer.h"
 

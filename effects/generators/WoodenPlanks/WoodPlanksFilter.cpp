@@ -1,6 +1,6 @@
 // Wooden planks drawn by the engine's plank texture on the texture frame.
 #include "PluginEntry.h"
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 #include "render/procedural/PlankTextureRenderer.h"
 #include "render/procedural/ProceduralTextureRenderer.h"
 

@@ -1,6 +1,6 @@
 // The alpha rebuilt from two chokes of the matte, combined by the Output
 // menu inside a region; the colour stays.
-#include "KeyEffectFrame.h"
+#include "keys/common/KeyEffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "params/ParamDescriptionOwner.h"

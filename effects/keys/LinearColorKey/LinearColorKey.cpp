@@ -3,7 +3,7 @@
 // HSL, chroma or hue terms, inside or outside a region; then the matte is
 // refined and shown in one of eight output modes.
 #include "EffectFrame.h"
-#include "KeyEffectFrame.h"
+#include "keys/common/KeyEffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 

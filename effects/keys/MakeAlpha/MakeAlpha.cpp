@@ -3,7 +3,7 @@
 // colour stays. The alpha is then blurred, offset and choked and shown in
 // one of five output modes, all under the pixel chooser.
 #include "EffectFrame.h"
-#include "KeyEffectFrame.h"
+#include "keys/common/KeyEffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "shell/ShellLayer.h"

@@ -1,6 +1,6 @@
 // Two chokers, each a blur and a soft threshold of the alpha, repeated by
 // the iterations and limited to a region; the colour stays.
-#include "KeyEffectFrame.h"
+#include "keys/common/KeyEffectFrame.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "params/ParamDescriptionOwner.h"

@@ -2,7 +2,7 @@
 // angles, combined by intersection or union, or one set alone.
 #pragma once
 
-#include "WipeEffectFrame.h"
+#include "wipes/common/WipeEffectFrame.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -2,7 +2,7 @@
 // head of controls and its own menu of preset patterns.
 #pragma once
 
-#include "WipeEffectFrame.h"
+#include "wipes/common/WipeEffectFrame.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -3,7 +3,7 @@
 // its own rate, with master controls over all of them.
 #pragma once
 
-#include "WipeEffectFrame.h"
+#include "wipes/common/WipeEffectFrame.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -2,7 +2,7 @@
 // stripes style: laid-out parallel stripes that turn and morph over time.
 #pragma once
 
-#include "WipeEffectFrame.h"
+#include "wipes/common/WipeEffectFrame.h"
 
 ZKT_BEGIN_NAMESPACE
 

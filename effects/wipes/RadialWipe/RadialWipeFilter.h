@@ -3,7 +3,7 @@
 // turning "Stretch Angle".
 #pragma once
 
-#include "WipeEffectFrame.h"
+#include "wipes/common/WipeEffectFrame.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -3,7 +3,7 @@
 // semi-elliptical "Distortion", by the radial renderer's square measure.
 #pragma once
 
-#include "WipeEffectFrame.h"
+#include "wipes/common/WipeEffectFrame.h"
 
 ZKT_BEGIN_NAMESPACE
 

@@ -2,7 +2,7 @@
 // has no shape: the influence and texture maps order the pixels' change.
 #pragma once
 
-#include "WipeEffectFrame.h"
+#include "wipes/common/WipeEffectFrame.h"
 
 ZKT_BEGIN_NAMESPACE
 

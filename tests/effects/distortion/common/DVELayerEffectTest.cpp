@@ -1,7 +1,7 @@
 // The motion-blur snapshot rules the DVE effects share: the level a "Blur
 // Quality" choice gives, and the adaptive count by how far the corners
 // travel against 50 pixels at full resolution.
-#include "DVELayerEffect.h"
+#include "distortion/common/DVELayerEffect.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // shows the source (Bump Map has no generator test), the vertical offset
 // and image position reach the surface negated, and only a checked-out
 // image layer's position is turned round.
-#include "BumpTextureFrame.h"
+#include "generators/common/BumpTextureFrame.h"
 
 #include "EffectInstance.h"
 #include "ParamSettings.h"

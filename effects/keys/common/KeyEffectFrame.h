@@ -77,6 +77,46 @@ SInt32 RenderInRegion(FilterShell& shell, PixWorld& src, PixWorld& dst, const Re
 // Greys out control index unless enabled; its name stays.
 void EnableWhen(FilterShell& shell, Supervision& supervision, SInt32 index, bool enabled);
 
+// A key whose own controls are 2 to 7, Softness the last, before the
+// closing controls at 8, numbered alike, with a seven-item "Output" among
+// them (Linear Luma Key, Two Way Key). Each builds its rows up to Softness
+// and draws its key; the shell, the supervision of the gel and the
+// refinement after the key are shared.
+class SevenOutputKey : public SuiteEffect<FilterShell> {
+public:
+    SevenOutputKey(const char* name, SInt16 nameStringID, SInt16 banner, SInt32 output)
+        : SuiteEffect(name, kOwnIDs, kOwnCount, nameStringID), mName(name), mBanner(banner),
+          mOutput(output) {}
+
+    bool SuperviseAllControls() const override { return false; }
+    UInt8 IsMPFilter() override { return 1; }
+    UInt32 GetNumberRTLayersinAVX() const override { return 2; }
+
+    void InitParamObjects() override;
+    SInt32 HandleUserChangedSupervisorParameter() override;
+    SInt32 Render(PixWorld& src, PixWorld& dst) override;
+
+protected:
+    static constexpr SInt32 kSoftness = 7;
+    static constexpr KeyTail kTail{8};
+
+    // The rows from 2 to 6; the "Output" among them from BuildOutput.
+    virtual void BuildKeyControls() = 0;
+    void BuildOutput();
+    virtual void SuperviseKey(Supervision&) {}
+    // The key into dst, within the area.
+    virtual void DrawKey(PixWorld& src, PixWorld& dst, const KeyArea& area) = 0;
+
+private:
+    static constexpr SInt32 kOwnIDs[] = {0,  1,  2, 3,  4,  5,  6,  7,  8, 17,
+                                         18, 16, 9, 10, 11, 12, 13, 14, 15};
+    static constexpr SInt32 kOwnCount = SInt32(sizeof kOwnIDs / sizeof kOwnIDs[0]);
+
+    const char* mName;
+    SInt16 mBanner;
+    SInt32 mOutput;
+};
+
 } // namespace effectframe
 
 ZKT_END_NAMESPACE

@@ -2,7 +2,7 @@
 // effect drawing the wood grain: a generator never shows the source, "Source
 // Alpha" off merges the texture's alpha with itself, and the boost items of
 // "Apply Mode" blend as the boosts they name.
-#include "TextureEffectFrame.h"
+#include "generators/common/TextureEffectFrame.h"
 
 #include "EffectInstance.h"
 #include "ParamSettings.h"

@@ -1,6 +1,6 @@
 #include "MixLayerGeometry.h"
 
-#include "DVELayerEffect.h"
+#include "distortion/common/DVELayerEffect.h"
 #include "EffectFrame.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"

@@ -1,5 +1,6 @@
 #include "KeyEffectFrame.h"
 
+#include "controls/AEPresetHeaderControl.h"
 #include "render/chooser/PixelChooser.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -114,6 +115,40 @@ SInt32 RenderInRegion(FilterShell& shell, PixWorld& src, PixWorld& dst, const Re
     if (view && view->GetBooleanValue())
         dst.DrawMaskAE(0);
     return result;
+}
+
+void SevenOutputKey::InitParamObjects() {
+    StartControlsCollapsed(false);
+    SetControl(0, new AEInputLayerControl);
+    SetControl(1, new AEPresetHeaderControl(1, mName, mBanner, 0, 0));
+    AEControl::CollapseControls(true);
+    BuildKeyControls();
+    BuildKeySlider(*this, kSoftness, "Softness", 5);
+    kTail.Build(*this);
+}
+
+void SevenOutputKey::BuildOutput() {
+    SetControl(mOutput, new AEPopupControl(mOutput, "Output",
+                                           "Composite|Composite - Inv Alpha|Show Matte|Show "
+                                           "Invert Matte|Gel|Gel - Inv Alpha|Mask Transparent "
+                                           "Pixels",
+                                           7, 1, -1, true));
+}
+
+SInt32 SevenOutputKey::HandleUserChangedSupervisorParameter() {
+    Supervision supervision(*this);
+    if (!supervision.Suite())
+        return 0;
+    SuperviseKey(supervision);
+    kTail.SuperviseGel(*this, supervision, Choice(*this, mOutput));
+    return supervision.Result();
+}
+
+SInt32 SevenOutputKey::Render(PixWorld& src, PixWorld& dst) {
+    const KeyArea area = ReadKeyArea(*this, src, kTail);
+    DrawKey(src, dst, area);
+    const AlphaOutputMode output = KeyOutputMode(Choice(*this, mOutput), 6);
+    return RefineKey(GetHost(), dst, ReadKeyRefinement(*this, src, kTail, area, output));
 }
 
 } // namespace effectframe
