@@ -28,6 +28,9 @@
 # plug-in has its own render thread, events and options-dialog code.
 
 set(ZKT_FRONTEND_DIR "${CMAKE_CURRENT_LIST_DIR}/../frontend")
+# An effect names a family's shared base from effects/
+# ("wipes/common/WipeEffectFrame.h").
+get_filename_component(ZKT_EFFECTS_DIR "${CMAKE_CURRENT_LIST_DIR}/../effects" ABSOLUTE)
 set(ZKT_FRONTEND_SOURCES
     "${ZKT_FRONTEND_DIR}/PluginMain.cpp"
     "${ZKT_FRONTEND_DIR}/PluginEntry.cpp"
@@ -147,6 +150,7 @@ function(zkt_add_effect id)
         if(NOT E_NO_FRONTEND OR E_STANDALONE)
             target_include_directories(${target} PRIVATE "${ZKT_FRONTEND_DIR}")
         endif()
+        target_include_directories(${target} PRIVATE "${ZKT_EFFECTS_DIR}")
         if(E_STANDALONE OR E_FFT)
             target_include_directories(${target} PRIVATE "${ZKT_STANDALONE_DIR}")
         endif()

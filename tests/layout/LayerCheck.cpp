@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kIncludeRoots[] = {"engine",   "port/include", "host/include", "host",
-                                     "frontend", "standalone",   "tests/support"};
+const char* const kIncludeRoots[] = {"engine",   "port/include", "host/include",  "host",
+                                     "frontend", "standalone",   "tests/support", "effects"};
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);

@@ -4,7 +4,7 @@
 // blend. Frames are checked out, added and checked in one at a time.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "TimeEffects/TemporalBlur.h"
+#include "render/time/TemporalBlur.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/SmartPtr.h"
 #include "image/ImageCompositing.h"
