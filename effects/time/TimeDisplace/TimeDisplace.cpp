@@ -3,13 +3,13 @@
 // fetches every frame the map can reach and keeps them all while the
 // renderer writes the output.
 #include "EffectFrame.h"
-#include "HostWorld.h"
 #include "PluginEntry.h"
 #include "TimeDisplacementRenderer.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/SmartPtr.h"
 #include "platform/HostKinds.h"
 #include "render/chooser/PixelChooser.h"
+#include "shell/HostWorld.h"
 #include "shell/ShellLayer.h"
 
 #include <cmath>
