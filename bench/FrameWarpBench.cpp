@@ -3,7 +3,7 @@
 // "Bi-Directional Mix", at HD and UHD in this build's depth, on a smooth
 // field of a few pixels. With the peers, OpenCV does the same work: two
 // remaps (INTER_LINEAR) along the same field and addWeighted for the blends.
-#include "OpticalFlowWarper.h"
+#include "render/flow/OpticalFlowWarper.h"
 #include "TestHost.h"
 #include "image/FrameBlend.h"
 #include "image/PixWorld.h"

@@ -8,9 +8,9 @@
 // ZKT_FLOW_DATA names a folder of frame pairs with ".flo" ground truth
 // (<pair>/frame10.png, frame11.png, flow10.flo), measured the same way.
 #include "FloFile.h"
-#include "FlowFixed.h"
-#include "OpticalFlowEstimator.h"
-#include "OpticalFlowWarper.h"
+#include "render/flow/FlowFixed.h"
+#include "render/flow/OpticalFlowEstimator.h"
+#include "render/flow/OpticalFlowWarper.h"
 #include "TestHost.h"
 #include "image/Float32Map.h"
 #include "image/PixWorld.h"

@@ -5,9 +5,9 @@
 #include "BenchFrames.h"
 #include "EffectRender.h"
 #include "TestHost.h"
-#include "TimeEffects/TemporalBlur.h"
-#include "TimeEffects/TemporalNoise.h"
-#include "TimeEffects/TrailInsert.h"
+#include "render/time/TemporalBlur.h"
+#include "render/time/TemporalNoise.h"
+#include "render/time/TrailInsert.h"
 #include "foundation/MinMax.h"
 #include "image/PixWorld.h"
 

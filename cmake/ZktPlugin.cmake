@@ -47,16 +47,6 @@ set(ZKT_STANDALONE_SOURCES
     "${ZKT_FRONTEND_DIR}/EffectFrame.cpp")
 set(ZKT_FFT_SOURCES "${ZKT_STANDALONE_DIR}/FFT2D.cpp" "${ZKT_STANDALONE_DIR}/FFT2DMinMaxMean.cpp")
 set(ZKT_RS3D_AUX_SOURCES "${CMAKE_CURRENT_LIST_DIR}/../engine/rs3d/RS3dRendererAux.cpp")
-# The optical-flow library, compiled into each plug-in that estimates motion.
-set(ZKT_OPTICAL_FLOW_SOURCES
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/Pyramid.cpp"
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/MotionMatrix.cpp"
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/MotionEstimator.cpp"
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowEstimator.cpp"
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowEstimatorMaps.cpp"
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowEstimatorPixels.cpp"
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowWarper.cpp"
-    "${ZKT_FRONTEND_DIR}/OpticalFlow/OpticalFlowWarp.cpp")
 find_library(ZKT_FFTW3F_LIBRARY NAMES libfftw3f.so fftw3f REQUIRED)
 
 # Set by the resource tool once it exists: a function taking (target script).

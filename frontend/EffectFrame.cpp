@@ -57,14 +57,12 @@ SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index, bool withC
 }
 
 SInt32 MapControlIDWithChooserPopup(const SInt32* own, SInt32 ownCount, SInt16 index,
-                                    SInt32 popupID) {
-    // The popup follows "PC Intensity", the chooser's fourth control.
-    constexpr SInt32 kPopupAt = 4;
+                                    SInt32 popupID, SInt32 popupAt) {
     if (index < 0)
         return 0;
-    if (index < ownCount + kPopupAt)
+    if (index < ownCount + popupAt)
         return MapControlID(own, ownCount, index);
-    if (index == ownCount + kPopupAt)
+    if (index == ownCount + popupAt)
         return popupID;
     return MapControlID(own, ownCount, SInt16(index - 1));
 }

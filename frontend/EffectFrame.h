@@ -36,10 +36,11 @@ extern const SInt32 kChooserHostIDs[kChooserControlCount];
 // The host parameter ID of control index: own[index] for the effect's own
 // controls, then the chooser's when withChooser; 0 beyond the table.
 SInt32 MapControlID(const SInt32* own, SInt32 ownCount, SInt16 index, bool withChooser = true);
-// The same with one popup of the chooser's own (popupID) after its
-// intensity: the chooser block is then one control longer.
+// The same with one popup of the chooser's own (popupID) after the first
+// popupAt of its controls (4: after its intensity): the chooser block is
+// then one control longer.
 SInt32 MapControlIDWithChooserPopup(const SInt32* own, SInt32 ownCount, SInt16 index,
-                                    SInt32 popupID);
+                                    SInt32 popupID, SInt32 popupAt = 4);
 
 // The about text: the display name with the version, the notice, the tagline.
 SInt32 About(char* text, const char* displayName);

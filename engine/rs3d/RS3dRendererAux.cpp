@@ -10,7 +10,6 @@
 #include "image/PixWorld.h"
 #include "platform/HostKinds.h"
 #include "platform/ResourceImp.h"
-#include "shell/FilterShell.h"
 #include "support/LogString.h"
 #include "support/SharedArrays.h"
 
@@ -64,7 +63,9 @@ struct RenderThreadGlobals {
     std::mutex handover;
 
     RenderThreadCommand posted = RenderThreadCommand(0);
-    FilterShell* filter = nullptr;
+    RenderThreadWork work = nullptr;
+    void* context = nullptr;
+    bool oglState = false;
     const PixWorld* source = nullptr;
     const PixWorld* destination = nullptr;
     SInt32 result = 0;
@@ -98,13 +99,15 @@ SInt32 RunCommand(RenderThreadGlobals& g) {
     }
     case eRTChangeGLState: {
         RS3dGLLock lock;
-        ChangeOglStateFunc(*reinterpret_cast<bool*>(g.filter));
+        ChangeOglStateFunc(g.oglState);
         return 0;
     }
     case eRTComRender: {
+        if (!g.work)
+            return g.result;
         RS3dGLLock lock;
-        return g.filter->RenderInternal(const_cast<PixWorld&>(*g.source),
-                                        const_cast<PixWorld&>(*g.destination));
+        return g.work(g.context, const_cast<PixWorld&>(*g.source),
+                      const_cast<PixWorld&>(*g.destination));
     }
     default:
         return g.result;
@@ -260,7 +263,11 @@ void ChangeOglStateFunc(bool on) {
 
 void ChangeOglState(bool on) {
     if (xIsRunningPRM) {
-        ExecuteInRenderThread(reinterpret_cast<FilterShell*>(&on), eRTChangeGLState);
+        RenderThreadGlobals& g = Globals();
+        std::lock_guard<std::mutex> lock(g.handover);
+        g.oglState = on;
+        g.posted = eRTChangeGLState;
+        PostAndWait(g);
     } else {
         RS3dGLLock lock;
         ChangeOglStateFunc(on);
@@ -299,21 +306,22 @@ SInt32 DoGLDialog() {
     return 0;
 }
 
-SInt32 ExecuteInRenderThread(FilterShell* filter, RenderThreadCommand command) {
+SInt32 ExecuteInRenderThread(FilterShell*, RenderThreadCommand command) {
     if (command == eRTComDialog)
         return DoGLDialog();
     RenderThreadGlobals& g = Globals();
     std::lock_guard<std::mutex> lock(g.handover);
-    g.filter = filter;
+    g.work = nullptr;
     g.posted = command;
     return PostAndWait(g);
 }
 
-SInt32 RenderInRenderThread(FilterShell* filter, const PixWorld& source,
-                            const PixWorld& destination) {
+SInt32 RenderWorkInRenderThread(RenderThreadWork work, void* context, const PixWorld& source,
+                                const PixWorld& destination) {
     RenderThreadGlobals& g = Globals();
     std::lock_guard<std::mutex> lock(g.handover);
-    g.filter = filter;
+    g.work = work;
+    g.context = context;
     g.posted = eRTComRender;
     g.source = &source;
     g.destination = &destination;

@@ -4,7 +4,7 @@
 // work under Premiere Pro, and the drawing and 8-bit compositing helpers.
 //
 // One source, several copies: the engine compiles it and exports only
-// DoGLDialog, ExecuteInRenderThread and RenderInRenderThread; a plug-in
+// DoGLDialog, ExecuteInRenderThread and RenderWorkInRenderThread; a plug-in
 // that asks for a render thread of its own compiles it again
 // (ZKT_RS3D_AUX_COPY) with every name hidden, so that its thread, events
 // and command slot are its own while the render system stays the engine's.
@@ -53,12 +53,26 @@ ZKT_RS3D_AUX_LOCAL INT_PTR glDialogFunc(HWND dialog, UINT message, WPARAM wParam
 ZKT_RS3D_AUX_LOCAL const char* HardwareReport();
 
 ZKT_RS3D_AUX_EXPORT SInt32 DoGLDialog();
-// -108 when the render thread or its events cannot be made.
+// -108 when the render thread or its events cannot be made. No command
+// but a render reads the filter.
 ZKT_RS3D_AUX_EXPORT SInt32 ExecuteInRenderThread(FilterShell* filter, RenderThreadCommand command);
-// The filter's RenderInternal status; a thrown exception is thrown again
-// on the calling thread.
-ZKT_RS3D_AUX_EXPORT SInt32 RenderInRenderThread(FilterShell* filter, const PixWorld& source,
-                                                const PixWorld& destination);
+// A render command's work: its context's render of source into destination.
+using RenderThreadWork = SInt32 (*)(void* context, PixWorld& source, PixWorld& destination);
+// The work's status; a thrown exception is thrown again on the calling
+// thread.
+ZKT_RS3D_AUX_EXPORT SInt32 RenderWorkInRenderThread(RenderThreadWork work, void* context,
+                                                    const PixWorld& source,
+                                                    const PixWorld& destination);
+// The filter's RenderInternal status, the same way. Written for any filter
+// class so that the render system needs no shell type's definition.
+template <class Filter>
+SInt32 RenderInRenderThread(Filter* filter, const PixWorld& source, const PixWorld& destination) {
+    return RenderWorkInRenderThread(
+        [](void* context, PixWorld& from, PixWorld& to) {
+            return static_cast<Filter*>(context)->RenderInternal(from, to);
+        },
+        filter, source, destination);
+}
 // This copy's render thread (GetCurrentThreadId), 0 before the first
 // posted command.
 ZKT_RS3D_AUX_LOCAL DWORD RenderThreadID();

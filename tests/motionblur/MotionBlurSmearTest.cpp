@@ -5,7 +5,7 @@
 #include "MotionBlurFilter.h"
 #include "OfloMotionBlur.h"
 
-#include "../frontend/OpticalFlow/FlowFrames.h"
+#include "../engine/render/flow/FlowFrames.h"
 #include "../wipes/WipeShell.h"
 #include "RefusedAllocations.h"
 #include "ScopedProcessorCount.h"

@@ -4,9 +4,9 @@
 #include "MotionBlurFilter.h"
 #include "OfloMotionBlur.h"
 
-#include "../frontend/OpticalFlow/FlowFrames.h"
+#include "../engine/render/flow/FlowFrames.h"
 #include "../wipes/WipeShell.h"
-#include "OpticalFlow/OpticalFlowEstimator.h"
+#include "render/flow/OpticalFlowEstimator.h"
 #include "RefusedAllocations.h"
 #include "TestHost.h"
 #include "image/Float32Map.h"

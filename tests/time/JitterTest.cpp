@@ -3,7 +3,7 @@
 #include "JitterFilter.h"
 #include "TestHost.h"
 
-#include "TimeEffects/TemporalNoise.h"
+#include "render/time/TemporalNoise.h"
 #include "image/Matrix4.h"
 #include "WritablePixels.h"
 

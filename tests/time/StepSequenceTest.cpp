@@ -1,7 +1,7 @@
 // The sequencer's timeline against settings held in a table: slots,
 // passes, increments, overlap tails, Off and Gap steps, the playing order,
 // frames before the first pass and the cheap step to the next frame.
-#include "TimeEffects/StepSequence.h"
+#include "time/common/StepSequence.h"
 
 #include <gtest/gtest.h>
 

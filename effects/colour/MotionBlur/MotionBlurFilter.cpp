@@ -1,6 +1,6 @@
 #include "MotionBlurFilter.h"
 
-#include "OpticalFlow/FlowDescriptors.h"
+#include "render/flow/FlowDescriptors.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "image/PixelApplyMode.h"
 #include "params/KeyFrame.h"

@@ -1,6 +1,6 @@
 #include "MotionBlurHelpers.h"
 
-#include "OpticalFlow/FlowFixed.h"
+#include "render/flow/FlowFixed.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"

@@ -1,9 +1,9 @@
 #include "OfloMotionBlur.h"
 
-#include "OpticalFlow/FlowFixed.h"
+#include "render/flow/FlowFixed.h"
 #include "MotionBlurFilter.h"
 #include "MotionBlurHelpers.h"
-#include "OpticalFlow/OpticalFlowEstimator.h"
+#include "render/flow/OpticalFlowEstimator.h"
 #include "foundation/FloatToInt.h"
 #include "image/Float32Map.h"
 #include "image/PixWorld.h"

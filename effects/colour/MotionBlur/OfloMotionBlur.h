@@ -3,7 +3,7 @@
 // estimate of the main and (under both masks) the foreground field.
 #pragma once
 
-#include "OpticalFlow/OpticalFlowWarper.h"
+#include "render/flow/OpticalFlowWarper.h"
 #include "ZktConfig.h"
 
 #include <vector>

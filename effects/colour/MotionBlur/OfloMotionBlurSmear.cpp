@@ -4,7 +4,7 @@
 #include "OfloMotionBlur.h"
 
 #include "MotionBlurFilter.h"
-#include "OpticalFlow/FlowFixed.h"
+#include "render/flow/FlowFixed.h"
 #include "image/FilterUtil.h"
 #include "image/PixWorld.h"
 #include "jobs/BandedRows.h"

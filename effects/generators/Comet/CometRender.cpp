@@ -1,6 +1,5 @@
 #include "CometRender.h"
 #include "Comet.h"
-#include "HostWorld.h"
 #include "image/PixWorldCompositor.h"
 #include "image/PixWorldBands.h"
 #include "image/PixelApplyMode.h"
@@ -10,6 +9,7 @@
 #include "render/particles/ParticleMemoryBudget.h"
 #include "shell/AEHost.h"
 #include "shell/FilterShell.h"
+#include "shell/HostWorld.h"
 #include "zktport/Statuses.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "JitterFilter.h"
 
-#include "TimeEffects/JitterNames.h"
-#include "TimeEffects/TimeCurve.h"
+#include "time/common/JitterNames.h"
+#include "time/common/TimeCurve.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"

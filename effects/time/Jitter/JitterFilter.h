@@ -6,7 +6,7 @@
 
 #include "EffectFrame.h"
 #include "JitterRenderer.h"
-#include "TimeEffects/JitterMaker.h"
+#include "time/common/JitterMaker.h"
 
 ZKT_BEGIN_NAMESPACE
 

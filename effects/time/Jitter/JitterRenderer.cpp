@@ -1,6 +1,6 @@
 #include "JitterRenderer.h"
 
-#include "TimeEffects/Trails.h"
+#include "time/common/Trails.h"
 
 #include "foundation/LException.h"
 #include "foundation/PolygonHelpers.h"

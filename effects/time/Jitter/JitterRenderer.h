@@ -3,7 +3,7 @@
 // 16 sub-frames, and the copy's opacity on its alpha.
 #pragma once
 
-#include "TimeEffects/TrailInsert.h"
+#include "render/time/TrailInsert.h"
 #include "foundation/Geometry2D.h"
 #include "jobs/HostDependent.h"
 

@@ -5,7 +5,7 @@
 // read by parameter ID.
 #include "JitterFilter.h"
 #include "PluginEntry.h"
-#include "TimeEffects/JitterNames.h"
+#include "time/common/JitterNames.h"
 #include "controls/AEParamInfo.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"

@@ -7,7 +7,7 @@
 #include "EffectFrame.h"
 #include "LoopTiming.h"
 #include "PluginEntry.h"
-#include "TimeEffects/TimeCurve.h"
+#include "time/common/TimeCurve.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/SmartPtr.h"

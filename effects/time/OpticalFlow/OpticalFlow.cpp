@@ -4,8 +4,8 @@
 // mixed. The last field lives in the live sequence data and is reused while
 // the frame pair and the estimation settings stay the same.
 #include "EffectFrame.h"
-#include "OpticalFlow/FlowDescriptors.h"
-#include "OpticalFlow/OpticalFlowWarper.h"
+#include "render/flow/FlowDescriptors.h"
+#include "render/flow/OpticalFlowWarper.h"
 #include "PluginEntry.h"
 #include "controls/AEParamInfo.h"
 #include "controls/AEPresetHeaderControl.h"

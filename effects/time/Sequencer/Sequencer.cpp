@@ -6,9 +6,9 @@
 // composition.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "TimeEffects/StepSequence.h"
-#include "TimeEffects/TemporalBlur.h"
-#include "TimeEffects/TimeCurve.h"
+#include "time/common/StepSequence.h"
+#include "render/time/TemporalBlur.h"
+#include "time/common/TimeCurve.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/SmartPtr.h"

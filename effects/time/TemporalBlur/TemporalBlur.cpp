@@ -4,7 +4,7 @@
 // blend. Frames are checked out, added and checked in one at a time.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "TimeEffects/TemporalBlur.h"
+#include "render/time/TemporalBlur.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/SmartPtr.h"
 #include "image/ImageCompositing.h"
@@ -27,11 +27,11 @@ namespace TemporalBlurFilterNS {
 namespace {
 
 constexpr SInt32 kOwnCount = 19;
-constexpr SInt32 kControlCount = 49;
-constexpr SInt32 kHostIDs[kControlCount] = {
-    0,   1,   18,  2,   3,   4,   5,   6,   7,   8,   9,   10,  15,  16,  17,  11,  12,
-    13,  14,  986, 987, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961, 960,
-    962, 978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974};
+constexpr SInt32 kHostIDs[kOwnCount] = {0, 1,  18, 2,  3,  4,  5,  6,  7, 8,
+                                        9, 10, 15, 16, 17, 11, 12, 13, 14};
+// The chooser's "Apply Pixel Chooser" popup follows its first control.
+constexpr SInt32 kApplyChooserID = 987;
+constexpr SInt32 kApplyChooserAt = 1;
 
 enum : SInt32 {
     kCtlMakerLayer = 2,
@@ -71,11 +71,14 @@ public:
     TemporalBlurFilter() : SuiteEffect(kStrTemporalBlur, kHostIDs, kOwnCount, kNameStringID) {}
     ~TemporalBlurFilter() override = default;
 
-    SInt16 GetNumberOfParams() const override { return kControlCount; }
+    SInt16 GetNumberOfParams() const override {
+        return SInt16(kOwnCount + effectframe::kChooserControlCount + 1);
+    }
     SInt32 GetMyOutFlags() const override { return kOutFlags; }
     UInt8 IsMPFilter() override { return 1; }
     SInt32 MapControlID(SInt16 index) override {
-        return index >= 0 && index < kControlCount ? kHostIDs[index] : 0;
+        return effectframe::MapControlIDWithChooserPopup(kHostIDs, kOwnCount, index,
+                                                         kApplyChooserID, kApplyChooserAt);
     }
 
     void InitParamObjects() override {

@@ -3,13 +3,13 @@
 // fetches every frame the map can reach and keeps them all while the
 // renderer writes the output.
 #include "EffectFrame.h"
-#include "HostWorld.h"
 #include "PluginEntry.h"
 #include "TimeDisplacementRenderer.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/SmartPtr.h"
 #include "platform/HostKinds.h"
 #include "render/chooser/PixelChooser.h"
+#include "shell/HostWorld.h"
 #include "shell/ShellLayer.h"
 
 #include <cmath>
@@ -25,11 +25,8 @@ namespace TimeDisplacementFilterNS {
 namespace {
 
 constexpr SInt32 kOwnCount = 19;
-constexpr SInt32 kControlCount = 48;
-constexpr SInt32 kHostIDs[kControlCount] = {
-    0,   1,   18,  2,   3,   4,   5,   6,   7,   17,  8,   9,   10,  11,  12,  13,
-    14,  15,  16,  986, 950, 951, 988, 977, 989, 955, 956, 957, 958, 959, 982, 961,
-    960, 962, 978, 979, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 980, 974};
+constexpr SInt32 kHostIDs[kOwnCount] = {0, 1, 18, 2,  3,  4,  5,  6,  7, 17,
+                                        8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 enum : SInt32 {
     kCtlMakerLayer = 2,
@@ -74,13 +71,8 @@ public:
         : SuiteEffect(kStrTimeDisplacement, kHostIDs, kOwnCount, kNameStringID) {}
     ~TimeDisplacementFilter() override = default;
 
-    SInt16 GetNumberOfParams() const override { return kControlCount; }
     SInt32 GetMyOutFlags() const override { return kOutFlags; }
     UInt8 IsMPFilter() override { return 1; }
-    SInt32 MapControlID(SInt16 index) override {
-        return index >= 0 && index < kControlCount ? kHostIDs[index] : 0;
-    }
-    bool NeedsTransparentDestImage() const override { return false; }
 
     void InitParamObjects() override {
         AEControl::SetDefaultParamFlags(0);

@@ -5,7 +5,7 @@
 // settings at that trail's own frame.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "TimeEffects/Trails.h"
+#include "time/common/Trails.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/LException.h"
 #include "image/PixWorld.h"

@@ -5,8 +5,8 @@
 // over the composition.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "TimeEffects/TemporalBlur.h"
-#include "TimeEffects/TimeCurve.h"
+#include "render/time/TemporalBlur.h"
+#include "time/common/TimeCurve.h"
 #include "VelocityMapping.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/LException.h"

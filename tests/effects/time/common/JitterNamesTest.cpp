@@ -1,5 +1,5 @@
 // The jitter controls' run-time names and the shape popup's decoding.
-#include "TimeEffects/JitterNames.h"
+#include "time/common/JitterNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The frame-pair warp and the motion-vector display, on fields set by hand.
-#include "OpticalFlowWarper.h"
+#include "render/flow/OpticalFlowWarper.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"

@@ -1,7 +1,7 @@
 // Frame blending along time: the centred and the stepped kernels, the
 // normalisation, missing frames, resampled frames, the bias tables, the
 // threshold and the wide sums, in the build's depth.
-#include "TimeEffects/TemporalBlur.h"
+#include "render/time/TemporalBlur.h"
 
 #include "PixelGrids.h"
 #include "TestHost.h"

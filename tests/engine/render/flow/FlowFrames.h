@@ -3,7 +3,7 @@
 // whose level state a test can set up and read.
 #pragma once
 
-#include "OpticalFlowEstimator.h"
+#include "render/flow/OpticalFlowEstimator.h"
 #include "image/Float32Map.h"
 #include "image/PixWorld.h"
 #include "image/ProcessMap.h"

@@ -1,6 +1,6 @@
 #include "FlowFrames.h"
-#include "OpticalFlowEstimator.h"
-#include "OpticalFlowWarper.h"
+#include "render/flow/OpticalFlowEstimator.h"
+#include "render/flow/OpticalFlowWarper.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
 #include "params/KeyFrame.h"

@@ -4,9 +4,9 @@
 // every render and unmaps them again on the rendering thread.
 #pragma once
 
+#include "FilterShell.h"
 #include "ZktConfig.h"
 #include "image/PixWorld.h"
-#include "shell/FilterShell.h"
 
 #include <cstring>
 #include <memory>

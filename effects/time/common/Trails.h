@@ -5,7 +5,7 @@
 #pragma once
 
 #include "TrailGeometry.h"
-#include "TrailInsert.h"
+#include "render/time/TrailInsert.h"
 #include "ZktConfig.h"
 #include "image/PixelApplyMode.h"
 #include "jobs/HostDependent.h"

@@ -1,5 +1,5 @@
 #include "FlowFrames.h"
-#include "OpticalFlowEstimator.h"
+#include "render/flow/OpticalFlowEstimator.h"
 #include "TestHost.h"
 #include "foundation/LException.h"
 

@@ -1,7 +1,7 @@
 #include "JitterMaker.h"
 
 #include "TrailGeometry.h"
-#include "TrailInsert.h"
+#include "render/time/TrailInsert.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LookupTables.h"
 

@@ -1,7 +1,7 @@
 // The window sums, the per-pixel steps and the sweeps of one level.
 #include "FlowFrames.h"
-#include "OpticalFlowEstimator.h"
-#include "OpticalFlowWarper.h"
+#include "render/flow/OpticalFlowEstimator.h"
+#include "render/flow/OpticalFlowWarper.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>

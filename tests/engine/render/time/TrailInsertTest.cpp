@@ -1,6 +1,6 @@
 // The effect inserts of the time effects: what each renders, how a trail's
 // inserts follow their range and recursion, and the source's chain.
-#include "TimeEffects/TrailInsert.h"
+#include "render/time/TrailInsert.h"
 
 #include "TestHost.h"
 #include "image/PixMapMix.h"

@@ -1,7 +1,7 @@
 // The trail renderer: each copy's stepped geometry and fade, the frame
 // offsets, the blend record, the first-drawn role, the source's roles, and
 // copies that reach the eye.
-#include "TimeEffects/Trails.h"
+#include "time/common/Trails.h"
 
 #include "TestHost.h"
 #include "image/Matrix4.h"

@@ -1,6 +1,6 @@
 // Seeded temporal noise: every value against the generator stepped draw by
 // draw as the definitions say.
-#include "TimeEffects/TemporalNoise.h"
+#include "render/time/TemporalNoise.h"
 
 #include "NoiseDraws.h"
 #include "foundation/MinMax.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "JitterSettings.h"
-#include "TemporalNoise.h"
+#include "render/time/TemporalNoise.h"
 #include "ZktConfig.h"
 #include "foundation/PixTypes.h"
 #include "render/noise/Variance.h"

@@ -1,4 +1,4 @@
-#include "TimeEffects/StepSequence.h"
+#include "StepSequence.h"
 
 #include <algorithm>
 #include <cstdint>

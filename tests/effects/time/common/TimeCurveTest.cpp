@@ -1,6 +1,6 @@
 // The time curve: its window of frames, columns and rows, the border, grid
 // and marker, and the plotted samples with their connectors.
-#include "TimeEffects/TimeCurve.h"
+#include "time/common/TimeCurve.h"
 
 #include "image/PixWorld.h"
 

@@ -1,5 +1,5 @@
-#include "FlowFixed.h"
-#include "Pyramid.h"
+#include "render/flow/FlowFixed.h"
+#include "render/flow/Pyramid.h"
 #include "foundation/LException.h"
 
 #include <gtest/gtest.h>

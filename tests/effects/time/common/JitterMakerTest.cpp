@@ -1,9 +1,9 @@
 // The jitter maker: fade weights over trails, modulation between jitters,
 // destination values and what they add to geometry, opacity and inserts.
-#include "TimeEffects/JitterMaker.h"
+#include "time/common/JitterMaker.h"
 
-#include "TimeEffects/TrailGeometry.h"
-#include "TimeEffects/TrailInsert.h"
+#include "time/common/TrailGeometry.h"
+#include "render/time/TrailInsert.h"
 
 #include <gtest/gtest.h>
 
