@@ -32,10 +32,8 @@ constexpr SInt32 kMinSample = 32;
 // The grain's random stream, seeded once per plane and drawn in order; its
 // state lives with the plane's synthesis, so the module keeps no per-thread
 // state.
-float GrainRandom(uint32_t& state) {
-    state = state * 1103515245u + 12345u;
-    const uint32_t r = (state >> 16) & 0x7FFF;
-    return float(double(r) / 32767.0 * 2.0 - 1.0);
+float GrainRandom(CRandStream& stream) {
+    return float(double(stream.Next()) / 32767.0 * 2.0 - 1.0);
 }
 
 SInt32 Clamp(SInt32 value, SInt32 low, SInt32 high) {
@@ -183,7 +181,7 @@ void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float s
     // in the stream's order.
     const uint64_t rowDraws = 2 * uint64_t(spectrum.columns);
     BandedRows(GetHost(), spectrum.rows, 0, [&spectrum, random, rowDraws](int32_t y) {
-        uint32_t state = JumpAhead(random, uint64_t(y) * rowDraws);
+        CRandStream state(JumpAhead(random, uint64_t(y) * rowDraws));
         fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
         for (int32_t x = 0; x < spectrum.columns; ++x) {
             row[x][0] = GrainRandom(state) * kChannelFull;
