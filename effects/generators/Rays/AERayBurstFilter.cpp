@@ -3,7 +3,6 @@
 // combined with the source by the ray renderer.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "RayBurstSupervision.h"
 #include "RaysParameters.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "params/ParamDescriptionOwner.h"
@@ -11,6 +10,7 @@
 #include "render/lightrays/RayGeometry.h"
 #include "render/rays/RayBurstRenderer.h"
 #include "render/rays/RaysParams.h"
+#include "shell/RayBurstSupervision.h"
 #include "shell/ShellLayer.h"
 
 #include <iterator>

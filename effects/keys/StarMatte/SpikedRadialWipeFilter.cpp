@@ -3,11 +3,11 @@
 // alpha by one of eight apply modes.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "RayBurstSupervision.h"
 #include "SpikedRadialWipeRenderer.h"
 #include "controls/AEParamInfo.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "params/ParamDescriptionOwner.h"
+#include "shell/RayBurstSupervision.h"
 
 #include <new>
 
