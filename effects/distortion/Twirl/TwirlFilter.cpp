@@ -1,7 +1,7 @@
 #include "TwirlFilter.h"
 
 #include "EffectFrame.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayRows.h"
 #include "controls/AEParamInfo.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"

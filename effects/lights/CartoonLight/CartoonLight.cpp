@@ -2,8 +2,8 @@
 // the chosen pixels) becomes black-and-white stroked outlines, slightly
 // blurred, from which the rays start; the light may be laid over those
 // outlines drawn in an edge colour.
-#include "LightRayFrame.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayFrame.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "params/ParamDescriptor.h"
 #include "shell/BaseLightRaysFilter.h"

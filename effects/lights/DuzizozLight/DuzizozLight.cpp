@@ -1,8 +1,8 @@
 // Streaky rays from a light-source point, coloured through the gradient
 // and composited over the source; the rays may be shaped by a profile, the
 // luminance of an image's middle row.
-#include "LightRayFrame.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayFrame.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "params/ParamDescriptor.h"
 #include "shell/BaseLightRaysFilter.h"

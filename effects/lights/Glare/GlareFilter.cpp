@@ -1,7 +1,7 @@
 #include "GlareFilter.h"
 
-#include "LightRayRows.h"
-#include "OpenGLEffect.h"
+#include "lights/common/LightRayRows.h"
+#include "lights/common/OpenGLEffect.h"
 #include "rs3d/GlareRenderer.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // Premiere Pro the render runs on the engine's render thread.
 #pragma once
 
-#include "OpenGLLightEffect.h"
+#include "lights/common/OpenGLLightEffect.h"
 
 ZKT_BEGIN_NAMESPACE
 

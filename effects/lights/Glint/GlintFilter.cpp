@@ -1,8 +1,8 @@
 #include "GlintFilter.h"
 
 #include "GlintRenderer.h"
-#include "LightRayRows.h"
-#include "OpenGLEffect.h"
+#include "lights/common/LightRayRows.h"
+#include "lights/common/OpenGLEffect.h"
 
 #include <vector>
 

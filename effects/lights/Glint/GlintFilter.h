@@ -4,7 +4,7 @@
 // plug-in's own render thread.
 #pragma once
 
-#include "OpenGLLightEffect.h"
+#include "lights/common/OpenGLLightEffect.h"
 
 ZKT_BEGIN_NAMESPACE
 

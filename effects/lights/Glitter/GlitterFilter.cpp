@@ -1,6 +1,6 @@
 #include "GlitterFilter.h"
 
-#include "OpenGLEffect.h"
+#include "lights/common/OpenGLEffect.h"
 #include "foundation/Geometry2D.h"
 #include "rs3d/GlitterRenderer.h"
 

@@ -2,8 +2,8 @@
 
 #include "EffectFrame.h"
 #include "GLSimpleLensFlareRenderer.h"
-#include "LightRayRows.h"
-#include "OpenGLEffect.h"
+#include "lights/common/LightRayRows.h"
+#include "lights/common/OpenGLEffect.h"
 #include "controls/AEParamInfo.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"

@@ -1,7 +1,7 @@
 #include "GLLensFlareFilter.h"
 
 #include "EffectFrame.h"
-#include "OpenGLEffect.h"
+#include "lights/common/OpenGLEffect.h"
 #include "controls/AEParamInfo.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"

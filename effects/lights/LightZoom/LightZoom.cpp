@@ -5,8 +5,8 @@
 #include "LightZoom.h"
 
 #include "EffectFrame.h"
-#include "LightRayRows.h"
-#include "LightRayWork.h"
+#include "lights/common/LightRayRows.h"
+#include "lights/common/LightRayWork.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "image/ChannelProcessMap.h"

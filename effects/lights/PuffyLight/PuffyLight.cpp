@@ -1,8 +1,8 @@
 // Light rays from the source drawn short and contracted around a held-out
 // centre; the light is taken from whichever source "Light From" names, with
 // the edge sources tuned in the "Edges" group, exactly as the user set them.
-#include "LightRayFrame.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayFrame.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "params/ParamDescriptor.h"
 #include "shell/BaseLightRaysFilter.h"

@@ -2,8 +2,8 @@
 // of the chosen pixels) are smoothed, gated against grit and bloomed into
 // the light source; the light may be laid over those edges drawn in an edge
 // colour.
-#include "LightRayFrame.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayFrame.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "params/ParamDescriptor.h"
 #include "shell/BaseLightRaysFilter.h"

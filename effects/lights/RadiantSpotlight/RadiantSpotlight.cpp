@@ -3,8 +3,8 @@
 // or are shown alone as a grey matte ("View"). The rays radiate from a point
 // on the line from the spot's source to its target.
 #include "EffectFrame.h"
-#include "LightRayEffect.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayEffect.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "image/ChannelProcessMap.h"

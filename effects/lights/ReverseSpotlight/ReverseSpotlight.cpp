@@ -4,7 +4,7 @@
 // Spotlight's does.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
+#include "lights/common/SpotEffectFrame.h"
 #include "foundation/LookupTables.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/lighting/SpotLight.h"

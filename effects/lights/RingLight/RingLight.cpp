@@ -1,9 +1,9 @@
 // The family's light rays cast from a ring about the light-source point:
 // the ring, its inverse, the disc inside it or the field outside it, or the
 // ring shown alone as a mask.
-#include "LightRayRows.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
-#include "ShapedLightFrame.h"
+#include "lights/common/ShapedLightFrame.h"
 #include "shell/AEHost.h"
 
 #include <new>

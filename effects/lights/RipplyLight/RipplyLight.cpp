@@ -1,8 +1,8 @@
 // Light rays modulated by concentric waves around the light centre that
 // travel outwards at the animated speed; the light is weighed by the middle
 // row of the layer, from which the ray map derives its per-radius values.
-#include "LightRayFrame.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayFrame.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "params/ParamDescriptor.h"
 #include "shell/BaseLightRaysFilter.h"

@@ -3,7 +3,7 @@
 // edge light and light-apply layer.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
+#include "lights/common/SpotEffectFrame.h"
 #include "foundation/LookupTables.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/lighting/SpotLight.h"

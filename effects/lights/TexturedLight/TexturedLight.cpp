@@ -3,8 +3,8 @@
 // time, optionally computed at a reduced resolution; the texture can also be
 // shown alone or left out.
 #include "EffectFrame.h"
-#include "LightRayEffect.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayEffect.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/SmartPtr.h"

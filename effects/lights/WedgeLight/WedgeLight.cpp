@@ -1,9 +1,9 @@
 // The family's light rays cast from a wedge about the light-source point,
 // centred on an angle or running from one angle to another, or the wedge
 // shown alone as a mask.
-#include "LightRayRows.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
-#include "ShapedLightFrame.h"
+#include "lights/common/ShapedLightFrame.h"
 
 #include <new>
 

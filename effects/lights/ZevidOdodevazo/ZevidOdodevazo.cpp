@@ -3,7 +3,7 @@
 // colour channels pass unchanged.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
+#include "lights/common/SpotEffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/lighting/AlphaSpotLight.h"

@@ -4,7 +4,7 @@
 // limited by the pixel chooser.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
+#include "lights/common/SpotEffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "render/chooser/PixelChooser.h"
 #include "render/lighting/SweepLight.h"

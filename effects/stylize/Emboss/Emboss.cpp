@@ -2,7 +2,7 @@
 // selection, lit from a direction with a highlight and a shadow colour, laid
 // onto the layer by an apply mode and mixed back toward it.
 #include "EffectFrame.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixMapMix.h"

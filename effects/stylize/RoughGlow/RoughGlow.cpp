@@ -2,7 +2,7 @@
 // chooser before the glow, after it or both, and mixed back toward the
 // source.
 #include "EffectFrame.h"
-#include "LightRayRows.h"
+#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "image/ImageCompositing.h"
 #include "image/PixMapMix.h"

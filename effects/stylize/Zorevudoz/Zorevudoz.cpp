@@ -5,7 +5,7 @@
 #include "EdgeOutline.h"
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "SpotEffectFrame.h"
+#include "lights/common/SpotEffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"
 #include "image/ChannelProcessMap.h"

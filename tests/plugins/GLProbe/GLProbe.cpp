@@ -5,7 +5,7 @@
 // thread, the thread it ran on (both GetCurrentThreadId), the system's id
 // of that thread, the copy's render thread and the plug-in's name.
 #include "EffectFrame.h"
-#include "OpenGLEffect.h"
+#include "lights/common/OpenGLEffect.h"
 #include "PluginEntry.h"
 
 #include "controls/AEStandardControls.h"

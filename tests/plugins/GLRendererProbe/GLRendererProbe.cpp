@@ -3,7 +3,7 @@
 // own parameter IDs, and every other parameter takes a fixed value. The
 // work runs on the engine's render thread under Premiere Pro.
 #include "EffectFrame.h"
-#include "OpenGLEffect.h"
+#include "lights/common/OpenGLEffect.h"
 #include "PluginEntry.h"
 
 #include "controls/AEStandardControls.h"

@@ -2,7 +2,7 @@
 // the ellipse between two corners, the light solved for it (checked against
 // the cone's footprint worked out in doubles) and the aim kept off the
 // vertical.
-#include "SpotEffectFrame.h"
+#include "lights/common/SpotEffectFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The ray lights' attenuation table: the luminance of the middle row over
 // the white pixel's, under each law, in the build's own pixel scale; images
 // without rows or columns give the empty table without reading a row.
-#include "LightRayFrame.h"
+#include "lights/common/LightRayFrame.h"
 
 #include "image/PixWorld.h"
 

@@ -1,6 +1,6 @@
 // The ring's and the wedge's shape blocks: centre, region, bounds,
 // softness, aspect and invert per mode, against values worked out here.
-#include "ShapedLightFrame.h"
+#include "lights/common/ShapedLightFrame.h"
 
 #include <gtest/gtest.h>
 

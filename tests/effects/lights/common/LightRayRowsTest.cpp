@@ -1,7 +1,7 @@
 // The light-ray family's shared rows: the block of 104 rows in its order,
 // the popups' item counts with their separators, the names kept as they
 // are, and the two places an effect fills or leaves empty.
-#include "LightRayRows.h"
+#include "lights/common/LightRayRows.h"
 
 #include <gtest/gtest.h>
 
