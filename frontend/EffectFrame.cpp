@@ -117,6 +117,11 @@ float FloatValue(FilterShell& shell, SInt32 index) {
     return control ? control->GetFloatValue() : 0.0f;
 }
 
+bool BooleanValue(FilterShell& shell, SInt32 index) {
+    const AEControl* control = shell.GetControl(index);
+    return control && control->GetBooleanValue();
+}
+
 AECustomFixSliderControl* Slider(SInt32 index, const char* name, float validMin, float validMax,
                                  float sliderMin, float sliderMax, float def, UInt16 precision) {
     return new AECustomFixSliderControl(index, name, validMin, validMax, sliderMin, sliderMax, def,

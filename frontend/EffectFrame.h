@@ -48,6 +48,7 @@ SInt32 About(char* text, const char* displayName);
 // Control values by index; 0 when the control is missing or of another kind.
 float FloatValue(FilterShell& shell, SInt32 index);
 SInt32 Choice(FilterShell& shell, SInt32 index);
+bool BooleanValue(FilterShell& shell, SInt32 index);
 // A slider without a master control, a lock or extra parameter flags.
 AECustomFixSliderControl* Slider(SInt32 index, const char* name, float validMin, float validMax,
                                  float sliderMin, float sliderMax, float def, UInt16 precision);

@@ -105,11 +105,6 @@ Vector2 PointFractions(FilterShell& shell, SInt32 index) {
     return point ? Vector2(point->GetFloatX(), point->GetFloatY()) : Vector2();
 }
 
-bool BooleanValue(FilterShell& shell, SInt32 index) {
-    const AEControl* control = shell.GetControl(index);
-    return control && control->GetBooleanValue();
-}
-
 FilterQuality GelQuality(FilterShell& shell, SInt32 bestIndex) {
     if (shell.GetQuality() != 2)
         return FilterQuality(2);

@@ -78,7 +78,6 @@ void BuildSpotControls(FilterShell& shell, const SpotControlSet& set);
 
 // A point control's value as fractions of the layer; (0, 0) when missing.
 Vector2 PointFractions(FilterShell& shell, SInt32 index); // (row, column)
-bool BooleanValue(FilterShell& shell, SInt32 index);
 
 // The gel sampling quality: 0 or 1 by "Best Quality Gel" at high quality,
 // 2 at low quality.

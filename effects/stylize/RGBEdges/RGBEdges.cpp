@@ -3,7 +3,6 @@
 // laid over the source and mixed back toward it through the chooser.
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "lights/common/SpotEffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"
 #include "image/ChannelProcessMap.h"

@@ -5,7 +5,6 @@
 #include "EdgeOutline.h"
 #include "EffectFrame.h"
 #include "PluginEntry.h"
-#include "lights/common/SpotEffectFrame.h"
 #include "controls/AEPresetHeaderControl.h"
 #include "foundation/FloatToInt.h"
 #include "image/ChannelProcessMap.h"
