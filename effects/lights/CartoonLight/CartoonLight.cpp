@@ -3,7 +3,6 @@
 // blurred, from which the rays start; the light may be laid over those
 // outlines drawn in an edge colour.
 #include "lights/common/LightRayFrame.h"
-#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "params/ParamDescriptor.h"
 #include "shell/BaseLightRaysFilter.h"
@@ -17,15 +16,14 @@ namespace CartoonLightFilterNS {
 namespace {
 
 using namespace lightmaps;
+using lightrayframe::kSmoothDetailsControl;
 using lightrayframe::kSourcePopup;
 
 constexpr char kName[] = "ZKT Rays Cartoon";
-constexpr UInt32 kSmoothDetailsControl = 0x5E0088;
 
 #define ROW(id, name, count, flags) AEParamInfo(id, name, count, "", flags)
 
 const AEParamInfo kOwnRows[] = {
-    AEParamInfo(kSourcePopup, "Cartoon From", 6, "Alpha|Luma|Red|Green|Blue|Pixel Chooser", 0),
     ROW(kThicknessIntensity, "Line Thickness", 1, 0x20),
     ROW(kSmoothDetailsControl, "Smooth Details", 2, 0x20),
     ROW(kCartoonThreshold, "Cartoon Threshold", 1, 0x20),
@@ -38,10 +36,8 @@ const AEParamInfo kOwnRows[] = {
 
 // Made on first use, once the shared rows' statics exist.
 std::vector<AEParamInfo>& Rows() {
-    lightrayrows::Places places;
-    places.lightFrom = nullptr;
-    places.lightFromCount = 0;
-    static std::vector<AEParamInfo> rows = lightrayrows::BuildTable(kName, kOwnRows, places);
+    static std::vector<AEParamInfo> rows =
+        lightrayframe::BuildEdgeSourceTable(kName, "Cartoon From", kOwnRows);
     return rows;
 }
 

@@ -3,7 +3,6 @@
 // the light source; the light may be laid over those edges drawn in an edge
 // colour.
 #include "lights/common/LightRayFrame.h"
-#include "lights/common/LightRayRows.h"
 #include "PluginEntry.h"
 #include "params/ParamDescriptor.h"
 #include "shell/BaseLightRaysFilter.h"
@@ -17,15 +16,15 @@ namespace RadiantEdgesFilterNS {
 namespace {
 
 using namespace lightmaps;
+using lightrayframe::kSmoothDetailsControl;
 using lightrayframe::kSourcePopup;
 
 constexpr char kName[] = "ZKT Rays Radiant Edges";
-constexpr UInt32 kSmoothDetailsControl = 0x5E0088, kBloom = 0x5E0089;
+constexpr UInt32 kBloom = 0x5E0089;
 
 #define ROW(id, name, count, flags) AEParamInfo(id, name, count, "", flags)
 
 const AEParamInfo kOwnRows[] = {
-    AEParamInfo(kSourcePopup, "Edges From", 6, "Alpha|Luma|Red|Green|Blue|Pixel Chooser", 0),
     ROW(kThicknessIntensity, "Edge Intensity", 1, 0x20),
     ROW(kSmoothDetailsControl, "Smooth Details", 2, 0x20),
     ROW(kBloom, "Bloom", 2, 0x20),
@@ -39,10 +38,8 @@ const AEParamInfo kOwnRows[] = {
 
 // Made on first use, once the shared rows' statics exist.
 std::vector<AEParamInfo>& Rows() {
-    lightrayrows::Places places;
-    places.lightFrom = nullptr;
-    places.lightFromCount = 0;
-    static std::vector<AEParamInfo> rows = lightrayrows::BuildTable(kName, kOwnRows, places);
+    static std::vector<AEParamInfo> rows =
+        lightrayframe::BuildEdgeSourceTable(kName, "Edges From", kOwnRows);
     return rows;
 }
 

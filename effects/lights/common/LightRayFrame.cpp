@@ -1,5 +1,6 @@
 #include "LightRayFrame.h"
 
+#include "LightRayRows.h"
 #include "params/ParamDescriptor.h"
 #include "render/lightrays/LightRaysRenderer.h"
 #include "shell/BaseLightRaysFilter.h"
@@ -88,12 +89,25 @@ void DeclareEdgeSourceEntries(ParamDescription& d, float strength) {
         ParamDescriptor(0, 1000, 0, BaseLightRaysFilter::GetMaxRayLengthSliderDefault(), 80, 0, 0));
     DeclareAbsent(d, 1, ParamDescriptor(0u, 18, true));
     DeclareAbsent(d, kThicknessIntensity, ParamDescriptor(0, 10000, 0, 200, strength, 0, 0));
-    DeclareAbsent(d, 0x5E0088, ParamDescriptor(0, 1000, 0, 100, 5, 0, 0));
+    DeclareAbsent(d, kSmoothDetailsControl, ParamDescriptor(0, 1000, 0, 100, 5, 0, 0));
     DeclareAbsent(d, 0x5E0089, ParamDescriptor(0, 1000, 0, 100, 5, 0, 0));
     DeclareAbsent(d, kSourcePopup, ParamDescriptor(1u, 18, true));
     DeclareAbsent(d, kApplyMode, ParamDescriptor(1u, 18, true));
     DeclareAbsent(d, kAttenuation, ParamDescriptor(2u, 18, true));
     DeclareAbsent(d, kEdgeColor, ParamDescriptor(Pix32(255, 235, 235, 235), 12, 0));
+}
+
+std::vector<AEParamInfo> BuildEdgeSourceTable(const char* displayName, const char* sourceLabel,
+                                              const AEParamInfo* own, size_t ownCount) {
+    std::vector<AEParamInfo> rows;
+    rows.reserve(ownCount + 1);
+    rows.push_back(
+        AEParamInfo(kSourcePopup, sourceLabel, 6, "Alpha|Luma|Red|Green|Blue|Pixel Chooser", 0));
+    rows.insert(rows.end(), own, own + ownCount);
+    lightrayrows::Places places;
+    places.lightFrom = nullptr;
+    places.lightFromCount = 0;
+    return lightrayrows::BuildTable(displayName, rows.data(), rows.size(), places);
 }
 
 } // namespace lightrayframe

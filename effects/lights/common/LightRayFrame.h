@@ -6,10 +6,12 @@
 #pragma once
 
 #include "LightRayEffect.h"
+#include "controls/AEParamInfo.h"
 #include "params/ParamDescription.h"
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -40,8 +42,10 @@ bool ProfileAttenuationLaw(UInt8 attenuation, UInt8 tableSwitch, AttenuationLaw&
 constexpr UInt32 kAttenuationTableSwitch = 0x5E0057;
 // The item of a source popup that takes the light from the pixel chooser.
 constexpr UInt32 kChooserSourceItem = 5;
-// The source popup of the lights cast from outlines or edges.
+// The source popup of the lights cast from outlines or edges, and the
+// slider their smoothing is scaled from.
 constexpr UInt32 kSourcePopup = 0x5E0087;
+constexpr UInt32 kSmoothDetailsControl = 0x5E0088;
 
 // The morph rates the family checks out over time, ended by -1.
 extern const SInt32 kCheckOutControls[];
@@ -51,6 +55,17 @@ void DeclareAbsent(ParamDescription& d, UInt32 id, const ParamDescriptor& entry)
 // The entries the lights cast from outlines or edges make alike, the edge
 // strength ("Line Thickness", "Edge Intensity") defaulting to strength.
 void DeclareEdgeSourceEntries(ParamDescription& d, float strength);
+
+// The table of a light cast from outlines or edges: its source popup, shown
+// as sourceLabel, leads its own rows and stands in for the family's
+// light-from block.
+std::vector<AEParamInfo> BuildEdgeSourceTable(const char* displayName, const char* sourceLabel,
+                                              const AEParamInfo* own, size_t ownCount);
+template <size_t N>
+std::vector<AEParamInfo> BuildEdgeSourceTable(const char* displayName, const char* sourceLabel,
+                                              const AEParamInfo (&own)[N]) {
+    return BuildEdgeSourceTable(displayName, sourceLabel, own, N);
+}
 
 } // namespace lightrayframe
 
