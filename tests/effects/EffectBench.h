@@ -205,6 +205,22 @@ inline EffectCase WithReference(EffectCase c, std::vector<std::string> settings,
     return c;
 }
 
+// The case with pixels it must hold whatever its model.
+inline EffectCase WithPixels(EffectCase c, std::vector<ChosenPixel> pixels) {
+    c.pixels = std::move(pixels);
+    return c;
+}
+
+// The frame's own pixels from column x on: what a chooser of the columns
+// left of x leaves alone.
+inline std::vector<ChosenPixel> SourceFromColumn(const InputFrame& frame, int32_t x) {
+    std::vector<ChosenPixel> pixels;
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t column = x; column < frame.width; ++column)
+            pixels.push_back({column, y, frame.pixel(column, y)});
+    return pixels;
+}
+
 // The case's name in test names.
 std::string CaseName(const ::testing::TestParamInfo<EffectCase>& info);
 void PrintTo(const EffectCase& c, std::ostream* os);

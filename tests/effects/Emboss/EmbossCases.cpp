@@ -52,16 +52,7 @@ const std::vector<std::string> kChooserChannel = {"Emboss Channel=Pixel Chooser"
 
 // A chooser of the left half keeps the source right of it.
 std::vector<ChosenPixel> RightHalf() {
-    std::vector<ChosenPixel> pixels;
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 7; x < kWidth; ++x)
-            pixels.push_back({x, y, kChecker.pixel(x, y)});
-    return pixels;
-}
-
-EffectCase WithPixels(EffectCase c, std::vector<ChosenPixel> pixels) {
-    c.pixels = std::move(pixels);
-    return c;
+    return SourceFromColumn(kChecker, 7);
 }
 
 const EffectCase kCases[] = {

@@ -35,14 +35,6 @@ EffectCase Case(const char* name, std::vector<std::string> settings, Model model
     return c;
 }
 
-// A case whose 8-bit frame must equal (or, differs, must not) the renders
-// of the references.
-EffectCase::Reference Same(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, false};
-}
-EffectCase::Reference Other(std::vector<std::string> settings) {
-    return EffectCase::Reference{std::move(settings), 0, true};
-}
 EffectCase Compared(const char* name, std::vector<std::string> settings,
                     std::vector<EffectCase::Reference> references) {
     EffectCase c = Case(name, std::move(settings), nullptr);
@@ -53,16 +45,7 @@ EffectCase Compared(const char* name, std::vector<std::string> settings,
 // The source's pixels right of column 6, which a chooser of the left half
 // leaves alone.
 std::vector<ChosenPixel> RightHalf() {
-    std::vector<ChosenPixel> pixels;
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 7; x < kWidth; ++x)
-            pixels.push_back({x, y, kChecker.pixel(x, y)});
-    return pixels;
-}
-
-EffectCase WithPixels(EffectCase c, std::vector<ChosenPixel> pixels) {
-    c.pixels = std::move(pixels);
-    return c;
+    return SourceFromColumn(kChecker, 7);
 }
 
 const std::vector<std::string> kEmptyChooser = {"Pixel Chooser=On", "Shape=Inside Rectangle",
@@ -72,7 +55,7 @@ const EffectCase kCases[] = {
     // Mix 100 skips the edges; 99.9 draws them.
     Case("MixHundredGivesTheSource", {"Mix with Original=100"}, Source(kChecker)),
     Compared("MixJustBelowHundredDraws", {"Mix with Original=99.9"},
-             {Other({"Mix with Original=100"}), Other({})}),
+             {OtherThan({"Mix with Original=100"}), OtherThan({})}),
     // The chooser's view wins over a mix of 100: every pixel chosen, white.
     Case("ViewChosenPixelsWinsOverTheMix",
          {"Mix with Original=100", "Pixel Chooser=View Chosen Pixels"},
@@ -86,39 +69,40 @@ const EffectCase kCases[] = {
     WithPixels(Compared("PartialChooserKeepsTheSourceOutside",
                         {"Pixel Chooser=On", "Shape=Inside Rectangle", "Point 1=0,0", "Point 2=6,8",
                          "Region Blend=0"},
-                        {Other({})}),
+                        {OtherThan({})}),
                RightHalf()),
     WithPixels(Compared("PartialChooserAndAMix",
                         {"Pixel Chooser=On", "Shape=Inside Rectangle", "Point 1=0,0", "Point 2=6,8",
                          "Region Blend=0", "Mix with Original=50"},
-                        {Other({"Pixel Chooser=On", "Shape=Inside Rectangle", "Point 1=0,0",
-                                "Point 2=6,8", "Region Blend=0"})}),
+                        {OtherThan({"Pixel Chooser=On", "Shape=Inside Rectangle", "Point 1=0,0",
+                                    "Point 2=6,8", "Region Blend=0"})}),
                RightHalf()),
     // The checker's sharp edges, unblurred, lie far above 255 8-bit steps:
     // the 16-bit post blur spreads them as the 8-bit one does.
-    Compared("SharpEdgesWithoutPreBlur", {"Pre Blur=0", "Red Intensity=5"}, {Other({})}),
+    Compared("SharpEdgesWithoutPreBlur", {"Pre Blur=0", "Red Intensity=5"}, {OtherThan({})}),
     // Locked rows take red's value; apart, each its own.
-    Compared(
-        "LockedIntensityIsRed", {"Red Intensity=10", "Green Intensity=20", "Blue Intensity=1"},
-        {Same({"Lock Intensity=0", "Red Intensity=10", "Green Intensity=10", "Blue Intensity=10"}),
-         Other(
-             {"Lock Intensity=0", "Red Intensity=10", "Green Intensity=20", "Blue Intensity=1"})}),
+    Compared("LockedIntensityIsRed", {"Red Intensity=10", "Green Intensity=20", "Blue Intensity=1"},
+             {SameAs({"Lock Intensity=0", "Red Intensity=10", "Green Intensity=10",
+                      "Blue Intensity=10"}),
+              OtherThan({"Lock Intensity=0", "Red Intensity=10", "Green Intensity=20",
+                         "Blue Intensity=1"})}),
     Compared(
         "LockedThresholdIsRed", {"Red Threshold=8", "Green Threshold=-15", "Blue Threshold=3"},
-        {Same({"Lock Threshold=0", "Red Threshold=8", "Green Threshold=8", "Blue Threshold=8"}),
-         Other(
+        {SameAs({"Lock Threshold=0", "Red Threshold=8", "Green Threshold=8", "Blue Threshold=8"}),
+         OtherThan(
              {"Lock Threshold=0", "Red Threshold=8", "Green Threshold=-15", "Blue Threshold=3"})}),
     Compared(
         "LockedPostBlurIsRed", {"Red Post Blur=2", "Green Post Blur=30", "Blue Post Blur=0"},
-        {Same({"Lock Post Blur=0", "Red Post Blur=2", "Green Post Blur=2", "Blue Post Blur=2"}),
-         Other({"Lock Post Blur=0", "Red Post Blur=2", "Green Post Blur=30", "Blue Post Blur=0"})}),
+        {SameAs({"Lock Post Blur=0", "Red Post Blur=2", "Green Post Blur=2", "Blue Post Blur=2"}),
+         OtherThan(
+             {"Lock Post Blur=0", "Red Post Blur=2", "Green Post Blur=30", "Blue Post Blur=0"})}),
     // The popups and checkboxes reach the renderer.
-    Compared("EnhanceShadow", {"Enhance=Shadow"}, {Other({}), Other({"Enhance=Both"})}),
-    Compared("InvertRGB", {"Invert RGB=1"}, {Other({})}),
-    Compared("AlphaFromEdges", {"Make Alpha From Edges=1"}, {Other({})}),
-    Compared("ReduceFlicker", {"Reduce Flicker=1-2-1"}, {Other({})}),
-    Compared("ApplyModeNormal", {"Apply Mode=Normal"}, {Other({})}),
-    Compared("LightFromTheOtherSide", {"Light  Direction=225"}, {Other({})}),
+    Compared("EnhanceShadow", {"Enhance=Shadow"}, {OtherThan({}), OtherThan({"Enhance=Both"})}),
+    Compared("InvertRGB", {"Invert RGB=1"}, {OtherThan({})}),
+    Compared("AlphaFromEdges", {"Make Alpha From Edges=1"}, {OtherThan({})}),
+    Compared("ReduceFlicker", {"Reduce Flicker=1-2-1"}, {OtherThan({})}),
+    Compared("ApplyModeNormal", {"Apply Mode=Normal"}, {OtherThan({})}),
+    Compared("LightFromTheOtherSide", {"Light  Direction=225"}, {OtherThan({})}),
 };
 
 ZKT_EFFECT_CASES(RGBEdges, kCases);

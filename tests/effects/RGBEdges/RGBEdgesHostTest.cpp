@@ -2,42 +2,26 @@
 // identifiers and the fresh controls, slider ranges by host, collapsed
 // controls only under the host that shows them, the names the locks give the red rows,
 // and a user abort.
-#include "OneFrame.h"
-#include "PluginModule.h"
+#include "HostFacts.h"
 #include "SupervisedEffect.h"
-#include "zktport/Statuses.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr char kFile[] = "ZKT RGB Edges";
 
+using hostfacts::Slider;
+
 oneframe::Request Frame(bool deep = false) {
-    return oneframe::CheckerFrame(std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + kFile + ".aex", deep);
+    return hostfacts::Frame(kFile, deep);
 }
 
 TEST(RGBEdgesHost, Registration) {
-    const std::string dir = ZKT_EFFECT_PLUGIN_DIR;
-    const auto deep = zkthost::ReadPluginPipl(dir + "/" + kFile + ".aex");
-    const auto eight = zkthost::ReadPluginPipl(dir + "/Lib/ZKT3BitDepthSupport/" + kFile + ".ab8");
-    ASSERT_TRUE(deep && eight);
-    EXPECT_EQ(0x6008011u, deep->globalFlags);
-    EXPECT_EQ(0x4008011u, eight->globalFlags);
-    for (const zkthost::PiplInfo& p : {*deep, *eight}) {
-        EXPECT_EQ("ZKT RGB Edges", p.name);
-        EXPECT_EQ("ZKT3 Effects", p.category);
-        EXPECT_EQ("ZKT3RGB Edges", p.matchName);
-        EXPECT_EQ(0x180E01u, p.version);
-    }
+    hostfacts::ExpectRegistration(kFile, "ZKT RGB Edges", "ZKT3 Effects", "ZKT3RGB Edges");
 }
 
 // The host identifiers are saved in projects and are fixed: 6, 11, 12, 17,
@@ -87,20 +71,7 @@ TEST(RGBEdgesHost, HostIdentifiersAndFreshControls) {
 }
 
 std::string Params(const std::string& wrapper) {
-    const std::string log =
-        ::testing::TempDir() + "/rgb_edges_params_" + std::to_string(getpid()) + ".json";
-    const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
-                                wrapper + " --json params '" + kFile + "' > '" + log + "' 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str()));
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Slider(int index, const char* name, int min, int max, int sliderMin, int sliderMax) {
-    return "\"index\": " + std::to_string(index) + ", \"name\": \"" + name +
-           "\", \"type\": \"slider\", \"min\": " + std::to_string(min) +
-           ", \"max\": " + std::to_string(max) + ", \"slider_min\": " + std::to_string(sliderMin) +
-           ", \"slider_max\": " + std::to_string(sliderMax) + ",";
+    return hostfacts::Params(kFile, wrapper);
 }
 
 // Final Cut Pro's channel sliders travel the whole valid range.
@@ -166,12 +137,7 @@ TEST(RGBEdgesHost, LocksNameTheRedRows) {
 }
 
 TEST(RGBEdgesHost, AbortAnswersTheCancel) {
-    for (bool deep : {false, true}) {
-        SCOPED_TRACE(deep ? "16" : "8");
-        oneframe::Request r = Frame(deep);
-        r.abortAfter = 0;
-        EXPECT_EQ(kEffectErrInterruptCancel, oneframe::Render(r).status);
-    }
+    hostfacts::ExpectAbortAnswersTheCancel(kFile);
 }
 
 } // namespace

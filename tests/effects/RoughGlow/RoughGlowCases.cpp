@@ -53,16 +53,7 @@ std::vector<std::string> LeftHalf(std::vector<std::string> more = {}) {
 
 // After the glow a chooser of the left half keeps the source right of it.
 std::vector<ChosenPixel> RightOfTheChooser() {
-    std::vector<ChosenPixel> pixels;
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 7; x < kWidth; ++x)
-            pixels.push_back({x, y, kSquare.pixel(x, y)});
-    return pixels;
-}
-
-EffectCase WithPixels(EffectCase c, std::vector<ChosenPixel> pixels) {
-    c.pixels = std::move(pixels);
-    return c;
+    return SourceFromColumn(kSquare, 7);
 }
 
 const EffectCase kCases[] = {

@@ -1,42 +1,26 @@
 // Rough Glow as the host sees it beyond its frames: registration, host
 // identifiers and the fresh controls, slider ranges by host, "Apply Mix"
 // live only for the modes that use it, and a user abort.
-#include "OneFrame.h"
-#include "PluginModule.h"
+#include "HostFacts.h"
 #include "SupervisedEffect.h"
-#include "zktport/Statuses.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr char kFile[] = "ZKT Rough Glow";
 
+using hostfacts::Slider;
+
 oneframe::Request Frame(bool deep = false) {
-    return oneframe::CheckerFrame(std::string(ZKT_EFFECT_PLUGIN_DIR) + "/" + kFile + ".aex", deep);
+    return hostfacts::Frame(kFile, deep);
 }
 
 TEST(RoughGlowHost, Registration) {
-    const std::string dir = ZKT_EFFECT_PLUGIN_DIR;
-    const auto deep = zkthost::ReadPluginPipl(dir + "/" + kFile + ".aex");
-    const auto eight = zkthost::ReadPluginPipl(dir + "/Lib/ZKT3BitDepthSupport/" + kFile + ".ab8");
-    ASSERT_TRUE(deep && eight);
-    EXPECT_EQ(0x6008011u, deep->globalFlags);
-    EXPECT_EQ(0x4008011u, eight->globalFlags);
-    for (const zkthost::PiplInfo& p : {*deep, *eight}) {
-        EXPECT_EQ("ZKT Rough Glow", p.name);
-        EXPECT_EQ("ZKT3 Effects", p.category);
-        EXPECT_EQ("ZKT3Rough Glow", p.matchName);
-        EXPECT_EQ(0x180E01u, p.version);
-    }
+    hostfacts::ExpectRegistration(kFile, "ZKT Rough Glow", "ZKT3 Effects", "ZKT3Rough Glow");
 }
 
 // The host identifiers are the parameter IDs, saved in projects.
@@ -75,20 +59,7 @@ TEST(RoughGlowHost, HostIdentifiersAndFreshControls) {
 }
 
 std::string Params(const std::string& wrapper) {
-    const std::string log =
-        ::testing::TempDir() + "/rough_glow_params_" + std::to_string(getpid()) + ".json";
-    const std::string command = "'" ZKT_TEST_HOST "' --plugins '" ZKT_EFFECT_PLUGIN_DIR "' " +
-                                wrapper + " --json params '" + kFile + "' > '" + log + "' 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str()));
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Slider(int index, const char* name, int min, int max, int sliderMin, int sliderMax) {
-    return "\"index\": " + std::to_string(index) + ", \"name\": \"" + name +
-           "\", \"type\": \"slider\", \"min\": " + std::to_string(min) +
-           ", \"max\": " + std::to_string(max) + ", \"slider_min\": " + std::to_string(sliderMin) +
-           ", \"slider_max\": " + std::to_string(sliderMax) + ",";
+    return hostfacts::Params(kFile, wrapper);
 }
 
 // Final Cut Pro's sliders reach further; the valid ranges stay.
@@ -138,12 +109,7 @@ TEST(RoughGlowHost, ApplyMixLiveOnlyForBlends) {
 }
 
 TEST(RoughGlowHost, AbortAnswersTheCancel) {
-    for (bool deep : {false, true}) {
-        SCOPED_TRACE(deep ? "16" : "8");
-        oneframe::Request r = Frame(deep);
-        r.abortAfter = 0;
-        EXPECT_EQ(kEffectErrInterruptCancel, oneframe::Render(r).status);
-    }
+    hostfacts::ExpectAbortAnswersTheCancel(kFile);
 }
 
 } // namespace
