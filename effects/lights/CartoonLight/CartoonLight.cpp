@@ -17,7 +17,6 @@ namespace {
 
 using namespace lightmaps;
 using lightrayframe::kSmoothDetailsControl;
-using lightrayframe::kSourcePopup;
 
 constexpr char kName[] = "ZKT Rays Cartoon";
 
@@ -47,27 +46,20 @@ const UInt32 kCartoonKinds[] = {4, 3, 12, 13, 14, 19};
 
 const LightRayIdentity kIdentity = {kName, 5164, lightrayframe::kCheckOutControls, 15, 121, Rows};
 
+// The effect's own entries, made before the family's.
+void DeclareOwnEntries(ParamDescription& d) {
+    lightrayframe::DeclareAbsent(d, 0x5E0085, ParamDescriptor(1u, 17, false));
+    lightrayframe::DeclareAbsent(d, 0x5E0086, ParamDescriptor(-30000, 30000, -200, 200, 100, 0, 0));
+    lightrayframe::DeclareEdgeSourceEntries(d, 20);
+}
+
 } // namespace
 
-class CartoonLightFilter : public LightRayFrame {
+class CartoonLightFilter : public EdgeSourceLightFrame {
 public:
-    CartoonLightFilter() : LightRayFrame(kIdentity) {
-        InitParameterMap(GetParamInfo());
-        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
-    }
-    ~CartoonLightFilter() override = default;
-
-    // Not the base's virtual: the effect's own entries, made first.
-    void InitParameterMap(ParamDescription& d) {
-        lightrayframe::DeclareAbsent(d, 0x5E0085, ParamDescriptor(1u, 17, false));
-        lightrayframe::DeclareAbsent(d, 0x5E0086,
-                                     ParamDescriptor(-30000, 30000, -200, 200, 100, 0, 0));
-        lightrayframe::DeclareEdgeSourceEntries(d, 20);
-    }
-    using BaseLightRaysFilter::InitParameterMap;
+    CartoonLightFilter() : EdgeSourceLightFrame(kIdentity, kCartoonKinds, DeclareOwnEntries) {}
 
 private:
-    void SelectSource() override { SelectLightSourceKind(kSourcePopup, kCartoonKinds); }
     void SetDerivedParameters() override {
         SetScaledParam(kSmoothDetails, kSmoothDetailsControl, 0.05L);
         // The outlines' bloom is fixed.

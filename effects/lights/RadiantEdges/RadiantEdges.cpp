@@ -17,7 +17,6 @@ namespace {
 
 using namespace lightmaps;
 using lightrayframe::kSmoothDetailsControl;
-using lightrayframe::kSourcePopup;
 
 constexpr char kName[] = "ZKT Rays Radiant Edges";
 constexpr UInt32 kBloom = 0x5E0089;
@@ -49,25 +48,19 @@ const UInt32 kEdgeKinds[] = {6, 5, 15, 16, 17, 18};
 
 const LightRayIdentity kIdentity = {kName, 5165, lightrayframe::kCheckOutControls, 15, 126, Rows};
 
+// The effect's own entries, made before the family's.
+void DeclareOwnEntries(ParamDescription& d) {
+    lightrayframe::DeclareEdgeSourceEntries(d, 80);
+    lightrayframe::DeclareAbsent(d, kReduceGrit, ParamDescriptor(0, 100, 20, 0, 0));
+}
+
 } // namespace
 
-class RadiantEdgesFilter : public LightRayFrame {
+class RadiantEdgesFilter : public EdgeSourceLightFrame {
 public:
-    RadiantEdgesFilter() : LightRayFrame(kIdentity) {
-        InitParameterMap(GetParamInfo());
-        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
-    }
-    ~RadiantEdgesFilter() override = default;
-
-    // Not the base's virtual: the effect's own entries, made first.
-    void InitParameterMap(ParamDescription& d) {
-        lightrayframe::DeclareEdgeSourceEntries(d, 80);
-        lightrayframe::DeclareAbsent(d, kReduceGrit, ParamDescriptor(0, 100, 20, 0, 0));
-    }
-    using BaseLightRaysFilter::InitParameterMap;
+    RadiantEdgesFilter() : EdgeSourceLightFrame(kIdentity, kEdgeKinds, DeclareOwnEntries) {}
 
 private:
-    void SelectSource() override { SelectLightSourceKind(kSourcePopup, kEdgeKinds); }
     // The key frame is filled afresh per render: the replaced values never
     // build on an earlier render's.
     void SetDerivedParameters() override {

@@ -110,4 +110,27 @@ private:
     const AttenuationRule fAttenuationRule;
 };
 
+// A ray light cast from outlines or edges of the source (Cartoon Light,
+// Radiant Edges): its own dictionary entries go in before the family's, and
+// the source popup's item picks its light-source kind, one per item from
+// alpha to the chosen pixels.
+class EdgeSourceLightFrame : public LightRayFrame {
+public:
+    static constexpr size_t kSourceItems = 6;
+
+    EdgeSourceLightFrame(const LightRayIdentity& identity, const UInt32 (&kinds)[kSourceItems],
+                         void (*declareOwnEntries)(ParamDescription&))
+        : LightRayFrame(identity), fKinds(kinds) {
+        declareOwnEntries(GetParamInfo());
+        BaseLightRaysFilter::InitParameterMap(GetParamInfo(), 0);
+    }
+
+private:
+    void SelectSource() override {
+        SelectLightSourceKind(lightrayframe::kSourcePopup, fKinds, kSourceItems);
+    }
+
+    const UInt32* const fKinds;
+};
+
 ZKT_END_NAMESPACE
