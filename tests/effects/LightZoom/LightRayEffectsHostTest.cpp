@@ -4,8 +4,8 @@
 // process fixes them), the fresh defaults, Light Zoom's panel supervision,
 // the grown frame and its refusal, the host's time scale and step and the
 // Avid halving of the time integrals, and the abort.
+#include "HostFacts.h"
 #include "OneFrame.h"
-#include "PluginModule.h"
 #include "PngImage.h"
 #include "SupervisedEffect.h"
 
@@ -58,19 +58,9 @@ oneframe::Request Frame(const char* file, bool deep = false) {
 TEST(LightRayEffects, RegistrationAboutAndControls) {
     for (const Light& light : kLights) {
         SCOPED_TRACE(light.file);
-        const std::string dir = ZKT_EFFECT_PLUGIN_DIR;
-        const auto deep = zkthost::ReadPluginPipl(dir + "/" + light.file + ".aex");
-        const auto eight =
-            zkthost::ReadPluginPipl(dir + "/Lib/ZKT3BitDepthSupport/" + light.file + ".ab8");
-        ASSERT_TRUE(deep && eight);
-        EXPECT_EQ(0x6008215u, deep->globalFlags);
-        EXPECT_EQ(0x4008215u, eight->globalFlags);
-        for (const zkthost::PiplInfo& p : {*deep, *eight}) {
-            EXPECT_EQ(light.name, p.name);
-            EXPECT_EQ("ZKT3 Lights", p.category);
-            EXPECT_EQ(std::string("ZKT3") + (light.name + 4), p.matchName);
-            EXPECT_EQ(0x180E01u, p.version);
-        }
+        hostfacts::ExpectRegistration(light.file, light.name, "ZKT3 Lights",
+                                      std::string("ZKT3") + (light.name + 4), 0x6008215u,
+                                      0x4008215u);
         oneframe::Request r = Frame(light.file);
         r.about = true;
         const oneframe::Outcome o = oneframe::Render(r);

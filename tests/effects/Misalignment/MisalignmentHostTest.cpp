@@ -1,8 +1,8 @@
 // Misalignment as the host sees it beyond its frames: registration with its
 // own output flags, the host identifiers and the fresh controls, and the
 // apply level of "Apply Mix" in each build.
+#include "HostFacts.h"
 #include "OneFrame.h"
-#include "PluginModule.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,8 @@ namespace {
 constexpr char kFile[] = "ZKT Misalignment";
 
 TEST(MisalignmentHost, Registration) {
-    const std::string dir = ZKT_EFFECT_PLUGIN_DIR;
-    const auto deep = zkthost::ReadPluginPipl(dir + "/" + kFile + ".aex");
-    const auto eight = zkthost::ReadPluginPipl(dir + "/Lib/ZKT3BitDepthSupport/" + kFile + ".ab8");
-    ASSERT_TRUE(deep && eight);
-    EXPECT_EQ(0x6008017u, deep->globalFlags);
-    EXPECT_EQ(0x4008017u, eight->globalFlags);
-    for (const zkthost::PiplInfo& p : {*deep, *eight}) {
-        EXPECT_EQ("ZKT Misalignment", p.name);
-        EXPECT_EQ("ZKT3 Effects", p.category);
-        EXPECT_EQ("ZKT3Misalignment", p.matchName);
-        EXPECT_EQ(0x180E01u, p.version);
-    }
+    hostfacts::ExpectRegistration(kFile, "ZKT Misalignment", "ZKT3 Effects", "ZKT3Misalignment",
+                                  0x6008017u, 0x4008017u);
 }
 
 TEST(MisalignmentHost, HostIdentifiersAndFreshControls) {

@@ -2,6 +2,7 @@
 // controls with their host IDs, ranges and defaults, and "Trails" 20 over
 // an image sequence rendered by zkt-host, the input checked out at the
 // earlier frames from the sequence.
+#include "HostFacts.h"
 #include "HostProgram.h"
 #include "OneFrame.h"
 #include "SupervisedEffect.h"
@@ -21,20 +22,9 @@ namespace {
 constexpr char kFile[] = "ZKT PageTurn";
 
 TEST(PageTurnHost, Registration) {
-    const std::string folder = ZKT_EFFECT_PLUGIN_DIR;
-    const auto aex = zkthost::ReadPluginPipl(folder + "/" + kFile + ".aex");
-    const auto ab8 = zkthost::ReadPluginPipl(folder + "/Lib/ZKT3BitDepthSupport/" + kFile + ".ab8");
-    ASSERT_TRUE(aex);
-    ASSERT_TRUE(ab8);
     // The shell's flags and the wide time input.
-    EXPECT_EQ(0x06008013u, aex->globalFlags);
-    EXPECT_EQ(0x04008013u, ab8->globalFlags);
-    for (const auto* p : {&*aex, &*ab8}) {
-        EXPECT_EQ("ZKT Page Turn", p->name);
-        EXPECT_EQ("ZKT3 Distortion & Perspective", p->category);
-        EXPECT_EQ("ZKT3Page Turn", p->matchName);
-        EXPECT_EQ(0x180E01u, p->version);
-    }
+    hostfacts::ExpectRegistration(kFile, "ZKT Page Turn", "ZKT3 Distortion & Perspective",
+                                  "ZKT3Page Turn", 0x06008013u, 0x04008013u);
 }
 
 TEST(PageTurnHost, ControlsAsTheHostShowsThem) {

@@ -2,8 +2,8 @@
 // the fixed host identifiers and the fresh controls, the region controls'
 // supervision (none under Avid), the tracker over a moving spot and a
 // user abort.
+#include "HostFacts.h"
 #include "OneFrame.h"
-#include "PluginModule.h"
 #include "zktport/Statuses.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +40,8 @@ oneframe::Request Frame(bool deep = false) {
 }
 
 TEST(RodezuzIrezuzodedHost, Registration) {
-    const std::string dir = ZKT_EFFECT_PLUGIN_DIR;
-    const auto deep = zkthost::ReadPluginPipl(dir + "/" + kFile + ".aex");
-    const auto eight = zkthost::ReadPluginPipl(dir + "/Lib/ZKT3BitDepthSupport/" + kFile + ".ab8");
-    ASSERT_TRUE(deep && eight);
-    EXPECT_EQ(0x6008017u, deep->globalFlags);
-    EXPECT_EQ(0x4008017u, eight->globalFlags);
-    for (const zkthost::PiplInfo& p : {*deep, *eight}) {
-        EXPECT_EQ(kName, p.name);
-        EXPECT_EQ("ZKT3 Effects", p.category);
-        EXPECT_EQ("Vornak3RodezuzIrezuzoded", p.matchName);
-        EXPECT_EQ(0x180E01u, p.version);
-    }
+    hostfacts::ExpectRegistration(kFile, kName, "ZKT3 Effects", "Vornak3RodezuzIrezuzoded",
+                                  0x6008017u, 0x4008017u);
 }
 
 // The host keeps saved values under the rows' IDs; popups count from 1,
