@@ -20,23 +20,14 @@ using lightrayframe::kSmoothDetailsControl;
 
 constexpr char kName[] = "ZKT Rays Cartoon";
 
-#define ROW(id, name, count, flags) AEParamInfo(id, name, count, "", flags)
-
 const AEParamInfo kOwnRows[] = {
-    ROW(kThicknessIntensity, "Line Thickness", 1, 0x20),
-    ROW(kSmoothDetailsControl, "Smooth Details", 2, 0x20),
-    ROW(kCartoonThreshold, "Cartoon Threshold", 1, 0x20),
-    ROW(kLightOverEdges, "Light over Edges", 2, 0),
-    ROW(kEdgeColor, "Edge Color", 2, 0x20),
-    ROW(kLightSourceX, "Light Source", 2, 0x100),
+    AEParamInfo(kCartoonThreshold, "Cartoon Threshold", 1, "", 0x20),
 };
-
-#undef ROW
 
 // Made on first use, once the shared rows' statics exist.
 std::vector<AEParamInfo>& Rows() {
     static std::vector<AEParamInfo> rows =
-        lightrayframe::BuildEdgeSourceTable(kName, "Cartoon From", kOwnRows);
+        lightrayframe::BuildEdgeSourceTable(kName, "Cartoon From", "Line Thickness", kOwnRows);
     return rows;
 }
 

@@ -21,24 +21,15 @@ using lightrayframe::kSmoothDetailsControl;
 constexpr char kName[] = "ZKT Rays Radiant Edges";
 constexpr UInt32 kBloom = 0x5E0089;
 
-#define ROW(id, name, count, flags) AEParamInfo(id, name, count, "", flags)
-
 const AEParamInfo kOwnRows[] = {
-    ROW(kThicknessIntensity, "Edge Intensity", 1, 0x20),
-    ROW(kSmoothDetailsControl, "Smooth Details", 2, 0x20),
-    ROW(kBloom, "Bloom", 2, 0x20),
-    ROW(kReduceGrit, "Reduce Grit", 2, 0x20),
-    ROW(kLightOverEdges, "Light over Edges", 2, 0),
-    ROW(kEdgeColor, "Edge Color", 2, 0x20),
-    ROW(kLightSourceX, "Light Source", 2, 0x100),
+    AEParamInfo(kBloom, "Bloom", 2, "", 0x20),
+    AEParamInfo(kReduceGrit, "Reduce Grit", 2, "", 0x20),
 };
-
-#undef ROW
 
 // Made on first use, once the shared rows' statics exist.
 std::vector<AEParamInfo>& Rows() {
     static std::vector<AEParamInfo> rows =
-        lightrayframe::BuildEdgeSourceTable(kName, "Edges From", kOwnRows);
+        lightrayframe::BuildEdgeSourceTable(kName, "Edges From", "Edge Intensity", kOwnRows);
     return rows;
 }
 

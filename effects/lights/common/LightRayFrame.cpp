@@ -98,12 +98,19 @@ void DeclareEdgeSourceEntries(ParamDescription& d, float strength) {
 }
 
 std::vector<AEParamInfo> BuildEdgeSourceTable(const char* displayName, const char* sourceLabel,
-                                              const AEParamInfo* own, size_t ownCount) {
+                                              const char* strengthLabel, const AEParamInfo* own,
+                                              size_t ownCount) {
+    using namespace lightmaps;
     std::vector<AEParamInfo> rows;
-    rows.reserve(ownCount + 1);
+    rows.reserve(ownCount + 6);
     rows.push_back(
         AEParamInfo(kSourcePopup, sourceLabel, 6, "Alpha|Luma|Red|Green|Blue|Pixel Chooser", 0));
+    rows.push_back(AEParamInfo(kThicknessIntensity, strengthLabel, 1, "", 0x20));
+    rows.push_back(AEParamInfo(kSmoothDetailsControl, "Smooth Details", 2, "", 0x20));
     rows.insert(rows.end(), own, own + ownCount);
+    rows.push_back(AEParamInfo(kLightOverEdges, "Light over Edges", 2, "", 0));
+    rows.push_back(AEParamInfo(kEdgeColor, "Edge Color", 2, "", 0x20));
+    rows.push_back(AEParamInfo(kLightSourceX, "Light Source", 2, "", 0x100));
     lightrayrows::Places places;
     places.lightFrom = nullptr;
     places.lightFromCount = 0;

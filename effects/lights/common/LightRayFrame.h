@@ -56,15 +56,18 @@ void DeclareAbsent(ParamDescription& d, UInt32 id, const ParamDescriptor& entry)
 // strength ("Line Thickness", "Edge Intensity") defaulting to strength.
 void DeclareEdgeSourceEntries(ParamDescription& d, float strength);
 
-// The table of a light cast from outlines or edges: its source popup, shown
-// as sourceLabel, leads its own rows and stands in for the family's
-// light-from block.
+// The table of a light cast from outlines or edges, in place of the
+// family's light-from block: its source popup (sourceLabel), the edge
+// strength (strengthLabel) and "Smooth Details" lead its own rows, then the
+// edges' drawing ("Light over Edges", "Edge Color") and the light source.
 std::vector<AEParamInfo> BuildEdgeSourceTable(const char* displayName, const char* sourceLabel,
-                                              const AEParamInfo* own, size_t ownCount);
+                                              const char* strengthLabel, const AEParamInfo* own,
+                                              size_t ownCount);
 template <size_t N>
 std::vector<AEParamInfo> BuildEdgeSourceTable(const char* displayName, const char* sourceLabel,
+                                              const char* strengthLabel,
                                               const AEParamInfo (&own)[N]) {
-    return BuildEdgeSourceTable(displayName, sourceLabel, own, N);
+    return BuildEdgeSourceTable(displayName, sourceLabel, strengthLabel, own, N);
 }
 
 } // namespace lightrayframe
