@@ -85,6 +85,18 @@ SInt32 CoveredRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage& 
 }
 #endif
 
+// Coverages x .. x + n - 1 cut to full scale into cut; whether any is not
+// zero.
+template <class Coverage> bool CutCoverage(Coverage& coverage, SInt32 x, SInt32 n, UInt16* cut) {
+    UInt32 any = 0;
+    for (SInt32 i = 0; i < n; ++i) {
+        const UInt32 c = coverage(x + i);
+        any |= c;
+        cut[i] = UInt16(std::min(c, UInt32(kFull)));
+    }
+    return any != 0;
+}
+
 template <bool kBySourceAlpha, class Coverage>
 void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage coverage) {
     SInt32 x = 0;
@@ -106,13 +118,7 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
             if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x))
                 return;
             alignas(16) UInt16 cut[kGroup];
-            UInt32 any = 0;
-            for (SInt32 i = 0; i < kGroup; ++i) {
-                const UInt32 c = coverage(x + i);
-                any |= c;
-                cut[i] = UInt16(std::min(c, UInt32(kFull)));
-            }
-            if (any == 0)
+            if (!CutCoverage(coverage, x, kGroup, cut))
                 return;
             if (!sse2::OverGroupInRange(d + x) || !sse2::OverGroupInRange(s + x)) {
                 for (SInt32 i = x; i < x + kGroup; ++i)
@@ -133,13 +139,7 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
                     continue;
                 }
                 alignas(16) UInt16 cut[kWide];
-                UInt32 any = 0;
-                for (SInt32 i = 0; i < kWide; ++i) {
-                    const UInt32 c = coverage(x + i);
-                    any |= c;
-                    cut[i] = UInt16(std::min(c, UInt32(kFull)));
-                }
-                if (any == 0)
+                if (!CutCoverage(coverage, x, kWide, cut))
                     continue;
                 if (!avx2::InRange(d + x) || !avx2::InRange(s + x)) {
                     group(x);
