@@ -1,6 +1,7 @@
 #include "ImageCompositing.h"
 
 #include "PixelOverAvx2Pix32.h"
+#include "PixelOverAvx2Pix64.h"
 #include "PixelOverAvx512Pix32.h"
 #include "PixelOverSse2.h"
 #include "PixelRuns.h"
@@ -41,7 +42,7 @@ inline bool Overlaps(const EnginePixel* d, const EnginePixel* s, SInt32 width) {
 // d[x] over by coverage(x) for the row, several pixels at a time where the
 // rules allow. By the source's alpha (coverage(x) is then s[x].alpha),
 // groups over opaque destinations take a shorter blend.
-#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
+#if defined(__GNUC__) && defined(__x86_64__)
 // Asked on first use, so that no static initialiser meets it unset.
 bool OverAvx2() {
     static const bool avx2 = [] {
@@ -50,6 +51,9 @@ bool OverAvx2() {
     }();
     return avx2;
 }
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__) && !ZKT_IS_16BIT
 
 bool OverAvx512() {
     static const bool avx512 = [] {
@@ -81,6 +85,18 @@ SInt32 CoveredRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage& 
 }
 #endif
 
+// Coverages x .. x + n - 1 cut to full scale into cut; whether any is not
+// zero.
+template <class Coverage> bool CutCoverage(Coverage& coverage, SInt32 x, SInt32 n, UInt16* cut) {
+    UInt32 any = 0;
+    for (SInt32 i = 0; i < n; ++i) {
+        const UInt32 c = coverage(x + i);
+        any |= c;
+        cut[i] = UInt16(std::min(c, UInt32(kFull)));
+    }
+    return any != 0;
+}
+
 template <bool kBySourceAlpha, class Coverage>
 void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage coverage) {
     SInt32 x = 0;
@@ -97,25 +113,45 @@ void OverRow(EnginePixel* d, const EnginePixel* s, SInt32 width, Coverage covera
         if (row != nullptr)
             x = kBySourceAlpha ? row(d, s, nullptr, width) : CoveredRow(d, s, width, coverage, row);
 #endif
-        for (; x + kGroup <= width; x += kGroup) {
+        // The pixels x .. x + kGroup - 1.
+        auto group = [&](SInt32 x) {
             if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x))
-                continue;
+                return;
             alignas(16) UInt16 cut[kGroup];
-            UInt32 any = 0;
-            for (SInt32 i = 0; i < kGroup; ++i) {
-                const UInt32 c = coverage(x + i);
-                any |= c;
-                cut[i] = UInt16(std::min(c, UInt32(kFull)));
-            }
-            if (any == 0)
-                continue;
+            if (!CutCoverage(coverage, x, kGroup, cut))
+                return;
             if (!sse2::OverGroupInRange(d + x) || !sse2::OverGroupInRange(s + x)) {
                 for (SInt32 i = x; i < x + kGroup; ++i)
                     CompositePixelWithOpacity(d + i, s + i, coverage(i));
-                continue;
+                return;
             }
             sse2::OverGroup(d + x, s + x, cut);
+        };
+#if defined(__GNUC__) && defined(__x86_64__) && ZKT_IS_16BIT
+        // Eight at a time where the processor has AVX2. Opaque destinations
+        // keep their shorter blend, and a group with a channel above full
+        // scale goes four at a time.
+        if (OverAvx2()) {
+            constexpr SInt32 kWide = avx2::kOverGroup;
+            for (; x + kWide <= width; x += kWide) {
+                if (kBySourceAlpha && sse2::OverOpaqueBySourceAlpha(d + x, s + x)) {
+                    group(x + kGroup);
+                    continue;
+                }
+                alignas(16) UInt16 cut[kWide];
+                if (!CutCoverage(coverage, x, kWide, cut))
+                    continue;
+                if (!avx2::InRange(d + x) || !avx2::InRange(s + x)) {
+                    group(x);
+                    group(x + kGroup);
+                    continue;
+                }
+                avx2::OverGroup(d + x, s + x, cut);
+            }
         }
+#endif
+        for (; x + kGroup <= width; x += kGroup)
+            group(x);
     }
 #endif
     for (; x < width; ++x)

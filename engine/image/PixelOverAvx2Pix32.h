@@ -157,13 +157,24 @@ inline void OverGroup(Pix32* dst, const Pix32* src, const UInt16* coverage) {
 // counted from the row's start. Returns the pixels done. Each road has a
 // loop of its own, so that nothing is decided per group.
 inline SInt32 OverRow(Pix32* dst, const Pix32* src, const UInt16* coverage, SInt32 width) {
+    // Frames larger than the cache arrive late from memory on their own:
+    // asking half a kilobyte ahead keeps the loads off the critical path.
+    constexpr SInt32 kAhead = 128;
+    auto ahead = [&](SInt32 x) {
+        _mm_prefetch(reinterpret_cast<const char*>(dst + x + kAhead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(src + x + kAhead), _MM_HINT_T0);
+    };
     SInt32 x = 0;
     if (coverage == nullptr) {
-        for (; x + kOverGroup <= width; x += kOverGroup)
+        for (; x + kOverGroup <= width; x += kOverGroup) {
+            ahead(x);
             OverGroup(dst + x, src + x, nullptr);
+        }
     } else {
-        for (; x + kOverGroup <= width; x += kOverGroup)
+        for (; x + kOverGroup <= width; x += kOverGroup) {
+            ahead(x);
             OverGroup(dst + x, src + x, coverage + x);
+        }
     }
     return x;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace zkt;
 using namespace pixtest;
 
@@ -238,6 +240,83 @@ TEST(CompositePixMaps, RowsOverOpaqueDestinations) {
         const Argb expected = {kFull, over((x * 7) % (kFull + 1), kFull - x % 200), over(kFull, 3),
                                over(0, kFull / 3)};
         ASSERT_EQ(expected, At(dst, 0, x)) << x;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rows that take every road of the row over: destinations opaque in runs
+// of four (half a wide group) or all but a few, translucent and clear,
+// clear and opaque sources, no coverage in runs, and at 16 bits channels
+// and coverages past full scale. Each pixel equals the scalar over, by the
+// source's alpha and by a given coverage.
+TEST(CompositePixMaps, MixedRowsEqualTheScalarOver) {
+    const SInt32 width = 203, height = 48;
+    UInt32 state = 7;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const UInt32 top = ZKT_IS_16BIT ? 0xFFFF : kFull;
+    auto level = [&] {
+        switch (next() % 8) {
+        case 0:
+            return UInt32(0);
+        case 1:
+            return UInt32(kFull);
+        case 2:
+            return ZKT_IS_16BIT && next() % 4 == 0 ? kFull + 1 + next() % (top - kFull) : 1u;
+        default:
+            return next() % (kFull + 1);
+        }
+    };
+    PixWorld src(width, height), dst(width, height), covered(width, height);
+    std::vector<EnginePixel> bySource, byCoverage;
+    std::vector<UInt32> coverage(size_t(width) * height);
+    for (SInt32 y = 0; y < height; ++y) {
+        for (SInt32 x = 0; x < width; ++x) {
+            EnginePixel d = Pixel({int(level()), int(level()), int(level()), int(level())});
+            EnginePixel s = Pixel({int(level()), int(level()), int(level()), int(level())});
+            switch (y % 4) {
+            case 1:
+                if (x / 4 % 2 == 0)
+                    d.alpha = EngineChannel(kFull);
+                break;
+            case 2:
+                if (x % 13 != 6)
+                    d.alpha = EngineChannel(kFull);
+                break;
+            case 3:
+                if (x / 8 % 3 == 1)
+                    s.alpha = 0;
+                break;
+            }
+            UInt32& c = coverage[size_t(y) * width + x];
+            c = y % 4 == 3 && x / 8 % 3 == 1 ? 0 : level();
+            Put(src, y, x, s);
+            Put(dst, y, x, d);
+            Put(covered, y, x, d);
+            EnginePixel e = d;
+            CompositePixelWithOpacity(&e, &s, s.alpha);
+            bySource.push_back(e);
+            e = d;
+            CompositePixelWithOpacity(&e, &s, c);
+            byCoverage.push_back(e);
+        }
+    }
+    CompositePixMaps(src, dst, nullptr, 256.0f, false);
+    for (SInt32 y = 0; y < height; ++y)
+        CompositeRowWithCoverage(covered.PixelPtr(y, 0), src.PixelPtr(y, 0), width,
+                                 &coverage[size_t(y) * width]);
+    for (SInt32 y = 0; y < height; ++y) {
+        for (SInt32 x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * width + x;
+            ASSERT_EQ(Channels(bySource[i]), At(dst, y, x)) << "by source, " << x << ", " << y;
+            ASSERT_EQ(Channels(byCoverage[i]), At(covered, y, x))
+                << "by coverage, " << x << ", " << y;
+        }
     }
 }
 

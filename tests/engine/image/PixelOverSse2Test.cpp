@@ -2,6 +2,7 @@
 // pixel, over every coverage and destination alpha the build's scale
 // allows at 8 bits and random and edge levels at 16.
 #include "image/PixelOverAvx2Pix32.h"
+#include "image/PixelOverAvx2Pix64.h"
 #include "image/PixelOverAvx512Pix32.h"
 #include "image/PixelOverSse2.h"
 
@@ -281,6 +282,42 @@ TEST(PixelOverSse2, OverOpaqueBySourceAlphaEqualsTheScalarOver) {
         }
     }
 }
+
+#if defined(__GNUC__) && defined(__x86_64__) && ZKT_IS_16BIT
+// The 16-bit AVX2 group, eight pixels at once, equals the scalar over on
+// random and edge levels of every channel and coverage; its range test
+// refuses a channel past full scale in either half.
+TEST(PixelOverSse2, Avx2OverGroupEqualsTheScalarOver16) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    constexpr int kWide = avx2::kOverGroup;
+    Lcg rng{123};
+    for (int n = 0; n < 200000; ++n) {
+        EnginePixel d[kWide], s[kWide], expected[kWide];
+        alignas(16) UInt16 cut[kWide];
+        for (int i = 0; i < kWide; ++i) {
+            d[i] = RandomPixel(rng);
+            s[i] = RandomPixel(rng);
+            cut[i] = UInt16(Level(rng));
+            expected[i] = d[i];
+            CompositePixelWithOpacity(&expected[i], &s[i], cut[i]);
+        }
+        ASSERT_TRUE(avx2::InRange(d) && avx2::InRange(s));
+        avx2::OverGroup(d, s, cut);
+        for (int i = 0; i < kWide; ++i)
+            ASSERT_TRUE(Same(expected[i], d[i])) << "round " << n << " pixel " << i;
+    }
+    EnginePixel p[kWide];
+    for (int i = 0; i < kWide; ++i)
+        p[i] = EnginePixel(0x8000, 0x8000, 0, 0x8000);
+    EXPECT_TRUE(avx2::InRange(p));
+    for (int i : {0, 3, 4, 7}) {
+        p[i].green = 0x8001;
+        EXPECT_FALSE(avx2::InRange(p)) << i;
+        p[i].green = 0;
+    }
+}
+#endif
 
 #if ZKT_IS_16BIT
 // Channels past full scale are not the kernels' to take: the range test
