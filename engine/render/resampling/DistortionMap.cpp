@@ -364,6 +364,28 @@ void FixedDistortionMap::Pin(PinMode, const DistortionEdgePin& pin, LightMap*) {
     fFieldsPending = false;
 }
 
+void FixedDistortionMap::Pin(PinMode, const DistortionEdgePin& pin, LightMap*, Host* host) {
+    if (IsCanceled() || !fPoints)
+        return;
+    SInt32 rows = 0;
+    while (rows < fHeight &&
+           !(fLineUsed[rows] && (fLineStart[rows] < 0 || fLineEnd[rows] >= fWidth)))
+        ++rows;
+    const bool halve = fFieldsPending;
+    BandedRows(host, rows, 0, [&](SInt32 r) {
+        if (!fLineUsed[r] || IsCanceled())
+            return;
+        Fixed24Point* p = LineStart(r);
+        for (long c = fLineStart[r]; c <= fLineEnd[r]; ++c) {
+            if (halve)
+                p[c].v >>= 1;
+            pin.FixedPin(r, c, p[c]);
+        }
+    });
+    if (rows == fHeight)
+        fFieldsPending = false;
+}
+
 namespace {
 
 inline void Attenuate(long line, long column, Fixed24Point& p, SInt32 a) {

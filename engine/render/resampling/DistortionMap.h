@@ -167,6 +167,9 @@ public:
 
     // The mode and light map are already folded into the edge pin.
     void Pin(PinMode mode, const DistortionEdgePin& pin, LightMap* lightMap);
+    // The same in bands of rows on the host's queue (the rows are
+    // independent): the rows above the first whose span leaves the map.
+    void Pin(PinMode mode, const DistortionEdgePin& pin, LightMap* lightMap, Host* host);
     // Blends 0..1024 of image line `line` and the next, one per map column.
     void ApplyPixelChooser(long line, const SInt32* blends, const SInt32* nextBlends,
                            PixelChooser* chooser);
