@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 
 namespace {
@@ -37,6 +38,46 @@ size_t BlockBytes(int64_t count, size_t size) {
 }
 
 } // namespace
+
+// A size's plans, made on buffers of these alignments and run on any
+// others of the same.
+struct FFT2D::KeptPlans {
+    int32_t width = 0;
+    int32_t height = 0;
+    int realAlignment = 0;
+    int complexAlignment = 0;
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+    fftwf_plan chunks[kChunkPlanCount] = {};
+    ChunkState chunkState = kChunksUntried;
+};
+
+FFT2D::KeptPlans* FFT2D::FindKeptPlans() const {
+    // Never freed: objects of the other build may still hold the plans
+    // when this module goes, and FFTW stays loaded.
+    constexpr int kKeptSizes = 8;
+    static KeptPlans* store[kKeptSizes] = {};
+    static int kept = 0;
+    const int realAlignment = fftwf_alignment_of(fReal.data);
+    const int complexAlignment = fftwf_alignment_of(&fComplex.data[0][0]);
+    for (int i = 0; i < kept; ++i) {
+        KeptPlans* p = store[i];
+        if (p->width == fWidth && p->height == fHeight && p->realAlignment == realAlignment &&
+            p->complexAlignment == complexAlignment)
+            return p;
+    }
+    if (kept == kKeptSizes)
+        return nullptr;
+    auto* p = new (std::nothrow) KeptPlans;
+    if (!p)
+        return nullptr;
+    p->width = fWidth;
+    p->height = fHeight;
+    p->realAlignment = realAlignment;
+    p->complexAlignment = complexAlignment;
+    store[kept++] = p;
+    return p;
+}
 
 FFT2D::~FFT2D() {
     Free();
@@ -93,8 +134,20 @@ void FFT2D::MakePlan(fftwf_plan& plan, bool& hasPlan, bool inverse) {
     if (hasPlan)
         return;
     ZktFftwPlannerScope planner;
-    plan = inverse ? fftwf_plan_dft_c2r_2d(fHeight, fWidth, fComplex.data, fReal.data, kPlanFlags)
+    auto make = [&] {
+        return inverse
+                   ? fftwf_plan_dft_c2r_2d(fHeight, fWidth, fComplex.data, fReal.data, kPlanFlags)
                    : fftwf_plan_dft_r2c_2d(fHeight, fWidth, fReal.data, fComplex.data, kPlanFlags);
+    };
+    if (KeptPlans* kept = FindKeptPlans()) {
+        fftwf_plan& shared = inverse ? kept->inverse : kept->forward;
+        if (!shared)
+            shared = make();
+        plan = shared;
+        fKeptPlans = true;
+    } else {
+        plan = make();
+    }
     hasPlan = plan != nullptr;
 }
 
@@ -104,7 +157,11 @@ void FFT2D::Transform(fftwf_plan& plan, bool& hasPlan, bool inverse) {
     MakePlan(plan, hasPlan, inverse);
     if (!hasPlan)
         return;
-    fftwf_execute(plan);
+    // On these buffers: a kept plan may have been made on another object's.
+    if (inverse)
+        fftwf_execute_dft_c2r(plan, fComplex.data, fReal.data);
+    else
+        fftwf_execute_dft_r2c(plan, fReal.data, fComplex.data);
     ScaleRows(inverse, 0, fHeight - 1);
 }
 
@@ -150,8 +207,42 @@ std::string PlanShape(const fftwf_plan plan) {
 bool FFT2D::PrepareChunks() {
     if (!fReal.data)
         return false;
-    if (fChunkState == kChunksUntried)
-        fChunkState = MakeChunkPlans() ? kChunksReady : kChunksRefused;
+    if (fChunkState != kChunksUntried)
+        return fChunkState == kChunksReady;
+    MakePlan(fForwardPlan, fHasForwardPlan, false);
+    MakePlan(fInversePlan, fHasInversePlan, true);
+    if (fKeptPlans) {
+        ZktFftwPlannerScope planner;
+        KeptPlans* kept = FindKeptPlans();
+        if (kept->chunkState != kChunksUntried) {
+            std::copy(kept->chunks, kept->chunks + kChunkPlanCount, fChunkPlans);
+            fChunkState = kept->chunkState;
+            return fChunkState == kChunksReady;
+        }
+    }
+    fChunkState = MakeChunkPlans() ? kChunksReady : kChunksRefused;
+    if (fKeptPlans) {
+        ZktFftwPlannerScope planner;
+        KeptPlans* kept = FindKeptPlans();
+        if (fChunkState == kChunksRefused) {
+            for (fftwf_plan& plan : fChunkPlans) {
+                if (plan)
+                    fftwf_destroy_plan(plan);
+                plan = nullptr;
+            }
+        }
+        if (kept->chunkState == kChunksUntried) {
+            std::copy(fChunkPlans, fChunkPlans + kChunkPlanCount, kept->chunks);
+            kept->chunkState = fChunkState;
+        } else {
+            // Another object's plans came first: the same, so take those.
+            for (fftwf_plan plan : fChunkPlans)
+                if (plan)
+                    fftwf_destroy_plan(plan);
+            std::copy(kept->chunks, kept->chunks + kChunkPlanCount, fChunkPlans);
+            fChunkState = kept->chunkState;
+        }
+    }
     return fChunkState == kChunksReady;
 }
 
@@ -259,7 +350,12 @@ void FFT2D::Free() {
     if (fComplex.data)
         fftwf_free(fComplex.data);
     fComplex = ComplexBuffer2D();
-    if (fHasInversePlan || fHasForwardPlan || fChunkState != kChunksUntried) {
+    if (fKeptPlans) {
+        for (fftwf_plan& plan : fChunkPlans)
+            plan = nullptr;
+        fChunkState = kChunksUntried;
+        fKeptPlans = false;
+    } else if (fHasInversePlan || fHasForwardPlan || fChunkState != kChunksUntried) {
         ZktFftwPlannerScope planner;
         if (fHasInversePlan)
             fftwf_destroy_plan(fInversePlan);

@@ -6,7 +6,10 @@
 // Use: SetSize, fill GetRealBuffer(), Forward, read or change
 // GetComplexBuffer(), Inverse, read the real buffer; any number of rounds
 // may follow one SetSize. Plans are made lazily on the first Forward or
-// Inverse after a (re)allocation and survive while the total size stays.
+// Inverse after a (re)allocation and survive while the total size stays;
+// the first few sizes' plans are kept for the module's life and shared by
+// every object of that size (the planner, given the same problem, would
+// make the very same plan again).
 // Only the host's calling thread may use an object, but for the chunk
 // operations below: once PrepareChunks has said yes, threads may run
 // distinct chunks of one pass at once.
@@ -124,4 +127,12 @@ private:
     ComplexBuffer2D fComplex;
     fftwf_plan fChunkPlans[kChunkPlanCount] = {};
     ChunkState fChunkState = kChunksUntried;
+    // The plans above belong to the module's store of kept plans, not to
+    // this object.
+    bool fKeptPlans = false;
+
+    struct KeptPlans;
+    // The store's plans for this size and these buffers' alignments; made
+    // on first use while the store has room, else null. Planner lock held.
+    KeptPlans* FindKeptPlans() const;
 };

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,6 +82,42 @@ TEST(DeGrainSample, AnalysisMeansBinsAndFillsTheGaps) {
     }
     EXPECT_GT(empty, 20); // the bins above the highest filled one fall to 0
     EXPECT_EQ(0.0f, s.guard);
+}
+
+// Bins summed in groups on threads at once come out as the walk over every
+// cell sums them: each bin's sum in raster order.
+TEST(DeGrainSample, BinsSummedInGroupsGiveTheWalksBits) {
+    constexpr int kW = 250, kH = 120;
+    FFT2D fft;
+    fft.SetSize(kW, kH, 0, 0);
+    for (int i = 0; i < kW * kH; ++i)
+        fft.GetRealBuffer().data[i] = Pseudo(i) * 100.0f;
+    fft.Forward();
+    const auto& spectrum = fft.GetComplexBuffer();
+    DeGrainSample geometry;
+    geometry.SetTransformSize(kW, kH, 1.0f);
+    std::vector<uint8_t> bins;
+    std::vector<float> magnitudes;
+    for (int r = 0; r < kH; ++r)
+        for (int c = 0; c < spectrum.columns; ++c) {
+            bins.push_back(uint8_t(geometry.Bin(c, r)));
+            magnitudes.push_back(DeGrainSample::Magnitude(spectrum.data[r * spectrum.columns + c]));
+        }
+    DeGrainSample walk, grouped;
+    walk.SetTransformSize(kW, kH, 1.0f);
+    grouped.SetTransformSize(kW, kH, 1.0f);
+    walk.AnalyzeBinned(fft, bins.data(), magnitudes.data());
+    grouped.AnalyzeBinnedInGroups(fft, bins.data(), magnitudes.data(), [](auto&& sums) {
+        const int32_t ranges[][2] = {{41, 63}, {0, 4}, {5, 40}};
+        std::vector<std::thread> threads;
+        for (const auto& range : ranges)
+            threads.emplace_back([&sums, range] { sums(range[0], range[1]); });
+        for (std::thread& thread : threads)
+            thread.join();
+    });
+    EXPECT_EQ(0, std::memcmp(walk.profile, grouped.profile, sizeof walk.profile));
+    EXPECT_EQ(0, std::memcmp(walk.counts, grouped.counts, sizeof walk.counts));
+    EXPECT_EQ(walk.guard, grouped.guard);
 }
 
 TEST(DeGrainSample, UniformSampleHasNoGrainAndPassesWhatTheFrameHas) {

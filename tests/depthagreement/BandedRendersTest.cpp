@@ -327,6 +327,11 @@ const BandedCase kBanded[] = {
      {"Motion Blur On=1", "Motion Blur Smoothness=Smoothest", "Adaptive Motion Blur=0",
       "Rotate=0@0,90@1"},
      {"--frames", "1"}},
+    // Geometry, third round: the sphere transition on non-square pixels (its
+    // square-pixel images cleared in bands), the twirl's edges pinned in bands
+    // on fields (their lines halved first).
+    {"ZKT SphereTran", {"Tumble=30", "Spin=20"}, {"--aspect", "3/2"}},
+    {"ZKT Twirl", {"Pin=Pin Edges", "Outside Soften=50"}, {"--fields", "upper"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -1,12 +1,14 @@
 // The 2-D real FFT wrapper: the round trip, the scale of a constant image,
 // the half-spectrum layout of odd widths, the kept plans of an unchanged
-// total size, the recovery after a failed allocation and the chunked passes.
+// total size, the recovery after a failed allocation, the chunked passes and
+// the plans kept for every object of a size.
 #include "FFT2D.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -155,6 +157,42 @@ TEST(FFT2D, ChunkedPassesGiveTheWholeFrameBits) {
         chunked.ScaleRows(true, 0, chunked.GetHeight() - 1);
         EXPECT_EQ(0, std::memcmp(ra.data, rb.data, size_t(ra.columns) * ra.rows * sizeof(float)))
             << size.first << "x" << size.second;
+    }
+}
+
+// Plans are kept per size and shared: an object of a size seen before runs
+// the plans its predecessor made, after that one is gone, on its own
+// buffers, to the same bits.
+TEST(FFT2D, AnotherObjectOfTheSizeRunsTheKeptPlansToTheSameBits) {
+    for (int round = 0; round < 2; ++round) {
+        auto first = std::make_unique<FFT2D>();
+        first->SetSize(1920, 1080, 0, 0);
+        FillRamp(*first);
+        ASSERT_TRUE(first->PrepareChunks());
+        first->Forward();
+        const FFT2D::ComplexBuffer2D& c = first->GetComplexBuffer();
+        const float* values = &c.data[0][0];
+        const std::vector<float> made(values, values + size_t(c.columns) * c.rows * 2);
+        first.reset();
+
+        FFT2D second;
+        second.SetSize(1920, 1080, 0, 0);
+        FillRamp(second);
+        ASSERT_TRUE(second.PrepareChunks());
+        for (int32_t i = 0; i < second.RowChunks(); ++i)
+            second.ForwardRowChunk(i);
+        for (int32_t i = 0; i < second.ColumnChunks(); ++i)
+            second.ForwardColumnChunk(i);
+        second.ScaleRows(false, 0, second.GetHeight() - 1);
+        const FFT2D::ComplexBuffer2D& d = second.GetComplexBuffer();
+        EXPECT_EQ(0, std::memcmp(made.data(), &d.data[0][0], made.size() * sizeof(float)));
+        second.Inverse();
+        FFT2D third;
+        third.SetSize(1900, 1070, 20, 10);
+        FillRamp(third);
+        third.Forward();
+        EXPECT_EQ(0, std::memcmp(made.data(), &third.GetComplexBuffer().data[0][0],
+                                 made.size() * sizeof(float)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "controls/AEPresetHeaderControl.h"
 #include "controls/AEStandardControls.h"
 #include "image/PixWorldBands.h"
+#include "image/WorkImage.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/resampling/ResizePixMap.h"
 #include "render/sphere/DrawSphere.h"
@@ -10,6 +11,7 @@
 #include "shell/ShellLayer.h"
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -173,9 +175,15 @@ SInt32 SphereFilter::Render(PixWorld& source, PixWorld& destination) {
     SquarePixels square(*this);
     const SInt32 width = SquarePixelWidth(source.Width(), aspect);
     const SInt32 height = source.Height();
-    PixWorld squareSource(width, height), squareDestination(width, height);
+    // Cleared in bands, as the images' own clearing would have left them.
+    const bool boxed = width <= INT16_MAX && height <= INT16_MAX;
+    const ShortRect box(0, 0, SInt16(boxed ? height : 0), SInt16(boxed ? width : 0));
+    PixWorld squareSource = boxed ? ImageToOverwrite(box) : PixWorld(width, height);
+    PixWorld squareDestination = boxed ? ImageToOverwrite(box) : PixWorld(width, height);
     if (!squareSource.Valid() || !squareDestination.Valid())
         return kOutOfMemory;
+    FillInBands(GetHost(), squareSource, EnginePixel::Transparent);
+    FillInBands(GetHost(), squareDestination, EnginePixel::Transparent);
     ResizePixMap(GetHost(), source, squareSource, false, false);
     SInt32 result = RenderSphere(squareSource, squareDestination);
     if (result == 0) {
@@ -248,7 +256,7 @@ SInt32 SphereFilter::RenderSphere(const PixWorld& source, const PixWorld& destin
     const bool shadowOn = IsChecked(kCtlDropShadowOn);
     PixWorld shadow;
     if (shadowOn) {
-        shadow.Size(destination.Box());
+        shadow = ImageToOverwrite(destination.Box());
         if (!shadow.Valid())
             ThrowMemoryError();
         FillInBands(GetHost(), shadow, EnginePixel::Transparent);

@@ -3,6 +3,7 @@
 #include "jobs/BandedRows.h"
 #include "foundation/ProcessorFeatures.h"
 #include "jobs/ProgressReporter.h"
+#include "zktport/VirtualMemory.h"
 #include "render/procedural/PerlinImprovedNoise.h"
 
 #include <algorithm>
@@ -50,16 +51,28 @@ inline EngineChannel ToChannel(float v) {
 } // namespace
 
 CausticRenderer::CausticRenderer(const PixWorld& destination, ProgressReporter* progress,
-                                 bool lowQuality, SInt32 density, double contrast)
-    : fLight(static_cast<float*>(std::calloc(size_t(std::max(destination.Width(), 0)) *
-                                                     size_t(std::max(destination.Height(), 0)) * 4 +
-                                                 1,
-                                             sizeof(float)))),
-      fDestination(&destination), fProgress(progress), fLowQuality(lowQuality),
+                                 bool lowQuality, SInt32 density, double contrast, Host* host)
+    : fDestination(&destination), fProgress(progress), fLowQuality(lowQuality),
       fDensity(lowQuality ? 1 : std::clamp<SInt32>(density, 1, 64)), fContrast(contrast),
-      fWidth(destination.Width()), fHeight(destination.Height()) {
-    if (!fLight)
+      fWidth(destination.Width()), fHeight(destination.Height()), fHost(host) {
+    fLight.reset(static_cast<float*>(ClearedBlock(size_t(std::max(fWidth, 0)) * 4, sizeof(float))));
+}
+
+void CausticRenderer::Free::operator()(void* p) const {
+    VirtualFree(p, 0, MEM_RELEASE);
+}
+
+void* CausticRenderer::ClearedBlock(size_t rowCount, size_t size) const {
+    const size_t rows = size_t(std::max(fHeight, 0));
+    const size_t rowBytes = rowCount * size;
+    auto* block =
+        static_cast<unsigned char*>(zkt_virtual_alloc_to_overwrite(rows * rowBytes + size));
+    if (!block)
         throw std::bad_alloc();
+    std::memset(block + rows * rowBytes, 0, size);
+    BandedRows(fHost, SInt32(rows), 0,
+               [&](SInt32 y) { std::memset(block + size_t(y) * rowBytes, 0, rowBytes); });
+    return block;
 }
 
 void CausticRenderer::WriteResult(Host* host) {
@@ -106,8 +119,8 @@ void CausticRenderer::WriteRow(SInt32 i, bool applyContrast, float exponent, flo
 }
 
 ImmediateRenderer::ImmediateRenderer(const PixWorld& destination, ProgressReporter* progress,
-                                     bool lowQuality, SInt32 density, double contrast)
-    : CausticRenderer(destination, progress, lowQuality, density, contrast),
+                                     bool lowQuality, SInt32 density, double contrast, Host* host)
+    : CausticRenderer(destination, progress, lowQuality, density, contrast, host),
       fStep(caustics::To16(float(1.0 / double(fDensity)))),
       fWeight(float(SInt32((SInt64(fStep) * fStep + 0x8000) >> 16)) * (1.0f / 65536.0f)) {}
 
@@ -203,10 +216,7 @@ bool ImmediateRenderer::SetUniformLight(const CausticVertex& light) {
     fShare[1] = light.red * weight;
     fShare[2] = light.green * weight;
     fShare[3] = light.blue * weight;
-    fCounts.reset(
-        static_cast<UInt32*>(std::calloc(size_t(fWidth) * size_t(fHeight) + 1, sizeof(UInt32))));
-    if (!fCounts)
-        throw std::bad_alloc();
+    fCounts.reset(static_cast<UInt32*>(ClearedBlock(size_t(fWidth), sizeof(UInt32))));
     return true;
 }
 

@@ -28,8 +28,9 @@ class CausticRenderer {
 public:
     // The light buffer takes the destination's size, cleared; low quality
     // takes one point per cell.
+    // With a host the buffers are cleared in bands on its queue.
     CausticRenderer(const PixWorld& destination, ProgressReporter* progress, bool lowQuality,
-                    SInt32 density, double contrast);
+                    SInt32 density, double contrast, Host* host = nullptr);
     virtual ~CausticRenderer() = default;
     CausticRenderer(const CausticRenderer&) = delete;
     CausticRenderer& operator=(const CausticRenderer&) = delete;
@@ -73,9 +74,14 @@ protected:
 
     // Zeroed blocks from calloc: fresh pages cost nothing until the bands
     // first touch them.
+    // Pages that may come back with an earlier block's bytes, cleared here
+    // in bands: no serial clearing or first touch of the whole frame.
     struct Free {
-        void operator()(void* p) const { std::free(p); }
+        void operator()(void* p) const;
     };
+    // rowCount elements of size bytes per row of the buffer and one more,
+    // all 0; throws std::bad_alloc.
+    void* ClearedBlock(size_t rowCount, size_t size) const;
     std::unique_ptr<float[], Free> fLight;
     const PixWorld* fDestination;
     ProgressReporter* fProgress;
@@ -84,13 +90,14 @@ protected:
     double fContrast;
     SInt32 fWidth;
     SInt32 fHeight;
+    Host* fHost; // not owned; null clears on this thread
 };
 
 // Spreads each cell's light over a density x density lattice at once.
 class ImmediateRenderer : public CausticRenderer {
 public:
     ImmediateRenderer(const PixWorld& destination, ProgressReporter* progress, bool lowQuality,
-                      SInt32 density, double contrast);
+                      SInt32 density, double contrast, Host* host = nullptr);
 
     void AddQuadInRows(const CausticVertex& ul, const CausticVertex& ur, const CausticVertex& ll,
                        const CausticVertex& lr, SInt32 firstRow, SInt32 lastRow) override;

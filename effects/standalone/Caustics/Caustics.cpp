@@ -307,7 +307,7 @@ void Caustics::RenderCore(const PixWorld& src, PixWorld& dst) {
     if (view == 0) {
         const bool low = GetQuality() != 2;
         {
-            ImmediateRenderer renderer(dst, &mProgress, low, density, contrast);
+            ImmediateRenderer renderer(dst, &mProgress, low, density, contrast, GetHost());
             caustics::RenderCaustics(renderer, waves, colourImage, colour, height, areaScale,
                                      projection, brightness, wispiness, &mProgress, GetHost());
             renderer.WriteResult(GetHost());

@@ -7,6 +7,7 @@
 #include "GrainRect.h"
 #include "image/BlendFrames.h"
 #include "jobs/BandedRows.h"
+#include "jobs/BankQueue.h"
 #include "shell/AEHost.h"
 #include "shell/ShellLayer.h"
 
@@ -204,7 +205,20 @@ void DeGrain::FilterChannel(float strength, SInt32 j) {
     });
     DeGrainSample frame;
     frame.SetTransformSize(tw, th, 1.0f);
-    frame.AnalyzeBinned(*filterFFT, bins.data(), magnitudes.data());
+    // The sums per bin in groups of bins, one for each thread that takes
+    // bands, each bin's in raster order.
+    BankQueue* queue = GetHost() != nullptr ? GetHost()->GetBankQueue() : nullptr;
+    HostBands groups(GetHost(), 0, DeGrainSample::kBins,
+                     queue != nullptr ? queue->GetWorkerCount() + 1 : 1);
+    if (groups.Queued()) {
+        groups.CallerRunsBands();
+        frame.AnalyzeBinnedInGroups(*filterFFT, bins.data(), magnitudes.data(), [&](auto&& sums) {
+            groups.Run(kNoAbortPolling,
+                       [&](SInt32, SInt32 first, SInt32 last) { sums(first, last); });
+        });
+    } else {
+        frame.AnalyzeBinned(*filterFFT, bins.data(), magnitudes.data());
+    }
     w.ComputeGain(frame.profile, strength * 10.0f);
     BandedRows(GetHost(), spectrum.rows, 0, [&](SInt32 r) {
         fftwf_complex* row = spectrum.data + size_t(r) * columns;

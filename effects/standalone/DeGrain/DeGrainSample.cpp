@@ -97,6 +97,11 @@ void DeGrainSample::AnalyzeBinned(const FFT2D& transform, const uint8_t* bins,
     FinishAnalysis(transform);
 }
 
+size_t DeGrainSample::SpectrumCells(const FFT2D& transform) {
+    const FFT2D::ComplexBuffer2D& spectrum = transform.GetComplexBuffer();
+    return size_t(spectrum.rows) * size_t(spectrum.columns);
+}
+
 void DeGrainSample::FinishAnalysis(const FFT2D& transform) {
     const FFT2D::ComplexBuffer2D& spectrum = transform.GetComplexBuffer();
     if (spectrum.data)

@@ -42,6 +42,33 @@ struct DeGrainSample {
     // The same from each cell's bin and magnitude, made ahead in raster
     // order of the half spectrum.
     void AnalyzeBinned(const FFT2D& transform, const uint8_t* bins, const float* magnitudes);
+    // The same with the bins in groups: runGroups(sums) calls sums(first,
+    // last) once for each of some ranges of bins that cover them all, on
+    // any threads at once; each bin is summed in raster order all the same.
+    template <class RunGroups>
+    void AnalyzeBinnedInGroups(const FFT2D& transform, const uint8_t* bins, const float* magnitudes,
+                               RunGroups&& runGroups) {
+        const size_t cells = SpectrumCells(transform);
+        runGroups([&](int32_t first, int32_t last) {
+            // Sums of its own on the stack: no group writes a line another
+            // one sums in.
+            float sums[kBins] = {};
+            int32_t hits[kBins] = {};
+            for (size_t i = 0; i < cells; ++i) {
+                const int32_t b = bins[i];
+                if (b < first || b > last)
+                    continue;
+                sums[b] += magnitudes[i];
+                ++hits[b];
+            }
+            for (int32_t b = first; b <= last; ++b) {
+                profile[b] = sums[b];
+                counts[b] = hits[b];
+            }
+        });
+        guard = 0.0f;
+        FinishAnalysis(transform);
+    }
     static float Magnitude(const fftwf_complex& cell) {
         return float(std::hypot(cell[0], cell[1]));
     }
@@ -59,6 +86,7 @@ struct DeGrainSample {
 private:
     // The mean per bin, the zero frequency taken out, and the empty bins.
     void FinishAnalysis(const FFT2D& transform);
+    static size_t SpectrumCells(const FFT2D& transform);
 };
 
 static_assert(sizeof(DeGrainSample) == 133 * 4, "a profile is 133 words");

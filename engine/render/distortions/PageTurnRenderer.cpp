@@ -4,6 +4,8 @@
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
 #include "image/BandedImageOps.h"
+#include "image/PixWorldBands.h"
+#include "image/WorkImage.h"
 #include "jobs/Host.h"
 #include "platform/Handles.h"
 
@@ -24,11 +26,12 @@ enum : uint32_t {
     kDirection = 48,
 };
 
-// A frame-sized image with pixel memory, or the memory alert and -108.
+// A frame-sized image with pixel memory, cleared in bands, or the memory
+// alert and -108.
 std::unique_ptr<PixWorld> NewFaceImage(Host* host, const ShortRect& box) {
     std::unique_ptr<PixWorld> image;
     try {
-        image = std::make_unique<PixWorld>(box);
+        image = std::make_unique<PixWorld>(ImageToOverwrite(box));
     } catch (const std::bad_alloc&) {
     }
     if (!image || !image->BaseAddress()) {
@@ -36,6 +39,7 @@ std::unique_ptr<PixWorld> NewFaceImage(Host* host, const ShortRect& box) {
         const OSErr err = MemError();
         throw LException(err != 0 ? err : -108);
     }
+    FillInBands(host, *image, EnginePixel::Transparent);
     return image;
 }
 

@@ -6,6 +6,7 @@
 #include "image/WorkImage.h"
 #include "jobs/BandedRows.h"
 #include "jobs/ProgressReporter.h"
+#include "zktport/VirtualMemory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,11 +70,9 @@ VariablePWBlur::VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, 
         UInt64(paddedWidth + 1) * UInt64(paddedHeight + 1) > kMaxTableBytes / sizeof(Sums))
         RefuseTables(fWidth, fHeight, fBorderX, fBorderY);
     const UInt64 count = UInt64(fPaddedWidth + 1) * UInt64(fPaddedHeight + 1);
-    try {
-        fTable.reset(new Sums[size_t(count)]);
-    } catch (const std::bad_alloc&) {
+    fTable.reset(static_cast<Sums*>(zkt_virtual_alloc_to_overwrite(size_t(count) * sizeof(Sums))));
+    if (!fTable)
         ThrowPixelMemoryError();
-    }
     // The leading row stays 0: the sums before the table. The leading
     // column is cleared with each row's sums, where the row's pages are
     // first touched.
@@ -81,6 +80,10 @@ VariablePWBlur::VariablePWBlur(ProgressReporter* reporter, const PixWorld& src, 
 }
 
 VariablePWBlur::~VariablePWBlur() = default;
+
+void VariablePWBlur::PagesFree::operator()(Sums* table) const {
+    VirtualFree(table, 0, MEM_RELEASE);
+}
 
 bool VariablePWBlur::Banded() const {
     return HostBands(fHost, 0, 2, 2).Queued();
@@ -201,6 +204,73 @@ void VariablePWBlur::SumSums(float from, float to) {
     }
 }
 
+void VariablePWBlur::BuildDoubleSums(float from, float to) {
+    if (Empty())
+        return;
+    const float middle = from + (to - from) * 0.5f;
+    auto pixelSums = [&](const EnginePixel& p) {
+        const UInt32 a = p.alpha;
+        return Sums{a, PremultiplyChannel(p.red, a), PremultiplyChannel(p.green, a),
+                    PremultiplyChannel(p.blue, a)};
+    };
+    auto add = [](Sums& to, const Sums& v) {
+        to.alpha += v.alpha;
+        to.red += v.red;
+        to.green += v.green;
+        to.blue += v.blue;
+    };
+    // Row i's sums of its running sums along the row.
+    auto rowSums = [&](SInt32 i, Sums* out) {
+        const EnginePixel* s = fView.Row(std::clamp(i - fBorderY, 0, fHeight - 1));
+        Sums run{0, 0, 0, 0}, runOfRuns{0, 0, 0, 0};
+        for (SInt32 j = 0; j < fPaddedWidth; ++j) {
+            add(run, pixelSums(s[std::clamp(j - fBorderX, 0, fWidth - 1)]));
+            add(runOfRuns, run);
+            out[j] = runOfRuns;
+        }
+    };
+    if (Banded()) {
+        ReportRows(from, middle);
+        ReportRows(middle, to);
+        QueuedBands(fHost, fPaddedHeight, [&](SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i) {
+                Row(i)[-1] = Sums{0, 0, 0, 0};
+                rowSums(i, Row(i));
+            }
+        });
+        // Then the same twice down each column.
+        QueuedBands(fHost, fPaddedWidth, [&](SInt32 first, SInt32 last) {
+            std::vector<Sums> runs(size_t(last - first + 1), Sums{0, 0, 0, 0});
+            std::vector<Sums> runsOfRuns(runs);
+            for (SInt32 i = 0; i < fPaddedHeight; ++i) {
+                Sums* row = Row(i) + first;
+                for (size_t k = 0; k < runs.size(); ++k) {
+                    add(runs[k], row[k]);
+                    add(runsOfRuns[k], runs[k]);
+                    row[k] = runsOfRuns[k];
+                }
+            }
+        });
+        return;
+    }
+    // One sweep: each row's sums along it, their running sums down the
+    // columns, and those added to the row above.
+    ReportRows(from, middle);
+    ReportRows(middle, to);
+    std::vector<Sums> columnRuns(size_t(fPaddedWidth), Sums{0, 0, 0, 0});
+    for (SInt32 i = 0; i < fPaddedHeight; ++i) {
+        const Sums* above = Row(i - 1);
+        Sums* out = Row(i);
+        out[-1] = Sums{0, 0, 0, 0};
+        rowSums(i, out);
+        for (SInt32 j = 0; j < fPaddedWidth; ++j) {
+            add(columnRuns[size_t(j)], out[j]);
+            out[j] = above[j];
+            add(out[j], columnRuns[size_t(j)]);
+        }
+    }
+}
+
 void VariablePWBlur::getBlur(EnginePixel* out, SInt32 x, SInt32 y, SInt32 rx, SInt32 ry) const {
     rx = std::max<SInt32>(rx, 0);
     ry = std::max<SInt32>(ry, 0);
@@ -254,8 +324,7 @@ VariablePWTriangleBlur::VariablePWTriangleBlur(ProgressReporter* reporter, const
     : VariablePWBlur(reporter, src, TriangleBorder(maxRadiusX), TriangleBorder(maxRadiusY), host) {}
 
 void VariablePWTriangleBlur::initialize() {
-    BuildSums(0.0f, 0.5f);
-    SumSums(0.5f, 1.0f);
+    BuildDoubleSums(0.0f, 1.0f);
 }
 
 EnginePixel VariablePWTriangleBlur::getBlurInt(SInt32 x, SInt32 y, SInt32 rx, SInt32 ry) const {

@@ -56,6 +56,11 @@ protected:
     bool Banded() const;
     void ReportRows(float from, float to) const;
     void SumColumns();
+    // BuildSums then SumSums in one go, with the progress of both: the
+    // sums of sums are taken along each row and then down each column (the
+    // two directions commute modulo 2^64), so the table is swept twice in
+    // bands and once on one thread instead of four times.
+    void BuildDoubleSums(float from, float to);
 
     // T[i][j] of padded row i and column j; row and column -1 read 0.
     const Sums& At(SInt32 i, SInt32 j) const {
@@ -76,7 +81,12 @@ protected:
 private:
     Sums* Row(SInt32 i) { return &fTable[size_t(i + 1) * size_t(fPaddedWidth + 1) + 1]; }
 
-    std::unique_ptr<Sums[]> fTable;
+    // Pages that may hold an earlier table's bytes: every word is written
+    // before it is read.
+    struct PagesFree {
+        void operator()(Sums* table) const;
+    };
+    std::unique_ptr<Sums[], PagesFree> fTable;
 };
 
 class VariablePWBoxBlur : public VariablePWBlur {

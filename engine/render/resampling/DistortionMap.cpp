@@ -2,10 +2,13 @@
 
 #include "foundation/LException.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 #include "platform/Handles.h"
+#include "zktport/VirtualMemory.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 ZKT_BEGIN_NAMESPACE
@@ -244,10 +247,41 @@ FixedDistortionMap::~FixedDistortionMap() {
     Release();
 }
 
-void FixedDistortionMap::Release() {
+void FixedDistortionMap::AllocatePointsInBands(Host* host) {
     if (fPoints)
+        return;
+    const size_t rowBytes = size_t(fWidth) * sizeof(Fixed24Point);
+    const std::int64_t bytes = std::int64_t(rowBytes) * fHeight;
+    if (bytes > std::numeric_limits<SInt32>::max())
+        throw LException(kAssertCode);
+    auto* points = static_cast<Fixed24Point*>(
+        zkt_virtual_alloc_to_overwrite(size_t(std::max<std::int64_t>(bytes, 1))));
+    if (!points)
+        throw LException(kAssertCode);
+    Fixed24Point** rows = nullptr;
+    try {
+        rows = NewArray<Fixed24Point*>(fHeight);
+    } catch (...) {
+        VirtualFree(points, 0, MEM_RELEASE);
+        throw;
+    }
+    fPoints = points;
+    fPointPages = true;
+    delete[] fRowPoints;
+    fRowPoints = rows;
+    for (SInt32 r = 0; r < fHeight; ++r)
+        fRowPoints[r] = fPoints + size_t(r) * size_t(fWidth);
+    BandedRows(host, fHeight, 0,
+               [&](SInt32 r) { std::memset(static_cast<void*>(fRowPoints[r]), 0, rowBytes); });
+}
+
+void FixedDistortionMap::Release() {
+    if (fPoints && fPointPages)
+        VirtualFree(fPoints, 0, MEM_RELEASE);
+    else if (fPoints)
         DisposePtr(fPoints);
     fPoints = nullptr;
+    fPointPages = false;
     delete[] fRowPoints;
     fRowPoints = nullptr;
     for (SInt32** a :
@@ -328,6 +362,28 @@ void FixedDistortionMap::Pin(PinMode, const DistortionEdgePin& pin, LightMap*) {
         }
     }
     fFieldsPending = false;
+}
+
+void FixedDistortionMap::Pin(PinMode, const DistortionEdgePin& pin, LightMap*, Host* host) {
+    if (IsCanceled() || !fPoints)
+        return;
+    SInt32 rows = 0;
+    while (rows < fHeight &&
+           !(fLineUsed[rows] && (fLineStart[rows] < 0 || fLineEnd[rows] >= fWidth)))
+        ++rows;
+    const bool halve = fFieldsPending;
+    BandedRows(host, rows, 0, [&](SInt32 r) {
+        if (!fLineUsed[r] || IsCanceled())
+            return;
+        Fixed24Point* p = LineStart(r);
+        for (long c = fLineStart[r]; c <= fLineEnd[r]; ++c) {
+            if (halve)
+                p[c].v >>= 1;
+            pin.FixedPin(r, c, p[c]);
+        }
+    });
+    if (rows == fHeight)
+        fFieldsPending = false;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
 class LightMap;
 class PixelChooser;
 class ProcessMap;
@@ -88,6 +89,11 @@ public:
                        bool withLineGroupB, FilterQuality quality, bool hasAlpha,
                        bool allocatePoints);
     virtual ~FixedDistortionMap();
+    // For a map made without its points: the points, cleared to 0 in bands
+    // on the host's queue (on this thread without one) on pages that may
+    // have held an earlier block, so no thread clears or first touches the
+    // whole table alone. Throws the assertion's LException without memory.
+    void AllocatePointsInBands(Host* host);
     // The arrays belong to one map.
     FixedDistortionMap(const FixedDistortionMap&) = delete;
     FixedDistortionMap& operator=(const FixedDistortionMap&) = delete;
@@ -161,6 +167,9 @@ public:
 
     // The mode and light map are already folded into the edge pin.
     void Pin(PinMode mode, const DistortionEdgePin& pin, LightMap* lightMap);
+    // The same in bands of rows on the host's queue (the rows are
+    // independent): the rows above the first whose span leaves the map.
+    void Pin(PinMode mode, const DistortionEdgePin& pin, LightMap* lightMap, Host* host);
     // Blends 0..1024 of image line `line` and the next, one per map column.
     void ApplyPixelChooser(long line, const SInt32* blends, const SInt32* nextBlends,
                            PixelChooser* chooser);
@@ -175,6 +184,7 @@ private:
 
     Fixed24Point* fPoints = nullptr;
     Fixed24Point** fRowPoints = nullptr;
+    bool fPointPages = false; // fPoints from AllocatePointsInBands
     SInt32 fHeight = 0;
     SInt32 fWidth = 0;
     SInt32 fProducerA = -1; // for the producers; no map operation reads them

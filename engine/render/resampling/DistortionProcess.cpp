@@ -125,7 +125,7 @@ void DistortionProcess::Process() {
     const PixWorld& dest = *fDestPixWorld;
     DistortionEdgePin pin(fPinMode, dest.Height(), dest.Width(), fPinFraction);
     if (fPinMode != kPinNone && fDistort)
-        fMap->Pin(fPinMode, pin, fLightMap);
+        fMap->Pin(fPinMode, pin, fLightMap, GetHost());
     else
         fMap->CorrectFields();
     if (fPinMap)

@@ -255,7 +255,9 @@ void CommonSphereSupport::Setup(PixWorld* texture, PixWorld* destination) {
         MakeWavetable(gSineWaveTable, kSineWave, false);
 
         fDistortionMap = new FixedDistortionMap(false, fDestWidth + 1, fDestHeight + 1, false,
-                                                false, kFilterQualityNone, false, !fExternalPoints);
+                                                false, kFilterQualityNone, false, false);
+        if (!fExternalPoints)
+            fDistortionMap->AllocatePointsInBands(GetHost());
         fFieldRendering = GetFieldRendering();
 
         const long rows =

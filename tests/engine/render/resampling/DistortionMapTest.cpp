@@ -3,6 +3,9 @@
 #include "foundation/LException.h"
 #include "image/ProcessMap.h"
 
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -248,6 +251,39 @@ TEST(FixedDistortionMap, PinStopsAtSpanOutsideMapAndWhenCanceled) {
     canceled.Pin(kPinNone, pin, nullptr);
     EXPECT_TRUE(canceled.FieldsPending());
     EXPECT_EQ(canceled.MapPoint(0L, 0L)->v, 512);
+}
+
+// On the host's workers the rows are pinned as from the top: field lines
+// halved, unused lines left, and nothing from the first line whose span
+// leaves the map on.
+TEST(FixedDistortionMap, PinInBandsMatchesThePinFromTheTop) {
+    const long w = 37, h = 301;
+    for (long outside : {-1L, 0L, 150L, h - 1}) {
+        SCOPED_TRACE(outside);
+        ScopedProcessorCount processors(4);
+        TestHost host;
+        PixWorld destination(8, SInt32(h));
+        host.SetDestination(destination);
+        ASSERT_NE(nullptr, host.GetBankQueue());
+        FixedDistortionMap serial(true, w, h, false, false, kFilterQualityNearest, false, true);
+        FixedDistortionMap banded(true, w, h, false, false, kFilterQualityNearest, false, true);
+        for (FixedDistortionMap* map : {&serial, &banded}) {
+            FillShifted(*map, 700, -450);
+            map->SetLineUnused(7);
+            if (outside >= 0)
+                map->SetLineBounds(outside, 0, w);
+        }
+        DistortionEdgePin pin(kPinAllEdges, h - 1, w - 1, 0.3f);
+        serial.Pin(kPinAllEdges, pin, nullptr);
+        banded.Pin(kPinAllEdges, pin, nullptr, &host);
+        EXPECT_EQ(serial.FieldsPending(), banded.FieldsPending());
+        EXPECT_EQ(outside >= 0, banded.FieldsPending());
+        for (long r = 0; r < h; ++r)
+            for (long c = 0; c < w; ++c) {
+                ASSERT_EQ(serial.MapPoint(r, c)->v, banded.MapPoint(r, c)->v) << r << "," << c;
+                ASSERT_EQ(serial.MapPoint(r, c)->h, banded.MapPoint(r, c)->h) << r << "," << c;
+            }
+    }
 }
 
 TEST(FixedDistortionMap, FieldCorrection) {
