@@ -327,6 +327,8 @@ const BandedCase kBanded[] = {
      {"Motion Blur On=1", "Motion Blur Smoothness=Smoothest", "Adaptive Motion Blur=0",
       "Rotate=0@0,90@1"},
      {"--frames", "1"}},
+    // Stylize, third round: the glow mixed back toward the source in bands.
+    {"ZKT Glow", {"Mix with Original=40"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

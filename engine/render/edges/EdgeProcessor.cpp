@@ -10,6 +10,7 @@
 #include "image/Deinterlacing.h"
 #include "image/PixMapMix.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldRows.h"
 #include "image/ProcessMap.h"
 #include "image/WorkImage.h"
 #include "jobs/Host.h"
@@ -201,7 +202,10 @@ bool EdgeProcessor::RenderAfterPremultiply(const PixWorld&, const PixWorld&, con
 bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
                            const PixWorld* matte, ChannelProcessMap* map) {
     if (fNeedPremultiply) {
-        std::unique_ptr<PixWorld> premultiplied = MakeZeroedWorkImageLike(source, GetHost());
+        // The premultiply writes every pixel of a copy of the source's size.
+        std::unique_ptr<PixWorld> premultiplied = pixrows::HasEnginePixels(source)
+                                                      ? MakeWorkImageToOverwrite(source.Box())
+                                                      : MakeZeroedWorkImageLike(source, GetHost());
         PreMultiplyPixMap(source, *premultiplied, GetHost());
         if (RenderAfterPremultiply(*premultiplied, destination, matte, nullptr))
             return true;
