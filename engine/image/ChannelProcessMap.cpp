@@ -16,6 +16,16 @@ ZKT_BEGIN_NAMESPACE
 ChannelProcessMap::ChannelProcessMap(SInt32 rows, SInt32 columns, bool fieldRendering,
                                      bool useWholeImage)
     : ProcessMap(rows, columns, fieldRendering, useWholeImage, kProcessMapChannel) {
+    MakeTables();
+}
+
+ChannelProcessMap::ChannelProcessMap(SInt32 rows, SInt32 columns, bool fieldRendering,
+                                     bool useWholeImage, Host* host)
+    : ProcessMap(rows, columns, fieldRendering, useWholeImage, kProcessMapChannel, host) {
+    MakeTables();
+}
+
+void ChannelProcessMap::MakeTables() {
     // Nearest entries, halves away from zero, in exact integer arithmetic.
 #if ZKT_IS_16BIT
     for (SInt32 v = 0; v < kMapEntries; ++v)

@@ -18,6 +18,9 @@ public:
 
     // With useWholeImage every row counts as used over its full width.
     ChannelProcessMap(SInt32 rows, SInt32 columns, bool fieldRendering, bool useWholeImage);
+    // The same with the values zero-filled in bands on the host's workers.
+    ChannelProcessMap(SInt32 rows, SInt32 columns, bool fieldRendering, bool useWholeImage,
+                      Host* host);
     ChannelProcessMap(const ChannelProcessMap&) = default;
     // Deep, like the base: the copy owns its own blocks and tables.
     ChannelProcessMap& operator=(const ChannelProcessMap&) = default;
@@ -138,6 +141,8 @@ public:
                                   SInt32 amount, const ShortRect& rect);
 
 private:
+    // The channel-to-map tables of this build.
+    void MakeTables();
     static UInt32 Clamped(UInt32 v, UInt32 top) {
         return v > top ? top : v;
     }

@@ -26,6 +26,18 @@ void FillInBands(Host* host, const PixWorld& world, EnginePixel colour) {
     world.Fill(ShortRect(), colour);
 }
 
+void ZeroInBands(Host* host, const PixWorld& world) {
+    if (!world.BaseAddress() || world.Height() <= 0)
+        return;
+    const size_t rowBytes = size_t(world.RowBytes());
+    auto clear = [&](SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y)
+            std::memset(RowAddress(world, y), 0, rowBytes);
+    };
+    if (!QueuedBands(host, world.Height(), clear))
+        clear(0, world.Height() - 1);
+}
+
 void CopyCenteredInBands(Host* host, const PixWorld& dst, const PixWorld& src) {
     if (dst.BaseAddress() == src.BaseAddress() || !dst.Valid() || !src.Valid())
         return;

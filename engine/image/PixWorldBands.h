@@ -13,6 +13,9 @@ class PixWorld;
 
 // world.Fill(colour).
 void FillInBands(Host* host, const PixWorld& world, EnginePixel colour);
+// Every byte of the image's rows set to zero, as a newly made image holds
+// them; unlike a fill it leaves the image's alpha-use mark alone.
+void ZeroInBands(Host* host, const PixWorld& world);
 // dst.CopyCentered(src).
 void CopyCenteredInBands(Host* host, const PixWorld& dst, const PixWorld& src);
 

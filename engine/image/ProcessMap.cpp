@@ -42,6 +42,18 @@ ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool us
     fValid = true;
 }
 
+ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
+                       ProcessMapDataType type, Host* host)
+    : fDataType(type), fFieldRendering(fieldRendering), fUseWholeImage(useWholeImage) {
+    AllocateMapMem(height, width, true);
+    SetDimensions(height, width);
+    PointRowTable();
+    Set(0, host);
+    if (useWholeImage)
+        MarkAllRows(true);
+    fValid = true;
+}
+
 ProcessMap::ProcessMap(const ProcessMap& other)
     : fDataType(other.fDataType), fFieldRendering(other.fFieldRendering),
       fUseWholeImage(other.fUseWholeImage), fPad(other.fPad), fContext(other.fContext),
@@ -99,13 +111,14 @@ void ProcessMap::Swap(ProcessMap& other) {
     std::swap(fFractionShift, other.fFractionShift);
 }
 
-void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns) {
+void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns, bool toOverwrite) {
     if (rows < 0 || columns < 0)
         throw LException(kBadSize);
     const int64_t valueBytes = int64_t(rows) * columns * int64_t(sizeof(SInt32));
     CleanUp();
     if (valueBytes <= kMaxBlockBytes) {
-        fMap = static_cast<SInt32*>(NewPtrClear(SInt32(valueBytes)));
+        fMap = static_cast<SInt32*>(toOverwrite ? NewPtrToOverwrite(SInt32(valueBytes))
+                                                : NewPtrClear(SInt32(valueBytes)));
         fLineStart = static_cast<SInt32*>(NewPtrClear(rows * SInt32(sizeof(SInt32))));
         fLineUsed = static_cast<bool*>(NewPtrClear(rows * SInt32(sizeof(bool))));
         fLineEnd = static_cast<SInt32*>(NewPtr(rows * SInt32(sizeof(SInt32))));

@@ -39,6 +39,10 @@ public:
     // Without useWholeImage no row is marked used.
     ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                ProcessMapDataType type);
+    // The same map with its values zero-filled in bands on the host's
+    // workers (on this thread where it has no queue), not by the allocator.
+    ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
+               ProcessMapDataType type, Host* host);
     // The image's size (0 x 0 without pixels of this build), every row used,
     // filled from the channel; a 16.16 map holds the channel on 0..255
     // (0..256 in the 16-bit build).
@@ -325,7 +329,7 @@ protected:
     std::vector<UInt32> fRowMagnitudes;
 
 private:
-    void AllocateMapMem(SInt32 rows, SInt32 columns);
+    void AllocateMapMem(SInt32 rows, SInt32 columns, bool toOverwrite = false);
     void CleanUp();
     void SetDimensions(SInt32 height, SInt32 width);
     void PointRowTable();

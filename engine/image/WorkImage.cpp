@@ -1,5 +1,6 @@
 #include "WorkImage.h"
 
+#include "PixWorldBands.h"
 #include "PixWorldRows.h"
 #include "foundation/LException.h"
 #include "platform/Handles.h"
@@ -48,6 +49,12 @@ std::unique_ptr<PixWorld> MakeWorkImage(const ShortRect& bounds, SInt32 code) {
     if (!pixrows::HasEnginePixels(*image) || image->Width() != bounds.right - bounds.left ||
         image->Height() != bounds.bottom - bounds.top)
         throw LException(code != 0 ? code : PixelMemoryError());
+    return image;
+}
+
+std::unique_ptr<PixWorld> MakeZeroedWorkImage(const ShortRect& bounds, Host* host, SInt32 code) {
+    std::unique_ptr<PixWorld> image = MakeWorkImageToOverwrite(bounds, code);
+    ZeroInBands(host, *image);
     return image;
 }
 

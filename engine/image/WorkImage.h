@@ -8,6 +8,8 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class Host;
+
 // MemError's code, or -108 when it gives none.
 SInt32 PixelMemoryError();
 [[noreturn]] void ThrowPixelMemoryError();
@@ -25,5 +27,14 @@ inline std::unique_ptr<PixWorld> MakeWorkImageLike(const PixWorld& like, SInt32 
 PixWorld ImageToOverwrite(const ShortRect& bounds);
 // MakeWorkImage for such a caller.
 std::unique_ptr<PixWorld> MakeWorkImageToOverwrite(const ShortRect& bounds, SInt32 code = 0);
+
+// MakeWorkImage with its zero fill in bands on the host's workers: the same
+// zeros, but a frame-sized block kept from an earlier render is not cleared
+// on the calling thread alone (a serial fill where the host has no queue).
+std::unique_ptr<PixWorld> MakeZeroedWorkImage(const ShortRect& bounds, Host* host, SInt32 code = 0);
+inline std::unique_ptr<PixWorld> MakeZeroedWorkImageLike(const PixWorld& like, Host* host,
+                                                         SInt32 code = 0) {
+    return MakeZeroedWorkImage(like.Box(), host, code);
+}
 
 ZKT_END_NAMESPACE

@@ -27,13 +27,13 @@ void SetMemError(OSErr err) {
 }
 #endif
 
-void* NewFixedBlock(SInt32 bytes) {
+void* NewFixedBlock(SInt32 bytes, unsigned flags = GPTR) {
     if (bytes < 0) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         SetMemError(memFullErr);
         return nullptr;
     }
-    HGLOBAL block = GlobalAlloc(GPTR, static_cast<size_t>(bytes));
+    HGLOBAL block = GlobalAlloc(flags, static_cast<size_t>(bytes));
     SetMemError(block ? noErr : memFullErr);
     return block ? GlobalLock(block) : nullptr;
 }
@@ -163,6 +163,10 @@ void* NewPtrClear(SInt32 bytes) {
 
 void* NewPointer(SInt32 bytes) {
     return NewPtr(bytes);
+}
+
+void* NewPtrToOverwrite(SInt32 bytes) {
+    return NewFixedBlock(bytes, GMEM_FIXED | GMEM_ZKT_TO_OVERWRITE);
 }
 
 void DisposePtr(void* block) {

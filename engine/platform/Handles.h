@@ -50,6 +50,9 @@ inline void HUnlock(HandleStruct*) {}
 void* NewPtr(SInt32 bytes);
 void* NewPtrClear(SInt32 bytes);
 void* NewPointer(SInt32 bytes);
+// A fixed block for a caller that writes all of it before reading any: a
+// large one may hold a freed block's bytes instead of zeros.
+void* NewPtrToOverwrite(SInt32 bytes);
 
 // Frees a block from NewPtr; an address that is no such block does nothing.
 void DisposePtr(void* block);

@@ -61,14 +61,15 @@ size_t StorageSize(size_t bytes, bool fixed) {
 }
 
 // Zero-filled storage: large blocks are whole pages, kept for reuse when
-// freed; *mapped answers their mapped size (0 for a malloc block).
-unsigned char* NewStorage(size_t storage, size_t* mapped) {
+// freed; *mapped answers their mapped size (0 for a malloc block). Without
+// zeroFill a kept large block keeps the bytes it held.
+unsigned char* NewStorage(size_t storage, size_t* mapped, bool zeroFill = true) {
     *mapped = 0;
     if (storage < zktport::kKeptBlockMinimum)
         return static_cast<unsigned char*>(std::calloc(storage, 1));
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const size_t rounded = (storage + page - 1) / page * page;
-    auto* data = static_cast<unsigned char*>(zktport::MapPages(rounded));
+    auto* data = static_cast<unsigned char*>(zktport::MapPages(rounded, zeroFill));
     if (data)
         *mapped = rounded;
     return data;
@@ -92,7 +93,8 @@ extern "C" HGLOBAL GlobalAlloc(unsigned flags, size_t bytes) {
     ZktGlobalBlock* block = static_cast<ZktGlobalBlock*>(std::malloc(sizeof(ZktGlobalBlock)));
     const size_t storage = StorageSize(bytes, fixed);
     size_t mapped = 0;
-    unsigned char* data = storage && block ? NewStorage(storage, &mapped) : nullptr;
+    const bool zeroFill = (flags & GMEM_ZKT_TO_OVERWRITE) == 0;
+    unsigned char* data = storage && block ? NewStorage(storage, &mapped, zeroFill) : nullptr;
     if (!block || (storage && !data)) {
         std::free(block);
         if (data)

@@ -332,6 +332,8 @@ const BandedCase kBanded[] = {
     // on fields (their lines halved first).
     {"ZKT SphereTran", {"Tumble=30", "Spin=20"}, {"--aspect", "3/2"}},
     {"ZKT Twirl", {"Pin=Pin Edges", "Outside Soften=50"}, {"--fields", "upper"}},
+    // Stylize, third round: the glow mixed back toward the source in bands.
+    {"ZKT Glow", {"Mix with Original=40"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

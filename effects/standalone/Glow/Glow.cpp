@@ -318,7 +318,7 @@ void Glow2::RenderCore(const PixWorld& src, PixWorld& dst) {
     else
         ChannelGlow(src, dst, std::clamp<SInt32>(channels, 1, 7), lo, hi, rh, rv, low, intensity);
     CompositeLight(src, dst, std::clamp<SInt32>(compositing, 0, 29), GetHost());
-    BlendFrames(dst, src, 1.0f - mix);
+    BlendFrames(dst, src, 1.0f - mix, GetHost());
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include "image/BlendFrames.h"
 #include "image/ChannelProcessMap.h"
 #include "image/ImageCompositing.h"
+#include "image/PixWorldBands.h"
 #include "image/PixelApplyMode.h"
+#include "image/WorkImage.h"
 #include "params/KeyFrame.h"
 #include "params/ParamDescriptionOwner.h"
 #include "platform/HostKinds.h"
@@ -346,7 +348,9 @@ SInt32 WPFilter::Render(PixWorld& source, PixWorld& output) {
     try {
         SetRenderContext(output);
         // The layer the apply step lays back; released on every way out.
-        auto working = std::make_unique<PixWorld>(output.Box());
+        // Cleared in bands, not by the allocator on this thread.
+        auto working = std::make_unique<PixWorld>(ImageToOverwrite(output.Box()));
+        ZeroInBands(GetHost(), *working);
         KeyFrame& keys = GetKeyFrame();
         const SInt32 method = GetPopupOption(SInt32(kMethodID));
         switch (method) {

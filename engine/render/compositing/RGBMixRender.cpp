@@ -33,6 +33,11 @@ inline bool Covers(const PixWorld* w, const PixWorld& dest) {
 
 constexpr SInt32 kAssert = ZKT_FOURCC('a', 's', 'r', 't');
 
+// RGBMix::MakeImage's image, zero-filled in bands on the host's workers.
+std::unique_ptr<PixWorld> ZeroedImage(SInt32 width, SInt32 height, Host* host, SInt32 code) {
+    return MakeZeroedWorkImage(ShortRect(0, 0, SInt16(height), SInt16(width)), host, code);
+}
+
 } // namespace
 
 void RGBMix::Render(const PixWorld* mask) {
@@ -54,7 +59,8 @@ void RGBMix::Render(const PixWorld* mask) {
     if (fSingleApply) {
         Apply(dest, fData.fMixApplyMode, fData.fApplyMix);
     } else {
-        std::unique_ptr<PixWorld> second = MakeImageLikeDest(kAssert);
+        std::unique_ptr<PixWorld> second =
+            ZeroedImage(fDest->Width(), fDest->Height(), fHost, kAssert);
         Apply(dest, fData.fMixApplyMode, 256);
         Apply(*second, fData.fMixToApplyMode, 256);
         const long mix = std::min<long>(fData.fApplyMix, 256);
@@ -71,14 +77,14 @@ void RGBMix::Render(const PixWorld* mask) {
     if (!fMixBackBottom) {
         // Toward the plain composite of the top layer over the bottom one.
         std::unique_ptr<PixWorld> plain =
-            MakeImage(fTopLayer->Width(), fTopLayer->Height(), kAssert);
+            ZeroedImage(fTopLayer->Width(), fTopLayer->Height(), fHost, kAssert);
         fBottomLayer->CopyTo(*plain, nullptr, fHost);
         CompositePixMaps(*fTopLayer, *plain, nullptr, float(fData.fMixBackFrontOpacity), false,
                          fHost, false);
         MixPixMapsWeighted(*plain, dest, UInt32(BlendWeightFrom256(m)), fHost);
     } else {
         // Toward the bottom layer: the result laid over it at 256 - m.
-        std::unique_ptr<PixWorld> result = MakeImageLikeDest(0);
+        std::unique_ptr<PixWorld> result = ZeroedImage(fDest->Width(), fDest->Height(), fHost, 0);
         dest.CopyTo(*result, nullptr, fHost);
         fBottomLayer->CopyTo(dest, nullptr, fHost);
         CompositePixMaps(*result, dest, nullptr, float(256 - m), false, fHost, false);
@@ -90,7 +96,7 @@ void RGBMix::UsePrivateLayers() {
         return layer->BaseAddress() == fDest->BaseAddress();
     };
     auto copyOf = [this](const PixWorld& layer) {
-        std::unique_ptr<PixWorld> copy = MakeImage(layer.Width(), layer.Height(), 0);
+        std::unique_ptr<PixWorld> copy = ZeroedImage(layer.Width(), layer.Height(), fHost, 0);
         layer.CopyTo(*copy, nullptr, fHost);
         return copy;
     };
@@ -115,7 +121,8 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
     // Made on first use; the copy of the top layer, which covers it, writes
     // every pixel, so its memory need not be zero-filled first.
     if (!fMixPixWorld)
-        fMixPixWorld = copiesTop ? MakeWorkImageToOverwrite(fDest->Box()) : MakeImageLikeDest(0);
+        fMixPixWorld = copiesTop ? MakeWorkImageToOverwrite(fDest->Box())
+                                 : ZeroedImage(fDest->Width(), fDest->Height(), fHost, 0);
     const PixWorld& work = *fMixPixWorld;
     const PixWorld& bottom = *fBottomLayer;
     const PixWorld& top = *fTopLayer;

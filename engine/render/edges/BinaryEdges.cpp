@@ -148,7 +148,7 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
         auto t = TimerFor(kTimeSteps, "MakeChannelMap");
         const bool fields = GetFieldRendering();
         for (SInt32 i = 0; i < fMapCount; ++i) {
-            fMaps[i] = new ChannelProcessMap(rows, columns, fields, true);
+            fMaps[i] = new ChannelProcessMap(rows, columns, fields, true, GetHost());
             // Their value-by-value passes run in bands on the host's workers.
             fMaps[i]->SetContext(GetHost());
         }

@@ -21,7 +21,7 @@ bool Aborted(Host* host) {
 
 std::unique_ptr<PixWorld> PreBlurForEdges(Host* host, const PixWorld& image, const PixWorld& mask,
                                           float radius, bool fieldRendering) {
-    std::unique_ptr<PixWorld> blurred = MakeWorkImageLike(image);
+    std::unique_ptr<PixWorld> blurred = MakeZeroedWorkImageLike(image, host);
     const long amount = TruncToSInt32(radius * 128.0f);
     BlurSomePixels(host, image, *blurred, mask, amount, amount, PcParms(), 0.0f, fieldRendering,
                    eBlurAllChannels, eAlphaWeighted, false, false);

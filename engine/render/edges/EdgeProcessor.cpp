@@ -10,6 +10,7 @@
 #include "image/Deinterlacing.h"
 #include "image/PixMapMix.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldRows.h"
 #include "image/ProcessMap.h"
 #include "image/WorkImage.h"
 #include "jobs/Host.h"
@@ -109,9 +110,9 @@ SignChoice SignOfChoice(uint32_t choice) {
     return SignChoice(std::min<uint32_t>(choice, kSignMagnitude));
 }
 
-ProcessMap* NewEdgeMap(const PixWorld& source, bool fieldRendering) {
-    return new ProcessMap(source.Height(), source.Width(), fieldRendering, true,
-                          kProcessMapChannel);
+ProcessMap* NewEdgeMap(const PixWorld& source, bool fieldRendering, Host* host) {
+    return new ProcessMap(source.Height(), source.Width(), fieldRendering, true, kProcessMapChannel,
+                          host);
 }
 
 } // namespace
@@ -175,7 +176,7 @@ EdgeProcessor::EdgeProcessor(Host* host, BaseKeyFrame& keyFrame, const PixWorld&
     try {
         for (int i = 0; i < kMaxMaps; ++i)
             if (fDoesChannel[i])
-                fMapList[i] = NewEdgeMap(source, fields);
+                fMapList[i] = NewEdgeMap(source, fields, host);
     } catch (...) {
         CleanUp();
         throw;
@@ -201,7 +202,10 @@ bool EdgeProcessor::RenderAfterPremultiply(const PixWorld&, const PixWorld&, con
 bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
                            const PixWorld* matte, ChannelProcessMap* map) {
     if (fNeedPremultiply) {
-        std::unique_ptr<PixWorld> premultiplied = MakeWorkImageLike(source);
+        // The premultiply writes every pixel of a copy of the source's size.
+        std::unique_ptr<PixWorld> premultiplied = pixrows::HasEnginePixels(source)
+                                                      ? MakeWorkImageToOverwrite(source.Box())
+                                                      : MakeZeroedWorkImageLike(source, GetHost());
         PreMultiplyPixMap(source, *premultiplied, GetHost());
         if (RenderAfterPremultiply(*premultiplied, destination, matte, nullptr))
             return true;
@@ -394,7 +398,7 @@ bool EdgeLighting::LightImage(const PixWorld& source, const PixWorld& destinatio
     // The shadow light reads the second map, which only emboss keeps.
     if (fMapList[0] == nullptr || fMapList[1] == nullptr)
         throw LException(kEdgeLightingUnavailable);
-    std::unique_ptr<PixWorld> shadowed = MakeWorkImageLike(source);
+    std::unique_ptr<PixWorld> shadowed = MakeZeroedWorkImageLike(source, GetHost());
     {
         SpotLight shadow(GetHost(), source, *shadowed, fLights[1], fMapList[1]);
         if (shadow.RenderFromProcessMap())
@@ -446,7 +450,7 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
         // levels the blur's rounding and the edge gain turn fine shading
         // into edges the 16-bit build does not find.
         ProcessMap channelMap(image.Height(), image.Width(), GetFieldRendering(), true,
-                              kProcessMapChannel);
+                              kProcessMapChannel, GetHost());
         channelMap.SetContext(GetHost());
         channelMap.MakeChannelMap(image, ConvertConvolutionChannel(channel), false, 0, nullptr,
                                   true);

@@ -288,6 +288,10 @@ LightMixDataBlock::LightMixDataBlock()
 ProcessMapCompositor::ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering)
     : ChannelProcessMap(rows, columns, fieldRendering, true) {}
 
+ProcessMapCompositor::ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering,
+                                           Host* host)
+    : ChannelProcessMap(rows, columns, fieldRendering, true, host) {}
+
 ProcessMapCompositor::~ProcessMapCompositor() = default;
 
 void ProcessMapCompositor::MakeLevelsGammaLookupArray(float gamma, float black, float white) {

@@ -83,6 +83,8 @@ public:
 
     // Every row marked used; no gamma table.
     ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering);
+    // With the values zero-filled in bands on the host's workers.
+    ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering, Host* host);
     ~ProcessMapCompositor() override;
     // The gamma table is owned once.
     ProcessMapCompositor(const ProcessMapCompositor&) = delete;

@@ -532,7 +532,8 @@ PixWorldBlur::PixWorldBlur(ProgressReporter& reporter, const PixWorld& dst, cons
     : fSource(&src), fDestination(&dst), fReporter(&reporter), fHost(host) {
     fUseJobQueue = host != nullptr && host->GetBankQueue() != nullptr;
     const ShortRect box = dst.Box();
-    fWorking = MakeWorkImage(ShortRect(0, 0, box.Width(), box.Height()), kAllocationFailed);
+    fWorking =
+        MakeZeroedWorkImage(ShortRect(0, 0, box.Width(), box.Height()), host, kAllocationFailed);
 }
 
 PixWorldBlur::~PixWorldBlur() = default;

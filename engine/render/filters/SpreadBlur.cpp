@@ -6,8 +6,10 @@
 #include "foundation/FloatToInt.h"
 #include "image/AlphaMap.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldBands.h"
 #include "image/PixWorldRows.h"
 #include "image/ProcessMap.h"
+#include "image/WorkImage.h"
 #include "render/chooser/PcParms.h"
 
 #include <algorithm>
@@ -359,7 +361,8 @@ bool SpreadBlur::Convolve() {
         dest.Duplicate(source);
         ConvolutionLab::Render();
     } else {
-        PixWorld work(source.Box());
+        PixWorld work = ImageToOverwrite(source.Box());
+        ZeroInBands(GetHost(), work);
         if (!pixrows::HasEnginePixels(work)) {
             if (GetHost() != nullptr)
                 PostMemoryAlert();
@@ -411,7 +414,7 @@ bool SpreadBlur::ConvolveMaps(const ProcessMap& source, ProcessMap& destination,
     if (!MakePasses())
         return true;
     const bool fields = GetHost() != nullptr && GetHost()->GetFieldRendering();
-    ProcessMap work(source.Height(), source.Width(), fields, true, kProcessMapChannel);
+    ProcessMap work(source.Height(), source.Width(), fields, true, kProcessMapChannel, GetHost());
     std::unique_ptr<ProcessMap> original;
     if (fChooserMapInForce && &source == &destination)
         original = std::make_unique<ProcessMap>(source);
@@ -445,7 +448,7 @@ bool SpreadBlur::RenderProcessMap(ProcessMap* map, int valueBits) {
         return RenderProcessMap(map, map, valueBits);
     ProcessMap blurred(map->Height(), map->Width(),
                        GetHost() != nullptr && GetHost()->GetFieldRendering(), true,
-                       kProcessMapChannel);
+                       kProcessMapChannel, GetHost());
     if (RenderProcessMap(map, &blurred, valueBits))
         return true;
     map->MixWithThreshold(blurred, std::isfinite(fMixThreshold) ? TruncToInt(fMixThreshold) : 0);

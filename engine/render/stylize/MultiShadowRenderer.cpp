@@ -186,10 +186,11 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
         fNoiseMap = std::make_unique<NoiseProcessMap>(GetHost(), block, dest);
     }
 
-    std::unique_ptr<PixWorld> work = MakeWorkImageLike(dest);
+    std::unique_ptr<PixWorld> work = MakeZeroedWorkImageLike(dest, GetHost());
     const PixWorld& a = *work;
 
-    fChannelMap = std::make_unique<ProcessMapCompositor>(source.Height(), source.Width(), false);
+    fChannelMap =
+        std::make_unique<ProcessMapCompositor>(source.Height(), source.Width(), false, GetHost());
     ChannelMapDataBlock channel;
     channel.channel = UInt8(GetOption(kFromChannel) & 0xFF);
     channel.strokeWidth = s * GetParam(kEdgeThickness) * 0.02f + 0.001f;
@@ -228,10 +229,11 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
             n.bottom = fSourceMargins.bottom - m.bottom;
             n.right = fSourceMargins.right - m.right;
         }
-        std::unique_ptr<PixWorld> shadowImage = MakeWorkImage(
-            SizeBox(source.Width() + m.left + m.right, source.Height() + m.top + m.bottom));
+        std::unique_ptr<PixWorld> shadowImage = MakeZeroedWorkImage(
+            SizeBox(source.Width() + m.left + m.right, source.Height() + m.top + m.bottom),
+            GetHost());
         fShadowMap = std::make_unique<ProcessMapCompositor>(shadowImage->Height(),
-                                                            shadowImage->Width(), false);
+                                                            shadowImage->Width(), false, GetHost());
         const LongPoint at{m.left, m.top};
         DropShadowRenderer shadow(GetHost(), kf, GetMatrix(), *shadowImage, 256, &at, fScale,
                                   quality, 1.0f);

@@ -77,14 +77,14 @@ RoughGlowRenderer::RoughGlowRenderer(Host* host, BaseKeyFrame& keyframe, const P
         fGlowAspect = GetParam(kGlowAspect);
 
         if (!fOpaqueSource && fLightCompositeMode == kLightCompositeApplyMode) {
-            fCompositeImage = MakeWorkImageLike(source);
+            fCompositeImage = MakeZeroedWorkImageLike(source, GetHost());
             fCompositeTarget = fCompositeImage.get();
         } else {
             fCompositeTarget = &destination;
         }
         if (fGlowAspect != 0.0f || fGlowScale != 1.0f) {
             fSeparateGlow = true;
-            fGlowImage = MakeWorkImageLike(source);
+            fGlowImage = MakeZeroedWorkImageLike(source, GetHost());
             fBlurTarget = fGlowImage.get();
         } else {
             fBlurTarget = fCompositeTarget;

@@ -25,7 +25,10 @@ enum {
     GMEM_MOVEABLE = 0x0002,
     GMEM_ZEROINIT = 0x0040,
     GPTR = GMEM_FIXED | GMEM_ZEROINIT,
-    GHND = GMEM_MOVEABLE | GMEM_ZEROINIT
+    GHND = GMEM_MOVEABLE | GMEM_ZEROINIT,
+    // This port's own: for a caller that writes the whole block before it
+    // reads any, a large block may come back holding a freed block's bytes.
+    GMEM_ZKT_TO_OVERWRITE = 0x10000
 };
 
 #define ZKT_GLOBAL_BLOCK_LIMIT ((size_t)1 << 30)

@@ -3,6 +3,8 @@
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldRows.h"
+#include "image/WorkImage.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,35 @@ TEST(PixWorldBands, FourWorkersWriteThePlainFillAndCentredCopy) {
         plain.Fill(colour);
         FillInBands(&host, banded, colour);
         EXPECT_TRUE(SameRows(plain, banded));
+    }
+}
+
+// A frame-sized block freed with pixels in it may come back for the next
+// image of its size; cleared in bands on four workers, or on this thread
+// without a host, every byte of every row is zero again.
+TEST(PixWorldBands, ZeroedWorkImageHoldsOnlyZeros) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    const ShortRect box(0, 0, 601, 700);
+    for (Host* h : {static_cast<Host*>(&host), static_cast<Host*>(nullptr)}) {
+        SCOPED_TRACE(h ? "four workers" : "no host");
+        {
+            std::unique_ptr<PixWorld> used = MakeWorkImageToOverwrite(box);
+            Paint(*used, 3);
+        }
+        std::unique_ptr<PixWorld> zeroed = MakeZeroedWorkImage(box, h);
+        ASSERT_EQ(601, zeroed->Height());
+        ASSERT_EQ(700, zeroed->Width());
+        bool allZero = true;
+        for (SInt32 y = 0; y < zeroed->Height(); ++y) {
+            const char* row = pixrows::RowAddress(*zeroed, y);
+            for (SInt32 i = 0; i < zeroed->RowBytes(); ++i)
+                allZero = allZero && row[i] == 0;
+        }
+        EXPECT_TRUE(allZero);
     }
 }
 
