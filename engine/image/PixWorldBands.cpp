@@ -3,9 +3,11 @@
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
+#include "WorkImage.h"
 #include "jobs/BandedRows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 ZKT_BEGIN_NAMESPACE
@@ -43,6 +45,21 @@ void CopyCenteredInBands(Host* host, const PixWorld& dst, const PixWorld& src) {
                              RowAddress(src, srcRow0 + k) + srcCol0 * srcBpp, n);
         }))
         dst.CopyCentered(src);
+}
+
+std::unique_ptr<PixWorld> MakeClearedInBands(Host* host, const ShortRect& bounds) {
+    auto world = std::make_unique<PixWorld>(ImageToOverwrite(bounds));
+    if (!world->BaseAddress())
+        return world;
+    const size_t bytes = size_t(std::abs(world->RowBytes()));
+    const SInt32 height = world->Height();
+    if (!QueuedBands(host, height, [&](SInt32 first, SInt32 last) {
+            for (SInt32 y = first; y <= last; ++y)
+                std::memset(RowAddress(*world, y), 0, bytes);
+        }))
+        for (SInt32 y = 0; y < height; ++y)
+            std::memset(RowAddress(*world, y), 0, bytes);
+    return world;
 }
 
 ZKT_END_NAMESPACE
