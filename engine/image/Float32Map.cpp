@@ -24,6 +24,8 @@ namespace {
 using Channel = decltype(EnginePixel::alpha);
 
 constexpr int64_t kMaxBlockBytes = INT32_MAX;
+// Fewer values than this in a pass's rows run as one band on the caller.
+constexpr int64_t kSmallBandedValues = int64_t(1) << 15;
 // Value blocks from this size are zeroed in bands.
 constexpr size_t kBandedZeroBytes = size_t(1) << 20;
 
@@ -129,6 +131,12 @@ void Float32Map::Bands(SInt32 first, SInt32 end,
                        const std::function<void(SInt32, SInt32)>& band) const {
     if (end <= first)
         return;
+    // A small map's rows take less than posting them to the workers: one
+    // band here, as without a queue.
+    if (int64_t(end - first) * fCols < kSmallBandedValues) {
+        band(first, end - 1);
+        return;
+    }
     if (!QueuedBands(fContext, end - first,
                      [&](SInt32 from, SInt32 to) { band(first + from, first + to); }))
         band(first, end - 1);
@@ -512,7 +520,7 @@ float Float32Map::Mean(ShortRect& r) const {
         return sum;
     };
     HostBands probe(fContext, top, bottom, LineGroup::kMaxSequences);
-    if (!probe.Queued())
+    if (!probe.Queued() || count < (long double)kSmallBandedValues)
         return float(serial() / count);
     // Per band its sum and what bounds every partial sum of the whole: the
     // lowest bit any value sets, the largest exponent, and anything that is

@@ -278,6 +278,21 @@ void ProcessMap::WriteMapData(Stream* stream) const {
     stream->NoteResult(stream->WriteBytes(fMap, ValueCount() * SInt32(sizeof(SInt32))));
 }
 
+void ProcessMap::WriteMapDataInBands(Stream* stream, Host* host) const {
+    if (stream == nullptr || fMap == nullptr)
+        return;
+    const SInt32 bytes = ValueCount() * SInt32(sizeof(SInt32));
+    const auto* from = reinterpret_cast<const uint8_t*>(fMap);
+    stream->NoteResult(stream->WriteBytesWith(fMap, bytes, [&](uint8_t* to) {
+        const size_t rowBytes = size_t(fWidth) * sizeof(SInt32);
+        if (!QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+                std::memcpy(to + size_t(first) * rowBytes, from + size_t(first) * rowBytes,
+                            size_t(last - first + 1) * rowBytes);
+            }))
+            std::memcpy(to, from, size_t(bytes));
+    }));
+}
+
 void ProcessMap::ReadMapData(StreamInPointer<BigEndian>* stream) {
     if (stream == nullptr || fMap == nullptr)
         return;

@@ -114,6 +114,9 @@ public:
     // the size. A short stream or a failed write leaves its status in the
     // stream and changes nothing.
     void WriteMapData(Stream* stream) const;
+    // The same bytes, copied in bands on the host's queue where the stream
+    // lets them be.
+    void WriteMapDataInBands(Stream* stream, Host* host) const;
     void ReadMapData(StreamInPointer<BigEndian>* stream);
 
     // Blurs. Radii are in pixels; maxValue is the largest value the map holds.

@@ -178,8 +178,8 @@ void OpticalFlowWarper::WriteFlow(Stream* out) const {
     if (out == nullptr || flowX == nullptr || flowY == nullptr)
         return;
     *out << int32_t(flowX->Width()) << int32_t(flowX->Height());
-    flowX->WriteMapData(out);
-    flowY->WriteMapData(out);
+    flowX->WriteMapDataInBands(out, host);
+    flowY->WriteMapDataInBands(out, host);
 }
 
 void OpticalFlowWarper::ReadFlow(StreamInPointer<BigEndian>* in) {
