@@ -6,6 +6,8 @@
 #include "params/Stream.h"
 #include "platform/Handles.h"
 
+#include "zktport/VirtualMemory.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -21,6 +23,8 @@ constexpr SInt32 kBadSize = paramErr;
 
 // The value block must fit the fixed-memory allocator's 32-bit byte count.
 constexpr int64_t kMaxBlockBytes = INT32_MAX;
+// Value blocks from this size are zeroed in bands where a host is given.
+constexpr int64_t kBandedZeroBytes = int64_t(1) << 20;
 
 } // namespace
 
@@ -28,6 +32,15 @@ ProcessMap::ProcessMap(ProcessMapDataType type) : fDataType(type) {}
 
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type) : fDataType(type) {
     CreateMap(height, width);
+}
+
+ProcessMap::ProcessMap(Host* zeroingHost, SInt32 height, SInt32 width, ProcessMapDataType type)
+    : fDataType(type) {
+    AllocateMapMem(height, width, zeroingHost);
+    SetDimensions(height, width);
+    fValid = true;
+    PointRowTable();
+    MarkAllRows(true);
 }
 
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
@@ -77,6 +90,7 @@ ProcessMap::~ProcessMap() {
 void ProcessMap::Swap(ProcessMap& other) {
     std::swap(fTempMap, other.fTempMap);
     std::swap(fMap, other.fMap);
+    std::swap(fMapMapped, other.fMapMapped);
     std::swap(fLineUsed, other.fLineUsed);
     std::swap(fLineStart, other.fLineStart);
     std::swap(fLineEnd, other.fLineEnd);
@@ -99,13 +113,30 @@ void ProcessMap::Swap(ProcessMap& other) {
     std::swap(fFractionShift, other.fFractionShift);
 }
 
-void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns) {
+void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns, Host* zeroingHost) {
     if (rows < 0 || columns < 0)
         throw LException(kBadSize);
     const int64_t valueBytes = int64_t(rows) * columns * int64_t(sizeof(SInt32));
     CleanUp();
+    // A frame-sized block zeroed on the calling thread would hold up the
+    // bands that follow: with a queue its rows (and first page touches) are
+    // zeroed in bands.
+    if (valueBytes <= kMaxBlockBytes && valueBytes >= kBandedZeroBytes && zeroingHost != nullptr &&
+        zeroingHost->GetBankQueue() != nullptr) {
+        if (auto* block =
+                static_cast<uint8_t*>(zkt_virtual_alloc_to_overwrite(size_t(valueBytes)))) {
+            const size_t rowBytes = size_t(columns) * sizeof(SInt32);
+            QueuedBands(zeroingHost, rows, [&](SInt32 first, SInt32 last) {
+                std::memset(block + size_t(first) * rowBytes, 0,
+                            size_t(last - first + 1) * rowBytes);
+            });
+            fMap = reinterpret_cast<SInt32*>(block);
+            fMapMapped = size_t(valueBytes);
+        }
+    }
     if (valueBytes <= kMaxBlockBytes) {
-        fMap = static_cast<SInt32*>(NewPtrClear(SInt32(valueBytes)));
+        if (fMap == nullptr)
+            fMap = static_cast<SInt32*>(NewPtrClear(SInt32(valueBytes)));
         fLineStart = static_cast<SInt32*>(NewPtrClear(rows * SInt32(sizeof(SInt32))));
         fLineUsed = static_cast<bool*>(NewPtrClear(rows * SInt32(sizeof(bool))));
         fLineEnd = static_cast<SInt32*>(NewPtr(rows * SInt32(sizeof(SInt32))));
@@ -122,8 +153,12 @@ void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns) {
 }
 
 void ProcessMap::CleanUp() {
-    DisposePtr(fMap);
+    if (fMapMapped != 0)
+        VirtualFree(fMap, 0, MEM_RELEASE);
+    else
+        DisposePtr(fMap);
     fMap = nullptr;
+    fMapMapped = 0;
     DisposePtr(fLineStart);
     fLineStart = nullptr;
     DisposePtr(fLineUsed);

@@ -36,6 +36,9 @@ public:
     explicit ProcessMap(ProcessMapDataType type = kProcessMapLevels);
     // Every row used over its full width.
     ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type);
+    // The same map, its values zeroed in bands on the host's queue rather
+    // than on the calling thread; the host does not become its context.
+    ProcessMap(Host* zeroingHost, SInt32 height, SInt32 width, ProcessMapDataType type);
     // Without useWholeImage no row is marked used.
     ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                ProcessMapDataType type);
@@ -321,6 +324,9 @@ protected:
     SInt32** fRowTable = nullptr;
     SInt16 fPad = 0;          // border the pyramid expand skips
     Host* fContext = nullptr; // not owned
+    // fMap from the page mapper (zeroed in bands), not NewPtrClear: its
+    // mapped size.
+    size_t fMapMapped = 0;
     UInt32 fDownSample = 0;   // the map is 2^shift times smaller than its image
     SInt32 fFractionShift = 8;
     // Bounds of the rows of the box blur's scratch, for its column pass; kept
@@ -328,7 +334,7 @@ protected:
     std::vector<UInt32> fRowMagnitudes;
 
 private:
-    void AllocateMapMem(SInt32 rows, SInt32 columns);
+    void AllocateMapMem(SInt32 rows, SInt32 columns, Host* zeroingHost = nullptr);
     void CleanUp();
     void SetDimensions(SInt32 height, SInt32 width);
     void PointRowTable();

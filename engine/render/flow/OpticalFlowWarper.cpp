@@ -38,11 +38,11 @@ OpticalFlowWarper::OpticalFlowWarper(Host* h, KeyFrame* k, PixWorld* first, PixW
     keyFrame = k;
     host = h;
     try {
-        flowX = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels);
-        flowY = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels);
+        flowX = new ProcessMap(host, frameHeight, frameWidth, kProcessMapLevels);
+        flowY = new ProcessMap(host, frameHeight, frameWidth, kProcessMapLevels);
         if (firstMask != nullptr && secondMask != nullptr) {
-            fgFlowX = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels);
-            fgFlowY = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels);
+            fgFlowX = new ProcessMap(host, frameHeight, frameWidth, kProcessMapLevels);
+            fgFlowY = new ProcessMap(host, frameHeight, frameWidth, kProcessMapLevels);
             const float radius = ParamFloat(838) * 0.001f * float(frameWidth);
             for (ProcessMap* m : {firstMask, secondMask}) {
                 m->SetContext(host);

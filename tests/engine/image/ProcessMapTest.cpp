@@ -255,6 +255,26 @@ TEST(ProcessMap, BandedDumpIntoAHostHandleIsThePlainDump) {
     EXPECT_EQ(VectorHandles::Bytes(plain), VectorHandles::Bytes(banded));
 }
 
+// A map zeroed in bands is all zeros even where its block is a freed
+// map's, kept dirty for reuse, and takes no context from the host.
+TEST(ProcessMap, MapsZeroedInBandsAreZeroOverAReusedBlock) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    // Over a megabyte of values.
+    for (int round = 0; round < 2; ++round) {
+        ProcessMap m(&host, 600, 700, kProcessMapLevels);
+        ASSERT_TRUE(m.IsValid());
+        EXPECT_EQ(nullptr, m.GetContext());
+        for (SInt32 r = 0; r < 600; ++r)
+            for (SInt32 c = 0; c < 700; ++c)
+                ASSERT_EQ(0, m.MapValue(r, c)) << "round " << round << " at " << r << "," << c;
+        m.Set(7);
+    }
+}
+
 TEST(ProcessMap, RawDumpIsLittleEndianValuesAndRoundTrips) {
     ProcessMap m(2, 3, kProcessMapLevels);
     m.SetMapValue(0, 0, 1);
