@@ -6,6 +6,8 @@
 #include "params/Stream.h"
 #include "platform/Handles.h"
 
+#include "zktport/VirtualMemory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +24,10 @@ namespace {
 using Channel = decltype(EnginePixel::alpha);
 
 constexpr int64_t kMaxBlockBytes = INT32_MAX;
+// Fewer values than this in a pass's rows run as one band on the caller.
+constexpr int64_t kSmallBandedValues = int64_t(1) << 15;
+// Value blocks from this size are zeroed in bands.
+constexpr size_t kBandedZeroBytes = size_t(1) << 20;
 
 #if ZKT_IS_16BIT
 constexpr SInt32 kExtractLumaShift = 7;
@@ -107,8 +113,11 @@ Float32Map::Float32Map(SInt32 height, SInt32 width, SInt32 pad, UInt32 shift, bo
 
 Float32Map::Float32Map(Host* host, SInt32 height, SInt32 width, SInt32 pad, UInt32 shift,
                        bool flag1, bool flag2)
-    : Float32Map(height, width, pad, shift, flag1, flag2) {
-    fContext = host;
+    : fContext(host) {
+    // The host first: a large map's zeros go in its bands.
+    Init(SInt32(std::clamp<int64_t>(int64_t(height) + pad, INT32_MIN, INT32_MAX)),
+         SInt32(std::clamp<int64_t>(int64_t(width) + pad, INT32_MIN, INT32_MAX)), pad, shift, flag1,
+         flag2);
 }
 
 Float32Map::Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host)
@@ -122,6 +131,12 @@ void Float32Map::Bands(SInt32 first, SInt32 end,
                        const std::function<void(SInt32, SInt32)>& band) const {
     if (end <= first)
         return;
+    // A small map's rows take less than posting them to the workers: one
+    // band here, as without a queue.
+    if (int64_t(end - first) * fCols < kSmallBandedValues) {
+        band(first, end - 1);
+        return;
+    }
     if (!QueuedBands(fContext, end - first,
                      [&](SInt32 from, SInt32 to) { band(first + from, first + to); }))
         band(first, end - 1);
@@ -143,7 +158,7 @@ void Float32Map::Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool f
     const int64_t bytes = int64_t(rows) * int64_t(cols) * int64_t(sizeof(float));
     const int64_t tableBytes = int64_t(rows) * int64_t(sizeof(float*));
     if (rows >= 0 && cols >= 0 && bytes <= kMaxBlockBytes && tableBytes <= kMaxBlockBytes) {
-        fValues = static_cast<float*>(NewPtrClear(SInt32(bytes)));
+        fValues = NewZeroedValues(rows, cols);
         fRowTable = static_cast<float**>(NewPtr(SInt32(tableBytes)));
     }
     if (fValues == nullptr || fRowTable == nullptr) {
@@ -163,9 +178,31 @@ void Float32Map::Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool f
     fLastCol = cols - 1;
 }
 
+float* Float32Map::NewZeroedValues(SInt32 rows, SInt32 cols) {
+    const size_t rowBytes = size_t(cols) * sizeof(float);
+    const size_t bytes = rowBytes * size_t(rows);
+    // A frame-sized block zeroed on the calling thread would hold up the
+    // bands that follow: with a queue its rows (and first page touches) are
+    // zeroed in bands.
+    if (bytes >= kBandedZeroBytes && fContext != nullptr && fContext->GetBankQueue() != nullptr) {
+        if (auto* block = static_cast<unsigned char*>(zkt_virtual_alloc_to_overwrite(bytes))) {
+            QueuedBands(fContext, rows, [&](SInt32 first, SInt32 last) {
+                std::memset(block + size_t(first) * rowBytes, 0,
+                            size_t(last - first + 1) * rowBytes);
+            });
+            fMappedBytes = bytes;
+            return reinterpret_cast<float*>(block);
+        }
+    }
+    return static_cast<float*>(NewPtrClear(SInt32(bytes)));
+}
+
 void Float32Map::CleanUp() {
-    if (fValues != nullptr)
+    if (fValues != nullptr && fMappedBytes != 0)
+        VirtualFree(fValues, 0, MEM_RELEASE);
+    else if (fValues != nullptr)
         DisposePtr(fValues);
+    fMappedBytes = 0;
     if (fRowTable != nullptr)
         DisposePtr(fRowTable);
     fValues = nullptr;
@@ -483,7 +520,7 @@ float Float32Map::Mean(ShortRect& r) const {
         return sum;
     };
     HostBands probe(fContext, top, bottom, LineGroup::kMaxSequences);
-    if (!probe.Queued())
+    if (!probe.Queued() || count < (long double)kSmallBandedValues)
         return float(serial() / count);
     // Per band its sum and what bounds every partial sum of the whole: the
     // lowest bit any value sets, the largest exponent, and anything that is

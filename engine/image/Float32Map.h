@@ -156,6 +156,8 @@ protected:
 
 private:
     void Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool flag1, bool flag2);
+    // rows x cols zeros, or null.
+    float* NewZeroedValues(SInt32 rows, SInt32 cols);
     void MakeChannelMap(const PixWorld& world, Float32MapChannel channel);
     template <class Value> void ExtractChannel(const PixWorld& world, Value value);
     float Tap(SInt32 row, SInt32 col) const { return fRowTable[row][col]; }
@@ -180,6 +182,9 @@ private:
     bool fFlag1 = false; // recorded; no operation reads them
     bool fFlag2 = false;
     Host* fContext = nullptr; // not owned
+    // fValues from the page mapper (zeroed in bands), not NewPtrClear: its
+    // mapped size.
+    size_t fMappedBytes = 0;
 };
 
 ZKT_END_NAMESPACE

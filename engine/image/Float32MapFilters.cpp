@@ -42,7 +42,8 @@ void Float32Map::FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32) {
     const SInt32 Rd = dst->fRows, Cd = dst->fCols;
     if (R <= 0 || N <= 0 || Rd <= 0 || Cd <= 0)
         return;
-    Float32Map temp(R, Cd, 0, 0, false, false);
+    // Zeroed in bands on this map's queue.
+    Float32Map temp(fContext, R, Cd, 0, 0, false, false);
     if (!temp.fValid)
         return;
     const bool base = level == 1;
@@ -140,7 +141,8 @@ void Float32Map::FilterAndUpSample(Float32Map* dst) {
     const SInt32 Rd = dst->fRows, Cd = dst->fCols;
     if (R <= 0 || N <= 0 || Rd <= 0 || Cd <= 0)
         return;
-    Float32Map temp(R, Cd, 0, 0, false, false);
+    // Zeroed in bands on this map's queue.
+    Float32Map temp(fContext, R, Cd, 0, 0, false, false);
     if (!temp.fValid)
         return;
     dst->Set(0.0f);

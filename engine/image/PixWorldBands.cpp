@@ -3,9 +3,11 @@
 #include "PixWorld.h"
 #include "PixWorldRows.h"
 #include "PixelRuns.h"
+#include "WorkImage.h"
 #include "jobs/BandedRows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 ZKT_BEGIN_NAMESPACE
@@ -29,7 +31,8 @@ void FillInBands(Host* host, const PixWorld& world, EnginePixel colour) {
 void ZeroInBands(Host* host, const PixWorld& world) {
     if (!world.BaseAddress() || world.Height() <= 0)
         return;
-    const size_t rowBytes = size_t(world.RowBytes());
+    // Rows stored bottom-up step back by their row bytes.
+    const size_t rowBytes = size_t(std::abs(world.RowBytes()));
     auto clear = [&](SInt32 first, SInt32 last) {
         for (SInt32 y = first; y <= last; ++y)
             std::memset(RowAddress(world, y), 0, rowBytes);
@@ -55,6 +58,12 @@ void CopyCenteredInBands(Host* host, const PixWorld& dst, const PixWorld& src) {
                              RowAddress(src, srcRow0 + k) + srcCol0 * srcBpp, n);
         }))
         dst.CopyCentered(src);
+}
+
+std::unique_ptr<PixWorld> MakeClearedInBands(Host* host, const ShortRect& bounds) {
+    auto world = std::make_unique<PixWorld>(ImageToOverwrite(bounds));
+    ZeroInBands(host, *world);
+    return world;
 }
 
 ZKT_END_NAMESPACE

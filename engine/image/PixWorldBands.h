@@ -4,7 +4,10 @@
 #pragma once
 
 #include "ZktConfig.h"
+#include "foundation/Geometry2D.h"
 #include "foundation/PixTypes.h"
+
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -18,5 +21,9 @@ void FillInBands(Host* host, const PixWorld& world, EnginePixel colour);
 void ZeroInBands(Host* host, const PixWorld& world);
 // dst.CopyCentered(src).
 void CopyCenteredInBands(Host* host, const PixWorld& dst, const PixWorld& src);
+// PixWorld(bounds): the same zero-filled image, its zeros (and the first
+// touch of its pages) written in bands rather than on the calling thread.
+// Not Valid without memory.
+std::unique_ptr<PixWorld> MakeClearedInBands(Host* host, const ShortRect& bounds);
 
 ZKT_END_NAMESPACE

@@ -42,6 +42,16 @@ ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool us
     fValid = true;
 }
 
+ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, Host* zeroingHost)
+    : fDataType(type) {
+    AllocateMapMem(height, width, true);
+    SetDimensions(height, width);
+    fValid = true;
+    PointRowTable();
+    MarkAllRows(true);
+    Set(0, zeroingHost);
+}
+
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                        ProcessMapDataType type, Host* host)
     : fDataType(type), fFieldRendering(fieldRendering), fUseWholeImage(useWholeImage) {
@@ -289,6 +299,21 @@ void ProcessMap::WriteMapData(Stream* stream) const {
     if (stream == nullptr || fMap == nullptr)
         return;
     stream->NoteResult(stream->WriteBytes(fMap, ValueCount() * SInt32(sizeof(SInt32))));
+}
+
+void ProcessMap::WriteMapDataInBands(Stream* stream, Host* host) const {
+    if (stream == nullptr || fMap == nullptr)
+        return;
+    const SInt32 bytes = ValueCount() * SInt32(sizeof(SInt32));
+    const auto* from = reinterpret_cast<const uint8_t*>(fMap);
+    stream->NoteResult(stream->WriteBytesWith(fMap, bytes, [&](uint8_t* to) {
+        const size_t rowBytes = size_t(fWidth) * sizeof(SInt32);
+        if (!QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+                std::memcpy(to + size_t(first) * rowBytes, from + size_t(first) * rowBytes,
+                            size_t(last - first + 1) * rowBytes);
+            }))
+            std::memcpy(to, from, size_t(bytes));
+    }));
 }
 
 void ProcessMap::ReadMapData(StreamInPointer<BigEndian>* stream) {

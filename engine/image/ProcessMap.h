@@ -36,6 +36,9 @@ public:
     explicit ProcessMap(ProcessMapDataType type = kProcessMapLevels);
     // Every row used over its full width.
     ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type);
+    // The same map, its values zeroed in bands on the host's workers rather
+    // than on the calling thread; the host does not become its context.
+    ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, Host* zeroingHost);
     // Without useWholeImage no row is marked used.
     ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                ProcessMapDataType type);
@@ -118,6 +121,9 @@ public:
     // the size. A short stream or a failed write leaves its status in the
     // stream and changes nothing.
     void WriteMapData(Stream* stream) const;
+    // The same bytes, copied in bands on the host's queue where the stream
+    // lets them be.
+    void WriteMapDataInBands(Stream* stream, Host* host) const;
     void ReadMapData(StreamInPointer<BigEndian>* stream);
 
     // Blurs. Radii are in pixels; maxValue is the largest value the map holds.

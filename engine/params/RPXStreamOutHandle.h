@@ -81,6 +81,22 @@ public:
 
     BaseEndian& GetEndian() override { return fEndian; }
 
+protected:
+    void* BeginDirectWrite(int32_t n) override {
+        if (n <= 0 || Grow(int64_t(fPosition) + n) != noErr)
+            return nullptr;
+        uint8_t* data = static_cast<uint8_t*>(fHost.LockHandle(fHandle));
+        if (!data)
+            return nullptr;
+        return data + fPosition;
+    }
+    int16_t EndDirectWrite(int32_t n) override {
+        fHost.UnlockHandle(fHandle);
+        fPosition += n;
+        return noErr;
+    }
+
+public:
     int32_t GetPosition() const { return fPosition; }
     int32_t GetCapacity() const { return fCapacity; }
 

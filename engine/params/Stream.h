@@ -20,6 +20,16 @@ public:
     // How many bytes a reader may still take, or -1 when the stream cannot
     // tell; readers bound counts from outside input by it.
     virtual int64_t BytesLeft() const { return -1; }
+    // WriteBytes(source, n), the stream's memory for the bytes handed to
+    // copy(to) to fill from source as it likes (e.g. in bands); a stream
+    // without such memory writes them itself.
+    template <class Copy> int16_t WriteBytesWith(const void* source, int32_t n, Copy&& copy) {
+        if (void* to = BeginDirectWrite(n)) {
+            copy(static_cast<uint8_t*>(to));
+            return EndDirectWrite(n);
+        }
+        return WriteBytes(source, n);
+    }
 
     // The first failure of the stream. Later operations do not clear it, so
     // data written after a failed write is never reported as good.
@@ -36,6 +46,12 @@ public:
     // container of the records sets it before reading them.
     int16_t GetStreamVersion() const { return fVersion; }
     void SetStreamVersion(int16_t v) { fVersion = v; }
+
+protected:
+    // Room for n bytes at the write position, held until EndDirectWrite(n),
+    // or null where the stream cannot give it.
+    virtual void* BeginDirectWrite(int32_t) { return nullptr; }
+    virtual int16_t EndDirectWrite(int32_t) { return 0; }
 
 private:
     int16_t fError = 0;

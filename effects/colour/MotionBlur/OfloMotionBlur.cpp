@@ -48,8 +48,8 @@ OfloMotionBlur::OfloMotionBlur(MotionBlurFilterNS::MotionBlurFilter* e, PixWorld
     : OpticalFlowWarper(HostOf(e), KeyFrameOf(e), first, second, output, mask1, mask2),
       fgSmear(fgSmearOn), smear(smearOn), fgFalloff(fgFall), falloff(fall), effect(e) {
     try {
-        magnitudeMap = new ProcessMap(frameHeight, frameWidth, kProcessMapFixed);
-        fgMagnitudeMap = new ProcessMap(frameHeight, frameWidth, kProcessMapFixed);
+        magnitudeMap = new ProcessMap(frameHeight, frameWidth, kProcessMapFixed, HostOf(e));
+        fgMagnitudeMap = new ProcessMap(frameHeight, frameWidth, kProcessMapFixed, HostOf(e));
     } catch (...) {
         ReleaseMaps();
         throw;

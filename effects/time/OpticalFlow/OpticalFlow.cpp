@@ -12,6 +12,7 @@
 #include "image/FrameBlend.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldBands.h"
+#include "image/WorkImage.h"
 #include "params/BigEndian.h"
 #include "params/KeyFrame.h"
 #include "params/ParamDescriptionOwner.h"
@@ -520,7 +521,9 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
         return 0;
 
     const ShortRect padded(0, 0, SInt16(dst.Height() + 2), SInt16(dst.Width() + 2));
-    PixWorld firstPadded(padded), secondPadded(padded), firstWarped(padded), secondWarped(padded);
+    // Each is filled whole in bands before it is read: no zeros first.
+    PixWorld firstPadded(ImageToOverwrite(padded)), secondPadded(ImageToOverwrite(padded)),
+        firstWarped(ImageToOverwrite(padded)), secondWarped(ImageToOverwrite(padded));
     FillInBands(host, firstWarped, EnginePixel::Transparent);
     FillInBands(host, secondWarped, EnginePixel::Transparent);
     KeyFrame& keyFrame = GetKeyFrame();
@@ -573,16 +576,18 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
                               reverse);
     }
 
-    PixWorld firstResult(dst.Box()), secondResult(dst.Box());
+    const auto firstResultImage = MakeClearedInBands(host, dst.Box());
+    const auto secondResultImage = MakeClearedInBands(host, dst.Box());
+    const PixWorld &firstResult = *firstResultImage, &secondResult = *secondResultImage;
     CopyCenteredInBands(host, firstResult, firstWarped);
     CopyCenteredInBands(host, secondResult, secondWarped);
     if (failed) {
         FrameBlend(host, firstFrame, secondFrame, dst, m.fraction, false);
     } else if (blending == kBiDirectionalMix) {
         FrameBlend(host, firstFrame, firstResult, dst, mix, false);
-        PixWorld buffer(dst.Box());
-        FrameBlend(host, secondFrame, secondResult, buffer, mix, false);
-        FrameBlend(host, dst, buffer, dst, m.fraction, false);
+        const auto buffer = MakeClearedInBands(host, dst.Box());
+        FrameBlend(host, secondFrame, secondResult, *buffer, mix, false);
+        FrameBlend(host, dst, *buffer, dst, m.fraction, false);
     } else if (blending == kNearestMix) {
         if (m.fraction <= 0.5f)
             FrameBlend(host, firstFrame, firstResult, dst, mix, false);

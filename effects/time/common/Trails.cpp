@@ -6,6 +6,7 @@
 #include "image/Matrix4.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldBands.h"
+#include "image/WorkImage.h"
 #include "jobs/Host.h"
 #include "params/KeyFrame.h"
 #include "platform/Handles.h"
@@ -49,7 +50,8 @@ constexpr float kPi180 = 3.14159265358979f / 180.0f;
 }
 
 std::unique_ptr<PixWorld> TransparentWorld(const ShortRect& box, Host* host) {
-    auto world = std::make_unique<PixWorld>(box);
+    // The fill writes every pixel: no zeros first.
+    auto world = std::make_unique<PixWorld>(ImageToOverwrite(box));
     if (!world->Valid())
         ThrowMemory();
     FillInBands(host, *world, EnginePixel::Transparent);
@@ -167,7 +169,7 @@ void TrailCopyRenderer::Render(Host* host, const PixWorld& source, const PixWorl
     }
     std::vector<std::unique_ptr<PixWorld>> work;
     for (long i = 0; i + 1 < stages; ++i) {
-        work.push_back(std::make_unique<PixWorld>(source.Box()));
+        work.push_back(MakeClearedInBands(host, source.Box()));
         if (!work.back()->Valid())
             ThrowMemory();
     }

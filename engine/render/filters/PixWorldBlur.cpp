@@ -532,8 +532,9 @@ PixWorldBlur::PixWorldBlur(ProgressReporter& reporter, const PixWorld& dst, cons
     : fSource(&src), fDestination(&dst), fReporter(&reporter), fHost(host) {
     fUseJobQueue = host != nullptr && host->GetBankQueue() != nullptr;
     const ShortRect box = dst.Box();
+    // The first pass writes every pixel of it before the second reads any.
     fWorking =
-        MakeZeroedWorkImage(ShortRect(0, 0, box.Width(), box.Height()), host, kAllocationFailed);
+        MakeWorkImageToOverwrite(ShortRect(0, 0, box.Width(), box.Height()), kAllocationFailed);
 }
 
 PixWorldBlur::~PixWorldBlur() = default;

@@ -38,11 +38,11 @@ OpticalFlowWarper::OpticalFlowWarper(Host* h, KeyFrame* k, PixWorld* first, PixW
     keyFrame = k;
     host = h;
     try {
-        flowX = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels);
-        flowY = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels);
+        flowX = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels, host);
+        flowY = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels, host);
         if (firstMask != nullptr && secondMask != nullptr) {
-            fgFlowX = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels);
-            fgFlowY = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels);
+            fgFlowX = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels, host);
+            fgFlowY = new ProcessMap(frameHeight, frameWidth, kProcessMapLevels, host);
             const float radius = ParamFloat(838) * 0.001f * float(frameWidth);
             for (ProcessMap* m : {firstMask, secondMask}) {
                 m->SetContext(host);
@@ -178,8 +178,8 @@ void OpticalFlowWarper::WriteFlow(Stream* out) const {
     if (out == nullptr || flowX == nullptr || flowY == nullptr)
         return;
     *out << int32_t(flowX->Width()) << int32_t(flowX->Height());
-    flowX->WriteMapData(out);
-    flowY->WriteMapData(out);
+    flowX->WriteMapDataInBands(out, host);
+    flowY->WriteMapDataInBands(out, host);
 }
 
 void OpticalFlowWarper::ReadFlow(StreamInPointer<BigEndian>* in) {

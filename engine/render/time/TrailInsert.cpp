@@ -3,6 +3,7 @@
 #include "foundation/LException.h"
 #include "image/PixMapMix.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldBands.h"
 #include "jobs/Host.h"
 #include "platform/Handles.h"
 #include "render/chooser/KeyFunctions.h"
@@ -185,7 +186,7 @@ void ApplySourceInsertChain(Host* host, const PixWorld& source, const PixWorld& 
     // Each stage but the last writes a temporary the next one reads.
     std::vector<std::unique_ptr<PixWorld>> temporaries;
     for (long i = 0; i + 1 < count; ++i) {
-        temporaries.push_back(std::make_unique<PixWorld>(source.Box()));
+        temporaries.push_back(MakeClearedInBands(host, source.Box()));
         if (!temporaries.back()->Valid()) {
             const OSErr err = MemError();
             ThrowOSErr(err ? err : -108);

@@ -1,6 +1,8 @@
 #include "image/Float32Map.h"
 
 #include "PixelGrids.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
 #include "image/PixWorld.h"
 #include "params/StreamInPointer.h"
 #include "params/StreamOutHandle.h"
@@ -364,6 +366,26 @@ TEST(Float32Map, FillingClearingAndCopying) {
     section.Set(-1.0f);
     section.ExtractSection(&src, ShortRect(0, 3, 0, 0));
     EXPECT_EQ((std::vector<float>{3, -1}), Row(section, 0));
+}
+
+// A new map of a host with workers is all zeros even where its block is a
+// freed map's, kept dirty for reuse.
+TEST(Float32Map, HostMapsAreZeroOverAReusedBlock) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    // Over a megabyte of values.
+    for (int round = 0; round < 2; ++round) {
+        Float32Map m(&host, 600, 700, 0, 0, false, false);
+        ASSERT_TRUE(m.IsValid());
+        ASSERT_EQ(600, m.Height());
+        for (SInt32 r = 0; r < m.Height(); ++r)
+            for (SInt32 c = 0; c < m.Width(); ++c)
+                ASSERT_EQ(0.0f, m.MapValue(r, c)) << "round " << round << " at " << r << "," << c;
+        m.Set(7.0f);
+    }
 }
 
 TEST(Float32Map, RawDumpIsLittleEndianFloatsAndRoundTrips) {

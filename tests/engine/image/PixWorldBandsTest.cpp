@@ -89,4 +89,29 @@ TEST(PixWorldBands, ZeroedWorkImageHoldsOnlyZeros) {
     }
 }
 
+// A cleared image is all zeros even where its memory is a freed image's,
+// kept dirty for reuse, and whether the zeros go in bands or not.
+TEST(PixWorldBands, ClearedImagesAreZeroOverAReusedBlock) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    // Over a megabyte at either depth: a block kept when freed.
+    const ShortRect box(0, 0, 500, 700);
+    for (Host* h : {static_cast<Host*>(&host), static_cast<Host*>(nullptr)}) {
+        SCOPED_TRACE(h ? "banded" : "serial");
+        {
+            PixWorld dirty(box);
+            Paint(dirty, 3);
+        }
+        const auto cleared = MakeClearedInBands(h, box);
+        ASSERT_TRUE(cleared->Valid());
+        ASSERT_EQ(700, cleared->Width());
+        ASSERT_EQ(500, cleared->Height());
+        PixWorld zeros(box);
+        EXPECT_TRUE(SameRows(zeros, *cleared));
+    }
+}
+
 } // namespace

@@ -1,6 +1,10 @@
 #include "image/ProcessMap.h"
 
 #include "foundation/LException.h"
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
+#include "image/PixWorld.h"
+#include "params/RPXStreamOutHandle.h"
 #include "params/StreamInPointer.h"
 #include "params/StreamOutHandle.h"
 #include "platform/Handles.h"
@@ -8,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using namespace zkt;
@@ -198,6 +203,76 @@ TEST(ProcessMap, CopyToCopiesEveryRowIntoALargerMap) {
     src.CopyTo(dst);
     EXPECT_EQ((std::vector<SInt32>{100, 101, 102, -1}), std::vector<SInt32>(dst[1], dst[1] + 4));
     EXPECT_EQ(-1, dst.MapValue(2, 0));
+}
+
+namespace {
+
+// Host handles as byte vectors.
+class VectorHandles : public RPXHandleCallbacks {
+public:
+    RPXHandle NewHandle(int32_t size) override {
+        fLive.push_back(std::make_unique<std::vector<uint8_t>>(size_t(size)));
+        return fLive.back().get();
+    }
+    void* LockHandle(RPXHandle h) override { return h ? Bytes(h).data() : nullptr; }
+    void UnlockHandle(RPXHandle) override {}
+    void DisposeHandle(RPXHandle) override {}
+    int32_t GetHandleSize(RPXHandle h) override { return h ? int32_t(Bytes(h).size()) : 0; }
+    static std::vector<uint8_t>& Bytes(RPXHandle h) {
+        return *static_cast<std::vector<uint8_t>*>(h);
+    }
+
+private:
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> fLive;
+};
+
+} // namespace
+
+// The dump copied in bands on four workers, straight into a host handle,
+// holds the bytes of the plain dump, for a map tall enough to split.
+TEST(ProcessMap, BandedDumpIntoAHostHandleIsThePlainDump) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    ProcessMap m(301, 7, kProcessMapLevels);
+    for (SInt32 r = 0; r < 301; ++r)
+        for (SInt32 c = 0; c < 7; ++c)
+            m.SetMapValue(r, c, r * 1000 - c * 77);
+    VectorHandles handles;
+    RPXHandle plain = nullptr, banded = nullptr;
+    for (RPXHandle* h : {&plain, &banded}) {
+        RPXStreamOutHandle<BigEndian> out(handles, *h, 4);
+        out << int32_t(5);
+        if (h == &plain)
+            m.WriteMapData(&out);
+        else
+            m.WriteMapDataInBands(&out, &host);
+        EXPECT_EQ(0, out.GetError());
+    }
+    ASSERT_EQ(size_t(4 + 301 * 7 * 4), VectorHandles::Bytes(plain).size());
+    EXPECT_EQ(VectorHandles::Bytes(plain), VectorHandles::Bytes(banded));
+}
+
+// A map zeroed in bands is all zeros even where its block is a freed
+// map's, kept dirty for reuse, and takes no context from the host.
+TEST(ProcessMap, MapsZeroedInBandsAreZeroOverAReusedBlock) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    // Over a megabyte of values.
+    for (int round = 0; round < 2; ++round) {
+        ProcessMap m(600, 700, kProcessMapLevels, &host);
+        ASSERT_TRUE(m.IsValid());
+        EXPECT_EQ(nullptr, m.GetContext());
+        for (SInt32 r = 0; r < 600; ++r)
+            for (SInt32 c = 0; c < 700; ++c)
+                ASSERT_EQ(0, m.MapValue(r, c)) << "round " << round << " at " << r << "," << c;
+        m.Set(7);
+    }
 }
 
 TEST(ProcessMap, RawDumpIsLittleEndianValuesAndRoundTrips) {

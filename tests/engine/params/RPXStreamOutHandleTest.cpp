@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -81,4 +82,41 @@ TEST(RPXStreamOutHandle, AHandleThatCannotGrowFailsTheStreamAndKeepsItsBytes) {
     host.budget = 0;
     RPXStreamOutHandle<BigEndian> refused(host, none, 64);
     EXPECT_EQ(memFullErr, refused.GetError());
+}
+
+// A direct write lands at the write position of a handle grown for it and
+// moves the position on, as WriteBytes would; a stream without such memory
+// writes the bytes itself.
+TEST(RPXStreamOutHandle, DirectWritesFillTheHandleAtThePosition) {
+    FakeHostHandles host;
+    RPXHandle h = nullptr;
+    const std::vector<uint8_t> payload = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    {
+        RPXStreamOutHandle<BigEndian> out(host, h, 4);
+        out << uint16_t(0x0102);
+        size_t handed = 0;
+        EXPECT_EQ(0, out.WriteBytesWith(payload.data(), int32_t(payload.size()), [&](uint8_t* to) {
+            handed = payload.size();
+            std::copy(payload.begin(), payload.end(), to);
+        }));
+        EXPECT_EQ(payload.size(), handed);
+        EXPECT_EQ(12, out.GetPosition());
+        out << uint8_t(0xAB);
+        EXPECT_EQ(0, out.GetError());
+    }
+    std::vector<uint8_t> expected = {0x01, 0x02};
+    expected.insert(expected.end(), payload.begin(), payload.end());
+    expected.push_back(0xAB);
+    EXPECT_EQ(expected, host.Bytes(h));
+
+    // Past the budget the write fails as WriteBytes does, the copy never
+    // called.
+    host.budget = 8;
+    RPXHandle small = nullptr;
+    RPXStreamOutHandle<BigEndian> out(host, small, 4);
+    bool called = false;
+    EXPECT_NE(0, out.WriteBytesWith(payload.data(), int32_t(payload.size()),
+                                    [&](uint8_t*) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_NE(0, out.GetError());
 }
