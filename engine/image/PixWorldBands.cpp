@@ -12,6 +12,19 @@ ZKT_BEGIN_NAMESPACE
 
 using namespace pixrows;
 
+void ClearInBands(Host* host, const PixWorld& world) {
+    const SInt32 width = world.Width(), height = world.Height();
+    if (!world.BaseAddress() || BitDepth(world) != kEngineImageDepth || width <= 0)
+        return;
+    const auto rows = [&](SInt32 first, SInt32 last) {
+        for (SInt32 y = first; y <= last; ++y)
+            std::memset(static_cast<void*>(world.LineStart(y)), 0,
+                        size_t(width) * sizeof(EnginePixel));
+    };
+    if (!QueuedBands(host, height, rows))
+        rows(0, height - 1);
+}
+
 void FillInBands(Host* host, const PixWorld& world, EnginePixel colour) {
     const SInt32 width = world.Width();
     if (!world.BaseAddress() || BitDepth(world) != kEngineImageDepth || width <= 0 ||

@@ -13,6 +13,9 @@ class PixWorld;
 
 // world.Fill(colour).
 void FillInBands(Host* host, const PixWorld& world, EnginePixel colour);
+// Every row's pixels set to zero bytes, as a freshly made image holds them;
+// unlike a fill it leaves the image's options alone.
+void ClearInBands(Host* host, const PixWorld& world);
 // dst.CopyCentered(src).
 void CopyCenteredInBands(Host* host, const PixWorld& dst, const PixWorld& src);
 

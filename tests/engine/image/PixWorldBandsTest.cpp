@@ -58,4 +58,23 @@ TEST(PixWorldBands, FourWorkersWriteThePlainFillAndCentredCopy) {
     }
 }
 
+// A painted image cleared in bands reads as a fresh one, every row of it,
+// and keeps the alpha flag a fill would have set.
+TEST(PixWorldBands, ClearInBandsZeroesEveryRowAndLeavesTheOptions) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    for (Host* h : {static_cast<Host*>(&host), static_cast<Host*>(nullptr)}) {
+        SCOPED_TRACE(h ? "queued" : "no host");
+        PixWorld fresh(301, 41), cleared(301, 41);
+        Paint(cleared, 3);
+        cleared.SetUseAlpha(0);
+        ClearInBands(h, cleared);
+        EXPECT_TRUE(SameRows(fresh, cleared));
+        EXPECT_FALSE(cleared.GetUseAlpha());
+    }
+}
+
 } // namespace
