@@ -228,9 +228,9 @@ SInt32 TextureEffect::Render(PixWorld& source, PixWorld& destination) {
     renderer.DrawSelectedTexture();
 
     if (fIdentity.bumpMap && IsParameterChecked(SInt32(ProceduralTextureRenderer::kUseBumpMap))) {
-        PixWorld heights = ImageToOverwrite(target.Box());
-        heights.Duplicate(target, host);
-        std::unique_ptr<ImageSurface> surface(ImageSurface::CreateSurf(&keyFrame, host, &heights));
+        // The surface reads the texture's heights only while it builds its
+        // tables, before it draws over them: no copy of them is needed.
+        std::unique_ptr<ImageSurface> surface(ImageSurface::CreateSurf(&keyFrame, host, &target));
         if (surface)
             surface->Render(target);
     }
