@@ -1,7 +1,9 @@
 #include "BumpTextureFrame.h"
 
 #include "controls/AEPresetHeaderControl.h"
+#include "image/PixWorldBands.h"
 #include "image/PixelApplyMode.h"
+#include "image/WorkImage.h"
 #include "params/KeyFrame.h"
 #include "render/procedural/BrickSurface.h"
 #include "render/procedural/BumpMap.h"
@@ -225,7 +227,9 @@ SInt32 BumpTextureEffect::Render(PixWorld& source, PixWorld& destination) {
     const bool separate = op < kFull && effect;
     PixWorld work;
     if (separate) {
-        work.Size(destination.Box());
+        // Cleared in bands rather than as a whole block on this thread.
+        work = ImageToOverwrite(destination.Box());
+        ZeroInBands(GetHost(), work);
         destination.Duplicate(source, GetHost());
     }
     PixWorld& target = separate ? work : destination;

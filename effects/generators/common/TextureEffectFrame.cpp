@@ -3,7 +3,9 @@
 #include "controls/AEPresetHeaderControl.h"
 #include "image/BandedImageOps.h"
 #include "image/ImageCompositing.h"
+#include "image/PixWorldBands.h"
 #include "image/PixelApplyMode.h"
+#include "image/WorkImage.h"
 #include "foundation/Geometry2D.h"
 #include "params/KeyFrame.h"
 #include "render/filters/PixMapApply.h"
@@ -213,7 +215,10 @@ SInt32 TextureEffect::Render(PixWorld& source, PixWorld& destination) {
     Host* host = GetHost();
     PixWorld work;
     if (separate) {
-        work.Size(destination.Box());
+        // A field render leaves rows undrawn: cleared in bands rather than
+        // as a whole block on this thread.
+        work = ImageToOverwrite(destination.Box());
+        ZeroInBands(host, work);
         destination.Duplicate(source, host);
     }
     PixWorld& target = separate ? work : destination;
@@ -223,9 +228,9 @@ SInt32 TextureEffect::Render(PixWorld& source, PixWorld& destination) {
     renderer.DrawSelectedTexture();
 
     if (fIdentity.bumpMap && IsParameterChecked(SInt32(ProceduralTextureRenderer::kUseBumpMap))) {
-        PixWorld heights(target.Box());
-        heights.Duplicate(target, host);
-        std::unique_ptr<ImageSurface> surface(ImageSurface::CreateSurf(&keyFrame, host, &heights));
+        // The surface reads the texture's heights only while it builds its
+        // tables, before it draws over them: no copy of them is needed.
+        std::unique_ptr<ImageSurface> surface(ImageSurface::CreateSurf(&keyFrame, host, &target));
         if (surface)
             surface->Render(target);
     }

@@ -71,6 +71,7 @@ BrickSurface* BrickSurface::CreateSurf(BaseKeyFrame* keyFrame, Host* host) {
     s->fKeyFrame = keyFrame;
     s->fSymmetric = false;
     s->fPeriodY = s->fPeriodX = 4;
+    s->ClearTables();
     s->fGenerateMap();
     return s;
 }

@@ -11,12 +11,11 @@
 #include "TextureRenderer.h"
 #include "params/BaseKeyFrame.h"
 #include "params/ParamDescription.h"
+#include "zktport/VirtualMemory.h"
 
 #include <cmath>
 #include <cstdlib>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -26,60 +25,58 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-// A table is one zeroed block cut into rows, its size in a prefix. The
-// block comes from calloc or, when large, straight from the system with
-// huge pages asked for: either way it is handed over as fresh zero pages,
-// first touched where the table is filled, in bands, rather than all here;
-// huge pages take a large table's first touches in far fewer faults.
+// A table is one block cut into rows, its size in a prefix. A small block
+// comes zeroed from calloc. A large one is a page block the port may hand
+// back holding a freed table's bytes: its prefix says so, and ClearTables
+// zeroes it in bands before the surface fills it. Kept blocks spare the
+// frame's worth of first-touch faults and the unmapping on the rendering
+// thread that a fresh mapping costs on every render.
 constexpr size_t kBlockPrefix = 64;
-constexpr size_t kMappedBlock = size_t(8) << 20;
+constexpr size_t kPageBlock = size_t(8) << 20;
 
 struct BlockPrefix {
     size_t bytes;
-    bool mapped;
+    bool paged;
+    bool toClear;
 };
 
-void* AllocZeroed(size_t bytes) {
+BlockPrefix& Prefix(void* p) {
+    return *static_cast<BlockPrefix*>(static_cast<void*>(static_cast<char*>(p) - kBlockPrefix));
+}
+
+void* AllocTableBlock(size_t bytes) {
     const size_t total = bytes + kBlockPrefix;
     void* block = nullptr;
-    bool mapped = false;
-#if defined(__linux__)
-    if (total >= kMappedBlock) {
-        block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
-            block = nullptr;
-        else {
-            (void)madvise(block, total, MADV_HUGEPAGE);
-            mapped = true;
-        }
+    bool paged = false;
+    if (total >= kPageBlock) {
+        block = zkt_virtual_alloc_to_overwrite(total);
+        paged = block != nullptr;
+        // The spare entries at the end read as zeros even before a clear.
+        if (paged)
+            std::memset(static_cast<char*>(block) + total - kBlockPrefix, 0, kBlockPrefix);
     }
-#endif
     if (block == nullptr)
         block = std::calloc(total, 1);
     if (block == nullptr)
         return nullptr;
-    *static_cast<BlockPrefix*>(block) = {total, mapped};
+    *static_cast<BlockPrefix*>(block) = {total, paged, paged};
     return static_cast<char*>(block) + kBlockPrefix;
 }
 
-void FreeZeroed(void* p) {
+void FreeTableBlock(void* p) {
     if (p == nullptr)
         return;
     void* block = static_cast<char*>(p) - kBlockPrefix;
-    const BlockPrefix prefix = *static_cast<const BlockPrefix*>(block);
-#if defined(__linux__)
-    if (prefix.mapped) {
-        munmap(block, prefix.bytes);
-        return;
-    }
-#endif
-    std::free(block);
+    if (Prefix(p).paged)
+        VirtualFree(block, 0, MEM_RELEASE);
+    else
+        std::free(block);
 }
 
 template <class T> void FreeRows(T**& table, int) {
     if (table == nullptr)
         return;
-    FreeZeroed(table[0]);
+    FreeTableBlock(table[0]);
     delete[] table;
     table = nullptr;
 }
@@ -92,7 +89,7 @@ template <class T> bool AllocRows(T**& table, int rows, int columns) {
     if (table == nullptr)
         return false;
     // One spare entry: the vector lookups load a little past a row's end.
-    T* block = static_cast<T*>(AllocZeroed((size_t(rows) * size_t(columns) + 1) * sizeof(T)));
+    T* block = static_cast<T*>(AllocTableBlock((size_t(rows) * size_t(columns) + 1) * sizeof(T)));
     if (block == nullptr) {
         delete[] table;
         table = nullptr;
@@ -101,6 +98,21 @@ template <class T> bool AllocRows(T**& table, int rows, int columns) {
     for (int r = 0; r < rows; ++r)
         table[r] = block + size_t(r) * size_t(columns);
     return true;
+}
+
+// Zeroes a table whose block may hold old bytes, its rows in bands on the
+// host's queue where it has one.
+template <class T> void ClearRows(T** table, int rows, int columns, Host* host) {
+    if (table == nullptr || !Prefix(table[0]).toClear)
+        return;
+    const size_t rowBytes = size_t(columns) * sizeof(T);
+    const auto clear = [&](SInt32 first, SInt32 last) {
+        std::memset(static_cast<void*>(table[first]), 0, size_t(last - first + 1) * rowBytes);
+    };
+    if (!TextureRowBands(host, rows).Run(clear))
+        clear(0, rows - 1);
+    std::memset(static_cast<void*>(table[rows - 1] + columns), 0, sizeof(T));
+    Prefix(table[0]).toClear = false;
 }
 
 uint32_t WithGroup(uint32_t id, int group) {
@@ -123,7 +135,8 @@ BumpMap::~BumpMap() {
 }
 
 void BumpMap::FreeCellSums() {
-    std::free(fCellSums);
+    if (fCellSums != nullptr)
+        VirtualFree(fCellSums, 0, MEM_RELEASE);
     fCellSums = nullptr;
 }
 
@@ -132,7 +145,9 @@ bool BumpMap::MakeCellSums() {
     if (fNorm == nullptr || fRed == nullptr)
         return false;
     const size_t w = size_t(fWidth), bytes = size_t(fHeight) * w * 8 * sizeof(double);
-    fCellSums = static_cast<double*>(std::aligned_alloc(64, bytes));
+    // Every entry is written below: a kept block needs no clearing, and
+    // spares the frame's worth of first-touch faults a fresh one takes.
+    fCellSums = static_cast<double*>(zkt_virtual_alloc_to_overwrite(bytes));
     if (fCellSums == nullptr)
         return false;
     ColorSum** const tables[4] = {fRed, fGreen, fBlue, fAlpha};
@@ -153,6 +168,12 @@ bool BumpMap::MakeCellSums() {
     if (!TextureRowBands(fHost, fHeight).Run(rows))
         rows(0, fHeight - 1);
     return true;
+}
+
+void BumpMap::ClearTables() {
+    ClearRows(fNorm, fHeight, fWidth, fHost);
+    for (ColorSum** t : {fRed, fGreen, fBlue, fAlpha})
+        ClearRows(t, fHeight, fWidth, fHost);
 }
 
 void BumpMap::FreeTables() {
@@ -504,6 +525,7 @@ bool BumpMap::fCreateMap(PixWorld* image, BaseKeyFrame* keyFrame, Host* host, Bu
     map->fPeriodY = layout.periodY;
     map->fKeyFrame = keyFrame;
     map->fHost = host;
+    map->ClearTables();
     map->fGenerateMap();
     *out = map;
     return true;
@@ -527,6 +549,7 @@ bool BumpMap::fCreateMap(PixWorld* image, int group, BaseKeyFrame* keyFrame, Bum
     map->fPeriodX = layout.periodX;
     map->fPeriodY = layout.periodY;
     map->fKeyFrame = keyFrame;
+    map->ClearTables();
     map->fGenerateMap();
     *out = map;
     return true;

@@ -122,6 +122,9 @@ public:
 
     // Fills the tables from the surface's height rows.
     virtual void fGenerateMap() = 0;
+    // Zeroes the large tables, whose memory may hold a freed table's bytes,
+    // in bands on fHost's queue: the factories call it before fGenerateMap.
+    void ClearTables();
 
     int Width() const { return fWidth; }
     int Height() const { return fHeight; }

@@ -4,6 +4,7 @@
 #include "TextureRenderer.h"
 #include "foundation/ChannelMath.h"
 #include "image/PixWorld.h"
+#include "image/WorkImage.h"
 #include "jobs/Host.h"
 #include "params/BaseKeyFrame.h"
 #include "params/RenderKey.h"
@@ -59,6 +60,7 @@ ImageSurface* ImageSurface::CreateSurf(BaseKeyFrame* keyFrame, Host* host, PixWo
     surface->fHost = host;
     surface->fKeyFrame = keyFrame;
     surface->fSymmetric = k.GetParamValue(kTilingStyle).GetUInt32() != 0;
+    surface->ClearTables();
     surface->fGenerateMap();
     return surface;
 }
@@ -73,8 +75,9 @@ void ImageSurface::fGenerateMap() {
     const long r = long(double(Param(kBumpSmoothness)) * double(128.0f) * double(0.01f));
     const bool withAlpha = Param(kUseAlpha) != 0.0f;
     if (r >= 1) {
-        PixWorld working;
-        if (working.Size(fImage->Box()) && BlurImage(r, &working)) {
+        // Both blur passes write every pixel of their images.
+        PixWorld working = ImageToOverwrite(fImage->Box());
+        if (working.Valid() && BlurImage(r, &working)) {
             Generate(working, withAlpha);
             return;
         }
@@ -86,8 +89,8 @@ void ImageSurface::fGenerateMap() {
 }
 
 bool ImageSurface::BlurImage(long r, PixWorld* destination) {
-    PixWorld intermediate;
-    if (!intermediate.Size(fImage->Box()) || !intermediate.Valid())
+    PixWorld intermediate = ImageToOverwrite(fImage->Box());
+    if (!intermediate.Valid())
         return false;
     SInt32 whole, fraction;
     SplitRadius(r, whole, fraction);

@@ -45,6 +45,7 @@ RockSurface* RockSurface::CreateSurf(BaseKeyFrame* keyFrame, Host* host) {
     surface->fHost = host;
     surface->fKeyFrame = keyFrame;
     surface->fSymmetric = false;
+    surface->ClearTables();
     surface->fGenerateMap();
     return surface;
 }

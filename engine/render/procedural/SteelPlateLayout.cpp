@@ -111,6 +111,7 @@ SteelPlateSurface* SteelPlateSurface::CreateSurf(BaseKeyFrame* keyFrame, Host* h
     s->fKeyFrame = keyFrame;
     s->fSymmetric = false;
     s->fPeriodY = s->fPeriodX = 4;
+    s->ClearTables();
     s->fGenerateMap();
     return s;
 }

@@ -114,4 +114,23 @@ TEST(PixWorldBands, ClearedImagesAreZeroOverAReusedBlock) {
     }
 }
 
+// A painted image zeroed in bands reads as a fresh one, every row of it,
+// and its alpha flag stays as it was, where a fill would set it.
+TEST(PixWorldBands, ZeroInBandsZeroesEveryRowAndLeavesTheOptions) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    for (Host* h : {static_cast<Host*>(&host), static_cast<Host*>(nullptr)}) {
+        SCOPED_TRACE(h ? "queued" : "no host");
+        PixWorld fresh(301, 41), cleared(301, 41);
+        Paint(cleared, 3);
+        cleared.SetUseAlpha(0);
+        ZeroInBands(h, cleared);
+        EXPECT_TRUE(SameRows(fresh, cleared));
+        EXPECT_FALSE(cleared.GetUseAlpha());
+    }
+}
+
 } // namespace

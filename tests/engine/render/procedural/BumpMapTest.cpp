@@ -2,6 +2,7 @@
 #include "render/procedural/ImageSurface.h"
 
 #include "RefusedAllocations.h"
+#include "ScopedProcessorCount.h"
 #include "StoredKeyFrame.h"
 #include "TestHost.h"
 #include "foundation/ChannelMath.h"
@@ -980,6 +981,36 @@ TEST(BumpMap, FactoriesAndResolution) {
     ASSERT_NE(nullptr, map);
     EXPECT_EQ(nullptr, map->fHost);
     delete map;
+}
+
+// A map the size of a frame gets its tables from blocks a freed map may
+// have left its sums in: cleared, on four workers or on this thread, every
+// entry and the spare one after the last read as zeros again.
+TEST(BumpMap, ClearedTablesOfAReusedBlockReadAsZeros) {
+    struct Blank : BumpMap {
+        Blank(int w, int h) : BumpMap(w, h, false) {}
+        void fGenerateMap() override {}
+    };
+    const FieldSurface::Heights slope = [](int r, int c) { return 0.3 * r + 0.7 * c + 1.0; };
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    PixWorld destination(8, 8);
+    host.SetDestination(destination);
+    ASSERT_NE(nullptr, host.GetBankQueue());
+    const int w = 720, h = 700; // a normal table of over 8 MB
+    for (Host* queue : {static_cast<Host*>(&host), static_cast<Host*>(nullptr)}) {
+        SCOPED_TRACE(queue ? "queued" : "no host");
+        { FieldSurface used(w, h, slope); }
+        Blank map(w, h);
+        ASSERT_TRUE(map.fIsSet());
+        map.fHost = queue;
+        map.ClearTables();
+        const NormalSum* entries = map.NormTable()[0];
+        size_t nonzero = 0;
+        for (size_t i = 0; i <= size_t(w) * size_t(h); ++i)
+            nonzero += entries[i].x != 0 || entries[i].y != 0 || entries[i].z != 0;
+        EXPECT_EQ(0u, nonzero);
+    }
 }
 
 } // namespace
