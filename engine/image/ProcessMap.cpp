@@ -5,6 +5,7 @@
 #include "jobs/BandedRows.h"
 #include "params/Stream.h"
 #include "platform/Handles.h"
+#include "zktport/VirtualMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,8 @@ constexpr SInt32 kBadSize = paramErr;
 
 // The value block must fit the fixed-memory allocator's 32-bit byte count.
 constexpr int64_t kMaxBlockBytes = INT32_MAX;
+// Below a megabyte the allocation's own zeros cost less than the bands.
+constexpr int64_t kBandedZeroBytes = int64_t(1) << 20;
 
 } // namespace
 
@@ -37,6 +40,17 @@ ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool us
     SetDimensions(height, width);
     PointRowTable();
     // The blocks come zero-filled: rows not used, starting at column 0.
+    if (useWholeImage)
+        MarkAllRows(true);
+    fValid = true;
+}
+
+ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
+                       ProcessMapDataType type, Host* zeroInBands)
+    : fDataType(type), fFieldRendering(fieldRendering), fUseWholeImage(useWholeImage) {
+    AllocateMapMem(height, width, zeroInBands);
+    SetDimensions(height, width);
+    PointRowTable();
     if (useWholeImage)
         MarkAllRows(true);
     fValid = true;
@@ -77,6 +91,7 @@ ProcessMap::~ProcessMap() {
 void ProcessMap::Swap(ProcessMap& other) {
     std::swap(fTempMap, other.fTempMap);
     std::swap(fMap, other.fMap);
+    std::swap(fMapPages, other.fMapPages);
     std::swap(fLineUsed, other.fLineUsed);
     std::swap(fLineStart, other.fLineStart);
     std::swap(fLineEnd, other.fLineEnd);
@@ -99,13 +114,27 @@ void ProcessMap::Swap(ProcessMap& other) {
     std::swap(fFractionShift, other.fFractionShift);
 }
 
-void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns) {
+void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns, Host* zeroInBands) {
     if (rows < 0 || columns < 0)
         throw LException(kBadSize);
     const int64_t valueBytes = int64_t(rows) * columns * int64_t(sizeof(SInt32));
     CleanUp();
     if (valueBytes <= kMaxBlockBytes) {
-        fMap = static_cast<SInt32*>(NewPtrClear(SInt32(valueBytes)));
+        if (zeroInBands && valueBytes >= kBandedZeroBytes) {
+            fMap = static_cast<SInt32*>(zkt_virtual_alloc_to_overwrite(size_t(valueBytes)));
+            fMapPages = fMap != nullptr;
+            if (fMap) {
+                SInt32* values = fMap;
+                const size_t rowBytes = size_t(columns) * sizeof(SInt32);
+                if (!QueuedBands(zeroInBands, rows, [=](SInt32 first, SInt32 last) {
+                        std::memset(values + size_t(first) * size_t(columns), 0,
+                                    size_t(last - first + 1) * rowBytes);
+                    }))
+                    std::memset(values, 0, size_t(valueBytes));
+            }
+        } else {
+            fMap = static_cast<SInt32*>(NewPtrClear(SInt32(valueBytes)));
+        }
         fLineStart = static_cast<SInt32*>(NewPtrClear(rows * SInt32(sizeof(SInt32))));
         fLineUsed = static_cast<bool*>(NewPtrClear(rows * SInt32(sizeof(bool))));
         fLineEnd = static_cast<SInt32*>(NewPtr(rows * SInt32(sizeof(SInt32))));
@@ -122,8 +151,12 @@ void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns) {
 }
 
 void ProcessMap::CleanUp() {
-    DisposePtr(fMap);
+    if (fMapPages)
+        VirtualFree(fMap, 0, MEM_RELEASE);
+    else
+        DisposePtr(fMap);
     fMap = nullptr;
+    fMapPages = false;
     DisposePtr(fLineStart);
     fLineStart = nullptr;
     DisposePtr(fLineUsed);

@@ -39,6 +39,10 @@ public:
     // Without useWholeImage no row is marked used.
     ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                ProcessMapDataType type);
+    // As above for a frame-sized map: its values are zeroed in bands on the
+    // host's queue instead of by the allocation on this thread.
+    ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
+               ProcessMapDataType type, Host* zeroInBands);
     // The image's size (0 x 0 without pixels of this build), every row used,
     // filled from the channel; a 16.16 map holds the channel on 0..255
     // (0..256 in the 16-bit build).
@@ -320,12 +324,14 @@ protected:
     Host* fContext = nullptr; // not owned
     UInt32 fDownSample = 0;   // the map is 2^shift times smaller than its image
     SInt32 fFractionShift = 8;
+    // fMap's pages come from the port's kept blocks as they are.
+    bool fMapPages = false;
     // Bounds of the rows of the box blur's scratch, for its column pass; kept
     // only while the blur runs, as the scratch is.
     std::vector<UInt32> fRowMagnitudes;
 
 private:
-    void AllocateMapMem(SInt32 rows, SInt32 columns);
+    void AllocateMapMem(SInt32 rows, SInt32 columns, Host* zeroInBands = nullptr);
     void CleanUp();
     void SetDimensions(SInt32 height, SInt32 width);
     void PointRowTable();
