@@ -48,19 +48,32 @@ inline void MinMaxMeanInBands(const FFT2D& t, float& maxOut, float& minOut, floa
     }
     std::vector<float> rowMax(size_t(plane.rows)), rowMin(size_t(plane.rows));
     std::vector<char> rowNaN(size_t(plane.rows));
-    BandedRows(host, plane.rows, 0, [&](int32_t y) {
-        const float* row = plane.data + size_t(y) * size_t(plane.columns);
-        float high = row[0], low = row[0];
-        bool nan = false;
-        for (int32_t x = 0; x < plane.columns; ++x) {
-            const float v = row[x];
-            high = high >= v ? high : v;
-            low = low <= v ? low : v;
-            nan |= v != v;
+    // The mean's sum, in the walk's order, is one job beside the rows'.
+    float sum = 0.0f;
+    QueuedBands(host, plane.rows + 1, [&](SInt32 first, SInt32 last) {
+        if (first == 0) {
+            const float* v = plane.data;
+            const size_t count = size_t(plane.rows) * size_t(plane.columns);
+            float total = 0.0f;
+            for (size_t i = 0; i < count; ++i)
+                total += v[i];
+            sum = total;
+            first = 1;
         }
-        rowMax[size_t(y)] = high;
-        rowMin[size_t(y)] = low;
-        rowNaN[size_t(y)] = nan;
+        for (SInt32 y = first - 1; y < last; ++y) {
+            const float* row = plane.data + size_t(y) * size_t(plane.columns);
+            float high = row[0], low = row[0];
+            bool nan = false;
+            for (int32_t x = 0; x < plane.columns; ++x) {
+                const float v = row[x];
+                high = high >= v ? high : v;
+                low = low <= v ? low : v;
+                nan |= v != v;
+            }
+            rowMax[size_t(y)] = high;
+            rowMin[size_t(y)] = low;
+            rowNaN[size_t(y)] = nan;
+        }
     });
     float high = 0.0f, low = 0.0f;
     for (int32_t y = 0; y < plane.rows; ++y) {
@@ -71,11 +84,6 @@ inline void MinMaxMeanInBands(const FFT2D& t, float& maxOut, float& minOut, floa
         high = high >= rowMax[size_t(y)] ? high : rowMax[size_t(y)];
         low = low <= rowMin[size_t(y)] ? low : rowMin[size_t(y)];
     }
-    float sum = 0.0f;
-    const float* v = plane.data;
-    const size_t count = size_t(plane.rows) * size_t(plane.columns);
-    for (size_t i = 0; i < count; ++i)
-        sum += v[i];
     maxOut = high;
     minOut = low;
     meanOut = sum / (float(plane.rows) * float(plane.columns));

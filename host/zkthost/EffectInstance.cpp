@@ -69,14 +69,18 @@ std::map<const void*, size_t>& Worlds() {
     return worlds;
 }
 
-PF_Err NewWorld(PF_ProgPtr, int32_t width, int32_t height, int32_t flags, PF_LayerDef* world) {
+PF_Err NewWorld(PF_ProgPtr ref, int32_t width, int32_t height, int32_t flags, PF_LayerDef* world) {
     if (!world || width < 0 || height < 0 || width > 30000 || height > 30000)
         return paramErr;
     const bool deep = (flags & PF_NewWorldFlag_DEEP_PIXELS) != 0;
     const int32_t rowbytes = width * (deep ? 8 : 4);
     const size_t bytes = size_t(rowbytes) * size_t(height);
     std::memset(world, 0, sizeof *world);
-    void* pixels = HostMemory::Instance().NewPixels(bytes);
+    // An effect's world comes cleared only when it asks; the host's own
+    // worlds (frames, outputs) always do.
+    const bool clear = !ref || (flags & PF_NewWorldFlag_CLEAR_PIXELS) != 0;
+    HostMemory& memory = HostMemory::Instance();
+    void* pixels = clear ? memory.NewPixels(bytes) : memory.NewPixelsToOverwrite(bytes);
     if (!pixels)
         return memFullErr;
     Worlds()[pixels] = bytes;

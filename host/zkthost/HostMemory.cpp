@@ -135,6 +135,17 @@ void* HostMemory::NewPixels(size_t bytes) {
     return pixels;
 }
 
+void* HostMemory::NewPixelsToOverwrite(size_t bytes) {
+    if (bytes < kPagedPixels)
+        return NewPixels(bytes);
+    if (!Allows(bytes))
+        return nullptr;
+    void* pixels = zkt_virtual_alloc_to_overwrite(bytes);
+    if (pixels)
+        fInUse += bytes;
+    return pixels;
+}
+
 void HostMemory::DisposePixels(void* pixels, size_t bytes) {
     if (!pixels)
         return;

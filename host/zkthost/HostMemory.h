@@ -33,6 +33,9 @@ public:
 
     // Zero-filled pixel memory; null when the budget refuses it.
     void* NewPixels(size_t bytes);
+    // As NewPixels for a caller that writes every pixel before it reads
+    // any: a large block may come back holding a freed world's bytes.
+    void* NewPixelsToOverwrite(size_t bytes);
     void DisposePixels(void* pixels, size_t bytes);
 
     // Bytes in use; a budget below that refuses every new allocation. A

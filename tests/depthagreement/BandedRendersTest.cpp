@@ -334,6 +334,20 @@ const BandedCase kBanded[] = {
     {"ZKT Twirl", {"Pin=Pin Edges", "Outside Soften=50"}, {"--fields", "upper"}},
     // Stylize, third round: the glow mixed back toward the source in bands.
     {"ZKT Glow", {"Mix with Original=40"}},
+    // Grain, third round: two frames each, so that the second renders into
+    // blocks the first gave back: Match Grain's sums beside its bands (one
+    // plane for the three channels, mixed), Film Grain's maps zeroed in
+    // bands with the tint's image, FilmProcess's kept float frames (the
+    // smoother preprocess alone and with its mists) and its copies, and the
+    // working worlds of a 16-bit frame for 8-bit effects.
+    {"ZKT Match Grain", {"Mix with Original=50", "Random Seed=3"}, {"--frames", "2"}},
+    {"ZKT Film Grain", {"Red Grain Size=2", "Tint Amount=60"}, {"--frames", "2"}},
+    {"ZKT FilmProcess", {"Quality=Smoother", "Operation=Preprocess Only"}, {"--frames", "2"}},
+    {"ZKT FilmProcess",
+     {"Quality=Smoother", "Highlight Mist=40", "Highlight Spread=2", "Shadow Mist=30"},
+     {"--frames", "2"}},
+    {"ZKT FilmProcess", {"Highlight Mist=40", "Shadow Mist=30"}, {"--frames", "2"}},
+    {"ZKT Light Matte", {"Intensity=150"}, {"--frames", "2"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -12,6 +12,7 @@
 #include "image/ChannelProcessMap.h"
 #include "image/ImageCompositing.h"
 #include "image/PixWorldBands.h"
+#include "image/WorkImage.h"
 #include "params/ParamDescriptionOwner.h"
 #include "render/filters/PixelFilter.h"
 #include "render/stylize/FilmGrain.h"
@@ -191,7 +192,8 @@ public:
 private:
     void ApplyTint(PixWorld& dst, PixelChooserSetup& setup) {
         KeyFrame& keys = GetKeyFrame();
-        PixWorld toned(dst.Box());
+        // Filled in bands below.
+        PixWorld toned = ImageToOverwrite(dst.Box());
         if (!toned.Valid())
             throw LException(memFullErr);
         FillInBands(GetHost(), toned, EnginePixel(0, 0, 0, 0));

@@ -8,8 +8,10 @@
 #include "SFilterShell.h"
 #include "StandaloneRows.h"
 #include "image/BlendFrames.h"
+#include "image/WorkImage.h"
 #include "jobs/BandedRows.h"
 #include "params/ParamDescription.h"
+#include "zktport/VirtualMemory.h"
 
 #include <new>
 
@@ -167,6 +169,41 @@ void FilmProcess::InitParameterMap(ParamDescription& d) {
     AEPixelChooserFilter::InitParameterMap(d, 64);
 }
 
+// A float frame in pages the port keeps from render to render, for a frame
+// written whole before it is read: no fresh pages to fault in and zero on
+// every render.
+class KeptFloatFrame : public FloatFrame {
+public:
+    KeptFloatFrame() = default;
+    ~KeptFloatFrame() override { Drop(); }
+    KeptFloatFrame(const KeptFloatFrame&) = delete;
+    KeptFloatFrame& operator=(const KeptFloatFrame&) = delete;
+
+    // Throws std::bad_alloc as FloatFrame::Init does.
+    void Init(SInt32 width, SInt32 height) {
+        Drop();
+        const int64_t rowBytes = channelbuffer::RowBytesFor(width, sizeof(PixFloat));
+        const int64_t bytes = rowBytes * int64_t(height);
+        if (width > 0 && height > 0 && rowBytes <= INT32_MAX && bytes <= INT32_MAX)
+            fPages = zkt_virtual_alloc_to_overwrite(size_t(bytes));
+        if (!fPages) {
+            FloatFrame::Init(width, height);
+            return;
+        }
+        SetView(width, height, static_cast<char*>(fPages), SInt32(rowBytes));
+    }
+
+private:
+    void Drop() {
+        if (!fPages)
+            return;
+        SetView(0, 0, nullptr, 0);
+        VirtualFree(fPages, 0, MEM_RELEASE);
+        fPages = nullptr;
+    }
+    void* fPages = nullptr;
+};
+
 void FilmProcess::RenderCore(const PixWorld& src, PixWorld& dst) {
     const SInt32 quality = GetIntParam(kQualityID);
     const SInt32 operation = GetIntParam(kOperationID);
@@ -212,7 +249,9 @@ void FilmProcess::RenderCore(const PixWorld& src, PixWorld& dst) {
     if (quality == 0) {
         PreProcess(c, dst, src, pre);
         if (operation != 1) {
-            PixWorld first(c.width, c.height), second(c.width, c.height);
+            // Both are written whole by the copies below.
+            const ShortRect box(SInt16(c.width), SInt16(c.height));
+            PixWorld first = ImageToOverwrite(box), second = ImageToOverwrite(box);
             first.Duplicate(dst, c.host);
             second.Duplicate(dst, c.host);
             HighlightMist(c, dst, first, highlight);
@@ -221,13 +260,13 @@ void FilmProcess::RenderCore(const PixWorld& src, PixWorld& dst) {
             PostProcess(c, dst, post);
         }
     } else {
-        FloatFrame f;
+        KeptFloatFrame f;
         f.Init(c.width, c.height);
         PreProcess(c, f, src, pre);
         if (operation == 1) {
             CopyBufferToWorld(c, dst, f);
         } else {
-            FloatFrame first, second;
+            KeptFloatFrame first, second;
             first.Init(c.width, c.height);
             second.Init(c.width, c.height);
             BandedRows(c.host, c.height, 0, [&](SInt32 y) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -31,9 +32,19 @@ constexpr SInt32 kMinSample = 32;
 
 // The grain's random stream, seeded once per plane and drawn in order; its
 // state lives with the plane's synthesis, so the module keeps no per-thread
-// state.
-float GrainRandom(CRandStream& stream) {
-    return float(double(stream.Next()) / 32767.0 * 2.0 - 1.0);
+// state. A draw's level at full scale, looked up by its value.
+const float* GrainLevels() {
+    static const std::vector<float> levels = [] {
+        std::vector<float> table(32768);
+        for (size_t n = 0; n < table.size(); ++n)
+            table[n] = float(double(n) / 32767.0 * 2.0 - 1.0) * kChannelFull;
+        return table;
+    }();
+    return levels.data();
+}
+
+int DrawOf(uint32_t state) {
+    return int((state >> 16) & 0x7FFF);
 }
 
 SInt32 Clamp(SInt32 value, SInt32 low, SInt32 high) {
@@ -119,9 +130,17 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
             destination.Fill(EnginePixel::Black);
     } else {
         SynthesizeGrain(destRows, rgb, filter, size, matchContrast, contrast, seed);
+        const int32_t width = std::min(mDestWidth, sourceRows.width);
+        const int32_t height = std::min(mDestHeight, sourceRows.height);
+        // The grain is opaque; the final output then takes the source's
+        // alpha, which leaves the fill only where the source does not reach.
+        if (view != kFinalOutput || width < destRows.width || height < destRows.height)
+            BandedRows(GetHost(), destRows.height, 0, [&](int32_t y) {
+                EnginePixel* row = destRows.Row(y);
+                for (int32_t x = 0; x < destRows.width; ++x)
+                    row[x].alpha = EngineChannel(kChannelMax);
+            });
         if (view == kFinalOutput) {
-            const int32_t width = std::min(mDestWidth, sourceRows.width);
-            const int32_t height = std::min(mDestHeight, sourceRows.height);
             BandedRows(GetHost(), height, 0, [&](int32_t y) {
                 const EnginePixel* s = sourceRows.Row(y);
                 EnginePixel* d = destRows.Row(y);
@@ -165,11 +184,6 @@ void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float f
         // One plane for the three channels.
         WriteGrainChannels(destination, 1, 3, matchContrast, contrast);
     }
-    BandedRows(GetHost(), destination.height, 0, [&](int32_t y) {
-        EnginePixel* row = destination.Row(y);
-        for (int32_t x = 0; x < destination.width; ++x)
-            row[x].alpha = EngineChannel(kChannelMax);
-    });
 }
 
 void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float size, SInt32 seed) {
@@ -177,23 +191,49 @@ void MatchGrain::SynthesizeGrainPlane(GrainRecord& record, float filter, float s
     const uint32_t random = uint32_t(GetTickCount()) + uint32_t(seed);
     const FFT2D::ComplexBuffer2D& spectrum = fGrainFFT.GetComplexBuffer();
     // The stream runs cell by cell, two draws a cell: each row draws its
-    // part from its own place in it. The sums then take the stored values
-    // in the stream's order.
+    // part from its own place in it. The sums take the values in the
+    // stream's order; drawn again from the seed, they need not wait for the
+    // rows and run as one job beside them.
     const uint64_t rowDraws = 2 * uint64_t(spectrum.columns);
-    BandedRows(GetHost(), spectrum.rows, 0, [&spectrum, random, rowDraws](int32_t y) {
+    const float* levels = GrainLevels();
+    auto drawRow = [&spectrum, random, rowDraws, levels](int32_t y) {
         CRandStream state(JumpAhead(random, uint64_t(y) * rowDraws));
         fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
         for (int32_t x = 0; x < spectrum.columns; ++x) {
-            row[x][0] = GrainRandom(state) * kChannelFull;
-            row[x][1] = GrainRandom(state) * kChannelFull;
+            row[x][0] = levels[state.Next()];
+            row[x][1] = levels[state.Next()];
         }
-    });
+    };
     float sumRe = 0.0f, sumIm = 0.0f;
-    for (int32_t y = 0; y < spectrum.rows; ++y) {
-        const fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
-        for (int32_t x = 0; x < spectrum.columns; ++x) {
-            sumRe += row[x][0];
-            sumIm += row[x][1];
+    const bool queued = QueuedBands(GetHost(), spectrum.rows + 1, [&](SInt32 first, SInt32 last) {
+        if (first == 0) {
+            // The real and the imaginary draws as two streams of every
+            // second step, so that neither waits for the other's step.
+            constexpr CongruentialStep kTwo = Steps(kCRandStep, 2);
+            uint32_t stateRe = JumpAhead(random, 1), stateIm = JumpAhead(random, 2);
+            const int64_t count = int64_t(spectrum.rows) * spectrum.columns;
+            float re = 0.0f, im = 0.0f;
+            for (int64_t i = 0; i < count; ++i) {
+                re += levels[DrawOf(stateRe)];
+                im += levels[DrawOf(stateIm)];
+                stateRe = stateRe * kTwo.multiplier + kTwo.increment;
+                stateIm = stateIm * kTwo.multiplier + kTwo.increment;
+            }
+            sumRe = re;
+            sumIm = im;
+            first = 1;
+        }
+        for (SInt32 y = first; y <= last; ++y)
+            drawRow(y - 1);
+    });
+    if (!queued) {
+        for (int32_t y = 0; y < spectrum.rows; ++y) {
+            drawRow(y);
+            const fftwf_complex* row = spectrum.data + size_t(y) * size_t(spectrum.columns);
+            for (int32_t x = 0; x < spectrum.columns; ++x) {
+                sumRe += row[x][0];
+                sumIm += row[x][1];
+            }
         }
     }
     spectrum.data[0][0] = 0.0f;

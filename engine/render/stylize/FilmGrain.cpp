@@ -147,9 +147,9 @@ void FilmGrain::Render() {
     const bool monochromatic = Monochromatic();
     if (width <= 0 || height <= 0)
         return;
-    ProcessMap grain(height, width, false, true, kProcessMapChannel);
-    ProcessMap noise(height, width, false, true, kProcessMapChannel);
     Host* host = GetHost();
+    ProcessMap grain(height, width, false, true, kProcessMapChannel, host);
+    ProcessMap noise(height, width, false, true, kProcessMapChannel, host);
     // The maps' own passes (a copy where the grain has no size) in bands.
     grain.SetContext(host);
     noise.SetContext(host);

@@ -1,3 +1,5 @@
+#include "ScopedProcessorCount.h"
+#include "TestHost.h"
 #include "image/ProcessMap.h"
 
 #include "foundation/LException.h"
@@ -8,10 +10,12 @@
 #include "params/StreamInPointer.h"
 #include "params/StreamOutHandle.h"
 #include "platform/Handles.h"
+#include "zktport/VirtualMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -314,4 +318,41 @@ TEST(ProcessMap, RawDumpIsLittleEndianValuesAndRoundTrips) {
     EXPECT_EQ(eofErr, shortIn.GetError());
     EXPECT_EQ(9, other.MapValue(0, 0));
     DisposeHandleStruct(h);
+}
+
+// A frame-sized map zeroed in bands: a block freed just before, which the
+// port keeps with its bytes, reads as zeros again over every row, with a
+// queue and without one; below the banded size the map is made as ever.
+TEST(ProcessMap, MapZeroedInBandsReadsZerosOverAFreedMapsBlock) {
+    ScopedProcessorCount pin(4);
+    TestHost queued;
+    ASSERT_NE(nullptr, queued.GetBankQueue());
+    const struct {
+        SInt32 height, width;
+        Host* host;
+    } cases[] = {{540, 960, &queued}, {540, 960, nullptr}, {7, 5, &queued}};
+    for (const auto& c : cases) {
+        {
+            const size_t bytes = size_t(c.height) * size_t(c.width) * sizeof(SInt32);
+            void* used = zkt_virtual_alloc_to_overwrite(bytes);
+            ASSERT_NE(nullptr, used);
+            std::memset(used, 0x5A, bytes);
+            VirtualFree(used, 0, MEM_RELEASE);
+        }
+        ProcessMap m(c.height, c.width, false, true, kProcessMapChannel, c.host);
+        ASSERT_TRUE(m.IsValid());
+        EXPECT_EQ(ShortRect(0, 0, SInt16(c.height), SInt16(c.width)), m.Box());
+        SInt64 nonZero = 0;
+        for (SInt32 r = 0; r < c.height; ++r) {
+            EXPECT_TRUE(m.IsLineUsed(r));
+            for (SInt32 x = 0; x < c.width; ++x)
+                nonZero += m.MapValue(r, x) != 0;
+        }
+        EXPECT_EQ(0, nonZero) << c.height << " x " << c.width;
+        // Copies and assignment carry the map's own blocks.
+        ProcessMap copy(m);
+        copy.SetMapValue(c.height - 1, c.width - 1, 9);
+        m = copy;
+        EXPECT_EQ(9, m.MapValue(c.height - 1, c.width - 1));
+    }
 }
