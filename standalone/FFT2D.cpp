@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 
 namespace {
@@ -53,29 +52,41 @@ struct FFT2D::KeptPlans {
 };
 
 FFT2D::KeptPlans* FFT2D::FindKeptPlans() const {
-    // Never freed: objects of the other build may still hold the plans
-    // when this module goes, and FFTW stays loaded.
-    constexpr int kKeptSizes = 8;
-    static KeptPlans* store[kKeptSizes] = {};
-    static int kept = 0;
+    // Kept for the module's life: every object of it that runs them is gone
+    // when it goes, and FFTW, which the plans belong to, is still loaded.
+    constexpr int kSizes = 8;
+    struct Store {
+        KeptPlans sizes[kSizes];
+        int count = 0;
+        ~Store() {
+            ZktFftwPlannerScope planner;
+            for (int i = 0; i < count; ++i) {
+                KeptPlans& p = sizes[i];
+                for (fftwf_plan plan : {p.forward, p.inverse})
+                    if (plan)
+                        fftwf_destroy_plan(plan);
+                for (fftwf_plan plan : p.chunks)
+                    if (plan)
+                        fftwf_destroy_plan(plan);
+            }
+        }
+    };
+    static Store store;
     const int realAlignment = fftwf_alignment_of(fReal.data);
     const int complexAlignment = fftwf_alignment_of(&fComplex.data[0][0]);
-    for (int i = 0; i < kept; ++i) {
-        KeptPlans* p = store[i];
+    for (int i = 0; i < store.count; ++i) {
+        KeptPlans* p = &store.sizes[i];
         if (p->width == fWidth && p->height == fHeight && p->realAlignment == realAlignment &&
             p->complexAlignment == complexAlignment)
             return p;
     }
-    if (kept == kKeptSizes)
+    if (store.count == kSizes)
         return nullptr;
-    auto* p = new (std::nothrow) KeptPlans;
-    if (!p)
-        return nullptr;
+    KeptPlans* p = &store.sizes[store.count++];
     p->width = fWidth;
     p->height = fHeight;
     p->realAlignment = realAlignment;
     p->complexAlignment = complexAlignment;
-    store[kept++] = p;
     return p;
 }
 
