@@ -1,6 +1,6 @@
 // Pyramid steps (reduce and expand with the 5-tap binomial kernel), the
-// 3-tap and 5-tap filters and the spatial derivatives of Float32Map. Every
-// pass goes through a zero-filled temporary map; sums are formed in
+// 3-tap and 5-tap filters and the spatial derivatives of Float32Map. Most
+// passes go through a zero-filled temporary map; sums are formed in
 // extended precision and stored in single precision.
 #include "Float32Map.h"
 
@@ -141,51 +141,73 @@ void Float32Map::FilterAndUpSample(Float32Map* dst) {
     const SInt32 Rd = dst->fRows, Cd = dst->fCols;
     if (R <= 0 || N <= 0 || Rd <= 0 || Cd <= 0)
         return;
-    // Zeroed in bands on this map's queue.
-    Float32Map temp(fContext, R, Cd, 0, 0, false, false);
-    if (!temp.fValid)
-        return;
-    dst->Set(0.0f);
 
-    // Horizontal: the row with zeros between its samples through K5, times
-    // 2, from column h on.
-    Bands(h, R, [&](SInt32 firstRow, SInt32 lastRow) {
-        for (SInt32 r = firstRow; r <= lastRow; ++r) {
-            const float* s = fRowTable[r];
-            float* t = temp.fRowTable[r - h];
-            auto at = [&](SInt32 i) { return s[std::min(i, N - 1)]; };
-            float w1 = 0.0f, w2 = 0.0f, w3 = at(0), w4 = 0.0f, w5 = at(1);
-            for (SInt32 c = 0; c < Cd; ++c) {
-                const SInt32 k = h + c;
-                w1 = w2;
-                w2 = w3;
-                w3 = w4;
-                w4 = w5;
-                if ((k & 1) == 0) {
-                    w5 = at(k / 2 + 1);
-                    t[c] = float(2 * (kCentre * w3 + kFar * (Real(w1) + w5)));
-                } else {
-                    w5 = 0.0f;
-                    t[c] = float(2 * (kNear * (Real(w2) + w4)));
-                }
+    // Horizontal: row h + t with zeros between its samples through K5,
+    // times 2, from column h on; the last h rows are zeros.
+    const std::vector<float> zeros(size_t(Cd), 0.0f);
+    auto horizontal = [&](SInt32 t, float* out) {
+        const float* s = fRowTable[t + h];
+        auto at = [&](SInt32 i) { return s[std::min(i, N - 1)]; };
+        float w1 = 0.0f, w2 = 0.0f, w3 = at(0), w4 = 0.0f, w5 = at(1);
+        for (SInt32 c = 0; c < Cd; ++c) {
+            const SInt32 k = h + c;
+            w1 = w2;
+            w2 = w3;
+            w3 = w4;
+            w4 = w5;
+            if ((k & 1) == 0) {
+                w5 = at(k / 2 + 1);
+                out[c] = float(2 * (kCentre * w3 + kFar * (Real(w1) + w5)));
+            } else {
+                w5 = 0.0f;
+                out[c] = float(2 * (kNear * (Real(w2) + w4)));
             }
         }
-    });
+    };
 
     // Vertical, the same down the columns from column h on, times 4. Row j
     // reads the window of rows entered at rows j - 4 .. j: an even row
-    // enters a row of the temporary map, an odd one zeros, and before row 0
-    // the window starts as zeros, row h, zeros, row h + 1.
-    const std::vector<float> zeros(size_t(Cd), 0.0f);
-    auto tRow = [&](SInt32 r) -> const float* { return temp.fRowTable[ClampIndex(r, R)]; };
-    auto entered = [&](SInt32 i) -> const float* {
-        if (i < 0)
-            return i == -1 ? tRow(h + 1) : i == -3 ? tRow(h) : zeros.data();
-        if ((i & 1) != 0)
-            return zeros.data();
-        return i < Rd - P ? tRow(i / 2 + 1) : tRow(R - 1);
-    };
+    // enters a horizontal row, an odd one zeros, and before row 0 the window
+    // starts as zeros, row h, zeros, row h + 1. Each band filters the
+    // horizontal rows it reads into a few rows of its own, so no whole
+    // intermediate map is written and read back; the last h columns of
+    // every row are zeros.
     dst->Bands(0, Rd, [&](SInt32 firstRow, SInt32 lastRow) {
+        // Least recently used goes first: a row's three reads are the
+        // newest, so none is replaced while the row is formed.
+        constexpr SInt32 kSlots = 6;
+        std::vector<float> slots(size_t(kSlots) * size_t(Cd));
+        SInt32 tag[kSlots], used[kSlots];
+        for (SInt32 i = 0; i < kSlots; ++i)
+            tag[i] = -1, used[i] = -1;
+        SInt32 clock = 0;
+        auto tRow = [&](SInt32 r) -> const float* {
+            const SInt32 t = ClampIndex(r, R);
+            if (t + h >= R)
+                return zeros.data();
+            SInt32 pick = 0;
+            for (SInt32 i = 0; i < kSlots; ++i) {
+                if (tag[i] == t) {
+                    used[i] = ++clock;
+                    return slots.data() + size_t(i) * size_t(Cd);
+                }
+                if (used[i] < used[pick])
+                    pick = i;
+            }
+            float* row = slots.data() + size_t(pick) * size_t(Cd);
+            horizontal(t, row);
+            tag[pick] = t;
+            used[pick] = ++clock;
+            return row;
+        };
+        auto entered = [&](SInt32 i) -> const float* {
+            if (i < 0)
+                return i == -1 ? tRow(h + 1) : i == -3 ? tRow(h) : zeros.data();
+            if ((i & 1) != 0)
+                return zeros.data();
+            return i < Rd - P ? tRow(i / 2 + 1) : tRow(R - 1);
+        };
+        const SInt32 tail = std::max<SInt32>(Cd - h, 0);
         for (SInt32 j = firstRow; j <= lastRow; ++j) {
             float* d = dst->fRowTable[j];
             if ((j & 1) == 0) {
@@ -197,6 +219,7 @@ void Float32Map::FilterAndUpSample(Float32Map* dst) {
                 for (SInt32 c = h; c < Cd; ++c)
                     d[c - h] = float(4 * (kNear * (Real(w1[c]) + w3[c])));
             }
+            std::memset(d + tail, 0, size_t(Cd - tail) * sizeof(float));
         }
     });
 }

@@ -5,6 +5,7 @@
 #include "PixelOverAvx512Pix32.h"
 #include "PixelOverSse2.h"
 #include "PixelRuns.h"
+#include "foundation/InvariantDivision.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -465,6 +466,10 @@ void CompositeFrameBlendPixels(const EnginePixel* a, const EnginePixel* b, Engin
                                const AlphaLookupTable& tableB) {
     using Channel = decltype(EnginePixel::alpha);
     constexpr UInt32 full = UInt32(kFull);
+#if ZKT_IS_16BIT
+    // The weights' sum mostly holds over a line: its reciprocal is kept.
+    InvariantDivisor divide;
+#endif
     for (SInt32 i = 0; i < count; ++i) {
         const EnginePixel pa = a[i], pb = b[i];
         const UInt32 wa = BlendWeight(tableA, pa.alpha);
@@ -488,9 +493,11 @@ void CompositeFrameBlendPixels(const EnginePixel* a, const EnginePixel* b, Engin
 #else
             // Sums of weights up to twice full keep the products in 32 bits.
             if (s <= 2 * full) {
-                o.red = Channel(UInt32(ra) / s);
-                o.green = Channel(UInt32(ga) / s);
-                o.blue = Channel(UInt32(ba) / s);
+                if (s != divide.Divisor())
+                    divide = InvariantDivisor(s);
+                o.red = Channel(divide.Divide(UInt32(ra)));
+                o.green = Channel(divide.Divide(UInt32(ga)));
+                o.blue = Channel(divide.Divide(UInt32(ba)));
                 out[i] = o;
                 continue;
             }

@@ -576,8 +576,14 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
                               reverse);
     }
 
-    const auto firstResultImage = MakeClearedInBands(host, dst.Box());
-    const auto secondResultImage = MakeClearedInBands(host, dst.Box());
+    // The warped frames are two pixels larger, so their centred copies and a
+    // blend of frames of this size write every pixel: no zeros first.
+    auto overwritten = [&](const PixWorld& cover) {
+        return cover.Valid() ? std::make_unique<PixWorld>(ImageToOverwrite(dst.Box()))
+                             : MakeClearedInBands(host, dst.Box());
+    };
+    const auto firstResultImage = overwritten(firstWarped);
+    const auto secondResultImage = overwritten(secondWarped);
     const PixWorld &firstResult = *firstResultImage, &secondResult = *secondResultImage;
     CopyCenteredInBands(host, firstResult, firstWarped);
     CopyCenteredInBands(host, secondResult, secondWarped);
@@ -585,7 +591,7 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
         FrameBlend(host, firstFrame, secondFrame, dst, m.fraction, false);
     } else if (blending == kBiDirectionalMix) {
         FrameBlend(host, firstFrame, firstResult, dst, mix, false);
-        const auto buffer = MakeClearedInBands(host, dst.Box());
+        const auto buffer = overwritten(secondResult);
         FrameBlend(host, secondFrame, secondResult, *buffer, mix, false);
         FrameBlend(host, dst, *buffer, dst, m.fraction, false);
     } else if (blending == kNearestMix) {
