@@ -363,23 +363,25 @@ bool TemporalBlur::AddFrame(const PixWorld& frame, SInt32 k) {
                 const EnginePixel* p = image->LineStart(y);
                 if (!fBiasOn) {
                     WideSum* sum = fPlainSums.get() + size_t(y) * size_t(fWidth);
-                    for (SInt32 x = 0; x < width; ++x, ++p, ++sum) {
-                        const UInt64 a = SumValue(p->alpha);
-                        const UInt64 aw = a * UInt64(w);
-                        sum->alpha += UInt32(aw);
-                        const UInt64 c[3] = {SumValue(p->red), SumValue(p->green),
-                                             SumValue(p->blue)};
-                        UInt32* out[3] = {&sum->red, &sum->green, &sum->blue};
-                        for (int i = 0; i < 3; ++i) {
-                            if (p->alpha == kFullChannel)
-                                *out[i] += UInt32(c[i] * UInt64(w));
-                            else if (aw != 0)
+                    // In 32 bits throughout: a weight is at most 100, so a
+                    // colour times its alpha's weight fits. The rows vectorise.
+                    const UInt32 wt = UInt32(w);
+                    for (SInt32 x = 0; x < width; ++x) {
+                        const EnginePixel& q = p[x];
+                        const UInt32 aw = SumValue(q.alpha) * wt;
+                        sum[x].alpha += aw;
 #if ZKT_IS_16BIT
-                                *out[i] += UInt32((c[i] * aw) >> 10);
+                        // Full alpha is 1024 on the sum scale: the same as
+                        // the colour times the weight.
+                        sum[x].red += (SumValue(q.red) * aw) >> 10;
+                        sum[x].green += (SumValue(q.green) * aw) >> 10;
+                        sum[x].blue += (SumValue(q.blue) * aw) >> 10;
 #else
-                                *out[i] += UInt32((c[i] * aw * 257) >> 16);
+                        const bool full = q.alpha == kFullChannel;
+                        sum[x].red += full ? q.red * wt : (q.red * aw * 257) >> 16;
+                        sum[x].green += full ? q.green * wt : (q.green * aw * 257) >> 16;
+                        sum[x].blue += full ? q.blue * wt : (q.blue * aw * 257) >> 16;
 #endif
-                        }
                     }
                     continue;
                 }
