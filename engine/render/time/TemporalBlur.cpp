@@ -33,6 +33,17 @@ inline UInt32 SumValue(UInt32 c) {
 }
 #endif
 
+// The most one weight step adds to a plain sum: a colour at the top of its
+// storage under such an alpha (weights are at most 100).
+#if ZKT_IS_16BIT
+constexpr UInt64 kMostPerWeight = 4093; // (2047 * 2047) >> 10, rounded up
+#else
+constexpr UInt64 kMostPerWeight = 255;
+#endif
+constexpr SInt64 kMostWeightAdded = SInt64(0xFFFFFFFFu / kMostPerWeight);
+static_assert(SInt64(ConvolutionKernel::kMaxTaps) * 100 <= kMostWeightAdded,
+              "a whole kernel fits the 32-bit sums");
+
 // The one-sided weight list of the stepped window.
 constexpr SInt32 kListLength = 2000;
 
@@ -272,6 +283,7 @@ void TemporalBlur::AllocateSums(ShortRect bounds) {
     const size_t count = size_t(fWidth) * size_t(fHeight);
     fPlainSums.reset();
     fBiasSums.reset();
+    fWeightAdded = 0;
     // Left uninitialised here, the sums are cleared row by row in bands.
     const size_t bytes = count * (fBiasOn ? sizeof(BiasSum) : sizeof(WideSum));
     void* block = bytes ? zkt_virtual_alloc_to_overwrite(bytes) : nullptr;
@@ -336,6 +348,12 @@ bool TemporalBlur::AddFrame(const PixWorld& frame, SInt32 k) {
         BuildBiasTable(w);
     const SInt32 width = std::min<SInt32>(fWidth, image->Width());
     const SInt32 height = std::min<SInt32>(fHeight, image->Height());
+    if (w != 0 && image->Valid() && !fBiasOn) {
+        // An entry added twice or more must not wrap the sums.
+        if (fWeightAdded + w > kMostWeightAdded)
+            throw LException(-50);
+        fWeightAdded += w;
+    }
     if (w != 0 && image->Valid()) {
         // Rows add into their own sums: bands of rows run side by side.
         HostBands bands(GetHost(), 0, height, LineGroup::kMaxSequences);
@@ -345,23 +363,25 @@ bool TemporalBlur::AddFrame(const PixWorld& frame, SInt32 k) {
                 const EnginePixel* p = image->LineStart(y);
                 if (!fBiasOn) {
                     WideSum* sum = fPlainSums.get() + size_t(y) * size_t(fWidth);
-                    for (SInt32 x = 0; x < width; ++x, ++p, ++sum) {
-                        const UInt64 a = SumValue(p->alpha);
-                        const UInt64 aw = a * UInt64(w);
-                        sum->alpha += aw;
-                        const UInt64 c[3] = {SumValue(p->red), SumValue(p->green),
-                                             SumValue(p->blue)};
-                        UInt64* out[3] = {&sum->red, &sum->green, &sum->blue};
-                        for (int i = 0; i < 3; ++i) {
-                            if (p->alpha == kFullChannel)
-                                *out[i] += c[i] * UInt64(w);
-                            else if (aw != 0)
+                    // In 32 bits throughout: a weight is at most 100, so a
+                    // colour times its alpha's weight fits. The rows vectorise.
+                    const UInt32 wt = UInt32(w);
+                    for (SInt32 x = 0; x < width; ++x) {
+                        const EnginePixel& q = p[x];
+                        const UInt32 aw = SumValue(q.alpha) * wt;
+                        sum[x].alpha += aw;
 #if ZKT_IS_16BIT
-                                *out[i] += (c[i] * aw) >> 10;
+                        // Full alpha is 1024 on the sum scale: the same as
+                        // the colour times the weight.
+                        sum[x].red += (SumValue(q.red) * aw) >> 10;
+                        sum[x].green += (SumValue(q.green) * aw) >> 10;
+                        sum[x].blue += (SumValue(q.blue) * aw) >> 10;
 #else
-                                *out[i] += (c[i] * aw * 257) >> 16;
+                        const bool full = q.alpha == kFullChannel;
+                        sum[x].red += full ? q.red * wt : (q.red * aw * 257) >> 16;
+                        sum[x].green += full ? q.green * wt : (q.green * aw * 257) >> 16;
+                        sum[x].blue += full ? q.blue * wt : (q.blue * aw * 257) >> 16;
 #endif
-                        }
                     }
                     continue;
                 }
@@ -408,21 +428,22 @@ bool TemporalBlur::AddFrame(const PixWorld& frame, SInt32 k) {
 }
 
 void TemporalBlur::ResolvePixel(const WideSum& sum, EnginePixel& out) const {
-    if (sum.alpha == 0) {
+    const UInt64 a = sum.alpha, red = sum.red, green = sum.green, blue = sum.blue;
+    if (a == 0) {
         out.alpha = out.red = out.green = out.blue = 0;
         return;
     }
-    const UInt64 alpha = (sum.alpha * fFactor + UInt64(std::max(fRounding, 0))) >> fShift;
+    const UInt64 alpha = (a * fFactor + UInt64(std::max(fRounding, 0))) >> fShift;
 #if ZKT_IS_16BIT
     out.alpha = Channel(alpha << 5);
-    out.red = Channel(((sum.red << 10) / sum.alpha) << 5);
-    out.green = Channel(((sum.green << 10) / sum.alpha) << 5);
-    out.blue = Channel(((sum.blue << 10) / sum.alpha) << 5);
+    out.red = Channel(((red << 10) / a) << 5);
+    out.green = Channel(((green << 10) / a) << 5);
+    out.blue = Channel(((blue << 10) / a) << 5);
 #else
     out.alpha = Channel(alpha);
-    out.red = Channel(sum.red * 255 / sum.alpha);
-    out.green = Channel(sum.green * 255 / sum.alpha);
-    out.blue = Channel(sum.blue * 255 / sum.alpha);
+    out.red = Channel(red * 255 / a);
+    out.green = Channel(green * 255 / a);
+    out.blue = Channel(blue * 255 / a);
 #endif
 }
 

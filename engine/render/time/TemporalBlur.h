@@ -16,8 +16,9 @@
 // stopping when it answers true (the user's cancel); Finish unless
 // cancelled.
 //
-// The sums are 64 bits wide, so no kernel the window can hold makes them
-// wrap.
+// The plain sums are 32 bits wide (half the memory each frame's pass reads
+// and writes): no kernel the window can hold makes them wrap, each entry
+// being added once. The bias sums are 64 bits wide.
 #pragma once
 
 #include "foundation/Geometry2D.h"
@@ -124,7 +125,7 @@ public:
 
 private:
     struct WideSum {
-        UInt64 alpha, red, green, blue;
+        UInt32 alpha, red, green, blue;
     };
     struct BiasSum {
         UInt64 red, green, blue, alpha, weightTotal, coverage;
@@ -164,6 +165,7 @@ private:
     float fReach = 0.0f;
     bool fActive = true;
     SInt32 fFrameCount = 0;
+    SInt64 fWeightAdded = 0; // the weights added into the plain sums so far
     UInt32 fBiasTable[kBiasEntries] = {};
     bool fBiasOn = false;
 };

@@ -3,12 +3,16 @@
 // threshold and the wide sums, in the build's depth.
 #include "render/time/TemporalBlur.h"
 
+#include "foundation/LException.h"
+
 #include "PixelGrids.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -156,6 +160,49 @@ TEST(TemporalBlurCentred, WideKernelsOverBrightFramesResolveToTheirMean) {
     EXPECT_EQ(kFull, out.LineStart(0)[2].alpha);
     EXPECT_EQ(int(mean), out.LineStart(0)[2].red);
     EXPECT_EQ(int(mean), out.LineStart(0)[0].blue);
+}
+
+// The widest window over colours and an alpha at the top of their storage,
+// alpha short of full: the largest sums a kernel can make, against 64-bit
+// sums of the same terms. Adding entries past the kernel is refused before
+// the sums could wrap.
+TEST(TemporalBlurCentred, TheLargestSumsResolveWithoutWrapping) {
+    TestHost host;
+    TemporalBlur blur(&host, 0.45f, 5000.0f, std::numeric_limits<float>::infinity());
+    ASSERT_GT(blur.GetFrameCount(), 3000);
+    blur.AllocateSums(ShortRect(2, 1));
+    const int top = kDeep ? 0xFFFF : 254;
+    const auto t = zkt::EngineChannel(top);
+    const EnginePixel p{t, t, t, t};
+    const PixWorld frame = Filled(2, 1, p);
+    const Weights w = blur.Weights();
+    const UInt64 c = kDeep ? UInt64(top) >> 5 : UInt64(top);
+    UInt64 alpha = 0, red = 0;
+    for (SInt32 k = 0; k < blur.GetFrameCount(); ++k) {
+        ASSERT_FALSE(blur.AddFrame(frame, k));
+        const UInt64 aw = c * UInt64(w[size_t(k)]);
+        alpha += aw;
+        red += kDeep ? (c * aw) >> 10 : (c * aw * 257) >> 16;
+    }
+    // Past what a 32-bit resolve could scale.
+    ASSERT_GT(red, UInt64(1) << 22);
+    PixWorld out = Filled(2, 1, EnginePixel());
+    ASSERT_FALSE(blur.Finish(out, out));
+    const UInt64 mean = kDeep ? std::min<UInt64>(((red << 10) / alpha) << 5, kFull)
+                              : std::min<UInt64>(red * 255 / alpha, kFull);
+    EXPECT_EQ(int(mean), out.LineStart(0)[1].red);
+    EXPECT_EQ(int(mean), out.LineStart(0)[0].green);
+
+    // Far more weight than any kernel holds, by adding its peak again.
+    bool refused = false;
+    for (int i = 0; i < 200000 && !refused; ++i) {
+        try {
+            blur.AddFrame(frame, blur.GetFrameCount() / 2);
+        } catch (const zkt::LException&) {
+            refused = true;
+        }
+    }
+    EXPECT_TRUE(refused);
 }
 
 TEST(TemporalBlurCentred, FramesOfAnotherSizeAreResampledToTheSums) {
