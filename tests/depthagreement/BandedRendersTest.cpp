@@ -348,6 +348,13 @@ const BandedCase kBanded[] = {
      {"--frames", "2"}},
     {"ZKT FilmProcess", {"Highlight Mist=40", "Shadow Mist=30"}, {"--frames", "2"}},
     {"ZKT Light Matte", {"Intensity=150"}, {"--frames", "2"}},
+    // Stylize, fourth round: Rough Glow's plain composite and the clear of
+    // its scaled glow in bands; MultiShadow's plain channel map and source
+    // opacity in bands, and a shadow laid in front as its copy is made.
+    {"ZKT Rough Glow", {"Apply Mode=Behind", "Glow Scale=150"}},
+    {"ZKT MultiShadow",
+     {"Shadows From Channel=Red", "Shadow 1 Apply Mode=In Front", "Source Apply Mode=Behind",
+      "Source Opacity=60"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

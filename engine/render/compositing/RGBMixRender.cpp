@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -126,6 +127,29 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
     const PixWorld& work = *fMixPixWorld;
     const PixWorld& bottom = *fBottomLayer;
     const PixWorld& top = *fTopLayer;
+
+    void (RGBMix::*line)(long, const EnginePixel*, EnginePixel*) const;
+    if (fUsesLookupArrays)
+        line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKFLookup
+                                     : &RGBMix::RenderLineInFrontLookup;
+    else
+        line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKF : &RGBMix::RenderLineInFront;
+
+    if (copiesTop && top.Valid() && work.Valid() && work.Width() == fDest->Width() &&
+        work.Height() == fDest->Height()) {
+        // Each row of the top layer copied and laid in front while still in
+        // cache: a line reads only its own row of each image, so the bands
+        // give the bytes of the copy followed by the whole line pass.
+        const SInt32 pixel = SInt32(sizeof(EnginePixel));
+        const SInt32 n =
+            std::min({top.Width() * pixel, top.RowBytes(), work.Width() * pixel, work.RowBytes()});
+        BandedRows(fHost, fDest->Height(), 0, [&](SInt32 y) {
+            if (n > 0)
+                std::memmove(work.LineStart(y), top.LineStart(y), size_t(n));
+            (this->*line)(y, work.LineStart(y), output.LineStart(y));
+        });
+        return;
+    }
     if (copiesTop) {
         top.CopyTo(work, nullptr, fHost);
     } else if (IsBoostMode(mode)) {
@@ -143,16 +167,17 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
             throw LException(paramErr);
         PixMapApply apply(bottom, work, top, mode, BlendWeightFrom256(long(opacity)),
                           kBlendWeightFull);
+        if (bottom.Height() == fDest->Height()) {
+            // Each row laid in front as soon as the apply has written it.
+            if (!apply.Apply(false, fHost, [&](SInt32 y) {
+                    (this->*line)(y, work.LineStart(y), output.LineStart(y));
+                }))
+                throw LException(memFullErr);
+            return;
+        }
         if (!apply.Apply(false, fHost))
             throw LException(memFullErr);
     }
-
-    void (RGBMix::*line)(long, const EnginePixel*, EnginePixel*) const;
-    if (fUsesLookupArrays)
-        line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKFLookup
-                                     : &RGBMix::RenderLineInFrontLookup;
-    else
-        line = fData.fIsVKFComposite ? &RGBMix::RenderLineInFrontVKF : &RGBMix::RenderLineInFront;
     // The line rules only read the settings and tables.
     BandedRows(fHost, fDest->Height(), 0,
                [&](SInt32 y) { (this->*line)(y, work.LineStart(y), output.LineStart(y)); });

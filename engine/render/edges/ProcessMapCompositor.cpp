@@ -653,12 +653,12 @@ void ProcessMapCompositor::MakeChannelMapOnScale(Host* host, const PixWorld& sou
         MakeEdgeChannelMap(host, source, settings, at, eightBit ? 255 : kMapFull - 1, eightBit);
         break;
     default:
-        MakePlainChannelMap(source, settings.channel, at, eightBit);
+        MakePlainChannelMap(host, source, settings.channel, at, eightBit);
         break;
     }
 }
 
-void ProcessMapCompositor::MakePlainChannelMap(const PixWorld& source, UInt8 channel,
+void ProcessMapCompositor::MakePlainChannelMap(Host* host, const PixWorld& source, UInt8 channel,
                                                const LongPoint& offset, bool eightBit) {
     using mapchannel::Luminance;
     using mapchannel::TimesAlpha;
@@ -696,12 +696,16 @@ void ProcessMapCompositor::MakePlainChannelMap(const PixWorld& source, UInt8 cha
     if (channel > 10 || (channel >= 3 && channel <= 6) || (eightBit && channel == 10))
         return;
     const Placement a = Place(Height(), Width(), source, offset);
-    for (SInt32 r = a.top; r < a.bottom; ++r) {
+    if (a.bottom <= a.top)
+        return;
+    // Each map row reads only its own source row.
+    BandedRows(host, a.bottom - a.top, 0, [&](SInt32 k) {
+        const SInt32 r = a.top + k;
         const EnginePixel* in = source.LineStart(r - offset.v);
         SInt32* out = MapLineStart(r);
         for (SInt32 c = a.left; c < a.right; ++c)
             value(in[c - offset.h], out[c]);
-    }
+    });
 }
 
 bool ProcessMapCompositor::MakeEdgeChannelMap(Host* host, const PixWorld& source,

@@ -159,8 +159,9 @@ private:
     void MakeChannelMapOnScale(Host* host, const PixWorld& source,
                                const ChannelMapDataBlock& settings, const LongPoint* offset,
                                bool eightBit);
-    void MakePlainChannelMap(const PixWorld& source, UInt8 channel, const LongPoint& offset,
-                             bool eightBit);
+    // Rows in bands on host's queue when it has one.
+    void MakePlainChannelMap(Host* host, const PixWorld& source, UInt8 channel,
+                             const LongPoint& offset, bool eightBit);
     bool MakeEdgeChannelMap(Host* host, const PixWorld& source, const ChannelMapDataBlock& settings,
                             const LongPoint& offset, SInt32 maximum, bool eightBit);
     // Rows in bands on host's queue when it has one.

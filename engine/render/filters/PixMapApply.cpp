@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -211,6 +212,10 @@ void PixMapApply::ScreenAlphaLine(const EnginePixel* source, EnginePixel* dest, 
 }
 
 bool PixMapApply::Apply(bool screenAlpha, Host* host) {
+    return Apply(screenAlpha, host, {});
+}
+
+bool PixMapApply::Apply(bool screenAlpha, Host* host, const std::function<void(SInt32)>& thenRow) {
     const PixWorld& src = *fSource;
     const PixWorld& dst = *fDest;
     // Every image must hold the source's rows and width.
@@ -221,9 +226,15 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host) {
     if (!pixrows::HasEnginePixels(src) || !covers(dst) || (!fLayerIsDest && !covers(*fLayer)))
         return false;
     const SInt32 rows = src.Height();
+    // The whole-image roads: thenRow over every row once they are done.
+    auto rowsAfter = [&] {
+        if (thenRow)
+            BandedRows(host, rows, 0, thenRow);
+        return true;
+    };
     if (fMix == 0) {
         src.CopyTo(dst, nullptr);
-        return true;
+        return rowsAfter();
     }
     if (fOpacity == 0)
         fApplyMode = ePixelApplyNormal;
@@ -233,14 +244,14 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host) {
         if (!fLayerIsDest)
             for (SInt32 y = 0; y < rows; ++y)
                 CopyRow(*fLayer, y, Row(dst, y), fWidth);
-        return true;
+        return rowsAfter();
     }
     if (fApplyMode >= ePixelApplyBoostExponential1 &&
         fApplyMode <= ePixelApplyBoostEqualPowerBias1) {
         // The mixer blends the destination's content: bring a third image in.
         if (!fLayerIsDest)
             BandedRows(host, rows, 0, [&](SInt32 y) { CopyRow(*fLayer, y, Row(dst, y), fWidth); });
-        return BoostModeApply(*fSource, *fDest, fApplyMode, fOpacity, host);
+        return BoostModeApply(*fSource, *fDest, fApplyMode, fOpacity, host) && rowsAfter();
     }
     if (fApplyMode != ePixelApplyNormal && fOpacity < kBlendWeightFull &&
         fApplyMode != ePixelApplyReverseSubtract) {
@@ -261,6 +272,8 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host) {
             ApplyPixelLine(s, d, w, fWidth, fApplyMode, fOpacity);
             if (fMix < kBlendWeightFull) // the Normal mix with the source
                 ApplyPixelLine(s, d, fWidth, fMix, ePixelApplyNormal);
+            if (thenRow)
+                thenRow(y);
         });
         return true;
     }
@@ -274,6 +287,8 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host) {
             ThresholdPixelLine(s, d, int(fWidth), int(kBlendWeightFull - fOpacity), kFull);
         else if (screenAlpha)
             ScreenAlphaLine(s, d, int(fWidth));
+        if (thenRow)
+            thenRow(y);
     });
     return true;
 }

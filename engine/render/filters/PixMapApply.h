@@ -9,6 +9,7 @@
 
 #include "image/PixelApply.h"
 
+#include <functional>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -63,6 +64,11 @@ public:
     // The rows run in bands on host's queue when it has one (the boost
     // modes stay on this thread).
     bool Apply(bool screenAlpha, Host* host = nullptr);
+    // Apply with thenRow(y) run after row y of the destination is final, in
+    // the same band where the rows are banded (the row still in cache), or
+    // over every row in bands after the whole apply otherwise. thenRow may
+    // read only row y of the images and write only row y.
+    bool Apply(bool screenAlpha, Host* host, const std::function<void(SInt32)>& thenRow);
     // The rows in bands on host's queue when it has one.
     bool ApplyUnSharpMask(Host* host = nullptr);
 

@@ -280,7 +280,7 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
         fShadowMap.reset();
     }
     if (!firstDone)
-        dest.Fill(EnginePixel(0, 0, 0, 0));
+        dest.Fill(EnginePixel(0, 0, 0, 0), GetHost());
 
     PixelApplyMode mode = ePixelApplyNormal;
     LightCompositeMode composite = kLightCompositeNone;
@@ -296,7 +296,7 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
         object = &a;
     }
     if (composite == kLightCompositeNone) {
-        object->ScaleAlpha(GetParam(kSourceOpacity));
+        object->ScaleAlpha(GetParam(kSourceOpacity), GetHost());
         CompositePixMaps(dest, *object, nullptr, 256.0f, false, GetHost(), false);
         object->CopyTo(dest, nullptr, GetHost());
         return false;

@@ -176,7 +176,7 @@ void RoughGlowRenderer::ScaleGlow() {
     data.firstColour = EnginePixel(EngineChannel(kFull), 0, 0, 0);
     data.secondColour = EnginePixel(EngineChannel(kFull), 0, 0, 0);
     PolygonBlur resample(GetHost(), *fCompositeTarget, nullptr, data, true, false);
-    fCompositeTarget->Fill(EnginePixel::Transparent);
+    fCompositeTarget->Fill(EnginePixel::Transparent, GetHost());
     resample.Render(*fBlurTarget);
 }
 
@@ -241,7 +241,7 @@ void RoughGlowRenderer::FinalComposite(bool fromLuma, float opacityScale) {
         break;
     }
     case kLightCompositeNone:
-        CompositePixMaps(*fSource, *fDestination, nullptr, 256.0f, false);
+        CompositePixMaps(*fSource, *fDestination, nullptr, 256.0f, false, GetHost(), false);
         break;
     default:
         break;

@@ -184,6 +184,20 @@ TEST(PixMapApply, BlendFormsAgainstTheAlgorithm) {
                           : new PixMapApply(source, dest, c.mode, c.opacity, c.mix));
                 ASSERT_TRUE(apply->Apply(c.screenAlpha));
                 EXPECT_EQ(Expected(c.mode, c.opacity, c.mix, c.screenAlpha), dest.Get());
+                // The per-row form: each row once, already final when seen.
+                const World again(three ? kJunk : kLayer, topDown);
+                std::unique_ptr<PixMapApply> rows(
+                    three ? new PixMapApply(source, again, layer, c.mode, c.opacity, c.mix)
+                          : new PixMapApply(source, again, c.mode, c.opacity, c.mix));
+                Image seen(kH);
+                std::vector<int> calls(kH, 0);
+                ASSERT_TRUE(rows->Apply(c.screenAlpha, nullptr, [&](SInt32 y) {
+                    ASSERT_TRUE(y >= 0 && y < kH);
+                    ++calls[size_t(y)];
+                    seen[size_t(y)] = again.Get()[size_t(y)];
+                }));
+                EXPECT_EQ(std::vector<int>(kH, 1), calls);
+                EXPECT_EQ(Expected(c.mode, c.opacity, c.mix, c.screenAlpha), seen);
                 EXPECT_EQ(kSource, source.Get());
                 EXPECT_EQ(kLayer, layer.Get());
                 if (c.opacity == 0) {
