@@ -225,6 +225,10 @@ bool PixelParticle::Advance(float elapsed, float delayScale) {
     const float r2 = RandomUnit();
     Fly(ClosedFormAllowed(), elapsed, r1, r2);
     SlideClamp();
+    if (std::vector<ParticleGenerator::LaterColour>* later = generator->laterColours) {
+        later->push_back({this, DrawColourKeys(start.x, start.y, start.z)});
+        return true;
+    }
     SampleLayerColors(start.x, start.y, start.z);
     color = ColorAt(elapsed);
     return true;

@@ -176,12 +176,21 @@ public:
     bool renderCancelled = false;
     Object3DParticleType object3DMode = Object3DNone;
     bool emitted = false; // InitializeParticles has run
+    // While the emission runs, the particles whose colour keys and colour
+    // are left to set after it, with their draws (null: set at once).
+    struct LaterColour {
+        PixelParticle* particle;
+        PixelParticle::ColourDraws draws;
+    };
+    std::vector<LaterColour>* laterColours = nullptr;
 
 private:
     bool EmitterPass(SInt64& total);
     bool AllocateParticles(SInt64 total);
     void EmitParticles(SInt32 seed, float eventSpacing, std::vector<ProductionLayerPoint*>& tables,
                        std::vector<GenerationEvent*>& tabled);
+    // The colour keys and colours the emission left, in bands.
+    void SetLaterColours(std::vector<LaterColour>& later);
     void SortByDepth();
     void DrawFloor(const PixWorld& target, const Vector3* corners);
     // The drawing loop over every particle in bands of the target's rows,
