@@ -295,7 +295,7 @@ void ParticleGenerator::EmitParticles(SInt32 seed, float eventSpacing,
     }
 }
 
-void ParticleGenerator::SetLaterColours(std::vector<LaterColour>& later) {
+void ParticleGenerator::EndLaterSteps(std::vector<LaterStep>& later) {
     if (later.empty())
         return;
     HostBands bands(GetHost(), 0, SInt32(later.size()),
@@ -304,13 +304,9 @@ void ParticleGenerator::SetLaterColours(std::vector<LaterColour>& later) {
     bands.CallerRunsBands();
     bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
         for (SInt32 i = first; i <= last; ++i) {
-            PixelParticle& q = *later[size_t(i)].particle;
-            try {
-                q.SetColourKeys(later[size_t(i)].draws);
-            } catch (...) {
+            const LaterStep& step = later[size_t(i)];
+            if (!step.particle->EndBirthStep(step.draws, step.flies, step.r1, step.r2))
                 failed = true;
-            }
-            q.color = q.ColorAt(q.age);
         }
     });
     if (failed) {
@@ -375,16 +371,16 @@ bool ParticleGenerator::InitializeParticles(
         return false;
     lifeSpan = float(eventCount);
 
-    // With workers, the colour look-ups wait for bands after the emission:
-    // they read the layers at random, and the stream's draws need none of
+    // With workers, the flights that draw nothing and the colour look-ups
+    // wait for bands after the emission: the stream's draws need none of
     // them. Not a 3D object's, whose advance goes on after its colour.
-    std::vector<LaterColour> later;
+    std::vector<LaterStep> later;
     Host* host = GetHost();
     if (object3DMode == Object3DNone && host && host->GetBankQueue() &&
-        ParticleBytesFit(particleCount, sizeof(LaterColour))) {
+        ParticleBytesFit(particleCount, sizeof(LaterStep))) {
         try {
             later.reserve(size_t(particleCount));
-            laterColours = &later;
+            laterSteps = &later;
         } catch (...) {
             // No room: each particle takes its colour as it is born.
         }
@@ -406,8 +402,8 @@ bool ParticleGenerator::InitializeParticles(
         renderCancelled = true;
         ok = false;
     }
-    laterColours = nullptr;
-    SetLaterColours(later);
+    laterSteps = nullptr;
+    EndLaterSteps(later);
     for (auto t = tables.rbegin(); t != tables.rend(); ++t)
         delete[] * t;
     for (GenerationEvent* e : tabled)

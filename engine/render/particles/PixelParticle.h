@@ -79,6 +79,10 @@ public:
     };
     ColourDraws DrawColourKeys(float x, float y, float z) const;
     void SetColourKeys(const ColourDraws& draws);
+    // The end of a birth step that Advance left, on any thread: with flies,
+    // the closed-form flight of the particle's age with r1 and r2; then the
+    // colour keys from the draws and the colour. False when the keys failed.
+    bool EndBirthStep(const ColourDraws& draws, bool flies, float r1, float r2);
 
     // The launch velocity at age t: speed forward (-y) with the wave across
     // it, scattered by the emitter's spread mode with the caller's random
