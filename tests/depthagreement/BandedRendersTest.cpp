@@ -355,6 +355,21 @@ const BandedCase kBanded[] = {
     {"ZKT MultiShadow",
      {"Shadows From Channel=Red", "Shadow 1 Apply Mode=In Front", "Source Apply Mode=Behind",
       "Source Opacity=60"}},
+    // Particles, fourth round: the ends of the birth steps in bands after the
+    // emission's draws, the closed-form flight (onto the slide floor) with
+    // the colour keys or the colour keys alone after a stepped flight, on
+    // every route the colour uses take (points of the layer, and the
+    // gradient's keys with the midpoint's).
+    {"ZKT ParticleSys",
+     {"Birth Rate=200", "Floor Properties=Slide", "Floor Height=0", "Gravity=100",
+      "Start Color Use=Source Point",
+      "Midpoint Color Use=Source within System", "End Color Use=Source Update", "Use Midpoint=1",
+      "Sparkle Fade=1"},
+     {"--frames", "6"}},
+    {"ZKT ParticleSys",
+     {"Birth Rate=200", "Optimize Algorithm=0", "Start Color Use=Source as Gradient: Left to Right",
+      "Use Midpoint=1"},
+     {"--frames", "6"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -8,6 +8,7 @@
 #include "image/PolygonCoverage.h"
 #include "jobs/BankQueue.h"
 #include "jobs/LineGroup.h"
+#include "jobs/StableSortInBands.h"
 #include "platform/AlertBox.h"
 #include "render/chooser/PcParms.h"
 #include "render/filters/BlurSomePixels.h"
@@ -17,7 +18,6 @@
 #include <cmath>
 #include <memory>
 #include <new>
-#include <numeric>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -84,22 +84,32 @@ EngineChannel Between(EngineChannel from, EngineChannel to, SInt64 w) {
 } // namespace
 
 std::vector<SInt32> ParticleGenerator::DepthOrder() const {
-    std::vector<SInt32> order(size_t(particleCount > 0 ? particleCount : 0));
-    std::iota(order.begin(), order.end(), 0);
-    std::vector<float> depth(order.size());
+    // Each depth beside its index, so the sort reads no other array.
+    struct Keyed {
+        float z;
+        SInt32 index;
+    };
+    std::vector<Keyed> keyed(size_t(particleCount > 0 ? particleCount : 0));
     GenerationParticle* p = firstParticle;
-    for (size_t i = 0; i < depth.size() && p; ++i, p = p->Next())
-        depth[i] = p->position.z;
+    size_t count = 0;
+    for (; count < keyed.size() && p; ++count, p = p->Next())
+        keyed[count] = Keyed{p->position.z, SInt32(count)};
+    // Places no particle reaches keep no depth and sort as +0.
+    for (size_t i = count; i < keyed.size(); ++i)
+        keyed[i] = Keyed{0.0f, SInt32(i)};
     const bool farFirstDescending = camera.fUseMatrix;
     // A total order: a depth that is no number comes first, so it is drawn
     // first; equal depths keep the array's order.
-    std::stable_sort(order.begin(), order.end(), [&](SInt32 a, SInt32 b) {
-        const float za = depth[size_t(a)], zb = depth[size_t(b)];
+    StableSortInBands(GetHost(), keyed, [farFirstDescending](const Keyed& a, const Keyed& b) {
+        const float za = a.z, zb = b.z;
         const bool na = std::isnan(za), nb = std::isnan(zb);
         if (na || nb)
             return na && !nb;
         return farFirstDescending ? za > zb : za < zb;
     });
+    std::vector<SInt32> order(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].index;
     return order;
 }
 

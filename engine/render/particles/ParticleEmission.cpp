@@ -2,9 +2,13 @@
 #include "ParticleMemoryBudget.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
+#include "jobs/BankQueue.h"
+#include "jobs/LineGroup.h"
 #include "platform/AlertBox.h"
 #include "zktport/CRandom.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -291,6 +295,26 @@ void ParticleGenerator::EmitParticles(SInt32 seed, float eventSpacing,
     }
 }
 
+void ParticleGenerator::EndLaterSteps(std::vector<LaterStep>& later) {
+    if (later.empty())
+        return;
+    HostBands bands(GetHost(), 0, SInt32(later.size()),
+                    std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+    std::atomic<bool> failed{false};
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i) {
+            const LaterStep& step = later[size_t(i)];
+            if (!step.particle->EndBirthStep(step.draws, step.flies, step.r1, step.r2))
+                failed = true;
+        }
+    });
+    if (failed) {
+        PostStringAlert("670");
+        renderCancelled = true;
+    }
+}
+
 bool ParticleGenerator::InitializeParticles(
     GenerationEvent** eventList, ParticleSystemProperties* props, SInt32 count, PixWorld* source,
     SInt32 seed, ShortRect productionRect, ShortRect layerRect, bool solidEdges, ShortRect frame,
@@ -347,6 +371,21 @@ bool ParticleGenerator::InitializeParticles(
         return false;
     lifeSpan = float(eventCount);
 
+    // With workers, the flights that draw nothing and the colour look-ups
+    // wait for bands after the emission: the stream's draws need none of
+    // them. Not a 3D object's, whose advance goes on after its colour.
+    std::vector<LaterStep> later;
+    Host* host = GetHost();
+    if (object3DMode == Object3DNone && host && host->GetBankQueue() &&
+        ParticleBytesFit(particleCount, sizeof(LaterStep))) {
+        try {
+            later.reserve(size_t(particleCount));
+            laterSteps = &later;
+        } catch (...) {
+            // No room: each particle takes its colour as it is born.
+        }
+    }
+
     std::vector<ProductionLayerPoint*> tables;
     std::vector<GenerationEvent*> tabled;
     bool ok = true;
@@ -363,6 +402,8 @@ bool ParticleGenerator::InitializeParticles(
         renderCancelled = true;
         ok = false;
     }
+    laterSteps = nullptr;
+    EndLaterSteps(later);
     for (auto t = tables.rbegin(); t != tables.rend(); ++t)
         delete[] * t;
     for (GenerationEvent* e : tabled)

@@ -223,11 +223,37 @@ bool PixelParticle::Advance(float elapsed, float delayScale) {
     }
     const float r1 = RandomUnit();
     const float r2 = RandomUnit();
-    Fly(ClosedFormAllowed(), elapsed, r1, r2);
+    const bool closed = ClosedFormAllowed();
+    std::vector<ParticleGenerator::LaterStep>* later = generator->laterSteps;
+    // The closed-form flight draws nothing: it may wait with the colour.
+    if (later && closed) {
+        later->push_back({this, DrawColourKeys(start.x, start.y, start.z), true, r1, r2});
+        return true;
+    }
+    Fly(closed, elapsed, r1, r2);
     SlideClamp();
+    if (later) {
+        later->push_back({this, DrawColourKeys(start.x, start.y, start.z), false, 0, 0});
+        return true;
+    }
     SampleLayerColors(start.x, start.y, start.z);
     color = ColorAt(elapsed);
     return true;
+}
+
+bool PixelParticle::EndBirthStep(const ColourDraws& draws, bool flies, float r1, float r2) {
+    if (flies) {
+        position = ClosedFlight(age, r1, r2);
+        SlideClamp();
+    }
+    bool ok = true;
+    try {
+        SetColourKeys(draws);
+    } catch (...) {
+        ok = false;
+    }
+    color = ColorAt(age);
+    return ok;
 }
 
 bool PixelParticle::MoveWithTrail(float headAge, float delayScale) {

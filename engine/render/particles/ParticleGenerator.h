@@ -176,12 +176,23 @@ public:
     bool renderCancelled = false;
     Object3DParticleType object3DMode = Object3DNone;
     bool emitted = false; // InitializeParticles has run
+    // While the emission runs, the particles whose birth steps end after
+    // it, with what they drew (null: each ends at once).
+    struct LaterStep {
+        PixelParticle* particle;
+        PixelParticle::ColourDraws draws;
+        bool flies; // the closed-form flight is left too, with its r1, r2
+        float r1, r2;
+    };
+    std::vector<LaterStep>* laterSteps = nullptr;
 
 private:
     bool EmitterPass(SInt64& total);
     bool AllocateParticles(SInt64 total);
     void EmitParticles(SInt32 seed, float eventSpacing, std::vector<ProductionLayerPoint*>& tables,
                        std::vector<GenerationEvent*>& tabled);
+    // The ends of the birth steps the emission left, in bands.
+    void EndLaterSteps(std::vector<LaterStep>& later);
     void SortByDepth();
     void DrawFloor(const PixWorld& target, const Vector3* corners);
     // The drawing loop over every particle in bands of the target's rows,

@@ -185,99 +185,118 @@ void Vary(EnginePixel& key, float f) {
 } // namespace
 
 void PixelParticle::SampleLayerColors(float x0, float y0, float z0) {
-    ParticleGenerator* g = generator;
-    Guarded(g, "670", [&] {
-        const GenerationEvent& e = *event;
-        const ParticleSystemProperties* props = g->properties;
-        const EngineChannel entryStart = startColor.alpha;
-        const EngineChannel entryMid = midColor.alpha;
-        const EngineChannel entryEnd = endColor.alpha;
-        SInt32 midFactor = ZKT_IS_16BIT ? SInt32(entryMid) : SInt32(entryMid) + 1;
-        const PixWorld* startLayer = g->startColorSource;
-        const ShortRect box = startLayer ? startLayer->Box() : ShortRect();
-        const SInt32 w = box.Width(), h = box.Height();
+    Guarded(generator, "670", [&] { SetColourKeys(DrawColourKeys(x0, y0, z0)); });
+}
 
-        // Every draw comes first, whatever route follows.
-        LayerPoint random1, random2;
-        random1.x = SInt32(zkt_rand()) * (w - 1) / 32768;
-        random1.y = SInt32(zkt_rand()) * (h - 1) / 32768;
-        random2.x = SInt32(zkt_rand()) * (w - 1) / 32768;
-        random2.y = SInt32(zkt_rand()) * (h - 1) / 32768;
-        const ParticleColorUse startUse = e.startColorUse;
-        const ParticleColorUse midUse = e.midColorUse;
-        const ParticleColorUse endUse = e.endColorUse;
-        const float gradient = float(zkt_rand() / 32767.0);
-        const float startVariance = props ? props->startBrightnessVariance : 0;
-        const float startVary = float(double(float(zkt_rand()) * startVariance) / 32767.0);
-        float midVary = startVary, endVary = startVary;
-        if (!props || !props->sameBrightnessVariation) {
-            const float midVariance = props ? props->midBrightnessVariance : 0;
-            midVary = float(double(float(zkt_rand()) * midVariance) / 32767.0);
-            endVary = (props ? props->endBrightnessVariance : 0) * gradient;
-        }
+PixelParticle::ColourDraws PixelParticle::DrawColourKeys(float x0, float y0, float z0) const {
+    const ParticleGenerator* g = generator;
+    const ParticleSystemProperties* props = g->properties;
+    const PixWorld* startLayer = g->startColorSource;
+    const ShortRect box = startLayer ? startLayer->Box() : ShortRect();
+    const SInt32 w = box.Width(), h = box.Height();
 
-        if (startUse == ColorUseGradientLeftToRight || startUse == ColorUseGradientTopToBottom) {
-            const SInt32 index = TruncToSInt32OrMin(
-                double(float(startUse == ColorUseGradientLeftToRight ? h : w) * gradient));
-            std::memcpy(static_cast<EnginePixelBase*>(&startColor), &startVary, sizeof startVary);
-            std::memcpy(static_cast<EnginePixelBase*>(&endColor), &index, sizeof index);
-            midColor.alpha = entryStart;
-            midColor.red = e.useMidpoint ? entryMid : EngineChannel((entryStart + entryEnd) >> 1);
-            midColor.green = entryEnd;
-            return;
-        }
+    // Every draw comes first, whatever route follows.
+    ColourDraws d;
+    d.x = x0;
+    d.y = y0;
+    d.z = z0;
+    d.random1X = SInt32(zkt_rand()) * (w - 1) / 32768;
+    d.random1Y = SInt32(zkt_rand()) * (h - 1) / 32768;
+    d.random2X = SInt32(zkt_rand()) * (w - 1) / 32768;
+    d.random2Y = SInt32(zkt_rand()) * (h - 1) / 32768;
+    d.gradient = float(zkt_rand() / 32767.0);
+    const float startVariance = props ? props->startBrightnessVariance : 0;
+    d.startVary = float(double(float(zkt_rand()) * startVariance) / 32767.0);
+    d.midVary = d.startVary;
+    d.endVary = d.startVary;
+    if (!props || !props->sameBrightnessVariation) {
+        const float midVariance = props ? props->midBrightnessVariance : 0;
+        d.midVary = float(double(float(zkt_rand()) * midVariance) / 32767.0);
+        d.endVary = (props ? props->endBrightnessVariance : 0) * d.gradient;
+    }
+    return d;
+}
 
-        const bool shapesOwnColour = g->customShapeFrameCount != 0 && !g->customShapeUsesColor;
-        const bool allCustom = startUse == ColorUseCustomColor && endUse == ColorUseCustomColor &&
-                               (midUse == ColorUseCustomColor || midUse == ColorUseUnused);
-        if (!shapesOwnColour && !allCustom) {
-            const SInt32 cw = w >> 1, ch = h >> 1;
-            const float sx = e.productionWidth < 1 ? 1.0f : e.productionWidth;
-            const float sy = e.productionHeight < 1 ? 1.0f : e.productionHeight;
-            const long double kx = (long double)w / sx, ky = (long double)h / sy;
-            LayerPoint points[5];
-            const SInt64 systemX = SInt64(TruncToSInt32OrMin((x0 - cw) * kx)) + cw;
-            const SInt64 systemY = SInt64(TruncToSInt32OrMin((y0 - ch) * ky)) + ch;
-            const SInt64 updateX = SInt64(TruncToSInt32OrMin((double(position.x) - cw) / 10)) + cw;
-            const SInt64 updateY = SInt64(TruncToSInt32OrMin((double(position.y) - ch) / 10)) + ch;
-            const Vector3 seen = g->camera.ViewThruCamera(Vector3(x0, y0, z0), true);
-            points[ColorUseSourceWithinSystem].x = ClampTo(systemX, w - 1);
-            points[ColorUseSourceWithinSystem].y = ClampTo(systemY, h - 1);
-            points[ColorUseSourceUpdate].x = ClampTo(updateX, w - 1);
-            points[ColorUseSourceUpdate].y = ClampTo(updateY, h - 1);
-            points[ColorUseSourcePoint].x = ClampTo(TruncToSInt32OrMin(seen.x), w - 1);
-            points[ColorUseSourcePoint].y = ClampTo(TruncToSInt32OrMin(seen.y), h - 1);
-            points[ColorUseRandomSource] = random1;
-            points[ColorUseRandomSource2] = random2;
+void PixelParticle::SetColourKeys(const ColourDraws& d) {
+    const ParticleGenerator* g = generator;
+    const GenerationEvent& e = *event;
+    const EngineChannel entryStart = startColor.alpha;
+    const EngineChannel entryMid = midColor.alpha;
+    const EngineChannel entryEnd = endColor.alpha;
+    SInt32 midFactor = ZKT_IS_16BIT ? SInt32(entryMid) : SInt32(entryMid) + 1;
+    const PixWorld* startLayer = g->startColorSource;
+    const ShortRect box = startLayer ? startLayer->Box() : ShortRect();
+    const SInt32 w = box.Width(), h = box.Height();
+    const float x0 = d.x, y0 = d.y, z0 = d.z;
+    LayerPoint random1, random2;
+    random1.x = d.random1X;
+    random1.y = d.random1Y;
+    random2.x = d.random2X;
+    random2.y = d.random2Y;
+    const ParticleColorUse startUse = e.startColorUse;
+    const ParticleColorUse midUse = e.midColorUse;
+    const ParticleColorUse endUse = e.endColorUse;
+    const float gradient = d.gradient;
+    const float startVary = d.startVary, midVary = d.midVary, endVary = d.endVary;
 
-            // A layer without pixels leaves its keys as the emitter gave them.
-            if (startUse <= ColorUseRandomSource2 &&
-                ReadKey(startLayer, points[startUse], startColor))
-                startColor.alpha = EntryWeighted(entryStart, startColor.alpha);
-            if (endUse <= ColorUseRandomSource2 &&
-                ReadKey(g->endColorSource, points[endUse], endColor))
-                endColor.alpha = EntryWeighted(entryEnd, endColor.alpha);
-            if (midUse <= ColorUseRandomSource2)
-                ReadKey(g->midColorSource, points[midUse], midColor);
-            else if (midUse != ColorUseUnused)
-                --midFactor;
-        }
+    if (startUse == ColorUseGradientLeftToRight || startUse == ColorUseGradientTopToBottom) {
+        const SInt32 index = TruncToSInt32OrMin(
+            double(float(startUse == ColorUseGradientLeftToRight ? h : w) * gradient));
+        std::memcpy(static_cast<EnginePixelBase*>(&startColor), &startVary, sizeof startVary);
+        std::memcpy(static_cast<EnginePixelBase*>(&endColor), &index, sizeof index);
+        midColor.alpha = entryStart;
+        midColor.red = e.useMidpoint ? entryMid : EngineChannel((entryStart + entryEnd) >> 1);
+        midColor.green = entryEnd;
+        return;
+    }
 
-        if (midUse == ColorUseUnused) {
-            const EnginePixel s = startColor, t = endColor;
-            midColor = EnginePixel(
-                EngineChannel((s.alpha + t.alpha) >> 1), EngineChannel((s.red + t.red) >> 1),
-                EngineChannel((s.green + t.green) >> 1), EngineChannel((s.blue + t.blue) >> 1));
-        }
-        Vary(startColor, startVary);
-        Vary(midColor, midVary);
-        Vary(endColor, endVary);
-        if (e.useMidpoint)
-            midColor.alpha =
-                Channel((SInt64(midColor.alpha) * midFactor) >> (ZKT_IS_16BIT ? 15 : 8));
-        else
-            midColor.alpha = EngineChannel((startColor.alpha + endColor.alpha) >> 1);
-    });
+    const bool shapesOwnColour = g->customShapeFrameCount != 0 && !g->customShapeUsesColor;
+    const bool allCustom = startUse == ColorUseCustomColor && endUse == ColorUseCustomColor &&
+                           (midUse == ColorUseCustomColor || midUse == ColorUseUnused);
+    if (!shapesOwnColour && !allCustom) {
+        const SInt32 cw = w >> 1, ch = h >> 1;
+        const float sx = e.productionWidth < 1 ? 1.0f : e.productionWidth;
+        const float sy = e.productionHeight < 1 ? 1.0f : e.productionHeight;
+        const long double kx = (long double)w / sx, ky = (long double)h / sy;
+        LayerPoint points[5];
+        const SInt64 systemX = SInt64(TruncToSInt32OrMin((x0 - cw) * kx)) + cw;
+        const SInt64 systemY = SInt64(TruncToSInt32OrMin((y0 - ch) * ky)) + ch;
+        const SInt64 updateX = SInt64(TruncToSInt32OrMin((double(position.x) - cw) / 10)) + cw;
+        const SInt64 updateY = SInt64(TruncToSInt32OrMin((double(position.y) - ch) / 10)) + ch;
+        const Vector3 seen = g->camera.ViewThruCamera(Vector3(x0, y0, z0), true);
+        points[ColorUseSourceWithinSystem].x = ClampTo(systemX, w - 1);
+        points[ColorUseSourceWithinSystem].y = ClampTo(systemY, h - 1);
+        points[ColorUseSourceUpdate].x = ClampTo(updateX, w - 1);
+        points[ColorUseSourceUpdate].y = ClampTo(updateY, h - 1);
+        points[ColorUseSourcePoint].x = ClampTo(TruncToSInt32OrMin(seen.x), w - 1);
+        points[ColorUseSourcePoint].y = ClampTo(TruncToSInt32OrMin(seen.y), h - 1);
+        points[ColorUseRandomSource] = random1;
+        points[ColorUseRandomSource2] = random2;
+
+        // A layer without pixels leaves its keys as the emitter gave them.
+        if (startUse <= ColorUseRandomSource2 && ReadKey(startLayer, points[startUse], startColor))
+            startColor.alpha = EntryWeighted(entryStart, startColor.alpha);
+        if (endUse <= ColorUseRandomSource2 && ReadKey(g->endColorSource, points[endUse], endColor))
+            endColor.alpha = EntryWeighted(entryEnd, endColor.alpha);
+        if (midUse <= ColorUseRandomSource2)
+            ReadKey(g->midColorSource, points[midUse], midColor);
+        else if (midUse != ColorUseUnused)
+            --midFactor;
+    }
+
+    if (midUse == ColorUseUnused) {
+        const EnginePixel s = startColor, t = endColor;
+        midColor = EnginePixel(
+            EngineChannel((s.alpha + t.alpha) >> 1), EngineChannel((s.red + t.red) >> 1),
+            EngineChannel((s.green + t.green) >> 1), EngineChannel((s.blue + t.blue) >> 1));
+    }
+    Vary(startColor, startVary);
+    Vary(midColor, midVary);
+    Vary(endColor, endVary);
+    if (e.useMidpoint)
+        midColor.alpha = Channel((SInt64(midColor.alpha) * midFactor) >> (ZKT_IS_16BIT ? 15 : 8));
+    else
+        midColor.alpha = EngineChannel((startColor.alpha + endColor.alpha) >> 1);
 }
 
 float PixelParticle::SizeFactorAt(float age) const {

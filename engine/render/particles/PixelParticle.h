@@ -68,6 +68,21 @@ public:
     // brightness and the midpoint opacity. (x, y, z) is the position before
     // the birth move. Six draws, or seven when the keys vary apart.
     void SampleLayerColors(float x, float y, float z);
+    // SampleLayerColors in two halves: its draws, taken in the stream's
+    // order, and then the keys from them, which read only the particle, its
+    // event and the generator's layers and camera, so that particles may
+    // take them on any thread once every particle has drawn.
+    struct ColourDraws {
+        SInt32 random1X = 0, random1Y = 0, random2X = 0, random2Y = 0;
+        float gradient = 0, startVary = 0, midVary = 0, endVary = 0;
+        float x = 0, y = 0, z = 0; // the position before the birth move
+    };
+    ColourDraws DrawColourKeys(float x, float y, float z) const;
+    void SetColourKeys(const ColourDraws& draws);
+    // The end of a birth step that Advance left, on any thread: with flies,
+    // the closed-form flight of the particle's age with r1 and r2; then the
+    // colour keys from the draws and the colour. False when the keys failed.
+    bool EndBirthStep(const ColourDraws& draws, bool flies, float r1, float r2);
 
     // The launch velocity at age t: speed forward (-y) with the wave across
     // it, scattered by the emitter's spread mode with the caller's random
