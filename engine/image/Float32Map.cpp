@@ -186,10 +186,7 @@ float* Float32Map::NewZeroedValues(SInt32 rows, SInt32 cols) {
     // zeroed in bands.
     if (bytes >= kBandedZeroBytes && fContext != nullptr && fContext->GetBankQueue() != nullptr) {
         if (auto* block = static_cast<unsigned char*>(zkt_virtual_alloc_to_overwrite(bytes))) {
-            QueuedBands(fContext, rows, [&](SInt32 first, SInt32 last) {
-                std::memset(block + size_t(first) * rowBytes, 0,
-                            size_t(last - first + 1) * rowBytes);
-            });
+            ZeroRowsInBands(fContext, block, rows, rowBytes);
             fMappedBytes = bytes;
             return reinterpret_cast<float*>(block);
         }

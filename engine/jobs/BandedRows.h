@@ -5,6 +5,9 @@
 #include "Host.h"
 #include "LineGroup.h"
 
+#include <cstddef>
+#include <cstring>
+
 ZKT_BEGIN_NAMESPACE
 
 // band(first, last) over rows 0 .. height - 1 in bands on the host's queue,
@@ -19,6 +22,18 @@ template <class Band> bool QueuedBands(Host* host, SInt32 height, Band&& band) {
     bands.CallerRunsBands();
     bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) { band(first, last); });
     return true;
+}
+
+// The rows of a block of rows * rowBytes bytes zeroed in bands on the
+// host's queue, or on this thread without one: a frame-sized block kept for
+// reuse is not cleared, and its fresh pages not touched, by one thread alone.
+inline void ZeroRowsInBands(Host* host, void* block, SInt32 rows, size_t rowBytes) {
+    auto* bytes = static_cast<unsigned char*>(block);
+    auto zero = [&](SInt32 first, SInt32 last) {
+        std::memset(bytes + size_t(first) * rowBytes, 0, size_t(last - first + 1) * rowBytes);
+    };
+    if (rows > 0 && !QueuedBands(host, rows, zero))
+        zero(0, rows - 1);
 }
 
 // line(row) for rows 0 .. height - 1: in bands on the host's queue where it

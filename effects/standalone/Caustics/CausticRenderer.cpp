@@ -70,8 +70,7 @@ void* CausticRenderer::ClearedBlock(size_t rowCount, size_t size) const {
     if (!block)
         throw std::bad_alloc();
     std::memset(block + rows * rowBytes, 0, size);
-    BandedRows(fHost, SInt32(rows), 0,
-               [&](SInt32 y) { std::memset(block + size_t(y) * rowBytes, 0, rowBytes); });
+    ZeroRowsInBands(fHost, block, SInt32(rows), rowBytes);
     return block;
 }
 

@@ -271,8 +271,7 @@ void FixedDistortionMap::AllocatePointsInBands(Host* host) {
     fRowPoints = rows;
     for (SInt32 r = 0; r < fHeight; ++r)
         fRowPoints[r] = fPoints + size_t(r) * size_t(fWidth);
-    BandedRows(host, fHeight, 0,
-               [&](SInt32 r) { std::memset(static_cast<void*>(fRowPoints[r]), 0, rowBytes); });
+    ZeroRowsInBands(host, fPoints, fHeight, rowBytes);
 }
 
 void FixedDistortionMap::Release() {
