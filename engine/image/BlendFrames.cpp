@@ -21,27 +21,30 @@ void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA, Host* host
     }
     if (!a.Valid() || !b.Valid())
         return;
-    using Channel = decltype(EnginePixel::alpha);
-    const UInt32 wa = UInt32(weightA * 1024.0f);
-    const UInt32 wb = UInt32((1.0f - weightA) * 1024.0f);
-    auto mix = [wa, wb](UInt32 ca, UInt32 cb) { return (cb * wb + ca * wa) >> 10; };
+    const FrameBlend blend(weightA);
     const SInt32 rows = std::min(a.Height(), b.Height());
     const SInt32 columns = std::min(a.Width(), b.Width());
-    BandedRows(host, rows, 0, [&](SInt32 y) {
-        EnginePixel* pa = a.LineStart(y);
-        const EnginePixel* pb = b.LineStart(y);
-        for (SInt32 x = 0; x < columns; ++x) {
-            const EnginePixel p = pa[x], q = pb[x];
-            const UInt32 alpha = mix(p.alpha, q.alpha);
-            auto channel = [&](UInt32 ca, UInt32 cb) {
-                const UInt32 v =
-                    mix(PremultiplyChannel(ca, p.alpha), PremultiplyChannel(cb, q.alpha));
-                return Channel(UnPremultiplyChannel(v, alpha));
-            };
-            pa[x] = EnginePixel(Channel(alpha), channel(p.red, q.red), channel(p.green, q.green),
-                                channel(p.blue, q.blue));
-        }
-    });
+    BandedRows(host, rows, 0,
+               [&](SInt32 y) { blend.Row(a.LineStart(y), b.LineStart(y), columns); });
+}
+
+FrameBlend::FrameBlend(float weightA)
+    : fWeightA(UInt32(weightA * 1024.0f)), fWeightB(UInt32((1.0f - weightA) * 1024.0f)) {}
+
+void FrameBlend::Row(EnginePixel* pa, const EnginePixel* pb, SInt32 columns) const {
+    using Channel = decltype(EnginePixel::alpha);
+    const UInt32 wa = fWeightA, wb = fWeightB;
+    auto mix = [wa, wb](UInt32 ca, UInt32 cb) { return (cb * wb + ca * wa) >> 10; };
+    for (SInt32 x = 0; x < columns; ++x) {
+        const EnginePixel p = pa[x], q = pb[x];
+        const UInt32 alpha = mix(p.alpha, q.alpha);
+        auto channel = [&](UInt32 ca, UInt32 cb) {
+            const UInt32 v = mix(PremultiplyChannel(ca, p.alpha), PremultiplyChannel(cb, q.alpha));
+            return Channel(UnPremultiplyChannel(v, alpha));
+        };
+        pa[x] = EnginePixel(Channel(alpha), channel(p.red, q.red), channel(p.green, q.green),
+                            channel(p.blue, q.blue));
+    }
 }
 
 ZKT_END_NAMESPACE

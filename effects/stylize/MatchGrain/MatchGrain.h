@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -99,12 +100,11 @@ public:
     bool ReadGrainFile(Stream& in);
     void WriteGrainFile(Stream& out);
 
+    // The grain planes' channels of the destination; thenRow, if any, runs
+    // on each row once the last plane has written it.
     void SynthesizeGrain(const WorldRows& destination, bool rgb, float filter, float size,
-                         bool matchContrast, float contrast, SInt32 seed);
-    void SynthesizeGrainPlane(GrainRecord& record, float filter, float size, SInt32 seed);
-    // Channels firstChannel .. lastChannel from the one grain plane.
-    void WriteGrainChannels(const WorldRows& destination, SInt32 firstChannel, SInt32 lastChannel,
-                            bool matchContrast, float contrast);
+                         bool matchContrast, float contrast, SInt32 seed,
+                         const std::function<void(int32_t)>& thenRow);
     void ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect, SInt32 channel);
     bool HasParamChanged(UInt32 paramID, const PF_ParamUtilsSuite1* suite);
 
