@@ -2,12 +2,15 @@
 
 #include "foundation/CongruentialJump.h"
 #include "foundation/FloatToInt.h"
+#include "foundation/InvariantDivision.h"
 #include "image/ProcessMap.h"
 #include "jobs/BandedRows.h"
 #include "render/filters/SpreadBlur.h"
 #include "zktport/CRandom.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -166,11 +169,21 @@ void FilmGrain::Render() {
             // The stream of the thread's generator from the seed, drawn
             // pixel by pixel in order: each row starts at its own place in
             // it, and the generator is left where the last draw leaves it.
+            // A draw's noise value follows its remainder by the amount's
+            // whole part, so each remainder's value is found once.
+            const SInt32 whole = std::max<SInt32>(1, TruncToSInt32(amount));
+            std::vector<SInt32> values(size_t(std::min<SInt32>(whole, 32768)));
+            for (size_t m = 0; m < values.size(); ++m)
+                values[m] = NoiseValue(int(m), amount);
+            const InvariantDivisor divisor{uint32_t(whole)};
             BandedRows(host, height, 0, [&](SInt32 r) {
                 CRandStream stream(JumpAhead(seed, uint64_t(r) * uint64_t(width)));
                 SInt32* row = noise.MapLineStart(r);
-                for (SInt32 c = 0; c < width; ++c)
-                    row[c] = NoiseValue(stream.Next(), amount);
+                const SInt32* value = values.data();
+                for (SInt32 c = 0; c < width; ++c) {
+                    const uint32_t draw = uint32_t(stream.Next());
+                    row[c] = value[draw - divisor.Divide(draw) * uint32_t(whole)];
+                }
             });
             zkt_srand(JumpAhead(seed, uint64_t(width) * uint64_t(height)));
             // A pass whose smoothing wrote nothing keeps the channel.
