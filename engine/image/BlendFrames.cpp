@@ -1,6 +1,5 @@
 #include "BlendFrames.h"
 
-#include "foundation/Premultiply.h"
 #include "jobs/BandedRows.h"
 
 #include <algorithm>
@@ -28,21 +27,16 @@ void BlendFrames(const PixWorld& a, const PixWorld& b, float weightA, Host* host
                [&](SInt32 y) { blend.Row(a.LineStart(y), b.LineStart(y), columns); });
 }
 
-FrameBlend::FrameBlend(float weightA)
-    : fWeightA(UInt32(weightA * 1024.0f)), fWeightB(UInt32((1.0f - weightA) * 1024.0f)) {}
-
 void FrameBlend::Row(EnginePixel* pa, const EnginePixel* pb, SInt32 columns) const {
-    using Channel = decltype(EnginePixel::alpha);
-    const UInt32 wa = fWeightA, wb = fWeightB;
-    auto mix = [wa, wb](UInt32 ca, UInt32 cb) { return (cb * wb + ca * wa) >> 10; };
+    using Value = decltype(EnginePixel::alpha);
+    Divider divide;
     for (SInt32 x = 0; x < columns; ++x) {
         const EnginePixel p = pa[x], q = pb[x];
-        const UInt32 alpha = mix(p.alpha, q.alpha);
+        const UInt32 alpha = Alpha(p.alpha, q.alpha);
         auto channel = [&](UInt32 ca, UInt32 cb) {
-            const UInt32 v = mix(PremultiplyChannel(ca, p.alpha), PremultiplyChannel(cb, q.alpha));
-            return Channel(UnPremultiplyChannel(v, alpha));
+            return Value(Channel(ca, p.alpha, cb, q.alpha, alpha, divide));
         };
-        pa[x] = EnginePixel(Channel(alpha), channel(p.red, q.red), channel(p.green, q.green),
+        pa[x] = EnginePixel(Value(alpha), channel(p.red, q.red), channel(p.green, q.green),
                             channel(p.blue, q.blue));
     }
 }

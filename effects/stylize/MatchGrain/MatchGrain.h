@@ -100,11 +100,17 @@ public:
     bool ReadGrainFile(Stream& in);
     void WriteGrainFile(Stream& out);
 
-    // The grain planes' channels of the destination; thenRow, if any, runs
-    // on each row once the last plane has written it.
+    // Work on the destination's rows in the grain's last passes: beside the
+    // last plane's sum, once every plane before the last has written the
+    // row; after the last plane has written it.
+    struct GrainRowWork {
+        std::function<void(int32_t)> besideLastSum;
+        std::function<void(int32_t)> afterLastPlane;
+    };
+    // The grain planes' channels of the destination, and rowWork's.
     void SynthesizeGrain(const WorldRows& destination, bool rgb, float filter, float size,
                          bool matchContrast, float contrast, SInt32 seed,
-                         const std::function<void(int32_t)>& thenRow);
+                         const GrainRowWork& rowWork);
     void ReadSampleChannel(const WorldRows& sample, const ShortRect& layerRect, SInt32 channel);
     bool HasParamChanged(UInt32 paramID, const PF_ParamUtilsSuite1* suite);
 

@@ -154,25 +154,49 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
                 }
             }
         };
-        // The final output's rows, and their mix with the source, made as
-        // the last grain plane is written, while its rows are in cache.
+        // The final output's rows, and their mix with the source, made in
+        // the grain's last passes while its rows are in cache: the channels
+        // of the planes before the last beside the last one's sum, and its
+        // own as it is written. A channel's output needs only its grain and
+        // the source's pixel, the final output's alpha being the source's.
         const float weight = 1.0f - mix;
         const FrameBlend blend(weight);
         const bool mixes = FrameBlend::Mixes(weight);
-        const bool inLastPlane =
+        const bool inLastPlanes =
             view == kFinalOutput && !fill && width == destination.Width() &&
             height == destination.Height() &&
             (!(weight < 0.999f) || (mixes && source.Valid() && destination.Valid() &&
                                     width <= source.Width() && height <= source.Height()));
-        std::function<void(int32_t)> thenRow;
-        if (inLastPlane)
-            thenRow = [&](int32_t y) {
-                finalRow(y);
-                if (mixes)
-                    blend.Row(destination.LineStart(y), source.LineStart(y), width);
-            };
-        SynthesizeGrain(destRows, rgb, filter, size, matchContrast, contrast, seed, thenRow);
-        if (inLastPlane)
+        auto finalChannels = [&](int32_t y, SInt32 first, SInt32 last, bool withAlpha) {
+            const EnginePixel* s = sourceRows.Row(y);
+            EnginePixel* d = destRows.Row(y);
+            FrameBlend::Divider divide;
+            for (int32_t x = 0; x < width; ++x) {
+                EnginePixel sp = s[x];
+                const UInt32 sourceAlpha = sp.alpha;
+                const UInt32 alpha = mixes ? blend.Alpha(sourceAlpha, sourceAlpha) : sourceAlpha;
+                for (SInt32 c = first; c <= last; ++c) {
+                    const SInt32 sc = SInt32(ColourChannel(sp, c));
+                    const UInt32 grained = UInt32(
+                        Clamp(sc + SInt32(ColourChannel(d[x], c)) - kGrainOffset, 0, kChannelMax));
+                    ColourChannel(d[x], c) =
+                        EngineChannel(mixes ? blend.Channel(grained, sourceAlpha, UInt32(sc),
+                                                            sourceAlpha, alpha, divide)
+                                            : grained);
+                }
+                if (withAlpha)
+                    d[x].alpha = EngineChannel(alpha);
+            }
+        };
+        GrainRowWork rowWork;
+        if (inLastPlanes) {
+            const SInt32 lastFirst = rgb ? 3 : 1;
+            if (rgb)
+                rowWork.besideLastSum = [&](int32_t y) { finalChannels(y, 1, 2, true); };
+            rowWork.afterLastPlane = [&](int32_t y) { finalChannels(y, lastFirst, 3, !rgb); };
+        }
+        SynthesizeGrain(destRows, rgb, filter, size, matchContrast, contrast, seed, rowWork);
+        if (inLastPlanes)
             return;
         if (fill)
             BandedRows(GetHost(), destRows.height, 0, [&](int32_t y) {
@@ -360,7 +384,7 @@ struct GrainWriter {
 
 void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float filter, float size,
                                  bool matchContrast, float contrast, SInt32 seed,
-                                 const std::function<void(int32_t)>& thenRow) {
+                                 const GrainRowWork& rowWork) {
     const GrainRecord* stored = Records();
     GrainPlane planes[3];
     for (int c = 0; c < 3; ++c)
@@ -414,12 +438,20 @@ void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float f
     // them.
     for (int32_t p = 0; p <= count; ++p) {
         const bool next = p < count;
+        // Beside the last plane's sum, the rows' work that needs only the
+        // planes before it.
+        const int32_t besideRuns = next                    ? spectrumRuns
+                                   : rowWork.besideLastSum ? RowRuns(destination.height)
+                                                           : 0;
         RunPass(
             host, p > 0 ? 1 : 0, [&](int32_t) { planes[p - 1].sum = RowExtremes::Sum(values); },
-            next ? spectrumRuns : 0,
+            besideRuns,
             [&](int32_t run) {
-                LinesOfRun(run, spectrum.rows,
-                           [&](int32_t y) { DrawSpectrumRow(spectrum, planes[p], bins, y); });
+                if (next)
+                    LinesOfRun(run, spectrum.rows,
+                               [&](int32_t y) { DrawSpectrumRow(spectrum, planes[p], bins, y); });
+                else
+                    LinesOfRun(run, destination.height, rowWork.besideLastSum);
             });
         if (p > 0) {
             const GrainWriter writer(t, extremes, planes[p - 1], destination, matchContrast,
@@ -432,8 +464,8 @@ void MatchGrain::SynthesizeGrain(const WorldRows& destination, bool rgb, float f
                 else
                     LinesOfRun(i - columns, writer.height, [&](int32_t y) {
                         writer.Row(values, destination, y);
-                        if (!next && thenRow)
-                            thenRow(y);
+                        if (!next && rowWork.afterLastPlane)
+                            rowWork.afterLastPlane(y);
                     });
             });
         } else if (chunked) {
