@@ -2,7 +2,6 @@
 
 #include "foundation/CongruentialJump.h"
 #include "foundation/FloatToInt.h"
-#include "foundation/InvariantDivision.h"
 #include "image/ProcessMap.h"
 #include "jobs/BandedRows.h"
 #include "render/filters/SpreadBlur.h"
@@ -49,6 +48,26 @@ void GrainRow(EnginePixel* p, const SInt32* g, SInt32 width, int channel, bool m
             c = Clamp255(c + 2 * d);
         }
     }
+}
+
+// The C runtime's draws: 0 .. kDraws - 1.
+constexpr SInt32 kDraws = 32768;
+
+// width draws from state on, each's value to its pixel: the row as four
+// stretches, each a stream of its own jumped to its start, taken a step
+// each in turn so that no stream waits for its own last step.
+void NoiseRow(SInt32* row, SInt32 width, uint32_t state, const SInt32* byDraw) {
+    constexpr SInt32 kStreams = 4;
+    const SInt32 stretch = width / kStreams;
+    CRandStream streams[kStreams] = {CRandStream(state), CRandStream(JumpAhead(state, stretch)),
+                                     CRandStream(JumpAhead(state, 2 * uint64_t(stretch))),
+                                     CRandStream(JumpAhead(state, 3 * uint64_t(stretch)))};
+    for (SInt32 c = 0; c < stretch; ++c)
+        for (SInt32 k = 0; k < kStreams; ++k)
+            row[k * stretch + c] = byDraw[streams[k].Next()];
+    CRandStream rest(JumpAhead(state, kStreams * uint64_t(stretch)));
+    for (SInt32 c = kStreams * stretch; c < width; ++c)
+        row[c] = byDraw[rest.Next()];
 }
 
 } // namespace
@@ -170,20 +189,21 @@ void FilmGrain::Render() {
             // pixel by pixel in order: each row starts at its own place in
             // it, and the generator is left where the last draw leaves it.
             // A draw's noise value follows its remainder by the amount's
-            // whole part, so each remainder's value is found once.
+            // whole part: each remainder's value found once, then each
+            // draw's, walking the draws with their remainders.
             const SInt32 whole = std::max<SInt32>(1, TruncToSInt32(amount));
-            std::vector<SInt32> values(size_t(std::min<SInt32>(whole, 32768)));
-            for (size_t m = 0; m < values.size(); ++m)
-                values[m] = NoiseValue(int(m), amount);
-            const InvariantDivisor divisor{uint32_t(whole)};
+            std::vector<SInt32> byRemainder(size_t(std::min<SInt32>(whole, kDraws)));
+            for (size_t m = 0; m < byRemainder.size(); ++m)
+                byRemainder[m] = NoiseValue(int(m), amount);
+            std::vector<SInt32> byDraw(kDraws);
+            for (size_t draw = 0, m = 0; draw < byDraw.size(); ++draw) {
+                byDraw[draw] = byRemainder[m];
+                if (++m == byRemainder.size())
+                    m = 0;
+            }
             BandedRows(host, height, 0, [&](SInt32 r) {
-                CRandStream stream(JumpAhead(seed, uint64_t(r) * uint64_t(width)));
-                SInt32* row = noise.MapLineStart(r);
-                const SInt32* value = values.data();
-                for (SInt32 c = 0; c < width; ++c) {
-                    const uint32_t draw = uint32_t(stream.Next());
-                    row[c] = value[draw - divisor.Divide(draw) * uint32_t(whole)];
-                }
+                NoiseRow(noise.MapLineStart(r), width,
+                         JumpAhead(seed, uint64_t(r) * uint64_t(width)), byDraw.data());
             });
             zkt_srand(JumpAhead(seed, uint64_t(width) * uint64_t(height)));
             // A pass whose smoothing wrote nothing keeps the channel.
