@@ -83,6 +83,12 @@ public:
     // the closed-form flight of the particle's age with r1 and r2; then the
     // colour keys from the draws and the colour. False when the keys failed.
     bool EndBirthStep(const ColourDraws& draws, bool flies, float r1, float r2);
+    // Advance for a particle whose shape is no line and whose emitter lets
+    // the flight be the closed form, with the end of its birth step taken at
+    // once: the same draws, on any thread. False when the keys failed.
+    bool AdvanceClosedForm(float elapsed);
+    // Whether a particle of event may fly the closed form under generator.
+    static bool ClosedFormAllowed(const ParticleGenerator& generator, const GenerationEvent& event);
 
     // The launch velocity at age t: speed forward (-y) with the wave across
     // it, scattered by the emitter's spread mode with the caller's random
@@ -140,7 +146,7 @@ public:
 
 private:
     // Whether the particle's current event lets the flight be the closed form.
-    bool ClosedFormAllowed() const;
+    bool ClosedFormAllowed() const { return ClosedFormAllowed(*generator, *event); }
     // The flight of t frames from position, under the current event.
     Vector3 ClosedFlight(float t, float r1, float r2) const;
     Vector3 SteppedFlight(float t, float r1, float r2);
