@@ -261,16 +261,35 @@ bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
     if (object3DMode != Object3DNone || !pixelParticles || particleCount <= 0 || !target.Valid())
         return false;
     Host* host = GetHost();
-    // Four bands a worker: each band walks every particle, and the particles
-    // crowd some rows more than others.
+    // Eight bands a worker: the particles crowd some rows more than others.
     HostBands bands(host, 0, target.Height(),
-                    std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+                    std::min<SInt32>(8 * CountProcessors(), LineGroup::kMaxSequences));
     if (!bands.Queued())
         return false;
     const SInt32 w = target.Width(), h = target.Height();
-    for (SInt32 i = 0; i < particleCount; ++i)
-        if (!pixelParticles[i].DrawsRoundOnly(w, h))
-            return false;
+    // Each particle's rows, found once, so that a band passes over the
+    // particles that miss it; without room for them every band tries each.
+    struct Rows {
+        SInt32 first, end;
+    };
+    std::unique_ptr<Rows[]> rows(ParticleBytesFit(particleCount, sizeof(Rows))
+                                     ? new (std::nothrow) Rows[size_t(particleCount)]
+                                     : nullptr);
+    std::atomic<bool> roundOnly{true};
+    HostBands particles(host, 0, particleCount,
+                        std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+    particles.CallerRunsBands();
+    particles.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i) {
+            const PixelParticle& p = pixelParticles[i];
+            if (!p.DrawsRoundOnly(w, h))
+                roundOnly = false;
+            else if (rows)
+                p.RowsDrawn(&target, rows[i].first, rows[i].end);
+        }
+    });
+    if (!roundOnly)
+        return false;
     // The loop's progress questions, asked in its order before its draws.
     SInt32 count = particleCount;
     for (SInt32 i = 0; i < particleCount; i += 64)
@@ -284,7 +303,8 @@ bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
     bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
         try {
             for (SInt32 i = 0; i < count; ++i)
-                pixelParticles[i].DrawRows(into, first, last + 1);
+                if (!rows || (rows[i].first <= last && rows[i].end > first))
+                    pixelParticles[i].DrawRows(into, first, last + 1);
         } catch (...) {
             failed = true;
         }

@@ -11,6 +11,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class FadingCircle;
 class ParticleGenerator;
 struct GenerationEvent;
 
@@ -37,6 +38,9 @@ public:
     bool DrawsRoundOnly(SInt32 w, SInt32 h) const;
     // The round shape's part in rows first .. end - 1 of the destination.
     void DrawRows(PixWorld* destination, SInt32 first, SInt32 end);
+    // Rows first .. end - 1 of the destination hold every row DrawRows may
+    // touch (none when end <= first).
+    void RowsDrawn(const PixWorld* destination, SInt32& first, SInt32& end) const;
 
     // What Draw hands its renderer, for an image w x h pixels.
     struct ShapePlan {
@@ -145,6 +149,10 @@ public:
     ParticleTrailPoint* trail = nullptr; // owned, newest first
 
 private:
+    // The plan of the round shape DrawRows draws; false when it draws none.
+    bool PlanRound(const PixWorld* destination, ShapePlan& plan) const;
+    // The renderer of that round shape.
+    FadingCircle RoundShape(const ShapePlan& plan) const;
     // Whether the particle's current event lets the flight be the closed form.
     bool ClosedFormAllowed() const { return ClosedFormAllowed(*generator, *event); }
     // The flight of t frames from position, under the current event.
