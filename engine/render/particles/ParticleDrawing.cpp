@@ -90,10 +90,22 @@ std::vector<SInt32> ParticleGenerator::DepthOrder() const {
         SInt32 index;
     };
     std::vector<Keyed> keyed(size_t(particleCount > 0 ? particleCount : 0));
-    GenerationParticle* p = firstParticle;
     size_t count = 0;
-    for (; count < keyed.size() && p; ++count, p = p->Next())
-        keyed[count] = Keyed{p->position.z, SInt32(count)};
+    if (pixelParticles && firstParticle == pixelParticles && object3DMode == Object3DNone) {
+        // The array's own class: its places are read in bands.
+        count = keyed.size();
+        HostBands bands(GetHost(), 0, SInt32(count),
+                        std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+        bands.CallerRunsBands();
+        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i)
+                keyed[size_t(i)] = Keyed{pixelParticles[i].position.z, i};
+        });
+    } else {
+        GenerationParticle* p = firstParticle;
+        for (; count < keyed.size() && p; ++count, p = p->Next())
+            keyed[count] = Keyed{p->position.z, SInt32(count)};
+    }
     // Places no particle reaches keep no depth and sort as +0.
     for (size_t i = count; i < keyed.size(); ++i)
         keyed[i] = Keyed{0.0f, SInt32(i)};
@@ -158,14 +170,20 @@ bool ParticleGenerator::DrawParticles(const PixWorld& target, PixWorld* layer, f
             objectScale = float(target.Valid() ? target.Width() / 640.0 : 0.0);
             for (SInt32 i = 0; i < particleCount && objectParticles; ++i)
                 objectParticles[i].TransformToCamera();
-        } else {
-            for (SInt32 i = 0; i < particleCount && pixelParticles; ++i) {
-                PixelParticle& p = pixelParticles[i];
-                if (p.event && IsLineShape(p.event->shape))
-                    p.FloorClipAndRotateLine();
-                else
-                    p.FloorClipAndRotate();
-            }
+        } else if (pixelParticles && particleCount > 0) {
+            // Each particle turns on its own.
+            HostBands bands(GetHost(), 0, particleCount,
+                            std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+            bands.CallerRunsBands();
+            bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+                for (SInt32 i = first; i <= last; ++i) {
+                    PixelParticle& p = pixelParticles[i];
+                    if (p.event && IsLineShape(p.event->shape))
+                        p.FloorClipAndRotateLine();
+                    else
+                        p.FloorClipAndRotate();
+                }
+            });
         }
     });
     if (!ok)
