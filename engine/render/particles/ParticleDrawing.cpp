@@ -279,10 +279,7 @@ bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
     if (object3DMode != Object3DNone || !pixelParticles || particleCount <= 0 || !target.Valid())
         return false;
     Host* host = GetHost();
-    // Eight bands a worker: the particles crowd some rows more than others.
-    HostBands bands(host, 0, target.Height(),
-                    std::min<SInt32>(8 * CountProcessors(), LineGroup::kMaxSequences));
-    if (!bands.Queued())
+    if (!host || !host->GetBankQueue())
         return false;
     const SInt32 w = target.Width(), h = target.Height();
     // Each particle's rows, found once, so that a band passes over the
@@ -315,14 +312,52 @@ bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
             count = i;
             break;
         }
+    // The particles crowd some rows more than others: the bands' edges share
+    // the rows' weights evenly, each row weighing one and a particle as many
+    // more on each of its rows as it has rows (a disc's width).
+    const SInt32 bandCount = std::min<SInt32>(8 * CountProcessors(), LineGroup::kMaxSequences);
+    std::vector<SInt32> edges(size_t(bandCount) + 1, h);
+    edges[0] = 0;
+    if (rows) {
+        std::vector<SInt64> change(size_t(h) + 1, 0);
+        for (SInt32 i = 0; i < count; ++i) {
+            const SInt32 first = rows[i].first, end = rows[i].end;
+            if (first < end) {
+                change[size_t(first)] += end - first;
+                change[size_t(end)] -= end - first;
+            }
+        }
+        SInt64 total = 0, weight = 0;
+        for (SInt32 y = 0; y < h; ++y) {
+            weight += change[size_t(y)];
+            total += 1 + weight;
+        }
+        SInt64 sum = 0;
+        weight = 0;
+        SInt32 band = 1;
+        for (SInt32 y = 0; y < h && band < bandCount; ++y) {
+            weight += change[size_t(y)];
+            sum += 1 + weight;
+            while (band < bandCount && sum * bandCount >= total * band)
+                edges[size_t(band++)] = y + 1;
+        }
+    } else {
+        for (SInt32 b = 1; b < bandCount; ++b)
+            edges[size_t(b)] = SInt32(SInt64(h) * b / bandCount);
+    }
     std::atomic<bool> failed{false};
     PixWorld* into = const_cast<PixWorld*>(&target);
+    // One band a sequence of the group.
+    HostBands bands(host, 0, bandCount * LineGroup::kMinSequenceLines, bandCount);
     bands.CallerRunsBands();
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+    bands.Run(kNoAbortPolling, [&](SInt32 band, SInt32, SInt32) {
+        const SInt32 first = edges[size_t(band)], end = edges[size_t(band) + 1];
+        if (first >= end)
+            return;
         try {
             for (SInt32 i = 0; i < count; ++i)
-                if (!rows || (rows[i].first <= last && rows[i].end > first))
-                    pixelParticles[i].DrawRows(into, first, last + 1);
+                if (!rows || (rows[i].first < end && rows[i].end > first))
+                    pixelParticles[i].DrawRows(into, first, end);
         } catch (...) {
             failed = true;
         }
