@@ -125,11 +125,40 @@ std::vector<SInt32> ParticleGenerator::DepthOrder() const {
     return order;
 }
 
+bool ParticleGenerator::GatherInBands(const std::vector<SInt32>& order) {
+    Host* host = GetHost();
+    const SInt32 n = SInt32(order.size());
+    if (!host || !host->GetBankQueue() || n != particleCount || n <= 0)
+        return false;
+    void* room = ::operator new(size_t(n) * sizeof(PixelParticle), std::nothrow);
+    if (!room)
+        return false;
+    PixelParticle* sorted = static_cast<PixelParticle*>(room);
+    HostBands bands(host, 0, n, std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+    bands.CallerRunsBands();
+    // Every particle is taken once into its sorted place beside the array,
+    // then the places are exchanged back.
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i) {
+            new (&sorted[i]) PixelParticle;
+            sorted[i].SwapWith(pixelParticles[order[size_t(i)]]);
+        }
+    });
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i) {
+            pixelParticles[i].SwapWith(sorted[i]);
+            sorted[i].~PixelParticle();
+        }
+    });
+    ::operator delete(room);
+    return true;
+}
+
 void ParticleGenerator::SortByDepth() {
     std::vector<SInt32> order = DepthOrder();
     if (objectParticles && object3DMode != Object3DNone)
         Permute(objectParticles, order);
-    else if (pixelParticles)
+    else if (pixelParticles && !GatherInBands(order))
         Permute(pixelParticles, order);
 }
 

@@ -209,6 +209,9 @@ private:
     // The ends of the birth steps the emission left, in bands.
     void EndLaterSteps(std::vector<LaterStep>& later);
     void SortByDepth();
+    // The 2D particles put in order (element order[i] at place i) in bands
+    // on the workers; false, changing nothing, without workers or room.
+    bool GatherInBands(const std::vector<SInt32>& order);
     void DrawFloor(const PixWorld& target, const Vector3* corners);
     // The drawing loop over every particle in bands of the target's rows,
     // each band drawing every particle clipped to its rows in the loop's
