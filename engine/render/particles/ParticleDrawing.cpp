@@ -3,6 +3,7 @@
 #include "ParticleMemoryBudget.h"
 #include "ParticleRotation.h"
 #include "foundation/FloatToInt.h"
+#include "image/KeptScratch.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldCompositor.h"
 #include "image/PolygonCoverage.h"
@@ -130,10 +131,12 @@ bool ParticleGenerator::GatherInBands(const std::vector<SInt32>& order) {
     const SInt32 n = SInt32(order.size());
     if (!host || !host->GetBankQueue() || n != particleCount || n <= 0)
         return false;
-    void* room = ::operator new(size_t(n) * sizeof(PixelParticle), std::nothrow);
-    if (!room)
+    // The calling thread's kept block, whose pages stay mapped frame after
+    // frame.
+    const KeptScratch room(size_t(n) * sizeof(PixelParticle));
+    if (!room.Data())
         return false;
-    PixelParticle* sorted = static_cast<PixelParticle*>(room);
+    PixelParticle* sorted = static_cast<PixelParticle*>(room.Data());
     HostBands bands(host, 0, n, std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
     bands.CallerRunsBands();
     // Every particle is taken once into its sorted place beside the array,
@@ -150,7 +153,6 @@ bool ParticleGenerator::GatherInBands(const std::vector<SInt32>& order) {
             sorted[i].~PixelParticle();
         }
     });
-    ::operator delete(room);
     return true;
 }
 
