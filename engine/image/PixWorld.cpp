@@ -41,7 +41,12 @@ UInt8 PixWorld::Size(const ShortRect& r) {
 }
 
 const ShortRect& PixWorld::Box() const {
-    fBox = ShortRect(0, 0, SInt16(Height()), SInt16(Width()));
+    // Written only when the size changed: bands on many threads ask a shared
+    // image for its box, and a write each time would pass its cache line
+    // between them.
+    const ShortRect box(0, 0, SInt16(Height()), SInt16(Width()));
+    if (!(fBox == box))
+        fBox = box;
     return fBox;
 }
 

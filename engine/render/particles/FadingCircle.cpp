@@ -35,23 +35,60 @@ FadingCircle::FadingCircle(Host* host, const EnginePixel* colour, float s, float
                            unsigned char lock)
     : HostDependent(host), color(*colour), size(s), stretch(st), mixer(mix), noiseLock(lock) {}
 
-void FadingCircle::Draw(PixWorld* destination, float x, float y, float z, float phase, float seed,
-                        unsigned char variant, ParticleCamera* camera, bool screenSpace) {
-    if (!destination || !destination->Valid() || !camera || variant > 5)
-        return;
-    const Vector3 seen = camera->ViewThruCamera(Vector3(x, y, z), true);
-    double px = screenSpace ? x : seen.x;
-    const double py = seen.y;
-    float rx = size * seen.z;
-    float ry = GetFieldRendering() ? rx / 2 : rx;
-    if (camera->fScaled) {
-        const float mean = (camera->fScale.x + camera->fScale.y + camera->fScale.z) / 3;
+bool FadingCircle::Project(float x, float y, float z, const ParticleCamera& camera,
+                           bool screenSpace, double& px, double& py, float& rx, float& ry) const {
+    const Vector3 seen = camera.ViewThruCamera(Vector3(x, y, z), true);
+    px = screenSpace ? x : seen.x;
+    py = seen.y;
+    rx = size * seen.z;
+    ry = GetFieldRendering() ? rx / 2 : rx;
+    if (camera.fScaled) {
+        const float mean = (camera.fScale.x + camera.fScale.y + camera.fScale.z) / 3;
         rx *= mean;
         ry *= mean;
     }
     // A radius of 0 would divide by zero below; such a disc draws nothing.
-    if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(px) ||
-        !std::isfinite(py))
+    return rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry) && std::isfinite(px) &&
+           std::isfinite(py);
+}
+
+double FadingCircle::ArmFactor() const {
+    const double s = stretch;
+    return s >= 0 ? 20 * (1 + 10 * s) : 20 * (1 + s);
+}
+
+void FadingCircle::Rows(const PixWorld* destination, float x, float y, float z,
+                        unsigned char variant, ParticleCamera* camera, SInt32& first,
+                        SInt32& end) const {
+    first = end = 0;
+    if (!destination || !destination->Valid() || !camera || variant > 5)
+        return;
+    double px = 0, py = 0;
+    float rx = 0, ry = 0;
+    if (!Project(x, y, z, *camera, false, px, py, rx, ry))
+        return;
+    const SInt32 H = destination->Height();
+    // A copy across the wrap band is projected anew: any row may be touched.
+    if (camera->fWrapOn) {
+        end = H;
+        return;
+    }
+    const double reach = variant == 4 ? std::max(ArmFactor() * ry, 1e-17) : double(ry);
+    // The sparkle takes the centre as a float; a row of slack either side
+    // covers that and the truncations.
+    const double slack = 2 + std::fabs(py) * 1e-6;
+    const double top = std::floor(py - reach - slack), bottom = std::ceil(py + reach + slack);
+    first = top <= 0 ? 0 : (top >= H ? H : SInt32(top));
+    end = bottom <= 0 ? 0 : (bottom >= H ? H : SInt32(bottom));
+}
+
+void FadingCircle::Draw(PixWorld* destination, float x, float y, float z, float phase, float seed,
+                        unsigned char variant, ParticleCamera* camera, bool screenSpace) {
+    if (!destination || !destination->Valid() || !camera || variant > 5)
+        return;
+    double px = 0, py = 0;
+    float rx = 0, ry = 0;
+    if (!Project(x, y, z, *camera, screenSpace, px, py, rx, ry))
         return;
     const SInt32 W = destination->Width(), H = destination->Height();
     if (variant == 4) {
@@ -191,8 +228,7 @@ void FadingCircle::Draw(PixWorld* destination, float x, float y, float z, float 
 
 void FadingCircle::Sparkle(PixWorld& destination, float px, float py, float rx, float ry) const {
     const SInt32 W = destination.Width(), H = destination.Height();
-    const double s = stretch;
-    const double a = s >= 0 ? 20 * (1 + 10 * s) : 20 * (1 + s);
+    const double a = ArmFactor();
     const double lv = std::max(a * ry, 1e-17), lh = std::max(a * rx, 1e-17);
     const SInt64 hx0 = std::max<SInt64>(Trunc64(px - lh), 0);
     const SInt64 hx1 = std::min<SInt64>(Trunc64(px + lh) + 1, W);

@@ -33,6 +33,11 @@ public:
         firstRow = first;
         endRow = end;
     }
+    // Rows first .. end - 1 hold every row a Draw with these arguments may
+    // touch, clipped or not (none when end <= first): a few more at times,
+    // never fewer.
+    void Rows(const PixWorld* destination, float x, float y, float z, unsigned char variant,
+              ParticleCamera* camera, SInt32& first, SInt32& end) const;
 
     EnginePixel color;
     float size;
@@ -43,6 +48,12 @@ public:
     SInt32 endRow = 0x7FFFFFFF;
 
 private:
+    // The centre and radii Draw finds for (x, y, z); false when it draws
+    // nothing.
+    bool Project(float x, float y, float z, const ParticleCamera& camera, bool screenSpace,
+                 double& px, double& py, float& rx, float& ry) const;
+    // The sparkle's arm length over its radius.
+    double ArmFactor() const;
     void Sparkle(PixWorld& destination, float px, float py, float rx, float ry) const;
 };
 

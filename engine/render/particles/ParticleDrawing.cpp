@@ -3,6 +3,7 @@
 #include "ParticleMemoryBudget.h"
 #include "ParticleRotation.h"
 #include "foundation/FloatToInt.h"
+#include "image/KeptScratch.h"
 #include "image/PixWorld.h"
 #include "image/PixWorldCompositor.h"
 #include "image/PolygonCoverage.h"
@@ -90,10 +91,22 @@ std::vector<SInt32> ParticleGenerator::DepthOrder() const {
         SInt32 index;
     };
     std::vector<Keyed> keyed(size_t(particleCount > 0 ? particleCount : 0));
-    GenerationParticle* p = firstParticle;
     size_t count = 0;
-    for (; count < keyed.size() && p; ++count, p = p->Next())
-        keyed[count] = Keyed{p->position.z, SInt32(count)};
+    if (pixelParticles && firstParticle == pixelParticles && object3DMode == Object3DNone) {
+        // The array's own class: its places are read in bands.
+        count = keyed.size();
+        HostBands bands(GetHost(), 0, SInt32(count),
+                        std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+        bands.CallerRunsBands();
+        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+            for (SInt32 i = first; i <= last; ++i)
+                keyed[size_t(i)] = Keyed{pixelParticles[i].position.z, i};
+        });
+    } else {
+        GenerationParticle* p = firstParticle;
+        for (; count < keyed.size() && p; ++count, p = p->Next())
+            keyed[count] = Keyed{p->position.z, SInt32(count)};
+    }
     // Places no particle reaches keep no depth and sort as +0.
     for (size_t i = count; i < keyed.size(); ++i)
         keyed[i] = Keyed{0.0f, SInt32(i)};
@@ -113,11 +126,41 @@ std::vector<SInt32> ParticleGenerator::DepthOrder() const {
     return order;
 }
 
+bool ParticleGenerator::GatherInBands(const std::vector<SInt32>& order) {
+    Host* host = GetHost();
+    const SInt32 n = SInt32(order.size());
+    if (!host || !host->GetBankQueue() || n != particleCount || n <= 0)
+        return false;
+    // The calling thread's kept block, whose pages stay mapped frame after
+    // frame.
+    const KeptScratch room(size_t(n) * sizeof(PixelParticle));
+    if (!room.Data())
+        return false;
+    PixelParticle* sorted = static_cast<PixelParticle*>(room.Data());
+    HostBands bands(host, 0, n, std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+    bands.CallerRunsBands();
+    // Every particle is taken once into its sorted place beside the array,
+    // then the places are exchanged back.
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i) {
+            new (&sorted[i]) PixelParticle;
+            sorted[i].SwapWith(pixelParticles[order[size_t(i)]]);
+        }
+    });
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i) {
+            pixelParticles[i].SwapWith(sorted[i]);
+            sorted[i].~PixelParticle();
+        }
+    });
+    return true;
+}
+
 void ParticleGenerator::SortByDepth() {
     std::vector<SInt32> order = DepthOrder();
     if (objectParticles && object3DMode != Object3DNone)
         Permute(objectParticles, order);
-    else if (pixelParticles)
+    else if (pixelParticles && !GatherInBands(order))
         Permute(pixelParticles, order);
 }
 
@@ -158,14 +201,20 @@ bool ParticleGenerator::DrawParticles(const PixWorld& target, PixWorld* layer, f
             objectScale = float(target.Valid() ? target.Width() / 640.0 : 0.0);
             for (SInt32 i = 0; i < particleCount && objectParticles; ++i)
                 objectParticles[i].TransformToCamera();
-        } else {
-            for (SInt32 i = 0; i < particleCount && pixelParticles; ++i) {
-                PixelParticle& p = pixelParticles[i];
-                if (p.event && IsLineShape(p.event->shape))
-                    p.FloorClipAndRotateLine();
-                else
-                    p.FloorClipAndRotate();
-            }
+        } else if (pixelParticles && particleCount > 0) {
+            // Each particle turns on its own.
+            HostBands bands(GetHost(), 0, particleCount,
+                            std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+            bands.CallerRunsBands();
+            bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+                for (SInt32 i = first; i <= last; ++i) {
+                    PixelParticle& p = pixelParticles[i];
+                    if (p.event && IsLineShape(p.event->shape))
+                        p.FloorClipAndRotateLine();
+                    else
+                        p.FloorClipAndRotate();
+                }
+            });
         }
     });
     if (!ok)
@@ -261,16 +310,32 @@ bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
     if (object3DMode != Object3DNone || !pixelParticles || particleCount <= 0 || !target.Valid())
         return false;
     Host* host = GetHost();
-    // Four bands a worker: each band walks every particle, and the particles
-    // crowd some rows more than others.
-    HostBands bands(host, 0, target.Height(),
-                    std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
-    if (!bands.Queued())
+    if (!host || !host->GetBankQueue())
         return false;
     const SInt32 w = target.Width(), h = target.Height();
-    for (SInt32 i = 0; i < particleCount; ++i)
-        if (!pixelParticles[i].DrawsRoundOnly(w, h))
-            return false;
+    // Each particle's rows, found once, so that a band passes over the
+    // particles that miss it; without room for them every band tries each.
+    struct Rows {
+        SInt32 first, end;
+    };
+    std::unique_ptr<Rows[]> rows(ParticleBytesFit(particleCount, sizeof(Rows))
+                                     ? new (std::nothrow) Rows[size_t(particleCount)]
+                                     : nullptr);
+    std::atomic<bool> roundOnly{true};
+    HostBands particles(host, 0, particleCount,
+                        std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+    particles.CallerRunsBands();
+    particles.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+        for (SInt32 i = first; i <= last; ++i) {
+            const PixelParticle& p = pixelParticles[i];
+            if (!p.DrawsRoundOnly(w, h))
+                roundOnly = false;
+            else if (rows)
+                p.RowsDrawn(&target, rows[i].first, rows[i].end);
+        }
+    });
+    if (!roundOnly)
+        return false;
     // The loop's progress questions, asked in its order before its draws.
     SInt32 count = particleCount;
     for (SInt32 i = 0; i < particleCount; i += 64)
@@ -278,13 +343,52 @@ bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
             count = i;
             break;
         }
+    // The particles crowd some rows more than others: the bands' edges share
+    // the rows' weights evenly, each row weighing one and a particle as many
+    // more on each of its rows as it has rows (a disc's width).
+    const SInt32 bandCount = std::min<SInt32>(8 * CountProcessors(), LineGroup::kMaxSequences);
+    std::vector<SInt32> edges(size_t(bandCount) + 1, h);
+    edges[0] = 0;
+    if (rows) {
+        std::vector<SInt64> change(size_t(h) + 1, 0);
+        for (SInt32 i = 0; i < count; ++i) {
+            const SInt32 first = rows[i].first, end = rows[i].end;
+            if (first < end) {
+                change[size_t(first)] += end - first;
+                change[size_t(end)] -= end - first;
+            }
+        }
+        SInt64 total = 0, weight = 0;
+        for (SInt32 y = 0; y < h; ++y) {
+            weight += change[size_t(y)];
+            total += 1 + weight;
+        }
+        SInt64 sum = 0;
+        weight = 0;
+        SInt32 band = 1;
+        for (SInt32 y = 0; y < h && band < bandCount; ++y) {
+            weight += change[size_t(y)];
+            sum += 1 + weight;
+            while (band < bandCount && sum * bandCount >= total * band)
+                edges[size_t(band++)] = y + 1;
+        }
+    } else {
+        for (SInt32 b = 1; b < bandCount; ++b)
+            edges[size_t(b)] = SInt32(SInt64(h) * b / bandCount);
+    }
     std::atomic<bool> failed{false};
     PixWorld* into = const_cast<PixWorld*>(&target);
+    // One band a sequence of the group.
+    HostBands bands(host, 0, bandCount * LineGroup::kMinSequenceLines, bandCount);
     bands.CallerRunsBands();
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+    bands.Run(kNoAbortPolling, [&](SInt32 band, SInt32, SInt32) {
+        const SInt32 first = edges[size_t(band)], end = edges[size_t(band) + 1];
+        if (first >= end)
+            return;
         try {
             for (SInt32 i = 0; i < count; ++i)
-                pixelParticles[i].DrawRows(into, first, last + 1);
+                if (!rows || (rows[i].first < end && rows[i].end > first))
+                    pixelParticles[i].DrawRows(into, first, end);
         } catch (...) {
             failed = true;
         }

@@ -237,6 +237,46 @@ bool ParticleGenerator::AllocateParticles(SInt64 total) {
     return true;
 }
 
+void ParticleGenerator::TableEvent(GenerationEvent* e, const PixWorld*& lastLayer,
+                                   std::vector<ProductionLayerPoint*>& tables,
+                                   std::vector<GenerationEvent*>& tabled) {
+    if (e->productionLayerTable || !HasPixels(e->productionLayer))
+        return;
+    if (e->productionLayer != lastLayer) {
+        const PixWorld& layer = *e->productionLayer;
+        const SInt64 cells = SInt64(layer.Width()) * layer.Height();
+        if (!ParticleBytesFit(cells, sizeof(ProductionLayerPoint)))
+            throw ParticleBudgetExceeded(ParticleBytesRefusal("the producing layer's table", cells,
+                                                              sizeof(ProductionLayerPoint)));
+        tables.push_back(nullptr);
+        tables.back() = new ProductionLayerPoint[size_t(cells)];
+        BuildProductionLayerTable(layer, tables.back());
+        lastLayer = e->productionLayer;
+    }
+    e->productionLayerTable = tables.back();
+    tabled.push_back(e);
+}
+
+bool ParticleGenerator::Bear(GenerationParticle* p, GenerationEvent* e, float birthFraction,
+                             float age, bool atOnce) {
+    PixelParticle& q = *static_cast<PixelParticle*>(p);
+    q.generator = this;
+    q.event = e;
+    q.birthFraction = birthFraction;
+    q.startColor = e->startColor;
+    q.midColor = e->midColor;
+    q.endColor = e->endColor;
+    q.InitializePosition();
+    q.InitializeMotion();
+    q.visible = true;
+    if (object3DMode != Object3DNone)
+        static_cast<Object3DParticle&>(q).SetUpObject(object3DMode);
+    if (atOnce)
+        return q.AdvanceClosedForm(age);
+    q.Advance(age, 1.0f);
+    return true;
+}
+
 void ParticleGenerator::EmitParticles(SInt32 seed, float eventSpacing,
                                       std::vector<ProductionLayerPoint*>& tables,
                                       std::vector<GenerationEvent*>& tabled) {
@@ -252,46 +292,96 @@ void ParticleGenerator::EmitParticles(SInt32 seed, float eventSpacing,
         float birthFraction = 0.0f;
         const float step = n > 0 ? eventSpacing / float(n) : 0.0f;
         float birthTime = float(i) * eventSpacing;
-        if (!e->productionLayerTable) {
-            if (HasPixels(e->productionLayer)) {
-                if (e->productionLayer != lastLayer) {
-                    const PixWorld& layer = *e->productionLayer;
-                    const SInt64 cells = SInt64(layer.Width()) * layer.Height();
-                    if (!ParticleBytesFit(cells, sizeof(ProductionLayerPoint)))
-                        throw ParticleBudgetExceeded(ParticleBytesRefusal(
-                            "the producing layer's table", cells, sizeof(ProductionLayerPoint)));
-                    tables.push_back(nullptr);
-                    tables.back() = new ProductionLayerPoint[size_t(cells)];
-                    BuildProductionLayerTable(layer, tables.back());
-                    lastLayer = e->productionLayer;
-                }
-                e->productionLayerTable = tables.back();
-                tabled.push_back(e);
-            }
-        }
+        TableEvent(e, lastLayer, tables, tabled);
         for (SInt32 j = 0; j < n && made < particleCount; ++j) {
             if (j % 64 == 0 && GetHost()->ProgressReport(0, 0)) {
                 renderCancelled = true;
                 break;
             }
-            PixelParticle& q = *static_cast<PixelParticle*>(p);
-            q.generator = this;
-            q.event = e;
-            q.birthFraction = birthFraction;
-            q.startColor = e->startColor;
-            q.midColor = e->midColor;
-            q.endColor = e->endColor;
-            q.InitializePosition();
-            q.InitializeMotion();
-            q.visible = true;
-            if (object3DMode != Object3DNone)
-                static_cast<Object3DParticle&>(q).SetUpObject(object3DMode);
-            q.Advance(lifeSpan - birthTime, 1.0f);
+            Bear(p, e, birthFraction, lifeSpan - birthTime, false);
             p = p->Next();
             ++made;
             birthFraction += step;
             birthTime += step;
         }
+    }
+}
+
+bool ParticleGenerator::EmitsInBands() const {
+    Host* host = GetHost();
+    if (object3DMode != Object3DNone || !pixelParticles || !host || !host->GetBankQueue())
+        return false;
+    for (SInt32 i = 0; i < eventCount; ++i) {
+        const GenerationEvent* e = events[i];
+        if (e && (IsLineShape(e->shape) || !PixelParticle::ClosedFormAllowed(*this, *e)))
+            return false;
+    }
+    return true;
+}
+
+void ParticleGenerator::EmitInBands(SInt32 seed, float eventSpacing,
+                                    std::vector<ProductionLayerPoint*>& tables,
+                                    std::vector<GenerationEvent*>& tabled) {
+    Host* host = GetHost();
+    // Each emitter's births and their progress questions, in the loop's
+    // order; the births themselves draw from the emitter's own seed.
+    struct Births {
+        GenerationEvent* event;
+        SInt32 index; // in the event list
+        SInt32 first; // in the particle array
+        SInt32 count;
+    };
+    std::vector<Births> births;
+    births.reserve(size_t(eventCount));
+    SInt32 made = 0;
+    const PixWorld* lastLayer = nullptr;
+    for (SInt32 i = 0; i < eventCount && !renderCancelled; ++i) {
+        GenerationEvent* e = events[i];
+        if (!e)
+            continue;
+        TableEvent(e, lastLayer, tables, tabled);
+        SInt32 count = std::min(BirthCount(e->birthRate, e->frameSerial), particleCount - made);
+        for (SInt32 j = 0; j < count; j += 64)
+            if (host->ProgressReport(0, 0)) {
+                renderCancelled = true;
+                count = j;
+                break;
+            }
+        births.push_back({e, i, made, count});
+        made += count;
+    }
+    std::atomic<bool> failed{false};
+    const auto bear = [&](const Births& b) {
+        zkt_srand(UInt32(seed) + UInt32(b.event->frameSerial));
+        const SInt32 n = BirthCount(b.event->birthRate, b.event->frameSerial);
+        const float step = n > 0 ? eventSpacing / float(n) : 0.0f;
+        float birthFraction = 0.0f;
+        float birthTime = float(b.index) * eventSpacing;
+        for (SInt32 j = 0; j < b.count; ++j) {
+            if (!Bear(&pixelParticles[b.first + j], b.event, birthFraction, lifeSpan - birthTime,
+                      true))
+                failed = true;
+            birthFraction += step;
+            birthTime += step;
+        }
+    };
+    // The last emitter is born on the calling thread, whose stream then
+    // stands where the loop leaves it.
+    const SInt32 banded = SInt32(births.size()) - 1;
+    if (banded > 0) {
+        HostBands bands(host, 0, banded,
+                        std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
+        bands.CallerRunsBands();
+        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
+            for (SInt32 k = first; k <= last; ++k)
+                bear(births[size_t(k)]);
+        });
+    }
+    if (!births.empty())
+        bear(births.back());
+    if (failed) {
+        PostStringAlert("670");
+        renderCancelled = true;
     }
 }
 
@@ -371,12 +461,15 @@ bool ParticleGenerator::InitializeParticles(
         return false;
     lifeSpan = float(eventCount);
 
-    // With workers, the flights that draw nothing and the colour look-ups
-    // wait for bands after the emission: the stream's draws need none of
-    // them. Not a 3D object's, whose advance goes on after its colour.
+    // With workers, the emitters are born in bands when no particle needs
+    // another emitter's state as it flies: each draws from its own seed.
+    // Otherwise the flights that draw nothing and the colour look-ups wait
+    // for bands after the emission: the stream's draws need none of them.
+    // Not a 3D object's, whose advance goes on after its colour.
+    const bool inBands = EmitsInBands();
     std::vector<LaterStep> later;
     Host* host = GetHost();
-    if (object3DMode == Object3DNone && host && host->GetBankQueue() &&
+    if (!inBands && object3DMode == Object3DNone && host && host->GetBankQueue() &&
         ParticleBytesFit(particleCount, sizeof(LaterStep))) {
         try {
             later.reserve(size_t(particleCount));
@@ -392,7 +485,10 @@ bool ParticleGenerator::InitializeParticles(
     try {
         tables.reserve(size_t(eventCount));
         tabled.reserve(size_t(eventCount));
-        EmitParticles(seed, eventSpacing, tables, tabled);
+        if (inBands)
+            EmitInBands(seed, eventSpacing, tables, tabled);
+        else
+            EmitParticles(seed, eventSpacing, tables, tabled);
     } catch (const ParticleBudgetExceeded& refused) {
         PostStringAlert(("674: " + refused.why).c_str());
         renderCancelled = true;

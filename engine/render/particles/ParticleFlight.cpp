@@ -72,10 +72,9 @@ void PixelParticle::SlideClamp() {
         position.y = f;
 }
 
-bool PixelParticle::ClosedFormAllowed() const {
-    const GenerationEvent& e = *event;
-    return generator->closedFormMotion && Attractors(e).count == 0 && e.floorMode != 1 &&
-           e.floorMode != 3 && !HasPixels(e.interactionLayer);
+bool PixelParticle::ClosedFormAllowed(const ParticleGenerator& g, const GenerationEvent& e) {
+    return g.closedFormMotion && Attractors(e).count == 0 && e.floorMode != 1 && e.floorMode != 3 &&
+           !HasPixels(e.interactionLayer);
 }
 
 Vector3 PixelParticle::ClosedFlight(float t, float r1, float r2) const {
@@ -239,6 +238,15 @@ bool PixelParticle::Advance(float elapsed, float delayScale) {
     SampleLayerColors(start.x, start.y, start.z);
     color = ColorAt(elapsed);
     return true;
+}
+
+bool PixelParticle::AdvanceClosedForm(float elapsed) {
+    age = elapsed;
+    const Vector3 start = position;
+    size *= SizeFactorAt(elapsed);
+    const float r1 = RandomUnit();
+    const float r2 = RandomUnit();
+    return EndBirthStep(DrawColourKeys(start.x, start.y, start.z), true, r1, r2);
 }
 
 bool PixelParticle::EndBirthStep(const ColourDraws& draws, bool flies, float r1, float r2) {

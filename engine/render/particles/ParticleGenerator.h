@@ -189,11 +189,29 @@ public:
 private:
     bool EmitterPass(SInt64& total);
     bool AllocateParticles(SInt64 total);
+    // The event's production-layer table, built once for each new layer.
+    void TableEvent(GenerationEvent* e, const PixWorld*& lastLayer,
+                    std::vector<ProductionLayerPoint*>& tables,
+                    std::vector<GenerationEvent*>& tabled);
+    // One birth of emitter e at place p, aged by age; atOnce takes
+    // AdvanceClosedForm for Advance. False when its colour keys failed.
+    bool Bear(GenerationParticle* p, GenerationEvent* e, float birthFraction, float age,
+              bool atOnce);
     void EmitParticles(SInt32 seed, float eventSpacing, std::vector<ProductionLayerPoint*>& tables,
                        std::vector<GenerationEvent*>& tabled);
+    // Whether every emitter may be born on its own thread: 2D particles
+    // with workers, no line shape and only closed-form flights.
+    bool EmitsInBands() const;
+    // EmitParticles with the emitters born in bands, in the same places and
+    // from the same draws.
+    void EmitInBands(SInt32 seed, float eventSpacing, std::vector<ProductionLayerPoint*>& tables,
+                     std::vector<GenerationEvent*>& tabled);
     // The ends of the birth steps the emission left, in bands.
     void EndLaterSteps(std::vector<LaterStep>& later);
     void SortByDepth();
+    // The 2D particles put in order (element order[i] at place i) in bands
+    // on the workers; false, changing nothing, without workers or room.
+    bool GatherInBands(const std::vector<SInt32>& order);
     void DrawFloor(const PixWorld& target, const Vector3* corners);
     // The drawing loop over every particle in bands of the target's rows,
     // each band drawing every particle clipped to its rows in the loop's

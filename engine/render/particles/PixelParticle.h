@@ -11,6 +11,7 @@
 
 ZKT_BEGIN_NAMESPACE
 
+class FadingCircle;
 class ParticleGenerator;
 struct GenerationEvent;
 
@@ -37,6 +38,9 @@ public:
     bool DrawsRoundOnly(SInt32 w, SInt32 h) const;
     // The round shape's part in rows first .. end - 1 of the destination.
     void DrawRows(PixWorld* destination, SInt32 first, SInt32 end);
+    // Rows first .. end - 1 of the destination hold every row DrawRows may
+    // touch (none when end <= first).
+    void RowsDrawn(const PixWorld* destination, SInt32& first, SInt32& end) const;
 
     // What Draw hands its renderer, for an image w x h pixels.
     struct ShapePlan {
@@ -83,6 +87,12 @@ public:
     // the closed-form flight of the particle's age with r1 and r2; then the
     // colour keys from the draws and the colour. False when the keys failed.
     bool EndBirthStep(const ColourDraws& draws, bool flies, float r1, float r2);
+    // Advance for a particle whose shape is no line and whose emitter lets
+    // the flight be the closed form, with the end of its birth step taken at
+    // once: the same draws, on any thread. False when the keys failed.
+    bool AdvanceClosedForm(float elapsed);
+    // Whether a particle of event may fly the closed form under generator.
+    static bool ClosedFormAllowed(const ParticleGenerator& generator, const GenerationEvent& event);
 
     // The launch velocity at age t: speed forward (-y) with the wave across
     // it, scattered by the emitter's spread mode with the caller's random
@@ -139,8 +149,12 @@ public:
     ParticleTrailPoint* trail = nullptr; // owned, newest first
 
 private:
+    // The plan of the round shape DrawRows draws; false when it draws none.
+    bool PlanRound(const PixWorld* destination, ShapePlan& plan) const;
+    // The renderer of that round shape.
+    FadingCircle RoundShape(const ShapePlan& plan) const;
     // Whether the particle's current event lets the flight be the closed form.
-    bool ClosedFormAllowed() const;
+    bool ClosedFormAllowed() const { return ClosedFormAllowed(*generator, *event); }
     // The flight of t frames from position, under the current event.
     Vector3 ClosedFlight(float t, float r1, float r2) const;
     Vector3 SteppedFlight(float t, float r1, float r2);

@@ -118,22 +118,40 @@ bool PixelParticle::DrawsRoundOnly(SInt32 w, SInt32 h) const {
     return plan.renderer == ShapePlan::Circle;
 }
 
-void PixelParticle::DrawRows(PixWorld* destination, SInt32 first, SInt32 end) {
+bool PixelParticle::PlanRound(const PixWorld* destination, ShapePlan& plan) const {
     if (!visible || !generator || !event)
-        return;
-    ParticleGenerator& g = *generator;
+        return false;
+    const ParticleGenerator& g = *generator;
     if (g.partialRender && (position.z < g.partialRenderMinZ || position.z > g.partialRenderMaxZ))
-        return;
+        return false;
     const bool image = destination && destination->Valid();
     const SInt32 w = image ? destination->Width() : 0, h = image ? destination->Height() : 0;
-    const ShapePlan plan = PlanShape(w, h, 2);
-    if (plan.renderer != ShapePlan::Circle)
-        return;
+    plan = PlanShape(w, h, 2);
+    return plan.renderer == ShapePlan::Circle;
+}
+
+FadingCircle PixelParticle::RoundShape(const ShapePlan& plan) const {
+    const ParticleGenerator& g = *generator;
     const bool lock = event->shape == ShapeRoundNoise && g.lowBounceAngle;
-    FadingCircle circle(g.GetHost(), &color, plan.width, g.shapeCharacter, event->mixer, lock);
+    return FadingCircle(g.GetHost(), &color, plan.width, g.shapeCharacter, event->mixer, lock);
+}
+
+void PixelParticle::DrawRows(PixWorld* destination, SInt32 first, SInt32 end) {
+    ShapePlan plan;
+    if (!PlanRound(destination, plan))
+        return;
+    FadingCircle circle = RoundShape(plan);
     circle.ClipRows(first, end);
     circle.Draw(destination, position.x, position.y, position.z, plan.phase, plan.seed, plan.mode,
-                &g.camera, false);
+                &generator->camera, false);
+}
+
+void PixelParticle::RowsDrawn(const PixWorld* destination, SInt32& first, SInt32& end) const {
+    first = end = 0;
+    ShapePlan plan;
+    if (PlanRound(destination, plan))
+        RoundShape(plan).Rows(destination, position.x, position.y, position.z, plan.mode,
+                              &generator->camera, first, end);
 }
 
 bool PixelParticle::Draw(PixWorld* destination) {

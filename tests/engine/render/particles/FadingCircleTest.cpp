@@ -165,6 +165,53 @@ TEST(FadingCircle, BandCopiesStayInTheBand) {
         EXPECT_EQ(0, d.At(x, 10)) << x;
 }
 
+// The rows a draw may touch, asked before it: every inked row lies among
+// them, and a small disc's leave the far rows out.
+TEST(FadingCircle, RowsHoldEveryRowADrawTouches) {
+    struct Case {
+        const char* what;
+        unsigned char variant;
+        float x, y, radius, stretch;
+        bool fields;
+        float band;
+    };
+    const Case cases[] = {
+        {"soft disc", 0, 20, 20, 3, 0, false, 0},
+        {"ring, squeezed", 1, 20, 20, 5, -0.5f, false, 0},
+        {"shaded disc across the top", 2, 20, 1, 6, 0, false, 0},
+        {"glow, stretched", 3, 20, 38, 4, 0.6f, false, 0},
+        {"glow, stretched the other way", 3, 20, 20, 4, -0.6f, false, 0},
+        {"sparkle", 4, 20, 20, 0.5f, 0, false, 0},
+        {"sparkle, long arms", 4, 20, 20, 0.2f, 0.5f, false, 0},
+        {"noise disc", 5, 20, 20, 4, 0, false, 0},
+        {"fields", 0, 20, 30, 4, 0, true, 0},
+        {"above the image", 0, 20, -3, 4, 0, false, 0},
+        {"band copies", 0, -15, 0, 3, 0, false, 0.5f},
+    };
+    for (const Case& c : cases) {
+        Discs d(c.band, 40, 40);
+        d.host.fFieldRendering = c.fields;
+        FadingCircle circle(&d.host, &d.white, c.radius, c.stretch, nullptr, 0);
+        SInt32 first = -1, end = -1;
+        circle.Rows(&d.image, c.x, c.y, 0, c.variant, &d.camera, first, end);
+        circle.Draw(&d.image, c.x, c.y, 0, 0, 0, c.variant, &d.camera, false);
+        ASSERT_NE(0, d.Ink()) << c.what;
+        for (SInt32 y = 0; y < 40; ++y)
+            for (SInt32 x = 0; x < 40; ++x)
+                if (d.At(x, y) != 0)
+                    EXPECT_TRUE(first <= y && y < end) << c.what << ": row " << y;
+    }
+    Discs d(0, 40, 40);
+    FadingCircle disc(&d.host, &d.white, 3, 0, nullptr, 0);
+    SInt32 first = 0, end = 0;
+    disc.Rows(&d.image, 20, 20, 0, 0, &d.camera, first, end);
+    EXPECT_LE(12, first);
+    EXPECT_GE(28, end);
+    FadingCircle none(&d.host, &d.white, 0, 0, nullptr, 0);
+    none.Rows(&d.image, 20, 20, 0, 0, &d.camera, first, end);
+    EXPECT_LE(end, first) << "no radius, no rows";
+}
+
 TEST(FadingCircle, NothingWithoutARadius) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float radius : {0.0f, -2.0f, nan})
