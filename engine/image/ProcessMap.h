@@ -125,6 +125,8 @@ public:
     // lets them be.
     void WriteMapDataInBands(Stream* stream, Host* host) const;
     void ReadMapData(StreamInPointer<BigEndian>* stream);
+    // The same, the bytes copied in bands on the host's queue.
+    void ReadMapDataInBands(StreamInPointer<BigEndian>* stream, Host* host);
 
     // Blurs. Radii are in pixels; maxValue is the largest value the map holds.
     void BlurMap(float radius, Host* host, bool boxFilter, SInt32 maxValue);
