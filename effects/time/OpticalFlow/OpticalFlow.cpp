@@ -13,6 +13,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldBands.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "params/BigEndian.h"
 #include "params/KeyFrame.h"
 #include "params/ParamDescriptionOwner.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -180,6 +182,8 @@ public:
 
 private:
     SInt32 Retime(const PixWorld& source, PixWorld& destination);
+    // The field's lines over the frame where the settings ask for them.
+    void CompositeVectors(const PixWorld& dst);
     void StoreEstimate();
     float LowVelocityTerm();
     SInt32 HandleSize(PF_Handle handle) { return ShellHandles(*this).GetHandleSize(handle); }
@@ -591,6 +595,29 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
         FillInBands(host, secondWarped, EnginePixel::Transparent);
     }
 
+    // The two mixes and their blend row by row, each row's three blends
+    // while it is in cache; the warped frames' rows are read in place, one
+    // pixel in from their border, as their centred copies would hold them.
+    const SInt32 rowCount = dst.Height(), columns = dst.Width();
+    if (!failed && blending == kBiDirectionalMix && firstWarped.Valid() && secondWarped.Valid() &&
+        firstFrame.Valid() && secondFrame.Valid() && rowCount > 0 && columns > 0) {
+        const FrameBlendRows mixed(mix, false), between(m.fraction, false);
+        auto rows = [&](SInt32 top, SInt32 last) {
+            std::vector<EnginePixel> buffer(static_cast<size_t>(columns));
+            for (SInt32 y = top; y <= last; ++y) {
+                EnginePixel* out = dst.PixelPtr(y, 0);
+                mixed.Row(firstFrame.PixelPtr(y, 0), firstWarped.PixelPtr(y + 1, 1), out, columns);
+                mixed.Row(secondFrame.PixelPtr(y, 0), secondWarped.PixelPtr(y + 1, 1),
+                          buffer.data(), columns);
+                between.Row(out, buffer.data(), out, columns);
+            }
+        };
+        if (!QueuedBands(host, rowCount, rows))
+            rows(0, rowCount - 1);
+        CompositeVectors(dst);
+        return 0;
+    }
+
     // The warped frames are two pixels larger, so their centred copies and a
     // blend of frames of this size write every pixel: no zeros first.
     auto overwritten = [&](const PixWorld& cover) {
@@ -623,11 +650,16 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
         FrameBlend(host, firstFrame, secondFrame, dst, m.fraction, false);
     }
 
-    const SInt32 vectors = keyFrame.GetParamValue(kVectorsID).GetLong();
+    CompositeVectors(dst);
+    return 0;
+}
+
+void OpticalFlowRemapFilter::CompositeVectors(const PixWorld& dst) {
+    const SInt32 vectors = GetKeyFrame().GetParamValue(kVectorsID).GetLong();
+    Host* host = GetHost();
     if (!warper->FlowNeedsUpdate() &&
         (vectors == 2 || (vectors == 1 && host != nullptr && host->GetQuality() != 2)))
         warper->CompositeMotionVectors(dst);
-    return 0;
 }
 
 } // namespace OpticalFlowRemapFilterNS
