@@ -52,6 +52,15 @@ ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, Hos
     Set(0, zeroingHost);
 }
 
+ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, ToOverwrite)
+    : fDataType(type) {
+    AllocateMapMem(height, width, true);
+    SetDimensions(height, width);
+    fValid = true;
+    PointRowTable();
+    MarkAllRows(true);
+}
+
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                        ProcessMapDataType type, Host* host)
     : fDataType(type), fFieldRendering(fieldRendering), fUseWholeImage(useWholeImage) {
