@@ -155,16 +155,9 @@ FixedPoint PolarFromPoint(const FixedPoint& p) {
 }
 
 UInt32 IntegerSquareRoot(UInt32 n) {
-    UInt32 root = 0;
-    for (UInt32 bit = 1u << 30; bit != 0; bit >>= 2) {
-        if (root + bit <= n) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-    }
-    return root;
+    // The correctly rounded root of a 32-bit n lies further from the next
+    // whole number than a double's spacing there: truncated, it is the floor.
+    return UInt32(std::sqrt(double(n)));
 }
 
 ZKT_END_NAMESPACE

@@ -92,7 +92,7 @@ SInt32 HighestBit64(SInt64 v);
 UInt64 FloorSquareRoot64(UInt64 n);
 // floor(sqrt(v)) below 2^62, 0x7FFFFFFF from there, 0 for negative v.
 UInt32 SquareRoot64(SInt64 v);
-// floor(sqrt(n)) for every 32-bit n, bit by bit.
+// floor(sqrt(n)) for every 32-bit n.
 UInt32 IntegerSquareRoot(UInt32 n);
 // n / d truncated; saturates when the quotient bits reach 31, and for a
 // zero divisor (by the sign of n).

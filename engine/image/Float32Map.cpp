@@ -120,9 +120,15 @@ Float32Map::Float32Map(Host* host, SInt32 height, SInt32 width, SInt32 pad, UInt
          flag2);
 }
 
+Float32Map::Float32Map(Host* host, SInt32 height, SInt32 width, ToOverwrite) : fContext(host) {
+    Init(height, width, 0, 0, false, false, false);
+}
+
 Float32Map::Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host)
     : fContext(host) {
-    Init(world.Height(), world.Width(), pad, 0, false, false);
+    // A channel of an image of engine pixels writes every value.
+    const bool written = channel != kFloat32MapNothing && pixrows::HasEnginePixels(world);
+    Init(world.Height(), world.Width(), pad, 0, false, false, !written);
     if (fValid)
         MakeChannelMap(world, channel);
 }
@@ -146,7 +152,8 @@ Float32Map::~Float32Map() {
     CleanUp();
 }
 
-void Float32Map::Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool flag1, bool flag2) {
+void Float32Map::Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool flag1, bool flag2,
+                      bool zeroed) {
     fPad = pad;
     fShift = shift;
     fShiftComplement = 8 - SInt32(shift);
@@ -158,7 +165,7 @@ void Float32Map::Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool f
     const int64_t bytes = int64_t(rows) * int64_t(cols) * int64_t(sizeof(float));
     const int64_t tableBytes = int64_t(rows) * int64_t(sizeof(float*));
     if (rows >= 0 && cols >= 0 && bytes <= kMaxBlockBytes && tableBytes <= kMaxBlockBytes) {
-        fValues = NewZeroedValues(rows, cols);
+        fValues = zeroed ? NewZeroedValues(rows, cols) : NewValuesToOverwrite(rows, cols);
         fRowTable = static_cast<float**>(NewPtr(SInt32(tableBytes)));
     }
     if (fValues == nullptr || fRowTable == nullptr) {
@@ -189,6 +196,17 @@ float* Float32Map::NewZeroedValues(SInt32 rows, SInt32 cols) {
             ZeroRowsInBands(fContext, block, rows, rowBytes);
             fMappedBytes = bytes;
             return reinterpret_cast<float*>(block);
+        }
+    }
+    return static_cast<float*>(NewPtrClear(SInt32(bytes)));
+}
+
+float* Float32Map::NewValuesToOverwrite(SInt32 rows, SInt32 cols) {
+    const size_t bytes = size_t(cols) * sizeof(float) * size_t(rows);
+    if (bytes >= kBandedZeroBytes) {
+        if (void* block = zkt_virtual_alloc_to_overwrite(bytes)) {
+            fMappedBytes = bytes;
+            return static_cast<float*>(block);
         }
     }
     return static_cast<float*>(NewPtrClear(SInt32(bytes)));

@@ -45,6 +45,10 @@ public:
     // The same with the host as the map's context.
     Float32Map(Host* host, SInt32 height, SInt32 width, SInt32 pad, UInt32 shift, bool flag1,
                bool flag2);
+    // height x width elements left as the block holds them, for a caller
+    // whose first pass writes every one it later reads.
+    struct ToOverwrite {};
+    Float32Map(Host* host, SInt32 height, SInt32 width, ToOverwrite);
     // The image's size (the pad is recorded, not added), filled from one
     // channel of every pixel; a host is the map's context.
     Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host = nullptr);
@@ -155,9 +159,12 @@ protected:
     void ClearOutsideBox(const ShortRect& box, const LongPoint& offset);
 
 private:
-    void Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool flag1, bool flag2);
+    void Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool flag1, bool flag2,
+              bool zeroed = true);
     // rows x cols zeros, or null.
     float* NewZeroedValues(SInt32 rows, SInt32 cols);
+    // rows x cols values as the block holds them, or null.
+    float* NewValuesToOverwrite(SInt32 rows, SInt32 cols);
     void MakeChannelMap(const PixWorld& world, Float32MapChannel channel);
     template <class Value> void ExtractChannel(const PixWorld& world, Value value);
     float Tap(SInt32 row, SInt32 col) const { return fRowTable[row][col]; }

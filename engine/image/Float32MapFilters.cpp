@@ -42,18 +42,20 @@ void Float32Map::FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32) {
     const SInt32 Rd = dst->fRows, Cd = dst->fCols;
     if (R <= 0 || N <= 0 || Rd <= 0 || Cd <= 0)
         return;
-    // Zeroed in bands on this map's queue.
-    Float32Map temp(fContext, R, Cd, 0, 0, false, false);
-    if (!temp.fValid)
-        return;
     const bool base = level == 1;
     const SInt32 first = base ? 0 : P;
+    // Step 1 writes every value of every row (zeros before `first`): no
+    // zeros first.
+    Float32Map temp(fContext, R, Cd, ToOverwrite());
+    if (!temp.fValid)
+        return;
 
     // 1. Rows: K5 at every second sample from `first`, then the tail.
     Bands(0, R, [&](SInt32 firstRow, SInt32 lastRow) {
         for (SInt32 r = firstRow; r <= lastRow; ++r) {
             const float* s = fRowTable[r];
             float* t = temp.fRowTable[r];
+            std::fill(t, t + std::min(first, Cd), 0.0f);
             const float x0 = s[std::min(first, N - 1)];
             // Before `first` the first sample repeats, beyond the row the last.
             auto at = [&](SInt32 i) { return i < first ? x0 : s[std::min(i, N - 1)]; };

@@ -2,6 +2,7 @@
 // host's job queue.
 #pragma once
 
+#include "ImageCompositing.h"
 #include "PixWorld.h"
 
 ZKT_BEGIN_NAMESPACE
@@ -15,5 +16,19 @@ class Host;
 // written.
 void FrameBlend(Host* host, const PixWorld& a, const PixWorld& b, const PixWorld& out, float ratio,
                 bool opaque);
+
+// FrameBlend's mix at one ratio a row at a time, for a caller that forms
+// several blends of the same rows while they are in cache: the same bytes.
+class FrameBlendRows {
+public:
+    FrameBlendRows(float ratio, bool opaque);
+    // count pixels of a and b mixed into out, which may be a or b.
+    void Row(const EnginePixel* a, const EnginePixel* b, EnginePixel* out, SInt32 count) const;
+
+private:
+    AlphaLookupTable fTableA, fTableB;
+    SInt32 fWeightA = 0;
+    bool fOpaque = false;
+};
 
 ZKT_END_NAMESPACE

@@ -52,6 +52,15 @@ ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, Hos
     Set(0, zeroingHost);
 }
 
+ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, ToOverwrite)
+    : fDataType(type) {
+    AllocateMapMem(height, width, true);
+    SetDimensions(height, width);
+    fValid = true;
+    PointRowTable();
+    MarkAllRows(true);
+}
+
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                        ProcessMapDataType type, Host* host)
     : fDataType(type), fFieldRendering(fieldRendering), fUseWholeImage(useWholeImage) {
@@ -320,6 +329,21 @@ void ProcessMap::ReadMapData(StreamInPointer<BigEndian>* stream) {
     if (stream == nullptr || fMap == nullptr)
         return;
     stream->NoteResult(stream->ReadBytes(fMap, ValueCount() * SInt32(sizeof(SInt32))));
+}
+
+void ProcessMap::ReadMapDataInBands(StreamInPointer<BigEndian>* stream, Host* host) {
+    if (stream == nullptr || fMap == nullptr)
+        return;
+    const SInt32 bytes = ValueCount() * SInt32(sizeof(SInt32));
+    auto* to = reinterpret_cast<uint8_t*>(fMap);
+    stream->NoteResult(stream->ReadBytesWith(bytes, [&](const uint8_t* from) {
+        const size_t rowBytes = size_t(fWidth) * sizeof(SInt32);
+        if (!QueuedBands(host, fHeight, [&](SInt32 first, SInt32 last) {
+                std::memcpy(to + size_t(first) * rowBytes, from + size_t(first) * rowBytes,
+                            size_t(last - first + 1) * rowBytes);
+            }))
+            std::memcpy(to, from, size_t(bytes));
+    }));
 }
 
 ZKT_END_NAMESPACE

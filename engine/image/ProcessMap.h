@@ -39,6 +39,10 @@ public:
     // The same map, its values zeroed in bands on the host's workers rather
     // than on the calling thread; the host does not become its context.
     ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, Host* zeroingHost);
+    // The same map with its values left as the block holds them, for a
+    // caller that writes every value before it reads any.
+    struct ToOverwrite {};
+    ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, ToOverwrite);
     // Without useWholeImage no row is marked used.
     ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                ProcessMapDataType type);
@@ -125,6 +129,8 @@ public:
     // lets them be.
     void WriteMapDataInBands(Stream* stream, Host* host) const;
     void ReadMapData(StreamInPointer<BigEndian>* stream);
+    // The same, the bytes copied in bands on the host's queue.
+    void ReadMapDataInBands(StreamInPointer<BigEndian>* stream, Host* host);
 
     // Blurs. Radii are in pixels; maxValue is the largest value the map holds.
     void BlurMap(float radius, Host* host, bool boxFilter, SInt32 maxValue);

@@ -37,6 +37,19 @@ public:
         return noErr;
     }
 
+    // ReadBytes with the copy left to copy(from), from the block's bytes at
+    // the position (e.g. to copy them in bands).
+    template <class Copy> int16_t ReadBytesWith(int32_t n, Copy&& copy) {
+        if (n < 0)
+            return paramErr;
+        if (n > fLength - fPosition)
+            return eofErr;
+        if (n > 0)
+            copy(fData + fPosition);
+        fPosition += n;
+        return noErr;
+    }
+
     int16_t WriteBytes(const void*, int32_t) override { return ioErr; }
     BaseEndian& GetEndian() override { return fEndian; }
     int64_t BytesLeft() const override { return int64_t(fLength) - fPosition; }

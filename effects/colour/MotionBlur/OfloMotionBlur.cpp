@@ -48,8 +48,11 @@ OfloMotionBlur::OfloMotionBlur(MotionBlurFilterNS::MotionBlurFilter* e, PixWorld
     : OpticalFlowWarper(HostOf(e), KeyFrameOf(e), first, second, output, mask1, mask2),
       fgSmear(fgSmearOn), smear(smearOn), fgFalloff(fgFall), falloff(fall), effect(e) {
     try {
-        magnitudeMap = new ProcessMap(frameHeight, frameWidth, kProcessMapFixed, HostOf(e));
-        fgMagnitudeMap = new ProcessMap(frameHeight, frameWidth, kProcessMapFixed, HostOf(e));
+        // Each is built whole from its field before any pass reads it.
+        magnitudeMap =
+            new ProcessMap(frameHeight, frameWidth, kProcessMapFixed, ProcessMap::ToOverwrite());
+        fgMagnitudeMap =
+            new ProcessMap(frameHeight, frameWidth, kProcessMapFixed, ProcessMap::ToOverwrite());
     } catch (...) {
         ReleaseMaps();
         throw;

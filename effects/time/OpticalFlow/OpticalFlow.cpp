@@ -13,6 +13,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldBands.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "params/BigEndian.h"
 #include "params/KeyFrame.h"
 #include "params/ParamDescriptionOwner.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -180,6 +182,8 @@ public:
 
 private:
     SInt32 Retime(const PixWorld& source, PixWorld& destination);
+    // The field's lines over the frame where the settings ask for them.
+    void CompositeVectors(const PixWorld& dst);
     void StoreEstimate();
     float LowVelocityTerm();
     SInt32 HandleSize(PF_Handle handle) { return ShellHandles(*this).GetHandleSize(handle); }
@@ -512,26 +516,36 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
             return e;
 
     Host* host = GetHost();
-    CopyCenteredInBands(host, dst, source);
     const PixWorld& firstFrame = first->GetPixWorldParam();
     const PixWorld& secondFrame = second->GetPixWorldParam();
     if (!first->IsCheckedOut() || !second->IsCheckedOut() || firstFrame.Width() != dst.Width() ||
         firstFrame.Height() != dst.Height() || secondFrame.Width() != dst.Width() ||
-        secondFrame.Height() != dst.Height())
+        secondFrame.Height() != dst.Height()) {
+        CopyCenteredInBands(host, dst, source);
         return 0;
+    }
 
     const ShortRect padded(0, 0, SInt16(dst.Height() + 2), SInt16(dst.Width() + 2));
-    // Each is filled whole in bands before it is read: no zeros first.
+    // Each is written whole before it is read: no zeros first.
     PixWorld firstPadded(ImageToOverwrite(padded)), secondPadded(ImageToOverwrite(padded)),
         firstWarped(ImageToOverwrite(padded)), secondWarped(ImageToOverwrite(padded));
-    FillInBands(host, firstWarped, EnginePixel::Transparent);
-    FillInBands(host, secondWarped, EnginePixel::Transparent);
+    // The warped frames are cleared below unless the warp or a copy writes
+    // them whole; their alpha-use mark is set as the clearing sets it.
+    firstWarped.Fill(ShortRect(), EnginePixel::Transparent);
+    secondWarped.Fill(ShortRect(), EnginePixel::Transparent);
+    bool warpedWhole = false;
     KeyFrame& keyFrame = GetKeyFrame();
     const bool reverse = keyFrame.GetParamValue(kReverseID).GetLong() == 1;
     const float mix = keyFrame.GetParamValue(kMixID).GetFloat() * 0.01f;
     const SInt32 blending = keyFrame.GetParamValue(kBlendingID).GetLong();
-    FillInBands(host, firstPadded, EnginePixel::Transparent);
-    FillInBands(host, secondPadded, EnginePixel::Transparent);
+    // The centred copy writes all but the one-pixel border.
+    for (const PixWorld* p : {&firstPadded, &secondPadded}) {
+        const SInt16 h = SInt16(p->Height()), w = SInt16(p->Width());
+        p->Fill(ShortRect(0, 0, 1, w), EnginePixel::Transparent);
+        p->Fill(ShortRect(SInt16(h - 1), 0, h, w), EnginePixel::Transparent);
+        p->Fill(ShortRect(1, 0, SInt16(h - 1), 1), EnginePixel::Transparent);
+        p->Fill(ShortRect(1, SInt16(w - 1), SInt16(h - 1), w), EnginePixel::Transparent);
+    }
     CopyCenteredInBands(host, firstPadded, firstFrame);
     CopyCenteredInBands(host, secondPadded, secondFrame);
 
@@ -561,10 +575,11 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
     } else if (m.fraction < kOne256th) {
         firstPadded.CopyTo(firstWarped, nullptr, host);
         secondPadded.CopyTo(secondWarped, nullptr, host);
+        warpedWhole = firstPadded.Valid() && secondPadded.Valid();
     } else if (needsEstimate || warper->FlowNeedsUpdate()) {
         failed = warper->ComputeFlow(reverse);
-        warper->WarpFramePair(firstPadded, firstWarped, secondPadded, secondWarped, m.fraction,
-                              reverse);
+        warpedWhole = warper->WarpFramePair(firstPadded, firstWarped, secondPadded, secondWarped,
+                                            m.fraction, reverse);
         if (failed) {
             SequenceSetdown();
             needsEstimate = true;
@@ -572,8 +587,35 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
             StoreEstimate();
         }
     } else {
-        warper->WarpFramePair(firstPadded, firstWarped, secondPadded, secondWarped, m.fraction,
-                              reverse);
+        warpedWhole = warper->WarpFramePair(firstPadded, firstWarped, secondPadded, secondWarped,
+                                            m.fraction, reverse);
+    }
+    if (!warpedWhole) {
+        FillInBands(host, firstWarped, EnginePixel::Transparent);
+        FillInBands(host, secondWarped, EnginePixel::Transparent);
+    }
+
+    // The two mixes and their blend row by row, each row's three blends
+    // while it is in cache; the warped frames' rows are read in place, one
+    // pixel in from their border, as their centred copies would hold them.
+    const SInt32 rowCount = dst.Height(), columns = dst.Width();
+    if (!failed && blending == kBiDirectionalMix && firstWarped.Valid() && secondWarped.Valid() &&
+        firstFrame.Valid() && secondFrame.Valid() && rowCount > 0 && columns > 0) {
+        const FrameBlendRows mixed(mix, false), between(m.fraction, false);
+        auto rows = [&](SInt32 top, SInt32 last) {
+            std::vector<EnginePixel> buffer(static_cast<size_t>(columns));
+            for (SInt32 y = top; y <= last; ++y) {
+                EnginePixel* out = dst.PixelPtr(y, 0);
+                mixed.Row(firstFrame.PixelPtr(y, 0), firstWarped.PixelPtr(y + 1, 1), out, columns);
+                mixed.Row(secondFrame.PixelPtr(y, 0), secondWarped.PixelPtr(y + 1, 1),
+                          buffer.data(), columns);
+                between.Row(out, buffer.data(), out, columns);
+            }
+        };
+        if (!QueuedBands(host, rowCount, rows))
+            rows(0, rowCount - 1);
+        CompositeVectors(dst);
+        return 0;
     }
 
     // The warped frames are two pixels larger, so their centred copies and a
@@ -587,6 +629,11 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
     const PixWorld &firstResult = *firstResultImage, &secondResult = *secondResultImage;
     CopyCenteredInBands(host, firstResult, firstWarped);
     CopyCenteredInBands(host, secondResult, secondWarped);
+    // The first blend into the destination writes every pixel of it; only
+    // an image missing for want of memory leaves it showing the source.
+    if (!firstFrame.Valid() || !secondFrame.Valid() || !firstResult.Valid() ||
+        !secondResult.Valid())
+        CopyCenteredInBands(host, dst, source);
     if (failed) {
         FrameBlend(host, firstFrame, secondFrame, dst, m.fraction, false);
     } else if (blending == kBiDirectionalMix) {
@@ -603,11 +650,16 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
         FrameBlend(host, firstFrame, secondFrame, dst, m.fraction, false);
     }
 
-    const SInt32 vectors = keyFrame.GetParamValue(kVectorsID).GetLong();
+    CompositeVectors(dst);
+    return 0;
+}
+
+void OpticalFlowRemapFilter::CompositeVectors(const PixWorld& dst) {
+    const SInt32 vectors = GetKeyFrame().GetParamValue(kVectorsID).GetLong();
+    Host* host = GetHost();
     if (!warper->FlowNeedsUpdate() &&
         (vectors == 2 || (vectors == 1 && host != nullptr && host->GetQuality() != 2)))
         warper->CompositeMotionVectors(dst);
-    return 0;
 }
 
 } // namespace OpticalFlowRemapFilterNS

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -73,7 +74,7 @@ EnginePixel OpticalFlowWarper::SampleBilinear(const PixWorld& source, SInt32 x, 
     return p;
 }
 
-void OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& warpedA,
+bool OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& warpedA,
                                       const PixWorld& frameB, const PixWorld& warpedB, float t,
                                       bool reverse) const {
     const SInt32 T = SInt32(std::lround(double(t) * 65536.0));
@@ -81,11 +82,11 @@ void OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& wa
     const SInt32 kB = reverse ? T - 0x10000 : 0x10000 - T;
     if (flowX == nullptr || flowY == nullptr || !frameA.Valid() || !frameB.Valid() ||
         !flowX->IsValid() || !flowY->IsValid())
-        return;
+        return false;
     // Every image must have the field's size, or the map reads would leave it.
     if (!SameSize(frameA, *flowX) || !SameSize(frameB, *flowX) || !SameSize(warpedA, *flowX) ||
         !SameSize(warpedB, *flowX) || !SameSize(frameA, *flowY))
-        return;
+        return false;
     const SInt32 W = warpedA.Width(), H = warpedA.Height();
     const SInt32 destW = destination != nullptr ? destination->Width() : W;
     const SInt32 destH = destination != nullptr ? destination->Height() : H;
@@ -96,17 +97,23 @@ void OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& wa
     const SInt16 minX = SInt16(std::max(offX + 1, 0)), maxX = SInt16(std::min(W - offX - 2, W - 2));
     const SInt16 minY = SInt16(std::max(offY + 1, 0)), maxY = SInt16(std::min(H - offY - 2, H - 2));
 
-    frameA.CopyTo(warpedA, nullptr, host);
-    frameB.CopyTo(warpedB, nullptr, host);
-    // Frames under three pixels leave no window to sample in.
-    if (maxX < minX || maxY < minY)
-        return;
-    // Each row reads the frames and writes only its own rows of the outputs.
+    // Frames under three pixels leave no window to sample in: the copies.
+    if (maxX < minX || maxY < minY) {
+        frameA.CopyTo(warpedA, nullptr, host);
+        frameB.CopyTo(warpedB, nullptr, host);
+        return true;
+    }
+    // Each row reads the frames and writes only its own rows of the outputs:
+    // the row's copy of the frame first, then the pixels that move, while
+    // the row is in cache.
+    const size_t rowBytes = size_t(W) * sizeof(EnginePixel);
     BandedRows(host, H, 0, [&](SInt32 y) {
         const SInt32* rowU = flowX->MapLineStart(y);
         const SInt32* rowV = flowY->MapLineStart(y);
         EnginePixel* outA = warpedA.PixelPtr(y, 0);
         EnginePixel* outB = warpedB.PixelPtr(y, 0);
+        std::memmove(outA, frameA.PixelPtr(y, 0), rowBytes);
+        std::memmove(outB, frameB.PixelPtr(y, 0), rowBytes);
         for (SInt32 x = 0; x < W; ++x) {
             const SInt32 u = rowU[x], v = rowV[x];
             if (std::abs(u) < kStill && std::abs(v) < kStill)
@@ -119,6 +126,7 @@ void OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& wa
             outB[x] = SampleBilinear(frameB, xB, yB);
         }
     });
+    return true;
 }
 
 SInt16 OpticalFlowWarper::VectorSpacing(SInt32 width, float density) {

@@ -192,8 +192,8 @@ void OpticalFlowWarper::ReadFlow(StreamInPointer<BigEndian>* in) {
         flowNeedsUpdate = true;
         return;
     }
-    flowX->ReadMapData(in);
-    flowY->ReadMapData(in);
+    flowX->ReadMapDataInBands(in, host);
+    flowY->ReadMapDataInBands(in, host);
     // A short record loads no field.
     flowNeedsUpdate = in->GetError() != 0;
 }

@@ -51,8 +51,9 @@ public:
 
     // Both frames moved along the field to time t (0: frame A, 1: frame B)
     // into their own outputs, all four of the field's size. Under reverse
-    // the field runs from B to A.
-    void WarpFramePair(const PixWorld& frameA, const PixWorld& warpedA, const PixWorld& frameB,
+    // the field runs from B to A. false: the outputs were left as they were
+    // (no field, or images of other sizes).
+    bool WarpFramePair(const PixWorld& frameA, const PixWorld& warpedA, const PixWorld& frameB,
                        const PixWorld& warpedB, float t, bool reverse) const;
     // The pixel at a 16.16 position; the position and its right and lower
     // neighbours lie inside the image.

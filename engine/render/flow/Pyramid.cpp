@@ -18,10 +18,13 @@ inline void CheckLevel(Float32Map* m) {
 }
 inline void CheckLevel(ProcessMap*) {}
 
-inline Float32Map* MakeMap(Float32Map*, Host* host, SInt32 height, SInt32 width) {
+inline Float32Map* MakeMap(Float32Map*, Host* host, SInt32 height, SInt32 width, bool copied) {
+    // A level the source is copied into whole needs no zeros first.
+    if (copied)
+        return new Float32Map(host, height, width, Float32Map::ToOverwrite());
     return new Float32Map(host, height, width, 0, 0, false, false);
 }
-inline ProcessMap* MakeMap(ProcessMap*, Host*, SInt32 height, SInt32 width) {
+inline ProcessMap* MakeMap(ProcessMap*, Host*, SInt32 height, SInt32 width, bool) {
     return new ProcessMap(height, width, kProcessMapLevels);
 }
 
@@ -59,8 +62,8 @@ template <class T> SInt64 Pyramid<T>::LevelHeight(SInt64 height0, SInt16 level, 
     return h;
 }
 
-template <class T> T* Pyramid<T>::NewLevel(SInt32 height, SInt32 width) {
-    T* m = MakeMap(static_cast<T*>(nullptr), host, height, width);
+template <class T> T* Pyramid<T>::NewLevel(SInt32 height, SInt32 width, bool copied) {
+    T* m = MakeMap(static_cast<T*>(nullptr), host, height, width, copied);
     CheckLevel(m);
     levels.push_back(m);
     return m;
@@ -71,7 +74,8 @@ template <class T> void Pyramid<T>::MakeLevels(SInt16 count, SInt32 height, SInt
         Clear();
     try {
         levels.reserve(size_t(std::max<SInt16>(count, 2)));
-        T* level0 = NewLevel(height, width);
+        // Made from the source's own size: its copy writes every value.
+        T* level0 = NewLevel(height, width, src != nullptr);
         if (src != nullptr)
             src->CopyTo(*level0);
         SInt32 h = height / 2 + 2 * pad, w = width / 2 + 2 * pad;

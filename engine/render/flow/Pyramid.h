@@ -48,7 +48,7 @@ public:
     static SInt64 LevelHeight(SInt64 height0, SInt16 level, SInt16 pad);
 
 private:
-    T* NewLevel(SInt32 height, SInt32 width);
+    T* NewLevel(SInt32 height, SInt32 width, bool copied = false);
     void MakeLevels(SInt16 levelCount, SInt32 height, SInt32 width, T* source);
 
     std::vector<T*> levels;
