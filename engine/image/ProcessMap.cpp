@@ -43,12 +43,7 @@ ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool us
 }
 
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, Host* zeroingHost)
-    : fDataType(type) {
-    AllocateMapMem(height, width, true);
-    SetDimensions(height, width);
-    fValid = true;
-    PointRowTable();
-    MarkAllRows(true);
+    : ProcessMap(height, width, type, ToOverwrite{}) {
     Set(0, zeroingHost);
 }
 
