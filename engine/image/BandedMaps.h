@@ -6,6 +6,8 @@
 #include "ProcessMap.h"
 #include "jobs/Host.h"
 
+#include <functional>
+
 ZKT_BEGIN_NAMESPACE
 
 class ChannelProcessMap;
@@ -29,6 +31,14 @@ void CopyMap(const ProcessMap& source, ProcessMap& destination, Host* host);
 // As ChannelProcessMap::MakeChannelMap(image, channel).
 void MakeChannelMap(ChannelProcessMap& map, const PixWorld& image, ProcessMapChannel channel,
                     Host* host);
+
+// RGBMapsToPixMap's rows for a caller that bands them with its own row
+// work: row(y) writes row y of the image, for y below the count returned
+// (0, row left empty, where the call would write nothing).
+SInt32 RGBMapRows(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,
+                  const PixWorld& source, const PixWorld& image, const float colour[3],
+                  float intensity, bool invert, SInt32 gateLevels, bool alphaFromMaps,
+                  float gateAmount, std::function<void(SInt32)>& row);
 
 // As RGBMapsToPixMap.
 void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,
