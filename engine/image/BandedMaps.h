@@ -19,6 +19,10 @@ void PreMultiplyPixMap(const PixWorld& src, const PixWorld& dst, Host* host);
 void ScaleAndThreshold(ProcessMap& map, SInt32 scale, SInt32 offset, SignChoice sign,
                        SInt32 threshold, Host* host);
 
+// Row y of that, for a caller that bands it with other row work.
+void ScaleAndThresholdRow(ProcessMap& map, SInt32 scale, SInt32 offset, SignChoice sign,
+                          SInt32 threshold, SInt32 y);
+
 // As ProcessMap::ScaleAndThresholdWithShadow; the bands' maxima are joined
 // after them.
 void ScaleAndThresholdWithShadow(ProcessMap& map, SInt32 offset, SInt32 gateCount,

@@ -278,19 +278,33 @@ RGBEdges::RGBEdges(Host* host, BaseKeyFrame& keyFrame, const PixWorld& source, S
 bool RGBEdges::RenderAfterPremultiply(const PixWorld& source, const PixWorld& destination,
                                       const PixWorld*, ChannelProcessMap*) {
     FindEdgesDataBlock& d = fFindEdgesData;
+    const SInt32 gate = ScaledAmount(d.gateLevel);
+    const SInt32 scale = TruncToSInt32(d.edgeScale);
+    // Where the edge search writes every row of the maps, each row is
+    // scaled and thresholded in the band that wrote it.
+    bool rowsThresholded = true;
+    for (int c = 0; c < 3; ++c)
+        rowsThresholded = rowsThresholded && fMapList[c]->Height() == destination.Height();
     {
         std::unique_ptr<PixWorld> blurred;
         if (d.preBlur != 0)
             blurred = PreBlurred(source, source);
         FindEdges edges(GetHost(), blurred ? *blurred : source, destination, &d, fMapList,
                         fInternalEdgeChannels);
-        if (edges.RenderEdgeLines())
+        std::function<void(SInt32)> thresholdRow;
+        if (rowsThresholded)
+            thresholdRow = [&](SInt32 y) {
+                for (int c = 0; c < 3; ++c)
+                    ScaleAndThresholdRow(*fMapList[c], scale, ScaledAmount(fThreshold[c]),
+                                         d.enhance, gate, y);
+            };
+        if (edges.RenderEdgeLines(thresholdRow))
             return true;
     }
-    const SInt32 gate = ScaledAmount(d.gateLevel);
     for (int c = 0; c < 3; ++c) {
-        ScaleAndThreshold(*fMapList[c], TruncToSInt32(d.edgeScale), ScaledAmount(fThreshold[c]),
-                          d.enhance, gate, GetHost());
+        if (!rowsThresholded)
+            ScaleAndThreshold(*fMapList[c], scale, ScaledAmount(fThreshold[c]), d.enhance, gate,
+                              GetHost());
         if (fIntensity[c] != 0 && fPostBlur[c] != 0 &&
             PostBlurMap(fMapList[c], fPostBlur[c], source, destination, kRGBPostBlurMaximum))
             return true;

@@ -90,8 +90,9 @@ bool FindEdges::RenderEdges() {
     return fTwoDConvolution != nullptr && fTwoDConvolution->ConvolveImageToMap(*fSource);
 }
 
-bool FindEdges::RenderEdgeLines() {
-    return fTwoDConvolution != nullptr && fTwoDConvolution->ConvolveImageToChannelMaps(*fSource);
+bool FindEdges::RenderEdgeLines(const std::function<void(SInt32)>& thenRow) {
+    return fTwoDConvolution != nullptr &&
+           fTwoDConvolution->ConvolveImageToChannelMaps(*fSource, thenRow);
 }
 
 bool FindEdges::RenderProcessMap(ProcessMap* source, bool quarterInput) {
