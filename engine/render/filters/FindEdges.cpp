@@ -2,7 +2,9 @@
 
 #include "TwoDConvolution.h"
 #include "foundation/ArrayUtilities.h"
+#include "image/PixWorld.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 
 #include <cmath>
 #include <new>
@@ -91,8 +93,13 @@ bool FindEdges::RenderEdges() {
 }
 
 bool FindEdges::RenderEdgeLines(const std::function<void(SInt32)>& thenRow) {
-    return fTwoDConvolution != nullptr &&
-           fTwoDConvolution->ConvolveImageToChannelMaps(*fSource, thenRow);
+    if (fTwoDConvolution == nullptr) {
+        // Nothing is written; the rows' own step still runs on every row.
+        if (thenRow && fDestination != nullptr)
+            BandedRows(GetHost(), fDestination->Height(), 0, thenRow);
+        return false;
+    }
+    return fTwoDConvolution->ConvolveImageToChannelMaps(*fSource, thenRow);
 }
 
 bool FindEdges::RenderProcessMap(ProcessMap* source, bool quarterInput) {
