@@ -317,33 +317,47 @@ void ProcessMap::ScaleAndThreshold(SInt32 scale, SInt32 offset, SignChoice sign,
     zkt::ScaleAndThreshold(*this, scale, offset, sign, threshold, nullptr);
 }
 
-void ScaleAndThreshold(ProcessMap& map, SInt32 scale, SInt32 offset, SignChoice sign,
-                       SInt32 threshold, Host* host) {
+namespace {
+
+// ScaleAndThreshold's change of one value.
+auto ScaleAndThresholdValue(SInt32 scale, SInt32 offset, SignChoice sign, SInt32 threshold) {
     if (sign == kSignMagnitude && offset < 0)
         offset = 0;
     const int down = scale == 128 ? 8 : 9;
-    ForEachValue(
-        map,
-        [=](SInt32& v) {
-            const SInt32 e = v >> down;
-            SInt32 r;
-            switch (sign) {
-            case kSignPositive:
-                r = WrapSub(e, offset);
-                break;
-            case kSignNegative:
-                r = WrapSub(Negate(offset), e);
-                break;
-            case kSignMagnitude:
-                r = WrapSub(std::abs(e), offset);
-                break;
-            default:
-                r = e;
-                break;
-            }
-            v = r > threshold ? r : 0;
-        },
-        host);
+    return [=](SInt32& v) {
+        const SInt32 e = v >> down;
+        SInt32 r;
+        switch (sign) {
+        case kSignPositive:
+            r = WrapSub(e, offset);
+            break;
+        case kSignNegative:
+            r = WrapSub(Negate(offset), e);
+            break;
+        case kSignMagnitude:
+            r = WrapSub(std::abs(e), offset);
+            break;
+        default:
+            r = e;
+            break;
+        }
+        v = r > threshold ? r : 0;
+    };
+}
+
+} // namespace
+
+void ScaleAndThreshold(ProcessMap& map, SInt32 scale, SInt32 offset, SignChoice sign,
+                       SInt32 threshold, Host* host) {
+    ForEachValue(map, ScaleAndThresholdValue(scale, offset, sign, threshold), host);
+}
+
+void ScaleAndThresholdRow(ProcessMap& map, SInt32 scale, SInt32 offset, SignChoice sign,
+                          SInt32 threshold, SInt32 y) {
+    const auto change = ScaleAndThresholdValue(scale, offset, sign, threshold);
+    SInt32* p = map.MapLineStart(y);
+    for (SInt32 c = 0; c < map.Width(); ++c)
+        change(p[c]);
 }
 
 void ProcessMap::ScaleAndThresholdWithShadow(SInt32, SInt32 offset, SInt32 gateCount,

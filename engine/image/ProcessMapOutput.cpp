@@ -13,8 +13,10 @@
 #include "jobs/BandedRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -245,36 +247,43 @@ void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const Proce
                     alphaFromMaps, gateAmount, nullptr);
 }
 
-void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,
-                     const PixWorld& source, const PixWorld& image, const float colour[3],
-                     float intensity, bool invert, SInt32 gateLevels, bool alphaFromMaps,
-                     float gateAmount, Host* host) {
+SInt32 RGBMapRows(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,
+                  const PixWorld& source, const PixWorld& image, const float colour[3],
+                  float intensity, bool invert, SInt32 gateLevels, bool alphaFromMaps,
+                  float gateAmount, std::function<void(SInt32)>& row) {
+    row = nullptr;
     if (colour == nullptr || !red.IsValid() || !green.IsValid() || !blue.IsValid() ||
         !pixrows::HasEnginePixels(image))
-        return;
+        return 0;
     SInt32 rows = std::min({image.Height(), red.Height(), green.Height(), blue.Height()});
     SInt32 columns = std::min({image.Width(), red.Width(), green.Width(), blue.Width()});
     if (!alphaFromMaps) {
         if (!pixrows::HasEnginePixels(source))
-            return;
+            return 0;
         rows = std::min(rows, source.Height());
         columns = std::min(columns, source.Width());
     }
-    const SmoothedChannelGate gate(gateLevels, gateAmount);
-    const SInt32 k[3] = {TruncToSInt32(colour[0] * intensity), TruncToSInt32(colour[1] * intensity),
-                         TruncToSInt32(colour[2] * intensity)};
+    // The gate's table is made once and shared by every row.
+    const auto gate = std::make_shared<const SmoothedChannelGate>(gateLevels, gateAmount);
+    const std::array<SInt32, 3> k = {TruncToSInt32(colour[0] * intensity),
+                                     TruncToSInt32(colour[1] * intensity),
+                                     TruncToSInt32(colour[2] * intensity)};
+    row = [&red, &green, &blue, &source, &image, gate, k, invert, alphaFromMaps,
+           columns](SInt32 y) {
 #if ZKT_IS_16BIT
-    // Indices on 0..4096; the gate's levels are brought back onto 0..0x8000.
-    constexpr int kDown = 11, kTop = 4096, kUp = 3;
+        // Indices on 0..4096; the gate's levels are brought back onto 0..0x8000.
+        constexpr int kDown = 11, kTop = 4096, kUp = 3;
 #else
-    constexpr int kDown = 8, kTop = 255, kUp = 0;
+        constexpr int kDown = 8, kTop = 255, kUp = 0;
 #endif
-    const auto channel = [&](SInt32 v, SInt32 factor) {
-        const int64_t p = (int64_t(v) * factor) >> kDown;
-        const SInt32 g = SInt32(gate[SInt32(std::clamp<int64_t>(p, 0, kTop))]) << kUp;
-        return EngineChannel(invert ? kFull - g : g);
-    };
-    BandedRows(host, rows, 0, [&](SInt32 y) {
+        const SmoothedChannelGate& levels = *gate;
+        const bool inverted = invert;
+        const auto channel = [&](SInt32 v, SInt32 factor) {
+            const int64_t p = (int64_t(v) * factor) >> kDown;
+            const SInt32 g = SInt32(levels[SInt32(std::clamp<int64_t>(p, 0, kTop))]) << kUp;
+            return EngineChannel(inverted ? kFull - g : g);
+        };
+        const SInt32 kr = k[0], kg = k[1], kb = k[2];
         EnginePixel* dst = image.LineStart(y);
         const EnginePixel* src = alphaFromMaps ? nullptr : source.LineStart(y);
         const SInt32* r = red.MapLineStart(y);
@@ -282,14 +291,26 @@ void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const Proce
         const SInt32* b = blue.MapLineStart(y);
         for (SInt32 x = 0; x < columns; ++x) {
             EnginePixel p;
-            p.red = channel(r[x], k[0]);
-            p.green = channel(g[x], k[1]);
-            p.blue = channel(b[x], k[2]);
+            p.red = channel(r[x], kr);
+            p.green = channel(g[x], kg);
+            p.blue = channel(b[x], kb);
             p.alpha =
                 alphaFromMaps ? EngineChannel(Level(int64_t(r[x]) + g[x] + b[x])) : src[x].alpha;
             dst[x] = p;
         }
-    });
+    };
+    return rows;
+}
+
+void RGBMapsToPixMap(const ProcessMap& red, const ProcessMap& green, const ProcessMap& blue,
+                     const PixWorld& source, const PixWorld& image, const float colour[3],
+                     float intensity, bool invert, SInt32 gateLevels, bool alphaFromMaps,
+                     float gateAmount, Host* host) {
+    std::function<void(SInt32)> row;
+    const SInt32 rows = RGBMapRows(red, green, blue, source, image, colour, intensity, invert,
+                                   gateLevels, alphaFromMaps, gateAmount, row);
+    if (rows > 0)
+        BandedRows(host, rows, 0, row);
 }
 
 void ProcessMap::SetAlpha(const PixWorld& image) const {

@@ -17,6 +17,7 @@
 #include "ImageCompositing.h"
 #include "PixelApplyMode.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,11 @@ public:
     // host's queue (not asked for aborts); the host is borrowed, and null,
     // as made, keeps them on the calling thread.
     void SetHost(Host* host) { fHost = host; }
+    // row(y), which may touch only row y of the top layer, finishes that row
+    // before the next Render reads it: in the apply's bands where the render
+    // is one in-front apply reading the layers row by row, over every row
+    // first otherwise.
+    void SetTopLayerRows(std::function<void(SInt32)> row) { fTopRows = std::move(row); }
     // The working image filled with the blend of the top layer onto the
     // bottom layer in the mode at the opacity (0..256), then laid in front
     // row by row into the output (written through the constant reference).
@@ -233,6 +239,7 @@ private:
     UInt32 fRed8BitLookup[256] = {};
     UInt32 fGreen8BitLookup[256] = {};
     UInt32 fBlue8BitLookup[256] = {};
+    std::function<void(SInt32)> fTopRows;
     bool fUsesLookupArrays = false;
     bool fDoingApply = false;
     UInt32 fMixBack = 0;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -45,6 +46,16 @@ void RGBMix::Render(const PixWorld* mask) {
     if (!fDest || !pixrows::HasEnginePixels(*fDest) || !Covers(fBottomLayer, *fDest) ||
         !Covers(fTopLayer, *fDest) || !Covers(fMixBackBottomLayer, *fDest))
         throw LException(paramErr);
+    // The top layer's own rows go into the apply's bands only where one
+    // apply of layers of the destination's height is all that reads them.
+    const bool topRowsInApply = !mask && fData.fLayerMixMode != eMixLayerBehind && fSingleApply &&
+                                fData.fMixBackType == eMixBackConstant && fNumPixelChoosers == 0 &&
+                                fMixBack == 0 && fTopLayer->Height() == fDest->Height() &&
+                                fBottomLayer->Height() == fDest->Height();
+    if (fTopRows && !topRowsInApply) {
+        BandedRows(fHost, fTopLayer->Height(), 0, fTopRows);
+        fTopRows = nullptr;
+    }
     if (mask)
         MultiplyAlpha(*mask, *fTopLayer, nullptr);
     if (fData.fLayerMixMode == eMixLayerBehind) {
@@ -127,6 +138,13 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
     const PixWorld& work = *fMixPixWorld;
     const PixWorld& bottom = *fBottomLayer;
     const PixWorld& top = *fTopLayer;
+    // The top layer's rows once, before or as the pass below reads them.
+    const std::function<void(SInt32)> topRows = std::move(fTopRows);
+    fTopRows = nullptr;
+    const auto topRowsFirst = [&] {
+        if (topRows)
+            BandedRows(fHost, top.Height(), 0, topRows);
+    };
 
     void (RGBMix::*line)(long, const EnginePixel*, EnginePixel*) const;
     if (fUsesLookupArrays)
@@ -143,7 +161,11 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
         const SInt32 pixel = SInt32(sizeof(EnginePixel));
         const SInt32 n =
             std::min({top.Width() * pixel, top.RowBytes(), work.Width() * pixel, work.RowBytes()});
+        if (top.Height() != fDest->Height())
+            topRowsFirst();
         BandedRows(fHost, fDest->Height(), 0, [&](SInt32 y) {
+            if (topRows && top.Height() == fDest->Height())
+                topRows(y);
             if (n > 0)
                 std::memmove(work.LineStart(y), top.LineStart(y), size_t(n));
             (this->*line)(y, work.LineStart(y), output.LineStart(y));
@@ -151,31 +173,44 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
         return;
     }
     if (copiesTop) {
+        topRowsFirst();
         top.CopyTo(work, nullptr, fHost);
     } else if (IsBoostMode(mode)) {
+        topRowsFirst();
         Boost boost(mode, float(opacity));
         boost.SetBandsHost(fHost);
         boost.Render(bottom, top, work);
     } else if (fBoostData) {
+        topRowsFirst();
         Boost boost(fBoostData);
         boost.SetBandsHost(fHost);
         boost.Render(bottom, top, work);
     } else {
         // The layer blended onto the bottom layer, once; image apply works
         // over the bottom layer, which must then be the working image's size.
-        if (bottom.Width() != work.Width() || bottom.Height() != work.Height())
+        if (bottom.Width() != work.Width() || bottom.Height() != work.Height()) {
+            topRowsFirst();
             throw LException(paramErr);
+        }
         PixMapApply apply(bottom, work, top, mode, BlendWeightFrom256(long(opacity)),
                           kBlendWeightFull);
+        // The apply reads the top layer's rows up to the bottom layer's
+        // height: the top layer's own rows go with them where the heights
+        // agree.
+        std::function<void(SInt32)> firstRow;
+        if (top.Height() == bottom.Height())
+            firstRow = topRows;
+        else
+            topRowsFirst();
         if (bottom.Height() == fDest->Height()) {
             // Each row laid in front as soon as the apply has written it.
-            if (!apply.Apply(false, fHost, [&](SInt32 y) {
+            if (!apply.Apply(false, fHost, firstRow, [&](SInt32 y) {
                     (this->*line)(y, work.LineStart(y), output.LineStart(y));
                 }))
                 throw LException(memFullErr);
             return;
         }
-        if (!apply.Apply(false, fHost))
+        if (!apply.Apply(false, fHost, firstRow, {}))
             throw LException(memFullErr);
     }
     // The line rules only read the settings and tables.

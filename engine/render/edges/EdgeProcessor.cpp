@@ -13,6 +13,7 @@
 #include "image/PixWorldRows.h"
 #include "image/ProcessMap.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
 #include "platform/ProcessTimer.h"
@@ -201,25 +202,33 @@ bool EdgeProcessor::RenderAfterPremultiply(const PixWorld&, const PixWorld&, con
 
 bool EdgeProcessor::Render(const PixWorld& source, const PixWorld& destination,
                            const PixWorld* matte, ChannelProcessMap* map) {
+    const ReduceFlickerType flicker =
+        ReduceFlickerType(GetOption(lightmaps::kReduceFlicker) & 0xFF);
+    const bool deflicker = !GetFieldRendering() && flicker != kReduceFlickerNone;
+    fFinalRowsMayWait = fApplyAfterEdges && !deflicker;
+    fApplySource = &source;
+    fFinalRows = nullptr;
+    // Kept to the end: the rows left to the apply may read it.
+    std::unique_ptr<PixWorld> premultiplied;
     if (fNeedPremultiply) {
         // The premultiply writes every pixel of a copy of the source's size.
-        std::unique_ptr<PixWorld> premultiplied = pixrows::HasEnginePixels(source)
-                                                      ? MakeWorkImageToOverwrite(source.Box())
-                                                      : MakeZeroedWorkImageLike(source, GetHost());
+        premultiplied = pixrows::HasEnginePixels(source)
+                            ? MakeWorkImageToOverwrite(source.Box())
+                            : MakeZeroedWorkImageLike(source, GetHost());
         PreMultiplyPixMap(source, *premultiplied, GetHost());
         if (RenderAfterPremultiply(*premultiplied, destination, matte, nullptr))
             return true;
     } else if (RenderAfterPremultiply(source, destination, matte, map)) {
         return true;
     }
-    if (!GetFieldRendering())
-        Deflicker(destination, ReduceFlickerType(GetOption(lightmaps::kReduceFlicker) & 0xFF));
+    if (deflicker)
+        Deflicker(destination, flicker);
     if (fApplyAfterEdges) {
         // The mix is on 0..256; the apply takes the build's weight scale.
         PixMapApply apply(source, destination, fApplyMode,
                           BlendWeightFrom256(RoundHalfAwayToSInt32(fApplyMix)),
                           BlendWeightFrom256(256));
-        if (!apply.Apply(false, GetHost()))
+        if (!apply.Apply(false, GetHost(), fFinalRows, {}))
             ThrowPixelMemoryError();
     }
     return false;
@@ -269,26 +278,50 @@ RGBEdges::RGBEdges(Host* host, BaseKeyFrame& keyFrame, const PixWorld& source, S
 bool RGBEdges::RenderAfterPremultiply(const PixWorld& source, const PixWorld& destination,
                                       const PixWorld*, ChannelProcessMap*) {
     FindEdgesDataBlock& d = fFindEdgesData;
+    const SInt32 gate = ScaledAmount(d.gateLevel);
+    const SInt32 scale = TruncToSInt32(d.edgeScale);
+    // Where the edge search writes every row of the maps, each row is
+    // scaled and thresholded in the band that wrote it.
+    bool rowsThresholded = true;
+    for (int c = 0; c < 3; ++c)
+        rowsThresholded = rowsThresholded && fMapList[c]->Height() == destination.Height();
     {
         std::unique_ptr<PixWorld> blurred;
         if (d.preBlur != 0)
             blurred = PreBlurred(source, source);
         FindEdges edges(GetHost(), blurred ? *blurred : source, destination, &d, fMapList,
                         fInternalEdgeChannels);
-        if (edges.RenderEdgeLines())
+        std::function<void(SInt32)> thresholdRow;
+        if (rowsThresholded)
+            thresholdRow = [&](SInt32 y) {
+                for (int c = 0; c < 3; ++c)
+                    ScaleAndThresholdRow(*fMapList[c], scale, ScaledAmount(fThreshold[c]),
+                                         d.enhance, gate, y);
+            };
+        if (edges.RenderEdgeLines(thresholdRow))
             return true;
     }
-    const SInt32 gate = ScaledAmount(d.gateLevel);
     for (int c = 0; c < 3; ++c) {
-        ScaleAndThreshold(*fMapList[c], TruncToSInt32(d.edgeScale), ScaledAmount(fThreshold[c]),
-                          d.enhance, gate, GetHost());
+        if (!rowsThresholded)
+            ScaleAndThreshold(*fMapList[c], scale, ScaledAmount(fThreshold[c]), d.enhance, gate,
+                              GetHost());
         if (fIntensity[c] != 0 && fPostBlur[c] != 0 &&
             PostBlurMap(fMapList[c], fPostBlur[c], source, destination, kRGBPostBlurMaximum))
             return true;
     }
-    RGBMapsToPixMap(*fMapList[0], *fMapList[1], *fMapList[2], source, destination, fIntensity,
-                    32.0f, d.invert, TruncToSInt32(d.edgeFloor * 2.56f * kDepthScale),
-                    d.alphaFromEdges, d.gateThreshold, GetHost());
+    std::function<void(SInt32)> rows;
+    const SInt32 count = RGBMapRows(
+        *fMapList[0], *fMapList[1], *fMapList[2], source, destination, fIntensity, 32.0f, d.invert,
+        TruncToSInt32(d.edgeFloor * 2.56f * kDepthScale), d.alphaFromEdges, d.gateThreshold, rows);
+    // Rows that cover the apply's are written in its bands, just before it
+    // reads them.
+    if (fFinalRowsMayWait && fApplySource != nullptr && count > 0 &&
+        count == fApplySource->Height()) {
+        fFinalRows = std::move(rows);
+        return false;
+    }
+    if (count > 0)
+        BandedRows(GetHost(), count, 0, rows);
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "render/filters/FindEdgesDataBlock.h"
 #include "zktport/MacTypes.h"
 
+#include <functional>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -85,6 +86,14 @@ protected:
     }
     // The source blurred by the pre-blur into a work image (mask: maskImage).
     std::unique_ptr<PixWorld> PreBlurred(const PixWorld& image, const PixWorld& maskImage);
+
+    // Set by Render before the edge work: where the final apply follows it
+    // directly, the edge work may leave the rows of its last per-row pass
+    // to that apply's bands in fFinalRows, to be run for every row of
+    // fApplySource (the source the apply reads) before the apply reads it.
+    bool fFinalRowsMayWait = false;
+    const PixWorld* fApplySource = nullptr;
+    std::function<void(SInt32)> fFinalRows;
 
     FindEdgesDataBlock fFindEdgesData;
     EdgeChannels fInternalEdgeChannels = 0;

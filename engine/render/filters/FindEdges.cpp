@@ -2,7 +2,9 @@
 
 #include "TwoDConvolution.h"
 #include "foundation/ArrayUtilities.h"
+#include "image/PixWorld.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 
 #include <cmath>
 #include <new>
@@ -90,8 +92,14 @@ bool FindEdges::RenderEdges() {
     return fTwoDConvolution != nullptr && fTwoDConvolution->ConvolveImageToMap(*fSource);
 }
 
-bool FindEdges::RenderEdgeLines() {
-    return fTwoDConvolution != nullptr && fTwoDConvolution->ConvolveImageToChannelMaps(*fSource);
+bool FindEdges::RenderEdgeLines(const std::function<void(SInt32)>& thenRow) {
+    if (fTwoDConvolution == nullptr) {
+        // Nothing is written; the rows' own step still runs on every row.
+        if (thenRow && fDestination != nullptr)
+            BandedRows(GetHost(), fDestination->Height(), 0, thenRow);
+        return false;
+    }
+    return fTwoDConvolution->ConvolveImageToChannelMaps(*fSource, thenRow);
 }
 
 bool FindEdges::RenderProcessMap(ProcessMap* source, bool quarterInput) {

@@ -5,6 +5,8 @@
 #include "ConvolutionLab.h"
 #include "FindEdgesDataBlock.h"
 
+#include <functional>
+
 ZKT_BEGIN_NAMESPACE
 
 class ProcessMap;
@@ -20,7 +22,8 @@ public:
 
     // Each answers true when the user aborted.
     bool RenderEdges();
-    bool RenderEdgeLines();
+    // thenRow as TwoDConvolution::ConvolveImageToChannelMaps runs it.
+    bool RenderEdgeLines(const std::function<void(SInt32)>& thenRow = {});
     bool RenderProcessMap(ProcessMap* source, bool quarterInput);
 
     // The nine taps (row order) for a direction in degrees and an elevation

@@ -156,12 +156,16 @@ void MixPixMapsThreshold(const PixWorld& reference, const PixWorld& target, floa
                          float limit, Host* host) {
     if (!pixrows::HasEnginePixels(reference) || !pixrows::HasEnginePixels(target))
         return;
-    const int t = RoundHalfAway(threshold), l = RoundHalfAway(limit);
     const SInt32 rows = std::min(reference.Height(), target.Height());
+    BandedRows(host, rows, 0,
+               [&](SInt32 y) { MixPixMapsThresholdRow(reference, target, threshold, limit, y); });
+}
+
+void MixPixMapsThresholdRow(const PixWorld& reference, const PixWorld& target, float threshold,
+                            float limit, SInt32 y) {
     const int width = std::min(reference.Width(), target.Width());
-    BandedRows(host, rows, 0, [&](SInt32 y) {
-        ThresholdPixelLine(reference.LineStart(y), target.LineStart(y), width, t, l);
-    });
+    ThresholdPixelLine(reference.LineStart(y), target.LineStart(y), width, RoundHalfAway(threshold),
+                       RoundHalfAway(limit));
 }
 
 PixMapApply::PixMapApply(const PixWorld& source, const PixWorld& dest, PixelApplyMode mode,
@@ -216,6 +220,11 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host) {
 }
 
 bool PixMapApply::Apply(bool screenAlpha, Host* host, const std::function<void(SInt32)>& thenRow) {
+    return Apply(screenAlpha, host, {}, thenRow);
+}
+
+bool PixMapApply::Apply(bool screenAlpha, Host* host, const std::function<void(SInt32)>& firstRow,
+                        const std::function<void(SInt32)>& thenRow) {
     const PixWorld& src = *fSource;
     const PixWorld& dst = *fDest;
     // Every image must hold the source's rows and width.
@@ -226,6 +235,16 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host, const std::function<void(S
     if (!pixrows::HasEnginePixels(src) || !covers(dst) || (!fLayerIsDest && !covers(*fLayer)))
         return false;
     const SInt32 rows = src.Height();
+    // The whole-image roads: firstRow over every row before them; the row
+    // roads run it at the start of each row.
+    const PixelApplyMode mode = fOpacity == 0 ? ePixelApplyNormal : fApplyMode;
+    const bool whole =
+        fMix == 0 ||
+        (mode >= ePixelApplyBoostExponential1 && mode <= ePixelApplyBoostEqualPowerBias1) ||
+        (mode == ePixelApplyNormal && fMix == kBlendWeightFull && !screenAlpha);
+    if (firstRow && whole)
+        BandedRows(host, rows, 0, firstRow);
+    const bool rowsFirst = firstRow && !whole;
     // The whole-image roads: thenRow over every row once they are done.
     auto rowsAfter = [&] {
         if (thenRow)
@@ -260,6 +279,8 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host, const std::function<void(S
         if (!pixrows::HasEnginePixels(work) || work.Width() < fWidth)
             return false;
         BandedRows(host, rows, 0, [&](SInt32 y) {
+            if (rowsFirst)
+                firstRow(y);
             EnginePixel* w = Row(work, y);
             EnginePixel* d = Row(dst, y);
             const EnginePixel* s = Row(src, y);
@@ -278,6 +299,8 @@ bool PixMapApply::Apply(bool screenAlpha, Host* host, const std::function<void(S
         return true;
     }
     BandedRows(host, rows, 0, [&](SInt32 y) {
+        if (rowsFirst)
+            firstRow(y);
         EnginePixel* d = Row(dst, y);
         const EnginePixel* s = Row(src, y);
         if (!fLayerIsDest)

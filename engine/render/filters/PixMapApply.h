@@ -43,6 +43,9 @@ class Host;
 // one; threshold and limit rounded.
 void MixPixMapsThreshold(const PixWorld& reference, const PixWorld& target, float threshold,
                          float limit, Host* host = nullptr);
+// Row y of that threshold, for a caller that bands it with other row work.
+void MixPixMapsThresholdRow(const PixWorld& reference, const PixWorld& target, float threshold,
+                            float limit, SInt32 y);
 
 class PixMapApply {
 public:
@@ -69,6 +72,11 @@ public:
     // over every row in bands after the whole apply otherwise. thenRow may
     // read only row y of the images and write only row y.
     bool Apply(bool screenAlpha, Host* host, const std::function<void(SInt32)>& thenRow);
+    // And firstRow(y) run before anything reads row y (over every row in
+    // bands first where the apply is not banded by rows); it too may touch
+    // only row y of the images.
+    bool Apply(bool screenAlpha, Host* host, const std::function<void(SInt32)>& firstRow,
+               const std::function<void(SInt32)>& thenRow);
     // The rows in bands on host's queue when it has one.
     bool ApplyUnSharpMask(Host* host = nullptr);
 

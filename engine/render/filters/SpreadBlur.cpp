@@ -387,20 +387,37 @@ bool SpreadBlur::Convolve() {
 }
 
 bool SpreadBlur::Render() {
+    return Render({});
+}
+
+bool SpreadBlur::Render(const std::function<void(SInt32)>& thenRow) {
     const PixWorld& source = *fSource;
     const PixWorld& dest = *fDestination;
     if (Convolve())
         return true;
     if (Aborted())
         return true;
-    if (fMixThreshold != 0.0f || RoundHalfAwayToSInt32(fMaximumDeviation) != 255)
-        MixPixMapsThreshold(source, dest, OnChannelScale(fMixThreshold),
-                            OnChannelScale(fMaximumDeviation), GetHost());
-    if (Aborted())
-        return true;
+    const bool threshold = fMixThreshold != 0.0f || RoundHalfAwayToSInt32(fMaximumDeviation) != 255;
+    const float t = OnChannelScale(fMixThreshold), limit = OnChannelScale(fMaximumDeviation);
     PixMapApply apply(source, dest, fApplyMode, BlendWeightFrom256(fApplyOpacity),
                       BlendWeightFrom256(256));
-    apply.Apply(false, GetHost());
+    // Where the apply covers the threshold's rows, each row is thresholded
+    // in the apply's band just before the apply reads it.
+    const bool sameSize = pixrows::HasEnginePixels(source) && pixrows::HasEnginePixels(dest) &&
+                          source.Width() == dest.Width() && source.Height() == dest.Height();
+    if (threshold && sameSize) {
+        if (Aborted())
+            return true;
+        apply.Apply(
+            false, GetHost(), [&](SInt32 y) { MixPixMapsThresholdRow(source, dest, t, limit, y); },
+            thenRow);
+        return Aborted();
+    }
+    if (threshold)
+        MixPixMapsThreshold(source, dest, t, limit, GetHost());
+    if (Aborted())
+        return true;
+    apply.Apply(false, GetHost(), thenRow);
     return Aborted();
 }
 

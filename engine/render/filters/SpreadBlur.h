@@ -11,6 +11,8 @@
 #include "ConvolutionLab.h"
 #include "foundation/Geometry2D.h"
 
+#include <functional>
+
 ZKT_BEGIN_NAMESPACE
 
 class AlphaMap;
@@ -69,6 +71,11 @@ public:
     // Blur, threshold mix and final blend into the destination; true when
     // the user aborted.
     bool Render();
+    // Render with thenRow(y) run once row y of the destination is final, in
+    // the band of the final blend where that is banded by rows (the row
+    // still in cache); thenRow may touch only row y of the images. It is not
+    // run when the user aborts or the blend cannot be made.
+    bool Render(const std::function<void(SInt32)>& thenRow);
     // True when aborted or when a pass could not be made.
     bool RenderProcessMap(ProcessMap* source, ProcessMap* destination, int valueBits);
     // In place, with the threshold mix when the mix threshold is not 0.

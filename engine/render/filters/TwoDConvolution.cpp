@@ -4,6 +4,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldRows.h"
 #include "image/ProcessMap.h"
+#include "jobs/BandedRows.h"
 #include "jobs/LensFlareTestParms.h"
 #include "render/resampling/FilterProcess.h"
 
@@ -580,9 +581,14 @@ bool TwoDConvolution::ConvolveProcessMap(const ProcessMap& source, bool quarterI
     return RunBoxRows(nullptr, &source);
 }
 
-bool TwoDConvolution::ConvolveImageToChannelMaps(const PixWorld& source) {
-    if (!fValid || fRows != 3 || fColumns != 3 || !FitsImage(source) || fOutputMaps == nullptr)
+bool TwoDConvolution::ConvolveImageToChannelMaps(const PixWorld& source,
+                                                 const std::function<void(SInt32)>& thenRow) {
+    if (!fValid || fRows != 3 || fColumns != 3 || !FitsImage(source) || fOutputMaps == nullptr) {
+        if (thenRow && fArea.bottom > fArea.top)
+            BandedRows(GetHost(), fArea.bottom - fArea.top, 0,
+                       [&](SInt32 y) { thenRow(fArea.top + y); });
         return false;
+    }
     // Channel and map of each filled map, by mode.
     struct Target {
         SInt32 channel, map;
@@ -634,6 +640,8 @@ bool TwoDConvolution::ConvolveImageToChannelMaps(const PixWorld& source) {
                     BoxRow(&source, nullptr, targets[t].channel, y, map->MapLineStart(y),
                            lines.data());
             }
+            if (thenRow)
+                thenRow(y);
         }
     });
 }

@@ -13,6 +13,7 @@
 #include "foundation/Geometry2D.h"
 #include "jobs/HostDependent.h"
 
+#include <functional>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -71,8 +72,12 @@ public:
     // The 3 x 3 kernel on a map (values shifted right by 2 with quarter
     // input), into the output map.
     bool ConvolveProcessMap(const ProcessMap& source, bool quarterInput);
-    // The 3 x 3 kernel on several channels, into the four maps, in bands.
-    bool ConvolveImageToChannelMaps(const PixWorld& source);
+    // The 3 x 3 kernel on several channels, into the four maps, in bands;
+    // thenRow(y), where given, runs once for every area row y after the maps'
+    // row y is written, in the band that wrote it (in bands after, where
+    // nothing is written). It may touch only row y of the maps.
+    bool ConvolveImageToChannelMaps(const PixWorld& source,
+                                    const std::function<void(SInt32)>& thenRow = {});
 
     SInt32 Rows() const { return fRows; }
     SInt32 Columns() const { return fColumns; }

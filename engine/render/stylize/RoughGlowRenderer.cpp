@@ -8,6 +8,7 @@
 #include "image/PixMapMix.h"
 #include "image/RGBMix.h"
 #include "image/WorkImage.h"
+#include "jobs/BandedRows.h"
 #include "jobs/Host.h"
 #include "jobs/LineGroup.h"
 #include "jobs/LensFlareTestParms.h"
@@ -142,6 +143,13 @@ void RoughGlowRenderer::MixOverdrivePixLine(const EnginePixel* s, EnginePixel* g
     }
 }
 
+bool RoughGlowRenderer::OverdriveInBlurBands() const {
+    // The blur's final blend bands the source's rows; a glow image of the
+    // source's size takes the overdrive row by row there.
+    return fOverdrive != 0 && gLensFlareTestParms[0] == 0 && !fOpaqueSource &&
+           fBlurTarget->Width() == fSource->Width() && fBlurTarget->Height() == fSource->Height();
+}
+
 void RoughGlowRenderer::MixOverdrivePixMaps() {
     if (fOverdrive == 0)
         return;
@@ -180,36 +188,40 @@ void RoughGlowRenderer::ScaleGlow() {
     resample.Render(*fBlurTarget);
 }
 
-void RoughGlowRenderer::ScaleOpacity(const PixWorld& glow, float opacityScale,
-                                     bool fromLuma) const {
+std::function<void(SInt32)> RoughGlowRenderer::OpacityRows(const PixWorld& glow, float opacityScale,
+                                                           bool fromLuma) const {
     // A negative scale fades the glow out rather than wrapping.
     const UInt64 e = UInt64(std::max(RoundHalfAway(opacityScale / 100.0f * 256.0f), 0));
     if (!fromLuma && e == 256)
-        return;
-    const HostBands bands(GetHost(), 0, glow.Height(), LineGroup::kMaxSequences);
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-        for (SInt32 y = first; y <= last; ++y) {
-            EnginePixel* line = glow.LineStart(y);
-            for (SInt32 x = 0; x < glow.Width(); ++x) {
-                EnginePixel& p = line[x];
-                UInt64 alpha;
-                if (fromLuma) {
-                    const UInt64 luma = (77u * p.red + 150u * p.green + 29u * p.blue) >> 8;
+        return nullptr;
+    return [&glow, e, fromLuma](SInt32 y) {
+        EnginePixel* line = glow.LineStart(y);
+        for (SInt32 x = 0; x < glow.Width(); ++x) {
+            EnginePixel& p = line[x];
+            UInt64 alpha;
+            if (fromLuma) {
+                const UInt64 luma = (77u * p.red + 150u * p.green + 29u * p.blue) >> 8;
 #if ZKT_IS_16BIT
-                    alpha = (((UInt64(p.alpha) * luma) >> 15) * e) >> 8;
+                alpha = (((UInt64(p.alpha) * luma) >> 15) * e) >> 8;
 #else
                 alpha = (UInt64(p.alpha) * luma * e) >> 16;
 #endif
-                } else {
-                    alpha = (UInt64(p.alpha) * e) >> 8;
-                }
-                p.alpha = EngineChannel(std::min<UInt64>(alpha, UInt64(kFull)));
+            } else {
+                alpha = (UInt64(p.alpha) * e) >> 8;
             }
+            p.alpha = EngineChannel(std::min<UInt64>(alpha, UInt64(kFull)));
         }
-    });
+    };
 }
 
-void RoughGlowRenderer::FinalComposite(bool fromLuma, float opacityScale) {
+void RoughGlowRenderer::FinalComposite(bool fromLuma, float opacityScale,
+                                       std::function<void(SInt32)> opacityRows) {
+    // The opacity's rows go into the mixer's bands; every other road takes
+    // them over the whole glow first.
+    if (opacityRows && fLightCompositeMode != kLightCompositeApplyMode) {
+        BandedRows(GetHost(), fCompositeTarget->Height(), 0, opacityRows);
+        opacityRows = nullptr;
+    }
     if (fOpaqueSource && !fromLuma && opacityScale == 100.0f && !fSeparateGlow) {
         PixMapApply apply(*fSource, *fDestination, fApplyMode, BlendWeightFrom256(fApplyMix),
                           BlendWeightFrom256(256));
@@ -237,6 +249,7 @@ void RoughGlowRenderer::FinalComposite(bool fromLuma, float opacityScale) {
         block.fMixBackMax = 256.0f;
         RGBMix mix(*fSource, *fSource, *fCompositeTarget, *fDestination, block, 0, nullptr);
         mix.SetHost(GetHost());
+        mix.SetTopLayerRows(std::move(opacityRows));
         mix.Render(nullptr);
         break;
     }
@@ -250,12 +263,17 @@ void RoughGlowRenderer::FinalComposite(bool fromLuma, float opacityScale) {
 
 void RoughGlowRenderer::Render() {
     Host* host = GetHost();
-    fBlur->Render();
-
-    if (gLensFlareTestParms[0] != 0 || fOpaqueSource)
-        MixPixMapsNoComposite(*fSource, *fBlurTarget, float(BlendWeightFrom256(fOverdrive)));
-    else
-        MixOverdrivePixMaps();
+    if (OverdriveInBlurBands()) {
+        fBlur->Render([this](SInt32 y) {
+            MixOverdrivePixLine(fSource->LineStart(y), fBlurTarget->LineStart(y), int(y));
+        });
+    } else {
+        fBlur->Render();
+        if (gLensFlareTestParms[0] != 0 || fOpaqueSource)
+            MixPixMapsNoComposite(*fSource, *fBlurTarget, float(BlendWeightFrom256(fOverdrive)));
+        else
+            MixOverdrivePixMaps();
+    }
 
     if (fSoftness != 0.0f) {
         if (gLensFlareTestParms[1] == 0) {
@@ -289,8 +307,9 @@ void RoughGlowRenderer::Render() {
 
     const float opacityScale = GetParam(kGlowOpacityScale);
     const bool fromLuma = GetOption(kScaleOpacityFromLuma) != 0;
-    ScaleOpacity(fSeparateGlow ? *fCompositeTarget : *fBlurTarget, opacityScale, fromLuma);
-    FinalComposite(fromLuma, opacityScale);
+    FinalComposite(
+        fromLuma, opacityScale,
+        OpacityRows(fSeparateGlow ? *fCompositeTarget : *fBlurTarget, opacityScale, fromLuma));
 
     if (!host->GetFieldRendering()) {
         const uint32_t flicker = GetOption(kReduceFlicker);

@@ -11,6 +11,7 @@
 #include "render/edges/ProcessMapCompositor.h"
 #include "render/filters/SpreadBlur.h"
 
+#include <functional>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -73,10 +74,16 @@ public:
     void MixOverdrivePixLine(const EnginePixel* sourceLine, EnginePixel* glowLine, int row) const;
 
 private:
+    // True when the overdrive runs in the blur's bands rather than after it.
+    bool OverdriveInBlurBands() const;
     void MixOverdrivePixMaps();
     void ScaleGlow();
-    void ScaleOpacity(const PixWorld& glow, float opacityScale, bool fromLuma) const;
-    void FinalComposite(bool fromLuma, float opacityScale);
+    // The glow's opacity scaled (by its luma too) row by row; empty where
+    // nothing changes.
+    std::function<void(SInt32)> OpacityRows(const PixWorld& glow, float opacityScale,
+                                            bool fromLuma) const;
+    // The glow laid onto the source, opacityRows run on its rows first.
+    void FinalComposite(bool fromLuma, float opacityScale, std::function<void(SInt32)> opacityRows);
 
     bool fSeparateGlow = false;
     const PixWorld* fSource;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -165,4 +166,45 @@ TEST(FindEdges, MapsAndChannelMapsRunTheLitKernel) {
         for (SInt32 y = 0; y < 19; ++y)
             for (SInt32 x = 0; x < 23; ++x)
                 ASSERT_EQ(theirs[m].MapValue(y, x), ours[m].MapValue(y, x)) << m;
+}
+
+TEST(FindEdges, ChannelMapRowsAreWholeWhenTheirStepRuns) {
+    ScopedProcessorCount pin(4);
+    TestHost host;
+    constexpr SInt32 kWidth = 31, kHeight = 45;
+    PixWorld src(kWidth, kHeight), dest(kWidth, kHeight);
+    Noise(src, 11u);
+    FindEdgesDataBlock data;
+    data.direction = 120;
+    data.elevation = 0.3f;
+    std::vector<ProcessMap> plain, stepped;
+    for (int m = 0; m < 3; ++m) {
+        plain.emplace_back(kHeight, kWidth, kProcessMapLevels);
+        stepped.emplace_back(kHeight, kWidth, kProcessMapLevels);
+        // Left over from before: the search must clear it.
+        stepped.back().Set(77);
+    }
+    ProcessMap* a[4] = {&plain[0], &plain[1], &plain[2], nullptr};
+    ProcessMap* b[4] = {&stepped[0], &stepped[1], &stepped[2], nullptr};
+    ASSERT_FALSE(FindEdges(&host, src, dest, &data, a, eTwoDMapsColours).RenderEdgeLines());
+    // Each row seen by the step, once, as the maps end.
+    std::vector<std::vector<SInt32>> seen(kHeight);
+    std::vector<std::atomic<int>> calls(kHeight);
+    FindEdges edges(&host, src, dest, &data, b, eTwoDMapsColours);
+    ASSERT_FALSE(edges.RenderEdgeLines([&](SInt32 y) {
+        ++calls[size_t(y)];
+        for (int m = 0; m < 3; ++m)
+            for (SInt32 x = 0; x < kWidth; ++x)
+                seen[size_t(y)].push_back(stepped[size_t(m)].MapValue(y, x));
+    }));
+    for (SInt32 y = 0; y < kHeight; ++y) {
+        ASSERT_EQ(1, calls[size_t(y)].load()) << y;
+        std::vector<SInt32> want;
+        for (int m = 0; m < 3; ++m)
+            for (SInt32 x = 0; x < kWidth; ++x) {
+                want.push_back(plain[size_t(m)].MapValue(y, x));
+                ASSERT_EQ(want.back(), stepped[size_t(m)].MapValue(y, x)) << m << ", " << y;
+            }
+        ASSERT_EQ(want, seen[size_t(y)]) << y;
+    }
 }

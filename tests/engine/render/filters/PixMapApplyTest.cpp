@@ -198,6 +198,28 @@ TEST(PixMapApply, BlendFormsAgainstTheAlgorithm) {
                 }));
                 EXPECT_EQ(std::vector<int>(kH, 1), calls);
                 EXPECT_EQ(Expected(c.mode, c.opacity, c.mix, c.screenAlpha), seen);
+                // A first step that makes each row's layer content: run once
+                // per row before anything reads the row, on every road.
+                const World late(kJunk, topDown), lateLayer(kJunk, !topDown);
+                const World& made = three ? lateLayer : late;
+                std::unique_ptr<PixMapApply> first(
+                    three ? new PixMapApply(source, late, lateLayer, c.mode, c.opacity, c.mix)
+                          : new PixMapApply(source, late, c.mode, c.opacity, c.mix));
+                std::vector<int> firsts(kH, 0), thens(kH, 0);
+                ASSERT_TRUE(first->Apply(
+                    c.screenAlpha, nullptr,
+                    [&](SInt32 y) {
+                        ++firsts[size_t(y)];
+                        for (SInt32 x = 0; x < kW; ++x)
+                            made.w->LineStart(y)[x] = Px(kLayer[size_t(y)][size_t(x)]);
+                    },
+                    [&](SInt32 y) {
+                        EXPECT_EQ(1, firsts[size_t(y)]);
+                        ++thens[size_t(y)];
+                    }));
+                EXPECT_EQ(std::vector<int>(kH, 1), firsts);
+                EXPECT_EQ(std::vector<int>(kH, 1), thens);
+                EXPECT_EQ(Expected(c.mode, c.opacity, c.mix, c.screenAlpha), late.Get());
                 EXPECT_EQ(kSource, source.Get());
                 EXPECT_EQ(kLayer, layer.Get());
                 if (c.opacity == 0) {
