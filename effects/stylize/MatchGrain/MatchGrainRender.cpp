@@ -193,7 +193,9 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
             const SInt32 lastFirst = rgb ? 3 : 1;
             if (rgb)
                 rowWork.besideLastSum = [&](int32_t y) { finalChannels(y, 1, 2, true); };
-            rowWork.afterLastPlane = [&](int32_t y) { finalChannels(y, lastFirst, 3, !rgb); };
+            rowWork.afterLastPlane = [&, lastFirst](int32_t y) {
+                finalChannels(y, lastFirst, 3, !rgb);
+            };
         }
         SynthesizeGrain(destRows, rgb, filter, size, matchContrast, contrast, seed, rowWork);
         if (inLastPlanes)
