@@ -136,9 +136,11 @@ void Float32Map::FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32) {
             std::memcpy(dst->fRowTable[r], dst->fRowTable[last], size_t(Cd) * sizeof(float));
 }
 
-void Float32Map::FilterAndUpSample(Float32Map* dst) {
+void Float32Map::FilterAndUpSample(Float32Map* dst, ProcessMap* fixed) {
     if (dst == nullptr || dst == this || !fValid || !dst->fValid)
         return;
+    if (fixed != nullptr && !fixed->IsValid())
+        fixed = nullptr;
     const SInt32 R = fRows, N = fCols, P = std::max<SInt32>(fPad, 0), h = P / 2;
     const SInt32 Rd = dst->fRows, Cd = dst->fCols;
     if (R <= 0 || N <= 0 || Rd <= 0 || Cd <= 0)
@@ -222,6 +224,8 @@ void Float32Map::FilterAndUpSample(Float32Map* dst) {
                     d[c - h] = float(4 * (kNear * (Real(w1[c]) + w3[c])));
             }
             std::memset(d + tail, 0, size_t(Cd - tail) * sizeof(float));
+            if (fixed != nullptr)
+                dst->ConvertRowsToProcessMap(*fixed, j, j);
         }
     });
 }

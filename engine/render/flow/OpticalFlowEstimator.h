@@ -39,6 +39,12 @@ public:
     bool FinishLevel(SInt16 level);
     void ReplicateFlowBorders(SInt16 level);
 
+    // 16.16 maps Estimate also writes level 0 of the flow into when the last
+    // upsampling makes it final (no pass refines level 0); FixedCopyWritten
+    // says whether the last Estimate did.
+    void SetFixedCopy(ProcessMap* x, ProcessMap* y) { fixedX = x, fixedY = y; }
+    bool FixedCopyWritten() const { return fixedWritten; }
+
     void SetStepLimit(float v) { stepLimit = v; }
     void SetStartLevel(SInt16 v) { startLevel = v; }
     void SetNoiseTerm(float v) { noiseTerm = v + 0.005f; }
@@ -208,6 +214,9 @@ protected:
     bool brightnessChanged = false;
     // The host asked to stop while the level's tensor maps were made.
     bool stopRequested = false;
+    ProcessMap* fixedX = nullptr;
+    ProcessMap* fixedY = nullptr;
+    bool fixedWritten = false;
 };
 
 ZKT_END_NAMESPACE

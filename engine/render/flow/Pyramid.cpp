@@ -113,11 +113,11 @@ template <class T> void Pyramid<T>::SubsampleLevel(SInt16 level) {
     finer->FilterAndSubsample(levels[size_t(level)], level, pad);
 }
 
-template <class T> void Pyramid<T>::UpsampleLevel(SInt16 level) {
+template <class T> void Pyramid<T>::UpsampleLevel(SInt16 level, ProcessMap* fixed) {
     if constexpr (std::is_same_v<T, Float32Map>) {
         T* coarse = levels[size_t(level)];
         coarse->SetPad(pad);
-        coarse->FilterAndUpSample(levels[size_t(level - 1)]);
+        coarse->FilterAndUpSample(levels[size_t(level - 1)], fixed);
     }
 }
 
