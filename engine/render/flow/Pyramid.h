@@ -19,6 +19,11 @@ public:
     Pyramid(Host* host, SInt16 levelCount, SInt16 pad, T* source);
     // The level count from the source's size (ComputeLevelCount).
     Pyramid(Host* host, SInt16 pad, T* source);
+    // Level 0 is the source itself, not a copy: the source must outlive the
+    // pyramid and keep its values while the pyramid is used.
+    struct BorrowBase {};
+    Pyramid(Host* host, SInt16 levelCount, SInt16 pad, T* source, BorrowBase);
+    Pyramid(Host* host, SInt16 pad, T* source, BorrowBase);
     // Levels of a height x width level 0, not filled (Float32Map only).
     Pyramid(Host* host, SInt16 levelCount, SInt32 height, SInt32 width, SInt16 pad);
     virtual ~Pyramid();
@@ -58,6 +63,10 @@ private:
     T* source = nullptr;
     SInt16 levelCount = 0;
     SInt16 pad = 0;
+    // Build takes the source as level 0; baseBorrowed says the current
+    // level 0 is such a source (never deleted here).
+    bool borrowBase = false;
+    bool baseBorrowed = false;
 };
 
 extern template class Pyramid<Float32Map>;
