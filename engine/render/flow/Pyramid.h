@@ -1,6 +1,6 @@
-// An image pyramid that owns its level maps: level 0 has the source's size
-// and no border, every coarser level half the size of the one below plus a
-// border of Pad() samples on each side.
+// An image pyramid that owns its level maps (level 0 may be the borrowed
+// source, see BorrowBase): level 0 has the source's size and no border, every coarser level half
+// the size of the one below plus a border of Pad() samples on each side.
 #pragma once
 
 #include "ZktConfig.h"
