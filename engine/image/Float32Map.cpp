@@ -504,12 +504,13 @@ void Float32Map::ConvertToProcessMap(ProcessMap& pm) {
 void Float32Map::ConvertRowsToProcessMap(ProcessMap& pm, SInt32 first, SInt32 last) const {
     const SInt32 cols = std::min(fCols, pm.Width());
     last = std::min({last, fRows - 1, pm.Height() - 1});
-    for (SInt32 r = std::max<SInt32>(first, 0); r <= last; ++r) {
-        const float* src = fRowTable[r];
-        SInt32* dst = pm.MapLineStart(r);
-        for (SInt32 c = 0; c < cols; ++c)
-            dst[c] = ToFixed16(src[c]);
-    }
+    for (SInt32 r = std::max<SInt32>(first, 0); r <= last; ++r)
+        ToFixedRow(fRowTable[r], pm.MapLineStart(r), cols);
+}
+
+void Float32Map::ToFixedRow(const float* src, SInt32* dst, SInt32 count) {
+    for (SInt32 c = 0; c < count; ++c)
+        dst[c] = ToFixed16(src[c]);
 }
 
 float Float32Map::Mean() const {

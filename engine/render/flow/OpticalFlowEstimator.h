@@ -41,8 +41,11 @@ public:
 
     // 16.16 maps Estimate also writes level 0 of the flow into when the last
     // upsampling makes it final (no pass refines level 0); FixedCopyWritten
-    // says whether the last Estimate did.
-    void SetFixedCopy(ProcessMap* x, ProcessMap* y) { fixedX = x, fixedY = y; }
+    // says whether the last Estimate did. Without keepFloat, level 0 of a
+    // flow whose map is given is then not written (it stays zero).
+    void SetFixedCopy(ProcessMap* x, ProcessMap* y, bool keepFloat = true) {
+        fixedX = x, fixedY = y, fixedKeepsFloat = keepFloat;
+    }
     bool FixedCopyWritten() const { return fixedWritten; }
 
     void SetStepLimit(float v) { stepLimit = v; }
@@ -217,6 +220,7 @@ protected:
     ProcessMap* fixedX = nullptr;
     ProcessMap* fixedY = nullptr;
     bool fixedWritten = false;
+    bool fixedKeepsFloat = true;
 };
 
 ZKT_END_NAMESPACE

@@ -127,7 +127,8 @@ bool OpticalFlowWarper::PrepareFrameMaps(bool reverse, FrameMaps& maps) const {
 
 bool OpticalFlowWarper::EstimateInto(OpticalFlowEstimator& estimator, ProcessMap* x,
                                      ProcessMap* y) {
-    estimator.SetFixedCopy(x, y);
+    // The estimator goes with the caller's frame: only the 16.16 maps are read.
+    estimator.SetFixedCopy(x, y, false);
     const bool stopped = estimator.Estimate();
     const bool written = estimator.FixedCopyWritten();
     estimator.SetFixedCopy(nullptr, nullptr);

@@ -37,7 +37,7 @@ public:
     void SubsampleLevel(SInt16 level);
     // Level - 1 becomes the expanded copy of level, values doubled; a fixed
     // map also gets its 16.16 values (float levels only).
-    void UpsampleLevel(SInt16 level, ProcessMap* fixed = nullptr);
+    void UpsampleLevel(SInt16 level, ProcessMap* fixed = nullptr, bool keepFloat = true);
 
     T* GetLevel(SInt16 level) const;
     SInt16 LevelCount() const { return levelCount; }

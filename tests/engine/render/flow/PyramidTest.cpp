@@ -104,6 +104,16 @@ TEST(Pyramid, UpsamplingWithAFixedMapWritesItsSixteenSixteenValues) {
             if (r >= 4 && r < 36 && c >= 4 && c < 56)
                 ASSERT_EQ(0x30000, fixed.MapValue(r, c)) << r << "," << c;
         }
+    // Without the float level only the fixed map is written.
+    Pyramid<Float32Map> q(nullptr, 2, 40, 60, 2);
+    q.GetLevel(1)->Set(1.5f);
+    ProcessMap only(40, 60, kProcessMapLevels);
+    q.UpsampleLevel(1, &only, false);
+    for (SInt32 r = 0; r < 40; ++r)
+        for (SInt32 c = 0; c < 60; ++c) {
+            ASSERT_EQ(fixed.MapValue(r, c), only.MapValue(r, c)) << r << "," << c;
+            ASSERT_EQ(0.0f, q.GetLevel(0)->MapValue(r, c)) << r << "," << c;
+        }
 }
 
 TEST(Pyramid, ABorrowedBaseIsTheSourceAndLeavesItsPad) {
