@@ -69,15 +69,13 @@ inline SInt32 ToFixed16(long double v) {
 
 // The same for a float, in double: v * 65536 + 0.5 truncates alike for every
 // float (checked over all of them), without the x87 rounding-mode switch per
-// value that made whole-map conversions slow.
+// value that made whole-map conversions slow. The clamps are selects, not
+// branches, so a row's conversion vectorises; the ends truncate to the limits.
 inline SInt32 ToFixed16(float v) {
-    const double x = double(v) * 65536.0 + 0.5;
-    if (!(x == x))
-        return 0;
-    if (x >= 2147483647.0)
-        return INT32_MAX;
-    if (x <= -2147483648.0)
-        return INT32_MIN;
+    double x = double(v) * 65536.0 + 0.5;
+    x = x == x ? x : 0.0;
+    x = x < 2147483647.0 ? x : 2147483647.0;
+    x = x > -2147483648.0 ? x : -2147483648.0;
     return SInt32(x);
 }
 
@@ -500,15 +498,19 @@ void Float32Map::ConvertToProcessMap(ProcessMap& pm) {
     if (!pm.IsValid())
         return;
     const SInt32 rows = std::min(fRows, pm.Height());
+    Bands(0, rows, [&](SInt32 first, SInt32 last) { ConvertRowsToProcessMap(pm, first, last); });
+}
+
+void Float32Map::ConvertRowsToProcessMap(ProcessMap& pm, SInt32 first, SInt32 last) const {
     const SInt32 cols = std::min(fCols, pm.Width());
-    Bands(0, rows, [&](SInt32 first, SInt32 last) {
-        for (SInt32 r = first; r <= last; ++r) {
-            const float* src = fRowTable[r];
-            SInt32* dst = pm.MapLineStart(r);
-            for (SInt32 c = 0; c < cols; ++c)
-                dst[c] = ToFixed16(src[c]);
-        }
-    });
+    last = std::min({last, fRows - 1, pm.Height() - 1});
+    for (SInt32 r = std::max<SInt32>(first, 0); r <= last; ++r)
+        ToFixedRow(fRowTable[r], pm.MapLineStart(r), cols);
+}
+
+void Float32Map::ToFixedRow(const float* src, SInt32* dst, SInt32 count) {
+    for (SInt32 c = 0; c < count; ++c)
+        dst[c] = ToFixed16(src[c]);
 }
 
 float Float32Map::Mean() const {

@@ -123,6 +123,10 @@ public:
     void ConvertToPixMap(const PixWorld& world) const;
     // 16.16 values into pm, over the part both cover. Banded.
     void ConvertToProcessMap(ProcessMap& pm);
+    // The same for rows first .. last only, on the calling thread.
+    void ConvertRowsToProcessMap(ProcessMap& pm, SInt32 first, SInt32 last) const;
+    // count values of one row to 16.16.
+    static void ToFixedRow(const float* src, SInt32* dst, SInt32 count);
 
     // Over all elements (an empty map gives NaN), or over r clipped to the
     // map. The second is banded where every order of the sum is exact.
@@ -143,7 +147,10 @@ public:
     // without a border in front. Banded.
     void FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32 unused);
     // Expand into dst (cleared first), scaled so that v becomes 2v. Banded.
-    void FilterAndUpSample(Float32Map* dst);
+    // A valid fixed map also gets dst's 16.16 values (ConvertToProcessMap),
+    // each row while it is still in cache; without keepFloat it gets them
+    // instead, and dst is left as it was.
+    void FilterAndUpSample(Float32Map* dst, ProcessMap* fixed = nullptr, bool keepFloat = true);
     // Separable 3-tap filter added into dst.
     void FilterMap(Float32Map* dst, float* hKernel, float* vKernel);
     // Separable K5 blur into dst (cleared first); taps beyond the map are

@@ -136,13 +136,18 @@ void Float32Map::FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32) {
             std::memcpy(dst->fRowTable[r], dst->fRowTable[last], size_t(Cd) * sizeof(float));
 }
 
-void Float32Map::FilterAndUpSample(Float32Map* dst) {
+void Float32Map::FilterAndUpSample(Float32Map* dst, ProcessMap* fixed, bool keepFloat) {
     if (dst == nullptr || dst == this || !fValid || !dst->fValid)
         return;
+    if (fixed != nullptr && !fixed->IsValid())
+        fixed = nullptr;
+    const bool keep = keepFloat || fixed == nullptr;
     const SInt32 R = fRows, N = fCols, P = std::max<SInt32>(fPad, 0), h = P / 2;
     const SInt32 Rd = dst->fRows, Cd = dst->fCols;
     if (R <= 0 || N <= 0 || Rd <= 0 || Cd <= 0)
         return;
+    const SInt32 fixedRows = fixed != nullptr ? fixed->Height() : 0;
+    const SInt32 fixedCols = fixed != nullptr ? std::min(Cd, fixed->Width()) : 0;
 
     // Horizontal: row h + t with zeros between its samples through K5,
     // times 2, from column h on; the last h rows are zeros.
@@ -210,8 +215,10 @@ void Float32Map::FilterAndUpSample(Float32Map* dst) {
             return i < Rd - P ? tRow(i / 2 + 1) : tRow(R - 1);
         };
         const SInt32 tail = std::max<SInt32>(Cd - h, 0);
+        // A row that only goes to the fixed map is formed here.
+        std::vector<float> own(keep ? 0 : size_t(Cd));
         for (SInt32 j = firstRow; j <= lastRow; ++j) {
-            float* d = dst->fRowTable[j];
+            float* d = keep ? dst->fRowTable[j] : own.data();
             if ((j & 1) == 0) {
                 const float *w0 = entered(j - 4), *w2 = entered(j - 2), *w4 = entered(j);
                 for (SInt32 c = h; c < Cd; ++c)
@@ -222,6 +229,8 @@ void Float32Map::FilterAndUpSample(Float32Map* dst) {
                     d[c - h] = float(4 * (kNear * (Real(w1[c]) + w3[c])));
             }
             std::memset(d + tail, 0, size_t(Cd - tail) * sizeof(float));
+            if (fixed != nullptr && j < fixedRows)
+                ToFixedRow(d, fixed->MapLineStart(j), fixedCols);
         }
     });
 }

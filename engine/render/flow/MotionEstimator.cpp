@@ -32,7 +32,9 @@ MotionEstimator::MotionEstimator(Host* h, Float32Map* a, Float32Map* b, ProcessM
     flowPad = std::min<SInt16>(2, pad);
     maskMode = mode;
     try {
-        pyramidA = new Pyramid<Float32Map>(host, pad, frameA);
+        // The frames are read only while the estimator lives: they are the
+        // pyramids' level 0.
+        pyramidA = new Pyramid<Float32Map>(host, pad, frameA, Pyramid<Float32Map>::BorrowBase());
         levelCount = pyramidA->LevelCount();
         const SInt32 border = 2 * SInt32(pad);
         const ShortRect stats{SInt16(border), SInt16(border), SInt16(heightA - border),
@@ -42,7 +44,8 @@ MotionEstimator::MotionEstimator(Host* h, Float32Map* a, Float32Map* b, ProcessM
         meanDifference = std::fabs(meanA - meanB);
         if (!(meanDifference > 1.0f))
             meanDifference = 0.001f;
-        pyramidB = new Pyramid<Float32Map>(host, levelCount, pad, frameB);
+        pyramidB = new Pyramid<Float32Map>(host, levelCount, pad, frameB,
+                                           Pyramid<Float32Map>::BorrowBase());
         if (mask != nullptr && maskMode != 0)
             maskPyramid = new Pyramid<ProcessMap>(host, levelCount, pad, mask);
     } catch (...) {

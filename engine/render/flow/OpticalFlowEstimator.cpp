@@ -292,8 +292,12 @@ bool OpticalFlowEstimator::FinishLevel(SInt16 l) {
             std::fill(row + (W - 1 - windowWidth), row + W, right);
         }
     }
-    flowXPyramid->UpsampleLevel(l);
-    flowYPyramid->UpsampleLevel(l);
+    // Level 0 is final here when no pass runs on it: its 16.16 copy is
+    // written by the same bands.
+    const bool last = l == 1 && startLevel > 0;
+    flowXPyramid->UpsampleLevel(l, last ? fixedX : nullptr, fixedKeepsFloat);
+    flowYPyramid->UpsampleLevel(l, last ? fixedY : nullptr, fixedKeepsFloat);
+    fixedWritten = last;
     return false;
 }
 
@@ -353,6 +357,7 @@ void OpticalFlowEstimator::ReleaseLevelBuffers() {
 bool OpticalFlowEstimator::Estimate() {
     progressTotal = SInt32((5 * SInt32(heightA)) >> std::clamp<SInt32>(startLevel, 0, 31));
     bool aborted = false, failed = false;
+    fixedWritten = false;
     for (SInt32 i = 0; i < levelCount && !aborted && !failed; ++i) {
         level = SInt16(levelCount - 1 - i);
         if (level >= startLevel) {

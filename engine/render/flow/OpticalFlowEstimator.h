@@ -39,6 +39,15 @@ public:
     bool FinishLevel(SInt16 level);
     void ReplicateFlowBorders(SInt16 level);
 
+    // 16.16 maps Estimate also writes level 0 of the flow into when the last
+    // upsampling makes it final (no pass refines level 0); FixedCopyWritten
+    // says whether the last Estimate did. Without keepFloat, level 0 of a
+    // flow whose map is given is then not written (it stays zero).
+    void SetFixedCopy(ProcessMap* x, ProcessMap* y, bool keepFloat = true) {
+        fixedX = x, fixedY = y, fixedKeepsFloat = keepFloat;
+    }
+    bool FixedCopyWritten() const { return fixedWritten; }
+
     void SetStepLimit(float v) { stepLimit = v; }
     void SetStartLevel(SInt16 v) { startLevel = v; }
     void SetNoiseTerm(float v) { noiseTerm = v + 0.005f; }
@@ -208,6 +217,10 @@ protected:
     bool brightnessChanged = false;
     // The host asked to stop while the level's tensor maps were made.
     bool stopRequested = false;
+    ProcessMap* fixedX = nullptr;
+    ProcessMap* fixedY = nullptr;
+    bool fixedWritten = false;
+    bool fixedKeepsFloat = true;
 };
 
 ZKT_END_NAMESPACE

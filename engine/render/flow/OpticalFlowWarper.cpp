@@ -127,8 +127,15 @@ bool OpticalFlowWarper::PrepareFrameMaps(bool reverse, FrameMaps& maps) const {
 
 bool OpticalFlowWarper::EstimateInto(OpticalFlowEstimator& estimator, ProcessMap* x,
                                      ProcessMap* y) {
-    if (estimator.Estimate())
+    // The estimator goes with the caller's frame: only the 16.16 maps are read.
+    estimator.SetFixedCopy(x, y, false);
+    const bool stopped = estimator.Estimate();
+    const bool written = estimator.FixedCopyWritten();
+    estimator.SetFixedCopy(nullptr, nullptr);
+    if (stopped)
         return true;
+    if (written)
+        return false;
     if (x != nullptr && estimator.GetFlowX() != nullptr)
         estimator.GetFlowX()->ConvertToProcessMap(*x);
     if (y != nullptr && estimator.GetFlowY() != nullptr)

@@ -45,6 +45,23 @@ template <class T> Pyramid<T>::Pyramid(Host* h, SInt16 p, T* src) : host(h) {
 }
 
 template <class T>
+Pyramid<T>::Pyramid(Host* h, SInt16 count, SInt16 p, T* src, BorrowBase)
+    : host(h), borrowBase(true) {
+    source = src;
+    levelCount = count;
+    pad = p;
+    Build(host, levelCount, source);
+}
+
+template <class T>
+Pyramid<T>::Pyramid(Host* h, SInt16 p, T* src, BorrowBase) : host(h), borrowBase(true) {
+    source = src;
+    pad = p;
+    levelCount = ComputeLevelCount();
+    Build(host, levelCount, source);
+}
+
+template <class T>
 Pyramid<T>::Pyramid(Host* h, SInt16 count, SInt32 height, SInt32 width, SInt16 p) : host(h) {
     levelCount = count;
     pad = p;
@@ -72,12 +89,21 @@ template <class T> T* Pyramid<T>::NewLevel(SInt32 height, SInt32 width, bool cop
 template <class T> void Pyramid<T>::MakeLevels(SInt16 count, SInt32 height, SInt32 width, T* src) {
     if (!levels.empty())
         Clear();
+    // A borrowed source gets the levels' border only while level 1 is made
+    // from it.
+    const bool borrow = borrowBase && src != nullptr && src->IsValid();
+    const SInt16 sourcePad = borrow ? SInt16(src->Pad()) : SInt16(0);
     try {
         levels.reserve(size_t(std::max<SInt16>(count, 2)));
-        // Made from the source's own size: its copy writes every value.
-        T* level0 = NewLevel(height, width, src != nullptr);
-        if (src != nullptr)
-            src->CopyTo(*level0);
+        if (borrow) {
+            levels.push_back(src);
+            baseBorrowed = true;
+        } else {
+            // Made from the source's own size: its copy writes every value.
+            T* level0 = NewLevel(height, width, src != nullptr);
+            if (src != nullptr)
+                src->CopyTo(*level0);
+        }
         SInt32 h = height / 2 + 2 * pad, w = width / 2 + 2 * pad;
         for (SInt16 i = 1; i == 1 || i < count; ++i) {
             if (i > 1) {
@@ -87,8 +113,12 @@ template <class T> void Pyramid<T>::MakeLevels(SInt16 count, SInt32 height, SInt
             NewLevel(h, w);
             if (src != nullptr)
                 SubsampleLevel(i);
+            if (borrow && i == 1)
+                src->SetPad(sourcePad);
         }
     } catch (...) {
+        if (borrow)
+            src->SetPad(sourcePad);
         Clear();
         throw;
     }
@@ -113,11 +143,11 @@ template <class T> void Pyramid<T>::SubsampleLevel(SInt16 level) {
     finer->FilterAndSubsample(levels[size_t(level)], level, pad);
 }
 
-template <class T> void Pyramid<T>::UpsampleLevel(SInt16 level) {
+template <class T> void Pyramid<T>::UpsampleLevel(SInt16 level, ProcessMap* fixed, bool keepFloat) {
     if constexpr (std::is_same_v<T, Float32Map>) {
         T* coarse = levels[size_t(level)];
         coarse->SetPad(pad);
-        coarse->FilterAndUpSample(levels[size_t(level - 1)]);
+        coarse->FilterAndUpSample(levels[size_t(level - 1)], fixed, keepFloat);
     }
 }
 
@@ -140,11 +170,13 @@ template <class T> SInt16 Pyramid<T>::ComputeLevelCount() const {
 }
 
 template <class T> void Pyramid<T>::Clear() {
-    for (T*& m : levels) {
-        delete m;
-        m = nullptr;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (i > 0 || !baseBorrowed)
+            delete levels[i];
+        levels[i] = nullptr;
     }
     levels.clear();
+    baseBorrowed = false;
 }
 
 template class Pyramid<Float32Map>;

@@ -1,6 +1,6 @@
-// An image pyramid that owns its level maps: level 0 has the source's size
-// and no border, every coarser level half the size of the one below plus a
-// border of Pad() samples on each side.
+// An image pyramid that owns its level maps (level 0 may be the borrowed
+// source, see BorrowBase): level 0 has the source's size and no border, every coarser level half
+// the size of the one below plus a border of Pad() samples on each side.
 #pragma once
 
 #include "ZktConfig.h"
@@ -19,6 +19,11 @@ public:
     Pyramid(Host* host, SInt16 levelCount, SInt16 pad, T* source);
     // The level count from the source's size (ComputeLevelCount).
     Pyramid(Host* host, SInt16 pad, T* source);
+    // Level 0 is the source itself, not a copy: the source must outlive the
+    // pyramid and keep its values while the pyramid is used.
+    struct BorrowBase {};
+    Pyramid(Host* host, SInt16 levelCount, SInt16 pad, T* source, BorrowBase);
+    Pyramid(Host* host, SInt16 pad, T* source, BorrowBase);
     // Levels of a height x width level 0, not filled (Float32Map only).
     Pyramid(Host* host, SInt16 levelCount, SInt32 height, SInt32 width, SInt16 pad);
     virtual ~Pyramid();
@@ -30,8 +35,9 @@ public:
     void Build(Host* host, SInt16 levelCount, T* source);
     void AllocateLevels(Host* host, SInt16 levelCount, SInt32 height, SInt32 width);
     void SubsampleLevel(SInt16 level);
-    // Level - 1 becomes the expanded copy of level, values doubled.
-    void UpsampleLevel(SInt16 level);
+    // Level - 1 becomes the expanded copy of level, values doubled; a fixed
+    // map also gets its 16.16 values (float levels only).
+    void UpsampleLevel(SInt16 level, ProcessMap* fixed = nullptr, bool keepFloat = true);
 
     T* GetLevel(SInt16 level) const;
     SInt16 LevelCount() const { return levelCount; }
@@ -57,6 +63,10 @@ private:
     T* source = nullptr;
     SInt16 levelCount = 0;
     SInt16 pad = 0;
+    // Build takes the source as level 0; baseBorrowed says the current
+    // level 0 is such a source (never deleted here).
+    bool borrowBase = false;
+    bool baseBorrowed = false;
 };
 
 extern template class Pyramid<Float32Map>;

@@ -91,6 +91,58 @@ TEST(Pyramid, UpsamplingDoublesTheValues) {
             ASSERT_NEAR(3.0f, p.GetLevel(0)->MapValue(r, c), 1e-5) << r << "," << c;
 }
 
+TEST(Pyramid, UpsamplingWithAFixedMapWritesItsSixteenSixteenValues) {
+    Pyramid<Float32Map> p(nullptr, 2, 40, 60, 2);
+    p.GetLevel(1)->Set(1.5f);
+    ProcessMap fixed(40, 60, kProcessMapLevels);
+    p.UpsampleLevel(1, &fixed);
+    for (SInt32 r = 0; r < 40; ++r)
+        for (SInt32 c = 0; c < 60; ++c) {
+            const float v = p.GetLevel(0)->MapValue(r, c);
+            ASSERT_EQ(SInt32(std::trunc(double(v) * 65536.0 + 0.5)), fixed.MapValue(r, c))
+                << r << "," << c;
+            if (r >= 4 && r < 36 && c >= 4 && c < 56)
+                ASSERT_EQ(0x30000, fixed.MapValue(r, c)) << r << "," << c;
+        }
+    // Without the float level only the fixed map is written.
+    Pyramid<Float32Map> q(nullptr, 2, 40, 60, 2);
+    q.GetLevel(1)->Set(1.5f);
+    ProcessMap only(40, 60, kProcessMapLevels);
+    q.UpsampleLevel(1, &only, false);
+    for (SInt32 r = 0; r < 40; ++r)
+        for (SInt32 c = 0; c < 60; ++c) {
+            ASSERT_EQ(fixed.MapValue(r, c), only.MapValue(r, c)) << r << "," << c;
+            ASSERT_EQ(0.0f, q.GetLevel(0)->MapValue(r, c)) << r << "," << c;
+        }
+}
+
+TEST(Pyramid, ABorrowedBaseIsTheSourceAndLeavesItsPad) {
+    auto m = Flat(75, 101, 0.0f);
+    for (SInt32 r = 0; r < 75; ++r)
+        for (SInt32 c = 0; c < 101; ++c)
+            m->MapLineStart(r)[c] = float((r * 7 + c * 3) % 11);
+    m->SetPad(1);
+    Pyramid<Float32Map> copied(nullptr, 3, 3, m.get());
+    m->SetPad(1);
+    {
+        Pyramid<Float32Map> borrowed(nullptr, 3, 3, m.get(), Pyramid<Float32Map>::BorrowBase());
+        EXPECT_EQ(m.get(), borrowed.GetLevel(0));
+        EXPECT_EQ(1, m->Pad());
+        for (SInt16 l = 1; l < 3; ++l) {
+            const Float32Map *a = copied.GetLevel(l), *b = borrowed.GetLevel(l);
+            ASSERT_EQ(a->Height(), b->Height());
+            for (SInt32 r = 0; r < a->Height(); ++r)
+                for (SInt32 c = 0; c < a->Width(); ++c)
+                    ASSERT_EQ(a->MapValue(r, c), b->MapValue(r, c)) << l << ":" << r << "," << c;
+        }
+        borrowed.Clear();
+        borrowed.Build(nullptr, 2, m.get());
+        EXPECT_EQ(m.get(), borrowed.GetLevel(0));
+    }
+    // The pyramid is gone and the source still holds its values.
+    EXPECT_EQ(8.0f, m->MapValue(1, 4));
+}
+
 TEST(Pyramid, ProcessMapLevelsFollowTheSameGeometry) {
     ProcessMap mask(75, 101, kProcessMapLevels);
     mask.Set(0x10000);
