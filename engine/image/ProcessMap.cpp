@@ -58,11 +58,16 @@ ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, ToO
 
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                        ProcessMapDataType type, Host* host)
+    : ProcessMap(height, width, fieldRendering, useWholeImage, type, ToOverwrite) {
+    Set(0, host);
+}
+
+ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
+                       ProcessMapDataType type, ToOverwriteTag)
     : fDataType(type), fFieldRendering(fieldRendering), fUseWholeImage(useWholeImage) {
     AllocateMapMem(height, width, true);
     SetDimensions(height, width);
     PointRowTable();
-    Set(0, host);
     if (useWholeImage)
         MarkAllRows(true);
     fValid = true;

@@ -111,7 +111,10 @@ SignChoice SignOfChoice(uint32_t choice) {
     return SignChoice(std::min<uint32_t>(choice, kSignMagnitude));
 }
 
-ProcessMap* NewEdgeMap(const PixWorld& source, bool fieldRendering, Host* host) {
+ProcessMap* NewEdgeMap(const PixWorld& source, bool fieldRendering, Host* host, bool toOverwrite) {
+    if (toOverwrite)
+        return new ProcessMap(source.Height(), source.Width(), fieldRendering, true,
+                              kProcessMapChannel, ProcessMap::ToOverwrite);
     return new ProcessMap(source.Height(), source.Width(), fieldRendering, true, kProcessMapChannel,
                           host);
 }
@@ -174,10 +177,13 @@ EdgeProcessor::EdgeProcessor(Host* host, BaseKeyFrame& keyFrame, const PixWorld&
     d.preBlur *= fScale;
     d.postBlur *= fScale;
     const bool fields = host != nullptr && GetFieldRendering();
+    // RGB edges' search writes every value of its maps, or zeroes them
+    // first where it would not.
+    const bool toOverwrite = type == kEdgeFilterRGBEdges;
     try {
         for (int i = 0; i < kMaxMaps; ++i)
             if (fDoesChannel[i])
-                fMapList[i] = NewEdgeMap(source, fields, host);
+                fMapList[i] = NewEdgeMap(source, fields, host, toOverwrite);
     } catch (...) {
         CleanUp();
         throw;
@@ -291,6 +297,10 @@ bool RGBEdges::RenderAfterPremultiply(const PixWorld& source, const PixWorld& de
             blurred = PreBlurred(source, source);
         FindEdges edges(GetHost(), blurred ? *blurred : source, destination, &d, fMapList,
                         fInternalEdgeChannels);
+        // The maps were made to be overwritten.
+        if (!edges.WritesEveryEdgeLineValue())
+            for (int c = 0; c < 3; ++c)
+                fMapList[c]->Set(0, GetHost());
         std::function<void(SInt32)> thresholdRow;
         if (rowsThresholded)
             thresholdRow = [&](SInt32 y) {

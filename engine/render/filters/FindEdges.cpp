@@ -102,6 +102,11 @@ bool FindEdges::RenderEdgeLines(const std::function<void(SInt32)>& thenRow) {
     return fTwoDConvolution->ConvolveImageToChannelMaps(*fSource, thenRow);
 }
 
+bool FindEdges::WritesEveryEdgeLineValue() const {
+    return fTwoDConvolution != nullptr && fSource != nullptr &&
+           fTwoDConvolution->WritesEveryChannelMapValue(*fSource);
+}
+
 bool FindEdges::RenderProcessMap(ProcessMap* source, bool quarterInput) {
     return fTwoDConvolution != nullptr && source != nullptr &&
            fTwoDConvolution->ConvolveProcessMap(*source, quarterInput);

@@ -24,6 +24,8 @@ public:
     bool RenderEdges();
     // thenRow as TwoDConvolution::ConvolveImageToChannelMaps runs it.
     bool RenderEdgeLines(const std::function<void(SInt32)>& thenRow = {});
+    // True when RenderEdgeLines writes every value of the maps given.
+    bool WritesEveryEdgeLineValue() const;
     bool RenderProcessMap(ProcessMap* source, bool quarterInput);
 
     // The nine taps (row order) for a direction in degrees and an elevation

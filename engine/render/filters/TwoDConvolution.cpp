@@ -581,6 +581,18 @@ bool TwoDConvolution::ConvolveProcessMap(const ProcessMap& source, bool quarterI
     return RunBoxRows(nullptr, &source);
 }
 
+bool TwoDConvolution::WritesEveryChannelMapValue(const PixWorld& source) const {
+    if (!fValid || fRows != 3 || fColumns != 3 || !FitsImage(source) || fOutputMaps == nullptr ||
+        fArea.top != 0 || fArea.bottom != fHeight)
+        return false;
+    for (SInt32 m = 0; m < 4; ++m) {
+        const ProcessMap* map = fOutputMaps[m];
+        if (map != nullptr && (!FitsMap(map) || map->Height() != fHeight))
+            return false;
+    }
+    return true;
+}
+
 bool TwoDConvolution::ConvolveImageToChannelMaps(const PixWorld& source,
                                                  const std::function<void(SInt32)>& thenRow) {
     if (!fValid || fRows != 3 || fColumns != 3 || !FitsImage(source) || fOutputMaps == nullptr) {

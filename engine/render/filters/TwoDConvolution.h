@@ -78,6 +78,9 @@ public:
     // nothing is written). It may touch only row y of the maps.
     bool ConvolveImageToChannelMaps(const PixWorld& source,
                                     const std::function<void(SInt32)>& thenRow = {});
+    // True when ConvolveImageToChannelMaps of source writes every value of
+    // each of the four maps given (clearing each row before its edges).
+    bool WritesEveryChannelMapValue(const PixWorld& source) const;
 
     SInt32 Rows() const { return fRows; }
     SInt32 Columns() const { return fColumns; }

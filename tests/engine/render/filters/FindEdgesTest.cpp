@@ -208,3 +208,30 @@ TEST(FindEdges, ChannelMapRowsAreWholeWhenTheirStepRuns) {
         ASSERT_EQ(want, seen[size_t(y)]) << y;
     }
 }
+
+TEST(FindEdges, ChannelMapsAreWrittenWholeOnlyWhenTheyFitTheFrame) {
+    TestHost host;
+    constexpr SInt32 kWidth = 9, kHeight = 7;
+    PixWorld dest(kWidth, kHeight), same(kWidth, kHeight), other(kWidth + 1, kHeight);
+    FindEdgesDataBlock data;
+    struct Case {
+        const char* what;
+        SInt32 mapHeight, mapWidth;
+        const PixWorld* source;
+        bool whole;
+    };
+    const Case cases[] = {{"the frame's size", kHeight, kWidth, &same, true},
+                          {"wider maps", kHeight, kWidth + 2, &same, true},
+                          {"a row more", kHeight + 1, kWidth, &same, false},
+                          {"a row less", kHeight - 1, kWidth, &same, false},
+                          {"a column less", kHeight, kWidth - 1, &same, false},
+                          {"a source of another size", kHeight, kWidth, &other, false}};
+    for (const Case& c : cases) {
+        std::vector<ProcessMap> maps;
+        for (int m = 0; m < 3; ++m)
+            maps.emplace_back(c.mapHeight, c.mapWidth, kProcessMapLevels);
+        ProcessMap* list[4] = {&maps[0], &maps[1], &maps[2], nullptr};
+        FindEdges edges(&host, *c.source, dest, &data, list, eTwoDMapsColours);
+        EXPECT_EQ(c.whole, edges.WritesEveryEdgeLineValue()) << c.what;
+    }
+}
