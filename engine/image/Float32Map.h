@@ -149,8 +149,8 @@ public:
     // Expand into dst (cleared first), scaled so that v becomes 2v. Banded.
     // A valid fixed map also gets dst's 16.16 values (ConvertToProcessMap),
     // each row while it is still in cache; without keepFloat it gets them
-    // instead, and dst is left as it was.
-    void FilterAndUpSample(Float32Map* dst, ProcessMap* fixed = nullptr, bool keepFloat = true);
+    // instead, and dst is left as it was. True when fixed was written.
+    bool FilterAndUpSample(Float32Map* dst, ProcessMap* fixed = nullptr, bool keepFloat = true);
     // Separable 3-tap filter added into dst.
     void FilterMap(Float32Map* dst, float* hKernel, float* vKernel);
     // Separable K5 blur into dst (cleared first); taps beyond the map are

@@ -136,16 +136,16 @@ void Float32Map::FilterAndSubsample(Float32Map* dst, SInt16 level, SInt32) {
             std::memcpy(dst->fRowTable[r], dst->fRowTable[last], size_t(Cd) * sizeof(float));
 }
 
-void Float32Map::FilterAndUpSample(Float32Map* dst, ProcessMap* fixed, bool keepFloat) {
+bool Float32Map::FilterAndUpSample(Float32Map* dst, ProcessMap* fixed, bool keepFloat) {
     if (dst == nullptr || dst == this || !fValid || !dst->fValid)
-        return;
+        return false;
     if (fixed != nullptr && !fixed->IsValid())
         fixed = nullptr;
     const bool keep = keepFloat || fixed == nullptr;
     const SInt32 R = fRows, N = fCols, P = std::max<SInt32>(fPad, 0), h = P / 2;
     const SInt32 Rd = dst->fRows, Cd = dst->fCols;
     if (R <= 0 || N <= 0 || Rd <= 0 || Cd <= 0)
-        return;
+        return false;
     const SInt32 fixedRows = fixed != nullptr ? fixed->Height() : 0;
     const SInt32 fixedCols = fixed != nullptr ? std::min(Cd, fixed->Width()) : 0;
 
@@ -233,6 +233,7 @@ void Float32Map::FilterAndUpSample(Float32Map* dst, ProcessMap* fixed, bool keep
                 ToFixedRow(d, fixed->MapLineStart(j), fixedCols);
         }
     });
+    return fixed != nullptr;
 }
 
 void Float32Map::FilterMap(Float32Map* dst, float* hKernel, float* vKernel) {

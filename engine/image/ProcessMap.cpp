@@ -58,12 +58,12 @@ ProcessMap::ProcessMap(SInt32 height, SInt32 width, ProcessMapDataType type, ToO
 
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                        ProcessMapDataType type, Host* host)
-    : ProcessMap(height, width, fieldRendering, useWholeImage, type, ToOverwrite) {
+    : ProcessMap(height, width, fieldRendering, useWholeImage, type, ToOverwrite{}) {
     Set(0, host);
 }
 
 ProcessMap::ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
-                       ProcessMapDataType type, ToOverwriteTag)
+                       ProcessMapDataType type, ToOverwrite)
     : fDataType(type), fFieldRendering(fieldRendering), fUseWholeImage(useWholeImage) {
     AllocateMapMem(height, width, true);
     SetDimensions(height, width);

@@ -50,11 +50,9 @@ public:
     // workers (on this thread where it has no queue), not by the allocator.
     ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
                ProcessMapDataType type, Host* host);
-    // The same map with its values left as the allocator gives them, for a
-    // caller that writes every value before reading one.
-    enum ToOverwriteTag { ToOverwrite };
+    // The same map with its values left as the block holds them.
     ProcessMap(SInt32 height, SInt32 width, bool fieldRendering, bool useWholeImage,
-               ProcessMapDataType type, ToOverwriteTag);
+               ProcessMapDataType type, ToOverwrite);
     // The image's size (0 x 0 without pixels of this build), every row used,
     // filled from the channel; a 16.16 map holds the channel on 0..255
     // (0..256 in the 16-bit build).

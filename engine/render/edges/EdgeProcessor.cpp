@@ -114,7 +114,7 @@ SignChoice SignOfChoice(uint32_t choice) {
 ProcessMap* NewEdgeMap(const PixWorld& source, bool fieldRendering, Host* host, bool toOverwrite) {
     if (toOverwrite)
         return new ProcessMap(source.Height(), source.Width(), fieldRendering, true,
-                              kProcessMapChannel, ProcessMap::ToOverwrite);
+                              kProcessMapChannel, ProcessMap::ToOverwrite{});
     return new ProcessMap(source.Height(), source.Width(), fieldRendering, true, kProcessMapChannel,
                           host);
 }

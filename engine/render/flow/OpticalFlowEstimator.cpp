@@ -295,9 +295,9 @@ bool OpticalFlowEstimator::FinishLevel(SInt16 l) {
     // Level 0 is final here when no pass runs on it: its 16.16 copy is
     // written by the same bands.
     const bool last = l == 1 && startLevel > 0;
-    flowXPyramid->UpsampleLevel(l, last ? fixedX : nullptr, fixedKeepsFloat);
-    flowYPyramid->UpsampleLevel(l, last ? fixedY : nullptr, fixedKeepsFloat);
-    fixedWritten = last;
+    const bool wroteX = flowXPyramid->UpsampleLevel(l, last ? fixedX : nullptr, fixedKeepsFloat);
+    const bool wroteY = flowYPyramid->UpsampleLevel(l, last ? fixedY : nullptr, fixedKeepsFloat);
+    fixedWritten = last && wroteX && wroteY;
     return false;
 }
 

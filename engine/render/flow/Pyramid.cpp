@@ -143,12 +143,13 @@ template <class T> void Pyramid<T>::SubsampleLevel(SInt16 level) {
     finer->FilterAndSubsample(levels[size_t(level)], level, pad);
 }
 
-template <class T> void Pyramid<T>::UpsampleLevel(SInt16 level, ProcessMap* fixed, bool keepFloat) {
+template <class T> bool Pyramid<T>::UpsampleLevel(SInt16 level, ProcessMap* fixed, bool keepFloat) {
     if constexpr (std::is_same_v<T, Float32Map>) {
         T* coarse = levels[size_t(level)];
         coarse->SetPad(pad);
-        coarse->FilterAndUpSample(levels[size_t(level - 1)], fixed, keepFloat);
+        return coarse->FilterAndUpSample(levels[size_t(level - 1)], fixed, keepFloat);
     }
+    return false;
 }
 
 template <class T> T* Pyramid<T>::GetLevel(SInt16 level) const {

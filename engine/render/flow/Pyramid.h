@@ -36,8 +36,8 @@ public:
     void AllocateLevels(Host* host, SInt16 levelCount, SInt32 height, SInt32 width);
     void SubsampleLevel(SInt16 level);
     // Level - 1 becomes the expanded copy of level, values doubled; a fixed
-    // map also gets its 16.16 values (float levels only).
-    void UpsampleLevel(SInt16 level, ProcessMap* fixed = nullptr, bool keepFloat = true);
+    // map also gets its 16.16 values (float levels only): true when it did.
+    bool UpsampleLevel(SInt16 level, ProcessMap* fixed = nullptr, bool keepFloat = true);
 
     T* GetLevel(SInt16 level) const;
     SInt16 LevelCount() const { return levelCount; }
