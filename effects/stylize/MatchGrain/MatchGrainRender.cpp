@@ -140,20 +140,6 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
         // alpha, which leaves the fill only where the source does not reach.
         const bool fill =
             view != kFinalOutput || width < destRows.width || height < destRows.height;
-        auto finalRow = [&](int32_t y) {
-            const EnginePixel* s = sourceRows.Row(y);
-            EnginePixel* d = destRows.Row(y);
-            for (int32_t x = 0; x < width; ++x) {
-                d[x].alpha = s[x].alpha;
-                for (SInt32 c = 1; c <= 3; ++c) {
-                    EnginePixel& dp = d[x];
-                    EnginePixel sp = s[x];
-                    ColourChannel(dp, c) = EngineChannel(Clamp(
-                        SInt32(ColourChannel(sp, c)) + SInt32(ColourChannel(dp, c)) - kGrainOffset,
-                        0, kChannelMax));
-                }
-            }
-        };
         // The final output's rows, and their mix with the source, made in
         // the grain's last passes while its rows are in cache: the channels
         // of the planes before the last beside the last one's sum, and its
@@ -167,22 +153,25 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
             height == destination.Height() &&
             (!(weight < 0.999f) || (mixes && source.Valid() && destination.Valid() &&
                                     width <= source.Width() && height <= source.Height()));
-        auto finalChannels = [&](int32_t y, SInt32 first, SInt32 last, bool withAlpha) {
+        // Channels first..last of row y's final output, mixed with the
+        // source when mixing.
+        auto finalChannels = [&](int32_t y, SInt32 first, SInt32 last, bool withAlpha,
+                                 bool mixing) {
             const EnginePixel* s = sourceRows.Row(y);
             EnginePixel* d = destRows.Row(y);
             FrameBlend::Divider divide;
             for (int32_t x = 0; x < width; ++x) {
                 EnginePixel sp = s[x];
                 const UInt32 sourceAlpha = sp.alpha;
-                const UInt32 alpha = mixes ? blend.Alpha(sourceAlpha, sourceAlpha) : sourceAlpha;
+                const UInt32 alpha = mixing ? blend.Alpha(sourceAlpha, sourceAlpha) : sourceAlpha;
                 for (SInt32 c = first; c <= last; ++c) {
                     const SInt32 sc = SInt32(ColourChannel(sp, c));
                     const UInt32 grained = UInt32(
                         Clamp(sc + SInt32(ColourChannel(d[x], c)) - kGrainOffset, 0, kChannelMax));
                     ColourChannel(d[x], c) =
-                        EngineChannel(mixes ? blend.Channel(grained, sourceAlpha, UInt32(sc),
-                                                            sourceAlpha, alpha, divide)
-                                            : grained);
+                        EngineChannel(mixing ? blend.Channel(grained, sourceAlpha, UInt32(sc),
+                                                             sourceAlpha, alpha, divide)
+                                             : grained);
                 }
                 if (withAlpha)
                     d[x].alpha = EngineChannel(alpha);
@@ -192,9 +181,9 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
         if (inLastPlanes) {
             const SInt32 lastFirst = rgb ? 3 : 1;
             if (rgb)
-                rowWork.besideLastSum = [&](int32_t y) { finalChannels(y, 1, 2, true); };
+                rowWork.besideLastSum = [&](int32_t y) { finalChannels(y, 1, 2, true, mixes); };
             rowWork.afterLastPlane = [&, lastFirst](int32_t y) {
-                finalChannels(y, lastFirst, 3, !rgb);
+                finalChannels(y, lastFirst, 3, !rgb, mixes);
             };
         }
         SynthesizeGrain(destRows, rgb, filter, size, matchContrast, contrast, seed, rowWork);
@@ -207,7 +196,8 @@ void MatchGrain::RenderCore(const PixWorld& source, PixWorld& destination) {
                     row[x].alpha = EngineChannel(kChannelMax);
             });
         if (view == kFinalOutput)
-            BandedRows(GetHost(), height, 0, finalRow);
+            BandedRows(GetHost(), height, 0,
+                       [&](int32_t y) { finalChannels(y, 1, 3, true, false); });
     }
     BlendFrames(destination, source, 1.0f - mix, GetHost());
 }

@@ -7,7 +7,6 @@
 #include "render/filters/SpreadBlur.h"
 #include "zktport/CRandom.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -188,19 +187,10 @@ void FilmGrain::Render() {
             // The stream of the thread's generator from the seed, drawn
             // pixel by pixel in order: each row starts at its own place in
             // it, and the generator is left where the last draw leaves it.
-            // A draw's noise value follows its remainder by the amount's
-            // whole part: each remainder's value found once, then each
-            // draw's, walking the draws with their remainders.
-            const SInt32 whole = std::max<SInt32>(1, TruncToSInt32(amount));
-            std::vector<SInt32> byRemainder(size_t(std::min<SInt32>(whole, kDraws)));
-            for (size_t m = 0; m < byRemainder.size(); ++m)
-                byRemainder[m] = NoiseValue(int(m), amount);
+            // Each draw's noise value, found once.
             std::vector<SInt32> byDraw(kDraws);
-            for (size_t draw = 0, m = 0; draw < byDraw.size(); ++draw) {
-                byDraw[draw] = byRemainder[m];
-                if (++m == byRemainder.size())
-                    m = 0;
-            }
+            for (SInt32 draw = 0; draw < kDraws; ++draw)
+                byDraw[size_t(draw)] = NoiseValue(draw, amount);
             BandedRows(host, height, 0, [&](SInt32 r) {
                 NoiseRow(noise.MapLineStart(r), width,
                          JumpAhead(seed, uint64_t(r) * uint64_t(width)), byDraw.data());
