@@ -7,6 +7,7 @@
 #include "image/PixWorld.h"
 #include "image/PixWorldCompositor.h"
 #include "image/PolygonCoverage.h"
+#include "jobs/BandedRows.h"
 #include "jobs/BankQueue.h"
 #include "jobs/LineGroup.h"
 #include "jobs/StableSortInBands.h"
@@ -95,12 +96,8 @@ std::vector<SInt32> ParticleGenerator::DepthOrder() const {
     if (pixelParticles && firstParticle == pixelParticles && object3DMode == Object3DNone) {
         // The array's own class: its places are read in bands.
         count = keyed.size();
-        HostBands bands(GetHost(), 0, SInt32(count),
-                        std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
-        bands.CallerRunsBands();
-        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-            for (SInt32 i = first; i <= last; ++i)
-                keyed[size_t(i)] = Keyed{pixelParticles[i].position.z, i};
+        BandedRows(GetHost(), SInt32(count), 0, [&](SInt32 i) {
+            keyed[size_t(i)] = Keyed{pixelParticles[i].position.z, i};
         });
     } else {
         GenerationParticle* p = firstParticle;
@@ -137,21 +134,15 @@ bool ParticleGenerator::GatherInBands(const std::vector<SInt32>& order) {
     if (!room.Data())
         return false;
     PixelParticle* sorted = static_cast<PixelParticle*>(room.Data());
-    HostBands bands(host, 0, n, std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
-    bands.CallerRunsBands();
     // Every particle is taken once into its sorted place beside the array,
     // then the places are exchanged back.
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-        for (SInt32 i = first; i <= last; ++i) {
-            new (&sorted[i]) PixelParticle;
-            sorted[i].SwapWith(pixelParticles[order[size_t(i)]]);
-        }
+    BandedRows(host, n, 0, [&](SInt32 i) {
+        new (&sorted[i]) PixelParticle;
+        sorted[i].SwapWith(pixelParticles[order[size_t(i)]]);
     });
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-        for (SInt32 i = first; i <= last; ++i) {
-            pixelParticles[i].SwapWith(sorted[i]);
-            sorted[i].~PixelParticle();
-        }
+    BandedRows(host, n, 0, [&](SInt32 i) {
+        pixelParticles[i].SwapWith(sorted[i]);
+        sorted[i].~PixelParticle();
     });
     return true;
 }
@@ -203,17 +194,12 @@ bool ParticleGenerator::DrawParticles(const PixWorld& target, PixWorld* layer, f
                 objectParticles[i].TransformToCamera();
         } else if (pixelParticles && particleCount > 0) {
             // Each particle turns on its own.
-            HostBands bands(GetHost(), 0, particleCount,
-                            std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
-            bands.CallerRunsBands();
-            bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-                for (SInt32 i = first; i <= last; ++i) {
-                    PixelParticle& p = pixelParticles[i];
-                    if (p.event && IsLineShape(p.event->shape))
-                        p.FloorClipAndRotateLine();
-                    else
-                        p.FloorClipAndRotate();
-                }
+            BandedRows(GetHost(), particleCount, 0, [&](SInt32 i) {
+                PixelParticle& p = pixelParticles[i];
+                if (p.event && IsLineShape(p.event->shape))
+                    p.FloorClipAndRotateLine();
+                else
+                    p.FloorClipAndRotate();
             });
         }
     });
@@ -322,17 +308,12 @@ bool ParticleGenerator::DrawParticlesInBands(const PixWorld& target) {
                                      ? new (std::nothrow) Rows[size_t(particleCount)]
                                      : nullptr);
     std::atomic<bool> roundOnly{true};
-    HostBands particles(host, 0, particleCount,
-                        std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
-    particles.CallerRunsBands();
-    particles.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-        for (SInt32 i = first; i <= last; ++i) {
-            const PixelParticle& p = pixelParticles[i];
-            if (!p.DrawsRoundOnly(w, h))
-                roundOnly = false;
-            else if (rows)
-                p.RowsDrawn(&target, rows[i].first, rows[i].end);
-        }
+    BandedRows(host, particleCount, 0, [&](SInt32 i) {
+        const PixelParticle& p = pixelParticles[i];
+        if (!p.DrawsRoundOnly(w, h))
+            roundOnly = false;
+        else if (rows)
+            p.RowsDrawn(&target, rows[i].first, rows[i].end);
     });
     if (!roundOnly)
         return false;

@@ -2,8 +2,8 @@
 #include "ParticleMemoryBudget.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
+#include "jobs/BandedRows.h"
 #include "jobs/BankQueue.h"
-#include "jobs/LineGroup.h"
 #include "platform/AlertBox.h"
 #include "zktport/CRandom.h"
 
@@ -368,15 +368,8 @@ void ParticleGenerator::EmitInBands(SInt32 seed, float eventSpacing,
     // The last emitter is born on the calling thread, whose stream then
     // stands where the loop leaves it.
     const SInt32 banded = SInt32(births.size()) - 1;
-    if (banded > 0) {
-        HostBands bands(host, 0, banded,
-                        std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
-        bands.CallerRunsBands();
-        bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-            for (SInt32 k = first; k <= last; ++k)
-                bear(births[size_t(k)]);
-        });
-    }
+    if (banded > 0)
+        BandedRows(host, banded, 0, [&](SInt32 k) { bear(births[size_t(k)]); });
     if (!births.empty())
         bear(births.back());
     if (failed) {
@@ -388,16 +381,11 @@ void ParticleGenerator::EmitInBands(SInt32 seed, float eventSpacing,
 void ParticleGenerator::EndLaterSteps(std::vector<LaterStep>& later) {
     if (later.empty())
         return;
-    HostBands bands(GetHost(), 0, SInt32(later.size()),
-                    std::min<SInt32>(4 * CountProcessors(), LineGroup::kMaxSequences));
     std::atomic<bool> failed{false};
-    bands.CallerRunsBands();
-    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 first, SInt32 last) {
-        for (SInt32 i = first; i <= last; ++i) {
-            const LaterStep& step = later[size_t(i)];
-            if (!step.particle->EndBirthStep(step.draws, step.flies, step.r1, step.r2))
-                failed = true;
-        }
+    BandedRows(GetHost(), SInt32(later.size()), 0, [&](SInt32 i) {
+        const LaterStep& step = later[size_t(i)];
+        if (!step.particle->EndBirthStep(step.draws, step.flies, step.r1, step.r2))
+            failed = true;
     });
     if (failed) {
         PostStringAlert("670");
