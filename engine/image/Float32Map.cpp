@@ -131,19 +131,28 @@ Float32Map::Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 
         MakeChannelMap(world, channel);
 }
 
-void Float32Map::Bands(SInt32 first, SInt32 end,
-                       const std::function<void(SInt32, SInt32)>& band) const {
+void Float32Map::Bands(SInt32 first, SInt32 end, const std::function<void(SInt32, SInt32)>& band,
+                       int64_t valuesPerBand) const {
     if (end <= first)
         return;
     // A small map's rows take less than posting them to the workers: one
     // band here, as without a queue.
-    if (int64_t(end - first) * fCols < kSmallBandedValues) {
+    const int64_t values = int64_t(end - first) * fCols;
+    BankQueue* queue = fContext != nullptr ? fContext->GetBankQueue() : nullptr;
+    if (values < kSmallBandedValues || queue == nullptr) {
         band(first, end - 1);
         return;
     }
-    if (!QueuedBands(fContext, end - first,
-                     [&](SInt32 from, SInt32 to) { band(first + from, first + to); }))
+    const int64_t threads = int64_t(queue->GetWorkerCount()) + 1;
+    const int64_t count = std::max(values / std::max<int64_t>(valuesPerBand, 1), threads);
+    HostBands bands(fContext, first, end,
+                    SInt32(std::min<int64_t>(count, LineGroup::kMaxSequences)));
+    if (!bands.Queued()) {
         band(first, end - 1);
+        return;
+    }
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32 from, SInt32 to) { band(from, to); });
 }
 
 Float32Map::~Float32Map() {
@@ -394,14 +403,18 @@ void Float32Map::Set(float v) {
     const size_t count = size_t(fRows) * size_t(fCols);
     if (fValues == nullptr || count == 0)
         return;
-    Bands(0, fRows, [&](SInt32 first, SInt32 last) {
+    auto fill = [&](SInt32 first, SInt32 last) {
         float* from = fValues + size_t(first) * size_t(fCols);
         const size_t n = size_t(last - first + 1) * size_t(fCols);
         if (v == 0.0f)
             std::memset(from, 0, n * sizeof(float));
         else
             std::fill(from, from + n, v);
-    });
+    };
+    if (int64_t(count) < kCopiedInBandsValues)
+        fill(0, fRows - 1);
+    else
+        Bands(0, fRows, fill, kCopyBandValues);
 }
 
 void Float32Map::ClearLine(SInt32 row) {
@@ -439,10 +452,14 @@ void Float32Map::CopyTo(Float32Map& dst) const {
     const SInt32 cols = std::min(fCols, dst.fCols);
     if (cols <= 0)
         return;
-    Bands(0, rows, [&](SInt32 first, SInt32 last) {
+    auto copy = [&](SInt32 first, SInt32 last) {
         for (SInt32 r = first; r <= last; ++r)
             std::memcpy(dst.fRowTable[r], fRowTable[r], size_t(cols) * sizeof(float));
-    });
+    };
+    if (int64_t(rows) * cols < kCopiedInBandsValues)
+        copy(0, rows - 1);
+    else
+        Bands(0, rows, copy, kCopyBandValues);
 }
 
 void Float32Map::ExtractSection(Float32Map* src, ShortRect r) {

@@ -178,7 +178,16 @@ private:
     // band(first, last) over rows first .. end - 1: in bands on the
     // context's queue, the calling thread taking bands too, or as one band
     // on this thread.
-    void Bands(SInt32 first, SInt32 end, const std::function<void(SInt32, SInt32)>& band) const;
+    // A band takes at least valuesPerBand values (at least one band per
+    // thread): each band posted and awaited costs the calling thread a few
+    // microseconds, more than a small band's work.
+    void Bands(SInt32 first, SInt32 end, const std::function<void(SInt32, SInt32)>& band,
+               int64_t valuesPerBand = kFilterBandValues) const;
+    // A filter's values per band, and a fill's or copy's, which also stays
+    // on the calling thread below kCopiedInBandsValues.
+    static constexpr int64_t kFilterBandValues = int64_t(1) << 12;
+    static constexpr int64_t kCopyBandValues = int64_t(1) << 14;
+    static constexpr int64_t kCopiedInBandsValues = int64_t(1) << 16;
 
     float* fValues = nullptr;
     SInt32 fRows = 0;
