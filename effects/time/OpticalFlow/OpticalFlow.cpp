@@ -569,6 +569,14 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
         RPX_UnlockHandle(handle);
     }
 
+    // The bi-directional mix reads each warped row once, right after it is
+    // formed: the warp then runs row by row inside the blend below instead of
+    // writing both warped frames whole.
+    const SInt32 rowCount = dst.Height(), columns = dst.Width();
+    const bool rowBlend = blending == kBiDirectionalMix && firstWarped.Valid() &&
+                          secondWarped.Valid() && firstFrame.Valid() && secondFrame.Valid() &&
+                          rowCount > 0 && columns > 0;
+    bool warpInBlend = false;
     bool failed = false;
     if (blending == kFrameBlendingOnly || !(mix > kOne256th)) {
         // Nothing to warp.
@@ -578,8 +586,10 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
         warpedWhole = firstPadded.Valid() && secondPadded.Valid();
     } else if (needsEstimate || warper->FlowNeedsUpdate()) {
         failed = warper->ComputeFlow(reverse);
-        warpedWhole = warper->WarpFramePair(firstPadded, firstWarped, secondPadded, secondWarped,
-                                            m.fraction, reverse);
+        warpInBlend = rowBlend && !failed;
+        if (!warpInBlend)
+            warpedWhole = warper->WarpFramePair(firstPadded, firstWarped, secondPadded,
+                                                secondWarped, m.fraction, reverse);
         if (failed) {
             SequenceSetdown();
             needsEstimate = true;
@@ -587,28 +597,46 @@ SInt32 OpticalFlowRemapFilter::Retime(const PixWorld& source, PixWorld& dst) {
             StoreEstimate();
         }
     } else {
-        warpedWhole = warper->WarpFramePair(firstPadded, firstWarped, secondPadded, secondWarped,
-                                            m.fraction, reverse);
+        warpInBlend = rowBlend;
+        if (!warpInBlend)
+            warpedWhole = warper->WarpFramePair(firstPadded, firstWarped, secondPadded,
+                                                secondWarped, m.fraction, reverse);
     }
-    if (!warpedWhole) {
+    if (!warpedWhole && !warpInBlend) {
         FillInBands(host, firstWarped, EnginePixel::Transparent);
         FillInBands(host, secondWarped, EnginePixel::Transparent);
     }
 
     // The two mixes and their blend row by row, each row's three blends
-    // while it is in cache; the warped frames' rows are read in place, one
-    // pixel in from their border, as their centred copies would hold them.
-    const SInt32 rowCount = dst.Height(), columns = dst.Width();
-    if (!failed && blending == kBiDirectionalMix && firstWarped.Valid() && secondWarped.Valid() &&
-        firstFrame.Valid() && secondFrame.Valid() && rowCount > 0 && columns > 0) {
+    // while it is in cache; the warped frames' rows are read one pixel in
+    // from their border, as their centred copies would hold them.
+    if (!failed && rowBlend) {
         const FrameBlendRows mixed(mix, false), between(m.fraction, false);
+        // A warp that would leave the warped frames leaves them clear.
+        const OpticalFlowWarper::PairWarp warp =
+            warpInBlend ? warper->PreparePairWarp(firstPadded, secondPadded, m.fraction, reverse)
+                        : OpticalFlowWarper::PairWarp();
+        const bool warped = warpInBlend && warp.valid && SInt32(warp.width) == firstWarped.Width();
         auto rows = [&](SInt32 top, SInt32 last) {
             std::vector<EnginePixel> buffer(static_cast<size_t>(columns));
+            std::vector<EnginePixel> warpedRows;
+            if (warpInBlend)
+                warpedRows.assign(2 * static_cast<size_t>(firstWarped.Width()),
+                                  EnginePixel::Transparent);
+            EnginePixel* rowA = warpedRows.data();
+            EnginePixel* rowB = rowA + (warpInBlend ? firstWarped.Width() : 0);
             for (SInt32 y = top; y <= last; ++y) {
+                const EnginePixel *inA, *inB;
+                if (warpInBlend) {
+                    if (warped)
+                        warper->WarpPairRow(warp, firstPadded, secondPadded, y + 1, rowA, rowB);
+                    inA = rowA + 1, inB = rowB + 1;
+                } else {
+                    inA = firstWarped.PixelPtr(y + 1, 1), inB = secondWarped.PixelPtr(y + 1, 1);
+                }
                 EnginePixel* out = dst.PixelPtr(y, 0);
-                mixed.Row(firstFrame.PixelPtr(y, 0), firstWarped.PixelPtr(y + 1, 1), out, columns);
-                mixed.Row(secondFrame.PixelPtr(y, 0), secondWarped.PixelPtr(y + 1, 1),
-                          buffer.data(), columns);
+                mixed.Row(firstFrame.PixelPtr(y, 0), inA, out, columns);
+                mixed.Row(secondFrame.PixelPtr(y, 0), inB, buffer.data(), columns);
                 between.Row(out, buffer.data(), out, columns);
             }
         };

@@ -74,57 +74,74 @@ EnginePixel OpticalFlowWarper::SampleBilinear(const PixWorld& source, SInt32 x, 
     return p;
 }
 
-bool OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& warpedA,
-                                      const PixWorld& frameB, const PixWorld& warpedB, float t,
-                                      bool reverse) const {
+OpticalFlowWarper::PairWarp OpticalFlowWarper::PreparePairWarp(const PixWorld& frameA,
+                                                               const PixWorld& frameB, float t,
+                                                               bool reverse) const {
+    PairWarp w;
     const SInt32 T = SInt32(std::lround(double(t) * 65536.0));
-    const SInt32 kA = reverse ? -T : T;
-    const SInt32 kB = reverse ? T - 0x10000 : 0x10000 - T;
+    w.kA = reverse ? -T : T;
+    w.kB = reverse ? T - 0x10000 : 0x10000 - T;
     if (flowX == nullptr || flowY == nullptr || !frameA.Valid() || !frameB.Valid() ||
         !flowX->IsValid() || !flowY->IsValid())
-        return false;
+        return w;
     // Every image must have the field's size, or the map reads would leave it.
-    if (!SameSize(frameA, *flowX) || !SameSize(frameB, *flowX) || !SameSize(warpedA, *flowX) ||
-        !SameSize(warpedB, *flowX) || !SameSize(frameA, *flowY))
-        return false;
-    const SInt32 W = warpedA.Width(), H = warpedA.Height();
+    if (!SameSize(frameA, *flowX) || !SameSize(frameB, *flowX) || !SameSize(frameA, *flowY))
+        return w;
+    const SInt32 W = flowX->Width(), H = flowX->Height();
     const SInt32 destW = destination != nullptr ? destination->Width() : W;
     const SInt32 destH = destination != nullptr ? destination->Height() : H;
     const SInt16 offX = SInt16((flowX->Width() - destW) / 2);
     const SInt16 offY = SInt16((flowX->Height() - destH) / 2);
     // A destination larger than the field would widen the window past the
     // frames: it is held to the pixels whose neighbours exist.
-    const SInt16 minX = SInt16(std::max(offX + 1, 0)), maxX = SInt16(std::min(W - offX - 2, W - 2));
-    const SInt16 minY = SInt16(std::max(offY + 1, 0)), maxY = SInt16(std::min(H - offY - 2, H - 2));
-
+    w.minX = SInt16(std::max(offX + 1, 0)), w.maxX = SInt16(std::min(W - offX - 2, W - 2));
+    w.minY = SInt16(std::max(offY + 1, 0)), w.maxY = SInt16(std::min(H - offY - 2, H - 2));
+    w.width = W;
     // Frames under three pixels leave no window to sample in: the copies.
-    if (maxX < minX || maxY < minY) {
+    w.copies = w.maxX < w.minX || w.maxY < w.minY;
+    w.valid = true;
+    return w;
+}
+
+void OpticalFlowWarper::WarpPairRow(const PairWarp& w, const PixWorld& frameA,
+                                    const PixWorld& frameB, SInt32 y, EnginePixel* outA,
+                                    EnginePixel* outB) const {
+    // The row's copy of the frame first, then the pixels that move, while
+    // the row is in cache.
+    const size_t rowBytes = size_t(w.width) * sizeof(EnginePixel);
+    std::memmove(outA, frameA.PixelPtr(y, 0), rowBytes);
+    std::memmove(outB, frameB.PixelPtr(y, 0), rowBytes);
+    if (w.copies)
+        return;
+    const SInt32* rowU = flowX->MapLineStart(y);
+    const SInt32* rowV = flowY->MapLineStart(y);
+    for (SInt32 x = 0; x < w.width; ++x) {
+        const SInt32 u = rowU[x], v = rowV[x];
+        if (std::abs(u) < kStill && std::abs(v) < kStill)
+            continue;
+        const SInt32 xA = Clamped(IntToFixed(x) - FixedProduct(w.kA, u), w.minX, w.maxX);
+        const SInt32 yA = Clamped(IntToFixed(y) - FixedProduct(w.kA, v), w.minY, w.maxY);
+        outA[x] = SampleBilinear(frameA, xA, yA);
+        const SInt32 xB = Clamped(IntToFixed(x) + FixedProduct(w.kB, u), w.minX, w.maxX);
+        const SInt32 yB = Clamped(IntToFixed(y) + FixedProduct(w.kB, v), w.minY, w.maxY);
+        outB[x] = SampleBilinear(frameB, xB, yB);
+    }
+}
+
+bool OpticalFlowWarper::WarpFramePair(const PixWorld& frameA, const PixWorld& warpedA,
+                                      const PixWorld& frameB, const PixWorld& warpedB, float t,
+                                      bool reverse) const {
+    const PairWarp w = PreparePairWarp(frameA, frameB, t, reverse);
+    if (!w.valid || !SameSize(warpedA, *flowX) || !SameSize(warpedB, *flowX))
+        return false;
+    if (w.copies) {
         frameA.CopyTo(warpedA, nullptr, host);
         frameB.CopyTo(warpedB, nullptr, host);
         return true;
     }
-    // Each row reads the frames and writes only its own rows of the outputs:
-    // the row's copy of the frame first, then the pixels that move, while
-    // the row is in cache.
-    const size_t rowBytes = size_t(W) * sizeof(EnginePixel);
-    BandedRows(host, H, 0, [&](SInt32 y) {
-        const SInt32* rowU = flowX->MapLineStart(y);
-        const SInt32* rowV = flowY->MapLineStart(y);
-        EnginePixel* outA = warpedA.PixelPtr(y, 0);
-        EnginePixel* outB = warpedB.PixelPtr(y, 0);
-        std::memmove(outA, frameA.PixelPtr(y, 0), rowBytes);
-        std::memmove(outB, frameB.PixelPtr(y, 0), rowBytes);
-        for (SInt32 x = 0; x < W; ++x) {
-            const SInt32 u = rowU[x], v = rowV[x];
-            if (std::abs(u) < kStill && std::abs(v) < kStill)
-                continue;
-            const SInt32 xA = Clamped(IntToFixed(x) - FixedProduct(kA, u), minX, maxX);
-            const SInt32 yA = Clamped(IntToFixed(y) - FixedProduct(kA, v), minY, maxY);
-            outA[x] = SampleBilinear(frameA, xA, yA);
-            const SInt32 xB = Clamped(IntToFixed(x) + FixedProduct(kB, u), minX, maxX);
-            const SInt32 yB = Clamped(IntToFixed(y) + FixedProduct(kB, v), minY, maxY);
-            outB[x] = SampleBilinear(frameB, xB, yB);
-        }
+    // Each row reads the frames and writes only its own rows of the outputs.
+    BandedRows(host, warpedA.Height(), 0, [&](SInt32 y) {
+        WarpPairRow(w, frameA, frameB, y, warpedA.PixelPtr(y, 0), warpedB.PixelPtr(y, 0));
     });
     return true;
 }

@@ -55,6 +55,20 @@ public:
     // (no field, or images of other sizes).
     bool WarpFramePair(const PixWorld& frameA, const PixWorld& warpedA, const PixWorld& frameB,
                        const PixWorld& warpedB, float t, bool reverse) const;
+    // WarpFramePair a row at a time, for a caller that uses each warped row
+    // at once: PreparePairWarp checks the frames (valid false: no field, or
+    // frames of another size) and WarpPairRow writes row y of both warped
+    // frames, the field's width each.
+    struct PairWarp {
+        bool valid = false;
+        bool copies = false; // frames under three pixels: the frames' rows
+        SInt32 kA = 0, kB = 0, width = 0;
+        SInt16 minX = 0, maxX = 0, minY = 0, maxY = 0;
+    };
+    PairWarp PreparePairWarp(const PixWorld& frameA, const PixWorld& frameB, float t,
+                             bool reverse) const;
+    void WarpPairRow(const PairWarp& warp, const PixWorld& frameA, const PixWorld& frameB, SInt32 y,
+                     EnginePixel* outA, EnginePixel* outB) const;
     // The pixel at a 16.16 position; the position and its right and lower
     // neighbours lie inside the image.
     static EnginePixel SampleBilinear(const PixWorld& source, SInt32 x, SInt32 y);
