@@ -370,6 +370,17 @@ const BandedCase kBanded[] = {
      {"Birth Rate=200", "Optimize Algorithm=0", "Start Color Use=Source as Gradient: Left to Right",
       "Use Midpoint=1"},
      {"--frames", "6"}},
+    // Flow, fourth round: the levels' rows in runs on one band per thread,
+    // at the finest quality through the fine levels too; the warp formed a
+    // row at a time inside the bi-directional mix, or whole for the nearest
+    // mix.
+    {"ZKT OpticalFlow",
+     {"Input Frame Rate=30", "Start/Offset Frame=0.5", "Optical Flow Quality=Best"},
+     {"--frames", "2"}},
+    {"ZKT OpticalFlow",
+     {"Input Frame Rate=30", "Start/Offset Frame=0.5", "Blending=Nearest Mix",
+      "Use Reverse Estimation=1"},
+     {"--frames", "2"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -152,6 +152,16 @@ protected:
     // asks it (rowAt(n) is the n-th row); true on the host's stop.
     bool ReportedLevelRows(SInt32 count, const std::function<SInt32(SInt32)>& rowAt,
                            const std::function<void(SInt32 row, PixelState& s)>& line);
+    // run(first, last) over rows 0 .. count - 1 on the host's queue: one
+    // band per thread, each taking short runs of rows until none is left (a
+    // level's rows cost unevenly, and every band posted and awaited costs
+    // the calling thread a few microseconds, more than a coarse level's
+    // band of rows takes); false, running nothing, without a queue.
+    bool LevelBands(SInt32 count, const std::function<void(SInt32, SInt32)>& run) const;
+    // StoppableBands over LevelBands: ReportRow asked for every row first,
+    // then the rows before a stop; row by row without a queue. True on a
+    // stop.
+    bool ReportedBands(SInt32 count, const std::function<void(SInt32, SInt32)>& run);
     bool KeptFieldRead() const { return prevFlowX != nullptr && prevFlowY != nullptr; }
 
     void FillWindowWeights();

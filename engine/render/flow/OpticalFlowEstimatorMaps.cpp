@@ -35,12 +35,10 @@ bool OpticalFlowEstimator::TensorRows(ShortPoint topLeft, ShortPoint bottomRight
     invTensorC->Set(0.0f);
     // Each row's sums are its own: the rows run in bands once reported.
     const SInt32 top = topLeft.v;
-    return StoppableBands(
-        host, bottomRight.v - top, [this](SInt32) { return ReportRow(); },
-        [&](SInt32 first, SInt32 last) {
-            for (SInt32 r = top + first; r <= top + last; ++r)
-                TensorRow(r, topLeft, bottomRight, m);
-        });
+    return ReportedBands(bottomRight.v - top, [&](SInt32 first, SInt32 last) {
+        for (SInt32 r = top + first; r <= top + last; ++r)
+            TensorRow(r, topLeft, bottomRight, m);
+    });
 }
 
 void OpticalFlowEstimator::TensorRow(SInt32 r, ShortPoint topLeft, ShortPoint bottomRight,

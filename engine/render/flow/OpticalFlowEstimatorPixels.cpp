@@ -4,6 +4,7 @@
 
 #include "jobs/BandedRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -152,19 +153,56 @@ bool OpticalFlowEstimator::ReportedLevelRows(
     // rows in any order make the same field, each band with a state of its
     // own. Without the kept field, or a queue, the rows share this thread's.
     const bool queued = KeptFieldRead() && HostBands(host, 0, count, 1).Queued();
-    return StoppableBands(
-        queued ? host : nullptr, count, [this](SInt32) { return ReportRow(); },
-        [&](SInt32 first, SInt32 last) {
-            PixelState band;
-            PixelState& s = queued ? band : own;
-            for (SInt32 n = first; n <= last; ++n)
-                line(rowAt(n), s);
-        });
+    auto rows = [&](SInt32 first, SInt32 last) {
+        PixelState run;
+        PixelState& s = queued ? run : own;
+        for (SInt32 n = first; n <= last; ++n)
+            line(rowAt(n), s);
+    };
+    if (!queued)
+        return StoppableBands(
+            nullptr, count, [this](SInt32) { return ReportRow(); }, rows);
+    return ReportedBands(count, rows);
+}
+
+bool OpticalFlowEstimator::LevelBands(SInt32 count,
+                                      const std::function<void(SInt32, SInt32)>& run) const {
+    BankQueue* queue = host != nullptr ? host->GetBankQueue() : nullptr;
+    if (queue == nullptr)
+        return false;
+    const SInt32 threads = std::max<SInt32>(queue->GetWorkerCount(), 0) + 1;
+    HostBands bands(host, 0, count, threads);
+    if (!bands.Queued())
+        return false;
+    LineRuns runs(0, count, std::clamp<SInt32>(count / (4 * threads), 1, LineGroup::kRunLines));
+    bands.CallerRunsBands();
+    bands.Run(kNoAbortPolling, [&](SInt32, SInt32, SInt32) {
+        SInt32 first = 0, last = -1;
+        while (runs.Take(first, last))
+            run(first, last);
+    });
+    return true;
+}
+
+bool OpticalFlowEstimator::ReportedBands(SInt32 count,
+                                         const std::function<void(SInt32, SInt32)>& run) {
+    if (!HostBands(host, 0, count, 1).Queued())
+        return StoppableBands(
+            nullptr, count, [this](SInt32) { return ReportRow(); }, run);
+    // Every row's report first, as StoppableBands asks them.
+    SInt32 rows = count;
+    for (SInt32 row = 0; row < count; ++row)
+        if (ReportRow()) {
+            rows = row;
+            break;
+        }
+    LevelBands(rows, run);
+    return rows < count;
 }
 
 void OpticalFlowEstimator::LevelRows(SInt32 first, SInt32 end,
                                      const std::function<void(SInt32)>& line) const {
-    if (!QueuedBands(host, end - first, [&](SInt32 from, SInt32 to) {
+    if (!LevelBands(end - first, [&](SInt32 from, SInt32 to) {
             for (SInt32 n = from; n <= to; ++n)
                 line(first + n);
         }))
