@@ -238,10 +238,11 @@ bool OpticalFlowEstimator::PrepareLevel() {
 
     levelB->ComputeSpatialDerivatives(dxB, dyB);
     levelA->ComputeSpatialDerivatives(dxA, dyA);
+    // Both window sums of a pixel read the same rows: one pass forms them.
     stopRequested =
-        ComputeInverseTensorMapsMasked(ShortPoint(processRect.top, processRect.left),
-                                       ShortPoint(processRect.bottom, processRect.right));
-    ComputeZeroMotionErrorMap();
+        TensorRows(ShortPoint(processRect.top, processRect.left),
+                   ShortPoint(processRect.bottom, processRect.right),
+                   maskPyramid != nullptr ? maskPyramid->GetLevel(level) : nullptr, true);
     return true;
 }
 

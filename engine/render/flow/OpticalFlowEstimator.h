@@ -174,7 +174,11 @@ protected:
     bool SweepCoarse(ShortPoint topLeft, ShortPoint bottomRight, ProcessMap* blurredMask,
                      Float32Map* u, Float32Map* v);
     void SetWindowState(SInt16 width, SInt16 height);
-    bool TensorRows(ShortPoint topLeft, ShortPoint bottomRight, const ProcessMap* mask);
+    // The inverse tensors of the rectangle's rows; with the zero-motion error
+    // of the level's process rectangle (the same rows) in the same bands.
+    bool TensorRows(ShortPoint topLeft, ShortPoint bottomRight, const ProcessMap* mask,
+                    bool withZeroError = false);
+    void ZeroMotionErrorRow(SInt32 row);
     void TensorRow(SInt32 row, ShortPoint topLeft, ShortPoint bottomRight, const ProcessMap* mask);
     bool SelectedByMask(SInt32 m, SInt32 mid) const;
     static Vector2 VelocityVector(const PixelState& s) {

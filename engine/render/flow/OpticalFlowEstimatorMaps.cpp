@@ -29,16 +29,25 @@ bool OpticalFlowEstimator::ComputeInverseTensorMapsMasked(ShortPoint topLeft,
 }
 
 bool OpticalFlowEstimator::TensorRows(ShortPoint topLeft, ShortPoint bottomRight,
-                                      const ProcessMap* m) {
+                                      const ProcessMap* m, bool withZeroError) {
     invTensorA->Set(0.0f);
     invTensorB->Set(0.0f);
     invTensorC->Set(0.0f);
+    if (withZeroError)
+        zeroMotionError->Set(0.0f);
     // Each row's sums are its own: the rows run in bands once reported.
     const SInt32 top = topLeft.v;
-    return ReportedBands(bottomRight.v - top, [&](SInt32 first, SInt32 last) {
-        for (SInt32 r = top + first; r <= top + last; ++r)
+    const bool stopped = ReportedBands(bottomRight.v - top, [&](SInt32 first, SInt32 last) {
+        for (SInt32 r = top + first; r <= top + last; ++r) {
             TensorRow(r, topLeft, bottomRight, m);
+            if (withZeroError)
+                ZeroMotionErrorRow(r);
+        }
     });
+    // A stop leaves rows without their error: the map is formed whole.
+    if (withZeroError && stopped)
+        ComputeZeroMotionErrorMap();
+    return stopped;
 }
 
 void OpticalFlowEstimator::TensorRow(SInt32 r, ShortPoint topLeft, ShortPoint bottomRight,
@@ -97,10 +106,12 @@ void OpticalFlowEstimator::TensorRow(SInt32 r, ShortPoint topLeft, ShortPoint bo
 
 void OpticalFlowEstimator::ComputeZeroMotionErrorMap() {
     zeroMotionError->Set(0.0f);
-    LevelRows(processRect.top, processRect.bottom, [this](SInt32 r) {
-        for (SInt32 c = processRect.left; c < processRect.right; ++c)
-            zeroMotionError->SetMapValue(r, c, ZeroMotionError(SInt16(r), SInt16(c)));
-    });
+    LevelRows(processRect.top, processRect.bottom, [this](SInt32 r) { ZeroMotionErrorRow(r); });
+}
+
+void OpticalFlowEstimator::ZeroMotionErrorRow(SInt32 r) {
+    for (SInt32 c = processRect.left; c < processRect.right; ++c)
+        zeroMotionError->SetMapValue(r, c, ZeroMotionError(SInt16(r), SInt16(c)));
 }
 
 float OpticalFlowEstimator::ZeroMotionError(SInt16 row, SInt16 col) const {
