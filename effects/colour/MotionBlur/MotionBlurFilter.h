@@ -63,8 +63,9 @@ SInt32 ApplyOpacity(float mix);
 // Four consecutive frames (null: no pixels) into the estimated pair: past
 // the clip's start the first is 1/4, 1/2, 1/4 of frames 0 to 2 and the
 // second 3/8, 1/2, 1/8 of frames 1 to 3 (opaque frames); at the start
-// the means of frames 0 and 1, and of 1 and 2. The composites run in bands
-// on host's queue when it has one.
+// the means of frames 0 and 1, and of 1 and 2 (the blends are then written
+// only where a frame cannot go over the pair as it is). The composites run
+// in bands on host's queue when it has one.
 void BlendFramePair(const PixWorld* const frames[4], bool pastTheStart, PixWorld& first,
                     PixWorld& second, PixWorld& blend1, PixWorld& blend2, Host* host = nullptr);
 // The mask channel each "FG Mask Channel" item names.

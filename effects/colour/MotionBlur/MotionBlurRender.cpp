@@ -8,6 +8,7 @@
 #include "foundation/LException.h"
 #include "image/ImageCompositing.h"
 #include "image/PixelApplyMode.h"
+#include "image/PixWorldRows.h"
 #include "image/ProcessMap.h"
 #include "image/WorkImage.h"
 #include "params/KeyFrame.h"
@@ -86,17 +87,26 @@ void BlendFramePair(const PixWorld* const frames[4], bool pastTheStart, PixWorld
     };
     copy(first, frames[1]);
     copy(second, frames[2]);
-    copy(blend1, frames[0]);
-    copy(blend2, frames[1]);
     if (pastTheStart) {
+        copy(blend1, frames[0]);
+        copy(blend2, frames[1]);
         over(frames[2], blend1, 128.0f);
         over(&blend1, first, 128.0f);
         over(frames[3], blend2, 64.0f);
         over(&blend2, second, 128.0f);
-    } else {
-        over(&blend1, first, 128.0f);
-        over(&blend2, second, 128.0f);
+        return;
     }
+    // Each blend would only be its frame's copy: a frame that the copy
+    // would hold pixel for pixel goes over the pair itself.
+    auto top = [&](const PixWorld* frame, PixWorld& blend) -> const PixWorld* {
+        if (frame != nullptr && blend.Valid() && pixrows::HasEnginePixels(*frame) &&
+            frame->Width() == blend.Width() && frame->Height() == blend.Height())
+            return frame;
+        copy(blend, frame);
+        return &blend;
+    };
+    over(top(frames[0], blend1), first, 128.0f);
+    over(top(frames[1], blend2), second, 128.0f);
 }
 
 SInt32 MotionBlurFilter::Render(PixWorld& source, PixWorld& destination) {
