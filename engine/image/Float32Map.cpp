@@ -123,12 +123,16 @@ Float32Map::Float32Map(Host* host, SInt32 height, SInt32 width, ToOverwrite) : f
 }
 
 Float32Map::Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host)
+    : Float32Map(world, channel, pad, host, 1.0f) {}
+
+Float32Map::Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host,
+                       float scale)
     : fContext(host) {
     // A channel of an image of engine pixels writes every value.
     const bool written = channel != kFloat32MapNothing && pixrows::HasEnginePixels(world);
     Init(world.Height(), world.Width(), pad, 0, false, false, !written);
     if (fValid)
-        MakeChannelMap(world, channel);
+        MakeChannelMap(world, channel, scale);
 }
 
 void Float32Map::Bands(SInt32 first, SInt32 end, const std::function<void(SInt32, SInt32)>& band,
@@ -234,10 +238,10 @@ void Float32Map::CleanUp() {
     fLastRow = fLastCol = -1;
 }
 
-void Float32Map::MakeChannelMap(const PixWorld& world, Float32MapChannel channel) {
+void Float32Map::MakeChannelMap(const PixWorld& world, Float32MapChannel channel, float scale) {
     if (channel == kFloat32MapNothing)
         return;
-    ExtractChannel(world, [channel](const EnginePixel& p) -> float {
+    auto value = [channel](const EnginePixel& p) -> float {
         const SInt32 a = p.alpha;
         switch (channel) {
         case kFloat32MapRed:
@@ -261,7 +265,11 @@ void Float32Map::MakeChannelMap(const PixWorld& world, Float32MapChannel channel
         default:
             return 0.0f;
         }
-    });
+    };
+    if (scale == 1.0f)
+        ExtractChannel(world, value);
+    else
+        ExtractChannel(world, [&](const EnginePixel& p) { return value(p) * scale; });
 }
 
 template <class Value> void Float32Map::ExtractChannel(const PixWorld& world, Value value) {

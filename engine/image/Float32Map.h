@@ -52,6 +52,10 @@ public:
     // The image's size (the pad is recorded, not added), filled from one
     // channel of every pixel; a host is the map's context.
     Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host = nullptr);
+    // The same with every value multiplied by scale (in single precision) as
+    // it is extracted, not in a pass of its own.
+    Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host,
+               float scale);
     ~Float32Map();
     Float32Map(const Float32Map&) = delete;
     Float32Map& operator=(const Float32Map&) = delete;
@@ -172,7 +176,7 @@ private:
     float* NewZeroedValues(SInt32 rows, SInt32 cols);
     // rows x cols values as the block holds them, or null.
     float* NewValuesToOverwrite(SInt32 rows, SInt32 cols);
-    void MakeChannelMap(const PixWorld& world, Float32MapChannel channel);
+    void MakeChannelMap(const PixWorld& world, Float32MapChannel channel, float scale = 1.0f);
     template <class Value> void ExtractChannel(const PixWorld& world, Value value);
     float Tap(SInt32 row, SInt32 col) const { return fRowTable[row][col]; }
     // band(first, last) over rows first .. end - 1: in bands on the

@@ -88,12 +88,10 @@ void OpticalFlowWarper::PrepareMask(ProcessMap& mask) {
 
 void OpticalFlowWarper::ScaleToEightBit(Float32Map& map) {
 #if ZKT_IS_16BIT
-    // The estimator's constants are on the 0..255 scale.
-    constexpr float kScale = 255.0f / 32768.0f;
     BandedRows(map.GetContext(), map.Height(), 0, [&map](SInt32 r) {
         float* row = map.MapLineStart(r);
         for (SInt32 c = 0; c < map.Width(); ++c)
-            row[c] *= kScale;
+            row[c] *= kEightBitScale;
     });
 #else
     (void)map;
@@ -114,12 +112,13 @@ bool OpticalFlowWarper::RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* e
 }
 
 bool OpticalFlowWarper::PrepareFrameMaps(bool reverse, FrameMaps& maps) const {
-    maps.first = std::make_unique<Float32Map>(*firstFrame, kFloat32MapLumaTimesAlpha, 0, host);
-    maps.second = std::make_unique<Float32Map>(*secondFrame, kFloat32MapLumaTimesAlpha, 0, host);
+    // Scaled to the 0..255 scale as they are extracted.
+    maps.first = std::make_unique<Float32Map>(*firstFrame, kFloat32MapLumaTimesAlpha, 0, host,
+                                              kEightBitScale);
+    maps.second = std::make_unique<Float32Map>(*secondFrame, kFloat32MapLumaTimesAlpha, 0, host,
+                                               kEightBitScale);
     if (!maps.first->IsValid() || !maps.second->IsValid() || !FlowNeedsUpdate())
         return false;
-    ScaleToEightBit(*maps.first);
-    ScaleToEightBit(*maps.second);
     maps.a = reverse ? maps.second.get() : maps.first.get();
     maps.b = reverse ? maps.first.get() : maps.second.get();
     return true;

@@ -85,6 +85,13 @@ public:
     // A frame as the estimator's float map: luminance times alpha on the
     // 0..255 scale in both builds (in bands on the map's context).
     static void ScaleToEightBit(Float32Map& map);
+    // What ScaleToEightBit multiplies each value by.
+#if ZKT_IS_16BIT
+    // The estimator's constants are on the 0..255 scale.
+    static constexpr float kEightBitScale = 255.0f / 32768.0f;
+#else
+    static constexpr float kEightBitScale = 1.0f;
+#endif
     // 0 stays 0, every positive value becomes kFlowMaskFull.
     static void PrepareMask(ProcessMap& mask);
 
