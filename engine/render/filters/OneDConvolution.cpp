@@ -726,6 +726,11 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
     return true;
 }
 
+bool SteppedConvolution::WritesWholeImageArea(intptr_t passFlag) const {
+    return typeid(*this) == typeid(SteppedConvolution) && fPixelSkipValue == 0 &&
+           !(fOptionSkipsPass && passFlag) && fStepCount > 0;
+}
+
 bool SteppedConvolution::ImageFitsLanes() const {
     // A pass derived from this one may make its lines its own way.
     return typeid(*this) == typeid(SteppedConvolution) && SInt64(convolution::kFull) <= fLaneLimit;
