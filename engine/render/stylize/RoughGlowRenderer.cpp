@@ -203,7 +203,8 @@ std::function<void(SInt32)> RoughGlowRenderer::OpacityRows(const PixWorld& glow,
         return nullptr;
     return [&glow, e, fromLuma](SInt32 y) {
         EnginePixel* line = glow.LineStart(y);
-        for (SInt32 x = 0; x < glow.Width(); ++x) {
+        const SInt32 width = glow.Width();
+        for (SInt32 x = 0; x < width; ++x) {
             EnginePixel& p = line[x];
             UInt64 alpha;
             if (fromLuma) {
