@@ -160,6 +160,12 @@ public:
     template <class Body> BandsOutcome Run(SInt32 pollLines, Body&& body) const {
         return RunBands(fQueue, pollLines, body);
     }
+    // body(band, first, last) over runs of runLines lines that the bands and
+    // the calling thread take in turn (RunBandsInRuns); without a queue as
+    // Run.
+    template <class Body> BandsOutcome RunInRuns(SInt32 pollLines, SInt32 runLines, Body&& body) {
+        return RunBandsInRuns(fQueue, pollLines, runLines, body);
+    }
 
 private:
     BankQueue* fQueue;

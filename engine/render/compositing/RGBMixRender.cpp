@@ -130,11 +130,13 @@ void RGBMix::Apply(const PixWorld& output, PixelApplyMode mode, UInt32 opacity) 
         !Covers(fBottomLayer, *fDest) || !Covers(fTopLayer, *fDest))
         throw LException(paramErr);
     const bool copiesTop = !fDoingApply || (mode == ePixelApplyNormal && !fBoostData);
-    // Made on first use; the copy of the top layer, which covers it, writes
-    // every pixel, so its memory need not be zero-filled first.
+    const bool boosts = !copiesTop && (IsBoostMode(mode) || fBoostData);
+    // Made on first use; the copy of the top layer, which covers it, and the
+    // image apply, over a bottom layer of its size, write every pixel before
+    // the line rules read it, so its memory need not be zero-filled first.
     if (!fMixPixWorld)
-        fMixPixWorld = copiesTop ? MakeWorkImageToOverwrite(fDest->Box())
-                                 : ZeroedImage(fDest->Width(), fDest->Height(), fHost, 0);
+        fMixPixWorld = !boosts ? MakeWorkImageToOverwrite(fDest->Box())
+                               : ZeroedImage(fDest->Width(), fDest->Height(), fHost, 0);
     const PixWorld& work = *fMixPixWorld;
     const PixWorld& bottom = *fBottomLayer;
     const PixWorld& top = *fTopLayer;

@@ -129,6 +129,9 @@ public:
     template <class Body> bool Run(Body&& body) const {
         return HostBands::Run(kBandPollLines, body).aborted;
     }
+    template <class Body> bool RunInRuns(SInt32 runLines, Body&& body) {
+        return HostBands::RunInRuns(kBandPollLines, runLines, body).aborted;
+    }
 };
 
 } // namespace
@@ -723,6 +726,11 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
     return true;
 }
 
+bool SteppedConvolution::WritesWholeImageArea(intptr_t passFlag) const {
+    return typeid(*this) == typeid(SteppedConvolution) && fPixelSkipValue == 0 &&
+           !(fOptionSkipsPass && passFlag) && fStepCount > 0;
+}
+
 bool SteppedConvolution::ImageFitsLanes() const {
     // A pass derived from this one may make its lines its own way.
     return typeid(*this) == typeid(SteppedConvolution) && SInt64(convolution::kFull) <= fLaneLimit;
@@ -843,12 +851,14 @@ bool SteppedConvolution::ImageLanes(const PixWorld& source, const PixWorld& dest
     return true;
 }
 
-// Blocks of lines in bands, as the line-by-line passes cut them.
+// Whole blocks of lines taken in turn by the bands and the calling thread: a
+// block costs the same however few of its lanes hold a line, so blocks cut by
+// a band's end would be paid in full.
 bool SteppedConvolution::ProcessImageLanes(const PixWorld& source, const PixWorld& destination,
                                            bool columns) {
-    const OneDBands bands(GetHost(), columns ? fArea.left : fArea.top,
-                          columns ? fArea.right : fArea.bottom, kMaxImageBands);
-    return bands.Run([&](SInt32, SInt32 first, SInt32 last) {
+    OneDBands bands(GetHost(), columns ? fArea.left : fArea.top,
+                    columns ? fArea.right : fArea.bottom, kMaxImageBands);
+    return bands.RunInRuns(kLaneBlock, [&](SInt32, SInt32 first, SInt32 last) {
         for (SInt32 line = first; line <= last; line += kLaneBlock)
             ImageLanes(source, destination, line, std::min<SInt32>(kLaneBlock, last - line + 1),
                        columns);

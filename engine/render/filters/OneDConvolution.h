@@ -114,6 +114,11 @@ public:
     void ConvolveMapColumn(const ProcessMap& source, ProcessMap& destination, SInt32 column,
                            SInt32* buffer) const;
 
+    // Whether an image pass with passFlag writes every pixel of its area
+    // within the images (a pass derived from this one makes its lines its
+    // own way).
+    bool WritesWholeImageArea(intptr_t passFlag) const;
+
     SInt32 StepCount() const { return fStepCount; }
     SInt32 StepWeight(SInt32 i) const { return fStepWeights[size_t(i)]; }
     SInt32 StepStart(SInt32 i) const { return fStepStarts[size_t(i)]; }

@@ -661,13 +661,17 @@ void PixWorldTriangleBlur::blurPassFloat(const PixWorld& dst, const PixWorld& sr
 BlurPassProcess::BlurPassProcess(Host* host, PixWorldBlur* blur, const PixWorld& dst,
                                  const PixWorld& src, float radius)
     : LineGroup(host), fBlur(blur), fDestination(&dst), fSource(&src), fRadius(radius) {
-    LineGroupSetup(src.Height(), std::min<SInt32>(CountProcessors(), kMaxSequences), 0);
+    // More bands than workers, so that the calling thread gets some too.
+    LineGroupSetup(src.Height(), BandsPerProcessor(2), 0);
 }
 
 void BlurPassProcess::Process() {
     Host* host = GetHost();
     BankQueue* queue = host ? host->GetBankQueue() : nullptr;
-    RunBands(queue, kNoAbortPolling, [this](SInt32, SInt32 first, SInt32 last) {
+    // The bands and the calling thread take whole blocks of rows in turn:
+    // they end together, and no two write the same stretch of a
+    // destination row.
+    RunBandsInRuns(queue, kNoAbortPolling, kBlockRows, [this](SInt32, SInt32 first, SInt32 last) {
         std::vector<EnginePixel> buffer = LineBuffer(*fSource);
         fBlur->blurPassMP(*fDestination, *fSource, fRadius, buffer.data(), first, last + 1);
     });

@@ -113,8 +113,8 @@ protected:
     float IntegerLimit() const override { return kIntegerLimit; }
 };
 
-// One pass as one job per band of source rows on the host's queue, each
-// band with a line buffer of its own.
+// One pass over runs of source rows that band jobs on the host's queue and
+// the calling thread take in turn, each run with a line buffer of its own.
 class BlurPassProcess : public LineGroup {
 public:
     BlurPassProcess(Host* host, PixWorldBlur* blur, const PixWorld& dst, const PixWorld& src,

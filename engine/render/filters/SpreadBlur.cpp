@@ -362,18 +362,18 @@ bool SpreadBlur::Convolve() {
         ConvolutionLab::Render();
     } else {
         PixWorld work = ImageToOverwrite(source.Box());
-        ZeroInBands(GetHost(), work);
         if (!pixrows::HasEnginePixels(work)) {
             if (GetHost() != nullptr)
                 PostMemoryAlert();
             dest.Duplicate(source);
             return false;
         }
-        // Rows outside the row pass are read by the columns' sums.
-        const ShortRect& box = source.Box();
-        if (!rows || fRowArea.top > 0 || fRowArea.left > 0 || fRowArea.bottom < box.bottom ||
-            fRowArea.right < box.right)
+        // Rows outside the row pass are read by the columns' sums; a row pass
+        // over the whole image that leaves pixels reads them as zeros.
+        if (!rows || !RowPassCoversImage())
             work.Duplicate(source);
+        else if (!fRowPass->WritesWholeImageArea(0))
+            ZeroInBands(GetHost(), work);
         if (rows && fRowPass->ConvolveImageRows(source, work, 0))
             return true;
         if (columns)
@@ -384,6 +384,26 @@ bool SpreadBlur::Convolve() {
     if (fChooserMapInForce)
         MixImageThroughMap(original ? *original : source, dest, *fChooserMap, fColumnArea);
     return false;
+}
+
+bool SpreadBlur::RowPassCoversImage() const {
+    const ShortRect& box = fSource->Box();
+    return fRowArea.top <= 0 && fRowArea.left <= 0 && fRowArea.bottom >= box.bottom &&
+           fRowArea.right >= box.right;
+}
+
+bool SpreadBlur::WritesEveryPixel() const {
+    const PixWorld& source = *fSource;
+    const PixWorld& dest = *fDestination;
+    if (!pixrows::HasEnginePixels(source) || !pixrows::HasEnginePixels(dest) ||
+        source.Width() != dest.Width() || source.Height() != dest.Height())
+        return false;
+    // Every other road starts the destination as a copy of the source or
+    // of the rows' pass.
+    if (!fStepped || fVerticalKernel.length == 0)
+        return true;
+    return fColumnArea.top <= 0 && fColumnArea.left <= 0 && fColumnArea.bottom >= dest.Height() &&
+           fColumnArea.right >= dest.Width() && fColumnPass->WritesWholeImageArea(0);
 }
 
 bool SpreadBlur::Render() {

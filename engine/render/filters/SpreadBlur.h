@@ -76,6 +76,10 @@ public:
     // still in cache); thenRow may touch only row y of the images. It is not
     // run when the user aborts or the blend cannot be made.
     bool Render(const std::function<void(SInt32)>& thenRow);
+    // Whether a render that is not aborted writes every pixel of a
+    // destination of the source's size before reading any, so that the
+    // destination may start with any bytes.
+    bool WritesEveryPixel() const;
     // True when aborted or when a pass could not be made.
     bool RenderProcessMap(ProcessMap* source, ProcessMap* destination, int valueBits);
     // In place, with the threshold mix when the mix threshold is not 0.
@@ -123,6 +127,8 @@ private:
     // cannot be made.
     bool MakePasses();
     bool Convolve();
+    // Whether the row pass's area holds the whole source.
+    bool RowPassCoversImage() const;
     bool ConvolveMaps(const ProcessMap& source, ProcessMap& destination, int valueBits);
     bool Aborted() const;
 

@@ -6,6 +6,7 @@
 #include "image/ImageCompositing.h"
 #include "image/OffsetPixMaps.h"
 #include "image/PixMapMix.h"
+#include "image/PixWorldBands.h"
 #include "image/RGBMix.h"
 #include "image/WorkImage.h"
 #include "jobs/BandedRows.h"
@@ -77,15 +78,18 @@ RoughGlowRenderer::RoughGlowRenderer(Host* host, BaseKeyFrame& keyframe, const P
         fGlowScale = GetParam(kGlowScale) * 0.01f;
         fGlowAspect = GetParam(kGlowAspect);
 
+        // A separate glow's composite image is cleared before the glow is
+        // laid on it, and the blur's image is written by the blur: where it
+        // leaves pixels, they are zeroed below.
         if (!fOpaqueSource && fLightCompositeMode == kLightCompositeApplyMode) {
-            fCompositeImage = MakeZeroedWorkImageLike(source, GetHost());
+            fCompositeImage = MakeWorkImageToOverwrite(source.Box());
             fCompositeTarget = fCompositeImage.get();
         } else {
             fCompositeTarget = &destination;
         }
         if (fGlowAspect != 0.0f || fGlowScale != 1.0f) {
             fSeparateGlow = true;
-            fGlowImage = MakeZeroedWorkImageLike(source, GetHost());
+            fGlowImage = MakeWorkImageToOverwrite(source.Box());
             fBlurTarget = fGlowImage.get();
         } else {
             fBlurTarget = fCompositeTarget;
@@ -99,6 +103,9 @@ RoughGlowRenderer::RoughGlowRenderer(Host* host, BaseKeyFrame& keyframe, const P
             BlurPixelChooserOption(0), nullptr, nullptr, nullptr, nullptr, false));
         if (!fBlur)
             throw LException(memFullErr);
+        const PixWorld* fresh = fSeparateGlow ? fGlowImage.get() : fCompositeImage.get();
+        if (fresh != nullptr && !fBlur->WritesEveryPixel())
+            ZeroInBands(GetHost(), *fresh);
 
         fSoftnessSettings.horizontalDeviation = fSoftness;
         fSoftnessSettings.verticalDeviation = fSoftness;
@@ -196,7 +203,8 @@ std::function<void(SInt32)> RoughGlowRenderer::OpacityRows(const PixWorld& glow,
         return nullptr;
     return [&glow, e, fromLuma](SInt32 y) {
         EnginePixel* line = glow.LineStart(y);
-        for (SInt32 x = 0; x < glow.Width(); ++x) {
+        const SInt32 width = glow.Width();
+        for (SInt32 x = 0; x < width; ++x) {
             EnginePixel& p = line[x];
             UInt64 alpha;
             if (fromLuma) {

@@ -435,12 +435,44 @@ TEST(SpreadBlur, OnlyTheRectIsWritten) {
     EXPECT_FALSE(part.Render());
     block.rect = src.Box();
     SpreadBlur all(nullptr, src, whole, block, nullptr, nullptr, nullptr, nullptr, eAlphaOpaque);
+    EXPECT_FALSE(part.WritesEveryPixel());
+    EXPECT_TRUE(all.WritesEveryPixel());
     EXPECT_FALSE(all.Render());
     for (SInt32 y = 0; y < 50; ++y)
         for (SInt32 x = 0; x < 60; ++x) {
             const bool inside = y >= 10 && y < 30 && x >= 12 && x < 40;
             ASSERT_EQ(inside ? At(whole, y, x) : Channels(marker), At(dst, y, x)) << y << ", " << x;
         }
+}
+
+// Where the blur says it writes every pixel, nothing of the destination's
+// first bytes shows, on one worker or four: a destination of junk ends as
+// one of zeros does.
+TEST(SpreadBlur, ABlurThatWritesEveryPixelHidesTheDestination) {
+    PixWorld src(45, 37), zeros(45, 37), junk(45, 37);
+    AnyNoise(src, 12);
+    for (int workers : {1, 4}) {
+        ScopedProcessorCount pin(workers);
+        TestHost host;
+        for (float h : {0.0f, 4.0f})
+            for (float v : {0.0f, 3.0f})
+                for (bool stepped : {true, false}) {
+                    FillWorld(zeros, Pixel({0, 0, 0, 0}));
+                    FillWorld(junk, Pixel({kFull, 7, kFull / 3, kFull}));
+                    FullBlur a(&host, src, zeros, h, v, 8, 0.4f, stepped, nullptr,
+                               ePixelApplyNormal, 256.0f);
+                    FullBlur b(&host, src, junk, h, v, 8, 0.4f, stepped, nullptr, ePixelApplyNormal,
+                               256.0f);
+                    EXPECT_TRUE(b.WritesEveryPixel());
+                    EXPECT_FALSE(a.Render());
+                    EXPECT_FALSE(b.Render());
+                    EXPECT_TRUE(SameBytes(zeros, junk))
+                        << workers << " " << h << " " << v << " " << stepped;
+                }
+    }
+    // A destination of another size is not the one the blur can speak for.
+    PixWorld small(44, 37);
+    EXPECT_FALSE(FullBlur(nullptr, src, small, 4.0f, 3.0f, 8).WritesEveryPixel());
 }
 
 // Profiles of more than 50 levels blur like any other; only the user stops
