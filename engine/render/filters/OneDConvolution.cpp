@@ -696,6 +696,7 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
         finish.emplace(inside, divider);
 #endif
     SInt32 values[kBlock];
+    bool streamed = false;
     StepLanes<kBlock>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
         if (!IsInterior(p, n)) {
             const Scale scale = ScaleAt(p, n);
@@ -713,13 +714,32 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
                 values[k] = SaturateToInt32(divider.Divide(total[k]));
         }
         if (columns) {
-            std::copy(values, values + count, destination.MapLineStart(p) + line);
+            SInt32* to = destination.MapLineStart(p) + line;
+#if defined(__SSE2__)
+            // On several workers a whole aligned block goes past the caches:
+            // each of its lines would otherwise be read in first, a row apart
+            // each time, and the workers' walks down their columns wait on
+            // those reads together. One worker keeps it cached for the next
+            // pass.
+            if (fStreamColumns && count == kBlock && (reinterpret_cast<uintptr_t>(to) & 15) == 0) {
+                for (SInt32 k = 0; k < kBlock; k += 4)
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(to + k),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)));
+                streamed = true;
+                return;
+            }
+#endif
+            std::copy(values, values + count, to);
             return;
         }
         for (SInt32 k = 0; k < count; ++k)
             if (used[k])
                 rows[k][p] = values[k];
     });
+#if defined(__SSE2__)
+    if (streamed)
+        _mm_sfence();
+#endif
     return true;
 }
 
@@ -1026,6 +1046,7 @@ bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destin
         }
     } else {
         const OneDBands bands(host, first, end, CountProcessors());
+        fStreamColumns = columns && bands.Queued() && CountProcessors() > 1;
         const bool aborted = bands.Run([&](SInt32, SInt32 from, SInt32 to) {
             // Blocks whose values could leave 32-bit sums go line by line.
             for (SInt32 line = from; line <= to; line += kLaneBlock) {

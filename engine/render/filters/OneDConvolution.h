@@ -163,6 +163,8 @@ private:
     int fMapValueBits = 0;
     // The largest value magnitude whose boxes and totals stay within 32 bits.
     SInt64 fLaneLimit = 0;
+    // Whether the map column pass now running writes its blocks past the caches.
+    bool fStreamColumns = false;
 };
 
 ZKT_END_NAMESPACE
