@@ -1021,8 +1021,9 @@ void SteppedConvolution::ConvolveMapColumnBlock(const ProcessMap& source, Proces
     }
 }
 
-bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destination,
-                                    intptr_t passFlag, int valueBits, bool columns) {
+void SteppedConvolution::PrepareMapPass(const ProcessMap& source, intptr_t passFlag, int valueBits,
+                                        bool columns, bool severalWorkers, SInt32* first,
+                                        SInt32* end) {
     ComputeInsideFactor(fKernel->sum, valueBits);
     fMapValueBits = valueBits;
     if (fArea.bottom == source.Height() - 1)
@@ -1030,9 +1031,34 @@ bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destin
     if (fArea.right == source.Width() - 1)
         fArea.right = SInt16(source.Width());
     fPassFlag = passFlag;
-    const SInt32 first = columns ? fArea.left : fArea.top;
-    const SInt32 end = columns ? fArea.right : fArea.bottom;
+    fStreamColumns = columns && severalWorkers;
+    *first = columns ? fArea.left : fArea.top;
+    *end = columns ? fArea.right : fArea.bottom;
+}
+
+void SteppedConvolution::MapPassLines(const ProcessMap& source, ProcessMap& destination,
+                                      bool columns, SInt32 from, SInt32 to) const {
+    // Blocks whose values could leave 32-bit sums go line by line.
+    for (SInt32 line = from; line <= to; line += kLaneBlock) {
+        const SInt32 count = std::min<SInt32>(kLaneBlock, to - line + 1);
+        if (MapLanes(source, destination, line, count, columns))
+            continue;
+        if (columns) {
+            ConvolveMapColumnBlock(source, destination, line, count);
+            continue;
+        }
+        for (SInt32 row = line; row < line + count; ++row)
+            ConvolveMapRow(source, destination, row);
+    }
+}
+
+bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destination,
+                                    intptr_t passFlag, int valueBits, bool columns) {
     Host* host = GetHost();
+    SInt32 first = 0, end = 0;
+    const bool queued = gLensFlareTestParms[0] != 1 && HostBands(host, 0, 2, 2).Queued();
+    PrepareMapPass(source, passFlag, valueBits, columns, queued && CountProcessors() > 1, &first,
+                   &end);
     if (gLensFlareTestParms[0] == 1) {
         std::vector<SInt32> buffer(size_t(std::max<SInt32>(source.Height(), 0)));
         for (SInt32 line = first; line < end; ++line) {
@@ -1046,20 +1072,8 @@ bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destin
         }
     } else {
         const OneDBands bands(host, first, end, CountProcessors());
-        fStreamColumns = columns && bands.Queued() && CountProcessors() > 1;
         const bool aborted = bands.Run([&](SInt32, SInt32 from, SInt32 to) {
-            // Blocks whose values could leave 32-bit sums go line by line.
-            for (SInt32 line = from; line <= to; line += kLaneBlock) {
-                const SInt32 count = std::min<SInt32>(kLaneBlock, to - line + 1);
-                if (MapLanes(source, destination, line, count, columns))
-                    continue;
-                if (columns) {
-                    ConvolveMapColumnBlock(source, destination, line, count);
-                    continue;
-                }
-                for (SInt32 row = line; row < line + count; ++row)
-                    ConvolveMapRow(source, destination, row);
-            }
+            MapPassLines(source, destination, columns, from, to);
         });
         if (aborted)
             return true;
