@@ -25,6 +25,12 @@ ChannelProcessMap::ChannelProcessMap(SInt32 rows, SInt32 columns, bool fieldRend
     MakeTables();
 }
 
+ChannelProcessMap::ChannelProcessMap(SInt32 rows, SInt32 columns, bool fieldRendering,
+                                     bool useWholeImage, ToOverwrite)
+    : ProcessMap(rows, columns, fieldRendering, useWholeImage, kProcessMapChannel, ToOverwrite{}) {
+    MakeTables();
+}
+
 void ChannelProcessMap::MakeTables() {
     // Nearest entries, halves away from zero, in exact integer arithmetic.
 #if ZKT_IS_16BIT

@@ -21,6 +21,9 @@ public:
     // The same with the values zero-filled in bands on the host's workers.
     ChannelProcessMap(SInt32 rows, SInt32 columns, bool fieldRendering, bool useWholeImage,
                       Host* host);
+    // The same with the values left for the caller to write, every one.
+    ChannelProcessMap(SInt32 rows, SInt32 columns, bool fieldRendering, bool useWholeImage,
+                      ToOverwrite);
     ChannelProcessMap(const ChannelProcessMap&) = default;
     // Deep, like the base: the copy owns its own blocks and tables.
     ChannelProcessMap& operator=(const ChannelProcessMap&) = default;

@@ -362,9 +362,8 @@ const BandedCase kBanded[] = {
     // gradient's keys with the midpoint's).
     {"ZKT ParticleSys",
      {"Birth Rate=200", "Floor Properties=Slide", "Floor Height=0", "Gravity=100",
-      "Start Color Use=Source Point",
-      "Midpoint Color Use=Source within System", "End Color Use=Source Update", "Use Midpoint=1",
-      "Sparkle Fade=1"},
+      "Start Color Use=Source Point", "Midpoint Color Use=Source within System",
+      "End Color Use=Source Update", "Use Midpoint=1", "Sparkle Fade=1"},
      {"--frames", "6"}},
     {"ZKT ParticleSys",
      {"Birth Rate=200", "Optimize Algorithm=0", "Start Color Use=Source as Gradient: Left to Right",
@@ -381,6 +380,15 @@ const BandedCase kBanded[] = {
      {"Input Frame Rate=30", "Start/Offset Frame=0.5", "Blending=Nearest Mix",
       "Use Reverse Estimation=1"},
      {"--frames", "2"}},
+    // Edges, fifth round: RGB Edges' post blurs of its three maps together,
+    // each channel by its own radius and one not blurred, over a chooser's
+    // bounds; MultiShadow's shadow maps made to be overwritten, all three
+    // shadows Gaussian blurred.
+    {"ZKT RGB Edges",
+     {"Post Blur Quality=Gaussian Low", "Lock Post Blur=0", "Green Post Blur=40",
+      "Blue Post Blur=0", "Lock Intensity=0", "Green Intensity=12"}},
+    {"ZKT RGB Edges", {"Post Blur Quality=Gaussian High", "Pixel Chooser=On", "Shape=Inside Oval"}},
+    {"ZKT MultiShadow", {"Blur Quality=Gaussian Medium", "Shadows From Channel=Luma"}},
 };
 
 // A frame the lines of which the bands take in short runs (more than 272).

@@ -27,4 +27,12 @@ bool PostBlurEdgeMap(Host* host, ProcessMap* map, float radius, BlurQuality qual
                      const PixWorld& source, const PixWorld& destination, const ShortRect& rect,
                      SInt32 maximum);
 
+// PostBlurEdgeMap on each of count maps by its own radius (none for 0):
+// the spread blurs' row passes of every map go in one set of bands and
+// their column passes in another, where each blur is a plain one over
+// whole lines; otherwise map by map.
+bool PostBlurEdgeMaps(Host* host, ProcessMap* const* maps, const float* radii, int count,
+                      BlurQuality quality, const PixWorld& source, const PixWorld& destination,
+                      const ShortRect& rect, SInt32 maximum);
+
 ZKT_END_NAMESPACE

@@ -272,6 +272,20 @@ bool EdgeProcessor::PostBlurMap(ProcessMap* map, float radius, const PixWorld& s
                            maximum);
 }
 
+bool EdgeProcessor::PostBlurMaps(ProcessMap* const* maps, const float* radii, int count,
+                                 const PixWorld& source, const PixWorld& destination,
+                                 SInt32 maximum) {
+    const BlurQuality quality = fFindEdgesData.blurQuality;
+    if (gLensFlareTestParms[kStepTimingParm] == kTimePostBlurs) {
+        for (int i = 0; i < count; ++i)
+            if (radii[i] != 0 && PostBlurMap(maps[i], radii[i], source, destination, maximum))
+                return true;
+        return false;
+    }
+    return PostBlurEdgeMaps(GetHost(), maps, radii, count, quality, source, destination,
+                            fBoundingRect, maximum);
+}
+
 RGBEdges::RGBEdges(Host* host, BaseKeyFrame& keyFrame, const PixWorld& source, ShortRect rect)
     : EdgeProcessor(host, keyFrame, source, rect, kEdgeFilterRGBEdges) {
     for (int c = 0; c < 3; ++c) {
@@ -311,14 +325,16 @@ bool RGBEdges::RenderAfterPremultiply(const PixWorld& source, const PixWorld& de
         if (edges.RenderEdgeLines(thresholdRow))
             return true;
     }
+    // A channel without intensity keeps its map unblurred.
+    float radii[3];
     for (int c = 0; c < 3; ++c) {
         if (!rowsThresholded)
             ScaleAndThreshold(*fMapList[c], scale, ScaledAmount(fThreshold[c]), d.enhance, gate,
                               GetHost());
-        if (fIntensity[c] != 0 && fPostBlur[c] != 0 &&
-            PostBlurMap(fMapList[c], fPostBlur[c], source, destination, kRGBPostBlurMaximum))
-            return true;
+        radii[c] = fIntensity[c] != 0 ? fPostBlur[c] : 0.0f;
     }
+    if (PostBlurMaps(fMapList, radii, 3, source, destination, kRGBPostBlurMaximum))
+        return true;
     std::function<void(SInt32)> rows;
     const SInt32 count = RGBMapRows(
         *fMapList[0], *fMapList[1], *fMapList[2], source, destination, fIntensity, 32.0f, d.invert,

@@ -73,6 +73,10 @@ protected:
     // (5, 6) blur up to maximum. True when the user aborted.
     bool PostBlurMap(ProcessMap* map, float radius, const PixWorld& source,
                      const PixWorld& destination, SInt32 maximum);
+    // PostBlurMap on each of count maps by its radius (none for 0), the
+    // spread blurs' passes of all of them together.
+    bool PostBlurMaps(ProcessMap* const* maps, const float* radii, int count,
+                      const PixWorld& source, const PixWorld& destination, SInt32 maximum);
     // trunc(edgeScale x amount / 16), on the build's channel scale.
     SInt32 ScaledAmount(float amount) const;
     // The same amount on the 8-bit scale in both builds.

@@ -292,6 +292,10 @@ ProcessMapCompositor::ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fie
                                            Host* host)
     : ChannelProcessMap(rows, columns, fieldRendering, true, host) {}
 
+ProcessMapCompositor::ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering,
+                                           ToOverwrite)
+    : ChannelProcessMap(rows, columns, fieldRendering, true, ToOverwrite{}) {}
+
 ProcessMapCompositor::~ProcessMapCompositor() = default;
 
 void ProcessMapCompositor::MakeLevelsGammaLookupArray(float gamma, float black, float white) {

@@ -85,6 +85,8 @@ public:
     ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering);
     // With the values zero-filled in bands on the host's workers.
     ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering, Host* host);
+    // With the values left for the caller to write, every one.
+    ProcessMapCompositor(SInt32 rows, SInt32 columns, bool fieldRendering, ToOverwrite);
     ~ProcessMapCompositor() override;
     // The gamma table is owned once.
     ProcessMapCompositor(const ProcessMapCompositor&) = delete;

@@ -699,6 +699,7 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
         finish.emplace(inside, divider);
 #endif
     SInt32 values[kBlock];
+    bool streamed = false;
     StepLanes<kBlock>(lanes, first, end, [&](SInt32 p, const SInt32* total) {
         if (!IsInterior(p, n)) {
             const Scale scale = ScaleAt(p, n);
@@ -716,13 +717,32 @@ bool SteppedConvolution::MapLanes(const ProcessMap& source, ProcessMap& destinat
                 values[k] = SaturateToInt32(divider.Divide(total[k]));
         }
         if (columns) {
-            std::copy(values, values + count, destination.MapLineStart(p) + line);
+            SInt32* to = destination.MapLineStart(p) + line;
+#if defined(__SSE2__)
+            // On several workers a whole aligned block goes past the caches:
+            // each of its lines would otherwise be read in first, a row apart
+            // each time, and the workers' walks down their columns wait on
+            // those reads together. One worker keeps it cached for the next
+            // pass.
+            if (fStreamColumns && count == kBlock && (reinterpret_cast<uintptr_t>(to) & 15) == 0) {
+                for (SInt32 k = 0; k < kBlock; k += 4)
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(to + k),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)));
+                streamed = true;
+                return;
+            }
+#endif
+            std::copy(values, values + count, to);
             return;
         }
         for (SInt32 k = 0; k < count; ++k)
             if (used[k])
                 rows[k][p] = values[k];
     });
+#if defined(__SSE2__)
+    if (streamed)
+        _mm_sfence();
+#endif
     return true;
 }
 
@@ -1011,8 +1031,9 @@ void SteppedConvolution::ConvolveMapColumnBlock(const ProcessMap& source, Proces
     }
 }
 
-bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destination,
-                                    intptr_t passFlag, int valueBits, bool columns) {
+void SteppedConvolution::PrepareMapPass(const ProcessMap& source, intptr_t passFlag, int valueBits,
+                                        bool columns, bool severalWorkers, SInt32* first,
+                                        SInt32* end) {
     ComputeInsideFactor(fKernel->sum, valueBits);
     fMapValueBits = valueBits;
     if (fArea.bottom == source.Height() - 1)
@@ -1020,9 +1041,34 @@ bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destin
     if (fArea.right == source.Width() - 1)
         fArea.right = SInt16(source.Width());
     fPassFlag = passFlag;
-    const SInt32 first = columns ? fArea.left : fArea.top;
-    const SInt32 end = columns ? fArea.right : fArea.bottom;
+    fStreamColumns = columns && severalWorkers;
+    *first = columns ? fArea.left : fArea.top;
+    *end = columns ? fArea.right : fArea.bottom;
+}
+
+void SteppedConvolution::MapPassLines(const ProcessMap& source, ProcessMap& destination,
+                                      bool columns, SInt32 from, SInt32 to) const {
+    // Blocks whose values could leave 32-bit sums go line by line.
+    for (SInt32 line = from; line <= to; line += kLaneBlock) {
+        const SInt32 count = std::min<SInt32>(kLaneBlock, to - line + 1);
+        if (MapLanes(source, destination, line, count, columns))
+            continue;
+        if (columns) {
+            ConvolveMapColumnBlock(source, destination, line, count);
+            continue;
+        }
+        for (SInt32 row = line; row < line + count; ++row)
+            ConvolveMapRow(source, destination, row);
+    }
+}
+
+bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destination,
+                                    intptr_t passFlag, int valueBits, bool columns) {
     Host* host = GetHost();
+    SInt32 first = 0, end = 0;
+    const bool queued = gLensFlareTestParms[0] != 1 && HostBands(host, 0, 2, 2).Queued();
+    PrepareMapPass(source, passFlag, valueBits, columns, queued && CountProcessors() > 1, &first,
+                   &end);
     if (gLensFlareTestParms[0] == 1) {
         std::vector<SInt32> buffer(size_t(std::max<SInt32>(source.Height(), 0)));
         for (SInt32 line = first; line < end; ++line) {
@@ -1037,18 +1083,7 @@ bool SteppedConvolution::RunMapPass(const ProcessMap& source, ProcessMap& destin
     } else {
         const OneDBands bands(host, first, end, CountProcessors());
         const bool aborted = bands.Run([&](SInt32, SInt32 from, SInt32 to) {
-            // Blocks whose values could leave 32-bit sums go line by line.
-            for (SInt32 line = from; line <= to; line += kLaneBlock) {
-                const SInt32 count = std::min<SInt32>(kLaneBlock, to - line + 1);
-                if (MapLanes(source, destination, line, count, columns))
-                    continue;
-                if (columns) {
-                    ConvolveMapColumnBlock(source, destination, line, count);
-                    continue;
-                }
-                for (SInt32 row = line; row < line + count; ++row)
-                    ConvolveMapRow(source, destination, row);
-            }
+            MapPassLines(source, destination, columns, from, to);
         });
         if (aborted)
             return true;

@@ -109,6 +109,16 @@ public:
     bool ConvolveAlphaMapColumns(const AlphaMap& source, AlphaMap& destination,
                                  bool perPositionEdges);
 
+    // A map pass in bands of the caller's: PrepareMapPass sets it up as
+    // ConvolveMapRows / ConvolveMapColumns do (severalWorkers: the bands run
+    // on more than one thread) and gives the lines it covers, first .. end
+    // - 1; MapPassLines then runs lines from .. to of them, any band at a
+    // time.
+    void PrepareMapPass(const ProcessMap& source, intptr_t passFlag, int valueBits, bool columns,
+                        bool severalWorkers, SInt32* first, SInt32* end);
+    void MapPassLines(const ProcessMap& source, ProcessMap& destination, bool columns, SInt32 from,
+                      SInt32 to) const;
+
     // The map operations on one line.
     void ConvolveMapRow(const ProcessMap& source, ProcessMap& destination, SInt32 row) const;
     void ConvolveMapColumn(const ProcessMap& source, ProcessMap& destination, SInt32 column,
@@ -168,6 +178,8 @@ private:
     int fMapValueBits = 0;
     // The largest value magnitude whose boxes and totals stay within 32 bits.
     SInt64 fLaneLimit = 0;
+    // Whether the map column pass now running writes its blocks past the caches.
+    bool fStreamColumns = false;
 };
 
 ZKT_END_NAMESPACE

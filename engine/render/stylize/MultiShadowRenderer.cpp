@@ -229,11 +229,13 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
             n.bottom = fSourceMargins.bottom - m.bottom;
             n.right = fSourceMargins.right - m.right;
         }
-        std::unique_ptr<PixWorld> shadowImage = MakeZeroedWorkImage(
-            SizeBox(source.Width() + m.left + m.right, source.Height() + m.top + m.bottom),
-            GetHost());
-        fShadowMap = std::make_unique<ProcessMapCompositor>(shadowImage->Height(),
-                                                            shadowImage->Width(), false, GetHost());
+        // The shadow renders into its map: its image gives only the size,
+        // and its pixels are never read.
+        std::unique_ptr<PixWorld> shadowImage = MakeWorkImageToOverwrite(
+            SizeBox(source.Width() + m.left + m.right, source.Height() + m.top + m.bottom));
+        // The shadow's render writes every value of its map, in bands.
+        fShadowMap = std::make_unique<ProcessMapCompositor>(
+            shadowImage->Height(), shadowImage->Width(), false, ProcessMap::ToOverwrite{});
         const LongPoint at{m.left, m.top};
         DropShadowRenderer shadow(GetHost(), kf, GetMatrix(), *shadowImage, 256, &at, fScale,
                                   quality, 1.0f);
