@@ -306,19 +306,35 @@ void ProcessMapCompositor::MakeLevelsGammaLookupArray(float gamma, float black, 
 void ProcessMapCompositor::FillColor(const PixWorld& destination, Pix32 colour, UInt32 opacity,
                                      LongPoint& offset, float gamma, const NoiseProcessMap* noise,
                                      float noiseAmount) {
+    // Each destination row reads only its map and noise rows: in bands on
+    // the queue of the map's host, when it has one.
+    BandedRows(GetContext(), destination.Height(), 0,
+               FillColorRows(destination, colour, opacity, offset, gamma, noise, noiseAmount));
+}
+
+std::function<void(SInt32)> ProcessMapCompositor::FillColorRows(const PixWorld& destination,
+                                                                Pix32 colour, UInt32 opacity,
+                                                                LongPoint offset, float gamma,
+                                                                const NoiseProcessMap* noise,
+                                                                float noiseAmount) {
     MakeLevelsGammaLookupArray(gamma, 0.0f, 1.0f);
     const SInt32* G = fGammaTable.get();
     const SInt32 o = opacity > 255 ? 256 : SInt32(opacity);
     const bool useNoise = noise != nullptr && noiseAmount != 0.0f;
     const int64_t k = std::clamp<SInt32>(TruncToSInt32(noiseAmount), -4096, 4095);
     const EnginePixel clear = WithAlpha(EnginePixel(colour), 0);
-    const EnginePixel transparent(0, 0, 0, 0);
     const SInt32 width = destination.Width();
     const SInt32 start = std::clamp<SInt32>(offset.h, 0, width);
     const SInt32 columns = std::min(Width(), width - start);
-    // Each destination row reads only its map and noise rows: in bands on
-    // the queue of the map's host, when it has one.
-    BandedRows(GetContext(), destination.Height(), 0, [&](SInt32 y) {
+    return [this, &destination, colour, G, o, useNoise, k, clear, width, start, columns, offset,
+            noise](SInt32 y) {
+        // Locals the loops can keep in registers: the rows written could
+        // alias the closure's own copies.
+        const SInt32* const gammas = G;
+        const SInt32 scale = o;
+        const Pix32 tint = colour;
+        const SInt32 n = columns;
+        const EnginePixel transparent(0, 0, 0, 0);
         EnginePixel* line = destination.LineStart(y);
         const int64_t r = int64_t(y) - offset.v;
         if (r < 0 || r >= Height()) {
@@ -329,27 +345,27 @@ void ProcessMapCompositor::FillColor(const PixWorld& destination, Pix32 colour, 
         const SInt32* m = MapLineStart(SInt32(r));
         EnginePixel* out = line + start;
         if (!useNoise) {
-            for (SInt32 c = 0; c < columns; ++c)
-                out[c] = WithAlpha(EnginePixel(colour), (o * G[GammaIndex(m[c])]) >> 8);
+            for (SInt32 c = 0; c < n; ++c)
+                out[c] = WithAlpha(EnginePixel(tint), (scale * gammas[GammaIndex(m[c])]) >> 8);
         } else {
             // Noise outside the noise map counts as none.
             const bool noiseRow = y < noise->Height();
-            const SInt32* n = noiseRow ? noise->MapLineStart(y) : nullptr;
+            const SInt32* values = noiseRow ? noise->MapLineStart(y) : nullptr;
             const SInt32 noiseWidth = noise->Width();
-            for (SInt32 c = 0; c < columns; ++c) {
-                const int64_t g = G[GammaIndex(m[c])];
+            for (SInt32 c = 0; c < n; ++c) {
+                const int64_t g = gammas[GammaIndex(m[c])];
                 if (g == 0) {
                     out[c] = transparent;
                     continue;
                 }
                 const SInt32 x = start + c;
-                const int64_t nv = noiseRow && x < noiseWidth ? n[x] : 0;
+                const int64_t nv = noiseRow && x < noiseWidth ? values[x] : 0;
                 const int64_t moved = std::clamp<int64_t>(g + ((g * k * nv) >> 24), 0, kFull);
-                out[c] = WithAlpha(EnginePixel(colour), SInt32((moved * o) >> 8));
+                out[c] = WithAlpha(EnginePixel(tint), SInt32((moved * scale) >> 8));
             }
         }
-        std::fill(out + std::max<SInt32>(columns, 0), line + width, clear);
-    });
+        std::fill(out + std::max<SInt32>(n, 0), line + width, clear);
+    };
 }
 
 void ProcessMapCompositor::CompositeColor(const PixWorld& source, const PixWorld& destination,

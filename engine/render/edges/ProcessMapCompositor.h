@@ -13,6 +13,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 ZKT_BEGIN_NAMESPACE
@@ -103,6 +104,12 @@ public:
     // the coverage by the noise value at the destination pixel.
     void FillColor(const PixWorld& destination, Pix32 colour, UInt32 opacity, LongPoint& offset,
                    float gamma, const NoiseProcessMap* noise, float noiseAmount);
+    // FillColor's rows: row(y) writes row y of the destination alone, for a
+    // pass that reads the row as soon as it is filled. The compositor, the
+    // destination and the noise map must outlive it.
+    std::function<void(SInt32)> FillColorRows(const PixWorld& destination, Pix32 colour,
+                                              UInt32 opacity, LongPoint offset, float gamma,
+                                              const NoiseProcessMap* noise, float noiseAmount);
     // The source, placed at the offset, laid over the coloured map into the
     // destination. mode and the float after it are not used. With a host,
     // rows go in bands on its queue.

@@ -11,6 +11,7 @@
 #include "render/noise/NoiseProcessMap.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 ZKT_BEGIN_NAMESPACE
@@ -186,7 +187,9 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
         fNoiseMap = std::make_unique<NoiseProcessMap>(GetHost(), block, dest);
     }
 
-    std::unique_ptr<PixWorld> work = MakeZeroedWorkImageLike(dest, GetHost());
+    // Every shadow after the first fills all of it, as the copy of the
+    // source into it does: its memory need not be zeroed first.
+    std::unique_ptr<PixWorld> work = MakeWorkImageToOverwrite(dest.Box());
     const PixWorld& a = *work;
 
     fChannelMap =
@@ -254,17 +257,26 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
         }
         LongPoint placed{n.left, n.top};
         fShadowMap->SetContext(GetHost());
-        fShadowMap->FillColor(target, colour, opacity, placed, SingleShadowGamma(i),
-                              fNoiseMap.get(),
-                              GetParam(kNoiseMasterIntensity) * GetParam(kShadowNoise + d));
-        if (Aborted())
-            return true;
-        if (firstDone) {
-            // A menu separator leaves Behind.
-            PixelApplyMode mode = ePixelApplyNormal;
-            LightCompositeMode composite = kLightCompositeNone;
+        // A menu separator leaves Behind.
+        PixelApplyMode mode = ePixelApplyNormal;
+        LightCompositeMode composite = kLightCompositeNone;
+        if (firstDone)
             ProcessMapCompositor::SetMultiShadowCompositeMode(int(GetOption(kShadowApplyMode + d)),
                                                               mode, composite);
+        // A shadow mixed onto those before it is filled in the mix's bands,
+        // each row just before the mix reads it.
+        const float noise = GetParam(kNoiseMasterIntensity) * GetParam(kShadowNoise + d);
+        std::function<void(SInt32)> fillRows;
+        if (firstDone && composite != kLightCompositeNone) {
+            fillRows = fShadowMap->FillColorRows(target, colour, opacity, placed,
+                                                 SingleShadowGamma(i), fNoiseMap.get(), noise);
+        } else {
+            fShadowMap->FillColor(target, colour, opacity, placed, SingleShadowGamma(i),
+                                  fNoiseMap.get(), noise);
+            if (Aborted())
+                return true;
+        }
+        if (firstDone) {
             if (composite == kLightCompositeNone) {
                 CompositePixMaps(dest, a, nullptr, 256.0f, false, GetHost(), false);
                 a.CopyTo(dest, nullptr, GetHost());
@@ -273,6 +285,7 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
                     Nearest((long double)GetParam(kShadowApplyMix + d) * 2.56L), 0));
                 RGBMix blend(dest, dest, a, dest, BlendBlock(256, mode, mix), 0, nullptr);
                 blend.SetHost(GetHost());
+                blend.SetTopLayerRows(std::move(fillRows));
                 blend.Render(nullptr);
             }
         }
