@@ -2,6 +2,7 @@
 
 #include "foundation/FloatToInt.h"
 #include "image/PixWorld.h"
+#include "image/PixWorldRows.h"
 #include "image/ProcessMap.h"
 #include "image/WorkImage.h"
 #include "jobs/BandedRows.h"
@@ -27,7 +28,11 @@ bool Aborted(Host* host) {
 
 std::unique_ptr<PixWorld> PreBlurForEdges(Host* host, const PixWorld& image, const PixWorld& mask,
                                           float radius, bool fieldRendering) {
-    std::unique_ptr<PixWorld> blurred = MakeZeroedWorkImageLike(image, host);
+    // The fast blur writes every pixel of an image of the source's size.
+    std::unique_ptr<PixWorld> blurred =
+        pixrows::HasEnginePixels(image) && BlurSomePixelsWritesEveryPixel(false)
+            ? MakeWorkImageToOverwrite(image.Box())
+            : MakeZeroedWorkImageLike(image, host);
     const long amount = TruncToSInt32(radius * 128.0f);
     BlurSomePixels(host, image, *blurred, mask, amount, amount, PcParms(), 0.0f, fieldRendering,
                    eBlurAllChannels, eAlphaWeighted, false, false);

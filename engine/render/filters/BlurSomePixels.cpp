@@ -114,6 +114,10 @@ void FastPath(Host* host, const PixWorld& src, const PixWorld& dst, long horizon
 
 } // namespace
 
+bool BlurSomePixelsWritesEveryPixel(bool exact) {
+    return !exact && gLensFlareTestParms[kExactBlurParm] == 0;
+}
+
 void BlurSomePixels(Host* host, const PixWorld& src, const PixWorld& dst, const PixWorld& mask,
                     long horizontal, long vertical, PcParms pcParms, float mix,
                     unsigned char fieldRendering, BlurChannels channels,
@@ -133,7 +137,7 @@ void BlurSomePixels(Host* host, const PixWorld& src, const PixWorld& dst, const 
     // Blurring in place, the channels that stay come back from a copy. The
     // fast blur keeps alpha itself, so colour alone needs none: a copy
     // would end a pixel short of the widest frame.
-    const bool exactPath = exact || gLensFlareTestParms[kExactBlurParm] != 0;
+    const bool exactPath = !BlurSomePixelsWritesEveryPixel(exact);
     const PixWorld* source = &src;
     std::unique_ptr<PixWorld> original;
     if (channels != eBlurAllChannels && SameImage(src, dst) &&

@@ -21,5 +21,9 @@ void BlurSomePixels(Host* host, const PixWorld& src, const PixWorld& dst, const 
                     long horizontal, long vertical, PcParms pcParms, float mix,
                     unsigned char fieldRendering, BlurChannels channels,
                     ConvolutionAlphaQuality quality, bool exact, bool twoPasses);
+// Whether BlurSomePixels, exact as passed, writes every pixel of a valid
+// destination of a valid source's size: the fast path does, while the exact
+// path leaves it where a resource fails or a poll answers true.
+bool BlurSomePixelsWritesEveryPixel(bool exact);
 
 ZKT_END_NAMESPACE
