@@ -34,15 +34,21 @@ void CopyOffsetPixMap(const PixWorld& src, const PixWorld& dst, LongPoint offset
 }
 
 void CopyOffsetPixMap(const PixWorld& src, const PixWorld& dst, LongPoint offset, Host* host) {
+    if (const std::function<void(SInt32)> rows = CopyOffsetPixMapRows(src, dst, offset))
+        BandedRows(host, dst.Height(), 0, rows);
+}
+
+std::function<void(SInt32)> CopyOffsetPixMapRows(const PixWorld& src, const PixWorld& dst,
+                                                 LongPoint offset) {
     if (!HasEnginePixels(dst))
-        return;
+        return nullptr;
     const bool hasSrc = HasEnginePixels(src);
     const SInt32 srcW = hasSrc ? src.Width() : 0, srcH = hasSrc ? src.Height() : 0;
     const SInt32 width = dst.Width();
     // Offsets are worked in 64 bits so that no sum wraps.
     const int64_t h = offset.h, v = offset.v;
     const Span copied{h, h + srcW, width};
-    BandedRows(host, dst.Height(), 0, [&](SInt32 i) {
+    return [&src, &dst, srcH, width, h, v, copied](SInt32 i) {
         EnginePixel* d = dst.LineStart(i);
         const int64_t row = i - v;
         if (row < 0 || row >= srcH || copied.from >= copied.to) {
@@ -53,7 +59,7 @@ void CopyOffsetPixMap(const PixWorld& src, const PixWorld& dst, LongPoint offset
         ClearRun(d, 0, copied.from);
         CopyPixels(s + (copied.from - h), d + copied.from, SInt32(copied.to - copied.from));
         ClearRun(d, copied.to, width);
-    });
+    };
 }
 
 void MaskAlphaWithOffset(const PixWorld& mask, const PixWorld& dst, SInt32 dx, SInt32 dy) {

@@ -305,12 +305,12 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
         UInt32(std::max<SInt32>(Nearest((long double)GetParam(kSourceOpacity) * 2.56L), 0));
     if (Aborted())
         return true;
-    const PixWorld* object = &source;
-    if (!sameBox || composite == kLightCompositeNone) {
-        CopyOffsetPixMap(source, a, fSourceOffset, GetHost());
-        object = &a;
-    }
+    // The source placed in the work image where the boxes differ; a mix
+    // copies each row in its own bands, just before it reads it.
+    const bool placed = !sameBox || composite == kLightCompositeNone;
+    const PixWorld* object = placed ? &a : &source;
     if (composite == kLightCompositeNone) {
+        CopyOffsetPixMap(source, a, fSourceOffset, GetHost());
         object->ScaleAlpha(GetParam(kSourceOpacity), GetHost());
         CompositePixMaps(dest, *object, nullptr, 256.0f, false, GetHost(), false);
         object->CopyTo(dest, nullptr, GetHost());
@@ -320,6 +320,8 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
         UInt32(std::max<SInt32>(Nearest((long double)GetParam(kSourceApplyMix) * 2.56L), 0));
     RGBMix blend(dest, dest, *object, dest, BlendBlock(sourceOpacity, mode, mix), 0, nullptr);
     blend.SetHost(GetHost());
+    if (placed)
+        blend.SetTopLayerRows(CopyOffsetPixMapRows(source, a, fSourceOffset));
     if (Aborted())
         return true;
     blend.Render(nullptr);
