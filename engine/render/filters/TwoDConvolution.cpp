@@ -540,11 +540,15 @@ bool TwoDConvolution::RunBoxRows(const PixWorld* source, const ProcessMap* map) 
     const bool channelOk =
         map != nullptr || (fChannel >= eTwoDChannelAlpha && fChannel <= eTwoDChannelBlue);
     const bool narrow = map == nullptr && NarrowTaps(fTaps.data());
+    // A row of the image's width writes every value of an output row as
+    // wide; only a wider map's rows are cleared first.
+    const bool rowWritten = channelOk && fOutputMap->Width() == fWidth;
     return process.RunRows([&](SInt32, SInt32 first, SInt32 last) {
         std::vector<SInt64> lines(narrow ? 0 : 3 * (size_t(fWidth) + 2));
         std::vector<SInt32> narrowLines(narrow ? 3 * (size_t(fWidth) + 2) : 0);
         for (SInt32 y = first; y <= last; ++y) {
-            fOutputMap->ClearLine(y);
+            if (!rowWritten)
+                fOutputMap->ClearLine(y);
             if (!channelOk)
                 continue;
             if (narrow)
@@ -631,6 +635,13 @@ bool TwoDConvolution::ConvolveImageToChannelMaps(const PixWorld& source,
     default:
         break;
     }
+    // The maps filled below as wide as the image have every value of their
+    // rows written; only the others are cleared first.
+    bool written[4] = {};
+    for (size_t t = 0; t < count; ++t) {
+        const ProcessMap* map = fOutputMaps[targets[t].map];
+        written[targets[t].map] = FitsMap(map) && map->Width() == fWidth;
+    }
     // Each output row reads only source rows: the rows run in bands.
     BoxConvolutionProcess process(GetHost(), fArea.top, fArea.bottom - fArea.top);
     const bool narrow = NarrowTaps(fTaps.data());
@@ -639,7 +650,7 @@ bool TwoDConvolution::ConvolveImageToChannelMaps(const PixWorld& source,
         std::vector<SInt32> narrowLines(narrow ? 3 * (size_t(fWidth) + 2) : 0);
         for (SInt32 y = first; y <= last; ++y) {
             for (SInt32 m = 0; m < 4; ++m)
-                if (FitsMap(fOutputMaps[m]))
+                if (!written[m] && FitsMap(fOutputMaps[m]))
                     fOutputMaps[m]->ClearLine(y);
             for (size_t t = 0; t < count; ++t) {
                 ProcessMap* map = fOutputMaps[targets[t].map];
