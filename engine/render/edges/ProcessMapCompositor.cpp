@@ -659,6 +659,15 @@ void ProcessMapCompositor::Make8BitChannelMap(Host* host, const PixWorld& source
     MakeChannelMapOnScale(host, source, settings, offset, true);
 }
 
+bool ProcessMapCompositor::ChannelMapWritesEveryValue(SInt32 rows, SInt32 columns,
+                                                      const PixWorld& source,
+                                                      const ChannelMapDataBlock& settings) {
+    // The plain channels MakePlainChannelMap writes on the full scale.
+    const UInt8 c = settings.channel;
+    const bool plain = c <= 2 || (c >= 7 && c <= 10);
+    return plain && source.Height() == rows && source.Width() == columns;
+}
+
 void ProcessMapCompositor::MakeChannelMapOnScale(Host* host, const PixWorld& source,
                                                  const ChannelMapDataBlock& settings,
                                                  const LongPoint* offset, bool eightBit) {

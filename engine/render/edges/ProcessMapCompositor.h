@@ -133,6 +133,11 @@ public:
     // during the edge work leaves the map as it stands.
     void MakeChannelMap(Host* host, const PixWorld& source, ChannelMapDataBlock& settings,
                         LongPoint* offset);
+    // Whether MakeChannelMap of the settings from the source at no offset
+    // writes every value of a map of rows x columns: a plain channel over a
+    // source of the map's size does.
+    static bool ChannelMapWritesEveryValue(SInt32 rows, SInt32 columns, const PixWorld& source,
+                                           const ChannelMapDataBlock& settings);
     // The same on the scale 0..255.
     void Make8BitChannelMap(Host* host, const PixWorld& source, ChannelMapDataBlock& settings,
                             LongPoint* offset);

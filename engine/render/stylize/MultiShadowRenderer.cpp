@@ -192,8 +192,6 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
     std::unique_ptr<PixWorld> work = MakeWorkImageToOverwrite(dest.Box());
     const PixWorld& a = *work;
 
-    fChannelMap =
-        std::make_unique<ProcessMapCompositor>(source.Height(), source.Width(), false, GetHost());
     ChannelMapDataBlock channel;
     channel.channel = UInt8(GetOption(kFromChannel) & 0xFF);
     channel.strokeWidth = s * GetParam(kEdgeThickness) * 0.02f + 0.001f;
@@ -201,6 +199,14 @@ bool MultiShadowRenderer::Render(const PixWorld& source, SInt32 frame) {
     channel.blur = s * GetParam(kEdgePostBlur);
     channel.strokeLevel = GetParam(kEdgeThickness);
     channel.threshold = GetParam(kCartoonThreshold);
+    // Zeroed first only where the channel leaves values unwritten.
+    if (ProcessMapCompositor::ChannelMapWritesEveryValue(source.Height(), source.Width(), source,
+                                                         channel))
+        fChannelMap = std::make_unique<ProcessMapCompositor>(source.Height(), source.Width(), false,
+                                                             ProcessMap::ToOverwrite{});
+    else
+        fChannelMap = std::make_unique<ProcessMapCompositor>(source.Height(), source.Width(), false,
+                                                             GetHost());
     fChannelMap->MakeChannelMap(GetHost(), source, channel, nullptr);
     if (Aborted())
         return true;
