@@ -43,6 +43,32 @@ template <class Row> struct Neighbours {
     }
 };
 
+// Map values of columns [from, to) whose neighbours lie inside the rows
+// (either of which may be missing, reading as 0), as Neighbours reads them.
+void DensityRun(const SInt32* upper, const SInt32* lower, bool subPixel, SInt64 w0, SInt64 w1,
+                SInt64 w2, SInt64 w3, SInt32 offset, SInt32* out, SInt32 from, SInt32 to) {
+    if (!subPixel) {
+        for (SInt32 j = from; j < to; ++j)
+            out[j] = upper != nullptr ? upper[j + offset] : 0;
+        return;
+    }
+    if (upper != nullptr && lower != nullptr) {
+        for (SInt32 j = from; j < to; ++j) {
+            const SInt32 c = j + offset;
+            out[j] = SInt32((w0 * SInt64(upper[c]) + w1 * SInt64(upper[c + 1]) +
+                             w2 * SInt64(lower[c]) + w3 * SInt64(lower[c + 1])) >>
+                            8);
+        }
+        return;
+    }
+    const SInt32* row = upper != nullptr ? upper : lower;
+    const SInt64 a = upper != nullptr ? w0 : w2, b = upper != nullptr ? w1 : w3;
+    for (SInt32 j = from; j < to; ++j) {
+        const SInt32 c = j + offset;
+        out[j] = row != nullptr ? SInt32((a * SInt64(row[c]) + b * SInt64(row[c + 1])) >> 8) : 0;
+    }
+}
+
 SInt32 ClampAlpha(SInt64 v) {
     return SInt32(std::clamp<SInt64>(v, 0, kEngineChannelMax));
 }
@@ -196,7 +222,7 @@ void SimpleShadow::RenderToMap(const PixWorld& source, ChannelProcessMap* map,
                 const SInt32 h = densityMap->Height();
                 density.upper = r >= 0 && r < h ? densityMap->MapLineStart(r) : nullptr;
                 density.lower = r + 1 >= 0 && r + 1 < h ? densityMap->MapLineStart(r + 1) : nullptr;
-                for (SInt32 j = first; j < last; ++j) {
+                const auto checkedDensity = [&](SInt32 j) {
                     const SInt32 c = j + fHorizontalPixelOffset;
                     out[j] = fSubPixel ? SInt32((w0 * density.At(density.upper, c, value) +
                                                  w1 * density.At(density.upper, c + 1, value) +
@@ -204,7 +230,19 @@ void SimpleShadow::RenderToMap(const PixWorld& source, ChannelProcessMap* map,
                                                  w3 * density.At(density.lower, c + 1, value)) >>
                                                 8)
                                        : SInt32(density.At(density.upper, c, value));
-                }
+                };
+                // Columns whose neighbours all lie inside the map read them
+                // without a test; a missing row reads as 0.
+                const SInt32 reach = fSubPixel ? 1 : 0;
+                const SInt32 inFirst = std::clamp<SInt32>(-fHorizontalPixelOffset, first, last);
+                const SInt32 inLast = std::clamp<SInt32>(
+                    density.width - reach - fHorizontalPixelOffset, inFirst, last);
+                for (SInt32 j = first; j < inFirst; ++j)
+                    checkedDensity(j);
+                DensityRun(density.upper, density.lower, fSubPixel, w0, w1, w2, w3,
+                           fHorizontalPixelOffset, out, inFirst, inLast);
+                for (SInt32 j = inLast; j < last; ++j)
+                    checkedDensity(j);
                 continue;
             }
             const SInt32 h = source.Height();
