@@ -220,7 +220,7 @@ float* Float32Map::NewValuesToOverwrite(SInt32 rows, SInt32 cols) {
             return static_cast<float*>(block);
         }
     }
-    return static_cast<float*>(NewPtrClear(SInt32(bytes)));
+    return static_cast<float*>(NewPtrToOverwrite(SInt32(bytes)));
 }
 
 void Float32Map::CleanUp() {

@@ -41,8 +41,12 @@ Float32Map* CheckedFrame(Float32Map* frameA, Float32Map* frameB, SInt16 windowWi
     return frameA;
 }
 
-Float32Map* NewLevelMap(Host* host, const Float32Map& like) {
-    auto* m = new Float32Map(host, like.Height(), like.Width(), 0, 0, false, false);
+// A level map zeroed, or (toOverwrite) one whose every value the level
+// writes before it reads any.
+Float32Map* NewLevelMap(Host* host, const Float32Map& like, bool toOverwrite = false) {
+    auto* m = toOverwrite
+                  ? new Float32Map(host, like.Height(), like.Width(), Float32Map::ToOverwrite())
+                  : new Float32Map(host, like.Height(), like.Width(), 0, 0, false, false);
     if (!m->IsValid()) {
         delete m;
         ThrowOSErr(memFullErr);
@@ -330,14 +334,19 @@ void OpticalFlowEstimator::AllocateLevelBuffers() {
     dyB = NewLevelMap(host, *levelB);
     dxA = NewLevelMap(host, *levelA);
     dyA = NewLevelMap(host, *levelA);
+    // The snapshots are copied whole before a pass reads them, the tensor
+    // and error maps are set to zeros as their sums begin, and the counters
+    // too: none needs zeros here. The derivatives leave their end rows alone.
     const Float32Map* u = flowXPyramid != nullptr ? flowXPyramid->GetLevel(level) : levelA;
-    prevFlowX = NewLevelMap(host, *u);
-    prevFlowY = NewLevelMap(host, *u);
-    invTensorA = NewLevelMap(host, *levelA);
-    invTensorB = NewLevelMap(host, *levelA);
-    invTensorC = NewLevelMap(host, *levelA);
-    zeroMotionError = NewLevelMap(host, *levelA);
-    pixelPasses = new SInt32[size_t(levelA->Width()) * size_t(levelA->Height()) + 1]();
+    prevFlowX = NewLevelMap(host, *u, true);
+    prevFlowY = NewLevelMap(host, *u, true);
+    invTensorA = NewLevelMap(host, *levelA, true);
+    invTensorB = NewLevelMap(host, *levelA, true);
+    invTensorC = NewLevelMap(host, *levelA, true);
+    zeroMotionError = NewLevelMap(host, *levelA, true);
+    const size_t counters = size_t(levelA->Width()) * size_t(levelA->Height());
+    pixelPasses = new SInt32[counters + 1];
+    pixelPasses[counters] = 0;
 }
 
 void OpticalFlowEstimator::ReleaseLevelBuffers() {
