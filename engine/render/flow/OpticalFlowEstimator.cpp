@@ -5,6 +5,7 @@
 #include "FlowFixed.h"
 #include "foundation/LException.h"
 #include "jobs/Host.h"
+#include "zktport/VirtualMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,27 @@ Float32Map* CheckedFrame(Float32Map* frameA, Float32Map* frameB, SInt16 windowWi
 
 // A level map zeroed, or (toOverwrite) one whose every value the level
 // writes before it reads any.
+// Levels' working maps from this size share one block of kept pages: a
+// fresh block of their own each would fault its pages in on every frame.
+constexpr size_t kSharedLevelBytes = size_t(1) << 20;
+// Each map in the shared block starts on a cache line.
+constexpr size_t kLevelMapAlign = 16;
+
+size_t AlignedValues(const Float32Map& like) {
+    const size_t n = size_t(like.Height()) * size_t(like.Width());
+    return (n + kLevelMapAlign - 1) / kLevelMapAlign * kLevelMapAlign;
+}
+
+Float32Map* NewLevelMapIn(Host* host, const Float32Map& like, float*& next) {
+    auto* m = new Float32Map(host, like.Height(), like.Width(), next);
+    if (!m->IsValid()) {
+        delete m;
+        ThrowOSErr(memFullErr);
+    }
+    next += AlignedValues(like);
+    return m;
+}
+
 Float32Map* NewLevelMap(Host* host, const Float32Map& like, bool toOverwrite = false) {
     auto* m = toOverwrite
                   ? new Float32Map(host, like.Height(), like.Width(), Float32Map::ToOverwrite())
@@ -330,6 +352,33 @@ float OpticalFlowEstimator::MatchError() {
 }
 
 void OpticalFlowEstimator::AllocateLevelBuffers() {
+    const Float32Map* u = flowXPyramid != nullptr ? flowXPyramid->GetLevel(level) : levelA;
+    const size_t counters = size_t(levelA->Width()) * size_t(levelA->Height());
+    pixelPasses = new SInt32[counters + 1];
+    pixelPasses[counters] = 0;
+    const size_t bytes =
+        (2 * AlignedValues(*levelB) + 6 * AlignedValues(*levelA) + 2 * AlignedValues(*u)) *
+        sizeof(float);
+    if (bytes >= kSharedLevelBytes)
+        levelBlock = zkt_virtual_alloc_to_overwrite(bytes);
+    if (levelBlock != nullptr) {
+        float* next = static_cast<float*>(levelBlock);
+        dxB = NewLevelMapIn(host, *levelB, next);
+        dyB = NewLevelMapIn(host, *levelB, next);
+        dxA = NewLevelMapIn(host, *levelA, next);
+        dyA = NewLevelMapIn(host, *levelA, next);
+        // The derivatives leave their end rows alone: zeros, as in a map of
+        // their own.
+        for (Float32Map* m : {dxB, dyB, dxA, dyA})
+            m->Set(0.0f);
+        prevFlowX = NewLevelMapIn(host, *u, next);
+        prevFlowY = NewLevelMapIn(host, *u, next);
+        invTensorA = NewLevelMapIn(host, *levelA, next);
+        invTensorB = NewLevelMapIn(host, *levelA, next);
+        invTensorC = NewLevelMapIn(host, *levelA, next);
+        zeroMotionError = NewLevelMapIn(host, *levelA, next);
+        return;
+    }
     dxB = NewLevelMap(host, *levelB);
     dyB = NewLevelMap(host, *levelB);
     dxA = NewLevelMap(host, *levelA);
@@ -337,16 +386,12 @@ void OpticalFlowEstimator::AllocateLevelBuffers() {
     // The snapshots are copied whole before a pass reads them, the tensor
     // and error maps are set to zeros as their sums begin, and the counters
     // too: none needs zeros here. The derivatives leave their end rows alone.
-    const Float32Map* u = flowXPyramid != nullptr ? flowXPyramid->GetLevel(level) : levelA;
     prevFlowX = NewLevelMap(host, *u, true);
     prevFlowY = NewLevelMap(host, *u, true);
     invTensorA = NewLevelMap(host, *levelA, true);
     invTensorB = NewLevelMap(host, *levelA, true);
     invTensorC = NewLevelMap(host, *levelA, true);
     zeroMotionError = NewLevelMap(host, *levelA, true);
-    const size_t counters = size_t(levelA->Width()) * size_t(levelA->Height());
-    pixelPasses = new SInt32[counters + 1];
-    pixelPasses[counters] = 0;
 }
 
 void OpticalFlowEstimator::ReleaseLevelBuffers() {
@@ -362,6 +407,9 @@ void OpticalFlowEstimator::ReleaseLevelBuffers() {
     Forget(zeroMotionError);
     delete[] pixelPasses;
     pixelPasses = nullptr;
+    if (levelBlock != nullptr)
+        VirtualFree(levelBlock, 0, MEM_RELEASE);
+    levelBlock = nullptr;
 }
 
 bool OpticalFlowEstimator::Estimate() {
