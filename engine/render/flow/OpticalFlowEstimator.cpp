@@ -361,37 +361,29 @@ void OpticalFlowEstimator::AllocateLevelBuffers() {
         sizeof(float);
     if (bytes >= kSharedLevelBytes)
         levelBlock = zkt_virtual_alloc_to_overwrite(bytes);
-    if (levelBlock != nullptr) {
-        float* next = static_cast<float*>(levelBlock);
-        dxB = NewLevelMapIn(host, *levelB, next);
-        dyB = NewLevelMapIn(host, *levelB, next);
-        dxA = NewLevelMapIn(host, *levelA, next);
-        dyA = NewLevelMapIn(host, *levelA, next);
-        // The derivatives leave their end rows alone: zeros, as in a map of
-        // their own.
+    // Each map in the shared block, else in a block of its own.
+    float* next = static_cast<float*>(levelBlock);
+    auto make = [&](const Float32Map& like, bool toOverwrite) {
+        return next != nullptr ? NewLevelMapIn(host, like, next)
+                               : NewLevelMap(host, like, toOverwrite);
+    };
+    dxB = make(*levelB, false);
+    dyB = make(*levelB, false);
+    dxA = make(*levelA, false);
+    dyA = make(*levelA, false);
+    // The derivatives leave their end rows alone: zeros, as in a map of
+    // their own. The snapshots are copied whole before a pass reads them,
+    // the tensor and error maps are set to zeros as their sums begin, and
+    // the counters too: none needs zeros here.
+    if (next != nullptr)
         for (Float32Map* m : {dxB, dyB, dxA, dyA})
             m->Set(0.0f);
-        prevFlowX = NewLevelMapIn(host, *u, next);
-        prevFlowY = NewLevelMapIn(host, *u, next);
-        invTensorA = NewLevelMapIn(host, *levelA, next);
-        invTensorB = NewLevelMapIn(host, *levelA, next);
-        invTensorC = NewLevelMapIn(host, *levelA, next);
-        zeroMotionError = NewLevelMapIn(host, *levelA, next);
-        return;
-    }
-    dxB = NewLevelMap(host, *levelB);
-    dyB = NewLevelMap(host, *levelB);
-    dxA = NewLevelMap(host, *levelA);
-    dyA = NewLevelMap(host, *levelA);
-    // The snapshots are copied whole before a pass reads them, the tensor
-    // and error maps are set to zeros as their sums begin, and the counters
-    // too: none needs zeros here. The derivatives leave their end rows alone.
-    prevFlowX = NewLevelMap(host, *u, true);
-    prevFlowY = NewLevelMap(host, *u, true);
-    invTensorA = NewLevelMap(host, *levelA, true);
-    invTensorB = NewLevelMap(host, *levelA, true);
-    invTensorC = NewLevelMap(host, *levelA, true);
-    zeroMotionError = NewLevelMap(host, *levelA, true);
+    prevFlowX = make(*u, true);
+    prevFlowY = make(*u, true);
+    invTensorA = make(*levelA, true);
+    invTensorB = make(*levelA, true);
+    invTensorC = make(*levelA, true);
+    zeroMotionError = make(*levelA, true);
 }
 
 void OpticalFlowEstimator::ReleaseLevelBuffers() {
