@@ -122,6 +122,10 @@ Float32Map::Float32Map(Host* host, SInt32 height, SInt32 width, ToOverwrite) : f
     Init(height, width, 0, 0, false, false, false);
 }
 
+Float32Map::Float32Map(Host* host, SInt32 height, SInt32 width, float* values) : fContext(host) {
+    Init(height, width, 0, 0, false, false, false, values);
+}
+
 Float32Map::Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host)
     : Float32Map(world, channel, pad, host, 1.0f) {}
 
@@ -164,7 +168,7 @@ Float32Map::~Float32Map() {
 }
 
 void Float32Map::Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool flag1, bool flag2,
-                      bool zeroed) {
+                      bool zeroed, float* values) {
     fPad = pad;
     fShift = shift;
     fShiftComplement = 8 - SInt32(shift);
@@ -176,7 +180,10 @@ void Float32Map::Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool f
     const int64_t bytes = int64_t(rows) * int64_t(cols) * int64_t(sizeof(float));
     const int64_t tableBytes = int64_t(rows) * int64_t(sizeof(float*));
     if (rows >= 0 && cols >= 0 && bytes <= kMaxBlockBytes && tableBytes <= kMaxBlockBytes) {
-        fValues = zeroed ? NewZeroedValues(rows, cols) : NewValuesToOverwrite(rows, cols);
+        fBorrowed = values != nullptr;
+        fValues = fBorrowed ? values
+                  : zeroed  ? NewZeroedValues(rows, cols)
+                            : NewValuesToOverwrite(rows, cols);
         fRowTable = static_cast<float**>(NewPtr(SInt32(tableBytes)));
     }
     if (fValues == nullptr || fRowTable == nullptr) {
@@ -220,10 +227,13 @@ float* Float32Map::NewValuesToOverwrite(SInt32 rows, SInt32 cols) {
             return static_cast<float*>(block);
         }
     }
-    return static_cast<float*>(NewPtrClear(SInt32(bytes)));
+    return static_cast<float*>(NewPtrToOverwrite(SInt32(bytes)));
 }
 
 void Float32Map::CleanUp() {
+    if (fBorrowed)
+        fValues = nullptr;
+    fBorrowed = false;
     if (fValues != nullptr && fMappedBytes != 0)
         VirtualFree(fValues, 0, MEM_RELEASE);
     else if (fValues != nullptr)

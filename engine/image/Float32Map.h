@@ -49,6 +49,9 @@ public:
     // whose first pass writes every one it later reads.
     struct ToOverwrite {};
     Float32Map(Host* host, SInt32 height, SInt32 width, ToOverwrite);
+    // height x width elements in the caller's block (values, left as they
+    // are), which outlives the map and is not freed with it.
+    Float32Map(Host* host, SInt32 height, SInt32 width, float* values);
     // The image's size (the pad is recorded, not added), filled from one
     // channel of every pixel; a host is the map's context.
     Float32Map(const PixWorld& world, Float32MapChannel channel, SInt32 pad, Host* host = nullptr);
@@ -170,8 +173,9 @@ protected:
     void ClearOutsideBox(const ShortRect& box, const LongPoint& offset);
 
 private:
+    // values: the caller's block instead of one of the map's own.
     void Init(SInt32 rows, SInt32 cols, SInt32 pad, UInt32 shift, bool flag1, bool flag2,
-              bool zeroed = true);
+              bool zeroed = true, float* values = nullptr);
     // rows x cols zeros, or null.
     float* NewZeroedValues(SInt32 rows, SInt32 cols);
     // rows x cols values as the block holds them, or null.
@@ -212,6 +216,7 @@ private:
     // fValues from the page mapper (zeroed in bands), not NewPtrClear: its
     // mapped size.
     size_t fMappedBytes = 0;
+    bool fBorrowed = false;
 };
 
 ZKT_END_NAMESPACE

@@ -5,6 +5,7 @@
 #include "FlowFixed.h"
 #include "foundation/LException.h"
 #include "jobs/Host.h"
+#include "zktport/VirtualMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +42,33 @@ Float32Map* CheckedFrame(Float32Map* frameA, Float32Map* frameB, SInt16 windowWi
     return frameA;
 }
 
-Float32Map* NewLevelMap(Host* host, const Float32Map& like) {
-    auto* m = new Float32Map(host, like.Height(), like.Width(), 0, 0, false, false);
+// A level map zeroed, or (toOverwrite) one whose every value the level
+// writes before it reads any.
+// Levels' working maps from this size share one block of kept pages: a
+// fresh block of their own each would fault its pages in on every frame.
+constexpr size_t kSharedLevelBytes = size_t(1) << 20;
+// Each map in the shared block starts on a cache line.
+constexpr size_t kLevelMapAlign = 16;
+
+size_t AlignedValues(const Float32Map& like) {
+    const size_t n = size_t(like.Height()) * size_t(like.Width());
+    return (n + kLevelMapAlign - 1) / kLevelMapAlign * kLevelMapAlign;
+}
+
+Float32Map* NewLevelMapIn(Host* host, const Float32Map& like, float*& next) {
+    auto* m = new Float32Map(host, like.Height(), like.Width(), next);
+    if (!m->IsValid()) {
+        delete m;
+        ThrowOSErr(memFullErr);
+    }
+    next += AlignedValues(like);
+    return m;
+}
+
+Float32Map* NewLevelMap(Host* host, const Float32Map& like, bool toOverwrite = false) {
+    auto* m = toOverwrite
+                  ? new Float32Map(host, like.Height(), like.Width(), Float32Map::ToOverwrite())
+                  : new Float32Map(host, like.Height(), like.Width(), 0, 0, false, false);
     if (!m->IsValid()) {
         delete m;
         ThrowOSErr(memFullErr);
@@ -326,18 +352,38 @@ float OpticalFlowEstimator::MatchError() {
 }
 
 void OpticalFlowEstimator::AllocateLevelBuffers() {
-    dxB = NewLevelMap(host, *levelB);
-    dyB = NewLevelMap(host, *levelB);
-    dxA = NewLevelMap(host, *levelA);
-    dyA = NewLevelMap(host, *levelA);
     const Float32Map* u = flowXPyramid != nullptr ? flowXPyramid->GetLevel(level) : levelA;
-    prevFlowX = NewLevelMap(host, *u);
-    prevFlowY = NewLevelMap(host, *u);
-    invTensorA = NewLevelMap(host, *levelA);
-    invTensorB = NewLevelMap(host, *levelA);
-    invTensorC = NewLevelMap(host, *levelA);
-    zeroMotionError = NewLevelMap(host, *levelA);
-    pixelPasses = new SInt32[size_t(levelA->Width()) * size_t(levelA->Height()) + 1]();
+    const size_t counters = size_t(levelA->Width()) * size_t(levelA->Height());
+    pixelPasses = new SInt32[counters + 1];
+    pixelPasses[counters] = 0;
+    const size_t bytes =
+        (2 * AlignedValues(*levelB) + 6 * AlignedValues(*levelA) + 2 * AlignedValues(*u)) *
+        sizeof(float);
+    if (bytes >= kSharedLevelBytes)
+        levelBlock = zkt_virtual_alloc_to_overwrite(bytes);
+    // Each map in the shared block, else in a block of its own.
+    float* next = static_cast<float*>(levelBlock);
+    auto make = [&](const Float32Map& like, bool toOverwrite) {
+        return next != nullptr ? NewLevelMapIn(host, like, next)
+                               : NewLevelMap(host, like, toOverwrite);
+    };
+    dxB = make(*levelB, false);
+    dyB = make(*levelB, false);
+    dxA = make(*levelA, false);
+    dyA = make(*levelA, false);
+    // The derivatives leave their end rows alone: zeros, as in a map of
+    // their own. The snapshots are copied whole before a pass reads them,
+    // the tensor and error maps are set to zeros as their sums begin, and
+    // the counters too: none needs zeros here.
+    if (next != nullptr)
+        for (Float32Map* m : {dxB, dyB, dxA, dyA})
+            m->Set(0.0f);
+    prevFlowX = make(*u, true);
+    prevFlowY = make(*u, true);
+    invTensorA = make(*levelA, true);
+    invTensorB = make(*levelA, true);
+    invTensorC = make(*levelA, true);
+    zeroMotionError = make(*levelA, true);
 }
 
 void OpticalFlowEstimator::ReleaseLevelBuffers() {
@@ -353,6 +399,9 @@ void OpticalFlowEstimator::ReleaseLevelBuffers() {
     Forget(zeroMotionError);
     delete[] pixelPasses;
     pixelPasses = nullptr;
+    if (levelBlock != nullptr)
+        VirtualFree(levelBlock, 0, MEM_RELEASE);
+    levelBlock = nullptr;
 }
 
 bool OpticalFlowEstimator::Estimate() {

@@ -200,6 +200,9 @@ protected:
     Float32Map* invTensorC = nullptr;
     Float32Map* zeroMotionError = nullptr;
     SInt32* pixelPasses = nullptr;
+    // The block a large level's working maps share (pages kept from frame
+    // to frame), or null when each map has its own.
+    void* levelBlock = nullptr;
     SInt16 level = 0;
     // The calling thread's pixel state, under its old names.
     PixelState own;

@@ -16,6 +16,9 @@ inline ShortPoint Corner(SInt16 row, SInt16 col, const ShortPoint& offset, int s
     return ShortPoint(SInt16(row + sign * offset.v), SInt16(col + sign * offset.h));
 }
 
+// Fewer pixels than this in a pass's rows run on the calling thread.
+constexpr int64_t kCallerLevelValues = 4096;
+
 inline bool IsZero(const Vector2& d) {
     return d.x == 0.0f && d.y == 0.0f;
 }
@@ -170,6 +173,13 @@ bool OpticalFlowEstimator::LevelBands(SInt32 count,
     BankQueue* queue = host != nullptr ? host->GetBankQueue() : nullptr;
     if (queue == nullptr)
         return false;
+    // The coarsest levels' rows take less than waking the workers for them:
+    // one band here.
+    if (int64_t(count) * widthA < kCallerLevelValues) {
+        if (count > 0)
+            run(0, count - 1);
+        return true;
+    }
     const SInt32 threads = std::max<SInt32>(queue->GetWorkerCount(), 0) + 1;
     HostBands bands(host, 0, count, threads);
     if (!bands.Queued())
