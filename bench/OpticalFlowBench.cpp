@@ -157,9 +157,8 @@ std::unique_ptr<PixWorld> Frame(const std::vector<float>& grey, int width, int h
 }
 
 std::unique_ptr<Float32Map> FrameMap(const PixWorld& w) {
-    auto m = std::make_unique<Float32Map>(w, kFloat32MapLumaTimesAlpha, 0);
-    OpticalFlowWarper::ScaleToEightBit(*m);
-    return m;
+    return std::make_unique<Float32Map>(w, kFloat32MapLumaTimesAlpha, 0, nullptr,
+                                        OpticalFlowWarper::kEightBitScale);
 }
 
 std::unique_ptr<Float32Map> GreyMap(const std::vector<float>& grey, int width, int height) {

@@ -138,9 +138,9 @@ TEST_F(Smear, WithoutMasksTheMainEstimateReadsNoMask) {
     auto s = Make();
     ASSERT_FALSE(s->ComputeFlow(false));
     // The same estimate unmasked, with the effect's fixed settings.
-    Float32Map a(*first, kFloat32MapLumaTimesAlpha, 0), b(*second, kFloat32MapLumaTimesAlpha, 0);
-    OpticalFlowWarper::ScaleToEightBit(a);
-    OpticalFlowWarper::ScaleToEightBit(b);
+    const float scale = OpticalFlowWarper::kEightBitScale;
+    Float32Map a(*first, kFloat32MapLumaTimesAlpha, 0, nullptr, scale),
+        b(*second, kFloat32MapLumaTimesAlpha, 0, nullptr, scale);
     TestHost other;
     OpticalFlowEstimator e(&other, &a, &b, 5, 5, nullptr, 0);
     EXPECT_EQ(nullptr, e.MaskPyramid());

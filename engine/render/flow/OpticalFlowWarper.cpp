@@ -86,18 +86,6 @@ void OpticalFlowWarper::PrepareMask(ProcessMap& mask) {
     }
 }
 
-void OpticalFlowWarper::ScaleToEightBit(Float32Map& map) {
-#if ZKT_IS_16BIT
-    BandedRows(map.GetContext(), map.Height(), 0, [&map](SInt32 r) {
-        float* row = map.MapLineStart(r);
-        for (SInt32 c = 0; c < map.Width(); ++c)
-            row[c] *= kEightBitScale;
-    });
-#else
-    (void)map;
-#endif
-}
-
 bool OpticalFlowWarper::RunEstimator(Float32Map* a, Float32Map* b, ProcessMap* estimateMask,
                                      UInt8 maskMode, const Settings& s, ProcessMap* x,
                                      ProcessMap* y) {

@@ -82,10 +82,9 @@ public:
     // The grid step of "Display Density" over a destination of that width.
     static SInt16 VectorSpacing(SInt32 width, float density);
 
-    // A frame as the estimator's float map: luminance times alpha on the
-    // 0..255 scale in both builds (in bands on the map's context).
-    static void ScaleToEightBit(Float32Map& map);
-    // What ScaleToEightBit multiplies each value by.
+    // What a frame's float map is multiplied by as it is extracted, so that
+    // the estimator sees luminance times alpha on the 0..255 scale in both
+    // builds.
 #if ZKT_IS_16BIT
     // The estimator's constants are on the 0..255 scale.
     static constexpr float kEightBitScale = 255.0f / 32768.0f;
