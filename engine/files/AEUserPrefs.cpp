@@ -55,26 +55,12 @@ std::string AEUserPrefs::OptionsFilePath() {
 
 void AEUserPrefs::ReadPreferences() {
     fOptions.clear();
-    fFileWhole = true;
     const std::string path = OptionsFilePath();
     if (path.empty())
         return;
+    // Every line that scans counts, the last one without its line end too:
+    // only a key no line gives reads as not set.
     LineFileReader reader(path.c_str());
-    fFileWhole = reader.Whole();
-    if (!fFileWhole) {
-        // Cut off or damaged: what a fresh settings folder holds, so that a
-        // half-written file never reads as OpenGL off.
-        const std::string fresh = zkt_fresh_user_options();
-        for (size_t start = 0; start < fresh.size();) {
-            const size_t end = fresh.find('\n', start);
-            UInt32 key = 0;
-            UInt32 value = 0;
-            if (ScanOption(fresh.substr(start, end - start).c_str(), &key, &value))
-                fOptions.emplace(key, value);
-            start = end == std::string::npos ? fresh.size() : end + 1;
-        }
-        return;
-    }
     char line[kMaxLine + 1];
     while (reader.NextLine(line, kMaxLine) > 0) {
         UInt32 key = 0;
@@ -143,7 +129,7 @@ void AEUserPrefs::SetUserPrefsOption(UInt32 key, UInt32 value) {
     for (const auto& option : kept)
         fOptions.emplace(option);
     auto it = fOptions.find(key);
-    if (it != fOptions.end() && it->second == value && fFileWhole)
+    if (it != fOptions.end() && it->second == value)
         return;
     fOptions[key] = value;
     WriteLocked(path);

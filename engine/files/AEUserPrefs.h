@@ -30,9 +30,8 @@ public:
     AEUserPrefs& operator=(const AEUserPrefs&) = default;
     ~AEUserPrefs();
 
-    // The options become the file's; a missing or unreadable file has none,
-    // and one cut off or damaged (see LineFileReader::Whole) has those of
-    // a fresh settings folder (zkt_fresh_user_options).
+    // The options become those of the file's lines that scan, a last line
+    // without its line end included; a missing or unreadable file has none.
     void ReadPreferences();
     // The file becomes the options; a file that cannot be written keeps
     // its old contents and nothing is reported.
@@ -66,7 +65,6 @@ private:
     void WriteLocked(const std::string& path) const;
 
     bool fSuppressMessages;
-    bool fFileWhole = true; // the last read found the file whole
     std::map<UInt32, UInt32> fOptions;
 };
 

@@ -1,7 +1,5 @@
 #include "LineFileReader.h"
 
-#include "zktport/SettingsFile.h"
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,7 +26,6 @@ LineFileReader::LineFileReader(const char* path) {
         }
     }
     std::fclose(file);
-    fWhole = zkt_settings_text_whole(fData.data(), fData.size()) != 0;
     for (char& c : fData)
         if (c == '\r' || c == '\n')
             c = 0;

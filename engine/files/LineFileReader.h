@@ -1,5 +1,5 @@
-// A whole text file handed out line by line: every carriage return and line
-// feed ends a line, empty lines never come back, and a line longer than the
+// A whole text file handed out line by line: every carriage return, line
+// feed and zero byte ends a line, empty lines never come back, and a line longer than the
 // asked length comes back in pieces.
 #pragma once
 
@@ -22,14 +22,10 @@ public:
     // (which holds maxLength + 1 bytes) and terminates it; answers the
     // characters copied, 0 at the end.
     SInt32 NextLine(char* buffer, SInt32 maxLength);
-    // The file is empty, or ends in a line end and holds no zero byte; one
-    // cut off while it was written is not.
-    bool Whole() const { return fWhole; }
 
 private:
     std::vector<char> fData; // line ends replaced by zero bytes
     size_t fPosition = 0;
-    bool fWhole = true;
 };
 
 ZKT_END_NAMESPACE

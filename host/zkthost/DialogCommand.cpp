@@ -44,14 +44,25 @@ void ReportChanges(const std::map<uint32_t, uint32_t>& before,
 } // namespace
 
 std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in) {
+    // Read as the engine reads the file: a return, a feed or a zero byte
+    // ends a line, and the first line of a key counts.
     std::map<uint32_t, uint32_t> options;
     std::string line;
-    while (std::getline(in, line)) {
+    char c;
+    auto take = [&] {
         std::istringstream words(line);
         uint32_t key = 0, value = 0;
         if (words >> key >> value)
-            options[key] = value;
+            options.emplace(key, value);
+        line.clear();
+    };
+    while (in.get(c)) {
+        if (c == '\r' || c == '\n' || c == '\0')
+            take();
+        else
+            line += c;
     }
+    take();
     return options;
 }
 

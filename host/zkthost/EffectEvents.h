@@ -98,8 +98,10 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                     const HostOptions& options, const ParamSetter& set, std::ostream& out,
                     std::ostream& err);
 
-// The user options file's "key value" lines (the engine writes them); a
-// line that does not start with two numbers counts for nothing.
+// The user options file's "key value" lines as the engine reads them: a
+// return, a feed or a zero byte ends a line, the last one needs no line
+// end, the first line of a key counts and a line that does not start with
+// two numbers counts for nothing.
 std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in);
 
 // zkt-host's "dialog" command: DO_DIALOG with the replies queued, then the

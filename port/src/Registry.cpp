@@ -222,12 +222,17 @@ std::string HiveFile(Hive hive) {
 
 Store Load(Hive hive) {
     Store store;
-    std::ifstream in(HiveFile(hive));
-    std::string line;
+    std::ifstream in(HiveFile(hive), std::ios::binary);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    const std::string text = whole.str();
     KeyNode* current = nullptr;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    // Lines end at a return or a feed, the last one at the end of the file;
+    // blanks after a line's last word are no part of it.
+    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = std::min(text.find_first_of("\r\n", start), text.size());
+        std::string line = text.substr(start, end - start);
+        line.erase(line.find_last_not_of(" \t") + 1);
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[') {

@@ -114,14 +114,6 @@ extern "C" int zkt_settings_replace(const char* path, const void* data, size_t s
     return ok ? 1 : 0;
 }
 
-extern "C" int zkt_settings_text_whole(const char* data, size_t size) {
-    if (size == 0)
-        return 1;
-    if (!data || std::memchr(data, 0, size))
-        return 0;
-    return data[size - 1] == '\n' || data[size - 1] == '\r';
-}
-
 extern "C" const char* zkt_fresh_user_options(void) {
     return "3 1\n4 268435456\n5 3\n";
 }
@@ -137,12 +129,12 @@ extern "C" int zkt_seed_user_options(void) {
     std::string text;
     if (!ReadAll(path.c_str(), text))
         return 0;
-    if (!zkt_settings_text_whole(text.data(), text.size()))
-        text.clear();
+    // Lines end where the engine's reader ends them, zero bytes included.
+    const std::string lineEnds("\r\n\0", 3);
     bool held[3] = {false, false, false};
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
+        size_t end = text.find_first_of(lineEnds, start);
         if (end == std::string::npos)
             end = text.size();
         long long key = 0;
@@ -151,12 +143,18 @@ extern "C" int zkt_seed_user_options(void) {
         start = end + 1;
     }
     std::string fresh = zkt_fresh_user_options();
+    std::string added;
     start = 0;
     for (int i = 0; i < 3; ++i) {
         const size_t end = fresh.find('\n', start) + 1;
         if (!held[i])
-            text += fresh.substr(start, end - start);
+            added += fresh.substr(start, end - start);
         start = end;
     }
+    // What the file holds stays as it is; a last line without its line end
+    // gets one before anything is added.
+    if (!added.empty() && !text.empty() && lineEnds.find(text.back()) == std::string::npos)
+        text += '\n';
+    text += added;
     return zkt_settings_replace(path.c_str(), text.data(), text.size());
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 using namespace zkthost;
@@ -47,6 +49,26 @@ TEST(HostEvents, RepliesAreParsedOrRefused) {
     std::string error;
     EXPECT_FALSE(PushScriptedReply("file-dialog=1:" + std::string(5000, 'n'), error));
     EXPECT_EQ(0u, zkt_PendingReplies("file-dialog"));
+}
+
+// The dialog's report reads the options file as the engine does.
+TEST(HostEvents, UserOptionsAreReadAsTheEngineReadsThem) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"no final line end", "3 1\n4 268435456\n5 0"},
+        {"CRLF", "3 1\r\n4 268435456\r\n5 0\r\n"},
+        {"CR", "3 1\r4 268435456\r5 0\r"},
+        {"trailing blanks", "3 1 \n4 268435456\t\n5 0  "},
+        {"first line of a key, a torn last line", "3 1\n5 0\n4 268435456\n5 3\n7"},
+        {"zero byte", std::string("3 1") + '\0' + "4 268435456\n5 0"},
+    };
+    const std::map<uint32_t, uint32_t> want = {{3, 1}, {4, 268435456}, {5, 0}};
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        EXPECT_EQ(want, ParseUserOptions(in)) << c.name;
+    }
 }
 
 TEST(HostEvents, RowsStandUnderEachOtherAndThePortGivesTheContext) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,55 @@ TEST(Registry, DamagedLinesAreSkipped) {
               RegQueryValueExA(key, "d", nullptr, nullptr, reinterpret_cast<BYTE*>(&d), &size));
     EXPECT_EQ(10u, d);
     RegCloseKey(key);
+}
+
+// A hive file written by hand or by another tool: every line that scans
+// counts, whatever its line ends and trailing blanks, the last one without
+// its line end too; reading never rewrites it, and a change keeps them all.
+TEST(Registry, EveryLineThatScansIsKept) {
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"no final line end", "[K]\n\"a\"=sz:\"kept\"\n\"n\"=dword:0000000a"},
+        {"CRLF", "[K]\r\n\"a\"=sz:\"kept\"\r\n\"n\"=dword:0000000a\r\n"},
+        {"CR", "[K]\r\"a\"=sz:\"kept\"\r\"n\"=dword:0000000a\r"},
+        {"trailing blanks", "[K] \n\"a\"=sz:\"kept\"\t \n\"n\"=dword:0000000a  "},
+        // "b" is cut off in its text: not set.
+        {"torn last line", "[K]\n\"a\"=sz:\"kept\"\n\"n\"=dword:0000000a\n\"b\"=sz:\"cu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryHome home;
+        const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+        zkt_make_folders((home.path() + "/registry").c_str());
+        std::ofstream(file, std::ios::binary) << c.file;
+        auto expectValues = [&] {
+            HKEY key = nullptr;
+            ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key));
+            char text[16] = "";
+            DWORD size = sizeof text;
+            EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "a", nullptr, nullptr,
+                                                      reinterpret_cast<BYTE*>(text), &size));
+            EXPECT_STREQ("kept", text);
+            DWORD n = 0;
+            size = sizeof n;
+            EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "n", nullptr, nullptr,
+                                                      reinterpret_cast<BYTE*>(&n), &size));
+            EXPECT_EQ(10u, n);
+            EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+                      RegQueryValueExA(key, "b", nullptr, nullptr, nullptr, nullptr));
+            RegCloseKey(key);
+        };
+        expectValues();
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(c.file, std::string(std::istreambuf_iterator<char>(in), {}));
+        // Another value set: the file is written anew with both kept.
+        HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "c", 0, REG_SZ, Bytes("new"), 4));
+        RegCloseKey(key);
+        expectValues();
+    }
 }
 
 TEST(Registry, TextsSurviveTheFileWhateverTheyHold) {

@@ -121,45 +121,38 @@ TEST(SettingsFile, ConcurrentWritersUnderTheLockLoseNothing) {
     EXPECT_EQ(2u, Entries(scratch.path())) << "the file and its lock file only";
 }
 
-TEST(SettingsFile, TextIsWholeWhenItEndsInALineEnd) {
-    const struct {
-        std::string text;
-        int whole;
-    } cases[] = {
-        {"", 1},
-        {"5 3\n", 1},
-        {"5 3\r\n", 1},
-        {"5 3\r", 1},
-        {"5 3", 0},
-        {"3 1\n4 2684", 0},
-        {std::string("5 3\n\0\n", 6), 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.whole, zkt_settings_text_whole(c.text.data(), c.text.size())) << c.text;
-}
-
 TEST(SettingsFile, SeedingAddsTheAbsentOpenGLOptions) {
     const std::string fresh = "3 1\n4 268435456\n5 3\n";
     EXPECT_EQ(fresh, zkt_fresh_user_options());
+    const std::string nul("\0", 1);
     const struct {
-        const char* file; // null: no file
+        const char* name;
+        std::string file; // "-": no file
         std::string seeded;
     } cases[] = {
-        {nullptr, fresh},
-        {"", fresh},
-        {"7 1\n", "7 1\n" + fresh},
-        {"5 0\n", "5 0\n3 1\n4 268435456\n"},
-        {"3 1\n4 0\n5 0\n", "3 1\n4 0\n5 0\n"}, // the user's own values stay
-        {"3 1\n4 2684", fresh},                 // cut off: nothing of it counts
+        {"no file", "-", fresh},
+        {"empty", "", fresh},
+        {"another option", "7 1\n", "7 1\n" + fresh},
+        {"OpenGL off", "5 0\n", "5 0\n3 1\n4 268435456\n"},
+        {"the user's own values", "3 1\n4 0\n5 0\n", "3 1\n4 0\n5 0\n"},
+        // Every line that scans is the user's, however it ends.
+        {"no final line end", "3 1\n4 268435456\n5 0", "3 1\n4 268435456\n5 0"},
+        {"CRLF", "3 1\r\n4 268435456\r\n5 0\r\n", "3 1\r\n4 268435456\r\n5 0\r\n"},
+        {"CR", "5 0\r3 1\r4 9\r", "5 0\r3 1\r4 9\r"},
+        {"trailing blanks", "5 0  \n3 1\t", "5 0  \n3 1\t\n4 268435456\n"},
+        {"torn value", "3 1\n4 2684", "3 1\n4 2684\n5 3\n"},
+        {"torn key", "5 0\n4", "5 0\n4\n3 1\n4 268435456\n"},
+        {"zero byte", "5 0" + nul + "7 1", "5 0" + nul + "7 1\n3 1\n4 268435456\n"},
+        {"after a zero byte", nul + "5 0", nul + "5 0\n3 1\n4 268435456\n"},
     };
     for (const auto& c : cases) {
         RegistryHome home;
         const std::string path = home.path() + "/" ZKT_USER_OPTIONS_FILE;
-        if (c.file) {
+        if (c.file != "-") {
             ASSERT_TRUE(Replace(path, c.file));
         }
         ASSERT_EQ(1, zkt_seed_user_options());
-        EXPECT_EQ(c.seeded, ScratchFolder::Read(path)) << (c.file ? c.file : "(none)");
+        EXPECT_EQ(c.seeded, ScratchFolder::Read(path)) << c.name;
     }
     // A settings folder that does not exist yet is made.
     RegistryHome home;

@@ -42,16 +42,34 @@ bool operator!=(const FractPoint& a, const FractPoint& b) {
     return a.x != b.x || a.y != b.y;
 }
 
-// sqrt(dx^2 + dy^2) in extended precision, plus 0.5, truncated.
-SInt32 RoundedLength(SInt32 dx, SInt32 dy) {
+// sqrt(dx^2 + dy^2) + 0.5 in extended precision; RoundedLength truncates
+// it, a length past the 32-bit range staying at its end.
+long double ExactLength(SInt64 dx, SInt64 dy) {
     const long double x = dx, y = dy;
-    return static_cast<SInt32>(std::sqrt(x * x + y * y) + 0.5L);
+    return std::sqrt(x * x + y * y) + 0.5L;
 }
+SInt32 RoundedLength(SInt64 dx, SInt64 dy) {
+    return static_cast<SInt32>(std::min<long double>(ExactLength(dx, dy), INT32_MAX));
+}
+
+// The leg a -> b, exact; one too long to measure in 32 bits is halved
+// until it can be, keeping its direction.
+struct Leg {
+    SInt64 dx, dy;
+    Leg(const FixedPoint& a, const FixedPoint& b) : dx(SInt64(b.x) - a.x), dy(SInt64(b.y) - a.y) {}
+    bool Measurable() const { return ExactLength(dx, dy) <= INT32_MAX; }
+    void Halve() {
+        dx /= 2;
+        dy /= 2;
+    }
+};
 
 // The unit normal of the leg a -> b (see UnitNormal).
 FractPoint SegmentNormal(const FixedPoint& a, const FixedPoint& b) {
-    const FixedPoint d = b - a;
-    return UnitNormal(d.x, d.y, RoundedLength(d.x, d.y));
+    Leg d(a, b);
+    while (!d.Measurable())
+        d.Halve();
+    return UnitNormal(SInt32(d.dx), SInt32(d.dy), RoundedLength(d.dx, d.dy));
 }
 
 FixedPoint Offset(const FractPoint& n, Fixed w) {
@@ -89,8 +107,14 @@ bool IsStrokableSegment(const PathSegment& s, int kind) {
         return !(s.start == s.control);
     if (s.start == s.control && s.control == s.end)
         return false;
-    const FixedPoint a = s.start - s.control;
-    const FixedPoint b = s.control - s.end;
+    // Both legs at one scale, so that their ratio holds.
+    Leg la(s.control, s.start), lb(s.end, s.control);
+    while (!la.Measurable() || !lb.Measurable()) {
+        la.Halve();
+        lb.Halve();
+    }
+    const FixedPoint a = Pt(Fixed(la.dx), Fixed(la.dy));
+    const FixedPoint b = Pt(Fixed(lb.dx), Fixed(lb.dy));
     const SInt32 l1 = RoundedLength(a.x, a.y) >> 1;
     const SInt32 l2 = RoundedLength(b.x, b.y) >> 1;
     // A leg of no length leaves a straight segment.
@@ -100,8 +124,10 @@ bool IsStrokableSegment(const PathSegment& s, int kind) {
         return true;
     const SInt32 u1x = FractDiv(a.x >> 1, l1), u1y = FractDiv(a.y >> 1, l1);
     const SInt32 u2x = FractDiv(b.x >> 1, l2), u2y = FractDiv(b.y >> 1, l2);
-    // A hairpin: the short leg turns back along the long one.
-    return FractMultiply(u1y, u2y) + FractMultiply(u1x, u2x) >= -0x3D000000;
+    // A hairpin: the short leg turns back along the long one. The sum wraps
+    // as 32-bit arithmetic does (quotients of short legs may reach 2).
+    const SInt32 dot = SInt32(UInt32(FractMultiply(u1y, u2y)) + UInt32(FractMultiply(u1x, u2x)));
+    return dot >= -0x3D000000;
 }
 
 // Builds the outline; remembers whether the current stroke has a contour
@@ -167,8 +193,8 @@ bool AddMiterJoin(Outline& out, const FractPoint& a, const FractPoint& b, const 
     if (t >= limit)
         return false;
     const FixedPoint off = Offset(b, w);
-    const FixedPoint miter =
-        Pt(p.x + off.x - FixedMultiply(t, off.y), p.y + off.y + FixedMultiply(t, off.x));
+    const FixedPoint miter = Pt(Saturate(SInt64(p.x) + off.x - FixedMultiply(t, off.y)),
+                                Saturate(SInt64(p.y) + off.y + FixedMultiply(t, off.x)));
     if (prevIsCurve)
         out.LineTo(miter);
     else
@@ -191,13 +217,19 @@ bool OffsetControlPoint(FixedPoint& v, const FractPoint& n0, const FractPoint& n
     else
         v = Offset(n2, w);
     const Fixed vx = v.x;
-    v.x += FixedMultiply(t, v.y);
-    v.y -= FixedMultiply(t, vx);
+    v.x = Saturate(SInt64(v.x) + FixedMultiply(t, v.y));
+    v.y = Saturate(SInt64(v.y) - FixedMultiply(t, vx));
     return true;
 }
 
+// a + t (b - a), t in 2.30, with the difference taken in 64 bits: between
+// a and b wherever they lie.
+Fixed LerpCoordinate(Fixed a, Fixed b, SInt32 t) {
+    return Saturate(a + ((SInt64(t) * (SInt64(b) - a) + 0x20000000) >> 30));
+}
+
 FixedPoint Lerp(const FixedPoint& a, const FixedPoint& b, SInt32 t) {
-    return Pt(a.x + FractMultiply(t, b.x - a.x), a.y + FractMultiply(t, b.y - a.y));
+    return Pt(LerpCoordinate(a.x, b.x, t), LerpCoordinate(a.y, b.y, t));
 }
 
 // The offset at distance w of the quadratic s, as quadratics from the
@@ -226,8 +258,13 @@ void OffsetQuadratic(Outline& out, const PathSegment& s, Fixed w) {
     }
     while (top > 0) {
         Piece& e = stack[top - 1];
-        const FixedPoint l1 = e.k - e.p0, l2 = e.p2 - e.k;
-        const SInt32 len1 = RoundedLength(l1.x, l1.y), len2 = RoundedLength(l2.x, l2.y);
+        // The legs' lengths, at one scale until their sum fits 32 bits.
+        Leg l1(e.p0, e.k), l2(e.k, e.p2);
+        while (SInt64(RoundedLength(l1.dx, l1.dy)) + RoundedLength(l2.dx, l2.dy) > INT32_MAX) {
+            l1.Halve();
+            l2.Halve();
+        }
+        const SInt32 len1 = RoundedLength(l1.dx, l1.dy), len2 = RoundedLength(l2.dx, l2.dy);
         const SInt32 t = len1 >= 1 && len2 >= 1 ? FractDiv(len1, len1 + len2) : kFract1 / 2;
         const FixedPoint a = Lerp(e.p0, e.k, t), b = Lerp(e.k, e.p2, t), mid = Lerp(a, b, t);
         PathSegment piece;
@@ -245,7 +282,8 @@ void OffsetQuadratic(Outline& out, const PathSegment& s, Fixed w) {
         candidate.end = e.q2;
         FixedPoint at;
         QuadEval(candidate, t, &at);
-        if ((std::abs(at.x - mo.x) <= tolerance && std::abs(at.y - mo.y) <= tolerance) ||
+        if ((std::abs(SInt64(at.x) - mo.x) <= tolerance &&
+             std::abs(SInt64(at.y) - mo.y) <= tolerance) ||
             top == 3 || e.depth >= 4) {
             out.builder.Curve2To(control.x, control.y);
             out.LineTo(e.q2);
@@ -486,21 +524,24 @@ FixedPath* StrokeWithPen(const FixedPath* path, const FixedPath* undashedPath, F
 // Sweeping the nib.
 
 FixedPoint RotatePoint(const FixedPoint& p, const FractPoint& u) {
-    return Pt(FractMultiply(p.x, u.x) - FractMultiply(p.y, u.y),
-              FractMultiply(p.y, u.x) + FractMultiply(p.x, u.y));
+    return Pt(Saturate(SInt64(FractMultiply(p.x, u.x)) - FractMultiply(p.y, u.y)),
+              Saturate(SInt64(FractMultiply(p.y, u.x)) + FractMultiply(p.x, u.y)));
 }
 
 void OrientSweepPiece(PathSegment& piece, const FixedPoint& v) {
     const FixedPoint& s = piece.start;
     const FixedPoint& k = piece.control;
     const FixedPoint& e = piece.end;
-    SInt64 sign;
+    // Differences of 33 bits: their products take 128.
+    using Wide = __int128;
+    Wide sign;
     if (k.y <= s.y && k.y <= e.y) {
-        sign = SInt64(k.x - s.x) * (e.y - k.y) - SInt64(k.y - s.y) * (e.x - k.x);
+        sign = Wide(SInt64(k.x) - s.x) * (SInt64(e.y) - k.y) -
+               Wide(SInt64(k.y) - s.y) * (SInt64(e.x) - k.x);
         if (v.y < 0 || (v.y == 0 && v.x <= 0))
             sign = -sign;
     } else {
-        sign = SInt64(e.x - s.x) * v.y - SInt64(e.y - s.y) * v.x;
+        sign = Wide(SInt64(e.x) - s.x) * v.y - Wide(SInt64(e.y) - s.y) * v.x;
     }
     if (sign < 0)
         std::swap(piece.start, piece.end);
@@ -518,7 +559,9 @@ void SweepNibAlongContour(Outline& out, Contour& contour, const FixedPoint& v,
         if (!IsQuad(kind)) {
             const FixedPoint& p0 = s.start;
             const FixedPoint& p1 = s.control;
-            const SInt32 side = FractMultiply(p1.x - p0.x, u.y) - FractMultiply(p1.y - p0.y, u.x);
+            // Only the sign counts: the 64-bit differences keep it.
+            auto times = [](SInt64 d, SInt32 f) { return (d * f + 0x20000000) >> 30; };
+            const SInt64 side = times(SInt64(p1.x) - p0.x, u.y) - times(SInt64(p1.y) - p0.y, u.x);
             if (side == 0)
                 continue;
             const FixedPoint& a = side < 0 ? p0 : p1;
@@ -547,8 +590,8 @@ void SweepNibAlongContour(Outline& out, Contour& contour, const FixedPoint& v,
             OrientSweepPiece(piece, v);
             out.MoveTo(piece.end);
             out.LineTo(piece.end + v);
-            out.builder.Curve2To(piece.control.x + v.x, piece.control.y + v.y, piece.start.x + v.x,
-                                 piece.start.y + v.y);
+            const FixedPoint control = piece.control + v, start = piece.start + v;
+            out.builder.Curve2To(control.x, control.y, start.x, start.y);
             out.LineTo(piece.start);
             out.builder.Curve2To(piece.control.x, piece.control.y, piece.end.x, piece.end.y);
         }

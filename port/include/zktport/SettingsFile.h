@@ -24,19 +24,14 @@ void zkt_settings_unlock(int lock);
 // with errno set on failure, and then path is as it was.
 int zkt_settings_replace(const char* path, const void* data, size_t size);
 
-// 1 when a settings text is whole: empty, or ending in a line end and
-// holding no zero byte. A file cut off while it was written is not.
-int zkt_settings_text_whole(const char* data, size_t size);
-
 // The user options a settings folder starts with, as a host's installer
 // leaves them: the hardware was tested (3 1), 256 MiB of texture memory
 // (4 268435456) and OpenGL on (5 3).
 const char* zkt_fresh_user_options(void);
 
-// Adds to the user options file each fresh option it does not hold (all of
-// them when it is missing or not whole), making the settings folder when
-// needed; options it holds are kept. 0 when the folder or file cannot be
-// made or written.
+// Adds to the user options file each fresh option that no line of it
+// holds, making the settings folder when needed; every line it holds is
+// kept as it is. 0 when the folder or file cannot be made or written.
 int zkt_seed_user_options(void);
 
 #ifdef __cplusplus

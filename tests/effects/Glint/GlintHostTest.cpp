@@ -52,6 +52,18 @@ TEST_F(GlintHost, WithoutOpenGLTheNoticeUnderTheChooser) {
     EXPECT_FALSE(notice == chosen);
 }
 
+// OpenGL switched off by hand, by an editor that ends its lines its own way:
+// the user's "5 0" holds, and the file stays as the user left it.
+TEST_F(GlintHost, AHandWrittenOptionsFileKeepsOpenGLOff) {
+    for (const std::string options :
+         {"3 1\n4 268435456\n5 0", "3 1\r\n4 268435456\r\n5 0\r\n", "3 1 \n4 268435456  \n5 0 "}) {
+        SCOPED_TRACE(options);
+        Options(options);
+        RenderCard({});
+        EXPECT_EQ(options, OptionsFile());
+    }
+}
+
 TEST_F(GlintHost, PremiereProOnThePluginsThreadAndAfterAReload) {
     const std::vector<std::string> settings = {"--set", "Glint Counts=6"};
     const Frame here = Render(settings);

@@ -91,23 +91,37 @@ TEST_F(UserOptions, ChangesRewriteTheWholeFileInKeyOrder) {
     EXPECT_EQ("", ScratchFolder::Read(Path()));
 }
 
-// A file cut off while it was written, or holding zero bytes, reads as a
-// fresh settings folder's options, never as OpenGL off.
-TEST_F(UserOptions, ADamagedFileReadsAsNotSet) {
-    const std::string damaged[] = {"3 1\n4 2684", "3 1\n4 268435456\n5 0",
-                                   std::string("5 0\n\0\n", 6)};
-    for (const std::string& text : damaged) {
-        WriteFile(text);
+// Every line that scans counts, however the file ends its lines; only a key
+// that no line gives reads as not set.
+TEST_F(UserOptions, EveryLineThatScansCounts) {
+    const struct {
+        const char* name;
+        std::string file;
+        UInt32 hardware, memory, state; // keys 3, 4 and 5
+    } cases[] = {
+        {"no final line end", "3 1\n4 268435456\n5 0", 1, 268435456, 0},
+        {"CRLF", "3 1\r\n4 268435456\r\n5 0\r\n", 1, 268435456, 0},
+        {"CR", "3 1\r4 268435456\r5 0", 1, 268435456, 0},
+        {"trailing blanks", "3 1 \n4 268435456\t\n5 0   ", 1, 268435456, 0},
+        {"torn value", "3 1\n5 0\n4 2684", 1, 2684, 0},
+        {"torn key", "3 1\n5 0\n4", 1, 0, 0},
+        {"torn blank", "5 0\n3 ", 0, 0, 0},
+        {"zero byte", std::string("5 0\0\n3 1", 8), 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.file);
         AEUserPrefs prefs;
-        EXPECT_EQ(1u, prefs.GetUserPrefsOption(3)) << text;
-        EXPECT_EQ(268435456u, prefs.GetUserPrefsOption(4)) << text;
-        EXPECT_EQ(3u, prefs.GetOGLRenderState()) << text;
-        EXPECT_EQ(0u, prefs.GetUserPrefsOption(7)) << text;
+        EXPECT_EQ(c.hardware, prefs.GetUserPrefsOption(3)) << c.name;
+        EXPECT_EQ(c.memory, prefs.GetUserPrefsOption(4)) << c.name;
+        EXPECT_EQ(c.state, prefs.GetOGLRenderState()) << c.name;
+        // What the file holds already is not written again.
+        prefs.SetOGLRenderState(c.state);
+        EXPECT_EQ(c.file, ScratchFolder::Read(Path())) << c.name;
     }
-    // Setting an option mends the file, even to a value it read already.
-    WriteFile("5 0");
+    // A change rewrites the whole file, every option it held kept.
+    WriteFile("5 0\r\n3 1 \n4 2684");
     AEUserPrefs().SetOGLRenderState(3);
-    EXPECT_EQ("3 1\n4 268435456\n5 3\n", ScratchFolder::Read(Path()));
+    EXPECT_EQ("3 1\n4 2684\n5 3\n", ScratchFolder::Read(Path()));
 }
 
 TEST_F(UserOptions, AnUnchangedValueWritesNothing) {

@@ -192,6 +192,38 @@ TEST_F(PresetSelector, CancelledAndDamagedLoadsChangeNothing) {
     EXPECT_EQ(7, r.value);
 }
 
+// A preset file is read whole or not at all: bytes an editor or a transfer
+// added after it change nothing, a file cut short in its last record is
+// refused and leaves the preset as it was, and reading never writes it.
+TEST_F(PresetSelector, APresetFileIsReadWholeOrNotAtAll) {
+    CZKTPresetSelector selector(&shell);
+    PresetParameters preset = OneSlider(0x50000);
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "mine.zkp");
+    ASSERT_TRUE(selector.SavePreset(&preset, nullptr, 0));
+    const std::string saved = ReadAll(folder + "mine.zkp");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"a line end after it", saved + "\n", true},
+        {"CRLF after it", saved + "\r\n", true},
+        {"blanks after it", saved + "  \t", true},
+        {"the last record torn", saved.substr(0, saved.size() - 3), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "edited.zkp";
+        WriteAll(path, c.bytes);
+        PresetParameters loaded = OneSlider(7);
+        EXPECT_EQ(c.read, ReadPresetFile(path, loaded));
+        aecontrol r;
+        ASSERT_TRUE(loaded.GetParamValue(3, r));
+        EXPECT_EQ(c.read ? 0x50000 : 7, r.value);
+        EXPECT_EQ(c.bytes, ReadAll(path));
+    }
+}
+
 // A selector whose preset cannot be made into bytes.
 class FailingSelector : public CZKTPresetSelector {
 public:

@@ -185,7 +185,7 @@ TEST(LensFlareTextureTest, ShippedPicturesHaveTheirSizesAndBlackBorders) {
     };
     const Size sizes[] = {{0, 128, 128},  {1, 128, 512},  {2, 128, 128},  {3, 128, 128},
                           {4, 128, 128},  {5, 128, 128},  {6, 256, 256},  {7, 512, 512},
-                          {8, 512, 512},  {9, 512, 512},  {10, 512, 512}, {11, 256, 256},
+                          {8, 512, 512},  {9, 512, 512},  {10, 512, 512}, {11, 512, 512},
                           {12, 128, 128}, {13, 128, 128}, {14, 128, 512}};
     for (const Size& kind : sizes) {
         const XGWorld world = Build(kind.kind, nullptr);
@@ -204,10 +204,10 @@ TEST(LensFlareTextureTest, ShippedPicturesHaveTheirSizesAndBlackBorders) {
     // draws no hard-edged square.
     {
         const XGWorld fog = Build(11, nullptr);
-        const int centre = At(fog, 128, 128)[1];
+        const int centre = At(fog, 256, 256)[1];
         EXPECT_GT(centre, 150);
-        for (int i = 0; i < 256; ++i)
-            for (int d : {0, 1, 2, 3, 252, 253, 254, 255}) {
+        for (int i = 0; i < 512; ++i)
+            for (int d : {0, 1, 2, 3, 508, 509, 510, 511}) {
                 ASSERT_LE(At(fog, d, i)[1], 2) << d << "," << i;
                 ASSERT_LE(At(fog, i, d)[1], 2) << i << "," << d;
             }

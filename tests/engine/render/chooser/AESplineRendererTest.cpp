@@ -5,6 +5,7 @@
 #include "render/chooser/AESplineRenderer.h"
 #include "render/chooser/PcParms.h"
 #include "render/chooser/PixelChooser.h"
+#include "render/paths/CFixedPathBuilder.h"
 #include "render/paths/LPath.h"
 
 #include "../paths/PathTestSupport.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -218,6 +220,74 @@ TEST(AESplineRenderer, NoPathGivesAnEmptyShape) {
     AESplineRenderer r(key, nullptr, 4, 4, 1.0f);
     EXPECT_EQ(Line(r, 1, 4), std::vector<long>(4, 0));
     EXPECT_EQ(Line(r, 1, 4, true), std::vector<long>(4, 1024));
+}
+
+// A mask as the path control reads it from the host: its 16.16 vertices,
+// each with its incoming and outgoing tangent point, joined by cubics.
+struct MaskVertex {
+    SInt32 x, y, inX, inY, outX, outY;
+};
+
+std::unique_ptr<LPath> MaskPath(const std::vector<MaskVertex>& vertices, bool open) {
+    CFixedPathBuilder builder;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const MaskVertex& v = vertices[i];
+        if (i == 0) {
+            builder.MoveTo(v.x, v.y, false);
+        } else {
+            const MaskVertex& p = vertices[i - 1];
+            builder.GetCurrentContour()->Curve3To(p.outX, p.outY, v.inX, v.inY, v.x, v.y);
+        }
+    }
+    std::unique_ptr<LPath> path(builder.GetLPath());
+    if (open)
+        path->SetFillType(kPathFrameOpen);
+    return path;
+}
+
+// Vertices and tangents anywhere a host can put them, the ends of the 16.16
+// range included (the control saturates a host's far coordinates at
+// +-2147483520): every mask strokes, fills and places without overflow, and
+// each pixel's value lies on the chooser's scale.
+TEST(AESplineRenderer, MasksAtTheEndsOfTheRangeStayOnTheScale) {
+    const SInt32 far = 2147483520;
+    const SInt32 ends[] = {INT32_MIN, -far,       -0x40000000, -0x10000, 0,
+                           0x170000,  0x40000000, far,         INT32_MAX};
+    std::vector<std::vector<MaskVertex>> masks = {
+        // As a host hands them over at +-32767 pixels.
+        {{0, 0, far, far, -far, -far}, {0, 0, -far, -far, far, far}, {0, 0, 0, 0, 0, 0}},
+        {{-far, -far, far, far, -far, far},
+         {far, far, -far, -far, far, -far},
+         {-far, far, -far, far, -far, far}},
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX},
+         {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN}},
+    };
+    uint32_t seed = 12345;
+    auto pick = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return ends[(seed >> 16) % (sizeof ends / sizeof ends[0])];
+    };
+    for (int m = 0; m < 150; ++m) {
+        std::vector<MaskVertex> mask(size_t(2 + m % 3));
+        for (MaskVertex& v : mask)
+            v = {pick(), pick(), pick(), pick(), pick(), pick()};
+        masks.push_back(mask);
+    }
+    const Placement placements[] = {{}, {0.25f, -0.5f, 3.0f, 30.0f}};
+    for (size_t m = 0; m < masks.size(); ++m)
+        for (bool open : {true, false})
+            for (const Placement& place : placements) {
+                SCOPED_TRACE(::testing::Message() << "mask " << m << (open ? " open" : " closed"));
+                auto path = MaskPath(masks[m], open);
+                StoredKeyFrame key = KeyOf(place);
+                AESplineRenderer r(key, path.get(), 24, 18, 1.0f);
+                for (long line : {0L, 9L, 17L}) {
+                    for (long v : Line(r, line, 24)) {
+                        ASSERT_GE(v, 0);
+                        ASSERT_LE(v, PixelChooser::kFullyChosen);
+                    }
+                }
+            }
 }
 
 // The chooser's spline mode: every line of its blends against the placed

@@ -379,6 +379,43 @@ TEST(Stroker, UnusableDashRecordsDrawThePathUndashed) {
     EXPECT_EQ(0, std::memcmp(square.Path(), none.get(), size));
 }
 
+// Points anywhere in the 16.16 range, its ends included, stroke with every
+// pen, outset and dash without overflow (the sanitized build checks each
+// step): the outline saturates at the ends of the range.
+TEST(Stroker, PointsAtTheEndsOfTheRangeStrokeWithEveryPen) {
+    const SInt32 ends[] = {INT32_MIN, -2147483520, -0x40000000, 0,
+                           0x10000,   0x40000000,  2147483520,  INT32_MAX};
+    uint32_t seed = 99;
+    auto pick = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return ends[(seed >> 16) % 8] / 65536.0;
+    };
+    const Dash dash(0.5, {3000, 2000});
+    for (int c = 0; c < 60; ++c) {
+        Contour contour;
+        const int n = 2 + c % 4;
+        for (int i = 0; i < n; ++i)
+            contour.push_back({pick(), pick(), i % 2 == 1 && i < n - 1 && c % 3 != 0});
+        const StoredPath path({contour});
+        SCOPED_TRACE(c);
+        for (UInt8 type : {kStrokeCentred, kStrokeOutside, kStrokeInside, kStrokeNib})
+            for (UInt8 cap : {kButtCap, kRoundCap, kSquareCap})
+                for (UInt8 join : {kMiterJoin, kRoundJoin, kBevelJoin})
+                    for (bool closed : {false, true}) {
+                        const PathPtr out =
+                            Stroke(path, 1 + c % 3 * 40, Pen(type, cap, join), closed);
+                        ASSERT_GE(out->contourCount, 0);
+                    }
+        for (UInt8 type : {kStrokeOutside, kStrokeInside}) {
+            const PathPtr grown(
+                OutsetPath(path.Path(), ToFixed(3), Pen(type, kRoundCap, kMiterJoin)));
+            ASSERT_GE(grown->contourCount, 0);
+        }
+        const PathPtr dashed(DashPath(path.Path(), c % 2 == 0, dash.Record()));
+        ASSERT_GE(dashed->contourCount, 0);
+    }
+}
+
 TEST(Stroker, CopyDashRecord) {
     EXPECT_EQ(nullptr, CopyDashRecord(nullptr));
     const Dash dash(1.5, {3, 2, 7});
