@@ -215,10 +215,9 @@ public:
     // The used parts of the used rows from the image, map row y from image
     // row y - offset.v, shifted right by offset.h: the channel value, its
     // inverse (channels 0..5; the others are not written) or, with a shift,
-    // the value shifted left. Wide: the values on the 16-bit scale
-    // (0..0x8000) in either build (not for saturation).
+    // the value shifted left.
     void MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, bool invert, UInt32 shift,
-                        LongPoint* offset, bool wide = false);
+                        LongPoint* offset);
     // The channel times the weight map >> (shift - 8) (>> (shift - 1) in the
     // 16-bit build); without weight the channel << 8 (<< 1). Everything
     // outside the image's area is cleared first when the sizes differ.

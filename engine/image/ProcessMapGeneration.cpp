@@ -145,7 +145,7 @@ ProcessMap::ProcessMap(const PixWorld& image, ProcessMapChannel channel, Process
 }
 
 void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel, bool invert,
-                                UInt32 shift, LongPoint* offset, bool wide) {
+                                UInt32 shift, LongPoint* offset) {
     if (!pixrows::HasEnginePixels(image) || fMap == nullptr)
         return;
     if (channel > kMapChannelInvertedLuminanceTimesAlpha)
@@ -164,14 +164,11 @@ void ProcessMap::MakeChannelMap(const PixWorld& image, ProcessMapChannel channel
         SInt32* dst = fRowTable[y];
         for (SInt32 x = s.first; x < s.end; ++x) {
             SInt32 v = 0;
-            if (wide)
-                mapchannel::ReadWide(src[x], channel, v);
-            else
-                mapchannel::Read(src[x], channel, v);
+            mapchannel::Read(src[x], channel, v);
             if (shift != 0)
                 v = processmap::ShiftLeft(v, SInt32(shift));
             else if (invert)
-                v = (wide ? 0x8000 : kEngineChannelMax) - v;
+                v = kEngineChannelMax - v;
             dst[x + oh] = v;
         }
     });

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ZktConfig.h"
-#include "foundation/ChannelMath.h"
 #include "foundation/PixTypes.h"
 #include "zktport/MacTypes.h"
 
@@ -47,22 +46,16 @@ enum AlphaApplyMode : UInt8 {
 namespace mapchannel {
 
 // The weights sum to 256.
-template <class P> inline SInt32 Luminance(const P& p) {
+inline SInt32 Luminance(const EnginePixel& p) {
     return (77 * SInt32(p.red) + 150 * SInt32(p.green) + 29 * SInt32(p.blue)) >> 8;
 }
 
-// value x alpha on a scale whose full level is 1 << kShift (0x8000 is the
-// 16-bit full level, 255 the 8-bit one with a shift of 8).
-template <SInt32 kFull, int kShift> inline SInt32 TimesAlphaOn(SInt32 value, SInt32 alpha) {
-    if (alpha == kFull)
+inline SInt32 TimesAlpha(SInt32 value, SInt32 alpha) {
+    if (alpha == kEngineChannelMax)
         return value;
     if (alpha == 0)
         return 0;
-    return (alpha * value) >> kShift;
-}
-
-inline SInt32 TimesAlpha(SInt32 value, SInt32 alpha) {
-    return TimesAlphaOn<kEngineChannelMax, channelmath::kShift>(value, alpha);
+    return (alpha * value) >> channelmath::kShift;
 }
 
 // On 0..1024, in single precision.
@@ -83,12 +76,9 @@ inline SInt32 Saturation(const EnginePixel& p) {
     return SInt32(s * 1024.0f);
 }
 
-// The channel value of channels 0..10 of a pixel whose full level is kFull
-// (1 << kShift, or 255 with a shift of 8); saturation only for the build's
-// own pixels. False for any other channel.
-template <class P, SInt32 kFull, int kShift>
-inline bool ReadOn(const P& p, ProcessMapChannel channel, SInt32& value) {
-    auto times = [&](SInt32 v) { return TimesAlphaOn<kFull, kShift>(v, p.alpha); };
+// The channel value of channels 0..10 in the build's scale; false for
+// any other channel.
+inline bool Read(const EnginePixel& p, ProcessMapChannel channel, SInt32& value) {
     switch (channel) {
     case kMapChannelRed:
         value = p.red;
@@ -106,41 +96,26 @@ inline bool ReadOn(const P& p, ProcessMapChannel channel, SInt32& value) {
         value = Luminance(p);
         return true;
     case kMapChannelSaturation:
-        if constexpr (kFull == kEngineChannelMax) {
-            value = Saturation(p);
-            return true;
-        }
-        return false;
+        value = Saturation(p);
+        return true;
     case kMapChannelRedTimesAlpha:
-        value = times(p.red);
+        value = TimesAlpha(p.red, p.alpha);
         return true;
     case kMapChannelGreenTimesAlpha:
-        value = times(p.green);
+        value = TimesAlpha(p.green, p.alpha);
         return true;
     case kMapChannelBlueTimesAlpha:
-        value = times(p.blue);
+        value = TimesAlpha(p.blue, p.alpha);
         return true;
     case kMapChannelLuminanceTimesAlpha:
-        value = times(Luminance(p));
+        value = TimesAlpha(Luminance(p), p.alpha);
         return true;
     case kMapChannelInvertedLuminanceTimesAlpha:
-        value = times(kFull - Luminance(p));
+        value = TimesAlpha(kEngineChannelMax - Luminance(p), p.alpha);
         return true;
     default:
         return false;
     }
-}
-
-// The channel value of channels 0..10 in the build's scale.
-inline bool Read(const EnginePixel& p, ProcessMapChannel channel, SInt32& value) {
-    return ReadOn<EnginePixel, kEngineChannelMax, channelmath::kShift>(p, channel, value);
-}
-
-// Channels 0..10 but saturation on the 16-bit scale (0..0x8000) in either
-// build: the 8-bit build reads its pixel widened as the 16-bit build holds
-// it, so fine differences keep their precision.
-inline bool ReadWide(const EnginePixel& p, ProcessMapChannel channel, SInt32& value) {
-    return ReadOn<Pix64, 0x8000, 15>(Pix64(p), channel, value);
 }
 
 } // namespace mapchannel

@@ -82,9 +82,8 @@ constexpr float kEdgeScale = 128.0f;
 constexpr float kGateThreshold = 30.0f;
 constexpr float kPercentToWeight = 2.56f;
 // The 8-bit amounts of the thresholds on the 16-bit channel scale.
-constexpr float kWideScale = 32768.0f / 255.0f;
 #if ZKT_IS_16BIT
-constexpr float kDepthScale = kWideScale;
+constexpr float kDepthScale = 32768.0f / 255.0f;
 #else
 constexpr float kDepthScale = 1.0f;
 #endif
@@ -245,12 +244,8 @@ SInt32 EdgeProcessor::EightBitAmount(float amount) const {
 }
 
 SInt32 EdgeProcessor::ScaledAmount(float amount) const {
-    return ZKT_IS_16BIT ? WideAmount(amount) : EightBitAmount(amount);
-}
-
-SInt32 EdgeProcessor::WideAmount(float amount) const {
     const float eightBit = fFindEdgesData.edgeScale * amount / 16.0f;
-    return TruncToSInt32(eightBit * kWideScale);
+    return TruncToSInt32(eightBit * kDepthScale);
 }
 
 std::unique_ptr<PixWorld> EdgeProcessor::PreBlurred(const PixWorld& image,
@@ -505,14 +500,10 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
         auto t = TimerFor(kTimeSteps, "Find Edges");
         FindEdges(GetHost(), image, image, &d, edgeMap).RenderProcessMap(map, true);
     } else {
-        // The channel on the 16-bit scale in both builds: on whole 8-bit
-        // levels the blur's rounding and the edge gain turn fine shading
-        // into edges the 16-bit build does not find.
         ProcessMap channelMap(image.Height(), image.Width(), GetFieldRendering(), true,
                               kProcessMapChannel, GetHost());
         channelMap.SetContext(GetHost());
-        channelMap.MakeChannelMap(image, ConvertConvolutionChannel(channel), false, 0, nullptr,
-                                  true);
+        channelMap.MakeChannelMap(image, ConvertConvolutionChannel(channel), false, 0, nullptr);
         if (preBlur != 0) {
             auto t = TimerFor(kTimeSteps, "Pre Blur");
             channelMap.BlurMap(preBlur * 0.5f, GetHost(), false, 0x8000);
@@ -522,18 +513,11 @@ ProcessMap* EdgeLighting::RenderProcessMap(const PixWorld& image, float preBlur,
     }
     // A caller's map holds 0..1024 in both builds, so its edges are on the
     // 8-bit scale: they take the 8-bit amounts and no 16-bit output shift.
-    // The channel's edges are on the 16-bit scale in both builds.
     const bool eightBit = map != nullptr;
-    const auto amount = [&](float a) { return eightBit ? EightBitAmount(a) : WideAmount(a); };
     auto t = TimerFor(kTimeSteps, "ScaleAndThresholdWithShadow");
-    ScaleAndThresholdWithShadow(*edgeMap, amount(d.balance), amount(d.gateLevel), nullptr,
-                                TruncToSInt32(25.0f * scale), 0, d.gateThreshold, nullptr, eightBit,
-                                GetHost());
-#if !ZKT_IS_16BIT
-    // Back to the 8-bit scale, as the 16-bit build's threshold step brings it.
-    if (!eightBit)
-        edgeMap->ShiftRight(7);
-#endif
+    ScaleAndThresholdWithShadow(
+        *edgeMap, EdgeAmount(d.balance, eightBit), EdgeAmount(d.gateLevel, eightBit), nullptr,
+        TruncToSInt32(25.0f * scale), 0, d.gateThreshold, nullptr, eightBit, GetHost());
     return edgeMap;
 }
 

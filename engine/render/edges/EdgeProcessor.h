@@ -81,8 +81,6 @@ protected:
     SInt32 ScaledAmount(float amount) const;
     // The same amount on the 8-bit scale in both builds.
     SInt32 EightBitAmount(float amount) const;
-    // The same amount on the 16-bit scale in both builds.
-    SInt32 WideAmount(float amount) const;
     // The amount for edges found on the 8-bit scale (a caller's map holds
     // 0..1024 in both builds) or on the channel scale.
     SInt32 EdgeAmount(float amount, bool eightBitEdges) const {

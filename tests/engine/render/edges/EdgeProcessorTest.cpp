@@ -442,6 +442,27 @@ TEST(EdgeLighting, ACallersMapGivesTheSameEdgesInBothBuilds) {
     EXPECT_EQ(expected, Values(*edges));
 }
 
+#if !ZKT_IS_16BIT
+TEST(EdgeLighting, TheEightBitChannelGivesEdgesOfWholeLevels) {
+    // The channel itself, levels 10 and 100 at two dots, takes the same road
+    // as a caller's map of 40 and 400: no widening to the 16-bit scale, the
+    // 8-bit gate, no shift after it, so 43 and 976.
+    Fixture f;
+    f.key.fValues = {{344, 0.0f}};
+    PixWorld dots(Bounds());
+    FillWorld(dots, Pixel({kFull, 0, 0, 0}));
+    Put(dots, 8, 8, Pixel({kFull, 10, 0, 0}));
+    Put(dots, 8, 20, Pixel({kFull, 100, 0, 0}));
+    EdgeLighting e(&f.host, f.key, dots, Bounds(), kEdgeFilterCompositorMaps);
+    ProcessMap* edges = e.RenderProcessMap(dots, 0, kConvolutionRed, 4, nullptr);
+    ASSERT_NE(nullptr, edges);
+    std::vector<SInt32> expected(kRows * kCols, 0);
+    expected[8 * kCols + 8] = 43;
+    expected[8 * kCols + 20] = 976;
+    EXPECT_EQ(expected, Values(*edges));
+}
+#endif
+
 namespace {
 
 constexpr UInt32 kFullLevel = ZKT_IS_16BIT ? 0x8000 : 256;
