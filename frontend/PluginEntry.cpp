@@ -5,10 +5,13 @@
 #include "foundation/LRefusal.h"
 #include "params/ParamDescriptionOwner.h"
 #include "platform/ResourceImp.h"
+#include "platform/XIImageNative.h"
+#include "shell/ShellPlatform.h"
 
 #include "zktport/Modules.h"
 
 #include <new>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -79,10 +82,29 @@ void SayWhyARenderFailed(const PluginCall& call, PF_Err status) {
     AE_ErrorMessage(out, FilterShell::kUnspecifiedErrorAlert);
 }
 
+// A failure after a buffer was asked wider than the engine makes them
+// (it was cut, and the effect refused the narrower one) names that limit,
+// which the unspecified error's text would not.
+void SayWhichWidthWasRefused(FilterShell* filter, const PluginCall& call, PF_Err status) {
+    const SInt32 asked = XIImageNative::TakeWidthCut();
+    PF_OutData* out = call.outData;
+    if (asked == 0 || status == 0 || status == kEffectErrInterruptCancel || !filter || !out)
+        return;
+    if (out->return_msg[0] != 0 &&
+        ShellPlatform::IndString(FilterShell::kAlertList, FilterShell::kUnspecifiedErrorAlert) !=
+            out->return_msg)
+        return;
+    const std::string text = "this frame needs an image " + std::to_string(asked) +
+                             " pixels wide; the engine's images are at most " +
+                             std::to_string(XIImageNative::MaxWidth() - 1) + " pixels wide";
+    filter->ErrorMessage(text.c_str(), SInt16(status));
+}
+
 // The ordinary path: create, initialise, dispatch, read the status.
 PF_Err RunFilter(const PluginCall& call, FilterShell* (*instantiate)()) {
     FilterShell* filter = nullptr;
     PF_Err status = 0;
+    XIImageNative::TakeWidthCut();
     try {
         filter = NewFilter(instantiate);
         filter->Initialize(call.command, call.inData, call.outData, call.params, call.output,
@@ -91,6 +113,10 @@ PF_Err RunFilter(const PluginCall& call, FilterShell* (*instantiate)()) {
         status = filter->GetErrorStatus();
     } catch (...) {
         status = StatusOfException(filter, call.outData);
+    }
+    try {
+        SayWhichWidthWasRefused(filter, call, status);
+    } catch (...) {
     }
     SayWhyARenderFailed(call, status);
     try {

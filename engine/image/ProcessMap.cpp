@@ -2,12 +2,16 @@
 #include "ProcessMapRows.h"
 
 #include "foundation/LException.h"
+#include "foundation/LRefusal.h"
 #include "jobs/BandedRows.h"
 #include "params/Stream.h"
 #include "platform/Handles.h"
 
+#include "zktport/GlobalMemory.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 ZKT_BEGIN_NAMESPACE
@@ -150,6 +154,13 @@ void ProcessMap::AllocateMapMem(SInt32 rows, SInt32 columns, bool toOverwrite) {
     CleanUp();
     SetDimensions(0, 0);
     fValid = false;
+    // A block no allocation can give is the map's limit, said in words.
+    const int64_t largest = std::min<int64_t>(kMaxBlockBytes, int64_t(ZKT_GLOBAL_BLOCK_LIMIT));
+    if (valueBytes > largest)
+        throw LRefusal(memFullErr, "a map of " + std::to_string(columns) + " x " +
+                                       std::to_string(rows) + " values would take " +
+                                       std::to_string(valueBytes) + " bytes; one block holds at " +
+                                       "most " + std::to_string(largest) + " bytes");
     throw LException(memFullErr);
 }
 

@@ -52,6 +52,17 @@ int PostErrorAlert(SInt16 errorNumber) {
     return ShowAlertBox(caption, text);
 }
 
+void PostHostMessageAlert(SInt16 errorNumber, const char* text) {
+    // A number of 0 or below is a status: the list would answer its first
+    // entry for it.
+    char entry[256] = "";
+    char caption[256];
+    if (errorNumber > 0)
+        ListText(420, errorNumber, entry);
+    ListText(424, 1, caption);
+    StopBox(caption, entry[0] || !text ? entry : text, kZktAlertHostMessage);
+}
+
 void PostStringAlert(const char* text) {
     StringAlert(text, 0);
 }

@@ -16,6 +16,11 @@ int ShowAlertBox(const char* caption, const char* text);
 // Entry errorNumber of list 420 under the caption of list 424.
 int PostErrorAlert(SInt16 errorNumber);
 
+// PostErrorAlert's box as the effect's message to its host
+// (kZktAlertHostMessage): entry errorNumber of list 420, or text where that
+// entry is empty (a status such as -108 names no entry).
+void PostHostMessageAlert(SInt16 errorNumber, const char* text);
+
 // text under the caption of list 424.
 void PostStringAlert(const char* text);
 // The same box for a failure the operation went on without, still

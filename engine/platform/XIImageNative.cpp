@@ -8,6 +8,7 @@
 #include "zktport/VirtualMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,23 @@ Rect* NormalizeRect(Rect* r) {
             std::swap(r->left, r->right);
     }
     return r;
+}
+
+namespace {
+
+// Buffers are made on the host's workers too.
+std::atomic<SInt32> gWidthCut{0};
+
+void NoteWidthCut(SInt32 width) {
+    SInt32 widest = gWidthCut.load();
+    while (width > widest && !gWidthCut.compare_exchange_weak(widest, width)) {
+    }
+}
+
+} // namespace
+
+SInt32 XIImageNative::TakeWidthCut() {
+    return gWidthCut.exchange(0);
 }
 
 XIImageNative::XIImageNative() = default;
@@ -69,8 +87,10 @@ SInt16 XIImageNative::MakePixFilled(SInt32 depth, SInt32 width, SInt32 height, b
     // sized by their magnitude; heights must fit the 16-bit bounds.
     if (depth < 0 || width < 0 || height < -32767 || height > 32767)
         return paramErr;
-    if (width >= 16384)
+    if (width >= 16384) {
+        NoteWidthCut(width);
         width = 16383;
+    }
     const int64_t rowBytes = ((int64_t(width) * depth + 31) & ~int64_t(31)) / 8;
     if (rowBytes > INT32_MAX)
         return paramErr;

@@ -58,6 +58,9 @@ public:
     void Copy(const XIImage* source);
 
     static SInt32 MaxWidth() { return 16384; }
+    // The widest width asked of a buffer since the last call that was cut
+    // to fit (MaxWidth() - 1); 0 when none was. The call forgets it.
+    static SInt32 TakeWidthCut();
     static SInt32 MaxHeight() { return 16384; }
     static SInt32 GetMaxRowBytes() { return 65536; }
 

@@ -465,7 +465,9 @@ void FilterShell::SetResourceOptions(bool allowMP, bool) {
 
 SInt32 FilterShell::ErrorMessage(const char* text, SInt16 code) {
     if (xIsRunningAVX) {
-        PostErrorAlert(code);
+        // The code's alert text, or the words given where the code names
+        // none: a refusal's status would leave the box without them.
+        PostHostMessageAlert(code, text);
         return code;
     }
     if (fOutData) {
@@ -477,7 +479,7 @@ SInt32 FilterShell::ErrorMessage(const char* text, SInt16 code) {
 
 void FilterShell::PostAlert(SInt16 id) {
     if (xIsRunningAVX) {
-        PostErrorAlert(id);
+        PostHostMessageAlert(id, nullptr);
         return;
     }
     std::string text = ShellPlatform::IndString(kAlertList, id);

@@ -3,6 +3,7 @@
 // effect's render and the write-back of a foreign depth.
 #include "AEHost.h"
 #include "FilterShell.h"
+#include "FrameSizedSource.h"
 #include "ShellLayer.h"
 #include "controls/AEControl.h"
 #include "params/KeyFrame.h"
@@ -57,7 +58,7 @@ SInt32 FilterShell::DoRender() {
         if (deepOutput) {
             foreign = true;
             if (xIsRunningAVX)
-                PostErrorAlert(32);
+                PostHostMessageAlert(32, kDeepWarning);
             else
                 ErrorMessage(kDeepWarning, 0);
         }
@@ -112,6 +113,17 @@ SInt32 FilterShell::DoRender() {
 
     SInt32 result = 0;
     PixWorld& destination = output.GetPixWorld();
+    // Without a frame set-up the output has the input's size, and effects
+    // read the input pixel for pixel over it: an input the host hands at
+    // another size comes scaled to the output.
+    std::unique_ptr<ShellLayer> sizedSource;
+    if (!IsGeneratorType() && !HasFrameSetup() && HasPixels(*source) && HasPixels(destination) &&
+        (source->Width() != destination.Width() || source->Height() != destination.Height())) {
+        source = SourceAtFrameSize(*this, *source, destination, sizedSource);
+        if (source == nullptr)
+            return GetErrorStatus();
+        fSourceLayer = sizedSource.get();
+    }
     if (!HasPixels(*source) || !HasPixels(destination)) {
         result = kOutOfMemory;
     } else {

@@ -6,10 +6,12 @@
 #include "EffectEvents.h"
 #include "EffectInstance.h"
 #include "HostWrapper.h"
+#include "NearNames.h"
 #include "ParamReport.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
 #include "PngImage.h"
+#include "StopSignals.h"
 
 #include "zktport/Alerts.h"
 #include "zktport/DisabledRender.h"
@@ -243,12 +245,31 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
         return effect;
     const std::string wanted = LowerText(effect);
     for (const std::string& file : ListPluginFiles(folder)) {
+        // The file's name as list prints it, with or without its extension.
+        const std::string base = LowerText(fs::path(file).filename().string());
         const std::string stem = LowerText(fs::path(file).stem().string());
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
-        if ((pipl && LowerText(pipl->name) == wanted) || stem == wanted || stem == "zkt " + wanted)
+        if ((pipl && LowerText(pipl->name) == wanted) || stem == wanted || base == wanted ||
+            stem == "zkt " + wanted)
             return file;
     }
     return std::string();
+}
+
+// An effect the folder does not hold, with the names nearest the one given.
+void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
+    std::vector<std::string> names;
+    for (const std::string& file : ListPluginFiles(folder)) {
+        const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
+        if (pipl && !pipl->name.empty())
+            names.push_back(pipl->name);
+        names.push_back(fs::path(file).filename().string());
+    }
+    std::string nearest = DidYouMean(effect, names);
+    // "Glwo" for "ZKT Glow": the suite's prefix left off.
+    if (nearest.empty())
+        nearest = DidYouMean("ZKT " + effect, names);
+    err << "zkt-host: no effect " << effect << " in " << folder << nearest << "\n";
 }
 
 // A plug-in that declared nothing before failing has no parameters to show.
@@ -308,7 +329,7 @@ template <class Body> int WithEffect(const Settings& settings, std::ostream& err
     }
     const std::string file = FindEffect(settings.words[1], settings.pluginDir);
     if (file.empty()) {
-        err << "zkt-host: no effect " << settings.words[1] << " in " << settings.pluginDir << "\n";
+        NoEffect(settings.words[1], settings.pluginDir, err);
         return 2;
     }
     PluginModule module(file);
@@ -456,10 +477,6 @@ std::optional<std::pair<int32_t, int32_t>> SequenceSpan(const std::string& patte
     return span;
 }
 
-void OnInterrupt(int) {
-    RequestUserAbort();
-}
-
 // NAME=MASK: the mask goes to the layer and the path parameter NAME names it.
 bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ostream& err) {
     const size_t eq = assignment.find('=');
@@ -570,23 +587,43 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
 
 // Frames of a PNG file (one for every time) or of a sequence, read once
 // while they are in use. A sequence's frames can be read ahead on threads
-// of their own while the effect renders.
+// of their own while the effect renders. A frame that cannot be had keeps
+// its reason until the render that asked for it says it.
 class FrameSource {
 public:
-    FrameSource(std::string pattern, std::ostream& err) : fPattern(std::move(pattern)), fErr(err) {}
+    explicit FrameSource(std::string pattern, std::string sizeOwner = "the clip's frames")
+        : fPattern(std::move(pattern)), fSizeOwner(std::move(sizeOwner)) {}
+    // Null when the frame cannot be had: Problem(frame) then says why.
     PngFrame* Load(int32_t frame) {
-        const int32_t key = IsSequence(fPattern) ? frame : 0;
+        const int32_t key = Key(frame);
         fUsed.insert(key);
         auto it = fImages.find(key);
         if (it != fImages.end())
-            return it->second.get();
+            return it->second.image.get();
         auto ahead = fAhead.find(key);
         Read read = ahead != fAhead.end() ? ahead->second.get() : ReadFrame(frame, false);
         if (ahead != fAhead.end())
             fAhead.erase(ahead);
-        if (!read.error.empty())
-            fErr << "zkt-host: " << read.error << "\n";
-        return fImages.emplace(key, std::move(read.image)).first->second.get();
+        return fImages.emplace(key, std::move(read)).first->second.image.get();
+    }
+    // Why the frame loaded gave no image: "no file ..." (Missing), the
+    // reader's reason, or a size other than the frames'; empty otherwise.
+    const std::string& Problem(int32_t frame) const {
+        static const std::string none;
+        auto it = fImages.find(Key(frame));
+        return it == fImages.end() ? none : it->second.problem;
+    }
+    bool Missing(int32_t frame) const {
+        auto it = fImages.find(Key(frame));
+        return it != fImages.end() && it->second.missing;
+    }
+    // Every frame has this size; a file of another size gives no image.
+    void SetSize(int32_t width, int32_t height) {
+        fWidth = width;
+        fHeight = height;
+        for (auto& [key, read] : fImages)
+            if (read.image && !FitsSize(*read.image, FramePath(fPattern, key), read.problem))
+                read.image.reset();
     }
     // Starts reading the frames a sequence has not read yet, made ready at
     // the depth asked.
@@ -604,24 +641,38 @@ public:
     // is using.
     std::set<int32_t> Release() {
         for (auto it = fImages.begin(); IsSequence(fPattern) && it != fImages.end();)
-            it = it->second && !fUsed.count(it->first) ? fImages.erase(it) : std::next(it);
+            it = it->second.image && !fUsed.count(it->first) ? fImages.erase(it) : std::next(it);
         return std::exchange(fUsed, {});
     }
 
 private:
     struct Read {
         std::unique_ptr<PngFrame> image;
-        std::string error;
+        std::string problem;
+        bool missing = false;
     };
-    // Touches nothing of the source but its pattern: it runs on other threads.
+    int32_t Key(int32_t frame) const { return IsSequence(fPattern) ? frame : 0; }
+    bool FitsSize(const PngFrame& image, const std::string& path, std::string& problem) const {
+        if (fWidth <= 0 || (image.Width() == fWidth && image.Height() == fHeight))
+            return true;
+        problem = path + " is " + std::to_string(image.Width()) + "x" +
+                  std::to_string(image.Height()) + ", " + fSizeOwner + " are " +
+                  std::to_string(fWidth) + "x" + std::to_string(fHeight);
+        return false;
+    }
+    // Touches nothing of the source but its pattern and size: it runs on
+    // other threads, started after the size is set.
     Read ReadFrame(int32_t frame, bool deep) const {
         Read read;
         std::error_code ec;
         const std::string path = FramePath(fPattern, frame);
-        if (IsSequence(fPattern) && !fs::exists(path, ec))
+        if (IsSequence(fPattern) && !fs::exists(path, ec)) {
+            read.problem = "no file " + path;
+            read.missing = true;
             return read;
+        }
         read.image = std::make_unique<PngFrame>();
-        if (!read.image->Read(path, read.error))
+        if (!read.image->Read(path, read.problem) || !FitsSize(*read.image, path, read.problem))
             read.image.reset();
         else if (IsSequence(fPattern))
             read.image->World(deep);
@@ -629,8 +680,10 @@ private:
     }
 
     std::string fPattern;
-    std::ostream& fErr;
-    std::map<int32_t, std::unique_ptr<PngFrame>> fImages;
+    std::string fSizeOwner;
+    int32_t fWidth = 0;
+    int32_t fHeight = 0;
+    std::map<int32_t, Read> fImages;
     std::map<int32_t, std::future<Read>> fAhead;
     std::set<int32_t> fUsed;
 };
@@ -698,11 +751,26 @@ private:
 };
 
 // The alerts an effect raises while it renders, kept for the render loop
-// and then shown as before (after the progress line): a stop alert means
-// the frame has no picture, unless the effect went on without what failed
-// (a fallback), which is a warning. They may come from the effect's worker
-// threads.
+// and then told in zkt-host's own lines (after the progress line): a stop
+// alert means the frame has no picture, unless the effect went on without
+// what failed (a fallback), which is a warning. Under Avid's wrapper the
+// effect's messages to the host come as alerts too: they stand for the
+// return message. They may come from the effect's worker threads.
 struct AlertLog {
+    // What a stretch of the render raised that is not yet told: its error
+    // alerts and its messages to the host, each joined by "; ".
+    struct Heard {
+        std::string error;
+        std::string message;
+        void Add(const Heard& more) {
+            Join(error, more.error);
+            Join(message, more.message);
+        }
+        static void Join(std::string& to, const std::string& text) {
+            if (!text.empty() && to.find(text) == std::string::npos)
+                to += (to.empty() ? "" : "; ") + text;
+        }
+    };
     std::mutex lock;
     std::vector<std::tuple<std::string, std::string, uint32_t>> alerts;
     ZktAlertSink previous = nullptr;
@@ -717,27 +785,40 @@ struct AlertLog {
         zkt_alert_set_sink(Collect, this);
     }
     ~AlertLog() { zkt_alert_set_sink(previous, previousContext); }
-    // Shows what came since the last call, a fallback as a warning of the
-    // frame named; the text of its last error.
-    std::string Say(MessageBuf& messages, std::ostream& err, const std::string& frameName) {
+    // Takes what came since the last call: a fallback is told as a warning
+    // of the frame named, other boxes (no error of the effect's) go on to
+    // the sink as before; errors and messages are answered, for the
+    // frame's one line.
+    Heard Take(MessageBuf& messages, std::ostream& err, const std::string& frameName) {
         std::vector<std::tuple<std::string, std::string, uint32_t>> shown;
         {
             std::lock_guard<std::mutex> hold(lock);
             shown.swap(alerts);
         }
-        std::string error;
+        Heard heard;
         for (const auto& [caption, text, flags] : shown) {
             messages.EndProgress();
-            if (flags & kZktAlertFallback) {
-                err << "zkt-host: " << frameName << "warning: " << (text.empty() ? caption : text)
+            const std::string words = text.empty() ? caption : text;
+            if (flags & kZktAlertFallback)
+                err << "zkt-host: " << frameName << "warning: " << words
                     << " (the effect went on without it)\n";
-                continue;
-            }
-            previous(caption.c_str(), text.c_str(), flags, previousContext);
-            if (flags & kZktAlertIconStop)
-                error = text.empty() ? caption : text;
+            else if (flags & kZktAlertHostMessage)
+                Heard::Join(heard.message, words);
+            else if (flags & kZktAlertIconStop)
+                Heard::Join(heard.error, words);
+            else
+                previous(caption.c_str(), text.c_str(), flags, previousContext);
         }
-        return error;
+        return heard;
+    }
+    // Tells all that came where no frame's line takes it.
+    void Say(MessageBuf& messages, std::ostream& err, const std::string& frameName) {
+        const Heard heard = Take(messages, err, frameName);
+        if (!heard.message.empty())
+            err << "zkt-host: " << frameName << heard.message << "\n";
+        if (!heard.error.empty())
+            err << "zkt-host: " << frameName << "the effect reported an error (" << heard.error
+                << ")\n";
     }
 };
 
@@ -917,26 +998,15 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     };
     if (isFolder("-i", input) || isFolder("-o", output))
         return 2;
-    const std::string file = FindEffect(w[1], settings.pluginDir);
-    if (file.empty()) {
-        err << "zkt-host: no effect " << w[1] << " in " << settings.pluginDir << "\n";
+    // Frames are written as PNG only: another name would hide what is in it.
+    if (LowerText(fs::path(output).extension().string()) != ".png") {
+        err << "zkt-host: -o " << output << ": only PNG is written; give a name ending in .png\n";
         return 2;
     }
-    // The input: one frame for every time, or one file per frame.
-    FrameSource inputFrames(input, err);
-    auto load = [&](int32_t frame) { return inputFrames.Load(frame); };
-    // A frame's own input, named with the frame when it cannot be had.
-    auto noInput = [&](int64_t frame) {
-        const std::string path = FramePath(input, int32_t(frame));
-        std::error_code ec;
-        err << "zkt-host: frame " << frame << ": "
-            << (fs::exists(path, ec) ? "cannot read the input image " : "no input image ") << path
-            << "\n";
-    };
-    PngFrame* firstImage = load(int32_t(first));
-    if (!firstImage) {
-        noInput(first);
-        return 1;
+    const std::string file = FindEffect(w[1], settings.pluginDir);
+    if (file.empty()) {
+        NoEffect(w[1], settings.pluginDir, err);
+        return 2;
     }
     // A 16-bit plug-in finds its 8-bit twin beside itself, or below the
     // library folder when the user has set one.
@@ -947,6 +1017,41 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     }
     if (!UnderWrapper(settings, file, err))
         return 1;
+    const std::string effectName = DisplayName(file, module.Pipl());
+    // The input: one frame for every time, or one file per frame.
+    FrameSource inputFrames(input);
+    auto load = [&](int32_t frame) { return inputFrames.Load(frame); };
+    auto inSequence = [&](int32_t frame) {
+        return !span || (frame >= span->first && frame <= span->second);
+    };
+    // A frame's own input (file), named with the frame when it cannot be
+    // had; a file outside the sequence says the range the files give.
+    auto noInput = [&](int64_t frame, int32_t file) {
+        const std::string path = FramePath(input, file);
+        std::error_code ec;
+        err << "zkt-host: frame " << frame << ": ";
+        if (fs::exists(path, ec))
+            err << effectName << " reads frame " << file << ": " << inputFrames.Problem(file);
+        else
+            err << "no input image " << path;
+        if (!inSequence(file))
+            err << "; the sequence runs " << span->first << "-" << span->second;
+        err << "\n";
+    };
+    // The sequence's first file sizes the clip, whatever the frames asked.
+    const int32_t sizeFrame = span ? span->first : int32_t(first);
+    PngFrame* firstImage = load(sizeFrame);
+    if (!firstImage) {
+        if (sizeFrame == first)
+            noInput(first, sizeFrame);
+        else
+            err << "zkt-host: " << inputFrames.Problem(sizeFrame)
+                << "; the sequence's first file sizes the clip\n";
+        return 1;
+    }
+    inputFrames.SetSize(firstImage->Width(), firstImage->Height());
+    // The first frame reads ahead from what it uses, not from this.
+    inputFrames.Release();
     // Unless told, the input's depth, or 8 bits where the effect has no
     // 16-bit form.
     if (bpc == 0)
@@ -973,12 +1078,26 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
                 (int64_t(frame) - clipStart) * localStep < int64_t(totalTime)) ||
                frame == instance.FrameAt(instance.CurrentTime());
     };
+    // What the frame being rendered could not read of the frames it checked
+    // out: the frame fails with it, even where the effect went on without.
+    std::vector<std::string> unread;
+    auto unreadable = [&](int32_t frame, const std::string& layer, const std::string& problem) {
+        std::string line = effectName + " reads frame " + std::to_string(frame) +
+                           (layer.empty() ? std::string() : " of layer " + layer) + ": " + problem;
+        if (std::find(unread.begin(), unread.end(), line) == unread.end())
+            unread.push_back(std::move(line));
+    };
     instance.SetLayerSource(0, [&](int32_t frame, bool deep) -> const PF_LayerDef* {
-        PngFrame* image = inClip(frame) ? load(frame) : nullptr;
+        if (!inClip(frame))
+            return nullptr;
+        PngFrame* image = load(frame);
+        // Past the sequence's files the clip has no pixels, which is no error.
+        if (!image && (!inputFrames.Missing(frame) || inSequence(frame)))
+            unreadable(frame, std::string(), inputFrames.Problem(frame));
         return image ? image->World(deep) : nullptr;
     });
     ClearUserAbort();
-    auto previous = std::signal(SIGINT, OnInterrupt);
+    const StopSignals stopSignals;
     AlertLog alerts;
     int code = 0;
     int64_t current = -1; // the frame being rendered
@@ -986,6 +1105,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         return current >= 0 ? "frame " + std::to_string(current) + ": " : std::string();
     };
     int64_t written = 0;
+    bool writeStopped = false;
     // The last frame is written on a thread of its own while the next
     // renders: one write at a time, in frame order. A frame counts as
     // written once its file is whole.
@@ -1003,6 +1123,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         if (!error.empty()) {
             err << "zkt-host: frame " << writing.frame << ": " << error << "\n";
             code = 1;
+            writeStopped = writeStopped || CaughtStopSignal() != 0;
             return;
         }
         ++written;
@@ -1011,13 +1132,26 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
                               std::to_string(writing.frame - first + 1) + " of " +
                               std::to_string(last - first + 1));
     };
-    auto fail = [&](const char* what, PF_Err e) {
+    // The frames it could not read are the cause of a frame's failure.
+    auto sayUnread = [&]() {
+        for (const std::string& line : unread)
+            err << "zkt-host: " << frameName() << line << "\n";
+        return !unread.empty();
+    };
+    auto fail = [&](const char* what, PF_Err e, AlertLog::Heard heard = {}) {
         finishWrite();
-        alerts.Say(messages, err, frameName());
+        heard.Add(alerts.Take(messages, err, frameName()));
+        code = 1;
+        if (sayUnread())
+            return;
         err << "zkt-host: " << frameName() << what << " failed with status " << e;
-        const std::string message = instance.ReturnMessage();
+        // Under Avid's wrapper the effect's words come as an alert.
+        const std::string message =
+            heard.message.empty() ? instance.ReturnMessage() : heard.message;
         if (!message.empty())
             err << ": " << message;
+        if (!heard.error.empty())
+            err << " (the effect reported an error: " << heard.error << ")";
         err << "\n";
         code = 1;
     };
@@ -1028,7 +1162,6 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     PF_Err e = instance.Send(PF_Cmd_GLOBAL_SETUP);
     if (e) {
         fail("global set-up", e);
-        std::signal(SIGINT, previous);
         return code;
     }
     if ((e = instance.Send(PF_Cmd_PARAMS_SETUP))) {
@@ -1045,18 +1178,29 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         ParamTimeline& params = instance.Params();
         const int32_t index = FindParam(params, name, true);
         if (index < 0) {
-            err << "zkt-host: the effect has no layer parameter " << name << "\n";
+            err << "zkt-host: the effect has no layer parameter " << name
+                << DidYouMean(name, ParamNames(params, true)) << "\n";
             code = 2;
             break;
         }
-        layerFrames.push_back(std::make_unique<FrameSource>(pattern, err));
+        layerFrames.push_back(std::make_unique<FrameSource>(pattern, "the layer's frames"));
         FrameSource* frames = layerFrames.back().get();
-        if (!frames->Load(int32_t(first))) {
-            err << "zkt-host: no image " << FramePath(pattern, int32_t(first)) << " for " << name
-                << "\n";
+        // A layer sequence's first file sizes its frames.
+        const auto layerSpan = SequenceSpan(pattern);
+        const int32_t layerSizeFrame = layerSpan ? layerSpan->first : int32_t(first);
+        const PngFrame* sizer = frames->Load(layerSizeFrame);
+        if (sizer)
+            frames->SetSize(sizer->Width(), sizer->Height());
+        if (!sizer || (!frames->Load(int32_t(first)) && frames->Missing(int32_t(first)))) {
+            const int32_t at = sizer ? int32_t(first) : layerSizeFrame;
+            err << "zkt-host: no image " << FramePath(pattern, at) << " for " << name;
+            if (!frames->Missing(at))
+                err << ": " << frames->Problem(at);
+            err << "\n";
             code = 1;
             break;
         }
+        frames->Release();
         // A file missing inside the clip leaves the layer empty at its frame:
         // the log says so, once a file.
         auto missing = [&err, layer = name, pattern = pattern,
@@ -1067,14 +1211,18 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
                 err << "zkt-host: warning: no file " << path << " for frame " << frame
                     << " of layer " << layer << "; the layer is empty there\n";
         };
-        instance.SetLayerSource(
-            index,
-            [frames, inClip, missing](int32_t frame, bool deep) mutable -> const PF_LayerDef* {
-                PngFrame* image = inClip(frame) ? frames->Load(frame) : nullptr;
-                if (!image && inClip(frame))
-                    missing(frame);
-                return image ? image->World(deep) : nullptr;
-            });
+        instance.SetLayerSource(index,
+                                [frames, inClip, missing, &unreadable, layer = name](
+                                    int32_t frame, bool deep) mutable -> const PF_LayerDef* {
+                                    if (!inClip(frame))
+                                        return nullptr;
+                                    PngFrame* image = frames->Load(frame);
+                                    if (!image && frames->Missing(frame))
+                                        missing(frame);
+                                    else if (!image)
+                                        unreadable(frame, layer, frames->Problem(frame));
+                                    return image ? image->World(deep) : nullptr;
+                                });
     }
     for (const std::string& assignment : masks) {
         if (code)
@@ -1117,14 +1265,17 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     std::vector<std::set<int32_t>> used(sources.size());
     for (int64_t frame = first; code == 0 && frame <= last; ++frame) {
         current = frame;
-        // The frame's own input, named when it cannot be had.
-        if (!load(int32_t(frame))) {
+        unread.clear();
+        instance.SetCurrentTime(atTime ? hostTime : int32_t((frame - firstFrame) * timeStep));
+        // The frame's own input (its file by the layers' step), named when
+        // it cannot be had.
+        const int32_t own = instance.FrameAt(instance.CurrentTime());
+        if (!load(own)) {
             finishWrite();
-            noInput(frame);
+            noInput(frame, own);
             code = 1;
             break;
         }
-        instance.SetCurrentTime(atTime ? hostTime : int32_t((frame - firstFrame) * timeStep));
         for (size_t k = 0; k < sources.size() && frame < last; ++k) {
             std::set<int32_t> ahead = {
                 instance.FrameAt(int32_t((frame + 1 - firstFrame) * timeStep))};
@@ -1161,11 +1312,11 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         // A failure's message comes with its status.
         if (!e)
             warn();
-        // Under Avid's wrapper every message of the effect, warnings too,
-        // comes as an alert: there only the status tells a failure.
-        std::string alert = alerts.Say(messages, err, frameName());
-        if (settings.wrapper == HostWrapper::kAvid)
-            alert.clear();
+        // Under Avid's wrapper the effect's messages come as alerts: without
+        // an error status they warn, as a return message does.
+        const AlertLog::Heard heard = alerts.Take(messages, err, frameName());
+        if (!e && !heard.message.empty())
+            err << "zkt-host: " << heard.message << "\n";
         noteDisabledCard(frame);
         if (logCheckouts)
             LogCheckouts(instance, out);
@@ -1173,11 +1324,11 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         // has no picture, and no file is written for it.
         if (instance.Cancelled()) {
             cancelled = true;
-        } else if (e) {
-            fail("render", e);
-        } else if (!alert.empty()) {
+        } else if (e || !unread.empty()) {
+            fail("render", e, heard);
+        } else if (!heard.error.empty()) {
             finishWrite();
-            err << "zkt-host: frame " << frame << ": the effect reported an error (" << alert
+            err << "zkt-host: frame " << frame << ": the effect reported an error (" << heard.error
                 << "); the frame is not written\n";
             code = 1;
         } else {
@@ -1186,11 +1337,12 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
                 writing.world = std::exchange(world, PF_LayerDef{});
                 writing.frame = frame;
                 writing.error =
-                    std::async(std::launch::async,
-                               [path = FramePath(output, int32_t(frame)), w = writing.world] {
-                                   std::string error;
-                                   return PngFrame::Write(path, w, error) ? std::string() : error;
-                               });
+                    std::async(std::launch::async, [path = FramePath(output, int32_t(frame)),
+                                                    w = writing.world] {
+                        std::string error;
+                        return PngFrame::Write(path, w, error, UserAbortRequested) ? std::string()
+                                                                                   : error;
+                    });
             }
         }
         if (world.data)
@@ -1199,12 +1351,14 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             // The frames before it stay complete.
             finishWrite();
             err << "zkt-host: cancelled at frame " << frame;
+            if (CaughtStopSignal())
+                err << " by " << StopSignalName(CaughtStopSignal());
             if (e)
                 err << " (status " << e << ")";
             err << "; " << written << (written == 1 ? " frame" : " frames")
                 << " before it written\n";
-            // A shell tool's answer to Ctrl-C: 128 + SIGINT.
-            code = UserAbortRequested() ? 128 + SIGINT : 1;
+            // A shell tool's answer to a signal: 128 + its number.
+            code = CaughtStopSignal() ? 128 + CaughtStopSignal() : 1;
             break;
         }
         if (code == 0 && (e = instance.Send(PF_Cmd_FRAME_SETDOWN)))
@@ -1214,18 +1368,19 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     }
     finishWrite();
     current = -1;
-    // Ctrl-C after the last frame's last check still ends the run as
+    // A signal after the last frame's last check still ends the run as
     // interrupted: what was written is complete.
-    if (code == 0 && UserAbortRequested()) {
-        err << "zkt-host: interrupted after the last frame; " << written
-            << (written == 1 ? " frame" : " frames") << " written, each complete\n";
-        code = 128 + SIGINT;
+    if (const int signal = CaughtStopSignal(); signal && !cancelled) {
+        if (code == 0 || writeStopped)
+            err << "zkt-host: interrupted by " << StopSignalName(signal)
+                << " after the last frame's render; " << written
+                << (written == 1 ? " frame" : " frames") << " written, each complete\n";
+        code = 128 + signal;
     }
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     alerts.Say(messages, err, frameName());
     messages.EndProgress();
-    std::signal(SIGINT, previous);
     return code == 0 && drewDisabledCard ? kExitDisabledCard : code;
 }
 
@@ -1275,6 +1430,11 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return Render(settings, out, err);
     if (command == "about")
         return About(settings, out, err);
+    if ((command == "event" || command == "dialog") && settings.words.size() > 1 &&
+        FindEffect(settings.words[1], settings.pluginDir).empty()) {
+        NoEffect(settings.words[1], settings.pluginDir, err);
+        return 2;
+    }
     if (command == "event") {
         const std::string file =
             settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";

@@ -1,6 +1,7 @@
 #include "ParamSettings.h"
 
 #include "CommandValues.h"
+#include "NearNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,6 +62,17 @@ int32_t FindParam(const ParamTimeline& params, const std::string& name, bool lay
     return -1;
 }
 
+std::vector<std::string> ParamNames(const ParamTimeline& params, bool layersOnly) {
+    std::vector<std::string> names;
+    for (int32_t i = 1; i < params.Count(); ++i) {
+        const int32_t type = params.Definition(i).param_type;
+        if (type != PF_Param_GROUP_START && type != PF_Param_GROUP_END &&
+            (!layersOnly || type == PF_Param_LAYER))
+            names.push_back(params.Definition(i).name);
+    }
+    return names;
+}
+
 bool ResolveParamSetting(const ParamTimeline& params, const std::string& assignment,
                          ParamSetting& setting, std::ostream& err) {
     const size_t eq = assignment.find('=');
@@ -83,7 +95,8 @@ bool ResolveParamSetting(const ParamTimeline& params, const std::string& assignm
         }
     }
     if (setting.index < 0) {
-        err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq) << "\n";
+        err << "zkt-host: the effect has no parameter " << assignment.substr(0, eq)
+            << DidYouMean(assignment.substr(0, eq), ParamNames(params, false)) << "\n";
         return false;
     }
     return true;

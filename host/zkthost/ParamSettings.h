@@ -18,6 +18,10 @@ namespace zkthost {
 // -1 when there is none.
 int32_t FindParam(const ParamTimeline& params, const std::string& name, bool layersOnly);
 
+// The names the parameters carry now, group headings left out; among
+// layer parameters only when layersOnly.
+std::vector<std::string> ParamNames(const ParamTimeline& params, bool layersOnly);
+
 // One --set: the parameter it names and the value text.
 struct ParamSetting {
     int32_t index = -1;

@@ -29,6 +29,14 @@ namespace {
 
 constexpr int32_t kMaxSide = 30000;
 
+void KeepLibraryError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "";
+    png_longjmp(png, 1);
+}
+
+// A warning changes nothing of the frame written.
+void IgnoreLibraryWarning(png_structp, png_const_charp) {}
+
 struct File {
     FILE* f;
     ~File() {
@@ -64,6 +72,28 @@ bool PngFrame::Affordable(uint32_t width, uint32_t height, int bits) {
 
 namespace {
 
+// The image format, other than PNG, whose signature the file starts with;
+// null for any other start. The file is read from its start again after.
+const char* OtherImageKind(FILE* f) {
+    unsigned char head[4] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::rewind(f);
+    if (n < sizeof head)
+        return nullptr;
+    const struct {
+        unsigned char bytes[4];
+        size_t length;
+        const char* kind;
+    } kinds[] = {{{0xFF, 0xD8, 0xFF}, 3, "a JPEG"},
+                 {{'I', 'I', 42, 0}, 4, "a TIFF"},
+                 {{'M', 'M', 0, 42}, 4, "a TIFF"},
+                 {{0x76, 0x2F, 0x31, 0x01}, 4, "an OpenEXR"}};
+    for (const auto& k : kinds)
+        if (std::memcmp(head, k.bytes, k.length) == 0)
+            return k.kind;
+    return nullptr;
+}
+
 struct DecodeContext {
     spng_ctx* ctx = spng_ctx_new(0);
     ~DecodeContext() { spng_ctx_free(ctx); }
@@ -75,6 +105,11 @@ bool PngFrame::Read(const std::string& path, std::string& error) {
     File file{std::fopen(path.c_str(), "rb")};
     if (!file.f) {
         error = "cannot open " + path;
+        return false;
+    }
+    // Another image format is named as such, not as a broken PNG.
+    if (const char* kind = OtherImageKind(file.f)) {
+        error = path + " is " + kind + " file; only PNG is read";
         return false;
     }
     try {
@@ -188,7 +223,8 @@ const PF_LayerDef* PngFrame::World(bool deep) {
     return &w;
 }
 
-bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::string& error) {
+bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::string& error,
+                     bool (*stopped)()) {
     if (!world.data || world.width <= 0 || world.height <= 0) {
         error = "no pixels to write to " + path;
         return false;
@@ -222,6 +258,14 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
         const std::string parent = std::filesystem::path(path).parent_path().string();
         return parent.empty() ? std::string(".") : parent;
     }();
+    auto stop = [&] {
+        if (!stopped || !stopped())
+            return false;
+        error = "stopped writing " + path + " at a signal; the frame is not written";
+        return true;
+    };
+    if (stop())
+        return false;
     std::string temporary =
         folder + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
@@ -243,27 +287,38 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
         unlink(temporary.c_str());
         return false;
     }
-    auto failed = [&](const char* what, int code) {
+    auto discard = [&] {
         if (file.f)
             std::fclose(file.f);
         file.f = nullptr;
         unlink(temporary.c_str());
+        return false;
+    };
+    auto failed = [&](const char* what, int code) {
+        discard();
         error =
             std::string(what) + " " + path + (code ? std::string(": ") + std::strerror(code) : "");
         return false;
     };
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // The library's words go into the frame's message, never to stderr on
+    // their own.
+    std::string libraryError;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &libraryError,
+                                              KeepLibraryError, IgnoreLibraryWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
         return failed("out of memory writing", 0);
     }
-    std::vector<png_bytep> rows(size_t(world.height));
     errno = 0;
     if (setjmp(png_jmpbuf(png))) {
         const int code = errno;
         png_destroy_write_struct(&png, &info);
-        return failed("cannot write", code);
+        failed("cannot write", code);
+        // Without a system error, the library says why.
+        if (code == 0 && !libraryError.empty())
+            error += ": " + libraryError;
+        return false;
     }
     png_init_io(png, file.f);
     png_set_IHDR(png, info, png_uint_32(world.width), png_uint_32(world.height), deep ? 16 : 8,
@@ -277,9 +332,15 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     png_set_filter(png, 0, PNG_FILTER_UP);
     png_write_info(png, info);
     const size_t rowBytes = w * (deep ? 8 : 4);
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = samples.data() + y * rowBytes;
-    png_write_image(png, rows.data());
+    // Row by row, as png_write_image does without interlacing, so a stop
+    // signal ends a large frame's write at once.
+    for (size_t y = 0; y < size_t(world.height); ++y) {
+        if (stop()) {
+            png_destroy_write_struct(&png, &info);
+            return discard();
+        }
+        png_write_row(png, samples.data() + y * rowBytes);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     // The last bytes leave the buffer only here.
@@ -289,6 +350,8 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     file.f = nullptr;
     if (std::fclose(f) != 0)
         return failed("cannot write", errno);
+    if (stop())
+        return discard();
     if (std::rename(temporary.c_str(), path.c_str()) != 0)
         return failed("cannot write", errno);
     return true;

@@ -843,12 +843,12 @@ TEST(HostCommandLine, AMissingFrameInsideARunIsNamedAndTheProgressCountsOnlyFram
         EXPECT_FALSE(fs::exists(scratch / "o0002.png"));
     }
     EXPECT_TRUE(fs::exists(scratch / "o0001.png"));
-    // Past the last file as well.
+    // Past the last file as well, saying the range the files give.
     const HostRun past = Host({"render", kEffect, "-i", scratch / "s####.png", "-o",
                                scratch / "o####.png", "--frames", "3-4"});
     EXPECT_EQ(1, past.code);
     EXPECT_EQ("", Contains(past.err, "rendered frame 1 of 2\nzkt-host: frame 4: no input image " +
-                                         (scratch / "s0004.png") + "\n"));
+                                         (scratch / "s0004.png") + "; the sequence runs 0-3\n"));
 }
 
 // Usage errors exit 2, the unknown effect too; a frame that cannot be
@@ -903,6 +903,9 @@ TEST(HostCommandLine, AFrameThatCannotBeWrittenWholeFailsAndKeepsTheEarlierFile)
     const pid_t child = fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
+        // What the libraries would print on their own comes here.
+        if (!std::freopen((scratch / "stderr.txt").c_str(), "w", stderr))
+            _exit(99);
         const rlimit cap{2048, 2048};
         setrlimit(RLIMIT_FSIZE, &cap);
         std::ostringstream out, err;
@@ -921,6 +924,9 @@ TEST(HostCommandLine, AFrameThatCannotBeWrittenWholeFailsAndKeepsTheEarlierFile)
     EXPECT_EQ("", Contains(text, "zkt-host: frame 0: cannot write " + (scratch / "o0000.png") +
                                      ": File too large\n"));
     EXPECT_EQ(std::string::npos, text.find("rendered frame")) << text;
+    // The library's own words go into that line, not before it.
+    std::ifstream raw(scratch / "stderr.txt");
+    EXPECT_EQ("", std::string(std::istreambuf_iterator<char>(raw), {}));
     for (const char* name : {"o0000.png", "o0001.png"}) {
         std::ifstream kept(scratch / name);
         EXPECT_EQ(old, std::string(std::istreambuf_iterator<char>(kept), {})) << name;
@@ -938,6 +944,9 @@ TEST(HostCommandLine, CtrlCEndsTheRunWith130AndKeepsTheFramesBeforeItWhole) {
     const std::string in = InputImage(scratch);
     const pid_t child = fork();
     if (child == 0) {
+        // zkt-host leaves an ignored Ctrl-C ignored, as a test run in the
+        // background has it.
+        std::signal(SIGINT, SIG_DFL);
         // The interrupt comes once the first frame is out.
         std::thread user([&scratch] {
             while (!fs::exists(scratch / "o0000.png"))

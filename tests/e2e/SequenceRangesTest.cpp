@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,8 +48,7 @@ std::string Numbered(const std::string& folder, const char* prefix, int frame) {
 
 // A small frame that moves over time, so that each frame differs from its
 // neighbours; at 16 bits its samples use the low byte too.
-void WriteFrame(const std::string& path, int frame, bool deep) {
-    const int w = 8, h = 6;
+void WriteFrame(const std::string& path, int frame, bool deep, int w = 8, int h = 6) {
     std::vector<PF_Pixel> p8(w * h);
     std::vector<PF_Pixel16> p16(w * h);
     for (int y = 0; y < h; ++y)
@@ -197,5 +197,284 @@ TEST(SequenceRanges, TheDepthFollowsTheInputUnlessTheEffectHasOnlyEightBits) {
         EXPECT_EQ(c.bits, out.Bits());
     }
 }
+
+// A sequence renders at its first file's depth in any range, as it does
+// from its first frame.
+TEST(SequenceRanges, ASequenceRendersAtItsFirstFilesDepthInAnyRange) {
+    const ScratchFolder scratch;
+    WriteFrame(Numbered(scratch.path(), "s", 0), 0, false);
+    WriteFrame(Numbered(scratch.path(), "s", 1), 1, true);
+    for (const char* frames : {"0-1", "1"}) {
+        SCOPED_TRACE(frames);
+        const HostRun run = Host({"render", "ZKT Brightness-Contrast", "-i", scratch / "s####.png",
+                                  "-o", scratch / "o####.png", "--frames", frames});
+        ASSERT_EQ(0, run.code) << run.err;
+        PngFrame out;
+        std::string error;
+        ASSERT_TRUE(out.Read(Numbered(scratch.path(), "o", 1), error)) << error;
+        EXPECT_EQ(8, out.Bits());
+        fs::remove(Numbered(scratch.path(), "o", 1));
+    }
+}
+
+// The layer parameters of an effect, as params lists them: index and name.
+std::map<int, std::string> LayerParams(const std::string& effect) {
+    const HostRun params = Host({"params", effect});
+    EXPECT_EQ(0, params.code) << params.err;
+    std::map<int, std::string> layers;
+    std::istringstream lines(params.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t dot = line.find(". "), kind = line.find(": layer, ");
+        if (dot != std::string::npos && kind != std::string::npos && dot < kind)
+            layers[std::stoi(line.substr(0, dot))] = line.substr(dot + 2, kind - dot - 2);
+    }
+    return layers;
+}
+
+// The line of text that holds part; empty when none does.
+std::string LineWith(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            return line;
+    return {};
+}
+
+// Every effect that checks out its input at other frames: a neighbour
+// inside the sequence's files that is missing or cannot be decoded fails
+// the frame that reads it, named with the frame and the file, also where
+// the effect would have gone on without it, and the frame is not written.
+// Read ahead, the broken file is still named with the frame that reads it.
+// A layer sequence's missing file leaves the layer empty there, with a
+// warning; a broken one fails the frame the same way.
+TEST(SequenceRanges, AMissingOrBrokenNeighbourFailsTheFrameThatReadsIt) {
+    const ScratchFolder scratch;
+    constexpr int kFrames = 7;
+    const struct {
+        const char* effect;
+        int frame;
+        std::vector<std::string> sets;
+        // A layer parameter shown the sequence "l"; without one every layer
+        // parameter shows the input.
+        const char* layer;
+    } cases[] = {
+        {"ZKT Motion Blur", 3, {}, nullptr},
+        {"ZKT Optical Flow", 3, {}, nullptr},
+        {"ZKT DeNoise", 3, {}, nullptr},
+        {"ZKT Temporal Blur", 3, {}, nullptr},
+        {"ZKT Time Displacement", 3, {}, nullptr},
+        {"ZKT Velocity Remap", 3, {}, nullptr},
+        {"ZKT Posterize Time", 3, {}, nullptr},
+        {"ZKT Trails", 4, {}, nullptr},
+        {"ZKT Trails Basic", 4, {}, nullptr},
+        {"ZKT Looper", 5, {"--set", "Start Frame=2", "--set", "Loop Length=2"}, nullptr},
+        {"ZKT DeGrain", 3, {"--set", "Sample Frame #=2"}, "Sample Layer"},
+    };
+    for (int f = 0; f < kFrames; ++f) {
+        WriteFrame(Numbered(scratch.path(), "s", f), f, false);
+        WriteFrame(Numbered(scratch.path(), "l", f), kFrames - f, false);
+    }
+    int folder = 0;
+    for (const auto& c : cases) {
+        const std::map<int, std::string> layers = LayerParams(c.effect);
+        const char* prefix = c.layer ? "l" : "s";
+        const std::string of = c.layer ? std::string(" of layer ") + c.layer : std::string();
+        for (const char* bpc : {"8", "16"}) {
+            SCOPED_TRACE(std::string(c.effect) + " at " + bpc + " bits");
+            const std::string frame = std::to_string(c.frame);
+            auto render = [&](const std::string& in, const std::string& frames) {
+                std::vector<std::string> args = {
+                    "render",          c.effect, "-i", in + "/s####.png", "-o",
+                    in + "/o####.png", "--bpc",  bpc,  "--frames",        frames,
+                    "--log-checkouts"};
+                args.insert(args.end(), c.sets.begin(), c.sets.end());
+                if (c.layer)
+                    args.insert(args.end(), {"--layer", c.layer + ("=" + in) + "/l####.png"});
+                return Host(args);
+            };
+            // The neighbour: a frame other than its own, inside the files.
+            const HostRun whole = render(scratch.path(), frame);
+            ASSERT_EQ(0, whole.code) << whole.err;
+            int neighbour = -1;
+            std::istringstream log(whole.out);
+            for (std::string line; neighbour < 0 && std::getline(log, line);) {
+                int index = 0, time = 0, at = 0;
+                char pixels[8] = {};
+                if (std::sscanf(line.c_str(), "check-out param %d time %d frame %d %7s", &index,
+                                &time, &at, pixels) == 4 &&
+                    layers.count(index) && (!c.layer || layers.at(index) == c.layer) &&
+                    std::string(pixels) == "pixels" && at != c.frame && at > 0 && at < kFrames - 1)
+                    neighbour = at;
+            }
+            ASSERT_GE(neighbour, 0) << "no other frame checked out: " << whole.out;
+            for (const bool broken : {false, true}) {
+                const std::string in = scratch / ("case" + std::to_string(folder++));
+                fs::create_directories(in);
+                for (int f = 0; f < kFrames; ++f)
+                    for (const char* p : {"s", "l"})
+                        fs::copy_file(Numbered(scratch.path(), p, f), Numbered(in, p, f));
+                const std::string file = Numbered(in, prefix, neighbour);
+                if (broken)
+                    fs::resize_file(file, 60);
+                else
+                    fs::remove(file);
+                const HostRun run = render(in, broken ? "1-" + frame : frame);
+                if (c.layer && !broken) {
+                    EXPECT_EQ(0, run.code) << run.err;
+                    EXPECT_NE(std::string::npos,
+                              run.err.find("warning: no file " + file + " for frame " +
+                                           std::to_string(neighbour) + of +
+                                           "; the layer is empty there"))
+                        << run.err;
+                    EXPECT_TRUE(fs::exists(Numbered(in, "o", c.frame)));
+                    continue;
+                }
+                EXPECT_EQ(1, run.code) << run.err;
+                const std::string why = broken ? "cannot decode " : "no file ";
+                const std::string line = LineWith(run.err, why + file);
+                EXPECT_EQ(0u, line.rfind("zkt-host: frame ", 0)) << run.err;
+                EXPECT_NE(std::string::npos,
+                          line.find(": " + std::string(c.effect) + " reads frame " +
+                                    std::to_string(neighbour) + of + ": " + why + file))
+                    << run.err;
+                if (!broken) {
+                    EXPECT_EQ(0u, line.rfind("zkt-host: frame " + frame + ": ", 0)) << run.err;
+                }
+                EXPECT_FALSE(fs::exists(Numbered(in, "o", c.frame)));
+            }
+        }
+    }
+}
+
+// A frame whose own input lies outside the sequence says the range its
+// files give: past the last file by the layers' own time step, or before a
+// shot's first number.
+TEST(SequenceRanges, AFrameOutsideTheSequenceSaysTheRangeItsFilesGive) {
+    const ScratchFolder scratch;
+    for (int f = 0; f < 6; ++f) {
+        WriteFrame(Numbered(scratch.path(), "s", f), f, false);
+        WriteFrame(Numbered(scratch.path(), "b", 1001 + f), f, false);
+    }
+    for (const char* effect : {"ZKT Brightness-Contrast", "ZKT Glow", "ZKT DeNoise"}) {
+        SCOPED_TRACE(effect);
+        // Frame 3 at a step of 50 is file 6.
+        const HostRun past =
+            Host({"render", effect, "-i", scratch / "s####.png", "-o", scratch / "o####.png",
+                  "--frames", "2-4", "--local-time-step", "50"});
+        EXPECT_EQ(1, past.code);
+        EXPECT_NE(std::string::npos,
+                  past.err.find("zkt-host: frame 3: no input image " +
+                                Numbered(scratch.path(), "s", 6) + "; the sequence runs 0-5\n"))
+            << past.err;
+        EXPECT_TRUE(fs::exists(Numbered(scratch.path(), "o", 2)));
+        EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", 3)));
+        const HostRun before = Host({"render", effect, "-i", scratch / "b####.png", "-o",
+                                     scratch / "p####.png", "--frames", "1000"});
+        EXPECT_EQ(1, before.code);
+        EXPECT_NE(std::string::npos, before.err.find("zkt-host: frame 1000: no input image " +
+                                                     Numbered(scratch.path(), "b", 1000) +
+                                                     "; the sequence runs 1001-1006\n"))
+            << before.err;
+    }
+}
+
+// The sizes of a sequence whose files change size (the first sizes the
+// clip).
+constexpr int kSizes[][2] = {{64, 48}, {37, 11}, {300, 200}, {65, 49}};
+
+// A group of the plug-in folder's effects (every sixth from the first
+// index), so that the groups run side by side.
+class EffectGroup : public ::testing::TestWithParam<int> {
+protected:
+    std::vector<std::string> Effects() const {
+        const HostRun list = Host({"list"});
+        EXPECT_EQ(0, list.code) << list.err;
+        std::vector<std::string> effects;
+        std::istringstream lines(list.out);
+        int i = 0;
+        for (std::string line; std::getline(lines, line); ++i)
+            if (i % kGroups == GetParam())
+                effects.push_back(line.substr(0, line.find('\t')));
+        EXPECT_FALSE(effects.empty());
+        return effects;
+    }
+    static constexpr int kGroups = 6;
+};
+
+// Every effect, at both depths, over an input sequence whose files change
+// size: the first file sizes the clip, and a frame whose own file or a file
+// it checks out has another size is refused, naming the frame, the file and
+// both sizes; nothing is written for it or after it.
+TEST_P(EffectGroup, RefusesAnInputFileOfAnotherSizeNamingBothSizes) {
+    const ScratchFolder scratch;
+    for (int f = 0; f < 4; ++f)
+        WriteFrame(Numbered(scratch.path(), "m", f), f, false, kSizes[f][0], kSizes[f][1]);
+    const std::string second = Numbered(scratch.path(), "m", 1);
+    for (const std::string& effect : Effects())
+        for (const char* bpc : {"8", "16"}) {
+            SCOPED_TRACE(effect + " at " + bpc + " bits");
+            const HostRun run = Host({"render", effect, "-i", scratch / "m####.png", "-o",
+                                      scratch / "o####.png", "--bpc", bpc, "--frames", "0-3"});
+            EXPECT_EQ(1, run.code) << run.err;
+            const std::string line = LineWith(run.err, second);
+            EXPECT_NE(std::string::npos, line.find(": " + effect + " reads frame 1: " + second +
+                                                   " is 37x11, the clip's frames are 64x48"))
+                << run.err;
+            EXPECT_TRUE(line.rfind("zkt-host: frame 0: ", 0) == 0 ||
+                        line.rfind("zkt-host: frame 1: ", 0) == 0)
+                << run.err;
+            for (int f = 1; f < 4; ++f)
+                EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", f))) << f;
+            fs::remove(Numbered(scratch.path(), "o", 0));
+        }
+    // The first file sizes the clip whatever frames are asked for.
+    if (GetParam() == 0) {
+        const HostRun late = Host({"render", "ZKT Brightness-Contrast", "-i", scratch / "m####.png",
+                                   "-o", scratch / "o####.png", "--frames", "2-3"});
+        EXPECT_EQ(1, late.code);
+        EXPECT_NE(std::string::npos,
+                  late.err.find("zkt-host: frame 2: ZKT Brightness-Contrast reads frame 2: " +
+                                Numbered(scratch.path(), "m", 2) +
+                                " is 300x200, the clip's frames are 64x48\n"))
+            << late.err;
+        EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", 2)));
+    }
+}
+
+// Every effect with a layer parameter, at both depths, given a layer
+// sequence whose files change size: its first file sizes the layer, and a
+// frame that reads a file of another size is refused the same way.
+TEST_P(EffectGroup, RefusesALayerFileOfAnotherSizeNamingBothSizes) {
+    const ScratchFolder scratch;
+    for (int f = 0; f < 4; ++f) {
+        WriteFrame(Numbered(scratch.path(), "s", f), f, false, 64, 48);
+        WriteFrame(Numbered(scratch.path(), "m", f), f, false, kSizes[f][0], kSizes[f][1]);
+    }
+    const std::string second = Numbered(scratch.path(), "m", 1);
+    for (const std::string& effect : Effects()) {
+        std::map<int, std::string> layers = LayerParams(effect);
+        layers.erase(0);
+        if (layers.empty())
+            continue;
+        const std::string layer = layers.begin()->second;
+        for (const char* bpc : {"8", "16"}) {
+            SCOPED_TRACE(effect + " at " + bpc + " bits, layer " + layer);
+            const HostRun run = Host({"render", effect, "-i", scratch / "s####.png", "-o",
+                                      scratch / "o####.png", "--bpc", bpc, "--frames", "0-3",
+                                      "--layer", layer + "=" + scratch / "m####.png"});
+            EXPECT_EQ(1, run.code) << run.err;
+            const std::string line = LineWith(run.err, second);
+            EXPECT_NE(std::string::npos,
+                      line.find(": " + effect + " reads frame 1 of layer " + layer + ": " + second +
+                                " is 37x11, the layer's frames are 64x48"))
+                << run.err;
+            for (int f = 1; f < 4; ++f)
+                EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", f))) << f;
+            fs::remove(Numbered(scratch.path(), "o", 0));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EffectGroup, ::testing::Range(0, 6));
 
 } // namespace

@@ -113,6 +113,44 @@ TEST(PngOutput, AWriteCutShortKeepsTheEarlierFileAndLeavesNoFragment) {
     fs::remove_all(folder);
 }
 
+// How many times the writer has asked whether to stop, and at which ask
+// the answer is yes (0: never).
+int gStopAsks = 0;
+int gStopAt = 0;
+bool StopAtAsk() {
+    return ++gStopAsks == gStopAt;
+}
+
+// A stop signal at any moment of a write: the write fails naming the file,
+// leaves no temporary and keeps the earlier file.
+TEST(PngOutput, AStopAtAnyMomentOfTheWriteKeepsTheEarlierFileAndLeavesNoFragment) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "zkt-png-stop";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "frame.png").string();
+    const Frame earlier(8, 1), frame(96, 2);
+    std::string error;
+    ASSERT_TRUE(PngFrame::Write(path, earlier.world, error)) << error;
+    const std::string kept = Bytes(path);
+    gStopAsks = 0;
+    gStopAt = 0;
+    ASSERT_TRUE(PngFrame::Write(path + ".full.png", frame.world, error, StopAtAsk)) << error;
+    fs::remove(path + ".full.png");
+    const int asks = gStopAsks;
+    ASSERT_GT(asks, 1);
+    for (int at = 1; at <= asks; ++at) {
+        SCOPED_TRACE(at);
+        gStopAsks = 0;
+        gStopAt = at;
+        error.clear();
+        EXPECT_FALSE(PngFrame::Write(path, frame.world, error, StopAtAsk));
+        EXPECT_EQ("stopped writing " + path + " at a signal; the frame is not written", error);
+        EXPECT_EQ(kept, Bytes(path));
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+    fs::remove_all(folder);
+}
+
 TEST(PngOutput, AFolderThatIsNotThereIsNamedWithTheSystemsReason) {
     const Frame frame(4, 3);
     const std::string path = ::testing::TempDir() + "zkt-no-such-folder/out.png";

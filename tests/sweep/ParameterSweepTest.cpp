@@ -18,13 +18,11 @@
 #include "HostMaskPaths.h"
 #include "ParamSettings.h"
 #include "PluginModule.h"
-#include "RegistryHome.h"
 #include "ScopedEnvironment.h"
 #include "ScopedProcessorCount.h"
+#include "SweptEffect.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -268,24 +266,8 @@ public:
     InputLayer(const Shape& shape, bool deep) {
         HostUtilities().new_world(nullptr, shape.width, shape.height,
                                   deep ? PF_NewWorldFlag_DEEP_PIXELS : 0, &fWorld);
-        for (int32_t y = 0; y < shape.height; ++y) {
-            auto* row = static_cast<uint8_t*>(fWorld.data) + ptrdiff_t(y) * fWorld.rowbytes;
-            for (int32_t x = 0; x < shape.width; ++x) {
-                const uint8_t v[4] = {uint8_t(shape.fill == Shape::kClear ? 0 : 255 - 3 * (x + y)),
-                                      uint8_t(37 * x + 5), uint8_t(29 * y + 3),
-                                      uint8_t(7 * x + 13 * y)};
-                for (int c = 0; c < 4; ++c) {
-                    if (!deep) {
-                        row[size_t(x) * 4 + size_t(c)] = v[c];
-                        continue;
-                    }
-                    // Samples above the 16-bit range's top, as some hosts send.
-                    uint16_t s = shape.fill == Shape::kOverRange ? uint16_t(0x8001 + 97 * (x + c))
-                                                                 : uint16_t(v[c] * 32768 / 255);
-                    std::memcpy(row + (size_t(x) * 4 + size_t(c)) * 2, &s, 2);
-                }
-            }
-        }
+        sweep::PaintWorld(fWorld, deep, shape.fill == Shape::kClear,
+                          shape.fill == Shape::kOverRange);
     }
     ~InputLayer() { HostUtilities().dispose_world(nullptr, &fWorld); }
     InputLayer(const InputLayer&) = delete;
@@ -331,9 +313,7 @@ bool Repeatable(const std::string& file, const Case& c, const ParamTimeline& par
     return true;
 }
 
-std::string Folder() {
-    return ZKT_DELIVERABLE_DIR;
-}
+using sweep::Folder;
 
 // One render of the case's frames from set-up to set-down, as a host makes
 // it; the frames' bytes one after the other.
@@ -428,50 +408,18 @@ Result RenderCase(const PluginModule& module, const Case& c, bool deep, int proc
 std::vector<std::string> SweptEffects() {
     std::vector<std::string> files;
     const char* only = std::getenv("ZKT_SWEEP_EFFECT");
-    for (const std::string& path : ListPluginFiles(Folder())) {
-        const std::string file = std::filesystem::path(path).filename().string();
+    for (const std::string& file : sweep::EffectFiles())
         if (!only || !*only || file == only)
             files.push_back(file);
-    }
     return files;
 }
-
-// Holds an effect's 8-bit twin (and the 8-bit engine it needs) loaded for
-// the whole sweep, as a host keeps its plug-ins: otherwise the gasket loads
-// and unloads it for every case, and under the sanitizers each load leaves
-// its shadow memory behind (gigabytes over a sweep).
-class PinnedTwin {
-public:
-    explicit PinnedTwin(const std::string& file) {
-        const std::filesystem::path twin = std::filesystem::path(Folder()) / "Lib" /
-                                           "ZKT3BitDepthSupport" /
-                                           std::filesystem::path(file).replace_extension(".ab8");
-        if (std::filesystem::path(file).extension() == ".aex" && std::filesystem::exists(twin))
-            fHandle = dlopen(twin.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    ~PinnedTwin() {
-        if (fHandle)
-            dlclose(fHandle);
-    }
-    PinnedTwin(const PinnedTwin&) = delete;
-    PinnedTwin& operator=(const PinnedTwin&) = delete;
-
-private:
-    void* fHandle = nullptr;
-};
 
 class ParameterSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ParameterSweep, ExtremeSettingsRenderOrSayWhy) {
-    RegistryHome home;
-    // A settings folder as a fresh install leaves it, with OpenGL on (Mesa's
-    // renderer in CI), so that the OpenGL effects render with it.
-    const std::string settings = home.path() + "/settings";
-    const ScopedEnvironment settingsHome("ZKT_HOME", settings.c_str());
-    ASSERT_TRUE(SeedFreshSettings());
-    const PinnedTwin twin(GetParam());
-    const PluginModule module(Folder() + "/" + GetParam());
-    ASSERT_TRUE(module.Loaded()) << module.Error();
+    const sweep::SweptEffect effect(GetParam());
+    ASSERT_TRUE(effect.Ready());
+    const PluginModule& module = effect.Module();
     // The parameters as declared, to draw the cases from.
     HostOptions options;
     EffectInstance probe(module.Entry(), options);
@@ -520,13 +468,7 @@ TEST_P(ParameterSweep, ExtremeSettingsRenderOrSayWhy) {
                 cases.size(), rendered, refused);
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name;
-    for (char ch : info.param)
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Effects, ParameterSweep, ::testing::ValuesIn(SweptEffects()), TestName);
+INSTANTIATE_TEST_SUITE_P(Effects, ParameterSweep, ::testing::ValuesIn(SweptEffects()),
+                         sweep::TestName);
 
 } // namespace

@@ -17,7 +17,11 @@ enum {
     kZktAlertIconQuestion = 1u << 4,
     // The operation went on without what failed and still delivered its
     // result: the box looks the same, a host may take it as a warning.
-    kZktAlertFallback = 1u << 5
+    kZktAlertFallback = 1u << 5,
+    // The effect's message to its host, which a host that reads no return
+    // message (Avid's) shows as an alert: a warning, or with an error
+    // status the reason of the failure.
+    kZktAlertHostMessage = 1u << 6
 };
 
 // The answers of message boxes, and the button sets they offer.

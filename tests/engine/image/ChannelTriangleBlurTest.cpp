@@ -266,9 +266,10 @@ TEST(ChannelTriangleBlur, TallPassesIntoRowsOfAnyAlignmentFillOnlyTheirRows) {
                 const std::ptrdiff_t at = store.data() + k - base;
                 const bool inRow =
                     at >= 0 && at < std::ptrdiff_t(stride) * width && at % stride < height;
-                if (!inRow)
+                if (!inRow) {
                     ASSERT_EQ(-3, store[k])
                         << "pad " << pad << " offset " << offset << " at " << at;
+                }
             }
         }
 }

@@ -50,12 +50,15 @@ TEST(WavefrontTiles, TilesCoverEachPointOnceAfterTheirNeighbours) {
                 for (long j = t.j0; j <= t.j1; ++j) {
                     EXPECT_EQ(-1, p.At(i, j)) << "region " << t.region << " " << i << "," << j;
                     p.At(i, j) = d;
-                    if (i == t.i0 && i > 0)
+                    if (i == t.i0 && i > 0) {
                         EXPECT_LT(p.At(i - 1, j), d) << t.region << ": above " << i << "," << j;
-                    if (j == t.j0 && j > 0)
+                    }
+                    if (j == t.j0 && j > 0) {
                         EXPECT_LT(p.At(i, j - 1), d) << t.region << ": left " << i << "," << j;
-                    if ((i == t.i0 || j == t.j0) && i > 0 && j > 0)
+                    }
+                    if ((i == t.i0 || j == t.j0) && i > 0 && j > 0) {
                         EXPECT_GE(p.At(i - 1, j - 1), 0) << t.region << ": " << i << "," << j;
+                    }
                 }
         }
     }

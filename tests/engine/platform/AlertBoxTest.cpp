@@ -57,6 +57,24 @@ TEST(AlertBox, TextsComeFromTheResourceInstance) {
     SetResourceInstance(nullptr);
 }
 
+// An effect's message to its host as a box: the entry of the number, or the
+// words given where the number names none (a status such as -108).
+TEST(AlertBox, AHostMessageKeepsItsWordsWhereTheNumberNamesNoEntry) {
+    SetResourceInstance(nullptr);
+    AlertCapture capture;
+    PostHostMessageAlert(1, "not shown");
+    PostHostMessageAlert(2, "an empty entry");
+    PostHostMessageAlert(-108, "a status");
+    PostHostMessageAlert(9, nullptr);
+    const char* texts[] = {"Out of memory.", "an empty entry", "a status",
+                           "No resource string for this error"};
+    ASSERT_EQ(4u, capture.alerts().size());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(texts[i], capture.alerts()[i].text);
+        EXPECT_EQ(kStopBox | kZktAlertHostMessage, capture.alerts()[i].flags);
+    }
+}
+
 TEST(AlertBox, DebugStringsDoNotStopTheProcess) {
     AlertCapture capture;
     const unsigned char message[] = "\x05hello";

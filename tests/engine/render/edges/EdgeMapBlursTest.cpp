@@ -55,9 +55,10 @@ std::vector<maptest::MapGrid> Blurred(const Case& c, int processors, bool togeth
             PostBlurEdgeMaps(&host, list, c.radii, 3, c.quality, image, image, c.rect, 0x8000));
     } else {
         for (int i = 0; i < 3; ++i)
-            if (c.radii[i] != 0)
+            if (c.radii[i] != 0) {
                 EXPECT_FALSE(PostBlurEdgeMap(&host, list[i], c.radii[i], c.quality, image, image,
                                              c.rect, 0x8000));
+            }
     }
     std::vector<maptest::MapGrid> values;
     for (const auto& m : maps)

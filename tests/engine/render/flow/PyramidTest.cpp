@@ -101,8 +101,9 @@ TEST(Pyramid, UpsamplingWithAFixedMapWritesItsSixteenSixteenValues) {
             const float v = p.GetLevel(0)->MapValue(r, c);
             ASSERT_EQ(SInt32(std::trunc(double(v) * 65536.0 + 0.5)), fixed.MapValue(r, c))
                 << r << "," << c;
-            if (r >= 4 && r < 36 && c >= 4 && c < 56)
+            if (r >= 4 && r < 36 && c >= 4 && c < 56) {
                 ASSERT_EQ(0x30000, fixed.MapValue(r, c)) << r << "," << c;
+            }
         }
     // Without the float level only the fixed map is written.
     Pyramid<Float32Map> q(nullptr, 2, 40, 60, 2);

@@ -198,8 +198,9 @@ TEST(FadingCircle, RowsHoldEveryRowADrawTouches) {
         ASSERT_NE(0, d.Ink()) << c.what;
         for (SInt32 y = 0; y < 40; ++y)
             for (SInt32 x = 0; x < 40; ++x)
-                if (d.At(x, y) != 0)
+                if (d.At(x, y) != 0) {
                     EXPECT_TRUE(first <= y && y < end) << c.what << ": row " << y;
+                }
     }
     Discs d(0, 40, 40);
     FadingCircle disc(&d.host, &d.white, 3, 0, nullptr, 0);
