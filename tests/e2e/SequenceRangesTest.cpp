@@ -269,6 +269,16 @@ TEST(SequenceRanges, AMissingOrBrokenNeighbourFailsTheFrameThatReadsIt) {
         {"ZKT Trails Basic", 4, {}, nullptr},
         {"ZKT Looper", 5, {"--set", "Start Frame=2", "--set", "Loop Length=2"}, nullptr},
         {"ZKT DeGrain", 3, {"--set", "Sample Frame #=2"}, "Sample Layer"},
+        {"ZKT Match Grain", 3, {"--set", "Sample Frame #=2"}, "Sample Layer"},
+        {"ZKT Sequencer", 3, {"--set", "Start Frame Step 1=1"}, nullptr},
+        {"ZKT Wire Remover", 3, {"--set", "Method=Clone", "--set", "Clone Time Offset=1"}, nullptr},
+        {"ZKT Page Turn", 3, {"--set", "Trails=2"}, nullptr},
+        // Each of the particles' steps keeps the interaction layer of its
+        // own frame.
+        {"ZKT Particle System",
+         3,
+         {"--set", "Animate Interaction Layer=1", "--set", "Life Span=3"},
+         "Interaction Layer"},
     };
     for (int f = 0; f < kFrames; ++f) {
         WriteFrame(Numbered(scratch.path(), "s", f), f, false);
