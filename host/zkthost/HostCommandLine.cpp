@@ -1153,7 +1153,6 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         if (!heard.error.empty())
             err << " (the effect reported an error: " << heard.error << ")";
         err << "\n";
-        code = 1;
     };
     auto warn = [&]() {
         if (instance.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
@@ -1430,24 +1429,20 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return Render(settings, out, err);
     if (command == "about")
         return About(settings, out, err);
-    if ((command == "event" || command == "dialog") && settings.words.size() > 1 &&
-        FindEffect(settings.words[1], settings.pluginDir).empty()) {
-        NoEffect(settings.words[1], settings.pluginDir, err);
-        return 2;
-    }
-    if (command == "event") {
-        const std::string file =
-            settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";
+    if (command == "event" || command == "dialog") {
+        const bool named = settings.words.size() > 1;
+        const std::string file = named ? FindEffect(settings.words[1], settings.pluginDir) : "";
+        if (named && file.empty()) {
+            NoEffect(settings.words[1], settings.pluginDir, err);
+            return 2;
+        }
+        if (command == "dialog")
+            return RunDialogCommand(settings.words, file, settings.host, out, err);
         auto set = [&err](EffectInstance& instance, const std::string& assignment) {
             int32_t changed = -1;
             return ApplyParamSetting(instance, assignment, err, changed);
         };
         return RunEventCommand(settings.words, file, settings.host, set, out, err);
-    }
-    if (command == "dialog") {
-        const std::string file =
-            settings.words.size() > 1 ? FindEffect(settings.words[1], settings.pluginDir) : "";
-        return RunDialogCommand(settings.words, file, settings.host, out, err);
     }
     err << "zkt-host: unknown command " << command << "\n" << kUsage;
     return 2;

@@ -1,6 +1,7 @@
 // zkt-host's command line as a user meets it: what it accepts, what it
 // refuses before anything renders, and what it says.
 #include "HostCommandLine.h"
+#include "HostCommandRun.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
 
@@ -33,25 +34,8 @@ using zkthost::RunHostCommandLine;
 const std::string kDir = ZKT_TEST_PLUGIN_DIR;
 const std::string kEffect = "ZKT Render Probe";
 
-struct HostRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-HostRun HostIn(const std::string& folder, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--plugins", folder});
-    std::ostringstream out, err;
-    const int code = RunHostCommandLine(args, out, err);
-    return HostRun{code, out.str(), err.str()};
-}
-
 HostRun Host(std::vector<std::string> args) {
     return HostIn(kDir, std::move(args));
-}
-
-std::string Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos ? std::string() : "no \"" + part + "\" in: " + text;
 }
 
 std::string InputImage(const ScratchFolder& scratch, const std::string& name = "in.png") {

@@ -2,7 +2,7 @@
 // one under each wrapper and keeps its words, a refused frame names the
 // limit it met, only PNG goes in and out, and a mistyped name is answered
 // with the names nearest it.
-#include "HostCommandLine.h"
+#include "HostCommandRun.h"
 
 #include "AlertCapture.h"
 #include "HostInputFrame.h"
@@ -23,21 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kDeliverables = ZKT_DELIVERABLE_DIR;
 
-struct HostRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
 HostRun Host(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--plugins", kDeliverables});
-    std::ostringstream out, err;
-    const int code = zkthost::RunHostCommandLine(args, out, err);
-    return HostRun{code, out.str(), err.str()};
-}
-
-std::string Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos ? std::string() : "no \"" + part + "\" in: " + text;
+    return HostIn(kDeliverables, std::move(args));
 }
 
 std::string Image(const ScratchFolder& scratch, const std::string& name, int32_t width,

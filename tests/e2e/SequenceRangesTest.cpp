@@ -1,7 +1,7 @@
 // Sequences through zkt-host render as a render farm splits them: a frame
 // renders the same in any range and in a shot numbered from 1001 as in one
 // numbered from 0; the depth follows the input unless told.
-#include "HostCommandLine.h"
+#include "HostCommandRun.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
 
@@ -20,19 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using zkthost::PngFrame;
-using zkthost::RunHostCommandLine;
-
-struct HostRun {
-    int code;
-    std::string out;
-    std::string err;
-};
 
 HostRun Host(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--plugins", ZKT_DELIVERABLE_DIR});
-    std::ostringstream out, err;
-    const int code = RunHostCommandLine(args, out, err);
-    return HostRun{code, out.str(), err.str()};
+    return HostIn(ZKT_DELIVERABLE_DIR, std::move(args));
 }
 
 std::string Bytes(const std::string& path) {

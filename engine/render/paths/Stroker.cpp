@@ -222,10 +222,16 @@ bool OffsetControlPoint(FixedPoint& v, const FractPoint& n0, const FractPoint& n
     return true;
 }
 
+// FractMultiply of a value past 32 bits (a difference of two coordinates),
+// kept whole.
+SInt64 FractMultiplyWide(SInt64 value, SInt32 fract) {
+    return (value * fract + 0x20000000) >> 30;
+}
+
 // a + t (b - a), t in 2.30, with the difference taken in 64 bits: between
 // a and b wherever they lie.
 Fixed LerpCoordinate(Fixed a, Fixed b, SInt32 t) {
-    return Saturate(a + ((SInt64(t) * (SInt64(b) - a) + 0x20000000) >> 30));
+    return Saturate(a + FractMultiplyWide(SInt64(b) - a, t));
 }
 
 FixedPoint Lerp(const FixedPoint& a, const FixedPoint& b, SInt32 t) {
@@ -560,8 +566,8 @@ void SweepNibAlongContour(Outline& out, Contour& contour, const FixedPoint& v,
             const FixedPoint& p0 = s.start;
             const FixedPoint& p1 = s.control;
             // Only the sign counts: the 64-bit differences keep it.
-            auto times = [](SInt64 d, SInt32 f) { return (d * f + 0x20000000) >> 30; };
-            const SInt64 side = times(SInt64(p1.x) - p0.x, u.y) - times(SInt64(p1.y) - p0.y, u.x);
+            const SInt64 side = FractMultiplyWide(SInt64(p1.x) - p0.x, u.y) -
+                                FractMultiplyWide(SInt64(p1.y) - p0.y, u.x);
             if (side == 0)
                 continue;
             const FixedPoint& a = side < 0 ? p0 : p1;
