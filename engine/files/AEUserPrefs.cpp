@@ -62,10 +62,13 @@ void AEUserPrefs::ReadPreferences() {
     // only a key no line gives reads as not set.
     LineFileReader reader(path.c_str());
     char line[kMaxLine + 1];
-    while (reader.NextLine(line, kMaxLine) > 0) {
+    SInt32 length = 0;
+    for (bool first = true; (length = reader.NextLine(line, kMaxLine)) > 0; first = false) {
         UInt32 key = 0;
         UInt32 value = 0;
-        if (ScanOption(line, &key, &value))
+        // An editor's byte-order mark before the first line is no part of it.
+        const size_t mark = first ? zkt_utf8_bom_length(line, size_t(length)) : 0;
+        if (ScanOption(line + mark, &key, &value))
             fOptions.emplace(key, value); // the first line of a key counts
     }
 }

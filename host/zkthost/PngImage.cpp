@@ -94,6 +94,23 @@ const char* OtherImageKind(FILE* f) {
     return nullptr;
 }
 
+// Why a file did not decode, from its bytes and the decoder's status.
+std::string DecodeProblem(FILE* f, int status) {
+    unsigned char head[8] = {};
+    std::rewind(f);
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size == 0)
+        return "the file is empty";
+    if (n < sizeof head || std::memcmp(head, kSignature, sizeof head) != 0)
+        return "it is not a PNG file";
+    if (status == SPNG_IO_EOF || status == SPNG_IO_ERROR)
+        return "it is cut short after " + std::to_string(size) + " bytes";
+    return spng_strerror(status);
+}
+
 struct DecodeContext {
     spng_ctx* ctx = spng_ctx_new(0);
     ~DecodeContext() { spng_ctx_free(ctx); }
@@ -128,10 +145,12 @@ bool PngFrame::Decode(FILE* f, const std::string& path, std::string& error) {
     DecodeContext decode;
     spng_ctx* ctx = decode.ctx;
     fSamples.clear();
-    auto fail = [&]() {
+    // What is wrong with the file, in the words a user can act on: empty,
+    // no PNG at all, cut short, or the decoder's own reason.
+    auto fail = [&](int e) {
         fSamples.clear();
         fSamples.shrink_to_fit();
-        error = "cannot decode " + path;
+        error = "cannot decode " + path + ": " + DecodeProblem(f, e);
         return false;
     };
     if (!ctx) {
@@ -142,8 +161,10 @@ bool PngFrame::Decode(FILE* f, const std::string& path, std::string& error) {
     // are held to what a frame could need.
     spng_set_chunk_limits(ctx, 64u << 20, 64u << 20);
     spng_ihdr header = {};
-    if (spng_set_png_file(ctx, f) || spng_get_ihdr(ctx, &header))
-        return fail();
+    if (int e = spng_set_png_file(ctx, f))
+        return fail(e);
+    if (int e = spng_get_ihdr(ctx, &header))
+        return fail(e);
     const uint32_t width = header.width, height = header.height;
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
         error = "unsupported image size in " + path;
@@ -165,19 +186,21 @@ bool PngFrame::Decode(FILE* f, const std::string& path, std::string& error) {
     if (header.interlace_method != SPNG_INTERLACE_NONE) {
         // Each pass fills in rows of the whole image.
         fSamples.assign(rowBytes * height, 0);
-        if (spng_decode_image(ctx, fSamples.data(), fSamples.size(), format, SPNG_DECODE_TRNS))
-            return fail();
+        if (int e =
+                spng_decode_image(ctx, fSamples.data(), fSamples.size(), format, SPNG_DECODE_TRNS))
+            return fail(e);
     } else {
         // Row by row, so that memory follows the data that is really there.
-        if (spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
-            return fail();
+        if (int e = spng_decode_image(ctx, nullptr, 0, format,
+                                      SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+            return fail(e);
         int e = 0;
         for (uint32_t y = 0; y < height && !e; ++y) {
             fSamples.resize(size_t(y + 1) * rowBytes);
             e = spng_decode_row(ctx, fSamples.data() + size_t(y) * rowBytes, rowBytes);
         }
         if (e != SPNG_EOI)
-            return fail();
+            return fail(e);
     }
     fBits = bits;
     fWidth = int32_t(width);

@@ -118,6 +118,10 @@ extern "C" const char* zkt_fresh_user_options(void) {
     return "3 1\n4 268435456\n5 3\n";
 }
 
+extern "C" size_t zkt_utf8_bom_length(const char* text, size_t size) {
+    return text && size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
 extern "C" int zkt_seed_user_options(void) {
     const std::string folder = zktport::SettingsFolder();
     if (folder.empty())
@@ -132,7 +136,7 @@ extern "C" int zkt_seed_user_options(void) {
     // Lines end where the engine's reader ends them, zero bytes included.
     const std::string lineEnds("\r\n\0", 3);
     bool held[3] = {false, false, false};
-    size_t start = 0;
+    size_t start = zkt_utf8_bom_length(text.data(), text.size());
     while (start < text.size()) {
         size_t end = text.find_first_of(lineEnds, start);
         if (end == std::string::npos)

@@ -24,6 +24,12 @@ TEST_F(FreshSettings, AFreshFolderGetsTheOpenGLOptions) {
     fScratch.Write("config/zkt/VornakFX ZKT.ini", "5 0\n");
     ASSERT_TRUE(zkthost::SeedFreshSettings());
     EXPECT_EQ("5 0\n3 1\n4 268435456\n", ScratchFolder::Read(home + "/VornakFX ZKT.ini"));
+    // An editor's byte-order mark before it hides nothing: the user's "5 0"
+    // holds and the file keeps its bytes.
+    fScratch.Write("config/zkt/VornakFX ZKT.ini", "\357\273\2775 0\n");
+    ASSERT_TRUE(zkthost::SeedFreshSettings());
+    EXPECT_EQ("\357\273\2775 0\n3 1\n4 268435456\n",
+              ScratchFolder::Read(home + "/VornakFX ZKT.ini"));
 }
 
 // A folder made by someone else (a user's mkdir -p) gets the same options.

@@ -77,6 +77,33 @@ TEST_F(PngInput, DataEndingBeforeTheLastRowFails) {
     EXPECT_EQ(0, frame.Width());
 }
 
+// Each way a file fails to be a frame has its own words.
+TEST_F(PngInput, AFileThatDoesNotDecodeSaysWhatIsWrongWithIt) {
+    const Bytes whole = pngbytes::Png(16, 16, 8, 6, 0, ZeroRows(16, 16, 8));
+    Bytes badCrc = whole;
+    badCrc[29] ^= 0xFF; // the header chunk's CRC
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string said;
+    } cases[] = {
+        {"empty", {}, "the file is empty"},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "it is not a PNG file"},
+        {"cut short", Bytes(whole.begin(), whole.begin() + 40), "it is cut short after 40 bytes"},
+        {"bad checksum", badCrc, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(PngFrame().Read(File(c.bytes), error));
+        EXPECT_EQ(0u, error.rfind("cannot decode " + fPath + ": ", 0)) << error;
+        if (!c.said.empty())
+            EXPECT_EQ("cannot decode " + fPath + ": " + c.said, error);
+        else // the decoder's own reason
+            EXPECT_GT(error.size(), ("cannot decode " + fPath + ": ").size() + 4) << error;
+    }
+}
+
 TEST_F(PngInput, AnInterlacedFileIsReadWholeWithoutWarning) {
     // 9 x 9 grey ramp, Adam7-interlaced: every pass holds some pixels.
     const uint32_t side = 9;

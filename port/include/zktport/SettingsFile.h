@@ -29,6 +29,10 @@ int zkt_settings_replace(const char* path, const void* data, size_t size);
 // (4 268435456) and OpenGL on (5 3).
 const char* zkt_fresh_user_options(void);
 
+// The length of the UTF-8 byte-order mark that an editor may put before a
+// settings file's first line (3), or 0 when the text does not start with it.
+size_t zkt_utf8_bom_length(const char* text, size_t size);
+
 // Adds to the user options file each fresh option that no line of it
 // holds, making the settings folder when needed; every line it holds is
 // kept as it is. 0 when the folder or file cannot be made or written.

@@ -107,6 +107,9 @@ TEST_F(UserOptions, EveryLineThatScansCounts) {
         {"torn key", "3 1\n5 0\n4", 1, 0, 0},
         {"torn blank", "5 0\n3 ", 0, 0, 0},
         {"zero byte", std::string("5 0\0\n3 1", 8), 1, 0, 0},
+        // An editor's UTF-8 byte-order mark before the first line.
+        {"byte-order mark", "\357\273\2775 0\n3 1\n", 1, 0, 0},
+        {"byte-order mark alone", "\357\273\2775 0", 0, 0, 0},
     };
     for (const auto& c : cases) {
         WriteFile(c.file);
