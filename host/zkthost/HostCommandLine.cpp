@@ -37,6 +37,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zkthost {
@@ -106,6 +107,28 @@ const char* const kUsage =
     "                       the effect's options dialog, clicking the controls ID in\n"
     "                       order (toggle flips a check box first); prints the user\n"
     "                       options it changed\n";
+
+// The options render takes, for the names nearest a mistyped one.
+const std::vector<std::string> kRenderOptions = {"-i",
+                                                 "-o",
+                                                 "--frames",
+                                                 "--duration",
+                                                 "--time",
+                                                 "--flatten-at",
+                                                 "--abort-after",
+                                                 "--log-checkouts",
+                                                 "--set",
+                                                 "--mask",
+                                                 "--bpc",
+                                                 "--layer",
+                                                 "--downsample",
+                                                 "--fields",
+                                                 "--quality",
+                                                 "--aspect",
+                                                 "--time-scale",
+                                                 "--time-step",
+                                                 "--local-time-step",
+                                                 "--maker-host"};
 
 struct Settings {
     std::string pluginDir;
@@ -221,7 +244,10 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
                     settings.words[0] == "params" || settings.words[0] == "dialog")) {
             settings.words.push_back(a); // the command's own options
         } else if (a.size() > 1 && a[0] == '-') {
-            err << "zkt-host: unknown option " << a << "\n";
+            err << "zkt-host: unknown option " << a
+                << DidYouMean(a, {"--json", "--plugins", "--app", "--wrapper", "--without-suite",
+                                  "--interface-version", "--help", "--version"})
+                << "\n";
             return false;
         } else {
             settings.words.push_back(a);
@@ -432,27 +458,27 @@ bool IsSequence(const std::string& pattern) {
     return FramePath(pattern, 0) != pattern;
 }
 
-// The numbers of a sequence's first and last files, from its folder; none
-// when the pattern is no sequence, numbers folders or names no file.
-std::optional<std::pair<int32_t, int32_t>> SequenceSpan(const std::string& pattern) {
+// The numbers of a sequence's files, from its folder, in order; none when
+// the pattern is no sequence, numbers folders or names no file.
+std::vector<int32_t> SequenceNumbers(const std::string& pattern) {
+    std::vector<int32_t> numbers;
     if (!IsSequence(pattern))
-        return std::nullopt;
+        return numbers;
     const fs::path zero = FramePath(pattern, 0);
     if (zero.parent_path() != fs::path(FramePath(pattern, 1)).parent_path())
-        return std::nullopt;
+        return numbers;
     const std::string name = fs::path(pattern).filename().string();
     size_t at = name.find('#');
     if (at == std::string::npos)
         at = name.find('%');
     const std::string zeroName = zero.filename().string();
     if (at == std::string::npos || at > zeroName.size())
-        return std::nullopt;
+        return numbers;
     const std::string prefix = name.substr(0, at);
     size_t digits = at;
     while (digits < zeroName.size() && std::isdigit(static_cast<unsigned char>(zeroName[digits])))
         ++digits;
     const std::string suffix = zeroName.substr(digits);
-    std::optional<std::pair<int32_t, int32_t>> span;
     std::error_code ec;
     const fs::path folder = zero.parent_path().empty() ? fs::path(".") : zero.parent_path();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -469,12 +495,18 @@ std::optional<std::pair<int32_t, int32_t>> SequenceSpan(const std::string& patte
         // The pattern's own padding: "0012" is no frame of "%d".
         if (fs::path(FramePath(name, n)).filename() != file)
             continue;
-        if (!span)
-            span.emplace(n, n);
-        span->first = std::min(span->first, n);
-        span->second = std::max(span->second, n);
+        numbers.push_back(n);
     }
-    return span;
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// The numbers of a sequence's first and last files.
+std::optional<std::pair<int32_t, int32_t>> SequenceSpan(const std::string& pattern) {
+    const std::vector<int32_t> numbers = SequenceNumbers(pattern);
+    if (numbers.empty())
+        return std::nullopt;
+    return std::make_pair(numbers.front(), numbers.back());
 }
 
 // NAME=MASK: the mask goes to the layer and the path parameter NAME names it.
@@ -687,6 +719,50 @@ private:
     std::map<int32_t, std::future<Read>> fAhead;
     std::set<int32_t> fUsed;
 };
+
+// Whether a frame of the run would be written over the input or a layer's
+// file (the same file by any name, a link too), said before anything is.
+bool OverwritesAFileRead(const std::string& output, int64_t first, int64_t last,
+                         const std::string& input,
+                         const std::vector<std::pair<std::string, std::string>>& layers,
+                         std::ostream& err) {
+    struct Read {
+        std::string path;
+        std::string what;
+    };
+    std::map<std::pair<dev_t, ino_t>, Read> read;
+    auto note = [&read](const std::string& pattern, const std::string& what) {
+        std::vector<std::string> paths;
+        if (IsSequence(pattern))
+            for (int32_t n : SequenceNumbers(pattern))
+                paths.push_back(FramePath(pattern, n));
+        else
+            paths.push_back(pattern);
+        for (const std::string& path : paths) {
+            struct stat file = {};
+            if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+                read.emplace(std::make_pair(file.st_dev, file.st_ino), Read{path, what});
+        }
+    };
+    note(input, IsSequence(input) ? "the input sequence's file" : "the input file");
+    for (const auto& [name, pattern] : layers)
+        note(pattern, "layer " + name + "'s file");
+    // One output file when the output is no sequence.
+    const int64_t end = IsSequence(output) ? last : first;
+    for (int64_t frame = first; frame <= end; ++frame) {
+        const std::string path = FramePath(output, int32_t(frame));
+        struct stat file = {};
+        if (::stat(path.c_str(), &file) != 0)
+            continue;
+        auto it = read.find(std::make_pair(file.st_dev, file.st_ino));
+        if (it == read.end())
+            continue;
+        err << "zkt-host: -o " << path << " is " << it->second.what << " " << it->second.path
+            << "; nothing is written\n";
+        return true;
+    }
+    return false;
+}
 
 // A 32-bit signed host time, all of the text.
 bool ParseHostTime(const std::string& text, int32_t& value) {
@@ -905,7 +981,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
                 return 2;
             localStepGiven = localStepGiven || option == "--local-time-step";
         } else {
-            err << "zkt-host: unknown render argument " << w[i] << "\n";
+            err << "zkt-host: unknown render argument " << w[i] << DidYouMean(w[i], kRenderOptions)
+                << "\n";
             return 2;
         }
     }
@@ -1003,6 +1080,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         err << "zkt-host: -o " << output << ": only PNG is written; give a name ending in .png\n";
         return 2;
     }
+    if (OverwritesAFileRead(output, first, last, input, layers, err))
+        return 2;
     const std::string file = FindEffect(w[1], settings.pluginDir);
     if (file.empty()) {
         NoEffect(w[1], settings.pluginDir, err);
@@ -1091,21 +1170,22 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         if (!inClip(frame))
             return nullptr;
         PngFrame* image = load(frame);
-        // Past the sequence's files the clip has no pixels, which is no error.
-        if (!image && (!inputFrames.Missing(frame) || inSequence(frame)))
+        // Past the sequence's files the clip has no pixels, which is no
+        // error, unless --duration declares a clip that has that frame.
+        if (!image && (!inputFrames.Missing(frame) || inSequence(frame) || !duration.empty()))
             unreadable(frame, std::string(), inputFrames.Problem(frame));
         return image ? image->World(deep) : nullptr;
     });
     ClearUserAbort();
-    const StopSignals stopSignals;
+    std::optional<StopSignals> stopSignals;
+    stopSignals.emplace();
     AlertLog alerts;
     int code = 0;
     int64_t current = -1; // the frame being rendered
     auto frameName = [&]() {
         return current >= 0 ? "frame " + std::to_string(current) + ": " : std::string();
     };
-    int64_t written = 0;
-    bool writeStopped = false;
+    int64_t written = 0; // the run's first frames, in order
     // The last frame is written on a thread of its own while the next
     // renders: one write at a time, in frame order. A frame counts as
     // written once its file is whole.
@@ -1115,22 +1195,24 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         int64_t frame = -1;
     } writing;
     // Any message of the run comes after the last frame's write is told.
+    // False when that write failed: the run stops at its frame, and what
+    // the frame after it met is not told.
     auto finishWrite = [&]() {
         if (!writing.error.valid())
-            return;
+            return true;
         const std::string error = writing.error.get();
         HostUtilities().dispose_world(nullptr, &writing.world);
         if (!error.empty()) {
             err << "zkt-host: frame " << writing.frame << ": " << error << "\n";
             code = 1;
-            writeStopped = writeStopped || CaughtStopSignal() != 0;
-            return;
+            return false;
         }
         ++written;
         if (last > first)
             messages.Progress("zkt-host: rendered frame " +
                               std::to_string(writing.frame - first + 1) + " of " +
                               std::to_string(last - first + 1));
+        return true;
     };
     // The frames it could not read are the cause of a frame's failure.
     auto sayUnread = [&]() {
@@ -1139,10 +1221,10 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         return !unread.empty();
     };
     auto fail = [&](const char* what, PF_Err e, AlertLog::Heard heard = {}) {
-        finishWrite();
+        const bool wroteLast = finishWrite();
         heard.Add(alerts.Take(messages, err, frameName()));
         code = 1;
-        if (sayUnread())
+        if (!wroteLast || sayUnread())
             return;
         err << "zkt-host: " << frameName() << what << " failed with status " << e;
         // Under Avid's wrapper the effect's words come as an alert.
@@ -1170,7 +1252,18 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         fail("set-up", e);
     }
     // Layer parameters by name: each shows its own frames.
-    std::vector<std::unique_ptr<FrameSource>> layerFrames;
+    struct LayerFrames {
+        std::string name;
+        std::string pattern;
+        std::optional<std::pair<int32_t, int32_t>> span; // a sequence's files
+        std::unique_ptr<FrameSource> frames;
+        // Between the sequence's first and last file (a PNG: everywhere).
+        bool Covers(int32_t frame) const {
+            return !span || (frame >= span->first && frame <= span->second);
+        }
+    };
+    std::vector<LayerFrames> layerFrames;
+    layerFrames.reserve(layers.size()); // their sources point at them
     for (const auto& [name, pattern] : layers) {
         if (code)
             break;
@@ -1182,46 +1275,35 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             code = 2;
             break;
         }
-        layerFrames.push_back(std::make_unique<FrameSource>(pattern, "the layer's frames"));
-        FrameSource* frames = layerFrames.back().get();
+        layerFrames.push_back(
+            LayerFrames{name, pattern, SequenceSpan(pattern),
+                        std::make_unique<FrameSource>(pattern, "the layer's frames")});
+        const LayerFrames* layer = &layerFrames.back();
+        FrameSource* frames = layer->frames.get();
         // A layer sequence's first file sizes its frames.
-        const auto layerSpan = SequenceSpan(pattern);
-        const int32_t layerSizeFrame = layerSpan ? layerSpan->first : int32_t(first);
+        const int32_t layerSizeFrame = layer->span ? layer->span->first : int32_t(first);
         const PngFrame* sizer = frames->Load(layerSizeFrame);
-        if (sizer)
-            frames->SetSize(sizer->Width(), sizer->Height());
-        if (!sizer || (!frames->Load(int32_t(first)) && frames->Missing(int32_t(first)))) {
-            const int32_t at = sizer ? int32_t(first) : layerSizeFrame;
-            err << "zkt-host: no image " << FramePath(pattern, at) << " for " << name;
-            if (!frames->Missing(at))
-                err << ": " << frames->Problem(at);
+        if (!sizer) {
+            err << "zkt-host: no image " << FramePath(pattern, layerSizeFrame) << " for " << name;
+            if (!frames->Missing(layerSizeFrame))
+                err << ": " << frames->Problem(layerSizeFrame);
             err << "\n";
             code = 1;
             break;
         }
+        frames->SetSize(sizer->Width(), sizer->Height());
         frames->Release();
-        // A file missing inside the clip leaves the layer empty at its frame:
-        // the log says so, once a file.
-        auto missing = [&err, layer = name, pattern = pattern,
-                        warned = std::set<int32_t>()](int32_t frame) mutable {
-            const std::string path = FramePath(pattern, frame);
-            std::error_code ec;
-            if (IsSequence(pattern) && warned.insert(frame).second && !fs::exists(path, ec))
-                err << "zkt-host: warning: no file " << path << " for frame " << frame
-                    << " of layer " << layer << "; the layer is empty there\n";
-        };
-        instance.SetLayerSource(index,
-                                [frames, inClip, missing, &unreadable, layer = name](
-                                    int32_t frame, bool deep) mutable -> const PF_LayerDef* {
-                                    if (!inClip(frame))
-                                        return nullptr;
-                                    PngFrame* image = frames->Load(frame);
-                                    if (!image && frames->Missing(frame))
-                                        missing(frame);
-                                    else if (!image)
-                                        unreadable(frame, layer, frames->Problem(frame));
-                                    return image ? image->World(deep) : nullptr;
-                                });
+        // Before a sequence's first file or past its last the layer has no
+        // pixels, which is no error; a file missing between them is one.
+        instance.SetLayerSource(
+            index, [layer, inClip, &unreadable](int32_t frame, bool deep) -> const PF_LayerDef* {
+                if (!inClip(frame))
+                    return nullptr;
+                PngFrame* image = layer->frames->Load(frame);
+                if (!image && (!layer->frames->Missing(frame) || layer->Covers(frame)))
+                    unreadable(frame, layer->name, layer->frames->Problem(frame));
+                return image ? image->World(deep) : nullptr;
+            });
     }
     for (const std::string& assignment : masks) {
         if (code)
@@ -1256,13 +1338,31 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     if (abortReports >= 0)
         instance.AbortAfterProgress(int32_t(abortReports));
     bool cancelled = false;
+    PF_Err cancelStatus = 0;
+    // A layer's own file at the frame being rendered, which the frame
+    // shows, named when it cannot be had.
+    auto noLayerFile = [&](int64_t frame, int32_t at, const LayerFrames& layer) {
+        err << "zkt-host: frame " << frame << ": ";
+        if (layer.frames->Missing(at)) {
+            err << "no file " << FramePath(layer.pattern, at) << " for layer " << layer.name;
+            if (!layer.Covers(at))
+                err << "; its sequence runs " << layer.span->first << "-" << layer.span->second;
+        } else {
+            err << effectName << " reads frame " << at << " of layer " << layer.name << ": "
+                << layer.frames->Problem(at);
+        }
+        err << "\n";
+    };
     // The frames each source used for the last frame, read ahead one and two
     // frames on.
     std::vector<FrameSource*> sources = {&inputFrames};
-    for (auto& layer : layerFrames)
-        sources.push_back(layer.get());
+    for (const LayerFrames& layer : layerFrames)
+        sources.push_back(layer.frames.get());
     std::vector<std::set<int32_t>> used(sources.size());
     for (int64_t frame = first; code == 0 && frame <= last; ++frame) {
+        // After a stop signal no frame is begun.
+        if (CaughtStopSignal())
+            break;
         current = frame;
         unread.clear();
         instance.SetCurrentTime(atTime ? hostTime : int32_t((frame - firstFrame) * timeStep));
@@ -1270,11 +1370,20 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         // it cannot be had.
         const int32_t own = instance.FrameAt(instance.CurrentTime());
         if (!load(own)) {
-            finishWrite();
-            noInput(frame, own);
+            if (finishWrite())
+                noInput(frame, own);
             code = 1;
             break;
         }
+        for (const LayerFrames& layer : layerFrames)
+            if (!layer.frames->Load(own)) {
+                if (finishWrite())
+                    noLayerFile(frame, own, layer);
+                code = 1;
+                break;
+            }
+        if (code)
+            break;
         for (size_t k = 0; k < sources.size() && frame < last; ++k) {
             std::set<int32_t> ahead = {
                 instance.FrameAt(int32_t((frame + 1 - firstFrame) * timeStep))};
@@ -1323,16 +1432,16 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         // has no picture, and no file is written for it.
         if (instance.Cancelled()) {
             cancelled = true;
+            cancelStatus = e;
         } else if (e || !unread.empty()) {
             fail("render", e, heard);
         } else if (!heard.error.empty()) {
-            finishWrite();
-            err << "zkt-host: frame " << frame << ": the effect reported an error (" << heard.error
-                << "); the frame is not written\n";
+            if (finishWrite())
+                err << "zkt-host: frame " << frame << ": the effect reported an error ("
+                    << heard.error << "); the frame is not written\n";
             code = 1;
         } else {
-            finishWrite();
-            if (code == 0) {
+            if (finishWrite()) {
                 writing.world = std::exchange(world, PF_LayerDef{});
                 writing.frame = frame;
                 writing.error =
@@ -1346,20 +1455,8 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         }
         if (world.data)
             HostUtilities().dispose_world(nullptr, &world);
-        if (cancelled) {
-            // The frames before it stay complete.
-            finishWrite();
-            err << "zkt-host: cancelled at frame " << frame;
-            if (CaughtStopSignal())
-                err << " by " << StopSignalName(CaughtStopSignal());
-            if (e)
-                err << " (status " << e << ")";
-            err << "; " << written << (written == 1 ? " frame" : " frames")
-                << " before it written\n";
-            // A shell tool's answer to a signal: 128 + its number.
-            code = CaughtStopSignal() ? 128 + CaughtStopSignal() : 1;
+        if (cancelled)
             break;
-        }
         if (code == 0 && (e = instance.Send(PF_Cmd_FRAME_SETDOWN)))
             fail("frame set-down", e);
         for (size_t k = 0; k < sources.size(); ++k)
@@ -1367,18 +1464,37 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     }
     finishWrite();
     current = -1;
-    // A signal after the last frame's last check still ends the run as
-    // interrupted: what was written is complete.
-    if (const int signal = CaughtStopSignal(); signal && !cancelled) {
-        if (code == 0 || writeStopped)
-            err << "zkt-host: interrupted by " << StopSignalName(signal)
-                << " after the last frame's render; " << written
-                << (written == 1 ? " frame" : " frames") << " written, each complete\n";
-        code = 128 + signal;
-    }
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     alerts.Say(messages, err, frameName());
+    // The run is over: from here a signal ends the process as the system
+    // does, and one caught before is told below.
+    stopSignals.reset();
+    // A cancel or a stop signal, whatever its moment (a render, a write,
+    // between frames, after the last), ends with what is on disk: the
+    // run's first frames up to the one the finishing option starts at,
+    // each whole, and none from it on.
+    if (const int signal = CaughtStopSignal(); cancelled || signal) {
+        err << "zkt-host: "
+            << (signal ? std::string("interrupted by ") + StopSignalName(signal) : "cancelled");
+        if (cancelStatus)
+            err << " (status " << cancelStatus << ")";
+        if (written == 0)
+            err << "; no frame written";
+        else if (written == 1)
+            err << "; frame " << first << " written, complete";
+        else
+            err << "; frames " << first << "-" << first + written - 1 << " written, each complete";
+        const int64_t next = first + written;
+        if (next <= last && atTime)
+            err << "; to finish: --time " << hostTime;
+        else if (next <= last)
+            err << "; to finish: --frames " << next
+                << (next < last ? "-" + std::to_string(last) : std::string());
+        err << "\n";
+        // A shell tool's answer to a signal: 128 + its number.
+        code = signal ? 128 + signal : 1;
+    }
     messages.EndProgress();
     return code == 0 && drewDisabledCard ? kExitDisabledCard : code;
 }

@@ -360,9 +360,9 @@ TEST_F(HostRenderOptions, ALayerParameterShowsItsOwnImage) {
     };
     ASSERT_EQ(0, Run("plain.png", view));
     ASSERT_EQ(0, Run("same.png", with({"--layer", "Layer=" + fInput})));
-    ASSERT_EQ(0, Run("other.png", with({"--layer", "layer=" + fOther})));
+    ASSERT_EQ(0, Run("shown.png", with({"--layer", "layer=" + fOther})));
     EXPECT_EQ(ReadFile(fDir + "/plain.png"), ReadFile(fDir + "/same.png"));
-    EXPECT_NE(ReadFile(fDir + "/plain.png"), ReadFile(fDir + "/other.png"));
+    EXPECT_NE(ReadFile(fDir + "/plain.png"), ReadFile(fDir + "/shown.png"));
 }
 
 // A downsampled render writes a frame of the downsampled size, as its input

@@ -4,9 +4,11 @@
 #include "HostCommandRun.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
+#include "StoppedRunLine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -559,6 +561,38 @@ TEST(HostCommandLine, RendersCancelAfterProgressReportsAndFlattenBetweenFrames) 
     run = HostIn(ZKT_DELIVERABLE_DIR, args);
     EXPECT_EQ(1, run.code);
     EXPECT_EQ("", Contains(run.err, "517"));
+    // Whichever report the cancel comes at, the last line names the frames
+    // written, exactly those on disk, and the option that finishes the run.
+    int cutShort = 0;
+    for (const char* reports : {"0", "1", "2", "3", "4", "6", "8", "12"}) {
+        SCOPED_TRACE(reports);
+        for (int f = 0; f < 3; ++f)
+            fs::remove(scratch / ("o000" + std::to_string(f) + ".png"));
+        args = base;
+        args.insert(args.end(), {"--abort-after", reports});
+        run = HostIn(ZKT_DELIVERABLE_DIR, args);
+        if (run.code == 0) {
+            EXPECT_EQ(std::string::npos, run.err.find("cancelled")) << run.err;
+            continue;
+        }
+        EXPECT_EQ(1, run.code) << run.err;
+        const std::string last = LastLine(run.err);
+        EXPECT_EQ(0u, last.rfind("zkt-host: cancelled", 0)) << run.err;
+        const int written = FramesWrittenBy(last, 0);
+        ASSERT_GE(written, 0) << run.err;
+        ASSERT_LT(written, 3) << run.err;
+        const std::string finish = FinishingOption(0, 2, written);
+        EXPECT_EQ(finish, last.substr(last.size() - std::min(last.size(), finish.size())));
+        for (int f = 0; f < 3; ++f) {
+            PngFrame frame;
+            std::string why;
+            EXPECT_EQ(f < written, frame.Read(scratch / ("o000" + std::to_string(f) + ".png"), why))
+                << f << ": " << why;
+        }
+        cutShort += written;
+    }
+    // Some cancels came after a frame was written.
+    EXPECT_GT(cutShort, 0);
     for (const char* option : {"--flatten-at", "--abort-after"})
         for (const char* value : {"x", "-1", "1-2"}) {
             args = base;
@@ -721,7 +755,7 @@ TEST(HostCommandLine, ARenderWithoutItsPictureFailsNamingTheFrameAndWritesNothin
          "ZKT Film Grain",
          {"--set", "Pixel Chooser=View Chosen Pixels", "--abort-after", "1"},
          nullptr,
-         "zkt-host: cancelled at frame 0"},
+         "; no frame written; to finish: --frames 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -951,16 +985,27 @@ TEST(HostCommandLine, CtrlCEndsTheRunWith130AndKeepsTheFramesBeforeItWhole) {
     EXPECT_EQ(130, WEXITSTATUS(status));
     std::ifstream said(scratch / "said.txt");
     const std::string text(std::istreambuf_iterator<char>(said), {});
-    EXPECT_EQ("", Contains(text, "\nzkt-host: cancelled at frame "));
+    // The last line names the frames written, exactly those on disk, and
+    // the option that finishes the run.
+    const std::string last = LastLine(text);
+    EXPECT_EQ(0u, last.rfind("zkt-host: interrupted by SIGINT", 0)) << text;
+    const int written = FramesWrittenBy(last, 0);
+    ASSERT_GT(written, 0) << text;
+    const std::string finish = FinishingOption(0, 5000, written);
+    EXPECT_EQ(finish, last.substr(last.size() - std::min(last.size(), finish.size()))) << text;
+    int frames = 0;
     for (const auto& entry : fs::directory_iterator(scratch.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_NE(0u, name.rfind(".o", 0)) << "a temporary file is left: " << name;
         if (name.rfind("o", 0) != 0)
             continue;
+        EXPECT_LT(std::stoi(name.substr(1)), written) << name;
+        ++frames;
         PngFrame frame;
         std::string error;
         EXPECT_TRUE(frame.Read(entry.path().string(), error)) << error;
     }
+    EXPECT_EQ(written, frames);
 }
 
 } // namespace

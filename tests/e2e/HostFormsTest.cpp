@@ -169,6 +169,67 @@ TEST(HostForms, OnlyPngGoesInAndOut) {
     }
 }
 
+// An output that would overwrite a file the run reads (the input file, a
+// file of the input sequence, a layer's file, by any spelling of its path
+// or a link) is refused before anything renders, saying which; the files
+// stay as they were.
+TEST(HostForms, AnOutputOntoAFileTheRunReadsIsRefused) {
+    ScratchFolder scratch;
+    const std::string plate = Image(scratch, "plate.png", 4, 3);
+    const std::string bg = Image(scratch, "bg.png", 4, 3);
+    for (int f = 1; f <= 3; ++f) {
+        Image(scratch, "s000" + std::to_string(f) + ".png", 4, 3);
+        Image(scratch, "l000" + std::to_string(f) + ".png", 4, 3);
+    }
+    fs::create_directories(scratch / "sub");
+    fs::create_symlink(plate, scratch / "link.png");
+    fs::create_hard_link(scratch / "s0002.png", scratch / "h0002.png");
+    const std::string wipe = "ZKT Linear Wipe";
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"ZKT Bright-Contr.aex", "-i", plate, "-o", plate},
+         "-o " + plate + " is the input file " + plate},
+        {{"ZKT Bright-Contr.aex", "-i", plate, "-o", scratch / "sub/../plate.png"},
+         "-o " + scratch / "sub/../plate.png" + " is the input file " + plate},
+        {{"ZKT Bright-Contr.aex", "-i", plate, "-o", scratch / "link.png"},
+         "-o " + scratch / "link.png" + " is the input file " + plate},
+        {{"ZKT Bright-Contr.aex", "-i", scratch / "s####.png", "-o", scratch / "./s%04d.png",
+          "--frames", "1-3"},
+         "-o " + scratch / "./s0001.png" + " is the input sequence's file " +
+             scratch / "s0001.png"},
+        // A frame of the run over a file of the sequence, not the frame's own.
+        {{"ZKT Bright-Contr.aex", "-i", scratch / "s####.png", "-o", scratch / "h####.png",
+          "--frames", "1-3"},
+         "-o " + scratch / "h0002.png" + " is the input sequence's file " + scratch / "s0002.png"},
+        {{wipe, "-i", plate, "-o", scratch / "./bg.png", "--layer", "Background=" + bg},
+         "-o " + scratch / "./bg.png" + " is layer Background's file " + bg},
+        {{wipe, "-i", scratch / "s####.png", "-o", scratch / "sub/../l####.png", "--frames", "3",
+          "--layer", "Background=" + scratch / "l####.png"},
+         "-o " + scratch / "sub/../l0003.png" + " is layer Background's file " +
+             scratch / "l0003.png"},
+    };
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& entry : fs::directory_iterator(scratch.path()))
+        if (entry.is_regular_file())
+            before.emplace_back(entry.path().string(), ScratchFolder::Read(entry.path().string()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args = {"render"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const HostRun run = Host(args);
+        EXPECT_EQ(2, run.code) << run.err;
+        EXPECT_EQ("zkt-host: " + c.said + "; nothing is written\n", run.err);
+        for (const auto& [path, bytes] : before)
+            EXPECT_EQ(bytes, ScratchFolder::Read(path)) << path;
+    }
+    // Another file of the same name elsewhere is no file the run reads.
+    EXPECT_EQ(0,
+              Host({"render", "ZKT Bright-Contr.aex", "-i", plate, "-o", scratch / "sub/plate.png"})
+                  .code);
+}
+
 // A name that is not there is answered with the names nearest it; list's
 // file names name their effect wherever an effect is named.
 TEST(HostForms, MistypedNamesAreAnsweredWithTheNearestAndFileNamesAreTaken) {
@@ -186,6 +247,12 @@ TEST(HostForms, MistypedNamesAreAnsweredWithTheNearestAndFileNamesAreTaken) {
         {{"about", "ZKT Bright-Contr.aexx"}, "; did you mean ZKT Bright-Contr.aex?"},
         {{"event", "ZKT Brightness-Contrst", "--draw", "1"},
          "; did you mean ZKT Brightness-Contrast?"},
+        {{"render", "ZKT Bright-Contr.aex", "-i", in, "-o", scratch / "o.png", "--frmes", "0"},
+         "unknown render argument --frmes; did you mean --frames?"},
+        {{"render", "ZKT Bright-Contr.aex", "-i", in, "-o", scratch / "o.png", "--layers",
+          "Mix=" + in},
+         "unknown render argument --layers; did you mean --layer?"},
+        {{"--wraper", "avx", "list"}, "unknown option --wraper; did you mean --wrapper?"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.said);

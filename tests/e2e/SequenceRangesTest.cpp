@@ -60,6 +60,15 @@ void WriteFrame(const std::string& path, int frame, bool deep, int w = 8, int h 
     ASSERT_TRUE(PngFrame::Write(path, world, error)) << error;
 }
 
+// The line of text that holds part; empty when none does.
+std::string LineWith(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            return line;
+    return {};
+}
+
 // The time effects (the plug-in folder's "ZKT3 Time" category), and the
 // effects elsewhere that read other frames or run a simulation from the
 // clip's start.
@@ -125,38 +134,41 @@ TEST(SequenceRanges, AShotsFirstFileIsAtTimeZero) {
     EXPECT_TRUE(fs::exists(scratch / "o1001.png"));
 }
 
-// A frame missing from a layer's sequence renders with the layer empty,
-// and stderr names the file.
-TEST(SequenceRanges, AMissingLayerFrameIsNamedOnStderr) {
-    const ScratchFolder scratch;
-    for (int f = 0; f < 3; ++f)
-        WriteFrame(Numbered(scratch.path(), "s", f), f, false);
-    WriteFrame(Numbered(scratch.path(), "m", 0), 0, false);
-    WriteFrame(Numbered(scratch.path(), "m", 2), 2, false);
-    const HostRun run = Host({"render", "ZKT Time Displacement", "-i", scratch / "s####.png", "-o",
-                              scratch / "o####.png", "--frames", "0-2", "--layer",
-                              "Map Layer=" + scratch / "m####.png"});
-    EXPECT_EQ(0, run.code) << run.err;
-    EXPECT_NE(std::string::npos, run.err.find(Numbered(scratch.path(), "m", 1))) << run.err;
-    EXPECT_EQ(std::string::npos, run.err.find(Numbered(scratch.path(), "m", 0))) << run.err;
-    EXPECT_TRUE(fs::exists(Numbered(scratch.path(), "o", 1)));
-}
-
 // Frames are written behind the renders, still in order: a frame that
 // cannot be written stops the run there, named, with the frames before it
-// written and none after.
+// written and none after. Its line is the run's failure: what the next
+// frame met meanwhile (its own file missing or broken) is not told.
 TEST(SequenceRanges, AFailedWriteStopsTheRunAtItsFrame) {
     const ScratchFolder scratch;
-    for (int f = 0; f < 4; ++f)
-        WriteFrame(Numbered(scratch.path(), "s", f), f, false);
-    fs::create_directories(Numbered(scratch.path(), "o", 1));
-    const HostRun run = Host({"render", "ZKT Temporal Blur", "-i", scratch / "s####.png", "-o",
-                              scratch / "o####.png", "--frames", "0-3"});
-    EXPECT_NE(0, run.code);
-    EXPECT_NE(std::string::npos, run.err.find(Numbered(scratch.path(), "o", 1))) << run.err;
-    EXPECT_TRUE(fs::is_regular_file(Numbered(scratch.path(), "o", 0)));
-    EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", 2)));
-    EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", 3)));
+    const struct {
+        const char* effect;
+        const char* next; // what becomes of frame 2's file
+    } cases[] = {
+        {"ZKT Temporal Blur", "kept"},
+        {"ZKT Brightness-Contrast", "missing"},
+        {"ZKT Brightness-Contrast", "broken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + ", frame 2's file " + c.next);
+        const std::string in = scratch.MakeFolder(std::string("case-") + c.next);
+        for (int f = 0; f < 4; ++f)
+            WriteFrame(Numbered(in, "s", f), f, false);
+        if (std::string(c.next) == "missing")
+            fs::remove(Numbered(in, "s", 2));
+        else if (std::string(c.next) == "broken")
+            fs::resize_file(Numbered(in, "s", 2), 60);
+        fs::create_directories(Numbered(in, "o", 1));
+        const HostRun run = Host({"render", c.effect, "-i", in + "/s####.png", "-o",
+                                  in + "/o####.png", "--frames", "0-3"});
+        EXPECT_EQ(1, run.code);
+        const std::string line = LineWith(run.err, "zkt-host: frame ");
+        EXPECT_EQ(0u, line.rfind("zkt-host: frame 1: ", 0)) << run.err;
+        EXPECT_NE(std::string::npos, line.find(Numbered(in, "o", 1))) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("zkt-host: frame 2")) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(Numbered(in, "o", 0)));
+        EXPECT_FALSE(fs::exists(Numbered(in, "o", 2)));
+        EXPECT_FALSE(fs::exists(Numbered(in, "o", 3)));
+    }
 }
 
 // Without --bpc a frame renders at the input's depth, and at 8 bits where
@@ -221,22 +233,12 @@ std::map<int, std::string> LayerParams(const std::string& effect) {
     return layers;
 }
 
-// The line of text that holds part; empty when none does.
-std::string LineWith(const std::string& text, const std::string& part) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(part) != std::string::npos)
-            return line;
-    return {};
-}
-
 // Every effect that checks out its input at other frames: a neighbour
 // inside the sequence's files that is missing or cannot be decoded fails
 // the frame that reads it, named with the frame and the file, also where
 // the effect would have gone on without it, and the frame is not written.
 // Read ahead, the broken file is still named with the frame that reads it.
-// A layer sequence's missing file leaves the layer empty there, with a
-// warning; a broken one fails the frame the same way.
+// A layer sequence's file, missing or broken, fails the frame the same way.
 TEST(SequenceRanges, AMissingOrBrokenNeighbourFailsTheFrameThatReadsIt) {
     const ScratchFolder scratch;
     constexpr int kFrames = 7;
@@ -319,16 +321,6 @@ TEST(SequenceRanges, AMissingOrBrokenNeighbourFailsTheFrameThatReadsIt) {
                 else
                     fs::remove(file);
                 const HostRun run = render(in, broken ? "1-" + frame : frame);
-                if (c.layer && !broken) {
-                    EXPECT_EQ(0, run.code) << run.err;
-                    EXPECT_NE(std::string::npos,
-                              run.err.find("warning: no file " + file + " for frame " +
-                                           std::to_string(neighbour) + of +
-                                           "; the layer is empty there"))
-                        << run.err;
-                    EXPECT_TRUE(fs::exists(Numbered(in, "o", c.frame)));
-                    continue;
-                }
                 EXPECT_EQ(1, run.code) << run.err;
                 const std::string why = broken ? "cannot decode " : "no file ";
                 const std::string line = LineWith(run.err, why + file);
@@ -342,6 +334,214 @@ TEST(SequenceRanges, AMissingOrBrokenNeighbourFailsTheFrameThatReadsIt) {
                 }
                 EXPECT_FALSE(fs::exists(Numbered(in, "o", c.frame)));
             }
+        }
+    }
+}
+
+// A clip that --duration declares longer than its files has frames past
+// the last file: a frame that checks out one of them fails naming the file,
+// as a missing file between the files does; a frame that reads nothing
+// there renders as over the whole shot.
+TEST(SequenceRanges, AFrameTheDeclaredClipHasButTheFilesDoNotFailsTheFrameThatReadsIt) {
+    const ScratchFolder scratch;
+    constexpr int kFrames = 6; // the shot; "n" lacks its last file
+    for (int f = 0; f < kFrames; ++f) {
+        WriteFrame(Numbered(scratch.path(), "s", f), f, false);
+        if (f + 1 < kFrames)
+            WriteFrame(Numbered(scratch.path(), "n", f), f, false);
+    }
+    const std::string missing = Numbered(scratch.path(), "n", kFrames - 1);
+    const std::string frame = std::to_string(kFrames - 2);
+    int failed = 0;
+    for (const char* effect : {"ZKT Temporal Blur", "ZKT Time Displacement", "ZKT Motion Blur",
+                               "ZKT DeNoise", "ZKT Optical Flow", "ZKT Trails"}) {
+        SCOPED_TRACE(effect);
+        auto render = [&](const char* in, const char* out) {
+            return Host({"render", effect, "-i", scratch / (std::string(in) + "####.png"), "-o",
+                         scratch / (std::string(out) + "####.png"), "--frames", frame, "--duration",
+                         std::to_string(kFrames), "--log-checkouts"});
+        };
+        const HostRun whole = render("s", "w");
+        ASSERT_EQ(0, whole.code) << whole.err;
+        const bool readsPast = whole.out.find(" frame " + std::to_string(kFrames - 1) +
+                                              " pixels") != std::string::npos;
+        const HostRun cut = render("n", "c");
+        if (readsPast) {
+            EXPECT_EQ(1, cut.code) << cut.err;
+            EXPECT_EQ("", Contains(cut.err, "zkt-host: frame " + frame + ": " + effect +
+                                                " reads frame " + std::to_string(kFrames - 1) +
+                                                ": no file " + missing + "\n"));
+            EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "c", kFrames - 2)));
+            ++failed;
+        } else {
+            EXPECT_EQ(0, cut.code) << cut.err;
+            EXPECT_EQ(Bytes(Numbered(scratch.path(), "w", kFrames - 2)),
+                      Bytes(Numbered(scratch.path(), "c", kFrames - 2)));
+        }
+        fs::remove(Numbered(scratch.path(), "c", kFrames - 2));
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// A --layer sequence's file missing at each time an effect reads the layer
+// (the frame's own, a neighbour before or after it, outside the layer's
+// files), for a frame alone and inside a range: between the layer's first
+// and last file it fails the frame that reads it, naming the frame, the
+// layer and the file, and the frames before it in the range are written;
+// before the first file or past the last the layer has no pixels there,
+// except at the frame being rendered, which fails saying the files' range.
+TEST(SequenceRanges, ALayerFileMissingFailsTheFrameThatReadsItAloneAsInARange) {
+    const ScratchFolder scratch;
+    constexpr int kFrames = 8, kW = 64, kH = 48;
+    for (int f = 0; f < kFrames; ++f) {
+        WriteFrame(Numbered(scratch.path(), "s", f), f, false, kW, kH);
+        WriteFrame(Numbered(scratch.path(), "l", f), kFrames - f, false, kW, kH);
+    }
+    const std::vector<std::string> wipe = {"--set", "Percent Done=50"};
+    const std::vector<std::string> interaction = {"--set", "Animate Interaction Layer=1"};
+    struct Frames {
+        int frame; // rendered alone, and inside the range
+        int rangeFirst, rangeLast;
+    };
+    struct LayerFiles {
+        int first, last; // the layer's files, but for the hole
+        int hole;        // -1: none
+        int reads;       // a layer frame the render checks out (-1: only its own)
+    };
+    const struct {
+        const char* what;
+        const char* effect;
+        const char* layer;
+        std::vector<std::string> sets;
+        Frames frames;
+        LayerFiles files;
+        std::string said; // after "zkt-host: frame N: " (FILE: the missing file); empty: it renders
+    } cases[] = {
+        {"its own file",
+         "ZKT Linear Wipe",
+         "Background",
+         wipe,
+         {3, 2, 4},
+         {0, 7, 3, -1},
+         "no file FILE for layer Background"},
+        {"its own map",
+         "ZKT Time Displacement",
+         "Map Layer",
+         {},
+         {3, 2, 4},
+         {0, 7, 3, -1},
+         "no file FILE for layer Map Layer"},
+        {"its own file past the files",
+         "ZKT Linear Wipe",
+         "Background",
+         wipe,
+         {3, 2, 4},
+         {0, 2, -1, -1},
+         "no file FILE for layer Background; its sequence runs 0-2"},
+        {"its own file before the files",
+         "ZKT Linear Wipe",
+         "Background",
+         wipe,
+         {3, 3, 4},
+         {4, 7, -1, -1},
+         "no file FILE for layer Background; its sequence runs 4-7"},
+        {"a neighbour before",
+         "ZKT Particle System",
+         "Interaction Layer",
+         interaction,
+         {3, 3, 4},
+         {0, 7, 2, 2},
+         "ZKT Particle System reads frame 2 of layer Interaction Layer: no file FILE"},
+        {"a neighbour after",
+         "ZKT Motion Blur",
+         "Source Layer",
+         {},
+         {3, 2, 4},
+         {0, 7, 4, 4},
+         "ZKT Motion Blur reads frame 4 of layer Source Layer: no file FILE"},
+        {"a neighbour before the files",
+         "ZKT Particle System",
+         "Interaction Layer",
+         interaction,
+         {3, 3, 4},
+         {2, 7, -1, 1},
+         ""},
+        {"a neighbour past the files",
+         "ZKT Motion Blur",
+         "Source Layer",
+         {},
+         {3, 2, 3},
+         {0, 3, -1, 4},
+         ""},
+    };
+    int folder = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + ": " + c.what);
+        int index = -1;
+        for (const auto& [i, name] : LayerParams(c.effect))
+            if (name == c.layer)
+                index = i;
+        ASSERT_GT(index, 0);
+        const std::string in = scratch / ("layer" + std::to_string(folder++));
+        fs::create_directories(in);
+        for (int f = c.files.first; f <= c.files.last; ++f)
+            if (f != c.files.hole)
+                fs::copy_file(Numbered(scratch.path(), "l", f), Numbered(in, "l", f));
+        auto render = [&](const std::string& layer, const std::string& frames, bool log) {
+            std::vector<std::string> args = {"render",   c.effect,
+                                             "-i",       scratch / "s####.png",
+                                             "-o",       in + "/o####.png",
+                                             "--frames", frames,
+                                             "--layer",  c.layer + ("=" + layer) + "/l####.png"};
+            args.insert(args.end(), c.sets.begin(), c.sets.end());
+            if (log)
+                args.push_back("--log-checkouts");
+            return Host(args);
+        };
+        const std::string frame = std::to_string(c.frames.frame);
+        // The frame reads that neighbour, with every file there.
+        if (c.files.reads >= 0) {
+            const HostRun all = render(scratch.path(), frame, true);
+            ASSERT_EQ(0, all.code) << all.err;
+            bool reads = false;
+            std::istringstream log(all.out);
+            for (std::string line; std::getline(log, line);) {
+                const std::string tail = " frame " + std::to_string(c.files.reads) + " pixels";
+                reads = reads ||
+                        (line.rfind("check-out param " + std::to_string(index) + " ", 0) == 0 &&
+                         line.size() > tail.size() &&
+                         line.compare(line.size() - tail.size(), tail.size(), tail) == 0);
+            }
+            EXPECT_TRUE(reads) << all.out;
+            fs::remove(Numbered(in, "o", c.frames.frame));
+        }
+        std::string said = c.said;
+        const size_t f = said.find("FILE");
+        const int missing = c.files.hole >= 0 ? c.files.hole : c.frames.frame;
+        if (f != std::string::npos)
+            said.replace(f, 4, Numbered(in, "l", missing));
+        const std::string range =
+            std::to_string(c.frames.rangeFirst) + "-" + std::to_string(c.frames.rangeLast);
+        for (const std::string& frames : {frame, range}) {
+            SCOPED_TRACE(frames);
+            const HostRun run = render(in, frames, false);
+            EXPECT_EQ(std::string::npos, run.err.find("warning")) << run.err;
+            if (said.empty()) {
+                EXPECT_EQ(0, run.code) << run.err;
+                EXPECT_EQ(std::string::npos, run.err.find("no file")) << run.err;
+                for (int k = frames == frame ? c.frames.frame : c.frames.rangeFirst;
+                     k <= (frames == frame ? c.frames.frame : c.frames.rangeLast); ++k)
+                    EXPECT_TRUE(fs::exists(Numbered(in, "o", k))) << k;
+            } else {
+                EXPECT_EQ(1, run.code) << run.err;
+                EXPECT_EQ("", Contains(run.err, "zkt-host: frame " + frame + ": " + said + "\n"));
+                for (int k = c.frames.rangeFirst; k <= c.frames.rangeLast; ++k)
+                    EXPECT_EQ(frames == range && k < c.frames.frame,
+                              fs::exists(Numbered(in, "o", k)))
+                        << k;
+            }
+            for (int k = 0; k < kFrames; ++k)
+                fs::remove(Numbered(in, "o", k));
         }
     }
 }

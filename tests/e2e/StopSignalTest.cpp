@@ -1,9 +1,10 @@
 // zkt-host ended by INT, TERM or HUP, whatever moment of a render the
 // signal lands in: no temporary file stays in the output folder, each
-// frame's file is whole or as it was before, and the run says so and exits
-// 128 + the signal's number.
+// frame's file is whole or as it was before, and the run says which frames
+// it wrote and how to finish it, and exits 128 + the signal's number.
 #include "PngImage.h"
 #include "ScratchFolder.h"
+#include "StoppedRunLine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,27 +70,36 @@ bool HasTemporary(const std::string& folder, const std::string& frame) {
     return false;
 }
 
+std::string OutName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "o%04d.png", frame);
+    return name;
+}
+
 enum class Moment {
-    kRendering,       // once the handlers are in, before any write
-    kFirstWrite,      // as frame 0's temporary appears (frame 1 renders meanwhile)
-    kFirstWriteLater, // some way into frame 0's write
-    kLastWrite,       // as frame 1's temporary appears
-    kLastWriteLater,  // some way into frame 1's write, or just after it
+    kRendering,     // once the handlers are in, before any write
+    kBetweenFrames, // as the first frame's temporary appears (its render is over)
+    kWriting,       // some way into the first frame's write (the next one renders)
+    kMidRun,        // as the second frame's temporary appears
+    kLastWrite,     // some way into the last frame's write
+    kAfterLast,     // once the last frame's file is whole
 };
 
 struct Kill {
     int signal;
     Moment moment;
+    bool earlier; // the output folder holds an earlier file of every frame's name
+    bool time;    // one frame at --time 150 (frame 1) instead of --frames 1001-1003
 };
 
 struct Outcome {
     int status = 0;
-    std::set<std::string> writingAtKill; // the frames with a temporary just before
+    bool killed = false; // the run was still on at the moment
     std::string said;
 };
 
 Outcome RunAndKill(const ScratchFolder& scratch, const std::string& in, const std::string& outDir,
-                   const Kill& kill) {
+                   const Kill& kill, const std::vector<int>& frames) {
     const std::string saidPath = scratch / "said.txt";
     std::vector<std::string> args = {ZKT_TEST_HOST,
                                      "--plugins",
@@ -99,10 +110,12 @@ Outcome RunAndKill(const ScratchFolder& scratch, const std::string& in, const st
                                      in,
                                      "-o",
                                      outDir + "/o####.png",
-                                     "--frames",
-                                     "0-1",
                                      "--bpc",
                                      "8"};
+    if (kill.time)
+        args.insert(args.end(), {"--time", "150"});
+    else
+        args.insert(args.end(), {"--frames", "1001-1003"});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -150,90 +163,143 @@ Outcome RunAndKill(const ScratchFolder& scratch, const std::string& in, const st
     waitFor([&] { return Catches(child, SIGINT); }, deadline);
     waitFor([&] { return Catches(child, kill.signal); },
             Clock::now() + std::chrono::milliseconds(100));
-    if (ended) {
-        outcome.said = ScratchFolder::Read(saidPath);
-        return outcome;
-    }
+    const std::string firstOut = OutName(frames.front()), lastOut = OutName(frames.back());
     switch (kill.moment) {
     case Moment::kRendering:
         break;
-    case Moment::kFirstWrite:
-    case Moment::kFirstWriteLater:
-        waitFor([&] { return HasTemporary(outDir, "o0000.png"); }, deadline);
+    case Moment::kBetweenFrames:
+    case Moment::kWriting:
+        waitFor([&] { return HasTemporary(outDir, firstOut); }, deadline);
+        break;
+    case Moment::kMidRun:
+        waitFor([&] { return HasTemporary(outDir, OutName(frames[1])); }, deadline);
         break;
     case Moment::kLastWrite:
-    case Moment::kLastWriteLater:
-        waitFor([&] { return HasTemporary(outDir, "o0001.png"); }, deadline);
+        waitFor([&] { return HasTemporary(outDir, lastOut); }, deadline);
+        break;
+    case Moment::kAfterLast:
+        waitFor(
+            [&] {
+                std::error_code ec;
+                return !HasTemporary(outDir, lastOut) &&
+                       fs::file_size(outDir + "/" + lastOut, ec) > kEarlier.size() && !ec;
+            },
+            deadline);
         break;
     }
-    if (kill.moment == Moment::kFirstWriteLater || kill.moment == Moment::kLastWriteLater)
+    if (kill.moment == Moment::kWriting || kill.moment == Moment::kLastWrite)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (const char* frame : {"o0000.png", "o0001.png"})
-        if (HasTemporary(outDir, frame))
-            outcome.writingAtKill.insert(frame);
     if (!ended) {
         ::kill(child, kill.signal);
+        outcome.killed = true;
         EXPECT_EQ(child, waitpid(child, &outcome.status, 0));
     }
     outcome.said = ScratchFolder::Read(saidPath);
     return outcome;
 }
 
-TEST(StopSignal, AKilledRenderLeavesNoTemporaryAndEveryFrameWholeOrAsItWas) {
+// Each signal at each moment of a render, into an empty output folder and
+// into one that holds earlier files of every frame's name: the run exits
+// 128 + the signal's number, and its last line names the frames written and
+// the option that finishes the run. Exactly the frames before the one that
+// option starts at are new and whole; from it on none is (an earlier file
+// stays as it was); no temporary file is left.
+TEST(StopSignal, AKilledRenderSaysWhereToPickItUpAndLeavesExactlyThoseFramesWhole) {
     ScratchFolder scratch;
     const std::string in = LargeInput(scratch);
     const std::string outDir = scratch.MakeFolder("out");
-    // Each signal as a frame's write begins and late in the last one, and at
-    // one further moment.
     const Kill kills[] = {
-        {SIGTERM, Moment::kFirstWrite},    {SIGTERM, Moment::kLastWriteLater},
-        {SIGTERM, Moment::kRendering},     {SIGHUP, Moment::kFirstWrite},
-        {SIGHUP, Moment::kLastWriteLater}, {SIGHUP, Moment::kFirstWriteLater},
-        {SIGINT, Moment::kFirstWrite},     {SIGINT, Moment::kLastWriteLater},
-        {SIGINT, Moment::kLastWrite},
+        {SIGTERM, Moment::kRendering, false, false},
+        {SIGTERM, Moment::kBetweenFrames, false, false},
+        {SIGTERM, Moment::kWriting, true, false},
+        {SIGTERM, Moment::kMidRun, false, false},
+        {SIGTERM, Moment::kLastWrite, true, false},
+        {SIGTERM, Moment::kAfterLast, false, false},
+        {SIGHUP, Moment::kBetweenFrames, true, false},
+        {SIGHUP, Moment::kWriting, false, false},
+        {SIGHUP, Moment::kLastWrite, false, false},
+        {SIGHUP, Moment::kAfterLast, true, false},
+        {SIGINT, Moment::kRendering, true, false},
+        {SIGINT, Moment::kWriting, false, false},
+        {SIGINT, Moment::kMidRun, true, false},
+        {SIGINT, Moment::kLastWrite, false, false},
+        {SIGTERM, Moment::kRendering, false, true},
+        {SIGTERM, Moment::kWriting, false, true},
+        {SIGINT, Moment::kWriting, true, true},
     };
-    int keptDuringWrite = 0;
+    int stoppedWrites = 0, cutShort = 0;
     for (const Kill& kill : kills) {
         const std::string name =
-            std::string(strsignal(kill.signal)) + " at moment " + std::to_string(int(kill.moment));
+            std::string(strsignal(kill.signal)) + " at moment " + std::to_string(int(kill.moment)) +
+            (kill.earlier ? " over earlier files" : "") + (kill.time ? " at --time 150" : "");
+        SCOPED_TRACE(name);
+        const std::vector<int> frames =
+            kill.time ? std::vector<int>{1} : std::vector<int>{1001, 1002, 1003};
         fs::remove_all(outDir);
-        for (const char* frame : {"o0000.png", "o0001.png"})
-            scratch.Write("out/" + std::string(frame), kEarlier);
-        const Outcome o = RunAndKill(scratch, in, outDir, kill);
-        // Once the run is over (both frames written) and has put the handlers
-        // back, a signal ends the process as the system does.
-        const bool afterTheRun = WIFSIGNALED(o.status) && WTERMSIG(o.status) == kill.signal &&
-                                 o.said.find("rendered frame 2 of 2") != std::string::npos;
-        if (!afterTheRun) {
-            EXPECT_TRUE(WIFEXITED(o.status)) << name << ": " << o.said;
-            if (WIFEXITED(o.status)) {
-                EXPECT_EQ(128 + kill.signal, WEXITSTATUS(o.status)) << name << ": " << o.said;
-            }
+        fs::create_directories(outDir);
+        if (kill.earlier)
+            for (int frame : frames)
+                scratch.Write("out/" + OutName(frame), kEarlier);
+        const Outcome o = RunAndKill(scratch, in, outDir, kill, frames);
+        const std::string last = LastLine(o.said);
+        int written = int(frames.size());
+        // A run over before the last moments came (the signal may also
+        // reach a process that has just ended) is a whole run.
+        const bool over =
+            kill.moment == Moment::kAfterLast && WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0;
+        if (!o.killed || over) {
+            EXPECT_TRUE(kill.moment == Moment::kLastWrite || kill.moment == Moment::kAfterLast)
+                << o.said;
+            EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0) << o.said;
+        } else if (!(WIFSIGNALED(o.status) && WTERMSIG(o.status) == kill.signal)) {
+            // (A signal after the run has put the handlers back ends the
+            // process as the system does, every frame written.)
+            ASSERT_TRUE(WIFEXITED(o.status)) << o.said;
+            EXPECT_EQ(128 + kill.signal, WEXITSTATUS(o.status)) << o.said;
             const char* signalName = kill.signal == SIGTERM  ? "SIGTERM"
                                      : kill.signal == SIGHUP ? "SIGHUP"
                                                              : "SIGINT";
-            EXPECT_NE(std::string::npos, o.said.find(std::string("by ") + signalName))
-                << name << ": " << o.said;
+            EXPECT_EQ(0u, last.rfind(std::string("zkt-host: interrupted by ") + signalName, 0))
+                << o.said;
+            written = FramesWrittenBy(last, frames.front());
+            ASSERT_GE(written, 0) << "the last line names no frames written: " << o.said;
+            ASSERT_LE(written, int(frames.size())) << o.said;
+            // The option that finishes the run ends the line.
+            const std::string finish =
+                kill.time ? (written == 0 ? "; to finish: --time 150" : "")
+                          : FinishingOption(frames.front(), frames.back(), written);
+            EXPECT_EQ(finish, last.substr(last.size() - std::min(last.size(), finish.size())))
+                << o.said;
+            if (finish.empty()) {
+                EXPECT_EQ(std::string::npos, last.find("to finish")) << o.said;
+            }
+            stoppedWrites += int(o.said.find("stopped writing") != std::string::npos);
+            cutShort += int(written < int(frames.size()));
         }
-        std::vector<std::string> entries;
+        std::set<std::string> entries;
         for (const auto& entry : fs::directory_iterator(outDir))
-            entries.push_back(entry.path().filename().string());
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ((std::vector<std::string>{"o0000.png", "o0001.png"}), entries) << name;
-        for (const char* frame : {"o0000.png", "o0001.png"}) {
+            entries.insert(entry.path().filename().string());
+        for (const std::string& entry : entries)
+            EXPECT_NE('.', entry[0]) << "a temporary file is left: " << entry;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            const std::string frame = OutName(frames[k]);
             const std::string path = outDir + "/" + frame;
-            if (ScratchFolder::Read(path) == kEarlier) {
-                keptDuringWrite += int(o.writingAtKill.count(frame));
+            if (int(k) >= written) {
+                if (kill.earlier)
+                    EXPECT_EQ(kEarlier, ScratchFolder::Read(path)) << frame << ": " << o.said;
+                else
+                    EXPECT_FALSE(entries.count(frame)) << frame << ": " << o.said;
                 continue;
             }
-            PngFrame written;
+            PngFrame whole;
             std::string error;
-            EXPECT_TRUE(written.Read(path, error)) << name << ": " << frame << ": " << error;
-            EXPECT_EQ(kWidth, written.Width()) << name << ": " << frame;
+            EXPECT_TRUE(whole.Read(path, error)) << frame << ": " << error << ": " << o.said;
+            EXPECT_EQ(kWidth, whole.Width()) << frame;
         }
     }
-    // Some kills landed while a frame was being written and stopped it.
-    EXPECT_GT(keptDuringWrite, 0);
+    // Some kills stopped a write, and some left frames of the run to finish.
+    EXPECT_GT(stoppedWrites, 0);
+    EXPECT_GT(cutShort, 0);
 }
 
 } // namespace

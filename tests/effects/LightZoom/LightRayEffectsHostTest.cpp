@@ -684,7 +684,7 @@ TEST(LightRayEffects, TheShapedLightsAnswerTheAbort) {
     for (const auto& run : runs) {
         const Output o = Render(run.first, std::string(run.second) + " --abort-after 0");
         EXPECT_NE(0, o.run.status) << run.second;
-        EXPECT_NE(std::string::npos, o.run.output.find("cancelled at frame 0 (status 517)"))
+        EXPECT_NE(std::string::npos, o.run.output.find("cancelled (status 517); no frame written"))
             << run.first << " " << run.second << ": " << o.run.output;
     }
 }
