@@ -23,19 +23,34 @@ void* gDebugListenerContext = nullptr;
 
 namespace {
 
-int StopBox(const char* caption, const char* text, uint32_t more) {
+int Box(const char* caption, const char* text, uint32_t flags) {
     if (!text || !*text)
         text = "No resource string for this error";
     if (!caption || !*caption)
         caption = "Vornak Strata Ravarara Error";
-    zkt_alert(caption, text, kZktAlertBeep | kZktAlertIconStop | more);
+    zkt_alert(caption, text, kZktAlertBeep | flags);
     return IDOK;
+}
+
+int StopBox(const char* caption, const char* text, uint32_t more) {
+    return Box(caption, text, kZktAlertIconStop | more);
 }
 
 void StringAlert(const char* text, uint32_t more) {
     char caption[256];
     ListText(424, 1, caption);
     StopBox(caption, text, more);
+}
+
+void HostMessageBox(SInt16 errorNumber, const char* text, uint32_t icon) {
+    // A number of 0 or below is a status: the list would answer its first
+    // entry for it.
+    char entry[256] = "";
+    char caption[256];
+    if (errorNumber > 0)
+        ListText(420, errorNumber, entry);
+    ListText(424, 1, caption);
+    Box(caption, entry[0] || !text ? entry : text, icon | kZktAlertHostMessage);
 }
 
 } // namespace
@@ -53,14 +68,11 @@ int PostErrorAlert(SInt16 errorNumber) {
 }
 
 void PostHostMessageAlert(SInt16 errorNumber, const char* text) {
-    // A number of 0 or below is a status: the list would answer its first
-    // entry for it.
-    char entry[256] = "";
-    char caption[256];
-    if (errorNumber > 0)
-        ListText(420, errorNumber, entry);
-    ListText(424, 1, caption);
-    StopBox(caption, entry[0] || !text ? entry : text, kZktAlertHostMessage);
+    HostMessageBox(errorNumber, text, kZktAlertIconStop);
+}
+
+void PostHostWarningAlert(SInt16 errorNumber, const char* text) {
+    HostMessageBox(errorNumber, text, kZktAlertIconWarning);
 }
 
 void PostStringAlert(const char* text) {

@@ -20,6 +20,10 @@ int PostErrorAlert(SInt16 errorNumber);
 // (kZktAlertHostMessage): entry errorNumber of list 420, or text where that
 // entry is empty (a status such as -108 names no entry).
 void PostHostMessageAlert(SInt16 errorNumber, const char* text);
+// The same message when it is only a warning (the effect renders on): the
+// warning icon in place of the stop icon, so that a host does not take it
+// for the reason of a failure.
+void PostHostWarningAlert(SInt16 errorNumber, const char* text);
 
 // text under the caption of list 424.
 void PostStringAlert(const char* text);

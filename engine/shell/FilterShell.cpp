@@ -467,7 +467,10 @@ SInt32 FilterShell::ErrorMessage(const char* text, SInt16 code) {
     if (xIsRunningAVX) {
         // The code's alert text, or the words given where the code names
         // none: a refusal's status would leave the box without them.
-        PostHostMessageAlert(code, text);
+        if (code == 0 || code == kWarningAlert)
+            PostHostWarningAlert(code, text);
+        else
+            PostHostMessageAlert(code, text);
         return code;
     }
     if (fOutData) {

@@ -159,6 +159,8 @@ public:
     static constexpr SInt16 kAlertList = 420;
     static constexpr SInt16 kUnspecifiedErrorAlert = 25;
     static constexpr SInt16 kMemoryAlert = 3;
+    // The alert the warnings of the deep-colour render and the gasket name.
+    static constexpr SInt16 kWarningAlert = 32;
     static constexpr SInt16 kShellStreamVersion = 1;
 
     FilterShell();
@@ -261,7 +263,9 @@ public:
     // A non-zero status replaces the earlier one; 0 is ignored.
     void SetErrorStatus(SInt16 status);
 
-    // Messages to the host.
+    // Messages to the host. Under Avid's wrapper a code of 0 (or the
+    // warning alert) marks a warning, which is no failure's reason: a
+    // refusal passes the status it fails with.
     SInt32 ErrorMessage(const char* text, SInt16 code);
     void PostAlert(SInt16 id);
     void PostMemoryAlert() { PostAlert(kMemoryAlert); }

@@ -58,7 +58,7 @@ SInt32 FilterShell::DoRender() {
         if (deepOutput) {
             foreign = true;
             if (xIsRunningAVX)
-                PostHostMessageAlert(32, kDeepWarning);
+                PostHostWarningAlert(kWarningAlert, kDeepWarning);
             else
                 ErrorMessage(kDeepWarning, 0);
         }

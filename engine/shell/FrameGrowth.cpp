@@ -10,7 +10,7 @@ SInt32 GrowFrame(FilterShell& shell, FrameSetupData& data, double left, double t
     const double height = double(data.height) + top + bottom;
     constexpr double kMost = std::numeric_limits<SInt16>::max();
     if (left < 0 || top < 0 || right < 0 || bottom < 0 || width > kMost || height > kMost) {
-        shell.ErrorMessage(advice, 0);
+        shell.ErrorMessage(advice, SInt16(kFrameTooLarge));
         return kFrameTooLarge;
     }
     data.width = SInt32(width);

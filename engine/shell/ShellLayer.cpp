@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -18,6 +19,23 @@ constexpr SInt32 kNoPixels = kEffectErrBadCallbackParam;
 
 bool IsDeepWorld(const PF_LayerDef& world) {
     return (world.world_flags & PF_WorldFlag_DEEP) != 0;
+}
+
+std::string SizeText(SInt32 width, SInt32 height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// Under Avid's wrapper the engine copies a layer only into a world of its
+// own size: the refusal names the layer and both sizes.
+void SayAvidCopyRefused(FilterShell& shell, const PF_ParamDef& param, SInt32 hostIndex,
+                        SInt32 width, SInt32 height, SInt32 status) {
+    const std::string name(param.name, strnlen(param.name, sizeof param.name));
+    const std::string text =
+        "layer " + (name.empty() ? "parameter " + std::to_string(hostIndex) : name) + " came at " +
+        SizeText(param.u.ld.width, param.u.ld.height) + " and the effect needs it at " +
+        SizeText(width, height) +
+        ": under Avid's wrapper the engine copies a layer only at its own size";
+    shell.ErrorMessage(text.c_str(), static_cast<SInt16>(status));
 }
 
 EnginePixel FillPixel(const ShellFillPixel& p) {
@@ -257,6 +275,8 @@ SInt32 ShellLayer::MakeVKFWorld(SInt16 controlIndex, SInt16 height, SInt16 width
                     odd = !odd;
                 FieldInterpolateWorld(fImage, odd);
             }
+        } else if (xIsRunningAVX && (w != world.width || h != world.height)) {
+            SayAvidCopyRefused(*fShell, fParam, hostIndex, w, h, result);
         }
     }
     if (result == 0)

@@ -407,28 +407,36 @@ void EffectInstance::FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) 
     layer.dephault = dephault;
     if (!layer.layer_ref)
         layer.layer_ref = const_cast<PF_LayerDef*>(world);
-    // A downsampled render gets its layers at the downsampled size.
-    const int32_t width = LayerSide(world->width, fOptions.downsampleX);
-    const int32_t height = LayerSide(world->height, fOptions.downsampleY);
-    if (world->data && (width != world->width || height != world->height)) {
-        PF_LayerDef scaled = {};
+    // A downsampled render gets its layers at the downsampled size; under
+    // Avid's wrapper each layer comes at the frame's, scaled as the copy
+    // callback scales.
+    const bool frameSized = fOptions.wrapper == HostWrapper::kAvid;
+    const int32_t width =
+        LayerSide(frameSized ? fOptions.width : world->width, fOptions.downsampleX);
+    const int32_t height =
+        LayerSide(frameSized ? fOptions.height : world->height, fOptions.downsampleY);
+    if (!world->data || (width == world->width && height == world->height))
+        return;
+    auto scaled = fScaledLayers.find(world->data);
+    if (scaled == fScaledLayers.end()) {
+        PF_LayerDef copy = {};
         if (NewWorld(nullptr, width, height, Deep(world) ? PF_NewWorldFlag_DEEP_PIXELS : 0,
-                     &scaled) != 0) {
+                     &copy) != 0) {
             layer.data = nullptr;
             return;
         }
-        Copy(nullptr, const_cast<PF_LayerDef*>(world), &scaled, nullptr, nullptr);
-        scaled.layer_ref = layer.layer_ref;
-        scaled.dephault = dephault;
-        scaled.pix_aspect_ratio = world->pix_aspect_ratio;
-        scaled.world_flags &= ~PF_WorldFlag_WRITEABLE;
-        fScaledLayers.push_back(scaled);
-        layer = scaled;
+        Copy(nullptr, const_cast<PF_LayerDef*>(world), &copy, nullptr, nullptr);
+        copy.layer_ref = layer.layer_ref;
+        copy.pix_aspect_ratio = world->pix_aspect_ratio;
+        copy.world_flags &= ~PF_WorldFlag_WRITEABLE;
+        scaled = fScaledLayers.emplace(world->data, copy).first;
     }
+    layer = scaled->second;
+    layer.dephault = dephault;
 }
 
 void EffectInstance::DisposeScaledLayers() {
-    for (PF_LayerDef& world : fScaledLayers)
+    for (auto& [source, world] : fScaledLayers)
         DisposeWorld(nullptr, &world);
     fScaledLayers.clear();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "HostMaskPaths.h"
+#include "HostWrapper.h"
 #include "ParamTimeline.h"
 #include "zkthost/EffectInterface.h"
 #include "zktport/Statuses.h"
@@ -48,6 +49,9 @@ struct HostOptions {
     bool deep = false;      // layers come at 16 bits per channel
     WithheldSuite withheld = WithheldSuite::kNone;
     bool nullEffectRef = false; // calls carry no effect reference
+    // Under Avid's wrapper every layer comes at the frame's size, as on a
+    // host whose tracks all share the sequence's size.
+    HostWrapper wrapper = HostWrapper::kNone;
 };
 
 // A layer parameter's image at a frame, at the depth asked (deep: 16 bits
@@ -270,8 +274,10 @@ private:
     uint64_t fUnloggedChecks = 0;
     void LogCheck(const CallRecord& record);
     std::map<int32_t, LayerSource> fLayers;
-    // Layers scaled to the downsampled size for the current call.
-    mutable std::vector<PF_LayerDef> fScaledLayers;
+    // Layers scaled for the current call (downsampled, or to the frame's
+    // size), by the pixels they were scaled from: a layer checked out again
+    // in the same call shares its copy.
+    mutable std::map<const void*, PF_LayerDef> fScaledLayers;
     void DisposeScaledLayers();
     FrameAnswer fFrame;
     void* fMainWindow = nullptr;

@@ -831,7 +831,9 @@ private:
 // alert means the frame has no picture, unless the effect went on without
 // what failed (a fallback), which is a warning. Under Avid's wrapper the
 // effect's messages to the host come as alerts too: they stand for the
-// return message. They may come from the effect's worker threads.
+// return message, except those marked as warnings (the warning icon), which
+// are told as the frame's warnings and are never a failure's reason. They
+// may come from the effect's worker threads.
 struct AlertLog {
     // What a stretch of the render raised that is not yet told: its error
     // alerts and its messages to the host, each joined by "; ".
@@ -861,10 +863,10 @@ struct AlertLog {
         zkt_alert_set_sink(Collect, this);
     }
     ~AlertLog() { zkt_alert_set_sink(previous, previousContext); }
-    // Takes what came since the last call: a fallback is told as a warning
-    // of the frame named, other boxes (no error of the effect's) go on to
-    // the sink as before; errors and messages are answered, for the
-    // frame's one line.
+    // Takes what came since the last call: a fallback or a message marked
+    // as a warning is told as a warning of the frame named, other boxes (no
+    // error of the effect's) go on to the sink as before; errors and
+    // messages are answered, for the frame's one line.
     Heard Take(MessageBuf& messages, std::ostream& err, const std::string& frameName) {
         std::vector<std::tuple<std::string, std::string, uint32_t>> shown;
         {
@@ -872,13 +874,18 @@ struct AlertLog {
             shown.swap(alerts);
         }
         Heard heard;
+        std::set<std::string> warned;
         for (const auto& [caption, text, flags] : shown) {
             messages.EndProgress();
             const std::string words = text.empty() ? caption : text;
-            if (flags & kZktAlertFallback)
+            if (flags & kZktAlertFallback) {
                 err << "zkt-host: " << frameName << "warning: " << words
                     << " (the effect went on without it)\n";
-            else if (flags & kZktAlertHostMessage)
+            } else if ((flags & kZktAlertHostMessage) && (flags & kZktAlertIconWarning)) {
+                // Once a frame, though each field's call warns.
+                if (warned.insert(words).second)
+                    err << "zkt-host: " << frameName << "warning: " << words << "\n";
+            } else if (flags & kZktAlertHostMessage)
                 Heard::Join(heard.message, words);
             else if (flags & kZktAlertIconStop)
                 Heard::Join(heard.error, words);
@@ -1147,6 +1154,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         options.localTimeStep = timeStep;
     options.duration = totalTime;
     options.firstFrame = int32_t(firstFrame);
+    options.wrapper = settings.wrapper;
     EffectInstance instance(module.Entry(), options);
     // Layers have pixels only in the clip, from time 0 to its total time,
     // and at the frame being rendered (a render past the clip's end still

@@ -1,15 +1,18 @@
 // What zkt-host reads, writes and says under every host form: a failure is
-// one under each wrapper and keeps its words, a refused frame names the
-// limit it met, only PNG goes in and out, and a mistyped name is answered
-// with the names nearest it.
+// one under each wrapper and keeps its words, a layer of another size than
+// the frame renders under each, a warning is never a failure's reason, a
+// refused frame names the limit it met, only PNG goes in and out, and a
+// mistyped name is answered with the names nearest it.
 #include "HostCommandRun.h"
 
 #include "AlertCapture.h"
 #include "HostInputFrame.h"
+#include "PluginModule.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +86,203 @@ TEST(HostForms, ARefusalKeepsItsWordsUnderAvidsWrapper) {
         EXPECT_EQ(std::string::npos, run.err.find("No resource string")) << run.err;
         EXPECT_FALSE(fs::exists(scratch / "ms.png"));
     }
+}
+
+// The effects' files in the deliverables' folder.
+std::vector<std::string> EffectFiles() {
+    std::vector<std::string> files;
+    for (const std::string& path : zkthost::ListPluginFiles(kDeliverables))
+        files.push_back(fs::path(path).filename().string());
+    return files;
+}
+
+std::string FileTestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (char ch : info.param)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The effect's layer parameters past the input, by name, as params lists
+// them ("  2. Mix Layer: layer, default none; ...").
+std::vector<std::string> LayerNames(const std::string& effect) {
+    const HostRun params = Host({"params", effect});
+    EXPECT_EQ(0, params.code) << params.err;
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(params.out)) {
+        const size_t dot = line.find(". "), kind = line.find(": layer, ");
+        if (dot == std::string::npos || kind == std::string::npos || kind < dot ||
+            line.compare(0, dot, "  0") == 0)
+            continue;
+        names.push_back(line.substr(dot + 2, kind - dot - 2));
+    }
+    return names;
+}
+
+constexpr const char* kUnspecified = "An unspecified error has occurred.";
+
+// A failed run says why in words of its own: its failure line has words
+// after the status (or the effect's reported error), none of them the
+// unspecified error's text or a warning the run told.
+::testing::AssertionResult FailsInWordsOfItsOwn(const HostRun& run) {
+    if (run.err.find(kUnspecified) != std::string::npos)
+        return ::testing::AssertionFailure() << "unspecified: " << run.err;
+    std::vector<std::string> warnings, failures;
+    for (const std::string& line : Lines(run.err)) {
+        const size_t warning = line.find("warning: ");
+        if (warning != std::string::npos)
+            warnings.push_back(line.substr(warning + 9));
+        else if (line.find(" failed with status ") != std::string::npos ||
+                 line.find("the effect reported an error (") != std::string::npos)
+            failures.push_back(line);
+    }
+    if (failures.empty())
+        return ::testing::AssertionFailure() << "no failure line: " << run.err;
+    for (const std::string& line : failures) {
+        const size_t status = line.find(" failed with status ");
+        if (status != std::string::npos && line.find(": ", status) == std::string::npos)
+            return ::testing::AssertionFailure() << "a status without words: " << run.err;
+        for (const std::string& warning : warnings)
+            if (line.find(warning) != std::string::npos)
+                return ::testing::AssertionFailure() << "a warning as the reason: " << run.err;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every layer parameter of every effect handed a 300x200 layer over a 24x18
+// clip, at both depths, under each host form: the frame renders, or fails in
+// words of its own. Under Avid's wrapper, whose engine copies a layer only at
+// its own size, zkt-host hands each layer at the frame's size.
+class LayersOfAnotherSize : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LayersOfAnotherSize, RenderUnderEveryFormOrSayWhy) {
+    ScratchFolder scratch;
+    const std::string in = Image(scratch, "in.png", 24, 18);
+    const std::string layer = Image(scratch, "layer.png", 300, 200);
+    const std::string out = scratch / "out.png";
+    for (const std::string& name : LayerNames(GetParam()))
+        for (const char* bpc : {"8", "16"})
+            for (const char* wrapper : kWrappers) {
+                SCOPED_TRACE(name + " at " + bpc + " bits, " + (wrapper ? wrapper : "no wrapper"));
+                fs::remove(out);
+                const HostRun run =
+                    Host(Wrapped(wrapper, {"render", GetParam(), "-i", in, "--frames", "0", "--bpc",
+                                           bpc, "--layer", name + "=" + layer, "-o", out}));
+                // 3: an OpenGL effect's "Filter Disabled" card is a picture too.
+                if (run.code == 0 || run.code == 3) {
+                    EXPECT_TRUE(fs::exists(out)) << run.err;
+                    continue;
+                }
+                EXPECT_EQ(1, run.code) << run.err;
+                EXPECT_FALSE(fs::exists(out));
+                EXPECT_TRUE(FailsInWordsOfItsOwn(run));
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, LayersOfAnotherSize, ::testing::ValuesIn(EffectFiles()),
+                         FileTestName);
+
+// hostinput::WriteFrame's picture of width x height scaled to the frame by
+// nearest pixel: the frame's pixel (x, y) is the picture's (x * width /
+// frameWidth, y * height / frameHeight).
+std::string ScaledImage(const ScratchFolder& scratch, const std::string& name, int32_t width,
+                        int32_t height, int32_t frameWidth, int32_t frameHeight) {
+    std::vector<PF_Pixel> pixels;
+    for (int32_t y = 0; y < frameHeight; ++y)
+        for (int32_t x = 0; x < frameWidth; ++x) {
+            const size_t i =
+                size_t(y * height / frameHeight) * size_t(width) + size_t(x * width / frameWidth);
+            pixels.push_back(PF_Pixel{255, uint8_t(i * 3), uint8_t(i * 5), uint8_t(200 - i)});
+        }
+    PF_LayerDef world = {};
+    world.width = frameWidth;
+    world.height = frameHeight;
+    world.rowbytes = frameWidth * 4;
+    world.data = pixels.data();
+    std::string error;
+    const std::string path = scratch / name;
+    EXPECT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
+    return path;
+}
+
+// Under Avid's wrapper a layer of another size comes at the frame's, as on a
+// host whose tracks all share the sequence's size: the frame is the one the
+// plain form renders from the layer scaled to the frame by nearest pixel,
+// for DVE, which shows its layer at the layer's own size, as for Artist's
+// Poster, which scales it to the frame itself and so renders as without the
+// wrapper.
+TEST(HostForms, UnderAvidsWrapperALayerComesAtTheFramesSize) {
+    ScratchFolder scratch;
+    const std::string in = Image(scratch, "in.png", 24, 18);
+    const std::string layer = Image(scratch, "layer.png", 300, 200);
+    const std::string scaled = ScaledImage(scratch, "scaled.png", 300, 200, 24, 18);
+    const struct {
+        const char* effect;
+        const char* layer;
+        std::vector<std::string> sets;
+    } cases[] = {
+        {"ZKT DVE", "Source", {}},
+        {"ZKT Artist's Poster",
+         "Mix Layer",
+         {"--set", "Black=Mix Layer", "--set", "Red=Mix Layer", "--set", "White=Mix Layer"}},
+    };
+    for (const auto& c : cases)
+        for (const char* bpc : {"8", "16"}) {
+            SCOPED_TRACE(std::string(c.effect) + " at " + bpc + " bits");
+            auto render = [&](const char* wrapper, const std::string& file,
+                              const std::string& name) {
+                std::vector<std::string> args = {
+                    "render", c.effect,      "-i",      in,
+                    "--bpc",  bpc,           "--layer", std::string(c.layer) + "=" + file,
+                    "-o",     scratch / name};
+                args.insert(args.end(), c.sets.begin(), c.sets.end());
+                const HostRun run = Host(Wrapped(wrapper, args));
+                EXPECT_EQ(0, run.code) << run.err;
+                return hostinput::ReadBytes(scratch / name);
+            };
+            const std::string avid = render("avx", layer, "avx.png");
+            const std::string plain = render(nullptr, layer, "plain.png");
+            ASSERT_FALSE(avid.empty());
+            EXPECT_TRUE(avid == render(nullptr, scaled, "scaled-plain.png"));
+            EXPECT_EQ(std::string(c.effect) == "ZKT Artist's Poster", avid == plain);
+        }
+}
+
+// Under Avid's wrapper the 8-bit engine's deep-colour warning comes as an
+// alert: it is told as the frame's warning, on a line of its own, and is
+// never given as a failure's reason, whether the frame renders (Composite
+// with a layer of another size) or fails for a reason of its own (Emboss on
+// a frame wider than the engine's images).
+TEST(HostForms, UnderAvidsWrapperAWarningIsNoFailuresReason) {
+    ScratchFolder scratch;
+    const std::string in = Image(scratch, "in.png", 24, 18);
+    const std::string wide = Image(scratch, "wide.png", 16384, 2);
+    const std::string layer = Image(scratch, "layer.png", 300, 200);
+    const std::string warning = "zkt-host: frame 0: warning: VKF Warning: Cannot process 16-bit "
+                                "color.  Processing in 8-bit color.\n";
+    const HostRun composite =
+        Host({"--wrapper", "avx", "render", "ZKT Composite", "-i", in, "--bpc", "16", "--layer",
+              "Mix Layer=" + layer, "-o", scratch / "c.png"});
+    EXPECT_EQ(0, composite.code) << composite.err;
+    EXPECT_EQ(warning, composite.err);
+    EXPECT_TRUE(fs::exists(scratch / "c.png"));
+
+    const HostRun emboss = Host({"--wrapper", "avx", "render", "ZKT Emboss", "-i", wide, "--bpc",
+                                 "16", "-o", scratch / "e.png"});
+    EXPECT_EQ(1, emboss.code) << emboss.err;
+    EXPECT_EQ(warning + "zkt-host: frame 0: render failed with status -108: this frame needs an "
+                        "image 16384 pixels wide; the engine's images are at most 16383 pixels "
+                        "wide\n",
+              emboss.err);
+    EXPECT_FALSE(fs::exists(scratch / "e.png"));
 }
 
 // Every effect on a frame one pixel wider than the engine's images either

@@ -251,7 +251,7 @@ public:
                                      std::to_string(widest) +
                                      " pixels across: lower their softness or distances or turn "
                                      "Avoid Clipping off.";
-            ErrorMessage(text.c_str(), 0);
+            ErrorMessage(text.c_str(), SInt16(kFrameTooLarge));
             return kFrameTooLarge;
         }
         return GrowFrame(*this, data, double(margins.left), double(margins.top),

@@ -19,8 +19,9 @@ enum {
     // result: the box looks the same, a host may take it as a warning.
     kZktAlertFallback = 1u << 5,
     // The effect's message to its host, which a host that reads no return
-    // message (Avid's) shows as an alert: a warning, or with an error
-    // status the reason of the failure.
+    // message (Avid's) shows as an alert: with the warning icon only a
+    // warning, with the stop icon the reason of a failure when the call
+    // fails.
     kZktAlertHostMessage = 1u << 6
 };
 

@@ -75,6 +75,25 @@ TEST(AlertBox, AHostMessageKeepsItsWordsWhereTheNumberNamesNoEntry) {
     }
 }
 
+// A message that is only a warning shows the warning icon in place of the
+// stop icon, with the same words, so that a host does not take it for a
+// failure's reason.
+TEST(AlertBox, AHostWarningHasTheWarningIcon) {
+    SetResourceInstance(nullptr);
+    AlertCapture capture;
+    PostHostWarningAlert(32, "a warning");
+    PostHostWarningAlert(0, "a status of 0");
+    PostHostWarningAlert(1, "not shown");
+    const char* texts[] = {"a warning", "a status of 0", "Out of memory."};
+    ASSERT_EQ(3u, capture.alerts().size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(texts[i], capture.alerts()[i].text);
+        EXPECT_EQ("Vornak Strata Ravarara", capture.alerts()[i].caption);
+        EXPECT_EQ(kZktAlertBeep | kZktAlertIconWarning | kZktAlertHostMessage,
+                  capture.alerts()[i].flags);
+    }
+}
+
 TEST(AlertBox, DebugStringsDoNotStopTheProcess) {
     AlertCapture capture;
     const unsigned char message[] = "\x05hello";

@@ -3,6 +3,7 @@
 // depth and the write-back of an output of the other depth.
 #include "shell/FilterShell.h"
 
+#include "AlertCapture.h"
 #include "EffectInstance.h"
 #include "controls/AEStandardControls.h"
 #include "foundation/LException.h"
@@ -12,6 +13,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zkt;
 
@@ -170,6 +173,33 @@ TEST_F(ShellRender, AnOutputOfTheOtherDepthIsRenderedInAWorkingWorldAndWrittenBa
             EXPECT_NE(0, fOut.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
         }
     }
+}
+
+// Under Avid's wrapper the messages to the host come as alerts: the 8-bit
+// engine's deep-colour warning and a message without a status come with the
+// warning icon, which marks them as no failure's reason; a refusal's words
+// keep the stop icon.
+TEST_F(ShellRender, UnderAvidAWarningIsMarkedAsOne) {
+    xIsRunningAVX = true;
+    AlertCapture capture;
+    World input(!kEngineDeep, kMagenta), output(!kEngineDeep, kWhite);
+    RenderEffect effect;
+    Render(effect, input, output);
+    EXPECT_EQ(0, effect.GetErrorStatus());
+    EXPECT_STREQ("", fOut.return_msg);
+    effect.ErrorMessage("went on", 0);
+    effect.ErrorMessage("refused", -108);
+    const uint32_t warning = kZktAlertBeep | kZktAlertIconWarning | kZktAlertHostMessage;
+    const uint32_t stop = kZktAlertBeep | kZktAlertIconStop | kZktAlertHostMessage;
+    std::vector<std::pair<std::string, uint32_t>> expected = {{"went on", warning},
+                                                              {"refused", stop}};
+    if (!kEngineDeep)
+        expected.insert(expected.begin(), {kDeepWarning, warning});
+    std::vector<std::pair<std::string, uint32_t>> heard;
+    for (const CapturedAlert& alert : capture.alerts())
+        heard.emplace_back(alert.text, alert.flags);
+    EXPECT_EQ(expected, heard);
+    xIsRunningAVX = false;
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // parameters checked out now or at another frame.
 #include "shell/ShellLayer.h"
 
+#include "AlertCapture.h"
 #include "EffectInstance.h"
 #include "controls/AEStandardControls.h"
 #include "shell/FilterShell.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,7 +54,8 @@ struct HostWorld {
 };
 
 std::vector<std::string> gCalls;
-PF_LayerDef* gLayer = nullptr; // what a check-out of the layer parameter shows
+PF_LayerDef* gLayer = nullptr;    // what a check-out of the layer parameter shows
+const char* gLayerName = nullptr; // the name a check-out gives the parameter, if any
 int gDisposed = 0;
 
 PF_Err Checkout(PF_ProgPtr, int32_t index, int32_t time, int32_t, uint32_t, PF_ParamDef* def) {
@@ -60,6 +63,8 @@ PF_Err Checkout(PF_ProgPtr, int32_t index, int32_t time, int32_t, uint32_t, PF_P
     std::memset(&def->u.ld, 0, sizeof def->u.ld);
     if (gLayer)
         def->u.ld = *gLayer;
+    if (gLayerName)
+        std::snprintf(def->name, sizeof def->name, "%s", gLayerName);
     return 0;
 }
 PF_Err Checkin(PF_ProgPtr, PF_ParamDef*) {
@@ -81,6 +86,7 @@ protected:
         xIsRunningPRM = xIsRunningFCP = xIsRunningAVX = false;
         gCalls.clear();
         gLayer = nullptr;
+        gLayerName = nullptr;
         gDisposed = 0;
         fUtils = zkthost::HostUtilities();
         fUtils.dispose_world = Dispose;
@@ -100,7 +106,7 @@ protected:
         fShell.Initialize(PF_Cmd_RENDER, &fIn, &fOut, fParams, nullptr, nullptr);
         ASSERT_EQ(0, fShell.PrepareParams());
     }
-    void TearDown() override { xIsRunningPRM = false; }
+    void TearDown() override { xIsRunningPRM = xIsRunningAVX = false; }
 
     PF_UtilCallbacks fUtils;
     PF_InData fIn = {};
@@ -217,6 +223,43 @@ TEST_F(ShellLayers, ALayerCheckedOutTwiceByHostIndexIsRefused) {
     EXPECT_TRUE(layer.IsCheckedOut());
     EXPECT_EQ(kEffectErrBadCallbackParam, layer.MakeVKFWorld(1, 0));
     EXPECT_STREQ("MakeVKFWorld: Doubly Checked out layer", fOut.return_msg);
+}
+
+// Under Avid's wrapper the engine copies a layer only at its own size: one
+// wanted at another is refused, copying nothing, in words that name the
+// layer and both sizes (with the stop icon: the failure's reason). At its
+// own size the layer is shown, and nothing is checked in.
+TEST_F(ShellLayers, UnderAvidALayerWantedAtAnotherSizeIsRefusedInWords) {
+    xIsRunningAVX = true;
+    HostWorld world(kEngineDeep, true);
+    gLayer = &world.def;
+    for (const char* name : {"Mix Layer", ""}) {
+        SCOPED_TRACE(name);
+        gLayerName = name;
+        AlertCapture capture;
+        {
+            ShellLayer layer(&fShell, 1, 4, 8, 0.0f, true);
+            EXPECT_FALSE(layer.IsInitialized());
+        }
+        EXPECT_EQ(kEffectErrStructDamaged, fShell.GetErrorStatus());
+        ASSERT_EQ(1u, capture.alerts().size());
+        EXPECT_EQ(std::string("layer ") + (*name ? name : "parameter 1") +
+                      " came at 4x2 and the effect needs it at 8x4: under Avid's wrapper the "
+                      "engine copies a layer only at its own size",
+                  capture.alerts()[0].text);
+        EXPECT_EQ(kZktAlertBeep | kZktAlertIconStop | kZktAlertHostMessage,
+                  capture.alerts()[0].flags);
+    }
+    gCalls.clear();
+    AlertCapture capture;
+    {
+        ShellLayer layer(&fShell, 1, 2, 4, 0.0f, true);
+        ASSERT_TRUE(layer.IsInitialized());
+        EXPECT_EQ(0, At(layer, 0, 3).red);
+        EXPECT_EQ(255, At(layer, 1, 3).red);
+    }
+    EXPECT_TRUE(capture.alerts().empty());
+    EXPECT_EQ((std::vector<std::string>{"out 1 700"}), gCalls);
 }
 
 } // namespace
