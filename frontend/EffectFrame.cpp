@@ -2,6 +2,7 @@
 #include "ConfinedRender.h"
 
 #include "controls/AEPresetHeaderControl.h"
+#include "foundation/LRefusal.h"
 #include "params/FilterTestParams.h"
 #include "foundation/FloatToInt.h"
 #include "image/PixelApplyMode.h"
@@ -100,6 +101,33 @@ LayeredCompositeDataBlock ApplyModes(FilterShell& shell, SInt32 modeIndex, SInt3
 void ThrowMemoryError() {
     const SInt32 code = MemError();
     throw LException(code != 0 ? code : -108);
+}
+
+void ThrowMemoryError(const std::string& why) {
+    const SInt32 code = MemError();
+    throw LRefusal(code != 0 ? code : -108, why);
+}
+
+std::string FrameUnderAPixel(const FilterShell& shell) {
+    const SInt32 width = shell.PixelWidth(), height = shell.PixelHeight();
+    if (width > 0 && height > 0)
+        return {};
+    SInt32 xNum = 1, yNum = 1;
+    UInt32 xDen = 1, yDen = 1;
+    shell.GetDownsampleRatios(&xNum, &xDen, &yNum, &yDen);
+    const std::string across = std::to_string(xNum) + "/" + std::to_string(xDen);
+    const std::string down = std::to_string(yNum) + "/" + std::to_string(yDen);
+    const SInt32 fullWidth = shell.FullResPixelWidth(), fullHeight = shell.FullResPixelHeight();
+    auto pixels = [](SInt32 n) { return std::to_string(n) + (n == 1 ? " pixel" : " pixels"); };
+    if (width <= 0 && height <= 0)
+        return "the frame is " + pixels(width) + " wide and " + std::to_string(height) +
+               " high at this downsampling (" + std::to_string(fullWidth) + " x " +
+               pixels(fullHeight) + " at " + across + " x " + down + ")";
+    if (width <= 0)
+        return "the frame is " + pixels(width) + " wide at this downsampling (" +
+               pixels(fullWidth) + " at " + across + ")";
+    return "the frame is " + pixels(height) + " high at this downsampling (" + pixels(fullHeight) +
+           " at " + down + ")";
 }
 
 SInt32 About(char* text, const char* displayName) {

@@ -20,6 +20,7 @@
 #include "shell/SupervisionScope.h"
 
 #include <cstdio>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -70,6 +71,13 @@ LayeredCompositeDataBlock ApplyModes(FilterShell& shell, SInt32 modeIndex, SInt3
 
 // Throws the last memory error, or -108 when there is none.
 [[noreturn]] void ThrowMemoryError();
+// The same with why as the refusal's words.
+[[noreturn]] void ThrowMemoryError(const std::string& why);
+
+// Why the shell's pixel frame (the layer at the host's downsampling) has
+// no pixel on a side ("the frame is 0 pixels wide at this downsampling (9
+// pixels at 1/16)"); empty when it has pixels both ways.
+std::string FrameUnderAPixel(const FilterShell& shell);
 
 // The image an effect with the maker's layer control at position works on:
 // under the maker's own host that layer, checked out at the source's size

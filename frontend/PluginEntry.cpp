@@ -82,9 +82,27 @@ void SayWhyARenderFailed(const PluginCall& call, PF_Err status) {
     AE_ErrorMessage(out, FilterShell::kUnspecifiedErrorAlert);
 }
 
+enum class FrameSide { kNone, kWidth, kHeight };
+
+// Which side of the frames a render or frame set-up is handed (the
+// output, the input) is length pixels long, the width first.
+FrameSide SideOfLength(const PluginCall& call, SInt32 length) {
+    const bool hasInput = (call.command == PF_Cmd_RENDER || call.command == PF_Cmd_FRAME_SETUP) &&
+                          call.params && call.params[0];
+    const PF_LayerDef* frames[] = {call.output, hasInput ? &call.params[0]->u.ld : nullptr};
+    for (const PF_LayerDef* frame : frames)
+        if (frame && frame->width == length)
+            return FrameSide::kWidth;
+    for (const PF_LayerDef* frame : frames)
+        if (frame && frame->height == length)
+            return FrameSide::kHeight;
+    return FrameSide::kNone;
+}
+
 // A failure after a buffer was asked wider than the engine makes them
 // (it was cut, and the effect refused the narrower one) names that limit,
-// which the unspecified error's text would not.
+// which the unspecified error's text would not, and the side of the frame
+// that asked for it.
 void SayWhichWidthWasRefused(FilterShell* filter, const PluginCall& call, PF_Err status) {
     const SInt32 asked = XIImageNative::TakeWidthCut();
     PF_OutData* out = call.outData;
@@ -94,9 +112,22 @@ void SayWhichWidthWasRefused(FilterShell* filter, const PluginCall& call, PF_Err
         ShellPlatform::IndString(FilterShell::kAlertList, FilterShell::kUnspecifiedErrorAlert) !=
             out->return_msg)
         return;
-    const std::string text = "this frame needs an image " + std::to_string(asked) +
-                             " pixels wide; the engine's images are at most " +
-                             std::to_string(XIImageNative::MaxWidth() - 1) + " pixels wide";
+    const std::string pixels = std::to_string(asked) + " pixels";
+    std::string text;
+    switch (SideOfLength(call, asked)) {
+    case FrameSide::kWidth:
+        text = "this frame is " + pixels + " wide and needs an image as wide";
+        break;
+    case FrameSide::kHeight:
+        text = "this frame is " + pixels +
+               " high and the effect works on its columns as rows, in an image " + pixels + " wide";
+        break;
+    case FrameSide::kNone:
+        text = "this frame needs an image " + pixels + " wide";
+        break;
+    }
+    text += "; the engine's images are at most " + std::to_string(XIImageNative::MaxWidth() - 1) +
+            " pixels wide";
     filter->ErrorMessage(text.c_str(), SInt16(status));
 }
 

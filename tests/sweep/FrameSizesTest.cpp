@@ -160,13 +160,6 @@ Outcome RenderCase(const PluginModule& module, const Size& clip, const SizeCase&
     return r;
 }
 
-// The words the plug-in's frame gives a failed render that said nothing.
-constexpr const char* kUnspecified = "An unspecified error has occurred.";
-
-bool SaysWhy(const std::string& message) {
-    return !message.empty() && message.find(kUnspecified) == std::string::npos;
-}
-
 class FrameSizes : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FrameSizes, OtherSizesRenderOrSayWhy) {
@@ -184,7 +177,7 @@ TEST_P(FrameSizes, OtherSizesRenderOrSayWhy) {
             if (Same(c.odd, kClip) && Same(c.evenLayers, kClip) && Same(c.oddLayers, kClip))
                 EXPECT_EQ(0, r.status) << "frame " << r.frame << ": " << r.message;
             else
-                EXPECT_TRUE(r.status == 0 || SaysWhy(r.message))
+                EXPECT_TRUE(r.status == 0 || sweep::SaysWhy(r.message))
                     << "frame " << r.frame << ": status " << r.status
                     << " without words: " << r.message;
         }

@@ -6,9 +6,9 @@
 // under the host's downsampling, qualities, field rendering and pixel
 // aspects, at both depths; then a short sequence that is flattened and set
 // up again midway. The OpenGL effects find OpenGL on, as a fresh install
-// leaves it. A case passes when the render succeeds, or fails with a
-// message, and when one and four processors give the same bytes; the
-// sanitizers watch the rest.
+// leaves it. A case passes when the render succeeds, or fails with words
+// of its own (not the text a failure that said nothing gets), and when one
+// and four processors give the same bytes; the sanitizers watch the rest.
 //
 // ZKT_SWEEP_SEED and ZKT_SWEEP_RANDOM (random cases per effect) make longer
 // runs; ZKT_SWEEP_EFFECT picks one effect's file; ZKT_SWEEP_ONE_PASS renders
@@ -32,6 +32,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,9 +85,16 @@ const Variant kVariants[] = {
     {"aspect 65535/1", 1, 1, PF_Field_FRAME, {65535, 1}},
     {"downsample 64", 64, 64, PF_Field_LOWER, {1, 1}},
     {"low quality", 1, 1, PF_Field_FRAME, {1, 1}, PF_Quality_LO},
-    {"downsample 16, low quality", 16, 16, PF_Field_FRAME, {1, 1}, PF_Quality_LO}};
+    {"downsample 16, low quality", 16, 16, PF_Field_FRAME, {1, 1}, PF_Quality_LO},
+    {"downsample 1,2", 1, 2, PF_Field_FRAME, {1, 1}}};
+// The cases take the variants by turns, all but the last, which only the
+// defaults meet.
+constexpr size_t kTurnVariants = 10;
+static_assert(kTurnVariants < sizeof kVariants / sizeof kVariants[0]);
+constexpr size_t kAspect65535 = 6;
 constexpr size_t kDownsample64 = 7;
 constexpr size_t kDownsample16Low = 9;
+constexpr size_t kDownsampleRows = 10;
 // The frames the cases render by turns: the first, and a few past it.
 const int32_t kFrames[] = {0, 3, 0, 5};
 
@@ -226,16 +234,22 @@ std::vector<Case> MakeCases(const ParamTimeline& params, std::mt19937& random) {
     // value meets several.
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].shape = i % kTurnShapes;
-        cases[i].variant = (i / 3) % (sizeof kVariants / sizeof kVariants[0]);
+        cases[i].variant = (i / 3) % kTurnVariants;
         cases[i].frames = {kFrames[(i / 2) % (sizeof kFrames / sizeof kFrames[0])]};
         cases[i].secondLayer = i % 2 == 1;
     }
     cases.insert(cases.end(), framePoints.begin(), framePoints.end());
-    // The defaults on the smallest frames the downsampling leaves, and on
-    // the widest.
-    for (size_t variant : {kDownsample16Low, kDownsample64}) {
+    // The defaults on the smallest frames the downsampling leaves (some a
+    // frame under a pixel on a side), at the widest pixel aspect, and on
+    // the widest frame.
+    const std::pair<size_t, size_t> defaults[] = {{3, kDownsample16Low},
+                                                  {3, kDownsample64},
+                                                  {kPointShape, kDownsample16Low},
+                                                  {2, kDownsampleRows},
+                                                  {3, kAspect65535}};
+    for (const auto& [shape, variant] : defaults) {
         cases.push_back(Case{});
-        cases.back().shape = 3;
+        cases.back().shape = shape;
         cases.back().variant = variant;
     }
     cases.push_back(Case{});
@@ -451,8 +465,8 @@ TEST_P(ParameterSweep, ExtremeSettingsRenderOrSayWhy) {
                 if (EnvNumber("ZKT_SWEEP_VERBOSE", 0))
                     std::printf("%s: status %d: %s\n", what.c_str(), int(one.status),
                                 one.message.c_str());
-                EXPECT_TRUE(one.gaveUp || !one.message.empty())
-                    << "status " << one.status << " without a message";
+                EXPECT_TRUE(one.gaveUp || sweep::SaysWhy(one.message))
+                    << "status " << one.status << " without words: " << one.message;
                 continue;
             }
             ++rendered;

@@ -1,5 +1,6 @@
 // What the whole-suite tests share: the deliverables' folder, its effects'
-// file names, and one effect loaded as they render it.
+// file names, one effect loaded as they render it, and what a failure must
+// say.
 #pragma once
 
 #include "FreshSettings.h"
@@ -37,6 +38,14 @@ inline std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
     for (char ch : info.param)
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
+}
+
+// The words the plug-in's frame gives a failure that said nothing.
+constexpr const char* kUnspecified = "An unspecified error has occurred.";
+
+// Whether a failure's message gives a reason of its own.
+inline bool SaysWhy(const std::string& message) {
+    return !message.empty() && message.find(kUnspecified) == std::string::npos;
 }
 
 // An effect's file loaded for a test, in a settings folder of the test's

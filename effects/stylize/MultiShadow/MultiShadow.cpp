@@ -234,8 +234,13 @@ public:
         LongRect margins;
         {
             PixWorld scratch(ShortRect(0, 0, SInt16(PixelHeight()), SInt16(PixelWidth())));
-            if (PixelWidth() <= 0 || PixelHeight() <= 0 || PixelWidth() > 32767 ||
-                PixelHeight() > 32767 || !scratch.Valid())
+            // The shadows' margins are measured on an image of the frame,
+            // which a downsampling to under a pixel leaves without one.
+            const std::string none = FrameUnderAPixel(*this);
+            if (!none.empty())
+                ThrowMemoryError(none + "; Avoid Clipping measures the shadows on it: turn it "
+                                        "off, or downsample less");
+            if (PixelWidth() > 32767 || PixelHeight() > 32767 || !scratch.Valid())
                 ThrowMemoryError();
             DoInitKeyFrame();
             MultiShadowRenderer renderer(GetHost(), GetKeyFrame(), GetMatrix(false), scratch,

@@ -2,7 +2,7 @@
 
 #include "BoxConvolution.h"
 #include "foundation/FloatToInt.h"
-#include "foundation/LException.h"
+#include "foundation/LRefusal.h"
 #include "image/BandedMaps.h"
 #include "image/ChannelProcessMap.h"
 #include "image/PixWorld.h"
@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
 
 ZKT_BEGIN_NAMESPACE
@@ -47,6 +49,26 @@ bool UsableWidth(float v) {
 }
 bool UsableStrokeWidth(float v) {
     return UsableWidth(v) && v >= 0;
+}
+
+std::string Pixels(float v) {
+    std::ostringstream text;
+    text.precision(7);
+    text << v;
+    return text.str();
+}
+
+// Why a stroke's or a shadow's width was refused (a shadow's sign gives
+// its direction).
+std::string WidthRefusal(bool stroke, float v) {
+    const std::string asked = stroke ? "an edge stroke " : "an edge shadow ";
+    if (std::isnan(v))
+        return asked + "width that is not a number was asked";
+    if (stroke && v < 0)
+        return asked + Pixels(v) + " pixels wide was asked; a stroke is at least 0 pixels wide";
+    return asked + Pixels(std::fabs(v)) +
+           " pixels wide was asked; the engine's edges are at most " + Pixels(kMaxWidth) +
+           " pixels wide";
 }
 
 SInt32 Nearest(float v) {
@@ -96,9 +118,12 @@ BinaryEdgesDataBlock CartoonEdgesBlock(float preBlur, ConvolutionChannel channel
 
 BinaryEdges::BinaryEdges(Host* host, const BinaryEdgesDataBlock& settings, ProcessMap* widthMap)
     : HostDependent(host), fData(settings), fWidthMap(widthMap) {
-    fUsableWidths = UsableStrokeWidth(fData.minWidth) && UsableStrokeWidth(fData.maxWidth) &&
-                    UsableWidth(fData.shadowWidth);
-    if (!fUsableWidths) {
+    for (float width : {fData.minWidth, fData.maxWidth})
+        if (fWidthRefusal.empty() && !UsableStrokeWidth(width))
+            fWidthRefusal = WidthRefusal(true, width);
+    if (fWidthRefusal.empty() && !UsableWidth(fData.shadowWidth))
+        fWidthRefusal = WidthRefusal(false, fData.shadowWidth);
+    if (!fWidthRefusal.empty()) {
         fData.minWidth = fData.maxWidth = fData.shadowWidth = 0;
     } else if (widthMap != nullptr && fData.minWidth != fData.maxWidth &&
                fData.channel != kBinaryEdgesMapInput) {
@@ -138,9 +163,12 @@ bool BinaryEdges::MakeEdgesAndStroke(const PixWorld& image) {
         fVariableWidth
             ? fMaxWhole
             : SInt32(fData.minWidth) + (fData.minWidth > 0 && HasFraction(fData.minWidth) ? 1 : 0);
-    if (!fUsableWidths || BoxConvolution::KernelOfType(fData.edgeKernel) == nullptr ||
-        (m > 0 && BoxConvolution::KernelOfType(fData.strokeKernel) == nullptr))
-        throw LException(paramErr);
+    if (!fWidthRefusal.empty())
+        throw LRefusal(paramErr, fWidthRefusal);
+    for (SInt32 kernel : {fData.edgeKernel, m > 0 ? fData.strokeKernel : 0})
+        if (BoxConvolution::KernelOfType(kernel) == nullptr)
+            throw LRefusal(paramErr, "the edges ask for kernel " + std::to_string(kernel) +
+                                         "; the engine's kernels are 0 to 8");
 
     const SInt32 rows = image.Height(), columns = image.Width();
     const ShortRect bounds = image.Box();

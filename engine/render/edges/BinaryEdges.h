@@ -10,6 +10,8 @@
 #include "render/filters/Convolution.h"
 #include "zktport/MacTypes.h"
 
+#include <string>
+
 ZKT_BEGIN_NAMESPACE
 
 class ChannelProcessMap;
@@ -64,8 +66,9 @@ public:
 
     // The whole pipeline, once per object. True when it stopped early: a
     // user abort, or a map input that is no channel map of the image's
-    // size. Throws paramErr for a kernel type outside 0..8, a stroke width
-    // below 0, or a width that is not a number or beyond 4096 pixels.
+    // size. Throws paramErr, with its reason, for a kernel type outside
+    // 0..8, a stroke width below 0, or a width that is not a number or
+    // beyond 4096 pixels.
     bool MakeEdgesAndStroke(const PixWorld& image);
     // Stroke levels, owned by this object.
     ChannelProcessMap* GetOutput() const { return fOutput; }
@@ -87,7 +90,8 @@ private:
     ProcessMap* fWidthMap = nullptr;
     ChannelProcessMap** fStrokeMaps = nullptr;
     bool fVariableWidth = false;
-    bool fUsableWidths = true;
+    // Why the widths given are refused; empty when they are usable.
+    std::string fWidthRefusal;
     float fSmallest = 0;
     float fLargest = 0;
     SInt32 fMinWhole = 0;

@@ -46,12 +46,36 @@ const EdgeCase kCases[] = {
      "--set 'Master Softness=1000' --set 'Shadow 3 Softness=1000'",
      "more than 16383 pixels across"},
     {"GlowWide", "ZKT Glow", 16384, 1, "", "up to 16383 pixels wide, not 16384"},
+    // A refusal for want of width names the side of the frame that asked
+    // for it: the height, where the effect works on the columns as rows.
+    {"EmbossWide", "ZKT Emboss", 16384, 2, "",
+     "this frame is 16384 pixels wide and needs an image as wide; the engine's images are at "
+     "most 16383 pixels wide"},
+    {"EmbossTall", "ZKT Emboss", 2, 16385, "",
+     "this frame is 16385 pixels high and the effect works on its columns as rows, in an image "
+     "16385 pixels wide; the engine's images are at most 16383 pixels wide"},
+    // Avoid Clipping measures the shadows on a frame the downsampling leaves
+    // under a pixel on a side.
+    {"MultiShadowUnderAPixel", "ZKT Multi Shadow", 9, 9, "--downsample 16",
+     "status -108: the frame is 0 pixels wide and 0 high at this downsampling (9 x 9 pixels at "
+     "1/16 x 1/16)"},
+    {"MultiShadowUnderAPixelHigh", "ZKT Multi Shadow", 64, 48, "--downsample 64",
+     "status -108: the frame is 0 pixels high at this downsampling (48 pixels at 1/64)"},
+    {"MultiShadowUnderAPixelRows", "ZKT Multi Shadow", 3, 1, "--downsample 1,2",
+     "status -108: the frame is 0 pixels high at this downsampling (1 pixel at 1/2)"},
+    {"MultiShadowUnderAPixelUnclipped", "ZKT Multi Shadow", 9, 9,
+     "--downsample 16 --set 'Avoid Clipping=0'", ""},
     // The blurs before and after the levels on a frame as wide as the host's.
     {"PosterizeWide", "ZKT Posterize", 16384, 1, "--set 'Pre Blur=1' --set 'Post Blur=1'", ""},
     // The pixel aspect widens the Z channel's smoothing past what a blur takes.
     {"ZBlurSmoothAspect", "ZKT Z-Blur", 9, 7,
      "--layer 'Z Layer=@IN' --aspect 65535/1 --set 'Smooth Z Channel=1000'",
      "wider than the 32767 a blur takes"},
+    // ... and the cartoon edges' stroke past what the engine strokes: 24 /
+    // 100 x 65535 x the default thickness 20 x 0.02 + 0.001 pixels.
+    {"RaysCartoonAspect", "ZKT Rays Cartoon", 24, 18, "--aspect 65535/1",
+     "status -50: an edge stroke 6291.361 pixels wide was asked; the engine's edges are at most "
+     "4096 pixels wide"},
 };
 
 // The options with @IN standing for the input frame.

@@ -5,7 +5,7 @@
 #include "PixelGrids.h"
 #include "ScopedProcessorCount.h"
 #include "TestHost.h"
-#include "foundation/LException.h"
+#include "foundation/LRefusal.h"
 #include "image/ChannelProcessMap.h"
 #include "jobs/LensFlareTestParms.h"
 #include "render/edges/BinaryEdges.h"
@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <tuple>
 #include <type_traits>
 
@@ -263,8 +264,12 @@ TEST(BinaryEdges, TheCallersMapAsTheInput) {
 TEST(BinaryEdges, RefusesKernelsOutsideTheTableAndUnusableWidths) {
     static_assert(!std::is_copy_constructible<BinaryEdges>::value, "maps owned once");
     static_assert(!std::is_copy_assignable<BinaryEdges>::value, "maps owned once");
-    for (auto [edge, stroke, width] :
-         {std::tuple{9, 4, 1.0f}, std::tuple{-1, 4, 0.0f}, std::tuple{1, 12, 2.0f}}) {
+    // Each refusal keeps paramErr and says what it refused.
+    for (auto [edge, stroke, width, why] :
+         {std::tuple{9, 4, 1.0f, "the edges ask for kernel 9; the engine's kernels are 0 to 8"},
+          std::tuple{-1, 4, 0.0f, "the edges ask for kernel -1; the engine's kernels are 0 to 8"},
+          std::tuple{1, 12, 2.0f,
+                     "the edges ask for kernel 12; the engine's kernels are 0 to 8"}}) {
         BinaryEdgesDataBlock s = Settings();
         s.edgeKernel = edge;
         s.strokeKernel = stroke;
@@ -273,15 +278,30 @@ TEST(BinaryEdges, RefusesKernelsOutsideTheTableAndUnusableWidths) {
         try {
             edges.MakeEdgesAndStroke(SquareImage());
             ADD_FAILURE() << edge << " " << stroke;
-        } catch (const LException& e) {
+        } catch (const LRefusal& e) {
             EXPECT_EQ(paramErr, e.GetErrorCode());
+            EXPECT_STREQ(why, e.what());
         }
     }
     const float nan = std::nanf("");
+    const char* const tooWide = " pixels wide was asked; the engine's edges are at most 4096 "
+                                "pixels wide";
+    const std::string below = "an edge stroke -1 pixels wide was asked; a stroke is at least 0 "
+                              "pixels wide";
+    const std::string noNumber = "width that is not a number was asked";
     struct Widths {
         float minWidth, maxWidth, shadowWidth;
-    } widths[] = {{-1, -1, 0},     {1, -2, 0},   {nan, nan, 0}, {1, 1, nan},
-                  {5000, 5000, 0}, {1, 1e9f, 0}, {1, 1, -1e6f}, {INFINITY, 1, 0}};
+        std::string why;
+    } widths[] = {{-1, -1, 0, below},
+                  {1, -2, 0,
+                   "an edge stroke -2 pixels wide was asked; a stroke is at least 0 "
+                   "pixels wide"},
+                  {nan, nan, 0, "an edge stroke " + noNumber},
+                  {1, 1, nan, "an edge shadow " + noNumber},
+                  {5000, 5000, 0, std::string("an edge stroke 5000") + tooWide},
+                  {1, 1e9f, 0, std::string("an edge stroke 1e+09") + tooWide},
+                  {1, 1, -1e6f, std::string("an edge shadow 1000000") + tooWide},
+                  {INFINITY, 1, 0, std::string("an edge stroke inf") + tooWide}};
     ChannelProcessMap map(kSize, kSize, false, true);
     for (const Widths& w : widths) {
         BinaryEdgesDataBlock s = Settings();
@@ -293,8 +313,9 @@ TEST(BinaryEdges, RefusesKernelsOutsideTheTableAndUnusableWidths) {
         try {
             edges.MakeEdgesAndStroke(SquareImage());
             ADD_FAILURE() << w.minWidth << " " << w.maxWidth << " " << w.shadowWidth;
-        } catch (const LException& e) {
+        } catch (const LRefusal& e) {
             EXPECT_EQ(paramErr, e.GetErrorCode());
+            EXPECT_EQ(w.why, e.what());
         }
     }
     // Without a stroke pass the stroke kernel is never used.
