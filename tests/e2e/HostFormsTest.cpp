@@ -278,9 +278,9 @@ TEST(HostForms, UnderAvidsWrapperAWarningIsNoFailuresReason) {
     const HostRun emboss = Host({"--wrapper", "avx", "render", "ZKT Emboss", "-i", wide, "--bpc",
                                  "16", "-o", scratch / "e.png"});
     EXPECT_EQ(1, emboss.code) << emboss.err;
-    EXPECT_EQ(warning + "zkt-host: frame 0: render failed with status -108: this frame needs an "
-                        "image 16384 pixels wide; the engine's images are at most 16383 pixels "
-                        "wide\n",
+    EXPECT_EQ(warning + "zkt-host: frame 0: render failed with status -108: this frame is 16384 "
+                        "pixels wide and needs an image as wide; the engine's images are at most "
+                        "16383 pixels wide\n",
               emboss.err);
     EXPECT_FALSE(fs::exists(scratch / "e.png"));
 }
