@@ -200,16 +200,11 @@ std::string ScaledImage(const ScratchFolder& scratch, const std::string& name, i
         for (int32_t x = 0; x < frameWidth; ++x) {
             const size_t i =
                 size_t(y * height / frameHeight) * size_t(width) + size_t(x * width / frameWidth);
-            pixels.push_back(PF_Pixel{255, uint8_t(i * 3), uint8_t(i * 5), uint8_t(200 - i)});
+            pixels.push_back(hostinput::FramePixel(i));
         }
-    PF_LayerDef world = {};
-    world.width = frameWidth;
-    world.height = frameHeight;
-    world.rowbytes = frameWidth * 4;
-    world.data = pixels.data();
     std::string error;
     const std::string path = scratch / name;
-    EXPECT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
+    EXPECT_TRUE(hostinput::WritePixels(path, frameWidth, frameHeight, pixels, error)) << error;
     return path;
 }
 
