@@ -6,14 +6,6 @@
 
 ZKT_BEGIN_NAMESPACE
 
-namespace {
-
-std::string SizeText(const PixWorld& w) {
-    return std::to_string(w.Width()) + "x" + std::to_string(w.Height());
-}
-
-} // namespace
-
 PixWorld* SourceAtFrameSize(FilterShell& shell, const PixWorld& source, const PixWorld& frame,
                             std::unique_ptr<ShellLayer>& layer) {
     layer = std::make_unique<ShellLayer>(&shell, 0, SInt16(frame.Height()), SInt16(frame.Width()));
@@ -24,9 +16,9 @@ PixWorld* SourceAtFrameSize(FilterShell& shell, const PixWorld& source, const Pi
     layer.reset();
     // Without the effect's name: an 8-bit twin rendering for its host-facing
     // build has none.
-    const std::string text = "the input came at " + SizeText(source) +
+    const std::string text = "the input came at " + SizeText(source.Width(), source.Height()) +
                              " and the host would not give it at the frame's size, " +
-                             SizeText(frame);
+                             SizeText(frame.Width(), frame.Height());
     shell.ErrorMessage(text.c_str(), kFrameSizeRefused);
     shell.SetErrorStatus(kFrameSizeRefused);
     return nullptr;

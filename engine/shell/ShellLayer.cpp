@@ -21,10 +21,6 @@ bool IsDeepWorld(const PF_LayerDef& world) {
     return (world.world_flags & PF_WorldFlag_DEEP) != 0;
 }
 
-std::string SizeText(SInt32 width, SInt32 height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
 // Under Avid's wrapper the engine copies a layer only into a world of its
 // own size: the refusal names the layer and both sizes.
 void SayAvidCopyRefused(FilterShell& shell, const PF_ParamDef& param, SInt32 hostIndex,
@@ -47,6 +43,10 @@ EnginePixel FillPixel(const ShellFillPixel& p) {
 }
 
 } // namespace
+
+std::string SizeText(SInt32 width, SInt32 height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 
 ShellLayer::ShellLayer() {
     std::memset(&fParam, 0, sizeof fParam);

@@ -10,11 +10,15 @@
 #include "zktport/MacTypes.h"
 
 #include <memory>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
 class FilterShell;
 class XIImageAE;
+
+// A size as refusals name it: "300x200".
+std::string SizeText(SInt32 width, SInt32 height);
 
 #if ZKT_IS_16BIT
 using ShellFillPixel = PF_Pixel16;

@@ -1110,6 +1110,11 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     auto inSequence = [&](int32_t frame) {
         return !span || (frame >= span->first && frame <= span->second);
     };
+    // What the effect met reading a file of the input or of a layer.
+    auto readsFrame = [&](int32_t frame, const std::string& layer, const std::string& problem) {
+        return effectName + " reads frame " + std::to_string(frame) +
+               (layer.empty() ? std::string() : " of layer " + layer) + ": " + problem;
+    };
     // A frame's own input (file), named with the frame when it cannot be
     // had; a file outside the sequence says the range the files give.
     auto noInput = [&](int64_t frame, int32_t file) {
@@ -1117,7 +1122,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
         std::error_code ec;
         err << "zkt-host: frame " << frame << ": ";
         if (fs::exists(path, ec))
-            err << effectName << " reads frame " << file << ": " << inputFrames.Problem(file);
+            err << readsFrame(file, std::string(), inputFrames.Problem(file));
         else
             err << "no input image " << path;
         if (!inSequence(file))
@@ -1169,8 +1174,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
     // out: the frame fails with it, even where the effect went on without.
     std::vector<std::string> unread;
     auto unreadable = [&](int32_t frame, const std::string& layer, const std::string& problem) {
-        std::string line = effectName + " reads frame " + std::to_string(frame) +
-                           (layer.empty() ? std::string() : " of layer " + layer) + ": " + problem;
+        std::string line = readsFrame(frame, layer, problem);
         if (std::find(unread.begin(), unread.end(), line) == unread.end())
             unread.push_back(std::move(line));
     };
@@ -1356,8 +1360,7 @@ int Render(const Settings& settings, std::ostream& out, std::ostream& rawErr) {
             if (!layer.Covers(at))
                 err << "; its sequence runs " << layer.span->first << "-" << layer.span->second;
         } else {
-            err << effectName << " reads frame " << at << " of layer " << layer.name << ": "
-                << layer.frames->Problem(at);
+            err << readsFrame(at, layer.name, layer.frames->Problem(at));
         }
         err << "\n";
     };

@@ -101,10 +101,9 @@ std::string DecodeProblem(FILE* f, int status) {
     const size_t n = std::fread(head, 1, sizeof head, f);
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size == 0)
         return "the file is empty";
-    if (n < sizeof head || std::memcmp(head, kSignature, sizeof head) != 0)
+    if (n < sizeof head || png_sig_cmp(head, 0, sizeof head) != 0)
         return "it is not a PNG file";
     if (status == SPNG_IO_EOF || status == SPNG_IO_ERROR)
         return "it is cut short after " + std::to_string(size) + " bytes";
