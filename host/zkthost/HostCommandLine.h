@@ -7,6 +7,9 @@
 
 namespace zkthost {
 
+// The commands and options, as --help prints them.
+const char* HostUsage();
+
 // Runs one command line (without the program name); answers the exit code.
 int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -1,0 +1,990 @@
+#include "RenderCommand.h"
+
+#include "CommandValues.h"
+#include "EffectFiles.h"
+#include "FramePatterns.h"
+#include "FrameSource.h"
+#include "HostCommandLine.h"
+#include "HostMaskPaths.h"
+#include "NearNames.h"
+#include "ParamSettings.h"
+#include "PluginModule.h"
+#include "PngImage.h"
+#include "RenderMessages.h"
+#include "StopSignals.h"
+
+#include "zktport/DisabledRender.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <sys/stat.h>
+
+namespace zkthost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A render whose frames are an effect's "Filter Disabled" card.
+constexpr int kExitDisabledCard = 3;
+
+// The options render takes, for the names nearest a mistyped one.
+const std::vector<std::string> kRenderOptions = {"-i",
+                                                 "-o",
+                                                 "--frames",
+                                                 "--duration",
+                                                 "--time",
+                                                 "--flatten-at",
+                                                 "--abort-after",
+                                                 "--log-checkouts",
+                                                 "--set",
+                                                 "--mask",
+                                                 "--bpc",
+                                                 "--layer",
+                                                 "--downsample",
+                                                 "--fields",
+                                                 "--quality",
+                                                 "--aspect",
+                                                 "--time-scale",
+                                                 "--time-step",
+                                                 "--local-time-step",
+                                                 "--maker-host"};
+
+// NAME=MASK: the mask goes to the layer and the path parameter NAME names it.
+bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ostream& err) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        err << "zkt-host: --mask takes NAME=X,Y;X,Y;..., not " << assignment << "\n";
+        return false;
+    }
+    const std::string name = LowerText(assignment.substr(0, eq));
+    ParamTimeline& params = instance.Params();
+    int32_t index = -1;
+    for (int32_t i = 1; i < params.Count(); ++i)
+        if (params.Definition(i).param_type == PF_Param_PATH &&
+            LowerText(params.Definition(i).name) == name) {
+            index = i;
+            break;
+        }
+    if (index < 0) {
+        err << "zkt-host: the effect has no mask parameter " << assignment.substr(0, eq) << "\n";
+        return false;
+    }
+    MaskPath mask;
+    std::string error;
+    if (!ParseMask(assignment.substr(eq + 1), mask, error)) {
+        err << "zkt-host: " << error << "\n";
+        return false;
+    }
+    AttachMask(instance, index, mask);
+    return true;
+}
+
+// A positive integer, all of the text.
+bool ParsePositive(const std::string& text, int32_t& value) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    value = std::stoi(text);
+    return value > 0;
+}
+
+// The render options that set what the host tells the effect.
+bool ParseHostOption(const std::string& option, const std::string& value, HostOptions& host,
+                     std::ostream& err) {
+    if (option == "--downsample") {
+        const size_t comma = value.find(',');
+        int32_t x = 0, y = 0;
+        if (!ParsePositive(value.substr(0, comma), x) ||
+            !ParsePositive(
+                comma == std::string::npos ? value.substr(0, comma) : value.substr(comma + 1), y)) {
+            err << "zkt-host: --downsample takes N or N,M (whole numbers from 1), not " << value
+                << "\n";
+            return false;
+        }
+        host.downsampleX = {1, uint32_t(x)};
+        host.downsampleY = {1, uint32_t(y)};
+    } else if (option == "--fields") {
+        const std::string v = LowerText(value);
+        if (v == "upper")
+            host.field = PF_Field_UPPER;
+        else if (v == "lower")
+            host.field = PF_Field_LOWER;
+        else if (v == "off" || v == "frame")
+            host.field = PF_Field_FRAME;
+        else {
+            err << "zkt-host: --fields takes upper, lower or off, not " << value << "\n";
+            return false;
+        }
+    } else if (option == "--quality") {
+        const std::string v = LowerText(value);
+        if (v == "high" || v == "hi")
+            host.quality = PF_Quality_HI;
+        else if (v == "low" || v == "lo")
+            host.quality = PF_Quality_LO;
+        else {
+            err << "zkt-host: --quality takes high or low, not " << value << "\n";
+            return false;
+        }
+    } else if (option == "--aspect") {
+        const size_t slash = value.find('/');
+        int32_t num = 0, den = 0;
+        if (slash == std::string::npos || !ParsePositive(value.substr(0, slash), num) ||
+            !ParsePositive(value.substr(slash + 1), den)) {
+            err << "zkt-host: --aspect takes NUM/DEN (whole numbers from 1), not " << value << "\n";
+            return false;
+        }
+        host.pixelAspect = {num, uint32_t(den)};
+    } else if (option == "--local-time-step") {
+        int32_t units = 0;
+        if (!ParsePositive(value, units)) {
+            err << "zkt-host: " << option << " takes a whole number from 1, not " << value << "\n";
+            return false;
+        }
+        host.localTimeStep = units;
+    } else if (option == "--time-scale" || option == "--time-step") {
+        int32_t units = 0;
+        if (!ParsePositive(value, units)) {
+            err << "zkt-host: " << option << " takes a whole number from 1, not " << value << "\n";
+            return false;
+        }
+        if (option == "--time-scale")
+            host.timeScale = uint32_t(units);
+        else
+            host.timeStep = units;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Whether a frame of the run would be written over the input or a layer's
+// file (the same file by any name, a link too), said before anything is.
+bool OverwritesAFileRead(const std::string& output, int64_t first, int64_t last,
+                         const std::string& input,
+                         const std::vector<std::pair<std::string, std::string>>& layers,
+                         std::ostream& err) {
+    struct Read {
+        std::string path;
+        std::string what;
+    };
+    std::map<std::pair<dev_t, ino_t>, Read> read;
+    auto note = [&read](const std::string& pattern, const std::string& what) {
+        std::vector<std::string> paths;
+        if (IsSequence(pattern))
+            for (int32_t n : SequenceNumbers(pattern))
+                paths.push_back(FramePath(pattern, n));
+        else
+            paths.push_back(pattern);
+        for (const std::string& path : paths) {
+            struct stat file = {};
+            if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+                read.emplace(std::make_pair(file.st_dev, file.st_ino), Read{path, what});
+        }
+    };
+    note(input, IsSequence(input) ? "the input sequence's file" : "the input file");
+    for (const auto& [name, pattern] : layers)
+        note(pattern, "layer " + name + "'s file");
+    // One output file when the output is no sequence.
+    const int64_t end = IsSequence(output) ? last : first;
+    for (int64_t frame = first; frame <= end; ++frame) {
+        const std::string path = FramePath(output, int32_t(frame));
+        struct stat file = {};
+        if (::stat(path.c_str(), &file) != 0)
+            continue;
+        auto it = read.find(std::make_pair(file.st_dev, file.st_ino));
+        if (it == read.end())
+            continue;
+        err << "zkt-host: -o " << path << " is " << it->second.what << " " << it->second.path
+            << "; nothing is written\n";
+        return true;
+    }
+    return false;
+}
+
+// A 32-bit signed host time, all of the text.
+bool ParseHostTime(const std::string& text, int32_t& value) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE ||
+        v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max() ||
+        std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    value = int32_t(v);
+    return true;
+}
+
+// One line per check-out and check-in of the render.
+void LogCheckouts(const EffectInstance& instance, std::ostream& out) {
+    for (const CallRecord& r : instance.Calls())
+        if (r.kind == CallRecord::Checkout || r.kind == CallRecord::Checkin)
+            out << (r.kind == CallRecord::Checkout ? "check-out" : "check-in") << " param "
+                << r.index << " time " << r.time << " frame " << r.frame << " "
+                << (r.pixels ? "pixels" : "none") << "\n";
+    if (instance.UnloggedChecks() > 0)
+        out << instance.UnloggedChecks() << " more check-outs and check-ins not kept\n";
+}
+
+// What the render command line asks for, read whole before anything loads.
+struct RenderRequest {
+    std::string effect;
+    std::string input, output;
+    std::string frames, duration, time, flattenAt, abortAfter;
+    bool timeGiven = false;
+    bool localStepGiven = false;
+    bool logCheckouts = false;
+    int bpc = 0; // unless told: the input's depth
+    std::vector<std::string> sets;
+    std::vector<std::string> masks;
+    std::vector<std::pair<std::string, std::string>> layers;
+    HostOptions host;
+};
+
+// Reads the words after "render"; 0, or the exit code of a refusal.
+int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host,
+                      RenderRequest& request, std::ostream& err) {
+    request.host = host;
+    if (w.size() < 2) {
+        err << "zkt-host: render needs an effect\n" << HostUsage();
+        return 2;
+    }
+    request.effect = w[1];
+    for (size_t i = 2; i < w.size(); ++i) {
+        auto next = [&](std::string& v) {
+            if (i + 1 >= w.size()) {
+                err << "zkt-host: " << w[i] << " needs a value\n";
+                return false;
+            }
+            v = w[++i];
+            return true;
+        };
+        // The options that take their value whole.
+        const std::map<std::string, std::string*> plain = {{"-i", &request.input},
+                                                           {"-o", &request.output},
+                                                           {"--frames", &request.frames},
+                                                           {"--duration", &request.duration},
+                                                           {"--time", &request.time},
+                                                           {"--flatten-at", &request.flattenAt},
+                                                           {"--abort-after", &request.abortAfter}};
+        std::string v;
+        if (auto it = plain.find(w[i]); it != plain.end()) {
+            request.timeGiven = request.timeGiven || it->first == "--time";
+            if (!next(*it->second))
+                return 2;
+        } else if (w[i] == "--log-checkouts") {
+            request.logCheckouts = true;
+        } else if (w[i] == "--set" || w[i] == "--mask") {
+            std::vector<std::string>& to = w[i] == "--set" ? request.sets : request.masks;
+            if (!next(v))
+                return 2;
+            to.push_back(v);
+        } else if (w[i] == "--bpc") {
+            if (!next(v))
+                return 2;
+            if (v != "8" && v != "16") {
+                err << "zkt-host: --bpc takes 8 or 16\n";
+                return 2;
+            }
+            request.bpc = std::stoi(v);
+        } else if (w[i] == "--layer") {
+            if (!next(v))
+                return 2;
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
+                err << "zkt-host: --layer takes NAME=IN, not " << v << "\n";
+                return 2;
+            }
+            request.layers.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (w[i] == "--downsample" || w[i] == "--fields" || w[i] == "--quality" ||
+                   w[i] == "--aspect" || w[i] == "--time-scale" || w[i] == "--time-step" ||
+                   w[i] == "--local-time-step") {
+            const std::string option = w[i];
+            if (!next(v) || !ParseHostOption(option, v, request.host, err))
+                return 2;
+            request.localStepGiven = request.localStepGiven || option == "--local-time-step";
+        } else {
+            err << "zkt-host: unknown render argument " << w[i] << DidYouMean(w[i], kRenderOptions)
+                << "\n";
+            return 2;
+        }
+    }
+    if (request.input.empty() || request.output.empty()) {
+        err << "zkt-host: render needs -i IN and -o OUT\n";
+        return 2;
+    }
+    return 0;
+}
+
+// The clip and the frames rendered of it.
+struct RenderPlan {
+    int64_t first = 0, last = 0; // the frames rendered, by their numbers
+    // The input sequence's first and last files; none for a PNG.
+    std::optional<std::pair<int32_t, int32_t>> span;
+    int64_t firstFrame = 0; // the clip's first frame, at time 0
+    int32_t timeStep = 1;
+    int32_t totalTime = 0; // the clip's length in host time
+    bool atTime = false;   // one frame at a host time of its own
+    int32_t hostTime = 0;
+    int64_t flattenFrame = -1, abortReports = -1;
+};
+
+// Plans the clip and the frames from the request; 0, or the exit code of a
+// refusal.
+int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err) {
+    const HostOptions& host = request.host;
+    std::string error;
+    if (!request.frames.empty() && !ParseFrameRange(request.frames, plan.first, plan.last, error)) {
+        err << "zkt-host: " << error << "\n";
+        return 2;
+    }
+    // A sequence's clip starts at its first file and ends at its last:
+    // frames are numbered as its files, and its first file is at time 0.
+    plan.span = SequenceSpan(request.input);
+    plan.firstFrame = plan.span ? plan.span->first : 0;
+    if (request.frames.empty())
+        plan.first = plan.last = plan.firstFrame;
+    // Whole numbers from 0, digits only, as a single frame is given.
+    for (auto [option, text, value] :
+         {std::tuple<const char*, const std::string*, int64_t*>{"--flatten-at", &request.flattenAt,
+                                                                &plan.flattenFrame},
+          {"--abort-after", &request.abortAfter, &plan.abortReports}}) {
+        int64_t a = 0, b = 0;
+        if (text->empty())
+            continue;
+        if (text->find('-') != std::string::npos || !ParseFrameRange(*text, a, b, error) ||
+            a > INT32_MAX) {
+            err << "zkt-host: " << option << " takes a whole number from 0, not " << *text << "\n";
+            return 2;
+        }
+        *value = a;
+    }
+    // Every frame's time, up to the end of the last, is a 32-bit host time.
+    plan.timeStep = host.timeStep > 0 ? host.timeStep : 1;
+    const int32_t timeStep = plan.timeStep;
+    // Each field takes half a frame's step, in whole time units.
+    if ((host.field == PF_Field_UPPER || host.field == PF_Field_LOWER) && timeStep % 2 != 0) {
+        err << "zkt-host: --fields needs an even --time-step (a field takes half of it), not "
+            << timeStep << "\n";
+        return 2;
+    }
+    // One frame at a host time of its own: the frame it falls in names the
+    // input's file and ends the clip by default.
+    plan.atTime = request.timeGiven;
+    if (plan.atTime) {
+        if (!request.frames.empty()) {
+            err << "zkt-host: --time and --frames exclude each other\n";
+            return 2;
+        }
+        if (!ParseHostTime(request.time, plan.hostTime)) {
+            err << "zkt-host: --time takes a whole number of time units (32 bits), not "
+                << request.time << "\n";
+            return 2;
+        }
+        plan.first = plan.last =
+            int64_t(std::floor(double(plan.hostTime) / double(timeStep))) + plan.firstFrame;
+    }
+    int32_t firstTime = 0;
+    if (plan.last - plan.firstFrame > LastFrameInHostTime(timeStep) ||
+        !FrameTime(plan.first - plan.firstFrame, timeStep, firstTime)) {
+        err << "zkt-host: frame "
+            << (plan.last - plan.firstFrame > LastFrameInHostTime(timeStep) ? plan.last
+                                                                            : plan.first)
+            << " lies beyond the host's 32-bit time; frames go up to "
+            << LastFrameInHostTime(timeStep) + plan.firstFrame << "\n";
+        return 2;
+    }
+    // Unless told, the clip is the sequence's, or it runs to the end of the
+    // last frame rendered.
+    const int64_t clipFrames = plan.span ? int64_t(plan.span->second) - plan.span->first + 1
+                                         : std::max<int64_t>(plan.last + 1, 1);
+    plan.totalTime =
+        int32_t(std::min<int64_t>(clipFrames * timeStep, std::numeric_limits<int32_t>::max()));
+    if (!request.duration.empty() &&
+        !ParseDuration(request.duration, timeStep, plan.totalTime, error)) {
+        err << "zkt-host: " << error << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+// Checks the output against the request before anything is loaded; 0, or
+// the exit code of a refusal.
+int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostream& err) {
+    if (plan.last > plan.first && !IsSequence(request.output)) {
+        err << "zkt-host: several frames need an output pattern (#### or %04d)\n";
+        return 2;
+    }
+    // A folder is no frame, for reading or for writing.
+    auto isFolder = [&](const char* option, const std::string& pattern) {
+        std::error_code ec;
+        if (!fs::is_directory(FramePath(pattern, int32_t(plan.first)), ec) && pattern.back() != '/')
+            return false;
+        err << "zkt-host: " << option << " " << pattern
+            << " is a folder; give a PNG file or a #### / %04d pattern\n";
+        return true;
+    };
+    if (isFolder("-i", request.input) || isFolder("-o", request.output))
+        return 2;
+    // Frames are written as PNG only: another name would hide what is in it.
+    if (LowerText(fs::path(request.output).extension().string()) != ".png") {
+        err << "zkt-host: -o " << request.output
+            << ": only PNG is written; give a name ending in .png\n";
+        return 2;
+    }
+    if (OverwritesAFileRead(request.output, plan.first, plan.last, request.input, request.layers,
+                            err))
+        return 2;
+    return 0;
+}
+
+// A layer parameter's own frames, by its name.
+struct LayerFrames {
+    std::string name;
+    std::string pattern;
+    std::optional<std::pair<int32_t, int32_t>> span; // a sequence's files
+    std::unique_ptr<FrameSource> frames;
+    // Between the sequence's first and last file (a PNG: everywhere).
+    bool Covers(int32_t frame) const {
+        return !span || (frame >= span->first && frame <= span->second);
+    }
+};
+
+// One render run: the effect loaded and set up over its sources, its
+// frames rendered and written in order, and the run's end told.
+class RenderRun {
+public:
+    RenderRun(const RenderRequest& request, const RenderPlan& plan, std::ostream& out,
+              std::ostream& rawErr)
+        : fRequest(request), fPlan(plan), fOut(out), fMessages(rawErr), fErr(&fMessages),
+          fInputFrames(request.input) {}
+
+    int Run(const std::string& file, HostWrapper wrapper) {
+        fFile = file;
+        // A 16-bit plug-in finds its 8-bit twin beside itself, or below the
+        // library folder when the user has set one.
+        fModule.emplace(file);
+        if (!fModule->Loaded()) {
+            fErr << "zkt-host: " << fModule->Error() << "\n";
+            return 1;
+        }
+        if (!UnderWrapper(wrapper, file, fErr))
+            return 1;
+        fEffectName = DisplayName(file, fModule->Pipl());
+        if (!SizeClip(wrapper))
+            return 1;
+        ClearUserAbort();
+        fStopSignals.emplace();
+        fAlerts.emplace();
+        if (!SetUp())
+            return fCode;
+        RenderFrames();
+        SetDown();
+        return TellEnd();
+    }
+
+private:
+    // The sequence's first file sizes the clip, whatever the frames asked,
+    // and the instance is made at its size and depth.
+    bool SizeClip(HostWrapper wrapper) {
+        const int32_t sizeFrame = fPlan.span ? fPlan.span->first : int32_t(fPlan.first);
+        PngFrame* firstImage = fInputFrames.Load(sizeFrame);
+        if (!firstImage) {
+            if (sizeFrame == fPlan.first)
+                NoInput(fPlan.first, sizeFrame);
+            else
+                fErr << "zkt-host: " << fInputFrames.Problem(sizeFrame)
+                     << "; the sequence's first file sizes the clip\n";
+            return false;
+        }
+        fInputFrames.SetSize(firstImage->Width(), firstImage->Height());
+        // The first frame reads ahead from what it uses, not from this.
+        fInputFrames.Release();
+        // Unless told, the input's depth, or 8 bits where the effect has no
+        // 16-bit form.
+        fBpc = fRequest.bpc;
+        if (fBpc == 0)
+            fBpc = firstImage->Bits() == 16 && fModule->Pipl() &&
+                           (fModule->Pipl()->globalFlags & PF_OutFlag_DEEP_COLOR_AWARE)
+                       ? 16
+                       : 8;
+        fOptions = fRequest.host;
+        fOptions.width = firstImage->Width();
+        fOptions.height = firstImage->Height();
+        fOptions.deep = fBpc == 16;
+        fOptions.timeStep = fPlan.timeStep;
+        if (!fRequest.localStepGiven)
+            fOptions.localTimeStep = fPlan.timeStep;
+        fOptions.duration = fPlan.totalTime;
+        fOptions.firstFrame = int32_t(fPlan.firstFrame);
+        fOptions.wrapper = wrapper;
+        fInstance.emplace(fModule->Entry(), fOptions);
+        fInstance->SetLayerSource(0, [this](int32_t frame, bool deep) -> const PF_LayerDef* {
+            if (!InClip(frame))
+                return nullptr;
+            PngFrame* image = fInputFrames.Load(frame);
+            // Past the sequence's files the clip has no pixels, which is no
+            // error, unless --duration declares a clip that has that frame.
+            if (!image &&
+                (!fInputFrames.Missing(frame) || InSequence(frame) || !fRequest.duration.empty()))
+                Unreadable(frame, std::string(), fInputFrames.Problem(frame));
+            return image ? image->World(deep) : nullptr;
+        });
+        return true;
+    }
+
+    // The effect set up: its parameters, its layers, masks and settings.
+    // False when the run ends here.
+    bool SetUp() {
+        PF_Err e = fInstance->Send(PF_Cmd_GLOBAL_SETUP);
+        if (e) {
+            Fail("global set-up", e);
+            return false;
+        }
+        if ((e = fInstance->Send(PF_Cmd_PARAMS_SETUP))) {
+            ReportParamsSetupFailure(fEffectName, *fInstance, e, fErr);
+            fCode = 1;
+        } else if ((e = fInstance->Send(PF_Cmd_SEQUENCE_SETUP))) {
+            Fail("set-up", e);
+        }
+        if (fCode == 0)
+            SetLayerSources();
+        for (const std::string& assignment : fRequest.masks) {
+            if (fCode)
+                break;
+            if (!ApplyMask(*fInstance, assignment, fErr))
+                fCode = 2;
+        }
+        if (fCode == 0) {
+            PF_Err change = 0;
+            if (!ApplyParamSettings(*fInstance, fRequest.sets, fErr, change))
+                fCode = 2;
+            else if (change)
+                Fail("parameter change", change);
+        }
+        fAlerts->Say(fMessages, fErr, FrameName());
+        // An OpenGL effect that is switched off draws its "Filter Disabled"
+        // card and succeeds: said once, and the run exits 3.
+        zkt_take_disabled_render(nullptr, 0, nullptr, 0);
+        if (fPlan.abortReports >= 0)
+            fInstance->AbortAfterProgress(int32_t(fPlan.abortReports));
+        return true;
+    }
+
+    // Layer parameters by name: each shows its own frames.
+    void SetLayerSources() {
+        fLayerFrames.reserve(fRequest.layers.size()); // their sources point at them
+        for (const auto& [name, pattern] : fRequest.layers) {
+            ParamTimeline& params = fInstance->Params();
+            const int32_t index = FindParam(params, name, true);
+            if (index < 0) {
+                fErr << "zkt-host: the effect has no layer parameter " << name
+                     << DidYouMean(name, ParamNames(params, true)) << "\n";
+                fCode = 2;
+                return;
+            }
+            fLayerFrames.push_back(
+                LayerFrames{name, pattern, SequenceSpan(pattern),
+                            std::make_unique<FrameSource>(pattern, "the layer's frames")});
+            const LayerFrames* layer = &fLayerFrames.back();
+            FrameSource* frames = layer->frames.get();
+            // A layer sequence's first file sizes its frames.
+            const int32_t layerSizeFrame = layer->span ? layer->span->first : int32_t(fPlan.first);
+            const PngFrame* sizer = frames->Load(layerSizeFrame);
+            if (!sizer) {
+                fErr << "zkt-host: no image " << FramePath(pattern, layerSizeFrame) << " for "
+                     << name;
+                if (!frames->Missing(layerSizeFrame))
+                    fErr << ": " << frames->Problem(layerSizeFrame);
+                fErr << "\n";
+                fCode = 1;
+                return;
+            }
+            frames->SetSize(sizer->Width(), sizer->Height());
+            frames->Release();
+            // Before a sequence's first file or past its last the layer has
+            // no pixels, which is no error; a file missing between them is.
+            fInstance->SetLayerSource(
+                index, [this, layer](int32_t frame, bool deep) -> const PF_LayerDef* {
+                    if (!InClip(frame))
+                        return nullptr;
+                    PngFrame* image = layer->frames->Load(frame);
+                    if (!image && (!layer->frames->Missing(frame) || layer->Covers(frame)))
+                        Unreadable(frame, layer->name, layer->frames->Problem(frame));
+                    return image ? image->World(deep) : nullptr;
+                });
+        }
+    }
+
+    // Every frame in order, until one fails, the user cancels or a stop
+    // signal comes.
+    void RenderFrames() {
+        // The frames each source used for the last frame, read ahead one and
+        // two frames on.
+        fSources = {&fInputFrames};
+        for (const LayerFrames& layer : fLayerFrames)
+            fSources.push_back(layer.frames.get());
+        fUsed.assign(fSources.size(), {});
+        for (int64_t frame = fPlan.first; fCode == 0 && frame <= fPlan.last; ++frame) {
+            // After a stop signal no frame is begun.
+            if (CaughtStopSignal())
+                break;
+            if (!RenderFrame(frame))
+                break;
+            for (size_t k = 0; k < fSources.size(); ++k)
+                fUsed[k] = fSources[k]->Release();
+        }
+        FinishWrite();
+        fCurrent = -1;
+    }
+
+    // One frame, its file begun; false when the run stops at it.
+    bool RenderFrame(int64_t frame) {
+        fCurrent = frame;
+        fUnread.clear();
+        EffectInstance& instance = *fInstance;
+        instance.SetCurrentTime(
+            fPlan.atTime ? fPlan.hostTime : int32_t((frame - fPlan.firstFrame) * fPlan.timeStep));
+        if (!HaveOwnFiles(frame))
+            return false;
+        ReadAhead(frame);
+        PF_Err e = 0;
+        if (frame == fPlan.flattenFrame) {
+            if ((e = instance.Send(PF_Cmd_SEQUENCE_FLATTEN))) {
+                Fail("sequence flatten", e);
+                return false;
+            }
+            if ((e = instance.Send(PF_Cmd_SEQUENCE_RESETUP))) {
+                Fail("sequence re-set-up", e);
+                return false;
+            }
+        }
+        instance.ClearCalls();
+        if ((e = instance.Send(PF_Cmd_FRAME_SETUP))) {
+            Fail("frame set-up", e);
+            return false;
+        }
+        const int32_t width =
+            instance.LastOutData().width > 0 ? instance.LastOutData().width : fOptions.width;
+        const int32_t height =
+            instance.LastOutData().height > 0 ? instance.LastOutData().height : fOptions.height;
+        PF_LayerDef world = {};
+        if ((e = HostUtilities().new_world(nullptr, width, height,
+                                           fBpc == 16 ? PF_NewWorldFlag_DEEP_PIXELS : 0, &world))) {
+            Fail("new output world", e);
+            return false;
+        }
+        e = instance.RenderFrame(&world);
+        // A failure's message comes with its status.
+        if (!e)
+            Warn();
+        // Under Avid's wrapper the effect's messages come as alerts: without
+        // an error status they warn, as a return message does.
+        const AlertLog::Heard heard = fAlerts->Take(fMessages, fErr, FrameName());
+        if (!e && !heard.message.empty())
+            fErr << "zkt-host: " << heard.message << "\n";
+        NoteDisabledCard(frame);
+        if (fRequest.logCheckouts)
+            LogCheckouts(instance, fOut);
+        // A cancelled frame, an error status or an error alert: the frame
+        // has no picture, and no file is written for it.
+        if (instance.Cancelled()) {
+            fCancelled = true;
+            fCancelStatus = e;
+        } else if (e || !fUnread.empty()) {
+            Fail("render", e, heard);
+        } else if (!heard.error.empty()) {
+            if (FinishWrite())
+                fErr << "zkt-host: frame " << frame << ": the effect reported an error ("
+                     << heard.error << "); the frame is not written\n";
+            fCode = 1;
+        } else if (FinishWrite()) {
+            BeginWrite(frame, std::exchange(world, PF_LayerDef{}));
+        }
+        if (world.data)
+            HostUtilities().dispose_world(nullptr, &world);
+        if (fCancelled)
+            return false;
+        if (fCode == 0 && (e = instance.Send(PF_Cmd_FRAME_SETDOWN)))
+            Fail("frame set-down", e);
+        return true;
+    }
+
+    // The frame's own input (its file by the layers' step) and each layer's
+    // file there, named when one cannot be had.
+    bool HaveOwnFiles(int64_t frame) {
+        const int32_t own = fInstance->FrameAt(fInstance->CurrentTime());
+        if (!fInputFrames.Load(own)) {
+            if (FinishWrite())
+                NoInput(frame, own);
+            fCode = 1;
+            return false;
+        }
+        for (const LayerFrames& layer : fLayerFrames)
+            if (!layer.frames->Load(own)) {
+                if (FinishWrite())
+                    NoLayerFile(frame, own, layer);
+                fCode = 1;
+                return false;
+            }
+        return true;
+    }
+
+    void ReadAhead(int64_t frame) {
+        for (size_t k = 0; k < fSources.size() && frame < fPlan.last; ++k) {
+            std::set<int32_t> ahead = {
+                fInstance->FrameAt(int32_t((frame + 1 - fPlan.firstFrame) * fPlan.timeStep))};
+            for (int32_t f : fUsed[k])
+                ahead.insert({f + 1, f + 2});
+            fSources[k]->ReadAhead(ahead, fOptions.deep);
+        }
+    }
+
+    // The last frame is written on a thread of its own while the next
+    // renders: one write at a time, in frame order.
+    void BeginWrite(int64_t frame, PF_LayerDef world) {
+        fWriting.world = world;
+        fWriting.frame = frame;
+        fWriting.error =
+            std::async(std::launch::async, [path = FramePath(fRequest.output, int32_t(frame)),
+                                            w = fWriting.world] {
+                std::string error;
+                return PngFrame::Write(path, w, error, UserAbortRequested) ? std::string() : error;
+            });
+    }
+
+    // A frame counts as written once its file is whole. Any message of the
+    // run comes after the last frame's write is told. False when that write
+    // failed: the run stops at its frame, and what the frame after it met
+    // is not told.
+    bool FinishWrite() {
+        if (!fWriting.error.valid())
+            return true;
+        const std::string error = fWriting.error.get();
+        HostUtilities().dispose_world(nullptr, &fWriting.world);
+        if (!error.empty()) {
+            fErr << "zkt-host: frame " << fWriting.frame << ": " << error << "\n";
+            fCode = 1;
+            return false;
+        }
+        ++fWritten;
+        if (fPlan.last > fPlan.first)
+            fMessages.Progress("zkt-host: rendered frame " +
+                               std::to_string(fWriting.frame - fPlan.first + 1) + " of " +
+                               std::to_string(fPlan.last - fPlan.first + 1));
+        return true;
+    }
+
+    void SetDown() {
+        fInstance->Send(PF_Cmd_SEQUENCE_SETDOWN);
+        fInstance->Send(PF_Cmd_GLOBAL_SETDOWN);
+        fAlerts->Say(fMessages, fErr, FrameName());
+        // The run is over: from here a signal ends the process as the system
+        // does, and one caught before is told below.
+        fStopSignals.reset();
+    }
+
+    // A cancel or a stop signal, whatever its moment (a render, a write,
+    // between frames, after the last), ends with what is on disk: the run's
+    // first frames up to the one the finishing option starts at, each
+    // whole, and none from it on. Answers the exit code.
+    int TellEnd() {
+        if (const int signal = CaughtStopSignal(); fCancelled || signal) {
+            fErr << "zkt-host: "
+                 << (signal ? std::string("interrupted by ") + StopSignalName(signal)
+                            : "cancelled");
+            if (fCancelStatus)
+                fErr << " (status " << fCancelStatus << ")";
+            if (fWritten == 0)
+                fErr << "; no frame written";
+            else if (fWritten == 1)
+                fErr << "; frame " << fPlan.first << " written, complete";
+            else
+                fErr << "; frames " << fPlan.first << "-" << fPlan.first + fWritten - 1
+                     << " written, each complete";
+            const int64_t next = fPlan.first + fWritten;
+            if (next <= fPlan.last && fPlan.atTime)
+                fErr << "; to finish: --time " << fPlan.hostTime;
+            else if (next <= fPlan.last)
+                fErr << "; to finish: --frames " << next
+                     << (next < fPlan.last ? "-" + std::to_string(fPlan.last) : std::string());
+            fErr << "\n";
+            // A shell tool's answer to a signal: 128 + its number.
+            fCode = signal ? 128 + signal : 1;
+        }
+        fMessages.EndProgress();
+        return fCode == 0 && fDrewDisabledCard ? kExitDisabledCard : fCode;
+    }
+
+    // Layers have pixels only in the clip, from time 0 to its total time,
+    // and at the frame being rendered (a render past the clip's end still
+    // shows its layers).
+    bool InClip(int32_t frame) const {
+        const int32_t clipStart = fOptions.firstFrame;
+        return (frame >= clipStart &&
+                (int64_t(frame) - clipStart) * fOptions.localTimeStep < int64_t(fPlan.totalTime)) ||
+               frame == fInstance->FrameAt(fInstance->CurrentTime());
+    }
+    bool InSequence(int32_t frame) const {
+        return !fPlan.span || (frame >= fPlan.span->first && frame <= fPlan.span->second);
+    }
+
+    // What the effect met reading a file of the input or of a layer.
+    std::string ReadsFrame(int32_t frame, const std::string& layer,
+                           const std::string& problem) const {
+        return fEffectName + " reads frame " + std::to_string(frame) +
+               (layer.empty() ? std::string() : " of layer " + layer) + ": " + problem;
+    }
+
+    // What the frame being rendered could not read of the frames it checked
+    // out: the frame fails with it, even where the effect went on without.
+    void Unreadable(int32_t frame, const std::string& layer, const std::string& problem) {
+        std::string line = ReadsFrame(frame, layer, problem);
+        if (std::find(fUnread.begin(), fUnread.end(), line) == fUnread.end())
+            fUnread.push_back(std::move(line));
+    }
+
+    // A frame's own input (file), named with the frame when it cannot be
+    // had; a file outside the sequence says the range the files give.
+    void NoInput(int64_t frame, int32_t file) {
+        const std::string path = FramePath(fRequest.input, file);
+        std::error_code ec;
+        fErr << "zkt-host: frame " << frame << ": ";
+        if (fs::exists(path, ec))
+            fErr << ReadsFrame(file, std::string(), fInputFrames.Problem(file));
+        else
+            fErr << "no input image " << path;
+        if (!InSequence(file))
+            fErr << "; the sequence runs " << fPlan.span->first << "-" << fPlan.span->second;
+        fErr << "\n";
+    }
+
+    // A layer's own file at the frame being rendered, which the frame
+    // shows, named when it cannot be had.
+    void NoLayerFile(int64_t frame, int32_t at, const LayerFrames& layer) {
+        fErr << "zkt-host: frame " << frame << ": ";
+        if (layer.frames->Missing(at)) {
+            fErr << "no file " << FramePath(layer.pattern, at) << " for layer " << layer.name;
+            if (!layer.Covers(at))
+                fErr << "; its sequence runs " << layer.span->first << "-" << layer.span->second;
+        } else {
+            fErr << ReadsFrame(at, layer.name, layer.frames->Problem(at));
+        }
+        fErr << "\n";
+    }
+
+    std::string FrameName() const {
+        return fCurrent >= 0 ? "frame " + std::to_string(fCurrent) + ": " : std::string();
+    }
+
+    // The frames it could not read are the cause of a frame's failure.
+    bool SayUnread() {
+        for (const std::string& line : fUnread)
+            fErr << "zkt-host: " << FrameName() << line << "\n";
+        return !fUnread.empty();
+    }
+
+    void Fail(const char* what, PF_Err e, AlertLog::Heard heard = {}) {
+        const bool wroteLast = FinishWrite();
+        heard.Add(fAlerts->Take(fMessages, fErr, FrameName()));
+        fCode = 1;
+        if (!wroteLast || SayUnread())
+            return;
+        fErr << "zkt-host: " << FrameName() << what << " failed with status " << e;
+        // Under Avid's wrapper the effect's words come as an alert.
+        const std::string message =
+            heard.message.empty() ? fInstance->ReturnMessage() : heard.message;
+        if (!message.empty())
+            fErr << ": " << message;
+        if (!heard.error.empty())
+            fErr << " (the effect reported an error: " << heard.error << ")";
+        fErr << "\n";
+    }
+
+    void Warn() {
+        if (fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
+            fErr << "zkt-host: " << fInstance->ReturnMessage() << "\n";
+    }
+
+    void NoteDisabledCard(int64_t frame) {
+        char reason[512];
+        char remedy[1024];
+        if (!zkt_take_disabled_render(reason, sizeof reason, remedy, sizeof remedy) ||
+            fDrewDisabledCard)
+            return;
+        fDrewDisabledCard = true;
+        // The message stream ends a progress line first.
+        fErr << "zkt-host: " << fEffectName << " drew its \"Filter Disabled\" card (frame " << frame
+             << "): " << reason << "; to render it, " << remedy << "\n";
+    }
+
+    const RenderRequest& fRequest;
+    const RenderPlan& fPlan;
+    std::ostream& fOut;
+    MessageBuf fMessages;
+    std::ostream fErr;
+    std::string fFile;
+    std::string fEffectName;
+    int fBpc = 8;
+    HostOptions fOptions;
+    // Declared in the order they are made, so that each goes before what it
+    // uses: the instance before the module, the layers' sources before the
+    // instance is let go.
+    std::optional<PluginModule> fModule;
+    FrameSource fInputFrames;
+    std::optional<EffectInstance> fInstance;
+    std::optional<StopSignals> fStopSignals;
+    std::optional<AlertLog> fAlerts;
+    struct Write {
+        std::future<std::string> error;
+        PF_LayerDef world = {};
+        int64_t frame = -1;
+    } fWriting;
+    std::vector<LayerFrames> fLayerFrames;
+    std::vector<FrameSource*> fSources;
+    std::vector<std::set<int32_t>> fUsed;
+    std::vector<std::string> fUnread;
+    int fCode = 0;
+    int64_t fCurrent = -1; // the frame being rendered
+    int64_t fWritten = 0;  // the run's first frames, in order
+    bool fDrewDisabledCard = false;
+    bool fCancelled = false;
+    PF_Err fCancelStatus = 0;
+};
+
+} // namespace
+
+int RunRenderCommand(const std::vector<std::string>& words, const std::string& pluginDir,
+                     HostWrapper wrapper, const HostOptions& host, std::ostream& out,
+                     std::ostream& err) {
+    RenderRequest request;
+    RenderPlan plan;
+    if (int code = ReadRenderRequest(words, host, request, err))
+        return code;
+    if (int code = PlanRender(request, plan, err))
+        return code;
+    if (int code = CheckOutput(request, plan, err))
+        return code;
+    const std::string file = FindEffect(request.effect, pluginDir);
+    if (file.empty()) {
+        NoEffect(request.effect, pluginDir, err);
+        return 2;
+    }
+    RenderRun run(request, plan, out, err);
+    return run.Run(file, wrapper);
+}
+
+} // namespace zkthost
