@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace zkthost {
 

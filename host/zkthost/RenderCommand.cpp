@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <tuple>
 #include <utility>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zkthost {
 
@@ -42,26 +44,12 @@ namespace fs = std::filesystem;
 constexpr int kExitDisabledCard = 3;
 
 // The options render takes, for the names nearest a mistyped one.
-const std::vector<std::string> kRenderOptions = {"-i",
-                                                 "-o",
-                                                 "--frames",
-                                                 "--duration",
-                                                 "--time",
-                                                 "--flatten-at",
-                                                 "--abort-after",
-                                                 "--log-checkouts",
-                                                 "--set",
-                                                 "--mask",
-                                                 "--bpc",
-                                                 "--layer",
-                                                 "--downsample",
-                                                 "--fields",
-                                                 "--quality",
-                                                 "--aspect",
-                                                 "--time-scale",
-                                                 "--time-step",
-                                                 "--local-time-step",
-                                                 "--maker-host"};
+const std::vector<std::string> kRenderOptions = {
+    "-i",          "-o",           "--frames",      "--duration",      "--clip",
+    "--time",      "--flatten-at", "--abort-after", "--log-checkouts", "--set",
+    "--mask",      "--bpc",        "--layer",       "--downsample",    "--fields",
+    "--quality",   "--aspect",     "--time-scale",  "--time-step",     "--local-time-step",
+    "--maker-host"};
 
 // NAME=MASK: the mask goes to the layer and the path parameter NAME names it.
 bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ostream& err) {
@@ -243,7 +231,7 @@ void LogCheckouts(const EffectInstance& instance, std::ostream& out) {
 struct RenderRequest {
     std::string effect;
     std::string input, output;
-    std::string frames, duration, time, flattenAt, abortAfter;
+    std::string frames, duration, clip, time, flattenAt, abortAfter;
     bool timeGiven = false;
     bool localStepGiven = false;
     bool logCheckouts = false;
@@ -277,6 +265,7 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
                                                            {"-o", &request.output},
                                                            {"--frames", &request.frames},
                                                            {"--duration", &request.duration},
+                                                           {"--clip", &request.clip},
                                                            {"--time", &request.time},
                                                            {"--flatten-at", &request.flattenAt},
                                                            {"--abort-after", &request.abortAfter}};
@@ -335,6 +324,8 @@ struct RenderPlan {
     // The input sequence's first and last files; none for a PNG.
     std::optional<std::pair<int32_t, int32_t>> span;
     int64_t firstFrame = 0; // the clip's first frame, at time 0
+    int64_t clipFrames = 0; // the clip's length in frames
+    int32_t sizeFrame = 0;  // the input's file that sizes the clip
     int32_t timeStep = 1;
     int32_t totalTime = 0; // the clip's length in host time
     bool atTime = false;   // one frame at a host time of its own
@@ -353,10 +344,34 @@ int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err
     }
     // A sequence's clip starts at its first file and ends at its last:
     // frames are numbered as its files, and its first file is at time 0.
+    // --clip pins both ends whatever files there are.
     plan.span = SequenceSpan(request.input);
     plan.firstFrame = plan.span ? plan.span->first : 0;
+    int64_t clipFirst = 0, clipLast = 0;
+    if (!request.clip.empty()) {
+        if (!request.duration.empty()) {
+            err << "zkt-host: --clip and --duration exclude each other\n";
+            return 2;
+        }
+        if (!ParseFrameRange(request.clip, clipFirst, clipLast, error) || clipLast > INT32_MAX) {
+            err << "zkt-host: --clip takes A-B, the clip's first and last frames (whole numbers "
+                   "from 0), not "
+                << request.clip << "\n";
+            return 2;
+        }
+        plan.firstFrame = clipFirst;
+    }
     if (request.frames.empty())
         plan.first = plan.last = plan.firstFrame;
+    // The clip's first file sizes it: the sequence's, or under --clip the
+    // first the clip holds.
+    plan.sizeFrame = plan.span ? plan.span->first : int32_t(plan.first);
+    if (!request.clip.empty())
+        for (int32_t n : SequenceNumbers(request.input))
+            if (n >= clipFirst && n <= clipLast) {
+                plan.sizeFrame = n;
+                break;
+            }
     // Whole numbers from 0, digits only, as a single frame is given.
     for (auto [option, text, value] :
          {std::tuple<const char*, const std::string*, int64_t*>{"--flatten-at", &request.flattenAt,
@@ -397,9 +412,22 @@ int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err
         plan.first = plan.last =
             int64_t(std::floor(double(plan.hostTime) / double(timeStep))) + plan.firstFrame;
     }
+    // At --time the frame's time is the time given: any 32-bit time renders,
+    // but a second field must not pass the host's time.
     int32_t firstTime = 0;
-    if (plan.last - plan.firstFrame > LastFrameInHostTime(timeStep) ||
-        !FrameTime(plan.first - plan.firstFrame, timeStep, firstTime)) {
+    if (plan.atTime) {
+        const bool fields = host.field == PF_Field_UPPER || host.field == PF_Field_LOWER;
+        if (fields && int64_t(plan.hostTime) + timeStep / 2 > std::numeric_limits<int32_t>::max()) {
+            err << "zkt-host: --time " << plan.hostTime
+                << " with --fields puts the second field at "
+                << int64_t(plan.hostTime) + timeStep / 2
+                << ", beyond the host's 32-bit time; host times go from "
+                << std::numeric_limits<int32_t>::min() << " to "
+                << std::numeric_limits<int32_t>::max() << "\n";
+            return 2;
+        }
+    } else if (plan.last - plan.firstFrame > LastFrameInHostTime(timeStep) ||
+               !FrameTime(plan.first - plan.firstFrame, timeStep, firstTime)) {
         err << "zkt-host: frame "
             << (plan.last - plan.firstFrame > LastFrameInHostTime(timeStep) ? plan.last
                                                                             : plan.first)
@@ -409,14 +437,23 @@ int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err
     }
     // Unless told, the clip is the sequence's, or it runs to the end of the
     // last frame rendered.
-    const int64_t clipFrames = plan.span ? int64_t(plan.span->second) - plan.span->first + 1
-                                         : std::max<int64_t>(plan.last + 1, 1);
-    plan.totalTime =
-        int32_t(std::min<int64_t>(clipFrames * timeStep, std::numeric_limits<int32_t>::max()));
-    if (!request.duration.empty() &&
-        !ParseDuration(request.duration, timeStep, plan.totalTime, error)) {
-        err << "zkt-host: " << error << "\n";
+    plan.clipFrames = !request.clip.empty() ? clipLast - clipFirst + 1
+                      : plan.span           ? int64_t(plan.span->second) - plan.span->first + 1
+                                            : std::max<int64_t>(plan.last + 1, 1);
+    if (!request.clip.empty() && plan.clipFrames - 1 > LastFrameInHostTime(timeStep)) {
+        err << "zkt-host: --clip " << request.clip
+            << " lies beyond the host's 32-bit time; a clip has up to "
+            << LastFrameInHostTime(timeStep) + 1 << " frames\n";
         return 2;
+    }
+    plan.totalTime =
+        int32_t(std::min<int64_t>(plan.clipFrames * timeStep, std::numeric_limits<int32_t>::max()));
+    if (!request.duration.empty()) {
+        if (!ParseDuration(request.duration, timeStep, plan.totalTime, error)) {
+            err << "zkt-host: " << error << "\n";
+            return 2;
+        }
+        plan.clipFrames = plan.totalTime / timeStep;
     }
     return 0;
 }
@@ -468,39 +505,48 @@ struct LayerFrames {
 class RenderRun {
 public:
     RenderRun(const RenderRequest& request, const RenderPlan& plan, std::ostream& out,
-              std::ostream& rawErr)
-        : fRequest(request), fPlan(plan), fOut(out), fMessages(rawErr), fErr(&fMessages),
+              std::ostream& rawErr, bool terminal)
+        : fRequest(request), fPlan(plan), fOut(out), fMessages(rawErr, terminal), fErr(&fMessages),
           fInputFrames(request.input) {}
 
     int Run(const std::string& file, HostWrapper wrapper) {
-        fFile = file;
-        // A 16-bit plug-in finds its 8-bit twin beside itself, or below the
-        // library folder when the user has set one.
-        fModule.emplace(file);
-        if (!fModule->Loaded()) {
-            fErr << "zkt-host: " << fModule->Error() << "\n";
-            return 1;
+        if (Load(file, wrapper) && SizeClip(wrapper)) {
+            ClearUserAbort();
+            fStopSignals.emplace();
+            fAlerts.emplace();
+            if (SetUp()) {
+                RenderFrames();
+                SetDown();
+                TellEmptyLayers(wrapper);
+            }
+            // The run is over: from here a signal ends the process as the
+            // system does, and one caught before is told below.
+            fStopSignals.reset();
         }
-        if (!UnderWrapper(wrapper, file, fErr))
-            return 1;
-        fEffectName = DisplayName(file, fModule->Pipl());
-        if (!SizeClip(wrapper))
-            return 1;
-        ClearUserAbort();
-        fStopSignals.emplace();
-        fAlerts.emplace();
-        if (!SetUp())
-            return fCode;
-        RenderFrames();
-        SetDown();
         return TellEnd();
     }
 
 private:
+    // A 16-bit plug-in finds its 8-bit twin beside itself, or below the
+    // library folder when the user has set one.
+    bool Load(const std::string& file, HostWrapper wrapper) {
+        fModule.emplace(file);
+        fCode = 1;
+        if (!fModule->Loaded()) {
+            fErr << "zkt-host: " << fModule->Error() << "\n";
+            return false;
+        }
+        if (!UnderWrapper(wrapper, file, fErr))
+            return false;
+        fEffectName = DisplayName(file, fModule->Pipl());
+        fCode = 0;
+        return true;
+    }
+
     // The sequence's first file sizes the clip, whatever the frames asked,
     // and the instance is made at its size and depth.
     bool SizeClip(HostWrapper wrapper) {
-        const int32_t sizeFrame = fPlan.span ? fPlan.span->first : int32_t(fPlan.first);
+        const int32_t sizeFrame = fPlan.sizeFrame;
         PngFrame* firstImage = fInputFrames.Load(sizeFrame);
         if (!firstImage) {
             if (sizeFrame == fPlan.first)
@@ -508,6 +554,7 @@ private:
             else
                 fErr << "zkt-host: " << fInputFrames.Problem(sizeFrame)
                      << "; the sequence's first file sizes the clip\n";
+            fCode = 1;
             return false;
         }
         fInputFrames.SetSize(firstImage->Width(), firstImage->Height());
@@ -536,11 +583,13 @@ private:
             if (!InClip(frame))
                 return nullptr;
             PngFrame* image = fInputFrames.Load(frame);
-            // Past the sequence's files the clip has no pixels, which is no
-            // error, unless --duration declares a clip that has that frame.
-            if (!image &&
-                (!fInputFrames.Missing(frame) || InSequence(frame) || !fRequest.duration.empty()))
-                Unreadable(frame, std::string(), fInputFrames.Problem(frame));
+            // A file of the clip that cannot be had fails the frame, by
+            // whatever time it was reached (a field's, the layers' own step);
+            // outside the clip there are no pixels, which is no error.
+            if (!image)
+                Unreadable(frame, std::string(),
+                           fInputFrames.Problem(frame) +
+                               (fInputFrames.Missing(frame) ? PastTheFiles(frame) : ""));
             return image ? image->World(deep) : nullptr;
         });
         return true;
@@ -596,6 +645,7 @@ private:
                 fCode = 2;
                 return;
             }
+            fGivenLayers.insert(index);
             fLayerFrames.push_back(
                 LayerFrames{name, pattern, SequenceSpan(pattern),
                             std::make_unique<FrameSource>(pattern, "the layer's frames")});
@@ -642,7 +692,10 @@ private:
             // After a stop signal no frame is begun.
             if (CaughtStopSignal())
                 break;
-            if (!RenderFrame(frame))
+            const bool goOn = RenderFrame(frame);
+            if (fCode && fFailedAt < 0)
+                fFailedAt = frame;
+            if (!goOn)
                 break;
             for (size_t k = 0; k < fSources.size(); ++k)
                 fUsed[k] = fSources[k]->Release();
@@ -688,14 +741,20 @@ private:
             return false;
         }
         e = instance.RenderFrame(&world);
+        // What this frame met is told after the last frame's write.
+        const bool wroteLast = FinishWrite();
         // A failure's message comes with its status.
-        if (!e)
+        if (!e && wroteLast)
             Warn();
         // Under Avid's wrapper the effect's messages come as alerts: without
         // an error status they warn, as a return message does.
         const AlertLog::Heard heard = fAlerts->Take(fMessages, fErr, FrameName());
-        if (!e && !heard.message.empty())
-            fErr << "zkt-host: " << heard.message << "\n";
+        if (!e && wroteLast && !heard.message.empty())
+            fErr << "zkt-host: " << FrameName() << "warning: " << heard.message << "\n";
+        if (!wroteLast) {
+            HostUtilities().dispose_world(nullptr, &world);
+            return false;
+        }
         NoteDisabledCard(frame);
         if (fRequest.logCheckouts)
             LogCheckouts(instance, fOut);
@@ -778,13 +837,13 @@ private:
         if (!error.empty()) {
             fErr << "zkt-host: frame " << fWriting.frame << ": " << error << "\n";
             fCode = 1;
+            fFailedAt = fWriting.frame;
             return false;
         }
         ++fWritten;
         if (fPlan.last > fPlan.first)
-            fMessages.Progress("zkt-host: rendered frame " +
-                               std::to_string(fWriting.frame - fPlan.first + 1) + " of " +
-                               std::to_string(fPlan.last - fPlan.first + 1));
+            fMessages.Progress(fWriting.frame, fWriting.frame - fPlan.first + 1,
+                               fPlan.last - fPlan.first + 1);
         return true;
     }
 
@@ -792,41 +851,88 @@ private:
         fInstance->Send(PF_Cmd_SEQUENCE_SETDOWN);
         fInstance->Send(PF_Cmd_GLOBAL_SETDOWN);
         fAlerts->Say(fMessages, fErr, FrameName());
-        // The run is over: from here a signal ends the process as the system
-        // does, and one caught before is told below.
-        fStopSignals.reset();
     }
 
-    // A cancel or a stop signal, whatever its moment (a render, a write,
-    // between frames, after the last), ends with what is on disk: the run's
-    // first frames up to the one the finishing option starts at, each
-    // whole, and none from it on. Answers the exit code.
-    int TellEnd() {
-        if (const int signal = CaughtStopSignal(); fCancelled || signal) {
-            fErr << "zkt-host: "
-                 << (signal ? std::string("interrupted by ") + StopSignalName(signal)
-                            : "cancelled");
-            if (fCancelStatus)
-                fErr << " (status " << fCancelStatus << ")";
-            if (fWritten == 0)
-                fErr << "; no frame written";
-            else if (fWritten == 1)
-                fErr << "; frame " << fPlan.first << " written, complete";
-            else
-                fErr << "; frames " << fPlan.first << "-" << fPlan.first + fWritten - 1
-                     << " written, each complete";
-            const int64_t next = fPlan.first + fWritten;
-            if (next <= fPlan.last && fPlan.atTime)
-                fErr << "; to finish: --time " << fPlan.hostTime;
-            else if (next <= fPlan.last)
-                fErr << "; to finish: --frames " << next
-                     << (next < fPlan.last ? "-" + std::to_string(fPlan.last) : std::string());
-            fErr << "\n";
-            // A shell tool's answer to a signal: 128 + its number.
-            fCode = signal ? 128 + signal : 1;
+    // Final Cut's wrapper gives a layer parameter no default, so one that
+    // shows the effect's own layer elsewhere is empty unless --layer gives
+    // it: said once, after the run, from the effect's parameters as it
+    // declares them without the wrapper.
+    void TellEmptyLayers(HostWrapper wrapper) {
+        if (wrapper != HostWrapper::kFinalCut || fCode != 0)
+            return;
+        const ParamTimeline& params = fInstance->Params();
+        std::vector<int32_t> empty;
+        for (int32_t i = 1; i < params.Count(); ++i)
+            if (params.Definition(i).param_type == PF_Param_LAYER &&
+                params.Definition(i).u.ld.dephault == 0 && !fGivenLayers.count(i))
+                empty.push_back(i);
+        if (empty.empty())
+            return;
+        // The run is done: the wrapper goes now rather than at the command's
+        // end.
+        ClearHostWrapper();
+        HostOptions plain = fOptions;
+        plain.wrapper = HostWrapper::kNone;
+        EffectInstance probe(fModule->Entry(), plain);
+        std::string names;
+        if (probe.Send(PF_Cmd_GLOBAL_SETUP) == 0) {
+            if (probe.Send(PF_Cmd_PARAMS_SETUP) == 0)
+                for (int32_t i : empty)
+                    if (probe.Params().Has(i) &&
+                        probe.Params().Definition(i).param_type == PF_Param_LAYER &&
+                        probe.Params().Definition(i).u.ld.dephault != 0)
+                        names +=
+                            (names.empty() ? "" : ", ") + std::string(params.Definition(i).name);
+            probe.Send(PF_Cmd_GLOBAL_SETDOWN);
         }
+        if (!names.empty())
+            fErr << "zkt-host: warning: under --wrapper fcp a layer parameter has no default, so "
+                 << names
+                 << " showed no layer where the effect's own layer is its default elsewhere; "
+                    "give each with --layer NAME=IN\n";
+    }
+
+    // A run that ends before its last frame (a failure, a cancel or a stop
+    // signal, whatever its moment: a render, a write, between frames, after
+    // the last) ends with what is on disk: the run's first frames up to the
+    // one the finishing option starts at, each whole, and none from it on.
+    // A failure says so only where a range has frames left. Answers the
+    // exit code.
+    int TellEnd() {
+        const int signal = CaughtStopSignal();
+        const bool failed = fCode == 1 && !fCancelled && !signal;
+        if (!fCancelled && !signal && !(failed && fPlan.last > fPlan.first)) {
+            fMessages.EndProgress();
+            return fCode == 0 && fDrewDisabledCard ? kExitDisabledCard : fCode;
+        }
+        // A shell tool's answer to a signal: 128 + its number.
+        const int code = signal ? 128 + signal : failed ? fCode : 1;
+        fErr << "zkt-host: ";
+        if (failed && fFailedAt >= 0)
+            fErr << "stopped at frame " << fFailedAt << " (exit " << code << ")";
+        else if (failed)
+            fErr << "stopped before frame " << fPlan.first << " (exit " << code << ")";
+        else
+            fErr << (signal ? std::string("interrupted by ") + StopSignalName(signal)
+                            : "cancelled");
+        if (fCancelStatus && !failed)
+            fErr << " (status " << fCancelStatus << ")";
+        if (fWritten == 0)
+            fErr << "; no frame written";
+        else if (fWritten == 1)
+            fErr << "; frame " << fPlan.first << " written, complete";
+        else
+            fErr << "; frames " << fPlan.first << "-" << fPlan.first + fWritten - 1
+                 << " written, each complete";
+        const int64_t next = fPlan.first + fWritten;
+        if (next <= fPlan.last && fPlan.atTime)
+            fErr << "; to finish: --time " << fPlan.hostTime;
+        else if (next <= fPlan.last)
+            fErr << "; to finish: --frames " << next
+                 << (next < fPlan.last ? "-" + std::to_string(fPlan.last) : std::string());
+        fErr << "\n";
         fMessages.EndProgress();
-        return fCode == 0 && fDrewDisabledCard ? kExitDisabledCard : fCode;
+        return code;
     }
 
     // Layers have pixels only in the clip, from time 0 to its total time,
@@ -867,9 +973,25 @@ private:
             fErr << ReadsFrame(file, std::string(), fInputFrames.Problem(file));
         else
             fErr << "no input image " << path;
-        if (!InSequence(file))
-            fErr << "; the sequence runs " << fPlan.span->first << "-" << fPlan.span->second;
-        fErr << "\n";
+        fErr << PastTheFiles(file) << "\n";
+    }
+
+    // What made the clip hold a frame that has no file: the sequence's
+    // range, and the option that set the clip, for a frame outside it.
+    std::string PastTheFiles(int32_t frame) const {
+        if (InSequence(frame))
+            return std::string();
+        std::string note = "; the sequence runs " + std::to_string(fPlan.span->first) + "-" +
+                           std::to_string(fPlan.span->second);
+        if (!fRequest.duration.empty())
+            note += " (the clip runs to " +
+                    std::to_string(fPlan.firstFrame + fPlan.clipFrames - 1) + " by --duration " +
+                    fRequest.duration + ")";
+        else if (!fRequest.clip.empty())
+            note += " (the clip runs " + std::to_string(fPlan.firstFrame) + "-" +
+                    std::to_string(fPlan.firstFrame + fPlan.clipFrames - 1) + " by --clip " +
+                    fRequest.clip + ")";
+        return note;
     }
 
     // A layer's own file at the frame being rendered, which the frame
@@ -916,7 +1038,8 @@ private:
 
     void Warn() {
         if (fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
-            fErr << "zkt-host: " << fInstance->ReturnMessage() << "\n";
+            fErr << "zkt-host: " << FrameName() << "warning: " << fInstance->ReturnMessage()
+                 << "\n";
     }
 
     void NoteDisabledCard(int64_t frame) {
@@ -936,7 +1059,6 @@ private:
     std::ostream& fOut;
     MessageBuf fMessages;
     std::ostream fErr;
-    std::string fFile;
     std::string fEffectName;
     int fBpc = 8;
     HostOptions fOptions;
@@ -954,12 +1076,14 @@ private:
         int64_t frame = -1;
     } fWriting;
     std::vector<LayerFrames> fLayerFrames;
+    std::set<int32_t> fGivenLayers; // the layer parameters --layer gave
     std::vector<FrameSource*> fSources;
     std::vector<std::set<int32_t>> fUsed;
     std::vector<std::string> fUnread;
     int fCode = 0;
-    int64_t fCurrent = -1; // the frame being rendered
-    int64_t fWritten = 0;  // the run's first frames, in order
+    int64_t fCurrent = -1;  // the frame being rendered
+    int64_t fWritten = 0;   // the run's first frames, in order
+    int64_t fFailedAt = -1; // the frame a failure stopped the run at
     bool fDrewDisabledCard = false;
     bool fCancelled = false;
     PF_Err fCancelStatus = 0;
@@ -983,7 +1107,9 @@ int RunRenderCommand(const std::vector<std::string>& words, const std::string& p
         NoEffect(request.effect, pluginDir, err);
         return 2;
     }
-    RenderRun run(request, plan, out, err);
+    // The progress line is rewritten in place only on a terminal.
+    const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
+    RenderRun run(request, plan, out, err, terminal);
     return run.Run(file, wrapper);
 }
 

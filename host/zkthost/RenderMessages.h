@@ -16,12 +16,19 @@
 namespace zkthost {
 
 // A render's stderr: a message first ends the progress line, so that it
-// never runs into "rendered frame 2 of 5".
+// never runs into "rendered frame 2 of 5". On a terminal the progress line
+// is one line rewritten; elsewhere (a farm's log) each frame is a line.
 class MessageBuf : public std::streambuf {
 public:
-    explicit MessageBuf(std::ostream& to) : fTo(to) {}
-    void Progress(const std::string& line) {
-        fTo << "\r" << line << std::flush;
+    MessageBuf(std::ostream& to, bool terminal) : fTo(to), fTerminal(terminal) {}
+    // frame of the run's count frames, the index-th, is rendered.
+    void Progress(int64_t frame, int64_t index, int64_t count) {
+        if (!fTerminal) {
+            fTo << "zkt-host: frame " << frame << " rendered (" << index << " of " << count << ")\n"
+                << std::flush;
+            return;
+        }
+        fTo << "\rzkt-host: rendered frame " << index << " of " << count << std::flush;
         fOpen = true;
     }
     void EndProgress() {
@@ -50,6 +57,7 @@ protected:
 
 private:
     std::ostream& fTo;
+    bool fTerminal;
     bool fOpen = false;
 };
 

@@ -297,7 +297,7 @@ TEST_P(GasketFallback, TheHostFacingBuildRendersAndWarnsOnce) {
     // The file looked for, also when none lies there.
     const std::string shown = fs::absolute(folder).string() + kTwinFolder + kEffect + ".ab8";
     const std::string warning = c.prefix + "\n\n\"" + shown + kTail;
-    EXPECT_EQ(1u, Count(said, "zkt-host: " + warning + "\n")) << said;
+    EXPECT_EQ(1u, Count(said, "zkt-host: frame 0: warning: " + warning + "\n")) << said;
     EXPECT_EQ(1u, Count(said, "optimization library")) << said;
     if (c.apiError) {
         ASSERT_EQ(1u, alerts.alerts().size());

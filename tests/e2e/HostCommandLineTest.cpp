@@ -857,7 +857,7 @@ TEST(HostCommandLine, AMissingFrameInsideARunIsNamedAndTheProgressCountsOnlyFram
         EXPECT_EQ("", Contains(run.err, "zkt-host: frame 2: no input image " +
                                             (scratch / "s0002.png") + "\n"));
         EXPECT_EQ(std::string::npos, run.err.find("of 4zkt-host")) << run.err;
-        EXPECT_EQ(std::string::npos, run.err.find("rendered frame 3 of 4")) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("(3 of 4)")) << run.err;
         EXPECT_FALSE(fs::exists(scratch / "o0002.png"));
     }
     EXPECT_TRUE(fs::exists(scratch / "o0001.png"));
@@ -865,7 +865,8 @@ TEST(HostCommandLine, AMissingFrameInsideARunIsNamedAndTheProgressCountsOnlyFram
     const HostRun past = Host({"render", kEffect, "-i", scratch / "s####.png", "-o",
                                scratch / "o####.png", "--frames", "3-4"});
     EXPECT_EQ(1, past.code);
-    EXPECT_EQ("", Contains(past.err, "rendered frame 1 of 2\nzkt-host: frame 4: no input image " +
+    EXPECT_EQ("", Contains(past.err, "zkt-host: frame 3 rendered (1 of 2)\nzkt-host: frame 4: no "
+                                     "input image " +
                                          (scratch / "s0004.png") + "; the sequence runs 0-3\n"));
 }
 

@@ -161,8 +161,8 @@ TEST(SequenceRanges, AFailedWriteStopsTheRunAtItsFrame) {
         const HostRun run = Host({"render", c.effect, "-i", in + "/s####.png", "-o",
                                   in + "/o####.png", "--frames", "0-3"});
         EXPECT_EQ(1, run.code);
-        const std::string line = LineWith(run.err, "zkt-host: frame ");
-        EXPECT_EQ(0u, line.rfind("zkt-host: frame 1: ", 0)) << run.err;
+        const std::string line = LineWith(run.err, "zkt-host: frame 1: ");
+        EXPECT_FALSE(line.empty()) << run.err;
         EXPECT_NE(std::string::npos, line.find(Numbered(in, "o", 1))) << run.err;
         EXPECT_EQ(std::string::npos, run.err.find("zkt-host: frame 2")) << run.err;
         EXPECT_TRUE(fs::is_regular_file(Numbered(in, "o", 0)));
@@ -370,7 +370,9 @@ TEST(SequenceRanges, AFrameTheDeclaredClipHasButTheFilesDoNotFailsTheFrameThatRe
             EXPECT_EQ(1, cut.code) << cut.err;
             EXPECT_EQ("", Contains(cut.err, "zkt-host: frame " + frame + ": " + effect +
                                                 " reads frame " + std::to_string(kFrames - 1) +
-                                                ": no file " + missing + "\n"));
+                                                ": no file " + missing +
+                                                "; the sequence runs 0-4 (the clip runs to 5 by "
+                                                "--duration 6)\n"));
             EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "c", kFrames - 2)));
             ++failed;
         } else {
@@ -548,26 +550,38 @@ TEST(SequenceRanges, ALayerFileMissingFailsTheFrameThatReadsItAloneAsInARange) {
 
 // A frame whose own input lies outside the sequence says the range its
 // files give: past the last file by the layers' own time step, or before a
-// shot's first number.
+// shot's first number. An effect that reads that file as a neighbour fails
+// the frame before, naming it.
 TEST(SequenceRanges, AFrameOutsideTheSequenceSaysTheRangeItsFilesGive) {
     const ScratchFolder scratch;
     for (int f = 0; f < 6; ++f) {
         WriteFrame(Numbered(scratch.path(), "s", f), f, false);
         WriteFrame(Numbered(scratch.path(), "b", 1001 + f), f, false);
     }
-    for (const char* effect : {"ZKT Brightness-Contrast", "ZKT Glow", "ZKT DeNoise"}) {
+    const std::string six = Numbered(scratch.path(), "s", 6);
+    const struct {
+        const char* effect;
+        int failed; // the first frame that reads file 6
+        std::string said;
+    } cases[] = {
+        {"ZKT Brightness-Contrast", 3, "no input image " + six},
+        {"ZKT Glow", 3, "no input image " + six},
+        {"ZKT DeNoise", 2, "ZKT DeNoise reads frame 6: no file " + six},
+    };
+    for (const auto& c : cases) {
+        const char* effect = c.effect;
         SCOPED_TRACE(effect);
         // Frame 3 at a step of 50 is file 6.
         const HostRun past =
             Host({"render", effect, "-i", scratch / "s####.png", "-o", scratch / "o####.png",
                   "--frames", "2-4", "--local-time-step", "50"});
         EXPECT_EQ(1, past.code);
-        EXPECT_NE(std::string::npos,
-                  past.err.find("zkt-host: frame 3: no input image " +
-                                Numbered(scratch.path(), "s", 6) + "; the sequence runs 0-5\n"))
+        EXPECT_NE(std::string::npos, past.err.find("zkt-host: frame " + std::to_string(c.failed) +
+                                                   ": " + c.said + "; the sequence runs 0-5\n"))
             << past.err;
-        EXPECT_TRUE(fs::exists(Numbered(scratch.path(), "o", 2)));
+        EXPECT_EQ(c.failed > 2, fs::exists(Numbered(scratch.path(), "o", 2)));
         EXPECT_FALSE(fs::exists(Numbered(scratch.path(), "o", 3)));
+        fs::remove(Numbered(scratch.path(), "o", 2));
         const HostRun before = Host({"render", effect, "-i", scratch / "b####.png", "-o",
                                      scratch / "p####.png", "--frames", "1000"});
         EXPECT_EQ(1, before.code);
