@@ -3,6 +3,7 @@
 // the frame renders under each, a warning is never a failure's reason, a
 // refused frame names the limit it met, only PNG goes in and out, and a
 // mistyped name is answered with the names nearest it.
+#include "FrameFiles.h"
 #include "HostCommandRun.h"
 
 #include "AlertCapture.h"
@@ -101,14 +102,6 @@ std::string FileTestName(const ::testing::TestParamInfo<std::string>& info) {
     for (char ch : info.param)
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // The effect's layer parameters past the input, by name, as params lists

@@ -2,7 +2,9 @@
 // names what is left, a pinned clip keeps time 0 where the user put it, a
 // file the clip holds but the folder lacks is named by whatever time it was
 // reached, and a log that is no terminal holds whole lines.
+#include "FrameFiles.h"
 #include "HostCommandRun.h"
+#include "HostInputFrame.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
 
@@ -25,17 +27,6 @@ HostRun Host(std::vector<std::string> args) {
     return HostIn(ZKT_DELIVERABLE_DIR, std::move(args));
 }
 
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Numbered(const std::string& folder, const char* prefix, int frame) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%04d.png", prefix, frame);
-    return folder + "/" + name;
-}
-
 // A small frame that differs from its neighbours.
 void WriteFrame(const std::string& path, int frame, int w = 8, int h = 6) {
     std::vector<PF_Pixel> p(size_t(w * h));
@@ -44,21 +35,8 @@ void WriteFrame(const std::string& path, int frame, int w = 8, int h = 6) {
             const int v = (x * 37 + y * 23 + frame * 41) % 256;
             p[size_t(y * w + x)] = PF_Pixel{255, uint8_t(v), uint8_t(255 - v), uint8_t(y * 40)};
         }
-    PF_LayerDef world = {};
-    world.width = w;
-    world.height = h;
-    world.rowbytes = w * 4;
-    world.data = p.data();
     std::string error;
-    ASSERT_TRUE(PngFrame::Write(path, world, error)) << error;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    ASSERT_TRUE(hostinput::WritePixels(path, w, h, p, error)) << error;
 }
 
 std::string LastLine(const std::string& text) {

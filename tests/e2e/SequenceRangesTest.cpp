@@ -1,6 +1,7 @@
 // Sequences through zkt-host render as a render farm splits them: a frame
 // renders the same in any range and in a shot numbered from 1001 as in one
 // numbered from 0; the depth follows the input unless told.
+#include "FrameFiles.h"
 #include "HostCommandRun.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
@@ -23,17 +24,6 @@ using zkthost::PngFrame;
 
 HostRun Host(std::vector<std::string> args) {
     return HostIn(ZKT_DELIVERABLE_DIR, std::move(args));
-}
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Numbered(const std::string& folder, const char* prefix, int frame) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%04d.png", prefix, frame);
-    return folder + "/" + name;
 }
 
 // A small frame that moves over time, so that each frame differs from its
