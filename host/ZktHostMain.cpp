@@ -1,19 +1,108 @@
 // zkt-host: a headless host that loads ZKT plug-ins and drives them.
 #include "HostCommandLine.h"
+#include "StopSignals.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
+#include <streambuf>
+
+namespace {
+
+// Passes what std::cout writes on to its own buffer (stdio's, which the
+// plug-ins share) and keeps the reason of the first write that failed: by
+// the end of the command errno says something else.
+class NotedWrites : public std::streambuf {
+public:
+    explicit NotedWrites(std::streambuf* to) : fTo(to) {}
+    std::streambuf* To() const { return fTo; }
+    int Error() const { return fError; }
+    void Note(int error) {
+        if (!fError)
+            fError = error ? error : EIO;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        errno = 0;
+        const int_type put = fTo->sputc(traits_type::to_char_type(c));
+        if (traits_type::eq_int_type(put, traits_type::eof()))
+            Note(errno);
+        return put;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        errno = 0;
+        const std::streamsize put = fTo->sputn(s, n);
+        if (put < n)
+            Note(errno);
+        return put;
+    }
+    int sync() override {
+        errno = 0;
+        const int result = fTo->pubsync();
+        if (result != 0)
+            Note(errno);
+        return result;
+    }
+
+private:
+    std::streambuf* fTo;
+    int fError = 0;
+};
+
+// What the command wrote to stdout must reach it: a full disk or a
+// file-size limit fails the command, keeping a failure it had already.
+int CheckedOutput(int code, NotedWrites& writes) {
+    std::cout.flush();
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        writes.Note(errno);
+    if (!std::cout.good())
+        writes.Note(0);
+    if (!writes.Error())
+        return code;
+    std::cerr << "zkt-host: cannot write the output: " << std::strerror(writes.Error()) << "\n";
+    return code == 0 ? 1 : code;
+}
+
+// A shell waiting for zkt-host takes an ordinary exit, 130 too, as a signal
+// the child handled, and runs on; ending by the signal itself stops a
+// script where zkt-host stopped.
+void EndByCaughtSignal() {
+    const int signal = zkthost::CaughtStopSignal();
+    if (!signal)
+        return;
+    std::cerr.flush();
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Past a file-size limit a write fails with its reason instead of
     // ending the process with a frame half written.
     std::signal(SIGXFSZ, SIG_IGN);
+    NotedWrites writes(std::cout.rdbuf());
+    std::cout.rdbuf(&writes);
+    int code = 1;
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
-        return zkthost::RunHostCommandLine(args, std::cout, std::cerr);
+        code = zkthost::RunHostCommandLine(args, std::cout, std::cerr);
     } catch (const std::bad_alloc&) {
         std::cerr << "\nzkt-host: out of memory\n";
-        return 1;
     }
+    code = CheckedOutput(code, writes);
+    std::cout.rdbuf(writes.To());
+    EndByCaughtSignal();
+    return code;
 }

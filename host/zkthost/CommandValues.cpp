@@ -1,5 +1,7 @@
 #include "CommandValues.h"
 
+#include "NearNames.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -249,19 +251,40 @@ bool SetParamValue(PF_ParamDef& def, const std::string& text, std::string& error
                 name.pop_back();
             return LowerText(name);
         };
-        int32_t choice = 1;
+        std::vector<std::string> names;
         size_t start = 0;
-        for (;;) {
+        for (int32_t choice = 1; choice <= pd.num_choices; ++choice) {
             const size_t bar = items.find('|', start);
-            if (bare(items.substr(start, bar - start)) == bare(text) && choice <= pd.num_choices) {
+            std::string name = items.substr(start, bar - start);
+            if (bare(name) == bare(text)) {
                 pd.value = choice;
                 return true;
             }
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+            // "(-" is a menu's divider, no item a user picks.
+            if (name.rfind("(-", 0) != 0)
+                names.push_back(name);
             if (bar == std::string::npos)
-                return reader.Refuse(range);
+                break;
             start = bar + 1;
-            ++choice;
         }
+        // A name cut short or misspelt gets the one it was meant to be, else
+        // the items.
+        std::vector<std::string> longer;
+        for (const std::string& name : names)
+            if (!text.empty() && bare(name).rfind(bare(text), 0) == 0)
+                longer.push_back(name);
+        std::string nearest =
+            longer.size() == 1 ? "; did you mean " + longer[0] + "?" : DidYouMean(text, names);
+        if (nearest.empty() && !names.empty()) {
+            nearest = "; the items are ";
+            for (size_t k = 0; k < names.size(); ++k)
+                nearest += (k == 0 ? "" : ", ") + names[k];
+        }
+        reader.Refuse(range);
+        error += nearest;
+        return false;
     }
     case PF_Param_COLOR: {
         const std::vector<std::string> parts = SplitCommas(text);

@@ -6,27 +6,34 @@
 #include "zktport/Replies.h"
 #include "zktport/Shell.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <string>
 
 namespace zkthost {
 
 namespace {
 
-// INDEX or INDEX@H,V.
-bool ParseTarget(const std::string& text, bool withPoint, int32_t& index, int16_t& h, int16_t& v) {
-    int i = 0, x = 0, y = 0;
+// INDEX or INDEX@H,V; error says what is wrong with text.
+bool ParseTarget(const std::string& text, bool withPoint, int32_t& index, int16_t& h, int16_t& v,
+                 std::string& error) {
+    // Read wide, so that a number past its range is told as such.
+    long long i = 0, x = 0, y = 0;
     char tail = 0;
-    if (withPoint) {
-        if (std::sscanf(text.c_str(), "%d@%d,%d%c", &i, &x, &y, &tail) != 3)
-            return false;
-    } else if (std::sscanf(text.c_str(), "%d%c", &i, &tail) != 1) {
+    const bool read = withPoint
+                          ? std::sscanf(text.c_str(), "%lld@%lld,%lld%c", &i, &x, &y, &tail) == 3
+                          : std::sscanf(text.c_str(), "%lld%c", &i, &tail) == 1;
+    if (!read || i < 1 || i > INT32_MAX) {
+        error = withPoint ? "takes INDEX@H,V (INDEX from 1)" : "takes a parameter INDEX (from 1)";
         return false;
     }
-    if (i < 1 || x < -32768 || x > 32767 || y < -32768 || y > 32767)
+    if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+        error = "takes a point H,V of -32768 to 32767 each, not " + text.substr(text.find('@') + 1);
         return false;
-    index = i;
+    }
+    index = int32_t(i);
     h = int16_t(x);
     v = int16_t(y);
     return true;
@@ -73,13 +80,10 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
         }
         int32_t index = 0;
         int16_t h = 0, v = 0;
-        if ((a == "--click" || a == "--drag" || a == "--release") &&
-            !ParseTarget(words[i + 1], true, index, h, v)) {
-            err << "zkt-host: " << a << " takes INDEX@H,V (INDEX from 1)\n";
-            return 2;
-        }
-        if (a == "--draw" && !ParseTarget(words[i + 1], false, index, h, v)) {
-            err << "zkt-host: --draw takes a parameter INDEX (from 1)\n";
+        std::string error;
+        const bool point = a == "--click" || a == "--drag" || a == "--release";
+        if ((point || a == "--draw") && !ParseTarget(words[i + 1], point, index, h, v, error)) {
+            err << "zkt-host: " << a << " " << error << "\n";
             return 2;
         }
     }
@@ -121,7 +125,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                 code = 2;
             }
         } else if (a == "--draw") {
-            ParseTarget(value, false, index, h, v);
+            ParseTarget(value, false, index, h, v, error);
             if (index >= instance.Params().Count()) {
                 err << "zkt-host: no parameter " << index << "\n";
                 code = 2;
@@ -132,7 +136,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
             draw.paramIndex = index;
             Report("draw", value, instance, SendEvent(instance, window, draw), out);
         } else {
-            ParseTarget(value, true, index, h, v);
+            ParseTarget(value, true, index, h, v, error);
             if (index >= instance.Params().Count()) {
                 err << "zkt-host: no parameter " << index << "\n";
                 code = 2;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace zkthost {
 
@@ -194,7 +195,22 @@ bool ParseMask(const std::string& text, MaskPath& mask, std::string& error) {
         mask.open = true;
         rest = rest.substr(openPrefix.size());
     }
-    for (const std::string& item : Split(rest, ';')) {
+    if (rest.empty()) {
+        error = "a mask needs at least one vertex (X,Y;X,Y;...), and it has none";
+        return false;
+    }
+    const std::vector<std::string> items = Split(rest, ';');
+    for (size_t k = 0; k < items.size(); ++k) {
+        const std::string& item = items[k];
+        if (item.empty()) {
+            error = "mask vertex " + std::to_string(k + 1) + " of " + std::to_string(items.size()) +
+                    " is empty (" +
+                    (k == 0                  ? "the mask begins with ';'"
+                     : k + 1 == items.size() ? "the mask ends with ';'"
+                                             : "two ';' in a row") +
+                    "): a vertex is X,Y or X,Y,INX,INY,OUTX,OUTY";
+            return false;
+        }
         std::vector<double> values;
         for (const std::string& number : Split(item, ',')) {
             char* end = nullptr;

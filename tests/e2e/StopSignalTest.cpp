@@ -1,7 +1,8 @@
 // zkt-host ended by INT, TERM or HUP, whatever moment of a render the
 // signal lands in: no temporary file stays in the output folder, each
 // frame's file is whole or as it was before, and the run says which frames
-// it wrote and how to finish it, and exits 128 + the signal's number.
+// it wrote and how to finish it, then ends by that signal, so that a script
+// around it stops there.
 #include "PngImage.h"
 #include "ScratchFolder.h"
 #include "StoppedRunLine.h"
@@ -199,8 +200,8 @@ Outcome RunAndKill(const ScratchFolder& scratch, const std::string& in, const st
 }
 
 // Each signal at each moment of a render, into an empty output folder and
-// into one that holds earlier files of every frame's name: the run exits
-// 128 + the signal's number, and its last line names the frames written and
+// into one that holds earlier files of every frame's name: the run ends by
+// the signal, and its last line names the frames written and
 // the option that finishes the run. Exactly the frames before the one that
 // option starts at are new and whole; from it on none is (an earlier file
 // stays as it was); no temporary file is left.
@@ -251,30 +252,33 @@ TEST(StopSignal, AKilledRenderSaysWhereToPickItUpAndLeavesExactlyThoseFramesWhol
             EXPECT_TRUE(kill.moment == Moment::kLastWrite || kill.moment == Moment::kAfterLast)
                 << o.said;
             EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0) << o.said;
-        } else if (!(WIFSIGNALED(o.status) && WTERMSIG(o.status) == kill.signal)) {
-            // (A signal after the run has put the handlers back ends the
-            // process as the system does, every frame written.)
-            ASSERT_TRUE(WIFEXITED(o.status)) << o.said;
-            EXPECT_EQ(128 + kill.signal, WEXITSTATUS(o.status)) << o.said;
+        } else {
+            // Ended by the signal, as a program that does not catch it.
+            ASSERT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == kill.signal)
+                << "wait status " << o.status << ": " << o.said;
             const char* signalName = kill.signal == SIGTERM  ? "SIGTERM"
                                      : kill.signal == SIGHUP ? "SIGHUP"
                                                              : "SIGINT";
-            EXPECT_EQ(0u, last.rfind(std::string("zkt-host: interrupted by ") + signalName, 0))
-                << o.said;
-            written = FramesWrittenBy(last, frames.front());
-            ASSERT_GE(written, 0) << "the last line names no frames written: " << o.said;
-            ASSERT_LE(written, int(frames.size())) << o.said;
-            // The option that finishes the run ends the line.
-            const std::string finish =
-                kill.time ? (written == 0 ? "; to finish: --time 150" : "")
-                          : FinishingOption(frames.front(), frames.back(), written);
-            EXPECT_EQ(finish, last.substr(last.size() - std::min(last.size(), finish.size())))
-                << o.said;
-            if (finish.empty()) {
-                EXPECT_EQ(std::string::npos, last.find("to finish")) << o.said;
+            // Without the run's line the signal came once the run had put
+            // the handlers back: every frame is written.
+            if (last.rfind(std::string("zkt-host: interrupted by ") + signalName, 0) == 0) {
+                written = FramesWrittenBy(last, frames.front());
+                ASSERT_GE(written, 0) << "the last line names no frames written: " << o.said;
+                ASSERT_LE(written, int(frames.size())) << o.said;
+                // The option that finishes the run ends the line.
+                const std::string finish =
+                    kill.time ? (written == 0 ? "; to finish: --time 150" : "")
+                              : FinishingOption(frames.front(), frames.back(), written);
+                EXPECT_EQ(finish, last.substr(last.size() - std::min(last.size(), finish.size())))
+                    << o.said;
+                if (finish.empty()) {
+                    EXPECT_EQ(std::string::npos, last.find("to finish")) << o.said;
+                }
+                stoppedWrites += int(o.said.find("stopped writing") != std::string::npos);
+                cutShort += int(written < int(frames.size()));
+            } else {
+                EXPECT_EQ(std::string::npos, o.said.find("interrupted by")) << o.said;
             }
-            stoppedWrites += int(o.said.find("stopped writing") != std::string::npos);
-            cutShort += int(written < int(frames.size()));
         }
         std::set<std::string> entries;
         for (const auto& entry : fs::directory_iterator(outDir))
@@ -300,6 +304,99 @@ TEST(StopSignal, AKilledRenderSaysWhereToPickItUpAndLeavesExactlyThoseFramesWhol
     // Some kills stopped a write, and some left frames of the run to finish.
     EXPECT_GT(stoppedWrites, 0);
     EXPECT_GT(cutShort, 0);
+}
+
+// zkt-host in the job, once it has started: the job itself after its exec,
+// or a child of the script.
+pid_t HostOf(pid_t job) {
+    auto isHost = [](pid_t pid) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        return std::getline(comm, name) && name == "zkt-host";
+    };
+    if (isHost(job))
+        return job;
+    std::ifstream children("/proc/" + std::to_string(job) + "/task/" + std::to_string(job) +
+                           "/children");
+    for (pid_t pid = 0; children >> pid;)
+        if (isHost(pid))
+            return pid;
+    return 0;
+}
+
+// Whether the process is there and not yet ended.
+bool Running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+}
+
+// A bash script of two steps, a render and a line after it, started in a
+// process group of its own as a shell starts a job, and the signal sent to
+// the group, as a terminal sends Ctrl-C or a hang-up and a job queue its
+// kill: the script stops after the render (its second step never runs),
+// which ends by the signal, alone in such a job as well.
+TEST(StopSignal, AScriptStopsAtTheRenderThatASignalStopped) {
+    ScratchFolder scratch;
+    const std::string in = LargeInput(scratch);
+    const std::string outDir = scratch.MakeFolder("out");
+    const std::string said = scratch / "said.txt", steps = scratch / "steps.txt";
+    const std::string render = "'" ZKT_TEST_HOST "' --plugins '" + kDir +
+                               "' render 'ZKT Brightness-Contrast' -i '" + in + "' -o '" + outDir +
+                               "/o####.png' --bpc 8 --frames 1001-1100 2>'" + said + "'";
+    const std::string script = scratch.Write("two-steps.sh", render + "\necho step 2 ran\n");
+    const std::string alone = scratch.Write("alone.sh", "exec " + render + "\n");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        for (const std::string& job : {script, alone}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) +
+                         (job == script ? " to the script" : " to zkt-host"));
+            std::string home = "ZKT_HOME=" + (scratch / "home");
+            std::string path = "PATH=/usr/bin:/bin";
+            std::vector<char*> envp = {home.data(), path.data(), nullptr};
+            std::string bash = "/bin/bash", file = job;
+            std::vector<char*> argv = {bash.data(), file.data(), nullptr};
+            const pid_t child = fork();
+            if (child == 0) {
+                setpgid(0, 0);
+                const int fd = open(steps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0)
+                    dup2(fd, 1);
+                struct sigaction dfl = {};
+                dfl.sa_handler = SIG_DFL;
+                for (int s : {SIGINT, SIGTERM, SIGHUP})
+                    sigaction(s, &dfl, nullptr);
+                sigset_t none;
+                sigemptyset(&none);
+                sigprocmask(SIG_SETMASK, &none, nullptr);
+                execve(argv[0], argv.data(), envp.data());
+                _exit(127);
+            }
+            ASSERT_GT(child, 0);
+            setpgid(child, child);
+            // The signal comes once zkt-host catches it: its render is on.
+            using Clock = std::chrono::steady_clock;
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            pid_t host = 0;
+            while (Clock::now() < deadline && !(host && Catches(host, signal))) {
+                host = HostOf(child);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            ASSERT_NE(0, host) << "zkt-host never started";
+            killpg(child, signal);
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            // The script may end before zkt-host has said its last line.
+            while (Clock::now() < deadline && Running(host))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const std::string text = ScratchFolder::Read(said);
+            EXPECT_EQ(0u, LastLine(text).rfind("zkt-host: interrupted by", 0)) << text;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << "wait status " << status << ": " << text;
+            EXPECT_EQ("", ScratchFolder::Read(steps));
+        }
 }
 
 } // namespace

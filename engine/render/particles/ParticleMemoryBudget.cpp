@@ -1,7 +1,11 @@
 #include "ParticleMemoryBudget.h"
 
+#include "platform/AlertBox.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 ZKT_BEGIN_NAMESPACE
@@ -9,6 +13,28 @@ ZKT_BEGIN_NAMESPACE
 namespace {
 
 constexpr SInt64 kGiB = SInt64(1) << 30;
+
+SInt64 FromMachine() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    SInt64 quarter = 0;
+    if (pages > 0 && pageSize > 0 && pages <= INT64_MAX / pageSize)
+        quarter = SInt64(pages) * pageSize / 4;
+    return quarter > kGiB ? quarter : kGiB;
+}
+
+// A setting that is no budget is told, once a process (it is read at every
+// allocation), with the budget used instead.
+void WarnUnusable(const char* text) {
+    static std::atomic<bool> told{false};
+    if (told.exchange(true))
+        return;
+    const std::string words = std::string("ZKT_PARTICLE_BYTES is \"") + text +
+                              "\", not a whole number of at least 1; the particle memory budget "
+                              "is a quarter of the machine's memory (at least 1 GiB), " +
+                              std::to_string(FromMachine()) + " bytes";
+    PostHostWarningAlert(0, words.c_str());
+}
 
 // The configured budget, or 0 when ZKT_PARTICLE_BYTES is unset or not a
 // positive whole number.
@@ -19,20 +45,13 @@ SInt64 Configured() {
     char* end = nullptr;
     errno = 0;
     const long long n = std::strtoll(text, &end, 10);
-    if (*end != '\0' || n < 1)
+    if (*end != '\0' || n < 1) {
+        WarnUnusable(text);
         return 0;
+    }
     if (errno == ERANGE)
         return INT64_MAX;
     return SInt64(n);
-}
-
-SInt64 FromMachine() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    SInt64 quarter = 0;
-    if (pages > 0 && pageSize > 0 && pages <= INT64_MAX / pageSize)
-        quarter = SInt64(pages) * pageSize / 4;
-    return quarter > kGiB ? quarter : kGiB;
 }
 
 } // namespace
