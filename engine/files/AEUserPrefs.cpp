@@ -58,17 +58,20 @@ void AEUserPrefs::ReadPreferences() {
     const std::string path = OptionsFilePath();
     if (path.empty())
         return;
+    // The text in whatever encoding an editor saved it; a file that is no
+    // text has no options.
+    std::string text;
+    ZktTextForm form;
+    if (!ZktReadSettingsText(path.c_str(), text, form))
+        return;
     // Every line that scans counts, the last one without its line end too:
     // only a key no line gives reads as not set.
-    LineFileReader reader(path.c_str());
+    LineFileReader reader(text.data(), text.size());
     char line[kMaxLine + 1];
-    SInt32 length = 0;
-    for (bool first = true; (length = reader.NextLine(line, kMaxLine)) > 0; first = false) {
+    while (reader.NextLine(line, kMaxLine) > 0) {
         UInt32 key = 0;
         UInt32 value = 0;
-        // An editor's byte-order mark before the first line is no part of it.
-        const size_t mark = first ? zkt_utf8_bom_length(line, size_t(length)) : 0;
-        if (ScanOption(line + mark, &key, &value))
+        if (ScanOption(line, &key, &value))
             fOptions.emplace(key, value); // the first line of a key counts
     }
 }
@@ -90,7 +93,8 @@ void AEUserPrefs::WriteLocked(const std::string& path) const {
                       static_cast<int>(static_cast<SInt32>(option.second)));
         text += line;
     }
-    zkt_settings_replace(path.c_str(), text.data(), text.size());
+    // In the file's own encoding; a file that is no text is left as it is.
+    zkt_rewrite_settings_text(path.c_str(), text.data(), text.size());
 }
 
 ShortRect AEUserPrefs::GetDestFrameBox() {

@@ -31,10 +31,12 @@ public:
     ~AEUserPrefs();
 
     // The options become those of the file's lines that scan, a last line
-    // without its line end included; a missing or unreadable file has none.
+    // without its line end included, in UTF-8 or UTF-16 with or without
+    // byte-order marks; a missing or unreadable file has none.
     void ReadPreferences();
-    // The file becomes the options; a file that cannot be written keeps
-    // its old contents and nothing is reported.
+    // The file becomes the options, in its own encoding and marks; a
+    // file that cannot be written (or read as text) keeps its old contents
+    // and the host learns of it (zkt_take_settings_failure).
     void WritePreferences();
     void SetMessageSuppresion(bool suppress) { fSuppressMessages = suppress; }
 

@@ -26,6 +26,16 @@ LineFileReader::LineFileReader(const char* path) {
         }
     }
     std::fclose(file);
+    EndLines();
+}
+
+LineFileReader::LineFileReader(const char* text, size_t size) {
+    if (text)
+        fData.assign(text, text + size);
+    EndLines();
+}
+
+void LineFileReader::EndLines() {
     for (char& c : fData)
         if (c == '\r' || c == '\n')
             c = 0;

@@ -15,6 +15,8 @@ class LineFileReader {
 public:
     // A file that cannot be opened or read gives no lines.
     explicit LineFileReader(const char* path);
+    // A text already read.
+    LineFileReader(const char* text, size_t size);
     LineFileReader(const LineFileReader&) = delete;
     LineFileReader& operator=(const LineFileReader&) = delete;
 
@@ -24,6 +26,8 @@ public:
     SInt32 NextLine(char* buffer, SInt32 maxLength);
 
 private:
+    void EndLines();
+
     std::vector<char> fData; // line ends replaced by zero bytes
     size_t fPosition = 0;
 };

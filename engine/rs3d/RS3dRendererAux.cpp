@@ -16,6 +16,7 @@
 #include "zktport/Dialogs.h"
 #include "zktport/DisabledRender.h"
 #include "zktport/Resources.h"
+#include "zktport/SettingsFile.h"
 #include "zktport/Statuses.h"
 #include "zktport/Sync.h"
 #include "zktport/Wgl.h"
@@ -199,6 +200,10 @@ void NoteDisabledRender() {
         reason = static_cast<const char*>(text);
         remedy = std::string(enable) + ", or set the line \"5 3\" in " + options;
     }
+    // Nothing the options could say helps while they cannot be kept.
+    char unusable[2048];
+    if (RenderSystem3d::fAvailable && !zkt_user_options_usable(unusable, sizeof unusable))
+        remedy = unusable;
     zkt_note_disabled_render(reason.c_str(), remedy.c_str());
 }
 

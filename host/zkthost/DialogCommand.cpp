@@ -4,11 +4,14 @@
 #include "EffectEvents.h"
 #include "PluginModule.h"
 
+#include "zktport/Dialogs.h"
 #include "zktport/Replies.h"
 #include "zktport/Settings.h"
+#include "zktport/SettingsFile.h"
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -23,7 +26,7 @@ std::map<uint32_t, uint32_t> ReadUserOptions() {
     const size_t length = zkt_settings_folder(folder, sizeof folder);
     if (length == 0 || length >= sizeof folder)
         return {};
-    std::ifstream file(std::string(folder) + "/VornakFX ZKT.ini");
+    std::ifstream file(std::string(folder) + "/" ZKT_USER_OPTIONS_FILE, std::ios::binary);
     return ParseUserOptions(file);
 }
 
@@ -41,14 +44,70 @@ void ReportChanges(const std::map<uint32_t, uint32_t>& before,
             out << "option " << key << ": removed\n";
 }
 
+// "1 (OK), 2000 (Test) and 2001 (Enable)".
+std::string ItemList(const ZktRefusedClick& refused) {
+    std::string list;
+    for (int i = 0; i < refused.count; ++i)
+        list += std::string(i == 0                   ? ""
+                            : i + 1 == refused.count ? " and "
+                                                     : ", ") +
+                std::to_string(refused.ids[i]) + " (" + refused.texts[i] + ")";
+    return list;
+}
+
+constexpr PF_Err kNoDialog = 1;
+
+// DO_DIALOG with the clicks queued: 2 when a click names no control of
+// the dialog (then none is taken), 1 when there is no dialog, the dialog
+// fails or a choice made in it cannot be written to the settings.
+int RunDialog(EffectInstance& instance, const std::string& name, std::ostream& out,
+              std::ostream& err) {
+    const auto before = ReadUserOptions();
+    zkt_take_settings_failure(nullptr, 0, nullptr, 0);
+    zkt_take_refused_click(nullptr);
+    zkt_check_dialog_clicks(1);
+    const PF_Err e = instance.Send(PF_Cmd_DO_DIALOG);
+    zkt_check_dialog_clicks(0);
+    ZktRefusedClick refused;
+    if (zkt_take_refused_click(&refused)) {
+        err << "zkt-host: the options dialog of " << name << " has no control " << refused.id
+            << "; its controls are " << ItemList(refused)
+            << ", beside the system's commands 1 to 9 (2 cancels)\n";
+        return 2;
+    }
+    // The shell's answer for an effect that shows no dialog.
+    if (e == kNoDialog) {
+        err << "zkt-host: " << name << " has no options dialog\n";
+        return 1;
+    }
+    out << "dialog: status " << e << "\n";
+    ReportChanges(before, ReadUserOptions(), out);
+    if (e)
+        return 1;
+    char path[4096];
+    char reason[1024];
+    if (zkt_take_settings_failure(path, sizeof path, reason, sizeof reason)) {
+        err << "zkt-host: the choice made in the options dialog is not kept: cannot write " << path
+            << ": " << reason << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in) {
     // Read as the engine reads the file: a return, a feed or a zero byte
     // ends a line, and the first line of a key counts.
     std::map<uint32_t, uint32_t> options;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ZktTextForm form;
+    const size_t length = zkt_decode_settings_text(bytes.data(), bytes.size(), &form, nullptr, 0);
+    if (length == ZKT_TEXT_UNREADABLE)
+        return options;
+    std::string text(length, '\0');
+    zkt_decode_settings_text(bytes.data(), bytes.size(), &form, text.data(), text.size());
     std::string line;
-    char c;
     auto take = [&] {
         std::istringstream words(line);
         uint32_t key = 0, value = 0;
@@ -56,7 +115,7 @@ std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in) {
             options.emplace(key, value);
         line.clear();
     };
-    while (in.get(c)) {
+    for (const char c : text) {
         if (c == '\r' || c == '\n' || c == '\0')
             take();
         else
@@ -89,6 +148,8 @@ int RunDialogCommand(const std::vector<std::string>& words, const std::string& f
         err << "zkt-host: " << module.Error() << "\n";
         return 1;
     }
+    const std::string name =
+        module.Pipl() && !module.Pipl()->name.empty() ? module.Pipl()->name : words[1];
     int code = 0;
     {
         EffectInstance instance(module.Entry(), options);
@@ -110,14 +171,8 @@ int RunDialogCommand(const std::vector<std::string>& words, const std::string& f
                 break;
             }
         }
-        if (code == 0) {
-            const auto before = ReadUserOptions();
-            e = instance.Send(PF_Cmd_DO_DIALOG);
-            out << "dialog: status " << e << "\n";
-            ReportChanges(before, ReadUserOptions(), out);
-            if (e)
-                code = 1;
-        }
+        if (code == 0)
+            code = RunDialog(instance, name, out, err);
         instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
         instance.Send(PF_Cmd_GLOBAL_SETDOWN);
         zkt_ClearReplies(nullptr);

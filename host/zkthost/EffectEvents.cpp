@@ -1,6 +1,10 @@
 #include "EffectEvents.h"
 
+#include "NearNames.h"
+
+#include "zktport/Alerts.h"
 #include "zktport/DeviceContext.h"
+#include "zktport/Dialogs.h"
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
 #include "zktport/Replies.h"
@@ -202,6 +206,20 @@ bool PushScriptedReply(const std::string& reply, std::string& error) {
         return false;
     }
     const std::string channel = reply.substr(0, equals);
+    // A reply on a channel nothing reads would be lost without a word.
+    static const std::vector<std::string> channels = {
+        ZKT_REPLY_DIALOG,        ZKT_REPLY_DIALOG_COMMAND, ZKT_REPLY_FILE_DIALOG,
+        ZKT_REPLY_FOLDER_DIALOG, ZKT_REPLY_MESSAGE_BOX,    ZKT_REPLY_POPUP_MENU};
+    if (std::find(channels.begin(), channels.end(), channel) == channels.end()) {
+        const std::string near = DidYouMean(channel, channels);
+        error = "no reply channel " + channel + near;
+        if (near.empty()) {
+            error += "; the channels are";
+            for (const std::string& known : channels)
+                error += " " + known;
+        }
+        return false;
+    }
     const std::string rest = reply.substr(equals + 1);
     const size_t colon = rest.find(':');
     const std::string number = rest.substr(0, colon);

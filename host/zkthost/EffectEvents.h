@@ -81,7 +81,8 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
                                int16_t h, int16_t v);
 
 // Queues a scripted reply given as CHANNEL=VALUE[:TEXT] (e.g.
-// file-dialog=1:mine.zkp, popup-menu=2); false with a reason otherwise.
+// file-dialog=1:mine.zkp, popup-menu=2) on a channel the port reads; false
+// with a reason otherwise (the nearest channel for an unknown one).
 bool PushScriptedReply(const std::string& reply, std::string& error);
 
 // Seeds what a first run lacks so that presets and manuals have homes: the
@@ -98,8 +99,9 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                     const HostOptions& options, const ParamSetter& set, std::ostream& out,
                     std::ostream& err);
 
-// The user options file's "key value" lines as the engine reads them: a
-// return, a feed or a zero byte ends a line, the last one needs no line
+// The user options file's "key value" lines as the engine reads them, in
+// the encodings it reads (UTF-8, UTF-16 with or without marks; none from a
+// file that is no text): a return, a feed or a zero byte ends a line, the last one needs no line
 // end, the first line of a key counts and a line that does not start with
 // two numbers counts for nothing.
 std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in);

@@ -358,8 +358,8 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         out << "zkt-host " << ZKT_HOST_VERSION << "\n";
         return 0;
     }
-    if (!SeedFreshSettings())
-        err << "zkt-host: cannot write the OpenGL options into the settings folder\n";
+    if (std::string why; !SeedFreshSettings(why))
+        err << "zkt-host: the OpenGL options cannot be added to the user options: " << why << "\n";
     const std::string& command = settings.words[0];
     if (command == "render" || command == "params" || command == "event")
         TakeMakerHostFlag(settings);

@@ -387,6 +387,68 @@ extern "C" HWND CreateDialogParamA(HINSTANCE instance, const char* templateName,
     return w;
 }
 
+namespace {
+
+// The system's command IDs, IDOK to IDHELP, which reach any dialog (Escape
+// sends IDCANCEL) whatever its items.
+constexpr int32_t kFirstCommand = 1;
+constexpr int32_t kLastCommand = 9;
+
+bool gCheckClicks = false;
+bool gRefused = false;
+ZktRefusedClick gRefusal;
+
+// With the check on: false, the clicks dropped and the refusal kept, when
+// a queued click names no item of the dialog.
+bool ClicksNameItems(const std::map<int, std::string>& items) {
+    Guard hold(gLock);
+    if (!gCheckClicks)
+        return true;
+    std::vector<ZktReply> queued;
+    ZktReply reply;
+    while (zkt_PopReply(ZKT_REPLY_DIALOG, &reply))
+        queued.push_back(reply);
+    const auto unknown = std::find_if(queued.begin(), queued.end(), [&](const ZktReply& r) {
+        return (r.value < kFirstCommand || r.value > kLastCommand) && items.count(r.value) == 0;
+    });
+    if (unknown == queued.end()) {
+        for (const ZktReply& r : queued)
+            zkt_PushReply(ZKT_REPLY_DIALOG, r.value, r.text);
+        return true;
+    }
+    gRefused = true;
+    gRefusal = ZktRefusedClick{};
+    gRefusal.id = unknown->value;
+    for (const auto& item : items) {
+        if (gRefusal.count == ZKT_DIALOG_ITEMS_MAX)
+            break;
+        char* text = gRefusal.texts[gRefusal.count];
+        const size_t n =
+            zktport::Utf8Cut(item.second.data(), item.second.size(), sizeof gRefusal.texts[0] - 1);
+        std::memcpy(text, item.second.data(), n);
+        text[n] = 0;
+        gRefusal.ids[gRefusal.count++] = item.first;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" void zkt_check_dialog_clicks(int on) {
+    Guard hold(gLock);
+    gCheckClicks = on != 0;
+}
+
+extern "C" int zkt_take_refused_click(ZktRefusedClick* out) {
+    Guard hold(gLock);
+    if (!gRefused)
+        return 0;
+    gRefused = false;
+    if (out)
+        *out = gRefusal;
+    return 1;
+}
+
 extern "C" INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner,
                                    DLGPROC proc, LPARAM param) {
     std::map<int, std::string> items;
@@ -396,6 +458,10 @@ extern "C" INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName,
     }
     if (!LoadTemplate(instance, templateName, items))
         return -1;
+    if (!ClicksNameItems(items)) {
+        SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+        return -1;
+    }
     HWND w = NewTemplateDialog(owner, proc, std::move(items), false);
     proc(w, WM_INITDIALOG, 0, param);
     INT_PTR result = IDCANCEL;

@@ -1010,3 +1010,22 @@ TEST(HostCommandLine, CtrlCEndsTheRunWith130AndKeepsTheFramesBeforeItWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The event and dialog commands refuse what no dialog could take, and an
+// effect without an options dialog says so.
+TEST(HostCommandLine, RepliesNoDialogCanTakeAreRefused) {
+    for (const char* command : {"event", "dialog"}) {
+        SCOPED_TRACE(command);
+        const HostRun run = Host({command, kEffect, "--reply", "file-dialg=1:x.zkp"});
+        EXPECT_EQ(2, run.code);
+        EXPECT_EQ("zkt-host: no reply channel file-dialg; did you mean file-dialog?\n", run.err);
+    }
+    const HostRun run = Host({"dialog", kEffect, "--reply", "dialog=1"});
+    EXPECT_EQ(1, run.code);
+    EXPECT_EQ("zkt-host: " + kEffect + " has no options dialog\n", run.err);
+    EXPECT_EQ("", run.out);
+}
+
+} // namespace

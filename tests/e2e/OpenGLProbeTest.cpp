@@ -7,6 +7,7 @@
 #include "PngImage.h"
 #include "ProbePaths.h"
 #include "RegistryHome.h"
+#include "Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,12 +56,13 @@ protected:
     void Options(const std::string& lines) {
         std::ofstream(fHome.path() + "/VornakFX ZKT.ini") << lines;
     }
-    std::string OptionsFile() const {
-        std::ifstream in(fHome.path() + "/VornakFX ZKT.ini");
+    static std::string ScratchFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
+    std::string OptionsFile() const { return ScratchFile(fHome.path() + "/VornakFX ZKT.ini"); }
 
     std::string Frame(const std::string& name, int width, int height, const PixelAt& pixel) {
         std::vector<PF_Pixel> pixels(size_t(width) * size_t(height));
@@ -389,6 +393,91 @@ TEST_F(OpenGLProbe, TheDialogSwitchesOpenGLOn) {
     EXPECT_EQ("dialog: status 0\noption 5: 0 -> 3\n", Dialog({"dialog=2001:toggle", "dialog=1"}));
     EXPECT_EQ("dialog: status 0\n", Dialog({"dialog=2"}));
     EXPECT_EQ("dialog: status 0\noption 5: 3 -> 0\n", Dialog({"dialog=2001:toggle", "dialog=8"}));
+}
+
+// An options file saved in any encoding an editor writes keeps the user's
+// "5 0", and the options added before the render are in its encoding.
+TEST_F(OpenGLProbe, TheOptionsFileIsReadInTheEncodingEditorsSave) {
+    const std::string in = Frame("in", 8, 6, Opaque);
+    const std::string le = "\xFF\xFE", be = "\xFE\xFF", mark = "\xEF\xBB\xBF";
+    const std::string added = "3 1\n4 268435456\n", addedCrlf = "3 1\r\n4 268435456\r\n";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string seeded;
+    } cases[] = {
+        {"UTF-16 LE", le + Utf16("5 0\r\n", true), le + Utf16("5 0\r\n" + addedCrlf, true)},
+        {"UTF-16 BE", be + Utf16("5 0\n", false), be + Utf16("5 0\n" + added, false)},
+        {"UTF-16 LE without a mark", Utf16("5 0\r\n", true), Utf16("5 0\r\n" + addedCrlf, true)},
+        {"two UTF-8 marks", mark + mark + "5 0\n", mark + mark + "5 0\n" + added},
+        {"CRLF", "5 0\r\n", "5 0\r\n" + addedCrlf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(fHome.path() + "/VornakFX ZKT.ini", std::ios::binary) << c.file;
+        std::ostringstream o, e;
+        EXPECT_EQ(3, zkthost::RunHostCommandLine({"--plugins", PluginFolder(), "render", kProbe,
+                                                  "-i", in, "-o", fScratch + "/card.png"},
+                                                 o, e));
+        EXPECT_NE(std::string::npos, e.str().find("switched off in the user options (usage 0,"))
+            << e.str();
+        EXPECT_EQ(c.seeded, OptionsFile());
+    }
+}
+
+// A settings folder that cannot be made: every command says which and why,
+// the dialog's choice fails as lost, and the card advises what can be done.
+TEST_F(OpenGLProbe, OptionsThatCannotBeKeptAreSaidSo) {
+    const std::string in = Frame("in", 8, 6, Opaque);
+    const std::string home = fHome.path() + "/a-file";
+    std::ofstream(home) << "not a folder\n";
+    setenv("ZKT_HOME", home.c_str(), 1);
+    const std::string unmade =
+        "the settings folder " + home + " cannot be made: " + std::strerror(ENOTDIR);
+    std::ostringstream o, e;
+    EXPECT_EQ(1,
+              zkthost::RunHostCommandLine({"--plugins", PluginFolder(), "dialog", kProbe, "--reply",
+                                           "dialog=2001:toggle", "--reply", "dialog=1"},
+                                          o, e));
+    EXPECT_NE(std::string::npos,
+              e.str().find("zkt-host: the OpenGL options cannot be added to the user options: " +
+                           unmade + "\n"))
+        << e.str();
+    EXPECT_NE(std::string::npos,
+              e.str().find("zkt-host: the choice made in the options dialog is not kept: cannot "
+                           "write " +
+                           home + "/VornakFX ZKT.ini: " + std::strerror(ENOTDIR) + "\n"))
+        << e.str();
+
+    std::ostringstream ro, re;
+    const int code = zkthost::RunHostCommandLine(
+        {"--plugins", PluginFolder(), "render", kProbe, "-i", in, "-o", fScratch + "/out.png"}, ro,
+        re);
+    // Nothing the options hold can be kept: the remedy is the folder.
+    EXPECT_EQ(3, code) << re.str();
+    EXPECT_NE(std::string::npos,
+              re.str().find("; to render it, let ZKT_HOME name a folder that can be written (" +
+                            unmade + ")\n"))
+        << re.str();
+    EXPECT_EQ(std::string::npos, re.str().find("VornakFX ZKT.ini")) << re.str();
+    EXPECT_EQ("not a folder\n", ScratchFile(home));
+}
+
+// A click on a control the dialog does not have is refused before any is
+// taken, naming the controls it has.
+TEST_F(OpenGLProbe, TheDialogRefusesAnUnknownControl) {
+    Options("3 1\n4 268435456\n5 0\n");
+    std::ostringstream o, e;
+    EXPECT_EQ(2,
+              zkthost::RunHostCommandLine({"--plugins", PluginFolder(), "dialog", kProbe, "--reply",
+                                           "dialog=2001:toggle", "--reply", "dialog=99999:toggle"},
+                                          o, e));
+    EXPECT_EQ("zkt-host: the options dialog of ZKT GL Probe has no control 99999; its controls are "
+              "1 (OK), 2000 (Test OpenGL Hardware) and 2001 (Enable OpenGL Filters), beside the "
+              "system's commands 1 to 9 (2 cancels)\n",
+              e.str());
+    EXPECT_EQ("", o.str());
+    EXPECT_EQ("3 1\n4 268435456\n5 0\n", OptionsFile());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The host library's effect-window events: scripted replies given as text,
 // the rows' frames and the device context of the window's port.
 #include "EffectEvents.h"
+#include "Utf16Text.h"
 
 #include "zktport/DeviceContext.h"
 #include "zktport/Replies.h"
@@ -32,6 +33,7 @@ TEST(HostEvents, RepliesAreParsedOrRefused) {
         {"popup-menu=x", false, 0, nullptr},
         {"popup-menu=3x", false, 0, nullptr},
         {"popup-menu=99999999999", false, 0, nullptr},
+        {"file-dialg=1:x.zkp", false, 0, nullptr}, // no such channel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -46,7 +48,14 @@ TEST(HostEvents, RepliesAreParsedOrRefused) {
             EXPECT_STREQ(c.reply, reply.text);
         }
     }
+    // An unknown channel is named with the nearest, or with them all.
     std::string error;
+    EXPECT_FALSE(PushScriptedReply("file-dialg=1:x.zkp", error));
+    EXPECT_EQ("no reply channel file-dialg; did you mean file-dialog?", error);
+    EXPECT_FALSE(PushScriptedReply("clipboard=1", error));
+    EXPECT_EQ("no reply channel clipboard; the channels are dialog dialog-command file-dialog "
+              "folder-dialog message-box popup-menu",
+              error);
     EXPECT_FALSE(PushScriptedReply("file-dialog=1:" + std::string(5000, 'n'), error));
     EXPECT_EQ(0u, zkt_PendingReplies("file-dialog"));
 }
@@ -63,6 +72,7 @@ TEST(HostEvents, UserOptionsAreReadAsTheEngineReadsThem) {
         {"trailing blanks", "3 1 \n4 268435456\t\n5 0  "},
         {"first line of a key, a torn last line", "3 1\n5 0\n4 268435456\n5 3\n7"},
         {"zero byte", std::string("3 1") + '\0' + "4 268435456\n5 0"},
+        {"UTF-16 LE", "\xFF\xFE" + Utf16("3 1\n4 268435456\n5 0", true)},
     };
     const std::map<uint32_t, uint32_t> want = {{3, 1}, {4, 268435456}, {5, 0}};
     for (const auto& c : cases) {

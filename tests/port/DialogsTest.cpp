@@ -267,6 +267,43 @@ TEST_F(Dialogs, AModalDialogRunsFromQueuedClicks) {
     gModal = nullptr;
 }
 
+// A host whose clicks are all for the dialog it opens has one that names
+// no control refused before any is taken.
+TEST_F(Dialogs, CheckedClicksMustNameTheDialogsControls) {
+    zkt_ClearReplies(nullptr);
+    zkt_take_refused_click(nullptr);
+    zkt_check_dialog_clicks(1);
+    zkt_PushReply(ZKT_REPLY_DIALOG, 2001, ZKT_DIALOG_TOGGLE);
+    zkt_PushReply(ZKT_REPLY_DIALOG, 99999, ZKT_DIALOG_TOGGLE);
+    ModalSeen seen;
+    gModal = &seen;
+    SetLastError(0);
+    EXPECT_EQ(-1, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(103), nullptr, OptionsProc, 0));
+    EXPECT_EQ(uint32_t(ERROR_CONTROL_ID_NOT_FOUND), GetLastError());
+    EXPECT_TRUE(seen.events.empty());
+    EXPECT_EQ(0u, zkt_PendingReplies(ZKT_REPLY_DIALOG));
+    ZktRefusedClick refused;
+    ASSERT_EQ(1, zkt_take_refused_click(&refused));
+    EXPECT_EQ(99999, refused.id);
+    ASSERT_EQ(3, refused.count);
+    EXPECT_EQ(1, refused.ids[0]);
+    EXPECT_STREQ("OK", refused.texts[0]);
+    EXPECT_EQ(2001, refused.ids[2]);
+    EXPECT_STREQ("Enable OpenGL Filters", refused.texts[2]);
+    EXPECT_EQ(0, zkt_take_refused_click(&refused));
+    // The system's commands reach any dialog.
+    zkt_PushReply(ZKT_REPLY_DIALOG, 8, nullptr);
+    zkt_PushReply(ZKT_REPLY_DIALOG, 2001, ZKT_DIALOG_TOGGLE);
+    zkt_PushReply(ZKT_REPLY_DIALOG, 1, nullptr);
+    EXPECT_EQ(10, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(103), nullptr, OptionsProc, 0));
+    EXPECT_EQ((std::vector<std::string>{"init 0", "click 8 box 1", "click 2001 box 0",
+                                        "click 1 box 0", "destroy"}),
+              seen.events);
+    EXPECT_EQ(0, zkt_take_refused_click(&refused));
+    zkt_check_dialog_clicks(0);
+    gModal = nullptr;
+}
+
 TEST_F(Dialogs, AModalDialogWithoutTemplateOrProcedureFails) {
     SetLastError(0);
     EXPECT_EQ(-1, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(950), nullptr, OptionsProc, 0));

@@ -2,6 +2,7 @@
 
 #include "RegistryHome.h"
 #include "ScratchFolder.h"
+#include "Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -37,6 +39,16 @@ template <class Body> int InChild(Body body) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
+
+std::string LE(const std::string& ascii) {
+    return Utf16(ascii, true);
+}
+std::string BE(const std::string& ascii) {
+    return Utf16(ascii, false);
+}
+const std::string kMarkLE = "\xFF\xFE";
+const std::string kMarkBE = "\xFE\xFF";
+const std::string kMark8 = "\xEF\xBB\xBF";
 
 TEST(SettingsFile, ReplaceWritesOnlyWhatChanged) {
     ScratchFolder scratch;
@@ -69,10 +81,52 @@ TEST(SettingsFile, AFailedReplaceKeepsTheOldFile) {
               }));
     EXPECT_EQ("5 3\n", ScratchFolder::Read(path));
     EXPECT_EQ(1u, Entries(scratch.path())) << "no temporary is left";
-    // A folder in the file's place cannot be replaced.
+    // A folder in the file's place cannot be replaced; the host learns of
+    // it once.
     const std::string folder = scratch.MakeFolder("taken");
+    zkt_take_settings_failure(nullptr, 0, nullptr, 0);
     EXPECT_FALSE(Replace(folder, "1\n"));
     EXPECT_TRUE(fs::is_directory(folder));
+    char failed[4096];
+    char reason[256];
+    ASSERT_EQ(1, zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason));
+    EXPECT_EQ(folder, failed);
+    EXPECT_STREQ(std::strerror(EISDIR), reason);
+    EXPECT_EQ(0, zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason));
+}
+
+// The engine's rewrite keeps the file's encoding and marks, and leaves a
+// file that is no text alone.
+TEST(SettingsFile, ARewriteKeepsTheFilesEncoding) {
+    ScratchFolder scratch;
+    const std::string path = scratch / "options.ini";
+    const struct {
+        std::string file;
+        std::string rewritten;
+    } cases[] = {
+        {"", "5 3\n7 1\n"},
+        {kMark8 + kMark8 + "5 0\r\n", kMark8 + kMark8 + "5 3\n7 1\n"},
+        {kMarkLE + LE("5 0\r\n"), kMarkLE + LE("5 3\n7 1\n")},
+        {kMarkBE + BE("5 0\n"), kMarkBE + BE("5 3\n7 1\n")},
+        {LE("5 0\n"), LE("5 3\n7 1\n")},
+    };
+    const std::string text = "5 3\n7 1\n";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Replace(path, c.file));
+        EXPECT_EQ(1, zkt_rewrite_settings_text(path.c_str(), text.data(), text.size()));
+        EXPECT_EQ(c.rewritten, ScratchFolder::Read(path));
+    }
+    const std::string odd = kMarkLE + LE("5 0") + "\n";
+    ASSERT_TRUE(Replace(path, odd));
+    zkt_take_settings_failure(nullptr, 0, nullptr, 0);
+    EXPECT_EQ(0, zkt_rewrite_settings_text(path.c_str(), text.data(), text.size()));
+    EXPECT_EQ(EILSEQ, errno);
+    EXPECT_EQ(odd, ScratchFolder::Read(path));
+    char failed[4096];
+    char reason[256];
+    ASSERT_EQ(1, zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason));
+    EXPECT_EQ(path, failed);
+    EXPECT_NE(nullptr, std::strstr(reason, "odd number of bytes")) << reason;
 }
 
 // Processes that read, change and write one file under the lock lose no
@@ -121,6 +175,93 @@ TEST(SettingsFile, ConcurrentWritersUnderTheLockLoseNothing) {
     EXPECT_EQ(2u, Entries(scratch.path())) << "the file and its lock file only";
 }
 
+// Both readers take a file's text through this decoding.
+TEST(SettingsFile, TextIsReadInTheEncodingsEditorsSave) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string text;
+        int encoding;
+        size_t marks;
+        int lineEnd;
+    } cases[] = {
+        {"ASCII", "5 0\n", "5 0\n", ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF},
+        {"empty", "", "", ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF},
+        {"a UTF-8 mark", kMark8 + "5 0\r\n", "5 0\r\n", ZKT_TEXT_UTF8, 3, ZKT_LINE_END_CRLF},
+        {"two files' marks", kMark8 + kMark8 + "5 0\r", "5 0\r", ZKT_TEXT_UTF8, 6, ZKT_LINE_END_CR},
+        {"UTF-16 LE", kMarkLE + LE("5 0\r\n"), "5 0\r\n", ZKT_TEXT_UTF16LE, 2, ZKT_LINE_END_CRLF},
+        {"UTF-16 BE", kMarkBE + BE("5 0\n"), "5 0\n", ZKT_TEXT_UTF16BE, 2, ZKT_LINE_END_LF},
+        {"UTF-16 LE without a mark", LE("5 0\r\n3 1"), "5 0\r\n3 1", ZKT_TEXT_UTF16LE, 0,
+         ZKT_LINE_END_CRLF},
+        {"UTF-16 BE without a mark", BE("5 0"), "5 0", ZKT_TEXT_UTF16BE, 0, ZKT_LINE_END_LF},
+        {"a mark alone", kMarkLE, "", ZKT_TEXT_UTF16LE, 2, ZKT_LINE_END_LF},
+        // U+00E9 and U+1F600 (a surrogate pair), then a lone surrogate.
+        {"beyond ASCII", kMarkLE + std::string("\xE9\x00\x3D\xD8\x00\xDE\x00\xDC", 8),
+         "\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD", ZKT_TEXT_UTF16LE, 2, ZKT_LINE_END_LF},
+        // A zero byte as a line end is no UTF-16.
+        {"UTF-8 with a zero byte",
+         std::string("5 0\0"
+                     "7 1",
+                     7),
+         std::string("5 0\0"
+                     "7 1",
+                     7),
+         ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF},
+        {"UTF-8 with zero bytes in pairs",
+         std::string("5 \0\0"
+                     "7 1\n\0",
+                     8),
+         std::string("5 \0\0"
+                     "7 1\n\0",
+                     8),
+         ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZktTextForm form;
+        const size_t length =
+            zkt_decode_settings_text(c.bytes.data(), c.bytes.size(), &form, nullptr, 0);
+        ASSERT_EQ(c.text.size(), length);
+        std::string text(length, '?');
+        zkt_decode_settings_text(c.bytes.data(), c.bytes.size(), &form, text.data(), text.size());
+        EXPECT_EQ(c.text, text);
+        EXPECT_EQ(c.encoding, form.encoding);
+        EXPECT_EQ(c.marks, form.marks);
+        EXPECT_EQ(c.lineEnd, form.lineEnd);
+        EXPECT_EQ(nullptr, form.unreadable);
+        // Written back in the same form, the text gives the same bytes.
+        const size_t size =
+            zkt_encode_settings_text(&form, text.data(), text.size(), 1, nullptr, 0);
+        std::string bytes(size, '?');
+        zkt_encode_settings_text(&form, text.data(), text.size(), 1, bytes.data(), bytes.size());
+        // (A lone surrogate comes back as U+FFFD, a CR as the line end.)
+        if (c.text.find('\r') == std::string::npos &&
+            c.text.find("\xEF\xBF\xBD") == std::string::npos)
+            EXPECT_EQ(c.bytes, bytes);
+    }
+    const struct {
+        std::string bytes;
+        const char* said;
+    } unreadable[] = {
+        {"\xFF\xFE" + std::string("\0\0"
+                                  "5\0\0\0",
+                                  6),
+         "UTF-32"},
+        {std::string("\0\0\xFE\xFF\0\0\0"
+                     "5",
+                     8),
+         "UTF-32"},
+        {kMarkLE + LE("5 0") + "\n", "odd number of bytes"},
+    };
+    for (const auto& c : unreadable) {
+        ZktTextForm form;
+        EXPECT_EQ(ZKT_TEXT_UNREADABLE,
+                  zkt_decode_settings_text(c.bytes.data(), c.bytes.size(), &form, nullptr, 0));
+        ASSERT_NE(nullptr, form.unreadable);
+        EXPECT_NE(nullptr, std::strstr(form.unreadable, c.said)) << form.unreadable;
+    }
+}
+
 TEST(SettingsFile, SeedingAddsTheAbsentOpenGLOptions) {
     const std::string fresh = "3 1\n4 268435456\n5 3\n";
     EXPECT_EQ(fresh, zkt_fresh_user_options());
@@ -144,6 +285,16 @@ TEST(SettingsFile, SeedingAddsTheAbsentOpenGLOptions) {
         {"torn key", "5 0\n4", "5 0\n4\n3 1\n4 268435456\n"},
         {"zero byte", "5 0" + nul + "7 1", "5 0" + nul + "7 1\n3 1\n4 268435456\n"},
         {"after a zero byte", nul + "5 0", nul + "5 0\n3 1\n4 268435456\n"},
+        // The lines added are in the file's encoding and line end.
+        {"CRLF, options added", "5 0\r\n", "5 0\r\n3 1\r\n4 268435456\r\n"},
+        {"CR, options added", "5 0\r", "5 0\r3 1\r4 268435456\r"},
+        {"UTF-16 LE", kMarkLE + LE("5 0\r\n"), kMarkLE + LE("5 0\r\n3 1\r\n4 268435456\r\n")},
+        {"UTF-16 BE", kMarkBE + BE("5 0\n"), kMarkBE + BE("5 0\n3 1\n4 268435456\n")},
+        {"UTF-16 LE without a mark", LE("5 0\r\n"), LE("5 0\r\n3 1\r\n4 268435456\r\n")},
+        {"UTF-16 without a last line end", kMarkBE + BE("7 1"), kMarkBE + BE("7 1\n") + BE(fresh)},
+        {"UTF-16 holding every option", kMarkLE + LE("3 1\n4 0\n5 0"),
+         kMarkLE + LE("3 1\n4 0\n5 0")},
+        {"two UTF-8 marks", kMark8 + kMark8 + "5 0\n", kMark8 + kMark8 + "5 0\n3 1\n4 268435456\n"},
     };
     for (const auto& c : cases) {
         RegistryHome home;
@@ -151,14 +302,70 @@ TEST(SettingsFile, SeedingAddsTheAbsentOpenGLOptions) {
         if (c.file != "-") {
             ASSERT_TRUE(Replace(path, c.file));
         }
-        ASSERT_EQ(1, zkt_seed_user_options());
+        ASSERT_EQ(1, zkt_seed_user_options(nullptr, 0));
         EXPECT_EQ(c.seeded, ScratchFolder::Read(path)) << c.name;
     }
     // A settings folder that does not exist yet is made.
     RegistryHome home;
     fs::remove_all(home.path());
-    EXPECT_EQ(1, zkt_seed_user_options());
+    EXPECT_EQ(1, zkt_seed_user_options(nullptr, 0));
     EXPECT_EQ(fresh, ScratchFolder::Read(home.path() + "/" ZKT_USER_OPTIONS_FILE));
+}
+
+// Where the options cannot be added, the words name the folder or file and
+// the reason, and a file that is no text is left as it is.
+TEST(SettingsFile, SeedingThatCannotAddSaysWhy) {
+    RegistryHome home;
+    const std::string path = home.path() + "/" ZKT_USER_OPTIONS_FILE;
+    char why[1024];
+    const std::string odd = kMarkLE + LE("5 0") + "\n";
+    for (const std::string& file : {"\xFF\xFE" + std::string("\0\0"
+                                                             "5\0\0\0",
+                                                             6),
+                                    odd}) {
+        ASSERT_TRUE(Replace(path, file));
+        EXPECT_EQ(0, zkt_seed_user_options(why, sizeof why));
+        EXPECT_EQ(0u, std::string(why).find(path + " cannot be read: ")) << why;
+        EXPECT_EQ(file, ScratchFolder::Read(path));
+    }
+    EXPECT_EQ(0, zkt_user_options_usable(why, sizeof why));
+    EXPECT_EQ("save " + path +
+                  " as UTF-8 or UTF-16 text (it cannot be read: it is UTF-16 text of " +
+                  "an odd number of bytes, its last character cut in half)",
+              why);
+    ASSERT_TRUE(Replace(path, "5 0\n"));
+    EXPECT_EQ(1, zkt_user_options_usable(why, sizeof why));
+    EXPECT_STREQ("", why);
+
+    // A file where the folder should be.
+    const std::string file = home.path() + "/not-a-folder";
+    ASSERT_TRUE(Replace(file, "x\n"));
+    setenv("ZKT_HOME", file.c_str(), 1);
+    const std::string unmade =
+        "the settings folder " + file + " cannot be made: " + std::strerror(ENOTDIR);
+    EXPECT_EQ(0, zkt_seed_user_options(why, sizeof why));
+    EXPECT_EQ(unmade, why);
+    EXPECT_EQ(0, zkt_user_options_usable(why, sizeof why));
+    EXPECT_EQ("let ZKT_HOME name a folder that can be written (" + unmade + ")", why);
+    const std::string below = file + "/zkt";
+    setenv("ZKT_HOME", below.c_str(), 1);
+    EXPECT_EQ(0, zkt_seed_user_options(why, sizeof why));
+    EXPECT_EQ("the settings folder " + below + " cannot be made: " + std::strerror(ENOTDIR), why);
+    EXPECT_EQ("x\n", ScratchFolder::Read(file));
+
+    // A folder the user cannot write (permission bits do not stop root).
+    if (geteuid() != 0) {
+        const std::string locked = home.path() + "/locked";
+        ASSERT_EQ(0, mkdir(locked.c_str(), 0500));
+        setenv("ZKT_HOME", locked.c_str(), 1);
+        EXPECT_EQ(0, zkt_seed_user_options(why, sizeof why));
+        EXPECT_EQ("cannot write " + locked + "/" ZKT_USER_OPTIONS_FILE ": " + std::strerror(EACCES),
+                  why);
+        EXPECT_EQ(0, zkt_user_options_usable(why, sizeof why));
+        EXPECT_EQ("let ZKT_HOME name a folder that can be written (the settings folder " + locked +
+                      " cannot be written: " + std::strerror(EACCES) + ")",
+                  why);
+    }
 }
 
 } // namespace

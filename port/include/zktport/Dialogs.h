@@ -181,6 +181,25 @@ HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND owner
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
                         LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
+
+// For a host whose queued clicks are all meant for the one modal dialog it
+// opens: while on, a modal dialog that opens with a click queued on
+// ZKT_REPLY_DIALOG naming none of its items nor one of the system's
+// command IDs (IDOK to IDHELP, 1 to 9, which reach any dialog: Escape sends
+// IDCANCEL) takes none of them: it drops them, answers -1 with
+// ERROR_CONTROL_ID_NOT_FOUND without running its procedure, and
+// zkt_take_refused_click tells which ID it refused among which items.
+void zkt_check_dialog_clicks(int on);
+
+#define ZKT_DIALOG_ITEMS_MAX 64
+typedef struct ZktRefusedClick {
+    int32_t id; // the ID no item has
+    int count;  // the dialog's items, in ID order (cut to ZKT_DIALOG_ITEMS_MAX)
+    int32_t ids[ZKT_DIALOG_ITEMS_MAX];
+    char texts[ZKT_DIALOG_ITEMS_MAX][128]; // terminated, cut where no UTF-8 sequence splits
+} ZktRefusedClick;
+// 1 with the refusal since the last take; 0 when there was none.
+int zkt_take_refused_click(ZktRefusedClick* out);
 // BM_GETCHECK answers the check state of the item, BM_SETCHECK (wParam the
 // state) sets it; any other message answers 0.
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // Settings files that several processes share (the user options, the
-// settings store): an advisory lock on a lock file beside the file, and a
-// whole-file replacement that no reader ever sees half done.
+// settings store): an advisory lock on a lock file beside the file, a
+// whole-file replacement that no reader ever sees half done, and the
+// encodings editors save the user options in.
 #pragma once
 
 #include <stddef.h>
@@ -29,16 +30,87 @@ int zkt_settings_replace(const char* path, const void* data, size_t size);
 // (4 268435456) and OpenGL on (5 3).
 const char* zkt_fresh_user_options(void);
 
-// The length of the UTF-8 byte-order mark that an editor may put before a
-// settings file's first line (3), or 0 when the text does not start with it.
-size_t zkt_utf8_bom_length(const char* text, size_t size);
+// How a settings file's text is stored, as editors save it: UTF-8 (ASCII
+// included) or UTF-16 in either byte order, each after any run of its
+// byte-order marks, with the line end its first line ends with.
+enum { ZKT_TEXT_UTF8 = 0, ZKT_TEXT_UTF16LE = 1, ZKT_TEXT_UTF16BE = 2 };
+enum { ZKT_LINE_END_LF = 0, ZKT_LINE_END_CRLF = 1, ZKT_LINE_END_CR = 2 };
+#define ZKT_TEXT_UNREADABLE ((size_t)-1)
+
+typedef struct ZktTextForm {
+    int encoding;           // ZKT_TEXT_...
+    size_t marks;           // the bytes of byte-order marks before the text
+    int lineEnd;            // ZKT_LINE_END_...; LF for a text without one
+    const char* unreadable; // why the bytes are no such text; null when they are
+} ZktTextForm;
+
+// Decodes a settings file's bytes into UTF-8 text without its marks:
+// UTF-8 after a run of UTF-8 marks; UTF-16 after its mark (FF FE little,
+// FE FF big-endian), or without one when zero bytes stand in most of the
+// high (or low) halves of its units and in none of the others. Copies at
+// most outSize bytes of the text to out (null to measure) and answers its
+// length, or ZKT_TEXT_UNREADABLE with form->unreadable saying why (UTF-32,
+// UTF-16 of an odd number of bytes). A lone surrogate of UTF-16 reads as
+// U+FFFD.
+size_t zkt_decode_settings_text(const void* data, size_t size, ZktTextForm* form, char* out,
+                                size_t outSize);
+
+// Encodes UTF-8 text in form: its encoding, each line feed as its line end
+// and, when withMarks, its marks first. Copies at most outSize bytes to out
+// (null to measure) and answers the encoded length.
+size_t zkt_encode_settings_text(const ZktTextForm* form, const char* text, size_t size,
+                                int withMarks, void* out, size_t outSize);
+
+// The settings file at path as text (zkt_decode_settings_text): a
+// zero-terminated UTF-8 text to free(), its length in *length, its form in
+// *form; a missing file reads as empty UTF-8. Null with errno when the file
+// cannot be read, EILSEQ when its bytes are no text (form->unreadable).
+char* zkt_read_settings_text(const char* path, size_t* length, ZktTextForm* form);
+
+// Makes the settings file at path hold the UTF-8 text, written in the
+// encoding and with the marks the file has, its lines ending as the text
+// ends them (zkt_settings_replace). 1 on success; 0 with errno when it
+// cannot be written, EILSEQ when its bytes are no text, which is then left
+// as it is.
+int zkt_rewrite_settings_text(const char* path, const char* text, size_t size);
+
+// The last write of a settings file that failed since the last take (by
+// zkt_settings_replace or zkt_rewrite_settings_text): copies the file's
+// path and the reason (each terminated, cut to its buffer) and answers 1;
+// 0 when none failed. Lets a host tell that a choice made in a
+// plug-in was not kept.
+int zkt_take_settings_failure(char* path, size_t pathSize, char* reason, size_t reasonSize);
+
+// Whether the user options can be read and kept: the settings folder
+// exists or can be made and can be written, and the options file, when
+// there is one, is text. 1; else 0 with what the user can do, naming the
+// folder or file and the reason, in remedy (terminated, cut to remedySize).
+int zkt_user_options_usable(char* remedy, size_t remedySize);
 
 // Adds to the user options file each fresh option that no line of it
 // holds, making the settings folder when needed; every line it holds is
-// kept as it is. 0 when the folder or file cannot be made or written.
-int zkt_seed_user_options(void);
+// kept as it is and the lines added are in the file's own encoding and
+// line end. 1 on success; 0 when the folder or file cannot be made or
+// written or the file is no text, with the folder or file and the reason
+// in why (terminated, cut to whySize; why may be null).
+int zkt_seed_user_options(char* why, size_t whySize);
 
 #ifdef __cplusplus
+}
+
+#include <cstdlib>
+#include <string>
+
+// The settings file at path as text (zkt_read_settings_text); false with
+// errno when it cannot be read.
+inline bool ZktReadSettingsText(const char* path, std::string& text, ZktTextForm& form) {
+    size_t length = 0;
+    char* read = zkt_read_settings_text(path, &length, &form);
+    if (!read)
+        return false;
+    text.assign(read, length);
+    std::free(read);
+    return true;
 }
 
 // Holds a settings lock for one scope.

@@ -3,6 +3,7 @@
 #include "AlertCapture.h"
 #include "RegistryHome.h"
 #include "ScratchFolder.h"
+#include "Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,18 @@ TEST_F(UserOptions, EveryLineThatScansCounts) {
         // An editor's UTF-8 byte-order mark before the first line.
         {"byte-order mark", "\357\273\2775 0\n3 1\n", 1, 0, 0},
         {"byte-order mark alone", "\357\273\2775 0", 0, 0, 0},
+        // Two files put together, each with its mark.
+        {"two byte-order marks", "\357\273\277\357\273\2775 0\n3 1\n", 1, 0, 0},
+        // What Windows editors save as "Unicode", either byte order.
+        {"UTF-16 LE", "\xFF\xFE" + Utf16("3 1\r\n5 0\r\n", true), 1, 0, 0},
+        {"UTF-16 BE", "\xFE\xFF" + Utf16("5 0\n4 7", false), 0, 7, 0},
+        {"UTF-16 LE without a mark", Utf16("5 0\n3 1", true), 1, 0, 0},
+        // No text: nothing is read and nothing written over it.
+        {"UTF-32",
+         std::string("\xFF\xFE\0\0"
+                     "5\0\0\0",
+                     8),
+         0, 0, 3},
     };
     for (const auto& c : cases) {
         WriteFile(c.file);
@@ -125,6 +138,10 @@ TEST_F(UserOptions, EveryLineThatScansCounts) {
     WriteFile("5 0\r\n3 1 \n4 2684");
     AEUserPrefs().SetOGLRenderState(3);
     EXPECT_EQ("3 1\n4 2684\n5 3\n", ScratchFolder::Read(Path()));
+    // ... in the file's own encoding.
+    WriteFile("\xFE\xFF" + Utf16("5 0\r\n3 1\r\n", false));
+    AEUserPrefs().SetOGLRenderState(3);
+    EXPECT_EQ("\xFE\xFF" + Utf16("3 1\n5 3\n", false), ScratchFolder::Read(Path()));
 }
 
 TEST_F(UserOptions, AnUnchangedValueWritesNothing) {
