@@ -2,6 +2,7 @@
 // options dialog (DO_DIALOG) with the clicks queued before it, then the
 // user options it changed.
 #include "EffectEvents.h"
+#include "EffectFiles.h"
 #include "PluginModule.h"
 
 #include "zktport/Dialogs.h"
@@ -148,8 +149,7 @@ int RunDialogCommand(const std::vector<std::string>& words, const std::string& f
         err << "zkt-host: " << module.Error() << "\n";
         return 1;
     }
-    const std::string name =
-        module.Pipl() && !module.Pipl()->name.empty() ? module.Pipl()->name : words[1];
+    const std::string name = DisplayName(file, module.Pipl());
     int code = 0;
     {
         EffectInstance instance(module.Entry(), options);
