@@ -1,5 +1,7 @@
 // Effects that refuse a frame through zkt-host say why, at both depths:
-// Temporal Blur whose window reaches a frame outside its layer.
+// Temporal Blur whose window reaches a frame outside its layer, and Rays
+// Ring carrying the image's colours in an image wider than the engine
+// makes them.
 #include "HostCommandRun.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
@@ -104,6 +106,25 @@ TEST(RefusalWords, TemporalBlurAtAShotsLastFrameNamesTheClip) {
             std::filesystem::remove(Numbered(scratch, "o", f));
         }
         EXPECT_FALSE(std::filesystem::exists(Numbered(scratch, "o", 1006)));
+    }
+}
+
+TEST(RefusalWords, RaysRingCarryingColoursPastTheEnginesImagesSaysSo) {
+    const ScratchFolder scratch;
+    const std::string clear = scratch / "clear.png";
+    WriteFrame(clear, 23, 11, 0, true);
+    for (const char* bpc : {"8", "16"}) {
+        SCOPED_TRACE(std::string(bpc) + " bits");
+        const HostRun run = Host({"render", "ZKT Rays Ring", "-i", clear, "-o", scratch / "o.png",
+                                  "--bpc", bpc, "--set", "Color=Image", "--aspect", "65535/1"});
+        EXPECT_EQ(1, run.code);
+        EXPECT_EQ("", Contains(run.err, "status -50: the rays carry the image's colours in an "
+                                        "image of one row per ray and one pixel per radius"));
+        EXPECT_EQ("", Contains(run.err, "the engine's images are at most 32767 pixels on a side"));
+        // The same frame at square pixels renders.
+        const HostRun square = Host({"render", "ZKT Rays Ring", "-i", clear, "-o",
+                                     scratch / "o.png", "--bpc", bpc, "--set", "Color=Image"});
+        EXPECT_EQ(0, square.code) << square.err;
     }
 }
 
