@@ -1,7 +1,8 @@
 // Effects that refuse a frame through zkt-host say why, at both depths:
-// Temporal Blur whose window reaches a frame outside its layer, and Rays
-// Ring carrying the image's colours in an image wider than the engine
-// makes them.
+// Temporal Blur whose window reaches a frame outside its layer, Rays Ring
+// carrying the image's colours in an image wider than the engine makes
+// them, and, under Avid's wrapper, a ray light that grows its frame and
+// is handed a layer at the frame's size.
 #include "HostCommandRun.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
@@ -125,6 +126,37 @@ TEST(RefusalWords, RaysRingCarryingColoursPastTheEnginesImagesSaysSo) {
         const HostRun square = Host({"render", "ZKT Rays Ring", "-i", clear, "-o",
                                      scratch / "o.png", "--bpc", bpc, "--set", "Color=Image"});
         EXPECT_EQ(0, square.code) << square.err;
+    }
+}
+
+// Expand Source % 300 grows the 3x1 frame of a 6x3 input at 1/2 by 9 pixels
+// across and 3 down on each side, to 21x7; Avid's engine copies the layer
+// only at the frame's own size.
+TEST(RefusalWords, AGrownFrameUnderAvidRefusesItsLayerNamingBothSizes) {
+    const ScratchFolder scratch;
+    const std::string in = scratch / "in.png";
+    WriteFrame(in, 6, 3, 0);
+    for (const char* bpc : {"8", "16"}) {
+        SCOPED_TRACE(std::string(bpc) + " bits");
+        auto render = [&](const char* wrapper, const char* expand) {
+            std::vector<std::string> args;
+            if (*wrapper)
+                args = {"--wrapper", wrapper};
+            args.insert(args.end(), {"render", "ZKT Rays Radiant Spotlight", "-i", in, "-o",
+                                     scratch / "o.png", "--bpc", bpc, "--downsample", "2", "--set",
+                                     std::string("Expand Source %=") + expand, "--set",
+                                     "Color=Image", "--layer", "Color Source Layer=" + in});
+            return Host(args);
+        };
+        const HostRun avid = render("avx", "300");
+        EXPECT_EQ(1, avid.code);
+        EXPECT_EQ("", Contains(avid.err, "layer Color Source Layer came at 3x1 and the effect "
+                                         "needs it at 21x7: under Avid's wrapper the engine "
+                                         "copies a layer only at its own size"));
+        const HostRun plain = render("", "300");
+        EXPECT_EQ(0, plain.code) << plain.err;
+        const HostRun unexpanded = render("avx", "0");
+        EXPECT_EQ(0, unexpanded.code) << unexpanded.err;
     }
 }
 
