@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -62,6 +63,22 @@ constexpr UInt32 kChooserViewOption = 3050;
 
 SInt32 Rounded(float v) {
     return SInt32(std::lround(v));
+}
+
+// Why a frame of the window has no pixels: the window's frames, the
+// current one and the layer's, counted from the layer's first frame, the
+// only count the effect knows.
+std::string NoPixelsInWindow(SInt32 first, SInt32 last, SInt32 current, SInt32 frame,
+                             SInt32 total) {
+    std::string text =
+        "the blur reads frames " + std::to_string(first) + " to " + std::to_string(last) +
+        " of its layer, counted from the layer's first frame (this frame is " +
+        std::to_string(current) + "), and frame " + std::to_string(frame) + " has no pixels";
+    if (total <= 0)
+        return text + ": the layer has no frames";
+    if (frame < 0 || frame >= total)
+        return text + ": it lies outside the layer's frames, 0 to " + std::to_string(total - 1);
+    return text + ": the host gave none for it";
 }
 
 } // namespace
@@ -229,9 +246,15 @@ private:
             SmartPtr<ShellLayer> shown(
                 new ShellLayer(this, layer->GetParamDef().u.ld, false, nullptr, frame - current));
             if (const SInt32 error = GetErrorStatus()) {
+                const bool noPixels = layer->GetParamDef().u.ld.data == nullptr;
                 shown.Reset();
                 layer->CheckIn();
-                return error;
+                if (!noPixels)
+                    return error;
+                const std::string why = NoPixelsInWindow(
+                    blur.FrameForIndex(0), blur.FrameForIndex(blur.GetFrameCount() - 1), current,
+                    frame, time.total);
+                return ErrorMessage(why.c_str(), SInt16(error));
             }
             const PixWorld& image = shown->GetPixWorld();
             if (fUsePreEffectChooser) {

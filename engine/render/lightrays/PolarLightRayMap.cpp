@@ -5,6 +5,7 @@
 #include "foundation/FixedMath.h"
 #include "foundation/FloatToInt.h"
 #include "foundation/LException.h"
+#include "foundation/LRefusal.h"
 #include "foundation/LookupTables.h"
 #include "jobs/Host.h"
 #include "jobs/LensFlareTestParms.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -139,7 +141,12 @@ PolarLightRayMap::PolarLightRayMap(Host* host, BaseKeyFrame* keyFrame, const Pix
             colorSource->Width() > 0 && colorSource->Height() > 0) {
             // The carried colours of a ray are one image row.
             if (mNumRays > 0x7FFF || mNumRadii > 0x7FFF)
-                throw LException(-50);
+                throw LRefusal(paramErr,
+                               "the rays carry the image's colours in an image of one row per "
+                               "ray and one pixel per radius, " +
+                                   std::to_string(mNumRadii) + " x " + std::to_string(mNumRays) +
+                                   " pixels for this frame and pixel aspect; the engine's images "
+                                   "are at most 32767 pixels on a side");
             if (mPolarImage.Size(ShortRect(0, 0, SInt16(mNumRays), SInt16(mNumRadii))) == 0)
                 throw LException(-108);
             mColorSourceView = new PixWorldAccessor(*colorSource, 0);
