@@ -5,6 +5,7 @@
 // renders, or fails saying why: never with only the text a failure that
 // said nothing gets, nor with a bare status.
 #include "HostCommandRun.h"
+#include "HostInputFrame.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
 #include "SweptEffect.h"
@@ -32,6 +33,11 @@ const std::vector<std::vector<std::string>> kTimeCases = {
     {"--fields", "upper", "--frames", "0-1", "--local-time-step", "50"},
     {"--local-time-step", "200", "--frames", "2-3"},
     {"--fields", "lower", "--local-time-step", "200", "--frames", "5"},
+    // Neighbours and fields that the finer step maps past the last file.
+    {"--local-time-step", "50", "--frames", "1-2"},
+    {"--fields", "upper", "--frames", "2-3", "--local-time-step", "50"},
+    {"--fields", "upper", "--time", "250", "--local-time-step", "50"},
+    {"--time", "250", "--local-time-step", "50"},
 };
 
 // A frame whose stripe moves from file to file, so that the time effects
@@ -45,15 +51,11 @@ void WriteSequence(const ScratchFolder& folder) {
                     (x + 2 * f) % kWidth < 3 ? PF_Pixel{255, 250, 30, 20}
                                              : PF_Pixel{uint8_t(200 + 9 * y), uint8_t(20 * x),
                                                         uint8_t(25 * y), uint8_t(40 * f + 9)};
-        PF_LayerDef world = {};
-        world.width = kWidth;
-        world.height = kHeight;
-        world.rowbytes = kWidth * 4;
-        world.data = pixels.data();
         char name[32];
         std::snprintf(name, sizeof name, "/s-%04d.png", f);
         std::string error;
-        ASSERT_TRUE(zkthost::PngFrame::Write(folder.path() + name, world, error)) << error;
+        ASSERT_TRUE(hostinput::WritePixels(folder.path() + name, kWidth, kHeight, pixels, error))
+            << error;
     }
 }
 
