@@ -236,8 +236,9 @@ TEST(SettingsFile, TextIsReadInTheEncodingsEditorsSave) {
         zkt_encode_settings_text(&form, text.data(), text.size(), 1, bytes.data(), bytes.size());
         // (A lone surrogate comes back as U+FFFD, a CR as the line end.)
         if (c.text.find('\r') == std::string::npos &&
-            c.text.find("\xEF\xBF\xBD") == std::string::npos)
+            c.text.find("\xEF\xBF\xBD") == std::string::npos) {
             EXPECT_EQ(c.bytes, bytes);
+        }
     }
     const struct {
         std::string bytes;
