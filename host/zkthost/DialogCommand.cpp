@@ -103,11 +103,9 @@ std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in) {
     std::map<uint32_t, uint32_t> options;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ZktTextForm form;
-    const size_t length = zkt_decode_settings_text(bytes.data(), bytes.size(), &form, nullptr, 0);
-    if (length == ZKT_TEXT_UNREADABLE)
+    std::string text;
+    if (!ZktDecodeSettingsText(bytes.data(), bytes.size(), text, form))
         return options;
-    std::string text(length, '\0');
-    zkt_decode_settings_text(bytes.data(), bytes.size(), &form, text.data(), text.size());
     std::string line;
     auto take = [&] {
         std::istringstream words(line);

@@ -345,7 +345,9 @@ int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err
     // A sequence's clip starts at its first file and ends at its last:
     // frames are numbered as its files, and its first file is at time 0.
     // --clip pins both ends whatever files there are.
-    plan.span = SequenceSpan(request.input);
+    const std::vector<int32_t> files = SequenceNumbers(request.input);
+    if (!files.empty())
+        plan.span = std::make_pair(files.front(), files.back());
     plan.firstFrame = plan.span ? plan.span->first : 0;
     int64_t clipFirst = 0, clipLast = 0;
     if (!request.clip.empty()) {
@@ -366,12 +368,11 @@ int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err
     // The clip's first file sizes it: the sequence's, or under --clip the
     // first the clip holds.
     plan.sizeFrame = plan.span ? plan.span->first : int32_t(plan.first);
-    if (!request.clip.empty())
-        for (int32_t n : SequenceNumbers(request.input))
-            if (n >= clipFirst && n <= clipLast) {
-                plan.sizeFrame = n;
-                break;
-            }
+    if (!request.clip.empty()) {
+        const auto inClip = std::lower_bound(files.begin(), files.end(), clipFirst);
+        if (inClip != files.end() && *inClip <= clipLast)
+            plan.sizeFrame = *inClip;
+    }
     // Whole numbers from 0, digits only, as a single frame is given.
     for (auto [option, text, value] :
          {std::tuple<const char*, const std::string*, int64_t*>{"--flatten-at", &request.flattenAt,

@@ -1,5 +1,7 @@
 #include "zktport/DisabledRender.h"
 
+#include "CopyOut.h"
+
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -16,14 +18,6 @@ struct Note {
 Note& TheNote() {
     static auto* note = new Note;
     return *note;
-}
-
-void CopyOut(const std::string& text, char* out, size_t size) {
-    if (!out || size == 0)
-        return;
-    const size_t n = text.size() < size ? text.size() : size - 1;
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
 }
 
 } // namespace
@@ -43,7 +37,7 @@ extern "C" int zkt_take_disabled_render(char* reason, size_t reasonSize, char* r
     if (!note.pending)
         return 0;
     note.pending = false;
-    CopyOut(note.reason, reason, reasonSize);
-    CopyOut(note.remedy, remedy, remedySize);
+    zktport::CopyOut(note.reason, reason, reasonSize);
+    zktport::CopyOut(note.remedy, remedy, remedySize);
     return 1;
 }

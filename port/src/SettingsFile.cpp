@@ -1,5 +1,6 @@
 #include "zktport/SettingsFile.h"
 
+#include "CopyOut.h"
 #include "SettingsFolder.h"
 
 #include <fcntl.h>
@@ -80,14 +81,6 @@ void NoteFailure(const std::string& path, const std::string& reason) {
     failure.pending = true;
     failure.path = path;
     failure.reason = reason;
-}
-
-void CopyOut(const std::string& text, char* out, size_t size) {
-    if (!out || size == 0)
-        return;
-    const size_t n = text.size() < size ? text.size() : size - 1;
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
 }
 
 const unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
@@ -419,13 +412,13 @@ extern "C" int zkt_take_settings_failure(char* path, size_t pathSize, char* reas
     if (!failure.pending)
         return 0;
     failure.pending = false;
-    CopyOut(failure.path, path, pathSize);
-    CopyOut(failure.reason, reason, reasonSize);
+    zktport::CopyOut(failure.path, path, pathSize);
+    zktport::CopyOut(failure.reason, reason, reasonSize);
     return 1;
 }
 
 extern "C" int zkt_user_options_usable(char* remedy, size_t remedySize) {
-    CopyOut(std::string(), remedy, remedySize);
+    zktport::CopyOut(std::string(), remedy, remedySize);
     const std::string folder = zktport::SettingsFolder();
     std::string problem;
     if (folder.empty())
@@ -434,8 +427,8 @@ extern "C" int zkt_user_options_usable(char* remedy, size_t remedySize) {
     else if (MakeSettingsFolder(folder, problem) && access(folder.c_str(), W_OK) != 0)
         problem = "the settings folder " + folder + " cannot be written: " + std::strerror(errno);
     if (!problem.empty()) {
-        CopyOut("let ZKT_HOME name a folder that can be written (" + problem + ")", remedy,
-                remedySize);
+        zktport::CopyOut("let ZKT_HOME name a folder that can be written (" + problem + ")", remedy,
+                         remedySize);
         return 0;
     }
     const std::string path = folder + "/" ZKT_USER_OPTIONS_FILE;
@@ -444,20 +437,20 @@ extern "C" int zkt_user_options_usable(char* remedy, size_t remedySize) {
     ZktTextForm form;
     if (ReadText(path.c_str(), bytes, text, form))
         return 1;
-    CopyOut("save " + path + " as UTF-8 or UTF-16 text (it cannot be read: " + Reason(form, errno) +
-                ")",
-            remedy, remedySize);
+    zktport::CopyOut("save " + path + " as UTF-8 or UTF-16 text (it cannot be read: " +
+                         Reason(form, errno) + ")",
+                     remedy, remedySize);
     return 0;
 }
 
 extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
-    CopyOut(std::string(), why, whySize);
+    zktport::CopyOut(std::string(), why, whySize);
     const std::string folder = zktport::SettingsFolder();
     if (folder.empty())
         return 1;
     std::string unmade;
     if (!MakeSettingsFolder(folder, unmade)) {
-        CopyOut(unmade, why, whySize);
+        zktport::CopyOut(unmade, why, whySize);
         return 0;
     }
     const std::string path = folder + "/" ZKT_USER_OPTIONS_FILE;
@@ -466,8 +459,8 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
     std::string text;
     ZktTextForm form;
     if (!ReadText(path.c_str(), bytes, text, form)) {
-        CopyOut(path + " cannot be read: " + Reason(form, errno) + "; it is left as it is", why,
-                whySize);
+        zktport::CopyOut(path + " cannot be read: " + Reason(form, errno) + "; it is left as it is",
+                         why, whySize);
         return 0;
     }
     // Lines end where the engine's reader ends them, zero bytes included.
@@ -500,7 +493,7 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
     if (!text.empty() && lineEnds.find(text.back()) == std::string::npos)
         added = "\n" + added;
     if (!Replace(path.c_str(), bytes + Encode(form, added, false))) {
-        CopyOut("cannot write " + path + ": " + std::strerror(errno), why, whySize);
+        zktport::CopyOut("cannot write " + path + ": " + std::strerror(errno), why, whySize);
         return 0;
     }
     return 1;

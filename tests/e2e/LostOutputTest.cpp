@@ -1,7 +1,7 @@
 // zkt-host's commands when what they write to stdout is lost: a full disk
 // or a file-size limit fails the command in words, never as a success.
+#include "HostInputFrame.h"
 #include "HostProcess.h"
-#include "PngImage.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +24,9 @@ HostProcessEnd RunHost(const ScratchFolder& scratch, const std::vector<std::stri
 }
 
 std::string InputImage(const ScratchFolder& scratch) {
-    std::vector<PF_Pixel> pixels(16, PF_Pixel{255, 10, 120, 230});
-    PF_LayerDef in = {};
-    in.width = in.height = 4;
-    in.rowbytes = 16;
-    in.data = pixels.data();
     std::string error;
     const std::string path = scratch / "in.png";
-    EXPECT_TRUE(zkthost::PngFrame::Write(path, in, error)) << error;
+    EXPECT_TRUE(hostinput::WriteFlatFrame(path, 4, 4, PF_Pixel{255, 10, 120, 230}, error)) << error;
     return path;
 }
 

@@ -2,8 +2,8 @@
 // name was meant to be, the coordinate that is out of range, the mask
 // vertex that is empty, and the environment setting it goes on without.
 #include "HostCommandRun.h"
+#include "HostInputFrame.h"
 #include "HostProcess.h"
-#include "PngImage.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +17,9 @@ const std::string kProbes = ZKT_TEST_PLUGIN_DIR;
 const std::string kDir = ZKT_DELIVERABLE_DIR;
 
 std::string InputImage(const ScratchFolder& scratch) {
-    std::vector<PF_Pixel> pixels(16, PF_Pixel{255, 10, 120, 230});
-    PF_LayerDef in = {};
-    in.width = in.height = 4;
-    in.rowbytes = 16;
-    in.data = pixels.data();
     std::string error;
     const std::string path = scratch / "in.png";
-    EXPECT_TRUE(zkthost::PngFrame::Write(path, in, error)) << error;
+    EXPECT_TRUE(hostinput::WriteFlatFrame(path, 4, 4, PF_Pixel{255, 10, 120, 230}, error)) << error;
     return path;
 }
 

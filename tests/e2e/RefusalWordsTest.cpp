@@ -3,8 +3,9 @@
 // carrying the image's colours in an image wider than the engine makes
 // them, and, under Avid's wrapper, a ray light that grows its frame and
 // is handed a layer at the frame's size.
+#include "FrameFiles.h"
 #include "HostCommandRun.h"
-#include "PngImage.h"
+#include "HostInputFrame.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,19 +30,8 @@ void WriteFrame(const std::string& path, int width, int height, int frame, bool 
             pixels[size_t(y * width + x)] =
                 clear ? PF_Pixel{0, 0, 0, 0}
                       : PF_Pixel{255, uint8_t(40 * x + 30 * frame), uint8_t(60 * y), 90};
-    PF_LayerDef world = {};
-    world.width = width;
-    world.height = height;
-    world.rowbytes = width * 4;
-    world.data = pixels.data();
     std::string error;
-    ASSERT_TRUE(zkthost::PngFrame::Write(path, world, error)) << error;
-}
-
-std::string Numbered(const ScratchFolder& scratch, const char* prefix, int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%04d.png", prefix, frame);
-    return scratch / name;
+    ASSERT_TRUE(hostinput::WritePixels(path, width, height, pixels, error)) << error;
 }
 
 // The window of the default blur (Amount 2, Falloff 20: four weights on a
@@ -84,7 +74,7 @@ TEST(RefusalWords, TemporalBlurNamesTheFrameOutsideItsLayer) {
 TEST(RefusalWords, TemporalBlurAtAShotsLastFrameNamesTheClip) {
     const ScratchFolder scratch;
     for (int f = 1001; f <= 1006; ++f)
-        WriteFrame(Numbered(scratch, "s", f), 8, 6, f - 1001);
+        WriteFrame(Numbered(scratch.path(), "s", f), 8, 6, f - 1001);
     const std::vector<std::string> earlier = {"--set", "Blur Direction=Earlier Frames", "--set",
                                               "Frame Offset=1"};
     for (const char* bpc : {"8", "16"}) {
@@ -103,10 +93,10 @@ TEST(RefusalWords, TemporalBlurAtAShotsLastFrameNamesTheClip) {
                                         "layer's first frame (this frame is 5), and frame 6 has "
                                         "no pixels: it lies outside the layer's frames, 0 to 5"));
         for (int f : {1004, 1005}) {
-            EXPECT_TRUE(std::filesystem::exists(Numbered(scratch, "o", f))) << f;
-            std::filesystem::remove(Numbered(scratch, "o", f));
+            EXPECT_TRUE(std::filesystem::exists(Numbered(scratch.path(), "o", f))) << f;
+            std::filesystem::remove(Numbered(scratch.path(), "o", f));
         }
-        EXPECT_FALSE(std::filesystem::exists(Numbered(scratch, "o", 1006)));
+        EXPECT_FALSE(std::filesystem::exists(Numbered(scratch.path(), "o", 1006)));
     }
 }
 

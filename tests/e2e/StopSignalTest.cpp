@@ -54,6 +54,19 @@ std::string LargeInput(const ScratchFolder& scratch) {
     return path;
 }
 
+// In a child before exec (async-signal-safe calls only): the stop signals
+// at their default and none blocked, as a test run in the background must
+// not hand its ignored signals on.
+void DefaultStopSignals() {
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Whether the process has a handler of its own for the signal yet.
 bool Catches(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -130,14 +143,7 @@ Outcome RunAndKill(const ScratchFolder& scratch, const std::string& in, const st
         const int fd = open(saidPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0)
             dup2(fd, 2);
-        // A test run in the background must not hand its ignored signals on.
-        struct sigaction dfl = {};
-        dfl.sa_handler = SIG_DFL;
-        for (int s : {SIGINT, SIGTERM, SIGHUP})
-            sigaction(s, &dfl, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        DefaultStopSignals();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -364,13 +370,7 @@ TEST(StopSignal, AScriptStopsAtTheRenderThatASignalStopped) {
                 const int fd = open(steps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (fd >= 0)
                     dup2(fd, 1);
-                struct sigaction dfl = {};
-                dfl.sa_handler = SIG_DFL;
-                for (int s : {SIGINT, SIGTERM, SIGHUP})
-                    sigaction(s, &dfl, nullptr);
-                sigset_t none;
-                sigemptyset(&none);
-                sigprocmask(SIG_SETMASK, &none, nullptr);
+                DefaultStopSignals();
                 execve(argv[0], argv.data(), envp.data());
                 _exit(127);
             }

@@ -21,12 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prefs.GetDestFrameBox();
     // The decoding both readers share, and its way back.
     ZktTextForm form;
-    const size_t length = zkt_decode_settings_text(data, size, &form, nullptr, 0);
-    if (length != ZKT_TEXT_UNREADABLE) {
-        std::string text(length, '\0');
-        zkt_decode_settings_text(data, size, &form, text.data(), text.size());
+    std::string text;
+    if (ZktDecodeSettingsText(data, size, text, form))
         zkt_encode_settings_text(&form, text.data(), text.size(), 1, nullptr, 0);
-    }
     // The host's seeding reads the same file, then the engine its result.
     zkt_seed_user_options(nullptr, 0);
     prefs.SetOGLRenderState(prefs.GetOGLRenderState());

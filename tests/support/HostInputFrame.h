@@ -35,6 +35,13 @@ inline bool WriteFrame(const std::string& path, int32_t width, int32_t height, s
     return WritePixels(path, width, height, pixels, error);
 }
 
+// A width x height frame of one pixel throughout, as an 8-bit PNG.
+inline bool WriteFlatFrame(const std::string& path, int32_t width, int32_t height, PF_Pixel pixel,
+                           std::string& error) {
+    std::vector<PF_Pixel> pixels(size_t(width) * size_t(height), pixel);
+    return WritePixels(path, width, height, pixels, error);
+}
+
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

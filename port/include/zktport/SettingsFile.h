@@ -101,6 +101,18 @@ int zkt_seed_user_options(char* why, size_t whySize);
 #include <cstdlib>
 #include <string>
 
+// A settings file's bytes as text (zkt_decode_settings_text); false when
+// they are no text (form.unreadable says why).
+inline bool ZktDecodeSettingsText(const void* data, size_t size, std::string& text,
+                                  ZktTextForm& form) {
+    const size_t length = zkt_decode_settings_text(data, size, &form, nullptr, 0);
+    if (length == ZKT_TEXT_UNREADABLE)
+        return false;
+    text.assign(length, '\0');
+    zkt_decode_settings_text(data, size, &form, text.data(), text.size());
+    return true;
+}
+
 // The settings file at path as text (zkt_read_settings_text); false with
 // errno when it cannot be read.
 inline bool ZktReadSettingsText(const char* path, std::string& text, ZktTextForm& form) {
