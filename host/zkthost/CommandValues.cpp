@@ -89,8 +89,8 @@ public:
         const double taken = v < lo ? lo : hi;
         if (NumberText(v) == NumberText(taken))
             return taken;
-        fNote = fName + ": " + fText + " is outside its range " + NumberText(lo) + " to " +
-                NumberText(hi) + "; taken as " + NumberText(taken);
+        fNote = fText + " is outside its range " + NumberText(lo) + " to " + NumberText(hi) +
+                "; taken as " + NumberText(taken);
         return taken;
     }
 

@@ -34,7 +34,8 @@ const char* SetValueForm(int32_t paramType);
 
 // Sets def's value from text. A number outside a slider's or angle's valid
 // range is clamped to that range, as a host's parameter field does, and
-// note says so; a value of the wrong form, a non-finite number or one the
+// note says so ("150 is outside its range ..."; the caller names the
+// parameter); a value of the wrong form, a non-finite number or one the
 // host's value cannot hold is refused with error naming the parameter.
 bool SetParamValue(PF_ParamDef& def, const std::string& text, std::string& error,
                    std::string& note);

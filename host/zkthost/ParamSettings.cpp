@@ -13,15 +13,17 @@ namespace zkthost {
 
 namespace {
 
-// One value of a --set for the parameter; a clamped value is said on err.
-bool TakeValue(PF_ParamDef& def, const std::string& text, std::ostream& err) {
+// One value of a --set for the parameter, at a keyframe ("@1003") or
+// none; a clamped value is a warning on err that names both.
+bool TakeValue(PF_ParamDef& def, const std::string& text, const std::string& key,
+               std::ostream& err) {
     std::string error, note;
     if (!SetParamValue(def, text, error, note)) {
         err << "zkt-host: " << error << "\n";
         return false;
     }
     if (!note.empty())
-        err << "zkt-host: " << note << "\n";
+        err << "zkt-host: warning: " << def.name << key << ": " << note << "\n";
     return true;
 }
 
@@ -230,7 +232,7 @@ bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std:
     const int32_t step = instance.Options().timeStep > 0 ? instance.Options().timeStep : 1;
     if (value.find('@') == std::string::npos) {
         PF_ParamDef def = declared;
-        if (!TakeValue(def, value, err))
+        if (!TakeValue(def, value, std::string(), err))
             return false;
         params.Definition(index) = def;
     } else {
@@ -266,7 +268,7 @@ bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std:
                 return false;
             }
             PF_ParamDef def = declared;
-            if (!TakeValue(def, key.substr(0, at), err))
+            if (!TakeValue(def, key.substr(0, at), "@" + std::to_string(frame), err))
                 return false;
             params.SetKeyframe(index, time, def);
             if (next == std::string::npos)

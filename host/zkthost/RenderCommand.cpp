@@ -81,7 +81,11 @@ bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ost
     return true;
 }
 
-// A positive integer, all of the text.
+// What ParsePositive takes, as a refusal names it.
+constexpr const char* kWholeFrom1 = "a whole number from 1 to 999999999";
+constexpr const char* kWholesFrom1 = "whole numbers from 1 to 999999999";
+
+// A positive integer of up to nine digits, all of the text.
 bool ParsePositive(const std::string& text, int32_t& value) {
     if (text.empty() || text.size() > 9 ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
@@ -99,7 +103,7 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
         if (!ParsePositive(value.substr(0, comma), x) ||
             !ParsePositive(
                 comma == std::string::npos ? value.substr(0, comma) : value.substr(comma + 1), y)) {
-            err << "zkt-host: --downsample takes N or N,M (whole numbers from 1), not " << value
+            err << "zkt-host: --downsample takes N or N,M (" << kWholesFrom1 << "), not " << value
                 << "\n";
             return false;
         }
@@ -132,27 +136,24 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
         int32_t num = 0, den = 0;
         if (slash == std::string::npos || !ParsePositive(value.substr(0, slash), num) ||
             !ParsePositive(value.substr(slash + 1), den)) {
-            err << "zkt-host: --aspect takes NUM/DEN (whole numbers from 1), not " << value << "\n";
+            err << "zkt-host: --aspect takes NUM/DEN (" << kWholesFrom1 << "), not " << value
+                << "\n";
             return false;
         }
         host.pixelAspect = {num, uint32_t(den)};
-    } else if (option == "--local-time-step") {
+    } else if (option == "--time-scale" || option == "--time-step" ||
+               option == "--local-time-step") {
         int32_t units = 0;
         if (!ParsePositive(value, units)) {
-            err << "zkt-host: " << option << " takes a whole number from 1, not " << value << "\n";
-            return false;
-        }
-        host.localTimeStep = units;
-    } else if (option == "--time-scale" || option == "--time-step") {
-        int32_t units = 0;
-        if (!ParsePositive(value, units)) {
-            err << "zkt-host: " << option << " takes a whole number from 1, not " << value << "\n";
+            err << "zkt-host: " << option << " takes " << kWholeFrom1 << ", not " << value << "\n";
             return false;
         }
         if (option == "--time-scale")
             host.timeScale = uint32_t(units);
-        else
+        else if (option == "--time-step")
             host.timeStep = units;
+        else
+            host.localTimeStep = units;
     } else {
         return false;
     }
@@ -216,6 +217,21 @@ bool ParseHostTime(const std::string& text, int32_t& value) {
     return true;
 }
 
+// The layer parameter's name as --layer takes it: NAME#N where layers
+// before it carry its name too.
+std::string LayerOptionName(const ParamTimeline& params, int32_t index) {
+    const std::string name = params.Definition(index).name;
+    for (int32_t n = 1; n < params.Count(); ++n) {
+        const std::string nth = n == 1 ? name : name + "#" + std::to_string(n);
+        const int32_t found = FindParam(params, nth, true);
+        if (found == index)
+            return nth;
+        if (found < 0)
+            break;
+    }
+    return name;
+}
+
 // One line per check-out and check-in of the render.
 void LogCheckouts(const EffectInstance& instance, std::ostream& out) {
     for (const CallRecord& r : instance.Calls())
@@ -251,6 +267,8 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
         return 2;
     }
     request.effect = w[1];
+    // An option of one value given twice would silently take the last.
+    std::map<std::string, std::string> given;
     for (size_t i = 2; i < w.size(); ++i) {
         auto next = [&](std::string& v) {
             if (i + 1 >= w.size()) {
@@ -259,6 +277,13 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
             }
             v = w[++i];
             return true;
+        };
+        auto once = [&](const std::string& option, const std::string& v) {
+            const auto [it, first] = given.emplace(option, v);
+            if (!first)
+                err << "zkt-host: " << option << " is given twice (" << it->second << " and " << v
+                    << "); give it once\n";
+            return first;
         };
         // The options that take their value whole.
         const std::map<std::string, std::string*> plain = {{"-i", &request.input},
@@ -272,7 +297,7 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
         std::string v;
         if (auto it = plain.find(w[i]); it != plain.end()) {
             request.timeGiven = request.timeGiven || it->first == "--time";
-            if (!next(*it->second))
+            if (!next(*it->second) || !once(it->first, *it->second))
                 return 2;
         } else if (w[i] == "--log-checkouts") {
             request.logCheckouts = true;
@@ -282,7 +307,7 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
                 return 2;
             to.push_back(v);
         } else if (w[i] == "--bpc") {
-            if (!next(v))
+            if (!next(v) || !once(w[i - 1], v))
                 return 2;
             if (v != "8" && v != "16") {
                 err << "zkt-host: --bpc takes 8 or 16\n";
@@ -302,7 +327,7 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
                    w[i] == "--aspect" || w[i] == "--time-scale" || w[i] == "--time-step" ||
                    w[i] == "--local-time-step") {
             const std::string option = w[i];
-            if (!next(v) || !ParseHostOption(option, v, request.host, err))
+            if (!next(v) || !once(option, v) || !ParseHostOption(option, v, request.host, err))
                 return 2;
             request.localStepGiven = request.localStepGiven || option == "--local-time-step";
         } else {
@@ -413,6 +438,40 @@ int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err
         plan.first = plan.last =
             int64_t(std::floor(double(plan.hostTime) / double(timeStep))) + plan.firstFrame;
     }
+    // A pinned clip holds every frame rendered: a frame outside it is a slip
+    // in the range or in the clip, told before anything renders.
+    if (!request.clip.empty()) {
+        if (clipLast - clipFirst > LastFrameInHostTime(timeStep)) {
+            err << "zkt-host: --clip " << request.clip
+                << " lies beyond the host's 32-bit time; a clip has up to "
+                << LastFrameInHostTime(timeStep) + 1 << " frames\n";
+            return 2;
+        }
+        const int64_t clipTime = (clipLast - clipFirst + 1) * timeStep;
+        if (plan.atTime && (plan.hostTime < 0 || plan.hostTime >= clipTime)) {
+            err << "zkt-host: --time " << plan.hostTime << " falls in frame " << plan.first
+                << ", outside --clip " << request.clip << " (its times run 0 to " << clipTime - 1
+                << ")\n";
+            return 2;
+        }
+        if (!plan.atTime && (plan.first < clipFirst || plan.last > clipLast)) {
+            err << "zkt-host: --frames " << request.frames << " goes outside --clip "
+                << request.clip << " (the clip has no frame "
+                << (plan.first < clipFirst || plan.first > clipLast ? plan.first : clipLast + 1)
+                << ")\n";
+            return 2;
+        }
+    }
+    // --flatten-at names a frame of the run, or it would never flatten.
+    if (plan.flattenFrame >= 0 &&
+        (plan.flattenFrame < plan.first || plan.flattenFrame > plan.last)) {
+        err << "zkt-host: --flatten-at " << request.flattenAt << " is no frame the run renders ("
+            << (plan.first == plan.last
+                    ? "frame " + std::to_string(plan.first)
+                    : "frames " + std::to_string(plan.first) + "-" + std::to_string(plan.last))
+            << "), so it would never flatten\n";
+        return 2;
+    }
     // At --time the frame's time is the time given: any 32-bit time renders,
     // but a second field must not pass the host's time.
     int32_t firstTime = 0;
@@ -441,12 +500,6 @@ int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err
     plan.clipFrames = !request.clip.empty() ? clipLast - clipFirst + 1
                       : plan.span           ? int64_t(plan.span->second) - plan.span->first + 1
                                             : std::max<int64_t>(plan.last + 1, 1);
-    if (!request.clip.empty() && plan.clipFrames - 1 > LastFrameInHostTime(timeStep)) {
-        err << "zkt-host: --clip " << request.clip
-            << " lies beyond the host's 32-bit time; a clip has up to "
-            << LastFrameInHostTime(timeStep) + 1 << " frames\n";
-        return 2;
-    }
     plan.totalTime =
         int32_t(std::min<int64_t>(plan.clipFrames * timeStep, std::numeric_limits<int32_t>::max()));
     if (!request.duration.empty()) {
@@ -466,13 +519,19 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         err << "zkt-host: several frames need an output pattern (#### or %04d)\n";
         return 2;
     }
-    // A folder is no frame, for reading or for writing.
+    // A folder is no frame, for reading or for writing. A pattern's file
+    // that is a folder is named as a later frame's is.
     auto isFolder = [&](const char* option, const std::string& pattern) {
         std::error_code ec;
-        if (!fs::is_directory(FramePath(pattern, int32_t(plan.first)), ec) && pattern.back() != '/')
+        const std::string path = FramePath(pattern, int32_t(plan.first));
+        if (!fs::is_directory(path, ec) && pattern.back() != '/')
             return false;
-        err << "zkt-host: " << option << " " << pattern
-            << " is a folder; give a PNG file or a #### / %04d pattern\n";
+        if (IsSequence(pattern) && pattern.back() != '/')
+            err << "zkt-host: frame " << plan.first << ": " << option << " " << pattern << " names "
+                << path << ", which is a folder; nothing is written\n";
+        else
+            err << "zkt-host: " << option << " " << pattern
+                << " is a folder; give a PNG file or a #### / %04d pattern\n";
         return true;
     };
     if (isFolder("-i", request.input) || isFolder("-o", request.output))
@@ -495,6 +554,7 @@ struct LayerFrames {
     std::string pattern;
     std::optional<std::pair<int32_t, int32_t>> span; // a sequence's files
     std::unique_ptr<FrameSource> frames;
+    int32_t index = -1; // the layer parameter
     // Between the sequence's first and last file (a PNG: everywhere).
     bool Covers(int32_t frame) const {
         return !span || (frame >= span->first && frame <= span->second);
@@ -646,10 +706,19 @@ private:
                 fCode = 2;
                 return;
             }
-            fGivenLayers.insert(index);
+            // A layer given twice would silently show the last.
+            if (!fGivenLayers.insert(index).second) {
+                for (const LayerFrames& earlier : fLayerFrames)
+                    if (earlier.index == index)
+                        fErr << "zkt-host: --layer " << earlier.name << "=" << earlier.pattern
+                             << " and --layer " << name << "=" << pattern << " both give layer "
+                             << params.Definition(index).name << "; give each layer once\n";
+                fCode = 2;
+                return;
+            }
             fLayerFrames.push_back(
                 LayerFrames{name, pattern, SequenceSpan(pattern),
-                            std::make_unique<FrameSource>(pattern, "the layer's frames")});
+                            std::make_unique<FrameSource>(pattern, "the layer's frames"), index});
             const LayerFrames* layer = &fLayerFrames.back();
             FrameSource* frames = layer->frames.get();
             // A layer sequence's first file sizes its frames.
@@ -667,14 +736,19 @@ private:
             frames->SetSize(sizer->Width(), sizer->Height());
             frames->Release();
             // Before a sequence's first file or past its last the layer has
-            // no pixels, which is no error; a file missing between them is.
+            // no pixels, which is no error; a file missing between them is,
+            // and under --clip every file the clip holds, as the input's.
+            const bool pinned = !fRequest.clip.empty();
             fInstance->SetLayerSource(
-                index, [this, layer](int32_t frame, bool deep) -> const PF_LayerDef* {
+                index, [this, layer, pinned](int32_t frame, bool deep) -> const PF_LayerDef* {
                     if (!InClip(frame))
                         return nullptr;
                     PngFrame* image = layer->frames->Load(frame);
-                    if (!image && (!layer->frames->Missing(frame) || layer->Covers(frame)))
-                        Unreadable(frame, layer->name, layer->frames->Problem(frame));
+                    const bool missing = layer->frames->Missing(frame);
+                    if (!image && (!missing || layer->Covers(frame) || pinned))
+                        Unreadable(frame, layer->name,
+                                   layer->frames->Problem(frame) +
+                                       (missing ? PastTheLayersFiles(frame, *layer) : ""));
                     return image ? image->World(deep) : nullptr;
                 });
         }
@@ -882,8 +956,7 @@ private:
                     if (probe.Params().Has(i) &&
                         probe.Params().Definition(i).param_type == PF_Param_LAYER &&
                         probe.Params().Definition(i).u.ld.dephault != 0)
-                        names +=
-                            (names.empty() ? "" : ", ") + std::string(params.Definition(i).name);
+                        names += (names.empty() ? "" : ", ") + LayerOptionName(params, i);
             probe.Send(PF_Cmd_GLOBAL_SETDOWN);
         }
         if (!names.empty())
@@ -982,17 +1055,29 @@ private:
     std::string PastTheFiles(int32_t frame) const {
         if (InSequence(frame))
             return std::string();
-        std::string note = "; the sequence runs " + std::to_string(fPlan.span->first) + "-" +
-                           std::to_string(fPlan.span->second);
+        return "; the sequence runs " + std::to_string(fPlan.span->first) + "-" +
+               std::to_string(fPlan.span->second) + ClipSetBy();
+    }
+
+    // The option that set the clip's length, in words; empty when none did.
+    std::string ClipSetBy() const {
+        const std::string last = std::to_string(fPlan.firstFrame + fPlan.clipFrames - 1);
         if (!fRequest.duration.empty())
-            note += " (the clip runs to " +
-                    std::to_string(fPlan.firstFrame + fPlan.clipFrames - 1) + " by --duration " +
-                    fRequest.duration + ")";
-        else if (!fRequest.clip.empty())
-            note += " (the clip runs " + std::to_string(fPlan.firstFrame) + "-" +
-                    std::to_string(fPlan.firstFrame + fPlan.clipFrames - 1) + " by --clip " +
-                    fRequest.clip + ")";
-        return note;
+            return " (the clip runs to " + last + " by --duration " + fRequest.duration + ")";
+        if (!fRequest.clip.empty())
+            return " (the clip runs " + std::to_string(fPlan.firstFrame) + "-" + last +
+                   " by --clip " + fRequest.clip + ")";
+        return std::string();
+    }
+
+    // A layer's file outside its sequence's files: the range they give, and
+    // the pinned clip that holds the frame.
+    std::string PastTheLayersFiles(int32_t frame, const LayerFrames& layer) const {
+        if (layer.Covers(frame))
+            return std::string();
+        return "; its sequence runs " + std::to_string(layer.span->first) + "-" +
+               std::to_string(layer.span->second) +
+               (fRequest.clip.empty() ? std::string() : ClipSetBy());
     }
 
     // A layer's own file at the frame being rendered, which the frame
@@ -1000,9 +1085,8 @@ private:
     void NoLayerFile(int64_t frame, int32_t at, const LayerFrames& layer) {
         fErr << "zkt-host: frame " << frame << ": ";
         if (layer.frames->Missing(at)) {
-            fErr << "no file " << FramePath(layer.pattern, at) << " for layer " << layer.name;
-            if (!layer.Covers(at))
-                fErr << "; its sequence runs " << layer.span->first << "-" << layer.span->second;
+            fErr << "no file " << FramePath(layer.pattern, at) << " for layer " << layer.name
+                 << PastTheLayersFiles(at, layer);
         } else {
             fErr << ReadsFrame(at, layer.name, layer.frames->Problem(at));
         }

@@ -122,8 +122,8 @@ TEST(HostCommandLine, SliderValuesOutsideTheRangeAreClampedAndSaidSo) {
         Host({"render", kEffect, "-i", in, "-o", scratch / "out.png", "--set", "Amount=150"});
     EXPECT_EQ(0, run.code) << run.err;
     // The declared -10 is 16.16 of v * 65536 + 0.5 truncated: -9.99998.
-    EXPECT_EQ("", Contains(run.err, "zkt-host: Amount: 150 is outside its range -9.99998 to 10; "
-                                    "taken as 10\n"));
+    EXPECT_EQ("", Contains(run.err, "zkt-host: warning: Amount: 150 is outside its range "
+                                    "-9.99998 to 10; taken as 10\n"));
     const HostRun inside =
         Host({"render", kEffect, "-i", in, "-o", scratch / "out.png", "--set", "Amount=7"});
     EXPECT_EQ(0, inside.code) << inside.err;
@@ -304,9 +304,9 @@ TEST(HostCommandLine, RendersOneFrameAtAnyHostTime) {
 TEST(HostCommandLine, TheLogNamesEveryCheckoutWithItsFrameAndPixels) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
-    const std::vector<std::string> base = {
-        "render", "ZKT Temporal Blur", "-i", in, "-o", scratch / "o.png", "--bpc",
-        "8",      "--log-checkouts"};
+    // An 8-bit input: 8 bits unless told.
+    const std::vector<std::string> base = {"render",          "ZKT Temporal Blur", "-i", in, "-o",
+                                           scratch / "o.png", "--log-checkouts"};
     // Frame 50 of 100: the seven frames 47 to 53, each checked in again, at
     // both depths.
     std::vector<std::string> want;

@@ -1,6 +1,8 @@
 // What zkt-host says of a value it cannot take: the item a misspelt popup
 // name was meant to be, the coordinate that is out of range, the mask
-// vertex that is empty, and the environment setting it goes on without.
+// vertex that is empty, the environment setting it goes on without, and
+// the slips of a render's command line, each named with what it broke.
+#include "FrameFiles.h"
 #include "HostCommandRun.h"
 #include "HostInputFrame.h"
 #include "HostProcess.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,91 @@ TEST(NamedRefusals, AnUnusableEnvironmentSettingIsToldOnce) {
             EXPECT_NE(std::string::npos, at) << end.err;
             EXPECT_EQ(std::string::npos, end.err.find(warning, at + 1)) << end.err;
         }
+}
+
+// A render's slips: an output pattern whose first file is a folder, a
+// flatten the run never reaches, an option or a layer given twice, a time
+// step past its bound; and the warnings that name what they mean: a
+// clamped keyframe, and each layer Final Cut's wrapper leaves empty as
+// --layer takes it (Super Blend's groups each have a "Source").
+TEST(NamedRefusals, ARendersSlipsAndWarningsNameWhatTheyMean) {
+    ScratchFolder scratch;
+    std::string error;
+    for (int f = 0; f < 3; ++f)
+        ASSERT_TRUE(hostinput::WriteFlatFrame(Numbered(scratch.path(), "s", f), 4, 4,
+                                              PF_Pixel{255, uint8_t(40 * f), 120, 230}, error))
+            << error;
+    const std::string in = scratch / "s####.png";
+    const std::string out = scratch / "o####.png";
+    const std::string folder = scratch.MakeFolder("q0000.png");
+    const struct {
+        const char* wrapper; // --wrapper, or none
+        const char* effect;
+        std::vector<std::string> args; // after -i IN
+        int code;
+        std::string said;
+    } cases[] = {
+        {"",
+         "ZKT Glow",
+         {"-o", scratch / "q####.png", "--frames", "0-1"},
+         2,
+         "zkt-host: frame 0: -o " + (scratch / "q####.png") + " names " + folder +
+             ", which is a folder; nothing is written\n"},
+        {"",
+         "ZKT Glow",
+         {"-o", out, "--frames", "0-1", "--flatten-at", "9"},
+         2,
+         "zkt-host: --flatten-at 9 is no frame the run renders (frames 0-1), so it would never "
+         "flatten\n"},
+        {"",
+         "ZKT Glow",
+         {"-o", out, "--frames", "0", "--frames", "1"},
+         2,
+         "zkt-host: --frames is given twice (0 and 1); give it once\n"},
+        {"",
+         "ZKT Motion Blur",
+         {"-o", out, "--layer", "Source Layer=" + in, "--layer",
+          "source layer=" + (scratch / "s0001.png")},
+         2,
+         "zkt-host: --layer Source Layer=" + in + " and --layer source layer=" +
+             (scratch / "s0001.png") + " both give layer Source Layer; give each layer once\n"},
+        {"",
+         "ZKT Glow",
+         {"-o", out, "--time-step", "1073741824"},
+         2,
+         "zkt-host: --time-step takes a whole number from 1 to 999999999, not 1073741824\n"},
+        {"",
+         "ZKT Glow",
+         {"-o", out, "--local-time-step", "2147483647"},
+         2,
+         "zkt-host: --local-time-step takes a whole number from 1 to 999999999, not "
+         "2147483647\n"},
+        {"",
+         "ZKT Brightness-Contrast",
+         {"-o", out, "--frames", "0-2", "--set", "Contrast=0@0,300@2"},
+         0,
+         "zkt-host: warning: Contrast@2: 300 is outside its range -100 to 100; taken as 100\n"},
+        {"fcp",
+         "ZKT Super Blend",
+         {"-o", out, "--frames", "0-2", "--layer", "Source#2=" + in},
+         0,
+         "so Source, Source#3, Source#4, Source#5, Source#6 showed no layer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args = {"render", c.effect, "-i", in};
+        if (*c.wrapper)
+            args.insert(args.begin(), {"--wrapper", c.wrapper});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const HostRun run = HostIn(kDir, args);
+        EXPECT_EQ(c.code, run.code) << run.err;
+        EXPECT_EQ("", Contains(run.err, c.said));
+        // A refusal writes nothing; the others render frames 0-2.
+        for (int f = 0; f < 3; ++f) {
+            EXPECT_EQ(c.code == 0, std::filesystem::exists(Numbered(scratch.path(), "o", f))) << f;
+            std::filesystem::remove(Numbered(scratch.path(), "o", f));
+        }
+    }
 }
 
 } // namespace

@@ -106,8 +106,9 @@ TEST(RunEnd, AFailedFrameSaysWhatIsWrittenAndWhatIsLeft) {
 }
 
 // --clip pins the clip's first frame at time 0 whatever files there are: a
-// missing first file is named where a frame reads it, and over the whole
-// sequence the frames are those of a run without it.
+// missing first file is named where a frame reads it, over the whole
+// sequence the frames are those of a run without it, and a frame outside
+// it (a slip in the range or the clip) is refused before any renders.
 TEST(RunEnd, APinnedClipNamesAMissingFirstFileAndOverTheWholeShotChangesNothing) {
     const ScratchFolder scratch;
     for (int f = 1001; f <= 1008; ++f) {
@@ -146,6 +147,54 @@ TEST(RunEnd, APinnedClipNamesAMissingFirstFileAndOverTheWholeShotChangesNothing)
                           Bytes(Numbered(scratch.path(), "pinned", f)))
                     << f;
         }
+
+    const struct {
+        const char* clip;
+        std::vector<std::string> frames;
+        const char* said; // empty: it renders
+    } slips[] = {
+        {"1-8",
+         {"--frames", "1001-1003"},
+         "--frames 1001-1003 goes outside --clip 1-8 (the clip has no frame 1001)"},
+        {"1001-1007",
+         {"--frames", "1008"},
+         "--frames 1008 goes outside --clip 1001-1007 (the clip has no frame 1008)"},
+        {"1002-1008",
+         {"--frames", "1001-1003"},
+         "--frames 1001-1003 goes outside --clip 1002-1008 (the clip has no frame 1001)"},
+        {"1001-1006",
+         {"--frames", "1005-1008"},
+         "--frames 1005-1008 goes outside --clip 1001-1006 (the clip has no frame 1007)"},
+        // Eight frames of 100 units: times 0 to 799.
+        {"1001-1008",
+         {"--time", "800"},
+         "--time 800 falls in frame 1009, outside --clip 1001-1008 (its times run 0 to 799)"},
+        {"1001-1008",
+         {"--time", "-1"},
+         "--time -1 falls in frame 1000, outside --clip 1001-1008 (its times run 0 to 799)"},
+        {"1001-1008", {"--time", "799"}, ""},
+        {"1001-1008", {"--frames", "1008"}, ""},
+    };
+    for (const auto& slip : slips) {
+        SCOPED_TRACE(std::string(slip.clip) + " " + slip.frames[1]);
+        std::vector<std::string> args = {
+            "render", "ZKT Temporal Blur",      "-i",     scratch / "full####.png",
+            "-o",     scratch / "slip####.png", "--clip", slip.clip};
+        args.insert(args.end(), slip.frames.begin(), slip.frames.end());
+        const HostRun run = Host(args);
+        if (*slip.said) {
+            EXPECT_EQ(2, run.code) << run.err;
+            EXPECT_EQ("zkt-host: " + std::string(slip.said) + "\n", run.err);
+        } else {
+            EXPECT_EQ(0, run.code) << run.err;
+        }
+        // A slip writes nothing; each of the others renders frame 1008.
+        for (int f = 1000; f <= 1009; ++f) {
+            EXPECT_EQ(!*slip.said && f == 1008, fs::exists(Numbered(scratch.path(), "slip", f)))
+                << f;
+            fs::remove(Numbered(scratch.path(), "slip", f));
+        }
+    }
 
     const HostRun both = Host({"render", "ZKT Temporal Blur", "-i", scratch / "full####.png", "-o",
                                scratch / "b####.png", "--clip", "1001-1008", "--duration", "8"});

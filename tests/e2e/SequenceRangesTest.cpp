@@ -382,6 +382,8 @@ TEST(SequenceRanges, AFrameTheDeclaredClipHasButTheFilesDoNotFailsTheFrameThatRe
 // layer and the file, and the frames before it in the range are written;
 // before the first file or past the last the layer has no pixels there,
 // except at the frame being rendered, which fails saying the files' range.
+// Under --clip the clip holds the layer's files as the input's: a layer
+// missing its first or its last file fails the frame that reads it.
 TEST(SequenceRanges, ALayerFileMissingFailsTheFrameThatReadsItAloneAsInARange) {
     const ScratchFolder scratch;
     constexpr int kFrames = 8, kW = 64, kH = 48;
@@ -408,6 +410,7 @@ TEST(SequenceRanges, ALayerFileMissingFailsTheFrameThatReadsItAloneAsInARange) {
         Frames frames;
         LayerFiles files;
         std::string said; // after "zkt-host: frame N: " (FILE: the missing file); empty: it renders
+        const char* clip = nullptr; // --clip, or none
     } cases[] = {
         {"its own file",
          "ZKT Linear Wipe",
@@ -465,6 +468,24 @@ TEST(SequenceRanges, ALayerFileMissingFailsTheFrameThatReadsItAloneAsInARange) {
          {3, 2, 3},
          {0, 3, -1, 4},
          ""},
+        {"its first file, under --clip",
+         "ZKT Motion Blur",
+         "Source Layer",
+         {},
+         {1, 1, 2},
+         {1, 7, -1, 0},
+         "ZKT Motion Blur reads frame 0 of layer Source Layer: no file FILE; its sequence runs "
+         "1-7 (the clip runs 0-7 by --clip 0-7)",
+         "0-7"},
+        {"its last file, under --clip",
+         "ZKT Motion Blur",
+         "Source Layer",
+         {},
+         {6, 5, 6},
+         {0, 6, -1, 7},
+         "ZKT Motion Blur reads frame 7 of layer Source Layer: no file FILE; its sequence runs "
+         "0-6 (the clip runs 0-7 by --clip 0-7)",
+         "0-7"},
     };
     int folder = 0;
     for (const auto& c : cases) {
@@ -486,6 +507,8 @@ TEST(SequenceRanges, ALayerFileMissingFailsTheFrameThatReadsItAloneAsInARange) {
                                              "--frames", frames,
                                              "--layer",  c.layer + ("=" + layer) + "/l####.png"};
             args.insert(args.end(), c.sets.begin(), c.sets.end());
+            if (c.clip)
+                args.insert(args.end(), {"--clip", c.clip});
             if (log)
                 args.push_back("--log-checkouts");
             return Host(args);
@@ -509,7 +532,9 @@ TEST(SequenceRanges, ALayerFileMissingFailsTheFrameThatReadsItAloneAsInARange) {
         }
         std::string said = c.said;
         const size_t f = said.find("FILE");
-        const int missing = c.files.hole >= 0 ? c.files.hole : c.frames.frame;
+        const int missing = c.files.hole >= 0    ? c.files.hole
+                            : c.files.reads >= 0 ? c.files.reads
+                                                 : c.frames.frame;
         if (f != std::string::npos)
             said.replace(f, 4, Numbered(in, "l", missing));
         const std::string range =

@@ -106,8 +106,8 @@ TEST(HostCommandValues, SlidersClampToTheirValidRangeAndRefuseNonFiniteNumbers) 
             EXPECT_EQ(c.value, def.u.fd.value / 65536.0) << c.text;
             EXPECT_EQ(c.clamped, !note.empty()) << c.text << ": " << note;
             if (c.clamped) {
-                EXPECT_NE(std::string::npos, note.find("Amount: " + std::string(c.text) +
-                                                       " is outside its range -10 to 10"))
+                EXPECT_NE(std::string::npos,
+                          note.find(std::string(c.text) + " is outside its range -10 to 10"))
                     << note;
             }
         } else {

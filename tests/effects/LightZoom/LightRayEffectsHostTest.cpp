@@ -520,8 +520,9 @@ Output Render(const std::string& effect, const std::string& arguments, int32_t w
     const std::string out = Folder() + "/out.png";
     fs::remove(out);
     Output o;
-    o.run =
-        Host("render '" + effect + "' -i '" + input + "' -o '" + out + "' --bpc 8 " + arguments);
+    // 8 bits unless the arguments say (zkt-host takes each option once).
+    const std::string bpc = arguments.find("--bpc") == std::string::npos ? "--bpc 8 " : "";
+    o.run = Host("render '" + effect + "' -i '" + input + "' -o '" + out + "' " + bpc + arguments);
     if (o.run.status != 0)
         return o;
     std::ifstream in(out, std::ios::binary);
