@@ -98,8 +98,8 @@ bool Fits(const std::string& path) {
     if (path.size() <= FileDescriptor::kMaxPathLength)
         return true;
     PostStringAlert(("The chosen path is " + std::to_string(path.size()) + " bytes long, and a " +
-                     "path holds at most " + std::to_string(FileDescriptor::kMaxPathLength) +
-                     ": " + path)
+                     "path holds at most " + std::to_string(FileDescriptor::kMaxPathLength) + ": " +
+                     path)
                         .c_str());
     return false;
 }

@@ -234,7 +234,8 @@ CBasePresetSelector::CBasePresetSelector(FilterShell* shell, SInt16, const char*
     const std::string path =
         BaseFolder() + (folderName ? folderName : "") + (subfolder ? subfolder : "") + "/";
     if (!LocatePresetFolder(fFolder, path)) {
-        PostDetailedErrorAlert(kReadErrorAlert, path + ": the folder is missing and cannot be made");
+        PostDetailedErrorAlert(kReadErrorAlert,
+                               path + ": the folder is missing and cannot be made");
         return;
     }
     // Files of the folder itself whose extension matches, without regard to case.

@@ -423,9 +423,9 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
                     // Another effect's preset of which nothing applies here.
                     std::string effect;
                     P2CString(loaded, effect);
-                    PostAlert(kIncompatiblePresetAlert, selector.GetChosenPath() +
-                                                            ": it holds the settings of " +
-                                                            (effect.empty() ? "another effect" : effect));
+                    PostAlert(kIncompatiblePresetAlert,
+                              selector.GetChosenPath() + ": it holds the settings of " +
+                                  (effect.empty() ? "another effect" : effect));
                 }
             }
             if (selector.GetError())

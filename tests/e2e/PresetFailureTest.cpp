@@ -41,9 +41,9 @@ protected:
             words.insert(words.end(), {"--set", set});
         words.insert(words.end(), {"--reply", "file-dialog=1:" + name});
         words.insert(words.end(), actions.begin(), actions.end());
-        const HostProcessEnd end = RunHostProcess(ZKT_TEST_HOST, words,
-                                                  {"ZKT_HOME=" + (scratch / "home")},
-                                                  scratch / "out.txt", scratch / "err.txt", limit);
+        const HostProcessEnd end =
+            RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + (scratch / "home")},
+                           scratch / "out.txt", scratch / "err.txt", limit);
         std::ifstream out(scratch / "out.txt", std::ios::binary);
         return {end.code, std::string(std::istreambuf_iterator<char>(out), {}), end.err};
     }
@@ -119,13 +119,11 @@ TEST_F(PresetFailure, ADanglingLinkOfThePresetFolderIsTold) {
     fs::create_directory_symlink(scratch / "nowhere", Folder().substr(0, Folder().size() - 1));
     const EventRun run = Save("x.zkp");
     EXPECT_EQ(1, run.code) << run.out;
-    EXPECT_NE(std::string::npos,
-              run.err.find("Error reading preset file. " + Folder() +
-                           ": the folder is missing and cannot be made\n"))
+    EXPECT_NE(std::string::npos, run.err.find("Error reading preset file. " + Folder() +
+                                              ": the folder is missing and cannot be made\n"))
         << run.err;
-    EXPECT_NE(std::string::npos,
-              run.err.find("Unable to write preset file. " + Folder() +
-                           "x.zkp: No such file or directory\n"))
+    EXPECT_NE(std::string::npos, run.err.find("Unable to write preset file. " + Folder() +
+                                              "x.zkp: No such file or directory\n"))
         << run.err;
     EXPECT_EQ(std::string::npos, run.out.find("renamed")) << run.out;
     EXPECT_FALSE(fs::exists(scratch / "nowhere"));
