@@ -380,11 +380,8 @@ bool CZKTPresetSelector::LoadFromFile(PresetParameters* preset, bool rememberNam
         return false;
     }
     fChosenPath = FullPath(file);
-    std::string why;
-    const bool loaded = preset && ReadPresetFile(file, *preset, &why);
+    const bool loaded = LoadFromFileDesc(file, preset);
     fError = !loaded;
-    if (!loaded)
-        fErrorDetail = fChosenPath + ": " + (preset ? why : "no preset to read into");
     if (loaded && rememberName && fShell) {
         unsigned char name[256];
         FileName(file, name);
@@ -394,7 +391,10 @@ bool CZKTPresetSelector::LoadFromFile(PresetParameters* preset, bool rememberNam
 }
 
 bool CZKTPresetSelector::LoadFromFileDesc(FileDescriptor& file, PresetParameters* preset) {
-    return preset && ReadPresetFile(file, *preset);
+    std::string why = "no preset to read into";
+    const bool loaded = preset && ReadPresetFile(file, *preset, &why);
+    fErrorDetail = loaded ? std::string() : FullPath(file) + ": " + why;
+    return loaded;
 }
 
 bool CZKTPresetSelector::SaveToFile(const unsigned char* category, PresetParameters* preset,

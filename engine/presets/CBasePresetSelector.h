@@ -50,7 +50,7 @@ public:
     virtual bool LoadFromFile(PresetParameters*, bool) { return false; }
     virtual bool LoadFromFileDesc(FileDescriptor&, PresetParameters*) { return false; }
     virtual bool GetError() const { return fError; }
-    // The file that failed to load and why; empty without an error.
+    // The file that last failed to load and why; empty after a load.
     const std::string& GetErrorDetail() const { return fErrorDetail; }
     // The path the last load's dialog chose; empty before one was chosen.
     const std::string& GetChosenPath() const { return fChosenPath; }
