@@ -24,7 +24,7 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
-const size_t kMaxPath = 255;
+const size_t kMaxPath = FileDescriptor::kMaxPathLength;
 const size_t kMakePathSize = 1024;
 
 bool IsSeparator(char c) {

@@ -43,6 +43,8 @@ public:
     static const SInt16 kFileSpec = 1;
     static const SInt16 kLongName = 2;
     static const SInt16 kNativeFormat = 2;
+    // The longest path a descriptor holds, in bytes.
+    static constexpr size_t kMaxPathLength = 255;
 
     FileDescriptor();
     explicit FileDescriptor(const char* fullPath);

@@ -1,5 +1,6 @@
 #include "FileDialogRequest.h"
 
+#include "platform/AlertBox.h"
 #include "platform/CPreviewFileDialog.h"
 #include "platform/ResourceImp.h"
 
@@ -91,6 +92,18 @@ std::string ChosenFolder(const OPENFILENAMEA& record) {
     return folder;
 }
 
+// A path longer than a descriptor holds would be cut and name another
+// file: it is refused in words.
+bool Fits(const std::string& path) {
+    if (path.size() <= FileDescriptor::kMaxPathLength)
+        return true;
+    PostStringAlert(("The chosen path is " + std::to_string(path.size()) + " bytes long, and a " +
+                     "path holds at most " + std::to_string(FileDescriptor::kMaxPathLength) + ": " +
+                     path)
+                        .c_str());
+    return false;
+}
+
 void Replace(HandleStruct*& path, HandleStruct* block) {
     DisposeHandleStruct(path);
     path = block;
@@ -112,6 +125,8 @@ bool RunOpenFileDialog(FileDialogSpec& request, HandleStruct*& path, std::vector
         return false;
     }
     const OPENFILENAMEA& record = dialog.Record();
+    if (!list && !Fits(BufferText(record, 0)))
+        return false;
     Remember(request.kind, ChosenFolder(record));
     Replace(path, nullptr);
     if (!list) {
@@ -128,6 +143,10 @@ bool RunOpenFileDialog(FileDialogSpec& request, HandleStruct*& path, std::vector
     } else {
         const std::string folder = first.empty() || first.back() == '/' ? first : first + "/";
         while (!next.empty()) {
+            if (!Fits(folder + next)) {
+                list->clear();
+                return false;
+            }
             list->push_back(folder + next);
             at += next.size() + 1;
             next = BufferText(record, at);
@@ -150,6 +169,8 @@ bool RunSaveSettingDialog(FileDialogSpec& request, HandleStruct*& path, void*, b
         return false;
     }
     const OPENFILENAMEA& record = dialog.Record();
+    if (!Fits(BufferText(record, 0)))
+        return false;
     if (request.folder.empty())
         Remember(request.kind, ChosenFolder(record));
     Replace(path, FileDescriptor::NewPathBlock(BufferText(record, 0)));

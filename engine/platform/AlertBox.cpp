@@ -60,11 +60,17 @@ int ShowAlertBox(const char* caption, const char* text) {
 }
 
 int PostErrorAlert(SInt16 errorNumber) {
+    return PostDetailedErrorAlert(errorNumber, std::string());
+}
+
+int PostDetailedErrorAlert(SInt16 errorNumber, const std::string& detail) {
     char text[256];
     char caption[256];
     ListText(420, errorNumber, text);
     ListText(424, 1, caption);
-    return ShowAlertBox(caption, text);
+    if (detail.empty())
+        return ShowAlertBox(caption, text);
+    return ShowAlertBox(caption, (std::string(text) + " " + detail).c_str());
 }
 
 void PostHostMessageAlert(SInt16 errorNumber, const char* text) {

@@ -6,6 +6,8 @@
 #include "ZktConfig.h"
 #include "zktport/MacTypes.h"
 
+#include <string>
+
 ZKT_BEGIN_NAMESPACE
 
 // Beeps and shows text under caption with the stop icon; an empty (or
@@ -15,6 +17,8 @@ int ShowAlertBox(const char* caption, const char* text);
 
 // Entry errorNumber of list 420 under the caption of list 424.
 int PostErrorAlert(SInt16 errorNumber);
+// The same entry followed by detail (the file and the reason).
+int PostDetailedErrorAlert(SInt16 errorNumber, const std::string& detail);
 
 // PostErrorAlert's box as the effect's message to its host
 // (kZktAlertHostMessage): entry errorNumber of list 420, or text where that

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,43 +79,110 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     return zkt_settings_replace(path.c_str(), data, size) != 0;
 }
 
-// Whether the chosen file could be opened for writing.
-bool CanWriteFile(const std::string& path) {
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
+
+// Why the chosen file cannot be opened for writing; empty when it can.
+std::string WhyNotWritable(const std::string& path) {
     std::error_code error;
     if (fs::is_directory(path, error))
-        return false;
+        return SystemReason(EISDIR);
     const fs::path parent = fs::path(path).parent_path();
-    if (!fs::is_directory(parent, error) || access(parent.c_str(), W_OK) != 0)
+    const fs::file_status folder = fs::status(parent, error);
+    if (error)
+        return error.message();
+    if (!fs::is_directory(folder))
+        return SystemReason(ENOTDIR);
+    if (access(parent.c_str(), W_OK) != 0)
+        return SystemReason(errno);
+    if (fs::exists(path, error) && access(path.c_str(), W_OK) != 0)
+        return SystemReason(errno);
+    return std::string();
+}
+
+// Why a file's bytes hold no preset, from the stream's status and the
+// version they begin with.
+std::string WhyNoPreset(int16_t status, const HandleStruct* content) {
+    if (status == eofErr)
+        return "the file ends before the preset does";
+    if (GetHandleStructSize(content) >= 2) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(content->data);
+        const int version = static_cast<int16_t>((bytes[0] << 8) | bytes[1]);
+        if (version > PresetParameters::kVersion)
+            return "it is no preset file (it begins with version " + std::to_string(version) +
+                   ", above " + std::to_string(PresetParameters::kVersion) + ")";
+    }
+    return "it is no well-formed preset file";
+}
+
+bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why) {
+    const std::string path = FullPath(file);
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) {
+        why = error.message();
         return false;
-    return !fs::exists(path, error) || access(path.c_str(), W_OK) == 0;
+    }
+    // Only a file's bytes are read: a device or a pipe never ends, or
+    // waits for a writer.
+    if (fs::is_directory(status)) {
+        why = SystemReason(EISDIR);
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        why = "it is no regular file";
+        return false;
+    }
+    FileData data(file, FileOpen::kReadAccess, CBasePresetSelector::kPresetFileAccessType, 0);
+    if (!data.IsOpen()) {
+        why = SystemReason(access(path.c_str(), R_OK) != 0 ? errno : EIO);
+        return false;
+    }
+    const SInt32 size = data.Measure();
+    if (size > kLargestPresetFile) {
+        why = "the file is larger than any preset (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    if (size == 0) {
+        why = "the file is empty";
+        return false;
+    }
+    HandleStruct* content = data.GetContent();
+    if (!content) {
+        why = "the file cannot be read whole";
+        return false;
+    }
+    PresetParameters read(preset);
+    int16_t streamStatus = 0;
+    {
+        StreamInHandle<BigEndian> stream(content);
+        read.Read(stream);
+        streamStatus = stream.GetError();
+    }
+    if (streamStatus != 0)
+        why = WhyNoPreset(streamStatus, content);
+    DisposeHandleStruct(content);
+    if (streamStatus != 0)
+        return false;
+    preset = read;
+    why.clear();
+    return true;
 }
 
 } // namespace
 
-bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset) {
-    FileData data(file, FileOpen::kReadAccess, CBasePresetSelector::kPresetFileAccessType, 0);
-    if (data.Measure() > kLargestPresetFile)
-        return false;
-    HandleStruct* content = data.GetContent();
-    if (!content)
-        return false;
-    PresetParameters read(preset);
-    int16_t status = 0;
-    {
-        StreamInHandle<BigEndian> stream(content);
-        read.Read(stream);
-        status = stream.GetError();
-    }
-    DisposeHandleStruct(content);
-    if (status != 0)
-        return false;
-    preset = read;
-    return true;
+bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset, std::string* why) {
+    std::string reason;
+    const bool read = ReadWhole(file, preset, reason);
+    if (why)
+        *why = reason;
+    return read;
 }
 
-bool ReadPresetFile(const std::string& path, PresetParameters& preset) {
+bool ReadPresetFile(const std::string& path, PresetParameters& preset, std::string* why) {
     FileDescriptor file(path.c_str());
-    return ReadPresetFile(file, preset);
+    return ReadPresetFile(file, preset, why);
 }
 
 bool CBasePresetSelector::GetPresetPathFromRegistry(char* buffer, unsigned char size) {
@@ -166,7 +234,8 @@ CBasePresetSelector::CBasePresetSelector(FilterShell* shell, SInt16, const char*
     const std::string path =
         BaseFolder() + (folderName ? folderName : "") + (subfolder ? subfolder : "") + "/";
     if (!LocatePresetFolder(fFolder, path)) {
-        PostErrorAlert(kReadErrorAlert);
+        PostDetailedErrorAlert(kReadErrorAlert,
+                               path + ": the folder is missing and cannot be made");
         return;
     }
     // Files of the folder itself whose extension matches, without regard to case.
@@ -205,6 +274,11 @@ bool CBasePresetSelector::IsValidName(const unsigned char* name) {
     return name && LowerCase(Text(name)).find(".zkp") != std::string::npos;
 }
 
+void CBasePresetSelector::FileName(const FileDescriptor& file, unsigned char* out) {
+    const std::string path = FullPath(file);
+    C2PString(path.substr(path.find_last_of('/') + 1), out);
+}
+
 void CBasePresetSelector::ProposedSaveName(const unsigned char* current, unsigned char* out) {
     out[0] = 0;
     if (!current)
@@ -236,22 +310,10 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
     if (!file.QuerySaveName(owner, 0, proposed, kPresetFilterStringID, kPresetFileType, 0))
         return false;
 
-    unsigned char chosen[256];
-    file.GetName(chosen);
-    if (fShell) {
-        fShell->SetCurrentPresetName(0, chosen);
-        PF_ParamDef** params = fShell->GetParams();
-        if (!xIsRunningVKF && params && params[0] && params[1]) {
-            const size_t shown = std::min(Utf8CutLength(chosen + 1, chosen[0], kHeaderNameLength),
-                                          sizeof params[1]->name - 1);
-            std::memset(params[1]->name, 0, sizeof params[1]->name);
-            std::memcpy(params[1]->name, chosen + 1, shown);
-        }
-    }
-
     const std::string path = FullPath(file);
-    if (!CanWriteFile(path)) {
-        PostErrorAlert(kWriteOpenAlert);
+    const std::string unwritable = WhyNotWritable(path);
+    if (!unwritable.empty()) {
+        PostDetailedErrorAlert(kWriteOpenAlert, path + ": " + unwritable);
         return false;
     }
     if (!item->IsSelected())
@@ -273,10 +335,26 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
     }
     const bool written =
         WriteWholeFile(path, block->data, static_cast<size_t>(GetHandleStructSize(block)));
+    const int writeError = errno;
     DisposeHandleStruct(block);
-    if (!written)
-        PostErrorAlert(kWriteOpenAlert);
-    return written;
+    if (!written) {
+        PostDetailedErrorAlert(kWriteOpenAlert, path + ": " + SystemReason(writeError));
+        return false;
+    }
+    // Only a preset that was written names the row.
+    unsigned char chosen[256];
+    FileName(file, chosen);
+    if (fShell) {
+        fShell->SetCurrentPresetName(0, chosen);
+        PF_ParamDef** params = fShell->GetParams();
+        if (!xIsRunningVKF && params && params[0] && params[1]) {
+            const size_t shown = std::min(Utf8CutLength(chosen + 1, chosen[0], kHeaderNameLength),
+                                          sizeof params[1]->name - 1);
+            std::memset(params[1]->name, 0, sizeof params[1]->name);
+            std::memcpy(params[1]->name, chosen + 1, shown);
+        }
+    }
+    return true;
 }
 
 int16_t CBasePresetSelector::SerializePreset(PresetParameters& preset, const SInt32* ids,
@@ -294,23 +372,29 @@ CZKTPresetSelector::CZKTPresetSelector(FilterShell* shell)
 
 bool CZKTPresetSelector::LoadFromFile(PresetParameters* preset, bool rememberName) {
     fError = true;
+    fErrorDetail.clear();
+    fChosenPath.clear();
     FileDescriptor file(fFolder);
     if (!file.QueryOpenName(fWindow, FileExtensions::AEPresets, kPresetFileType)) {
         fError = false;
         return false;
     }
+    fChosenPath = FullPath(file);
     const bool loaded = LoadFromFileDesc(file, preset);
     fError = !loaded;
     if (loaded && rememberName && fShell) {
         unsigned char name[256];
-        file.GetName(name);
+        FileName(file, name);
         fShell->SetCurrentPresetName(0, name);
     }
     return loaded;
 }
 
 bool CZKTPresetSelector::LoadFromFileDesc(FileDescriptor& file, PresetParameters* preset) {
-    return preset && ReadPresetFile(file, *preset);
+    std::string why = "no preset to read into";
+    const bool loaded = preset && ReadPresetFile(file, *preset, &why);
+    fErrorDetail = loaded ? std::string() : FullPath(file) + ": " + why;
+    return loaded;
 }
 
 bool CZKTPresetSelector::SaveToFile(const unsigned char* category, PresetParameters* preset,

@@ -50,6 +50,10 @@ public:
     virtual bool LoadFromFile(PresetParameters*, bool) { return false; }
     virtual bool LoadFromFileDesc(FileDescriptor&, PresetParameters*) { return false; }
     virtual bool GetError() const { return fError; }
+    // The file that last failed to load and why; empty after a load.
+    const std::string& GetErrorDetail() const { return fErrorDetail; }
+    // The path the last load's dialog chose; empty before one was chosen.
+    const std::string& GetChosenPath() const { return fChosenPath; }
     virtual void SaveItemsToFile() {}
 
     // The folder helpers. Paths of folders end with '/'.
@@ -100,6 +104,9 @@ public:
     bool AddNewCategory(const unsigned char*) { return false; }
 
     static bool IsPresetFile(const FileDescriptor& file);
+    // The file's own name: all that follows the path's last '/' (a
+    // backslash is a character of a name here, as the file system takes it).
+    static void FileName(const FileDescriptor& file, unsigned char* out);
     static bool IsValidName(const unsigned char* name);
     // The name a save dialog proposes for the current preset name: without
     // a leading "ZKT ", with characters no file system takes as "_".
@@ -122,6 +129,8 @@ protected:
     std::vector<std::shared_ptr<CBasePresetItem>> fItems;
     HWND fWindow = nullptr;
     bool fError = false;
+    std::string fErrorDetail;
+    std::string fChosenPath;
 };
 
 class CZKTPresetSelector : public CBasePresetSelector {
@@ -139,8 +148,9 @@ protected:
 };
 
 // Reads a whole preset file into preset; true when its stream ends with
-// status 0. A file that fails leaves the preset as it was.
-bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset);
-bool ReadPresetFile(const std::string& path, PresetParameters& preset);
+// status 0. A file that fails leaves the preset as it was and, with why,
+// says what is wrong with it. Only regular files are read.
+bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset, std::string* why = nullptr);
+bool ReadPresetFile(const std::string& path, PresetParameters& preset, std::string* why = nullptr);
 
 ZKT_END_NAMESPACE

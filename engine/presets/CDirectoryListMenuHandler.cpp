@@ -1,5 +1,7 @@
 #include "CDirectoryListMenuHandler.h"
 
+#include "CBasePresetSelector.h"
+
 #include "files/CDirectoryIterator.h"
 #include "files/FileDescriptor.h"
 #include "platform/MenusImp.h"
@@ -71,7 +73,7 @@ void CDirectoryListMenuHandler::BuildMenu() {
         if (!file.Exists() || !AcceptFile(file))
             continue;
         unsigned char name[256];
-        file.GetName(name);
+        CBasePresetSelector::FileName(file, name);
         AddMenuItem(name, NextCommand());
         auto entry = std::make_unique<FileDescriptor>(file);
         fFiles.push_back(entry.get());

@@ -489,6 +489,20 @@ void FilterShell::PostAlert(SInt16 id) {
     ErrorMessage(text.c_str(), id);
 }
 
+void FilterShell::PostAlert(SInt16 id, const std::string& detail) {
+    if (detail.empty()) {
+        PostAlert(id);
+        return;
+    }
+    const std::string text = ShellPlatform::IndString(kAlertList, id) + " " + detail;
+    if (xIsRunningAVX) {
+        // A number of 0 names no entry: the box shows the text.
+        PostHostMessageAlert(0, text.c_str());
+        return;
+    }
+    ErrorMessage(text.c_str(), id);
+}
+
 SInt32 FilterShell::HandleFilterEvent() {
     const PF_EventContext* context = EventContext(fExtra);
     if (!context)

@@ -268,6 +268,8 @@ public:
     // refusal passes the status it fails with.
     SInt32 ErrorMessage(const char* text, SInt16 code);
     void PostAlert(SInt16 id);
+    // The alert's text followed by detail (the file and the reason).
+    void PostAlert(SInt16 id, const std::string& detail);
     void PostMemoryAlert() { PostAlert(kMemoryAlert); }
 
     // Commands.
@@ -567,6 +569,7 @@ public:
         kOpenGradientManual = 36
     };
     static constexpr SInt16 kPresetReadAlert = 75;
+    static constexpr SInt16 kIncompatiblePresetAlert = 71;
     static constexpr SInt32 kPartialPresetStride = 4096;
     static constexpr const char* kMakerWebSite = "https://www.vornakfx.com/";
 
@@ -582,10 +585,11 @@ public:
     virtual void LaunchHelpURL(const char* name) const;
 
     void CopyAEParametersToPreset();
-    void CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID);
+    // Both answer whether any record reached one of the effect's controls.
+    bool CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID);
     bool CopyPresetToAEParameters(const SInt32* ids, UInt32 idCount, SInt32 offset);
     void LoadGradientPreset();
-    void LoadPixelChooserPreset();
+    bool LoadPixelChooserPreset();
     // out must hold two IDs per control of the range.
     SInt32 MakeParameterListFromControlRange(SInt32* out, int firstControl, int lastControl);
     SInt32 MakeParameterListFromParameterRange(SInt32* out, int firstID, int lastID);

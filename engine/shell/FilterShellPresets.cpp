@@ -235,13 +235,14 @@ void FilterShell::CopyOnePresetParameterToAE(SInt32 controlNumber, const aecontr
     }
 }
 
-void FilterShell::CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID) {
+bool FilterShell::CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID) {
     if (!fPresetData)
-        return;
+        return false;
     const std::vector<aecontrol> records = fPresetData->GetControlList();
     PrepareParams();
     if (fPresetData->NumPresetBlocks() > 0)
         LoadSpecialPresetBlocks();
+    bool applied = false;
     for (const aecontrol& record : records) {
         if (record.paramID <= 0)
             continue;
@@ -253,7 +254,9 @@ void FilterShell::CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID) {
         if (highestID != 0 && record.paramID > highestID)
             continue;
         CopyOnePresetParameterToAE(control, record);
+        applied = true;
     }
+    return applied;
 }
 
 bool FilterShell::CopyPresetToAEParameters(const SInt32* ids, UInt32 idCount, SInt32 offset) {
@@ -290,25 +293,26 @@ void FilterShell::LoadGradientPreset() {
     }
 }
 
-void FilterShell::LoadPixelChooserPreset() {
+bool FilterShell::LoadPixelChooserPreset() {
     if (!fPresetData)
-        return;
+        return false;
     const bool current = GetControlNumber(kCurrentPixelChooserProbe) != -1;
-    if (current)
-        CopyPresetToAEParameters(950, 1000);
-    else
-        CopyPresetToAEParameters(Older(0), Older(35));
+    bool applied = current ? CopyPresetToAEParameters(950, 1000)
+                           : CopyPresetToAEParameters(Older(0), Older(35));
     for (const aecontrol& record : fPresetData->GetControlList()) {
         const SInt32 mapped = current ? MapID(kOlderToCurrent, record.paramID)
                                       : MapID(kCurrentToOlder, record.paramID);
         if (mapped <= 0)
             continue;
         const SInt32 control = GetControlNumber(mapped);
-        if (control > 0)
+        if (control > 0) {
             CopyOnePresetParameterToAE(control, record);
+            applied = true;
+        }
     }
     if (AVXReadPresetFunction read = GetPCReadPresetFunction())
-        read(GetAVXInstance(), fPresetData.get());
+        applied = read(GetAVXInstance(), fPresetData.get()) || applied;
+    return applied;
 }
 
 SInt32 FilterShell::MakeParameterListFromControlRange(SInt32* out, int firstControl,
@@ -399,19 +403,33 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
 
         switch (command) {
         case kPresetLoad:
-            result = selector.LoadFromFile(preset, true);
+            // The name is remembered only for a preset that applies here.
+            result = selector.LoadFromFile(preset, false);
             if (result) {
                 unsigned char loaded[256];
                 if (ComparePStr(preset->GetFilterName(loaded), own) ||
                     (preset->GetSharesLightRaysPresets() && SharesLightRaysPresets()))
                     CopyPresetToAEParameters(0, 0);
-                else
-                    LoadPixelChooserPreset();
-                if (changed)
-                    *changed = true;
+                else if (!LoadPixelChooserPreset())
+                    result = false;
+                if (result) {
+                    unsigned char name[256];
+                    CBasePresetSelector::FileName(FileDescriptor(selector.GetChosenPath().c_str()),
+                                                  name);
+                    SetCurrentPresetName(0, name);
+                    if (changed)
+                        *changed = true;
+                } else {
+                    // Another effect's preset of which nothing applies here.
+                    std::string effect;
+                    P2CString(loaded, effect);
+                    PostAlert(kIncompatiblePresetAlert,
+                              selector.GetChosenPath() + ": it holds the settings of " +
+                                  (effect.empty() ? "another effect" : effect));
+                }
             }
             if (selector.GetError())
-                PostAlert(kPresetReadAlert);
+                PostAlert(kPresetReadAlert, selector.GetErrorDetail());
             break;
         case kPixelChooserLoad:
         case kGradientLoad:
@@ -425,7 +443,7 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
                     *changed = true;
             }
             if (selector.GetError())
-                PostAlert(kPresetReadAlert);
+                PostAlert(kPresetReadAlert, selector.GetErrorDetail());
             break;
         case kPresetSave:
             result = selector.SavePreset(preset, nullptr, 0);
@@ -485,7 +503,7 @@ bool FilterShell::LoadPresetFromMenu(const CDirectoryListMenuHandler* menu, SInt
             loaded = LoadPresetFile(&file, type);
             if (loaded) {
                 unsigned char name[256];
-                file.GetName(name);
+                CBasePresetSelector::FileName(file, name);
                 SetCurrentPresetName(static_cast<UInt32>(controlNumber), name);
             }
         }
@@ -499,17 +517,21 @@ bool FilterShell::LoadPresetFile(FileDescriptor* file, AEPresetType type) {
     if (!fPresetData)
         CopyAEParametersToPreset();
     bool read = false;
+    std::string detail;
     if (file) {
         std::string path;
         file->GetFullPathNameA(path);
         // A file that fails to read leaves the preset as it was.
         PresetParameters copy(*fPresetData);
-        read = ReadPresetFile(path, copy);
+        std::string why;
+        read = ReadPresetFile(path, copy, &why);
         if (read)
             *fPresetData = copy;
+        else
+            detail = path + ": " + why;
     }
     if (!read) {
-        PostAlert(kPresetReadAlert);
+        PostAlert(kPresetReadAlert, detail);
         return false;
     }
     switch (type) {

@@ -3,9 +3,11 @@
 #include "EffectEvents.h"
 #include "PluginModule.h"
 
+#include "zktport/Alerts.h"
 #include "zktport/Replies.h"
 #include "zktport/Shell.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +53,40 @@ void Report(const char* what, const std::string& target, const EffectInstance& i
     for (const std::string& opened : answer.opened)
         out << "; shell " << opened;
     out << "\n";
+}
+
+// Hears the alerts of the command, shown as before, and keeps whether one
+// of them was an error's (the stop icon; not a fallback the effect went
+// on without).
+class ErrorAlertWatch {
+public:
+    ErrorAlertWatch() {
+        zkt_alert_get_sink(&fPrevious, &fContext);
+        zkt_alert_set_sink(Hear, this);
+    }
+    ~ErrorAlertWatch() { zkt_alert_set_sink(fPrevious, fContext); }
+    ErrorAlertWatch(const ErrorAlertWatch&) = delete;
+    ErrorAlertWatch& operator=(const ErrorAlertWatch&) = delete;
+    // Whether an error alert came since the last call.
+    bool Take() { return fRaised.exchange(false); }
+
+private:
+    static void Hear(const char* caption, const char* text, uint32_t flags, void* context) {
+        auto* watch = static_cast<ErrorAlertWatch*>(context);
+        if ((flags & kZktAlertIconStop) && !(flags & kZktAlertFallback))
+            watch->fRaised = true;
+        watch->fPrevious(caption, text, flags, watch->fContext);
+    }
+    ZktAlertSink fPrevious = nullptr;
+    void* fContext = nullptr;
+    std::atomic<bool> fRaised{false};
+};
+
+// An event failed when its status is not 0 or the effect gave an error
+// message or raised an error alert during it.
+bool Failed(const EventAnswer& answer, ErrorAlertWatch& alerts) {
+    const bool alerted = alerts.Take();
+    return answer.status != 0 || !answer.message.empty() || alerted;
 }
 
 } // namespace
@@ -107,6 +143,8 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
         return 1;
     }
     int code = 0;
+    bool failed = false;
+    ErrorAlertWatch alerts;
     EventRequest drag; // continuation words travel from one drag to the next
     for (size_t i = 2; code == 0 && i + 1 < words.size(); i += 2) {
         const std::string& a = words[i];
@@ -119,6 +157,8 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                 code = 2;
             else if ((e = instance.Send(PF_Cmd_USER_CHANGED_PARAM)))
                 err << "zkt-host: parameter change failed with status " << e << "\n";
+            if (code == 0)
+                failed = alerts.Take() || e != 0 || failed;
         } else if (a == "--reply") {
             if (!PushScriptedReply(value, error)) {
                 err << "zkt-host: " << error << "\n";
@@ -134,7 +174,9 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
             EventRequest draw;
             draw.type = PF_Event_DRAW;
             draw.paramIndex = index;
-            Report("draw", value, instance, SendEvent(instance, window, draw), out);
+            const EventAnswer answer = SendEvent(instance, window, draw);
+            Report("draw", value, instance, answer, out);
+            failed = Failed(answer, alerts) || failed;
         } else {
             ParseTarget(value, true, index, h, v, error);
             if (index >= instance.Params().Count()) {
@@ -146,6 +188,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                 for (const EventAnswer& answer : Click(instance, window, index, h, v)) {
                     Report(answer.extra.e_type == PF_Event_DO_CLICK ? "click" : "release", value,
                            instance, answer, out);
+                    failed = Failed(answer, alerts) || failed;
                     std::memcpy(drag.refcon, answer.extra.u.do_click.continue_refcon,
                                 sizeof drag.refcon);
                 }
@@ -159,13 +202,14 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                 std::memcpy(drag.refcon, answer.extra.u.do_click.continue_refcon,
                             sizeof drag.refcon);
                 Report(a == "--release" ? "release" : "drag", value, instance, answer, out);
+                failed = Failed(answer, alerts) || failed;
             }
         }
     }
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     zkt_ClearReplies(nullptr);
-    return code;
+    return code == 0 && failed ? 1 : code;
 }
 
 } // namespace zkthost

@@ -206,15 +206,19 @@ TEST_P(PresetRoundTrip, ADamagedPresetIsRefusedAndNothingIsLost) {
                              "\x10"
                              "ZKT Preset Probe" +
                              std::string(1, '\0');
+    const std::string cut = "the file ends before the preset does";
     const struct {
         const char* name;
         std::string bytes;
+        std::string why;
     } damaged[] = {
-        {"short.zkp", head + Be32(4) + Record(2, 0, 9 << 16)}, // four records promised, one given
-        {"v4.zkp", std::string("\x00\x04", 2) + saved.substr(2)},
-        {"empty.zkp", ""},
-        {"noise.zkp", std::string("\x00\x03\xFF", 3) + "noise"},
-        {"huge.zkp", head + Be32(0x7FFFFFFF)},
+        // four records promised, one given
+        {"short.zkp", head + Be32(4) + Record(2, 0, 9 << 16), cut},
+        {"v4.zkp", std::string("\x00\x04", 2) + saved.substr(2),
+         "it is no preset file (it begins with version 4, above 3)"},
+        {"empty.zkp", "", "the file is empty"},
+        {"noise.zkp", std::string("\x00\x03\xFF", 3) + "noise", cut},
+        {"huge.zkp", head + Be32(0x7FFFFFFF), cut},
     };
     Param(2).u.fd.value = 7 << 16;
     Param(3).u.pd.value = 3;
@@ -223,7 +227,8 @@ TEST_P(PresetRoundTrip, ADamagedPresetIsRefusedAndNothingIsLost) {
         WriteAll(folder + d.name, d.bytes);
         zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, d.name);
         const EventAnswer answer = ClickRow(kLoadH, kLoadV);
-        EXPECT_EQ("Unable to read preset file.", answer.message);
+        // The file and what is wrong with it.
+        EXPECT_EQ("Unable to read preset file. " + folder + d.name + ": " + d.why, answer.message);
         EXPECT_TRUE(answer.changed.empty());
         EXPECT_EQ(7 << 16, Param(2).u.fd.value);
         EXPECT_EQ(3, Param(3).u.pd.value);

@@ -10,13 +10,18 @@
 #include "presets/CBasePresetSelector.h"
 #include "presets/PresetParameters.h"
 
+#include <string>
+
 using namespace zkt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::Home() + "/input.zkp";
     fuzz::WriteFile(path, data, size);
     PresetParameters preset(0, nullptr);
-    ReadPresetFile(path, preset);
+    // With the reason of a refusal, which reads the bytes' first version.
+    std::string why;
+    if (!ReadPresetFile(path, preset, &why) && why.empty())
+        __builtin_trap();
     aecontrol record;
     for (SInt32 id = 0; id < 16; ++id)
         preset.GetParamValue(id, record);

@@ -1,0 +1,201 @@
+// A preset that cannot be saved or read, as a user meets it through
+// zkt-host and Match Grain's header row: the alert names the file and the
+// reason, the event exits 1, the header keeps its name and the settings
+// stay as they were.
+#include "HostProcess.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDir = ZKT_DELIVERABLE_DIR;
+const std::string kEffect = "ZKT Match Grain";
+// The header row's load and save buttons.
+const std::string kLoad = "1@10,22";
+const std::string kSave = "1@30,22";
+
+struct EventRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+class PresetFailure : public ::testing::Test {
+protected:
+    std::string Folder() const { return scratch / ("home/ZKT Presets 3.0 AE/" + kEffect + "/"); }
+    // event EFFECT with the file dialog answered by name, then actions.
+    EventRun Event(const std::string& name, std::vector<std::string> actions, rlim_t limit = 0) {
+        std::vector<std::string> words = {"--plugins", kDir, "event", kEffect};
+        for (const std::string& set : sets)
+            words.insert(words.end(), {"--set", set});
+        words.insert(words.end(), {"--reply", "file-dialog=1:" + name});
+        words.insert(words.end(), actions.begin(), actions.end());
+        const HostProcessEnd end =
+            RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + (scratch / "home")},
+                           scratch / "out.txt", scratch / "err.txt", limit);
+        std::ifstream out(scratch / "out.txt", std::ios::binary);
+        return {end.code, std::string(std::istreambuf_iterator<char>(out), {}), end.err};
+    }
+    EventRun Save(const std::string& name, rlim_t limit = 0) {
+        return Event(name, {"--click", kSave}, limit);
+    }
+    EventRun Load(const std::string& name) { return Event(name, {"--click", kLoad}); }
+
+    ScratchFolder scratch;
+    std::vector<std::string> sets;
+};
+
+TEST_F(PresetFailure, ASaveThatFailsSaysWhereAndWhyAndKeepsTheHeadersName) {
+    // A first save makes the folder and shows a save that works.
+    const EventRun first = Save("first.zkp");
+    ASSERT_EQ(0, first.code) << first.err;
+    EXPECT_NE(std::string::npos, first.out.find("renamed 1 \"first.zkp\"")) << first.out;
+    ASSERT_TRUE(fs::is_regular_file(Folder() + "first.zkp"));
+
+    fs::create_directories(Folder() + "taken.zkp");
+    const std::string locked = scratch.MakeFolder("locked");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string longName = std::string(260, 'y') + ".zkp";
+    const std::string unwritable = "Unable to write preset file. ";
+    const struct {
+        const char* what;
+        std::string name;
+        std::string said;
+        std::string file; // must not exist afterwards
+        rlim_t limit;
+    } cases[] = {
+        {"a folder that is not there", "a/b.zkp",
+         unwritable + Folder() + "a/b.zkp: No such file or directory\n", Folder() + "a/b.zkp", 0},
+        {"a name that is a folder", "taken.zkp",
+         unwritable + Folder() + "taken.zkp: Is a directory\n", "", 0},
+        {"a read-only folder", locked + "/x.zkp",
+         unwritable + locked + "/x.zkp: Permission denied\n", locked + "/x.zkp", 0},
+        // A preset is some kilobytes; what the host writes besides is less
+        // than one.
+        {"a full device", "full.zkp", unwritable + Folder() + "full.zkp: File too large\n",
+         Folder() + "full.zkp", 1024},
+        {"a path no descriptor holds", longName,
+         "The chosen path is " + std::to_string(Folder().size() + longName.size()) +
+             " bytes long, and a path holds at most 255: " + Folder() + longName + "\n",
+         Folder() + longName, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.name.rfind(locked, 0) == 0 && geteuid() == 0)
+            continue; // the superuser writes into any folder
+        const EventRun run = Save(c.name, c.limit);
+        EXPECT_EQ(1, run.code) << run.out << run.err;
+        // The alert beeps.
+        EXPECT_EQ("\aVornak Strata Ravarara Error: " + c.said, run.err);
+        EXPECT_EQ(std::string::npos, run.out.find("renamed")) << run.out;
+        std::error_code unnamed;
+        if (!c.file.empty())
+            EXPECT_FALSE(fs::exists(c.file, unnamed));
+    }
+    EXPECT_TRUE(fs::is_directory(Folder() + "taken.zkp"));
+}
+
+TEST_F(PresetFailure, TwoLongNamesAreRefusedAndNeitherIsCut) {
+    const std::string stem(240, 'y');
+    EXPECT_EQ(1, Save(stem + "_take1.zkp").code);
+    EXPECT_EQ(1, Save(stem + "_take2.zkp").code);
+    ASSERT_TRUE(fs::is_directory(Folder()));
+    EXPECT_TRUE(fs::is_empty(Folder()));
+}
+
+TEST_F(PresetFailure, ADanglingLinkOfThePresetFolderIsTold) {
+    fs::create_directories(scratch / "home/ZKT Presets 3.0 AE");
+    fs::create_directory_symlink(scratch / "nowhere", Folder().substr(0, Folder().size() - 1));
+    const EventRun run = Save("x.zkp");
+    EXPECT_EQ(1, run.code) << run.out;
+    EXPECT_NE(std::string::npos, run.err.find("Error reading preset file. " + Folder() +
+                                              ": the folder is missing and cannot be made\n"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("Unable to write preset file. " + Folder() +
+                                              "x.zkp: No such file or directory\n"))
+        << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("renamed")) << run.out;
+    EXPECT_FALSE(fs::exists(scratch / "nowhere"));
+}
+
+// Big-endian fields of a hand-made preset.
+std::string Be(uint32_t v, int bytes = 4) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out += char(v >> (8 * i));
+    return out;
+}
+
+TEST_F(PresetFailure, ARefusedLoadSaysWhyAndKeepsTheSettings) {
+    sets = {"Grain Size=150"};
+    ASSERT_EQ(0, Save("good.zkp").code);
+    std::ifstream in(Folder() + "good.zkp", std::ios::binary);
+    const std::string good(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(good.size(), 40u);
+    // Version 2, the names "Current" and "ZKT Glow", no flag, one record of
+    // ID 2 (Glow's): nothing of it is Match Grain's.
+    const std::string glow = Be(2, 2) + "\x07" + "Current" + "\x08" + "ZKT Glow" +
+                             std::string(1, '\0') + Be(1) + Be(2) + Be(0) + Be(5 << 16) + Be(0) +
+                             Be(0);
+    std::string noise;
+    for (uint32_t x = 12345, i = 0; i < 3000; ++i)
+        noise += char((x = x * 1103515245u + 12345u) >> 24);
+    noise[0] = '\x41'; // a version far above 3
+    scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/glow.zkp", glow);
+    scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/empty.zkp", "");
+    scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/cut.zkp", good.substr(0, 30));
+    scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/noise.zkp", noise);
+    scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/text.zkp", "hello preset\n");
+    fs::create_directories(Folder() + "dir.zkp");
+
+    sets = {"Grain Size=60"};
+    const std::string unreadable = "Unable to read preset file. ";
+    const struct {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"glow.zkp", "This preset file is incompatible with the current filter. " + Folder() +
+                         "glow.zkp: it holds the settings of ZKT Glow"},
+        {"empty.zkp", unreadable + Folder() + "empty.zkp: the file is empty"},
+        {"cut.zkp", unreadable + Folder() + "cut.zkp: the file ends before the preset does"},
+        {"noise.zkp", unreadable + Folder() + "noise.zkp: it is no preset file (it begins with " +
+                          "version " + std::to_string(int16_t(0x4100 | uint8_t(noise[1]))) +
+                          ", above 3)"},
+        {"text.zkp", unreadable + Folder() +
+                         "text.zkp: it is no preset file (it begins with version 26725, above 3)"},
+        {"dir.zkp", unreadable + Folder() + "dir.zkp: Is a directory"},
+        {"missing.zkp", unreadable + Folder() + "missing.zkp: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EventRun run = Load(c.name);
+        EXPECT_EQ(1, run.code) << run.err;
+        EXPECT_EQ("click " + kLoad + ": status 0\nrelease " + kLoad + ": status 0; message \"" +
+                      c.said + "\"\n",
+                  run.out);
+    }
+    // The good preset still loads and changes the size back.
+    const EventRun loaded = Load("good.zkp");
+    EXPECT_EQ(0, loaded.code) << loaded.err;
+    EXPECT_NE(std::string::npos, loaded.out.find("changed 7 \"Grain Size\"")) << loaded.out;
+}
+
+TEST_F(PresetFailure, ABackslashIsACharacterOfTheName) {
+    const EventRun run = Save("back\\slash.zkp");
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("renamed 1 \"back\\slash.zkp\"")) << run.out;
+    EXPECT_TRUE(fs::is_regular_file(Folder() + "back\\slash.zkp"));
+}
+
+} // namespace
