@@ -67,7 +67,7 @@ bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed) {
         if (count != 0)
             end = std::max(end, EndOf(offset, count, size));
     };
-    // The segments the loader maps and reads.
+    // The program header table and the segments the loader maps and reads.
     reach(eh.e_phoff, eh.e_phnum, eh.e_phentsize);
     if (eh.e_phentsize == sizeof(Elf64_Phdr) &&
         EndOf(eh.e_phoff, eh.e_phnum, sizeof(Elf64_Phdr)) <= fileSize &&
