@@ -219,7 +219,13 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     if (settings.json)
         out << "[";
     bool first = true;
+    int code = 0;
     for (const std::string& file : files) {
+        if (const std::optional<std::string> cut = CutShort(file)) {
+            err << "zkt-host: " << *cut << "; it cannot be loaded\n";
+            code = 1;
+            continue;
+        }
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
         const std::string name = DisplayName(file, pipl);
         const std::string category = pipl ? pipl->category : std::string();
@@ -238,7 +244,7 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     }
     if (settings.json)
         out << "]\n";
-    return 0;
+    return code;
 }
 
 // Finds and loads the effect the command names, under the host wrapper

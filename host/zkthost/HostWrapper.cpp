@@ -1,7 +1,10 @@
 #include "HostWrapper.h"
 
+#include "PluginModule.h"
+
 #include <dlfcn.h>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace zkthost {
@@ -52,6 +55,10 @@ bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::s
             std::error_code missing;
             if (!fs::exists(file, missing))
                 continue;
+            if (const std::optional<std::string> cut = CutShort(file.string())) {
+                error = *cut + "; it cannot be loaded";
+                return false;
+            }
             // Kept open: the flag must outlive the plug-in's own unloads.
             void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
             if (!handle)

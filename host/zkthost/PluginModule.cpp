@@ -49,7 +49,19 @@ std::optional<PiplInfo> ReadPluginPipl(const std::string& path) {
     return info;
 }
 
+std::optional<std::string> CutShort(const std::string& path) {
+    uint64_t held = 0, needed = 0;
+    if (!zkt_module_file_cut(path.c_str(), &held, &needed))
+        return std::nullopt;
+    return std::filesystem::path(path).filename().string() + " is cut short: it holds " +
+           std::to_string(held) + " of the " + std::to_string(needed) + " bytes its headers give";
+}
+
 PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {
+    if (std::optional<std::string> cut = CutShort(path)) {
+        fError = *cut;
+        return;
+    }
     fHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!fHandle) {
         const char* why = dlerror();

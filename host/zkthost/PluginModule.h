@@ -15,9 +15,15 @@ namespace zkthost {
 // read.
 std::optional<PiplInfo> ReadPluginPipl(const std::string& path);
 
+// The words for a plug-in file cut short (an interrupted copy), which is
+// never loaded: the loader would map it past its end; nothing for a whole
+// file.
+std::optional<std::string> CutShort(const std::string& path);
+
 class PluginModule {
 public:
-    // Loads the file; Loaded() tells whether it worked, Error() why not.
+    // Loads the file, unless it is cut short; Loaded() tells whether it
+    // worked, Error() why not.
     explicit PluginModule(const std::string& path);
     // Unloads it (its statics end; a later load starts afresh).
     ~PluginModule();

@@ -303,24 +303,27 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     }();
     fchmod(fd, 0666 & ~mask);
     File file{fdopen(fd, "wb")};
-    if (!file.f) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
-    }
+    // Removes the temporary once error says what failed; one that cannot be
+    // removed (its folder made read-only meanwhile) is named, for the user
+    // to delete.
     auto discard = [&] {
         if (file.f)
             std::fclose(file.f);
         file.f = nullptr;
-        unlink(temporary.c_str());
+        if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
+            error += "; its temporary file " + temporary +
+                     " is left (it cannot be removed: " + std::strerror(errno) + ")";
         return false;
     };
-    auto failed = [&](const char* what, int code) {
-        discard();
-        error =
-            std::string(what) + " " + path + (code ? std::string(": ") + std::strerror(code) : "");
-        return false;
+    if (!file.f) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        close(fd);
+        return discard();
+    }
+    auto failed = [&](const char* what, int code, const std::string& why = std::string()) {
+        const std::string reason = code ? std::strerror(code) : why;
+        error = std::string(what) + " " + path + (reason.empty() ? "" : ": " + reason);
+        return discard();
     };
     // The library's words go into the frame's message, never to stderr on
     // their own.
@@ -336,11 +339,8 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     if (setjmp(png_jmpbuf(png))) {
         const int code = errno;
         png_destroy_write_struct(&png, &info);
-        failed("cannot write", code);
         // Without a system error, the library says why.
-        if (code == 0 && !libraryError.empty())
-            error += ": " + libraryError;
-        return false;
+        return failed("cannot write", code, libraryError);
     }
     png_init_io(png, file.f);
     png_set_IHDR(png, info, png_uint_32(world.width), png_uint_32(world.height), deep ? 16 : 8,

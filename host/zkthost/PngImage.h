@@ -26,8 +26,9 @@ public:
     // Writes the world's pixels at its own depth, whole or not at all: through
     // a temporary file in the same folder, renamed over path once written,
     // flushed and closed. On failure path is as it was and error names it
-    // with the system's reason. When stopped answers true between rows (a
-    // stop signal came), the write ends there the same way.
+    // with the system's reason, and names the temporary when it cannot be
+    // removed. When stopped answers true between rows (a stop signal came),
+    // the write ends there the same way.
     static bool Write(const std::string& path, const PF_LayerDef& world, std::string& error,
                       bool (*stopped)() = nullptr);
 

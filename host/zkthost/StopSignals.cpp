@@ -19,15 +19,30 @@ static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction gPrevious[std::size(kStopSignals)];
 bool gInstalled[std::size(kStopSignals)];
 
+// SIGPIPE as it was before the first stop signal set it aside.
+struct sigaction gPipePrevious;
+std::atomic<bool> gPipeSetAside{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 void OnStopSignal(int signal) {
     int none = 0;
-    gCaught.compare_exchange_strong(none, signal);
+    // The Ctrl-C that stops the run also ends a `| tee` its messages go
+    // through: a write into that closed pipe must fail and no more, so that
+    // the process still ends by the signal caught and a script stops there.
+    if (gCaught.compare_exchange_strong(none, signal)) {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        gPipeSetAside = sigaction(SIGPIPE, &ignore, &gPipePrevious) == 0;
+    }
     RequestUserAbort();
 }
 
 } // namespace
 
 StopSignals::StopSignals() {
+    if (gPipeSetAside.exchange(false))
+        sigaction(SIGPIPE, &gPipePrevious, nullptr);
     gCaught = 0;
     for (size_t i = 0; i < std::size(kStopSignals); ++i) {
         gInstalled[i] = false;

@@ -130,9 +130,24 @@ extern "C" void zkt_module_detach(HMODULE module) {
         Table().erase(it);
 }
 
+extern "C" int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* needed) {
+    uint64_t fileHeld = 0, fileNeeded = 0;
+    const bool cut = ElfFileCut(path, fileHeld, fileNeeded);
+    if (held)
+        *held = fileHeld;
+    if (needed)
+        *needed = fileNeeded;
+    return cut ? 1 : 0;
+}
+
 extern "C" HMODULE LoadLibraryA(const char* path) {
     if (!path || !*path) {
         SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    uint64_t held = 0, needed = 0;
+    if (zkt_module_file_cut(path, &held, &needed)) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);

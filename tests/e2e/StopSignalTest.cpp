@@ -3,6 +3,7 @@
 // frame's file is whole or as it was before, and the run says which frames
 // it wrote and how to finish it, then ends by that signal, so that a script
 // around it stops there.
+#include "HostInputFrame.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
 #include "StoppedRunLine.h"
@@ -340,6 +341,33 @@ bool Running(pid_t pid) {
     return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
 }
 
+// bash SCRIPT started in a process group of its own, as a shell starts a
+// job, its stdout into steps, with the stop signals and SIGPIPE at their
+// defaults.
+pid_t StartJob(const ScratchFolder& scratch, const std::string& script, const std::string& steps) {
+    std::string home = "ZKT_HOME=" + (scratch / "home");
+    std::string path = "PATH=/usr/bin:/bin";
+    std::vector<char*> envp = {home.data(), path.data(), nullptr};
+    std::string bash = "/bin/bash", file = script;
+    std::vector<char*> argv = {bash.data(), file.data(), nullptr};
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        const int fd = open(steps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+            dup2(fd, 1);
+        DefaultStopSignals();
+        struct sigaction dfl = {};
+        dfl.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &dfl, nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (child > 0)
+        setpgid(child, child);
+    return child;
+}
+
 // A bash script of two steps, a render and a line after it, started in a
 // process group of its own as a shell starts a job, and the signal sent to
 // the group, as a terminal sends Ctrl-C or a hang-up and a job queue its
@@ -359,23 +387,8 @@ TEST(StopSignal, AScriptStopsAtTheRenderThatASignalStopped) {
         for (const std::string& job : {script, alone}) {
             SCOPED_TRACE(std::string(strsignal(signal)) +
                          (job == script ? " to the script" : " to zkt-host"));
-            std::string home = "ZKT_HOME=" + (scratch / "home");
-            std::string path = "PATH=/usr/bin:/bin";
-            std::vector<char*> envp = {home.data(), path.data(), nullptr};
-            std::string bash = "/bin/bash", file = job;
-            std::vector<char*> argv = {bash.data(), file.data(), nullptr};
-            const pid_t child = fork();
-            if (child == 0) {
-                setpgid(0, 0);
-                const int fd = open(steps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (fd >= 0)
-                    dup2(fd, 1);
-                DefaultStopSignals();
-                execve(argv[0], argv.data(), envp.data());
-                _exit(127);
-            }
+            const pid_t child = StartJob(scratch, job, steps);
             ASSERT_GT(child, 0);
-            setpgid(child, child);
             // The signal comes once zkt-host catches it: its render is on.
             using Clock = std::chrono::steady_clock;
             const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -397,6 +410,49 @@ TEST(StopSignal, AScriptStopsAtTheRenderThatASignalStopped) {
                 << "wait status " << status << ": " << text;
             EXPECT_EQ("", ScratchFolder::Read(steps));
         }
+}
+
+// A script whose render's messages or output go through a pipe to a tool
+// that the same Ctrl-C ends (tee, cat, grep), SIGINT sent to its group as a
+// terminal sends it once the render has told a frame: the render's last
+// words meet a closed pipe, which fails them and no more; zkt-host ends by
+// SIGINT and the script stops there (its second step never runs).
+TEST(StopSignal, AScriptWhoseRenderGoesThroughAPipeStopsAtCtrlC) {
+    ScratchFolder scratch;
+    const std::string in = scratch / "small.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 16, 12, error)) << error;
+    const std::string outDir = scratch.MakeFolder("out");
+    const std::string log = scratch / "log.txt", steps = scratch / "steps.txt";
+    // Small frames, enough of them that the render is still on at the signal.
+    const std::string render = "'" ZKT_TEST_HOST "' --plugins '" + kDir +
+                               "' render 'ZKT Brightness-Contrast' -i '" + in + "' -o '" + outDir +
+                               "/o####.png' --bpc 8 --frames 1-4000";
+    const std::string pipes[] = {
+        " 2>&1 | tee '" + log + "' > /dev/null",
+        " 2>&1 | cat > '" + log + "'",
+        " 2>&1 | grep --line-buffered zkt-host > '" + log + "'",
+        // Only stdout piped: the check-outs logged there each frame.
+        " --log-checkouts 2> '" + log + "' | cat > /dev/null",
+    };
+    for (const std::string& pipe : pipes) {
+        SCOPED_TRACE(pipe);
+        std::filesystem::remove(log);
+        const std::string script = scratch.Write("piped.sh", render + pipe + "\necho step 2 ran\n");
+        const pid_t job = StartJob(scratch, script, steps);
+        ASSERT_GT(job, 0);
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline &&
+               ScratchFolder::Read(log).find(" rendered (") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        killpg(job, SIGINT);
+        int status = 0;
+        ASSERT_EQ(job, waitpid(job, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
+            << "wait status " << status << ": " << ScratchFolder::Read(log);
+        EXPECT_EQ("", ScratchFolder::Read(steps));
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Module files read as data: the host's PiPL reader over the file, the
+// Module files read as data: the check of a module file against the
+// extent its ELF headers give, the host's PiPL reader over the file, the
 // engine's resource reader over the same file, and the PiPL parser over
 // the bytes themselves, and the version information of the file.
 #include "FuzzScratch.h"
@@ -9,8 +10,10 @@
 #include "files/FileResource.h"
 #include "platform/Handles.h"
 
+#include "zktport/Modules.h"
 #include "zktport/Version.h"
 
+#include <cstdlib>
 #include <vector>
 
 using namespace zkt;
@@ -20,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string path = fuzz::Home() + "/input.aex";
     fuzz::WriteFile(path, data, size);
+    uint64_t held = 0, needed = 0;
+    if (zkt_module_file_cut(path.c_str(), &held, &needed) && (held != size || needed <= held))
+        std::abort(); // a cut file holds its size and less than its headers give
+    zkthost::CutShort(path);
     zkthost::ReadPluginPipl(path);
     FileDescriptor file(path.c_str());
     FileResource resources(file, FileResource::kReadResources);

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,9 +51,11 @@ struct Outcome {
     std::string error;
 };
 
-// The write in a child process under a file-size limit, with SIGXFSZ
-// ignored as zkt-host ignores it: the write fails with EFBIG.
-Outcome WriteUnderLimit(const std::string& path, const PF_LayerDef& world, rlim_t limit) {
+// The write in a child process under a file-size limit (0: none), with
+// SIGXFSZ ignored as zkt-host ignores it: the write fails with EFBIG. As
+// uid, when given, which is how root meets a folder's permission bits.
+Outcome WriteInChild(const std::string& path, const PF_LayerDef& world, rlim_t limit,
+                     bool (*stopped)() = nullptr, uid_t uid = 0) {
     int channel[2];
     if (pipe(channel) != 0)
         return {true, "no pipe"};
@@ -59,10 +63,15 @@ Outcome WriteUnderLimit(const std::string& path, const PF_LayerDef& world, rlim_
     if (child == 0) {
         close(channel[0]);
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit cap{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &cap);
+        if (limit) {
+            const rlimit cap{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &cap);
+        }
+        if (uid && (setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(3);
         std::string error;
-        const std::string answer = (PngFrame::Write(path, world, error) ? "1" : "0") + error;
+        const std::string answer =
+            (PngFrame::Write(path, world, error, stopped) ? "1" : "0") + error;
         if (write(channel[1], answer.data(), answer.size()) < 0)
             _exit(2);
         _exit(0);
@@ -96,7 +105,7 @@ TEST(PngOutput, AWriteCutShortKeepsTheEarlierFileAndLeavesNoFragment) {
     // ones only the flush and the close write out.
     for (const rlim_t limit : {rlim_t(1024), rlim_t(size - 1), rlim_t(size - 46)}) {
         SCOPED_TRACE(limit);
-        const Outcome o = WriteUnderLimit(path, frame.world, limit);
+        const Outcome o = WriteInChild(path, frame.world, limit);
         EXPECT_FALSE(o.written);
         EXPECT_NE(std::string::npos, o.error.find("cannot write " + path + ": File too large"))
             << o.error;
@@ -104,7 +113,7 @@ TEST(PngOutput, AWriteCutShortKeepsTheEarlierFileAndLeavesNoFragment) {
         EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
     // With room the new frame replaces the old one whole.
-    const Outcome o = WriteUnderLimit(path, frame.world, rlim_t(size));
+    const Outcome o = WriteInChild(path, frame.world, rlim_t(size));
     EXPECT_TRUE(o.written) << o.error;
     PngFrame read;
     ASSERT_TRUE(read.Read(path, error)) << error;
@@ -147,6 +156,86 @@ TEST(PngOutput, AStopAtAnyMomentOfTheWriteKeepsTheEarlierFileAndLeavesNoFragment
         EXPECT_EQ("stopped writing " + path + " at a signal; the frame is not written", error);
         EXPECT_EQ(kept, Bytes(path));
         EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+    fs::remove_all(folder);
+}
+
+// The folder made read-only at the given ask of the writer; the write
+// stops there when told to.
+std::string gLockedFolder;
+bool gStopWhenLocked = false;
+bool LockAtAsk() {
+    if (++gStopAsks != gStopAt)
+        return false;
+    chmod(gLockedFolder.c_str(), 0555);
+    return gStopWhenLocked;
+}
+
+// Whether every folder above path lets others through.
+bool OthersReach(fs::path path) {
+    for (path = fs::absolute(path).parent_path(); !path.empty(); path = path.parent_path()) {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return false;
+        if (path == path.root_path())
+            return true;
+    }
+    return true;
+}
+
+// A failed write whose temporary cannot be removed, the folder made
+// read-only during the write (a stop at the first row; the rename after the
+// last ask): the failure names the file left, which is the folder's only
+// new file, and the earlier file is kept.
+TEST(PngOutput, ATemporaryThatCannotBeRemovedIsNamed) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "zkt-png-locked";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // Root passes permission bits by: the writer runs as nobody then.
+    const uid_t uid = geteuid() == 0 ? 65534 : 0;
+    if (uid && !OthersReach(folder))
+        GTEST_SKIP() << "nobody cannot reach " << folder;
+    const std::string path = (folder / "frame.png").string();
+    const Frame earlier(8, 1), frame(96, 2);
+    std::string error;
+    ASSERT_TRUE(PngFrame::Write(path, earlier.world, error)) << error;
+    const std::string kept = Bytes(path);
+    if (uid) {
+        ASSERT_EQ(0, chown(folder.c_str(), uid, uid));
+    }
+    gStopAsks = 0;
+    gStopAt = 0;
+    ASSERT_TRUE(PngFrame::Write(path + ".full.png", frame.world, error, StopAtAsk)) << error;
+    fs::remove(path + ".full.png");
+    const int asks = gStopAsks;
+    gLockedFolder = folder.string();
+    const struct {
+        int at;
+        bool stop;
+        std::string said;
+    } cases[] = {
+        {2, true, "stopped writing " + path + " at a signal; the frame is not written"},
+        {asks, false, "cannot write " + path + ": " + std::strerror(EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        gStopAsks = 0;
+        gStopAt = c.at;
+        gStopWhenLocked = c.stop;
+        const Outcome o = WriteInChild(path, frame.world, 0, LockAtAsk, uid);
+        chmod(folder.c_str(), 0755);
+        EXPECT_FALSE(o.written);
+        std::vector<std::string> added;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path() != path)
+                added.push_back(entry.path().string());
+        ASSERT_EQ(1u, added.size()) << o.error;
+        EXPECT_EQ(0u, fs::path(added[0]).filename().string().rfind(".frame.png.", 0));
+        EXPECT_EQ(c.said + "; its temporary file " + added[0] +
+                      " is left (it cannot be removed: " + std::strerror(EACCES) + ")",
+                  o.error);
+        EXPECT_EQ(kept, Bytes(path));
+        fs::remove(added[0]);
     }
     fs::remove_all(folder);
 }

@@ -1,8 +1,12 @@
 // A module file read as data whose section headers claim more bytes than
-// the file holds: refused before anything that large is allocated.
+// the file holds: refused before anything that large is allocated. A module
+// file cut short (an interrupted copy) is never loaded: the loader would map
+// it past its end.
 #include "zktport/Modules.h"
 
 #include "zktport/LastError.h"
+
+#include "ProbePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,41 @@ TEST(ElfSection, ClaimedSizesBeyondTheFileAreRefusedBeforeAllocating) {
         // 200 MB zero-filled would show in the peak resident size.
         EXPECT_LT(PeakResidentKb() - before, 100L * 1024);
     }
+    std::remove(path.c_str());
+}
+
+// Cut inside its ELF header, inside its program headers, in its first
+// pages, halfway and by its last byte (its section table):
+// LoadLibraryA refuses each without mapping it, and each gives what it holds
+// and what its headers give (the ELF header's 64 bytes, past it the whole
+// file, which ends with its section table). The whole file loads.
+TEST(ElfSection, AModuleFileCutShortIsNeverLoaded) {
+    std::ifstream in(ResourceProbeAb8(), std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(whole.size(), 10000u);
+    const std::string path = ::testing::TempDir() + "zkt-cut-module.so";
+    uint64_t held = 0, needed = 0;
+    for (const size_t at :
+         {size_t(1), size_t(40), size_t(200), size_t(5000), whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(at);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(whole.data(), std::streamsize(at));
+        EXPECT_EQ(nullptr, LoadLibraryA(path.c_str()));
+        EXPECT_EQ(DWORD(ERROR_BAD_EXE_FORMAT), GetLastError());
+        EXPECT_EQ(1, zkt_module_file_cut(path.c_str(), &held, &needed));
+        EXPECT_EQ(at, held);
+        EXPECT_EQ(at < 64 ? 64u : whole.size(), needed);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(whole.data(), std::streamsize(whole.size()));
+    EXPECT_EQ(0, zkt_module_file_cut(path.c_str(), &held, &needed));
+    HMODULE module = LoadLibraryA(path.c_str());
+    EXPECT_NE(nullptr, module);
+    if (module)
+        FreeLibrary(module);
+    // No ELF file at all is the loader's to refuse.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n";
+    EXPECT_EQ(0, zkt_module_file_cut(path.c_str(), &held, &needed));
     std::remove(path.c_str());
 }
 

@@ -30,7 +30,8 @@ enum { LOAD_LIBRARY_AS_DATAFILE = 0x00000002 };
 __attribute__((visibility("hidden"))) BOOL DllMain(HINSTANCE module, DWORD reason, void* reserved);
 
 // Loads a module (and runs its start-up); null with the last error
-// ERROR_MOD_NOT_FOUND when it cannot be loaded. Each successful call must be
+// ERROR_MOD_NOT_FOUND when it cannot be loaded, ERROR_BAD_EXE_FORMAT when
+// the file is cut short (zkt_module_file_cut). Each successful call must be
 // matched by FreeLibrary.
 HMODULE LoadLibraryA(const char* path);
 
@@ -58,6 +59,15 @@ DWORD GetModuleFileNameA(HMODULE module, char* out, DWORD size);
 // whole path, when name holds a '/') is name; null (ERROR_MOD_NOT_FOUND)
 // when none is loaded.
 HMODULE GetModuleHandleA(const char* name);
+
+// Whether the module file at path is cut short (an interrupted copy): it
+// holds fewer bytes than its ELF headers give (the header tables, the
+// segments the loader maps, the sections). The loader would map such a file
+// past its end, where the first touch ends the process, so nothing may load
+// one. 1 with the file's size in *held and the bytes its headers give in
+// *needed; 0 for a whole file, and for one that is no ELF file or cannot be
+// read (the loader refuses those in its own words).
+int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* needed);
 
 // The handle of the loaded module that contains address; null when none.
 HMODULE zkt_module_from_address(const void* address);
