@@ -205,7 +205,7 @@ void SetSharedApplicationInstance(HINSTANCE module) {
 
 } // namespace frame
 
-BOOL AttachPluginModule(HINSTANCE module, DWORD reason) {
+BOOL AttachPluginModule(HINSTANCE module, DWORD reason, bool ownEngine) {
     if (reason == DLL_PROCESS_DETACH) {
         ForgetApplicationInstance(module);
         return TRUE;
@@ -218,6 +218,8 @@ BOOL AttachPluginModule(HINSTANCE module, DWORD reason) {
         frame::SetSharedApplicationInstance(module);
         zkt::SetSharedResourceInstance(module);
         zkt::SetSharedApplicationInstance(module);
+        if (ownEngine)
+            SetResourceInstance(module);
     } catch (...) {
     }
     return TRUE;

@@ -43,9 +43,11 @@ void SetSharedApplicationInstance(HINSTANCE module);
 } // namespace frame
 
 // The module's start-up on process attach: the engine's application
-// instance and the module's own instances become the module. TRUE on
-// attach; every other reason does nothing and answers FALSE.
-BOOL AttachPluginModule(HINSTANCE module, DWORD reason);
+// instance and the module's own instances become the module, and so does
+// the resource instance of an engine copy of the module's own (ownEngine),
+// which no call switches. TRUE on attach; every other reason does nothing
+// and answers FALSE.
+BOOL AttachPluginModule(HINSTANCE module, DWORD reason, bool ownEngine);
 
 struct PluginCall {
     SInt32 command;

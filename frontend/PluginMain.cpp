@@ -41,5 +41,5 @@ PF_Err PluginEntryPoint(int32_t cmd, PF_InData* in_data, PF_OutData* out_data,
 }
 
 BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
-    return zkt::AttachPluginModule(module, reason);
+    return zkt::AttachPluginModule(module, reason, !kSwitchesResources);
 }
