@@ -34,6 +34,9 @@ namespace {
 const std::string kFolder = ZKT_DELIVERABLE_DIR;
 constexpr int32_t kWidth = 32, kHeight = 24;
 constexpr int kGroups = 8;
+// A frame late enough in its clip for the time effects' history (the
+// temporal blur reads up to 60 frames back).
+const std::string kFrame = "60";
 
 struct Effect {
     std::string name;
@@ -291,13 +294,14 @@ void CheckEffect(const Effect& effect, const ScratchFolder& scratch, const std::
         if (!twoDepths && std::string(bpc) == "16")
             continue;
         SCOPED_TRACE(std::string("at ") + bpc + " bits");
-        std::vector<std::string> given = {"render", effect.name,         "-i",    in,
-                                          "-o",     scratch / "set.png", "--bpc", bpc};
+        std::vector<std::string> given = {
+            "render", effect.name, "-i",       in,    "-o", scratch / "set.png",
+            "--bpc",  bpc,         "--frames", kFrame};
         given.insert(given.end(), sets.begin(), sets.end());
         const HostRun bySet = HostIn(kFolder, given);
         const HostRun byPreset =
             HostIn(kFolder, {"render", effect.name, "-i", in, "-o", scratch / "preset.png", "--bpc",
-                             bpc, "--preset", saved});
+                             bpc, "--preset", saved, "--frames", kFrame});
         // 3: an OpenGL effect drew its "Filter Disabled" card, which it
         // does from either.
         EXPECT_TRUE(bySet.code == 0 || bySet.code == 3) << bySet.err;
@@ -323,6 +327,41 @@ TEST_P(EveryEffectPreset, RoundTripsByteForByteAndRendersAsItsSettings) {
         SCOPED_TRACE(effect.name);
         CheckEffect(effect, scratch, in);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The light-ray effects share their presets (the effects' own rule): one
+// saved from Puffy renders in Ring as its settings given as --sets do, and
+// another effect refuses it.
+TEST(SharedPresets, ALightRayPresetLoadsIntoAnotherLightRayEffectOnly) {
+    const ScratchFolder scratch;
+    const std::string in = scratch / "in.png", preset = scratch / "puffy.zkp";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, kWidth, kHeight, error)) << error;
+    const std::vector<std::string> sets = {"--set", "Intensity=300", "--set", "Ray Length=120"};
+    std::vector<std::string> save = {
+        "event", "ZKT Rays Puffy", "--reply", "file-dialog=1:" + preset, "--click", "1@30,22"};
+    save.insert(save.begin() + 2, sets.begin(), sets.end());
+    const HostRun saved = HostIn(kFolder, save);
+    ASSERT_EQ(0, saved.code) << saved.err;
+    std::vector<std::string> given = {"render", "ZKT Rays Ring", "-i", in, "-o", scratch / "s.png"};
+    given.insert(given.end(), sets.begin(), sets.end());
+    const HostRun bySet = HostIn(kFolder, given);
+    const HostRun byPreset = HostIn(kFolder, {"render", "ZKT Rays Ring", "-i", in, "-o",
+                                              scratch / "p.png", "--preset", preset});
+    ASSERT_EQ(0, bySet.code) << bySet.err;
+    ASSERT_EQ(0, byPreset.code) << byPreset.err;
+    EXPECT_EQ(Bytes(scratch / "s.png"), Bytes(scratch / "p.png"));
+    const HostRun glow = HostIn(
+        kFolder, {"render", "ZKT Glow", "-i", in, "-o", scratch / "g.png", "--preset", preset});
+    EXPECT_EQ(1, glow.code);
+    EXPECT_EQ("zkt-host: cannot load --preset " + preset +
+                  ": it is a preset of ZKT Rays Puffy, not of ZKT Glow\n",
+              glow.err);
+    EXPECT_FALSE(fs::exists(scratch / "g.png"));
 }
 
 } // namespace
