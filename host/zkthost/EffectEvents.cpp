@@ -11,6 +11,7 @@
 #include "zktport/Shell.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -173,7 +174,8 @@ EventAnswer SendEvent(EffectInstance& instance, EffectWindow& window, const Even
         answer.opened.push_back(std::string(shell.verb) + " " + shell.file);
     answer.extra = extra;
     answer.extra.context = nullptr;
-    if (instance.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
+    answer.shown = instance.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    if (answer.shown)
         answer.message = instance.ReturnMessage();
     Adopt(instance, answer);
     return answer;
@@ -197,6 +199,102 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
         answers.push_back(SendEvent(instance, window, release));
     }
     return answers;
+}
+
+bool PressPresetButton(EffectInstance& instance, EffectWindow& window, PresetButton button,
+                       const std::string& path, EventAnswer& answer, std::string& problem) {
+    // A point inside each button: load at (18, 5), save at (18, 25), 16 x 14.
+    constexpr int16_t kLoadH = 10, kSaveH = 30, kButtonsV = 22;
+    constexpr int32_t kHeaderRow = 1;
+    const ParamTimeline& params = instance.Params();
+    if (!params.Has(kHeaderRow) || !(params.Definition(kHeaderRow).ui_flags & PF_PUI_CONTROL)) {
+        problem = "the effect has no preset header row";
+        return false;
+    }
+    // A name without a folder would be taken in the dialog's own folder.
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(path, ec).string();
+    zkt_ClearReplies(ZKT_REPLY_FILE_DIALOG);
+    if (ec || !zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, absolute.c_str())) {
+        problem = "the path is too long for the effect's file dialog";
+        return false;
+    }
+    const char* what = button == PresetButton::kLoad ? "load" : "save";
+    const std::vector<EventAnswer> answers = Click(
+        instance, window, kHeaderRow, button == PresetButton::kLoad ? kLoadH : kSaveH, kButtonsV);
+    const bool opened = zkt_PendingReplies(ZKT_REPLY_FILE_DIALOG) == 0;
+    zkt_ClearReplies(ZKT_REPLY_FILE_DIALOG);
+    answer = answers.back();
+    for (const EventAnswer& a : answers) {
+        if (a.status) {
+            problem = std::string("the header row's ") + what + " failed with status " +
+                      std::to_string(a.status) + (a.message.empty() ? "" : ": " + a.message);
+            return false;
+        }
+        // A message without words is still the effect's failure.
+        if (a.shown) {
+            problem = a.message.empty()
+                          ? std::string("the effect's ") + what + " failed and gave no reason"
+                          : a.message;
+            return false;
+        }
+    }
+    if (!opened) {
+        problem = std::string("the effect's header row has no ") + what +
+                  " button that opens a file dialog";
+        return false;
+    }
+    return true;
+}
+
+bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames& own,
+                    std::string& problem) {
+    std::error_code ec;
+    std::string folder = (std::filesystem::temp_directory_path(ec) / "zkt-host-preset-XXXXXX");
+    if (ec || !mkdtemp(folder.data())) {
+        problem = "no private folder for the effect's own preset: " +
+                  std::string(ec ? ec.message() : std::strerror(errno));
+        return false;
+    }
+    bool named = false;
+    {
+        EffectInstance probe(entry, options);
+        EffectWindow window;
+        EventAnswer answer;
+        const std::string file = folder + "/own.zkp";
+        PF_Err e = probe.Send(PF_Cmd_GLOBAL_SETUP);
+        if (!e)
+            e = probe.Send(PF_Cmd_PARAMS_SETUP);
+        if (!e)
+            e = probe.Send(PF_Cmd_SEQUENCE_SETUP);
+        if (e)
+            problem = "the effect's set-up failed with status " + std::to_string(e);
+        else if (PressPresetButton(probe, window, PresetButton::kSave, file, answer, problem))
+            named = ReadPresetNames(file, own, problem);
+        if (!named && problem.empty())
+            problem = "the effect saved no preset of its own";
+        if (!e)
+            probe.Send(PF_Cmd_SEQUENCE_SETDOWN);
+        probe.Send(PF_Cmd_GLOBAL_SETDOWN);
+    }
+    std::filesystem::remove_all(folder, ec);
+    return named;
+}
+
+bool LoadPresetFile(EffectInstance& instance, const std::string& path, const PresetNames& own,
+                    EventAnswer& answer, std::string& problem) {
+    PresetNames names;
+    if (!ReadPresetNames(path, names, problem))
+        return false;
+    // The effect applies another effect's preset only in part (its pixel
+    // chooser), or whole when both share light-ray presets.
+    if (names.filter != own.filter && !(names.sharesLightRays && own.sharesLightRays)) {
+        problem = "it is a preset of " + (names.filter.empty() ? "no effect" : names.filter) +
+                  ", not of " + own.filter;
+        return false;
+    }
+    EffectWindow window;
+    return PressPresetButton(instance, window, PresetButton::kLoad, path, answer, problem);
 }
 
 bool PushScriptedReply(const std::string& reply, std::string& error) {

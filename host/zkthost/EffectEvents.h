@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EffectInstance.h"
+#include "PresetFiles.h"
 #include "zkthost/EffectInterface.h"
 
 #include <cstdint>
@@ -67,6 +68,7 @@ struct EventAnswer {
     // Parameters whose name the plug-in rewrote (adopted too).
     std::vector<int32_t> renamed;
     std::string message; // the return message, when the plug-in asked to show it
+    bool shown = false;  // the plug-in asked to show it, even when it is empty
     // What the plug-in asked the desktop shell to open ("verb file" each).
     std::vector<std::string> opened;
 };
@@ -84,6 +86,30 @@ std::vector<EventAnswer> Click(EffectInstance& instance, EffectWindow& window, i
 // file-dialog=1:mine.zkp, popup-menu=2) on a channel the port reads; false
 // with a reason otherwise (the nearest channel for an unknown one).
 bool PushScriptedReply(const std::string& reply, std::string& error);
+
+// The preset header row's buttons: load and save.
+enum class PresetButton { kLoad, kSave };
+
+// A press of the header row's (parameter 1's) button as a user makes it, its
+// file dialog answered with path: the effect reads or writes the file itself.
+// False with the reason in problem when the effect has no such row or
+// button (no dialog opened), answered an error status or said why it failed.
+bool PressPresetButton(EffectInstance& instance, EffectWindow& window, PresetButton button,
+                       const std::string& path, EventAnswer& answer, std::string& problem);
+
+// The names the effect writes into its own presets, from a preset it saves
+// through its header row in a fresh instance of its own (into a private
+// folder, removed again); false with the reason in problem.
+bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames& own,
+                    std::string& problem);
+
+// Loads the preset file at path into the instance through the effect's own
+// load (the header row's load button), as a user who opens it. A preset of
+// another effect is refused before, unless both share light-ray presets (the
+// effect's own rule, with own from OwnPresetNames). False with the reason
+// in problem; the values the effect changed are adopted.
+bool LoadPresetFile(EffectInstance& instance, const std::string& path, const PresetNames& own,
+                    EventAnswer& answer, std::string& problem);
 
 // Seeds what a first run lacks so that presets and manuals have homes: the
 // "Presets" value names the user's data folder, "Documentation" a folder

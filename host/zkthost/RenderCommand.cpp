@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "CommandValues.h"
+#include "EffectEvents.h"
 #include "EffectFiles.h"
 #include "FramePatterns.h"
 #include "FrameSource.h"
@@ -10,6 +11,7 @@
 #include "ParamSettings.h"
 #include "PluginModule.h"
 #include "PngImage.h"
+#include "PresetFiles.h"
 #include "RenderMessages.h"
 #include "StopSignals.h"
 
@@ -45,11 +47,11 @@ constexpr int kExitDisabledCard = 3;
 
 // The options render takes, for the names nearest a mistyped one.
 const std::vector<std::string> kRenderOptions = {
-    "-i",          "-o",           "--frames",      "--duration",      "--clip",
-    "--time",      "--flatten-at", "--abort-after", "--log-checkouts", "--set",
-    "--mask",      "--bpc",        "--layer",       "--downsample",    "--fields",
-    "--quality",   "--aspect",     "--time-scale",  "--time-step",     "--local-time-step",
-    "--maker-host"};
+    "-i",        "-o",           "--frames",      "--duration",      "--clip",
+    "--time",    "--flatten-at", "--abort-after", "--log-checkouts", "--set",
+    "--mask",    "--bpc",        "--layer",       "--downsample",    "--fields",
+    "--quality", "--aspect",     "--time-scale",  "--time-step",     "--local-time-step",
+    "--preset",  "--maker-host"};
 
 // NAME=MASK: the mask goes to the layer and the path parameter NAME names it.
 bool ApplyMask(EffectInstance& instance, const std::string& assignment, std::ostream& err) {
@@ -248,6 +250,7 @@ struct RenderRequest {
     std::string effect;
     std::string input, output;
     std::string frames, duration, clip, time, flattenAt, abortAfter;
+    std::string preset; // a preset file the effect loads before the first frame
     bool timeGiven = false;
     bool localStepGiven = false;
     bool logCheckouts = false;
@@ -293,7 +296,8 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
                                                            {"--clip", &request.clip},
                                                            {"--time", &request.time},
                                                            {"--flatten-at", &request.flattenAt},
-                                                           {"--abort-after", &request.abortAfter}};
+                                                           {"--abort-after", &request.abortAfter},
+                                                           {"--preset", &request.preset}};
         std::string v;
         if (auto it = plain.find(w[i]); it != plain.end()) {
             request.timeGiven = request.timeGiven || it->first == "--time";
@@ -659,6 +663,18 @@ private:
     // The effect set up: its parameters, its layers, masks and settings.
     // False when the run ends here.
     bool SetUp() {
+        PresetNames own;
+        if (!fRequest.preset.empty()) {
+            // The preset dialogs' folders are the user's, not the install's.
+            SeedPresetSettings();
+            std::string problem;
+            const bool named = OwnPresetNames(fModule->Entry(), fOptions, own, problem);
+            fAlerts->Say(fMessages, fErr, FrameName());
+            if (!named) {
+                RefusePreset(problem);
+                return false;
+            }
+        }
         PF_Err e = fInstance->Send(PF_Cmd_GLOBAL_SETUP);
         if (e) {
             Fail("global set-up", e);
@@ -678,6 +694,8 @@ private:
             if (!ApplyMask(*fInstance, assignment, fErr))
                 fCode = 2;
         }
+        if (fCode == 0 && !fRequest.preset.empty())
+            LoadPreset(own);
         if (fCode == 0) {
             PF_Err change = 0;
             if (!ApplyParamSettings(*fInstance, fRequest.sets, fErr, change))
@@ -692,6 +710,24 @@ private:
         if (fPlan.abortReports >= 0)
             fInstance->AbortAfterProgress(int32_t(fPlan.abortReports));
         return true;
+    }
+
+    // The preset loads before the --sets, which change what they name of it.
+    void LoadPreset(const PresetNames& own) {
+        EventAnswer answer;
+        std::string problem;
+        const bool loaded = LoadPresetFile(*fInstance, fRequest.preset, own, answer, problem);
+        // Under Avid's wrapper the effect's words come as alerts.
+        const AlertLog::Heard heard = fAlerts->Take(fMessages, fErr, FrameName());
+        if (!loaded)
+            RefusePreset(problem);
+        else if (!heard.error.empty() || !heard.message.empty())
+            RefusePreset(heard.error.empty() ? heard.message : heard.error);
+    }
+
+    void RefusePreset(const std::string& problem) {
+        fErr << "zkt-host: cannot load --preset " << fRequest.preset << ": " << problem << "\n";
+        fCode = 1;
     }
 
     // Layer parameters by name: each shows its own frames.
@@ -1191,6 +1227,15 @@ int RunRenderCommand(const std::vector<std::string>& words, const std::string& p
     if (file.empty()) {
         NoEffect(request.effect, pluginDir, err);
         return 2;
+    }
+    // A preset that is no file is refused before anything loads (a FIFO or
+    // a device is never opened).
+    if (!request.preset.empty()) {
+        const std::string problem = PresetFileProblem(request.preset);
+        if (!problem.empty()) {
+            err << "zkt-host: cannot load --preset " << request.preset << ": " << problem << "\n";
+            return 1;
+        }
     }
     // The progress line is rewritten in place only on a terminal.
     const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);

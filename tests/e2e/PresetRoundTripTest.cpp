@@ -7,7 +7,10 @@
 #include "EffectInstance.h"
 #include "PluginModule.h"
 
+#include "../support/HostCommandRun.h"
+#include "../support/HostInputFrame.h"
 #include "../support/RegistryHome.h"
+#include "../support/ScopedEnvironment.h"
 #include "../support/ScratchFolder.h"
 
 #include "zktport/Dialogs.h"
@@ -24,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace zkthost;
 namespace fs = std::filesystem;
@@ -276,6 +281,76 @@ TEST(PresetCommandLine, TheEventCommandSavesThroughTheHeaderRow) {
                             kDir + "' event 'ZKT Preset Probe' --click 1@x > '" + out + "' 2>&1";
     EXPECT_NE(0, std::system(bad.c_str()));
     EXPECT_NE(std::string::npos, ReadAll(out).find("--click takes INDEX@H,V"));
+}
+
+// render --preset loads the file through the header row before the first
+// frame; a file it cannot load is refused before any, naming the file and
+// why, and nothing is written.
+TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
+    ScratchFolder scratch;
+    const std::string in = scratch / "in.png", out = scratch / "out.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 8, 6, error)) << error;
+    const std::string mine = scratch / "mine.zkp";
+    const HostRun saved =
+        HostIn(kDir, {"event", "ZKT Preset Probe", "--set", "Amount=3", "--set", "Mode=Three",
+                      "--reply", "file-dialog=1:" + mine, "--click", "1@30,22"});
+    ASSERT_EQ(0, saved.code) << saved.err;
+    const std::string bytes = ReadAll(mine);
+    ASSERT_FALSE(bytes.empty());
+    {
+        // The effect's own preset goes to a temporary folder, gone again.
+        const std::string tmp = scratch.MakeFolder("tmp");
+        const ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
+        const HostRun loaded =
+            HostIn(kDir, {"render", "ZKT Preset Probe", "-i", in, "-o", out, "--preset", mine});
+        EXPECT_EQ(0, loaded.code) << loaded.err;
+        EXPECT_TRUE(fs::exists(out));
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
+
+    // Version 2, the preset and filter names, the flag byte.
+    auto head = [](const std::string& filter, char shares) {
+        return std::string("\x00\x02\x07", 3) + "Current" + char(filter.size()) + filter + shares;
+    };
+    ASSERT_EQ(0, mkfifo((scratch / "fifo.zkp").c_str(), 0600));
+    const struct {
+        std::string name;
+        std::string bytes; // none: the entry is made above
+        std::string reason;
+    } cases[] = {
+        {"missing.zkp", "", "no such file"},
+        {"fifo.zkp", "", "it is no regular file (a device, a FIFO or a socket), not a preset file"},
+        {"folder.zkp", "", "it is a folder, not a preset file"},
+        {"empty.zkp", "", "the file is empty"},
+        {"glow.zkp", head("ZKT Glow", 0) + Be32(0),
+         "it is a preset of ZKT Glow, not of ZKT Preset Probe"},
+        // A light-ray preset loads only into an effect that shares them.
+        {"rays.zkp", head("ZKT Light Rays", 1) + Be32(0),
+         "it is a preset of ZKT Light Rays, not of ZKT Preset Probe"},
+        {"v4.zkp", std::string("\x00\x04", 2) + bytes.substr(2), "it is not a preset file"},
+        {"short.zkp", head("ZKT Preset Probe", 0) + Be32(4) + Record(2, 0, 9 << 16),
+         "Unable to read preset file."},
+    };
+    fs::create_directory(scratch / "folder.zkp");
+    WriteAll(scratch / "empty.zkp", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty())
+            WriteAll(scratch / c.name, c.bytes);
+        fs::remove(out);
+        const HostRun run = HostIn(kDir, {"render", "ZKT Preset Probe", "-i", in, "-o", out,
+                                          "--preset", scratch / c.name, "--frames", "0"});
+        EXPECT_EQ(1, run.code);
+        EXPECT_EQ("zkt-host: cannot load --preset " + (scratch / c.name) + ": " + c.reason + "\n",
+                  run.err);
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(bytes, ReadAll(mine));
+    const HostRun bare =
+        HostIn(kDir, {"render", "ZKT Preset Probe", "-i", in, "-o", out, "--preset"});
+    EXPECT_EQ(2, bare.code);
+    EXPECT_EQ("zkt-host: --preset needs a value\n", bare.err);
 }
 
 // Every entry below the folder, relative to it.

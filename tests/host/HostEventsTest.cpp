@@ -108,3 +108,71 @@ TEST(HostEvents, RowsStandUnderEachOtherAndThePortGivesTheContext) {
 }
 
 } // namespace
+
+namespace {
+
+// A preset file's first fields as the effects write them: a 16-bit
+// big-endian version, two length-prefixed names, from version 2 a flag.
+TEST(HostPresetNames, TheNamesAreReadAsTheVersionLaysThemOut) {
+    using Bytes = std::string;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool ok;
+        const char* preset;
+        const char* filter;
+        bool shares;
+    } cases[] = {
+        {"version 2",
+         Bytes("\x00\x02\x07"
+               "Current\x05"
+               "ZKT A\x00",
+               17),
+         true, "Current", "ZKT A", false},
+        {"version 3, shares",
+         Bytes("\x00\x03\x00\x05"
+               "ZKT A\x01",
+               10),
+         true, "", "ZKT A", true},
+        {"version 1 has no flag",
+         Bytes("\x00\x01\x00\x05"
+               "ZKT A",
+               9),
+         true, "", "ZKT A", false},
+        {"a version below 1 reads as 1",
+         Bytes("\xFF\xFF\x00\x01"
+               "B",
+               5),
+         true, "", "B", false},
+        {"version 4 is newer",
+         Bytes("\x00\x04\x00\x01"
+               "B\x00",
+               6),
+         false, "", "", false},
+        {"a name past the end",
+         Bytes("\x00\x02\x00\x06"
+               "ZKT A",
+               9),
+         false, "", "", false},
+        {"no flag byte",
+         Bytes("\x00\x02\x00\x05"
+               "ZKT A",
+               9),
+         false, "", "", false},
+        {"no filter name", Bytes("\x00\x02\x00", 3), false, "", "", false},
+        {"one byte", Bytes("\x00", 1), false, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresetNames names;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        ASSERT_EQ(c.ok, ParsePresetNames(bytes, c.bytes.size(), names));
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(c.preset, names.preset);
+        EXPECT_EQ(c.filter, names.filter);
+        EXPECT_EQ(c.shares, names.sharesLightRays);
+    }
+}
+
+} // namespace

@@ -1,0 +1,367 @@
+// Every effect of the plug-in folder, through its real files at both
+// depths: settings moved off their defaults are saved through the header
+// row, loaded into a fresh instance and saved again byte for byte, and a
+// frame rendered from the preset (render --preset) is the frame rendered
+// with the same settings given as --sets.
+#include "EffectEvents.h"
+#include "EffectInstance.h"
+#include "ParamSettings.h"
+#include "PluginModule.h"
+
+#include "../support/FrameFiles.h"
+#include "../support/HostCommandRun.h"
+#include "../support/HostInputFrame.h"
+#include "../support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zkthost;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFolder = ZKT_DELIVERABLE_DIR;
+constexpr int32_t kWidth = 32, kHeight = 24;
+constexpr int kGroups = 8;
+// A frame late enough in its clip for the time effects' history (the
+// temporal blur reads up to 60 frames back).
+const std::string kFrame = "60";
+
+struct Effect {
+    std::string name;
+    std::vector<std::string> builds; // the listed file, then its 8-bit twin
+};
+
+// Every kGroups-th effect of the folder's list from the group's index, so
+// that the groups run side by side.
+std::vector<Effect> EffectsOfGroup(int group) {
+    const HostRun list = HostIn(kFolder, {"list"});
+    EXPECT_EQ(0, list.code) << list.err;
+    std::vector<Effect> effects;
+    int i = 0;
+    for (const std::string& line : Lines(list.out)) {
+        if (i++ % kGroups != group)
+            continue;
+        const size_t tab = line.find('\t');
+        const std::string file = line.substr(line.rfind('\t') + 1);
+        Effect effect{line.substr(0, tab), {kFolder + "/" + file}};
+        const std::string twin =
+            kFolder + "/Lib/ZKT3BitDepthSupport/" + fs::path(file).stem().string() + ".ab8";
+        if (fs::path(file).extension() == ".aex" && fs::exists(twin))
+            effect.builds.push_back(twin);
+        effects.push_back(effect);
+    }
+    EXPECT_FALSE(effects.empty());
+    return effects;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A value's text in --set's form, off the parameter's default: a number
+// inside the slider's range, another popup item, the box flipped, another
+// colour, a point at whole pixels that a preset's thousandths of the
+// 32 x 24 layer hold exactly. Empty for a kind a preset does not hold.
+std::string OffDefault(const PF_ParamDef& def) {
+    char text[64] = {0};
+    switch (def.param_type) {
+    case PF_Param_SLIDER: {
+        const PF_SliderDef& s = def.u.sd;
+        int32_t v = s.slider_min + (s.slider_max - s.slider_min) / 2;
+        if (v == s.dephault)
+            v = s.dephault == s.slider_min ? s.slider_max : s.slider_min;
+        std::snprintf(text, sizeof text, "%d", v);
+        break;
+    }
+    case PF_Param_FIX_SLIDER: {
+        const PF_FixedSliderDef& s = def.u.fd;
+        const int digits = std::clamp<int>(s.precision, 0, 4);
+        auto say = [digits](double v) {
+            char number[64];
+            std::snprintf(number, sizeof number, "%.*f", digits, v);
+            return std::string(number);
+        };
+        const double low = s.slider_min / 65536.0, high = s.slider_max / 65536.0;
+        const std::string dephault = say(s.dephault / 65536.0);
+        for (const std::string& v : {say((low + high) / 2), say(low), say(high)})
+            if (v != dephault)
+                return v;
+        return std::string();
+    }
+    case PF_Param_ANGLE:
+        std::snprintf(text, sizeof text, "%d", def.u.ad.dephault == (45 << 16) ? 90 : 45);
+        break;
+    case PF_Param_CHECKBOX:
+        return def.u.bd.dephault ? "0" : "1";
+    case PF_Param_POPUP:
+        if (def.u.pd.num_choices < 2)
+            return std::string();
+        return def.u.pd.dephault == 1 ? "2" : "1";
+    case PF_Param_COLOR:
+        return def.u.cd.dephault.red == 200 ? "40,90,160" : "200,100,50";
+    case PF_Param_POINT:
+        // Defaults are in percent of the layer: (8, 6) is 25%, 25%.
+        return def.u.td.x_dephault == (25 << 16) && def.u.td.y_dephault == (25 << 16) ? "24,18"
+                                                                                      : "8,6";
+    default:
+        return std::string();
+    }
+    return text;
+}
+
+// One --set per parameter a preset holds (not of the unsaved group 0x40),
+// named by a name no other parameter has.
+struct Setting {
+    int32_t index;
+    int32_t id;
+    int32_t type;
+    std::string assignment;
+};
+
+std::vector<Setting> SettingsOffDefault(const ParamTimeline& params) {
+    std::map<std::string, int> names;
+    for (int32_t i = 0; i < params.Count(); ++i)
+        ++names[Lower(params.Definition(i).name)];
+    std::vector<Setting> settings;
+    for (int32_t i = 2; i < params.Count(); ++i) {
+        const PF_ParamDef& def = params.Definition(i);
+        const std::string value = OffDefault(def);
+        if (value.empty() || !def.name[0] || names[Lower(def.name)] > 1 ||
+            uint32_t(def.uu.id) >> 16 == 0x40)
+            continue;
+        settings.push_back({i, def.uu.id, def.param_type, std::string(def.name) + "=" + value});
+    }
+    return settings;
+}
+
+// The parameter IDs of a preset file's records (version, two names, from
+// version 2 the flag, in version 3 its blocks, the count, 20-byte records).
+std::set<int32_t> RecordIDs(const std::string& bytes) {
+    std::set<int32_t> ids;
+    auto be32 = [&](size_t at) {
+        return int32_t(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                       uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]));
+    };
+    if (bytes.size() < 4)
+        return ids;
+    const int version = uint8_t(bytes[0]) << 8 | uint8_t(bytes[1]);
+    size_t at = 2;
+    for (int name = 0; name < 2 && at < bytes.size(); ++name)
+        at += 1 + uint8_t(bytes[at]);
+    if (version >= 2)
+        ++at;
+    while (version >= 3 && at + 8 <= bytes.size()) {
+        const int32_t tag = be32(at), size = be32(at + 4);
+        at += 8;
+        if (tag == 0)
+            break;
+        at += size_t(size);
+    }
+    if (at + 4 > bytes.size())
+        return ids;
+    const int32_t count = be32(at);
+    at += 4;
+    for (int32_t k = 0; k < count && at + 20 <= bytes.size(); ++k, at += 20)
+        ids.insert(be32(at));
+    return ids;
+}
+
+// Whether two definitions hold the same value of their kind.
+bool SameValue(const PF_ParamDef& a, const PF_ParamDef& b) {
+    switch (a.param_type) {
+    case PF_Param_SLIDER:
+        return a.u.sd.value == b.u.sd.value;
+    case PF_Param_FIX_SLIDER:
+        return a.u.fd.value == b.u.fd.value;
+    case PF_Param_ANGLE:
+        return a.u.ad.value == b.u.ad.value;
+    case PF_Param_CHECKBOX:
+        return a.u.bd.value == b.u.bd.value;
+    case PF_Param_POPUP:
+        return a.u.pd.value == b.u.pd.value;
+    case PF_Param_COLOR:
+        return std::memcmp(&a.u.cd.value, &b.u.cd.value, sizeof a.u.cd.value) == 0;
+    case PF_Param_POINT:
+        return a.u.td.x_value == b.u.td.x_value && a.u.td.y_value == b.u.td.y_value;
+    default:
+        return true;
+    }
+}
+
+// One build's instance at the test's layer size, set up.
+class Instance {
+public:
+    Instance(const PluginModule& module, bool deep) : fInstance(module.Entry(), Options(deep)) {
+        fReady = fInstance.Send(PF_Cmd_GLOBAL_SETUP) == 0 &&
+                 fInstance.Send(PF_Cmd_PARAMS_SETUP) == 0 &&
+                 fInstance.Send(PF_Cmd_SEQUENCE_SETUP) == 0;
+    }
+    ~Instance() {
+        fInstance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+        fInstance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    }
+    bool Ready() const { return fReady; }
+    EffectInstance& operator*() { return fInstance; }
+    EffectInstance* operator->() { return &fInstance; }
+    // Presses the header row's button with its dialog answered by path.
+    ::testing::AssertionResult Press(PresetButton button, const std::string& path) {
+        EventAnswer answer;
+        std::string problem;
+        if (PressPresetButton(fInstance, fWindow, button, path, answer, problem))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << problem;
+    }
+
+private:
+    static HostOptions Options(bool deep) {
+        HostOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.deep = deep;
+        return options;
+    }
+    EffectInstance fInstance;
+    EffectWindow fWindow;
+    bool fReady = false;
+};
+
+// The round trip of each build and the renders of one effect.
+void CheckEffect(const Effect& effect, const ScratchFolder& scratch, const std::string& in) {
+    std::vector<std::string> sets;
+    std::string saved; // the first build's preset, which the renders load
+    for (const std::string& build : effect.builds) {
+        SCOPED_TRACE(fs::path(build).filename().string());
+        const PluginModule module(build);
+        ASSERT_TRUE(module.Loaded()) << module.Error();
+        const bool deep = fs::path(build).extension() == ".aex";
+        Instance first(module, deep);
+        ASSERT_TRUE(first.Ready());
+        std::vector<Setting> settings = SettingsOffDefault(first->Params());
+        std::vector<std::string> assignments;
+        for (const Setting& s : settings)
+            assignments.push_back(s.assignment);
+        std::ostringstream said;
+        PF_Err status = 0;
+        ASSERT_TRUE(ApplyParamSettings(*first, assignments, said, status)) << said.str();
+        ASSERT_EQ(0, status) << said.str();
+        const std::string a = scratch / "a.zkp", b = scratch / "b.zkp";
+        ASSERT_TRUE(first.Press(PresetButton::kSave, a));
+        // The preset holds every value set, but for points where the
+        // effect saves none.
+        const std::set<int32_t> ids = RecordIDs(Bytes(a));
+        std::vector<Setting> held;
+        for (const Setting& s : settings) {
+            if (ids.count(s.id))
+                held.push_back(s);
+            else
+                EXPECT_EQ(PF_Param_POINT, s.type) << s.assignment << " is not saved";
+        }
+
+        Instance fresh(module, deep);
+        ASSERT_TRUE(fresh.Ready());
+        ASSERT_TRUE(fresh.Press(PresetButton::kLoad, a));
+        for (const Setting& s : held)
+            EXPECT_TRUE(
+                SameValue(first->Params().Definition(s.index), fresh->Params().Definition(s.index)))
+                << s.assignment << " is not restored";
+        ASSERT_TRUE(fresh.Press(PresetButton::kSave, b));
+        EXPECT_EQ(Bytes(a), Bytes(b));
+        if (saved.empty()) {
+            saved = scratch / "held.zkp";
+            fs::copy_file(a, saved, fs::copy_options::overwrite_existing);
+            for (const Setting& s : held)
+                sets.insert(sets.end(), {"--set", s.assignment});
+        }
+    }
+
+    // The listed file renders at both depths where it has a 16-bit form.
+    const bool twoDepths = fs::path(effect.builds.front()).extension() == ".aex";
+    for (const char* bpc : {"8", "16"}) {
+        if (!twoDepths && std::string(bpc) == "16")
+            continue;
+        SCOPED_TRACE(std::string("at ") + bpc + " bits");
+        std::vector<std::string> given = {
+            "render", effect.name, "-i",       in,    "-o", scratch / "set.png",
+            "--bpc",  bpc,         "--frames", kFrame};
+        given.insert(given.end(), sets.begin(), sets.end());
+        const HostRun bySet = HostIn(kFolder, given);
+        const HostRun byPreset =
+            HostIn(kFolder, {"render", effect.name, "-i", in, "-o", scratch / "preset.png", "--bpc",
+                             bpc, "--preset", saved, "--frames", kFrame});
+        // 3: an OpenGL effect drew its "Filter Disabled" card, which it
+        // does from either.
+        EXPECT_TRUE(bySet.code == 0 || bySet.code == 3) << bySet.err;
+        EXPECT_EQ(bySet.code, byPreset.code) << bySet.err << byPreset.err;
+        EXPECT_EQ(Bytes(scratch / "set.png"), Bytes(scratch / "preset.png"));
+        fs::remove(scratch / "set.png");
+        fs::remove(scratch / "preset.png");
+    }
+    fs::remove(saved);
+}
+
+class EveryEffectPreset : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectPreset, ::testing::Range(0, kGroups));
+
+TEST_P(EveryEffectPreset, RoundTripsByteForByteAndRendersAsItsSettings) {
+    const ScratchFolder scratch;
+    SeedPresetSettings();
+    const std::string in = scratch / "in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, kWidth, kHeight, error)) << error;
+    for (const Effect& effect : EffectsOfGroup(GetParam())) {
+        SCOPED_TRACE(effect.name);
+        CheckEffect(effect, scratch, in);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The light-ray effects share their presets (the effects' own rule): one
+// saved from Puffy renders in Ring as its settings given as --sets do, and
+// another effect refuses it.
+TEST(SharedPresets, ALightRayPresetLoadsIntoAnotherLightRayEffectOnly) {
+    const ScratchFolder scratch;
+    const std::string in = scratch / "in.png", preset = scratch / "puffy.zkp";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, kWidth, kHeight, error)) << error;
+    const std::vector<std::string> sets = {"--set", "Intensity=300", "--set", "Ray Length=120"};
+    std::vector<std::string> save = {
+        "event", "ZKT Rays Puffy", "--reply", "file-dialog=1:" + preset, "--click", "1@30,22"};
+    save.insert(save.begin() + 2, sets.begin(), sets.end());
+    const HostRun saved = HostIn(kFolder, save);
+    ASSERT_EQ(0, saved.code) << saved.err;
+    std::vector<std::string> given = {"render", "ZKT Rays Ring", "-i", in, "-o", scratch / "s.png"};
+    given.insert(given.end(), sets.begin(), sets.end());
+    const HostRun bySet = HostIn(kFolder, given);
+    const HostRun byPreset = HostIn(kFolder, {"render", "ZKT Rays Ring", "-i", in, "-o",
+                                              scratch / "p.png", "--preset", preset});
+    ASSERT_EQ(0, bySet.code) << bySet.err;
+    ASSERT_EQ(0, byPreset.code) << byPreset.err;
+    EXPECT_EQ(Bytes(scratch / "s.png"), Bytes(scratch / "p.png"));
+    const HostRun glow = HostIn(
+        kFolder, {"render", "ZKT Glow", "-i", in, "-o", scratch / "g.png", "--preset", preset});
+    EXPECT_EQ(1, glow.code);
+    EXPECT_EQ("zkt-host: cannot load --preset " + preset +
+                  ": it is a preset of ZKT Rays Puffy, not of ZKT Glow\n",
+              glow.err);
+    EXPECT_FALSE(fs::exists(scratch / "g.png"));
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+// The first fields of a preset file, as zkt-host reads them to tell whose
+// preset a file is.
+#include "PresetFiles.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    zkthost::PresetNames names;
+    zkthost::ParsePresetNames(data, size, names);
+    return 0;
+}
