@@ -118,22 +118,9 @@ std::string WhyNoPreset(int16_t status, const HandleStruct* content) {
 
 bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why) {
     const std::string path = FullPath(file);
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error) {
-        why = error.message();
+    why = WhyNoFileToRead(path);
+    if (!why.empty())
         return false;
-    }
-    // Only a file's bytes are read: a device or a pipe never ends, or
-    // waits for a writer.
-    if (fs::is_directory(status)) {
-        why = SystemReason(EISDIR);
-        return false;
-    }
-    if (!fs::is_regular_file(status)) {
-        why = "it is no regular file";
-        return false;
-    }
     FileData data(file, FileOpen::kReadAccess, CBasePresetSelector::kPresetFileAccessType, 0);
     if (!data.IsOpen()) {
         why = SystemReason(access(path.c_str(), R_OK) != 0 ? errno : EIO);
@@ -171,6 +158,20 @@ bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why)
 }
 
 } // namespace
+
+std::string WhyNoFileToRead(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error)
+        return error.message();
+    // Only a file's bytes are read: a device or a pipe never ends, or
+    // waits for a writer.
+    if (fs::is_directory(status))
+        return SystemReason(EISDIR);
+    if (!fs::is_regular_file(status))
+        return "it is no regular file";
+    return std::string();
+}
 
 bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset, std::string* why) {
     std::string reason;

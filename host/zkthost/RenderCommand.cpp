@@ -725,7 +725,13 @@ private:
             RefusePreset(heard.error.empty() ? heard.message : heard.error);
     }
 
-    void RefusePreset(const std::string& problem) {
+    void RefusePreset(std::string problem) {
+        // The effect's alert names the file again; its reason is what is new.
+        std::error_code error;
+        const std::string named = fs::absolute(fRequest.preset, error).string() + ": ";
+        const size_t at = error ? std::string::npos : problem.find(named);
+        if (at != std::string::npos)
+            problem = problem.substr(at + named.size());
         fErr << "zkt-host: cannot load --preset " << fRequest.preset << ": " << problem << "\n";
         fCode = 1;
     }

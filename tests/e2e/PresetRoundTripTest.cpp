@@ -330,7 +330,7 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
          "it is a preset of ZKT Light Rays, not of ZKT Preset Probe"},
         {"v4.zkp", std::string("\x00\x04", 2) + bytes.substr(2), "it is not a preset file"},
         {"short.zkp", head("ZKT Preset Probe", 0) + Be32(4) + Record(2, 0, 9 << 16),
-         "Unable to read preset file."},
+         "the file ends before the preset does"},
     };
     fs::create_directory(scratch / "folder.zkp");
     WriteAll(scratch / "empty.zkp", "");

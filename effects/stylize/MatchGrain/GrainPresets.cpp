@@ -11,7 +11,9 @@
 #include "presets/CBasePresetSelector.h"
 #include "zktport/Dialogs.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -23,6 +25,13 @@ constexpr SInt16 kAlertReadError = 70;
 constexpr SInt16 kAlertWriteError = 72;
 constexpr SInt16 kAlertStreamError = 73;
 constexpr SInt16 kAlertMemory = 74;
+
+// The file and the reason, for the alert of a save or load that failed.
+std::string Detail(const FileDescriptor& file, const std::string& reason) {
+    std::string path;
+    file.GetFullPathNameA(path);
+    return path + ": " + reason;
+}
 
 } // namespace
 
@@ -87,7 +96,7 @@ void AEGrainPresetBase::SaveGrainPreset() {
         return;
     FileData data(file, FileOpen::kWriteAccess, kGrainFileType, kGrainFileCreator);
     if (!data.IsOpen()) {
-        PostErrorAlert(kAlertWriteError);
+        PostDetailedErrorAlert(kAlertWriteError, Detail(file, std::strerror(errno)));
         return;
     }
     HandleStruct* block = NewHandleStruct(0);
@@ -118,7 +127,11 @@ void AEGrainPresetBase::SaveGrainPreset() {
         }
         std::memset(block->data + written, 0, size_t(kGrainFileSize - written));
     }
-    data.SetContent(block);
+    // A write that fails (a full device) is said, never taken for a save.
+    errno = 0;
+    if (data.SetContent(block) != 0)
+        PostDetailedErrorAlert(kAlertWriteError, Detail(file, errno != 0 ? std::strerror(errno)
+                                                                         : "it cannot be written"));
     DisposeHandleStruct(block);
 }
 
@@ -132,16 +145,29 @@ bool AEGrainPresetBase::LoadGrainPreset(const char* fileName) {
         file.SetFullPathName(fPresetFolder + fileName);
     }
     bool loaded = false;
-    {
+    std::string path;
+    file.GetFullPathNameA(path);
+    std::string why = WhyNoFileToRead(path);
+    if (why.empty()) {
+        errno = 0;
         FileData data(file, FileOpen::kReadAccess, 0, 0);
-        if (HandleStruct* content = data.IsOpen() ? data.GetContent() : nullptr) {
+        if (!data.IsOpen()) {
+            why = std::strerror(errno != 0 ? errno : EIO);
+        } else if (HandleStruct* content = data.GetContent()) {
             {
                 StreamInHandle<BigEndian> in(content);
                 loaded = fEffect && fEffect->ReadGrainFile(in);
             }
             DisposeHandleStruct(content);
+            if (!loaded)
+                why = "it holds no grain preset";
+        } else {
+            why = "the file is empty";
         }
     }
+    // A refused file is said; the grain stays as it was.
+    if (!loaded && fEffect)
+        PostDetailedErrorAlert(kAlertReadError, Detail(file, why));
     if (fEffect)
         fEffect->LockSample();
     return loaded;
