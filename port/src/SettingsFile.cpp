@@ -31,7 +31,7 @@ const char* NotAFile(mode_t mode) {
         return "a device";
     if (S_ISSOCK(mode))
         return "a socket";
-    return "no file";
+    return "an unknown kind of file";
 }
 
 bool Fail(int error, const std::string& words, std::string& why) {
@@ -223,17 +223,18 @@ bool Decode(const unsigned char* data, size_t size, ZktTextForm& form, std::stri
         form.encoding = ZKT_TEXT_UTF16LE;
     } else if ((form.marks = MarkRun(data, size, be, 2)) > 0) {
         form.encoding = ZKT_TEXT_UTF16BE;
-    } else if ((form.marks = MarkRun(data, size, kUtf8Mark, 3)) == 0 &&
+    } else if ((form.marks = MarkRun(data, size, kUtf8Mark, 3)) == 0 && size > 0 &&
                std::memchr(data, 0, size)) {
-        // Zero bytes: no UTF-8 text holds them. UTF-32 is told first, as
-        // its ASCII is UTF-16 units of zero in between.
+        // Zero bytes, which no UTF-8 text holds: UTF-32 or UTF-16, told by
+        // where they fall, or no text.
         if (UnmarkedUnits(data, size, 4) != 0) {
             form.unreadable = kUtf32;
             return false;
         }
         form.encoding = UnmarkedUnits(data, size, 2);
     }
-    if (form.encoding == ZKT_TEXT_UTF8 && std::memchr(data + form.marks, 0, size - form.marks)) {
+    if (form.encoding == ZKT_TEXT_UTF8 && size > form.marks &&
+        std::memchr(data + form.marks, 0, size - form.marks)) {
         form.unreadable = "it holds zero bytes, as no UTF-8 text does, and it is no UTF-16 text";
         return false;
     }
@@ -393,10 +394,10 @@ bool Resolve(const std::string& path, Target& target, std::string& why) {
 // in its place would part its names and a write in place could be read
 // half done. False with errno and why.
 bool Replaceable(const Target& target, const std::string& path, std::string& why) {
-    const struct stat& st = target.st;
-    bool ok = true;
     if (!target.exists)
         return true;
+    const struct stat& st = target.st;
+    bool ok = true;
     if (!IsFile(st, why)) {
         ok = false;
     } else if (!(st.st_mode & S_IWUSR)) {
